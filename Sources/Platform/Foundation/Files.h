@@ -1,0 +1,53 @@
+#pragma once
+// File-system operations the product needs. Paths are UTF-8 POSIX paths.
+// Operations that can fail return false / std::nullopt and, where asked,
+// an error text; none of them throws.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <sys/types.h>
+
+namespace platform::files {
+
+bool exists(const std::string& path);              // follows symlinks
+bool isDirectory(const std::string& path);         // follows symlinks
+bool isRegularFile(const std::string& path);
+
+// mkdir -p with the given mode for created folders.
+bool createDirectories(const std::string& path, mode_t mode = 0755, std::string* error = nullptr);
+
+// Whole-file read; nullopt when the file cannot be opened or read.
+std::optional<std::string> readFile(const std::string& path);
+
+// Writes `data` to "<path>.tmp" (or a unique temporary name beside it when
+// `tempSuffix` is empty) with `mode`, fsyncs it and renames it over `path`.
+// A crash at any point leaves either the old or the new content at `path`.
+bool writeAtomically(const std::string& path, std::string_view data, mode_t mode = 0600,
+                     std::string* error = nullptr, const std::string& tempSuffix = ".tmp");
+
+// Copy a regular file; fails when `to` exists.
+bool copyFile(const std::string& from, const std::string& to, std::string* error = nullptr);
+// rename(2); fails when `to` exists.
+bool moveItem(const std::string& from, const std::string& to, std::string* error = nullptr);
+// rename(2) over an existing `to`.
+bool replaceItem(const std::string& from, const std::string& to, std::string* error = nullptr);
+// Removes a file or a folder tree.
+bool removeItem(const std::string& path, std::string* error = nullptr);
+// Moves the item into the user's trash (~/.local/share/Trash/files with a
+// matching .trashinfo), renaming on collision. Returns the path in the trash.
+std::optional<std::string> moveToTrash(const std::string& path, std::string* error = nullptr);
+
+std::optional<mode_t> permissions(const std::string& path);      // st_mode & 07777
+std::optional<double> modificationTime(const std::string& path); // seconds since 1970
+std::optional<std::uint64_t> fileSize(const std::string& path);
+
+// Path helpers (pure string operations).
+std::string join(std::string_view base, std::string_view component);
+std::string lastComponent(std::string_view path);
+std::string parentPath(std::string_view path);
+std::string extension(std::string_view path);          // without the dot; "" when none
+std::string removingExtension(std::string_view path);
+
+}  // namespace platform::files

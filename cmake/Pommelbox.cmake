@@ -1,0 +1,44 @@
+# Warnings for our own code; third-party headers come in as SYSTEM includes.
+function(pommelbox_warnings target)
+  target_compile_options(${target} PRIVATE
+    -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wsign-conversion -Wno-missing-field-initializers)
+  if(POMMELBOX_WERROR)
+    target_compile_options(${target} PRIVATE -Werror)
+  endif()
+endfunction()
+
+# A library made of every source below a folder. New files need no edit here.
+function(pommelbox_library name dir)
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${dir}/*.cpp")
+  add_library(${name} STATIC ${sources})
+  target_include_directories(${name} PUBLIC "${CMAKE_SOURCE_DIR}/Sources")
+  pommelbox_warnings(${name})
+endfunction()
+
+# One test binary per folder of Tests/: every *Tests.cpp in that folder (not
+# below it) is compiled into it. Tests are registered one by one so ctest -j
+# spreads them over the cores.
+function(pommelbox_test_folder name dir)
+  file(GLOB sources CONFIGURE_DEPENDS "${dir}/*.cpp")
+  if(NOT sources)
+    return()
+  endif()
+  add_executable(${name} ${sources})
+  target_include_directories(${name} PRIVATE "${CMAKE_SOURCE_DIR}/Tests")
+  target_link_libraries(${name} PRIVATE ${ARGN} PommelboxTestSupport GTest::gmock GTest::gtest_main)
+  target_compile_definitions(${name} PRIVATE
+    POMMELBOX_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+    POMMELBOX_TEST_DIR="${dir}")
+  pommelbox_warnings(${name})
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+    PROPERTIES TIMEOUT 300)
+endfunction()
+
+# One benchmark program per source file.
+function(pommelbox_benchmark source)
+  get_filename_component(name "${source}" NAME_WE)
+  add_executable(${name} "${source}")
+  target_link_libraries(${name} PRIVATE ${ARGN} benchmark::benchmark)
+  target_compile_definitions(${name} PRIVATE POMMELBOX_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+  pommelbox_warnings(${name})
+endfunction()
