@@ -1,0 +1,139 @@
+#include "Platform/Foundation/PropertyList.h"
+
+#include <nlohmann/json.hpp>
+
+namespace platform {
+
+namespace {
+
+constexpr char kBase64[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
+std::string base64Encode(const PlistValue::Data& data) {
+  std::string out;
+  out.reserve((data.size() + 2) / 3 * 4);
+  std::size_t i = 0;
+  for (; i + 2 < data.size(); i += 3) {
+    const std::uint32_t n = (std::uint32_t{data[i]} << 16) | (std::uint32_t{data[i + 1]} << 8) | data[i + 2];
+    for (int s = 18; s >= 0; s -= 6) out += kBase64[(n >> s) & 0x3F];
+  }
+  if (i < data.size()) {
+    std::uint32_t n = std::uint32_t{data[i]} << 16;
+    if (i + 1 < data.size()) n |= std::uint32_t{data[i + 1]} << 8;
+    out += kBase64[(n >> 18) & 0x3F];
+    out += kBase64[(n >> 12) & 0x3F];
+    out += i + 1 < data.size() ? kBase64[(n >> 6) & 0x3F] : '=';
+    out += '=';
+  }
+  return out;
+}
+
+std::optional<PlistValue::Data> base64Decode(const std::string& text) {
+  PlistValue::Data out;
+  std::uint32_t buffer = 0;
+  int bits = 0;
+  std::size_t padding = 0;
+  for (char c : text) {
+    if (c == '=') {
+      ++padding;
+      continue;
+    }
+    if (padding > 0) return std::nullopt;
+    const char* p = std::char_traits<char>::find(kBase64, 64, c);
+    if (p == nullptr) return std::nullopt;
+    buffer = (buffer << 6) | static_cast<std::uint32_t>(p - kBase64);
+    bits += 6;
+    if (bits >= 8) {
+      bits -= 8;
+      out.push_back(static_cast<std::uint8_t>((buffer >> bits) & 0xFF));
+    }
+  }
+  if (padding > 2) return std::nullopt;
+  return out;
+}
+
+nlohmann::ordered_json toJson(const PlistValue& v) {
+  switch (v.kind()) {
+    case PlistValue::Kind::boolean: return *v.boolValue();
+    case PlistValue::Kind::integer: return *v.integerValue();
+    case PlistValue::Kind::real: return *v.realValue();
+    case PlistValue::Kind::text: return *v.text();
+    case PlistValue::Kind::data: return nlohmann::ordered_json{{"$data", base64Encode(*v.data())}};
+    case PlistValue::Kind::array: {
+      auto out = nlohmann::ordered_json::array();
+      for (const PlistValue& e : *v.array()) out.push_back(toJson(e));
+      return out;
+    }
+    case PlistValue::Kind::dictionary: {
+      auto out = nlohmann::ordered_json::object();
+      for (const auto& [k, e] : *v.dictionary()) out[k] = toJson(e);  // std::map: sorted keys
+      return out;
+    }
+  }
+  return nullptr;
+}
+
+std::optional<PlistValue> fromJson(const nlohmann::json& j, int depth) {
+  if (depth > 512) return std::nullopt;
+  switch (j.type()) {
+    case nlohmann::json::value_t::boolean: return PlistValue(j.get<bool>());
+    case nlohmann::json::value_t::number_integer: return PlistValue(j.get<std::int64_t>());
+    case nlohmann::json::value_t::number_unsigned: {
+      const auto u = j.get<std::uint64_t>();
+      if (u > static_cast<std::uint64_t>(INT64_MAX)) return PlistValue(static_cast<double>(u));
+      return PlistValue(static_cast<std::int64_t>(u));
+    }
+    case nlohmann::json::value_t::number_float: return PlistValue(j.get<double>());
+    case nlohmann::json::value_t::string: return PlistValue(j.get<std::string>());
+    case nlohmann::json::value_t::array: {
+      PlistValue::Array out;
+      out.reserve(j.size());
+      for (const auto& e : j) {
+        auto v = fromJson(e, depth + 1);
+        if (!v) return std::nullopt;
+        out.push_back(std::move(*v));
+      }
+      return PlistValue(std::move(out));
+    }
+    case nlohmann::json::value_t::object: {
+      if (j.size() == 1 && j.contains("$data") && j["$data"].is_string()) {
+        auto data = base64Decode(j["$data"].get<std::string>());
+        if (!data) return std::nullopt;
+        return PlistValue(std::move(*data));
+      }
+      PlistValue::Dictionary out;
+      for (const auto& [k, e] : j.items()) {
+        auto v = fromJson(e, depth + 1);
+        if (!v) return std::nullopt;
+        out.emplace(k, std::move(*v));
+      }
+      return PlistValue(std::move(out));
+    }
+    default: return std::nullopt;  // null, binary, discarded
+  }
+}
+
+}  // namespace
+
+std::optional<double> PlistValue::numberValue() const {
+  if (auto i = integerValue()) return static_cast<double>(*i);
+  return realValue();
+}
+
+const PlistValue* PlistValue::member(const std::string& key) const {
+  const Dictionary* d = dictionary();
+  if (d == nullptr) return nullptr;
+  auto it = d->find(key);
+  return it == d->end() ? nullptr : &it->second;
+}
+
+std::string PlistValue::toJSON(bool pretty) const {
+  return toJson(*this).dump(pretty ? 2 : -1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+std::optional<PlistValue> PlistValue::fromJSON(const std::string& json) {
+  nlohmann::json j = nlohmann::json::parse(json, nullptr, false);
+  if (j.is_discarded()) return std::nullopt;
+  return fromJson(j, 0);
+}
+
+}  // namespace platform

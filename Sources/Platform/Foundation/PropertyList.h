@@ -1,0 +1,67 @@
+#pragma once
+// A property-list value: what defaults domains store and distributed
+// notifications carry. Booleans, integers and reals stay distinct kinds.
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace platform {
+
+class PlistValue {
+ public:
+  using Array = std::vector<PlistValue>;
+  using Dictionary = std::map<std::string, PlistValue>;
+  using Data = std::vector<std::uint8_t>;
+  enum class Kind { boolean, integer, real, text, data, array, dictionary };
+
+  PlistValue() : value_(Dictionary{}) {}
+  PlistValue(bool v) : value_(v) {}
+  PlistValue(int v) : value_(static_cast<std::int64_t>(v)) {}
+  PlistValue(std::int64_t v) : value_(v) {}
+  PlistValue(double v) : value_(v) {}
+  PlistValue(const char* v) : value_(std::string(v)) {}
+  PlistValue(std::string v) : value_(std::move(v)) {}
+  PlistValue(Data v) : value_(std::move(v)) {}
+  PlistValue(Array v) : value_(std::move(v)) {}
+  PlistValue(Dictionary v) : value_(std::move(v)) {}
+
+  Kind kind() const { return static_cast<Kind>(value_.index()); }
+
+  // Exact-kind reads: none when the value is of another kind.
+  std::optional<bool> boolValue() const { return get<bool>(); }
+  std::optional<std::int64_t> integerValue() const { return get<std::int64_t>(); }
+  std::optional<double> realValue() const { return get<double>(); }
+  const std::string* text() const { return std::get_if<std::string>(&value_); }
+  const Data* data() const { return std::get_if<Data>(&value_); }
+  const Array* array() const { return std::get_if<Array>(&value_); }
+  const Dictionary* dictionary() const { return std::get_if<Dictionary>(&value_); }
+  Array* array() { return std::get_if<Array>(&value_); }
+  Dictionary* dictionary() { return std::get_if<Dictionary>(&value_); }
+
+  // Integer or real as a double; none for other kinds.
+  std::optional<double> numberValue() const;
+
+  // A dictionary's member; none when this is not a dictionary or lacks it.
+  const PlistValue* member(const std::string& key) const;
+
+  // JSON form used on disk and on the wire. Data becomes {"$data": base64};
+  // every other kind maps to its JSON counterpart.
+  std::string toJSON(bool pretty = false) const;
+  static std::optional<PlistValue> fromJSON(const std::string& json);
+
+  bool operator==(const PlistValue&) const = default;
+
+ private:
+  template <class T>
+  std::optional<T> get() const {
+    if (const T* v = std::get_if<T>(&value_)) return *v;
+    return std::nullopt;
+  }
+  std::variant<bool, std::int64_t, double, std::string, Data, Array, Dictionary> value_;
+};
+
+}  // namespace platform
