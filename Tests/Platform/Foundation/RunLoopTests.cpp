@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -235,6 +236,30 @@ TEST_F(RunLoopTest, DestroyingTheLoopReleasesCallbacksThatHoldTheirOwnTimer) {
   EXPECT_TRUE(weak.expired());
   EXPECT_FALSE(timer->isValid());
   timer->invalidate();  // harmless after the loop is gone
+}
+
+TEST_F(RunLoopTest, ATimerThatThrowsStillFiresNextTime) {
+  int fires = 0;
+  auto timer = loop.addTimer(1.0, true, [&] {
+    if (++fires == 1) throw std::runtime_error("first tick fails");
+  });
+  EXPECT_THROW(loop.runUntil(1001.0), std::runtime_error);
+  EXPECT_EQ(loop.currentMode(), std::nullopt);
+  loop.runUntil(1002.0);
+  EXPECT_EQ(fires, 2);
+  timer->invalidate();
+}
+
+TEST_F(RunLoopTest, RunningOnAnotherThreadIsRefused) {
+  bool refused = false;
+  std::thread([&] {
+    try {
+      loop.runPending();
+    } catch (const std::logic_error&) {
+      refused = true;
+    }
+  }).join();
+  EXPECT_TRUE(refused);
 }
 
 // Live loops: the only waits here end on work posted from another thread.
