@@ -2,6 +2,7 @@
 
 #include "Platform/Foundation/Paths.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -293,8 +294,14 @@ std::optional<std::string> moveToTrash(const std::string& path, std::string* err
     fail(error, "cannot move " + path + " to the Trash");
     return std::nullopt;
   }
+  // The item moves by the path as given (resolving ".." lexically could name
+  // another item when a link is involved); the record keeps it absolute.
   std::error_code ec;
-  const std::string original = trimTrailingSlashes(fs::absolute(path, ec).lexically_normal().string());
+  fs::path absolute = fs::absolute(path, ec);
+  if (std::find(absolute.begin(), absolute.end(), fs::path("..")) == absolute.end()) {
+    absolute = absolute.lexically_normal();  // only drops "." and doubled slashes
+  }
+  const std::string original = trimTrailingSlashes(absolute.string());
   const std::string name = lastComponent(original);
   if (ec || name.empty() || name == "/" || name == "." || name == "..") {
     fail(error, "cannot move " + path + " to the Trash", EINVAL);

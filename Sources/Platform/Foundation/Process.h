@@ -25,7 +25,8 @@ class Process {
 
   struct Request {
     // A path, or a bare name looked up in the PATH of the child's
-    // environment (the caller's PATH when no environment is given).
+    // environment (the caller's PATH when no environment is given;
+    // "/usr/local/bin:/usr/bin:/bin" when that has none).
     std::string program;
     std::vector<std::string> arguments;  // argv[1…]; argv[0] is `program`
     // "NAME=value" entries replacing the caller's environment; none inherits it.

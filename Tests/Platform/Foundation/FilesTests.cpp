@@ -253,6 +253,17 @@ TEST(FilesTests, MoveToTrashUsesTheTrashLayoutWithInfoFiles) {
   EXPECT_EQ(*folder, trash + "/files/my folder");
   EXPECT_FALSE(files::exists(dir.file("my folder")));
 
+  // The item named is the one that moves, even through a link and "..".
+  ASSERT_TRUE(files::createDirectories(dir.file("real/inner")));
+  ASSERT_TRUE(files::createDirectories(dir.file("decoy")));
+  put(dir.file("real/target"), "through the link");
+  put(dir.file("target"), "lexical twin");
+  ASSERT_EQ(::symlink(dir.file("real/inner").c_str(), dir.file("link").c_str()), 0);
+  const auto linked = files::moveToTrash(dir.file("link/../target"));
+  ASSERT_TRUE(linked);
+  EXPECT_EQ(files::readFile(*linked), "through the link");
+  EXPECT_EQ(files::readFile(dir.file("target")), "lexical twin");
+
   EXPECT_FALSE(files::moveToTrash(dir.file("absent"), &error));
   EXPECT_FALSE(files::moveToTrash("/", &error));
 }
