@@ -255,7 +255,9 @@ bool DefaultsDomain::changeLocked(const std::string& key, std::optional<PlistVal
   if (value ? (current != stored_.end() && current->second == *value) : current == stored_.end()) return true;
 
   if (damaged_) {
-    const std::string aside = path_ + ".bak-" + std::to_string(std::time(nullptr));
+    const std::string base = path_ + ".bak-" + std::to_string(std::time(nullptr));
+    std::string aside = base;
+    for (int n = 2; files::exists(aside) && n < 1000; ++n) aside = base + "-" + std::to_string(n);
     if (!files::moveItem(path_, aside, &error)) {
       logger().error("cannot move the unreadable defaults file aside: {}", {pub(error)});
       return false;

@@ -12,7 +12,7 @@
 // and re-read before they change the file, so concurrent writers of
 // different keys lose nothing. A file that cannot be read or decoded reads as
 // empty; before the first write replaces it, it is moved aside to
-// "<domain>.json.bak-<unix time>".
+// "<domain>.json.bak-<unix time>" (with "-2", "-3"… when that is taken).
 //
 // Each domain object has a registration layer below its stored values
 // (registerDefaults): never persisted, kept only as long as the object.

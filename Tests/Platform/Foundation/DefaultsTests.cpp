@@ -253,6 +253,23 @@ TEST(DefaultsTests, AnUndecodableFileReadsEmptyAndIsMovedAsideBeforeTheFirstWrit
   }
 }
 
+TEST(DefaultsTests, EveryDamagedFileIsKeptEvenWithinOneSecond) {
+  testing_support::TempHome home;
+  auto d = DefaultsDomain::suite("test.damaged");
+  ASSERT_TRUE(files::createDirectories(platform::paths::preferences()));
+  for (const std::string content : {"first damage", "second damage", "third damage"}) {
+    ASSERT_TRUE(files::writeAtomically(d->filePath(), content, 0600));
+    ASSERT_TRUE(d->set("k", content));
+  }
+  std::vector<std::string> kept;
+  for (const std::string& name : preferenceFiles()) {
+    if (name != "test.damaged.json") kept.push_back(*files::readFile(platform::paths::preferences() + "/" + name));
+  }
+  std::sort(kept.begin(), kept.end());
+  EXPECT_EQ(kept, (std::vector<std::string>{"first damage", "second damage", "third damage"}));
+  EXPECT_EQ(d->string("k"), "third damage");
+}
+
 TEST(DefaultsTests, AReaderSeesChangesMadeThroughAnotherView) {
   testing_support::TempHome home;
   auto writer = DefaultsDomain::suite("test.views");
