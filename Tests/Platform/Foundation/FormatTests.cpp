@@ -117,7 +117,11 @@ TEST(Format, RandomFormatsNeverReadPastTheArguments) {
   std::uniform_int_distribution<std::size_t> which(0, std::size(pool) - 1);
   for (int round = 0; round < 20000; ++round) {
     std::string format;
-    for (std::size_t i = length(random); i > 0; --i) format += alphabet[pick(random)];
+    std::uniform_int_distribution<int> byte(0, 255);
+    const bool anyByte = round % 4 == 0;
+    for (std::size_t i = length(random); i > 0; --i) {
+      format += anyByte ? static_cast<char>(byte(random)) : alphabet[pick(random)];
+    }
     Args args;
     for (std::size_t i = count(random); i > 0; --i) args.push_back(pool[which(random)]);
     const auto result = formatString(format, args);
