@@ -171,7 +171,9 @@ TEST(PrivateJSONFileTests, ExcludedFromBackupWhenAsked) {
   PrivateJSONFile file{dir.file("store.json")};
   ASSERT_TRUE(file.save(Note{}, /*excludeFromBackup=*/true));
   // Some file systems keep no user attributes; saving still succeeds there.
-  if (auto excluded = platform::backup::isExcludedFromBackup(file.url())) EXPECT_TRUE(*excluded);
+  if (auto excluded = platform::backup::isExcludedFromBackup(file.url())) {
+    EXPECT_TRUE(*excluded);
+  }
 }
 
 TEST(PrivateJSONFileTests, KilledWriterNeverLeavesTornTarget) {
