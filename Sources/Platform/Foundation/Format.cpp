@@ -14,7 +14,7 @@ constexpr std::size_t maximumField = 4096;  // width and precision
 
 enum class Length { none, hh, h, l, ll, big };  // big: q L z j t, 64 bits
 
-struct Spec {
+struct Directive {
   std::size_t position = 0;  // 1-based; 0 when taken in turn
   bool leftAlign = false, plus = false, space = false, zeroPad = false, alternate = false;
   std::size_t width = 0;
@@ -85,7 +85,7 @@ std::string skipRest(std::string_view s, std::size_t& i, std::string problem) {
 
 // Parses the conversion starting after the "%" at `i`; moves `i` past it.
 // Gives the problem text when it is not one we fill.
-std::optional<std::string> parseSpec(std::string_view s, std::size_t& i, Spec& spec) {
+std::optional<std::string> parseDirective(std::string_view s, std::size_t& i, Directive& directive) {
   // "%N$": digits are a position only when "$" follows them.
   std::size_t j = i;
   while (j < s.size() && s[j] >= '0' && s[j] <= '9') ++j;
@@ -94,61 +94,61 @@ std::optional<std::string> parseSpec(std::string_view s, std::size_t& i, Spec& s
     const bool fits = readNumber(s, i, position);
     ++i;  // '$'
     if (!fits || position == 0) return skipRest(s, i, "invalid argument position");
-    spec.position = position;
+    directive.position = position;
   }
   for (; i < s.size(); ++i) {
     const char c = s[i];
-    if (c == '-') spec.leftAlign = true;
-    else if (c == '+') spec.plus = true;
-    else if (c == ' ') spec.space = true;
-    else if (c == '0') spec.zeroPad = true;
-    else if (c == '#') spec.alternate = true;
+    if (c == '-') directive.leftAlign = true;
+    else if (c == '+') directive.plus = true;
+    else if (c == ' ') directive.space = true;
+    else if (c == '0') directive.zeroPad = true;
+    else if (c == '#') directive.alternate = true;
     else break;
   }
   if (i < s.size() && s[i] == '*') return skipRest(s, i, "width from the arguments is not supported");
-  if (!readNumber(s, i, spec.width)) return skipRest(s, i, "width over 4096");
+  if (!readNumber(s, i, directive.width)) return skipRest(s, i, "width over 4096");
   if (i < s.size() && s[i] == '.') {
     ++i;
     if (i < s.size() && s[i] == '*') return skipRest(s, i, "precision from the arguments is not supported");
     std::size_t precision;
     if (!readNumber(s, i, precision)) return skipRest(s, i, "precision over 4096");
-    spec.precision = precision;
+    directive.precision = precision;
   }
   if (i < s.size()) {
     const char c = s[i];
     if (c == 'h') {
       ++i;
-      spec.length = Length::h;
+      directive.length = Length::h;
       if (i < s.size() && s[i] == 'h') {
         ++i;
-        spec.length = Length::hh;
+        directive.length = Length::hh;
       }
     } else if (c == 'l') {
       ++i;
-      spec.length = Length::l;
+      directive.length = Length::l;
       if (i < s.size() && s[i] == 'l') {
         ++i;
-        spec.length = Length::ll;
+        directive.length = Length::ll;
       }
     } else if (c == 'q' || c == 'L' || c == 'z' || c == 'j' || c == 't') {
       ++i;
-      spec.length = Length::big;
+      directive.length = Length::big;
     }
   }
   if (i >= s.size()) return "incomplete conversion";
-  spec.conversion = s[i++];
-  if (!familyOf(spec.conversion)) return "unknown conversion";
+  directive.conversion = s[i++];
+  if (!familyOf(directive.conversion)) return "unknown conversion";
   return std::nullopt;
 }
 
 void pad(std::string& out, std::string_view prefix, std::string_view body, std::size_t length,
-         const Spec& spec, bool zeroAllowed) {
-  const std::size_t fill = spec.width > length ? spec.width - length : 0;
-  if (spec.leftAlign) {
+         const Directive& directive, bool zeroAllowed) {
+  const std::size_t fill = directive.width > length ? directive.width - length : 0;
+  if (directive.leftAlign) {
     out += prefix;
     out += body;
     out.append(fill, ' ');
-  } else if (spec.zeroPad && zeroAllowed) {
+  } else if (directive.zeroPad && zeroAllowed) {
     out += prefix;
     out.append(fill, '0');
     out += body;
@@ -159,48 +159,48 @@ void pad(std::string& out, std::string_view prefix, std::string_view body, std::
   }
 }
 
-void formatText(std::string& out, const std::string& text, const Spec& spec) {
+void formatText(std::string& out, const std::string& text, const Directive& directive) {
   // Widths count UTF-16 units, as the platform's formatter does.
-  pad(out, {}, text, spec.width > 0 ? unicode::utf16Length(text) : 0, spec, false);
+  pad(out, {}, text, directive.width > 0 ? unicode::utf16Length(text) : 0, directive, false);
 }
 
-void formatInteger(std::string& out, bool negative, std::uint64_t magnitude, const Spec& spec, bool isSigned) {
+void formatInteger(std::string& out, bool negative, std::uint64_t magnitude, const Directive& directive, bool isSigned) {
   int base = 10;
-  if (spec.conversion == 'x' || spec.conversion == 'X') base = 16;
-  else if (spec.conversion == 'o') base = 8;
+  if (directive.conversion == 'x' || directive.conversion == 'X') base = 16;
+  else if (directive.conversion == 'o') base = 8;
   char buffer[32];
   const auto end = std::to_chars(buffer, buffer + sizeof buffer, magnitude, base).ptr;
   std::string digits(buffer, end);
-  if (spec.conversion == 'X') std::transform(digits.begin(), digits.end(), digits.begin(), [](char c) {
+  if (directive.conversion == 'X') std::transform(digits.begin(), digits.end(), digits.begin(), [](char c) {
       return c >= 'a' && c <= 'f' ? static_cast<char>(c - 'a' + 'A') : c;
     });
-  if (spec.precision) {
+  if (directive.precision) {
     // Precision is the minimum number of digits; ".0" prints zero as nothing.
-    if (*spec.precision == 0 && magnitude == 0) digits.clear();
-    if (digits.size() < *spec.precision) digits.insert(0, *spec.precision - digits.size(), '0');
+    if (*directive.precision == 0 && magnitude == 0) digits.clear();
+    if (digits.size() < *directive.precision) digits.insert(0, *directive.precision - digits.size(), '0');
   }
   std::string prefix;
   if (negative) prefix = "-";
-  else if (isSigned && spec.plus) prefix = "+";
-  else if (isSigned && spec.space) prefix = " ";
-  if (spec.alternate && magnitude != 0) {
-    if (base == 16) prefix += spec.conversion == 'X' ? "0X" : "0x";
+  else if (isSigned && directive.plus) prefix = "+";
+  else if (isSigned && directive.space) prefix = " ";
+  if (directive.alternate && magnitude != 0) {
+    if (base == 16) prefix += directive.conversion == 'X' ? "0X" : "0x";
     else if (base == 8 && (digits.empty() || digits[0] != '0')) digits.insert(0, "0");
   }
-  pad(out, prefix, digits, prefix.size() + digits.size(), spec, !spec.precision);
+  pad(out, prefix, digits, prefix.size() + digits.size(), directive, !directive.precision);
 }
 
-void formatSigned(std::string& out, std::int64_t value, const Spec& spec) {
+void formatSigned(std::string& out, std::int64_t value, const Directive& directive) {
   const bool negative = value < 0;
   const std::uint64_t magnitude =
       negative ? ~static_cast<std::uint64_t>(value) + 1 : static_cast<std::uint64_t>(value);
-  formatInteger(out, negative, magnitude, spec, true);
+  formatInteger(out, negative, magnitude, directive, true);
 }
 
-void formatUnsigned(std::string& out, std::int64_t value, const Spec& spec) {
+void formatUnsigned(std::string& out, std::int64_t value, const Directive& directive) {
   auto bits = static_cast<std::uint64_t>(value);  // two's complement
   if (value < 0) {
-    switch (spec.length) {
+    switch (directive.length) {
       case Length::hh: bits &= 0xFFu; break;
       case Length::h: bits &= 0xFFFFu; break;
       case Length::none: bits &= 0xFFFFFFFFu; break;
@@ -209,11 +209,11 @@ void formatUnsigned(std::string& out, std::int64_t value, const Spec& spec) {
       case Length::big: break;
     }
   }
-  formatInteger(out, false, bits, spec, false);
+  formatInteger(out, false, bits, directive, false);
 }
 
-void formatReal(std::string& out, double value, const Spec& spec) {
-  const char c = spec.conversion;
+void formatReal(std::string& out, double value, const Directive& directive) {
+  const char c = directive.conversion;
   const bool upper = c == 'F' || c == 'E' || c == 'G';
   const bool negative = std::signbit(value);
   const double magnitude = std::fabs(value);
@@ -221,7 +221,7 @@ void formatReal(std::string& out, double value, const Spec& spec) {
   if (std::isnan(value) || std::isinf(value)) {
     body = std::isnan(value) ? "nan" : "inf";
   } else {
-    const int precision = static_cast<int>(spec.precision.value_or(6));
+    const int precision = static_cast<int>(directive.precision.value_or(6));
     std::chars_format style = std::chars_format::fixed;
     if (c == 'e' || c == 'E') style = std::chars_format::scientific;
     else if (c == 'g' || c == 'G') style = std::chars_format::general;
@@ -229,7 +229,7 @@ void formatReal(std::string& out, double value, const Spec& spec) {
     body.resize(330 + static_cast<std::size_t>(precision));
     const auto result = std::to_chars(body.data(), body.data() + body.size(), magnitude, style, precision);
     body.resize(static_cast<std::size_t>(result.ptr - body.data()));
-    if (spec.alternate && body.find('.') == std::string::npos && style == std::chars_format::fixed) body += '.';
+    if (directive.alternate && body.find('.') == std::string::npos && style == std::chars_format::fixed) body += '.';
   }
   if (upper) {
     std::transform(body.begin(), body.end(), body.begin(), [](char ch) {
@@ -238,9 +238,9 @@ void formatReal(std::string& out, double value, const Spec& spec) {
   }
   std::string prefix;
   if (negative) prefix = "-";
-  else if (spec.plus) prefix = "+";
-  else if (spec.space) prefix = " ";
-  pad(out, prefix, body, prefix.size() + body.size(), spec, std::isfinite(value));
+  else if (directive.plus) prefix = "+";
+  else if (directive.space) prefix = " ";
+  pad(out, prefix, body, prefix.size() + body.size(), directive, std::isfinite(value));
 }
 
 }  // namespace
@@ -273,8 +273,8 @@ FormatResult formatString(std::string_view format, std::span<const FormatArgumen
       continue;
     }
     i = percent + 1;
-    Spec spec;
-    const std::optional<std::string> problem = parseSpec(format, i, spec);
+    Directive directive;
+    const std::optional<std::string> problem = parseDirective(format, i, directive);
     const std::string_view written = format.substr(percent, i - percent);
     const auto report = [&](const std::string& what) {
       out += written;
@@ -284,34 +284,34 @@ FormatResult formatString(std::string_view format, std::span<const FormatArgumen
       report(*problem);
       continue;
     }
-    const std::size_t position = spec.position ? spec.position : nextArgument++;
+    const std::size_t position = directive.position ? directive.position : nextArgument++;
     if (position > arguments.size()) {
       report("no argument " + std::to_string(position) + " (" + std::to_string(arguments.size()) + " given)");
       continue;
     }
     const FormatArgument& argument = arguments[position - 1];
-    const Family family = *familyOf(spec.conversion);
+    const Family family = *familyOf(directive.conversion);
     const auto mismatch = [&] {
       report("argument " + std::to_string(position) + " is " + describe(argument.kind()) + ", not " +
              wanted(family));
     };
     switch (family) {
       case Family::text:
-        if (const std::string* text = argument.text()) formatText(out, *text, spec);
+        if (const std::string* text = argument.text()) formatText(out, *text, directive);
         else mismatch();
         break;
       case Family::signedInteger:
-        if (const std::int64_t* v = argument.signedInteger()) formatSigned(out, *v, spec);
-        else if (const std::uint64_t* u = argument.unsignedInteger()) formatInteger(out, false, *u, spec, true);
+        if (const std::int64_t* v = argument.signedInteger()) formatSigned(out, *v, directive);
+        else if (const std::uint64_t* u = argument.unsignedInteger()) formatInteger(out, false, *u, directive, true);
         else mismatch();
         break;
       case Family::unsignedInteger:
-        if (const std::int64_t* v = argument.signedInteger()) formatUnsigned(out, *v, spec);
-        else if (const std::uint64_t* u = argument.unsignedInteger()) formatInteger(out, false, *u, spec, false);
+        if (const std::int64_t* v = argument.signedInteger()) formatUnsigned(out, *v, directive);
+        else if (const std::uint64_t* u = argument.unsignedInteger()) formatInteger(out, false, *u, directive, false);
         else mismatch();
         break;
       case Family::real:
-        if (const double* v = argument.real()) formatReal(out, *v, spec);
+        if (const double* v = argument.real()) formatReal(out, *v, directive);
         else mismatch();
         break;
     }
