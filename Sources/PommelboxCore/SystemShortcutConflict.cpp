@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <optional>
 
+#include "Platform/Foundation/Defaults.h"
+
 namespace pommelbox::SystemShortcutConflict {
 
 using platform::PlistValue;
@@ -97,6 +99,15 @@ bool conflicts(const ShortcutKey& key, const PlistValue::Dictionary& hotKeys) {
     if (entryConflicts(e, key.keyCode, keyFamilies)) return true;
   }
   return false;
+}
+
+bool conflictsWithSystem(const ShortcutKey& key) {
+  static const PlistValue::Dictionary none;
+  const auto domain = platform::DefaultsDomain::foreign("com.apple.symbolichotkeys");
+  if (!domain) return conflicts(key, none);
+  const std::optional<PlistValue> hotKeys = domain->object("AppleSymbolicHotKeys");
+  if (!hotKeys || !hotKeys->dictionary()) return conflicts(key, none);
+  return conflicts(key, *hotKeys->dictionary());
 }
 
 }  // namespace pommelbox::SystemShortcutConflict
