@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <random>
 
 #include "Platform/Foundation/Clock.h"
 #include "Platform/Foundation/Files.h"
@@ -287,4 +288,25 @@ TEST(RuleStoreDefaultPath, UnderApplicationSupport) {
   testing_support::TempHome home;
   EXPECT_EQ(RuleStore::defaultFilePath(), home.path() + "/Library/Application Support/Pommelbox/config.json");
   EXPECT_FALSE(files::exists(home.path() + "/Library"));
+}
+
+// Garbled rule files always end in one of the two designed load errors, the
+// file stays as it was, and the store refuses edits.
+TEST_F(RuleStoreTest, GarbledFilesGiveTheDesignedErrors) {
+  std::mt19937 rng(4242);
+  for (int i = 0; i < 150; ++i) {
+    std::string text = kOneRule.substr(0, rng() % (kOneRule.size() + 1));
+    for (std::size_t k = rng() % 4; k > 0 && !text.empty(); --k) text[rng() % text.size()] = static_cast<char>(rng());
+    clock.advance(1);
+    writeFile(text);
+    RuleStore store = makeStore();
+    try {
+      store.load();
+      continue;  // a flip that left valid JSON of the right form
+    } catch (const Error& e) {
+      EXPECT_TRUE(e.as<Error::Corrupt>() || e.as<Error::UnsupportedSchemaVersion>()) << e.what();
+    }
+    EXPECT_EQ(fileText(), text);
+    EXPECT_THROW(store.remove("r1"), Error);
+  }
 }
