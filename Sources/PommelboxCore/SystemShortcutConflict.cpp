@@ -15,11 +15,11 @@ namespace {
 PlistValue entry(bool enabled, std::int64_t keyCode, std::int64_t flags) {
   return PlistValue::Dictionary{
       {"enabled", PlistValue(static_cast<std::int64_t>(enabled ? 1 : 0))},
-      {"value", PlistValue::Dictionary{
-                    {"parameters", PlistValue::Array{PlistValue(std::int64_t{32}), PlistValue(keyCode),
-                                                     PlistValue(flags)}},
-                    {"type", PlistValue("standard")},
-                }},
+      {"value",
+       PlistValue::Dictionary{
+           {"parameters", PlistValue::Array{PlistValue(std::int64_t{32}), PlistValue(keyCode), PlistValue(flags)}},
+           {"type", PlistValue("standard")},
+       }},
   };
 }
 
@@ -62,8 +62,7 @@ Families familiesOf(ModifierSet keys) {
 }
 
 Families familiesOf(std::uint64_t flags) {
-  return {(flags & 0x00100000) != 0, (flags & 0x00080000) != 0, (flags & 0x00020000) != 0,
-          (flags & 0x00040000) != 0};
+  return {(flags & 0x00100000) != 0, (flags & 0x00080000) != 0, (flags & 0x00020000) != 0, (flags & 0x00040000) != 0};
 }
 
 bool entryConflicts(const PlistValue& entryValue, std::uint16_t keyCode, Families keyFamilies) {

@@ -227,13 +227,14 @@ TEST_F(RuleStoreTest, SchemaVersionFollowsShortcutRules) {
 }
 
 TEST_F(RuleStoreTest, UpdateRemoveAndSetEnabled) {
-  writeFile(R"({"schemaVersion":1,"rules":[)"
-            R"({"id":"d","enabled":true,"trigger":{"type":"modifier_tap","key":"rightCommand"},)"
-            R"("action":{"type":"toggle_input_source","sourceA":{"sourceId":"a","displayName":"A"},"sourceB":{"sourceId":"b","displayName":"B"}}},)"
-            R"({"id":"o","enabled":true,"trigger":{"type":"modifier_tap","key":"leftOption"},)"
-            R"("action":{"type":"toggle_input_source","sourceA":{"sourceId":"a","displayName":"A"},"sourceB":{"sourceId":"b","displayName":"B"}}},)"
-            R"({"id":"d","enabled":true,"trigger":{"type":"modifier_tap","key":"rightOption"},)"
-            R"("action":{"type":"toggle_input_source","sourceA":{"sourceId":"a","displayName":"A"},"sourceB":{"sourceId":"b","displayName":"B"}}}]})");
+  writeFile(
+      R"({"schemaVersion":1,"rules":[)"
+      R"({"id":"d","enabled":true,"trigger":{"type":"modifier_tap","key":"rightCommand"},)"
+      R"("action":{"type":"toggle_input_source","sourceA":{"sourceId":"a","displayName":"A"},"sourceB":{"sourceId":"b","displayName":"B"}}},)"
+      R"({"id":"o","enabled":true,"trigger":{"type":"modifier_tap","key":"leftOption"},)"
+      R"("action":{"type":"toggle_input_source","sourceA":{"sourceId":"a","displayName":"A"},"sourceB":{"sourceId":"b","displayName":"B"}}},)"
+      R"({"id":"d","enabled":true,"trigger":{"type":"modifier_tap","key":"rightOption"},)"
+      R"("action":{"type":"toggle_input_source","sourceA":{"sourceId":"a","displayName":"A"},"sourceB":{"sourceId":"b","displayName":"B"}}}]})");
   RuleStore store = makeStore();
   store.load();
 
