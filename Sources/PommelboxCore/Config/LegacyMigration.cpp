@@ -16,7 +16,9 @@ std::string legacyConfigPath(const std::string& base) {
 bool migrateConfig(const std::string& from, const std::string& to) {
   if (!files::exists(from)) return false;
   if (files::exists(to)) return false;
-  if (!files::createDirectories(files::parentPath(to))) return false;
+  if (const std::string folder = files::parentPath(to); !folder.empty() && !files::createDirectories(folder)) {
+    return false;
+  }
   return files::copyFile(from, to);
 }
 

@@ -145,7 +145,9 @@ void RuleStore::setEnabled(const std::string& id, bool enabled) {
 
 void RuleStore::save() {
   std::string error;
-  if (!files::createDirectories(files::parentPath(filePath_), 0755, &error)) {
+  // A bare file name lives in the working folder, which exists already.
+  if (const std::string folder = files::parentPath(filePath_);
+      !folder.empty() && !files::createDirectories(folder, 0755, &error)) {
     throw StoreError(StoreError::WriteFailed{error});
   }
   std::string bytes;

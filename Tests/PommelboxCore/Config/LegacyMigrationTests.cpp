@@ -54,6 +54,42 @@ TEST_F(LegacyMigrationTest, WithoutAnEarlierFileNothingIsCreated) {
   EXPECT_TRUE(defaults->keys().empty());
 }
 
+TEST_F(LegacyMigrationTest, RuleFileIsImportedWithoutAnEarlierPreferencesDomain) {
+  writeLegacyRules("legacy rules");
+  LegacyMigration::runAtLaunch(*defaults);
+  EXPECT_EQ(files::readFile(ourFile), "legacy rules");
+  EXPECT_TRUE(defaults->keys().empty());
+}
+
+TEST_F(LegacyMigrationTest, CopyConditions) {
+  writeLegacyRules("legacy rules");
+  const std::string blocker = home.path() + "/blocker";
+  ASSERT_TRUE(files::writeAtomically(blocker, "a file where a folder should be"));
+  const std::string existing = home.path() + "/existing.json";
+  ASSERT_TRUE(files::writeAtomically(existing, "ours"));
+
+  struct Case {
+    const char* name;
+    std::string from;
+    std::string to;
+    bool copied;
+  };
+  const Case cases[] = {
+      {"no earlier file", home.path() + "/missing.json", home.path() + "/a/config.json", false},
+      {"ours exists", legacyFile, existing, false},
+      {"folder cannot be made", legacyFile, blocker + "/config.json", false},
+      {"copied with its folders", legacyFile, home.path() + "/b/c/config.json", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(LegacyMigration::migrateConfig(c.from, c.to), c.copied);
+    EXPECT_EQ(files::readFile(c.to).has_value(), c.copied || c.to == existing);
+  }
+  EXPECT_FALSE(files::exists(home.path() + "/a"));
+  EXPECT_EQ(files::readFile(existing), "ours");
+  EXPECT_EQ(files::readFile(legacyFile), "legacy rules");
+}
+
 TEST_F(LegacyMigrationTest, CopiesOnlyTheListedPreferencesTheAppLacks) {
   writeLegacyDefaults({{"engineEnabled", false},
                        {"onboardingCompleted", true},

@@ -285,6 +285,18 @@ TEST_F(RuleStoreTest, FailedWriteRollsBack) {
   EXPECT_TRUE(blocked.config().rules.empty());
 }
 
+// The app may be pointed at a bare file name: it lives in the working folder.
+TEST_F(RuleStoreTest, BareFileNameIsWrittenInTheWorkingFolder) {
+  const std::filesystem::path previous = std::filesystem::current_path();
+  std::filesystem::current_path(dir.path());
+  RuleStore store("rules.json", clock.function());
+  store.load();
+  const Rule r = tap("r1", MK::rightCommand);
+  EXPECT_NO_THROW(store.add(r));
+  std::filesystem::current_path(previous);
+  EXPECT_EQ(files::readFile(dir.file("rules.json")), ConfigCoding::encode(Config{1, {r}}));
+}
+
 TEST(RuleStoreDefaultPath, UnderApplicationSupport) {
   testing_support::TempHome home;
   EXPECT_EQ(RuleStore::defaultFilePath(), home.path() + "/Library/Application Support/Pommelbox/config.json");
