@@ -64,6 +64,12 @@ TEST(EventNormalizer, ResyncsAfterLostKeyUps) {
 
   // The release of a key never seen down gives nothing.
   EXPECT_EQ(n.normalize(flagsChanged(54, 0)), std::nullopt);
+
+  // Caps Lock again, now with the Command family shown by its right side
+  // only: the left key's release was lost.
+  n.normalize(flagsChanged(55, kCommand | 0x08));
+  EXPECT_EQ(n.normalize(flagsChanged(57, kCapsLock | kCommand | 0x10)), std::nullopt);
+  EXPECT_TRUE(n.held().empty());
 }
 
 TEST(EventNormalizer, ResyncKeepsSidelessFamilyAndDropsClearedSide) {

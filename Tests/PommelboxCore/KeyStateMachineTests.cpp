@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <random>
 #include <vector>
 
 #include "PommelboxCore/EventNormalizer.h"
@@ -159,5 +160,57 @@ TEST(KeyStateMachine, FedByTheNormaliser) {
       if (auto event = normalizer.normalize(raw)) d = machine.handle(*event, false);
     }
     EXPECT_EQ(d, c.last);
+  }
+}
+
+// Arbitrary event streams, as lost, reordered or sideless events can make
+// them: whatever arrives, the normaliser's key events agree with their kind
+// and the machine watches only trigger keys that are held.
+TEST(KeyStateMachine, InvariantsHoldForArbitraryStreams) {
+  std::mt19937 rng(1102);
+  const std::uint64_t bits[] = {0x00100000, 0x00080000, 0x00020000, 0x00040000, 0x08,      0x10,
+                                0x20,       0x40,       0x02,       0x04,       0x01,      0x2000,
+                                0x00010000, 0x00800000};
+  const ModifierSet triggers{MK::rightCommand, MK::leftOption, MK::rightControl};
+  for (int run = 0; run < 200; ++run) {
+    EventNormalizer normalizer;
+    KeyStateMachine machine(triggers, 0.5);
+    double t = 0;
+    for (int i = 0; i < 200; ++i) {
+      std::uint64_t flags = 0;
+      for (std::uint64_t bit : bits) {
+        if (rng() % 3 == 0) flags |= bit;
+      }
+      const auto type = static_cast<RawEventType>(rng() % 4);
+      const auto code = static_cast<std::uint16_t>(rng() % 3 == 0 ? rng() % 128 : 54 + rng() % 10);
+      t += static_cast<double>(rng() % 400) / 1000.0 - 0.05;
+      const std::optional<KeyEvent> event = normalizer.normalize(RawEvent{type, code, flags, t, false});
+      // Every key still held is shown by these flags: its family flag, and
+      // its own side where the keyboard reports sides for that family.
+      for (MK k : normalizer.held()) {
+        ASSERT_NE(flags & flagMask(family(k)), 0u);
+        const ModifierSet sides = heldFromFlags(flags | flagMask(family(k)));
+        const bool familyHasSides = sides.containsFamily(family(k));
+        ASSERT_TRUE(!familyHasSides || sides.contains(k));
+      }
+      if (!event) continue;
+      ASSERT_EQ(event->held, normalizer.held());
+      if (event->kind.kind() == KeyEventKind::Case::modifierDown) {
+        ASSERT_TRUE(event->held.contains(event->kind.key()));
+      }
+      if (event->kind.kind() == KeyEventKind::Case::modifierUp) {
+        ASSERT_FALSE(event->held.contains(event->kind.key()));
+      }
+      const Decision d = machine.handle(*event, rng() % 2 == 0);
+      if (d != Decision::passThrough()) {
+        ASSERT_EQ(event->kind, KeyEventKind::modifierUp(d.key()));
+        ASSERT_TRUE(triggers.contains(d.key()));
+      }
+      for (MK k : allModifierKeys) {
+        if (!machine.state(k)) continue;
+        ASSERT_TRUE(triggers.contains(k));
+        ASSERT_TRUE(event->held.contains(k));
+      }
+    }
   }
 }
