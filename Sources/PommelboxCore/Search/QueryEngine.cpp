@@ -179,13 +179,15 @@ std::vector<SearchResult> QueryEngine::search(const SearchQuery& query, int limi
         for (const std::string& s : plan.suffixes) any = any || endsWith(name, s);
         if (!any) return false;
       }
-      std::string path = index_->displayPath(region, i);
       if (!plan.further.empty()) {
-        const std::string folded = name_normalizer::foldedText(path);
+        thread_local std::string folded;
+        folded.clear();
+        index_->appendFoldedPath(region, i, folded);
         for (std::string_view term : plan.further) {
           if (!contains(folded, term)) return false;
         }
       }
+      std::string path = index_->displayPath(region, i);
       if (overlay && overlay->isDead(path)) return false;
       results.push_back({std::move(path), store.dirFlags[static_cast<std::size_t>(i)] == 1, region});
       return full();
