@@ -66,7 +66,7 @@ bool LiveIndex::isInScope(std::string_view path) const {
 
 std::optional<std::vector<DeltaEntry>> LiveIndex::rescan(const std::string& directory) const {
   std::vector<DeltaEntry> entries;
-  entries.emplace_back(directory, true, rawValue(classifier_.region(directory)));
+  entries.emplace_back(decodeLossy(directory), true, rawValue(classifier_.region(directory)));
   std::atomic<bool> cancelled{false};
   ParallelWalker walker(WalkOptions(directory, ignore_, {}, 2, QualityOfService::utility, 20), classifier_);
   const std::int64_t limit = rescanLimit_;
@@ -94,10 +94,13 @@ bool LiveIndex::apply(const std::vector<FileEvent>& events) {
     const std::string path = canonicalPath(ParallelWalker::normalize(event.path));
     if (!isInScope(path)) continue;
 
+    // Index entries show undecodable names with U+FFFD; the overlay keys its
+    // paths the same way so that it can hide them.
+    const std::string key = decodeLossy(path);
     struct stat st {};
     if (::lstat(path.c_str(), &st) != 0) {
       const bool directory = flags.contains(FileEventFlags::isDirectory) || !flags.contains(FileEventFlags::isFile);
-      mutations.push_back({Kill{path, directory}, {}});
+      mutations.push_back({Kill{key, directory}, {}});
       continue;
     }
     if (S_ISDIR(st.st_mode)) {
@@ -116,13 +119,13 @@ bool LiveIndex::apply(const std::vector<FileEvent>& events) {
         rebuild = true;
         continue;
       }
-      mutations.push_back({Kill{path, true}, {}});
+      mutations.push_back({Kill{key, true}, {}});
       mutations.push_back({std::nullopt, std::move(*entries)});
       continue;
     }
     if (!flags.containsAny(FileEventFlags::created | FileEventFlags::renamed)) continue;
-    mutations.push_back({Kill{path, false}, {}});
-    mutations.push_back({std::nullopt, {DeltaEntry(path, false, rawValue(classifier_.region(parentPath(path))))}});
+    mutations.push_back({Kill{key, false}, {}});
+    mutations.push_back({std::nullopt, {DeltaEntry(key, false, rawValue(classifier_.region(parentPath(key))))}});
   }
 
   std::lock_guard guard(lock_);

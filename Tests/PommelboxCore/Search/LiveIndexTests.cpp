@@ -93,6 +93,16 @@ TEST_F(LiveIndexTests, CaseVariantsOnACaseSensitiveFileSystemStayApart) {
   EXPECT_EQ(find("ab"), std::vector<std::string>{root() + "/docs/ab.txt"});
 }
 
+TEST_F(LiveIndexTests, UndecodableNamesAreHiddenUnderTheirDisplayedPath) {
+  const std::string raw = root() + "/docs/bad\xFFname.txt";
+  touch(raw);
+  rebuild();
+  EXPECT_EQ(find("name"), std::vector<std::string>{root() + "/docs/bad\xEF\xBF\xBDname.txt"});
+  fs::remove(raw);
+  EXPECT_FALSE(live_->apply({{raw, F::removed | F::isFile, 11}}));
+  EXPECT_EQ(find("name"), std::vector<std::string>{});
+}
+
 TEST_F(LiveIndexTests, RenameIsAKillAndAnAdd) {
   fs::rename(root() + "/docs/report.txt", root() + "/docs/summary.txt");
   EXPECT_FALSE(live_->apply({event("/docs/report.txt", F::renamed | F::isFile),
