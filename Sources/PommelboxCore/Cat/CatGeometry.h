@@ -17,24 +17,11 @@ struct CatSize {
 };
 
 struct CatRect {
-  double x = 0;  // origin; may be the right or top edge when a size is negative
+  double x = 0;  // lower-left corner
   double y = 0;
   double width = 0;
   double height = 0;
 
-  // The same rectangle with a non-negative size.
-  CatRect standardized() const {
-    CatRect r = *this;
-    if (r.width < 0) {
-      r.x += r.width;
-      r.width = -r.width;
-    }
-    if (r.height < 0) {
-      r.y += r.height;
-      r.height = -r.height;
-    }
-    return r;
-  }
   bool operator==(const CatRect&) const = default;
 };
 

@@ -15,8 +15,10 @@ double unit(double v) {
 }  // namespace
 
 CatPoint pickTarget(CatPoint from, CatRect area, const std::function<double()>& random) {
-  const CatRect r = area.standardized();
-  if (!(r.width > 0) || !(r.height > 0)) return from;
+  // A rectangle given with a negative side counts as empty, like one with a
+  // zero side: there is no area to roam in.
+  if (!(area.width > 0) || !(area.height > 0)) return from;
+  const CatRect& r = area;
   CatPoint candidate = from;
   for (int i = 0; i < 8; ++i) {
     const double u = unit(random());
