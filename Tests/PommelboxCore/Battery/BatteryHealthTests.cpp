@@ -111,8 +111,12 @@ TEST(BatteryHealthParser, WronglyTypedValuesNeverThrow) {
     const auto h = BatteryHealthParser::parse(registry, description);
     if (h) {
       (void)h->healthPercent();
-      if (h->temperature) EXPECT_TRUE(*h->temperature >= -20 && *h->temperature <= 100);
-      if (h->designCapacity) EXPECT_GT(*h->designCapacity, 0);
+      if (h->temperature) {
+        EXPECT_TRUE(*h->temperature >= -20 && *h->temperature <= 100);
+      }
+      if (h->designCapacity) {
+        EXPECT_GT(*h->designCapacity, 0);
+      }
     }
   }
 }

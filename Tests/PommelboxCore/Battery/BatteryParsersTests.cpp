@@ -202,7 +202,9 @@ TEST(PowerAccessoryParser, Lines) {
   for (const Case& c : cases) {
     const auto readings = PowerAccessoryParser::parse(c.text);
     ASSERT_EQ(readings.size(), c.reading ? 1u : 0u) << c.text;
-    if (c.reading) EXPECT_EQ(readings[0], *c.reading) << c.text;
+    if (c.reading) {
+      EXPECT_EQ(readings[0], *c.reading) << c.text;
+    }
   }
 }
 

@@ -91,7 +91,9 @@ TEST(HIDPPBattery, RandomRepliesNeverGiveOutOfRangeLevels) {
     std::vector<std::uint8_t> reply(rng() % 24);
     for (auto& b : reply) b = static_cast<std::uint8_t>(rng());
     if (!reply.empty() && rng() % 2) reply[0] = 0x11;
-    if (auto idx = featureIndex(reply)) EXPECT_NE(*idx, 0);
+    if (auto idx = featureIndex(reply)) {
+      EXPECT_NE(*idx, 0);
+    }
     for (Feature f : allFeatures) {
       if (auto s = parseBattery(f, static_cast<std::uint8_t>(rng()), reply)) {
         EXPECT_LE(s->percent, 100);

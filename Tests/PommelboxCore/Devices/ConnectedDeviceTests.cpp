@@ -131,7 +131,9 @@ TEST(ConnectedDeviceParser, Robustness) {
   auto check = [](const std::string& bytes) {
     for (const auto& d : ConnectedDeviceParser::parse(bytes)) {
       EXPECT_FALSE(d.name.empty() && d.bus != Bus::bluetooth);
-      if (d.powerMilliamps) EXPECT_GT(*d.powerMilliamps, 0);
+      if (d.powerMilliamps) {
+        EXPECT_GT(*d.powerMilliamps, 0);
+      }
     }
   };
   for (std::size_t n = 0; n <= sample.size(); n += 3) check(sample.substr(0, n));
