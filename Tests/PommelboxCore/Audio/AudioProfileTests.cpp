@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include <nlohmann/json.hpp>
 
 #include "PommelboxCore/Audio/AudioProfile.h"
@@ -107,4 +109,20 @@ TEST(AudioProfilePlanner, Plans) {
   auto loud = audioProfileFromJSON(nlohmann::json::parse(
       R"({"id": "00000000-0000-0000-0000-000000000009", "triggerUID": "T", "triggerName": "Dock", "volume": 150})"));
   EXPECT_EQ(AudioProfilePlanner::plan(before, withTrigger, {loud}).actions, (Actions{A::SetVolume{"Y", 150}}));
+}
+
+TEST(AudioProfile, DamagedObjectsFailCleanly) {
+  const std::string good = nlohmann::json(AudioProfile(uuid(3), "T", "Dock", "X", "Headset", "Z", "Mic", 70)).dump();
+  std::mt19937 rng(23);
+  for (int i = 0; i < 3000; ++i) {
+    std::string text = good;
+    for (int k = 0; k < 2; ++k) text[rng() % text.size()] = "{}[]\",:0-9.aelnrstu"[rng() % 20];
+    nlohmann::json doc = nlohmann::json::parse(text, nullptr, false);
+    if (doc.is_discarded()) continue;
+    try {
+      const AudioProfile p = audioProfileFromJSON(doc);
+      EXPECT_FALSE(p.id.string().empty());
+    } catch (const nlohmann::json::exception&) {
+    }
+  }
 }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include <nlohmann/json.hpp>
 
 #include "PommelboxCore/Devices/ConnectionHistory.h"
@@ -113,4 +115,23 @@ TEST(ConnectionHistory, EventJSON) {
                nlohmann::json::exception);
   EXPECT_THROW((void)ConnectionHistory::decodeFile(nlohmann::json::parse(R"({"version": 1, "events": {}})")),
                nlohmann::json::exception);
+}
+
+TEST(ConnectionHistory, DamagedDocumentsFailCleanly) {
+  const std::string good =
+      ConnectionHistory::encodeFile({event(kMonday), event(kMonday + 60, false, "Hub", Bus::thunderbolt)}).dump();
+  std::mt19937 rng(22);
+  int decoded = 0;
+  for (int i = 0; i < 3000; ++i) {
+    std::string text = good;
+    for (int k = 0; k < 2; ++k) text[rng() % text.size()] = "{}[]\",:0-9.aenlrstuTZ"[rng() % 22];
+    nlohmann::json doc = nlohmann::json::parse(text, nullptr, false);
+    if (doc.is_discarded()) continue;
+    try {
+      (void)ConnectionHistory::decodeFile(doc);
+      ++decoded;
+    } catch (const nlohmann::json::exception&) {
+    }
+  }
+  EXPECT_GT(decoded, 0);
 }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include <nlohmann/json.hpp>
 
 #include "PommelboxCore/Devices/DeviceProfile.h"
@@ -120,5 +122,21 @@ TEST(DeviceProfilePlanner, Resolve) {
   for (const Case& c : cases) {
     EXPECT_EQ(DeviceProfilePlanner::resolve(c.connected, {first, second}, c.current, c.baseline), c.expected)
         << c.name;
+  }
+}
+
+TEST(DeviceProfile, DamagedObjectsFailCleanly) {
+  const std::string good =
+      nlohmann::json(DeviceProfile{kId1, keyboard("S"), true, false, SD::natural, SD::traditional}).dump();
+  std::mt19937 rng(24);
+  for (int i = 0; i < 3000; ++i) {
+    std::string text = good;
+    for (int k = 0; k < 2; ++k) text[rng() % text.size()] = "{}[]\",:0-9.aeklnrstuy"[rng() % 22];
+    nlohmann::json doc = nlohmann::json::parse(text, nullptr, false);
+    if (doc.is_discarded()) continue;
+    try {
+      (void)deviceProfileFromJSON(doc);
+    } catch (const nlohmann::json::exception&) {
+    }
   }
 }
