@@ -131,8 +131,8 @@ void bluetooth(const json* value, std::vector<ConnectedDevice>& out) {
     const json* connected = jsonMember(entry, "device_connected");
     if (!isArrayOfObjects(connected)) continue;
     for (const json& object : *connected) {
-      for (const auto& [name, value2] : object.items()) {
-        const json& properties = value2.is_object() ? value2 : kNoProperties;
+      for (const auto& [name, member] : object.items()) {
+        const json& properties = member.is_object() ? member : kNoProperties;
         ConnectedDevice d;
         const auto address = text(properties, "device_address");
         d.id = "bt:" + (address ? *address : name);

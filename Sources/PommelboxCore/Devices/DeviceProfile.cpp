@@ -1,5 +1,7 @@
 #include "PommelboxCore/Devices/DeviceProfile.h"
 
+#include <algorithm>
+
 #include <nlohmann/json.hpp>
 
 namespace pommelbox {

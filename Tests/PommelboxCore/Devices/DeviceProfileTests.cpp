@@ -140,3 +140,14 @@ TEST(DeviceProfile, DamagedObjectsFailCleanly) {
     }
   }
 }
+
+TEST(ScrollDirection, RawValues) {
+  EXPECT_EQ(toRaw(SD::system), "system");
+  EXPECT_EQ(toRaw(SD::natural), "natural");
+  EXPECT_EQ(toRaw(SD::traditional), "traditional");
+  EXPECT_EQ(fromRaw<SD>("natural"), SD::natural);
+  EXPECT_FALSE(fromRaw<SD>("Natural"));
+  EXPECT_EQ(toRaw(Kind::mouse), "mouse");
+  EXPECT_EQ(fromRaw<Kind>("keyboard"), Kind::keyboard);
+  EXPECT_FALSE(fromRaw<Kind>("trackpad"));
+}
