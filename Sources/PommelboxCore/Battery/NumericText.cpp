@@ -8,24 +8,16 @@
 namespace pommelbox {
 
 std::optional<std::int64_t> integerFromNumericCharacters(std::string_view text) {
-  bool any = false;
-  std::int64_t value = 0;
-  bool valid = true;
+  std::optional<std::int64_t> value;
   for (char32_t cp : platform::unicode::toUtf32(text)) {
     if (!platform::unicode::hasNumericValue(cp)) continue;
-    any = true;
-    if (cp < U'0' || cp > U'9') {
-      valid = false;
-      continue;
-    }
-    const std::int64_t digit = cp - U'0';
-    if (value > (std::numeric_limits<std::int64_t>::max() - digit) / 10) {
-      valid = false;
-      continue;
-    }
-    if (valid) value = value * 10 + digit;
+    // A number of another script, a fraction or an ideograph spoils the whole text.
+    if (cp < U'0' || cp > U'9') return std::nullopt;
+    const auto digit = static_cast<std::int64_t>(cp - U'0');
+    const std::int64_t sofar = value.value_or(0);
+    if (sofar > (std::numeric_limits<std::int64_t>::max() - digit) / 10) return std::nullopt;
+    value = sofar * 10 + digit;
   }
-  if (!any || !valid) return std::nullopt;
   return value;
 }
 
