@@ -14,16 +14,14 @@
 
 #include <nlohmann/json.hpp>
 
+#include "Platform/Foundation/Json.h"
 #include "Platform/Foundation/Unicode.h"
 
 namespace pommelbox {
 
-// The document, or none when the bytes are not JSON (never throws).
-inline std::optional<nlohmann::json> parseJSON(std::string_view bytes) {
-  nlohmann::json doc = nlohmann::json::parse(bytes.begin(), bytes.end(), nullptr, /*allow_exceptions=*/false);
-  if (doc.is_discarded()) return std::nullopt;
-  return doc;
-}
+// The document, or none when the bytes are not JSON or nest deeper than the
+// platform reader allows (never throws).
+inline std::optional<nlohmann::json> parseJSON(std::string_view bytes) { return platform::json::parse(bytes); }
 
 // An object's member; null when `value` is not an object or lacks the key.
 inline const nlohmann::json* jsonMember(const nlohmann::json& value, const char* key) {

@@ -151,10 +151,14 @@ TEST(ConnectedDeviceParser, Robustness) {
                             R"({"SPThunderboltDataType": [{"_items": {"_name": "x"}}]})",
                             R"({"SPBluetoothDataType": "x"})", "null"})
     check(typed);
-  // Deep nesting is walked without recursion.
-  std::string deep;
-  for (int i = 0; i < 20000; ++i) deep += R"({"_name": "n", "vendor_id": 1, "_items": [)";
-  deep += "{}";
-  for (int i = 0; i < 20000; ++i) deep += "]}";
-  EXPECT_EQ(ConnectedDeviceParser::parse(R"({"SPUSBDataType": [)" + deep + "]}").size(), 1u);
+  // Nesting within the reader's limit is walked in full; beyond it the report is refused.
+  auto nested = [](int depth) {
+    std::string deep;
+    for (int i = 0; i < depth; ++i) deep += R"({"_name": "n", "vendor_id": 1, "_items": [)";
+    deep += "{}";
+    for (int i = 0; i < depth; ++i) deep += "]}";
+    return R"({"SPUSBDataType": [)" + deep + "]}";
+  };
+  EXPECT_EQ(ConnectedDeviceParser::parse(nested(200)).size(), 1u);
+  EXPECT_TRUE(ConnectedDeviceParser::parse(nested(20000)).empty());
 }
