@@ -104,3 +104,18 @@ TEST_F(BatteryHistoryStoreTest, FailedWriteKeepsTheListAndAnswersFalse) {
   EXPECT_EQ(store.entries().size(), 1u);
   EXPECT_FALSE(store.record(health(4500, 1), kMarch5Noon));  // unchanged: not written again
 }
+
+TEST_F(BatteryHistoryStoreTest, AnEarlierDayThanAFullHistoryWritesNothing) {
+  std::vector<Entry> full;
+  for (std::size_t i = 0; i < BatteryHistory::maxEntries; ++i)
+    full.push_back({BatteryHistory::dayKey(kMarch5Noon + static_cast<double>(i) * 86400, utc), 90, 4500, 1});
+  write(BatteryHistory::encodeFile(full).dump());
+  const auto before = files::readFile(path);
+  BatteryHistoryStore store = open();
+  EXPECT_FALSE(store.record(health(4000, 2), kMarch5Noon - 86400));
+  EXPECT_EQ(store.entries(), full);
+  EXPECT_EQ(files::readFile(path), before);
+  EXPECT_TRUE(store.record(health(4000, 2), kMarch5Noon + 1100 * 86400.0));
+  EXPECT_EQ(store.entries().size(), BatteryHistory::maxEntries);
+  EXPECT_EQ(store.entries().front(), full[1]);
+}
