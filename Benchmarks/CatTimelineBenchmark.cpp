@@ -5,10 +5,12 @@
 #include <benchmark/benchmark.h>
 
 #include <atomic>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <new>
 
+#include "PommelboxCore/Cat/CatBehavior.h"
 #include "PommelboxCore/Cat/CatGaze.h"
 #include "PommelboxCore/Cat/CatTimeline.h"
 
@@ -97,6 +99,19 @@ void BM_Gaze(benchmark::State& state) {
   reportAllocations(state, before);
 }
 BENCHMARK(BM_Gaze);
+
+void BM_BehaviorUpdate(benchmark::State& state) {
+  CatBehavior cat(CatBehavior::Configuration(45, 120, 15, 40, 12, 20, 3));
+  double now = 1000;
+  const std::size_t before = allocations.load();
+  for (auto _ : state) {
+    CatPose pose = cat.update(now, std::fmod(now, 150.0), false, false);
+    benchmark::DoNotOptimize(pose);
+    now += 0.25;
+  }
+  reportAllocations(state, before);
+}
+BENCHMARK(BM_BehaviorUpdate);
 
 void BM_AlphaMaskHit(benchmark::State& state) {
   std::vector<std::uint8_t> alpha(48 * 48);
