@@ -101,9 +101,8 @@ struct Scanner {
   const RegionStore& store;
   const std::uint8_t* names;
   std::size_t n;
-  const Bytes& pattern;  // the search pattern, with its leading 0 in the prefix pass
-  std::size_t anchor;
-  std::size_t offset;
+  const Bytes& pattern;
+  std::size_t anchor;  // position of the pattern's rarest byte in this region
 
   // Calls `hit` with each entry whose name holds a match starting in
   // [from, to); `hit` answers false to stop.
@@ -123,10 +122,11 @@ struct Scanner {
         from = m + 1;
         continue;
       }
-      const auto it = std::upper_bound(store.starts.begin(), store.starts.end(), static_cast<std::uint32_t>(m + offset));
+      const auto it = std::upper_bound(store.starts.begin(), store.starts.end(), static_cast<std::uint32_t>(m));
       const std::size_t i = it == store.starts.begin() ? 0 : static_cast<std::size_t>(it - store.starts.begin()) - 1;
       if (!hit(static_cast<int>(i))) return;
-      from = i + 1 < count ? store.starts[i + 1] - offset : n;
+      // One hit per entry: go on at the next name.
+      from = i + 1 < count ? store.starts[i + 1] : n;
     }
   }
 };
@@ -217,7 +217,7 @@ std::vector<SearchResult> QueryEngine::search(const SearchQuery& query, int limi
       }
       if (pattern.size() > n || isCancelled()) continue;
       const std::size_t lastStart = n - pattern.size();
-      const Scanner scanner{store, names, n, pattern, anchor, 0};
+      const Scanner scanner{store, names, n, pattern, anchor};
       const auto window = static_cast<std::size_t>(window_);
 
       long long lastExamined = -1;
