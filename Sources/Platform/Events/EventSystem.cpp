@@ -202,7 +202,10 @@ std::shared_ptr<EventTapPort> EventSystem::createTap(TapLocation location, TapPl
 std::optional<Event> EventSystem::createKeyboardEvent(const EventSourceHandle* source, std::uint16_t keyCode,
                                                       bool down) {
   if (core_->creationBudget) {
-    if (*core_->creationBudget <= 0) return std::nullopt;
+    if (*core_->creationBudget <= 0) {
+      core_->creationBudget.reset();
+      return std::nullopt;
+    }
     --*core_->creationBudget;
   }
   const EventSourceStateID state = source != nullptr ? source->state : EventSourceStateID::privateState;

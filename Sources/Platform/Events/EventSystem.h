@@ -196,8 +196,8 @@ class EventSystem::Control {
   int listenAccessRequests() const;
   void setSecureEventInput(bool on);
 
-  // Refusals: tap creation, run-loop sources, and keyboard-event creation
-  // after `successes` more events (none: never fails).
+  // Refusals: tap creation, run-loop sources, and one keyboard-event
+  // creation after `successes` more successful ones (none: cancels it).
   void setTapCreationRefused(bool refused);
   void setRunLoopSourceRefused(bool refused);
   void failEventCreation(std::optional<int> successes);
