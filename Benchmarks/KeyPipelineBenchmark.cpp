@@ -64,7 +64,11 @@ std::vector<Recorded> recordStream(std::size_t count) {
     events.push_back({RawEvent{type, code, flagsOf(held), t, false}, repeat});
   };
   const auto modifier = [&](MK k, bool down) {
-    if (down) held.insert(k); else held.erase(k);
+    if (down) {
+      held.insert(k);
+    } else {
+      held.erase(k);
+    }
     push(RawEventType::flagsChanged, keyCode(k));
   };
   while (events.size() < count) {
@@ -118,8 +122,9 @@ struct Pipeline {
   void feed(const Recorded& e) {
     const RawEventType type = e.raw.type;
     if (type == RawEventType::keyDown || type == RawEventType::keyUp) {
-      const ShortcutInput input{type == RawEventType::keyDown ? ShortcutInput::Kind::keyDown : ShortcutInput::Kind::keyUp,
-                                e.raw.keyCode, e.raw.flags, e.isRepeat, false};
+      const ShortcutInput input{
+          type == RawEventType::keyDown ? ShortcutInput::Kind::keyDown : ShortcutInput::Kind::keyUp, e.raw.keyCode,
+          e.raw.flags, e.isRepeat, false};
       const ShortcutDecision d = matcher.handle(input);
       if (d.fire) ++fired;
       if (d.consume) return;
@@ -143,8 +148,7 @@ void BM_KeyPipeline(benchmark::State& state) {
   }
   const auto events = static_cast<double>(stream.size()) * static_cast<double>(state.iterations());
   state.SetItemsProcessed(static_cast<std::int64_t>(events));
-  state.counters["ns/event"] =
-      benchmark::Counter(events, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["ns/event"] = benchmark::Counter(events, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
   state.counters["allocs/event"] = static_cast<double>(allocationsInLoop) / events;
   state.counters["recognised"] = static_cast<double>(pipeline.fired);
 }

@@ -33,15 +33,9 @@ std::optional<KeyEvent> EventNormalizer::normalize(const RawEvent& raw) {
       resync(raw.flags);
       return KeyEvent{KeyEventKind::modifierUp(*key), held_, raw.timestamp};
     }
-    case RawEventType::keyDown:
-      resync(raw.flags);
-      return KeyEvent{KeyEventKind::keyDown(), held_, raw.timestamp};
-    case RawEventType::keyUp:
-      resync(raw.flags);
-      return KeyEvent{KeyEventKind::keyUp(), held_, raw.timestamp};
-    case RawEventType::mouseDown:
-      resync(raw.flags);
-      return KeyEvent{KeyEventKind::mouseDown(), held_, raw.timestamp};
+    case RawEventType::keyDown: resync(raw.flags); return KeyEvent{KeyEventKind::keyDown(), held_, raw.timestamp};
+    case RawEventType::keyUp: resync(raw.flags); return KeyEvent{KeyEventKind::keyUp(), held_, raw.timestamp};
+    case RawEventType::mouseDown: resync(raw.flags); return KeyEvent{KeyEventKind::mouseDown(), held_, raw.timestamp};
   }
   return std::nullopt;
 }

@@ -31,9 +31,7 @@ KeyStateMachine::Decision KeyStateMachine::handle(const KeyEvent& event, bool su
       // Releasing a key pressed before the trigger does not spoil the tap.
       return Decision::passThrough();
     case KeyEventKind::Case::keyDown:
-    case KeyEventKind::Case::mouseDown:
-      demotePending(std::nullopt);
-      return Decision::passThrough();
+    case KeyEventKind::Case::mouseDown: demotePending(std::nullopt); return Decision::passThrough();
     case KeyEventKind::Case::modifierUp: {
       if (!triggers_.contains(key)) return Decision::passThrough();
       if (!watched_.contains(key)) return Decision::passThrough();

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <optional>
 
+#include "Platform/Foundation/Defaults.h"
+
 namespace pommelbox::SystemShortcutConflict {
 
 using platform::PlistValue;
@@ -13,11 +15,11 @@ namespace {
 PlistValue entry(bool enabled, std::int64_t keyCode, std::int64_t flags) {
   return PlistValue::Dictionary{
       {"enabled", PlistValue(static_cast<std::int64_t>(enabled ? 1 : 0))},
-      {"value", PlistValue::Dictionary{
-                    {"parameters", PlistValue::Array{PlistValue(std::int64_t{32}), PlistValue(keyCode),
-                                                     PlistValue(flags)}},
-                    {"type", PlistValue("standard")},
-                }},
+      {"value",
+       PlistValue::Dictionary{
+           {"parameters", PlistValue::Array{PlistValue(std::int64_t{32}), PlistValue(keyCode), PlistValue(flags)}},
+           {"type", PlistValue("standard")},
+       }},
   };
 }
 
@@ -60,8 +62,7 @@ Families familiesOf(ModifierSet keys) {
 }
 
 Families familiesOf(std::uint64_t flags) {
-  return {(flags & 0x00100000) != 0, (flags & 0x00080000) != 0, (flags & 0x00020000) != 0,
-          (flags & 0x00040000) != 0};
+  return {(flags & 0x00100000) != 0, (flags & 0x00080000) != 0, (flags & 0x00020000) != 0, (flags & 0x00040000) != 0};
 }
 
 bool entryConflicts(const PlistValue& entryValue, std::uint16_t keyCode, Families keyFamilies) {
@@ -97,6 +98,15 @@ bool conflicts(const ShortcutKey& key, const PlistValue::Dictionary& hotKeys) {
     if (entryConflicts(e, key.keyCode, keyFamilies)) return true;
   }
   return false;
+}
+
+bool conflictsWithSystem(const ShortcutKey& key) {
+  static const PlistValue::Dictionary none;
+  const auto domain = platform::DefaultsDomain::foreign("com.apple.symbolichotkeys");
+  if (!domain) return conflicts(key, none);
+  const std::optional<PlistValue> hotKeys = domain->object("AppleSymbolicHotKeys");
+  if (!hotKeys || !hotKeys->dictionary()) return conflicts(key, none);
+  return conflicts(key, *hotKeys->dictionary());
 }
 
 }  // namespace pommelbox::SystemShortcutConflict

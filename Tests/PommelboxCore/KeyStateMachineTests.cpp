@@ -37,12 +37,15 @@ const ModifierSet rc{MK::rightCommand};
 
 TEST(KeyStateMachine, TapRules) {
   const std::vector<TapCase> cases{
-      {"quick tap", {{down(MK::rightCommand, 10.0)}, {up(MK::rightCommand, 10.3)}},
+      {"quick tap",
+       {{down(MK::rightCommand, 10.0)}, {up(MK::rightCommand, 10.3)}},
        Decision::switchTriggered(MK::rightCommand)},
-      {"exactly the limit", {{down(MK::rightCommand, 10.0)}, {up(MK::rightCommand, 10.5)}},
+      {"exactly the limit",
+       {{down(MK::rightCommand, 10.0)}, {up(MK::rightCommand, 10.5)}},
        Decision::switchTriggered(MK::rightCommand)},
       {"too slow", {{down(MK::rightCommand, 10.0)}, {up(MK::rightCommand, 10.5001)}}, Decision::passThrough()},
-      {"secure at release", {{down(MK::rightCommand, 10.0)}, {up(MK::rightCommand, 10.3), true}},
+      {"secure at release",
+       {{down(MK::rightCommand, 10.0)}, {up(MK::rightCommand, 10.3), true}},
        Decision::switchSuppressed(MK::rightCommand)},
       {"interrupted by a key",
        {{down(MK::rightCommand, 10.0)}, {key(10.1, rc)}, {up(MK::rightCommand, 10.2)}},
@@ -60,19 +63,18 @@ TEST(KeyStateMachine, TapRules) {
         {up(MK::rightCommand, 10.2)}},
        Decision::passThrough()},
       {"pressed while another modifier is held",
-       {{down(MK::leftShift, 9.9)}, {down(MK::rightCommand, 10.0, {MK::leftShift})},
+       {{down(MK::leftShift, 9.9)},
+        {down(MK::rightCommand, 10.0, {MK::leftShift})},
         {up(MK::rightCommand, 10.1, {MK::leftShift})}},
        Decision::passThrough()},
-      {"time runs backwards", {{down(MK::rightCommand, 10.0)}, {up(MK::rightCommand, 9.9)}},
-       Decision::passThrough()},
+      {"time runs backwards", {{down(MK::rightCommand, 10.0)}, {up(MK::rightCommand, 9.9)}}, Decision::passThrough()},
       {"a second press renews the start",
        {{down(MK::rightCommand, 10.0)}, {down(MK::rightCommand, 10.4)}, {up(MK::rightCommand, 10.8)}},
        Decision::switchTriggered(MK::rightCommand)},
       {"lost release: an event without the key drops its state",
        {{down(MK::rightCommand, 10.0)}, {keyRelease(10.1, {})}, {up(MK::rightCommand, 10.2)}},
        Decision::passThrough()},
-      {"release of a non-trigger", {{down(MK::leftOption, 10.0)}, {up(MK::leftOption, 10.1)}},
-       Decision::passThrough()},
+      {"release of a non-trigger", {{down(MK::leftOption, 10.0)}, {up(MK::leftOption, 10.1)}}, Decision::passThrough()},
   };
   for (const TapCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -135,7 +137,8 @@ TEST(KeyStateMachine, FedByTheNormaliser) {
   const auto kd = [](std::uint64_t flags, double t) { return RawEvent{RawEventType::keyDown, 0, flags, t, false}; };
   const std::vector<RawCase> cases{
       {"side bits", {fc(54, 0x00100010, 1.0), fc(54, 0, 1.2)}, Decision::switchTriggered(MK::rightCommand)},
-      {"family without side", {fc(54, 0x00100000, 1.0), fc(54, 0x00000000, 1.2)},
+      {"family without side",
+       {fc(54, 0x00100000, 1.0), fc(54, 0x00000000, 1.2)},
        Decision::switchTriggered(MK::rightCommand)},
       {"lost key-up of another modifier is healed",
        // left Option went down and its release was lost; the key-down's

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "Platform/Foundation/Files.h"
 #include "PommelboxCore/SystemShortcutConflict.h"
+#include "Support/TempDir.h"
 
 using namespace pommelbox;
 using platform::PlistValue;
@@ -55,4 +57,23 @@ TEST(SystemShortcutConflict, UserEntriesReplaceStockOnesEvenWhenMalformed) {
   // Real numbers stand for numbers too.
   const PlistValue::Dictionary reals{{"60", hotKey(1.0, {32.0, 49.0, 262144.0})}};
   EXPECT_TRUE(SystemShortcutConflict::conflicts(ctrlSpace, reals));
+}
+
+TEST(SystemShortcutConflict, ReadsTheSymbolicHotKeysDomain) {
+  testing_support::TempHome home;
+  const ShortcutKey ctrlSpace{49, {MK::leftControl}};
+  EXPECT_TRUE(SystemShortcutConflict::conflictsWithSystem(ctrlSpace));  // no domain: stock entries
+
+  const std::string prefs = home.path() + "/Library/Preferences";
+  ASSERT_TRUE(platform::files::createDirectories(prefs));
+  const auto write = [&](const PlistValue& root) {
+    ASSERT_TRUE(platform::files::writeAtomically(prefs + "/com.apple.symbolichotkeys.json", root.toJSON()));
+  };
+  write(PlistValue::Dictionary{
+      {"AppleSymbolicHotKeys", PlistValue::Dictionary{{"60", hotKey(std::int64_t{0}, {32, 49, 262144})}}}});
+  EXPECT_FALSE(SystemShortcutConflict::conflictsWithSystem(ctrlSpace));
+  EXPECT_TRUE(SystemShortcutConflict::conflictsWithSystem({49, {MK::leftControl, MK::leftOption}}));
+
+  write(PlistValue::Dictionary{{"AppleSymbolicHotKeys", "not a dictionary"}});
+  EXPECT_TRUE(SystemShortcutConflict::conflictsWithSystem(ctrlSpace));
 }

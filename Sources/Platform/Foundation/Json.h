@@ -1,7 +1,8 @@
 #pragma once
 // Helpers over nlohmann-json for product code that reads and writes JSON
 // files: strict kind checks, typed member reads that say what was wrong, and
-// the house output format.
+// the house output format. Only the forward declarations are included here;
+// a .cpp that builds or inspects values includes <nlohmann/json.hpp> itself.
 //
 // Output format (all writers go through `encode`):
 // - Keys of every object, at every depth, in ascending byte order (which is

@@ -325,6 +325,14 @@ bool canonicallyEqual(std::string_view a, std::string_view b) {
 }
 
 std::size_t graphemeCount(std::string_view text) {
+  if (isAscii(text)) {
+    std::size_t crlf = 0;
+    for (std::size_t i = text.find('\r'); i != std::string_view::npos && i + 1 < text.size();
+         i = text.find('\r', i + 1)) {
+      if (text[i + 1] == '\n') ++crlf;
+    }
+    return text.size() - crlf;
+  }
   std::size_t count = 0;
   walkGraphemes(text, [&](std::size_t, std::size_t) {
     ++count;

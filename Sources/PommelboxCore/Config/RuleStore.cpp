@@ -24,7 +24,9 @@ std::string describe(const RuleStore::StoreError::Value& value) {
   if (std::holds_alternative<E::Invalid>(value)) return "the rule is not valid";
   if (const auto* e = std::get_if<E::DuplicateId>(&value)) return "a rule with the id " + e->id + " exists";
   if (const auto* e = std::get_if<E::NotFound>(&value)) return "no rule has the id " + e->id;
-  if (const auto* e = std::get_if<E::WriteFailed>(&value)) return "the rule file could not be written: " + e->description;
+  if (const auto* e = std::get_if<E::WriteFailed>(&value)) {
+    return "the rule file could not be written: " + e->description;
+  }
   return "the rule file has not been loaded";
 }
 
@@ -58,7 +60,8 @@ void RuleStore::load() {
     isLoaded_ = false;
     throw ReadError("could not read the rule file " + filePath_);
   }
-  if (const auto version = ConfigCoding::probeSchemaVersion(*bytes); version && *version > Config::currentSchemaVersion) {
+  if (const auto version = ConfigCoding::probeSchemaVersion(*bytes);
+      version && *version > Config::currentSchemaVersion) {
     isLoaded_ = false;
     throw StoreError(StoreError::UnsupportedSchemaVersion{*version});
   }

@@ -48,7 +48,8 @@ class RuleStore {
     struct NotLoaded {
       bool operator==(const NotLoaded&) const = default;
     };
-    using Value = std::variant<Corrupt, UnsupportedSchemaVersion, Invalid, DuplicateId, NotFound, WriteFailed, NotLoaded>;
+    using Value =
+        std::variant<Corrupt, UnsupportedSchemaVersion, Invalid, DuplicateId, NotFound, WriteFailed, NotLoaded>;
 
     explicit StoreError(Value value);
     const Value& value() const { return value_; }

@@ -43,8 +43,7 @@ std::vector<KnownApp> ProcessScanner::detect(const std::vector<std::string>& run
   for (const KnownApp& app : known) {
     const bool isRunning = std::any_of(app.bundlePrefixes.begin(), app.bundlePrefixes.end(), [&](const auto& p) {
       const std::string prefix = asciiLower(p);
-      return std::any_of(running.begin(), running.end(),
-                         [&](const std::string& id) { return id.starts_with(prefix); });
+      return std::any_of(running.begin(), running.end(), [&](const std::string& id) { return id.starts_with(prefix); });
     });
     if (isRunning) found.push_back(app);
   }

@@ -59,8 +59,8 @@ std::string engineText(const EngineEvent& event) {
   using E = EngineEvent;
   if (const auto* e = event.as<E::StateChanged>()) return "엔진 상태: " + engineStateText(e->state);
   if (const auto* e = event.as<E::Switched>()) {
-    return "전환 성공 " + e->from.value_or("?") + " → " + e->to + " (" + (e->verified ? "검증됨" : "미검증") +
-           ", " + latencyText(e->latencyMs) + " ms)";
+    return "전환 성공 " + e->from.value_or("?") + " → " + e->to + " (" + (e->verified ? "검증됨" : "미검증") + ", " +
+           latencyText(e->latencyMs) + " ms)";
   }
   if (const auto* e = event.as<E::SwitchFailed>()) {
     return "전환 실패 → " + e->to + " (" + selectResultText(e->result) + ")";
@@ -116,8 +116,7 @@ std::string latencyText(double latencyMs) {
 std::string triggerText(const Trigger& trigger) {
   if (const ModifierKey* key = trigger.tapKey()) return "단독 탭: " + std::string(toRaw(*key));
   const ShortcutKey& shortcut = *trigger.shortcutKey();
-  return "조합: " + joined(sortedNames(shortcut.modifiers), " + ") + " + keyCode " +
-         std::to_string(shortcut.keyCode);
+  return "조합: " + joined(sortedNames(shortcut.modifiers), " + ") + " + keyCode " + std::to_string(shortcut.keyCode);
 }
 
 std::string warningText(const ConflictWarning& warning) {
@@ -158,8 +157,8 @@ std::string build(const ReportInput& input) {
   if (input.rules.empty()) lines.emplace_back("(없음)");
   for (std::size_t i = 0; i < input.rules.size(); ++i) {
     const ReportRule& rule = input.rules[i];
-    lines.push_back(std::to_string(i + 1) + ". " + (rule.enabled ? "사용" : "끔") + " | " +
-                    triggerText(rule.trigger) + " | " + rule.sourceA + " ⇄ " + rule.sourceB);
+    lines.push_back(std::to_string(i + 1) + ". " + (rule.enabled ? "사용" : "끔") + " | " + triggerText(rule.trigger) +
+                    " | " + rule.sourceA + " ⇄ " + rule.sourceB);
   }
 
   lines.emplace_back("");

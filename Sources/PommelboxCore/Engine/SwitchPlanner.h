@@ -21,9 +21,8 @@ inline constexpr double pendingTTL = 1.0;
 
 // B when the effective source (the pending target while it counts, else the
 // current source) is A; A otherwise, also when nothing is current.
-const std::string& target(const std::string& sourceA, const std::string& sourceB,
-                          const std::optional<std::string>& current, const std::optional<PendingSwitch>& pending,
-                          double now);
+std::string target(const std::string& sourceA, const std::string& sourceB, const std::optional<std::string>& current,
+                   const std::optional<PendingSwitch>& pending, double now);
 
 }  // namespace SwitchPlanner
 

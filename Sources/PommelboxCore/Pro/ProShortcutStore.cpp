@@ -1,6 +1,27 @@
 #include "PommelboxCore/Pro/ProShortcutStore.h"
 
+#include "Platform/Foundation/Defaults.h"
+
 namespace pommelbox {
+
+ProShortcutStore::ProShortcutStore(std::shared_ptr<platform::DefaultsDomain> defaults)
+    : defaults_(std::move(defaults)) {}
+
+std::optional<ShortcutKey> ProShortcutStore::shortcut(const std::string& featureId) const {
+  // The defaults' text reading: a number reads as its decimal text, which
+  // has no ":" and so decodes as none.
+  const std::optional<std::string> text = defaults_->stringOrNumberAsText(defaultsKey(featureId));
+  if (!text) return std::nullopt;
+  return decode(*text);
+}
+
+void ProShortcutStore::set(const std::optional<ShortcutKey>& key, const std::string& featureId) {
+  if (key) {
+    defaults_->set(defaultsKey(featureId), encode(*key));
+  } else {
+    defaults_->remove(defaultsKey(featureId));
+  }
+}
 
 std::string ProShortcutStore::encode(const ShortcutKey& key) {
   return std::to_string(key.keyCode) + ":" + sortedRawNames(key.modifiers);

@@ -1,19 +1,33 @@
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <set>
 #include <string>
+#include <string_view>
 
 #include "Platform/Foundation/Uuid.h"
 
 using platform::Uuid;
 
+namespace {
+
+// 8-4-4-4-12 upper-case hexadecimal digits, version 4, RFC 4122 variant.
+bool isCanonicalVersion4(const std::string& text) {
+  if (text.size() != 36) return false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    const bool hyphen = i == 8 || i == 13 || i == 18 || i == 23;
+    if (hyphen ? c != '-' : !((c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'))) return false;
+  }
+  return text[14] == '4' && std::string_view("89AB").find(text[19]) != std::string_view::npos;
+}
+
+}  // namespace
+
 TEST(Uuid, RandomOnesAreVersion4UpperCaseAndDistinct) {
-  const std::regex canonical("[0-9A-F]{8}-[0-9A-F]{4}-4[0-9A-F]{3}-[89AB][0-9A-F]{3}-[0-9A-F]{12}");
   std::set<std::string> seen;
   for (int i = 0; i < 1000; ++i) {
     const std::string text = Uuid::random().string();
-    ASSERT_TRUE(std::regex_match(text, canonical)) << text;
+    ASSERT_TRUE(isCanonicalVersion4(text)) << text;
     seen.insert(text);
   }
   EXPECT_EQ(seen.size(), 1000u);

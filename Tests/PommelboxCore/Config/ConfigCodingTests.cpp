@@ -94,8 +94,8 @@ TEST(ConfigCoding, RandomConfigurationsRoundTrip) {
 
 TEST(ConfigCoding, WrittenFormOfOneRule) {
   Config c{2, {tapRule("R1", MK::rightCommand, false)}};
-  c.rules.push_back(Rule{"R2", false, Trigger::shortcut({49, {MK::rightShift, MK::leftCommand}}),
-                         c.rules[0].action, true});
+  c.rules.push_back(
+      Rule{"R2", false, Trigger::shortcut({49, {MK::rightShift, MK::leftCommand}}), c.rules[0].action, true});
   const std::string expected = R"({
   "rules": [
     {
@@ -163,10 +163,9 @@ TEST(ConfigCoding, ReadingRules) {
       R"({"type":"shortcut","keyCode":65535,"modifiers":["rightShift","leftCommand","rightShift"]})"));
   EXPECT_EQ(s.rules[0].trigger, Trigger::shortcut({65535, {MK::leftCommand, MK::rightShift}}));
   EXPECT_FALSE(s.rules[0].usesPressMode());
-  EXPECT_EQ(ConfigCoding::decode(configWithTrigger(R"({"type":"shortcut","keyCode":0,"modifiers":[]})"))
-                .rules[0]
-                .trigger,
-            Trigger::shortcut({0, {}}));
+  EXPECT_EQ(
+      ConfigCoding::decode(configWithTrigger(R"({"type":"shortcut","keyCode":0,"modifiers":[]})")).rules[0].trigger,
+      Trigger::shortcut({0, {}}));
 
   // Neither the version nor duplicates are checked here.
   const Config v = ConfigCoding::decode(R"({"schemaVersion":7,"rules":[]})");
@@ -180,8 +179,7 @@ TEST(ConfigCoding, ReadingRules) {
 }
 
 TEST(ConfigCoding, UndecodableForms) {
-  const std::string unknownFn =
-      errorOf(configWithTrigger(R"({"type":"modifier_tap","key":"fn"})"));
+  const std::string unknownFn = errorOf(configWithTrigger(R"({"type":"modifier_tap","key":"fn"})"));
   EXPECT_EQ(unknownFn, "unknown modifier key: fn");
   EXPECT_EQ(errorOf(configWithTrigger(R"({"type":"modifier_tap","key":"LeftShift"})")),
             "unknown modifier key: LeftShift");

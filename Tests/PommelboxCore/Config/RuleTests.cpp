@@ -31,3 +31,23 @@ TEST(Rule, EqualityAndPressMode) {
   EXPECT_EQ(Config::baseSchemaVersion, 1);
   EXPECT_EQ(Config::currentSchemaVersion, 2);
 }
+
+TEST(Rule, MakeGivesFreshCanonicalIds) {
+  const Action ab = Action::toggle({"a", "A"}, {"b", "B"});
+  const Rule first = Rule::make(Trigger::modifierTap(MK::rightCommand), ab, true, false);
+  Rule second = Rule::make(Trigger::modifierTap(MK::rightCommand), ab, true, false);
+  EXPECT_NE(first.id, second.id);
+  for (const std::string& id : {first.id, second.id}) {
+    ASSERT_EQ(id.size(), 36u);
+    for (std::size_t i = 0; i < id.size(); ++i) {
+      if (i == 8 || i == 13 || i == 18 || i == 23) {
+        EXPECT_EQ(id[i], '-');
+      } else {
+        EXPECT_TRUE((id[i] >= '0' && id[i] <= '9') || (id[i] >= 'A' && id[i] <= 'F')) << id;
+      }
+    }
+  }
+  second.id = first.id;
+  EXPECT_EQ(first, second);
+  EXPECT_FALSE(first.switchOnPress);
+}

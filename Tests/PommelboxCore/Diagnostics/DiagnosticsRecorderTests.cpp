@@ -56,14 +56,14 @@ TEST(DiagnosticsRecorder, KeepsTheNewest200WhileRecording) {
 TEST(ConflictAnalyzer, Probe) {
   using E = std::vector<DiagnosticEntry>;
   EXPECT_EQ(ConflictAnalyzer::probe({}, MK::leftCommand), ProbeResult::noSignal);
-  EXPECT_EQ(ConflictAnalyzer::probe(E{at(0, keyKind(KeyEventKind::modifierUp(MK::leftCommand))),
-                                      at(1, keyKind(KeyEventKind::keyUp())), at(2, keyKind(KeyEventKind::mouseDown())),
-                                      engineAt(3, tapDisabled())},
-                                    MK::leftCommand),
+  EXPECT_EQ(ConflictAnalyzer::probe(
+                E{at(0, keyKind(KeyEventKind::modifierUp(MK::leftCommand))), at(1, keyKind(KeyEventKind::keyUp())),
+                  at(2, keyKind(KeyEventKind::mouseDown())), engineAt(3, tapDisabled())},
+                MK::leftCommand),
             ProbeResult::noSignal);
-  EXPECT_EQ(ConflictAnalyzer::probe(E{at(0, keyKind(KeyEventKind::keyDown())),
-                                      at(1, keyKind(KeyEventKind::modifierDown(MK::leftCommand)))},
-                                    MK::leftCommand),
+  EXPECT_EQ(ConflictAnalyzer::probe(
+                E{at(0, keyKind(KeyEventKind::keyDown())), at(1, keyKind(KeyEventKind::modifierDown(MK::leftCommand)))},
+                MK::leftCommand),
             ProbeResult::received);
   EXPECT_EQ(ConflictAnalyzer::probe(E{at(0, keyKind(KeyEventKind::modifierDown(MK::rightCommand)))}, MK::leftCommand),
             ProbeResult::arrivedAsOtherKey);
@@ -76,15 +76,13 @@ TEST(ConflictAnalyzer, Warnings) {
     for (double t : ts) es.push_back(engineAt(t, make()));
     return es;
   };
-  EXPECT_EQ(ConflictAnalyzer::warnings(times({0, 30, 60}, tapDisabled)),
-            std::vector<W>{{W::RepeatedTapDisabled{3}}});
+  EXPECT_EQ(ConflictAnalyzer::warnings(times({0, 30, 60}, tapDisabled)), std::vector<W>{{W::RepeatedTapDisabled{3}}});
   EXPECT_TRUE(ConflictAnalyzer::warnings(times({0, 30, 60.5}, tapDisabled)).empty());
   EXPECT_EQ(ConflictAnalyzer::warnings(times({100, 0, 30, 50, 200}, tapDisabled)),
             std::vector<W>{{W::RepeatedTapDisabled{3}}});
 
-  std::vector<DiagnosticEntry> failures{engineAt(0, failed()), engineAt(10, switched(true)),
-                                        engineAt(20, failed()), engineAt(30, switched(false)),
-                                        engineAt(31, switched(true))};
+  std::vector<DiagnosticEntry> failures{engineAt(0, failed()), engineAt(10, switched(true)), engineAt(20, failed()),
+                                        engineAt(30, switched(false)), engineAt(31, switched(true))};
   EXPECT_EQ(ConflictAnalyzer::warnings(failures), std::vector<W>{{W::RepeatedSwitchFailures{3}}});
 
   auto both = times({0, 1, 2}, tapDisabled);

@@ -62,14 +62,14 @@ TEST(ReportBuilder, FullReport) {
       {true, Trigger::shortcut({122, {}}), "x", "y"},
   };
   input.detectedApps = {"Karabiner-Elements", "Raycast"};
-  input.warnings = {{W::TriggerArrivesAsOtherKey{MK::leftCommand}}, {W::RepeatedTapDisabled{3}},
-                    {W::RepeatedSwitchFailures{4}}};
+  input.warnings = {
+      {W::TriggerArrivesAsOtherKey{MK::leftCommand}}, {W::RepeatedTapDisabled{3}}, {W::RepeatedSwitchFailures{4}}};
   input.entries = {
-      {100.0, DiagnosticKind::key(KeyEventKind::modifierDown(MK::rightCommand), {MK::rightCommand},
-                                  KeyVerdict::passed)},
+      {100.0,
+       DiagnosticKind::key(KeyEventKind::modifierDown(MK::rightCommand), {MK::rightCommand}, KeyVerdict::passed)},
       {101.5, DiagnosticKind::key(KeyEventKind::modifierUp(MK::rightCommand), {}, KeyVerdict::switchRequested)},
-      {101.6, DiagnosticKind::key(KeyEventKind::keyDown(), {MK::rightShift, MK::leftCommand},
-                                  KeyVerdict::shortcutFired)},
+      {101.6,
+       DiagnosticKind::key(KeyEventKind::keyDown(), {MK::rightShift, MK::leftCommand}, KeyVerdict::shortcutFired)},
       {101.7, DiagnosticKind::key(KeyEventKind::keyUp(), {}, KeyVerdict::shortcutConsumed)},
       {101.8, DiagnosticKind::key(KeyEventKind::mouseDown(), {}, KeyVerdict::suppressed)},
       {101.9, DiagnosticKind::key(KeyEventKind::keyDown(), {}, KeyVerdict::captured)},

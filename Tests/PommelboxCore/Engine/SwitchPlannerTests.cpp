@@ -33,7 +33,8 @@ TEST(SwitchPlanner, TogglesFromTheEffectiveSource) {
 }
 
 TEST(EngineEvent, StatesAndResetReasons) {
-  EXPECT_NE(EngineState::degraded(DegradedReason::permissionMissing), EngineState::degraded(DegradedReason::tapDisabled));
+  EXPECT_NE(EngineState::degraded(DegradedReason::permissionMissing),
+            EngineState::degraded(DegradedReason::tapDisabled));
   EXPECT_EQ(EngineState{}, EngineState::stopped());
   const std::pair<SystemEvent, ResetReason> mapping[] = {
       {SystemEvent::willSleep, ResetReason::sleep},

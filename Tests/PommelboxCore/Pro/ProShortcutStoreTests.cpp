@@ -2,6 +2,7 @@
 
 #include <random>
 
+#include "Platform/Foundation/Defaults.h"
 #include "PommelboxCore/Pro/ProShortcutStore.h"
 
 using namespace pommelbox;
@@ -43,9 +44,9 @@ TEST(ProShortcutStore, TextForm) {
 // comes out writes back to a text that reads as the same key.
 TEST(ProShortcutStore, RandomTextsToBothParsers) {
   std::mt19937 rng(99);
-  const std::vector<std::string> pieces{"4",     "9",          "0",           "+", "-",          ":", "|", ",",
-                                        " ",     "leftShift",  "rightCommand", "x", "\xff",      "\0", "65536",
-                                        "LeftShift", "leftControl"};
+  const std::vector<std::string> pieces{
+      "4", "9",    "0",  "+",     "-",         ":",          "|", ",", " ", "leftShift", "rightCommand",
+      "x", "\xff", "\0", "65536", "LeftShift", "leftControl"};
   for (int i = 0; i < 20000; ++i) {
     std::string text;
     for (std::size_t k = rng() % 8; k > 0; --k) text += pieces[rng() % pieces.size()];
@@ -56,4 +57,24 @@ TEST(ProShortcutStore, RandomTextsToBothParsers) {
       EXPECT_EQ(ShortcutKey::fromStorageString(key->storageString()), key) << text;
     }
   }
+}
+
+TEST(ProShortcutStore, StoredUnderTheFeatureKey) {
+  auto defaults = platform::DefaultsDomain::ephemeral("pro");
+  ProShortcutStore store(defaults);
+  store.set(ShortcutKey{40, {MK::leftShift, MK::leftCommand}}, "drawer");
+  EXPECT_EQ(defaults->string("proShortcut.drawer"), "40:leftCommand,leftShift");
+  EXPECT_EQ(store.shortcut("drawer"), (ShortcutKey{40, {MK::leftCommand, MK::leftShift}}));
+  store.set(std::nullopt, "drawer");
+  EXPECT_EQ(defaults->object("proShortcut.drawer"), std::nullopt);
+  EXPECT_EQ(store.shortcut("drawer"), std::nullopt);
+
+  store.set(ShortcutKey{49, {}}, "");
+  EXPECT_EQ(defaults->string("proShortcut."), "49:");
+
+  defaults->set("proShortcut.audioOutput", std::int64_t{49});
+  EXPECT_EQ(store.shortcut("audioOutput"), std::nullopt);
+  defaults->set("proShortcut.audioOutput", "garbage");
+  EXPECT_EQ(store.shortcut("audioOutput"), std::nullopt);
+  EXPECT_EQ(defaults->string("proShortcut.audioOutput"), "garbage");  // left in place
 }
