@@ -17,8 +17,10 @@
 //      `session` skip the hid taps; events posted at `annotatedSession` skip
 //      the hid and session taps) and finally reaches the applications.
 // A tap sees an event only while it is valid and enabled and the event's type
-// is in its mask. A listen-only tap receives a copy and never holds the event
-// up. An active tap holds the event until its callback has run (on its run
+// is in its mask. A listen-only tap receives a copy when the event passes its
+// place and never holds the event up; its callback runs when its run loop
+// gets to it, so among several listen-only taps on one loop the callbacks
+// need not follow the chain order. An active tap holds the event until its callback has run (on its run
 // loop), and the callback may change the event or drop it; events queue up
 // behind it in order. While secure event input is on, taps see no key-down or
 // key-up events (flags changes and mouse events still pass); the applications
