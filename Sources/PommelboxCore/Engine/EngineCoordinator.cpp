@@ -46,18 +46,7 @@ EngineCoordinator::EngineCoordinator(PrivateTag, Dependencies d)
   queue_.reserve(16);
 }
 
-EngineCoordinator::~EngineCoordinator() {
-  // The taps may outlive the engine; their callbacks already hold it weakly,
-  // but a stopped tap must not keep calling into nothing.
-  if (source_) {
-    source_->onEvent = nullptr;
-    source_->onDisabled = nullptr;
-  }
-  if (shortcutSource_) {
-    shortcutSource_->onInput = nullptr;
-    shortcutSource_->onDisabled = nullptr;
-  }
-}
+EngineCoordinator::~EngineCoordinator() = default;
 
 void EngineCoordinator::installCallbacks() {
   std::weak_ptr<EngineCoordinator> weak = weak_from_this();

@@ -532,6 +532,31 @@ TEST_F(Coordinator, SwallowedShortcutKeySpoilsAPendingTapAndIsRecordedOnce) {
                                    KeyVerdict::passed}));
 }
 
+TEST_F(Coordinator, SwitchOnPressFiresAtThePressAloneAndNotWithAnotherModifierHeld) {
+  configure({tapRule("press", MK::rightOption, true)});
+  engine->start();
+  auto recorder = std::make_shared<DiagnosticsRecorder>();
+  recorder->startRecording();
+  engine->setDiagnostics(recorder);
+  down(MK::rightOption, {MK::rightOption});
+  EXPECT_EQ(engine->queuedRuleCount(), 1u);
+  up(MK::rightOption);
+  EXPECT_EQ(engine->queuedRuleCount(), 1u);
+  down(MK::leftShift, {MK::leftShift});
+  down(MK::rightOption, {MK::leftShift, MK::rightOption});
+  up(MK::rightOption, {MK::leftShift});
+  up(MK::leftShift);
+  EXPECT_EQ(engine->queuedRuleCount(), 1u);
+  runScheduled();
+  EXPECT_EQ(eventsOf<EngineEvent::Switched>().size(), 1u);
+  std::vector<KeyVerdict> verdicts;
+  for (const auto& e : recorder->entries()) {
+    if (const auto* k = e.kind.asKey()) verdicts.push_back(k->verdict);
+  }
+  EXPECT_EQ(verdicts.front(), KeyVerdict::switchRequested);
+  EXPECT_EQ(verdicts.at(1), KeyVerdict::passed);
+}
+
 TEST_F(Coordinator, RemoteDesktopPassesShortcutsAndVirtualMachineOnlyTheGuestPrimaryOne) {
   configure({shortcutRule("primary", {49, {MK::leftControl}}), shortcutRule("other", {40, {MK::leftCommand}})});
   engine->start();
@@ -562,12 +587,14 @@ TEST_F(Coordinator, CallbacksAfterTheEngineIsGoneDoNothing) {
   configure({shortcutRule("k", {40, {MK::leftCommand}})});
   engine->start();
   auto input = shortcuts->onInput;
-  auto events_ = source->onEvent;
+  auto onRaw = source->onEvent;
   engine.reset();
-  EXPECT_FALSE(shortcuts->onInput);
+  // The taps outlive the engine; their callbacks held it weakly and now let
+  // everything through.
   ASSERT_TRUE(input);
   EXPECT_FALSE(input(ShortcutInput{ShortcutInput::Kind::keyDown, 40, flagsOf({MK::leftCommand}), false, false}));
-  events_(RawEvent{RawEventType::keyDown, 0, 0, now, false});
+  onRaw(RawEvent{RawEventType::keyDown, 0, 0, now, false});
+  source->onDisabled(false);
 }
 
 }  // namespace
