@@ -82,7 +82,7 @@ std::int32_t InputSourceRegistry::select(InputSourceHandle handle) {
     pendingSelect_->invalidate();
     pendingSelect_.reset();
   }
-  if (neverConfirmed_[id]) return 0;
+  if (const auto never = neverConfirmed_.find(id); never != neverConfirmed_.end() && never->second) return 0;
   const auto latency = latency_.find(id);
   const double delay = latency != latency_.end() ? latency->second : defaultLatency_;
   if (delay <= 0) {
