@@ -1,3 +1,5 @@
+#include <thread>
+
 #include "InputSourcesFixture.h"
 
 namespace pommelbox::testing {
@@ -39,6 +41,16 @@ TEST_F(Sources, SwitchThroughAnIntermediateThatCannotBeSelectedStillSwitches) {
   const auto outcome = switcher->switchTo("ko", std::string("ru"), 0.5);
   EXPECT_TRUE(outcome.verified);
   EXPECT_EQ(catalog->currentID(), "ko");
+}
+
+TEST_F(Sources, SwitchingOffTheMainThreadStopsTheProcess) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_DEATH(
+      {
+        std::thread other([this] { switcher->switchTo("ko", std::nullopt, 0.5); });
+        other.join();
+      },
+      "");
 }
 
 }  // namespace
