@@ -1,8 +1,8 @@
 #include "PommelboxCore/Typo/HangulComposer.h"
 
 #include <algorithm>
+#include <array>
 
-#include "Platform/Foundation/Unicode.h"
 #include "PommelboxCore/Typo/Jamo.h"
 #include "PommelboxCore/Typo/KoreanLayout.h"
 #include "PommelboxCore/Typo/TextCharacters.h"
@@ -14,6 +14,8 @@ namespace {
 // automata.
 class Builder {
  public:
+  explicit Builder(std::size_t keys) { out_.units.reserve(keys); }
+
   std::optional<char32_t> cho, jung, jong;
 
   void stray(std::optional<char32_t> letter) {
@@ -58,10 +60,10 @@ bool isFinal(char32_t letter) { return Jamo::jongIndex(letter).has_value(); }
 }  // namespace
 
 std::string Result::text() const {
-  std::u32string scalars;
-  scalars.reserve(units.size());
-  for (const Unit& u : units) scalars.push_back(u.character);
-  return platform::unicode::fromUtf32(scalars);
+  std::string out;
+  out.reserve(units.size() * 3);
+  for (const Unit& u : units) text::appendUTF8(out, u.character);
+  return out;
 }
 
 std::vector<char32_t> Result::strayJamo() const {
@@ -87,30 +89,43 @@ bool Result::isBroken() const {
 }
 
 std::optional<Result> compose(std::string_view keys, const KoreanLayout& layout) {
-  std::vector<HangulKey> mapped;
-  mapped.reserve(keys.size());
+  // Words are short; keep the mapped keys on the stack unless they are not.
+  constexpr std::size_t inlineKeys = 64;
+  std::array<HangulKey, inlineKeys> inlineMapped;
+  std::vector<HangulKey> heapMapped;
+  if (keys.size() > inlineKeys) heapMapped.resize(keys.size());
+  HangulKey* mapped = keys.size() > inlineKeys ? heapMapped.data() : inlineMapped.data();
+  std::size_t count = 0;
   bool known = true;
-  text::forEachCharacter(keys, [&](std::string_view c) {
-    auto key = layout.key(c);
-    if (!key) {
-      known = false;
-      return false;
-    }
-    mapped.push_back(*key);
+  auto add = [&](const std::optional<HangulKey>& key) {
+    if (!key) return known = false;
+    mapped[count++] = *key;
     return true;
-  });
+  };
+  // One byte is one character in ASCII text, CR LF apart.
+  const KoreanLayout::ASCIIKeys* table = layout.asciiKeys();
+  if (table && text::isASCII(keys) && keys.find("\r\n") == std::string_view::npos) {
+    for (const char c : keys) {
+      if (!add((*table)[static_cast<unsigned char>(c)])) break;
+    }
+  } else {
+    text::forEachCharacter(keys, [&](std::string_view c) { return add(layout.key(c)); });
+  }
   if (!known) return std::nullopt;
-  const bool plain =
-      std::all_of(mapped.begin(), mapped.end(), [](const HangulKey& k) { return k.role == HangulKey::Role::jamo; });
-  if (!plain) return composeRoles(mapped);
-  std::vector<char32_t> letters;
-  letters.reserve(mapped.size());
-  for (const HangulKey& k : mapped) letters.push_back(k.letter);
-  return compose(std::span<const char32_t>(letters));
+  const std::span<const HangulKey> list(mapped, count);
+  if (std::any_of(list.begin(), list.end(), [](const HangulKey& k) { return k.role != HangulKey::Role::jamo; })) {
+    return composeRoles(list);
+  }
+  std::array<char32_t, inlineKeys> inlineLetters;
+  std::vector<char32_t> heapLetters;
+  if (count > inlineKeys) heapLetters.resize(count);
+  char32_t* letters = count > inlineKeys ? heapLetters.data() : inlineLetters.data();
+  for (std::size_t i = 0; i < count; ++i) letters[i] = mapped[i].letter;
+  return compose(std::span<const char32_t>(letters, count));
 }
 
 Result compose(std::span<const char32_t> jamos) {
-  Builder b;
+  Builder b(jamos.size());
   for (const char32_t letter : jamos) {
     if (Jamo::isVowel(letter)) {
       if (!b.jung) {
@@ -177,7 +192,7 @@ Result compose(std::span<const char32_t> jamos) {
 
 Result composeRoles(std::span<const HangulKey> keys) {
   using Role = HangulKey::Role;
-  Builder b;
+  Builder b(keys.size());
   for (const HangulKey& key : keys) {
     const char32_t letter = key.letter;
     switch (key.role) {

@@ -1,7 +1,6 @@
 #include "PommelboxCore/Typo/KoreanLayout.h"
 
 #include <array>
-#include <cctype>
 #include <initializer_list>
 
 #include "PommelboxCore/Typo/KoreanLayoutCatalog.h"
@@ -18,18 +17,22 @@ struct KeyEntry {
 
 class KeyTable {
  public:
-  KeyTable(std::initializer_list<KeyEntry> entries) {
-    for (const KeyEntry& e : entries) table_[static_cast<unsigned char>(e.key)] = e.meaning;
+  constexpr KeyTable(std::initializer_list<KeyEntry> entries) {
+    for (const KeyEntry& e : entries) {
+      table_[static_cast<unsigned char>(e.key)] = e.meaning;
+      present_[static_cast<unsigned char>(e.key)] = true;
+    }
   }
-  std::optional<HangulKey> operator[](std::string_view character) const {
+  constexpr std::optional<HangulKey> operator[](std::string_view character) const {
     if (character.size() != 1) return std::nullopt;
     const auto c = static_cast<unsigned char>(character[0]);
-    if (c >= table_.size()) return std::nullopt;
+    if (c >= table_.size() || !present_[c]) return std::nullopt;
     return table_[c];
   }
 
  private:
-  std::array<std::optional<HangulKey>, 128> table_{};
+  std::array<HangulKey, 128> table_{};
+  std::array<bool, 128> present_{};
 };
 
 struct LiteralEntry {
@@ -39,7 +42,7 @@ struct LiteralEntry {
 
 class LiteralTable {
  public:
-  LiteralTable(std::initializer_list<LiteralEntry> entries) {
+  constexpr LiteralTable(std::initializer_list<LiteralEntry> entries) {
     for (const LiteralEntry& e : entries) table_[static_cast<unsigned char>(e.key)] = e.literal;
   }
   std::optional<std::string> operator[](std::string_view character) const {
@@ -58,25 +61,19 @@ constexpr HangulKey C(char32_t l) { return HangulKey::cho(l); }
 constexpr HangulKey V(char32_t l) { return HangulKey::jung(l); }
 constexpr HangulKey F(char32_t l) { return HangulKey::jong(l); }
 
-const KeyTable& dubeolsikLetters() {
-  static const KeyTable table{
+constexpr KeyTable dubeolsikLetters{
       {'q', J(U'ㅂ')}, {'w', J(U'ㅈ')}, {'e', J(U'ㄷ')}, {'r', J(U'ㄱ')}, {'t', J(U'ㅅ')},
       {'y', J(U'ㅛ')}, {'u', J(U'ㅕ')}, {'i', J(U'ㅑ')}, {'o', J(U'ㅐ')}, {'p', J(U'ㅔ')},
       {'a', J(U'ㅁ')}, {'s', J(U'ㄴ')}, {'d', J(U'ㅇ')}, {'f', J(U'ㄹ')}, {'g', J(U'ㅎ')},
       {'h', J(U'ㅗ')}, {'j', J(U'ㅓ')}, {'k', J(U'ㅏ')}, {'l', J(U'ㅣ')},
       {'z', J(U'ㅋ')}, {'x', J(U'ㅌ')}, {'c', J(U'ㅊ')}, {'v', J(U'ㅍ')}, {'b', J(U'ㅠ')},
       {'n', J(U'ㅜ')}, {'m', J(U'ㅡ')},
-  };
-  return table;
-}
+};
 
-const KeyTable& dubeolsikShifted() {
-  static const KeyTable table{
+constexpr KeyTable dubeolsikShifted{
       {'Q', J(U'ㅃ')}, {'W', J(U'ㅉ')}, {'E', J(U'ㄸ')}, {'R', J(U'ㄲ')},
       {'T', J(U'ㅆ')}, {'O', J(U'ㅒ')}, {'P', J(U'ㅖ')},
-  };
-  return table;
-}
+};
 
 // The initials are the same on both three-set layouts.
 #define POMMEL_SEBEOLSIK_INITIALS                                                              \
@@ -84,8 +81,7 @@ const KeyTable& dubeolsikShifted() {
       {';', C(U'ㅂ')}, {'n', C(U'ㅅ')}, {'j', C(U'ㅇ')}, {'l', C(U'ㅈ')}, {'o', C(U'ㅊ')},    \
       {'0', C(U'ㅋ')}, {'\'', C(U'ㅌ')}, {'p', C(U'ㅍ')}, {'m', C(U'ㅎ')}
 
-const KeyTable& sebeolsik390Keys() {
-  static const KeyTable table{
+constexpr KeyTable sebeolsik390Keys{
       POMMEL_SEBEOLSIK_INITIALS,
       {'f', V(U'ㅏ')}, {'r', V(U'ㅐ')}, {'6', V(U'ㅑ')}, {'R', V(U'ㅒ')}, {'t', V(U'ㅓ')},
       {'c', V(U'ㅔ')}, {'e', V(U'ㅕ')}, {'7', V(U'ㅖ')}, {'v', V(U'ㅗ')}, {'/', V(U'ㅗ')},
@@ -96,21 +92,15 @@ const KeyTable& sebeolsik390Keys() {
       {'3', F(U'ㅂ')}, {'X', F(U'ㅄ')}, {'q', F(U'ㅅ')}, {'2', F(U'ㅆ')}, {'a', F(U'ㅇ')},
       {'!', F(U'ㅈ')}, {'Z', F(U'ㅊ')}, {'E', F(U'ㅋ')}, {'W', F(U'ㅌ')}, {'Q', F(U'ㅍ')},
       {'1', F(U'ㅎ')},
-  };
-  return table;
-}
+};
 
-const LiteralTable& sebeolsik390Literals() {
-  static const LiteralTable table{
+constexpr LiteralTable sebeolsik390Literals{
       {'H', "'"}, {'G', "/"}, {'B', "!"}, {'Y', "<"}, {'T', ";"}, {'P', ">"},
       {'O', "9"}, {'U', "7"}, {'I', "8"}, {'L', "6"}, {'J', "4"}, {'K', "5"},
       {'N', "0"}, {'M', "1"}, {'<', "2"}, {'>', "3"}, {'`', "\u20A9"},
-  };
-  return table;
-}
+};
 
-const KeyTable& sebeolsikFinalKeys() {
-  static const KeyTable table{
+constexpr KeyTable sebeolsikFinalKeys{
       POMMEL_SEBEOLSIK_INITIALS,
       {'f', V(U'ㅏ')}, {'r', V(U'ㅐ')}, {'6', V(U'ㅑ')}, {'G', V(U'ㅒ')}, {'t', V(U'ㅓ')},
       {'c', V(U'ㅔ')}, {'e', V(U'ㅕ')}, {'7', V(U'ㅖ')}, {'v', V(U'ㅗ')}, {'/', V(U'ㅗ')},
@@ -122,21 +112,27 @@ const KeyTable& sebeolsikFinalKeys() {
       {'z', F(U'ㅁ')}, {'3', F(U'ㅂ')}, {'X', F(U'ㅄ')}, {'q', F(U'ㅅ')}, {'2', F(U'ㅆ')},
       {'a', F(U'ㅇ')}, {'#', F(U'ㅈ')}, {'Z', F(U'ㅊ')}, {'C', F(U'ㅋ')}, {'W', F(U'ㅌ')},
       {'Q', F(U'ㅍ')}, {'1', F(U'ㅎ')},
-  };
-  return table;
-}
+};
 
 #undef POMMEL_SEBEOLSIK_INITIALS
 
-const LiteralTable& sebeolsikFinalLiterals() {
-  static const LiteralTable table{
+constexpr LiteralTable sebeolsikFinalLiterals{
       {'H', "0"}, {'B', "?"}, {'Y', "5"}, {'O', "8"}, {'U', "6"}, {'I', "7"},
       {'P', "9"}, {'L', "3"}, {'J', "1"}, {'K', "2"}, {'N', "-"}, {'M', "\""},
       {'=', ">"}, {'-', ")"}, {']', "<"}, {'[', "("}, {'\\', ":"}, {'`', "*"},
       {'^', "="}, {'(', "'"}, {'&', "\u201C"}, {'_', ";"}, {'*', "\u201D"}, {')', "~"},
       {'}', "/"}, {'{', "%"}, {':', "4"}, {'|', "\uFFE6"}, {'<', ","}, {'?', "!"},
       {'>', "."}, {'~', "\u203B"}, {'"', "\u00B7"},
-  };
+};
+
+// The same answers as `key(for:)`, one entry per one-byte character.
+template <class Layout>
+KoreanLayout::ASCIIKeys tableOf(const Layout& layout) {
+  KoreanLayout::ASCIIKeys table{};
+  for (std::size_t c = 0; c < table.size(); ++c) {
+    const char ch = static_cast<char>(c);
+    table[c] = layout.Layout::key(std::string_view(&ch, 1));
+  }
   return table;
 }
 
@@ -144,22 +140,38 @@ const LiteralTable& sebeolsikFinalLiterals() {
 
 std::optional<std::string> KoreanLayout::literal(std::string_view) const { return std::nullopt; }
 
+const KoreanLayout::ASCIIKeys* DubeolsikLayout::asciiKeys() const {
+  static const ASCIIKeys table = tableOf(*this);
+  return &table;
+}
+
+const KoreanLayout::ASCIIKeys* Sebeolsik390Layout::asciiKeys() const {
+  static const ASCIIKeys table = tableOf(*this);
+  return &table;
+}
+
+const KoreanLayout::ASCIIKeys* SebeolsikFinalLayout::asciiKeys() const {
+  static const ASCIIKeys table = tableOf(*this);
+  return &table;
+}
+
 KoreanLayoutRef DubeolsikLayout::shared() {
   static const KoreanLayoutRef layout = std::make_shared<const DubeolsikLayout>();
   return layout;
 }
 
 std::optional<HangulKey> DubeolsikLayout::key(std::string_view character) const {
-  if (auto shifted = dubeolsikShifted()[character]) return shifted;
-  if (character.size() != 1 || static_cast<unsigned char>(character[0]) >= 0x80) return std::nullopt;
-  const char lower = static_cast<char>(std::tolower(static_cast<unsigned char>(character[0])));
-  return dubeolsikLetters()[std::string_view(&lower, 1)];
+  if (auto shifted = dubeolsikShifted[character]) return shifted;
+  if (character.size() != 1) return std::nullopt;
+  char c = character[0];
+  if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return dubeolsikLetters[std::string_view(&c, 1)];
 }
 
 std::string_view DubeolsikLayout::inputSourceID() const { return KoreanLayoutCatalog::dubeolsikID; }
 
 bool DubeolsikLayout::isKoreanShiftKey(std::string_view character) {
-  return dubeolsikShifted()[character].has_value();
+  return dubeolsikShifted[character].has_value();
 }
 
 KoreanLayoutRef Sebeolsik390Layout::shared() {
@@ -168,11 +180,11 @@ KoreanLayoutRef Sebeolsik390Layout::shared() {
 }
 
 std::optional<HangulKey> Sebeolsik390Layout::key(std::string_view character) const {
-  return sebeolsik390Keys()[character];
+  return sebeolsik390Keys[character];
 }
 
 std::optional<std::string> Sebeolsik390Layout::literal(std::string_view character) const {
-  return sebeolsik390Literals()[character];
+  return sebeolsik390Literals[character];
 }
 
 std::string_view Sebeolsik390Layout::inputSourceID() const { return KoreanLayoutCatalog::sebeolsik390ID; }
@@ -183,11 +195,11 @@ KoreanLayoutRef SebeolsikFinalLayout::shared() {
 }
 
 std::optional<HangulKey> SebeolsikFinalLayout::key(std::string_view character) const {
-  return sebeolsikFinalKeys()[character];
+  return sebeolsikFinalKeys[character];
 }
 
 std::optional<std::string> SebeolsikFinalLayout::literal(std::string_view character) const {
-  return sebeolsikFinalLiterals()[character];
+  return sebeolsikFinalLiterals[character];
 }
 
 std::string_view SebeolsikFinalLayout::inputSourceID() const { return KoreanLayoutCatalog::sebeolsikFinalID; }

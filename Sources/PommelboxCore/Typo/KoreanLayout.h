@@ -5,6 +5,7 @@
 // Layouts are stateless constants: the shared instances may be used from any
 // thread, and any two references to the same kind are interchangeable.
 
+#include <array>
 #include <memory>
 #include <optional>
 #include <string>
@@ -30,6 +31,11 @@ class KoreanLayout {
   virtual std::string_view inputSourceID() const = 0;
   // The name of the layout's type ("DubeolsikLayout"); stable, distinct per kind.
   virtual std::string_view typeName() const = 0;
+
+  // The answers of `key(for:)` for the 128 one-byte characters, when the
+  // layout has them as a table: lets composition skip a call per key.
+  using ASCIIKeys = std::array<std::optional<HangulKey>, 128>;
+  virtual const ASCIIKeys* asciiKeys() const { return nullptr; }
 };
 
 using KoreanLayoutRef = std::shared_ptr<const KoreanLayout>;
@@ -44,6 +50,7 @@ class DubeolsikLayout final : public KoreanLayout {
   bool capitalMeansEnglish() const override { return true; }
   std::string_view inputSourceID() const override;
   std::string_view typeName() const override { return "DubeolsikLayout"; }
+  const ASCIIKeys* asciiKeys() const override;
 
   // Q W E R T O P: the shifted keys that type a different jamo.
   static bool isKoreanShiftKey(std::string_view character);
@@ -59,6 +66,7 @@ class Sebeolsik390Layout final : public KoreanLayout {
   bool capitalMeansEnglish() const override { return false; }
   std::string_view inputSourceID() const override;
   std::string_view typeName() const override { return "Sebeolsik390Layout"; }
+  const ASCIIKeys* asciiKeys() const override;
 };
 
 class SebeolsikFinalLayout final : public KoreanLayout {
@@ -70,6 +78,7 @@ class SebeolsikFinalLayout final : public KoreanLayout {
   bool capitalMeansEnglish() const override { return false; }
   std::string_view inputSourceID() const override;
   std::string_view typeName() const override { return "SebeolsikFinalLayout"; }
+  const ASCIIKeys* asciiKeys() const override;
 };
 
 }  // namespace pommelbox

@@ -25,6 +25,9 @@ void forEachCharacter(std::string_view text, F&& f);
 constexpr bool isASCIILetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 // Every character is an ASCII letter (true for the empty text).
 bool isASCIILetterWord(std::string_view text);
+// Appends one scalar as UTF-8 (the replacement character for one that is
+// no scalar value).
+void appendUTF8(std::string& out, char32_t scalar);
 // Full Unicode lower-casing with an ASCII fast path.
 std::string lowercased(std::string_view text);
 std::string uppercased(std::string_view text);

@@ -28,6 +28,15 @@ const std::unordered_set<std::string_view>& list() {
 
 bool isParticle(std::string_view text) { return list().contains(text); }
 
+std::size_t maxSyllables() {
+  static const std::size_t longest = [] {
+    std::size_t n = 0;
+    for (std::string_view p : list()) n = std::max(n, p.size() / 3);  // three UTF-8 bytes per syllable
+    return n;
+  }();
+  return longest;
+}
+
 }  // namespace KoreanParticles
 
 namespace {
@@ -44,6 +53,12 @@ struct CharacterCuts {
   std::size_t count() const { return offsets.size() - 1; }
   std::string_view prefix(std::size_t n) const { return text.substr(0, offsets[n]); }
   std::string_view rest(std::size_t n) const { return text.substr(offsets[n]); }
+  // Bytes of the longest prefix made of ASCII letters only.
+  std::size_t asciiLetterPrefix() const {
+    std::size_t n = 0;
+    while (n < text.size() && text::isASCIILetter(text[n])) ++n;
+    return n;
+  }
 
   std::string_view text;
   std::vector<std::size_t> offsets;
@@ -185,9 +200,15 @@ std::optional<TypoDecider::Split> TypoDecider::splitEnglishAndKorean(std::string
                                                                     const KoreanLayout& layout) const {
   const CharacterCuts cuts(word);
   if (cuts.count() < 3) return std::nullopt;
+  // A clean syllable takes at most six keys (a doubled initial, a compound
+  // medial and a compound final, typed two keys each), so a longer rest can
+  // never compose into a particle; skipping it changes no answer.
+  const std::size_t longestRest = 6 * KoreanParticles::maxSyllables();
+  const std::size_t letters = cuts.asciiLetterPrefix();
   for (std::size_t i = cuts.count() - 1; i >= 2; --i) {
+    if (cuts.count() - i > longestRest) break;
+    if (cuts.offsets[i] > letters) continue;  // the prefix holds something other than ASCII letters
     const std::string_view prefix = cuts.prefix(i);
-    if (!text::isASCIILetterWord(prefix)) continue;
     // The particle test asks nothing of the spell checker, so it goes first;
     // the answer is the same either way.
     const auto rest = HangulComposer::compose(cuts.rest(i), layout);

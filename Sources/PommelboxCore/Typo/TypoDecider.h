@@ -23,6 +23,8 @@ class EnglishModel;
 namespace KoreanParticles {
 const std::unordered_set<std::string_view>& list();
 bool isParticle(std::string_view text);
+// Syllables of the longest entry.
+std::size_t maxSyllables();
 }  // namespace KoreanParticles
 
 class TypoDecider {
