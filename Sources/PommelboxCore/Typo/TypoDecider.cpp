@@ -5,6 +5,7 @@
 
 #include "PommelboxCore/Typo/EnglishModel.h"
 #include "PommelboxCore/Typo/HangulComposer.h"
+#include "PommelboxCore/Typo/Jamo.h"
 #include "PommelboxCore/Typo/JapaneseLanguage.h"
 #include "PommelboxCore/Typo/KoreanLanguage.h"
 #include "PommelboxCore/Typo/MappedLanguage.h"
@@ -43,6 +44,12 @@ namespace {
 
 bool isClean(const std::optional<HangulComposer::Result>& r) { return r && r->isClean(); }
 bool isBroken(const std::optional<HangulComposer::Result>& r) { return r && !r->isClean(); }
+
+// A plain consonant or an initial key that can begin a syllable.
+bool opensSyllable(const std::optional<HangulKey>& key) {
+  return key && (key->role == HangulKey::Role::jamo || key->role == HangulKey::Role::cho) &&
+         Jamo::choIndex(key->letter).has_value();
+}
 
 // The characters of a word, with a way to cut it at a character boundary.
 struct CharacterCuts {
@@ -210,7 +217,9 @@ std::optional<TypoDecider::Split> TypoDecider::splitEnglishAndKorean(std::string
     if (cuts.offsets[i] > letters) continue;  // the prefix holds something other than ASCII letters
     const std::string_view prefix = cuts.prefix(i);
     // The particle test asks nothing of the spell checker, so it goes first;
-    // the answer is the same either way.
+    // the answer is the same either way. A rest whose first key cannot open
+    // a syllable leaves a stray letter, so it is not composed at all.
+    if (!opensSyllable(layout.key(cuts.rest(i).substr(0, cuts.offsets[i + 1] - cuts.offsets[i])))) continue;
     const auto rest = HangulComposer::compose(cuts.rest(i), layout);
     if (!isClean(rest)) continue;
     std::string hangul = rest->text();
