@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <random>
 
 #include "Platform/AppKit/SpellChecker.h"
 #include "Support/TempDir.h"
@@ -72,4 +73,20 @@ TEST(SpellChecker, SystemDictionaries) {
   EXPECT_EQ(shared->checkSpelling("The qiuck brown fox", 0, "en"), (Range{4, 5}));
   EXPECT_EQ(shared->checkSpelling("привет мир", 0, "ru").location, SpellChecker::notFound);
   EXPECT_EQ(shared.get(), SpellChecker::shared().get());
+}
+
+TEST(SpellChecker, RandomBytesNeverBreakTheCheck) {
+  Dictionaries d;
+  const SpellChecker checker(d.dir.path());
+  std::mt19937 rng(3);
+  std::uniform_int_distribution<int> byte(0, 255);
+  for (int round = 0; round < 2000; ++round) {
+    std::string text;
+    for (int n = round % 50; n > 0; --n) text.push_back(static_cast<char>(byte(rng)));
+    const Range r = checker.checkSpelling(text, static_cast<std::size_t>(round % 7), "xx_AA");
+    if (r.location != SpellChecker::notFound) {
+      ASSERT_LE(r.location + r.length, text.size());
+      ASSERT_GT(r.length, 0u);
+    }
+  }
 }

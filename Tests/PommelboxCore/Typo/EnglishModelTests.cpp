@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <fstream>
+#include <random>
 #include <set>
 
 #include "Platform/AppKit/SpellChecker.h"
 #include "Platform/Foundation/Files.h"
+#include "Platform/Foundation/Unicode.h"
 #include "PommelboxCore/Typo/EnglishModel.h"
 #include "PommelboxCore/Typo/SystemSpellChecker.h"
 #include "Support/TempDir.h"
@@ -180,4 +184,32 @@ TEST(SpellWordChecker, ExactLanguageOnly) {
   EXPECT_TRUE(ru->isKnownWord("привет"));
   EXPECT_FALSE(ru->isKnownWord("пгивет"));
   EXPECT_EQ(ru->cacheSize(), 2u);
+}
+
+TEST(EnglishModel, RandomWordListFilesNeverBreakTheReader) {
+  testing_support::TempDir dir;
+  const std::string path = dir.path() + "/words";
+  std::mt19937 rng(4);
+  std::uniform_int_distribution<int> byte(0, 255);
+  std::uniform_int_distribution<int> pick(0, 9);
+  const char* pieces[] = {"apple", "\n", "\r\n", "\xE2\x80\xA8", "Zoo", "\xC3\xA9", "'", "\xC2", "x", "\r"};
+  for (int round = 0; round < 200; ++round) {
+    std::string contents;
+    for (int n = round % 40; n > 0; --n) {
+      if (round % 2) {
+        contents.push_back(static_cast<char>(byte(rng)));
+      } else {
+        contents += pieces[pick(rng)];
+      }
+    }
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << contents;
+    auto model = EnglishModel::systemModel(path, false);
+    EXPECT_EQ(model != nullptr, platform::unicode::isValidUtf8(contents));
+    if (!model) continue;
+    for (const std::string& w : model->words()) {
+      ASSERT_FALSE(w.empty());
+      ASSERT_TRUE(std::all_of(w.begin(), w.end(), [](char c) { return c >= 'a' && c <= 'z'; })) << w;
+      ASSERT_TRUE(model->score(w));
+    }
+  }
 }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "PommelboxCore/Typo/KoreanSpelling.h"
 
 using namespace pommelbox;
@@ -60,4 +62,21 @@ TEST(KoreanSpelling, CorrectionWordLengthLimit) {
   forty += "할께";  // 40 characters
   EXPECT_TRUE(KoreanSpelling::correction({"x " + forty + " ", false}));
   EXPECT_FALSE(KoreanSpelling::correction({"x 가" + forty + " ", false}));
+}
+
+TEST(KoreanSpelling, RandomScreenTextNeverBreaksTheCheck) {
+  // Hangul syllables, jamo, spaces, Latin and broken UTF-8 in random mixes.
+  const char* pieces[] = {"할", "께", "수", "있", "것", "같", " ", "\t", "ㄹ", "a", "\xE1\x84\x80", "\xED", "몇", "일"};
+  std::mt19937 rng(11);
+  std::uniform_int_distribution<std::size_t> pick(0, std::size(pieces) - 1);
+  for (int round = 0; round < 3000; ++round) {
+    std::string text;
+    for (int n = round % 30; n > 0; --n) text += pieces[pick(rng)];
+    const std::string fixedText = KoreanSpelling::fixed(text);
+    EXPECT_EQ(KoreanSpelling::fixed(fixedText), fixedText) << text;  // fixing is idempotent
+    if (auto fix = KoreanSpelling::correction({text, round % 2 == 0})) {
+      EXPECT_GT(fix->deleteCount, 1);
+      EXPECT_TRUE(fix->text.ends_with(" "));
+    }
+  }
 }
