@@ -25,13 +25,13 @@ MappedLanguage::MappedLanguage(std::string id, std::string sourceID, const Table
   }
 }
 
-bool MappedLanguage::canRead(std::string_view character) const { return table_.contains(std::string(character)); }
+bool MappedLanguage::canRead(std::string_view character) const { return table_.contains(character); }
 
 std::optional<std::string> MappedLanguage::convert(std::string_view word) const {
   std::string out;
   bool covered = true;
   text::forEachCharacter(word, [&](std::string_view c) {
-    auto it = table_.find(std::string(c));
+    auto it = table_.find(c);
     if (it == table_.end()) {
       covered = false;
       return false;

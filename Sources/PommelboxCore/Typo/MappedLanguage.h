@@ -20,7 +20,13 @@ namespace pommelbox {
 
 class MappedLanguage final : public TypingLanguage {
  public:
-  using Table = std::unordered_map<std::string, std::string>;  // typed character → letter
+  // Looked up by string_view without building a string: `canRead` runs at
+  // every key press.
+  struct TextHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+  };
+  using Table = std::unordered_map<std::string, std::string, TextHash, std::equal_to<>>;  // typed character → letter
   using WordTest = std::function<bool(const std::string& lowercasedWord)>;
 
   // Upper-case forms of the table's entries are added.
