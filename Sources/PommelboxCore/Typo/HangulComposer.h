@@ -3,6 +3,7 @@
 // key sequence: callers keep the raw keys and compose them afresh whenever
 // they need the text, so the same keys can be tried on several layouts.
 
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <string>

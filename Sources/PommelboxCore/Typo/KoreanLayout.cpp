@@ -17,11 +17,11 @@ struct KeyEntry {
 
 class KeyTable {
  public:
-  constexpr KeyTable(std::initializer_list<KeyEntry> entries) {
-    for (const KeyEntry& e : entries) {
-      table_[static_cast<unsigned char>(e.key)] = e.meaning;
-      present_[static_cast<unsigned char>(e.key)] = true;
-    }
+  constexpr KeyTable(std::initializer_list<KeyEntry> entries) { add(entries); }
+  template <std::size_t N>
+  constexpr KeyTable(const std::array<KeyEntry, N>& shared, std::initializer_list<KeyEntry> entries) {
+    add(shared);
+    add(entries);
   }
   constexpr std::optional<HangulKey> operator[](std::string_view character) const {
     if (character.size() != 1) return std::nullopt;
@@ -31,6 +31,14 @@ class KeyTable {
   }
 
  private:
+  template <class Entries>
+  constexpr void add(const Entries& entries) {
+    for (const KeyEntry& e : entries) {
+      table_[static_cast<unsigned char>(e.key)] = e.meaning;
+      present_[static_cast<unsigned char>(e.key)] = true;
+    }
+  }
+
   std::array<HangulKey, 128> table_{};
   std::array<bool, 128> present_{};
 };
@@ -62,67 +70,64 @@ constexpr HangulKey V(char32_t l) { return HangulKey::jung(l); }
 constexpr HangulKey F(char32_t l) { return HangulKey::jong(l); }
 
 constexpr KeyTable dubeolsikLetters{
-      {'q', J(U'ㅂ')}, {'w', J(U'ㅈ')}, {'e', J(U'ㄷ')}, {'r', J(U'ㄱ')}, {'t', J(U'ㅅ')},
-      {'y', J(U'ㅛ')}, {'u', J(U'ㅕ')}, {'i', J(U'ㅑ')}, {'o', J(U'ㅐ')}, {'p', J(U'ㅔ')},
-      {'a', J(U'ㅁ')}, {'s', J(U'ㄴ')}, {'d', J(U'ㅇ')}, {'f', J(U'ㄹ')}, {'g', J(U'ㅎ')},
-      {'h', J(U'ㅗ')}, {'j', J(U'ㅓ')}, {'k', J(U'ㅏ')}, {'l', J(U'ㅣ')},
-      {'z', J(U'ㅋ')}, {'x', J(U'ㅌ')}, {'c', J(U'ㅊ')}, {'v', J(U'ㅍ')}, {'b', J(U'ㅠ')},
-      {'n', J(U'ㅜ')}, {'m', J(U'ㅡ')},
+    {'q', J(U'ㅂ')}, {'w', J(U'ㅈ')}, {'e', J(U'ㄷ')}, {'r', J(U'ㄱ')}, {'t', J(U'ㅅ')},
+    {'y', J(U'ㅛ')}, {'u', J(U'ㅕ')}, {'i', J(U'ㅑ')}, {'o', J(U'ㅐ')}, {'p', J(U'ㅔ')},
+    {'a', J(U'ㅁ')}, {'s', J(U'ㄴ')}, {'d', J(U'ㅇ')}, {'f', J(U'ㄹ')}, {'g', J(U'ㅎ')},
+    {'h', J(U'ㅗ')}, {'j', J(U'ㅓ')}, {'k', J(U'ㅏ')}, {'l', J(U'ㅣ')},
+    {'z', J(U'ㅋ')}, {'x', J(U'ㅌ')}, {'c', J(U'ㅊ')}, {'v', J(U'ㅍ')}, {'b', J(U'ㅠ')},
+    {'n', J(U'ㅜ')}, {'m', J(U'ㅡ')},
 };
 
 constexpr KeyTable dubeolsikShifted{
-      {'Q', J(U'ㅃ')}, {'W', J(U'ㅉ')}, {'E', J(U'ㄸ')}, {'R', J(U'ㄲ')},
-      {'T', J(U'ㅆ')}, {'O', J(U'ㅒ')}, {'P', J(U'ㅖ')},
+    {'Q', J(U'ㅃ')}, {'W', J(U'ㅉ')}, {'E', J(U'ㄸ')}, {'R', J(U'ㄲ')},
+    {'T', J(U'ㅆ')}, {'O', J(U'ㅒ')}, {'P', J(U'ㅖ')},
 };
 
 // The initials are the same on both three-set layouts.
-#define POMMEL_SEBEOLSIK_INITIALS                                                              \
-  {'k', C(U'ㄱ')}, {'h', C(U'ㄴ')}, {'u', C(U'ㄷ')}, {'y', C(U'ㄹ')}, {'i', C(U'ㅁ')},        \
-      {';', C(U'ㅂ')}, {'n', C(U'ㅅ')}, {'j', C(U'ㅇ')}, {'l', C(U'ㅈ')}, {'o', C(U'ㅊ')},    \
-      {'0', C(U'ㅋ')}, {'\'', C(U'ㅌ')}, {'p', C(U'ㅍ')}, {'m', C(U'ㅎ')}
+constexpr std::array<KeyEntry, 14> sebeolsikInitials{{
+    {'k', C(U'ㄱ')}, {'h', C(U'ㄴ')}, {'u', C(U'ㄷ')}, {'y', C(U'ㄹ')}, {'i', C(U'ㅁ')},
+    {';', C(U'ㅂ')}, {'n', C(U'ㅅ')}, {'j', C(U'ㅇ')}, {'l', C(U'ㅈ')}, {'o', C(U'ㅊ')},
+    {'0', C(U'ㅋ')}, {'\'', C(U'ㅌ')}, {'p', C(U'ㅍ')}, {'m', C(U'ㅎ')},
+}};
 
-constexpr KeyTable sebeolsik390Keys{
-      POMMEL_SEBEOLSIK_INITIALS,
-      {'f', V(U'ㅏ')}, {'r', V(U'ㅐ')}, {'6', V(U'ㅑ')}, {'R', V(U'ㅒ')}, {'t', V(U'ㅓ')},
-      {'c', V(U'ㅔ')}, {'e', V(U'ㅕ')}, {'7', V(U'ㅖ')}, {'v', V(U'ㅗ')}, {'/', V(U'ㅗ')},
-      {'4', V(U'ㅛ')}, {'b', V(U'ㅜ')}, {'9', V(U'ㅜ')}, {'5', V(U'ㅠ')}, {'g', V(U'ㅡ')},
-      {'8', V(U'ㅢ')}, {'d', V(U'ㅣ')},
-      {'x', F(U'ㄱ')}, {'F', F(U'ㄲ')}, {'s', F(U'ㄴ')}, {'S', F(U'ㄶ')}, {'A', F(U'ㄷ')},
-      {'w', F(U'ㄹ')}, {'D', F(U'ㄺ')}, {'C', F(U'ㄻ')}, {'V', F(U'ㅀ')}, {'z', F(U'ㅁ')},
-      {'3', F(U'ㅂ')}, {'X', F(U'ㅄ')}, {'q', F(U'ㅅ')}, {'2', F(U'ㅆ')}, {'a', F(U'ㅇ')},
-      {'!', F(U'ㅈ')}, {'Z', F(U'ㅊ')}, {'E', F(U'ㅋ')}, {'W', F(U'ㅌ')}, {'Q', F(U'ㅍ')},
-      {'1', F(U'ㅎ')},
-};
+constexpr KeyTable sebeolsik390Keys{sebeolsikInitials, {
+    {'f', V(U'ㅏ')}, {'r', V(U'ㅐ')}, {'6', V(U'ㅑ')}, {'R', V(U'ㅒ')}, {'t', V(U'ㅓ')},
+    {'c', V(U'ㅔ')}, {'e', V(U'ㅕ')}, {'7', V(U'ㅖ')}, {'v', V(U'ㅗ')}, {'/', V(U'ㅗ')},
+    {'4', V(U'ㅛ')}, {'b', V(U'ㅜ')}, {'9', V(U'ㅜ')}, {'5', V(U'ㅠ')}, {'g', V(U'ㅡ')},
+    {'8', V(U'ㅢ')}, {'d', V(U'ㅣ')},
+    {'x', F(U'ㄱ')}, {'F', F(U'ㄲ')}, {'s', F(U'ㄴ')}, {'S', F(U'ㄶ')}, {'A', F(U'ㄷ')},
+    {'w', F(U'ㄹ')}, {'D', F(U'ㄺ')}, {'C', F(U'ㄻ')}, {'V', F(U'ㅀ')}, {'z', F(U'ㅁ')},
+    {'3', F(U'ㅂ')}, {'X', F(U'ㅄ')}, {'q', F(U'ㅅ')}, {'2', F(U'ㅆ')}, {'a', F(U'ㅇ')},
+    {'!', F(U'ㅈ')}, {'Z', F(U'ㅊ')}, {'E', F(U'ㅋ')}, {'W', F(U'ㅌ')}, {'Q', F(U'ㅍ')},
+    {'1', F(U'ㅎ')},
+}};
 
 constexpr LiteralTable sebeolsik390Literals{
-      {'H', "'"}, {'G', "/"}, {'B', "!"}, {'Y', "<"}, {'T', ";"}, {'P', ">"},
-      {'O', "9"}, {'U', "7"}, {'I', "8"}, {'L', "6"}, {'J', "4"}, {'K', "5"},
-      {'N', "0"}, {'M', "1"}, {'<', "2"}, {'>', "3"}, {'`', "\u20A9"},
+    {'H', "'"}, {'G', "/"}, {'B', "!"}, {'Y', "<"}, {'T', ";"}, {'P', ">"},
+    {'O', "9"}, {'U', "7"}, {'I', "8"}, {'L', "6"}, {'J', "4"}, {'K', "5"},
+    {'N', "0"}, {'M', "1"}, {'<', "2"}, {'>', "3"}, {'`', "\u20A9"},
 };
 
-constexpr KeyTable sebeolsikFinalKeys{
-      POMMEL_SEBEOLSIK_INITIALS,
-      {'f', V(U'ㅏ')}, {'r', V(U'ㅐ')}, {'6', V(U'ㅑ')}, {'G', V(U'ㅒ')}, {'t', V(U'ㅓ')},
-      {'c', V(U'ㅔ')}, {'e', V(U'ㅕ')}, {'7', V(U'ㅖ')}, {'v', V(U'ㅗ')}, {'/', V(U'ㅗ')},
-      {'4', V(U'ㅛ')}, {'b', V(U'ㅜ')}, {'9', V(U'ㅜ')}, {'5', V(U'ㅠ')}, {'g', V(U'ㅡ')},
-      {'8', V(U'ㅢ')}, {'d', V(U'ㅣ')},
-      {'x', F(U'ㄱ')}, {'!', F(U'ㄲ')}, {'V', F(U'ㄳ')}, {'s', F(U'ㄴ')}, {'E', F(U'ㄵ')},
-      {'S', F(U'ㄶ')}, {'A', F(U'ㄷ')}, {'w', F(U'ㄹ')}, {'@', F(U'ㄺ')}, {'F', F(U'ㄻ')},
-      {'D', F(U'ㄼ')}, {'T', F(U'ㄽ')}, {'%', F(U'ㄾ')}, {'$', F(U'ㄿ')}, {'R', F(U'ㅀ')},
-      {'z', F(U'ㅁ')}, {'3', F(U'ㅂ')}, {'X', F(U'ㅄ')}, {'q', F(U'ㅅ')}, {'2', F(U'ㅆ')},
-      {'a', F(U'ㅇ')}, {'#', F(U'ㅈ')}, {'Z', F(U'ㅊ')}, {'C', F(U'ㅋ')}, {'W', F(U'ㅌ')},
-      {'Q', F(U'ㅍ')}, {'1', F(U'ㅎ')},
-};
-
-#undef POMMEL_SEBEOLSIK_INITIALS
+constexpr KeyTable sebeolsikFinalKeys{sebeolsikInitials, {
+    {'f', V(U'ㅏ')}, {'r', V(U'ㅐ')}, {'6', V(U'ㅑ')}, {'G', V(U'ㅒ')}, {'t', V(U'ㅓ')},
+    {'c', V(U'ㅔ')}, {'e', V(U'ㅕ')}, {'7', V(U'ㅖ')}, {'v', V(U'ㅗ')}, {'/', V(U'ㅗ')},
+    {'4', V(U'ㅛ')}, {'b', V(U'ㅜ')}, {'9', V(U'ㅜ')}, {'5', V(U'ㅠ')}, {'g', V(U'ㅡ')},
+    {'8', V(U'ㅢ')}, {'d', V(U'ㅣ')},
+    {'x', F(U'ㄱ')}, {'!', F(U'ㄲ')}, {'V', F(U'ㄳ')}, {'s', F(U'ㄴ')}, {'E', F(U'ㄵ')},
+    {'S', F(U'ㄶ')}, {'A', F(U'ㄷ')}, {'w', F(U'ㄹ')}, {'@', F(U'ㄺ')}, {'F', F(U'ㄻ')},
+    {'D', F(U'ㄼ')}, {'T', F(U'ㄽ')}, {'%', F(U'ㄾ')}, {'$', F(U'ㄿ')}, {'R', F(U'ㅀ')},
+    {'z', F(U'ㅁ')}, {'3', F(U'ㅂ')}, {'X', F(U'ㅄ')}, {'q', F(U'ㅅ')}, {'2', F(U'ㅆ')},
+    {'a', F(U'ㅇ')}, {'#', F(U'ㅈ')}, {'Z', F(U'ㅊ')}, {'C', F(U'ㅋ')}, {'W', F(U'ㅌ')},
+    {'Q', F(U'ㅍ')}, {'1', F(U'ㅎ')},
+}};
 
 constexpr LiteralTable sebeolsikFinalLiterals{
-      {'H', "0"}, {'B', "?"}, {'Y', "5"}, {'O', "8"}, {'U', "6"}, {'I', "7"},
-      {'P', "9"}, {'L', "3"}, {'J', "1"}, {'K', "2"}, {'N', "-"}, {'M', "\""},
-      {'=', ">"}, {'-', ")"}, {']', "<"}, {'[', "("}, {'\\', ":"}, {'`', "*"},
-      {'^', "="}, {'(', "'"}, {'&', "\u201C"}, {'_', ";"}, {'*', "\u201D"}, {')', "~"},
-      {'}', "/"}, {'{', "%"}, {':', "4"}, {'|', "\uFFE6"}, {'<', ","}, {'?', "!"},
-      {'>', "."}, {'~', "\u203B"}, {'"', "\u00B7"},
+    {'H', "0"}, {'B', "?"}, {'Y', "5"}, {'O', "8"}, {'U', "6"}, {'I', "7"},
+    {'P', "9"}, {'L', "3"}, {'J', "1"}, {'K', "2"}, {'N', "-"}, {'M', "\""},
+    {'=', ">"}, {'-', ")"}, {']', "<"}, {'[', "("}, {'\\', ":"}, {'`', "*"},
+    {'^', "="}, {'(', "'"}, {'&', "\u201C"}, {'_', ";"}, {'*', "\u201D"}, {')', "~"},
+    {'}', "/"}, {'{', "%"}, {':', "4"}, {'|', "\uFFE6"}, {'<', ","}, {'?', "!"},
+    {'>', "."}, {'~', "\u203B"}, {'"', "\u00B7"},
 };
 
 // The same answers as `key(for:)`, one entry per one-byte character.
