@@ -54,12 +54,15 @@ bool opensSyllable(const std::optional<HangulKey>& key) {
 // The characters of a word, with a way to cut it at a character boundary.
 struct CharacterCuts {
   explicit CharacterCuts(std::string_view word) : text(word) {
-    for (std::string_view c : text::characters(word)) offsets.push_back(static_cast<std::size_t>(c.data() - word.data()));
+    for (std::string_view c : text::characters(word)) {
+      offsets.push_back(static_cast<std::size_t>(c.data() - word.data()));
+    }
     offsets.push_back(word.size());
   }
   std::size_t count() const { return offsets.size() - 1; }
   std::string_view prefix(std::size_t n) const { return text.substr(0, offsets[n]); }
   std::string_view rest(std::size_t n) const { return text.substr(offsets[n]); }
+  std::string_view character(std::size_t n) const { return text.substr(offsets[n], offsets[n + 1] - offsets[n]); }
   // Bytes of the longest prefix made of ASCII letters only.
   std::size_t asciiLetterPrefix() const {
     std::size_t n = 0;
@@ -219,7 +222,7 @@ std::optional<TypoDecider::Split> TypoDecider::splitEnglishAndKorean(std::string
     // The particle test asks nothing of the spell checker, so it goes first;
     // the answer is the same either way. A rest whose first key cannot open
     // a syllable leaves a stray letter, so it is not composed at all.
-    if (!opensSyllable(layout.key(cuts.rest(i).substr(0, cuts.offsets[i + 1] - cuts.offsets[i])))) continue;
+    if (!opensSyllable(layout.key(cuts.character(i)))) continue;
     const auto rest = HangulComposer::compose(cuts.rest(i), layout);
     if (!isClean(rest)) continue;
     std::string hangul = rest->text();
