@@ -4,6 +4,7 @@
 #include <hunspell/hunspell.hxx>
 #include <sys/stat.h>
 #include <unicode/uchar.h>
+#include <unicode/ucnv.h>
 #include <unicode/utf8.h>
 
 #include <algorithm>
@@ -45,6 +46,18 @@ bool isWordScalar(UChar32 c) {
 }
 
 bool isApostrophe(UChar32 c) { return c == 0x27 || c == 0x2019; }
+
+// Dictionaries in a legacy encoding (KOI8-R, ISO-8859-x) are asked in it.
+std::string inDictionaryEncoding(const std::string& word, const std::string& encoding) {
+  if (encoding.empty() || ucnv_compareNames(encoding.c_str(), "UTF-8") == 0) return word;
+  UErrorCode status = U_ZERO_ERROR;
+  std::string out(word.size() * 4 + 4, '\0');
+  const int32_t n = ucnv_convert(encoding.c_str(), "UTF-8", out.data(), static_cast<int32_t>(out.size()),
+                                 word.data(), static_cast<int32_t>(word.size()), &status);
+  if (U_FAILURE(status)) return word;
+  out.resize(static_cast<std::size_t>(n));
+  return out;
+}
 
 // Decodes one scalar at `at`, advancing it; bad bytes give U+FFFD.
 UChar32 next(std::string_view text, std::size_t& at) {
@@ -122,7 +135,7 @@ SpellChecker::Range SpellChecker::checkSpelling(std::string_view text, std::size
       break;
     }
     const std::string word(text.substr(start, end - start));
-    if (!dictionary->spell(word)) return {start, end - start};
+    if (!dictionary->spell(inDictionaryEncoding(word, dictionary->get_dict_encoding()))) return {start, end - start};
   }
   return {};
 }

@@ -90,3 +90,12 @@ TEST(SpellChecker, RandomBytesNeverBreakTheCheck) {
     }
   }
 }
+
+TEST(SpellChecker, LegacyEncodedDictionary) {
+  testing_support::TempDir dir;
+  write(dir.file("ru_KOI.aff"), "SET KOI8-R\n");
+  write(dir.file("ru_KOI.dic"), std::string("1\n\xCB\xCF\xD4\n"));  // "кот" in KOI8-R
+  const SpellChecker checker(dir.path());
+  EXPECT_EQ(checker.checkSpelling("кот", 0, "ru_KOI").location, SpellChecker::notFound);
+  EXPECT_EQ(checker.checkSpelling("кит", 0, "ru_KOI"), (Range{0, 6}));
+}
