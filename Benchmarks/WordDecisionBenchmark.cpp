@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "../Tests/Support/HangulTyping.h"
 #include "Platform/AppKit/SpellChecker.h"
 #include "PommelboxCore/Typo/EnglishModel.h"
 #include "PommelboxCore/Typo/IMEWordResolver.h"
@@ -97,8 +98,49 @@ void resolveEnglish(benchmark::State& state) {
   measure(state, [&](const std::string& w) { benchmark::DoNotOptimize(resolver.resolve(w, IMELanguage::english)); });
 }
 
+// Typical typing: the words of a Korean text typed on Dubeolsik and of an
+// English text, each resolved in both modes, over and over (so the spell
+// checker's cache is warm, as it is after a while of typing).
+void resolveRealWords(benchmark::State& state) {
+  if (!model()) {
+    state.SkipWithError("no word list");
+    return;
+  }
+  const IMEWordResolver resolver(TypoDecider(model(), allLanguages(), TypoDecider::standardEnglishScoreFloor),
+                                 layouts());
+  std::vector<std::string> words;
+  auto addWords = [&](const std::string& text) {
+    std::size_t start = 0;
+    while (start < text.size()) {
+      std::size_t end = std::min(text.find(' ', start), text.size());
+      if (end > start) words.push_back(text.substr(start, end - start));
+      start = end + 1;
+    }
+  };
+  addWords(testing_support::typeHangul("오늘 회의에서 새 기능의 일정과 테스트 계획을 정리했고 다음 주에 배포할 예정입니다 "
+                                       "api를 바꾸면 문서도 같이 고쳐야 해서 시간이 조금 더 걸릴 것 같아요",
+                                       testing_support::LayoutKind::dubeolsik));
+  addWords("the release notes mention a faster search index and better keyboard shortcuts for people who switch "
+           "between languages all day while writing code and email");
+  std::vector<double> micros;
+  for (auto _ : state) {
+    for (const std::string& w : words) {
+      for (const IMELanguage mode : {IMELanguage::korean, IMELanguage::english}) {
+        const auto start = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(resolver.resolve(w, mode));
+        micros.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
+      }
+    }
+  }
+  std::sort(micros.begin(), micros.end());
+  state.SetItemsProcessed(static_cast<std::int64_t>(micros.size()));
+  state.counters["p50us"] = micros[micros.size() / 2];
+  state.counters["p99us"] = micros[micros.size() * 99 / 100];
+}
+
 }  // namespace
 
+BENCHMARK(resolveRealWords)->Unit(benchmark::kMicrosecond);
 BENCHMARK(decide)->Arg(2)->Arg(5)->Arg(10)->Arg(20)->Arg(40)->Unit(benchmark::kMicrosecond);
 BENCHMARK(resolveKorean)->Arg(2)->Arg(5)->Arg(10)->Arg(20)->Arg(40)->Unit(benchmark::kMicrosecond);
 BENCHMARK(resolveEnglish)->Arg(2)->Arg(5)->Arg(10)->Arg(20)->Arg(40)->Unit(benchmark::kMicrosecond);
