@@ -87,13 +87,17 @@ TEST(IMEWordResolver, KoreanModeMixedWordWhoseWholeIsHangul) {
   // Hangul 먀은; ai is a technical term (a dictionary word), so the split wins.
   const auto r = koreanOnly(typo_test::plainModel(), dubeolsik);
   EXPECT_EQ(r.resolve("aidms", IMELanguage::korean), D::text("ai은", true));
-  // A prefix that is no dictionary word gives way to the clean Hangul.
-  auto checker = std::make_shared<FixedChecker>(std::set<std::string>{"zzzz"});
+  // A prefix known only to the spell checker (no dictionary word) gives way
+  // when the whole word is clean Hangul: rkawk + dms splits into rkawk + 은,
+  // but the keys also make 감자은.
+  auto checker = std::make_shared<FixedChecker>(std::set<std::string>{"rkawk", "zzzz"});
   const auto model = std::make_shared<const EnglishModel>(std::vector<std::string>{}, std::vector<std::string>{},
                                                           checker);
   const auto r2 = koreanOnly(model, dubeolsik);
-  // "zzzz" is known through the checker only; zzzz + dms: ㅋㅋㅋㅋ + 은 is broken, so
-  // there is no clean Hangul of the whole word and the split stands.
+  ASSERT_EQ(r2.decider().mixedTypedOnKorean("rkawkdms", *DubeolsikLayout::shared()),
+            (TypoDecider::Split{"rkawk", "은"}));
+  EXPECT_EQ(r2.resolve("rkawkdms", IMELanguage::korean), D::compose());
+  // Without clean Hangul of the whole word (ㅋㅋㅋㅋ은) the split stands.
   EXPECT_EQ(r2.resolve("zzzzdms", IMELanguage::korean), D::text("zzzz은", true));
 }
 
