@@ -1,0 +1,163 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "PommelboxCore/EventNormalizer.h"
+#include "PommelboxCore/KeyStateMachine.h"
+
+using namespace pommelbox;
+using MK = ModifierKey;
+using Decision = KeyStateMachine::Decision;
+
+namespace {
+
+KeyEvent down(MK k, double t, ModifierSet held = {}) {
+  held.insert(k);
+  return {KeyEventKind::modifierDown(k), held, t};
+}
+KeyEvent up(MK k, double t, ModifierSet held = {}) { return {KeyEventKind::modifierUp(k), held, t}; }
+KeyEvent key(double t, ModifierSet held) { return {KeyEventKind::keyDown(), held, t}; }
+KeyEvent keyRelease(double t, ModifierSet held) { return {KeyEventKind::keyUp(), held, t}; }
+KeyEvent mouse(double t, ModifierSet held) { return {KeyEventKind::mouseDown(), held, t}; }
+
+struct Step {
+  KeyEvent event;
+  bool secure = false;
+};
+
+struct TapCase {
+  const char* name;
+  std::vector<Step> steps;
+  Decision last;  // decision of the last step; all earlier ones pass through
+};
+
+const ModifierSet rc{MK::rightCommand};
+
+}  // namespace
+
+TEST(KeyStateMachine, TapRules) {
+  const std::vector<TapCase> cases{
+      {"quick tap",
+       {{down(MK::rightCommand, 10.0)}, {up(MK::rightCommand, 10.3)}},
+       Decision::switchTriggered(MK::rightCommand)},
+      {"exactly the limit",
+       {{down(MK::rightCommand, 10.0)}, {up(MK::rightCommand, 10.5)}},
+       Decision::switchTriggered(MK::rightCommand)},
+      {"too slow", {{down(MK::rightCommand, 10.0)}, {up(MK::rightCommand, 10.5001)}}, Decision::passThrough()},
+      {"secure at release",
+       {{down(MK::rightCommand, 10.0)}, {up(MK::rightCommand, 10.3), true}},
+       Decision::switchSuppressed(MK::rightCommand)},
+      {"interrupted by a key",
+       {{down(MK::rightCommand, 10.0)}, {key(10.1, rc)}, {up(MK::rightCommand, 10.2)}},
+       Decision::passThrough()},
+      {"key-up in between is fine",
+       {{down(MK::rightCommand, 10.0)}, {keyRelease(10.1, rc)}, {up(MK::rightCommand, 10.2)}},
+       Decision::switchTriggered(MK::rightCommand)},
+      {"interrupted by a mouse press",
+       {{down(MK::rightCommand, 10.0)}, {mouse(10.1, rc)}, {up(MK::rightCommand, 10.2)}},
+       Decision::passThrough()},
+      {"another modifier pressed and released",
+       {{down(MK::rightCommand, 10.0)},
+        {down(MK::leftShift, 10.1, rc)},
+        {up(MK::leftShift, 10.15, rc)},
+        {up(MK::rightCommand, 10.2)}},
+       Decision::passThrough()},
+      {"pressed while another modifier is held",
+       {{down(MK::leftShift, 9.9)},
+        {down(MK::rightCommand, 10.0, {MK::leftShift})},
+        {up(MK::rightCommand, 10.1, {MK::leftShift})}},
+       Decision::passThrough()},
+      {"time runs backwards", {{down(MK::rightCommand, 10.0)}, {up(MK::rightCommand, 9.9)}}, Decision::passThrough()},
+      {"a second press renews the start",
+       {{down(MK::rightCommand, 10.0)}, {down(MK::rightCommand, 10.4)}, {up(MK::rightCommand, 10.8)}},
+       Decision::switchTriggered(MK::rightCommand)},
+      {"lost release: an event without the key drops its state",
+       {{down(MK::rightCommand, 10.0)}, {keyRelease(10.1, {})}, {up(MK::rightCommand, 10.2)}},
+       Decision::passThrough()},
+      {"release of a non-trigger", {{down(MK::leftOption, 10.0)}, {up(MK::leftOption, 10.1)}}, Decision::passThrough()},
+  };
+  for (const TapCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    KeyStateMachine machine({MK::rightCommand}, 0.5);
+    for (std::size_t i = 0; i < c.steps.size(); ++i) {
+      const Decision d = machine.handle(c.steps[i].event, c.steps[i].secure);
+      if (i + 1 < c.steps.size()) {
+        EXPECT_EQ(d, Decision::passThrough()) << "step " << i;
+      } else {
+        EXPECT_EQ(d, c.last);
+      }
+    }
+    EXPECT_TRUE(machine.isIdle());
+  }
+}
+
+TEST(KeyStateMachine, SecureInputAtPressIsReportedByTheCaller) {
+  // The engine passes the secure state of the press or the release; the
+  // machine only reads the flag at the release.
+  KeyStateMachine machine({MK::rightCommand}, 0.5);
+  EXPECT_EQ(machine.handle(down(MK::rightCommand, 1.0), true), Decision::passThrough());
+  EXPECT_EQ(machine.handle(up(MK::rightCommand, 1.1), true), Decision::switchSuppressed(MK::rightCommand));
+}
+
+TEST(KeyStateMachine, NonTriggerReleaseLeavesOtherStatesAlone) {
+  KeyStateMachine machine({MK::rightCommand, MK::leftOption}, 0.5);
+  machine.handle(down(MK::rightCommand, 1.0), false);
+  EXPECT_EQ(machine.handle(up(MK::leftShift, 1.1, rc), false), Decision::passThrough());
+  EXPECT_EQ(machine.state(MK::rightCommand), KeyStateMachine::State::pending(1.0));
+}
+
+TEST(KeyStateMachine, EmptyTriggersNeverWatchAnything) {
+  KeyStateMachine machine({}, 0.5);
+  for (MK k : allModifierKeys) {
+    EXPECT_EQ(machine.handle(down(k, 1.0), false), Decision::passThrough());
+    EXPECT_TRUE(machine.isIdle());
+    EXPECT_EQ(machine.handle(up(k, 1.1), false), Decision::passThrough());
+  }
+}
+
+TEST(KeyStateMachine, ResetDropsPendingTap) {
+  KeyStateMachine machine({MK::rightCommand}, 0.5);
+  machine.handle(down(MK::rightCommand, 1.0), false);
+  machine.reset();
+  EXPECT_EQ(machine.handle(up(MK::rightCommand, 1.1), false), Decision::passThrough());
+}
+
+// Raw events through the normaliser into the machine, as the engine feeds
+// them: keyboards with and without side bits, and a lost key-up healed by
+// the next event's flags.
+TEST(KeyStateMachine, FedByTheNormaliser) {
+  struct RawCase {
+    const char* name;
+    std::vector<RawEvent> events;
+    Decision last;
+  };
+  const auto fc = [](std::uint16_t code, std::uint64_t flags, double t) {
+    return RawEvent{RawEventType::flagsChanged, code, flags, t, false};
+  };
+  const auto kd = [](std::uint64_t flags, double t) { return RawEvent{RawEventType::keyDown, 0, flags, t, false}; };
+  const std::vector<RawCase> cases{
+      {"side bits", {fc(54, 0x00100010, 1.0), fc(54, 0, 1.2)}, Decision::switchTriggered(MK::rightCommand)},
+      {"family without side",
+       {fc(54, 0x00100000, 1.0), fc(54, 0x00000000, 1.2)},
+       Decision::switchTriggered(MK::rightCommand)},
+      {"lost key-up of another modifier is healed",
+       // left Option went down and its release was lost; the key-down's
+       // flags no longer show it, so right Command starts a clean tap.
+       {fc(58, 0x00080020, 0.5), kd(0, 0.8), fc(54, 0x00100010, 1.0), fc(54, 0, 1.2)},
+       Decision::switchTriggered(MK::rightCommand)},
+      {"lost key-up of the trigger: the next press starts afresh",
+       {fc(54, 0x00100010, 1.0), kd(0, 1.1), fc(54, 0x00100010, 2.0), fc(54, 0, 2.1)},
+       Decision::switchTriggered(MK::rightCommand)},
+      {"chord", {fc(54, 0x00100010, 1.0), kd(0x00100010, 1.1), fc(54, 0, 1.2)}, Decision::passThrough()},
+  };
+  for (const RawCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    EventNormalizer normalizer;
+    KeyStateMachine machine({MK::rightCommand}, 0.5);
+    Decision d = Decision::passThrough();
+    for (const RawEvent& raw : c.events) {
+      if (auto event = normalizer.normalize(raw)) d = machine.handle(*event, false);
+    }
+    EXPECT_EQ(d, c.last);
+  }
+}
