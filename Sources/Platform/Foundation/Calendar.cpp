@@ -14,7 +14,13 @@ struct Calendar::Impl {
   std::string timeZone;
 
   // ICU calendars carry mutable field state, so each operation gets a clone.
-  std::unique_ptr<icu::Calendar> fresh() const { return std::unique_ptr<icu::Calendar>(prototype->clone()); }
+  // Where clocks go back over midnight the wall time 00:00 happens twice and
+  // the day begins at the first one; ICU would take the second.
+  std::unique_ptr<icu::Calendar> fresh() const {
+    std::unique_ptr<icu::Calendar> calendar(prototype->clone());
+    calendar->setRepeatedWallTimeOption(UCAL_WALLTIME_FIRST);
+    return calendar;
+  }
 };
 
 namespace {

@@ -17,9 +17,9 @@ struct CatSize {
 };
 
 struct CatRect {
-  double x = 0;  // lower-left corner
+  double x = 0;  // origin; the lower-left corner while both sides are positive
   double y = 0;
-  double width = 0;
+  double width = 0;  // a negative side reaches back from the origin
   double height = 0;
 
   bool operator==(const CatRect&) const = default;

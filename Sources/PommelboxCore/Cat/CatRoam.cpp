@@ -15,15 +15,18 @@ double unit(double v) {
 }  // namespace
 
 CatPoint pickTarget(CatPoint from, CatRect area, const std::function<double()>& random) {
-  // A rectangle given with a negative side counts as empty, like one with a
-  // zero side: there is no area to roam in.
-  if (!(area.width > 0) || !(area.height > 0)) return from;
-  const CatRect& r = area;
+  // A negative side reaches back from the origin, as in any standardised
+  // rectangle; only a side of no length (or NaN) leaves nothing to roam in.
+  const double width = std::fabs(area.width);
+  const double height = std::fabs(area.height);
+  if (!(width > 0) || !(height > 0)) return from;
+  const double minX = area.width < 0 ? area.x + area.width : area.x;
+  const double minY = area.height < 0 ? area.y + area.height : area.y;
   CatPoint candidate = from;
   for (int i = 0; i < 8; ++i) {
     const double u = unit(random());
     const double v = unit(random());
-    candidate = {r.x + r.width * u, r.y + r.height * v};
+    candidate = {minX + width * u, minY + height * v};
     if (i < 7 && std::hypot(candidate.x - from.x, candidate.y - from.y) >= minTravel) return candidate;
   }
   return candidate;

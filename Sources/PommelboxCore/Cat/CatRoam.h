@@ -38,8 +38,8 @@ struct Window {
 };
 
 // A point inside `area` at least minTravel from `from` when one of seven
-// random candidates is; else the eighth candidate. `from` when the area has
-// a side that is not positive.
+// random candidates is; else the eighth candidate. `from` when the area,
+// standardised, has a side of no length.
 CatPoint pickTarget(CatPoint from, CatRect area, const std::function<double()>& random);
 Step step(CatPoint from, CatPoint to, double speed, double dt);
 CatFacing facing(double toward, CatFacing current, double deadZone);

@@ -85,3 +85,14 @@ TEST(Calendar, StartOfDayWhenMidnightIsSkipped) {
   ASSERT_TRUE(start);
   EXPECT_EQ(*start, 1541300400.0);  // 03:00Z, 01:00 local
 }
+
+TEST(Calendar, StartOfDayWhenMidnightRepeats) {
+  // Havana set its clocks back from 01:00 to 00:00 on 2023-11-05, so that
+  // day's 00:00 came twice; the day starts at the first.
+  auto cal = Calendar::make("gregorian", "America/Havana");
+  ASSERT_TRUE(cal);
+  const double firstMidnight = 1699156800.0;  // 04:00Z, 00:00 at -04:00
+  EXPECT_EQ(cal->startOfDay(firstMidnight + 12 * 3600), firstMidnight);
+  EXPECT_EQ(cal->startOfDay(firstMidnight + 1800), firstMidnight);  // 00:30 the first time round
+  EXPECT_EQ(cal->date(2023, 11, 5), firstMidnight);
+}

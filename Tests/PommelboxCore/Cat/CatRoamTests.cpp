@@ -22,32 +22,33 @@ struct Replay {
 }  // namespace
 
 TEST(CatRoam, PickTarget) {
-  {
-    Replay r{{0.5}};
-    EXPECT_EQ(CatRoam::pickTarget({5, 5}, {0, 0, 100, 0}, r.fn()), (CatPoint{5, 5}));
-    EXPECT_EQ(CatRoam::pickTarget({5, 5}, {0, 0, 100, -10}, r.fn()), (CatPoint{5, 5}));
-    EXPECT_EQ(r.calls, 0);
-  }
-  {
-    // No point of a 100 x 100 square is 140 from its centre: eight candidates.
-    Replay r{{0.1, 0.2, 0.3, 0.4, 0.5, 0.6, 0.7, 0.8, 0.9, 1.0, 0.0, 0.1, 0.2, 0.3, 0.25, 0.75}};
-    EXPECT_EQ(CatRoam::pickTarget({50, 50}, {0, 0, 100, 100}, r.fn()), (CatPoint{25, 75}));
-    EXPECT_EQ(r.calls, 16);
-  }
-  {
-    Replay r{{1.5, -0.2}};
-    EXPECT_EQ(CatRoam::pickTarget({10, 10}, {10, 20, 300, 200}, r.fn()), (CatPoint{310, 20}));
-  }
-  {
-    // The second candidate is far enough: four calls.
-    Replay r{{0.0, 0.0, 1.0, 1.0}};
-    EXPECT_EQ(CatRoam::pickTarget({0, 0}, {0, 0, 100, 100}, r.fn()), (CatPoint{100, 100}));
-    EXPECT_EQ(r.calls, 4);
-  }
-  {
-    Replay r{{0.0, 0.0}};
-    EXPECT_EQ(CatRoam::pickTarget({500, 500}, {300, 0, -300, 100}, r.fn()), (CatPoint{500, 500}));
-    EXPECT_EQ(r.calls, 0);
+  struct Case {
+    const char* name;
+    CatPoint from;
+    CatRect area;
+    std::vector<double> randoms;
+    CatPoint target;
+    int calls;
+  };
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const Case cases[] = {
+      {"zero height: no area, no draw", {5, 5}, {0, 0, 100, 0}, {0.5}, {5, 5}, 0},
+      {"zero width", {5, 5}, {0, 0, 0, 100}, {0.5}, {5, 5}, 0},
+      {"NaN side", {5, 5}, {0, 0, nan, 100}, {0.5}, {5, 5}, 0},
+      // No point of a 100 x 100 square is 140 from its centre: eight candidates.
+      {"none far enough", {50, 50}, {0, 0, 100, 100},
+       {0.1, 0.2, 0.3, 0.4, 0.5, 0.6, 0.7, 0.8, 0.9, 1.0, 0.0, 0.1, 0.2, 0.3, 0.25, 0.75}, {25, 75}, 16},
+      {"out-of-range draws clamp to the edges", {10, 10}, {10, 20, 300, 200}, {1.5, -0.2}, {310, 20}, 2},
+      {"second candidate far enough", {0, 0}, {0, 0, 100, 100}, {0.0, 0.0, 1.0, 1.0}, {100, 100}, 4},
+      // A negative side reaches back from the origin, as a standardised rectangle does.
+      {"negative width", {500, 500}, {300, 0, -300, 100}, {0.0, 0.0}, {0, 0}, 2},
+      {"negative height", {500, 500}, {0, 100, 100, -100}, {1.0, 0.5}, {100, 50}, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Replay r{c.randoms};
+    EXPECT_EQ(CatRoam::pickTarget(c.from, c.area, r.fn()), c.target);
+    EXPECT_EQ(r.calls, c.calls);
   }
 }
 
