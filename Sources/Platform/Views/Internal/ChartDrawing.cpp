@@ -33,7 +33,7 @@ std::vector<double> ticks(double lo, double hi, int desired) {
   const double raw = span / desired;
   const double magnitude = std::pow(10, std::floor(std::log10(raw)));
   double step = magnitude;
-  for (double m : {1.0, 2.0, 2.5, 5.0, 10.0})
+  for (double m : {1.0, 2.0, 5.0, 10.0})
     if (raw <= m * magnitude) {
       step = m * magnitude;
       break;

@@ -28,7 +28,9 @@ class Element {
   virtual ~Element() = default;
 
   Size measure(ProposedSize proposal);
-  void place(Rect frame);
+  // `proposal` is the one whose answer gave this frame; a container lays its
+  // children out again under it, so placing agrees with measuring.
+  void place(Rect frame, ProposedSize proposal);
   void render(Painter& painter) const;
 
   Role role = Role::none;
@@ -48,7 +50,7 @@ class Element {
  protected:
   virtual Size sizeThatFits(ProposedSize proposal) = 0;
   // Default: every child gets the whole frame.
-  virtual void placeChildren(Rect frame);
+  virtual void placeChildren(Rect frame, ProposedSize proposal);
   virtual void drawSelf(Painter&) const {}
   virtual void drawChildren(Painter& painter) const;
 
@@ -57,6 +59,7 @@ class Element {
     Size size;
   };
   std::vector<Measured> cache_;
+  ProposedSize placedProposal_;
 };
 
 // A single child with the child's size.
@@ -142,10 +145,14 @@ class StackElement final : public Element {
 
  protected:
   Size sizeThatFits(ProposedSize p) override;
-  void placeChildren(Rect frame) override;
+  void placeChildren(Rect frame, ProposedSize proposal) override;
 
  private:
-  std::vector<Size> distribute(ProposedSize p);
+  struct Share {
+    ProposedSize proposal;
+    Size size;
+  };
+  std::vector<Share> distribute(ProposedSize p);
 };
 
 class ZStackElement final : public Element {
@@ -154,7 +161,7 @@ class ZStackElement final : public Element {
 
  protected:
   Size sizeThatFits(ProposedSize p) override;
-  void placeChildren(Rect frame) override;
+  void placeChildren(Rect frame, ProposedSize proposal) override;
 };
 
 class GridElement final : public Element {
@@ -166,7 +173,7 @@ class GridElement final : public Element {
 
  protected:
   Size sizeThatFits(ProposedSize p) override;
-  void placeChildren(Rect frame) override;
+  void placeChildren(Rect frame, ProposedSize proposal) override;
 
  private:
   void columnsAndRows(std::vector<double>& widths, std::vector<double>& heights);
@@ -178,7 +185,7 @@ class PaddingElement final : public Element {
 
  protected:
   Size sizeThatFits(ProposedSize p) override;
-  void placeChildren(Rect frame) override;
+  void placeChildren(Rect frame, ProposedSize proposal) override;
 };
 
 class FrameElement final : public Element {
@@ -187,7 +194,7 @@ class FrameElement final : public Element {
 
  protected:
   Size sizeThatFits(ProposedSize p) override;
-  void placeChildren(Rect frame) override;
+  void placeChildren(Rect frame, ProposedSize proposal) override;
 
  private:
   ProposedSize childProposal(ProposedSize p) const;
@@ -200,7 +207,7 @@ class FixedSizeElement final : public Element {
 
  protected:
   Size sizeThatFits(ProposedSize p) override;
-  void placeChildren(Rect frame) override;
+  void placeChildren(Rect frame, ProposedSize proposal) override;
 
  private:
   ProposedSize childProposal(ProposedSize p) const;
@@ -214,7 +221,7 @@ class LayerElement final : public Element {
 
  protected:
   Size sizeThatFits(ProposedSize p) override;
-  void placeChildren(Rect frame) override;
+  void placeChildren(Rect frame, ProposedSize proposal) override;
   void drawChildren(Painter& painter) const override;
 };
 
@@ -226,7 +233,7 @@ class ScrollElement final : public Element {
 
  protected:
   Size sizeThatFits(ProposedSize p) override;
-  void placeChildren(Rect frame) override;
+  void placeChildren(Rect frame, ProposedSize proposal) override;
   void drawChildren(Painter& painter) const override;
 };
 

@@ -63,15 +63,16 @@ Size Element::measure(ProposedSize p) {
   return s;
 }
 
-void Element::place(Rect r) {
+void Element::place(Rect r, ProposedSize p) {
   r.x += offset.x;
   r.y += offset.y;
   frame = r;
-  placeChildren(r);
+  placedProposal_ = p;
+  placeChildren(r, p);
 }
 
-void Element::placeChildren(Rect r) {
-  for (auto& c : children) c->place(r);
+void Element::placeChildren(Rect r, ProposedSize p) {
+  for (auto& c : children) c->place(r, p);
 }
 
 Size PassElement::sizeThatFits(ProposedSize p) {
@@ -82,20 +83,11 @@ Size PassElement::sizeThatFits(ProposedSize p) {
 
 Size TextElement::sizeThatFits(ProposedSize p) {
   auto& engine = TextEngine::current();
-  TextKey key{text, env.font};
-  key.alignment = env.multilineTextAlignment;
-  if (p.width && std::isfinite(*p.width)) key.width = *p.width;
-  int lines = env.lineLimit.value_or(0);
-  if (p.height && std::isfinite(*p.height) && key.width >= 0) {
-    const int fit = std::max(1, static_cast<int>(std::floor(*p.height / engine.lineHeight(env.font) + 1e-6)));
-    lines = lines == 0 ? fit : std::min(lines, fit);
-  }
-  if (key.width >= 0) key.maxLines = lines;
+  const TextKey key = textKey(text, env, p);
   const Size natural = engine.measure(key);
   if (key.width < 0 && env.lineLimit && *env.lineLimit > 0) {
     // No width to wrap to: at most the first lines of the text.
-    const double maxHeight = engine.lineHeight(env.font) * *env.lineLimit;
-    return {natural.width, std::min(natural.height, maxHeight)};
+    return {natural.width, std::min(natural.height, std::ceil(engine.lineHeight(env.font) * *env.lineLimit))};
   }
   return natural;
 }
@@ -125,14 +117,17 @@ Size DividerElement::sizeThatFits(ProposedSize p) {
 
 // ---- Stacks ---------------------------------------------------------------
 
-std::vector<Size> StackElement::distribute(ProposedSize p) {
+std::vector<StackElement::Share> StackElement::distribute(ProposedSize p) {
   const std::size_t n = children.size();
-  std::vector<Size> sizes(n);
+  std::vector<Share> sizes(n);
   if (n == 0) return sizes;
   const auto alongProposal = along(axis, p);
   const auto acrossProposal = across(axis, p);
   if (!alongProposal || !std::isfinite(*alongProposal)) {
-    for (std::size_t i = 0; i < n; ++i) sizes[i] = children[i]->measure(proposal(axis, alongProposal, acrossProposal));
+    for (std::size_t i = 0; i < n; ++i) {
+      sizes[i].proposal = proposal(axis, alongProposal, acrossProposal);
+      sizes[i].size = children[i]->measure(sizes[i].proposal);
+    }
     return sizes;
   }
   double remaining = *alongProposal - spacing * static_cast<double>(n - 1);
@@ -162,9 +157,10 @@ std::vector<Size> StackElement::distribute(ProposedSize p) {
     for (std::size_t j = start; j < end; ++j) {
       const std::size_t i = order[j];
       const double share = std::max(0.0, available / static_cast<double>(end - j));
-      sizes[i] = children[i]->measure(proposal(axis, share, acrossProposal));
-      available -= along(axis, sizes[i]);
-      remaining -= along(axis, sizes[i]);
+      sizes[i].proposal = proposal(axis, share, acrossProposal);
+      sizes[i].size = children[i]->measure(sizes[i].proposal);
+      available -= along(axis, sizes[i].size);
+      remaining -= along(axis, sizes[i].size);
     }
     start = end;
   }
@@ -175,23 +171,25 @@ Size StackElement::sizeThatFits(ProposedSize p) {
   const auto sizes = distribute(p);
   double a = 0, c = 0;
   for (const auto& s : sizes) {
-    a += along(axis, s);
-    c = std::max(c, across(axis, s));
+    a += along(axis, s.size);
+    c = std::max(c, across(axis, s.size));
   }
   if (!sizes.empty()) a += spacing * static_cast<double>(sizes.size() - 1);
   return makeSize(axis, a, c);
 }
 
-void StackElement::placeChildren(Rect r) {
-  const auto sizes = distribute(ProposedSize::exactly(r.size()));
+void StackElement::placeChildren(Rect r, ProposedSize p) {
+  const auto sizes = distribute(p);
   double position = axis == Axis::horizontal ? r.x : r.y;
   for (std::size_t i = 0; i < children.size(); ++i) {
-    const Size s = sizes[i];
+    const Size s = sizes[i].size;
     if (axis == Axis::horizontal) {
-      children[i]->place({position, r.y + alignOffset(vertical, r.height, s.height), s.width, s.height});
+      children[i]->place({position, r.y + alignOffset(vertical, r.height, s.height), s.width, s.height},
+                         sizes[i].proposal);
       position += s.width + spacing;
     } else {
-      children[i]->place({r.x + alignOffset(horizontal, r.width, s.width), position, s.width, s.height});
+      children[i]->place({r.x + alignOffset(horizontal, r.width, s.width), position, s.width, s.height},
+                         sizes[i].proposal);
       position += s.height + spacing;
     }
   }
@@ -207,8 +205,8 @@ Size ZStackElement::sizeThatFits(ProposedSize p) {
   return result;
 }
 
-void ZStackElement::placeChildren(Rect r) {
-  for (auto& c : children) c->place(aligned(r, c->measure(ProposedSize::exactly(r.size())), alignment));
+void ZStackElement::placeChildren(Rect r, ProposedSize p) {
+  for (auto& c : children) c->place(aligned(r, c->measure(p), alignment), p);
 }
 
 void GridElement::columnsAndRows(std::vector<double>& widths, std::vector<double>& heights) {
@@ -237,7 +235,7 @@ Size GridElement::sizeThatFits(ProposedSize) {
   return {w, h};
 }
 
-void GridElement::placeChildren(Rect r) {
+void GridElement::placeChildren(Rect r, ProposedSize) {
   std::vector<double> widths, heights;
   columnsAndRows(widths, heights);
   std::size_t index = 0;
@@ -246,7 +244,7 @@ void GridElement::placeChildren(Rect r) {
     double x = r.x;
     for (std::size_t column = 0; column < rowLengths[row]; ++column, ++index) {
       const Rect cell{x, y, widths[column], heights[row]};
-      children[index]->place(aligned(cell, children[index]->measure({}), alignment));
+      children[index]->place(aligned(cell, children[index]->measure({}), alignment), {});
       x += widths[column] + horizontalSpacing;
     }
     y += heights[row] + verticalSpacing;
@@ -261,10 +259,10 @@ Size PaddingElement::sizeThatFits(ProposedSize p) {
   return {s.width + h, s.height + v};
 }
 
-void PaddingElement::placeChildren(Rect r) {
-  children.front()->place({r.x + insets.leading, r.y + insets.top,
-                           std::max(0.0, r.width - insets.leading - insets.trailing),
-                           std::max(0.0, r.height - insets.top - insets.bottom)});
+void PaddingElement::placeChildren(Rect r, ProposedSize p) {
+  const double h = insets.leading + insets.trailing, v = insets.top + insets.bottom;
+  children.front()->place({r.x + insets.leading, r.y + insets.top, std::max(0.0, r.width - h), std::max(0.0, r.height - v)},
+                          {shrink(p.width, h), shrink(p.height, v)});
 }
 
 namespace {
@@ -314,9 +312,9 @@ Size FrameElement::sizeThatFits(ProposedSize p) {
   return {horizontalSpec(spec).answer(child.width, p.width), verticalSpec(spec).answer(child.height, p.height)};
 }
 
-void FrameElement::placeChildren(Rect r) {
-  const Size child = children.front()->measure(childProposal(ProposedSize::exactly(r.size())));
-  children.front()->place(aligned(r, child, spec.alignment));
+void FrameElement::placeChildren(Rect r, ProposedSize p) {
+  const ProposedSize cp = childProposal(p);
+  children.front()->place(aligned(r, children.front()->measure(cp), spec.alignment), cp);
 }
 
 ProposedSize FixedSizeElement::childProposal(ProposedSize p) const {
@@ -325,19 +323,19 @@ ProposedSize FixedSizeElement::childProposal(ProposedSize p) const {
 
 Size FixedSizeElement::sizeThatFits(ProposedSize p) { return children.front()->measure(childProposal(p)); }
 
-void FixedSizeElement::placeChildren(Rect r) {
-  const Size s = children.front()->measure(childProposal(ProposedSize::exactly(r.size())));
-  children.front()->place(aligned(r, s, Alignment::center()));
+void FixedSizeElement::placeChildren(Rect r, ProposedSize p) {
+  const ProposedSize cp = childProposal(p);
+  children.front()->place(aligned(r, children.front()->measure(cp), Alignment::center()), cp);
 }
 
 Size LayerElement::sizeThatFits(ProposedSize p) { return children[behind ? 1 : 0]->measure(p); }
 
-void LayerElement::placeChildren(Rect r) {
+void LayerElement::placeChildren(Rect r, ProposedSize p) {
   Element& content = *children[behind ? 1 : 0];
   Element& layer = *children[behind ? 0 : 1];
-  content.place(r);
-  const Rect placed{r.x, r.y, content.frame.width, content.frame.height};
-  layer.place(aligned(placed, layer.measure(ProposedSize::exactly(placed.size())), alignment));
+  content.place(r, p);
+  const ProposedSize lp = ProposedSize::exactly(r.size());
+  layer.place(aligned(r, layer.measure(lp), alignment), lp);
 }
 
 Size ScrollElement::sizeThatFits(ProposedSize p) {
@@ -349,16 +347,19 @@ Size ScrollElement::sizeThatFits(ProposedSize p) {
   return {finiteOr(p.width, content.width), content.height};
 }
 
-void ScrollElement::placeChildren(Rect r) {
+void ScrollElement::placeChildren(Rect r, ProposedSize) {
   Element& content = *children.front();
-  contentSize = content.measure(axis == Axis::vertical ? ProposedSize{r.width, std::nullopt}
-                                                       : ProposedSize{std::nullopt, r.height});
+  const ProposedSize cp =
+      axis == Axis::vertical ? ProposedSize{r.width, std::nullopt} : ProposedSize{std::nullopt, r.height};
+  contentSize = content.measure(cp);
   // Content narrower than the view across the axis sits in the middle; along
   // the axis it starts at the top (or leading edge), scrolled to its start.
   if (axis == Axis::vertical)
-    content.place({r.x + std::max(0.0, (r.width - contentSize.width) / 2), r.y, contentSize.width, contentSize.height});
+    content.place({r.x + std::max(0.0, (r.width - contentSize.width) / 2), r.y, contentSize.width, contentSize.height},
+                  cp);
   else
-    content.place({r.x, r.y + std::max(0.0, (r.height - contentSize.height) / 2), contentSize.width, contentSize.height});
+    content.place({r.x, r.y + std::max(0.0, (r.height - contentSize.height) / 2), contentSize.width, contentSize.height},
+                  cp);
 }
 
 }  // namespace platform::views::detail

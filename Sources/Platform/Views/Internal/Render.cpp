@@ -99,28 +99,20 @@ void ScrollElement::drawChildren(Painter& p) const {
 void TextElement::drawSelf(Painter& p) const {
   if (text.empty() || frame.width <= 0) return;
   auto& engine = TextEngine::current();
-  // The same constraints the measurement that gave this frame used, so the
-  // cached layout is reused and wraps exactly as measured.
-  TextKey key{text, env.font};
-  key.alignment = env.multilineTextAlignment;
-  std::optional<ProposedSize> used;
-  for (const auto& m : cache_)
-    if (m.size == frame.size()) used = m.proposal;
-  const ProposedSize proposal = used.value_or(ProposedSize::exactly(frame.size()));
-  if (proposal.width && std::isfinite(*proposal.width)) key.width = *proposal.width;
-  int lines = env.lineLimit.value_or(0);
-  if (proposal.height && std::isfinite(*proposal.height) && key.width >= 0) {
-    const int fit = std::max(1, static_cast<int>(std::floor(*proposal.height / engine.lineHeight(env.font) + 1e-6)));
-    lines = lines == 0 ? fit : std::min(lines, fit);
-  }
-  if (key.width >= 0) key.maxLines = lines;
+  // The constraints of the measurement that gave this frame, so the cached
+  // layout is reused and wraps exactly as measured.
+  const TextKey key = textKey(text, env, placedProposal_);
   PangoLayout* layout = engine.layout(key);
   p.unknownGlyphs += pango_layout_get_unknown_glyphs_count(layout);
   cairo_save(p.cr);
   cairo_rectangle(p.cr, frame.x, frame.y, frame.width, frame.height);
   cairo_clip(p.cr);
   setSource(p.cr, env.foregroundColor());
-  cairo_move_to(p.cr, frame.x, frame.y);
+  // A centred or trailing layout starts its lines inside the wrap width; the
+  // frame holds only the lines, so draw from their left edge.
+  PangoRectangle logical;
+  pango_layout_get_extents(layout, nullptr, &logical);
+  cairo_move_to(p.cr, frame.x - static_cast<double>(logical.x) / PANGO_SCALE, frame.y);
   pango_cairo_show_layout(p.cr, layout);
   cairo_restore(p.cr);
 }
@@ -233,9 +225,10 @@ Size GraphicsContext::measureText(const std::string& text, Font font) const {
 namespace detail {
 
 void layoutScene(Scene& scene, Size size) {
-  const Size root = scene.root->measure(ProposedSize::exactly(size));
+  const ProposedSize p = ProposedSize::exactly(size);
+  const Size root = scene.root->measure(p);
   // The window's content view fills the window; a smaller root sits centred.
-  scene.root->place({(size.width - root.width) / 2, (size.height - root.height) / 2, root.width, root.height});
+  scene.root->place({(size.width - root.width) / 2, (size.height - root.height) / 2, root.width, root.height}, p);
   for (auto& modal : scene.modals) {
     Element& m = *modal.root;
     const double margin = 20;
@@ -245,7 +238,7 @@ void layoutScene(Scene& scene, Size size) {
     const double x = (size.width - s.width) / 2;
     // Sheets hang from the top of the window; alerts sit in its middle.
     const double y = modal.isAlert ? (size.height - s.height) / 2 : 0;
-    m.place({x, y, s.width, s.height});
+    m.place({x, y, s.width, s.height}, {std::min(ideal.width, room.width), std::min(ideal.height, room.height)});
   }
 }
 

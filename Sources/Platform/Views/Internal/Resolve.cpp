@@ -192,7 +192,7 @@ View alertBody(const Alert& alert, const std::optional<Binding<bool>>& binding) 
       if (binding) binding->set(false);
       if (a) a();
     };
-    View b = Button(list[i].title, action, list[i].role).frame({.maxWidth = infinity});
+    View b = Button(Text(list[i].title).frame({.maxWidth = infinity}), action, list[i].role);
     // The last button is the default one, drawn in the accent colour.
     if (i + 1 == list.size() && list[i].role != ButtonRole::cancel) b = b.buttonStyle(BorderedProminentButtonStyle{});
     buttons.push_back(b);

@@ -1,6 +1,7 @@
 #include "Platform/Views/Internal/TextEngine.h"
 
 #include <cmath>
+#include <algorithm>
 #include <functional>
 
 namespace platform::views::detail {
@@ -44,6 +45,21 @@ std::size_t TextKeyHash::operator()(const TextKey& k) const noexcept {
   mix(std::hash<double>{}(k.width));
   mix(static_cast<std::size_t>(k.maxLines));
   return h;
+}
+
+TextKey textKey(const std::string& text, const Environment& env, ProposedSize p) {
+  TextKey key{text, env.font};
+  key.alignment = env.multilineTextAlignment;
+  if (p.width && std::isfinite(*p.width)) key.width = *p.width;
+  if (key.width < 0) return key;
+  int lines = env.lineLimit.value_or(0);
+  if (p.height && std::isfinite(*p.height)) {
+    const double lineHeight = TextEngine::current().lineHeight(env.font);
+    const int fit = std::max(1, static_cast<int>(std::floor(*p.height / lineHeight + 1e-6)));
+    lines = lines == 0 ? fit : std::min(lines, fit);
+  }
+  key.maxLines = lines;
+  return key;
 }
 
 TextEngine& TextEngine::current() {
@@ -115,10 +131,14 @@ PangoLayout* TextEngine::layout(const TextKey& key) { return entry(key).layout; 
 Size TextEngine::measure(const TextKey& key) { return entry(key).size; }
 
 double TextEngine::lineHeight(const Font& font) {
-  const double tag = font.size * 64 + static_cast<double>(font.design);
+  const double tag = font.size * 64 + static_cast<double>(font.design) + static_cast<double>(font.weight) * 4096;
   if (auto it = lineHeights_.find(tag); it != lineHeights_.end()) return it->second;
-  TextKey key{"Ag", font};
-  const double h = measure(key).height;
+  // Unrounded: the number of lines that fit a height is counted against it,
+  // and rounded heights of several lines would lose one.
+  PangoLayout* probe = layout({"Ag", font});
+  PangoRectangle logical;
+  pango_layout_get_extents(probe, nullptr, &logical);
+  const double h = static_cast<double>(logical.height) / PANGO_SCALE;
   lineHeights_[tag] = h;
   return h;
 }

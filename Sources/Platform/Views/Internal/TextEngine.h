@@ -28,6 +28,10 @@ struct TextKeyHash {
   std::size_t operator()(const TextKey& k) const noexcept;
 };
 
+// The constraints a text is laid out under for a proposal: wrapped to a
+// finite width, cut to the lines that fit a finite height and to its limit.
+TextKey textKey(const std::string& text, const Environment& env, ProposedSize proposal);
+
 class TextEngine {
  public:
   static TextEngine& current();
