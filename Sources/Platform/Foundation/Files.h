@@ -22,21 +22,29 @@ bool createDirectories(const std::string& path, mode_t mode = 0755, std::string*
 std::optional<std::string> readFile(const std::string& path);
 
 // Writes `data` to "<path>.tmp" (or a unique temporary name beside it when
-// `tempSuffix` is empty) with `mode`, fsyncs it and renames it over `path`.
-// A crash at any point leaves either the old or the new content at `path`.
+// `tempSuffix` is empty) with exactly `mode` (whatever the umask), fsyncs it,
+// renames it over `path` and syncs the folder. A crash at any point leaves
+// either the old or the new content at `path`. A leftover "<path>.tmp" is
+// replaced; when the final rename fails a fixed-suffix temporary file stays
+// (a unique one is removed). Use the unique form where several processes
+// may write the same file.
 bool writeAtomically(const std::string& path, std::string_view data, mode_t mode = 0600,
                      std::string* error = nullptr, const std::string& tempSuffix = ".tmp");
 
-// Copy a regular file; fails when `to` exists.
+// Copy a regular file with its permissions; fails when `to` exists.
 bool copyFile(const std::string& from, const std::string& to, std::string* error = nullptr);
-// rename(2); fails when `to` exists.
+// rename(2); fails when `to` exists (checked atomically where the file
+// system allows). Across file systems: copy, then remove the original.
 bool moveItem(const std::string& from, const std::string& to, std::string* error = nullptr);
 // rename(2) over an existing `to`.
 bool replaceItem(const std::string& from, const std::string& to, std::string* error = nullptr);
-// Removes a file or a folder tree.
+// Removes a file, a link (never its target) or a folder tree; fails when
+// nothing is there.
 bool removeItem(const std::string& path, std::string* error = nullptr);
 // Moves the item into the user's trash (~/.local/share/Trash/files with a
-// matching .trashinfo), renaming on collision. Returns the path in the trash.
+// matching info/<name>.trashinfo holding its percent-encoded absolute path
+// and local deletion time), as "name 2.ext", "name 3.ext"… on collision.
+// Returns the path in the trash.
 std::optional<std::string> moveToTrash(const std::string& path, std::string* error = nullptr);
 
 std::optional<mode_t> permissions(const std::string& path);      // st_mode & 07777

@@ -1,6 +1,8 @@
 #pragma once
-// Unicode helpers over ICU. All texts are UTF-8; invalid UTF-8 is treated as
-// U+FFFD per bad byte sequence, never as undefined behaviour.
+// Unicode helpers over ICU. All texts are UTF-8. Invalid UTF-8 is read as one
+// U+FFFD per maximal ill-formed subsequence (the usual "replacement per bad
+// sequence" practice), never as undefined behaviour; functions that return
+// text return well-formed UTF-8.
 
 #include <cstddef>
 #include <string>
@@ -13,36 +15,50 @@ namespace platform::unicode {
 std::string nfc(std::string_view text);
 std::string nfd(std::string_view text);
 
-// Full lower- and upper-case mapping (locale-independent root rules).
+// Full lower- and upper-case mapping by the locale-independent root rules
+// ("ß" upper-cases to "SS", "İ" lower-cases to "i̇").
 std::string lowercased(std::string_view text);
 std::string uppercased(std::string_view text);
-// Simple case folding, as used for case-insensitive matching.
+// Full default case folding, as used for case-insensitive matching
+// ("ß" and "SS" both fold to "ss").
 std::string caseFolded(std::string_view text);
 
 // Two texts are canonically equivalent when their NFC forms are equal.
 bool canonicallyEqual(std::string_view a, std::string_view b);
 
-// User-perceived characters (extended grapheme clusters).
+// User-perceived characters (extended grapheme clusters). The views point
+// into `text`; an ill-formed byte sequence stands in a cluster of its own
+// like any other U+FFFD.
 std::size_t graphemeCount(std::string_view text);
 std::vector<std::string_view> graphemes(std::string_view text);
-// The first `count` user-perceived characters of `text`.
+// The first `count` user-perceived characters of `text` (all of it when it
+// has fewer).
 std::string_view graphemePrefix(std::string_view text, std::size_t count);
 
-// UTF-16 length and conversions between UTF-8 byte offsets and UTF-16 offsets.
+// UTF-16 length and conversions between UTF-8 byte offsets and UTF-16
+// offsets. An offset that falls inside a character (inside a multi-byte
+// sequence, or between the halves of a surrogate pair) rounds down to that
+// character's start.
 std::size_t utf16Length(std::string_view text);
 std::size_t utf16Offset(std::string_view text, std::size_t byteOffset);  // byteOffset clamped to size
 std::size_t byteOffset(std::string_view text, std::size_t utf16Offset);  // clamped to utf16Length
+// UTF-16 code units, for services that speak UTF-16 (Accessibility ranges,
+// marked text), and back.
+std::u16string toUtf16(std::string_view text);
+std::string fromUtf16(std::u16string_view text);  // lone surrogates become U+FFFD
 
 // Code points.
 std::u32string toUtf32(std::string_view text);
-std::string fromUtf32(std::u32string_view text);
+std::string fromUtf32(std::u32string_view text);  // surrogates and values past U+10FFFF become U+FFFD
 std::string fromCodePoint(char32_t cp);
 bool isValidUtf8(std::string_view text);
+// `text` with every ill-formed sequence replaced by U+FFFD.
+std::string repairedUtf8(std::string_view text);
 
 // Character classes of one code point.
-bool isLetter(char32_t cp);
+bool isLetter(char32_t cp);           // general category L*
 bool isNumber(char32_t cp);           // general category N*
-bool isWhitespace(char32_t cp);
-int decimalDigitValue(char32_t cp);   // -1 when not a decimal digit (Nd)
+bool isWhitespace(char32_t cp);       // White_Space property (spaces and line breaks)
+int decimalDigitValue(char32_t cp);   // 0-9 for Nd code points, -1 otherwise
 
 }  // namespace platform::unicode

@@ -1,0 +1,398 @@
+#include "Platform/Foundation/Defaults.h"
+
+#include "Platform/Foundation/Files.h"
+#include "Platform/Foundation/Log.h"
+#include "Platform/Foundation/Paths.h"
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <cmath>
+#include <ctime>
+#include <fcntl.h>
+#include <limits>
+#include <map>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace platform {
+
+namespace {
+
+const Logger& logger() {
+  static const Logger log{"net.pommelfield.pommelbox", "Defaults"};
+  return log;
+}
+
+// Process-wide registry: one object per domain file while anyone holds it,
+// so every part of the process shares stored values and registrations.
+struct Registry {
+  std::mutex mutex;
+  std::map<std::string, std::weak_ptr<DefaultsDomain>> domains;  // by file path
+  std::string standardName = DefaultsDomain::defaultStandardName;
+  bool standardNameFixed = false;
+};
+
+Registry& registry() {
+  static Registry* instance = new Registry;  // outlives every static destructor
+  return *instance;
+}
+
+std::string domainFile(const std::string& name) { return files::join(paths::preferences(), name + ".json"); }
+
+bool isFinite(const PlistValue& value) {
+  switch (value.kind()) {
+    case PlistValue::Kind::real: return std::isfinite(*value.realValue());
+    case PlistValue::Kind::array:
+      for (const PlistValue& e : *value.array()) {
+        if (!isFinite(e)) return false;
+      }
+      return true;
+    case PlistValue::Kind::dictionary:
+      for (const auto& [k, e] : *value.dictionary()) {
+        if (!isFinite(e)) return false;
+      }
+      return true;
+    default: return true;
+  }
+}
+
+std::string trimmed(std::string_view text) {
+  while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front()))) text.remove_prefix(1);
+  while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) text.remove_suffix(1);
+  return std::string(text);
+}
+
+// A whole text as a number; none when anything but the number is in it.
+std::optional<double> parseNumber(std::string_view text) {
+  const std::string t = trimmed(text);
+  if (t.empty()) return std::nullopt;
+  const char* begin = t.data();
+  if (*begin == '+') ++begin;
+  double value = 0;
+  const auto [end, ec] = std::from_chars(begin, t.data() + t.size(), value);
+  if (ec != std::errc() || end != t.data() + t.size()) return std::nullopt;
+  return value;
+}
+
+std::int64_t clampToInteger(double value) {
+  if (std::isnan(value)) return 0;
+  if (value >= 9223372036854775807.0) return std::numeric_limits<std::int64_t>::max();
+  if (value <= -9223372036854775808.0) return std::numeric_limits<std::int64_t>::min();
+  return static_cast<std::int64_t>(value);
+}
+
+bool equalsIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
+  }
+  return true;
+}
+
+// Holds an exclusive advisory lock on the preferences folder while a writer
+// re-reads and replaces a domain file.
+class FolderLock {
+ public:
+  explicit FolderLock(const std::string& folder)
+      : fd_(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+    if (fd_ < 0) return;
+    while (::flock(fd_, LOCK_EX) != 0) {
+      if (errno != EINTR) break;
+    }
+  }
+  ~FolderLock() {
+    if (fd_ >= 0) ::close(fd_);  // closing releases the lock
+  }
+  FolderLock(const FolderLock&) = delete;
+  FolderLock& operator=(const FolderLock&) = delete;
+
+ private:
+  int fd_;
+};
+
+}  // namespace
+
+DefaultsDomain::DefaultsDomain(Token, std::string name, Storage storage, std::string path)
+    : name_(std::move(name)), storage_(storage), path_(std::move(path)) {}
+
+DefaultsDomain::~DefaultsDomain() = default;
+
+bool DefaultsDomain::isValidName(std::string_view name) {
+  return !name.empty() && name.size() <= 250 && name.front() != '.' && name.find('/') == std::string_view::npos &&
+         name.find("..") == std::string_view::npos && name.find('\0') == std::string_view::npos;
+}
+
+std::shared_ptr<DefaultsDomain> DefaultsDomain::shared(const std::string& name) {
+  if (!isValidName(name)) return nullptr;
+  const std::string path = domainFile(name);
+  Registry& r = registry();
+  std::lock_guard lock(r.mutex);
+  std::weak_ptr<DefaultsDomain>& slot = r.domains[path];
+  if (auto existing = slot.lock()) return existing;
+  // Drop entries whose domains are gone so the map cannot grow without bound.
+  std::erase_if(r.domains, [&path](const auto& entry) { return entry.first != path && entry.second.expired(); });
+  auto domain = std::make_shared<DefaultsDomain>(Token{}, name, Storage::persistent, path);
+  slot = domain;
+  return domain;
+}
+
+std::shared_ptr<DefaultsDomain> DefaultsDomain::standard() {
+  std::string name;
+  {
+    Registry& r = registry();
+    std::lock_guard lock(r.mutex);
+    r.standardNameFixed = true;
+    name = r.standardName;
+  }
+  return shared(name);
+}
+
+bool DefaultsDomain::setStandardName(const std::string& name) {
+  if (!isValidName(name)) return false;
+  Registry& r = registry();
+  std::lock_guard lock(r.mutex);
+  if (r.standardNameFixed) return false;
+  r.standardName = name;
+  r.standardNameFixed = true;
+  return true;
+}
+
+std::shared_ptr<DefaultsDomain> DefaultsDomain::suite(const std::string& name) { return shared(name); }
+
+std::shared_ptr<DefaultsDomain> DefaultsDomain::ephemeral(const std::string& name) {
+  return std::make_shared<DefaultsDomain>(Token{}, name, Storage::ephemeral, std::string());
+}
+
+std::shared_ptr<DefaultsDomain> DefaultsDomain::foreign(const std::string& name) {
+  if (!isValidName(name)) return nullptr;
+  return std::make_shared<DefaultsDomain>(Token{}, name, Storage::foreign, domainFile(name));
+}
+
+DefaultsDomain::FileState DefaultsDomain::fileStateOf(const std::string& path) {
+  FileState state;
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return state;
+  state.present = true;
+  state.device = st.st_dev;
+  state.inode = st.st_ino;
+  state.size = st.st_size;
+  state.mtimeNanoseconds = std::int64_t{st.st_mtim.tv_sec} * 1'000'000'000 + st.st_mtim.tv_nsec;
+  state.ctimeNanoseconds = std::int64_t{st.st_ctim.tv_sec} * 1'000'000'000 + st.st_ctim.tv_nsec;
+  return state;
+}
+
+// File times have a coarse granularity, and a rewritten file may get the
+// inode of the one it replaced: a file changed so recently that a second
+// write could share its times is compared by content until it has aged.
+bool DefaultsDomain::isRacy(const FileState& state) {
+  if (!state.present) return false;
+  timespec now{};
+  ::clock_gettime(CLOCK_REALTIME, &now);
+  const std::int64_t nowNanoseconds = std::int64_t{now.tv_sec} * 1'000'000'000 + now.tv_nsec;
+  const std::int64_t changed = std::max(state.mtimeNanoseconds, state.ctimeNanoseconds);
+  return nowNanoseconds - changed < 2'000'000'000;
+}
+
+void DefaultsDomain::refreshLocked() const {
+  if (storage_ == Storage::ephemeral) return;
+  const FileState now = fileStateOf(path_);
+  if (now == seen_ && !racy_) return;
+  std::optional<std::string> text = now.present ? files::readFile(path_) : std::nullopt;
+  if (now == seen_ && text == raw_) {
+    racy_ = isRacy(now);
+    return;
+  }
+  seen_ = now;
+  racy_ = isRacy(now);
+  raw_ = std::move(text);
+  stored_.clear();
+  damaged_ = false;
+  if (!now.present) return;
+  std::optional<PlistValue> decoded = raw_ ? PlistValue::fromJSON(*raw_) : std::nullopt;
+  if (decoded && decoded->dictionary() != nullptr) {
+    stored_ = std::move(*decoded->dictionary());
+    return;
+  }
+  damaged_ = true;
+  logger().error("cannot read defaults domain {}; it reads as empty", {pub(name_)});
+}
+
+std::optional<PlistValue> DefaultsDomain::lookupLocked(const std::string& key) const {
+  refreshLocked();
+  if (auto it = stored_.find(key); it != stored_.end()) return it->second;
+  if (auto it = registered_.find(key); it != registered_.end()) return it->second;
+  return std::nullopt;
+}
+
+std::optional<PlistValue> DefaultsDomain::lookup(const std::string& key) const {
+  std::lock_guard lock(mutex_);
+  return lookupLocked(key);
+}
+
+bool DefaultsDomain::changeLocked(const std::string& key, std::optional<PlistValue> value) {
+  if (storage_ == Storage::foreign) return false;
+  if (storage_ == Storage::ephemeral) {
+    if (value) {
+      stored_.insert_or_assign(key, std::move(*value));
+    } else {
+      stored_.erase(key);
+    }
+    return true;
+  }
+
+  const std::string folder = files::parentPath(path_);
+  std::string error;
+  if (!files::createDirectories(folder, 0700, &error)) {
+    logger().error("cannot write defaults domain {}: {}", {pub(name_), pub(error)});
+    return false;
+  }
+  FolderLock lock{folder};
+  // Another process may have written since our last look; build on its state.
+  refreshLocked();
+  const auto current = stored_.find(key);
+  if (value ? (current != stored_.end() && current->second == *value) : current == stored_.end()) return true;
+
+  if (damaged_) {
+    const std::string base = path_ + ".bak-" + std::to_string(std::time(nullptr));
+    std::string aside = base;
+    for (int n = 2; files::exists(aside) && n < 1000; ++n) aside = base + "-" + std::to_string(n);
+    if (!files::moveItem(path_, aside, &error)) {
+      logger().error("cannot move the unreadable defaults file aside: {}", {pub(error)});
+      return false;
+    }
+    logger().notice("moved the unreadable defaults file aside to {}", {pub(aside)});
+    damaged_ = false;
+  }
+
+  PlistValue::Dictionary next = stored_;
+  if (value) {
+    next.insert_or_assign(key, std::move(*value));
+  } else {
+    next.erase(key);
+  }
+  std::string json = PlistValue(next).toJSON(true);
+  if (!files::writeAtomically(path_, json, 0600, &error, "")) {
+    logger().error("cannot write defaults domain {}: {}", {pub(name_), pub(error)});
+    return false;
+  }
+  stored_ = std::move(next);
+  // Under the lock nobody else can have replaced the file since our rename,
+  // so what stat sees now is our own write.
+  seen_ = fileStateOf(path_);
+  raw_ = std::move(json);
+  racy_ = isRacy(seen_);
+  return true;
+}
+
+std::optional<PlistValue> DefaultsDomain::object(const std::string& key) const { return lookup(key); }
+
+std::optional<bool> DefaultsDomain::boolOnly(const std::string& key) const {
+  const auto v = lookup(key);
+  return v ? v->boolValue() : std::nullopt;
+}
+
+std::optional<std::int64_t> DefaultsDomain::integerOnly(const std::string& key) const {
+  const auto v = lookup(key);
+  return v ? v->integerValue() : std::nullopt;
+}
+
+std::optional<double> DefaultsDomain::number(const std::string& key) const {
+  const auto v = lookup(key);
+  return v ? v->numberValue() : std::nullopt;
+}
+
+std::optional<std::string> DefaultsDomain::string(const std::string& key) const {
+  const auto v = lookup(key);
+  if (!v || v->text() == nullptr) return std::nullopt;
+  return *v->text();
+}
+
+std::optional<std::string> DefaultsDomain::stringOrNumberAsText(const std::string& key) const {
+  const auto v = lookup(key);
+  if (!v) return std::nullopt;
+  if (const std::string* text = v->text()) return *text;
+  if (const auto i = v->integerValue()) return std::to_string(*i);
+  if (const auto r = v->realValue()) {
+    char buffer[64];
+    const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, *r);
+    if (ec == std::errc()) return std::string(buffer, end);
+  }
+  return std::nullopt;
+}
+
+bool DefaultsDomain::boolean(const std::string& key) const {
+  const auto v = lookup(key);
+  if (!v) return false;
+  if (const auto b = v->boolValue()) return *b;
+  if (const auto n = v->numberValue()) return *n != 0;
+  if (const std::string* text = v->text()) {
+    const std::string t = trimmed(*text);
+    if (equalsIgnoringCase(t, "yes") || equalsIgnoringCase(t, "true")) return true;
+    const auto n = parseNumber(t);
+    return n && *n != 0;
+  }
+  return false;
+}
+
+std::int64_t DefaultsDomain::integer(const std::string& key) const {
+  const auto v = lookup(key);
+  if (!v) return 0;
+  if (const auto i = v->integerValue()) return *i;
+  if (const auto r = v->realValue()) return clampToInteger(*r);
+  if (const auto b = v->boolValue()) return *b ? 1 : 0;
+  if (const std::string* text = v->text()) {
+    const std::string t = trimmed(*text);
+    std::int64_t i = 0;
+    const char* begin = t.data() + (t.starts_with('+') ? 1 : 0);
+    const auto [end, ec] = std::from_chars(begin, t.data() + t.size(), i);
+    if (ec == std::errc() && end == t.data() + t.size()) return i;
+    if (const auto n = parseNumber(t)) return clampToInteger(*n);
+  }
+  return 0;
+}
+
+double DefaultsDomain::real(const std::string& key) const {
+  const auto v = lookup(key);
+  if (!v) return 0;
+  if (const auto n = v->numberValue()) return *n;
+  if (const auto b = v->boolValue()) return *b ? 1 : 0;
+  if (const std::string* text = v->text()) return parseNumber(*text).value_or(0);
+  return 0;
+}
+
+bool DefaultsDomain::set(const std::string& key, PlistValue value) {
+  if (!isFinite(value)) return false;
+  std::lock_guard lock(mutex_);
+  return changeLocked(key, std::move(value));
+}
+
+bool DefaultsDomain::remove(const std::string& key) {
+  std::lock_guard lock(mutex_);
+  return changeLocked(key, std::nullopt);
+}
+
+void DefaultsDomain::registerDefaults(const PlistValue::Dictionary& defaults) {
+  std::lock_guard lock(mutex_);
+  for (const auto& [key, value] : defaults) registered_.insert_or_assign(key, value);
+}
+
+std::vector<std::string> DefaultsDomain::keys() const {
+  std::lock_guard lock(mutex_);
+  refreshLocked();
+  std::vector<std::string> out;
+  out.reserve(stored_.size());
+  for (const auto& [key, value] : stored_) out.push_back(key);
+  return out;
+}
+
+PlistValue::Dictionary DefaultsDomain::dictionaryRepresentation() const {
+  std::lock_guard lock(mutex_);
+  refreshLocked();
+  PlistValue::Dictionary out = registered_;
+  for (const auto& [key, value] : stored_) out.insert_or_assign(key, value);
+  return out;
+}
+
+}  // namespace platform

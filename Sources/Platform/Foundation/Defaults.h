@@ -1,0 +1,143 @@
+#pragma once
+// Defaults domains: typed key/value settings, persisted per domain as a JSON
+// file under ~/Library/Preferences/<domain>.json (the PlistValue JSON form,
+// owner-only 0600, written by temporary file + rename). Booleans, integers,
+// reals, texts, data, arrays and dictionaries stay distinct kinds.
+//
+// Every access checks, with one stat(2), whether the file changed on disk
+// (inode, size, modification and change times) and re-reads it when it did,
+// so two processes see each other's writes. For two seconds after a file
+// changed its bytes are compared as well, as times that fine are not
+// trustworthy. Writers serialise on an advisory lock
+// and re-read before they change the file, so concurrent writers of
+// different keys lose nothing. A file that cannot be read or decoded reads as
+// empty; before the first write replaces it, it is moved aside to
+// "<domain>.json.bak-<unix time>" (with "-2", "-3"… when that is taken).
+//
+// Each domain object has a registration layer below its stored values
+// (registerDefaults): never persisted, kept only as long as the object.
+// Within a process, `standard()` and `suite(name)` hand out one shared object
+// per domain file while anyone holds it. All members are thread-safe.
+
+#include "Platform/Foundation/PropertyList.h"
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <sys/types.h>
+#include <vector>
+
+namespace platform {
+
+class DefaultsDomain {
+ public:
+  enum class Storage {
+    persistent,  // read and written through the domain's file
+    ephemeral,   // in memory only; never reads or writes any file
+    foreign,     // read-only view of another domain's file
+  };
+
+  // The process's own domain, named by setStandardName (default
+  // "net.pommelfield.pommelbox"). Same object as suite(thatName).
+  static std::shared_ptr<DefaultsDomain> standard();
+  // Names the standard domain. Only before the first standard() call and
+  // only once; false otherwise or for an invalid name.
+  static bool setStandardName(const std::string& name);
+  static constexpr const char* defaultStandardName = "net.pommelfield.pommelbox";
+
+  // A named persistent domain; nullptr when the name is invalid.
+  static std::shared_ptr<DefaultsDomain> suite(const std::string& name);
+  // A fresh in-memory domain; the name only labels it.
+  static std::shared_ptr<DefaultsDomain> ephemeral(const std::string& name = "ephemeral");
+  // A read-only view of another domain's file; nullptr when the name is invalid.
+  static std::shared_ptr<DefaultsDomain> foreign(const std::string& name);
+
+  // A domain name becomes a file name: not empty, at most 250 bytes, no "/",
+  // no "..", no NUL, not starting with ".".
+  static bool isValidName(std::string_view name);
+
+  DefaultsDomain(const DefaultsDomain&) = delete;
+  DefaultsDomain& operator=(const DefaultsDomain&) = delete;
+  ~DefaultsDomain();
+
+  const std::string& name() const { return name_; }
+  Storage storage() const { return storage_; }
+  // The backing file; empty for ephemeral domains.
+  const std::string& filePath() const { return path_; }
+
+  // The stored value, else the registered default, else none.
+  std::optional<PlistValue> object(const std::string& key) const;
+
+  // Exact-kind reads: none when absent or of another kind.
+  std::optional<bool> boolOnly(const std::string& key) const;
+  std::optional<std::int64_t> integerOnly(const std::string& key) const;
+  std::optional<double> number(const std::string& key) const;  // integer or real
+  std::optional<std::string> string(const std::string& key) const;
+  // Text as is; an integer or real as its shortest decimal text ("3", "2.5").
+  std::optional<std::string> stringOrNumberAsText(const std::string& key) const;
+
+  // Loose reads. boolean: true for true, a non-zero number, or a text that
+  // is "YES"/"true" (any case) or a non-zero number; else false.
+  // integer/real: numbers converted (reals truncated toward zero and clamped),
+  // booleans as 0/1, texts parsed as a whole number; else 0.
+  bool boolean(const std::string& key) const;
+  std::int64_t integer(const std::string& key) const;
+  double real(const std::string& key) const;
+
+  // Stores a value (persistent domains: written to disk before returning).
+  // False when the domain is foreign, the value holds a non-finite real (it
+  // has no JSON form), or the file could not be written; the domain is then
+  // unchanged.
+  bool set(const std::string& key, PlistValue value);
+  // Removes a stored value; the registered default shows through again.
+  // False when the domain is foreign or the file could not be written.
+  bool remove(const std::string& key);
+
+  // Adds defaults below the stored values; later registrations win per key.
+  void registerDefaults(const PlistValue::Dictionary& defaults);
+
+  // Keys with stored values (not registered ones), sorted.
+  std::vector<std::string> keys() const;
+  // Registered defaults overlaid with the stored values.
+  PlistValue::Dictionary dictionaryRepresentation() const;
+
+ private:
+  struct FileState {
+    bool present = false;
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    std::int64_t mtimeNanoseconds = 0;
+    std::int64_t ctimeNanoseconds = 0;
+    bool operator==(const FileState&) const = default;
+  };
+  struct Token {};
+
+ public:
+  DefaultsDomain(Token, std::string name, Storage storage, std::string path);
+
+ private:
+  static std::shared_ptr<DefaultsDomain> shared(const std::string& name);
+  static FileState fileStateOf(const std::string& path);
+  static bool isRacy(const FileState& state);
+  void refreshLocked() const;
+  bool changeLocked(const std::string& key, std::optional<PlistValue> value);
+  std::optional<PlistValue> lookupLocked(const std::string& key) const;
+  std::optional<PlistValue> lookup(const std::string& key) const;
+
+  const std::string name_;
+  const Storage storage_;
+  const std::string path_;
+  mutable std::mutex mutex_;
+  mutable PlistValue::Dictionary stored_;
+  mutable FileState seen_;
+  mutable std::optional<std::string> raw_;  // the file's bytes as last read
+  mutable bool racy_ = false;               // seen_ alone cannot prove the file unchanged
+  mutable bool damaged_ = false;  // the file on disk exists but did not decode
+  PlistValue::Dictionary registered_;
+};
+
+}  // namespace platform

@@ -1,0 +1,101 @@
+#pragma once
+// Serial dispatch queues.
+//
+// A background queue owns one worker thread running a run loop of its own:
+// jobs run one at a time, in the order they were submitted, on that thread.
+// A queue can also be bound to an existing run loop; `DispatchQueue::main()`
+// is bound to `RunLoop::main()`, so its jobs run on the main thread between the
+// loop's other work (in the common modes), and its delayed jobs are one-shot
+// timers on that loop. A queue bound to a loop over a ManualClock is therefore
+// driven by that clock: `asyncAfter(300, ...)` runs when the loop's virtual
+// time reaches it, without sleeping.
+//
+// Destruction of a background queue waits for the job in progress and for
+// every job already submitted with `async` (in order), then joins the worker.
+// Delayed jobs that are not yet due are discarded, and so are jobs that the
+// drained jobs submit to the same queue. Destroying a queue from one of its
+// own jobs does not wait. A bound queue owns no thread and discards nothing:
+// its work stays on the loop.
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "Platform/Foundation/RunLoop.h"
+
+namespace platform {
+
+// A job that can be cancelled until it starts. Cancelling also removes any
+// pending `asyncAfter` timer that would run it.
+class WorkItem {
+ public:
+  explicit WorkItem(std::function<void()> block) : block_(std::move(block)) {}
+  static std::shared_ptr<WorkItem> make(std::function<void()> block) {
+    return std::make_shared<WorkItem>(std::move(block));
+  }
+  WorkItem(const WorkItem&) = delete;
+  WorkItem& operator=(const WorkItem&) = delete;
+
+  // Any thread. A cancelled item never starts; one already running finishes.
+  void cancel();
+  bool isCancelled() const { return cancelled_.load(); }
+  // Runs the block on the calling thread unless the item was cancelled.
+  void perform();
+
+ private:
+  friend class DispatchQueue;
+  void attach(const std::shared_ptr<Timer>& timer);
+
+  std::function<void()> block_;
+  std::atomic<bool> cancelled_{false};
+  std::mutex mutex_;
+  std::vector<std::weak_ptr<Timer>> timers_;
+};
+
+class DispatchQueue {
+ public:
+  // A serial background queue with its own worker thread (named after the
+  // label, as far as the system allows).
+  explicit DispatchQueue(std::string label);
+  // A queue whose jobs run on `loop`'s main queue; the loop must outlive it.
+  DispatchQueue(std::string label, RunLoop& loop);
+  ~DispatchQueue();
+  DispatchQueue(const DispatchQueue&) = delete;
+  DispatchQueue& operator=(const DispatchQueue&) = delete;
+
+  // The queue of the main thread, bound to RunLoop::main(). Never destroyed.
+  static DispatchQueue& main();
+
+  const std::string& label() const { return label_; }
+  // True when called from a job of this queue (for a bound queue: on the
+  // loop's thread).
+  bool isCurrent() const;
+  RunLoop& runLoop() { return *loop_; }
+
+  // All of these are safe from any thread.
+  void async(std::function<void()> job);
+  void async(const std::shared_ptr<WorkItem>& item);
+  // Runs the job `seconds` from now on the queue's clock; delayed jobs take
+  // their turn after the jobs already waiting when they come due.
+  void asyncAfter(double seconds, std::function<void()> job);
+  void asyncAfter(double seconds, const std::shared_ptr<WorkItem>& item);
+  // Runs the job on the queue and waits for it; an exception it throws is
+  // rethrown here. Throws std::logic_error when called from the queue itself
+  // (that would wait forever). Syncing onto a bound queue needs its loop to be
+  // running on its own thread.
+  void sync(const std::function<void()>& job);
+
+ private:
+  std::string label_;
+  RunLoop* loop_ = nullptr;
+  std::thread worker_;
+};
+
+// True on the process's main thread (the thread of RunLoop::main()).
+bool isMainThread();
+
+}  // namespace platform

@@ -1,0 +1,350 @@
+#include "Platform/Foundation/DistributedNotificationCenter.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <random>
+#include <thread>
+#include <vector>
+
+#include "Platform/Foundation/RunLoop.h"
+
+namespace platform {
+
+namespace {
+
+constexpr const char* kSocketSuffix = ".sock";
+
+std::string errorText(int error) { return std::strerror(error); }
+
+bool hasSuffix(const std::string& text, const std::string& suffix) {
+  return text.size() > suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
+// Makes sure `path` is a directory of ours that nobody else can enter,
+// creating it (mode 0700) when missing. Answers the reason it is unusable.
+std::optional<std::pair<DistributedNotificationCenter::Status, std::string>> ensurePrivateFolder(
+    const std::string& path) {
+  using Status = DistributedNotificationCenter::Status;
+  struct stat st {};
+  if (lstat(path.c_str(), &st) != 0) {
+    if (errno != ENOENT) return std::pair{Status::failed, "cannot inspect " + path + ": " + errorText(errno)};
+    if (mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) {
+      return std::pair{Status::failed, "cannot create " + path + ": " + errorText(errno)};
+    }
+    if (lstat(path.c_str(), &st) != 0) {
+      return std::pair{Status::failed, "cannot inspect " + path + ": " + errorText(errno)};
+    }
+  }
+  if (!S_ISDIR(st.st_mode)) return std::pair{Status::refused, path + " is not a directory"};
+  if (st.st_uid != geteuid()) {
+    return std::pair{Status::refused, path + " belongs to another user (uid " + std::to_string(st.st_uid) + ")"};
+  }
+  if ((st.st_mode & 077) != 0) {
+    char mode[8];
+    std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(st.st_mode & 07777));
+    return std::pair{Status::refused, path + " is open to other users (mode " + mode + ", wanted 0700)"};
+  }
+  return std::nullopt;
+}
+
+bool fillAddress(const std::string& path, sockaddr_un& address) {
+  address = {};
+  address.sun_family = AF_UNIX;
+  if (path.size() >= sizeof address.sun_path) return false;
+  std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+  return true;
+}
+
+std::string encode(const DistributedNotification& n) {
+  PlistValue::Dictionary wire{{"name", n.name}};
+  if (n.object) wire.emplace("object", *n.object);
+  if (n.userInfo) wire.emplace("userInfo", *n.userInfo);
+  return PlistValue(std::move(wire)).toJSON();
+}
+
+std::optional<DistributedNotification> decode(const std::string& datagram) {
+  auto value = PlistValue::fromJSON(datagram);
+  if (!value || value->dictionary() == nullptr) return std::nullopt;
+  DistributedNotification n;
+  const PlistValue* name = value->member("name");
+  if (name == nullptr || name->text() == nullptr) return std::nullopt;
+  n.name = *name->text();
+  if (const PlistValue* object = value->member("object")) {
+    if (object->text() == nullptr) return std::nullopt;
+    n.object = *object->text();
+  }
+  if (const PlistValue* info = value->member("userInfo")) {
+    if (info->dictionary() == nullptr) return std::nullopt;
+    n.userInfo = *info->dictionary();
+  }
+  return n;
+}
+
+std::string randomTag() {
+  std::random_device device;
+  std::uniform_int_distribution<unsigned long long> pick;
+  char text[17];
+  std::snprintf(text, sizeof text, "%016llx", pick(device));
+  return text;
+}
+
+struct Entry {
+  std::string name;
+  std::optional<std::string> object;
+  DistributedNotificationCenter::Observer observer;
+  std::atomic<bool> active{true};
+
+  bool matches(const DistributedNotification& n) const {
+    return (name.empty() || name == n.name) && (!object || object == n.object);
+  }
+};
+
+}  // namespace
+
+struct DistributedNotificationCenter::Core : std::enable_shared_from_this<Core> {
+  std::string folder;
+  RunLoop* loop = nullptr;
+
+  mutable std::mutex mutex;
+  Status status = Status::ready;
+  std::string failure;
+  std::vector<std::shared_ptr<Entry>> entries;
+
+  // The receiving side, made with the first observer.
+  int socket = -1;
+  int wakePipe[2] = {-1, -1};
+  std::string socketPath;
+  std::thread reader;
+
+  void fail(Status s, std::string why) {
+    status = s;
+    failure = std::move(why);
+  }
+
+  bool listenLocked() {
+    if (socket >= 0) return true;
+    if (status != Status::ready) return false;
+    socketPath = folder + "/" + std::to_string(getpid()) + "-" + randomTag() + kSocketSuffix;
+    sockaddr_un address{};
+    if (!fillAddress(socketPath, address)) {
+      fail(Status::failed, "socket path too long: " + socketPath);
+      return false;
+    }
+    const int fd = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) {
+      fail(Status::failed, "cannot create socket: " + errorText(errno));
+      return false;
+    }
+    const int on = 1;
+    if (setsockopt(fd, SOL_SOCKET, SO_PASSCRED, &on, sizeof on) != 0 ||
+        bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+      fail(Status::failed, "cannot listen on " + socketPath + ": " + errorText(errno));
+      close(fd);
+      return false;
+    }
+    if (pipe2(wakePipe, O_CLOEXEC) != 0) {
+      fail(Status::failed, "cannot create wake pipe: " + errorText(errno));
+      close(fd);
+      unlink(socketPath.c_str());
+      return false;
+    }
+    socket = fd;
+    reader = std::thread([self = shared_from_this()] { self->receive(); });
+    return true;
+  }
+
+  void receive() {
+    std::vector<char> buffer(maximumDatagramSize);
+    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(ucred))];
+    for (;;) {
+      pollfd fds[2] = {{socket, POLLIN, 0}, {wakePipe[0], POLLIN, 0}};
+      if (poll(fds, 2, -1) < 0) {
+        if (errno == EINTR) continue;
+        return;
+      }
+      if (fds[1].revents != 0 || (fds[0].revents & (POLLERR | POLLNVAL)) != 0) return;
+      if ((fds[0].revents & POLLIN) == 0) continue;
+
+      iovec io{buffer.data(), buffer.size()};
+      msghdr message{};
+      message.msg_iov = &io;
+      message.msg_iovlen = 1;
+      message.msg_control = control;
+      message.msg_controllen = sizeof control;
+      const ssize_t size = recvmsg(socket, &message, MSG_DONTWAIT);
+      if (size < 0) continue;
+      if ((message.msg_flags & (MSG_TRUNC | MSG_CTRUNC)) != 0) continue;
+      if (!fromSameUser(message)) continue;
+      auto notification = decode(std::string(buffer.data(), static_cast<std::size_t>(size)));
+      if (!notification) continue;
+      loop->post([weak = weak_from_this(), n = std::move(*notification)] {
+        if (auto core = weak.lock()) core->deliver(n);
+      });
+    }
+  }
+
+  static bool fromSameUser(msghdr& message) {
+    for (cmsghdr* c = CMSG_FIRSTHDR(&message); c != nullptr; c = CMSG_NXTHDR(&message, c)) {
+      if (c->cmsg_level == SOL_SOCKET && c->cmsg_type == SCM_CREDENTIALS && c->cmsg_len == CMSG_LEN(sizeof(ucred))) {
+        ucred credentials{};
+        std::memcpy(&credentials, CMSG_DATA(c), sizeof credentials);
+        return credentials.uid == getuid() || credentials.uid == geteuid();
+      }
+    }
+    return false;
+  }
+
+  void deliver(const DistributedNotification& n) {
+    std::vector<std::shared_ptr<Entry>> matching;
+    {
+      std::lock_guard lock(mutex);
+      for (const auto& e : entries) {
+        if (e->matches(n)) matching.push_back(e);
+      }
+    }
+    for (const auto& e : matching) {
+      if (e->active) e->observer(n);
+    }
+  }
+
+  void shutDown() {
+    std::thread finished;
+    {
+      std::lock_guard lock(mutex);
+      if (socket < 0) return;
+      const char byte = 0;
+      [[maybe_unused]] auto written = write(wakePipe[1], &byte, 1);
+      finished = std::move(reader);
+    }
+    if (finished.joinable()) finished.join();
+    std::lock_guard lock(mutex);
+    close(socket);
+    close(wakePipe[0]);
+    close(wakePipe[1]);
+    unlink(socketPath.c_str());
+    socket = -1;
+  }
+};
+
+DistributedNotificationCenter::DistributedNotificationCenter() : DistributedNotificationCenter(Options{}) {}
+
+DistributedNotificationCenter::DistributedNotificationCenter(Options options) : core_(std::make_shared<Core>()) {
+  core_->loop = options.loop != nullptr ? options.loop : &RunLoop::main();
+  if (options.folder.empty()) {
+    core_->folder = defaultFolder();
+    // The default folder's parent is ours too; it must be just as private.
+    const std::string parent = core_->folder.substr(0, core_->folder.rfind('/'));
+    if (auto problem = ensurePrivateFolder(parent)) {
+      core_->fail(problem->first, problem->second);
+      return;
+    }
+  } else {
+    core_->folder = options.folder;
+  }
+  if (auto problem = ensurePrivateFolder(core_->folder)) core_->fail(problem->first, problem->second);
+}
+
+DistributedNotificationCenter::~DistributedNotificationCenter() {
+  core_->shutDown();
+  std::vector<std::shared_ptr<Entry>> entries;
+  std::lock_guard lock(core_->mutex);
+  entries.swap(core_->entries);
+  for (const auto& e : entries) e->active = false;
+}
+
+DistributedNotificationCenter& DistributedNotificationCenter::defaultCenter() {
+  static DistributedNotificationCenter* center = new DistributedNotificationCenter();
+  return *center;
+}
+
+std::string DistributedNotificationCenter::defaultFolder() {
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  if (runtime != nullptr && runtime[0] == '/') return std::string(runtime) + "/pommelbox/notifications";
+  return "/tmp/pommelbox-" + std::to_string(getuid()) + "/notifications";
+}
+
+const std::string& DistributedNotificationCenter::folder() const { return core_->folder; }
+
+DistributedNotificationCenter::Status DistributedNotificationCenter::status() const {
+  std::lock_guard lock(core_->mutex);
+  return core_->status;
+}
+
+std::string DistributedNotificationCenter::failureReason() const {
+  std::lock_guard lock(core_->mutex);
+  return core_->failure;
+}
+
+Subscription DistributedNotificationCenter::addObserver(std::string name, std::optional<std::string> object,
+                                                        Observer observer) {
+  auto entry = std::make_shared<Entry>();
+  entry->name = std::move(name);
+  entry->object = std::move(object);
+  entry->observer = std::move(observer);
+  {
+    std::lock_guard lock(core_->mutex);
+    if (!core_->listenLocked()) return Subscription();
+    core_->entries.push_back(entry);
+  }
+  return Subscription([weakCore = std::weak_ptr<Core>(core_), weakEntry = std::weak_ptr<Entry>(entry)] {
+    auto removed = weakEntry.lock();
+    if (!removed) return;
+    removed->active = false;
+    if (auto core = weakCore.lock()) {
+      std::lock_guard lock(core->mutex);
+      std::erase(core->entries, removed);
+    }
+  });
+}
+
+bool DistributedNotificationCenter::post(const DistributedNotification& notification) {
+  {
+    std::lock_guard lock(core_->mutex);
+    if (core_->status == Status::refused) return false;
+  }
+  const std::string datagram = encode(notification);
+  if (datagram.size() > maximumDatagramSize) return false;
+
+  DIR* directory = opendir(core_->folder.c_str());
+  if (directory == nullptr) return false;
+  const int fd = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) {
+    closedir(directory);
+    return false;
+  }
+  const timeval timeout{0, static_cast<suseconds_t>(sendTimeout * 1e6)};
+  setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
+
+  while (const dirent* item = readdir(directory)) {
+    const std::string file = item->d_name;
+    if (!hasSuffix(file, kSocketSuffix)) continue;
+    const std::string path = core_->folder + "/" + file;
+    sockaddr_un address{};
+    if (!fillAddress(path, address)) continue;
+    const ssize_t sent = sendto(fd, datagram.data(), datagram.size(), MSG_NOSIGNAL,
+                                reinterpret_cast<const sockaddr*>(&address), sizeof address);
+    // Nobody listens there any more: its process ended without cleaning up.
+    if (sent < 0 && errno == ECONNREFUSED) unlink(path.c_str());
+  }
+  close(fd);
+  closedir(directory);
+  return true;
+}
+
+bool DistributedNotificationCenter::post(std::string name, std::optional<std::string> object,
+                                         std::optional<PlistValue::Dictionary> userInfo) {
+  return post(DistributedNotification{std::move(name), std::move(object), std::move(userInfo)});
+}
+
+}  // namespace platform

@@ -1,0 +1,96 @@
+#pragma once
+// Notifications between processes of the same user.
+//
+// Every observing process binds one Unix datagram socket in a per-user folder
+// (`defaultFolder()`); posting sends the notification, as one JSON datagram,
+// to every socket in that folder, the poster's own included, and removes
+// sockets nobody listens on any more. A process that only posts binds
+// nothing.
+//
+// Safety. The folder must be a real directory owned by the user with no
+// access for group or others (0700). The centre creates it that way when it
+// is missing; when it exists with another owner or a wider mode, the centre
+// refuses it at start (`status()` says so and why) and post/observe do
+// nothing. Received datagrams also carry the sender's credentials, and a
+// datagram from another user is dropped.
+//
+// Size. A notification larger than `maximumDatagramSize` bytes once encoded
+// is not sent (`post` answers false).
+//
+// Threads. `post` and `addObserver` are safe from any thread; `post` sends
+// synchronously and never waits long for a receiver (a receiver that does not
+// drain its socket for `sendTimeout` seconds misses that notification). A
+// reader thread receives datagrams and hands each to the centre's run loop
+// (RunLoop::main() unless told otherwise) as a main-queue job; observers run
+// there, in the order they were added, so they see notifications in the
+// order each poster sent them.
+
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "Platform/Foundation/PropertyList.h"
+#include "Platform/Foundation/Subscription.h"
+
+namespace platform {
+
+class RunLoop;
+
+struct DistributedNotification {
+  std::string name;
+  std::optional<std::string> object;
+  std::optional<PlistValue::Dictionary> userInfo;
+
+  bool operator==(const DistributedNotification&) const = default;
+};
+
+class DistributedNotificationCenter {
+ public:
+  using Observer = std::function<void(const DistributedNotification&)>;
+  enum class Status { ready, refused, failed };
+
+  static constexpr std::size_t maximumDatagramSize = 64 * 1024;
+  static constexpr double sendTimeout = 0.25;
+
+  struct Options {
+    std::string folder;        // empty: defaultFolder()
+    RunLoop* loop = nullptr;   // where observers run; null: RunLoop::main()
+  };
+
+  DistributedNotificationCenter();
+  explicit DistributedNotificationCenter(Options options);
+  ~DistributedNotificationCenter();
+  DistributedNotificationCenter(const DistributedNotificationCenter&) = delete;
+  DistributedNotificationCenter& operator=(const DistributedNotificationCenter&) = delete;
+
+  // The process-wide centre over the default folder. Never destroyed.
+  static DistributedNotificationCenter& defaultCenter();
+  // "$XDG_RUNTIME_DIR/pommelbox/notifications" when the variable names an
+  // absolute path, else "/tmp/pommelbox-<uid>/notifications".
+  static std::string defaultFolder();
+
+  const std::string& folder() const;
+  // `refused`: the folder is unsafe; `failed`: it or the socket could not be
+  // made. `failureReason()` tells which and why.
+  Status status() const;
+  std::string failureReason() const;
+
+  // Observes `name` (empty: every name) with `object` (none: any object). The
+  // first observer binds the process's socket.
+  Subscription addObserver(std::string name, std::optional<std::string> object, Observer observer);
+
+  // True when the notification was encoded and offered to every socket in the
+  // folder (there may be none; stale and stalled ones are skipped); false
+  // when the centre is unusable or the notification is too large.
+  bool post(const DistributedNotification& notification);
+  bool post(std::string name, std::optional<std::string> object = std::nullopt,
+            std::optional<PlistValue::Dictionary> userInfo = std::nullopt);
+
+ private:
+  struct Core;
+  std::shared_ptr<Core> core_;
+};
+
+}  // namespace platform

@@ -1,0 +1,408 @@
+#include "Platform/Foundation/Files.h"
+
+#include "Platform/Foundation/Paths.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <fcntl.h>
+#include <filesystem>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace platform::files {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+bool fail(std::string* error, const std::string& what, int code = errno) {
+  if (error != nullptr) *error = what + ": " + std::strerror(code);
+  return false;
+}
+
+// Closes a descriptor on every path out of a function.
+class Descriptor {
+ public:
+  explicit Descriptor(int fd) : fd_(fd) {}
+  ~Descriptor() { reset(); }
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  int get() const { return fd_; }
+  bool valid() const { return fd_ >= 0; }
+  // close(2) can report a failed delayed write; callers that care ask.
+  bool close() {
+    const int fd = fd_;
+    fd_ = -1;
+    return fd < 0 || ::close(fd) == 0;
+  }
+  void reset() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+  }
+
+ private:
+  int fd_;
+};
+
+bool writeAll(int fd, std::string_view data) {
+  while (!data.empty()) {
+    const ssize_t n = ::write(fd, data.data(), data.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    data.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return true;
+}
+
+// Makes a rename durable: the new directory entry survives a crash only once
+// the directory itself is synced.
+void syncDirectory(const std::string& dir) {
+  Descriptor fd{::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
+  if (fd.valid()) ::fsync(fd.get());
+}
+
+bool statPath(const std::string& path, struct stat& st) { return ::stat(path.c_str(), &st) == 0; }
+
+// Copies one regular file's bytes into a destination created exclusively.
+bool copyRegularFile(const std::string& from, const std::string& to, std::string* error) {
+  Descriptor in{::open(from.c_str(), O_RDONLY | O_CLOEXEC)};
+  if (!in.valid()) return fail(error, "cannot open " + from);
+  struct stat st {};
+  if (::fstat(in.get(), &st) != 0) return fail(error, "cannot read " + from);
+  if (!S_ISREG(st.st_mode)) return fail(error, "not a regular file: " + from, EINVAL);
+  Descriptor out{::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, st.st_mode & 07777)};
+  if (!out.valid()) return fail(error, "cannot create " + to);
+  char buffer[1 << 16];
+  for (;;) {
+    const ssize_t n = ::read(in.get(), buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 || !writeAll(out.get(), std::string_view(buffer, static_cast<std::size_t>(n)))) {
+      const int code = errno;
+      out.reset();
+      ::unlink(to.c_str());
+      return fail(error, "cannot copy " + from + " to " + to, code);
+    }
+    if (n == 0) break;
+  }
+  // The umask trimmed the mode given to open(2); the copy keeps the original's.
+  ::fchmod(out.get(), st.st_mode & 07777);
+  if (!out.close()) {
+    const int code = errno;
+    ::unlink(to.c_str());
+    return fail(error, "cannot copy " + from + " to " + to, code);
+  }
+  return true;
+}
+
+// A move across file systems: copy the item, then remove the original.
+bool copyThenRemove(const std::string& from, const std::string& to, std::string* error) {
+  struct stat st {};
+  if (::lstat(from.c_str(), &st) != 0) return fail(error, "cannot move " + from);
+  if (S_ISREG(st.st_mode)) {
+    if (!copyRegularFile(from, to, error)) return false;
+  } else {
+    std::error_code ec;
+    fs::copy(from, to, fs::copy_options::recursive | fs::copy_options::copy_symlinks, ec);
+    if (ec) {
+      fs::remove_all(to, ec);
+      return fail(error, "cannot move " + from + " to " + to, EXDEV);
+    }
+  }
+  std::error_code ec;
+  fs::remove_all(from, ec);
+  if (ec) return fail(error, "cannot remove " + from + " after copying it", ec.value());
+  return true;
+}
+
+std::string trimTrailingSlashes(std::string_view path) {
+  while (path.size() > 1 && path.back() == '/') path.remove_suffix(1);
+  return std::string(path);
+}
+
+// The Trash keeps original locations as absolute, percent-encoded paths.
+std::string percentEncodedPath(std::string_view path) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  for (const char ch : path) {
+    const auto c = static_cast<unsigned char>(ch);
+    const bool keep = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                      c == '-' || c == '_' || c == '.' || c == '~' || c == '/';
+    if (keep) {
+      out += static_cast<char>(c);
+    } else {
+      out += '%';
+      out += kHex[c >> 4];
+      out += kHex[c & 0xF];
+    }
+  }
+  return out;
+}
+
+std::string localTimestamp() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char buffer[32];
+  std::strftime(buffer, sizeof buffer, "%Y-%m-%dT%H:%M:%S", &local);
+  return buffer;
+}
+
+// "name", "name 2", "name 3"… keeping the extension last, as the Finder does.
+std::string candidateName(const std::string& name, int attempt) {
+  if (attempt == 1) return name;
+  const std::string ext = extension(name);
+  const std::string stem = ext.empty() ? name : name.substr(0, name.size() - ext.size() - 1);
+  return stem + " " + std::to_string(attempt) + (ext.empty() ? "" : "." + ext);
+}
+
+}  // namespace
+
+bool exists(const std::string& path) {
+  struct stat st {};
+  return statPath(path, st);
+}
+
+bool isDirectory(const std::string& path) {
+  struct stat st {};
+  return statPath(path, st) && S_ISDIR(st.st_mode);
+}
+
+bool isRegularFile(const std::string& path) {
+  struct stat st {};
+  return statPath(path, st) && S_ISREG(st.st_mode);
+}
+
+bool createDirectories(const std::string& path, mode_t mode, std::string* error) {
+  if (path.empty()) return fail(error, "cannot create a folder with an empty path", EINVAL);
+  const std::string target = trimTrailingSlashes(path);
+  std::size_t pos = target.front() == '/' ? 1 : 0;
+  for (;;) {
+    pos = target.find('/', pos);
+    const std::string prefix = target.substr(0, pos);
+    if (!prefix.empty() && ::mkdir(prefix.c_str(), mode) != 0) {
+      const int code = errno;
+      if (code != EEXIST) return fail(error, "cannot create " + prefix, code);
+      if (!isDirectory(prefix)) return fail(error, "not a folder: " + prefix, ENOTDIR);
+    }
+    if (pos == std::string::npos) return true;
+    ++pos;
+  }
+}
+
+std::optional<std::string> readFile(const std::string& path) {
+  Descriptor fd{::open(path.c_str(), O_RDONLY | O_CLOEXEC)};
+  if (!fd.valid()) return std::nullopt;
+  struct stat st {};
+  if (::fstat(fd.get(), &st) != 0 || S_ISDIR(st.st_mode)) return std::nullopt;
+  std::string out;
+  if (st.st_size > 0) out.reserve(static_cast<std::size_t>(st.st_size));
+  char buffer[1 << 16];
+  for (;;) {
+    const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return std::nullopt;
+    if (n == 0) return out;
+    out.append(buffer, static_cast<std::size_t>(n));
+  }
+}
+
+bool writeAtomically(const std::string& path, std::string_view data, mode_t mode, std::string* error,
+                     const std::string& tempSuffix) {
+  std::string temp;
+  int raw = -1;
+  if (tempSuffix.empty()) {
+    temp = path + ".XXXXXX";
+    raw = ::mkostemp(temp.data(), O_CLOEXEC);
+  } else {
+    // A temporary file left by an interrupted write is replaced, not an error.
+    temp = path + tempSuffix;
+    raw = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, mode);
+  }
+  Descriptor fd{raw};
+  if (!fd.valid()) return fail(error, "cannot create " + temp);
+  // The umask (or a leftover temporary file) may have given another mode.
+  const bool written = ::fchmod(fd.get(), mode) == 0 && writeAll(fd.get(), data) && ::fsync(fd.get()) == 0;
+  const int code = errno;
+  if (!fd.close() || !written) {
+    ::unlink(temp.c_str());
+    return fail(error, "cannot write " + temp, written ? errno : code);
+  }
+  if (::rename(temp.c_str(), path.c_str()) != 0) {
+    const int renameError = errno;
+    // A fixed temporary name is left for inspection; a unique one would only pile up.
+    if (tempSuffix.empty()) ::unlink(temp.c_str());
+    return fail(error, "cannot rename " + temp + " to " + path, renameError);
+  }
+  syncDirectory(parentPath(path));
+  return true;
+}
+
+bool copyFile(const std::string& from, const std::string& to, std::string* error) {
+  return copyRegularFile(from, to, error);
+}
+
+bool moveItem(const std::string& from, const std::string& to, std::string* error) {
+  struct stat st {};
+  if (::lstat(from.c_str(), &st) != 0) return fail(error, "cannot move " + from);
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+  const int code = errno;
+  if (code == EXDEV) {
+    if (::lstat(to.c_str(), &st) == 0) return fail(error, "cannot move " + from + " to " + to, EEXIST);
+    return copyThenRemove(from, to, error);
+  }
+  if (code != EINVAL && code != ENOSYS) return fail(error, "cannot move " + from + " to " + to, code);
+  // File systems without RENAME_NOREPLACE: check, then rename.
+  if (::lstat(to.c_str(), &st) == 0) return fail(error, "cannot move " + from + " to " + to, EEXIST);
+  if (::rename(from.c_str(), to.c_str()) == 0) return true;
+  if (errno == EXDEV) return copyThenRemove(from, to, error);
+  return fail(error, "cannot move " + from + " to " + to);
+}
+
+bool replaceItem(const std::string& from, const std::string& to, std::string* error) {
+  if (::rename(from.c_str(), to.c_str()) == 0) return true;
+  if (errno != EXDEV) return fail(error, "cannot replace " + to + " with " + from);
+  // Across file systems: bring the item next to the target first, so the
+  // replacement itself is still a single rename.
+  const std::string staging = to + ".replacing";
+  std::error_code ec;
+  fs::remove_all(staging, ec);
+  if (!copyThenRemove(from, staging, error)) return false;
+  if (::rename(staging.c_str(), to.c_str()) != 0) {
+    const int code = errno;
+    return fail(error, "cannot replace " + to + " with " + staging, code);
+  }
+  return true;
+}
+
+bool removeItem(const std::string& path, std::string* error) {
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0) return fail(error, "cannot remove " + path);
+  std::error_code ec;
+  fs::remove_all(path, ec);
+  if (ec) return fail(error, "cannot remove " + path, ec.value());
+  return true;
+}
+
+std::optional<std::string> moveToTrash(const std::string& path, std::string* error) {
+  struct stat st {};
+  if (path.empty() || ::lstat(path.c_str(), &st) != 0) {
+    fail(error, "cannot move " + path + " to the Trash");
+    return std::nullopt;
+  }
+  // The item moves by the path as given (resolving ".." lexically could name
+  // another item when a link is involved); the record keeps it absolute.
+  std::error_code ec;
+  fs::path absolute = fs::absolute(path, ec);
+  if (std::find(absolute.begin(), absolute.end(), fs::path("..")) == absolute.end()) {
+    absolute = absolute.lexically_normal();  // only drops "." and doubled slashes
+  }
+  const std::string original = trimTrailingSlashes(absolute.string());
+  const std::string name = lastComponent(original);
+  if (ec || name.empty() || name == "/" || name == "." || name == "..") {
+    fail(error, "cannot move " + path + " to the Trash", EINVAL);
+    return std::nullopt;
+  }
+  const std::string trash = paths::trash();
+  const std::string filesDir = join(trash, "files");
+  const std::string infoDir = join(trash, "info");
+  if (!createDirectories(filesDir, 0700, error) || !createDirectories(infoDir, 0700, error)) return std::nullopt;
+
+  const std::string info = "[Trash Info]\nPath=" + percentEncodedPath(original) +
+                           "\nDeletionDate=" + localTimestamp() + "\n";
+  for (int attempt = 1; attempt < 10000; ++attempt) {
+    const std::string candidate = candidateName(name, attempt);
+    const std::string infoPath = join(infoDir, candidate + ".trashinfo");
+    const std::string destination = join(filesDir, candidate);
+    // The .trashinfo file, created exclusively, is what reserves a name.
+    Descriptor fd{::open(infoPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600)};
+    if (!fd.valid()) {
+      if (errno == EEXIST) continue;
+      fail(error, "cannot create " + infoPath);
+      return std::nullopt;
+    }
+    const bool written = writeAll(fd.get(), info);
+    if (!fd.close() || !written) {
+      ::unlink(infoPath.c_str());
+      fail(error, "cannot write " + infoPath);
+      return std::nullopt;
+    }
+    if (::lstat(destination.c_str(), &st) == 0) {
+      // A leftover without its .trashinfo: keep the reservation out of the way.
+      ::unlink(infoPath.c_str());
+      continue;
+    }
+    if (!moveItem(original, destination, error)) {
+      ::unlink(infoPath.c_str());
+      return std::nullopt;
+    }
+    return destination;
+  }
+  fail(error, "no free name in the Trash for " + name, EEXIST);
+  return std::nullopt;
+}
+
+std::optional<mode_t> permissions(const std::string& path) {
+  struct stat st {};
+  if (!statPath(path, st)) return std::nullopt;
+  return st.st_mode & 07777;
+}
+
+std::optional<double> modificationTime(const std::string& path) {
+  struct stat st {};
+  if (!statPath(path, st)) return std::nullopt;
+  return static_cast<double>(st.st_mtim.tv_sec) + static_cast<double>(st.st_mtim.tv_nsec) / 1e9;
+}
+
+std::optional<std::uint64_t> fileSize(const std::string& path) {
+  struct stat st {};
+  if (!statPath(path, st)) return std::nullopt;
+  return static_cast<std::uint64_t>(st.st_size);
+}
+
+std::string join(std::string_view base, std::string_view component) {
+  while (!component.empty() && component.front() == '/') component.remove_prefix(1);
+  if (base.empty()) return std::string(component);
+  if (component.empty()) return std::string(base);
+  std::string out(base);
+  if (out.back() != '/') out += '/';
+  out += component;
+  return out;
+}
+
+std::string lastComponent(std::string_view path) {
+  const std::string trimmed = trimTrailingSlashes(path);
+  if (trimmed == "/") return trimmed;
+  const std::size_t slash = trimmed.rfind('/');
+  return slash == std::string::npos ? trimmed : trimmed.substr(slash + 1);
+}
+
+std::string parentPath(std::string_view path) {
+  const std::string trimmed = trimTrailingSlashes(path);
+  if (trimmed == "/") return trimmed;
+  const std::size_t slash = trimmed.rfind('/');
+  if (slash == std::string::npos) return "";
+  if (slash == 0) return "/";
+  return trimTrailingSlashes(std::string_view(trimmed).substr(0, slash));
+}
+
+std::string extension(std::string_view path) {
+  const std::string name = lastComponent(path);
+  const std::size_t dot = name.rfind('.');
+  // A leading dot marks a hidden file, not an extension.
+  if (dot == std::string::npos || dot == 0 || dot + 1 == name.size()) return "";
+  return name.substr(dot + 1);
+}
+
+std::string removingExtension(std::string_view path) {
+  const std::string trimmed = trimTrailingSlashes(path);
+  const std::string ext = extension(trimmed);
+  if (ext.empty()) return trimmed;
+  return trimmed.substr(0, trimmed.size() - ext.size() - 1);
+}
+
+}  // namespace platform::files

@@ -1,0 +1,253 @@
+#include "Platform/Foundation/Json.h"
+
+#include <nlohmann/json.hpp>
+
+#include <limits>
+
+namespace platform::json {
+namespace {
+
+// Nesting depth of a JSON text, counting brackets outside strings; stops
+// counting once past `limit`. Malformed texts are left to the parser.
+bool nestsDeeperThan(std::string_view text, std::size_t limit) {
+  std::size_t depth = 0;
+  bool inString = false, escaped = false;
+  for (const char c : text) {
+    if (inString) {
+      if (escaped) escaped = false;
+      else if (c == '\\') escaped = true;
+      else if (c == '"') inString = false;
+    } else if (c == '"') {
+      inString = true;
+    } else if (c == '[' || c == '{') {
+      if (++depth > limit) return true;
+    } else if ((c == ']' || c == '}') && depth > 0) {
+      --depth;
+    }
+  }
+  return false;
+}
+
+[[noreturn]] void wrongKind(const Value& value, const char* expected, std::string_view path) {
+  throw DecodeError(std::string(path),
+                    std::string("expected ") + expected + ", found " + describe(kindOf(value)));
+}
+
+}  // namespace
+
+Kind kindOf(const Value& value) {
+  switch (value.type()) {
+    case Value::value_t::null: return Kind::null;
+    case Value::value_t::boolean: return Kind::boolean;
+    case Value::value_t::number_integer:
+    case Value::value_t::number_unsigned: return Kind::integer;
+    case Value::value_t::number_float: return Kind::real;
+    case Value::value_t::string: return Kind::text;
+    case Value::value_t::array: return Kind::array;
+    case Value::value_t::object: return Kind::object;
+    case Value::value_t::binary:
+    case Value::value_t::discarded: break;
+  }
+  return Kind::null;  // binary and discarded values never come out of `parse`
+}
+
+const char* describe(Kind kind) {
+  switch (kind) {
+    case Kind::null: return "null";
+    case Kind::boolean: return "a boolean";
+    case Kind::integer: return "an integer";
+    case Kind::real: return "a real number";
+    case Kind::text: return "a string";
+    case Kind::array: return "an array";
+    case Kind::object: return "an object";
+  }
+  return "a value";
+}
+
+bool isNull(const Value& value) { return value.is_null(); }
+bool isBoolean(const Value& value) { return value.is_boolean(); }
+bool isInteger(const Value& value) {
+  if (value.is_number_unsigned()) {
+    return value.get<std::uint64_t>() <= static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
+  }
+  return value.is_number_integer();
+}
+bool isReal(const Value& value) { return value.is_number_float(); }
+bool isNumber(const Value& value) { return value.is_number(); }
+bool isText(const Value& value) { return value.is_string(); }
+bool isArray(const Value& value) { return value.is_array(); }
+bool isObject(const Value& value) { return value.is_object(); }
+
+std::optional<Value> parse(std::string_view text, std::string* error) {
+  if (nestsDeeperThan(text, maximumDepth)) {
+    if (error) *error = "nesting deeper than " + std::to_string(maximumDepth) + " levels";
+    return std::nullopt;
+  }
+  try {
+    return Value::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/true,
+                        /*ignore_comments=*/false);
+  } catch (const Value::exception& e) {
+    if (error) {
+      // Drop the library's "[json.exception.parse_error.101] " tag.
+      std::string_view message = e.what();
+      if (const auto end = message.find("] "); message.starts_with("[json.") && end != message.npos) {
+        message.remove_prefix(end + 2);
+      }
+      *error = std::string(message);
+    }
+    return std::nullopt;
+  }
+}
+
+std::string encode(const Value& value, Style style) {
+  return value.dump(style == Style::pretty ? 2 : -1, ' ', false, Value::error_handler_t::replace);
+}
+
+std::string encode(const OrderedValue& value, Style style) {
+  return value.dump(style == Style::pretty ? 2 : -1, ' ', false, OrderedValue::error_handler_t::replace);
+}
+
+DecodeError::DecodeError(std::string path, std::string problem)
+    : std::runtime_error(path.empty() ? problem : path + ": " + problem),
+      path_(std::move(path)),
+      problem_(std::move(problem)) {}
+
+std::string memberPath(std::string_view parent, std::string_view key) {
+  std::string out(parent);
+  if (!out.empty()) out += '.';
+  out += key;
+  return out;
+}
+
+std::string elementPath(std::string_view parent, std::size_t index) {
+  return std::string(parent) + "[" + std::to_string(index) + "]";
+}
+
+bool asBoolean(const Value& value, std::string_view path) {
+  if (!value.is_boolean()) wrongKind(value, "a boolean", path);
+  return value.get<bool>();
+}
+
+std::int64_t asInteger(const Value& value, std::string_view path) {
+  if (!value.is_number_integer()) wrongKind(value, "an integer", path);
+  if (!isInteger(value)) {
+    throw DecodeError(std::string(path), "integer " + value.dump() + " is too large");
+  }
+  return value.get<std::int64_t>();
+}
+
+std::int64_t asInteger(const Value& value, std::int64_t minimum, std::int64_t maximum,
+                       std::string_view path) {
+  const auto range = [&] {
+    return "an integer from " + std::to_string(minimum) + " to " + std::to_string(maximum);
+  };
+  if (!value.is_number_integer()) wrongKind(value, range().c_str(), path);
+  if (!isInteger(value)) throw DecodeError(std::string(path), "expected " + range() + ", found " + value.dump());
+  const auto n = value.get<std::int64_t>();
+  if (n < minimum || n > maximum) {
+    throw DecodeError(std::string(path), "expected " + range() + ", found " + std::to_string(n));
+  }
+  return n;
+}
+
+double asNumber(const Value& value, std::string_view path) {
+  if (!value.is_number()) wrongKind(value, "a number", path);
+  return value.get<double>();
+}
+
+std::string asText(const Value& value, std::string_view path) {
+  if (!value.is_string()) wrongKind(value, "a string", path);
+  return value.get<std::string>();
+}
+
+ObjectReader::ObjectReader(const Value& value, std::string path) : value_(&value), path_(std::move(path)) {
+  if (!value.is_object()) wrongKind(value, "an object", path_);
+}
+
+bool ObjectReader::contains(std::string_view key) const { return find(key) != nullptr; }
+
+const Value* ObjectReader::find(std::string_view key) const {
+  const auto it = value_->find(key);
+  return it == value_->end() ? nullptr : &*it;
+}
+
+const Value* ObjectReader::present(std::string_view key) const {
+  const Value* v = find(key);
+  return v && !v->is_null() ? v : nullptr;
+}
+
+const Value& ObjectReader::member(std::string_view key) const {
+  if (const Value* v = find(key)) return *v;
+  throw DecodeError(memberPath(path_, key), "missing");
+}
+
+bool ObjectReader::boolean(std::string_view key) const {
+  return asBoolean(member(key), memberPath(path_, key));
+}
+
+std::int64_t ObjectReader::integer(std::string_view key) const {
+  return asInteger(member(key), memberPath(path_, key));
+}
+
+std::int64_t ObjectReader::integer(std::string_view key, std::int64_t minimum, std::int64_t maximum) const {
+  return asInteger(member(key), minimum, maximum, memberPath(path_, key));
+}
+
+double ObjectReader::number(std::string_view key) const { return asNumber(member(key), memberPath(path_, key)); }
+
+std::string ObjectReader::text(std::string_view key) const { return asText(member(key), memberPath(path_, key)); }
+
+const Value& ObjectReader::array(std::string_view key) const {
+  const Value& v = member(key);
+  if (!v.is_array()) wrongKind(v, "an array", memberPath(path_, key));
+  return v;
+}
+
+ObjectReader ObjectReader::object(std::string_view key) const {
+  return ObjectReader(member(key), memberPath(path_, key));
+}
+
+std::vector<ObjectReader> ObjectReader::objects(std::string_view key) const {
+  const Value& list = array(key);
+  const std::string listPath = memberPath(path_, key);
+  std::vector<ObjectReader> out;
+  out.reserve(list.size());
+  for (std::size_t i = 0; i < list.size(); ++i) out.emplace_back(list[i], elementPath(listPath, i));
+  return out;
+}
+
+std::vector<std::string> ObjectReader::texts(std::string_view key) const {
+  const Value& list = array(key);
+  const std::string listPath = memberPath(path_, key);
+  std::vector<std::string> out;
+  out.reserve(list.size());
+  for (std::size_t i = 0; i < list.size(); ++i) out.push_back(asText(list[i], elementPath(listPath, i)));
+  return out;
+}
+
+std::optional<bool> ObjectReader::optionalBoolean(std::string_view key) const {
+  if (const Value* v = present(key)) return asBoolean(*v, memberPath(path_, key));
+  return std::nullopt;
+}
+
+std::optional<std::int64_t> ObjectReader::optionalInteger(std::string_view key) const {
+  if (const Value* v = present(key)) return asInteger(*v, memberPath(path_, key));
+  return std::nullopt;
+}
+
+std::optional<double> ObjectReader::optionalNumber(std::string_view key) const {
+  if (const Value* v = present(key)) return asNumber(*v, memberPath(path_, key));
+  return std::nullopt;
+}
+
+std::optional<std::string> ObjectReader::optionalText(std::string_view key) const {
+  if (const Value* v = present(key)) return asText(*v, memberPath(path_, key));
+  return std::nullopt;
+}
+
+std::optional<ObjectReader> ObjectReader::optionalObject(std::string_view key) const {
+  if (const Value* v = present(key)) return ObjectReader(*v, memberPath(path_, key));
+  return std::nullopt;
+}
+
+}  // namespace platform::json

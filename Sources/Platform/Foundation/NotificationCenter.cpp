@@ -1,0 +1,95 @@
+#include "Platform/Foundation/NotificationCenter.h"
+
+#include <atomic>
+#include <mutex>
+#include <vector>
+
+#include "Platform/Foundation/DispatchQueue.h"
+
+namespace platform {
+
+struct NotificationCenter::Entry {
+  std::string name;
+  const void* object = nullptr;
+  DispatchQueue* queue = nullptr;
+  NotificationCenter::Observer observer;
+  std::atomic<bool> active{true};
+
+  bool matches(const Notification& n) const {
+    return (name.empty() || name == n.name) && (object == nullptr || object == n.object);
+  }
+};
+
+struct NotificationCenter::Core {
+  std::mutex mutex;
+  std::vector<std::shared_ptr<Entry>> entries;
+};
+
+NotificationCenter::NotificationCenter() : core_(std::make_shared<Core>()) {}
+
+NotificationCenter::~NotificationCenter() {
+  std::vector<std::shared_ptr<Entry>> entries;
+  std::lock_guard lock(core_->mutex);
+  entries.swap(core_->entries);
+  for (const auto& e : entries) e->active = false;
+}
+
+NotificationCenter& NotificationCenter::defaultCenter() {
+  static NotificationCenter* center = new NotificationCenter();
+  return *center;
+}
+
+Subscription NotificationCenter::addObserver(std::string name, const void* object, Observer observer) {
+  return add(std::move(name), object, nullptr, std::move(observer));
+}
+
+Subscription NotificationCenter::addObserver(std::string name, const void* object, DispatchQueue& queue,
+                                             Observer observer) {
+  return add(std::move(name), object, &queue, std::move(observer));
+}
+
+Subscription NotificationCenter::add(std::string name, const void* object, DispatchQueue* queue, Observer observer) {
+  auto entry = std::make_shared<Entry>();
+  entry->name = std::move(name);
+  entry->object = object;
+  entry->queue = queue;
+  entry->observer = std::move(observer);
+  {
+    std::lock_guard lock(core_->mutex);
+    core_->entries.push_back(entry);
+  }
+  return Subscription([weakCore = std::weak_ptr<Core>(core_), weakEntry = std::weak_ptr<Entry>(entry)] {
+    auto removed = weakEntry.lock();
+    if (!removed) return;
+    removed->active = false;
+    if (auto core = weakCore.lock()) {
+      std::lock_guard lock(core->mutex);
+      std::erase(core->entries, removed);
+    }
+  });
+}
+
+void NotificationCenter::post(const Notification& notification) {
+  std::vector<std::shared_ptr<Entry>> matching;
+  {
+    std::lock_guard lock(core_->mutex);
+    for (const auto& e : core_->entries) {
+      if (e->matches(notification)) matching.push_back(e);
+    }
+  }
+  for (const auto& e : matching) {
+    if (e->queue != nullptr) {
+      e->queue->async([e, copy = notification] {
+        if (e->active) e->observer(copy);
+      });
+    } else if (e->active) {
+      e->observer(notification);
+    }
+  }
+}
+
+void NotificationCenter::post(std::string name, const void* object, std::optional<PlistValue::Dictionary> userInfo) {
+  post(Notification{std::move(name), object, std::move(userInfo)});
+}
+
+}  // namespace platform

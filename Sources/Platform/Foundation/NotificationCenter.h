@@ -1,0 +1,60 @@
+#pragma once
+// In-process notifications by name.
+//
+// Threads: `post` delivers synchronously, on the posting thread, to every
+// matching observer in the order they were added, unless an observer asked
+// for a queue: it then receives a copy of the notification as a job on that
+// queue (DispatchQueue::main() for "on the main queue"). Observers may be
+// added and removed from any thread, also from inside a delivery; an observer
+// removed during a post is not called after its token is gone.
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "Platform/Foundation/PropertyList.h"
+#include "Platform/Foundation/Subscription.h"
+
+namespace platform {
+
+class DispatchQueue;
+
+struct Notification {
+  std::string name;
+  // The sender, compared by identity only; never dereferenced.
+  const void* object = nullptr;
+  std::optional<PlistValue::Dictionary> userInfo;
+
+  bool operator==(const Notification&) const = default;
+};
+
+class NotificationCenter {
+ public:
+  using Observer = std::function<void(const Notification&)>;
+
+  NotificationCenter();
+  ~NotificationCenter();
+  NotificationCenter(const NotificationCenter&) = delete;
+  NotificationCenter& operator=(const NotificationCenter&) = delete;
+
+  // The process-wide centre. Never destroyed.
+  static NotificationCenter& defaultCenter();
+
+  // Observes `name` (empty: every name) from `object` (null: any sender).
+  // The token removes the observer; it may outlive the centre.
+  Subscription addObserver(std::string name, const void* object, Observer observer);
+  Subscription addObserver(std::string name, const void* object, DispatchQueue& queue, Observer observer);
+
+  void post(const Notification& notification);
+  void post(std::string name, const void* object = nullptr,
+            std::optional<PlistValue::Dictionary> userInfo = std::nullopt);
+
+ private:
+  struct Entry;
+  struct Core;
+  Subscription add(std::string name, const void* object, DispatchQueue* queue, Observer observer);
+  std::shared_ptr<Core> core_;
+};
+
+}  // namespace platform

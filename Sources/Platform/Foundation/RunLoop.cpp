@@ -1,0 +1,461 @@
+#include "Platform/Foundation/RunLoop.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <mutex>
+#include <stdexcept>
+
+namespace platform {
+
+namespace {
+
+// Static initialisation runs on the process's main thread, before main().
+const std::thread::id gMainThread = std::this_thread::get_id();
+
+bool isCommonMode(const RunLoopMode& mode) {
+  return mode == RunLoop::defaultMode || mode == RunLoop::eventTrackingMode ||
+         mode == RunLoop::modalPanelMode;
+}
+
+bool scheduledIn(const std::vector<RunLoopMode>& modes, const RunLoopMode& running) {
+  for (const auto& m : modes) {
+    if (m == running) return true;
+    if (m == RunLoop::commonModes && isCommonMode(running)) return true;
+  }
+  return false;
+}
+
+void addMode(std::vector<RunLoopMode>& modes, const RunLoopMode& mode) {
+  if (std::find(modes.begin(), modes.end(), mode) == modes.end()) modes.push_back(mode);
+}
+
+}  // namespace
+
+const RunLoopMode RunLoop::defaultMode{"kCFRunLoopDefaultMode"};
+const RunLoopMode RunLoop::eventTrackingMode{"NSEventTrackingRunLoopMode"};
+const RunLoopMode RunLoop::modalPanelMode{"NSModalPanelRunLoopMode"};
+const RunLoopMode RunLoop::commonModes{"kCFRunLoopCommonModes"};
+
+struct RunLoopCore {
+  ManualClock* manual = nullptr;
+  std::thread::id thread;
+
+  mutable std::mutex mutex;
+  std::condition_variable wake;
+  // Bumped on every change a sleeping loop must notice; a waiter compares it
+  // under the same lock it checked for work with, so no wake-up is lost.
+  std::uint64_t generation = 0;
+  std::deque<std::function<void()>> jobs;
+  std::vector<std::shared_ptr<Timer>> timers;
+  std::vector<std::shared_ptr<RunLoopSource>> sources;
+  std::vector<RunLoopMode> runningModes;
+  bool stopRequested = false;
+
+  double now() const { return manual != nullptr ? manual->now() : systemUptime(); }
+
+  void poke() {
+    ++generation;
+    wake.notify_all();
+  }
+
+  void removeTimerLocked(const Timer* timer) {
+    std::erase_if(timers, [timer](const auto& t) { return t.get() == timer; });
+  }
+  void removeSourceLocked(const RunLoopSource* source) {
+    std::erase_if(sources, [source](const auto& s) { return s.get() == source; });
+  }
+
+  bool timerDueLocked(const Timer& t, const RunLoopMode& mode, double now) const {
+    return t.valid_ && !t.firing_ && t.fireDate_ <= now && scheduledIn(t.modes_, mode);
+  }
+
+  bool hasPendingWorkLocked(const RunLoopMode& mode, double now) const {
+    if (!jobs.empty() && isCommonMode(mode)) return true;
+    for (const auto& s : sources) {
+      if (s->valid_ && s->signalled_ && !s->performing_ && scheduledIn(s->modes_, mode)) return true;
+    }
+    for (const auto& t : timers) {
+      if (timerDueLocked(*t, mode, now)) return true;
+    }
+    return false;
+  }
+
+  // The time to wake for timers: the latest instant that still lies within
+  // the tolerance of every timer due by then, so that nearby timers share one
+  // wake-up while a timer alone fires exactly on time.
+  double nextTimerWakeLocked(const RunLoopMode& mode) const {
+    std::vector<const Timer*> pending;
+    for (const auto& t : timers) {
+      if (t->valid_ && !t->firing_ && scheduledIn(t->modes_, mode)) pending.push_back(t.get());
+    }
+    if (pending.empty()) return RunLoop::distantFuture;
+    std::sort(pending.begin(), pending.end(),
+              [](const Timer* a, const Timer* b) { return a->fireDate_ < b->fireDate_; });
+    double wakeAt = pending.front()->fireDate_;
+    double limit = wakeAt + pending.front()->tolerance_;
+    for (const Timer* t : pending) {
+      if (t->fireDate_ > limit) break;
+      wakeAt = t->fireDate_;
+      limit = std::min(limit, t->fireDate_ + t->tolerance_);
+    }
+    return wakeAt;
+  }
+
+  bool consumeStopLocked() {
+    if (!stopRequested) return false;
+    stopRequested = false;
+    return true;
+  }
+
+  enum class Pass { idle, worked, stopped };
+
+  // One round of work in `mode`: the main-queue jobs posted so far, the timers
+  // due now, the signalled sources. Checks for stop() after every callback.
+  Pass service(const RunLoopMode& mode) {
+    bool worked = false;
+
+    if (isCommonMode(mode)) {
+      std::size_t batch = 0;
+      {
+        std::lock_guard lock(mutex);
+        batch = jobs.size();
+      }
+      // Jobs are popped one at a time so that a nested run continues with the
+      // very next job and posting order holds across nesting levels.
+      for (std::size_t i = 0; i < batch; ++i) {
+        std::function<void()> job;
+        {
+          std::lock_guard lock(mutex);
+          if (consumeStopLocked()) return Pass::stopped;
+          if (jobs.empty()) break;
+          job = std::move(jobs.front());
+          jobs.pop_front();
+        }
+        job();
+        worked = true;
+      }
+    }
+
+    std::vector<std::shared_ptr<Timer>> due;
+    double now = 0;
+    {
+      std::lock_guard lock(mutex);
+      if (consumeStopLocked()) return Pass::stopped;
+      now = this->now();
+      for (const auto& t : timers) {
+        if (timerDueLocked(*t, mode, now)) due.push_back(t);
+      }
+    }
+    std::stable_sort(due.begin(), due.end(),
+                     [](const auto& a, const auto& b) { return a->fireDate_ < b->fireDate_; });
+    for (const auto& t : due) {
+      {
+        std::lock_guard lock(mutex);
+        if (consumeStopLocked()) return Pass::stopped;
+        if (!timerDueLocked(*t, mode, now)) continue;
+        t->firing_ = true;
+        if (t->repeats_) {
+          double next = t->fireDate_ + t->interval_;
+          if (next <= now) next += std::ceil((now - next) / t->interval_ + 1e-9) * t->interval_;
+          if (next <= now) next = now + t->interval_;
+          t->fireDate_ = next;
+        } else {
+          t->valid_ = false;
+          removeTimerLocked(t.get());
+        }
+      }
+      t->fire_();
+      worked = true;
+      std::function<void()> released;
+      {
+        std::lock_guard lock(mutex);
+        t->firing_ = false;
+        if (!t->valid_) released = std::move(t->fire_);
+      }
+    }
+
+    std::vector<std::shared_ptr<RunLoopSource>> signalled;
+    {
+      std::lock_guard lock(mutex);
+      if (consumeStopLocked()) return Pass::stopped;
+      for (const auto& s : sources) {
+        if (s->valid_ && s->signalled_ && !s->performing_ && scheduledIn(s->modes_, mode)) {
+          signalled.push_back(s);
+        }
+      }
+    }
+    for (const auto& s : signalled) {
+      {
+        std::lock_guard lock(mutex);
+        if (consumeStopLocked()) return Pass::stopped;
+        if (!(s->valid_ && s->signalled_ && !s->performing_)) continue;
+        s->signalled_ = false;
+        s->performing_ = true;
+      }
+      s->perform_();
+      worked = true;
+      std::function<void()> released;
+      {
+        std::lock_guard lock(mutex);
+        s->performing_ = false;
+        if (!s->valid_) released = std::move(s->perform_);
+      }
+    }
+
+    std::lock_guard lock(mutex);
+    if (consumeStopLocked()) return Pass::stopped;
+    return worked ? Pass::worked : Pass::idle;
+  }
+
+  RunLoop::RunResult run(double deadline, const RunLoopMode& mode, const std::function<bool()>* until) {
+    {
+      std::lock_guard lock(mutex);
+      if (consumeStopLocked()) return RunLoop::RunResult::stopped;
+      runningModes.push_back(mode);
+    }
+    struct PopMode {
+      RunLoopCore& core;
+      ~PopMode() {
+        std::lock_guard lock(core.mutex);
+        core.runningModes.pop_back();
+      }
+    } popMode{*this};
+
+    for (;;) {
+      if (until != nullptr && (*until)()) return RunLoop::RunResult::finished;
+      if (service(mode) == Pass::stopped) return RunLoop::RunResult::stopped;
+      if (until != nullptr && (*until)()) return RunLoop::RunResult::finished;
+
+      std::unique_lock lock(mutex);
+      if (consumeStopLocked()) return RunLoop::RunResult::stopped;
+      const double current = now();
+      if (current >= deadline) return RunLoop::RunResult::timedOut;
+      if (hasPendingWorkLocked(mode, current)) continue;
+      const double wakeAt = std::min(nextTimerWakeLocked(mode), deadline);
+      const std::uint64_t seen = generation;
+      auto changed = [&] { return generation != seen; };
+      if (wakeAt == RunLoop::distantFuture) {
+        wake.wait(lock, changed);
+      } else if (manual != nullptr) {
+        manual->set(std::max(current, wakeAt));
+      } else {
+        // Capped so that a far deadline cannot overflow the wait's arithmetic.
+        const double seconds = std::min(wakeAt - current, 86400.0);
+        wake.wait_for(lock, std::chrono::duration<double>(seconds), changed);
+      }
+    }
+  }
+};
+
+// MARK: Timer
+
+Timer::Timer(PrivateTag, double interval, bool repeats, std::function<void()> fire)
+    : interval_(repeats ? std::max(interval, 1e-4) : std::max(interval, 0.0)),
+      repeats_(repeats),
+      fire_(std::move(fire)) {}
+
+void Timer::invalidate() {
+  std::function<void()> released;
+  if (auto core = core_.lock()) {
+    std::lock_guard lock(core->mutex);
+    if (!valid_) return;
+    valid_ = false;
+    core->removeTimerLocked(this);
+    // A timer invalidated from its own callback keeps the callback until it
+    // returns; the loop releases it then.
+    if (!firing_) released = std::move(fire_);
+    core->poke();
+  } else {
+    valid_ = false;
+  }
+}
+
+bool Timer::isValid() const {
+  if (auto core = core_.lock()) {
+    std::lock_guard lock(core->mutex);
+    return valid_;
+  }
+  return false;
+}
+
+void Timer::setTolerance(double seconds) {
+  if (auto core = core_.lock()) {
+    std::lock_guard lock(core->mutex);
+    tolerance_ = std::max(seconds, 0.0);
+    core->poke();
+  }
+}
+
+double Timer::tolerance() const {
+  if (auto core = core_.lock()) {
+    std::lock_guard lock(core->mutex);
+    return tolerance_;
+  }
+  return tolerance_;
+}
+
+double Timer::fireDate() const {
+  if (auto core = core_.lock()) {
+    std::lock_guard lock(core->mutex);
+    return fireDate_;
+  }
+  return fireDate_;
+}
+
+// MARK: RunLoopSource
+
+RunLoopSource::RunLoopSource(PrivateTag, std::function<void()> perform) : perform_(std::move(perform)) {}
+
+void RunLoopSource::signal() {
+  if (auto core = core_.lock()) {
+    std::lock_guard lock(core->mutex);
+    if (!valid_) return;
+    signalled_ = true;
+    core->poke();
+  }
+}
+
+void RunLoopSource::invalidate() {
+  std::function<void()> released;
+  if (auto core = core_.lock()) {
+    std::lock_guard lock(core->mutex);
+    if (!valid_) return;
+    valid_ = false;
+    core->removeSourceLocked(this);
+    if (!performing_) released = std::move(perform_);
+  } else {
+    valid_ = false;
+  }
+}
+
+bool RunLoopSource::isValid() const {
+  if (auto core = core_.lock()) {
+    std::lock_guard lock(core->mutex);
+    return valid_;
+  }
+  return false;
+}
+
+// MARK: RunLoop
+
+RunLoop::RunLoop() : RunLoop(OnThread{}, std::this_thread::get_id()) {}
+
+RunLoop::RunLoop(ManualClock& clock) : RunLoop() { core_->manual = &clock; }
+
+RunLoop::RunLoop(OnThread, std::thread::id thread) : core_(std::make_shared<RunLoopCore>()) {
+  core_->thread = thread;
+}
+
+RunLoop::~RunLoop() {
+  // Callbacks may hold their own timer or source; dropping them here breaks
+  // such cycles. They are destroyed outside the lock in case their captures
+  // call back into the loop.
+  std::deque<std::function<void()>> jobs;
+  std::vector<std::function<void()>> released;
+  std::vector<std::shared_ptr<Timer>> timers;
+  std::vector<std::shared_ptr<RunLoopSource>> sources;
+  {
+    std::lock_guard lock(core_->mutex);
+    jobs.swap(core_->jobs);
+    timers.swap(core_->timers);
+    sources.swap(core_->sources);
+    for (const auto& t : timers) {
+      t->valid_ = false;
+      released.push_back(std::move(t->fire_));
+    }
+    for (const auto& s : sources) {
+      s->valid_ = false;
+      released.push_back(std::move(s->perform_));
+    }
+  }
+}
+
+RunLoop& RunLoop::main() {
+  // Leaked on purpose: other threads may post to it during static destruction.
+  static RunLoop* loop = new RunLoop(OnThread{}, gMainThread);
+  return *loop;
+}
+
+double RunLoop::now() const { return core_->now(); }
+
+bool RunLoop::isCurrent() const { return std::this_thread::get_id() == core_->thread; }
+
+bool RunLoop::usesManualClock() const { return core_->manual != nullptr; }
+
+std::optional<RunLoopMode> RunLoop::currentMode() const {
+  std::lock_guard lock(core_->mutex);
+  if (core_->runningModes.empty()) return std::nullopt;
+  return core_->runningModes.back();
+}
+
+void RunLoop::post(std::function<void()> job) {
+  if (!job) return;
+  std::lock_guard lock(core_->mutex);
+  core_->jobs.push_back(std::move(job));
+  core_->poke();
+}
+
+std::shared_ptr<Timer> RunLoop::addTimer(double interval, bool repeats, std::function<void()> fire,
+                                         const RunLoopMode& mode) {
+  auto timer = std::make_shared<Timer>(Timer::PrivateTag{}, interval, repeats, std::move(fire));
+  std::lock_guard lock(core_->mutex);
+  timer->core_ = core_;
+  timer->fireDate_ = core_->now() + timer->interval_;
+  addMode(timer->modes_, mode);
+  core_->timers.push_back(timer);
+  core_->poke();
+  return timer;
+}
+
+void RunLoop::addTimer(const std::shared_ptr<Timer>& timer, const RunLoopMode& mode) {
+  std::lock_guard lock(core_->mutex);
+  if (timer->core_.lock() != core_) throw std::logic_error("a timer belongs to the loop that created it");
+  if (!timer->valid_) return;
+  addMode(timer->modes_, mode);
+  core_->poke();
+}
+
+std::shared_ptr<RunLoopSource> RunLoop::addSource(std::function<void()> perform, const RunLoopMode& mode) {
+  auto source = std::make_shared<RunLoopSource>(RunLoopSource::PrivateTag{}, std::move(perform));
+  std::lock_guard lock(core_->mutex);
+  source->core_ = core_;
+  addMode(source->modes_, mode);
+  core_->sources.push_back(source);
+  return source;
+}
+
+void RunLoop::addSource(const std::shared_ptr<RunLoopSource>& source, const RunLoopMode& mode) {
+  std::lock_guard lock(core_->mutex);
+  if (source->core_.lock() != core_) throw std::logic_error("a source belongs to the loop that created it");
+  if (!source->valid_) return;
+  addMode(source->modes_, mode);
+  core_->poke();
+}
+
+void RunLoop::removeSource(const std::shared_ptr<RunLoopSource>& source, const RunLoopMode& mode) {
+  std::lock_guard lock(core_->mutex);
+  std::erase(source->modes_, mode);
+}
+
+RunLoop::RunResult RunLoop::runUntil(double deadline, const RunLoopMode& mode) {
+  return core_->run(deadline, mode, nullptr);
+}
+
+RunLoop::RunResult RunLoop::runPending(const RunLoopMode& mode) { return runUntil(now(), mode); }
+
+RunLoop::RunResult RunLoop::run(const std::function<bool()>& until) {
+  if (!until) return core_->run(distantFuture, defaultMode, nullptr);
+  return core_->run(distantFuture, defaultMode, &until);
+}
+
+void RunLoop::stop() {
+  std::lock_guard lock(core_->mutex);
+  core_->stopRequested = true;
+  core_->poke();
+}
+
+}  // namespace platform

@@ -1,0 +1,75 @@
+#pragma once
+// One value kept as a private JSON file: written whole to "<path>.tmp" with
+// mode 0600 and renamed over the target, so a crash never leaves a torn file;
+// a file that cannot be read or decoded is moved aside (".bak", or
+// ".bak-<unix seconds>" once a ".bak" exists) and treated as absent.
+//
+// Records describe their JSON form with nlohmann's to_json/from_json (found
+// by argument-dependent lookup); this header only forward-declares the JSON
+// type, so the templates below are instantiated in the stores' .cpp files,
+// which include <nlohmann/json.hpp>.
+//
+//   PrivateJSONFile file{PrivateJSONFile::defaultURL("memos.json")};
+//   std::optional<Payload> payload = file.load<Payload>();
+//   file.save(payload, /*excludeFromBackup=*/false, /*pretty=*/true);
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json_fwd.hpp>
+
+namespace pommelbox {
+
+class PrivateJSONFile {
+ public:
+  explicit PrivateJSONFile(std::string url) : url_(std::move(url)) {}
+
+  const std::string& url() const { return url_; }
+
+  // The decoded value, or nothing when there is no usable file.
+  template <class T, class Json = nlohmann::json>
+  std::optional<T> load() const {
+    std::optional<T> value;
+    loadDocument([&value](const Json& document) { value = document.template get<T>(); });
+    return value;
+  }
+
+  // True when the new content is in place. Never throws: a value that cannot
+  // be encoded leaves the target untouched and answers false.
+  template <class T, class Json = nlohmann::json>
+  bool save(const T& value, bool excludeFromBackup = false, bool pretty = false) const {
+    return saveDocument([&value] { return Json(value); }, excludeFromBackup, pretty);
+  }
+
+  // base (or the user's Application Support folder) / "Pommelbox" / name.
+  static std::string defaultURL(std::string_view name,
+                                const std::optional<std::string>& base = std::nullopt);
+
+  // The untyped forms the templates use. `decode` throws for anything it
+  // does not accept; `encode` may throw as well.
+  bool loadDocument(const std::function<void(const nlohmann::json&)>& decode) const;
+  bool saveDocument(const std::function<nlohmann::json()>& encode, bool excludeFromBackup,
+                    bool pretty) const;
+
+  // The text of one document as every store writes it: sorted keys, "\/"
+  // for "/", compact or indented. Throws when the value holds invalid UTF-8.
+  static std::string encode(const nlohmann::json& document, bool pretty);
+
+ private:
+  void moveAside() const;
+
+  std::string url_;
+};
+
+// Dates in these files are ISO-8601 internet date-times in UTC with whole
+// seconds ("2024-05-01T09:30:00Z"); seconds are counted from 1970 as in the
+// platform clock. Reading accepts exactly that form, without fractions.
+namespace json_dates {
+std::string encode(double secondsSince1970);
+// Throws nlohmann::json::other_error (id 501) for any other form or kind.
+double decode(const nlohmann::json& value);
+}  // namespace json_dates
+
+}  // namespace pommelbox

@@ -1,0 +1,51 @@
+#pragma once
+// An immutable file-name index: the walked roots and one store per region.
+// Paths are not stored; they are rebuilt from parent links for the entries a
+// query returns. Built once, then shared read-only by any number of threads.
+
+#include <array>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "PommelboxCore/Search/RegionStore.h"
+
+namespace pommelbox {
+
+struct IndexedEntry {
+  std::string path;
+  bool isDirectory = false;
+  int region = 0;
+  bool operator==(const IndexedEntry&) const = default;
+};
+
+class SearchIndex {
+ public:
+  SearchIndex(std::vector<std::string> roots, std::array<RegionStore, 3> regions);
+
+  const std::vector<std::string>& roots() const { return roots_; }
+  const std::array<RegionStore, 3>& regions() const { return regions_; }
+  const RegionStore& region(int region) const;
+
+  long long count() const;
+
+  std::string displayPath(int region, int index) const;
+  std::string displayName(int region, int index) const;
+  std::string_view foldedName(int region, int index) const;
+  bool isDirectory(int region, int index) const;
+  std::vector<IndexedEntry> allEntries() const;
+
+  // Bytes held by the stores' arrays (capacity, not just size).
+  std::size_t memoryFootprint() const;
+
+ private:
+  void check(int region, int index) const;
+
+  std::vector<std::string> roots_;
+  std::array<RegionStore, 3> regions_;
+};
+
+// Text of bytes as UTF-8, each invalid sequence replaced by U+FFFD.
+std::string decodeLossy(std::string_view bytes);
+
+}  // namespace pommelbox

@@ -1,0 +1,345 @@
+#include "Platform/Foundation/Defaults.h"
+#include "Platform/Foundation/Files.h"
+#include "Platform/Foundation/Paths.h"
+#include "Support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <limits>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+using platform::DefaultsDomain;
+using platform::PlistValue;
+namespace files = platform::files;
+
+namespace {
+
+std::vector<std::string> preferenceFiles() {
+  std::vector<std::string> names;
+  if (!files::isDirectory(platform::paths::preferences())) return names;
+  for (const auto& entry : std::filesystem::directory_iterator(platform::paths::preferences())) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// Runs `body` in a forked child and returns its exit status (0 = success).
+template <class Body>
+int inChild(Body body) {
+  const pid_t pid = ::fork();
+  if (pid == 0) ::_exit(body() ? 0 : 1);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
+}
+
+}  // namespace
+
+TEST(DefaultsTests, ReadsKeepKindsDistinct) {
+  struct Case {
+    const char* name;
+    PlistValue value;
+    std::optional<bool> boolOnly;
+    std::optional<std::int64_t> integerOnly;
+    std::optional<double> number;
+    std::optional<std::string> string;
+    std::optional<std::string> asText;
+    bool boolean;
+    std::int64_t integer;
+    double real;
+  };
+  const Case cases[] = {
+      {"true", PlistValue(true), true, {}, {}, {}, {}, true, 1, 1},
+      {"false", PlistValue(false), false, {}, {}, {}, {}, false, 0, 0},
+      {"zero", PlistValue(0), {}, 0, 0.0, {}, "0", false, 0, 0},
+      {"seven", PlistValue(7), {}, 7, 7.0, {}, "7", true, 7, 7},
+      {"negative", PlistValue(std::int64_t{-3}), {}, -3, -3.0, {}, "-3", true, -3, -3},
+      {"real", PlistValue(2.5), {}, {}, 2.5, {}, "2.5", true, 2, 2.5},
+      {"whole real", PlistValue(3.0), {}, {}, 3.0, {}, "3", true, 3, 3},
+      {"negative real", PlistValue(-1.75), {}, {}, -1.75, {}, "-1.75", true, -1, -1.75},
+      {"huge real", PlistValue(1e300), {}, {}, 1e300, {}, "1e+300", true, std::numeric_limits<std::int64_t>::max(), 1e300},
+      {"YES", PlistValue("YES"), {}, {}, {}, "YES", "YES", true, 0, 0},
+      {"true text", PlistValue("True"), {}, {}, {}, "True", "True", true, 0, 0},
+      {"one text", PlistValue("1"), {}, {}, {}, "1", "1", true, 1, 1},
+      {"number text", PlistValue(" 42 "), {}, {}, {}, " 42 ", " 42 ", true, 42, 42},
+      {"real text", PlistValue("3.7"), {}, {}, {}, "3.7", "3.7", true, 3, 3.7},
+      {"no text", PlistValue("NO"), {}, {}, {}, "NO", "NO", false, 0, 0},
+      {"word", PlistValue("english"), {}, {}, {}, "english", "english", false, 0, 0},
+      {"empty text", PlistValue(""), {}, {}, {}, "", "", false, 0, 0},
+      {"data", PlistValue(PlistValue::Data{1, 2}), {}, {}, {}, {}, {}, false, 0, 0},
+      {"array", PlistValue(PlistValue::Array{1}), {}, {}, {}, {}, {}, false, 0, 0},
+      {"dictionary", PlistValue(PlistValue::Dictionary{{"a", 1}}), {}, {}, {}, {}, {}, false, 0, 0},
+  };
+  testing_support::TempHome home;
+  for (const bool persisted : {false, true}) {
+    auto d = persisted ? DefaultsDomain::suite("test.kinds") : DefaultsDomain::ephemeral();
+    ASSERT_TRUE(d);
+    for (const Case& c : cases) ASSERT_TRUE(d->set(c.name, c.value)) << c.name;
+    // A fresh view of the file reads back what a new process would.
+    auto reader = persisted ? DefaultsDomain::foreign("test.kinds") : d;
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (persisted ? " (from the file)" : ""));
+      EXPECT_EQ(reader->object(c.name), c.value);
+      EXPECT_EQ(reader->boolOnly(c.name), c.boolOnly);
+      EXPECT_EQ(reader->integerOnly(c.name), c.integerOnly);
+      EXPECT_EQ(reader->number(c.name), c.number);
+      EXPECT_EQ(reader->string(c.name), c.string);
+      EXPECT_EQ(reader->stringOrNumberAsText(c.name), c.asText);
+      EXPECT_EQ(reader->boolean(c.name), c.boolean);
+      EXPECT_EQ(reader->integer(c.name), c.integer);
+      EXPECT_DOUBLE_EQ(reader->real(c.name), c.real);
+    }
+    EXPECT_EQ(reader->object("absent"), std::nullopt);
+    EXPECT_EQ(reader->boolOnly("absent"), std::nullopt);
+    EXPECT_FALSE(reader->boolean("absent"));
+    EXPECT_EQ(reader->integer("absent"), 0);
+    EXPECT_EQ(reader->real("absent"), 0.0);
+  }
+}
+
+TEST(DefaultsTests, RegisteredDefaultsLieBelowStoredValuesAndAreNeverWritten) {
+  testing_support::TempHome home;
+  auto d = DefaultsDomain::suite("test.registered");
+  d->registerDefaults({{"engineEnabled", true}, {"count", 5}});
+  d->registerDefaults({{"count", 6}});
+  EXPECT_EQ(d->boolOnly("engineEnabled"), true);
+  EXPECT_EQ(d->integerOnly("count"), 6);
+  EXPECT_TRUE(d->keys().empty());
+
+  ASSERT_TRUE(d->set("engineEnabled", false));
+  EXPECT_EQ(d->boolOnly("engineEnabled"), false);
+  EXPECT_EQ(d->keys(), std::vector<std::string>{"engineEnabled"});
+  EXPECT_EQ(d->dictionaryRepresentation(),
+            (PlistValue::Dictionary{{"count", 6}, {"engineEnabled", false}}));
+
+  const auto onDisk = PlistValue::fromJSON(*files::readFile(d->filePath()));
+  EXPECT_EQ(onDisk, PlistValue(PlistValue::Dictionary{{"engineEnabled", false}}));
+
+  ASSERT_TRUE(d->remove("engineEnabled"));
+  EXPECT_EQ(d->boolOnly("engineEnabled"), true);
+  EXPECT_TRUE(d->keys().empty());
+  EXPECT_TRUE(d->remove("never-set"));
+}
+
+TEST(DefaultsTests, FileIsPrivateJsonAndSharedWithinTheProcess) {
+  testing_support::TempHome home;
+  auto a = DefaultsDomain::suite("net.pommelfield.pommelbox.inputmethod.Korean");
+  auto b = DefaultsDomain::suite("net.pommelfield.pommelbox.inputmethod.Korean");
+  EXPECT_EQ(a, b);
+  ASSERT_TRUE(a->set("imeLanguage", "english"));
+  EXPECT_EQ(a->filePath(), home.path() + "/Library/Preferences/net.pommelfield.pommelbox.inputmethod.Korean.json");
+  EXPECT_EQ(files::permissions(a->filePath()), 0600u);
+  EXPECT_EQ(files::permissions(platform::paths::preferences()), 0700u);
+  EXPECT_EQ(PlistValue::fromJSON(*files::readFile(a->filePath())),
+            PlistValue(PlistValue::Dictionary{{"imeLanguage", "english"}}));
+  EXPECT_EQ(preferenceFiles(), std::vector<std::string>{"net.pommelfield.pommelbox.inputmethod.Korean.json"});
+
+  // Released and opened again: the values come back from the file.
+  const std::string path = a->filePath();
+  a.reset();
+  b.reset();
+  auto again = DefaultsDomain::suite("net.pommelfield.pommelbox.inputmethod.Korean");
+  EXPECT_EQ(again->string("imeLanguage"), "english");
+}
+
+TEST(DefaultsTests, StandardDomainIsTheSuiteOfItsName) {
+  testing_support::TempHome home;
+  auto standard = DefaultsDomain::standard();
+  ASSERT_TRUE(standard);
+  EXPECT_EQ(standard->name(), DefaultsDomain::defaultStandardName);
+  EXPECT_EQ(standard, DefaultsDomain::suite(DefaultsDomain::defaultStandardName));
+  EXPECT_EQ(standard->storage(), DefaultsDomain::Storage::persistent);
+  // Once the standard domain is in use its name can no longer change.
+  EXPECT_FALSE(DefaultsDomain::setStandardName("net.pommelfield.other"));
+  EXPECT_EQ(DefaultsDomain::standard()->name(), DefaultsDomain::defaultStandardName);
+}
+
+TEST(DefaultsTests, EphemeralDomainsNeverTouchAnyFile) {
+  testing_support::TempHome home;
+  ASSERT_TRUE(DefaultsDomain::suite("test.real")->set("key", "stored"));
+  const auto before = preferenceFiles();
+
+  auto a = DefaultsDomain::ephemeral("test.real");
+  auto b = DefaultsDomain::ephemeral("test.real");
+  EXPECT_NE(a, b);
+  EXPECT_EQ(a->object("key"), std::nullopt);
+  EXPECT_TRUE(a->filePath().empty());
+  ASSERT_TRUE(a->set("key", "memory"));
+  EXPECT_EQ(a->string("key"), "memory");
+  EXPECT_EQ(b->object("key"), std::nullopt);
+  EXPECT_EQ(DefaultsDomain::suite("test.real")->string("key"), "stored");
+  EXPECT_EQ(preferenceFiles(), before);
+}
+
+TEST(DefaultsTests, ForeignDomainsReadAnotherDomainAndRefuseWrites) {
+  testing_support::TempHome home;
+  ASSERT_TRUE(files::createDirectories(platform::paths::preferences()));
+  const std::string path = platform::paths::preferences() + "/com.apple.symbolichotkeys.json";
+  const std::string content = R"({"AppleSymbolicHotKeys":{"60":{"enabled":true}}})";
+  ASSERT_TRUE(files::writeAtomically(path, content, 0644));
+
+  auto hotkeys = DefaultsDomain::foreign("com.apple.symbolichotkeys");
+  ASSERT_TRUE(hotkeys);
+  EXPECT_EQ(hotkeys->storage(), DefaultsDomain::Storage::foreign);
+  const auto table = hotkeys->object("AppleSymbolicHotKeys");
+  ASSERT_TRUE(table);
+  EXPECT_EQ(table->member("60")->member("enabled")->boolValue(), true);
+
+  EXPECT_FALSE(hotkeys->set("AppleSymbolicHotKeys", 1));
+  EXPECT_FALSE(hotkeys->remove("AppleSymbolicHotKeys"));
+  EXPECT_EQ(files::readFile(path), content);
+  EXPECT_EQ(files::permissions(path), 0644u);
+
+  // A missing domain reads as empty.
+  auto missing = DefaultsDomain::foreign("com.apple.screencapture");
+  EXPECT_EQ(missing->string("location"), std::nullopt);
+  EXPECT_TRUE(missing->keys().empty());
+}
+
+TEST(DefaultsTests, NamesThatCouldLeaveThePreferencesFolderAreRefused) {
+  testing_support::TempHome home;
+  const std::string names[] = {"", ".", "..", "../escape", "a/b", "/etc/passwd", "a..b", ".hidden",
+                               std::string("nul\0name", 8), std::string(251, 'x')};
+  for (const std::string& name : names) {
+    SCOPED_TRACE(name);
+    EXPECT_FALSE(DefaultsDomain::isValidName(name));
+    EXPECT_EQ(DefaultsDomain::suite(name), nullptr);
+    EXPECT_EQ(DefaultsDomain::foreign(name), nullptr);
+    EXPECT_FALSE(DefaultsDomain::setStandardName(name));
+  }
+  for (const char* name : {"net.pommelfield.pommelbox", "com.apple.symbolichotkeys", "a", "with space"}) {
+    EXPECT_TRUE(DefaultsDomain::isValidName(name)) << name;
+  }
+  EXPECT_FALSE(files::exists(home.path() + "/Library/escape.json"));
+}
+
+TEST(DefaultsTests, NonFiniteRealsAreRefusedBecauseJsonCannotHoldThem) {
+  testing_support::TempHome home;
+  auto d = DefaultsDomain::suite("test.finite");
+  ASSERT_TRUE(d->set("ok", 1.5));
+  EXPECT_FALSE(d->set("nan", std::nan("")));
+  EXPECT_FALSE(d->set("nested", PlistValue::Array{PlistValue(std::numeric_limits<double>::infinity())}));
+  EXPECT_EQ(d->keys(), std::vector<std::string>{"ok"});
+  EXPECT_EQ(DefaultsDomain::foreign("test.finite")->number("ok"), 1.5);
+}
+
+TEST(DefaultsTests, AnUndecodableFileReadsEmptyAndIsMovedAsideBeforeTheFirstWrite) {
+  const std::string bad[] = {"{not json", "[1, 2]", "", std::string("\x00\xff", 2), R"({"a": {"$data": "!!"}})"};
+  for (const std::string& content : bad) {
+    SCOPED_TRACE(content);
+    testing_support::TempHome home;
+    ASSERT_TRUE(files::createDirectories(platform::paths::preferences()));
+    const std::string path = platform::paths::preferences() + "/test.damaged.json";
+    ASSERT_TRUE(files::writeAtomically(path, content, 0600));
+
+    auto d = DefaultsDomain::suite("test.damaged");
+    EXPECT_TRUE(d->keys().empty());
+    EXPECT_EQ(d->object("a"), std::nullopt);
+    EXPECT_EQ(files::readFile(path), content);  // reading never rewrites
+
+    ASSERT_TRUE(d->set("fresh", 1));
+    const auto names = preferenceFiles();
+    ASSERT_EQ(names.size(), 2u);
+    EXPECT_EQ(names[0], "test.damaged.json");
+    EXPECT_EQ(names[1].rfind("test.damaged.json.bak-", 0), 0u) << names[1];
+    EXPECT_EQ(files::readFile(platform::paths::preferences() + "/" + names[1]), content);
+    EXPECT_EQ(DefaultsDomain::foreign("test.damaged")->integerOnly("fresh"), 1);
+  }
+}
+
+TEST(DefaultsTests, EveryDamagedFileIsKeptEvenWithinOneSecond) {
+  testing_support::TempHome home;
+  auto d = DefaultsDomain::suite("test.damaged");
+  ASSERT_TRUE(files::createDirectories(platform::paths::preferences()));
+  for (const std::string content : {"first damage", "second damage", "third damage"}) {
+    ASSERT_TRUE(files::writeAtomically(d->filePath(), content, 0600));
+    ASSERT_TRUE(d->set("k", content));
+  }
+  std::vector<std::string> kept;
+  for (const std::string& name : preferenceFiles()) {
+    if (name != "test.damaged.json") kept.push_back(*files::readFile(platform::paths::preferences() + "/" + name));
+  }
+  std::sort(kept.begin(), kept.end());
+  EXPECT_EQ(kept, (std::vector<std::string>{"first damage", "second damage", "third damage"}));
+  EXPECT_EQ(d->string("k"), "third damage");
+}
+
+TEST(DefaultsTests, AReaderSeesChangesMadeThroughAnotherView) {
+  testing_support::TempHome home;
+  auto writer = DefaultsDomain::suite("test.views");
+  auto reader = DefaultsDomain::foreign("test.views");
+  EXPECT_EQ(reader->object("k"), std::nullopt);
+  // Same size, written back to back: the inode and times still tell them apart.
+  for (int i = 0; i < 20; ++i) {
+    ASSERT_TRUE(writer->set("k", i % 10));
+    EXPECT_EQ(reader->integerOnly("k"), i % 10);
+  }
+  ASSERT_TRUE(writer->remove("k"));
+  EXPECT_EQ(reader->object("k"), std::nullopt);
+  // The file vanishing empties the domain.
+  ASSERT_TRUE(writer->set("k", 1));
+  ASSERT_TRUE(files::removeItem(writer->filePath()));
+  EXPECT_EQ(reader->object("k"), std::nullopt);
+  EXPECT_EQ(writer->object("k"), std::nullopt);
+}
+
+TEST(DefaultsTests, DefaultsWrittenByOneProcessAreReadByAnother) {
+  testing_support::TempHome home;
+  auto parent = DefaultsDomain::suite("test.processes");
+  ASSERT_TRUE(parent->set("fromParent", "hello"));
+
+  EXPECT_EQ(inChild([] {
+              auto child = DefaultsDomain::suite("test.processes");
+              return child->string("fromParent") == "hello" && child->set("fromChild", 42) &&
+                     child->set("blob", PlistValue::Data{0, 255});
+            }),
+            0);
+  EXPECT_EQ(parent->integerOnly("fromChild"), 42);
+  EXPECT_EQ(parent->object("blob"), PlistValue(PlistValue::Data{0, 255}));
+  EXPECT_EQ(parent->string("fromParent"), "hello");
+}
+
+TEST(DefaultsTests, ConcurrentWritersInTwoProcessesLoseNoKey) {
+  testing_support::TempHome home;
+  constexpr int kKeys = 60;
+  auto parent = DefaultsDomain::suite("test.race");
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    auto child = DefaultsDomain::suite("test.race");
+    bool ok = true;
+    for (int i = 0; i < kKeys; ++i) ok = child->set("child" + std::to_string(i), i) && ok;
+    ::_exit(ok ? 0 : 1);
+  }
+  for (int i = 0; i < kKeys; ++i) EXPECT_TRUE(parent->set("parent" + std::to_string(i), i));
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+
+  const auto keys = DefaultsDomain::foreign("test.race")->keys();
+  EXPECT_EQ(keys.size(), 2u * kKeys);
+  EXPECT_EQ(parent->integerOnly("child" + std::to_string(kKeys - 1)), kKeys - 1);
+}
+
+TEST(DefaultsTests, ThreadsShareADomainSafely) {
+  testing_support::TempHome home;
+  auto d = DefaultsDomain::suite("test.threads");
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([t] {
+      auto mine = DefaultsDomain::suite("test.threads");
+      for (int i = 0; i < 25; ++i) {
+        mine->set("t" + std::to_string(t), i);
+        (void)mine->integer("t" + std::to_string((t + 1) % 4));
+      }
+    });
+  }
+  for (auto& thread : threads) thread.join();
+  for (int t = 0; t < 4; ++t) EXPECT_EQ(d->integerOnly("t" + std::to_string(t)), 24);
+}

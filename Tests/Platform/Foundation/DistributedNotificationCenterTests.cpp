@@ -1,0 +1,328 @@
+#include "Platform/Foundation/DistributedNotificationCenter.h"
+
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "Platform/Foundation/RunLoop.h"
+#include "Support/TempDir.h"
+
+namespace platform {
+namespace {
+
+namespace fs = std::filesystem;
+using Status = DistributedNotificationCenter::Status;
+
+// Real delivery crosses a socket and a thread, so these waits are real, but
+// bounded and generous; nothing asserts on how long they took.
+constexpr double kPatience = 30.0;
+
+bool runUntilTrue(RunLoop& loop, const std::function<bool()>& done) {
+  auto giveUp = loop.addTimer(kPatience, false, [&loop] { loop.stop(); });
+  const bool finished = loop.run(done) == RunLoop::RunResult::finished;
+  giveUp->invalidate();
+  return finished;
+}
+
+unsigned modeOf(const std::string& path) {
+  struct stat st {};
+  if (lstat(path.c_str(), &st) != 0) return 0;
+  return static_cast<unsigned>(st.st_mode & 07777);
+}
+
+std::vector<std::string> socketsIn(const std::string& folder) {
+  std::vector<std::string> found;
+  for (const auto& item : fs::directory_iterator(folder)) {
+    if (item.path().extension() == ".sock") found.push_back(item.path().string());
+  }
+  return found;
+}
+
+int exitStatusOf(pid_t child) {
+  int status = 0;
+  if (waitpid(child, &status, 0) != child) return -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+const PlistValue::Dictionary kState{
+    {"mode", "korean"},         {"enabled", true},
+    {"count", 42},              {"ratio", 0.5},
+    {"blob", PlistValue::Data{0, 1, 254, 255}},
+    {"list", PlistValue::Array{"a", 1, false}},
+    {"nested", PlistValue::Dictionary{{"empty", PlistValue::Dictionary{}}}},
+};
+
+class DistributedNotificationCenterTest : public ::testing::Test {
+ protected:
+  testing_support::TempDir temp;
+  std::string folder = temp.file("notifications");
+  RunLoop loop;
+
+  DistributedNotificationCenter::Options options() { return {folder, &loop}; }
+};
+
+TEST_F(DistributedNotificationCenterTest, CreatesItsFolderPrivate) {
+  DistributedNotificationCenter center{options()};
+  EXPECT_EQ(center.status(), Status::ready) << center.failureReason();
+  EXPECT_EQ(center.folder(), folder);
+  EXPECT_EQ(modeOf(folder), 0700u);
+  EXPECT_TRUE(socketsIn(folder).empty());  // posting alone binds nothing
+  EXPECT_TRUE(center.post("hello"));
+  auto token = center.addObserver("hello", std::nullopt, [](const DistributedNotification&) {});
+  EXPECT_EQ(socketsIn(folder).size(), 1u);
+}
+
+TEST_F(DistributedNotificationCenterTest, RefusesAFolderOthersCouldReach) {
+  struct Case {
+    const char* what;
+    std::function<bool(const std::string&)> make;  // false: not possible here
+    const char* reason;
+  };
+  const std::vector<Case> cases{
+      {"group and others may read", [](const std::string& p) { return mkdir(p.c_str(), 0700) == 0 && chmod(p.c_str(), 0755) == 0; }, "mode 0755"},
+      {"group may enter", [](const std::string& p) { return mkdir(p.c_str(), 0700) == 0 && chmod(p.c_str(), 0710) == 0; }, "mode 0710"},
+      {"others may write", [](const std::string& p) { return mkdir(p.c_str(), 0700) == 0 && chmod(p.c_str(), 0702) == 0; }, "mode 0702"},
+      {"a symbolic link", [this](const std::string& p) {
+         return mkdir(temp.file("real").c_str(), 0700) == 0 && symlink(temp.file("real").c_str(), p.c_str()) == 0;
+       }, "not a directory"},
+      {"a plain file", [](const std::string& p) { return std::ofstream(p).good(); }, "not a directory"},
+      {"another owner", [](const std::string& p) {
+         return geteuid() == 0 && mkdir(p.c_str(), 0700) == 0 && chown(p.c_str(), 65534, 65534) == 0;
+       }, "another user"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::error_code ec;
+    fs::remove_all(folder, ec);
+    fs::remove_all(temp.file("real"), ec);
+    if (!c.make(folder)) {
+      if (std::string(c.what) == "another owner") continue;  // needs root to set up
+      FAIL() << "could not set up the case";
+    }
+    const unsigned before = modeOf(folder);
+    DistributedNotificationCenter center{options()};
+    EXPECT_EQ(center.status(), Status::refused);
+    EXPECT_NE(center.failureReason().find(c.reason), std::string::npos) << center.failureReason();
+    EXPECT_FALSE(center.post("hello"));
+    auto token = center.addObserver("hello", std::nullopt, [](const DistributedNotification&) {});
+    EXPECT_FALSE(token.isActive());
+    EXPECT_EQ(modeOf(folder), before);  // refused, not repaired behind the user's back
+  }
+}
+
+TEST_F(DistributedNotificationCenterTest, MissingParentIsAFailureNotARefusal) {
+  DistributedNotificationCenter center{{temp.file("no/such/place"), &loop}};
+  EXPECT_EQ(center.status(), Status::failed);
+  EXPECT_FALSE(center.post("hello"));
+}
+
+TEST(DistributedNotificationFolderTest, DefaultFolderFollowsTheRuntimeDirectory) {
+  testing_support::TempDir runtime;
+  const char* saved = std::getenv("XDG_RUNTIME_DIR");
+  const std::optional<std::string> previous = saved ? std::optional<std::string>(saved) : std::nullopt;
+  const std::string fallback = "/tmp/pommelbox-" + std::to_string(getuid()) + "/notifications";
+
+  setenv("XDG_RUNTIME_DIR", runtime.path().c_str(), 1);
+  EXPECT_EQ(DistributedNotificationCenter::defaultFolder(), runtime.path() + "/pommelbox/notifications");
+  {
+    RunLoop loop;
+    DistributedNotificationCenter center{{"", &loop}};
+    EXPECT_EQ(center.status(), Status::ready) << center.failureReason();
+    EXPECT_EQ(modeOf(runtime.path() + "/pommelbox"), 0700u);
+    EXPECT_EQ(modeOf(runtime.path() + "/pommelbox/notifications"), 0700u);
+  }
+  setenv("XDG_RUNTIME_DIR", "relative/dir", 1);
+  EXPECT_EQ(DistributedNotificationCenter::defaultFolder(), fallback);
+  unsetenv("XDG_RUNTIME_DIR");
+  EXPECT_EQ(DistributedNotificationCenter::defaultFolder(), fallback);
+
+  if (previous) setenv("XDG_RUNTIME_DIR", previous->c_str(), 1);
+}
+
+TEST_F(DistributedNotificationCenterTest, DeliversOnItsLoopWithNameAndObjectFilters) {
+  DistributedNotificationCenter center{options()};
+  std::vector<std::string> log;
+  std::vector<DistributedNotification> states;
+  bool sawMarker = false;
+  std::thread::id deliveredOn;
+  auto state = center.addObserver("net.pommelfield.pommelime.state", std::nullopt, [&](const auto& n) {
+    states.push_back(n);
+    deliveredOn = std::this_thread::get_id();
+  });
+  auto fromIme = center.addObserver("", std::string("ime"), [&](const auto& n) { log.push_back("ime:" + n.name); });
+  auto marker = center.addObserver("marker", std::nullopt, [&](const auto&) { sawMarker = true; });
+
+  ASSERT_TRUE(center.post("net.pommelfield.pommelime.state", std::nullopt, kState));
+  ASSERT_TRUE(center.post("net.pommelfield.pommelime.state", std::string("ime")));
+  ASSERT_TRUE(center.post("other", std::string("app")));
+  ASSERT_TRUE(center.post("marker"));
+  EXPECT_TRUE(states.empty());  // never synchronous: observers run on the loop
+
+  ASSERT_TRUE(runUntilTrue(loop, [&] { return sawMarker; }));
+  ASSERT_EQ(states.size(), 2u);
+  EXPECT_EQ(states[0], (DistributedNotification{"net.pommelfield.pommelime.state", std::nullopt, kState}));
+  EXPECT_EQ(states[1], (DistributedNotification{"net.pommelfield.pommelime.state", "ime", std::nullopt}));
+  EXPECT_EQ(log, std::vector<std::string>{"ime:net.pommelfield.pommelime.state"});
+  EXPECT_EQ(deliveredOn, std::this_thread::get_id());
+}
+
+TEST_F(DistributedNotificationCenterTest, RemovedObserverAndDestroyedCentreStopDelivery) {
+  auto center = std::make_unique<DistributedNotificationCenter>(options());
+  int removedCalls = 0;
+  bool sawMarker = false;
+  auto removed = center->addObserver("n", std::nullopt, [&](const auto&) { ++removedCalls; });
+  auto marker = center->addObserver("marker", std::nullopt, [&](const auto&) { sawMarker = true; });
+  removed.cancel();
+  center->post("n");
+  center->post("marker");
+  ASSERT_TRUE(runUntilTrue(loop, [&] { return sawMarker; }));
+  EXPECT_EQ(removedCalls, 0);
+
+  // A datagram already handed to the loop is dropped once the centre is gone,
+  // and the centre takes its socket with it.
+  sawMarker = false;
+  center->post("marker");
+  center.reset();
+  loop.runUntil(loop.now() + 0.05);
+  EXPECT_FALSE(sawMarker);
+  EXPECT_TRUE(socketsIn(folder).empty());
+}
+
+TEST_F(DistributedNotificationCenterTest, EveryObservingCentreReceivesEachPost) {
+  DistributedNotificationCenter app{options()};
+  DistributedNotificationCenter ime{options()};
+  int appCount = 0;
+  int imeCount = 0;
+  auto a = app.addObserver("net.pommelfield.pommelime.stateRequest", std::nullopt, [&](const auto&) { ++appCount; });
+  auto b = ime.addObserver("net.pommelfield.pommelime.stateRequest", std::nullopt, [&](const auto&) { ++imeCount; });
+  EXPECT_EQ(socketsIn(folder).size(), 2u);
+  ASSERT_TRUE(app.post("net.pommelfield.pommelime.stateRequest"));
+  ASSERT_TRUE(runUntilTrue(loop, [&] { return appCount == 1 && imeCount == 1; }));
+}
+
+TEST_F(DistributedNotificationCenterTest, StaleSocketsAreRemovedAndOtherFilesLeftAlone) {
+  DistributedNotificationCenter center{options()};
+  ASSERT_EQ(center.status(), Status::ready);
+  const std::string stale = folder + "/4242-dead.sock";
+  {
+    const int fd = socket(AF_UNIX, SOCK_DGRAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strcpy(address.sun_path, stale.c_str());
+    ASSERT_EQ(bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    close(fd);  // its process "crashed": the file stays, nobody listens
+  }
+  std::ofstream(folder + "/notes.txt") << "mine";
+  ASSERT_TRUE(fs::exists(stale));
+  EXPECT_TRUE(center.post("hello"));
+  EXPECT_FALSE(fs::exists(stale));
+  EXPECT_TRUE(fs::exists(folder + "/notes.txt"));
+}
+
+TEST_F(DistributedNotificationCenterTest, SizeCapIsEnforcedOnTheEncodedNotification) {
+  DistributedNotificationCenter center{options()};
+  std::vector<std::size_t> received;
+  auto token = center.addObserver("big", std::nullopt, [&](const auto& n) {
+    received.push_back(n.userInfo->at("text").text()->size());
+  });
+  const std::size_t cap = DistributedNotificationCenter::maximumDatagramSize;
+  const std::string envelope = R"({"name":"big","userInfo":{"text":""}})";
+  EXPECT_TRUE(center.post("big", std::nullopt, PlistValue::Dictionary{{"text", std::string(cap - envelope.size(), 'x')}}));
+  EXPECT_FALSE(center.post("big", std::nullopt, PlistValue::Dictionary{{"text", std::string(cap - envelope.size() + 1, 'x')}}));
+  ASSERT_TRUE(runUntilTrue(loop, [&] { return !received.empty(); }));
+  EXPECT_EQ(received, std::vector<std::size_t>{cap - envelope.size()});
+}
+
+TEST_F(DistributedNotificationCenterTest, ChildPostsParentObserves) {
+  DistributedNotificationCenter center{options()};
+  std::vector<DistributedNotification> seen;
+  auto token = center.addObserver("net.pommelfield.pommelime.state", std::nullopt,
+                                  [&](const auto& n) { seen.push_back(n); });
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    DistributedNotificationCenter poster{{folder, nullptr}};
+    _exit(poster.post("net.pommelfield.pommelime.state", std::nullopt, kState) ? 0 : 1);
+  }
+  EXPECT_EQ(exitStatusOf(child), 0);
+  ASSERT_TRUE(runUntilTrue(loop, [&] { return !seen.empty(); }));
+  EXPECT_EQ(seen[0].userInfo, kState);
+}
+
+TEST_F(DistributedNotificationCenterTest, ParentPostsChildObserves) {
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    RunLoop childLoop;
+    DistributedNotificationCenter observer{{folder, &childLoop}};
+    std::optional<DistributedNotification> got;
+    auto token = observer.addObserver("net.pommelfield.pommelime.command", std::nullopt,
+                                      [&](const auto& n) { got = n; });
+    if (!runUntilTrue(childLoop, [&] { return got.has_value(); })) _exit(2);
+    _exit(got->userInfo == kState && got->object == std::nullopt ? 0 : 3);
+  }
+  // Post once the child listens: its socket carries its pid.
+  const std::string prefix = std::to_string(child) + "-";
+  const double giveUp = systemUptime() + kPatience;
+  bool listening = false;
+  while (!listening && systemUptime() < giveUp) {
+    if (fs::exists(folder)) {
+      for (const auto& path : socketsIn(folder)) {
+        if (fs::path(path).filename().string().rfind(prefix, 0) == 0) listening = true;
+      }
+    }
+    if (!listening) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ASSERT_TRUE(listening);
+  DistributedNotificationCenter center{options()};
+  EXPECT_TRUE(center.post("net.pommelfield.pommelime.command", std::nullopt, kState));
+  EXPECT_EQ(exitStatusOf(child), 0);
+}
+
+TEST_F(DistributedNotificationCenterTest, DatagramFromAnotherUserIsDropped) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to send as another user";
+  DistributedNotificationCenter center{options()};
+  std::vector<std::string> names;
+  auto token = center.addObserver("", std::nullopt, [&](const auto& n) { names.push_back(n.name); });
+  const auto sockets = socketsIn(folder);
+  ASSERT_EQ(sockets.size(), 1u);
+  // Open the door the folder's mode normally keeps shut, to see the second lock.
+  ASSERT_EQ(chmod(temp.path().c_str(), 0711), 0);
+  ASSERT_EQ(chmod(folder.c_str(), 0711), 0);
+  ASSERT_EQ(chmod(sockets[0].c_str(), 0777), 0);
+
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (setgid(65534) != 0 || setuid(65534) != 0) _exit(2);
+    const int fd = socket(AF_UNIX, SOCK_DGRAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strcpy(address.sun_path, sockets[0].c_str());
+    const std::string forged = R"({"name":"net.pommelfield.pommelime.command","userInfo":{}})";
+    const auto sent = sendto(fd, forged.data(), forged.size(), 0, reinterpret_cast<const sockaddr*>(&address),
+                             sizeof address);
+    _exit(sent == static_cast<ssize_t>(forged.size()) ? 0 : 3);
+  }
+  ASSERT_EQ(exitStatusOf(child), 0);  // the datagram did reach the socket
+  ASSERT_EQ(chmod(folder.c_str(), 0700), 0);
+  // Datagrams on one socket arrive in order: once ours is in, theirs was read.
+  ASSERT_TRUE(center.post("marker"));
+  ASSERT_TRUE(runUntilTrue(loop, [&] { return !names.empty(); }));
+  EXPECT_EQ(names, std::vector<std::string>{"marker"});
+}
+
+}  // namespace
+}  // namespace platform

@@ -1,0 +1,191 @@
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include <functional>
+#include <random>
+#include <string>
+
+#include "Platform/Foundation/Json.h"
+
+namespace js = platform::json;
+using js::Kind;
+
+TEST(Json, KindsTable) {
+  struct Row {
+    const char* text;
+    Kind kind;
+    bool integer;
+  };
+  const Row rows[] = {
+      {"null", Kind::null, false},
+      {"true", Kind::boolean, false},
+      {"1", Kind::integer, true},
+      {"-0", Kind::integer, true},
+      {"1.0", Kind::real, false},
+      {"1e2", Kind::real, false},
+      {"9223372036854775807", Kind::integer, true},
+      {"9223372036854775808", Kind::integer, false},  // only fits unsigned
+      {"18446744073709551616", Kind::real, false},  // past 64 bits
+      {"\"1\"", Kind::text, false},
+      {"[]", Kind::array, false},
+      {"{}", Kind::object, false},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.text);
+    std::string error;
+    const auto v = js::parse(r.text, &error);
+    ASSERT_TRUE(v) << error;
+    EXPECT_EQ(js::kindOf(*v), r.kind);
+    EXPECT_EQ(js::isInteger(*v), r.integer);
+    EXPECT_EQ(js::isNumber(*v), r.kind == Kind::integer || r.kind == Kind::real);
+  }
+}
+
+TEST(Json, ParseFailuresSayWhy) {
+  const char* bad[] = {"",          "{",           "[1,]",      "{\"a\":1,}", "// c\n1", "'a'",
+                       "\"\xFF\"", "{\"a\" 1}",   "[1] x",     "NaN",        "01",      "\"\\uD800\"", "1e400"};
+  for (const char* text : bad) {
+    SCOPED_TRACE(text);
+    std::string error;
+    EXPECT_FALSE(js::parse(text, &error));
+    EXPECT_FALSE(error.empty());
+    EXPECT_EQ(error.find("[json.exception"), std::string::npos);
+  }
+  std::string error;
+  EXPECT_FALSE(js::parse(std::string(100000, '['), &error));
+  EXPECT_NE(error.find("nesting"), std::string::npos);
+  EXPECT_TRUE(js::parse(std::string(512, '[') + std::string(512, ']')));
+  // Brackets inside strings do not count towards the depth.
+  EXPECT_TRUE(js::parse("\"" + std::string(1000, '[') + "\""));
+  // An escaped solidus is accepted.
+  EXPECT_EQ(js::parse(R"("a\/b")")->get<std::string>(), "a/b");
+}
+
+TEST(Json, EncodingSortsKeysAtEveryDepth) {
+  const auto v = js::parse(R"({"b":1,"a":{"z":[{"y":1,"x":2}],"c":"/"},"B":true,"\u00e9":0.5})");
+  ASSERT_TRUE(v);
+  EXPECT_EQ(js::encode(*v), R"({"B":true,"a":{"c":"/","z":[{"x":2,"y":1}]},"b":1,"é":0.5})");
+  EXPECT_EQ(js::encode(*v, js::Style::pretty),
+            "{\n"
+            "  \"B\": true,\n"
+            "  \"a\": {\n"
+            "    \"c\": \"/\",\n"
+            "    \"z\": [\n"
+            "      {\n"
+            "        \"x\": 2,\n"
+            "        \"y\": 1\n"
+            "      }\n"
+            "    ]\n"
+            "  },\n"
+            "  \"b\": 1,\n"
+            "  \"é\": 0.5\n"
+            "}");
+}
+
+TEST(Json, EncodingOfScalars) {
+  struct Row {
+    js::Value value;
+    const char* text;
+  };
+  const Row rows[] = {
+      {js::Value(1.0), "1.0"},
+      {js::Value(0.1), "0.1"},
+      {js::Value(-3), "-3"},
+      {js::Value("tab\tnl\nquote\"back\\ctl\x01"), R"("tab\tnl\nquote\"back\\ctl\u0001")"},
+      {js::Value("\xED\x95\x9C"), "\"\xED\x95\x9C\""},
+      {js::Value("bad\xFF"), "\"bad\xEF\xBF\xBD\""},
+      {js::Value::array(), "[]"},
+      {js::Value::object(), "{}"},
+  };
+  for (const Row& r : rows) {
+    EXPECT_EQ(js::encode(r.value), r.text);
+    EXPECT_EQ(js::encode(r.value, js::Style::pretty), r.text);
+  }
+  js::OrderedValue ordered;
+  ordered["z"] = 1;
+  ordered["a"] = 2;
+  EXPECT_EQ(js::encode(ordered), R"({"z":1,"a":2})");
+}
+
+TEST(Json, ObjectReaderReadsStrictly) {
+  const auto v = js::parse(R"({
+    "name": "Rule", "enabled": true, "keyCode": 55, "ratio": 1, "delay": 0.25,
+    "nothing": null, "tags": ["a", "b"],
+    "trigger": {"kind": "tap", "key": {"code": 1.0}},
+    "rules": [{"id": 1}, {"id": "two"}]
+  })");
+  ASSERT_TRUE(v);
+  const js::ObjectReader root(*v);
+  EXPECT_EQ(root.text("name"), "Rule");
+  EXPECT_TRUE(root.boolean("enabled"));
+  EXPECT_EQ(root.integer("keyCode"), 55);
+  EXPECT_EQ(root.integer("keyCode", 0, 65535), 55);
+  EXPECT_EQ(root.number("ratio"), 1.0);
+  EXPECT_EQ(root.number("delay"), 0.25);
+  EXPECT_EQ(root.texts("tags"), (std::vector<std::string>{"a", "b"}));
+  EXPECT_EQ(root.object("trigger").text("kind"), "tap");
+  EXPECT_TRUE(root.contains("nothing"));
+  EXPECT_FALSE(root.contains("absent"));
+  EXPECT_EQ(root.optionalText("absent"), std::nullopt);
+  EXPECT_EQ(root.optionalText("nothing"), std::nullopt);
+  EXPECT_EQ(root.optionalInteger("keyCode"), 55);
+  EXPECT_FALSE(root.optionalObject("nothing"));
+
+  struct Row {
+    const char* name;
+    std::function<void()> read;
+    const char* message;
+  };
+  const Row rows[] = {
+      {"missing", [&] { root.text("absent"); }, "absent: missing"},
+      {"null is not a value", [&] { root.boolean("nothing"); }, "nothing: expected a boolean, found null"},
+      {"number for bool", [&] { root.boolean("keyCode"); }, "keyCode: expected a boolean, found an integer"},
+      {"text for integer", [&] { root.integer("name"); }, "name: expected an integer, found a string"},
+      {"real is not integer", [&] { root.integer("delay"); }, "delay: expected an integer, found a real number"},
+      {"1.0 is not integer", [&] { root.object("trigger").object("key").integer("code"); },
+       "trigger.key.code: expected an integer, found a real number"},
+      {"out of range", [&] { root.integer("keyCode", 0, 50); }, "keyCode: expected an integer from 0 to 50, found 55"},
+      {"optional of wrong kind", [&] { root.optionalText("enabled"); },
+       "enabled: expected a string, found a boolean"},
+      {"element of wrong kind", [&] { root.objects("rules")[1].integer("id"); },
+       "rules[1].id: expected an integer, found a string"},
+      {"array element not text", [&] { root.texts("rules"); }, "rules[0]: expected a string, found an object"},
+      {"not an object", [&] { root.object("tags"); }, "tags: expected an object, found an array"},
+      {"not an array", [&] { root.array("name"); }, "name: expected an array, found a string"},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    try {
+      r.read();
+      ADD_FAILURE() << "no error";
+    } catch (const js::DecodeError& e) {
+      EXPECT_STREQ(e.what(), r.message);
+    }
+  }
+  EXPECT_THROW(js::ObjectReader(js::Value(3)), js::DecodeError);
+  const auto big = js::parse("{\"n\": 18446744073709551615}");
+  EXPECT_THROW(js::ObjectReader(*big).integer("n"), js::DecodeError);
+}
+
+TEST(Json, RandomAndTruncatedInputsNeverCrash) {
+  const std::string sample =
+      R"({"a":[1,2.5,"x\u00e9\"",{"b":null,"c":[true,false]}],"d":"\/\\","e":-1e-3})";
+  for (std::size_t n = 0; n <= sample.size(); ++n) {
+    const auto v = js::parse(sample.substr(0, n));
+    if (v) (void)js::encode(*v, js::Style::pretty);
+  }
+  std::mt19937 random(7);
+  const char alphabet[] = "{}[]\",:0123456789.eE+-tfnul\\ \x80\xFF";
+  std::uniform_int_distribution<std::size_t> pick(0, sizeof alphabet - 2), length(0, 60);
+  for (int round = 0; round < 5000; ++round) {
+    std::string text;
+    for (std::size_t i = length(random); i > 0; --i) text += alphabet[pick(random)];
+    std::string error;
+    if (const auto v = js::parse(text, &error)) {
+      EXPECT_EQ(js::parse(js::encode(*v)), v);
+    } else {
+      EXPECT_FALSE(error.empty());
+    }
+  }
+}

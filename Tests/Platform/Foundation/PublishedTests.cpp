@@ -1,0 +1,143 @@
+#include "Platform/Foundation/Published.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace platform {
+namespace {
+
+class PublishedTest : public ::testing::Test {
+ protected:
+  ManualClock clock;
+  RunLoop loop{clock};
+  DispatchQueue main{"test.main", loop};
+};
+
+TEST_F(PublishedTest, DefaultsSkipTheInitialValueDropDuplicatesAndDeliverOnTheQueue) {
+  Published<std::string> mode{"english"};
+  std::vector<std::string> seen;
+  auto token = mode.subscribe([&](const std::string& v) { seen.push_back(v); }, {.queue = &main});
+  mode.set("english");  // equal to the value at subscription
+  mode.set("korean");
+  mode.set("korean");
+  mode.set("english");
+  EXPECT_TRUE(seen.empty());  // queued, not synchronous
+  EXPECT_EQ(mode.get(), "english");
+  loop.runPending();
+  EXPECT_EQ(seen, (std::vector<std::string>{"korean", "english"}));
+}
+
+TEST_F(PublishedTest, DefaultQueueIsTheMainQueue) {
+  Published<int> level{50};
+  std::vector<int> seen;
+  auto token = level.subscribe([&](const int& v) { seen.push_back(v); });
+  level = 40;
+  EXPECT_TRUE(seen.empty());
+  RunLoop::main().runPending();
+  EXPECT_EQ(seen, std::vector<int>{40});
+}
+
+TEST_F(PublishedTest, OptionsTurnEachDefaultOff) {
+  struct Case {
+    const char* what;
+    SubscribeOptions options;
+    std::vector<int> expected;
+  };
+  const std::vector<Case> cases{
+      {"all defaults", {.queue = nullptr}, {2, 3}},
+      {"keep initial", {.skipInitial = false, .queue = nullptr}, {1, 2, 3}},
+      {"keep duplicates", {.dropDuplicates = false, .queue = nullptr}, {1, 2, 2, 3}},
+      {"keep both", {.dropDuplicates = false, .skipInitial = false, .queue = nullptr}, {1, 1, 2, 2, 3}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Published<int> value{1};
+    std::vector<int> seen;
+    auto token = value.subscribe([&](const int& v) { seen.push_back(v); }, c.options);
+    for (int v : {1, 2, 2, 3}) value.set(v);
+    EXPECT_EQ(seen, c.expected);
+  }
+}
+
+TEST_F(PublishedTest, CancelledSubscriptionGetsNothingAlreadyQueued) {
+  Published<int> value{0};
+  std::vector<int> seen;
+  auto token = value.subscribe([&](const int& v) { seen.push_back(v); }, {.queue = &main});
+  value.set(1);
+  token.cancel();
+  value.set(2);
+  loop.runPending();
+  EXPECT_TRUE(seen.empty());
+}
+
+TEST_F(PublishedTest, QueuedDeliveryOutlivesThePublishedValue) {
+  std::vector<int> seen;
+  Subscription token;
+  {
+    Published<int> value{0};
+    token = value.subscribe([&](const int& v) { seen.push_back(v); }, {.queue = &main});
+    value.set(7);
+  }
+  loop.runPending();
+  EXPECT_EQ(seen, std::vector<int>{7});
+  token.cancel();  // after the value is gone
+}
+
+struct Opaque {
+  int n = 0;  // no operator==: duplicates cannot be told apart
+};
+
+TEST_F(PublishedTest, TypesWithoutEqualityAnnounceEverySet) {
+  Published<Opaque> value;
+  int calls = 0;
+  auto token = value.subscribe([&](const Opaque&) { ++calls; }, {.queue = nullptr});
+  value.set(Opaque{});
+  value.set(Opaque{});
+  EXPECT_EQ(calls, 2);
+}
+
+class SwitchModel : public ObservableObject {
+ public:
+  Published<bool> enabled{this, false};
+  Published<std::string> current{this, "ABC"};
+};
+
+TEST_F(PublishedTest, ObservableObjectAnnouncesRealChangesAndCoalescesQueuedOnes) {
+  auto model = std::make_shared<SwitchModel>();
+  int rebuilds = 0;
+  std::vector<std::string> readSynchronously;
+  auto view = model->objectWillChange().subscribe([&] { ++rebuilds; }, &main);
+  auto sync = model->objectWillChange().subscribe([&] { readSynchronously.push_back(model->current); }, nullptr);
+
+  model->enabled = true;
+  model->current = "Korean";
+  model->current = "Korean";  // no change, no announcement
+  EXPECT_EQ(readSynchronously, (std::vector<std::string>{"ABC", "Korean"}));
+  loop.runPending();
+  EXPECT_EQ(rebuilds, 1);  // one rebuild for the burst
+
+  model->enabled = false;
+  loop.runPending();
+  EXPECT_EQ(rebuilds, 2);
+  view.cancel();
+  model->enabled = true;
+  loop.runPending();
+  EXPECT_EQ(rebuilds, 2);
+}
+
+TEST_F(PublishedTest, ChangeMadeByAQueuedCallbackIsAnnouncedAgain) {
+  SwitchModel model;
+  int calls = 0;
+  auto token = model.objectWillChange().subscribe([&] {
+    if (++calls == 1) model.enabled = !model.enabled.get();
+  }, &main);
+  model.enabled = true;
+  loop.runPending();
+  loop.runPending();
+  EXPECT_EQ(calls, 2);
+}
+
+}  // namespace
+}  // namespace platform

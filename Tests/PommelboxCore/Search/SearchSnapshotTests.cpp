@@ -1,0 +1,262 @@
+#include "PommelboxCore/Search/SearchSnapshot.h"
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+#include "Platform/Compression/Compression.h"
+#include "PommelboxCore/Search/ParallelWalker.h"
+#include "PommelboxCore/Search/SearchRegion.h"
+#include "Support/TempDir.h"
+
+namespace pommelbox {
+namespace {
+
+namespace fs = std::filesystem;
+using Kind = SnapshotError::Kind;
+using testing_support::TempDir;
+
+std::string slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+void put(const std::string& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
+
+std::shared_ptr<const SearchIndex> sampleIndex() {
+  IndexBuilder builder({"/", "/Volumes/X"}, RegionClassifier("/Users/u", RegionClassifier::defaultNoisyNames(), {}));
+  for (const char* p : {"/Users/u/Documents/Report.pdf", "/Users/u/notes.txt", "/opt/tool/bin/run",
+                        "/Users/u/src/node_modules/a/index.js", "/Volumes/X/caf\xC3\xA9.txt", "/etc/hosts"}) {
+    builder.add(p, false);
+  }
+  return builder.build();
+}
+
+SnapshotHeader sampleHeader(const SearchIndex& index) {
+  SnapshotHeader h;
+  h.roots = index.roots();
+  h.ignore = {"/dev", "/proc"};
+  h.volumeUUID = "12345678-9ABC-DEF0-1234-56789ABCDEF0";
+  h.lastEventID = 18446744073709551615ull;
+  h.entryCount = index.count();
+  h.savedAt = 1714555800.6;
+  return h;
+}
+
+std::optional<Kind> readError(const std::string& path) {
+  try {
+    search_snapshot::read(path);
+    return std::nullopt;
+  } catch (const SnapshotError& e) {
+    return e.kind();
+  }
+}
+
+// Builds a file from a header text and raw block bytes.
+std::string fileWith(const std::string& headerJSON, const std::string& blocks = {}) {
+  std::string out = "PBSNAP01";
+  const auto n = static_cast<std::uint32_t>(headerJSON.size());
+  for (int i = 0; i < 4; ++i) out += static_cast<char>((n >> (8 * i)) & 0xff);
+  return out + headerJSON + blocks;
+}
+
+std::string u64(std::uint64_t v) {
+  std::string s;
+  for (int i = 0; i < 8; ++i) s += static_cast<char>((v >> (8 * i)) & 0xff);
+  return s;
+}
+
+const std::string kHeader =
+    R"({"version":1,"roots":["/"],"ignore":[],"volumeUUID":"V","lastEventID":0,"entryCount":0,"savedAt":"2024-01-01T00:00:00Z"})";
+
+TEST(SearchSnapshotTests, RoundTripKeepsStoresAndHeaderUpToWholeSeconds) {
+  TempDir dir;
+  const auto index = sampleIndex();
+  const SnapshotHeader header = sampleHeader(*index);
+  const std::string path = dir.path() + "/deeper/search-index.snap";
+  search_snapshot::write(*index, header, path);
+  struct stat st {};
+  ASSERT_EQ(::stat(path.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0600u);
+  EXPECT_FALSE(fs::exists(path + ".tmp"));
+  EXPECT_EQ(slurp(path).substr(0, 8), "PBSNAP01");
+
+  const auto [loaded, loadedHeader] = search_snapshot::read(path);
+  SnapshotHeader expected = header;
+  expected.savedAt = 1714555800;
+  EXPECT_EQ(loadedHeader, expected);
+  EXPECT_EQ(search_snapshot::readHeader(path), expected);
+  EXPECT_EQ(loaded->regions(), index->regions());
+  EXPECT_EQ(loaded->allEntries(), index->allEntries());
+
+  // Bytes after the last block are not read.
+  put(path, slurp(path) + "trailing");
+  EXPECT_EQ(search_snapshot::read(path).first->allEntries(), index->allEntries());
+}
+
+TEST(SearchSnapshotTests, EmptyOptionalArraysAreSixteenZeroBytes) {
+  TempDir dir;
+  IndexBuilder builder({"/"}, RegionClassifier("/h", {}, {}));
+  builder.add("/plain", false);
+  const auto index = builder.build();
+  SnapshotHeader h = sampleHeader(*index);
+  search_snapshot::write(*index, h, dir.file("s.snap"));
+  const std::string bytes = slurp(dir.file("s.snap"));
+  // Region 2 is empty but for its names array [0]: its last six blocks are all zeros.
+  EXPECT_EQ(bytes.substr(bytes.size() - 6 * 16), std::string(6 * 16, '\0'));
+  EXPECT_EQ(search_snapshot::read(dir.file("s.snap")).first->allEntries(), index->allEntries());
+}
+
+TEST(SearchSnapshotTests, HeaderDamageIsReportedInOrder) {
+  TempDir dir;
+  const std::string path = dir.file("s.snap");
+  struct Case {
+    std::string bytes;
+    Kind kind;
+  };
+  std::string badVersion = kHeader;
+  badVersion.replace(badVersion.find("\"version\":1"), 11, "\"version\":2");
+  const Case cases[] = {
+      {"", Kind::truncated},
+      {"PBSNAP01abc", Kind::badMagic},
+      {"PBSNAP02" + std::string(4, '\0') + "{}", Kind::badMagic},
+      {"PBSNAP01" + std::string(4, '\0'), Kind::truncated},
+      {fileWith(kHeader).substr(0, 12 + kHeader.size() - 1), Kind::truncated},
+      {fileWith(R"({"version":1})"), Kind::corrupt},
+      {fileWith("not json"), Kind::corrupt},
+      {fileWith(R"({"version":1,"roots":["/"],"ignore":[],"volumeUUID":"V","lastEventID":0,"entryCount":0,"savedAt":"2024-01-01T00:00:00.5Z"})"), Kind::corrupt},
+      {fileWith(R"({"version":1.5,"roots":["/"],"ignore":[],"volumeUUID":"V","lastEventID":0,"entryCount":0,"savedAt":"2024-01-01T00:00:00Z"})"), Kind::corrupt},
+      {fileWith(badVersion, "anything"), Kind::unsupportedVersion},
+      {fileWith(kHeader, u64(1)), Kind::truncated},
+  };
+  for (const Case& c : cases) {
+    put(path, c.bytes);
+    EXPECT_EQ(readError(path), c.kind) << c.bytes;
+  }
+  try {
+    put(path, fileWith(badVersion));
+    search_snapshot::read(path);
+    FAIL();
+  } catch (const SnapshotError& e) {
+    EXPECT_EQ(e, SnapshotError::unsupportedVersion(2));
+  }
+  EXPECT_THROW(search_snapshot::read(dir.file("missing.snap")), std::system_error);
+}
+
+std::string block(const std::string& raw) {
+  const auto compressed = platform::compression::compress(raw.data(), raw.size());
+  return u64(raw.size()) + u64(compressed->size()) + std::string(compressed->begin(), compressed->end());
+}
+
+TEST(SearchSnapshotTests, BlockDamageIsCorrupt) {
+  TempDir dir;
+  const std::string path = dir.file("s.snap");
+  const std::string names = block(std::string(1, '\0'));
+  const std::string frameOf4 = block("abcd").substr(16);
+  const std::pair<const char*, std::string> cases[] = {
+      {"empty names", u64(0) + u64(0) + std::string(16 * 20, '\0')},
+      {"names not starting with 0", block("a") + std::string(16 * 20, '\0')},
+      {"R = 0 with C > 0", names + u64(0) + u64(frameOf4.size()) + frameOf4},
+      {"32-bit block of 6 bytes", names + u64(6) + u64(0)},
+      {"C past the end", names + u64(10) + u64(1000) + "xx"},
+      {"huge R, tiny C", names + u64(std::uint64_t{1} << 40) + u64(8) + "12345678"},
+      {"R beyond what C can hold", u64(std::uint64_t{1} << 20) + u64(8) + "12345678"},
+      {"R at 2^63", u64(std::uint64_t{1} << 63) + u64(0)},
+      {"not a frame", u64(3) + u64(3) + "abc"},
+      {"frame of another size", u64(5) + block("abcd").substr(8)},
+      {"cut inside compressed bytes", names + block("abcd").substr(0, 20)},
+  };
+  for (const auto& [what, blocks] : cases) {
+    put(path, fileWith(kHeader, blocks));
+    EXPECT_EQ(readError(path), Kind::corrupt) << what;
+  }
+  // Cut in the middle of a block's size fields.
+  put(path, fileWith(kHeader, names + u64(0).substr(0, 5)));
+  EXPECT_EQ(readError(path), Kind::truncated);
+}
+
+// Edits one 32-bit array of region 0 of a good snapshot and rewrites it.
+std::optional<Kind> withStores(const std::function<void(std::array<RegionStore, 3>&, SnapshotHeader&)>& edit) {
+  TempDir dir;
+  const auto index = sampleIndex();
+  std::array<RegionStore, 3> stores = index->regions();
+  SnapshotHeader header = sampleHeader(*index);
+  edit(stores, header);
+  const SearchIndex edited(index->roots(), stores);
+  search_snapshot::write(edited, header, dir.file("s.snap"));
+  return readError(dir.file("s.snap"));
+}
+
+TEST(SearchSnapshotTests, CountsAndCrossReferencesAreChecked) {
+  using Edit = std::function<void(std::array<RegionStore, 3>&, SnapshotHeader&)>;
+  const std::pair<const char*, Edit> corrupt[] = {
+      {"entryCount one high", [](auto&, SnapshotHeader& h) { ++h.entryCount; }},
+      {"names not starting with 0", [](auto& s, auto&) { s[1].names[0] = 'x'; }},
+      {"names not ending with 0", [](auto& s, auto&) { s[1].names.back() = 'x'; }},
+      {"starts not increasing", [](auto& s, auto&) { s[1].starts[1] = s[1].starts[0]; }},
+      {"dirFlag 2", [](auto& s, auto&) { s[1].dirFlags[0] = 2; }},
+      {"parents count differs", [](auto& s, auto&) { s[1].parents.pop_back(); }},
+      {"root past the roots", [](auto& s, auto&) { s[1].parents[0] = entry_id::root(2); }},
+      {"entry past its store", [](auto& s, auto&) { s[1].parents[0] = entry_id::pack(2, 1000); }},
+      {"origIDs not ascending", [](auto& s, auto&) {
+         s[0].origIDs = {1, 1};
+         s[0].origStarts = {0, 1};
+       }},
+      {"two-entry cycle", [](auto& s, auto&) {
+         s[1].parents[0] = entry_id::pack(1, 1);
+         s[1].parents[1] = entry_id::pack(1, 0);
+       }},
+      {"cycle across regions", [](auto& s, auto&) {
+         s[0].parents[0] = entry_id::pack(2, 0);
+         s[2].parents[0] = entry_id::pack(0, 0);
+       }},
+      {"entry its own parent", [](auto& s, auto&) { s[1].parents[2] = entry_id::pack(1, 2); }},
+  };
+  for (const auto& [what, edit] : corrupt) EXPECT_EQ(withStores(edit), Kind::corrupt) << what;
+
+  // A parent in another region, last entry included, is fine.
+  EXPECT_EQ(withStores([](auto& s, auto&) { s[1].parents.back() = entry_id::pack(0, static_cast<std::uint32_t>(s[0].count() - 1)); }),
+            std::nullopt);
+}
+
+TEST(SearchSnapshotTests, EveryTruncationAndRandomFlipsGiveOnlyDesignedErrors) {
+  TempDir dir;
+  const auto index = sampleIndex();
+  search_snapshot::write(*index, sampleHeader(*index), dir.file("good.snap"));
+  const std::string good = slurp(dir.file("good.snap"));
+  const std::string path = dir.file("s.snap");
+  for (std::size_t length = 0; length < good.size(); ++length) {
+    put(path, good.substr(0, length));
+    const auto kind = readError(path);
+    ASSERT_TRUE(kind) << length;
+    EXPECT_TRUE(*kind == Kind::truncated || *kind == Kind::corrupt || *kind == Kind::badMagic) << length;
+  }
+  std::mt19937 random(1234);
+  for (int round = 0; round < 3000; ++round) {
+    std::string bytes = good;
+    const int flips = 1 + static_cast<int>(random() % 4);
+    for (int f = 0; f < flips; ++f) bytes[static_cast<std::size_t>(random()) % bytes.size()] ^= static_cast<char>(1 + random() % 255);
+    put(path, bytes);
+    try {
+      const auto [loaded, header] = search_snapshot::read(path);
+      // A flip that survives every check still gives a usable index.
+      for (const IndexedEntry& e : loaded->allEntries()) EXPECT_FALSE(e.path.empty());
+    } catch (const SnapshotError&) {
+    }
+  }
+}
+
+TEST(VolumeIdentityTests, StableUuidShapedTextForExistingPaths) {
+  const auto a = volume_identity::uuid("/");
+  ASSERT_TRUE(a);
+  EXPECT_EQ(a->size(), 36u);
+  EXPECT_EQ(a->find_first_not_of("0123456789ABCDEF-"), std::string::npos);
+  EXPECT_EQ((*a)[8], '-');
+  EXPECT_EQ(volume_identity::uuid("/"), a);
+  EXPECT_FALSE(volume_identity::uuid("/no/such/path/here"));
+}
+
+}  // namespace
+}  // namespace pommelbox
