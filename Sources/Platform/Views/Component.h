@@ -5,7 +5,9 @@
 
 #include <functional>
 #include <utility>
+#include <vector>
 
+#include "Platform/Foundation/Published.h"
 #include "Platform/Views/Binding.h"
 #include "Platform/Views/View.h"
 
@@ -26,6 +28,13 @@ class Component {
   }
 
  protected:
+  // Rebuilds whenever `object` announces a change, for as long as this
+  // component lives. The announcement only marks the tree for rebuilding, so
+  // it is taken at once on the thread that changed the model.
+  void observe(ObservableObject& object) {
+    observations_.push_back(object.objectWillChange().subscribe([this] { invalidate(); }, nullptr));
+  }
+
   // A binding over a field of this component; writing it rebuilds.
   template <class T>
   Binding<T> bind(T& field) {
@@ -39,6 +48,7 @@ class Component {
  private:
   friend class ComponentStore;
   std::function<void()> invalidator_;
+  std::vector<Subscription> observations_;
 };
 
 }  // namespace platform::views

@@ -92,7 +92,7 @@ constexpr std::array recipes = {
     Recipe{"pin.fill", Base::pin, false, ""},
     Recipe{"plus", Base::glyph, false, "+"},
     Recipe{"plus.circle", Base::circle, false, "+"},
-    Recipe{"power", Base::glyph, false, "⏻"},
+    Recipe{"power", Base::circle, false, "|"},
     Recipe{"questionmark.circle", Base::circle, false, "?"},
     Recipe{"rectangle.and.hand.point.up.left", Base::glyph, false, "☝"},
     Recipe{"rectangle.split.2x1", Base::glyph, false, "◫"},

@@ -97,6 +97,8 @@ struct ViewHost::State {
   std::set<std::string> pressed;
   Scene scene;
   std::shared_ptr<InvalidationFlag> flag = std::make_shared<InvalidationFlag>();
+  std::function<void()> invalidate;
+  std::vector<Subscription> observations;
   int rebuilds = 0;
 
   void rebuild() {
@@ -201,12 +203,13 @@ ViewHost::ViewHost(Size size, std::function<View()> root, ColorScheme scheme) : 
   state_->size = size;
   state_->root = std::move(root);
   state_->scheme = scheme;
-  state_->components.setInvalidator([weak = std::weak_ptr<InvalidationFlag>(state_->flag)] {
+  state_->invalidate = [weak = std::weak_ptr<InvalidationFlag>(state_->flag)] {
     if (auto flag = weak.lock()) {
       flag->dirty = true;
       if (flag->callback) flag->callback();
     }
-  });
+  };
+  state_->components.setInvalidator(state_->invalidate);
 }
 
 ViewHost::~ViewHost() = default;
@@ -224,6 +227,9 @@ void ViewHost::rebuild() { state_->rebuild(); }
 bool ViewHost::needsRebuild() const { return state_->flag->dirty; }
 int ViewHost::rebuildCount() const { return state_->rebuilds; }
 void ViewHost::setOnInvalidate(std::function<void()> callback) { state_->flag->callback = std::move(callback); }
+void ViewHost::observe(ObservableObject& model) {
+  state_->observations.push_back(model.objectWillChange().subscribe(state_->invalidate, nullptr));
+}
 
 std::optional<Node> ViewHost::find(const By& q, bool includeHidden) {
   for (const auto& v : state_->visits())

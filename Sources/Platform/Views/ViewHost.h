@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "Platform/Foundation/Published.h"
 #include "Platform/Views/Color.h"
 #include "Platform/Views/Font.h"
 #include "Platform/Views/Geometry.h"
@@ -83,8 +84,12 @@ class ViewHost {
   // Whether a component asked for a rebuild; queries rebuild first anyway.
   bool needsRebuild() const;
   int rebuildCount() const;
-  // Called after a component asks for a rebuild (a window schedules a redraw).
+  // Called after a component or an observed model asks for a rebuild (a
+  // window schedules a redraw).
   void setOnInvalidate(std::function<void()> callback);
+  // Marks the tree for rebuilding whenever `model` announces a change, for
+  // the life of the host; the next query rebuilds.
+  void observe(ObservableObject& model);
 
   // Finding. Hidden nodes are skipped unless `includeHidden`.
   std::optional<Node> find(const By& query, bool includeHidden = false);

@@ -298,3 +298,45 @@ TEST(ViewHost, EnvironmentFlowsDown) {
   EXPECT_EQ(inherits->font->weight, FontWeight::bold);
   EXPECT_EQ(*inherits->foreground, Color::secondaryLabel.resolve(ColorScheme::dark, {}));
 }
+
+namespace {
+
+class Battery final : public platform::ObservableObject {
+ public:
+  platform::Published<int> level{this, 80};
+};
+
+class BatteryCard final : public Component {
+ public:
+  explicit BatteryCard(std::shared_ptr<Battery> battery) : battery_(std::move(battery)) { observe(*battery_); }
+  View body() override { return Text(std::to_string(battery_->level.get()) + "%"); }
+
+ private:
+  std::shared_ptr<Battery> battery_;
+};
+
+}  // namespace
+
+TEST(ViewHost, ObservedModelsMarkTheTreeForRebuilding) {
+  auto battery = std::make_shared<Battery>();
+  int announced = 0;
+  ViewHost host({200, 100}, [&battery] { return Text("Level " + std::to_string(battery->level.get())); });
+  host.observe(*battery);
+  host.setOnInvalidate([&announced] { ++announced; });
+  EXPECT_TRUE(host.find(By::text("Level 80")));
+  battery->level = 79;
+  EXPECT_TRUE(host.needsRebuild());
+  EXPECT_EQ(announced, 1);
+  EXPECT_TRUE(host.find(By::text("Level 79")));
+  battery->level = 79;  // no change, no rebuild
+  EXPECT_FALSE(host.needsRebuild());
+}
+
+TEST(ViewHost, ComponentsObserveTheirModels) {
+  auto battery = std::make_shared<Battery>();
+  ViewHost host({200, 100}, [&battery] { return component<BatteryCard>(battery); });
+  EXPECT_TRUE(host.find(By::text("80%")));
+  battery->level = 42;
+  EXPECT_TRUE(host.needsRebuild());
+  EXPECT_TRUE(host.find(By::text("42%")));
+}
