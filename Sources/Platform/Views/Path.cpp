@@ -38,10 +38,15 @@ Path& Path::close() {
 Path& Path::addRect(Rect r) {
   return moveTo({r.x, r.y}).lineTo({r.maxX(), r.y}).lineTo({r.maxX(), r.maxY()}).lineTo({r.x, r.maxY()}).close();
 }
-Path& Path::addRoundedRect(Rect r, double radius) {
-  const double k = std::clamp(radius, 0.0, std::min(r.width, r.height) / 2);
+Path& Path::addRoundedRect(Rect r, double radius, bool continuous) {
+  const double half = std::min(r.width, r.height) / 2;
+  double k = std::clamp(radius, 0.0, half);
   if (k <= 0) return addRect(r);
-  const double c = k * (1 - kappa);
+  double c = k * (1 - kappa);
+  if (continuous) {
+    k = std::min(k * 1.28, half);
+    c = k * 0.36;
+  }
   moveTo({r.x + k, r.y});
   lineTo({r.maxX() - k, r.y});
   curveTo({r.maxX() - c, r.y}, {r.maxX(), r.y + c}, {r.maxX(), r.y + k});

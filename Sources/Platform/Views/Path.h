@@ -22,13 +22,17 @@ class Path {
   Path& quadTo(Point control, Point to);
   Path& close();
   Path& addRect(Rect r);
-  // Corner radius clamped to half the shorter side.
-  Path& addRoundedRect(Rect r, double radius);
+  // Corner radius clamped to half the shorter side. Continuous corners start
+  // earlier and bend more gently than a quarter circle, as the platform draws
+  // its continuous rounded rectangles.
+  Path& addRoundedRect(Rect r, double radius, bool continuous = false);
   Path& addEllipse(Rect r);
   Path& addLines(const std::vector<Point>& points);
 
   static Path rect(Rect r) { return Path().addRect(r); }
-  static Path roundedRect(Rect r, double radius) { return Path().addRoundedRect(r, radius); }
+  static Path roundedRect(Rect r, double radius, bool continuous = false) {
+    return Path().addRoundedRect(r, radius, continuous);
+  }
   static Path ellipse(Rect r) { return Path().addEllipse(r); }
 
   const std::vector<Element>& elements() const { return elements_; }

@@ -211,7 +211,7 @@ LinearGradient::LinearGradient(std::vector<Color> colors, UnitPoint start, UnitP
 Path Shape::path(Rect r) const {
   switch (kind) {
     case Kind::rectangle: return Path::rect(r);
-    case Kind::roundedRectangle: return Path::roundedRect(r, cornerRadius);
+    case Kind::roundedRectangle: return Path::roundedRect(r, cornerRadius, style == CornerStyle::continuous);
     case Kind::capsule: return Path::roundedRect(r, std::min(r.width, r.height) / 2);
     case Kind::circle: {
       const double d = std::min(r.width, r.height);

@@ -2,9 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <set>
 #include <sstream>
 
@@ -17,7 +18,6 @@ namespace {
 
 // Every "name"_symbol written in the product's sources, with where it is.
 std::map<std::string, std::string> symbolNamesInSources() {
-  const std::regex literal(R"re("([^"\\]+)"_symbol)re");
   std::map<std::string, std::string> found;
   for (const auto& entry : std::filesystem::recursive_directory_iterator(std::string(POMMELBOX_SOURCE_DIR) + "/Sources")) {
     const auto ext = entry.path().extension();
@@ -26,8 +26,18 @@ std::map<std::string, std::string> symbolNamesInSources() {
     std::stringstream text;
     text << in.rdbuf();
     const std::string content = text.str();
-    for (std::sregex_iterator it(content.begin(), content.end(), literal), end; it != end; ++it)
-      found.emplace((*it)[1], entry.path().lexically_relative(POMMELBOX_SOURCE_DIR).string());
+    const std::string suffix = "\"_symbol";
+    for (auto at = content.find(suffix); at != std::string::npos; at = content.find(suffix, at + 1)) {
+      const auto open = content.rfind('"', at - 1);
+      if (open == std::string::npos) continue;
+      const std::string name = content.substr(open + 1, at - open - 1);
+      // Symbol names are dotted words; anything else is not a literal (the
+      // operator's own declaration, a quote further back).
+      const bool plausible = !name.empty() && std::all_of(name.begin(), name.end(), [](char c) {
+        return std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '-' || c == '_';
+      });
+      if (plausible) found.emplace(name, entry.path().lexically_relative(POMMELBOX_SOURCE_DIR).string());
+    }
   }
   return found;
 }

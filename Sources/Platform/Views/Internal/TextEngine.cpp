@@ -68,7 +68,10 @@ TextEngine& TextEngine::current() {
 }
 
 TextEngine::TextEngine() {
-  context_ = pango_font_map_create_context(pango_cairo_font_map_get_default());
+  // A font map of our own, released with the engine, so the font caches go
+  // with it instead of living on in the thread's default map.
+  fontMap_ = pango_cairo_font_map_new();
+  context_ = pango_font_map_create_context(fontMap_);
   // Unhinted metrics keep a layout the same size at every scale, so a
   // measurement made without a surface matches the drawing at 1× and 2×.
   cairo_font_options_t* options = cairo_font_options_create();
@@ -83,6 +86,7 @@ TextEngine::TextEngine() {
 TextEngine::~TextEngine() {
   clear();
   g_object_unref(context_);
+  g_object_unref(fontMap_);
 }
 
 void TextEngine::clear() {
@@ -144,3 +148,12 @@ double TextEngine::lineHeight(const Font& font) {
 }
 
 }  // namespace platform::views::detail
+
+#if defined(__SANITIZE_ADDRESS__)
+// Pango matches fonts on a worker thread of its own and keeps fontconfig's
+// font sets in caches that are never torn down; the leak checker would report
+// them in every program that draws text. Only allocations made inside
+// fontconfig are excused, so a layout or surface of ours left behind is still
+// reported.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+#endif

@@ -52,6 +52,7 @@ class TextEngine {
   const Entry& entry(const TextKey& key);
   void clear();
 
+  PangoFontMap* fontMap_ = nullptr;
   PangoContext* context_ = nullptr;
   std::unordered_map<TextKey, Entry, TextKeyHash> cache_;
   std::unordered_map<double, double> lineHeights_;
