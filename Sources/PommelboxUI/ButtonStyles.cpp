@@ -10,11 +10,11 @@ const Shape face = RoundedRectangle(9, CornerStyle::continuous);
 
 View PrimaryButtonStyle::makeBody(const ButtonStyleConfiguration& c) const {
   return c.label.font(Font::system(13, FontWeight::semibold))
-      .foreground(Color::whiteColor)
+      .foreground(Color::white)
       .padding(Edges::horizontal, 16)
       .padding(Edges::vertical, 8)
-      .background(face.fill(LinearGradient({Design::blue, Design::violet}, UnitPoint::topLeading(),
-                                            UnitPoint::bottomTrailing())))
+      .background(face.fill(LinearGradient({Design::blue, Design::violet}, UnitPoint::topLeading,
+                                            UnitPoint::bottomTrailing)))
       .opacity(!c.isEnabled ? 0.4 : c.isPressed ? 0.8 : 1);
 }
 

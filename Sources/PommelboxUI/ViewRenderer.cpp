@@ -10,7 +10,7 @@ std::optional<RenderedImage> ViewRenderer::image(const View& of, Size size, bool
   const ColorScheme scheme = dark ? ColorScheme::dark : ColorScheme::light;
   // The scheme is set outermost so the background resolves under it too.
   const View wrapped =
-      of.frame(size.width, size.height, Alignment::center()).background(Color::windowBackground).colorScheme(scheme);
+      of.frame(size.width, size.height, Alignment::center).background(Color::windowBackground).colorScheme(scheme);
   return renderOffscreen(wrapped, size, scheme, backingScale);
 }
 

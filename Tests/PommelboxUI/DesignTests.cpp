@@ -28,7 +28,7 @@ struct StyleCase {
 
 const StyleCase styleCases[] = {
     {"primary", std::make_shared<PrimaryButtonStyle>(), 13, FontWeight::semibold, 16, 8,
-     Color::whiteColor},
+     Color::white},
     {"secondary", std::make_shared<SecondaryButtonStyle>(), 13, FontWeight::medium, 14, 7,
      Color::primary},
     {"outline", std::make_shared<OutlineButtonStyle>(), 13, FontWeight::semibold, 16, 8,

@@ -51,10 +51,12 @@ TEST(ViewRenderer, WritesTheGalleryInBothAppearancesAndScales) {
       std::ofstream(folder / name, std::ios::binary)
           .write(reinterpret_cast<const char*>(png->data()), static_cast<std::streamsize>(png->size()));
     }
-    const auto alert = ViewRenderer::png(gallery::pageWithAlert(model), size, dark);
-    ASSERT_TRUE(alert);
-    std::ofstream(folder / (std::string("gallery-alert-") + (dark ? "dark" : "light") + ".png"), std::ios::binary)
-        .write(reinterpret_cast<const char*>(alert->data()), static_cast<std::streamsize>(alert->size()));
+    for (auto [name, view] : {std::pair{"alert", gallery::pageWithAlert(model)}, {"sheet", gallery::pageWithSheet(model)}}) {
+      const auto png = ViewRenderer::png(view, size, dark);
+      ASSERT_TRUE(png);
+      std::ofstream(folder / (std::string("gallery-") + name + "-" + (dark ? "dark" : "light") + ".png"), std::ios::binary)
+          .write(reinterpret_cast<const char*>(png->data()), static_cast<std::streamsize>(png->size()));
+    }
   }
 }
 
@@ -76,6 +78,16 @@ TEST(ViewRenderer, CornersShowTheWindowBackgroundOfTheAppearance) {
         if (channelDistance(light->pixel(x, y), dark->pixel(x, y)) > 60) ++differing;
     EXPECT_GT(differing, 1000);
   }
+}
+
+TEST(ViewRenderer, SheetsAndAlertsDimTheirParent) {
+  gallery::Model model;
+  const auto plain = ViewRenderer::image(gallery::page(model), {940, 720}, false);
+  const auto covered = ViewRenderer::image(gallery::pageWithAlert(model), {940, 720}, false);
+  ASSERT_TRUE(plain && covered);
+  // A corner far from the alert: the window background, dimmed.
+  EXPECT_EQ(channelDistance(plain->pixel(2, 2), lightWindow), 0);
+  EXPECT_LT(covered->pixel(2, 2).red, lightWindow.red - 0.1);
 }
 
 TEST(ViewRenderer, KoreanTextDrawsWithoutMissingGlyphs) {

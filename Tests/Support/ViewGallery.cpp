@@ -13,7 +13,7 @@ View section(const std::string& title, std::vector<View> rows) {
                 {Text(title).font(TextStyle::headline),
                  VStack(HAlign::leading, 8, std::move(rows))
                      .padding(10)
-                     .frame({.maxWidth = infinity, .alignment = Alignment::leading()})
+                     .frame({.maxWidth = infinity, .alignment = Alignment::leading})
                      .background(RoundedRectangle(8, CornerStyle::continuous).fill(Color::primary.opacity(0.05)))});
 }
 
@@ -33,7 +33,7 @@ View textColumn() {
       Text("Footnote monospaced 0123").font(TextStyle::footnote).monospaced(),
       Text("한국어 입력기와 오타 교정").font(Font::system(15, FontWeight::semibold)),
       Text("A longer paragraph wraps to the width it is offered and keeps going on the next line.")
-          .frame({.width = 220, .alignment = Alignment::leading()}),
+          .frame({.width = 220, .alignment = Alignment::leading}),
       Text("A line cut short at the end because it has a limit of one line").lineLimit(1).frame({.width = 220}),
       Label("Label with a symbol", "checkmark.circle.fill"_symbol).foreground(Color::green),
       Label("Warning in orange", "exclamationmark.triangle"_symbol).font(TextStyle::callout).foreground(Color::orange),
@@ -72,7 +72,7 @@ View controlsColumn(Model& m) {
 }
 
 View shapesColumn() {
-  const LinearGradient gradient({Color::blue, Color::purple}, UnitPoint::topLeading(), UnitPoint::bottomTrailing());
+  const LinearGradient gradient({Color::blue, Color::purple}, UnitPoint::topLeading, UnitPoint::bottomTrailing);
   return section("Shapes and drawing", {
       HStack({Rectangle().fill(Color::red).frame(24, 24),
               RoundedRectangle(8, CornerStyle::continuous).fill(gradient).frame(40, 24),
@@ -124,6 +124,17 @@ View page(Model& model) {
 View pageWithAlert(Model& model) {
   return page(model).alert(true, Alert{"Delete this rule?", "This cannot be undone.",
                                        {{"Cancel", {}, ButtonRole::cancel}, {"Delete", {}, ButtonRole::destructive}}});
+}
+
+View pageWithSheet(Model& model) {
+  return page(model).sheet(true, VStack(HAlign::leading, 12,
+                                        {Text("Add rule").font(TextStyle::title3).bold(),
+                                         Picker("Trigger", Binding<std::string>::constant("rc"),
+                                                {{"rc", "Right Command"}, {"ro", "Right Option"}}),
+                                         HStack({Spacer(), Button("Cancel", [] {}),
+                                                 Button("Add", [] {}).buttonStyle(BorderedProminentButtonStyle{})})})
+                                     .padding(20)
+                                     .frame({.width = 360}));
 }
 
 }  // namespace gallery

@@ -22,5 +22,7 @@ struct Model {
 platform::views::View page(Model& model);
 // The page with an alert up over it.
 platform::views::View pageWithAlert(Model& model);
+// The page with a sheet hanging over it.
+platform::views::View pageWithSheet(Model& model);
 
 }  // namespace gallery

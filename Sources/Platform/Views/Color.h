@@ -59,7 +59,7 @@ class Color {
     c.rgba_ = {red, green, blue, alpha};
     return c;
   }
-  static constexpr Color white(double white, double alpha = 1) { return sRGB(white, white, white, alpha); }
+  static constexpr Color grayscale(double level, double alpha = 1) { return sRGB(level, level, level, alpha); }
 
   // Multiplies the colour's own alpha, as the platform's `opacity(_:)` does.
   constexpr Color opacity(double value) const {
@@ -96,8 +96,8 @@ class Color {
   static const Color gray;
   static const Color purple;
   static const Color pink;
-  static const Color whiteColor;
-  static const Color blackColor;
+  static const Color white;
+  static const Color black;
   static const Color clear;
 
  private:
@@ -126,8 +126,8 @@ inline constexpr Color Color::yellow{SemanticColor::systemYellow};
 inline constexpr Color Color::gray{SemanticColor::systemGray};
 inline constexpr Color Color::purple{SemanticColor::systemPurple};
 inline constexpr Color Color::pink{SemanticColor::systemPink};
-inline constexpr Color Color::whiteColor{SemanticColor::white};
-inline constexpr Color Color::blackColor{SemanticColor::black};
+inline constexpr Color Color::white{SemanticColor::white};
+inline constexpr Color Color::black{SemanticColor::black};
 inline constexpr Color Color::clear{SemanticColor::clear};
 
 }  // namespace platform::views

@@ -85,33 +85,53 @@ struct Alignment {
   HAlign horizontal = HAlign::center;
   VAlign vertical = VAlign::center;
 
-  static constexpr Alignment center() { return {}; }
-  static constexpr Alignment leading() { return {HAlign::leading, VAlign::center}; }
-  static constexpr Alignment trailing() { return {HAlign::trailing, VAlign::center}; }
-  static constexpr Alignment top() { return {HAlign::center, VAlign::top}; }
-  static constexpr Alignment bottom() { return {HAlign::center, VAlign::bottom}; }
-  static constexpr Alignment topLeading() { return {HAlign::leading, VAlign::top}; }
-  static constexpr Alignment topTrailing() { return {HAlign::trailing, VAlign::top}; }
-  static constexpr Alignment bottomLeading() { return {HAlign::leading, VAlign::bottom}; }
-  static constexpr Alignment bottomTrailing() { return {HAlign::trailing, VAlign::bottom}; }
+  static const Alignment center;
+  static const Alignment leading;
+  static const Alignment trailing;
+  static const Alignment top;
+  static const Alignment bottom;
+  static const Alignment topLeading;
+  static const Alignment topTrailing;
+  static const Alignment bottomLeading;
+  static const Alignment bottomTrailing;
   bool operator==(const Alignment&) const = default;
 };
+
+inline constexpr Alignment Alignment::center{HAlign::center, VAlign::center};
+inline constexpr Alignment Alignment::leading{HAlign::leading, VAlign::center};
+inline constexpr Alignment Alignment::trailing{HAlign::trailing, VAlign::center};
+inline constexpr Alignment Alignment::top{HAlign::center, VAlign::top};
+inline constexpr Alignment Alignment::bottom{HAlign::center, VAlign::bottom};
+inline constexpr Alignment Alignment::topLeading{HAlign::leading, VAlign::top};
+inline constexpr Alignment Alignment::topTrailing{HAlign::trailing, VAlign::top};
+inline constexpr Alignment Alignment::bottomLeading{HAlign::leading, VAlign::bottom};
+inline constexpr Alignment Alignment::bottomTrailing{HAlign::trailing, VAlign::bottom};
 
 // A point in a rectangle given as fractions of its size (gradients).
 struct UnitPoint {
   double x = 0.5;
   double y = 0.5;
 
-  static constexpr UnitPoint topLeading() { return {0, 0}; }
-  static constexpr UnitPoint top() { return {0.5, 0}; }
-  static constexpr UnitPoint topTrailing() { return {1, 0}; }
-  static constexpr UnitPoint leading() { return {0, 0.5}; }
-  static constexpr UnitPoint center() { return {0.5, 0.5}; }
-  static constexpr UnitPoint trailing() { return {1, 0.5}; }
-  static constexpr UnitPoint bottomLeading() { return {0, 1}; }
-  static constexpr UnitPoint bottom() { return {0.5, 1}; }
-  static constexpr UnitPoint bottomTrailing() { return {1, 1}; }
+  static const UnitPoint topLeading;
+  static const UnitPoint top;
+  static const UnitPoint topTrailing;
+  static const UnitPoint leading;
+  static const UnitPoint center;
+  static const UnitPoint trailing;
+  static const UnitPoint bottomLeading;
+  static const UnitPoint bottom;
+  static const UnitPoint bottomTrailing;
   bool operator==(const UnitPoint&) const = default;
 };
+
+inline constexpr UnitPoint UnitPoint::topLeading{0, 0};
+inline constexpr UnitPoint UnitPoint::top{0.5, 0};
+inline constexpr UnitPoint UnitPoint::topTrailing{1, 0};
+inline constexpr UnitPoint UnitPoint::leading{0, 0.5};
+inline constexpr UnitPoint UnitPoint::center{0.5, 0.5};
+inline constexpr UnitPoint UnitPoint::trailing{1, 0.5};
+inline constexpr UnitPoint UnitPoint::bottomLeading{0, 1};
+inline constexpr UnitPoint UnitPoint::bottom{0.5, 1};
+inline constexpr UnitPoint UnitPoint::bottomTrailing{1, 1};
 
 }  // namespace platform::views

@@ -23,8 +23,8 @@ struct GradientStop {
 
 struct LinearGradient {
   std::vector<GradientStop> stops;
-  UnitPoint startPoint = UnitPoint::top();
-  UnitPoint endPoint = UnitPoint::bottom();
+  UnitPoint startPoint = UnitPoint::top;
+  UnitPoint endPoint = UnitPoint::bottom;
 
   // Evenly spaced colours.
   LinearGradient(std::vector<Color> colors, UnitPoint start, UnitPoint end);

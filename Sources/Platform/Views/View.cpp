@@ -14,7 +14,11 @@ View withEnvironment(const View& content, std::function<void(Environment&)> chan
 }
 }  // namespace
 
-View::View() : node_(std::make_shared<const ViewNode>(ViewNode{EmptyData{}})) {}
+View::View() {
+  // Empty views are everywhere (conditional rows); they share one node.
+  static const auto empty = std::make_shared<const ViewNode>(ViewNode{EmptyData{}});
+  node_ = empty;
+}
 
 View::View(Color color) : View(Rectangle().fill(color)) {}
 
@@ -152,7 +156,7 @@ View HStack(std::vector<View> children) { return HStack(VAlign::center, defaultS
 View ZStack(Alignment alignment, std::vector<View> children) {
   return makeView(ZStackData{alignment, std::move(children)});
 }
-View ZStack(std::vector<View> children) { return ZStack(Alignment::center(), std::move(children)); }
+View ZStack(std::vector<View> children) { return ZStack(Alignment::center, std::move(children)); }
 View Group(std::vector<View> children) { return makeView(GroupData{std::move(children)}); }
 
 View Grid(std::vector<GridRow> rows, Alignment alignment, double horizontalSpacing, double verticalSpacing) {

@@ -45,7 +45,7 @@ struct Frame {
   std::optional<double> minHeight;
   std::optional<double> idealHeight;
   std::optional<double> maxHeight;
-  Alignment alignment = Alignment::center();
+  Alignment alignment = Alignment::center;
 };
 
 struct AlertButton {
@@ -70,16 +70,16 @@ class View {
   View padding(double length = 16) const;
   View padding(Edges edges, double length = 16) const;
   View padding(EdgeInsets insets) const;
-  View frame(double width, double height, Alignment alignment = Alignment::center()) const;
+  View frame(double width, double height, Alignment alignment = Alignment::center) const;
   View frame(const Frame& frame) const;
   View fixedSize(bool horizontal = true, bool vertical = true) const;
   View layoutPriority(double priority) const;
   View offset(double x, double y) const;
 
   // Layers and drawing.
-  View background(View layer, Alignment alignment = Alignment::center()) const;
+  View background(View layer, Alignment alignment = Alignment::center) const;
   View background(Color color) const;
-  View overlay(View layer, Alignment alignment = Alignment::center()) const;
+  View overlay(View layer, Alignment alignment = Alignment::center) const;
   View opacity(double value) const;
   View clipShape(Shape shape) const;
   View cornerRadius(double radius) const;
@@ -212,7 +212,7 @@ struct GridRow {
   GridRow(std::vector<View> c) : cells(std::move(c)) {}  // NOLINT: rows are written as braced lists
 };
 // Columns as wide as their widest cell; cells aligned by `alignment`.
-View Grid(std::vector<GridRow> rows, Alignment alignment = Alignment::leading(), double horizontalSpacing = defaultSpacing,
+View Grid(std::vector<GridRow> rows, Alignment alignment = Alignment::leading, double horizontalSpacing = defaultSpacing,
           double verticalSpacing = defaultSpacing);
 
 View ScrollView(View content, Axis axis = Axis::vertical, bool showsIndicators = true);

@@ -16,7 +16,7 @@ namespace {
 // The root sits at the top-left of the room so frames read as offsets.
 Rect frameIn(Size room, const std::function<View()>& build, const std::string& identifier) {
   ViewHost host(room, [&build] { return build().frame({.maxWidth = infinity, .maxHeight = infinity,
-                                                         .alignment = Alignment::topLeading()}); });
+                                                         .alignment = Alignment::topLeading}); });
   const auto node = host.find(By::identifier(identifier));
   EXPECT_TRUE(node) << identifier;
   return node ? node->frame : Rect{};
@@ -81,7 +81,7 @@ const LayoutCase cases[] = {
      "f", {0, 0, 120, 20}},
     {"frame alignment places the child", {300, 300},
      [] {
-       return box(20, 20, "child").frame({.width = 100, .height = 60, .alignment = Alignment::bottomTrailing()});
+       return box(20, 20, "child").frame({.width = 100, .height = 60, .alignment = Alignment::bottomTrailing});
      },
      "child", {80, 40, 20, 20}},
     {"ideal width answers an ideal proposal", {300, 300},
@@ -95,14 +95,14 @@ const LayoutCase cases[] = {
     {"background is sized to its content", {300, 300},
      [] { return box(30, 20, "content").background(flexible("bg")); }, "bg", {0, 0, 30, 20}},
     {"overlay aligned to a corner", {300, 300},
-     [] { return box(60, 40, "content").overlay(box(10, 10, "badge"), Alignment::topTrailing()); }, "badge",
+     [] { return box(60, 40, "content").overlay(box(10, 10, "badge"), Alignment::topTrailing); }, "badge",
      {50, 0, 10, 10}},
     {"zstack centres by default", {300, 300},
      [] { return ZStack({box(60, 40, "big"), box(20, 10, "small")}); }, "small", {20, 15, 20, 10}},
     {"grid columns are as wide as their widest cell", {300, 300},
      [] {
        return Grid({GridRow({box(30, 10, "a"), box(10, 10, "b")}), GridRow({box(50, 10, "c"), box(20, 10, "d")})},
-                   Alignment::leading(), 4, 2);
+                   Alignment::leading, 4, 2);
      },
      "b", {54, 0, 10, 10}},
     {"divider spans a vertical stack", {200, 100},

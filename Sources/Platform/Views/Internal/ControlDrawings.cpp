@@ -12,8 +12,8 @@ Drawing switchControl(bool on) {
     g.fill(Path::roundedRect(track, s.height / 2), on ? Fill(Color::accentColor) : Fill(Color::tertiaryLabel.opacity(0.6)));
     const double d = s.height - 2;
     const Rect knob{on ? s.width - d - 1 : 1, 1, d, d};
-    g.fill(Path::ellipse(knob), Color::white(0.98));
-    g.stroke(Path::ellipse(knob), Color::blackColor.opacity(0.12), 0.5);
+    g.fill(Path::ellipse(knob), Color::grayscale(0.98));
+    g.stroke(Path::ellipse(knob), Color::black.opacity(0.12), 0.5);
   };
 }
 
@@ -25,7 +25,7 @@ Drawing checkbox(bool on) {
       Path tick;
       tick.moveTo({s.width * 0.25, s.height * 0.52}).lineTo({s.width * 0.43, s.height * 0.7}).lineTo(
           {s.width * 0.76, s.height * 0.3});
-      g.stroke(tick, Color::whiteColor, 1.8);
+      g.stroke(tick, Color::white, 1.8);
     } else {
       g.fill(Path::roundedRect(box, 3), Color::controlBackground);
       g.stroke(Path::roundedRect(box, 3), Color::tertiaryLabel, 1);
@@ -39,7 +39,7 @@ Drawing radio(bool on) {
     if (on) {
       g.fill(Path::ellipse(circle), Color::accentColor);
       const double d = s.width * 0.38;
-      g.fill(Path::ellipse({(s.width - d) / 2, (s.height - d) / 2, d, d}), Color::whiteColor);
+      g.fill(Path::ellipse({(s.width - d) / 2, (s.height - d) / 2, d, d}), Color::white);
     } else {
       g.fill(Path::ellipse(circle), Color::controlBackground);
       g.stroke(Path::ellipse(circle), Color::tertiaryLabel, 1);
@@ -80,8 +80,8 @@ Drawing slider(double fraction) {
     g.fill(Path::roundedRect({0, y - 2, s.width, 4}, 2), Color::tertiaryLabel.opacity(0.7));
     g.fill(Path::roundedRect({0, y - 2, x, 4}, 2), Color::accentColor);
     const Rect k{x - knob / 2, y - knob / 2, knob, knob};
-    g.fill(Path::ellipse(k), Color::white(0.98));
-    g.stroke(Path::ellipse(k), Color::blackColor.opacity(0.2), 0.5);
+    g.fill(Path::ellipse(k), Color::grayscale(0.98));
+    g.stroke(Path::ellipse(k), Color::black.opacity(0.2), 0.5);
   };
 }
 

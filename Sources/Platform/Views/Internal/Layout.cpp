@@ -325,7 +325,7 @@ Size FixedSizeElement::sizeThatFits(ProposedSize p) { return children.front()->m
 
 void FixedSizeElement::placeChildren(Rect r, ProposedSize p) {
   const ProposedSize cp = childProposal(p);
-  children.front()->place(aligned(r, children.front()->measure(cp), Alignment::center()), cp);
+  children.front()->place(aligned(r, children.front()->measure(cp), Alignment::center), cp);
 }
 
 Size LayerElement::sizeThatFits(ProposedSize p) { return children[behind ? 1 : 0]->measure(p); }

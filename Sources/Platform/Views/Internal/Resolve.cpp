@@ -122,7 +122,7 @@ View pickerBody(const PickerData& d, const Environment& env) {
       for (const auto& option : d.options) layers.push_back(Text(option).hidden());
       layers.push_back(Text(selected ? d.options[*selected] : std::string()));
       control = HStack(VAlign::center, 4,
-                       {ZStack(Alignment::leading(), std::move(layers)).lineLimit(1), Spacer(0),
+                       {ZStack(Alignment::leading, std::move(layers)).lineLimit(1), Spacer(0),
                         Canvas(drawings::popUpChevrons()).frame(7, 12)})
                     .padding(EdgeInsets{3, 8, 3, 6})
                     .background(RoundedRectangle(5).fill(Color::control))
@@ -158,10 +158,10 @@ View textFieldBody(const TextFieldData& d, const Environment& env) {
   View text = Text(empty ? d.placeholder : value).foreground(empty ? Color::tertiaryLabel : Color::label);
   Frame f;
   f.maxWidth = infinity;
-  f.alignment = Alignment::leading();
+  f.alignment = Alignment::leading;
   if (d.multiline) {
     f.maxHeight = infinity;
-    f.alignment = Alignment::topLeading();
+    f.alignment = Alignment::topLeading;
     f.minHeight = 40;
   } else {
     text = text.lineLimit(1);
@@ -445,14 +445,14 @@ View BorderedButtonStyle::makeBody(const ButtonStyleConfiguration& c) const {
       .padding(EdgeInsets{3, 10, 3, 10})
       .frame({.minHeight = 22})
       .background(ZStack({face.fill(Color::control),
-                          c.isPressed ? View(face.fill(Color::blackColor.opacity(0.12))) : EmptyView()}))
+                          c.isPressed ? View(face.fill(Color::black.opacity(0.12))) : EmptyView()}))
       .overlay(face.strokeBorder(Color::separator, 1))
       .opacity(c.isEnabled ? 1 : 0.5);
 }
 
 View BorderedProminentButtonStyle::makeBody(const ButtonStyleConfiguration& c) const {
   return c.label.lineLimit(1)
-      .foreground(Color::whiteColor)
+      .foreground(Color::white)
       .padding(EdgeInsets{3, 10, 3, 10})
       .frame({.minHeight = 22})
       .background(RoundedRectangle(5).fill(c.role == ButtonRole::destructive ? Color::red : Color::accentColor))
