@@ -11,6 +11,10 @@ namespace platform::views {
 
 inline constexpr double infinity = std::numeric_limits<double>::infinity();
 
+// `value` kept within [lo, hi]; unlike std::clamp defined for any bounds (lo
+// wins when they cross), since bounds come from callers' data.
+constexpr double bounded(double value, double lo, double hi) { return std::max(lo, std::min(value, hi)); }
+
 struct Point {
   double x = 0;
   double y = 0;

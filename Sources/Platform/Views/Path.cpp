@@ -40,8 +40,8 @@ Path& Path::addRect(Rect r) {
 }
 Path& Path::addRoundedRect(Rect r, double radius, bool continuous) {
   const double half = std::min(r.width, r.height) / 2;
-  double k = std::clamp(radius, 0.0, half);
-  if (k <= 0) return addRect(r);
+  double k = std::min(std::max(radius, 0.0), half);
+  if (!(k > 0)) return addRect(r);
   double c = k * (1 - kappa);
   if (continuous) {
     k = std::min(k * 1.28, half);

@@ -311,9 +311,9 @@ bool ViewHost::submit(const By& q) {
 bool ViewHost::slide(const By& q, double value) {
   return state_->act<SliderData>(q, [value](SliderData& d) {
     if (!std::isfinite(value)) return false;
-    double v = std::clamp(value, d.minimum, d.maximum);
+    double v = bounded(value, d.minimum, d.maximum);
     if (d.step && *d.step > 0)
-      v = std::clamp(d.minimum + std::round((v - d.minimum) / *d.step) * *d.step, d.minimum, d.maximum);
+      v = bounded(d.minimum + std::round((v - d.minimum) / *d.step) * *d.step, d.minimum, d.maximum);
     d.value.set(v);
     return true;
   });
@@ -321,14 +321,14 @@ bool ViewHost::slide(const By& q, double value) {
 
 bool ViewHost::increment(const By& q) {
   return state_->act<StepperData>(q, [](StepperData& d) {
-    d.set(std::clamp(d.get() + d.step, d.minimum, d.maximum));
+    d.set(bounded(d.get() + d.step, d.minimum, d.maximum));
     return true;
   });
 }
 
 bool ViewHost::decrement(const By& q) {
   return state_->act<StepperData>(q, [](StepperData& d) {
-    d.set(std::clamp(d.get() - d.step, d.minimum, d.maximum));
+    d.set(bounded(d.get() - d.step, d.minimum, d.maximum));
     return true;
   });
 }

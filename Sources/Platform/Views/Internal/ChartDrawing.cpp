@@ -12,13 +12,17 @@ namespace platform::views::detail {
 namespace {
 
 std::pair<double, double> extent(const std::vector<ChartMark>& marks, bool x, const ChartAxis& axis) {
-  if (axis.domain) return *axis.domain;
-  if (marks.empty()) return {0, 1};
-  double lo = x ? marks.front().x : marks.front().y, hi = lo;
+  if (axis.domain && std::isfinite(axis.domain->first) && std::isfinite(axis.domain->second) &&
+      axis.domain->second > axis.domain->first)
+    return *axis.domain;
+  double lo = infinity, hi = -infinity;
   for (const auto& m : marks) {
-    lo = std::min(lo, x ? m.x : m.y);
-    hi = std::max(hi, x ? m.x : m.y);
+    const double v = x ? m.x : m.y;
+    if (!std::isfinite(v)) continue;
+    lo = std::min(lo, v);
+    hi = std::max(hi, v);
   }
+  if (lo > hi) return {0, 1};
   if (hi == lo) {
     lo -= 1;
     hi += 1;
@@ -39,7 +43,13 @@ std::vector<double> ticks(double lo, double hi, int desired) {
       break;
     }
   std::vector<double> result;
-  for (double v = std::ceil(lo / step - 1e-9) * step; v <= hi + step * 1e-9; v += step) result.push_back(v);
+  // Counted, not stepped: at large magnitudes adding the step may not move v.
+  const double first = std::ceil(lo / step - 1e-9);
+  for (int i = 0; i < 64; ++i) {
+    const double v = (first + i) * step;
+    if (!(v <= hi + step * 1e-9)) break;
+    result.push_back(v);
+  }
   return result;
 }
 
@@ -86,7 +96,8 @@ void drawChart(GraphicsContext& g, const ChartData& data, Size size) {
   }
 
   std::map<ChartMark::Kind, std::vector<ChartMark>> byKind;
-  for (const auto& m : data.marks) byKind[m.kind].push_back(m);
+  for (const auto& m : data.marks)
+    if (std::isfinite(m.x) && std::isfinite(m.y)) byKind[m.kind].push_back(m);
   for (auto& [kind, marks] : byKind)
     std::stable_sort(marks.begin(), marks.end(), [](const ChartMark& a, const ChartMark& b) { return a.x < b.x; });
 

@@ -136,6 +136,7 @@ std::vector<StackElement::Share> StackElement::distribute(ProposedSize p) {
   for (std::size_t i = 0; i < n; ++i) {
     minimum[i] = along(axis, children[i]->measure(proposal(axis, 0.0, acrossProposal)));
     flexibility[i] = along(axis, children[i]->measure(proposal(axis, infinity, acrossProposal))) - minimum[i];
+    if (std::isnan(flexibility[i])) flexibility[i] = infinity;
   }
   std::vector<std::size_t> order(n);
   std::iota(order.begin(), order.end(), 0);
@@ -149,7 +150,7 @@ std::vector<StackElement::Share> StackElement::distribute(ProposedSize p) {
   std::size_t start = 0;
   while (start < n) {
     const double priority = children[order[start]]->layoutPriority;
-    std::size_t end = start;
+    std::size_t end = start + 1;
     while (end < n && children[order[end]]->layoutPriority == priority) ++end;
     double reserved = 0;
     for (std::size_t j = end; j < n; ++j) reserved += minimum[order[j]];

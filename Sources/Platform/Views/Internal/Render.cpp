@@ -14,7 +14,25 @@ namespace platform::views::detail {
 
 void setSource(cairo_t* cr, RGBA c) { cairo_set_source_rgba(cr, c.red, c.green, c.blue, c.alpha); }
 
+namespace {
+bool finite(Point p) { return std::isfinite(p.x) && std::isfinite(p.y); }
+bool finite(Rect r) { return std::isfinite(r.x) && std::isfinite(r.y) && std::isfinite(r.width) && std::isfinite(r.height); }
+}  // namespace
+
 void appendPath(cairo_t* cr, const Path& path) {
+  // Cairo stops drawing for good once it is handed a non-finite coordinate,
+  // so one bad point from a canvas would blank the rest of the image.
+  for (const auto& element : path.elements()) {
+    const bool ok = std::visit(
+        [](const auto& e) {
+          using E = std::decay_t<decltype(e)>;
+          if constexpr (std::is_same_v<E, Path::CurveTo>) return finite(e.control1) && finite(e.control2) && finite(e.to);
+          else if constexpr (std::is_same_v<E, Path::Close>) return true;
+          else return finite(e.to);
+        },
+        element);
+    if (!ok) return;
+  }
   for (const auto& element : path.elements()) {
     std::visit(
         [cr](const auto& e) {
@@ -49,7 +67,7 @@ void setSource(cairo_t* cr, const Fill& fill, const Environment& env, Rect bound
 // ---- Elements -------------------------------------------------------------
 
 void Element::render(Painter& p) const {
-  if (hidden || opacity <= 0) return;
+  if (hidden || opacity <= 0 || !finite(frame)) return;
   cairo_t* cr = p.cr;
   cairo_save(cr);
   if (clip) {
@@ -206,6 +224,7 @@ void GraphicsContext::stroke(const Path& path, const Fill& f, double lineWidth) 
 }
 
 void GraphicsContext::drawText(const std::string& text, Point at, Font font, Color color) {
+  if (!finite(at) || !(font.size > 0) || !std::isfinite(font.size)) return;
   PangoLayout* layout = TextEngine::current().layout({text, font});
   painter_.unknownGlyphs += pango_layout_get_unknown_glyphs_count(layout);
   cairo_t* cr = painter_.cr;

@@ -64,6 +64,21 @@ std::unique_ptr<E> make(const Environment& env, const std::string& path, Role ro
   return e;
 }
 
+// Sizes from callers' data: a NaN or negative length means none, so one bad
+// value cannot spread through a stack and blank a whole pane.
+std::optional<double> length(std::optional<double> v) {
+  if (!v || std::isnan(*v)) return std::nullopt;
+  return std::max(0.0, *v);
+}
+double length(double v, double fallback = 0) { return std::isnan(v) ? fallback : std::max(0.0, v); }
+
+Frame sanitized(Frame f) {
+  for (auto* v : {&f.width, &f.height, &f.minWidth, &f.idealWidth, &f.maxWidth, &f.minHeight, &f.idealHeight,
+                  &f.maxHeight})
+    *v = length(*v);
+  return f;
+}
+
 std::string withIdentity(const std::string& path, const std::string& identity) {
   const auto slash = path.rfind('/');
   return (slash == std::string::npos ? std::string() : path.substr(0, slash + 1)) + "#" + identity;
@@ -136,7 +151,8 @@ View pickerBody(const PickerData& d, const Environment& env) {
 
 View sliderBody(const SliderData& d, const Environment& env) {
   const double span = d.maximum - d.minimum;
-  const double fraction = span > 0 ? std::clamp((d.value.get() - d.minimum) / span, 0.0, 1.0) : 0.0;
+  const double position = (d.value.get() - d.minimum) / span;
+  const double fraction = span > 0 && !std::isnan(position) ? std::clamp(position, 0.0, 1.0) : 0.0;
   Frame f;
   f.minWidth = 60;
   f.idealWidth = 160;
@@ -180,7 +196,7 @@ View progressBody(const ProgressData& d) {
   f.idealWidth = 160;
   f.maxWidth = infinity;
   f.height = 6;
-  return Canvas(drawings::progressBar(std::clamp(*d.fraction, 0.0, 1.0))).frame(f);
+  return Canvas(drawings::progressBar(std::isnan(*d.fraction) ? 0.0 : std::clamp(*d.fraction, 0.0, 1.0))).frame(f);
 }
 
 View alertBody(const Alert& alert, const std::optional<Binding<bool>>& binding) {
@@ -233,11 +249,12 @@ void resolveModified(const ModifiedData& m, const Environment& env, const std::s
           resolveInto(m.content, env, withIdentity(path, mod.identity), axis, ctx, out);
         } else if constexpr (std::is_same_v<M, PaddingMod>) {
           auto e = make<PaddingElement>(env, path);
-          e->insets = mod.insets;
+          e->insets = {length(mod.insets.top), length(mod.insets.leading), length(mod.insets.bottom),
+                       length(mod.insets.trailing)};
           out.push_back(wrap(std::move(e), resolveOne(m.content, env, path + "/0", axis, ctx)));
         } else if constexpr (std::is_same_v<M, FrameMod>) {
           auto e = make<FrameElement>(env, path);
-          e->spec = mod.frame;
+          e->spec = sanitized(mod.frame);
           out.push_back(wrap(std::move(e), resolveOne(m.content, env, path + "/0", axis, ctx)));
         } else if constexpr (std::is_same_v<M, FixedSizeMod>) {
           auto e = make<FixedSizeElement>(env, path);
@@ -278,9 +295,11 @@ void resolveModified(const ModifiedData& m, const Environment& env, const std::s
         } else {
           resolveInto(m.content, env, path, axis, ctx, out);
           annotate(out, first, [&](Element& e) {
-            if constexpr (std::is_same_v<M, PriorityMod>) e.layoutPriority = mod.priority;
-            else if constexpr (std::is_same_v<M, OffsetMod>) e.offset = {e.offset.x + mod.x, e.offset.y + mod.y};
-            else if constexpr (std::is_same_v<M, OpacityMod>) e.opacity *= std::clamp(mod.value, 0.0, 1.0);
+            if constexpr (std::is_same_v<M, PriorityMod>) e.layoutPriority = std::isnan(mod.priority) ? 0 : mod.priority;
+            else if constexpr (std::is_same_v<M, OffsetMod>) {
+              if (std::isfinite(mod.x) && std::isfinite(mod.y)) e.offset = {e.offset.x + mod.x, e.offset.y + mod.y};
+            }
+            else if constexpr (std::is_same_v<M, OpacityMod>) e.opacity *= std::isnan(mod.value) ? 1.0 : std::clamp(mod.value, 0.0, 1.0);
             else if constexpr (std::is_same_v<M, ClipMod>) e.clip = mod.shape;
             else if constexpr (std::is_same_v<M, HiddenMod>) e.hidden = e.hidden || mod.hidden;
             else if constexpr (std::is_same_v<M, IdentifierMod>) e.identifier = mod.identifier;
@@ -321,7 +340,7 @@ void resolveInto(const View& view, const Environment& env, const std::string& pa
           e->axis = d.axis;
           e->horizontal = d.horizontal;
           e->vertical = d.vertical;
-          e->spacing = d.spacing;
+          e->spacing = length(d.spacing, defaultSpacing);
           for (std::size_t i = 0; i < d.children.size(); ++i)
             resolveInto(d.children[i], env, path + "/" + std::to_string(i), d.axis, ctx, e->children);
           out.push_back(std::move(e));
@@ -334,8 +353,8 @@ void resolveInto(const View& view, const Environment& env, const std::string& pa
         } else if constexpr (std::is_same_v<D, GridData>) {
           auto e = make<GridElement>(env, path, Role::stack);
           e->alignment = d.alignment;
-          e->horizontalSpacing = d.horizontalSpacing;
-          e->verticalSpacing = d.verticalSpacing;
+          e->horizontalSpacing = length(d.horizontalSpacing, defaultSpacing);
+          e->verticalSpacing = length(d.verticalSpacing, defaultSpacing);
           for (std::size_t r = 0; r < d.rows.size(); ++r) {
             const std::size_t before = e->children.size();
             for (std::size_t c = 0; c < d.rows[r].cells.size(); ++c)
@@ -346,7 +365,7 @@ void resolveInto(const View& view, const Environment& env, const std::string& pa
           out.push_back(std::move(e));
         } else if constexpr (std::is_same_v<D, SpacerData>) {
           auto e = make<SpacerElement>(env, path, Role::spacer);
-          e->minLength = d.minLength;
+          e->minLength = length(d.minLength);
           e->axis = axis;
           out.push_back(std::move(e));
         } else if constexpr (std::is_same_v<D, DividerData>) {

@@ -47,15 +47,26 @@ std::size_t TextKeyHash::operator()(const TextKey& k) const noexcept {
   return h;
 }
 
+namespace {
+// Font sizes come from callers; a NaN size would never equal itself as a
+// cache key.
+Font sane(Font f) {
+  f.size = std::isfinite(f.size) ? std::clamp(f.size, 1.0, 1000.0) : 13.0;
+  return f;
+}
+}  // namespace
+
 TextKey textKey(const std::string& text, const Environment& env, ProposedSize p) {
-  TextKey key{text, env.font};
+  TextKey key{text, sane(env.font)};
   key.alignment = env.multilineTextAlignment;
-  if (p.width && std::isfinite(*p.width)) key.width = *p.width;
+  // Beyond a million points nothing wraps anyway; capping keeps Pango's
+  // integer units from overflowing.
+  if (p.width && std::isfinite(*p.width)) key.width = std::min(std::max(*p.width, 0.0), 1e6);
   if (key.width < 0) return key;
   int lines = env.lineLimit.value_or(0);
   if (p.height && std::isfinite(*p.height)) {
     const double lineHeight = TextEngine::current().lineHeight(env.font);
-    const int fit = std::max(1, static_cast<int>(std::floor(*p.height / lineHeight + 1e-6)));
+    const int fit = std::max(1, static_cast<int>(std::floor(std::min(*p.height / lineHeight, 1e6) + 1e-6)));
     lines = lines == 0 ? fit : std::min(lines, fit);
   }
   key.maxLines = lines;
@@ -97,7 +108,7 @@ void TextEngine::clear() {
 PangoFontDescription* TextEngine::describe(const Font& font) {
   PangoFontDescription* d = pango_font_description_new();
   pango_font_description_set_family(d, family(font.design));
-  pango_font_description_set_absolute_size(d, font.size * PANGO_SCALE);
+  pango_font_description_set_absolute_size(d, sane(font).size * PANGO_SCALE);
   pango_font_description_set_weight(d, pangoWeight(font.weight));
   if (font.italic) pango_font_description_set_style(d, PANGO_STYLE_ITALIC);
   return d;
@@ -134,7 +145,8 @@ PangoLayout* TextEngine::layout(const TextKey& key) { return entry(key).layout; 
 
 Size TextEngine::measure(const TextKey& key) { return entry(key).size; }
 
-double TextEngine::lineHeight(const Font& font) {
+double TextEngine::lineHeight(const Font& requested) {
+  const Font font = sane(requested);
   const double tag = font.size * 64 + static_cast<double>(font.design) + static_cast<double>(font.weight) * 4096;
   if (auto it = lineHeights_.find(tag); it != lineHeights_.end()) return it->second;
   // Unrounded: the number of lines that fit a height is counted against it,

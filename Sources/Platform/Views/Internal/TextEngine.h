@@ -40,7 +40,7 @@ class TextEngine {
   // The layout for `key`, owned by the engine and valid until the next call.
   PangoLayout* layout(const TextKey& key);
   Size measure(const TextKey& key);
-  double lineHeight(const Font& font);
+  double lineHeight(const Font& requested);
   static PangoFontDescription* describe(const Font& font);
 
  private:
