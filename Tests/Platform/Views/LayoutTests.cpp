@@ -163,6 +163,18 @@ TEST(Layout, TruncatedTextGivesWayToItsNeighbours) {
   EXPECT_LT(host.find(By::text("A title that is much too long for the row"))->frame.width, 200 - 8);
 }
 
+TEST(Layout, TextBesideASpacerKeepsItsFullWidth) {
+  // The usual settings row: title, flexible space, control.
+  ViewHost alone({400, 40}, [] { return Text("A fairly long title here"); });
+  const double natural = alone.find(By::text("A fairly long title here"))->frame.width;
+  const double room = natural + 32 + 2 * defaultSpacing + 20;
+  ViewHost row({room, 40}, [] {
+    return HStack({Text("A fairly long title here"), Spacer().accessibilityIdentifier("space"), View(Color::red).frame(32, 18)});
+  });
+  EXPECT_EQ(row.find(By::text("A fairly long title here"))->frame.width, natural);
+  EXPECT_EQ(row.find(By::identifier("space"))->frame.width, 20);
+}
+
 TEST(Layout, ContentSmallerThanTheHostIsCentred) {
   ViewHost host({200, 100}, [] { return View(Color::red).frame(40, 20).accessibilityIdentifier("r"); });
   EXPECT_EQ(host.find(By::identifier("r"))->frame, (Rect{80, 40, 40, 20}));

@@ -154,10 +154,19 @@ std::vector<StackElement::Share> StackElement::distribute(ProposedSize p) {
     while (end < n && children[order[end]]->layoutPriority == priority) ++end;
     double reserved = 0;
     for (std::size_t j = end; j < n; ++j) reserved += minimum[order[j]];
-    double available = std::max(0.0, remaining - reserved);
+    // Views that would take any room (spacers, frames to infinity) come last
+    // in the group's order and only keep their minimum while the others are
+    // served, so a text beside a spacer gets its full width.
+    std::size_t greedy = end;
+    while (greedy > start && std::isinf(flexibility[order[greedy - 1]])) --greedy;
+    double greedyMinimum = 0;
+    for (std::size_t j = greedy; j < end; ++j) greedyMinimum += minimum[order[j]];
+    double available = std::max(0.0, remaining - reserved - greedyMinimum);
     for (std::size_t j = start; j < end; ++j) {
       const std::size_t i = order[j];
-      const double share = std::max(0.0, available / static_cast<double>(end - j));
+      if (j == greedy) available = std::max(0.0, available + greedyMinimum);
+      const std::size_t left = (j < greedy ? greedy : end) - j;
+      const double share = std::max(0.0, available / static_cast<double>(left));
       sizes[i].proposal = proposal(axis, share, acrossProposal);
       sizes[i].size = children[i]->measure(sizes[i].proposal);
       available -= along(axis, sizes[i].size);
