@@ -91,6 +91,23 @@ TEST(ViewHost, DrivesASmallForm) {
   EXPECT_NE(std::find(texts.begin(), texts.end(), "Pommel"), texts.end());
 }
 
+TEST(ViewHost, PickerOverAnOptionalShowsNoSelectionUntilChosen) {
+  std::optional<std::string> source;
+  ViewHost host({400, 100}, [&source] {
+    return Picker("Source", Binding<std::optional<std::string>>([&source] { return source; },
+                                                                [&source](std::optional<std::string> v) { source = v; }),
+                  {{"com.apple.keylayout.ABC", "ABC"}, {"net.pommelfield.ime", "Pommel"}})
+        .labelsHidden();
+  });
+  EXPECT_FALSE(host.find(By::text("Source"))->selection);
+  source = "gone.source";
+  host.rebuild();
+  EXPECT_FALSE(host.find(By::text("Source"))->selection);
+  EXPECT_TRUE(host.choose(By::text("Source"), "Pommel"));
+  EXPECT_EQ(source, "net.pommelfield.ime");
+  EXPECT_EQ(host.find(By::text("Source"))->selection, "Pommel");
+}
+
 TEST(ViewHost, QueriesThatMatchNothingDoNothing) {
   Settings s;
   ViewHost host({400, 300}, [&s] { return form(s); });
