@@ -190,7 +190,7 @@ class PaddingElement final : public Element {
 
 class FrameElement final : public Element {
  public:
-  Frame spec;
+  Frame limits;
 
  protected:
   Size sizeThatFits(ProposedSize p) override;

@@ -295,7 +295,7 @@ double flexAnswer(double child, std::optional<double> proposed, std::optional<do
 }  // namespace
 
 namespace {
-struct AxisSpec {
+struct AxisLimits {
   std::optional<double> fixed, lo, ideal, hi;
   bool flexible() const { return lo || ideal || hi; }
   std::optional<double> childProposal(std::optional<double> p) const {
@@ -309,22 +309,22 @@ struct AxisSpec {
     return flexAnswer(child, childProposal(p), lo, hi);
   }
 };
-AxisSpec horizontalSpec(const Frame& f) { return {f.width, f.minWidth, f.idealWidth, f.maxWidth}; }
-AxisSpec verticalSpec(const Frame& f) { return {f.height, f.minHeight, f.idealHeight, f.maxHeight}; }
+AxisLimits horizontalLimits(const Frame& f) { return {f.width, f.minWidth, f.idealWidth, f.maxWidth}; }
+AxisLimits verticalLimits(const Frame& f) { return {f.height, f.minHeight, f.idealHeight, f.maxHeight}; }
 }  // namespace
 
 ProposedSize FrameElement::childProposal(ProposedSize p) const {
-  return {horizontalSpec(spec).childProposal(p.width), verticalSpec(spec).childProposal(p.height)};
+  return {horizontalLimits(limits).childProposal(p.width), verticalLimits(limits).childProposal(p.height)};
 }
 
 Size FrameElement::sizeThatFits(ProposedSize p) {
   const Size child = children.front()->measure(childProposal(p));
-  return {horizontalSpec(spec).answer(child.width, p.width), verticalSpec(spec).answer(child.height, p.height)};
+  return {horizontalLimits(limits).answer(child.width, p.width), verticalLimits(limits).answer(child.height, p.height)};
 }
 
 void FrameElement::placeChildren(Rect r, ProposedSize p) {
   const ProposedSize cp = childProposal(p);
-  children.front()->place(aligned(r, children.front()->measure(cp), spec.alignment), cp);
+  children.front()->place(aligned(r, children.front()->measure(cp), limits.alignment), cp);
 }
 
 ProposedSize FixedSizeElement::childProposal(ProposedSize p) const {

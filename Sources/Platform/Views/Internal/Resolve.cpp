@@ -254,7 +254,7 @@ void resolveModified(const ModifiedData& m, const Environment& env, const std::s
           out.push_back(wrap(std::move(e), resolveOne(m.content, env, path + "/0", axis, ctx)));
         } else if constexpr (std::is_same_v<M, FrameMod>) {
           auto e = make<FrameElement>(env, path);
-          e->spec = sanitized(mod.frame);
+          e->limits = sanitized(mod.frame);
           out.push_back(wrap(std::move(e), resolveOne(m.content, env, path + "/0", axis, ctx)));
         } else if constexpr (std::is_same_v<M, FixedSizeMod>) {
           auto e = make<FixedSizeElement>(env, path);
