@@ -127,6 +127,13 @@ View View::alert(Binding<bool> isPresented, Alert a) const {
   return modified(*this, AlertMod{shown, std::move(isPresented), std::move(a)});
 }
 View View::contextMenu(std::vector<View> items) const { return modified(*this, ContextMenuMod{std::move(items)}); }
+View View::onAppear(std::function<void()> action) const { return modified(*this, LifecycleMod{std::move(action), {}}); }
+View View::onDisappear(std::function<void()> action) const {
+  return modified(*this, LifecycleMod{{}, std::move(action)});
+}
+View View::onTapGesture(std::function<void()> action) const {
+  return makeView(ButtonData{*this, std::move(action), ButtonRole::none, false});
+}
 
 // ---- Building blocks ------------------------------------------------------
 
@@ -171,7 +178,7 @@ View Button(std::string title, std::function<void()> action, ButtonRole role) {
   return Button(Text(std::move(title)), std::move(action), role);
 }
 View Button(View label, std::function<void()> action, ButtonRole role) {
-  return makeView(ButtonData{std::move(label), std::move(action), role});
+  return makeView(ButtonData{std::move(label), std::move(action), role, true});
 }
 View Toggle(std::string label, Binding<bool> isOn) { return makeView(ToggleData{std::move(label), std::move(isOn)}); }
 

@@ -121,6 +121,14 @@ class View {
   View alert(Binding<bool> isPresented, Alert alert) const;
   View contextMenu(std::vector<View> items) const;
 
+  // Lifecycle: run by the host after the rebuild in which the view first
+  // shows up at its place, and after the one in which it is gone. Offscreen
+  // renders run neither.
+  View onAppear(std::function<void()> action) const;
+  View onDisappear(std::function<void()> action) const;
+  // Makes the view tappable without giving it a button's look.
+  View onTapGesture(std::function<void()> action) const;
+
   // Applies a reusable modifier: any type with `View body(View content) const`.
   template <class M>
     requires requires(const M& m, View v) {

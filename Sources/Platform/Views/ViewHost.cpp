@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <set>
 
 #include "Platform/Views/Internal/Resolve.h"
@@ -99,6 +100,9 @@ struct ViewHost::State {
   std::shared_ptr<InvalidationFlag> flag = std::make_shared<InvalidationFlag>();
   std::function<void()> invalidate;
   std::vector<Subscription> observations;
+  // Views with lifecycle actions in the last tree, by place, with what to run
+  // when they leave it.
+  std::map<std::string, std::vector<std::function<void()>>> shown;
   int rebuilds = 0;
 
   void rebuild() {
@@ -113,6 +117,28 @@ struct ViewHost::State {
     components.endPass();
     layoutScene(scene, size);
     ++rebuilds;
+    runLifecycle();
+  }
+
+  void runLifecycle() {
+    std::map<std::string, std::vector<std::function<void()>>> now;
+    std::vector<std::function<void()>> appearing;
+    auto walk = [&](Element& e, auto&& self) -> void {
+      if (!e.onAppear.empty() || !e.onDisappear.empty()) {
+        if (!shown.contains(e.path)) appearing.insert(appearing.end(), e.onAppear.begin(), e.onAppear.end());
+        now[e.path] = e.onDisappear;
+      }
+      for (auto& c : e.children) self(*c, self);
+    };
+    walk(*scene.root, walk);
+    for (auto& m : scene.modals) walk(*m.root, walk);
+    std::vector<std::function<void()>> leaving;
+    for (auto& [path, actions] : shown)
+      if (!now.contains(path)) leaving.insert(leaving.end(), actions.begin(), actions.end());
+    shown = std::move(now);
+    // Actions may change the model; that marks the tree for another rebuild.
+    for (auto& action : leaving) action();
+    for (auto& action : appearing) action();
   }
 
   void ensure() {

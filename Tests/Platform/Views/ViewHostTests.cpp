@@ -357,3 +357,34 @@ TEST(ViewHost, ComponentsObserveTheirModels) {
   EXPECT_TRUE(host.needsRebuild());
   EXPECT_TRUE(host.find(By::text("42%")));
 }
+
+TEST(ViewHost, AppearAndDisappearRunOncePerStayOnScreen) {
+  bool showDiagnostics = true;
+  std::vector<std::string> calls;
+  ViewHost host({300, 100}, [&] {
+    return VStack({showDiagnostics ? Text("Diagnostics")
+                                         .onAppear([&calls] { calls.push_back("recording on"); })
+                                         .onDisappear([&calls] { calls.push_back("recording off"); })
+                                   : Text("General")});
+  });
+  EXPECT_TRUE(host.find(By::text("Diagnostics")));
+  host.rebuild();
+  EXPECT_EQ(calls, std::vector<std::string>{"recording on"});
+  showDiagnostics = false;
+  host.rebuild();
+  showDiagnostics = true;
+  host.rebuild();
+  EXPECT_EQ(calls, (std::vector<std::string>{"recording on", "recording off", "recording on"}));
+}
+
+TEST(ViewHost, TapGesturesActWithoutAButtonLook) {
+  int chosen = -1;
+  ViewHost host({300, 100}, [&chosen] {
+    return HStack({Text("Left ⌘").padding(8).onTapGesture([&chosen] { chosen = 0; }),
+                   Text("Right ⌘").padding(8).onTapGesture([&chosen] { chosen = 1; })});
+  });
+  EXPECT_TRUE(host.tap(By::text("Right ⌘")));
+  EXPECT_EQ(chosen, 1);
+  // The tile is exactly its padded label: no bezel added.
+  EXPECT_EQ(host.find(By::role(Role::button))->frame.height, host.find(By::text("Left ⌘").withRole(Role::text))->frame.height + 16);
+}

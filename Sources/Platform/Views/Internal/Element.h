@@ -44,6 +44,8 @@ class Element {
   std::optional<Shape> clip;
   Point offset;
   std::vector<View> contextMenu;
+  std::vector<std::function<void()>> onAppear;
+  std::vector<std::function<void()>> onDisappear;
   Rect frame;
   std::vector<std::unique_ptr<Element>> children;
 

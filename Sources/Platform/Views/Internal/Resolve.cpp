@@ -305,6 +305,10 @@ void resolveModified(const ModifiedData& m, const Environment& env, const std::s
             else if constexpr (std::is_same_v<M, IdentifierMod>) e.identifier = mod.identifier;
             else if constexpr (std::is_same_v<M, HelpMod>) e.help = mod.text;
             else if constexpr (std::is_same_v<M, ContextMenuMod>) e.contextMenu = mod.items;
+            else if constexpr (std::is_same_v<M, LifecycleMod>) {
+              if (mod.appear) e.onAppear.push_back(mod.appear);
+              if (mod.disappear) e.onDisappear.push_back(mod.disappear);
+            }
           });
         }
       },
@@ -394,7 +398,8 @@ void resolveInto(const View& view, const Environment& env, const std::string& pa
           auto e = make<SemanticElement>(env, path, Role::button);
           static const BorderedButtonStyle bordered;
           const ButtonStyle& style = env.buttonStyle ? *env.buttonStyle : bordered;
-          const View body = style.makeBody({d.label, ctx.pressed.contains(path), env.isEnabled, d.role});
+          const View body =
+              d.styled ? style.makeBody({d.label, ctx.pressed.contains(path), env.isEnabled, d.role}) : d.label;
           e->children.push_back(resolveOne(body, env, path + "/0", std::nullopt, ctx));
           e->label = collectText(*e->children.front());
           e->data = d;

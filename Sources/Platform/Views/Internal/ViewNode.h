@@ -55,6 +55,7 @@ struct ButtonData {
   View label;
   std::function<void()> action;
   ButtonRole role;
+  bool styled = true;  // false: a tap gesture, the label drawn as it is
 };
 struct ToggleData {
   std::string label;
@@ -126,9 +127,14 @@ struct AlertMod {
   Alert alert;
 };
 struct ContextMenuMod { std::vector<View> items; };
+struct LifecycleMod {
+  std::function<void()> appear;
+  std::function<void()> disappear;
+};
 
 using Modifier = std::variant<PaddingMod, FrameMod, FixedSizeMod, PriorityMod, OffsetMod, LayerMod, OpacityMod, ClipMod,
-                              HiddenMod, EnvironmentMod, IdMod, IdentifierMod, HelpMod, SheetMod, AlertMod, ContextMenuMod>;
+                              HiddenMod, EnvironmentMod, IdMod, IdentifierMod, HelpMod, SheetMod, AlertMod, ContextMenuMod,
+                              LifecycleMod>;
 
 struct ModifiedData {
   View content;
