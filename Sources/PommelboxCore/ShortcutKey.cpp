@@ -8,10 +8,6 @@ std::string ShortcutKey::storageString() const {
   return std::to_string(keyCode) + "|" + sortedRawNames(modifiers);
 }
 
-namespace {
-
-// An optional single sign, then one or more ASCII digits; within 0…65535,
-// and a minus sign only in front of zero.
 std::optional<std::uint16_t> parseKeyCode(std::string_view text) {
   bool negative = false;
   if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
@@ -28,8 +24,6 @@ std::optional<std::uint16_t> parseKeyCode(std::string_view text) {
   if (negative && value != 0) return std::nullopt;
   return static_cast<std::uint16_t>(value);
 }
-
-}  // namespace
 
 std::optional<ShortcutKey> ShortcutKey::fromStorageString(std::string_view text) {
   const std::size_t bar = text.find('|');

@@ -25,6 +25,11 @@ struct ShortcutKey {
   bool operator==(const ShortcutKey&) const = default;
 };
 
+// A key code in decimal as the text forms write it: an optional single sign,
+// then one or more ASCII digits; within 0…65535, and a minus sign only in
+// front of zero.
+std::optional<std::uint16_t> parseKeyCode(std::string_view text);
+
 namespace ShortcutPolicy {
 
 // F1…F20.

@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "Platform/Foundation/Log.h"
 #include "Platform/Foundation/RunLoop.h"
 
 namespace platform {
@@ -128,6 +129,8 @@ struct DistributedNotificationCenter::Core : std::enable_shared_from_this<Core> 
   std::thread reader;
 
   void fail(Status s, std::string why) {
+    static const Logger log{"net.pommelfield.pommelbox", "DistributedNotifications"};
+    log.error("distributed notifications off: {}", {pub(why)});
     status = s;
     failure = std::move(why);
   }

@@ -56,7 +56,7 @@ class DistributedNotificationCenter {
 
   struct Options {
     std::string folder;        // empty: defaultFolder()
-    RunLoop* loop = nullptr;   // where observers run; null: RunLoop::main()
+    RunLoop* loop = nullptr;   // where observers run (must outlive the centre); null: RunLoop::main()
   };
 
   DistributedNotificationCenter();

@@ -113,6 +113,19 @@ struct RunLoopCore {
 
   enum class Pass { idle, worked, stopped };
 
+  // Runs `settle` under the lock when a timer's or source's callback ends,
+  // and destroys the callback it hands back (an invalidated one) after the
+  // lock is released.
+  struct Finish {
+    RunLoopCore& core;
+    std::function<std::function<void()>()> settle;
+    ~Finish() {
+      std::function<void()> released;
+      std::lock_guard lock(core.mutex);
+      released = settle();
+    }
+  };
+
   // One round of work in `mode`: the main-queue jobs posted so far, the timers
   // due now, the signalled sources. Checks for stop() after every callback.
   Pass service(const RunLoopMode& mode) {
@@ -168,14 +181,17 @@ struct RunLoopCore {
           removeTimerLocked(t.get());
         }
       }
-      t->fire_();
-      worked = true;
-      std::function<void()> released;
       {
-        std::lock_guard lock(mutex);
-        t->firing_ = false;
-        if (!t->valid_) released = std::move(t->fire_);
+        // Also when the callback throws: a timer left marked as firing would
+        // never fire again.
+        Finish done{*this, [&t]() -> std::function<void()> {
+          t->firing_ = false;
+          if (t->valid_) return {};
+          return std::move(t->fire_);
+        }};
+        t->fire_();
       }
+      worked = true;
     }
 
     std::vector<std::shared_ptr<RunLoopSource>> signalled;
@@ -196,14 +212,15 @@ struct RunLoopCore {
         s->signalled_ = false;
         s->performing_ = true;
       }
-      s->perform_();
-      worked = true;
-      std::function<void()> released;
       {
-        std::lock_guard lock(mutex);
-        s->performing_ = false;
-        if (!s->valid_) released = std::move(s->perform_);
+        Finish done{*this, [&s]() -> std::function<void()> {
+          s->performing_ = false;
+          if (s->valid_) return {};
+          return std::move(s->perform_);
+        }};
+        s->perform_();
       }
+      worked = true;
     }
 
     std::lock_guard lock(mutex);
@@ -212,6 +229,9 @@ struct RunLoopCore {
   }
 
   RunLoop::RunResult run(double deadline, const RunLoopMode& mode, const std::function<bool()>* until) {
+    if (std::this_thread::get_id() != thread) {
+      throw std::logic_error("a run loop runs only on the thread it belongs to");
+    }
     {
       std::lock_guard lock(mutex);
       if (consumeStopLocked()) return RunLoop::RunResult::stopped;

@@ -53,8 +53,8 @@ class PrivateJSONFile {
   bool saveDocument(const std::function<nlohmann::json()>& encode, bool excludeFromBackup,
                     bool pretty) const;
 
-  // The text of one document as every store writes it: sorted keys, "\/"
-  // for "/", compact or indented. Throws when the value holds invalid UTF-8.
+  // The text of one document as every store writes it: the house JSON form
+  // (sorted keys, compact or indented) with "/" written as "\/".
   static std::string encode(const nlohmann::json& document, bool pretty);
 
  private:

@@ -378,7 +378,7 @@ std::shared_ptr<const SearchIndex> ParallelWalker::run(const std::function<bool(
                                                        const std::function<void(long long)>& progress) {
   auto run = std::make_shared<Run>(classifier_);
   // An include equal to a root already listed would be walked twice.
-  for (const std::string& r : std::vector<std::string>{options_.root}) run->roots.push_back(normalize(r));
+  run->roots.push_back(normalize(options_.root));
   for (const std::string& inc : options_.include) {
     std::string r = normalize(inc);
     if (std::find(run->roots.begin(), run->roots.end(), r) == run->roots.end()) run->roots.push_back(std::move(r));

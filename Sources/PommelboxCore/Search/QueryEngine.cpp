@@ -95,16 +95,14 @@ struct Plan {
   std::vector<std::string_view> further;  // the other distinct terms
   std::vector<std::string> suffixes;  // ".ext" per extension
   bool hasTerms = false;
-  int passes = 1;
 };
 
 struct Scanner {
   const RegionStore& store;
   const std::uint8_t* names;
   std::size_t n;
-  const Bytes& pattern;  // the search pattern, with its leading 0 in the prefix pass
-  std::size_t anchor;
-  std::size_t offset;
+  const Bytes& pattern;
+  std::size_t anchor;  // position of the pattern's rarest byte in this region
 
   // Calls `hit` with each entry whose name holds a match starting in
   // [from, to); `hit` answers false to stop.
@@ -124,10 +122,11 @@ struct Scanner {
         from = m + 1;
         continue;
       }
-      const auto it = std::upper_bound(store.starts.begin(), store.starts.end(), static_cast<std::uint32_t>(m + offset));
+      const auto it = std::upper_bound(store.starts.begin(), store.starts.end(), static_cast<std::uint32_t>(m));
       const std::size_t i = it == store.starts.begin() ? 0 : static_cast<std::size_t>(it - store.starts.begin()) - 1;
       if (!hit(static_cast<int>(i))) return;
-      from = i + 1 < count ? store.starts[i + 1] - offset : n;
+      // One hit per entry: go on at the next name.
+      from = i + 1 < count ? store.starts[i + 1] : n;
     }
   }
 };
@@ -157,7 +156,6 @@ std::vector<SearchResult> QueryEngine::search(const SearchQuery& query, int limi
     for (const Bytes& t : query.terms) {
       if (t != *longest) plan.further.push_back(view(t));
     }
-    plan.passes = 2;
   }
   for (const std::string& ext : query.extensions) plan.suffixes.push_back("." + ext);
   const std::string_view mainPattern = plan.hasTerms ? view(plan.patterns.front()) : std::string_view{};
@@ -165,6 +163,7 @@ std::vector<SearchResult> QueryEngine::search(const SearchQuery& query, int limi
   std::vector<SearchResult> results;
   results.reserve(static_cast<std::size_t>(std::min(limit, 1024)));
   const auto full = [&] { return results.size() >= static_cast<std::size_t>(limit); };
+  const auto finish = [&] { return isCancelled() ? std::vector<SearchResult>{} : std::move(results); };
 
   for (int region = 0; region < 3; ++region) {
     const RegionStore& store = index_->region(region);
@@ -172,110 +171,125 @@ std::vector<SearchResult> QueryEngine::search(const SearchQuery& query, int limi
     const std::size_t n = store.names.size();
     const std::uint8_t* names = store.names.data();
 
-    for (int pass = 0; pass < plan.passes; ++pass) {
-      const bool prefixPass = plan.hasTerms && pass == 0;
-
-      // Answers whether the search must stop (limit reached).
-      const auto examine = [&](int i) -> bool {
+    // Answers whether the search must stop (limit reached).
+    const auto examine = [&](int i) -> bool {
+      if (!plan.suffixes.empty() && plan.hasTerms) {
         const std::string_view name = store.foldedName(i);
-        if (plan.hasTerms && !prefixPass && startsWith(name, mainPattern)) return false;
-        if (plan.hasTerms && !plan.suffixes.empty()) {
-          bool any = false;
-          for (const std::string& s : plan.suffixes) any = any || endsWith(name, s);
-          if (!any) return false;
-        }
-        std::string path = index_->displayPath(region, i);
-        if (!plan.further.empty()) {
-          const std::string folded = name_normalizer::foldedText(path);
-          for (std::string_view term : plan.further) {
-            if (!contains(folded, term)) return false;
-          }
-        }
-        if (overlay && overlay->isDead(path)) return false;
-        results.push_back({std::move(path), store.dirFlags[static_cast<std::size_t>(i)] == 1, region});
-        return full();
-      };
-
-      for (const Bytes& base : plan.patterns) {
-        const std::size_t lead = prefixPass ? 1 : 0;
-        Bytes pattern(base.size() + lead, 0);
-        if (!base.empty()) std::memcpy(pattern.data() + lead, base.data(), base.size());
-        // A 0 byte typed inside a word could only match across two names;
-        // extension patterns end with their own separator.
-        const auto ownBytes = base.end() - (plan.hasTerms ? 0 : 1);
-        if (base.empty() || std::find(base.begin(), ownBytes, std::uint8_t{0}) != ownBytes) continue;
-        if (store.count() == 0) continue;
-        std::size_t anchor = 0;
-        for (std::size_t k = 1; k < pattern.size(); ++k) {
-          if (hist.counts[pattern[k]] < hist.counts[pattern[anchor]]) anchor = k;
-        }
-        if (pattern.size() > n || isCancelled()) continue;
-        const std::size_t lastStart = n - pattern.size();
-        const Scanner scanner{store, names, n, pattern, anchor, prefixPass ? 1u : 0u};
-        const auto window = static_cast<std::size_t>(window_);
-
-        long long lastExamined = -1;
-        bool stop = false;
-        scanner.scan(0, std::min(lastStart + 1, window), [&](int i) {
-          lastExamined = i;
-          stop = examine(i);
-          return !stop;
-        });
-        if (stop) return isCancelled() ? std::vector<SearchResult>{} : results;
-
-        std::size_t start = window;
-        const int processors = platform::activeProcessorCount();
-        const std::size_t sliceCap = std::min<std::size_t>(processors < 3 ? 2 : static_cast<std::size_t>(processors), kMaxSlices);
-        while (start <= lastStart && !isCancelled()) {
-          const std::size_t slices = std::min((lastStart - start) / window + 1, sliceCap);
-          std::vector<std::vector<int>> found(slices);
-          platform::concurrentPerform(slices, [&](std::size_t k) {
-            const std::size_t from = start + k * window;
-            const std::size_t to = std::min(start + (k + 1) * window, lastStart + 1);
-            std::vector<int>& mine = found[k];
-            scanner.scan(from, to, [&](int i) {
-              if (mine.empty() || mine.back() != i) mine.push_back(i);
-              return true;
-            });
-          });
-          for (const std::vector<int>& slice : found) {
-            for (int i : slice) {
-              if (i <= lastExamined) continue;
-              lastExamined = i;
-              if (examine(i)) return isCancelled() ? std::vector<SearchResult>{} : results;
-            }
-          }
-          start += slices * window;
-        }
-        if (isCancelled()) return {};
+        bool any = false;
+        for (const std::string& s : plan.suffixes) any = any || endsWith(name, s);
+        if (!any) return false;
       }
+      if (!plan.further.empty()) {
+        thread_local std::string folded;
+        folded.clear();
+        index_->appendFoldedPath(region, i, folded);
+        for (std::string_view term : plan.further) {
+          if (!contains(folded, term)) return false;
+        }
+      }
+      std::string path = index_->displayPath(region, i);
+      if (overlay && overlay->isDead(path)) return false;
+      results.push_back({std::move(path), store.dirFlags[static_cast<std::size_t>(i)] == 1, region});
+      return full();
+    };
 
-      if (!overlay) continue;
-      const auto entries = overlay->deltaEntries(region);
-      if (!entries) continue;
-      for (const DeltaEntry& entry : *entries) {
-        if (isCancelled()) return {};
-        const std::string_view name = view(entry.foldedName);
-        if (!plan.hasTerms) {
-          bool any = false;
-          for (const std::string& s : plan.suffixes) any = any || endsWith(name, s);
-          if (!any) continue;
-        } else {
-          const bool atStart = startsWith(name, mainPattern);
-          if (prefixPass != atStart) continue;
-          if (!prefixPass && !contains(name, mainPattern)) continue;
-          if (!plan.suffixes.empty()) {
-            bool any = false;
-            for (const std::string& s : plan.suffixes) any = any || endsWith(name, s);
-            if (!any) continue;
+    // Names that contain the longest word without starting with it are
+    // listed after every name that starts with it (and after the overlay's
+    // such entries). One scan finds both kinds; the second kind waits here.
+    std::vector<int> later;
+    const auto onHit = [&](int i) -> bool {
+      if (plan.hasTerms && !startsWith(store.foldedName(i), mainPattern)) {
+        later.push_back(i);
+        return false;
+      }
+      return examine(i);
+    };
+
+    for (const Bytes& pattern : plan.patterns) {
+      // A 0 byte typed inside a word could only match across two names;
+      // extension patterns end with their own separator.
+      const auto ownBytes = pattern.end() - (plan.hasTerms ? 0 : 1);
+      if (pattern.empty() || std::find(pattern.begin(), ownBytes, std::uint8_t{0}) != ownBytes) continue;
+      if (store.count() == 0) continue;
+      std::size_t anchor = 0;
+      for (std::size_t k = 1; k < pattern.size(); ++k) {
+        if (hist.counts[pattern[k]] < hist.counts[pattern[anchor]]) anchor = k;
+      }
+      if (pattern.size() > n || isCancelled()) continue;
+      const std::size_t lastStart = n - pattern.size();
+      const Scanner scanner{store, names, n, pattern, anchor};
+      const auto window = static_cast<std::size_t>(window_);
+
+      long long lastExamined = -1;
+      bool stop = false;
+      scanner.scan(0, std::min(lastStart + 1, window), [&](int i) {
+        lastExamined = i;
+        stop = onHit(i);
+        return !stop;
+      });
+      if (stop) return finish();
+
+      std::size_t start = window;
+      const int processors = platform::activeProcessorCount();
+      const std::size_t sliceCap =
+          std::min<std::size_t>(processors < 3 ? 2 : static_cast<std::size_t>(processors), kMaxSlices);
+      while (start <= lastStart && !isCancelled()) {
+        const std::size_t slices = std::min((lastStart - start) / window + 1, sliceCap);
+        std::vector<std::vector<int>> found(slices);
+        platform::concurrentPerform(slices, [&](std::size_t k) {
+          const std::size_t from = start + k * window;
+          const std::size_t to = std::min(start + (k + 1) * window, lastStart + 1);
+          std::vector<int>& mine = found[k];
+          scanner.scan(from, to, [&](int i) {
+            if (mine.empty() || mine.back() != i) mine.push_back(i);
+            return true;
+          });
+        });
+        for (const std::vector<int>& slice : found) {
+          for (int i : slice) {
+            if (i <= lastExamined) continue;
+            lastExamined = i;
+            if (onHit(i)) return finish();
           }
+        }
+        start += slices * window;
+      }
+      if (isCancelled()) return {};
+    }
+
+    const auto overlayEntries = [&](bool prefixPhase) -> bool {
+      if (!overlay) return false;
+      const auto entries = overlay->deltaEntries(region);
+      if (!entries) return false;
+      for (const DeltaEntry& entry : *entries) {
+        if (isCancelled()) {
+          results.clear();
+          return true;
+        }
+        const std::string_view name = view(entry.foldedName);
+        bool any = plan.suffixes.empty() && plan.hasTerms;
+        for (const std::string& s : plan.suffixes) any = any || endsWith(name, s);
+        if (!any) continue;
+        if (plan.hasTerms) {
+          if (startsWith(name, mainPattern) != prefixPhase) continue;
+          if (!prefixPhase && !contains(name, mainPattern)) continue;
           bool all = true;
           for (std::string_view term : plan.further) all = all && contains(entry.foldedPath, term);
           if (!all) continue;
         }
         results.push_back({entry.path, entry.isDirectory, region});
-        if (full()) return results;
+        if (full()) return true;
       }
+      return false;
+    };
+
+    if (overlayEntries(/*prefixPhase=*/true)) return results;
+    if (plan.hasTerms) {
+      for (int i : later) {
+        if (examine(i)) return finish();
+      }
+      if (isCancelled()) return {};
+      if (overlayEntries(/*prefixPhase=*/false)) return results;
     }
   }
   if (isCancelled()) return {};

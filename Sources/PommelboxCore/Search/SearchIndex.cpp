@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "Platform/Foundation/Unicode.h"
+#include "PommelboxCore/Search/NameNormalizer.h"
 #include "PommelboxCore/Search/SearchRegion.h"
 
 namespace pommelbox {
@@ -17,16 +18,19 @@ void fatal(const char* what) {
 
 std::string decodeLossy(std::string_view bytes) {
   for (char c : bytes) {
-    if (static_cast<unsigned char>(c) & 0x80) {
-      if (platform::unicode::isValidUtf8(bytes)) return std::string(bytes);
-      return platform::unicode::fromUtf32(platform::unicode::toUtf32(bytes));
-    }
+    if (static_cast<unsigned char>(c) & 0x80) return platform::unicode::repairedUtf8(bytes);
   }
   return std::string(bytes);
 }
 
 SearchIndex::SearchIndex(std::vector<std::string> roots, std::array<RegionStore, 3> regions)
-    : roots_(std::move(roots)), regions_(std::move(regions)) {}
+    : roots_(std::move(roots)), regions_(std::move(regions)) {
+  for (const std::string& r : roots_) {
+    std::string folded = name_normalizer::foldedText(r);
+    while (!folded.empty() && folded.back() == '/') folded.pop_back();
+    foldedRoots_.push_back(std::move(folded));
+  }
+}
 
 void SearchIndex::check(int region, int index) const {
   if (region < 0 || region > 2) entry_id::fatal("region out of range");
@@ -61,29 +65,53 @@ bool SearchIndex::isDirectory(int region, int index) const {
   return regions_[static_cast<std::size_t>(region)].dirFlags[static_cast<std::size_t>(index)] == 1;
 }
 
-std::string SearchIndex::displayPath(int region, int index) const {
+std::uint32_t SearchIndex::chain(int region, int index, std::vector<std::uint32_t>& ids) const {
   // A valid chain visits each entry at most once, so more steps than entries
   // means a cycle; stopping there keeps a damaged index from hanging a query.
   const long long limit = count();
-  std::vector<std::string> components;
-  std::uint32_t parent = 0;
+  check(region, index);
   for (long long steps = 0;; ++steps) {
     if (steps > limit) entry_id::fatal("parent chain does not reach a root");
-    components.push_back(displayName(region, index));
-    parent = regions_[static_cast<std::size_t>(region)].parents[static_cast<std::size_t>(index)];
-    if (entry_id::isRoot(parent)) break;
+    ids.push_back(static_cast<std::uint32_t>(region) << 30 | static_cast<std::uint32_t>(index));
+    const std::uint32_t parent = regions_[static_cast<std::size_t>(region)].parents[static_cast<std::size_t>(index)];
+    if (entry_id::isRoot(parent)) {
+      if (static_cast<std::size_t>(entry_id::rootIndex(parent)) >= roots_.size()) entry_id::fatal("root index out of range");
+      return parent;
+    }
     region = entry_id::region(parent);
     index = entry_id::index(parent);
+    check(region, index);
   }
-  const auto root = static_cast<std::size_t>(entry_id::rootIndex(parent));
-  if (root >= roots_.size()) entry_id::fatal("root index out of range");
-  std::string path = roots_[root];
+}
+
+std::string SearchIndex::displayPath(int region, int index) const {
+  thread_local std::vector<std::uint32_t> ids;
+  ids.clear();
+  const std::uint32_t root = chain(region, index, ids);
+  std::string path = roots_[static_cast<std::size_t>(entry_id::rootIndex(root))];
   while (!path.empty() && path.back() == '/') path.pop_back();
-  for (auto it = components.rbegin(); it != components.rend(); ++it) {
+  for (auto it = ids.rbegin(); it != ids.rend(); ++it) {
+    const RegionStore& store = regions_[static_cast<std::size_t>(entry_id::region(*it))];
+    const int i = entry_id::index(*it);
     path += '/';
-    path += *it;
+    if (auto original = store.originalName(i)) {
+      path += decodeLossy(*original);
+    } else {
+      path += store.foldedName(i);
+    }
   }
   return path;
+}
+
+void SearchIndex::appendFoldedPath(int region, int index, std::string& out) const {
+  thread_local std::vector<std::uint32_t> ids;
+  ids.clear();
+  const std::uint32_t root = chain(region, index, ids);
+  out += foldedRoots_[static_cast<std::size_t>(entry_id::rootIndex(root))];
+  for (auto it = ids.rbegin(); it != ids.rend(); ++it) {
+    out += '/';
+    out += regions_[static_cast<std::size_t>(entry_id::region(*it))].foldedName(entry_id::index(*it));
+  }
 }
 
 std::vector<IndexedEntry> SearchIndex::allEntries() const {

@@ -30,6 +30,10 @@ class SearchIndex {
   long long count() const;
 
   std::string displayPath(int region, int index) const;
+  // The display path folded as NameNormalizer folds a whole path, built from
+  // the stored folded names: "/" can neither change case context nor
+  // compose, so folding a path equals joining its folded components.
+  void appendFoldedPath(int region, int index, std::string& out) const;
   std::string displayName(int region, int index) const;
   std::string_view foldedName(int region, int index) const;
   bool isDirectory(int region, int index) const;
@@ -40,9 +44,12 @@ class SearchIndex {
 
  private:
   void check(int region, int index) const;
+  // Entries from `index` up to its root, nearest first; answers the root.
+  std::uint32_t chain(int region, int index, std::vector<std::uint32_t>& ids) const;
 
   std::vector<std::string> roots_;
   std::array<RegionStore, 3> regions_;
+  std::vector<std::string> foldedRoots_;  // without trailing "/"
 };
 
 // Text of bytes as UTF-8, each invalid sequence replaced by U+FFFD.

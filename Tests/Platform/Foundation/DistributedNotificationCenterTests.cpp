@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "Platform/Foundation/Log.h"
 #include "Platform/Foundation/RunLoop.h"
 #include "Support/TempDir.h"
 
@@ -112,8 +113,14 @@ TEST_F(DistributedNotificationCenterTest, RefusesAFolderOthersCouldReach) {
       FAIL() << "could not set up the case";
     }
     const unsigned before = modeOf(folder);
+    std::vector<LogRecord> logged;
+    auto previousSink = setLogSink([&](const LogRecord& r) { logged.push_back(r); });
     DistributedNotificationCenter center{options()};
+    setLogSink(previousSink);
     EXPECT_EQ(center.status(), Status::refused);
+    ASSERT_EQ(logged.size(), 1u);
+    EXPECT_EQ(logged[0].level, LogLevel::error);
+    EXPECT_EQ(logged[0].message, "distributed notifications off: " + center.failureReason());
     EXPECT_NE(center.failureReason().find(c.reason), std::string::npos) << center.failureReason();
     EXPECT_FALSE(center.post("hello"));
     auto token = center.addObserver("hello", std::nullopt, [](const DistributedNotification&) {});

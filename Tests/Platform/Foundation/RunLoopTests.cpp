@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -114,6 +115,7 @@ TEST_F(RunLoopTest, ToleranceNeverDelaysATimerAlone) {
 // wait must all be serviced inside it.
 TEST_F(RunLoopTest, NestedRunUntilServicesTimersSourcesAndJobsPostedDuringTheWait) {
   auto tapSource = loop.addSource(note("tap"), RunLoop::commonModes);
+  loop.addTimer(0.3, false, note("common timer"), RunLoop::commonModes);
   loop.post([&] {
     log.push_back("switch begins");
     loop.addTimer(0.2, false, note("timer"), RunLoop::defaultMode);
@@ -123,7 +125,7 @@ TEST_F(RunLoopTest, NestedRunUntilServicesTimersSourcesAndJobsPostedDuringTheWai
     log.push_back("switch ends");
   });
   loop.runPending();
-  EXPECT_EQ(log, (std::vector<std::string>{"switch begins", "job", "tap", "timer", "switch ends"}));
+  EXPECT_EQ(log, (std::vector<std::string>{"switch begins", "job", "tap", "timer", "common timer", "switch ends"}));
   EXPECT_DOUBLE_EQ(clock.now(), 1000.5);
 }
 
@@ -132,8 +134,13 @@ TEST_F(RunLoopTest, CommonModeTimerFiresDuringANestedWaitButAPrivateModeRunsOnly
   loop.addTimer(1.0, true, note("default only"), RunLoop::defaultMode);
   loop.post(note("job"));
 
-  loop.runUntil(1001.5, RunLoop::eventTrackingMode);
-  EXPECT_EQ(log, (std::vector<std::string>{"job", "common"}));
+  // A menu tracks (event-tracking mode) inside a main-queue job.
+  loop.post([&] {
+    loop.runUntil(1001.5, RunLoop::eventTrackingMode);
+    log.push_back("menu closed");
+  });
+  loop.runPending();  // back in the default mode, the overdue timer fires
+  EXPECT_EQ(log, (std::vector<std::string>{"job", "common", "menu closed", "default only"}));
 
   log.clear();
   loop.addTimer(0.1, false, note("private"), "PommelboxPrivateMode");
@@ -142,8 +149,8 @@ TEST_F(RunLoopTest, CommonModeTimerFiresDuringANestedWaitButAPrivateModeRunsOnly
   EXPECT_EQ(log, std::vector<std::string>{"private"});
 
   log.clear();
-  loop.runUntil(1003.0);  // both repeating timers are overdue once, the older first
-  EXPECT_EQ(log, (std::vector<std::string>{"job", "default only", "common"}));
+  loop.runUntil(1003.0);  // both repeating timers are due at 1002, in the order they were added
+  EXPECT_EQ(log, (std::vector<std::string>{"job", "common", "default only"}));
 }
 
 TEST_F(RunLoopTest, ATimerIsNotReenteredByANestedRunInItsOwnCallback) {
@@ -235,6 +242,30 @@ TEST_F(RunLoopTest, DestroyingTheLoopReleasesCallbacksThatHoldTheirOwnTimer) {
   EXPECT_TRUE(weak.expired());
   EXPECT_FALSE(timer->isValid());
   timer->invalidate();  // harmless after the loop is gone
+}
+
+TEST_F(RunLoopTest, ATimerThatThrowsStillFiresNextTime) {
+  int fires = 0;
+  auto timer = loop.addTimer(1.0, true, [&] {
+    if (++fires == 1) throw std::runtime_error("first tick fails");
+  });
+  EXPECT_THROW(loop.runUntil(1001.0), std::runtime_error);
+  EXPECT_EQ(loop.currentMode(), std::nullopt);
+  loop.runUntil(1002.0);
+  EXPECT_EQ(fires, 2);
+  timer->invalidate();
+}
+
+TEST_F(RunLoopTest, RunningOnAnotherThreadIsRefused) {
+  bool refused = false;
+  std::thread([&] {
+    try {
+      loop.runPending();
+    } catch (const std::logic_error&) {
+      refused = true;
+    }
+  }).join();
+  EXPECT_TRUE(refused);
 }
 
 // Live loops: the only waits here end on work posted from another thread.

@@ -153,6 +153,14 @@ TEST(QueryEngineTests, EveryQueryEqualsBruteForceFilterOfTheGeneratedTree) {
   const auto index = walker.run(never);
   ASSERT_TRUE(index);
   const auto listing = testing_search::listTree(dir.path());
+  // Joining folded names gives the folded display path, Unicode names included.
+  for (int r = 0; r < 3; ++r) {
+    for (int i = 0; i < index->region(r).count(); ++i) {
+      std::string folded;
+      index->appendFoldedPath(r, i, folded);
+      ASSERT_EQ(folded, name_normalizer::foldedText(index->displayPath(r, i)));
+    }
+  }
   // A small window forces the sliced parallel scan on this small tree.
   for (int window : {1024, 1 << 20}) {
     const QueryEngine engine(index, {}, window);

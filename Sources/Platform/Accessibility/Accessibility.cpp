@@ -1,0 +1,25 @@
+#include "Platform/Accessibility/Accessibility.h"
+
+namespace platform {
+
+Accessibility::Accessibility() : control_(std::make_unique<Control>(state_)) {}
+Accessibility::~Accessibility() = default;
+
+std::shared_ptr<Accessibility> Accessibility::shared() {
+  static const std::shared_ptr<Accessibility> instance = std::make_shared<Accessibility>();
+  return instance;
+}
+
+bool Accessibility::isProcessTrusted() const { return state_.trusted; }
+
+bool Accessibility::isProcessTrustedWithOptions(bool prompt) {
+  if (prompt && !state_.trusted) {
+    ++state_.prompts;
+    if (state_.grantsOnPrompt) state_.trusted = true;
+  }
+  return state_.trusted;
+}
+
+Accessibility::Control& Accessibility::control() { return *control_; }
+
+}  // namespace platform

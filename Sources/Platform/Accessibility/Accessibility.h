@@ -1,0 +1,52 @@
+#pragma once
+// Accessibility trust of this process. The simulated system starts trusting
+// the process; the control face grants and revokes, and decides what the user
+// answers when a request shows the prompt.
+
+#include <memory>
+
+namespace platform {
+
+class Accessibility {
+ public:
+  class Control;
+
+  Accessibility();
+  ~Accessibility();
+  Accessibility(const Accessibility&) = delete;
+  Accessibility& operator=(const Accessibility&) = delete;
+
+  // The process's own trust state.
+  static std::shared_ptr<Accessibility> shared();
+
+  // Never prompts.
+  bool isProcessTrusted() const;
+  // With `prompt` the system shows its prompt when the process is not trusted
+  // (the user's answer is the control face's); answers the trust afterwards.
+  bool isProcessTrustedWithOptions(bool prompt);
+
+  Control& control();
+
+ private:
+  struct State {
+    bool trusted = true;
+    bool grantsOnPrompt = false;
+    int prompts = 0;
+  };
+  State state_;
+  std::unique_ptr<Control> control_;
+};
+
+class Accessibility::Control {
+ public:
+  explicit Control(State& state) : state_(state) {}
+  void grant() { state_.trusted = true; }
+  void revoke() { state_.trusted = false; }
+  void setGrantsOnPrompt(bool grants) { state_.grantsOnPrompt = grants; }
+  int promptsShown() const { return state_.prompts; }
+
+ private:
+  State& state_;
+};
+
+}  // namespace platform

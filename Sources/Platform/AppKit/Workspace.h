@@ -1,0 +1,62 @@
+#pragma once
+// The workspace's session notifications: sleep and wake, fast user
+// switching, and the screen being locked and unlocked.
+//
+// Sleep, wake and session changes arrive on the workspace's own notification
+// centre; screen locking is announced by the system as distributed
+// notifications, which the simulated session posts on `distributedCenter()`,
+// its stand-in for the system's distributed notifications as this process
+// sees them. The control face plays the session. Every notification is
+// posted when the control face is called; observers that want the main queue
+// ask for it when they register.
+
+#include <memory>
+
+#include "Platform/Foundation/NotificationCenter.h"
+
+namespace platform {
+
+class Workspace {
+ public:
+  class Control;
+
+  static constexpr const char* willSleepNotification = "NSWorkspaceWillSleepNotification";
+  static constexpr const char* didWakeNotification = "NSWorkspaceDidWakeNotification";
+  static constexpr const char* sessionDidResignActiveNotification = "NSWorkspaceSessionDidResignActiveNotification";
+  static constexpr const char* sessionDidBecomeActiveNotification = "NSWorkspaceSessionDidBecomeActiveNotification";
+  static constexpr const char* screenIsLockedNotification = "com.apple.screenIsLocked";
+  static constexpr const char* screenIsUnlockedNotification = "com.apple.screenIsUnlocked";
+
+  Workspace();
+  ~Workspace();
+  Workspace(const Workspace&) = delete;
+  Workspace& operator=(const Workspace&) = delete;
+
+  static std::shared_ptr<Workspace> shared();
+
+  NotificationCenter& notificationCenter() { return workspaceCenter_; }
+  NotificationCenter& distributedCenter() { return distributedCenter_; }
+
+  Control& control() { return *control_; }
+
+ private:
+  NotificationCenter workspaceCenter_;
+  NotificationCenter distributedCenter_;
+  std::unique_ptr<Control> control_;
+};
+
+class Workspace::Control {
+ public:
+  explicit Control(Workspace& workspace) : workspace_(workspace) {}
+  void willSleep() { workspace_.workspaceCenter_.post(willSleepNotification); }
+  void didWake() { workspace_.workspaceCenter_.post(didWakeNotification); }
+  void sessionResignActive() { workspace_.workspaceCenter_.post(sessionDidResignActiveNotification); }
+  void sessionBecomeActive() { workspace_.workspaceCenter_.post(sessionDidBecomeActiveNotification); }
+  void lockScreen() { workspace_.distributedCenter_.post(screenIsLockedNotification); }
+  void unlockScreen() { workspace_.distributedCenter_.post(screenIsUnlockedNotification); }
+
+ private:
+  Workspace& workspace_;
+};
+
+}  // namespace platform

@@ -1,0 +1,224 @@
+#pragma once
+// The session's event system: every key and mouse event of the session runs
+// through one ordered chain of event taps before the applications receive it.
+//
+// Taps. A tap is made at a location (hid, session or annotated session), at
+// the head or the tail of the taps of that location, listen-only or active,
+// with an event mask. It does nothing until its port is added to a run loop
+// and enabled: its callback then runs on that loop, in the modes it was added
+// in, like any other run-loop source.
+//
+// The order in which taps see an event:
+//   1. by location: hid taps, then session taps, then annotated-session taps;
+//   2. within a location, the head-inserted taps, the most recently inserted
+//      first, then the tail-appended taps in the order they were made;
+//   3. an event enters the chain at the location it was posted at (hardware
+//      events and events posted at `hid` pass every tap; events posted at
+//      `session` skip the hid taps; events posted at `annotatedSession` skip
+//      the hid and session taps) and finally reaches the applications.
+// A tap sees an event only while it is valid and enabled and the event's type
+// is in its mask. A listen-only tap receives a copy when the event passes its
+// place and never holds the event up; its callback runs when its run loop
+// gets to it, so among several listen-only taps on one loop the callbacks
+// need not follow the chain order. An active tap holds the event until its callback has run (on its run
+// loop), and the callback may change the event or drop it; events queue up
+// behind it in order. While secure event input is on, taps see no key-down or
+// key-up events (flags changes and mouse events still pass); the applications
+// still receive them.
+//
+// The system disables a tap whose callback keeps an event longer than the
+// callback time-out (measured on the system's clock) and tells the tap
+// through its callback with the pseudo-type `tapDisabledByTimeout`; the tap
+// may enable itself again from there. The control face disables taps the
+// same way on demand.
+//
+// Threads: the system, its taps and its control face are used on the thread
+// of the run loop the system was made with.
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "Platform/Events/Event.h"
+#include "Platform/Foundation/RunLoop.h"
+
+namespace platform {
+
+enum class TapLocation : std::uint8_t { hid, session, annotatedSession };
+enum class TapPlacement : std::uint8_t { headInsert, tailAppend };
+enum class TapOptions : std::uint8_t { active, listenOnly };
+enum class TapResult : std::uint8_t { pass, drop };
+
+// Called with the event's type (or a pseudo-type, with an empty event) and the
+// event, which an active tap may change. A listen-only tap's answer and
+// changes are ignored.
+using TapCallback = std::function<TapResult(EventType type, Event& event)>;
+
+// The state an event source's events start from.
+enum class EventSourceStateID : std::uint8_t { privateState, combinedSession, hidSystem };
+
+// Where synthetic events come from: new keyboard events made from a source
+// carry its modifier state and its user data (field 42).
+struct EventSourceHandle {
+  EventSourceStateID state = EventSourceStateID::privateState;
+  std::int64_t userData = 0;
+};
+
+class EventSystem;
+struct EventSystemCore;
+
+// The port of one tap.
+class EventTapPort : public std::enable_shared_from_this<EventTapPort> {
+ public:
+  EventTapPort(const EventTapPort&) = delete;
+  EventTapPort& operator=(const EventTapPort&) = delete;
+  ~EventTapPort();
+
+  bool isValid() const { return valid_; }
+  // Takes the tap out of the chain for good; events it holds pass on unchanged.
+  void invalidate();
+  // Enabling again can be refused by the system (see the control face).
+  void enable(bool on);
+  bool isEnabled() const { return valid_ && enabled_; }
+
+  // Makes the run-loop source that runs the tap's callback and adds it to
+  // `loop` in `mode`; null when the system cannot make one.
+  std::shared_ptr<RunLoopSource> addToRunLoop(RunLoop& loop, const RunLoopMode& mode);
+
+  TapLocation location() const { return location_; }
+  TapOptions options() const { return options_; }
+  EventMask mask() const { return mask_; }
+
+ private:
+  friend class EventSystem;
+  friend struct EventSystemCore;
+  struct PrivateTag {};
+
+ public:
+  EventTapPort(PrivateTag, std::weak_ptr<EventSystemCore> core, TapLocation location, TapOptions options,
+               EventMask mask, TapCallback callback);
+
+ private:
+  struct Pending {
+    Event event;
+    EventType type;
+    TapLocation entry;  // where the event entered the chain
+    bool held;          // an active tap's event that waits for its answer
+  };
+  void service();
+
+  std::weak_ptr<EventSystemCore> core_;
+  TapLocation location_;
+  TapOptions options_;
+  EventMask mask_;
+  TapCallback callback_;
+  bool valid_ = true;
+  bool enabled_ = false;
+  bool reenableRefused_ = false;
+  std::deque<Pending> inbox_;
+  std::weak_ptr<RunLoopSource> source_;
+};
+
+class EventSystem {
+ public:
+  class Control;
+
+  // A session whose taps and timers live on `loop` and whose clock is the
+  // loop's clock.
+  explicit EventSystem(RunLoop& loop);
+  ~EventSystem();
+  EventSystem(const EventSystem&) = delete;
+  EventSystem& operator=(const EventSystem&) = delete;
+
+  // The process's session, over RunLoop::main().
+  static std::shared_ptr<EventSystem> shared();
+
+  // Seconds of system uptime (the clock of the system's run loop).
+  double uptime() const;
+  RunLoop& runLoop() const;
+
+  // A new tap, disabled and not yet on any run loop; null when the system
+  // refuses it: a listen-only tap needs Input Monitoring, and so does an
+  // active one.
+  std::shared_ptr<EventTapPort> createTap(TapLocation location, TapPlacement placement, TapOptions options,
+                                          EventMask mask, TapCallback callback);
+
+  // Synthetic events. A new keyboard event carries the source's modifier
+  // flags and user data; none when the system cannot make one.
+  EventSourceHandle createSource(EventSourceStateID state) const { return {state, 0}; }
+  std::optional<Event> createKeyboardEvent(const EventSourceHandle* source, std::uint16_t keyCode, bool down);
+  void post(TapLocation location, const Event& event);
+
+  // The modifier flags of a state: hid is what the hardware holds, the
+  // combined session also what posted events changed.
+  std::uint64_t flagsState(EventSourceStateID state) const;
+
+  // Input Monitoring: whether listening to events is allowed; the request
+  // lets the user answer a prompt.
+  bool preflightListenEventAccess() const;
+  bool requestListenEventAccess();
+
+  // Secure event input (a password field has focus somewhere).
+  bool isSecureEventInputEnabled() const;
+
+  Control& control();
+
+ private:
+  std::shared_ptr<EventSystemCore> core_;
+  std::unique_ptr<Control> control_;
+};
+
+// The face tests and the headless app use to play the world.
+class EventSystem::Control {
+ public:
+  explicit Control(std::shared_ptr<EventSystemCore> core) : core_(std::move(core)) {}
+
+  // Hardware. An event without a timestamp is stamped with the clock.
+  void postHardware(Event event);
+  void keyDown(std::uint16_t keyCode, std::uint64_t flags, std::u16string text = {}, bool autorepeat = false);
+  void keyUp(std::uint16_t keyCode, std::uint64_t flags);
+  void flagsChanged(std::uint16_t keyCode, std::uint64_t flags);
+  void mouseDown(std::int64_t button = 0, std::uint64_t flags = 0);
+  // Posts the event when the system's clock reaches `at` (a timer on the
+  // system's run loop, in the common modes).
+  void scheduleHardware(double at, Event event);
+
+  // Disables a tap as the system would and tells it with `reason`; with
+  // `allowReenable` false the tap cannot be enabled again.
+  void disableTap(EventTapPort& tap, EventType reason = EventType::tapDisabledByTimeout, bool allowReenable = true);
+  void setCallbackTimeout(double seconds);
+
+  // Permissions and secure input.
+  void setListenEventAccess(bool granted);
+  // What the user answers when a request shows the prompt.
+  void setGrantsOnRequest(bool grants);
+  int listenAccessRequests() const;
+  void setSecureEventInput(bool on);
+
+  // Refusals: tap creation, run-loop sources, and one keyboard-event
+  // creation after `successes` more successful ones (none: cancels it).
+  void setTapCreationRefused(bool refused);
+  void setRunLoopSourceRefused(bool refused);
+  void failEventCreation(std::optional<int> successes);
+
+  // What the applications finally received, oldest first.
+  const std::vector<Event>& delivered() const;
+  void clearDelivered();
+  // Events posted by software (not hardware), with the location.
+  struct Posted {
+    TapLocation location;
+    Event event;
+  };
+  const std::vector<Posted>& posted() const;
+
+  // The valid taps in chain order.
+  std::vector<std::shared_ptr<EventTapPort>> taps() const;
+
+ private:
+  std::shared_ptr<EventSystemCore> core_;
+};
+
+}  // namespace platform

@@ -1,0 +1,169 @@
+#pragma once
+// The system's text input sources: the installed sources (keyboard layouts,
+// input methods and others), which of them are enabled, and the current
+// keyboard source.
+//
+// Selecting a source is asynchronous in the system: `select` answers at once
+// with a status, and the source becomes current later, when the system gets
+// round to it; then the selected-source-changed notification is posted. The
+// control face decides how long that takes per source (0: at once, before
+// `select` returns), whether it never happens, and whether a request is
+// refused with a status; it also plays the user, who installs, enables and
+// switches sources.
+//
+// Notifications are posted on `notificationCenter()` under the system's
+// distributed names below, when the change happens (a delayed selection
+// lands from a timer on the registry's run loop); observers that want them
+// on the main queue say so when they register.
+//
+// Threads: used on the thread of the registry's run loop.
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Platform/Foundation/NotificationCenter.h"
+#include "Platform/Foundation/PropertyList.h"
+#include "Platform/Foundation/RunLoop.h"
+
+namespace platform {
+
+// One installed source, by the identity the registry gave it.
+struct InputSourceHandle {
+  std::uint64_t serial = 0;
+  bool operator==(const InputSourceHandle&) const = default;
+};
+
+class InputSourceRegistry {
+ public:
+  class Control;
+
+  // Property names. A source's properties are plain values; one may be
+  // missing or of an unexpected kind, and readers must cope.
+  static constexpr const char* propertyID = "InputSourceID";
+  static constexpr const char* propertyLocalizedName = "LocalizedName";
+  static constexpr const char* propertyType = "InputSourceType";
+  static constexpr const char* propertyLanguages = "Languages";
+  static constexpr const char* propertySelectCapable = "IsSelectCapable";
+  static constexpr const char* propertyCategory = "InputSourceCategory";
+
+  static constexpr const char* categoryKeyboard = "TISCategoryKeyboardInputSource";
+  static constexpr const char* typeKeyboardLayout = "TISTypeKeyboardLayout";
+  static constexpr const char* typeKeyboardInputMode = "TISTypeKeyboardInputMode";
+  static constexpr const char* typeKeyboardInputMethod = "TISTypeKeyboardInputMethodWithoutModes";
+
+  static constexpr const char* selectedSourceChangedNotification =
+      "com.apple.Carbon.TISNotifySelectedKeyboardInputSourceChanged";
+  static constexpr const char* enabledSourcesChangedNotification =
+      "com.apple.Carbon.TISNotifyEnabledKeyboardInputSourcesChanged";
+
+  // Statuses of the registry's operations besides 0 (success).
+  static constexpr std::int32_t statusParameterError = -50;
+
+  explicit InputSourceRegistry(RunLoop& loop);
+  ~InputSourceRegistry();
+  InputSourceRegistry(const InputSourceRegistry&) = delete;
+  InputSourceRegistry& operator=(const InputSourceRegistry&) = delete;
+
+  // The process's registry, over RunLoop::main(), with ABC installed,
+  // enabled and current.
+  static std::shared_ptr<InputSourceRegistry> shared();
+
+  struct Filter {
+    std::optional<std::string> category;
+    std::optional<std::string> id;
+  };
+  // The sources matching every given criterion, in installation order; only
+  // enabled ones unless `includeAllInstalled`. None when the system has no
+  // list to give (see the control face).
+  std::optional<std::vector<InputSourceHandle>> list(const Filter& filter, bool includeAllInstalled) const;
+  std::optional<PlistValue> property(InputSourceHandle source, const std::string& name) const;
+
+  // The current keyboard source; none when there is none.
+  std::optional<InputSourceHandle> currentKeyboardSource() const;
+
+  // 0 when the request was accepted; the source becomes current later.
+  // A source that is not select-capable gives -50; one that is installed but
+  // not enabled can be selected.
+  std::int32_t select(InputSourceHandle source);
+  std::int32_t enable(InputSourceHandle source);
+  std::int32_t disable(InputSourceHandle source);
+  // Installs the sources of the bundle at `path` (as the control face
+  // provided them), not enabled; -50 for a path with no bundle.
+  std::int32_t registerBundle(const std::string& path);
+
+  NotificationCenter& notificationCenter();
+  Control& control();
+
+ private:
+  friend class Control;
+  struct Source {
+    InputSourceHandle handle;
+    PlistValue::Dictionary properties;
+    bool enabled = false;
+  };
+  Source* find(InputSourceHandle handle);
+  const Source* find(InputSourceHandle handle) const;
+  Source* findID(const std::string& id);
+  std::string idOf(const Source& source) const;
+  void makeCurrent(InputSourceHandle handle);
+  void post(const char* name);
+
+  RunLoop& loop_;
+  NotificationCenter center_;
+  std::vector<Source> sources_;
+  std::uint64_t nextSerial_ = 1;
+  std::optional<InputSourceHandle> current_;
+  std::shared_ptr<Timer> pendingSelect_;
+  // Control settings.
+  double defaultLatency_ = 0;
+  std::map<std::string, double> latency_;
+  std::map<std::string, bool> neverConfirmed_;
+  std::map<std::string, std::int32_t> refusals_;
+  std::map<std::string, std::vector<PlistValue::Dictionary>> bundles_;
+  bool listUnavailable_ = false;
+  int selectRequests_ = 0;
+  std::unique_ptr<Control> control_;
+};
+
+class InputSourceRegistry::Control {
+ public:
+  explicit Control(InputSourceRegistry& registry) : registry_(registry) {}
+
+  // Installs a source; its properties are given as they are (so a test can
+  // leave one out or give it the wrong kind). Answers its handle.
+  InputSourceHandle install(PlistValue::Dictionary properties, bool enabled);
+  // A keyboard source with every property.
+  InputSourceHandle installKeyboard(const std::string& id, const std::string& name,
+                                    const std::string& type = typeKeyboardLayout,
+                                    std::vector<std::string> languages = {"en"}, bool selectCapable = true,
+                                    bool enabled = true);
+  // A bundle that `registerBundle(path)` installs.
+  void provideBundle(const std::string& path, std::vector<PlistValue::Dictionary> sources);
+
+  // The user: enables or disables a source, switches at once.
+  void setEnabled(const std::string& id, bool enabled);
+  void userSelect(const std::string& id);
+  void clearCurrent();
+
+  // The system: how long until a selected source becomes current (default
+  // 0, at once), per source or for all; a source whose selection is never
+  // confirmed; a source whose selection is refused with a status (none:
+  // accepted again).
+  void setSwitchLatency(double seconds);
+  void setSwitchLatency(const std::string& id, double seconds);
+  void setNeverConfirmed(const std::string& id, bool never);
+  void refuseSelect(const std::string& id, std::optional<std::int32_t> status);
+  void setListUnavailable(bool unavailable);
+
+  int selectRequests() const { return registry_.selectRequests_; }
+  std::optional<std::string> currentID() const;
+
+ private:
+  InputSourceRegistry& registry_;
+};
+
+}  // namespace platform

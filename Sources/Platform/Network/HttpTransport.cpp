@@ -1,0 +1,102 @@
+#include "Platform/Network/HttpTransport.h"
+
+#include <cmath>
+#include <mutex>
+
+#include <curl/curl.h>
+
+namespace platform::network {
+
+UrlError::UrlError(Code code, const std::string& detail)
+    : std::runtime_error("URL error " + std::to_string(static_cast<int>(code)) + (detail.empty() ? "" : ": " + detail)),
+      code_(code) {}
+
+namespace {
+
+UrlError::Code codeFor(CURLcode c) {
+  using C = UrlError::Code;
+  switch (c) {
+    case CURLE_UNSUPPORTED_PROTOCOL:
+      return C::unsupportedURL;
+    case CURLE_URL_MALFORMAT:
+      return C::badURL;
+    case CURLE_COULDNT_RESOLVE_HOST:
+      return C::cannotFindHost;
+    case CURLE_COULDNT_CONNECT:
+      return C::cannotConnectToHost;
+    case CURLE_OPERATION_TIMEDOUT:
+      return C::timedOut;
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CERTPROBLEM:
+    case CURLE_SSL_CIPHER:
+    case CURLE_SSL_CACERT_BADFILE:
+    case CURLE_SSL_ISSUER_ERROR:
+      return C::secureConnectionFailed;
+    case CURLE_GOT_NOTHING:
+    case CURLE_RECV_ERROR:
+    case CURLE_SEND_ERROR:
+    case CURLE_PARTIAL_FILE:
+      return C::networkConnectionLost;
+    case CURLE_ABORTED_BY_CALLBACK:
+      return C::cancelled;
+    case CURLE_WEIRD_SERVER_REPLY:
+      return C::badServerResponse;
+    default:
+      return C::unknown;
+  }
+}
+
+std::size_t appendBody(char* data, std::size_t size, std::size_t count, void* out) {
+  static_cast<std::string*>(out)->append(data, size * count);
+  return size * count;
+}
+
+class CurlTransport final : public HttpTransport {
+ public:
+  CurlTransport() {
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+  }
+
+  Response send(const Request& request) override {
+    CURL* curl = curl_easy_init();
+    if (curl == nullptr) throw UrlError(UrlError::Code::unknown, "no transfer handle");
+    curl_slist* headers = nullptr;
+    for (const auto& [name, value] : request.headers) headers = curl_slist_append(headers, (name + ": " + value).c_str());
+    Response response;
+    curl_easy_setopt(curl, CURLOPT_URL, request.url.c_str());
+    curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, request.method.c_str());
+    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+    // Only HTTPS, for the request and for any redirect it follows.
+    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "https");
+    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "https");
+    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 5L);
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(curl, CURLOPT_FORBID_REUSE, 1L);
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(std::lround(request.timeout * 1000)));
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(std::lround(request.idleTimeout * 1000)));
+    // Less than one byte a second for the idle time counts as stalled.
+    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, static_cast<long>(std::ceil(request.idleTimeout)));
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, appendBody);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &response.body);
+    char error[CURL_ERROR_SIZE] = {0};
+    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, error);
+    const CURLcode result = curl_easy_perform(curl);
+    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &response.status);
+    curl_slist_free_all(headers);
+    curl_easy_cleanup(curl);
+    if (result != CURLE_OK) throw UrlError(codeFor(result), error[0] ? error : curl_easy_strerror(result));
+    return response;
+  }
+};
+
+}  // namespace
+
+std::shared_ptr<HttpTransport> makeCurlTransport() { return std::make_shared<CurlTransport>(); }
+
+}  // namespace platform::network

@@ -1,0 +1,61 @@
+#pragma once
+// HTTP for the few requests the product makes (the update feed). Every
+// request is ephemeral: no cookies, no cache, no stored credentials, no
+// connection kept for the next one. HTTPS only, with the peer's certificate
+// and host name verified against the system's trust store.
+
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace platform::network {
+
+struct Request {
+  std::string url;
+  std::string method = "GET";
+  std::vector<std::pair<std::string, std::string>> headers;
+  double timeout = 60;      // the whole request
+  double idleTimeout = 10;  // no byte received for this long
+};
+
+struct Response {
+  long status = 0;
+  std::string body;
+};
+
+// The failure of a transfer, with the platform URL-loading error codes.
+class UrlError : public std::runtime_error {
+ public:
+  enum class Code : int {
+    unknown = -1,
+    cancelled = -999,
+    badURL = -1000,
+    timedOut = -1001,
+    unsupportedURL = -1002,
+    cannotFindHost = -1003,
+    cannotConnectToHost = -1004,
+    networkConnectionLost = -1005,
+    notConnectedToInternet = -1009,
+    badServerResponse = -1011,
+    secureConnectionFailed = -1200,
+  };
+  explicit UrlError(Code code, const std::string& detail = {});
+  Code code() const { return code_; }
+
+ private:
+  Code code_;
+};
+
+class HttpTransport {
+ public:
+  virtual ~HttpTransport() = default;
+  // Blocks until the response has arrived; throws UrlError.
+  virtual Response send(const Request& request) = 0;
+};
+
+// The live transport over libcurl.
+std::shared_ptr<HttpTransport> makeCurlTransport();
+
+}  // namespace platform::network

@@ -1,0 +1,93 @@
+#include "PommelboxCore/Audio/AudioProfile.h"
+
+#include <algorithm>
+
+#include <nlohmann/json.hpp>
+
+namespace pommelbox {
+
+using json = nlohmann::json;
+
+AudioProfile::AudioProfile(platform::Uuid id_, std::string triggerUID_, std::string triggerName_,
+                           std::optional<std::string> outputUID_, std::optional<std::string> outputName_,
+                           std::optional<std::string> inputUID_, std::optional<std::string> inputName_,
+                           std::optional<std::int64_t> volume_)
+    : id(id_),
+      triggerUID(std::move(triggerUID_)),
+      triggerName(std::move(triggerName_)),
+      outputUID(std::move(outputUID_)),
+      outputName(std::move(outputName_)),
+      inputUID(std::move(inputUID_)),
+      inputName(std::move(inputName_)),
+      volume(volume_ ? std::optional<std::int64_t>(std::clamp<std::int64_t>(*volume_, 0, 100)) : std::nullopt) {}
+
+namespace {
+
+std::optional<std::string> optionalText(const json& j, const char* key) {
+  auto it = j.find(key);
+  if (it == j.end() || it->is_null()) return std::nullopt;
+  return it->get<std::string>();
+}
+
+}  // namespace
+
+void to_json(json& j, const AudioProfile& p) {
+  // Key order is the file writer's business: it sorts them.
+  j = json::object();
+  j["id"] = p.id.string();
+  j["triggerUID"] = p.triggerUID;
+  j["triggerName"] = p.triggerName;
+  if (p.outputUID) j["outputUID"] = *p.outputUID;
+  if (p.outputName) j["outputName"] = *p.outputName;
+  if (p.inputUID) j["inputUID"] = *p.inputUID;
+  if (p.inputName) j["inputName"] = *p.inputName;
+  if (p.volume) j["volume"] = *p.volume;
+}
+
+AudioProfile audioProfileFromJSON(const json& j) {
+  if (!j.is_object()) throw json::type_error::create(302, "profile is not an object", &j);
+  const auto id = platform::Uuid::parse(j.at("id").get<std::string>());
+  if (!id) throw json::other_error::create(501, "id is not a UUID", &j);
+  AudioProfile p(*id, j.at("triggerUID").get<std::string>(), j.at("triggerName").get<std::string>(),
+                 optionalText(j, "outputUID"), optionalText(j, "outputName"), optionalText(j, "inputUID"),
+                 optionalText(j, "inputName"));
+  // Read as stored: the device service clamps when it applies a volume.
+  if (auto it = j.find("volume"); it != j.end() && !it->is_null()) {
+    if (!it->is_number_integer() ||
+        (it->is_number_unsigned() && it->get<std::uint64_t>() > static_cast<std::uint64_t>(INT64_MAX)))
+      throw json::type_error::create(302, "volume is not an integer", &j);
+    p.volume = it->get<std::int64_t>();
+  }
+  return p;
+}
+
+AudioProfilePlanner::Plan AudioProfilePlanner::plan(const std::set<std::string>& previous, const AudioState& current,
+                                                    const std::vector<AudioProfile>& profiles) {
+  std::set<std::string> arrived;
+  for (const AudioDevice& d : current.devices) {
+    if (!previous.contains(d.uid)) arrived.insert(d.uid);
+  }
+  if (arrived.empty() || profiles.empty()) return {};
+  std::set<std::string> outputIDs, inputIDs;
+  for (const AudioDevice& d : current.outputs()) outputIDs.insert(d.uid);
+  for (const AudioDevice& d : current.inputs()) inputIDs.insert(d.uid);
+
+  Plan result;
+  std::optional<std::string> volumeTarget = current.defaultOutputUID;
+  for (const AudioProfile& p : profiles) {
+    if (!arrived.contains(p.triggerUID)) continue;
+    const std::size_t before = result.actions.size();
+    if (p.outputUID && outputIDs.contains(*p.outputUID)) {
+      result.actions.emplace_back(AudioProfileAction::SetOutput{*p.outputUID});
+      volumeTarget = p.outputUID;
+    }
+    if (p.inputUID && inputIDs.contains(*p.inputUID))
+      result.actions.emplace_back(AudioProfileAction::SetInput{*p.inputUID});
+    if (p.volume && volumeTarget)
+      result.actions.emplace_back(AudioProfileAction::SetVolume{*volumeTarget, *p.volume});
+    if (result.actions.size() > before) result.applied.push_back(p);
+  }
+  return result;
+}
+
+}  // namespace pommelbox

@@ -1,0 +1,96 @@
+#include "PommelboxCore/Battery/BluetoothBatteryParser.h"
+
+#include <nlohmann/json.hpp>
+
+#include "Platform/Foundation/Unicode.h"
+#include "PommelboxCore/Battery/NumericText.h"
+#include "PommelboxCore/Devices/JSONHelpers.h"
+
+namespace pommelbox::BluetoothBatteryParser {
+
+namespace {
+
+using json = nlohmann::json;
+
+std::optional<int> percent(const json* value) {
+  if (value == nullptr || !value->is_string()) return std::nullopt;
+  const auto n = integerFromNumericCharacters(value->get_ref<const std::string&>());
+  if (!n || *n > 100) return std::nullopt;
+  return static_cast<int>(*n);
+}
+
+struct Levels {
+  int percent;
+  std::optional<std::string> detail;
+};
+
+std::optional<Levels> levels(const json& properties) {
+  if (auto main = percent(jsonMember(properties, "device_batteryLevelMain"))) return Levels{*main, std::nullopt};
+  struct Part {
+    const char* label;
+    std::optional<int> level;
+  };
+  const Part parts[] = {
+      {"L", percent(jsonMember(properties, "device_batteryLevelLeft"))},
+      {"R", percent(jsonMember(properties, "device_batteryLevelRight"))},
+      {"Case", percent(jsonMember(properties, "device_batteryLevelCase"))},
+  };
+  std::optional<int> buds;
+  std::optional<int> caseLevel;
+  std::string detail;
+  for (const Part& part : parts) {
+    if (!part.level) continue;
+    if (std::string_view(part.label) == "Case") caseLevel = part.level;
+    else buds = buds ? std::min(*buds, *part.level) : *part.level;
+    if (!detail.empty()) detail += " \u00B7 ";
+    detail += part.label;
+    detail += ' ';
+    detail += std::to_string(*part.level);
+    detail += '%';
+  }
+  if (detail.empty()) return std::nullopt;
+  return Levels{buds ? *buds : *caseLevel, std::move(detail)};
+}
+
+}  // namespace
+
+std::optional<BatteryDeviceKind> kind(const std::optional<std::string_view>& minorType) {
+  if (!minorType) return std::nullopt;
+  const std::string lower = platform::unicode::lowercased(*minorType);
+  if (lower == "keyboard") return BatteryDeviceKind::keyboard;
+  if (lower == "mouse") return BatteryDeviceKind::mouse;
+  if (lower == "trackpad") return BatteryDeviceKind::trackpad;
+  return std::nullopt;
+}
+
+std::vector<BatteryReading> parse(std::string_view bytes) {
+  const std::optional<json> root = parseJSON(bytes);
+  if (!root || !root->is_object()) return {};
+  const json* controllers = jsonMember(*root, "SPBluetoothDataType");
+  if (!isArrayOfObjects(controllers)) return {};
+
+  std::vector<BatteryReading> readings;
+  for (const json& controller : *controllers) {
+    if (controller.empty()) continue;
+    const json* connected = jsonMember(controller, "device_connected");
+    if (!isArrayOfObjects(connected)) continue;
+    for (const json& element : *connected) {
+      for (const auto& [name, properties] : element.items()) {
+        if (!properties.is_object()) continue;
+        auto level = levels(properties);
+        if (!level) continue;
+        const json* address = jsonMember(properties, "device_address");
+        const json* minor = jsonMember(properties, "device_minorType");
+        std::optional<std::string_view> minorText;
+        if (minor != nullptr && minor->is_string()) minorText = minor->get_ref<const std::string&>();
+        readings.emplace_back(address != nullptr && address->is_string() ? address->get<std::string>() : name, name,
+                              kind(minorText).value_or(BatteryDeviceKind::other), level->percent, false,
+                              std::move(level->detail));
+      }
+    }
+  }
+  sortStablyByCanonicalText(readings, [](const BatteryReading& r) -> const std::string& { return r.name(); });
+  return readings;
+}
+
+}  // namespace pommelbox::BluetoothBatteryParser

@@ -1,0 +1,45 @@
+#include "PommelboxCore/Config/LegacyMigration.h"
+
+#include "Platform/Foundation/Defaults.h"
+#include "Platform/Foundation/Files.h"
+#include "Platform/Foundation/Paths.h"
+#include "PommelboxCore/Config/RuleStore.h"
+
+namespace pommelbox::LegacyMigration {
+
+namespace files = platform::files;
+
+std::string legacyConfigPath(const std::string& base) {
+  return files::join(files::join(base, "PommelKey"), "config.json");
+}
+
+bool migrateConfig(const std::string& from, const std::string& to) {
+  if (!files::exists(from)) return false;
+  if (files::exists(to)) return false;
+  if (const std::string folder = files::parentPath(to); !folder.empty() && !files::createDirectories(folder)) {
+    return false;
+  }
+  return files::copyFile(from, to);
+}
+
+void migrateDefaults(const platform::PlistValue::Dictionary& legacy, platform::DefaultsDomain& into,
+                     const std::vector<std::string>& keys) {
+  for (const std::string& key : keys) {
+    if (into.object(key)) continue;
+    if (const auto it = legacy.find(key); it != legacy.end()) into.set(key, it->second);
+  }
+}
+
+void runAtLaunch(platform::DefaultsDomain& defaults) {
+  std::string base = platform::paths::applicationSupport();
+  if (base.empty()) base = files::join(platform::paths::home(), "Library/Application Support");
+  // Always the default location, also when the app reads another rule file.
+  migrateConfig(legacyConfigPath(base), RuleStore::defaultFilePath());
+
+  const auto legacy = platform::DefaultsDomain::foreign(legacyBundleID);
+  if (!legacy || !files::exists(legacy->filePath())) return;
+  migrateDefaults(legacy->dictionaryRepresentation(), defaults,
+                  std::vector<std::string>(defaultsKeys.begin(), defaultsKeys.end()));
+}
+
+}  // namespace pommelbox::LegacyMigration

@@ -1,0 +1,104 @@
+#pragma once
+// Owns the rule file: loads it, applies each edit of the rule list in memory,
+// validates new and changed rules, and writes the whole file after every
+// successful edit. A failed write puts memory back as it was.
+
+#include <cstdint>
+#include <exception>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "Platform/Foundation/Clock.h"
+#include "PommelboxCore/Config/Rule.h"
+#include "PommelboxCore/Config/RuleValidator.h"
+
+namespace pommelbox {
+
+class RuleStore {
+ public:
+  class StoreError : public std::exception {
+   public:
+    struct Corrupt {
+      std::optional<std::string> backupPath;  // none when no copy could be made
+      bool operator==(const Corrupt&) const = default;
+    };
+    struct UnsupportedSchemaVersion {
+      std::int64_t version = 0;
+      bool operator==(const UnsupportedSchemaVersion&) const = default;
+    };
+    struct Invalid {
+      std::vector<RuleIssue> issues;
+      bool operator==(const Invalid&) const = default;
+    };
+    struct DuplicateId {
+      std::string id;
+      bool operator==(const DuplicateId&) const = default;
+    };
+    struct NotFound {
+      std::string id;
+      bool operator==(const NotFound&) const = default;
+    };
+    struct WriteFailed {
+      std::string description;
+      bool operator==(const WriteFailed&) const = default;
+    };
+    struct NotLoaded {
+      bool operator==(const NotLoaded&) const = default;
+    };
+    using Value =
+        std::variant<Corrupt, UnsupportedSchemaVersion, Invalid, DuplicateId, NotFound, WriteFailed, NotLoaded>;
+
+    explicit StoreError(Value value);
+    const Value& value() const { return value_; }
+    template <class T>
+    const T* as() const {
+      return std::get_if<T>(&value_);
+    }
+    const char* what() const noexcept override { return what_.c_str(); }
+    bool operator==(const StoreError& o) const { return value_ == o.value_; }
+
+   private:
+    Value value_;
+    std::string what_;
+  };
+
+  // The file exists but could not be read (permissions, a folder in its
+  // place, an I/O error). Not a StoreError: it says nothing about content.
+  struct ReadError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+  };
+
+  // `wallClock` stamps the names of backup copies.
+  explicit RuleStore(std::string filePath, platform::WallClock wallClock = platform::wallClockNow);
+
+  // "<Application Support>/Pommelbox/config.json". Creates nothing.
+  static std::string defaultFilePath();
+
+  const std::string& filePath() const { return filePath_; }
+  const Config& config() const { return config_; }
+
+  // Throws StoreError (corrupt, unsupportedSchemaVersion) or ReadError.
+  void load();
+
+  Rule add(const Rule& rule);
+  void update(const Rule& rule);
+  void remove(const std::string& id);
+  void setEnabled(const std::string& id, bool enabled);
+
+ private:
+  void requireLoaded() const;
+  template <class Change>
+  void edit(Change&& change);
+  void save();
+  std::optional<std::string> backUp();
+
+  std::string filePath_;
+  platform::WallClock wallClock_;
+  Config config_;
+  bool isLoaded_ = false;
+};
+
+}  // namespace pommelbox

@@ -1,0 +1,191 @@
+#include "PommelboxCore/Devices/ConnectedDevice.h"
+
+#include <unordered_set>
+#include <utility>
+
+#include "Platform/Foundation/Unicode.h"
+#include "PommelboxCore/Battery/NumericText.h"
+#include "PommelboxCore/Devices/JSONHelpers.h"
+
+namespace pommelbox {
+
+namespace {
+
+using json = nlohmann::json;
+using Bus = ConnectedDevice::Bus;
+
+constexpr std::array<std::string_view, 3> kRaw{"usb", "thunderbolt", "bluetooth"};
+
+// A string value trimmed of white space and newlines; none when it is not a
+// string or nothing is left.
+std::optional<std::string> text(const json* value) {
+  if (value == nullptr || !value->is_string()) return std::nullopt;
+  std::u32string cps = platform::unicode::toUtf32(value->get_ref<const std::string&>());
+  std::size_t b = 0;
+  std::size_t e = cps.size();
+  while (b < e && platform::unicode::isWhitespace(cps[b])) ++b;
+  while (e > b && platform::unicode::isWhitespace(cps[e - 1])) --e;
+  if (b == e) return std::nullopt;
+  return platform::unicode::fromUtf32(std::u32string_view(cps).substr(b, e - b));
+}
+
+std::optional<std::string> text(const json& entry, const char* key) { return text(jsonMember(entry, key)); }
+
+std::optional<std::string> firstText(const json& entry, const char* key, const char* fallback) {
+  if (auto t = text(entry, key)) return t;
+  return text(entry, fallback);
+}
+
+std::optional<std::int64_t> milliamps(const json* value) {
+  if (value == nullptr) return std::nullopt;
+  std::optional<std::int64_t> n;
+  if (value->is_number()) {
+    // Whole numbers only, and only those a signed 64-bit integer holds.
+    n = jsonWholeNumber(*value);
+  } else if (value->is_string()) {
+    n = integerFromNumericCharacters(leadingNumericRun(value->get_ref<const std::string&>()));
+  }
+  if (!n || *n <= 0) return std::nullopt;
+  return n;
+}
+
+void appendUSB(const json& entry, std::vector<ConnectedDevice>& out) {
+  auto name = text(entry, "_name");
+  if (!name) return;
+  ConnectedDevice d;
+  d.manufacturer = firstText(entry, "manufacturer", "USBDeviceKeyVendorName");
+  d.speed = firstText(entry, "speed", "USBDeviceKeyLinkSpeed");
+  const auto serial = firstText(entry, "serial_num", "USBDeviceKeySerialNumber");
+  const auto location = firstText(entry, "location_id", "USBKeyLocationID");
+  const auto product = firstText(entry, "product_id", "USBDeviceKeyProductID");
+  d.id = "usb:";
+  bool first = true;
+  for (const std::optional<std::string>* part : {&location, &serial, &product, &std::as_const(name)}) {
+    if (!*part) continue;
+    if (!first) d.id += '/';
+    d.id += **part;
+    first = false;
+  }
+  d.powerMilliamps = milliamps(jsonMember(entry, "bus_power_used"));
+  if (!d.powerMilliamps) d.powerMilliamps = milliamps(jsonMember(entry, "USBDeviceKeyPowerUsed"));
+  d.name = std::move(*name);
+  d.bus = Bus::usb;
+  out.push_back(std::move(d));
+}
+
+// Depth-first, each entry before its children. Walked with an explicit stack
+// so that a deeply nested report cannot exhaust the call stack.
+template <class Visit>
+void walkItems(const json* root, Visit visit) {
+  struct Level {
+    const json* array;
+    std::size_t next;
+  };
+  std::vector<Level> stack;
+  if (isArrayOfObjects(root)) stack.push_back({root, 0});
+  while (!stack.empty()) {
+    Level& top = stack.back();
+    if (top.next == top.array->size()) {
+      stack.pop_back();
+      continue;
+    }
+    const json& entry = (*top.array)[top.next++];
+    visit(entry);
+    const json* children = jsonMember(entry, "_items");
+    if (isArrayOfObjects(children)) stack.push_back({children, 0});
+  }
+}
+
+void walkUSB(const json* value, std::vector<ConnectedDevice>& out) {
+  walkItems(value, [&](const json& entry) {
+    if (entry.contains("product_id") || entry.contains("vendor_id") || entry.contains("USBDeviceKeyProductID") ||
+        entry.contains("USBDeviceKeyVendorID"))
+      appendUSB(entry, out);
+  });
+}
+
+void walkThunderbolt(const json* value, std::vector<ConnectedDevice>& out) {
+  walkItems(value, [&](const json& entry) {
+    auto name = text(entry, "_name");
+    if (!name) return;
+    ConnectedDevice d;
+    auto key = text(entry, "device_id_key");
+    if (!key) key = text(entry, "switch_uid_key");
+    d.id = "tb:" + (key ? *key : *name);
+    const json* port = entry.contains("receptacle_upstream_ambiguous_tag")
+                           ? jsonMember(entry, "receptacle_upstream_ambiguous_tag")
+                           : jsonMember(entry, "receptacle_1_tag");
+    d.manufacturer = text(entry, "vendor_name_key");
+    if (port != nullptr && port->is_object()) d.speed = text(*port, "current_speed_key");
+    if (!d.speed) d.speed = text(entry, "current_speed_key");
+    d.name = std::move(*name);
+    d.bus = Bus::thunderbolt;
+    out.push_back(std::move(d));
+  });
+}
+
+void bluetooth(const json* value, std::vector<ConnectedDevice>& out) {
+  if (!isArrayOfObjects(value)) return;
+  static const json kNoProperties = json::object();
+  for (const json& entry : *value) {
+    const json* connected = jsonMember(entry, "device_connected");
+    if (!isArrayOfObjects(connected)) continue;
+    for (const json& object : *connected) {
+      for (const auto& [name, member] : object.items()) {
+        const json& properties = member.is_object() ? member : kNoProperties;
+        ConnectedDevice d;
+        const auto address = text(properties, "device_address");
+        d.id = "bt:" + (address ? *address : name);
+        d.name = name;
+        d.bus = Bus::bluetooth;
+        d.manufacturer = text(properties, "device_manufacturer");
+        d.kind = text(properties, "device_minorType");
+        out.push_back(std::move(d));
+      }
+    }
+  }
+}
+
+}  // namespace
+
+std::string_view toRaw(ConnectedDevice::Bus bus) { return kRaw[static_cast<std::size_t>(bus)]; }
+
+template <>
+std::optional<ConnectedDevice::Bus> fromRaw<ConnectedDevice::Bus>(std::string_view raw) {
+  for (Bus b : allBuses) {
+    if (toRaw(b) == raw) return b;
+  }
+  return std::nullopt;
+}
+
+std::vector<ConnectedDevice> ConnectedDeviceParser::parse(std::string_view bytes) {
+  const std::optional<json> root = parseJSON(bytes);
+  if (!root || !root->is_object()) return {};
+  std::vector<ConnectedDevice> found;
+  walkUSB(jsonMember(*root, "SPUSBDataType"), found);
+  walkUSB(jsonMember(*root, "SPUSBHostDataType"), found);
+  if (const json* tb = jsonMember(*root, "SPThunderboltDataType"); isArrayOfObjects(tb)) {
+    for (const json& entry : *tb) walkThunderbolt(jsonMember(entry, "_items"), found);
+  }
+  bluetooth(jsonMember(*root, "SPBluetoothDataType"), found);
+
+  std::vector<ConnectedDevice> devices;
+  std::unordered_set<std::string> seen;
+  for (ConnectedDevice& d : found) {
+    if (seen.insert(d.id).second) devices.push_back(std::move(d));
+  }
+  // Bus first, then the lower-cased name in code-point order; both stable.
+  std::vector<ConnectedDevice> sorted;
+  sorted.reserve(devices.size());
+  for (Bus bus : allBuses) {
+    std::vector<ConnectedDevice> group;
+    for (ConnectedDevice& d : devices) {
+      if (d.bus == bus) group.push_back(std::move(d));
+    }
+    sortStablyByCanonicalText(group, [](const ConnectedDevice& d) { return platform::unicode::lowercased(d.name); });
+    for (ConnectedDevice& d : group) sorted.push_back(std::move(d));
+  }
+  return sorted;
+}
+
+}  // namespace pommelbox

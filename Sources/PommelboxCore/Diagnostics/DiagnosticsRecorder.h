@@ -1,0 +1,74 @@
+#pragma once
+// A bounded in-memory log of key verdicts and engine events, kept while the
+// diagnostics pane is open. Typed characters and key codes are never kept.
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <variant>
+#include <vector>
+
+#include "PommelboxCore/Engine/EngineEvent.h"
+#include "PommelboxCore/KeyEvent.h"
+
+namespace pommelbox {
+
+enum class KeyVerdict : std::uint8_t { passed, switchRequested, suppressed, captured, shortcutFired, shortcutConsumed };
+
+struct DiagnosticKind {
+  struct Key {
+    KeyEventKind kind = KeyEventKind::keyDown();
+    ModifierSet held;
+    KeyVerdict verdict = KeyVerdict::passed;
+    bool operator==(const Key&) const = default;
+  };
+  std::variant<Key, EngineEvent> value;
+
+  static DiagnosticKind key(KeyEventKind kind, ModifierSet held, KeyVerdict verdict) {
+    return {Key{kind, held, verdict}};
+  }
+  static DiagnosticKind engine(EngineEvent event) { return {std::move(event)}; }
+  const Key* asKey() const { return std::get_if<Key>(&value); }
+  const EngineEvent* asEngine() const { return std::get_if<EngineEvent>(&value); }
+
+  bool operator==(const DiagnosticKind&) const = default;
+};
+
+struct DiagnosticEntry {
+  double time = 0;  // seconds on the engine's clock
+  DiagnosticKind kind;
+
+  bool operator==(const DiagnosticEntry&) const = default;
+};
+
+class DiagnosticsRecorder {
+ public:
+  static constexpr std::size_t capacity = 200;
+
+  DiagnosticsRecorder() { entries_.reserve(capacity + 1); }
+  DiagnosticsRecorder(const DiagnosticsRecorder&) = delete;
+  DiagnosticsRecorder& operator=(const DiagnosticsRecorder&) = delete;
+
+  // Begins a fresh log.
+  void startRecording();
+  // Freezes the log; it stays readable.
+  void stopRecording() { isRecording_ = false; }
+  void clear();
+  // Appends while recording, dropping the oldest beyond the capacity.
+  void record(DiagnosticKind kind, double time);
+
+  const std::vector<DiagnosticEntry>& entries() const { return entries_; }
+  bool isRecording() const { return isRecording_; }
+
+  std::function<void()> onChange;
+
+ private:
+  void changed() const {
+    if (onChange) onChange();
+  }
+
+  std::vector<DiagnosticEntry> entries_;  // oldest first
+  bool isRecording_ = false;
+};
+
+}  // namespace pommelbox

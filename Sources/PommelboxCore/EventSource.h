@@ -1,0 +1,43 @@
+#pragma once
+// How the engine holds its two taps: the listen-only tap as an EventSource of
+// raw events, the active tap as a ShortcutSource that may swallow key events
+// and, optionally, strip modifier bits from the keys that pass.
+
+#include <functional>
+
+#include "PommelboxCore/KeyEvent.h"
+#include "PommelboxCore/ModifierKey.h"
+#include "PommelboxCore/ShortcutMatcher.h"
+
+namespace pommelbox {
+
+class EventSource {
+ public:
+  virtual ~EventSource() = default;
+  // Called with each raw event.
+  std::function<void(const RawEvent&)> onEvent;
+  // Called when the system disabled the tap, with whether it runs again.
+  std::function<void(bool reenabled)> onDisabled;
+  // Throws when the tap cannot be made.
+  virtual void start() = 0;
+  virtual void stop() = 0;
+};
+
+class ShortcutSource {
+ public:
+  virtual ~ShortcutSource() = default;
+  // Answers true to swallow the key event.
+  std::function<bool(const ShortcutInput&)> onInput;
+  std::function<void(bool reenabled)> onDisabled;
+  virtual void start() = 0;
+  virtual void stop() = 0;
+};
+
+class ModifierStripping {
+ public:
+  virtual ~ModifierStripping() = default;
+  virtual ModifierSet strippedModifiers() const = 0;
+  virtual void setStrippedModifiers(ModifierSet keys) = 0;
+};
+
+}  // namespace pommelbox

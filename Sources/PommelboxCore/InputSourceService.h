@@ -1,0 +1,21 @@
+#pragma once
+// How the engine reads and switches input sources.
+
+#include <optional>
+#include <string>
+#include <unordered_set>
+
+#include "PommelboxCore/InputSourceInfo.h"
+
+namespace pommelbox {
+
+class InputSourceService {
+ public:
+  virtual ~InputSourceService() = default;
+  virtual std::optional<std::string> currentID() = 0;
+  // The ids a rule may switch to.
+  virtual std::unordered_set<std::string> availableSourceIDs() = 0;
+  virtual SwitchOutcome switchTo(const std::string& id) = 0;
+};
+
+}  // namespace pommelbox

@@ -1,0 +1,93 @@
+#include "PommelboxCore/Notes/ClipboardFavoritesStore.h"
+
+#include "Platform/Foundation/Unicode.h"
+#include "PommelboxCore/Notes/StoreCoding.h"
+#include "PommelboxCore/Notes/TextRules.h"
+
+namespace pommelbox {
+
+void to_json(nlohmann::json& j, const ClipboardFavorite& f) {
+  j = {{"id", f.id.string()}, {"name", f.name}, {"text", f.text}, {"createdAt", json_dates::encode(f.createdAt)}};
+}
+
+void from_json(const nlohmann::json& j, ClipboardFavorite& f) {
+  f.id = store_coding::uuid(j.at("id"));
+  f.name = store_coding::text(j.at("name"));
+  f.text = store_coding::text(j.at("text"));
+  f.createdAt = json_dates::decode(j.at("createdAt"));
+}
+
+namespace {
+
+struct Payload {
+  std::int64_t version = 1;
+  std::vector<ClipboardFavorite> favorites;
+};
+
+void to_json(nlohmann::json& j, const Payload& p) { j = {{"version", p.version}, {"favorites", p.favorites}}; }
+void from_json(const nlohmann::json& j, Payload& p) {
+  p.version = store_coding::integer(j.at("version"));
+  p.favorites = store_coding::list<ClipboardFavorite>(j.at("favorites"));
+}
+
+}  // namespace
+
+ClipboardFavoritesStore::ClipboardFavoritesStore(std::string fileURL, std::function<double()> now)
+    : file_(std::move(fileURL)), now_(std::move(now)) {
+  if (std::optional<Payload> payload = file_.load<Payload>()) favorites_ = std::move(payload->favorites);
+}
+
+std::string ClipboardFavoritesStore::defaultName(std::string_view text) {
+  for (std::string_view line : text_rules::lines(text)) {
+    const std::string_view trimmed = text_rules::trimmingWhitespace(line);
+    if (!trimmed.empty()) return text_rules::prefixCharacters(trimmed, nameLimit);
+  }
+  return text_rules::prefixCharacters(text_rules::trimmingWhitespace(text), nameLimit);
+}
+
+std::optional<ClipboardFavorite> ClipboardFavoritesStore::add(const std::string& text,
+                                                              const std::optional<std::string>& name) {
+  if (text_rules::trimmingWhitespaceAndNewlines(text).empty()) return std::nullopt;
+  if (favorites_.size() >= maxCount) return std::nullopt;
+  if (contains(text)) return std::nullopt;
+  std::string label;
+  if (name && !text_rules::trimmingWhitespaceAndNewlines(*name).empty()) {
+    label = text_rules::prefixCharacters(text_rules::trimmingWhitespaceAndNewlines(*name), nameLimit);
+  } else {
+    label = defaultName(text);
+  }
+  ClipboardFavorite favorite{platform::Uuid::random(), std::move(label), text, now_()};
+  favorites_.push_back(favorite);
+  commit();
+  return favorite;
+}
+
+void ClipboardFavoritesStore::rename(const platform::Uuid& id, std::string_view name) {
+  for (ClipboardFavorite& f : favorites_) {
+    if (f.id != id) continue;
+    const std::string_view trimmed = text_rules::trimmingWhitespaceAndNewlines(name);
+    if (trimmed.empty()) return;
+    f.name = text_rules::prefixCharacters(trimmed, nameLimit);
+    commit();
+    return;
+  }
+}
+
+void ClipboardFavoritesStore::remove(const platform::Uuid& id) {
+  if (std::erase_if(favorites_, [&](const ClipboardFavorite& f) { return f.id == id; }) == 0) return;
+  commit();
+}
+
+bool ClipboardFavoritesStore::contains(std::string_view text) const {
+  for (const ClipboardFavorite& f : favorites_) {
+    if (platform::unicode::canonicallyEqual(f.text, text)) return true;
+  }
+  return false;
+}
+
+void ClipboardFavoritesStore::commit() {
+  file_.save(Payload{1, favorites_}, /*excludeFromBackup=*/true, /*pretty=*/true);
+  if (onChange) onChange();
+}
+
+}  // namespace pommelbox

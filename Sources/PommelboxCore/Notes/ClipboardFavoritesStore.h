@@ -1,0 +1,53 @@
+#pragma once
+// Texts the user chose to keep, each with a short name, in the order added
+// (at most 200), in "clipboard-favorites.json", rewritten after every change.
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "Platform/Foundation/Uuid.h"
+#include "PommelboxCore/Notes/PrivateJSONFile.h"
+
+namespace pommelbox {
+
+struct ClipboardFavorite {
+  platform::Uuid id;
+  std::string name;
+  std::string text;
+  double createdAt = 0;  // seconds since 1970
+  bool operator==(const ClipboardFavorite&) const = default;
+};
+
+class ClipboardFavoritesStore {
+ public:
+  static constexpr const char* fileName = "clipboard-favorites.json";
+  static constexpr std::size_t maxCount = 200;
+  static constexpr std::size_t nameLimit = 40;  // user-perceived characters
+
+  ClipboardFavoritesStore(std::string fileURL, std::function<double()> now);
+  ClipboardFavoritesStore(const ClipboardFavoritesStore&) = delete;
+  ClipboardFavoritesStore& operator=(const ClipboardFavoritesStore&) = delete;
+
+  const std::vector<ClipboardFavorite>& favorites() const { return favorites_; }
+  std::function<void()> onChange;
+
+  // Nothing when the text is blank, already a favourite, or the list is full.
+  std::optional<ClipboardFavorite> add(const std::string& text, const std::optional<std::string>& name);
+  void rename(const platform::Uuid& id, std::string_view name);
+  void remove(const platform::Uuid& id);  // the design's delete(id:)
+  bool contains(std::string_view text) const;
+
+  static std::string defaultName(std::string_view text);
+
+ private:
+  void commit();
+
+  std::vector<ClipboardFavorite> favorites_;
+  PrivateJSONFile file_;
+  std::function<double()> now_;
+};
+
+}  // namespace pommelbox

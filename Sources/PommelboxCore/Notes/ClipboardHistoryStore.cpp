@@ -1,0 +1,190 @@
+#include "PommelboxCore/Notes/ClipboardHistoryStore.h"
+
+#include <nlohmann/json.hpp>
+
+#include "Platform/Foundation/DispatchQueue.h"
+#include "Platform/Foundation/Unicode.h"
+#include "PommelboxCore/Notes/StoreCoding.h"
+
+namespace pommelbox {
+
+void to_json(nlohmann::json& j, const ClipboardEntry& e) {
+  j = {{"id", e.id.string()}, {"text", e.text}, {"copiedAt", json_dates::encode(e.copiedAt)}, {"pinned", e.pinned}};
+  if (e.sourceApp) j["sourceApp"] = *e.sourceApp;
+}
+
+void from_json(const nlohmann::json& j, ClipboardEntry& e) {
+  e.id = store_coding::uuid(j.at("id"));
+  e.text = store_coding::text(j.at("text"));
+  e.copiedAt = json_dates::decode(j.at("copiedAt"));
+  e.pinned = store_coding::boolean(j.at("pinned"));
+  e.sourceApp.reset();
+  if (const auto it = j.find("sourceApp"); it != j.end() && !it->is_null()) e.sourceApp = store_coding::text(*it);
+}
+
+namespace {
+
+struct Payload {
+  std::int64_t version = 1;
+  std::vector<ClipboardEntry> entries;
+};
+
+void to_json(nlohmann::json& j, const Payload& p) { j = {{"version", p.version}, {"entries", p.entries}}; }
+void from_json(const nlohmann::json& j, Payload& p) {
+  p.version = store_coding::integer(j.at("version"));
+  p.entries = store_coding::list<ClipboardEntry>(j.at("entries"));
+}
+
+}  // namespace
+
+std::shared_ptr<ClipboardHistoryStore> ClipboardHistoryStore::create(std::string fileURL, double retention,
+                                                                     long long maxCount, long long maxTotalBytes,
+                                                                     std::shared_ptr<platform::DispatchQueue> writeQueue,
+                                                                     std::function<double()> now) {
+  std::shared_ptr<ClipboardHistoryStore> store(new ClipboardHistoryStore(
+      std::move(fileURL), retention, maxCount, maxTotalBytes, std::move(writeQueue), std::move(now)));
+  // Pruning may schedule a save, which needs the store's weak self.
+  store->prune(false);
+  return store;
+}
+
+ClipboardHistoryStore::ClipboardHistoryStore(std::string fileURL, double retention, long long maxCount,
+                                             long long maxTotalBytes,
+                                             std::shared_ptr<platform::DispatchQueue> writeQueue,
+                                             std::function<double()> now)
+    : retention_(retention),
+      maxCount_(maxCount),
+      maxTotalBytes_(maxTotalBytes),
+      file_(std::move(fileURL)),
+      now_(std::move(now)),
+      writeQueue_(std::move(writeQueue)) {
+  if (std::optional<Payload> payload = file_.load<Payload>()) entries_ = std::move(payload->entries);
+}
+
+ClipboardEntry ClipboardHistoryStore::add(const std::string& text, const std::optional<std::string>& sourceApp) {
+  if (!entries_.empty() && platform::unicode::canonicallyEqual(entries_.front().text, text)) {
+    ClipboardEntry& newest = entries_.front();
+    newest.copiedAt = now_();
+    if (sourceApp) newest.sourceApp = sourceApp;
+    const ClipboardEntry refreshed = newest;
+    save();
+    notify();
+    return refreshed;
+  }
+  const ClipboardEntry entry{platform::Uuid::random(), text, now_(), sourceApp, false};
+  entries_.insert(entries_.begin(), entry);
+  prune(false);
+  save();
+  notify();
+  return entry;
+}
+
+void ClipboardHistoryStore::togglePin(const platform::Uuid& id) {
+  for (ClipboardEntry& e : entries_) {
+    if (e.id == id) {
+      e.pinned = !e.pinned;
+      save();
+      notify();
+      return;
+    }
+  }
+}
+
+void ClipboardHistoryStore::remove(const platform::Uuid& id) {
+  const auto removed = std::erase_if(entries_, [&](const ClipboardEntry& e) { return e.id == id; });
+  if (removed == 0) return;
+  save();
+  notify();
+}
+
+void ClipboardHistoryStore::clearAll(bool keepPinned) {
+  std::vector<ClipboardEntry> kept;
+  if (keepPinned) {
+    for (const ClipboardEntry& e : entries_) {
+      if (e.pinned) kept.push_back(e);
+    }
+  }
+  if (kept.size() == entries_.size()) return;
+  entries_ = std::move(kept);
+  save();
+  notify();
+}
+
+void ClipboardHistoryStore::setLimits(double retention, long long maxCount) {
+  retention_ = retention;
+  maxCount_ = maxCount;
+  prune(true);
+}
+
+void ClipboardHistoryStore::prune() { prune(true); }
+
+void ClipboardHistoryStore::prune(bool notifyClient) {
+  const double cutoff = now_() - retention_;
+  std::vector<ClipboardEntry> kept;
+  kept.reserve(entries_.size());
+  long long count = 0, bytes = 0;
+  for (ClipboardEntry& e : entries_) {
+    if (e.pinned) {
+      kept.push_back(std::move(e));
+      continue;
+    }
+    if (e.copiedAt < cutoff) continue;
+    if (count >= maxCount_) continue;
+    const auto size = static_cast<long long>(e.text.size());
+    if (count > 0 && bytes + size > maxTotalBytes_) continue;
+    ++count;
+    bytes += size;
+    kept.push_back(std::move(e));
+  }
+  const bool dropped = kept.size() < entries_.size();
+  entries_ = std::move(kept);
+  if (!dropped) return;
+  save();
+  if (notifyClient) notify();
+}
+
+void ClipboardHistoryStore::notify() {
+  if (onChange) onChange();
+}
+
+void ClipboardHistoryStore::write(const std::vector<ClipboardEntry>& entries) const {
+  file_.save(Payload{1, entries}, /*excludeFromBackup=*/true, /*pretty=*/false);
+}
+
+void ClipboardHistoryStore::save() {
+  if (!writeQueue_) {
+    write(entries_);
+    return;
+  }
+  bool wasPending = false;
+  {
+    std::lock_guard guard(writeLock_);
+    wasPending = latest_.has_value();
+    latest_ = entries_;
+  }
+  if (wasPending) return;
+  writeQueue_->asyncAfter(saveDelay, [weak = weak_from_this()] {
+    const std::shared_ptr<ClipboardHistoryStore> self = weak.lock();
+    if (!self) return;
+    std::optional<std::vector<ClipboardEntry>> snapshot;
+    {
+      std::lock_guard guard(self->writeLock_);
+      snapshot.swap(self->latest_);
+    }
+    if (snapshot) self->write(*snapshot);
+  });
+}
+
+void ClipboardHistoryStore::flush() {
+  if (!writeQueue_) return;
+  writeQueue_->sync([this] {
+    std::optional<std::vector<ClipboardEntry>> snapshot;
+    {
+      std::lock_guard guard(writeLock_);
+      snapshot.swap(latest_);
+    }
+    if (snapshot) write(*snapshot);
+  });
+}
+
+}  // namespace pommelbox

@@ -1,0 +1,119 @@
+#include "PommelboxCore/Notes/MemoStore.h"
+
+#include <algorithm>
+
+#include "Platform/Foundation/Clock.h"
+#include "Platform/Foundation/Unicode.h"
+#include "PommelboxCore/Notes/StoreCoding.h"
+#include "PommelboxCore/Notes/TextRules.h"
+
+namespace pommelbox {
+
+void to_json(nlohmann::json& j, const Memo& m) {
+  j = {{"id", m.id.string()},
+       {"body", m.body},
+       {"createdAt", json_dates::encode(m.createdAt)},
+       {"modifiedAt", json_dates::encode(m.modifiedAt)},
+       {"pinned", m.pinned}};
+}
+
+void from_json(const nlohmann::json& j, Memo& m) {
+  m.id = store_coding::uuid(j.at("id"));
+  m.body = store_coding::text(j.at("body"));
+  m.createdAt = json_dates::decode(j.at("createdAt"));
+  m.modifiedAt = json_dates::decode(j.at("modifiedAt"));
+  m.pinned = store_coding::boolean(j.at("pinned"));
+}
+
+namespace {
+
+constexpr std::size_t kTitleLimit = 60;
+
+struct Payload {
+  std::int64_t version = 1;
+  std::vector<Memo> memos;
+};
+
+void to_json(nlohmann::json& j, const Payload& p) { j = {{"version", p.version}, {"memos", p.memos}}; }
+void from_json(const nlohmann::json& j, Payload& p) {
+  p.version = store_coding::integer(j.at("version"));
+  p.memos = store_coding::list<Memo>(j.at("memos"));
+}
+
+}  // namespace
+
+std::string Memo::title() const {
+  for (std::string_view line : text_rules::lines(body)) {
+    const std::string_view trimmed = text_rules::trimmingWhitespace(line);
+    if (!trimmed.empty()) return text_rules::prefixCharacters(trimmed, kTitleLimit);
+  }
+  return {};
+}
+
+MemoStore::MemoStore(std::string fileURL, std::function<double()> now)
+    : file_(std::move(fileURL)), now_(now ? std::move(now) : std::function<double()>(platform::wallClockNow)) {
+  if (std::optional<Payload> payload = file_.load<Payload>()) memos_ = std::move(payload->memos);
+  sort();
+}
+
+void MemoStore::sort() {
+  std::stable_sort(memos_.begin(), memos_.end(), [](const Memo& a, const Memo& b) {
+    if (a.pinned != b.pinned) return a.pinned;
+    if (a.modifiedAt != b.modifiedAt) return a.modifiedAt > b.modifiedAt;
+    return a.createdAt > b.createdAt;
+  });
+}
+
+void MemoStore::commit() {
+  sort();
+  file_.save(Payload{1, memos_}, /*excludeFromBackup=*/false, /*pretty=*/true);
+  if (onChange) onChange();
+}
+
+std::optional<Memo> MemoStore::memo(const platform::Uuid& id) const {
+  for (const Memo& m : memos_) {
+    if (m.id == id) return m;
+  }
+  return std::nullopt;
+}
+
+Memo MemoStore::create(std::string_view body) {
+  const double now = now_();
+  Memo memo{platform::Uuid::random(), text_rules::prefixCharacters(body, maxLength), now, now, false};
+  memos_.push_back(memo);
+  commit();
+  return memo;
+}
+
+bool MemoStore::update(const platform::Uuid& id, std::string_view body) {
+  const auto it = std::find_if(memos_.begin(), memos_.end(), [&](const Memo& m) { return m.id == id; });
+  if (it == memos_.end()) return true;
+  bool fitted = true;
+  std::string text(body);
+  if (platform::unicode::graphemeCount(body) > maxLength) {
+    text = text_rules::prefixCharacters(body, maxLength);
+    fitted = false;
+  }
+  if (platform::unicode::canonicallyEqual(it->body, text)) return fitted;
+  it->body = std::move(text);
+  it->modifiedAt = now_();
+  commit();
+  return fitted;
+}
+
+void MemoStore::togglePin(const platform::Uuid& id) {
+  for (Memo& m : memos_) {
+    if (m.id == id) {
+      m.pinned = !m.pinned;
+      commit();
+      return;
+    }
+  }
+}
+
+void MemoStore::remove(const platform::Uuid& id) {
+  if (std::erase_if(memos_, [&](const Memo& m) { return m.id == id; }) == 0) return;
+  commit();
+}
+
+}  // namespace pommelbox

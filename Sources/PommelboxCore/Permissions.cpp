@@ -1,0 +1,23 @@
+#include "PommelboxCore/Permissions.h"
+
+#include "Platform/Accessibility/Accessibility.h"
+#include "Platform/Events/EventSystem.h"
+
+namespace pommelbox::Permissions {
+
+bool accessibilityGranted(const platform::Accessibility& accessibility) { return accessibility.isProcessTrusted(); }
+
+bool inputMonitoringGranted(const platform::EventSystem& events) { return events.preflightListenEventAccess(); }
+
+bool requestInputMonitoring(platform::EventSystem& events) { return events.requestListenEventAccess(); }
+
+bool requestAccessibility(platform::Accessibility& accessibility) {
+  return accessibility.isProcessTrustedWithOptions(true);
+}
+
+bool accessibilityGranted() { return accessibilityGranted(*platform::Accessibility::shared()); }
+bool inputMonitoringGranted() { return inputMonitoringGranted(*platform::EventSystem::shared()); }
+bool requestInputMonitoring() { return requestInputMonitoring(*platform::EventSystem::shared()); }
+bool requestAccessibility() { return requestAccessibility(*platform::Accessibility::shared()); }
+
+}  // namespace pommelbox::Permissions

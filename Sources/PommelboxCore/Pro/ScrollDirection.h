@@ -1,0 +1,31 @@
+#pragma once
+// The wanted scroll direction of a mouse or trackpad.
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+namespace pommelbox {
+
+enum class ScrollDirection : std::uint8_t { system, natural, traditional };
+
+inline constexpr std::array<ScrollDirection, 3> allScrollDirections{ScrollDirection::system, ScrollDirection::natural,
+                                                                    ScrollDirection::traditional};
+
+constexpr std::string_view toRaw(ScrollDirection d) {
+  constexpr std::array<std::string_view, 3> raw{"system", "natural", "traditional"};
+  return raw[static_cast<std::size_t>(d)];
+}
+
+template <class T>
+std::optional<T> fromRaw(std::string_view raw);
+template <>
+inline std::optional<ScrollDirection> fromRaw<ScrollDirection>(std::string_view raw) {
+  for (ScrollDirection d : allScrollDirections) {
+    if (toRaw(d) == raw) return d;
+  }
+  return std::nullopt;
+}
+
+}  // namespace pommelbox

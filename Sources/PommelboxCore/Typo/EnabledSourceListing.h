@@ -1,0 +1,30 @@
+#pragma once
+// The identifiers of the keyboard input sources the user has enabled, in the
+// platform's order. The language and layout catalogues ask it afresh each
+// time; the input-source service of the engine answers it in the app and the
+// input method, and tests hand in a fixed list.
+
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace pommelbox {
+
+class EnabledSourceListing {
+ public:
+  virtual ~EnabledSourceListing() = default;
+  virtual std::vector<std::string> enabledKeyboardSourceIDs() const = 0;
+};
+
+// Adapts a callback (for instance one over the input-source catalogue).
+class EnabledSourcesFromCallback final : public EnabledSourceListing {
+ public:
+  explicit EnabledSourcesFromCallback(std::function<std::vector<std::string>()> list) : list_(std::move(list)) {}
+  std::vector<std::string> enabledKeyboardSourceIDs() const override { return list_ ? list_() : std::vector<std::string>{}; }
+
+ private:
+  std::function<std::vector<std::string>()> list_;
+};
+
+}  // namespace pommelbox

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <string_view>
+
+namespace pommelbox {
+
+// Answers whether a word is a known English word. Implementations may keep a
+// cache and are then used from one thread at a time.
+class EnglishWordChecking {
+ public:
+  virtual ~EnglishWordChecking() = default;
+  virtual bool isKnownWord(std::string_view word) = 0;
+};
+
+}  // namespace pommelbox

@@ -1,0 +1,55 @@
+#pragma once
+// The input method's composition buffer: the characters typed since the last
+// commit, shown as Hangul on whichever of the user's layouts fits them best.
+// It never keeps composed text, so a word typed on the wrong layout, or meant
+// as English, can still be read back exactly as typed.
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "PommelboxCore/Typo/KoreanLayout.h"
+
+namespace pommelbox {
+
+class KoreanIMEBuffer {
+ public:
+  static constexpr std::size_t maxKeys = 40;
+
+  // An empty list falls back to Dubeolsik.
+  explicit KoreanIMEBuffer(KoreanLayoutList layouts);
+  explicit KoreanIMEBuffer(KoreanLayoutRef layout);
+
+  const std::string& keys() const { return keys_; }
+  const KoreanLayoutList& layouts() const { return layouts_; }
+  bool isEmpty() const { return keys_.empty(); }
+  const KoreanLayoutRef& primaryLayout() const { return layouts_.front(); }
+
+  // Accepts a character that is a Hangul key on any of the layouts, while
+  // fewer than 40 are held.
+  bool append(std::string_view character);
+  bool deleteLast();
+
+  // The symbol a shifted three-set key types on the primary layout, unless
+  // the character is a Hangul key there.
+  std::optional<std::string> literal(std::string_view character) const;
+
+  // The first layout, in preference order, on which the keys compose without
+  // being broken; the primary layout when none does.
+  KoreanLayoutRef detectedLayout() const;
+  // The composition on the detected layout, or the raw keys when it cannot
+  // map them.
+  std::string marked() const;
+
+  std::string commit(bool fixSpelling);
+  std::string commitAsTyped();
+  void clear();
+
+ private:
+  std::string keys_;
+  std::size_t count_ = 0;  // characters in keys_
+  KoreanLayoutList layouts_;
+};
+
+}  // namespace pommelbox

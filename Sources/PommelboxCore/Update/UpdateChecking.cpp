@@ -1,0 +1,40 @@
+#include "PommelboxCore/Update/UpdateChecking.h"
+
+#include <nlohmann/json.hpp>
+
+#include "Platform/Foundation/Json.h"
+#include "Platform/Network/HttpTransport.h"
+
+namespace pommelbox {
+
+using platform::network::UrlError;
+
+LatestRelease NoUpdateChecker::latest() { throw UrlError(UrlError::Code::notConnectedToInternet); }
+
+LiveUpdateChecker::LiveUpdateChecker(std::string currentVersion,
+                                     std::shared_ptr<platform::network::HttpTransport> transport)
+    : currentVersion_(std::move(currentVersion)),
+      transport_(transport ? std::move(transport) : platform::network::makeCurlTransport()) {}
+
+const std::string& LiveUpdateChecker::endpoint() {
+  static const std::string url = std::string("https://") + kReleaseFeedDomain + "/latest.json";
+  return url;
+}
+
+LatestRelease LiveUpdateChecker::latest() {
+  platform::network::Request request;
+  request.url = endpoint();
+  request.method = "GET";
+  request.headers = {{"User-Agent", "Pommelbox/" + currentVersion_}, {"Accept", "application/json"}};
+  request.timeout = 60;
+  request.idleTimeout = 10;
+  const platform::network::Response response = transport_->send(request);
+  if (response.status != 200) throw UrlError(UrlError::Code::badServerResponse);
+  const std::optional<nlohmann::json> body = platform::json::parse(response.body);
+  if (!body) throw platform::json::DecodeError("", "the feed is not JSON");
+  LatestRelease release = body->get<LatestRelease>();
+  if (!release.isTrustedURL()) throw UrlError(UrlError::Code::unsupportedURL);
+  return release;
+}
+
+}  // namespace pommelbox

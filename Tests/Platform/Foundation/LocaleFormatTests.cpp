@@ -1,0 +1,38 @@
+#include <gtest/gtest.h>
+
+#include "Platform/Foundation/CharacterProperties.h"
+#include "Platform/Foundation/LocaleFormat.h"
+
+using platform::localeformat::shortTime;
+
+TEST(LocaleFormat, ShortTimeByLocaleAndZone) {
+  const double date = 1709651100.0;  // 2024-03-05T15:05:00Z
+  EXPECT_EQ(shortTime(date, "de_DE", "UTC"), "15:05");
+  EXPECT_EQ(shortTime(date, "ko_KR", "UTC"), "오후 3:05");
+  EXPECT_EQ(shortTime(date, "en_US", "UTC"), "3:05\u202FPM");
+  EXPECT_EQ(shortTime(date, "de_DE", "Asia/Seoul"), "00:05");
+  EXPECT_EQ(shortTime(date, "ja-JP", "Asia/Tokyo"), "0:05");
+  // An unknown zone reads as UTC rather than failing.
+  EXPECT_EQ(shortTime(date, "de_DE", "Nowhere/Else"), "15:05");
+}
+
+TEST(CharacterProperties, NumericValues) {
+  using namespace platform::unicode;
+  struct Case {
+    char32_t cp;
+    bool numeric;
+    double value;
+  };
+  const Case cases[] = {
+      {U'7', true, 7},      {U'\u0663', true, 3},  // Arabic-Indic three
+      {U'\u00BD', true, 0.5}, {U'\u4E94', true, 5},  // 五
+      {U'\u2167', true, 8},  // Roman numeral eight
+      {U'a', false, 0},     {U'%', false, 0},      {U'.', false, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<unsigned>(c.cp));
+    EXPECT_EQ(hasNumericValue(c.cp), c.numeric);
+    if (c.numeric) EXPECT_EQ(numericValue(c.cp), c.value);
+    else EXPECT_FALSE(numericValue(c.cp));
+  }
+}

@@ -1,0 +1,84 @@
+#include <gtest/gtest.h>
+
+#include "Platform/Accessibility/Accessibility.h"
+#include "Platform/Events/EventSystem.h"
+#include "Platform/Foundation/Clock.h"
+#include "Platform/Foundation/Log.h"
+#include "PommelboxCore/ActiveTap.h"
+
+namespace pommelbox {
+namespace {
+
+using platform::Event;
+using platform::EventField;
+using platform::EventType;
+
+class ActiveTapTest : public ::testing::Test {
+ protected:
+  void run() { loop.runUntil(clock.now() + 0.001); }
+
+  platform::ManualClock clock{200.0};
+  platform::RunLoop loop{clock};
+  std::shared_ptr<platform::EventSystem> system = std::make_shared<platform::EventSystem>(loop);
+  std::shared_ptr<platform::Accessibility> accessibility = std::make_shared<platform::Accessibility>();
+};
+
+TEST_F(ActiveTapTest, ActiveTapSwallowsWhatItsCallbackClaimsAndStripsTheRest) {
+  ActiveTap tap(system, accessibility);
+  std::vector<ShortcutInput> inputs;
+  tap.onInput = [&](const ShortcutInput& input) {
+    inputs.push_back(input);
+    return input.keyCode == 40 && input.kind == ShortcutInput::Kind::keyDown;
+  };
+  tap.setStrippedModifiers({ModifierKey::rightCommand});
+  tap.start();
+
+  system->control().keyDown(40, 0x100010);
+  system->control().keyDown(41, 0x100010, u"", true);
+  system->control().keyUp(40, 0x100018);
+  run();
+  ASSERT_EQ(inputs.size(), 3u);
+  EXPECT_EQ(inputs[0], (ShortcutInput{ShortcutInput::Kind::keyDown, 40, 0x100010, false, false}));
+  EXPECT_TRUE(inputs[1].isRepeat);
+  EXPECT_EQ(inputs[2].kind, ShortcutInput::Kind::keyUp);
+  const auto& delivered = system->control().delivered();
+  ASSERT_EQ(delivered.size(), 2u);
+  EXPECT_EQ(delivered[0].flags(), 0u);          // right Command alone: gone
+  EXPECT_EQ(delivered[1].flags(), 0x100008u);   // both Commands: the left one stays
+}
+
+TEST_F(ActiveTapTest, ActiveTapLogsARepeatedFailureOnce) {
+  std::vector<std::string> lines;
+  auto previous = platform::setLogSink([&](const platform::LogRecord& r) {
+    if (r.category == "ActiveTap") lines.push_back(r.message);
+  });
+  ActiveTap tap(system, accessibility);
+  accessibility->control().revoke();
+  for (int i = 0; i < 3; ++i) {
+    try {
+      tap.start();
+      ADD_FAILURE();
+    } catch (const ActiveTap::Failure& f) {
+      EXPECT_EQ(f.value, ActiveTap::Failure::Case::accessibilityMissing);
+    }
+  }
+  accessibility->control().grant();
+  system->control().setListenEventAccess(false);
+  EXPECT_THROW(tap.start(), ActiveTap::Failure);
+  system->control().setListenEventAccess(true);
+  tap.start();
+  EXPECT_FALSE(tap.lastFailureReason());
+  tap.stop();
+  accessibility->control().revoke();
+  EXPECT_THROW(tap.start(), ActiveTap::Failure);
+  platform::setLogSink(previous);
+  EXPECT_EQ(lines, (std::vector<std::string>{
+                       "ActiveTap start failed: accessibility not trusted (AXIsProcessTrusted=false)",
+                       "ActiveTap start failed: CGEvent.tapCreate returned nil (inputMonitoring=false)",
+                       "ActiveTap started after a failure",
+                       "ActiveTap start failed: accessibility not trusted (AXIsProcessTrusted=false)",
+                   }));
+}
+
+}  // namespace
+}  // namespace pommelbox

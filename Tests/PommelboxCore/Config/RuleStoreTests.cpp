@@ -1,0 +1,325 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <random>
+
+#include "Platform/Foundation/Clock.h"
+#include "Platform/Foundation/Files.h"
+#include "PommelboxCore/Config/ConfigCoding.h"
+#include "PommelboxCore/Config/RuleStore.h"
+#include "Support/TempDir.h"
+
+using namespace pommelbox;
+using MK = ModifierKey;
+using Error = RuleStore::StoreError;
+namespace files = platform::files;
+
+namespace {
+
+Rule tap(std::string id, MK key, std::string a = "a", std::string b = "b") {
+  return Rule{std::move(id), true, Trigger::modifierTap(key), Action::toggle({std::move(a), "A"}, {std::move(b), "B"}),
+              true};
+}
+Rule shortcut(std::string id, std::uint16_t code) {
+  return Rule{std::move(id), true, Trigger::shortcut({code, {MK::leftControl}}), Action::toggle({"a", "A"}, {"b", "B"}),
+              false};
+}
+
+// Runs `f` and returns the StoreError it throws; fails the test otherwise.
+template <class F>
+Error errorOf(F&& f) {
+  try {
+    f();
+  } catch (const Error& e) {
+    return e;
+  }
+  ADD_FAILURE() << "no StoreError thrown";
+  return Error(Error::NotLoaded{});
+}
+
+std::vector<std::string> folderContents(const std::string& dir) {
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(dir)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+const std::string kOneRule = R"({"schemaVersion":0,"rules":[{"id":"r1","enabled":true,)"
+                             R"("trigger":{"type":"modifier_tap","key":"rightCommand"},)"
+                             R"("action":{"type":"toggle_input_source","sourceA":{"sourceId":"a","displayName":"A"},)"
+                             R"("sourceB":{"sourceId":"b","displayName":"B"}}}]})";
+
+std::string withTrigger(const std::string& trigger) {
+  std::string text = kOneRule;
+  const std::string tapTrigger = R"({"type":"modifier_tap","key":"rightCommand"})";
+  text.replace(text.find(tapTrigger), tapTrigger.size(), trigger);
+  return text;
+}
+
+class RuleStoreTest : public testing::Test {
+ protected:
+  testing_support::TempDir dir;
+  platform::ManualClock clock{1765500000.75};
+  std::string path = dir.file("Pommelbox/config.json");
+
+  RuleStore makeStore() { return RuleStore(path, clock.function()); }
+  void writeFile(const std::string& text) {
+    ASSERT_TRUE(files::createDirectories(files::parentPath(path)));
+    ASSERT_TRUE(files::writeAtomically(path, text));
+  }
+  std::string fileText() { return files::readFile(path).value_or("<none>"); }
+};
+
+}  // namespace
+
+TEST_F(RuleStoreTest, NoFileLoadsEmptyAndFirstEditCreatesIt) {
+  RuleStore store = makeStore();
+  store.load();
+  EXPECT_EQ(store.config(), Config::empty());
+  EXPECT_FALSE(files::exists(files::parentPath(path)));
+
+  const Rule r = tap("r1", MK::rightCommand);
+  EXPECT_EQ(store.add(r), r);
+  EXPECT_EQ(fileText(), ConfigCoding::encode(Config{1, {r}}));
+  EXPECT_EQ(files::permissions(path), 0600u);
+  RuleStore again = makeStore();
+  again.load();
+  EXPECT_EQ(again.config(), store.config());
+}
+
+TEST_F(RuleStoreTest, EditsBeforeLoadAreRefused) {
+  writeFile(kOneRule);
+  RuleStore store = makeStore();
+  const Error notLoaded(Error::NotLoaded{});
+  EXPECT_EQ(errorOf([&] { store.add(tap("r2", MK::leftOption)); }), notLoaded);
+  EXPECT_EQ(errorOf([&] { store.update(tap("r1", MK::leftOption)); }), notLoaded);
+  EXPECT_EQ(errorOf([&] { store.remove("r1"); }), notLoaded);
+  EXPECT_EQ(errorOf([&] { store.setEnabled("r1", false); }), notLoaded);
+  EXPECT_EQ(fileText(), kOneRule);
+}
+
+TEST_F(RuleStoreTest, UndecodableFilesAreCopiedAsideAndKept) {
+  const std::string forms[] = {
+      "{}",
+      "",
+      "not json",
+      R"({"schemaVersion":2})",
+      R"({"schemaVersion":3,"rules":[)",
+      R"({"schemaVersion":"2","rules":[]})",
+      R"({"schemaVersion":1,"rules":[{"id":"r"}]})",
+      R"({"schemaVersion":1,"rules":{}})",
+      withTrigger(R"({"type":"modifier_tap","key":"fn"})"),
+      withTrigger(R"({"type":"modifier_tap","key":"LeftShift"})"),
+      withTrigger(R"({"type":"double_tap","key":"leftOption"})"),
+      withTrigger(R"({"type":"shortcut","keyCode":65536,"modifiers":[]})"),
+      withTrigger(R"({"type":"shortcut","keyCode":-1,"modifiers":[]})"),
+      withTrigger(R"({"type":"shortcut","keyCode":"49","modifiers":[]})"),
+      withTrigger(R"({"type":"shortcut","keyCode":49,"modifiers":["leftShift","x"]})"),
+      withTrigger(R"({"type":"shortcut","keyCode":49})"),
+      [] {
+        std::string text = kOneRule;
+        text.replace(text.find("toggle_input_source"), 19, "select_input_source");
+        return text;
+      }(),
+      [] {
+        std::string text = kOneRule;
+        text.replace(text.find("true"), 4, "1");
+        return text;
+      }(),
+  };
+  for (const std::string& text : forms) {
+    SCOPED_TRACE(text);
+    clock.advance(1);
+    writeFile(text);
+    RuleStore store = makeStore();
+    const Error e = errorOf([&] { store.load(); });
+    const std::string backup = path + ".corrupt-" + std::to_string(static_cast<long long>(clock.now()));
+    EXPECT_EQ(e, Error(Error::Corrupt{backup}));
+    EXPECT_EQ(files::readFile(backup), text);
+    EXPECT_EQ(fileText(), text);
+    EXPECT_EQ(errorOf([&] { store.add(tap("r", MK::leftOption)); }), Error(Error::NotLoaded{}));
+  }
+}
+
+TEST_F(RuleStoreTest, SecondCopyInTheSameSecondIsNotMade) {
+  writeFile("{}");
+  RuleStore store = makeStore();
+  EXPECT_NE(errorOf([&] { store.load(); }).as<Error::Corrupt>()->backupPath, std::nullopt);
+  clock.advance(0.2);
+  EXPECT_EQ(errorOf([&] { store.load(); }), Error(Error::Corrupt{std::nullopt}));
+}
+
+TEST_F(RuleStoreTest, NewerSchemaIsRefusedUntouched) {
+  writeFile(R"({"schemaVersion":3,"rules":[{"nonsense":true}]})");
+  RuleStore store = makeStore();
+  EXPECT_EQ(errorOf([&] { store.load(); }), Error(Error::UnsupportedSchemaVersion{3}));
+  EXPECT_EQ(folderContents(files::parentPath(path)), std::vector<std::string>{"config.json"});
+}
+
+TEST_F(RuleStoreTest, OldSchemaLoadsAsIsAndIsRewrittenByTheNextEdit) {
+  writeFile(kOneRule);
+  RuleStore store = makeStore();
+  store.load();
+  EXPECT_EQ(store.config().schemaVersion, 0);
+  store.setEnabled("r1", true);  // written even without a change
+  EXPECT_EQ(ConfigCoding::decode(fileText()).schemaVersion, 1);
+}
+
+// A store that loaded once and then fails to reload must not overwrite the
+// newer or damaged file with its old rules at the next edit.
+TEST_F(RuleStoreTest, FailedReloadRefusesEditsAndNeverOverwritesTheFile) {
+  writeFile(kOneRule);
+  RuleStore store = makeStore();
+  store.load();
+  const Config loaded = store.config();
+
+  const std::string newer = R"({"schemaVersion":3,"rules":[]})";
+  const std::string damaged = R"({"schemaVersion":2,"rules":[{"id":)";
+  for (const std::string& text : {newer, damaged}) {
+    SCOPED_TRACE(text);
+    clock.advance(1);
+    writeFile(text);
+    EXPECT_THROW(store.load(), Error);
+    EXPECT_EQ(store.config(), loaded);
+    EXPECT_EQ(errorOf([&] { store.add(tap("r2", MK::leftOption)); }), Error(Error::NotLoaded{}));
+    EXPECT_EQ(errorOf([&] { store.setEnabled("r1", false); }), Error(Error::NotLoaded{}));
+    EXPECT_EQ(fileText(), text);
+  }
+
+  // Unreadable (a folder in the file's place): the same caution.
+  ASSERT_TRUE(files::removeItem(path));
+  ASSERT_TRUE(files::createDirectories(path));
+  RuleStore reloaded = makeStore();
+  EXPECT_THROW(reloaded.load(), RuleStore::ReadError);
+  EXPECT_EQ(errorOf([&] { reloaded.remove("r1"); }), Error(Error::NotLoaded{}));
+
+  // Once the file is repaired and loads, edits work again.
+  ASSERT_TRUE(files::removeItem(path));
+  writeFile(kOneRule);
+  store.load();
+  store.add(tap("r2", MK::leftOption));
+  EXPECT_EQ(store.config().rules.size(), 2u);
+}
+
+TEST_F(RuleStoreTest, AddChecksIdsBeforeValidation) {
+  RuleStore store = makeStore();
+  store.load();
+  store.add(tap("r1", MK::rightCommand));
+  EXPECT_EQ(errorOf([&] { store.add(tap("r1", MK::leftShift, "", "")); }), Error(Error::DuplicateId{"r1"}));
+  EXPECT_EQ(errorOf([&] { store.add(tap("R1", MK::rightCommand)); }),
+            Error(Error::Invalid{{RuleIssue{RuleIssue::DuplicateTrigger{"r1"}}}}));
+  store.add(tap("R1", MK::leftOption));  // ids differing in case are distinct
+  EXPECT_EQ(store.config().rules.size(), 2u);
+}
+
+TEST_F(RuleStoreTest, SchemaVersionFollowsShortcutRules) {
+  RuleStore store = makeStore();
+  store.load();
+  store.add(tap("t", MK::rightCommand));
+  EXPECT_EQ(ConfigCoding::decode(fileText()).schemaVersion, 1);
+  store.add(shortcut("s", 49));
+  EXPECT_EQ(ConfigCoding::decode(fileText()).schemaVersion, 2);
+  store.setEnabled("s", false);
+  EXPECT_EQ(ConfigCoding::decode(fileText()).schemaVersion, 2);
+  store.remove("s");
+  EXPECT_EQ(ConfigCoding::decode(fileText()).schemaVersion, 1);
+  EXPECT_EQ(store.config().schemaVersion, 1);
+}
+
+TEST_F(RuleStoreTest, UpdateRemoveAndSetEnabled) {
+  writeFile(
+      R"({"schemaVersion":1,"rules":[)"
+      R"({"id":"d","enabled":true,"trigger":{"type":"modifier_tap","key":"rightCommand"},)"
+      R"("action":{"type":"toggle_input_source","sourceA":{"sourceId":"a","displayName":"A"},"sourceB":{"sourceId":"b","displayName":"B"}}},)"
+      R"({"id":"o","enabled":true,"trigger":{"type":"modifier_tap","key":"leftOption"},)"
+      R"("action":{"type":"toggle_input_source","sourceA":{"sourceId":"a","displayName":"A"},"sourceB":{"sourceId":"b","displayName":"B"}}},)"
+      R"({"id":"d","enabled":true,"trigger":{"type":"modifier_tap","key":"rightOption"},)"
+      R"("action":{"type":"toggle_input_source","sourceA":{"sourceId":"a","displayName":"A"},"sourceB":{"sourceId":"b","displayName":"B"}}}]})");
+  RuleStore store = makeStore();
+  store.load();
+
+  store.setEnabled("d", false);
+  EXPECT_FALSE(store.config().rules[0].enabled);
+  EXPECT_TRUE(store.config().rules[2].enabled);
+
+  EXPECT_EQ(errorOf([&] { store.update(tap("o", MK::rightCommand)); }),
+            Error(Error::Invalid{{RuleIssue{RuleIssue::DuplicateTrigger{"d"}}}}));
+  Rule renamed = tap("o", MK::leftOption, "x", "y");
+  store.update(renamed);  // same trigger as before: no duplicate of itself
+  EXPECT_EQ(store.config().rules[1], renamed);
+  EXPECT_EQ(errorOf([&] { store.update(tap("missing", MK::leftCommand)); }), Error(Error::NotFound{"missing"}));
+
+  store.remove("d");
+  ASSERT_EQ(store.config().rules.size(), 1u);
+  EXPECT_EQ(store.config().rules[0].id, "o");
+  EXPECT_EQ(errorOf([&] { store.remove("d"); }), Error(Error::NotFound{"d"}));
+  EXPECT_EQ(errorOf([&] { store.setEnabled("d", true); }), Error(Error::NotFound{"d"}));
+  EXPECT_EQ(ConfigCoding::decode(fileText()), store.config());
+}
+
+TEST_F(RuleStoreTest, FailedWriteRollsBack) {
+  RuleStore store = makeStore();
+  store.load();
+  store.add(tap("r1", MK::rightCommand));
+  const Config before = store.config();
+  const std::string fileBefore = fileText();
+
+  // A folder where the temporary file goes makes the atomic write fail,
+  // whoever runs the test.
+  ASSERT_TRUE(files::createDirectories(path + ".tmp"));
+  const Error e = errorOf([&] { store.add(shortcut("s", 49)); });
+  EXPECT_NE(e.as<Error::WriteFailed>(), nullptr);
+  EXPECT_EQ(store.config(), before);
+  EXPECT_EQ(fileText(), fileBefore);
+
+  ASSERT_TRUE(files::removeItem(path + ".tmp"));
+  store.add(tap("r2", MK::leftOption));
+  EXPECT_EQ(store.config().schemaVersion, 1);
+  EXPECT_EQ(store.config().rules.size(), 2u);
+
+  // A file where the folder should be.
+  RuleStore blocked(dir.file("blocker/config.json"), clock.function());
+  ASSERT_TRUE(files::writeAtomically(dir.file("blocker"), "x"));
+  blocked.load();
+  EXPECT_NE(errorOf([&] { blocked.add(tap("r", MK::leftOption)); }).as<Error::WriteFailed>(), nullptr);
+  EXPECT_TRUE(blocked.config().rules.empty());
+}
+
+// The app may be pointed at a bare file name: it lives in the working folder.
+TEST_F(RuleStoreTest, BareFileNameIsWrittenInTheWorkingFolder) {
+  const std::filesystem::path previous = std::filesystem::current_path();
+  std::filesystem::current_path(dir.path());
+  RuleStore store("rules.json", clock.function());
+  store.load();
+  const Rule r = tap("r1", MK::rightCommand);
+  EXPECT_NO_THROW(store.add(r));
+  std::filesystem::current_path(previous);
+  EXPECT_EQ(files::readFile(dir.file("rules.json")), ConfigCoding::encode(Config{1, {r}}));
+}
+
+TEST(RuleStoreDefaultPath, UnderApplicationSupport) {
+  testing_support::TempHome home;
+  EXPECT_EQ(RuleStore::defaultFilePath(), home.path() + "/Library/Application Support/Pommelbox/config.json");
+  EXPECT_FALSE(files::exists(home.path() + "/Library"));
+}
+
+// Garbled rule files always end in one of the two designed load errors, the
+// file stays as it was, and the store refuses edits.
+TEST_F(RuleStoreTest, GarbledFilesGiveTheDesignedErrors) {
+  std::mt19937 rng(4242);
+  for (int i = 0; i < 150; ++i) {
+    std::string text = kOneRule.substr(0, rng() % (kOneRule.size() + 1));
+    for (std::size_t k = rng() % 4; k > 0 && !text.empty(); --k) text[rng() % text.size()] = static_cast<char>(rng());
+    clock.advance(1);
+    writeFile(text);
+    RuleStore store = makeStore();
+    try {
+      store.load();
+      continue;  // a flip that left valid JSON of the right form
+    } catch (const Error& e) {
+      EXPECT_TRUE(e.as<Error::Corrupt>() || e.as<Error::UnsupportedSchemaVersion>()) << e.what();
+    }
+    EXPECT_EQ(fileText(), text);
+    EXPECT_THROW(store.remove("r1"), Error);
+  }
+}

@@ -1,0 +1,76 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include <nlohmann/json.hpp>
+
+#include "Platform/Foundation/Clock.h"
+#include "Platform/Foundation/Files.h"
+#include "PommelboxCore/Devices/ConnectionHistoryRecorder.h"
+#include "Support/TempDir.h"
+
+using namespace pommelbox;
+namespace files = platform::files;
+using Bus = ConnectedDevice::Bus;
+
+namespace {
+
+class ConnectionHistoryRecorderTest : public testing::Test {
+ protected:
+  testing_support::TempDir dir;
+  std::string path = PrivateJSONFile::defaultURL(ConnectionHistoryRecorder::fileName, dir.path());
+  platform::ManualClock clock{1709546400.0};  // 2024-03-04T10:00:00Z
+
+  ConnectionHistoryRecorder open() { return ConnectionHistoryRecorder(PrivateJSONFile(path), clock.function()); }
+};
+
+}  // namespace
+
+TEST_F(ConnectionHistoryRecorderTest, RecordsEventsAndRoundTrips) {
+  {
+    ConnectionHistoryRecorder recorder = open();
+    EXPECT_FALSE(recorder.handle({"usb:1", "Hub", Bus::usb, true, true}));  // present at launch
+    EXPECT_TRUE(recorder.handle({"bt:1", "Mouse", Bus::bluetooth, true, false}));
+    EXPECT_FALSE(recorder.handle({"bt:1", "Mouse", Bus::bluetooth, true, false}));
+    clock.advance(60);
+    EXPECT_FALSE(recorder.handle({"bt:1", "Mouse", Bus::bluetooth, false, false}));
+    EXPECT_TRUE(recorder.handle({"bt:1", "Mouse", Bus::bluetooth, false, false}));
+    EXPECT_TRUE(recorder.handle({"usb:1", "Hub", Bus::usb, false, false}));
+    EXPECT_EQ(recorder.events().size(), 3u);
+  }
+  EXPECT_EQ(files::permissions(path), 0600u);
+  EXPECT_FALSE(files::exists(path + ".tmp"));
+  const auto doc = nlohmann::json::parse(*files::readFile(path));
+  EXPECT_EQ(doc["version"], 1);
+  EXPECT_EQ(doc["events"][0]["date"], "2024-03-04T10:00:00Z");
+  EXPECT_EQ(doc["events"][2]["bus"], "usb");
+
+  ConnectionHistoryRecorder reopened = open();
+  EXPECT_EQ(reopened.events(), (std::vector<ConnectionEvent>{{1709546400.0, true, "Mouse", Bus::bluetooth},
+                                                             {1709546460.0, false, "Mouse", Bus::bluetooth},
+                                                             {1709546460.0, false, "Hub", Bus::usb}}));
+  // A new launch starts with an empty tracker: a removal it never saw is silent.
+  EXPECT_FALSE(reopened.handle({"usb:2", "Disk", Bus::usb, false, false}));
+}
+
+TEST_F(ConnectionHistoryRecorderTest, UndecodableFileIsMovedAside) {
+  ASSERT_TRUE(files::createDirectories(files::parentPath(path)));
+  const std::string damaged = R"({"version": 1, "events": [{"bus": "firewire", "connected": true,
+                                  "date": "2024-03-04T10:00:00Z", "name": "x"}]})";
+  ASSERT_TRUE(files::writeAtomically(path, damaged));
+  ASSERT_TRUE(files::writeAtomically(path + ".bak", "older backup"));
+  ConnectionHistoryRecorder recorder = open();
+  EXPECT_TRUE(recorder.events().empty());
+  EXPECT_FALSE(files::exists(path));
+  EXPECT_EQ(files::readFile(path + ".bak"), std::string("older backup"));
+  // With ".bak" taken, the file goes to ".bak-" and the Unix time in seconds.
+  std::vector<std::string> stamped;
+  for (const auto& entry : std::filesystem::directory_iterator(files::parentPath(path))) {
+    const std::string name = entry.path().filename().string();
+    if (name.starts_with("connection-history.json.bak-")) stamped.push_back(entry.path().string());
+  }
+  ASSERT_EQ(stamped.size(), 1u);
+  EXPECT_EQ(files::readFile(stamped[0]), damaged);
+  const std::string suffix = stamped[0].substr(stamped[0].rfind('-') + 1);
+  EXPECT_NEAR(std::stod(suffix), platform::wallClockNow(), 5);
+}

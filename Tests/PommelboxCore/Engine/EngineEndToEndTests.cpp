@@ -1,0 +1,356 @@
+// The engine driven through the simulated system: hardware events go into
+// the session's event system, pass the engine's taps, and the engine
+// switches real (simulated) input sources.
+
+#include <gtest/gtest.h>
+
+#include "EngineWorld.h"
+#include "PommelboxCore/SyntheticEvents.h"
+
+namespace pommelbox::testing {
+namespace {
+
+using MK = ModifierKey;
+using platform::EventField;
+using platform::EventType;
+
+class EngineEndToEnd : public ::testing::Test {
+ protected:
+  void startWith(std::vector<Rule> rules) {
+    Config config;
+    config.rules = std::move(rules);
+    w.engine->apply(config);
+    w.engine->start();
+    w.received.clear();
+  }
+  EngineWorld w;
+};
+
+TEST_F(EngineEndToEnd, RightCommandTapSwitchesToKoreanAndBackVerified) {
+  w.registry->control().setSwitchLatency(korean, 0.020);
+  startWith({tapRule("r1", MK::rightCommand)});
+  ASSERT_EQ(w.engine->state(), EngineState::running());
+
+  w.tap(MK::rightCommand);
+  w.run(0.2);
+  auto switched = w.eventsOf<EngineEvent::Switched>();
+  ASSERT_EQ(switched.size(), 1u);
+  EXPECT_EQ(switched[0].ruleId, "r1");
+  EXPECT_EQ(switched[0].from, std::optional<std::string>(abc));
+  EXPECT_EQ(switched[0].to, korean);
+  EXPECT_TRUE(switched[0].verified);
+  EXPECT_NEAR(switched[0].latencyMs, 20.0, 1e-6);
+  EXPECT_EQ(w.catalog->currentID(), std::optional<std::string>(korean));
+  EXPECT_FALSE(w.engine->pendingSwitch().has_value());
+
+  w.tap(MK::rightCommand);
+  w.run(0.2);
+  switched = w.eventsOf<EngineEvent::Switched>();
+  ASSERT_EQ(switched.size(), 2u);
+  EXPECT_EQ(switched[1].from, std::optional<std::string>(korean));
+  EXPECT_EQ(switched[1].to, abc);
+  EXPECT_TRUE(switched[1].verified);
+  EXPECT_EQ(w.catalog->currentID(), std::optional<std::string>(abc));
+
+  // The modifier itself reached the applications untouched.
+  std::size_t flagEvents = 0;
+  for (const auto& e : w.events->control().delivered()) flagEvents += e.type() == EventType::flagsChanged;
+  EXPECT_EQ(flagEvents, 4u);
+}
+
+TEST_F(EngineEndToEnd, SlowSourceIsVerifiedByPollingWhileTapsKeepBeingServiced) {
+  w.registry->control().setSwitchLatency(korean, 0.030);
+  startWith({tapRule("r1", MK::rightCommand)});
+  w.recorder->startRecording();
+
+  w.events->control().flagsChanged(54, flagsOf({MK::rightCommand}));
+  w.run(0.1);
+  w.events->control().flagsChanged(54, 0);
+  const double released = w.clock.now();
+  // While the switch waits for the slow source, the user taps again; the
+  // listen-only tap sees it in the middle of the verification.
+  platform::Event down(EventType::flagsChanged, flagsOf({MK::rightCommand}));
+  down.setIntegerField(EventField::keyboardKeycode, 54);
+  platform::Event up(EventType::flagsChanged, 0);
+  up.setIntegerField(EventField::keyboardKeycode, 54);
+  w.events->control().scheduleHardware(released + 0.010, down);
+  w.events->control().scheduleHardware(released + 0.015, up);
+  w.run(0.5);
+
+  const auto switched = w.eventsOf<EngineEvent::Switched>();
+  ASSERT_EQ(switched.size(), 2u);
+  EXPECT_EQ(switched[0].to, korean);
+  EXPECT_TRUE(switched[0].verified);
+  EXPECT_NEAR(switched[0].latencyMs, 30.0, 1e-6);
+  // The tap recognised during the first switch ran after it, from Korean.
+  EXPECT_EQ(switched[1].from, std::optional<std::string>(korean));
+  EXPECT_EQ(switched[1].to, abc);
+
+  // The second tap's verdict was recorded before the first switch's event.
+  std::optional<double> secondTap;
+  std::optional<double> firstSwitch;
+  std::size_t requested = 0;
+  for (const auto& entry : w.recorder->entries()) {
+    if (const auto* key = entry.kind.asKey(); key && key->verdict == KeyVerdict::switchRequested) {
+      if (++requested == 2) secondTap = entry.time;
+    }
+    if (const auto* e = entry.kind.asEngine(); e && e->as<EngineEvent::Switched>() && !firstSwitch) {
+      firstSwitch = entry.time;
+    }
+  }
+  ASSERT_TRUE(secondTap && firstSwitch);
+  EXPECT_LT(*secondTap, *firstSwitch);
+  EXPECT_NEAR(*secondTap - released, 0.015, 1e-9);
+}
+
+TEST_F(EngineEndToEnd, RefusedSwitchGivesSwitchFailed) {
+  w.registry->control().refuseSelect(korean, -25);
+  startWith({tapRule("r1", MK::rightCommand)});
+  w.tap(MK::rightCommand);
+  w.run(0.2);
+  const auto failed = w.eventsOf<EngineEvent::SwitchFailed>();
+  ASSERT_EQ(failed.size(), 1u);
+  EXPECT_EQ(failed[0], (EngineEvent::SwitchFailed{"r1", korean, SelectResult::failed(-25)}));
+  EXPECT_TRUE(w.eventsOf<EngineEvent::Switched>().empty());
+  EXPECT_EQ(w.catalog->currentID(), std::optional<std::string>(abc));
+}
+
+TEST_F(EngineEndToEnd, TapUnderSecureInputIsSuppressed) {
+  startWith({tapRule("r1", MK::rightCommand)});
+  w.events->control().setSecureEventInput(true);
+  w.tap(MK::rightCommand);
+  w.run(0.2);
+  const auto suppressed = w.eventsOf<EngineEvent::SwitchSuppressed>();
+  ASSERT_EQ(suppressed.size(), 1u);
+  EXPECT_EQ(suppressed[0], (EngineEvent::SwitchSuppressed{"r1", SuppressReason::secureInput}));
+  EXPECT_TRUE(w.eventsOf<EngineEvent::Switched>().empty());
+  EXPECT_EQ(w.registry->control().selectRequests(), 0);
+}
+
+TEST_F(EngineEndToEnd, SwitchOnPressFiresOnKeyDownAndStripsItsModifierFromTypedKeys) {
+  startWith({tapRule("press", MK::rightOption, abc, korean, true)});
+  ASSERT_EQ(w.engine->shortcutStatus(), ShortcutStatus::running);
+
+  const std::uint64_t option = flagsOf({MK::rightOption});
+  w.events->control().flagsChanged(61, option);
+  w.run(0.2);
+  // Switched on the press, before any release.
+  ASSERT_EQ(w.eventsOf<EngineEvent::Switched>().size(), 1u);
+  EXPECT_EQ(w.eventsOf<EngineEvent::Switched>()[0].to, korean);
+
+  w.events->control().clearDelivered();
+  w.events->control().keyDown(0, option | 0x100, u"a");
+  w.events->control().keyUp(0, option | 0x100);
+  w.run();
+  const auto& delivered = w.events->control().delivered();
+  ASSERT_EQ(delivered.size(), 2u);
+  EXPECT_EQ(delivered[0].type(), EventType::keyDown);
+  EXPECT_EQ(delivered[0].flags(), 0x100u);  // Option gone, other bits kept
+  EXPECT_EQ(delivered[0].unicodeString(), u"a");
+  EXPECT_EQ(delivered[1].flags(), 0x100u);
+  // The engine still knows right Option is down.
+  EXPECT_TRUE(w.engine->pressActive().contains(MK::rightOption));
+
+  w.events->control().flagsChanged(61, 0);
+  w.run(0.2);
+  EXPECT_TRUE(w.engine->pressActive().empty());
+  EXPECT_EQ(w.eventsOf<EngineEvent::Switched>().size(), 1u);
+  w.events->control().clearDelivered();
+  w.events->control().keyDown(0, 0x100, u"a");
+  w.run();
+  EXPECT_EQ(w.events->control().delivered().at(0).flags(), 0x100u);
+}
+
+TEST_F(EngineEndToEnd, ShortcutIsSwallowedWithItsRepeatsAndKeyUpAndFiresOnce) {
+  const ShortcutKey commandK{40, {MK::leftCommand}};
+  startWith({shortcutRule("k", commandK)});
+  ASSERT_EQ(w.engine->shortcutStatus(), ShortcutStatus::running);
+  const std::uint64_t command = flagsOf({MK::leftCommand});
+
+  w.events->control().flagsChanged(55, command);
+  w.events->control().keyDown(40, command, u"k");
+  w.events->control().keyDown(40, command, u"k", true);
+  w.events->control().keyDown(40, command, u"k", true);
+  w.events->control().keyUp(40, command);
+  w.events->control().flagsChanged(55, 0);
+  w.run(0.3);
+
+  const auto switched = w.eventsOf<EngineEvent::Switched>();
+  ASSERT_EQ(switched.size(), 1u);
+  EXPECT_EQ(switched[0].ruleId, "k");
+  EXPECT_EQ(switched[0].to, korean);
+  for (const auto& e : w.events->control().delivered()) {
+    EXPECT_NE(e.integerField(EventField::keyboardKeycode), 40) << "the shortcut key reached an application";
+  }
+  // Command itself still reached the applications.
+  EXPECT_EQ(w.events->control().delivered().size(), 2u);
+}
+
+TEST_F(EngineEndToEnd, VirtualMachineInFrontGetsTheGuestKeyAtHIDLevelAndOwnTapsIgnoreIt) {
+  startWith({tapRule("primary", MK::rightCommand), shortcutRule("space", ShortcutKey{49, {MK::leftControl}})});
+  w.engine->setFrontmostRemoteKind(RemoteApps::Kind::guestOS);
+  w.recorder->startRecording();
+
+  w.tap(MK::rightCommand);
+  const auto entriesBefore = w.recorder->entries().size();
+  w.run(0.3);
+
+  const auto sent = w.eventsOf<EngineEvent::GuestKeySent>();
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0], (EngineEvent::GuestKeySent{"primary", ShortcutKey{49, {MK::leftControl}}}));
+  EXPECT_TRUE(w.eventsOf<EngineEvent::Switched>().empty());
+  EXPECT_EQ(w.catalog->currentID(), std::optional<std::string>(abc));
+
+  const auto& posted = w.events->control().posted();
+  ASSERT_EQ(posted.size(), 4u);
+  const std::uint16_t codes[4] = {59, 49, 49, 59};
+  const bool downs[4] = {true, true, false, false};
+  const std::uint64_t flags[4] = {0x40001, 0x40001, 0x40001, 0};
+  for (std::size_t i = 0; i < 4; ++i) {
+    EXPECT_EQ(posted[i].location, platform::TapLocation::hid);
+    EXPECT_EQ(posted[i].event.integerField(EventField::keyboardKeycode), codes[i]);
+    EXPECT_EQ(posted[i].event.type(), downs[i] ? EventType::keyDown : EventType::keyUp);
+    EXPECT_EQ(posted[i].event.flags(), flags[i]);
+    EXPECT_EQ(posted[i].event.integerField(EventField::eventSourceUserData), SyntheticEvents::marker());
+  }
+  // They went through both taps to the applications: nothing swallowed, no
+  // verdict recorded, no rule fired.
+  std::size_t delivered = 0;
+  for (const auto& e : w.events->control().delivered()) {
+    delivered += e.integerField(EventField::eventSourceUserData) == SyntheticEvents::marker();
+  }
+  EXPECT_EQ(delivered, 4u);
+  for (std::size_t i = entriesBefore; i < w.recorder->entries().size(); ++i) {
+    EXPECT_EQ(w.recorder->entries()[i].kind.asKey(), nullptr);
+  }
+  EXPECT_EQ(w.eventsOf<EngineEvent::GuestKeySent>().size(), 1u);
+}
+
+TEST_F(EngineEndToEnd, ListenTapDisabledAndEnabledAgainOnlyResets) {
+  startWith({tapRule("r1", MK::rightCommand)});
+  w.events->control().disableTap(*w.tapPort(platform::TapOptions::listenOnly));
+  w.run();
+  EXPECT_EQ(w.eventsOf<EngineEvent::Reset>(), (std::vector{EngineEvent::Reset{ResetReason::tapDisabled}}));
+  EXPECT_EQ(w.engine->state(), EngineState::running());
+  w.tap(MK::rightCommand);
+  w.run(0.2);
+  EXPECT_EQ(w.eventsOf<EngineEvent::Switched>().size(), 1u);
+}
+
+TEST_F(EngineEndToEnd, ListenTapDisabledForGoodDegradesTheEngineAndStopsTheActiveTap) {
+  startWith({tapRule("r1", MK::rightCommand), shortcutRule("k", ShortcutKey{40, {MK::leftCommand}})});
+  ASSERT_EQ(w.engine->shortcutStatus(), ShortcutStatus::running);
+  w.events->control().disableTap(*w.tapPort(platform::TapOptions::listenOnly),
+                                 EventType::tapDisabledByUserInput, false);
+  w.run();
+  EXPECT_EQ(w.engine->state(), EngineState::degraded(DegradedReason::tapDisabled));
+  EXPECT_EQ(w.engine->shortcutStatus(), ShortcutStatus::notNeeded);
+  EXPECT_TRUE(w.events->control().taps().empty());
+  // The permission retry brings it back.
+  w.engine->start();
+  EXPECT_EQ(w.engine->state(), EngineState::running());
+  EXPECT_EQ(w.engine->shortcutStatus(), ShortcutStatus::running);
+}
+
+TEST_F(EngineEndToEnd, SlowActiveTapCallbackIsDisabledByTheSystemAndEnablesItselfAgain) {
+  startWith({shortcutRule("k", ShortcutKey{40, {MK::leftCommand}})});
+  auto active = w.tapPort(platform::TapOptions::active);
+  w.events->control().disableTap(*active, EventType::tapDisabledByTimeout, true);
+  w.run();
+  EXPECT_TRUE(active->isEnabled());
+  EXPECT_EQ(w.engine->shortcutStatus(), ShortcutStatus::running);
+  w.events->control().disableTap(*active, EventType::tapDisabledByTimeout, false);
+  w.run();
+  EXPECT_EQ(w.engine->shortcutStatus(), ShortcutStatus::unavailable);
+  EXPECT_EQ(w.engine->state(), EngineState::running());
+}
+
+TEST_F(EngineEndToEnd, MissingInputMonitoringDegradesAtStart) {
+  w.events->control().setListenEventAccess(false);
+  Config config;
+  config.rules = {tapRule("r1", MK::rightCommand), shortcutRule("k", ShortcutKey{40, {MK::leftCommand}})};
+  w.engine->apply(config);
+  w.engine->start();
+  EXPECT_EQ(w.engine->state(), EngineState::degraded(DegradedReason::permissionMissing));
+  EXPECT_EQ(w.engine->shortcutStatus(), ShortcutStatus::notNeeded);
+  w.events->control().setListenEventAccess(true);
+  w.engine->start();
+  EXPECT_EQ(w.engine->state(), EngineState::running());
+}
+
+TEST_F(EngineEndToEnd, MissingAccessibilityLeavesShortcutsUnavailableUntilRetried) {
+  w.accessibility->control().revoke();
+  startWith({tapRule("r1", MK::rightCommand), shortcutRule("k", ShortcutKey{40, {MK::leftCommand}})});
+  EXPECT_EQ(w.engine->state(), EngineState::running());
+  EXPECT_EQ(w.engine->shortcutStatus(), ShortcutStatus::unavailable);
+  w.tap(MK::rightCommand);
+  w.run(0.2);
+  EXPECT_EQ(w.eventsOf<EngineEvent::Switched>().size(), 1u);
+  w.accessibility->control().grant();
+  w.engine->retryShortcutIfNeeded();
+  EXPECT_EQ(w.engine->shortcutStatus(), ShortcutStatus::running);
+}
+
+// Main-queue work that arrives while a switch is being verified runs inside
+// the verification; the engine must come out of it consistent.
+class EngineReentrancy : public EngineEndToEnd {
+ protected:
+  void tapThenDuringVerification(std::function<void()> work) {
+    w.registry->control().setNeverConfirmed(korean, true);
+    startWith({tapRule("r1", MK::rightCommand)});
+    w.events->control().flagsChanged(54, flagsOf({MK::rightCommand}));
+    w.run(0.1);
+    w.events->control().flagsChanged(54, 0);
+    // A second tap is queued behind the first while it verifies.
+    platform::Event down(EventType::flagsChanged, flagsOf({MK::rightCommand}));
+    down.setIntegerField(EventField::keyboardKeycode, 54);
+    platform::Event up(EventType::flagsChanged, 0);
+    up.setIntegerField(EventField::keyboardKeycode, 54);
+    const double now = w.clock.now();
+    w.events->control().scheduleHardware(now + 0.010, down);
+    w.events->control().scheduleHardware(now + 0.020, up);
+    w.loop.addTimer(0.100, false, std::move(work), platform::RunLoop::commonModes);
+    w.run(2.0);
+  }
+};
+
+TEST_F(EngineReentrancy, StopDuringVerificationLeavesAStoppedEngineWithNothingQueued) {
+  tapThenDuringVerification([this] { w.loop.post([this] { w.engine->stop(); }); });
+  EXPECT_EQ(w.engine->state(), EngineState::stopped());
+  EXPECT_EQ(w.engine->queuedRuleCount(), 0u);
+  EXPECT_FALSE(w.engine->pendingSwitch().has_value());
+  // The switch under way reports its outcome; the queued second tap is gone.
+  const auto switched = w.eventsOf<EngineEvent::Switched>();
+  ASSERT_EQ(switched.size(), 1u);
+  EXPECT_FALSE(switched[0].verified);
+  // The switch under way and its re-select; nothing for the dropped tap.
+  EXPECT_EQ(w.registry->control().selectRequests(), 2);
+  // The engine starts again cleanly and performs the next tap.
+  w.engine->start();
+  w.registry->control().setNeverConfirmed(korean, false);
+  w.tap(MK::rightCommand);
+  w.run(0.3);
+  EXPECT_EQ(w.eventsOf<EngineEvent::Switched>().size(), 2u);
+}
+
+TEST_F(EngineReentrancy, ApplyDuringVerificationKeepsRunningWithTheNewRules) {
+  Config next;
+  next.rules = {tapRule("r2", MK::leftOption)};
+  tapThenDuringVerification([this, next] { w.loop.post([this, next] { w.engine->apply(next); }); });
+  EXPECT_EQ(w.engine->state(), EngineState::running());
+  EXPECT_EQ(w.engine->queuedRuleCount(), 0u);
+  EXPECT_FALSE(w.engine->pendingSwitch().has_value());
+  EXPECT_EQ(w.eventsOf<EngineEvent::Switched>().size(), 1u);
+  EXPECT_EQ(w.eventsOf<EngineEvent::Reset>(), (std::vector{EngineEvent::Reset{ResetReason::configChanged}}));
+  // The old trigger is gone, the new one works.
+  w.registry->control().setNeverConfirmed(korean, false);
+  w.tap(MK::rightCommand);
+  w.tap(MK::leftOption);
+  w.run(0.3);
+  const auto switched = w.eventsOf<EngineEvent::Switched>();
+  ASSERT_EQ(switched.size(), 2u);
+  EXPECT_EQ(switched[1].ruleId, "r2");
+}
+
+}  // namespace
+}  // namespace pommelbox::testing

@@ -1,0 +1,95 @@
+#include <gtest/gtest.h>
+
+#include "Platform/Accessibility/Accessibility.h"
+#include "Platform/Events/EventSystem.h"
+#include "Platform/Foundation/Clock.h"
+#include "PommelboxCore/ListenTap.h"
+#include "PommelboxCore/SyntheticEvents.h"
+
+namespace pommelbox {
+namespace {
+
+using platform::Event;
+using platform::EventField;
+using platform::EventType;
+
+class ListenTapTest : public ::testing::Test {
+ protected:
+  void run() { loop.runUntil(clock.now() + 0.001); }
+
+  platform::ManualClock clock{200.0};
+  platform::RunLoop loop{clock};
+  std::shared_ptr<platform::EventSystem> system = std::make_shared<platform::EventSystem>(loop);
+  std::shared_ptr<platform::Accessibility> accessibility = std::make_shared<platform::Accessibility>();
+};
+
+TEST_F(ListenTapTest, ListenTapDeliversRawEventsStampedWithTheUptime) {
+  std::vector<RawEvent> got;
+  ListenTap tap(system, [&](const RawEvent& e) { got.push_back(e); });
+  tap.start();
+  tap.start();
+  EXPECT_EQ(system->control().taps().size(), 1u);
+
+  system->control().flagsChanged(54, 0x100010);
+  system->control().keyDown(12, 0x100010, u"q");
+  system->control().keyUp(12, 0x100010);
+  system->control().mouseDown(0);
+  system->control().mouseDown(1);
+  system->control().mouseDown(4);
+  Event mine = Event::keyboard(1, true);
+  mine.setIntegerField(EventField::eventSourceUserData, SyntheticEvents::marker());
+  system->post(platform::TapLocation::hid, mine);
+  Event theirs = Event::keyboard(1, true);
+  theirs.setIntegerField(EventField::eventSourceUserData, SyntheticEvents::marker() ^ 1);
+  system->post(platform::TapLocation::hid, theirs);
+  clock.advance(0.25);
+  run();
+
+  ASSERT_EQ(got.size(), 8u);
+  EXPECT_EQ(got[0].type, RawEventType::flagsChanged);
+  EXPECT_EQ(got[0].keyCode, 54);
+  EXPECT_EQ(got[0].flags, 0x100010u);
+  EXPECT_EQ(got[0].timestamp, 200.25);  // when the tap got it, not when it happened
+  EXPECT_EQ(got[1].type, RawEventType::keyDown);
+  EXPECT_EQ(got[1].keyCode, 0);
+  EXPECT_EQ(got[2].type, RawEventType::keyUp);
+  for (int i = 3; i < 6; ++i) EXPECT_EQ(got[static_cast<std::size_t>(i)].type, RawEventType::mouseDown);
+  EXPECT_TRUE(got[6].synthetic);
+  EXPECT_FALSE(got[7].synthetic);
+  EXPECT_FALSE(got[1].synthetic);
+}
+
+TEST_F(ListenTapTest, ListenTapFailuresLeaveNothingInstalled) {
+  ListenTap tap(system);
+  tap.stop();  // harmless
+  system->control().setListenEventAccess(false);
+  EXPECT_THROW(tap.start(), ListenTap::Failure);
+  system->control().setListenEventAccess(true);
+  system->control().setRunLoopSourceRefused(true);
+  EXPECT_THROW(tap.start(), ListenTap::Failure);
+  EXPECT_FALSE(tap.isRunning());
+  EXPECT_TRUE(system->control().taps().empty());
+  system->control().setRunLoopSourceRefused(false);
+  {
+    ListenTap scoped(system);
+    scoped.start();
+    EXPECT_EQ(system->control().taps().size(), 1u);
+  }
+  EXPECT_TRUE(system->control().taps().empty());
+}
+
+TEST_F(ListenTapTest, DisabledTapEnablesItselfAndReportsWhetherItCould) {
+  ListenTap tap(system);
+  std::vector<bool> reports;
+  tap.onDisabled = [&](bool on) { reports.push_back(on); };
+  tap.start();
+  auto port = system->control().taps().at(0);
+  system->control().disableTap(*port);
+  run();
+  system->control().disableTap(*port, EventType::tapDisabledByUserInput, false);
+  run();
+  EXPECT_EQ(reports, (std::vector{true, false}));
+}
+
+}  // namespace
+}  // namespace pommelbox

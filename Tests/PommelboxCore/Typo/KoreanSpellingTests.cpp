@@ -1,0 +1,82 @@
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "PommelboxCore/Typo/KoreanSpelling.h"
+
+using namespace pommelbox;
+using KoreanSpelling::Fix;
+
+TEST(KoreanSpelling, Fixed) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"할께요", "할게요"},
+      {"안됬어", "안됐어"},
+      {"몇일할께", "며칠할게"},
+      {"할수있어", "할 수 있어"},
+      {"갈것같아", "갈 것 같아"},
+      {"할수없어", "할 수 없어"},
+      {"수있다", "수있다"},            // no syllable before the match
+      {"하수있다", "하수있다"},        // the syllable before has no final ㄹ
+      {"할 수 있다", "할 수 있다"},
+      {"됬고됬다", "됐고됐다"},        // every occurrence
+      {"먹을께", "먹을게"},
+      {"웬지 왠만하면", "왠지 왠만하면"},  // a leading fix only at the start
+      {"왠만하면 웬지", "웬만하면 웬지"},
+      {"설레임몇일", "설렘몇일"},      // at most one leading fix
+      {"갈수있을것같아", "갈 수 있을 것 같아"},
+      {"볼수있수있", "볼 수 있수있"},  // the match after a replacement needs its own ㄹ
+      {"", ""},
+      {"hello", "hello"},
+  };
+  for (const auto& [in, out] : cases) EXPECT_EQ(KoreanSpelling::fixed(in), out) << in;
+}
+
+TEST(KoreanSpelling, CorrectionOfTheWordBeforeTheCaret) {
+  struct Case {
+    const char* text;
+    bool reachesStart;
+    std::optional<Fix> fix;
+  };
+  const Case cases[] = {
+      {"나 할께 ", false, Fix{3, "할게 "}},
+      {"할께 ", false, std::nullopt},  // the word may go on beyond what was read
+      {"할께 ", true, Fix{3, "할게 "}},
+      {"할께", true, std::nullopt},    // no space after it yet
+      {"나 할께1 ", true, std::nullopt},
+      {"나 a할께 ", true, std::nullopt},
+      {"나 할게 ", true, std::nullopt},  // already right
+      {"  ", true, std::nullopt},
+      {"", true, std::nullopt},
+      {"오늘\t할수있어 ", false, Fix{5, "할 수 있어 "}},
+      {"나\n몇일 ", false, Fix{3, "며칠 "}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(KoreanSpelling::correction({c.text, c.reachesStart}), c.fix);
+  }
+}
+
+TEST(KoreanSpelling, CorrectionWordLengthLimit) {
+  std::string forty;
+  for (int i = 0; i < 38; ++i) forty += "가";
+  forty += "할께";  // 40 characters
+  EXPECT_TRUE(KoreanSpelling::correction({"x " + forty + " ", false}));
+  EXPECT_FALSE(KoreanSpelling::correction({"x 가" + forty + " ", false}));
+}
+
+TEST(KoreanSpelling, RandomScreenTextNeverBreaksTheCheck) {
+  // Hangul syllables, jamo, spaces, Latin and broken UTF-8 in random mixes.
+  const char* pieces[] = {"할", "께", "수", "있", "것", "같", " ", "\t", "ㄹ", "a", "\xE1\x84\x80", "\xED", "몇", "일"};
+  std::mt19937 rng(11);
+  std::uniform_int_distribution<std::size_t> pick(0, std::size(pieces) - 1);
+  for (int round = 0; round < 3000; ++round) {
+    std::string text;
+    for (int n = round % 30; n > 0; --n) text += pieces[pick(rng)];
+    const std::string fixedText = KoreanSpelling::fixed(text);
+    EXPECT_EQ(KoreanSpelling::fixed(fixedText), fixedText) << text;  // fixing is idempotent
+    if (auto fix = KoreanSpelling::correction({text, round % 2 == 0})) {
+      EXPECT_GT(fix->deleteCount, 1);
+      EXPECT_TRUE(fix->text.ends_with(" "));
+    }
+  }
+}

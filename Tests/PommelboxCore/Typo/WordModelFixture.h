@@ -1,0 +1,36 @@
+#pragma once
+// English models over the installed word list, built once per test program:
+// one without a spell checker and one over the system spell checker.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "Platform/AppKit/SpellChecker.h"
+#include "Platform/Foundation/Files.h"
+#include "PommelboxCore/Typo/EnglishModel.h"
+
+namespace typo_test {
+
+inline std::shared_ptr<const pommelbox::EnglishModel> plainModel() {
+  static const auto model = pommelbox::EnglishModel::systemModel(pommelbox::EnglishModel::systemWordListPath, false);
+  return model;
+}
+
+inline std::shared_ptr<const pommelbox::EnglishModel> spellModel() {
+  static const auto model = pommelbox::EnglishModel::systemModel(pommelbox::EnglishModel::systemWordListPath,
+                                                                  platform::SpellChecker::shared());
+  return model;
+}
+
+// Runs a test body once without and once with the spell checker.
+struct ModelCase {
+  const char* name;
+  std::shared_ptr<const pommelbox::EnglishModel> (*model)();
+};
+inline constexpr ModelCase bothModels[] = {{"without spell checker", plainModel}, {"with spell checker", spellModel}};
+
+#define REQUIRE_WORD_LIST()                                                      \
+  if (!typo_test::plainModel()) GTEST_SKIP() << "no word list at /usr/share/dict/words"
+
+}  // namespace typo_test
