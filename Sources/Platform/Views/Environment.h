@@ -16,6 +16,8 @@ class ButtonStyle;
 enum class ToggleStyle : std::uint8_t { automatic, switchStyle, checkbox };
 enum class PickerStyle : std::uint8_t { automatic, menu, segmented, radioGroup };
 enum class TextAlignment : std::uint8_t { leading, center, trailing };
+// Where a text that does not fit gives way: its start, middle or end.
+enum class TruncationMode : std::uint8_t { head, middle, tail };
 
 struct Environment {
   ColorScheme colorScheme = ColorScheme::light;
@@ -25,6 +27,7 @@ struct Environment {
   std::optional<Color> foreground;  // none: the label colour
   std::optional<int> lineLimit;
   TextAlignment multilineTextAlignment = TextAlignment::leading;
+  TruncationMode truncationMode = TruncationMode::tail;
   ToggleStyle toggleStyle = ToggleStyle::automatic;
   PickerStyle pickerStyle = PickerStyle::automatic;
   std::shared_ptr<const ButtonStyle> buttonStyle;  // none: the bordered push button

@@ -80,6 +80,9 @@ View View::lineLimit(std::optional<int> lines) const {
 View View::multilineTextAlignment(TextAlignment alignment) const {
   return withEnvironment(*this, [alignment](Environment& e) { e.multilineTextAlignment = alignment; });
 }
+View View::truncationMode(TruncationMode mode) const {
+  return withEnvironment(*this, [mode](Environment& e) { e.truncationMode = mode; });
+}
 View View::disabled(bool isDisabled) const {
   // Disabling is sticky: an enabled view inside a disabled one stays disabled.
   return withEnvironment(*this, [isDisabled](Environment& e) { e.isEnabled = e.isEnabled && !isDisabled; });
@@ -131,8 +134,16 @@ View View::onAppear(std::function<void()> action) const { return modified(*this,
 View View::onDisappear(std::function<void()> action) const {
   return modified(*this, LifecycleMod{{}, std::move(action)});
 }
-View View::onTapGesture(std::function<void()> action) const {
-  return makeView(ButtonData{*this, std::move(action), ButtonRole::none, false});
+View View::onTapGesture(int count, std::function<void()> action) const {
+  return makeView(ButtonData{*this, std::move(action), ButtonRole::none, false, std::max(1, count)});
+}
+View View::scrolledTo(std::optional<std::string> id) const {
+  if (const auto* scroll = std::get_if<ScrollData>(&node()->payload)) {
+    ScrollData d = *scroll;
+    d.scrolledTo = std::move(id);
+    return makeView(std::move(d));
+  }
+  return *this;
 }
 
 // ---- Building blocks ------------------------------------------------------
@@ -171,14 +182,14 @@ View Grid(std::vector<GridRow> rows, Alignment alignment, double horizontalSpaci
 }
 
 View ScrollView(View content, Axis axis, bool showsIndicators) {
-  return makeView(ScrollData{std::move(content), axis, showsIndicators});
+  return makeView(ScrollData{std::move(content), axis, showsIndicators, std::nullopt});
 }
 
 View Button(std::string title, std::function<void()> action, ButtonRole role) {
   return Button(Text(std::move(title)), std::move(action), role);
 }
 View Button(View label, std::function<void()> action, ButtonRole role) {
-  return makeView(ButtonData{std::move(label), std::move(action), role, true});
+  return makeView(ButtonData{std::move(label), std::move(action), role, true, 1});
 }
 View Toggle(std::string label, Binding<bool> isOn) { return makeView(ToggleData{std::move(label), std::move(isOn)}); }
 

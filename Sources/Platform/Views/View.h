@@ -93,6 +93,7 @@ class View {
   View monospaced() const;
   View lineLimit(std::optional<int> lines) const;
   View multilineTextAlignment(TextAlignment alignment) const;
+  View truncationMode(TruncationMode mode) const;
   View disabled(bool isDisabled) const;
   View tint(Color accent) const;
   View colorScheme(ColorScheme scheme) const;
@@ -126,8 +127,14 @@ class View {
   // renders run neither.
   View onAppear(std::function<void()> action) const;
   View onDisappear(std::function<void()> action) const;
-  // Makes the view tappable without giving it a button's look.
-  View onTapGesture(std::function<void()> action) const;
+  // Makes the view tappable without giving it a button's look; `count` 2
+  // asks for a double click.
+  View onTapGesture(std::function<void()> action) const { return onTapGesture(1, std::move(action)); }
+  View onTapGesture(int count, std::function<void()> action) const;
+
+  // On a ScrollView: scrolled by the least amount that shows the view with
+  // identity `id` (its `.id()`), or at its start when none.
+  View scrolledTo(std::optional<std::string> id) const;
 
   // Applies a reusable modifier: any type with `View body(View content) const`.
   template <class M>

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <map>
 #include <set>
+#include <utility>
 
 #include "Platform/Views/Internal/Resolve.h"
 #include "Platform/Views/Internal/Scene.h"
@@ -96,6 +97,7 @@ struct ViewHost::State {
   ColorScheme scheme;
   ComponentStore components;
   std::set<std::string> pressed;
+  std::map<std::string, double> scrollOffsets;
   Scene scene;
   std::shared_ptr<InvalidationFlag> flag = std::make_shared<InvalidationFlag>();
   std::function<void()> invalidate;
@@ -110,7 +112,8 @@ struct ViewHost::State {
     Environment env;
     env.colorScheme = scheme;
     std::vector<Modal> modals;
-    ResolveContext ctx{components, pressed, modals};
+    const auto previousScrollOffsets = std::exchange(scrollOffsets, {});
+    ResolveContext ctx{components, pressed, modals, &previousScrollOffsets, &scrollOffsets};
     components.beginPass();
     scene.root = resolve(root(), env, "", ctx);
     scene.modals = std::move(modals);
@@ -176,14 +179,17 @@ struct ViewHost::State {
   // The control a query means: the matched node when it is one, else the
   // first control inside it (an identifier often sits on a padded wrapper).
   template <class D>
-  std::pair<SemanticElement*, const Visit*> control(const By& q, const std::vector<Visit>& all) const {
+  std::pair<SemanticElement*, const Visit*> control(const By& q, const std::vector<Visit>& all,
+                                                    const std::function<bool(const D&)>& accept = {}) const {
     for (std::size_t i = 0; i < all.size(); ++i) {
       if (!matches(all[i], q, false)) continue;
       // Pre-order: the nodes of i's subtree follow it directly.
       const std::size_t end = i + subtreeSize(*all[i].element);
       for (std::size_t j = i; j < end && j < all.size(); ++j) {
         auto* sem = dynamic_cast<SemanticElement*>(all[j].element);
-        if (sem && std::holds_alternative<D>(sem->data) && !all[j].hidden) return {sem, &all[j]};
+        if (sem && std::holds_alternative<D>(sem->data) && !all[j].hidden &&
+            (!accept || accept(std::get<D>(sem->data))))
+          return {sem, &all[j]};
       }
     }
     return {nullptr, nullptr};
@@ -198,9 +204,9 @@ struct ViewHost::State {
   // Runs `f` on the payload of the control `q` means, when it takes input;
   // `f` answers whether it acted. The tree is rebuilt afterwards.
   template <class D, class F>
-  bool act(const By& q, F&& f) {
+  bool act(const By& q, F&& f, const std::function<bool(const D&)>& accept = {}) {
     const auto all = visits();
-    auto [element, visit] = control<D>(q, all);
+    auto [element, visit] = control<D>(q, all, accept);
     if (!element || !usable(*visit)) return false;
     D payload = std::get<D>(element->data);  // a copy: the action may outlive this tree
     const bool acted = f(payload);
@@ -284,10 +290,23 @@ Size ViewHost::contentSize() {
 }
 
 bool ViewHost::tap(const By& q) {
-  return state_->act<ButtonData>(q, [](ButtonData& d) {
-    if (d.action) d.action();
-    return true;
-  });
+  return state_->act<ButtonData>(
+      q,
+      [](ButtonData& d) {
+        if (d.action) d.action();
+        return true;
+      },
+      [](const ButtonData& d) { return d.count == 1; });
+}
+
+bool ViewHost::doubleTap(const By& q) {
+  return state_->act<ButtonData>(
+      q,
+      [](ButtonData& d) {
+        if (d.action) d.action();
+        return true;
+      },
+      [](const ButtonData& d) { return d.count == 2; });
 }
 
 bool ViewHost::setOn(const By& q, bool on) {

@@ -103,6 +103,7 @@ class ViewHost {
   // the control is disabled, hidden, or a sheet or alert covers it. An action
   // is followed by a rebuild, as a window redraws after input.
   bool tap(const By& query);
+  bool doubleTap(const By& query);
   bool setOn(const By& query, bool on);
   bool flip(const By& query);
   bool choose(const By& query, const std::string& optionLabel);

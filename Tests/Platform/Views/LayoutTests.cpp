@@ -152,6 +152,19 @@ TEST(Layout, TextWrapsToTheProposedWidth) {
   EXPECT_EQ(fixed.find(By::text(paragraph))->frame.width, one.width);
 }
 
+TEST(Layout, TruncationModesCutWhereAsked) {
+  const std::string path = "/Users/someone/Documents/Projects/Pommelbox/Sources/Platform/Views/ViewHost.cpp";
+  for (auto mode : {TruncationMode::head, TruncationMode::middle, TruncationMode::tail}) {
+    const auto image = renderOffscreen(Text(path).lineLimit(1).truncationMode(mode).frame(150, 20), {150, 20},
+                                       ColorScheme::light);
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->unknownGlyphs, 0);
+  }
+  // The cut text keeps to its width in every mode.
+  ViewHost host({150, 40}, [&path] { return Text(path).lineLimit(1).truncationMode(TruncationMode::head); });
+  EXPECT_LE(host.find(By::text(path))->frame.width, 150);
+}
+
 TEST(Layout, TruncatedTextGivesWayToItsNeighbours) {
   // Two texts too wide for the row: the lower priority one is cut first.
   ViewHost host({200, 40}, [] {

@@ -388,3 +388,45 @@ TEST(ViewHost, TapGesturesActWithoutAButtonLook) {
   // The tile is exactly its padded label: no bezel added.
   EXPECT_EQ(host.find(By::role(Role::button))->frame.height, host.find(By::text("Left ⌘").withRole(Role::text))->frame.height + 16);
 }
+
+TEST(ViewHost, SingleAndDoubleTapsReachTheirOwnActions) {
+  std::vector<std::string> calls;
+  ViewHost host({300, 100}, [&calls] {
+    return Text("report.pdf")
+        .onTapGesture(2, [&calls] { calls.push_back("open"); })
+        .onTapGesture([&calls] { calls.push_back("select"); });
+  });
+  EXPECT_TRUE(host.tap(By::text("report.pdf")));
+  EXPECT_TRUE(host.doubleTap(By::text("report.pdf")));
+  EXPECT_EQ(calls, (std::vector<std::string>{"select", "open"}));
+}
+
+TEST(ViewHost, ScrollViewScrollsTheLeastToShowTheChosenRow) {
+  std::optional<std::string> selection;
+  ViewHost host({200, 100}, [&selection] {
+    std::vector<int> rows(20);
+    for (int i = 0; i < 20; ++i) rows[static_cast<std::size_t>(i)] = i;
+    return ScrollView(VStack(HAlign::center, 0, {ForEach(rows, [](int i) { return i; }, [](int i) {
+                                                   return Text("Row " + std::to_string(i))
+                                                       .frame(100, 20)
+                                                       .accessibilityIdentifier("row" + std::to_string(i));
+                                                 })}))
+        .scrolledTo(selection)
+        .accessibilityIdentifier("list");
+  });
+  const Rect list = host.find(By::identifier("list"))->frame;
+  auto row = [&host](int i) { return host.find(By::identifier("row" + std::to_string(i)))->frame; };
+  EXPECT_EQ(row(0).y, list.y);
+  selection = "7";  // rows 0-4 show; row 7 comes in at the bottom edge
+  host.rebuild();
+  EXPECT_EQ(row(7).maxY(), list.maxY());
+  selection = "5";  // already in view: nothing moves
+  host.rebuild();
+  EXPECT_EQ(row(7).maxY(), list.maxY());
+  selection = "2";  // back up: row 2 at the top edge
+  host.rebuild();
+  EXPECT_EQ(row(2).y, list.y);
+  selection = "19";
+  host.rebuild();
+  EXPECT_EQ(row(19).maxY(), list.maxY());
+}

@@ -231,6 +231,8 @@ class ScrollElement final : public Element {
  public:
   Axis axis = Axis::vertical;
   bool showsIndicators = true;
+  std::optional<std::string> scrolledTo;
+  double* rememberedOffset = nullptr;  // kept by the host across rebuilds
   Size contentSize;
 
  protected:

@@ -364,12 +364,45 @@ void ScrollElement::placeChildren(Rect r, ProposedSize) {
   contentSize = content.measure(cp);
   // Content narrower than the view across the axis sits in the middle; along
   // the axis it starts at the top (or leading edge), scrolled to its start.
-  if (axis == Axis::vertical)
-    content.place({r.x + std::max(0.0, (r.width - contentSize.width) / 2), r.y, contentSize.width, contentSize.height},
-                  cp);
-  else
-    content.place({r.x, r.y + std::max(0.0, (r.height - contentSize.height) / 2), contentSize.width, contentSize.height},
-                  cp);
+  auto placeAt = [&](double scrolled) {
+    if (axis == Axis::vertical)
+      content.place({r.x + std::max(0.0, (r.width - contentSize.width) / 2), r.y - scrolled, contentSize.width,
+                     contentSize.height},
+                    cp);
+    else
+      content.place({r.x - scrolled, r.y + std::max(0.0, (r.height - contentSize.height) / 2), contentSize.width,
+                     contentSize.height},
+                    cp);
+  };
+  const double room = axis == Axis::vertical ? r.height : r.width;
+  const double total = axis == Axis::vertical ? contentSize.height : contentSize.width;
+  const double limit = std::max(0.0, total - room);
+  double scrolled = rememberedOffset ? bounded(*rememberedOffset, 0, limit) : 0;
+  placeAt(scrolled);
+  if (rememberedOffset) *rememberedOffset = scrolled;
+  if (!scrolledTo) return;
+  const std::string mark = "#" + *scrolledTo;
+  const Element* target = nullptr;
+  auto search = [&](const Element& e, auto&& self) -> void {
+    if (target) return;
+    if (e.path.size() >= mark.size() && e.path.compare(e.path.size() - mark.size(), mark.size(), mark) == 0) {
+      target = &e;
+      return;
+    }
+    for (const auto& c : e.children) self(*c, self);
+  };
+  search(content, search);
+  if (!target) return;
+  // The least scrolling from where the view was left that shows the target,
+  // as far as the content allows.
+  const double start = (axis == Axis::vertical ? target->frame.y - r.y : target->frame.x - r.x) + scrolled;
+  const double length = axis == Axis::vertical ? target->frame.height : target->frame.width;
+  double wanted = scrolled;
+  if (start + length > wanted + room) wanted = start + length - room;
+  if (start < wanted) wanted = start;
+  wanted = bounded(wanted, 0, limit);
+  if (wanted != scrolled) placeAt(wanted);
+  if (rememberedOffset) *rememberedOffset = wanted;
 }
 
 }  // namespace platform::views::detail

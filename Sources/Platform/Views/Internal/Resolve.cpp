@@ -392,6 +392,14 @@ void resolveInto(const View& view, const Environment& env, const std::string& pa
           auto e = make<ScrollElement>(env, path, Role::scrollView);
           e->axis = d.axis;
           e->showsIndicators = d.showsIndicators;
+          e->scrolledTo = d.scrolledTo;
+          if (ctx.scrollOffsets) {
+            double& slot = (*ctx.scrollOffsets)[path];
+            if (ctx.previousScrollOffsets)
+              if (auto it = ctx.previousScrollOffsets->find(path); it != ctx.previousScrollOffsets->end())
+                slot = it->second;
+            e->rememberedOffset = &slot;
+          }
           e->children.push_back(resolveOne(d.content, env, path + "/0", d.axis, ctx));
           out.push_back(std::move(e));
         } else if constexpr (std::is_same_v<D, ButtonData>) {

@@ -3,6 +3,7 @@
 // controls composed from simpler views.
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -40,6 +41,10 @@ struct ResolveContext {
   ComponentStore& components;
   const std::set<std::string>& pressed;
   std::vector<Modal>& modals;
+  // Where each scroll view was left, by place (none offscreen): read from
+  // the last tree, written for this one, so views that left are forgotten.
+  const std::map<std::string, double>* previousScrollOffsets = nullptr;
+  std::map<std::string, double>* scrollOffsets = nullptr;
 };
 
 std::unique_ptr<Element> resolve(const View& view, const Environment& env, const std::string& path,

@@ -41,7 +41,8 @@ std::size_t TextKeyHash::operator()(const TextKey& k) const noexcept {
   auto mix = [&h](std::size_t v) { h ^= v + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2); };
   mix(std::hash<double>{}(k.font.size));
   mix(static_cast<std::size_t>(k.font.weight) | static_cast<std::size_t>(k.font.design) << 4 |
-      static_cast<std::size_t>(k.font.italic) << 8 | static_cast<std::size_t>(k.alignment) << 10);
+      static_cast<std::size_t>(k.font.italic) << 8 | static_cast<std::size_t>(k.alignment) << 10 |
+      static_cast<std::size_t>(k.truncation) << 12);
   mix(std::hash<double>{}(k.width));
   mix(static_cast<std::size_t>(k.maxLines));
   return h;
@@ -59,6 +60,7 @@ Font sane(Font f) {
 TextKey textKey(const std::string& text, const Environment& env, ProposedSize p) {
   TextKey key{text, sane(env.font)};
   key.alignment = env.multilineTextAlignment;
+  key.truncation = env.truncationMode;
   // Beyond a million points nothing wraps anyway; capping keeps Pango's
   // integer units from overflowing.
   if (p.width && std::isfinite(*p.width)) key.width = std::min(std::max(*p.width, 0.0), 1e6);
@@ -127,7 +129,9 @@ const TextEngine::Entry& TextEngine::entry(const TextKey& key) {
     pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
     if (key.maxLines > 0) {
       pango_layout_set_height(layout, -key.maxLines);
-      pango_layout_set_ellipsize(layout, PANGO_ELLIPSIZE_END);
+      pango_layout_set_ellipsize(layout, key.truncation == TruncationMode::head     ? PANGO_ELLIPSIZE_START
+                                         : key.truncation == TruncationMode::middle ? PANGO_ELLIPSIZE_MIDDLE
+                                                                                    : PANGO_ELLIPSIZE_END);
     }
   }
   pango_layout_set_alignment(layout, key.alignment == TextAlignment::center     ? PANGO_ALIGN_CENTER

@@ -21,6 +21,7 @@ struct TextKey {
   double width = -1;  // wrap width; negative: one paragraph per line, no wrapping
   int maxLines = 0;   // 0: unlimited
   TextAlignment alignment = TextAlignment::leading;
+  TruncationMode truncation = TruncationMode::tail;
   bool operator==(const TextKey&) const = default;
 };
 

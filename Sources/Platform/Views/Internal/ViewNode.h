@@ -50,12 +50,14 @@ struct ScrollData {
   View content;
   Axis axis;
   bool showsIndicators;
+  std::optional<std::string> scrolledTo;
 };
 struct ButtonData {
   View label;
   std::function<void()> action;
   ButtonRole role;
   bool styled = true;  // false: a tap gesture, the label drawn as it is
+  int count = 1;       // taps that trigger it
 };
 struct ToggleData {
   std::string label;
