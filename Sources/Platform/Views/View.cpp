@@ -137,6 +137,10 @@ View View::onDisappear(std::function<void()> action) const {
 View View::onTapGesture(int count, std::function<void()> action) const {
   return makeView(ButtonData{*this, std::move(action), ButtonRole::none, false, std::max(1, count)});
 }
+View View::resizable() const {
+  if (const auto* image = std::get_if<BitmapData>(&node()->payload)) return makeView(BitmapData{image->bitmap, true});
+  return *this;
+}
 View View::scrolledTo(std::optional<std::string> id) const {
   if (const auto* scroll = std::get_if<ScrollData>(&node()->payload)) {
     ScrollData d = *scroll;
@@ -151,6 +155,7 @@ View View::scrolledTo(std::optional<std::string> id) const {
 View EmptyView() { return View(); }
 View Text(std::string text) { return makeView(TextData{std::move(text)}); }
 View Image(SymbolName symbol) { return makeView(SymbolData{std::move(symbol)}); }
+View Image(std::shared_ptr<const Bitmap> bitmap) { return makeView(BitmapData{std::move(bitmap), false}); }
 View Label(std::string title, SymbolName symbol) {
   return HStack(VAlign::center, 5, {Image(std::move(symbol)), Text(std::move(title))});
 }

@@ -28,6 +28,7 @@ namespace platform::views {
 namespace detail {
 struct ViewNode;
 }
+struct Bitmap;
 class Component;
 class ButtonStyle;
 class GraphicsContext;
@@ -132,6 +133,10 @@ class View {
   View onTapGesture(std::function<void()> action) const { return onTapGesture(1, std::move(action)); }
   View onTapGesture(int count, std::function<void()> action) const;
 
+  // On a bitmap Image: stretched to the frame it is offered instead of its
+  // own size.
+  View resizable() const;
+
   // On a ScrollView: scrolled by the least amount that shows the view with
   // identity `id` (its `.id()`), or at its start when none.
   View scrolledTo(std::optional<std::string> id) const;
@@ -187,6 +192,7 @@ inline constexpr double defaultSpacing = 8;
 View EmptyView();
 View Text(std::string text);
 View Image(SymbolName symbol);
+View Image(std::shared_ptr<const Bitmap> bitmap);
 View Label(std::string title, SymbolName symbol);
 View Spacer(std::optional<double> minLength = std::nullopt);
 View Divider();

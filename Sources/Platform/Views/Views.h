@@ -32,6 +32,7 @@
 // (RenderedImage.h).
 
 #include "Platform/Views/Binding.h"
+#include "Platform/Views/Bitmap.h"
 #include "Platform/Views/Chart.h"
 #include "Platform/Views/Color.h"
 #include "Platform/Views/Component.h"

@@ -93,6 +93,15 @@ class SymbolElement final : public Element {
   void drawSelf(Painter& painter) const override;
 };
 
+class BitmapElement final : public Element {
+ public:
+  BitmapData data;
+
+ protected:
+  Size sizeThatFits(ProposedSize p) override;
+  void drawSelf(Painter& painter) const override;
+};
+
 class ShapeElement final : public Element {
  public:
   ShapeData data;

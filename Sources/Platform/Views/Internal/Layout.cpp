@@ -97,6 +97,12 @@ Size SymbolElement::sizeThatFits(ProposedSize) {
   return {side, side};
 }
 
+Size BitmapElement::sizeThatFits(ProposedSize p) {
+  const Size natural = data.bitmap ? data.bitmap->size() : Size{};
+  if (!data.resizable) return natural;
+  return {p.width.value_or(natural.width), p.height.value_or(natural.height)};
+}
+
 Size ShapeElement::sizeThatFits(ProposedSize p) { return {p.width.value_or(10), p.height.value_or(10)}; }
 
 Size CanvasElement::sizeThatFits(ProposedSize p) { return {p.width.value_or(10), p.height.value_or(10)}; }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Platform/Views/Bitmap.h"
 #include "Platform/Views/GraphicsContext.h"
 #include "Platform/Views/Internal/Element.h"
 #include "Platform/Views/Internal/Scene.h"
@@ -136,6 +137,30 @@ void TextElement::drawSelf(Painter& p) const {
 }
 
 void SymbolElement::drawSelf(Painter& p) const { drawSymbol(p, symbol, frame, env.foregroundColor()); }
+
+void BitmapElement::drawSelf(Painter& p) const {
+  const Bitmap* b = data.bitmap.get();
+  if (!b || b->pixelWidth <= 0 || b->pixelHeight <= 0 || frame.width <= 0 || frame.height <= 0) return;
+  if (b->pixels.size() < static_cast<std::size_t>(b->pixelWidth) * static_cast<std::size_t>(b->pixelHeight)) return;
+  const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, b->pixelWidth);
+  std::vector<unsigned char> rows(static_cast<std::size_t>(stride) * static_cast<std::size_t>(b->pixelHeight));
+  for (int y = 0; y < b->pixelHeight; ++y)
+    std::copy_n(b->pixels.begin() + static_cast<std::ptrdiff_t>(y) * b->pixelWidth, b->pixelWidth,
+                reinterpret_cast<std::uint32_t*>(rows.data() + static_cast<std::ptrdiff_t>(y) * stride));
+  cairo_surface_t* surface =
+      cairo_image_surface_create_for_data(rows.data(), CAIRO_FORMAT_ARGB32, b->pixelWidth, b->pixelHeight, stride);
+  cairo_t* cr = p.cr;
+  cairo_save(cr);
+  cairo_rectangle(cr, frame.x, frame.y, frame.width, frame.height);
+  cairo_clip(cr);
+  cairo_translate(cr, frame.x, frame.y);
+  cairo_scale(cr, frame.width / b->pixelWidth, frame.height / b->pixelHeight);
+  cairo_set_source_surface(cr, surface, 0, 0);
+  cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
+  cairo_paint(cr);
+  cairo_restore(cr);
+  cairo_surface_destroy(surface);
+}
 
 void ShapeElement::drawSelf(Painter& p) const {
   cairo_t* cr = p.cr;
@@ -330,12 +355,54 @@ RGBA RenderedImage::pixel(int x, int y) const {
 }
 
 namespace {
+struct ByteReader {
+  const std::vector<std::uint8_t>* bytes;
+  std::size_t at = 0;
+};
+cairo_status_t readBytes(void* closure, unsigned char* data, unsigned int length) {
+  auto* r = static_cast<ByteReader*>(closure);
+  if (r->bytes->size() - r->at < length) return CAIRO_STATUS_READ_ERROR;
+  std::copy_n(r->bytes->begin() + static_cast<std::ptrdiff_t>(r->at), length, data);
+  r->at += length;
+  return CAIRO_STATUS_SUCCESS;
+}
 cairo_status_t appendBytes(void* closure, const unsigned char* data, unsigned int length) {
   auto* out = static_cast<std::vector<std::uint8_t>*>(closure);
   out->insert(out->end(), data, data + length);
   return CAIRO_STATUS_SUCCESS;
 }
 }  // namespace
+
+std::optional<Bitmap> Bitmap::decodePng(const std::vector<std::uint8_t>& bytes, double scale) {
+  if (!(scale > 0) || !std::isfinite(scale)) return std::nullopt;
+  ByteReader reader{&bytes};
+  cairo_surface_t* surface = cairo_image_surface_create_from_png_stream(readBytes, &reader);
+  if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+    cairo_surface_destroy(surface);
+    return std::nullopt;
+  }
+  cairo_surface_flush(surface);
+  const cairo_format_t format = cairo_image_surface_get_format(surface);
+  Bitmap b;
+  b.pixelWidth = cairo_image_surface_get_width(surface);
+  b.pixelHeight = cairo_image_surface_get_height(surface);
+  b.scale = scale;
+  const unsigned char* data = cairo_image_surface_get_data(surface);
+  const int stride = cairo_image_surface_get_stride(surface);
+  if (!data || (format != CAIRO_FORMAT_ARGB32 && format != CAIRO_FORMAT_RGB24)) {
+    cairo_surface_destroy(surface);
+    return std::nullopt;
+  }
+  b.pixels.resize(static_cast<std::size_t>(b.pixelWidth) * static_cast<std::size_t>(b.pixelHeight));
+  for (int y = 0; y < b.pixelHeight; ++y) {
+    const auto* row = reinterpret_cast<const std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
+    for (int x = 0; x < b.pixelWidth; ++x)
+      b.pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(b.pixelWidth) + static_cast<std::size_t>(x)] =
+          format == CAIRO_FORMAT_RGB24 ? (row[x] | 0xff000000u) : row[x];
+  }
+  cairo_surface_destroy(surface);
+  return b;
+}
 
 std::optional<std::vector<std::uint8_t>> RenderedImage::png() const {
   if (pixelWidth <= 0 || pixelHeight <= 0) return std::nullopt;

@@ -339,6 +339,10 @@ void resolveInto(const View& view, const Environment& env, const std::string& pa
           auto e = make<SymbolElement>(env, path, Role::image);
           e->symbol = d.symbol;
           out.push_back(std::move(e));
+        } else if constexpr (std::is_same_v<D, BitmapData>) {
+          auto e = make<BitmapElement>(env, path, Role::image);
+          e->data = d;
+          out.push_back(std::move(e));
         } else if constexpr (std::is_same_v<D, StackData>) {
           auto e = make<StackElement>(env, path, Role::stack);
           e->axis = d.axis;

@@ -10,6 +10,7 @@
 #include <variant>
 #include <vector>
 
+#include "Platform/Views/Bitmap.h"
 #include "Platform/Views/Chart.h"
 #include "Platform/Views/GraphicsContext.h"
 #include "Platform/Views/View.h"
@@ -19,6 +20,10 @@ namespace platform::views::detail {
 struct EmptyData {};
 struct TextData { std::string text; };
 struct SymbolData { SymbolName symbol; };
+struct BitmapData {
+  std::shared_ptr<const Bitmap> bitmap;
+  bool resizable = false;
+};
 struct StackData {
   Axis axis;
   HAlign horizontal;
@@ -143,7 +148,7 @@ struct ModifiedData {
   Modifier modifier;
 };
 
-using Payload = std::variant<EmptyData, TextData, SymbolData, StackData, ZStackData, GroupData, SpacerData, DividerData,
+using Payload = std::variant<EmptyData, TextData, SymbolData, BitmapData, StackData, ZStackData, GroupData, SpacerData, DividerData,
                              ShapeData, GridData, ScrollData, ButtonData, ToggleData, PickerData, SliderData,
                              StepperData, TextFieldData, ProgressData, CanvasData, ChartData, ComponentData,
                              ModifiedData>;
