@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <random>
 
 #include "Platform/Views/RenderedImage.h"
 #include "Platform/Views/ViewHost.h"
@@ -37,6 +38,24 @@ TEST(Bitmap, RefusesWhatIsNotAPng) {
   EXPECT_FALSE(Bitmap::decodePng({'n', 'o', 't', ' ', 'p', 'n', 'g'}));
   EXPECT_FALSE(Bitmap::decodePng(std::vector<std::uint8_t>(png.begin(), png.begin() + static_cast<std::ptrdiff_t>(png.size() / 2))));
   EXPECT_FALSE(Bitmap::decodePng(png, 0));
+}
+
+TEST(Bitmap, TruncatedAndScrambledPngsGiveNothingOrAnImage) {
+  const auto png = samplePng();
+  for (std::size_t length = 0; length < png.size(); ++length)
+    EXPECT_FALSE(Bitmap::decodePng(std::vector<std::uint8_t>(png.begin(), png.begin() + static_cast<std::ptrdiff_t>(length))));
+  std::mt19937 random(7);
+  for (int round = 0; round < 300; ++round) {
+    auto bytes = png;
+    for (int flips = 1 + round % 4; flips > 0; --flips)
+      bytes[std::uniform_int_distribution<std::size_t>(0, bytes.size() - 1)(random)] =
+          static_cast<std::uint8_t>(random());
+    const auto bitmap = Bitmap::decodePng(bytes);
+    if (bitmap) {
+      EXPECT_EQ(bitmap->pixels.size(),
+                static_cast<std::size_t>(bitmap->pixelWidth) * static_cast<std::size_t>(bitmap->pixelHeight));
+    }
+  }
 }
 
 TEST(Bitmap, ImagesShowTheirOwnSizeUnlessResizable) {
