@@ -1,7 +1,7 @@
 #pragma once
 // A headless host for a view tree: lays it out at a size, keeps components
 // alive across rebuilds, lets tests find nodes and use controls as a user
-// would, and renders what it shows.
+// would, and renders what it shows. Used on the main thread only.
 
 #include <functional>
 #include <memory>
@@ -50,7 +50,7 @@ class By {
 struct Node {
   Role role = Role::none;
   std::string path;  // identity in the tree
-  std::string text;
+  std::string text;  // a text's string, a control's label, a symbol's name
   std::string identifier;
   std::string help;
   Rect frame;
