@@ -1,0 +1,41 @@
+#pragma once
+// Immediate-mode drawing for Canvas views. Colours resolve in the canvas's
+// environment (colour scheme, accent).
+
+#include <string>
+
+#include "Platform/Views/Color.h"
+#include "Platform/Views/Environment.h"
+#include "Platform/Views/Font.h"
+#include "Platform/Views/Path.h"
+#include "Platform/Views/Shape.h"
+
+namespace platform::views {
+
+namespace detail {
+struct Painter;
+}
+
+class GraphicsContext {
+ public:
+  void fill(const Path& path, const Fill& fill);
+  void stroke(const Path& path, const Fill& fill, double lineWidth = 1);
+  // Draws one line of text with its top-left corner at `at`.
+  void drawText(const std::string& text, Point at, Font font, Color color = Color::label);
+  Size measureText(const std::string& text, Font font) const;
+  // Multiplies the alpha of everything drawn afterwards.
+  void setOpacity(double opacity) { opacity_ = opacity; }
+  double opacity() const { return opacity_; }
+
+  // Drawing happens in the canvas's own coordinates: (0, 0) is its top-left.
+  GraphicsContext(detail::Painter& painter, const Environment& environment)
+      : painter_(painter), environment_(environment) {}
+  const Environment& environment() const { return environment_; }
+
+ private:
+  detail::Painter& painter_;
+  const Environment& environment_;
+  double opacity_ = 1;
+};
+
+}  // namespace platform::views

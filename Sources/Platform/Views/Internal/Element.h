@@ -1,0 +1,269 @@
+#pragma once
+// The laid-out tree: what a View becomes once its components ran and its
+// environment is known. Each element answers a size for a proposal, takes the
+// frame its parent gives it and draws itself.
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "Platform/Views/Environment.h"
+#include "Platform/Views/Internal/ViewNode.h"
+#include "Platform/Views/Role.h"
+
+typedef struct _cairo cairo_t;
+
+namespace platform::views::detail {
+
+struct Painter {
+  cairo_t* cr = nullptr;
+  int unknownGlyphs = 0;
+};
+
+class Element {
+ public:
+  virtual ~Element() = default;
+
+  Size measure(ProposedSize proposal);
+  // `proposal` is the one whose answer gave this frame; a container lays its
+  // children out again under it, so placing agrees with measuring.
+  void place(Rect frame, ProposedSize proposal);
+  void render(Painter& painter) const;
+
+  Role role = Role::none;
+  Environment env;
+  std::string path;
+  std::string identifier;
+  std::string help;
+  double layoutPriority = 0;
+  bool hidden = false;
+  double opacity = 1;
+  std::optional<Shape> clip;
+  Point offset;
+  std::vector<View> contextMenu;
+  std::vector<std::function<void()>> onAppear;
+  std::vector<std::function<void()>> onDisappear;
+  Rect frame;
+  std::vector<std::unique_ptr<Element>> children;
+
+ protected:
+  virtual Size sizeThatFits(ProposedSize proposal) = 0;
+  // Default: every child gets the whole frame.
+  virtual void placeChildren(Rect frame, ProposedSize proposal);
+  virtual void drawSelf(Painter&) const {}
+  virtual void drawChildren(Painter& painter) const;
+
+  struct Measured {
+    ProposedSize proposal;
+    Size size;
+  };
+  std::vector<Measured> cache_;
+  ProposedSize placedProposal_;
+};
+
+// A single child with the child's size.
+class PassElement : public Element {
+ protected:
+  Size sizeThatFits(ProposedSize p) override;
+};
+
+class EmptyElement final : public Element {
+ protected:
+  Size sizeThatFits(ProposedSize) override { return {}; }
+};
+
+class TextElement final : public Element {
+ public:
+  std::string text;
+
+ protected:
+  Size sizeThatFits(ProposedSize p) override;
+  void drawSelf(Painter& painter) const override;
+};
+
+class SymbolElement final : public Element {
+ public:
+  SymbolName symbol;
+
+ protected:
+  Size sizeThatFits(ProposedSize p) override;
+  void drawSelf(Painter& painter) const override;
+};
+
+class BitmapElement final : public Element {
+ public:
+  BitmapData data;
+
+ protected:
+  Size sizeThatFits(ProposedSize p) override;
+  void drawSelf(Painter& painter) const override;
+};
+
+class ShapeElement final : public Element {
+ public:
+  ShapeData data;
+
+ protected:
+  Size sizeThatFits(ProposedSize p) override;
+  void drawSelf(Painter& painter) const override;
+};
+
+class CanvasElement final : public Element {
+ public:
+  std::function<void(GraphicsContext&, Size)> draw;
+
+ protected:
+  Size sizeThatFits(ProposedSize p) override;
+  void drawSelf(Painter& painter) const override;
+};
+
+class ChartElement final : public Element {
+ public:
+  ChartData data;
+
+ protected:
+  Size sizeThatFits(ProposedSize p) override;
+  void drawSelf(Painter& painter) const override;
+};
+
+class SpacerElement final : public Element {
+ public:
+  std::optional<double> minLength;
+  std::optional<Axis> axis;  // the enclosing stack's
+
+ protected:
+  Size sizeThatFits(ProposedSize p) override;
+};
+
+class DividerElement final : public Element {
+ public:
+  std::optional<Axis> axis;  // the enclosing stack's
+
+ protected:
+  Size sizeThatFits(ProposedSize p) override;
+  void drawSelf(Painter& painter) const override;
+};
+
+class StackElement final : public Element {
+ public:
+  Axis axis = Axis::vertical;
+  HAlign horizontal = HAlign::center;
+  VAlign vertical = VAlign::center;
+  double spacing = defaultSpacing;
+
+ protected:
+  Size sizeThatFits(ProposedSize p) override;
+  void placeChildren(Rect frame, ProposedSize proposal) override;
+
+ private:
+  struct Share {
+    ProposedSize proposal;
+    Size size;
+  };
+  std::vector<Share> distribute(ProposedSize p);
+};
+
+class ZStackElement final : public Element {
+ public:
+  Alignment alignment;
+
+ protected:
+  Size sizeThatFits(ProposedSize p) override;
+  void placeChildren(Rect frame, ProposedSize proposal) override;
+};
+
+class GridElement final : public Element {
+ public:
+  std::vector<std::size_t> rowLengths;  // children are the cells, row after row
+  Alignment alignment;
+  double horizontalSpacing = defaultSpacing;
+  double verticalSpacing = defaultSpacing;
+
+ protected:
+  Size sizeThatFits(ProposedSize p) override;
+  void placeChildren(Rect frame, ProposedSize proposal) override;
+
+ private:
+  void columnsAndRows(std::vector<double>& widths, std::vector<double>& heights);
+};
+
+class PaddingElement final : public Element {
+ public:
+  EdgeInsets insets;
+
+ protected:
+  Size sizeThatFits(ProposedSize p) override;
+  void placeChildren(Rect frame, ProposedSize proposal) override;
+};
+
+class FrameElement final : public Element {
+ public:
+  Frame limits;
+
+ protected:
+  Size sizeThatFits(ProposedSize p) override;
+  void placeChildren(Rect frame, ProposedSize proposal) override;
+
+ private:
+  ProposedSize childProposal(ProposedSize p) const;
+};
+
+class FixedSizeElement final : public Element {
+ public:
+  bool horizontal = true;
+  bool vertical = true;
+
+ protected:
+  Size sizeThatFits(ProposedSize p) override;
+  void placeChildren(Rect frame, ProposedSize proposal) override;
+
+ private:
+  ProposedSize childProposal(ProposedSize p) const;
+};
+
+// children[main] is the content, the other child the layer sized to it.
+class LayerElement final : public Element {
+ public:
+  Alignment alignment;
+  bool behind = true;
+
+ protected:
+  Size sizeThatFits(ProposedSize p) override;
+  void placeChildren(Rect frame, ProposedSize proposal) override;
+  void drawChildren(Painter& painter) const override;
+};
+
+class ScrollElement final : public Element {
+ public:
+  Axis axis = Axis::vertical;
+  bool showsIndicators = true;
+  std::optional<std::string> scrolledTo;
+  double* rememberedOffset = nullptr;  // kept by the host across rebuilds
+  Size contentSize;
+
+ protected:
+  Size sizeThatFits(ProposedSize p) override;
+  void placeChildren(Rect frame, ProposedSize proposal) override;
+  void drawChildren(Painter& painter) const override;
+};
+
+// A control or presentation around the body it was composed into: layout
+// passes through, the host reads and drives its payload.
+class SemanticElement final : public PassElement {
+ public:
+  using Data = std::variant<std::monostate, ButtonData, ToggleData, PickerData, SliderData, StepperData, TextFieldData,
+                            ProgressData, std::optional<Binding<bool>>>;
+  Data data;
+  std::string label;
+};
+
+// A sheet or alert over the tree.
+struct Modal {
+  std::unique_ptr<Element> root;
+  bool isAlert = false;
+};
+
+}  // namespace platform::views::detail

@@ -1,0 +1,423 @@
+// Drawing the laid-out tree with Cairo and Pango.
+
+#include <cairo.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "Platform/Views/Bitmap.h"
+#include "Platform/Views/GraphicsContext.h"
+#include "Platform/Views/Internal/Element.h"
+#include "Platform/Views/Internal/Scene.h"
+#include "Platform/Views/Internal/TextEngine.h"
+
+namespace platform::views::detail {
+
+void setSource(cairo_t* cr, RGBA c) { cairo_set_source_rgba(cr, c.red, c.green, c.blue, c.alpha); }
+
+namespace {
+bool finite(Point p) { return std::isfinite(p.x) && std::isfinite(p.y); }
+bool finite(Rect r) { return std::isfinite(r.x) && std::isfinite(r.y) && std::isfinite(r.width) && std::isfinite(r.height); }
+}  // namespace
+
+void appendPath(cairo_t* cr, const Path& path) {
+  // Cairo stops drawing for good once it is handed a non-finite coordinate,
+  // so one bad point from a canvas would blank the rest of the image.
+  for (const auto& element : path.elements()) {
+    const bool ok = std::visit(
+        [](const auto& e) {
+          using E = std::decay_t<decltype(e)>;
+          if constexpr (std::is_same_v<E, Path::CurveTo>) return finite(e.control1) && finite(e.control2) && finite(e.to);
+          else if constexpr (std::is_same_v<E, Path::Close>) return true;
+          else return finite(e.to);
+        },
+        element);
+    if (!ok) return;
+  }
+  for (const auto& element : path.elements()) {
+    std::visit(
+        [cr](const auto& e) {
+          using E = std::decay_t<decltype(e)>;
+          if constexpr (std::is_same_v<E, Path::MoveTo>) cairo_move_to(cr, e.to.x, e.to.y);
+          else if constexpr (std::is_same_v<E, Path::LineTo>) cairo_line_to(cr, e.to.x, e.to.y);
+          else if constexpr (std::is_same_v<E, Path::CurveTo>)
+            cairo_curve_to(cr, e.control1.x, e.control1.y, e.control2.x, e.control2.y, e.to.x, e.to.y);
+          else cairo_close_path(cr);
+        },
+        element);
+  }
+}
+
+void setSource(cairo_t* cr, const Fill& fill, const Environment& env, Rect bounds) {
+  if (const auto* color = std::get_if<Color>(&fill.value())) {
+    setSource(cr, env.resolve(*color));
+    return;
+  }
+  const auto& g = std::get<LinearGradient>(fill.value());
+  cairo_pattern_t* pattern =
+      cairo_pattern_create_linear(bounds.x + g.startPoint.x * bounds.width, bounds.y + g.startPoint.y * bounds.height,
+                                  bounds.x + g.endPoint.x * bounds.width, bounds.y + g.endPoint.y * bounds.height);
+  for (const auto& stop : g.stops) {
+    const RGBA c = env.resolve(stop.color);
+    cairo_pattern_add_color_stop_rgba(pattern, stop.location, c.red, c.green, c.blue, c.alpha);
+  }
+  cairo_set_source(cr, pattern);
+  cairo_pattern_destroy(pattern);
+}
+
+// ---- Elements -------------------------------------------------------------
+
+void Element::render(Painter& p) const {
+  if (hidden || opacity <= 0 || !finite(frame)) return;
+  cairo_t* cr = p.cr;
+  cairo_save(cr);
+  if (clip) {
+    appendPath(cr, clip->path(frame));
+    cairo_clip(cr);
+  }
+  const bool group = opacity < 1;
+  if (group) cairo_push_group(cr);
+  drawSelf(p);
+  drawChildren(p);
+  if (group) {
+    cairo_pop_group_to_source(cr);
+    cairo_paint_with_alpha(cr, opacity);
+  }
+  cairo_restore(cr);
+}
+
+void Element::drawChildren(Painter& p) const {
+  for (const auto& c : children) c->render(p);
+}
+
+void LayerElement::drawChildren(Painter& p) const {
+  // Background first, then content, then overlay: the children are stored in
+  // that order already.
+  for (const auto& c : children) c->render(p);
+}
+
+void ScrollElement::drawChildren(Painter& p) const {
+  cairo_save(p.cr);
+  cairo_rectangle(p.cr, frame.x, frame.y, frame.width, frame.height);
+  cairo_clip(p.cr);
+  for (const auto& c : children) c->render(p);
+  cairo_restore(p.cr);
+  const double length = axis == Axis::vertical ? contentSize.height : contentSize.width;
+  const double room = axis == Axis::vertical ? frame.height : frame.width;
+  if (showsIndicators && length > room + 0.5 && room > 0) {
+    const double knob = std::max(20.0, room * room / length);
+    setSource(p.cr, env.resolve(Color::secondaryLabel.opacity(0.5)));
+    if (axis == Axis::vertical)
+      appendPath(p.cr, Path::roundedRect({frame.maxX() - 7, frame.y + 2, 5, knob - 4}, 2.5));
+    else
+      appendPath(p.cr, Path::roundedRect({frame.x + 2, frame.maxY() - 7, knob - 4, 5}, 2.5));
+    cairo_fill(p.cr);
+  }
+}
+
+void TextElement::drawSelf(Painter& p) const {
+  if (text.empty() || frame.width <= 0) return;
+  auto& engine = TextEngine::current();
+  // The constraints of the measurement that gave this frame, so the cached
+  // layout is reused and wraps exactly as measured.
+  const TextKey key = textKey(text, env, placedProposal_);
+  PangoLayout* layout = engine.layout(key);
+  p.unknownGlyphs += pango_layout_get_unknown_glyphs_count(layout);
+  cairo_save(p.cr);
+  cairo_rectangle(p.cr, frame.x, frame.y, frame.width, frame.height);
+  cairo_clip(p.cr);
+  setSource(p.cr, env.foregroundColor());
+  // A centred or trailing layout starts its lines inside the wrap width; the
+  // frame holds only the lines, so draw from their left edge.
+  PangoRectangle logical;
+  pango_layout_get_extents(layout, nullptr, &logical);
+  cairo_move_to(p.cr, frame.x - static_cast<double>(logical.x) / PANGO_SCALE, frame.y);
+  pango_cairo_show_layout(p.cr, layout);
+  cairo_restore(p.cr);
+}
+
+void SymbolElement::drawSelf(Painter& p) const { drawSymbol(p, symbol, frame, env.foregroundColor()); }
+
+void BitmapElement::drawSelf(Painter& p) const {
+  const Bitmap* b = data.bitmap.get();
+  if (!b || b->pixelWidth <= 0 || b->pixelHeight <= 0 || frame.width <= 0 || frame.height <= 0) return;
+  if (b->pixels.size() < static_cast<std::size_t>(b->pixelWidth) * static_cast<std::size_t>(b->pixelHeight)) return;
+  const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, b->pixelWidth);
+  std::vector<unsigned char> rows(static_cast<std::size_t>(stride) * static_cast<std::size_t>(b->pixelHeight));
+  for (int y = 0; y < b->pixelHeight; ++y)
+    std::copy_n(b->pixels.begin() + static_cast<std::ptrdiff_t>(y) * b->pixelWidth, b->pixelWidth,
+                reinterpret_cast<std::uint32_t*>(rows.data() + static_cast<std::ptrdiff_t>(y) * stride));
+  cairo_surface_t* surface =
+      cairo_image_surface_create_for_data(rows.data(), CAIRO_FORMAT_ARGB32, b->pixelWidth, b->pixelHeight, stride);
+  cairo_t* cr = p.cr;
+  cairo_save(cr);
+  cairo_rectangle(cr, frame.x, frame.y, frame.width, frame.height);
+  cairo_clip(cr);
+  cairo_translate(cr, frame.x, frame.y);
+  cairo_scale(cr, frame.width / b->pixelWidth, frame.height / b->pixelHeight);
+  cairo_set_source_surface(cr, surface, 0, 0);
+  cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
+  cairo_paint(cr);
+  cairo_restore(cr);
+  cairo_surface_destroy(surface);
+}
+
+void ShapeElement::drawSelf(Painter& p) const {
+  cairo_t* cr = p.cr;
+  const Fill fill = data.fill.value_or(Fill(env.foreground.value_or(Color::label)));
+  Rect r = frame;
+  if (data.mode == ShapeData::Mode::strokeBorder) {
+    const double inset = data.lineWidth / 2;
+    r = {r.x + inset, r.y + inset, std::max(0.0, r.width - 2 * inset), std::max(0.0, r.height - 2 * inset)};
+  }
+  appendPath(cr, data.shape.path(r));
+  setSource(cr, fill, env, frame);
+  if (data.mode == ShapeData::Mode::fill) {
+    cairo_fill(cr);
+  } else {
+    cairo_set_line_width(cr, data.lineWidth);
+    cairo_stroke(cr);
+  }
+}
+
+void DividerElement::drawSelf(Painter& p) const {
+  setSource(p.cr, env.resolve(Color::separator));
+  cairo_rectangle(p.cr, frame.x, frame.y, frame.width, frame.height);
+  cairo_fill(p.cr);
+}
+
+void CanvasElement::drawSelf(Painter& p) const {
+  if (!draw) return;
+  cairo_save(p.cr);
+  cairo_rectangle(p.cr, frame.x, frame.y, frame.width, frame.height);
+  cairo_clip(p.cr);
+  cairo_translate(p.cr, frame.x, frame.y);
+  GraphicsContext g(p, env);
+  draw(g, frame.size());
+  cairo_restore(p.cr);
+}
+
+void ChartElement::drawSelf(Painter& p) const {
+  cairo_save(p.cr);
+  cairo_translate(p.cr, frame.x, frame.y);
+  GraphicsContext g(p, env);
+  drawChart(g, data, frame.size());
+  cairo_restore(p.cr);
+}
+
+}  // namespace platform::views::detail
+
+namespace platform::views {
+
+using namespace detail;
+
+void GraphicsContext::fill(const Path& path, const Fill& f) {
+  cairo_t* cr = painter_.cr;
+  cairo_save(cr);
+  appendPath(cr, path);
+  double x1, y1, x2, y2;
+  cairo_path_extents(cr, &x1, &y1, &x2, &y2);
+  setSource(cr, f, environment_, {x1, y1, x2 - x1, y2 - y1});
+  if (opacity_ < 1) {
+    cairo_clip(cr);
+    cairo_paint_with_alpha(cr, opacity_);
+  } else {
+    cairo_fill(cr);
+  }
+  cairo_restore(cr);
+}
+
+void GraphicsContext::stroke(const Path& path, const Fill& f, double lineWidth) {
+  cairo_t* cr = painter_.cr;
+  cairo_save(cr);
+  appendPath(cr, path);
+  double x1, y1, x2, y2;
+  cairo_path_extents(cr, &x1, &y1, &x2, &y2);
+  setSource(cr, f, environment_, {x1, y1, x2 - x1, y2 - y1});
+  cairo_set_line_width(cr, lineWidth);
+  cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+  cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+  if (opacity_ < 1) {
+    cairo_push_group(cr);
+    cairo_stroke(cr);
+    cairo_pop_group_to_source(cr);
+    cairo_paint_with_alpha(cr, opacity_);
+  } else {
+    cairo_stroke(cr);
+  }
+  cairo_restore(cr);
+}
+
+void GraphicsContext::drawText(const std::string& text, Point at, Font font, Color color) {
+  if (!finite(at) || !(font.size > 0) || !std::isfinite(font.size)) return;
+  PangoLayout* layout = TextEngine::current().layout({text, font});
+  painter_.unknownGlyphs += pango_layout_get_unknown_glyphs_count(layout);
+  cairo_t* cr = painter_.cr;
+  cairo_save(cr);
+  RGBA c = environment_.resolve(color);
+  c.alpha *= opacity_;
+  setSource(cr, c);
+  cairo_move_to(cr, at.x, at.y);
+  pango_cairo_show_layout(cr, layout);
+  cairo_restore(cr);
+}
+
+Size GraphicsContext::measureText(const std::string& text, Font font) const {
+  return TextEngine::current().measure({text, font});
+}
+
+namespace detail {
+
+void layoutScene(Scene& scene, Size size) {
+  const ProposedSize p = ProposedSize::exactly(size);
+  const Size root = scene.root->measure(p);
+  // The window's content view fills the window; a smaller root sits centred.
+  scene.root->place({(size.width - root.width) / 2, (size.height - root.height) / 2, root.width, root.height}, p);
+  for (auto& modal : scene.modals) {
+    Element& m = *modal.root;
+    const double margin = 20;
+    const Size ideal = m.measure({});
+    const Size room{std::max(0.0, size.width - 2 * margin), std::max(0.0, size.height - 2 * margin)};
+    const Size s = m.measure({std::min(ideal.width, room.width), std::min(ideal.height, room.height)});
+    const double x = (size.width - s.width) / 2;
+    // Sheets hang from the top of the window; alerts sit in its middle.
+    const double y = modal.isAlert ? (size.height - s.height) / 2 : 0;
+    m.place({x, y, s.width, s.height}, {std::min(ideal.width, room.width), std::min(ideal.height, room.height)});
+  }
+}
+
+std::optional<RenderedImage> drawScene(const Scene& scene, Size size, double scale, ColorScheme scheme,
+                                       bool windowBackground) {
+  if (!(scale > 0) || !std::isfinite(size.width) || !std::isfinite(size.height) || size.width < 0 ||
+      size.height < 0 || !std::isfinite(scale))
+    return std::nullopt;
+  const double pw = std::round(size.width * scale), ph = std::round(size.height * scale);
+  if (pw > 32767 || ph > 32767) return std::nullopt;
+  const int w = static_cast<int>(pw), h = static_cast<int>(ph);
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+  if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+    cairo_surface_destroy(surface);
+    return std::nullopt;
+  }
+  cairo_t* cr = cairo_create(surface);
+  cairo_scale(cr, scale, scale);
+  Environment env;
+  env.colorScheme = scheme;
+  if (windowBackground) {
+    setSource(cr, env.resolve(Color::windowBackground));
+    cairo_paint(cr);
+  }
+  Painter painter{cr, 0};
+  scene.root->render(painter);
+  if (!scene.modals.empty()) {
+    setSource(cr, RGBA{0, 0, 0, scheme == ColorScheme::dark ? 0.35 : 0.2});
+    cairo_paint(cr);
+  }
+  for (const auto& modal : scene.modals) {
+    const Rect f = modal.root->frame;
+    const Path chrome = Path::roundedRect(f, modal.isAlert ? 12 : 10);
+    appendPath(cr, chrome);
+    setSource(cr, env.resolve(Color::windowBackground));
+    cairo_fill_preserve(cr);
+    setSource(cr, env.resolve(Color::separator));
+    cairo_set_line_width(cr, 1);
+    cairo_stroke(cr);
+    modal.root->render(painter);
+  }
+  cairo_destroy(cr);
+  cairo_surface_flush(surface);
+
+  RenderedImage image;
+  image.pixelWidth = w;
+  image.pixelHeight = h;
+  image.scale = scale;
+  image.unknownGlyphs = painter.unknownGlyphs;
+  image.pixels.resize(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
+  const unsigned char* data = cairo_image_surface_get_data(surface);
+  const int stride = cairo_image_surface_get_stride(surface);
+  for (int y = 0; y < h && data; ++y) {
+    const auto* row = reinterpret_cast<const std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
+    std::copy(row, row + w, image.pixels.begin() + static_cast<std::ptrdiff_t>(y) * w);
+  }
+  cairo_surface_destroy(surface);
+  return image;
+}
+
+}  // namespace detail
+
+RGBA RenderedImage::pixel(int x, int y) const {
+  if (x < 0 || y < 0 || x >= pixelWidth || y >= pixelHeight) return {0, 0, 0, 0};
+  const std::uint32_t v = pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(pixelWidth) +
+                                 static_cast<std::size_t>(x)];
+  const double a = ((v >> 24) & 0xff) / 255.0;
+  if (a == 0) return {0, 0, 0, 0};
+  return {((v >> 16) & 0xff) / 255.0 / a, ((v >> 8) & 0xff) / 255.0 / a, (v & 0xff) / 255.0 / a, a};
+}
+
+namespace {
+struct ByteReader {
+  const std::vector<std::uint8_t>* bytes;
+  std::size_t at = 0;
+};
+cairo_status_t readBytes(void* closure, unsigned char* data, unsigned int length) {
+  auto* r = static_cast<ByteReader*>(closure);
+  if (r->bytes->size() - r->at < length) return CAIRO_STATUS_READ_ERROR;
+  std::copy_n(r->bytes->begin() + static_cast<std::ptrdiff_t>(r->at), length, data);
+  r->at += length;
+  return CAIRO_STATUS_SUCCESS;
+}
+cairo_status_t appendBytes(void* closure, const unsigned char* data, unsigned int length) {
+  auto* out = static_cast<std::vector<std::uint8_t>*>(closure);
+  out->insert(out->end(), data, data + length);
+  return CAIRO_STATUS_SUCCESS;
+}
+}  // namespace
+
+std::optional<Bitmap> Bitmap::decodePng(const std::vector<std::uint8_t>& bytes, double scale) {
+  if (!(scale > 0) || !std::isfinite(scale)) return std::nullopt;
+  ByteReader reader{&bytes};
+  cairo_surface_t* surface = cairo_image_surface_create_from_png_stream(readBytes, &reader);
+  if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+    cairo_surface_destroy(surface);
+    return std::nullopt;
+  }
+  cairo_surface_flush(surface);
+  const cairo_format_t format = cairo_image_surface_get_format(surface);
+  Bitmap b;
+  b.pixelWidth = cairo_image_surface_get_width(surface);
+  b.pixelHeight = cairo_image_surface_get_height(surface);
+  b.scale = scale;
+  const unsigned char* data = cairo_image_surface_get_data(surface);
+  const int stride = cairo_image_surface_get_stride(surface);
+  if (!data || (format != CAIRO_FORMAT_ARGB32 && format != CAIRO_FORMAT_RGB24)) {
+    cairo_surface_destroy(surface);
+    return std::nullopt;
+  }
+  b.pixels.resize(static_cast<std::size_t>(b.pixelWidth) * static_cast<std::size_t>(b.pixelHeight));
+  for (int y = 0; y < b.pixelHeight; ++y) {
+    const auto* row = reinterpret_cast<const std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
+    for (int x = 0; x < b.pixelWidth; ++x)
+      b.pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(b.pixelWidth) + static_cast<std::size_t>(x)] =
+          format == CAIRO_FORMAT_RGB24 ? (row[x] | 0xff000000u) : row[x];
+  }
+  cairo_surface_destroy(surface);
+  return b;
+}
+
+std::optional<std::vector<std::uint8_t>> RenderedImage::png() const {
+  if (pixelWidth <= 0 || pixelHeight <= 0) return std::nullopt;
+  const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, pixelWidth);
+  std::vector<unsigned char> copy(static_cast<std::size_t>(stride) * static_cast<std::size_t>(pixelHeight));
+  for (int y = 0; y < pixelHeight; ++y)
+    std::copy_n(pixels.begin() + static_cast<std::ptrdiff_t>(y) * pixelWidth, pixelWidth,
+                reinterpret_cast<std::uint32_t*>(copy.data() + static_cast<std::ptrdiff_t>(y) * stride));
+  cairo_surface_t* surface =
+      cairo_image_surface_create_for_data(copy.data(), CAIRO_FORMAT_ARGB32, pixelWidth, pixelHeight, stride);
+  std::vector<std::uint8_t> out;
+  const cairo_status_t status = cairo_surface_write_to_png_stream(surface, appendBytes, &out);
+  cairo_surface_destroy(surface);
+  if (status != CAIRO_STATUS_SUCCESS || out.empty()) return std::nullopt;
+  return out;
+}
+
+}  // namespace platform::views

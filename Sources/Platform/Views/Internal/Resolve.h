@@ -1,0 +1,56 @@
+#pragma once
+// Turning View values into elements: components run, environment applied,
+// controls composed from simpler views.
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+#include "Platform/Views/Component.h"
+#include "Platform/Views/Internal/Element.h"
+
+namespace platform::views {
+
+// Components by identity (place in the tree plus type), kept while they stay
+// in the tree and dropped after a rebuild that no longer reaches them.
+class ComponentStore {
+ public:
+  void beginPass();
+  void endPass();
+  std::shared_ptr<Component> obtain(const std::string& key, const std::function<std::shared_ptr<Component>()>& make);
+  void setInvalidator(std::function<void()> invalidator) { invalidator_ = std::move(invalidator); }
+  std::size_t count() const { return entries_.size(); }
+
+ private:
+  struct Entry {
+    std::shared_ptr<Component> component;
+    bool seen = false;
+  };
+  std::unordered_map<std::string, Entry> entries_;
+  std::function<void()> invalidator_;
+};
+
+namespace detail {
+
+struct ResolveContext {
+  ComponentStore& components;
+  const std::set<std::string>& pressed;
+  std::vector<Modal>& modals;
+  // Where each scroll view was left, by place (none offscreen): read from
+  // the last tree, written for this one, so views that left are forgotten.
+  const std::map<std::string, double>* previousScrollOffsets = nullptr;
+  std::map<std::string, double>* scrollOffsets = nullptr;
+};
+
+std::unique_ptr<Element> resolve(const View& view, const Environment& env, const std::string& path,
+                                 ResolveContext& context);
+// The texts inside an element, joined by spaces.
+std::string collectText(const Element& element);
+
+}  // namespace detail
+}  // namespace platform::views

@@ -1,0 +1,175 @@
+#include "Platform/Views/Internal/TextEngine.h"
+
+#include <cmath>
+#include <algorithm>
+#include <functional>
+
+namespace platform::views::detail {
+namespace {
+
+constexpr std::size_t cacheLimit = 4096;
+
+PangoWeight pangoWeight(FontWeight w) {
+  switch (w) {
+    case FontWeight::ultraLight: return PANGO_WEIGHT_ULTRALIGHT;
+    case FontWeight::thin: return PANGO_WEIGHT_THIN;
+    case FontWeight::light: return PANGO_WEIGHT_LIGHT;
+    case FontWeight::regular: return PANGO_WEIGHT_NORMAL;
+    case FontWeight::medium: return PANGO_WEIGHT_MEDIUM;
+    case FontWeight::semibold: return PANGO_WEIGHT_SEMIBOLD;
+    case FontWeight::bold: return PANGO_WEIGHT_BOLD;
+    case FontWeight::heavy: return PANGO_WEIGHT_ULTRABOLD;
+    case FontWeight::black: return PANGO_WEIGHT_HEAVY;
+  }
+  return PANGO_WEIGHT_NORMAL;
+}
+
+const char* family(FontDesign d) {
+  switch (d) {
+    case FontDesign::monospaced: return "DejaVu Sans Mono, Noto Sans Mono CJK KR, monospace";
+    case FontDesign::serif: return "DejaVu Serif, Noto Serif CJK KR, serif";
+    case FontDesign::normal:
+    case FontDesign::rounded: break;
+  }
+  return "DejaVu Sans, Noto Sans CJK KR, sans-serif";
+}
+
+}  // namespace
+
+std::size_t TextKeyHash::operator()(const TextKey& k) const noexcept {
+  std::size_t h = std::hash<std::string>{}(k.text);
+  auto mix = [&h](std::size_t v) { h ^= v + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2); };
+  mix(std::hash<double>{}(k.font.size));
+  mix(static_cast<std::size_t>(k.font.weight) | static_cast<std::size_t>(k.font.design) << 4 |
+      static_cast<std::size_t>(k.font.italic) << 8 | static_cast<std::size_t>(k.alignment) << 10 |
+      static_cast<std::size_t>(k.truncation) << 12);
+  mix(std::hash<double>{}(k.width));
+  mix(static_cast<std::size_t>(k.maxLines));
+  return h;
+}
+
+namespace {
+// Font sizes come from callers; a NaN size would never equal itself as a
+// cache key.
+Font sane(Font f) {
+  f.size = std::isfinite(f.size) ? std::clamp(f.size, 1.0, 1000.0) : 13.0;
+  return f;
+}
+}  // namespace
+
+TextKey textKey(const std::string& text, const Environment& env, ProposedSize p) {
+  TextKey key{text, sane(env.font)};
+  key.alignment = env.multilineTextAlignment;
+  key.truncation = env.truncationMode;
+  // Beyond a million points nothing wraps anyway; capping keeps Pango's
+  // integer units from overflowing.
+  if (p.width && std::isfinite(*p.width)) key.width = std::min(std::max(*p.width, 0.0), 1e6);
+  if (key.width < 0) return key;
+  int lines = env.lineLimit.value_or(0);
+  if (p.height && std::isfinite(*p.height)) {
+    const double lineHeight = TextEngine::current().lineHeight(env.font);
+    const int fit = std::max(1, static_cast<int>(std::floor(std::min(*p.height / lineHeight, 1e6) + 1e-6)));
+    lines = lines == 0 ? fit : std::min(lines, fit);
+  }
+  key.maxLines = lines;
+  return key;
+}
+
+TextEngine& TextEngine::current() {
+  thread_local TextEngine engine;
+  return engine;
+}
+
+TextEngine::TextEngine() {
+  // A font map of our own, released with the engine, so the font caches go
+  // with it instead of living on in the thread's default map.
+  fontMap_ = pango_cairo_font_map_new();
+  context_ = pango_font_map_create_context(fontMap_);
+  // Unhinted metrics keep a layout the same size at every scale, so a
+  // measurement made without a surface matches the drawing at 1× and 2×.
+  cairo_font_options_t* options = cairo_font_options_create();
+  cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+  cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
+  cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
+  pango_cairo_context_set_font_options(context_, options);
+  cairo_font_options_destroy(options);
+  pango_context_set_round_glyph_positions(context_, FALSE);
+}
+
+TextEngine::~TextEngine() {
+  clear();
+  g_object_unref(context_);
+  g_object_unref(fontMap_);
+}
+
+void TextEngine::clear() {
+  for (auto& [key, e] : cache_) g_object_unref(e.layout);
+  cache_.clear();
+}
+
+PangoFontDescription* TextEngine::describe(const Font& font) {
+  PangoFontDescription* d = pango_font_description_new();
+  pango_font_description_set_family(d, family(font.design));
+  pango_font_description_set_absolute_size(d, sane(font).size * PANGO_SCALE);
+  pango_font_description_set_weight(d, pangoWeight(font.weight));
+  if (font.italic) pango_font_description_set_style(d, PANGO_STYLE_ITALIC);
+  return d;
+}
+
+const TextEngine::Entry& TextEngine::entry(const TextKey& key) {
+  if (auto it = cache_.find(key); it != cache_.end()) return it->second;
+  if (cache_.size() >= cacheLimit) clear();
+  PangoLayout* layout = pango_layout_new(context_);
+  PangoFontDescription* d = describe(key.font);
+  pango_layout_set_font_description(layout, d);
+  pango_font_description_free(d);
+  pango_layout_set_text(layout, key.text.c_str(), static_cast<int>(key.text.size()));
+  if (key.width >= 0) {
+    pango_layout_set_width(layout, static_cast<int>(std::floor(key.width * PANGO_SCALE)));
+    pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
+    if (key.maxLines > 0) {
+      pango_layout_set_height(layout, -key.maxLines);
+      pango_layout_set_ellipsize(layout, key.truncation == TruncationMode::head     ? PANGO_ELLIPSIZE_START
+                                         : key.truncation == TruncationMode::middle ? PANGO_ELLIPSIZE_MIDDLE
+                                                                                    : PANGO_ELLIPSIZE_END);
+    }
+  }
+  pango_layout_set_alignment(layout, key.alignment == TextAlignment::center     ? PANGO_ALIGN_CENTER
+                                     : key.alignment == TextAlignment::trailing ? PANGO_ALIGN_RIGHT
+                                                                                : PANGO_ALIGN_LEFT);
+  PangoRectangle logical;
+  pango_layout_get_extents(layout, nullptr, &logical);
+  Size size{std::ceil(static_cast<double>(logical.width) / PANGO_SCALE),
+            std::ceil(static_cast<double>(logical.height) / PANGO_SCALE)};
+  if (key.width >= 0) size.width = std::min(size.width, std::ceil(key.width));
+  return cache_.emplace(key, Entry{layout, size}).first->second;
+}
+
+PangoLayout* TextEngine::layout(const TextKey& key) { return entry(key).layout; }
+
+Size TextEngine::measure(const TextKey& key) { return entry(key).size; }
+
+double TextEngine::lineHeight(const Font& requested) {
+  const Font font = sane(requested);
+  const double tag = font.size * 64 + static_cast<double>(font.design) + static_cast<double>(font.weight) * 4096;
+  if (auto it = lineHeights_.find(tag); it != lineHeights_.end()) return it->second;
+  // Unrounded: the number of lines that fit a height is counted against it,
+  // and rounded heights of several lines would lose one.
+  PangoLayout* probe = layout({"Ag", font});
+  PangoRectangle logical;
+  pango_layout_get_extents(probe, nullptr, &logical);
+  const double h = static_cast<double>(logical.height) / PANGO_SCALE;
+  lineHeights_[tag] = h;
+  return h;
+}
+
+}  // namespace platform::views::detail
+
+#if defined(__SANITIZE_ADDRESS__)
+// Pango matches fonts on a worker thread of its own and keeps fontconfig's
+// font sets in caches that are never torn down; the leak checker would report
+// them in every program that draws text. Only allocations made inside
+// fontconfig are excused, so a layout or surface of ours left behind is still
+// reported.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+#endif

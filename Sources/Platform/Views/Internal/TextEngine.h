@@ -1,0 +1,62 @@
+#pragma once
+// Text measurement and drawing through Pango. One engine per thread; layouts
+// are cached by text, font and constraints, since panes measure the same
+// texts many times per pass and again on every redraw.
+
+#include <cstddef>
+#include <string>
+#include <unordered_map>
+
+#include <pango/pangocairo.h>
+
+#include "Platform/Views/Environment.h"
+#include "Platform/Views/Font.h"
+#include "Platform/Views/Geometry.h"
+
+namespace platform::views::detail {
+
+struct TextKey {
+  std::string text;
+  Font font;
+  double width = -1;  // wrap width; negative: one paragraph per line, no wrapping
+  int maxLines = 0;   // 0: unlimited
+  TextAlignment alignment = TextAlignment::leading;
+  TruncationMode truncation = TruncationMode::tail;
+  bool operator==(const TextKey&) const = default;
+};
+
+struct TextKeyHash {
+  std::size_t operator()(const TextKey& k) const noexcept;
+};
+
+// The constraints a text is laid out under for a proposal: wrapped to a
+// finite width, cut to the lines that fit a finite height and to its limit.
+TextKey textKey(const std::string& text, const Environment& env, ProposedSize proposal);
+
+class TextEngine {
+ public:
+  static TextEngine& current();
+  ~TextEngine();
+
+  // The layout for `key`, owned by the engine and valid until the next call.
+  PangoLayout* layout(const TextKey& key);
+  Size measure(const TextKey& key);
+  double lineHeight(const Font& requested);
+  static PangoFontDescription* describe(const Font& font);
+
+ private:
+  TextEngine();
+  struct Entry {
+    PangoLayout* layout;
+    Size size;
+  };
+  const Entry& entry(const TextKey& key);
+  void clear();
+
+  PangoFontMap* fontMap_ = nullptr;
+  PangoContext* context_ = nullptr;
+  std::unordered_map<TextKey, Entry, TextKeyHash> cache_;
+  std::unordered_map<double, double> lineHeights_;
+};
+
+}  // namespace platform::views::detail

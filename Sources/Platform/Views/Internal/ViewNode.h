@@ -1,0 +1,165 @@
+#pragma once
+// The immutable nodes behind View values. Only the view layer's own sources
+// include this.
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <typeindex>
+#include <variant>
+#include <vector>
+
+#include "Platform/Views/Bitmap.h"
+#include "Platform/Views/Chart.h"
+#include "Platform/Views/GraphicsContext.h"
+#include "Platform/Views/View.h"
+
+namespace platform::views::detail {
+
+struct EmptyData {};
+struct TextData { std::string text; };
+struct SymbolData { SymbolName symbol; };
+struct BitmapData {
+  std::shared_ptr<const Bitmap> bitmap;
+  bool resizable = false;
+};
+struct StackData {
+  Axis axis;
+  HAlign horizontal;
+  VAlign vertical;
+  double spacing;
+  std::vector<View> children;
+};
+struct ZStackData {
+  Alignment alignment;
+  std::vector<View> children;
+};
+struct GroupData { std::vector<View> children; };
+struct SpacerData { std::optional<double> minLength; };
+struct DividerData {};
+struct ShapeData {
+  enum class Mode : std::uint8_t { fill, stroke, strokeBorder };
+  Shape shape;
+  Mode mode = Mode::fill;
+  std::optional<Fill> fill;  // none: the foreground colour
+  double lineWidth = 1;
+};
+struct GridData {
+  std::vector<GridRow> rows;
+  Alignment alignment;
+  double horizontalSpacing;
+  double verticalSpacing;
+};
+struct ScrollData {
+  View content;
+  Axis axis;
+  bool showsIndicators;
+  std::optional<std::string> scrolledTo;
+};
+struct ButtonData {
+  View label;
+  std::function<void()> action;
+  ButtonRole role;
+  bool styled = true;  // false: a tap gesture, the label drawn as it is
+  int count = 1;       // taps that trigger it
+};
+struct ToggleData {
+  std::string label;
+  Binding<bool> isOn;
+};
+struct PickerData {
+  std::string label;
+  std::vector<std::string> options;
+  std::function<std::optional<std::size_t>()> selectedIndex;
+  std::function<void(std::size_t)> choose;
+};
+struct SliderData {
+  Binding<double> value;
+  double minimum;
+  double maximum;
+  std::optional<double> step;
+};
+struct StepperData {
+  std::string label;
+  std::function<double()> get;
+  std::function<void(double)> set;
+  double minimum;
+  double maximum;
+  double step;
+};
+struct TextFieldData {
+  std::string placeholder;
+  Binding<std::string> text;
+  std::function<void()> onSubmit;
+  bool multiline = false;
+};
+struct ProgressData { std::optional<double> fraction; };
+struct CanvasData { std::function<void(GraphicsContext&, Size)> draw; };
+struct ChartData {
+  std::vector<ChartMark> marks;
+  ChartAxis xAxis;
+  ChartAxis yAxis;
+};
+struct ComponentData {
+  std::type_index type;
+  std::function<std::shared_ptr<Component>()> make;
+};
+
+struct PaddingMod { EdgeInsets insets; };
+struct FrameMod { Frame frame; };
+struct FixedSizeMod { bool horizontal, vertical; };
+struct PriorityMod { double priority; };
+struct OffsetMod { double x, y; };
+struct LayerMod {
+  View layer;
+  Alignment alignment;
+  bool behind;
+};
+struct OpacityMod { double value; };
+struct ClipMod { Shape shape; };
+struct HiddenMod { bool hidden; };
+struct EnvironmentMod { std::function<void(Environment&)> change; };
+struct IdMod { std::string identity; };
+struct IdentifierMod { std::string identifier; };
+struct HelpMod { std::string text; };
+struct SheetMod {
+  bool isPresented;
+  std::optional<Binding<bool>> binding;
+  View content;
+};
+struct AlertMod {
+  bool isPresented;
+  std::optional<Binding<bool>> binding;
+  Alert alert;
+};
+struct ContextMenuMod { std::vector<View> items; };
+struct LifecycleMod {
+  std::function<void()> appear;
+  std::function<void()> disappear;
+};
+
+using Modifier = std::variant<PaddingMod, FrameMod, FixedSizeMod, PriorityMod, OffsetMod, LayerMod, OpacityMod, ClipMod,
+                              HiddenMod, EnvironmentMod, IdMod, IdentifierMod, HelpMod, SheetMod, AlertMod, ContextMenuMod,
+                              LifecycleMod>;
+
+struct ModifiedData {
+  View content;
+  Modifier modifier;
+};
+
+using Payload = std::variant<EmptyData, TextData, SymbolData, BitmapData, StackData, ZStackData, GroupData, SpacerData, DividerData,
+                             ShapeData, GridData, ScrollData, ButtonData, ToggleData, PickerData, SliderData,
+                             StepperData, TextFieldData, ProgressData, CanvasData, ChartData, ComponentData,
+                             ModifiedData>;
+
+struct ViewNode {
+  Payload payload;
+};
+
+template <class T>
+View makeView(T payload) {
+  return View(std::make_shared<const ViewNode>(ViewNode{Payload(std::move(payload))}));
+}
+
+}  // namespace platform::views::detail

@@ -1,0 +1,311 @@
+#pragma once
+// Declarative views: a view is an immutable value tree, built by a function of
+// the model and rebuilt when the model changes. Building blocks are free
+// functions (Text, VStack, Toggle...), modifiers are members returning a new
+// view, so a pane reads top to bottom as it looks.
+
+#include <concepts>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <type_traits>
+#include <typeindex>
+#include <utility>
+#include <vector>
+
+#include "Platform/Views/Binding.h"
+#include "Platform/Views/Color.h"
+#include "Platform/Views/Environment.h"
+#include "Platform/Views/Font.h"
+#include "Platform/Views/Geometry.h"
+#include "Platform/Views/Shape.h"
+#include "Platform/Views/Symbols.h"
+
+namespace platform::views {
+
+namespace detail {
+struct ViewNode;
+}
+struct Bitmap;
+class Component;
+class ButtonStyle;
+class GraphicsContext;
+
+enum class ButtonRole : std::uint8_t { none, cancel, destructive };
+
+// A frame: fixed width/height, or min/ideal/max bounds per axis (not both on
+// one axis), and where the content sits inside.
+struct Frame {
+  std::optional<double> width;
+  std::optional<double> height;
+  std::optional<double> minWidth;
+  std::optional<double> idealWidth;
+  std::optional<double> maxWidth;
+  std::optional<double> minHeight;
+  std::optional<double> idealHeight;
+  std::optional<double> maxHeight;
+  Alignment alignment = Alignment::center;
+};
+
+struct AlertButton {
+  std::string title;
+  std::function<void()> action;
+  ButtonRole role = ButtonRole::none;
+};
+
+struct Alert {
+  std::string title;
+  std::string message;
+  std::vector<AlertButton> buttons;  // none: a single "OK"
+};
+
+class View {
+ public:
+  View();  // an empty view: takes no room, draws nothing
+  View(Color color);  // NOLINT: a colour used as a view fills its frame
+  explicit View(std::shared_ptr<const detail::ViewNode> node) : node_(std::move(node)) {}
+
+  // Layout.
+  View padding(double length = 16) const;
+  View padding(Edges edges, double length = 16) const;
+  View padding(EdgeInsets insets) const;
+  View frame(double width, double height, Alignment alignment = Alignment::center) const;
+  View frame(const Frame& frame) const;
+  View fixedSize(bool horizontal = true, bool vertical = true) const;
+  View layoutPriority(double priority) const;
+  View offset(double x, double y) const;
+
+  // Layers and drawing.
+  View background(View layer, Alignment alignment = Alignment::center) const;
+  View background(Color color) const;
+  View overlay(View layer, Alignment alignment = Alignment::center) const;
+  View opacity(double value) const;
+  View clipShape(Shape shape) const;
+  View cornerRadius(double radius) const;
+  View hidden(bool isHidden = true) const;
+
+  // Environment.
+  View foreground(Color color) const;
+  View font(Font font) const;
+  View fontWeight(FontWeight weight) const;
+  View bold() const;
+  View monospaced() const;
+  View lineLimit(std::optional<int> lines) const;
+  View multilineTextAlignment(TextAlignment alignment) const;
+  View truncationMode(TruncationMode mode) const;
+  View disabled(bool isDisabled) const;
+  View tint(Color accent) const;
+  View colorScheme(ColorScheme scheme) const;
+  View toggleStyle(ToggleStyle style) const;
+  View pickerStyle(PickerStyle style) const;
+  template <std::derived_from<ButtonStyle> S>
+  View buttonStyle(S style) const {
+    return withButtonStyle(std::make_shared<const S>(std::move(style)));
+  }
+  View labelsHidden() const;
+  View environment(std::function<void(Environment&)> change) const;
+
+  // Identity, accessibility and help.
+  View id(std::string identity) const;
+  template <std::integral I>
+  View id(I identity) const {
+    return id(std::to_string(identity));
+  }
+  View accessibilityIdentifier(std::string identifier) const;
+  View help(std::string text) const;
+
+  // Presentation.
+  View sheet(bool isPresented, View content) const;
+  View sheet(Binding<bool> isPresented, View content) const;
+  View alert(bool isPresented, Alert alert) const;
+  View alert(Binding<bool> isPresented, Alert alert) const;
+  View contextMenu(std::vector<View> items) const;
+
+  // Lifecycle: run by the host after the rebuild in which the view first
+  // shows up at its place, and after the one in which it is gone. Offscreen
+  // renders run neither.
+  View onAppear(std::function<void()> action) const;
+  View onDisappear(std::function<void()> action) const;
+  // Makes the view tappable without giving it a button's look; `count` 2
+  // asks for a double click.
+  View onTapGesture(std::function<void()> action) const { return onTapGesture(1, std::move(action)); }
+  View onTapGesture(int count, std::function<void()> action) const;
+
+  // On a bitmap Image: stretched to the frame it is offered instead of its
+  // own size.
+  View resizable() const;
+
+  // On a ScrollView: scrolled by the least amount that shows the view with
+  // identity `id` (its `.id()`), or at its start when none.
+  View scrolledTo(std::optional<std::string> id) const;
+
+  // Applies a reusable modifier: any type with `View body(View content) const`.
+  template <class M>
+    requires requires(const M& m, View v) {
+      { m.body(v) } -> std::convertible_to<View>;
+    }
+  View modifier(const M& m) const {
+    return m.body(*this);
+  }
+
+  const std::shared_ptr<const detail::ViewNode>& node() const { return node_; }
+
+ private:
+  View withButtonStyle(std::shared_ptr<const ButtonStyle> style) const;
+  std::shared_ptr<const detail::ViewNode> node_;
+};
+
+// What a button style builds its body from.
+struct ButtonStyleConfiguration {
+  View label;
+  bool isPressed = false;
+  bool isEnabled = true;  // from the environment, so a disabled button dims itself
+  ButtonRole role = ButtonRole::none;
+};
+
+class ButtonStyle {
+ public:
+  virtual ~ButtonStyle() = default;
+  virtual View makeBody(const ButtonStyleConfiguration& configuration) const = 0;
+};
+
+// The platform's own button looks.
+struct BorderedButtonStyle final : ButtonStyle {
+  View makeBody(const ButtonStyleConfiguration& configuration) const override;
+};
+struct BorderedProminentButtonStyle final : ButtonStyle {
+  View makeBody(const ButtonStyleConfiguration& configuration) const override;
+};
+struct BorderlessButtonStyle final : ButtonStyle {
+  View makeBody(const ButtonStyleConfiguration& configuration) const override;
+};
+struct PlainButtonStyle final : ButtonStyle {
+  View makeBody(const ButtonStyleConfiguration& configuration) const override;
+};
+
+// ---- Building blocks ------------------------------------------------------
+
+inline constexpr double defaultSpacing = 8;
+
+View EmptyView();
+View Text(std::string text);
+View Image(SymbolName symbol);
+View Image(std::shared_ptr<const Bitmap> bitmap);
+View Label(std::string title, SymbolName symbol);
+View Spacer(std::optional<double> minLength = std::nullopt);
+View Divider();
+
+View VStack(HAlign alignment, double spacing, std::vector<View> children);
+View VStack(HAlign alignment, std::vector<View> children);
+View VStack(std::vector<View> children);
+View HStack(VAlign alignment, double spacing, std::vector<View> children);
+View HStack(VAlign alignment, std::vector<View> children);
+View HStack(std::vector<View> children);
+View ZStack(Alignment alignment, std::vector<View> children);
+View ZStack(std::vector<View> children);
+// Children spliced into the enclosing stack (conditional rows, ForEach).
+View Group(std::vector<View> children);
+
+// One row per item; `idOf` gives each row its identity, so a component in a
+// row keeps its state when rows move.
+template <class Range, class IdOf, class RowOf>
+View ForEach(const Range& items, IdOf idOf, RowOf rowOf) {
+  std::vector<View> rows;
+  for (const auto& item : items) {
+    auto identity = idOf(item);
+    if constexpr (std::is_integral_v<decltype(identity)>) rows.push_back(View(rowOf(item)).id(std::to_string(identity)));
+    else rows.push_back(View(rowOf(item)).id(std::string(identity)));
+  }
+  return Group(std::move(rows));
+}
+// Rows identified by their position.
+template <class Range, class RowOf>
+View ForEach(const Range& items, RowOf rowOf) {
+  std::vector<View> rows;
+  for (const auto& item : items) rows.push_back(View(rowOf(item)));
+  return Group(std::move(rows));
+}
+
+struct GridRow {
+  std::vector<View> cells;
+  GridRow(std::vector<View> c) : cells(std::move(c)) {}  // NOLINT: rows are written as braced lists
+};
+// Columns as wide as their widest cell; cells aligned by `alignment`.
+View Grid(std::vector<GridRow> rows, Alignment alignment = Alignment::leading, double horizontalSpacing = defaultSpacing,
+          double verticalSpacing = defaultSpacing);
+
+View ScrollView(View content, Axis axis = Axis::vertical, bool showsIndicators = true);
+
+View Button(std::string title, std::function<void()> action, ButtonRole role = ButtonRole::none);
+View Button(View label, std::function<void()> action, ButtonRole role = ButtonRole::none);
+View Toggle(std::string label, Binding<bool> isOn);
+
+namespace detail {
+View makePicker(std::string label, std::vector<std::string> optionLabels,
+                std::function<std::optional<std::size_t>()> selectedIndex, std::function<void(std::size_t)> choose);
+View makeStepper(std::string label, std::function<double()> get, std::function<void(double)> set, double minimum,
+                 double maximum, double step);
+View makeComponent(std::type_index type, std::function<std::shared_ptr<Component>()> make);
+}  // namespace detail
+
+template <class T>
+struct PickerOption {
+  T tag;
+  std::string label;
+};
+
+// Pop-up menu by default; `.pickerStyle()` chooses segmented or radio.
+template <class T>
+View Picker(std::string label, Binding<T> selection, std::vector<PickerOption<std::type_identity_t<T>>> options) {
+  std::vector<std::string> labels;
+  std::vector<T> tags;
+  for (auto& o : options) {
+    labels.push_back(std::move(o.label));
+    tags.push_back(std::move(o.tag));
+  }
+  auto sharedTags = std::make_shared<const std::vector<T>>(std::move(tags));
+  return detail::makePicker(
+      std::move(label), std::move(labels),
+      [sharedTags, selection]() -> std::optional<std::size_t> {
+        const T current = selection.get();
+        for (std::size_t i = 0; i < sharedTags->size(); ++i)
+          if ((*sharedTags)[i] == current) return i;
+        return std::nullopt;
+      },
+      [sharedTags, selection](std::size_t i) { selection.set((*sharedTags)[i]); });
+}
+
+View Slider(Binding<double> value, double minimum, double maximum, std::optional<double> step = std::nullopt);
+
+template <class T>
+  requires std::is_arithmetic_v<T>
+View Stepper(std::string label, Binding<T> value, T minimum, T maximum, T step = 1) {
+  return detail::makeStepper(
+      std::move(label), [value] { return static_cast<double>(value.get()); },
+      [value](double v) { value.set(static_cast<T>(v)); }, static_cast<double>(minimum),
+      static_cast<double>(maximum), static_cast<double>(step));
+}
+
+View TextField(std::string placeholder, Binding<std::string> text, std::function<void()> onSubmit = {});
+View TextEditor(Binding<std::string> text);
+// Indeterminate (a spinner).
+View ProgressView();
+// A bar filled to `fraction` (0...1).
+View ProgressView(double fraction);
+
+View Canvas(std::function<void(GraphicsContext&, Size)> draw);
+
+// A component in the tree, created at its first appearance from `args` and
+// kept, with its state, while a component of the same type stays at the same
+// place (or explicit id). Constructor arguments count only at creation: pass
+// controllers and models, not snapshots of them.
+template <class T, class... Args>
+View component(Args... args) {
+  return detail::makeComponent(typeid(T), [... a = std::move(args)]() -> std::shared_ptr<Component> {
+    return std::make_shared<T>(a...);
+  });
+}
+
+}  // namespace platform::views

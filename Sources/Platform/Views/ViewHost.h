@@ -1,0 +1,128 @@
+#pragma once
+// A headless host for a view tree: lays it out at a size, keeps components
+// alive across rebuilds, lets tests find nodes and use controls as a user
+// would, and renders what it shows. Used on the main thread only.
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Platform/Foundation/Published.h"
+#include "Platform/Views/Color.h"
+#include "Platform/Views/Font.h"
+#include "Platform/Views/Geometry.h"
+#include "Platform/Views/RenderedImage.h"
+#include "Platform/Views/Role.h"
+#include "Platform/Views/View.h"
+
+namespace platform::views {
+
+// What to look for. Texts match exactly; a control's text is its label (a
+// button's: the texts inside it).
+class By {
+ public:
+  static By text(std::string text) { return By(Kind::text, std::move(text)); }
+  static By identifier(std::string identifier) { return By(Kind::identifier, std::move(identifier)); }
+  static By role(Role role) {
+    By b(Kind::role, {});
+    b.role_ = role;
+    return b;
+  }
+  // Narrows to nodes of `role` (By::text("Save").withRole(Role::button)).
+  By withRole(Role role) const {
+    By b = *this;
+    b.role_ = role;
+    return b;
+  }
+
+ private:
+  friend class ViewHost;
+  enum class Kind : std::uint8_t { text, identifier, role };
+  By(Kind kind, std::string value) : kind_(kind), value_(std::move(value)) {}
+  Kind kind_;
+  std::string value_;
+  std::optional<Role> role_;
+};
+
+// A snapshot of one node as laid out.
+struct Node {
+  Role role = Role::none;
+  std::string path;  // identity in the tree
+  std::string text;  // a text's string, a control's label, a symbol's name
+  std::string identifier;
+  std::string help;
+  Rect frame;
+  bool isEnabled = true;
+  bool isHidden = false;
+  double opacity = 1;  // the product of the opacities above and at this node
+  bool inModal = false;
+  std::optional<bool> isOn;
+  std::optional<double> value;
+  std::optional<std::string> selection;  // a picker's chosen option
+  std::optional<std::string> textValue;  // what a text field or editor holds
+  std::vector<std::string> options;
+  std::vector<std::string> contextMenu;
+  std::optional<Font> font;        // texts
+  std::optional<RGBA> foreground;  // texts and symbols
+};
+
+class ViewHost {
+ public:
+  ViewHost(Size size, std::function<View()> root, ColorScheme scheme = ColorScheme::light);
+  ~ViewHost();
+  ViewHost(const ViewHost&) = delete;
+  ViewHost& operator=(const ViewHost&) = delete;
+
+  void setSize(Size size);
+  void setColorScheme(ColorScheme scheme);
+  Size size() const;
+
+  // Evaluates the tree again now (what a model change announcement does).
+  void rebuild();
+  // Whether a component asked for a rebuild; queries rebuild first anyway.
+  bool needsRebuild() const;
+  int rebuildCount() const;
+  // Called after a component or an observed model asks for a rebuild (a
+  // window schedules a redraw).
+  void setOnInvalidate(std::function<void()> callback);
+  // Marks the tree for rebuilding whenever `model` announces a change, for
+  // the life of the host; the next query rebuilds.
+  void observe(ObservableObject& model);
+
+  // Finding. Hidden nodes are skipped unless `includeHidden`.
+  std::optional<Node> find(const By& query, bool includeHidden = false);
+  std::vector<Node> findAll(const By& query, bool includeHidden = false);
+  // Every visible text, in reading order of the tree.
+  std::vector<std::string> texts();
+  // The root's size as laid out.
+  Size contentSize();
+
+  // Using controls. Each returns whether it acted: false when nothing matched,
+  // the control is disabled, hidden, or a sheet or alert covers it. An action
+  // is followed by a rebuild, as a window redraws after input.
+  bool tap(const By& query);
+  bool doubleTap(const By& query);
+  bool setOn(const By& query, bool on);
+  bool flip(const By& query);
+  bool choose(const By& query, const std::string& optionLabel);
+  bool typeText(const By& query, const std::string& text);
+  bool setText(const By& query, const std::string& text);
+  bool submit(const By& query);
+  bool slide(const By& query, double value);
+  bool increment(const By& query);
+  bool decrement(const By& query);
+  bool chooseContextMenuItem(const By& query, const std::string& title);
+  // Holds a button down (its style shows the pressed look) until release().
+  bool press(const By& query);
+  void release();
+
+  RenderedImage render(double scale = 1);
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
+
+}  // namespace platform::views

@@ -1,0 +1,23 @@
+#include "PommelboxUI/ViewRenderer.h"
+
+#include "Platform/Views/RenderedImage.h"
+
+namespace pommelbox {
+
+using namespace platform::views;
+
+std::optional<RenderedImage> ViewRenderer::image(const View& of, Size size, bool dark, double backingScale) {
+  const ColorScheme scheme = dark ? ColorScheme::dark : ColorScheme::light;
+  // The scheme is set outermost so the background resolves under it too.
+  const View wrapped =
+      of.frame(size.width, size.height, Alignment::center).background(Color::windowBackground).colorScheme(scheme);
+  return renderOffscreen(wrapped, size, scheme, backingScale);
+}
+
+std::optional<std::vector<std::uint8_t>> ViewRenderer::png(const View& of, Size size, bool dark, double backingScale) {
+  const auto drawn = image(of, size, dark, backingScale);
+  if (!drawn) return std::nullopt;
+  return drawn->png();
+}
+
+}  // namespace pommelbox

@@ -1,0 +1,432 @@
+#include "Platform/Views/ViewHost.h"
+
+#include <gtest/gtest.h>
+
+#include "Platform/Views/Views.h"
+
+using namespace platform::views;
+
+namespace {
+
+// A model with a controller-like write path: every write is recorded.
+struct Settings {
+  bool enabled = false;
+  std::string language = "en";
+  double volume = 0.5;
+  int retries = 2;
+  std::string name;
+  int saves = 0;
+  int submits = 0;
+  std::vector<std::string> writes;
+};
+
+View form(Settings& s) {
+  return VStack(HAlign::leading, 10, {
+      Toggle("Enabled", Binding<bool>([&s] { return s.enabled; },
+                                      [&s](bool v) {
+                                        s.writes.push_back("enabled");
+                                        s.enabled = v;
+                                      }))
+          .toggleStyle(ToggleStyle::switchStyle),
+      Picker("Language", Binding<std::string>([&s] { return s.language; }, [&s](std::string v) { s.language = v; }),
+             {{"ko", "한국어"}, {"en", "English"}}),
+      Slider(Binding<double>([&s] { return s.volume; }, [&s](double v) { s.volume = v; }), 0, 1, 0.25)
+          .accessibilityIdentifier("volume"),
+      Stepper("Retries", Binding<int>([&s] { return s.retries; }, [&s](int v) { s.retries = v; }), 0, 3),
+      TextField("Name", Binding<std::string>([&s] { return s.name; }, [&s](std::string v) { s.name = v; }),
+                [&s] { ++s.submits; }),
+      Button("Save", [&s] { ++s.saves; }).disabled(!s.enabled),
+  });
+}
+
+}  // namespace
+
+TEST(ViewHost, DrivesASmallForm) {
+  Settings s;
+  ViewHost host({400, 300}, [&s] { return form(s); });
+
+  // A disabled button ignores taps.
+  EXPECT_FALSE(host.find(By::text("Save").withRole(Role::button))->isEnabled);
+  EXPECT_FALSE(host.tap(By::text("Save")));
+  EXPECT_EQ(s.saves, 0);
+
+  // Flipping the switch calls its binding; the rebuilt form enables the button.
+  EXPECT_TRUE(host.flip(By::text("Enabled")));
+  EXPECT_TRUE(s.enabled);
+  EXPECT_EQ(s.writes, std::vector<std::string>{"enabled"});
+  EXPECT_EQ(host.find(By::role(Role::toggle))->isOn, true);
+  EXPECT_TRUE(host.tap(By::text("Save")));
+  EXPECT_EQ(s.saves, 1);
+
+  // The picker's choice reaches the model; an unknown option does nothing.
+  EXPECT_EQ(host.find(By::text("Language"))->selection, "English");
+  EXPECT_TRUE(host.choose(By::text("Language"), "한국어"));
+  EXPECT_EQ(s.language, "ko");
+  EXPECT_FALSE(host.choose(By::text("Language"), "Deutsch"));
+  EXPECT_EQ(s.language, "ko");
+  EXPECT_EQ(host.find(By::role(Role::picker))->options, (std::vector<std::string>{"한국어", "English"}));
+
+  // Sliders clamp and snap to their step; steppers stop at their bounds.
+  EXPECT_TRUE(host.slide(By::identifier("volume"), 0.6));
+  EXPECT_DOUBLE_EQ(s.volume, 0.5);
+  EXPECT_TRUE(host.slide(By::identifier("volume"), 7));
+  EXPECT_DOUBLE_EQ(s.volume, 1);
+  EXPECT_TRUE(host.increment(By::text("Retries")));
+  EXPECT_TRUE(host.increment(By::text("Retries")));
+  EXPECT_EQ(s.retries, 3);
+  EXPECT_TRUE(host.decrement(By::text("Retries")));
+  EXPECT_EQ(s.retries, 2);
+
+  // Typing appends; submitting calls the field's action.
+  EXPECT_TRUE(host.typeText(By::role(Role::textField), "Pom"));
+  EXPECT_TRUE(host.typeText(By::role(Role::textField), "mel"));
+  EXPECT_EQ(s.name, "Pommel");
+  EXPECT_EQ(host.find(By::role(Role::textField))->textValue, "Pommel");
+  EXPECT_TRUE(host.submit(By::role(Role::textField)));
+  EXPECT_EQ(s.submits, 1);
+
+  // What is shown, in order.
+  const auto texts = host.texts();
+  EXPECT_EQ(texts.front(), "Enabled");
+  EXPECT_NE(std::find(texts.begin(), texts.end(), "Pommel"), texts.end());
+}
+
+TEST(ViewHost, PickerOverAnOptionalShowsNoSelectionUntilChosen) {
+  std::optional<std::string> source;
+  ViewHost host({400, 100}, [&source] {
+    return Picker("Source", Binding<std::optional<std::string>>([&source] { return source; },
+                                                                [&source](std::optional<std::string> v) { source = v; }),
+                  {{"com.apple.keylayout.ABC", "ABC"}, {"net.pommelfield.ime", "Pommel"}})
+        .labelsHidden();
+  });
+  EXPECT_FALSE(host.find(By::text("Source"))->selection);
+  source = "gone.source";
+  host.rebuild();
+  EXPECT_FALSE(host.find(By::text("Source"))->selection);
+  EXPECT_TRUE(host.choose(By::text("Source"), "Pommel"));
+  EXPECT_EQ(source, "net.pommelfield.ime");
+  EXPECT_EQ(host.find(By::text("Source"))->selection, "Pommel");
+}
+
+TEST(ViewHost, QueriesThatMatchNothingDoNothing) {
+  Settings s;
+  ViewHost host({400, 300}, [&s] { return form(s); });
+  EXPECT_FALSE(host.find(By::text("Nope")));
+  EXPECT_FALSE(host.tap(By::text("Nope")));
+  EXPECT_FALSE(host.flip(By::text("Save")));  // not a toggle
+  EXPECT_FALSE(host.tap(By::text("Enabled")));
+  EXPECT_FALSE(s.enabled);
+}
+
+TEST(ViewHost, DisabledParentsDisableTheirControls) {
+  bool on = false;
+  ViewHost host({300, 100}, [&on] {
+    return VStack({Toggle("Inner", Binding<bool>([&on] { return on; }, [&on](bool v) { on = v; })).disabled(false)})
+        .disabled(true);
+  });
+  EXPECT_FALSE(host.flip(By::text("Inner")));
+  EXPECT_FALSE(on);
+}
+
+TEST(ViewHost, HiddenNodesAreNotFoundOrUsable) {
+  int taps = 0;
+  ViewHost host({300, 100}, [&taps] { return Button("Ghost", [&taps] { ++taps; }).hidden(); });
+  EXPECT_FALSE(host.find(By::text("Ghost")));
+  EXPECT_TRUE(host.find(By::text("Ghost"), true));
+  EXPECT_FALSE(host.tap(By::text("Ghost")));
+  EXPECT_EQ(taps, 0);
+}
+
+TEST(ViewHost, IdentifierOnAWrapperReachesTheControlInside) {
+  bool on = false;
+  ViewHost host({300, 100}, [&on] {
+    return Toggle("", Binding<bool>([&on] { return on; }, [&on](bool v) { on = v; }))
+        .labelsHidden()
+        .padding(8)
+        .accessibilityIdentifier("switch")
+        .help("Turns it on");
+  });
+  EXPECT_EQ(host.find(By::identifier("switch"))->help, "Turns it on");
+  EXPECT_TRUE(host.setOn(By::identifier("switch"), true));
+  EXPECT_TRUE(on);
+}
+
+namespace {
+
+// View state that must survive rebuilds.
+class Counter final : public Component {
+ public:
+  explicit Counter(std::string name, int* made) : name_(std::move(name)) { ++*made; }
+  View body() override {
+    return HStack({Text(name_ + ": " + std::to_string(count_)),
+                   Button("Add " + name_, [this] {
+                     ++count_;
+                     invalidate();
+                   })});
+  }
+
+ private:
+  std::string name_;
+  int count_ = 0;
+};
+
+}  // namespace
+
+TEST(ViewHost, ComponentsKeepStateAcrossRebuildsByPlace) {
+  int made = 0;
+  bool showSecond = true;
+  ViewHost host({400, 200}, [&] {
+    return VStack({component<Counter>(std::string("a"), &made),
+                   showSecond ? component<Counter>(std::string("b"), &made) : EmptyView()});
+  });
+  EXPECT_TRUE(host.tap(By::text("Add a")));
+  EXPECT_TRUE(host.tap(By::text("Add a")));
+  EXPECT_TRUE(host.find(By::text("a: 2")));
+  host.rebuild();
+  EXPECT_TRUE(host.find(By::text("a: 2")));
+  EXPECT_EQ(made, 2);
+
+  // A component that leaves the tree loses its state; coming back it starts afresh.
+  EXPECT_TRUE(host.tap(By::text("Add b")));
+  showSecond = false;
+  host.rebuild();
+  EXPECT_FALSE(host.find(By::text("b: 1")));
+  showSecond = true;
+  host.rebuild();
+  EXPECT_TRUE(host.find(By::text("b: 0")));
+  EXPECT_EQ(made, 3);
+}
+
+TEST(ViewHost, ComponentsInListsFollowTheirIdentity) {
+  int made = 0;
+  std::vector<std::string> rows = {"x", "y"};
+  ViewHost host({400, 200}, [&] {
+    return VStack({ForEach(rows, [](const std::string& r) { return r; },
+                           [&made](const std::string& r) { return component<Counter>(r, &made); })});
+  });
+  EXPECT_TRUE(host.tap(By::text("Add y")));
+  rows = {"y", "x"};
+  host.rebuild();
+  EXPECT_TRUE(host.find(By::text("y: 1")));
+  EXPECT_TRUE(host.find(By::text("x: 0")));
+  EXPECT_EQ(made, 2);
+}
+
+TEST(ViewHost, InvalidateAsksForARebuild) {
+  int made = 0;
+  int announced = 0;
+  ViewHost host({300, 100}, [&] { return component<Counter>(std::string("c"), &made); });
+  host.setOnInvalidate([&announced] { ++announced; });
+  EXPECT_TRUE(host.find(By::text("c: 0")));
+  const int before = host.rebuildCount();
+  EXPECT_FALSE(host.needsRebuild());
+  EXPECT_TRUE(host.tap(By::text("Add c")));
+  EXPECT_EQ(announced, 1);
+  EXPECT_TRUE(host.find(By::text("c: 1")));
+  EXPECT_GT(host.rebuildCount(), before);
+}
+
+namespace {
+
+class ConfirmSection final : public Component {
+ public:
+  explicit ConfirmSection(int* deleted) : deleted_(deleted) {}
+  View body() override {
+    return VStack({Button("Delete…", [this] {
+                     confirming_ = true;
+                     invalidate();
+                   }),
+                   Text("Rules: 3")})
+        .alert(bind(confirming_), Alert{"Delete the rule?", "It cannot be undone.",
+                                        {{"Cancel", {}, ButtonRole::cancel},
+                                         {"Delete", [this] { ++*deleted_; }, ButtonRole::destructive}}});
+  }
+
+ private:
+  int* deleted_;
+  bool confirming_ = false;
+};
+
+}  // namespace
+
+TEST(ViewHost, AlertsCoverTheirParentUntilAnswered) {
+  int deleted = 0;
+  ViewHost host({400, 300}, [&deleted] { return component<ConfirmSection>(&deleted); });
+  EXPECT_FALSE(host.find(By::role(Role::alert)));
+  EXPECT_TRUE(host.tap(By::text("Delete…")));
+  const auto alert = host.find(By::role(Role::alert));
+  ASSERT_TRUE(alert);
+  EXPECT_EQ(alert->text, "Delete the rule?");
+  // The parent takes no input while the alert is up.
+  EXPECT_FALSE(host.tap(By::text("Delete…")));
+  EXPECT_TRUE(host.tap(By::text("Delete").withRole(Role::button)));
+  EXPECT_EQ(deleted, 1);
+  EXPECT_FALSE(host.find(By::role(Role::alert)));
+  // Cancel dismisses without acting.
+  EXPECT_TRUE(host.tap(By::text("Delete…")));
+  EXPECT_TRUE(host.tap(By::text("Cancel")));
+  EXPECT_EQ(deleted, 1);
+  EXPECT_FALSE(host.find(By::role(Role::alert)));
+}
+
+TEST(ViewHost, SheetsShowTheirContentOverTheParent) {
+  bool shown = true;
+  int done = 0;
+  ViewHost host({500, 400}, [&] {
+    return Text("Pane").sheet(Binding<bool>([&shown] { return shown; }, [&shown](bool v) { shown = v; }),
+                              VStack({Text("Add rule"), Button("Done", [&] {
+                                        ++done;
+                                        shown = false;
+                                      })})
+                                  .padding(20));
+  });
+  const auto sheet = host.find(By::role(Role::sheet));
+  ASSERT_TRUE(sheet);
+  EXPECT_EQ(sheet->frame.y, 0);  // hangs from the top of the window
+  EXPECT_TRUE(host.find(By::text("Add rule"))->inModal);
+  EXPECT_TRUE(host.tap(By::text("Done")));
+  EXPECT_EQ(done, 1);
+  EXPECT_FALSE(host.find(By::role(Role::sheet)));
+}
+
+TEST(ViewHost, ContextMenuItemsRunTheirActions) {
+  std::string chosen;
+  ViewHost host({300, 100}, [&chosen] {
+    return Text("Memo").contextMenu({Button("Pin", [&chosen] { chosen = "pin"; }),
+                                     Button("Delete", [&chosen] { chosen = "delete"; })});
+  });
+  EXPECT_EQ(host.find(By::text("Memo"))->contextMenu, (std::vector<std::string>{"Pin", "Delete"}));
+  EXPECT_TRUE(host.chooseContextMenuItem(By::text("Memo"), "Delete"));
+  EXPECT_EQ(chosen, "delete");
+  EXPECT_FALSE(host.chooseContextMenuItem(By::text("Memo"), "Rename"));
+}
+
+TEST(ViewHost, EnvironmentFlowsDown) {
+  ViewHost host({300, 100}, [] {
+    return VStack({Text("Caption").font(TextStyle::caption), Text("Inherits")})
+        .foreground(Color::secondaryLabel)
+        .font(TextStyle::headline)
+        .tint(Color::orange);
+  }, ColorScheme::dark);
+  const auto caption = host.find(By::text("Caption"));
+  const auto inherits = host.find(By::text("Inherits"));
+  EXPECT_EQ(caption->font->size, 10);
+  EXPECT_EQ(inherits->font->size, 13);
+  EXPECT_EQ(inherits->font->weight, FontWeight::bold);
+  EXPECT_EQ(*inherits->foreground, Color::secondaryLabel.resolve(ColorScheme::dark, {}));
+}
+
+namespace {
+
+class Battery final : public platform::ObservableObject {
+ public:
+  platform::Published<int> level{this, 80};
+};
+
+class BatteryCard final : public Component {
+ public:
+  explicit BatteryCard(std::shared_ptr<Battery> battery) : battery_(std::move(battery)) { observe(*battery_); }
+  View body() override { return Text(std::to_string(battery_->level.get()) + "%"); }
+
+ private:
+  std::shared_ptr<Battery> battery_;
+};
+
+}  // namespace
+
+TEST(ViewHost, ObservedModelsMarkTheTreeForRebuilding) {
+  auto battery = std::make_shared<Battery>();
+  int announced = 0;
+  ViewHost host({200, 100}, [&battery] { return Text("Level " + std::to_string(battery->level.get())); });
+  host.observe(*battery);
+  host.setOnInvalidate([&announced] { ++announced; });
+  EXPECT_TRUE(host.find(By::text("Level 80")));
+  battery->level = 79;
+  EXPECT_TRUE(host.needsRebuild());
+  EXPECT_EQ(announced, 1);
+  EXPECT_TRUE(host.find(By::text("Level 79")));
+  battery->level = 79;  // no change, no rebuild
+  EXPECT_FALSE(host.needsRebuild());
+}
+
+TEST(ViewHost, ComponentsObserveTheirModels) {
+  auto battery = std::make_shared<Battery>();
+  ViewHost host({200, 100}, [&battery] { return component<BatteryCard>(battery); });
+  EXPECT_TRUE(host.find(By::text("80%")));
+  battery->level = 42;
+  EXPECT_TRUE(host.needsRebuild());
+  EXPECT_TRUE(host.find(By::text("42%")));
+}
+
+TEST(ViewHost, AppearAndDisappearRunOncePerStayOnScreen) {
+  bool showDiagnostics = true;
+  std::vector<std::string> calls;
+  ViewHost host({300, 100}, [&] {
+    return VStack({showDiagnostics ? Text("Diagnostics")
+                                         .onAppear([&calls] { calls.push_back("recording on"); })
+                                         .onDisappear([&calls] { calls.push_back("recording off"); })
+                                   : Text("General")});
+  });
+  EXPECT_TRUE(host.find(By::text("Diagnostics")));
+  host.rebuild();
+  EXPECT_EQ(calls, std::vector<std::string>{"recording on"});
+  showDiagnostics = false;
+  host.rebuild();
+  showDiagnostics = true;
+  host.rebuild();
+  EXPECT_EQ(calls, (std::vector<std::string>{"recording on", "recording off", "recording on"}));
+}
+
+TEST(ViewHost, TapGesturesActWithoutAButtonLook) {
+  int chosen = -1;
+  ViewHost host({300, 100}, [&chosen] {
+    return HStack({Text("Left ⌘").padding(8).onTapGesture([&chosen] { chosen = 0; }),
+                   Text("Right ⌘").padding(8).onTapGesture([&chosen] { chosen = 1; })});
+  });
+  EXPECT_TRUE(host.tap(By::text("Right ⌘")));
+  EXPECT_EQ(chosen, 1);
+  // The tile is exactly its padded label: no bezel added.
+  EXPECT_EQ(host.find(By::role(Role::button))->frame.height, host.find(By::text("Left ⌘").withRole(Role::text))->frame.height + 16);
+}
+
+TEST(ViewHost, SingleAndDoubleTapsReachTheirOwnActions) {
+  std::vector<std::string> calls;
+  ViewHost host({300, 100}, [&calls] {
+    return Text("report.pdf")
+        .onTapGesture(2, [&calls] { calls.push_back("open"); })
+        .onTapGesture([&calls] { calls.push_back("select"); });
+  });
+  EXPECT_TRUE(host.tap(By::text("report.pdf")));
+  EXPECT_TRUE(host.doubleTap(By::text("report.pdf")));
+  EXPECT_EQ(calls, (std::vector<std::string>{"select", "open"}));
+}
+
+TEST(ViewHost, ScrollViewScrollsTheLeastToShowTheChosenRow) {
+  std::optional<std::string> selection;
+  ViewHost host({200, 100}, [&selection] {
+    std::vector<int> rows(20);
+    for (int i = 0; i < 20; ++i) rows[static_cast<std::size_t>(i)] = i;
+    return ScrollView(VStack(HAlign::center, 0, {ForEach(rows, [](int i) { return i; }, [](int i) {
+                                                   return Text("Row " + std::to_string(i))
+                                                       .frame(100, 20)
+                                                       .accessibilityIdentifier("row" + std::to_string(i));
+                                                 })}))
+        .scrolledTo(selection)
+        .accessibilityIdentifier("list");
+  });
+  const Rect list = host.find(By::identifier("list"))->frame;
+  auto row = [&host](int i) { return host.find(By::identifier("row" + std::to_string(i)))->frame; };
+  EXPECT_EQ(row(0).y, list.y);
+  selection = "7";  // rows 0-4 show; row 7 comes in at the bottom edge
+  host.rebuild();
+  EXPECT_EQ(row(7).maxY(), list.maxY());
+  selection = "5";  // already in view: nothing moves
+  host.rebuild();
+  EXPECT_EQ(row(7).maxY(), list.maxY());
+  selection = "2";  // back up: row 2 at the top edge
+  host.rebuild();
+  EXPECT_EQ(row(2).y, list.y);
+  selection = "19";
+  host.rebuild();
+  EXPECT_EQ(row(19).maxY(), list.maxY());
+}
