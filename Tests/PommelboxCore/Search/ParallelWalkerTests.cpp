@@ -5,6 +5,7 @@
 #include <condition_variable>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -229,6 +230,20 @@ TEST(ParallelWalkerTests, FullRegionStopsTheWalkCleanly) {
   EXPECT_TRUE(walker.run(never));
   walker.regionEntryLimit = 29;
   EXPECT_FALSE(walker.run(never));
+}
+
+TEST(ParallelWalkerDeathTests, OptionsOutsideTheirRangeStopTheProcess) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const auto runWith = [](double stall, int threads) {
+    WalkOptions o = options("/nonexistent");
+    o.stallTimeout = stall;
+    o.threads = threads;
+    ParallelWalker(o, classifierFor("/nonexistent")).run(never);
+  };
+  EXPECT_DEATH(runWith(std::numeric_limits<double>::infinity(), 1), "stall timeout");
+  EXPECT_DEATH(runWith(std::numeric_limits<double>::quiet_NaN(), 1), "stall timeout");
+  EXPECT_DEATH(runWith(1e12, 1), "stall timeout");
+  EXPECT_DEATH(runWith(20, -1), "thread count");
 }
 
 TEST(IndexBuilderTests, CreatesParentsOnceAndPicksTheLongestRoot) {

@@ -166,6 +166,8 @@ TEST(SearchSnapshotTests, BlockDamageIsCorrupt) {
       {"R at 2^63", u64(std::uint64_t{1} << 63) + u64(0)},
       {"not a frame", u64(3) + u64(3) + "abc"},
       {"frame of another size", u64(5) + block("abcd").substr(8)},
+      // Within the worst ratio, but not what the frame itself states.
+      {"R larger than the frame states", names + u64(4000) + block("abcd").substr(8)},
       {"cut inside compressed bytes", names + block("abcd").substr(0, 20)},
   };
   for (const auto& [what, blocks] : cases) {
