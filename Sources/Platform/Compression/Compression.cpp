@@ -12,6 +12,12 @@ std::optional<std::vector<std::uint8_t>> compress(const void* data, std::size_t 
   return out;
 }
 
+std::optional<std::uint64_t> declaredSize(const void* data, std::size_t size) {
+  const unsigned long long declared = ZSTD_getFrameContentSize(data, size);
+  if (declared == ZSTD_CONTENTSIZE_ERROR || declared == ZSTD_CONTENTSIZE_UNKNOWN) return std::nullopt;
+  return declared;
+}
+
 bool decompress(const void* data, std::size_t size, void* out, std::size_t expectedSize) {
   const unsigned long long declared = ZSTD_getFrameContentSize(data, size);
   if (declared == ZSTD_CONTENTSIZE_ERROR || declared == ZSTD_CONTENTSIZE_UNKNOWN || declared != expectedSize) {

@@ -406,8 +406,13 @@ std::shared_ptr<const SearchIndex> ParallelWalker::run(const std::function<bool(
   // Roots are popped from the back; keep the main root first.
   std::reverse(run->queue.begin(), run->queue.end());
 
+  if (options_.threads < 0) entry_id::fatal("negative walker thread count");
   const double stall = std::max(options_.stallTimeout, 0.05);
-  run->stallLimit = static_cast<std::uint64_t>(stall * 1e9);
+  const double stallNanoseconds = stall * 1e9;
+  if (!std::isfinite(stallNanoseconds) || stallNanoseconds >= 18446744073709551616.0) {
+    entry_id::fatal("stall timeout out of range");
+  }
+  run->stallLimit = static_cast<std::uint64_t>(stallNanoseconds);
   run->watchInterval = std::clamp(stall * 0.25, 0.05, 1.0);
 
   for (int i = 0; i < options_.threads; ++i) run->startWorker();

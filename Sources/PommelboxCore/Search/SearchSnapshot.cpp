@@ -95,6 +95,11 @@ struct Reader {
     // Never trust a stated size beyond what the compressed bytes could hold.
     if (raw > kMaxRawSize || raw > compressed * platform::compression::kWorstRatio) throw SnapshotError::corrupt();
     const std::uint8_t* block = data + position;
+    // A damaged size field must not cost an allocation of that size: the
+    // frame states its own, and the two must agree before room is made.
+    if (platform::compression::declaredSize(block, static_cast<std::size_t>(compressed)) != raw) {
+      throw SnapshotError::corrupt();
+    }
     position += static_cast<std::size_t>(compressed);
     std::vector<T> array(static_cast<std::size_t>(raw / sizeof(T)));
     if (!platform::compression::decompress(block, static_cast<std::size_t>(compressed), array.data(),

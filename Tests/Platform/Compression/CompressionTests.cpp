@@ -25,6 +25,18 @@ TEST(CompressionTests, RoundTripsAndChecksTheStatedSize) {
   EXPECT_FALSE(decompress(garbage, sizeof(garbage), out.data(), out.size()));
 }
 
+TEST(CompressionTests, DeclaredSizeIsReadFromTheFrameHeaderAlone) {
+  const std::vector<std::uint8_t> data(4096, 7);
+  const auto packed = compress(data.data(), data.size());
+  ASSERT_TRUE(packed);
+  EXPECT_EQ(declaredSize(packed->data(), packed->size()), data.size());
+  // The header is enough: a frame cut short still states its size.
+  EXPECT_EQ(declaredSize(packed->data(), 8), data.size());
+  const std::uint8_t garbage[] = {1, 2, 3, 4, 5, 6, 7, 8};
+  EXPECT_EQ(declaredSize(garbage, sizeof(garbage)), std::nullopt);
+  EXPECT_EQ(declaredSize(packed->data(), 2), std::nullopt);
+}
+
 TEST(CompressionTests, WorstRatioBoundsARunOfOneByte) {
   const std::vector<std::uint8_t> zeros(8 << 20, 0);
   const auto packed = compress(zeros.data(), zeros.size());

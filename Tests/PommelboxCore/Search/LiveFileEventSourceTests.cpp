@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <pthread.h>
 
 #include <gtest/gtest.h>
 
@@ -116,9 +117,15 @@ TEST(LiveFileEventSourceReplayTests, StartingFromASavedIdAsksForARebuild) {
   std::mutex mutex;
   std::condition_variable cv;
   std::vector<FileEvent> first;
+  std::string thread;
   ASSERT_TRUE(source.start(dir.path(), 77, [&](std::vector<FileEvent> batch) {
+    char name[16] = {};
+    pthread_getname_np(pthread_self(), name, sizeof(name));
     std::lock_guard lock(mutex);
-    if (first.empty()) first = std::move(batch);
+    if (first.empty()) {
+      first = std::move(batch);
+      thread = name;
+    }
     cv.notify_all();
   }));
   std::unique_lock lock(mutex);
@@ -126,6 +133,9 @@ TEST(LiveFileEventSourceReplayTests, StartingFromASavedIdAsksForARebuild) {
   ASSERT_EQ(first.size(), 2u);
   EXPECT_TRUE(first[0].flags.contains(FileEventFlags::dropped | FileEventFlags::mustScanSubDirs));
   EXPECT_TRUE(first[1].flags.contains(FileEventFlags::historyDone));
+  // Delivered on the source's own serial queue, whose thread carries (the
+  // first 15 bytes of) its label.
+  EXPECT_EQ(thread, std::string("pommelbox.search.fsevents").substr(0, 15));
 }
 
 }  // namespace

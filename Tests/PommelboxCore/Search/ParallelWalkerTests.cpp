@@ -5,9 +5,11 @@
 #include <condition_variable>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <map>
 #include <mutex>
 #include <thread>
+#include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
@@ -103,6 +105,41 @@ TEST(ParallelWalkerTests, SkipsIgnoredFoldersAndStoresRootWithoutTrailingSlash) 
   EXPECT_EQ(index->roots(), std::vector<std::string>{dir.path()});
   const std::vector<ListedEntry> expected = {{dir.path() + "/keep", true}, {dir.path() + "/keep/a", true}};
   EXPECT_EQ(listed(*index), expected);
+}
+
+TEST(ParallelWalkerTests, StaysOnTheVolumesOfItsRoots) {
+  // /dev holds mount points of other file systems on any Linux machine.
+  std::string mount;
+  struct stat devStat {};
+  ASSERT_EQ(::lstat("/dev", &devStat), 0);
+  for (const char* candidate : {"/dev/pts", "/dev/shm"}) {
+    struct stat st {};
+    if (::lstat(candidate, &st) == 0 && S_ISDIR(st.st_mode) && st.st_dev != devStat.st_dev) {
+      mount = candidate;
+      break;
+    }
+  }
+  if (mount.empty()) GTEST_SKIP() << "no mount point under /dev";
+  const auto entriesAtOrBelow = [&](const SearchIndex& index) {
+    int n = 0;
+    for (const IndexedEntry& e : index.allEntries()) n += e.path == mount || e.path.rfind(mount + "/", 0) == 0;
+    return n;
+  };
+  ParallelWalker outside(options("/dev", {}, 2), classifierFor("/nonexistent"));
+  const auto index = outside.run(never);
+  ASSERT_TRUE(index);
+  EXPECT_GT(index->count(), 0);
+  EXPECT_EQ(entriesAtOrBelow(*index), 0);
+
+  // Listed as a root, the other volume is walked, still without an entry of its own.
+  ParallelWalker included(options("/dev", {mount}, 2), classifierFor("/nonexistent"));
+  const auto both = included.run(never);
+  ASSERT_TRUE(both);
+  EXPECT_EQ(both->roots(), (std::vector<std::string>{"/dev", mount}));
+  const auto below = fs::recursive_directory_iterator(mount, fs::directory_options::skip_permission_denied);
+  const auto listedBelow = static_cast<int>(std::distance(fs::begin(below), fs::end(below)));
+  EXPECT_EQ(entriesAtOrBelow(*both), listedBelow);
+  for (const IndexedEntry& e : both->allEntries()) EXPECT_NE(e.path, mount);
 }
 
 TEST(ParallelWalkerTests, IncludeRootsAreWalkedOnceEachWhateverTheirNesting) {
@@ -229,6 +266,20 @@ TEST(ParallelWalkerTests, FullRegionStopsTheWalkCleanly) {
   EXPECT_TRUE(walker.run(never));
   walker.regionEntryLimit = 29;
   EXPECT_FALSE(walker.run(never));
+}
+
+TEST(ParallelWalkerDeathTests, OptionsOutsideTheirRangeStopTheProcess) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const auto runWith = [](double stall, int threads) {
+    WalkOptions o = options("/nonexistent");
+    o.stallTimeout = stall;
+    o.threads = threads;
+    ParallelWalker(o, classifierFor("/nonexistent")).run(never);
+  };
+  EXPECT_DEATH(runWith(std::numeric_limits<double>::infinity(), 1), "stall timeout");
+  EXPECT_DEATH(runWith(std::numeric_limits<double>::quiet_NaN(), 1), "stall timeout");
+  EXPECT_DEATH(runWith(1e12, 1), "stall timeout");
+  EXPECT_DEATH(runWith(20, -1), "thread count");
 }
 
 TEST(IndexBuilderTests, CreatesParentsOnceAndPicksTheLongestRoot) {

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <gtest/gtest.h>
@@ -166,6 +167,8 @@ TEST(SearchSnapshotTests, BlockDamageIsCorrupt) {
       {"R at 2^63", u64(std::uint64_t{1} << 63) + u64(0)},
       {"not a frame", u64(3) + u64(3) + "abc"},
       {"frame of another size", u64(5) + block("abcd").substr(8)},
+      // Within the worst ratio, but not what the frame itself states.
+      {"R larger than the frame states", names + u64(4000) + block("abcd").substr(8)},
       {"cut inside compressed bytes", names + block("abcd").substr(0, 20)},
   };
   for (const auto& [what, blocks] : cases) {
@@ -175,6 +178,21 @@ TEST(SearchSnapshotTests, BlockDamageIsCorrupt) {
   // Cut in the middle of a block's size fields.
   put(path, fileWith(kHeader, names + u64(0).substr(0, 5)));
   EXPECT_EQ(readError(path), Kind::truncated);
+}
+
+TEST(SearchSnapshotTests, ADamagedSizeFieldCostsNoAllocationOfThatSize) {
+  TempDir dir;
+  // 1 GiB stated for 32 KiB of bytes that are no frame at all: within the
+  // codec's worst ratio, so only the frame's own header can refute it.
+  const std::string blocks = block(std::string(1, '\0')) + u64(std::uint64_t{1} << 30) + u64(32768) +
+                             std::string(32768, '\x5a');
+  put(dir.file("s.snap"), fileWith(kHeader, blocks));
+  rusage before {};
+  ::getrusage(RUSAGE_SELF, &before);
+  EXPECT_EQ(readError(dir.file("s.snap")), Kind::corrupt);
+  rusage after {};
+  ::getrusage(RUSAGE_SELF, &after);
+  EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 256 * 1024) << "KiB of peak memory grown";
 }
 
 // Edits one 32-bit array of region 0 of a good snapshot and rewrites it.
