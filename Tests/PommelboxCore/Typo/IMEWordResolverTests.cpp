@@ -123,11 +123,13 @@ TEST(IMEWordResolver, EnglishMode) {
 TEST(IMEWordResolver, EnglishModeWordKnownOnlyToTheSpellChecker) {
   // With a spell checker, a word it accepts that the word list lacks, whose
   // keys make clean Hangul, is taken as Hangul.
-  auto checker = std::make_shared<FixedChecker>(std::set<std::string>{"rkawk", "hello"});
+  auto checker = std::make_shared<FixedChecker>(std::set<std::string>{"rkawk", "hello", "rk"});
   const auto withChecker = std::make_shared<const EnglishModel>(std::vector<std::string>{"hello"},
                                                                 std::vector<std::string>{}, checker);
   const auto r = koreanOnly(withChecker, dubeolsik);
   EXPECT_EQ(r.resolve("rkawk", IMELanguage::english), D::hangul("감자"));
+  // Two letters are too few for the rule: the decider takes the known word as English.
+  EXPECT_EQ(r.resolve("rk", IMELanguage::english), D::english());
   EXPECT_EQ(r.resolve("hello", IMELanguage::english), D::english());  // a dictionary word
   // Without a checker a known word is a dictionary word: the rule never applies.
   const auto plain = std::make_shared<const EnglishModel>(std::vector<std::string>{"rkawk"},
