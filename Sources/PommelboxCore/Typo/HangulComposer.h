@@ -53,6 +53,13 @@ struct Result {
 // it. All-`jamo` keys go to the two-set automaton, any role key sends the
 // whole list to the three-set one.
 std::optional<Result> compose(std::string_view keys, const KoreanLayout& layout);
+// The composition when it is clean (complete syllables only) with at most
+// `maxSyllables` syllables, else none: the same answer as `compose` followed
+// by those two tests, but it stops at the first stray letter or the syllable
+// past the limit, so keys that are no short word cost little.
+std::optional<Result> composeClean(std::string_view keys, const KoreanLayout& layout, std::size_t maxSyllables);
+// The same for keys already mapped through a layout.
+std::optional<Result> composeClean(std::span<const HangulKey> keys, std::size_t maxSyllables);
 // The two-set automaton over plain letters.
 Result compose(std::span<const char32_t> jamos);
 // The three-set automaton over keys with roles.

@@ -22,8 +22,10 @@ LanguageReading JapaneseLanguage::read(std::string_view word) const {
 
 namespace JapaneseParticles {
 
-std::optional<std::string> kana(std::string_view romaji) {
-  static const std::unordered_map<std::string_view, std::string_view> table{
+namespace {
+
+const std::unordered_map<std::string_view, std::string_view>& table() {
+  static const std::unordered_map<std::string_view, std::string_view> entries{
       {"ha", "は"},      {"ga", "が"},      {"wo", "を"},     {"ni", "に"},       {"de", "で"},
       {"no", "の"},      {"to", "と"},      {"mo", "も"},     {"he", "へ"},       {"ya", "や"},
       {"dake", "だけ"},  {"shika", "しか"}, {"nado", "など"}, {"dewa", "では"},   {"demo", "でも"},
@@ -31,9 +33,24 @@ std::optional<std::string> kana(std::string_view romaji) {
       {"masu", "ます"},  {"deshita", "でした"}, {"mashita", "ました"}, {"da", "だ"}, {"datta", "だった"},
       {"suru", "する"},  {"shita", "した"}, {"ka", "か"},     {"ne", "ね"},       {"yo", "よ"},
   };
-  auto it = table.find(romaji);
-  if (it == table.end()) return std::nullopt;
+  return entries;
+}
+
+}  // namespace
+
+std::optional<std::string> kana(std::string_view romaji) {
+  auto it = table().find(romaji);
+  if (it == table().end()) return std::nullopt;
   return std::string(it->second);
+}
+
+std::size_t longestRomaji() {
+  static const std::size_t longest = [] {
+    std::size_t n = 0;
+    for (const auto& [romaji, kana] : table()) n = std::max(n, romaji.size());
+    return n;
+  }();
+  return longest;
 }
 
 }  // namespace JapaneseParticles

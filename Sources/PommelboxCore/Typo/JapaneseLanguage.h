@@ -32,6 +32,8 @@ class JapaneseLanguage final : public TypingLanguage {
 // Romaji particles and endings that follow an English word (keyboard + wo).
 namespace JapaneseParticles {
 std::optional<std::string> kana(std::string_view romaji);
+// Letters of the longest romaji in the table.
+std::size_t longestRomaji();
 }
 
 namespace RomajiParser {

@@ -1,6 +1,8 @@
 #include "PommelboxCore/Typo/TypoDecider.h"
 
 #include <algorithm>
+#include <array>
+#include <span>
 #include <vector>
 
 #include "PommelboxCore/Typo/EnglishModel.h"
@@ -42,27 +44,32 @@ std::size_t maxSyllables() {
 
 namespace {
 
-bool isClean(const std::optional<HangulComposer::Result>& r) { return r && r->isClean(); }
 bool isBroken(const std::optional<HangulComposer::Result>& r) { return r && !r->isClean(); }
 
 // A plain consonant or an initial key that can begin a syllable.
-bool opensSyllable(const std::optional<HangulKey>& key) {
-  return key && (key->role == HangulKey::Role::jamo || key->role == HangulKey::Role::cho) &&
-         Jamo::choIndex(key->letter).has_value();
+bool opensSyllable(const HangulKey& key) {
+  return (key.role == HangulKey::Role::jamo || key.role == HangulKey::Role::cho) &&
+         Jamo::choIndex(key.letter).has_value();
 }
+bool opensSyllable(const std::optional<HangulKey>& key) { return key && opensSyllable(*key); }
 
 // The characters of a word, with a way to cut it at a character boundary.
+// In ASCII text without CR LF every byte is one character, and the cuts are
+// the byte offsets themselves.
 struct CharacterCuts {
-  explicit CharacterCuts(std::string_view word) : text(word) {
+  explicit CharacterCuts(std::string_view word)
+      : text(word), bytewise(text::isASCII(word) && word.find("\r\n") == std::string_view::npos) {
+    if (bytewise) return;
     for (std::string_view c : text::characters(word)) {
       offsets.push_back(static_cast<std::size_t>(c.data() - word.data()));
     }
     offsets.push_back(word.size());
   }
-  std::size_t count() const { return offsets.size() - 1; }
-  std::string_view prefix(std::size_t n) const { return text.substr(0, offsets[n]); }
-  std::string_view rest(std::size_t n) const { return text.substr(offsets[n]); }
-  std::string_view character(std::size_t n) const { return text.substr(offsets[n], offsets[n + 1] - offsets[n]); }
+  std::size_t count() const { return bytewise ? text.size() : offsets.size() - 1; }
+  std::size_t offset(std::size_t n) const { return bytewise ? n : offsets[n]; }
+  std::string_view prefix(std::size_t n) const { return text.substr(0, offset(n)); }
+  std::string_view rest(std::size_t n) const { return text.substr(offset(n)); }
+  std::string_view character(std::size_t n) const { return text.substr(offset(n), offset(n + 1) - offset(n)); }
   // Bytes of the longest prefix made of ASCII letters only.
   std::size_t asciiLetterPrefix() const {
     std::size_t n = 0;
@@ -71,6 +78,7 @@ struct CharacterCuts {
   }
 
   std::string_view text;
+  bool bytewise;
   std::vector<std::size_t> offsets;
 };
 
@@ -209,22 +217,50 @@ bool TypoDecider::looksLikeEnglishWord(std::string_view word, const KoreanLayout
 std::optional<TypoDecider::Split> TypoDecider::splitEnglishAndKorean(std::string_view word,
                                                                     const KoreanLayout& layout) const {
   const CharacterCuts cuts(word);
-  if (cuts.count() < 3) return std::nullopt;
+  const std::size_t count = cuts.count();
+  if (count < 3) return std::nullopt;
   // A clean syllable takes at most six keys (a doubled initial, a compound
   // medial and a compound final, typed two keys each), so a longer rest can
   // never compose into a particle; skipping it changes no answer.
   const std::size_t longestRest = 6 * KoreanParticles::maxSyllables();
   const std::size_t letters = cuts.asciiLetterPrefix();
-  for (std::size_t i = cuts.count() - 1; i >= 2; --i) {
-    if (cuts.count() - i > longestRest) break;
-    if (cuts.offsets[i] > letters) continue;  // the prefix holds something other than ASCII letters
+  // When every character is a byte the layout has in its table, the keys of
+  // the word's tail are mapped once and each rest is composed from its own
+  // tail of them: the same keys `compose` would map from the rest's text.
+  std::array<HangulKey, 64> tailKeys;
+  const std::size_t tail = std::min(count, longestRest);
+  const KoreanLayout::ASCIIKeys* table = cuts.bytewise && tail <= tailKeys.size() ? layout.asciiKeys() : nullptr;
+  std::size_t mapped = 0;  // the last `mapped` characters are all keys of the layout
+  if (table) {
+    while (mapped < tail) {
+      const auto& key = (*table)[static_cast<unsigned char>(word[count - 1 - mapped])];
+      if (!key) break;
+      tailKeys[tail - 1 - mapped] = *key;
+      ++mapped;
+    }
+  }
+  const std::size_t maxSyllables = KoreanParticles::maxSyllables();
+  for (std::size_t i = count - 1; i >= 2; --i) {
+    const std::size_t restLength = count - i;
+    if (restLength > longestRest) break;
+    // A rest holding a character that is no key composes to nothing, and so
+    // does every longer one.
+    if (table && restLength > mapped) break;
+    if (cuts.offset(i) > letters) continue;  // the prefix holds something other than ASCII letters
     const std::string_view prefix = cuts.prefix(i);
     // The particle test asks nothing of the spell checker, so it goes first;
     // the answer is the same either way. A rest whose first key cannot open
     // a syllable leaves a stray letter, so it is not composed at all.
-    if (!opensSyllable(layout.key(cuts.character(i)))) continue;
-    const auto rest = HangulComposer::compose(cuts.rest(i), layout);
-    if (!isClean(rest)) continue;
+    std::optional<HangulComposer::Result> rest;
+    if (table) {
+      const std::span<const HangulKey> keys(tailKeys.data() + (tail - restLength), restLength);
+      if (!opensSyllable(keys.front())) continue;
+      rest = HangulComposer::composeClean(keys, maxSyllables);
+    } else {
+      if (!opensSyllable(layout.key(cuts.character(i)))) continue;
+      rest = HangulComposer::composeClean(cuts.rest(i), layout, maxSyllables);
+    }
+    if (!rest) continue;
     std::string hangul = rest->text();
     if (!KoreanParticles::isParticle(hangul)) continue;
     if (!looksLikeEnglishWord(prefix, layout)) continue;
@@ -243,6 +279,8 @@ std::optional<TypoDecider::Split> TypoDecider::splitEnglishAndJapanese(std::stri
   const CharacterCuts cuts(word);
   if (cuts.count() < 4) return std::nullopt;
   for (std::size_t i = cuts.count() - 1; i >= 2; --i) {
+    // Rests only grow from here on, and no longer one is a particle.
+    if (cuts.count() - i > JapaneseParticles::longestRomaji()) break;
     const std::string_view prefix = cuts.prefix(i);
     const std::string_view rest = cuts.rest(i);
     if (!text::isASCIILetterWord(prefix)) continue;

@@ -11,6 +11,7 @@
 #include "PommelboxCore/Typo/Jamo.h"
 #include "PommelboxCore/Typo/KoreanIMEBuffer.h"
 #include "PommelboxCore/Typo/KoreanLayout.h"
+#include "Support/HangulTyping.h"
 
 using namespace pommelbox;
 
@@ -101,5 +102,61 @@ TEST(CompositionProperty, ArbitraryTextNeverCrashes) {
     while (buffer.deleteLast()) {
     }
     EXPECT_TRUE(buffer.isEmpty());
+  }
+}
+
+// The clean composition is the full composition when that is clean and short
+// enough, and none otherwise, whether it maps the keys itself or is handed
+// them mapped.
+TEST(CompositionProperty, CleanCompositionAgreesWithTheFullOne) {
+  std::mt19937 rng(31);
+  using testing_support::LayoutKind;
+  for (const auto& [layout, kind] : {std::pair{DubeolsikLayout::shared(), LayoutKind::dubeolsik},
+                                     std::pair{Sebeolsik390Layout::shared(), LayoutKind::sebeolsik390},
+                                     std::pair{SebeolsikFinalLayout::shared(), LayoutKind::sebeolsikFinal}}) {
+    SCOPED_TRACE(std::string(layout->typeName()));
+    // Mostly keys of the layout, now and then a character that is none.
+    const std::string alphabet = keyAlphabet(*layout) + "\xC3\xA9,";
+    std::uniform_int_distribution<std::size_t> pick(0, alphabet.size() - 1);
+    std::uniform_int_distribution<int> length(0, 14);
+    int cleanOnes = 0;
+    std::uniform_int_distribution<int> syllable(0, 11171);
+    for (int round = 0; round < 20000; ++round) {
+      std::string keys;
+      if (round % 2) {
+        // The keys of a few real syllables, now and then with one more key.
+        for (int n = length(rng) % 5; n > 0; --n) {
+          keys += testing_support::typeHangul(platform::unicode::fromCodePoint(char32_t(0xAC00 + syllable(rng))), kind);
+        }
+        if (round % 3 == 0) keys.insert(keys.size() / 2, 1, alphabet[pick(rng) % (alphabet.size() - 3)]);
+      } else {
+        for (int n = length(rng); n > 0; --n) {
+          const char c = alphabet[pick(rng)];
+          if (static_cast<unsigned char>(c) >= 0x80) {
+            keys += "\xC3\xA9";
+          } else {
+            keys.push_back(c);
+          }
+        }
+      }
+      const auto full = HangulComposer::compose(keys, *layout);
+      std::vector<HangulKey> mapped;
+      for (const char c : keys) {
+        if (auto k = layout->key(std::string_view(&c, 1))) mapped.push_back(*k);
+      }
+      for (const std::size_t limit : {0u, 1u, 2u, 4u, 100u}) {
+        const bool expected = full && full->isClean() && full->units.size() <= limit;
+        const auto clean = HangulComposer::composeClean(keys, *layout, limit);
+        ASSERT_EQ(clean.has_value(), expected) << keys << " limit " << limit;
+        if (expected) {
+          ASSERT_EQ(*clean, *full) << keys;
+          cleanOnes += limit == 100u && !keys.empty();
+        }
+        if (full) {
+          ASSERT_EQ(HangulComposer::composeClean(mapped, limit), clean) << keys << " limit " << limit;
+        }
+      }
+    }
+    EXPECT_GT(cleanOnes, 3000);  // the clean answers were tried as well
   }
 }

@@ -125,3 +125,46 @@ TEST(HangulComposer, ForeignLettersFromAPlainKeyStayStrays) {
   const Result r2 = HangulComposer::compose(latin);
   EXPECT_EQ(r2.strayJamo().size(), 3u);
 }
+
+namespace {
+
+// A layout whose "a" is a plain letter and whose other keys carry roles.
+class MixedLayout final : public KoreanLayout {
+ public:
+  std::optional<HangulKey> key(std::string_view c) const override {
+    if (c == "a") return HangulKey::jamo(U'ㄱ');
+    if (c == "b") return HangulKey::jung(U'ㅏ');
+    if (c == "c") return HangulKey::jamo(U'ㅏ');
+    if (c == "k") return HangulKey::cho(U'ㄱ');
+    return std::nullopt;
+  }
+  bool capitalMeansEnglish() const override { return false; }
+  std::string_view inputSourceID() const override { return "mixed"; }
+  std::string_view typeName() const override { return "MixedLayout"; }
+};
+
+}  // namespace
+
+TEST(HangulComposer, OneRoleKeySendsTheWholeListToTheThreeSetAutomaton) {
+  const MixedLayout layout;
+  struct Case {
+    const char* keys;
+    std::u32string text;
+    std::u32string strays;
+  };
+  const Case cases[] = {
+      {"ac", U"가", U""},          // plain letters only: the two-set automaton
+      {"ab", U"ㄱㅏ", U"ㄱㅏ"},    // a plain letter among role keys is a stray
+      {"kba", U"가ㄱ", U"ㄱ"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    const auto r = HangulComposer::compose(c.keys, layout);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->text(), utf8(c.text));
+    const auto strays = r->strayJamo();
+    EXPECT_EQ(std::u32string(strays.begin(), strays.end()), c.strays);
+    const auto clean = HangulComposer::composeClean(c.keys, layout, 4);
+    EXPECT_EQ(clean.has_value(), c.strays.empty());
+  }
+}

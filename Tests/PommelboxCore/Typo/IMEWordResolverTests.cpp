@@ -123,11 +123,13 @@ TEST(IMEWordResolver, EnglishMode) {
 TEST(IMEWordResolver, EnglishModeWordKnownOnlyToTheSpellChecker) {
   // With a spell checker, a word it accepts that the word list lacks, whose
   // keys make clean Hangul, is taken as Hangul.
-  auto checker = std::make_shared<FixedChecker>(std::set<std::string>{"rkawk", "hello"});
+  auto checker = std::make_shared<FixedChecker>(std::set<std::string>{"rkawk", "hello", "rk"});
   const auto withChecker = std::make_shared<const EnglishModel>(std::vector<std::string>{"hello"},
                                                                 std::vector<std::string>{}, checker);
   const auto r = koreanOnly(withChecker, dubeolsik);
   EXPECT_EQ(r.resolve("rkawk", IMELanguage::english), D::hangul("감자"));
+  // Two letters are too few for the rule: the decider takes the known word as English.
+  EXPECT_EQ(r.resolve("rk", IMELanguage::english), D::english());
   EXPECT_EQ(r.resolve("hello", IMELanguage::english), D::english());  // a dictionary word
   // Without a checker a known word is a dictionary word: the rule never applies.
   const auto plain = std::make_shared<const EnglishModel>(std::vector<std::string>{"rkawk"},
@@ -175,6 +177,53 @@ TEST(IMEWordResolver, NoLayouts) {
   // Steps that need the layouts never apply; the decider decides alone.
   EXPECT_EQ(r.resolve("hello", IMELanguage::korean), D::compose());
   EXPECT_EQ(r.resolve("dkssud", IMELanguage::english), D::hangul("안녕"));
+}
+
+// A language that reads every word the same way.
+class FixedLanguage final : public TypingLanguage {
+ public:
+  FixedLanguage(std::string id, LanguageReading reading) : id_(std::move(id)), reading_(std::move(reading)) {}
+  std::string_view id() const override { return id_; }
+  bool canRead(std::string_view) const override { return true; }
+  LanguageReading read(std::string_view) const override { return reading_; }
+
+ private:
+  std::string id_;
+  LanguageReading reading_;
+};
+
+// How each reading of the decider becomes a decision in each mode. The model
+// knows no word and scores every word below the floor, so the reading stands.
+TEST(IMEWordResolver, ReadingsMapToDecisionsInBothModes) {
+  const auto model = std::make_shared<const EnglishModel>(std::vector<std::string>{}, std::vector<std::string>{},
+                                                          nullptr);
+  const auto text = [](const char* t) { return LanguageReading::converted(TypoAction::text(t)); };
+  const auto replay = LanguageReading::converted(TypoAction::replay("src"));
+  struct Case {
+    const char* language;
+    LanguageReading reading;
+    D inEnglish;
+    D inKorean;
+  };
+  const Case cases[] = {
+      {"ko", text("가"), D::hangul("가"), D::compose()},
+      {"ko", replay, D::replay("src", "qqqq"), D::compose()},
+      {"ja", replay, D::replay("src", "qqqq"), D::replay("src", "qqqq")},
+      {"ru", replay, D::replay("src", "qqqq"), D::replay("src", "qqqq")},
+      {"ja", text("かな"), D::text("かな", false), D::text("かな", false)},
+      {"ru", text("дом"), D::text("дом", true), D::text("дом", true)},
+      // Languages are compared as exact texts.
+      {"KO", text("가"), D::text("가", true), D::text("가", true)},
+      {"jap", text("かな"), D::text("かな", true), D::text("かな", true)},
+      {"ko", LanguageReading::notThisLanguage(), D::english(), D::compose()},  // english
+      {"ko", LanguageReading::notCovered(), D::english(), D::compose()},       // undecided
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.language);
+    const auto r = resolver(model, {}, {std::make_shared<FixedLanguage>(c.language, c.reading)});
+    EXPECT_EQ(r.resolve("qqqq", IMELanguage::english), c.inEnglish);
+    EXPECT_EQ(r.resolve("qqqq", IMELanguage::korean), c.inKorean);
+  }
 }
 
 TEST(IMEWordResolver, NextLanguage) {

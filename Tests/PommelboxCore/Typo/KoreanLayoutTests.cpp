@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "PommelboxCore/Typo/EnabledSourceListing.h"
 #include "PommelboxCore/Typo/HangulComposer.h"
 #include "PommelboxCore/Typo/KoreanLayout.h"
@@ -64,26 +66,133 @@ TEST(KoreanLayout, SebeolsikFinalKeys) {
   EXPECT_EQ(s.inputSourceID(), "com.apple.inputmethod.Korean.3SetKorean");
 }
 
-TEST(KoreanLayout, TableSizesAndNoCharacterInBothTables) {
-  struct Expect {
+namespace {
+
+struct KeyRow {
+  const char* key;
+  HangulKey meaning;
+};
+struct LiteralRow {
+  const char* key;
+  const char* literal;
+};
+
+// Every key of every layout, as the layouts are designed (lower case, then
+// the shifted keys; punctuation as typed).
+const KeyRow dubeolsikKeys[] = {
+    {"q", K::jamo(U'ㅂ')}, {"w", K::jamo(U'ㅈ')}, {"e", K::jamo(U'ㄷ')}, {"r", K::jamo(U'ㄱ')},
+    {"t", K::jamo(U'ㅅ')}, {"y", K::jamo(U'ㅛ')}, {"u", K::jamo(U'ㅕ')}, {"i", K::jamo(U'ㅑ')},
+    {"o", K::jamo(U'ㅐ')}, {"p", K::jamo(U'ㅔ')}, {"a", K::jamo(U'ㅁ')}, {"s", K::jamo(U'ㄴ')},
+    {"d", K::jamo(U'ㅇ')}, {"f", K::jamo(U'ㄹ')}, {"g", K::jamo(U'ㅎ')}, {"h", K::jamo(U'ㅗ')},
+    {"j", K::jamo(U'ㅓ')}, {"k", K::jamo(U'ㅏ')}, {"l", K::jamo(U'ㅣ')}, {"z", K::jamo(U'ㅋ')},
+    {"x", K::jamo(U'ㅌ')}, {"c", K::jamo(U'ㅊ')}, {"v", K::jamo(U'ㅍ')}, {"b", K::jamo(U'ㅠ')},
+    {"n", K::jamo(U'ㅜ')}, {"m", K::jamo(U'ㅡ')}, {"Q", K::jamo(U'ㅃ')}, {"W", K::jamo(U'ㅉ')},
+    {"E", K::jamo(U'ㄸ')}, {"R", K::jamo(U'ㄲ')}, {"T", K::jamo(U'ㅆ')}, {"O", K::jamo(U'ㅒ')},
+    {"P", K::jamo(U'ㅖ')},
+};
+const KeyRow sebeolsik390Keys[] = {
+    {"k", K::cho(U'ㄱ')}, {"h", K::cho(U'ㄴ')}, {"u", K::cho(U'ㄷ')}, {"y", K::cho(U'ㄹ')}, {"i", K::cho(U'ㅁ')},
+    {";", K::cho(U'ㅂ')}, {"n", K::cho(U'ㅅ')}, {"j", K::cho(U'ㅇ')}, {"l", K::cho(U'ㅈ')}, {"o", K::cho(U'ㅊ')},
+    {"0", K::cho(U'ㅋ')}, {"'", K::cho(U'ㅌ')}, {"p", K::cho(U'ㅍ')}, {"m", K::cho(U'ㅎ')}, {"f", K::jung(U'ㅏ')},
+    {"r", K::jung(U'ㅐ')}, {"6", K::jung(U'ㅑ')}, {"R", K::jung(U'ㅒ')}, {"t", K::jung(U'ㅓ')},
+    {"c", K::jung(U'ㅔ')}, {"e", K::jung(U'ㅕ')}, {"7", K::jung(U'ㅖ')}, {"v", K::jung(U'ㅗ')},
+    {"/", K::jung(U'ㅗ')}, {"4", K::jung(U'ㅛ')}, {"b", K::jung(U'ㅜ')}, {"9", K::jung(U'ㅜ')},
+    {"5", K::jung(U'ㅠ')}, {"g", K::jung(U'ㅡ')}, {"8", K::jung(U'ㅢ')}, {"d", K::jung(U'ㅣ')},
+    {"x", K::jong(U'ㄱ')}, {"F", K::jong(U'ㄲ')}, {"s", K::jong(U'ㄴ')}, {"S", K::jong(U'ㄶ')},
+    {"A", K::jong(U'ㄷ')}, {"w", K::jong(U'ㄹ')}, {"D", K::jong(U'ㄺ')}, {"C", K::jong(U'ㄻ')},
+    {"V", K::jong(U'ㅀ')}, {"z", K::jong(U'ㅁ')}, {"3", K::jong(U'ㅂ')}, {"X", K::jong(U'ㅄ')},
+    {"q", K::jong(U'ㅅ')}, {"2", K::jong(U'ㅆ')}, {"a", K::jong(U'ㅇ')}, {"!", K::jong(U'ㅈ')},
+    {"Z", K::jong(U'ㅊ')}, {"E", K::jong(U'ㅋ')}, {"W", K::jong(U'ㅌ')}, {"Q", K::jong(U'ㅍ')},
+    {"1", K::jong(U'ㅎ')},
+};
+const KeyRow sebeolsikFinalKeys[] = {
+    {"k", K::cho(U'ㄱ')}, {"h", K::cho(U'ㄴ')}, {"u", K::cho(U'ㄷ')}, {"y", K::cho(U'ㄹ')}, {"i", K::cho(U'ㅁ')},
+    {";", K::cho(U'ㅂ')}, {"n", K::cho(U'ㅅ')}, {"j", K::cho(U'ㅇ')}, {"l", K::cho(U'ㅈ')}, {"o", K::cho(U'ㅊ')},
+    {"0", K::cho(U'ㅋ')}, {"'", K::cho(U'ㅌ')}, {"p", K::cho(U'ㅍ')}, {"m", K::cho(U'ㅎ')}, {"f", K::jung(U'ㅏ')},
+    {"r", K::jung(U'ㅐ')}, {"6", K::jung(U'ㅑ')}, {"G", K::jung(U'ㅒ')}, {"t", K::jung(U'ㅓ')},
+    {"c", K::jung(U'ㅔ')}, {"e", K::jung(U'ㅕ')}, {"7", K::jung(U'ㅖ')}, {"v", K::jung(U'ㅗ')},
+    {"/", K::jung(U'ㅗ')}, {"4", K::jung(U'ㅛ')}, {"b", K::jung(U'ㅜ')}, {"9", K::jung(U'ㅜ')},
+    {"5", K::jung(U'ㅠ')}, {"g", K::jung(U'ㅡ')}, {"8", K::jung(U'ㅢ')}, {"d", K::jung(U'ㅣ')},
+    {"x", K::jong(U'ㄱ')}, {"!", K::jong(U'ㄲ')}, {"V", K::jong(U'ㄳ')}, {"s", K::jong(U'ㄴ')},
+    {"E", K::jong(U'ㄵ')}, {"S", K::jong(U'ㄶ')}, {"A", K::jong(U'ㄷ')}, {"w", K::jong(U'ㄹ')},
+    {"@", K::jong(U'ㄺ')}, {"F", K::jong(U'ㄻ')}, {"D", K::jong(U'ㄼ')}, {"T", K::jong(U'ㄽ')},
+    {"%", K::jong(U'ㄾ')}, {"$", K::jong(U'ㄿ')}, {"R", K::jong(U'ㅀ')}, {"z", K::jong(U'ㅁ')},
+    {"3", K::jong(U'ㅂ')}, {"X", K::jong(U'ㅄ')}, {"q", K::jong(U'ㅅ')}, {"2", K::jong(U'ㅆ')},
+    {"a", K::jong(U'ㅇ')}, {"#", K::jong(U'ㅈ')}, {"Z", K::jong(U'ㅊ')}, {"C", K::jong(U'ㅋ')},
+    {"W", K::jong(U'ㅌ')}, {"Q", K::jong(U'ㅍ')}, {"1", K::jong(U'ㅎ')},
+};
+const LiteralRow sebeolsik390Literals[] = {
+    {"H", "'"}, {"J", "4"}, {"G", "/"}, {"K", "5"}, {"B", "!"}, {"N", "0"}, {"Y", "<"}, {"M", "1"}, {"T", ";"},
+    {"<", "2"}, {"P", ">"}, {">", "3"}, {"O", "9"}, {"`", "\u20A9"}, {"U", "7"}, {"I", "8"}, {"L", "6"},
+};
+const LiteralRow sebeolsikFinalLiterals[] = {
+    {"H", "0"}, {"^", "="}, {"B", "?"}, {"(", "'"}, {"Y", "5"}, {"&", "\u201C"}, {"O", "8"}, {"_", ";"},
+    {"U", "6"}, {"*", "\u201D"}, {"I", "7"}, {")", "~"}, {"P", "9"}, {"}", "/"}, {"L", "3"}, {"{", "%"},
+    {"J", "1"}, {":", "4"}, {"K", "2"}, {"|", "\uFFE6"}, {"N", "-"}, {"<", ","}, {"M", "\""}, {"?", "!"},
+    {"=", ">"}, {">", "."}, {"-", ")"}, {"~", "\u203B"}, {"]", "<"}, {"\"", "\u00B7"}, {"[", "("}, {"\\", ":"},
+    {"`", "*"},
+};
+
+template <std::size_t N>
+std::optional<HangulKey> lookup(const KeyRow (&rows)[N], const std::string& c) {
+  for (const KeyRow& r : rows) {
+    if (c == r.key) return r.meaning;
+  }
+  return std::nullopt;
+}
+
+template <std::size_t N>
+std::optional<std::string> lookup(const LiteralRow (&rows)[N], const std::string& c) {
+  for (const LiteralRow& r : rows) {
+    if (c == r.key) return std::string(r.literal);
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+// Every one-byte character, and a few others, against the full tables: a
+// wrong, missing or extra key anywhere fails here.
+TEST(KoreanLayout, EveryKeyAndLiteralOfEveryLayout) {
+  static_assert(std::size(dubeolsikKeys) == 33);
+  static_assert(std::size(sebeolsik390Keys) == 52 && std::size(sebeolsik390Literals) == 17);
+  static_assert(std::size(sebeolsikFinalKeys) == 58 && std::size(sebeolsikFinalLiterals) == 33);
+  std::vector<std::string> characters;
+  for (int c = 0; c < 128; ++c) characters.emplace_back(1, static_cast<char>(c));
+  for (const char* other : {"", "qq", "\r\n", "é", "ㄱ", "한", "\u20A9", "Ｑ"}) characters.emplace_back(other);
+
+  struct Layout {
     KoreanLayoutRef layout;
-    int keys;
-    int literals;
+    std::function<std::optional<HangulKey>(const std::string&)> key;
+    std::function<std::optional<std::string>(const std::string&)> literal;
   };
-  for (const Expect& e : {Expect{DubeolsikLayout::shared(), 52, 0}, Expect{Sebeolsik390Layout::shared(), 52, 17},
-                          Expect{SebeolsikFinalLayout::shared(), 58, 33}}) {
-    SCOPED_TRACE(std::string(e.layout->typeName()));
-    int keys = 0, literals = 0;
-    for (int c = 0; c < 128; ++c) {
-      const std::string ch(1, static_cast<char>(c));
-      const bool key = e.layout->key(ch).has_value();
-      const bool literal = e.layout->literal(ch).has_value();
-      EXPECT_FALSE(key && literal) << ch;
-      keys += key;
-      literals += literal;
+  const Layout layouts[] = {
+      {DubeolsikLayout::shared(),
+       [](const std::string& c) {
+         // Capitals without a shifted jamo type the jamo of their lower-case key.
+         if (auto k = lookup(dubeolsikKeys, c)) return k;
+         if (c.size() == 1 && c[0] >= 'A' && c[0] <= 'Z') {
+           return lookup(dubeolsikKeys, std::string(1, static_cast<char>(c[0] - 'A' + 'a')));
+         }
+         return std::optional<HangulKey>{};
+       },
+       [](const std::string&) { return std::optional<std::string>{}; }},
+      {Sebeolsik390Layout::shared(), [](const std::string& c) { return lookup(sebeolsik390Keys, c); },
+       [](const std::string& c) { return lookup(sebeolsik390Literals, c); }},
+      {SebeolsikFinalLayout::shared(), [](const std::string& c) { return lookup(sebeolsikFinalKeys, c); },
+       [](const std::string& c) { return lookup(sebeolsikFinalLiterals, c); }},
+  };
+  for (const Layout& l : layouts) {
+    SCOPED_TRACE(std::string(l.layout->typeName()));
+    int keys = 0;
+    for (const std::string& c : characters) {
+      EXPECT_EQ(l.layout->key(c), l.key(c)) << "key " << c;
+      EXPECT_EQ(l.layout->literal(c), l.literal(c)) << "literal " << c;
+      EXPECT_FALSE(l.layout->key(c) && l.layout->literal(c)) << c;
+      keys += l.layout->key(c).has_value();
     }
-    EXPECT_EQ(keys, e.keys);  // Dubeolsik: 26 letters, both cases
-    EXPECT_EQ(literals, e.literals);
+    // The layouts' own counts: 26 letters in both cases on Dubeolsik.
+    EXPECT_EQ(keys, l.layout->typeName() == "SebeolsikFinalLayout" ? 58 : 52);
   }
 }
 

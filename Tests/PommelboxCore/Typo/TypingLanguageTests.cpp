@@ -45,6 +45,15 @@ TEST(KoreanLanguage, FirstCleanLayoutWins) {
   // Capitals mean nothing on three-set layouts: "Dkssud" is tried on 390 too.
   EXPECT_EQ(korean.read("Dkssud"), LanguageReading::notThisLanguage());
   EXPECT_EQ(KoreanLanguage({}).read("dkssud"), LanguageReading::notCovered());
+  // A capital that Dubeolsik would take for English is a plain key on 390.
+  EXPECT_TRUE(KoreanLanguage::hasEnglishOnlyCapital("mfS"));
+  e = korean.evaluate("mfS");
+  EXPECT_EQ(e.reading, text("핞"));
+  EXPECT_EQ((*e.layout)->typeName(), "Sebeolsik390Layout");
+  // Keys that no layout maps leave the language unseen; keys that one maps
+  // but none composes cleanly are no Korean.
+  EXPECT_EQ(korean.read("@"), LanguageReading::notCovered());
+  EXPECT_EQ(korean.read("1;"), LanguageReading::notThisLanguage());
 }
 
 TEST(KoreanLanguage, CanRead) {

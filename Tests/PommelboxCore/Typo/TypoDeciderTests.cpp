@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <random>
 
 #include "PommelboxCore/Typo/HangulComposer.h"
 #include "PommelboxCore/Typo/JapaneseLanguage.h"
@@ -8,6 +10,8 @@
 #include "PommelboxCore/Typo/KoreanLayoutCatalog.h"
 #include "PommelboxCore/Typo/MappedLanguage.h"
 #include "PommelboxCore/Typo/TypoDecider.h"
+#include "Platform/Foundation/Unicode.h"
+#include "Support/HangulTyping.h"
 #include "WordModelFixture.h"
 
 using namespace pommelbox;
@@ -194,4 +198,97 @@ TEST(KoreanParticles, List) {
   EXPECT_EQ(KoreanParticles::list().size(), 77u);
   for (const char* p : {"은", "에서는", "해주세요", "으로의"}) EXPECT_TRUE(KoreanParticles::isParticle(p)) << p;
   for (const char* p : {"은요", "", "ㄴ"}) EXPECT_FALSE(KoreanParticles::isParticle(p)) << p;
+}
+
+namespace {
+
+// The mixed-word splits exactly as designed, one rest at a time, from the
+// public checks: the decider's own splits skip work but must agree with them.
+bool referenceLooksEnglish(const EnglishModel& english, float floor, const std::string& word,
+                           const KoreanLayout& layout) {
+  if (!TypoDecider::hasNaturalCase(word)) return false;
+  const std::size_t length = platform::unicode::graphemeCount(word);
+  if (english.isWord(word)) return length > 2 || english.isTechTerm(word);
+  if (length < 4) return false;
+  const auto score = english.score(word);
+  if (!score || *score < floor) return false;
+  const auto composed = HangulComposer::compose(word, layout);
+  return !composed || !composed->isClean();
+}
+
+bool isASCIILetters(const std::string& s) {
+  return std::all_of(s.begin(), s.end(), [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); });
+}
+
+std::optional<TypoDecider::Split> referenceKoreanSplit(const TypoDecider& d, const std::string& word,
+                                                       const KoreanLayout& layout) {
+  const auto chars = platform::unicode::graphemes(word);
+  if (chars.size() < 3) return std::nullopt;
+  for (std::size_t i = chars.size() - 1; i >= 2; --i) {
+    std::string prefix, rest;
+    for (std::size_t k = 0; k < chars.size(); ++k) (k < i ? prefix : rest) += chars[k];
+    if (!isASCIILetters(prefix) || !referenceLooksEnglish(*d.english(), d.englishScoreFloor(), prefix, layout)) {
+      continue;
+    }
+    const auto composed = HangulComposer::compose(rest, layout);
+    if (!composed || !composed->isClean() || !KoreanParticles::isParticle(composed->text())) continue;
+    return TypoDecider::Split{prefix, composed->text()};
+  }
+  return std::nullopt;
+}
+
+std::optional<TypoDecider::Split> referenceJapaneseSplit(const TypoDecider& d, const std::string& word) {
+  const auto chars = platform::unicode::graphemes(word);
+  if (chars.size() < 4) return std::nullopt;
+  for (std::size_t i = chars.size() - 1; i >= 2; --i) {
+    std::string prefix, rest;
+    for (std::size_t k = 0; k < chars.size(); ++k) (k < i ? prefix : rest) += chars[k];
+    if (!isASCIILetters(prefix) || !d.english()->isWord(prefix)) continue;
+    if (i == 2 && !d.english()->isTechTerm(prefix)) continue;
+    if (!std::all_of(rest.begin(), rest.end(), [](char c) { return c >= 'a' && c <= 'z'; })) continue;
+    if (auto kana = JapaneseParticles::kana(rest)) return TypoDecider::Split{prefix, *kana};
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+TEST(TypoDecider, SplitsAgreeWithTheDesignOnRandomWords) {
+  REQUIRE_WORD_LIST();
+  using testing_support::LayoutKind;
+  const std::pair<KoreanLayoutRef, LayoutKind> layouts[] = {
+      {DubeolsikLayout::shared(), LayoutKind::dubeolsik},
+      {Sebeolsik390Layout::shared(), LayoutKind::sebeolsik390},
+      {SebeolsikFinalLayout::shared(), LayoutKind::sebeolsikFinal}};
+  const std::vector<std::string> particles(KoreanParticles::list().begin(), KoreanParticles::list().end());
+  const char* prefixes[] = {"api", "App", "GITHUB", "ai", "os", "keyboard", "hello", "aid", "hEllo", "zzxq",
+                            "ancent", "rkawk", "book", "ab", "x", "", "caf\xC3\xA9", "a1", "I"};
+  const char* endings[] = {"wo", "desu", "ka", "mashita", "Wo", "rk", "dms", "1", ";", "\r\n", "\xC3\xA9", "ghbdtn"};
+  std::mt19937 rng(77);
+  std::uniform_int_distribution<int> letter('a', 'z');
+  auto pick = [&](std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n - 1)(rng); };
+  int splits = 0;
+  for (const auto& m : bothModels) {
+    SCOPED_TRACE(m.name);
+    const TypoDecider decider(m.model(), allLanguages(), floorValue);
+    for (int round = 0; round < 1500; ++round) {
+      const auto& [layout, kind] = layouts[pick(3)];
+      std::string word = prefixes[pick(std::size(prefixes))];
+      for (int n = static_cast<int>(pick(4)); n > 0; --n) word.push_back(static_cast<char>(letter(rng)));
+      switch (pick(4)) {
+        case 0: word += testing_support::typeHangul(particles[pick(particles.size())], kind); break;
+        case 1: word += endings[pick(std::size(endings))]; break;
+        case 2:
+          for (int n = static_cast<int>(pick(30)); n > 0; --n) word.push_back(static_cast<char>(letter(rng)));
+          break;
+        default: word += testing_support::typeHangul(particles[pick(particles.size())], kind) + endings[pick(5)];
+      }
+      SCOPED_TRACE(word);
+      const auto korean = decider.splitEnglishAndKorean(word, *layout);
+      ASSERT_EQ(korean, referenceKoreanSplit(decider, word, *layout)) << layout->typeName();
+      ASSERT_EQ(decider.splitEnglishAndJapanese(word), referenceJapaneseSplit(decider, word));
+      splits += korean.has_value();
+    }
+  }
+  EXPECT_GT(splits, 100);  // the successful splits were tried as well
 }
