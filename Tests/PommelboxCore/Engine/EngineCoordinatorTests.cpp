@@ -214,6 +214,34 @@ TEST_F(Coordinator, StartStopDeliverTheirEventsInOrder) {
                                                {EngineEvent::ShortcutStatusChanged{ShortcutStatus::running}}}));
 }
 
+TEST_F(Coordinator, StateAndShortcutStatusAreAnnouncedOnlyWhenTheyReallyChange) {
+  using E = EngineEvent;
+  configure({shortcutRule("k", {40, {MK::leftCommand}})});
+  source->fails = true;
+  events.clear();
+  engine->start();
+  engine->start();
+  EXPECT_EQ(events, (std::vector<E>{{E::StateChanged{EngineState::degraded(DegradedReason::permissionMissing)}}}));
+
+  source->fails = false;
+  shortcuts->fails = true;
+  events.clear();
+  engine->start();
+  engine->retryShortcutIfNeeded();
+  engine->retryShortcutIfNeeded();
+  EXPECT_EQ(events, (std::vector<E>{{E::StateChanged{EngineState::running()}},
+                                    {E::ShortcutStatusChanged{ShortcutStatus::unavailable}}}));
+
+  events.clear();
+  engine->stop();
+  engine->stop();
+  source->onDisabled(false);  // a stopped engine ignores its tap being disabled
+  EXPECT_EQ(events, (std::vector<E>{{E::Reset{ResetReason::stopped}},
+                                    {E::StateChanged{EngineState::stopped()}},
+                                    {E::ShortcutStatusChanged{ShortcutStatus::notNeeded}},
+                                    {E::Reset{ResetReason::stopped}}}));
+}
+
 TEST_F(Coordinator, ATapThatThrowsAnythingIsAStateNotAnEscapingException) {
   configure({shortcutRule("k", {40, {MK::leftCommand}})});
   source->failsWithPlainValue = true;
