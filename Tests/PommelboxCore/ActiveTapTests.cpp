@@ -49,8 +49,12 @@ TEST_F(ActiveTapTest, ActiveTapSwallowsWhatItsCallbackClaimsAndStripsTheRest) {
 
 TEST_F(ActiveTapTest, ActiveTapLogsARepeatedFailureOnce) {
   std::vector<std::string> lines;
+  std::vector<platform::LogLevel> levels;
   auto previous = platform::setLogSink([&](const platform::LogRecord& r) {
-    if (r.category == "ActiveTap") lines.push_back(r.message);
+    if (r.subsystem == "net.pommelfield.pommelbox" && r.category == "ActiveTap") {
+      lines.push_back(r.message);
+      levels.push_back(r.level);
+    }
   });
   ActiveTap tap(system, accessibility);
   accessibility->control().revoke();
@@ -66,7 +70,13 @@ TEST_F(ActiveTapTest, ActiveTapLogsARepeatedFailureOnce) {
   system->control().setListenEventAccess(false);
   EXPECT_THROW(tap.start(), ActiveTap::Failure);
   system->control().setListenEventAccess(true);
+  system->control().setRunLoopSourceRefused(true);
+  EXPECT_THROW(tap.start(), ActiveTap::Failure);
+  EXPECT_TRUE(system->control().taps().empty());  // the port was invalidated
+  system->control().setRunLoopSourceRefused(false);
   tap.start();
+  tap.start();
+  EXPECT_EQ(system->control().taps().size(), 1u);
   EXPECT_FALSE(tap.lastFailureReason());
   tap.stop();
   accessibility->control().revoke();
@@ -75,9 +85,12 @@ TEST_F(ActiveTapTest, ActiveTapLogsARepeatedFailureOnce) {
   EXPECT_EQ(lines, (std::vector<std::string>{
                        "ActiveTap start failed: accessibility not trusted (AXIsProcessTrusted=false)",
                        "ActiveTap start failed: CGEvent.tapCreate returned nil (inputMonitoring=false)",
+                       "ActiveTap start failed: could not create run loop source",
                        "ActiveTap started after a failure",
                        "ActiveTap start failed: accessibility not trusted (AXIsProcessTrusted=false)",
                    }));
+  using L = platform::LogLevel;
+  EXPECT_EQ(levels, (std::vector{L::error, L::error, L::error, L::info, L::error}));
 }
 
 }  // namespace

@@ -6,14 +6,16 @@ namespace {
 TEST_F(Sources, WorkaroundModesFromTheDefaults) {
   struct Case {
     std::optional<PlistValue> value;
-    int selects;  // select requests for one switch from abc to ko
+    int selects;     // select requests for one switch from abc to ko
+    double elapsed;  // the re-select mode's pause after the switch
   };
   const Case cases[] = {
-      {PlistValue(0), 1},         // plain
-      {PlistValue(2), 2},         // via ru, then ko
-      {std::nullopt, 2},          // default: re-select
-      {PlistValue(1), 2},
-      {PlistValue("0"), 2},       // a text does not count
+      {PlistValue(0), 1, 0},          // plain
+      {PlistValue(2), 2, 0},          // via ru, then ko
+      {std::nullopt, 2, 0.06},        // default: re-select
+      {PlistValue(1), 2, 0.06},
+      {PlistValue("0"), 2, 0.06},     // a text does not count
+      {PlistValue(true), 2, 0.06},    // nor does a boolean
   };
   for (const auto& c : cases) {
     registry->control().userSelect("abc");
@@ -23,7 +25,9 @@ TEST_F(Sources, WorkaroundModesFromTheDefaults) {
       defaults->remove(LiveInputSourceService::switchWorkaroundKey);
     }
     const int before = registry->control().selectRequests();
+    const double started = clock.now();
     const auto outcome = service.switchTo("ko");
+    EXPECT_NEAR(clock.now() - started, c.elapsed, 1e-9);
     EXPECT_TRUE(outcome.verified);
     EXPECT_EQ(registry->control().selectRequests() - before, c.selects);
     // Sources switch at once here, and the re-select pause is not counted.
@@ -34,10 +38,20 @@ TEST_F(Sources, WorkaroundModesFromTheDefaults) {
 
 TEST_F(Sources, IntermediateSkipsTheTargetTheCurrentAndTheUnselectable) {
   defaults->set(LiveInputSourceService::switchWorkaroundKey, 2);
-  // Only the current source and the target: no intermediate, a plain switch.
+  // abc is current and listed first: the hop goes through ru, whose slow
+  // arrival is part of the latency.
+  registry->control().setSwitchLatency("ru", 0.020);
+  const auto outcome = service.switchTo("ko");
+  EXPECT_TRUE(outcome.verified);
+  EXPECT_NEAR(outcome.latencyMs, 20.0, 1e-6);
+
+  // Only the current source, the target and one that cannot be selected: no
+  // intermediate, a plain switch.
+  registry->control().userSelect("abc");
   registry->control().setEnabled("ru", false);
+  registry->control().installKeyboard("palette", "Palette", "TISTypeCharacterPalette", {}, false);
   const int before = registry->control().selectRequests();
-  service.switchTo("ko");
+  EXPECT_TRUE(service.switchTo("ko").verified);
   EXPECT_EQ(registry->control().selectRequests() - before, 1);
 }
 

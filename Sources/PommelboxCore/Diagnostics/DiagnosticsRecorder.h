@@ -45,7 +45,7 @@ class DiagnosticsRecorder {
  public:
   static constexpr std::size_t capacity = 200;
 
-  DiagnosticsRecorder() { entries_.reserve(capacity + 1); }
+  DiagnosticsRecorder() { entries_.reserve(capacity); }
   DiagnosticsRecorder(const DiagnosticsRecorder&) = delete;
   DiagnosticsRecorder& operator=(const DiagnosticsRecorder&) = delete;
 
@@ -57,7 +57,8 @@ class DiagnosticsRecorder {
   // Appends while recording, dropping the oldest beyond the capacity.
   void record(DiagnosticKind kind, double time);
 
-  const std::vector<DiagnosticEntry>& entries() const { return entries_; }
+  // Oldest first. The list is valid, and in order, until the next change.
+  const std::vector<DiagnosticEntry>& entries() const;
   bool isRecording() const { return isRecording_; }
 
   std::function<void()> onChange;
@@ -67,7 +68,12 @@ class DiagnosticsRecorder {
     if (onChange) onChange();
   }
 
-  std::vector<DiagnosticEntry> entries_;  // oldest first
+  // Once full the log is a ring: a new entry takes the place of the oldest,
+  // at `oldest_`, and entries() puts the list back in order when it is read.
+  // Recording thus costs the same however long the pane stays open, and
+  // nothing is shifted per event.
+  mutable std::vector<DiagnosticEntry> entries_;
+  mutable std::size_t oldest_ = 0;
   bool isRecording_ = false;
 };
 

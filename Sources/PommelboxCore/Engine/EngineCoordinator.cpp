@@ -126,7 +126,9 @@ void EngineCoordinator::start() {
   try {
     source_->start();
     setState(EngineState::running());
-  } catch (const std::exception&) {
+  } catch (...) {
+    // Whatever a tap throws means it could not be made; the app's permission
+    // retry calls start() again.
     setState(EngineState::degraded(DegradedReason::permissionMissing));
   }
   syncShortcutSource();
@@ -148,7 +150,7 @@ void EngineCoordinator::syncShortcutSource() {
     try {
       shortcutSource_->start();
       setShortcutStatus(ShortcutStatus::running);
-    } catch (const std::exception&) {
+    } catch (...) {
       setShortcutStatus(ShortcutStatus::unavailable);
     }
     return;

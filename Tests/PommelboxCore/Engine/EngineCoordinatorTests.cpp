@@ -23,9 +23,11 @@ constexpr const char* y = "y";
 struct FakeSource final : EventSource {
   bool running = false;
   bool fails = false;
+  bool failsWithPlainValue = false;  // a tap of someone else's may throw anything
   int starts = 0;
   void start() override {
     if (fails) throw std::runtime_error("no tap");
+    if (failsWithPlainValue) throw 42;
     if (!running) ++starts;
     running = true;
   }
@@ -35,10 +37,12 @@ struct FakeSource final : EventSource {
 struct FakeShortcutSource final : ShortcutSource, ModifierStripping {
   bool running = false;
   bool fails = false;
+  bool failsWithPlainValue = false;
   ModifierSet stripped;
   int strippedWrites = 0;
   void start() override {
     if (fails) throw std::runtime_error("no tap");
+    if (failsWithPlainValue) throw 42;
     running = true;
   }
   void stop() override { running = false; }
@@ -204,6 +208,50 @@ TEST_F(Coordinator, StartStopDeliverTheirEventsInOrder) {
                                                {EngineEvent::ShortcutStatusChanged{ShortcutStatus::notNeeded}}}));
   EXPECT_FALSE(source->running);
   EXPECT_FALSE(shortcuts->running);
+  events.clear();
+  engine->start();
+  EXPECT_EQ(events, (std::vector<EngineEvent>{{EngineEvent::StateChanged{EngineState::running()}},
+                                               {EngineEvent::ShortcutStatusChanged{ShortcutStatus::running}}}));
+}
+
+TEST_F(Coordinator, StateAndShortcutStatusAreAnnouncedOnlyWhenTheyReallyChange) {
+  using E = EngineEvent;
+  configure({shortcutRule("k", {40, {MK::leftCommand}})});
+  source->fails = true;
+  events.clear();
+  engine->start();
+  engine->start();
+  EXPECT_EQ(events, (std::vector<E>{{E::StateChanged{EngineState::degraded(DegradedReason::permissionMissing)}}}));
+
+  source->fails = false;
+  shortcuts->fails = true;
+  events.clear();
+  engine->start();
+  engine->retryShortcutIfNeeded();
+  engine->retryShortcutIfNeeded();
+  EXPECT_EQ(events, (std::vector<E>{{E::StateChanged{EngineState::running()}},
+                                    {E::ShortcutStatusChanged{ShortcutStatus::unavailable}}}));
+
+  events.clear();
+  engine->stop();
+  engine->stop();
+  source->onDisabled(false);  // a stopped engine ignores its tap being disabled
+  EXPECT_EQ(events, (std::vector<E>{{E::Reset{ResetReason::stopped}},
+                                    {E::StateChanged{EngineState::stopped()}},
+                                    {E::ShortcutStatusChanged{ShortcutStatus::notNeeded}},
+                                    {E::Reset{ResetReason::stopped}}}));
+}
+
+TEST_F(Coordinator, ATapThatThrowsAnythingIsAStateNotAnEscapingException) {
+  configure({shortcutRule("k", {40, {MK::leftCommand}})});
+  source->failsWithPlainValue = true;
+  EXPECT_NO_THROW(engine->start());
+  EXPECT_EQ(engine->state(), EngineState::degraded(DegradedReason::permissionMissing));
+  source->failsWithPlainValue = false;
+  shortcuts->failsWithPlainValue = true;
+  EXPECT_NO_THROW(engine->start());
+  EXPECT_EQ(engine->state(), EngineState::running());
+  EXPECT_EQ(engine->shortcutStatus(), ShortcutStatus::unavailable);
 }
 
 TEST_F(Coordinator, ApplyStartsAndStopsTheActiveTapAsTheRulesNeedIt) {
@@ -436,6 +484,47 @@ TEST_F(Coordinator, TheInputMethodActsFirstAndFallsThroughWhenItCannot) {
   EXPECT_EQ(eventsOf<EngineEvent::Switched>().back().to, x);
 }
 
+TEST_F(Coordinator, TheInputMethodBeingCurrentNeverLeadsToSelectingIt) {
+  // Its language toggle fails: the rule toggles between its own sources, and
+  // the select-if-preferred callback is not asked at all.
+  configure({tapRule("r", MK::rightCommand)});
+  engine->start();
+  const std::string ime(PommelIMEBridge::inputSourceID);
+  service->current = ime;
+  int selectCalls = 0;
+  engine->setIMELanguageToggle([] { return false; });
+  engine->setIMESelect([&] {
+    ++selectCalls;
+    return true;
+  });
+  tap(MK::rightCommand);
+  runScheduled();
+  EXPECT_EQ(eventsOf<EngineEvent::Switched>().at(0), (EngineEvent::Switched{"r", ime, x, true, 12.5}));
+  EXPECT_EQ(service->requests, std::vector<std::string>{x});
+  EXPECT_EQ(selectCalls, 0);
+}
+
+TEST_F(Coordinator, GuestPrimaryRuleIsTheEnabledRuleWithTheIdElseTheFirstEnabledOne) {
+  Rule off = shortcutRule("off", {41, {MK::leftCommand}});
+  off.enabled = false;
+  configure({off, shortcutRule("a", {49, {MK::leftControl}}), shortcutRule("b", {40, {MK::leftCommand}})});
+  engine->start();
+  engine->setFrontmostRemoteKind(RemoteApps::Kind::guestOS);
+  struct Case {
+    std::optional<std::string> id;
+    std::uint16_t swallowed;  // only the guest primary rule's shortcut
+  };
+  const Case cases[] = {{std::nullopt, 49}, {"b", 40}, {"missing", 49}, {"off", 49}};
+  for (const auto& c : cases) {
+    engine->setGuestPrimaryRuleId(c.id);
+    for (const std::uint16_t code : {std::uint16_t{49}, std::uint16_t{40}, std::uint16_t{41}}) {
+      const ModifierSet held = code == 49 ? ModifierSet{MK::leftControl} : ModifierSet{MK::leftCommand};
+      EXPECT_EQ(key(ShortcutInput::Kind::keyDown, code, held), code == c.swallowed) << c.id.value_or("none") << code;
+      key(ShortcutInput::Kind::keyUp, code, held);
+    }
+  }
+}
+
 TEST_F(Coordinator, RemoteAppsWithholdRulesOrGetTheGuestKey) {
   configure({tapRule("first", MK::rightCommand), tapRule("second", MK::leftOption)});
   engine->start();
@@ -480,9 +569,12 @@ TEST_F(Coordinator, ARuleDrainedAfterStopDeliversNothing) {
 TEST_F(Coordinator, SecureInputAtPressOrReleaseSuppressesTheTap) {
   configure({tapRule("r", MK::rightCommand)});
   engine->start();
+  auto recorder = std::make_shared<DiagnosticsRecorder>();
+  engine->setDiagnostics(recorder);
   const std::pair<bool, bool> cases[] = {{true, true}, {true, false}, {false, true}, {false, false}};
   for (const auto& [atDown, atUp] : cases) {
     events.clear();
+    recorder->startRecording();
     secure->on = atDown;
     down(MK::rightCommand, {MK::rightCommand});
     now += 0.1;
@@ -492,7 +584,12 @@ TEST_F(Coordinator, SecureInputAtPressOrReleaseSuppressesTheTap) {
     const bool suppressed = atDown || atUp;
     EXPECT_EQ(eventsOf<EngineEvent::SwitchSuppressed>().size(), suppressed ? 1u : 0u) << atDown << atUp;
     EXPECT_EQ(eventsOf<EngineEvent::Switched>().size(), suppressed ? 0u : 1u) << atDown << atUp;
+    const auto* release = recorder->entries().at(1).kind.asKey();
+    ASSERT_NE(release, nullptr);
+    EXPECT_EQ(release->verdict, suppressed ? KeyVerdict::suppressed : KeyVerdict::switchRequested) << atDown << atUp;
   }
+  // Nothing was switched while secure input was on.
+  EXPECT_EQ(service->requests.size(), 1u);
 }
 
 TEST_F(Coordinator, SyntheticEventsChangeNothingAndRecordNothing) {

@@ -226,6 +226,34 @@ TEST_F(EngineEndToEnd, VirtualMachineInFrontGetsTheGuestKeyAtHIDLevelAndOwnTapsI
   EXPECT_EQ(w.eventsOf<EngineEvent::GuestKeySent>().size(), 1u);
 }
 
+TEST_F(EngineEndToEnd, GuestKeyThatIsItselfTheGuestShortcutDoesNotFireItsRuleAgain) {
+  // The guest primary rule is Control+Space, and so is the guest key: the
+  // posted keys pass the active tap (which would otherwise swallow them and
+  // queue the rule once more) and reach the virtual machine.
+  const ShortcutKey controlSpace{49, {MK::leftControl}};
+  startWith({shortcutRule("space", controlSpace)});
+  w.engine->setFrontmostRemoteKind(RemoteApps::Kind::guestOS);
+  const std::uint64_t control = flagsOf({MK::leftControl});
+  w.events->control().flagsChanged(59, control);
+  w.events->control().keyDown(49, control, u" ");
+  w.events->control().keyUp(49, control);
+  w.events->control().flagsChanged(59, 0);
+  w.run(0.3);
+  w.run(0.3);
+
+  EXPECT_EQ(w.eventsOf<EngineEvent::GuestKeySent>(), (std::vector{EngineEvent::GuestKeySent{"space", controlSpace}}));
+  EXPECT_EQ(w.events->control().posted().size(), 4u);
+  std::vector<std::int64_t> keysDelivered;
+  for (const auto& e : w.events->control().delivered()) {
+    if (e.type() == EventType::keyDown || e.type() == EventType::keyUp) {
+      EXPECT_EQ(e.integerField(EventField::eventSourceUserData), SyntheticEvents::marker());
+      keysDelivered.push_back(e.integerField(EventField::keyboardKeycode));
+    }
+  }
+  // The person's own Control+Space was swallowed; the posted one arrived.
+  EXPECT_EQ(keysDelivered, (std::vector<std::int64_t>{59, 49, 49, 59}));
+}
+
 TEST_F(EngineEndToEnd, ListenTapDisabledAndEnabledAgainOnlyResets) {
   startWith({tapRule("r1", MK::rightCommand)});
   w.events->control().disableTap(*w.tapPort(platform::TapOptions::listenOnly));
