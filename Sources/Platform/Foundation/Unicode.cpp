@@ -16,11 +16,6 @@
 #include <stdexcept>
 
 namespace platform::unicode {
-namespace {
-
-constexpr char32_t replacement = 0xFFFD;
-
-inline bool isAsciiByte(char c) { return static_cast<unsigned char>(c) < 0x80; }
 
 // Eight bytes at a time: most texts the product handles are mostly ASCII.
 bool isAscii(std::string_view s) {
@@ -34,12 +29,19 @@ bool isAscii(std::string_view s) {
     n -= 8;
   }
   while (n > 0) {
-    if (!isAsciiByte(*p)) return false;
+    if (static_cast<unsigned char>(*p) >= 0x80) return false;
     ++p;
     --n;
   }
   return true;
 }
+
+namespace {
+
+constexpr char32_t replacement = 0xFFFD;
+
+inline bool isAsciiByte(char c) { return static_cast<unsigned char>(c) < 0x80; }
+
 
 // Length of the ASCII run starting at `i`.
 std::size_t asciiRun(std::string_view s, std::size_t i) {
@@ -507,6 +509,34 @@ int decimalDigitValue(char32_t cp) {
   if (cp > 0x10FFFF) return -1;
   if (u_charType(static_cast<UChar32>(cp)) != U_DECIMAL_DIGIT_NUMBER) return -1;
   return u_charDigitValue(static_cast<UChar32>(cp));
+}
+
+
+std::vector<std::string_view> lines(std::string_view text) {
+  std::vector<std::string_view> out;
+  std::size_t start = 0;
+  std::size_t i = 0;
+  auto cut = [&](std::size_t end, std::size_t next) {
+    if (end > start) out.push_back(text.substr(start, end - start));
+    start = i = next;
+  };
+  while (i < text.size()) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (c == '\n' || c == '\v' || c == '\f') {
+      cut(i, i + 1);
+    } else if (c == '\r') {
+      cut(i, (i + 1 < text.size() && text[i + 1] == '\n') ? i + 2 : i + 1);
+    } else if (c == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) == 0x85) {
+      cut(i, i + 2);
+    } else if (c == 0xE2 && i + 2 < text.size() && static_cast<unsigned char>(text[i + 1]) == 0x80 &&
+               (static_cast<unsigned char>(text[i + 2]) == 0xA8 || static_cast<unsigned char>(text[i + 2]) == 0xA9)) {
+      cut(i, i + 3);
+    } else {
+      ++i;
+    }
+  }
+  cut(text.size(), text.size());
+  return out;
 }
 
 }  // namespace platform::unicode

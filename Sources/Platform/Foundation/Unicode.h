@@ -52,6 +52,12 @@ std::u32string toUtf32(std::string_view text);
 std::string fromUtf32(std::u32string_view text);  // surrogates and values past U+10FFFF become U+FFFD
 std::string fromCodePoint(char32_t cp);
 bool isValidUtf8(std::string_view text);
+// True when every byte is below 0x80 (checked eight bytes at a time).
+bool isAscii(std::string_view text);
+
+// The pieces of `text` between line breaks (LF, VT, FF, CR, CR LF as one,
+// U+0085, U+2028, U+2029), empty pieces dropped, each kept as written.
+std::vector<std::string_view> lines(std::string_view text);
 // `text` with every ill-formed sequence replaced by U+FFFD.
 std::string repairedUtf8(std::string_view text);
 

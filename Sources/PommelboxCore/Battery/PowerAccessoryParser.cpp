@@ -9,35 +9,6 @@ namespace pommelbox::PowerAccessoryParser {
 
 namespace {
 
-// Line breaks: LF, VT, FF, CR (CR LF counts once), NEL, LS, PS.
-std::vector<std::string_view> lines(std::string_view text) {
-  std::vector<std::string_view> out;
-  std::size_t start = 0;
-  std::size_t i = 0;
-  auto cut = [&](std::size_t end, std::size_t next) {
-    if (end > start) out.push_back(text.substr(start, end - start));
-    start = i = next;
-  };
-  while (i < text.size()) {
-    const unsigned char c = static_cast<unsigned char>(text[i]);
-    if (c == '\n' || c == '\v' || c == '\f') {
-      cut(i, i + 1);
-    } else if (c == '\r') {
-      cut(i, (i + 1 < text.size() && text[i + 1] == '\n') ? i + 2 : i + 1);
-    } else if (c == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) == 0x85) {
-      cut(i, i + 2);
-    } else if (c == 0xE2 && text.substr(i, 3) == "\u2028") {
-      cut(i, i + 3);
-    } else if (c == 0xE2 && text.substr(i, 3) == "\u2029") {
-      cut(i, i + 3);
-    } else {
-      ++i;
-    }
-  }
-  if (start < text.size()) out.push_back(text.substr(start));
-  return out;
-}
-
 // Tabs and the Unicode space separators (Zs), as UTF-8.
 constexpr std::array<std::string_view, 18> kBlanks{
     "\t",       " ",        "\u00A0",   "\u1680",   "\u2000",   "\u2001",   "\u2002",
@@ -67,7 +38,7 @@ std::string_view trimmed(std::string_view s) {
 std::vector<BatteryReading> parse(std::string_view text) {
   constexpr std::string_view kOpener = " (id=";
   std::vector<BatteryReading> readings;
-  for (std::string_view raw : lines(text)) {
+  for (std::string_view raw : platform::unicode::lines(text)) {
     const std::string_view line = trimmed(raw);
     if (!line.starts_with('-') || line.starts_with("-InternalBattery")) continue;
     const std::size_t opener = line.rfind(kOpener);

@@ -52,24 +52,8 @@ std::string_view trim(std::string_view text, Predicate in) {
 std::string_view trimmingWhitespaceAndNewlines(std::string_view text) { return trim(text, isWhitespaceOrNewline); }
 std::string_view trimmingWhitespace(std::string_view text) { return trim(text, isWhitespaceOnly); }
 
-std::vector<std::string_view> lines(std::string_view text) {
-  std::vector<std::string_view> out;
-  std::size_t start = 0, at = 0;
-  while (at < text.size()) {
-    std::size_t n = 1;
-    const char32_t c = decodeAt(text, at, n);
-    if (isLineBreak(c)) {
-      if (at > start) out.push_back(text.substr(start, at - start));
-      at += n;
-      if (c == 0x0d && at < text.size() && text[at] == '\n') ++at;
-      start = at;
-    } else {
-      at += n;
-    }
-  }
-  if (at > start) out.push_back(text.substr(start, at - start));
-  return out;
-}
+std::vector<std::string_view> lines(std::string_view text) { return platform::unicode::lines(text); }
+
 
 std::string prefixCharacters(std::string_view text, std::size_t count) {
   return std::string(platform::unicode::graphemePrefix(text, count));

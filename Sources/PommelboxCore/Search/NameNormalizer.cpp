@@ -1,32 +1,11 @@
 #include "PommelboxCore/Search/NameNormalizer.h"
 
-#include <cstring>
-
 #include "Platform/Foundation/Unicode.h"
 
 namespace pommelbox::name_normalizer {
-namespace {
-
-bool isAscii(std::string_view bytes) {
-  const char* p = bytes.data();
-  std::size_t n = bytes.size();
-  while (n >= 8) {
-    std::uint64_t word;
-    std::memcpy(&word, p, 8);
-    if (word & 0x8080808080808080ull) return false;
-    p += 8;
-    n -= 8;
-  }
-  while (n--) {
-    if (static_cast<unsigned char>(*p++) & 0x80) return false;
-  }
-  return true;
-}
-
-}  // namespace
 
 bool foldAppend(std::string_view bytes, Bytes& out) {
-  if (isAscii(bytes)) {
+  if (platform::unicode::isAscii(bytes)) {
     const std::size_t at = out.size();
     out.resize(at + bytes.size());
     std::uint8_t* dst = out.data() + at;

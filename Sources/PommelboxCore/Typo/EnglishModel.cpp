@@ -29,35 +29,6 @@ std::size_t index(std::size_t a, std::size_t b, std::size_t c) {
   return (a * EnglishModel::symbolCount + b) * EnglishModel::symbolCount + c;
 }
 
-// Splits at every line break Unicode knows (LF, VT, FF, CR, CR LF, NEL, LS,
-// PS) and drops empty pieces; pieces are kept exactly as written.
-std::vector<std::string> lines(std::string_view text) {
-  std::vector<std::string> out;
-  std::size_t start = 0;
-  std::size_t i = 0;
-  auto cut = [&](std::size_t end, std::size_t next) {
-    if (end > start) out.emplace_back(text.substr(start, end - start));
-    start = i = next;
-  };
-  while (i < text.size()) {
-    const auto c = static_cast<unsigned char>(text[i]);
-    if (c == '\n' || c == '\v' || c == '\f') {
-      cut(i, i + 1);
-    } else if (c == '\r') {
-      cut(i, (i + 1 < text.size() && text[i + 1] == '\n') ? i + 2 : i + 1);
-    } else if (c == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) == 0x85) {
-      cut(i, i + 2);
-    } else if (c == 0xE2 && i + 2 < text.size() && static_cast<unsigned char>(text[i + 1]) == 0x80 &&
-               (static_cast<unsigned char>(text[i + 2]) == 0xA8 || static_cast<unsigned char>(text[i + 2]) == 0xA9)) {
-      cut(i, i + 3);
-    } else {
-      ++i;
-    }
-  }
-  cut(text.size(), text.size());
-  return out;
-}
-
 }  // namespace
 
 const std::vector<std::string_view>& EnglishModel::techTerms() {
@@ -92,7 +63,9 @@ std::shared_ptr<EnglishModel> EnglishModel::systemModel(const std::string& path,
   std::shared_ptr<EnglishWordChecking> checker;
   if (spellChecker) checker = SystemSpellChecker::make(std::move(spellChecker));
   const std::vector<std::string> extra(techTerms().begin(), techTerms().end());
-  return std::make_shared<EnglishModel>(lines(*contents), extra, std::move(checker));
+  const std::vector<std::string_view> pieces = platform::unicode::lines(*contents);
+  const std::vector<std::string> words(pieces.begin(), pieces.end());
+  return std::make_shared<EnglishModel>(words, extra, std::move(checker));
 }
 
 EnglishModel::EnglishModel(const std::vector<std::string>& words, const std::vector<std::string>& extraWords,

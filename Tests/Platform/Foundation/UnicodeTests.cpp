@@ -305,3 +305,34 @@ TEST(Unicode, WorksFromSeveralThreads) {
   for (auto& th : threads) th.join();
   for (const std::size_t c : counts) EXPECT_EQ(c, 200u * 4u);
 }
+
+TEST(UnicodeLines, SplitsAtEveryLineBreakAndDropsEmptyPieces) {
+  using platform::unicode::lines;
+  using V = std::vector<std::string_view>;
+  struct Case {
+    std::string_view text;
+    V expected;
+  };
+  const Case cases[] = {
+      {"", {}},
+      {"one", {"one"}},
+      {"a\nb", {"a", "b"}},
+      {"a\r\nb\r\n", {"a", "b"}},
+      {"a\r\rb", {"a", "b"}},
+      {"a\vb\fc", {"a", "b", "c"}},
+      {"a\u0085b\u2028c\u2029d", {"a", "b", "c", "d"}},
+      {"\n\n a \n", {" a "}},
+      {"tab\there", {"tab\there"}},
+      {"\xE2\x80", {"\xE2\x80"}},  // a cut-off sequence is kept as written
+  };
+  for (const Case& c : cases) EXPECT_EQ(lines(c.text), c.expected) << c.text;
+}
+
+TEST(UnicodeLines, IsAsciiChecksEveryByte) {
+  using platform::unicode::isAscii;
+  EXPECT_TRUE(isAscii(""));
+  EXPECT_TRUE(isAscii("plain ascii text, longer than eight bytes"));
+  EXPECT_FALSE(isAscii("eight by\xC3\xA9"));
+  EXPECT_FALSE(isAscii("\xEA\xB0\x80"));
+  EXPECT_FALSE(isAscii("0123456789abcdef\x80"));
+}
