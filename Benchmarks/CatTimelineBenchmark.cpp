@@ -4,6 +4,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "Support/AllocationCounter.h"
+
 #include <atomic>
 #include <cmath>
 #include <cstdio>
@@ -14,20 +16,7 @@
 #include "PommelboxCore/Cat/CatGaze.h"
 #include "PommelboxCore/Cat/CatTimeline.h"
 
-namespace {
-std::atomic<std::size_t> allocations{0};
-}
-
-// GCC sees malloc/free inside replaced operators and suspects a mismatch.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-void* operator new(std::size_t size) {
-  allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+using benchmark_support::allocations;
 
 namespace {
 

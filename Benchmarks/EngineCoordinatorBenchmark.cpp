@@ -8,6 +8,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "Support/AllocationCounter.h"
+
 #include <atomic>
 #include <cstdlib>
 #include <deque>
@@ -20,23 +22,7 @@
 #include "PommelboxCore/InputSourceService.h"
 #include "PommelboxCore/SecureInput.h"
 
-namespace {
-
-std::atomic<std::uint64_t> allocations{0};
-
-}  // namespace
-
-// The replaced global new and delete are a malloc/free pair; g++ cannot see
-// that they match.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-void* operator new(std::size_t size) {
-  allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+using benchmark_support::allocations;
 
 namespace {
 
