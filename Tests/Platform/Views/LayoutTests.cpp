@@ -156,6 +156,21 @@ TEST(Layout, TextWrapsToTheProposedWidth) {
   EXPECT_EQ(fixed.find(By::text(paragraph))->frame.width, one.width);
 }
 
+TEST(Layout, LineLimitsCountLinesOfEachFontsOwnHeight) {
+  // Fonts whose sizes and weights differ keep line heights of their own,
+  // whatever was measured before them.
+  ViewHost host({800, 400}, [] {
+    return VStack({Text("Thin\nsecond").font(Font::system(13, FontWeight::thin)).lineLimit(1).fixedSize(),
+                   Text("Large\nsecond").font(Font::system(77, FontWeight::ultraLight)).lineLimit(1).fixedSize()});
+  });
+  const double thin = host.find(By::text("Thin\nsecond"))->frame.height;
+  const double large = host.find(By::text("Large\nsecond"))->frame.height;
+  EXPECT_GT(thin, 13);
+  EXPECT_LT(thin, 2 * 13);
+  EXPECT_GT(large, 77);
+  EXPECT_LT(large, 2 * 77);
+}
+
 TEST(Layout, TruncationModesCutWhereAsked) {
   const std::string path = "/Users/someone/Documents/Projects/Pommelbox/Sources/Platform/Views/ViewHost.cpp";
   for (auto mode : {TruncationMode::head, TruncationMode::middle, TruncationMode::tail}) {

@@ -151,7 +151,7 @@ Size TextEngine::measure(const TextKey& key) { return entry(key).size; }
 
 double TextEngine::lineHeight(const Font& requested) {
   const Font font = sane(requested);
-  const double tag = font.size * 64 + static_cast<double>(font.design) + static_cast<double>(font.weight) * 4096;
+  const auto tag = std::tuple(font.size, font.design, font.weight);
   if (auto it = lineHeights_.find(tag); it != lineHeights_.end()) return it->second;
   // Unrounded: the number of lines that fit a height is counted against it,
   // and rounded heights of several lines would lose one.
