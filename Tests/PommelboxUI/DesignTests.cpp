@@ -171,3 +171,22 @@ TEST(Design, CardFillAndOutlineAdaptToTheScheme) {
               1);
   }
 }
+
+TEST(Design, ButtonsAndCardsRoundTheirCornersAtTheirRadius) {
+  // A continuous corner crosses the diagonal about a third of its radius in:
+  // near 3 points for the buttons' 9 and 4 for the card's 12. Probed just
+  // outside and inside that point, so a smaller or larger radius shows.
+  for (const auto& c : styleCases) {
+    SCOPED_TRACE(c.name);
+    const auto s = show(c, ColorScheme::light);
+    const Rect f = s->button.frame;
+    EXPECT_EQ(channelDistance(s->image.at({f.x + 1.8, f.y + 1.8}), window(ColorScheme::light)), 0);
+    EXPECT_GT(channelDistance(s->image.at({f.x + 4.5, f.y + 4.5}), window(ColorScheme::light)), 5);
+    EXPECT_EQ(channelDistance(s->image.at({f.maxX() - 1.8, f.maxY() - 1.8}), window(ColorScheme::light)), 0);
+  }
+  ViewHost host({300, 112}, [] { return View(Color::clear).frame(10, 40).modifier(Card{16}).padding(20); });
+  const auto image = host.render(2);
+  const RGBA fill = composite(resolve(Color::primary.opacity(0.045), ColorScheme::light), window(ColorScheme::light));
+  EXPECT_EQ(channelDistance(image.at({20 + 2.8, 20 + 2.8}), window(ColorScheme::light)), 0);
+  EXPECT_LE(channelDistance(image.at({20 + 6.5, 20 + 6.5}), fill), 1);
+}
