@@ -97,6 +97,8 @@ TEST(Elements, ShapesFillStrokeAndClipWhereTheyShould) {
        {{{2, 2}, window()}, {{20, 20}, red}}},
       {"corner radius", View(Color::sRGB(1, 0, 0)).frame(40, 40).cornerRadius(10), {40, 40},
        {{{1, 1}, window()}, {{20, 1}, red}}},
+      {"clips nest", View(Color::sRGB(1, 0, 0)).frame(40, 40).clipShape(Circle()).cornerRadius(2), {40, 40},
+       {{{3, 3}, window()}, {{20, 20}, red}}},
       {"gradient runs from its start to its end point",
        Rectangle().fill(LinearGradient({Color::sRGB(1, 0, 0), Color::sRGB(0, 0, 1)}, UnitPoint::leading,
                                        UnitPoint::trailing)).frame(100, 10),
