@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
+#include <numbers>
 
 #include "Platform/Views/ViewHost.h"
 #include "Platform/Views/Views.h"
@@ -152,4 +154,40 @@ TEST(Colors, SemanticColoursFollowThePlatformAppearances) {
   EXPECT_EQ(env.resolve(Color::accentColor), Color::blue.resolve(ColorScheme::dark, {}));
   env.accentColor = Color::orange;
   EXPECT_EQ(env.resolve(Color::accentColor), Color::orange.resolve(ColorScheme::dark, {}));
+}
+
+TEST(Elements, CanvasTransformsAndClipsStayInTheirLayer) {
+  const Color r = Color::sRGB(1, 0, 0);
+  const View canvas = Canvas([r](GraphicsContext& g, Size) {
+    g.drawLayer([r](GraphicsContext& layer) {
+      layer.translateBy(20, 0);
+      layer.scaleBy(2, 2);
+      layer.fill(Path::rect({0, 0, 10, 10}), r);  // lands on x 20...40, y 0...20
+    });
+    g.drawLayer([r](GraphicsContext& layer) {
+      layer.translateBy(70, 50);
+      layer.rotate(std::numbers::pi / 2);
+      layer.fill(Path::rect({0, 0, 10, 2}), r);  // turned clockwise: x 68...70, y 50...60
+    });
+    g.drawLayer([r](GraphicsContext& layer) {
+      layer.clip(Path::rect({0, 70, 5, 5}));
+      layer.fill(Path::rect({0, 70, 10, 10}), r);  // only x 0...5, y 70...75 shows
+    });
+    // Unsound transforms change nothing, so later drawing still shows.
+    g.scaleBy(0, 0);
+    g.translateBy(std::nan(""), 1);
+    g.rotate(std::numeric_limits<double>::infinity());
+    g.fill(Path::rect({90, 90, 10, 10}), r);
+  });
+  const auto image = draw(canvas.frame(100, 100), {100, 100});
+  const struct {
+    Point at;
+    RGBA expected;
+  } probes[] = {
+      {{21, 1}, red},        {{39, 19}, red},     {{19, 10}, window()}, {{41, 10}, window()},
+      {{69, 55}, red},       {{71, 55}, window()}, {{69, 61}, window()}, {{2, 72}, red},
+      {{7, 72}, window()},   {{2, 77}, window()},  {{95, 95}, red},      {{10, 30}, window()},
+  };
+  for (const auto& p : probes)
+    EXPECT_LE(channelDistance(image.at(p.at), p.expected), 3) << p.at.x << "," << p.at.y;
 }
