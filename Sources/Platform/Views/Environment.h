@@ -27,6 +27,7 @@ struct Environment {
   // font inside, also one set closer to the text, as the platform's do.
   std::optional<FontWeight> fontWeight;
   std::optional<FontDesign> fontDesign;
+  bool monospacedDigits = false;
   Color accentColor = Color::blue;
   std::optional<Color> foreground;  // none: the label colour
   std::optional<int> lineLimit;

@@ -69,6 +69,7 @@ View View::font(Font f) const {
     e.font = f;
     if (e.fontWeight) e.font.weight = *e.fontWeight;
     if (e.fontDesign) e.font.design = *e.fontDesign;
+    if (e.monospacedDigits) e.font.monospacedDigits = true;
   });
 }
 View View::fontWeight(FontWeight weight) const {
@@ -82,6 +83,12 @@ View View::monospaced() const {
   return withEnvironment(*this, [](Environment& e) {
     e.fontDesign = FontDesign::monospaced;
     e.font.design = FontDesign::monospaced;
+  });
+}
+View View::monospacedDigit() const {
+  return withEnvironment(*this, [](Environment& e) {
+    e.monospacedDigits = true;
+    e.font.monospacedDigits = true;
   });
 }
 View View::lineLimit(std::optional<int> lines) const {

@@ -343,6 +343,19 @@ TEST(ViewHost, WeightAndDesignModifiersChangeFontsSetInside) {
   }
 }
 
+TEST(ViewHost, MonospacedDigitsLineFiguresUp) {
+  ViewHost host({400, 200}, [] {
+    return VStack(HAlign::leading, 4, {Text("1111 %").font(TextStyle::callout), Text("8888 %").font(TextStyle::callout)})
+        .monospacedDigit();
+  });
+  const auto ones = host.find(By::text("1111 %"));
+  const auto eights = host.find(By::text("8888 %"));
+  ASSERT_TRUE(ones && eights);
+  EXPECT_TRUE(ones->font->monospacedDigits);
+  EXPECT_EQ(ones->font->size, 12);
+  EXPECT_DOUBLE_EQ(ones->frame.width, eights->frame.width);
+}
+
 namespace {
 
 class Battery final : public platform::ObservableObject {
