@@ -1,8 +1,11 @@
 #include "PommelboxUI/ButtonStyles.h"
 #include "PommelboxUI/Design.h"
+#include "PommelboxUI/ViewRenderer.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <memory>
 
 #include "Platform/Views/ViewHost.h"
@@ -169,5 +172,48 @@ TEST(Design, CardFillAndOutlineAdaptToTheScheme) {
     // x 19.5...20, one pixel at 2x, drawn over the window background.
     EXPECT_LE(channelDistance(image.pixel(39, 100), composite(resolve(Color::primary.opacity(0.08), scheme), window(scheme))),
               1);
+  }
+}
+
+TEST(Design, ButtonsAndCardsRoundTheirCornersAtTheirRadius) {
+  // A continuous corner crosses the diagonal about a third of its radius in:
+  // near 3 points for the buttons' 9 and 4 for the card's 12. Probed just
+  // outside and inside that point, so a smaller or larger radius shows.
+  for (const auto& c : styleCases) {
+    SCOPED_TRACE(c.name);
+    const auto s = show(c, ColorScheme::light);
+    const Rect f = s->button.frame;
+    EXPECT_EQ(channelDistance(s->image.at({f.x + 1.8, f.y + 1.8}), window(ColorScheme::light)), 0);
+    EXPECT_GT(channelDistance(s->image.at({f.x + 4.5, f.y + 4.5}), window(ColorScheme::light)), 5);
+    EXPECT_EQ(channelDistance(s->image.at({f.maxX() - 1.8, f.maxY() - 1.8}), window(ColorScheme::light)), 0);
+  }
+  ViewHost host({300, 112}, [] { return View(Color::clear).frame(10, 40).modifier(Card{16}).padding(20); });
+  const auto image = host.render(2);
+  const RGBA fill = composite(resolve(Color::primary.opacity(0.045), ColorScheme::light), window(ColorScheme::light));
+  EXPECT_EQ(channelDistance(image.at({20 + 2.8, 20 + 2.8}), window(ColorScheme::light)), 0);
+  EXPECT_LE(channelDistance(image.at({20 + 6.5, 20 + 6.5}), fill), 1);
+}
+
+// The three styles in every state and a card, drawn light and dark next to
+// the gallery, for people to look at.
+TEST(Design, WritesItsPicturesInBothAppearances) {
+  std::vector<View> rows;
+  for (const auto& c : styleCases) {
+    std::vector<View> states;
+    for (const auto& [pressed, enabled] : {std::pair{false, true}, {true, true}, {false, false}})
+      states.push_back(c.style->makeBody({Text(!enabled ? "Disabled" : pressed ? "Pressed" : "Save"), pressed, enabled}));
+    rows.push_back(HStack(VAlign::center, 12, std::move(states)));
+  }
+  rows.push_back(VStack(HAlign::leading, 4, {Text("Card").font(TextStyle::headline),
+                                             Text("Content at the leading edge").foreground(Color::secondaryLabel)})
+                     .modifier(Card{16}));
+  const View sheet = VStack(HAlign::leading, 14, std::move(rows)).padding(20).frame({.width = 420});
+  const std::filesystem::path folder = std::filesystem::current_path() / "ViewGallery";
+  std::filesystem::create_directories(folder);
+  for (const bool dark : {false, true}) {
+    const auto png = ViewRenderer::png(sheet, {420, 240}, dark, 2);
+    ASSERT_TRUE(png);
+    std::ofstream(folder / (std::string("design-") + (dark ? "dark" : "light") + "@2x.png"), std::ios::binary)
+        .write(reinterpret_cast<const char*>(png->data()), static_cast<std::streamsize>(png->size()));
   }
 }

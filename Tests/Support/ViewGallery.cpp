@@ -89,7 +89,7 @@ View shapesColumn() {
                    std::vector<View> rows;
                    for (int i = 1; i <= 12; ++i) rows.push_back(Text("Scroll row " + std::to_string(i)));
                    return rows;
-                 }()))
+                 }()).frame({.maxWidth = infinity, .alignment = Alignment::leading}))
           .frame({.height = 60}),
       Chart({LineMark(1, 98), LineMark(2, 97), LineMark(3, 97.5), LineMark(4, 95), LineMark(5, 94),
              PointMark(1, 98), PointMark(2, 97), PointMark(3, 97.5), PointMark(4, 95), PointMark(5, 94),

@@ -23,6 +23,11 @@ struct Environment {
   ColorScheme colorScheme = ColorScheme::light;
   bool isEnabled = true;
   Font font = Font(TextStyle::body);
+  // Set by `.fontWeight()`, `.bold()` and `.monospaced()`: they change every
+  // font inside, also one set closer to the text, as the platform's do.
+  std::optional<FontWeight> fontWeight;
+  std::optional<FontDesign> fontDesign;
+  bool monospacedDigits = false;
   Color accentColor = Color::blue;
   std::optional<Color> foreground;  // none: the label colour
   std::optional<int> lineLimit;

@@ -30,6 +30,7 @@ struct Font {
   FontWeight weight = FontWeight::regular;
   FontDesign design = FontDesign::normal;
   bool italic = false;
+  bool monospacedDigits = false;  // digits of equal width, so figures line up
 
   constexpr Font() = default;
   constexpr Font(TextStyle style);  // NOLINT: `.font(TextStyle::caption)` reads as the platform's
@@ -51,6 +52,11 @@ struct Font {
   constexpr Font monospaced() const {
     Font f = *this;
     f.design = FontDesign::monospaced;
+    return f;
+  }
+  constexpr Font monospacedDigit() const {
+    Font f = *this;
+    f.monospacedDigits = true;
     return f;
   }
   constexpr Font italicized() const {

@@ -27,12 +27,31 @@ class GraphicsContext {
   void setOpacity(double opacity) { opacity_ = opacity; }
   double opacity() const { return opacity_; }
 
+  // Transforms and clipping for everything drawn afterwards, as the
+  // platform's context offers them; a layer keeps them to what it draws.
+  void translateBy(double x, double y);
+  void scaleBy(double x, double y);
+  void rotate(double radians);  // clockwise on screen, y growing downwards
+  void clip(const Path& path);
+  // Runs `draw` with the current transform, clip and opacity, and restores
+  // them afterwards.
+  template <class F>
+  void drawLayer(F&& draw) {
+    const double saved = opacity_;
+    save();
+    draw(*this);
+    restore();
+    opacity_ = saved;
+  }
+
   // Drawing happens in the canvas's own coordinates: (0, 0) is its top-left.
   GraphicsContext(detail::Painter& painter, const Environment& environment)
       : painter_(painter), environment_(environment) {}
   const Environment& environment() const { return environment_; }
 
  private:
+  void save();
+  void restore();
   detail::Painter& painter_;
   const Environment& environment_;
   double opacity_ = 1;

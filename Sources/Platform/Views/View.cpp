@@ -65,14 +65,31 @@ View View::foreground(Color color) const {
   return withEnvironment(*this, [color](Environment& e) { e.foreground = color; });
 }
 View View::font(Font f) const {
-  return withEnvironment(*this, [f](Environment& e) { e.font = f; });
+  return withEnvironment(*this, [f](Environment& e) {
+    e.font = f;
+    if (e.fontWeight) e.font.weight = *e.fontWeight;
+    if (e.fontDesign) e.font.design = *e.fontDesign;
+    if (e.monospacedDigits) e.font.monospacedDigits = true;
+  });
 }
 View View::fontWeight(FontWeight weight) const {
-  return withEnvironment(*this, [weight](Environment& e) { e.font.weight = weight; });
+  return withEnvironment(*this, [weight](Environment& e) {
+    e.fontWeight = weight;
+    e.font.weight = weight;
+  });
 }
 View View::bold() const { return fontWeight(FontWeight::bold); }
 View View::monospaced() const {
-  return withEnvironment(*this, [](Environment& e) { e.font.design = FontDesign::monospaced; });
+  return withEnvironment(*this, [](Environment& e) {
+    e.fontDesign = FontDesign::monospaced;
+    e.font.design = FontDesign::monospaced;
+  });
+}
+View View::monospacedDigit() const {
+  return withEnvironment(*this, [](Environment& e) {
+    e.monospacedDigits = true;
+    e.font.monospacedDigits = true;
+  });
 }
 View View::lineLimit(std::optional<int> lines) const {
   return withEnvironment(*this, [lines](Environment& e) { e.lineLimit = lines; });

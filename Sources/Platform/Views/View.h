@@ -92,6 +92,7 @@ class View {
   View fontWeight(FontWeight weight) const;
   View bold() const;
   View monospaced() const;
+  View monospacedDigit() const;
   View lineLimit(std::optional<int> lines) const;
   View multilineTextAlignment(TextAlignment alignment) const;
   View truncationMode(TruncationMode mode) const;

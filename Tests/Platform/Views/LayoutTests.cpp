@@ -111,8 +111,12 @@ const LayoutCase cases[] = {
     {"divider stands in a horizontal stack", {200, 100},
      [] { return HStack(VAlign::center, 0, {box(50, 30, "a"), Divider().accessibilityIdentifier("d")}); }, "d",
      {50, 0, 1, 100}},
-    {"scroll view takes the offered height", {200, 100},
-     [] { return ScrollView(VStack({box(50, 300, "long")})).accessibilityIdentifier("s"); }, "s", {0, 0, 50, 100}},
+    {"scroll view takes the offered room", {200, 100},
+     [] { return ScrollView(VStack({box(50, 300, "long")})).accessibilityIdentifier("s"); }, "s", {0, 0, 200, 100}},
+    {"narrow content sits across the middle of a scroll view", {200, 100},
+     [] { return ScrollView(VStack({box(50, 300, "long")})); }, "long", {75, 0, 50, 300}},
+    {"scroll view asked for its ideal size is as large as its content", {200, 400},
+     [] { return ScrollView(box(50, 300, "long")).fixedSize().accessibilityIdentifier("s"); }, "s", {0, 0, 50, 300}},
     {"hidden views keep their room", {200, 100},
      [] { return HStack(VAlign::center, 0, {box(50, 30, "gone").hidden(), box(20, 20, "next")}); }, "next",
      {50, 5, 20, 20}},
@@ -150,6 +154,21 @@ TEST(Layout, TextWrapsToTheProposedWidth) {
   // Fixed size keeps the ideal width even when less is offered.
   ViewHost fixed({150, 400}, [&] { return Text(paragraph).fixedSize(); });
   EXPECT_EQ(fixed.find(By::text(paragraph))->frame.width, one.width);
+}
+
+TEST(Layout, LineLimitsCountLinesOfEachFontsOwnHeight) {
+  // Fonts whose sizes and weights differ keep line heights of their own,
+  // whatever was measured before them.
+  ViewHost host({800, 400}, [] {
+    return VStack({Text("Thin\nsecond").font(Font::system(13, FontWeight::thin)).lineLimit(1).fixedSize(),
+                   Text("Large\nsecond").font(Font::system(77, FontWeight::ultraLight)).lineLimit(1).fixedSize()});
+  });
+  const double thin = host.find(By::text("Thin\nsecond"))->frame.height;
+  const double large = host.find(By::text("Large\nsecond"))->frame.height;
+  EXPECT_GT(thin, 13);
+  EXPECT_LT(thin, 2 * 13);
+  EXPECT_GT(large, 77);
+  EXPECT_LT(large, 2 * 77);
 }
 
 TEST(Layout, TruncationModesCutWhereAsked) {

@@ -316,6 +316,46 @@ TEST(ViewHost, EnvironmentFlowsDown) {
   EXPECT_EQ(*inherits->foreground, Color::secondaryLabel.resolve(ColorScheme::dark, {}));
 }
 
+TEST(ViewHost, WeightAndDesignModifiersChangeFontsSetInside) {
+  ViewHost host({400, 200}, [] {
+    return VStack({Text("Bold caption").font(TextStyle::caption).bold(),
+                   Text("Mono footnote").font(TextStyle::footnote).monospaced(),
+                   VStack({Text("Semibold title").font(TextStyle::title),
+                           Text("Regular again").fontWeight(FontWeight::regular).font(TextStyle::callout)})
+                       .fontWeight(FontWeight::semibold)});
+  });
+  const struct {
+    const char* text;
+    double size;
+    FontWeight weight;
+    FontDesign design;
+  } expected[] = {{"Bold caption", 10, FontWeight::bold, FontDesign::normal},
+                  {"Mono footnote", 10, FontWeight::regular, FontDesign::monospaced},
+                  {"Semibold title", 22, FontWeight::semibold, FontDesign::normal},
+                  {"Regular again", 12, FontWeight::regular, FontDesign::normal}};
+  for (const auto& e : expected) {
+    SCOPED_TRACE(e.text);
+    const auto node = host.find(By::text(e.text));
+    ASSERT_TRUE(node && node->font);
+    EXPECT_EQ(node->font->size, e.size);
+    EXPECT_EQ(node->font->weight, e.weight);
+    EXPECT_EQ(node->font->design, e.design);
+  }
+}
+
+TEST(ViewHost, MonospacedDigitsLineFiguresUp) {
+  ViewHost host({400, 200}, [] {
+    return VStack(HAlign::leading, 4, {Text("1111 %").font(TextStyle::callout), Text("8888 %").font(TextStyle::callout)})
+        .monospacedDigit();
+  });
+  const auto ones = host.find(By::text("1111 %"));
+  const auto eights = host.find(By::text("8888 %"));
+  ASSERT_TRUE(ones && eights);
+  EXPECT_TRUE(ones->font->monospacedDigits);
+  EXPECT_EQ(ones->font->size, 12);
+  EXPECT_DOUBLE_EQ(ones->frame.width, eights->frame.width);
+}
+
 namespace {
 
 class Battery final : public platform::ObservableObject {

@@ -357,10 +357,10 @@ void LayerElement::placeChildren(Rect r, ProposedSize p) {
 Size ScrollElement::sizeThatFits(ProposedSize p) {
   const Size content = children.front()->measure(axis == Axis::vertical ? ProposedSize{p.width, std::nullopt}
                                                                          : ProposedSize{std::nullopt, p.height});
-  // A scroll view takes the room it is offered along its axis; asked for its
-  // ideal size it is as long as its content.
-  if (axis == Axis::vertical) return {content.width, finiteOr(p.height, content.height)};
-  return {finiteOr(p.width, content.width), content.height};
+  // A scroll view takes all the room it is offered, so its indicator sits at
+  // its edge and narrower content in its middle; asked for its ideal size it
+  // is as large as its content.
+  return {finiteOr(p.width, content.width), finiteOr(p.height, content.height)};
 }
 
 void ScrollElement::placeChildren(Rect r, ProposedSize) {

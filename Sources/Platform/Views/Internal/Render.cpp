@@ -262,6 +262,39 @@ void GraphicsContext::drawText(const std::string& text, Point at, Font font, Col
   cairo_restore(cr);
 }
 
+namespace {
+// A transform that cannot be inverted (from a zero, huge or non-finite
+// number) would put Cairo into an error state for good and blank the rest of
+// the image, so such a request changes nothing.
+template <class Change>
+void transformIfSound(cairo_t* cr, Change change) {
+  cairo_matrix_t m;
+  cairo_get_matrix(cr, &m);
+  change(&m);
+  cairo_matrix_t inverse = m;
+  const bool finiteMatrix = std::isfinite(m.xx) && std::isfinite(m.yx) && std::isfinite(m.xy) && std::isfinite(m.yy) &&
+                            std::isfinite(m.x0) && std::isfinite(m.y0);
+  if (finiteMatrix && cairo_matrix_invert(&inverse) == CAIRO_STATUS_SUCCESS) cairo_set_matrix(cr, &m);
+}
+}  // namespace
+
+void GraphicsContext::translateBy(double x, double y) {
+  transformIfSound(painter_.cr, [x, y](cairo_matrix_t* m) { cairo_matrix_translate(m, x, y); });
+}
+void GraphicsContext::scaleBy(double x, double y) {
+  transformIfSound(painter_.cr, [x, y](cairo_matrix_t* m) { cairo_matrix_scale(m, x, y); });
+}
+void GraphicsContext::rotate(double radians) {
+  if (std::isfinite(radians))
+    transformIfSound(painter_.cr, [radians](cairo_matrix_t* m) { cairo_matrix_rotate(m, radians); });
+}
+void GraphicsContext::clip(const Path& path) {
+  appendPath(painter_.cr, path);
+  cairo_clip(painter_.cr);
+}
+void GraphicsContext::save() { cairo_save(painter_.cr); }
+void GraphicsContext::restore() { cairo_restore(painter_.cr); }
+
 Size GraphicsContext::measureText(const std::string& text, Font font) const {
   return TextEngine::current().measure({text, font});
 }

@@ -292,6 +292,17 @@ void resolveModified(const ModifiedData& m, const Environment& env, const std::s
             }
             ctx.modals.push_back({std::move(modal), std::is_same_v<M, AlertMod>});
           }
+        } else if constexpr (std::is_same_v<M, ClipMod>) {
+          resolveInto(m.content, env, path, axis, ctx, out);
+          for (std::size_t i = first; i < out.size(); ++i) {
+            if (out[i]->clip) {
+              // Clipped already: the outer shape clips what the inner one
+              // left, so neither may replace the other.
+              auto outer = make<PassElement>(env, out[i]->path + "/clip");
+              out[i] = wrap(std::move(outer), std::move(out[i]));
+            }
+            out[i]->clip = mod.shape;
+          }
         } else {
           resolveInto(m.content, env, path, axis, ctx, out);
           annotate(out, first, [&](Element& e) {
@@ -300,7 +311,6 @@ void resolveModified(const ModifiedData& m, const Environment& env, const std::s
               if (std::isfinite(mod.x) && std::isfinite(mod.y)) e.offset = {e.offset.x + mod.x, e.offset.y + mod.y};
             }
             else if constexpr (std::is_same_v<M, OpacityMod>) e.opacity *= std::isnan(mod.value) ? 1.0 : std::clamp(mod.value, 0.0, 1.0);
-            else if constexpr (std::is_same_v<M, ClipMod>) e.clip = mod.shape;
             else if constexpr (std::is_same_v<M, HiddenMod>) e.hidden = e.hidden || mod.hidden;
             else if constexpr (std::is_same_v<M, IdentifierMod>) e.identifier = mod.identifier;
             else if constexpr (std::is_same_v<M, HelpMod>) e.help = mod.text;

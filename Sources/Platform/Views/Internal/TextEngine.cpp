@@ -42,7 +42,7 @@ std::size_t TextKeyHash::operator()(const TextKey& k) const noexcept {
   mix(std::hash<double>{}(k.font.size));
   mix(static_cast<std::size_t>(k.font.weight) | static_cast<std::size_t>(k.font.design) << 4 |
       static_cast<std::size_t>(k.font.italic) << 8 | static_cast<std::size_t>(k.alignment) << 10 |
-      static_cast<std::size_t>(k.truncation) << 12);
+      static_cast<std::size_t>(k.truncation) << 12 | static_cast<std::size_t>(k.font.monospacedDigits) << 14);
   mix(std::hash<double>{}(k.width));
   mix(static_cast<std::size_t>(k.maxLines));
   return h;
@@ -124,6 +124,12 @@ const TextEngine::Entry& TextEngine::entry(const TextKey& key) {
   pango_layout_set_font_description(layout, d);
   pango_font_description_free(d);
   pango_layout_set_text(layout, key.text.c_str(), static_cast<int>(key.text.size()));
+  if (key.font.monospacedDigits) {
+    PangoAttrList* attributes = pango_attr_list_new();
+    pango_attr_list_insert(attributes, pango_attr_font_features_new("tnum=1"));
+    pango_layout_set_attributes(layout, attributes);
+    pango_attr_list_unref(attributes);
+  }
   if (key.width >= 0) {
     pango_layout_set_width(layout, static_cast<int>(std::floor(key.width * PANGO_SCALE)));
     pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
@@ -151,7 +157,7 @@ Size TextEngine::measure(const TextKey& key) { return entry(key).size; }
 
 double TextEngine::lineHeight(const Font& requested) {
   const Font font = sane(requested);
-  const double tag = font.size * 64 + static_cast<double>(font.design) + static_cast<double>(font.weight) * 4096;
+  const auto tag = std::tuple(font.size, font.design, font.weight);
   if (auto it = lineHeights_.find(tag); it != lineHeights_.end()) return it->second;
   // Unrounded: the number of lines that fit a height is counted against it,
   // and rounded heights of several lines would lose one.

@@ -5,6 +5,8 @@
 
 #include <cstddef>
 #include <string>
+#include <map>
+#include <tuple>
 #include <unordered_map>
 
 #include <pango/pangocairo.h>
@@ -56,7 +58,8 @@ class TextEngine {
   PangoFontMap* fontMap_ = nullptr;
   PangoContext* context_ = nullptr;
   std::unordered_map<TextKey, Entry, TextKeyHash> cache_;
-  std::unordered_map<double, double> lineHeights_;
+  // By size, design and weight.
+  std::map<std::tuple<double, FontDesign, FontWeight>, double> lineHeights_;
 };
 
 }  // namespace platform::views::detail
