@@ -4,6 +4,7 @@
 #include <random>
 #include <sstream>
 
+#include "Support/Garbling.h"
 #include "PommelboxCore/Battery/BluetoothBatteryParser.h"
 #include "PommelboxCore/Battery/NumericText.h"
 #include "PommelboxCore/Battery/PowerAccessoryParser.h"
@@ -30,24 +31,13 @@ std::string report(const std::string& devices) {
 // comes out keeps the reading invariants.
 template <class Parse>
 void fuzz(const std::string& sample, Parse parse, unsigned seed) {
-  std::mt19937 rng(seed);
   auto check = [&](const std::string& bytes) {
     for (const BatteryReading& r : parse(bytes)) {
       EXPECT_GE(r.percent(), 0);
       EXPECT_LE(r.percent(), 100);
     }
   };
-  for (std::size_t n = 0; n <= sample.size(); ++n) check(sample.substr(0, n));
-  for (int i = 0; i < 2000; ++i) {
-    std::string bytes = sample;
-    for (int k = 0; k < 3; ++k) bytes[rng() % bytes.size()] = static_cast<char>(rng() % 256);
-    check(bytes);
-  }
-  for (int i = 0; i < 500; ++i) {
-    std::string bytes(rng() % 80, '\0');
-    for (char& c : bytes) c = static_cast<char>(rng() % 256);
-    check(bytes);
-  }
+  testing_support::forEachGarbling(sample, seed, {}, check);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <random>
 #include <sstream>
 
+#include "Support/Garbling.h"
 #include "PommelboxCore/Cat/CatSpriteManifest.h"
 
 using namespace pommelbox;
@@ -69,7 +70,6 @@ TEST(CatSpriteManifest, DurationsAndScales) {
 // give either none or clips that keep the manifest's guarantees.
 TEST(CatSpriteManifest, Robustness) {
   const std::string sample = fixture("manifest-sample.json");
-  std::mt19937 rng(7);
   auto check = [](const std::string& bytes) {
     if (auto m = CatSpriteManifest::parse(bytes)) {
       EXPECT_FALSE(m->clips().empty());
@@ -81,17 +81,7 @@ TEST(CatSpriteManifest, Robustness) {
       }
     }
   };
-  for (std::size_t n = 0; n <= sample.size(); ++n) check(sample.substr(0, n));
-  for (int i = 0; i < 2000; ++i) {
-    std::string bytes = sample;
-    for (int k = 0; k < 4; ++k) bytes[rng() % bytes.size()] = static_cast<char>(rng() % 256);
-    check(bytes);
-  }
-  for (int i = 0; i < 500; ++i) {
-    std::string bytes(rng() % 64, '\0');
-    for (char& c : bytes) c = static_cast<char>(rng() % 256);
-    check(bytes);
-  }
+  testing_support::forEachGarbling(sample, 7, {.bytesReplacedPerCopy = 4, .randomMaxLength = 64}, check);
   for (const char* typed : {R"({"states": {"a": {"frames": [true], "durations": [1]}}})",
                             R"({"states": {"a": {"frames": ["x"], "durations": [1e400]}}})",
                             R"({"states": {"a": {"frames": ["x"], "durations": [-1e308], "scale": 1e308}}})",

@@ -4,6 +4,7 @@
 #include <random>
 #include <sstream>
 
+#include "Support/Garbling.h"
 #include "PommelboxCore/Devices/ConnectedDevice.h"
 
 using namespace pommelbox;
@@ -127,7 +128,6 @@ TEST(ConnectedDeviceParser, PowerValues) {
 
 TEST(ConnectedDeviceParser, Robustness) {
   const std::string sample = fixture("profiler-sample.json");
-  std::mt19937 rng(9);
   auto check = [](const std::string& bytes) {
     for (const auto& d : ConnectedDeviceParser::parse(bytes)) {
       EXPECT_FALSE(d.name.empty() && d.bus != Bus::bluetooth);
@@ -136,17 +136,7 @@ TEST(ConnectedDeviceParser, Robustness) {
       }
     }
   };
-  for (std::size_t n = 0; n <= sample.size(); n += 3) check(sample.substr(0, n));
-  for (int i = 0; i < 1500; ++i) {
-    std::string bytes = sample;
-    for (int k = 0; k < 3; ++k) bytes[rng() % bytes.size()] = static_cast<char>(rng() % 256);
-    check(bytes);
-  }
-  for (int i = 0; i < 300; ++i) {
-    std::string bytes(rng() % 80, '\0');
-    for (char& c : bytes) c = static_cast<char>(rng() % 256);
-    check(bytes);
-  }
+  testing_support::forEachGarbling(sample, 9, {.truncationStep = 3, .replacedCopies = 1500, .randomInputs = 300}, check);
   for (const char* typed : {R"({"SPUSBDataType": {}})", R"({"SPUSBDataType": [{"_name": 5, "vendor_id": 1}]})",
                             R"({"SPThunderboltDataType": [{"_items": {"_name": "x"}}]})",
                             R"({"SPBluetoothDataType": "x"})", "null"})
