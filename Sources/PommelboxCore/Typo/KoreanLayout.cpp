@@ -69,7 +69,7 @@ constexpr HangulKey C(char32_t l) { return HangulKey::cho(l); }
 constexpr HangulKey V(char32_t l) { return HangulKey::jung(l); }
 constexpr HangulKey F(char32_t l) { return HangulKey::jong(l); }
 
-constexpr KeyTable dubeolsikLetters{
+const KeyTable dubeolsikLetters{
     {'q', J(U'ㅂ')}, {'w', J(U'ㅈ')}, {'e', J(U'ㄷ')}, {'r', J(U'ㄱ')}, {'t', J(U'ㅅ')},
     {'y', J(U'ㅛ')}, {'u', J(U'ㅕ')}, {'i', J(U'ㅑ')}, {'o', J(U'ㅐ')}, {'p', J(U'ㅔ')},
     {'a', J(U'ㅁ')}, {'s', J(U'ㄴ')}, {'d', J(U'ㅇ')}, {'f', J(U'ㄹ')}, {'g', J(U'ㅎ')},
@@ -78,7 +78,7 @@ constexpr KeyTable dubeolsikLetters{
     {'n', J(U'ㅜ')}, {'m', J(U'ㅡ')},
 };
 
-constexpr KeyTable dubeolsikShifted{
+const KeyTable dubeolsikShifted{
     {'Q', J(U'ㅃ')}, {'W', J(U'ㅉ')}, {'E', J(U'ㄸ')}, {'R', J(U'ㄲ')},
     {'T', J(U'ㅆ')}, {'O', J(U'ㅒ')}, {'P', J(U'ㅖ')},
 };
@@ -90,7 +90,7 @@ constexpr std::array<KeyEntry, 14> sebeolsikInitials{{
     {'0', C(U'ㅋ')}, {'\'', C(U'ㅌ')}, {'p', C(U'ㅍ')}, {'m', C(U'ㅎ')},
 }};
 
-constexpr KeyTable sebeolsik390Keys{sebeolsikInitials, {
+const KeyTable sebeolsik390Keys{sebeolsikInitials, {
     {'f', V(U'ㅏ')}, {'r', V(U'ㅐ')}, {'6', V(U'ㅑ')}, {'R', V(U'ㅒ')}, {'t', V(U'ㅓ')},
     {'c', V(U'ㅔ')}, {'e', V(U'ㅕ')}, {'7', V(U'ㅖ')}, {'v', V(U'ㅗ')}, {'/', V(U'ㅗ')},
     {'4', V(U'ㅛ')}, {'b', V(U'ㅜ')}, {'9', V(U'ㅜ')}, {'5', V(U'ㅠ')}, {'g', V(U'ㅡ')},
@@ -102,13 +102,13 @@ constexpr KeyTable sebeolsik390Keys{sebeolsikInitials, {
     {'1', F(U'ㅎ')},
 }};
 
-constexpr LiteralTable sebeolsik390Literals{
+const LiteralTable sebeolsik390Literals{
     {'H', "'"}, {'G', "/"}, {'B', "!"}, {'Y', "<"}, {'T', ";"}, {'P', ">"},
     {'O', "9"}, {'U', "7"}, {'I', "8"}, {'L', "6"}, {'J', "4"}, {'K', "5"},
     {'N', "0"}, {'M', "1"}, {'<', "2"}, {'>', "3"}, {'`', "\u20A9"},
 };
 
-constexpr KeyTable sebeolsikFinalKeys{sebeolsikInitials, {
+const KeyTable sebeolsikFinalKeys{sebeolsikInitials, {
     {'f', V(U'ㅏ')}, {'r', V(U'ㅐ')}, {'6', V(U'ㅑ')}, {'G', V(U'ㅒ')}, {'t', V(U'ㅓ')},
     {'c', V(U'ㅔ')}, {'e', V(U'ㅕ')}, {'7', V(U'ㅖ')}, {'v', V(U'ㅗ')}, {'/', V(U'ㅗ')},
     {'4', V(U'ㅛ')}, {'b', V(U'ㅜ')}, {'9', V(U'ㅜ')}, {'5', V(U'ㅠ')}, {'g', V(U'ㅡ')},
@@ -121,7 +121,7 @@ constexpr KeyTable sebeolsikFinalKeys{sebeolsikInitials, {
     {'Q', F(U'ㅍ')}, {'1', F(U'ㅎ')},
 }};
 
-constexpr LiteralTable sebeolsikFinalLiterals{
+const LiteralTable sebeolsikFinalLiterals{
     {'H', "0"}, {'B', "?"}, {'Y', "5"}, {'O', "8"}, {'U', "6"}, {'I', "7"},
     {'P', "9"}, {'L', "3"}, {'J', "1"}, {'K', "2"}, {'N', "-"}, {'M', "\""},
     {'=', ">"}, {'-', ")"}, {']', "<"}, {'[', "("}, {'\\', ":"}, {'`', "*"},

@@ -75,8 +75,8 @@ void drawChart(GraphicsContext& g, const ChartData& data, Size size) {
   const double labelHeight = g.measureText("0", labelFont).height;
   const Rect plot{0, labelHeight / 2, std::max(0.0, size.width - labelWidth - 6),
                   std::max(0.0, size.height - labelHeight * 1.5 - 4)};
-  auto px = [&](double x) { return plot.x + (x - x0) / (x1 - x0) * plot.width; };
-  auto py = [&](double y) { return plot.maxY() - (y - y0) / (y1 - y0) * plot.height; };
+  auto px = [&, x0 = x0, x1 = x1](double x) { return plot.x + (x - x0) / (x1 - x0) * plot.width; };
+  auto py = [&, y0 = y0, y1 = y1](double y) { return plot.maxY() - (y - y0) / (y1 - y0) * plot.height; };
 
   for (double v : yTicks) {
     if (v < y0 || v > y1) continue;
