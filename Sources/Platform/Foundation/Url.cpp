@@ -258,8 +258,9 @@ std::optional<std::string> UrlComponents::string() const {
       }
       out += '@';
     }
-    if (host->find(':') != std::string::npos) {
-      if (!isIpLiteral(*host)) return std::nullopt;
+    // A registered name may hold an escaped colon ("a%3Ab"); only an address
+    // goes in brackets, anything else keeps the colon escaped.
+    if (isIpLiteral(*host)) {
       out += '[' + *host + ']';
     } else {
       out += percentEncoded(*host, UrlPart::host);

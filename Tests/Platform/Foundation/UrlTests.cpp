@@ -42,6 +42,9 @@ TEST(Url, ParseTable) {
       {"#", {"", {}, {}, {}, {}, "", {}, ""}, "#"},
       {"", {}, ""},
       {"http://h/%7e?q=a+b", {"http", {}, {}, "h", {}, "/~", Items{{"q", "a+b"}}, {}}, "http://h/~?q=a%2Bb"},
+      // An escaped colon in a registered name is no address: it stays escaped.
+      {"//%3a=", {"", {}, {}, ":=", {}, "", {}, {}}, "//%3A="},
+      {"http://g%3Ah:8/", {"http", {}, {}, "g:h", 8, "/", {}, {}}, "http://g%3Ah:8/"},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.text);
@@ -56,7 +59,9 @@ TEST(Url, ParseTable) {
     EXPECT_EQ(url->queryItems, r.expected.queryItems);
     EXPECT_EQ(url->fragment, r.expected.fragment);
     EXPECT_EQ(url->string(), r.rebuilt);
-    EXPECT_EQ(UrlComponents::parse(*url->string()), url);  // the canonical text reads back the same
+    if (const auto canonical = url->string()) {
+      EXPECT_EQ(UrlComponents::parse(*canonical), url);  // the canonical text reads back the same
+    }
   }
 }
 
