@@ -237,6 +237,9 @@ std::optional<UrlComponents> UrlComponents::parse(std::string_view text) {
   }
   auto path = decodedPart(rest, UrlPart::path);
   if (!path) return std::nullopt;
+  // Decoded, "/%2Fx" would read as the authority "x": parts no URL text can
+  // give back.
+  if (!url.host && path->starts_with("//")) return std::nullopt;
   url.path = std::move(*path);
   return url;
 }

@@ -72,6 +72,8 @@ TEST(Url, MalformedTextsGiveNone) {
       "http://host:8a/",        "http://host:123456/",  "http://[::1/",            "http://[zz]/",
       "http://[::1]x/",         "1http://host/",        "a_b:c",                   "http://host/a#b#c",
       "http://host/?a=[1]",     "http://host/\"",       "http://h/{x}",            "http://us er@h/",
+      // Without a host, a path that decodes to "//..." would print as an authority.
+      "%2f%2f6+9e",             "file:/%2Fetc",
       "http://h/?q=%C3",        "\x7F",
   };
   for (const char* text : bad) EXPECT_FALSE(UrlComponents::parse(text)) << text;
