@@ -45,9 +45,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Every entry's path is rebuilt from parent links: a loop or a link out
     // of range that slipped past the reader would show here.
     const auto entries = index->allEntries();
-    search_snapshot::write(*index, read, copy);
-    const auto [again, reread] = search_snapshot::read(copy);
-    if (!(reread == read) || !(again->allEntries() == entries)) std::abort();
+    try {
+      search_snapshot::write(*index, read, copy);
+      const auto [again, reread] = search_snapshot::read(copy);
+      if (!(reread == read) || !(again->allEntries() == entries)) std::abort();
+    } catch (const SnapshotError&) {
+      std::abort();  // what loaded must save and load again
+    }
   } catch (const SnapshotError&) {
   }
   return 0;
