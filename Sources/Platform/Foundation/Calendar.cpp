@@ -43,6 +43,9 @@ std::string utf8(const icu::UnicodeString& s) {
 
 bool representable(double seconds) { return std::isfinite(seconds) && std::fabs(seconds) < 1e14; }
 
+// Well below ICU's own limit, and above the 3.1 million years `representable` spans.
+constexpr double kLargestYear = 4'000'000;
+
 }  // namespace
 
 std::optional<Calendar> Calendar::make(std::string_view identifier, std::string_view timeZone) {
@@ -100,6 +103,12 @@ std::optional<Calendar::Components> Calendar::components(double date) const {
 }
 
 std::optional<double> Calendar::date(int year, int month, int day) const {
+  // ICU's field arithmetic wraps silently past about 5.8 million years and
+  // then answers a date of another era. Months and days that roll over count
+  // too: a year has at least twelve months and three hundred days in every
+  // calendar we offer.
+  const double years = std::fabs(double(year)) + std::fabs(double(month)) / 12 + std::fabs(double(day)) / 300;
+  if (years > kLargestYear) return std::nullopt;
   auto cal = impl_->fresh();
   UErrorCode status = U_ZERO_ERROR;
   // Keep the era of the present, as a date built from bare year, month and
@@ -112,7 +121,7 @@ std::optional<double> Calendar::date(int year, int month, int day) const {
   cal->set(UCAL_MONTH, month - 1);
   cal->set(UCAL_DATE, day);
   const UDate ms = cal->getTime(status);
-  if (U_FAILURE(status) || !std::isfinite(ms)) return std::nullopt;
+  if (U_FAILURE(status) || !representable(ms / 1000.0)) return std::nullopt;
   return ms / 1000.0;
 }
 

@@ -43,7 +43,7 @@ class Calendar {
   // The first instant of the given day (midnight, or the first wall-clock
   // time that exists when midnight was skipped). Out-of-range months and days
   // roll over as the calendar rolls them; none when the calendar cannot
-  // represent the result.
+  // represent the result (beyond about three million years either way).
   std::optional<double> date(int year, int month, int day) const;
   std::optional<double> startOfDay(double date) const;
   std::optional<double> startOfHour(double date) const;

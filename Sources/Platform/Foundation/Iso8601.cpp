@@ -11,6 +11,11 @@
 namespace platform::iso8601 {
 namespace {
 
+// 0000-01-01T00:00:00Z and 9999-12-31T23:59:59Z, the span of four-digit
+// years in UTC.
+constexpr double kFirstWritableDate = -62167219200.0;
+constexpr double kLastWritableDate = 253402300799.0;
+
 // Days since 1970-01-01 of a proleptic Gregorian date, and back
 // (H. Hinnant's algorithms, exact for every representable year).
 std::int64_t daysFromCivil(std::int64_t y, unsigned m, unsigned d) {
@@ -188,7 +193,12 @@ std::optional<double> parse(std::string_view text) {
 
   const std::int64_t days = daysFromCivil(year, month, day);
   const std::int64_t seconds = days * 86400 + hour * 3600 + minute * 60 + second - offset;
-  return static_cast<double>(seconds) + fraction;
+  const double date = static_cast<double>(seconds) + fraction;
+  // An offset can carry a wall time of year 0000 or 9999 into a UTC year our
+  // own files could not write back in four digits ("-0001", "10000"): a
+  // record read from such a text would make the rewritten file unreadable.
+  if (date < kFirstWritableDate || date >= kLastWritableDate + 0.9995) return std::nullopt;
+  return date;
 }
 
 std::optional<int> utcOffset(double secondsSince1970, std::string_view zoneId) {

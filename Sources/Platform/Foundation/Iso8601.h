@@ -26,7 +26,9 @@ std::string format(double secondsSince1970, const FormatOptions& options = {});
 // Reads "YYYY-MM-DD(T|t)HH:MM:SS[.f...](Z|z|±HH:MM|±HHMM|±HH)": a fraction of
 // any number of digits is accepted whether or not it is written by default.
 // None for anything else, including texts without a time zone and
-// out-of-range fields ("2026-02-30", "24:00:00", "+24:00").
+// out-of-range fields ("2026-02-30", "24:00:00", "+24:00"), and for a time
+// whose UTC form, to the millisecond, falls outside the years 0000...9999
+// ("0000-01-01T00:00:00+01:00"), which could not be written back as read.
 std::optional<double> parse(std::string_view text);
 
 // The offset from UTC, in seconds east, of a time zone at a date, for

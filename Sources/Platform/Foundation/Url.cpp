@@ -237,6 +237,9 @@ std::optional<UrlComponents> UrlComponents::parse(std::string_view text) {
   }
   auto path = decodedPart(rest, UrlPart::path);
   if (!path) return std::nullopt;
+  // Decoded, "/%2Fx" would read as the authority "x": parts no URL text can
+  // give back.
+  if (!url.host && path->starts_with("//")) return std::nullopt;
   url.path = std::move(*path);
   return url;
 }
@@ -258,8 +261,9 @@ std::optional<std::string> UrlComponents::string() const {
       }
       out += '@';
     }
-    if (host->find(':') != std::string::npos) {
-      if (!isIpLiteral(*host)) return std::nullopt;
+    // A registered name may hold an escaped colon ("a%3Ab"); only an address
+    // goes in brackets, anything else keeps the colon escaped.
+    if (isIpLiteral(*host)) {
       out += '[' + *host + ']';
     } else {
       out += percentEncoded(*host, UrlPart::host);

@@ -3,8 +3,9 @@
 // one from parts with percent-encoding, and file URLs for local paths.
 //
 // Parsing is strict and never throws: a text with spaces, control or
-// non-ASCII characters, a bad percent escape, an unparsable port or parts
-// that do not decode to UTF-8 gives none. Components are kept decoded, so
+// non-ASCII characters, a bad percent escape, an unparsable port, parts
+// that do not decode to UTF-8, or a path without a host that decodes to
+// start with "//" gives none. Components are kept decoded, so
 // `string()` is the canonical encoding of the parts, not necessarily the
 // text that was parsed ("%7e" comes back as "~", "%2F" in a path as "/").
 

@@ -54,9 +54,9 @@ class Color {
  public:
   constexpr Color() = default;
   constexpr Color(SemanticColor semantic) : semantic_(semantic) {}  // NOLINT: colours read as values
-  static constexpr Color sRGB(double red, double green, double blue, double alpha = 1) {
+  static constexpr Color sRGB(double r, double g, double b, double alpha = 1) {
     Color c;
-    c.rgba_ = {red, green, blue, alpha};
+    c.rgba_ = {r, g, b, alpha};
     return c;
   }
   static constexpr Color grayscale(double level, double alpha = 1) { return sRGB(level, level, level, alpha); }

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <array>
+#include <limits>
+
 #include "Platform/Foundation/Calendar.h"
 
 using platform::Calendar;
@@ -62,6 +65,12 @@ TEST(Calendar, DateFromComponentsIsMidnightInTheZone) {
   EXPECT_EQ(Calendar::gregorian("UTC").date(2023, 15, 5), 1709596800.0);
   auto buddhist = Calendar::make("buddhist", "UTC");
   EXPECT_EQ(buddhist->date(2567, 3, 5), 1709596800.0);
+  // Past the calendar's range there is no date, rather than one of another era.
+  const int most = std::numeric_limits<int>::max();
+  for (auto [year, month, day] : {std::array{20666666, -366660, -304}, std::array{most, most, most},
+                                  std::array{2024, most, 1}, std::array{2024, 1, -most}, std::array{5000000, 1, 1}}) {
+    EXPECT_EQ(Calendar::gregorian("UTC").date(year, month, day), std::nullopt) << year << " " << month << " " << day;
+  }
 }
 
 TEST(Calendar, StartOfDayAndHour) {

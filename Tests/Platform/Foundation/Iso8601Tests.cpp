@@ -84,6 +84,15 @@ TEST(Iso8601, ParseTable) {
       {"2026-12-12T13:03:27+09:00x", std::nullopt},
       {"+2026-12-12T13:03:27Z", std::nullopt},
       {"", std::nullopt},
+      // Offsets that carry the time out of the four-digit years in UTC: the
+      // date could not be written back in a form this reads.
+      {"0000-01-01T00:00:00Z", -62167219200},
+      {"0000-01-01T00:00:00+00:01", std::nullopt},
+      {"0000-01-01t00:00:00-0510", -62167200600},
+      {"9999-12-31T23:59:59.999Z", 253402300799.999},
+      {"9999-12-31T23:59:59.9996Z", std::nullopt},
+      {"9999-12-31T23:59:59-01:00", std::nullopt},
+      {"9999-12-31T23:59:59+01:00", 253402297199},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.text);

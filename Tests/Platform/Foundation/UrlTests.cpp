@@ -42,6 +42,9 @@ TEST(Url, ParseTable) {
       {"#", {"", {}, {}, {}, {}, "", {}, ""}, "#"},
       {"", {}, ""},
       {"http://h/%7e?q=a+b", {"http", {}, {}, "h", {}, "/~", Items{{"q", "a+b"}}, {}}, "http://h/~?q=a%2Bb"},
+      // An escaped colon in a registered name is no address: it stays escaped.
+      {"//%3a=", {"", {}, {}, ":=", {}, "", {}, {}}, "//%3A="},
+      {"http://g%3Ah:8/", {"http", {}, {}, "g:h", 8, "/", {}, {}}, "http://g%3Ah:8/"},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.text);
@@ -56,7 +59,9 @@ TEST(Url, ParseTable) {
     EXPECT_EQ(url->queryItems, r.expected.queryItems);
     EXPECT_EQ(url->fragment, r.expected.fragment);
     EXPECT_EQ(url->string(), r.rebuilt);
-    EXPECT_EQ(UrlComponents::parse(*url->string()), url);  // the canonical text reads back the same
+    if (const auto canonical = url->string()) {
+      EXPECT_EQ(UrlComponents::parse(*canonical), url);  // the canonical text reads back the same
+    }
   }
 }
 
@@ -67,6 +72,8 @@ TEST(Url, MalformedTextsGiveNone) {
       "http://host:8a/",        "http://host:123456/",  "http://[::1/",            "http://[zz]/",
       "http://[::1]x/",         "1http://host/",        "a_b:c",                   "http://host/a#b#c",
       "http://host/?a=[1]",     "http://host/\"",       "http://h/{x}",            "http://us er@h/",
+      // Without a host, a path that decodes to "//..." would print as an authority.
+      "%2f%2f6+9e",             "file:/%2Fetc",
       "http://h/?q=%C3",        "\x7F",
   };
   for (const char* text : bad) EXPECT_FALSE(UrlComponents::parse(text)) << text;

@@ -47,6 +47,7 @@ TEST(BatteryHistory, DatesFromDayKeys) {
       {"2024--03-05", midnight}, {"", std::nullopt},              {"-2024-03-05-", midnight},
       {"2024-03-05-01", std::nullopt}, {"+2024-03-05", midnight}, {"2024-3-5", midnight},
       {"2024- 03-05", std::nullopt},   {"99999999999-01-01", std::nullopt},
+      {"20666666--366660--304", std::nullopt}, {"2147483647-2147483647-2147483647", std::nullopt},
   };
   for (const Case& c : cases) EXPECT_EQ(BatteryHistory::date(c.key, seoul), c.date) << c.key;
 }

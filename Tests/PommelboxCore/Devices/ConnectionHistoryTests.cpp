@@ -103,6 +103,8 @@ TEST(ConnectionHistory, EventJSON) {
       R"({"bus": "usb", "connected": true, "date": 1709546400, "name": "x"})",
       R"({"bus": "usb", "connected": true, "date": "yesterday", "name": "x"})",
       R"({"bus": "usb", "connected": true, "date": "2024-03-04T10:00:00Z"})",
+      // In UTC this is in the year 10000, which the file could not hold once rewritten.
+      R"({"bus": "usb", "connected": true, "date": "9999-12-31T23:59:59-01:00", "name": "x"})",
       R"([1])",
   };
   for (const char* text : unreadable)
