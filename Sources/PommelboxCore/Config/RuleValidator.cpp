@@ -2,7 +2,9 @@
 
 // g++ 12 reports the string inside an inactive alternative of RuleIssue as
 // maybe uninitialised when the variant is moved into the vector; it is not.
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 
 namespace pommelbox {
 
