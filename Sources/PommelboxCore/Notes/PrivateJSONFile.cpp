@@ -84,11 +84,19 @@ std::string encode(double secondsSince1970) {
 }
 
 double decode(const nlohmann::json& value) {
-  // Only whole seconds are written; a fraction means another writer.
+  // Only whole seconds are written; a fraction means another writer. The
+  // date-time reader also takes a comma before a fraction, which would let
+  // a fraction through and be lost on the next write.
   if (value.is_string()) {
     const std::string& text = value.get_ref<const std::string&>();
-    if (text.find('.') == std::string::npos) {
-      if (std::optional<double> date = platform::iso8601::parse(text)) return *date;
+    if (text.find_first_of(".,") == std::string::npos) {
+      // An offset can carry a date past the years that four digits hold; it
+      // would be written back in a form no reader takes, and the whole file
+      // would be set aside on the next load.
+      constexpr double kFirst = -62167219200;  // 0000-01-01T00:00:00Z
+      constexpr double kLast = 253402300799;   // 9999-12-31T23:59:59Z
+      const std::optional<double> date = platform::iso8601::parse(text);
+      if (date && *date >= kFirst && *date <= kLast) return *date;
     }
   }
   throw nlohmann::json::other_error::create(501, "not an internet date-time without fraction: " + value.dump(),

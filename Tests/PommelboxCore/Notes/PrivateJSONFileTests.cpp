@@ -152,8 +152,11 @@ TEST(PrivateJSONFileTests, DatesReadOnlyInternetDateTimeWithoutFraction) {
   EXPECT_EQ(json_dates::encode(951782400), "2000-02-29T00:00:00Z");
   EXPECT_EQ(json_dates::decode("2000-02-29T00:00:00Z"), 951782400);
   EXPECT_EQ(json_dates::decode("2000-02-29T09:00:00+09:00"), 951782400);
+  EXPECT_EQ(json_dates::decode("0000-01-01T00:00:00Z"), -62167219200);
+  EXPECT_EQ(json_dates::decode("9999-12-31T23:59:59Z"), 253402300799);
   for (const char* bad : {"2001-02-29T00:00:00Z", "2024-01-01 00:00:00Z", "2024-01-01T00:00:00",
-                          "2024-01-01T00:00:00.000Z", "2024-13-01T00:00:00Z", "24-01-01T00:00:00Z"}) {
+                          "2024-01-01T00:00:00.000Z", "2024-01-01T00:00:00,5Z", "2024-13-01T00:00:00Z",
+                          "0000-01-01T00:00:00+00:01", "9999-12-31T23:59:59-00:01", "24-01-01T00:00:00Z"}) {
     EXPECT_THROW(json_dates::decode(bad), nlohmann::json::exception) << bad;
   }
   EXPECT_THROW(json_dates::decode(nlohmann::json(12)), nlohmann::json::exception);
