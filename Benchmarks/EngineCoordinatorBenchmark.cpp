@@ -58,11 +58,6 @@ struct Recorded {
   bool isRepeat = false;
 };
 
-std::uint64_t flagsOf(ModifierSet held) {
-  std::uint64_t flags = 0;
-  for (MK k : held) flags |= flagMask(family(k)) | deviceMask(k);
-  return flags;
-}
 
 std::vector<Recorded> recordStream(std::size_t count, bool withTriggers) {
   std::mt19937 rng(4711);
@@ -72,7 +67,7 @@ std::vector<Recorded> recordStream(std::size_t count, bool withTriggers) {
   ModifierSet held;
   const auto push = [&](RawEventType type, std::uint16_t code, bool repeat = false) {
     t += 0.02 + static_cast<double>(rng() % 100) / 1000.0;
-    events.push_back({RawEvent{type, code, flagsOf(held), t, false}, repeat});
+    events.push_back({RawEvent{type, code, flagsFor(held), t, false}, repeat});
   };
   const auto modifier = [&](MK k, bool down) {
     down ? held.insert(k) : held.erase(k);

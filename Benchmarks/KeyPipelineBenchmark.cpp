@@ -31,11 +31,6 @@ struct Recorded {
   bool isRepeat = false;
 };
 
-std::uint64_t flagsOf(ModifierSet held) {
-  std::uint64_t flags = 0;
-  for (MK k : held) flags |= flagMask(family(k)) | deviceMask(k);
-  return flags;
-}
 
 std::vector<Recorded> recordStream(std::size_t count) {
   std::mt19937 rng(1212);
@@ -47,7 +42,7 @@ std::vector<Recorded> recordStream(std::size_t count) {
     t += 0.02 + static_cast<double>(rng() % 100) / 1000.0;
     // The active tap reads the key code of key events too, so it is kept
     // for every type; the normaliser reads it only for flagsChanged.
-    events.push_back({RawEvent{type, code, flagsOf(held), t, false}, repeat});
+    events.push_back({RawEvent{type, code, flagsFor(held), t, false}, repeat});
   };
   const auto modifier = [&](MK k, bool down) {
     if (down) {

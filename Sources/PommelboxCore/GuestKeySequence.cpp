@@ -13,17 +13,7 @@ constexpr ModifierKey rawNameOrder[8] = {
     ModifierKey::rightCommand, ModifierKey::rightControl, ModifierKey::rightOption, ModifierKey::rightShift,
 };
 
-ModifierKey sibling(ModifierKey key) {
-  return static_cast<ModifierKey>(static_cast<unsigned>(key) ^ 1u);
-}
-
 }  // namespace
-
-std::uint64_t releasing(ModifierKey key, std::uint64_t flags) {
-  flags &= ~deviceMask(key);
-  if ((flags & deviceMask(sibling(key))) == 0) flags &= ~flagMask(family(key));
-  return flags;
-}
 
 std::vector<SyntheticKeyEvent> events(const ShortcutKey& key) {
   std::vector<ModifierKey> order;
@@ -34,13 +24,13 @@ std::vector<SyntheticKeyEvent> events(const ShortcutKey& key) {
   out.reserve(2 * order.size() + 2);
   std::uint64_t flags = 0;
   for (ModifierKey m : order) {
-    flags |= flagMask(family(m)) | deviceMask(m);
+    flags |= flagsFor({m});
     out.push_back({keyCode(m), true, flags, true});
   }
   out.push_back({key.keyCode, true, flags, false});
   out.push_back({key.keyCode, false, flags, false});
   for (auto it = order.rbegin(); it != order.rend(); ++it) {
-    flags = releasing(*it, flags);
+    flags = strippedFlags(flags, {*it});
     out.push_back({keyCode(*it), false, flags, true});
   }
   return out;

@@ -24,10 +24,6 @@ namespace GuestKeySequence {
 // 2 × modifiers + 2 events; modifiers pressed in raw-name order.
 std::vector<SyntheticKeyEvent> events(const ShortcutKey& key);
 
-// The flags word after releasing `key` from `flags`: its device bit goes, and
-// its family bit too unless the other key of the family is still down.
-std::uint64_t releasing(ModifierKey key, std::uint64_t flags);
-
 }  // namespace GuestKeySequence
 
 }  // namespace pommelbox

@@ -47,7 +47,7 @@ bool LiveGuestKeySender::send(const ShortcutKey& key) {
       // A guest left with Control held would type control characters until
       // the user presses and releases it; release what we pressed.
       for (auto it = down.rbegin(); it != down.rend(); ++it) {
-        if (const auto m = modifierKey(it->keyCode); m && it->isModifier) flags = GuestKeySequence::releasing(*m, flags);
+        if (const auto m = modifierKey(it->keyCode); m && it->isModifier) flags = strippedFlags(flags, {*m});
         post({it->keyCode, false, flags, it->isModifier});
       }
       return false;

@@ -128,6 +128,14 @@ constexpr ModifierSet heldFromFlags(std::uint64_t flags) {
   return held;
 }
 
+// The flags word in which exactly these keys are held: each key's device bit
+// and its family bit.
+constexpr std::uint64_t flagsFor(ModifierSet keys) {
+  std::uint64_t flags = 0;
+  for (ModifierKey k : keys) flags |= flagMask(family(k)) | deviceMask(k);
+  return flags;
+}
+
 // The flags word with the given keys taken out: their device bits are
 // cleared, and a family bit is cleared when no device bit of that family is
 // left. Families with no removed key, and every other bit, pass unchanged.

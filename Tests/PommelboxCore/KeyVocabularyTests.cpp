@@ -176,3 +176,12 @@ TEST(KeyEventKind, EqualityComparesKeysOnlyForModifierKinds) {
   EXPECT_EQ(a, (KeyEvent{KeyEventKind::mouseDown(), {MK::leftCommand}, 1.5}));
   EXPECT_NE(a, (KeyEvent{KeyEventKind::mouseDown(), {}, 1.5}));
 }
+
+TEST(ModifierKey, FlagsForIsTheInverseOfHeldFromFlags) {
+  for (unsigned bits = 0; bits < 256; ++bits) {
+    const ModifierSet keys = ModifierSet::fromBits(static_cast<std::uint8_t>(bits));
+    EXPECT_EQ(heldFromFlags(flagsFor(keys)), keys) << bits;
+  }
+  EXPECT_EQ(flagsFor({MK::leftCommand, MK::rightCommand}), 0x00100018u);
+  EXPECT_EQ(flagsFor({MK::leftControl, MK::rightControl}), 0x00042001u);
+}

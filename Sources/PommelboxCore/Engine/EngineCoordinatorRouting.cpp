@@ -12,11 +12,6 @@ namespace {
 
 std::size_t slot(ModifierKey key) { return static_cast<std::size_t>(key); }
 
-std::uint64_t flagsOf(ModifierSet keys) {
-  std::uint64_t flags = 0;
-  for (ModifierKey k : keys) flags |= flagMask(family(k)) | deviceMask(k);
-  return flags;
-}
 
 }  // namespace
 
@@ -29,7 +24,7 @@ void EngineCoordinator::process(RawEvent raw) {
   if (state_ != EngineState::running() || raw.synthetic) return;
   // The active tap strips a held switch-on-press key from what applications
   // see; putting its bits back keeps the normaliser from dropping the key.
-  if (!pressActive_.empty() && raw.type != RawEventType::flagsChanged) raw.flags |= flagsOf(pressActive_);
+  if (!pressActive_.empty() && raw.type != RawEventType::flagsChanged) raw.flags |= flagsFor(pressActive_);
 
   const std::optional<KeyEvent> normalized = normalizer_.normalize(raw);
   if (!normalized) return;

@@ -84,11 +84,6 @@ struct FakeGuest final : GuestKeySending {
   }
 };
 
-std::uint64_t flagsOf(ModifierSet keys) {
-  std::uint64_t flags = 0;
-  for (MK k : keys) flags |= flagMask(family(k)) | deviceMask(k);
-  return flags;
-}
 
 Rule tapRule(std::string id, MK key, bool onPress = false, bool enabled = true) {
   Rule rule;
@@ -135,8 +130,8 @@ class Coordinator : public ::testing::Test {
   void raw(RawEventType type, std::uint64_t flags, std::uint16_t keyCode = 0, bool synthetic = false) {
     source->onEvent(RawEvent{type, keyCode, flags, now, synthetic});
   }
-  void down(MK key, ModifierSet held) { raw(RawEventType::flagsChanged, flagsOf(held), keyCode(key)); }
-  void up(MK key, ModifierSet held = {}) { raw(RawEventType::flagsChanged, flagsOf(held), keyCode(key)); }
+  void down(MK key, ModifierSet held) { raw(RawEventType::flagsChanged, flagsFor(held), keyCode(key)); }
+  void up(MK key, ModifierSet held = {}) { raw(RawEventType::flagsChanged, flagsFor(held), keyCode(key)); }
   void tap(MK key, double hold = 0.1) {
     down(key, {key});
     now += hold;
@@ -144,7 +139,7 @@ class Coordinator : public ::testing::Test {
   }
   bool key(ShortcutInput::Kind kind, std::uint16_t code, ModifierSet held, bool repeat = false,
            bool synthetic = false) {
-    return shortcuts->onInput(ShortcutInput{kind, code, flagsOf(held), repeat, synthetic});
+    return shortcuts->onInput(ShortcutInput{kind, code, flagsFor(held), repeat, synthetic});
   }
 
   template <class T>
@@ -599,7 +594,7 @@ TEST_F(Coordinator, SyntheticEventsChangeNothingAndRecordNothing) {
   recorder->startRecording();
   engine->setDiagnostics(recorder);
   events.clear();
-  raw(RawEventType::flagsChanged, flagsOf({MK::rightCommand}), 54, true);
+  raw(RawEventType::flagsChanged, flagsFor({MK::rightCommand}), 54, true);
   raw(RawEventType::flagsChanged, 0, 54, true);
   EXPECT_FALSE(key(ShortcutInput::Kind::keyDown, 40, {MK::leftCommand}, false, true));
   runScheduled();
@@ -689,7 +684,7 @@ TEST_F(Coordinator, CallbacksAfterTheEngineIsGoneDoNothing) {
   // The taps outlive the engine; their callbacks held it weakly and now let
   // everything through.
   ASSERT_TRUE(input);
-  EXPECT_FALSE(input(ShortcutInput{ShortcutInput::Kind::keyDown, 40, flagsOf({MK::leftCommand}), false, false}));
+  EXPECT_FALSE(input(ShortcutInput{ShortcutInput::Kind::keyDown, 40, flagsFor({MK::leftCommand}), false, false}));
   onRaw(RawEvent{RawEventType::keyDown, 0, 0, now, false});
   source->onDisabled(false);
 }

@@ -29,11 +29,6 @@ inline constexpr const char* abc = "com.apple.keylayout.ABC";
 inline constexpr const char* korean = "com.apple.inputmethod.Korean.2SetKorean";
 inline constexpr const char* kana = "com.apple.inputmethod.Kotoeri.RomajiTyping.Japanese";
 
-inline std::uint64_t flagsOf(ModifierSet keys) {
-  std::uint64_t flags = 0;
-  for (ModifierKey k : keys) flags |= flagMask(family(k)) | deviceMask(k);
-  return flags;
-}
 
 inline Rule tapRule(std::string id, ModifierKey key, const char* a = abc, const char* b = korean,
                     bool onPress = false) {
@@ -88,7 +83,7 @@ struct EngineWorld {
 
   // A person's right-Command tap: down, `hold` seconds, up.
   void tap(ModifierKey key, double hold = 0.1) {
-    events->control().flagsChanged(keyCode(key), flagsOf({key}));
+    events->control().flagsChanged(keyCode(key), flagsFor({key}));
     run(hold);
     events->control().flagsChanged(keyCode(key), 0);
     run();
