@@ -300,15 +300,7 @@ Subscription DistributedNotificationCenter::addObserver(std::string name, std::o
     if (!core_->listenLocked()) return Subscription();
     core_->entries.push_back(entry);
   }
-  return Subscription([weakCore = std::weak_ptr<Core>(core_), weakEntry = std::weak_ptr<Entry>(entry)] {
-    auto removed = weakEntry.lock();
-    if (!removed) return;
-    removed->active = false;
-    if (auto core = weakCore.lock()) {
-      std::lock_guard lock(core->mutex);
-      std::erase(core->entries, removed);
-    }
-  });
+  return observerRemoval(core_, &Core::entries, entry);
 }
 
 bool DistributedNotificationCenter::post(const DistributedNotification& notification) {

@@ -58,15 +58,7 @@ Subscription NotificationCenter::add(std::string name, const void* object, Dispa
     std::lock_guard lock(core_->mutex);
     core_->entries.push_back(entry);
   }
-  return Subscription([weakCore = std::weak_ptr<Core>(core_), weakEntry = std::weak_ptr<Entry>(entry)] {
-    auto removed = weakEntry.lock();
-    if (!removed) return;
-    removed->active = false;
-    if (auto core = weakCore.lock()) {
-      std::lock_guard lock(core->mutex);
-      std::erase(core->entries, removed);
-    }
-  });
+  return observerRemoval(core_, &Core::entries, entry);
 }
 
 void NotificationCenter::post(const Notification& notification) {

@@ -35,15 +35,7 @@ Subscription ChangeSignal::subscribe(std::function<void()> callback, DispatchQue
     std::lock_guard lock(core_->mutex);
     core_->subscribers.push_back(s);
   }
-  return Subscription([weakCore = std::weak_ptr<Core>(core_), weak = std::weak_ptr<SignalSubscriber>(s)] {
-    auto gone = weak.lock();
-    if (!gone) return;
-    gone->active = false;
-    if (auto core = weakCore.lock()) {
-      std::lock_guard lock(core->mutex);
-      std::erase(core->subscribers, gone);
-    }
-  });
+  return observerRemoval(core_, &Core::subscribers, s);
 }
 
 void ChangeSignal::send() {

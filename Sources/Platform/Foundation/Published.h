@@ -118,15 +118,7 @@ class Published {
       core_->subscribers.push_back(s);
     }
     if (!options.skipInitial) deliver(s, value_);
-    return Subscription([weakCore = std::weak_ptr<Core>(core_), weak = std::weak_ptr<Subscriber>(s)] {
-      auto gone = weak.lock();
-      if (!gone) return;
-      gone->active = false;
-      if (auto core = weakCore.lock()) {
-        std::lock_guard lock(core->mutex);
-        std::erase(core->subscribers, gone);
-      }
-    });
+    return observerRemoval(core_, &Core::subscribers, s);
   }
 
  private:

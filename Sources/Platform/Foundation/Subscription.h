@@ -4,7 +4,10 @@
 // nothing.
 
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <utility>
+#include <vector>
 
 namespace platform {
 
@@ -35,5 +38,23 @@ class [[nodiscard]] Subscription {
  private:
   std::function<void()> cancel_;
 };
+
+// The token the observer lists hand out: cancelling it marks `observer`
+// inactive (so a delivery already queued skips it) and erases it from
+// `owner->*list` under `owner->mutex`. Neither is kept alive by the token.
+template <class Owner, class Observer>
+Subscription observerRemoval(const std::shared_ptr<Owner>& owner,
+                             std::vector<std::shared_ptr<Observer>> Owner::*list,
+                             const std::shared_ptr<Observer>& observer) {
+  return Subscription([weakOwner = std::weak_ptr<Owner>(owner), weak = std::weak_ptr<Observer>(observer), list] {
+    auto gone = weak.lock();
+    if (!gone) return;
+    gone->active = false;
+    if (auto strong = weakOwner.lock()) {
+      std::lock_guard lock(strong->mutex);
+      std::erase(strong.get()->*list, gone);
+    }
+  });
+}
 
 }  // namespace platform
