@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "PommelboxCore/RawValue.h"
+
 namespace pommelbox {
 
 enum class ModifierKey : std::uint8_t {
@@ -34,8 +36,6 @@ inline constexpr std::array<ModifierFamily, 4> allModifierFamilies{
     ModifierFamily::command, ModifierFamily::option, ModifierFamily::shift, ModifierFamily::control};
 
 std::string_view toRaw(ModifierKey key);
-template <class T>
-std::optional<T> fromRaw(std::string_view raw);
 template <>
 std::optional<ModifierKey> fromRaw<ModifierKey>(std::string_view raw);
 

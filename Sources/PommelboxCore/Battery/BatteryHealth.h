@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "Platform/Foundation/PropertyList.h"
+#include "PommelboxCore/RawValue.h"
 
 namespace pommelbox {
 
@@ -31,8 +32,6 @@ inline constexpr std::array<BatteryHealth::Condition, 3> allBatteryHealthConditi
     BatteryHealth::Condition::normal, BatteryHealth::Condition::serviceRecommended, BatteryHealth::Condition::unknown};
 
 std::string_view toRaw(BatteryHealth::Condition condition);
-template <class T>
-std::optional<T> fromRaw(std::string_view raw);
 template <>
 std::optional<BatteryHealth::Condition> fromRaw<BatteryHealth::Condition>(std::string_view raw);
 

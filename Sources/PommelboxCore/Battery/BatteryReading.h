@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "PommelboxCore/RawValue.h"
+
 namespace pommelbox {
 
 enum class BatteryDeviceKind : std::uint8_t { mac, keyboard, mouse, trackpad, other };
@@ -18,8 +20,6 @@ inline constexpr std::array<BatteryDeviceKind, 5> allBatteryDeviceKinds{
     BatteryDeviceKind::other};
 
 std::string_view toRaw(BatteryDeviceKind kind);
-template <class T>
-std::optional<T> fromRaw(std::string_view raw);
 template <>
 std::optional<BatteryDeviceKind> fromRaw<BatteryDeviceKind>(std::string_view raw);
 

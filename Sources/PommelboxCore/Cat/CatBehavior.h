@@ -7,6 +7,8 @@
 #include <optional>
 #include <string_view>
 
+#include "PommelboxCore/RawValue.h"
+
 namespace pommelbox {
 
 enum class CatPose : std::uint8_t { sitting, walking, running, lounging, drowsy, sleeping, waking, feeding, affection };
@@ -16,8 +18,6 @@ inline constexpr std::array<CatPose, 9> allCatPoses{CatPose::sitting,  CatPose::
                                                     CatPose::waking,   CatPose::feeding,  CatPose::affection};
 
 std::string_view toRaw(CatPose pose);
-template <class T>
-std::optional<T> fromRaw(std::string_view raw);
 template <>
 std::optional<CatPose> fromRaw<CatPose>(std::string_view raw);
 

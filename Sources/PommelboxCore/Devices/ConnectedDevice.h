@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "PommelboxCore/RawValue.h"
+
 namespace pommelbox {
 
 struct ConnectedDevice {
@@ -29,8 +31,6 @@ inline constexpr std::array<ConnectedDevice::Bus, 3> allBuses{
     ConnectedDevice::Bus::usb, ConnectedDevice::Bus::thunderbolt, ConnectedDevice::Bus::bluetooth};
 
 std::string_view toRaw(ConnectedDevice::Bus bus);
-template <class T>
-std::optional<T> fromRaw(std::string_view raw);
 template <>
 std::optional<ConnectedDevice::Bus> fromRaw<ConnectedDevice::Bus>(std::string_view raw);
 

@@ -14,6 +14,7 @@
 
 #include "Platform/Foundation/Uuid.h"
 #include "PommelboxCore/Pro/ScrollDirection.h"
+#include "PommelboxCore/RawValue.h"
 
 namespace pommelbox {
 
@@ -50,8 +51,6 @@ class InputDeviceIdentity {
 };
 
 std::string_view toRaw(InputDeviceIdentity::Kind kind);
-template <class T>
-std::optional<T> fromRaw(std::string_view raw);
 template <>
 std::optional<InputDeviceIdentity::Kind> fromRaw<InputDeviceIdentity::Kind>(std::string_view raw);
 

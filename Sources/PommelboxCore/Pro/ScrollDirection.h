@@ -6,6 +6,8 @@
 #include <optional>
 #include <string_view>
 
+#include "PommelboxCore/RawValue.h"
+
 namespace pommelbox {
 
 enum class ScrollDirection : std::uint8_t { system, natural, traditional };
@@ -18,8 +20,6 @@ constexpr std::string_view toRaw(ScrollDirection d) {
   return raw[static_cast<std::size_t>(d)];
 }
 
-template <class T>
-std::optional<T> fromRaw(std::string_view raw);
 template <>
 inline std::optional<ScrollDirection> fromRaw<ScrollDirection>(std::string_view raw) {
   for (ScrollDirection d : allScrollDirections) {
