@@ -63,13 +63,13 @@ TEST_F(EngineEndToEnd, SlowSourceIsVerifiedByPollingWhileTapsKeepBeingServiced) 
   startWith({tapRule("r1", MK::rightCommand)});
   w.recorder->startRecording();
 
-  w.events->control().flagsChanged(54, flagsOf({MK::rightCommand}));
+  w.events->control().flagsChanged(54, flagsFor({MK::rightCommand}));
   w.run(0.1);
   w.events->control().flagsChanged(54, 0);
   const double released = w.clock.now();
   // While the switch waits for the slow source, the user taps again; the
   // listen-only tap sees it in the middle of the verification.
-  platform::Event down(EventType::flagsChanged, flagsOf({MK::rightCommand}));
+  platform::Event down(EventType::flagsChanged, flagsFor({MK::rightCommand}));
   down.setIntegerField(EventField::keyboardKeycode, 54);
   platform::Event up(EventType::flagsChanged, 0);
   up.setIntegerField(EventField::keyboardKeycode, 54);
@@ -131,7 +131,7 @@ TEST_F(EngineEndToEnd, SwitchOnPressFiresOnKeyDownAndStripsItsModifierFromTypedK
   startWith({tapRule("press", MK::rightOption, abc, korean, true)});
   ASSERT_EQ(w.engine->shortcutStatus(), ShortcutStatus::running);
 
-  const std::uint64_t option = flagsOf({MK::rightOption});
+  const std::uint64_t option = flagsFor({MK::rightOption});
   w.events->control().flagsChanged(61, option);
   w.run(0.2);
   // Switched on the press, before any release.
@@ -165,7 +165,7 @@ TEST_F(EngineEndToEnd, ShortcutIsSwallowedWithItsRepeatsAndKeyUpAndFiresOnce) {
   const ShortcutKey commandK{40, {MK::leftCommand}};
   startWith({shortcutRule("k", commandK)});
   ASSERT_EQ(w.engine->shortcutStatus(), ShortcutStatus::running);
-  const std::uint64_t command = flagsOf({MK::leftCommand});
+  const std::uint64_t command = flagsFor({MK::leftCommand});
 
   w.events->control().flagsChanged(55, command);
   w.events->control().keyDown(40, command, u"k");
@@ -233,7 +233,7 @@ TEST_F(EngineEndToEnd, GuestKeyThatIsItselfTheGuestShortcutDoesNotFireItsRuleAga
   const ShortcutKey controlSpace{49, {MK::leftControl}};
   startWith({shortcutRule("space", controlSpace)});
   w.engine->setFrontmostRemoteKind(RemoteApps::Kind::guestOS);
-  const std::uint64_t control = flagsOf({MK::leftControl});
+  const std::uint64_t control = flagsFor({MK::leftControl});
   w.events->control().flagsChanged(59, control);
   w.events->control().keyDown(49, control, u" ");
   w.events->control().keyUp(49, control);
@@ -326,11 +326,11 @@ class EngineReentrancy : public EngineEndToEnd {
   void tapThenDuringVerification(std::function<void()> work) {
     w.registry->control().setNeverConfirmed(korean, true);
     startWith({tapRule("r1", MK::rightCommand)});
-    w.events->control().flagsChanged(54, flagsOf({MK::rightCommand}));
+    w.events->control().flagsChanged(54, flagsFor({MK::rightCommand}));
     w.run(0.1);
     w.events->control().flagsChanged(54, 0);
     // A second tap is queued behind the first while it verifies.
-    platform::Event down(EventType::flagsChanged, flagsOf({MK::rightCommand}));
+    platform::Event down(EventType::flagsChanged, flagsFor({MK::rightCommand}));
     down.setIntegerField(EventField::keyboardKeycode, 54);
     platform::Event up(EventType::flagsChanged, 0);
     up.setIntegerField(EventField::keyboardKeycode, 54);
