@@ -47,6 +47,7 @@ struct FileSystemEventStream::State {
   std::mutex pauseLock;
   std::condition_variable pauseChanged;
   bool paused = false;
+  bool parked = false;  // the reader is waiting out a pause
 
   std::unordered_map<int, std::string> pathsByWatch;  // reader thread only
   std::vector<FileSystemEvent> pending;
@@ -150,7 +151,12 @@ struct FileSystemEventStream::State {
     for (;;) {
       {
         std::unique_lock guard(pauseLock);
-        pauseChanged.wait(guard, [&] { return !paused || stopping.load(); });
+        if (paused) {
+          parked = true;
+          pauseChanged.notify_all();
+          pauseChanged.wait(guard, [&] { return !paused || stopping.load(); });
+          parked = false;
+        }
       }
       if (stopping) return;
       int timeout = -1;
@@ -241,11 +247,13 @@ void FileSystemEventStream::stop() {
 std::uint64_t FileSystemEventStream::currentEventID() { return gLastEventID.load(); }
 
 void FileSystemEventStream::setReadingPausedForTesting(bool paused) {
-  {
-    std::lock_guard guard(state_->pauseLock);
-    state_->paused = paused;
-  }
-  state_->pauseChanged.notify_all();
+  State& s = *state_;
+  std::unique_lock guard(s.pauseLock);
+  s.paused = paused;
+  s.pauseChanged.notify_all();
+  // A pause takes effect only once the reader has stopped reading, so that
+  // everything written afterwards stays in the kernel queue.
+  if (paused && s.reader.joinable()) s.pauseChanged.wait(guard, [&] { return s.parked || s.stopping.load(); });
 }
 
 }  // namespace platform
