@@ -78,6 +78,13 @@ TEST(IMEWordResolver, KoreanMode) {
                    {"qwxz", K, D::compose()},
                    {"is", K, D::compose()},
                });
+    // Clean on any enabled layout is enough to keep the word Korean: held is
+    // ㅗ디ㅇ on Dubeolsik but 녀지 on Sebeolsik 390.
+    expectRows(koreanOnly(m.model(), {DubeolsikLayout::shared(), Sebeolsik390Layout::shared()}),
+               {
+                   {"held", K, D::compose()},
+                   {"hello", K, D::english()},
+               });
   }
 }
 
