@@ -30,7 +30,8 @@ std::string toRaw(DrawerTriggerKind kind) {
   return {};
 }
 
-std::optional<DrawerTriggerKind> drawerTriggerKind(std::string_view raw) {
+template <>
+std::optional<DrawerTriggerKind> fromRaw<DrawerTriggerKind>(std::string_view raw) {
   for (DrawerTriggerKind k : allDrawerTriggerKinds()) {
     if (toRaw(k) == raw) return k;
   }

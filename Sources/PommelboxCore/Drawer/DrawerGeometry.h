@@ -10,6 +10,8 @@
 #include <variant>
 #include <vector>
 
+#include "PommelboxCore/RawValue.h"
+
 namespace pommelbox {
 
 struct ScreenPoint {
@@ -39,7 +41,8 @@ struct ScreenRect {
 enum class DrawerTriggerKind { topLeft, topRight, notch, hotkey };
 const std::vector<DrawerTriggerKind>& allDrawerTriggerKinds();
 std::string toRaw(DrawerTriggerKind kind);
-std::optional<DrawerTriggerKind> drawerTriggerKind(std::string_view raw);
+template <>
+std::optional<DrawerTriggerKind> fromRaw<DrawerTriggerKind>(std::string_view raw);
 
 struct DrawerScreen {
   ScreenRect frame;
