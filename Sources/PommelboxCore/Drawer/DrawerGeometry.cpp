@@ -38,7 +38,7 @@ std::optional<DrawerTriggerKind> fromRaw<DrawerTriggerKind>(std::string_view raw
   return std::nullopt;
 }
 
-namespace drawer_geometry {
+namespace DrawerGeometry {
 
 std::optional<ScreenRect> hotZone(DrawerTriggerKind kind, const ScreenRect& f, std::optional<double> notchWidth) {
   const double side = cornerSize + 1;
@@ -80,7 +80,7 @@ ScreenRect hoverRegion(const std::optional<ScreenRect>& zone, const ScreenRect& 
   return zone ? zone->united(panel) : panel;
 }
 
-}  // namespace drawer_geometry
+}  // namespace DrawerGeometry
 
 DrawerHoverAction DrawerHoverTracker::update(ScreenPoint mouse, const std::optional<ScreenRect>& zone,
                                              const std::optional<ScreenRect>& panel, bool isOpen, bool dragging,

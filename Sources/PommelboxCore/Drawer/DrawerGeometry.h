@@ -51,7 +51,7 @@ struct DrawerScreen {
   bool operator==(const DrawerScreen&) const = default;
 };
 
-namespace drawer_geometry {
+namespace DrawerGeometry {
 
 inline constexpr double cornerSize = 6;
 inline constexpr double fallbackNotchWidth = 220;
@@ -61,7 +61,7 @@ std::optional<ScreenRect> hotZone(DrawerTriggerKind kind, const ScreenRect& scre
 ScreenRect panelFrame(DrawerTriggerKind kind, const ScreenRect& visible, const ScreenRect& screen, ScreenSize size);
 ScreenRect hoverRegion(const std::optional<ScreenRect>& zone, const ScreenRect& panel);
 
-}  // namespace drawer_geometry
+}  // namespace DrawerGeometry
 
 namespace drawer_hover {
 struct None {

@@ -6,7 +6,7 @@ namespace pommelbox {
 namespace {
 
 using K = DrawerTriggerKind;
-namespace g = drawer_geometry;
+namespace g = DrawerGeometry;
 namespace h = drawer_hover;
 
 const ScreenRect kScreen{0, 0, 1512, 982};
