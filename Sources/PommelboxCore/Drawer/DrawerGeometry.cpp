@@ -30,14 +30,15 @@ std::string toRaw(DrawerTriggerKind kind) {
   return {};
 }
 
-std::optional<DrawerTriggerKind> drawerTriggerKind(std::string_view raw) {
+template <>
+std::optional<DrawerTriggerKind> fromRaw<DrawerTriggerKind>(std::string_view raw) {
   for (DrawerTriggerKind k : allDrawerTriggerKinds()) {
     if (toRaw(k) == raw) return k;
   }
   return std::nullopt;
 }
 
-namespace drawer_geometry {
+namespace DrawerGeometry {
 
 std::optional<ScreenRect> hotZone(DrawerTriggerKind kind, const ScreenRect& f, std::optional<double> notchWidth) {
   const double side = cornerSize + 1;
@@ -79,7 +80,7 @@ ScreenRect hoverRegion(const std::optional<ScreenRect>& zone, const ScreenRect& 
   return zone ? zone->united(panel) : panel;
 }
 
-}  // namespace drawer_geometry
+}  // namespace DrawerGeometry
 
 DrawerHoverAction DrawerHoverTracker::update(ScreenPoint mouse, const std::optional<ScreenRect>& zone,
                                              const std::optional<ScreenRect>& panel, bool isOpen, bool dragging,

@@ -10,6 +10,8 @@
 #include <variant>
 #include <vector>
 
+#include "PommelboxCore/RawValue.h"
+
 namespace pommelbox {
 
 struct ScreenPoint {
@@ -39,7 +41,8 @@ struct ScreenRect {
 enum class DrawerTriggerKind { topLeft, topRight, notch, hotkey };
 const std::vector<DrawerTriggerKind>& allDrawerTriggerKinds();
 std::string toRaw(DrawerTriggerKind kind);
-std::optional<DrawerTriggerKind> drawerTriggerKind(std::string_view raw);
+template <>
+std::optional<DrawerTriggerKind> fromRaw<DrawerTriggerKind>(std::string_view raw);
 
 struct DrawerScreen {
   ScreenRect frame;
@@ -48,7 +51,7 @@ struct DrawerScreen {
   bool operator==(const DrawerScreen&) const = default;
 };
 
-namespace drawer_geometry {
+namespace DrawerGeometry {
 
 inline constexpr double cornerSize = 6;
 inline constexpr double fallbackNotchWidth = 220;
@@ -58,7 +61,7 @@ std::optional<ScreenRect> hotZone(DrawerTriggerKind kind, const ScreenRect& scre
 ScreenRect panelFrame(DrawerTriggerKind kind, const ScreenRect& visible, const ScreenRect& screen, ScreenSize size);
 ScreenRect hoverRegion(const std::optional<ScreenRect>& zone, const ScreenRect& panel);
 
-}  // namespace drawer_geometry
+}  // namespace DrawerGeometry
 
 namespace drawer_hover {
 struct None {

@@ -64,7 +64,8 @@ RecentResult RecentFilesProvider::recent() const {
       if (name.empty() || name[0] == '.') continue;  // hidden, and "." / ".."
       const std::string extension = lowerAscii(platform::files::extension(name));
       if (extension == "crdownload" || extension == "download") continue;
-      const std::string path = folder == "/" ? "/" + name : folder + "/" + name;
+      // A screenshot location may end in "/"; the item's path must not hold "//".
+      const std::string path = platform::files::join(folder, name);
       struct stat item {};
       const double modified = ::lstat(path.c_str(), &item) == 0
                                   ? static_cast<double>(item.st_mtim.tv_sec) + static_cast<double>(item.st_mtim.tv_nsec) / 1e9

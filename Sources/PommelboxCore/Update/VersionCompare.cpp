@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace pommelbox::version_compare {
+namespace pommelbox::VersionCompare {
 namespace {
 
 constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
@@ -83,4 +83,4 @@ bool isNewer(std::string_view candidate, std::string_view other) {
   return false;
 }
 
-}  // namespace pommelbox::version_compare
+}  // namespace pommelbox::VersionCompare

@@ -3,7 +3,7 @@
 
 #include <string_view>
 
-namespace pommelbox::version_compare {
+namespace pommelbox::VersionCompare {
 
 // True exactly when `candidate` is strictly newer than `other`. Versions are
 // split at "."; each piece is read as its leading digits (a value too large
@@ -13,4 +13,4 @@ namespace pommelbox::version_compare {
 // A missing piece counts as a plain 0, so "1.2" equals "1.2.0".
 bool isNewer(std::string_view candidate, std::string_view other);
 
-}  // namespace pommelbox::version_compare
+}  // namespace pommelbox::VersionCompare

@@ -6,16 +6,16 @@ namespace pommelbox {
 namespace {
 
 using K = DrawerTriggerKind;
-namespace g = drawer_geometry;
+namespace g = DrawerGeometry;
 namespace h = drawer_hover;
 
 const ScreenRect kScreen{0, 0, 1512, 982};
 
 TEST(DrawerGeometryTests, TriggerKindsRoundTripTheirRawValues) {
   ASSERT_EQ(allDrawerTriggerKinds().size(), 4u);
-  for (K k : allDrawerTriggerKinds()) EXPECT_EQ(drawerTriggerKind(toRaw(k)), k);
+  for (K k : allDrawerTriggerKinds()) EXPECT_EQ(fromRaw<K>(toRaw(k)), k);
   EXPECT_EQ(toRaw(K::topRight), "topRight");
-  EXPECT_FALSE(drawerTriggerKind("TopLeft"));
+  EXPECT_FALSE(fromRaw<K>("TopLeft"));
 }
 
 TEST(DrawerGeometryTests, HotZones) {

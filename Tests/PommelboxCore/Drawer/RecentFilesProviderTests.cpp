@@ -45,6 +45,9 @@ TEST(RecentFilesProviderTests, SkipsHiddenAndInProgressDownloadsNewestFirst) {
   EXPECT_EQ(result.files[0].url, desktop + "/shot.png");
   EXPECT_EQ(result.files[0].modified, 600);
   EXPECT_TRUE(result.unreadable.empty());
+
+  // A folder written with a trailing "/" (as a screenshot location may be).
+  EXPECT_EQ((RecentFilesProvider{{desktop + "/"}, 20}.recent().files[0].url), desktop + "/shot.png");
 }
 
 TEST(RecentFilesProviderTests, EqualDatesKeepFolderOrderAndLimitCuts) {

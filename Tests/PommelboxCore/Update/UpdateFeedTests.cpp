@@ -48,7 +48,7 @@ TEST(VersionCompareTests, ComparesPieceByPiece) {
       {"v2", "v1", true},
       {"1.2.3", "1.2.3", false},
   };
-  for (const Case& c : cases) EXPECT_EQ(version_compare::isNewer(c.a, c.b), c.newer) << c.a << " vs " << c.b;
+  for (const Case& c : cases) EXPECT_EQ(VersionCompare::isNewer(c.a, c.b), c.newer) << c.a << " vs " << c.b;
 }
 
 TEST(LatestReleaseTests, TrustsOnlyHttpsOnTheMakersDomain) {
