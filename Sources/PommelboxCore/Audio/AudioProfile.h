@@ -36,7 +36,8 @@ struct AudioProfile {
   bool operator==(const AudioProfile&) const = default;
 };
 
-// JSON form with the keys in field order, absent optionals left out.
+// JSON form with absent optionals left out (never null); the JSON writer
+// orders the keys.
 // Decoding throws (nlohmann exceptions) for a missing required key, a wrong
 // type or a bad identifier; missing or null optionals read as absent.
 void to_json(nlohmann::json& j, const AudioProfile& profile);
