@@ -194,18 +194,23 @@ bool createDirectories(const std::string& path, mode_t mode, std::string* error)
   }
 }
 
-std::optional<std::string> readFile(const std::string& path) {
+std::optional<std::string> readFile(const std::string& path, std::string* error) {
   Descriptor fd{::open(path.c_str(), O_RDONLY | O_CLOEXEC)};
-  if (!fd.valid()) return std::nullopt;
+  const auto failed = [&](int code) -> std::optional<std::string> {
+    fail(error, "cannot read " + path, code);
+    return std::nullopt;
+  };
+  if (!fd.valid()) return failed(errno);
   struct stat st {};
-  if (::fstat(fd.get(), &st) != 0 || S_ISDIR(st.st_mode)) return std::nullopt;
+  if (::fstat(fd.get(), &st) != 0) return failed(errno);
+  if (S_ISDIR(st.st_mode)) return failed(EISDIR);
   std::string out;
   if (st.st_size > 0) out.reserve(static_cast<std::size_t>(st.st_size));
   char buffer[1 << 16];
   for (;;) {
     const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return std::nullopt;
+    if (n < 0) return failed(errno);
     if (n == 0) return out;
     out.append(buffer, static_cast<std::size_t>(n));
   }

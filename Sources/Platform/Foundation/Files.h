@@ -19,7 +19,7 @@ bool isRegularFile(const std::string& path);
 bool createDirectories(const std::string& path, mode_t mode = 0755, std::string* error = nullptr);
 
 // Whole-file read; nullopt when the file cannot be opened or read.
-std::optional<std::string> readFile(const std::string& path);
+std::optional<std::string> readFile(const std::string& path, std::string* error = nullptr);
 
 // Writes `data` to "<path>.tmp" (or a unique temporary name beside it when
 // `tempSuffix` is empty) with exactly `mode` (whatever the umask), fsyncs it,

@@ -55,10 +55,11 @@ void RuleStore::load() {
   }
   // Until a load succeeds again the store refuses edits: the file now on
   // disk is not the one in memory, and an edit would overwrite it.
-  const std::optional<std::string> bytes = files::readFile(filePath_);
+  std::string readError;
+  const std::optional<std::string> bytes = files::readFile(filePath_, &readError);
   if (!bytes) {
     isLoaded_ = false;
-    throw ReadError("could not read the rule file " + filePath_);
+    throw ReadError(readError);
   }
   if (const auto version = ConfigCoding::probeSchemaVersion(*bytes);
       version && *version > Config::currentSchemaVersion) {

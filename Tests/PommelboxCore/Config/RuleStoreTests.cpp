@@ -190,7 +190,12 @@ TEST_F(RuleStoreTest, FailedReloadRefusesEditsAndNeverOverwritesTheFile) {
   ASSERT_TRUE(files::removeItem(path));
   ASSERT_TRUE(files::createDirectories(path));
   RuleStore reloaded = makeStore();
-  EXPECT_THROW(reloaded.load(), RuleStore::ReadError);
+  try {
+    reloaded.load();
+    ADD_FAILURE() << "a folder in the file's place loaded";
+  } catch (const RuleStore::ReadError& e) {
+    EXPECT_EQ(std::string(e.what()), "cannot read " + path + ": Is a directory");
+  }
   EXPECT_EQ(errorOf([&] { reloaded.remove("r1"); }), Error(Error::NotLoaded{}));
 
   // Once the file is repaired and loads, edits work again.
