@@ -177,6 +177,12 @@ bool isRegularFile(const std::string& path) {
   return statPath(path, st) && S_ISREG(st.st_mode);
 }
 
+bool isMissing(const std::string& path) {
+  struct stat st {};
+  if (statPath(path, st)) return false;
+  return errno == ENOENT || errno == ENOTDIR;
+}
+
 bool createDirectories(const std::string& path, mode_t mode, std::string* error) {
   if (path.empty()) return fail(error, "cannot create a folder with an empty path", EINVAL);
   const std::string target = trimTrailingSlashes(path);
