@@ -177,6 +177,12 @@ bool isRegularFile(const std::string& path) {
   return statPath(path, st) && S_ISREG(st.st_mode);
 }
 
+bool isMissing(const std::string& path) {
+  struct stat st {};
+  if (statPath(path, st)) return false;
+  return errno == ENOENT || errno == ENOTDIR;
+}
+
 bool createDirectories(const std::string& path, mode_t mode, std::string* error) {
   if (path.empty()) return fail(error, "cannot create a folder with an empty path", EINVAL);
   const std::string target = trimTrailingSlashes(path);
@@ -194,18 +200,23 @@ bool createDirectories(const std::string& path, mode_t mode, std::string* error)
   }
 }
 
-std::optional<std::string> readFile(const std::string& path) {
+std::optional<std::string> readFile(const std::string& path, std::string* error) {
   Descriptor fd{::open(path.c_str(), O_RDONLY | O_CLOEXEC)};
-  if (!fd.valid()) return std::nullopt;
+  const auto failed = [&](int code) -> std::optional<std::string> {
+    fail(error, "cannot read " + path, code);
+    return std::nullopt;
+  };
+  if (!fd.valid()) return failed(errno);
   struct stat st {};
-  if (::fstat(fd.get(), &st) != 0 || S_ISDIR(st.st_mode)) return std::nullopt;
+  if (::fstat(fd.get(), &st) != 0) return failed(errno);
+  if (S_ISDIR(st.st_mode)) return failed(EISDIR);
   std::string out;
   if (st.st_size > 0) out.reserve(static_cast<std::size_t>(st.st_size));
   char buffer[1 << 16];
   for (;;) {
     const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return std::nullopt;
+    if (n < 0) return failed(errno);
     if (n == 0) return out;
     out.append(buffer, static_cast<std::size_t>(n));
   }

@@ -14,12 +14,16 @@ namespace platform::files {
 bool exists(const std::string& path);              // follows symlinks
 bool isDirectory(const std::string& path);         // follows symlinks
 bool isRegularFile(const std::string& path);
+// Certainly nothing at the path: a component does not exist or is no folder.
+// False also for a path that cannot be looked at (a folder without search
+// permission, a symbolic-link loop, an I/O error), where `exists` says false.
+bool isMissing(const std::string& path);
 
 // mkdir -p with the given mode for created folders.
 bool createDirectories(const std::string& path, mode_t mode = 0755, std::string* error = nullptr);
 
 // Whole-file read; nullopt when the file cannot be opened or read.
-std::optional<std::string> readFile(const std::string& path);
+std::optional<std::string> readFile(const std::string& path, std::string* error = nullptr);
 
 // Writes `data` to "<path>.tmp" (or a unique temporary name beside it when
 // `tempSuffix` is empty) with exactly `mode` (whatever the umask), fsyncs it,

@@ -48,17 +48,21 @@ std::string RuleStore::defaultFilePath() {
 }
 
 void RuleStore::load() {
-  if (!files::exists(filePath_)) {
+  std::string readError;
+  const std::optional<std::string> bytes = files::readFile(filePath_, &readError);
+  // Only a path that certainly names nothing means "no rules yet": behind
+  // one that cannot even be looked at there may be rules, which the first
+  // edit would overwrite.
+  if (!bytes && files::isMissing(filePath_)) {
     config_ = Config::empty();
     isLoaded_ = true;
     return;
   }
   // Until a load succeeds again the store refuses edits: the file now on
   // disk is not the one in memory, and an edit would overwrite it.
-  const std::optional<std::string> bytes = files::readFile(filePath_);
   if (!bytes) {
     isLoaded_ = false;
-    throw ReadError("could not read the rule file " + filePath_);
+    throw ReadError(readError);
   }
   if (const auto version = ConfigCoding::probeSchemaVersion(*bytes);
       version && *version > Config::currentSchemaVersion) {

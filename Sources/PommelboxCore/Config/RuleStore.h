@@ -66,7 +66,8 @@ class RuleStore {
   };
 
   // The file exists but could not be read (permissions, a folder in its
-  // place, an I/O error). Not a StoreError: it says nothing about content.
+  // place, an I/O error); what() is the system's description. Not a
+  // StoreError: it says nothing about content.
   struct ReadError : std::runtime_error {
     using std::runtime_error::runtime_error;
   };

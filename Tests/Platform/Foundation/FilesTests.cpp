@@ -123,6 +123,16 @@ TEST(FilesTests, ExistenceAndKindFollowSymlinks) {
   EXPECT_TRUE(files::modificationTime(dir.file("f")).has_value());
   EXPECT_EQ(files::fileSize(dir.file("nowhere")), std::nullopt);
   EXPECT_EQ(files::permissions(dir.file("nowhere")), std::nullopt);
+
+  // Missing means certainly nothing there, which a link loop is not.
+  ASSERT_EQ(::symlink(dir.file("loop").c_str(), dir.file("loop").c_str()), 0);
+  const std::pair<std::string, bool> missing[] = {
+      {"nowhere", true}, {"dangling", true}, {"f/inside", true}, {"f", false}, {"link", false}, {"loop", false},
+  };
+  for (const auto& [name, isMissing] : missing) {
+    EXPECT_EQ(files::isMissing(dir.file(name)), isMissing) << name;
+  }
+  EXPECT_FALSE(files::exists(dir.file("loop")));
 }
 
 TEST(FilesTests, CopyKeepsContentAndModeAndNeverOverwrites) {

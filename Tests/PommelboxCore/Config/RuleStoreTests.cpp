@@ -190,7 +190,12 @@ TEST_F(RuleStoreTest, FailedReloadRefusesEditsAndNeverOverwritesTheFile) {
   ASSERT_TRUE(files::removeItem(path));
   ASSERT_TRUE(files::createDirectories(path));
   RuleStore reloaded = makeStore();
-  EXPECT_THROW(reloaded.load(), RuleStore::ReadError);
+  try {
+    reloaded.load();
+    ADD_FAILURE() << "a folder in the file's place loaded";
+  } catch (const RuleStore::ReadError& e) {
+    EXPECT_EQ(std::string(e.what()), "cannot read " + path + ": Is a directory");
+  }
   EXPECT_EQ(errorOf([&] { reloaded.remove("r1"); }), Error(Error::NotLoaded{}));
 
   // Once the file is repaired and loads, edits work again.
@@ -199,6 +204,17 @@ TEST_F(RuleStoreTest, FailedReloadRefusesEditsAndNeverOverwritesTheFile) {
   store.load();
   store.add(tap("r2", MK::leftOption));
   EXPECT_EQ(store.config().rules.size(), 2u);
+}
+
+// A path that cannot be looked at may hide rules: it is no empty rule list
+// that the first edit could write over.
+TEST_F(RuleStoreTest, PathThatCannotBeCheckedIsUnreadableNotEmpty) {
+  ASSERT_TRUE(files::createDirectories(files::parentPath(path)));
+  std::filesystem::create_symlink(path, path);
+  RuleStore store = makeStore();
+  EXPECT_THROW(store.load(), RuleStore::ReadError);
+  EXPECT_EQ(errorOf([&] { store.add(tap("r", MK::leftOption)); }), Error(Error::NotLoaded{}));
+  EXPECT_TRUE(std::filesystem::is_symlink(path));
 }
 
 TEST_F(RuleStoreTest, AddChecksIdsBeforeValidation) {
@@ -248,6 +264,9 @@ TEST_F(RuleStoreTest, UpdateRemoveAndSetEnabled) {
   store.update(renamed);  // same trigger as before: no duplicate of itself
   EXPECT_EQ(store.config().rules[1], renamed);
   EXPECT_EQ(errorOf([&] { store.update(tap("missing", MK::leftCommand)); }), Error(Error::NotFound{"missing"}));
+  store.update(tap("d", MK::leftCommand));  // of two rules with one id, the first
+  EXPECT_EQ(store.config().rules[0].trigger, Trigger::modifierTap(MK::leftCommand));
+  EXPECT_EQ(store.config().rules[2].trigger, Trigger::modifierTap(MK::rightOption));
 
   store.remove("d");
   ASSERT_EQ(store.config().rules.size(), 1u);
