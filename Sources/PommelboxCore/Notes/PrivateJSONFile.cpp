@@ -78,9 +78,20 @@ bool PrivateJSONFile::saveDocument(const std::function<nlohmann::json()>& encode
 }
 
 namespace json_dates {
+namespace {
+constexpr double kFirst = -62167219200;  // 0000-01-01T00:00:00Z
+constexpr double kLast = 253402300799;   // 9999-12-31T23:59:59Z
+}  // namespace
 
 std::string encode(double secondsSince1970) {
-  return platform::iso8601::format(std::floor(secondsSince1970));
+  // A date the reader refuses would get the whole file set aside on the next
+  // load; refusing it here makes the save fail and keeps the old file.
+  const double seconds = std::floor(secondsSince1970);
+  if (!(seconds >= kFirst && seconds <= kLast)) {
+    throw nlohmann::json::other_error::create(
+        501, "date outside the years 0000 to 9999: " + std::to_string(secondsSince1970), nullptr);
+  }
+  return platform::iso8601::format(seconds);
 }
 
 double decode(const nlohmann::json& value) {
@@ -91,10 +102,7 @@ double decode(const nlohmann::json& value) {
     const std::string& text = value.get_ref<const std::string&>();
     if (text.find_first_of(".,") == std::string::npos) {
       // An offset can carry a date past the years that four digits hold; it
-      // would be written back in a form no reader takes, and the whole file
-      // would be set aside on the next load.
-      constexpr double kFirst = -62167219200;  // 0000-01-01T00:00:00Z
-      constexpr double kLast = 253402300799;   // 9999-12-31T23:59:59Z
+      // could not be written back.
       const std::optional<double> date = platform::iso8601::parse(text);
       if (date && *date >= kFirst && *date <= kLast) return *date;
     }

@@ -67,6 +67,8 @@ class PrivateJSONFile {
 // seconds ("2024-05-01T09:30:00Z"); seconds are counted from 1970 as in the
 // platform clock. Reading accepts exactly that form, without fractions.
 namespace json_dates {
+// Throws nlohmann::json::other_error (id 501) for a date the reader would
+// refuse (not finite, or outside the years 0000 to 9999).
 std::string encode(double secondsSince1970);
 // Throws nlohmann::json::other_error (id 501) for any other form or kind.
 double decode(const nlohmann::json& value);

@@ -23,6 +23,17 @@ std::string decodeLossy(std::string_view bytes) {
   return std::string(bytes);
 }
 
+namespace {
+// decodeLossy appended in place: most names are ASCII and need no copy.
+void appendLossy(std::string& out, std::string_view bytes) {
+  if (platform::unicode::isAscii(bytes)) {
+    out += bytes;
+  } else {
+    out += platform::unicode::repairedUtf8(bytes);
+  }
+}
+}  // namespace
+
 SearchIndex::SearchIndex(std::vector<std::string> roots, std::array<RegionStore, 3> regions)
     : roots_(std::move(roots)), regions_(std::move(regions)) {
   for (const std::string& r : roots_) {
@@ -51,8 +62,9 @@ long long SearchIndex::count() const {
 std::string SearchIndex::displayName(int region, int index) const {
   check(region, index);
   const RegionStore& store = regions_[static_cast<std::size_t>(region)];
-  if (auto original = store.originalName(index)) return decodeLossy(*original);
-  return std::string(store.foldedName(index));
+  // Folded names are valid UTF-8 when built here, but a loaded snapshot's
+  // name bytes are not checked, so both kinds are decoded.
+  return decodeLossy(store.originalName(index).value_or(store.foldedName(index)));
 }
 
 std::string_view SearchIndex::foldedName(int region, int index) const {
@@ -94,11 +106,7 @@ std::string SearchIndex::displayPath(int region, int index) const {
     const RegionStore& store = regions_[static_cast<std::size_t>(entry_id::region(*it))];
     const int i = entry_id::index(*it);
     path += '/';
-    if (auto original = store.originalName(i)) {
-      path += decodeLossy(*original);
-    } else {
-      path += store.foldedName(i);
-    }
+    appendLossy(path, store.originalName(i).value_or(store.foldedName(i)));
   }
   return path;
 }

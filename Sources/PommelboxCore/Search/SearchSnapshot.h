@@ -57,7 +57,9 @@ inline constexpr std::int64_t kCurrentVersion = 1;
 
 // Writes atomically (".tmp" then rename), 0600, excluded from backup. Throws
 // SnapshotError::corrupt when compressing, creating or renaming fails;
-// folder-creation errors come as std::system_error.
+// folder-creation errors come as std::system_error, and a header that cannot
+// be encoded (a date outside the years 0000 to 9999) as
+// nlohmann::json::exception, before anything is written.
 void write(const SearchIndex& index, const SnapshotHeader& header, const std::string& path);
 
 // Throws SnapshotError for a damaged file, std::system_error when the file

@@ -3,6 +3,7 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <random>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -125,6 +126,9 @@ TEST(PrivateJSONFileTests, UnencodableValueLeavesTargetUntouched) {
   const std::string before = slurp(path);
   EXPECT_FALSE(file.save(Note{"unencodable", 0, 2}));
   EXPECT_EQ(slurp(path), before);
+  // A date that could not be read back is an encoding failure too.
+  EXPECT_FALSE(file.save(Note{"far", 253402300800.0, 3}));
+  EXPECT_EQ(slurp(path), before);
   EXPECT_FALSE(fs::exists(path + ".tmp"));
 }
 
@@ -160,6 +164,12 @@ TEST(PrivateJSONFileTests, DatesReadOnlyInternetDateTimeWithoutFraction) {
     EXPECT_THROW(json_dates::decode(bad), nlohmann::json::exception) << bad;
   }
   EXPECT_THROW(json_dates::decode(nlohmann::json(12)), nlohmann::json::exception);
+  // Whatever is written must read back.
+  EXPECT_EQ(json_dates::encode(253402300799.9), "9999-12-31T23:59:59Z");
+  for (double bad : {253402300800.0, -62167219201.0, 1e300, std::numeric_limits<double>::quiet_NaN(),
+                     std::numeric_limits<double>::infinity()}) {
+    EXPECT_THROW(json_dates::encode(bad), nlohmann::json::exception) << bad;
+  }
 }
 
 TEST(PrivateJSONFileTests, DefaultURLUnderBaseOrApplicationSupport) {

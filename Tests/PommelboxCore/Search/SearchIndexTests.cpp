@@ -100,6 +100,19 @@ TEST(SearchIndexTests, RebuildsPathsAcrossRootsAndRegions) {
   EXPECT_EQ(index.allEntries(), expected);
 }
 
+TEST(SearchIndexTests, NameBytesFromOutsideAreShownWithReplacementCharacters) {
+  // A snapshot's name bytes are loaded as they are; what is shown must still
+  // be valid text.
+  std::array<RegionStore, 3> stores;
+  stores[1].append("ab", entry_id::root(0), true);
+  stores[1].append("cd", entry_id::pack(1, 0), false);
+  stores[1].names[2] = 0xFF;
+  stores[1].names[4] = 0xC3;
+  const SearchIndex index({"/"}, stores);
+  EXPECT_EQ(index.displayName(1, 0), "a\xEF\xBF\xBD");
+  EXPECT_EQ(index.displayPath(1, 1), "/a\xEF\xBF\xBD/\xEF\xBF\xBD" "d");
+}
+
 TEST(SearchIndexDeathTests, CyclicParentChainStopsInsteadOfLooping) {
   std::array<RegionStore, 3> stores;
   stores[0].append("a", entry_id::pack(0, 1), true);

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "Platform/Compression/Compression.h"
 #include "PommelboxCore/Search/ParallelWalker.h"
@@ -95,6 +96,14 @@ TEST(SearchSnapshotTests, RoundTripKeepsStoresAndHeaderUpToWholeSeconds) {
   // Bytes after the last block are not read.
   put(path, slurp(path) + "trailing");
   EXPECT_EQ(search_snapshot::read(path).first->allEntries(), index->allEntries());
+
+  // A header the reader could not take back is refused before anything is
+  // written, and the snapshot in place stays.
+  const std::string before = slurp(path);
+  SnapshotHeader farFuture = header;
+  farFuture.savedAt = 1e15;
+  EXPECT_THROW(search_snapshot::write(*index, farFuture, path), nlohmann::json::exception);
+  EXPECT_EQ(slurp(path), before);
 }
 
 TEST(SearchSnapshotTests, EmptyOptionalArraysAreSixteenZeroBytes) {
