@@ -56,7 +56,11 @@ bool LiveGuestKeySender::send(const ShortcutKey& key) {
     if (e.isDown) {
       down.push_back(e);
     } else {
-      std::erase_if(down, [&](const SyntheticKeyEvent& d) { return d.keyCode == e.keyCode; });
+      // By kind too: a key whose code is also one of its own modifiers' must
+      // not take that modifier off the list when it goes up.
+      std::erase_if(down, [&](const SyntheticKeyEvent& d) {
+        return d.keyCode == e.keyCode && d.isModifier == e.isModifier;
+      });
     }
   }
   return !sequence.empty();

@@ -70,6 +70,17 @@ TEST_F(Sender, StoppingHalfWayReleasesWhatWasPressedInReverseOrder) {
                                                                   all.end());
   EXPECT_EQ(tail, (std::vector<std::pair<std::int64_t, std::uint64_t>>{
                       {55, 0x100008}, {56, 0x12000A}, {40, 0x12000A}, {-40, 0x12000A}, {-56, 0x100008}, {-55, 0}}));
+
+  // A key that is itself left Control, with left Control: its release stops
+  // the sequence, and the Control pressed first still goes up.
+  const auto start = system->control().posted().size();
+  system->control().failEventCreation(3);
+  EXPECT_FALSE(sender.send({59, {MK::leftControl}}));
+  const auto again = posted();
+  EXPECT_EQ((std::vector<std::pair<std::int64_t, std::uint64_t>>(again.begin() + static_cast<std::ptrdiff_t>(start),
+                                                                   again.end())),
+            (std::vector<std::pair<std::int64_t, std::uint64_t>>{{59, 0x40001}, {59, 0x40001}, {-59, 0x40001},
+                                                                 {-59, 0}}));
 }
 
 }  // namespace
