@@ -9,7 +9,7 @@
 
 #include "PommelboxCore/Update/VersionCompare.h"
 
-using pommelbox::version_compare::isNewer;
+using pommelbox::VersionCompare::isNewer;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::string_view rest(reinterpret_cast<const char*>(data), size);
