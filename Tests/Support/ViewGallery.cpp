@@ -37,6 +37,13 @@ View textColumn() {
       Text("A line cut short at the end because it has a limit of one line").lineLimit(1).frame({.width = 220}),
       Label("Label with a symbol", "checkmark.circle.fill"_symbol).foreground(Color::green),
       Label("Warning in orange", "exclamationmark.triangle"_symbol).font(TextStyle::callout).foreground(Color::orange),
+      HStack(VAlign::center, 6, {ForEach(std::vector<std::string>{"두벌식", "390", "Final"},
+                                         [](const std::string& tag) { return tag; },
+                                         [](const std::string& tag) {
+                                           return Text(tag).font(TextStyle::caption).padding(Edges::horizontal, 8)
+                                               .padding(Edges::vertical, 3)
+                                               .background(Capsule().fill(Color::accentColor.opacity(0.15)));
+                                         })}),
   });
 }
 
@@ -79,6 +86,10 @@ View shapesColumn() {
               Capsule().fill(Color::green).frame(40, 20), Circle().fill(Color::orange).frame(24, 24),
               Circle().stroke(Color::accentColor, 2).frame(24, 24),
               RoundedRectangle(6).strokeBorder(Color::secondaryLabel, 3).frame(30, 24)}),
+      HStack({Ellipse().fill(Color::purple).frame(36, 20),
+              ZStack({Circle().fill(Color::blue), Text("Z").bold().foreground(Color::white)}).frame(24, 24),
+              ZStack(Alignment::topTrailing, {Image("globe"_symbol).font(Font::system(18)).padding(3),
+                                              Circle().fill(Color::red).frame(8, 8)})}),
       HStack({Text("clip").padding(6).background(Color::yellow).cornerRadius(6),
               Text("faded").opacity(0.4),
               Text("over").padding(4).overlay(Capsule().stroke(Color::pink, 1))}),

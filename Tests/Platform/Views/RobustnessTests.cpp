@@ -110,3 +110,18 @@ TEST(Robustness, OneBadValueDoesNotBlankTheRest) {
   const Rect red = host.find(By::identifier("red"))->frame;
   EXPECT_EQ(channelDistance(image->at({red.midX(), red.midY()}), RGBA{1, 0, 0, 1}), 0);
 }
+
+TEST(Robustness, StrayBytesInATextReadAsReplacementCharacters) {
+  const std::string stray = "ab\xff\xfe cd";
+  const std::string replaced = "ab\xEF\xBF\xBD\xEF\xBF\xBD cd";
+  testing::internal::CaptureStderr();
+  ViewHost host({300, 100}, [&] {
+    return VStack({Text(stray).accessibilityIdentifier("stray"), Text(replaced).accessibilityIdentifier("replaced")});
+  });
+  const Rect a = host.find(By::identifier("stray"))->frame, b = host.find(By::identifier("replaced"))->frame;
+  const RenderedImage image = host.render();
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  EXPECT_EQ(a.width, b.width);
+  EXPECT_EQ(a.height, b.height);
+  EXPECT_EQ(image.unknownGlyphs, 0);
+}

@@ -16,7 +16,8 @@ using namespace platform::views;
 
 namespace {
 
-// Every "name"_symbol written in the product's sources, with where it is.
+// Every symbol name written as a literal in the product's sources ("name"_symbol
+// or SymbolName{"name"}), with where it is.
 std::map<std::string, std::string> symbolNamesInSources() {
   std::map<std::string, std::string> found;
   for (const auto& entry : std::filesystem::recursive_directory_iterator(std::string(POMMELBOX_SOURCE_DIR) + "/Sources")) {
@@ -37,6 +38,14 @@ std::map<std::string, std::string> symbolNamesInSources() {
         return std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '-' || c == '_';
       });
       if (plausible) found.emplace(name, entry.path().lexically_relative(POMMELBOX_SOURCE_DIR).string());
+    }
+    // A literal spelled out as SymbolName{"..."} counts as well.
+    const std::string spelled = "SymbolName{\"";
+    for (auto at = content.find(spelled); at != std::string::npos; at = content.find(spelled, at + 1)) {
+      const auto open = at + spelled.size();
+      const auto close = content.find('"', open);
+      if (close == std::string::npos) continue;
+      found.emplace(content.substr(open, close - open), entry.path().lexically_relative(POMMELBOX_SOURCE_DIR).string());
     }
   }
   return found;

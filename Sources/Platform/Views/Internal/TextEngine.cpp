@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <functional>
 
+#include "Platform/Foundation/Unicode.h"
+
 namespace platform::views::detail {
 namespace {
 
@@ -123,7 +125,15 @@ const TextEngine::Entry& TextEngine::entry(const TextKey& key) {
   PangoFontDescription* d = describe(key.font);
   pango_layout_set_font_description(layout, d);
   pango_font_description_free(d);
-  pango_layout_set_text(layout, key.text.c_str(), static_cast<int>(key.text.size()));
+  // Texts from outside (pasteboard, file names) may carry stray bytes. Pango
+  // would warn on every layout and draw them as blanks; they read as U+FFFD,
+  // as everywhere else in the app.
+  if (unicode::isValidUtf8(key.text)) {
+    pango_layout_set_text(layout, key.text.c_str(), static_cast<int>(key.text.size()));
+  } else {
+    const std::string repaired = unicode::repairedUtf8(key.text);
+    pango_layout_set_text(layout, repaired.c_str(), static_cast<int>(repaired.size()));
+  }
   if (key.font.monospacedDigits) {
     PangoAttrList* attributes = pango_attr_list_new();
     pango_attr_list_insert(attributes, pango_attr_font_features_new("tnum=1"));
