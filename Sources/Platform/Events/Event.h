@@ -19,6 +19,7 @@ enum class EventType : std::uint32_t {
   rightMouseDown = 3,
   rightMouseUp = 4,
   mouseMoved = 5,
+  leftMouseDragged = 6,
   keyDown = 10,
   keyUp = 11,
   flagsChanged = 12,

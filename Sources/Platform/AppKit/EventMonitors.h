@@ -1,0 +1,137 @@
+#pragma once
+// Event monitors of the application framework, and the pointer's state.
+//
+// A global monitor sees copies of the events the window server sends to
+// other applications; it cannot change them. A local monitor sees the events
+// sent to this application before its windows do, and answers the event to
+// pass on (the same one, a changed one) or none to swallow it; local monitors
+// run in the order they were installed, each receiving what the previous one
+// passed on. Adding a monitor answers an opaque token, or none when the
+// system refuses; removing takes the token (an unknown or already removed
+// token is ignored). Monitors may be added and removed from inside a monitor:
+// a monitor removed during a delivery is not called for the rest of it, one
+// added during a delivery first sees the next event.
+//
+// The pointer's location is in global screen coordinates; the pressed
+// buttons are a bit set, bit 0 the left button, bit 1 the right one.
+//
+// The control face plays the window server: it sends a mouse event to
+// another application or to this one (calling the monitors synchronously, on
+// the caller's thread, which is the main thread), sets the pointer's location
+// and buttons, and can refuse new monitors. Sending an event moves the
+// pointer to the event's location, and a button's down or up event presses
+// or releases that button, before any monitor runs, as on the real system.
+// Everything here is used on the main thread.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "Platform/AppKit/ScreenGeometry.h"
+#include "Platform/Events/Event.h"
+
+namespace platform {
+
+// An event as the framework hands it to monitors and windows.
+struct AppEvent {
+  EventType type = EventType::null;
+  ScreenPoint location;  // global screen coordinates
+  std::uint64_t modifierFlags = 0;
+  double timestamp = 0;
+  bool operator==(const AppEvent&) const = default;
+};
+
+struct EventMonitorToken {
+  std::uint64_t value = 0;
+  bool operator==(const EventMonitorToken&) const = default;
+};
+
+enum class EventMonitorScope : std::uint8_t { global, local };
+
+namespace mouse_buttons {
+inline constexpr std::uint32_t left = 1u << 0;
+inline constexpr std::uint32_t right = 1u << 1;
+}  // namespace mouse_buttons
+
+class EventMonitors {
+ public:
+  class Control;
+  using GlobalHandler = std::function<void(const AppEvent&)>;
+  using LocalHandler = std::function<std::optional<AppEvent>(const AppEvent&)>;
+
+  EventMonitors();
+  ~EventMonitors();
+  EventMonitors(const EventMonitors&) = delete;
+  EventMonitors& operator=(const EventMonitors&) = delete;
+
+  // The process's monitors, for the app.
+  static std::shared_ptr<EventMonitors> shared();
+
+  // `mask` is a set of `maskBit(type)`.
+  std::optional<EventMonitorToken> addGlobalMonitor(EventMask mask, GlobalHandler handler);
+  std::optional<EventMonitorToken> addLocalMonitor(EventMask mask, LocalHandler handler);
+  void removeMonitor(EventMonitorToken token);
+
+  ScreenPoint mouseLocation() const { return location_; }
+  std::uint32_t pressedMouseButtons() const { return buttons_; }
+
+  Control& control() { return *control_; }
+
+ private:
+  struct Monitor {
+    EventMonitorToken token;
+    EventMonitorScope scope;
+    EventMask mask;
+    GlobalHandler global;
+    LocalHandler local;
+  };
+  std::optional<EventMonitorToken> add(EventMonitorScope scope, EventMask mask, GlobalHandler global,
+                                       LocalHandler local);
+  bool isInstalled(EventMonitorToken token) const;
+  // The pointer state an event implies.
+  void track(const AppEvent& event);
+  // The monitors of a scope as they are when a delivery starts.
+  std::vector<std::shared_ptr<const Monitor>> snapshot(EventMonitorScope scope) const;
+
+  std::vector<std::shared_ptr<const Monitor>> monitors_;  // installation order
+  std::uint64_t nextToken_ = 1;
+  ScreenPoint location_;
+  std::uint32_t buttons_ = 0;
+  bool globalRefused_ = false;
+  bool localRefused_ = false;
+  std::unique_ptr<Control> control_;
+};
+
+class EventMonitors::Control {
+ public:
+  explicit Control(EventMonitors& monitors) : monitors_(monitors) {}
+
+  // An event the window server sends to another application: only the
+  // global monitors see it.
+  void sendToOtherApplication(const AppEvent& event);
+  // An event sent to this application: the local monitors see it in turn;
+  // answers what reaches the application's windows (none when swallowed).
+  std::optional<AppEvent> sendToThisApplication(const AppEvent& event);
+
+  void setMouseLocation(ScreenPoint location) { monitors_.location_ = location; }
+  void setPressedMouseButtons(std::uint32_t buttons) { monitors_.buttons_ = buttons; }
+
+  // While set, adding a monitor of that scope answers no token.
+  void setGlobalMonitorsRefused(bool refused) { monitors_.globalRefused_ = refused; }
+  void setLocalMonitorsRefused(bool refused) { monitors_.localRefused_ = refused; }
+
+  // The installed monitors in installation order.
+  struct Installed {
+    EventMonitorScope scope;
+    EventMask mask;
+    bool operator==(const Installed&) const = default;
+  };
+  std::vector<Installed> installed() const;
+
+ private:
+  EventMonitors& monitors_;
+};
+
+}  // namespace platform

@@ -1,0 +1,16 @@
+#include "Platform/AppKit/Screens.h"
+
+namespace platform {
+
+Screens::Screens()
+    : screens_{Screen{ScreenRect{0, 0, 1440, 900}, ScreenRect{0, 0, 1440, 875}, 0, std::nullopt, std::nullopt}},
+      control_(std::make_unique<Control>(*this)) {}
+
+Screens::~Screens() = default;
+
+std::shared_ptr<Screens> Screens::shared() {
+  static const std::shared_ptr<Screens> screens = std::make_shared<Screens>();
+  return screens;
+}
+
+}  // namespace platform

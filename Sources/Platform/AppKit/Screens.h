@@ -1,0 +1,64 @@
+#pragma once
+// The displays of the session, as the application framework lists them.
+//
+// The list is in the framework's order: the primary screen (the one with the
+// menu bar, whose bottom-left corner is the origin of the global space) comes
+// first. Each screen reports its frame, its visible frame (the frame less the
+// menu bar and the Dock), the top inset of its safe area (the height of a
+// camera housing, 0 on a screen without one) and, on a screen with a camera
+// housing, the two auxiliary areas of the menu bar to its left and right.
+//
+// A new session has one plain 1440 × 900 display with a 25-point menu bar;
+// the control face replaces the list to play other arrangements (including
+// none at all, as on a headless machine). Used on the main thread.
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "Platform/AppKit/ScreenGeometry.h"
+
+namespace platform {
+
+struct Screen {
+  ScreenRect frame;
+  ScreenRect visibleFrame;
+  double safeAreaTopInset = 0;
+  std::optional<ScreenRect> auxiliaryTopLeftArea;
+  std::optional<ScreenRect> auxiliaryTopRightArea;
+  bool operator==(const Screen&) const = default;
+};
+
+class Screens {
+ public:
+  class Control;
+
+  Screens();
+  ~Screens();
+  Screens(const Screens&) = delete;
+  Screens& operator=(const Screens&) = delete;
+
+  // The process's screens, for the app.
+  static std::shared_ptr<Screens> shared();
+
+  const std::vector<Screen>& screens() const { return screens_; }
+
+  Control& control() { return *control_; }
+
+ private:
+  std::vector<Screen> screens_;
+  std::unique_ptr<Control> control_;
+};
+
+class Screens::Control {
+ public:
+  explicit Control(Screens& screens) : screens_(screens) {}
+  // Displays connected, disconnected or rearranged: the new list, primary
+  // screen first.
+  void setScreens(std::vector<Screen> screens) { screens_.screens_ = std::move(screens); }
+
+ private:
+  Screens& screens_;
+};
+
+}  // namespace platform
