@@ -1,0 +1,52 @@
+#include "PommelboxCore/Drawer/PointerWatcher.h"
+
+#include <optional>
+#include <utility>
+
+namespace pommelbox {
+
+using platform::AppEvent;
+using platform::EventType;
+using platform::maskBit;
+
+PointerWatcher::PointerWatcher(std::shared_ptr<platform::EventMonitors> events) : events_(std::move(events)) {}
+
+PointerWatcher::~PointerWatcher() { stop(); }
+
+void PointerWatcher::install(platform::EventMask mask, const std::function<void()>& action) {
+  // A monitor the system refuses is simply missing: the drawer then hears
+  // less, which is no reason to fail.
+  if (auto token = events_->addGlobalMonitor(mask, [action](const AppEvent&) {
+        if (action) action();
+      })) {
+    monitors_.push_back(*token);
+  }
+  if (auto token = events_->addLocalMonitor(mask, [action](const AppEvent& event) -> std::optional<AppEvent> {
+        if (action) action();
+        return event;
+      })) {
+    monitors_.push_back(*token);
+  }
+}
+
+void PointerWatcher::start(bool trackMoves, std::function<void()> onMove, std::function<void()> onDown,
+                           std::function<void()> onUp) {
+  stop();
+  if (trackMoves) install(maskBit(EventType::mouseMoved) | maskBit(EventType::leftMouseDragged), onMove);
+  std::function<void()> up = onUp;
+  if (trackMoves) {
+    up = [onUp = std::move(onUp), onMove] {
+      if (onUp) onUp();
+      if (onMove) onMove();
+    };
+  }
+  install(maskBit(EventType::leftMouseUp), up);
+  install(maskBit(EventType::leftMouseDown), onDown);
+}
+
+void PointerWatcher::stop() {
+  for (const auto token : monitors_) events_->removeMonitor(token);
+  monitors_.clear();
+}
+
+}  // namespace pommelbox

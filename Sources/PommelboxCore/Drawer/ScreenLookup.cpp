@@ -1,0 +1,26 @@
+#include "PommelboxCore/Drawer/ScreenLookup.h"
+
+namespace pommelbox::ScreenLookup {
+
+namespace {
+
+ScreenRect toDrawerRect(const platform::ScreenRect& r) { return {r.x, r.y, r.width, r.height}; }
+
+}  // namespace
+
+std::optional<platform::Screen> underMouse(const platform::Screens& screens, platform::ScreenPoint point) {
+  for (const platform::Screen& screen : screens.screens()) {
+    if (screen.frame.outset(1, 1).contains(point)) return screen;
+  }
+  return std::nullopt;
+}
+
+DrawerScreen drawerInfo(const platform::Screen& screen) {
+  DrawerScreen info{toDrawerRect(screen.frame), toDrawerRect(screen.visibleFrame), std::nullopt};
+  if (screen.safeAreaTopInset > 0 && screen.auxiliaryTopLeftArea && screen.auxiliaryTopRightArea) {
+    info.notchWidth = screen.frame.width - screen.auxiliaryTopLeftArea->width - screen.auxiliaryTopRightArea->width;
+  }
+  return info;
+}
+
+}  // namespace pommelbox::ScreenLookup
