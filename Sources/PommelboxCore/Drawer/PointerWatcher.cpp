@@ -33,14 +33,14 @@ void PointerWatcher::start(bool trackMoves, std::function<void()> onMove, std::f
                            std::function<void()> onUp) {
   stop();
   if (trackMoves) install(maskBit(EventType::mouseMoved) | maskBit(EventType::leftMouseDragged), onMove);
-  std::function<void()> up = onUp;
   if (trackMoves) {
-    up = [onUp = std::move(onUp), onMove] {
+    install(maskBit(EventType::leftMouseUp), [onUp, onMove] {
       if (onUp) onUp();
       if (onMove) onMove();
-    };
+    });
+  } else {
+    install(maskBit(EventType::leftMouseUp), onUp);
   }
-  install(maskBit(EventType::leftMouseUp), up);
   install(maskBit(EventType::leftMouseDown), onDown);
 }
 
