@@ -4,12 +4,6 @@
 
 namespace pommelbox {
 
-ScreenRect ScreenRect::united(const ScreenRect& o) const {
-  const double left = std::min(minX(), o.minX()), bottom = std::min(minY(), o.minY());
-  const double right = std::max(maxX(), o.maxX()), top = std::max(maxY(), o.maxY());
-  return {left, bottom, right - left, top - bottom};
-}
-
 const std::vector<DrawerTriggerKind>& allDrawerTriggerKinds() {
   static const std::vector<DrawerTriggerKind> kinds = {DrawerTriggerKind::topLeft, DrawerTriggerKind::topRight,
                                                        DrawerTriggerKind::notch, DrawerTriggerKind::hotkey};

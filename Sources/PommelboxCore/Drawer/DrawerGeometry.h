@@ -10,33 +10,14 @@
 #include <variant>
 #include <vector>
 
+#include "Platform/AppKit/ScreenGeometry.h"
 #include "PommelboxCore/RawValue.h"
 
 namespace pommelbox {
 
-struct ScreenPoint {
-  double x = 0, y = 0;
-  bool operator==(const ScreenPoint&) const = default;
-};
-
-struct ScreenSize {
-  double width = 0, height = 0;
-  bool operator==(const ScreenSize&) const = default;
-};
-
-struct ScreenRect {
-  double x = 0, y = 0, width = 0, height = 0;
-
-  double minX() const { return x; }
-  double maxX() const { return x + width; }
-  double minY() const { return y; }
-  double maxY() const { return y + height; }
-  double midX() const { return x + width / 2; }
-  // Half-open: the right and top edges are outside.
-  bool contains(ScreenPoint p) const { return p.x >= minX() && p.x < maxX() && p.y >= minY() && p.y < maxY(); }
-  ScreenRect united(const ScreenRect& o) const;
-  bool operator==(const ScreenRect&) const = default;
-};
+using platform::ScreenPoint;
+using platform::ScreenRect;
+using platform::ScreenSize;
 
 enum class DrawerTriggerKind { topLeft, topRight, notch, hotkey };
 const std::vector<DrawerTriggerKind>& allDrawerTriggerKinds();

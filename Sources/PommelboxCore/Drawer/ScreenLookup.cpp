@@ -2,12 +2,6 @@
 
 namespace pommelbox::ScreenLookup {
 
-namespace {
-
-ScreenRect toDrawerRect(const platform::ScreenRect& r) { return {r.x, r.y, r.width, r.height}; }
-
-}  // namespace
-
 std::optional<platform::Screen> underMouse(const platform::Screens& screens, platform::ScreenPoint point) {
   for (const platform::Screen& screen : screens.screens()) {
     if (screen.frame.outset(1, 1).contains(point)) return screen;
@@ -16,7 +10,7 @@ std::optional<platform::Screen> underMouse(const platform::Screens& screens, pla
 }
 
 DrawerScreen drawerInfo(const platform::Screen& screen) {
-  DrawerScreen info{toDrawerRect(screen.frame), toDrawerRect(screen.visibleFrame), std::nullopt};
+  DrawerScreen info{screen.frame, screen.visibleFrame, std::nullopt};
   if (screen.safeAreaTopInset > 0 && screen.auxiliaryTopLeftArea && screen.auxiliaryTopRightArea) {
     info.notchWidth = screen.frame.width - screen.auxiliaryTopLeftArea->width - screen.auxiliaryTopRightArea->width;
   }
