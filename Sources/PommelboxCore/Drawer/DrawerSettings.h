@@ -1,0 +1,65 @@
+#pragma once
+// The user's choices for the drawer: whether it is on, how it opens and its
+// global hot key. Read once from the defaults at creation; every setter
+// writes through at once and announces the change.
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Platform/Foundation/Published.h"
+#include "PommelboxCore/Drawer/DrawerGeometry.h"
+#include "PommelboxCore/ModifierKey.h"
+#include "PommelboxCore/Pro/ProShortcutStore.h"
+#include "PommelboxCore/Pro/ShortcutResult.h"
+#include "PommelboxCore/ShortcutKey.h"
+
+namespace platform {
+class DefaultsDomain;
+}
+
+namespace pommelbox {
+
+class DrawerSettings : public platform::ObservableObject {
+ public:
+  static constexpr const char* enabledKey = "drawer.enabled";
+  static constexpr const char* triggerKey = "drawer.trigger";
+  // The hot key lives in the shared hot-key store, "proShortcut.drawer".
+  static constexpr const char* hotkeyFeatureId = "drawer";
+
+  // Control-Option-D.
+  static constexpr ShortcutKey defaultHotkey{2, {ModifierKey::leftControl, ModifierKey::leftOption}};
+
+  // Reads; writes nothing, not even to repair an unreadable value.
+  explicit DrawerSettings(std::shared_ptr<platform::DefaultsDomain> defaults);
+
+  // Over a throw-away in-memory domain, for previews and the render tool.
+  static std::shared_ptr<DrawerSettings> ephemeral();
+
+  bool enabled() const { return enabled_.get(); }
+  DrawerTriggerKind trigger() const { return trigger_.get(); }
+  // The stored hot key, else defaultHotkey.
+  ShortcutKey hotkey() const;
+
+  const std::shared_ptr<platform::DefaultsDomain>& defaults() const { return defaults_; }
+  const ProShortcutStore& shortcuts() const { return shortcuts_; }
+
+  void setEnabled(bool enabled);
+  void setTrigger(DrawerTriggerKind trigger);
+
+  // The first check that fails decides: policy, then the system's own
+  // shortcuts, then `reserved`. Only `saved` stores and announces.
+  ShortcutResult setHotkey(const ShortcutKey& candidate, const std::vector<ShortcutKey>& reserved,
+                           const std::function<bool(const ShortcutKey&)>& systemConflict);
+  // Back to defaultHotkey, by removing the stored one.
+  void resetHotkey();
+
+ private:
+  std::shared_ptr<platform::DefaultsDomain> defaults_;
+  ProShortcutStore shortcuts_;
+  platform::Published<bool> enabled_;
+  platform::Published<DrawerTriggerKind> trigger_;
+};
+
+}  // namespace pommelbox

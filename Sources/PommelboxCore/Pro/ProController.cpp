@@ -1,0 +1,32 @@
+#include "PommelboxCore/Pro/ProController.h"
+
+#include <string>
+
+#include "Platform/Foundation/Defaults.h"
+
+namespace pommelbox {
+
+ProController::ProController(std::shared_ptr<platform::DefaultsDomain> defaults) : shortcuts_(std::move(defaults)) {}
+
+ShortcutKey ProController::shortcut(WindowAction action) const {
+  return shortcuts_.shortcut(std::string(toRaw(action))).value_or(defaultShortcut(action));
+}
+
+ShortcutKey ProController::defaultShortcut(WindowAction action) {
+  constexpr ModifierSet controlOption{ModifierKey::leftControl, ModifierKey::leftOption};
+  switch (action) {
+    case WindowAction::leftHalf:
+      return {123, controlOption};
+    case WindowAction::rightHalf:
+      return {124, controlOption};
+    case WindowAction::fill:
+      return {36, controlOption};
+    case WindowAction::center:
+      return {8, controlOption};
+    case WindowAction::nextScreen:
+      return {45, controlOption};
+  }
+  return {0, controlOption};
+}
+
+}  // namespace pommelbox

@@ -1,0 +1,40 @@
+#pragma once
+// The tool features' controller: the hot keys of the window actions and of
+// focus dimming, which other features' hot keys must stay clear of.
+
+#include <memory>
+
+#include "PommelboxCore/ModifierKey.h"
+#include "PommelboxCore/Pro/ProShortcutStore.h"
+#include "PommelboxCore/Pro/WindowAction.h"
+#include "PommelboxCore/ShortcutKey.h"
+
+namespace platform {
+class DefaultsDomain;
+}
+
+namespace pommelbox {
+
+class ProController {
+ public:
+  explicit ProController(std::shared_ptr<platform::DefaultsDomain> defaults);
+  ProController(const ProController&) = delete;
+  ProController& operator=(const ProController&) = delete;
+
+  // Window actions are stored under their raw values.
+  const ProShortcutStore& shortcuts() const { return shortcuts_; }
+  ProShortcutStore& shortcuts() { return shortcuts_; }
+
+  // The stored hot key of the action, else its default.
+  ShortcutKey shortcut(WindowAction action) const;
+  // Control-Option with Left Arrow, Right Arrow, Return, C and N.
+  static ShortcutKey defaultShortcut(WindowAction action);
+
+  // Control-Option-F.
+  static constexpr ShortcutKey defaultFocusShortcut{3, {ModifierKey::leftControl, ModifierKey::leftOption}};
+
+ private:
+  ProShortcutStore shortcuts_;
+};
+
+}  // namespace pommelbox

@@ -1,0 +1,13 @@
+#pragma once
+// The outcome of storing a global hot key that the user recorded.
+
+namespace pommelbox {
+
+enum class ShortcutResult {
+  saved,
+  duplicate,       // another feature of ours already uses it
+  systemConflict,  // a shortcut of the operating system uses it
+  notAllowed,      // ShortcutPolicy refuses it as a global hot key
+};
+
+}  // namespace pommelbox
