@@ -1,4 +1,4 @@
-#include "PommelboxCore/Pro/HotKeyCenter.h"
+#include "PommelboxUI/Pro/HotKeyCenter.h"
 
 #include <gtest/gtest.h>
 

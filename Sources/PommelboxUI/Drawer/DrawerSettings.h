@@ -12,8 +12,8 @@
 #include "PommelboxCore/Drawer/DrawerGeometry.h"
 #include "PommelboxCore/ModifierKey.h"
 #include "PommelboxCore/Pro/ProShortcutStore.h"
-#include "PommelboxCore/Pro/ShortcutResult.h"
 #include "PommelboxCore/ShortcutKey.h"
+#include "PommelboxUI/Pro/ShortcutResult.h"
 
 namespace platform {
 class DefaultsDomain;

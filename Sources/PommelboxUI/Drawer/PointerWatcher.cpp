@@ -1,4 +1,4 @@
-#include "PommelboxCore/Drawer/PointerWatcher.h"
+#include "PommelboxUI/Drawer/PointerWatcher.h"
 
 #include <optional>
 #include <utility>

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "Platform/AppKit/GlobalHotKeys.h"
-#include "PommelboxCore/Pro/HotKeyRegistering.h"
+#include "PommelboxUI/Pro/HotKeyRegistering.h"
 
 namespace pommelbox {
 

@@ -1,4 +1,4 @@
-#include "PommelboxCore/Drawer/DrawerSettings.h"
+#include "PommelboxUI/Drawer/DrawerSettings.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "PommelboxCore/Pro/ProController.h"
+#include "PommelboxUI/Pro/ProController.h"
 
 #include <string>
 

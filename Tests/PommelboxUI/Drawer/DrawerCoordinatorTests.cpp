@@ -1,14 +1,14 @@
-#include "PommelboxCore/Drawer/DrawerCoordinator.h"
+#include "PommelboxUI/Drawer/DrawerCoordinator.h"
 
 #include <gtest/gtest.h>
 
 #include "Platform/Foundation/Defaults.h"
 #include "Platform/Foundation/RunLoop.h"
-#include "PommelboxCore/Drawer/DrawerPresenting.h"
-#include "PommelboxCore/Drawer/DrawerSettings.h"
-#include "PommelboxCore/Drawer/PointerWatching.h"
-#include "PommelboxCore/Pro/HotKeyRegistering.h"
-#include "PommelboxCore/Pro/ProController.h"
+#include "PommelboxUI/Drawer/DrawerPresenting.h"
+#include "PommelboxUI/Drawer/DrawerSettings.h"
+#include "PommelboxUI/Drawer/PointerWatching.h"
+#include "PommelboxUI/Pro/HotKeyRegistering.h"
+#include "PommelboxUI/Pro/ProController.h"
 
 namespace pommelbox {
 namespace {

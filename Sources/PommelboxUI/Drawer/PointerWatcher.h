@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "Platform/AppKit/EventMonitors.h"
-#include "PommelboxCore/Drawer/PointerWatching.h"
+#include "PommelboxUI/Drawer/PointerWatching.h"
 
 namespace pommelbox {
 

@@ -1,4 +1,4 @@
-#include "PommelboxCore/Drawer/ScreenLookup.h"
+#include "PommelboxUI/Drawer/ScreenLookup.h"
 
 namespace pommelbox::ScreenLookup {
 
