@@ -4,12 +4,12 @@
 #include <utility>
 #include <variant>
 
+#include "PommelboxCore/Pro/WindowAction.h"
 #include "PommelboxUI/Drawer/DrawerPresenting.h"
 #include "PommelboxUI/Drawer/DrawerSettings.h"
 #include "PommelboxUI/Drawer/PointerWatching.h"
 #include "PommelboxUI/Pro/HotKeyRegistering.h"
 #include "PommelboxUI/Pro/ProController.h"
-#include "PommelboxCore/Pro/WindowAction.h"
 
 namespace pommelbox {
 
