@@ -147,7 +147,7 @@ void DrawerCoordinator::toggle() {
 
 std::vector<ShortcutKey> DrawerCoordinator::hotkeyConflicts() const {
   std::vector<ShortcutKey> conflicts;
-  for (const WindowAction action : allWindowActions) conflicts.push_back(pro_->shortcut(action));
+  for (const WindowAction action : allWindowActions) conflicts.push_back(pro_->windowShortcut(action));
   conflicts.push_back(ProController::defaultFocusShortcut);
   if (extraConflicts_) {
     std::vector<ShortcutKey> extra = extraConflicts_();

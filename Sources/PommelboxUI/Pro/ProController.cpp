@@ -6,13 +6,13 @@
 
 namespace pommelbox {
 
-ProController::ProController(std::shared_ptr<platform::DefaultsDomain> defaults) : shortcuts_(std::move(defaults)) {}
+ProController::ProController(std::shared_ptr<platform::DefaultsDomain> defaults) : shortcutStore_(std::move(defaults)) {}
 
-ShortcutKey ProController::shortcut(WindowAction action) const {
-  return shortcuts_.shortcut(std::string(toRaw(action))).value_or(defaultShortcut(action));
+ShortcutKey ProController::windowShortcut(WindowAction action) const {
+  return shortcutStore_.shortcut(std::string(toRaw(action))).value_or(defaultWindowShortcut(action));
 }
 
-ShortcutKey ProController::defaultShortcut(WindowAction action) {
+ShortcutKey ProController::defaultWindowShortcut(WindowAction action) {
   constexpr ModifierSet controlOption{ModifierKey::leftControl, ModifierKey::leftOption};
   switch (action) {
     case WindowAction::leftHalf:

@@ -22,19 +22,19 @@ class ProController {
   ProController& operator=(const ProController&) = delete;
 
   // Window actions are stored under their raw values.
-  const ProShortcutStore& shortcuts() const { return shortcuts_; }
-  ProShortcutStore& shortcuts() { return shortcuts_; }
+  const ProShortcutStore& shortcutStore() const { return shortcutStore_; }
+  ProShortcutStore& shortcutStore() { return shortcutStore_; }
 
   // The stored hot key of the action, else its default.
-  ShortcutKey shortcut(WindowAction action) const;
+  ShortcutKey windowShortcut(WindowAction action) const;
   // Control-Option with Left Arrow, Right Arrow, Return, C and N.
-  static ShortcutKey defaultShortcut(WindowAction action);
+  static ShortcutKey defaultWindowShortcut(WindowAction action);
 
   // Control-Option-F.
   static constexpr ShortcutKey defaultFocusShortcut{3, {ModifierKey::leftControl, ModifierKey::leftOption}};
 
  private:
-  ProShortcutStore shortcuts_;
+  ProShortcutStore shortcutStore_;
 };
 
 }  // namespace pommelbox

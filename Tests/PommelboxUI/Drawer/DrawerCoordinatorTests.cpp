@@ -220,7 +220,7 @@ TEST_F(DrawerCoordinatorTest, HotkeyTriggerIgnoresTheCorners) {
 
 TEST_F(DrawerCoordinatorTest, StoredAndChangedHotkeysAreRegistered) {
   const ShortcutKey stored{14, {MK::leftCommand, MK::leftOption}};
-  pro->shortcuts().set(stored, "drawer");
+  pro->shortcutStore().set(stored, "drawer");
   startWith(true, K::hotkey);
   ASSERT_EQ(hotKeys->keys.size(), 1u);
   EXPECT_EQ(hotKeys->keys.front().first, stored);
@@ -495,8 +495,8 @@ TEST_F(DrawerCoordinatorTest, HotkeyConflictsListWindowActionsFocusThenExtras) {
   const ShortcutKey audio{0, {MK::leftCommand, MK::leftShift}};
   coordinator->setExtraConflicts([&] { return std::vector<ShortcutKey>{audio, co(3)}; });
   const ShortcutKey stored{18, {MK::rightCommand}};
-  pro->shortcuts().set(stored, "fill");
-  pro->shortcuts().set(ShortcutKey{19, {}}, "focus");  // focus dimming counts by its default
+  pro->shortcutStore().set(stored, "fill");
+  pro->shortcutStore().set(ShortcutKey{19, {}}, "focus");  // focus dimming counts by its default
   EXPECT_EQ(coordinator->hotkeyConflicts(),
             (std::vector<ShortcutKey>{co(123), co(124), stored, co(8), co(45), co(3), audio, co(3)}));
 
