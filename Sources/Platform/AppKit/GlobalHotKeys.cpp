@@ -6,8 +6,8 @@
 namespace platform {
 
 struct GlobalHotKeys::State {
-  std::vector<HotKey> hotKeys;        // registration order
-  std::vector<Handler> handlers;      // installation order
+  std::vector<HotKey> hotKeys;    // registration order
+  std::vector<Handler> handlers;  // installation order
   std::vector<Combination> heldElsewhere;
   std::uint64_t nextRef = 1;
   std::optional<EventStatus> installFailure;
@@ -15,8 +15,8 @@ struct GlobalHotKeys::State {
   std::optional<Control::Delivery> lastDelivery;
 
   bool isHeld(Combination combination) const {
-    const bool here = std::any_of(hotKeys.begin(), hotKeys.end(),
-                                  [&](const HotKey& k) { return k.combination == combination; });
+    const bool here =
+        std::any_of(hotKeys.begin(), hotKeys.end(), [&](const HotKey& k) { return k.combination == combination; });
     return here || std::find(heldElsewhere.begin(), heldElsewhere.end(), combination) != heldElsewhere.end();
   }
   const Handler* handler(EventHandlerRef ref) const {
@@ -96,8 +96,8 @@ void GlobalHotKeys::deliver(State& state, HotKeyID id) {
 bool GlobalHotKeys::Control::press(std::uint16_t keyCode, std::uint32_t modifiers) {
   const Combination combination{keyCode, masked(modifiers)};
   const auto& hotKeys = hotKeys_.state_->hotKeys;
-  const auto it = std::find_if(hotKeys.begin(), hotKeys.end(),
-                               [&](const HotKey& k) { return k.combination == combination; });
+  const auto it =
+      std::find_if(hotKeys.begin(), hotKeys.end(), [&](const HotKey& k) { return k.combination == combination; });
   if (it == hotKeys.end()) return false;
   hotKeys_.loop_.post([weak = std::weak_ptr(hotKeys_.state_), id = it->id] {
     if (const auto state = weak.lock()) deliver(*state, id);

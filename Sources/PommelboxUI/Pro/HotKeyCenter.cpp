@@ -20,8 +20,8 @@ std::optional<int> HotKeyCenter::registerHotKey(const ShortcutKey& key, std::fun
   if (!handlerRef_) {
     // A failed installation is not reported: the keys still register, and
     // the next registration tries again.
-    const auto installed = hotKeys_->installEventHandler(target, &HotKeyCenter::hotKeyCallback,
-                                                         {platform::hotKeyPressedEvent}, this);
+    const auto installed =
+        hotKeys_->installEventHandler(target, &HotKeyCenter::hotKeyCallback, {platform::hotKeyPressedEvent}, this);
     if (installed.status == event_status::noError && installed.ref) handlerRef_ = installed.ref;
   }
 

@@ -89,9 +89,9 @@ TEST_F(GlobalHotKeysTest, CombinationsAreMadeOfTheFourModifierMasksOnly) {
   EXPECT_EQ(add(kD, mods::control | mods::command, {kDrawer, 3}).status, status::noError);
   EXPECT_EQ(add(kD, 0, {kDrawer, 4}).status, status::noError);
   EXPECT_TRUE(hotKeys.control().press(kD, mods::control | kAlphaLock));
-  EXPECT_EQ(hotKeys.control().registered(),
-            (std::vector<Registered>{
-                {kD, mods::control, {kDrawer, 1}}, {kD, mods::control | mods::command, {kDrawer, 3}}, {kD, 0, {kDrawer, 4}}}));
+  EXPECT_EQ(hotKeys.control().registered(), (std::vector<Registered>{{kD, mods::control, {kDrawer, 1}},
+                                                                     {kD, mods::control | mods::command, {kDrawer, 3}},
+                                                                     {kD, 0, {kDrawer, 4}}}));
 }
 
 TEST_F(GlobalHotKeysTest, HeldCombinationsAreRefusedUntilGivenBack) {
@@ -176,9 +176,8 @@ TEST_F(GlobalHotKeysTest, HandlersChangedDuringADeliveryTakeEffectFromTheirNextT
 TEST_F(GlobalHotKeysTest, TheControlFaceMakesInstallationsAndReadsFail) {
   Recorder recorder;
   hotKeys.control().setInstallFailure(-108);
-  const auto refused =
-      hotKeys.installEventHandler(GlobalHotKeys::applicationEventTarget(), &Recorder::handle, {hotKeyPressedEvent},
-                                  &recorder);
+  const auto refused = hotKeys.installEventHandler(GlobalHotKeys::applicationEventTarget(), &Recorder::handle,
+                                                   {hotKeyPressedEvent}, &recorder);
   EXPECT_EQ(refused.status, -108);
   EXPECT_FALSE(refused.ref);
   hotKeys.control().setInstallFailure(std::nullopt);
@@ -222,8 +221,9 @@ TEST(GlobalHotKeys, APressOutlivingTheHotKeysIsDropped) {
   Recorder recorder;
   {
     GlobalHotKeys hotKeys{loop};
-    ASSERT_TRUE(hotKeys.installEventHandler(GlobalHotKeys::applicationEventTarget(), &Recorder::handle,
-                                            {hotKeyPressedEvent}, &recorder)
+    ASSERT_TRUE(hotKeys
+                    .installEventHandler(GlobalHotKeys::applicationEventTarget(), &Recorder::handle,
+                                         {hotKeyPressedEvent}, &recorder)
                     .ref);
     ASSERT_TRUE(hotKeys.registerHotKey(kD, mods::control, {1, 1}, GlobalHotKeys::applicationEventTarget()).ref);
     ASSERT_TRUE(hotKeys.control().press(kD, mods::control));

@@ -87,8 +87,7 @@ TEST_F(HotKeyCenterTest, ARefusedRegistrationLeavesTheCenterAsItWasAndItsIDForTh
 
   hotKeys->control().setHeldElsewhere(kCommandF.keyCode, mods::command, true);
   EXPECT_EQ(drawer.registerHotKey(kCommandF, [] {}), std::nullopt);  // held by another application
-  EXPECT_EQ(hotKeys->control().registered(),
-            (std::vector<Registered>{{kD, mods::control | mods::option, {kPBOX, 1}}}));
+  EXPECT_EQ(hotKeys->control().registered(), (std::vector<Registered>{{kD, mods::control | mods::option, {kPBOX, 1}}}));
 
   int presses = 0;
   EXPECT_EQ(drawer.registerHotKey({kF5, {}}, [&] { ++presses; }), 1);
@@ -118,10 +117,11 @@ TEST_F(HotKeyCenterTest, APressReachesOnlyTheCenterOfItsSignature) {
   const EventHandlerRef audioHandler = chain[0], toolHandler = chain[1], drawerHandler = chain[2];
 
   EXPECT_TRUE(press(kControlOptionD));
-  EXPECT_EQ(hotKeys->control().lastDelivery(),
-            (Delivery{{kPDRW, 1},
-                      {{audioHandler, status::notHandled}, {toolHandler, status::notHandled},
-                       {drawerHandler, status::noError}}}));
+  EXPECT_EQ(
+      hotKeys->control().lastDelivery(),
+      (Delivery{
+          {kPDRW, 1},
+          {{audioHandler, status::notHandled}, {toolHandler, status::notHandled}, {drawerHandler, status::noError}}}));
   EXPECT_EQ((std::vector{drawerPresses, toolPresses, audioPresses}), (std::vector{1, 0, 0}));
 
   EXPECT_TRUE(press({kF5, {MK::rightShift}}));
