@@ -1,27 +1,40 @@
 #pragma once
-// The session's global hot keys: key combinations that reach their
-// registrant whichever application is in front.
+// The event manager's global hot keys: key combinations that reach this
+// application whichever application is in front.
 //
-// A registration names a key code, the modifier flags (the event-flags word)
-// and an identity of a four-character signature plus a number, and carries
-// the handler to run when the combination is pressed. The system tells
-// modifiers apart by kind only (Command, Option, Shift, Control), not by
-// side, and ignores every other bit of the flags: Left Control with D and
-// Right Control with D are one combination. A combination can be held by one
-// registration at a time in the whole session; registering one that is
-// already held (by this process or, as the control face plays it, by
-// another application) is refused.
+// Registering a hot key names a key code, a modifier mask made of the four
+// masks of `hot_key_modifiers` (every other bit is ignored; the mask names
+// kinds of modifier, not sides), a hot-key id (a four-character signature and
+// a number) and the event target that receives its presses, and answers a
+// status and a hot-key reference. A combination is held by one registration at
+// a time in the whole session: one already held, by this process or (as the
+// control face plays it) by another application, is refused with
+// `hotKeyExists` and no reference.
 //
-// Pressing a registered combination posts its handler to the main queue of
-// the run loop the hot keys were made with; a handler whose registration is
-// gone by the time its turn comes does not run. Registering and
-// unregistering happen on that loop's thread.
+// A press of a held combination reaches the application as a hot-key-pressed
+// event (class 'keyb', kind 5) whose direct-object parameter ('----') is the
+// hot-key id ('hkid') of the registration that held the combination when it
+// was pressed. The event is delivered on the main queue of the run loop the
+// hot keys were made with, so the registration may be gone by then; what an
+// id means is the handlers' business.
+//
+// Delivery runs through the chain of event handlers installed on the
+// application target, the handler installed last first, down to the one
+// installed first. Each handler installed for the event's type is called with
+// the event and the user data it was installed with (not retained), and
+// answers a status: while it answers `notHandled` the event goes on to the
+// next handler; any other answer ends the delivery. A handler removed during
+// a delivery is not called for the rest of it; one installed during a
+// delivery first sees the next event.
+//
+// Everything here is used on the loop's thread.
 //
 // The control face plays the keyboard and the other applications: it presses
-// combinations and marks combinations as held elsewhere.
+// combinations, marks combinations as held elsewhere, makes installing a
+// handler or reading an event's hot-key id fail, and shows what is registered,
+// what is installed and how the handlers answered the last delivery.
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -31,7 +44,8 @@
 
 namespace platform {
 
-// Four characters packed big-endian into a 32-bit number, as signatures are.
+// Four characters packed into a 32-bit number, the first in the highest
+// byte, as signatures, event classes and parameter names are.
 using FourCharCode = std::uint32_t;
 
 // The code of a four-character text; none for any other length.
@@ -42,24 +56,93 @@ constexpr std::optional<FourCharCode> fourCharCode(std::string_view text) {
   return code;
 }
 
+// The event manager's answers: 0 for success, a negative code otherwise.
+using EventStatus = std::int32_t;
+
+namespace event_status {
+inline constexpr EventStatus noError = 0;
+inline constexpr EventStatus parameterError = -50;
+inline constexpr EventStatus parameterNotFound = -9870;
+inline constexpr EventStatus notHandled = -9874;
+inline constexpr EventStatus hotKeyExists = -9878;
+inline constexpr EventStatus hotKeyInvalid = -9879;
+}  // namespace event_status
+
+namespace hot_key_modifiers {
+inline constexpr std::uint32_t command = 0x0100;
+inline constexpr std::uint32_t shift = 0x0200;
+inline constexpr std::uint32_t option = 0x0800;
+inline constexpr std::uint32_t control = 0x1000;
+inline constexpr std::uint32_t all = command | shift | option | control;
+}  // namespace hot_key_modifiers
+
+struct EventTypeSpec {
+  FourCharCode eventClass = 0;
+  std::uint32_t eventKind = 0;
+  bool operator==(const EventTypeSpec&) const = default;
+};
+
+inline constexpr EventTypeSpec hotKeyPressedEvent{*fourCharCode("keyb"), 5};
+inline constexpr FourCharCode directObjectParameter = *fourCharCode("----");
+inline constexpr FourCharCode hotKeyIDType = *fourCharCode("hkid");
+
 struct HotKeyID {
   FourCharCode signature = 0;
   std::uint32_t id = 0;
   bool operator==(const HotKeyID&) const = default;
 };
 
-struct HotKeyToken {
+// Opaque references; the default one refers to nothing.
+struct EventTargetRef {
   std::uint64_t value = 0;
-  bool operator==(const HotKeyToken&) const = default;
+  explicit operator bool() const { return value != 0; }
+  bool operator==(const EventTargetRef&) const = default;
 };
+struct HotKeyRef {
+  std::uint64_t value = 0;
+  explicit operator bool() const { return value != 0; }
+  bool operator==(const HotKeyRef&) const = default;
+};
+struct EventHandlerRef {
+  std::uint64_t value = 0;
+  explicit operator bool() const { return value != 0; }
+  bool operator==(const EventHandlerRef&) const = default;
+};
+
+// An event as handlers receive it.
+class Event {
+ public:
+  // `readStatus` other than noError makes every read of the hot-key id fail
+  // with it.
+  Event(EventTypeSpec type, HotKeyID hotKeyID, EventStatus readStatus = event_status::noError)
+      : type_(type), hotKeyID_(hotKeyID), readStatus_(readStatus) {}
+
+  EventTypeSpec type() const { return type_; }
+  // Reads the parameter `name` as `type` into `out`. The only parameter is
+  // the direct object as a hot-key id; any other name or type answers
+  // parameterNotFound. `out` is left alone on failure.
+  EventStatus getParameter(FourCharCode name, FourCharCode type, HotKeyID& out) const;
+
+ private:
+  EventTypeSpec type_;
+  HotKeyID hotKeyID_;
+  EventStatus readStatus_;
+};
+
+using EventHandlerProc = EventStatus (*)(const Event* event, void* userData);
 
 class GlobalHotKeys {
  public:
   class Control;
 
-  // The device-independent Command, Option, Shift and Control bits of the
-  // event flags: the only bits a combination is made of.
-  static constexpr std::uint64_t modifierMask = 0x00100000 | 0x00080000 | 0x00020000 | 0x00040000;
+  struct Registration {
+    EventStatus status = event_status::noError;
+    HotKeyRef ref;  // set when status is noError
+  };
+  struct Installation {
+    EventStatus status = event_status::noError;
+    EventHandlerRef ref;  // set when status is noError
+  };
 
   explicit GlobalHotKeys(RunLoop& mainLoop);
   ~GlobalHotKeys();
@@ -69,35 +152,46 @@ class GlobalHotKeys {
   // The session's hot keys over RunLoop::main(), for the app.
   static std::shared_ptr<GlobalHotKeys> shared();
 
-  // None when the combination is already held.
-  std::optional<HotKeyToken> registerHotKey(std::uint16_t keyCode, std::uint64_t modifierFlags, HotKeyID id,
-                                            std::function<void()> handler);
-  // An unknown or already removed token is ignored.
-  void unregisterHotKey(HotKeyToken token);
+  // The only target there is; any other answers parameterError.
+  static EventTargetRef applicationEventTarget() { return EventTargetRef{1}; }
+
+  Registration registerHotKey(std::uint16_t keyCode, std::uint32_t modifiers, HotKeyID id, EventTargetRef target);
+  // hotKeyInvalid for an unknown or already unregistered reference.
+  EventStatus unregisterHotKey(HotKeyRef ref);
+
+  // A null `handler` answers parameterError.
+  Installation installEventHandler(EventTargetRef target, EventHandlerProc handler, std::vector<EventTypeSpec> types,
+                                   void* userData);
+  // parameterError for an unknown or already removed reference.
+  EventStatus removeEventHandler(EventHandlerRef ref);
 
   Control& control() { return *control_; }
 
  private:
-  struct Registration {
-    HotKeyToken token;
-    std::uint16_t keyCode;
-    std::uint64_t modifiers;  // masked with modifierMask
-    HotKeyID id;
-    std::shared_ptr<const std::function<void()>> handler;
-  };
   struct Combination {
-    std::uint16_t keyCode;
-    std::uint64_t modifiers;  // masked with modifierMask
+    std::uint16_t keyCode = 0;
+    std::uint32_t modifiers = 0;  // masked with hot_key_modifiers::all
     bool operator==(const Combination&) const = default;
   };
-  bool isHeld(Combination combination) const;
+  struct HotKey {
+    HotKeyRef ref;
+    Combination combination;
+    HotKeyID id;
+  };
+  struct Handler {
+    EventHandlerRef ref;
+    EventHandlerProc proc = nullptr;
+    std::vector<EventTypeSpec> types;
+    void* userData = nullptr;
+  };
+  struct State;
+
+  static void deliver(State& state, HotKeyID id);
 
   RunLoop& loop_;
-  // Shared so that a posted press can tell, without reaching a destroyed
-  // object, whether its registration still stands.
-  std::shared_ptr<std::vector<Registration>> registrations_ = std::make_shared<std::vector<Registration>>();
-  std::vector<Combination> heldElsewhere_;
-  std::uint64_t nextToken_ = 1;
+  // Shared so that a delivery posted to the loop can tell, without reaching a
+  // destroyed object, whether the hot keys still exist.
+  std::shared_ptr<State> state_;
   std::unique_ptr<Control> control_;
 };
 
@@ -105,20 +199,40 @@ class GlobalHotKeys::Control {
  public:
   explicit Control(GlobalHotKeys& hotKeys) : hotKeys_(hotKeys) {}
 
-  // The user presses the combination: answers whether a registration holds
-  // it (its handler is then posted to the main queue).
-  bool press(std::uint16_t keyCode, std::uint64_t modifierFlags);
+  // The user presses the combination: answers whether this process holds it
+  // (its event is then posted to the main queue).
+  bool press(std::uint16_t keyCode, std::uint32_t modifiers);
   // Another application takes the combination, or gives it back.
-  void setHeldElsewhere(std::uint16_t keyCode, std::uint64_t modifierFlags, bool held);
+  void setHeldElsewhere(std::uint16_t keyCode, std::uint32_t modifiers, bool held);
+  // While set, installing an event handler fails with this status.
+  void setInstallFailure(std::optional<EventStatus> status);
+  // While set, reading the hot-key id of an event delivered fails with this
+  // status.
+  void setReadFailure(std::optional<EventStatus> status);
 
-  // This process's registrations in registration order (modifiers masked).
+  // This process's hot keys in registration order (modifiers masked).
   struct Registered {
-    std::uint16_t keyCode;
-    std::uint64_t modifiers;
+    std::uint16_t keyCode = 0;
+    std::uint32_t modifiers = 0;
     HotKeyID id;
     bool operator==(const Registered&) const = default;
   };
   std::vector<Registered> registered() const;
+  // The installed event handlers in the order they see an event.
+  std::vector<EventHandlerRef> handlers() const;
+
+  struct Answer {
+    EventHandlerRef handler;
+    EventStatus status = event_status::noError;
+    bool operator==(const Answer&) const = default;
+  };
+  struct Delivery {
+    HotKeyID id;
+    std::vector<Answer> answers;  // in calling order
+    bool operator==(const Delivery&) const = default;
+  };
+  // The most recent delivery, none before the first.
+  std::optional<Delivery> lastDelivery() const;
 
  private:
   GlobalHotKeys& hotKeys_;

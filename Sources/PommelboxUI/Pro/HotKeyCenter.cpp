@@ -1,39 +1,63 @@
 #include "PommelboxUI/Pro/HotKeyCenter.h"
 
-#include <stdexcept>
-#include <string>
 #include <utility>
 
 namespace pommelbox {
 
-namespace {
+using platform::EventStatus;
+namespace event_status = platform::event_status;
 
-platform::FourCharCode checkedSignature(std::string_view signature) {
-  const auto code = platform::fourCharCode(signature);
-  if (!code) throw std::invalid_argument("hot-key signature must be four bytes: \"" + std::string(signature) + "\"");
-  return *code;
+HotKeyCenter::HotKeyCenter(std::uint32_t signature, std::shared_ptr<platform::GlobalHotKeys> hotKeys)
+    : hotKeys_(std::move(hotKeys)), signature_(signature) {}
+
+HotKeyCenter::~HotKeyCenter() {
+  unregisterAll();
+  if (handlerRef_) hotKeys_->removeEventHandler(*handlerRef_);
 }
 
-}  // namespace
+std::optional<int> HotKeyCenter::registerHotKey(const ShortcutKey& key, std::function<void()> handler) {
+  const auto target = platform::GlobalHotKeys::applicationEventTarget();
+  if (!handlerRef_) {
+    // A failed installation is not reported: the keys still register, and
+    // the next registration tries again.
+    const auto installed =
+        hotKeys_->installEventHandler(target, &HotKeyCenter::hotKeyCallback, {platform::hotKeyPressedEvent}, this);
+    if (installed.status == event_status::noError && installed.ref) handlerRef_ = installed.ref;
+  }
 
-HotKeyCenter::HotKeyCenter(std::string_view signature, std::shared_ptr<platform::GlobalHotKeys> hotKeys)
-    : hotKeys_(std::move(hotKeys)), signature_(checkedSignature(signature)) {}
-
-HotKeyCenter::~HotKeyCenter() { unregisterAll(); }
-
-std::optional<std::uint32_t> HotKeyCenter::registerHotKey(const ShortcutKey& key, std::function<void()> handler) {
-  const std::uint32_t id = nextID_;
-  const auto token =
-      hotKeys_->registerHotKey(key.keyCode, flagsFor(key.modifiers), {signature_, id}, std::move(handler));
-  if (!token) return std::nullopt;
+  const int id = nextID_;
+  const auto registered = hotKeys_->registerHotKey(key.keyCode, carbonModifiers(key.modifiers),
+                                                   {signature_, static_cast<std::uint32_t>(id)}, target);
+  if (registered.status != event_status::noError || !registered.ref) return std::nullopt;
   ++nextID_;
-  tokens_.push_back(*token);
+  refs_[id] = registered.ref;
+  handlers_[id] = std::move(handler);
   return id;
 }
 
 void HotKeyCenter::unregisterAll() {
-  for (const auto token : tokens_) hotKeys_->unregisterHotKey(token);
-  tokens_.clear();
+  for (const auto& [id, ref] : refs_) hotKeys_->unregisterHotKey(ref);
+  refs_.clear();
+  handlers_.clear();
+}
+
+EventStatus HotKeyCenter::hotKeyCallback(const platform::Event* event, void* userData) {
+  if (event == nullptr || userData == nullptr) return event_status::notHandled;
+  platform::HotKeyID hotKeyID;
+  const EventStatus read = event->getParameter(platform::directObjectParameter, platform::hotKeyIDType, hotKeyID);
+  if (read != event_status::noError) return read;
+
+  const auto& center = *static_cast<const HotKeyCenter*>(userData);
+  // Another center's key: let the event go on to its handler.
+  if (hotKeyID.signature != center.signature_) return event_status::notHandled;
+  const auto it = center.handlers_.find(static_cast<int>(hotKeyID.id));
+  if (it != center.handlers_.end()) {
+    // A copy: the handler may well unregister its own keys, or drop the
+    // center, while it runs.
+    const std::function<void()> handler = it->second;
+    if (handler) handler();
+  }
+  return event_status::noError;
 }
 
 }  // namespace pommelbox

@@ -1,39 +1,64 @@
 #pragma once
-// A feature's registrar of global hot keys. Each instance registers under a
-// four-character signature of its own and numbers its keys itself, so that
-// features never touch each other's keys.
+// One group of global hot keys, registered under a four-character signature
+// of its own and numbered 1, 2, 3 … over the center's life, never reusing a
+// number, so that a press still on its way for a key that was since
+// unregistered cannot run the handler of a newer one.
+//
+// The center's event handler is installed with the first registration (and
+// tried again at the next one when installing failed). It answers the
+// presses that carry its signature and passes every other one on, so several
+// centers share the application's event target.
+//
+// Main thread only. Not movable: the event handler refers to the center.
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
-#include <string_view>
-#include <vector>
 
 #include "Platform/AppKit/GlobalHotKeys.h"
+#include "PommelboxCore/ModifierKey.h"
 #include "PommelboxUI/Pro/HotKeyRegistering.h"
 
 namespace pommelbox {
 
 class HotKeyCenter final : public HotKeyRegistering {
  public:
-  // `signature` must be exactly four bytes (std::invalid_argument otherwise).
-  HotKeyCenter(std::string_view signature, std::shared_ptr<platform::GlobalHotKeys> hotKeys);
-  // Gives back the keys still registered: nobody could press them usefully.
+  // `signature` packs four characters, the first in the highest byte
+  // (platform::fourCharCode).
+  HotKeyCenter(std::uint32_t signature, std::shared_ptr<platform::GlobalHotKeys> hotKeys);
+  // Unregisters every key and removes the event handler, so that no press
+  // still on its way reaches a destroyed center.
   ~HotKeyCenter() override;
   HotKeyCenter(const HotKeyCenter&) = delete;
   HotKeyCenter& operator=(const HotKeyCenter&) = delete;
 
-  std::optional<std::uint32_t> registerHotKey(const ShortcutKey& key, std::function<void()> handler) override;
+  std::optional<int> registerHotKey(const ShortcutKey& key, std::function<void()> handler) override;
   void unregisterAll() override;
 
-  platform::FourCharCode signature() const { return signature_; }
+  std::uint32_t signature() const { return signature_; }
+
+  // The modifier mask of the hot-key service: a family's left and right keys
+  // give the same bit.
+  static constexpr std::uint32_t carbonModifiers(ModifierSet modifiers) {
+    constexpr std::uint32_t masks[] = {platform::hot_key_modifiers::command, platform::hot_key_modifiers::option,
+                                       platform::hot_key_modifiers::shift, platform::hot_key_modifiers::control};
+    std::uint32_t mask = 0;
+    for (const ModifierKey key : modifiers) mask |= masks[static_cast<std::size_t>(family(key))];
+    return mask;
+  }
+
+  // The event handler the center installs, with the center as user data.
+  static platform::EventStatus hotKeyCallback(const platform::Event* event, void* userData);
 
  private:
   std::shared_ptr<platform::GlobalHotKeys> hotKeys_;
-  platform::FourCharCode signature_;
-  std::uint32_t nextID_ = 1;
-  std::vector<platform::HotKeyToken> tokens_;
+  std::map<int, platform::HotKeyRef> refs_;
+  std::map<int, std::function<void()>> handlers_;
+  int nextID_ = 1;
+  std::optional<platform::EventHandlerRef> handlerRef_;
+  std::uint32_t signature_;
 };
 
 }  // namespace pommelbox

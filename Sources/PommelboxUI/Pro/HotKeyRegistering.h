@@ -1,8 +1,9 @@
 #pragma once
-// Registers global hot keys. Each feature has its own registrar, so that
-// unregistering all of one touches no other feature's keys.
+// Registers global hot keys for one owner. Each owner has a registrar of its
+// own, so that unregistering all of one touches no other owner's keys.
+// Owners never unregister a single key: to change their keys they
+// unregister all and register the whole set again.
 
-#include <cstdint>
 #include <functional>
 #include <optional>
 
@@ -13,11 +14,19 @@ namespace pommelbox {
 class HotKeyRegistering {
  public:
   virtual ~HotKeyRegistering() = default;
-  // None when the system refuses the registration (for instance when the
-  // combination is taken). The handler runs on the main thread on every press.
-  virtual std::optional<std::uint32_t> registerHotKey(const ShortcutKey& key, std::function<void()> handler) = 0;
+  // The key's id, or none when the system refuses the registration (for
+  // instance when the combination is taken). The handler runs on the main
+  // thread on every press.
+  virtual std::optional<int> registerHotKey(const ShortcutKey& key, std::function<void()> handler) = 0;
   // Removes every hot key this registrar registered.
   virtual void unregisterAll() = 0;
+};
+
+// For previews and the render tool: registers nothing, so no handler ever runs.
+class NoHotKeys final : public HotKeyRegistering {
+ public:
+  std::optional<int> registerHotKey(const ShortcutKey&, std::function<void()>) override { return std::nullopt; }
+  void unregisterAll() override {}
 };
 
 }  // namespace pommelbox

@@ -79,11 +79,11 @@ class FakePointer final : public PointerWatching {
 
 class FakeHotKeys final : public HotKeyRegistering {
  public:
-  std::optional<std::uint32_t> registerHotKey(const ShortcutKey& key, std::function<void()> handler) override {
+  std::optional<int> registerHotKey(const ShortcutKey& key, std::function<void()> handler) override {
     ++registrations;
     if (refuse) return std::nullopt;
     keys.emplace_back(key, std::move(handler));
-    return static_cast<std::uint32_t>(registrations);
+    return registrations;
   }
   void unregisterAll() override { keys.clear(); }
 

@@ -2,89 +2,244 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
-#include <stdexcept>
+#include <optional>
 #include <vector>
 
 namespace pommelbox {
 namespace {
 
+using platform::EventHandlerRef;
 using platform::GlobalHotKeys;
+using platform::HotKeyID;
+using Answer = GlobalHotKeys::Control::Answer;
+using Delivery = GlobalHotKeys::Control::Delivery;
+using Registered = GlobalHotKeys::Control::Registered;
+using MK = ModifierKey;
+namespace status = platform::event_status;
+namespace mods = platform::hot_key_modifiers;
 
-constexpr std::uint16_t kD = 2, kF = 3;
-const ShortcutKey kControlOptionD{kD, {ModifierKey::leftControl, ModifierKey::leftOption}};
+constexpr std::uint16_t kD = 2, kF = 3, kF5 = 96;
+constexpr std::uint32_t kPBOX = *platform::fourCharCode("PBOX"), kPDRW = *platform::fourCharCode("PDRW"),
+                        kPAUD = *platform::fourCharCode("PAUD");
+const ShortcutKey kControlOptionD{kD, {MK::leftControl, MK::leftOption}};
+const ShortcutKey kCommandF{kF, {MK::rightCommand}};
 
 class HotKeyCenterTest : public ::testing::Test {
  protected:
+  bool press(const ShortcutKey& key) {
+    const bool held = hotKeys->control().press(key.keyCode, HotKeyCenter::carbonModifiers(key.modifiers));
+    loop.runPending();
+    return held;
+  }
+
   platform::ManualClock clock;
   platform::RunLoop loop{clock};
   std::shared_ptr<GlobalHotKeys> hotKeys = std::make_shared<GlobalHotKeys>(loop);
 };
 
-TEST_F(HotKeyCenterTest, RegistersUnderItsSignatureWithTheModifierFlags) {
-  HotKeyCenter drawer("PDRW", hotKeys);
-  int toggles = 0;
-  const auto first = drawer.registerHotKey(kControlOptionD, [&] { ++toggles; });
-  const auto second = drawer.registerHotKey({kF, {ModifierKey::rightCommand}}, [] {});
-  ASSERT_TRUE(first);
-  ASSERT_TRUE(second);
-  EXPECT_NE(*first, *second);
-  const std::uint32_t pdrw = 0x50445257;
-  EXPECT_EQ(hotKeys->control().registered(),
-            (std::vector<GlobalHotKeys::Control::Registered>{{kD, 0x00040000 | 0x00080000, {pdrw, *first}},
-                                                             {kF, 0x00100000, {pdrw, *second}}}));
-  // Either side's keys press it: the system knows modifier kinds only.
-  EXPECT_TRUE(hotKeys->control().press(kD, flagsFor({ModifierKey::rightControl, ModifierKey::rightOption})));
-  loop.runPending();
-  EXPECT_EQ(toggles, 1);
-}
-
-TEST_F(HotKeyCenterTest, ATakenCombinationIsRefused) {
-  HotKeyCenter tools("PTLS", hotKeys);
-  HotKeyCenter drawer("PDRW", hotKeys);
-  ASSERT_TRUE(tools.registerHotKey(kControlOptionD, [] {}));
-  EXPECT_EQ(drawer.registerHotKey(kControlOptionD, [] {}), std::nullopt);
-
-  const ShortcutKey f{kF, {ModifierKey::leftCommand}};
-  hotKeys->control().setHeldElsewhere(f.keyCode, flagsFor(f.modifiers), true);
-  EXPECT_EQ(drawer.registerHotKey(f, [] {}), std::nullopt);
-  EXPECT_EQ(hotKeys->control().registered().size(), 1u);
-}
-
-TEST_F(HotKeyCenterTest, UnregisterAllRemovesOnlyItsOwnKeys) {
-  HotKeyCenter tools("PTLS", hotKeys);
-  HotKeyCenter drawer("PDRW", hotKeys);
-  int toolPresses = 0;
-  ASSERT_TRUE(tools.registerHotKey({kF, {ModifierKey::leftControl, ModifierKey::leftOption}}, [&] { ++toolPresses; }));
-  ASSERT_TRUE(drawer.registerHotKey(kControlOptionD, [] {}));
-  ASSERT_TRUE(drawer.registerHotKey({kD, {ModifierKey::leftCommand}}, [] {}));
-
-  drawer.unregisterAll();
-  ASSERT_EQ(hotKeys->control().registered().size(), 1u);
-  EXPECT_EQ(hotKeys->control().registered()[0].id.signature, tools.signature());
-  EXPECT_TRUE(hotKeys->control().press(kF, flagsFor({ModifierKey::leftControl, ModifierKey::leftOption})));
-  loop.runPending();
-  EXPECT_EQ(toolPresses, 1);
-
-  // The combination is free again, for this registrar or any other.
-  EXPECT_TRUE(drawer.registerHotKey(kControlOptionD, [] {}));
-  drawer.unregisterAll();
-  drawer.unregisterAll();  // nothing left: nothing happens
-  EXPECT_TRUE(tools.registerHotKey(kControlOptionD, [] {}));
-}
-
-TEST_F(HotKeyCenterTest, DestructionGivesBackItsKeys) {
-  {
-    HotKeyCenter drawer("PDRW", hotKeys);
-    ASSERT_TRUE(drawer.registerHotKey(kControlOptionD, [] {}));
+TEST(HotKeyCenterModifiers, MapEachFamilyToOneMaskWhicheverSide) {
+  static_assert(HotKeyCenter::carbonModifiers({MK::leftCommand, MK::rightCommand}) == 0x0100);
+  const struct {
+    ModifierSet modifiers;
+    std::uint32_t mask;
+  } cases[] = {
+      {{}, 0},
+      {{MK::leftCommand}, 0x0100},
+      {{MK::rightCommand}, 0x0100},
+      {{MK::leftCommand, MK::rightCommand}, 0x0100},
+      {{MK::leftOption}, 0x0800},
+      {{MK::rightOption}, 0x0800},
+      {{MK::leftShift}, 0x0200},
+      {{MK::rightShift}, 0x0200},
+      {{MK::leftControl}, 0x1000},
+      {{MK::rightControl}, 0x1000},
+      {{MK::rightOption, MK::leftShift, MK::leftControl}, 0x1A00},
+      {{MK::leftCommand, MK::rightOption, MK::rightShift, MK::leftControl}, 0x1B00},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(HotKeyCenter::carbonModifiers(c.modifiers), c.mask) << sortedRawNames(c.modifiers);
   }
-  EXPECT_TRUE(hotKeys->control().registered().empty());
 }
 
-TEST_F(HotKeyCenterTest, TheSignatureMustBeFourBytes) {
-  EXPECT_THROW(HotKeyCenter("PDR", hotKeys), std::invalid_argument);
-  EXPECT_THROW(HotKeyCenter("", hotKeys), std::invalid_argument);
-  EXPECT_THROW(HotKeyCenter("PDRWX", hotKeys), std::invalid_argument);
+TEST_F(HotKeyCenterTest, RegistersUnderItsSignatureWithIDsThatAreNeverReused) {
+  HotKeyCenter drawer(kPDRW, hotKeys);
+  int toggles = 0;
+  EXPECT_EQ(drawer.registerHotKey(kControlOptionD, [&] { ++toggles; }), 1);
+  EXPECT_EQ(drawer.registerHotKey(kCommandF, [] {}), 2);
+  EXPECT_EQ(hotKeys->control().registered(),
+            (std::vector<Registered>{{kD, mods::control | mods::option, {kPDRW, 1}}, {kF, mods::command, {kPDRW, 2}}}));
+  // Either side's keys press it: the service knows modifier kinds only.
+  EXPECT_TRUE(press({kD, {MK::rightControl, MK::rightOption}}));
+  EXPECT_EQ(toggles, 1);
+
+  drawer.unregisterAll();
+  EXPECT_TRUE(hotKeys->control().registered().empty());
+  EXPECT_EQ(drawer.registerHotKey(kControlOptionD, [] {}), 3);
+}
+
+TEST_F(HotKeyCenterTest, ARefusedRegistrationLeavesTheCenterAsItWasAndItsIDForTheNext) {
+  HotKeyCenter tools(kPBOX, hotKeys);
+  HotKeyCenter drawer(kPDRW, hotKeys);
+  ASSERT_EQ(tools.registerHotKey(kControlOptionD, [] {}), 1);
+  EXPECT_EQ(drawer.registerHotKey(kControlOptionD, [] {}), std::nullopt);  // held by this process
+
+  hotKeys->control().setHeldElsewhere(kCommandF.keyCode, mods::command, true);
+  EXPECT_EQ(drawer.registerHotKey(kCommandF, [] {}), std::nullopt);  // held by another application
+  EXPECT_EQ(hotKeys->control().registered(), (std::vector<Registered>{{kD, mods::control | mods::option, {kPBOX, 1}}}));
+
+  int presses = 0;
+  EXPECT_EQ(drawer.registerHotKey({kF5, {}}, [&] { ++presses; }), 1);
+  EXPECT_TRUE(press({kF5, {}}));
+  EXPECT_EQ(presses, 1);
+}
+
+TEST_F(HotKeyCenterTest, AKeyWithoutModifiersRegistersWithMaskZero) {
+  HotKeyCenter drawer(kPDRW, hotKeys);
+  ASSERT_EQ(drawer.registerHotKey({kF5, {}}, [] {}), 1);
+  EXPECT_EQ(hotKeys->control().registered(), (std::vector<Registered>{{kF5, 0, {kPDRW, 1}}}));
+}
+
+// The three centers of the app side by side: each press reaches its own
+// center's handler only, the others passing it on unhandled.
+TEST_F(HotKeyCenterTest, APressReachesOnlyTheCenterOfItsSignature) {
+  HotKeyCenter drawer(kPDRW, hotKeys);
+  HotKeyCenter tools(kPBOX, hotKeys);
+  HotKeyCenter audio(kPAUD, hotKeys);
+  int drawerPresses = 0, toolPresses = 0, audioPresses = 0;
+  // Installed in this order, so the drawer's handler is asked last.
+  ASSERT_EQ(drawer.registerHotKey(kControlOptionD, [&] { ++drawerPresses; }), 1);
+  ASSERT_EQ(tools.registerHotKey(kCommandF, [&] { ++toolPresses; }), 1);
+  ASSERT_EQ(audio.registerHotKey({kF5, {MK::leftShift}}, [&] { ++audioPresses; }), 1);
+  const std::vector<EventHandlerRef> chain = hotKeys->control().handlers();
+  ASSERT_EQ(chain.size(), 3u);
+  const EventHandlerRef audioHandler = chain[0], toolHandler = chain[1], drawerHandler = chain[2];
+
+  EXPECT_TRUE(press(kControlOptionD));
+  EXPECT_EQ(
+      hotKeys->control().lastDelivery(),
+      (Delivery{
+          {kPDRW, 1},
+          {{audioHandler, status::notHandled}, {toolHandler, status::notHandled}, {drawerHandler, status::noError}}}));
+  EXPECT_EQ((std::vector{drawerPresses, toolPresses, audioPresses}), (std::vector{1, 0, 0}));
+
+  EXPECT_TRUE(press({kF5, {MK::rightShift}}));
+  EXPECT_EQ(hotKeys->control().lastDelivery(), (Delivery{{kPAUD, 1}, {{audioHandler, status::noError}}}));
+  EXPECT_EQ((std::vector{drawerPresses, toolPresses, audioPresses}), (std::vector{1, 0, 1}));
+
+  // Unregistering one center's keys leaves the others' alone.
+  drawer.unregisterAll();
+  EXPECT_TRUE(press(kCommandF));
+  EXPECT_EQ((std::vector{drawerPresses, toolPresses, audioPresses}), (std::vector{1, 1, 1}));
+}
+
+TEST_F(HotKeyCenterTest, APressForAKeyUnregisteredSinceIsConsumedSilently) {
+  HotKeyCenter drawer(kPDRW, hotKeys);
+  int oldPresses = 0, newPresses = 0;
+  ASSERT_EQ(drawer.registerHotKey(kControlOptionD, [&] { ++oldPresses; }), 1);
+  ASSERT_TRUE(hotKeys->control().press(kD, mods::control | mods::option));
+  drawer.unregisterAll();
+  ASSERT_EQ(drawer.registerHotKey(kControlOptionD, [&] { ++newPresses; }), 2);
+  loop.runPending();
+  EXPECT_EQ(oldPresses + newPresses, 0);
+  ASSERT_TRUE(hotKeys->control().lastDelivery());
+  EXPECT_EQ(hotKeys->control().lastDelivery()->answers,
+            (std::vector<Answer>{{hotKeys->control().handlers().front(), status::noError}}));
+}
+
+TEST_F(HotKeyCenterTest, InstallsItsEventHandlerOnceAtTheFirstRegistration) {
+  HotKeyCenter drawer(kPDRW, hotKeys);
+  EXPECT_TRUE(hotKeys->control().handlers().empty());
+  hotKeys->control().setHeldElsewhere(kD, mods::control | mods::option, true);
+  EXPECT_EQ(drawer.registerHotKey(kControlOptionD, [] {}), std::nullopt);  // installs even so
+  EXPECT_EQ(hotKeys->control().handlers().size(), 1u);
+  ASSERT_EQ(drawer.registerHotKey(kCommandF, [] {}), 1);
+  drawer.unregisterAll();
+  ASSERT_EQ(drawer.registerHotKey(kCommandF, [] {}), 2);
+  EXPECT_EQ(hotKeys->control().handlers().size(), 1u);
+}
+
+TEST_F(HotKeyCenterTest, AFailedInstallationIsTriedAgainAtTheNextRegistration) {
+  HotKeyCenter drawer(kPDRW, hotKeys);
+  int presses = 0;
+  hotKeys->control().setInstallFailure(-108);
+  // The key itself registers; only nobody listens for it yet.
+  ASSERT_EQ(drawer.registerHotKey(kControlOptionD, [&] { ++presses; }), 1);
+  EXPECT_TRUE(hotKeys->control().handlers().empty());
+  EXPECT_TRUE(press(kControlOptionD));
+  EXPECT_EQ(presses, 0);
+
+  hotKeys->control().setInstallFailure(std::nullopt);
+  ASSERT_EQ(drawer.registerHotKey(kCommandF, [] {}), 2);
+  EXPECT_EQ(hotKeys->control().handlers().size(), 1u);
+  EXPECT_TRUE(press(kControlOptionD));
+  EXPECT_EQ(presses, 1);
+}
+
+TEST_F(HotKeyCenterTest, TheCallbackAnswersWhatItCouldNotHandle) {
+  HotKeyCenter drawer(kPDRW, hotKeys);
+  int presses = 0;
+  ASSERT_EQ(drawer.registerHotKey(kControlOptionD, [&] { ++presses; }), 1);
+  const platform::Event own(platform::hotKeyPressedEvent, {kPDRW, 1});
+  const platform::Event unknownNumber(platform::hotKeyPressedEvent, {kPDRW, 9});
+  const platform::Event foreign(platform::hotKeyPressedEvent, {kPBOX, 1});
+  const platform::Event unreadable(platform::hotKeyPressedEvent, {kPDRW, 1}, status::parameterNotFound);
+
+  EXPECT_EQ(HotKeyCenter::hotKeyCallback(nullptr, &drawer), status::notHandled);
+  EXPECT_EQ(HotKeyCenter::hotKeyCallback(&own, nullptr), status::notHandled);
+  EXPECT_EQ(HotKeyCenter::hotKeyCallback(&unreadable, &drawer), status::parameterNotFound);
+  EXPECT_EQ(HotKeyCenter::hotKeyCallback(&foreign, &drawer), status::notHandled);
+  EXPECT_EQ(presses, 0);
+  EXPECT_EQ(HotKeyCenter::hotKeyCallback(&unknownNumber, &drawer), status::noError);
+  EXPECT_EQ(presses, 0);
+  EXPECT_EQ(HotKeyCenter::hotKeyCallback(&own, &drawer), status::noError);
+  EXPECT_EQ(presses, 1);
+
+  // Through the service: the failed read is the answer, and ends the journey.
+  hotKeys->control().setReadFailure(-50);
+  EXPECT_TRUE(press(kControlOptionD));
+  EXPECT_EQ(presses, 1);
+  EXPECT_EQ(hotKeys->control().lastDelivery(), (Delivery{{kPDRW, 1}, {{hotKeys->control().handlers()[0], -50}}}));
+}
+
+TEST_F(HotKeyCenterTest, AHandlerMayReplaceTheKeysOfItsOwnCenter) {
+  HotKeyCenter drawer(kPDRW, hotKeys);
+  int presses = 0;
+  std::function<void()> handler = [&] {
+    ++presses;
+    drawer.unregisterAll();
+    drawer.registerHotKey(kCommandF, handler);
+  };
+  ASSERT_EQ(drawer.registerHotKey(kControlOptionD, handler), 1);
+  EXPECT_TRUE(press(kControlOptionD));
+  EXPECT_EQ(presses, 1);
+  EXPECT_EQ(hotKeys->control().registered(), (std::vector<Registered>{{kF, mods::command, {kPDRW, 2}}}));
+  EXPECT_TRUE(press(kCommandF));
+  EXPECT_EQ(presses, 2);
+}
+
+TEST_F(HotKeyCenterTest, DestructionGivesBackItsKeysAndItsEventHandler) {
+  HotKeyCenter tools(kPBOX, hotKeys);
+  ASSERT_EQ(tools.registerHotKey(kCommandF, [] {}), 1);
+  auto drawer = std::make_unique<HotKeyCenter>(kPDRW, hotKeys);
+  ASSERT_EQ(drawer->registerHotKey(kControlOptionD, [] {}), 1);
+  const EventHandlerRef toolHandler = hotKeys->control().handlers().back();
+  ASSERT_TRUE(hotKeys->control().press(kD, mods::control | mods::option));  // still on its way
+
+  drawer.reset();
+  EXPECT_EQ(hotKeys->control().registered(), (std::vector<Registered>{{kF, mods::command, {kPBOX, 1}}}));
+  EXPECT_EQ(hotKeys->control().handlers(), std::vector<EventHandlerRef>{toolHandler});
+  loop.runPending();  // reaches only the live center, which passes it on
+  EXPECT_EQ(hotKeys->control().lastDelivery(), (Delivery{{kPDRW, 1}, {{toolHandler, status::notHandled}}}));
+}
+
+TEST(NoHotKeys, RegistersNothingAndNeverCallsTheHandler) {
+  NoHotKeys none;
+  int presses = 0;
+  EXPECT_EQ(none.registerHotKey(kControlOptionD, [&] { ++presses; }), std::nullopt);
+  none.unregisterAll();
+  EXPECT_EQ(presses, 0);
 }
 
 }  // namespace
