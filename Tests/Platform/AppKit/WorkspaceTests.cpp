@@ -29,5 +29,16 @@ TEST(Workspace, SessionNotificationsGoToTheirCentres) {
   EXPECT_EQ(distributed, (std::vector<std::string>{"com.apple.screenIsLocked", "com.apple.screenIsUnlocked"}));
 }
 
+TEST(Workspace, FrontmostApplicationIsWhatTheSessionBroughtForward) {
+  Workspace workspace;
+  EXPECT_EQ(workspace.frontmostApplication(), std::nullopt);
+  workspace.control().setFrontmostApplication(RunningApplication{"com.example.editor", "Editor"});
+  EXPECT_EQ(workspace.frontmostApplication(), (RunningApplication{"com.example.editor", "Editor"}));
+  workspace.control().setFrontmostApplication(RunningApplication{std::nullopt, "tool"});
+  EXPECT_EQ(workspace.frontmostApplication()->bundleIdentifier, std::nullopt);
+  workspace.control().setFrontmostApplication(std::nullopt);
+  EXPECT_EQ(workspace.frontmostApplication(), std::nullopt);
+}
+
 }  // namespace
 }  // namespace platform

@@ -1,0 +1,91 @@
+#pragma once
+// The general pasteboard: what was last copied, as one item offered in
+// several types (identifier texts such as "public.utf8-plain-text"), each
+// with its bytes.
+//
+// The change count goes up by one whenever the content is replaced: by
+// clearContents() here, or by another application copying, as the control
+// face plays it. Writing a type after clearContents() adds to the same
+// content and leaves the count alone, as on the real system.
+//
+// The control face plays the other applications and the system: it copies
+// content (raising the count), makes reads refused (the system's pasteboard
+// privacy: the types stay visible, their data reads as none), and can run a
+// hook at the start of every read of data, so that a test can copy
+// "while" this process reads. All members are thread-safe; the hook runs
+// with no lock held.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+class Pasteboard {
+ public:
+  class Control;
+
+  static constexpr const char* typeString = "public.utf8-plain-text";
+
+  // One type of the content and its bytes.
+  struct Representation {
+    std::string type;
+    std::string data;
+    bool operator==(const Representation&) const = default;
+  };
+
+  Pasteboard();
+  ~Pasteboard();
+  Pasteboard(const Pasteboard&) = delete;
+  Pasteboard& operator=(const Pasteboard&) = delete;
+
+  // The session's general pasteboard, for the app.
+  static std::shared_ptr<Pasteboard> general();
+
+  std::int64_t changeCount() const;
+  // The content's types in the order they were offered; empty when there is
+  // no content.
+  std::vector<std::string> types() const;
+  // The bytes of that type as text; none when the content lacks the type or
+  // reading is refused.
+  std::optional<std::string> stringForType(const std::string& type) const;
+
+  // Empties the content and answers the new change count.
+  std::int64_t clearContents();
+  // Adds (or replaces) one type of the current content; always true here.
+  bool setString(const std::string& text, const std::string& type);
+
+  Control& control() { return *control_; }
+
+ private:
+  mutable std::mutex mutex_;
+  std::vector<Representation> content_;
+  std::int64_t changeCount_ = 0;
+  bool refused_ = false;
+  std::function<void()> onRead_;
+  std::unique_ptr<Control> control_;
+};
+
+class Pasteboard::Control {
+ public:
+  explicit Control(Pasteboard& pasteboard) : pasteboard_(pasteboard) {}
+
+  // Another application copies: the content is replaced and the count goes up.
+  void copy(std::vector<Representation> content);
+  void copyString(const std::string& text);
+  // While refused, stringForType answers none; the types remain visible
+  // and writing still works.
+  void setReadingRefused(bool refused);
+  // Runs at the start of every stringForType, before the content is looked at.
+  void setOnRead(std::function<void()> hook);
+  std::vector<Representation> content() const;
+
+ private:
+  Pasteboard& pasteboard_;
+};
+
+}  // namespace platform

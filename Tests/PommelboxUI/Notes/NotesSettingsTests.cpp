@@ -1,0 +1,213 @@
+#include "PommelboxUI/Notes/NotesSettings.h"
+
+#include <gtest/gtest.h>
+
+#include "Platform/Foundation/Defaults.h"
+#include "PommelboxCore/Notes/ClipboardHistoryStore.h"
+#include "PommelboxCore/Notes/ClipboardPolicy.h"
+#include "Support/TempDir.h"
+
+namespace pommelbox {
+namespace {
+
+using platform::PlistValue;
+using Strings = std::vector<std::string>;
+
+class NotesSettingsTest : public ::testing::Test {
+ protected:
+  std::shared_ptr<platform::DefaultsDomain> defaults = platform::DefaultsDomain::ephemeral("notes-settings-test");
+};
+
+TEST_F(NotesSettingsTest, EmptyDefaultsGiveTheDesignedValuesAndWriteNothing) {
+  NotesSettings settings(defaults);
+  EXPECT_FALSE(settings.clipboardEnabled.get());
+  EXPECT_FALSE(settings.clipboardPaused.get());
+  EXPECT_EQ(settings.retentionDays.get(), 7);
+  EXPECT_EQ(settings.maxCount.get(), 300);
+  EXPECT_EQ(settings.excludedApps.get(), ClipboardPolicy::defaultExcludedApps());
+  EXPECT_EQ(settings.excludedApps.get().size(), 8u);
+  EXPECT_EQ(settings.lastTab.get(), DrawerTab::memos);
+  EXPECT_EQ(settings.retention(), 604800.0);
+  EXPECT_TRUE(defaults->keys().empty());
+}
+
+TEST_F(NotesSettingsTest, StoredNumbersAreClampedButNotRewritten) {
+  struct Case {
+    const char* key;
+    PlistValue stored;
+    int expected;
+  };
+  const Case cases[] = {
+      {"notes.retentionDays", 0, 1},       {"notes.retentionDays", -5, 1},   {"notes.retentionDays", 1, 1},
+      {"notes.retentionDays", 30, 30},     {"notes.retentionDays", 90, 90},  {"notes.retentionDays", 365, 90},
+      {"notes.retentionDays", "30", 7},    {"notes.retentionDays", 2.5, 7},  {"notes.retentionDays", true, 7},
+      {"notes.maxCount", 10, 50},          {"notes.maxCount", 50, 50},       {"notes.maxCount", 1000, 1000},
+      {"notes.maxCount", 2000, 2000},      {"notes.maxCount", 5000, 2000},   {"notes.maxCount", "many", 300},
+      {"notes.maxCount", std::int64_t{1} << 40, 2000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "case " << (&c - cases));
+    auto fresh = platform::DefaultsDomain::ephemeral("notes-settings-case");
+    fresh->set(c.key, c.stored);
+    NotesSettings settings(fresh);
+    const int read = std::string(c.key) == "notes.maxCount" ? settings.maxCount.get() : settings.retentionDays.get();
+    EXPECT_EQ(read, c.expected);
+    EXPECT_EQ(fresh->object(c.key), c.stored);
+  }
+}
+
+TEST_F(NotesSettingsTest, ReadsBooleansListsAndTheLastTab) {
+  defaults->set("notes.clipboardEnabled", true);
+  defaults->set("notes.clipboardPaused", true);
+  defaults->set("notes.excludedApps", PlistValue(PlistValue::Array{"com.example.a", "com.example.b"}));
+  defaults->set("notes.lastTab", "files");
+  NotesSettings settings(defaults);
+  EXPECT_TRUE(settings.clipboardEnabled.get());
+  EXPECT_TRUE(settings.clipboardPaused.get());
+  EXPECT_EQ(settings.excludedApps.get(), (Strings{"com.example.a", "com.example.b"}));
+  EXPECT_EQ(settings.lastTab.get(), DrawerTab::files);
+
+  struct TabCase {
+    PlistValue stored;
+    DrawerTab tab;
+  };
+  const TabCase tabs[] = {{"memos", DrawerTab::memos}, {"clipboard", DrawerTab::clipboard},
+                          {"Files", DrawerTab::memos}, {"CLIPBOARD", DrawerTab::memos},
+                          {"", DrawerTab::memos},      {1, DrawerTab::memos}};
+  for (const TabCase& c : tabs) {
+    SCOPED_TRACE(testing::Message() << "tab case " << (&c - tabs));
+    defaults->set("notes.lastTab", c.stored);
+    EXPECT_EQ(NotesSettings(defaults).lastTab.get(), c.tab);
+  }
+}
+
+TEST_F(NotesSettingsTest, AnEmptyStoredListStaysEmptyAndOnlyAMissingOrForeignOneGivesTheDefaults) {
+  defaults->set("notes.excludedApps", PlistValue(PlistValue::Array{}));
+  NotesSettings settings(defaults);
+  EXPECT_TRUE(settings.excludedApps.get().empty());
+
+  settings.resetExcludedApps();
+  EXPECT_EQ(settings.excludedApps.get(), ClipboardPolicy::defaultExcludedApps());
+  EXPECT_EQ(defaults->object("notes.excludedApps")->array()->size(), 8u);
+
+  // Not a list of texts: unreadable as a string array.
+  defaults->set("notes.excludedApps", PlistValue(PlistValue::Array{"com.example.a", 3}));
+  EXPECT_EQ(NotesSettings(defaults).excludedApps.get(), ClipboardPolicy::defaultExcludedApps());
+  defaults->set("notes.excludedApps", "com.example.a");
+  EXPECT_EQ(NotesSettings(defaults).excludedApps.get(), ClipboardPolicy::defaultExcludedApps());
+}
+
+TEST_F(NotesSettingsTest, SettersPublishFirstThenWriteTheClampedValue) {
+  NotesSettings settings(defaults);
+  // A synchronous observer sees the new value while the key still holds the old one.
+  std::vector<std::optional<PlistValue>> storedWhenAnnounced;
+  auto token = settings.retentionDays.subscribe(
+      [&](const int&) { storedWhenAnnounced.push_back(defaults->object("notes.retentionDays")); },
+      {.queue = nullptr});
+
+  settings.setRetentionDays(0);
+  EXPECT_EQ(settings.retentionDays.get(), 1);
+  EXPECT_EQ(defaults->object("notes.retentionDays"), PlistValue(1));
+  ASSERT_EQ(storedWhenAnnounced.size(), 1u);
+  EXPECT_EQ(storedWhenAnnounced[0], std::nullopt);
+  settings.setRetentionDays(500);
+  EXPECT_EQ(defaults->object("notes.retentionDays"), PlistValue(90));
+  EXPECT_EQ(settings.retention(), 90 * 86400.0);
+
+  settings.setMaxCount(2001);
+  EXPECT_EQ(settings.maxCount.get(), 2000);
+  EXPECT_EQ(defaults->object("notes.maxCount"), PlistValue(2000));
+  settings.setMaxCount(-1);
+  EXPECT_EQ(defaults->object("notes.maxCount"), PlistValue(50));
+
+  settings.setClipboardEnabled(true);
+  settings.setClipboardPaused(true);
+  settings.setLastTab(DrawerTab::clipboard);
+  EXPECT_EQ(defaults->object("notes.clipboardEnabled"), PlistValue(true));
+  EXPECT_EQ(defaults->object("notes.clipboardPaused"), PlistValue(true));
+  EXPECT_EQ(defaults->object("notes.lastTab"), PlistValue("clipboard"));
+
+  NotesSettings reread(defaults);
+  EXPECT_TRUE(reread.clipboardEnabled.get());
+  EXPECT_TRUE(reread.clipboardPaused.get());
+  EXPECT_EQ(reread.retentionDays.get(), 90);
+  EXPECT_EQ(reread.maxCount.get(), 50);
+  EXPECT_EQ(reread.lastTab.get(), DrawerTab::clipboard);
+}
+
+TEST_F(NotesSettingsTest, DirectWritesStayInMemory) {
+  NotesSettings settings(defaults);
+  int changes = 0;
+  auto token = settings.objectWillChange().subscribe([&] { ++changes; }, nullptr);
+  settings.clipboardEnabled = true;
+  settings.lastTab = DrawerTab::files;
+  EXPECT_EQ(changes, 2);
+  EXPECT_TRUE(defaults->keys().empty());
+}
+
+TEST_F(NotesSettingsTest, AddingTrimsSpacesAndTabsButKeepsLineBreaksAndSkipsRepeats) {
+  defaults->set("notes.excludedApps", PlistValue(PlistValue::Array{"com.example.a"}));
+  NotesSettings settings(defaults);
+  int changes = 0;
+  auto token = settings.objectWillChange().subscribe([&] { ++changes; }, nullptr);
+
+  settings.addExcludedApp(" \tcom.example.b\t ");
+  EXPECT_EQ(settings.excludedApps.get(), (Strings{"com.example.a", "com.example.b"}));
+  EXPECT_EQ(changes, 1);
+
+  // Repeats and blanks change nothing and write nothing.
+  defaults->remove("notes.excludedApps");
+  for (const char* ignored : {"com.example.b", "  com.example.a ", "   ", "\t", ""}) {
+    settings.addExcludedApp(ignored);
+  }
+  EXPECT_EQ(changes, 1);
+  EXPECT_EQ(defaults->object("notes.excludedApps"), std::nullopt);
+
+  settings.addExcludedApp("com.example.c\n");
+  EXPECT_EQ(settings.excludedApps.get(), (Strings{"com.example.a", "com.example.b", "com.example.c\n"}));
+  EXPECT_EQ(defaults->object("notes.excludedApps"),
+            PlistValue(PlistValue::Array{"com.example.a", "com.example.b", "com.example.c\n"}));
+}
+
+TEST_F(NotesSettingsTest, RemovingMatchesExactlyAndAlwaysWrites) {
+  defaults->set("notes.excludedApps", PlistValue(PlistValue::Array{"com.example.a", "com.example.b", "com.example.a"}));
+  NotesSettings settings(defaults);
+  settings.removeExcludedApp(" com.example.b");
+  EXPECT_EQ(settings.excludedApps.get(), (Strings{"com.example.a", "com.example.b", "com.example.a"}));
+
+  defaults->remove("notes.excludedApps");
+  settings.removeExcludedApp("com.example.unknown");
+  EXPECT_EQ(defaults->object("notes.excludedApps"),
+            PlistValue(PlistValue::Array{"com.example.a", "com.example.b", "com.example.a"}));
+
+  settings.removeExcludedApp("com.example.a");
+  EXPECT_EQ(settings.excludedApps.get(), (Strings{"com.example.b"}));
+  EXPECT_EQ(defaults->object("notes.excludedApps"), PlistValue(PlistValue::Array{"com.example.b"}));
+}
+
+TEST(DrawerTabTest, RawValuesInTabBarOrder) {
+  EXPECT_EQ(allDrawerTabs(), (std::vector<DrawerTab>{DrawerTab::memos, DrawerTab::files, DrawerTab::clipboard}));
+  for (DrawerTab tab : allDrawerTabs()) EXPECT_EQ(fromRaw<DrawerTab>(toRaw(tab)), tab);
+  EXPECT_EQ(toRaw(DrawerTab::clipboard), "clipboard");
+  EXPECT_EQ(fromRaw<DrawerTab>("search"), std::nullopt);
+}
+
+TEST(NotesChoicesTest, ApplyHandsTheLimitsToTheStore) {
+  EXPECT_EQ(NotesChoices::retentionDays, (std::vector<int>{1, 7, 30}));
+  EXPECT_EQ(NotesChoices::maxCounts, (std::vector<int>{100, 300, 1000}));
+
+  testing_support::TempDir dir;
+  auto store = ClipboardHistoryStore::create(dir.file("clipboard-history.json"), 604800, 300,
+                                             ClipboardHistoryStore::defaultMaxTotalBytes, nullptr, [] { return 1e9; });
+  auto settings = NotesSettings::ephemeral();
+  settings->setRetentionDays(30);
+  settings->setMaxCount(1000);
+  NotesChoices::apply(*settings, *store);
+  EXPECT_EQ(store->retention(), 30 * 86400.0);
+  EXPECT_EQ(store->maxCount(), 1000);
+  // A preview's settings never reach a file.
+  EXPECT_EQ(settings->defaults()->storage(), platform::DefaultsDomain::Storage::ephemeral);
+}
+
+}  // namespace
+}  // namespace pommelbox
