@@ -1,28 +1,14 @@
 #pragma once
-// Points, sizes and rectangles of the cat's world: screen points with y
-// growing upward.
+// Points, sizes and rectangles of the cat's world: global screen points with
+// y growing upward. A rectangle's origin is its lower-left corner while both
+// sides are positive; a negative side reaches back from the origin.
+
+#include "Platform/AppKit/ScreenGeometry.h"
 
 namespace pommelbox {
 
-struct CatPoint {
-  double x = 0;
-  double y = 0;
-  bool operator==(const CatPoint&) const = default;
-};
-
-struct CatSize {
-  double width = 0;
-  double height = 0;
-  bool operator==(const CatSize&) const = default;
-};
-
-struct CatRect {
-  double x = 0;  // origin; the lower-left corner while both sides are positive
-  double y = 0;
-  double width = 0;  // a negative side reaches back from the origin
-  double height = 0;
-
-  bool operator==(const CatRect&) const = default;
-};
+using CatPoint = platform::ScreenPoint;
+using CatSize = platform::ScreenSize;
+using CatRect = platform::ScreenRect;
 
 }  // namespace pommelbox
