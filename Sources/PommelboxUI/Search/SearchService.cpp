@@ -159,17 +159,22 @@ std::vector<SearchResult> SearchService::search(const std::string& text, int lim
 
 // MARK: - State
 
-void SearchService::publish(SearchState state, std::optional<double> updated, std::optional<std::uint64_t> generation) {
-  deliver_([weak = weak_from_this(), state = std::move(state), updated, generation] {
+void SearchService::publish(SearchState state, std::optional<double> updated, Guard stillValid) {
+  deliver_([weak = weak_from_this(), state = std::move(state), updated, stillValid = std::move(stillValid)] {
     auto self = weak.lock();
     if (!self) return;
-    // Checked here, on the main queue, where unloads happen: a build that was
-    // replaced or unloaded after it asked to publish must not speak over the
-    // state its successor set.
-    if (generation && !self->isCurrent(*generation)) return;
+    // Checked here, on the main queue, where unloads happen: news of a build
+    // that was replaced or unloaded after it asked to publish must not speak
+    // over the state its successor set.
+    if (stillValid && !stillValid(*self)) return;
     self->state_.set(state);
     if (updated) self->lastUpdated_.set(*updated);
   });
+}
+
+SearchService::Guard SearchService::whileCurrent(std::optional<std::uint64_t> generation) {
+  if (!generation) return {};
+  return [generation = *generation](const SearchService& self) { return self.isCurrent(generation); };
 }
 
 bool SearchService::isCurrent(std::uint64_t generation) const {
@@ -259,7 +264,9 @@ void SearchService::runBuild(const std::weak_ptr<SearchService>& weak, const Bui
   const std::function<void(long long)> progress = [weak, keepServing = job.keepServing,
                                                    generation = job.generation](long long found) {
     if (keepServing) return;
-    if (auto self = weak.lock()) self->publish(SearchState{SearchState::Building{found}}, std::nullopt, generation);
+    if (auto self = weak.lock()) {
+      self->publish(SearchState{SearchState::Building{found}}, std::nullopt, whileCurrent(generation));
+    }
   };
   std::shared_ptr<const SearchIndex> index = walk(job.options, isCancelled, progress);
 
@@ -291,7 +298,7 @@ void SearchService::adopt(const std::shared_ptr<LiveIndex>& live, std::optional<
     });
   });
   if (!started) {
-    publish(SearchState{SearchState::Failed{failureReason}}, std::nullopt, generation);
+    publish(SearchState{SearchState::Failed{failureReason}}, std::nullopt, whileCurrent(generation));
     return;
   }
   {
@@ -307,7 +314,16 @@ void SearchService::adopt(const std::shared_ptr<LiveIndex>& live, std::optional<
     activeRoot_ = root ? std::move(*root) : v.root;
     dirty_ = true;
   }
-  publish(SearchState{SearchState::Ready{live->base()->count()}}, now_(), generation);
+  // A newer build may already be under way (a first batch can ask for one),
+  // but until it is adopted this index is the one in service.
+  Guard inService;
+  if (generation) {
+    inService = [weakLive = std::weak_ptr<LiveIndex>(live)](const SearchService& self) {
+      std::lock_guard guard(self.lock_);
+      return self.live_ && self.live_ == weakLive.lock();
+    };
+  }
+  publish(SearchState{SearchState::Ready{live->base()->count()}}, now_(), std::move(inService));
   if (saveNow) {
     background_([weak = weak_from_this()] {
       if (auto self = weak.lock()) self->writeSnapshotNow();

@@ -115,9 +115,11 @@ class SearchService : public platform::ObservableObject, public std::enable_shar
   struct BuildJob;
   using Snapshot = std::pair<std::shared_ptr<const SearchIndex>, SnapshotHeader>;
 
-  // `generation`: publish only while that build is still the current one.
-  void publish(SearchState state, std::optional<double> updated = std::nullopt,
-               std::optional<std::uint64_t> generation = std::nullopt);
+  // Checked on the main queue just before the state is set.
+  using Guard = std::function<bool(const SearchService&)>;
+  void publish(SearchState state, std::optional<double> updated = std::nullopt, Guard stillValid = {});
+  // While that build is the current one; always without a generation.
+  static Guard whileCurrent(std::optional<std::uint64_t> generation);
   void unload(bool deleteSnapshot, bool keepState);
   void start();
   std::optional<Snapshot> loadSnapshot();

@@ -1,5 +1,7 @@
 #include "PommelboxUI/Search/SearchService.h"
 
+#include <algorithm>
+#include <atomic>
 #include <deque>
 #include <filesystem>
 #include <fstream>
@@ -10,6 +12,8 @@
 
 #include "Platform/Foundation/Clock.h"
 #include "Platform/Foundation/Defaults.h"
+#include "Platform/Foundation/RunLoop.h"
+#include "PommelboxCore/Search/LiveFileEventSource.h"
 #include "PommelboxCore/Search/FileEvent.h"
 #include "PommelboxCore/Search/ParallelWalker.h"
 #include "PommelboxUI/Search/FullDiskAccessChecking.h"
@@ -536,6 +540,56 @@ TEST_F(SearchServiceTest, ReleasedServiceLeavesItsJobsNothingToDo) {
   EXPECT_TRUE(states.empty());
   EXPECT_EQ(walks, 0);
   EXPECT_FALSE(fs::exists(snapshot));
+}
+
+// The whole chain on real queues: the work queue, the main run loop, the
+// platform's event stream. A stream restarted after a build replays what
+// happened during the walk, so the index settles instead of rebuilding on and
+// on; the one rebuild comes from the first stream, which had nothing to
+// replay from.
+TEST(SearchServiceLiveTests, SettlesAfterOneRebuildAndFollowsChanges) {
+  testing_support::TempHome home;
+  testing_support::TempDir dir;
+  const std::string root = fs::canonical(dir.path()).string();
+  fs::create_directories(root + "/docs");
+  std::ofstream(root + "/docs/report.txt") << "x";
+  auto settings = std::make_shared<SearchSettings>(platform::DefaultsDomain::ephemeral("live"));
+  settings->setRoot(root);
+  settings->setEnabled(true);
+  std::atomic<int> walks = 0;
+  auto service = SearchService::create(
+      settings, std::make_shared<FakeAccess>(), std::make_shared<LiveFileEventSource>(0.02),
+      home.path() + "/search-index.snap",
+      [&](const WalkOptions& o, const std::function<bool()>& isCancelled,
+          const std::function<void(long long)>& progress) {
+        ++walks;
+        return SearchService::liveWalk(o, isCancelled, progress);
+      });
+  States states;
+  const auto token = service->subscribeState([&](const SearchState& st) { states.push_back(st); },
+                                             {.dropDuplicates = false, .skipInitial = true, .queue = nullptr});
+  platform::RunLoop& loop = platform::RunLoop::main();
+  // Generous bounds only guard against a hang; nothing here measures speed.
+  const auto waitUntil = [&](const std::function<bool()>& done) {
+    const double giveUp = loop.now() + 10;
+    while (!done() && loop.now() < giveUp) loop.runUntil(loop.now() + 0.02);
+    return done();
+  };
+  const auto finds = [&](const std::string& text) {
+    return !service->search(text, 50, [] { return false; }).empty();
+  };
+
+  service->refresh();
+  ASSERT_TRUE(waitUntil([&] { return std::count(states.begin(), states.end(), ready(2)) == 2; }))
+      << testing::PrintToString(states) << " walks " << walks;
+  EXPECT_EQ(walks, 2);
+  std::ofstream(root + "/docs/later.txt") << "x";
+  ASSERT_TRUE(waitUntil([&] { return finds("later"); }));
+  // Batches are applied on the work queue in order, so a rebuild asked for by
+  // the stream's first batch would have walked before this file showed up.
+  EXPECT_EQ(walks, 2);
+  service->shutdown();
+  SearchService::workQueue().sync([] {});
 }
 
 TEST(SearchServiceDefaultsTests, SnapshotLivesInTheAppsSupportFolder) {
