@@ -405,6 +405,20 @@ TEST_F(SearchServiceTest, BatchesUpdateTheIndexAndABatchRebuildWaitsForARunningB
   EXPECT_EQ(states, (States{ready(5), ready(5)}));
 }
 
+TEST_F(SearchServiceTest, ReadyIsPublishedThoughTheFirstBatchAlreadyAskedForARebuild) {
+  auto service = make();
+  service->refresh();
+  background.runAll();  // walked and adopted; ready still on its way
+  events->deliver({{root, FileEventFlags::mustScanSubDirs | FileEventFlags::dropped, 101}});
+  background.runOne();  // the batch: a rebuild is requested
+  main.runAll();
+  EXPECT_EQ(states, (States{building(0), ready(4)}));
+  EXPECT_TRUE(service->lastUpdated().has_value());
+  settle();
+  EXPECT_EQ(walks, 2);
+  EXPECT_EQ(states.back(), ready(4));
+}
+
 TEST_F(SearchServiceTest, ScopeChangeDuringTheFirstBuildWaitsForTheNextRefresh) {
   auto service = make();
   service->refresh();
