@@ -1,10 +1,12 @@
 #include "Platform/FileEvents/FileSystemEventStream.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
+#include <deque>
 #include <dirent.h>
 #include <mutex>
 #include <poll.h>
@@ -18,9 +20,57 @@
 namespace platform {
 namespace {
 
-std::atomic<std::uint64_t> gLastEventID{0};
+// The process's journal: every event any stream saw, with the stretches of
+// ids during which a stream watched its root. A stream started "since" an id
+// replays from it when some stream watched that root without a gap from that
+// id up to now, as the system's own journal would; otherwise the history is
+// lost. Ids continue from the wall clock in microseconds, so an id saved by an
+// earlier run is always older than anything this process watched.
+struct Journal {
+  struct Coverage {
+    std::string root;
+    std::uint64_t from = 0;
+    std::optional<std::uint64_t> until;  // absent while the stream runs
+  };
+  static constexpr std::size_t capacity = 1 << 16;
 
-std::uint64_t nextEventID() { return ++gLastEventID; }
+  std::mutex lock;
+  std::deque<FileSystemEvent> events;  // ascending ids
+  std::uint64_t evictedThrough = 0;    // the newest id no longer held
+  std::vector<std::shared_ptr<Coverage>> coverages;
+
+  std::uint64_t recordLocked(const std::string& path, std::uint32_t flags) {
+    const std::uint64_t id = ++gLastEventID;
+    if (events.size() == capacity) {
+      evictedThrough = events.front().id;
+      events.pop_front();
+    }
+    events.push_back({path, flags, id});
+    return id;
+  }
+
+  static std::atomic<std::uint64_t> gLastEventID;
+};
+
+std::atomic<std::uint64_t> Journal::gLastEventID{static_cast<std::uint64_t>(
+    std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::system_clock::now().time_since_epoch())
+        .count())};
+
+Journal& journal() {
+  static Journal* const instance = new Journal;  // streams may outlive static destruction
+  return *instance;
+}
+
+bool isWithin(const std::string& path, const std::string& folder) {
+  if (folder == "/") return path.starts_with('/');
+  return path.starts_with(folder) && (path.size() == folder.size() || path[folder.size()] == '/');
+}
+
+std::uint64_t nextEventID(const std::string& path, std::uint32_t flags) {
+  Journal& j = journal();
+  std::lock_guard guard(j.lock);
+  return j.recordLocked(path, flags);
+}
 
 constexpr std::uint32_t kWatchMask = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_CLOSE_WRITE |
                                      IN_ATTRIB | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR | IN_DONT_FOLLOW |
@@ -52,6 +102,10 @@ struct FileSystemEventStream::State {
   std::unordered_map<int, std::string> pathsByWatch;  // reader thread only
   std::vector<FileSystemEvent> pending;
 
+  std::shared_ptr<Journal::Coverage> coverage;
+
+  void push(const std::string& path, std::uint32_t flags) { pending.push_back({path, flags, nextEventID(path, flags)}); }
+
   void addTree(const std::string& folder, bool reportFailures) {
     std::vector<std::string> stack{folder};
     while (!stack.empty()) {
@@ -59,10 +113,11 @@ struct FileSystemEventStream::State {
       stack.pop_back();
       const int wd = ::inotify_add_watch(inotifyFd, dir.c_str(), kWatchMask);
       if (wd < 0) {
-        // Out of watches (or the folder went away): changes below it would
-        // go unseen, so tell the client to scan it.
-        if (reportFailures && errno != ENOENT && errno != ENOTDIR) {
-          pending.push_back({dir, fs_event_flags::mustScanSubDirs | fs_event_flags::userDropped, nextEventID()});
+        // Out of watches: changes below it would go unseen, so tell the
+        // client to scan it. A folder that went away, or one this user may
+        // not read (no walk can list it either), has nothing to keep current.
+        if (reportFailures && errno != ENOENT && errno != ENOTDIR && errno != EACCES && errno != EPERM) {
+          push(dir, fs_event_flags::mustScanSubDirs | fs_event_flags::userDropped);
         }
         continue;
       }
@@ -98,7 +153,7 @@ struct FileSystemEventStream::State {
   void translate(const inotify_event& e) {
     using namespace fs_event_flags;
     if (e.mask & IN_Q_OVERFLOW) {
-      pending.push_back({root, mustScanSubDirs | kernelDropped, nextEventID()});
+      push(root, mustScanSubDirs | kernelDropped);
       return;
     }
     const auto found = pathsByWatch.find(e.wd);
@@ -109,7 +164,7 @@ struct FileSystemEventStream::State {
       return;
     }
     if (e.mask & (IN_DELETE_SELF | IN_MOVE_SELF)) {
-      if (dir == root) pending.push_back({root, rootChanged, nextEventID()});
+      if (dir == root) push(root, rootChanged);
       return;
     }
     if (e.len == 0 || e.name[0] == 0) return;
@@ -121,7 +176,7 @@ struct FileSystemEventStream::State {
     if (e.mask & (IN_MOVED_FROM | IN_MOVED_TO)) flags |= itemRenamed;
     if (e.mask & IN_CLOSE_WRITE) flags |= itemModified;
     if (e.mask & IN_ATTRIB) flags |= itemMetadataChanged;
-    pending.push_back({path, flags, nextEventID()});
+    push(path, flags);
     if (isDir && (e.mask & (IN_CREATE | IN_MOVED_TO))) addTree(path, true);
     if (isDir && (e.mask & IN_MOVED_FROM)) removeTree(path);
   }
@@ -216,10 +271,30 @@ bool FileSystemEventStream::start() {
     return false;
   }
   ::inotify_rm_watch(s.inotifyFd, rootWatch);
-  if (s.since) {
-    // No journal to replay from: the history is reported as lost.
-    s.pending.push_back({s.root, fs_event_flags::mustScanSubDirs | fs_event_flags::userDropped, nextEventID()});
-    s.pending.push_back({s.root, fs_event_flags::historyDone, nextEventID()});
+  {
+    Journal& j = journal();
+    std::lock_guard guard(j.lock);
+    const std::uint64_t now = Journal::gLastEventID.load();
+    std::erase_if(j.coverages, [&](const auto& c) { return c->until && *c->until < now; });
+    if (s.since) {
+      const std::uint64_t since = *s.since;
+      const bool covered =
+          since <= now && j.evictedThrough <= since &&
+          std::any_of(j.coverages.begin(), j.coverages.end(), [&](const auto& c) {
+            return isWithin(s.root, c->root) && c->from <= since && (!c->until || *c->until == now);
+          });
+      if (covered) {
+        for (const FileSystemEvent& e : j.events) {
+          if (e.id > since && isWithin(e.path, s.root)) s.pending.push_back(e);
+        }
+      } else {
+        s.pending.push_back({s.root, fs_event_flags::mustScanSubDirs | fs_event_flags::userDropped,
+                             j.recordLocked(s.root, fs_event_flags::mustScanSubDirs | fs_event_flags::userDropped)});
+      }
+      s.pending.push_back({s.root, fs_event_flags::historyDone, j.recordLocked(s.root, fs_event_flags::historyDone)});
+    }
+    s.coverage = std::make_shared<Journal::Coverage>(Journal::Coverage{s.root, Journal::gLastEventID.load(), {}});
+    j.coverages.push_back(s.coverage);
   }
   s.addTree(s.root, true);
   s.flush();
@@ -242,9 +317,12 @@ void FileSystemEventStream::stop() {
   ::close(s.inotifyFd);
   ::close(s.wakeFd);
   s.inotifyFd = s.wakeFd = -1;
+  Journal& j = journal();
+  std::lock_guard guard(j.lock);
+  if (s.coverage) s.coverage->until = Journal::gLastEventID.load();
 }
 
-std::uint64_t FileSystemEventStream::currentEventID() { return gLastEventID.load(); }
+std::uint64_t FileSystemEventStream::currentEventID() { return Journal::gLastEventID.load(); }
 
 void FileSystemEventStream::setReadingPausedForTesting(bool paused) {
   State& s = *state_;

@@ -4,10 +4,15 @@
 // (new folders are picked up as they appear) and batches what arrives within
 // the stream's latency.
 //
-// Event ids are a per-process counter: Linux keeps no journal of past
-// events, so a stream asked to replay from a saved id cannot. It starts with
-// one event on the root flagged mustScanSubDirs | userDropped followed by
-// historyDone, which tells its client that the history was lost.
+// Linux keeps no journal of past events, so the process keeps its own: the
+// events its streams saw and the stretches of ids during which each root was
+// watched. A stream started "since" an id replays the events after it when a
+// stream of this process watched its root without a gap from that id until
+// now (one stopped just before counts, so a client may restart its stream);
+// otherwise, as for an id saved by an earlier run, it starts with one event on
+// the root flagged mustScanSubDirs | userDropped, which tells its client that
+// the history was lost. Either way historyDone follows. Ids count on from the
+// wall clock in microseconds, so they grow across runs.
 
 #include <cstdint>
 #include <functional>
@@ -57,7 +62,7 @@ class FileSystemEventStream {
   // No delivery starts after stop() returns.
   void stop();
 
-  // The newest id handed out in this process.
+  // The newest id handed out.
   static std::uint64_t currentEventID();
 
   // Test control: while paused the stream reads nothing, so the kernel

@@ -18,7 +18,7 @@ namespace pommelbox {
 class LiveFileEventSource final : public FileEventSource {
  public:
   // `latency`: how long the stream gathers events into one batch.
-  explicit LiveFileEventSource(double latency = 1.0);
+  explicit LiveFileEventSource(double latency = 0.3);
   ~LiveFileEventSource() override;
 
   std::uint64_t currentEventID() override;

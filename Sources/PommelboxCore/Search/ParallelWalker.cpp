@@ -359,6 +359,16 @@ void Run::watchdog() {
 
 }  // namespace
 
+std::vector<std::string> ParallelWalker::walkedRoots(std::string_view root, const std::vector<std::string>& include) {
+  // An include equal to a root already listed would be walked twice.
+  std::vector<std::string> roots{normalize(root)};
+  for (const std::string& inc : include) {
+    std::string r = normalize(inc);
+    if (std::find(roots.begin(), roots.end(), r) == roots.end()) roots.push_back(std::move(r));
+  }
+  return roots;
+}
+
 ParallelWalker::ParallelWalker(WalkOptions options, RegionClassifier classifier)
     : options_(std::move(options)), classifier_(std::move(classifier)) {
   for (const std::string& p : options_.ignore) ignore_.push_back(normalize(p));
@@ -377,12 +387,7 @@ std::vector<std::string> ParallelWalker::stalledPaths() const {
 std::shared_ptr<const SearchIndex> ParallelWalker::run(const std::function<bool()>& isCancelled,
                                                        const std::function<void(long long)>& progress) {
   auto run = std::make_shared<Run>(classifier_);
-  // An include equal to a root already listed would be walked twice.
-  run->roots.push_back(normalize(options_.root));
-  for (const std::string& inc : options_.include) {
-    std::string r = normalize(inc);
-    if (std::find(run->roots.begin(), run->roots.end(), r) == run->roots.end()) run->roots.push_back(std::move(r));
-  }
+  run->roots = walkedRoots(options_.root, options_.include);
   run->ignore.insert(ignore_.begin(), ignore_.end());
   run->hook = testHookBeforeOpen;
   run->isCancelled = isCancelled;

@@ -58,6 +58,9 @@ class ParallelWalker {
 
   // Trailing "/" removed while two or more characters remain.
   static std::string normalize(std::string_view path);
+  // The roots a walk lists in its index: the root, then each include not
+  // already listed, all normalised.
+  static std::vector<std::string> walkedRoots(std::string_view root, const std::vector<std::string>& include);
 
   // Directories that could not be read, and those abandoned, in the last run.
   int unreadableCount() const;

@@ -96,6 +96,37 @@ TEST(FileSystemEventStreamTests, ReplayFromASavedIdReportsLostHistory) {
   EXPECT_EQ(events[1].flags, f::historyDone);
 }
 
+TEST(FileSystemEventStreamTests, RestartSinceAWatchedIdReplaysInsteadOfDroppingHistory) {
+  testing_support::TempDir dir;
+  fs::create_directories(dir.path() + "/sub");
+  Collector first;
+  FileSystemEventStream watching(dir.path(), std::nullopt, 0.02, direct, first.handler());
+  ASSERT_TRUE(watching.start());
+  const std::uint64_t since = FileSystemEventStream::currentEventID();
+  std::ofstream(dir.path() + "/sub/after.txt") << "x";
+  ASSERT_TRUE(first.waitFor([&](const auto& e) { return e.path == dir.path() + "/sub/after.txt"; }));
+  watching.stop();
+
+  // A client restarting its stream from an id the process watched.
+  Collector second;
+  FileSystemEventStream restarted(dir.path() + "/sub", since, 0.02, direct, second.handler());
+  ASSERT_TRUE(restarted.start());
+  const auto replayed = second.all();
+  ASSERT_FALSE(replayed.empty());
+  EXPECT_EQ(replayed.front().path, dir.path() + "/sub/after.txt");
+  EXPECT_GT(replayed.front().id, since);
+  EXPECT_EQ(replayed.back().flags, f::historyDone);
+  for (const auto& e : replayed) EXPECT_EQ(e.flags & f::userDropped, 0u);
+  restarted.stop();
+
+  // Older than anything watched: the history is lost.
+  Collector third;
+  FileSystemEventStream unwatched(dir.path(), since - 1'000'000, 0.02, direct, third.handler());
+  ASSERT_TRUE(unwatched.start());
+  ASSERT_EQ(third.all().size(), 2u);
+  EXPECT_EQ(third.all()[0].flags, f::mustScanSubDirs | f::userDropped);
+}
+
 TEST(FileSystemEventStreamTests, KernelQueueOverflowAsksForARescan) {
   testing_support::TempDir dir;
   Collector collector;

@@ -111,6 +111,20 @@ TEST_F(WatchedTree, KernelQueueOverflowForcesARescan) {
   EXPECT_TRUE(rebuildAsked());
 }
 
+TEST(LiveFileEventSourceTests, StopWhenStoppedDoesNothing) {
+  testing_support::TempDir dir;
+  LiveFileEventSource source;
+  source.stop();
+  EXPECT_EQ(source.streamForTesting(), nullptr);
+  ASSERT_TRUE(source.start(dir.path(), std::nullopt, [](std::vector<FileEvent>) {}));
+  source.stop();
+  source.stop();
+  EXPECT_EQ(source.streamForTesting(), nullptr);
+  // A root that cannot be watched leaves the source stopped.
+  EXPECT_FALSE(source.start(dir.path() + "/missing", std::nullopt, [](std::vector<FileEvent>) {}));
+  EXPECT_EQ(source.streamForTesting(), nullptr);
+}
+
 TEST(LiveFileEventSourceReplayTests, StartingFromASavedIdAsksForARebuild) {
   testing_support::TempDir dir;
   LiveFileEventSource source(0.02);

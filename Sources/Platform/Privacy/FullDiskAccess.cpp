@@ -1,0 +1,78 @@
+#include "Platform/Privacy/FullDiskAccess.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <string_view>
+#include <unistd.h>
+
+#include "Platform/Foundation/Paths.h"
+
+namespace platform {
+
+namespace {
+
+bool isWithin(std::string_view path, std::string_view folder) {
+  return path.starts_with(folder) && (path.size() == folder.size() || path[folder.size()] == '/');
+}
+
+bool isProtectedUserFile(std::string_view path) {
+  const std::string library = paths::home() + "/Library";
+  for (const char* folder : {"/Safari", "/Mail", "/Messages"}) {
+    if (isWithin(path, library + folder)) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+FullDiskAccess::FullDiskAccess() : control_(std::make_unique<Control>(state_)) {}
+FullDiskAccess::~FullDiskAccess() = default;
+
+std::shared_ptr<FullDiskAccess> FullDiskAccess::shared() {
+  static const std::shared_ptr<FullDiskAccess> instance = std::make_shared<FullDiskAccess>();
+  return instance;
+}
+
+int FullDiskAccess::openForReading(const std::string& path) const {
+  bool granted = false;
+  bool databasePresent = false;
+  {
+    std::lock_guard guard(state_.lock);
+    state_.attempts.push_back(path);
+    granted = state_.granted;
+    databasePresent = state_.databasePresent;
+  }
+  if (path == systemDatabasePath) {
+    if (!databasePresent) return ENOENT;
+    return granted ? 0 : EPERM;
+  }
+  if (!granted && isProtectedUserFile(path)) return EPERM;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return errno;
+  ::close(fd);
+  return 0;
+}
+
+FullDiskAccess::Control& FullDiskAccess::control() { return *control_; }
+
+void FullDiskAccess::Control::grant() {
+  std::lock_guard guard(state_.lock);
+  state_.granted = true;
+}
+
+void FullDiskAccess::Control::revoke() {
+  std::lock_guard guard(state_.lock);
+  state_.granted = false;
+}
+
+void FullDiskAccess::Control::setSystemDatabasePresent(bool present) {
+  std::lock_guard guard(state_.lock);
+  state_.databasePresent = present;
+}
+
+std::vector<std::string> FullDiskAccess::Control::attempts() const {
+  std::lock_guard guard(state_.lock);
+  return state_.attempts;
+}
+
+}  // namespace platform

@@ -1,0 +1,64 @@
+#pragma once
+// Full Disk Access of this process: the system's privacy protection of the
+// files only that permission opens. Linux has no such gate, so the simulated
+// system starts granting it; the control face revokes and grants.
+//
+// Protected are the system's privacy database (which the simulated system
+// itself holds, so it "exists" unless the control face removes it) and the
+// user's Safari, Mail and Messages folders, which are real files under HOME.
+// Opening a protected file without the permission is refused with EPERM, as
+// the system does; everything else opens as the file system says.
+
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+class FullDiskAccess {
+ public:
+  class Control;
+
+  static constexpr const char* systemDatabasePath = "/Library/Application Support/com.apple.TCC/TCC.db";
+
+  FullDiskAccess();
+  ~FullDiskAccess();
+  FullDiskAccess(const FullDiskAccess&) = delete;
+  FullDiskAccess& operator=(const FullDiskAccess&) = delete;
+
+  // The process's own permission.
+  static std::shared_ptr<FullDiskAccess> shared();
+
+  // Opens `path` read-only and closes it again at once: 0 when it opened,
+  // else the errno of the failure. Any thread.
+  int openForReading(const std::string& path) const;
+
+  Control& control();
+
+ private:
+  struct State {
+    mutable std::mutex lock;
+    bool granted = true;
+    bool databasePresent = true;
+    std::vector<std::string> attempts;
+  };
+  mutable State state_;
+  std::unique_ptr<Control> control_;
+};
+
+class FullDiskAccess::Control {
+ public:
+  explicit Control(State& state) : state_(state) {}
+  void grant();
+  void revoke();
+  // Whether the privacy database exists at all.
+  void setSystemDatabasePresent(bool present);
+  // Every path opened so far, in order.
+  std::vector<std::string> attempts() const;
+
+ private:
+  State& state_;
+};
+
+}  // namespace platform

@@ -1,0 +1,13 @@
+#pragma once
+// Whether the app holds Full Disk Access, which file search needs to see the
+// whole disk.
+
+namespace pommelbox {
+
+class FullDiskAccessChecking {
+ public:
+  virtual ~FullDiskAccessChecking() = default;
+  virtual bool isGranted() = 0;
+};
+
+}  // namespace pommelbox

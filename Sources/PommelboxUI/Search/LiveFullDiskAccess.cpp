@@ -1,0 +1,27 @@
+#include "PommelboxUI/Search/LiveFullDiskAccess.h"
+
+#include <cerrno>
+
+#include "Platform/Foundation/Paths.h"
+#include "Platform/Privacy/FullDiskAccess.h"
+
+namespace pommelbox {
+
+LiveFullDiskAccess::LiveFullDiskAccess(std::shared_ptr<platform::FullDiskAccess> system)
+    : system_(system ? std::move(system) : platform::FullDiskAccess::shared()) {}
+
+std::vector<std::string> LiveFullDiskAccess::probePaths() {
+  return {platform::FullDiskAccess::systemDatabasePath, platform::paths::home() + "/Library/Safari/Bookmarks.plist"};
+}
+
+bool LiveFullDiskAccess::isGranted() {
+  for (const std::string& path : probePaths()) {
+    const int error = system_->openForReading(path);
+    if (error == 0) return true;
+    // Any refusal other than a missing file is the system saying no.
+    if (error != ENOENT) return false;
+  }
+  return false;
+}
+
+}  // namespace pommelbox

@@ -1,0 +1,33 @@
+#pragma once
+// Full Disk Access as the system shows it: by trying to open files that only
+// that permission opens. Asks anew on every call, so a permission granted
+// while the app runs is seen at once.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "PommelboxUI/Search/FullDiskAccessChecking.h"
+
+namespace platform {
+class FullDiskAccess;
+}
+
+namespace pommelbox {
+
+class LiveFullDiskAccess final : public FullDiskAccessChecking {
+ public:
+  explicit LiveFullDiskAccess(std::shared_ptr<platform::FullDiskAccess> system = {});
+
+  // The first probe that opens grants; one that is refused denies; a missing
+  // one passes to the next. None there at all: not granted.
+  bool isGranted() override;
+
+  // The system-wide privacy database, then the user's Safari bookmarks.
+  static std::vector<std::string> probePaths();
+
+ private:
+  std::shared_ptr<platform::FullDiskAccess> system_;
+};
+
+}  // namespace pommelbox

@@ -1,0 +1,158 @@
+#pragma once
+// Owns the life of the file-name index inside the app. From the search
+// settings and Full Disk Access it decides whether an index should exist;
+// it puts one into service from the snapshot file or by a full build, keeps
+// it current from file-system events, writes the snapshot, answers name
+// queries and publishes its state for the drawer.
+//
+// Threads: everything but search() is called on the main thread, and state
+// and lastUpdated change only there, through `deliver`. Builds, event batches
+// and snapshot writes run through `background`, a serial queue. Overlapping
+// builds are ordered by a generation counter: a newer build or an unload
+// cancels an older walk and drops its result. Every job it schedules holds it
+// weakly, so it must live in a shared_ptr (see create()).
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "Platform/Foundation/Published.h"
+#include "PommelboxCore/Search/QueryEngine.h"
+#include "PommelboxCore/Search/SearchSnapshot.h"
+#include "PommelboxUI/Search/SearchState.h"
+
+namespace platform {
+class DispatchQueue;
+}
+
+namespace pommelbox {
+
+class FileEventSource;
+class FullDiskAccessChecking;
+class LiveIndex;
+class RegionClassifier;
+class SearchSettings;
+struct FileEvent;
+struct WalkOptions;
+
+class SearchService : public platform::ObservableObject, public std::enable_shared_from_this<SearchService> {
+ public:
+  // Builds an index, or nothing when the cancellation test said so.
+  using Walk = std::function<std::shared_ptr<const SearchIndex>(
+      const WalkOptions&, const std::function<bool()>& isCancelled, const std::function<void(long long)>& progress)>;
+  // Runs a job later: on the service's serial work queue, or on the main queue.
+  using Scheduler = std::function<void(std::function<void()>)>;
+  // The identity text of the volume holding a path, "" when unknown.
+  using VolumeLookup = std::function<std::string(const std::string&)>;
+
+  static constexpr int walkerThreads = 6;
+  static constexpr double stallTimeout = 20.0;
+  static constexpr std::int64_t rescanLimit = 200000;
+  static constexpr std::int64_t minChanges = 5000;
+  static constexpr std::int64_t hardCap = 100000;
+  static constexpr std::int64_t snapshotVersion = 1;
+  static constexpr const char* failureReason = "FSEvents";
+
+  // Empty functions take the defaults: liveWalk, the work queue, the main
+  // queue, the volume's identity and the wall clock. Starts nothing.
+  static std::shared_ptr<SearchService> create(std::shared_ptr<SearchSettings> settings,
+                                               std::shared_ptr<FullDiskAccessChecking> fda,
+                                               std::shared_ptr<FileEventSource> events, std::string snapshotPath,
+                                               Walk walk = {}, Scheduler background = {}, Scheduler deliver = {},
+                                               VolumeLookup volumeUUID = {}, std::function<double()> now = {});
+
+  // The serial queue "pommelbox.search.build" that all services share.
+  static platform::DispatchQueue& workQueue();
+  // A ParallelWalker with the given options and the standard classifier.
+  static std::shared_ptr<const SearchIndex> liveWalk(const WalkOptions& options,
+                                                     const std::function<bool()>& isCancelled,
+                                                     const std::function<void(long long)>& progress);
+  // "search-index.snap" in the app's folder of Application Support.
+  static std::string defaultSnapshotURL();
+  // Home first, "/Applications" as the user root, the built-in noisy names.
+  static RegionClassifier standardClassifier();
+
+  const SearchState& state() const { return state_.get(); }
+  // When an index last went into service (seconds since 1970); never cleared.
+  const std::optional<double>& lastUpdated() const { return lastUpdated_.get(); }
+  platform::Subscription subscribeState(std::function<void(const SearchState&)> callback,
+                                        platform::SubscribeOptions options = {});
+
+  const std::shared_ptr<SearchSettings>& settings() const { return settings_; }
+  const std::string& snapshotPath() const { return snapshotPath_; }
+
+  // Brings the index in line with the settings and the permission.
+  void refresh();
+  // refresh() while the permission is what is missing.
+  void retryIfNeeded();
+  // A new build that keeps the current index answering; replaces a running one.
+  void rebuild();
+  // Removes the index and its snapshot; builds anew when search may run.
+  void clearIndex();
+  // Writes the snapshot on the work queue when the index changed.
+  void saveSnapshotIfNeeded();
+  // Stops the file events; the snapshot is not written, the state stays.
+  void shutdown();
+
+  // At most `limit` hits of the index in service; empty without an index or
+  // for text that makes no query. Any thread.
+  std::vector<SearchResult> search(const std::string& text, int limit, const std::function<bool()>& isCancelled);
+
+ private:
+  struct Token {};
+
+ public:
+  SearchService(Token, std::shared_ptr<SearchSettings> settings, std::shared_ptr<FullDiskAccessChecking> fda,
+                std::shared_ptr<FileEventSource> events, std::string snapshotPath, Walk walk, Scheduler background,
+                Scheduler deliver, VolumeLookup volumeUUID, std::function<double()> now);
+
+ private:
+  struct BuildJob;
+  using Snapshot = std::pair<std::shared_ptr<const SearchIndex>, SnapshotHeader>;
+
+  // Checked on the main queue just before the state is set.
+  using Guard = std::function<bool(const SearchService&)>;
+  void publish(SearchState state, std::optional<double> updated = std::nullopt, Guard stillValid = {});
+  // While that build is the current one; always without a generation.
+  static Guard whileCurrent(std::optional<std::uint64_t> generation);
+  void unload(bool deleteSnapshot, bool keepState);
+  void start();
+  std::optional<Snapshot> loadSnapshot();
+  void build(bool keepServing, bool supersede);
+  static void runBuild(const std::weak_ptr<SearchService>& weak, const BuildJob& job);
+  void adopt(const std::shared_ptr<LiveIndex>& live, std::optional<std::uint64_t> since,
+             std::optional<std::string> scope, std::optional<std::uint64_t> generation, bool saveNow,
+             std::optional<std::vector<std::string>> ignore, std::optional<std::string> root);
+  void handleBatch(const std::vector<FileEvent>& batch);
+  void writeSnapshotNow();
+  bool isCurrent(std::uint64_t generation) const;
+  void removeSnapshotFile() const;
+
+  platform::Published<SearchState> state_{this, SearchState{}};
+  platform::Published<std::optional<double>> lastUpdated_{this, std::nullopt};
+  std::shared_ptr<SearchSettings> settings_;
+  std::shared_ptr<FullDiskAccessChecking> fda_;
+  std::shared_ptr<FileEventSource> events_;
+  std::string snapshotPath_;
+  Walk walk_;
+  Scheduler background_;
+  Scheduler deliver_;
+  VolumeLookup volumeUUID_;
+  std::function<double()> now_;
+
+  mutable std::mutex lock_;  // guards the fields below, and nothing else
+  std::shared_ptr<LiveIndex> live_;
+  std::uint64_t generation_ = 0;
+  bool building_ = false;
+  bool dirty_ = false;  // the index in service holds changes the snapshot lacks
+  std::optional<std::string> activeScope_;
+  std::vector<std::string> activeIgnore_;
+  std::string activeRoot_ = "/";
+};
+
+}  // namespace pommelbox

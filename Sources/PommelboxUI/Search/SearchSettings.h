@@ -1,0 +1,85 @@
+#pragma once
+// The user's choices for file search: whether it is on, the folder that is
+// indexed, the folders left out on top of the built-in list and the extra
+// folders indexed besides the root. Read once from the defaults at creation;
+// every setter publishes the new value, then writes it through at once.
+//
+// Set on the main thread. The file-search service also reads the values from
+// its work queue, so every reader gets a consistent copy under a lock.
+
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "Platform/Foundation/Published.h"
+
+namespace platform {
+class DefaultsDomain;
+}
+
+namespace pommelbox {
+
+class SearchSettings : public platform::ObservableObject {
+ public:
+  static constexpr const char* enabledKey = "search.enabled";
+  static constexpr const char* rootKey = "search.root";
+  static constexpr const char* ignoreKey = "search.ignore";
+  static constexpr const char* includeKey = "search.include";
+
+  // One consistent reading of all four settings.
+  struct Values {
+    bool enabled = false;
+    std::string root = "/";
+    std::vector<std::string> extraIgnore;
+    std::vector<std::string> include;
+    bool operator==(const Values&) const = default;
+
+    // The built-in ignore list followed by extraIgnore.
+    std::vector<std::string> ignore() const;
+    // Changes whenever the root, the ignore list or the include list does.
+    std::string scopeKey() const;
+  };
+
+  // Reads the stored values as they are (not cleaned); writes nothing.
+  explicit SearchSettings(std::shared_ptr<platform::DefaultsDomain> defaults);
+
+  // Over a throw-away in-memory domain, for previews and the render tool.
+  static std::shared_ptr<SearchSettings> ephemeral();
+
+  Values values() const;
+  bool enabled() const;
+  std::string root() const;
+  std::vector<std::string> extraIgnore() const;
+  std::vector<std::string> include() const;
+  std::vector<std::string> ignore() const { return values().ignore(); }
+  std::string scopeKey() const { return values().scopeKey(); }
+
+  const std::shared_ptr<platform::DefaultsDomain>& defaults() const { return defaults_; }
+
+  void setEnabled(bool enabled);
+  // A path that does not clean to an absolute one changes nothing.
+  void setRoot(std::string_view path);
+  // Adds no duplicate and no member of the built-in list.
+  void addIgnore(std::string_view path);
+  // Exact comparison, no cleaning; the list is written even when unchanged.
+  void removeIgnore(std::string_view path);
+  void addInclude(std::string_view path);
+  void removeInclude(std::string_view path);
+
+ private:
+  // Takes `next` and publishes it; the caller then writes its key.
+  void commit(Values next);
+  void writeList(const char* key, const std::vector<std::string>& list);
+
+  std::shared_ptr<platform::DefaultsDomain> defaults_;
+  mutable std::mutex lock_;
+  Values values_;  // guarded by lock_
+  platform::Published<bool> enabled_;
+  platform::Published<std::string> root_;
+  platform::Published<std::vector<std::string>> extraIgnore_;
+  platform::Published<std::vector<std::string>> include_;
+};
+
+}  // namespace pommelbox

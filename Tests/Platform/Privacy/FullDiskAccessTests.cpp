@@ -1,0 +1,40 @@
+#include "Platform/Privacy/FullDiskAccess.h"
+
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+
+#include <gtest/gtest.h>
+
+#include "Support/TempDir.h"
+
+namespace platform {
+namespace {
+
+TEST(FullDiskAccessTests, GuardsOnlyProtectedFiles) {
+  testing_support::TempHome home;
+  std::filesystem::create_directories(home.path() + "/Library/Safari");
+  std::filesystem::create_directories(home.path() + "/Library/SafariTools");
+  const std::string bookmarks = home.path() + "/Library/Safari/Bookmarks.plist";
+  const std::string lookalike = home.path() + "/Library/SafariTools/notes";
+  const std::string plain = home.path() + "/plain.txt";
+  for (const std::string& p : {bookmarks, lookalike, plain}) std::ofstream(p) << "x";
+
+  FullDiskAccess access;
+  EXPECT_EQ(access.openForReading(FullDiskAccess::systemDatabasePath), 0);
+  EXPECT_EQ(access.openForReading(bookmarks), 0);
+  EXPECT_EQ(access.openForReading(home.path() + "/missing"), ENOENT);
+
+  access.control().revoke();
+  EXPECT_EQ(access.openForReading(FullDiskAccess::systemDatabasePath), EPERM);
+  EXPECT_EQ(access.openForReading(bookmarks), EPERM);
+  EXPECT_EQ(access.openForReading(lookalike), 0);
+  EXPECT_EQ(access.openForReading(plain), 0);
+
+  access.control().setSystemDatabasePresent(false);
+  EXPECT_EQ(access.openForReading(FullDiskAccess::systemDatabasePath), ENOENT);
+  EXPECT_EQ(access.control().attempts().size(), 8u);
+}
+
+}  // namespace
+}  // namespace platform

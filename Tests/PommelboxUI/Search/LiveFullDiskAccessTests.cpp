@@ -1,0 +1,62 @@
+#include "PommelboxUI/Search/LiveFullDiskAccess.h"
+
+#include <filesystem>
+#include <fstream>
+
+#include <gtest/gtest.h>
+
+#include "Platform/Privacy/FullDiskAccess.h"
+#include "Support/TempDir.h"
+
+namespace pommelbox {
+namespace {
+
+TEST(LiveFullDiskAccessTests, ProbesTheDatabaseThenTheBookmarks) {
+  struct Case {
+    const char* name;
+    bool databasePresent;
+    bool bookmarksPresent;
+    bool permission;
+    bool granted;
+    std::size_t probes;  // how many paths were tried
+  };
+  const Case cases[] = {
+      {"database opens: the bookmarks are not tried", true, true, true, true, 1},
+      {"database refused: denied, though the bookmarks exist", true, true, false, false, 1},
+      {"no database: the bookmarks decide (granted)", false, true, true, true, 2},
+      {"no database: the bookmarks decide (refused)", false, true, false, false, 2},
+      {"neither exists", false, false, true, false, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing_support::TempHome home;
+    if (c.bookmarksPresent) {
+      std::filesystem::create_directories(home.path() + "/Library/Safari");
+      std::ofstream(home.path() + "/Library/Safari/Bookmarks.plist") << "x";
+    }
+    auto system = std::make_shared<platform::FullDiskAccess>();
+    system->control().setSystemDatabasePresent(c.databasePresent);
+    if (!c.permission) system->control().revoke();
+
+    LiveFullDiskAccess access(system);
+    EXPECT_EQ(access.isGranted(), c.granted);
+    const std::vector<std::string> tried = system->control().attempts();
+    ASSERT_EQ(tried.size(), c.probes);
+    EXPECT_EQ(tried[0], "/Library/Application Support/com.apple.TCC/TCC.db");
+    if (c.probes > 1) {
+      EXPECT_EQ(tried[1], home.path() + "/Library/Safari/Bookmarks.plist");
+    }
+  }
+}
+
+TEST(LiveFullDiskAccessTests, AsksAnewOnEveryRead) {
+  auto system = std::make_shared<platform::FullDiskAccess>();
+  LiveFullDiskAccess access(system);
+  system->control().revoke();
+  EXPECT_FALSE(access.isGranted());
+  system->control().grant();
+  EXPECT_TRUE(access.isGranted());
+}
+
+}  // namespace
+}  // namespace pommelbox
