@@ -1,0 +1,120 @@
+#include "Platform/Power/PowerManagement.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace platform {
+
+// MARK: PowerSourceNotification
+
+PowerSourceNotification::PowerSourceNotification(PrivateTag, PowerSourceCallback callback, void* context)
+    : callback_(callback), context_(context) {}
+
+PowerSourceNotification::~PowerSourceNotification() {
+  if (source_) source_->invalidate();
+}
+
+void PowerSourceNotification::addToRunLoop(RunLoop& loop, const RunLoopMode& mode) {
+  if (loop_ != nullptr && loop_ != &loop) throw std::logic_error("a power-source notification lives on one loop");
+  if (std::ranges::find(modes_, mode) != modes_.end()) return;
+  // The callback and context are copied so that a perform already under way
+  // does not reach into a notification being destroyed.
+  if (!source_) {
+    loop_ = &loop;
+    source_ = loop.addSource([callback = callback_, context = context_] { callback(context); }, mode);
+  } else {
+    loop.addSource(source_, mode);
+  }
+  modes_.push_back(mode);
+}
+
+void PowerSourceNotification::removeFromRunLoop(RunLoop& loop, const RunLoopMode& mode) {
+  if (loop_ != &loop || !source_) return;
+  loop.removeSource(source_, mode);
+  std::erase(modes_, mode);
+}
+
+void PowerSourceNotification::signal() {
+  if (source_ && !modes_.empty()) source_->signal();
+}
+
+// MARK: PowerManagement
+
+PowerManagement::PowerManagement() : control_(std::make_unique<Control>(*this)) {}
+PowerManagement::~PowerManagement() = default;
+
+std::shared_ptr<PowerManagement> PowerManagement::shared() {
+  static const std::shared_ptr<PowerManagement> power = std::make_shared<PowerManagement>();
+  return power;
+}
+
+PowerManagement::AssertionCreation PowerManagement::createAssertionWithName(std::string_view type,
+                                                                             IOPMAssertionLevel level,
+                                                                             std::string_view name) {
+  const bool known = type == pm_assertion_types::preventUserIdleDisplaySleep ||
+                     type == pm_assertion_types::preventUserIdleSystemSleep ||
+                     type == pm_assertion_types::preventSystemSleep;
+  if (!known || (level != assertionLevelOff && level != assertionLevelOn)) return {io_return::badArgument, 0};
+  if (const auto refusal = refusals_.find(type); refusal != refusals_.end()) return {refusal->second, 0};
+  const IOPMAssertionID id = nextID_++;
+  active_.push_back({id, std::string(type), level, std::string(name)});
+  control_->events_.push_back({Control::Event::Kind::created, id, std::string(type)});
+  return {io_return::success, id};
+}
+
+IOReturn PowerManagement::releaseAssertion(IOPMAssertionID id) {
+  const auto it = std::ranges::find(active_, id, &Assertion::id);
+  if (it == active_.end()) return io_return::badArgument;
+  control_->events_.push_back({Control::Event::Kind::released, id, it->type});
+  active_.erase(it);
+  return io_return::success;
+}
+
+std::optional<PowerSourcesInfo> PowerManagement::copyPowerSourcesInfo() const {
+  if (!infoReadable_) return std::nullopt;
+  return PowerSourcesInfo{providingType_};
+}
+
+std::shared_ptr<PowerSourceNotification> PowerManagement::createNotificationRunLoopSource(PowerSourceCallback callback,
+                                                                                         void* context) {
+  if (refuseNotifications_ || callback == nullptr) return nullptr;
+  auto notification =
+      std::make_shared<PowerSourceNotification>(PowerSourceNotification::PrivateTag{}, callback, context);
+  std::erase_if(notifications_, [](const auto& weak) { return weak.expired(); });
+  notifications_.push_back(notification);
+  ++control_->created_;
+  return notification;
+}
+
+// MARK: Control
+
+void PowerManagement::Control::refuseAssertions(std::string_view type, std::optional<IOReturn> status) {
+  if (status) {
+    power_.refusals_.insert_or_assign(std::string(type), *status);
+  } else if (const auto it = power_.refusals_.find(type); it != power_.refusals_.end()) {
+    power_.refusals_.erase(it);
+  }
+}
+
+void PowerManagement::Control::setProvidingPowerSource(std::optional<std::string> type) {
+  power_.providingType_ = std::move(type);
+  powerSourcesChanged();
+}
+
+void PowerManagement::Control::powerSourcesChanged() {
+  for (const auto& weak : power_.notifications_) {
+    if (const auto notification = weak.lock()) notification->signal();
+  }
+}
+
+std::vector<std::shared_ptr<PowerSourceNotification>> PowerManagement::Control::scheduledNotifications() const {
+  std::vector<std::shared_ptr<PowerSourceNotification>> scheduled;
+  for (const auto& weak : power_.notifications_) {
+    if (auto notification = weak.lock(); notification && !notification->modes().empty()) {
+      scheduled.push_back(std::move(notification));
+    }
+  }
+  return scheduled;
+}
+
+}  // namespace platform

@@ -1,0 +1,205 @@
+#pragma once
+// Power management as this machine offers it: assertions that keep the
+// display or the system awake, and the power sources with a notification of
+// their changes.
+//
+// An assertion is created under a type (one of `pm_assertion_types`), a level
+// and a name, and answers a status and an id; it stays active until its id is
+// released. Ids are numbered from 1 over the object's life and never reused.
+// Releasing an id that is not active answers `badArgument`.
+//
+// The power sources are read as one information blob, which may be missing,
+// whose providing power source type (one of `power_source_types`) may be
+// missing too. A power-source notification is a run-loop source made for a
+// callback and a context (not retained); once added to a run loop in a mode,
+// every change of the power sources signals it and the loop calls the
+// callback with the context. A notification taken out of every mode, or
+// destroyed, is signalled no more.
+//
+// Everything here is used on the main thread.
+//
+// The control face plays the machine: it refuses the creation of an assertion
+// of a type with a status, refuses to make notification sources, makes the
+// power-sources information unreadable, switches between the mains adapter
+// and the battery (signalling every notification), and shows the active
+// assertions, every creation and release in order, and the notification
+// sources that are scheduled.
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "Platform/Foundation/RunLoop.h"
+
+namespace platform {
+
+// The kernel's answers: 0 for success, an error code otherwise.
+using IOReturn = std::int32_t;
+
+namespace io_return {
+inline constexpr IOReturn success = 0;
+inline constexpr IOReturn error = static_cast<IOReturn>(0xe00002bc);
+inline constexpr IOReturn noMemory = static_cast<IOReturn>(0xe00002bd);
+inline constexpr IOReturn notPrivileged = static_cast<IOReturn>(0xe00002c1);
+inline constexpr IOReturn badArgument = static_cast<IOReturn>(0xe00002c2);
+}  // namespace io_return
+
+using IOPMAssertionID = std::uint32_t;
+using IOPMAssertionLevel = std::uint32_t;
+
+inline constexpr IOPMAssertionLevel assertionLevelOff = 0;
+inline constexpr IOPMAssertionLevel assertionLevelOn = 255;
+
+namespace pm_assertion_types {
+inline constexpr std::string_view preventUserIdleDisplaySleep = "PreventUserIdleDisplaySleep";
+inline constexpr std::string_view preventUserIdleSystemSleep = "PreventUserIdleSystemSleep";
+inline constexpr std::string_view preventSystemSleep = "PreventSystemSleep";
+}  // namespace pm_assertion_types
+
+namespace power_source_types {
+inline constexpr std::string_view ac = "AC Power";
+inline constexpr std::string_view battery = "Battery Power";
+inline constexpr std::string_view ups = "UPS Power";
+}  // namespace power_source_types
+
+// A snapshot of the power sources.
+struct PowerSourcesInfo {
+  std::optional<std::string> providingType;
+};
+
+using PowerSourceCallback = void (*)(void* context);
+
+class PowerManagement;
+
+// The run-loop source of a power-source notification. Destroying it removes
+// it from its loop.
+class PowerSourceNotification {
+ public:
+  ~PowerSourceNotification();
+  PowerSourceNotification(const PowerSourceNotification&) = delete;
+  PowerSourceNotification& operator=(const PowerSourceNotification&) = delete;
+
+  // A notification lives on the first loop it is added to; adding it to
+  // another throws std::logic_error.
+  void addToRunLoop(RunLoop& loop, const RunLoopMode& mode);
+  void removeFromRunLoop(RunLoop& loop, const RunLoopMode& mode);
+  // The modes it is scheduled in, in the order they were added.
+  const std::vector<RunLoopMode>& modes() const { return modes_; }
+
+ private:
+  friend class PowerManagement;
+  struct PrivateTag {};
+
+ public:
+  PowerSourceNotification(PrivateTag, PowerSourceCallback callback, void* context);
+
+ private:
+  void signal();
+
+  PowerSourceCallback callback_;
+  void* context_;
+  RunLoop* loop_ = nullptr;
+  std::shared_ptr<RunLoopSource> source_;
+  std::vector<RunLoopMode> modes_;
+};
+
+class PowerManagement {
+ public:
+  class Control;
+
+  struct AssertionCreation {
+    IOReturn status = io_return::success;
+    IOPMAssertionID id = 0;  // set when status is success
+  };
+
+  PowerManagement();
+  ~PowerManagement();
+  PowerManagement(const PowerManagement&) = delete;
+  PowerManagement& operator=(const PowerManagement&) = delete;
+
+  // The machine's power management, for the app.
+  static std::shared_ptr<PowerManagement> shared();
+
+  // An unknown type or a level other than off or on answers badArgument.
+  AssertionCreation createAssertionWithName(std::string_view type, IOPMAssertionLevel level, std::string_view name);
+  IOReturn releaseAssertion(IOPMAssertionID id);
+
+  // None while the information cannot be read.
+  std::optional<PowerSourcesInfo> copyPowerSourcesInfo() const;
+  static std::optional<std::string> providingPowerSourceType(const PowerSourcesInfo& info) {
+    return info.providingType;
+  }
+
+  // None while the control face refuses; the notification is in no loop yet.
+  std::shared_ptr<PowerSourceNotification> createNotificationRunLoopSource(PowerSourceCallback callback,
+                                                                           void* context);
+
+  Control& control() { return *control_; }
+
+ private:
+  struct Assertion {
+    IOPMAssertionID id = 0;
+    std::string type;
+    IOPMAssertionLevel level = 0;
+    std::string name;
+    bool operator==(const Assertion&) const = default;
+  };
+
+  std::vector<Assertion> active_;
+  IOPMAssertionID nextID_ = 1;
+  std::optional<std::string> providingType_{std::string(power_source_types::ac)};
+  bool infoReadable_ = true;
+  bool refuseNotifications_ = false;
+  std::map<std::string, IOReturn, std::less<>> refusals_;
+  std::vector<std::weak_ptr<PowerSourceNotification>> notifications_;
+  std::unique_ptr<Control> control_;
+};
+
+class PowerManagement::Control {
+ public:
+  using Assertion = PowerManagement::Assertion;
+
+  struct Event {
+    enum class Kind { created, released };
+    Kind kind = Kind::created;
+    IOPMAssertionID id = 0;
+    std::string type;
+    bool operator==(const Event&) const = default;
+  };
+
+  explicit Control(PowerManagement& power) : power_(power) {}
+
+  // While set, creating an assertion of `type` fails with `status`.
+  void refuseAssertions(std::string_view type, std::optional<IOReturn> status);
+  // While true, making a notification source answers none.
+  void refuseNotificationSources(bool refuse) { power_.refuseNotifications_ = refuse; }
+  // While false, the power-sources information cannot be read.
+  void setPowerSourcesInfoReadable(bool readable) { power_.infoReadable_ = readable; }
+  // The providing power source becomes `type` (none: the information carries
+  // no type) and every notification is signalled.
+  void setProvidingPowerSource(std::optional<std::string> type);
+  // Something else about the power sources changed (a battery's charge):
+  // every notification is signalled.
+  void powerSourcesChanged();
+
+  // The active assertions in creation order.
+  const std::vector<Assertion>& activeAssertions() const { return power_.active_; }
+  // Every successful creation and release, in order.
+  const std::vector<Event>& events() const { return events_; }
+  // The live notifications that are scheduled in at least one mode.
+  std::vector<std::shared_ptr<PowerSourceNotification>> scheduledNotifications() const;
+  // Every notification source made so far.
+  int notificationsCreated() const { return created_; }
+
+ private:
+  friend class PowerManagement;
+  PowerManagement& power_;
+  std::vector<Event> events_;
+  int created_ = 0;
+};
+
+}  // namespace platform

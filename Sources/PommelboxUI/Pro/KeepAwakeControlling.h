@@ -1,0 +1,25 @@
+#pragma once
+// Holds the power assertions that keep the display or the system awake while
+// a keep-awake session runs.
+
+namespace pommelbox {
+
+class KeepAwakeControlling {
+ public:
+  virtual ~KeepAwakeControlling() = default;
+  // Keeps the display awake when `display` is true (else only the system),
+  // and the system awake with the lid closed when `preventLidSleep` is true.
+  // Answers whether anything is held afterwards.
+  virtual bool hold(bool display, bool preventLidSleep) = 0;
+  // Lets the machine sleep again.
+  virtual void release() = 0;
+};
+
+// For previews and the render tool: holds nothing.
+class NoKeepAwake final : public KeepAwakeControlling {
+ public:
+  bool hold(bool, bool) override { return false; }
+  void release() override {}
+};
+
+}  // namespace pommelbox

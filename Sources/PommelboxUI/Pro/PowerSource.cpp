@@ -1,0 +1,41 @@
+#include "PommelboxUI/Pro/PowerSource.h"
+
+#include <utility>
+
+namespace pommelbox {
+
+bool LivePower::isOnACPower(const platform::PowerManagement& power) {
+  const auto info = power.copyPowerSourcesInfo();
+  if (!info) return true;
+  const auto type = platform::PowerManagement::providingPowerSourceType(*info);
+  if (!type) return true;
+  return *type == platform::power_source_types::ac;
+}
+
+PowerSourceWatcher::PowerSourceWatcher(std::function<void()> onChange,
+                                       std::shared_ptr<platform::PowerManagement> power,
+                                       platform::RunLoop& mainLoop)
+    : onChange_(std::move(onChange)), power_(std::move(power)), mainLoop_(mainLoop) {}
+
+PowerSourceWatcher::~PowerSourceWatcher() { stop(); }
+
+void PowerSourceWatcher::start() {
+  if (source_) return;
+  auto source = power_->createNotificationRunLoopSource(&PowerSourceWatcher::powerSourcesChanged, this);
+  if (!source) return;
+  source->addToRunLoop(mainLoop_, platform::RunLoop::commonModes);
+  source_ = std::move(source);
+}
+
+void PowerSourceWatcher::stop() {
+  if (source_) source_->removeFromRunLoop(mainLoop_, platform::RunLoop::commonModes);
+  source_.reset();
+}
+
+void PowerSourceWatcher::powerSourcesChanged(void* context) {
+  if (context == nullptr) return;
+  auto& watcher = *static_cast<PowerSourceWatcher*>(context);
+  if (watcher.onChange_) watcher.onChange_();
+}
+
+}  // namespace pommelbox

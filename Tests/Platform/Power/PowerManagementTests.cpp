@@ -1,0 +1,111 @@
+#include "Platform/Power/PowerManagement.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <stdexcept>
+
+namespace platform {
+namespace {
+
+namespace types = pm_assertion_types;
+
+TEST(PowerManagementTest, AssertionsAreNumberedOnceAndReleasedByID) {
+  PowerManagement power;
+  const auto first = power.createAssertionWithName(types::preventSystemSleep, assertionLevelOn, "a");
+  const auto second = power.createAssertionWithName(types::preventUserIdleDisplaySleep, assertionLevelOn, "b");
+  ASSERT_EQ(first.status, io_return::success);
+  ASSERT_EQ(second.status, io_return::success);
+  EXPECT_EQ(first.id, 1u);
+  EXPECT_EQ(second.id, 2u);
+
+  EXPECT_EQ(power.releaseAssertion(first.id), io_return::success);
+  EXPECT_EQ(power.releaseAssertion(first.id), io_return::badArgument);
+  EXPECT_EQ(power.releaseAssertion(99), io_return::badArgument);
+  ASSERT_EQ(power.control().activeAssertions().size(), 1u);
+  EXPECT_EQ(power.control().activeAssertions().front().name, "b");
+  EXPECT_EQ(power.createAssertionWithName(types::preventSystemSleep, assertionLevelOn, "c").id, 3u);
+}
+
+TEST(PowerManagementTest, RefusesUnknownTypesBadLevelsAndWhatTheControlFaceRefuses) {
+  PowerManagement power;
+  EXPECT_EQ(power.createAssertionWithName("PreventSleepForever", assertionLevelOn, "x").status,
+            io_return::badArgument);
+  EXPECT_EQ(power.createAssertionWithName(types::preventSystemSleep, 7, "x").status, io_return::badArgument);
+
+  power.control().refuseAssertions(types::preventSystemSleep, io_return::notPrivileged);
+  const auto refused = power.createAssertionWithName(types::preventSystemSleep, assertionLevelOn, "x");
+  EXPECT_EQ(refused.status, io_return::notPrivileged);
+  EXPECT_EQ(refused.id, 0u);
+  EXPECT_EQ(power.createAssertionWithName(types::preventUserIdleSystemSleep, assertionLevelOn, "x").status,
+            io_return::success);
+  EXPECT_EQ(power.control().events().size(), 1u);
+
+  power.control().refuseAssertions(types::preventSystemSleep, std::nullopt);
+  EXPECT_EQ(power.createAssertionWithName(types::preventSystemSleep, assertionLevelOn, "x").status,
+            io_return::success);
+}
+
+TEST(PowerManagementTest, PowerSourcesInformation) {
+  PowerManagement power;
+  auto info = power.copyPowerSourcesInfo();
+  ASSERT_TRUE(info);
+  EXPECT_EQ(PowerManagement::providingPowerSourceType(*info), "AC Power");
+
+  power.control().setProvidingPowerSource(std::string(power_source_types::battery));
+  EXPECT_EQ(PowerManagement::providingPowerSourceType(*power.copyPowerSourcesInfo()), "Battery Power");
+  power.control().setProvidingPowerSource(std::nullopt);
+  EXPECT_EQ(PowerManagement::providingPowerSourceType(*power.copyPowerSourcesInfo()), std::nullopt);
+  power.control().setPowerSourcesInfoReadable(false);
+  EXPECT_FALSE(power.copyPowerSourcesInfo());
+}
+
+struct Counter {
+  int calls = 0;
+  static void callback(void* context) { ++static_cast<Counter*>(context)->calls; }
+};
+
+TEST(PowerManagementTest, NotificationsRunInTheModesTheyAreScheduledIn) {
+  ManualClock clock;
+  RunLoop loop{clock};
+  PowerManagement power;
+  Counter counter;
+  auto notification = power.createNotificationRunLoopSource(&Counter::callback, &counter);
+  ASSERT_TRUE(notification);
+
+  // Made but not yet in a loop: a change is not remembered for later.
+  power.control().powerSourcesChanged();
+  notification->addToRunLoop(loop, RunLoop::modalPanelMode);
+  loop.runPending(RunLoop::modalPanelMode);
+  EXPECT_EQ(counter.calls, 0);
+
+  power.control().powerSourcesChanged();
+  power.control().powerSourcesChanged();
+  loop.runPending(RunLoop::defaultMode);
+  EXPECT_EQ(counter.calls, 0);
+  loop.runPending(RunLoop::modalPanelMode);
+  EXPECT_EQ(counter.calls, 1);
+
+  RunLoop other{clock};
+  EXPECT_THROW(notification->addToRunLoop(other, RunLoop::defaultMode), std::logic_error);
+
+  notification->removeFromRunLoop(loop, RunLoop::modalPanelMode);
+  EXPECT_TRUE(power.control().scheduledNotifications().empty());
+  power.control().powerSourcesChanged();
+  loop.runPending(RunLoop::modalPanelMode);
+  EXPECT_EQ(counter.calls, 1);
+}
+
+TEST(PowerManagementTest, RefusedNotificationSources) {
+  PowerManagement power;
+  Counter counter;
+  power.control().refuseNotificationSources(true);
+  EXPECT_FALSE(power.createNotificationRunLoopSource(&Counter::callback, &counter));
+  power.control().refuseNotificationSources(false);
+  EXPECT_FALSE(power.createNotificationRunLoopSource(nullptr, &counter));
+  EXPECT_TRUE(power.createNotificationRunLoopSource(&Counter::callback, &counter));
+  EXPECT_EQ(power.control().notificationsCreated(), 1);
+}
+
+}  // namespace
+}  // namespace platform
