@@ -166,8 +166,9 @@ OSStatus AudioHardware::setPropertyData(AudioObjectID object, const AudioPropert
   if (auto status = checkAddress(object, address); status != noErr) return status;
   ++writes_;
   if (auto status = injected(Operation::write, object, address.selector)) return *status;
-  const bool settable = object == systemObject ? address.selector != propertyDevices
-                                               : address.selector == propertyVirtualMainVolume && find(object)->volumeSettable;
+  const bool settable = object == systemObject
+                            ? address.selector != propertyDevices
+                            : address.selector == propertyVirtualMainVolume && find(object)->volumeSettable;
   if (!settable) return statusUnsupportedOperation;
   if (size != 4) return statusBadPropertySize;
   if (object == systemObject) {

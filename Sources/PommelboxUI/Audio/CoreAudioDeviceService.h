@@ -16,7 +16,8 @@ namespace pommelbox {
 
 class CoreAudioDeviceService final : public AudioDeviceService {
  public:
-  explicit CoreAudioDeviceService(std::shared_ptr<platform::AudioHardware> hardware = platform::AudioHardware::shared());
+  explicit CoreAudioDeviceService(
+      std::shared_ptr<platform::AudioHardware> hardware = platform::AudioHardware::shared());
 
   AudioState state() const override;
   bool setDefaultOutput(const std::string& uid) override;

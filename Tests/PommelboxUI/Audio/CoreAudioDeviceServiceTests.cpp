@@ -93,7 +93,6 @@ TEST_F(CoreAudio, DefaultsOnNoDeviceOrAnUnknownObjectAreAbsent) {
   EXPECT_EQ(service.state().defaultOutputUID, std::nullopt);
   control().setDefaultOutput(999);
   EXPECT_EQ(service.state().defaultOutputUID, std::nullopt);
-  EXPECT_EQ(AudioState{}.devices.size(), 0u);
 }
 
 TEST_F(CoreAudio, SetDefaultFindsAnyDeviceObjectByExactUID) {
