@@ -207,17 +207,17 @@ void AudioHardware::notify(AudioObjectID object, std::uint32_t selector) {
   }
 }
 
-AudioObjectID AudioHardware::Control::addDevice(DeviceSpec spec) {
+AudioObjectID AudioHardware::Control::addDevice(DeviceDescription description) {
   Device device;
   device.id = hardware_.nextID_++;
-  device.uid = std::move(spec.uid);
-  device.name = std::move(spec.name);
-  device.hidden = spec.hidden;
-  device.transport = spec.transport;
-  device.outputBuffers = std::move(spec.outputBuffers);
-  device.inputBuffers = std::move(spec.inputBuffers);
-  device.volume = spec.volume;
-  device.volumeSettable = spec.volumeSettable;
+  device.uid = std::move(description.uid);
+  device.name = std::move(description.name);
+  device.hidden = description.hidden;
+  device.transport = description.transport;
+  device.outputBuffers = std::move(description.outputBuffers);
+  device.inputBuffers = std::move(description.inputBuffers);
+  device.volume = description.volume;
+  device.volumeSettable = description.volumeSettable;
   hardware_.devices_.push_back(std::move(device));
   hardware_.notify(systemObject, propertyDevices);
   return hardware_.devices_.back().id;

@@ -166,7 +166,7 @@ class AudioHardware::Control {
  public:
   explicit Control(AudioHardware& hardware) : hardware_(hardware) {}
 
-  struct DeviceSpec {
+  struct DeviceDescription {
     std::optional<std::string> uid;
     std::optional<std::string> name;
     std::vector<std::uint32_t> outputBuffers;  // channels per buffer; empty: no output stream
@@ -178,7 +178,7 @@ class AudioHardware::Control {
   };
 
   // Plugs a device in (announced on 'dev#') and answers its object id.
-  AudioObjectID addDevice(DeviceSpec spec);
+  AudioObjectID addDevice(DeviceDescription description);
   // Unplugs a device; a default on it falls to none, announced as well.
   void removeDevice(AudioObjectID id);
   // The user picks a default; any id, also 0 or one that names no device.

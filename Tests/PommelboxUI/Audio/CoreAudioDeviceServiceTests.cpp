@@ -9,7 +9,7 @@ namespace {
 
 using platform::AudioHardware;
 using platform::AudioObjectID;
-using Spec = AudioHardware::Control::DeviceSpec;
+using Description = AudioHardware::Control::DeviceDescription;
 
 class CoreAudio : public ::testing::Test {
  protected:
@@ -17,12 +17,12 @@ class CoreAudio : public ::testing::Test {
 
   AudioObjectID add(std::optional<std::string> uid, std::optional<std::string> name, std::vector<std::uint32_t> out,
                     std::vector<std::uint32_t> in = {}) {
-    Spec spec;
-    spec.uid = std::move(uid);
-    spec.name = std::move(name);
-    spec.outputBuffers = std::move(out);
-    spec.inputBuffers = std::move(in);
-    return control().addDevice(std::move(spec));
+    Description description;
+    description.uid = std::move(uid);
+    description.name = std::move(name);
+    description.outputBuffers = std::move(out);
+    description.inputBuffers = std::move(in);
+    return control().addDevice(std::move(description));
   }
   AudioHardware::Control& control() { return hardware->control(); }
 
@@ -39,9 +39,9 @@ TEST_F(CoreAudio, SnapshotListsUsableDevicesInSystemOrderWithTheirDefaults) {
   add("ZeroChannels", "Zero Channels", {0, 0}, {0});
   const auto mic = add("BuiltInMic", "MacBook Pro Microphone", {}, {1});
   add("Interface", "USB Interface", {0, 2, 4}, {2});
-  Spec hidden{"Hidden", "Hidden Virtual", {2}, {}, AudioHardware::transportVirtual, 1};
+  Description hidden{"Hidden", "Hidden Virtual", {2}, {}, AudioHardware::transportVirtual, 1};
   control().addDevice(hidden);
-  Spec shown{"Shown", "Flag Zero", {2}, {}, AudioHardware::transportVirtual, 0};
+  Description shown{"Shown", "Flag Zero", {2}, {}, AudioHardware::transportVirtual, 0};
   control().addDevice(shown);
   const auto unreadable = control().addDevice({"FlagUnreadable", "Flag Unreadable", {}, {2}, 0, 1});
   control().failRead(unreadable, AudioHardware::propertyIsHidden, AudioHardware::statusUnsupportedOperation);
@@ -140,10 +140,10 @@ TEST_F(CoreAudio, OutputVolumeIsClampedToTheVirtualMainVolume) {
 }
 
 TEST_F(CoreAudio, OutputVolumeFailsWithoutASettableVirtualMainVolume) {
-  Spec noVolume{"NoVolume", "No Volume", {2}};
+  Description noVolume{"NoVolume", "No Volume", {2}};
   noVolume.volume = std::nullopt;
   control().addDevice(noVolume);
-  Spec fixed{"Fixed", "Fixed", {2}};
+  Description fixed{"Fixed", "Fixed", {2}};
   fixed.volumeSettable = false;
   control().addDevice(fixed);
   const auto query = add("Query", "Query", {2});
