@@ -1,0 +1,276 @@
+#include "Platform/Audio/AudioHardware.h"
+
+#include <algorithm>
+#include <cstring>
+#include <utility>
+
+#include "Platform/Foundation/DispatchQueue.h"
+
+namespace platform {
+
+namespace {
+
+constexpr std::uint32_t idSize = sizeof(AudioObjectID);
+constexpr std::uint32_t referenceSize = 8;
+
+std::uint32_t bufferListSize(const std::vector<std::uint32_t>& buffers) {
+  return static_cast<std::uint32_t>(audioBufferListFirstBufferOffset + buffers.size() * sizeof(AudioBuffer));
+}
+
+bool isText(std::uint32_t selector) {
+  return selector == AudioHardware::propertyDeviceUID || selector == AudioHardware::propertyName;
+}
+
+}  // namespace
+
+AudioHardware::AudioHardware() : control_(std::make_unique<Control>(*this)) {}
+AudioHardware::~AudioHardware() = default;
+
+std::shared_ptr<AudioHardware> AudioHardware::shared() {
+  static const auto hardware = std::make_shared<AudioHardware>();
+  return hardware;
+}
+
+const AudioHardware::Device* AudioHardware::find(AudioObjectID id) const {
+  auto it = std::find_if(devices_.begin(), devices_.end(), [id](const Device& d) { return d.id == id; });
+  return it == devices_.end() ? nullptr : &*it;
+}
+
+AudioHardware::Device* AudioHardware::find(AudioObjectID id) {
+  return const_cast<Device*>(std::as_const(*this).find(id));
+}
+
+std::optional<OSStatus> AudioHardware::injected(Operation op, AudioObjectID object, std::uint32_t selector) const {
+  auto it = failures_.find({op, object, selector});
+  if (it == failures_.end()) return std::nullopt;
+  return it->second;
+}
+
+OSStatus AudioHardware::checkAddress(AudioObjectID object, const AudioPropertyAddress& address) const {
+  if (address.element != mainElement) return statusUnknownProperty;
+  const auto s = address.selector;
+  if (object == systemObject) {
+    bool known = s == propertyDevices || s == propertyDefaultOutputDevice || s == propertyDefaultInputDevice;
+    return known && address.scope == scopeGlobal ? noErr : statusUnknownProperty;
+  }
+  const Device* device = find(object);
+  if (!device) return statusBadObject;
+  if (s == propertyStreamConfiguration)
+    return address.scope == scopeOutput || address.scope == scopeInput ? noErr : statusUnknownProperty;
+  if (s == propertyVirtualMainVolume)
+    return address.scope == scopeOutput && device->volume && !device->outputBuffers.empty() ? noErr
+                                                                                         : statusUnknownProperty;
+  if (address.scope != scopeGlobal) return statusUnknownProperty;
+  if (s == propertyIsHidden) return device->hidden ? noErr : statusUnknownProperty;
+  if (s == propertyDeviceUID || s == propertyName || s == propertyTransportType) return noErr;
+  return statusUnknownProperty;
+}
+
+bool AudioHardware::hasProperty(AudioObjectID object, const AudioPropertyAddress& address) const {
+  return checkAddress(object, address) == noErr;
+}
+
+OSStatus AudioHardware::isPropertySettable(AudioObjectID object, const AudioPropertyAddress& address,
+                                           bool& settable) const {
+  if (auto status = checkAddress(object, address); status != noErr) return status;
+  if (auto status = injected(Operation::settable, object, address.selector)) return *status;
+  if (object == systemObject)
+    settable = address.selector != propertyDevices;
+  else if (address.selector == propertyVirtualMainVolume)
+    settable = find(object)->volumeSettable;
+  else
+    settable = false;
+  return noErr;
+}
+
+OSStatus AudioHardware::getPropertyDataSize(AudioObjectID object, const AudioPropertyAddress& address,
+                                            std::uint32_t& size) const {
+  if (auto status = checkAddress(object, address); status != noErr) return status;
+  if (auto status = injected(Operation::size, object, address.selector)) return *status;
+  if (object == systemObject) {
+    size = address.selector == propertyDevices ? static_cast<std::uint32_t>(devices_.size()) * idSize : idSize;
+    return noErr;
+  }
+  const Device& device = *find(object);
+  if (isText(address.selector))
+    size = referenceSize;
+  else if (address.selector == propertyStreamConfiguration)
+    size = bufferListSize(address.scope == scopeOutput ? device.outputBuffers : device.inputBuffers);
+  else
+    size = 4;
+  return noErr;
+}
+
+OSStatus AudioHardware::getPropertyData(AudioObjectID object, const AudioPropertyAddress& address,
+                                        std::uint32_t& size, void* data) const {
+  if (auto status = checkAddress(object, address); status != noErr) return status;
+  if (auto status = injected(Operation::read, object, address.selector)) return *status;
+  if (isText(address.selector)) return statusUnsupportedOperation;
+  auto put32 = [&](const void* value) {
+    if (size < 4) return statusBadPropertySize;
+    std::memcpy(data, value, 4);
+    size = 4;
+    return noErr;
+  };
+  if (object == systemObject) {
+    if (address.selector == propertyDevices) {
+      const std::size_t count = std::min<std::size_t>(size / idSize, devices_.size());
+      auto* out = static_cast<unsigned char*>(data);
+      for (std::size_t i = 0; i < count; ++i) std::memcpy(out + i * idSize, &devices_[i].id, idSize);
+      size = static_cast<std::uint32_t>(count) * idSize;
+      return noErr;
+    }
+    return put32(address.selector == propertyDefaultOutputDevice ? &defaultOutput_ : &defaultInput_);
+  }
+  const Device& device = *find(object);
+  switch (address.selector) {
+    case propertyIsHidden:
+      return put32(&*device.hidden);
+    case propertyTransportType:
+      return put32(&device.transport);
+    case propertyVirtualMainVolume:
+      return put32(&*device.volume);
+    case propertyStreamConfiguration: {
+      const auto& buffers = address.scope == scopeOutput ? device.outputBuffers : device.inputBuffers;
+      const std::uint32_t needed = bufferListSize(buffers);
+      if (size < needed) return statusBadPropertySize;
+      auto* out = static_cast<unsigned char*>(data);
+      std::memset(out, 0, needed);
+      const AudioBufferListHeader header{static_cast<std::uint32_t>(buffers.size())};
+      std::memcpy(out, &header, sizeof header);
+      for (std::size_t i = 0; i < buffers.size(); ++i) {
+        const AudioBuffer buffer{buffers[i], 0, nullptr};
+        std::memcpy(out + audioBufferListFirstBufferOffset + i * sizeof(AudioBuffer), &buffer, sizeof buffer);
+      }
+      size = needed;
+      return noErr;
+    }
+    default:
+      return statusUnknownProperty;
+  }
+}
+
+OSStatus AudioHardware::getPropertyString(AudioObjectID object, const AudioPropertyAddress& address,
+                                          std::uint32_t size, std::optional<std::string>& text) const {
+  if (auto status = checkAddress(object, address); status != noErr) return status;
+  if (auto status = injected(Operation::read, object, address.selector)) return *status;
+  if (object == systemObject || !isText(address.selector)) return statusUnsupportedOperation;
+  if (size != referenceSize) return statusBadPropertySize;
+  const Device& device = *find(object);
+  text = address.selector == propertyDeviceUID ? device.uid : device.name;
+  return noErr;
+}
+
+OSStatus AudioHardware::setPropertyData(AudioObjectID object, const AudioPropertyAddress& address,
+                                        std::uint32_t size, const void* data) {
+  if (auto status = checkAddress(object, address); status != noErr) return status;
+  ++writes_;
+  if (auto status = injected(Operation::write, object, address.selector)) return *status;
+  const bool settable = object == systemObject
+                            ? address.selector != propertyDevices
+                            : address.selector == propertyVirtualMainVolume && find(object)->volumeSettable;
+  if (!settable) return statusUnsupportedOperation;
+  if (size != 4) return statusBadPropertySize;
+  if (object == systemObject) {
+    AudioObjectID id = 0;
+    std::memcpy(&id, data, 4);
+    const bool output = address.selector == propertyDefaultOutputDevice;
+    const Device* device = find(id);
+    // The system takes only a device with streams in the wanted direction.
+    if (!device || (output ? device->outputBuffers : device->inputBuffers).empty()) return statusIllegalOperation;
+    AudioObjectID& current = output ? defaultOutput_ : defaultInput_;
+    if (current != id) {
+      current = id;
+      notify(systemObject, address.selector);
+    }
+    return noErr;
+  }
+  float value = 0;
+  std::memcpy(&value, data, 4);
+  if (!(value >= 0.0f && value <= 1.0f)) return statusIllegalOperation;
+  find(object)->volume = value;
+  return noErr;
+}
+
+OSStatus AudioHardware::addPropertyListenerBlock(AudioObjectID object, const AudioPropertyAddress& address,
+                                                 DispatchQueue& queue, ListenerBlock block) {
+  if (object != systemObject && !find(object)) return statusBadObject;
+  listeners_.push_back({object, address, &queue, std::make_shared<ListenerBlock>(std::move(block))});
+  return noErr;
+}
+
+void AudioHardware::notify(AudioObjectID object, std::uint32_t selector) {
+  const AudioPropertyAddress changed{selector, scopeGlobal, mainElement};
+  for (const auto& listener : listeners_) {
+    if (listener.object != object || listener.address.selector != selector) continue;
+    listener.queue->async([block = listener.block, changed] { (*block)({changed}); });
+  }
+}
+
+AudioObjectID AudioHardware::Control::addDevice(DeviceDescription description) {
+  Device device;
+  device.id = hardware_.nextID_++;
+  device.uid = std::move(description.uid);
+  device.name = std::move(description.name);
+  device.hidden = description.hidden;
+  device.transport = description.transport;
+  device.outputBuffers = std::move(description.outputBuffers);
+  device.inputBuffers = std::move(description.inputBuffers);
+  device.volume = description.volume;
+  device.volumeSettable = description.volumeSettable;
+  hardware_.devices_.push_back(std::move(device));
+  hardware_.notify(systemObject, propertyDevices);
+  return hardware_.devices_.back().id;
+}
+
+void AudioHardware::Control::removeDevice(AudioObjectID id) {
+  auto& devices = hardware_.devices_;
+  auto it = std::find_if(devices.begin(), devices.end(), [id](const Device& d) { return d.id == id; });
+  if (it == devices.end()) return;
+  devices.erase(it);
+  hardware_.notify(systemObject, propertyDevices);
+  if (hardware_.defaultOutput_ == id) setDefaultOutput(unknownObject);
+  if (hardware_.defaultInput_ == id) setDefaultInput(unknownObject);
+}
+
+void AudioHardware::Control::setDefaultOutput(AudioObjectID id) {
+  if (hardware_.defaultOutput_ == id) return;
+  hardware_.defaultOutput_ = id;
+  hardware_.notify(systemObject, propertyDefaultOutputDevice);
+}
+
+void AudioHardware::Control::setDefaultInput(AudioObjectID id) {
+  if (hardware_.defaultInput_ == id) return;
+  hardware_.defaultInput_ = id;
+  hardware_.notify(systemObject, propertyDefaultInputDevice);
+}
+
+void AudioHardware::Control::fail(Operation op, AudioObjectID object, std::uint32_t selector,
+                                  std::optional<OSStatus> status) {
+  if (status)
+    hardware_.failures_[{op, object, selector}] = *status;
+  else
+    hardware_.failures_.erase({op, object, selector});
+}
+
+void AudioHardware::Control::failSize(AudioObjectID object, std::uint32_t selector, std::optional<OSStatus> status) {
+  fail(Operation::size, object, selector, status);
+}
+void AudioHardware::Control::failRead(AudioObjectID object, std::uint32_t selector, std::optional<OSStatus> status) {
+  fail(Operation::read, object, selector, status);
+}
+void AudioHardware::Control::failWrite(AudioObjectID object, std::uint32_t selector,
+                                       std::optional<OSStatus> status) {
+  fail(Operation::write, object, selector, status);
+}
+void AudioHardware::Control::failSettable(AudioObjectID object, std::uint32_t selector,
+                                          std::optional<OSStatus> status) {
+  fail(Operation::settable, object, selector, status);
+}
+
+std::optional<float> AudioHardware::Control::volume(AudioObjectID id) const {
+  const Device* device = hardware_.find(id);
+  return device ? device->volume : std::nullopt;
+}
+
+}  // namespace platform

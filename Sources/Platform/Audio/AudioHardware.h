@@ -1,0 +1,208 @@
+#pragma once
+// The audio hardware's object model: a system object (id 1) that lists the
+// devices and names the default output and input, and device objects with
+// properties addressed by selector, scope and element. Reads and writes go
+// through sizes and raw bytes as the system's property calls do; text
+// properties hand out a text reference, which here is an optional string
+// (none: the system gave a null reference).
+//
+// The simulated system keeps its devices in the order they were added, gives
+// each a fresh object id, and answers every query from the current devices.
+// The control face plays the hardware and the user: plugs devices in and out,
+// switches the defaults, and makes a chosen query of an object fail with a
+// status. Property listeners run on the queue given at registration, one job
+// per change; device-list changes are announced on 'dev#', default changes on
+// 'dOut' / 'dIn '. Listeners stay for the life of the hardware object.
+//
+// Threads: used on the main thread.
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <tuple>
+#include <vector>
+
+namespace platform {
+
+class DispatchQueue;
+
+using AudioObjectID = std::uint32_t;
+using OSStatus = std::int32_t;
+
+constexpr std::uint32_t fourCharCode(const char (&code)[5]) {
+  return (static_cast<std::uint32_t>(static_cast<unsigned char>(code[0])) << 24) |
+         (static_cast<std::uint32_t>(static_cast<unsigned char>(code[1])) << 16) |
+         (static_cast<std::uint32_t>(static_cast<unsigned char>(code[2])) << 8) |
+         static_cast<std::uint32_t>(static_cast<unsigned char>(code[3]));
+}
+
+struct AudioPropertyAddress {
+  std::uint32_t selector = 0;
+  std::uint32_t scope = 0;
+  std::uint32_t element = 0;
+  auto operator<=>(const AudioPropertyAddress&) const = default;
+};
+
+// One buffer of a stream configuration, laid out as the system lays it out:
+// a buffer list is a 32-bit count followed by that many of these.
+struct AudioBuffer {
+  std::uint32_t numberChannels = 0;
+  std::uint32_t dataByteSize = 0;
+  void* data = nullptr;
+};
+struct AudioBufferListHeader {
+  std::uint32_t numberBuffers = 0;
+};
+constexpr std::size_t audioBufferListFirstBufferOffset = alignof(AudioBuffer) > sizeof(AudioBufferListHeader)
+                                                             ? alignof(AudioBuffer)
+                                                             : sizeof(AudioBufferListHeader);
+
+class AudioHardware {
+ public:
+  class Control;
+
+  static constexpr AudioObjectID systemObject = 1;
+  static constexpr AudioObjectID unknownObject = 0;
+  static constexpr std::uint32_t mainElement = 0;
+
+  static constexpr std::uint32_t scopeGlobal = fourCharCode("glob");
+  static constexpr std::uint32_t scopeOutput = fourCharCode("outp");
+  static constexpr std::uint32_t scopeInput = fourCharCode("inpt");
+
+  static constexpr std::uint32_t propertyDevices = fourCharCode("dev#");
+  static constexpr std::uint32_t propertyDefaultOutputDevice = fourCharCode("dOut");
+  static constexpr std::uint32_t propertyDefaultInputDevice = fourCharCode("dIn ");
+  static constexpr std::uint32_t propertyIsHidden = fourCharCode("hidn");
+  static constexpr std::uint32_t propertyDeviceUID = fourCharCode("uid ");
+  static constexpr std::uint32_t propertyName = fourCharCode("lnam");
+  static constexpr std::uint32_t propertyTransportType = fourCharCode("tran");
+  static constexpr std::uint32_t propertyStreamConfiguration = fourCharCode("slay");
+  static constexpr std::uint32_t propertyVirtualMainVolume = fourCharCode("vmvc");
+
+  static constexpr std::uint32_t transportBuiltIn = fourCharCode("bltn");
+  static constexpr std::uint32_t transportUSB = fourCharCode("usb ");
+  static constexpr std::uint32_t transportBluetooth = fourCharCode("blue");
+  static constexpr std::uint32_t transportVirtual = fourCharCode("virt");
+  static constexpr std::uint32_t transportAggregate = fourCharCode("grup");
+
+  static constexpr OSStatus noErr = 0;
+  static constexpr OSStatus statusBadObject = static_cast<OSStatus>(fourCharCode("!obj"));
+  static constexpr OSStatus statusUnknownProperty = static_cast<OSStatus>(fourCharCode("who?"));
+  static constexpr OSStatus statusBadPropertySize = static_cast<OSStatus>(fourCharCode("!siz"));
+  static constexpr OSStatus statusIllegalOperation = static_cast<OSStatus>(fourCharCode("nope"));
+  static constexpr OSStatus statusUnsupportedOperation = static_cast<OSStatus>(fourCharCode("unop"));
+
+  using ListenerBlock = std::function<void(const std::vector<AudioPropertyAddress>&)>;
+
+  AudioHardware();
+  ~AudioHardware();
+  AudioHardware(const AudioHardware&) = delete;
+  AudioHardware& operator=(const AudioHardware&) = delete;
+
+  // The process's hardware, with no devices until someone plays them in.
+  static std::shared_ptr<AudioHardware> shared();
+
+  bool hasProperty(AudioObjectID object, const AudioPropertyAddress& address) const;
+  OSStatus isPropertySettable(AudioObjectID object, const AudioPropertyAddress& address, bool& settable) const;
+  OSStatus getPropertyDataSize(AudioObjectID object, const AudioPropertyAddress& address,
+                               std::uint32_t& size) const;
+  // Copies at most `size` bytes of the value into `data` and sets `size` to
+  // the bytes written; a buffer too small for a fixed-size value, or not a
+  // whole number of ids for the device list, gives statusBadPropertySize.
+  OSStatus getPropertyData(AudioObjectID object, const AudioPropertyAddress& address, std::uint32_t& size,
+                           void* data) const;
+  // A text property; `size` must be the size of a reference (8).
+  OSStatus getPropertyString(AudioObjectID object, const AudioPropertyAddress& address, std::uint32_t size,
+                             std::optional<std::string>& text) const;
+  OSStatus setPropertyData(AudioObjectID object, const AudioPropertyAddress& address, std::uint32_t size,
+                           const void* data);
+  OSStatus addPropertyListenerBlock(AudioObjectID object, const AudioPropertyAddress& address,
+                                    DispatchQueue& queue, ListenerBlock block);
+
+  Control& control() { return *control_; }
+
+ private:
+  friend class Control;
+  struct Device {
+    AudioObjectID id = 0;
+    std::optional<std::string> uid;  // none: a null reference
+    std::optional<std::string> name;
+    std::optional<std::int32_t> hidden;  // none: no such property
+    std::uint32_t transport = 0;
+    std::vector<std::uint32_t> outputBuffers;  // channels per buffer
+    std::vector<std::uint32_t> inputBuffers;
+    std::optional<float> volume;  // none: no virtual main volume
+    bool volumeSettable = true;
+  };
+  struct Listener {
+    AudioObjectID object;
+    AudioPropertyAddress address;
+    DispatchQueue* queue;
+    std::shared_ptr<ListenerBlock> block;
+  };
+  enum class Operation { size, read, write, settable };
+
+  const Device* find(AudioObjectID id) const;
+  Device* find(AudioObjectID id);
+  std::optional<OSStatus> injected(Operation op, AudioObjectID object, std::uint32_t selector) const;
+  OSStatus checkAddress(AudioObjectID object, const AudioPropertyAddress& address) const;
+  void notify(AudioObjectID object, std::uint32_t selector);
+
+  std::vector<Device> devices_;
+  AudioObjectID nextID_ = 40;
+  AudioObjectID defaultOutput_ = unknownObject;
+  AudioObjectID defaultInput_ = unknownObject;
+  std::map<std::tuple<Operation, AudioObjectID, std::uint32_t>, OSStatus> failures_;
+  std::vector<Listener> listeners_;
+  int writes_ = 0;
+  std::unique_ptr<Control> control_;
+};
+
+class AudioHardware::Control {
+ public:
+  explicit Control(AudioHardware& hardware) : hardware_(hardware) {}
+
+  struct DeviceDescription {
+    std::optional<std::string> uid;
+    std::optional<std::string> name;
+    std::vector<std::uint32_t> outputBuffers;  // channels per buffer; empty: no output stream
+    std::vector<std::uint32_t> inputBuffers;
+    std::uint32_t transport = transportBuiltIn;
+    std::optional<std::int32_t> hidden;  // none: the device has no hidden flag
+    std::optional<float> volume = 0.5f;  // none: no virtual main volume; only with an output stream
+    bool volumeSettable = true;
+  };
+
+  // Plugs a device in (announced on 'dev#') and answers its object id.
+  AudioObjectID addDevice(DeviceDescription description);
+  // Unplugs a device; a default on it falls to none, announced as well.
+  void removeDevice(AudioObjectID id);
+  // The user picks a default; any id, also 0 or one that names no device.
+  void setDefaultOutput(AudioObjectID id);
+  void setDefaultInput(AudioObjectID id);
+
+  // Makes one kind of query of one property of one object answer `status`
+  // (none: work again). For the system object's defaults, a refused write
+  // leaves the default as it was.
+  void failSize(AudioObjectID object, std::uint32_t selector, std::optional<OSStatus> status);
+  void failRead(AudioObjectID object, std::uint32_t selector, std::optional<OSStatus> status);
+  void failWrite(AudioObjectID object, std::uint32_t selector, std::optional<OSStatus> status);
+  void failSettable(AudioObjectID object, std::uint32_t selector, std::optional<OSStatus> status);
+
+  AudioObjectID defaultOutput() const { return hardware_.defaultOutput_; }
+  AudioObjectID defaultInput() const { return hardware_.defaultInput_; }
+  std::optional<float> volume(AudioObjectID id) const;
+  // Property writes that reached the hardware (refused ones included).
+  int writes() const { return hardware_.writes_; }
+  std::size_t listenerCount() const { return hardware_.listeners_.size(); }
+
+ private:
+  void fail(Operation op, AudioObjectID object, std::uint32_t selector, std::optional<OSStatus> status);
+  AudioHardware& hardware_;
+};
+
+}  // namespace platform

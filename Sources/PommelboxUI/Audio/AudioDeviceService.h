@@ -1,0 +1,42 @@
+#pragma once
+// The audio features' only way to the audio hardware: snapshots of the
+// devices, the default output and input, output volume, and word of changes
+// to the device list. Devices are named by their UID; the hardware's object
+// ids never leave an implementation.
+
+#include <functional>
+#include <string>
+
+#include "PommelboxCore/Audio/AudioState.h"
+
+namespace pommelbox {
+
+class AudioDeviceService {
+ public:
+  virtual ~AudioDeviceService() = default;
+
+  virtual AudioState state() const = 0;
+  // True when the device was found and the system accepted it. A refused
+  // change and a missing device look the same to the caller.
+  virtual bool setDefaultOutput(const std::string& uid) = 0;
+  virtual bool setDefaultInput(const std::string& uid) = 0;
+  // `percent` is clamped into 0...100. True when the volume was set.
+  virtual bool setOutputVolume(const std::string& uid, int percent) {
+    (void)uid;
+    (void)percent;
+    return false;
+  }
+  // The handler runs on the main queue on every change of the device list,
+  // for the rest of the process's life.
+  virtual void observeDeviceChanges(std::function<void()> handler) { (void)handler; }
+};
+
+// For previews and the render tool: no devices, and every change refused.
+class NoAudioDeviceService final : public AudioDeviceService {
+ public:
+  AudioState state() const override { return AudioState::empty(); }
+  bool setDefaultOutput(const std::string&) override { return false; }
+  bool setDefaultInput(const std::string&) override { return false; }
+};
+
+}  // namespace pommelbox
