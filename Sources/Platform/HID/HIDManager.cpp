@@ -1,0 +1,208 @@
+#include "Platform/HID/HIDManager.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace platform {
+
+// MARK: Device
+
+HIDDevice::HIDDevice(PrivateTag, PlistValue::Dictionary properties, Responder responder)
+    : properties_(std::move(properties)), responder_(std::move(responder)) {}
+
+HIDDevice::~HIDDevice() { cancelPending(); }
+
+std::optional<PlistValue> HIDDevice::property(const std::string& name) const {
+  const auto it = properties_.find(name);
+  if (it == properties_.end()) return std::nullopt;
+  return it->second;
+}
+
+IOReturn HIDDevice::open() {
+  if (openRefusal_) return *openRefusal_;
+  open_ = true;
+  ++opens_;
+  return hidReturn::success;
+}
+
+IOReturn HIDDevice::close() {
+  if (!open_) return hidReturn::notOpen;
+  open_ = false;
+  ++closes_;
+  cancelPending();
+  callback_ = nullptr;
+  buffer_ = {};
+  return hidReturn::success;
+}
+
+void HIDDevice::registerInputReportCallback(std::span<std::uint8_t> buffer, InputReportCallback callback) {
+  buffer_ = buffer;
+  callback_ = std::move(callback);
+}
+
+void HIDDevice::scheduleWithRunLoop(RunLoop& loop, const RunLoopMode& mode) {
+  loop_ = &loop;
+  mode_ = mode;
+}
+
+void HIDDevice::unscheduleFromRunLoop(RunLoop& loop, const RunLoopMode& mode) {
+  if (loop_ != &loop || mode_ != mode) return;
+  loop_ = nullptr;
+  cancelPending();
+}
+
+IOReturn HIDDevice::setReport(HIDReportType type, std::uint32_t reportID, std::span<const std::uint8_t> report) {
+  if (!open_) return hidReturn::notOpen;
+  if (refusedSends_ > 0) {
+    --refusedSends_;
+    return sendRefusal_;
+  }
+  sent_.push_back({type, reportID, {report.begin(), report.end()}});
+  if (droppedReplies_ > 0) {
+    --droppedReplies_;
+    return hidReturn::success;
+  }
+  if (responder_) {
+    for (HIDInputReport& reply : responder_(report)) schedule(std::move(reply));
+  }
+  return hidReturn::success;
+}
+
+void HIDDevice::schedule(HIDInputReport report) {
+  // A device nobody listens to on a run loop talks into the void.
+  if (loop_ == nullptr || !open_) return;
+  std::erase_if(pending_, [](const std::shared_ptr<Timer>& t) { return !t->isValid(); });
+  std::weak_ptr<HIDDevice> weak = weak_from_this();
+  pending_.push_back(loop_->addTimer(
+      std::max(0.0, report.after + replyDelay_), false,
+      [weak, bytes = std::move(report.bytes)] {
+        if (auto self = weak.lock()) self->deliver(bytes);
+      },
+      mode_));
+}
+
+void HIDDevice::deliver(const std::vector<std::uint8_t>& bytes) {
+  if (!open_ || loop_ == nullptr || !callback_) return;
+  const std::size_t length = std::min(bytes.size(), buffer_.size());
+  if (length > 0) std::memcpy(buffer_.data(), bytes.data(), length);
+  const std::uint32_t reportID = bytes.empty() ? 0 : bytes[0];
+  // The callback may close the device and drop itself.
+  const InputReportCallback callback = callback_;
+  callback(hidReturn::success, HIDReportType::input, reportID, buffer_.data(), length);
+}
+
+void HIDDevice::cancelPending() {
+  for (const auto& timer : pending_) timer->invalidate();
+  pending_.clear();
+}
+
+// MARK: Manager
+
+HIDManager::HIDManager(HIDSystem& system) : system_(system) {}
+
+HIDManager::~HIDManager() {
+  if (enumeration_) enumeration_->invalidate();
+  if (open_) --system_.openManagers_;
+  if (loop_ != nullptr) --system_.scheduledManagers_;
+}
+
+void HIDManager::setDeviceMatching(PlistValue::Dictionary matching) { matching_ = std::move(matching); }
+
+void HIDManager::scheduleWithRunLoop(RunLoop& loop, const RunLoopMode& mode) {
+  if (loop_ == nullptr) ++system_.scheduledManagers_;
+  loop_ = &loop;
+  mode_ = mode;
+  startEnumeration();
+}
+
+void HIDManager::unscheduleFromRunLoop(RunLoop& loop, const RunLoopMode& mode) {
+  if (loop_ != &loop || mode_ != mode) return;
+  loop_ = nullptr;
+  --system_.scheduledManagers_;
+  if (enumeration_) enumeration_->invalidate();
+  enumeration_.reset();
+}
+
+IOReturn HIDManager::open() {
+  if (!open_) ++system_.openManagers_;
+  open_ = true;
+  startEnumeration();
+  return hidReturn::success;
+}
+
+IOReturn HIDManager::close() {
+  if (!open_) return hidReturn::notOpen;
+  open_ = false;
+  --system_.openManagers_;
+  if (enumeration_) enumeration_->invalidate();
+  enumeration_.reset();
+  return hidReturn::success;
+}
+
+void HIDManager::startEnumeration() {
+  if (!open_ || loop_ == nullptr || enumeration_) return;
+  enumeration_ = loop_->addTimer(
+      system_.enumerationDelay_, false,
+      [this] {
+        devices_.clear();
+        for (const auto& device : system_.devices_) {
+          const bool matches = std::all_of(matching_.begin(), matching_.end(), [&](const auto& criterion) {
+            const auto value = device->property(criterion.first);
+            return value && *value == criterion.second;
+          });
+          if (matches) devices_.push_back(device);
+        }
+      },
+      mode_);
+}
+
+std::optional<std::vector<std::shared_ptr<HIDDevice>>> HIDManager::copyDevices() const {
+  if (devices_.empty()) return std::nullopt;
+  return devices_;
+}
+
+// MARK: System
+
+HIDSystem::HIDSystem() : control_(std::make_unique<Control>(*this)) {}
+HIDSystem::~HIDSystem() = default;
+
+HIDSystem& HIDSystem::shared() {
+  static HIDSystem system;
+  return system;
+}
+
+HIDSystem::Control& HIDSystem::control() { return *control_; }
+const HIDSystem::Control& HIDSystem::control() const { return *control_; }
+
+std::shared_ptr<HIDDevice> HIDSystem::Control::attach(PlistValue::Dictionary properties,
+                                                      HIDDevice::Responder responder) {
+  auto device =
+      std::make_shared<HIDDevice>(HIDDevice::PrivateTag{}, std::move(properties), std::move(responder));
+  system_.devices_.push_back(device);
+  return device;
+}
+
+void HIDSystem::Control::setResponder(HIDDevice& device, HIDDevice::Responder responder) {
+  device.responder_ = std::move(responder);
+}
+
+void HIDSystem::Control::setEnumerationDelay(double seconds) { system_.enumerationDelay_ = std::max(0.0, seconds); }
+
+void HIDSystem::Control::refuseOpen(HIDDevice& device, std::optional<IOReturn> status) {
+  device.openRefusal_ = status;
+}
+
+void HIDSystem::Control::refuseSends(HIDDevice& device, IOReturn status, int count) {
+  device.sendRefusal_ = status;
+  device.refusedSends_ = std::max(0, count);
+}
+
+void HIDSystem::Control::dropReplies(HIDDevice& device, int count) { device.droppedReplies_ = std::max(0, count); }
+
+void HIDSystem::Control::setReplyDelay(HIDDevice& device, double seconds) { device.replyDelay_ = seconds; }
+
+void HIDSystem::Control::sendInputReport(HIDDevice& device, std::vector<std::uint8_t> bytes, double after) {
+  device.schedule({std::move(bytes), after - device.replyDelay_});
+}
+
+}  // namespace platform

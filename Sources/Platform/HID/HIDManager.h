@@ -1,0 +1,220 @@
+#pragma once
+// The HID manager: finds the system's HID interfaces by their properties,
+// opens them, sends them output reports and hands their input reports to a
+// callback on a run loop.
+//
+// Product face. A `HIDManager` is given a matching dictionary (every key must
+// be a property of the device with an equal value), scheduled on a run loop
+// and opened; it collects the matching devices while that loop runs, after
+// the system's enumeration delay, and `copyDevices` then lists them (none
+// while it has collected nothing). A `HIDDevice` is opened, given a report
+// buffer and an input-report callback, and scheduled on a run loop; from
+// then on its input reports are copied into the buffer (cut to the buffer's
+// size) and the callback runs on that loop, in the mode it was scheduled in,
+// while the device stays open and scheduled. Reports that arrive while it is
+// not are lost.
+//
+// Control face. Plays the devices: attaches interfaces with their properties
+// and a responder that answers each output report with scripted input
+// reports (each after its own delay), drops the replies to the next sends,
+// delays every reply, refuses opens or sends with a status, and sends
+// unsolicited reports. It also tells what was sent and whether devices and
+// managers were left open or scheduled.
+//
+// Threads: a system, its managers and devices are used on one thread at a
+// time, the thread of the run loop they are scheduled on.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "Platform/Foundation/PropertyList.h"
+#include "Platform/Foundation/RunLoop.h"
+
+namespace platform {
+
+// Result codes of the HID operations: 0 for success, else one of these.
+using IOReturn = std::int32_t;
+namespace hidReturn {
+inline constexpr IOReturn success = 0;
+inline constexpr IOReturn error = static_cast<IOReturn>(0xE00002BCu);
+inline constexpr IOReturn exclusiveAccess = static_cast<IOReturn>(0xE00002C5u);
+inline constexpr IOReturn notOpen = static_cast<IOReturn>(0xE00002CDu);
+inline constexpr IOReturn notResponding = static_cast<IOReturn>(0xE00002EDu);
+}  // namespace hidReturn
+
+enum class HIDReportType : std::uint8_t { input, output, feature };
+
+// One input report a simulated device sends, `after` seconds from the moment
+// it is asked to (the send it answers, or the control face's request). Its
+// report id is its first byte (0 for an empty report).
+struct HIDInputReport {
+  std::vector<std::uint8_t> bytes;
+  double after = 0;
+};
+
+class HIDSystem;
+
+class HIDDevice : public std::enable_shared_from_this<HIDDevice> {
+ public:
+  // Called with the result, the report's type and id, the buffer holding the
+  // report and its length in the buffer.
+  using InputReportCallback = std::function<void(IOReturn result, HIDReportType type, std::uint32_t reportID,
+                                                 const std::uint8_t* report, std::size_t length)>;
+  using Responder = std::function<std::vector<HIDInputReport>(std::span<const std::uint8_t> report)>;
+
+  HIDDevice(const HIDDevice&) = delete;
+  HIDDevice& operator=(const HIDDevice&) = delete;
+  ~HIDDevice();
+
+  // A property as the device reports it; none when it has no such property.
+  std::optional<PlistValue> property(const std::string& name) const;
+
+  IOReturn open();
+  IOReturn close();  // also stops its reports and forgets the callback
+  // The buffer must stay valid until the device is unscheduled or closed.
+  void registerInputReportCallback(std::span<std::uint8_t> buffer, InputReportCallback callback);
+  void scheduleWithRunLoop(RunLoop& loop, const RunLoopMode& mode);
+  void unscheduleFromRunLoop(RunLoop& loop, const RunLoopMode& mode);
+  // Sends `report` (its report id byte included when the device uses ids);
+  // notOpen unless the device is open.
+  IOReturn setReport(HIDReportType type, std::uint32_t reportID, std::span<const std::uint8_t> report);
+
+  struct SentReport {
+    HIDReportType type;
+    std::uint32_t reportID;
+    std::vector<std::uint8_t> bytes;
+    bool operator==(const SentReport&) const = default;
+  };
+
+ private:
+  friend class HIDSystem;
+  struct PrivateTag {};
+
+ public:
+  HIDDevice(PrivateTag, PlistValue::Dictionary properties, Responder responder);
+
+ private:
+  void schedule(HIDInputReport report);
+  void deliver(const std::vector<std::uint8_t>& bytes);
+  void cancelPending();
+
+  PlistValue::Dictionary properties_;
+  Responder responder_;
+  bool open_ = false;
+  RunLoop* loop_ = nullptr;
+  RunLoopMode mode_;
+  std::span<std::uint8_t> buffer_;
+  InputReportCallback callback_;
+  std::vector<std::shared_ptr<Timer>> pending_;
+  // Control settings and records.
+  std::optional<IOReturn> openRefusal_;
+  IOReturn sendRefusal_ = hidReturn::success;
+  int refusedSends_ = 0;
+  int droppedReplies_ = 0;
+  double replyDelay_ = 0;
+  int opens_ = 0;
+  int closes_ = 0;
+  std::vector<SentReport> sent_;
+};
+
+class HIDManager {
+ public:
+  explicit HIDManager(HIDSystem& system);
+  ~HIDManager();
+  HIDManager(const HIDManager&) = delete;
+  HIDManager& operator=(const HIDManager&) = delete;
+
+  void setDeviceMatching(PlistValue::Dictionary matching);
+  void scheduleWithRunLoop(RunLoop& loop, const RunLoopMode& mode);
+  void unscheduleFromRunLoop(RunLoop& loop, const RunLoopMode& mode);
+  IOReturn open();
+  IOReturn close();
+  // The devices collected so far; none when there are none.
+  std::optional<std::vector<std::shared_ptr<HIDDevice>>> copyDevices() const;
+
+ private:
+  void startEnumeration();
+
+  HIDSystem& system_;
+  PlistValue::Dictionary matching_;
+  RunLoop* loop_ = nullptr;
+  RunLoopMode mode_;
+  bool open_ = false;
+  std::shared_ptr<Timer> enumeration_;
+  std::vector<std::shared_ptr<HIDDevice>> devices_;
+};
+
+class HIDSystem {
+ public:
+  class Control;
+
+  static constexpr const char* propertyVendorID = "VendorID";
+  static constexpr const char* propertyProductID = "ProductID";
+  static constexpr const char* propertyProduct = "Product";
+  static constexpr const char* propertyReportDescriptor = "ReportDescriptor";
+  static constexpr const char* propertyPrimaryUsagePage = "PrimaryUsagePage";
+  static constexpr const char* propertyPrimaryUsage = "PrimaryUsage";
+
+  HIDSystem();
+  ~HIDSystem();
+  HIDSystem(const HIDSystem&) = delete;
+  HIDSystem& operator=(const HIDSystem&) = delete;
+
+  // The process's system: no devices attached.
+  static HIDSystem& shared();
+
+  Control& control();
+  const Control& control() const;
+
+ private:
+  friend class HIDManager;
+  friend class Control;
+  std::vector<std::shared_ptr<HIDDevice>> devices_;
+  double enumerationDelay_ = 0.01;
+  int openManagers_ = 0;
+  int scheduledManagers_ = 0;
+  std::unique_ptr<Control> control_;
+};
+
+class HIDSystem::Control {
+ public:
+  explicit Control(HIDSystem& system) : system_(system) {}
+
+  // Attaches an interface; its properties are given as they are (so a test
+  // can leave one out or give it the wrong kind). Without a responder the
+  // device answers nothing.
+  std::shared_ptr<HIDDevice> attach(PlistValue::Dictionary properties, HIDDevice::Responder responder = {});
+  void setResponder(HIDDevice& device, HIDDevice::Responder responder);
+
+  // How long a scheduled, open manager takes to collect its devices.
+  void setEnumerationDelay(double seconds);
+  // Opening the device fails with `status` (none: opens succeed again).
+  void refuseOpen(HIDDevice& device, std::optional<IOReturn> status);
+  // The next `count` sends fail with `status`.
+  void refuseSends(HIDDevice& device, IOReturn status, int count);
+  // The next `count` accepted sends get no reply.
+  void dropReplies(HIDDevice& device, int count);
+  // Every reply comes this much later than scripted.
+  void setReplyDelay(HIDDevice& device, double seconds);
+  // An input report the device sends of its own accord, `after` seconds from now.
+  void sendInputReport(HIDDevice& device, std::vector<std::uint8_t> bytes, double after = 0);
+
+  const std::vector<HIDDevice::SentReport>& sentReports(const HIDDevice& device) const { return device.sent_; }
+  int opens(const HIDDevice& device) const { return device.opens_; }
+  int closes(const HIDDevice& device) const { return device.closes_; }
+  bool isOpen(const HIDDevice& device) const { return device.open_; }
+  bool isScheduled(const HIDDevice& device) const { return device.loop_ != nullptr; }
+  bool hasCallback(const HIDDevice& device) const { return static_cast<bool>(device.callback_); }
+  int openManagers() const { return system_.openManagers_; }
+  int scheduledManagers() const { return system_.scheduledManagers_; }
+
+ private:
+  HIDSystem& system_;
+};
+
+}  // namespace platform

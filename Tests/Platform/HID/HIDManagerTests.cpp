@@ -1,0 +1,112 @@
+#include "Platform/HID/HIDManager.h"
+
+#include <gtest/gtest.h>
+
+#include "Platform/Foundation/Clock.h"
+
+namespace platform {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+class HID : public ::testing::Test {
+ protected:
+  std::shared_ptr<HIDDevice> attachEcho(std::int64_t vendor) {
+    return hid.control().attach({{HIDSystem::propertyVendorID, vendor}, {HIDSystem::propertyProduct, "Echo"}},
+                                [](std::span<const std::uint8_t> report) {
+                                  return std::vector<HIDInputReport>{{Bytes(report.begin(), report.end()), 0.1}};
+                                });
+  }
+  void listen(HIDDevice& device) {
+    ASSERT_EQ(device.open(), hidReturn::success);
+    device.registerInputReportCallback(buffer, [this](IOReturn, HIDReportType, std::uint32_t id,
+                                                      const std::uint8_t* report, std::size_t length) {
+      received.push_back({id, Bytes(report, report + length)});
+    });
+    device.scheduleWithRunLoop(loop, RunLoop::defaultMode);
+  }
+  ManualClock clock{10.0};
+  RunLoop loop{clock};
+  HIDSystem hid;
+  std::array<std::uint8_t, 8> buffer{};
+  std::vector<std::pair<std::uint32_t, Bytes>> received;
+};
+
+TEST_F(HID, AManagerCollectsMatchingDevicesWhileItsLoopRuns) {
+  auto logitech = attachEcho(0x046D);
+  attachEcho(0x05AC);
+  hid.control().attach({{HIDSystem::propertyVendorID, "1133"}});  // wrong kind never matches
+  HIDManager manager{hid};
+  manager.setDeviceMatching({{HIDSystem::propertyVendorID, 0x046D}});
+  manager.scheduleWithRunLoop(loop, RunLoop::defaultMode);
+  manager.open();
+  EXPECT_FALSE(manager.copyDevices());
+  loop.runUntil(loop.now() + 0.2);
+  ASSERT_TRUE(manager.copyDevices());
+  EXPECT_EQ(*manager.copyDevices(), std::vector<std::shared_ptr<HIDDevice>>{logitech});
+  EXPECT_EQ(hid.control().openManagers(), 1);
+  manager.close();
+  manager.unscheduleFromRunLoop(loop, RunLoop::defaultMode);
+  EXPECT_EQ(hid.control().openManagers(), 0);
+  EXPECT_EQ(hid.control().scheduledManagers(), 0);
+}
+
+TEST_F(HID, RepliesReachTheCallbackOnTheLoopCutToTheBuffer) {
+  auto device = attachEcho(1);
+  listen(*device);
+  const Bytes longReport{0x11, 1, 2, 3, 4, 5, 6, 7, 8, 9};
+  EXPECT_EQ(device->setReport(HIDReportType::output, 0x11, longReport), hidReturn::success);
+  loop.runUntil(loop.now() + 0.09);
+  EXPECT_TRUE(received.empty());
+  loop.runUntil(loop.now() + 0.02);
+  ASSERT_EQ(received.size(), 1u);
+  EXPECT_EQ(received[0].first, 0x11u);
+  EXPECT_EQ(received[0].second, Bytes(longReport.begin(), longReport.begin() + 8));
+  EXPECT_EQ(hid.control().sentReports(*device),
+            (std::vector<HIDDevice::SentReport>{{HIDReportType::output, 0x11, longReport}}));
+}
+
+TEST_F(HID, ControlDropsDelaysAndRefuses) {
+  auto device = attachEcho(1);
+  hid.control().refuseOpen(*device, hidReturn::exclusiveAccess);
+  EXPECT_EQ(device->open(), hidReturn::exclusiveAccess);
+  EXPECT_EQ(device->setReport(HIDReportType::output, 0x11, Bytes{0x11}), hidReturn::notOpen);
+  hid.control().refuseOpen(*device, std::nullopt);
+  listen(*device);
+
+  hid.control().refuseSends(*device, hidReturn::notResponding, 1);
+  EXPECT_EQ(device->setReport(HIDReportType::output, 0x11, Bytes{0x11}), hidReturn::notResponding);
+  hid.control().dropReplies(*device, 1);
+  EXPECT_EQ(device->setReport(HIDReportType::output, 0x11, Bytes{0x11, 1}), hidReturn::success);
+  loop.runUntil(loop.now() + 1);
+  EXPECT_TRUE(received.empty());
+
+  hid.control().setReplyDelay(*device, 1.0);
+  EXPECT_EQ(device->setReport(HIDReportType::output, 0x11, Bytes{0x11, 2}), hidReturn::success);
+  loop.runUntil(loop.now() + 1.0);
+  EXPECT_TRUE(received.empty());
+  loop.runUntil(loop.now() + 0.2);
+  EXPECT_EQ(received.size(), 1u);
+  EXPECT_EQ(hid.control().sentReports(*device).size(), 2u);  // the refused send is not recorded
+}
+
+TEST_F(HID, NothingIsDeliveredOnceUnscheduledOrClosed) {
+  auto device = attachEcho(1);
+  listen(*device);
+  device->setReport(HIDReportType::output, 0x11, Bytes{0x11});
+  device->unscheduleFromRunLoop(loop, RunLoop::defaultMode);
+  loop.runUntil(loop.now() + 1);
+  EXPECT_TRUE(received.empty());
+
+  device->scheduleWithRunLoop(loop, RunLoop::defaultMode);
+  hid.control().sendInputReport(*device, {0x10, 1}, 0.5);
+  device->close();
+  loop.runUntil(loop.now() + 1);
+  EXPECT_TRUE(received.empty());
+  EXPECT_FALSE(hid.control().hasCallback(*device));
+  EXPECT_EQ(hid.control().opens(*device), 1);
+  EXPECT_EQ(hid.control().closes(*device), 1);
+}
+
+}  // namespace
+}  // namespace platform
