@@ -19,6 +19,12 @@ struct Bitmap {
 
   // None when the bytes are not a PNG image that can be read.
   static std::optional<Bitmap> decodePng(const std::vector<std::uint8_t>& bytes, double scale = 1);
+
+  // The image's opacity drawn into a `width` x `height` alpha-only canvas,
+  // the whole image stretched to fill it (aspect ratio not kept) with fast,
+  // low-quality filtering: one byte per pixel, the top row first. None when
+  // the image is empty or the canvas cannot be made.
+  std::optional<std::vector<std::uint8_t>> alphaMask(int width, int height) const;
 };
 
 }  // namespace platform::views

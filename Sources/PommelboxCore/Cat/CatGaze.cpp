@@ -14,7 +14,7 @@ std::optional<CatAlphaMask> CatAlphaMask::make(std::int64_t width, std::int64_t 
   return CatAlphaMask(width, height, std::move(alpha));
 }
 
-bool CatAlphaMask::contains(CatPoint p, CatSize size, std::uint8_t threshold) const {
+bool CatAlphaMask::contains(CatPoint p, CatViewSize size, std::uint8_t threshold) const {
   if (!(size.width > 0) || !(size.height > 0)) return false;
   if (!(p.x >= 0 && p.x < size.width && p.y >= 0 && p.y < size.height)) return false;
   const auto w = static_cast<double>(width_);
@@ -25,7 +25,7 @@ bool CatAlphaMask::contains(CatPoint p, CatSize size, std::uint8_t threshold) co
   return alpha_[static_cast<std::size_t>(row * width_ + column)] >= threshold;
 }
 
-bool CatHitShape::contains(CatPoint p, CatSize size) {
+bool CatHitShape::contains(CatPoint p, CatViewSize size) {
   if (!(size.width > 0) || !(size.height > 0)) return false;
   const double x = p.x / size.width * 200;
   const double y = p.y / size.height * 195;

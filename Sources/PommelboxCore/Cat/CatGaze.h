@@ -22,7 +22,7 @@ class CatAlphaMask {
 
   // Whether `p`, measured in a frame of `size` with y growing upward, falls
   // on a cell at least as opaque as `threshold`.
-  bool contains(CatPoint p, CatSize size, std::uint8_t threshold) const;
+  bool contains(CatPoint p, CatViewSize size, std::uint8_t threshold) const;
 
   bool operator==(const CatAlphaMask&) const = default;
 
@@ -36,7 +36,7 @@ class CatAlphaMask {
 
 namespace CatHitShape {
 // Whether `p` lies on the cat's body drawn in a frame of `size`.
-bool contains(CatPoint p, CatSize size);
+bool contains(CatPoint p, CatViewSize size);
 }  // namespace CatHitShape
 
 namespace CatGaze {

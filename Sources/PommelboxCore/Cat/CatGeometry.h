@@ -8,7 +8,8 @@
 namespace pommelbox {
 
 using CatPoint = platform::ScreenPoint;
-using CatSize = platform::ScreenSize;
+// Named apart from CatSize, the user's choice of the cat's size.
+using CatViewSize = platform::ScreenSize;
 using CatRect = platform::ScreenRect;
 
 }  // namespace pommelbox

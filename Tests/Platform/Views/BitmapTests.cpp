@@ -73,3 +73,26 @@ TEST(Bitmap, ImagesShowTheirOwnSizeUnlessResizable) {
   const RGBA window = Color::windowBackground.resolve(ColorScheme::light, {});
   EXPECT_LE(channelDistance(image.at({icon.maxX() - 3, icon.y + 3}), composite({0, 0, 1, 0.5}, window)), 3);
 }
+
+TEST(Bitmap, AlphaMaskRefusesEmptyImagesAndCanvases) {
+  Bitmap empty;
+  EXPECT_FALSE(empty.alphaMask(48, 48));
+  Bitmap one{1, 1, 1, {0xff804020u}};
+  EXPECT_FALSE(one.alphaMask(0, 48));
+  EXPECT_FALSE(one.alphaMask(48, -1));
+  EXPECT_EQ(one.alphaMask(3, 2), std::vector<std::uint8_t>(6, 255));
+  Bitmap shortOfPixels{2, 2, 1, {0xff804020u}};
+  EXPECT_FALSE(shortOfPixels.alphaMask(4, 4));
+}
+
+TEST(Bitmap, AlphaMaskKeepsTheTopRowFirstAndHalfTransparency) {
+  const auto bitmap = Bitmap::decodePng(samplePng());  // left red, right half-transparent blue
+  ASSERT_TRUE(bitmap);
+  const auto alpha = bitmap->alphaMask(4, 2);
+  ASSERT_TRUE(alpha);
+  for (std::size_t row : {0u, 1u}) {
+    EXPECT_EQ((*alpha)[row * 4], 255);
+    EXPECT_NEAR((*alpha)[row * 4 + 3], 128, 1);
+  }
+}
+

@@ -18,7 +18,7 @@ TEST(CatAlphaMask, MakeAndContains) {
   ASSERT_TRUE(mask);
   struct Case {
     CatPoint p;
-    CatSize size;
+    CatViewSize size;
     bool hit;
   };
   const double nan = std::numeric_limits<double>::quiet_NaN();

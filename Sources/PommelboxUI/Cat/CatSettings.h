@@ -1,0 +1,82 @@
+#pragma once
+// The user's choices for the desktop cat: whether it is on, its badge, its
+// hiding during focus dimming, the hourly chime, its size and where its
+// panel was last placed. The published values are read once from the
+// defaults at creation; every setter assigns and then writes its key, on
+// every call, so observers hear a repeated value too.
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+#include "Platform/Foundation/Published.h"
+#include "PommelboxCore/Cat/CatGeometry.h"
+
+namespace platform {
+class DefaultsDomain;
+}
+
+namespace pommelbox {
+
+// The cat panel's side in points; the raw value is what the defaults store.
+enum class CatSize : std::int64_t { tiny = 64, small = 90, normal = 128, large = 180 };
+
+inline constexpr std::array<CatSize, 4> allCatSizes{CatSize::tiny, CatSize::small, CatSize::normal, CatSize::large};
+
+constexpr std::int64_t rawValue(CatSize size) { return static_cast<std::int64_t>(size); }
+// Width and height of the cat's panel.
+constexpr double points(CatSize size) { return static_cast<double>(rawValue(size)); }
+// A size only for 64, 90, 128 and 180.
+std::optional<CatSize> catSizeFromRaw(std::int64_t raw);
+
+class CatSettings : public platform::ObservableObject {
+ public:
+  static constexpr const char* enabledKey = "cat.enabled";
+  static constexpr const char* showBadgeKey = "cat.showBadge";
+  static constexpr const char* hideDuringFocusKey = "cat.hideDuringFocus";
+  static constexpr const char* hourlyChimeKey = "cat.hourlyChime";
+  static constexpr const char* sizeKey = "cat.size";
+  static constexpr const char* xKey = "cat.x";
+  static constexpr const char* yKey = "cat.y";
+
+  // Reads; writes nothing.
+  explicit CatSettings(std::shared_ptr<platform::DefaultsDomain> defaults);
+
+  // Over a throw-away in-memory domain of its own, for the render tool's
+  // sample models: every call starts from the defaults.
+  static std::shared_ptr<CatSettings> ephemeral();
+
+  bool enabled() const { return enabled_.get(); }
+  bool showBadge() const { return showBadge_.get(); }
+  bool hideDuringFocus() const { return hideDuringFocus_.get(); }
+  bool hourlyChime() const { return hourlyChime_.get(); }
+  CatSize catSize() const { return catSize_.get(); }
+
+  void setEnabled(bool enabled);
+  void setShowBadge(bool show);
+  void setHideDuringFocus(bool hide);
+  void setHourlyChime(bool chime);
+  void setCatSize(CatSize size);
+
+  // The panel's bottom-left corner in global screen points (y up) as last
+  // saved; none when a coordinate is missing or not finite. The origin is
+  // kept in the store only and announces nothing.
+  std::optional<CatPoint> savedOrigin() const;
+  // A point with a non-finite coordinate is ignored, keeping what is stored.
+  void saveOrigin(CatPoint origin);
+  void clearOrigin();
+
+ private:
+  template <class T>
+  void assign(platform::Published<T>& field, T value);
+
+  std::shared_ptr<platform::DefaultsDomain> defaults_;
+  platform::Published<bool> enabled_;
+  platform::Published<bool> showBadge_;
+  platform::Published<bool> hideDuringFocus_;
+  platform::Published<bool> hourlyChime_;
+  platform::Published<CatSize> catSize_;
+};
+
+}  // namespace pommelbox
