@@ -1,0 +1,162 @@
+#include "PommelboxUI/Notes/ClipboardViewModel.h"
+
+#include <algorithm>
+
+#include "Platform/Foundation/DispatchQueue.h"
+#include "Platform/Foundation/StringSearch.h"
+#include "PommelboxCore/Notes/TextRules.h"
+#include "PommelboxUI/L10n.h"
+#include "PommelboxUI/Notes/ClipboardWatcher.h"
+#include "PommelboxUI/Notes/NotesSettings.h"
+
+namespace pommelbox {
+namespace {
+
+constexpr platform::unicode::SearchOptions blind{.caseInsensitive = true, .diacriticInsensitive = true};
+
+}  // namespace
+
+std::shared_ptr<ClipboardViewModel> ClipboardViewModel::create(std::shared_ptr<ClipboardHistoryStore> store,
+                                                               std::shared_ptr<ClipboardWatcher> watcher,
+                                                               std::shared_ptr<NotesSettings> settings,
+                                                               std::shared_ptr<ClipboardFavoritesStore> favorites,
+                                                               Schedule schedule) {
+  auto model = std::make_shared<ClipboardViewModel>(Token{}, std::move(store), std::move(watcher), std::move(settings),
+                                                    std::move(favorites), std::move(schedule));
+  const std::weak_ptr<ClipboardViewModel> weak = model;
+  auto reload = [weak] {
+    if (auto self = weak.lock()) self->reload();
+  };
+  model->store_->onChange = reload;
+  if (model->favoritesStore_) model->favoritesStore_->onChange = reload;
+  // The status is derived, not published: forwarding these signals at once
+  // is what makes the tab redraw when capture is switched, paused or refused.
+  auto forward = [weak] {
+    if (auto self = weak.lock()) self->objectWillChange().send();
+  };
+  model->observers_.push_back(model->watcher_->objectWillChange().subscribe(forward, nullptr));
+  model->observers_.push_back(model->settings_->objectWillChange().subscribe(forward, nullptr));
+  model->reload();
+  return model;
+}
+
+ClipboardViewModel::ClipboardViewModel(Token, std::shared_ptr<ClipboardHistoryStore> store,
+                                       std::shared_ptr<ClipboardWatcher> watcher,
+                                       std::shared_ptr<NotesSettings> settings,
+                                       std::shared_ptr<ClipboardFavoritesStore> favorites, Schedule schedule)
+    : store_(std::move(store)),
+      favoritesStore_(std::move(favorites)),
+      watcher_(std::move(watcher)),
+      settings_(std::move(settings)),
+      schedule_(std::move(schedule)) {
+  if (!schedule_) {
+    schedule_ = [](double delay, std::function<void()> work) {
+      platform::DispatchQueue::main().asyncAfter(delay, std::move(work));
+    };
+  }
+}
+
+void ClipboardViewModel::reload() {
+  std::vector<ClipboardEntry> shown;
+  shown.reserve(store_->entries().size());
+  for (const ClipboardEntry& entry : store_->entries()) {
+    if (entry.pinned) shown.push_back(entry);
+  }
+  for (const ClipboardEntry& entry : store_->entries()) {
+    if (!entry.pinned) shown.push_back(entry);
+  }
+  entries_.set(std::move(shown));
+  favorites_.set(favoritesStore_ ? favoritesStore_->favorites() : std::vector<ClipboardFavorite>{});
+}
+
+std::vector<ClipboardEntry> ClipboardViewModel::visible(std::string_view filter) const {
+  const std::string_view needle = text_rules::trimmingWhitespace(filter);
+  if (needle.empty()) return entries();
+  std::vector<ClipboardEntry> shown;
+  for (const ClipboardEntry& entry : entries()) {
+    if (platform::unicode::contains(entry.text, needle, blind)) shown.push_back(entry);
+  }
+  return shown;
+}
+
+std::vector<ClipboardFavorite> ClipboardViewModel::visibleFavorites(std::string_view filter) const {
+  const std::string_view needle = text_rules::trimmingWhitespace(filter);
+  if (needle.empty()) return favorites();
+  std::vector<ClipboardFavorite> shown;
+  for (const ClipboardFavorite& favorite : favorites()) {
+    if (platform::unicode::contains(favorite.name, needle, blind) ||
+        platform::unicode::contains(favorite.text, needle, blind)) {
+      shown.push_back(favorite);
+    }
+  }
+  return shown;
+}
+
+void ClipboardViewModel::moveSelection(int delta, std::string_view filter) {
+  const auto count = static_cast<long long>(visible(filter).size());
+  if (count == 0) {
+    selection_.set(0);
+    return;
+  }
+  const long long sum = static_cast<long long>(selection()) + delta;
+  selection_.set(sum <= 0 ? 0 : static_cast<int>(std::min(sum, count - 1)));
+}
+
+bool ClipboardViewModel::activateSelection(std::string_view filter) {
+  const std::vector<ClipboardEntry> shown = visible(filter);
+  const int index = selection();
+  if (index < 0 || static_cast<std::size_t>(index) >= shown.size()) return false;
+  copyBack(shown[static_cast<std::size_t>(index)]);
+  return true;
+}
+
+ClipboardStatus ClipboardViewModel::status() const {
+  if (!settings_->clipboardEnabled.get()) return ClipboardStatus::off;
+  if (settings_->clipboardPaused.get()) return ClipboardStatus::paused;
+  if (watcher_->access() == ClipboardAccess::denied) return ClipboardStatus::denied;
+  return ClipboardStatus::recording;
+}
+
+void ClipboardViewModel::copyBack(const ClipboardEntry& entry) { copyBackText(entry.text); }
+
+void ClipboardViewModel::copyBack(const ClipboardFavorite& favorite) { copyBackText(favorite.text); }
+
+// The watcher marks the write as its own, so the history keeps the entry's
+// place and time. The write's outcome is not checked: the user sees the
+// confirmation either way.
+void ClipboardViewModel::copyBackText(const std::string& text) {
+  watcher_->restore(text);
+  showToast(L10n::text("clipboardCopied"));
+}
+
+void ClipboardViewModel::togglePin(const ClipboardEntry& entry) { store_->togglePin(entry.id); }
+
+void ClipboardViewModel::remove(const ClipboardEntry& entry) { store_->remove(entry.id); }
+
+void ClipboardViewModel::clear(bool keepPinned) { store_->clearAll(keepPinned); }
+
+bool ClipboardViewModel::isFavorite(const ClipboardEntry& entry) const {
+  return favoritesStore_ && favoritesStore_->contains(entry.text);
+}
+
+void ClipboardViewModel::addFavorite(const ClipboardEntry& entry) {
+  if (!favoritesStore_) return;
+  if (favoritesStore_->add(entry.text, std::nullopt)) showToast(L10n::text("clipboardFavoriteAdded"));
+}
+
+void ClipboardViewModel::deleteFavorite(const ClipboardFavorite& favorite) {
+  if (favoritesStore_) favoritesStore_->remove(favorite.id);
+}
+
+// Each toast gets its own full time on screen: an older timer finds a newer
+// token and leaves the newer text alone.
+void ClipboardViewModel::showToast(std::string text) {
+  const long long token = ++toastToken_;
+  toast_.set(std::move(text));
+  schedule_(toastDuration, [weak = weak_from_this(), token] {
+    auto self = weak.lock();
+    if (self && self->toastToken_ == token) self->toast_.set(std::nullopt);
+  });
+}
+
+}  // namespace pommelbox

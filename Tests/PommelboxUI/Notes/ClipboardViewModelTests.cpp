@@ -1,0 +1,284 @@
+#include "PommelboxUI/Notes/ClipboardViewModel.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Platform/AppKit/Pasteboard.h"
+#include "Platform/AppKit/Workspace.h"
+#include "Platform/Foundation/RunLoop.h"
+#include "PommelboxUI/L10n.h"
+#include "PommelboxUI/Notes/ClipboardWatcher.h"
+#include "PommelboxUI/Notes/LiveClipboardSource.h"
+#include "PommelboxUI/Notes/NotesSettings.h"
+#include "Support/TempDir.h"
+
+namespace pommelbox {
+namespace {
+
+using Strings = std::vector<std::string>;
+
+// Delayed work kept in hand and run as the test moves its own time.
+struct ManualSchedule {
+  struct Job {
+    double due;
+    std::function<void()> work;
+  };
+  double now = 0;
+  std::vector<Job> jobs;
+
+  void advance(double seconds) {
+    now += seconds;
+    std::vector<Job> due;
+    std::erase_if(jobs, [&](Job& job) {
+      if (job.due > now) return false;
+      due.push_back(std::move(job));
+      return true;
+    });
+    for (Job& job : due) job.work();
+  }
+};
+
+class ClipboardViewModelTest : public ::testing::Test {
+ protected:
+  ClipboardViewModelTest() {
+    settings->setClipboardEnabled(true);
+    settings->setClipboardPaused(false);
+  }
+
+  std::shared_ptr<ClipboardViewModel> makeModel(bool withFavorites = true) {
+    return ClipboardViewModel::create(store, watcher, settings, withFavorites ? favoritesStore : nullptr,
+                                      [this](double delay, std::function<void()> work) {
+                                        schedule.jobs.push_back({schedule.now + delay, std::move(work)});
+                                      });
+  }
+  // Added oldest first, so the store lists them the other way round.
+  void copied(const Strings& texts) {
+    for (const std::string& text : texts) {
+      clock += 1;
+      store->add(text, std::nullopt);
+    }
+  }
+  static Strings texts(const std::vector<ClipboardEntry>& entries) {
+    Strings result;
+    for (const ClipboardEntry& e : entries) result.push_back(e.text);
+    return result;
+  }
+  const ClipboardEntry& entry(const ClipboardViewModel& model, const std::string& text) {
+    for (const ClipboardEntry& e : model.entries()) {
+      if (e.text == text) return e;
+    }
+    throw std::runtime_error("no entry " + text);
+  }
+
+  double clock = 1.8e9;
+  ManualSchedule schedule;
+  platform::ManualClock loopClock;
+  platform::RunLoop loop{loopClock};
+  testing_support::TempDir dir;
+  std::shared_ptr<platform::Pasteboard> pasteboard = std::make_shared<platform::Pasteboard>();
+  std::shared_ptr<platform::Workspace> workspace = std::make_shared<platform::Workspace>();
+  std::shared_ptr<ClipboardHistoryStore> store =
+      ClipboardHistoryStore::create(dir.file(ClipboardHistoryStore::fileName), 7 * 86400.0, 300,
+                                    ClipboardHistoryStore::defaultMaxTotalBytes, nullptr, [this] { return clock; });
+  std::shared_ptr<ClipboardFavoritesStore> favoritesStore = std::make_shared<ClipboardFavoritesStore>(
+      dir.file(ClipboardFavoritesStore::fileName), [this] { return clock; });
+  std::shared_ptr<NotesSettings> settings = NotesSettings::ephemeral();
+  std::shared_ptr<ClipboardWatcher> watcher = ClipboardWatcher::create(
+      std::make_shared<LiveClipboardSource>(pasteboard, workspace), store, settings, false, loop);
+};
+
+TEST_F(ClipboardViewModelTest, PinnedEntriesLeadAndFollowTheStore) {
+  copied({"a", "b", "c", "d"});
+  auto model = makeModel();
+  EXPECT_EQ(texts(model->entries()), (Strings{"d", "c", "b", "a"}));
+
+  const double bCopiedAt = entry(*model, "b").copiedAt;
+  model->togglePin(entry(*model, "b"));
+  model->togglePin(entry(*model, "d"));
+  EXPECT_EQ(texts(model->entries()), (Strings{"d", "b", "c", "a"}));
+  EXPECT_EQ(texts(store->entries()), (Strings{"d", "c", "b", "a"}));  // the store's order is kept
+  EXPECT_EQ(entry(*model, "b").copiedAt, bCopiedAt);
+
+  model->togglePin(entry(*model, "d"));
+  EXPECT_EQ(texts(model->entries()), (Strings{"b", "d", "c", "a"}));
+
+  model->remove(entry(*model, "c"));
+  EXPECT_EQ(texts(model->entries()), (Strings{"b", "d", "a"}));
+  model->clear(true);
+  EXPECT_EQ(texts(model->entries()), (Strings{"b"}));
+  model->clear(false);
+  EXPECT_TRUE(model->entries().empty());
+}
+
+TEST_F(ClipboardViewModelTest, FilterIsTrimmedOfSpacesAndBlindToCaseAndAccents) {
+  copied({"Crème BRÛLÉE", "line\n", "line", "plain"});
+  auto model = makeModel();
+  struct Case {
+    std::string filter;
+    Strings shown;
+  };
+  const Case cases[] = {
+      {"", {"plain", "line", "line\n", "Crème BRÛLÉE"}},
+      {"  \t ", {"plain", "line", "line\n", "Crème BRÛLÉE"}},
+      {"creme brulee", {"Crème BRÛLÉE"}},
+      {"\tBRULEE  ", {"Crème BRÛLÉE"}},
+      {"line\n", {"line\n"}},
+      {"LINE", {"line", "line\n"}},
+      {"absent", {}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(texts(model->visible(c.filter)), c.shown) << c.filter;
+}
+
+TEST_F(ClipboardViewModelTest, FavoritesMatchByNameOrText) {
+  favoritesStore->add("first line\nSecret Café", std::nullopt);
+  favoritesStore->add("body text", std::string("Greeting"));
+  auto model = makeModel();
+  auto names = [&](const std::string& filter) {
+    Strings result;
+    for (const ClipboardFavorite& f : model->visibleFavorites(filter)) result.push_back(f.name);
+    return result;
+  };
+  EXPECT_EQ(names("  "), (Strings{"first line", "Greeting"}));
+  EXPECT_EQ(names("greet"), (Strings{"Greeting"}));
+  EXPECT_EQ(names("cafe"), (Strings{"first line"}));  // only in the text
+  EXPECT_EQ(names("BODY"), (Strings{"Greeting"}));
+}
+
+TEST_F(ClipboardViewModelTest, SelectionIsClampedWithoutWrapping) {
+  copied({"one", "two", "three"});
+  auto model = makeModel();
+  struct Case {
+    int from;
+    int delta;
+    std::string filter;
+    int to;
+  };
+  const Case cases[] = {
+      {2, +1, "", 2},       // Down at the last row
+      {0, -1, "", 0},       // Up at the first row
+      {1, +1, "", 2},       {2, -1, "", 1},
+      {4, +1, "nothing", 0},  // empty list
+      {5, +1, "two", 0},    // past the end of one visible row
+      {5, -1, "two", 0},
+      {-3, +1, "", 0},
+  };
+  for (const Case& c : cases) {
+    model->setSelection(c.from);
+    model->moveSelection(c.delta, c.filter);
+    EXPECT_EQ(model->selection(), c.to) << c.from << " " << c.delta << " '" << c.filter << "'";
+  }
+}
+
+TEST_F(ClipboardViewModelTest, ReturnCopiesTheSelectedRowBackWithoutRecordingIt) {
+  settings->setClipboardEnabled(true);
+  watcher->refresh();
+  copied({"  keep me \n", "other"});
+  auto model = makeModel();
+
+  model->setSelection(5);
+  EXPECT_FALSE(model->activateSelection("other"));  // selection past the one visible row
+  EXPECT_EQ(model->toast(), std::nullopt);
+  model->setSelection(-1);
+  EXPECT_FALSE(model->activateSelection(""));
+
+  model->setSelection(0);
+  ASSERT_TRUE(model->activateSelection("keep"));
+  EXPECT_EQ(pasteboard->stringForType(platform::Pasteboard::typeString), "  keep me \n");
+  EXPECT_EQ(model->toast(), L10n::text("clipboardCopied"));
+  EXPECT_EQ(model->selection(), 0);
+
+  watcher->poll();
+  EXPECT_EQ(texts(model->entries()), (Strings{"other", "  keep me \n"}));
+
+  model->copyBack(ClipboardFavorite{platform::Uuid(), "n", "favourite text", 0});
+  EXPECT_EQ(pasteboard->stringForType(platform::Pasteboard::typeString), "favourite text");
+}
+
+TEST_F(ClipboardViewModelTest, ANewerToastGetsItsOwnFullTime) {
+  copied({"x"});
+  auto model = makeModel();
+  model->copyBack(model->entries()[0]);
+  schedule.advance(1.0);
+  model->copyBack(model->entries()[0]);
+  schedule.advance(0.5);  // the first toast's time is over
+  EXPECT_EQ(model->toast(), L10n::text("clipboardCopied"));
+  schedule.advance(0.69);
+  EXPECT_TRUE(model->toast().has_value());
+  schedule.advance(0.02);
+  EXPECT_EQ(model->toast(), std::nullopt);
+}
+
+TEST_F(ClipboardViewModelTest, ToastTimerOutlivingTheModelDoesNothing) {
+  copied({"x"});
+  auto model = makeModel();
+  model->copyBack(model->entries()[0]);
+  model.reset();
+  schedule.advance(2);
+  SUCCEED();
+}
+
+TEST_F(ClipboardViewModelTest, AddingAFavoriteThatTheStoreRefusesShowsNothing) {
+  copied({"saved", " \n\t", "fresh"});
+  auto model = makeModel();
+  model->addFavorite(entry(*model, "saved"));
+  EXPECT_EQ(model->toast(), L10n::text("clipboardFavoriteAdded"));
+  ASSERT_EQ(model->favorites().size(), 1u);
+  EXPECT_TRUE(model->isFavorite(entry(*model, "saved")));
+  EXPECT_FALSE(model->isFavorite(entry(*model, "fresh")));
+  schedule.advance(2);
+
+  model->addFavorite(entry(*model, "saved"));   // already a favourite
+  model->addFavorite(entry(*model, " \n\t"));  // blank
+  EXPECT_EQ(model->toast(), std::nullopt);
+  EXPECT_EQ(model->favorites().size(), 1u);
+
+  for (std::size_t i = model->favorites().size(); i < ClipboardFavoritesStore::maxCount; ++i) {
+    favoritesStore->add("filler " + std::to_string(i), std::nullopt);
+  }
+  model->addFavorite(entry(*model, "fresh"));  // the list is full
+  EXPECT_EQ(model->toast(), std::nullopt);
+  EXPECT_EQ(model->favorites().size(), ClipboardFavoritesStore::maxCount);
+
+  model->deleteFavorite(model->favorites()[0]);
+  EXPECT_EQ(model->favorites().size(), ClipboardFavoritesStore::maxCount - 1);
+  EXPECT_FALSE(model->isFavorite(entry(*model, "saved")));
+}
+
+TEST_F(ClipboardViewModelTest, WithoutAFavoritesStoreNothingIsOffered) {
+  favoritesStore->add("kept elsewhere", std::nullopt);
+  copied({"kept elsewhere"});
+  auto model = makeModel(false);
+  EXPECT_FALSE(model->supportsFavorites());
+  EXPECT_TRUE(model->favorites().empty());
+  EXPECT_FALSE(model->isFavorite(model->entries()[0]));
+  model->addFavorite(model->entries()[0]);
+  model->deleteFavorite(favoritesStore->favorites()[0]);
+  EXPECT_EQ(model->toast(), std::nullopt);
+  EXPECT_EQ(favoritesStore->favorites().size(), 1u);
+}
+
+TEST_F(ClipboardViewModelTest, StatusFollowsSettingsThenAccessAndRedrawsAtOnce) {
+  auto model = makeModel();
+  int changes = 0;
+  auto token = model->objectWillChange().subscribe([&] { ++changes; }, nullptr);
+
+  EXPECT_EQ(model->status(), ClipboardStatus::recording);
+  watcher->refresh();
+  pasteboard->control().setReadingRefused(true);
+  pasteboard->control().copyString("hidden");
+  watcher->poll();
+  EXPECT_EQ(model->status(), ClipboardStatus::denied);
+  EXPECT_GT(changes, 0);
+
+  changes = 0;
+  settings->setClipboardPaused(true);
+  EXPECT_EQ(model->status(), ClipboardStatus::paused);  // paused wins over denied
+  EXPECT_GT(changes, 0);
+  settings->setClipboardEnabled(false);
+  EXPECT_EQ(model->status(), ClipboardStatus::off);  // off wins over both
+}
+
+}  // namespace
+}  // namespace pommelbox
