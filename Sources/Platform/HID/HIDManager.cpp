@@ -171,6 +171,9 @@ void HIDManager::unscheduleFromRunLoop(RunLoop& loop, const RunLoopMode& mode) {
   if (enumeration_) enumeration_->invalidate();
   enumeration_.reset();
   enumerated_ = false;
+  // Arrivals and removals not yet delivered are lost with the connection.
+  for (const auto& notice : notices_) notice->invalidate();
+  notices_.clear();
 }
 
 IOReturn HIDManager::open() {
@@ -187,6 +190,9 @@ IOReturn HIDManager::close() {
   if (enumeration_) enumeration_->invalidate();
   enumeration_.reset();
   enumerated_ = false;
+  // Arrivals and removals not yet delivered are lost with the connection.
+  for (const auto& notice : notices_) notice->invalidate();
+  notices_.clear();
   return hidReturn::success;
 }
 

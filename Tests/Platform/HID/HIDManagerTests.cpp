@@ -165,7 +165,8 @@ TEST_F(HIDNotifications, UnmatchedOrBrieflyPluggedDevicesReportNothing) {
 TEST_F(HIDNotifications, AClosedManagerHearsNothing) {
   startManager();
   loop.runUntil(loop.now() + 0.1);
-  manager.close();
+  attachUsage(6);
+  manager.close();  // before the loop got to the arrival
   attachUsage(6);
   loop.runUntil(loop.now() + 0.1);
   EXPECT_TRUE(events.empty());
