@@ -98,15 +98,64 @@ void HIDDevice::cancelPending() {
 
 // MARK: Manager
 
-HIDManager::HIDManager(HIDSystem& system) : system_(system) {}
+HIDManager::HIDManager(HIDSystem& system) : system_(system) { system_.managers_.push_back(this); }
 
 HIDManager::~HIDManager() {
+  std::erase(system_.managers_, this);
+  for (const auto& notice : notices_) notice->invalidate();
   if (enumeration_) enumeration_->invalidate();
   if (open_) --system_.openManagers_;
   if (loop_ != nullptr) --system_.scheduledManagers_;
 }
 
-void HIDManager::setDeviceMatching(PlistValue::Dictionary matching) { matching_ = std::move(matching); }
+void HIDManager::setDeviceMatching(PlistValue::Dictionary matching) { matchings_ = {std::move(matching)}; }
+
+void HIDManager::setDeviceMatchingMultiple(std::vector<PlistValue::Dictionary> matchings) {
+  matchings_ = std::move(matchings);
+}
+
+void HIDManager::registerDeviceMatchingCallback(DeviceCallback callback) { matchingCallback_ = std::move(callback); }
+
+void HIDManager::registerDeviceRemovalCallback(DeviceCallback callback) { removalCallback_ = std::move(callback); }
+
+bool HIDManager::matches(const HIDDevice& device) const {
+  if (matchings_.empty()) return true;
+  return std::any_of(matchings_.begin(), matchings_.end(), [&](const PlistValue::Dictionary& matching) {
+    return std::all_of(matching.begin(), matching.end(), [&](const auto& criterion) {
+      std::string key = criterion.first;
+      if (key == "DeviceUsagePage") key = HIDSystem::propertyPrimaryUsagePage;
+      if (key == "DeviceUsage") key = HIDSystem::propertyPrimaryUsage;
+      const auto value = device.property(key);
+      return value && *value == criterion.second;
+    });
+  });
+}
+
+void HIDManager::post(std::function<void()> work) {
+  std::erase_if(notices_, [](const std::shared_ptr<Timer>& t) { return !t->isValid(); });
+  notices_.push_back(loop_->addTimer(0, false, std::move(work), mode_));
+}
+
+void HIDManager::deviceAttached(const std::shared_ptr<HIDDevice>& device) {
+  if (!listening() || !matches(*device)) return;
+  post([this, device] {
+    // Unplugged again before the loop got to it.
+    if (std::find(system_.devices_.begin(), system_.devices_.end(), device) == system_.devices_.end()) return;
+    if (std::find(devices_.begin(), devices_.end(), device) != devices_.end()) return;
+    devices_.push_back(device);
+    if (matchingCallback_) matchingCallback_(hidReturn::success, device);
+  });
+}
+
+void HIDManager::deviceDetached(const std::shared_ptr<HIDDevice>& device) {
+  if (!listening()) return;
+  post([this, device] {
+    const auto it = std::find(devices_.begin(), devices_.end(), device);
+    if (it == devices_.end()) return;
+    devices_.erase(it);
+    if (removalCallback_) removalCallback_(hidReturn::success, device);
+  });
+}
 
 void HIDManager::scheduleWithRunLoop(RunLoop& loop, const RunLoopMode& mode) {
   if (loop_ == nullptr) ++system_.scheduledManagers_;
@@ -121,6 +170,10 @@ void HIDManager::unscheduleFromRunLoop(RunLoop& loop, const RunLoopMode& mode) {
   --system_.scheduledManagers_;
   if (enumeration_) enumeration_->invalidate();
   enumeration_.reset();
+  enumerated_ = false;
+  // Arrivals and removals not yet delivered are lost with the connection.
+  for (const auto& notice : notices_) notice->invalidate();
+  notices_.clear();
 }
 
 IOReturn HIDManager::open() {
@@ -136,6 +189,10 @@ IOReturn HIDManager::close() {
   --system_.openManagers_;
   if (enumeration_) enumeration_->invalidate();
   enumeration_.reset();
+  enumerated_ = false;
+  // Arrivals and removals not yet delivered are lost with the connection.
+  for (const auto& notice : notices_) notice->invalidate();
+  notices_.clear();
   return hidReturn::success;
 }
 
@@ -146,11 +203,15 @@ void HIDManager::startEnumeration() {
       [this] {
         devices_.clear();
         for (const auto& device : system_.devices_) {
-          const bool matches = std::all_of(matching_.begin(), matching_.end(), [&](const auto& criterion) {
-            const auto value = device->property(criterion.first);
-            return value && *value == criterion.second;
-          });
-          if (matches) devices_.push_back(device);
+          if (matches(*device)) devices_.push_back(device);
+        }
+        enumerated_ = true;
+        // The callback may attach or detach devices; report from a copy.
+        const auto collected = devices_;
+        const DeviceCallback callback = matchingCallback_;
+        for (const auto& device : collected) {
+          if (!callback) break;
+          callback(hidReturn::success, device);
         }
       },
       mode_);
@@ -179,7 +240,15 @@ std::shared_ptr<HIDDevice> HIDSystem::Control::attach(PlistValue::Dictionary pro
   auto device =
       std::make_shared<HIDDevice>(HIDDevice::PrivateTag{}, std::move(properties), std::move(responder));
   system_.devices_.push_back(device);
+  for (HIDManager* manager : system_.managers_) manager->deviceAttached(device);
   return device;
+}
+
+void HIDSystem::Control::detach(const std::shared_ptr<HIDDevice>& device) {
+  const auto it = std::find(system_.devices_.begin(), system_.devices_.end(), device);
+  if (it == system_.devices_.end()) return;
+  system_.devices_.erase(it);
+  for (HIDManager* manager : system_.managers_) manager->deviceDetached(device);
 }
 
 void HIDSystem::Control::setResponder(HIDDevice& device, HIDDevice::Responder responder) {

@@ -7,7 +7,12 @@
 // be a property of the device with an equal value), scheduled on a run loop
 // and opened; it collects the matching devices while that loop runs, after
 // the system's enumeration delay, and `copyDevices` then lists them (none
-// while it has collected nothing). A `HIDDevice` is opened, given a report
+// while it has collected nothing). It may instead be given several matching
+// dictionaries, of which a device must match one; the keys "DeviceUsagePage"
+// and "DeviceUsage" are compared with the device's primary usage page and
+// usage. Its matching callback runs on the loop for every device collected,
+// then for every matching interface attached later; its removal callback runs
+// for every collected interface that is detached. A `HIDDevice` is opened, given a report
 // buffer and an input-report callback, and scheduled on a run loop; from
 // then on its input reports are copied into the buffer (cut to the buffer's
 // size) and the callback runs on that loop, in the mode it was scheduled in,
@@ -18,7 +23,7 @@
 // and a responder that answers each output report with scripted input
 // reports (each after its own delay), drops the replies to the next sends,
 // delays every reply, refuses opens or sends with a status, and sends
-// unsolicited reports. It also tells what was sent and whether devices and
+// unsolicited reports. It detaches interfaces too, as when unplugged. It also tells what was sent and whether devices and
 // managers were left open or scheduled.
 //
 // Threads: a system, its managers and devices are used on one thread at a
@@ -124,12 +129,19 @@ class HIDDevice : public std::enable_shared_from_this<HIDDevice> {
 
 class HIDManager {
  public:
+  // Called with the result and the device that matched or was removed.
+  using DeviceCallback = std::function<void(IOReturn result, const std::shared_ptr<HIDDevice>& device)>;
+
   explicit HIDManager(HIDSystem& system);
   ~HIDManager();
   HIDManager(const HIDManager&) = delete;
   HIDManager& operator=(const HIDManager&) = delete;
 
   void setDeviceMatching(PlistValue::Dictionary matching);
+  // A device matches when it matches any of them (all devices when none).
+  void setDeviceMatchingMultiple(std::vector<PlistValue::Dictionary> matchings);
+  void registerDeviceMatchingCallback(DeviceCallback callback);
+  void registerDeviceRemovalCallback(DeviceCallback callback);
   void scheduleWithRunLoop(RunLoop& loop, const RunLoopMode& mode);
   void unscheduleFromRunLoop(RunLoop& loop, const RunLoopMode& mode);
   IOReturn open();
@@ -138,10 +150,20 @@ class HIDManager {
   std::optional<std::vector<std::shared_ptr<HIDDevice>>> copyDevices() const;
 
  private:
+  friend class HIDSystem;
   void startEnumeration();
+  bool matches(const HIDDevice& device) const;
+  bool listening() const { return open_ && loop_ != nullptr && enumerated_; }
+  void deviceAttached(const std::shared_ptr<HIDDevice>& device);
+  void deviceDetached(const std::shared_ptr<HIDDevice>& device);
+  void post(std::function<void()> work);
 
   HIDSystem& system_;
-  PlistValue::Dictionary matching_;
+  std::vector<PlistValue::Dictionary> matchings_;
+  DeviceCallback matchingCallback_;
+  DeviceCallback removalCallback_;
+  bool enumerated_ = false;
+  std::vector<std::shared_ptr<Timer>> notices_;
   RunLoop* loop_ = nullptr;
   RunLoopMode mode_;
   bool open_ = false;
@@ -175,6 +197,7 @@ class HIDSystem {
   friend class HIDManager;
   friend class Control;
   std::vector<std::shared_ptr<HIDDevice>> devices_;
+  std::vector<HIDManager*> managers_;
   double enumerationDelay_ = 0.01;
   int openManagers_ = 0;
   int scheduledManagers_ = 0;
@@ -190,6 +213,9 @@ class HIDSystem::Control {
   // device answers nothing.
   std::shared_ptr<HIDDevice> attach(PlistValue::Dictionary properties, HIDDevice::Responder responder = {});
   void setResponder(HIDDevice& device, HIDDevice::Responder responder);
+  // Unplugs an interface: listening managers that had collected it report
+  // its removal on their loops.
+  void detach(const std::shared_ptr<HIDDevice>& device);
 
   // How long a scheduled, open manager takes to collect its devices.
   void setEnumerationDelay(double seconds);

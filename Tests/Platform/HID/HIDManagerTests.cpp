@@ -108,5 +108,69 @@ TEST_F(HID, NothingIsDeliveredOnceUnscheduledOrClosed) {
   EXPECT_EQ(hid.control().closes(*device), 1);
 }
 
+// A manager over keyboards and mice that records what its callbacks report.
+class HIDNotifications : public HID {
+ protected:
+  std::shared_ptr<HIDDevice> attachUsage(std::int64_t usage) {
+    return hid.control().attach(
+        {{HIDSystem::propertyPrimaryUsagePage, 1}, {HIDSystem::propertyPrimaryUsage, usage}});
+  }
+  void startManager() {
+    manager.setDeviceMatchingMultiple({{{"DeviceUsagePage", 1}, {"DeviceUsage", 6}},
+                                       {{"DeviceUsagePage", 1}, {"DeviceUsage", 2}}});
+    manager.registerDeviceMatchingCallback(
+        [this](IOReturn, const std::shared_ptr<HIDDevice>& device) { events.emplace_back('+', device); });
+    manager.registerDeviceRemovalCallback(
+        [this](IOReturn, const std::shared_ptr<HIDDevice>& device) { events.emplace_back('-', device); });
+    manager.scheduleWithRunLoop(loop, RunLoop::commonModes);
+    manager.open();
+  }
+  HIDManager manager{hid};
+  std::vector<std::pair<char, std::shared_ptr<HIDDevice>>> events;
+};
+
+TEST_F(HIDNotifications, ReportsPresentDevicesThenArrivalsAndRemovalsOnTheLoop) {
+  auto keyboard = attachUsage(6);
+  attachUsage(1);  // a pointer, not a mouse: never matches
+  startManager();
+  EXPECT_TRUE(events.empty());
+  loop.runUntil(loop.now() + 0.1);
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_EQ(events[0], std::make_pair('+', keyboard));
+
+  auto mouse = attachUsage(2);
+  EXPECT_EQ(events.size(), 1u);  // only when the loop runs
+  loop.runUntil(loop.now());
+  hid.control().detach(keyboard);
+  loop.runUntil(loop.now());
+  using Event = std::pair<char, std::shared_ptr<HIDDevice>>;
+  EXPECT_EQ(events, (std::vector<Event>{{'+', keyboard}, {'+', mouse}, {'-', keyboard}}));
+  EXPECT_EQ(*manager.copyDevices(), std::vector<std::shared_ptr<HIDDevice>>{mouse});
+}
+
+TEST_F(HIDNotifications, UnmatchedOrBrieflyPluggedDevicesReportNothing) {
+  startManager();
+  loop.runUntil(loop.now() + 0.1);
+  auto pointer = attachUsage(1);
+  auto brief = attachUsage(6);
+  hid.control().detach(brief);  // gone before the loop got to its arrival
+  loop.runUntil(loop.now());
+  hid.control().detach(pointer);
+  hid.control().detach(pointer);  // already gone: nothing happens
+  loop.runUntil(loop.now());
+  EXPECT_TRUE(events.empty());
+  EXPECT_FALSE(manager.copyDevices());
+}
+
+TEST_F(HIDNotifications, AClosedManagerHearsNothing) {
+  startManager();
+  loop.runUntil(loop.now() + 0.1);
+  attachUsage(6);
+  manager.close();  // before the loop got to the arrival
+  attachUsage(6);
+  loop.runUntil(loop.now() + 0.1);
+  EXPECT_TRUE(events.empty());
+}
+
 }  // namespace
 }  // namespace platform

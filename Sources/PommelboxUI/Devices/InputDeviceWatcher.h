@@ -1,0 +1,62 @@
+#pragma once
+// Which external keyboards and mice are connected, and word whenever that may
+// have changed. Built-in and virtual devices are left out: profiles follow
+// the hardware a user plugs in, not the laptop's own keyboard or a remapper.
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "Platform/HID/HIDManager.h"
+#include "PommelboxCore/Devices/DeviceProfile.h"
+
+namespace pommelbox {
+
+class InputDeviceWatching {
+ public:
+  virtual ~InputDeviceWatching() = default;
+
+  // The devices present now, each once, sorted by name.
+  virtual std::vector<InputDeviceIdentity> connected() const = 0;
+  // Begins watching. `onChange` is kept for the watcher's life and runs on
+  // the main run loop after changes.
+  virtual void start(std::function<void()> onChange) = 0;
+};
+
+class LiveInputDeviceWatcher final : public InputDeviceWatching {
+ public:
+  // Watches the process's HID system from the main run loop.
+  LiveInputDeviceWatcher();
+  LiveInputDeviceWatcher(platform::HIDSystem& system, platform::RunLoop& loop);
+  LiveInputDeviceWatcher(const LiveInputDeviceWatcher&) = delete;
+  LiveInputDeviceWatcher& operator=(const LiveInputDeviceWatcher&) = delete;
+
+  std::vector<InputDeviceIdentity> connected() const override;
+  // Starts once: a second call keeps the first callback.
+  void start(std::function<void()> onChange) override;
+
+  // None for a device without vendor or product id, built in, or virtual.
+  static std::optional<InputDeviceIdentity> identity(const platform::HIDDevice& device);
+
+ private:
+  void added(const std::shared_ptr<platform::HIDDevice>& device);
+  void removed(const std::shared_ptr<platform::HIDDevice>& device);
+
+  platform::HIDSystem& system_;
+  platform::RunLoop& loop_;
+  std::unique_ptr<platform::HIDManager> manager_;
+  // Keyed by interface: one physical device may present several.
+  std::map<std::shared_ptr<platform::HIDDevice>, InputDeviceIdentity> devices_;
+  std::function<void()> onChange_;
+};
+
+// For previews and the render tool: no devices, and never a call back.
+class NoInputDeviceWatcher final : public InputDeviceWatching {
+ public:
+  std::vector<InputDeviceIdentity> connected() const override { return {}; }
+  void start(std::function<void()>) override {}
+};
+
+}  // namespace pommelbox
