@@ -8,8 +8,8 @@
 namespace platform {
 namespace {
 
-struct Manager : ::testing::Test {
-  ~Manager() override { RunLoop::main().runPending(); }
+struct InputDeviceManagerTest : ::testing::Test {
+  ~InputDeviceManagerTest() override { RunLoop::main().runPending(); }
   InputDeviceSystem system;
   std::vector<std::pair<InputDeviceRef, bool>> calls;
   std::unique_ptr<InputDeviceManager> make() {
@@ -24,7 +24,7 @@ struct Manager : ::testing::Test {
   }
 };
 
-TEST_F(Manager, ListsMatchingDevicesAtOpenAndReportsThemLaterOnTheLoop) {
+TEST_F(InputDeviceManagerTest, ListsMatchingDevicesAtOpenAndReportsThemLaterOnTheLoop) {
   const auto keyboard = system.control().connect({{"DeviceUsage", 6}});
   system.control().connect({{"DeviceUsage", 5}});
   auto manager = make();
@@ -41,7 +41,7 @@ TEST_F(Manager, ListsMatchingDevicesAtOpenAndReportsThemLaterOnTheLoop) {
   EXPECT_EQ(system.control().openManagers(), 1);
 }
 
-TEST_F(Manager, ADestroyedManagerDropsItsPendingReports) {
+TEST_F(InputDeviceManagerTest, ADestroyedManagerDropsItsPendingReports) {
   auto manager = make();
   manager->open();
   system.control().connect({{"DeviceUsage", 6}});

@@ -10,8 +10,8 @@
 namespace platform {
 namespace {
 
-struct Registry : ::testing::Test {
-  ~Registry() override { RunLoop::main().runPending(); }
+struct IORegistryTest : ::testing::Test {
+  ~IORegistryTest() override { RunLoop::main().runPending(); }
   IORegistry registry;
   std::shared_ptr<IONotificationPort> port = [this] {
     auto made = registry.createNotificationPort();
@@ -39,7 +39,7 @@ struct Registry : ::testing::Test {
   }
 };
 
-TEST_F(Registry, FirstMatchHoldsPresentDevicesAndNotifiesOnlyOnceDrained) {
+TEST_F(IORegistryTest, FirstMatchHoldsPresentDevicesAndNotifiesOnlyOnceDrained) {
   const auto present = registry.control().plug({"IOUSBHostDevice", "Hub", {}});
   const IOObject added = add(firstMatchNotification);
   const auto early = registry.control().plug({"IOUSBHostDevice", "Early", {}});
@@ -54,7 +54,7 @@ TEST_F(Registry, FirstMatchHoldsPresentDevicesAndNotifiesOnlyOnceDrained) {
   EXPECT_EQ(registry.control().heldReferences(), 0u);
 }
 
-TEST_F(Registry, TerminateStartsEmptyAndAnnouncesUnplugs) {
+TEST_F(IORegistryTest, TerminateStartsEmptyAndAnnouncesUnplugs) {
   const auto device = registry.control().plug({"IOUSBHostDevice", "Mouse", {{"USB Product Name", "Mouse"}}});
   const IOObject removed = add(terminatedNotification);
   EXPECT_TRUE(drain(removed).empty());
@@ -65,7 +65,7 @@ TEST_F(Registry, TerminateStartsEmptyAndAnnouncesUnplugs) {
   EXPECT_EQ(drain(removed), std::vector<std::uint64_t>{device});
 }
 
-TEST_F(Registry, RefusedPortsAndBadArguments) {
+TEST_F(IORegistryTest, RefusedPortsAndBadArguments) {
   registry.control().refusePorts(true);
   EXPECT_EQ(registry.createNotificationPort(), nullptr);
   IOObject iterator = 7;
