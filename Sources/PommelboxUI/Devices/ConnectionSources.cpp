@@ -106,7 +106,9 @@ void BluetoothInputConnectionSource::start(ConnectionReport report) {
   manager->open();
   // The manager reports the devices it holds now through the matching
   // callback too, later; this set is what tells those reports from arrivals.
-  if (const auto devices = manager->copyDevices()) initialDevices_ = std::set<DeviceRef>(devices->begin(), devices->end());
+  if (const auto devices = manager->copyDevices()) {
+    initialDevices_ = std::set<DeviceRef>(devices->begin(), devices->end());
+  }
   manager_ = std::move(manager);
 }
 

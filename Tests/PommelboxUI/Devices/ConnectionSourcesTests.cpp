@@ -270,7 +270,8 @@ TEST_F(BluetoothAudio, AFailedScanReportsEveryDeviceGoneAndBackAgain) {
   BluetoothAudioConnectionSource source{hardware, platform::DispatchQueue::main()};
   source.start(recorded.report());
   const auto devices = platform::AudioHardware::propertyDevices;
-  hardware->control().failRead(platform::AudioHardware::systemObject, devices, platform::AudioHardware::statusBadObject);
+  hardware->control().failRead(platform::AudioHardware::systemObject, devices,
+                               platform::AudioHardware::statusBadObject);
   add("EE", "Other", platform::AudioHardware::transportUSB);
   runMain();
   hardware->control().failRead(platform::AudioHardware::systemObject, devices, std::nullopt);
