@@ -1,0 +1,148 @@
+#pragma once
+// The I/O registry: its entries (the devices of the machine) and the
+// first-match and terminate notifications that announce them.
+//
+// Product face. A notification port is bound to a dispatch queue; a matching
+// notification registered on it answers an iterator that holds the entries
+// already matching (first match) or none (terminate). The callback runs on
+// the port's queue when the iterator gains entries, but only once the
+// iterator has been drained to its end since it last ran: an iterator that
+// is never drained stays silent. Every entry taken from an iterator is a
+// reference the caller must release.
+//
+// Control face. Plugs and unplugs devices (each plug makes a new entry with a
+// new entry ID), refuses to create ports, fails entry-ID reads, and tells how
+// many references are still held and how many notifications exist.
+//
+// Threads: one thread, the one of the port's queue.
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Platform/Foundation/PropertyList.h"
+
+namespace platform {
+
+class DispatchQueue;
+
+using IOObject = std::uint32_t;  // 0 is no object
+using IOKitReturn = std::int32_t;
+namespace ioReturn {
+inline constexpr IOKitReturn success = 0;
+inline constexpr IOKitReturn error = static_cast<IOKitReturn>(0xE00002BCu);
+inline constexpr IOKitReturn badArgument = static_cast<IOKitReturn>(0xE00002C2u);
+}  // namespace ioReturn
+
+inline constexpr const char* firstMatchNotification = "IOServiceFirstMatch";
+inline constexpr const char* terminatedNotification = "IOServiceTerminate";
+
+class IORegistry;
+
+class IONotificationPort {
+ public:
+  IONotificationPort(const IONotificationPort&) = delete;
+  IONotificationPort& operator=(const IONotificationPort&) = delete;
+  void setDispatchQueue(DispatchQueue& queue) { queue_ = &queue; }
+
+ private:
+  friend class IORegistry;
+  struct PrivateTag {};
+
+ public:
+  explicit IONotificationPort(PrivateTag) {}
+
+ private:
+  DispatchQueue* queue_ = nullptr;
+};
+
+class IORegistry {
+ public:
+  class Control;
+  using NotificationCallback = std::function<void(void* context, IOObject iterator)>;
+
+  IORegistry();
+  ~IORegistry();
+  IORegistry(const IORegistry&) = delete;
+  IORegistry& operator=(const IORegistry&) = delete;
+
+  // The process's registry: no devices.
+  static IORegistry& shared();
+
+  // None when the system refuses a port.
+  std::shared_ptr<IONotificationPort> createNotificationPort();
+  // `type` is firstMatchNotification or terminatedNotification; the
+  // callback keeps `context` as it is and owns nothing of it.
+  IOKitReturn addMatchingNotification(const std::shared_ptr<IONotificationPort>& port, const std::string& type,
+                                      const std::string& className, NotificationCallback callback, void* context,
+                                      IOObject& iterator);
+  // The next entry of the iterator (a reference to release), 0 at its end.
+  IOObject iteratorNext(IOObject iterator);
+  IOKitReturn registryEntryID(IOObject entry, std::uint64_t& id) const;
+  // A property of the entry as the device reports it; none without it.
+  std::optional<PlistValue> createCFProperty(IOObject entry, const std::string& key) const;
+  // The entry's name, cut to 127 bytes and zero-terminated.
+  IOKitReturn registryEntryName(IOObject entry, char (&name)[128]) const;
+  IOKitReturn objectRelease(IOObject object);
+
+  Control& control() { return *control_; }
+
+ private:
+  friend class Control;
+  struct Entry {
+    std::uint64_t id = 0;
+    std::string className;
+    std::string name;
+    PlistValue::Dictionary properties;
+  };
+  struct Notification {
+    std::weak_ptr<IONotificationPort> port;
+    bool terminate = false;
+    std::string className;
+    NotificationCallback callback;
+    void* context = nullptr;
+    std::deque<std::shared_ptr<const Entry>> pending;
+    bool armed = false;
+  };
+  void announce(const std::shared_ptr<const Entry>& entry, bool terminate);
+
+  std::vector<std::shared_ptr<const Entry>> entries_;
+  std::map<IOObject, std::shared_ptr<Notification>> iterators_;
+  std::map<IOObject, std::shared_ptr<const Entry>> references_;
+  IOObject nextObject_ = 0x1000;
+  std::uint64_t nextEntryID_ = 0x100000100;
+  bool refusePorts_ = false;
+  bool failEntryID_ = false;
+  std::unique_ptr<Control> control_;
+};
+
+class IORegistry::Control {
+ public:
+  explicit Control(IORegistry& registry) : registry_(registry) {}
+
+  struct DeviceDescription {
+    std::string className = "IOUSBHostDevice";
+    std::string name;  // the registry entry name
+    PlistValue::Dictionary properties;  // e.g. "USB Product Name"
+  };
+  // Attaches a device and answers its new entry ID.
+  std::uint64_t plug(DeviceDescription description);
+  // Detaches the device with this entry ID; an unknown ID does nothing.
+  void unplug(std::uint64_t entryID);
+
+  void refusePorts(bool refuse) { registry_.refusePorts_ = refuse; }
+  void failEntryIDReads(bool fail) { registry_.failEntryID_ = fail; }
+  // Entry references handed out and not yet released.
+  std::size_t heldReferences() const { return registry_.references_.size(); }
+  std::size_t notifications() const { return registry_.iterators_.size(); }
+
+ private:
+  IORegistry& registry_;
+};
+
+}  // namespace platform

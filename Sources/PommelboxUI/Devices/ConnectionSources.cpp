@@ -1,0 +1,228 @@
+#include "PommelboxUI/Devices/ConnectionSources.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <vector>
+
+#include "Platform/Audio/AudioHardware.h"
+#include "Platform/Bluetooth/InputDeviceManager.h"
+#include "Platform/Foundation/DispatchQueue.h"
+#include "Platform/Foundation/RunLoop.h"
+#include "Platform/Foundation/Unicode.h"
+#include "Platform/IOKit/IORegistry.h"
+
+namespace pommelbox {
+
+namespace {
+
+constexpr const char* usbDeviceClass = "IOUSBHostDevice";
+
+}  // namespace
+
+// USB ------------------------------------------------------------------------
+
+USBConnectionSource::USBConnectionSource()
+    : USBConnectionSource(platform::IORegistry::shared(), platform::DispatchQueue::main()) {}
+
+USBConnectionSource::USBConnectionSource(platform::IORegistry& registry, platform::DispatchQueue& queue)
+    : registry_(registry), queue_(queue) {}
+
+USBConnectionSource::~USBConnectionSource() = default;
+
+void USBConnectionSource::start(ConnectionReport report) {
+  if (port_) return;
+  auto port = registry_.createNotificationPort();
+  if (!port) return;  // nothing kept: a later call may try again
+  port_ = std::move(port);
+  report_ = std::move(report);
+  port_->setDispatchQueue(queue_);
+  auto callback = [](bool present) {
+    return [present](void* context, platform::IOObject iterator) {
+      if (context == nullptr) return;
+      static_cast<USBConnectionSource*>(context)->drain(iterator, present, false);
+    };
+  };
+  registry_.addMatchingNotification(port_, platform::firstMatchNotification, usbDeviceClass, callback(true), this,
+                                    addedIterator_);
+  registry_.addMatchingNotification(port_, platform::terminatedNotification, usbDeviceClass, callback(false), this,
+                                    removedIterator_);
+  // Draining both iterators is also what arms their notifications.
+  drain(addedIterator_, true, true);
+  drain(removedIterator_, false, true);
+}
+
+void USBConnectionSource::drain(std::uint32_t iterator, bool present, bool initial) {
+  while (const platform::IOObject service = registry_.iteratorNext(iterator)) {
+    std::uint64_t entryID = 0;
+    registry_.registryEntryID(service, entryID);
+    std::string name;
+    const auto productName = registry_.createCFProperty(service, "USB Product Name");
+    if (const std::string* text = productName ? productName->text() : nullptr) {
+      name = *text;
+    } else {
+      char buffer[128] = {};
+      registry_.registryEntryName(service, buffer);
+      name = platform::unicode::repairedUtf8(std::string_view(buffer, ::strnlen(buffer, sizeof(buffer))));
+      if (name.empty()) name = "USB";
+    }
+    if (report_) {
+      report_(ConnectionSignal{"usb:" + std::to_string(entryID), name, ConnectedDevice::Bus::usb, present, initial});
+    }
+    registry_.objectRelease(service);
+  }
+}
+
+// Bluetooth input ------------------------------------------------------------
+
+BluetoothInputConnectionSource::BluetoothInputConnectionSource()
+    : BluetoothInputConnectionSource(platform::InputDeviceSystem::shared(), platform::RunLoop::main()) {}
+
+BluetoothInputConnectionSource::BluetoothInputConnectionSource(platform::InputDeviceSystem& system,
+                                                               platform::RunLoop& loop)
+    : system_(system), loop_(loop) {}
+
+BluetoothInputConnectionSource::~BluetoothInputConnectionSource() = default;
+
+void BluetoothInputConnectionSource::start(ConnectionReport report) {
+  if (manager_) return;
+  report_ = std::move(report);
+  auto manager = std::make_unique<platform::InputDeviceManager>(system_);
+  manager->setDeviceMatchingMultiple({
+      {{"DeviceUsagePage", 1}, {"DeviceUsage", 6}},  // keyboards
+      {{"DeviceUsagePage", 1}, {"DeviceUsage", 2}},  // mice
+  });
+  manager->registerDeviceMatchingCallback(
+      [](void* context, const DeviceRef& device) {
+        if (context != nullptr) static_cast<BluetoothInputConnectionSource*>(context)->added(device);
+      },
+      this);
+  manager->registerDeviceRemovalCallback(
+      [](void* context, const DeviceRef& device) {
+        if (context != nullptr) static_cast<BluetoothInputConnectionSource*>(context)->removed(device);
+      },
+      this);
+  manager->scheduleWithRunLoop(loop_);
+  manager->open();
+  // The manager reports the devices it holds now through the matching
+  // callback too, later; this set is what tells those reports from arrivals.
+  if (const auto devices = manager->copyDevices()) {
+    initialDevices_ = std::set<DeviceRef>(devices->begin(), devices->end());
+  }
+  manager_ = std::move(manager);
+}
+
+void BluetoothInputConnectionSource::added(const DeviceRef& device) {
+  const auto transport = device->property("Transport");
+  const std::string* transportText = transport ? transport->text() : nullptr;
+  if (transportText == nullptr) return;
+  std::string lowered = *transportText;
+  std::transform(lowered.begin(), lowered.end(), lowered.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  if (lowered.find("bluetooth") == std::string::npos) return;
+  const auto vendor = device->property("VendorID");
+  const auto product = device->property("ProductID");
+  const auto vendorID = vendor ? vendor->integerValue() : std::nullopt;
+  const auto productID = product ? product->integerValue() : std::nullopt;
+  if (!vendorID || !productID) return;
+  const auto serialValue = device->property("SerialNumber");
+  const std::string* serial = serialValue ? serialValue->text() : nullptr;
+  const auto productName = device->property("Product");
+  const std::string* nameText = productName ? productName->text() : nullptr;
+  const std::string name = nameText != nullptr && !nameText->empty() ? *nameText : "Bluetooth";
+  const std::string key =
+      "bt:" + std::to_string(*vendorID) + ":" + std::to_string(*productID) + ":" + (serial ? *serial : "");
+  const bool initial = initialDevices_.erase(device) == 1;
+  ConnectionSignal signal{key, name, ConnectedDevice::Bus::bluetooth, true, initial};
+  known_[device] = signal;
+  if (report_) report_(signal);
+}
+
+void BluetoothInputConnectionSource::removed(const DeviceRef& device) {
+  const auto found = known_.find(device);
+  if (found == known_.end()) return;
+  ConnectionSignal signal{found->second.key, found->second.name, ConnectedDevice::Bus::bluetooth, false, false};
+  known_.erase(found);
+  if (report_) report_(signal);
+}
+
+// Bluetooth audio --------------------------------------------------------------
+
+BluetoothAudioConnectionSource::BluetoothAudioConnectionSource()
+    : BluetoothAudioConnectionSource(platform::AudioHardware::shared(), platform::DispatchQueue::main()) {}
+
+BluetoothAudioConnectionSource::BluetoothAudioConnectionSource(std::shared_ptr<platform::AudioHardware> hardware,
+                                                               platform::DispatchQueue& queue)
+    : hardware_(std::move(hardware)), queue_(queue), self_(std::make_shared<BluetoothAudioConnectionSource*>(this)) {}
+
+BluetoothAudioConnectionSource::~BluetoothAudioConnectionSource() = default;
+
+void BluetoothAudioConnectionSource::start(ConnectionReport report) {
+  if (report_) return;
+  report_ = std::move(report);
+  present_ = bluetoothDevices(*hardware_);
+  for (const auto& [uid, name] : present_) {
+    report_(ConnectionSignal{"bta:" + uid, name, ConnectedDevice::Bus::bluetooth, true, true});
+  }
+  const platform::AudioPropertyAddress devices{platform::AudioHardware::propertyDevices,
+                                               platform::AudioHardware::scopeGlobal,
+                                               platform::AudioHardware::mainElement};
+  std::weak_ptr<BluetoothAudioConnectionSource*> weak = self_;
+  hardware_->addPropertyListenerBlock(platform::AudioHardware::systemObject, devices, queue_,
+                                      [weak](const std::vector<platform::AudioPropertyAddress>&) {
+                                        if (const auto source = weak.lock()) (*source)->changed();
+                                      });
+}
+
+void BluetoothAudioConnectionSource::changed() {
+  auto current = bluetoothDevices(*hardware_);
+  for (const auto& [uid, name] : current) {
+    if (!present_.contains(uid)) {
+      report_(ConnectionSignal{"bta:" + uid, name, ConnectedDevice::Bus::bluetooth, true, false});
+    }
+  }
+  for (const auto& [uid, name] : present_) {
+    if (!current.contains(uid)) {
+      report_(ConnectionSignal{"bta:" + uid, name, ConnectedDevice::Bus::bluetooth, false, false});
+    }
+  }
+  present_ = std::move(current);
+}
+
+std::map<std::string, std::string> BluetoothAudioConnectionSource::bluetoothDevices(
+    const platform::AudioHardware& hardware) {
+  using platform::AudioHardware;
+  auto address = [](std::uint32_t selector) {
+    return platform::AudioPropertyAddress{selector, AudioHardware::scopeGlobal, AudioHardware::mainElement};
+  };
+  std::map<std::string, std::string> devices;
+  std::uint32_t size = 0;
+  if (hardware.getPropertyDataSize(AudioHardware::systemObject, address(AudioHardware::propertyDevices), size) != 0 ||
+      size == 0) {
+    return devices;
+  }
+  std::vector<platform::AudioObjectID> ids(size / sizeof(platform::AudioObjectID));
+  if (hardware.getPropertyData(AudioHardware::systemObject, address(AudioHardware::propertyDevices), size,
+                               ids.data()) != 0) {
+    return devices;
+  }
+  ids.resize(size / sizeof(platform::AudioObjectID));
+  for (const platform::AudioObjectID id : ids) {
+    std::uint32_t transport = 0;
+    std::uint32_t transportSize = sizeof(transport);
+    if (hardware.getPropertyData(id, address(AudioHardware::propertyTransportType), transportSize, &transport) != 0)
+      continue;
+    if (transport != AudioHardware::transportBluetooth && transport != platform::fourCharCode("blea")) continue;
+    std::optional<std::string> uid;
+    std::optional<std::string> name;
+    if (hardware.getPropertyString(id, address(AudioHardware::propertyDeviceUID), 8, uid) != 0 || !uid ||
+        uid->empty())
+      continue;
+    if (hardware.getPropertyString(id, address(AudioHardware::propertyName), 8, name) != 0 || !name || name->empty())
+      continue;
+    devices[*uid] = *name;
+  }
+  return devices;
+}
+
+}  // namespace pommelbox

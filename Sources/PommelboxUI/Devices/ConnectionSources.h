@@ -1,0 +1,107 @@
+#pragma once
+// The watchers that report which devices come and go: USB devices in the I/O
+// registry, Bluetooth keyboards and mice through a HID manager, and Bluetooth
+// audio devices in the audio device list. They only report presence; telling
+// a real change from a repeat or from the start-up state is the tracker's
+// business. Every report arrives on the main thread.
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+
+#include "PommelboxCore/Devices/ConnectionHistoryRecorder.h"
+
+namespace platform {
+class AudioHardware;
+class DispatchQueue;
+class IONotificationPort;
+class IORegistry;
+class InputDevice;
+class InputDeviceManager;
+class InputDeviceSystem;
+class RunLoop;
+}  // namespace platform
+
+namespace pommelbox {
+
+using ConnectionReport = std::function<void(const ConnectionSignal&)>;
+
+class ConnectionEventSource {
+ public:
+  virtual ~ConnectionEventSource() = default;
+  // Starts watching and keeps `report` for the source's life; a second call
+  // does nothing. There is no stop.
+  virtual void start(ConnectionReport report) = 0;
+};
+
+class USBConnectionSource final : public ConnectionEventSource {
+ public:
+  USBConnectionSource();
+  USBConnectionSource(platform::IORegistry& registry, platform::DispatchQueue& queue);
+  ~USBConnectionSource() override;
+  USBConnectionSource(const USBConnectionSource&) = delete;
+  USBConnectionSource& operator=(const USBConnectionSource&) = delete;
+
+  void start(ConnectionReport report) override;
+
+ private:
+  void drain(std::uint32_t iterator, bool present, bool initial);
+
+  platform::IORegistry& registry_;
+  platform::DispatchQueue& queue_;
+  std::shared_ptr<platform::IONotificationPort> port_;
+  std::uint32_t addedIterator_ = 0;
+  std::uint32_t removedIterator_ = 0;
+  ConnectionReport report_;
+};
+
+class BluetoothInputConnectionSource final : public ConnectionEventSource {
+ public:
+  BluetoothInputConnectionSource();
+  BluetoothInputConnectionSource(platform::InputDeviceSystem& system, platform::RunLoop& loop);
+  ~BluetoothInputConnectionSource() override;
+  BluetoothInputConnectionSource(const BluetoothInputConnectionSource&) = delete;
+  BluetoothInputConnectionSource& operator=(const BluetoothInputConnectionSource&) = delete;
+
+  void start(ConnectionReport report) override;
+
+ private:
+  using DeviceRef = std::shared_ptr<platform::InputDevice>;
+  void added(const DeviceRef& device);
+  void removed(const DeviceRef& device);
+
+  platform::InputDeviceSystem& system_;
+  platform::RunLoop& loop_;
+  std::unique_ptr<platform::InputDeviceManager> manager_;
+  std::set<DeviceRef> initialDevices_;
+  std::map<DeviceRef, ConnectionSignal> known_;
+  ConnectionReport report_;
+};
+
+class BluetoothAudioConnectionSource final : public ConnectionEventSource {
+ public:
+  BluetoothAudioConnectionSource();
+  BluetoothAudioConnectionSource(std::shared_ptr<platform::AudioHardware> hardware, platform::DispatchQueue& queue);
+  ~BluetoothAudioConnectionSource() override;
+  BluetoothAudioConnectionSource(const BluetoothAudioConnectionSource&) = delete;
+  BluetoothAudioConnectionSource& operator=(const BluetoothAudioConnectionSource&) = delete;
+
+  void start(ConnectionReport report) override;
+
+ private:
+  void changed();
+  static std::map<std::string, std::string> bluetoothDevices(const platform::AudioHardware& hardware);
+
+  std::shared_ptr<platform::AudioHardware> hardware_;
+  platform::DispatchQueue& queue_;
+  std::map<std::string, std::string> present_;
+  ConnectionReport report_;
+  // The listener holds this weakly: a destroyed source is simply not called.
+  std::shared_ptr<BluetoothAudioConnectionSource*> self_;
+};
+
+}  // namespace pommelbox

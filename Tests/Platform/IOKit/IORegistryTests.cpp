@@ -1,0 +1,82 @@
+#include "Platform/IOKit/IORegistry.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "Platform/Foundation/DispatchQueue.h"
+#include "Platform/Foundation/RunLoop.h"
+
+namespace platform {
+namespace {
+
+struct IORegistryTest : ::testing::Test {
+  ~IORegistryTest() override { RunLoop::main().runPending(); }
+  IORegistry registry;
+  std::shared_ptr<IONotificationPort> port = [this] {
+    auto made = registry.createNotificationPort();
+    made->setDispatchQueue(DispatchQueue::main());
+    return made;
+  }();
+  std::vector<IOObject> calls;
+  IOObject add(const char* type) {
+    IOObject iterator = 0;
+    EXPECT_EQ(registry.addMatchingNotification(
+                  port, type, "IOUSBHostDevice", [this](void*, IOObject it) { calls.push_back(it); }, nullptr,
+                  iterator),
+              ioReturn::success);
+    return iterator;
+  }
+  std::vector<std::uint64_t> drain(IOObject iterator) {
+    std::vector<std::uint64_t> ids;
+    while (const IOObject entry = registry.iteratorNext(iterator)) {
+      std::uint64_t id = 0;
+      registry.registryEntryID(entry, id);
+      ids.push_back(id);
+      registry.objectRelease(entry);
+    }
+    return ids;
+  }
+};
+
+TEST_F(IORegistryTest, FirstMatchHoldsPresentDevicesAndNotifiesOnlyOnceDrained) {
+  const auto present = registry.control().plug({"IOUSBHostDevice", "Hub", {}});
+  const IOObject added = add(firstMatchNotification);
+  const auto early = registry.control().plug({"IOUSBHostDevice", "Early", {}});
+  RunLoop::main().runPending();
+  EXPECT_TRUE(calls.empty());  // not armed yet
+  EXPECT_EQ(drain(added), (std::vector<std::uint64_t>{present, early}));
+  const auto late = registry.control().plug({"IOUSBHostDevice", "Late", {}});
+  registry.control().plug({"IOUSBHostInterface", "Other class", {}});
+  RunLoop::main().runPending();
+  EXPECT_EQ(calls, std::vector<IOObject>{added});
+  EXPECT_EQ(drain(added), std::vector<std::uint64_t>{late});
+  EXPECT_EQ(registry.control().heldReferences(), 0u);
+}
+
+TEST_F(IORegistryTest, TerminateStartsEmptyAndAnnouncesUnplugs) {
+  const auto device = registry.control().plug({"IOUSBHostDevice", "Mouse", {{"USB Product Name", "Mouse"}}});
+  const IOObject removed = add(terminatedNotification);
+  EXPECT_TRUE(drain(removed).empty());
+  registry.control().unplug(device);
+  registry.control().unplug(device);  // already gone
+  RunLoop::main().runPending();
+  EXPECT_EQ(calls.size(), 1u);
+  EXPECT_EQ(drain(removed), std::vector<std::uint64_t>{device});
+}
+
+TEST_F(IORegistryTest, RefusedPortsAndBadArguments) {
+  registry.control().refusePorts(true);
+  EXPECT_EQ(registry.createNotificationPort(), nullptr);
+  IOObject iterator = 7;
+  EXPECT_EQ(registry.addMatchingNotification(nullptr, firstMatchNotification, "IOUSBHostDevice", {}, nullptr, iterator),
+            ioReturn::badArgument);
+  EXPECT_EQ(iterator, 0u);
+  EXPECT_EQ(registry.iteratorNext(0), 0u);
+  std::uint64_t id = 5;
+  EXPECT_NE(registry.registryEntryID(0, id), ioReturn::success);
+  EXPECT_EQ(id, 5u);
+}
+
+}  // namespace
+}  // namespace platform
