@@ -100,6 +100,7 @@ struct FileSystemEventStream::State {
   bool parked = false;  // the reader is waiting out a pause
 
   std::unordered_map<int, std::string> pathsByWatch;  // reader thread only
+  std::optional<std::size_t> watchLimit;               // set before start
   std::vector<FileSystemEvent> pending;
 
   std::shared_ptr<Journal::Coverage> coverage;
@@ -111,7 +112,9 @@ struct FileSystemEventStream::State {
     while (!stack.empty()) {
       const std::string dir = std::move(stack.back());
       stack.pop_back();
-      const int wd = ::inotify_add_watch(inotifyFd, dir.c_str(), kWatchMask);
+      const bool overLimit = watchLimit && pathsByWatch.size() >= *watchLimit;
+      const int wd = overLimit ? -1 : ::inotify_add_watch(inotifyFd, dir.c_str(), kWatchMask);
+      if (overLimit) errno = ENOSPC;
       if (wd < 0) {
         // Out of watches: changes below it would go unseen, so tell the
         // client to scan it. A folder that went away, or one this user may
@@ -296,7 +299,7 @@ bool FileSystemEventStream::start() {
     s.coverage = std::make_shared<Journal::Coverage>(Journal::Coverage{s.root, Journal::gLastEventID.load(), {}});
     j.coverages.push_back(s.coverage);
   }
-  s.addTree(s.root, true);
+  s.addTree(s.root, false);
   s.flush();
   s.reader = std::thread([state = state_] { state->readLoop(); });
   return true;
@@ -323,6 +326,8 @@ void FileSystemEventStream::stop() {
 }
 
 std::uint64_t FileSystemEventStream::currentEventID() { return Journal::gLastEventID.load(); }
+
+void FileSystemEventStream::setWatchLimitForTesting(std::size_t limit) { state_->watchLimit = limit; }
 
 void FileSystemEventStream::setReadingPausedForTesting(bool paused) {
   State& s = *state_;

@@ -13,6 +13,12 @@
 // the root flagged mustScanSubDirs | userDropped, which tells its client that
 // the history was lost. Either way historyDone follows. Ids count on from the
 // wall clock in microseconds, so they grow across runs.
+//
+// inotify needs a watch per folder, from a per-user limit. Folders the stream
+// could not watch when it started go without live changes (the client has
+// just walked them, and asking for a rescan would only run into the same
+// limit again); a folder that appears later and cannot be watched is
+// reported flagged mustScanSubDirs | userDropped.
 
 #include <cstdint>
 #include <functional>
@@ -68,6 +74,9 @@ class FileSystemEventStream {
   // Test control: while paused the stream reads nothing, so the kernel
   // queue fills up and overflows as it would under a burst of changes.
   void setReadingPausedForTesting(bool paused);
+  // Test control, before start(): the stream may add at most this many
+  // watches, as if the user's inotify limit were reached.
+  void setWatchLimitForTesting(std::size_t limit);
 
  private:
   struct State;

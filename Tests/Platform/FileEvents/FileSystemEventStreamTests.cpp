@@ -157,6 +157,27 @@ TEST(FileSystemEventStreamTests, RemovedRootAndUnwatchableRoot) {
   EXPECT_FALSE(missing.start());
 }
 
+// Folders left unwatched at start are not reported: the client has just
+// walked them, and a rescan would run out of watches again, for ever.
+TEST(FileSystemEventStreamTests, OutOfWatchesAsksForARescanOnlyOfFoldersThatAppearLater) {
+  testing_support::TempDir dir;
+  fs::create_directories(dir.path() + "/a");
+  fs::create_directories(dir.path() + "/b");
+  Collector collector;
+  FileSystemEventStream stream(dir.path(), std::nullopt, 0.02, direct, collector.handler());
+  stream.setWatchLimitForTesting(2);  // the root and one of its two folders
+  ASSERT_TRUE(stream.start());
+  fs::create_directories(dir.path() + "/c");
+  ASSERT_TRUE(collector.waitFor([&](const auto& e) {
+    return e.path == dir.path() + "/c" && e.flags == (f::mustScanSubDirs | f::userDropped);
+  }));
+  for (const auto& e : collector.all()) {
+    if (e.flags & f::mustScanSubDirs) {
+      EXPECT_EQ(e.path, dir.path() + "/c");
+    }
+  }
+}
+
 TEST(FileSystemEventStreamTests, NoDeliveryAfterStop) {
   testing_support::TempDir dir;
   Collector collector;

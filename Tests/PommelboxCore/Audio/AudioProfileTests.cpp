@@ -56,6 +56,7 @@ TEST(AudioProfile, JSONRoundTripAndUnreadableObjects) {
       R"({"id": "00000000-0000-0000-0000-000000000001", "triggerUID": 5, "triggerName": "Dock"})",
       R"({"id": "00000000-0000-0000-0000-000000000001", "triggerUID": "T", "triggerName": "Dock", "volume": "30"})",
       R"({"id": "00000000-0000-0000-0000-000000000001", "triggerUID": "T", "triggerName": "Dock", "volume": 3.5})",
+      R"({"id": "00000000-0000-0000-0000-000000000001", "triggerUID": "T", "triggerName": "Dock", "volume": 9223372036854775808})",
       R"({"id": "00000000-0000-0000-0000-000000000001", "triggerUID": "T", "triggerName": "Dock", "inputUID": 1})",
       R"("profile")",
   };

@@ -74,6 +74,7 @@ TEST(DeviceProfile, JSONForms) {
       R"({"id": "E621E1F8-C36C-495A-93FC-0C247A3E6E5F", "device": {"vendorID": 1, "productID": 2, "name": "n", "kind": "pen"}})",
       R"({"id": "E621E1F8-C36C-495A-93FC-0C247A3E6E5F", "device": {"vendorID": "1", "productID": 2, "name": "n", "kind": "mouse"}})",
       R"({"id": "E621E1F8-C36C-495A-93FC-0C247A3E6E5F", "device": {"productID": 2, "name": "n", "kind": "mouse"}})",
+      R"({"id": "E621E1F8-C36C-495A-93FC-0C247A3E6E5F", "device": {"vendorID": 1, "productID": 18446744073709551615, "name": "n", "kind": "mouse"}})",
       R"({"id": "E621E1F8-C36C-495A-93FC-0C247A3E6E5F", "device": {"vendorID": 1, "productID": 2, "name": "n", "kind": "mouse"}, "scrollMouse": "up"})",
       R"({"id": "E621E1F8-C36C-495A-93FC-0C247A3E6E5F", "device": {"vendorID": 1, "productID": 2, "name": "n", "kind": "mouse"}, "functionKeys": 1})",
       R"({"id": "E621E1F8-C36C-495A-93FC-0C247A3E6E5F", "device": {"vendorID": 1, "productID": 2, "name": "n", "kind": "mouse", "serial": 3}})",
