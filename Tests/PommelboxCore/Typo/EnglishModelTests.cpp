@@ -177,10 +177,10 @@ TEST(SystemSpellChecker, CacheIsDroppedWholeWhenFull) {
 }
 
 TEST(SpellWordChecker, ExactLanguageOnly) {
-  EXPECT_TRUE(SpellWordChecker::make("ru", platform::SpellChecker::shared()));
   EXPECT_FALSE(SpellWordChecker::make("r", platform::SpellChecker::shared()));
   EXPECT_FALSE(SpellWordChecker::make("ko", platform::SpellChecker::shared()));
   auto ru = SpellWordChecker::make("ru", platform::SpellChecker::shared());
+  ASSERT_TRUE(ru);
   EXPECT_TRUE(ru->isKnownWord("привет"));
   EXPECT_FALSE(ru->isKnownWord("пгивет"));
   EXPECT_EQ(ru->cacheSize(), 2u);
