@@ -49,10 +49,10 @@ void reportAllocations(benchmark::State& state, std::size_t before) {
   if (perCall != 0) state.SkipWithError("allocated during the measured calls");
 }
 
-void BM_TimelinePosition(benchmark::State& state) {
+// Asks for the position 60 times a second from `start` on, as redraws do.
+void measurePositions(benchmark::State& state, const std::vector<CatSegment>& plan, double start) {
   const CatSpriteManifest manifest = sampleManifest();
-  const std::vector<CatSegment> plan = CatClipPlanner::edgeTurn(CatFacing::right, state.range(0) != 0);
-  double t = 0;
+  double t = start;
   const std::size_t before = allocations.load();
   for (auto _ : state) {
     auto p = CatTimeline::position(plan, t, manifest);
@@ -61,19 +61,14 @@ void BM_TimelinePosition(benchmark::State& state) {
   }
   reportAllocations(state, before);
 }
+
+void BM_TimelinePosition(benchmark::State& state) {
+  measurePositions(state, CatClipPlanner::edgeTurn(CatFacing::right, state.range(0) != 0), 0);
+}
 BENCHMARK(BM_TimelinePosition)->Arg(0)->Arg(1);
 
 void BM_TimelineLongLoop(benchmark::State& state) {
-  const CatSpriteManifest manifest = sampleManifest();
-  const std::vector<CatSegment> plan = CatClipPlanner::plan(CatPose::sleeping, CatPose::drowsy, CatFacing::left);
-  double t = 1e6;
-  const std::size_t before = allocations.load();
-  for (auto _ : state) {
-    auto p = CatTimeline::position(plan, t, manifest);
-    benchmark::DoNotOptimize(p);
-    t += 0.0167;
-  }
-  reportAllocations(state, before);
+  measurePositions(state, CatClipPlanner::plan(CatPose::sleeping, CatPose::drowsy, CatFacing::left), 1e6);
 }
 BENCHMARK(BM_TimelineLongLoop);
 

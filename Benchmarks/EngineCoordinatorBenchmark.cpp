@@ -9,12 +9,12 @@
 #include <benchmark/benchmark.h>
 
 #include "Support/AllocationCounter.h"
+#include "Support/KeyStream.h"
 
 #include <atomic>
 #include <cstdlib>
 #include <deque>
 #include <new>
-#include <random>
 #include <vector>
 
 #include "PommelboxCore/Diagnostics/DiagnosticsRecorder.h"
@@ -53,63 +53,21 @@ struct Secure final : SecureInputProviding {
   bool isEnabled() const override { return false; }
 };
 
-struct Recorded {
-  RawEvent raw;
-  bool isRepeat = false;
-};
+using benchmark_support::RecordedEvent;
 
-
-std::vector<Recorded> recordStream(std::size_t count, bool withTriggers) {
-  std::mt19937 rng(4711);
-  std::vector<Recorded> events;
-  events.reserve(count + 64);
-  double t = 1000.0;
-  ModifierSet held;
-  const auto push = [&](RawEventType type, std::uint16_t code, bool repeat = false) {
-    t += 0.02 + static_cast<double>(rng() % 100) / 1000.0;
-    events.push_back({RawEvent{type, code, flagsFor(held), t, false}, repeat});
+std::vector<RecordedEvent> recordStream(std::size_t count, bool withTriggers) {
+  benchmark_support::KeyStreamShape shape;
+  shape.seed = 4711;
+  shape.typedKeyCodes = 30;
+  // Taps of a rule's key only in the stream with triggers; else of a key no
+  // rule watches.
+  shape.tappedModifier = [withTriggers](std::mt19937&) { return withTriggers ? MK::rightCommand : MK::leftShift; };
+  shape.chordModifier = [](std::mt19937&) { return MK::leftCommand; };
+  // Command+K fires the shortcut rule; Command+J is passed.
+  shape.chordKey = [withTriggers](std::mt19937& rng) {
+    return static_cast<std::uint16_t>(withTriggers && rng() % 2 ? 40 : 38);
   };
-  const auto modifier = [&](MK k, bool down) {
-    down ? held.insert(k) : held.erase(k);
-    push(RawEventType::flagsChanged, keyCode(k));
-  };
-  while (events.size() < count) {
-    switch (rng() % 4) {
-      case 0: {
-        // A tap: of a rule's key only in the stream with triggers; else of
-        // a key no rule watches.
-        const MK k = withTriggers ? MK::rightCommand : MK::leftShift;
-        modifier(k, true);
-        modifier(k, false);
-        break;
-      }
-      case 1:
-        for (std::size_t i = 0, n = 5 + rng() % 20; i < n; ++i) {
-          const bool capital = rng() % 8 == 0;
-          if (capital) modifier(MK::leftShift, true);
-          const auto code = static_cast<std::uint16_t>(rng() % 30);
-          push(RawEventType::keyDown, code);
-          push(RawEventType::keyUp, code);
-          if (capital) modifier(MK::leftShift, false);
-        }
-        break;
-      case 2: {
-        // A chord: Command+K fires the shortcut rule; Command+J is passed.
-        modifier(MK::leftCommand, true);
-        const auto code = static_cast<std::uint16_t>(withTriggers && rng() % 2 ? 40 : 38);
-        push(RawEventType::keyDown, code);
-        for (std::size_t r = rng() % 4; r > 0; --r) push(RawEventType::keyDown, code, true);
-        push(RawEventType::keyUp, code);
-        modifier(MK::leftCommand, false);
-        break;
-      }
-      default:
-        push(RawEventType::mouseDown, 0);
-        break;
-    }
-  }
-  events.resize(count);
-  return events;
+  return benchmark_support::recordKeyStream(count, shape);
 }
 
 Rule rule(std::string id, Trigger trigger) {
@@ -122,7 +80,7 @@ Rule rule(std::string id, Trigger trigger) {
 }
 
 void run(benchmark::State& state, bool withTriggers, bool recording) {
-  const std::vector<Recorded> stream = recordStream(100000, withTriggers);
+  const std::vector<RecordedEvent> stream = recordStream(100000, withTriggers);
   auto source = std::make_shared<Source>();
   auto shortcuts = std::make_shared<Shortcuts>();
   double now = 0;
@@ -141,21 +99,15 @@ void run(benchmark::State& state, bool withTriggers, bool recording) {
   if (recording) recorder->startRecording();
   engine->setDiagnostics(recorder);
 
-  const auto feed = [&](const Recorded& e) {
+  const auto feed = [&](const RecordedEvent& e) {
     now = e.raw.timestamp;
-    const RawEventType type = e.raw.type;
-    if (type == RawEventType::keyDown || type == RawEventType::keyUp) {
-      const ShortcutInput input{
-          type == RawEventType::keyDown ? ShortcutInput::Kind::keyDown : ShortcutInput::Kind::keyUp, e.raw.keyCode,
-          e.raw.flags, e.isRepeat, false};
-      if (engine->processShortcut(input)) return;
-    }
+    if (const auto input = benchmark_support::shortcutInput(e); input && engine->processShortcut(*input)) return;
     RawEvent raw = e.raw;
-    if (type != RawEventType::flagsChanged) raw.keyCode = 0;
+    if (raw.type != RawEventType::flagsChanged) raw.keyCode = 0;
     engine->process(raw);
   };
   // Warm up: fills the recorder to its capacity and the queue to its size.
-  for (const Recorded& e : stream) feed(e);
+  for (const RecordedEvent& e : stream) feed(e);
   while (!work.empty()) {
     work.front()();
     work.pop_front();

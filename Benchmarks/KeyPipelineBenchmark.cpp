@@ -8,11 +8,11 @@
 #include <benchmark/benchmark.h>
 
 #include "Support/AllocationCounter.h"
+#include "Support/KeyStream.h"
 
 #include <atomic>
 #include <cstdlib>
 #include <new>
-#include <random>
 #include <vector>
 
 #include "PommelboxCore/EventNormalizer.h"
@@ -26,68 +26,16 @@ namespace {
 using namespace pommelbox;
 using MK = ModifierKey;
 
-struct Recorded {
-  RawEvent raw;
-  bool isRepeat = false;
-};
+using benchmark_support::RecordedEvent;
 
-
-std::vector<Recorded> recordStream(std::size_t count) {
-  std::mt19937 rng(1212);
-  std::vector<Recorded> events;
-  events.reserve(count + 16);
-  double t = 1000.0;
-  ModifierSet held;
-  const auto push = [&](RawEventType type, std::uint16_t code, bool repeat = false) {
-    t += 0.02 + static_cast<double>(rng() % 100) / 1000.0;
-    // The active tap reads the key code of key events too, so it is kept
-    // for every type; the normaliser reads it only for flagsChanged.
-    events.push_back({RawEvent{type, code, flagsFor(held), t, false}, repeat});
-  };
-  const auto modifier = [&](MK k, bool down) {
-    if (down) {
-      held.insert(k);
-    } else {
-      held.erase(k);
-    }
-    push(RawEventType::flagsChanged, keyCode(k));
-  };
-  while (events.size() < count) {
-    switch (rng() % 4) {
-      case 0: {  // a tap of a modifier
-        const MK k = allModifierKeys[rng() % 8];
-        modifier(k, true);
-        modifier(k, false);
-        break;
-      }
-      case 1: {  // a typing burst with an occasional capital
-        for (std::size_t i = 0, n = 5 + rng() % 20; i < n; ++i) {
-          const bool capital = rng() % 8 == 0;
-          if (capital) modifier(MK::leftShift, true);
-          const auto code = static_cast<std::uint16_t>(rng() % 50);
-          push(RawEventType::keyDown, code);
-          push(RawEventType::keyUp, code);
-          if (capital) modifier(MK::leftShift, false);
-        }
-        break;
-      }
-      case 2: {  // a chord, sometimes held long enough to repeat
-        const MK k = rng() % 2 ? MK::leftCommand : MK::leftControl;
-        modifier(k, true);
-        const auto code = static_cast<std::uint16_t>(rng() % 2 ? 40 : 49);
-        push(RawEventType::keyDown, code);
-        for (std::size_t r = rng() % 4; r > 0; --r) push(RawEventType::keyDown, code, true);
-        push(RawEventType::keyUp, code);
-        modifier(k, false);
-        break;
-      }
-      default:  // a click
-        push(RawEventType::mouseDown, 0);
-        break;
-    }
-  }
-  events.resize(count);
-  return events;
+std::vector<RecordedEvent> recordStream(std::size_t count) {
+  benchmark_support::KeyStreamShape shape;
+  shape.seed = 1212;
+  shape.typedKeyCodes = 50;
+  shape.tappedModifier = [](std::mt19937& rng) { return allModifierKeys[rng() % 8]; };
+  shape.chordModifier = [](std::mt19937& rng) { return rng() % 2 ? MK::leftCommand : MK::leftControl; };
+  shape.chordKey = [](std::mt19937& rng) { return static_cast<std::uint16_t>(rng() % 2 ? 40 : 49); };
+  return benchmark_support::recordKeyStream(count, shape);
 }
 
 const ModifierSet kTapTriggers{MK::rightCommand, MK::leftOption, MK::rightOption, MK::rightControl};
@@ -100,13 +48,9 @@ struct Pipeline {
   ShortcutMatcher matcher{kShortcuts};
   std::uint64_t fired = 0;
 
-  void feed(const Recorded& e) {
-    const RawEventType type = e.raw.type;
-    if (type == RawEventType::keyDown || type == RawEventType::keyUp) {
-      const ShortcutInput input{
-          type == RawEventType::keyDown ? ShortcutInput::Kind::keyDown : ShortcutInput::Kind::keyUp, e.raw.keyCode,
-          e.raw.flags, e.isRepeat, false};
-      const ShortcutDecision d = matcher.handle(input);
+  void feed(const RecordedEvent& e) {
+    if (const auto input = benchmark_support::shortcutInput(e)) {
+      const ShortcutDecision d = matcher.handle(*input);
       if (d.fire) ++fired;
       if (d.consume) return;
     }
@@ -117,13 +61,13 @@ struct Pipeline {
 };
 
 void BM_KeyPipeline(benchmark::State& state) {
-  const std::vector<Recorded> stream = recordStream(100000);
+  const std::vector<RecordedEvent> stream = recordStream(100000);
   Pipeline pipeline;
-  for (const Recorded& e : stream) pipeline.feed(e);  // warm up into steady state
+  for (const RecordedEvent& e : stream) pipeline.feed(e);  // warm up into steady state
   std::uint64_t allocationsInLoop = 0;
   for (auto _ : state) {
     const std::uint64_t before = allocations.load(std::memory_order_relaxed);
-    for (const Recorded& e : stream) pipeline.feed(e);
+    for (const RecordedEvent& e : stream) pipeline.feed(e);
     allocationsInLoop += allocations.load(std::memory_order_relaxed) - before;
     benchmark::DoNotOptimize(pipeline.fired);
   }

@@ -25,51 +25,35 @@ const char* ActiveTap::Failure::what() const noexcept {
 
 ActiveTap::ActiveTap(std::shared_ptr<platform::EventSystem> system,
                      std::shared_ptr<platform::Accessibility> accessibility)
-    : system_(std::move(system)), accessibility_(std::move(accessibility)) {}
+    : accessibility_(std::move(accessibility)), tap_(std::move(system)) {}
 
 ActiveTap::ActiveTap() : ActiveTap(platform::EventSystem::shared(), platform::Accessibility::shared()) {}
 
 ActiveTap::~ActiveTap() { stop(); }
 
 void ActiveTap::start() {
-  if (port_) return;
+  if (tap_.isInstalled()) return;
   if (!accessibility_->isProcessTrusted()) {
     logFailure("accessibility not trusted (AXIsProcessTrusted=false)");
     throw Failure(Failure::Case::accessibilityMissing);
   }
-  auto port = system_->createTap(platform::TapLocation::session, platform::TapPlacement::headInsert,
-                                 platform::TapOptions::active, eventMask,
-                                 [this](EventType type, platform::Event& event) { return receive(type, event); });
-  if (!port) {
-    logFailure(std::string("CGEvent.tapCreate returned nil (inputMonitoring=") +
-               (system_->preflightListenEventAccess() ? "true" : "false") + ")");
-    throw Failure(Failure::Case::creationFailed);
+  switch (tap_.install(platform::TapOptions::active, eventMask,
+                       [this](EventType type, platform::Event& event) { return receive(type, event); })) {
+    case TapInstallation::Outcome::installed:
+      break;
+    case TapInstallation::Outcome::tapRefused:
+      logFailure(std::string("CGEvent.tapCreate returned nil (inputMonitoring=") +
+                 (tap_.system().preflightListenEventAccess() ? "true" : "false") + ")");
+      throw Failure(Failure::Case::creationFailed);
+    case TapInstallation::Outcome::noRunLoopSource:
+      logFailure("could not create run loop source");
+      throw Failure(Failure::Case::creationFailed);
   }
-  auto source = port->addToRunLoop(system_->runLoop(), platform::RunLoop::commonModes);
-  if (!source) {
-    port->invalidate();
-    logFailure("could not create run loop source");
-    throw Failure(Failure::Case::creationFailed);
-  }
-  port->enable(true);
-  port_ = std::move(port);
-  source_ = std::move(source);
   if (lastFailureReason_) logger().info("ActiveTap started after a failure");
   lastFailureReason_.reset();
 }
 
-void ActiveTap::stop() {
-  if (source_) {
-    system_->runLoop().removeSource(source_, platform::RunLoop::commonModes);
-    source_->invalidate();
-  }
-  if (port_) {
-    port_->enable(false);
-    port_->invalidate();
-  }
-  source_.reset();
-  port_.reset();
-}
+void ActiveTap::stop() { tap_.remove(); }
 
 void ActiveTap::logFailure(const std::string& reason) {
   if (lastFailureReason_ == reason) return;
@@ -94,11 +78,7 @@ platform::TapResult ActiveTap::receive(EventType type, platform::Event& event) {
     }
     case EventType::tapDisabledByTimeout:
     case EventType::tapDisabledByUserInput: {
-      bool enabled = false;
-      if (port_) {
-        port_->enable(true);
-        enabled = port_->isEnabled();
-      }
+      const bool enabled = tap_.enableAgain();
       if (onDisabled) onDisabled(enabled);
       return platform::TapResult::pass;
     }

@@ -9,12 +9,11 @@
 #include <string>
 
 #include "PommelboxCore/EventSource.h"
+#include "PommelboxCore/TapInstallation.h"
 
 namespace platform {
 class Accessibility;
 class EventSystem;
-class EventTapPort;
-class RunLoopSource;
 enum class EventType : std::uint32_t;
 class Event;
 enum class TapResult : std::uint8_t;
@@ -44,7 +43,7 @@ class ActiveTap final : public ShortcutSource, public ModifierStripping {
   // Throws Failure; a reason that repeats at every retry is logged once.
   void start() override;
   void stop() override;
-  bool isRunning() const { return port_ != nullptr; }
+  bool isRunning() const { return tap_.isInstalled(); }
 
   ModifierSet strippedModifiers() const override { return stripped_; }
   void setStrippedModifiers(ModifierSet keys) override { stripped_ = keys; }
@@ -56,10 +55,8 @@ class ActiveTap final : public ShortcutSource, public ModifierStripping {
   platform::TapResult receive(platform::EventType type, platform::Event& event);
   void logFailure(const std::string& reason);
 
-  std::shared_ptr<platform::EventSystem> system_;
   std::shared_ptr<platform::Accessibility> accessibility_;
-  std::shared_ptr<platform::EventTapPort> port_;
-  std::shared_ptr<platform::RunLoopSource> source_;
+  TapInstallation tap_;
   ModifierSet stripped_;
   std::optional<std::string> lastFailureReason_;
 };

@@ -8,11 +8,10 @@
 #include <memory>
 
 #include "PommelboxCore/EventSource.h"
+#include "PommelboxCore/TapInstallation.h"
 
 namespace platform {
 class EventSystem;
-class EventTapPort;
-class RunLoopSource;
 enum class EventType : std::uint32_t;
 class Event;
 enum class TapResult : std::uint8_t;
@@ -44,14 +43,12 @@ class ListenTap final : public EventSource {
   void start() override;
   // Harmless when not running.
   void stop() override;
-  bool isRunning() const { return port_ != nullptr; }
+  bool isRunning() const { return tap_.isInstalled(); }
 
  private:
   platform::TapResult receive(platform::EventType type, platform::Event& event);
 
-  std::shared_ptr<platform::EventSystem> system_;
-  std::shared_ptr<platform::EventTapPort> port_;
-  std::shared_ptr<platform::RunLoopSource> source_;
+  TapInstallation tap_;
 };
 
 }  // namespace pommelbox

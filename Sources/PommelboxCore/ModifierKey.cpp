@@ -15,10 +15,7 @@ std::string_view toRaw(ModifierKey key) { return kRawNames[static_cast<std::size
 
 template <>
 std::optional<ModifierKey> fromRaw<ModifierKey>(std::string_view raw) {
-  for (ModifierKey k : allModifierKeys) {
-    if (toRaw(k) == raw) return k;
-  }
-  return std::nullopt;
+  return fromRawAmong(allModifierKeys, raw);
 }
 
 std::optional<ModifierKey> modifierKey(std::uint16_t code) {

@@ -1,8 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "Platform/Accessibility/Accessibility.h"
-#include "Platform/Events/EventSystem.h"
-#include "Platform/Foundation/Clock.h"
+#include "EventSessionFixture.h"
 #include "Platform/Foundation/Log.h"
 #include "PommelboxCore/ActiveTap.h"
 
@@ -13,15 +11,7 @@ using platform::Event;
 using platform::EventField;
 using platform::EventType;
 
-class ActiveTapTest : public ::testing::Test {
- protected:
-  void run() { loop.runUntil(clock.now() + 0.001); }
-
-  platform::ManualClock clock{200.0};
-  platform::RunLoop loop{clock};
-  std::shared_ptr<platform::EventSystem> system = std::make_shared<platform::EventSystem>(loop);
-  std::shared_ptr<platform::Accessibility> accessibility = std::make_shared<platform::Accessibility>();
-};
+using ActiveTapTest = testing::EventSession;
 
 TEST_F(ActiveTapTest, ActiveTapSwallowsWhatItsCallbackClaimsAndStripsTheRest) {
   ActiveTap tap(system, accessibility);

@@ -1,8 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "Platform/Accessibility/Accessibility.h"
-#include "Platform/Events/EventSystem.h"
-#include "Platform/Foundation/Clock.h"
+#include "EventSessionFixture.h"
 #include "PommelboxCore/ListenTap.h"
 #include "PommelboxCore/SyntheticEvents.h"
 
@@ -13,15 +11,7 @@ using platform::Event;
 using platform::EventField;
 using platform::EventType;
 
-class ListenTapTest : public ::testing::Test {
- protected:
-  void run() { loop.runUntil(clock.now() + 0.001); }
-
-  platform::ManualClock clock{200.0};
-  platform::RunLoop loop{clock};
-  std::shared_ptr<platform::EventSystem> system = std::make_shared<platform::EventSystem>(loop);
-  std::shared_ptr<platform::Accessibility> accessibility = std::make_shared<platform::Accessibility>();
-};
+using ListenTapTest = testing::EventSession;
 
 TEST_F(ListenTapTest, ListenTapDeliversRawEventsStampedWithTheUptime) {
   std::vector<RawEvent> got;

@@ -1,26 +1,12 @@
 #include <gtest/gtest.h>
 
-#include "Platform/Accessibility/Accessibility.h"
-#include "Platform/Events/EventSystem.h"
-#include "Platform/Foundation/Clock.h"
+#include "EventSessionFixture.h"
 #include "PommelboxCore/Permissions.h"
 
 namespace pommelbox {
 namespace {
 
-using platform::Event;
-using platform::EventField;
-using platform::EventType;
-
-class PermissionsTest : public ::testing::Test {
- protected:
-  void run() { loop.runUntil(clock.now() + 0.001); }
-
-  platform::ManualClock clock{200.0};
-  platform::RunLoop loop{clock};
-  std::shared_ptr<platform::EventSystem> system = std::make_shared<platform::EventSystem>(loop);
-  std::shared_ptr<platform::Accessibility> accessibility = std::make_shared<platform::Accessibility>();
-};
+using PermissionsTest = testing::EventSession;
 
 TEST_F(PermissionsTest, PermissionsAskTheSystemAndPromptOnlyOnRequest) {
   accessibility->control().revoke();

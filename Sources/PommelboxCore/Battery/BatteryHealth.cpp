@@ -75,10 +75,7 @@ std::string_view toRaw(BatteryHealth::Condition condition) { return kRaw[static_
 
 template <>
 std::optional<BatteryHealth::Condition> fromRaw<BatteryHealth::Condition>(std::string_view raw) {
-  for (auto c : allBatteryHealthConditions) {
-    if (toRaw(c) == raw) return c;
-  }
-  return std::nullopt;
+  return fromRawAmong(allBatteryHealthConditions, raw);
 }
 
 std::optional<BatteryHealth> BatteryHealthParser::parse(const Dictionary& registry,

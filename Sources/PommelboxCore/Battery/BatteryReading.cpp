@@ -18,10 +18,7 @@ std::string_view toRaw(BatteryDeviceKind kind) { return kRaw[static_cast<std::si
 
 template <>
 std::optional<BatteryDeviceKind> fromRaw<BatteryDeviceKind>(std::string_view raw) {
-  for (BatteryDeviceKind k : allBatteryDeviceKinds) {
-    if (toRaw(k) == raw) return k;
-  }
-  return std::nullopt;
+  return fromRawAmong(allBatteryDeviceKinds, raw);
 }
 
 BatteryDeviceKind guessBatteryDeviceKind(std::string_view name) {

@@ -18,10 +18,7 @@ std::string_view toRaw(CatPose pose) { return kRaw[static_cast<std::size_t>(pose
 
 template <>
 std::optional<CatPose> fromRaw<CatPose>(std::string_view raw) {
-  for (CatPose p : allCatPoses) {
-    if (toRaw(p) == raw) return p;
-  }
-  return std::nullopt;
+  return fromRawAmong(allCatPoses, raw);
 }
 
 CatBehavior::Configuration::Configuration(double drowsyAfter, double sleepAfter, double activeWindow,

@@ -152,10 +152,7 @@ std::string_view toRaw(ConnectedDevice::Bus bus) { return kRaw[static_cast<std::
 
 template <>
 std::optional<ConnectedDevice::Bus> fromRaw<ConnectedDevice::Bus>(std::string_view raw) {
-  for (Bus b : allBuses) {
-    if (toRaw(b) == raw) return b;
-  }
-  return std::nullopt;
+  return fromRawAmong(allBuses, raw);
 }
 
 std::vector<ConnectedDevice> ConnectedDeviceParser::parse(std::string_view bytes) {

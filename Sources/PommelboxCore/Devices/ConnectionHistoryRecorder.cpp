@@ -4,24 +4,9 @@
 
 namespace pommelbox {
 
-namespace {
-
-struct ConnectionHistoryDocument {
-  std::vector<ConnectionEvent> events;
-};
-
-[[maybe_unused]] void to_json(nlohmann::json& j, const ConnectionHistoryDocument& d) {
-  j = ConnectionHistory::encodeFile(d.events);
-}
-[[maybe_unused]] void from_json(const nlohmann::json& j, ConnectionHistoryDocument& d) {
-  d.events = ConnectionHistory::decodeFile(j);
-}
-
-}  // namespace
-
 ConnectionHistoryRecorder::ConnectionHistoryRecorder(PrivateJSONFile file, std::function<double()> clock)
     : file_(std::move(file)), clock_(std::move(clock)) {
-  if (auto document = file_.load<ConnectionHistoryDocument>()) events_ = std::move(document->events);
+  file_.loadDocument([this](const nlohmann::json& d) { events_ = ConnectionHistory::decodeFile(d); });
 }
 
 std::optional<ConnectionEvent> ConnectionHistoryRecorder::handle(const ConnectionSignal& signal) {
@@ -29,7 +14,8 @@ std::optional<ConnectionEvent> ConnectionHistoryRecorder::handle(const Connectio
   if (!event) return std::nullopt;
   events_ = ConnectionHistory::append(*event, std::move(events_));
   // A failed write keeps the event in memory; the next one writes it too.
-  file_.save(ConnectionHistoryDocument{events_}, /*excludeFromBackup=*/false, /*pretty=*/true);
+  file_.saveDocument([this] { return ConnectionHistory::encodeFile(events_); }, /*excludeFromBackup=*/false,
+                     /*pretty=*/true);
   return event;
 }
 

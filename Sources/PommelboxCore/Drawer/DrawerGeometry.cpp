@@ -26,10 +26,7 @@ std::string toRaw(DrawerTriggerKind kind) {
 
 template <>
 std::optional<DrawerTriggerKind> fromRaw<DrawerTriggerKind>(std::string_view raw) {
-  for (DrawerTriggerKind k : allDrawerTriggerKinds()) {
-    if (toRaw(k) == raw) return k;
-  }
-  return std::nullopt;
+  return fromRawAmong(allDrawerTriggerKinds(), raw);
 }
 
 namespace DrawerGeometry {

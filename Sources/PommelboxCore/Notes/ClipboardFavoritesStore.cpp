@@ -17,24 +17,11 @@ void from_json(const nlohmann::json& j, ClipboardFavorite& f) {
   f.createdAt = json_dates::decode(j.at("createdAt"));
 }
 
-namespace {
-
-struct Payload {
-  std::int64_t version = 1;
-  std::vector<ClipboardFavorite> favorites;
-};
-
-void to_json(nlohmann::json& j, const Payload& p) { j = {{"version", p.version}, {"favorites", p.favorites}}; }
-void from_json(const nlohmann::json& j, Payload& p) {
-  p.version = store_coding::integer(j.at("version"));
-  p.favorites = store_coding::list<ClipboardFavorite>(j.at("favorites"));
-}
-
-}  // namespace
-
 ClipboardFavoritesStore::ClipboardFavoritesStore(std::string fileURL, std::function<double()> now)
     : file_(std::move(fileURL)), now_(std::move(now)) {
-  if (std::optional<Payload> payload = file_.load<Payload>()) favorites_ = std::move(payload->favorites);
+  file_.loadDocument([this](const nlohmann::json& d) {
+    favorites_ = store_coding::listFromDocument<ClipboardFavorite>(d, "favorites");
+  });
 }
 
 std::string ClipboardFavoritesStore::defaultName(std::string_view text) {
@@ -86,7 +73,8 @@ bool ClipboardFavoritesStore::contains(std::string_view text) const {
 }
 
 void ClipboardFavoritesStore::commit() {
-  file_.save(Payload{1, favorites_}, /*excludeFromBackup=*/true, /*pretty=*/true);
+  file_.saveDocument([&] { return store_coding::listDocument("favorites", favorites_); }, /*excludeFromBackup=*/true,
+                     /*pretty=*/true);
   if (onChange) onChange();
 }
 

@@ -22,21 +22,6 @@ void from_json(const nlohmann::json& j, ClipboardEntry& e) {
   if (const auto it = j.find("sourceApp"); it != j.end() && !it->is_null()) e.sourceApp = store_coding::text(*it);
 }
 
-namespace {
-
-struct Payload {
-  std::int64_t version = 1;
-  std::vector<ClipboardEntry> entries;
-};
-
-void to_json(nlohmann::json& j, const Payload& p) { j = {{"version", p.version}, {"entries", p.entries}}; }
-void from_json(const nlohmann::json& j, Payload& p) {
-  p.version = store_coding::integer(j.at("version"));
-  p.entries = store_coding::list<ClipboardEntry>(j.at("entries"));
-}
-
-}  // namespace
-
 std::shared_ptr<ClipboardHistoryStore> ClipboardHistoryStore::create(std::string fileURL, double retention,
                                                                      long long maxCount, long long maxTotalBytes,
                                                                      std::shared_ptr<platform::DispatchQueue> writeQueue,
@@ -58,7 +43,8 @@ ClipboardHistoryStore::ClipboardHistoryStore(std::string fileURL, double retenti
       file_(std::move(fileURL)),
       now_(std::move(now)),
       writeQueue_(std::move(writeQueue)) {
-  if (std::optional<Payload> payload = file_.load<Payload>()) entries_ = std::move(payload->entries);
+  file_.loadDocument(
+      [this](const nlohmann::json& d) { entries_ = store_coding::listFromDocument<ClipboardEntry>(d, "entries"); });
 }
 
 ClipboardEntry ClipboardHistoryStore::add(const std::string& text, const std::optional<std::string>& sourceApp) {
@@ -148,7 +134,8 @@ void ClipboardHistoryStore::notify() {
 }
 
 void ClipboardHistoryStore::write(const std::vector<ClipboardEntry>& entries) const {
-  file_.save(Payload{1, entries}, /*excludeFromBackup=*/true, /*pretty=*/false);
+  file_.saveDocument([&] { return store_coding::listDocument("entries", entries); }, /*excludeFromBackup=*/true,
+                     /*pretty=*/false);
 }
 
 void ClipboardHistoryStore::save() {

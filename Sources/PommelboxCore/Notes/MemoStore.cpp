@@ -29,17 +29,6 @@ namespace {
 
 constexpr std::size_t kTitleLimit = 60;
 
-struct Payload {
-  std::int64_t version = 1;
-  std::vector<Memo> memos;
-};
-
-void to_json(nlohmann::json& j, const Payload& p) { j = {{"version", p.version}, {"memos", p.memos}}; }
-void from_json(const nlohmann::json& j, Payload& p) {
-  p.version = store_coding::integer(j.at("version"));
-  p.memos = store_coding::list<Memo>(j.at("memos"));
-}
-
 }  // namespace
 
 std::string Memo::title() const {
@@ -52,7 +41,7 @@ std::string Memo::title() const {
 
 MemoStore::MemoStore(std::string fileURL, std::function<double()> now)
     : file_(std::move(fileURL)), now_(now ? std::move(now) : std::function<double()>(platform::wallClockNow)) {
-  if (std::optional<Payload> payload = file_.load<Payload>()) memos_ = std::move(payload->memos);
+  file_.loadDocument([this](const nlohmann::json& d) { memos_ = store_coding::listFromDocument<Memo>(d, "memos"); });
   sort();
 }
 
@@ -66,7 +55,8 @@ void MemoStore::sort() {
 
 void MemoStore::commit() {
   sort();
-  file_.save(Payload{1, memos_}, /*excludeFromBackup=*/false, /*pretty=*/true);
+  file_.saveDocument([&] { return store_coding::listDocument("memos", memos_); }, /*excludeFromBackup=*/false,
+                     /*pretty=*/true);
   if (onChange) onChange();
 }
 

@@ -44,4 +44,16 @@ std::vector<T> list(const nlohmann::json& j) {
   return out;
 }
 
+// A store's whole file: {"version": 1, "<key>": [records]}. Reading wants an
+// integer version but does not look at its value.
+template <class T>
+nlohmann::json listDocument(const char* key, const std::vector<T>& records) {
+  return {{"version", 1}, {key, records}};
+}
+template <class T>
+std::vector<T> listFromDocument(const nlohmann::json& document, const char* key) {
+  integer(document.at("version"));
+  return list<T>(document.at(key));
+}
+
 }  // namespace pommelbox::store_coding

@@ -22,10 +22,7 @@ constexpr std::string_view toRaw(ScrollDirection d) {
 
 template <>
 inline std::optional<ScrollDirection> fromRaw<ScrollDirection>(std::string_view raw) {
-  for (ScrollDirection d : allScrollDirections) {
-    if (toRaw(d) == raw) return d;
-  }
-  return std::nullopt;
+  return fromRawAmong(allScrollDirections, raw);
 }
 
 }  // namespace pommelbox

@@ -20,10 +20,7 @@ std::string_view toRaw(WindowAction action) {
 
 template <>
 std::optional<WindowAction> fromRaw<WindowAction>(std::string_view raw) {
-  for (const WindowAction action : allWindowActions) {
-    if (toRaw(action) == raw) return action;
-  }
-  return std::nullopt;
+  return fromRawAmong(allWindowActions, raw);
 }
 
 }  // namespace pommelbox

@@ -152,22 +152,11 @@ void runThreeSet(std::span<const HangulKey> keys, Builder& b) {
         b.stray(letter);
         break;
       case Role::cho:
-        if (b.jung) {
-          if (b.cho) {
-            b.emitSyllable(b.jong);
-          } else {
-            b.stray(b.jung);
-            b.stray(b.jong);
-          }
-          b.cho = letter;
-          b.jung = b.jong = std::nullopt;
-        } else if (!b.jong && b.cho == letter && Jamo::doubledInitial(letter)) {
+        if (!b.jung && !b.jong && b.cho == letter && Jamo::doubledInitial(letter)) {
           b.cho = Jamo::doubledInitial(letter);
         } else {
-          b.stray(b.cho);
-          b.stray(b.jong);
+          b.flush();
           b.cho = letter;
-          b.jong = std::nullopt;
         }
         break;
       case Role::jung:
@@ -181,15 +170,8 @@ void runThreeSet(std::span<const HangulKey> keys, Builder& b) {
             b.jung = letter;
           }
         } else {
-          if (b.cho && b.jung) {
-            b.emitSyllable(b.jong);
-          } else {
-            b.stray(b.cho);
-            b.stray(b.jung);
-            b.stray(b.jong);
-          }
+          b.flush();
           b.jung = letter;
-          b.cho = b.jong = std::nullopt;
         }
         break;
       case Role::jong:
@@ -205,11 +187,8 @@ void runThreeSet(std::span<const HangulKey> keys, Builder& b) {
             b.jong = letter;
           }
         } else {
-          b.stray(b.cho);
-          b.stray(b.jung);
-          b.stray(b.jong);
+          b.flush();
           b.jong = letter;
-          b.cho = b.jung = std::nullopt;
         }
         break;
     }

@@ -150,16 +150,6 @@ const KoreanLayout::ASCIIKeys* DubeolsikLayout::asciiKeys() const {
   return &table;
 }
 
-const KoreanLayout::ASCIIKeys* Sebeolsik390Layout::asciiKeys() const {
-  static const ASCIIKeys table = tableOf(*this);
-  return &table;
-}
-
-const KoreanLayout::ASCIIKeys* SebeolsikFinalLayout::asciiKeys() const {
-  static const ASCIIKeys table = tableOf(*this);
-  return &table;
-}
-
 KoreanLayoutRef DubeolsikLayout::shared() {
   static const KoreanLayoutRef layout = std::make_shared<const DubeolsikLayout>();
   return layout;
@@ -179,34 +169,34 @@ bool DubeolsikLayout::isKoreanShiftKey(std::string_view character) {
   return dubeolsikShifted[character].has_value();
 }
 
-KoreanLayoutRef Sebeolsik390Layout::shared() {
-  static const KoreanLayoutRef layout = std::make_shared<const Sebeolsik390Layout>();
+template <bool Final>
+KoreanLayoutRef SebeolsikLayout<Final>::shared() {
+  static const KoreanLayoutRef layout = std::make_shared<const SebeolsikLayout>();
   return layout;
 }
 
-std::optional<HangulKey> Sebeolsik390Layout::key(std::string_view character) const {
-  return sebeolsik390Keys[character];
+template <bool Final>
+std::optional<HangulKey> SebeolsikLayout<Final>::key(std::string_view character) const {
+  return (Final ? sebeolsikFinalKeys : sebeolsik390Keys)[character];
 }
 
-std::optional<std::string> Sebeolsik390Layout::literal(std::string_view character) const {
-  return sebeolsik390Literals[character];
+template <bool Final>
+std::optional<std::string> SebeolsikLayout<Final>::literal(std::string_view character) const {
+  return (Final ? sebeolsikFinalLiterals : sebeolsik390Literals)[character];
 }
 
-std::string_view Sebeolsik390Layout::inputSourceID() const { return KoreanLayoutCatalog::sebeolsik390ID; }
-
-KoreanLayoutRef SebeolsikFinalLayout::shared() {
-  static const KoreanLayoutRef layout = std::make_shared<const SebeolsikFinalLayout>();
-  return layout;
+template <bool Final>
+std::string_view SebeolsikLayout<Final>::inputSourceID() const {
+  return Final ? KoreanLayoutCatalog::sebeolsikFinalID : KoreanLayoutCatalog::sebeolsik390ID;
 }
 
-std::optional<HangulKey> SebeolsikFinalLayout::key(std::string_view character) const {
-  return sebeolsikFinalKeys[character];
+template <bool Final>
+const KoreanLayout::ASCIIKeys* SebeolsikLayout<Final>::asciiKeys() const {
+  static const ASCIIKeys table = tableOf(*this);
+  return &table;
 }
 
-std::optional<std::string> SebeolsikFinalLayout::literal(std::string_view character) const {
-  return sebeolsikFinalLiterals[character];
-}
-
-std::string_view SebeolsikFinalLayout::inputSourceID() const { return KoreanLayoutCatalog::sebeolsikFinalID; }
+template class SebeolsikLayout<false>;
+template class SebeolsikLayout<true>;
 
 }  // namespace pommelbox

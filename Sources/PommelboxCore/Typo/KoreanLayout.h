@@ -56,8 +56,10 @@ class DubeolsikLayout final : public KoreanLayout {
   static bool isKoreanShiftKey(std::string_view character);
 };
 
-// Three-set layouts: each key fixes the role of its letter.
-class Sebeolsik390Layout final : public KoreanLayout {
+// Three-set layouts: each key fixes the role of its letter. The 390 and the
+// Final layout differ only in their tables.
+template <bool Final>
+class SebeolsikLayout final : public KoreanLayout {
  public:
   static KoreanLayoutRef shared();
 
@@ -65,20 +67,13 @@ class Sebeolsik390Layout final : public KoreanLayout {
   std::optional<std::string> literal(std::string_view character) const override;
   bool capitalMeansEnglish() const override { return false; }
   std::string_view inputSourceID() const override;
-  std::string_view typeName() const override { return "Sebeolsik390Layout"; }
+  std::string_view typeName() const override { return Final ? "SebeolsikFinalLayout" : "Sebeolsik390Layout"; }
   const ASCIIKeys* asciiKeys() const override;
 };
 
-class SebeolsikFinalLayout final : public KoreanLayout {
- public:
-  static KoreanLayoutRef shared();
-
-  std::optional<HangulKey> key(std::string_view character) const override;
-  std::optional<std::string> literal(std::string_view character) const override;
-  bool capitalMeansEnglish() const override { return false; }
-  std::string_view inputSourceID() const override;
-  std::string_view typeName() const override { return "SebeolsikFinalLayout"; }
-  const ASCIIKeys* asciiKeys() const override;
-};
+extern template class SebeolsikLayout<false>;
+extern template class SebeolsikLayout<true>;
+using Sebeolsik390Layout = SebeolsikLayout<false>;
+using SebeolsikFinalLayout = SebeolsikLayout<true>;
 
 }  // namespace pommelbox

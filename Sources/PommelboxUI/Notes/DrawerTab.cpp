@@ -21,10 +21,7 @@ std::string toRaw(DrawerTab tab) {
 
 template <>
 std::optional<DrawerTab> fromRaw<DrawerTab>(std::string_view raw) {
-  for (DrawerTab tab : allDrawerTabs()) {
-    if (toRaw(tab) == raw) return tab;
-  }
-  return std::nullopt;
+  return fromRawAmong(allDrawerTabs(), raw);
 }
 
 }  // namespace pommelbox

@@ -1,9 +1,8 @@
 #include <gtest/gtest.h>
 
-#include <random>
-
 #include <nlohmann/json.hpp>
 
+#include "Support/DamagedJSON.h"
 #include "PommelboxCore/Audio/AudioProfile.h"
 
 using namespace pommelbox;
@@ -114,16 +113,7 @@ TEST(AudioProfilePlanner, Plans) {
 
 TEST(AudioProfile, DamagedObjectsFailCleanly) {
   const std::string good = nlohmann::json(AudioProfile(uuid(3), "T", "Dock", "X", "Headset", "Z", "Mic", 70)).dump();
-  std::mt19937 rng(23);
-  for (int i = 0; i < 3000; ++i) {
-    std::string text = good;
-    for (int k = 0; k < 2; ++k) text[rng() % text.size()] = "{}[]\",:0-9.aelnrstu"[rng() % 20];
-    nlohmann::json doc = nlohmann::json::parse(text, nullptr, false);
-    if (doc.is_discarded()) continue;
-    try {
-      const AudioProfile p = audioProfileFromJSON(doc);
-      EXPECT_FALSE(p.id.string().empty());
-    } catch (const nlohmann::json::exception&) {
-    }
-  }
+  testing_support::decodeDamagedJSON(good, 23, "{}[]\",:0-9.aelnrstu", [](const nlohmann::json& doc) {
+    EXPECT_FALSE(audioProfileFromJSON(doc).id.string().empty());
+  });
 }

@@ -1,9 +1,8 @@
 #include <gtest/gtest.h>
 
-#include <random>
-
 #include <nlohmann/json.hpp>
 
+#include "Support/DamagedJSON.h"
 #include "PommelboxCore/Battery/BatteryHistory.h"
 
 using namespace pommelbox;
@@ -129,18 +128,7 @@ TEST(BatteryHistory, FileDocument) {
 // into "set aside"), never with anything else and never crash.
 TEST(BatteryHistory, DamagedDocumentsFailCleanly) {
   const std::string good = BatteryHistory::encodeFile({{"2024-03-04", 95, 4750, 100}, {"2024-03-05", 1, 2, 3}}).dump();
-  std::mt19937 rng(21);
-  int decoded = 0;
-  for (int i = 0; i < 3000; ++i) {
-    std::string text = good;
-    for (int k = 0; k < 2; ++k) text[rng() % text.size()] = "{}[]\",:0-9.aenlrstu"[rng() % 20];
-    nlohmann::json doc = nlohmann::json::parse(text, nullptr, false);
-    if (doc.is_discarded()) continue;
-    try {
-      (void)BatteryHistory::decodeFile(doc);
-      ++decoded;
-    } catch (const nlohmann::json::exception&) {
-    }
-  }
+  const int decoded = testing_support::decodeDamagedJSON(
+      good, 21, "{}[]\",:0-9.aenlrstu", [](const nlohmann::json& doc) { (void)BatteryHistory::decodeFile(doc); });
   EXPECT_GT(decoded, 0);
 }

@@ -1,25 +1,18 @@
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <random>
-#include <sstream>
 
+#include "Support/FixtureFiles.h"
 #include "Support/Garbling.h"
 #include "PommelboxCore/Battery/BluetoothBatteryParser.h"
 #include "PommelboxCore/Battery/NumericText.h"
 #include "PommelboxCore/Battery/PowerAccessoryParser.h"
 
 using namespace pommelbox;
+using testing_support::fixture;
 using Kind = BatteryDeviceKind;
 
 namespace {
-
-std::string fixture(const char* name) {
-  std::ifstream in(std::string(POMMELBOX_TEST_DIR) + "/" + name, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 // A profiler report with one controller whose connected devices are `devices`
 // (a JSON object of name to properties).

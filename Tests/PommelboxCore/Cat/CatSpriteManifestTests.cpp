@@ -1,24 +1,13 @@
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <random>
-#include <sstream>
 
+#include "Support/FixtureFiles.h"
 #include "Support/Garbling.h"
 #include "PommelboxCore/Cat/CatSpriteManifest.h"
 
 using namespace pommelbox;
-
-namespace {
-
-std::string fixture(const char* name) {
-  std::ifstream in(std::string(POMMELBOX_TEST_DIR) + "/" + name, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-}  // namespace
+using testing_support::fixture;
 
 TEST(CatSpriteManifest, ReadsTheSampleKeepingValidClipsOnly) {
   const auto m = CatSpriteManifest::parse(fixture("manifest-sample.json"));

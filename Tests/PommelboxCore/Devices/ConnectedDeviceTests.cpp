@@ -1,23 +1,16 @@
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <random>
-#include <sstream>
 
+#include "Support/FixtureFiles.h"
 #include "Support/Garbling.h"
 #include "PommelboxCore/Devices/ConnectedDevice.h"
 
 using namespace pommelbox;
+using testing_support::fixture;
 using Bus = ConnectedDevice::Bus;
 
 namespace {
-
-std::string fixture(const char* name) {
-  std::ifstream in(std::string(POMMELBOX_TEST_DIR) + "/" + name, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 std::vector<std::string> ids(const std::vector<ConnectedDevice>& devices) {
   std::vector<std::string> out;

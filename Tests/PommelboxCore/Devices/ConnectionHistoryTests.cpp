@@ -1,9 +1,8 @@
 #include <gtest/gtest.h>
 
-#include <random>
-
 #include <nlohmann/json.hpp>
 
+#include "Support/DamagedJSON.h"
 #include "PommelboxCore/Devices/ConnectionHistory.h"
 
 using namespace pommelbox;
@@ -122,18 +121,7 @@ TEST(ConnectionHistory, EventJSON) {
 TEST(ConnectionHistory, DamagedDocumentsFailCleanly) {
   const std::string good =
       ConnectionHistory::encodeFile({event(kMonday), event(kMonday + 60, false, "Hub", Bus::thunderbolt)}).dump();
-  std::mt19937 rng(22);
-  int decoded = 0;
-  for (int i = 0; i < 3000; ++i) {
-    std::string text = good;
-    for (int k = 0; k < 2; ++k) text[rng() % text.size()] = "{}[]\",:0-9.aenlrstuTZ"[rng() % 22];
-    nlohmann::json doc = nlohmann::json::parse(text, nullptr, false);
-    if (doc.is_discarded()) continue;
-    try {
-      (void)ConnectionHistory::decodeFile(doc);
-      ++decoded;
-    } catch (const nlohmann::json::exception&) {
-    }
-  }
+  const int decoded = testing_support::decodeDamagedJSON(
+      good, 22, "{}[]\",:0-9.aenlrstuTZ", [](const nlohmann::json& doc) { (void)ConnectionHistory::decodeFile(doc); });
   EXPECT_GT(decoded, 0);
 }

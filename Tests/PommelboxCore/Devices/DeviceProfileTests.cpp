@@ -1,9 +1,8 @@
 #include <gtest/gtest.h>
 
-#include <random>
-
 #include <nlohmann/json.hpp>
 
+#include "Support/DamagedJSON.h"
 #include "PommelboxCore/Devices/DeviceProfile.h"
 
 using namespace pommelbox;
@@ -129,17 +128,8 @@ TEST(DeviceProfilePlanner, Resolve) {
 TEST(DeviceProfile, DamagedObjectsFailCleanly) {
   const std::string good =
       nlohmann::json(DeviceProfile{kId1, keyboard("S"), true, false, SD::natural, SD::traditional}).dump();
-  std::mt19937 rng(24);
-  for (int i = 0; i < 3000; ++i) {
-    std::string text = good;
-    for (int k = 0; k < 2; ++k) text[rng() % text.size()] = "{}[]\",:0-9.aeklnrstuy"[rng() % 22];
-    nlohmann::json doc = nlohmann::json::parse(text, nullptr, false);
-    if (doc.is_discarded()) continue;
-    try {
-      (void)deviceProfileFromJSON(doc);
-    } catch (const nlohmann::json::exception&) {
-    }
-  }
+  testing_support::decodeDamagedJSON(good, 24, "{}[]\",:0-9.aeklnrstuy",
+                                     [](const nlohmann::json& doc) { (void)deviceProfileFromJSON(doc); });
 }
 
 TEST(ScrollDirection, RawValues) {
