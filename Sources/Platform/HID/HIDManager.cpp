@@ -197,24 +197,30 @@ IOReturn HIDManager::close() {
 }
 
 void HIDManager::startEnumeration() {
-  if (!open_ || loop_ == nullptr || enumeration_) return;
+  if (!open_ || loop_ == nullptr || enumerated_ || enumeration_) return;
+  if (system_.enumerationDelay_ == 0) {
+    collect();
+    return;
+  }
   enumeration_ = loop_->addTimer(
-      system_.enumerationDelay_, false,
-      [this] {
-        devices_.clear();
-        for (const auto& device : system_.devices_) {
-          if (matches(*device)) devices_.push_back(device);
-        }
-        enumerated_ = true;
-        // The callback may attach or detach devices; report from a copy.
-        const auto collected = devices_;
-        const DeviceCallback callback = matchingCallback_;
-        for (const auto& device : collected) {
-          if (!callback) break;
-          callback(hidReturn::success, device);
-        }
-      },
-      mode_);
+      system_.enumerationDelay_, false, [this] { collect(); }, mode_);
+}
+
+void HIDManager::collect() {
+  devices_.clear();
+  for (const auto& device : system_.devices_) {
+    if (matches(*device)) devices_.push_back(device);
+  }
+  enumerated_ = true;
+  // The collected devices are reported on the loop, like later arrivals.
+  post([this, collected = devices_] {
+    // The callback may attach or detach devices; report from the copy.
+    const DeviceCallback callback = matchingCallback_;
+    for (const auto& device : collected) {
+      if (!callback) break;
+      callback(hidReturn::success, device);
+    }
+  });
 }
 
 std::optional<std::vector<std::shared_ptr<HIDDevice>>> HIDManager::copyDevices() const {
@@ -228,8 +234,8 @@ HIDSystem::HIDSystem() : control_(std::make_unique<Control>(*this)) {}
 HIDSystem::~HIDSystem() = default;
 
 HIDSystem& HIDSystem::shared() {
-  static HIDSystem system;
-  return system;
+  static HIDSystem* system = new HIDSystem();  // lives as long as the process
+  return *system;
 }
 
 HIDSystem::Control& HIDSystem::control() { return *control_; }

@@ -5,25 +5,30 @@
 //
 // Product face. A `HIDManager` is given a matching dictionary (every key must
 // be a property of the device with an equal value), scheduled on a run loop
-// and opened; it collects the matching devices while that loop runs, after
-// the system's enumeration delay, and `copyDevices` then lists them (none
-// while it has collected nothing). It may instead be given several matching
-// dictionaries, of which a device must match one; the keys "DeviceUsagePage"
-// and "DeviceUsage" are compared with the device's primary usage page and
-// usage. Its matching callback runs on the loop for every device collected,
-// then for every matching interface attached later; its removal callback runs
-// for every collected interface that is detached. A `HIDDevice` is opened, given a report
-// buffer and an input-report callback, and scheduled on a run loop; from
-// then on its input reports are copied into the buffer (cut to the buffer's
-// size) and the callback runs on that loop, in the mode it was scheduled in,
-// while the device stays open and scheduled. Reports that arrive while it is
-// not are lost.
+// and opened; it collects the matching devices after the system's
+// enumeration delay, and `copyDevices` then lists them (none while it has
+// collected nothing). With no delay it collects them as it opens, so
+// `copyDevices` lists them at once; otherwise while the loop runs. It may
+// instead be given several matching dictionaries, of which a device must
+// match one; the keys "DeviceUsagePage" and "DeviceUsage" are compared with
+// the device's primary usage page and usage. Its matching callback runs later
+// on the loop for every device collected, then for every matching interface
+// attached after that; its removal callback runs for every collected
+// interface that is detached. Reports the loop has not got to yet are dropped
+// when the manager is closed, unscheduled or destroyed.
 //
-// Control face. Plays the devices: attaches interfaces with their properties
-// and a responder that answers each output report with scripted input
-// reports (each after its own delay), drops the replies to the next sends,
-// delays every reply, refuses opens or sends with a status, and sends
-// unsolicited reports. It detaches interfaces too, as when unplugged. It also tells what was sent and whether devices and
+// A `HIDDevice` is opened, given a report buffer and an input-report
+// callback, and scheduled on a run loop; from then on its input reports are
+// copied into the buffer (cut to the buffer's size) and the callback runs on
+// that loop, in the mode it was scheduled in, while the device stays open and
+// scheduled. Reports that arrive while it is not are lost.
+//
+// Control face. Sets the enumeration delay and plays the devices: attaches
+// interfaces with their properties and a responder that answers each output
+// report with scripted input reports (each after its own delay), drops the
+// replies to the next sends, delays every reply, refuses opens or sends with
+// a status, and sends unsolicited reports. It detaches interfaces too, as
+// when unplugged. It also tells what was sent and whether devices and
 // managers were left open or scheduled.
 //
 // Threads: a system, its managers and devices are used on one thread at a
@@ -152,6 +157,7 @@ class HIDManager {
  private:
   friend class HIDSystem;
   void startEnumeration();
+  void collect();
   bool matches(const HIDDevice& device) const;
   bool listening() const { return open_ && loop_ != nullptr && enumerated_; }
   void deviceAttached(const std::shared_ptr<HIDDevice>& device);
@@ -217,7 +223,8 @@ class HIDSystem::Control {
   // its removal on their loops.
   void detach(const std::shared_ptr<HIDDevice>& device);
 
-  // How long a scheduled, open manager takes to collect its devices.
+  // How long a scheduled, open manager takes to collect its devices; at 0 it
+  // collects them as it opens (or is scheduled), before its loop runs.
   void setEnumerationDelay(double seconds);
   // Opening the device fails with `status` (none: opens succeed again).
   void refuseOpen(HIDDevice& device, std::optional<IOReturn> status);

@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "Platform/Audio/AudioHardware.h"
-#include "Platform/Bluetooth/InputDeviceManager.h"
 #include "Platform/Foundation/DispatchQueue.h"
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/Foundation/Unicode.h"
+#include "Platform/HID/HIDManager.h"
 #include "Platform/IOKit/IORegistry.h"
 
 namespace pommelbox {
@@ -76,9 +76,9 @@ void USBConnectionSource::drain(std::uint32_t iterator, bool present, bool initi
 // Bluetooth input ------------------------------------------------------------
 
 BluetoothInputConnectionSource::BluetoothInputConnectionSource()
-    : BluetoothInputConnectionSource(platform::InputDeviceSystem::shared(), platform::RunLoop::main()) {}
+    : BluetoothInputConnectionSource(platform::HIDSystem::shared(), platform::RunLoop::main()) {}
 
-BluetoothInputConnectionSource::BluetoothInputConnectionSource(platform::InputDeviceSystem& system,
+BluetoothInputConnectionSource::BluetoothInputConnectionSource(platform::HIDSystem& system,
                                                                platform::RunLoop& loop)
     : system_(system), loop_(loop) {}
 
@@ -87,23 +87,17 @@ BluetoothInputConnectionSource::~BluetoothInputConnectionSource() = default;
 void BluetoothInputConnectionSource::start(ConnectionReport report) {
   if (manager_) return;
   report_ = std::move(report);
-  auto manager = std::make_unique<platform::InputDeviceManager>(system_);
+  auto manager = std::make_unique<platform::HIDManager>(system_);
   manager->setDeviceMatchingMultiple({
       {{"DeviceUsagePage", 1}, {"DeviceUsage", 6}},  // keyboards
       {{"DeviceUsagePage", 1}, {"DeviceUsage", 2}},  // mice
   });
-  manager->registerDeviceMatchingCallback(
-      [](void* context, const DeviceRef& device) {
-        if (context != nullptr) static_cast<BluetoothInputConnectionSource*>(context)->added(device);
-      },
-      this);
-  manager->registerDeviceRemovalCallback(
-      [](void* context, const DeviceRef& device) {
-        if (context != nullptr) static_cast<BluetoothInputConnectionSource*>(context)->removed(device);
-      },
-      this);
-  manager->scheduleWithRunLoop(loop_);
-  manager->open();
+  // The manager is owned here and dies with the source, so its callbacks
+  // never outlive `this`.
+  manager->registerDeviceMatchingCallback([this](platform::IOReturn, const DeviceRef& device) { added(device); });
+  manager->registerDeviceRemovalCallback([this](platform::IOReturn, const DeviceRef& device) { removed(device); });
+  manager->scheduleWithRunLoop(loop_, platform::RunLoop::commonModes);
+  (void)manager->open();
   // The manager reports the devices it holds now through the matching
   // callback too, later; this set is what tells those reports from arrivals.
   if (const auto devices = manager->copyDevices()) {

@@ -18,11 +18,11 @@
 namespace platform {
 class AudioHardware;
 class DispatchQueue;
+class HIDDevice;
+class HIDManager;
+class HIDSystem;
 class IONotificationPort;
 class IORegistry;
-class InputDevice;
-class InputDeviceManager;
-class InputDeviceSystem;
 class RunLoop;
 }  // namespace platform
 
@@ -62,7 +62,7 @@ class USBConnectionSource final : public ConnectionEventSource {
 class BluetoothInputConnectionSource final : public ConnectionEventSource {
  public:
   BluetoothInputConnectionSource();
-  BluetoothInputConnectionSource(platform::InputDeviceSystem& system, platform::RunLoop& loop);
+  BluetoothInputConnectionSource(platform::HIDSystem& system, platform::RunLoop& loop);
   ~BluetoothInputConnectionSource() override;
   BluetoothInputConnectionSource(const BluetoothInputConnectionSource&) = delete;
   BluetoothInputConnectionSource& operator=(const BluetoothInputConnectionSource&) = delete;
@@ -70,13 +70,13 @@ class BluetoothInputConnectionSource final : public ConnectionEventSource {
   void start(ConnectionReport report) override;
 
  private:
-  using DeviceRef = std::shared_ptr<platform::InputDevice>;
+  using DeviceRef = std::shared_ptr<platform::HIDDevice>;
   void added(const DeviceRef& device);
   void removed(const DeviceRef& device);
 
-  platform::InputDeviceSystem& system_;
+  platform::HIDSystem& system_;
   platform::RunLoop& loop_;
-  std::unique_ptr<platform::InputDeviceManager> manager_;
+  std::unique_ptr<platform::HIDManager> manager_;
   std::set<DeviceRef> initialDevices_;
   std::map<DeviceRef, ConnectionSignal> known_;
   ConnectionReport report_;

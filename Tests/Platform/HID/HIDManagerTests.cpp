@@ -36,6 +36,7 @@ TEST_F(HID, AManagerCollectsMatchingDevicesWhileItsLoopRuns) {
   auto logitech = attachEcho(0x046D);
   attachEcho(0x05AC);
   hid.control().attach({{HIDSystem::propertyVendorID, "1133"}});  // wrong kind never matches
+  hid.control().setEnumerationDelay(0.1);
   HIDManager manager{hid};
   manager.setDeviceMatching({{HIDSystem::propertyVendorID, 0x046D}});
   manager.scheduleWithRunLoop(loop, RunLoop::defaultMode);
@@ -160,6 +161,40 @@ TEST_F(HIDNotifications, UnmatchedOrBrieflyPluggedDevicesReportNothing) {
   loop.runUntil(loop.now());
   EXPECT_TRUE(events.empty());
   EXPECT_FALSE(manager.copyDevices());
+}
+
+TEST_F(HIDNotifications, WithoutEnumerationDelayOpeningListsTheDevicesAtOnce) {
+  hid.control().setEnumerationDelay(0);
+  auto keyboard = attachUsage(6);
+  attachUsage(5);
+  manager.setDeviceMatchingMultiple({{{"DeviceUsagePage", 1}, {"DeviceUsage", 6}}});
+  manager.registerDeviceMatchingCallback(
+      [this](IOReturn, const std::shared_ptr<HIDDevice>& device) { events.emplace_back('+', device); });
+  manager.scheduleWithRunLoop(loop, RunLoop::commonModes);
+  EXPECT_FALSE(manager.copyDevices());  // not before it is open
+  manager.open();
+  EXPECT_EQ(manager.copyDevices(), std::vector<std::shared_ptr<HIDDevice>>{keyboard});
+  EXPECT_TRUE(events.empty());  // the callback still waits for the loop
+  loop.runUntil(loop.now());
+  EXPECT_EQ(events, (std::vector<std::pair<char, std::shared_ptr<HIDDevice>>>{{'+', keyboard}}));
+}
+
+TEST_F(HIDNotifications, ADestroyedManagerDropsItsPendingReports) {
+  hid.control().setEnumerationDelay(0);
+  attachUsage(6);
+  {
+    HIDManager doomed{hid};
+    doomed.registerDeviceMatchingCallback(
+        [this](IOReturn, const std::shared_ptr<HIDDevice>& device) { events.emplace_back('+', device); });
+    doomed.scheduleWithRunLoop(loop, RunLoop::commonModes);
+    doomed.open();
+    attachUsage(2);
+    EXPECT_EQ(hid.control().openManagers(), 1);
+  }
+  loop.runUntil(loop.now() + 0.1);
+  EXPECT_TRUE(events.empty());
+  EXPECT_EQ(hid.control().openManagers(), 0);
+  EXPECT_EQ(hid.control().scheduledManagers(), 0);
 }
 
 TEST_F(HIDNotifications, AClosedManagerHearsNothing) {

@@ -48,6 +48,8 @@ const Bytes shortReportDescriptor{0x06, 0x00, 0xFF, 0x85, 0x10, 0x95, 0x06, 0x11
 class Logitech : public ::testing::Test {
  protected:
   Logitech() {
+    // The reader waits out the system's enumeration before it lists devices.
+    hid.control().setEnumerationDelay(0.1);
     previous = platform::setLogSink([this](const platform::LogRecord& r) { logged.push_back(r.message); });
   }
   ~Logitech() override { platform::setLogSink(previous); }

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "Platform/Audio/AudioHardware.h"
-#include "Platform/Bluetooth/InputDeviceManager.h"
 #include "Platform/Foundation/DispatchQueue.h"
 #include "Platform/Foundation/RunLoop.h"
+#include "Platform/HID/HIDManager.h"
 #include "Platform/IOKit/IORegistry.h"
 
 namespace pommelbox {
@@ -126,14 +126,17 @@ PlistValue::Dictionary keyboard(std::string transport, std::int64_t vendor, std:
   return {{"Transport", std::move(transport)},
           {"VendorID", vendor},
           {"ProductID", product},
-          {"DeviceUsagePage", 1},
-          {"DeviceUsage", 6}};
+          {"PrimaryUsagePage", 1},
+          {"PrimaryUsage", 6}};
 }
 
 class BluetoothInput : public ::testing::Test {
  protected:
+  // The source tells present devices from arrivals by what the manager
+  // lists right after opening.
+  BluetoothInput() { system.control().setEnumerationDelay(0); }
   ~BluetoothInput() override { runMain(); }
-  platform::InputDeviceSystem system;
+  platform::HIDSystem system;
   BluetoothInputConnectionSource source{system, platform::RunLoop::main()};
   Recorded recorded;
 };
@@ -142,12 +145,12 @@ TEST_F(BluetoothInput, InitialDevicesArriveLaterAndOnlyOnceAsInitial) {
   auto properties = keyboard("Bluetooth", 1452, 615);
   properties["SerialNumber"] = "AB-12";
   properties["Product"] = "Magic Keyboard";
-  auto device = system.control().connect(properties);
+  auto device = system.control().attach(properties);
   source.start(recorded.report());
   EXPECT_TRUE(recorded.signals.empty());
   runMain();
-  system.control().disconnect(device);
-  system.control().connect(properties);
+  system.control().detach(device);
+  system.control().attach(properties);
   runMain();
   const ConnectionSignal present{"bt:1452:615:AB-12", "Magic Keyboard", Bus::bluetooth, true, true};
   ASSERT_EQ(recorded.signals.size(), 3u);
@@ -172,10 +175,10 @@ TEST_F(BluetoothInput, FiltersOnTransportAndIdentity) {
   numericSerial["SerialNumber"] = 9;
   numericSerial["Product"] = "";
   auto mouse = keyboard("Bluetooth Low Energy", 76, 617);
-  mouse["DeviceUsage"] = 2;
+  mouse["PrimaryUsage"] = 2;
   mouse["Product"] = "Trackpad";
   auto gamepad = keyboard("Bluetooth", 5, 6);
-  gamepad["DeviceUsage"] = 5;
+  gamepad["PrimaryUsage"] = 5;
   const std::vector<Case> cases{
       {keyboard("USB", 1, 2), std::nullopt},
       {keyboard("Built-In", 1, 2), std::nullopt},
@@ -188,10 +191,10 @@ TEST_F(BluetoothInput, FiltersOnTransportAndIdentity) {
       {keyboard("BLUETOOTH", 7, 8), "bt:7:8:"},
   };
   source.start(recorded.report());
-  std::vector<platform::InputDeviceRef> devices;
-  for (const auto& c : cases) devices.push_back(system.control().connect(c.properties));
+  std::vector<std::shared_ptr<platform::HIDDevice>> devices;
+  for (const auto& c : cases) devices.push_back(system.control().attach(c.properties));
   runMain();
-  for (const auto& device : devices) system.control().disconnect(device);
+  for (const auto& device : devices) system.control().detach(device);
   runMain();
   std::vector<ConnectionSignal> expected;
   for (const auto& c : cases)
@@ -203,12 +206,12 @@ TEST_F(BluetoothInput, FiltersOnTransportAndIdentity) {
 
 TEST_F(BluetoothInput, OneKeyboardAsSeveralInterfacesGivesOneKeyPerInterface) {
   const auto properties = keyboard("Bluetooth", 1, 2);
-  auto first = system.control().connect(properties);
-  auto second = system.control().connect(properties);
+  auto first = system.control().attach(properties);
+  auto second = system.control().attach(properties);
   source.start(recorded.report());
   runMain();
-  system.control().disconnect(first);
-  system.control().disconnect(second);
+  system.control().detach(first);
+  system.control().detach(second);
   runMain();
   ASSERT_EQ(recorded.signals.size(), 4u);
   for (const auto& signal : recorded.signals) EXPECT_EQ(signal.key, "bt:1:2:");
@@ -220,7 +223,7 @@ TEST_F(BluetoothInput, SecondStartOpensNoSecondManagerAndKeepsTheFirstReport) {
   Recorded second;
   source.start(second.report());
   EXPECT_EQ(system.control().openManagers(), 1);
-  system.control().connect(keyboard("Bluetooth", 1, 2));
+  system.control().attach(keyboard("Bluetooth", 1, 2));
   runMain();
   EXPECT_EQ(recorded.signals.size(), 1u);
   EXPECT_TRUE(second.signals.empty());
