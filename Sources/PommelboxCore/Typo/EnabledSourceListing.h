@@ -5,16 +5,31 @@
 // input method, and tests hand in a fixed list.
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 namespace pommelbox {
 
+class InputSourceCatalog;
+
 class EnabledSourceListing {
  public:
   virtual ~EnabledSourceListing() = default;
   virtual std::vector<std::string> enabledKeyboardSourceIDs() const = 0;
+};
+
+// The enabled keyboard sources as the input-source catalogue lists them.
+class CatalogSourceListing final : public EnabledSourceListing {
+ public:
+  explicit CatalogSourceListing(std::shared_ptr<const InputSourceCatalog> catalog);
+  // Over the process's catalogue.
+  CatalogSourceListing();
+  std::vector<std::string> enabledKeyboardSourceIDs() const override;
+
+ private:
+  std::shared_ptr<const InputSourceCatalog> catalog_;
 };
 
 // Adapts a callback (for instance one over the input-source catalogue).

@@ -2,6 +2,10 @@
 
 #include <functional>
 
+#include "Platform/Foundation/Clock.h"
+#include "Platform/Foundation/RunLoop.h"
+#include "Platform/InputSources/InputSourceRegistry.h"
+#include "PommelboxCore/InputSourceCatalog.h"
 #include "PommelboxCore/Typo/EnabledSourceListing.h"
 #include "PommelboxCore/Typo/HangulComposer.h"
 #include "PommelboxCore/Typo/KoreanLayout.h"
@@ -248,4 +252,30 @@ TEST(KoreanLayoutCatalog, EnabledLayoutsAreAskedAfreshEachTime) {
   EXPECT_EQ(first[0]->typeName(), "Sebeolsik390Layout");
   enabled.push_back(std::string(KoreanLayoutCatalog::dubeolsikID));
   EXPECT_EQ(KoreanLayoutCatalog::enabledLayouts(sources).size(), 2u);
+}
+
+// In the app the enabled sources come from the input-source catalogue, in the
+// system's order, as the user enables and disables them.
+TEST(KoreanLayoutCatalog, EnabledLayoutsFollowTheSystemsInputSources) {
+  using platform::InputSourceRegistry;
+  platform::ManualClock clock{0};
+  platform::RunLoop loop{clock};
+  auto registry = std::make_shared<InputSourceRegistry>(loop);
+  const std::string finalID(KoreanLayoutCatalog::sebeolsikFinalID), dubeolsikID(KoreanLayoutCatalog::dubeolsikID);
+  registry->control().installKeyboard("com.apple.keylayout.ABC", "ABC");
+  registry->control().installKeyboard(finalID, "3-Set Korean", InputSourceRegistry::typeKeyboardInputMode, {"ko"});
+  registry->control().installKeyboard(dubeolsikID, "2-Set Korean", InputSourceRegistry::typeKeyboardInputMode, {"ko"});
+  const CatalogSourceListing sources(std::make_shared<const InputSourceCatalog>(registry));
+
+  EXPECT_EQ(sources.enabledKeyboardSourceIDs(),
+            (std::vector<std::string>{"com.apple.keylayout.ABC", finalID, dubeolsikID}));
+  auto layouts = KoreanLayoutCatalog::enabledLayouts(sources);
+  ASSERT_EQ(layouts.size(), 2u);
+  EXPECT_EQ(layouts[0]->typeName(), "SebeolsikFinalLayout");
+  EXPECT_EQ(layouts[1]->typeName(), "DubeolsikLayout");
+
+  registry->control().setEnabled(finalID, false);
+  layouts = KoreanLayoutCatalog::enabledLayouts(sources);
+  ASSERT_EQ(layouts.size(), 1u);
+  EXPECT_EQ(layouts[0]->typeName(), "DubeolsikLayout");
 }
