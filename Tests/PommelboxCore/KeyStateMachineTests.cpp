@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <random>
 #include <vector>
 
@@ -45,6 +46,11 @@ TEST(KeyStateMachine, TapRules) {
        {{down(MK::rightCommand, 10.0)}, {up(MK::rightCommand, 10.5)}},
        Decision::switchTriggered(MK::rightCommand)},
       {"too slow", {{down(MK::rightCommand, 10.0)}, {up(MK::rightCommand, 10.5001)}}, Decision::passThrough()},
+      {"release stamped before the press", {{down(MK::rightCommand, 10.0)}, {up(MK::rightCommand, 9.9)}},
+       Decision::passThrough()},
+      {"release without a time",
+       {{down(MK::rightCommand, 10.0)}, {up(MK::rightCommand, std::numeric_limits<double>::quiet_NaN())}},
+       Decision::passThrough()},
       {"secure at release",
        {{down(MK::rightCommand, 10.0)}, {up(MK::rightCommand, 10.3), true}},
        Decision::switchSuppressed(MK::rightCommand)},

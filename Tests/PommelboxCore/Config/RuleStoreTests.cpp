@@ -186,9 +186,14 @@ TEST_F(RuleStoreTest, FailedReloadRefusesEditsAndNeverOverwritesTheFile) {
     EXPECT_EQ(fileText(), text);
   }
 
-  // Unreadable (a folder in the file's place): the same caution.
+  // Unreadable (a folder in the file's place): the same caution, for a store
+  // that had loaded as for one that never did.
+  writeFile(kOneRule);
+  store.load();
   ASSERT_TRUE(files::removeItem(path));
   ASSERT_TRUE(files::createDirectories(path));
+  EXPECT_THROW(store.load(), RuleStore::ReadError);
+  EXPECT_EQ(errorOf([&] { store.remove("r1"); }), Error(Error::NotLoaded{}));
   RuleStore reloaded = makeStore();
   try {
     reloaded.load();
