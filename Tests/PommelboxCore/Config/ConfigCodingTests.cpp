@@ -158,6 +158,13 @@ TEST(ConfigCoding, ReadingRules) {
   EXPECT_EQ(c.rules[0].trigger, Trigger::modifierTap(MK::leftOption));
   EXPECT_EQ(ConfigCoding::encode(c).find("keyCode"), std::string::npos);
   EXPECT_EQ(ConfigCoding::encode(c).find("switchOnPress"), std::string::npos);
+  // A null stands for a missing value.
+  const Config n = ConfigCoding::decode(
+      R"({"schemaVersion":2,"rules":[{"id":"r","enabled":true,"trigger":{"type":"modifier_tap","key":"leftOption"},)"
+      R"("switchOnPress":null,"action":{"type":"toggle_input_source","sourceA":{"sourceId":"a","displayName":"A"},)"
+      R"("sourceB":{"sourceId":"b","displayName":"B"}}}]})");
+  ASSERT_EQ(n.rules.size(), 1u);
+  EXPECT_TRUE(n.rules[0].switchOnPress);
 
   const Config s = ConfigCoding::decode(configWithTrigger(
       R"({"type":"shortcut","keyCode":65535,"modifiers":["rightShift","leftCommand","rightShift"]})"));

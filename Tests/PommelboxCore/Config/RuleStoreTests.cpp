@@ -301,6 +301,13 @@ TEST_F(RuleStoreTest, FailedWriteRollsBack) {
   EXPECT_EQ(store.config().schemaVersion, 1);
   EXPECT_EQ(store.config().rules.size(), 2u);
 
+  // Text that is no UTF-8 cannot be written as JSON: the same roll-back.
+  const Config two = store.config();
+  const std::string fileTwo = fileText();
+  EXPECT_NE(errorOf([&] { store.add(tap("r3\xff", MK::rightOption)); }).as<Error::WriteFailed>(), nullptr);
+  EXPECT_EQ(store.config(), two);
+  EXPECT_EQ(fileText(), fileTwo);
+
   // A file where the folder should be.
   RuleStore blocked(dir.file("blocker/config.json"), clock.function());
   ASSERT_TRUE(files::writeAtomically(dir.file("blocker"), "x"));

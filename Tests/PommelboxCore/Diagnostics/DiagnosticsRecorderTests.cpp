@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 #include <string>
 
 #include "PommelboxCore/Diagnostics/ConflictAnalyzer.h"
@@ -109,6 +110,11 @@ TEST(ConflictAnalyzer, Warnings) {
   EXPECT_TRUE(ConflictAnalyzer::warnings(times({0, 30, 60.5}, tapDisabled)).empty());
   EXPECT_EQ(ConflictAnalyzer::warnings(times({100, 0, 30, 50, 200}, tapDisabled)),
             std::vector<W>{{W::RepeatedTapDisabled{3}}});
+  // An entry without a sane time counts for no window.
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  EXPECT_EQ(ConflictAnalyzer::warnings(times({nan, 0, nan, 30, nan, 60, nan}, tapDisabled)),
+            std::vector<W>{{W::RepeatedTapDisabled{3}}});
+  EXPECT_TRUE(ConflictAnalyzer::warnings(times({nan, nan, nan, 0, 30}, tapDisabled)).empty());
 
   std::vector<DiagnosticEntry> failures{engineAt(0, failed()), engineAt(10, switched(true)), engineAt(20, failed()),
                                         engineAt(30, switched(false)), engineAt(31, switched(true))};
