@@ -5,13 +5,13 @@
 //
 // Product face. A `HIDManager` is given a matching dictionary (every key must
 // be a property of the device with an equal value), scheduled on a run loop
-// and opened; it collects the matching devices after the system's
-// enumeration delay, and `copyDevices` then lists them (none while it has
-// collected nothing). With no delay it collects them as it opens, so
-// `copyDevices` lists them at once; otherwise while the loop runs. It may
-// instead be given several matching dictionaries, of which a device must
-// match one; the keys "DeviceUsagePage" and "DeviceUsage" are compared with
-// the device's primary usage page and usage. Its matching callback runs later
+// and opened; it collects the matching devices as it opens, so `copyDevices`
+// lists them at once (none when there are none), as the system's own manager
+// does. The control face can add an enumeration delay, after which it
+// collects them while the loop runs instead. A manager may be given several
+// matching dictionaries in place of one, of which a device must match one;
+// the keys "DeviceUsagePage" and "DeviceUsage" are compared with the
+// device's primary usage page and usage. Its matching callback runs later
 // on the loop for every device collected, then for every matching interface
 // attached after that; its removal callback runs for every collected
 // interface that is detached. Reports the loop has not got to yet are dropped
@@ -204,7 +204,7 @@ class HIDSystem {
   friend class Control;
   std::vector<std::shared_ptr<HIDDevice>> devices_;
   std::vector<HIDManager*> managers_;
-  double enumerationDelay_ = 0.01;
+  double enumerationDelay_ = 0;
   int openManagers_ = 0;
   int scheduledManagers_ = 0;
   std::unique_ptr<Control> control_;
@@ -223,8 +223,9 @@ class HIDSystem::Control {
   // its removal on their loops.
   void detach(const std::shared_ptr<HIDDevice>& device);
 
-  // How long a scheduled, open manager takes to collect its devices; at 0 it
-  // collects them as it opens (or is scheduled), before its loop runs.
+  // How long a scheduled, open manager takes to collect its devices; at 0
+  // (the default) it collects them as it opens (or is scheduled), before its
+  // loop runs.
   void setEnumerationDelay(double seconds);
   // Opening the device fails with `status` (none: opens succeed again).
   void refuseOpen(HIDDevice& device, std::optional<IOReturn> status);

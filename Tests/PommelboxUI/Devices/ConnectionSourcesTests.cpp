@@ -133,8 +133,7 @@ PlistValue::Dictionary keyboard(std::string transport, std::int64_t vendor, std:
 class BluetoothInput : public ::testing::Test {
  protected:
   // The source tells present devices from arrivals by what the manager
-  // lists right after opening.
-  BluetoothInput() { system.control().setEnumerationDelay(0); }
+  // lists right after opening; the system is left as the process has it.
   ~BluetoothInput() override { runMain(); }
   platform::HIDSystem system;
   BluetoothInputConnectionSource source{system, platform::RunLoop::main()};
