@@ -31,7 +31,7 @@ constexpr std::uint32_t masked(std::uint32_t modifiers) { return modifiers & hot
 
 }  // namespace
 
-EventStatus Event::getParameter(FourCharCode name, FourCharCode type, HotKeyID& out) const {
+EventStatus HotKeyEvent::getParameter(FourCharCode name, FourCharCode type, HotKeyID& out) const {
   if (name != directObjectParameter || type != hotKeyIDType) return event_status::parameterNotFound;
   if (readStatus_ != event_status::noError) return readStatus_;
   out = hotKeyID_;
@@ -77,7 +77,7 @@ EventStatus GlobalHotKeys::removeEventHandler(EventHandlerRef ref) {
 }
 
 void GlobalHotKeys::deliver(State& state, HotKeyID id) {
-  const Event event(hotKeyPressedEvent, id, state.readFailure.value_or(event_status::noError));
+  const HotKeyEvent event(hotKeyPressedEvent, id, state.readFailure.value_or(event_status::noError));
   // Handlers may install and remove handlers (their own included) while
   // they run: walk a copy of the chain as it stood, and skip whatever has
   // been removed since.

@@ -109,12 +109,13 @@ struct EventHandlerRef {
   bool operator==(const EventHandlerRef&) const = default;
 };
 
-// An event as handlers receive it.
-class Event {
+// An event of the event manager as its handlers receive it (not the
+// events of the event taps, platform::Event).
+class HotKeyEvent {
  public:
   // `readStatus` other than noError makes every read of the hot-key id fail
   // with it.
-  Event(EventTypeSpec type, HotKeyID hotKeyID, EventStatus readStatus = event_status::noError)
+  HotKeyEvent(EventTypeSpec type, HotKeyID hotKeyID, EventStatus readStatus = event_status::noError)
       : type_(type), hotKeyID_(hotKeyID), readStatus_(readStatus) {}
 
   EventTypeSpec type() const { return type_; }
@@ -129,7 +130,7 @@ class Event {
   EventStatus readStatus_;
 };
 
-using EventHandlerProc = EventStatus (*)(const Event* event, void* userData);
+using EventHandlerProc = EventStatus (*)(const HotKeyEvent* event, void* userData);
 
 class GlobalHotKeys {
  public:

@@ -41,7 +41,7 @@ void HotKeyCenter::unregisterAll() {
   handlers_.clear();
 }
 
-EventStatus HotKeyCenter::hotKeyCallback(const platform::Event* event, void* userData) {
+EventStatus HotKeyCenter::hotKeyCallback(const platform::HotKeyEvent* event, void* userData) {
   if (event == nullptr || userData == nullptr) return event_status::notHandled;
   platform::HotKeyID hotKeyID;
   const EventStatus read = event->getParameter(platform::directObjectParameter, platform::hotKeyIDType, hotKeyID);

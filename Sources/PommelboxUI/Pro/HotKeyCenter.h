@@ -50,7 +50,7 @@ class HotKeyCenter final : public HotKeyRegistering {
   }
 
   // The event handler the center installs, with the center as user data.
-  static platform::EventStatus hotKeyCallback(const platform::Event* event, void* userData);
+  static platform::EventStatus hotKeyCallback(const platform::HotKeyEvent* event, void* userData);
 
  private:
   std::shared_ptr<platform::GlobalHotKeys> hotKeys_;

@@ -25,7 +25,7 @@ struct Recorder {
   std::vector<HotKeyID> seen;
   std::function<void()> during;  // run inside the handler
 
-  static EventStatus handle(const Event* event, void* userData) {
+  static EventStatus handle(const HotKeyEvent* event, void* userData) {
     auto& self = *static_cast<Recorder*>(userData);
     HotKeyID id;
     const EventStatus read = event->getParameter(directObjectParameter, hotKeyIDType, id);
@@ -193,14 +193,14 @@ TEST_F(GlobalHotKeysTest, TheControlFaceMakesInstallationsAndReadsFail) {
 }
 
 TEST(GlobalHotKeysEvent, ReadsOnlyTheDirectObjectAsAHotKeyID) {
-  const Event event(hotKeyPressedEvent, {kDrawer, 3});
+  const HotKeyEvent event(hotKeyPressedEvent, {kDrawer, 3});
   HotKeyID id{1, 1};
   EXPECT_EQ(event.getParameter(*fourCharCode("kcod"), hotKeyIDType, id), status::parameterNotFound);
   EXPECT_EQ(event.getParameter(directObjectParameter, *fourCharCode("long"), id), status::parameterNotFound);
   EXPECT_EQ(id, (HotKeyID{1, 1}));
   EXPECT_EQ(event.getParameter(directObjectParameter, hotKeyIDType, id), status::noError);
   EXPECT_EQ(id, (HotKeyID{kDrawer, 3}));
-  const Event failing(hotKeyPressedEvent, {kDrawer, 3}, -50);
+  const HotKeyEvent failing(hotKeyPressedEvent, {kDrawer, 3}, -50);
   EXPECT_EQ(failing.getParameter(directObjectParameter, hotKeyIDType, id), -50);
 }
 

@@ -2,11 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include "Platform/AppKit/EventMonitors.h"
+#include "Platform/AppKit/GlobalHotKeys.h"
 #include "Platform/Foundation/Defaults.h"
 #include "Platform/Foundation/RunLoop.h"
 #include "PommelboxUI/Drawer/DrawerPresenting.h"
 #include "PommelboxUI/Drawer/DrawerSettings.h"
+#include "PommelboxUI/Drawer/PointerWatcher.h"
 #include "PommelboxUI/Drawer/PointerWatching.h"
+#include "PommelboxUI/Pro/HotKeyCenter.h"
 #include "PommelboxUI/Pro/HotKeyRegistering.h"
 #include "PommelboxUI/Pro/ProController.h"
 
@@ -502,6 +506,45 @@ TEST_F(DrawerCoordinatorTest, HotkeyConflictsListWindowActionsFocusThenExtras) {
 
   EXPECT_EQ(settings->setHotkey(stored, coordinator->hotkeyConflicts(), {}), ShortcutResult::duplicate);
   EXPECT_EQ(settings->setHotkey(co(36), coordinator->hotkeyConflicts(), {}), ShortcutResult::saved);
+}
+
+// As the app wires it: the live pointer watcher and a hot-key center of the
+// drawer's own, over the platform's monitors and hot-key service.
+TEST(DrawerCoordinatorWiring, LiveWatcherAndHotKeyCenter) {
+  using platform::EventType;
+  const auto defaults = platform::DefaultsDomain::ephemeral("drawer-coordinator-wiring");
+  const auto settings = std::make_shared<DrawerSettings>(defaults);
+  const auto presenter = std::make_shared<FakePresenter>();
+  const auto events = std::make_shared<platform::EventMonitors>();
+  platform::ManualClock clock;
+  platform::RunLoop loop{clock};
+  const auto service = std::make_shared<platform::GlobalHotKeys>(loop);
+  DrawerCoordinator::Environment env;
+  env.screenUnderMouse = [] { return std::optional<DrawerScreen>(kScreen); };
+  env.mouseLocation = [&] { return events->mouseLocation(); };
+  env.now = [] { return 0.0; };
+  env.isDraggingFiles = [] { return false; };
+  env.buttonDown = [&] { return events->pressedMouseButtons() != 0; };
+  env.schedule = [](double, std::function<void()>) {};
+  const auto coordinator = DrawerCoordinator::create(
+      settings, std::make_shared<ProController>(defaults), presenter, std::make_shared<PointerWatcher>(events),
+      std::make_shared<HotKeyCenter>(*platform::fourCharCode("PDRW"), service), std::move(env));
+  settings->setEnabled(true);
+  coordinator->start();
+
+  namespace mods = platform::hot_key_modifiers;
+  ASSERT_TRUE(service->control().press(2, mods::control | mods::option));
+  loop.runPending();
+  EXPECT_EQ(presenter->shows, (std::vector<FakePresenter::Shown>{{K::hotkey, kScreen, true}}));
+
+  // A click in another application closes it.
+  events->control().sendToOtherApplication({EventType::leftMouseDown, {100, 100}, 0, 0});
+  events->control().sendToOtherApplication({EventType::leftMouseUp, {102, 100}, 0, 0});
+  EXPECT_FALSE(presenter->isShown());
+
+  coordinator->stop();
+  EXPECT_TRUE(service->control().registered().empty());
+  EXPECT_TRUE(events->control().installed().empty());
 }
 
 }  // namespace

@@ -181,10 +181,10 @@ TEST_F(HotKeyCenterTest, TheCallbackAnswersWhatItCouldNotHandle) {
   HotKeyCenter drawer(kPDRW, hotKeys);
   int presses = 0;
   ASSERT_EQ(drawer.registerHotKey(kControlOptionD, [&] { ++presses; }), 1);
-  const platform::Event own(platform::hotKeyPressedEvent, {kPDRW, 1});
-  const platform::Event unknownNumber(platform::hotKeyPressedEvent, {kPDRW, 9});
-  const platform::Event foreign(platform::hotKeyPressedEvent, {kPBOX, 1});
-  const platform::Event unreadable(platform::hotKeyPressedEvent, {kPDRW, 1}, status::parameterNotFound);
+  const platform::HotKeyEvent own(platform::hotKeyPressedEvent, {kPDRW, 1});
+  const platform::HotKeyEvent unknownNumber(platform::hotKeyPressedEvent, {kPDRW, 9});
+  const platform::HotKeyEvent foreign(platform::hotKeyPressedEvent, {kPBOX, 1});
+  const platform::HotKeyEvent unreadable(platform::hotKeyPressedEvent, {kPDRW, 1}, status::parameterNotFound);
 
   EXPECT_EQ(HotKeyCenter::hotKeyCallback(nullptr, &drawer), status::notHandled);
   EXPECT_EQ(HotKeyCenter::hotKeyCallback(&own, nullptr), status::notHandled);
