@@ -312,6 +312,7 @@ void SearchService::adopt(const std::shared_ptr<LiveIndex>& live, std::optional<
     activeScope_ = scope ? std::move(*scope) : v.scopeKey();
     activeIgnore_ = ignore ? std::move(*ignore) : v.ignore();
     activeRoot_ = root ? std::move(*root) : v.root;
+    activeSince_ = since.value_or(live->latestEventID());
     dirty_ = true;
   }
   // A newer build may already be under way (a first batch can ask for one),
@@ -357,7 +358,7 @@ void SearchService::writeSnapshotNow() {
     std::lock_guard guard(lock_);
     if (!live_ || !dirty_) return;
     index = live_->base();
-    lastEvent = live_->latestEventID();
+    lastEvent = activeSince_;
     ignore = activeIgnore_;
     root = activeRoot_;
     dirty_ = false;

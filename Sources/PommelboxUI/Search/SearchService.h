@@ -153,6 +153,10 @@ class SearchService : public platform::ObservableObject, public std::enable_shar
   std::optional<std::string> activeScope_;
   std::vector<std::string> activeIgnore_;
   std::string activeRoot_ = "/";
+  // The event from which the base of the index in service is current. The
+  // snapshot holds the base only, so it records this event rather than the
+  // latest one applied: a load then replays the changes the file lacks.
+  std::uint64_t activeSince_ = 0;
 };
 
 }  // namespace pommelbox

@@ -391,7 +391,9 @@ TEST_F(SearchServiceTest, BatchesUpdateTheIndexAndABatchRebuildWaitsForARunningB
   EXPECT_EQ(walks, 1);
   service->saveSnapshotIfNeeded();
   settle();
-  EXPECT_EQ(savedHeader().lastEventID, 120u);
+  // The file holds the walked index without the batch, so it names the event
+  // the walk started from: the next launch replays the batch from there.
+  EXPECT_EQ(savedHeader().lastEventID, 100u);
 
   // A lost history asks for a rebuild; one asked while a build is under
   // way (here requested but not yet walking) is dropped.
@@ -403,6 +405,33 @@ TEST_F(SearchServiceTest, BatchesUpdateTheIndexAndABatchRebuildWaitsForARunningB
   settle();
   EXPECT_EQ(walks, 3);
   EXPECT_EQ(states, (States{ready(5), ready(5)}));
+}
+
+TEST_F(SearchServiceTest, ChangesSinceTheWalkAreReplayedIntoTheNextLaunch) {
+  {
+    auto first = make();
+    first->refresh();
+    settle();
+    std::ofstream(root + "/docs/added.txt") << "x";
+    fs::remove(root + "/notes.md");
+    events->deliver({{root + "/docs/added.txt", FileEventFlags::created | FileEventFlags::isFile, 120},
+                     {root + "/notes.md", FileEventFlags::removed | FileEventFlags::isFile, 121}});
+    settle();
+    first->saveSnapshotIfNeeded();
+    settle();
+  }
+  auto service = make();
+  service->refresh();
+  settle();
+  ASSERT_EQ(walks, 1);  // from the snapshot
+  // The stream starts where the snapshot's index is current, so the history
+  // brings the two changes back.
+  EXPECT_EQ(events->starts.back(), (FakeEvents::Start{root, 100}));
+  events->deliver({{root + "/docs/added.txt", FileEventFlags::created | FileEventFlags::isFile, 120},
+                   {root + "/notes.md", FileEventFlags::removed | FileEventFlags::isFile, 121}});
+  settle();
+  EXPECT_EQ(find(*service, "added"), std::vector<std::string>{root + "/docs/added.txt"});
+  EXPECT_TRUE(find(*service, "notes").empty());
 }
 
 TEST_F(SearchServiceTest, ReadyIsPublishedThoughTheFirstBatchAlreadyAskedForARebuild) {
