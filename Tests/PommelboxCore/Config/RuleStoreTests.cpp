@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <limits>
 #include <random>
 
 #include "Platform/Foundation/Clock.h"
@@ -147,6 +148,13 @@ TEST_F(RuleStoreTest, SecondCopyInTheSameSecondIsNotMade) {
   EXPECT_NE(errorOf([&] { store.load(); }).as<Error::Corrupt>()->backupPath, std::nullopt);
   clock.advance(0.2);
   EXPECT_EQ(errorOf([&] { store.load(); }), Error(Error::Corrupt{std::nullopt}));
+
+  // A clock that names no second names no copy either.
+  for (const double now : {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(), 1e19}) {
+    clock.set(now);
+    EXPECT_EQ(errorOf([&] { store.load(); }), Error(Error::Corrupt{std::nullopt})) << now;
+  }
+  EXPECT_EQ(folderContents(files::parentPath(path)).size(), 2u);  // the file and the one copy
 }
 
 TEST_F(RuleStoreTest, NewerSchemaIsRefusedUntouched) {
