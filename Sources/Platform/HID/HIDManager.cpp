@@ -168,12 +168,7 @@ void HIDManager::unscheduleFromRunLoop(RunLoop& loop, const RunLoopMode& mode) {
   if (loop_ != &loop || mode_ != mode) return;
   loop_ = nullptr;
   --system_.scheduledManagers_;
-  if (enumeration_) enumeration_->invalidate();
-  enumeration_.reset();
-  enumerated_ = false;
-  // Arrivals and removals not yet delivered are lost with the connection.
-  for (const auto& notice : notices_) notice->invalidate();
-  notices_.clear();
+  dropPending();
 }
 
 IOReturn HIDManager::open() {
@@ -187,13 +182,17 @@ IOReturn HIDManager::close() {
   if (!open_) return hidReturn::notOpen;
   open_ = false;
   --system_.openManagers_;
+  dropPending();
+  return hidReturn::success;
+}
+
+void HIDManager::dropPending() {
   if (enumeration_) enumeration_->invalidate();
   enumeration_.reset();
   enumerated_ = false;
   // Arrivals and removals not yet delivered are lost with the connection.
   for (const auto& notice : notices_) notice->invalidate();
   notices_.clear();
-  return hidReturn::success;
 }
 
 void HIDManager::startEnumeration() {

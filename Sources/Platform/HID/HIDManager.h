@@ -158,6 +158,8 @@ class HIDManager {
   friend class HIDSystem;
   void startEnumeration();
   void collect();
+  // Closed or unscheduled: the enumeration and undelivered notices go.
+  void dropPending();
   bool matches(const HIDDevice& device) const;
   bool listening() const { return open_ && loop_ != nullptr && enumerated_; }
   void deviceAttached(const std::shared_ptr<HIDDevice>& device);
