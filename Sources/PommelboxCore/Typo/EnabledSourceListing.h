@@ -1,8 +1,8 @@
 #pragma once
 // The identifiers of the keyboard input sources the user has enabled, in the
 // platform's order. The language and layout catalogues ask it afresh each
-// time; the input-source service of the engine answers it in the app and the
-// input method, and tests hand in a fixed list.
+// time; the input-source catalogue answers it in the app and the input method
+// (`CatalogSourceListing`), and tests may hand in a fixed list.
 
 #include <functional>
 #include <memory>
