@@ -1,23 +1,83 @@
 #pragma once
-// Texts shown to the user, looked up by key each time they are shown: the
-// current language's table, else the English one, else the key itself. The
-// language is chosen once at start.
+// Every text the app shows, looked up by key each time it is shown: the
+// current language's table, else the English table, else the key itself. An
+// entry with an empty text counts as present.
+//
+// Naming a text:
+//   L10n::t(L10n::Key::menuQuit)                        a plain text
+//   L10n::t(L10n::Key::batteryLowNotice, name, percent) a format key filled
+//       with its arguments (texts and integers; see formatArguments(Key))
+//   L10n::string("relnotes.1.0.0")                      a key built at run time
+// Keys that are not formats are never formatted, whatever is passed: their
+// texts may hold a "%" of their own. A format argument the text cannot take
+// (or a conversion it cannot fill) stays as written rather than reading past
+// what was given.
+//
+// Process-wide by design: views, menus, notices and controllers look texts up
+// wherever they build them, and the language is fixed for the life of the
+// process, chosen at the first lookup from the user's preferred languages (a
+// change of the system language shows at the next launch). The tables are the
+// shipped ones, each read once. Tests choose both through L10nOverride.h.
 
+#include <concepts>
+#include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
+
+#include "Platform/Foundation/Format.h"
+#include "PommelboxUI/L10nKey.h"
+#include "PommelboxUI/L10nLanguage.h"
 
 namespace pommelbox {
 
-enum class L10nLanguage { english, korean };
+enum class ModifierKey : std::uint8_t;
+struct ShortcutKey;
+class TextTable;
+class Trigger;
 
 namespace L10n {
 
+// The language of this process's texts.
 L10nLanguage language();
-// Meant for launch only; texts already shown keep their language.
-void setLanguage(L10nLanguage language);
 
-std::string text(std::string_view key);
+// The language for a list of language identifiers, most preferred first: the
+// first identifier that is "ko" or "en", or begins with one of them followed
+// by "-", ignoring case, decides; English when none does. Only the hyphen
+// form counts ("ko_KR" and "kor" match nothing).
+L10nLanguage detect(const std::vector<std::string>& preferred);
+
+std::string t(Key key);
+std::string format(Key key, std::span<const platform::FormatArgument> arguments);
+template <class... Arguments>
+  requires(sizeof...(Arguments) > 0)
+std::string t(Key key, Arguments&&... arguments) {
+  const platform::FormatArgument list[] = {platform::FormatArgument(std::forward<Arguments>(arguments))...};
+  return format(key, list);
+}
+
+// A key given as text: catalogue names and the run-time keys alike.
+std::string string(std::string_view key);
+
+// A language's whole table as the lookups read it, for the features that
+// list entries by prefix (the release notes under "relnotes.").
+const TextTable& table(L10nLanguage language);
+
+// The label of a virtual key code, the same in both languages ("Return",
+// "F5", "A"); "Key " and the code in decimal for a code without one.
+std::string keyLabel(std::uint16_t keyCode);
+// The name of one side-specific modifier key ("Right Command").
+std::string keyName(ModifierKey key);
+// A shortcut's modifier names, Control, Option, Shift then Command (left
+// before right), and its key label, joined by " + ".
+std::string shortcutName(const ShortcutKey& shortcut);
+// A shortcut in symbols: ⌃⌥⇧⌘ for the families held, then the key label
+// ("↩" for Return), with nothing between them.
+std::string compactShortcutName(const ShortcutKey& shortcut);
+// A modifier tap's key name, or a shortcut's long form.
+std::string triggerName(const Trigger& trigger);
 
 }  // namespace L10n
-
 }  // namespace pommelbox

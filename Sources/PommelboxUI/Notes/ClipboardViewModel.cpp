@@ -126,7 +126,7 @@ void ClipboardViewModel::copyBack(const ClipboardFavorite& favorite) { copyBackT
 // confirmation either way.
 void ClipboardViewModel::copyBackText(const std::string& text) {
   watcher_->restore(text);
-  showToast(L10n::text("clipboardCopied"));
+  showToast(L10n::t(L10n::Key::clipboardCopied));
 }
 
 void ClipboardViewModel::togglePin(const ClipboardEntry& entry) { store_->togglePin(entry.id); }
@@ -141,7 +141,7 @@ bool ClipboardViewModel::isFavorite(const ClipboardEntry& entry) const {
 
 void ClipboardViewModel::addFavorite(const ClipboardEntry& entry) {
   if (!favoritesStore_) return;
-  if (favoritesStore_->add(entry.text, std::nullopt)) showToast(L10n::text("clipboardFavoriteAdded"));
+  if (favoritesStore_->add(entry.text, std::nullopt)) showToast(L10n::t(L10n::Key::clipboardFavoriteAdded));
 }
 
 void ClipboardViewModel::deleteFavorite(const ClipboardFavorite& favorite) {

@@ -186,7 +186,7 @@ TEST_F(ClipboardViewModelTest, ReturnCopiesTheSelectedRowBackWithoutRecordingIt)
   model->setSelection(0);
   ASSERT_TRUE(model->activateSelection("keep"));
   EXPECT_EQ(pasteboard->stringForType(platform::Pasteboard::typeString), "  keep me \n");
-  EXPECT_EQ(model->toast(), L10n::text("clipboardCopied"));
+  EXPECT_EQ(model->toast(), L10n::t(L10n::Key::clipboardCopied));
   EXPECT_EQ(model->selection(), 0);
 
   watcher->poll();
@@ -203,7 +203,7 @@ TEST_F(ClipboardViewModelTest, ANewerToastGetsItsOwnFullTime) {
   schedule.advance(1.0);
   model->copyBack(model->entries()[0]);
   schedule.advance(0.5);  // the first toast's time is over
-  EXPECT_EQ(model->toast(), L10n::text("clipboardCopied"));
+  EXPECT_EQ(model->toast(), L10n::t(L10n::Key::clipboardCopied));
   schedule.advance(0.69);
   EXPECT_TRUE(model->toast().has_value());
   schedule.advance(0.02);
@@ -223,7 +223,7 @@ TEST_F(ClipboardViewModelTest, AddingAFavoriteThatTheStoreRefusesShowsNothing) {
   copied({"saved", " \n\t", "fresh"});
   auto model = makeModel();
   model->addFavorite(entry(*model, "saved"));
-  EXPECT_EQ(model->toast(), L10n::text("clipboardFavoriteAdded"));
+  EXPECT_EQ(model->toast(), L10n::t(L10n::Key::clipboardFavoriteAdded));
   ASSERT_EQ(model->favorites().size(), 1u);
   EXPECT_TRUE(model->isFavorite(entry(*model, "saved")));
   EXPECT_FALSE(model->isFavorite(entry(*model, "fresh")));

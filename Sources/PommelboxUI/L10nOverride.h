@@ -1,0 +1,32 @@
+#pragma once
+// Tests only: while an override lives, L10n answers in the given language
+// and, when given, from the given tables instead of the shipped ones.
+// Overrides nest, the newest winning, and end in reverse order; none may
+// start or end while another thread is looking texts up. The app never
+// includes this.
+
+#include <memory>
+
+#include "PommelboxUI/L10nLanguage.h"
+
+namespace pommelbox {
+
+class LocalizationFiles;
+
+namespace L10n {
+
+class Override {
+ public:
+  explicit Override(L10nLanguage language, std::shared_ptr<LocalizationFiles> files = nullptr);
+  ~Override();
+  Override(const Override&) = delete;
+  Override& operator=(const Override&) = delete;
+
+ private:
+  int previousLanguage_;
+  LocalizationFiles* previousFiles_;
+  std::shared_ptr<LocalizationFiles> files_;
+};
+
+}  // namespace L10n
+}  // namespace pommelbox

@@ -1,0 +1,115 @@
+#include "PommelboxUI/LocalizationFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "PommelboxUI/L10nFixture.h"
+
+namespace pommelbox {
+namespace {
+
+using L10n::Key;
+
+TEST(LocalizationFiles, ResourcesComeFirstThenTheFallbackFolder) {
+  L10nFixture tables;
+  tables.write(L10nLanguage::ko, R"("menuQuit" = "종료";)", "resources");
+  tables.write(L10nLanguage::ko, R"("menuQuit" = "끝";)", "fallback");
+  tables.write(L10nLanguage::en, R"("menuQuit" = "Quit";)", "fallback");
+  LocalizationFiles files({tables.folder("resources"), tables.folder("fallback")});
+  EXPECT_EQ(files.path(L10nLanguage::ko), tables.folder("resources") + "/ko.lproj/Localizable.strings");
+  EXPECT_EQ(files.path(L10nLanguage::en), tables.folder("fallback") + "/en.lproj/Localizable.strings");
+  EXPECT_EQ(*files.strings(L10nLanguage::ko).find(Key::menuQuit), "종료");
+  EXPECT_EQ(*files.strings(L10nLanguage::en).find("menuQuit"), "Quit");
+
+  LocalizationFiles nowhere({tables.folder("missing")});
+  EXPECT_EQ(nowhere.path(L10nLanguage::en), std::nullopt);
+  EXPECT_TRUE(nowhere.strings(L10nLanguage::en).empty());
+}
+
+TEST(LocalizationFiles, ShippedTablesComeFromTheAppResourcesBeforeTheSourceTree) {
+  L10nFixture tables;
+  tables.write(L10nLanguage::ko, R"("menuQuit" = "종료";)", "Resources");
+  const char* before = std::getenv("POMMELBOX_RESOURCES");
+  const std::string saved = before ? before : "";
+  ::setenv("POMMELBOX_RESOURCES", tables.folder("Resources").c_str(), 1);
+  LocalizationFiles files(LocalizationFiles::shippedFolders());
+  if (before) ::setenv("POMMELBOX_RESOURCES", saved.c_str(), 1);
+  else ::unsetenv("POMMELBOX_RESOURCES");
+  EXPECT_EQ(files.path(L10nLanguage::ko), tables.folder("Resources") + "/ko.lproj/Localizable.strings");
+  // No English table among the resources: the source tree's.
+  const auto english = files.path(L10nLanguage::en);
+  ASSERT_TRUE(english);
+  EXPECT_TRUE(english->ends_with("/Assets/Localization/en.lproj/Localizable.strings")) << *english;
+}
+
+TEST(LocalizationFiles, BadTableFilesGiveEmptyTables) {
+  const struct {
+    const char* name;
+    std::string contents;
+  } cases[] = {
+      {"not UTF-8", "\"menuQuit\" = \"\xFF\";"},
+      {"broken syntax", R"("menuQuit" = "Quit")"},
+      {"a value that is not text", R"("menuQuit" = "Quit"; "menuSettings" = { "a" = "b"; };)"},
+      {"an unterminated comment", "\"menuQuit\" = \"Quit\"; /*"},
+  };
+  for (const auto& c : cases) {
+    L10nFixture tables;
+    tables.write(L10nLanguage::en, c.contents);
+    EXPECT_TRUE(tables.files()->strings(L10nLanguage::en).empty()) << c.name;
+  }
+  // A file that cannot be read, and a folder where the file should be.
+  L10nFixture tables;
+  tables.write(L10nLanguage::en, R"("menuQuit" = "Quit";)");
+  LocalizationFiles unreadable({tables.folder()}, [](const std::string&) { return std::nullopt; });
+  EXPECT_TRUE(unreadable.strings(L10nLanguage::en).empty());
+  platform::files::createDirectories(tables.folder("odd") + "/en.lproj/Localizable.strings");
+  LocalizationFiles folder({tables.folder("odd")});
+  EXPECT_EQ(folder.path(L10nLanguage::en), std::nullopt);
+  EXPECT_TRUE(folder.strings(L10nLanguage::en).empty());
+}
+
+TEST(LocalizationFiles, ATableIsReadOnceAndKeptEvenWhenEmpty) {
+  L10nFixture tables;
+  tables.write(L10nLanguage::ko, R"("menuQuit" = "종료";)");
+  const auto files = tables.files();
+  const TextTable& first = files->strings(L10nLanguage::ko);
+  tables.write(L10nLanguage::ko, R"("menuQuit" = "바뀜";)");
+  EXPECT_EQ(&files->strings(L10nLanguage::ko), &first);
+  EXPECT_EQ(*first.find(Key::menuQuit), "종료");
+  EXPECT_EQ(tables.reads(L10nLanguage::ko), 1);
+
+  EXPECT_TRUE(files->strings(L10nLanguage::en).empty());  // no English file: empty, not retried
+  tables.write(L10nLanguage::en, R"("menuQuit" = "Quit";)");
+  EXPECT_TRUE(files->strings(L10nLanguage::en).empty());
+}
+
+TEST(TextTable, FormatTextsThatDoNotFitTheirArgumentsAreLeftOut) {
+  const TextTable table = TextTable::fromContents(R"(
+    "aboutVersion" = "Version %d";
+    "batteryLowNotice" = "%2$d%% %1$@";
+    "batteryTrendSummary" = "%d days, %d%% to %d%% and %d";
+    "remapPresetCount" = "%@ shortcuts";
+    "onbStepOf" = "Step %1$@ of %3$@";
+    "typoExceptionsTitle" = "Exceptions";
+    "settingsVersion" = "Version %@";
+    "menuFeedback" = "100% %d";
+    "relnotes.1.0.0" = "%@";
+  )");
+  for (const Key dropped : {Key::aboutVersion, Key::batteryTrendSummary, Key::remapPresetCount, Key::onbStepOf})
+    EXPECT_EQ(table.find(dropped), nullptr) << toRaw(dropped);
+  // Positional conversions, no conversion at all, and texts that are no
+  // formats (whatever they hold) stay.
+  for (const Key kept : {Key::batteryLowNotice, Key::typoExceptionsTitle, Key::settingsVersion, Key::menuFeedback})
+    EXPECT_NE(table.find(kept), nullptr) << toRaw(kept);
+  EXPECT_NE(table.find("relnotes.1.0.0"), nullptr);
+
+  // A copy finds its entries by key like the original.
+  const TextTable copy = table;
+  ASSERT_NE(copy.find(Key::settingsVersion), nullptr);
+  EXPECT_EQ(*copy.find(Key::settingsVersion), "Version %@");
+  EXPECT_NE(copy.find(Key::settingsVersion), table.find(Key::settingsVersion));
+}
+
+}  // namespace
+}  // namespace pommelbox
