@@ -8,6 +8,7 @@
 #include "Platform/Foundation/Uuid.h"
 #include "PommelboxCore/Notes/ClipboardHistoryStore.h"
 #include "PommelboxCore/Notes/ClipboardPolicy.h"
+#include "PommelboxCore/Notes/TextRules.h"
 
 namespace pommelbox {
 
@@ -51,13 +52,6 @@ DrawerTab storedTab(const platform::DefaultsDomain& defaults) {
   const std::optional<std::string> raw = defaults.string(NotesSettings::lastTabKey);
   if (!raw) return DrawerTab::memos;
   return fromRaw<DrawerTab>(*raw).value_or(DrawerTab::memos);
-}
-
-std::string trimmedSpacesAndTabs(const std::string& text) {
-  const auto first = text.find_first_not_of(" \t");
-  if (first == std::string::npos) return {};
-  const auto last = text.find_last_not_of(" \t");
-  return text.substr(first, last - first + 1);
 }
 
 }  // namespace
@@ -106,7 +100,7 @@ void NotesSettings::setLastTab(DrawerTab tab) {
 }
 
 void NotesSettings::addExcludedApp(const std::string& bundleID) {
-  std::string trimmed = trimmedSpacesAndTabs(bundleID);
+  std::string trimmed(text_rules::trimmingWhitespace(bundleID));
   const std::vector<std::string>& current = excludedApps.get();
   if (trimmed.empty() || std::find(current.begin(), current.end(), trimmed) != current.end()) return;
   std::vector<std::string> apps = current;

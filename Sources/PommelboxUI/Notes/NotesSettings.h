@@ -59,7 +59,8 @@ class NotesSettings : public platform::ObservableObject {
   void setMaxCount(int count);
   void setLastTab(DrawerTab tab);
 
-  // Trims spaces and tabs; an empty or already listed identifier changes
+  // Trims tabs and every Unicode space separator (not line breaks), as the
+  // clipboard filter does; an empty or already listed identifier changes
   // nothing and writes nothing.
   void addExcludedApp(const std::string& bundleID);
   // Exact match, no trimming; writes the list even when nothing matched.

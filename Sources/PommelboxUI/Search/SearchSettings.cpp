@@ -1,44 +1,21 @@
 #include "PommelboxUI/Search/SearchSettings.h"
 
 #include <algorithm>
-#include <array>
 #include <optional>
 
 #include "Platform/Foundation/Defaults.h"
 #include "Platform/Foundation/Uuid.h"
+#include "PommelboxCore/Notes/TextRules.h"
 #include "PommelboxCore/Search/ParallelWalker.h"
 
 namespace pommelbox {
 
 namespace {
 
-// The tab and the space separators (general category Zs), in UTF-8. Line
-// breaks are not trimmed: a path may not hold one, but then it is refused as
-// given rather than quietly changed.
-constexpr std::array<std::string_view, 18> kBlanks = {
-    "\t",      " ",      "\u00A0", "\u1680", "\u2000", "\u2001", "\u2002", "\u2003", "\u2004",
-    "\u2005", "\u2006", "\u2007", "\u2008", "\u2009", "\u200A", "\u202F", "\u205F", "\u3000",
-};
-
-std::string_view trimmedBlanks(std::string_view text) {
-  for (bool trimmed = true; trimmed && !text.empty();) {
-    trimmed = false;
-    for (std::string_view blank : kBlanks) {
-      if (text.starts_with(blank)) {
-        text.remove_prefix(blank.size());
-        trimmed = true;
-      }
-      if (text.ends_with(blank)) {
-        text.remove_suffix(blank.size());
-        trimmed = true;
-      }
-    }
-  }
-  return text;
-}
-
 std::optional<std::string> clean(std::string_view path) {
-  std::string_view p = trimmedBlanks(path);
+  // Line breaks are not trimmed: a path may not hold one, but then it is
+  // refused as given rather than quietly changed.
+  std::string_view p = text_rules::trimmingWhitespace(path);
   if (!p.starts_with('/')) return std::nullopt;
   while (p.size() > 1 && p.back() == '/') p.remove_suffix(1);
   return std::string(p);

@@ -167,6 +167,14 @@ TEST_F(NotesSettingsTest, AddingTrimsSpacesAndTabsButKeepsLineBreaksAndSkipsRepe
   EXPECT_EQ(settings.excludedApps.get(), (Strings{"com.example.a", "com.example.b", "com.example.c\n"}));
   EXPECT_EQ(defaults->object("notes.excludedApps"),
             PlistValue(PlistValue::Array{"com.example.a", "com.example.b", "com.example.c\n"}));
+
+  // Every space separator counts as a space, as in the clipboard filter.
+  settings.addExcludedApp("\u3000com.example.d\u00A0\u2003");
+  settings.addExcludedApp("\u00A0com.example.a\u202F");
+  settings.addExcludedApp("\u3000\u00A0");
+  EXPECT_EQ(settings.excludedApps.get(),
+            (Strings{"com.example.a", "com.example.b", "com.example.c\n", "com.example.d"}));
+  EXPECT_EQ(changes, 3);
 }
 
 TEST_F(NotesSettingsTest, RemovingMatchesExactlyAndAlwaysWrites) {
