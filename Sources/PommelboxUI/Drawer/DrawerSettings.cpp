@@ -7,21 +7,12 @@
 
 namespace pommelbox {
 
-namespace {
-
-DrawerTriggerKind storedTrigger(const platform::DefaultsDomain& defaults) {
-  const std::optional<std::string> raw = defaults.string(DrawerSettings::triggerKey);
-  if (!raw) return DrawerTriggerKind::hotkey;
-  return fromRaw<DrawerTriggerKind>(*raw).value_or(DrawerTriggerKind::hotkey);
-}
-
-}  // namespace
-
 DrawerSettings::DrawerSettings(std::shared_ptr<platform::DefaultsDomain> defaults)
-    : defaults_(std::move(defaults)),
-      shortcuts_(defaults_),
-      enabled_(this, defaults_->boolean(enabledKey)),
-      trigger_(this, storedTrigger(*defaults_)) {}
+    : enabled(this, defaults, {.key = enabledKey}),
+      trigger(this, defaults,
+              platform::rawTextSetting(triggerKey, DrawerTriggerKind::hotkey, fromRaw<DrawerTriggerKind>)),
+      defaults_(std::move(defaults)),
+      shortcuts_(defaults_) {}
 
 std::shared_ptr<DrawerSettings> DrawerSettings::ephemeral() {
   // In memory, so a preview can never write into the user's real settings.
@@ -31,15 +22,9 @@ std::shared_ptr<DrawerSettings> DrawerSettings::ephemeral() {
 
 ShortcutKey DrawerSettings::hotkey() const { return shortcuts_.shortcut(hotkeyFeatureId).value_or(defaultHotkey); }
 
-void DrawerSettings::setEnabled(bool enabled) {
-  defaults_->set(enabledKey, platform::PlistValue(enabled));
-  enabled_.set(enabled);
-}
+void DrawerSettings::setEnabled(bool on) { enabled.set(on); }
 
-void DrawerSettings::setTrigger(DrawerTriggerKind trigger) {
-  defaults_->set(triggerKey, platform::PlistValue(toRaw(trigger)));
-  trigger_.set(trigger);
-}
+void DrawerSettings::setTrigger(DrawerTriggerKind kind) { trigger.set(kind); }
 
 ShortcutResult DrawerSettings::setHotkey(const ShortcutKey& candidate, const std::vector<ShortcutKey>& reserved,
                                          const std::function<bool(const ShortcutKey&)>& systemConflict) {

@@ -135,14 +135,29 @@ TEST_F(NotesSettingsTest, SettersPublishFirstThenWriteTheClampedValue) {
   EXPECT_EQ(reread.lastTab.get(), DrawerTab::clipboard);
 }
 
-TEST_F(NotesSettingsTest, DirectWritesStayInMemory) {
+TEST_F(NotesSettingsTest, BoundControlsWriteThroughAsTheSettersDo) {
   NotesSettings settings(defaults);
   int changes = 0;
   auto token = settings.objectWillChange().subscribe([&] { ++changes; }, nullptr);
-  settings.clipboardEnabled = true;
-  settings.lastTab = DrawerTab::files;
-  EXPECT_EQ(changes, 2);
-  EXPECT_TRUE(defaults->keys().empty());
+  settings.clipboardPaused.binding().set(true);
+  settings.retentionDays.binding().set(365);
+  settings.lastTab.binding().set(DrawerTab::files);
+  EXPECT_EQ(changes, 3);
+  EXPECT_EQ(defaults->object("notes.clipboardPaused"), PlistValue(true));
+  EXPECT_EQ(defaults->object("notes.retentionDays"), PlistValue(90));
+  EXPECT_EQ(defaults->object("notes.lastTab"), PlistValue("files"));
+}
+
+TEST_F(NotesSettingsTest, WhatCannotBeStoredIsNotKept) {
+  testing_support::TempHome home;
+  ASSERT_TRUE(platform::DefaultsDomain::suite("test.notes")->set("notes.retentionDays", 30));
+  NotesSettings settings(platform::DefaultsDomain::foreign("test.notes"));  // refuses every write
+  settings.setRetentionDays(1);
+  settings.setClipboardEnabled(true);
+  settings.addExcludedApp("com.example.new");
+  EXPECT_EQ(settings.retentionDays.get(), 30);
+  EXPECT_FALSE(settings.clipboardEnabled.get());
+  EXPECT_EQ(settings.excludedApps.get(), ClipboardPolicy::defaultExcludedApps());
 }
 
 TEST_F(NotesSettingsTest, AddingTrimsSpacesAndTabsButKeepsLineBreaksAndSkipsRepeats) {

@@ -119,10 +119,21 @@ TEST_F(SearchSettingsTest, IncludeListIgnoresTheBuiltInListAndMayOverlapTheIgnor
 TEST_F(SearchSettingsTest, SettersPublishBeforeWriting) {
   SearchSettings settings(defaults);
   std::optional<bool> storedWhenAnnounced;
+  std::optional<SearchSettings::Values> copyWhenAnnounced;
   const auto token = settings.objectWillChange().subscribe(
-      [&] { storedWhenAnnounced = defaults->boolOnly("search.enabled").value_or(false); }, nullptr);
+      [&] {
+        storedWhenAnnounced = defaults->boolOnly("search.enabled").value_or(false);
+        copyWhenAnnounced = settings.values();
+      },
+      nullptr);
   settings.setEnabled(true);
   EXPECT_EQ(storedWhenAnnounced, false);
+  // The copy other threads read is up to date by the time anyone hears of it.
+  ASSERT_TRUE(copyWhenAnnounced);
+  EXPECT_TRUE(copyWhenAnnounced->enabled);
+  settings.root.binding().set(" /Users/kim/ ");  // a bound field cleans as setRoot does
+  EXPECT_EQ(copyWhenAnnounced->root, "/Users/kim");
+  EXPECT_EQ(defaults->string("search.root"), "/Users/kim");
   EXPECT_TRUE(settings.enabled());
   EXPECT_EQ(defaults->boolOnly("search.enabled"), true);
   EXPECT_TRUE(SearchSettings(defaults).enabled());
