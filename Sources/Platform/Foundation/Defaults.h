@@ -102,11 +102,11 @@ class DefaultsDomain {
   // Stores a value (persistent domains: written to disk before returning).
   // False when the domain is foreign, the value holds a non-finite real (it
   // has no JSON form), or the file could not be written; the domain is then
-  // unchanged.
-  bool set(const std::string& key, PlistValue value);
+  // unchanged, and the caller must not go on as if the value were stored.
+  [[nodiscard]] bool set(const std::string& key, PlistValue value);
   // Removes a stored value; the registered default shows through again.
   // False when the domain is foreign or the file could not be written.
-  bool remove(const std::string& key);
+  [[nodiscard]] bool remove(const std::string& key);
 
   // Adds defaults below the stored values; later registrations win per key.
   void registerDefaults(const PlistValue::Dictionary& defaults);

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "Platform/Foundation/Defaults.h"
+#include "Platform/Foundation/Log.h"
 #include "Platform/Foundation/Uuid.h"
 
 namespace pommelbox {
@@ -14,6 +15,11 @@ std::optional<CatSize> catSizeFromRaw(std::int64_t raw) {
 }
 
 namespace {
+
+const platform::Logger& logger() {
+  static const platform::Logger log{"net.pommelfield.pommelbox", "Cat"};
+  return log;
+}
 
 // Switches that default to on: a missing key must not read as off, and a
 // value of a foreign kind (a text, a 2) is treated as never set.
@@ -78,13 +84,23 @@ std::optional<CatPoint> CatSettings::savedOrigin() const {
 
 void CatSettings::saveOrigin(CatPoint origin) {
   if (!std::isfinite(origin.x) || !std::isfinite(origin.y)) return;
-  defaults_->set(xKey, platform::PlistValue(origin.x));
-  defaults_->set(yKey, platform::PlistValue(origin.y));
+  const std::optional<platform::PlistValue> previousX = defaults_->object(xKey);
+  if (!defaults_->set(xKey, platform::PlistValue(origin.x))) {
+    logger().error("cannot store the cat's position; it keeps the previous one");
+    return;
+  }
+  if (defaults_->set(yKey, platform::PlistValue(origin.y))) return;
+  // Half a position would put the cat where it never was: put x back.
+  const bool restored = previousX ? defaults_->set(xKey, *previousX) : defaults_->remove(xKey);
+  logger().error("cannot store the cat's position; {}",
+                 {platform::pub(restored ? "it keeps the previous one" : "it may be off by its x")});
 }
 
 void CatSettings::clearOrigin() {
-  defaults_->remove(xKey);
-  defaults_->remove(yKey);
+  // Without x no origin is read, so a failure after it is removed still clears.
+  if (!defaults_->remove(xKey) || !defaults_->remove(yKey)) {
+    logger().error("cannot clear the cat's stored position");
+  }
 }
 
 }  // namespace pommelbox

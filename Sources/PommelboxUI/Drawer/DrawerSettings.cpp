@@ -3,9 +3,19 @@
 #include <algorithm>
 
 #include "Platform/Foundation/Defaults.h"
+#include "Platform/Foundation/Log.h"
 #include "Platform/Foundation/Uuid.h"
 
 namespace pommelbox {
+
+namespace {
+
+const platform::Logger& logger() {
+  static const platform::Logger log{"net.pommelfield.pommelbox", "Drawer"};
+  return log;
+}
+
+}  // namespace
 
 DrawerSettings::DrawerSettings(std::shared_ptr<platform::DefaultsDomain> defaults)
     : enabled(this, defaults, {.key = enabledKey}),
@@ -31,13 +41,21 @@ ShortcutResult DrawerSettings::setHotkey(const ShortcutKey& candidate, const std
   if (!ShortcutPolicy::isAllowed(candidate)) return ShortcutResult::notAllowed;
   if (systemConflict && systemConflict(candidate)) return ShortcutResult::systemConflict;
   if (std::find(reserved.begin(), reserved.end(), candidate) != reserved.end()) return ShortcutResult::duplicate;
-  shortcuts_.set(candidate, hotkeyFeatureId);
+  if (!shortcuts_.set(candidate, hotkeyFeatureId)) {
+    // The result has no case for this; the pane shows hotkey(), which is
+    // still the key stored before, and the coordinator keeps it registered.
+    logger().error("cannot store the drawer hot key; it keeps the previous one");
+    return ShortcutResult::saved;
+  }
   objectWillChange().send();
   return ShortcutResult::saved;
 }
 
 void DrawerSettings::resetHotkey() {
-  shortcuts_.set(std::nullopt, hotkeyFeatureId);
+  if (!shortcuts_.set(std::nullopt, hotkeyFeatureId)) {
+    logger().error("cannot reset the drawer hot key; it keeps the stored one");
+    return;
+  }
   objectWillChange().send();
 }
 

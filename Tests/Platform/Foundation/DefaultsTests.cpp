@@ -377,7 +377,7 @@ TEST(DefaultsTests, ThreadsShareADomainSafely) {
     threads.emplace_back([t] {
       auto mine = DefaultsDomain::suite("test.threads");
       for (int i = 0; i < 25; ++i) {
-        mine->set("t" + std::to_string(t), i);
+        EXPECT_TRUE(mine->set("t" + std::to_string(t), i));
         (void)mine->integer("t" + std::to_string((t + 1) % 4));
       }
     });

@@ -34,10 +34,10 @@ TEST_F(SearchSettingsTest, MissingKeysGiveTheDefaultsAndStoredValuesAreTakenAsTh
     EXPECT_EQ(settings.include(), Paths{});
     EXPECT_TRUE(defaults->keys().empty());
   }
-  defaults->set("search.enabled", true);
-  defaults->set("search.root", "/Users/kim/ ");
-  defaults->set("search.ignore", list({"/Users/kim/tmp/", "relative"}));
-  defaults->set("search.include", list({"/Volumes/Work"}));
+  ASSERT_TRUE(defaults->set("search.enabled", true));
+  ASSERT_TRUE(defaults->set("search.root", "/Users/kim/ "));
+  ASSERT_TRUE(defaults->set("search.ignore", list({"/Users/kim/tmp/", "relative"})));
+  ASSERT_TRUE(defaults->set("search.include", list({"/Volumes/Work"})));
   SearchSettings settings(defaults);
   EXPECT_TRUE(settings.enabled());
   EXPECT_EQ(settings.root(), "/Users/kim/ ");
@@ -46,8 +46,8 @@ TEST_F(SearchSettingsTest, MissingKeysGiveTheDefaultsAndStoredValuesAreTakenAsTh
 
   // A list with anything but texts in it reads as missing.
   platform::PlistValue::Array mixed{platform::PlistValue("/a"), platform::PlistValue(3)};
-  defaults->set("search.include", platform::PlistValue(mixed));
-  defaults->set("search.ignore", "/not/a/list");
+  ASSERT_TRUE(defaults->set("search.include", platform::PlistValue(mixed)));
+  ASSERT_TRUE(defaults->set("search.ignore", "/not/a/list"));
   EXPECT_EQ(SearchSettings(defaults).include(), Paths{});
   EXPECT_EQ(SearchSettings(defaults).extraIgnore(), Paths{});
 }
@@ -97,7 +97,7 @@ TEST_F(SearchSettingsTest, IgnoreListAddsNoDuplicateAndNoBuiltInPath) {
   EXPECT_EQ(defaults->object("search.ignore"), list({}));
 
   // Removing what is not there still writes the list.
-  defaults->remove("search.ignore");
+  ASSERT_TRUE(defaults->remove("search.ignore"));
   settings.removeIgnore("/nowhere");
   EXPECT_EQ(defaults->object("search.ignore"), list({}));
 }
