@@ -4,19 +4,19 @@
 // Binding for the control that shows it. Every settings class is made of
 // these, one public field per preference:
 //
-//   class CatSettings : public platform::ObservableObject {
+//   class BackupSettings : public platform::ObservableObject {
 //    public:
-//     explicit CatSettings(std::shared_ptr<platform::DefaultsDomain> defaults)
-//         : hourlyChime(this, defaults, {.key = "cat.hourlyChime", .defaultValue = true}),
-//           size(this, defaults, {.key = "cat.size", .defaultValue = 128,
-//                                 .clamp = platform::clampedTo(64, 180)}) {}
-//     platform::Setting<bool> hourlyChime;
-//     platform::Setting<int> size;
+//     explicit BackupSettings(std::shared_ptr<platform::DefaultsDomain> defaults)
+//         : enabled(this, defaults, {.key = "backup.enabled"}),
+//           keepDays(this, defaults, {.key = "backup.keepDays", .defaultValue = 7,
+//                                     .clamp = platform::clampedTo(1, 90)}) {}
+//     platform::Setting<bool> enabled;
+//     platform::Setting<int> keepDays;
 //   };
 //
-//   settings->hourlyChime()                         // the value (also .get())
-//   settings->hourlyChime.set(false);               // announce, then store
-//   Toggle(title, settings->hourlyChime.binding())  // a control bound to it
+//   settings->keepDays()                        // the value (also .get())
+//   settings->keepDays.set(30);                 // announce, then store
+//   Toggle(title, settings->enabled.binding())  // a control bound to it
 //
 // Reading. The key is read once, when the setting is made, and nothing is
 // written then: a missing value, or one that `decode` cannot use, gives
@@ -46,7 +46,6 @@
 
 #include <algorithm>
 #include <concepts>
-#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
