@@ -31,16 +31,24 @@ class ScratchHome {
   std::string path_;
 };
 
+// Fifty stored keys.
+bool fill(platform::DefaultsDomain& domain) {
+  for (int i = 0; i < 50; ++i) {
+    if (!domain.set("key" + std::to_string(i), i)) return false;
+  }
+  return true;
+}
+
 void readBenchmark(benchmark::State& state, bool aged) {
   ScratchHome home;
   auto domain = platform::DefaultsDomain::suite("bench.read");
-  for (int i = 0; i < 50; ++i) domain->set("key" + std::to_string(i), i);
-  domain->set("imeAutoConvert", true);
+  if (!fill(*domain) || !domain->set("imeAutoConvert", true)) return state.SkipWithError("cannot write the domain");
   // Within two seconds of a change a read also compares the file's bytes.
   if (aged) std::this_thread::sleep_for(std::chrono::milliseconds(2100));
   for (auto _ : state) {
     benchmark::DoNotOptimize(domain->boolean("imeAutoConvert"));
-    if (!aged) domain->set("imeAutoConvert", true);  // equal value: no write; keeps the file recent
+    // An equal value writes nothing and keeps the file recent.
+    if (!aged) benchmark::DoNotOptimize(domain->set("imeAutoConvert", true));
   }
 }
 
@@ -52,7 +60,7 @@ BENCHMARK(BM_ReadRecentlyChangedDomain);
 
 void BM_ReadEphemeralDomain(benchmark::State& state) {
   auto domain = platform::DefaultsDomain::ephemeral();
-  domain->set("imeAutoConvert", true);
+  if (!domain->set("imeAutoConvert", true)) return state.SkipWithError("cannot write the domain");
   for (auto _ : state) benchmark::DoNotOptimize(domain->boolean("imeAutoConvert"));
 }
 BENCHMARK(BM_ReadEphemeralDomain);
@@ -60,7 +68,7 @@ BENCHMARK(BM_ReadEphemeralDomain);
 void BM_WriteDomain(benchmark::State& state) {
   ScratchHome home;
   auto domain = platform::DefaultsDomain::suite("bench.write");
-  for (int i = 0; i < 50; ++i) domain->set("key" + std::to_string(i), i);
+  if (!fill(*domain)) return state.SkipWithError("cannot write the domain");
   std::int64_t n = 0;
   for (auto _ : state) benchmark::DoNotOptimize(domain->set("counter", ++n));
 }

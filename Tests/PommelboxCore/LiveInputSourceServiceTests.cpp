@@ -20,9 +20,9 @@ TEST_F(Sources, WorkaroundModesFromTheDefaults) {
   for (const auto& c : cases) {
     registry->control().userSelect("abc");
     if (c.value) {
-      defaults->set(LiveInputSourceService::switchWorkaroundKey, *c.value);
+      ASSERT_TRUE(defaults->set(LiveInputSourceService::switchWorkaroundKey, *c.value));
     } else {
-      defaults->remove(LiveInputSourceService::switchWorkaroundKey);
+      ASSERT_TRUE(defaults->remove(LiveInputSourceService::switchWorkaroundKey));
     }
     const int before = registry->control().selectRequests();
     const double started = clock.now();
@@ -37,7 +37,7 @@ TEST_F(Sources, WorkaroundModesFromTheDefaults) {
 }
 
 TEST_F(Sources, IntermediateSkipsTheTargetTheCurrentAndTheUnselectable) {
-  defaults->set(LiveInputSourceService::switchWorkaroundKey, 2);
+  ASSERT_TRUE(defaults->set(LiveInputSourceService::switchWorkaroundKey, 2));
   // abc is current and listed first: the hop goes through ru, whose slow
   // arrival is part of the latency.
   registry->control().setSwitchLatency("ru", 0.020);

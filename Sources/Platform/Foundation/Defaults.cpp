@@ -165,6 +165,15 @@ std::shared_ptr<DefaultsDomain> DefaultsDomain::ephemeral(const std::string& nam
   return std::make_shared<DefaultsDomain>(Token{}, name, Storage::ephemeral, std::string());
 }
 
+std::shared_ptr<DefaultsDomain> DefaultsDomain::ephemeral(const DefaultsDomain& seed, const std::string& name) {
+  auto domain = ephemeral(name);
+  std::lock_guard lock(seed.mutex_);
+  seed.refreshLocked();
+  domain->stored_ = seed.stored_;
+  domain->registered_ = seed.registered_;
+  return domain;
+}
+
 std::shared_ptr<DefaultsDomain> DefaultsDomain::foreign(const std::string& name) {
   if (!isValidName(name)) return nullptr;
   return std::make_shared<DefaultsDomain>(Token{}, name, Storage::foreign, domainFile(name));
@@ -311,10 +320,13 @@ std::optional<std::string> DefaultsDomain::string(const std::string& key) const 
 
 std::optional<std::string> DefaultsDomain::stringOrNumberAsText(const std::string& key) const {
   const auto v = lookup(key);
-  if (!v) return std::nullopt;
-  if (const std::string* text = v->text()) return *text;
-  if (const auto i = v->integerValue()) return std::to_string(*i);
-  if (const auto r = v->realValue()) {
+  return v ? textOf(*v) : std::nullopt;
+}
+
+std::optional<std::string> DefaultsDomain::textOf(const PlistValue& value) {
+  if (const std::string* text = value.text()) return *text;
+  if (const auto i = value.integerValue()) return std::to_string(*i);
+  if (const auto r = value.realValue()) {
     char buffer[64];
     const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, *r);
     if (ec == std::errc()) return std::string(buffer, end);
@@ -324,10 +336,13 @@ std::optional<std::string> DefaultsDomain::stringOrNumberAsText(const std::strin
 
 bool DefaultsDomain::boolean(const std::string& key) const {
   const auto v = lookup(key);
-  if (!v) return false;
-  if (const auto b = v->boolValue()) return *b;
-  if (const auto n = v->numberValue()) return *n != 0;
-  if (const std::string* text = v->text()) {
+  return v && booleanOf(*v);
+}
+
+bool DefaultsDomain::booleanOf(const PlistValue& value) {
+  if (const auto b = value.boolValue()) return *b;
+  if (const auto n = value.numberValue()) return *n != 0;
+  if (const std::string* text = value.text()) {
     const std::string t = trimmed(*text);
     if (equalsIgnoringCase(t, "yes") || equalsIgnoringCase(t, "true")) return true;
     const auto n = parseNumber(t);
@@ -338,11 +353,14 @@ bool DefaultsDomain::boolean(const std::string& key) const {
 
 std::int64_t DefaultsDomain::integer(const std::string& key) const {
   const auto v = lookup(key);
-  if (!v) return 0;
-  if (const auto i = v->integerValue()) return *i;
-  if (const auto r = v->realValue()) return clampToInteger(*r);
-  if (const auto b = v->boolValue()) return *b ? 1 : 0;
-  if (const std::string* text = v->text()) {
+  return v ? integerOf(*v) : 0;
+}
+
+std::int64_t DefaultsDomain::integerOf(const PlistValue& value) {
+  if (const auto i = value.integerValue()) return *i;
+  if (const auto r = value.realValue()) return clampToInteger(*r);
+  if (const auto b = value.boolValue()) return *b ? 1 : 0;
+  if (const std::string* text = value.text()) {
     const std::string t = trimmed(*text);
     std::int64_t i = 0;
     const char* begin = t.data() + (t.starts_with('+') ? 1 : 0);

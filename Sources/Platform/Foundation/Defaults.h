@@ -50,8 +50,14 @@ class DefaultsDomain {
 
   // A named persistent domain; nullptr when the name is invalid.
   static std::shared_ptr<DefaultsDomain> suite(const std::string& name);
-  // A fresh in-memory domain; the name only labels it.
+  // A fresh in-memory domain: it never reads or writes a file, and what is
+  // written to it reaches no other domain. The name only labels it.
   static std::shared_ptr<DefaultsDomain> ephemeral(const std::string& name = "ephemeral");
+  // The same, starting from a copy of `seed` as it is now (its stored values
+  // and its registered defaults); later changes on either side stay apart.
+  // Previews seed from the user's domain to show real settings and still
+  // write nothing back.
+  static std::shared_ptr<DefaultsDomain> ephemeral(const DefaultsDomain& seed, const std::string& name = "ephemeral");
   // A read-only view of another domain's file; nullptr when the name is invalid.
   static std::shared_ptr<DefaultsDomain> foreign(const std::string& name);
 
@@ -87,14 +93,20 @@ class DefaultsDomain {
   std::int64_t integer(const std::string& key) const;
   double real(const std::string& key) const;
 
+  // The loose readings of boolean(), integer() and stringOrNumberAsText()
+  // applied to a value already in hand.
+  static bool booleanOf(const PlistValue& value);
+  static std::int64_t integerOf(const PlistValue& value);
+  static std::optional<std::string> textOf(const PlistValue& value);
+
   // Stores a value (persistent domains: written to disk before returning).
   // False when the domain is foreign, the value holds a non-finite real (it
   // has no JSON form), or the file could not be written; the domain is then
-  // unchanged.
-  bool set(const std::string& key, PlistValue value);
+  // unchanged, and the caller must not go on as if the value were stored.
+  [[nodiscard]] bool set(const std::string& key, PlistValue value);
   // Removes a stored value; the registered default shows through again.
   // False when the domain is foreign or the file could not be written.
-  bool remove(const std::string& key);
+  [[nodiscard]] bool remove(const std::string& key);
 
   // Adds defaults below the stored values; later registrations win per key.
   void registerDefaults(const PlistValue::Dictionary& defaults);

@@ -2,12 +2,22 @@
 
 #include "Platform/Foundation/Defaults.h"
 #include "Platform/Foundation/Files.h"
+#include "Platform/Foundation/Log.h"
 #include "Platform/Foundation/Paths.h"
 #include "PommelboxCore/Config/RuleStore.h"
 
 namespace pommelbox::LegacyMigration {
 
 namespace files = platform::files;
+
+namespace {
+
+const platform::Logger& logger() {
+  static const platform::Logger log{"net.pommelfield.pommelbox", "Migration"};
+  return log;
+}
+
+}  // namespace
 
 std::string legacyConfigPath(const std::string& base) {
   return files::join(files::join(base, "PommelKey"), "config.json");
@@ -26,7 +36,10 @@ void migrateDefaults(const platform::PlistValue::Dictionary& legacy, platform::D
                      const std::vector<std::string>& keys) {
   for (const std::string& key : keys) {
     if (into.object(key)) continue;
-    if (const auto it = legacy.find(key); it != legacy.end()) into.set(key, it->second);
+    const auto it = legacy.find(key);
+    if (it == legacy.end() || into.set(key, it->second)) continue;
+    // The earlier value stays where it was; the next launch tries again.
+    logger().error("cannot carry over the earlier preference {}", {platform::pub(key)});
   }
 }
 

@@ -15,12 +15,9 @@ std::optional<ShortcutKey> ProShortcutStore::shortcut(const std::string& feature
   return decode(*text);
 }
 
-void ProShortcutStore::set(const std::optional<ShortcutKey>& key, const std::string& featureId) {
-  if (key) {
-    defaults_->set(defaultsKey(featureId), encode(*key));
-  } else {
-    defaults_->remove(defaultsKey(featureId));
-  }
+bool ProShortcutStore::set(const std::optional<ShortcutKey>& key, const std::string& featureId) {
+  if (key) return defaults_->set(defaultsKey(featureId), encode(*key));
+  return defaults_->remove(defaultsKey(featureId));
 }
 
 std::string ProShortcutStore::encode(const ShortcutKey& key) {

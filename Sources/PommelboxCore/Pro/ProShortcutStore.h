@@ -22,8 +22,9 @@ class ProShortcutStore {
 
   // None when nothing usable is stored.
   std::optional<ShortcutKey> shortcut(const std::string& featureId) const;
-  // None removes the entry.
-  void set(const std::optional<ShortcutKey>& key, const std::string& featureId);
+  // None removes the entry. False when the defaults refused the change; the
+  // stored shortcut is then what it was.
+  [[nodiscard]] bool set(const std::optional<ShortcutKey>& key, const std::string& featureId);
 
   static std::string defaultsKey(const std::string& featureId) { return "proShortcut." + featureId; }
   static std::string encode(const ShortcutKey& key);

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "Platform/Foundation/Defaults.h"
+#include "Platform/Foundation/Log.h"
 #include "Platform/Foundation/Uuid.h"
 
 namespace pommelbox {
@@ -15,33 +16,47 @@ std::optional<CatSize> catSizeFromRaw(std::int64_t raw) {
 
 namespace {
 
-// Switches that default to on: a missing key must not read as off, and a
-// value of a foreign kind (a text, a 2) is treated as never set.
-bool switchOn(const platform::DefaultsDomain& defaults, const char* key) {
-  const std::optional<platform::PlistValue> value = defaults.object(key);
-  if (!value) return true;
-  if (const std::optional<bool> b = value->boolValue()) return *b;
-  if (const std::optional<double> n = value->numberValue()) {
-    if (*n == 0) return false;
-    if (*n == 1) return true;
-  }
-  return true;
+const platform::Logger& logger() {
+  static const platform::Logger log{"net.pommelfield.pommelbox", "Cat"};
+  return log;
 }
 
-CatSize storedSize(const platform::DefaultsDomain& defaults) {
-  // 128 and anything unknown are the normal size alike.
-  return catSizeFromRaw(defaults.integer(CatSettings::sizeKey)).value_or(CatSize::normal);
+// Switches that default to on: a missing key must not read as off, and a
+// value of a foreign kind (a text, a 2) is treated as never set.
+platform::SettingDefinition<bool> switchDefaultingToOn(const char* key) {
+  return {.key = key,
+          .defaultValue = true,
+          .decode = [](const platform::PlistValue& value) -> std::optional<bool> {
+            if (const std::optional<bool> b = value.boolValue()) return *b;
+            if (const std::optional<double> n = value.numberValue()) {
+              if (*n == 0) return false;
+              if (*n == 1) return true;
+            }
+            return std::nullopt;
+          },
+          .announcesRepeats = true};
+}
+
+platform::SettingDefinition<CatSize> sizeSetting() {
+  return {.key = CatSettings::sizeKey,
+          .defaultValue = CatSize::normal,
+          // 128 and anything unknown are the normal size alike.
+          .decode = [](const platform::PlistValue& value) {
+            return catSizeFromRaw(platform::DefaultsDomain::integerOf(value));
+          },
+          .encode = [](const CatSize& size) { return platform::PlistValue(rawValue(size)); },
+          .announcesRepeats = true};
 }
 
 }  // namespace
 
 CatSettings::CatSettings(std::shared_ptr<platform::DefaultsDomain> defaults)
-    : defaults_(std::move(defaults)),
-      enabled_(this, defaults_->boolean(enabledKey)),
-      showBadge_(this, switchOn(*defaults_, showBadgeKey)),
-      hideDuringFocus_(this, switchOn(*defaults_, hideDuringFocusKey)),
-      hourlyChime_(this, switchOn(*defaults_, hourlyChimeKey)),
-      catSize_(this, storedSize(*defaults_)) {}
+    : enabled(this, defaults, {.key = enabledKey, .announcesRepeats = true}),
+      showBadge(this, defaults, switchDefaultingToOn(showBadgeKey)),
+      hideDuringFocus(this, defaults, switchDefaultingToOn(hideDuringFocusKey)),
+      hourlyChime(this, defaults, switchDefaultingToOn(hourlyChimeKey)),
+      catSize(this, defaults, sizeSetting()),
+      defaults_(std::move(defaults)) {}
 
 std::shared_ptr<CatSettings> CatSettings::ephemeral() {
   // In memory, so a sample model can never write into the user's settings.
@@ -49,39 +64,15 @@ std::shared_ptr<CatSettings> CatSettings::ephemeral() {
       platform::DefaultsDomain::ephemeral("pommelbox.cat.ephemeral." + platform::Uuid::random().string()));
 }
 
-template <class T>
-void CatSettings::assign(platform::Published<T>& field, T value) {
-  // Published stays quiet about an equal value, but the cat's observers
-  // treat every setter call as a change (a menu re-choosing the same size
-  // still re-lays the panel out).
-  if (field.get() == value) objectWillChange().send();
-  field.set(value);
-}
+void CatSettings::setEnabled(bool on) { enabled.set(on); }
 
-void CatSettings::setEnabled(bool enabled) {
-  assign(enabled_, enabled);
-  defaults_->set(enabledKey, platform::PlistValue(enabled));
-}
+void CatSettings::setShowBadge(bool show) { showBadge.set(show); }
 
-void CatSettings::setShowBadge(bool show) {
-  assign(showBadge_, show);
-  defaults_->set(showBadgeKey, platform::PlistValue(show));
-}
+void CatSettings::setHideDuringFocus(bool hide) { hideDuringFocus.set(hide); }
 
-void CatSettings::setHideDuringFocus(bool hide) {
-  assign(hideDuringFocus_, hide);
-  defaults_->set(hideDuringFocusKey, platform::PlistValue(hide));
-}
+void CatSettings::setHourlyChime(bool chime) { hourlyChime.set(chime); }
 
-void CatSettings::setHourlyChime(bool chime) {
-  assign(hourlyChime_, chime);
-  defaults_->set(hourlyChimeKey, platform::PlistValue(chime));
-}
-
-void CatSettings::setCatSize(CatSize size) {
-  assign(catSize_, size);
-  defaults_->set(sizeKey, platform::PlistValue(rawValue(size)));
-}
+void CatSettings::setCatSize(CatSize size) { catSize.set(size); }
 
 std::optional<CatPoint> CatSettings::savedOrigin() const {
   if (!defaults_->object(xKey) || !defaults_->object(yKey)) return std::nullopt;
@@ -93,13 +84,23 @@ std::optional<CatPoint> CatSettings::savedOrigin() const {
 
 void CatSettings::saveOrigin(CatPoint origin) {
   if (!std::isfinite(origin.x) || !std::isfinite(origin.y)) return;
-  defaults_->set(xKey, platform::PlistValue(origin.x));
-  defaults_->set(yKey, platform::PlistValue(origin.y));
+  const std::optional<platform::PlistValue> previousX = defaults_->object(xKey);
+  if (!defaults_->set(xKey, platform::PlistValue(origin.x))) {
+    logger().error("cannot store the cat's position; it keeps the previous one");
+    return;
+  }
+  if (defaults_->set(yKey, platform::PlistValue(origin.y))) return;
+  // Half a position would put the cat where it never was: put x back.
+  const bool restored = previousX ? defaults_->set(xKey, *previousX) : defaults_->remove(xKey);
+  logger().error("cannot store the cat's position; {}",
+                 {platform::pub(restored ? "it keeps the previous one" : "it may be off by its x")});
 }
 
 void CatSettings::clearOrigin() {
-  defaults_->remove(xKey);
-  defaults_->remove(yKey);
+  // Without x no origin is read, so a failure after it is removed still clears.
+  if (!defaults_->remove(xKey) || !defaults_->remove(yKey)) {
+    logger().error("cannot clear the cat's stored position");
+  }
 }
 
 }  // namespace pommelbox

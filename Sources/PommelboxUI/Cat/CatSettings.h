@@ -1,16 +1,17 @@
 #pragma once
 // The user's choices for the desktop cat: whether it is on, its badge, its
 // hiding during focus dimming, the hourly chime, its size and where its
-// panel was last placed. The published values are read once from the
-// defaults at creation; every setter assigns and then writes its key, on
-// every call, so observers hear a repeated value too.
+// panel was last placed. The settings are read once from the defaults at
+// creation; every setter assigns and then writes its key, on every call, and
+// the cat's observers hear a repeated value too (a menu re-choosing the same
+// size still re-lays the panel out).
 
 #include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
 
-#include "Platform/Foundation/Published.h"
+#include "Platform/Foundation/Setting.h"
 #include "PommelboxCore/Cat/CatGeometry.h"
 
 namespace platform {
@@ -47,13 +48,13 @@ class CatSettings : public platform::ObservableObject {
   // sample models: every call starts from the defaults.
   static std::shared_ptr<CatSettings> ephemeral();
 
-  bool enabled() const { return enabled_.get(); }
-  bool showBadge() const { return showBadge_.get(); }
-  bool hideDuringFocus() const { return hideDuringFocus_.get(); }
-  bool hourlyChime() const { return hourlyChime_.get(); }
-  CatSize catSize() const { return catSize_.get(); }
+  platform::Setting<bool> enabled;
+  platform::Setting<bool> showBadge;
+  platform::Setting<bool> hideDuringFocus;
+  platform::Setting<bool> hourlyChime;
+  platform::Setting<CatSize> catSize;
 
-  void setEnabled(bool enabled);
+  void setEnabled(bool on);
   void setShowBadge(bool show);
   void setHideDuringFocus(bool hide);
   void setHourlyChime(bool chime);
@@ -68,15 +69,7 @@ class CatSettings : public platform::ObservableObject {
   void clearOrigin();
 
  private:
-  template <class T>
-  void assign(platform::Published<T>& field, T value);
-
   std::shared_ptr<platform::DefaultsDomain> defaults_;
-  platform::Published<bool> enabled_;
-  platform::Published<bool> showBadge_;
-  platform::Published<bool> hideDuringFocus_;
-  platform::Published<bool> hourlyChime_;
-  platform::Published<CatSize> catSize_;
 };
 
 }  // namespace pommelbox

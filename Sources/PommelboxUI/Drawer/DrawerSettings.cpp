@@ -3,25 +3,26 @@
 #include <algorithm>
 
 #include "Platform/Foundation/Defaults.h"
+#include "Platform/Foundation/Log.h"
 #include "Platform/Foundation/Uuid.h"
 
 namespace pommelbox {
 
 namespace {
 
-DrawerTriggerKind storedTrigger(const platform::DefaultsDomain& defaults) {
-  const std::optional<std::string> raw = defaults.string(DrawerSettings::triggerKey);
-  if (!raw) return DrawerTriggerKind::hotkey;
-  return fromRaw<DrawerTriggerKind>(*raw).value_or(DrawerTriggerKind::hotkey);
+const platform::Logger& logger() {
+  static const platform::Logger log{"net.pommelfield.pommelbox", "Drawer"};
+  return log;
 }
 
 }  // namespace
 
 DrawerSettings::DrawerSettings(std::shared_ptr<platform::DefaultsDomain> defaults)
-    : defaults_(std::move(defaults)),
-      shortcuts_(defaults_),
-      enabled_(this, defaults_->boolean(enabledKey)),
-      trigger_(this, storedTrigger(*defaults_)) {}
+    : enabled(this, defaults, {.key = enabledKey}),
+      trigger(this, defaults,
+              platform::rawTextSetting(triggerKey, DrawerTriggerKind::hotkey, fromRaw<DrawerTriggerKind>)),
+      defaults_(std::move(defaults)),
+      shortcuts_(defaults_) {}
 
 std::shared_ptr<DrawerSettings> DrawerSettings::ephemeral() {
   // In memory, so a preview can never write into the user's real settings.
@@ -31,28 +32,30 @@ std::shared_ptr<DrawerSettings> DrawerSettings::ephemeral() {
 
 ShortcutKey DrawerSettings::hotkey() const { return shortcuts_.shortcut(hotkeyFeatureId).value_or(defaultHotkey); }
 
-void DrawerSettings::setEnabled(bool enabled) {
-  defaults_->set(enabledKey, platform::PlistValue(enabled));
-  enabled_.set(enabled);
-}
+void DrawerSettings::setEnabled(bool on) { enabled.set(on); }
 
-void DrawerSettings::setTrigger(DrawerTriggerKind trigger) {
-  defaults_->set(triggerKey, platform::PlistValue(toRaw(trigger)));
-  trigger_.set(trigger);
-}
+void DrawerSettings::setTrigger(DrawerTriggerKind kind) { trigger.set(kind); }
 
 ShortcutResult DrawerSettings::setHotkey(const ShortcutKey& candidate, const std::vector<ShortcutKey>& reserved,
                                          const std::function<bool(const ShortcutKey&)>& systemConflict) {
   if (!ShortcutPolicy::isAllowed(candidate)) return ShortcutResult::notAllowed;
   if (systemConflict && systemConflict(candidate)) return ShortcutResult::systemConflict;
   if (std::find(reserved.begin(), reserved.end(), candidate) != reserved.end()) return ShortcutResult::duplicate;
-  shortcuts_.set(candidate, hotkeyFeatureId);
+  if (!shortcuts_.set(candidate, hotkeyFeatureId)) {
+    // The result has no case for this; the pane shows hotkey(), which is
+    // still the key stored before, and the coordinator keeps it registered.
+    logger().error("cannot store the drawer hot key; it keeps the previous one");
+    return ShortcutResult::saved;
+  }
   objectWillChange().send();
   return ShortcutResult::saved;
 }
 
 void DrawerSettings::resetHotkey() {
-  shortcuts_.set(std::nullopt, hotkeyFeatureId);
+  if (!shortcuts_.set(std::nullopt, hotkeyFeatureId)) {
+    logger().error("cannot reset the drawer hot key; it keeps the stored one");
+    return;
+  }
   objectWillChange().send();
 }
 

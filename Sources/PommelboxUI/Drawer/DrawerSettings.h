@@ -1,14 +1,14 @@
 #pragma once
 // The user's choices for the drawer: whether it is on, how it opens and its
 // global hot key. Read once from the defaults at creation; every setter
-// writes through at once and announces the change.
+// announces the change and writes it through at once.
 
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "Platform/Foundation/Published.h"
+#include "Platform/Foundation/Setting.h"
 #include "PommelboxCore/Drawer/DrawerGeometry.h"
 #include "PommelboxCore/ModifierKey.h"
 #include "PommelboxCore/Pro/ProShortcutStore.h"
@@ -37,29 +37,30 @@ class DrawerSettings : public platform::ObservableObject {
   // Over a throw-away in-memory domain, for previews and the render tool.
   static std::shared_ptr<DrawerSettings> ephemeral();
 
-  bool enabled() const { return enabled_.get(); }
-  DrawerTriggerKind trigger() const { return trigger_.get(); }
+  platform::Setting<bool> enabled;
+  platform::Setting<DrawerTriggerKind> trigger;
+
   // The stored hot key, else defaultHotkey.
   ShortcutKey hotkey() const;
 
   const std::shared_ptr<platform::DefaultsDomain>& defaults() const { return defaults_; }
   const ProShortcutStore& shortcuts() const { return shortcuts_; }
 
-  void setEnabled(bool enabled);
-  void setTrigger(DrawerTriggerKind trigger);
+  void setEnabled(bool on);
+  void setTrigger(DrawerTriggerKind kind);
 
   // The first check that fails decides: policy, then the system's own
-  // shortcuts, then `reserved`. Only `saved` stores and announces.
+  // shortcuts, then `reserved`. Only `saved` stores and announces; a key
+  // the defaults refuse to store is logged and leaves hotkey() as it was.
   ShortcutResult setHotkey(const ShortcutKey& candidate, const std::vector<ShortcutKey>& reserved,
                            const std::function<bool(const ShortcutKey&)>& systemConflict);
-  // Back to defaultHotkey, by removing the stored one.
+  // Back to defaultHotkey, by removing the stored one (logged and left as it
+  // was when the defaults refuse).
   void resetHotkey();
 
  private:
   std::shared_ptr<platform::DefaultsDomain> defaults_;
   ProShortcutStore shortcuts_;
-  platform::Published<bool> enabled_;
-  platform::Published<DrawerTriggerKind> trigger_;
 };
 
 }  // namespace pommelbox

@@ -1,75 +1,28 @@
 #include "PommelboxUI/Notes/NotesSettings.h"
 
 #include <algorithm>
-#include <cstdint>
-#include <optional>
 
 #include "Platform/Foundation/Defaults.h"
 #include "Platform/Foundation/Uuid.h"
 #include "PommelboxCore/Notes/ClipboardHistoryStore.h"
 #include "PommelboxCore/Notes/ClipboardPolicy.h"
+#include "PommelboxCore/Notes/TextRules.h"
 
 namespace pommelbox {
 
-namespace {
-
-int clampedInt(std::int64_t value, int low, int high) {
-  return static_cast<int>(std::clamp<std::int64_t>(value, low, high));
-}
-
-// Only a stored integer counts; anything else (a text, a real, a boolean)
-// reads as the default.
-int storedInt(const platform::DefaultsDomain& defaults, const char* key, int fallback, int low, int high) {
-  const std::optional<platform::PlistValue> stored = defaults.object(key);
-  const std::optional<std::int64_t> value = stored ? stored->integerValue() : std::nullopt;
-  return clampedInt(value.value_or(fallback), low, high);
-}
-
-// A stored list counts only when every member is a text, as a string array.
-std::vector<std::string> storedExcludedApps(const platform::DefaultsDomain& defaults) {
-  const std::optional<platform::PlistValue> stored = defaults.object(NotesSettings::excludedAppsKey);
-  if (stored) {
-    if (const platform::PlistValue::Array* array = stored->array()) {
-      std::vector<std::string> apps;
-      apps.reserve(array->size());
-      bool allText = true;
-      for (const platform::PlistValue& item : *array) {
-        if (const std::string* text = item.text()) {
-          apps.push_back(*text);
-        } else {
-          allText = false;
-          break;
-        }
-      }
-      if (allText) return apps;
-    }
-  }
-  return ClipboardPolicy::defaultExcludedApps();
-}
-
-DrawerTab storedTab(const platform::DefaultsDomain& defaults) {
-  const std::optional<std::string> raw = defaults.string(NotesSettings::lastTabKey);
-  if (!raw) return DrawerTab::memos;
-  return fromRaw<DrawerTab>(*raw).value_or(DrawerTab::memos);
-}
-
-std::string trimmedSpacesAndTabs(const std::string& text) {
-  const auto first = text.find_first_not_of(" \t");
-  if (first == std::string::npos) return {};
-  const auto last = text.find_last_not_of(" \t");
-  return text.substr(first, last - first + 1);
-}
-
-}  // namespace
-
 NotesSettings::NotesSettings(std::shared_ptr<platform::DefaultsDomain> defaults)
-    : clipboardEnabled(this, defaults->boolean(clipboardEnabledKey)),
-      clipboardPaused(this, defaults->boolean(clipboardPausedKey)),
-      retentionDays(this, storedInt(*defaults, retentionDaysKey, defaultRetentionDays, minRetentionDays,
-                                    maxRetentionDays)),
-      maxCount(this, storedInt(*defaults, maxCountKey, defaultMaxCount, minMaxCount, maxMaxCount)),
-      excludedApps(this, storedExcludedApps(*defaults)),
-      lastTab(this, storedTab(*defaults)),
+    : clipboardEnabled(this, defaults, {.key = clipboardEnabledKey}),
+      clipboardPaused(this, defaults, {.key = clipboardPausedKey}),
+      retentionDays(this, defaults,
+                    {.key = retentionDaysKey,
+                     .defaultValue = defaultRetentionDays,
+                     .clamp = platform::clampedTo(minRetentionDays, maxRetentionDays)}),
+      maxCount(this, defaults,
+               {.key = maxCountKey,
+                .defaultValue = defaultMaxCount,
+                .clamp = platform::clampedTo(minMaxCount, maxMaxCount)}),
+      excludedApps(this, defaults, {.key = excludedAppsKey, .defaultValue = ClipboardPolicy::defaultExcludedApps()}),
+      lastTab(this, defaults, platform::rawTextSetting(lastTabKey, DrawerTab::memos, fromRaw<DrawerTab>)),
       defaults_(std::move(defaults)) {}
 
 std::shared_ptr<NotesSettings> NotesSettings::ephemeral() {
@@ -78,61 +31,32 @@ std::shared_ptr<NotesSettings> NotesSettings::ephemeral() {
       platform::DefaultsDomain::ephemeral("pommelbox.notes.ephemeral." + platform::newUuidString()));
 }
 
-void NotesSettings::setClipboardEnabled(bool on) {
-  clipboardEnabled.set(on);
-  defaults_->set(clipboardEnabledKey, platform::PlistValue(on));
-}
+void NotesSettings::setClipboardEnabled(bool on) { clipboardEnabled.set(on); }
 
-void NotesSettings::setClipboardPaused(bool paused) {
-  clipboardPaused.set(paused);
-  defaults_->set(clipboardPausedKey, platform::PlistValue(paused));
-}
+void NotesSettings::setClipboardPaused(bool paused) { clipboardPaused.set(paused); }
 
-void NotesSettings::setRetentionDays(int days) {
-  const int clamped = std::clamp(days, minRetentionDays, maxRetentionDays);
-  retentionDays.set(clamped);
-  defaults_->set(retentionDaysKey, platform::PlistValue(clamped));
-}
+void NotesSettings::setRetentionDays(int days) { retentionDays.set(days); }
 
-void NotesSettings::setMaxCount(int count) {
-  const int clamped = std::clamp(count, minMaxCount, maxMaxCount);
-  maxCount.set(clamped);
-  defaults_->set(maxCountKey, platform::PlistValue(clamped));
-}
+void NotesSettings::setMaxCount(int count) { maxCount.set(count); }
 
-void NotesSettings::setLastTab(DrawerTab tab) {
-  lastTab.set(tab);
-  defaults_->set(lastTabKey, platform::PlistValue(toRaw(tab)));
-}
+void NotesSettings::setLastTab(DrawerTab tab) { lastTab.set(tab); }
 
 void NotesSettings::addExcludedApp(const std::string& bundleID) {
-  std::string trimmed = trimmedSpacesAndTabs(bundleID);
+  std::string trimmed(text_rules::trimmingWhitespace(bundleID));
   const std::vector<std::string>& current = excludedApps.get();
   if (trimmed.empty() || std::find(current.begin(), current.end(), trimmed) != current.end()) return;
   std::vector<std::string> apps = current;
   apps.push_back(std::move(trimmed));
   excludedApps.set(std::move(apps));
-  writeExcludedApps();
 }
 
 void NotesSettings::removeExcludedApp(const std::string& bundleID) {
   std::vector<std::string> apps = excludedApps.get();
   std::erase(apps, bundleID);
   excludedApps.set(std::move(apps));
-  writeExcludedApps();
 }
 
-void NotesSettings::resetExcludedApps() {
-  excludedApps.set(ClipboardPolicy::defaultExcludedApps());
-  writeExcludedApps();
-}
-
-void NotesSettings::writeExcludedApps() {
-  platform::PlistValue::Array array;
-  array.reserve(excludedApps.get().size());
-  for (const std::string& app : excludedApps.get()) array.emplace_back(app);
-  defaults_->set(excludedAppsKey, platform::PlistValue(std::move(array)));
-}
+void NotesSettings::resetExcludedApps() { excludedApps.set(ClipboardPolicy::defaultExcludedApps()); }
 
 namespace NotesChoices {
 

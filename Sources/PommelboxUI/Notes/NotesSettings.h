@@ -1,15 +1,14 @@
 #pragma once
 // The user's choices for the clipboard history and the drawer's last tab.
 // Read once from the defaults at creation (numbers clamped, nothing written
-// back); each setter announces the new value and then writes its key. The
-// published values may also be set directly, as views bound to them do: that
-// changes them in memory only.
+// back); each setter, and each control bound to a setting, announces the new
+// value and then writes its key.
 
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "Platform/Foundation/Published.h"
+#include "Platform/Foundation/Setting.h"
 #include "PommelboxUI/Notes/DrawerTab.h"
 
 namespace platform {
@@ -41,12 +40,12 @@ class NotesSettings : public platform::ObservableObject {
   // Over a throw-away in-memory domain, for previews and the render tool.
   static std::shared_ptr<NotesSettings> ephemeral();
 
-  platform::Published<bool> clipboardEnabled;
-  platform::Published<bool> clipboardPaused;
-  platform::Published<int> retentionDays;  // 1…90
-  platform::Published<int> maxCount;       // 50…2000
-  platform::Published<std::vector<std::string>> excludedApps;  // bundle identifiers, insertion order
-  platform::Published<DrawerTab> lastTab;
+  platform::Setting<bool> clipboardEnabled;
+  platform::Setting<bool> clipboardPaused;
+  platform::Setting<int> retentionDays;  // 1…90
+  platform::Setting<int> maxCount;       // 50…2000
+  platform::Setting<std::vector<std::string>> excludedApps;  // bundle identifiers, insertion order
+  platform::Setting<DrawerTab> lastTab;
 
   // retentionDays in seconds.
   double retention() const { return retentionDays.get() * 86400.0; }
@@ -59,7 +58,8 @@ class NotesSettings : public platform::ObservableObject {
   void setMaxCount(int count);
   void setLastTab(DrawerTab tab);
 
-  // Trims spaces and tabs; an empty or already listed identifier changes
+  // Trims tabs and every Unicode space separator (not line breaks), as the
+  // clipboard filter does; an empty or already listed identifier changes
   // nothing and writes nothing.
   void addExcludedApp(const std::string& bundleID);
   // Exact match, no trimming; writes the list even when nothing matched.
@@ -67,8 +67,6 @@ class NotesSettings : public platform::ObservableObject {
   void resetExcludedApps();
 
  private:
-  void writeExcludedApps();
-
   std::shared_ptr<platform::DefaultsDomain> defaults_;
 };
 

@@ -1,44 +1,21 @@
 #include "PommelboxUI/Search/SearchSettings.h"
 
 #include <algorithm>
-#include <array>
 #include <optional>
 
 #include "Platform/Foundation/Defaults.h"
 #include "Platform/Foundation/Uuid.h"
+#include "PommelboxCore/Notes/TextRules.h"
 #include "PommelboxCore/Search/ParallelWalker.h"
 
 namespace pommelbox {
 
 namespace {
 
-// The tab and the space separators (general category Zs), in UTF-8. Line
-// breaks are not trimmed: a path may not hold one, but then it is refused as
-// given rather than quietly changed.
-constexpr std::array<std::string_view, 18> kBlanks = {
-    "\t",      " ",      "\u00A0", "\u1680", "\u2000", "\u2001", "\u2002", "\u2003", "\u2004",
-    "\u2005", "\u2006", "\u2007", "\u2008", "\u2009", "\u200A", "\u202F", "\u205F", "\u3000",
-};
-
-std::string_view trimmedBlanks(std::string_view text) {
-  for (bool trimmed = true; trimmed && !text.empty();) {
-    trimmed = false;
-    for (std::string_view blank : kBlanks) {
-      if (text.starts_with(blank)) {
-        text.remove_prefix(blank.size());
-        trimmed = true;
-      }
-      if (text.ends_with(blank)) {
-        text.remove_suffix(blank.size());
-        trimmed = true;
-      }
-    }
-  }
-  return text;
-}
-
 std::optional<std::string> clean(std::string_view path) {
-  std::string_view p = trimmedBlanks(path);
+  // Line breaks are not trimmed: a path may not hold one, but then it is
+  // refused as given rather than quietly changed.
+  std::string_view p = text_rules::trimmingWhitespace(path);
   if (!p.starts_with('/')) return std::nullopt;
   while (p.size() > 1 && p.back() == '/') p.remove_suffix(1);
   return std::string(p);
@@ -46,27 +23,6 @@ std::optional<std::string> clean(std::string_view path) {
 
 bool contains(const std::vector<std::string>& list, std::string_view item) {
   return std::find(list.begin(), list.end(), item) != list.end();
-}
-
-// As a string-array reader answers: every element must be a text, else none.
-std::vector<std::string> storedList(const platform::DefaultsDomain& defaults, const char* key) {
-  const std::optional<platform::PlistValue> value = defaults.object(key);
-  if (!value || value->array() == nullptr) return {};
-  std::vector<std::string> out;
-  for (const platform::PlistValue& element : *value->array()) {
-    if (element.text() == nullptr) return {};
-    out.push_back(*element.text());
-  }
-  return out;
-}
-
-SearchSettings::Values storedValues(const platform::DefaultsDomain& defaults) {
-  SearchSettings::Values v;
-  v.enabled = defaults.boolean(SearchSettings::enabledKey);
-  v.root = defaults.stringOrNumberAsText(SearchSettings::rootKey).value_or("/");
-  v.extraIgnore = storedList(defaults, SearchSettings::ignoreKey);
-  v.include = storedList(defaults, SearchSettings::includeKey);
-  return v;
 }
 
 }  // namespace
@@ -86,12 +42,29 @@ std::string SearchSettings::Values::scopeKey() const {
 }
 
 SearchSettings::SearchSettings(std::shared_ptr<platform::DefaultsDomain> defaults)
-    : defaults_(std::move(defaults)),
-      values_(storedValues(*defaults_)),
-      enabled_(this, values_.enabled),
-      root_(this, values_.root),
-      extraIgnore_(this, values_.extraIgnore),
-      include_(this, values_.include) {}
+    : enabled(this, defaults, {.key = enabledKey}),
+      root(this, defaults, {.key = rootKey, .defaultValue = "/", .validate = clean}),
+      extraIgnore(this, defaults, {.key = ignoreKey}),
+      include(this, defaults, {.key = includeKey}),
+      defaults_(std::move(defaults)),
+      values_{enabled(), root(), extraIgnore(), include()} {
+  mirrors_.push_back(mirror(enabled, &Values::enabled));
+  mirrors_.push_back(mirror(root, &Values::root));
+  mirrors_.push_back(mirror(extraIgnore, &Values::extraIgnore));
+  mirrors_.push_back(mirror(include, &Values::include));
+}
+
+// A setting's own subscribers hear of a value before its owner announces the
+// change, so whoever reacts to the announcement already reads it in values().
+template <class T>
+platform::Subscription SearchSettings::mirror(platform::Setting<T>& setting, T Values::*field) {
+  return setting.subscribe(
+      [this, field](const T& value) {
+        std::lock_guard guard(lock_);
+        values_.*field = value;
+      },
+      {.queue = nullptr});
+}
 
 std::shared_ptr<SearchSettings> SearchSettings::ephemeral() {
   // In memory, so a preview can never write into the user's real settings.
@@ -104,74 +77,36 @@ SearchSettings::Values SearchSettings::values() const {
   return values_;
 }
 
-bool SearchSettings::enabled() const { return values().enabled; }
-std::string SearchSettings::root() const { return values().root; }
-std::vector<std::string> SearchSettings::extraIgnore() const { return values().extraIgnore; }
-std::vector<std::string> SearchSettings::include() const { return values().include; }
+void SearchSettings::setEnabled(bool on) { enabled.set(on); }
 
-void SearchSettings::commit(Values next) {
-  {
-    std::lock_guard guard(lock_);
-    values_ = next;
-  }
-  enabled_.set(next.enabled);
-  root_.set(next.root);
-  extraIgnore_.set(next.extraIgnore);
-  include_.set(next.include);
-}
-
-void SearchSettings::writeList(const char* key, const std::vector<std::string>& list) {
-  platform::PlistValue::Array array;
-  for (const std::string& p : list) array.emplace_back(p);
-  defaults_->set(key, platform::PlistValue(std::move(array)));
-}
-
-void SearchSettings::setEnabled(bool enabled) {
-  Values next = values();
-  next.enabled = enabled;
-  commit(next);
-  defaults_->set(enabledKey, platform::PlistValue(enabled));
-}
-
-void SearchSettings::setRoot(std::string_view path) {
-  std::optional<std::string> cleaned = clean(path);
-  if (!cleaned) return;
-  Values next = values();
-  next.root = *cleaned;
-  commit(next);
-  defaults_->set(rootKey, platform::PlistValue(*cleaned));
-}
+void SearchSettings::setRoot(std::string_view path) { root.set(std::string(path)); }
 
 void SearchSettings::addIgnore(std::string_view path) {
-  std::optional<std::string> cleaned = clean(path);
-  Values next = values();
-  if (!cleaned || contains(next.extraIgnore, *cleaned) || contains(search_defaults::ignore(), *cleaned)) return;
-  next.extraIgnore.push_back(*cleaned);
-  commit(next);
-  writeList(ignoreKey, next.extraIgnore);
+  const std::optional<std::string> cleaned = clean(path);
+  if (!cleaned || contains(extraIgnore(), *cleaned) || contains(search_defaults::ignore(), *cleaned)) return;
+  std::vector<std::string> next = extraIgnore();
+  next.push_back(*cleaned);
+  extraIgnore.set(std::move(next));
 }
 
 void SearchSettings::removeIgnore(std::string_view path) {
-  Values next = values();
-  std::erase(next.extraIgnore, path);
-  commit(next);
-  writeList(ignoreKey, next.extraIgnore);
+  std::vector<std::string> next = extraIgnore();
+  std::erase(next, path);
+  extraIgnore.set(std::move(next));
 }
 
 void SearchSettings::addInclude(std::string_view path) {
-  std::optional<std::string> cleaned = clean(path);
-  Values next = values();
-  if (!cleaned || contains(next.include, *cleaned)) return;
-  next.include.push_back(*cleaned);
-  commit(next);
-  writeList(includeKey, next.include);
+  const std::optional<std::string> cleaned = clean(path);
+  if (!cleaned || contains(include(), *cleaned)) return;
+  std::vector<std::string> next = include();
+  next.push_back(*cleaned);
+  include.set(std::move(next));
 }
 
 void SearchSettings::removeInclude(std::string_view path) {
-  Values next = values();
-  std::erase(next.include, path);
-  commit(next);
-  writeList(includeKey, next.include);
+  std::vector<std::string> next = include();
+  std::erase(next, path);
+  include.set(std::move(next));
 }
 
 }  // namespace pommelbox

@@ -1,11 +1,13 @@
 #pragma once
 // The user's choices for file search: whether it is on, the folder that is
 // indexed, the folders left out on top of the built-in list and the extra
-// folders indexed besides the root. Read once from the defaults at creation;
-// every setter publishes the new value, then writes it through at once.
+// folders indexed besides the root. Read once from the defaults at creation
+// as they are stored (not cleaned); every setter publishes the new value,
+// then writes it through at once.
 //
-// Set on the main thread. The file-search service also reads the values from
-// its work queue, so every reader gets a consistent copy under a lock.
+// The settings are read and set on the main thread. The file-search service
+// also reads them from its work queue: values() is a consistent copy under a
+// lock, brought up to date before anyone hears of a change.
 
 #include <memory>
 #include <mutex>
@@ -13,7 +15,7 @@
 #include <string_view>
 #include <vector>
 
-#include "Platform/Foundation/Published.h"
+#include "Platform/Foundation/Setting.h"
 
 namespace platform {
 class DefaultsDomain;
@@ -42,23 +44,27 @@ class SearchSettings : public platform::ObservableObject {
     std::string scopeKey() const;
   };
 
-  // Reads the stored values as they are (not cleaned); writes nothing.
+  // Reads; writes nothing.
   explicit SearchSettings(std::shared_ptr<platform::DefaultsDomain> defaults);
 
   // Over a throw-away in-memory domain, for previews and the render tool.
   static std::shared_ptr<SearchSettings> ephemeral();
 
+  platform::Setting<bool> enabled;
+  // Set: cleaned (blanks trimmed at both ends, trailing "/" removed) and
+  // refused unless it is then absolute.
+  platform::Setting<std::string> root;
+  platform::Setting<std::vector<std::string>> extraIgnore;
+  platform::Setting<std::vector<std::string>> include;
+
+  // From any thread.
   Values values() const;
-  bool enabled() const;
-  std::string root() const;
-  std::vector<std::string> extraIgnore() const;
-  std::vector<std::string> include() const;
   std::vector<std::string> ignore() const { return values().ignore(); }
   std::string scopeKey() const { return values().scopeKey(); }
 
   const std::shared_ptr<platform::DefaultsDomain>& defaults() const { return defaults_; }
 
-  void setEnabled(bool enabled);
+  void setEnabled(bool on);
   // A path that does not clean to an absolute one changes nothing.
   void setRoot(std::string_view path);
   // Adds no duplicate and no member of the built-in list.
@@ -69,17 +75,13 @@ class SearchSettings : public platform::ObservableObject {
   void removeInclude(std::string_view path);
 
  private:
-  // Takes `next` and publishes it; the caller then writes its key.
-  void commit(Values next);
-  void writeList(const char* key, const std::vector<std::string>& list);
+  template <class T>
+  platform::Subscription mirror(platform::Setting<T>& setting, T Values::*field);
 
   std::shared_ptr<platform::DefaultsDomain> defaults_;
   mutable std::mutex lock_;
   Values values_;  // guarded by lock_
-  platform::Published<bool> enabled_;
-  platform::Published<std::string> root_;
-  platform::Published<std::vector<std::string>> extraIgnore_;
-  platform::Published<std::vector<std::string>> include_;
+  std::vector<platform::Subscription> mirrors_;
 };
 
 }  // namespace pommelbox

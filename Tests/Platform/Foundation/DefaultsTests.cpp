@@ -177,6 +177,48 @@ TEST(DefaultsTests, EphemeralDomainsNeverTouchAnyFile) {
   EXPECT_EQ(preferenceFiles(), before);
 }
 
+TEST(DefaultsTests, ASeededEphemeralDomainCopiesItsSeedOnceAndWritesNoFile) {
+  testing_support::TempHome home;
+  auto user = DefaultsDomain::suite("test.user");
+  ASSERT_TRUE(user->set("stored", 1));
+  ASSERT_TRUE(user->set("shadowed", "stored"));
+  user->registerDefaults({{"registered", PlistValue(true)}, {"shadowed", PlistValue("registered")}});
+  const std::string fileBefore = files::readFile(user->filePath()).value_or("");
+  const auto before = preferenceFiles();
+
+  auto preview = DefaultsDomain::ephemeral(*user, "test.preview");
+  EXPECT_EQ(preview->storage(), DefaultsDomain::Storage::ephemeral);
+  EXPECT_EQ(preview->name(), "test.preview");
+  EXPECT_TRUE(preview->filePath().empty());
+  EXPECT_EQ(preview->keys(), (std::vector<std::string>{"shadowed", "stored"}));  // registered ones stay registered
+  EXPECT_EQ(preview->dictionaryRepresentation(), user->dictionaryRepresentation());
+
+  // From now on the two go their own ways, in both directions.
+  ASSERT_TRUE(preview->set("stored", 2));
+  ASSERT_TRUE(preview->remove("shadowed"));
+  ASSERT_TRUE(preview->set("new", "preview"));
+  preview->registerDefaults({{"registered", PlistValue(false)}});
+  ASSERT_TRUE(user->set("later", 3));
+  EXPECT_EQ(user->integerOnly("stored"), 1);
+  EXPECT_EQ(user->string("shadowed"), "stored");
+  EXPECT_EQ(user->boolOnly("registered"), true);
+  EXPECT_EQ(user->object("new"), std::nullopt);
+  EXPECT_EQ(preview->string("shadowed"), "registered");
+  EXPECT_EQ(preview->boolOnly("registered"), false);
+  EXPECT_EQ(preview->object("later"), std::nullopt);
+
+  ASSERT_TRUE(user->remove("later"));
+  EXPECT_EQ(files::readFile(user->filePath()), fileBefore);
+  EXPECT_EQ(preferenceFiles(), before);
+
+  // A read-only view seeds just as well, and the copy may be written.
+  auto fromForeign = DefaultsDomain::ephemeral(*DefaultsDomain::foreign("test.user"));
+  EXPECT_EQ(fromForeign->integerOnly("stored"), 1);
+  EXPECT_TRUE(fromForeign->set("stored", 5));
+  EXPECT_EQ(user->integerOnly("stored"), 1);
+  EXPECT_EQ(preferenceFiles(), before);
+}
+
 TEST(DefaultsTests, ForeignDomainsReadAnotherDomainAndRefuseWrites) {
   testing_support::TempHome home;
   ASSERT_TRUE(files::createDirectories(platform::paths::preferences()));
@@ -335,7 +377,7 @@ TEST(DefaultsTests, ThreadsShareADomainSafely) {
     threads.emplace_back([t] {
       auto mine = DefaultsDomain::suite("test.threads");
       for (int i = 0; i < 25; ++i) {
-        mine->set("t" + std::to_string(t), i);
+        EXPECT_TRUE(mine->set("t" + std::to_string(t), i));
         (void)mine->integer("t" + std::to_string((t + 1) % 4));
       }
     });

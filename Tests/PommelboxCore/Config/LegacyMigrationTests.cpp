@@ -95,7 +95,7 @@ TEST_F(LegacyMigrationTest, CopiesOnlyTheListedPreferencesTheAppLacks) {
                        {"onboardingCompleted", true},
                        {"showCurrentSourceLabel", std::int64_t{1}},
                        {"somethingElse", "x"}});
-  defaults->set("onboardingCompleted", false);
+  ASSERT_TRUE(defaults->set("onboardingCompleted", false));
   LegacyMigration::runAtLaunch(*defaults);
   EXPECT_EQ(defaults->object("engineEnabled"), PlistValue(false));
   EXPECT_EQ(defaults->object("onboardingCompleted"), PlistValue(false));

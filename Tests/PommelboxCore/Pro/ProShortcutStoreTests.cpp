@@ -62,19 +62,19 @@ TEST(ProShortcutStore, RandomTextsToBothParsers) {
 TEST(ProShortcutStore, StoredUnderTheFeatureKey) {
   auto defaults = platform::DefaultsDomain::ephemeral("pro");
   ProShortcutStore store(defaults);
-  store.set(ShortcutKey{40, {MK::leftShift, MK::leftCommand}}, "drawer");
+  ASSERT_TRUE(store.set(ShortcutKey{40, {MK::leftShift, MK::leftCommand}}, "drawer"));
   EXPECT_EQ(defaults->string("proShortcut.drawer"), "40:leftCommand,leftShift");
   EXPECT_EQ(store.shortcut("drawer"), (ShortcutKey{40, {MK::leftCommand, MK::leftShift}}));
-  store.set(std::nullopt, "drawer");
+  ASSERT_TRUE(store.set(std::nullopt, "drawer"));
   EXPECT_EQ(defaults->object("proShortcut.drawer"), std::nullopt);
   EXPECT_EQ(store.shortcut("drawer"), std::nullopt);
 
-  store.set(ShortcutKey{49, {}}, "");
+  ASSERT_TRUE(store.set(ShortcutKey{49, {}}, ""));
   EXPECT_EQ(defaults->string("proShortcut."), "49:");
 
-  defaults->set("proShortcut.audioOutput", std::int64_t{49});
+  ASSERT_TRUE(defaults->set("proShortcut.audioOutput", std::int64_t{49}));
   EXPECT_EQ(store.shortcut("audioOutput"), std::nullopt);
-  defaults->set("proShortcut.audioOutput", "garbage");
+  ASSERT_TRUE(defaults->set("proShortcut.audioOutput", "garbage"));
   EXPECT_EQ(store.shortcut("audioOutput"), std::nullopt);
   EXPECT_EQ(defaults->string("proShortcut.audioOutput"), "garbage");  // left in place
 }

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "Platform/Foundation/Defaults.h"
+#include "Support/TempDir.h"
 
 namespace pommelbox {
 namespace {
@@ -57,7 +58,7 @@ TEST_F(CatSettingsTest, StoredSizeFallsBackToNormal) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "case " << (&c - cases));
-    defaults->set(CatSettings::sizeKey, c.stored);
+    ASSERT_TRUE(defaults->set(CatSettings::sizeKey, c.stored));
     EXPECT_EQ(CatSettings(defaults).catSize(), c.size);
     EXPECT_EQ(defaults->object(CatSettings::sizeKey), c.stored);  // read, never repaired
   }
@@ -75,14 +76,14 @@ TEST_F(CatSettingsTest, SwitchesStoredAsObjectsTakeOnlyBooleansAndZeroOrOne) {
   for (const char* key : {CatSettings::showBadgeKey, CatSettings::hideDuringFocusKey, CatSettings::hourlyChimeKey}) {
     for (const Case& c : cases) {
       SCOPED_TRACE(testing::Message() << key << " case " << (&c - cases));
-      defaults->set(key, c.stored);
+      ASSERT_TRUE(defaults->set(key, c.stored));
       const CatSettings settings(defaults);
       const bool read = std::string(key) == CatSettings::showBadgeKey       ? settings.showBadge()
                         : std::string(key) == CatSettings::hideDuringFocusKey ? settings.hideDuringFocus()
                                                                              : settings.hourlyChime();
       EXPECT_EQ(read, c.on);
     }
-    defaults->remove(key);
+    ASSERT_TRUE(defaults->remove(key));
   }
 }
 
@@ -90,18 +91,18 @@ TEST_F(CatSettingsTest, EnabledUsesTheLooseBooleanReading) {
   // Unlike the other switches it defaults to off and reads texts the usual way.
   for (const auto& [stored, on] : std::initializer_list<std::pair<PlistValue, bool>>{
            {true, true}, {false, false}, {1, true}, {2, true}, {"YES", true}, {"nope", false}}) {
-    defaults->set(CatSettings::enabledKey, stored);
+    ASSERT_TRUE(defaults->set(CatSettings::enabledKey, stored));
     EXPECT_EQ(CatSettings(defaults).enabled(), on) << stored.toJSON();
   }
 }
 
 TEST_F(CatSettingsTest, SavedOriginNeedsBothFiniteCoordinates) {
   CatSettings settings(defaults);
-  defaults->set(CatSettings::xKey, 12.5);
+  ASSERT_TRUE(defaults->set(CatSettings::xKey, 12.5));
   EXPECT_FALSE(settings.savedOrigin());
-  defaults->set(CatSettings::yKey, -40);
+  ASSERT_TRUE(defaults->set(CatSettings::yKey, -40));
   EXPECT_EQ(settings.savedOrigin(), (CatPoint{12.5, -40}));
-  defaults->remove(CatSettings::xKey);
+  ASSERT_TRUE(defaults->remove(CatSettings::xKey));
   EXPECT_FALSE(settings.savedOrigin());
 
   // No JSON file can hold a non-finite number, but a registered default can.
@@ -109,7 +110,7 @@ TEST_F(CatSettingsTest, SavedOriginNeedsBothFiniteCoordinates) {
   EXPECT_FALSE(settings.savedOrigin());
   defaults->registerDefaults({{CatSettings::xKey, PlistValue(std::numeric_limits<double>::infinity())}});
   EXPECT_FALSE(settings.savedOrigin());
-  defaults->set(CatSettings::xKey, 3);  // an integer reads as a number too
+  ASSERT_TRUE(defaults->set(CatSettings::xKey, 3));  // an integer reads as a number too
   EXPECT_EQ(settings.savedOrigin(), (CatPoint{3, -40}));
 }
 
@@ -131,6 +132,28 @@ TEST_F(CatSettingsTest, SaveOriginSkipsNonFinitePointsAndClearRemovesBoth) {
   EXPECT_FALSE(settings.savedOrigin());
   EXPECT_TRUE(defaults->keys().empty());
   EXPECT_EQ(changes, 0);  // the origin is not published state
+}
+
+TEST_F(CatSettingsTest, WhatCannotBeStoredIsNotKept) {
+  testing_support::TempHome home;
+  auto user = platform::DefaultsDomain::suite("test.cat");
+  ASSERT_TRUE(user->set(CatSettings::sizeKey, rawValue(CatSize::small)));
+  ASSERT_TRUE(user->set(CatSettings::xKey, 10.0));
+  ASSERT_TRUE(user->set(CatSettings::yKey, 20.0));
+  CatSettings settings(platform::DefaultsDomain::foreign("test.cat"));  // refuses every write
+  const auto token = countChanges(settings);
+
+  settings.setCatSize(CatSize::large);
+  settings.setHourlyChime(false);
+  EXPECT_EQ(settings.catSize(), CatSize::small);
+  EXPECT_TRUE(settings.hourlyChime());
+  EXPECT_EQ(changes, 4);  // each change, then its taking back
+
+  settings.saveOrigin({300, 400});
+  EXPECT_EQ(settings.savedOrigin(), (CatPoint{10, 20}));
+  settings.clearOrigin();
+  EXPECT_EQ(settings.savedOrigin(), (CatPoint{10, 20}));
+  EXPECT_EQ(user->integerOnly(CatSettings::sizeKey), rawValue(CatSize::small));
 }
 
 TEST_F(CatSettingsTest, EverySetterCallAnnouncesAndWritesEvenWithoutAChange) {

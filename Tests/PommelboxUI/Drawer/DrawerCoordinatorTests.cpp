@@ -224,7 +224,7 @@ TEST_F(DrawerCoordinatorTest, HotkeyTriggerIgnoresTheCorners) {
 
 TEST_F(DrawerCoordinatorTest, StoredAndChangedHotkeysAreRegistered) {
   const ShortcutKey stored{14, {MK::leftCommand, MK::leftOption}};
-  pro->shortcutStore().set(stored, "drawer");
+  ASSERT_TRUE(pro->shortcutStore().set(stored, "drawer"));
   startWith(true, K::hotkey);
   ASSERT_EQ(hotKeys->keys.size(), 1u);
   EXPECT_EQ(hotKeys->keys.front().first, stored);
@@ -499,8 +499,8 @@ TEST_F(DrawerCoordinatorTest, HotkeyConflictsListWindowActionsFocusThenExtras) {
   const ShortcutKey audio{0, {MK::leftCommand, MK::leftShift}};
   coordinator->setExtraConflicts([&] { return std::vector<ShortcutKey>{audio, co(3)}; });
   const ShortcutKey stored{18, {MK::rightCommand}};
-  pro->shortcutStore().set(stored, "fill");
-  pro->shortcutStore().set(ShortcutKey{19, {}}, "focus");  // focus dimming counts by its default
+  ASSERT_TRUE(pro->shortcutStore().set(stored, "fill"));
+  ASSERT_TRUE(pro->shortcutStore().set(ShortcutKey{19, {}}, "focus"));  // focus dimming counts by its default
   EXPECT_EQ(coordinator->hotkeyConflicts(),
             (std::vector<ShortcutKey>{co(123), co(124), stored, co(8), co(45), co(3), audio, co(3)}));
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "Platform/Foundation/Defaults.h"
+#include "Support/TempDir.h"
 
 namespace pommelbox {
 namespace {
@@ -44,18 +45,18 @@ TEST_F(DrawerSettingsTest, ReadsStoredValuesAndFallsBackWithoutRepairing) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "case " << (&c - cases));
-    defaults->set("drawer.trigger", c.stored);
+    ASSERT_TRUE(defaults->set("drawer.trigger", c.stored));
     EXPECT_EQ(DrawerSettings(defaults).trigger(), c.trigger);
     EXPECT_EQ(defaults->object("drawer.trigger"), c.stored);
   }
 
-  defaults->set("drawer.enabled", true);
-  defaults->set(kHotkeyKey, "12:leftCommand,rightShift");
+  ASSERT_TRUE(defaults->set("drawer.enabled", true));
+  ASSERT_TRUE(defaults->set(kHotkeyKey, "12:leftCommand,rightShift"));
   DrawerSettings settings(defaults);
   EXPECT_TRUE(settings.enabled());
   EXPECT_EQ(settings.hotkey(), (ShortcutKey{12, {MK::leftCommand, MK::rightShift}}));
 
-  defaults->set(kHotkeyKey, "12|leftCommand");
+  ASSERT_TRUE(defaults->set(kHotkeyKey, "12|leftCommand"));
   EXPECT_EQ(settings.hotkey(), DrawerSettings::defaultHotkey);
   EXPECT_EQ(defaults->string(kHotkeyKey), "12|leftCommand");
 }
@@ -113,7 +114,7 @@ TEST_F(DrawerSettingsTest, SetHotkeyChecksPolicyThenSystemThenReserved) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const auto domain = platform::DefaultsDomain::ephemeral();
-    domain->set(kHotkeyKey, "1:leftCommand");
+    ASSERT_TRUE(domain->set(kHotkeyKey, "1:leftCommand"));
     DrawerSettings settings(domain);
     changes = 0;
     const auto token = countChanges(settings);
@@ -153,6 +154,24 @@ TEST_F(DrawerSettingsTest, ResetRemovesTheStoredHotkeyAndAnnounces) {
   EXPECT_EQ(settings.hotkey(), DrawerSettings::defaultHotkey);
   EXPECT_FALSE(defaults->object(kHotkeyKey));
   EXPECT_EQ(changes, 1);
+}
+
+TEST_F(DrawerSettingsTest, WhatCannotBeStoredIsNotKeptOrAnnounced) {
+  testing_support::TempHome home;
+  auto user = platform::DefaultsDomain::suite("test.drawer");
+  ASSERT_TRUE(user->set(kHotkeyKey, "14:leftCommand"));
+  DrawerSettings settings(platform::DefaultsDomain::foreign("test.drawer"));  // refuses every write
+  const auto token = countChanges(settings);
+
+  settings.setTrigger(K::notch);
+  EXPECT_EQ(settings.trigger(), K::hotkey);
+  EXPECT_EQ(changes, 2);  // the change, then its taking back
+  changes = 0;
+  (void)settings.setHotkey({15, {MK::leftCommand}}, {}, {});
+  settings.resetHotkey();
+  EXPECT_EQ(settings.hotkey(), (ShortcutKey{14, {MK::leftCommand}}));
+  EXPECT_EQ(changes, 0);
+  EXPECT_EQ(user->string(kHotkeyKey), "14:leftCommand");
 }
 
 TEST_F(DrawerSettingsTest, EphemeralInstancesAreIndependentAndInMemory) {

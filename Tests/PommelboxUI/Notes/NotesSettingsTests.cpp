@@ -48,7 +48,7 @@ TEST_F(NotesSettingsTest, StoredNumbersAreClampedButNotRewritten) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "case " << (&c - cases));
     auto fresh = platform::DefaultsDomain::ephemeral("notes-settings-case");
-    fresh->set(c.key, c.stored);
+    ASSERT_TRUE(fresh->set(c.key, c.stored));
     NotesSettings settings(fresh);
     const int read = std::string(c.key) == "notes.maxCount" ? settings.maxCount.get() : settings.retentionDays.get();
     EXPECT_EQ(read, c.expected);
@@ -57,10 +57,10 @@ TEST_F(NotesSettingsTest, StoredNumbersAreClampedButNotRewritten) {
 }
 
 TEST_F(NotesSettingsTest, ReadsBooleansListsAndTheLastTab) {
-  defaults->set("notes.clipboardEnabled", true);
-  defaults->set("notes.clipboardPaused", true);
-  defaults->set("notes.excludedApps", PlistValue(PlistValue::Array{"com.example.a", "com.example.b"}));
-  defaults->set("notes.lastTab", "files");
+  ASSERT_TRUE(defaults->set("notes.clipboardEnabled", true));
+  ASSERT_TRUE(defaults->set("notes.clipboardPaused", true));
+  ASSERT_TRUE(defaults->set("notes.excludedApps", PlistValue(PlistValue::Array{"com.example.a", "com.example.b"})));
+  ASSERT_TRUE(defaults->set("notes.lastTab", "files"));
   NotesSettings settings(defaults);
   EXPECT_TRUE(settings.clipboardEnabled.get());
   EXPECT_TRUE(settings.clipboardPaused.get());
@@ -76,13 +76,13 @@ TEST_F(NotesSettingsTest, ReadsBooleansListsAndTheLastTab) {
                           {"", DrawerTab::memos},      {1, DrawerTab::memos}};
   for (const TabCase& c : tabs) {
     SCOPED_TRACE(testing::Message() << "tab case " << (&c - tabs));
-    defaults->set("notes.lastTab", c.stored);
+    ASSERT_TRUE(defaults->set("notes.lastTab", c.stored));
     EXPECT_EQ(NotesSettings(defaults).lastTab.get(), c.tab);
   }
 }
 
 TEST_F(NotesSettingsTest, AnEmptyStoredListStaysEmptyAndOnlyAMissingOrForeignOneGivesTheDefaults) {
-  defaults->set("notes.excludedApps", PlistValue(PlistValue::Array{}));
+  ASSERT_TRUE(defaults->set("notes.excludedApps", PlistValue(PlistValue::Array{})));
   NotesSettings settings(defaults);
   EXPECT_TRUE(settings.excludedApps.get().empty());
 
@@ -91,9 +91,9 @@ TEST_F(NotesSettingsTest, AnEmptyStoredListStaysEmptyAndOnlyAMissingOrForeignOne
   EXPECT_EQ(defaults->object("notes.excludedApps")->array()->size(), 8u);
 
   // Not a list of texts: unreadable as a string array.
-  defaults->set("notes.excludedApps", PlistValue(PlistValue::Array{"com.example.a", 3}));
+  ASSERT_TRUE(defaults->set("notes.excludedApps", PlistValue(PlistValue::Array{"com.example.a", 3})));
   EXPECT_EQ(NotesSettings(defaults).excludedApps.get(), ClipboardPolicy::defaultExcludedApps());
-  defaults->set("notes.excludedApps", "com.example.a");
+  ASSERT_TRUE(defaults->set("notes.excludedApps", "com.example.a"));
   EXPECT_EQ(NotesSettings(defaults).excludedApps.get(), ClipboardPolicy::defaultExcludedApps());
 }
 
@@ -135,18 +135,33 @@ TEST_F(NotesSettingsTest, SettersPublishFirstThenWriteTheClampedValue) {
   EXPECT_EQ(reread.lastTab.get(), DrawerTab::clipboard);
 }
 
-TEST_F(NotesSettingsTest, DirectWritesStayInMemory) {
+TEST_F(NotesSettingsTest, BoundControlsWriteThroughAsTheSettersDo) {
   NotesSettings settings(defaults);
   int changes = 0;
   auto token = settings.objectWillChange().subscribe([&] { ++changes; }, nullptr);
-  settings.clipboardEnabled = true;
-  settings.lastTab = DrawerTab::files;
-  EXPECT_EQ(changes, 2);
-  EXPECT_TRUE(defaults->keys().empty());
+  settings.clipboardPaused.binding().set(true);
+  settings.retentionDays.binding().set(365);
+  settings.lastTab.binding().set(DrawerTab::files);
+  EXPECT_EQ(changes, 3);
+  EXPECT_EQ(defaults->object("notes.clipboardPaused"), PlistValue(true));
+  EXPECT_EQ(defaults->object("notes.retentionDays"), PlistValue(90));
+  EXPECT_EQ(defaults->object("notes.lastTab"), PlistValue("files"));
+}
+
+TEST_F(NotesSettingsTest, WhatCannotBeStoredIsNotKept) {
+  testing_support::TempHome home;
+  ASSERT_TRUE(platform::DefaultsDomain::suite("test.notes")->set("notes.retentionDays", 30));
+  NotesSettings settings(platform::DefaultsDomain::foreign("test.notes"));  // refuses every write
+  settings.setRetentionDays(1);
+  settings.setClipboardEnabled(true);
+  settings.addExcludedApp("com.example.new");
+  EXPECT_EQ(settings.retentionDays.get(), 30);
+  EXPECT_FALSE(settings.clipboardEnabled.get());
+  EXPECT_EQ(settings.excludedApps.get(), ClipboardPolicy::defaultExcludedApps());
 }
 
 TEST_F(NotesSettingsTest, AddingTrimsSpacesAndTabsButKeepsLineBreaksAndSkipsRepeats) {
-  defaults->set("notes.excludedApps", PlistValue(PlistValue::Array{"com.example.a"}));
+  ASSERT_TRUE(defaults->set("notes.excludedApps", PlistValue(PlistValue::Array{"com.example.a"})));
   NotesSettings settings(defaults);
   int changes = 0;
   auto token = settings.objectWillChange().subscribe([&] { ++changes; }, nullptr);
@@ -156,7 +171,7 @@ TEST_F(NotesSettingsTest, AddingTrimsSpacesAndTabsButKeepsLineBreaksAndSkipsRepe
   EXPECT_EQ(changes, 1);
 
   // Repeats and blanks change nothing and write nothing.
-  defaults->remove("notes.excludedApps");
+  ASSERT_TRUE(defaults->remove("notes.excludedApps"));
   for (const char* ignored : {"com.example.b", "  com.example.a ", "   ", "\t", ""}) {
     settings.addExcludedApp(ignored);
   }
@@ -167,15 +182,24 @@ TEST_F(NotesSettingsTest, AddingTrimsSpacesAndTabsButKeepsLineBreaksAndSkipsRepe
   EXPECT_EQ(settings.excludedApps.get(), (Strings{"com.example.a", "com.example.b", "com.example.c\n"}));
   EXPECT_EQ(defaults->object("notes.excludedApps"),
             PlistValue(PlistValue::Array{"com.example.a", "com.example.b", "com.example.c\n"}));
+
+  // Every space separator counts as a space, as in the clipboard filter.
+  settings.addExcludedApp("\u3000com.example.d\u00A0\u2003");
+  settings.addExcludedApp("\u00A0com.example.a\u202F");
+  settings.addExcludedApp("\u3000\u00A0");
+  EXPECT_EQ(settings.excludedApps.get(),
+            (Strings{"com.example.a", "com.example.b", "com.example.c\n", "com.example.d"}));
+  EXPECT_EQ(changes, 3);
 }
 
 TEST_F(NotesSettingsTest, RemovingMatchesExactlyAndAlwaysWrites) {
-  defaults->set("notes.excludedApps", PlistValue(PlistValue::Array{"com.example.a", "com.example.b", "com.example.a"}));
+  ASSERT_TRUE(defaults->set("notes.excludedApps",
+                            PlistValue(PlistValue::Array{"com.example.a", "com.example.b", "com.example.a"})));
   NotesSettings settings(defaults);
   settings.removeExcludedApp(" com.example.b");
   EXPECT_EQ(settings.excludedApps.get(), (Strings{"com.example.a", "com.example.b", "com.example.a"}));
 
-  defaults->remove("notes.excludedApps");
+  ASSERT_TRUE(defaults->remove("notes.excludedApps"));
   settings.removeExcludedApp("com.example.unknown");
   EXPECT_EQ(defaults->object("notes.excludedApps"),
             PlistValue(PlistValue::Array{"com.example.a", "com.example.b", "com.example.a"}));

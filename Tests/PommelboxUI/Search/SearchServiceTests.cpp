@@ -246,8 +246,8 @@ TEST_F(SearchServiceTest, AcceptedSnapshotGoesIntoServiceAtOnce) {
   states.clear();
   // Stored with a trailing slash: normalised on both sides.
   auto domain = platform::DefaultsDomain::ephemeral("slash");
-  domain->set("search.root", root + "/");
-  domain->set("search.enabled", true);
+  ASSERT_TRUE(domain->set("search.root", root + "/"));
+  ASSERT_TRUE(domain->set("search.enabled", true));
   settings = std::make_shared<SearchSettings>(domain);
   events->starts.clear();
   clock.advance(60);

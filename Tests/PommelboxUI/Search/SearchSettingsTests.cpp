@@ -34,10 +34,10 @@ TEST_F(SearchSettingsTest, MissingKeysGiveTheDefaultsAndStoredValuesAreTakenAsTh
     EXPECT_EQ(settings.include(), Paths{});
     EXPECT_TRUE(defaults->keys().empty());
   }
-  defaults->set("search.enabled", true);
-  defaults->set("search.root", "/Users/kim/ ");
-  defaults->set("search.ignore", list({"/Users/kim/tmp/", "relative"}));
-  defaults->set("search.include", list({"/Volumes/Work"}));
+  ASSERT_TRUE(defaults->set("search.enabled", true));
+  ASSERT_TRUE(defaults->set("search.root", "/Users/kim/ "));
+  ASSERT_TRUE(defaults->set("search.ignore", list({"/Users/kim/tmp/", "relative"})));
+  ASSERT_TRUE(defaults->set("search.include", list({"/Volumes/Work"})));
   SearchSettings settings(defaults);
   EXPECT_TRUE(settings.enabled());
   EXPECT_EQ(settings.root(), "/Users/kim/ ");
@@ -46,8 +46,8 @@ TEST_F(SearchSettingsTest, MissingKeysGiveTheDefaultsAndStoredValuesAreTakenAsTh
 
   // A list with anything but texts in it reads as missing.
   platform::PlistValue::Array mixed{platform::PlistValue("/a"), platform::PlistValue(3)};
-  defaults->set("search.include", platform::PlistValue(mixed));
-  defaults->set("search.ignore", "/not/a/list");
+  ASSERT_TRUE(defaults->set("search.include", platform::PlistValue(mixed)));
+  ASSERT_TRUE(defaults->set("search.ignore", "/not/a/list"));
   EXPECT_EQ(SearchSettings(defaults).include(), Paths{});
   EXPECT_EQ(SearchSettings(defaults).extraIgnore(), Paths{});
 }
@@ -97,7 +97,7 @@ TEST_F(SearchSettingsTest, IgnoreListAddsNoDuplicateAndNoBuiltInPath) {
   EXPECT_EQ(defaults->object("search.ignore"), list({}));
 
   // Removing what is not there still writes the list.
-  defaults->remove("search.ignore");
+  ASSERT_TRUE(defaults->remove("search.ignore"));
   settings.removeIgnore("/nowhere");
   EXPECT_EQ(defaults->object("search.ignore"), list({}));
 }
@@ -119,10 +119,21 @@ TEST_F(SearchSettingsTest, IncludeListIgnoresTheBuiltInListAndMayOverlapTheIgnor
 TEST_F(SearchSettingsTest, SettersPublishBeforeWriting) {
   SearchSettings settings(defaults);
   std::optional<bool> storedWhenAnnounced;
+  std::optional<SearchSettings::Values> copyWhenAnnounced;
   const auto token = settings.objectWillChange().subscribe(
-      [&] { storedWhenAnnounced = defaults->boolOnly("search.enabled").value_or(false); }, nullptr);
+      [&] {
+        storedWhenAnnounced = defaults->boolOnly("search.enabled").value_or(false);
+        copyWhenAnnounced = settings.values();
+      },
+      nullptr);
   settings.setEnabled(true);
   EXPECT_EQ(storedWhenAnnounced, false);
+  // The copy other threads read is up to date by the time anyone hears of it.
+  ASSERT_TRUE(copyWhenAnnounced);
+  EXPECT_TRUE(copyWhenAnnounced->enabled);
+  settings.root.binding().set(" /Users/kim/ ");  // a bound field cleans as setRoot does
+  EXPECT_EQ(copyWhenAnnounced->root, "/Users/kim");
+  EXPECT_EQ(defaults->string("search.root"), "/Users/kim");
   EXPECT_TRUE(settings.enabled());
   EXPECT_EQ(defaults->boolOnly("search.enabled"), true);
   EXPECT_TRUE(SearchSettings(defaults).enabled());
