@@ -1,4 +1,5 @@
 #include "Platform/Accessibility/Accessibility.h"
+#include "Platform/Accessibility/AccessibilityControl.h"
 
 namespace platform {
 
@@ -20,6 +21,5 @@ bool Accessibility::isProcessTrustedWithOptions(bool prompt) {
   return state_.trusted;
 }
 
-Accessibility::Control& Accessibility::control() { return *control_; }
 
 }  // namespace platform

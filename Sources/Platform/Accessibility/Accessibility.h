@@ -9,7 +9,7 @@ namespace platform {
 
 class Accessibility {
  public:
-  class Control;
+  class Control;  // the face tests play the world with: AccessibilityControl.h
 
   Accessibility();
   ~Accessibility();
@@ -25,8 +25,6 @@ class Accessibility {
   // (the user's answer is the control face's); answers the trust afterwards.
   bool isProcessTrustedWithOptions(bool prompt);
 
-  Control& control();
-
  private:
   struct State {
     bool trusted = true;
@@ -35,18 +33,6 @@ class Accessibility {
   };
   State state_;
   std::unique_ptr<Control> control_;
-};
-
-class Accessibility::Control {
- public:
-  explicit Control(State& state) : state_(state) {}
-  void grant() { state_.trusted = true; }
-  void revoke() { state_.trusted = false; }
-  void setGrantsOnPrompt(bool grants) { state_.grantsOnPrompt = grants; }
-  int promptsShown() const { return state_.prompts; }
-
- private:
-  State& state_;
 };
 
 }  // namespace platform

@@ -1,4 +1,5 @@
 #include "Platform/AppKit/EventMonitors.h"
+#include "Platform/AppKit/EventMonitorsControl.h"
 
 #include <algorithm>
 

@@ -1,4 +1,5 @@
 #include "Platform/AppKit/GlobalHotKeys.h"
+#include "Platform/AppKit/GlobalHotKeysControl.h"
 
 #include <algorithm>
 #include <utility>

@@ -134,7 +134,7 @@ using EventHandlerProc = EventStatus (*)(const HotKeyEvent* event, void* userDat
 
 class GlobalHotKeys {
  public:
-  class Control;
+  class Control;  // the face tests play the world with: GlobalHotKeysControl.h
 
   struct Registration {
     EventStatus status = event_status::noError;
@@ -166,8 +166,6 @@ class GlobalHotKeys {
   // parameterError for an unknown or already removed reference.
   EventStatus removeEventHandler(EventHandlerRef ref);
 
-  Control& control() { return *control_; }
-
  private:
   struct Combination {
     std::uint16_t keyCode = 0;
@@ -194,49 +192,6 @@ class GlobalHotKeys {
   // destroyed object, whether the hot keys still exist.
   std::shared_ptr<State> state_;
   std::unique_ptr<Control> control_;
-};
-
-class GlobalHotKeys::Control {
- public:
-  explicit Control(GlobalHotKeys& hotKeys) : hotKeys_(hotKeys) {}
-
-  // The user presses the combination: answers whether this process holds it
-  // (its event is then posted to the main queue).
-  bool press(std::uint16_t keyCode, std::uint32_t modifiers);
-  // Another application takes the combination, or gives it back.
-  void setHeldElsewhere(std::uint16_t keyCode, std::uint32_t modifiers, bool held);
-  // While set, installing an event handler fails with this status.
-  void setInstallFailure(std::optional<EventStatus> status);
-  // While set, reading the hot-key id of an event delivered fails with this
-  // status.
-  void setReadFailure(std::optional<EventStatus> status);
-
-  // This process's hot keys in registration order (modifiers masked).
-  struct Registered {
-    std::uint16_t keyCode = 0;
-    std::uint32_t modifiers = 0;
-    HotKeyID id;
-    bool operator==(const Registered&) const = default;
-  };
-  std::vector<Registered> registered() const;
-  // The installed event handlers in the order they see an event.
-  std::vector<EventHandlerRef> handlers() const;
-
-  struct Answer {
-    EventHandlerRef handler;
-    EventStatus status = event_status::noError;
-    bool operator==(const Answer&) const = default;
-  };
-  struct Delivery {
-    HotKeyID id;
-    std::vector<Answer> answers;  // in calling order
-    bool operator==(const Delivery&) const = default;
-  };
-  // The most recent delivery, none before the first.
-  std::optional<Delivery> lastDelivery() const;
-
- private:
-  GlobalHotKeys& hotKeys_;
 };
 
 }  // namespace platform

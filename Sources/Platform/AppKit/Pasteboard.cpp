@@ -1,4 +1,5 @@
 #include "Platform/AppKit/Pasteboard.h"
+#include "Platform/AppKit/PasteboardControl.h"
 
 #include <algorithm>
 

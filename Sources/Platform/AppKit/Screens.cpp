@@ -1,4 +1,5 @@
 #include "Platform/AppKit/Screens.h"
+#include "Platform/AppKit/ScreensControl.h"
 
 namespace platform {
 

@@ -1,4 +1,5 @@
 #include "Platform/AppKit/Workspace.h"
+#include "Platform/AppKit/WorkspaceControl.h"
 
 namespace platform {
 

@@ -1,4 +1,5 @@
 #include "Platform/Audio/AudioHardware.h"
+#include "Platform/Audio/AudioHardwareControl.h"
 
 #include <algorithm>
 #include <cstring>

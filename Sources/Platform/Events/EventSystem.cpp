@@ -1,4 +1,5 @@
 #include "Platform/Events/EventSystem.h"
+#include "Platform/Events/EventSystemControl.h"
 
 #include <algorithm>
 
@@ -245,7 +246,6 @@ bool EventSystem::requestListenEventAccess() {
 
 bool EventSystem::isSecureEventInputEnabled() const { return core_->secureInput; }
 
-EventSystem::Control& EventSystem::control() { return *control_; }
 
 // MARK: Control
 

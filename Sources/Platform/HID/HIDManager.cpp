@@ -1,4 +1,5 @@
 #include "Platform/HID/HIDManager.h"
+#include "Platform/HID/HIDSystemControl.h"
 
 #include <algorithm>
 #include <cstring>
@@ -237,7 +238,6 @@ HIDSystem& HIDSystem::shared() {
   return *system;
 }
 
-HIDSystem::Control& HIDSystem::control() { return *control_; }
 const HIDSystem::Control& HIDSystem::control() const { return *control_; }
 
 std::shared_ptr<HIDDevice> HIDSystem::Control::attach(PlistValue::Dictionary properties,

@@ -1,4 +1,5 @@
 #include "Platform/IOKit/IORegistry.h"
+#include "Platform/IOKit/IORegistryControl.h"
 
 #include <algorithm>
 #include <cstring>

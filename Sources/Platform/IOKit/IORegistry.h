@@ -63,7 +63,7 @@ class IONotificationPort {
 
 class IORegistry {
  public:
-  class Control;
+  class Control;  // the face tests play the world with: IORegistryControl.h
   using NotificationCallback = std::function<void(void* context, IOObject iterator)>;
 
   IORegistry();
@@ -89,8 +89,6 @@ class IORegistry {
   // The entry's name, cut to 127 bytes and zero-terminated.
   IOKitReturn registryEntryName(IOObject entry, char (&name)[128]) const;
   IOKitReturn objectRelease(IOObject object);
-
-  Control& control() { return *control_; }
 
  private:
   friend class Control;
@@ -119,30 +117,6 @@ class IORegistry {
   bool refusePorts_ = false;
   bool failEntryID_ = false;
   std::unique_ptr<Control> control_;
-};
-
-class IORegistry::Control {
- public:
-  explicit Control(IORegistry& registry) : registry_(registry) {}
-
-  struct DeviceDescription {
-    std::string className = "IOUSBHostDevice";
-    std::string name;  // the registry entry name
-    PlistValue::Dictionary properties;  // e.g. "USB Product Name"
-  };
-  // Attaches a device and answers its new entry ID.
-  std::uint64_t plug(DeviceDescription description);
-  // Detaches the device with this entry ID; an unknown ID does nothing.
-  void unplug(std::uint64_t entryID);
-
-  void refusePorts(bool refuse) { registry_.refusePorts_ = refuse; }
-  void failEntryIDReads(bool fail) { registry_.failEntryID_ = fail; }
-  // Entry references handed out and not yet released.
-  std::size_t heldReferences() const { return registry_.references_.size(); }
-  std::size_t notifications() const { return registry_.iterators_.size(); }
-
- private:
-  IORegistry& registry_;
 };
 
 }  // namespace platform

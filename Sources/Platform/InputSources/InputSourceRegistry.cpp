@@ -1,4 +1,5 @@
 #include "Platform/InputSources/InputSourceRegistry.h"
+#include "Platform/InputSources/InputSourceRegistryControl.h"
 
 #include <algorithm>
 
@@ -13,8 +14,8 @@ InputSourceRegistry::~InputSourceRegistry() {
 std::shared_ptr<InputSourceRegistry> InputSourceRegistry::shared() {
   static const std::shared_ptr<InputSourceRegistry> registry = [] {
     auto r = std::make_shared<InputSourceRegistry>(RunLoop::main());
-    r->control().installKeyboard("com.apple.keylayout.ABC", "ABC");
-    r->control().userSelect("com.apple.keylayout.ABC");
+    controlOf(*r).installKeyboard("com.apple.keylayout.ABC", "ABC");
+    controlOf(*r).userSelect("com.apple.keylayout.ABC");
     return r;
   }();
   return registry;
@@ -144,7 +145,6 @@ std::int32_t InputSourceRegistry::registerBundle(const std::string& path) {
 void InputSourceRegistry::post(const char* name) { center_.post(name); }
 
 NotificationCenter& InputSourceRegistry::notificationCenter() { return center_; }
-InputSourceRegistry::Control& InputSourceRegistry::control() { return *control_; }
 
 // MARK: Control
 

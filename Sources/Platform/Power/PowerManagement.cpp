@@ -1,4 +1,5 @@
 #include "Platform/Power/PowerManagement.h"
+#include "Platform/Power/PowerManagementControl.h"
 
 #include <algorithm>
 #include <stdexcept>

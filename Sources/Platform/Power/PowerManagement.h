@@ -109,7 +109,7 @@ class PowerSourceNotification {
 
 class PowerManagement {
  public:
-  class Control;
+  class Control;  // the face tests play the world with: PowerManagementControl.h
 
   struct AssertionCreation {
     IOReturn status = io_return::success;
@@ -138,8 +138,6 @@ class PowerManagement {
   std::shared_ptr<PowerSourceNotification> createNotificationRunLoopSource(PowerSourceCallback callback,
                                                                            void* context);
 
-  Control& control() { return *control_; }
-
  private:
   struct Assertion {
     IOPMAssertionID id = 0;
@@ -157,49 +155,6 @@ class PowerManagement {
   std::map<std::string, IOReturn, std::less<>> refusals_;
   std::vector<std::weak_ptr<PowerSourceNotification>> notifications_;
   std::unique_ptr<Control> control_;
-};
-
-class PowerManagement::Control {
- public:
-  using Assertion = PowerManagement::Assertion;
-
-  struct Event {
-    enum class Kind { created, released };
-    Kind kind = Kind::created;
-    IOPMAssertionID id = 0;
-    std::string type;
-    bool operator==(const Event&) const = default;
-  };
-
-  explicit Control(PowerManagement& power) : power_(power) {}
-
-  // While set, creating an assertion of `type` fails with `status`.
-  void refuseAssertions(std::string_view type, std::optional<IOReturn> status);
-  // While true, making a notification source answers none.
-  void refuseNotificationSources(bool refuse) { power_.refuseNotifications_ = refuse; }
-  // While false, the power-sources information cannot be read.
-  void setPowerSourcesInfoReadable(bool readable) { power_.infoReadable_ = readable; }
-  // The providing power source becomes `type` (none: the information carries
-  // no type) and every notification is signalled.
-  void setProvidingPowerSource(std::optional<std::string> type);
-  // Something else about the power sources changed (a battery's charge):
-  // every notification is signalled.
-  void powerSourcesChanged();
-
-  // The active assertions in creation order.
-  const std::vector<Assertion>& activeAssertions() const { return power_.active_; }
-  // Every successful creation and release, in order.
-  const std::vector<Event>& events() const { return events_; }
-  // The live notifications that are scheduled in at least one mode.
-  std::vector<std::shared_ptr<PowerSourceNotification>> scheduledNotifications() const;
-  // Every notification source made so far.
-  int notificationsCreated() const { return created_; }
-
- private:
-  friend class PowerManagement;
-  PowerManagement& power_;
-  std::vector<Event> events_;
-  int created_ = 0;
 };
 
 }  // namespace platform

@@ -1,4 +1,5 @@
 #include "Platform/Privacy/FullDiskAccess.h"
+#include "Platform/Privacy/FullDiskAccessControl.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -53,7 +54,6 @@ int FullDiskAccess::openForReading(const std::string& path) const {
   return 0;
 }
 
-FullDiskAccess::Control& FullDiskAccess::control() { return *control_; }
 
 void FullDiskAccess::Control::grant() {
   std::lock_guard guard(state_.lock);

@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "Platform/Audio/AudioHardwareControl.h"
 #include "Platform/Foundation/DispatchQueue.h"
 #include "Platform/Foundation/RunLoop.h"
 
@@ -14,7 +15,7 @@ constexpr AudioPropertyAddress devicesAddress{AudioHardware::propertyDevices, Au
 
 TEST(AudioHardware, StreamConfigurationIsABufferListOfTheDevicesChannels) {
   AudioHardware hardware;
-  const auto id = hardware.control().addDevice({"Interface", "Interface", {2, 6}, {}});
+  const auto id = controlOf(hardware).addDevice({"Interface", "Interface", {2, 6}, {}});
   const AudioPropertyAddress output{AudioHardware::propertyStreamConfiguration, AudioHardware::scopeOutput, 0};
   std::uint32_t size = 0;
   ASSERT_EQ(hardware.getPropertyDataSize(id, output, size), AudioHardware::noErr);
@@ -39,8 +40,8 @@ TEST(AudioHardware, StreamConfigurationIsABufferListOfTheDevicesChannels) {
 
 TEST(AudioHardware, DeviceListReadsNoMoreThanTheBufferHolds) {
   AudioHardware hardware;
-  const auto a = hardware.control().addDevice({"A", "A", {2}});
-  hardware.control().addDevice({"B", "B", {2}});
+  const auto a = controlOf(hardware).addDevice({"A", "A", {2}});
+  controlOf(hardware).addDevice({"B", "B", {2}});
   AudioObjectID ids[2] = {0, 0};
   std::uint32_t size = 4;
   ASSERT_EQ(hardware.getPropertyData(AudioHardware::systemObject, devicesAddress, size, ids), AudioHardware::noErr);
@@ -65,8 +66,8 @@ TEST(AudioHardware, ListenersRunOnTheirQueueOncePerChange) {
   EXPECT_EQ(hardware.addPropertyListenerBlock(99, devicesAddress, DispatchQueue::main(), record),
             AudioHardware::statusBadObject);
 
-  const auto id = hardware.control().addDevice({"A", "A", {2}});
-  hardware.control().setDefaultOutput(id);
+  const auto id = controlOf(hardware).addDevice({"A", "A", {2}});
+  controlOf(hardware).setDefaultOutput(id);
   EXPECT_TRUE(seen.empty());
   RunLoop::main().runPending();
   EXPECT_EQ(seen, (std::vector<std::uint32_t>{AudioHardware::propertyDevices,
@@ -74,8 +75,8 @@ TEST(AudioHardware, ListenersRunOnTheirQueueOncePerChange) {
 
   // Unplugging the default device also drops the default.
   seen.clear();
-  hardware.control().removeDevice(id);
-  EXPECT_EQ(hardware.control().defaultOutput(), AudioHardware::unknownObject);
+  controlOf(hardware).removeDevice(id);
+  EXPECT_EQ(controlOf(hardware).defaultOutput(), AudioHardware::unknownObject);
   RunLoop::main().runPending();
   EXPECT_EQ(seen, (std::vector<std::uint32_t>{AudioHardware::propertyDevices,
                                               AudioHardware::propertyDefaultOutputDevice}));

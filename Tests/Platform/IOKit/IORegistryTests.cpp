@@ -6,6 +6,7 @@
 
 #include "Platform/Foundation/DispatchQueue.h"
 #include "Platform/Foundation/RunLoop.h"
+#include "Platform/IOKit/IORegistryControl.h"
 
 namespace platform {
 namespace {
@@ -40,33 +41,33 @@ struct IORegistryTest : ::testing::Test {
 };
 
 TEST_F(IORegistryTest, FirstMatchHoldsPresentDevicesAndNotifiesOnlyOnceDrained) {
-  const auto present = registry.control().plug({"IOUSBHostDevice", "Hub", {}});
+  const auto present = controlOf(registry).plug({"IOUSBHostDevice", "Hub", {}});
   const IOObject added = add(firstMatchNotification);
-  const auto early = registry.control().plug({"IOUSBHostDevice", "Early", {}});
+  const auto early = controlOf(registry).plug({"IOUSBHostDevice", "Early", {}});
   RunLoop::main().runPending();
   EXPECT_TRUE(calls.empty());  // not armed yet
   EXPECT_EQ(drain(added), (std::vector<std::uint64_t>{present, early}));
-  const auto late = registry.control().plug({"IOUSBHostDevice", "Late", {}});
-  registry.control().plug({"IOUSBHostInterface", "Other class", {}});
+  const auto late = controlOf(registry).plug({"IOUSBHostDevice", "Late", {}});
+  controlOf(registry).plug({"IOUSBHostInterface", "Other class", {}});
   RunLoop::main().runPending();
   EXPECT_EQ(calls, std::vector<IOObject>{added});
   EXPECT_EQ(drain(added), std::vector<std::uint64_t>{late});
-  EXPECT_EQ(registry.control().heldReferences(), 0u);
+  EXPECT_EQ(controlOf(registry).heldReferences(), 0u);
 }
 
 TEST_F(IORegistryTest, TerminateStartsEmptyAndAnnouncesUnplugs) {
-  const auto device = registry.control().plug({"IOUSBHostDevice", "Mouse", {{"USB Product Name", "Mouse"}}});
+  const auto device = controlOf(registry).plug({"IOUSBHostDevice", "Mouse", {{"USB Product Name", "Mouse"}}});
   const IOObject removed = add(terminatedNotification);
   EXPECT_TRUE(drain(removed).empty());
-  registry.control().unplug(device);
-  registry.control().unplug(device);  // already gone
+  controlOf(registry).unplug(device);
+  controlOf(registry).unplug(device);  // already gone
   RunLoop::main().runPending();
   EXPECT_EQ(calls.size(), 1u);
   EXPECT_EQ(drain(removed), std::vector<std::uint64_t>{device});
 }
 
 TEST_F(IORegistryTest, RefusedPortsAndBadArguments) {
-  registry.control().refusePorts(true);
+  controlOf(registry).refusePorts(true);
   EXPECT_EQ(registry.createNotificationPort(), nullptr);
   IOObject iterator = 7;
   EXPECT_EQ(registry.addMatchingNotification(nullptr, firstMatchNotification, "IOUSBHostDevice", {}, nullptr, iterator),

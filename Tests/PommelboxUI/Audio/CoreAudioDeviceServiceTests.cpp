@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "Platform/Audio/AudioHardwareControl.h"
 #include "Platform/Foundation/RunLoop.h"
 
 namespace pommelbox {
@@ -24,7 +25,7 @@ class CoreAudio : public ::testing::Test {
     description.inputBuffers = std::move(in);
     return control().addDevice(std::move(description));
   }
-  AudioHardware::Control& control() { return hardware->control(); }
+  AudioHardware::Control& control() { return controlOf(*hardware); }
 
   std::shared_ptr<AudioHardware> hardware = std::make_shared<AudioHardware>();
   CoreAudioDeviceService service{hardware};

@@ -6,10 +6,13 @@
 #include <vector>
 
 #include "Platform/Audio/AudioHardware.h"
+#include "Platform/Audio/AudioHardwareControl.h"
 #include "Platform/Foundation/DispatchQueue.h"
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/HID/HIDManager.h"
+#include "Platform/HID/HIDSystemControl.h"
 #include "Platform/IOKit/IORegistry.h"
+#include "Platform/IOKit/IORegistryControl.h"
 
 namespace pommelbox {
 namespace {
@@ -32,7 +35,7 @@ class USBSource : public ::testing::Test {
  protected:
   ~USBSource() override { runMain(); }
   std::uint64_t plug(std::string name, PlistValue::Dictionary properties = {}) {
-    return registry.control().plug({"IOUSBHostDevice", std::move(name), std::move(properties)});
+    return controlOf(registry).plug({"IOUSBHostDevice", std::move(name), std::move(properties)});
   }
   platform::IORegistry registry;
   USBConnectionSource source{registry, platform::DispatchQueue::main()};
@@ -42,7 +45,7 @@ class USBSource : public ::testing::Test {
 TEST_F(USBSource, ReportsAttachedDevicesAtStartThenArrivalsAndRemovals) {
   const auto hub = plug("USB2.0 Hub");
   plug("Ignored", {});
-  registry.control().unplug(registry.control().plug({"IOUSBHostInterface", "Not a device", {}}));
+  controlOf(registry).unplug(controlOf(registry).plug({"IOUSBHostInterface", "Not a device", {}}));
   source.start(recorded.report());
   // Initial reports come synchronously, before any run of the loop.
   ASSERT_EQ(recorded.signals.size(), 2u);
@@ -50,14 +53,14 @@ TEST_F(USBSource, ReportsAttachedDevicesAtStartThenArrivalsAndRemovals) {
             (ConnectionSignal{"usb:" + std::to_string(hub), "USB2.0 Hub", Bus::usb, true, true}));
   const auto stick = plug("Stick", {{"USB Product Name", "Flash Drive"}});
   runMain();
-  registry.control().unplug(hub);
+  controlOf(registry).unplug(hub);
   runMain();
   ASSERT_EQ(recorded.signals.size(), 4u);
   EXPECT_EQ(recorded.signals[2],
             (ConnectionSignal{"usb:" + std::to_string(stick), "Flash Drive", Bus::usb, true, false}));
   EXPECT_EQ(recorded.signals[3],
             (ConnectionSignal{"usb:" + std::to_string(hub), "USB2.0 Hub", Bus::usb, false, false}));
-  EXPECT_EQ(registry.control().heldReferences(), 0u);
+  EXPECT_EQ(controlOf(registry).heldReferences(), 0u);
 }
 
 TEST_F(USBSource, NamesFallBackFromProductNameToEntryNameToUSB) {
@@ -84,24 +87,24 @@ TEST_F(USBSource, ReplugGetsANewKeyAndAFailedIDReadGivesZero) {
   source.start(recorded.report());
   const auto mouse = plug("Mouse");
   runMain();
-  registry.control().unplug(mouse);
+  controlOf(registry).unplug(mouse);
   runMain();
   plug("Mouse");
   runMain();
   ASSERT_EQ(recorded.signals.size(), 3u);
   EXPECT_EQ(recorded.signals[0].key, recorded.signals[1].key);
   EXPECT_NE(recorded.signals[0].key, recorded.signals[2].key);
-  registry.control().failEntryIDReads(true);
+  controlOf(registry).failEntryIDReads(true);
   plug("Pen");
   runMain();
   EXPECT_EQ(recorded.signals.back().key, "usb:0");
 }
 
 TEST_F(USBSource, RefusedPortLeavesItUnstartedSoALaterStartMayWork) {
-  registry.control().refusePorts(true);
+  controlOf(registry).refusePorts(true);
   source.start(recorded.report());
-  EXPECT_EQ(registry.control().notifications(), 0u);
-  registry.control().refusePorts(false);
+  EXPECT_EQ(controlOf(registry).notifications(), 0u);
+  controlOf(registry).refusePorts(false);
   plug("Keyboard");
   Recorded second;
   source.start(second.report());
@@ -113,7 +116,7 @@ TEST_F(USBSource, SecondStartAddsNothingAndKeepsTheFirstReport) {
   source.start(recorded.report());
   Recorded second;
   source.start(second.report());
-  EXPECT_EQ(registry.control().notifications(), 2u);
+  EXPECT_EQ(controlOf(registry).notifications(), 2u);
   plug("Keyboard");
   runMain();
   EXPECT_EQ(recorded.signals.size(), 1u);
@@ -144,12 +147,12 @@ TEST_F(BluetoothInput, InitialDevicesArriveLaterAndOnlyOnceAsInitial) {
   auto properties = keyboard("Bluetooth", 1452, 615);
   properties["SerialNumber"] = "AB-12";
   properties["Product"] = "Magic Keyboard";
-  auto device = system.control().attach(properties);
+  auto device = controlOf(system).attach(properties);
   source.start(recorded.report());
   EXPECT_TRUE(recorded.signals.empty());
   runMain();
-  system.control().detach(device);
-  system.control().attach(properties);
+  controlOf(system).detach(device);
+  controlOf(system).attach(properties);
   runMain();
   const ConnectionSignal present{"bt:1452:615:AB-12", "Magic Keyboard", Bus::bluetooth, true, true};
   ASSERT_EQ(recorded.signals.size(), 3u);
@@ -191,9 +194,9 @@ TEST_F(BluetoothInput, FiltersOnTransportAndIdentity) {
   };
   source.start(recorded.report());
   std::vector<std::shared_ptr<platform::HIDDevice>> devices;
-  for (const auto& c : cases) devices.push_back(system.control().attach(c.properties));
+  for (const auto& c : cases) devices.push_back(controlOf(system).attach(c.properties));
   runMain();
-  for (const auto& device : devices) system.control().detach(device);
+  for (const auto& device : devices) controlOf(system).detach(device);
   runMain();
   std::vector<ConnectionSignal> expected;
   for (const auto& c : cases)
@@ -205,12 +208,12 @@ TEST_F(BluetoothInput, FiltersOnTransportAndIdentity) {
 
 TEST_F(BluetoothInput, OneKeyboardAsSeveralInterfacesGivesOneKeyPerInterface) {
   const auto properties = keyboard("Bluetooth", 1, 2);
-  auto first = system.control().attach(properties);
-  auto second = system.control().attach(properties);
+  auto first = controlOf(system).attach(properties);
+  auto second = controlOf(system).attach(properties);
   source.start(recorded.report());
   runMain();
-  system.control().detach(first);
-  system.control().detach(second);
+  controlOf(system).detach(first);
+  controlOf(system).detach(second);
   runMain();
   ASSERT_EQ(recorded.signals.size(), 4u);
   for (const auto& signal : recorded.signals) EXPECT_EQ(signal.key, "bt:1:2:");
@@ -221,8 +224,8 @@ TEST_F(BluetoothInput, SecondStartOpensNoSecondManagerAndKeepsTheFirstReport) {
   source.start(recorded.report());
   Recorded second;
   source.start(second.report());
-  EXPECT_EQ(system.control().openManagers(), 1);
-  system.control().attach(keyboard("Bluetooth", 1, 2));
+  EXPECT_EQ(controlOf(system).openManagers(), 1);
+  controlOf(system).attach(keyboard("Bluetooth", 1, 2));
   runMain();
   EXPECT_EQ(recorded.signals.size(), 1u);
   EXPECT_TRUE(second.signals.empty());
@@ -239,7 +242,7 @@ class BluetoothAudio : public ::testing::Test {
     description.name = std::move(name);
     description.outputBuffers = {2};
     description.transport = transport;
-    return hardware->control().addDevice(description);
+    return controlOf(*hardware).addDevice(description);
   }
   std::shared_ptr<platform::AudioHardware> hardware = std::make_shared<platform::AudioHardware>();
   Recorded recorded;
@@ -258,7 +261,7 @@ TEST_F(BluetoothAudio, ReportsInitialDevicesThenArrivalsBeforeDepartures) {
   // One change: two arrive and one leaves before the listener runs.
   add("CC", "Buds", bluetoothLE);
   add("DD", "Speaker", bluetooth);
-  hardware->control().removeDevice(headset);
+  controlOf(*hardware).removeDevice(headset);
   runMain();
   ASSERT_GE(recorded.signals.size(), 4u);
   EXPECT_EQ(recorded.signals[1], (ConnectionSignal{"bta:CC", "Buds", Bus::bluetooth, true, false}));
@@ -272,11 +275,11 @@ TEST_F(BluetoothAudio, AFailedScanReportsEveryDeviceGoneAndBackAgain) {
   BluetoothAudioConnectionSource source{hardware, platform::DispatchQueue::main()};
   source.start(recorded.report());
   const auto devices = platform::AudioHardware::propertyDevices;
-  hardware->control().failRead(platform::AudioHardware::systemObject, devices,
+  controlOf(*hardware).failRead(platform::AudioHardware::systemObject, devices,
                                platform::AudioHardware::statusBadObject);
   add("EE", "Other", platform::AudioHardware::transportUSB);
   runMain();
-  hardware->control().failRead(platform::AudioHardware::systemObject, devices, std::nullopt);
+  controlOf(*hardware).failRead(platform::AudioHardware::systemObject, devices, std::nullopt);
   add("FF", "Another", platform::AudioHardware::transportUSB);
   runMain();
   ASSERT_EQ(recorded.signals.size(), 3u);

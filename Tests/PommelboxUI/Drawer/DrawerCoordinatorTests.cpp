@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "Platform/AppKit/EventMonitors.h"
+#include "Platform/AppKit/EventMonitorsControl.h"
 #include "Platform/AppKit/GlobalHotKeys.h"
+#include "Platform/AppKit/GlobalHotKeysControl.h"
 #include "Platform/Foundation/Defaults.h"
 #include "Platform/Foundation/RunLoop.h"
 #include "PommelboxUI/Drawer/DrawerPresenting.h"
@@ -533,18 +535,18 @@ TEST(DrawerCoordinatorWiring, LiveWatcherAndHotKeyCenter) {
   coordinator->start();
 
   namespace mods = platform::hot_key_modifiers;
-  ASSERT_TRUE(service->control().press(2, mods::control | mods::option));
+  ASSERT_TRUE(controlOf(*service).press(2, mods::control | mods::option));
   loop.runPending();
   EXPECT_EQ(presenter->shows, (std::vector<FakePresenter::Shown>{{K::hotkey, kScreen, true}}));
 
   // A click in another application closes it.
-  events->control().sendToOtherApplication({EventType::leftMouseDown, {100, 100}, 0, 0});
-  events->control().sendToOtherApplication({EventType::leftMouseUp, {102, 100}, 0, 0});
+  controlOf(*events).sendToOtherApplication({EventType::leftMouseDown, {100, 100}, 0, 0});
+  controlOf(*events).sendToOtherApplication({EventType::leftMouseUp, {102, 100}, 0, 0});
   EXPECT_FALSE(presenter->isShown());
 
   coordinator->stop();
-  EXPECT_TRUE(service->control().registered().empty());
-  EXPECT_TRUE(events->control().installed().empty());
+  EXPECT_TRUE(controlOf(*service).registered().empty());
+  EXPECT_TRUE(controlOf(*events).installed().empty());
 }
 
 }  // namespace

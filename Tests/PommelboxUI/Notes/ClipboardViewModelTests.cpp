@@ -6,7 +6,9 @@
 #include <vector>
 
 #include "Platform/AppKit/Pasteboard.h"
+#include "Platform/AppKit/PasteboardControl.h"
 #include "Platform/AppKit/Workspace.h"
+#include "Platform/AppKit/WorkspaceControl.h"
 #include "Platform/Foundation/RunLoop.h"
 #include "PommelboxUI/L10n.h"
 #include "PommelboxUI/Notes/ClipboardWatcher.h"
@@ -266,8 +268,8 @@ TEST_F(ClipboardViewModelTest, StatusFollowsSettingsThenAccessAndRedrawsAtOnce) 
 
   EXPECT_EQ(model->status(), ClipboardStatus::recording);
   watcher->refresh();
-  pasteboard->control().setReadingRefused(true);
-  pasteboard->control().copyString("hidden");
+  controlOf(*pasteboard).setReadingRefused(true);
+  controlOf(*pasteboard).copyString("hidden");
   watcher->poll();
   EXPECT_EQ(model->status(), ClipboardStatus::denied);
   EXPECT_GT(changes, 0);

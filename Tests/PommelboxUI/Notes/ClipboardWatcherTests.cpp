@@ -6,7 +6,9 @@
 #include <vector>
 
 #include "Platform/AppKit/Pasteboard.h"
+#include "Platform/AppKit/PasteboardControl.h"
 #include "Platform/AppKit/Workspace.h"
+#include "Platform/AppKit/WorkspaceControl.h"
 #include "Platform/Foundation/RunLoop.h"
 #include "PommelboxCore/Notes/ClipboardHistoryStore.h"
 #include "PommelboxUI/Notes/LiveClipboardSource.h"
@@ -61,8 +63,8 @@ class ClipboardWatcherTest : public ::testing::Test {
   std::shared_ptr<ClipboardWatcher> makeWatcher(bool startsTimer = false) {
     return ClipboardWatcher::create(source, store, settings, startsTimer, loop);
   }
-  void frontmost(std::optional<RunningApplication> app) { workspace->control().setFrontmostApplication(app); }
-  void copy(const std::string& text) { pasteboard->control().copyString(text); }
+  void frontmost(std::optional<RunningApplication> app) { controlOf(*workspace).setFrontmostApplication(app); }
+  void copy(const std::string& text) { controlOf(*pasteboard).copyString(text); }
   Strings texts() const {
     Strings result;
     for (const ClipboardEntry& e : store->entries()) result.push_back(e.text);
@@ -132,7 +134,7 @@ TEST_F(ClipboardWatcherTest, PolicyReasonsSkipTheChangeForGood) {
     SCOPED_TRACE(testing::Message() << "case " << (&c - cases));
     const size_t before = store->entries().size();
     frontmost(RunningApplication{c.frontBundle, "App"});
-    pasteboard->control().copy(c.content);
+    controlOf(*pasteboard).copy(c.content);
     watcher->poll();
     // Bringing another app forward does not make a skipped change eligible.
     frontmost(RunningApplication{"com.example.editor", "Editor"});
@@ -163,7 +165,7 @@ TEST_F(ClipboardWatcherTest, ARefusedReadDeniesAccessUntilTheNextSuccessfulRead)
                                       {.dropDuplicates = false, .queue = nullptr});
   watcher->refresh();
 
-  pasteboard->control().setReadingRefused(true);
+  controlOf(*pasteboard).setReadingRefused(true);
   copy("hidden");
   watcher->poll();
   EXPECT_EQ(watcher->access(), ClipboardAccess::denied);
@@ -176,7 +178,7 @@ TEST_F(ClipboardWatcherTest, ARefusedReadDeniesAccessUntilTheNextSuccessfulRead)
   EXPECT_EQ(watcher->access(), ClipboardAccess::denied);
   watcher->refresh();
 
-  pasteboard->control().setReadingRefused(false);
+  controlOf(*pasteboard).setReadingRefused(false);
   copy("visible");
   watcher->poll();
   EXPECT_EQ(watcher->access(), ClipboardAccess::allowed);
@@ -193,12 +195,12 @@ TEST_F(ClipboardWatcherTest, ACopyDuringTheReadIsLeftForTheNextPass) {
   watcher->refresh();
   copy("old");
   bool copied = false;
-  pasteboard->control().setOnRead([&] {
+  controlOf(*pasteboard).setOnRead([&] {
     if (!std::exchange(copied, true)) copy("newer");
   });
   watcher->poll();
   EXPECT_TRUE(texts().empty());
-  pasteboard->control().setOnRead(nullptr);
+  controlOf(*pasteboard).setOnRead(nullptr);
   watcher->poll();
   EXPECT_EQ(texts(), (Strings{"newer"}));
 }
