@@ -6,11 +6,6 @@ namespace platform {
 Accessibility::Accessibility() : control_(std::make_unique<Control>(state_)) {}
 Accessibility::~Accessibility() = default;
 
-std::shared_ptr<Accessibility> Accessibility::shared() {
-  static const std::shared_ptr<Accessibility> instance = std::make_shared<Accessibility>();
-  return instance;
-}
-
 bool Accessibility::isProcessTrusted() const { return state_.trusted; }
 
 bool Accessibility::isProcessTrustedWithOptions(bool prompt) {

@@ -16,9 +16,6 @@ class Accessibility {
   Accessibility(const Accessibility&) = delete;
   Accessibility& operator=(const Accessibility&) = delete;
 
-  // The process's own trust state.
-  static std::shared_ptr<Accessibility> shared();
-
   // Never prompts.
   bool isProcessTrusted() const;
   // With `prompt` the system shows its prompt when the process is not trusted

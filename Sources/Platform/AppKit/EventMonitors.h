@@ -66,9 +66,6 @@ class EventMonitors {
   EventMonitors(const EventMonitors&) = delete;
   EventMonitors& operator=(const EventMonitors&) = delete;
 
-  // The process's monitors, for the app.
-  static std::shared_ptr<EventMonitors> shared();
-
   // `mask` is a set of `maskBit(type)`.
   std::optional<EventMonitorToken> addGlobalMonitor(EventMask mask, GlobalHandler handler);
   std::optional<EventMonitorToken> addLocalMonitor(EventMask mask, LocalHandler handler);

@@ -43,11 +43,6 @@ GlobalHotKeys::GlobalHotKeys(RunLoop& mainLoop)
     : loop_(mainLoop), state_(std::make_shared<State>()), control_(std::make_unique<Control>(*this)) {}
 GlobalHotKeys::~GlobalHotKeys() = default;
 
-std::shared_ptr<GlobalHotKeys> GlobalHotKeys::shared() {
-  static const std::shared_ptr<GlobalHotKeys> hotKeys = std::make_shared<GlobalHotKeys>(RunLoop::main());
-  return hotKeys;
-}
-
 GlobalHotKeys::Registration GlobalHotKeys::registerHotKey(std::uint16_t keyCode, std::uint32_t modifiers, HotKeyID id,
                                                           EventTargetRef target) {
   if (target != applicationEventTarget()) return {event_status::parameterError, {}};

@@ -150,9 +150,6 @@ class GlobalHotKeys {
   GlobalHotKeys(const GlobalHotKeys&) = delete;
   GlobalHotKeys& operator=(const GlobalHotKeys&) = delete;
 
-  // The session's hot keys over RunLoop::main(), for the app.
-  static std::shared_ptr<GlobalHotKeys> shared();
-
   // The only target there is; any other answers parameterError.
   static EventTargetRef applicationEventTarget() { return EventTargetRef{1}; }
 

@@ -8,11 +8,6 @@ namespace platform {
 Pasteboard::Pasteboard() : control_(std::make_unique<Control>(*this)) {}
 Pasteboard::~Pasteboard() = default;
 
-std::shared_ptr<Pasteboard> Pasteboard::general() {
-  static const std::shared_ptr<Pasteboard> pasteboard = std::make_shared<Pasteboard>();
-  return pasteboard;
-}
-
 std::int64_t Pasteboard::changeCount() const {
   std::lock_guard lock(mutex_);
   return changeCount_;

@@ -43,9 +43,6 @@ class Pasteboard {
   Pasteboard(const Pasteboard&) = delete;
   Pasteboard& operator=(const Pasteboard&) = delete;
 
-  // The session's general pasteboard, for the app.
-  static std::shared_ptr<Pasteboard> general();
-
   std::int64_t changeCount() const;
   // The content's types in the order they were offered; empty when there is
   // no content.

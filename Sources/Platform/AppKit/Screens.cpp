@@ -9,9 +9,4 @@ Screens::Screens()
 
 Screens::~Screens() = default;
 
-std::shared_ptr<Screens> Screens::shared() {
-  static const std::shared_ptr<Screens> screens = std::make_shared<Screens>();
-  return screens;
-}
-
 }  // namespace platform

@@ -38,9 +38,6 @@ class Screens {
   Screens(const Screens&) = delete;
   Screens& operator=(const Screens&) = delete;
 
-  // The process's screens, for the app.
-  static std::shared_ptr<Screens> shared();
-
   const std::vector<Screen>& screens() const { return screens_; }
 
  private:

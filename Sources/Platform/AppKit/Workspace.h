@@ -44,8 +44,6 @@ class Workspace {
   Workspace(const Workspace&) = delete;
   Workspace& operator=(const Workspace&) = delete;
 
-  static std::shared_ptr<Workspace> shared();
-
   NotificationCenter& notificationCenter() { return workspaceCenter_; }
   NotificationCenter& distributedCenter() { return distributedCenter_; }
 

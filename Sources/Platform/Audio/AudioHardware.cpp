@@ -27,11 +27,6 @@ bool isText(std::uint32_t selector) {
 AudioHardware::AudioHardware() : control_(std::make_unique<Control>(*this)) {}
 AudioHardware::~AudioHardware() = default;
 
-std::shared_ptr<AudioHardware> AudioHardware::shared() {
-  static const auto hardware = std::make_shared<AudioHardware>();
-  return hardware;
-}
-
 const AudioHardware::Device* AudioHardware::find(AudioObjectID id) const {
   auto it = std::find_if(devices_.begin(), devices_.end(), [id](const Device& d) { return d.id == id; });
   return it == devices_.end() ? nullptr : &*it;

@@ -103,9 +103,6 @@ class AudioHardware {
   AudioHardware(const AudioHardware&) = delete;
   AudioHardware& operator=(const AudioHardware&) = delete;
 
-  // The process's hardware, with no devices until someone plays them in.
-  static std::shared_ptr<AudioHardware> shared();
-
   bool hasProperty(AudioObjectID object, const AudioPropertyAddress& address) const;
   OSStatus isPropertySettable(AudioObjectID object, const AudioPropertyAddress& address, bool& settable) const;
   OSStatus getPropertyDataSize(AudioObjectID object, const AudioPropertyAddress& address,

@@ -133,9 +133,6 @@ class EventSystem {
   EventSystem(const EventSystem&) = delete;
   EventSystem& operator=(const EventSystem&) = delete;
 
-  // The process's session, over RunLoop::main().
-  static std::shared_ptr<EventSystem> shared();
-
   // Seconds of system uptime (the clock of the system's run loop).
   double uptime() const;
   RunLoop& runLoop() const;

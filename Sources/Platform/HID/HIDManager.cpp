@@ -233,12 +233,6 @@ std::optional<std::vector<std::shared_ptr<HIDDevice>>> HIDManager::copyDevices()
 HIDSystem::HIDSystem() : control_(std::make_unique<Control>(*this)) {}
 HIDSystem::~HIDSystem() = default;
 
-HIDSystem& HIDSystem::shared() {
-  static HIDSystem* system = new HIDSystem();  // lives as long as the process
-  return *system;
-}
-
-const HIDSystem::Control& HIDSystem::control() const { return *control_; }
 
 std::shared_ptr<HIDDevice> HIDSystem::Control::attach(PlistValue::Dictionary properties,
                                                       HIDDevice::Responder responder) {

@@ -195,10 +195,6 @@ class HIDSystem {
   HIDSystem(const HIDSystem&) = delete;
   HIDSystem& operator=(const HIDSystem&) = delete;
 
-  // The process's system: no devices attached.
-  static HIDSystem& shared();
-
-  const Control& control() const;
 
  private:
   friend class HIDManager;

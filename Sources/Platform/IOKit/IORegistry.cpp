@@ -11,11 +11,6 @@ namespace platform {
 IORegistry::IORegistry() : control_(std::make_unique<Control>(*this)) {}
 IORegistry::~IORegistry() = default;
 
-IORegistry& IORegistry::shared() {
-  static IORegistry* registry = new IORegistry();  // lives as long as the process
-  return *registry;
-}
-
 std::shared_ptr<IONotificationPort> IORegistry::createNotificationPort() {
   if (refusePorts_) return nullptr;
   return std::make_shared<IONotificationPort>(IONotificationPort::PrivateTag{});

@@ -71,9 +71,6 @@ class IORegistry {
   IORegistry(const IORegistry&) = delete;
   IORegistry& operator=(const IORegistry&) = delete;
 
-  // The process's registry: no devices.
-  static IORegistry& shared();
-
   // None when the system refuses a port.
   std::shared_ptr<IONotificationPort> createNotificationPort();
   // `type` is firstMatchNotification or terminatedNotification; the

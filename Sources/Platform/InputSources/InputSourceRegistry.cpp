@@ -11,16 +11,6 @@ InputSourceRegistry::~InputSourceRegistry() {
   if (pendingSelect_) pendingSelect_->invalidate();
 }
 
-std::shared_ptr<InputSourceRegistry> InputSourceRegistry::shared() {
-  static const std::shared_ptr<InputSourceRegistry> registry = [] {
-    auto r = std::make_shared<InputSourceRegistry>(RunLoop::main());
-    controlOf(*r).installKeyboard("com.apple.keylayout.ABC", "ABC");
-    controlOf(*r).userSelect("com.apple.keylayout.ABC");
-    return r;
-  }();
-  return registry;
-}
-
 InputSourceRegistry::Source* InputSourceRegistry::find(InputSourceHandle handle) {
   for (Source& s : sources_) {
     if (s.handle == handle) return &s;

@@ -68,10 +68,6 @@ class InputSourceRegistry {
   InputSourceRegistry(const InputSourceRegistry&) = delete;
   InputSourceRegistry& operator=(const InputSourceRegistry&) = delete;
 
-  // The process's registry, over RunLoop::main(), with ABC installed,
-  // enabled and current.
-  static std::shared_ptr<InputSourceRegistry> shared();
-
   struct Filter {
     std::optional<std::string> category;
     std::optional<std::string> id;

@@ -44,11 +44,6 @@ void PowerSourceNotification::signal() {
 PowerManagement::PowerManagement() : control_(std::make_unique<Control>(*this)) {}
 PowerManagement::~PowerManagement() = default;
 
-std::shared_ptr<PowerManagement> PowerManagement::shared() {
-  static const std::shared_ptr<PowerManagement> power = std::make_shared<PowerManagement>();
-  return power;
-}
-
 PowerManagement::AssertionCreation PowerManagement::createAssertionWithName(std::string_view type,
                                                                              IOPMAssertionLevel level,
                                                                              std::string_view name) {

@@ -121,9 +121,6 @@ class PowerManagement {
   PowerManagement(const PowerManagement&) = delete;
   PowerManagement& operator=(const PowerManagement&) = delete;
 
-  // The machine's power management, for the app.
-  static std::shared_ptr<PowerManagement> shared();
-
   // An unknown type or a level other than off or on answers badArgument.
   AssertionCreation createAssertionWithName(std::string_view type, IOPMAssertionLevel level, std::string_view name);
   IOReturn releaseAssertion(IOPMAssertionID id);

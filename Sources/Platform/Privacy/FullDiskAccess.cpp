@@ -29,11 +29,6 @@ bool isProtectedUserFile(std::string_view path) {
 FullDiskAccess::FullDiskAccess() : control_(std::make_unique<Control>(state_)) {}
 FullDiskAccess::~FullDiskAccess() = default;
 
-std::shared_ptr<FullDiskAccess> FullDiskAccess::shared() {
-  static const std::shared_ptr<FullDiskAccess> instance = std::make_shared<FullDiskAccess>();
-  return instance;
-}
-
 int FullDiskAccess::openForReading(const std::string& path) const {
   bool granted = false;
   bool databasePresent = false;

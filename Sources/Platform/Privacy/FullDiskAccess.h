@@ -27,9 +27,6 @@ class FullDiskAccess {
   FullDiskAccess(const FullDiskAccess&) = delete;
   FullDiskAccess& operator=(const FullDiskAccess&) = delete;
 
-  // The process's own permission.
-  static std::shared_ptr<FullDiskAccess> shared();
-
   // Opens `path` read-only and closes it again at once: 0 when it opened,
   // else the errno of the failure. Any thread.
   int openForReading(const std::string& path) const;

@@ -22,8 +22,9 @@ AudioPropertyAddress global(std::uint32_t selector) {
 
 }  // namespace
 
-CoreAudioDeviceService::CoreAudioDeviceService(std::shared_ptr<platform::AudioHardware> hardware)
-    : hardware_(std::move(hardware)) {}
+CoreAudioDeviceService::CoreAudioDeviceService(std::shared_ptr<platform::AudioHardware> hardware,
+                                               platform::DispatchQueue& mainQueue)
+    : hardware_(std::move(hardware)), mainQueue_(mainQueue) {}
 
 std::vector<AudioObjectID> CoreAudioDeviceService::deviceIDs() const {
   const auto address = global(AudioHardware::propertyDevices);
@@ -140,7 +141,7 @@ bool CoreAudioDeviceService::setOutputVolume(const std::string& uid, int percent
 
 void CoreAudioDeviceService::observeDeviceChanges(std::function<void()> handler) {
   hardware_->addPropertyListenerBlock(
-      AudioHardware::systemObject, global(AudioHardware::propertyDevices), platform::DispatchQueue::main(),
+      AudioHardware::systemObject, global(AudioHardware::propertyDevices), mainQueue_,
       [handler = std::move(handler)](const std::vector<AudioPropertyAddress>&) {
         if (handler) handler();
       });

@@ -22,9 +22,6 @@ constexpr const char* usbDeviceClass = "IOUSBHostDevice";
 
 // USB ------------------------------------------------------------------------
 
-USBConnectionSource::USBConnectionSource()
-    : USBConnectionSource(platform::IORegistry::shared(), platform::DispatchQueue::main()) {}
-
 USBConnectionSource::USBConnectionSource(platform::IORegistry& registry, platform::DispatchQueue& queue)
     : registry_(registry), queue_(queue) {}
 
@@ -74,9 +71,6 @@ void USBConnectionSource::drain(std::uint32_t iterator, bool present, bool initi
 }
 
 // Bluetooth input ------------------------------------------------------------
-
-BluetoothInputConnectionSource::BluetoothInputConnectionSource()
-    : BluetoothInputConnectionSource(platform::HIDSystem::shared(), platform::RunLoop::main()) {}
 
 BluetoothInputConnectionSource::BluetoothInputConnectionSource(platform::HIDSystem& system,
                                                                platform::RunLoop& loop)
@@ -141,9 +135,6 @@ void BluetoothInputConnectionSource::removed(const DeviceRef& device) {
 }
 
 // Bluetooth audio --------------------------------------------------------------
-
-BluetoothAudioConnectionSource::BluetoothAudioConnectionSource()
-    : BluetoothAudioConnectionSource(platform::AudioHardware::shared(), platform::DispatchQueue::main()) {}
 
 BluetoothAudioConnectionSource::BluetoothAudioConnectionSource(std::shared_ptr<platform::AudioHardware> hardware,
                                                                platform::DispatchQueue& queue)

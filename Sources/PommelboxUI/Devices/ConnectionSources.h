@@ -40,7 +40,6 @@ class ConnectionEventSource {
 
 class USBConnectionSource final : public ConnectionEventSource {
  public:
-  USBConnectionSource();
   USBConnectionSource(platform::IORegistry& registry, platform::DispatchQueue& queue);
   ~USBConnectionSource() override;
   USBConnectionSource(const USBConnectionSource&) = delete;
@@ -61,7 +60,6 @@ class USBConnectionSource final : public ConnectionEventSource {
 
 class BluetoothInputConnectionSource final : public ConnectionEventSource {
  public:
-  BluetoothInputConnectionSource();
   BluetoothInputConnectionSource(platform::HIDSystem& system, platform::RunLoop& loop);
   ~BluetoothInputConnectionSource() override;
   BluetoothInputConnectionSource(const BluetoothInputConnectionSource&) = delete;
@@ -84,7 +82,6 @@ class BluetoothInputConnectionSource final : public ConnectionEventSource {
 
 class BluetoothAudioConnectionSource final : public ConnectionEventSource {
  public:
-  BluetoothAudioConnectionSource();
   BluetoothAudioConnectionSource(std::shared_ptr<platform::AudioHardware> hardware, platform::DispatchQueue& queue);
   ~BluetoothAudioConnectionSource() override;
   BluetoothAudioConnectionSource(const BluetoothAudioConnectionSource&) = delete;

@@ -51,25 +51,27 @@ TEST(AudioHardware, DeviceListReadsNoMoreThanTheBufferHolds) {
 }
 
 TEST(AudioHardware, ListenersRunOnTheirQueueOncePerChange) {
+  RunLoop loop;
+  DispatchQueue main{"test.main", loop};
   AudioHardware hardware;
   std::vector<std::uint32_t> seen;
   auto record = [&](const std::vector<AudioPropertyAddress>& addresses) {
     for (const auto& address : addresses) seen.push_back(address.selector);
   };
   const AudioPropertyAddress defaultOutput{AudioHardware::propertyDefaultOutputDevice, AudioHardware::scopeGlobal, 0};
-  ASSERT_EQ(hardware.addPropertyListenerBlock(AudioHardware::systemObject, devicesAddress, DispatchQueue::main(),
+  ASSERT_EQ(hardware.addPropertyListenerBlock(AudioHardware::systemObject, devicesAddress, main,
                                               record),
             AudioHardware::noErr);
-  ASSERT_EQ(hardware.addPropertyListenerBlock(AudioHardware::systemObject, defaultOutput, DispatchQueue::main(),
+  ASSERT_EQ(hardware.addPropertyListenerBlock(AudioHardware::systemObject, defaultOutput, main,
                                               record),
             AudioHardware::noErr);
-  EXPECT_EQ(hardware.addPropertyListenerBlock(99, devicesAddress, DispatchQueue::main(), record),
+  EXPECT_EQ(hardware.addPropertyListenerBlock(99, devicesAddress, main, record),
             AudioHardware::statusBadObject);
 
   const auto id = controlOf(hardware).addDevice({"A", "A", {2}});
   controlOf(hardware).setDefaultOutput(id);
   EXPECT_TRUE(seen.empty());
-  RunLoop::main().runPending();
+  loop.runPending();
   EXPECT_EQ(seen, (std::vector<std::uint32_t>{AudioHardware::propertyDevices,
                                               AudioHardware::propertyDefaultOutputDevice}));
 
@@ -77,7 +79,7 @@ TEST(AudioHardware, ListenersRunOnTheirQueueOncePerChange) {
   seen.clear();
   controlOf(hardware).removeDevice(id);
   EXPECT_EQ(controlOf(hardware).defaultOutput(), AudioHardware::unknownObject);
-  RunLoop::main().runPending();
+  loop.runPending();
   EXPECT_EQ(seen, (std::vector<std::uint32_t>{AudioHardware::propertyDevices,
                                               AudioHardware::propertyDefaultOutputDevice}));
 }

@@ -12,11 +12,13 @@ namespace platform {
 namespace {
 
 struct IORegistryTest : ::testing::Test {
-  ~IORegistryTest() override { RunLoop::main().runPending(); }
+  ~IORegistryTest() override { loop.runPending(); }
+  RunLoop loop;
+  DispatchQueue main{"test.main", loop};
   IORegistry registry;
   std::shared_ptr<IONotificationPort> port = [this] {
     auto made = registry.createNotificationPort();
-    made->setDispatchQueue(DispatchQueue::main());
+    made->setDispatchQueue(main);
     return made;
   }();
   std::vector<IOObject> calls;
@@ -44,12 +46,12 @@ TEST_F(IORegistryTest, FirstMatchHoldsPresentDevicesAndNotifiesOnlyOnceDrained) 
   const auto present = controlOf(registry).plug({"IOUSBHostDevice", "Hub", {}});
   const IOObject added = add(firstMatchNotification);
   const auto early = controlOf(registry).plug({"IOUSBHostDevice", "Early", {}});
-  RunLoop::main().runPending();
+  loop.runPending();
   EXPECT_TRUE(calls.empty());  // not armed yet
   EXPECT_EQ(drain(added), (std::vector<std::uint64_t>{present, early}));
   const auto late = controlOf(registry).plug({"IOUSBHostDevice", "Late", {}});
   controlOf(registry).plug({"IOUSBHostInterface", "Other class", {}});
-  RunLoop::main().runPending();
+  loop.runPending();
   EXPECT_EQ(calls, std::vector<IOObject>{added});
   EXPECT_EQ(drain(added), std::vector<std::uint64_t>{late});
   EXPECT_EQ(controlOf(registry).heldReferences(), 0u);
@@ -61,7 +63,7 @@ TEST_F(IORegistryTest, TerminateStartsEmptyAndAnnouncesUnplugs) {
   EXPECT_TRUE(drain(removed).empty());
   controlOf(registry).unplug(device);
   controlOf(registry).unplug(device);  // already gone
-  RunLoop::main().runPending();
+  loop.runPending();
   EXPECT_EQ(calls.size(), 1u);
   EXPECT_EQ(drain(removed), std::vector<std::uint64_t>{device});
 }

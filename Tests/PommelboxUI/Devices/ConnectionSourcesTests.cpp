@@ -27,18 +27,24 @@ struct Recorded {
   }
 };
 
-void runMain() { platform::RunLoop::main().runPending(); }
+// The sources report on the main loop and queue of the test.
+class MainLoop : public ::testing::Test {
+ protected:
+  void runMain() { loop.runPending(); }
+  platform::RunLoop loop;
+  platform::DispatchQueue main{"test.main", loop};
+};
 
 // USB ------------------------------------------------------------------------
 
-class USBSource : public ::testing::Test {
+class USBSource : public MainLoop {
  protected:
   ~USBSource() override { runMain(); }
   std::uint64_t plug(std::string name, PlistValue::Dictionary properties = {}) {
     return controlOf(registry).plug({"IOUSBHostDevice", std::move(name), std::move(properties)});
   }
   platform::IORegistry registry;
-  USBConnectionSource source{registry, platform::DispatchQueue::main()};
+  USBConnectionSource source{registry, main};
   Recorded recorded;
 };
 
@@ -133,13 +139,13 @@ PlistValue::Dictionary keyboard(std::string transport, std::int64_t vendor, std:
           {"PrimaryUsage", 6}};
 }
 
-class BluetoothInput : public ::testing::Test {
+class BluetoothInput : public MainLoop {
  protected:
   // The source tells present devices from arrivals by what the manager
   // lists right after opening; the system is left as the process has it.
   ~BluetoothInput() override { runMain(); }
   platform::HIDSystem system;
-  BluetoothInputConnectionSource source{system, platform::RunLoop::main()};
+  BluetoothInputConnectionSource source{system, loop};
   Recorded recorded;
 };
 
@@ -233,7 +239,7 @@ TEST_F(BluetoothInput, SecondStartOpensNoSecondManagerAndKeepsTheFirstReport) {
 
 // Bluetooth audio -----------------------------------------------------------------
 
-class BluetoothAudio : public ::testing::Test {
+class BluetoothAudio : public MainLoop {
  protected:
   ~BluetoothAudio() override { runMain(); }
   platform::AudioObjectID add(std::string uid, std::string name, std::uint32_t transport) {
@@ -254,7 +260,7 @@ constexpr auto bluetoothLE = platform::fourCharCode("blea");
 TEST_F(BluetoothAudio, ReportsInitialDevicesThenArrivalsBeforeDepartures) {
   const auto headset = add("AA-BB", "Headphones", bluetooth);
   add("speakers", "Speakers", platform::AudioHardware::transportBuiltIn);
-  BluetoothAudioConnectionSource source{hardware, platform::DispatchQueue::main()};
+  BluetoothAudioConnectionSource source{hardware, main};
   source.start(recorded.report());
   ASSERT_EQ(recorded.signals.size(), 1u);
   EXPECT_EQ(recorded.signals[0], (ConnectionSignal{"bta:AA-BB", "Headphones", Bus::bluetooth, true, true}));
@@ -272,7 +278,7 @@ TEST_F(BluetoothAudio, ReportsInitialDevicesThenArrivalsBeforeDepartures) {
 
 TEST_F(BluetoothAudio, AFailedScanReportsEveryDeviceGoneAndBackAgain) {
   add("AA", "Headphones", bluetooth);
-  BluetoothAudioConnectionSource source{hardware, platform::DispatchQueue::main()};
+  BluetoothAudioConnectionSource source{hardware, main};
   source.start(recorded.report());
   const auto devices = platform::AudioHardware::propertyDevices;
   controlOf(*hardware).failRead(platform::AudioHardware::systemObject, devices,
@@ -290,7 +296,7 @@ TEST_F(BluetoothAudio, AFailedScanReportsEveryDeviceGoneAndBackAgain) {
 TEST_F(BluetoothAudio, SecondStartAndDestroyedSourceStaySilent) {
   Recorded second;
   {
-    BluetoothAudioConnectionSource source{hardware, platform::DispatchQueue::main()};
+    BluetoothAudioConnectionSource source{hardware, main};
     source.start(recorded.report());
     source.start(second.report());
     add("AA", "Headphones", bluetooth);

@@ -6,7 +6,9 @@
 #include "Platform/AppKit/EventMonitorsControl.h"
 #include "Platform/AppKit/GlobalHotKeys.h"
 #include "Platform/AppKit/GlobalHotKeysControl.h"
+#include "Platform/Foundation/Clock.h"
 #include "Platform/Foundation/Defaults.h"
+#include "Platform/Foundation/DispatchQueue.h"
 #include "Platform/Foundation/RunLoop.h"
 #include "PommelboxUI/Drawer/DrawerPresenting.h"
 #include "PommelboxUI/Drawer/DrawerSettings.h"
@@ -115,13 +117,14 @@ class DrawerCoordinatorTest : public ::testing::Test {
     env.schedule = [this](double after, std::function<void()> action) {
       scheduled.push_back({after, std::move(action)});
     };
+    env.mainQueue = &main;
     coordinator = DrawerCoordinator::create(settings, pro, presenter, pointer, hotKeys, std::move(env));
   }
 
   ~DrawerCoordinatorTest() override { settle(); }
 
   // Delivers the settings' change announcements, which go through the main queue.
-  static void settle() { platform::RunLoop::main().runPending(); }
+  void settle() { loop.runPending(); }
 
   void startWith(bool enabled, K trigger) {
     settings->setEnabled(enabled);
@@ -157,6 +160,9 @@ class DrawerCoordinatorTest : public ::testing::Test {
     pointer->up();
   }
 
+  platform::ManualClock clock;
+  platform::RunLoop loop{clock};
+  platform::DispatchQueue main{"test.main", loop};
   std::shared_ptr<platform::DefaultsDomain> defaults = platform::DefaultsDomain::ephemeral("drawer-coordinator-test");
   std::shared_ptr<DrawerSettings> settings = std::make_shared<DrawerSettings>(defaults);
   std::shared_ptr<ProController> pro = std::make_shared<ProController>(defaults);
@@ -520,8 +526,10 @@ TEST(DrawerCoordinatorWiring, LiveWatcherAndHotKeyCenter) {
   const auto events = std::make_shared<platform::EventMonitors>();
   platform::ManualClock clock;
   platform::RunLoop loop{clock};
+  platform::DispatchQueue main{"test.main", loop};
   const auto service = std::make_shared<platform::GlobalHotKeys>(loop);
   DrawerCoordinator::Environment env;
+  env.mainQueue = &main;
   env.screenUnderMouse = [] { return std::optional<DrawerScreen>(kScreen); };
   env.mouseLocation = [&] { return events->mouseLocation(); };
   env.now = [] { return 0.0; };

@@ -88,7 +88,7 @@ class ClipboardViewModelTest : public ::testing::Test {
       dir.file(ClipboardFavoritesStore::fileName), [this] { return clock; });
   std::shared_ptr<NotesSettings> settings = NotesSettings::ephemeral();
   std::shared_ptr<ClipboardWatcher> watcher = ClipboardWatcher::create(
-      std::make_shared<LiveClipboardSource>(pasteboard, workspace), store, settings, false, loop);
+      std::make_shared<LiveClipboardSource>(pasteboard, workspace), store, settings, loop);
 };
 
 TEST_F(ClipboardViewModelTest, PinnedEntriesLeadAndFollowTheStore) {

@@ -53,6 +53,15 @@ class CountingSource final : public ClipboardSource {
   LiveClipboardSource live_;
 };
 
+// Shows the polling timer, which only a subclass may see.
+class InspectableWatcher final : public ClipboardWatcher {
+ public:
+  InspectableWatcher(std::shared_ptr<ClipboardSource> source, std::shared_ptr<ClipboardHistoryStore> store,
+                     std::shared_ptr<const NotesSettings> settings, platform::RunLoop& loop)
+      : ClipboardWatcher(std::move(source), std::move(store), std::move(settings), loop) {}
+  using ClipboardWatcher::timer;
+};
+
 class ClipboardWatcherTest : public ::testing::Test {
  protected:
   ClipboardWatcherTest() {
@@ -60,8 +69,8 @@ class ClipboardWatcherTest : public ::testing::Test {
     frontmost(RunningApplication{"com.example.editor", "Editor"});
   }
 
-  std::shared_ptr<ClipboardWatcher> makeWatcher(bool startsTimer = false) {
-    return ClipboardWatcher::create(source, store, settings, startsTimer, loop);
+  std::shared_ptr<InspectableWatcher> makeWatcher() {
+    return std::make_shared<InspectableWatcher>(source, store, settings, loop);
   }
   void frontmost(std::optional<RunningApplication> app) { controlOf(*workspace).setFrontmostApplication(app); }
   void copy(const std::string& text) { controlOf(*pasteboard).copyString(text); }
@@ -267,7 +276,7 @@ TEST_F(ClipboardWatcherTest, AnUnchangedCountCostsOneReadPerPass) {
 }
 
 TEST_F(ClipboardWatcherTest, TheTimerPollsOnTheRunLoop) {
-  auto watcher = makeWatcher(true);
+  auto watcher = makeWatcher();
   watcher->refresh();
   const std::shared_ptr<platform::Timer> timer = watcher->timer();
   ASSERT_TRUE(timer);
@@ -293,20 +302,8 @@ TEST_F(ClipboardWatcherTest, TheTimerPollsOnTheRunLoop) {
   EXPECT_EQ(texts(), (Strings{"ticked"}));
 }
 
-TEST_F(ClipboardWatcherTest, WithoutItsOwnTimerTheCallerPolls) {
-  auto watcher = makeWatcher(false);
-  watcher->refresh();
-  EXPECT_TRUE(watcher->isRunning());
-  EXPECT_EQ(watcher->timer(), nullptr);
-  copy("by hand");
-  tick();
-  EXPECT_TRUE(texts().empty());
-  watcher->poll();
-  EXPECT_EQ(texts(), (Strings{"by hand"}));
-}
-
 TEST_F(ClipboardWatcherTest, AGoneWatcherLeavesNoTimerBehind) {
-  auto watcher = makeWatcher(true);
+  auto watcher = makeWatcher();
   watcher->refresh();
   const std::shared_ptr<platform::Timer> timer = watcher->timer();
   watcher.reset();

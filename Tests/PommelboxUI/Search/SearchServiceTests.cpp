@@ -12,6 +12,7 @@
 
 #include "Platform/Foundation/Clock.h"
 #include "Platform/Foundation/Defaults.h"
+#include "Platform/Foundation/DispatchQueue.h"
 #include "Platform/Foundation/RunLoop.h"
 #include "PommelboxCore/Search/LiveFileEventSource.h"
 #include "PommelboxCore/Search/FileEvent.h"
@@ -599,6 +600,8 @@ TEST(SearchServiceLiveTests, SettlesAfterOneRebuildAndFollowsChanges) {
   auto settings = std::make_shared<SearchSettings>(platform::DefaultsDomain::ephemeral("live"));
   settings->setRoot(root);
   settings->setEnabled(true);
+  platform::RunLoop loop;
+  platform::DispatchQueue main{"test.main", loop};
   std::atomic<int> walks = 0;
   auto service = SearchService::create(
       settings, std::make_shared<FakeAccess>(), std::make_shared<LiveFileEventSource>(0.02),
@@ -607,11 +610,11 @@ TEST(SearchServiceLiveTests, SettlesAfterOneRebuildAndFollowsChanges) {
           const std::function<void(long long)>& progress) {
         ++walks;
         return SearchService::liveWalk(o, isCancelled, progress);
-      });
+      },
+      {}, [&main](std::function<void()> job) { main.async(std::move(job)); });
   States states;
   const auto token = service->subscribeState([&](const SearchState& st) { states.push_back(st); },
                                              {.dropDuplicates = false, .skipInitial = true, .queue = nullptr});
-  platform::RunLoop& loop = platform::RunLoop::main();
   // Generous bounds only guard against a hang; nothing here measures speed.
   const auto waitUntil = [&](const std::function<bool()>& done) {
     const double giveUp = loop.now() + 10;
