@@ -20,6 +20,9 @@ struct GlobalHotKeys::State {
         std::any_of(hotKeys.begin(), hotKeys.end(), [&](const HotKey& k) { return k.combination == combination; });
     return here || std::find(heldElsewhere.begin(), heldElsewhere.end(), combination) != heldElsewhere.end();
   }
+  bool remove(EventHandlerRef ref) {
+    return std::erase_if(handlers, [&](const Handler& h) { return h.ref == ref; }) != 0;
+  }
   const Handler* handler(EventHandlerRef ref) const {
     const auto it = std::find_if(handlers.begin(), handlers.end(), [&](const Handler& h) { return h.ref == ref; });
     return it == handlers.end() ? nullptr : &*it;
@@ -58,18 +61,19 @@ EventStatus GlobalHotKeys::unregisterHotKey(HotKeyRef ref) {
   return removed == 0 ? event_status::hotKeyInvalid : event_status::noError;
 }
 
-GlobalHotKeys::Installation GlobalHotKeys::installEventHandler(EventTargetRef target, EventHandlerProc handler,
-                                                               std::vector<EventTypeSpec> types, void* userData) {
-  if (target != applicationEventTarget() || handler == nullptr) return {event_status::parameterError, {}};
-  if (state_->installFailure) return {*state_->installFailure, {}};
+GlobalHotKeys::Installation GlobalHotKeys::installEventHandler(EventTargetRef target, EventHandler handler,
+                                                               std::vector<EventTypeSpec> types) {
+  if (target != applicationEventTarget() || !handler) return {event_status::parameterError, {}, {}};
+  if (state_->installFailure) return {*state_->installFailure, {}, {}};
   const EventHandlerRef ref{state_->nextRef++};
-  state_->handlers.push_back({ref, handler, std::move(types), userData});
-  return {event_status::noError, ref};
+  state_->handlers.push_back({ref, std::move(handler), std::move(types)});
+  return {event_status::noError, ref, Subscription([weak = std::weak_ptr(state_), ref] {
+            if (const auto state = weak.lock()) state->remove(ref);
+          })};
 }
 
 EventStatus GlobalHotKeys::removeEventHandler(EventHandlerRef ref) {
-  const auto removed = std::erase_if(state_->handlers, [&](const Handler& h) { return h.ref == ref; });
-  return removed == 0 ? event_status::parameterError : event_status::noError;
+  return state_->remove(ref) ? event_status::noError : event_status::parameterError;
 }
 
 void GlobalHotKeys::deliver(State& state, HotKeyID id) {
@@ -82,7 +86,7 @@ void GlobalHotKeys::deliver(State& state, HotKeyID id) {
   for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
     if (state.handler(it->ref) == nullptr) continue;
     if (std::find(it->types.begin(), it->types.end(), event.type()) == it->types.end()) continue;
-    const EventStatus status = it->proc(&event, it->userData);
+    const EventStatus status = it->handler(event);
     delivery.answers.push_back({it->ref, status});
     if (status != event_status::notHandled) break;
   }

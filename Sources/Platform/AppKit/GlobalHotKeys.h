@@ -21,11 +21,11 @@
 // Delivery runs through the chain of event handlers installed on the
 // application target, the handler installed last first, down to the one
 // installed first. Each handler installed for the event's type is called with
-// the event and the user data it was installed with (not retained), and
-// answers a status: while it answers `notHandled` the event goes on to the
-// next handler; any other answer ends the delivery. A handler removed during
-// a delivery is not called for the rest of it; one installed during a
-// delivery first sees the next event.
+// the event and answers a status: while it answers `notHandled` the event
+// goes on to the next handler; any other answer ends the delivery. A handler
+// stays installed while the token its installation answered lives (or until
+// removeEventHandler); one removed during a delivery is not called for the
+// rest of it, one installed during a delivery first sees the next event.
 //
 // Everything here is used on the loop's thread.
 //
@@ -35,12 +35,14 @@
 // what is installed and how the handlers answered the last delivery.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string_view>
 #include <vector>
 
 #include "Platform/Foundation/RunLoop.h"
+#include "Platform/Foundation/Subscription.h"
 
 namespace platform {
 
@@ -130,7 +132,8 @@ class HotKeyEvent {
   EventStatus readStatus_;
 };
 
-using EventHandlerProc = EventStatus (*)(const HotKeyEvent* event, void* userData);
+// Answers a status; `notHandled` passes the event on to the next handler.
+using EventHandler = std::function<EventStatus(const HotKeyEvent& event)>;
 
 class GlobalHotKeys {
  public:
@@ -140,9 +143,10 @@ class GlobalHotKeys {
     EventStatus status = event_status::noError;
     HotKeyRef ref;  // set when status is noError
   };
-  struct Installation {
+  struct [[nodiscard]] Installation {
     EventStatus status = event_status::noError;
-    EventHandlerRef ref;  // set when status is noError
+    EventHandlerRef ref;   // set when status is noError
+    Subscription handler;  // removes the handler when dropped; empty on failure
   };
 
   explicit GlobalHotKeys(RunLoop& mainLoop);
@@ -157,9 +161,9 @@ class GlobalHotKeys {
   // hotKeyInvalid for an unknown or already unregistered reference.
   EventStatus unregisterHotKey(HotKeyRef ref);
 
-  // A null `handler` answers parameterError.
-  Installation installEventHandler(EventTargetRef target, EventHandlerProc handler, std::vector<EventTypeSpec> types,
-                                   void* userData);
+  // An empty `handler` answers parameterError. The token may outlive the
+  // hot keys.
+  Installation installEventHandler(EventTargetRef target, EventHandler handler, std::vector<EventTypeSpec> types);
   // parameterError for an unknown or already removed reference.
   EventStatus removeEventHandler(EventHandlerRef ref);
 
@@ -176,9 +180,8 @@ class GlobalHotKeys {
   };
   struct Handler {
     EventHandlerRef ref;
-    EventHandlerProc proc = nullptr;
+    EventHandler handler;
     std::vector<EventTypeSpec> types;
-    void* userData = nullptr;
   };
   struct State;
 

@@ -45,7 +45,7 @@ class AudioHardware::Control {
   std::optional<float> volume(AudioObjectID id) const;
   // Property writes that reached the hardware (refused ones included).
   int writes() const { return hardware_.writes_; }
-  std::size_t listenerCount() const { return hardware_.listeners_.size(); }
+  std::size_t listenerCount() const { return hardware_.listeners_->size(); }
 
  private:
   void fail(Operation op, AudioObjectID object, std::uint32_t selector, std::optional<OSStatus> status);

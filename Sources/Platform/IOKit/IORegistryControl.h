@@ -27,7 +27,7 @@ class IORegistry::Control {
   void failEntryIDReads(bool fail) { registry_.failEntryID_ = fail; }
   // Entry references handed out and not yet released.
   std::size_t heldReferences() const { return registry_.references_.size(); }
-  std::size_t notifications() const { return registry_.iterators_.size(); }
+  std::size_t notifications() const { return registry_.iterators_->size(); }
 
  private:
   IORegistry& registry_;

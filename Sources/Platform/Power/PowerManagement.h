@@ -11,10 +11,10 @@
 // The power sources are read as one information blob, which may be missing,
 // whose providing power source type (one of `power_source_types`) may be
 // missing too. A power-source notification is a run-loop source made for a
-// callback and a context (not retained); once added to a run loop in a mode,
-// every change of the power sources signals it and the loop calls the
-// callback with the context. A notification taken out of every mode, or
-// destroyed, is signalled no more.
+// callback; once added to a run loop in a mode, every change of the power
+// sources signals it and the loop calls the callback. A notification taken
+// out of every mode, or destroyed, is signalled no more: the notification
+// object is the subscription's token.
 //
 // Everything here is used on the main thread.
 //
@@ -26,6 +26,7 @@
 // sources that are scheduled.
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -71,7 +72,7 @@ struct PowerSourcesInfo {
   std::optional<std::string> providingType;
 };
 
-using PowerSourceCallback = void (*)(void* context);
+using PowerSourceCallback = std::function<void()>;
 
 class PowerManagement;
 
@@ -95,13 +96,14 @@ class PowerSourceNotification {
   struct PrivateTag {};
 
  public:
-  PowerSourceNotification(PrivateTag, PowerSourceCallback callback, void* context);
+  PowerSourceNotification(PrivateTag, PowerSourceCallback callback);
 
  private:
   void signal();
 
-  PowerSourceCallback callback_;
-  void* context_;
+  // Shared with the run-loop source, so that a perform already under way
+  // does not reach into a notification being destroyed.
+  std::shared_ptr<const PowerSourceCallback> callback_;
   RunLoop* loop_ = nullptr;
   std::shared_ptr<RunLoopSource> source_;
   std::vector<RunLoopMode> modes_;
@@ -131,9 +133,9 @@ class PowerManagement {
     return info.providingType;
   }
 
-  // None while the control face refuses; the notification is in no loop yet.
-  std::shared_ptr<PowerSourceNotification> createNotificationRunLoopSource(PowerSourceCallback callback,
-                                                                           void* context);
+  // None while the control face refuses or without a callback; the
+  // notification is in no loop yet.
+  std::shared_ptr<PowerSourceNotification> createNotificationRunLoopSource(PowerSourceCallback callback);
 
  private:
   struct Assertion {

@@ -35,6 +35,7 @@ class CoreAudioDeviceService final : public AudioDeviceService {
 
   std::shared_ptr<platform::AudioHardware> hardware_;
   platform::DispatchQueue& mainQueue_;
+  std::vector<platform::Subscription> listeners_;  // dropped with the service
 };
 
 }  // namespace pommelbox

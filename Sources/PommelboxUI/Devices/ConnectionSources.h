@@ -13,6 +13,7 @@
 #include <set>
 #include <string>
 
+#include "Platform/Foundation/Subscription.h"
 #include "PommelboxCore/Devices/ConnectionHistoryRecorder.h"
 
 namespace platform {
@@ -56,6 +57,9 @@ class USBConnectionSource final : public ConnectionEventSource {
   std::uint32_t addedIterator_ = 0;
   std::uint32_t removedIterator_ = 0;
   ConnectionReport report_;
+  // Last, so the notifications go before anything their callbacks use.
+  platform::Subscription added_;
+  platform::Subscription removed_;
 };
 
 class BluetoothInputConnectionSource final : public ConnectionEventSource {
@@ -97,8 +101,7 @@ class BluetoothAudioConnectionSource final : public ConnectionEventSource {
   platform::DispatchQueue& queue_;
   std::map<std::string, std::string> present_;
   ConnectionReport report_;
-  // The listener holds this weakly: a destroyed source is simply not called.
-  std::shared_ptr<BluetoothAudioConnectionSource*> self_;
+  platform::Subscription listener_;  // last: it goes first
 };
 
 }  // namespace pommelbox

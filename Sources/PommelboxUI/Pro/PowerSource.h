@@ -35,8 +35,6 @@ class PowerSourceWatcher {
   void stop();
 
  private:
-  static void powerSourcesChanged(void* context);
-
   std::function<void()> onChange_;
   std::shared_ptr<platform::PowerManagement> power_;
   platform::RunLoop& mainLoop_;

@@ -26,14 +26,16 @@ struct Recorder {
   std::vector<HotKeyID> seen;
   std::function<void()> during;  // run inside the handler
 
-  static EventStatus handle(const HotKeyEvent* event, void* userData) {
-    auto& self = *static_cast<Recorder*>(userData);
+  EventStatus handle(const HotKeyEvent& event) {
     HotKeyID id;
-    const EventStatus read = event->getParameter(directObjectParameter, hotKeyIDType, id);
+    const EventStatus read = event.getParameter(directObjectParameter, hotKeyIDType, id);
     if (read != status::noError) return read;
-    self.seen.push_back(id);
-    if (self.during) self.during();
-    return self.answer;
+    seen.push_back(id);
+    if (during) during();
+    return answer;
+  }
+  EventHandler handler() {
+    return [this](const HotKeyEvent& event) { return handle(event); };
   }
 };
 
@@ -43,16 +45,19 @@ class GlobalHotKeysTest : public ::testing::Test {
     return hotKeys.registerHotKey(keyCode, modifiers, id, GlobalHotKeys::applicationEventTarget());
   }
   EventHandlerRef install(Recorder& recorder, std::vector<EventTypeSpec> types = {hotKeyPressedEvent}) {
-    const auto installed = hotKeys.installEventHandler(GlobalHotKeys::applicationEventTarget(), &Recorder::handle,
-                                                       std::move(types), &recorder);
+    auto installed =
+        hotKeys.installEventHandler(GlobalHotKeys::applicationEventTarget(), recorder.handler(), std::move(types));
     EXPECT_EQ(installed.status, status::noError);
     EXPECT_TRUE(installed.ref);
+    EXPECT_TRUE(installed.handler.isActive());
+    tokens.push_back(std::move(installed.handler));
     return installed.ref;
   }
 
   ManualClock clock;
   RunLoop loop{clock};
   GlobalHotKeys hotKeys{loop};
+  std::vector<Subscription> tokens;
 };
 
 TEST(FourCharCode, PacksFourBytesFirstHighest) {
@@ -115,11 +120,11 @@ TEST_F(GlobalHotKeysTest, HeldCombinationsAreRefusedUntilGivenBack) {
 TEST_F(GlobalHotKeysTest, OnlyTheApplicationTargetAndRealHandlersAreAccepted) {
   EXPECT_EQ(hotKeys.registerHotKey(kD, 0, {kDrawer, 1}, EventTargetRef{}).status, status::parameterError);
   Recorder recorder;
-  EXPECT_EQ(hotKeys.installEventHandler(EventTargetRef{}, &Recorder::handle, {hotKeyPressedEvent}, &recorder).status,
+  EXPECT_EQ(hotKeys.installEventHandler(EventTargetRef{}, recorder.handler(), {hotKeyPressedEvent}).status,
             status::parameterError);
-  EXPECT_EQ(hotKeys.installEventHandler(GlobalHotKeys::applicationEventTarget(), nullptr, {hotKeyPressedEvent}, nullptr)
-                .status,
-            status::parameterError);
+  const auto empty = hotKeys.installEventHandler(GlobalHotKeys::applicationEventTarget(), {}, {hotKeyPressedEvent});
+  EXPECT_EQ(empty.status, status::parameterError);
+  EXPECT_FALSE(empty.handler.isActive());
   EXPECT_TRUE(controlOf(hotKeys).registered().empty());
   EXPECT_TRUE(controlOf(hotKeys).handlers().empty());
 }
@@ -177,10 +182,11 @@ TEST_F(GlobalHotKeysTest, HandlersChangedDuringADeliveryTakeEffectFromTheirNextT
 TEST_F(GlobalHotKeysTest, TheControlFaceMakesInstallationsAndReadsFail) {
   Recorder recorder;
   controlOf(hotKeys).setInstallFailure(-108);
-  const auto refused = hotKeys.installEventHandler(GlobalHotKeys::applicationEventTarget(), &Recorder::handle,
-                                                   {hotKeyPressedEvent}, &recorder);
+  const auto refused =
+      hotKeys.installEventHandler(GlobalHotKeys::applicationEventTarget(), recorder.handler(), {hotKeyPressedEvent});
   EXPECT_EQ(refused.status, -108);
   EXPECT_FALSE(refused.ref);
+  EXPECT_FALSE(refused.handler.isActive());
   controlOf(hotKeys).setInstallFailure(std::nullopt);
   const EventHandlerRef handler = install(recorder);
   EXPECT_EQ(controlOf(hotKeys).handlers(), std::vector<EventHandlerRef>{handler});
@@ -220,17 +226,39 @@ TEST(GlobalHotKeys, APressOutlivingTheHotKeysIsDropped) {
   ManualClock clock;
   RunLoop loop{clock};
   Recorder recorder;
+  Subscription handler;
   {
     GlobalHotKeys hotKeys{loop};
-    ASSERT_TRUE(hotKeys
-                    .installEventHandler(GlobalHotKeys::applicationEventTarget(), &Recorder::handle,
-                                         {hotKeyPressedEvent}, &recorder)
-                    .ref);
+    auto installed =
+        hotKeys.installEventHandler(GlobalHotKeys::applicationEventTarget(), recorder.handler(), {hotKeyPressedEvent});
+    ASSERT_TRUE(installed.ref);
+    handler = std::move(installed.handler);
     ASSERT_TRUE(hotKeys.registerHotKey(kD, mods::control, {1, 1}, GlobalHotKeys::applicationEventTarget()).ref);
     ASSERT_TRUE(controlOf(hotKeys).press(kD, mods::control));
   }
   loop.runPending();
   EXPECT_TRUE(recorder.seen.empty());
+  handler.cancel();  // the token outlives the hot keys harmlessly
+}
+
+TEST_F(GlobalHotKeysTest, DroppingTheTokenRemovesTheHandler) {
+  Recorder kept, dropped;
+  const EventHandlerRef keptRef = install(kept);
+  {
+    auto installed =
+        hotKeys.installEventHandler(GlobalHotKeys::applicationEventTarget(), dropped.handler(), {hotKeyPressedEvent});
+    ASSERT_EQ(installed.status, status::noError);
+    EXPECT_EQ(controlOf(hotKeys).handlers(), (std::vector<EventHandlerRef>{installed.ref, keptRef}));
+  }
+  EXPECT_EQ(controlOf(hotKeys).handlers(), std::vector<EventHandlerRef>{keptRef});
+  ASSERT_TRUE(add(kD, mods::command, {kDrawer, 1}).ref);
+  ASSERT_TRUE(controlOf(hotKeys).press(kD, mods::command));
+  loop.runPending();
+  EXPECT_TRUE(dropped.seen.empty());
+  EXPECT_EQ(kept.seen.size(), 1u);
+  // A token whose handler was removed by reference cancels nothing else.
+  tokens.front().cancel();
+  EXPECT_TRUE(controlOf(hotKeys).handlers().empty());
 }
 
 }  // namespace

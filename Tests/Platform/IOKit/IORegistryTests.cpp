@@ -22,13 +22,13 @@ struct IORegistryTest : ::testing::Test {
     return made;
   }();
   std::vector<IOObject> calls;
+  std::vector<Subscription> tokens;
   IOObject add(const char* type) {
-    IOObject iterator = 0;
-    EXPECT_EQ(registry.addMatchingNotification(
-                  port, type, "IOUSBHostDevice", [this](void*, IOObject it) { calls.push_back(it); }, nullptr,
-                  iterator),
-              ioReturn::success);
-    return iterator;
+    auto added =
+        registry.addMatchingNotification(port, type, "IOUSBHostDevice", [this](IOObject it) { calls.push_back(it); });
+    EXPECT_EQ(added.status, ioReturn::success);
+    tokens.push_back(std::move(added.token));
+    return added.iterator;
   }
   std::vector<std::uint64_t> drain(IOObject iterator) {
     std::vector<std::uint64_t> ids;
@@ -71,14 +71,37 @@ TEST_F(IORegistryTest, TerminateStartsEmptyAndAnnouncesUnplugs) {
 TEST_F(IORegistryTest, RefusedPortsAndBadArguments) {
   controlOf(registry).refusePorts(true);
   EXPECT_EQ(registry.createNotificationPort(), nullptr);
-  IOObject iterator = 7;
-  EXPECT_EQ(registry.addMatchingNotification(nullptr, firstMatchNotification, "IOUSBHostDevice", {}, nullptr, iterator),
-            ioReturn::badArgument);
-  EXPECT_EQ(iterator, 0u);
+  const auto refused =
+      registry.addMatchingNotification(nullptr, firstMatchNotification, "IOUSBHostDevice", [](IOObject) {});
+  EXPECT_EQ(refused.status, ioReturn::badArgument);
+  EXPECT_EQ(refused.iterator, 0u);
+  EXPECT_FALSE(refused.token.isActive());
+  EXPECT_EQ(controlOf(registry).notifications(), 0u);
   EXPECT_EQ(registry.iteratorNext(0), 0u);
   std::uint64_t id = 5;
   EXPECT_NE(registry.registryEntryID(0, id), ioReturn::success);
   EXPECT_EQ(id, 5u);
+}
+
+TEST_F(IORegistryTest, DroppingTheTokenRemovesTheNotification) {
+  const IOObject kept = add(firstMatchNotification);
+  const IOObject dropped = add(firstMatchNotification);
+  EXPECT_TRUE(drain(kept).empty());
+  EXPECT_TRUE(drain(dropped).empty());
+  EXPECT_EQ(controlOf(registry).notifications(), 2u);
+  tokens.back().cancel();
+  EXPECT_EQ(controlOf(registry).notifications(), 1u);
+  controlOf(registry).plug({"IOUSBHostDevice", "Stick", {}});
+  loop.runPending();
+  EXPECT_EQ(calls, std::vector<IOObject>{kept});
+  EXPECT_EQ(registry.iteratorNext(dropped), 0u);  // its iterator went with it
+  EXPECT_EQ(drain(kept).size(), 1u);
+
+  // A token may outlive the registry.
+  auto registry2 = std::make_unique<IORegistry>();
+  auto outliving = registry2->addMatchingNotification(port, firstMatchNotification, "IOUSBHostDevice", [](IOObject) {});
+  registry2.reset();
+  outliving.token.cancel();
 }
 
 }  // namespace

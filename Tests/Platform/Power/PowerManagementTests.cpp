@@ -63,7 +63,9 @@ TEST(PowerManagementTest, PowerSourcesInformation) {
 
 struct Counter {
   int calls = 0;
-  static void callback(void* context) { ++static_cast<Counter*>(context)->calls; }
+  PowerSourceCallback callback() {
+    return [this] { ++calls; };
+  }
 };
 
 TEST(PowerManagementTest, NotificationsRunInTheModesTheyAreScheduledIn) {
@@ -71,7 +73,7 @@ TEST(PowerManagementTest, NotificationsRunInTheModesTheyAreScheduledIn) {
   RunLoop loop{clock};
   PowerManagement power;
   Counter counter;
-  auto notification = power.createNotificationRunLoopSource(&Counter::callback, &counter);
+  auto notification = power.createNotificationRunLoopSource(counter.callback());
   ASSERT_TRUE(notification);
 
   // Made but not yet in a loop: a change is not remembered for later.
@@ -101,10 +103,10 @@ TEST(PowerManagementTest, RefusedNotificationSources) {
   PowerManagement power;
   Counter counter;
   controlOf(power).refuseNotificationSources(true);
-  EXPECT_FALSE(power.createNotificationRunLoopSource(&Counter::callback, &counter));
+  EXPECT_FALSE(power.createNotificationRunLoopSource(counter.callback()));
   controlOf(power).refuseNotificationSources(false);
-  EXPECT_FALSE(power.createNotificationRunLoopSource(nullptr, &counter));
-  EXPECT_TRUE(power.createNotificationRunLoopSource(&Counter::callback, &counter));
+  EXPECT_FALSE(power.createNotificationRunLoopSource({}));
+  EXPECT_TRUE(power.createNotificationRunLoopSource(counter.callback()));
   EXPECT_EQ(controlOf(power).notificationsCreated(), 1);
 }
 

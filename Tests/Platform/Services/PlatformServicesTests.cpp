@@ -64,17 +64,17 @@ TEST(PlatformServices, ServicesRunOnTheMainLoopAndItsClock) {
   EXPECT_EQ(&services.mainQueue().runLoop(), &services.mainRunLoop());
 
   // A hot key's press reaches the application from the main queue.
-  struct Pressed {
-    static EventStatus handle(const HotKeyEvent*, void* count) {
-      ++*static_cast<int*>(count);
-      return event_status::noError;
-    }
-  };
   auto hotKeys = services.hotKeys();
   ASSERT_TRUE(hotKeys->registerHotKey(2, hot_key_modifiers::control, {1, 1}, GlobalHotKeys::applicationEventTarget()).ref);
   int presses = 0;
-  ASSERT_TRUE(hotKeys->installEventHandler(GlobalHotKeys::applicationEventTarget(), &Pressed::handle,
-                                           {hotKeyPressedEvent}, &presses).ref);
+  const auto installed = hotKeys->installEventHandler(
+      GlobalHotKeys::applicationEventTarget(),
+      [&](const HotKeyEvent&) {
+        ++presses;
+        return event_status::noError;
+      },
+      {hotKeyPressedEvent});
+  ASSERT_TRUE(installed.ref);
   ASSERT_TRUE(controlOf(*hotKeys).press(2, hot_key_modifiers::control));
   EXPECT_EQ(presses, 0);
   services.mainRunLoop().runPending();

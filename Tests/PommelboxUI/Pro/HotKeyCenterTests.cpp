@@ -187,14 +187,12 @@ TEST_F(HotKeyCenterTest, TheCallbackAnswersWhatItCouldNotHandle) {
   const platform::HotKeyEvent foreign(platform::hotKeyPressedEvent, {kPBOX, 1});
   const platform::HotKeyEvent unreadable(platform::hotKeyPressedEvent, {kPDRW, 1}, status::parameterNotFound);
 
-  EXPECT_EQ(HotKeyCenter::hotKeyCallback(nullptr, &drawer), status::notHandled);
-  EXPECT_EQ(HotKeyCenter::hotKeyCallback(&own, nullptr), status::notHandled);
-  EXPECT_EQ(HotKeyCenter::hotKeyCallback(&unreadable, &drawer), status::parameterNotFound);
-  EXPECT_EQ(HotKeyCenter::hotKeyCallback(&foreign, &drawer), status::notHandled);
+  EXPECT_EQ(drawer.handle(unreadable), status::parameterNotFound);
+  EXPECT_EQ(drawer.handle(foreign), status::notHandled);
   EXPECT_EQ(presses, 0);
-  EXPECT_EQ(HotKeyCenter::hotKeyCallback(&unknownNumber, &drawer), status::noError);
+  EXPECT_EQ(drawer.handle(unknownNumber), status::noError);
   EXPECT_EQ(presses, 0);
-  EXPECT_EQ(HotKeyCenter::hotKeyCallback(&own, &drawer), status::noError);
+  EXPECT_EQ(drawer.handle(own), status::noError);
   EXPECT_EQ(presses, 1);
 
   // Through the service: the failed read is the answer, and ends the journey.
