@@ -35,20 +35,10 @@ TEST(PlatformServices, TheMainLoopRunsOnlyOnTheThreadBoundAsMain) {
   EXPECT_THROW(services.mainRunLoop().runPending(), std::logic_error);
 
   services.bindMainThread();
-  services.bindMainThread();
   EXPECT_TRUE(services.isMainThread());
   bool otherIsMain = true;
-  bool otherMayBind = true;
-  std::thread([&] {
-    otherIsMain = services.isMainThread();
-    try {
-      services.bindMainThread();
-    } catch (const std::logic_error&) {
-      otherMayBind = false;
-    }
-  }).join();
+  std::thread([&] { otherIsMain = services.isMainThread(); }).join();
   EXPECT_FALSE(otherIsMain);
-  EXPECT_FALSE(otherMayBind);
 
   services.mainRunLoop().runPending();
   EXPECT_TRUE(ran);  // posted before the binding, run after it

@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -40,6 +39,7 @@
 #include "PommelboxUI/Search/LiveFullDiskAccess.h"
 #include "PommelboxUI/Search/SearchService.h"
 #include "PommelboxUI/Search/SearchSettings.h"
+#include "Support/ManualQueue.h"
 #include "Support/TempDir.h"
 
 namespace pommelbox {
@@ -55,32 +55,6 @@ class NoFileEvents final : public FileEventSource {
   std::uint64_t currentEventID() override { return 1; }
   bool start(const std::string&, std::optional<std::uint64_t>, Handler) override { return true; }
   void stop() override {}
-};
-
-// The search service's background jobs, run by the test on its own thread.
-class Background {
- public:
-  SearchService::Scheduler scheduler() {
-    return [this](std::function<void()> job) {
-      std::lock_guard lock(mutex_);
-      jobs_.push_back(std::move(job));
-    };
-  }
-  bool runOne() {
-    std::function<void()> job;
-    {
-      std::lock_guard lock(mutex_);
-      if (jobs_.empty()) return false;
-      job = std::move(jobs_.front());
-      jobs_.pop_front();
-    }
-    job();
-    return true;
-  }
-
- private:
-  std::mutex mutex_;
-  std::deque<std::function<void()>> jobs_;
 };
 
 // One program: its root and what its main would build over it.
@@ -209,7 +183,8 @@ class Program {
   std::string folder_;
   platform::ManualClock clock_;
   platform::PlatformServices services_{{.clock = &clock_, .ephemeralDefaults = true}};
-  Background background_;
+  // The search service's background jobs, run on the program's thread.
+  testing_support::ManualQueue background_;
   std::shared_ptr<InputSourceCatalog> catalog_;
   std::shared_ptr<EngineCoordinator> engine_;
   int switches_ = 0;

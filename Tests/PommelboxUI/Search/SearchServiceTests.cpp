@@ -19,6 +19,7 @@
 #include "PommelboxCore/Search/ParallelWalker.h"
 #include "PommelboxUI/Search/FullDiskAccessChecking.h"
 #include "PommelboxUI/Search/SearchSettings.h"
+#include "Support/ManualQueue.h"
 #include "Support/TempDir.h"
 
 namespace pommelbox {
@@ -42,39 +43,7 @@ SearchState ready(long long n) { return {SearchState::Ready{n}}; }
 SearchState needsPermission() { return {SearchState::NeedsPermission{}}; }
 SearchState failed() { return {SearchState::Failed{"FSEvents"}}; }
 
-// Jobs held until the test runs them, on the test's thread.
-class ManualQueue {
- public:
-  SearchService::Scheduler scheduler() {
-    return [this](std::function<void()> job) {
-      std::lock_guard guard(lock_);
-      jobs_.push_back(std::move(job));
-    };
-  }
-  bool runOne() {
-    std::function<void()> job;
-    {
-      std::lock_guard guard(lock_);
-      if (jobs_.empty()) return false;
-      job = std::move(jobs_.front());
-      jobs_.pop_front();
-    }
-    job();
-    return true;
-  }
-  void runAll() {
-    while (runOne()) {
-    }
-  }
-  std::size_t size() {
-    std::lock_guard guard(lock_);
-    return jobs_.size();
-  }
-
- private:
-  std::mutex lock_;
-  std::deque<std::function<void()>> jobs_;
-};
+using testing_support::ManualQueue;
 
 class FakeEvents final : public FileEventSource {
  public:
