@@ -6,6 +6,7 @@
 #include <malloc.h>
 #include <sys/resource.h>
 
+#include "Platform/AppKit/SpellChecker.h"
 #include "PommelboxCore/Typo/EnglishModel.h"
 
 using namespace pommelbox;
@@ -22,7 +23,10 @@ void buildFromWordList(benchmark::State& state) {
   const bool withSpellChecker = state.range(0) != 0;
   std::size_t words = 0;
   for (auto _ : state) {
-    auto model = EnglishModel::systemModel(EnglishModel::systemWordListPath, withSpellChecker);
+    auto model = EnglishModel::systemModel(
+        EnglishModel::systemWordListPath,
+        withSpellChecker ? std::make_shared<platform::SpellChecker>(platform::SpellChecker::systemDictionaryFolder)
+                         : nullptr);
     if (!model) {
       state.SkipWithError("no word list");
       return;
@@ -38,7 +42,7 @@ void heldMemory(benchmark::State& state) {
   double held = 0;
   for (auto _ : state) {
     const auto before = mallinfo2().uordblks;
-    auto model = EnglishModel::systemModel(EnglishModel::systemWordListPath, false);
+    auto model = EnglishModel::systemModel(EnglishModel::systemWordListPath, nullptr);
     held = static_cast<double>(mallinfo2().uordblks - before);
     benchmark::DoNotOptimize(model);
   }

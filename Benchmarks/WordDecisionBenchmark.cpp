@@ -26,6 +26,11 @@ using namespace pommelbox;
 
 namespace {
 
+std::shared_ptr<platform::SpellChecker> systemSpellChecker() {
+  static const auto checker = std::make_shared<platform::SpellChecker>(platform::SpellChecker::systemDictionaryFolder);
+  return checker;
+}
+
 const KoreanLayoutList& layouts() {
   static const KoreanLayoutList list{Sebeolsik390Layout::shared(), DubeolsikLayout::shared(),
                                      SebeolsikFinalLayout::shared()};
@@ -36,12 +41,12 @@ TypingLanguageList allLanguages() {
   TypingLanguageList languages{
       std::make_shared<KoreanLanguage>(layouts()),
       std::make_shared<JapaneseLanguage>(std::string(JapaneseLanguage::romajiSourceID), 2)};
-  if (auto russian = MappedLanguages::russian("com.apple.keylayout.Russian")) languages.push_back(russian);
+  if (auto russian = MappedLanguages::russian("com.apple.keylayout.Russian", systemSpellChecker())) languages.push_back(russian);
   return languages;
 }
 
 std::shared_ptr<const EnglishModel> model() {
-  static const auto m = EnglishModel::systemModel(EnglishModel::systemWordListPath, true);
+  static const auto m = EnglishModel::systemModel(EnglishModel::systemWordListPath, systemSpellChecker());
   return m;
 }
 

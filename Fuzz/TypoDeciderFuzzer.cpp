@@ -20,7 +20,7 @@ using namespace pommelbox;
 
 const TypoDecider& decider() {
   static const auto english = [] {
-    auto model = EnglishModel::systemModel(EnglishModel::systemWordListPath, false);
+    auto model = EnglishModel::systemModel(EnglishModel::systemWordListPath, nullptr);
     if (!model) model = std::make_shared<EnglishModel>(std::vector<std::string>{"hello", "keyboard", "world"},
                                                        std::vector<std::string>{}, nullptr);
     return std::shared_ptr<const EnglishModel>(model);

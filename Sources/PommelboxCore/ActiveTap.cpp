@@ -27,8 +27,6 @@ ActiveTap::ActiveTap(std::shared_ptr<platform::EventSystem> system,
                      std::shared_ptr<platform::Accessibility> accessibility)
     : accessibility_(std::move(accessibility)), tap_(std::move(system)) {}
 
-ActiveTap::ActiveTap() : ActiveTap(platform::EventSystem::shared(), platform::Accessibility::shared()) {}
-
 ActiveTap::~ActiveTap() { stop(); }
 
 void ActiveTap::start() {

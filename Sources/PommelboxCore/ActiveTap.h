@@ -35,7 +35,6 @@ class ActiveTap final : public ShortcutSource, public ModifierStripping {
   static constexpr std::uint64_t eventMask = 0x00000C00;
 
   ActiveTap(std::shared_ptr<platform::EventSystem> system, std::shared_ptr<platform::Accessibility> accessibility);
-  ActiveTap();
   ~ActiveTap() override;
   ActiveTap(const ActiveTap&) = delete;
   ActiveTap& operator=(const ActiveTap&) = delete;

@@ -41,8 +41,6 @@ InputSourceRegistry::Filter byID(const std::string& id) { return {std::nullopt, 
 InputSourceCatalog::InputSourceCatalog(std::shared_ptr<InputSourceRegistry> registry)
     : registry_(std::move(registry)) {}
 
-InputSourceCatalog::InputSourceCatalog() : InputSourceCatalog(InputSourceRegistry::shared()) {}
-
 std::optional<std::string> InputSourceCatalog::currentID() const {
   const auto current = registry_->currentKeyboardSource();
   if (!current) return std::nullopt;

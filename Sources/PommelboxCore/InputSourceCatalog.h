@@ -21,8 +21,6 @@ namespace pommelbox {
 class InputSourceCatalog {
  public:
   explicit InputSourceCatalog(std::shared_ptr<platform::InputSourceRegistry> registry);
-  // Over the process's registry.
-  InputSourceCatalog();
 
   std::optional<std::string> currentID() const;
   // In the system's order; nothing sorted, merged or filtered.

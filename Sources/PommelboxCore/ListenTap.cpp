@@ -12,8 +12,6 @@ ListenTap::ListenTap(std::shared_ptr<platform::EventSystem> system, std::functio
   onEvent = std::move(callback);
 }
 
-ListenTap::ListenTap() : ListenTap(platform::EventSystem::shared()) {}
-
 ListenTap::~ListenTap() { stop(); }
 
 void ListenTap::start() {

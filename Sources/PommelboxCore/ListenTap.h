@@ -34,7 +34,6 @@ class ListenTap final : public EventSource {
 
   // The tap's callbacks run on the event system's run loop (the main one).
   explicit ListenTap(std::shared_ptr<platform::EventSystem> system, std::function<void(const RawEvent&)> callback = {});
-  ListenTap();
   ~ListenTap() override;
   ListenTap(const ListenTap&) = delete;
   ListenTap& operator=(const ListenTap&) = delete;

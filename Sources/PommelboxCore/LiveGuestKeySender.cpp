@@ -20,9 +20,6 @@ LiveGuestKeySender::LiveGuestKeySender(std::shared_ptr<platform::EventSystem> sy
   }
 }
 
-LiveGuestKeySender::LiveGuestKeySender()
-    : LiveGuestKeySender(platform::EventSystem::shared(), platform::Accessibility::shared()) {}
-
 bool LiveGuestKeySender::send(const ShortcutKey& key) {
   if (!accessibility_->isProcessTrusted()) return false;
   const platform::EventSourceHandle source = system_->createSource(platform::EventSourceStateID::combinedSession);

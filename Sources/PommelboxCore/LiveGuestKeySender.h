@@ -25,7 +25,6 @@ class LiveGuestKeySender final : public GuestKeySending {
   LiveGuestKeySender(std::shared_ptr<platform::EventSystem> system,
                      std::shared_ptr<platform::Accessibility> accessibility,
                      std::function<void(double seconds)> pause = {});
-  LiveGuestKeySender();
 
   // False without Accessibility trust (nothing posted) or when an event
   // cannot be made. A sequence that stops half-way is not left with keys

@@ -1,7 +1,6 @@
 #include "PommelboxCore/LiveInputSourceService.h"
 
 #include "Platform/Foundation/Defaults.h"
-#include "Platform/Foundation/RunLoop.h"
 #include "PommelboxCore/InputSourceCatalog.h"
 #include "PommelboxCore/InputSourceSwitcher.h"
 
@@ -10,11 +9,6 @@ namespace pommelbox {
 LiveInputSourceService::LiveInputSourceService(std::shared_ptr<const InputSourceSwitcher> switcher,
                                                std::shared_ptr<platform::DefaultsDomain> defaults)
     : switcher_(std::move(switcher)), defaults_(std::move(defaults)) {}
-
-LiveInputSourceService::LiveInputSourceService()
-    : LiveInputSourceService(std::make_shared<InputSourceSwitcher>(std::make_shared<InputSourceCatalog>(),
-                                                                   platform::RunLoop::main()),
-                             platform::DefaultsDomain::standard()) {}
 
 std::optional<std::string> LiveInputSourceService::currentID() { return switcher_->catalog().currentID(); }
 

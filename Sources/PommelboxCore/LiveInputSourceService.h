@@ -25,8 +25,6 @@ class LiveInputSourceService final : public InputSourceService {
 
   LiveInputSourceService(std::shared_ptr<const InputSourceSwitcher> switcher,
                          std::shared_ptr<platform::DefaultsDomain> defaults);
-  // Over the process's registry, main run loop and standard defaults.
-  LiveInputSourceService();
 
   std::optional<std::string> currentID() override;
   std::unordered_set<std::string> availableSourceIDs() override;

@@ -15,9 +15,4 @@ bool requestAccessibility(platform::Accessibility& accessibility) {
   return accessibility.isProcessTrustedWithOptions(true);
 }
 
-bool accessibilityGranted() { return accessibilityGranted(*platform::Accessibility::shared()); }
-bool inputMonitoringGranted() { return inputMonitoringGranted(*platform::EventSystem::shared()); }
-bool requestInputMonitoring() { return requestInputMonitoring(*platform::EventSystem::shared()); }
-bool requestAccessibility() { return requestAccessibility(*platform::Accessibility::shared()); }
-
 }  // namespace pommelbox::Permissions

@@ -19,10 +19,4 @@ bool inputMonitoringGranted(const platform::EventSystem& events);
 bool requestInputMonitoring(platform::EventSystem& events);
 bool requestAccessibility(platform::Accessibility& accessibility);
 
-// The same over the process's own system services.
-bool accessibilityGranted();
-bool inputMonitoringGranted();
-bool requestInputMonitoring();
-bool requestAccessibility();
-
 }  // namespace pommelbox::Permissions

@@ -16,15 +16,9 @@ class SecureInputProviding {
   virtual bool isEnabled() const = 0;
 };
 
-namespace SecureInput {
-// Over the process's event system.
-bool isEnabled();
-}  // namespace SecureInput
-
 class SystemSecureInput final : public SecureInputProviding {
  public:
   explicit SystemSecureInput(std::shared_ptr<const platform::EventSystem> system);
-  SystemSecureInput();
   bool isEnabled() const override;
 
  private:

@@ -14,10 +14,6 @@ SystemEventObserver::SystemEventObserver(std::shared_ptr<Workspace> workspace,
                                          platform::DispatchQueue& mainQueue)
     : workspace_(std::move(workspace)), inputSources_(std::move(inputSources)), mainQueue_(mainQueue) {}
 
-SystemEventObserver::SystemEventObserver()
-    : SystemEventObserver(Workspace::shared(), platform::InputSourceRegistry::shared(),
-                          platform::DispatchQueue::main()) {}
-
 SystemEventObserver::~SystemEventObserver() { stop(); }
 
 void SystemEventObserver::observe(platform::NotificationCenter& center, const char* name,

@@ -25,7 +25,6 @@ class SystemEventObserver : public std::enable_shared_from_this<SystemEventObser
   SystemEventObserver(std::shared_ptr<platform::Workspace> workspace,
                       std::shared_ptr<platform::InputSourceRegistry> inputSources, platform::DispatchQueue& mainQueue);
   // Over the process's workspace, input sources and main queue.
-  SystemEventObserver();
   ~SystemEventObserver();
   SystemEventObserver(const SystemEventObserver&) = delete;
   SystemEventObserver& operator=(const SystemEventObserver&) = delete;

@@ -23,15 +23,15 @@ TEST_F(ActiveTapTest, ActiveTapSwallowsWhatItsCallbackClaimsAndStripsTheRest) {
   tap.setStrippedModifiers({ModifierKey::rightCommand});
   tap.start();
 
-  system->control().keyDown(40, 0x100010);
-  system->control().keyDown(41, 0x100010, u"", true);
-  system->control().keyUp(40, 0x100018);
+  controlOf(*system).keyDown(40, 0x100010);
+  controlOf(*system).keyDown(41, 0x100010, u"", true);
+  controlOf(*system).keyUp(40, 0x100018);
   run();
   ASSERT_EQ(inputs.size(), 3u);
   EXPECT_EQ(inputs[0], (ShortcutInput{ShortcutInput::Kind::keyDown, 40, 0x100010, false, false}));
   EXPECT_TRUE(inputs[1].isRepeat);
   EXPECT_EQ(inputs[2].kind, ShortcutInput::Kind::keyUp);
-  const auto& delivered = system->control().delivered();
+  const auto& delivered = controlOf(*system).delivered();
   ASSERT_EQ(delivered.size(), 2u);
   EXPECT_EQ(delivered[0].flags(), 0u);          // right Command alone: gone
   EXPECT_EQ(delivered[1].flags(), 0x100008u);   // both Commands: the left one stays
@@ -47,7 +47,7 @@ TEST_F(ActiveTapTest, ActiveTapLogsARepeatedFailureOnce) {
     }
   });
   ActiveTap tap(system, accessibility);
-  accessibility->control().revoke();
+  controlOf(*accessibility).revoke();
   for (int i = 0; i < 3; ++i) {
     try {
       tap.start();
@@ -56,20 +56,20 @@ TEST_F(ActiveTapTest, ActiveTapLogsARepeatedFailureOnce) {
       EXPECT_EQ(f.value, ActiveTap::Failure::Case::accessibilityMissing);
     }
   }
-  accessibility->control().grant();
-  system->control().setListenEventAccess(false);
+  controlOf(*accessibility).grant();
+  controlOf(*system).setListenEventAccess(false);
   EXPECT_THROW(tap.start(), ActiveTap::Failure);
-  system->control().setListenEventAccess(true);
-  system->control().setRunLoopSourceRefused(true);
+  controlOf(*system).setListenEventAccess(true);
+  controlOf(*system).setRunLoopSourceRefused(true);
   EXPECT_THROW(tap.start(), ActiveTap::Failure);
-  EXPECT_TRUE(system->control().taps().empty());  // the port was invalidated
-  system->control().setRunLoopSourceRefused(false);
+  EXPECT_TRUE(controlOf(*system).taps().empty());  // the port was invalidated
+  controlOf(*system).setRunLoopSourceRefused(false);
   tap.start();
   tap.start();
-  EXPECT_EQ(system->control().taps().size(), 1u);
+  EXPECT_EQ(controlOf(*system).taps().size(), 1u);
   EXPECT_FALSE(tap.lastFailureReason());
   tap.stop();
-  accessibility->control().revoke();
+  controlOf(*accessibility).revoke();
   EXPECT_THROW(tap.start(), ActiveTap::Failure);
   platform::setLogSink(previous);
   EXPECT_EQ(lines, (std::vector<std::string>{

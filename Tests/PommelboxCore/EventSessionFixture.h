@@ -6,8 +6,8 @@
 
 #include <memory>
 
-#include "Platform/Accessibility/Accessibility.h"
-#include "Platform/Events/EventSystem.h"
+#include "Platform/Accessibility/AccessibilityControl.h"
+#include "Platform/Events/EventSystemControl.h"
 #include "Platform/Foundation/Clock.h"
 
 namespace pommelbox::testing {

@@ -1,37 +1,38 @@
 #include "InputSourcesFixture.h"
+#include "Platform/InputSources/InputSourceRegistryControl.h"
 
 namespace pommelbox::testing {
 namespace {
 
 TEST_F(Sources, ListingKeepsTheSystemOrderAndFallsBackForMissingProperties) {
-  registry->control().install({{InputSourceRegistry::propertyID, "bare"},
+  controlOf(*registry).install({{InputSourceRegistry::propertyID, "bare"},
                                {InputSourceRegistry::propertyLocalizedName, 7},
                                {InputSourceRegistry::propertyLanguages, PlistValue::Array{"en", 3}},
                                {InputSourceRegistry::propertySelectCapable, "yes"},
                                {InputSourceRegistry::propertyCategory, InputSourceRegistry::categoryKeyboard}},
                               true);
-  registry->control().install({{InputSourceRegistry::propertyCategory, InputSourceRegistry::categoryKeyboard}},
+  controlOf(*registry).install({{InputSourceRegistry::propertyCategory, InputSourceRegistry::categoryKeyboard}},
                               true);  // no id: skipped
-  registry->control().installKeyboard("palette", "Palette", "TISTypeCharacterPalette", {}, false);
+  controlOf(*registry).installKeyboard("palette", "Palette", "TISTypeCharacterPalette", {}, false);
   const auto sources = catalog->enabledKeyboardSources();
   ASSERT_EQ(sources.size(), 5u);
   EXPECT_EQ(sources[0], (InputSourceInfo{"abc", "ABC", InputSourceRegistry::typeKeyboardLayout, {"en"}, true}));
   EXPECT_EQ(sources[3], (InputSourceInfo{"bare", "bare", "", {}, false}));
   EXPECT_EQ(sources[4].id, "palette");
   EXPECT_EQ(service.availableSourceIDs(), (std::unordered_set<std::string>{"abc", "ko", "ru"}));
-  registry->control().setListUnavailable(true);
+  controlOf(*registry).setListUnavailable(true);
   EXPECT_TRUE(catalog->enabledKeyboardSources().empty());
   EXPECT_EQ(catalog->select("ko"), SelectResult::notFound());
 }
 
 TEST_F(Sources, SelectEnableAndInstalledSources) {
   EXPECT_EQ(catalog->select("nope"), SelectResult::notFound());
-  registry->control().refuseSelect("ru", -50);
+  controlOf(*registry).refuseSelect("ru", -50);
   EXPECT_EQ(catalog->select("ru"), SelectResult::failed(-50));
   EXPECT_EQ(catalog->select("ko"), SelectResult::selected());
   EXPECT_EQ(catalog->currentID(), "ko");
 
-  registry->control().provideBundle("/IME.app", {{{InputSourceRegistry::propertyID, "ime"},
+  controlOf(*registry).provideBundle("/IME.app", {{{InputSourceRegistry::propertyID, "ime"},
                                                   {InputSourceRegistry::propertySelectCapable, true},
                                                   {InputSourceRegistry::propertyCategory,
                                                    InputSourceRegistry::categoryKeyboard}}});
@@ -44,7 +45,7 @@ TEST_F(Sources, SelectEnableAndInstalledSources) {
   EXPECT_TRUE(catalog->isEnabled("ime"));
   EXPECT_FALSE(catalog->enable("nope"));
   EXPECT_FALSE(catalog->selectInstalled("nope"));
-  registry->control().clearCurrent();
+  controlOf(*registry).clearCurrent();
   EXPECT_FALSE(catalog->currentID());
 }
 

@@ -6,7 +6,7 @@ namespace pommelbox::testing {
 namespace {
 
 TEST_F(Sources, SwitchIsVerifiedByPollingTheRunLoop) {
-  registry->control().setSwitchLatency("ko", 0.012);
+  controlOf(*registry).setSwitchLatency("ko", 0.012);
   int serviced = 0;
   auto timer = loop.addTimer(0.001, true, [&] { ++serviced; }, platform::RunLoop::commonModes);
   const auto outcome = switcher->switchTo("ko", std::nullopt, 0.5);
@@ -23,7 +23,7 @@ TEST_F(Sources, SwitchIsVerifiedByPollingTheRunLoop) {
 }
 
 TEST_F(Sources, UnconfirmedAndRefusedSwitches) {
-  registry->control().setNeverConfirmed("ko", true);
+  controlOf(*registry).setNeverConfirmed("ko", true);
   const auto unconfirmed = switcher->switchTo("ko", std::nullopt, 0.5);
   EXPECT_EQ(unconfirmed.result, SelectResult::selected());
   EXPECT_FALSE(unconfirmed.verified);
@@ -37,7 +37,7 @@ TEST_F(Sources, UnconfirmedAndRefusedSwitches) {
 }
 
 TEST_F(Sources, SwitchThroughAnIntermediateThatCannotBeSelectedStillSwitches) {
-  registry->control().refuseSelect("ru", -1);
+  controlOf(*registry).refuseSelect("ru", -1);
   const auto outcome = switcher->switchTo("ko", std::string("ru"), 0.5);
   EXPECT_TRUE(outcome.verified);
   EXPECT_EQ(catalog->currentID(), "ko");

@@ -9,6 +9,7 @@
 #include "Platform/Foundation/Defaults.h"
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/InputSources/InputSourceRegistry.h"
+#include "Platform/InputSources/InputSourceRegistryControl.h"
 #include "PommelboxCore/InputSourceCatalog.h"
 #include "PommelboxCore/InputSourceSwitcher.h"
 #include "PommelboxCore/LiveInputSourceService.h"
@@ -21,10 +22,10 @@ using platform::PlistValue;
 class Sources : public ::testing::Test {
  protected:
   Sources() {
-    registry->control().installKeyboard("abc", "ABC");
-    registry->control().installKeyboard("ko", "Korean", InputSourceRegistry::typeKeyboardInputMode, {"ko"});
-    registry->control().installKeyboard("ru", "Russian", InputSourceRegistry::typeKeyboardLayout, {"ru"});
-    registry->control().userSelect("abc");
+    controlOf(*registry).installKeyboard("abc", "ABC");
+    controlOf(*registry).installKeyboard("ko", "Korean", InputSourceRegistry::typeKeyboardInputMode, {"ko"});
+    controlOf(*registry).installKeyboard("ru", "Russian", InputSourceRegistry::typeKeyboardLayout, {"ru"});
+    controlOf(*registry).userSelect("abc");
   }
   platform::ManualClock clock{10.0};
   platform::RunLoop loop{clock};

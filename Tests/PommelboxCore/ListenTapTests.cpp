@@ -18,14 +18,14 @@ TEST_F(ListenTapTest, ListenTapDeliversRawEventsStampedWithTheUptime) {
   ListenTap tap(system, [&](const RawEvent& e) { got.push_back(e); });
   tap.start();
   tap.start();
-  EXPECT_EQ(system->control().taps().size(), 1u);
+  EXPECT_EQ(controlOf(*system).taps().size(), 1u);
 
-  system->control().flagsChanged(54, 0x100010);
-  system->control().keyDown(12, 0x100010, u"q");
-  system->control().keyUp(12, 0x100010);
-  system->control().mouseDown(0);
-  system->control().mouseDown(1);
-  system->control().mouseDown(4);
+  controlOf(*system).flagsChanged(54, 0x100010);
+  controlOf(*system).keyDown(12, 0x100010, u"q");
+  controlOf(*system).keyUp(12, 0x100010);
+  controlOf(*system).mouseDown(0);
+  controlOf(*system).mouseDown(1);
+  controlOf(*system).mouseDown(4);
   Event mine = Event::keyboard(1, true);
   mine.setIntegerField(EventField::eventSourceUserData, SyntheticEvents::marker());
   system->post(platform::TapLocation::hid, mine);
@@ -52,20 +52,20 @@ TEST_F(ListenTapTest, ListenTapDeliversRawEventsStampedWithTheUptime) {
 TEST_F(ListenTapTest, ListenTapFailuresLeaveNothingInstalled) {
   ListenTap tap(system);
   tap.stop();  // harmless
-  system->control().setListenEventAccess(false);
+  controlOf(*system).setListenEventAccess(false);
   EXPECT_THROW(tap.start(), ListenTap::Failure);
-  system->control().setListenEventAccess(true);
-  system->control().setRunLoopSourceRefused(true);
+  controlOf(*system).setListenEventAccess(true);
+  controlOf(*system).setRunLoopSourceRefused(true);
   EXPECT_THROW(tap.start(), ListenTap::Failure);
   EXPECT_FALSE(tap.isRunning());
-  EXPECT_TRUE(system->control().taps().empty());
-  system->control().setRunLoopSourceRefused(false);
+  EXPECT_TRUE(controlOf(*system).taps().empty());
+  controlOf(*system).setRunLoopSourceRefused(false);
   {
     ListenTap scoped(system);
     scoped.start();
-    EXPECT_EQ(system->control().taps().size(), 1u);
+    EXPECT_EQ(controlOf(*system).taps().size(), 1u);
   }
-  EXPECT_TRUE(system->control().taps().empty());
+  EXPECT_TRUE(controlOf(*system).taps().empty());
 }
 
 TEST_F(ListenTapTest, DisabledTapEnablesItselfAndReportsWhetherItCould) {
@@ -73,10 +73,10 @@ TEST_F(ListenTapTest, DisabledTapEnablesItselfAndReportsWhetherItCould) {
   std::vector<bool> reports;
   tap.onDisabled = [&](bool on) { reports.push_back(on); };
   tap.start();
-  auto port = system->control().taps().at(0);
-  system->control().disableTap(*port);
+  auto port = controlOf(*system).taps().at(0);
+  controlOf(*system).disableTap(*port);
   run();
-  system->control().disableTap(*port, EventType::tapDisabledByUserInput, false);
+  controlOf(*system).disableTap(*port, EventType::tapDisabledByUserInput, false);
   run();
   EXPECT_EQ(reports, (std::vector{true, false}));
 }

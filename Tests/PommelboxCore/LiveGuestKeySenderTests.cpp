@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "Platform/Accessibility/Accessibility.h"
+#include "Platform/Accessibility/AccessibilityControl.h"
 #include "Platform/Events/EventSystem.h"
+#include "Platform/Events/EventSystemControl.h"
 #include "Platform/Foundation/Clock.h"
 #include "PommelboxCore/GuestKeySequence.h"
 #include "PommelboxCore/LiveGuestKeySender.h"
@@ -21,7 +23,7 @@ class Sender : public ::testing::Test {
   }
   std::vector<std::pair<std::int64_t, std::uint64_t>> posted() const {
     std::vector<std::pair<std::int64_t, std::uint64_t>> out;
-    for (const auto& p : system->control().posted()) {
+    for (const auto& p : controlOf(*system).posted()) {
       out.emplace_back(p.event.type() == platform::EventType::keyDown
                            ? p.event.integerField(platform::EventField::keyboardKeycode)
                            : -p.event.integerField(platform::EventField::keyboardKeycode),
@@ -44,26 +46,26 @@ TEST_F(Sender, PostsTheMarkedSequenceAtHIDLevelTenMillisecondsApart) {
   EXPECT_EQ(posted(), (std::vector<std::pair<std::int64_t, std::uint64_t>>{
                           {59, 0x40001}, {49, 0x40001}, {-49, 0x40001}, {-59, 0}}));
   EXPECT_NEAR(paused, 0.040, 1e-12);
-  EXPECT_EQ(system->control().delivered().size(), 4u);
+  EXPECT_EQ(controlOf(*system).delivered().size(), 4u);
 }
 
 TEST_F(Sender, WithoutAccessibilityPostsNothingAndDoesNotWait) {
-  accessibility->control().revoke();
+  controlOf(*accessibility).revoke();
   EXPECT_FALSE(sender.send({49, {MK::leftControl}}));
-  EXPECT_TRUE(system->control().posted().empty());
+  EXPECT_TRUE(controlOf(*system).posted().empty());
   EXPECT_EQ(paused, 0);
 }
 
 TEST_F(Sender, StoppingHalfWayReleasesWhatWasPressedInReverseOrder) {
   // The key's press cannot be made: Control was down and goes up again.
-  system->control().failEventCreation(1);
+  controlOf(*system).failEventCreation(1);
   EXPECT_FALSE(sender.send({49, {MK::leftControl}}));
   EXPECT_EQ(posted(), (std::vector<std::pair<std::int64_t, std::uint64_t>>{{59, 0x40001}, {-59, 0}}));
 
   // Its release cannot be made: the key, then the modifiers, go up.
-  system->control().clearDelivered();
-  const auto before = system->control().posted().size();
-  system->control().failEventCreation(3);
+  controlOf(*system).clearDelivered();
+  const auto before = controlOf(*system).posted().size();
+  controlOf(*system).failEventCreation(3);
   EXPECT_FALSE(sender.send({40, {MK::leftShift, MK::leftCommand}}));
   const auto all = posted();
   const std::vector<std::pair<std::int64_t, std::uint64_t>> tail(all.begin() + static_cast<std::ptrdiff_t>(before),
@@ -73,8 +75,8 @@ TEST_F(Sender, StoppingHalfWayReleasesWhatWasPressedInReverseOrder) {
 
   // A key that is itself left Control, with left Control: its release stops
   // the sequence, and the Control pressed first still goes up.
-  const auto start = system->control().posted().size();
-  system->control().failEventCreation(3);
+  const auto start = controlOf(*system).posted().size();
+  controlOf(*system).failEventCreation(3);
   EXPECT_FALSE(sender.send({59, {MK::leftControl}}));
   const auto again = posted();
   EXPECT_EQ((std::vector<std::pair<std::int64_t, std::uint64_t>>(again.begin() + static_cast<std::ptrdiff_t>(start),

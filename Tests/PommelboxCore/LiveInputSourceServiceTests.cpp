@@ -18,18 +18,18 @@ TEST_F(Sources, WorkaroundModesFromTheDefaults) {
       {PlistValue(true), 2, 0.06},    // nor does a boolean
   };
   for (const auto& c : cases) {
-    registry->control().userSelect("abc");
+    controlOf(*registry).userSelect("abc");
     if (c.value) {
       ASSERT_TRUE(defaults->set(LiveInputSourceService::switchWorkaroundKey, *c.value));
     } else {
       ASSERT_TRUE(defaults->remove(LiveInputSourceService::switchWorkaroundKey));
     }
-    const int before = registry->control().selectRequests();
+    const int before = controlOf(*registry).selectRequests();
     const double started = clock.now();
     const auto outcome = service.switchTo("ko");
     EXPECT_NEAR(clock.now() - started, c.elapsed, 1e-9);
     EXPECT_TRUE(outcome.verified);
-    EXPECT_EQ(registry->control().selectRequests() - before, c.selects);
+    EXPECT_EQ(controlOf(*registry).selectRequests() - before, c.selects);
     // Sources switch at once here, and the re-select pause is not counted.
     EXPECT_EQ(outcome.latencyMs, 0);
     EXPECT_EQ(catalog->currentID(), "ko");
@@ -40,19 +40,19 @@ TEST_F(Sources, IntermediateSkipsTheTargetTheCurrentAndTheUnselectable) {
   ASSERT_TRUE(defaults->set(LiveInputSourceService::switchWorkaroundKey, 2));
   // abc is current and listed first: the hop goes through ru, whose slow
   // arrival is part of the latency.
-  registry->control().setSwitchLatency("ru", 0.020);
+  controlOf(*registry).setSwitchLatency("ru", 0.020);
   const auto outcome = service.switchTo("ko");
   EXPECT_TRUE(outcome.verified);
   EXPECT_NEAR(outcome.latencyMs, 20.0, 1e-6);
 
   // Only the current source, the target and one that cannot be selected: no
   // intermediate, a plain switch.
-  registry->control().userSelect("abc");
-  registry->control().setEnabled("ru", false);
-  registry->control().installKeyboard("palette", "Palette", "TISTypeCharacterPalette", {}, false);
-  const int before = registry->control().selectRequests();
+  controlOf(*registry).userSelect("abc");
+  controlOf(*registry).setEnabled("ru", false);
+  controlOf(*registry).installKeyboard("palette", "Palette", "TISTypeCharacterPalette", {}, false);
+  const int before = controlOf(*registry).selectRequests();
   EXPECT_TRUE(service.switchTo("ko").verified);
-  EXPECT_EQ(registry->control().selectRequests() - before, 1);
+  EXPECT_EQ(controlOf(*registry).selectRequests() - before, 1);
 }
 
 }  // namespace

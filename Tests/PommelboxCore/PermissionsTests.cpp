@@ -9,14 +9,14 @@ namespace {
 using PermissionsTest = testing::EventSession;
 
 TEST_F(PermissionsTest, PermissionsAskTheSystemAndPromptOnlyOnRequest) {
-  accessibility->control().revoke();
-  system->control().setListenEventAccess(false);
+  controlOf(*accessibility).revoke();
+  controlOf(*system).setListenEventAccess(false);
   EXPECT_FALSE(Permissions::accessibilityGranted(*accessibility));
   EXPECT_FALSE(Permissions::inputMonitoringGranted(*system));
-  EXPECT_EQ(accessibility->control().promptsShown(), 0);
-  accessibility->control().setGrantsOnPrompt(true);
+  EXPECT_EQ(controlOf(*accessibility).promptsShown(), 0);
+  controlOf(*accessibility).setGrantsOnPrompt(true);
   EXPECT_TRUE(Permissions::requestAccessibility(*accessibility));
-  EXPECT_EQ(accessibility->control().promptsShown(), 1);
+  EXPECT_EQ(controlOf(*accessibility).promptsShown(), 1);
   EXPECT_TRUE(Permissions::requestInputMonitoring(*system));
   EXPECT_TRUE(Permissions::inputMonitoringGranted(*system));
 }

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
 #include "Platform/AppKit/Workspace.h"
+#include "Platform/AppKit/WorkspaceControl.h"
 #include "Platform/Events/EventSystem.h"
+#include "Platform/Events/EventSystemControl.h"
 #include "Platform/Foundation/Clock.h"
 #include "Platform/Foundation/DispatchQueue.h"
 #include "Platform/InputSources/InputSourceRegistry.h"
+#include "Platform/InputSources/InputSourceRegistryControl.h"
 #include "PommelboxCore/SecureInput.h"
 #include "PommelboxCore/SystemEventObserver.h"
 
@@ -31,7 +34,7 @@ TEST_F(Observer, EveryNotificationGivesOneCallOnTheMainQueue) {
   observer->start();
   EXPECT_EQ(observer->registrationCount(), 7u);
 
-  auto& session = workspace->control();
+  auto& session = controlOf(*workspace);
   session.willSleep();
   session.willSleep();
   session.didWake();
@@ -45,10 +48,10 @@ TEST_F(Observer, EveryNotificationGivesOneCallOnTheMainQueue) {
                                SystemEvent::screenLocked, SystemEvent::screenUnlocked, SystemEvent::sessionResigned,
                                SystemEvent::sessionBecameActive}));
 
-  sources->control().installKeyboard("abc", "ABC");
-  sources->control().installKeyboard("ko", "Korean");
-  sources->control().userSelect("ko");  // a selection is not a change of the enabled set
-  sources->control().setEnabled("ko", false);
+  controlOf(*sources).installKeyboard("abc", "ABC");
+  controlOf(*sources).installKeyboard("ko", "Korean");
+  controlOf(*sources).userSelect("ko");  // a selection is not a change of the enabled set
+  controlOf(*sources).setEnabled("ko", false);
   run();
   EXPECT_EQ(sourceChanges, 3);
 }
@@ -58,12 +61,12 @@ TEST_F(Observer, StopAndDestructionEndTheRegistrations) {
   observer->start();
   observer->stop();
   EXPECT_EQ(observer->registrationCount(), 0u);
-  workspace->control().didWake();
+  controlOf(*workspace).didWake();
   run();
   EXPECT_TRUE(seen.empty());
   observer->start();
   EXPECT_EQ(observer->registrationCount(), 7u);
-  workspace->control().didWake();
+  controlOf(*workspace).didWake();
   observer.reset();  // gone before the delivery runs
   run();
   EXPECT_TRUE(seen.empty());
@@ -75,9 +78,9 @@ TEST(SecureInputState, IsReadAfreshEveryTime) {
   auto system = std::make_shared<platform::EventSystem>(loop);
   SystemSecureInput secure(system);
   EXPECT_FALSE(secure.isEnabled());
-  system->control().setSecureEventInput(true);
+  controlOf(*system).setSecureEventInput(true);
   EXPECT_TRUE(secure.isEnabled());
-  system->control().setSecureEventInput(false);
+  controlOf(*system).setSecureEventInput(false);
   EXPECT_FALSE(secure.isEnabled());
 }
 

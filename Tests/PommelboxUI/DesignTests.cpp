@@ -10,6 +10,7 @@
 
 #include "Platform/Views/ViewHost.h"
 #include "Platform/Views/Views.h"
+#include "Support/ViewGallery.h"
 
 using namespace platform::views;
 using namespace pommelbox;
@@ -208,7 +209,7 @@ TEST(Design, WritesItsPicturesInBothAppearances) {
                                              Text("Content at the leading edge").foreground(Color::secondaryLabel)})
                      .modifier(Card{16}));
   const View sheet = VStack(HAlign::leading, 14, std::move(rows)).padding(20).frame({.width = 420});
-  const std::filesystem::path folder = std::filesystem::current_path() / "ViewGallery";
+  const std::filesystem::path folder = gallery::outputFolder();
   std::filesystem::create_directories(folder);
   for (const bool dark : {false, true}) {
     const auto png = ViewRenderer::png(sheet, {420, 240}, dark, 2);

@@ -39,7 +39,7 @@ bool isPng(const std::vector<std::uint8_t>& bytes) {
 TEST(ViewRenderer, WritesTheGalleryInBothAppearancesAndScales) {
   gallery::Model model;
   const Size size{940, 720};
-  const std::filesystem::path folder = std::filesystem::current_path() / "ViewGallery";
+  const std::filesystem::path folder = gallery::outputFolder();
   std::filesystem::create_directories(folder);
   for (const bool dark : {false, true}) {
     for (const double scale : {1.0, 2.0}) {

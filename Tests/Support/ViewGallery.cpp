@@ -125,6 +125,8 @@ View shapesColumn() {
 
 }  // namespace
 
+std::filesystem::path outputFolder() { return std::filesystem::path(POMMELBOX_BUILD_DIR) / "ViewGallery"; }
+
 View page(Model& model) {
   return HStack(VAlign::top, 16,
                 {textColumn().frame({.width = 250}), controlsColumn(model).frame({.width = 330}),

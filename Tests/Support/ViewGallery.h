@@ -2,9 +2,14 @@
 // A page of every element the view layer offers, for the pixel tests and for
 // looking at (written under the build folder).
 
+#include <filesystem>
+
 #include "Platform/Views/Views.h"
 
 namespace gallery {
+
+// "ViewGallery" in the build folder, wherever the test runs from.
+std::filesystem::path outputFolder();
 
 // Model values the gallery's controls bind to.
 struct Model {

@@ -1,14 +1,10 @@
 #include "Platform/Accessibility/Accessibility.h"
+#include "Platform/Accessibility/AccessibilityControl.h"
 
 namespace platform {
 
 Accessibility::Accessibility() : control_(std::make_unique<Control>(state_)) {}
 Accessibility::~Accessibility() = default;
-
-std::shared_ptr<Accessibility> Accessibility::shared() {
-  static const std::shared_ptr<Accessibility> instance = std::make_shared<Accessibility>();
-  return instance;
-}
 
 bool Accessibility::isProcessTrusted() const { return state_.trusted; }
 
@@ -20,6 +16,5 @@ bool Accessibility::isProcessTrustedWithOptions(bool prompt) {
   return state_.trusted;
 }
 
-Accessibility::Control& Accessibility::control() { return *control_; }
 
 }  // namespace platform

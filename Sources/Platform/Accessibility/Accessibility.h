@@ -9,23 +9,18 @@ namespace platform {
 
 class Accessibility {
  public:
-  class Control;
+  class Control;  // the face tests play the world with: AccessibilityControl.h
 
   Accessibility();
   ~Accessibility();
   Accessibility(const Accessibility&) = delete;
   Accessibility& operator=(const Accessibility&) = delete;
 
-  // The process's own trust state.
-  static std::shared_ptr<Accessibility> shared();
-
   // Never prompts.
   bool isProcessTrusted() const;
   // With `prompt` the system shows its prompt when the process is not trusted
   // (the user's answer is the control face's); answers the trust afterwards.
   bool isProcessTrustedWithOptions(bool prompt);
-
-  Control& control();
 
  private:
   struct State {
@@ -35,18 +30,6 @@ class Accessibility {
   };
   State state_;
   std::unique_ptr<Control> control_;
-};
-
-class Accessibility::Control {
- public:
-  explicit Control(State& state) : state_(state) {}
-  void grant() { state_.trusted = true; }
-  void revoke() { state_.trusted = false; }
-  void setGrantsOnPrompt(bool grants) { state_.grantsOnPrompt = grants; }
-  int promptsShown() const { return state_.prompts; }
-
- private:
-  State& state_;
 };
 
 }  // namespace platform

@@ -1,4 +1,5 @@
 #include "Platform/AppKit/EventMonitors.h"
+#include "Platform/AppKit/EventMonitorsControl.h"
 
 #include <algorithm>
 
@@ -6,11 +7,6 @@ namespace platform {
 
 EventMonitors::EventMonitors() : control_(std::make_unique<Control>(*this)) {}
 EventMonitors::~EventMonitors() = default;
-
-std::shared_ptr<EventMonitors> EventMonitors::shared() {
-  static const std::shared_ptr<EventMonitors> monitors = std::make_shared<EventMonitors>();
-  return monitors;
-}
 
 std::optional<EventMonitorToken> EventMonitors::addGlobalMonitor(EventMask mask, GlobalHandler handler) {
   return add(EventMonitorScope::global, mask, std::move(handler), {});

@@ -57,7 +57,7 @@ inline constexpr std::uint32_t right = 1u << 1;
 
 class EventMonitors {
  public:
-  class Control;
+  class Control;  // the face tests play the world with: EventMonitorsControl.h
   using GlobalHandler = std::function<void(const AppEvent&)>;
   using LocalHandler = std::function<std::optional<AppEvent>(const AppEvent&)>;
 
@@ -66,9 +66,6 @@ class EventMonitors {
   EventMonitors(const EventMonitors&) = delete;
   EventMonitors& operator=(const EventMonitors&) = delete;
 
-  // The process's monitors, for the app.
-  static std::shared_ptr<EventMonitors> shared();
-
   // `mask` is a set of `maskBit(type)`.
   std::optional<EventMonitorToken> addGlobalMonitor(EventMask mask, GlobalHandler handler);
   std::optional<EventMonitorToken> addLocalMonitor(EventMask mask, LocalHandler handler);
@@ -76,8 +73,6 @@ class EventMonitors {
 
   ScreenPoint mouseLocation() const { return location_; }
   std::uint32_t pressedMouseButtons() const { return buttons_; }
-
-  Control& control() { return *control_; }
 
  private:
   struct Monitor {
@@ -102,36 +97,6 @@ class EventMonitors {
   bool globalRefused_ = false;
   bool localRefused_ = false;
   std::unique_ptr<Control> control_;
-};
-
-class EventMonitors::Control {
- public:
-  explicit Control(EventMonitors& monitors) : monitors_(monitors) {}
-
-  // An event the window server sends to another application: only the
-  // global monitors see it.
-  void sendToOtherApplication(const AppEvent& event);
-  // An event sent to this application: the local monitors see it in turn;
-  // answers what reaches the application's windows (none when swallowed).
-  std::optional<AppEvent> sendToThisApplication(const AppEvent& event);
-
-  void setMouseLocation(ScreenPoint location) { monitors_.location_ = location; }
-  void setPressedMouseButtons(std::uint32_t buttons) { monitors_.buttons_ = buttons; }
-
-  // While set, adding a monitor of that scope answers no token.
-  void setGlobalMonitorsRefused(bool refused) { monitors_.globalRefused_ = refused; }
-  void setLocalMonitorsRefused(bool refused) { monitors_.localRefused_ = refused; }
-
-  // The installed monitors in installation order.
-  struct Installed {
-    EventMonitorScope scope;
-    EventMask mask;
-    bool operator==(const Installed&) const = default;
-  };
-  std::vector<Installed> installed() const;
-
- private:
-  EventMonitors& monitors_;
 };
 
 }  // namespace platform

@@ -1,4 +1,5 @@
 #include "Platform/AppKit/GlobalHotKeys.h"
+#include "Platform/AppKit/GlobalHotKeysControl.h"
 
 #include <algorithm>
 #include <utility>
@@ -18,6 +19,9 @@ struct GlobalHotKeys::State {
     const bool here =
         std::any_of(hotKeys.begin(), hotKeys.end(), [&](const HotKey& k) { return k.combination == combination; });
     return here || std::find(heldElsewhere.begin(), heldElsewhere.end(), combination) != heldElsewhere.end();
+  }
+  bool remove(EventHandlerRef ref) {
+    return std::erase_if(handlers, [&](const Handler& h) { return h.ref == ref; }) != 0;
   }
   const Handler* handler(EventHandlerRef ref) const {
     const auto it = std::find_if(handlers.begin(), handlers.end(), [&](const Handler& h) { return h.ref == ref; });
@@ -42,11 +46,6 @@ GlobalHotKeys::GlobalHotKeys(RunLoop& mainLoop)
     : loop_(mainLoop), state_(std::make_shared<State>()), control_(std::make_unique<Control>(*this)) {}
 GlobalHotKeys::~GlobalHotKeys() = default;
 
-std::shared_ptr<GlobalHotKeys> GlobalHotKeys::shared() {
-  static const std::shared_ptr<GlobalHotKeys> hotKeys = std::make_shared<GlobalHotKeys>(RunLoop::main());
-  return hotKeys;
-}
-
 GlobalHotKeys::Registration GlobalHotKeys::registerHotKey(std::uint16_t keyCode, std::uint32_t modifiers, HotKeyID id,
                                                           EventTargetRef target) {
   if (target != applicationEventTarget()) return {event_status::parameterError, {}};
@@ -62,18 +61,19 @@ EventStatus GlobalHotKeys::unregisterHotKey(HotKeyRef ref) {
   return removed == 0 ? event_status::hotKeyInvalid : event_status::noError;
 }
 
-GlobalHotKeys::Installation GlobalHotKeys::installEventHandler(EventTargetRef target, EventHandlerProc handler,
-                                                               std::vector<EventTypeSpec> types, void* userData) {
-  if (target != applicationEventTarget() || handler == nullptr) return {event_status::parameterError, {}};
-  if (state_->installFailure) return {*state_->installFailure, {}};
+GlobalHotKeys::Installation GlobalHotKeys::installEventHandler(EventTargetRef target, EventHandler handler,
+                                                               std::vector<EventTypeSpec> types) {
+  if (target != applicationEventTarget() || !handler) return {event_status::parameterError, {}, {}};
+  if (state_->installFailure) return {*state_->installFailure, {}, {}};
   const EventHandlerRef ref{state_->nextRef++};
-  state_->handlers.push_back({ref, handler, std::move(types), userData});
-  return {event_status::noError, ref};
+  state_->handlers.push_back({ref, std::move(handler), std::move(types)});
+  return {event_status::noError, ref, Subscription([weak = std::weak_ptr(state_), ref] {
+            if (const auto state = weak.lock()) state->remove(ref);
+          })};
 }
 
 EventStatus GlobalHotKeys::removeEventHandler(EventHandlerRef ref) {
-  const auto removed = std::erase_if(state_->handlers, [&](const Handler& h) { return h.ref == ref; });
-  return removed == 0 ? event_status::parameterError : event_status::noError;
+  return state_->remove(ref) ? event_status::noError : event_status::parameterError;
 }
 
 void GlobalHotKeys::deliver(State& state, HotKeyID id) {
@@ -86,7 +86,7 @@ void GlobalHotKeys::deliver(State& state, HotKeyID id) {
   for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
     if (state.handler(it->ref) == nullptr) continue;
     if (std::find(it->types.begin(), it->types.end(), event.type()) == it->types.end()) continue;
-    const EventStatus status = it->proc(&event, it->userData);
+    const EventStatus status = it->handler(event);
     delivery.answers.push_back({it->ref, status});
     if (status != event_status::notHandled) break;
   }

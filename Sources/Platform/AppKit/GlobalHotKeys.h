@@ -21,11 +21,11 @@
 // Delivery runs through the chain of event handlers installed on the
 // application target, the handler installed last first, down to the one
 // installed first. Each handler installed for the event's type is called with
-// the event and the user data it was installed with (not retained), and
-// answers a status: while it answers `notHandled` the event goes on to the
-// next handler; any other answer ends the delivery. A handler removed during
-// a delivery is not called for the rest of it; one installed during a
-// delivery first sees the next event.
+// the event and answers a status: while it answers `notHandled` the event
+// goes on to the next handler; any other answer ends the delivery. A handler
+// stays installed while the token its installation answered lives (or until
+// removeEventHandler); one removed during a delivery is not called for the
+// rest of it, one installed during a delivery first sees the next event.
 //
 // Everything here is used on the loop's thread.
 //
@@ -35,12 +35,14 @@
 // what is installed and how the handlers answered the last delivery.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string_view>
 #include <vector>
 
 #include "Platform/Foundation/RunLoop.h"
+#include "Platform/Foundation/Subscription.h"
 
 namespace platform {
 
@@ -130,28 +132,27 @@ class HotKeyEvent {
   EventStatus readStatus_;
 };
 
-using EventHandlerProc = EventStatus (*)(const HotKeyEvent* event, void* userData);
+// Answers a status; `notHandled` passes the event on to the next handler.
+using EventHandler = std::function<EventStatus(const HotKeyEvent& event)>;
 
 class GlobalHotKeys {
  public:
-  class Control;
+  class Control;  // the face tests play the world with: GlobalHotKeysControl.h
 
   struct Registration {
     EventStatus status = event_status::noError;
     HotKeyRef ref;  // set when status is noError
   };
-  struct Installation {
+  struct [[nodiscard]] Installation {
     EventStatus status = event_status::noError;
-    EventHandlerRef ref;  // set when status is noError
+    EventHandlerRef ref;   // set when status is noError
+    Subscription handler;  // removes the handler when dropped; empty on failure
   };
 
   explicit GlobalHotKeys(RunLoop& mainLoop);
   ~GlobalHotKeys();
   GlobalHotKeys(const GlobalHotKeys&) = delete;
   GlobalHotKeys& operator=(const GlobalHotKeys&) = delete;
-
-  // The session's hot keys over RunLoop::main(), for the app.
-  static std::shared_ptr<GlobalHotKeys> shared();
 
   // The only target there is; any other answers parameterError.
   static EventTargetRef applicationEventTarget() { return EventTargetRef{1}; }
@@ -160,13 +161,11 @@ class GlobalHotKeys {
   // hotKeyInvalid for an unknown or already unregistered reference.
   EventStatus unregisterHotKey(HotKeyRef ref);
 
-  // A null `handler` answers parameterError.
-  Installation installEventHandler(EventTargetRef target, EventHandlerProc handler, std::vector<EventTypeSpec> types,
-                                   void* userData);
+  // An empty `handler` answers parameterError. The token may outlive the
+  // hot keys.
+  Installation installEventHandler(EventTargetRef target, EventHandler handler, std::vector<EventTypeSpec> types);
   // parameterError for an unknown or already removed reference.
   EventStatus removeEventHandler(EventHandlerRef ref);
-
-  Control& control() { return *control_; }
 
  private:
   struct Combination {
@@ -181,9 +180,8 @@ class GlobalHotKeys {
   };
   struct Handler {
     EventHandlerRef ref;
-    EventHandlerProc proc = nullptr;
+    EventHandler handler;
     std::vector<EventTypeSpec> types;
-    void* userData = nullptr;
   };
   struct State;
 
@@ -194,49 +192,6 @@ class GlobalHotKeys {
   // destroyed object, whether the hot keys still exist.
   std::shared_ptr<State> state_;
   std::unique_ptr<Control> control_;
-};
-
-class GlobalHotKeys::Control {
- public:
-  explicit Control(GlobalHotKeys& hotKeys) : hotKeys_(hotKeys) {}
-
-  // The user presses the combination: answers whether this process holds it
-  // (its event is then posted to the main queue).
-  bool press(std::uint16_t keyCode, std::uint32_t modifiers);
-  // Another application takes the combination, or gives it back.
-  void setHeldElsewhere(std::uint16_t keyCode, std::uint32_t modifiers, bool held);
-  // While set, installing an event handler fails with this status.
-  void setInstallFailure(std::optional<EventStatus> status);
-  // While set, reading the hot-key id of an event delivered fails with this
-  // status.
-  void setReadFailure(std::optional<EventStatus> status);
-
-  // This process's hot keys in registration order (modifiers masked).
-  struct Registered {
-    std::uint16_t keyCode = 0;
-    std::uint32_t modifiers = 0;
-    HotKeyID id;
-    bool operator==(const Registered&) const = default;
-  };
-  std::vector<Registered> registered() const;
-  // The installed event handlers in the order they see an event.
-  std::vector<EventHandlerRef> handlers() const;
-
-  struct Answer {
-    EventHandlerRef handler;
-    EventStatus status = event_status::noError;
-    bool operator==(const Answer&) const = default;
-  };
-  struct Delivery {
-    HotKeyID id;
-    std::vector<Answer> answers;  // in calling order
-    bool operator==(const Delivery&) const = default;
-  };
-  // The most recent delivery, none before the first.
-  std::optional<Delivery> lastDelivery() const;
-
- private:
-  GlobalHotKeys& hotKeys_;
 };
 
 }  // namespace platform

@@ -1,4 +1,5 @@
 #include "Platform/AppKit/Pasteboard.h"
+#include "Platform/AppKit/PasteboardControl.h"
 
 #include <algorithm>
 
@@ -6,11 +7,6 @@ namespace platform {
 
 Pasteboard::Pasteboard() : control_(std::make_unique<Control>(*this)) {}
 Pasteboard::~Pasteboard() = default;
-
-std::shared_ptr<Pasteboard> Pasteboard::general() {
-  static const std::shared_ptr<Pasteboard> pasteboard = std::make_shared<Pasteboard>();
-  return pasteboard;
-}
 
 std::int64_t Pasteboard::changeCount() const {
   std::lock_guard lock(mutex_);

@@ -27,7 +27,7 @@ namespace platform {
 
 class Pasteboard {
  public:
-  class Control;
+  class Control;  // the face tests play the world with: PasteboardControl.h
 
   static constexpr const char* typeString = "public.utf8-plain-text";
 
@@ -43,9 +43,6 @@ class Pasteboard {
   Pasteboard(const Pasteboard&) = delete;
   Pasteboard& operator=(const Pasteboard&) = delete;
 
-  // The session's general pasteboard, for the app.
-  static std::shared_ptr<Pasteboard> general();
-
   std::int64_t changeCount() const;
   // The content's types in the order they were offered; empty when there is
   // no content.
@@ -59,8 +56,6 @@ class Pasteboard {
   // Adds (or replaces) one type of the current content; always true here.
   bool setString(const std::string& text, const std::string& type);
 
-  Control& control() { return *control_; }
-
  private:
   mutable std::mutex mutex_;
   std::vector<Representation> content_;
@@ -68,24 +63,6 @@ class Pasteboard {
   bool refused_ = false;
   std::function<void()> onRead_;
   std::unique_ptr<Control> control_;
-};
-
-class Pasteboard::Control {
- public:
-  explicit Control(Pasteboard& pasteboard) : pasteboard_(pasteboard) {}
-
-  // Another application copies: the content is replaced and the count goes up.
-  void copy(std::vector<Representation> content);
-  void copyString(const std::string& text);
-  // While refused, stringForType answers none; the types remain visible
-  // and writing still works.
-  void setReadingRefused(bool refused);
-  // Runs at the start of every stringForType, before the content is looked at.
-  void setOnRead(std::function<void()> hook);
-  std::vector<Representation> content() const;
-
- private:
-  Pasteboard& pasteboard_;
 };
 
 }  // namespace platform

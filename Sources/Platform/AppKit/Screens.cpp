@@ -1,4 +1,5 @@
 #include "Platform/AppKit/Screens.h"
+#include "Platform/AppKit/ScreensControl.h"
 
 namespace platform {
 
@@ -7,10 +8,5 @@ Screens::Screens()
       control_(std::make_unique<Control>(*this)) {}
 
 Screens::~Screens() = default;
-
-std::shared_ptr<Screens> Screens::shared() {
-  static const std::shared_ptr<Screens> screens = std::make_shared<Screens>();
-  return screens;
-}
 
 }  // namespace platform

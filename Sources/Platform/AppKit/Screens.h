@@ -31,34 +31,18 @@ struct Screen {
 
 class Screens {
  public:
-  class Control;
+  class Control;  // the face tests play the world with: ScreensControl.h
 
   Screens();
   ~Screens();
   Screens(const Screens&) = delete;
   Screens& operator=(const Screens&) = delete;
 
-  // The process's screens, for the app.
-  static std::shared_ptr<Screens> shared();
-
   const std::vector<Screen>& screens() const { return screens_; }
-
-  Control& control() { return *control_; }
 
  private:
   std::vector<Screen> screens_;
   std::unique_ptr<Control> control_;
-};
-
-class Screens::Control {
- public:
-  explicit Control(Screens& screens) : screens_(screens) {}
-  // Displays connected, disconnected or rearranged: the new list, primary
-  // screen first.
-  void setScreens(std::vector<Screen> screens) { screens_.screens_ = std::move(screens); }
-
- private:
-  Screens& screens_;
 };
 
 }  // namespace platform

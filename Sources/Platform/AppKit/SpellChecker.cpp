@@ -94,11 +94,6 @@ SpellChecker::SpellChecker(std::string dictionaryFolder) : impl_(std::make_uniqu
 
 SpellChecker::~SpellChecker() = default;
 
-std::shared_ptr<SpellChecker> SpellChecker::shared() {
-  static const std::shared_ptr<SpellChecker> checker = std::make_shared<SpellChecker>(systemDictionaryFolder);
-  return checker;
-}
-
 std::vector<std::string> SpellChecker::availableLanguages() const {
   std::vector<std::string> out;
   for (const auto& entry : impl_->dictionaries) out.push_back(entry.first);

@@ -1,8 +1,8 @@
 #pragma once
-// The shared spell checker: which languages it can check, and the first
-// misspelled word of a text in one of them. Backed by the hunspell
-// dictionaries of a folder (the system's by default); each dictionary is
-// loaded on first use and kept. Safe to use from several threads.
+// The spell checker: which languages it can check, and the first misspelled
+// word of a text in one of them. Backed by the hunspell dictionaries of a
+// folder (a program's composition root uses the system's); each dictionary
+// is loaded on first use and kept. Safe to use from several threads.
 
 #include <cstddef>
 #include <memory>
@@ -29,9 +29,6 @@ class SpellChecker {
   ~SpellChecker();
   SpellChecker(const SpellChecker&) = delete;
   SpellChecker& operator=(const SpellChecker&) = delete;
-
-  // The process-wide checker over the system dictionaries.
-  static std::shared_ptr<SpellChecker> shared();
 
   // Dictionary names ("en_US", "ru_RU") and, for each language, its bare code
   // ("en", "ru") standing for the first dictionary of that language. Sorted.

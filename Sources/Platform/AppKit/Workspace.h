@@ -30,7 +30,7 @@ struct RunningApplication {
 
 class Workspace {
  public:
-  class Control;
+  class Control;  // the face tests play the world with: WorkspaceControl.h
 
   static constexpr const char* willSleepNotification = "NSWorkspaceWillSleepNotification";
   static constexpr const char* didWakeNotification = "NSWorkspaceDidWakeNotification";
@@ -44,36 +44,17 @@ class Workspace {
   Workspace(const Workspace&) = delete;
   Workspace& operator=(const Workspace&) = delete;
 
-  static std::shared_ptr<Workspace> shared();
-
   NotificationCenter& notificationCenter() { return workspaceCenter_; }
   NotificationCenter& distributedCenter() { return distributedCenter_; }
 
   // None when no application is in front.
   std::optional<RunningApplication> frontmostApplication() const { return frontmost_; }
 
-  Control& control() { return *control_; }
-
  private:
   NotificationCenter workspaceCenter_;
   NotificationCenter distributedCenter_;
   std::optional<RunningApplication> frontmost_;
   std::unique_ptr<Control> control_;
-};
-
-class Workspace::Control {
- public:
-  explicit Control(Workspace& workspace) : workspace_(workspace) {}
-  void willSleep() { workspace_.workspaceCenter_.post(willSleepNotification); }
-  void didWake() { workspace_.workspaceCenter_.post(didWakeNotification); }
-  void sessionResignActive() { workspace_.workspaceCenter_.post(sessionDidResignActiveNotification); }
-  void sessionBecomeActive() { workspace_.workspaceCenter_.post(sessionDidBecomeActiveNotification); }
-  void lockScreen() { workspace_.distributedCenter_.post(screenIsLockedNotification); }
-  void unlockScreen() { workspace_.distributedCenter_.post(screenIsUnlockedNotification); }
-  void setFrontmostApplication(std::optional<RunningApplication> app) { workspace_.frontmost_ = std::move(app); }
-
- private:
-  Workspace& workspace_;
 };
 
 }  // namespace platform

@@ -1,7 +1,7 @@
 #include "Platform/Audio/AudioHardware.h"
+#include "Platform/Audio/AudioHardwareControl.h"
 
 #include <algorithm>
-#include <cstring>
 #include <utility>
 
 #include "Platform/Foundation/DispatchQueue.h"
@@ -13,8 +13,9 @@ namespace {
 constexpr std::uint32_t idSize = sizeof(AudioObjectID);
 constexpr std::uint32_t referenceSize = 8;
 
+// A 32-bit count, then the buffers.
 std::uint32_t bufferListSize(const std::vector<std::uint32_t>& buffers) {
-  return static_cast<std::uint32_t>(audioBufferListFirstBufferOffset + buffers.size() * sizeof(AudioBuffer));
+  return static_cast<std::uint32_t>(sizeof(std::uint32_t) + buffers.size() * sizeof(AudioBuffer));
 }
 
 bool isText(std::uint32_t selector) {
@@ -25,11 +26,6 @@ bool isText(std::uint32_t selector) {
 
 AudioHardware::AudioHardware() : control_(std::make_unique<Control>(*this)) {}
 AudioHardware::~AudioHardware() = default;
-
-std::shared_ptr<AudioHardware> AudioHardware::shared() {
-  static const auto hardware = std::make_shared<AudioHardware>();
-  return hardware;
-}
 
 const AudioHardware::Device* AudioHardware::find(AudioObjectID id) const {
   auto it = std::find_if(devices_.begin(), devices_.end(), [id](const Device& d) { return d.id == id; });
@@ -83,6 +79,18 @@ OSStatus AudioHardware::isPropertySettable(AudioObjectID object, const AudioProp
   return noErr;
 }
 
+AudioHardware::Kind AudioHardware::kindOf(AudioObjectID object, std::uint32_t selector) {
+  if (object == systemObject) return selector == propertyDevices ? Kind::idList : Kind::uint32;
+  switch (selector) {
+    case propertyStreamConfiguration: return Kind::buffers;
+    case propertyIsHidden: return Kind::int32;
+    case propertyVirtualMainVolume: return Kind::float32;
+    case propertyDeviceUID:
+    case propertyName: return Kind::text;
+    default: return Kind::uint32;
+  }
+}
+
 OSStatus AudioHardware::getPropertyDataSize(AudioObjectID object, const AudioPropertyAddress& address,
                                             std::uint32_t& size) const {
   if (auto status = checkAddress(object, address); status != noErr) return status;
@@ -101,68 +109,70 @@ OSStatus AudioHardware::getPropertyDataSize(AudioObjectID object, const AudioPro
   return noErr;
 }
 
-OSStatus AudioHardware::getPropertyData(AudioObjectID object, const AudioPropertyAddress& address,
-                                        std::uint32_t& size, void* data) const {
+OSStatus AudioHardware::checkRead(AudioObjectID object, const AudioPropertyAddress& address, Kind kind) const {
   if (auto status = checkAddress(object, address); status != noErr) return status;
+  const Kind actual = kindOf(object, address.selector);
+  if (actual == kind && (kind == Kind::idList || kind == Kind::buffers)) {
+    if (auto status = injected(Operation::size, object, address.selector)) return *status;
+  }
   if (auto status = injected(Operation::read, object, address.selector)) return *status;
-  if (isText(address.selector)) return statusUnsupportedOperation;
-  auto put32 = [&](const void* value) {
-    if (size < 4) return statusBadPropertySize;
-    std::memcpy(data, value, 4);
-    size = 4;
-    return noErr;
-  };
+  if (actual == kind) return noErr;
+  return actual == Kind::text || kind == Kind::text ? statusUnsupportedOperation : statusBadPropertySize;
+}
+
+OSStatus AudioHardware::getPropertyData(AudioObjectID object, const AudioPropertyAddress& address,
+                                        std::uint32_t& value) const {
+  if (auto status = checkRead(object, address, Kind::uint32); status != noErr) return status;
   if (object == systemObject) {
-    if (address.selector == propertyDevices) {
-      const std::size_t count = std::min<std::size_t>(size / idSize, devices_.size());
-      auto* out = static_cast<unsigned char*>(data);
-      for (std::size_t i = 0; i < count; ++i) std::memcpy(out + i * idSize, &devices_[i].id, idSize);
-      size = static_cast<std::uint32_t>(count) * idSize;
-      return noErr;
-    }
-    return put32(address.selector == propertyDefaultOutputDevice ? &defaultOutput_ : &defaultInput_);
+    value = address.selector == propertyDefaultOutputDevice ? defaultOutput_ : defaultInput_;
+  } else {
+    value = find(object)->transport;
   }
+  return noErr;
+}
+
+OSStatus AudioHardware::getPropertyData(AudioObjectID object, const AudioPropertyAddress& address,
+                                        std::int32_t& value) const {
+  if (auto status = checkRead(object, address, Kind::int32); status != noErr) return status;
+  value = *find(object)->hidden;
+  return noErr;
+}
+
+OSStatus AudioHardware::getPropertyData(AudioObjectID object, const AudioPropertyAddress& address,
+                                        float& value) const {
+  if (auto status = checkRead(object, address, Kind::float32); status != noErr) return status;
+  value = *find(object)->volume;
+  return noErr;
+}
+
+OSStatus AudioHardware::getPropertyData(AudioObjectID object, const AudioPropertyAddress& address,
+                                        std::vector<AudioObjectID>& ids) const {
+  if (auto status = checkRead(object, address, Kind::idList); status != noErr) return status;
+  ids.clear();
+  for (const Device& device : devices_) ids.push_back(device.id);
+  return noErr;
+}
+
+OSStatus AudioHardware::getPropertyData(AudioObjectID object, const AudioPropertyAddress& address,
+                                        std::vector<AudioBuffer>& buffers) const {
+  if (auto status = checkRead(object, address, Kind::buffers); status != noErr) return status;
   const Device& device = *find(object);
-  switch (address.selector) {
-    case propertyIsHidden:
-      return put32(&*device.hidden);
-    case propertyTransportType:
-      return put32(&device.transport);
-    case propertyVirtualMainVolume:
-      return put32(&*device.volume);
-    case propertyStreamConfiguration: {
-      const auto& buffers = address.scope == scopeOutput ? device.outputBuffers : device.inputBuffers;
-      const std::uint32_t needed = bufferListSize(buffers);
-      if (size < needed) return statusBadPropertySize;
-      auto* out = static_cast<unsigned char*>(data);
-      std::memset(out, 0, needed);
-      const AudioBufferListHeader header{static_cast<std::uint32_t>(buffers.size())};
-      std::memcpy(out, &header, sizeof header);
-      for (std::size_t i = 0; i < buffers.size(); ++i) {
-        const AudioBuffer buffer{buffers[i], 0, nullptr};
-        std::memcpy(out + audioBufferListFirstBufferOffset + i * sizeof(AudioBuffer), &buffer, sizeof buffer);
-      }
-      size = needed;
-      return noErr;
-    }
-    default:
-      return statusUnknownProperty;
+  buffers.clear();
+  for (std::uint32_t channels : address.scope == scopeOutput ? device.outputBuffers : device.inputBuffers) {
+    buffers.push_back({channels, 0});
   }
+  return noErr;
 }
 
 OSStatus AudioHardware::getPropertyString(AudioObjectID object, const AudioPropertyAddress& address,
-                                          std::uint32_t size, std::optional<std::string>& text) const {
-  if (auto status = checkAddress(object, address); status != noErr) return status;
-  if (auto status = injected(Operation::read, object, address.selector)) return *status;
-  if (object == systemObject || !isText(address.selector)) return statusUnsupportedOperation;
-  if (size != referenceSize) return statusBadPropertySize;
+                                          std::optional<std::string>& text) const {
+  if (auto status = checkRead(object, address, Kind::text); status != noErr) return status;
   const Device& device = *find(object);
   text = address.selector == propertyDeviceUID ? device.uid : device.name;
   return noErr;
 }
 
-OSStatus AudioHardware::setPropertyData(AudioObjectID object, const AudioPropertyAddress& address,
-                                        std::uint32_t size, const void* data) {
+OSStatus AudioHardware::write(AudioObjectID object, const AudioPropertyAddress& address, Kind kind, float value) {
   if (auto status = checkAddress(object, address); status != noErr) return status;
   ++writes_;
   if (auto status = injected(Operation::write, object, address.selector)) return *status;
@@ -170,40 +180,54 @@ OSStatus AudioHardware::setPropertyData(AudioObjectID object, const AudioPropert
                             ? address.selector != propertyDevices
                             : address.selector == propertyVirtualMainVolume && find(object)->volumeSettable;
   if (!settable) return statusUnsupportedOperation;
-  if (size != 4) return statusBadPropertySize;
-  if (object == systemObject) {
-    AudioObjectID id = 0;
-    std::memcpy(&id, data, 4);
-    const bool output = address.selector == propertyDefaultOutputDevice;
-    const Device* device = find(id);
-    // The system takes only a device with streams in the wanted direction.
-    if (!device || (output ? device->outputBuffers : device->inputBuffers).empty()) return statusIllegalOperation;
-    AudioObjectID& current = output ? defaultOutput_ : defaultInput_;
-    if (current != id) {
-      current = id;
-      notify(systemObject, address.selector);
-    }
-    return noErr;
+  if (kind != kindOf(object, address.selector)) return statusBadPropertySize;
+  if (object != systemObject) {
+    if (!(value >= 0.0f && value <= 1.0f)) return statusIllegalOperation;
+    find(object)->volume = value;
   }
-  float value = 0;
-  std::memcpy(&value, data, 4);
-  if (!(value >= 0.0f && value <= 1.0f)) return statusIllegalOperation;
-  find(object)->volume = value;
   return noErr;
 }
 
-OSStatus AudioHardware::addPropertyListenerBlock(AudioObjectID object, const AudioPropertyAddress& address,
-                                                 DispatchQueue& queue, ListenerBlock block) {
-  if (object != systemObject && !find(object)) return statusBadObject;
-  listeners_.push_back({object, address, &queue, std::make_shared<ListenerBlock>(std::move(block))});
+OSStatus AudioHardware::setPropertyData(AudioObjectID object, const AudioPropertyAddress& address,
+                                        AudioObjectID value) {
+  if (auto status = write(object, address, Kind::uint32, 0); status != noErr) return status;
+  const bool output = address.selector == propertyDefaultOutputDevice;
+  const Device* device = find(value);
+  // The system takes only a device with streams in the wanted direction.
+  if (!device || (output ? device->outputBuffers : device->inputBuffers).empty()) return statusIllegalOperation;
+  AudioObjectID& current = output ? defaultOutput_ : defaultInput_;
+  if (current != value) {
+    current = value;
+    notify(systemObject, address.selector);
+  }
   return noErr;
+}
+
+OSStatus AudioHardware::setPropertyData(AudioObjectID object, const AudioPropertyAddress& address, float value) {
+  return write(object, address, Kind::float32, value);
+}
+
+AudioHardware::Listener AudioHardware::addPropertyListenerBlock(AudioObjectID object,
+                                                                const AudioPropertyAddress& address,
+                                                                DispatchQueue& queue, ListenerBlock block) {
+  if (object != systemObject && !find(object)) return {statusBadObject, {}};
+  auto registration = std::make_shared<Registration>(Registration{object, address, &queue, std::move(block)});
+  listeners_->push_back(registration);
+  return {noErr, Subscription([weakList = std::weak_ptr(listeners_), weak = std::weak_ptr(registration)] {
+            const auto gone = weak.lock();
+            if (!gone) return;
+            gone->active = false;
+            if (const auto list = weakList.lock()) std::erase(*list, gone);
+          })};
 }
 
 void AudioHardware::notify(AudioObjectID object, std::uint32_t selector) {
   const AudioPropertyAddress changed{selector, scopeGlobal, mainElement};
-  for (const auto& listener : listeners_) {
-    if (listener.object != object || listener.address.selector != selector) continue;
-    listener.queue->async([block = listener.block, changed] { (*block)({changed}); });
+  for (const auto& listener : *listeners_) {
+    if (listener->object != object || listener->address.selector != selector) continue;
+    listener->queue->async([listener, changed] {
+      if (listener->active) listener->block({changed});
+    });
   }
 }
 

@@ -1,10 +1,14 @@
 #pragma once
 // The audio hardware's object model: a system object (id 1) that lists the
 // devices and names the default output and input, and device objects with
-// properties addressed by selector, scope and element. Reads and writes go
-// through sizes and raw bytes as the system's property calls do; text
-// properties hand out a text reference, which here is an optional string
-// (none: the system gave a null reference).
+// properties addressed by selector, scope and element. Every read and write
+// names the value's type, as the system's property calls name its size: the
+// device list is a list of object ids, a stream configuration a list of
+// buffers, the defaults are object ids, the hidden flag a signed and the
+// transport type an unsigned 32-bit number, the volume a float. A read or
+// write in another type answers statusBadPropertySize, as a wrong size does
+// on the system. Text properties hand out a text reference, which here is an
+// optional string (none: the system gave a null reference).
 //
 // The simulated system keeps its devices in the order they were added, gives
 // each a fresh object id, and answers every query from the current devices.
@@ -12,7 +16,9 @@
 // switches the defaults, and makes a chosen query of an object fail with a
 // status. Property listeners run on the queue given at registration, one job
 // per change; device-list changes are announced on 'dev#', default changes on
-// 'dOut' / 'dIn '. Listeners stay for the life of the hardware object.
+// 'dOut' / 'dIn '. A listener stays while the token its registration answered
+// lives; once the token is gone (on the listener's queue) it is not called
+// again, a change already queued included.
 //
 // Threads: used on the main thread.
 
@@ -25,6 +31,8 @@
 #include <string>
 #include <tuple>
 #include <vector>
+
+#include "Platform/Foundation/Subscription.h"
 
 namespace platform {
 
@@ -47,23 +55,16 @@ struct AudioPropertyAddress {
   auto operator<=>(const AudioPropertyAddress&) const = default;
 };
 
-// One buffer of a stream configuration, laid out as the system lays it out:
-// a buffer list is a 32-bit count followed by that many of these.
+// One buffer of a stream configuration; a configuration lists them.
 struct AudioBuffer {
   std::uint32_t numberChannels = 0;
   std::uint32_t dataByteSize = 0;
-  void* data = nullptr;
+  bool operator==(const AudioBuffer&) const = default;
 };
-struct AudioBufferListHeader {
-  std::uint32_t numberBuffers = 0;
-};
-constexpr std::size_t audioBufferListFirstBufferOffset = alignof(AudioBuffer) > sizeof(AudioBufferListHeader)
-                                                             ? alignof(AudioBuffer)
-                                                             : sizeof(AudioBufferListHeader);
 
 class AudioHardware {
  public:
-  class Control;
+  class Control;  // the face tests play the world with: AudioHardwareControl.h
 
   static constexpr AudioObjectID systemObject = 1;
   static constexpr AudioObjectID unknownObject = 0;
@@ -103,27 +104,35 @@ class AudioHardware {
   AudioHardware(const AudioHardware&) = delete;
   AudioHardware& operator=(const AudioHardware&) = delete;
 
-  // The process's hardware, with no devices until someone plays them in.
-  static std::shared_ptr<AudioHardware> shared();
+  struct [[nodiscard]] Listener {
+    OSStatus status = noErr;
+    Subscription token;  // removes the listener when dropped; empty on failure; may outlive the hardware
+  };
 
   bool hasProperty(AudioObjectID object, const AudioPropertyAddress& address) const;
   OSStatus isPropertySettable(AudioObjectID object, const AudioPropertyAddress& address, bool& settable) const;
+  // The value's size in bytes as the system gives it (a list: its count
+  // times the size of one element, after a 32-bit count for buffers).
   OSStatus getPropertyDataSize(AudioObjectID object, const AudioPropertyAddress& address,
                                std::uint32_t& size) const;
-  // Copies at most `size` bytes of the value into `data` and sets `size` to
-  // the bytes written; a buffer too small for a fixed-size value, or not a
-  // whole number of ids for the device list, gives statusBadPropertySize.
-  OSStatus getPropertyData(AudioObjectID object, const AudioPropertyAddress& address, std::uint32_t& size,
-                           void* data) const;
-  // A text property; `size` must be the size of a reference (8).
-  OSStatus getPropertyString(AudioObjectID object, const AudioPropertyAddress& address, std::uint32_t size,
+  // `value` is left alone on failure. A list read asks for the size first,
+  // then for the data, as the system's callers do, so a failure of either
+  // fails it.
+  OSStatus getPropertyData(AudioObjectID object, const AudioPropertyAddress& address, std::uint32_t& value) const;
+  OSStatus getPropertyData(AudioObjectID object, const AudioPropertyAddress& address, std::int32_t& value) const;
+  OSStatus getPropertyData(AudioObjectID object, const AudioPropertyAddress& address, float& value) const;
+  OSStatus getPropertyData(AudioObjectID object, const AudioPropertyAddress& address,
+                           std::vector<AudioObjectID>& ids) const;
+  OSStatus getPropertyData(AudioObjectID object, const AudioPropertyAddress& address,
+                           std::vector<AudioBuffer>& buffers) const;
+  // A text property.
+  OSStatus getPropertyString(AudioObjectID object, const AudioPropertyAddress& address,
                              std::optional<std::string>& text) const;
-  OSStatus setPropertyData(AudioObjectID object, const AudioPropertyAddress& address, std::uint32_t size,
-                           const void* data);
-  OSStatus addPropertyListenerBlock(AudioObjectID object, const AudioPropertyAddress& address,
-                                    DispatchQueue& queue, ListenerBlock block);
-
-  Control& control() { return *control_; }
+  // A default device (an object id) or a volume.
+  OSStatus setPropertyData(AudioObjectID object, const AudioPropertyAddress& address, AudioObjectID value);
+  OSStatus setPropertyData(AudioObjectID object, const AudioPropertyAddress& address, float value);
+  Listener addPropertyListenerBlock(AudioObjectID object, const AudioPropertyAddress& address, DispatchQueue& queue,
+                                    ListenerBlock block);
 
  private:
   friend class Control;
@@ -138,18 +147,27 @@ class AudioHardware {
     std::optional<float> volume;  // none: no virtual main volume
     bool volumeSettable = true;
   };
-  struct Listener {
+  struct Registration {
     AudioObjectID object;
     AudioPropertyAddress address;
     DispatchQueue* queue;
-    std::shared_ptr<ListenerBlock> block;
+    ListenerBlock block;
+    bool active = true;  // on the listeners' thread
   };
+  using Registrations = std::vector<std::shared_ptr<Registration>>;
   enum class Operation { size, read, write, settable };
+  // The kinds of value a property holds.
+  enum class Kind { idList, buffers, id, int32, uint32, float32, text };
 
   const Device* find(AudioObjectID id) const;
   Device* find(AudioObjectID id);
   std::optional<OSStatus> injected(Operation op, AudioObjectID object, std::uint32_t selector) const;
   OSStatus checkAddress(AudioObjectID object, const AudioPropertyAddress& address) const;
+  // The checks every read makes, in the system's order: the address, an
+  // injected failure of the size query (lists only), of the read, the kind.
+  OSStatus checkRead(AudioObjectID object, const AudioPropertyAddress& address, Kind kind) const;
+  OSStatus write(AudioObjectID object, const AudioPropertyAddress& address, Kind kind, float value);
+  static Kind kindOf(AudioObjectID object, std::uint32_t selector);
   void notify(AudioObjectID object, std::uint32_t selector);
 
   std::vector<Device> devices_;
@@ -157,52 +175,10 @@ class AudioHardware {
   AudioObjectID defaultOutput_ = unknownObject;
   AudioObjectID defaultInput_ = unknownObject;
   std::map<std::tuple<Operation, AudioObjectID, std::uint32_t>, OSStatus> failures_;
-  std::vector<Listener> listeners_;
+  // Shared with the tokens, which may outlive the hardware.
+  std::shared_ptr<Registrations> listeners_ = std::make_shared<Registrations>();
   int writes_ = 0;
   std::unique_ptr<Control> control_;
-};
-
-class AudioHardware::Control {
- public:
-  explicit Control(AudioHardware& hardware) : hardware_(hardware) {}
-
-  struct DeviceDescription {
-    std::optional<std::string> uid;
-    std::optional<std::string> name;
-    std::vector<std::uint32_t> outputBuffers;  // channels per buffer; empty: no output stream
-    std::vector<std::uint32_t> inputBuffers;
-    std::uint32_t transport = transportBuiltIn;
-    std::optional<std::int32_t> hidden;  // none: the device has no hidden flag
-    std::optional<float> volume = 0.5f;  // none: no virtual main volume; only with an output stream
-    bool volumeSettable = true;
-  };
-
-  // Plugs a device in (announced on 'dev#') and answers its object id.
-  AudioObjectID addDevice(DeviceDescription description);
-  // Unplugs a device; a default on it falls to none, announced as well.
-  void removeDevice(AudioObjectID id);
-  // The user picks a default; any id, also 0 or one that names no device.
-  void setDefaultOutput(AudioObjectID id);
-  void setDefaultInput(AudioObjectID id);
-
-  // Makes one kind of query of one property of one object answer `status`
-  // (none: work again). For the system object's defaults, a refused write
-  // leaves the default as it was.
-  void failSize(AudioObjectID object, std::uint32_t selector, std::optional<OSStatus> status);
-  void failRead(AudioObjectID object, std::uint32_t selector, std::optional<OSStatus> status);
-  void failWrite(AudioObjectID object, std::uint32_t selector, std::optional<OSStatus> status);
-  void failSettable(AudioObjectID object, std::uint32_t selector, std::optional<OSStatus> status);
-
-  AudioObjectID defaultOutput() const { return hardware_.defaultOutput_; }
-  AudioObjectID defaultInput() const { return hardware_.defaultInput_; }
-  std::optional<float> volume(AudioObjectID id) const;
-  // Property writes that reached the hardware (refused ones included).
-  int writes() const { return hardware_.writes_; }
-  std::size_t listenerCount() const { return hardware_.listeners_.size(); }
-
- private:
-  void fail(Operation op, AudioObjectID object, std::uint32_t selector, std::optional<OSStatus> status);
-  AudioHardware& hardware_;
 };
 
 }  // namespace platform

@@ -2,7 +2,9 @@
 // Concurrent iteration over a fixed number of slices, like the platform's
 // concurrent dispatch: the caller runs iterations too and returns when every
 // iteration has finished. Iterations run on a shared pool of threads, one
-// per processor beyond the caller's.
+// per processor beyond the caller's. The pool is process-wide on purpose:
+// it is sized to the machine, so two would only compete for the same
+// processors, and it keeps nothing between calls.
 
 #include <cstddef>
 #include <functional>

@@ -1,4 +1,5 @@
 #include "Platform/Events/EventSystem.h"
+#include "Platform/Events/EventSystemControl.h"
 
 #include <algorithm>
 
@@ -174,11 +175,6 @@ EventSystem::~EventSystem() {
   for (const auto& tap : std::vector(core_->chain)) tap->invalidate();
 }
 
-std::shared_ptr<EventSystem> EventSystem::shared() {
-  static const std::shared_ptr<EventSystem> system = std::make_shared<EventSystem>(RunLoop::main());
-  return system;
-}
-
 double EventSystem::uptime() const { return core_->now(); }
 
 RunLoop& EventSystem::runLoop() const { return *core_->loop; }
@@ -245,7 +241,6 @@ bool EventSystem::requestListenEventAccess() {
 
 bool EventSystem::isSecureEventInputEnabled() const { return core_->secureInput; }
 
-EventSystem::Control& EventSystem::control() { return *control_; }
 
 // MARK: Control
 

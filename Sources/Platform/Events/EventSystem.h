@@ -124,7 +124,7 @@ class EventTapPort : public std::enable_shared_from_this<EventTapPort> {
 
 class EventSystem {
  public:
-  class Control;
+  class Control;  // the face tests play the world with: EventSystemControl.h
 
   // A session whose taps and timers live on `loop` and whose clock is the
   // loop's clock.
@@ -132,9 +132,6 @@ class EventSystem {
   ~EventSystem();
   EventSystem(const EventSystem&) = delete;
   EventSystem& operator=(const EventSystem&) = delete;
-
-  // The process's session, over RunLoop::main().
-  static std::shared_ptr<EventSystem> shared();
 
   // Seconds of system uptime (the clock of the system's run loop).
   double uptime() const;
@@ -164,61 +161,9 @@ class EventSystem {
   // Secure event input (a password field has focus somewhere).
   bool isSecureEventInputEnabled() const;
 
-  Control& control();
-
  private:
   std::shared_ptr<EventSystemCore> core_;
   std::unique_ptr<Control> control_;
-};
-
-// The face tests and the headless app use to play the world.
-class EventSystem::Control {
- public:
-  explicit Control(std::shared_ptr<EventSystemCore> core) : core_(std::move(core)) {}
-
-  // Hardware. An event without a timestamp is stamped with the clock.
-  void postHardware(Event event);
-  void keyDown(std::uint16_t keyCode, std::uint64_t flags, std::u16string text = {}, bool autorepeat = false);
-  void keyUp(std::uint16_t keyCode, std::uint64_t flags);
-  void flagsChanged(std::uint16_t keyCode, std::uint64_t flags);
-  void mouseDown(std::int64_t button = 0, std::uint64_t flags = 0);
-  // Posts the event when the system's clock reaches `at` (a timer on the
-  // system's run loop, in the common modes).
-  void scheduleHardware(double at, Event event);
-
-  // Disables a tap as the system would and tells it with `reason`; with
-  // `allowReenable` false the tap cannot be enabled again.
-  void disableTap(EventTapPort& tap, EventType reason = EventType::tapDisabledByTimeout, bool allowReenable = true);
-  void setCallbackTimeout(double seconds);
-
-  // Permissions and secure input.
-  void setListenEventAccess(bool granted);
-  // What the user answers when a request shows the prompt.
-  void setGrantsOnRequest(bool grants);
-  int listenAccessRequests() const;
-  void setSecureEventInput(bool on);
-
-  // Refusals: tap creation, run-loop sources, and one keyboard-event
-  // creation after `successes` more successful ones (none: cancels it).
-  void setTapCreationRefused(bool refused);
-  void setRunLoopSourceRefused(bool refused);
-  void failEventCreation(std::optional<int> successes);
-
-  // What the applications finally received, oldest first.
-  const std::vector<Event>& delivered() const;
-  void clearDelivered();
-  // Events posted by software (not hardware), with the location.
-  struct Posted {
-    TapLocation location;
-    Event event;
-  };
-  const std::vector<Posted>& posted() const;
-
-  // The valid taps in chain order.
-  std::vector<std::shared_ptr<EventTapPort>> taps() const;
-
- private:
-  std::shared_ptr<EventSystemCore> core_;
 };
 
 }  // namespace platform

@@ -1,4 +1,5 @@
 #include "Platform/FileEvents/FileSystemEventStream.h"
+#include "Platform/FileEvents/FileSystemEventStreamControl.h"
 
 #include <algorithm>
 #include <atomic>
@@ -327,9 +328,9 @@ void FileSystemEventStream::stop() {
 
 std::uint64_t FileSystemEventStream::currentEventID() { return Journal::gLastEventID.load(); }
 
-void FileSystemEventStream::setWatchLimitForTesting(std::size_t limit) { state_->watchLimit = limit; }
+void FileSystemEventStream::Control::setWatchLimit(std::size_t limit) { state_->watchLimit = limit; }
 
-void FileSystemEventStream::setReadingPausedForTesting(bool paused) {
+void FileSystemEventStream::Control::setReadingPaused(bool paused) {
   State& s = *state_;
   std::unique_lock guard(s.pauseLock);
   s.paused = paused;

@@ -6,7 +6,8 @@
 //
 // Linux keeps no journal of past events, so the process keeps its own: the
 // events its streams saw and the stretches of ids during which each root was
-// watched. A stream started "since" an id replays the events after it when a
+// watched. It is process-wide on purpose, as the system's journal is: a
+// stream restarted by any part of the process replays from it. A stream started "since" an id replays the events after it when a
 // stream of this process watched its root without a gap from that id until
 // now (one stopped just before counts, so a client may restart its stream);
 // otherwise, as for an id saved by an earlier run, it starts with one event on
@@ -53,6 +54,8 @@ struct FileSystemEvent {
 
 class FileSystemEventStream {
  public:
+  class Control;  // the face tests play the kernel with: FileSystemEventStreamControl.h
+
   using Handler = std::function<void(std::vector<FileSystemEvent>)>;
   // Runs a delivery; the stream's owner passes its serial queue here.
   using Executor = std::function<void(std::function<void()>)>;
@@ -70,13 +73,6 @@ class FileSystemEventStream {
 
   // The newest id handed out.
   static std::uint64_t currentEventID();
-
-  // Test control: while paused the stream reads nothing, so the kernel
-  // queue fills up and overflows as it would under a burst of changes.
-  void setReadingPausedForTesting(bool paused);
-  // Test control, before start(): the stream may add at most this many
-  // watches, as if the user's inotify limit were reached.
-  void setWatchLimitForTesting(std::size_t limit);
 
  private:
   struct State;

@@ -30,8 +30,6 @@ const Logger& logger() {
 struct Registry {
   std::mutex mutex;
   std::map<std::string, std::weak_ptr<DefaultsDomain>> domains;  // by file path
-  std::string standardName = DefaultsDomain::defaultStandardName;
-  bool standardNameFixed = false;
 };
 
 Registry& registry() {
@@ -136,27 +134,6 @@ std::shared_ptr<DefaultsDomain> DefaultsDomain::shared(const std::string& name) 
   auto domain = std::make_shared<DefaultsDomain>(Token{}, name, Storage::persistent, path);
   slot = domain;
   return domain;
-}
-
-std::shared_ptr<DefaultsDomain> DefaultsDomain::standard() {
-  std::string name;
-  {
-    Registry& r = registry();
-    std::lock_guard lock(r.mutex);
-    r.standardNameFixed = true;
-    name = r.standardName;
-  }
-  return shared(name);
-}
-
-bool DefaultsDomain::setStandardName(const std::string& name) {
-  if (!isValidName(name)) return false;
-  Registry& r = registry();
-  std::lock_guard lock(r.mutex);
-  if (r.standardNameFixed) return false;
-  r.standardName = name;
-  r.standardNameFixed = true;
-  return true;
 }
 
 std::shared_ptr<DefaultsDomain> DefaultsDomain::suite(const std::string& name) { return shared(name); }

@@ -16,8 +16,10 @@
 //
 // Each domain object has a registration layer below its stored values
 // (registerDefaults): never persisted, kept only as long as the object.
-// Within a process, `standard()` and `suite(name)` hand out one shared object
-// per domain file while anyone holds it. All members are thread-safe.
+// Within a process, `suite(name)` hands out one shared object per domain
+// file while anyone holds it. That registry stays process-wide on purpose:
+// two objects over one file would each keep their own registrations and
+// cached values. All members are thread-safe.
 
 #include "Platform/Foundation/PropertyList.h"
 
@@ -40,12 +42,8 @@ class DefaultsDomain {
     foreign,     // read-only view of another domain's file
   };
 
-  // The process's own domain, named by setStandardName (default
-  // "net.pommelfield.pommelbox"). Same object as suite(thatName).
-  static std::shared_ptr<DefaultsDomain> standard();
-  // Names the standard domain. Only before the first standard() call and
-  // only once; false otherwise or for an invalid name.
-  static bool setStandardName(const std::string& name);
+  // The app's own domain; a program's composition root opens its standard
+  // domain by name (see PlatformServices).
   static constexpr const char* defaultStandardName = "net.pommelfield.pommelbox";
 
   // A named persistent domain; nullptr when the name is invalid.

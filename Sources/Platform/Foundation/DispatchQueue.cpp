@@ -61,11 +61,6 @@ DispatchQueue::~DispatchQueue() {
   }
 }
 
-DispatchQueue& DispatchQueue::main() {
-  static DispatchQueue* queue = new DispatchQueue("com.apple.main-thread", RunLoop::main());
-  return *queue;
-}
-
 bool DispatchQueue::isCurrent() const { return loop_->isCurrent(); }
 
 void DispatchQueue::async(std::function<void()> job) { loop_->post(std::move(job)); }
@@ -109,7 +104,5 @@ void DispatchQueue::sync(const std::function<void()>& job) {
   });
   finished.get();
 }
-
-bool isMainThread() { return RunLoop::main().isCurrent(); }
 
 }  // namespace platform

@@ -3,10 +3,10 @@
 //
 // A background queue owns one worker thread running a run loop of its own:
 // jobs run one at a time, in the order they were submitted, on that thread.
-// A queue can also be bound to an existing run loop; `DispatchQueue::main()`
-// is bound to `RunLoop::main()`, so its jobs run on the main thread between the
-// loop's other work (in the common modes), and its delayed jobs are one-shot
-// timers on that loop. A queue bound to a loop over a ManualClock is therefore
+// A queue can also be bound to an existing run loop; a program's main queue
+// is bound to its main loop (both owned by its composition root), so its jobs
+// run on the main thread between the loop's other work (in the common modes),
+// and its delayed jobs are one-shot timers on that loop. A queue bound to a loop over a ManualClock is therefore
 // driven by that clock: `asyncAfter(300, ...)` runs when the loop's virtual
 // time reaches it, without sleeping.
 //
@@ -67,9 +67,6 @@ class DispatchQueue {
   DispatchQueue(const DispatchQueue&) = delete;
   DispatchQueue& operator=(const DispatchQueue&) = delete;
 
-  // The queue of the main thread, bound to RunLoop::main(). Never destroyed.
-  static DispatchQueue& main();
-
   const std::string& label() const { return label_; }
   // True when called from a job of this queue (for a bound queue: on the
   // loop's thread).
@@ -94,8 +91,5 @@ class DispatchQueue {
   RunLoop* loop_ = nullptr;
   std::thread worker_;
 };
-
-// True on the process's main thread (the thread of RunLoop::main()).
-bool isMainThread();
 
 }  // namespace platform

@@ -14,6 +14,7 @@
 #include <cstring>
 #include <mutex>
 #include <random>
+#include <stdexcept>
 #include <thread>
 #include <vector>
 
@@ -240,10 +241,9 @@ struct DistributedNotificationCenter::Core : std::enable_shared_from_this<Core> 
   }
 };
 
-DistributedNotificationCenter::DistributedNotificationCenter() : DistributedNotificationCenter(Options{}) {}
-
 DistributedNotificationCenter::DistributedNotificationCenter(Options options) : core_(std::make_shared<Core>()) {
-  core_->loop = options.loop != nullptr ? options.loop : &RunLoop::main();
+  if (options.loop == nullptr) throw std::invalid_argument("a distributed notification centre needs a run loop");
+  core_->loop = options.loop;
   if (options.folder.empty()) {
     core_->folder = defaultFolder();
     // The default folder's parent is ours too; it must be just as private.
@@ -264,11 +264,6 @@ DistributedNotificationCenter::~DistributedNotificationCenter() {
   std::lock_guard lock(core_->mutex);
   entries.swap(core_->entries);
   for (const auto& e : entries) e->active = false;
-}
-
-DistributedNotificationCenter& DistributedNotificationCenter::defaultCenter() {
-  static DistributedNotificationCenter* center = new DistributedNotificationCenter();
-  return *center;
 }
 
 std::string DistributedNotificationCenter::defaultFolder() {

@@ -21,7 +21,7 @@
 // synchronously and never waits long for a receiver (a receiver that does not
 // drain its socket for `sendTimeout` seconds misses that notification). A
 // reader thread receives datagrams and hands each to the centre's run loop
-// (RunLoop::main() unless told otherwise) as a main-queue job; observers run
+// (a program's main loop) as a main-queue job; observers run
 // there, in the order they were added, so they see notifications in the
 // order each poster sent them.
 
@@ -56,17 +56,15 @@ class DistributedNotificationCenter {
 
   struct Options {
     std::string folder;        // empty: defaultFolder()
-    RunLoop* loop = nullptr;   // where observers run (must outlive the centre); null: RunLoop::main()
+    RunLoop* loop = nullptr;   // where observers run (must outlive the centre); required
   };
 
-  DistributedNotificationCenter();
+  // Throws std::invalid_argument without a run loop.
   explicit DistributedNotificationCenter(Options options);
   ~DistributedNotificationCenter();
   DistributedNotificationCenter(const DistributedNotificationCenter&) = delete;
   DistributedNotificationCenter& operator=(const DistributedNotificationCenter&) = delete;
 
-  // The process-wide centre over the default folder. Never destroyed.
-  static DistributedNotificationCenter& defaultCenter();
   // "$XDG_RUNTIME_DIR/pommelbox/notifications" when the variable names an
   // absolute path, else "/tmp/pommelbox-<uid>/notifications".
   static std::string defaultFolder();

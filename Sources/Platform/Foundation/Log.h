@@ -54,8 +54,8 @@ class Logger {
 };
 
 // Where records go: stderr by default (level ≥ notice, or all with
-// POMMELBOX_LOG=debug). Tests install a sink to read records; returns the
-// previous sink. An empty sink restores the default. The sink is called on
+// POMMELBOX_LOG=debug). The sink is process-wide, as the process has one log.
+// Tests install a sink to read records; returns the previous sink. An empty sink restores the default. The sink is called on
 // the logging thread, outside any lock.
 using LogSink = std::function<void(const LogRecord&)>;
 LogSink setLogSink(LogSink sink);

@@ -34,11 +34,6 @@ NotificationCenter::~NotificationCenter() {
   for (const auto& e : entries) e->active = false;
 }
 
-NotificationCenter& NotificationCenter::defaultCenter() {
-  static NotificationCenter* center = new NotificationCenter();
-  return *center;
-}
-
 Subscription NotificationCenter::addObserver(std::string name, const void* object, Observer observer) {
   return add(std::move(name), object, nullptr, std::move(observer));
 }

@@ -4,7 +4,7 @@
 // Threads: `post` delivers synchronously, on the posting thread, to every
 // matching observer in the order they were added, unless an observer asked
 // for a queue: it then receives a copy of the notification as a job on that
-// queue (DispatchQueue::main() for "on the main queue"). Observers may be
+// queue (the program's main queue for "on the main queue"). Observers may be
 // added and removed from any thread, also from inside a delivery; an observer
 // removed during a post is not called after its token is gone.
 
@@ -37,9 +37,6 @@ class NotificationCenter {
   ~NotificationCenter();
   NotificationCenter(const NotificationCenter&) = delete;
   NotificationCenter& operator=(const NotificationCenter&) = delete;
-
-  // The process-wide centre. Never destroyed.
-  static NotificationCenter& defaultCenter();
 
   // Observes `name` (empty: every name) from `object` (null: any sender).
   // The token removes the observer; it may outlive the centre.

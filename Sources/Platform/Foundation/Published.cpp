@@ -27,10 +27,10 @@ ChangeSignal::~ChangeSignal() {
   for (const auto& s : subscribers) s->active = false;
 }
 
-Subscription ChangeSignal::subscribe(std::function<void()> callback, DispatchQueue* queue) {
+Subscription ChangeSignal::subscribe(std::function<void()> callback, DeliveryQueue queue) {
   auto s = std::make_shared<SignalSubscriber>();
   s->callback = std::move(callback);
-  s->queue = queue;
+  s->queue = queue.get();
   {
     std::lock_guard lock(core_->mutex);
     core_->subscribers.push_back(s);

@@ -6,12 +6,15 @@
 //    public:
 //     platform::Published<int> level{this, 100};
 //   };
-//   auto token = model->level.subscribe([](const int& v) { ... });
+//   auto token = model->level.subscribe([](const int& v) { ... }, {.queue = mainQueue});
 //
-// Defaults: a subscription skips the value current when it subscribes, drops
-// values equal to the last one it saw, and is delivered on the main queue.
-// `SubscribeOptions` turns each off; with `queue = nullptr` delivery is
-// synchronous, on the thread that calls `set`.
+// Defaults: a subscription skips the value current when it subscribes and
+// drops values equal to the last one it saw; `SubscribeOptions` turns each
+// off. Every subscription names where it is delivered: on a queue (the
+// program's main queue, from its composition root, for model state) or, with
+// `queue = nullptr`, synchronously on the thread that calls `set`. There is
+// no process-wide main queue to fall back on, so two composition roots in
+// one process never deliver onto each other's loops.
 //
 // Threads: a published value is read and set on one thread (the main thread
 // for model state). Subscribing and cancelling are safe from any thread; a
@@ -20,6 +23,7 @@
 
 #include <atomic>
 #include <concepts>
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -31,10 +35,26 @@
 
 namespace platform {
 
+// Where a subscription is delivered: a queue, or null for synchronous
+// delivery. Deliberately not default-constructible, so that leaving it out
+// of `SubscribeOptions` does not compile.
+class DeliveryQueue {
+ public:
+  // NOLINTBEGIN: implicit, so that `.queue = &main` and `.queue = nullptr` read naturally
+  DeliveryQueue(DispatchQueue& queue) : queue_(&queue) {}
+  DeliveryQueue(DispatchQueue* queue) : queue_(queue) {}
+  DeliveryQueue(std::nullptr_t) {}
+  // NOLINTEND
+  DispatchQueue* get() const { return queue_; }
+
+ private:
+  DispatchQueue* queue_ = nullptr;
+};
+
 struct SubscribeOptions {
   bool dropDuplicates = true;  // no effect for types without operator==
   bool skipInitial = true;
-  DispatchQueue* queue = &DispatchQueue::main();
+  DeliveryQueue queue;         // required
 };
 
 // A signal without payload. Queued subscribers are coalesced: changes sent
@@ -48,7 +68,7 @@ class ChangeSignal {
   ChangeSignal& operator=(const ChangeSignal&) = delete;
 
   // `queue` null: called synchronously on the sending thread.
-  Subscription subscribe(std::function<void()> callback, DispatchQueue* queue = &DispatchQueue::main());
+  Subscription subscribe(std::function<void()> callback, DeliveryQueue queue);
   void send();
 
  private:
@@ -106,10 +126,10 @@ class Published {
     return *this;
   }
 
-  Subscription subscribe(Callback callback, SubscribeOptions options = {}) {
+  Subscription subscribe(Callback callback, SubscribeOptions options) {
     auto s = std::make_shared<Subscriber>();
     s->callback = std::move(callback);
-    s->queue = options.queue;
+    s->queue = options.queue.get();
     if constexpr (std::equality_comparable<T>) {
       if (options.dropDuplicates) s->last = value_;
     }

@@ -1,6 +1,7 @@
 #include "Platform/Foundation/RunLoop.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
@@ -12,9 +13,6 @@
 namespace platform {
 
 namespace {
-
-// Static initialisation runs on the process's main thread, before main().
-const std::thread::id gMainThread = std::this_thread::get_id();
 
 bool isCommonMode(const RunLoopMode& mode) {
   return mode == RunLoop::defaultMode || mode == RunLoop::eventTrackingMode ||
@@ -42,7 +40,8 @@ const RunLoopMode RunLoop::commonModes{"kCFRunLoopCommonModes"};
 
 struct RunLoopCore {
   ManualClock* manual = nullptr;
-  std::thread::id thread;
+  // The default id (no thread) while the loop is unbound.
+  std::atomic<std::thread::id> thread{};
 
   mutable std::mutex mutex;
   std::condition_variable wake;
@@ -229,7 +228,7 @@ struct RunLoopCore {
   }
 
   RunLoop::RunResult run(double deadline, const RunLoopMode& mode, const std::function<bool()>* until) {
-    if (std::this_thread::get_id() != thread) {
+    if (std::this_thread::get_id() != thread.load()) {
       throw std::logic_error("a run loop runs only on the thread it belongs to");
     }
     {
@@ -366,6 +365,10 @@ RunLoop::RunLoop() : RunLoop(OnThread{}, std::this_thread::get_id()) {}
 
 RunLoop::RunLoop(ManualClock& clock) : RunLoop() { core_->manual = &clock; }
 
+RunLoop::RunLoop(Unbound) : RunLoop(OnThread{}, std::thread::id{}) {}
+
+RunLoop::RunLoop(Unbound, ManualClock& clock) : RunLoop(Unbound{}) { core_->manual = &clock; }
+
 RunLoop::RunLoop(OnThread, std::thread::id thread) : core_(std::make_shared<RunLoopCore>()) {
   core_->thread = thread;
 }
@@ -394,15 +397,16 @@ RunLoop::~RunLoop() {
   }
 }
 
-RunLoop& RunLoop::main() {
-  // Leaked on purpose: other threads may post to it during static destruction.
-  static RunLoop* loop = new RunLoop(OnThread{}, gMainThread);
-  return *loop;
+void RunLoop::bindToCurrentThread() {
+  const std::thread::id self = std::this_thread::get_id();
+  std::thread::id unbound{};
+  if (core_->thread.compare_exchange_strong(unbound, self) || unbound == self) return;
+  throw std::logic_error("the run loop already belongs to another thread");
 }
 
 double RunLoop::now() const { return core_->now(); }
 
-bool RunLoop::isCurrent() const { return std::this_thread::get_id() == core_->thread; }
+bool RunLoop::isCurrent() const { return std::this_thread::get_id() == core_->thread.load(); }
 
 bool RunLoop::usesManualClock() const { return core_->manual != nullptr; }
 

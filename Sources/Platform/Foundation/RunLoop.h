@@ -13,8 +13,9 @@
 // main queue is serviced in the common modes only. A private mode therefore
 // runs nothing but what was registered in it.
 //
-// Threads. A loop belongs to the thread that created it (`main()` belongs to
-// the process's main thread) and runs only there. `post`, `stop`, signalling a
+// Threads. A loop belongs to the thread that created it, or, made
+// `Unbound`, to the thread that later binds it (a program's main loop is
+// bound by its composition root), and runs only there. `post`, `stop`, signalling a
 // source and invalidating a timer are safe from any thread; callbacks always
 // run on the loop's thread, with no lock held, so they may add or remove work
 // and may run the loop again (`runUntil` nests: the input-source switcher and
@@ -131,13 +132,19 @@ class RunLoop {
   RunLoop();
   // A loop over a virtual clock (see above); the clock must outlive the loop.
   explicit RunLoop(ManualClock& clock);
+  // A loop that belongs to no thread until bindToCurrentThread(): work may
+  // be posted and timers added meanwhile, but it runs only once bound.
+  struct Unbound {};
+  explicit RunLoop(Unbound);
+  RunLoop(Unbound, ManualClock& clock);
   ~RunLoop();
   RunLoop(const RunLoop&) = delete;
   RunLoop& operator=(const RunLoop&) = delete;
 
-  // The process-wide loop of the main thread (live clock). It is never
-  // destroyed, so work may be posted to it at any time.
-  static RunLoop& main();
+  // Makes the calling thread the loop's own, before the loop runs or other
+  // threads ask isCurrent(). Throws std::logic_error when the loop already
+  // belongs to another thread.
+  void bindToCurrentThread();
 
   // The loop's clock, in seconds.
   double now() const;

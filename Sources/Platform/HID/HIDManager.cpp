@@ -1,4 +1,5 @@
 #include "Platform/HID/HIDManager.h"
+#include "Platform/HID/HIDSystemControl.h"
 
 #include <algorithm>
 #include <cstring>
@@ -232,13 +233,6 @@ std::optional<std::vector<std::shared_ptr<HIDDevice>>> HIDManager::copyDevices()
 HIDSystem::HIDSystem() : control_(std::make_unique<Control>(*this)) {}
 HIDSystem::~HIDSystem() = default;
 
-HIDSystem& HIDSystem::shared() {
-  static HIDSystem* system = new HIDSystem();  // lives as long as the process
-  return *system;
-}
-
-HIDSystem::Control& HIDSystem::control() { return *control_; }
-const HIDSystem::Control& HIDSystem::control() const { return *control_; }
 
 std::shared_ptr<HIDDevice> HIDSystem::Control::attach(PlistValue::Dictionary properties,
                                                       HIDDevice::Responder responder) {

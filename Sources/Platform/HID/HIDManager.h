@@ -181,7 +181,7 @@ class HIDManager {
 
 class HIDSystem {
  public:
-  class Control;
+  class Control;  // the face tests play the world with: HIDSystemControl.h
 
   static constexpr const char* propertyVendorID = "VendorID";
   static constexpr const char* propertyProductID = "ProductID";
@@ -195,11 +195,6 @@ class HIDSystem {
   HIDSystem(const HIDSystem&) = delete;
   HIDSystem& operator=(const HIDSystem&) = delete;
 
-  // The process's system: no devices attached.
-  static HIDSystem& shared();
-
-  Control& control();
-  const Control& control() const;
 
  private:
   friend class HIDManager;
@@ -210,47 +205,6 @@ class HIDSystem {
   int openManagers_ = 0;
   int scheduledManagers_ = 0;
   std::unique_ptr<Control> control_;
-};
-
-class HIDSystem::Control {
- public:
-  explicit Control(HIDSystem& system) : system_(system) {}
-
-  // Attaches an interface; its properties are given as they are (so a test
-  // can leave one out or give it the wrong kind). Without a responder the
-  // device answers nothing.
-  std::shared_ptr<HIDDevice> attach(PlistValue::Dictionary properties, HIDDevice::Responder responder = {});
-  void setResponder(HIDDevice& device, HIDDevice::Responder responder);
-  // Unplugs an interface: listening managers that had collected it report
-  // its removal on their loops.
-  void detach(const std::shared_ptr<HIDDevice>& device);
-
-  // How long a scheduled, open manager takes to collect its devices; at 0
-  // (the default) it collects them as it opens (or is scheduled), before its
-  // loop runs.
-  void setEnumerationDelay(double seconds);
-  // Opening the device fails with `status` (none: opens succeed again).
-  void refuseOpen(HIDDevice& device, std::optional<IOReturn> status);
-  // The next `count` sends fail with `status`.
-  void refuseSends(HIDDevice& device, IOReturn status, int count);
-  // The next `count` accepted sends get no reply.
-  void dropReplies(HIDDevice& device, int count);
-  // Every reply comes this much later than scripted.
-  void setReplyDelay(HIDDevice& device, double seconds);
-  // An input report the device sends of its own accord, `after` seconds from now.
-  void sendInputReport(HIDDevice& device, std::vector<std::uint8_t> bytes, double after = 0);
-
-  const std::vector<HIDDevice::SentReport>& sentReports(const HIDDevice& device) const { return device.sent_; }
-  int opens(const HIDDevice& device) const { return device.opens_; }
-  int closes(const HIDDevice& device) const { return device.closes_; }
-  bool isOpen(const HIDDevice& device) const { return device.open_; }
-  bool isScheduled(const HIDDevice& device) const { return device.loop_ != nullptr; }
-  bool hasCallback(const HIDDevice& device) const { return static_cast<bool>(device.callback_); }
-  int openManagers() const { return system_.openManagers_; }
-  int scheduledManagers() const { return system_.scheduledManagers_; }
-
- private:
-  HIDSystem& system_;
 };
 
 }  // namespace platform

@@ -1,4 +1,5 @@
 #include "Platform/IOKit/IORegistry.h"
+#include "Platform/IOKit/IORegistryControl.h"
 
 #include <algorithm>
 #include <cstring>
@@ -10,41 +11,37 @@ namespace platform {
 IORegistry::IORegistry() : control_(std::make_unique<Control>(*this)) {}
 IORegistry::~IORegistry() = default;
 
-IORegistry& IORegistry::shared() {
-  static IORegistry* registry = new IORegistry();  // lives as long as the process
-  return *registry;
-}
-
 std::shared_ptr<IONotificationPort> IORegistry::createNotificationPort() {
   if (refusePorts_) return nullptr;
   return std::make_shared<IONotificationPort>(IONotificationPort::PrivateTag{});
 }
 
-IOKitReturn IORegistry::addMatchingNotification(const std::shared_ptr<IONotificationPort>& port,
-                                                const std::string& type, const std::string& className,
-                                                NotificationCallback callback, void* context, IOObject& iterator) {
-  iterator = 0;
+IORegistry::MatchingNotification IORegistry::addMatchingNotification(const std::shared_ptr<IONotificationPort>& port,
+                                                                     const std::string& type,
+                                                                     const std::string& className,
+                                                                     NotificationCallback callback) {
   const bool terminate = type == terminatedNotification;
-  if (!port || (!terminate && type != firstMatchNotification)) return ioReturn::badArgument;
+  if (!port || !callback || (!terminate && type != firstMatchNotification)) return {ioReturn::badArgument, 0, {}};
   auto notification = std::make_shared<Notification>();
   notification->port = port;
   notification->terminate = terminate;
   notification->className = className;
   notification->callback = std::move(callback);
-  notification->context = context;
   if (!terminate) {
     for (const auto& entry : entries_) {
       if (entry->className == className) notification->pending.push_back(entry);
     }
   }
-  iterator = nextObject_++;
-  iterators_.emplace(iterator, std::move(notification));
-  return ioReturn::success;
+  const IOObject iterator = nextObject_++;
+  iterators_->emplace(iterator, std::move(notification));
+  return {ioReturn::success, iterator, Subscription([weak = std::weak_ptr(iterators_), iterator] {
+            if (const auto iterators = weak.lock()) iterators->erase(iterator);
+          })};
 }
 
 IOObject IORegistry::iteratorNext(IOObject iterator) {
-  const auto found = iterators_.find(iterator);
-  if (found == iterators_.end()) return 0;
+  const auto found = iterators_->find(iterator);
+  if (found == iterators_->end()) return 0;
   Notification& notification = *found->second;
   if (notification.pending.empty()) {
     notification.armed = true;
@@ -86,7 +83,7 @@ IOKitReturn IORegistry::objectRelease(IOObject object) {
 }
 
 void IORegistry::announce(const std::shared_ptr<const Entry>& entry, bool terminate) {
-  for (const auto& [iterator, notification] : iterators_) {
+  for (const auto& [iterator, notification] : *iterators_) {
     if (notification->terminate != terminate || notification->className != entry->className) continue;
     const auto port = notification->port.lock();
     if (!port) continue;
@@ -95,7 +92,7 @@ void IORegistry::announce(const std::shared_ptr<const Entry>& entry, bool termin
     notification->armed = false;
     std::weak_ptr<Notification> weak = notification;
     port->queue_->async([weak, iterator = iterator] {
-      if (const auto live = weak.lock()) live->callback(live->context, iterator);
+      if (const auto live = weak.lock()) live->callback(iterator);
     });
   }
 }

@@ -4,8 +4,9 @@
 //
 // Product face. A notification port is bound to a dispatch queue; a matching
 // notification registered on it answers an iterator that holds the entries
-// already matching (first match) or none (terminate). The callback runs on
-// the port's queue when the iterator gains entries, but only once the
+// already matching (first match) or none (terminate), and a token that
+// removes the notification and its iterator when dropped. The callback runs
+// on the port's queue when the iterator gains entries, but only once the
 // iterator has been drained to its end since it last ran: an iterator that
 // is never drained stays silent. Every entry taken from an iterator is a
 // reference the caller must release.
@@ -26,6 +27,7 @@
 #include <vector>
 
 #include "Platform/Foundation/PropertyList.h"
+#include "Platform/Foundation/Subscription.h"
 
 namespace platform {
 
@@ -63,24 +65,27 @@ class IONotificationPort {
 
 class IORegistry {
  public:
-  class Control;
-  using NotificationCallback = std::function<void(void* context, IOObject iterator)>;
+  class Control;  // the face tests play the world with: IORegistryControl.h
+  // Called with the notification's iterator.
+  using NotificationCallback = std::function<void(IOObject iterator)>;
+
+  struct [[nodiscard]] MatchingNotification {
+    IOKitReturn status = ioReturn::success;
+    IOObject iterator = 0;  // set when status is success
+    Subscription token;     // removes the notification when dropped; may outlive the registry
+  };
 
   IORegistry();
   ~IORegistry();
   IORegistry(const IORegistry&) = delete;
   IORegistry& operator=(const IORegistry&) = delete;
 
-  // The process's registry: no devices.
-  static IORegistry& shared();
-
   // None when the system refuses a port.
   std::shared_ptr<IONotificationPort> createNotificationPort();
-  // `type` is firstMatchNotification or terminatedNotification; the
-  // callback keeps `context` as it is and owns nothing of it.
-  IOKitReturn addMatchingNotification(const std::shared_ptr<IONotificationPort>& port, const std::string& type,
-                                      const std::string& className, NotificationCallback callback, void* context,
-                                      IOObject& iterator);
+  // `type` is firstMatchNotification or terminatedNotification.
+  MatchingNotification addMatchingNotification(const std::shared_ptr<IONotificationPort>& port,
+                                               const std::string& type, const std::string& className,
+                                               NotificationCallback callback);
   // The next entry of the iterator (a reference to release), 0 at its end.
   IOObject iteratorNext(IOObject iterator);
   IOKitReturn registryEntryID(IOObject entry, std::uint64_t& id) const;
@@ -89,8 +94,6 @@ class IORegistry {
   // The entry's name, cut to 127 bytes and zero-terminated.
   IOKitReturn registryEntryName(IOObject entry, char (&name)[128]) const;
   IOKitReturn objectRelease(IOObject object);
-
-  Control& control() { return *control_; }
 
  private:
   friend class Control;
@@ -105,44 +108,21 @@ class IORegistry {
     bool terminate = false;
     std::string className;
     NotificationCallback callback;
-    void* context = nullptr;
     std::deque<std::shared_ptr<const Entry>> pending;
     bool armed = false;
   };
   void announce(const std::shared_ptr<const Entry>& entry, bool terminate);
 
   std::vector<std::shared_ptr<const Entry>> entries_;
-  std::map<IOObject, std::shared_ptr<Notification>> iterators_;
+  using Notifications = std::map<IOObject, std::shared_ptr<Notification>>;
+  // Shared with the tokens, which may outlive the registry.
+  std::shared_ptr<Notifications> iterators_ = std::make_shared<Notifications>();
   std::map<IOObject, std::shared_ptr<const Entry>> references_;
   IOObject nextObject_ = 0x1000;
   std::uint64_t nextEntryID_ = 0x100000100;
   bool refusePorts_ = false;
   bool failEntryID_ = false;
   std::unique_ptr<Control> control_;
-};
-
-class IORegistry::Control {
- public:
-  explicit Control(IORegistry& registry) : registry_(registry) {}
-
-  struct DeviceDescription {
-    std::string className = "IOUSBHostDevice";
-    std::string name;  // the registry entry name
-    PlistValue::Dictionary properties;  // e.g. "USB Product Name"
-  };
-  // Attaches a device and answers its new entry ID.
-  std::uint64_t plug(DeviceDescription description);
-  // Detaches the device with this entry ID; an unknown ID does nothing.
-  void unplug(std::uint64_t entryID);
-
-  void refusePorts(bool refuse) { registry_.refusePorts_ = refuse; }
-  void failEntryIDReads(bool fail) { registry_.failEntryID_ = fail; }
-  // Entry references handed out and not yet released.
-  std::size_t heldReferences() const { return registry_.references_.size(); }
-  std::size_t notifications() const { return registry_.iterators_.size(); }
-
- private:
-  IORegistry& registry_;
 };
 
 }  // namespace platform

@@ -1,4 +1,5 @@
 #include "Platform/InputSources/InputSourceRegistry.h"
+#include "Platform/InputSources/InputSourceRegistryControl.h"
 
 #include <algorithm>
 
@@ -8,16 +9,6 @@ InputSourceRegistry::InputSourceRegistry(RunLoop& loop) : loop_(loop), control_(
 
 InputSourceRegistry::~InputSourceRegistry() {
   if (pendingSelect_) pendingSelect_->invalidate();
-}
-
-std::shared_ptr<InputSourceRegistry> InputSourceRegistry::shared() {
-  static const std::shared_ptr<InputSourceRegistry> registry = [] {
-    auto r = std::make_shared<InputSourceRegistry>(RunLoop::main());
-    r->control().installKeyboard("com.apple.keylayout.ABC", "ABC");
-    r->control().userSelect("com.apple.keylayout.ABC");
-    return r;
-  }();
-  return registry;
 }
 
 InputSourceRegistry::Source* InputSourceRegistry::find(InputSourceHandle handle) {
@@ -144,7 +135,6 @@ std::int32_t InputSourceRegistry::registerBundle(const std::string& path) {
 void InputSourceRegistry::post(const char* name) { center_.post(name); }
 
 NotificationCenter& InputSourceRegistry::notificationCenter() { return center_; }
-InputSourceRegistry::Control& InputSourceRegistry::control() { return *control_; }
 
 // MARK: Control
 

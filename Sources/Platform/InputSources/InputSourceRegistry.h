@@ -39,7 +39,7 @@ struct InputSourceHandle {
 
 class InputSourceRegistry {
  public:
-  class Control;
+  class Control;  // the face tests play the world with: InputSourceRegistryControl.h
 
   // Property names. A source's properties are plain values; one may be
   // missing or of an unexpected kind, and readers must cope.
@@ -68,10 +68,6 @@ class InputSourceRegistry {
   InputSourceRegistry(const InputSourceRegistry&) = delete;
   InputSourceRegistry& operator=(const InputSourceRegistry&) = delete;
 
-  // The process's registry, over RunLoop::main(), with ABC installed,
-  // enabled and current.
-  static std::shared_ptr<InputSourceRegistry> shared();
-
   struct Filter {
     std::optional<std::string> category;
     std::optional<std::string> id;
@@ -96,7 +92,6 @@ class InputSourceRegistry {
   std::int32_t registerBundle(const std::string& path);
 
   NotificationCenter& notificationCenter();
-  Control& control();
 
  private:
   friend class Control;
@@ -127,43 +122,6 @@ class InputSourceRegistry {
   bool listUnavailable_ = false;
   int selectRequests_ = 0;
   std::unique_ptr<Control> control_;
-};
-
-class InputSourceRegistry::Control {
- public:
-  explicit Control(InputSourceRegistry& registry) : registry_(registry) {}
-
-  // Installs a source; its properties are given as they are (so a test can
-  // leave one out or give it the wrong kind). Answers its handle.
-  InputSourceHandle install(PlistValue::Dictionary properties, bool enabled);
-  // A keyboard source with every property.
-  InputSourceHandle installKeyboard(const std::string& id, const std::string& name,
-                                    const std::string& type = typeKeyboardLayout,
-                                    std::vector<std::string> languages = {"en"}, bool selectCapable = true,
-                                    bool enabled = true);
-  // A bundle that `registerBundle(path)` installs.
-  void provideBundle(const std::string& path, std::vector<PlistValue::Dictionary> sources);
-
-  // The user: enables or disables a source, switches at once.
-  void setEnabled(const std::string& id, bool enabled);
-  void userSelect(const std::string& id);
-  void clearCurrent();
-
-  // The system: how long until a selected source becomes current (default
-  // 0, at once), per source or for all; a source whose selection is never
-  // confirmed; a source whose selection is refused with a status (none:
-  // accepted again).
-  void setSwitchLatency(double seconds);
-  void setSwitchLatency(const std::string& id, double seconds);
-  void setNeverConfirmed(const std::string& id, bool never);
-  void refuseSelect(const std::string& id, std::optional<std::int32_t> status);
-  void setListUnavailable(bool unavailable);
-
-  int selectRequests() const { return registry_.selectRequests_; }
-  std::optional<std::string> currentID() const;
-
- private:
-  InputSourceRegistry& registry_;
 };
 
 }  // namespace platform

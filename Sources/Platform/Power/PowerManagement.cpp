@@ -1,4 +1,5 @@
 #include "Platform/Power/PowerManagement.h"
+#include "Platform/Power/PowerManagementControl.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -7,8 +8,8 @@ namespace platform {
 
 // MARK: PowerSourceNotification
 
-PowerSourceNotification::PowerSourceNotification(PrivateTag, PowerSourceCallback callback, void* context)
-    : callback_(callback), context_(context) {}
+PowerSourceNotification::PowerSourceNotification(PrivateTag, PowerSourceCallback callback)
+    : callback_(std::make_shared<const PowerSourceCallback>(std::move(callback))) {}
 
 PowerSourceNotification::~PowerSourceNotification() {
   if (source_) source_->invalidate();
@@ -17,11 +18,9 @@ PowerSourceNotification::~PowerSourceNotification() {
 void PowerSourceNotification::addToRunLoop(RunLoop& loop, const RunLoopMode& mode) {
   if (loop_ != nullptr && loop_ != &loop) throw std::logic_error("a power-source notification lives on one loop");
   if (std::ranges::find(modes_, mode) != modes_.end()) return;
-  // The callback and context are copied so that a perform already under way
-  // does not reach into a notification being destroyed.
   if (!source_) {
     loop_ = &loop;
-    source_ = loop.addSource([callback = callback_, context = context_] { callback(context); }, mode);
+    source_ = loop.addSource([callback = callback_] { (*callback)(); }, mode);
   } else {
     loop.addSource(source_, mode);
   }
@@ -42,11 +41,6 @@ void PowerSourceNotification::signal() {
 
 PowerManagement::PowerManagement() : control_(std::make_unique<Control>(*this)) {}
 PowerManagement::~PowerManagement() = default;
-
-std::shared_ptr<PowerManagement> PowerManagement::shared() {
-  static const std::shared_ptr<PowerManagement> power = std::make_shared<PowerManagement>();
-  return power;
-}
 
 PowerManagement::AssertionCreation PowerManagement::createAssertionWithName(std::string_view type,
                                                                              IOPMAssertionLevel level,
@@ -75,11 +69,10 @@ std::optional<PowerSourcesInfo> PowerManagement::copyPowerSourcesInfo() const {
   return PowerSourcesInfo{providingType_};
 }
 
-std::shared_ptr<PowerSourceNotification> PowerManagement::createNotificationRunLoopSource(PowerSourceCallback callback,
-                                                                                         void* context) {
-  if (refuseNotifications_ || callback == nullptr) return nullptr;
+std::shared_ptr<PowerSourceNotification> PowerManagement::createNotificationRunLoopSource(PowerSourceCallback callback) {
+  if (refuseNotifications_ || !callback) return nullptr;
   auto notification =
-      std::make_shared<PowerSourceNotification>(PowerSourceNotification::PrivateTag{}, callback, context);
+      std::make_shared<PowerSourceNotification>(PowerSourceNotification::PrivateTag{}, std::move(callback));
   std::erase_if(notifications_, [](const auto& weak) { return weak.expired(); });
   notifications_.push_back(notification);
   ++control_->created_;

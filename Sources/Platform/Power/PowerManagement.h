@@ -11,10 +11,10 @@
 // The power sources are read as one information blob, which may be missing,
 // whose providing power source type (one of `power_source_types`) may be
 // missing too. A power-source notification is a run-loop source made for a
-// callback and a context (not retained); once added to a run loop in a mode,
-// every change of the power sources signals it and the loop calls the
-// callback with the context. A notification taken out of every mode, or
-// destroyed, is signalled no more.
+// callback; once added to a run loop in a mode, every change of the power
+// sources signals it and the loop calls the callback. A notification taken
+// out of every mode, or destroyed, is signalled no more: the notification
+// object is the subscription's token.
 //
 // Everything here is used on the main thread.
 //
@@ -26,6 +26,7 @@
 // sources that are scheduled.
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -71,7 +72,7 @@ struct PowerSourcesInfo {
   std::optional<std::string> providingType;
 };
 
-using PowerSourceCallback = void (*)(void* context);
+using PowerSourceCallback = std::function<void()>;
 
 class PowerManagement;
 
@@ -95,13 +96,14 @@ class PowerSourceNotification {
   struct PrivateTag {};
 
  public:
-  PowerSourceNotification(PrivateTag, PowerSourceCallback callback, void* context);
+  PowerSourceNotification(PrivateTag, PowerSourceCallback callback);
 
  private:
   void signal();
 
-  PowerSourceCallback callback_;
-  void* context_;
+  // Shared with the run-loop source, so that a perform already under way
+  // does not reach into a notification being destroyed.
+  std::shared_ptr<const PowerSourceCallback> callback_;
   RunLoop* loop_ = nullptr;
   std::shared_ptr<RunLoopSource> source_;
   std::vector<RunLoopMode> modes_;
@@ -109,7 +111,7 @@ class PowerSourceNotification {
 
 class PowerManagement {
  public:
-  class Control;
+  class Control;  // the face tests play the world with: PowerManagementControl.h
 
   struct AssertionCreation {
     IOReturn status = io_return::success;
@@ -121,9 +123,6 @@ class PowerManagement {
   PowerManagement(const PowerManagement&) = delete;
   PowerManagement& operator=(const PowerManagement&) = delete;
 
-  // The machine's power management, for the app.
-  static std::shared_ptr<PowerManagement> shared();
-
   // An unknown type or a level other than off or on answers badArgument.
   AssertionCreation createAssertionWithName(std::string_view type, IOPMAssertionLevel level, std::string_view name);
   IOReturn releaseAssertion(IOPMAssertionID id);
@@ -134,11 +133,9 @@ class PowerManagement {
     return info.providingType;
   }
 
-  // None while the control face refuses; the notification is in no loop yet.
-  std::shared_ptr<PowerSourceNotification> createNotificationRunLoopSource(PowerSourceCallback callback,
-                                                                           void* context);
-
-  Control& control() { return *control_; }
+  // None while the control face refuses or without a callback; the
+  // notification is in no loop yet.
+  std::shared_ptr<PowerSourceNotification> createNotificationRunLoopSource(PowerSourceCallback callback);
 
  private:
   struct Assertion {
@@ -157,49 +154,6 @@ class PowerManagement {
   std::map<std::string, IOReturn, std::less<>> refusals_;
   std::vector<std::weak_ptr<PowerSourceNotification>> notifications_;
   std::unique_ptr<Control> control_;
-};
-
-class PowerManagement::Control {
- public:
-  using Assertion = PowerManagement::Assertion;
-
-  struct Event {
-    enum class Kind { created, released };
-    Kind kind = Kind::created;
-    IOPMAssertionID id = 0;
-    std::string type;
-    bool operator==(const Event&) const = default;
-  };
-
-  explicit Control(PowerManagement& power) : power_(power) {}
-
-  // While set, creating an assertion of `type` fails with `status`.
-  void refuseAssertions(std::string_view type, std::optional<IOReturn> status);
-  // While true, making a notification source answers none.
-  void refuseNotificationSources(bool refuse) { power_.refuseNotifications_ = refuse; }
-  // While false, the power-sources information cannot be read.
-  void setPowerSourcesInfoReadable(bool readable) { power_.infoReadable_ = readable; }
-  // The providing power source becomes `type` (none: the information carries
-  // no type) and every notification is signalled.
-  void setProvidingPowerSource(std::optional<std::string> type);
-  // Something else about the power sources changed (a battery's charge):
-  // every notification is signalled.
-  void powerSourcesChanged();
-
-  // The active assertions in creation order.
-  const std::vector<Assertion>& activeAssertions() const { return power_.active_; }
-  // Every successful creation and release, in order.
-  const std::vector<Event>& events() const { return events_; }
-  // The live notifications that are scheduled in at least one mode.
-  std::vector<std::shared_ptr<PowerSourceNotification>> scheduledNotifications() const;
-  // Every notification source made so far.
-  int notificationsCreated() const { return created_; }
-
- private:
-  friend class PowerManagement;
-  PowerManagement& power_;
-  std::vector<Event> events_;
-  int created_ = 0;
 };
 
 }  // namespace platform

@@ -1,4 +1,5 @@
 #include "Platform/Privacy/FullDiskAccess.h"
+#include "Platform/Privacy/FullDiskAccessControl.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -28,11 +29,6 @@ bool isProtectedUserFile(std::string_view path) {
 FullDiskAccess::FullDiskAccess() : control_(std::make_unique<Control>(state_)) {}
 FullDiskAccess::~FullDiskAccess() = default;
 
-std::shared_ptr<FullDiskAccess> FullDiskAccess::shared() {
-  static const std::shared_ptr<FullDiskAccess> instance = std::make_shared<FullDiskAccess>();
-  return instance;
-}
-
 int FullDiskAccess::openForReading(const std::string& path) const {
   bool granted = false;
   bool databasePresent = false;
@@ -53,7 +49,6 @@ int FullDiskAccess::openForReading(const std::string& path) const {
   return 0;
 }
 
-FullDiskAccess::Control& FullDiskAccess::control() { return *control_; }
 
 void FullDiskAccess::Control::grant() {
   std::lock_guard guard(state_.lock);

@@ -18,7 +18,7 @@ namespace platform {
 
 class FullDiskAccess {
  public:
-  class Control;
+  class Control;  // the face tests play the world with: FullDiskAccessControl.h
 
   static constexpr const char* systemDatabasePath = "/Library/Application Support/com.apple.TCC/TCC.db";
 
@@ -27,14 +27,9 @@ class FullDiskAccess {
   FullDiskAccess(const FullDiskAccess&) = delete;
   FullDiskAccess& operator=(const FullDiskAccess&) = delete;
 
-  // The process's own permission.
-  static std::shared_ptr<FullDiskAccess> shared();
-
   // Opens `path` read-only and closes it again at once: 0 when it opened,
   // else the errno of the failure. Any thread.
   int openForReading(const std::string& path) const;
-
-  Control& control();
 
  private:
   struct State {
@@ -45,20 +40,6 @@ class FullDiskAccess {
   };
   mutable State state_;
   std::unique_ptr<Control> control_;
-};
-
-class FullDiskAccess::Control {
- public:
-  explicit Control(State& state) : state_(state) {}
-  void grant();
-  void revoke();
-  // Whether the privacy database exists at all.
-  void setSystemDatabasePresent(bool present);
-  // Every path opened so far, in order.
-  std::vector<std::string> attempts() const;
-
- private:
-  State& state_;
 };
 
 }  // namespace platform

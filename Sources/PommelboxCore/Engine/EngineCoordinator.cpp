@@ -1,5 +1,7 @@
 #include "PommelboxCore/Engine/EngineCoordinator.h"
 
+#include <stdexcept>
+
 #include "Platform/Foundation/Clock.h"
 #include "Platform/Foundation/DispatchQueue.h"
 #include "PommelboxCore/Diagnostics/DiagnosticsRecorder.h"
@@ -37,9 +39,7 @@ EngineCoordinator::EngineCoordinator(PrivateTag, Dependencies d)
       machine_({}, d.tapMax),
       captureMachine_(allKeys(), d.tapMax) {
   if (!clock_) clock_ = platform::systemUptime;
-  if (!schedule_) {
-    schedule_ = [](std::function<void()> work) { platform::DispatchQueue::main().async(std::move(work)); };
-  }
+  if (!schedule_) throw std::invalid_argument("the engine needs a main-queue scheduler");
   stripping_ = dynamic_cast<ModifierStripping*>(shortcutSource_.get());
   // Rules recognised while a switch is being verified wait here; a handful
   // is plenty, and reserving keeps the tap callbacks off the heap.

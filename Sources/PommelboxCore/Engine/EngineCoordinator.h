@@ -53,7 +53,7 @@ class EngineCoordinator final : public EngineControlling, public std::enable_sha
     std::shared_ptr<GuestKeySending> guestKeySender;    // may be null
     double tapMax = 0.5;
     Clock clock;          // empty: the system uptime
-    Scheduler schedule;   // empty: async on the main queue
+    Scheduler schedule;   // async on the main queue; required
   };
 
   // Installs the engine's callbacks on the taps (each holding the engine

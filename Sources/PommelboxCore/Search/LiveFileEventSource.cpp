@@ -64,7 +64,7 @@ void LiveFileEventSource::stop() {
   if (stream) stream->stop();
 }
 
-platform::FileSystemEventStream* LiveFileEventSource::streamForTesting() {
+platform::FileSystemEventStream* LiveFileEventSource::runningStream() {
   std::lock_guard guard(lock_);
   return stream_.get();
 }

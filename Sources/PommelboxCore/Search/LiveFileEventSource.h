@@ -15,7 +15,7 @@ class FileSystemEventStream;
 
 namespace pommelbox {
 
-class LiveFileEventSource final : public FileEventSource {
+class LiveFileEventSource : public FileEventSource {
  public:
   // `latency`: how long the stream gathers events into one batch.
   explicit LiveFileEventSource(double latency = 0.3);
@@ -27,8 +27,10 @@ class LiveFileEventSource final : public FileEventSource {
 
   static FileEventFlags flags(std::uint32_t platformFlags);
 
-  // The running stream, for tests that play with the kernel queue.
-  platform::FileSystemEventStream* streamForTesting();
+ protected:
+  // The running stream, none while stopped; for a test's subclass that plays
+  // with the kernel queue.
+  platform::FileSystemEventStream* runningStream();
 
  private:
   double latency_;

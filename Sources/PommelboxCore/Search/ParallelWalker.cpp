@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <cmath>
 #include <condition_variable>
 #include <cstring>
@@ -15,6 +14,8 @@
 #include <sys/syscall.h>
 #include <thread>
 #include <unistd.h>
+
+#include "Platform/Foundation/WaitableClock.h"
 
 namespace pommelbox {
 
@@ -40,12 +41,6 @@ namespace {
 constexpr long long kProgressStep = 50000;
 constexpr int kMaxReplacements = 64;
 constexpr std::size_t kWorkerStack = 1048576;
-
-std::uint64_t uptimeNanoseconds() {
-  return static_cast<std::uint64_t>(
-      std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
-          .count());
-}
 
 bool isAscii(std::string_view s) {
   for (char c : s) {
@@ -76,7 +71,7 @@ struct Work {
 struct WorkerState {
   std::atomic<bool> abandoned{false};
   std::optional<std::string> path;  // guarded by the run's lock
-  std::uint64_t since = 0;
+  double since = 0;                 // on the run's clock
 };
 
 struct RegionBox {
@@ -92,12 +87,13 @@ struct Run : std::enable_shared_from_this<Run> {
   std::unordered_set<std::string> ignore;
   std::set<dev_t> devices;
   RegionClassifier classifier;
+  std::shared_ptr<platform::WaitableClock> clock;
   std::function<void(const std::string&)> hook;
   std::function<bool()> isCancelled;
   std::function<void(long long)> progress;
   QualityOfService qos;
   std::uint64_t regionEntryLimit;
-  std::uint64_t stallLimit = 0;
+  double stallLimit = 0;
   double watchInterval = 0.05;
 
   std::array<RegionBox, 3> boxes;
@@ -110,7 +106,8 @@ struct Run : std::enable_shared_from_this<Run> {
   long long total = 0;
   int unreadable = 0;
   bool cancelled = false;
-  bool finished = false;
+  // Also read by the watchdog while it waits on the clock, without the lock.
+  std::atomic<bool> finished{false};
   int replacements = 0;
   int group = 0;  // workers the run still waits for
   std::vector<std::string> stalled;
@@ -185,7 +182,7 @@ void Run::workerLoop(const std::shared_ptr<WorkerState>& state) {
     queue.pop_back();
     ++active;
     state->path = work.path;
-    state->since = uptimeNanoseconds();
+    state->since = clock->now();
     guard.unlock();
 
     if (isCancelled && isCancelled()) {
@@ -332,9 +329,10 @@ Run::Read Run::readDirectory(const Work& work, WorkerState& state) {
 
 void Run::watchdog() {
   std::unique_lock guard(lock);
-  changed.wait_for(guard, std::chrono::duration<double>(watchInterval), [&] { return finished; });
   while (!finished) {
-    const std::uint64_t now = uptimeNanoseconds();
+    // Read once, under the lock the workers stamp their start under, so that
+    // no start lies after it and the wait below cannot miss a later advance.
+    const double now = clock->now();
     for (std::size_t i = 0; i < workers.size(); ++i) {
       const std::shared_ptr<WorkerState> state = workers[i];
       if (state->abandoned || !state->path || now - state->since <= stallLimit) continue;
@@ -353,7 +351,9 @@ void Run::watchdog() {
       leaveGroup();
     }
     changed.notify_all();
-    changed.wait_for(guard, std::chrono::duration<double>(watchInterval), [&] { return finished; });
+    guard.unlock();
+    clock->waitUntil(now + watchInterval, [this] { return finished.load(); });
+    guard.lock();
   }
 }
 
@@ -370,7 +370,11 @@ std::vector<std::string> ParallelWalker::walkedRoots(std::string_view root, cons
 }
 
 ParallelWalker::ParallelWalker(WalkOptions options, RegionClassifier classifier)
-    : options_(std::move(options)), classifier_(std::move(classifier)) {
+    : ParallelWalker(std::move(options), std::move(classifier), Environment{}) {}
+
+ParallelWalker::ParallelWalker(WalkOptions options, RegionClassifier classifier, Environment environment)
+    : options_(std::move(options)), classifier_(std::move(classifier)), environment_(std::move(environment)) {
+  if (!environment_.clock) environment_.clock = std::make_shared<platform::LiveWaitableClock>();
   for (const std::string& p : options_.ignore) ignore_.push_back(normalize(p));
 }
 
@@ -389,11 +393,12 @@ std::shared_ptr<const SearchIndex> ParallelWalker::run(const std::function<bool(
   auto run = std::make_shared<Run>(classifier_);
   run->roots = walkedRoots(options_.root, options_.include);
   run->ignore.insert(ignore_.begin(), ignore_.end());
-  run->hook = testHookBeforeOpen;
+  run->clock = environment_.clock;
+  run->hook = environment_.beforeOpen;
   run->isCancelled = isCancelled;
   run->progress = progress;
   run->qos = options_.qos;
-  run->regionEntryLimit = std::min(regionEntryLimit, RegionStore::kMaxEntries);
+  run->regionEntryLimit = std::min(environment_.regionEntryLimit, RegionStore::kMaxEntries);
 
   std::vector<std::string> deviceProbes = run->roots;
   if (std::find(run->roots.begin(), run->roots.end(), "/") != run->roots.end()) {
@@ -417,7 +422,7 @@ std::shared_ptr<const SearchIndex> ParallelWalker::run(const std::function<bool(
   if (!std::isfinite(stallNanoseconds) || stallNanoseconds >= 18446744073709551616.0) {
     entry_id::fatal("stall timeout out of range");
   }
-  run->stallLimit = static_cast<std::uint64_t>(stallNanoseconds);
+  run->stallLimit = stall;
   run->watchInterval = std::clamp(stall * 0.25, 0.05, 1.0);
 
   for (int i = 0; i < options_.threads; ++i) run->startWorker();
@@ -431,6 +436,7 @@ std::shared_ptr<const SearchIndex> ParallelWalker::run(const std::function<bool(
     run->changed.wait(guard, [&] { return run->group == 0; });
     run->finished = true;
     run->changed.notify_all();
+    run->clock->wake();
     stalled = run->stalled;
     cancelled = run->cancelled;
     unreadable = run->unreadable;

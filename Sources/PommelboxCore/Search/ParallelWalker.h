@@ -3,7 +3,8 @@
 // own. It stays on the volumes of its roots, skips an ignore list, classifies
 // folders into regions as it goes and appends each folder's entries in one
 // batch per region. A watchdog gives up on directories whose reading stalls
-// (the stuck thread is abandoned and replaced, up to 64 times per run).
+// (the stuck thread is abandoned and replaced, up to 64 times per run); it
+// tells time by the walker's clock, which tests drive by hand.
 
 #include <cstdint>
 #include <functional>
@@ -18,6 +19,10 @@
 
 #include "PommelboxCore/Search/RegionClassifier.h"
 #include "PommelboxCore/Search/SearchIndex.h"
+
+namespace platform {
+class WaitableClock;
+}
 
 namespace pommelbox {
 
@@ -43,7 +48,20 @@ struct WalkOptions {
 
 class ParallelWalker {
  public:
+  // What a walk runs on besides its options.
+  struct Environment {
+    // The watchdog's clock; null: the system's uptime.
+    std::shared_ptr<platform::WaitableClock> clock;
+    // Called on the worker thread with each directory's path just before it
+    // is opened (a test makes a directory hang here).
+    std::function<void(const std::string&)> beforeOpen;
+    // The most entries one region may take, at most RegionStore::kMaxEntries;
+    // a walk that would pass it stops and answers nothing.
+    std::uint64_t regionEntryLimit = RegionStore::kMaxEntries;
+  };
+
   ParallelWalker(WalkOptions options, RegionClassifier classifier);
+  ParallelWalker(WalkOptions options, RegionClassifier classifier, Environment environment);
 
   const WalkOptions& options() const { return options_; }
   const RegionClassifier& classifier() const { return classifier_; }
@@ -66,16 +84,10 @@ class ParallelWalker {
   int unreadableCount() const;
   std::vector<std::string> stalledPaths() const;
 
-  // Called on the worker thread with each directory's path just before it is
-  // opened; tests use it to make a directory hang.
-  std::function<void(const std::string&)> testHookBeforeOpen;
-  // The most entries one region may take; a walk that would pass it stops
-  // and answers nothing. Tests lower it to reach the limit cheaply.
-  std::uint64_t regionEntryLimit = RegionStore::kMaxEntries;
-
  private:
   WalkOptions options_;
   RegionClassifier classifier_;
+  Environment environment_;
   std::vector<std::string> ignore_;
   mutable std::mutex resultLock_;
   int unreadableCount_ = 0;

@@ -7,8 +7,6 @@ namespace pommelbox {
 CatalogSourceListing::CatalogSourceListing(std::shared_ptr<const InputSourceCatalog> catalog)
     : catalog_(std::move(catalog)) {}
 
-CatalogSourceListing::CatalogSourceListing() : catalog_(std::make_shared<const InputSourceCatalog>()) {}
-
 std::vector<std::string> CatalogSourceListing::enabledKeyboardSourceIDs() const {
   std::vector<std::string> ids;
   for (InputSourceInfo& source : catalog_->enabledKeyboardSources()) ids.push_back(std::move(source.id));

@@ -24,8 +24,6 @@ class EnabledSourceListing {
 class CatalogSourceListing final : public EnabledSourceListing {
  public:
   explicit CatalogSourceListing(std::shared_ptr<const InputSourceCatalog> catalog);
-  // Over the process's catalogue.
-  CatalogSourceListing();
   std::vector<std::string> enabledKeyboardSourceIDs() const override;
 
  private:

@@ -52,10 +52,6 @@ const std::unordered_set<std::string_view>& EnglishModel::techSet() {
   return set;
 }
 
-std::shared_ptr<EnglishModel> EnglishModel::systemModel(const std::string& path, bool useSpellChecker) {
-  return systemModel(path, useSpellChecker ? platform::SpellChecker::shared() : nullptr);
-}
-
 std::shared_ptr<EnglishModel> EnglishModel::systemModel(const std::string& path,
                                                         std::shared_ptr<const platform::SpellChecker> spellChecker) {
   const std::optional<std::string> contents = platform::files::readFile(path);

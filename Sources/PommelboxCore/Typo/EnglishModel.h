@@ -28,9 +28,8 @@ class EnglishModel {
   static constexpr const char* systemWordListPath = "/usr/share/dict/words";
 
   // The word list at `path` (one word per line) plus the technical terms,
-  // with the English spell checker when asked for and available. None when
-  // the file cannot be read or is not UTF-8.
-  static std::shared_ptr<EnglishModel> systemModel(const std::string& path, bool useSpellChecker);
+  // with the English spell checker when one is given and has English (null:
+  // none). None when the file cannot be read or is not UTF-8.
   static std::shared_ptr<EnglishModel> systemModel(const std::string& path,
                                                    std::shared_ptr<const platform::SpellChecker> spellChecker);
 

@@ -30,17 +30,9 @@ TypingLanguageList languages(const std::vector<std::string>& ids,
   return out;
 }
 
-TypingLanguageList languages(const std::vector<std::string>& ids) {
-  return languages(ids, platform::SpellChecker::shared());
-}
-
 TypingLanguageList enabledLanguages(const EnabledSourceListing& sources,
                                     std::shared_ptr<const platform::SpellChecker> spellChecker) {
   return languages(sources.enabledKeyboardSourceIDs(), std::move(spellChecker));
-}
-
-TypingLanguageList enabledLanguages(const EnabledSourceListing& sources) {
-  return enabledLanguages(sources, platform::SpellChecker::shared());
 }
 
 }  // namespace pommelbox::LanguageCatalog

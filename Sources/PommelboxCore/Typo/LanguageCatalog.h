@@ -21,12 +21,10 @@ namespace LanguageCatalog {
 // Russian needs Russian spell checking from `spellChecker`.
 TypingLanguageList languages(const std::vector<std::string>& sourceIDs,
                              std::shared_ptr<const platform::SpellChecker> spellChecker);
-TypingLanguageList languages(const std::vector<std::string>& sourceIDs);  // over the shared checker
 
 // The languages of the enabled keyboard input sources, asked afresh each call.
 TypingLanguageList enabledLanguages(const EnabledSourceListing& sources,
                                     std::shared_ptr<const platform::SpellChecker> spellChecker);
-TypingLanguageList enabledLanguages(const EnabledSourceListing& sources);
 
 }  // namespace LanguageCatalog
 }  // namespace pommelbox

@@ -71,9 +71,5 @@ std::shared_ptr<const MappedLanguage> russian(const std::string& sourceID,
       "ru", sourceID, russianTable(), 3, [checker](const std::string& word) { return checker->isKnownWord(word); });
 }
 
-std::shared_ptr<const MappedLanguage> russian(const std::string& sourceID) {
-  return russian(sourceID, platform::SpellChecker::shared());
-}
-
 }  // namespace MappedLanguages
 }  // namespace pommelbox

@@ -62,7 +62,6 @@ const MappedLanguage::Table& russianTable();
 // None when the spell checker cannot check Russian ("ru").
 std::shared_ptr<const MappedLanguage> russian(const std::string& sourceID,
                                               std::shared_ptr<const platform::SpellChecker> spellChecker);
-std::shared_ptr<const MappedLanguage> russian(const std::string& sourceID);  // over the shared checker
 
 }  // namespace MappedLanguages
 }  // namespace pommelbox

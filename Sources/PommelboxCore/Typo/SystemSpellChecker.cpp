@@ -35,8 +35,6 @@ std::shared_ptr<SystemSpellChecker> SystemSpellChecker::make(std::shared_ptr<con
   return std::make_shared<SystemSpellChecker>(std::move(checker), *it);
 }
 
-std::shared_ptr<SystemSpellChecker> SystemSpellChecker::make() { return make(platform::SpellChecker::shared()); }
-
 bool SystemSpellChecker::isKnownWord(std::string_view word) {
   if (word.empty() || !text::isASCIILetterWord(word)) return false;
   if (auto hit = cache_.find(std::string(word)); hit != cache_.end()) return hit->second;
@@ -58,10 +56,6 @@ std::shared_ptr<SpellWordChecker> SpellWordChecker::make(std::string_view langua
   const std::vector<std::string> languages = checker->availableLanguages();
   if (std::find(languages.begin(), languages.end(), language) == languages.end()) return nullptr;
   return std::make_shared<SpellWordChecker>(std::move(checker), std::string(language));
-}
-
-std::shared_ptr<SpellWordChecker> SpellWordChecker::make(std::string_view language) {
-  return make(language, platform::SpellChecker::shared());
 }
 
 bool SpellWordChecker::isKnownWord(std::string_view word) {

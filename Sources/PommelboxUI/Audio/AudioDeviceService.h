@@ -27,7 +27,7 @@ class AudioDeviceService {
     return false;
   }
   // The handler runs on the main queue on every change of the device list,
-  // for the rest of the process's life.
+  // as long as the service lives.
   virtual void observeDeviceChanges(std::function<void()> handler) { (void)handler; }
 };
 

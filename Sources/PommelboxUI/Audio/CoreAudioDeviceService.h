@@ -16,8 +16,8 @@ namespace pommelbox {
 
 class CoreAudioDeviceService final : public AudioDeviceService {
  public:
-  explicit CoreAudioDeviceService(
-      std::shared_ptr<platform::AudioHardware> hardware = platform::AudioHardware::shared());
+  // Device changes are announced on `mainQueue`.
+  CoreAudioDeviceService(std::shared_ptr<platform::AudioHardware> hardware, platform::DispatchQueue& mainQueue);
 
   AudioState state() const override;
   bool setDefaultOutput(const std::string& uid) override;
@@ -34,6 +34,8 @@ class CoreAudioDeviceService final : public AudioDeviceService {
   bool setDefault(std::uint32_t selector, const std::string& uid);
 
   std::shared_ptr<platform::AudioHardware> hardware_;
+  platform::DispatchQueue& mainQueue_;
+  std::vector<platform::Subscription> listeners_;  // dropped with the service
 };
 
 }  // namespace pommelbox

@@ -92,12 +92,6 @@ std::optional<BatteryReading> query(platform::HIDDevice& device, platform::RunLo
   return reading;
 }
 
-platform::RunLoop& currentRunLoop() {
-  if (platform::RunLoop::main().isCurrent()) return platform::RunLoop::main();
-  thread_local platform::RunLoop loop;
-  return loop;
-}
-
 }  // namespace
 
 const platform::Logger& log() {
@@ -133,8 +127,6 @@ std::optional<std::vector<std::uint8_t>> exchange(platform::HIDDevice& device, p
 }
 
 }  // namespace detail
-
-std::vector<BatteryReading> read() { return read(platform::HIDSystem::shared(), currentRunLoop()); }
 
 std::vector<BatteryReading> read(platform::HIDSystem& hid, platform::RunLoop& loop) {
   platform::HIDManager manager{hid};

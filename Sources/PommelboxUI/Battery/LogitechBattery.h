@@ -21,9 +21,7 @@ class RunLoop;
 namespace pommelbox::LogitechBattery {
 
 // The readings of every answering device, in the order the HID manager lists
-// the devices; empty when nothing answers. The first form uses the process's
-// HID system and the calling thread's run loop.
-std::vector<BatteryReading> read();
+// the devices; empty when nothing answers. `loop` is the calling thread's.
 std::vector<BatteryReading> read(platform::HIDSystem& hid, platform::RunLoop& loop);
 
 const platform::Logger& log();

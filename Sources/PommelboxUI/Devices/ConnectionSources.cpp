@@ -22,9 +22,6 @@ constexpr const char* usbDeviceClass = "IOUSBHostDevice";
 
 // USB ------------------------------------------------------------------------
 
-USBConnectionSource::USBConnectionSource()
-    : USBConnectionSource(platform::IORegistry::shared(), platform::DispatchQueue::main()) {}
-
 USBConnectionSource::USBConnectionSource(platform::IORegistry& registry, platform::DispatchQueue& queue)
     : registry_(registry), queue_(queue) {}
 
@@ -37,16 +34,17 @@ void USBConnectionSource::start(ConnectionReport report) {
   port_ = std::move(port);
   report_ = std::move(report);
   port_->setDispatchQueue(queue_);
-  auto callback = [](bool present) {
-    return [present](void* context, platform::IOObject iterator) {
-      if (context == nullptr) return;
-      static_cast<USBConnectionSource*>(context)->drain(iterator, present, false);
-    };
+  // The tokens go with the source, so the callbacks may hold it plainly.
+  auto callback = [this](bool present) {
+    return [this, present](platform::IOObject iterator) { drain(iterator, present, false); };
   };
-  registry_.addMatchingNotification(port_, platform::firstMatchNotification, usbDeviceClass, callback(true), this,
-                                    addedIterator_);
-  registry_.addMatchingNotification(port_, platform::terminatedNotification, usbDeviceClass, callback(false), this,
-                                    removedIterator_);
+  auto added = registry_.addMatchingNotification(port_, platform::firstMatchNotification, usbDeviceClass, callback(true));
+  auto removed =
+      registry_.addMatchingNotification(port_, platform::terminatedNotification, usbDeviceClass, callback(false));
+  addedIterator_ = added.iterator;
+  removedIterator_ = removed.iterator;
+  added_ = std::move(added.token);
+  removed_ = std::move(removed.token);
   // Draining both iterators is also what arms their notifications.
   drain(addedIterator_, true, true);
   drain(removedIterator_, false, true);
@@ -74,9 +72,6 @@ void USBConnectionSource::drain(std::uint32_t iterator, bool present, bool initi
 }
 
 // Bluetooth input ------------------------------------------------------------
-
-BluetoothInputConnectionSource::BluetoothInputConnectionSource()
-    : BluetoothInputConnectionSource(platform::HIDSystem::shared(), platform::RunLoop::main()) {}
 
 BluetoothInputConnectionSource::BluetoothInputConnectionSource(platform::HIDSystem& system,
                                                                platform::RunLoop& loop)
@@ -142,12 +137,9 @@ void BluetoothInputConnectionSource::removed(const DeviceRef& device) {
 
 // Bluetooth audio --------------------------------------------------------------
 
-BluetoothAudioConnectionSource::BluetoothAudioConnectionSource()
-    : BluetoothAudioConnectionSource(platform::AudioHardware::shared(), platform::DispatchQueue::main()) {}
-
 BluetoothAudioConnectionSource::BluetoothAudioConnectionSource(std::shared_ptr<platform::AudioHardware> hardware,
                                                                platform::DispatchQueue& queue)
-    : hardware_(std::move(hardware)), queue_(queue), self_(std::make_shared<BluetoothAudioConnectionSource*>(this)) {}
+    : hardware_(std::move(hardware)), queue_(queue) {}
 
 BluetoothAudioConnectionSource::~BluetoothAudioConnectionSource() = default;
 
@@ -161,11 +153,12 @@ void BluetoothAudioConnectionSource::start(ConnectionReport report) {
   const platform::AudioPropertyAddress devices{platform::AudioHardware::propertyDevices,
                                                platform::AudioHardware::scopeGlobal,
                                                platform::AudioHardware::mainElement};
-  std::weak_ptr<BluetoothAudioConnectionSource*> weak = self_;
-  hardware_->addPropertyListenerBlock(platform::AudioHardware::systemObject, devices, queue_,
-                                      [weak](const std::vector<platform::AudioPropertyAddress>&) {
-                                        if (const auto source = weak.lock()) (*source)->changed();
-                                      });
+  // The listener goes with the source, and a change already queued is not
+  // delivered after it, so it may hold the source plainly.
+  listener_ = hardware_
+                  ->addPropertyListenerBlock(platform::AudioHardware::systemObject, devices, queue_,
+                                             [this](const std::vector<platform::AudioPropertyAddress>&) { changed(); })
+                  .token;
 }
 
 void BluetoothAudioConnectionSource::changed() {
@@ -190,29 +183,19 @@ std::map<std::string, std::string> BluetoothAudioConnectionSource::bluetoothDevi
     return platform::AudioPropertyAddress{selector, AudioHardware::scopeGlobal, AudioHardware::mainElement};
   };
   std::map<std::string, std::string> devices;
-  std::uint32_t size = 0;
-  if (hardware.getPropertyDataSize(AudioHardware::systemObject, address(AudioHardware::propertyDevices), size) != 0 ||
-      size == 0) {
+  std::vector<platform::AudioObjectID> ids;
+  if (hardware.getPropertyData(AudioHardware::systemObject, address(AudioHardware::propertyDevices), ids) != 0) {
     return devices;
   }
-  std::vector<platform::AudioObjectID> ids(size / sizeof(platform::AudioObjectID));
-  if (hardware.getPropertyData(AudioHardware::systemObject, address(AudioHardware::propertyDevices), size,
-                               ids.data()) != 0) {
-    return devices;
-  }
-  ids.resize(size / sizeof(platform::AudioObjectID));
   for (const platform::AudioObjectID id : ids) {
     std::uint32_t transport = 0;
-    std::uint32_t transportSize = sizeof(transport);
-    if (hardware.getPropertyData(id, address(AudioHardware::propertyTransportType), transportSize, &transport) != 0)
-      continue;
+    if (hardware.getPropertyData(id, address(AudioHardware::propertyTransportType), transport) != 0) continue;
     if (transport != AudioHardware::transportBluetooth && transport != platform::fourCharCode("blea")) continue;
     std::optional<std::string> uid;
     std::optional<std::string> name;
-    if (hardware.getPropertyString(id, address(AudioHardware::propertyDeviceUID), 8, uid) != 0 || !uid ||
-        uid->empty())
+    if (hardware.getPropertyString(id, address(AudioHardware::propertyDeviceUID), uid) != 0 || !uid || uid->empty())
       continue;
-    if (hardware.getPropertyString(id, address(AudioHardware::propertyName), 8, name) != 0 || !name || name->empty())
+    if (hardware.getPropertyString(id, address(AudioHardware::propertyName), name) != 0 || !name || name->empty())
       continue;
     devices[*uid] = *name;
   }

@@ -13,6 +13,7 @@
 #include <set>
 #include <string>
 
+#include "Platform/Foundation/Subscription.h"
 #include "PommelboxCore/Devices/ConnectionHistoryRecorder.h"
 
 namespace platform {
@@ -40,7 +41,6 @@ class ConnectionEventSource {
 
 class USBConnectionSource final : public ConnectionEventSource {
  public:
-  USBConnectionSource();
   USBConnectionSource(platform::IORegistry& registry, platform::DispatchQueue& queue);
   ~USBConnectionSource() override;
   USBConnectionSource(const USBConnectionSource&) = delete;
@@ -57,11 +57,13 @@ class USBConnectionSource final : public ConnectionEventSource {
   std::uint32_t addedIterator_ = 0;
   std::uint32_t removedIterator_ = 0;
   ConnectionReport report_;
+  // Last, so the notifications go before anything their callbacks use.
+  platform::Subscription added_;
+  platform::Subscription removed_;
 };
 
 class BluetoothInputConnectionSource final : public ConnectionEventSource {
  public:
-  BluetoothInputConnectionSource();
   BluetoothInputConnectionSource(platform::HIDSystem& system, platform::RunLoop& loop);
   ~BluetoothInputConnectionSource() override;
   BluetoothInputConnectionSource(const BluetoothInputConnectionSource&) = delete;
@@ -84,7 +86,6 @@ class BluetoothInputConnectionSource final : public ConnectionEventSource {
 
 class BluetoothAudioConnectionSource final : public ConnectionEventSource {
  public:
-  BluetoothAudioConnectionSource();
   BluetoothAudioConnectionSource(std::shared_ptr<platform::AudioHardware> hardware, platform::DispatchQueue& queue);
   ~BluetoothAudioConnectionSource() override;
   BluetoothAudioConnectionSource(const BluetoothAudioConnectionSource&) = delete;
@@ -100,8 +101,7 @@ class BluetoothAudioConnectionSource final : public ConnectionEventSource {
   platform::DispatchQueue& queue_;
   std::map<std::string, std::string> present_;
   ConnectionReport report_;
-  // The listener holds this weakly: a destroyed source is simply not called.
-  std::shared_ptr<BluetoothAudioConnectionSource*> self_;
+  platform::Subscription listener_;  // last: it goes first
 };
 
 }  // namespace pommelbox

@@ -10,9 +10,6 @@ using platform::HIDDevice;
 using platform::HIDManager;
 using platform::PlistValue;
 
-LiveInputDeviceWatcher::LiveInputDeviceWatcher()
-    : LiveInputDeviceWatcher(platform::HIDSystem::shared(), platform::RunLoop::main()) {}
-
 LiveInputDeviceWatcher::LiveInputDeviceWatcher(platform::HIDSystem& system, platform::RunLoop& loop)
     : system_(system), loop_(loop) {}
 

@@ -27,8 +27,6 @@ class InputDeviceWatching {
 
 class LiveInputDeviceWatcher final : public InputDeviceWatching {
  public:
-  // Watches the process's HID system from the main run loop.
-  LiveInputDeviceWatcher();
   LiveInputDeviceWatcher(platform::HIDSystem& system, platform::RunLoop& loop);
   LiveInputDeviceWatcher(const LiveInputDeviceWatcher&) = delete;
   LiveInputDeviceWatcher& operator=(const LiveInputDeviceWatcher&) = delete;

@@ -1,6 +1,7 @@
 #include "PommelboxUI/Drawer/DrawerCoordinator.h"
 
 #include <cmath>
+#include <stdexcept>
 #include <utility>
 #include <variant>
 
@@ -32,7 +33,9 @@ DrawerCoordinator::DrawerCoordinator(Token, std::shared_ptr<DrawerSettings> sett
       presenter_(std::move(presenter)),
       pointer_(std::move(pointer)),
       hotKeys_(std::move(hotKeys)),
-      env_(std::move(environment)) {}
+      env_(std::move(environment)) {
+  if (env_.mainQueue == nullptr) throw std::invalid_argument("the drawer coordinator needs the main queue");
+}
 
 DrawerCoordinator::~DrawerCoordinator() {
   // The handlers out there would do nothing any more; take them back anyway
@@ -50,7 +53,7 @@ std::function<void()> DrawerCoordinator::weakly(void (DrawerCoordinator::*member
 void DrawerCoordinator::start() {
   observers_.clear();
   // Delivered through the main queue, so refresh() sees the change applied.
-  observers_.push_back(settings_->objectWillChange().subscribe(weakly(&DrawerCoordinator::refresh)));
+  observers_.push_back(settings_->objectWillChange().subscribe(weakly(&DrawerCoordinator::refresh), env_.mainQueue));
   refresh();
 }
 

@@ -37,6 +37,9 @@ class DrawerCoordinator : public platform::ObservableObject,
     std::function<bool()> buttonDown;  // any mouse button
     // Runs the action once on the main queue after the delay in seconds.
     std::function<void(double, std::function<void()>)> schedule;
+    // The main queue, where changes of the settings reach the coordinator;
+    // required (std::invalid_argument without it).
+    platform::DispatchQueue* mainQueue = nullptr;
   };
 
   struct Press {

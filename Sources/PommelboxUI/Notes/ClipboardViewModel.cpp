@@ -1,6 +1,7 @@
 #include "PommelboxUI/Notes/ClipboardViewModel.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 #include "Platform/Foundation/DispatchQueue.h"
 #include "Platform/Foundation/StringSearch.h"
@@ -49,11 +50,7 @@ ClipboardViewModel::ClipboardViewModel(Token, std::shared_ptr<ClipboardHistorySt
       watcher_(std::move(watcher)),
       settings_(std::move(settings)),
       schedule_(std::move(schedule)) {
-  if (!schedule_) {
-    schedule_ = [](double delay, std::function<void()> work) {
-      platform::DispatchQueue::main().asyncAfter(delay, std::move(work));
-    };
-  }
+  if (!schedule_) throw std::invalid_argument("the clipboard view model needs a main-queue schedule");
 }
 
 void ClipboardViewModel::reload() {

@@ -37,13 +37,13 @@ class ClipboardViewModel : public platform::ObservableObject,
   static constexpr double toastDuration = 1.2;
 
   // Takes over the stores' change callbacks. Without a favourites store no
-  // favourites are offered; without a schedule the toast is cleared from the
-  // main queue.
+  // favourites are offered. `schedule` clears the toast later, on the main
+  // queue; required (std::invalid_argument without it).
   static std::shared_ptr<ClipboardViewModel> create(std::shared_ptr<ClipboardHistoryStore> store,
                                                     std::shared_ptr<ClipboardWatcher> watcher,
                                                     std::shared_ptr<NotesSettings> settings,
-                                                    std::shared_ptr<ClipboardFavoritesStore> favorites = nullptr,
-                                                    Schedule schedule = {});
+                                                    std::shared_ptr<ClipboardFavoritesStore> favorites,
+                                                    Schedule schedule);
 
   // Pinned entries, then the others, each group newest first.
   const std::vector<ClipboardEntry>& entries() const { return entries_.get(); }

@@ -13,26 +13,17 @@ namespace pommelbox {
 std::shared_ptr<ClipboardWatcher> ClipboardWatcher::create(std::shared_ptr<ClipboardSource> source,
                                                            std::shared_ptr<ClipboardHistoryStore> store,
                                                            std::shared_ptr<const NotesSettings> settings,
-                                                           bool startsTimer, platform::RunLoop& loop) {
+                                                           platform::RunLoop& loop) {
   return std::shared_ptr<ClipboardWatcher>(
-      new ClipboardWatcher(std::move(source), std::move(store), std::move(settings), startsTimer, loop));
-}
-
-std::shared_ptr<ClipboardWatcher> ClipboardWatcher::create(std::shared_ptr<ClipboardSource> source,
-                                                           std::shared_ptr<ClipboardHistoryStore> store,
-                                                           std::shared_ptr<const NotesSettings> settings,
-                                                           bool startsTimer) {
-  return create(std::move(source), std::move(store), std::move(settings), startsTimer, platform::RunLoop::main());
+      new ClipboardWatcher(std::move(source), std::move(store), std::move(settings), loop));
 }
 
 ClipboardWatcher::ClipboardWatcher(std::shared_ptr<ClipboardSource> source,
                                    std::shared_ptr<ClipboardHistoryStore> store,
-                                   std::shared_ptr<const NotesSettings> settings, bool startsTimer,
-                                   platform::RunLoop& loop)
+                                   std::shared_ptr<const NotesSettings> settings, platform::RunLoop& loop)
     : source_(std::move(source)),
       store_(std::move(store)),
       settings_(std::move(settings)),
-      startsTimer_(startsTimer),
       loop_(loop),
       lastCount_(source_->changeCount()) {}
 
@@ -58,11 +49,9 @@ void ClipboardWatcher::refresh() {
   running_ = true;
   lastCount_ = source_->changeCount();
   ownCount_.reset();
-  if (startsTimer_) {
-    timer_ = loop_.addTimer(pollInterval, true, [weak = weak_from_this()] {
-      if (auto self = weak.lock()) self->poll();
-    });
-  }
+  timer_ = loop_.addTimer(pollInterval, true, [weak = weak_from_this()] {
+    if (auto self = weak.lock()) self->poll();
+  });
 }
 
 void ClipboardWatcher::stop() {

@@ -37,25 +37,21 @@ class ClipboardWatcher : public platform::ObservableObject, public std::enable_s
   static constexpr double pollInterval = 0.4;
   static constexpr long long maxBytes = 204800;
 
-  // Starts nothing. With `startsTimer` false the caller calls poll() itself;
-  // otherwise the timer is scheduled on `loop` (the main run loop).
+  // Starts nothing; while running, its timer is scheduled on `loop` (the
+  // main run loop).
   static std::shared_ptr<ClipboardWatcher> create(std::shared_ptr<ClipboardSource> source,
                                                   std::shared_ptr<ClipboardHistoryStore> store,
-                                                  std::shared_ptr<const NotesSettings> settings, bool startsTimer,
+                                                  std::shared_ptr<const NotesSettings> settings,
                                                   platform::RunLoop& loop);
-  static std::shared_ptr<ClipboardWatcher> create(std::shared_ptr<ClipboardSource> source,
-                                                  std::shared_ptr<ClipboardHistoryStore> store,
-                                                  std::shared_ptr<const NotesSettings> settings, bool startsTimer);
   ~ClipboardWatcher() override;
 
   ClipboardAccess access() const { return access_.get(); }
   // Every assignment reaches the observer, also one that repeats the value,
   // unless the options ask to drop duplicates.
   platform::Subscription observeAccess(std::function<void(const ClipboardAccess&)> observer,
-                                       platform::SubscribeOptions options = {.dropDuplicates = false});
+                                       platform::SubscribeOptions options);
 
   bool isRunning() const { return running_; }
-  const std::shared_ptr<platform::Timer>& timer() const { return timer_; }
 
   // Starts or stops polling as the settings say. Starting forgets whatever
   // the pasteboard held before: only later copies are recorded.
@@ -66,16 +62,19 @@ class ClipboardWatcher : public platform::ObservableObject, public std::enable_s
   // Puts an entry back on the pasteboard without recording it again.
   void restore(const std::string& text);
 
- private:
+ protected:
   ClipboardWatcher(std::shared_ptr<ClipboardSource> source, std::shared_ptr<ClipboardHistoryStore> store,
-                   std::shared_ptr<const NotesSettings> settings, bool startsTimer, platform::RunLoop& loop);
+                   std::shared_ptr<const NotesSettings> settings, platform::RunLoop& loop);
+  // The polling timer while running, for a test's subclass to look at.
+  const std::shared_ptr<platform::Timer>& timer() const { return timer_; }
+
+ private:
   bool shouldRun() const;
 
   platform::Published<ClipboardAccess> access_{this, ClipboardAccess::allowed};
   std::shared_ptr<ClipboardSource> source_;
   std::shared_ptr<ClipboardHistoryStore> store_;
   std::shared_ptr<const NotesSettings> settings_;
-  const bool startsTimer_;
   platform::RunLoop& loop_;
   std::shared_ptr<platform::Timer> timer_;
   std::int64_t lastCount_ = 0;

@@ -5,9 +5,6 @@
 
 namespace pommelbox {
 
-LiveClipboardSource::LiveClipboardSource()
-    : LiveClipboardSource(platform::Pasteboard::general(), platform::Workspace::shared()) {}
-
 LiveClipboardSource::LiveClipboardSource(std::shared_ptr<platform::Pasteboard> pasteboard,
                                          std::shared_ptr<platform::Workspace> workspace)
     : pasteboard_(std::move(pasteboard)), workspace_(std::move(workspace)) {}

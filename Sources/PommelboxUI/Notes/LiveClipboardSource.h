@@ -15,7 +15,6 @@ namespace pommelbox {
 
 class LiveClipboardSource final : public ClipboardSource {
  public:
-  LiveClipboardSource();
   LiveClipboardSource(std::shared_ptr<platform::Pasteboard> pasteboard, std::shared_ptr<platform::Workspace> workspace);
 
   std::int64_t changeCount() const override;

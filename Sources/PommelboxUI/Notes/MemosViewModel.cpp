@@ -1,5 +1,7 @@
 #include "PommelboxUI/Notes/MemosViewModel.h"
 
+#include <stdexcept>
+
 #include "Platform/Foundation/DispatchQueue.h"
 #include "Platform/Foundation/StringSearch.h"
 #include "Platform/Foundation/Unicode.h"
@@ -18,11 +20,7 @@ std::shared_ptr<MemosViewModel> MemosViewModel::create(std::shared_ptr<MemoStore
 
 MemosViewModel::MemosViewModel(Token, std::shared_ptr<MemoStore> store, Schedule schedule)
     : store_(std::move(store)), schedule_(std::move(schedule)) {
-  if (!schedule_) {
-    schedule_ = [](double delay, std::shared_ptr<platform::WorkItem> item) {
-      platform::DispatchQueue::main().asyncAfter(delay, item);
-    };
-  }
+  if (!schedule_) throw std::invalid_argument("the memos view model needs a main-queue schedule");
 }
 
 // Saving before the app quits is the owner's flush(); a save still waiting

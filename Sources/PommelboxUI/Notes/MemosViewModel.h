@@ -36,9 +36,9 @@ class MemosViewModel : public platform::ObservableObject, public std::enable_sha
 
   static constexpr double saveDelay = 0.5;
 
-  // Takes over the store's change callback. Without a schedule, saves wait
-  // on the main queue.
-  static std::shared_ptr<MemosViewModel> create(std::shared_ptr<MemoStore> store, Schedule schedule = {});
+  // Takes over the store's change callback. `schedule` runs the delayed
+  // saves on the main queue; required (std::invalid_argument without it).
+  static std::shared_ptr<MemosViewModel> create(std::shared_ptr<MemoStore> store, Schedule schedule);
   ~MemosViewModel() override;
 
   const std::vector<Memo>& memos() const { return memos_.get(); }

@@ -12,17 +12,18 @@ HotKeyCenter::HotKeyCenter(std::uint32_t signature, std::shared_ptr<platform::Gl
 
 HotKeyCenter::~HotKeyCenter() {
   unregisterAll();
-  if (handlerRef_) hotKeys_->removeEventHandler(*handlerRef_);
+  handler_.cancel();
 }
 
 std::optional<int> HotKeyCenter::registerHotKey(const ShortcutKey& key, std::function<void()> handler) {
   const auto target = platform::GlobalHotKeys::applicationEventTarget();
-  if (!handlerRef_) {
+  if (!handler_.isActive()) {
     // A failed installation is not reported: the keys still register, and
-    // the next registration tries again.
-    const auto installed =
-        hotKeys_->installEventHandler(target, &HotKeyCenter::hotKeyCallback, {platform::hotKeyPressedEvent}, this);
-    if (installed.status == event_status::noError && installed.ref) handlerRef_ = installed.ref;
+    // the next registration tries again. The handler goes before the center
+    // does (see the destructor), so it may hold the center plainly.
+    auto installed = hotKeys_->installEventHandler(
+        target, [this](const platform::HotKeyEvent& event) { return handle(event); }, {platform::hotKeyPressedEvent});
+    if (installed.status == event_status::noError) handler_ = std::move(installed.handler);
   }
 
   const int id = nextID_;
@@ -41,17 +42,15 @@ void HotKeyCenter::unregisterAll() {
   handlers_.clear();
 }
 
-EventStatus HotKeyCenter::hotKeyCallback(const platform::HotKeyEvent* event, void* userData) {
-  if (event == nullptr || userData == nullptr) return event_status::notHandled;
+EventStatus HotKeyCenter::handle(const platform::HotKeyEvent& event) const {
   platform::HotKeyID hotKeyID;
-  const EventStatus read = event->getParameter(platform::directObjectParameter, platform::hotKeyIDType, hotKeyID);
+  const EventStatus read = event.getParameter(platform::directObjectParameter, platform::hotKeyIDType, hotKeyID);
   if (read != event_status::noError) return read;
 
-  const auto& center = *static_cast<const HotKeyCenter*>(userData);
   // Another center's key: let the event go on to its handler.
-  if (hotKeyID.signature != center.signature_) return event_status::notHandled;
-  const auto it = center.handlers_.find(static_cast<int>(hotKeyID.id));
-  if (it != center.handlers_.end()) {
+  if (hotKeyID.signature != signature_) return event_status::notHandled;
+  const auto it = handlers_.find(static_cast<int>(hotKeyID.id));
+  if (it != handlers_.end()) {
     // A copy: the handler may well unregister its own keys, or drop the
     // center, while it runs.
     const std::function<void()> handler = it->second;

@@ -49,15 +49,15 @@ class HotKeyCenter final : public HotKeyRegistering {
     return mask;
   }
 
-  // The event handler the center installs, with the center as user data.
-  static platform::EventStatus hotKeyCallback(const platform::HotKeyEvent* event, void* userData);
+  // The event handler the center installs.
+  platform::EventStatus handle(const platform::HotKeyEvent& event) const;
 
  private:
   std::shared_ptr<platform::GlobalHotKeys> hotKeys_;
   std::map<int, platform::HotKeyRef> refs_;
   std::map<int, std::function<void()>> handlers_;
   int nextID_ = 1;
-  std::optional<platform::EventHandlerRef> handlerRef_;
+  platform::Subscription handler_;  // active once installed
   std::uint32_t signature_;
 };
 

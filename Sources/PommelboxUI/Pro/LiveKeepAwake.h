@@ -22,7 +22,7 @@ class LiveKeepAwake final : public KeepAwakeControlling {
  public:
   static constexpr const char* assertionName = "Pommelbox keep awake";
 
-  explicit LiveKeepAwake(std::shared_ptr<platform::PowerManagement> power = platform::PowerManagement::shared());
+  explicit LiveKeepAwake(std::shared_ptr<platform::PowerManagement> power);
   // Releases whatever is held.
   ~LiveKeepAwake() override;
   LiveKeepAwake(const LiveKeepAwake&) = delete;

@@ -21,7 +21,11 @@ PowerSourceWatcher::~PowerSourceWatcher() { stop(); }
 
 void PowerSourceWatcher::start() {
   if (source_) return;
-  auto source = power_->createNotificationRunLoopSource(&PowerSourceWatcher::powerSourcesChanged, this);
+  // The notification goes with the watcher (see the destructor), so it may
+  // hold the watcher plainly.
+  auto source = power_->createNotificationRunLoopSource([this] {
+    if (onChange_) onChange_();
+  });
   if (!source) return;
   source->addToRunLoop(mainLoop_, platform::RunLoop::commonModes);
   source_ = std::move(source);
@@ -30,12 +34,6 @@ void PowerSourceWatcher::start() {
 void PowerSourceWatcher::stop() {
   if (source_) source_->removeFromRunLoop(mainLoop_, platform::RunLoop::commonModes);
   source_.reset();
-}
-
-void PowerSourceWatcher::powerSourcesChanged(void* context) {
-  if (context == nullptr) return;
-  auto& watcher = *static_cast<PowerSourceWatcher*>(context);
-  if (watcher.onChange_) watcher.onChange_();
 }
 
 }  // namespace pommelbox

@@ -13,7 +13,7 @@ namespace LivePower {
 // True when the providing power source is the mains adapter, and when the
 // power-source information cannot be read: a machine that says nothing about
 // its power is taken to be plugged in.
-bool isOnACPower(const platform::PowerManagement& power = *platform::PowerManagement::shared());
+bool isOnACPower(const platform::PowerManagement& power);
 }  // namespace LivePower
 
 // Calls `onChange` on the main run loop, in the common modes, whenever the
@@ -22,9 +22,8 @@ bool isOnACPower(const platform::PowerManagement& power = *platform::PowerManage
 // Main thread only. Not movable: the notification refers to the watcher.
 class PowerSourceWatcher {
  public:
-  explicit PowerSourceWatcher(std::function<void()> onChange,
-                              std::shared_ptr<platform::PowerManagement> power = platform::PowerManagement::shared(),
-                              platform::RunLoop& mainLoop = platform::RunLoop::main());
+  PowerSourceWatcher(std::function<void()> onChange, std::shared_ptr<platform::PowerManagement> power,
+                     platform::RunLoop& mainLoop);
   // Stops, so that no change reaches a destroyed watcher.
   ~PowerSourceWatcher();
   PowerSourceWatcher(const PowerSourceWatcher&) = delete;
@@ -36,8 +35,6 @@ class PowerSourceWatcher {
   void stop();
 
  private:
-  static void powerSourcesChanged(void* context);
-
   std::function<void()> onChange_;
   std::shared_ptr<platform::PowerManagement> power_;
   platform::RunLoop& mainLoop_;

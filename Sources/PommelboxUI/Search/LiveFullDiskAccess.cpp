@@ -8,7 +8,7 @@
 namespace pommelbox {
 
 LiveFullDiskAccess::LiveFullDiskAccess(std::shared_ptr<platform::FullDiskAccess> system)
-    : system_(system ? std::move(system) : platform::FullDiskAccess::shared()) {}
+    : system_(std::move(system)) {}
 
 std::vector<std::string> LiveFullDiskAccess::probePaths() {
   return {platform::FullDiskAccess::systemDatabasePath, platform::paths::home() + "/Library/Safari/Bookmarks.plist"};

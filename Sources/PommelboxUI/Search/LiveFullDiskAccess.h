@@ -17,7 +17,7 @@ namespace pommelbox {
 
 class LiveFullDiskAccess final : public FullDiskAccessChecking {
  public:
-  explicit LiveFullDiskAccess(std::shared_ptr<platform::FullDiskAccess> system = {});
+  explicit LiveFullDiskAccess(std::shared_ptr<platform::FullDiskAccess> system);
 
   // The first probe that opens grants; one that is refused denies; a missing
   // one passes to the next. None there at all: not granted.

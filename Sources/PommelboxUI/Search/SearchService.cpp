@@ -1,6 +1,7 @@
 #include "PommelboxUI/Search/SearchService.h"
 
 #include <filesystem>
+#include <stdexcept>
 #include <system_error>
 
 #include "Platform/Foundation/Clock.h"
@@ -46,7 +47,7 @@ std::shared_ptr<SearchService> SearchService::create(std::shared_ptr<SearchSetti
                                                      std::function<double()> now) {
   if (!walk) walk = &SearchService::liveWalk;
   if (!background) background = [](std::function<void()> job) { workQueue().async(std::move(job)); };
-  if (!deliver) deliver = [](std::function<void()> job) { platform::DispatchQueue::main().async(std::move(job)); };
+  if (!deliver) throw std::invalid_argument("the search service needs a main-queue scheduler");
   if (!volumeUUID) {
     volumeUUID = [](const std::string& path) { return volume_identity::uuid(path).value_or(""); };
   }

@@ -58,12 +58,13 @@ class SearchService : public platform::ObservableObject, public std::enable_shar
   static constexpr std::int64_t snapshotVersion = 1;
   static constexpr const char* failureReason = "FSEvents";
 
-  // Empty functions take the defaults: liveWalk, the work queue, the main
-  // queue, the volume's identity and the wall clock. Starts nothing.
+  // Empty functions take the defaults: liveWalk, the work queue, the volume's
+  // identity and the wall clock. `deliver` runs a job on the main queue;
+  // required (std::invalid_argument without it). Starts nothing.
   static std::shared_ptr<SearchService> create(std::shared_ptr<SearchSettings> settings,
                                                std::shared_ptr<FullDiskAccessChecking> fda,
                                                std::shared_ptr<FileEventSource> events, std::string snapshotPath,
-                                               Walk walk = {}, Scheduler background = {}, Scheduler deliver = {},
+                                               Walk walk, Scheduler background, Scheduler deliver,
                                                VolumeLookup volumeUUID = {}, std::function<double()> now = {});
 
   // The serial queue "pommelbox.search.build" that all services share.
@@ -81,7 +82,7 @@ class SearchService : public platform::ObservableObject, public std::enable_shar
   // When an index last went into service (seconds since 1970); never cleared.
   const std::optional<double>& lastUpdated() const { return lastUpdated_.get(); }
   platform::Subscription subscribeState(std::function<void(const SearchState&)> callback,
-                                        platform::SubscribeOptions options = {});
+                                        platform::SubscribeOptions options);
 
   const std::shared_ptr<SearchSettings>& settings() const { return settings_; }
   const std::string& snapshotPath() const { return snapshotPath_; }

@@ -1,4 +1,5 @@
 #include "Platform/Accessibility/Accessibility.h"
+#include "Platform/Accessibility/AccessibilityControl.h"
 
 #include <gtest/gtest.h>
 
@@ -9,15 +10,15 @@ TEST(Accessibility, PromptsOnlyWhenAskedAndNotTrusted) {
   Accessibility ax;
   EXPECT_TRUE(ax.isProcessTrusted());
   EXPECT_TRUE(ax.isProcessTrustedWithOptions(true));
-  EXPECT_EQ(ax.control().promptsShown(), 0);
+  EXPECT_EQ(controlOf(ax).promptsShown(), 0);
 
-  ax.control().revoke();
+  controlOf(ax).revoke();
   EXPECT_FALSE(ax.isProcessTrustedWithOptions(false));
-  EXPECT_EQ(ax.control().promptsShown(), 0);
+  EXPECT_EQ(controlOf(ax).promptsShown(), 0);
   EXPECT_FALSE(ax.isProcessTrustedWithOptions(true));  // the user says no
-  ax.control().setGrantsOnPrompt(true);
+  controlOf(ax).setGrantsOnPrompt(true);
   EXPECT_TRUE(ax.isProcessTrustedWithOptions(true));
-  EXPECT_EQ(ax.control().promptsShown(), 2);
+  EXPECT_EQ(controlOf(ax).promptsShown(), 2);
   EXPECT_TRUE(ax.isProcessTrusted());
 }
 

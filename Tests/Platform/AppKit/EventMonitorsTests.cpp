@@ -1,4 +1,5 @@
 #include "Platform/AppKit/EventMonitors.h"
+#include "Platform/AppKit/EventMonitorsControl.h"
 
 #include <gtest/gtest.h>
 
@@ -20,10 +21,10 @@ TEST(EventMonitors, GlobalMonitorsSeeOtherApplicationsEventsOnlyAndLocalOnesThis
     seen.push_back("local");
     return e;
   }));
-  monitors.control().sendToOtherApplication(event(EventType::leftMouseDown));
+  controlOf(monitors).sendToOtherApplication(event(EventType::leftMouseDown));
   EXPECT_EQ(seen, std::vector<std::string>{"global"});
   seen.clear();
-  EXPECT_EQ(monitors.control().sendToThisApplication(event(EventType::leftMouseUp)), event(EventType::leftMouseUp));
+  EXPECT_EQ(controlOf(monitors).sendToThisApplication(event(EventType::leftMouseUp)), event(EventType::leftMouseUp));
   EXPECT_EQ(seen, std::vector<std::string>{"local"});
 }
 
@@ -35,7 +36,7 @@ TEST(EventMonitors, MasksSelectTheEventTypes) {
   ASSERT_TRUE(token);
   for (EventType t : {EventType::mouseMoved, EventType::leftMouseDown, EventType::leftMouseDragged,
                       EventType::rightMouseDown, EventType::keyDown}) {
-    monitors.control().sendToOtherApplication(event(t));
+    controlOf(monitors).sendToOtherApplication(event(t));
   }
   EXPECT_EQ(seen, (std::vector<EventType>{EventType::mouseMoved, EventType::leftMouseDragged}));
 }
@@ -58,7 +59,7 @@ TEST(EventMonitors, LocalMonitorsRunInOrderAndMayChangeOrSwallowTheEvent) {
     thirdSaw = true;
     return e;
   });
-  auto& control = monitors.control();
+  auto& control = controlOf(monitors);
   EXPECT_EQ(control.sendToThisApplication(event(EventType::leftMouseDown, {5, 5})),
             event(EventType::leftMouseDown, {6, 5}));
   EXPECT_TRUE(thirdSaw);
@@ -75,20 +76,20 @@ TEST(EventMonitors, RemovedAndRefusedMonitors) {
   ASSERT_TRUE(token);
   monitors.removeMonitor(*token);
   monitors.removeMonitor(*token);  // again: ignored
-  monitors.control().sendToOtherApplication(event(EventType::leftMouseDown));
+  controlOf(monitors).sendToOtherApplication(event(EventType::leftMouseDown));
   EXPECT_EQ(calls, 0);
-  EXPECT_TRUE(monitors.control().installed().empty());
+  EXPECT_TRUE(controlOf(monitors).installed().empty());
 
-  monitors.control().setGlobalMonitorsRefused(true);
+  controlOf(monitors).setGlobalMonitorsRefused(true);
   EXPECT_FALSE(monitors.addGlobalMonitor(kDownUp, [](const AppEvent&) {}));
   EXPECT_TRUE(monitors.addLocalMonitor(kDownUp, [](const AppEvent& e) { return std::optional(e); }));
-  monitors.control().setLocalMonitorsRefused(true);
+  controlOf(monitors).setLocalMonitorsRefused(true);
   EXPECT_FALSE(monitors.addLocalMonitor(kDownUp, [](const AppEvent& e) { return std::optional(e); }));
-  monitors.control().setGlobalMonitorsRefused(false);
+  controlOf(monitors).setGlobalMonitorsRefused(false);
   const auto again = monitors.addGlobalMonitor(kDownUp, [](const AppEvent&) {});
   ASSERT_TRUE(again);
   EXPECT_NE(*again, *token);  // tokens are never reused
-  EXPECT_EQ(monitors.control().installed(),
+  EXPECT_EQ(controlOf(monitors).installed(),
             (std::vector<EventMonitors::Control::Installed>{{EventMonitorScope::local, kDownUp},
                                                             {EventMonitorScope::global, kDownUp}}));
 }
@@ -104,15 +105,15 @@ TEST(EventMonitors, MonitorsAddedOrRemovedDuringADelivery) {
     monitors.addGlobalMonitor(kDownUp, [&](const AppEvent&) { seen.push_back("added"); });
   });
   second = monitors.addGlobalMonitor(kDownUp, [&](const AppEvent&) { seen.push_back("second"); });
-  monitors.control().sendToOtherApplication(event(EventType::leftMouseDown));
+  controlOf(monitors).sendToOtherApplication(event(EventType::leftMouseDown));
   EXPECT_EQ(seen, std::vector<std::string>{"first"});
-  monitors.control().sendToOtherApplication(event(EventType::leftMouseUp));
+  controlOf(monitors).sendToOtherApplication(event(EventType::leftMouseUp));
   EXPECT_EQ(seen, (std::vector<std::string>{"first", "added"}));
 }
 
 TEST(EventMonitors, SendingAnEventMovesThePointerAndPressesItsButton) {
   EventMonitors monitors;
-  auto& control = monitors.control();
+  auto& control = controlOf(monitors);
   EXPECT_EQ(monitors.mouseLocation(), (ScreenPoint{0, 0}));
   EXPECT_EQ(monitors.pressedMouseButtons(), 0u);
 

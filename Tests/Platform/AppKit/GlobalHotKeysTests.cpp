@@ -1,4 +1,5 @@
 #include "Platform/AppKit/GlobalHotKeys.h"
+#include "Platform/AppKit/GlobalHotKeysControl.h"
 
 #include <gtest/gtest.h>
 
@@ -25,14 +26,16 @@ struct Recorder {
   std::vector<HotKeyID> seen;
   std::function<void()> during;  // run inside the handler
 
-  static EventStatus handle(const HotKeyEvent* event, void* userData) {
-    auto& self = *static_cast<Recorder*>(userData);
+  EventStatus handle(const HotKeyEvent& event) {
     HotKeyID id;
-    const EventStatus read = event->getParameter(directObjectParameter, hotKeyIDType, id);
+    const EventStatus read = event.getParameter(directObjectParameter, hotKeyIDType, id);
     if (read != status::noError) return read;
-    self.seen.push_back(id);
-    if (self.during) self.during();
-    return self.answer;
+    seen.push_back(id);
+    if (during) during();
+    return answer;
+  }
+  EventHandler handler() {
+    return [this](const HotKeyEvent& event) { return handle(event); };
   }
 };
 
@@ -42,16 +45,19 @@ class GlobalHotKeysTest : public ::testing::Test {
     return hotKeys.registerHotKey(keyCode, modifiers, id, GlobalHotKeys::applicationEventTarget());
   }
   EventHandlerRef install(Recorder& recorder, std::vector<EventTypeSpec> types = {hotKeyPressedEvent}) {
-    const auto installed = hotKeys.installEventHandler(GlobalHotKeys::applicationEventTarget(), &Recorder::handle,
-                                                       std::move(types), &recorder);
+    auto installed =
+        hotKeys.installEventHandler(GlobalHotKeys::applicationEventTarget(), recorder.handler(), std::move(types));
     EXPECT_EQ(installed.status, status::noError);
     EXPECT_TRUE(installed.ref);
+    EXPECT_TRUE(installed.handler.isActive());
+    tokens.push_back(std::move(installed.handler));
     return installed.ref;
   }
 
   ManualClock clock;
   RunLoop loop{clock};
   GlobalHotKeys hotKeys{loop};
+  std::vector<Subscription> tokens;
 };
 
 TEST(FourCharCode, PacksFourBytesFirstHighest) {
@@ -70,15 +76,15 @@ TEST_F(GlobalHotKeysTest, APressIsDeliveredOnTheMainQueueWithItsHotKeyID) {
   ASSERT_EQ(registered.status, status::noError);
   ASSERT_TRUE(registered.ref);
 
-  EXPECT_TRUE(hotKeys.control().press(kD, mods::control | mods::option));
+  EXPECT_TRUE(controlOf(hotKeys).press(kD, mods::control | mods::option));
   EXPECT_TRUE(recorder.seen.empty());  // not before the main queue gets to it
   loop.runPending();
   EXPECT_EQ(recorder.seen, (std::vector<HotKeyID>{{kDrawer, 7}}));
-  EXPECT_EQ(hotKeys.control().lastDelivery(), (Delivery{{kDrawer, 7}, {{handler, status::noError}}}));
+  EXPECT_EQ(controlOf(hotKeys).lastDelivery(), (Delivery{{kDrawer, 7}, {{handler, status::noError}}}));
 
   // Combinations nobody here holds are not delivered at all.
-  EXPECT_FALSE(hotKeys.control().press(kD, mods::control));
-  EXPECT_FALSE(hotKeys.control().press(kF, mods::control | mods::option));
+  EXPECT_FALSE(controlOf(hotKeys).press(kD, mods::control));
+  EXPECT_FALSE(controlOf(hotKeys).press(kF, mods::control | mods::option));
   loop.runPending();
   EXPECT_EQ(recorder.seen.size(), 1u);
 }
@@ -88,8 +94,8 @@ TEST_F(GlobalHotKeysTest, CombinationsAreMadeOfTheFourModifierMasksOnly) {
   EXPECT_EQ(add(kD, mods::control, {kDrawer, 2}).status, status::hotKeyExists);
   EXPECT_EQ(add(kD, mods::control | mods::command, {kDrawer, 3}).status, status::noError);
   EXPECT_EQ(add(kD, 0, {kDrawer, 4}).status, status::noError);
-  EXPECT_TRUE(hotKeys.control().press(kD, mods::control | kAlphaLock));
-  EXPECT_EQ(hotKeys.control().registered(), (std::vector<Registered>{{kD, mods::control, {kDrawer, 1}},
+  EXPECT_TRUE(controlOf(hotKeys).press(kD, mods::control | kAlphaLock));
+  EXPECT_EQ(controlOf(hotKeys).registered(), (std::vector<Registered>{{kD, mods::control, {kDrawer, 1}},
                                                                      {kD, mods::control | mods::command, {kDrawer, 3}},
                                                                      {kD, 0, {kDrawer, 4}}}));
 }
@@ -102,25 +108,25 @@ TEST_F(GlobalHotKeysTest, HeldCombinationsAreRefusedUntilGivenBack) {
   EXPECT_FALSE(taken.ref);
   EXPECT_EQ(hotKeys.unregisterHotKey(drawer.ref), status::noError);
   EXPECT_EQ(hotKeys.unregisterHotKey(drawer.ref), status::hotKeyInvalid);
-  EXPECT_TRUE(hotKeys.control().registered().empty());
+  EXPECT_TRUE(controlOf(hotKeys).registered().empty());
 
-  hotKeys.control().setHeldElsewhere(kD, mods::control | mods::option, true);
+  controlOf(hotKeys).setHeldElsewhere(kD, mods::control | mods::option, true);
   EXPECT_EQ(add(kD, mods::control | mods::option, {kAudio, 1}).status, status::hotKeyExists);
-  EXPECT_FALSE(hotKeys.control().press(kD, mods::control | mods::option));  // the other application gets it
-  hotKeys.control().setHeldElsewhere(kD, mods::control | mods::option, false);
+  EXPECT_FALSE(controlOf(hotKeys).press(kD, mods::control | mods::option));  // the other application gets it
+  controlOf(hotKeys).setHeldElsewhere(kD, mods::control | mods::option, false);
   EXPECT_EQ(add(kD, mods::control | mods::option, {kAudio, 1}).status, status::noError);
 }
 
 TEST_F(GlobalHotKeysTest, OnlyTheApplicationTargetAndRealHandlersAreAccepted) {
   EXPECT_EQ(hotKeys.registerHotKey(kD, 0, {kDrawer, 1}, EventTargetRef{}).status, status::parameterError);
   Recorder recorder;
-  EXPECT_EQ(hotKeys.installEventHandler(EventTargetRef{}, &Recorder::handle, {hotKeyPressedEvent}, &recorder).status,
+  EXPECT_EQ(hotKeys.installEventHandler(EventTargetRef{}, recorder.handler(), {hotKeyPressedEvent}).status,
             status::parameterError);
-  EXPECT_EQ(hotKeys.installEventHandler(GlobalHotKeys::applicationEventTarget(), nullptr, {hotKeyPressedEvent}, nullptr)
-                .status,
-            status::parameterError);
-  EXPECT_TRUE(hotKeys.control().registered().empty());
-  EXPECT_TRUE(hotKeys.control().handlers().empty());
+  const auto empty = hotKeys.installEventHandler(GlobalHotKeys::applicationEventTarget(), {}, {hotKeyPressedEvent});
+  EXPECT_EQ(empty.status, status::parameterError);
+  EXPECT_FALSE(empty.handler.isActive());
+  EXPECT_TRUE(controlOf(hotKeys).registered().empty());
+  EXPECT_TRUE(controlOf(hotKeys).handlers().empty());
 }
 
 TEST_F(GlobalHotKeysTest, TheEventTravelsFromTheLastInstalledHandlerWhileItIsNotHandled) {
@@ -133,22 +139,22 @@ TEST_F(GlobalHotKeysTest, TheEventTravelsFromTheLastInstalledHandlerWhileItIsNot
   const EventHandlerRef c = install(third);
   ASSERT_TRUE(add(kD, mods::command, {kDrawer, 1}).ref);
 
-  ASSERT_TRUE(hotKeys.control().press(kD, mods::command));
+  ASSERT_TRUE(controlOf(hotKeys).press(kD, mods::command));
   loop.runPending();
-  EXPECT_EQ(hotKeys.control().lastDelivery(),
+  EXPECT_EQ(controlOf(hotKeys).lastDelivery(),
             (Delivery{{kDrawer, 1}, {{c, status::notHandled}, {b, status::notHandled}, {a, status::noError}}}));
   EXPECT_TRUE(releasesOnly.seen.empty());
 
   // Any answer other than "not handled" ends the journey, errors included.
   second.answer = -108;
-  ASSERT_TRUE(hotKeys.control().press(kD, mods::command));
+  ASSERT_TRUE(controlOf(hotKeys).press(kD, mods::command));
   loop.runPending();
-  EXPECT_EQ(hotKeys.control().lastDelivery(), (Delivery{{kDrawer, 1}, {{c, status::notHandled}, {b, -108}}}));
+  EXPECT_EQ(controlOf(hotKeys).lastDelivery(), (Delivery{{kDrawer, 1}, {{c, status::notHandled}, {b, -108}}}));
   EXPECT_EQ(first.seen.size(), 1u);
 
   EXPECT_EQ(hotKeys.removeEventHandler(c), status::noError);
   EXPECT_EQ(hotKeys.removeEventHandler(c), status::parameterError);
-  EXPECT_EQ(hotKeys.control().handlers(), (std::vector<EventHandlerRef>{r, b, a}));
+  EXPECT_EQ(controlOf(hotKeys).handlers(), (std::vector<EventHandlerRef>{r, b, a}));
 }
 
 TEST_F(GlobalHotKeysTest, HandlersChangedDuringADeliveryTakeEffectFromTheirNextTurn) {
@@ -161,35 +167,36 @@ TEST_F(GlobalHotKeysTest, HandlersChangedDuringADeliveryTakeEffectFromTheirNextT
     install(late);
   };
   ASSERT_TRUE(add(kD, mods::command, {kDrawer, 1}).ref);
-  ASSERT_TRUE(hotKeys.control().press(kD, mods::command));
+  ASSERT_TRUE(controlOf(hotKeys).press(kD, mods::command));
   loop.runPending();
   EXPECT_TRUE(first.seen.empty());
   EXPECT_TRUE(late.seen.empty());
-  EXPECT_EQ(hotKeys.control().lastDelivery(), (Delivery{{kDrawer, 1}, {{removerRef, status::notHandled}}}));
+  EXPECT_EQ(controlOf(hotKeys).lastDelivery(), (Delivery{{kDrawer, 1}, {{removerRef, status::notHandled}}}));
 
   remover.during = nullptr;
-  ASSERT_TRUE(hotKeys.control().press(kD, mods::command));
+  ASSERT_TRUE(controlOf(hotKeys).press(kD, mods::command));
   loop.runPending();
   EXPECT_EQ(late.seen.size(), 1u);
 }
 
 TEST_F(GlobalHotKeysTest, TheControlFaceMakesInstallationsAndReadsFail) {
   Recorder recorder;
-  hotKeys.control().setInstallFailure(-108);
-  const auto refused = hotKeys.installEventHandler(GlobalHotKeys::applicationEventTarget(), &Recorder::handle,
-                                                   {hotKeyPressedEvent}, &recorder);
+  controlOf(hotKeys).setInstallFailure(-108);
+  const auto refused =
+      hotKeys.installEventHandler(GlobalHotKeys::applicationEventTarget(), recorder.handler(), {hotKeyPressedEvent});
   EXPECT_EQ(refused.status, -108);
   EXPECT_FALSE(refused.ref);
-  hotKeys.control().setInstallFailure(std::nullopt);
+  EXPECT_FALSE(refused.handler.isActive());
+  controlOf(hotKeys).setInstallFailure(std::nullopt);
   const EventHandlerRef handler = install(recorder);
-  EXPECT_EQ(hotKeys.control().handlers(), std::vector<EventHandlerRef>{handler});
+  EXPECT_EQ(controlOf(hotKeys).handlers(), std::vector<EventHandlerRef>{handler});
 
   ASSERT_TRUE(add(kD, mods::command, {kDrawer, 1}).ref);
-  hotKeys.control().setReadFailure(status::parameterNotFound);
-  ASSERT_TRUE(hotKeys.control().press(kD, mods::command));
+  controlOf(hotKeys).setReadFailure(status::parameterNotFound);
+  ASSERT_TRUE(controlOf(hotKeys).press(kD, mods::command));
   loop.runPending();
   EXPECT_TRUE(recorder.seen.empty());
-  EXPECT_EQ(hotKeys.control().lastDelivery(), (Delivery{{kDrawer, 1}, {{handler, status::parameterNotFound}}}));
+  EXPECT_EQ(controlOf(hotKeys).lastDelivery(), (Delivery{{kDrawer, 1}, {{handler, status::parameterNotFound}}}));
 }
 
 TEST(GlobalHotKeysEvent, ReadsOnlyTheDirectObjectAsAHotKeyID) {
@@ -208,7 +215,7 @@ TEST_F(GlobalHotKeysTest, APressCarriesTheIDOfTheKeyPressedEvenWhenItIsGoneBefor
   Recorder recorder;
   install(recorder);
   const auto old = add(kD, mods::control, {kDrawer, 1});
-  ASSERT_TRUE(hotKeys.control().press(kD, mods::control));
+  ASSERT_TRUE(controlOf(hotKeys).press(kD, mods::control));
   hotKeys.unregisterHotKey(old.ref);
   ASSERT_TRUE(add(kD, mods::control, {kDrawer, 2}).ref);
   loop.runPending();
@@ -219,17 +226,39 @@ TEST(GlobalHotKeys, APressOutlivingTheHotKeysIsDropped) {
   ManualClock clock;
   RunLoop loop{clock};
   Recorder recorder;
+  Subscription handler;
   {
     GlobalHotKeys hotKeys{loop};
-    ASSERT_TRUE(hotKeys
-                    .installEventHandler(GlobalHotKeys::applicationEventTarget(), &Recorder::handle,
-                                         {hotKeyPressedEvent}, &recorder)
-                    .ref);
+    auto installed =
+        hotKeys.installEventHandler(GlobalHotKeys::applicationEventTarget(), recorder.handler(), {hotKeyPressedEvent});
+    ASSERT_TRUE(installed.ref);
+    handler = std::move(installed.handler);
     ASSERT_TRUE(hotKeys.registerHotKey(kD, mods::control, {1, 1}, GlobalHotKeys::applicationEventTarget()).ref);
-    ASSERT_TRUE(hotKeys.control().press(kD, mods::control));
+    ASSERT_TRUE(controlOf(hotKeys).press(kD, mods::control));
   }
   loop.runPending();
   EXPECT_TRUE(recorder.seen.empty());
+  handler.cancel();  // the token outlives the hot keys harmlessly
+}
+
+TEST_F(GlobalHotKeysTest, DroppingTheTokenRemovesTheHandler) {
+  Recorder kept, dropped;
+  const EventHandlerRef keptRef = install(kept);
+  {
+    auto installed =
+        hotKeys.installEventHandler(GlobalHotKeys::applicationEventTarget(), dropped.handler(), {hotKeyPressedEvent});
+    ASSERT_EQ(installed.status, status::noError);
+    EXPECT_EQ(controlOf(hotKeys).handlers(), (std::vector<EventHandlerRef>{installed.ref, keptRef}));
+  }
+  EXPECT_EQ(controlOf(hotKeys).handlers(), std::vector<EventHandlerRef>{keptRef});
+  ASSERT_TRUE(add(kD, mods::command, {kDrawer, 1}).ref);
+  ASSERT_TRUE(controlOf(hotKeys).press(kD, mods::command));
+  loop.runPending();
+  EXPECT_TRUE(dropped.seen.empty());
+  EXPECT_EQ(kept.seen.size(), 1u);
+  // A token whose handler was removed by reference cancels nothing else.
+  tokens.front().cancel();
+  EXPECT_TRUE(controlOf(hotKeys).handlers().empty());
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include "Platform/AppKit/Pasteboard.h"
+#include "Platform/AppKit/PasteboardControl.h"
 
 #include <gtest/gtest.h>
 
@@ -26,13 +27,13 @@ TEST(Pasteboard, CountRisesOncePerReplacedContent) {
   EXPECT_EQ(pasteboard.stringForType(Pasteboard::typeString), "hello again");
 
   // Another application copies: its content replaces ours.
-  pasteboard.control().copy({{"public.png", "\x89PNG"}, {"org.nspasteboard.TransientType", ""}});
+  controlOf(pasteboard).copy({{"public.png", "\x89PNG"}, {"org.nspasteboard.TransientType", ""}});
   EXPECT_EQ(pasteboard.changeCount(), 2);
   EXPECT_EQ(pasteboard.types(), (Strings{"public.png", "org.nspasteboard.TransientType"}));
   EXPECT_EQ(pasteboard.stringForType(Pasteboard::typeString), std::nullopt);
   EXPECT_EQ(pasteboard.stringForType("public.png"), "\x89PNG");
 
-  pasteboard.control().copyString("");
+  controlOf(pasteboard).copyString("");
   EXPECT_EQ(pasteboard.changeCount(), 3);
   EXPECT_EQ(pasteboard.stringForType(Pasteboard::typeString), "");
   EXPECT_EQ(pasteboard.clearContents(), 4);
@@ -41,24 +42,24 @@ TEST(Pasteboard, CountRisesOncePerReplacedContent) {
 
 TEST(Pasteboard, RefusedReadingHidesTheDataButNotTheTypes) {
   Pasteboard pasteboard;
-  pasteboard.control().copyString("secret");
-  pasteboard.control().setReadingRefused(true);
+  controlOf(pasteboard).copyString("secret");
+  controlOf(pasteboard).setReadingRefused(true);
   EXPECT_EQ(pasteboard.types(), (Strings{"public.utf8-plain-text"}));
   EXPECT_EQ(pasteboard.stringForType(Pasteboard::typeString), std::nullopt);
   pasteboard.clearContents();
   EXPECT_TRUE(pasteboard.setString("mine", Pasteboard::typeString));
-  EXPECT_EQ(pasteboard.control().content(),
+  EXPECT_EQ(controlOf(pasteboard).content(),
             (std::vector<Pasteboard::Representation>{{Pasteboard::typeString, "mine"}}));
-  pasteboard.control().setReadingRefused(false);
+  controlOf(pasteboard).setReadingRefused(false);
   EXPECT_EQ(pasteboard.stringForType(Pasteboard::typeString), "mine");
 }
 
 TEST(Pasteboard, TheReadHookRunsBeforeTheContentIsLookedAt) {
   Pasteboard pasteboard;
-  pasteboard.control().copyString("first");
+  controlOf(pasteboard).copyString("first");
   int reads = 0;
-  pasteboard.control().setOnRead([&] {
-    if (++reads == 1) pasteboard.control().copyString("second");
+  controlOf(pasteboard).setOnRead([&] {
+    if (++reads == 1) controlOf(pasteboard).copyString("second");
   });
   EXPECT_EQ(pasteboard.stringForType(Pasteboard::typeString), "second");
   EXPECT_EQ(pasteboard.changeCount(), 2);

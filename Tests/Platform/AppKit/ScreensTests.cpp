@@ -1,4 +1,5 @@
 #include "Platform/AppKit/Screens.h"
+#include "Platform/AppKit/ScreensControl.h"
 
 #include <gtest/gtest.h>
 
@@ -18,9 +19,9 @@ TEST(Screens, ASessionStartsWithOnePlainDisplayAndTheControlReplacesTheList) {
   const Screen notched{{0, 0, 1512, 982}, {0, 0, 1512, 949}, 32, ScreenRect{0, 950, 646, 32},
                        ScreenRect{866, 950, 646, 32}};
   const Screen external{{1512, 0, 1920, 1080}, {1512, 0, 1920, 1055}, 0, std::nullopt, std::nullopt};
-  screens.control().setScreens({notched, external});
+  controlOf(screens).setScreens({notched, external});
   EXPECT_EQ(screens.screens(), (std::vector<Screen>{notched, external}));
-  screens.control().setScreens({});
+  controlOf(screens).setScreens({});
   EXPECT_TRUE(screens.screens().empty());
 }
 

@@ -64,15 +64,14 @@ TEST(SpellChecker, FirstMisspelledWord) {
 }
 
 TEST(SpellChecker, SystemDictionaries) {
-  const auto shared = SpellChecker::shared();
-  const auto languages = shared->availableLanguages();
+  const auto system = std::make_shared<SpellChecker>(SpellChecker::systemDictionaryFolder);
+  const auto languages = system->availableLanguages();
   for (const char* l : {"en", "en_US", "ru", "ru_RU"}) {
     EXPECT_NE(std::find(languages.begin(), languages.end(), l), languages.end()) << l;
   }
-  EXPECT_EQ(shared->checkSpelling("The quick brown fox", 0, "en").location, SpellChecker::notFound);
-  EXPECT_EQ(shared->checkSpelling("The qiuck brown fox", 0, "en"), (Range{4, 5}));
-  EXPECT_EQ(shared->checkSpelling("привет мир", 0, "ru").location, SpellChecker::notFound);
-  EXPECT_EQ(shared.get(), SpellChecker::shared().get());
+  EXPECT_EQ(system->checkSpelling("The quick brown fox", 0, "en").location, SpellChecker::notFound);
+  EXPECT_EQ(system->checkSpelling("The qiuck brown fox", 0, "en"), (Range{4, 5}));
+  EXPECT_EQ(system->checkSpelling("привет мир", 0, "ru").location, SpellChecker::notFound);
 }
 
 TEST(SpellChecker, RandomBytesNeverBreakTheCheck) {

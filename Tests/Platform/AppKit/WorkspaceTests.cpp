@@ -1,4 +1,5 @@
 #include "Platform/AppKit/Workspace.h"
+#include "Platform/AppKit/WorkspaceControl.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +17,7 @@ TEST(Workspace, SessionNotificationsGoToTheirCentres) {
                                                       [&](const Notification& n) { local.push_back(n.name); });
   auto b = workspace.distributedCenter().addObserver(
       "", nullptr, [&](const Notification& n) { distributed.push_back(n.name); });
-  auto& session = workspace.control();
+  auto& session = controlOf(workspace);
   session.willSleep();
   session.didWake();
   session.sessionResignActive();
@@ -32,11 +33,11 @@ TEST(Workspace, SessionNotificationsGoToTheirCentres) {
 TEST(Workspace, FrontmostApplicationIsWhatTheSessionBroughtForward) {
   Workspace workspace;
   EXPECT_EQ(workspace.frontmostApplication(), std::nullopt);
-  workspace.control().setFrontmostApplication(RunningApplication{"com.example.editor", "Editor"});
+  controlOf(workspace).setFrontmostApplication(RunningApplication{"com.example.editor", "Editor"});
   EXPECT_EQ(workspace.frontmostApplication(), (RunningApplication{"com.example.editor", "Editor"}));
-  workspace.control().setFrontmostApplication(RunningApplication{std::nullopt, "tool"});
+  controlOf(workspace).setFrontmostApplication(RunningApplication{std::nullopt, "tool"});
   EXPECT_EQ(workspace.frontmostApplication()->bundleIdentifier, std::nullopt);
-  workspace.control().setFrontmostApplication(std::nullopt);
+  controlOf(workspace).setFrontmostApplication(std::nullopt);
   EXPECT_EQ(workspace.frontmostApplication(), std::nullopt);
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "Platform/Events/EventSystemControl.h"
 #include "Platform/Foundation/Clock.h"
 
 namespace platform {
@@ -49,7 +50,7 @@ TEST_F(EventSystemTest, TapsSeeEventsByLocationThenHeadInsertedNewestFirstThenTa
   auto e = active("annotated", TapLocation::annotatedSession, TapPlacement::headInsert);
   auto f = active("hid", TapLocation::hid, TapPlacement::tailAppend);
 
-  system.control().keyDown(0, 0);
+  controlOf(system).keyDown(0, 0);
   run();
   EXPECT_EQ(seen, (std::vector<std::string>{"hid", "session-head-2", "session-head-1", "session-tail-1",
                                             "session-tail-2", "annotated"}));
@@ -62,7 +63,7 @@ TEST_F(EventSystemTest, TapsSeeEventsByLocationThenHeadInsertedNewestFirstThenTa
   system.post(TapLocation::annotatedSession, Event::keyboard(0, true));
   run();
   EXPECT_EQ(seen, (std::vector<std::string>{"annotated"}));
-  EXPECT_EQ(system.control().delivered().size(), 3u);
+  EXPECT_EQ(controlOf(system).delivered().size(), 3u);
 }
 
 TEST_F(EventSystemTest, ActiveTapsChangeOrDropEventsAndListenersOnlyWatch) {
@@ -77,20 +78,20 @@ TEST_F(EventSystemTest, ActiveTapsChangeOrDropEventsAndListenersOnlyWatch) {
                       e.setFlags(0x42);
                       return TapResult::pass;
                     });
-  system.control().keyDown(0, 0x100);
-  system.control().keyDown(1, 0x100);
+  controlOf(system).keyDown(0, 0x100);
+  controlOf(system).keyDown(1, 0x100);
   // Nothing passes an active tap before its run loop runs it.
-  EXPECT_TRUE(system.control().delivered().empty());
+  EXPECT_TRUE(controlOf(system).delivered().empty());
   run();
-  ASSERT_EQ(system.control().delivered().size(), 1u);
-  EXPECT_EQ(system.control().delivered()[0].flags(), 0x42u);
+  ASSERT_EQ(controlOf(system).delivered().size(), 1u);
+  EXPECT_EQ(controlOf(system).delivered()[0].flags(), 0x42u);
   // The listener came after the active tap: it saw only what passed.
   EXPECT_EQ(seen, (std::vector<std::string>{"active", "active", "listen"}));
 }
 
 TEST_F(EventSystemTest, TapsOnlyRunInTheModesTheyWereAddedIn) {
   auto port = tap("t", TapLocation::session, TapPlacement::headInsert, TapOptions::active);
-  system.control().keyDown(0, 0);
+  controlOf(system).keyDown(0, 0);
   loop.runUntil(clock.now() + 0.01, "private");
   EXPECT_TRUE(seen.empty());
   loop.runUntil(clock.now() + 0.01, RunLoop::defaultMode);
@@ -100,81 +101,81 @@ TEST_F(EventSystemTest, TapsOnlyRunInTheModesTheyWereAddedIn) {
 TEST_F(EventSystemTest, SecureInputHidesKeysFromTapsButNotFlagsOrApplications) {
   auto port = tap("t", TapLocation::session, TapPlacement::headInsert, TapOptions::active,
                   maskBit(EventType::keyDown) | maskBit(EventType::flagsChanged));
-  system.control().setSecureEventInput(true);
-  system.control().keyDown(0, 0);
-  system.control().flagsChanged(55, 0x100008);
+  controlOf(system).setSecureEventInput(true);
+  controlOf(system).keyDown(0, 0);
+  controlOf(system).flagsChanged(55, 0x100008);
   run();
   EXPECT_EQ(types, (std::vector{EventType::flagsChanged}));
-  EXPECT_EQ(system.control().delivered().size(), 2u);
+  EXPECT_EQ(controlOf(system).delivered().size(), 2u);
   EXPECT_TRUE(system.isSecureEventInputEnabled());
 }
 
 TEST_F(EventSystemTest, DisabledTapIsToldAndMayBeRefusedReenabling) {
   auto port = tap("t", TapLocation::session, TapPlacement::headInsert, TapOptions::active);
-  system.control().disableTap(*port, EventType::tapDisabledByUserInput);
+  controlOf(system).disableTap(*port, EventType::tapDisabledByUserInput);
   EXPECT_FALSE(port->isEnabled());
-  system.control().keyDown(0, 0);  // skips the disabled tap
+  controlOf(system).keyDown(0, 0);  // skips the disabled tap
   run();
   EXPECT_EQ(types, (std::vector{EventType::tapDisabledByUserInput}));
-  EXPECT_EQ(system.control().delivered().size(), 1u);
+  EXPECT_EQ(controlOf(system).delivered().size(), 1u);
   port->enable(true);
   EXPECT_TRUE(port->isEnabled());
 
-  system.control().disableTap(*port, EventType::tapDisabledByTimeout, false);
+  controlOf(system).disableTap(*port, EventType::tapDisabledByTimeout, false);
   port->enable(true);
   EXPECT_FALSE(port->isEnabled());
 }
 
 TEST_F(EventSystemTest, SlowCallbackGetsTheTapDisabledByTimeout) {
-  system.control().setCallbackTimeout(1.0);
+  controlOf(system).setCallbackTimeout(1.0);
   auto port = tap("t", TapLocation::session, TapPlacement::headInsert, TapOptions::active,
                   maskBit(EventType::keyDown), [this](EventType type, Event&) {
                     if (type == EventType::keyDown) clock.advance(1.5);
                     return TapResult::pass;
                   });
-  system.control().keyDown(0, 0);
+  controlOf(system).keyDown(0, 0);
   run();
   EXPECT_EQ(types, (std::vector{EventType::keyDown, EventType::tapDisabledByTimeout}));
   EXPECT_FALSE(port->isEnabled());
-  EXPECT_EQ(system.control().delivered().size(), 1u);
+  EXPECT_EQ(controlOf(system).delivered().size(), 1u);
 }
 
 TEST_F(EventSystemTest, InvalidatedTapLetsWhatItHeldPass) {
   auto port = tap("t", TapLocation::session, TapPlacement::headInsert, TapOptions::active);
-  system.control().keyDown(0, 0);
+  controlOf(system).keyDown(0, 0);
   port->invalidate();
-  EXPECT_EQ(system.control().delivered().size(), 1u);
-  EXPECT_TRUE(system.control().taps().empty());
+  EXPECT_EQ(controlOf(system).delivered().size(), 1u);
+  EXPECT_TRUE(controlOf(system).taps().empty());
 }
 
 TEST_F(EventSystemTest, ScheduledHardwareArrivesWhenTheClockGetsThere) {
   auto port = tap("t", TapLocation::session, TapPlacement::headInsert);
-  system.control().scheduleHardware(50.25, Event::keyboard(3, true));
+  controlOf(system).scheduleHardware(50.25, Event::keyboard(3, true));
   loop.runUntil(50.2);
   EXPECT_TRUE(seen.empty());
   loop.runUntil(50.3);
-  ASSERT_EQ(system.control().delivered().size(), 1u);
-  EXPECT_EQ(system.control().delivered()[0].timestamp(), 50.25);
+  ASSERT_EQ(controlOf(system).delivered().size(), 1u);
+  EXPECT_EQ(controlOf(system).delivered()[0].timestamp(), 50.25);
 }
 
 TEST_F(EventSystemTest, ListenAccessGatesTapsAndTheRequestAsksTheUser) {
-  system.control().setListenEventAccess(false);
+  controlOf(system).setListenEventAccess(false);
   EXPECT_FALSE(system.createTap(TapLocation::session, TapPlacement::headInsert, TapOptions::listenOnly, 0, {}));
-  system.control().setGrantsOnRequest(false);
+  controlOf(system).setGrantsOnRequest(false);
   EXPECT_FALSE(system.requestListenEventAccess());
-  system.control().setGrantsOnRequest(true);
+  controlOf(system).setGrantsOnRequest(true);
   EXPECT_TRUE(system.requestListenEventAccess());
   EXPECT_TRUE(system.requestListenEventAccess());
-  EXPECT_EQ(system.control().listenAccessRequests(), 2);
+  EXPECT_EQ(controlOf(system).listenAccessRequests(), 2);
   EXPECT_TRUE(system.preflightListenEventAccess());
-  system.control().setRunLoopSourceRefused(true);
+  controlOf(system).setRunLoopSourceRefused(true);
   auto port = system.createTap(TapLocation::session, TapPlacement::headInsert, TapOptions::listenOnly, 0, {});
   ASSERT_TRUE(port);
   EXPECT_FALSE(port->addToRunLoop(loop, RunLoop::commonModes));
 }
 
 TEST_F(EventSystemTest, KeyboardEventsCarryTheSourceStateAndCanFailOnce) {
-  system.control().flagsChanged(59, 0x40001);
+  controlOf(system).flagsChanged(59, 0x40001);
   EventSourceHandle combined = system.createSource(EventSourceStateID::combinedSession);
   combined.userData = 77;
   auto event = system.createKeyboardEvent(&combined, 49, true);
@@ -184,7 +185,7 @@ TEST_F(EventSystemTest, KeyboardEventsCarryTheSourceStateAndCanFailOnce) {
   EXPECT_EQ(event->integerField(EventField::keyboardKeycode), 49);
   EXPECT_EQ(system.createKeyboardEvent(nullptr, 49, true)->flags(), 0u);
 
-  system.control().failEventCreation(1);
+  controlOf(system).failEventCreation(1);
   EXPECT_TRUE(system.createKeyboardEvent(nullptr, 1, true));
   EXPECT_FALSE(system.createKeyboardEvent(nullptr, 2, true));
   EXPECT_TRUE(system.createKeyboardEvent(nullptr, 3, true));

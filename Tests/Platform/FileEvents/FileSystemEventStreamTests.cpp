@@ -1,4 +1,5 @@
 #include "Platform/FileEvents/FileSystemEventStream.h"
+#include "Platform/FileEvents/FileSystemEventStreamControl.h"
 
 #include <chrono>
 #include <condition_variable>
@@ -132,14 +133,14 @@ TEST(FileSystemEventStreamTests, KernelQueueOverflowAsksForARescan) {
   Collector collector;
   FileSystemEventStream stream(dir.path(), std::nullopt, 0.02, direct, collector.handler());
   ASSERT_TRUE(stream.start());
-  stream.setReadingPausedForTesting(true);
+  controlOf(stream).setReadingPaused(true);
   int limit = 16384;
   std::ifstream("/proc/sys/fs/inotify/max_queued_events") >> limit;
   for (int i = 0; i <= limit / 2 + 10; ++i) {
     const std::string p = dir.path() + "/f" + std::to_string(i);
     std::ofstream(p) << "x";  // create + close-write: two events each
   }
-  stream.setReadingPausedForTesting(false);
+  controlOf(stream).setReadingPaused(false);
   ASSERT_TRUE(collector.waitFor([&](const auto& e) {
     return e.path == dir.path() && (e.flags & f::mustScanSubDirs) && (e.flags & f::kernelDropped);
   }));
@@ -165,7 +166,7 @@ TEST(FileSystemEventStreamTests, OutOfWatchesAsksForARescanOnlyOfFoldersThatAppe
   fs::create_directories(dir.path() + "/b");
   Collector collector;
   FileSystemEventStream stream(dir.path(), std::nullopt, 0.02, direct, collector.handler());
-  stream.setWatchLimitForTesting(2);  // the root and one of its two folders
+  controlOf(stream).setWatchLimit(2);  // the root and one of its two folders
   ASSERT_TRUE(stream.start());
   fs::create_directories(dir.path() + "/c");
   ASSERT_TRUE(collector.waitFor([&](const auto& e) {

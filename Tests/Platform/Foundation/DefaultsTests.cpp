@@ -148,18 +148,6 @@ TEST(DefaultsTests, FileIsPrivateJsonAndSharedWithinTheProcess) {
   EXPECT_EQ(again->string("imeLanguage"), "english");
 }
 
-TEST(DefaultsTests, StandardDomainIsTheSuiteOfItsName) {
-  testing_support::TempHome home;
-  auto standard = DefaultsDomain::standard();
-  ASSERT_TRUE(standard);
-  EXPECT_EQ(standard->name(), DefaultsDomain::defaultStandardName);
-  EXPECT_EQ(standard, DefaultsDomain::suite(DefaultsDomain::defaultStandardName));
-  EXPECT_EQ(standard->storage(), DefaultsDomain::Storage::persistent);
-  // Once the standard domain is in use its name can no longer change.
-  EXPECT_FALSE(DefaultsDomain::setStandardName("net.pommelfield.other"));
-  EXPECT_EQ(DefaultsDomain::standard()->name(), DefaultsDomain::defaultStandardName);
-}
-
 TEST(DefaultsTests, EphemeralDomainsNeverTouchAnyFile) {
   testing_support::TempHome home;
   ASSERT_TRUE(DefaultsDomain::suite("test.real")->set("key", "stored"));
@@ -253,7 +241,6 @@ TEST(DefaultsTests, NamesThatCouldLeaveThePreferencesFolderAreRefused) {
     EXPECT_FALSE(DefaultsDomain::isValidName(name));
     EXPECT_EQ(DefaultsDomain::suite(name), nullptr);
     EXPECT_EQ(DefaultsDomain::foreign(name), nullptr);
-    EXPECT_FALSE(DefaultsDomain::setStandardName(name));
   }
   for (const char* name : {"net.pommelfield.pommelbox", "com.apple.symbolichotkeys", "a", "with space"}) {
     EXPECT_TRUE(DefaultsDomain::isValidName(name)) << name;

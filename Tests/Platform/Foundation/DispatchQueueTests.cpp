@@ -144,33 +144,41 @@ TEST(BackgroundQueueTest, DelayedJobRunsOnTheWorker) {
   EXPECT_TRUE(onQueue);
 }
 
-TEST(MainQueueTest, IsBoundToTheMainLoopAndTheMainThread) {
-  EXPECT_TRUE(isMainThread());
-  EXPECT_EQ(&DispatchQueue::main().runLoop(), &RunLoop::main());
-  EXPECT_TRUE(DispatchQueue::main().isCurrent());
+// A program's main queue: bound to a loop that the main thread binds.
+class MainQueueTest : public ::testing::Test {
+ protected:
+  MainQueueTest() { loop.bindToCurrentThread(); }
+
+  RunLoop loop{RunLoop::Unbound{}};
+  DispatchQueue main{"com.apple.main-thread", loop};
+};
+
+TEST_F(MainQueueTest, IsBoundToTheMainLoopAndTheMainThread) {
+  EXPECT_EQ(&main.runLoop(), &loop);
+  EXPECT_TRUE(main.isCurrent());
 
   bool workerIsMain = true;
   bool ranOnMain = false;
   DispatchQueue worker{"com.pommelbox.test.worker"};
   worker.async([&] {
-    workerIsMain = isMainThread();
-    DispatchQueue::main().async([&] { ranOnMain = isMainThread(); });
+    workerIsMain = main.isCurrent();
+    main.async([&] { ranOnMain = main.isCurrent(); });
   });
-  RunLoop::main().run([&] { return ranOnMain; });
+  loop.run([&] { return ranOnMain; });
   EXPECT_FALSE(workerIsMain);
   EXPECT_TRUE(ranOnMain);
 }
 
-TEST(MainQueueTest, BackgroundSyncOntoTheMainQueueWaitsForTheMainLoop) {
+TEST_F(MainQueueTest, BackgroundSyncOntoTheMainQueueWaitsForTheMainLoop) {
   DispatchQueue worker{"com.pommelbox.test.syncmain"};
   std::atomic<bool> synced{false};
   bool ranOnMain = false;
   worker.async([&] {
-    DispatchQueue::main().sync([&] { ranOnMain = isMainThread(); });
+    main.sync([&] { ranOnMain = main.isCurrent(); });
     synced = true;
-    DispatchQueue::main().async([] {});  // wakes the main loop to see `synced`
+    main.async([] {});  // wakes the main loop to see `synced`
   });
-  RunLoop::main().run([&] { return synced.load(); });
+  loop.run([&] { return synced.load(); });
   EXPECT_TRUE(ranOnMain);
 }
 

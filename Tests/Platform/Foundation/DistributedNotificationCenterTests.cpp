@@ -260,7 +260,8 @@ TEST_F(DistributedNotificationCenterTest, ChildPostsParentObserves) {
   const pid_t child = fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
-    DistributedNotificationCenter poster{{folder, nullptr}};
+    RunLoop childLoop;
+    DistributedNotificationCenter poster{{folder, &childLoop}};
     _exit(poster.post("net.pommelfield.pommelime.state", std::nullopt, kState) ? 0 : 1);
   }
   EXPECT_EQ(exitStatusOf(child), 0);

@@ -29,14 +29,23 @@ TEST_F(PublishedTest, DefaultsSkipTheInitialValueDropDuplicatesAndDeliverOnTheQu
   EXPECT_EQ(seen, (std::vector<std::string>{"korean", "english"}));
 }
 
-TEST_F(PublishedTest, DefaultQueueIsTheMainQueue) {
+TEST_F(PublishedTest, DeliveryRunsOnlyOnTheQueueNamed) {
+  // Another program's main loop in the same process.
+  ManualClock otherClock;
+  RunLoop otherLoop{otherClock};
+  DispatchQueue otherMain{"other.main", otherLoop};
   Published<int> level{50};
   std::vector<int> seen;
-  auto token = level.subscribe([&](const int& v) { seen.push_back(v); });
+  std::vector<int> seenByOther;
+  auto token = level.subscribe([&](const int& v) { seen.push_back(v); }, {.queue = main});
+  auto other = level.subscribe([&](const int& v) { seenByOther.push_back(v); }, {.queue = otherMain});
   level = 40;
+  otherLoop.runPending();
   EXPECT_TRUE(seen.empty());
-  RunLoop::main().runPending();
+  EXPECT_EQ(seenByOther, std::vector<int>{40});
+  loop.runPending();
   EXPECT_EQ(seen, std::vector<int>{40});
+  EXPECT_EQ(seenByOther, std::vector<int>{40});
 }
 
 TEST_F(PublishedTest, OptionsTurnEachDefaultOff) {

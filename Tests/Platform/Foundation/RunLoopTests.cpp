@@ -300,11 +300,31 @@ TEST(LiveRunLoopTest, StopFromAnotherThreadEndsAnOpenEndedRun) {
   stopper.join();
 }
 
-TEST(LiveRunLoopTest, MainLoopBelongsToTheMainThread) {
-  EXPECT_TRUE(RunLoop::main().isCurrent());
+TEST(LiveRunLoopTest, AnUnboundLoopBelongsToTheThreadThatBindsIt) {
+  RunLoop loop{RunLoop::Unbound{}};
+  bool ran = false;
+  loop.post([&] { ran = true; });
+  EXPECT_FALSE(loop.isCurrent());
+  EXPECT_THROW(loop.runPending(), std::logic_error);  // no thread may run it yet
+  EXPECT_FALSE(ran);
+
+  loop.bindToCurrentThread();
+  loop.bindToCurrentThread();  // again on the same thread: nothing changes
+  EXPECT_TRUE(loop.isCurrent());
   bool onOther = true;
-  std::thread([&] { onOther = RunLoop::main().isCurrent(); }).join();
+  bool otherMayBind = true;
+  std::thread([&] {
+    onOther = loop.isCurrent();
+    try {
+      loop.bindToCurrentThread();
+    } catch (const std::logic_error&) {
+      otherMayBind = false;
+    }
+  }).join();
   EXPECT_FALSE(onOther);
+  EXPECT_FALSE(otherMayBind);
+  loop.runPending();
+  EXPECT_TRUE(ran);  // what was posted before binding waited for it
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "Platform/Foundation/Clock.h"
+#include "Platform/HID/HIDSystemControl.h"
 
 namespace platform {
 namespace {
@@ -12,7 +13,7 @@ using Bytes = std::vector<std::uint8_t>;
 class HID : public ::testing::Test {
  protected:
   std::shared_ptr<HIDDevice> attachEcho(std::int64_t vendor) {
-    return hid.control().attach({{HIDSystem::propertyVendorID, vendor}, {HIDSystem::propertyProduct, "Echo"}},
+    return controlOf(hid).attach({{HIDSystem::propertyVendorID, vendor}, {HIDSystem::propertyProduct, "Echo"}},
                                 [](std::span<const std::uint8_t> report) {
                                   return std::vector<HIDInputReport>{{Bytes(report.begin(), report.end()), 0.1}};
                                 });
@@ -35,8 +36,8 @@ class HID : public ::testing::Test {
 TEST_F(HID, AManagerCollectsMatchingDevicesWhileItsLoopRuns) {
   auto logitech = attachEcho(0x046D);
   attachEcho(0x05AC);
-  hid.control().attach({{HIDSystem::propertyVendorID, "1133"}});  // wrong kind never matches
-  hid.control().setEnumerationDelay(0.1);
+  controlOf(hid).attach({{HIDSystem::propertyVendorID, "1133"}});  // wrong kind never matches
+  controlOf(hid).setEnumerationDelay(0.1);
   HIDManager manager{hid};
   manager.setDeviceMatching({{HIDSystem::propertyVendorID, 0x046D}});
   manager.scheduleWithRunLoop(loop, RunLoop::defaultMode);
@@ -45,11 +46,11 @@ TEST_F(HID, AManagerCollectsMatchingDevicesWhileItsLoopRuns) {
   loop.runUntil(loop.now() + 0.2);
   ASSERT_TRUE(manager.copyDevices());
   EXPECT_EQ(*manager.copyDevices(), std::vector<std::shared_ptr<HIDDevice>>{logitech});
-  EXPECT_EQ(hid.control().openManagers(), 1);
+  EXPECT_EQ(controlOf(hid).openManagers(), 1);
   manager.close();
   manager.unscheduleFromRunLoop(loop, RunLoop::defaultMode);
-  EXPECT_EQ(hid.control().openManagers(), 0);
-  EXPECT_EQ(hid.control().scheduledManagers(), 0);
+  EXPECT_EQ(controlOf(hid).openManagers(), 0);
+  EXPECT_EQ(controlOf(hid).scheduledManagers(), 0);
 }
 
 TEST_F(HID, RepliesReachTheCallbackOnTheLoopCutToTheBuffer) {
@@ -63,32 +64,32 @@ TEST_F(HID, RepliesReachTheCallbackOnTheLoopCutToTheBuffer) {
   ASSERT_EQ(received.size(), 1u);
   EXPECT_EQ(received[0].first, 0x11u);
   EXPECT_EQ(received[0].second, Bytes(longReport.begin(), longReport.begin() + 8));
-  EXPECT_EQ(hid.control().sentReports(*device),
+  EXPECT_EQ(controlOf(hid).sentReports(*device),
             (std::vector<HIDDevice::SentReport>{{HIDReportType::output, 0x11, longReport}}));
 }
 
 TEST_F(HID, ControlDropsDelaysAndRefuses) {
   auto device = attachEcho(1);
-  hid.control().refuseOpen(*device, hidReturn::exclusiveAccess);
+  controlOf(hid).refuseOpen(*device, hidReturn::exclusiveAccess);
   EXPECT_EQ(device->open(), hidReturn::exclusiveAccess);
   EXPECT_EQ(device->setReport(HIDReportType::output, 0x11, Bytes{0x11}), hidReturn::notOpen);
-  hid.control().refuseOpen(*device, std::nullopt);
+  controlOf(hid).refuseOpen(*device, std::nullopt);
   listen(*device);
 
-  hid.control().refuseSends(*device, hidReturn::notResponding, 1);
+  controlOf(hid).refuseSends(*device, hidReturn::notResponding, 1);
   EXPECT_EQ(device->setReport(HIDReportType::output, 0x11, Bytes{0x11}), hidReturn::notResponding);
-  hid.control().dropReplies(*device, 1);
+  controlOf(hid).dropReplies(*device, 1);
   EXPECT_EQ(device->setReport(HIDReportType::output, 0x11, Bytes{0x11, 1}), hidReturn::success);
   loop.runUntil(loop.now() + 1);
   EXPECT_TRUE(received.empty());
 
-  hid.control().setReplyDelay(*device, 1.0);
+  controlOf(hid).setReplyDelay(*device, 1.0);
   EXPECT_EQ(device->setReport(HIDReportType::output, 0x11, Bytes{0x11, 2}), hidReturn::success);
   loop.runUntil(loop.now() + 1.0);
   EXPECT_TRUE(received.empty());
   loop.runUntil(loop.now() + 0.2);
   EXPECT_EQ(received.size(), 1u);
-  EXPECT_EQ(hid.control().sentReports(*device).size(), 2u);  // the refused send is not recorded
+  EXPECT_EQ(controlOf(hid).sentReports(*device).size(), 2u);  // the refused send is not recorded
 }
 
 TEST_F(HID, NothingIsDeliveredOnceUnscheduledOrClosed) {
@@ -100,20 +101,20 @@ TEST_F(HID, NothingIsDeliveredOnceUnscheduledOrClosed) {
   EXPECT_TRUE(received.empty());
 
   device->scheduleWithRunLoop(loop, RunLoop::defaultMode);
-  hid.control().sendInputReport(*device, {0x10, 1}, 0.5);
+  controlOf(hid).sendInputReport(*device, {0x10, 1}, 0.5);
   device->close();
   loop.runUntil(loop.now() + 1);
   EXPECT_TRUE(received.empty());
-  EXPECT_FALSE(hid.control().hasCallback(*device));
-  EXPECT_EQ(hid.control().opens(*device), 1);
-  EXPECT_EQ(hid.control().closes(*device), 1);
+  EXPECT_FALSE(controlOf(hid).hasCallback(*device));
+  EXPECT_EQ(controlOf(hid).opens(*device), 1);
+  EXPECT_EQ(controlOf(hid).closes(*device), 1);
 }
 
 // A manager over keyboards and mice that records what its callbacks report.
 class HIDNotifications : public HID {
  protected:
   std::shared_ptr<HIDDevice> attachUsage(std::int64_t usage) {
-    return hid.control().attach(
+    return controlOf(hid).attach(
         {{HIDSystem::propertyPrimaryUsagePage, 1}, {HIDSystem::propertyPrimaryUsage, usage}});
   }
   void startManager() {
@@ -142,7 +143,7 @@ TEST_F(HIDNotifications, ReportsPresentDevicesThenArrivalsAndRemovalsOnTheLoop) 
   auto mouse = attachUsage(2);
   EXPECT_EQ(events.size(), 1u);  // only when the loop runs
   loop.runUntil(loop.now());
-  hid.control().detach(keyboard);
+  controlOf(hid).detach(keyboard);
   loop.runUntil(loop.now());
   using Event = std::pair<char, std::shared_ptr<HIDDevice>>;
   EXPECT_EQ(events, (std::vector<Event>{{'+', keyboard}, {'+', mouse}, {'-', keyboard}}));
@@ -154,17 +155,17 @@ TEST_F(HIDNotifications, UnmatchedOrBrieflyPluggedDevicesReportNothing) {
   loop.runUntil(loop.now() + 0.1);
   auto pointer = attachUsage(1);
   auto brief = attachUsage(6);
-  hid.control().detach(brief);  // gone before the loop got to its arrival
+  controlOf(hid).detach(brief);  // gone before the loop got to its arrival
   loop.runUntil(loop.now());
-  hid.control().detach(pointer);
-  hid.control().detach(pointer);  // already gone: nothing happens
+  controlOf(hid).detach(pointer);
+  controlOf(hid).detach(pointer);  // already gone: nothing happens
   loop.runUntil(loop.now());
   EXPECT_TRUE(events.empty());
   EXPECT_FALSE(manager.copyDevices());
 }
 
 TEST_F(HIDNotifications, WithoutEnumerationDelayOpeningListsTheDevicesAtOnce) {
-  hid.control().setEnumerationDelay(0);
+  controlOf(hid).setEnumerationDelay(0);
   auto keyboard = attachUsage(6);
   attachUsage(5);
   manager.setDeviceMatchingMultiple({{{"DeviceUsagePage", 1}, {"DeviceUsage", 6}}});
@@ -180,7 +181,7 @@ TEST_F(HIDNotifications, WithoutEnumerationDelayOpeningListsTheDevicesAtOnce) {
 }
 
 TEST_F(HIDNotifications, ADestroyedManagerDropsItsPendingReports) {
-  hid.control().setEnumerationDelay(0);
+  controlOf(hid).setEnumerationDelay(0);
   attachUsage(6);
   {
     HIDManager doomed{hid};
@@ -189,12 +190,12 @@ TEST_F(HIDNotifications, ADestroyedManagerDropsItsPendingReports) {
     doomed.scheduleWithRunLoop(loop, RunLoop::commonModes);
     doomed.open();
     attachUsage(2);
-    EXPECT_EQ(hid.control().openManagers(), 1);
+    EXPECT_EQ(controlOf(hid).openManagers(), 1);
   }
   loop.runUntil(loop.now() + 0.1);
   EXPECT_TRUE(events.empty());
-  EXPECT_EQ(hid.control().openManagers(), 0);
-  EXPECT_EQ(hid.control().scheduledManagers(), 0);
+  EXPECT_EQ(controlOf(hid).openManagers(), 0);
+  EXPECT_EQ(controlOf(hid).scheduledManagers(), 0);
 }
 
 TEST_F(HIDNotifications, AClosedManagerHearsNothing) {

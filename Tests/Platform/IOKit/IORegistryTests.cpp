@@ -6,26 +6,29 @@
 
 #include "Platform/Foundation/DispatchQueue.h"
 #include "Platform/Foundation/RunLoop.h"
+#include "Platform/IOKit/IORegistryControl.h"
 
 namespace platform {
 namespace {
 
 struct IORegistryTest : ::testing::Test {
-  ~IORegistryTest() override { RunLoop::main().runPending(); }
+  ~IORegistryTest() override { loop.runPending(); }
+  RunLoop loop;
+  DispatchQueue main{"test.main", loop};
   IORegistry registry;
   std::shared_ptr<IONotificationPort> port = [this] {
     auto made = registry.createNotificationPort();
-    made->setDispatchQueue(DispatchQueue::main());
+    made->setDispatchQueue(main);
     return made;
   }();
   std::vector<IOObject> calls;
+  std::vector<Subscription> tokens;
   IOObject add(const char* type) {
-    IOObject iterator = 0;
-    EXPECT_EQ(registry.addMatchingNotification(
-                  port, type, "IOUSBHostDevice", [this](void*, IOObject it) { calls.push_back(it); }, nullptr,
-                  iterator),
-              ioReturn::success);
-    return iterator;
+    auto added =
+        registry.addMatchingNotification(port, type, "IOUSBHostDevice", [this](IOObject it) { calls.push_back(it); });
+    EXPECT_EQ(added.status, ioReturn::success);
+    tokens.push_back(std::move(added.token));
+    return added.iterator;
   }
   std::vector<std::uint64_t> drain(IOObject iterator) {
     std::vector<std::uint64_t> ids;
@@ -40,42 +43,65 @@ struct IORegistryTest : ::testing::Test {
 };
 
 TEST_F(IORegistryTest, FirstMatchHoldsPresentDevicesAndNotifiesOnlyOnceDrained) {
-  const auto present = registry.control().plug({"IOUSBHostDevice", "Hub", {}});
+  const auto present = controlOf(registry).plug({"IOUSBHostDevice", "Hub", {}});
   const IOObject added = add(firstMatchNotification);
-  const auto early = registry.control().plug({"IOUSBHostDevice", "Early", {}});
-  RunLoop::main().runPending();
+  const auto early = controlOf(registry).plug({"IOUSBHostDevice", "Early", {}});
+  loop.runPending();
   EXPECT_TRUE(calls.empty());  // not armed yet
   EXPECT_EQ(drain(added), (std::vector<std::uint64_t>{present, early}));
-  const auto late = registry.control().plug({"IOUSBHostDevice", "Late", {}});
-  registry.control().plug({"IOUSBHostInterface", "Other class", {}});
-  RunLoop::main().runPending();
+  const auto late = controlOf(registry).plug({"IOUSBHostDevice", "Late", {}});
+  controlOf(registry).plug({"IOUSBHostInterface", "Other class", {}});
+  loop.runPending();
   EXPECT_EQ(calls, std::vector<IOObject>{added});
   EXPECT_EQ(drain(added), std::vector<std::uint64_t>{late});
-  EXPECT_EQ(registry.control().heldReferences(), 0u);
+  EXPECT_EQ(controlOf(registry).heldReferences(), 0u);
 }
 
 TEST_F(IORegistryTest, TerminateStartsEmptyAndAnnouncesUnplugs) {
-  const auto device = registry.control().plug({"IOUSBHostDevice", "Mouse", {{"USB Product Name", "Mouse"}}});
+  const auto device = controlOf(registry).plug({"IOUSBHostDevice", "Mouse", {{"USB Product Name", "Mouse"}}});
   const IOObject removed = add(terminatedNotification);
   EXPECT_TRUE(drain(removed).empty());
-  registry.control().unplug(device);
-  registry.control().unplug(device);  // already gone
-  RunLoop::main().runPending();
+  controlOf(registry).unplug(device);
+  controlOf(registry).unplug(device);  // already gone
+  loop.runPending();
   EXPECT_EQ(calls.size(), 1u);
   EXPECT_EQ(drain(removed), std::vector<std::uint64_t>{device});
 }
 
 TEST_F(IORegistryTest, RefusedPortsAndBadArguments) {
-  registry.control().refusePorts(true);
+  controlOf(registry).refusePorts(true);
   EXPECT_EQ(registry.createNotificationPort(), nullptr);
-  IOObject iterator = 7;
-  EXPECT_EQ(registry.addMatchingNotification(nullptr, firstMatchNotification, "IOUSBHostDevice", {}, nullptr, iterator),
-            ioReturn::badArgument);
-  EXPECT_EQ(iterator, 0u);
+  const auto refused =
+      registry.addMatchingNotification(nullptr, firstMatchNotification, "IOUSBHostDevice", [](IOObject) {});
+  EXPECT_EQ(refused.status, ioReturn::badArgument);
+  EXPECT_EQ(refused.iterator, 0u);
+  EXPECT_FALSE(refused.token.isActive());
+  EXPECT_EQ(controlOf(registry).notifications(), 0u);
   EXPECT_EQ(registry.iteratorNext(0), 0u);
   std::uint64_t id = 5;
   EXPECT_NE(registry.registryEntryID(0, id), ioReturn::success);
   EXPECT_EQ(id, 5u);
+}
+
+TEST_F(IORegistryTest, DroppingTheTokenRemovesTheNotification) {
+  const IOObject kept = add(firstMatchNotification);
+  const IOObject dropped = add(firstMatchNotification);
+  EXPECT_TRUE(drain(kept).empty());
+  EXPECT_TRUE(drain(dropped).empty());
+  EXPECT_EQ(controlOf(registry).notifications(), 2u);
+  tokens.back().cancel();
+  EXPECT_EQ(controlOf(registry).notifications(), 1u);
+  controlOf(registry).plug({"IOUSBHostDevice", "Stick", {}});
+  loop.runPending();
+  EXPECT_EQ(calls, std::vector<IOObject>{kept});
+  EXPECT_EQ(registry.iteratorNext(dropped), 0u);  // its iterator went with it
+  EXPECT_EQ(drain(kept).size(), 1u);
+
+  // A token may outlive the registry.
+  auto registry2 = std::make_unique<IORegistry>();
+  auto outliving = registry2->addMatchingNotification(port, firstMatchNotification, "IOUSBHostDevice", [](IOObject) {});
+  registry2.reset();
+  outliving.token.cancel();
 }
 
 }  // namespace

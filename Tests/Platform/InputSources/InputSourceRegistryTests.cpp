@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "Platform/Foundation/Clock.h"
+#include "Platform/InputSources/InputSourceRegistryControl.h"
 
 namespace platform {
 namespace {
@@ -10,9 +11,9 @@ namespace {
 class Registry : public ::testing::Test {
  protected:
   Registry() {
-    abc = registry.control().installKeyboard("abc", "ABC");
-    ko = registry.control().installKeyboard("ko", "Korean", InputSourceRegistry::typeKeyboardInputMode, {"ko"});
-    registry.control().userSelect("abc");
+    abc = controlOf(registry).installKeyboard("abc", "ABC");
+    ko = controlOf(registry).installKeyboard("ko", "Korean", InputSourceRegistry::typeKeyboardInputMode, {"ko"});
+    controlOf(registry).userSelect("abc");
     token = registry.notificationCenter().addObserver("", nullptr,
                                                      [this](const Notification& n) { names.push_back(n.name); });
     names.clear();
@@ -26,50 +27,50 @@ class Registry : public ::testing::Test {
 };
 
 TEST_F(Registry, ASelectionLandsAfterItsLatencyAndIsAnnounced) {
-  registry.control().setSwitchLatency("ko", 0.030);
+  controlOf(registry).setSwitchLatency("ko", 0.030);
   EXPECT_EQ(registry.select(ko), 0);
-  EXPECT_EQ(registry.control().currentID(), "abc");
+  EXPECT_EQ(controlOf(registry).currentID(), "abc");
   loop.runUntil(10.029);
-  EXPECT_EQ(registry.control().currentID(), "abc");
+  EXPECT_EQ(controlOf(registry).currentID(), "abc");
   loop.runUntil(10.031);
-  EXPECT_EQ(registry.control().currentID(), "ko");
+  EXPECT_EQ(controlOf(registry).currentID(), "ko");
   EXPECT_EQ(names, (std::vector<std::string>{InputSourceRegistry::selectedSourceChangedNotification}));
 }
 
 TEST_F(Registry, RefusedAndUnconfirmedSelections) {
-  registry.control().refuseSelect("ko", -25);
+  controlOf(registry).refuseSelect("ko", -25);
   EXPECT_EQ(registry.select(ko), -25);
-  registry.control().refuseSelect("ko", std::nullopt);
-  registry.control().setNeverConfirmed("ko", true);
+  controlOf(registry).refuseSelect("ko", std::nullopt);
+  controlOf(registry).setNeverConfirmed("ko", true);
   EXPECT_EQ(registry.select(ko), 0);
   loop.runUntil(20.0);
-  EXPECT_EQ(registry.control().currentID(), "abc");
+  EXPECT_EQ(controlOf(registry).currentID(), "abc");
   EXPECT_TRUE(names.empty());
-  EXPECT_EQ(registry.control().selectRequests(), 2);
+  EXPECT_EQ(controlOf(registry).selectRequests(), 2);
 }
 
 TEST_F(Registry, NotSelectCapableSourcesAreRefused) {
-  auto palette = registry.control().installKeyboard("palette", "Palette", "TISTypeCharacterPalette", {}, false);
+  auto palette = controlOf(registry).installKeyboard("palette", "Palette", "TISTypeCharacterPalette", {}, false);
   EXPECT_EQ(registry.select(palette), InputSourceRegistry::statusParameterError);
 }
 
 TEST_F(Registry, ListsFilterByEnabledCategoryAndID) {
-  registry.control().install({{InputSourceRegistry::propertyID, "ink"}, {InputSourceRegistry::propertyCategory, "ink"}},
+  controlOf(registry).install({{InputSourceRegistry::propertyID, "ink"}, {InputSourceRegistry::propertyCategory, "ink"}},
                              true);
-  registry.control().setEnabled("ko", false);
+  controlOf(registry).setEnabled("ko", false);
   EXPECT_EQ(names, (std::vector<std::string>{InputSourceRegistry::enabledSourcesChangedNotification,
                                              InputSourceRegistry::enabledSourcesChangedNotification}));
   const InputSourceRegistry::Filter keyboards{std::string(InputSourceRegistry::categoryKeyboard), std::nullopt};
   EXPECT_EQ(registry.list(keyboards, false), (std::vector{abc}));
   EXPECT_EQ(registry.list(keyboards, true), (std::vector{abc, ko}));
   EXPECT_EQ(registry.list({std::nullopt, "ko"}, true), (std::vector{ko}));
-  registry.control().setListUnavailable(true);
+  controlOf(registry).setListUnavailable(true);
   EXPECT_FALSE(registry.list(keyboards, false));
 }
 
 TEST_F(Registry, RegisteringABundleInstallsItsSourcesDisabledOnce) {
   EXPECT_EQ(registry.registerBundle("/nowhere"), InputSourceRegistry::statusParameterError);
-  registry.control().provideBundle("/IME.app", {{{InputSourceRegistry::propertyID, "ime"},
+  controlOf(registry).provideBundle("/IME.app", {{{InputSourceRegistry::propertyID, "ime"},
                                                  {InputSourceRegistry::propertySelectCapable, true},
                                                  {InputSourceRegistry::propertyCategory,
                                                   InputSourceRegistry::categoryKeyboard}}});
@@ -83,13 +84,13 @@ TEST_F(Registry, RegisteringABundleInstallsItsSourcesDisabledOnce) {
 }
 
 TEST_F(Registry, TheUserSwitchesAtOnceAndOverridesAPendingSelection) {
-  registry.control().setSwitchLatency(0.5);
+  controlOf(registry).setSwitchLatency(0.5);
   EXPECT_EQ(registry.select(ko), 0);
-  registry.control().userSelect("abc");
+  controlOf(registry).userSelect("abc");
   loop.runUntil(11.0);
-  EXPECT_EQ(registry.control().currentID(), "abc");
-  registry.control().userSelect("ko");
-  EXPECT_EQ(registry.control().currentID(), "ko");
+  EXPECT_EQ(controlOf(registry).currentID(), "abc");
+  controlOf(registry).userSelect("ko");
+  EXPECT_EQ(controlOf(registry).currentID(), "ko");
   EXPECT_EQ(names.size(), 1u);
 }
 

@@ -1,4 +1,5 @@
 #include "Platform/Power/PowerManagement.h"
+#include "Platform/Power/PowerManagementControl.h"
 
 #include <gtest/gtest.h>
 
@@ -22,8 +23,8 @@ TEST(PowerManagementTest, AssertionsAreNumberedOnceAndReleasedByID) {
   EXPECT_EQ(power.releaseAssertion(first.id), io_return::success);
   EXPECT_EQ(power.releaseAssertion(first.id), io_return::badArgument);
   EXPECT_EQ(power.releaseAssertion(99), io_return::badArgument);
-  ASSERT_EQ(power.control().activeAssertions().size(), 1u);
-  EXPECT_EQ(power.control().activeAssertions().front().name, "b");
+  ASSERT_EQ(controlOf(power).activeAssertions().size(), 1u);
+  EXPECT_EQ(controlOf(power).activeAssertions().front().name, "b");
   EXPECT_EQ(power.createAssertionWithName(types::preventSystemSleep, assertionLevelOn, "c").id, 3u);
 }
 
@@ -33,15 +34,15 @@ TEST(PowerManagementTest, RefusesUnknownTypesBadLevelsAndWhatTheControlFaceRefus
             io_return::badArgument);
   EXPECT_EQ(power.createAssertionWithName(types::preventSystemSleep, 7, "x").status, io_return::badArgument);
 
-  power.control().refuseAssertions(types::preventSystemSleep, io_return::notPrivileged);
+  controlOf(power).refuseAssertions(types::preventSystemSleep, io_return::notPrivileged);
   const auto refused = power.createAssertionWithName(types::preventSystemSleep, assertionLevelOn, "x");
   EXPECT_EQ(refused.status, io_return::notPrivileged);
   EXPECT_EQ(refused.id, 0u);
   EXPECT_EQ(power.createAssertionWithName(types::preventUserIdleSystemSleep, assertionLevelOn, "x").status,
             io_return::success);
-  EXPECT_EQ(power.control().events().size(), 1u);
+  EXPECT_EQ(controlOf(power).events().size(), 1u);
 
-  power.control().refuseAssertions(types::preventSystemSleep, std::nullopt);
+  controlOf(power).refuseAssertions(types::preventSystemSleep, std::nullopt);
   EXPECT_EQ(power.createAssertionWithName(types::preventSystemSleep, assertionLevelOn, "x").status,
             io_return::success);
 }
@@ -52,17 +53,19 @@ TEST(PowerManagementTest, PowerSourcesInformation) {
   ASSERT_TRUE(info);
   EXPECT_EQ(PowerManagement::providingPowerSourceType(*info), "AC Power");
 
-  power.control().setProvidingPowerSource(std::string(power_source_types::battery));
+  controlOf(power).setProvidingPowerSource(std::string(power_source_types::battery));
   EXPECT_EQ(PowerManagement::providingPowerSourceType(*power.copyPowerSourcesInfo()), "Battery Power");
-  power.control().setProvidingPowerSource(std::nullopt);
+  controlOf(power).setProvidingPowerSource(std::nullopt);
   EXPECT_EQ(PowerManagement::providingPowerSourceType(*power.copyPowerSourcesInfo()), std::nullopt);
-  power.control().setPowerSourcesInfoReadable(false);
+  controlOf(power).setPowerSourcesInfoReadable(false);
   EXPECT_FALSE(power.copyPowerSourcesInfo());
 }
 
 struct Counter {
   int calls = 0;
-  static void callback(void* context) { ++static_cast<Counter*>(context)->calls; }
+  PowerSourceCallback callback() {
+    return [this] { ++calls; };
+  }
 };
 
 TEST(PowerManagementTest, NotificationsRunInTheModesTheyAreScheduledIn) {
@@ -70,17 +73,17 @@ TEST(PowerManagementTest, NotificationsRunInTheModesTheyAreScheduledIn) {
   RunLoop loop{clock};
   PowerManagement power;
   Counter counter;
-  auto notification = power.createNotificationRunLoopSource(&Counter::callback, &counter);
+  auto notification = power.createNotificationRunLoopSource(counter.callback());
   ASSERT_TRUE(notification);
 
   // Made but not yet in a loop: a change is not remembered for later.
-  power.control().powerSourcesChanged();
+  controlOf(power).powerSourcesChanged();
   notification->addToRunLoop(loop, RunLoop::modalPanelMode);
   loop.runPending(RunLoop::modalPanelMode);
   EXPECT_EQ(counter.calls, 0);
 
-  power.control().powerSourcesChanged();
-  power.control().powerSourcesChanged();
+  controlOf(power).powerSourcesChanged();
+  controlOf(power).powerSourcesChanged();
   loop.runPending(RunLoop::defaultMode);
   EXPECT_EQ(counter.calls, 0);
   loop.runPending(RunLoop::modalPanelMode);
@@ -90,8 +93,8 @@ TEST(PowerManagementTest, NotificationsRunInTheModesTheyAreScheduledIn) {
   EXPECT_THROW(notification->addToRunLoop(other, RunLoop::defaultMode), std::logic_error);
 
   notification->removeFromRunLoop(loop, RunLoop::modalPanelMode);
-  EXPECT_TRUE(power.control().scheduledNotifications().empty());
-  power.control().powerSourcesChanged();
+  EXPECT_TRUE(controlOf(power).scheduledNotifications().empty());
+  controlOf(power).powerSourcesChanged();
   loop.runPending(RunLoop::modalPanelMode);
   EXPECT_EQ(counter.calls, 1);
 }
@@ -99,12 +102,12 @@ TEST(PowerManagementTest, NotificationsRunInTheModesTheyAreScheduledIn) {
 TEST(PowerManagementTest, RefusedNotificationSources) {
   PowerManagement power;
   Counter counter;
-  power.control().refuseNotificationSources(true);
-  EXPECT_FALSE(power.createNotificationRunLoopSource(&Counter::callback, &counter));
-  power.control().refuseNotificationSources(false);
-  EXPECT_FALSE(power.createNotificationRunLoopSource(nullptr, &counter));
-  EXPECT_TRUE(power.createNotificationRunLoopSource(&Counter::callback, &counter));
-  EXPECT_EQ(power.control().notificationsCreated(), 1);
+  controlOf(power).refuseNotificationSources(true);
+  EXPECT_FALSE(power.createNotificationRunLoopSource(counter.callback()));
+  controlOf(power).refuseNotificationSources(false);
+  EXPECT_FALSE(power.createNotificationRunLoopSource({}));
+  EXPECT_TRUE(power.createNotificationRunLoopSource(counter.callback()));
+  EXPECT_EQ(controlOf(power).notificationsCreated(), 1);
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include "Platform/Privacy/FullDiskAccess.h"
+#include "Platform/Privacy/FullDiskAccessControl.h"
 
 #include <cerrno>
 #include <filesystem>
@@ -25,15 +26,15 @@ TEST(FullDiskAccessTests, GuardsOnlyProtectedFiles) {
   EXPECT_EQ(access.openForReading(bookmarks), 0);
   EXPECT_EQ(access.openForReading(home.path() + "/missing"), ENOENT);
 
-  access.control().revoke();
+  controlOf(access).revoke();
   EXPECT_EQ(access.openForReading(FullDiskAccess::systemDatabasePath), EPERM);
   EXPECT_EQ(access.openForReading(bookmarks), EPERM);
   EXPECT_EQ(access.openForReading(lookalike), 0);
   EXPECT_EQ(access.openForReading(plain), 0);
 
-  access.control().setSystemDatabasePresent(false);
+  controlOf(access).setSystemDatabasePresent(false);
   EXPECT_EQ(access.openForReading(FullDiskAccess::systemDatabasePath), ENOENT);
-  EXPECT_EQ(access.control().attempts().size(), 8u);
+  EXPECT_EQ(controlOf(access).attempts().size(), 8u);
 }
 
 }  // namespace

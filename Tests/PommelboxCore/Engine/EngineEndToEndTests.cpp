@@ -27,7 +27,7 @@ class EngineEndToEnd : public ::testing::Test {
 };
 
 TEST_F(EngineEndToEnd, RightCommandTapSwitchesToKoreanAndBackVerified) {
-  w.registry->control().setSwitchLatency(korean, 0.020);
+  controlOf(*w.registry).setSwitchLatency(korean, 0.020);
   startWith({tapRule("r1", MK::rightCommand)});
   ASSERT_EQ(w.engine->state(), EngineState::running());
 
@@ -54,18 +54,18 @@ TEST_F(EngineEndToEnd, RightCommandTapSwitchesToKoreanAndBackVerified) {
 
   // The modifier itself reached the applications untouched.
   std::size_t flagEvents = 0;
-  for (const auto& e : w.events->control().delivered()) flagEvents += e.type() == EventType::flagsChanged;
+  for (const auto& e : controlOf(*w.events).delivered()) flagEvents += e.type() == EventType::flagsChanged;
   EXPECT_EQ(flagEvents, 4u);
 }
 
 TEST_F(EngineEndToEnd, SlowSourceIsVerifiedByPollingWhileTapsKeepBeingServiced) {
-  w.registry->control().setSwitchLatency(korean, 0.030);
+  controlOf(*w.registry).setSwitchLatency(korean, 0.030);
   startWith({tapRule("r1", MK::rightCommand)});
   w.recorder->startRecording();
 
-  w.events->control().flagsChanged(54, flagsFor({MK::rightCommand}));
+  controlOf(*w.events).flagsChanged(54, flagsFor({MK::rightCommand}));
   w.run(0.1);
-  w.events->control().flagsChanged(54, 0);
+  controlOf(*w.events).flagsChanged(54, 0);
   const double released = w.clock.now();
   // While the switch waits for the slow source, the user taps again; the
   // listen-only tap sees it in the middle of the verification.
@@ -73,8 +73,8 @@ TEST_F(EngineEndToEnd, SlowSourceIsVerifiedByPollingWhileTapsKeepBeingServiced) 
   down.setIntegerField(EventField::keyboardKeycode, 54);
   platform::Event up(EventType::flagsChanged, 0);
   up.setIntegerField(EventField::keyboardKeycode, 54);
-  w.events->control().scheduleHardware(released + 0.010, down);
-  w.events->control().scheduleHardware(released + 0.015, up);
+  controlOf(*w.events).scheduleHardware(released + 0.010, down);
+  controlOf(*w.events).scheduleHardware(released + 0.015, up);
   w.run(0.5);
 
   const auto switched = w.eventsOf<EngineEvent::Switched>();
@@ -104,7 +104,7 @@ TEST_F(EngineEndToEnd, SlowSourceIsVerifiedByPollingWhileTapsKeepBeingServiced) 
 }
 
 TEST_F(EngineEndToEnd, RefusedSwitchGivesSwitchFailed) {
-  w.registry->control().refuseSelect(korean, -25);
+  controlOf(*w.registry).refuseSelect(korean, -25);
   startWith({tapRule("r1", MK::rightCommand)});
   w.tap(MK::rightCommand);
   w.run(0.2);
@@ -117,14 +117,14 @@ TEST_F(EngineEndToEnd, RefusedSwitchGivesSwitchFailed) {
 
 TEST_F(EngineEndToEnd, TapUnderSecureInputIsSuppressed) {
   startWith({tapRule("r1", MK::rightCommand)});
-  w.events->control().setSecureEventInput(true);
+  controlOf(*w.events).setSecureEventInput(true);
   w.tap(MK::rightCommand);
   w.run(0.2);
   const auto suppressed = w.eventsOf<EngineEvent::SwitchSuppressed>();
   ASSERT_EQ(suppressed.size(), 1u);
   EXPECT_EQ(suppressed[0], (EngineEvent::SwitchSuppressed{"r1", SuppressReason::secureInput}));
   EXPECT_TRUE(w.eventsOf<EngineEvent::Switched>().empty());
-  EXPECT_EQ(w.registry->control().selectRequests(), 0);
+  EXPECT_EQ(controlOf(*w.registry).selectRequests(), 0);
 }
 
 TEST_F(EngineEndToEnd, SwitchOnPressFiresOnKeyDownAndStripsItsModifierFromTypedKeys) {
@@ -132,17 +132,17 @@ TEST_F(EngineEndToEnd, SwitchOnPressFiresOnKeyDownAndStripsItsModifierFromTypedK
   ASSERT_EQ(w.engine->shortcutStatus(), ShortcutStatus::running);
 
   const std::uint64_t option = flagsFor({MK::rightOption});
-  w.events->control().flagsChanged(61, option);
+  controlOf(*w.events).flagsChanged(61, option);
   w.run(0.2);
   // Switched on the press, before any release.
   ASSERT_EQ(w.eventsOf<EngineEvent::Switched>().size(), 1u);
   EXPECT_EQ(w.eventsOf<EngineEvent::Switched>()[0].to, korean);
 
-  w.events->control().clearDelivered();
-  w.events->control().keyDown(0, option | 0x100, u"a");
-  w.events->control().keyUp(0, option | 0x100);
+  controlOf(*w.events).clearDelivered();
+  controlOf(*w.events).keyDown(0, option | 0x100, u"a");
+  controlOf(*w.events).keyUp(0, option | 0x100);
   w.run();
-  const auto& delivered = w.events->control().delivered();
+  const auto& delivered = controlOf(*w.events).delivered();
   ASSERT_EQ(delivered.size(), 2u);
   EXPECT_EQ(delivered[0].type(), EventType::keyDown);
   EXPECT_EQ(delivered[0].flags(), 0x100u);  // Option gone, other bits kept
@@ -151,14 +151,14 @@ TEST_F(EngineEndToEnd, SwitchOnPressFiresOnKeyDownAndStripsItsModifierFromTypedK
   // The engine still knows right Option is down.
   EXPECT_TRUE(w.engine->pressActive().contains(MK::rightOption));
 
-  w.events->control().flagsChanged(61, 0);
+  controlOf(*w.events).flagsChanged(61, 0);
   w.run(0.2);
   EXPECT_TRUE(w.engine->pressActive().empty());
   EXPECT_EQ(w.eventsOf<EngineEvent::Switched>().size(), 1u);
-  w.events->control().clearDelivered();
-  w.events->control().keyDown(0, 0x100, u"a");
+  controlOf(*w.events).clearDelivered();
+  controlOf(*w.events).keyDown(0, 0x100, u"a");
   w.run();
-  EXPECT_EQ(w.events->control().delivered().at(0).flags(), 0x100u);
+  EXPECT_EQ(controlOf(*w.events).delivered().at(0).flags(), 0x100u);
 }
 
 TEST_F(EngineEndToEnd, ShortcutIsSwallowedWithItsRepeatsAndKeyUpAndFiresOnce) {
@@ -167,23 +167,23 @@ TEST_F(EngineEndToEnd, ShortcutIsSwallowedWithItsRepeatsAndKeyUpAndFiresOnce) {
   ASSERT_EQ(w.engine->shortcutStatus(), ShortcutStatus::running);
   const std::uint64_t command = flagsFor({MK::leftCommand});
 
-  w.events->control().flagsChanged(55, command);
-  w.events->control().keyDown(40, command, u"k");
-  w.events->control().keyDown(40, command, u"k", true);
-  w.events->control().keyDown(40, command, u"k", true);
-  w.events->control().keyUp(40, command);
-  w.events->control().flagsChanged(55, 0);
+  controlOf(*w.events).flagsChanged(55, command);
+  controlOf(*w.events).keyDown(40, command, u"k");
+  controlOf(*w.events).keyDown(40, command, u"k", true);
+  controlOf(*w.events).keyDown(40, command, u"k", true);
+  controlOf(*w.events).keyUp(40, command);
+  controlOf(*w.events).flagsChanged(55, 0);
   w.run(0.3);
 
   const auto switched = w.eventsOf<EngineEvent::Switched>();
   ASSERT_EQ(switched.size(), 1u);
   EXPECT_EQ(switched[0].ruleId, "k");
   EXPECT_EQ(switched[0].to, korean);
-  for (const auto& e : w.events->control().delivered()) {
+  for (const auto& e : controlOf(*w.events).delivered()) {
     EXPECT_NE(e.integerField(EventField::keyboardKeycode), 40) << "the shortcut key reached an application";
   }
   // Command itself still reached the applications.
-  EXPECT_EQ(w.events->control().delivered().size(), 2u);
+  EXPECT_EQ(controlOf(*w.events).delivered().size(), 2u);
 }
 
 TEST_F(EngineEndToEnd, VirtualMachineInFrontGetsTheGuestKeyAtHIDLevelAndOwnTapsIgnoreIt) {
@@ -201,7 +201,7 @@ TEST_F(EngineEndToEnd, VirtualMachineInFrontGetsTheGuestKeyAtHIDLevelAndOwnTapsI
   EXPECT_TRUE(w.eventsOf<EngineEvent::Switched>().empty());
   EXPECT_EQ(w.catalog->currentID(), std::optional<std::string>(abc));
 
-  const auto& posted = w.events->control().posted();
+  const auto& posted = controlOf(*w.events).posted();
   ASSERT_EQ(posted.size(), 4u);
   const std::uint16_t codes[4] = {59, 49, 49, 59};
   const bool downs[4] = {true, true, false, false};
@@ -216,7 +216,7 @@ TEST_F(EngineEndToEnd, VirtualMachineInFrontGetsTheGuestKeyAtHIDLevelAndOwnTapsI
   // They went through both taps to the applications: nothing swallowed, no
   // verdict recorded, no rule fired.
   std::size_t delivered = 0;
-  for (const auto& e : w.events->control().delivered()) {
+  for (const auto& e : controlOf(*w.events).delivered()) {
     delivered += e.integerField(EventField::eventSourceUserData) == SyntheticEvents::marker();
   }
   EXPECT_EQ(delivered, 4u);
@@ -234,17 +234,17 @@ TEST_F(EngineEndToEnd, GuestKeyThatIsItselfTheGuestShortcutDoesNotFireItsRuleAga
   startWith({shortcutRule("space", controlSpace)});
   w.engine->setFrontmostRemoteKind(RemoteApps::Kind::guestOS);
   const std::uint64_t control = flagsFor({MK::leftControl});
-  w.events->control().flagsChanged(59, control);
-  w.events->control().keyDown(49, control, u" ");
-  w.events->control().keyUp(49, control);
-  w.events->control().flagsChanged(59, 0);
+  controlOf(*w.events).flagsChanged(59, control);
+  controlOf(*w.events).keyDown(49, control, u" ");
+  controlOf(*w.events).keyUp(49, control);
+  controlOf(*w.events).flagsChanged(59, 0);
   w.run(0.3);
   w.run(0.3);
 
   EXPECT_EQ(w.eventsOf<EngineEvent::GuestKeySent>(), (std::vector{EngineEvent::GuestKeySent{"space", controlSpace}}));
-  EXPECT_EQ(w.events->control().posted().size(), 4u);
+  EXPECT_EQ(controlOf(*w.events).posted().size(), 4u);
   std::vector<std::int64_t> keysDelivered;
-  for (const auto& e : w.events->control().delivered()) {
+  for (const auto& e : controlOf(*w.events).delivered()) {
     if (e.type() == EventType::keyDown || e.type() == EventType::keyUp) {
       EXPECT_EQ(e.integerField(EventField::eventSourceUserData), SyntheticEvents::marker());
       keysDelivered.push_back(e.integerField(EventField::keyboardKeycode));
@@ -256,7 +256,7 @@ TEST_F(EngineEndToEnd, GuestKeyThatIsItselfTheGuestShortcutDoesNotFireItsRuleAga
 
 TEST_F(EngineEndToEnd, ListenTapDisabledAndEnabledAgainOnlyResets) {
   startWith({tapRule("r1", MK::rightCommand)});
-  w.events->control().disableTap(*w.tapPort(platform::TapOptions::listenOnly));
+  controlOf(*w.events).disableTap(*w.tapPort(platform::TapOptions::listenOnly));
   w.run();
   EXPECT_EQ(w.eventsOf<EngineEvent::Reset>(), (std::vector{EngineEvent::Reset{ResetReason::tapDisabled}}));
   EXPECT_EQ(w.engine->state(), EngineState::running());
@@ -268,12 +268,12 @@ TEST_F(EngineEndToEnd, ListenTapDisabledAndEnabledAgainOnlyResets) {
 TEST_F(EngineEndToEnd, ListenTapDisabledForGoodDegradesTheEngineAndStopsTheActiveTap) {
   startWith({tapRule("r1", MK::rightCommand), shortcutRule("k", ShortcutKey{40, {MK::leftCommand}})});
   ASSERT_EQ(w.engine->shortcutStatus(), ShortcutStatus::running);
-  w.events->control().disableTap(*w.tapPort(platform::TapOptions::listenOnly),
+  controlOf(*w.events).disableTap(*w.tapPort(platform::TapOptions::listenOnly),
                                  EventType::tapDisabledByUserInput, false);
   w.run();
   EXPECT_EQ(w.engine->state(), EngineState::degraded(DegradedReason::tapDisabled));
   EXPECT_EQ(w.engine->shortcutStatus(), ShortcutStatus::notNeeded);
-  EXPECT_TRUE(w.events->control().taps().empty());
+  EXPECT_TRUE(controlOf(*w.events).taps().empty());
   // The permission retry brings it back.
   w.engine->start();
   EXPECT_EQ(w.engine->state(), EngineState::running());
@@ -283,38 +283,38 @@ TEST_F(EngineEndToEnd, ListenTapDisabledForGoodDegradesTheEngineAndStopsTheActiv
 TEST_F(EngineEndToEnd, SlowActiveTapCallbackIsDisabledByTheSystemAndEnablesItselfAgain) {
   startWith({shortcutRule("k", ShortcutKey{40, {MK::leftCommand}})});
   auto active = w.tapPort(platform::TapOptions::active);
-  w.events->control().disableTap(*active, EventType::tapDisabledByTimeout, true);
+  controlOf(*w.events).disableTap(*active, EventType::tapDisabledByTimeout, true);
   w.run();
   EXPECT_TRUE(active->isEnabled());
   EXPECT_EQ(w.engine->shortcutStatus(), ShortcutStatus::running);
-  w.events->control().disableTap(*active, EventType::tapDisabledByTimeout, false);
+  controlOf(*w.events).disableTap(*active, EventType::tapDisabledByTimeout, false);
   w.run();
   EXPECT_EQ(w.engine->shortcutStatus(), ShortcutStatus::unavailable);
   EXPECT_EQ(w.engine->state(), EngineState::running());
 }
 
 TEST_F(EngineEndToEnd, MissingInputMonitoringDegradesAtStart) {
-  w.events->control().setListenEventAccess(false);
+  controlOf(*w.events).setListenEventAccess(false);
   Config config;
   config.rules = {tapRule("r1", MK::rightCommand), shortcutRule("k", ShortcutKey{40, {MK::leftCommand}})};
   w.engine->apply(config);
   w.engine->start();
   EXPECT_EQ(w.engine->state(), EngineState::degraded(DegradedReason::permissionMissing));
   EXPECT_EQ(w.engine->shortcutStatus(), ShortcutStatus::notNeeded);
-  w.events->control().setListenEventAccess(true);
+  controlOf(*w.events).setListenEventAccess(true);
   w.engine->start();
   EXPECT_EQ(w.engine->state(), EngineState::running());
 }
 
 TEST_F(EngineEndToEnd, MissingAccessibilityLeavesShortcutsUnavailableUntilRetried) {
-  w.accessibility->control().revoke();
+  controlOf(*w.accessibility).revoke();
   startWith({tapRule("r1", MK::rightCommand), shortcutRule("k", ShortcutKey{40, {MK::leftCommand}})});
   EXPECT_EQ(w.engine->state(), EngineState::running());
   EXPECT_EQ(w.engine->shortcutStatus(), ShortcutStatus::unavailable);
   w.tap(MK::rightCommand);
   w.run(0.2);
   EXPECT_EQ(w.eventsOf<EngineEvent::Switched>().size(), 1u);
-  w.accessibility->control().grant();
+  controlOf(*w.accessibility).grant();
   w.engine->retryShortcutIfNeeded();
   EXPECT_EQ(w.engine->shortcutStatus(), ShortcutStatus::running);
 }
@@ -324,19 +324,19 @@ TEST_F(EngineEndToEnd, MissingAccessibilityLeavesShortcutsUnavailableUntilRetrie
 class EngineReentrancy : public EngineEndToEnd {
  protected:
   void tapThenDuringVerification(std::function<void()> work) {
-    w.registry->control().setNeverConfirmed(korean, true);
+    controlOf(*w.registry).setNeverConfirmed(korean, true);
     startWith({tapRule("r1", MK::rightCommand)});
-    w.events->control().flagsChanged(54, flagsFor({MK::rightCommand}));
+    controlOf(*w.events).flagsChanged(54, flagsFor({MK::rightCommand}));
     w.run(0.1);
-    w.events->control().flagsChanged(54, 0);
+    controlOf(*w.events).flagsChanged(54, 0);
     // A second tap is queued behind the first while it verifies.
     platform::Event down(EventType::flagsChanged, flagsFor({MK::rightCommand}));
     down.setIntegerField(EventField::keyboardKeycode, 54);
     platform::Event up(EventType::flagsChanged, 0);
     up.setIntegerField(EventField::keyboardKeycode, 54);
     const double now = w.clock.now();
-    w.events->control().scheduleHardware(now + 0.010, down);
-    w.events->control().scheduleHardware(now + 0.020, up);
+    controlOf(*w.events).scheduleHardware(now + 0.010, down);
+    controlOf(*w.events).scheduleHardware(now + 0.020, up);
     w.loop.addTimer(0.100, false, std::move(work), platform::RunLoop::commonModes);
     w.run(2.0);
   }
@@ -352,10 +352,10 @@ TEST_F(EngineReentrancy, StopDuringVerificationLeavesAStoppedEngineWithNothingQu
   ASSERT_EQ(switched.size(), 1u);
   EXPECT_FALSE(switched[0].verified);
   // The switch under way and its re-select; nothing for the dropped tap.
-  EXPECT_EQ(w.registry->control().selectRequests(), 2);
+  EXPECT_EQ(controlOf(*w.registry).selectRequests(), 2);
   // The engine starts again cleanly and performs the next tap.
   w.engine->start();
-  w.registry->control().setNeverConfirmed(korean, false);
+  controlOf(*w.registry).setNeverConfirmed(korean, false);
   w.tap(MK::rightCommand);
   w.run(0.3);
   EXPECT_EQ(w.eventsOf<EngineEvent::Switched>().size(), 2u);
@@ -371,7 +371,7 @@ TEST_F(EngineReentrancy, ApplyDuringVerificationKeepsRunningWithTheNewRules) {
   EXPECT_EQ(w.eventsOf<EngineEvent::Switched>().size(), 1u);
   EXPECT_EQ(w.eventsOf<EngineEvent::Reset>(), (std::vector{EngineEvent::Reset{ResetReason::configChanged}}));
   // The old trigger is gone, the new one works.
-  w.registry->control().setNeverConfirmed(korean, false);
+  controlOf(*w.registry).setNeverConfirmed(korean, false);
   w.tap(MK::rightCommand);
   w.tap(MK::leftOption);
   w.run(0.3);

@@ -8,11 +8,14 @@
 #include <vector>
 
 #include "Platform/Accessibility/Accessibility.h"
+#include "Platform/Accessibility/AccessibilityControl.h"
 #include "Platform/Events/EventSystem.h"
+#include "Platform/Events/EventSystemControl.h"
 #include "Platform/Foundation/Clock.h"
 #include "Platform/Foundation/Defaults.h"
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/InputSources/InputSourceRegistry.h"
+#include "Platform/InputSources/InputSourceRegistryControl.h"
 #include "PommelboxCore/ActiveTap.h"
 #include "PommelboxCore/Diagnostics/DiagnosticsRecorder.h"
 #include "PommelboxCore/Engine/EngineCoordinator.h"
@@ -68,10 +71,10 @@ struct EngineWorld {
   std::vector<EngineEvent> received;
 
   EngineWorld() {
-    registry->control().installKeyboard(abc, "ABC");
-    registry->control().installKeyboard(korean, "2-Set Korean", platform::InputSourceRegistry::typeKeyboardInputMode,
+    controlOf(*registry).installKeyboard(abc, "ABC");
+    controlOf(*registry).installKeyboard(korean, "2-Set Korean", platform::InputSourceRegistry::typeKeyboardInputMode,
                                         {"ko"});
-    registry->control().userSelect(abc);
+    controlOf(*registry).userSelect(abc);
     engine = EngineCoordinator::make({listenTap, activeTap, service, std::make_shared<SystemSecureInput>(events),
                                       guestKeys, 0.5, [this] { return clock.now(); },
                                       [this](std::function<void()> work) { loop.post(std::move(work)); }});
@@ -83,9 +86,9 @@ struct EngineWorld {
 
   // A person's right-Command tap: down, `hold` seconds, up.
   void tap(ModifierKey key, double hold = 0.1) {
-    events->control().flagsChanged(keyCode(key), flagsFor({key}));
+    controlOf(*events).flagsChanged(keyCode(key), flagsFor({key}));
     run(hold);
-    events->control().flagsChanged(keyCode(key), 0);
+    controlOf(*events).flagsChanged(keyCode(key), 0);
     run();
   }
 
@@ -99,7 +102,7 @@ struct EngineWorld {
   }
 
   std::shared_ptr<platform::EventTapPort> tapPort(platform::TapOptions options) const {
-    for (const auto& port : events->control().taps()) {
+    for (const auto& port : controlOf(*events).taps()) {
       if (port->options() == options) return port;
     }
     return nullptr;

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "Platform/FileEvents/FileSystemEventStream.h"
+#include "Platform/FileEvents/FileSystemEventStreamControl.h"
 #include "PommelboxCore/Search/LiveIndex.h"
 #include "PommelboxCore/Search/ParallelWalker.h"
 #include "Support/TempDir.h"
@@ -19,6 +20,13 @@ namespace {
 
 namespace fs = std::filesystem;
 namespace pf = platform::fs_event_flags;
+
+// Shows the running stream, which only a subclass may see.
+class InspectableSource final : public LiveFileEventSource {
+ public:
+  using LiveFileEventSource::LiveFileEventSource;
+  using LiveFileEventSource::runningStream;
+};
 
 TEST(LiveFileEventSourceTests, MapsPlatformFlags) {
   EXPECT_EQ(LiveFileEventSource::flags(pf::itemCreated | pf::itemIsFile), FileEventFlags(FileEventFlags::created | FileEventFlags::isFile));
@@ -76,7 +84,7 @@ class WatchedTree : public ::testing::Test {
   }
 
   testing_support::TempDir dir_;
-  LiveFileEventSource source_{0.02};
+  InspectableSource source_{0.02};
   std::shared_ptr<LiveIndex> live_;
   std::mutex mutex_;
   std::condition_variable changed_;
@@ -101,28 +109,28 @@ TEST_F(WatchedTree, QueriesSeeCreatedDeletedAndRenamedFiles) {
 }
 
 TEST_F(WatchedTree, KernelQueueOverflowForcesARescan) {
-  platform::FileSystemEventStream* stream = source_.streamForTesting();
+  platform::FileSystemEventStream* stream = source_.runningStream();
   ASSERT_NE(stream, nullptr);
-  stream->setReadingPausedForTesting(true);
+  controlOf(*stream).setReadingPaused(true);
   int limit = 16384;
   std::ifstream("/proc/sys/fs/inotify/max_queued_events") >> limit;
   for (int i = 0; i <= limit / 2 + 10; ++i) std::ofstream(dir_.path() + "/f" + std::to_string(i)) << "x";
-  stream->setReadingPausedForTesting(false);
+  controlOf(*stream).setReadingPaused(false);
   EXPECT_TRUE(rebuildAsked());
 }
 
 TEST(LiveFileEventSourceTests, StopWhenStoppedDoesNothing) {
   testing_support::TempDir dir;
-  LiveFileEventSource source;
+  InspectableSource source;
   source.stop();
-  EXPECT_EQ(source.streamForTesting(), nullptr);
+  EXPECT_EQ(source.runningStream(), nullptr);
   ASSERT_TRUE(source.start(dir.path(), std::nullopt, [](std::vector<FileEvent>) {}));
   source.stop();
   source.stop();
-  EXPECT_EQ(source.streamForTesting(), nullptr);
+  EXPECT_EQ(source.runningStream(), nullptr);
   // A root that cannot be watched leaves the source stopped.
   EXPECT_FALSE(source.start(dir.path() + "/missing", std::nullopt, [](std::vector<FileEvent>) {}));
-  EXPECT_EQ(source.streamForTesting(), nullptr);
+  EXPECT_EQ(source.runningStream(), nullptr);
 }
 
 TEST(LiveFileEventSourceReplayTests, StartingFromASavedIdAsksForARebuild) {

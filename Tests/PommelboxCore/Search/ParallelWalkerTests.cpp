@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include "Platform/Foundation/WaitableClock.h"
 #include "Support/TempDir.h"
 #include "GeneratedTree.h"
 
@@ -219,17 +220,23 @@ class Hang {
   bool open_ = false;
 };
 
+// A folder that hangs holds its thread past the stall timeout: the hook moves
+// the walker's clock on before it blocks, so the watchdog sees the stall at
+// once, on virtual time.
 TEST(ParallelWalkerTests, StalledFolderIsAbandonedAndTheRestStillIndexed) {
   TempDir dir;
   fs::create_directories(dir.path() + "/slow/never-seen");
   fs::create_directories(dir.path() + "/fine/a/b");
   auto hang = std::make_shared<Hang>();
-  ParallelWalker walker(WalkOptions(dir.path(), {}, {}, 1, QualityOfService::utility, 0.05),
-                        classifierFor("/nonexistent"));
+  auto clock = std::make_shared<platform::ManualWaitableClock>();
   const std::string slow = dir.path() + "/slow";
-  walker.testHookBeforeOpen = [hang, slow](const std::string& path) {
-    if (path == slow) hang->wait();
-  };
+  ParallelWalker walker(WalkOptions(dir.path(), {}, {}, 1, QualityOfService::utility, 20),
+                        classifierFor("/nonexistent"),
+                        {.clock = clock, .beforeOpen = [hang, clock, slow](const std::string& path) {
+                           if (path != slow) return;
+                           clock->advance(20.5);
+                           hang->wait();
+                         }});
   const auto index = walker.run(never);
   hang->release();
   ASSERT_TRUE(index);
@@ -246,12 +253,15 @@ TEST(ParallelWalkerTests, SixtyFifthStallGivesUp) {
   TempDir dir;
   for (int i = 0; i < 65; ++i) fs::create_directories(dir.path() + "/d" + std::to_string(i));
   auto hang = std::make_shared<Hang>();
-  ParallelWalker walker(WalkOptions(dir.path(), {}, {}, 4, QualityOfService::utility, 0.05),
-                        classifierFor("/nonexistent"));
+  auto clock = std::make_shared<platform::ManualWaitableClock>();
   const std::string root = dir.path();
-  walker.testHookBeforeOpen = [hang, root](const std::string& path) {
-    if (path != root) hang->wait();
-  };
+  ParallelWalker walker(WalkOptions(dir.path(), {}, {}, 4, QualityOfService::utility, 20),
+                        classifierFor("/nonexistent"),
+                        {.clock = clock, .beforeOpen = [hang, clock, root](const std::string& path) {
+                           if (path == root) return;
+                           clock->advance(20.5);
+                           hang->wait();
+                         }});
   EXPECT_FALSE(walker.run(never));
   hang->release();
   EXPECT_EQ(walker.stalledPaths().size(), 65u);
@@ -261,11 +271,11 @@ TEST(ParallelWalkerTests, SixtyFifthStallGivesUp) {
 TEST(ParallelWalkerTests, FullRegionStopsTheWalkCleanly) {
   TempDir dir;
   for (int i = 0; i < 30; ++i) std::ofstream(dir.path() + "/f" + std::to_string(i)) << "x";
-  ParallelWalker walker(options(dir.path()), classifierFor("/nonexistent"));
-  walker.regionEntryLimit = 30;
-  EXPECT_TRUE(walker.run(never));
-  walker.regionEntryLimit = 29;
-  EXPECT_FALSE(walker.run(never));
+  const auto limitedTo = [&](std::uint64_t limit) {
+    return ParallelWalker(options(dir.path()), classifierFor("/nonexistent"), {.regionEntryLimit = limit});
+  };
+  EXPECT_TRUE(limitedTo(30).run(never));
+  EXPECT_FALSE(limitedTo(29).run(never));
 }
 
 TEST(ParallelWalkerDeathTests, OptionsOutsideTheirRangeStopTheProcess) {

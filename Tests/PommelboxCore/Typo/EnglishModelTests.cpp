@@ -12,6 +12,7 @@
 #include "PommelboxCore/Typo/EnglishModel.h"
 #include "PommelboxCore/Typo/SystemSpellChecker.h"
 #include "Support/TempDir.h"
+#include "WordModelFixture.h"
 
 using namespace pommelbox;
 
@@ -113,7 +114,7 @@ TEST(EnglishModel, SystemModelFromAFile) {
   const std::string path = dir.path() + "/words";
   ASSERT_TRUE(platform::files::writeAtomically(path, "apple\r\nPear\rplum\vfig\fkiwi\xC2\x85lime\xE2\x80\xA8yuzu\xE2\x80\xA9"
                                                      "date\n\n Olive\n"));
-  auto model = EnglishModel::systemModel(path, false);
+  auto model = EnglishModel::systemModel(path, nullptr);
   ASSERT_TRUE(model);
   EXPECT_FALSE(model->spellChecker());
   for (const char* w : {"apple", "pear", "plum", "fig", "kiwi", "lime", "yuzu", "date", "github"}) {
@@ -122,9 +123,9 @@ TEST(EnglishModel, SystemModelFromAFile) {
   EXPECT_FALSE(model->words().contains("olive"));  // pieces are not trimmed: " olive" is no word
   EXPECT_EQ(model->words().size(), 8u + EnglishModel::techSet().size());  // github is a technical term
 
-  EXPECT_FALSE(EnglishModel::systemModel(dir.path() + "/missing", false));
+  EXPECT_FALSE(EnglishModel::systemModel(dir.path() + "/missing", nullptr));
   ASSERT_TRUE(platform::files::writeAtomically(path, "caf\xE9\n"));  // Latin-1, not UTF-8
-  EXPECT_FALSE(EnglishModel::systemModel(path, false));
+  EXPECT_FALSE(EnglishModel::systemModel(path, nullptr));
 }
 
 TEST(EnglishModel, SystemModelWithoutEnglishSpellChecking) {
@@ -139,7 +140,7 @@ TEST(EnglishModel, SystemModelWithoutEnglishSpellChecking) {
 }
 
 TEST(SystemSpellChecker, PicksAnEnglishLanguage) {
-  auto checker = SystemSpellChecker::make(platform::SpellChecker::shared());
+  auto checker = SystemSpellChecker::make(typo_test::systemSpellChecker());
   ASSERT_TRUE(checker);
   EXPECT_EQ(checker->language(), "en");
   testing_support::TempDir dir;
@@ -147,7 +148,7 @@ TEST(SystemSpellChecker, PicksAnEnglishLanguage) {
 }
 
 TEST(SystemSpellChecker, AnswersAndCache) {
-  auto checker = SystemSpellChecker::make(platform::SpellChecker::shared());
+  auto checker = SystemSpellChecker::make(typo_test::systemSpellChecker());
   ASSERT_TRUE(checker);
   EXPECT_TRUE(checker->isKnownWord("hello"));
   EXPECT_TRUE(checker->isKnownWord("Hello"));
@@ -163,7 +164,7 @@ TEST(SystemSpellChecker, AnswersAndCache) {
 }
 
 TEST(SystemSpellChecker, CacheIsDroppedWholeWhenFull) {
-  auto checker = SystemSpellChecker::make(platform::SpellChecker::shared());
+  auto checker = SystemSpellChecker::make(typo_test::systemSpellChecker());
   ASSERT_TRUE(checker);
   auto word = [](int i) {
     std::string w = "q";
@@ -177,9 +178,9 @@ TEST(SystemSpellChecker, CacheIsDroppedWholeWhenFull) {
 }
 
 TEST(SpellWordChecker, ExactLanguageOnly) {
-  EXPECT_FALSE(SpellWordChecker::make("r", platform::SpellChecker::shared()));
-  EXPECT_FALSE(SpellWordChecker::make("ko", platform::SpellChecker::shared()));
-  auto ru = SpellWordChecker::make("ru", platform::SpellChecker::shared());
+  EXPECT_FALSE(SpellWordChecker::make("r", typo_test::systemSpellChecker()));
+  EXPECT_FALSE(SpellWordChecker::make("ko", typo_test::systemSpellChecker()));
+  auto ru = SpellWordChecker::make("ru", typo_test::systemSpellChecker());
   ASSERT_TRUE(ru);
   EXPECT_TRUE(ru->isKnownWord("привет"));
   EXPECT_FALSE(ru->isKnownWord("пгивет"));
@@ -203,7 +204,7 @@ TEST(EnglishModel, RandomWordListFilesNeverBreakTheReader) {
       }
     }
     std::ofstream(path, std::ios::binary | std::ios::trunc) << contents;
-    auto model = EnglishModel::systemModel(path, false);
+    auto model = EnglishModel::systemModel(path, nullptr);
     EXPECT_EQ(model != nullptr, platform::unicode::isValidUtf8(contents));
     if (!model) continue;
     for (const std::string& w : model->words()) {

@@ -30,7 +30,7 @@ IMEWordResolver koreanOnly(std::shared_ptr<const EnglishModel> model, KoreanLayo
 
 TypingLanguageList allLanguages(const KoreanLayoutList& layouts) {
   return {std::make_shared<KoreanLanguage>(layouts), std::make_shared<JapaneseLanguage>(romaji, 2),
-          MappedLanguages::russian("com.apple.keylayout.Russian", platform::SpellChecker::shared())};
+          MappedLanguages::russian("com.apple.keylayout.Russian", typo_test::systemSpellChecker())};
 }
 
 struct Row {

@@ -5,6 +5,7 @@
 #include "Platform/Foundation/Clock.h"
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/InputSources/InputSourceRegistry.h"
+#include "Platform/InputSources/InputSourceRegistryControl.h"
 #include "PommelboxCore/InputSourceCatalog.h"
 #include "PommelboxCore/Typo/EnabledSourceListing.h"
 #include "PommelboxCore/Typo/HangulComposer.h"
@@ -262,9 +263,9 @@ TEST(KoreanLayoutCatalog, EnabledLayoutsFollowTheSystemsInputSources) {
   platform::RunLoop loop{clock};
   auto registry = std::make_shared<InputSourceRegistry>(loop);
   const std::string finalID(KoreanLayoutCatalog::sebeolsikFinalID), dubeolsikID(KoreanLayoutCatalog::dubeolsikID);
-  registry->control().installKeyboard("com.apple.keylayout.ABC", "ABC");
-  registry->control().installKeyboard(finalID, "3-Set Korean", InputSourceRegistry::typeKeyboardInputMode, {"ko"});
-  registry->control().installKeyboard(dubeolsikID, "2-Set Korean", InputSourceRegistry::typeKeyboardInputMode, {"ko"});
+  controlOf(*registry).installKeyboard("com.apple.keylayout.ABC", "ABC");
+  controlOf(*registry).installKeyboard(finalID, "3-Set Korean", InputSourceRegistry::typeKeyboardInputMode, {"ko"});
+  controlOf(*registry).installKeyboard(dubeolsikID, "2-Set Korean", InputSourceRegistry::typeKeyboardInputMode, {"ko"});
   const CatalogSourceListing sources(std::make_shared<const InputSourceCatalog>(registry));
 
   EXPECT_EQ(sources.enabledKeyboardSourceIDs(),
@@ -274,7 +275,7 @@ TEST(KoreanLayoutCatalog, EnabledLayoutsFollowTheSystemsInputSources) {
   EXPECT_EQ(layouts[0]->typeName(), "SebeolsikFinalLayout");
   EXPECT_EQ(layouts[1]->typeName(), "DubeolsikLayout");
 
-  registry->control().setEnabled(finalID, false);
+  controlOf(*registry).setEnabled(finalID, false);
   layouts = KoreanLayoutCatalog::enabledLayouts(sources);
   ASSERT_EQ(layouts.size(), 1u);
   EXPECT_EQ(layouts[0]->typeName(), "DubeolsikLayout");

@@ -30,7 +30,7 @@ TypoReading jaReplay() { return TypoReading::converted("ja", TypoAction::replay(
 TypingLanguageList allLanguages() {
   return {std::make_shared<KoreanLanguage>(KoreanLayoutList{DubeolsikLayout::shared(), Sebeolsik390Layout::shared()}),
           std::make_shared<JapaneseLanguage>(romaji, 2),
-          MappedLanguages::russian("com.apple.keylayout.Russian", platform::SpellChecker::shared())};
+          MappedLanguages::russian("com.apple.keylayout.Russian", typo_test::systemSpellChecker())};
 }
 
 struct Row {

@@ -12,14 +12,20 @@
 
 namespace typo_test {
 
+// The spell checker over the system's dictionaries, one per test program.
+inline std::shared_ptr<platform::SpellChecker> systemSpellChecker() {
+  static const auto checker = std::make_shared<platform::SpellChecker>(platform::SpellChecker::systemDictionaryFolder);
+  return checker;
+}
+
 inline std::shared_ptr<const pommelbox::EnglishModel> plainModel() {
-  static const auto model = pommelbox::EnglishModel::systemModel(pommelbox::EnglishModel::systemWordListPath, false);
+  static const auto model = pommelbox::EnglishModel::systemModel(pommelbox::EnglishModel::systemWordListPath, nullptr);
   return model;
 }
 
 inline std::shared_ptr<const pommelbox::EnglishModel> spellModel() {
   static const auto model = pommelbox::EnglishModel::systemModel(pommelbox::EnglishModel::systemWordListPath,
-                                                                  platform::SpellChecker::shared());
+                                                                  systemSpellChecker());
   return model;
 }
 

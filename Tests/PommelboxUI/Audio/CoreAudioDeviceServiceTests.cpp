@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "Platform/Audio/AudioHardwareControl.h"
+#include "Platform/Foundation/DispatchQueue.h"
 #include "Platform/Foundation/RunLoop.h"
 
 namespace pommelbox {
@@ -13,7 +15,7 @@ using Description = AudioHardware::Control::DeviceDescription;
 
 class CoreAudio : public ::testing::Test {
  protected:
-  ~CoreAudio() override { platform::RunLoop::main().runPending(); }
+  ~CoreAudio() override { loop.runPending(); }
 
   AudioObjectID add(std::optional<std::string> uid, std::optional<std::string> name, std::vector<std::uint32_t> out,
                     std::vector<std::uint32_t> in = {}) {
@@ -24,10 +26,12 @@ class CoreAudio : public ::testing::Test {
     description.inputBuffers = std::move(in);
     return control().addDevice(std::move(description));
   }
-  AudioHardware::Control& control() { return hardware->control(); }
+  AudioHardware::Control& control() { return controlOf(*hardware); }
 
+  platform::RunLoop loop;
+  platform::DispatchQueue main{"test.main", loop};
   std::shared_ptr<AudioHardware> hardware = std::make_shared<AudioHardware>();
-  CoreAudioDeviceService service{hardware};
+  CoreAudioDeviceService service{hardware, main};
 };
 
 TEST_F(CoreAudio, SnapshotListsUsableDevicesInSystemOrderWithTheirDefaults) {
@@ -164,20 +168,20 @@ TEST_F(CoreAudio, DeviceListChangesReachEveryObserverOnTheMainQueue) {
   service.observeDeviceChanges([&] { ++first; });
   const auto speakers = add("Speakers", "Speakers", {2});
   EXPECT_EQ(first, 0);
-  platform::RunLoop::main().runPending();
+  loop.runPending();
   EXPECT_EQ(first, 1);
 
-  CoreAudioDeviceService another{hardware};
+  CoreAudioDeviceService another{hardware, main};
   another.observeDeviceChanges([&] { ++second; });
   control().removeDevice(speakers);
   add("Headphones", "Headphones", {2});
-  platform::RunLoop::main().runPending();
+  loop.runPending();
   EXPECT_EQ(first, 3);
   EXPECT_EQ(second, 2);
 
   // A new default alone is not a change of the list.
   EXPECT_TRUE(service.setDefaultOutput("Headphones"));
-  platform::RunLoop::main().runPending();
+  loop.runPending();
   EXPECT_EQ(first, 3);
 }
 
@@ -189,7 +193,6 @@ TEST(NoAudioDeviceService, IsEmptyRefusesEverythingAndNeverCalls) {
   EXPECT_FALSE(service.setOutputVolume("Speakers", 50));
   bool called = false;
   service.observeDeviceChanges([&] { called = true; });
-  platform::RunLoop::main().runPending();
   EXPECT_FALSE(called);
 }
 

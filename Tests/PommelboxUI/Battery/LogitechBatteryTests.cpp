@@ -8,6 +8,7 @@
 #include "Platform/Foundation/Log.h"
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/HID/HIDManager.h"
+#include "Platform/HID/HIDSystemControl.h"
 
 namespace pommelbox {
 namespace {
@@ -49,7 +50,7 @@ class Logitech : public ::testing::Test {
  protected:
   Logitech() {
     // The reader waits out the system's enumeration before it lists devices.
-    hid.control().setEnumerationDelay(0.1);
+    controlOf(hid).setEnumerationDelay(0.1);
     previous = platform::setLogSink([this](const platform::LogRecord& r) { logged.push_back(r.message); });
   }
   ~Logitech() override { platform::setLogSink(previous); }
@@ -57,7 +58,7 @@ class Logitech : public ::testing::Test {
   std::shared_ptr<platform::HIDDevice> attach(const std::string& product, const FakeDevice& fake,
                                               const Bytes& descriptor = longReportDescriptor,
                                               std::int64_t vendor = 0x046D) {
-    return hid.control().attach({{HIDSystem::propertyVendorID, vendor},
+    return controlOf(hid).attach({{HIDSystem::propertyVendorID, vendor},
                                  {HIDSystem::propertyProduct, product},
                                  {HIDSystem::propertyReportDescriptor, descriptor}},
                                 fake.responder());
@@ -65,14 +66,14 @@ class Logitech : public ::testing::Test {
   // Lookups sent to a device, by feature id.
   std::vector<std::uint16_t> lookups(const platform::HIDDevice& device) const {
     std::vector<std::uint16_t> ids;
-    for (const auto& sent : hid.control().sentReports(device)) {
+    for (const auto& sent : controlOf(hid).sentReports(device)) {
       if (sent.bytes[2] == 0) ids.push_back(static_cast<std::uint16_t>(sent.bytes[4] << 8 | sent.bytes[5]));
     }
     return ids;
   }
   void expectClosedAndUnscheduled(const platform::HIDDevice& device) const {
-    EXPECT_FALSE(hid.control().isOpen(device));
-    EXPECT_FALSE(hid.control().isScheduled(device));
+    EXPECT_FALSE(controlOf(hid).isOpen(device));
+    EXPECT_FALSE(controlOf(hid).isScheduled(device));
   }
 
   platform::ManualClock clock{100.0};
@@ -87,8 +88,8 @@ TEST_F(Logitech, NothingAttachedReadsNothingAfterTheEnumeration) {
   EXPECT_TRUE(LogitechBattery::read(hid, loop).empty());
   EXPECT_NEAR(loop.now(), 100.2, 1e-9);
   EXPECT_NE(std::find(logged.begin(), logged.end(), "no devices"), logged.end());
-  EXPECT_EQ(hid.control().openManagers(), 0);
-  EXPECT_EQ(hid.control().scheduledManagers(), 0);
+  EXPECT_EQ(controlOf(hid).openManagers(), 0);
+  EXPECT_EQ(controlOf(hid).scheduledManagers(), 0);
 }
 
 TEST_F(Logitech, AValidUnifiedReplyIsReadAndStatusNeverAsked) {
@@ -96,7 +97,7 @@ TEST_F(Logitech, AValidUnifiedReplyIsReadAndStatusNeverAsked) {
   EXPECT_EQ(LogitechBattery::read(hid, loop),
             (std::vector<BatteryReading>{{"hidpp:MX Master 3", "MX Master 3", BatteryDeviceKind::mouse, 55, true}}));
   EXPECT_EQ(lookups(*mouse), std::vector<std::uint16_t>{0x1004});
-  const auto& sent = hid.control().sentReports(*mouse);
+  const auto& sent = controlOf(hid).sentReports(*mouse);
   ASSERT_EQ(sent.size(), 2u);
   EXPECT_EQ(sent[1].bytes, Bytes({0x11, 0xFF, 0x06, 0x11, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
   EXPECT_EQ(sent[1].reportID, 0x11u);
@@ -123,15 +124,15 @@ TEST_F(Logitech, AnAbsentUnifiedFeatureFallsBackToStatus) {
 TEST_F(Logitech, InvalidOrMissingRepliesGiveNoReadingAndLeaveTheDeviceClosed) {
   auto over = attach("Over", FakeDevice{{{0x1004, 6}, {0x1000, 7}}, 101});
   auto silent = attach("Silent", FakeDevice{});
-  hid.control().setResponder(*silent, {});
+  controlOf(hid).setResponder(*silent, {});
   auto refused = attach("Refused", FakeDevice{{{0x1004, 6}}});
-  hid.control().refuseOpen(*refused, platform::hidReturn::exclusiveAccess);
+  controlOf(hid).refuseOpen(*refused, platform::hidReturn::exclusiveAccess);
   EXPECT_TRUE(LogitechBattery::read(hid, loop).empty());
   EXPECT_EQ(lookups(*over), (std::vector<std::uint16_t>{0x1004, 0x1000}));
   // Each lookup is sent twice: no reply, one retry.
   EXPECT_EQ(lookups(*silent), (std::vector<std::uint16_t>{0x1004, 0x1004, 0x1000, 0x1000}));
-  EXPECT_EQ(hid.control().opens(*refused), 0);
-  EXPECT_EQ(hid.control().closes(*refused), 0);
+  EXPECT_EQ(controlOf(hid).opens(*refused), 0);
+  EXPECT_EQ(controlOf(hid).closes(*refused), 0);
   EXPECT_NE(std::find(logged.begin(), logged.end(), "Refused: long reports yes, open=e00002c5"), logged.end());
   EXPECT_NE(std::find(logged.begin(), logged.end(), "Silent feature 1004: reply none"), logged.end());
   for (const auto* device : {over.get(), silent.get()}) expectClosedAndUnscheduled(*device);
@@ -143,7 +144,7 @@ TEST_F(Logitech, InterfacesAreChosenByDescriptorAndAnsweredProductsAreNotAskedAg
   auto second = attach("Unifying Receiver", answering);
   auto third = attach("Unifying Receiver", answering, Bytes{0x85});
   auto fourth = attach("Unifying Receiver", answering);
-  auto noProduct = hid.control().attach(
+  auto noProduct = controlOf(hid).attach(
       {{HIDSystem::propertyVendorID, 0x046D}, {HIDSystem::propertyReportDescriptor, longReportDescriptor}},
       answering.responder());
   const auto readings = LogitechBattery::read(hid, loop);
@@ -151,9 +152,9 @@ TEST_F(Logitech, InterfacesAreChosenByDescriptorAndAnsweredProductsAreNotAskedAg
   EXPECT_EQ(readings[0].id(), "hidpp:Unifying Receiver");
   EXPECT_EQ(readings[0].kind(), BatteryDeviceKind::other);
   for (const auto* device : {first.get(), third.get(), fourth.get(), noProduct.get()}) {
-    EXPECT_EQ(hid.control().opens(*device), 0);
+    EXPECT_EQ(controlOf(hid).opens(*device), 0);
   }
-  EXPECT_EQ(hid.control().opens(*second), 1);
+  EXPECT_EQ(controlOf(hid).opens(*second), 1);
 }
 
 TEST_F(Logitech, AnInterfaceThatYieldsNothingLetsTheNextOneOfTheProductBeAsked) {
@@ -161,8 +162,8 @@ TEST_F(Logitech, AnInterfaceThatYieldsNothingLetsTheNextOneOfTheProductBeAsked) 
   auto answering = attach("Lift", FakeDevice{{{0x1004, 3}}, 20});
   EXPECT_EQ(LogitechBattery::read(hid, loop),
             (std::vector<BatteryReading>{{"hidpp:Lift", "Lift", BatteryDeviceKind::mouse, 20, false}}));
-  EXPECT_EQ(hid.control().opens(*mute), 1);
-  EXPECT_EQ(hid.control().opens(*answering), 1);
+  EXPECT_EQ(controlOf(hid).opens(*mute), 1);
+  EXPECT_EQ(controlOf(hid).opens(*answering), 1);
 }
 
 class Exchange : public Logitech {
@@ -186,44 +187,44 @@ class Exchange : public Logitech {
 };
 
 TEST_F(Exchange, AFailedSendIsLoggedAndRepeatedOnce) {
-  hid.control().refuseSends(*device, platform::hidReturn::notResponding, 1);
+  controlOf(hid).refuseSends(*device, platform::hidReturn::notResponding, 1);
   ASSERT_TRUE(exchange());
-  EXPECT_EQ(hid.control().sentReports(*device).size(), 1u);
+  EXPECT_EQ(controlOf(hid).sentReports(*device).size(), 1u);
   EXPECT_NE(std::find(logged.begin(), logged.end(), "send failed: e00002ed"), logged.end());
 
-  hid.control().refuseSends(*device, platform::hidReturn::notResponding, 2);
+  controlOf(hid).refuseSends(*device, platform::hidReturn::notResponding, 2);
   EXPECT_FALSE(exchange());
 }
 
 TEST_F(Exchange, AReplyAfterTheTimeOutIsDiscardedAndTheRetryAnswered) {
   // The first reply comes 0.6 s after its send, inside the lead time of the
   // second send; it must not be taken for the second send's reply.
-  hid.control().setResponder(*device, [n = 0](std::span<const std::uint8_t>) mutable {
+  controlOf(hid).setResponder(*device, [n = 0](std::span<const std::uint8_t>) mutable {
     ++n;
     return std::vector<HIDInputReport>{{Bytes{0x11, 0xFF, 0x00, 0x01, static_cast<std::uint8_t>(n)}, n == 1 ? 0.6 : 0.1}};
   });
   EXPECT_EQ(exchange(), (Bytes{0x11, 0xFF, 0x00, 0x01, 2}));
-  EXPECT_EQ(hid.control().sentReports(*device).size(), 2u);
+  EXPECT_EQ(controlOf(hid).sentReports(*device).size(), 2u);
 
-  hid.control().dropReplies(*device, 2);
+  controlOf(hid).dropReplies(*device, 2);
   EXPECT_FALSE(exchange());
-  EXPECT_EQ(hid.control().sentReports(*device).size(), 4u);
+  EXPECT_EQ(controlOf(hid).sentReports(*device).size(), 4u);
 }
 
 TEST_F(Exchange, ShortReportsAreIgnoredAndTheFirstLongReportEndsTheWait) {
-  hid.control().setResponder(*device, [](std::span<const std::uint8_t>) {
+  controlOf(hid).setResponder(*device, [](std::span<const std::uint8_t>) {
     return std::vector<HIDInputReport>{{Bytes{0x10, 0xFF, 0x8F, 0x00}, 0.01},
                                        {Bytes{0x11, 0xFF, 0xFF, 0x01, 0x05}, 0.3},
                                        {Bytes{0x11, 0xFF, 0x00, 0x01, 0x06}, 0.35}};
   });
   EXPECT_EQ(exchange(), (Bytes{0x11, 0xFF, 0xFF, 0x01, 0x05}));
-  EXPECT_EQ(hid.control().sentReports(*device).size(), 1u);
+  EXPECT_EQ(controlOf(hid).sentReports(*device).size(), 1u);
 }
 
 TEST_F(Exchange, LongRepliesAreCutToTwentyBytesAndEmptyOnesKeptEmpty) {
   Bytes longReply(40, 0xAB);
   longReply[0] = 0x11;
-  hid.control().setResponder(*device, [&](std::span<const std::uint8_t>) {
+  controlOf(hid).setResponder(*device, [&](std::span<const std::uint8_t>) {
     return std::vector<HIDInputReport>{{longReply, 0.01}};
   });
   EXPECT_EQ(exchange(), Bytes(longReply.begin(), longReply.begin() + 20));

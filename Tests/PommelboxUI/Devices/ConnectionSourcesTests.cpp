@@ -6,10 +6,13 @@
 #include <vector>
 
 #include "Platform/Audio/AudioHardware.h"
+#include "Platform/Audio/AudioHardwareControl.h"
 #include "Platform/Foundation/DispatchQueue.h"
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/HID/HIDManager.h"
+#include "Platform/HID/HIDSystemControl.h"
 #include "Platform/IOKit/IORegistry.h"
+#include "Platform/IOKit/IORegistryControl.h"
 
 namespace pommelbox {
 namespace {
@@ -24,25 +27,31 @@ struct Recorded {
   }
 };
 
-void runMain() { platform::RunLoop::main().runPending(); }
+// The sources report on the main loop and queue of the test.
+class MainLoop : public ::testing::Test {
+ protected:
+  void runMain() { loop.runPending(); }
+  platform::RunLoop loop;
+  platform::DispatchQueue main{"test.main", loop};
+};
 
 // USB ------------------------------------------------------------------------
 
-class USBSource : public ::testing::Test {
+class USBSource : public MainLoop {
  protected:
   ~USBSource() override { runMain(); }
   std::uint64_t plug(std::string name, PlistValue::Dictionary properties = {}) {
-    return registry.control().plug({"IOUSBHostDevice", std::move(name), std::move(properties)});
+    return controlOf(registry).plug({"IOUSBHostDevice", std::move(name), std::move(properties)});
   }
   platform::IORegistry registry;
-  USBConnectionSource source{registry, platform::DispatchQueue::main()};
+  USBConnectionSource source{registry, main};
   Recorded recorded;
 };
 
 TEST_F(USBSource, ReportsAttachedDevicesAtStartThenArrivalsAndRemovals) {
   const auto hub = plug("USB2.0 Hub");
   plug("Ignored", {});
-  registry.control().unplug(registry.control().plug({"IOUSBHostInterface", "Not a device", {}}));
+  controlOf(registry).unplug(controlOf(registry).plug({"IOUSBHostInterface", "Not a device", {}}));
   source.start(recorded.report());
   // Initial reports come synchronously, before any run of the loop.
   ASSERT_EQ(recorded.signals.size(), 2u);
@@ -50,14 +59,14 @@ TEST_F(USBSource, ReportsAttachedDevicesAtStartThenArrivalsAndRemovals) {
             (ConnectionSignal{"usb:" + std::to_string(hub), "USB2.0 Hub", Bus::usb, true, true}));
   const auto stick = plug("Stick", {{"USB Product Name", "Flash Drive"}});
   runMain();
-  registry.control().unplug(hub);
+  controlOf(registry).unplug(hub);
   runMain();
   ASSERT_EQ(recorded.signals.size(), 4u);
   EXPECT_EQ(recorded.signals[2],
             (ConnectionSignal{"usb:" + std::to_string(stick), "Flash Drive", Bus::usb, true, false}));
   EXPECT_EQ(recorded.signals[3],
             (ConnectionSignal{"usb:" + std::to_string(hub), "USB2.0 Hub", Bus::usb, false, false}));
-  EXPECT_EQ(registry.control().heldReferences(), 0u);
+  EXPECT_EQ(controlOf(registry).heldReferences(), 0u);
 }
 
 TEST_F(USBSource, NamesFallBackFromProductNameToEntryNameToUSB) {
@@ -84,24 +93,24 @@ TEST_F(USBSource, ReplugGetsANewKeyAndAFailedIDReadGivesZero) {
   source.start(recorded.report());
   const auto mouse = plug("Mouse");
   runMain();
-  registry.control().unplug(mouse);
+  controlOf(registry).unplug(mouse);
   runMain();
   plug("Mouse");
   runMain();
   ASSERT_EQ(recorded.signals.size(), 3u);
   EXPECT_EQ(recorded.signals[0].key, recorded.signals[1].key);
   EXPECT_NE(recorded.signals[0].key, recorded.signals[2].key);
-  registry.control().failEntryIDReads(true);
+  controlOf(registry).failEntryIDReads(true);
   plug("Pen");
   runMain();
   EXPECT_EQ(recorded.signals.back().key, "usb:0");
 }
 
 TEST_F(USBSource, RefusedPortLeavesItUnstartedSoALaterStartMayWork) {
-  registry.control().refusePorts(true);
+  controlOf(registry).refusePorts(true);
   source.start(recorded.report());
-  EXPECT_EQ(registry.control().notifications(), 0u);
-  registry.control().refusePorts(false);
+  EXPECT_EQ(controlOf(registry).notifications(), 0u);
+  controlOf(registry).refusePorts(false);
   plug("Keyboard");
   Recorded second;
   source.start(second.report());
@@ -113,7 +122,7 @@ TEST_F(USBSource, SecondStartAddsNothingAndKeepsTheFirstReport) {
   source.start(recorded.report());
   Recorded second;
   source.start(second.report());
-  EXPECT_EQ(registry.control().notifications(), 2u);
+  EXPECT_EQ(controlOf(registry).notifications(), 2u);
   plug("Keyboard");
   runMain();
   EXPECT_EQ(recorded.signals.size(), 1u);
@@ -130,13 +139,13 @@ PlistValue::Dictionary keyboard(std::string transport, std::int64_t vendor, std:
           {"PrimaryUsage", 6}};
 }
 
-class BluetoothInput : public ::testing::Test {
+class BluetoothInput : public MainLoop {
  protected:
   // The source tells present devices from arrivals by what the manager
   // lists right after opening; the system is left as the process has it.
   ~BluetoothInput() override { runMain(); }
   platform::HIDSystem system;
-  BluetoothInputConnectionSource source{system, platform::RunLoop::main()};
+  BluetoothInputConnectionSource source{system, loop};
   Recorded recorded;
 };
 
@@ -144,12 +153,12 @@ TEST_F(BluetoothInput, InitialDevicesArriveLaterAndOnlyOnceAsInitial) {
   auto properties = keyboard("Bluetooth", 1452, 615);
   properties["SerialNumber"] = "AB-12";
   properties["Product"] = "Magic Keyboard";
-  auto device = system.control().attach(properties);
+  auto device = controlOf(system).attach(properties);
   source.start(recorded.report());
   EXPECT_TRUE(recorded.signals.empty());
   runMain();
-  system.control().detach(device);
-  system.control().attach(properties);
+  controlOf(system).detach(device);
+  controlOf(system).attach(properties);
   runMain();
   const ConnectionSignal present{"bt:1452:615:AB-12", "Magic Keyboard", Bus::bluetooth, true, true};
   ASSERT_EQ(recorded.signals.size(), 3u);
@@ -191,9 +200,9 @@ TEST_F(BluetoothInput, FiltersOnTransportAndIdentity) {
   };
   source.start(recorded.report());
   std::vector<std::shared_ptr<platform::HIDDevice>> devices;
-  for (const auto& c : cases) devices.push_back(system.control().attach(c.properties));
+  for (const auto& c : cases) devices.push_back(controlOf(system).attach(c.properties));
   runMain();
-  for (const auto& device : devices) system.control().detach(device);
+  for (const auto& device : devices) controlOf(system).detach(device);
   runMain();
   std::vector<ConnectionSignal> expected;
   for (const auto& c : cases)
@@ -205,12 +214,12 @@ TEST_F(BluetoothInput, FiltersOnTransportAndIdentity) {
 
 TEST_F(BluetoothInput, OneKeyboardAsSeveralInterfacesGivesOneKeyPerInterface) {
   const auto properties = keyboard("Bluetooth", 1, 2);
-  auto first = system.control().attach(properties);
-  auto second = system.control().attach(properties);
+  auto first = controlOf(system).attach(properties);
+  auto second = controlOf(system).attach(properties);
   source.start(recorded.report());
   runMain();
-  system.control().detach(first);
-  system.control().detach(second);
+  controlOf(system).detach(first);
+  controlOf(system).detach(second);
   runMain();
   ASSERT_EQ(recorded.signals.size(), 4u);
   for (const auto& signal : recorded.signals) EXPECT_EQ(signal.key, "bt:1:2:");
@@ -221,8 +230,8 @@ TEST_F(BluetoothInput, SecondStartOpensNoSecondManagerAndKeepsTheFirstReport) {
   source.start(recorded.report());
   Recorded second;
   source.start(second.report());
-  EXPECT_EQ(system.control().openManagers(), 1);
-  system.control().attach(keyboard("Bluetooth", 1, 2));
+  EXPECT_EQ(controlOf(system).openManagers(), 1);
+  controlOf(system).attach(keyboard("Bluetooth", 1, 2));
   runMain();
   EXPECT_EQ(recorded.signals.size(), 1u);
   EXPECT_TRUE(second.signals.empty());
@@ -230,7 +239,7 @@ TEST_F(BluetoothInput, SecondStartOpensNoSecondManagerAndKeepsTheFirstReport) {
 
 // Bluetooth audio -----------------------------------------------------------------
 
-class BluetoothAudio : public ::testing::Test {
+class BluetoothAudio : public MainLoop {
  protected:
   ~BluetoothAudio() override { runMain(); }
   platform::AudioObjectID add(std::string uid, std::string name, std::uint32_t transport) {
@@ -239,7 +248,7 @@ class BluetoothAudio : public ::testing::Test {
     description.name = std::move(name);
     description.outputBuffers = {2};
     description.transport = transport;
-    return hardware->control().addDevice(description);
+    return controlOf(*hardware).addDevice(description);
   }
   std::shared_ptr<platform::AudioHardware> hardware = std::make_shared<platform::AudioHardware>();
   Recorded recorded;
@@ -251,14 +260,14 @@ constexpr auto bluetoothLE = platform::fourCharCode("blea");
 TEST_F(BluetoothAudio, ReportsInitialDevicesThenArrivalsBeforeDepartures) {
   const auto headset = add("AA-BB", "Headphones", bluetooth);
   add("speakers", "Speakers", platform::AudioHardware::transportBuiltIn);
-  BluetoothAudioConnectionSource source{hardware, platform::DispatchQueue::main()};
+  BluetoothAudioConnectionSource source{hardware, main};
   source.start(recorded.report());
   ASSERT_EQ(recorded.signals.size(), 1u);
   EXPECT_EQ(recorded.signals[0], (ConnectionSignal{"bta:AA-BB", "Headphones", Bus::bluetooth, true, true}));
   // One change: two arrive and one leaves before the listener runs.
   add("CC", "Buds", bluetoothLE);
   add("DD", "Speaker", bluetooth);
-  hardware->control().removeDevice(headset);
+  controlOf(*hardware).removeDevice(headset);
   runMain();
   ASSERT_GE(recorded.signals.size(), 4u);
   EXPECT_EQ(recorded.signals[1], (ConnectionSignal{"bta:CC", "Buds", Bus::bluetooth, true, false}));
@@ -269,14 +278,14 @@ TEST_F(BluetoothAudio, ReportsInitialDevicesThenArrivalsBeforeDepartures) {
 
 TEST_F(BluetoothAudio, AFailedScanReportsEveryDeviceGoneAndBackAgain) {
   add("AA", "Headphones", bluetooth);
-  BluetoothAudioConnectionSource source{hardware, platform::DispatchQueue::main()};
+  BluetoothAudioConnectionSource source{hardware, main};
   source.start(recorded.report());
   const auto devices = platform::AudioHardware::propertyDevices;
-  hardware->control().failRead(platform::AudioHardware::systemObject, devices,
+  controlOf(*hardware).failRead(platform::AudioHardware::systemObject, devices,
                                platform::AudioHardware::statusBadObject);
   add("EE", "Other", platform::AudioHardware::transportUSB);
   runMain();
-  hardware->control().failRead(platform::AudioHardware::systemObject, devices, std::nullopt);
+  controlOf(*hardware).failRead(platform::AudioHardware::systemObject, devices, std::nullopt);
   add("FF", "Another", platform::AudioHardware::transportUSB);
   runMain();
   ASSERT_EQ(recorded.signals.size(), 3u);
@@ -287,7 +296,7 @@ TEST_F(BluetoothAudio, AFailedScanReportsEveryDeviceGoneAndBackAgain) {
 TEST_F(BluetoothAudio, SecondStartAndDestroyedSourceStaySilent) {
   Recorded second;
   {
-    BluetoothAudioConnectionSource source{hardware, platform::DispatchQueue::main()};
+    BluetoothAudioConnectionSource source{hardware, main};
     source.start(recorded.report());
     source.start(second.report());
     add("AA", "Headphones", bluetooth);

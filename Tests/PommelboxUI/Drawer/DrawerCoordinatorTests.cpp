@@ -3,8 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "Platform/AppKit/EventMonitors.h"
+#include "Platform/AppKit/EventMonitorsControl.h"
 #include "Platform/AppKit/GlobalHotKeys.h"
+#include "Platform/AppKit/GlobalHotKeysControl.h"
+#include "Platform/Foundation/Clock.h"
 #include "Platform/Foundation/Defaults.h"
+#include "Platform/Foundation/DispatchQueue.h"
 #include "Platform/Foundation/RunLoop.h"
 #include "PommelboxUI/Drawer/DrawerPresenting.h"
 #include "PommelboxUI/Drawer/DrawerSettings.h"
@@ -113,13 +117,14 @@ class DrawerCoordinatorTest : public ::testing::Test {
     env.schedule = [this](double after, std::function<void()> action) {
       scheduled.push_back({after, std::move(action)});
     };
+    env.mainQueue = &main;
     coordinator = DrawerCoordinator::create(settings, pro, presenter, pointer, hotKeys, std::move(env));
   }
 
   ~DrawerCoordinatorTest() override { settle(); }
 
   // Delivers the settings' change announcements, which go through the main queue.
-  static void settle() { platform::RunLoop::main().runPending(); }
+  void settle() { loop.runPending(); }
 
   void startWith(bool enabled, K trigger) {
     settings->setEnabled(enabled);
@@ -155,6 +160,9 @@ class DrawerCoordinatorTest : public ::testing::Test {
     pointer->up();
   }
 
+  platform::ManualClock clock;
+  platform::RunLoop loop{clock};
+  platform::DispatchQueue main{"test.main", loop};
   std::shared_ptr<platform::DefaultsDomain> defaults = platform::DefaultsDomain::ephemeral("drawer-coordinator-test");
   std::shared_ptr<DrawerSettings> settings = std::make_shared<DrawerSettings>(defaults);
   std::shared_ptr<ProController> pro = std::make_shared<ProController>(defaults);
@@ -518,8 +526,10 @@ TEST(DrawerCoordinatorWiring, LiveWatcherAndHotKeyCenter) {
   const auto events = std::make_shared<platform::EventMonitors>();
   platform::ManualClock clock;
   platform::RunLoop loop{clock};
+  platform::DispatchQueue main{"test.main", loop};
   const auto service = std::make_shared<platform::GlobalHotKeys>(loop);
   DrawerCoordinator::Environment env;
+  env.mainQueue = &main;
   env.screenUnderMouse = [] { return std::optional<DrawerScreen>(kScreen); };
   env.mouseLocation = [&] { return events->mouseLocation(); };
   env.now = [] { return 0.0; };
@@ -533,18 +543,18 @@ TEST(DrawerCoordinatorWiring, LiveWatcherAndHotKeyCenter) {
   coordinator->start();
 
   namespace mods = platform::hot_key_modifiers;
-  ASSERT_TRUE(service->control().press(2, mods::control | mods::option));
+  ASSERT_TRUE(controlOf(*service).press(2, mods::control | mods::option));
   loop.runPending();
   EXPECT_EQ(presenter->shows, (std::vector<FakePresenter::Shown>{{K::hotkey, kScreen, true}}));
 
   // A click in another application closes it.
-  events->control().sendToOtherApplication({EventType::leftMouseDown, {100, 100}, 0, 0});
-  events->control().sendToOtherApplication({EventType::leftMouseUp, {102, 100}, 0, 0});
+  controlOf(*events).sendToOtherApplication({EventType::leftMouseDown, {100, 100}, 0, 0});
+  controlOf(*events).sendToOtherApplication({EventType::leftMouseUp, {102, 100}, 0, 0});
   EXPECT_FALSE(presenter->isShown());
 
   coordinator->stop();
-  EXPECT_TRUE(service->control().registered().empty());
-  EXPECT_TRUE(events->control().installed().empty());
+  EXPECT_TRUE(controlOf(*service).registered().empty());
+  EXPECT_TRUE(controlOf(*events).installed().empty());
 }
 
 }  // namespace

@@ -1,3 +1,4 @@
+#include "Platform/AppKit/EventMonitorsControl.h"
 #include "PommelboxUI/Drawer/PointerWatcher.h"
 
 #include <gtest/gtest.h>
@@ -34,15 +35,15 @@ class PointerWatcherTest : public ::testing::Test {
   // this application's windows receive.
   std::optional<AppEvent> sendBoth(EventType type) {
     const AppEvent event{type, {40, 50}, 0x00040000, 12.5};
-    events->control().sendToOtherApplication(event);
-    return events->control().sendToThisApplication(event);
+    controlOf(*events).sendToOtherApplication(event);
+    return controlOf(*events).sendToThisApplication(event);
   }
 };
 
 TEST_F(PointerWatcherTest, InstallsGlobalAndLocalMonitorsInOrder) {
   PointerWatcher watcher(events);
   start(watcher, false);
-  EXPECT_EQ(events->control().installed(),
+  EXPECT_EQ(controlOf(*events).installed(),
             (std::vector<Installed>{{EventMonitorScope::global, kUp},
                                     {EventMonitorScope::local, kUp},
                                     {EventMonitorScope::global, kDown},
@@ -50,7 +51,7 @@ TEST_F(PointerWatcherTest, InstallsGlobalAndLocalMonitorsInOrder) {
   EXPECT_EQ(watcher.monitors().size(), 4u);
 
   start(watcher, true);  // replaces the first set
-  EXPECT_EQ(events->control().installed(),
+  EXPECT_EQ(controlOf(*events).installed(),
             (std::vector<Installed>{{EventMonitorScope::global, kMoves},
                                     {EventMonitorScope::local, kMoves},
                                     {EventMonitorScope::global, kUp},
@@ -99,28 +100,28 @@ TEST_F(PointerWatcherTest, StopAndDestructionRemoveEveryMonitor) {
     watcher.stop();  // nothing running: nothing happens
     start(watcher, true);
     watcher.stop();
-    EXPECT_TRUE(events->control().installed().empty());
+    EXPECT_TRUE(controlOf(*events).installed().empty());
     EXPECT_TRUE(watcher.monitors().empty());
     calls.clear();
     sendBoth(EventType::leftMouseUp);
     EXPECT_TRUE(calls.empty());
     start(watcher, false);
   }
-  EXPECT_TRUE(events->control().installed().empty());
+  EXPECT_TRUE(controlOf(*events).installed().empty());
 }
 
 TEST_F(PointerWatcherTest, RefusedMonitorsAreSkipped) {
-  events->control().setGlobalMonitorsRefused(true);
+  controlOf(*events).setGlobalMonitorsRefused(true);
   PointerWatcher watcher(events);
   start(watcher, true);
   EXPECT_EQ(watcher.monitors().size(), 3u);
   calls.clear();
-  events->control().sendToOtherApplication({EventType::leftMouseDown, {}, 0, 0});
+  controlOf(*events).sendToOtherApplication({EventType::leftMouseDown, {}, 0, 0});
   EXPECT_TRUE(calls.empty());
-  events->control().sendToThisApplication({EventType::leftMouseDown, {}, 0, 0});
+  controlOf(*events).sendToThisApplication({EventType::leftMouseDown, {}, 0, 0});
   EXPECT_EQ(calls, std::vector<std::string>{"down"});
   watcher.stop();
-  EXPECT_TRUE(events->control().installed().empty());
+  EXPECT_TRUE(controlOf(*events).installed().empty());
 }
 
 TEST_F(PointerWatcherTest, AHandlerMayStopTheWatcher) {
@@ -131,10 +132,10 @@ TEST_F(PointerWatcherTest, AHandlerMayStopTheWatcher) {
         calls.push_back("up");
         watcher.stop();
       });
-  events->control().sendToOtherApplication({EventType::leftMouseUp, {}, 0, 0});
+  controlOf(*events).sendToOtherApplication({EventType::leftMouseUp, {}, 0, 0});
   // The move handler is part of the same monitor and still runs.
   EXPECT_EQ(calls, (std::vector<std::string>{"up", "move"}));
-  EXPECT_TRUE(events->control().installed().empty());
+  EXPECT_TRUE(controlOf(*events).installed().empty());
 }
 
 TEST_F(PointerWatcherTest, EmptyHandlersAreAllowed) {

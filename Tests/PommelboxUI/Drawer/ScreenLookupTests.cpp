@@ -1,3 +1,4 @@
+#include "Platform/AppKit/ScreensControl.h"
 #include "PommelboxUI/Drawer/ScreenLookup.h"
 
 #include <gtest/gtest.h>
@@ -14,7 +15,7 @@ const Screen kExternal{{1512, 0, 1920, 1080}, {1512, 0, 1920, 1055}, 0, std::nul
 
 TEST(ScreenLookupTests, UnderMouse) {
   platform::Screens screens;
-  screens.control().setScreens({kBuiltIn, kExternal});
+  controlOf(screens).setScreens({kBuiltIn, kExternal});
   struct Case {
     platform::ScreenPoint point;
     std::optional<Screen> expected;
@@ -39,9 +40,9 @@ TEST(ScreenLookupTests, UnderMouse) {
   }
 
   // The platform's order decides, not the position.
-  screens.control().setScreens({kExternal, kBuiltIn});
+  controlOf(screens).setScreens({kExternal, kBuiltIn});
   EXPECT_EQ(ScreenLookup::underMouse(screens, {1512, 500}), kExternal);
-  screens.control().setScreens({});
+  controlOf(screens).setScreens({});
   EXPECT_EQ(ScreenLookup::underMouse(screens, {0, 0}), std::nullopt);
 }
 

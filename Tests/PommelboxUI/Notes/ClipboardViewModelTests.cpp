@@ -6,7 +6,9 @@
 #include <vector>
 
 #include "Platform/AppKit/Pasteboard.h"
+#include "Platform/AppKit/PasteboardControl.h"
 #include "Platform/AppKit/Workspace.h"
+#include "Platform/AppKit/WorkspaceControl.h"
 #include "Platform/Foundation/RunLoop.h"
 #include "PommelboxUI/L10n.h"
 #include "PommelboxUI/Notes/ClipboardWatcher.h"
@@ -86,7 +88,7 @@ class ClipboardViewModelTest : public ::testing::Test {
       dir.file(ClipboardFavoritesStore::fileName), [this] { return clock; });
   std::shared_ptr<NotesSettings> settings = NotesSettings::ephemeral();
   std::shared_ptr<ClipboardWatcher> watcher = ClipboardWatcher::create(
-      std::make_shared<LiveClipboardSource>(pasteboard, workspace), store, settings, false, loop);
+      std::make_shared<LiveClipboardSource>(pasteboard, workspace), store, settings, loop);
 };
 
 TEST_F(ClipboardViewModelTest, PinnedEntriesLeadAndFollowTheStore) {
@@ -266,8 +268,8 @@ TEST_F(ClipboardViewModelTest, StatusFollowsSettingsThenAccessAndRedrawsAtOnce) 
 
   EXPECT_EQ(model->status(), ClipboardStatus::recording);
   watcher->refresh();
-  pasteboard->control().setReadingRefused(true);
-  pasteboard->control().copyString("hidden");
+  controlOf(*pasteboard).setReadingRefused(true);
+  controlOf(*pasteboard).copyString("hidden");
   watcher->poll();
   EXPECT_EQ(model->status(), ClipboardStatus::denied);
   EXPECT_GT(changes, 0);

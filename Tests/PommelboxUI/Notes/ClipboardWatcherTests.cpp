@@ -6,7 +6,9 @@
 #include <vector>
 
 #include "Platform/AppKit/Pasteboard.h"
+#include "Platform/AppKit/PasteboardControl.h"
 #include "Platform/AppKit/Workspace.h"
+#include "Platform/AppKit/WorkspaceControl.h"
 #include "Platform/Foundation/RunLoop.h"
 #include "PommelboxCore/Notes/ClipboardHistoryStore.h"
 #include "PommelboxUI/Notes/LiveClipboardSource.h"
@@ -51,6 +53,15 @@ class CountingSource final : public ClipboardSource {
   LiveClipboardSource live_;
 };
 
+// Shows the polling timer, which only a subclass may see.
+class InspectableWatcher final : public ClipboardWatcher {
+ public:
+  InspectableWatcher(std::shared_ptr<ClipboardSource> source, std::shared_ptr<ClipboardHistoryStore> store,
+                     std::shared_ptr<const NotesSettings> settings, platform::RunLoop& loop)
+      : ClipboardWatcher(std::move(source), std::move(store), std::move(settings), loop) {}
+  using ClipboardWatcher::timer;
+};
+
 class ClipboardWatcherTest : public ::testing::Test {
  protected:
   ClipboardWatcherTest() {
@@ -58,11 +69,11 @@ class ClipboardWatcherTest : public ::testing::Test {
     frontmost(RunningApplication{"com.example.editor", "Editor"});
   }
 
-  std::shared_ptr<ClipboardWatcher> makeWatcher(bool startsTimer = false) {
-    return ClipboardWatcher::create(source, store, settings, startsTimer, loop);
+  std::shared_ptr<InspectableWatcher> makeWatcher() {
+    return std::make_shared<InspectableWatcher>(source, store, settings, loop);
   }
-  void frontmost(std::optional<RunningApplication> app) { workspace->control().setFrontmostApplication(app); }
-  void copy(const std::string& text) { pasteboard->control().copyString(text); }
+  void frontmost(std::optional<RunningApplication> app) { controlOf(*workspace).setFrontmostApplication(app); }
+  void copy(const std::string& text) { controlOf(*pasteboard).copyString(text); }
   Strings texts() const {
     Strings result;
     for (const ClipboardEntry& e : store->entries()) result.push_back(e.text);
@@ -132,7 +143,7 @@ TEST_F(ClipboardWatcherTest, PolicyReasonsSkipTheChangeForGood) {
     SCOPED_TRACE(testing::Message() << "case " << (&c - cases));
     const size_t before = store->entries().size();
     frontmost(RunningApplication{c.frontBundle, "App"});
-    pasteboard->control().copy(c.content);
+    controlOf(*pasteboard).copy(c.content);
     watcher->poll();
     // Bringing another app forward does not make a skipped change eligible.
     frontmost(RunningApplication{"com.example.editor", "Editor"});
@@ -163,7 +174,7 @@ TEST_F(ClipboardWatcherTest, ARefusedReadDeniesAccessUntilTheNextSuccessfulRead)
                                       {.dropDuplicates = false, .queue = nullptr});
   watcher->refresh();
 
-  pasteboard->control().setReadingRefused(true);
+  controlOf(*pasteboard).setReadingRefused(true);
   copy("hidden");
   watcher->poll();
   EXPECT_EQ(watcher->access(), ClipboardAccess::denied);
@@ -176,7 +187,7 @@ TEST_F(ClipboardWatcherTest, ARefusedReadDeniesAccessUntilTheNextSuccessfulRead)
   EXPECT_EQ(watcher->access(), ClipboardAccess::denied);
   watcher->refresh();
 
-  pasteboard->control().setReadingRefused(false);
+  controlOf(*pasteboard).setReadingRefused(false);
   copy("visible");
   watcher->poll();
   EXPECT_EQ(watcher->access(), ClipboardAccess::allowed);
@@ -193,12 +204,12 @@ TEST_F(ClipboardWatcherTest, ACopyDuringTheReadIsLeftForTheNextPass) {
   watcher->refresh();
   copy("old");
   bool copied = false;
-  pasteboard->control().setOnRead([&] {
+  controlOf(*pasteboard).setOnRead([&] {
     if (!std::exchange(copied, true)) copy("newer");
   });
   watcher->poll();
   EXPECT_TRUE(texts().empty());
-  pasteboard->control().setOnRead(nullptr);
+  controlOf(*pasteboard).setOnRead(nullptr);
   watcher->poll();
   EXPECT_EQ(texts(), (Strings{"newer"}));
 }
@@ -265,7 +276,7 @@ TEST_F(ClipboardWatcherTest, AnUnchangedCountCostsOneReadPerPass) {
 }
 
 TEST_F(ClipboardWatcherTest, TheTimerPollsOnTheRunLoop) {
-  auto watcher = makeWatcher(true);
+  auto watcher = makeWatcher();
   watcher->refresh();
   const std::shared_ptr<platform::Timer> timer = watcher->timer();
   ASSERT_TRUE(timer);
@@ -291,20 +302,8 @@ TEST_F(ClipboardWatcherTest, TheTimerPollsOnTheRunLoop) {
   EXPECT_EQ(texts(), (Strings{"ticked"}));
 }
 
-TEST_F(ClipboardWatcherTest, WithoutItsOwnTimerTheCallerPolls) {
-  auto watcher = makeWatcher(false);
-  watcher->refresh();
-  EXPECT_TRUE(watcher->isRunning());
-  EXPECT_EQ(watcher->timer(), nullptr);
-  copy("by hand");
-  tick();
-  EXPECT_TRUE(texts().empty());
-  watcher->poll();
-  EXPECT_EQ(texts(), (Strings{"by hand"}));
-}
-
 TEST_F(ClipboardWatcherTest, AGoneWatcherLeavesNoTimerBehind) {
-  auto watcher = makeWatcher(true);
+  auto watcher = makeWatcher();
   watcher->refresh();
   const std::shared_ptr<platform::Timer> timer = watcher->timer();
   watcher.reset();

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -330,14 +331,8 @@ TEST_F(MemosViewModelTests, ScheduleThatRunsAtOnceSavesEachEdit) {
   EXPECT_FALSE(model->selectedID());
 }
 
-TEST_F(MemosViewModelTests, DefaultScheduleWaitsOnTheMainQueue) {
-  auto model = MemosViewModel::create(store_);
-  model->edit("x");
-  const Uuid id = *model->selectedID();
-  platform::RunLoop::main().runPending();
-  EXPECT_EQ(storedBody(id), "");
-  model->flush();
-  EXPECT_EQ(storedBody(id), "x");
+TEST_F(MemosViewModelTests, AModelWithoutAScheduleIsRefused) {
+  EXPECT_THROW(MemosViewModel::create(store_, {}), std::invalid_argument);
 }
 
 TEST_F(MemosViewModelTests, ChangesAreAnnounced) {

@@ -1,3 +1,4 @@
+#include "Platform/AppKit/GlobalHotKeysControl.h"
 #include "PommelboxUI/Pro/HotKeyCenter.h"
 
 #include <gtest/gtest.h>
@@ -29,7 +30,7 @@ const ShortcutKey kCommandF{kF, {MK::rightCommand}};
 class HotKeyCenterTest : public ::testing::Test {
  protected:
   bool press(const ShortcutKey& key) {
-    const bool held = hotKeys->control().press(key.keyCode, HotKeyCenter::carbonModifiers(key.modifiers));
+    const bool held = controlOf(*hotKeys).press(key.keyCode, HotKeyCenter::carbonModifiers(key.modifiers));
     loop.runPending();
     return held;
   }
@@ -68,14 +69,14 @@ TEST_F(HotKeyCenterTest, RegistersUnderItsSignatureWithIDsThatAreNeverReused) {
   int toggles = 0;
   EXPECT_EQ(drawer.registerHotKey(kControlOptionD, [&] { ++toggles; }), 1);
   EXPECT_EQ(drawer.registerHotKey(kCommandF, [] {}), 2);
-  EXPECT_EQ(hotKeys->control().registered(),
+  EXPECT_EQ(controlOf(*hotKeys).registered(),
             (std::vector<Registered>{{kD, mods::control | mods::option, {kPDRW, 1}}, {kF, mods::command, {kPDRW, 2}}}));
   // Either side's keys press it: the service knows modifier kinds only.
   EXPECT_TRUE(press({kD, {MK::rightControl, MK::rightOption}}));
   EXPECT_EQ(toggles, 1);
 
   drawer.unregisterAll();
-  EXPECT_TRUE(hotKeys->control().registered().empty());
+  EXPECT_TRUE(controlOf(*hotKeys).registered().empty());
   EXPECT_EQ(drawer.registerHotKey(kControlOptionD, [] {}), 3);
 }
 
@@ -85,9 +86,9 @@ TEST_F(HotKeyCenterTest, ARefusedRegistrationLeavesTheCenterAsItWasAndItsIDForTh
   ASSERT_EQ(tools.registerHotKey(kControlOptionD, [] {}), 1);
   EXPECT_EQ(drawer.registerHotKey(kControlOptionD, [] {}), std::nullopt);  // held by this process
 
-  hotKeys->control().setHeldElsewhere(kCommandF.keyCode, mods::command, true);
+  controlOf(*hotKeys).setHeldElsewhere(kCommandF.keyCode, mods::command, true);
   EXPECT_EQ(drawer.registerHotKey(kCommandF, [] {}), std::nullopt);  // held by another application
-  EXPECT_EQ(hotKeys->control().registered(), (std::vector<Registered>{{kD, mods::control | mods::option, {kPBOX, 1}}}));
+  EXPECT_EQ(controlOf(*hotKeys).registered(), (std::vector<Registered>{{kD, mods::control | mods::option, {kPBOX, 1}}}));
 
   int presses = 0;
   EXPECT_EQ(drawer.registerHotKey({kF5, {}}, [&] { ++presses; }), 1);
@@ -98,7 +99,7 @@ TEST_F(HotKeyCenterTest, ARefusedRegistrationLeavesTheCenterAsItWasAndItsIDForTh
 TEST_F(HotKeyCenterTest, AKeyWithoutModifiersRegistersWithMaskZero) {
   HotKeyCenter drawer(kPDRW, hotKeys);
   ASSERT_EQ(drawer.registerHotKey({kF5, {}}, [] {}), 1);
-  EXPECT_EQ(hotKeys->control().registered(), (std::vector<Registered>{{kF5, 0, {kPDRW, 1}}}));
+  EXPECT_EQ(controlOf(*hotKeys).registered(), (std::vector<Registered>{{kF5, 0, {kPDRW, 1}}}));
 }
 
 // The three centers of the app side by side: each press reaches its own
@@ -112,20 +113,20 @@ TEST_F(HotKeyCenterTest, APressReachesOnlyTheCenterOfItsSignature) {
   ASSERT_EQ(drawer.registerHotKey(kControlOptionD, [&] { ++drawerPresses; }), 1);
   ASSERT_EQ(tools.registerHotKey(kCommandF, [&] { ++toolPresses; }), 1);
   ASSERT_EQ(audio.registerHotKey({kF5, {MK::leftShift}}, [&] { ++audioPresses; }), 1);
-  const std::vector<EventHandlerRef> chain = hotKeys->control().handlers();
+  const std::vector<EventHandlerRef> chain = controlOf(*hotKeys).handlers();
   ASSERT_EQ(chain.size(), 3u);
   const EventHandlerRef audioHandler = chain[0], toolHandler = chain[1], drawerHandler = chain[2];
 
   EXPECT_TRUE(press(kControlOptionD));
   EXPECT_EQ(
-      hotKeys->control().lastDelivery(),
+      controlOf(*hotKeys).lastDelivery(),
       (Delivery{
           {kPDRW, 1},
           {{audioHandler, status::notHandled}, {toolHandler, status::notHandled}, {drawerHandler, status::noError}}}));
   EXPECT_EQ((std::vector{drawerPresses, toolPresses, audioPresses}), (std::vector{1, 0, 0}));
 
   EXPECT_TRUE(press({kF5, {MK::rightShift}}));
-  EXPECT_EQ(hotKeys->control().lastDelivery(), (Delivery{{kPAUD, 1}, {{audioHandler, status::noError}}}));
+  EXPECT_EQ(controlOf(*hotKeys).lastDelivery(), (Delivery{{kPAUD, 1}, {{audioHandler, status::noError}}}));
   EXPECT_EQ((std::vector{drawerPresses, toolPresses, audioPresses}), (std::vector{1, 0, 1}));
 
   // Unregistering one center's keys leaves the others' alone.
@@ -138,41 +139,41 @@ TEST_F(HotKeyCenterTest, APressForAKeyUnregisteredSinceIsConsumedSilently) {
   HotKeyCenter drawer(kPDRW, hotKeys);
   int oldPresses = 0, newPresses = 0;
   ASSERT_EQ(drawer.registerHotKey(kControlOptionD, [&] { ++oldPresses; }), 1);
-  ASSERT_TRUE(hotKeys->control().press(kD, mods::control | mods::option));
+  ASSERT_TRUE(controlOf(*hotKeys).press(kD, mods::control | mods::option));
   drawer.unregisterAll();
   ASSERT_EQ(drawer.registerHotKey(kControlOptionD, [&] { ++newPresses; }), 2);
   loop.runPending();
   EXPECT_EQ(oldPresses + newPresses, 0);
-  ASSERT_TRUE(hotKeys->control().lastDelivery());
-  EXPECT_EQ(hotKeys->control().lastDelivery()->answers,
-            (std::vector<Answer>{{hotKeys->control().handlers().front(), status::noError}}));
+  ASSERT_TRUE(controlOf(*hotKeys).lastDelivery());
+  EXPECT_EQ(controlOf(*hotKeys).lastDelivery()->answers,
+            (std::vector<Answer>{{controlOf(*hotKeys).handlers().front(), status::noError}}));
 }
 
 TEST_F(HotKeyCenterTest, InstallsItsEventHandlerOnceAtTheFirstRegistration) {
   HotKeyCenter drawer(kPDRW, hotKeys);
-  EXPECT_TRUE(hotKeys->control().handlers().empty());
-  hotKeys->control().setHeldElsewhere(kD, mods::control | mods::option, true);
+  EXPECT_TRUE(controlOf(*hotKeys).handlers().empty());
+  controlOf(*hotKeys).setHeldElsewhere(kD, mods::control | mods::option, true);
   EXPECT_EQ(drawer.registerHotKey(kControlOptionD, [] {}), std::nullopt);  // installs even so
-  EXPECT_EQ(hotKeys->control().handlers().size(), 1u);
+  EXPECT_EQ(controlOf(*hotKeys).handlers().size(), 1u);
   ASSERT_EQ(drawer.registerHotKey(kCommandF, [] {}), 1);
   drawer.unregisterAll();
   ASSERT_EQ(drawer.registerHotKey(kCommandF, [] {}), 2);
-  EXPECT_EQ(hotKeys->control().handlers().size(), 1u);
+  EXPECT_EQ(controlOf(*hotKeys).handlers().size(), 1u);
 }
 
 TEST_F(HotKeyCenterTest, AFailedInstallationIsTriedAgainAtTheNextRegistration) {
   HotKeyCenter drawer(kPDRW, hotKeys);
   int presses = 0;
-  hotKeys->control().setInstallFailure(-108);
+  controlOf(*hotKeys).setInstallFailure(-108);
   // The key itself registers; only nobody listens for it yet.
   ASSERT_EQ(drawer.registerHotKey(kControlOptionD, [&] { ++presses; }), 1);
-  EXPECT_TRUE(hotKeys->control().handlers().empty());
+  EXPECT_TRUE(controlOf(*hotKeys).handlers().empty());
   EXPECT_TRUE(press(kControlOptionD));
   EXPECT_EQ(presses, 0);
 
-  hotKeys->control().setInstallFailure(std::nullopt);
+  controlOf(*hotKeys).setInstallFailure(std::nullopt);
   ASSERT_EQ(drawer.registerHotKey(kCommandF, [] {}), 2);
-  EXPECT_EQ(hotKeys->control().handlers().size(), 1u);
+  EXPECT_EQ(controlOf(*hotKeys).handlers().size(), 1u);
   EXPECT_TRUE(press(kControlOptionD));
   EXPECT_EQ(presses, 1);
 }
@@ -186,21 +187,19 @@ TEST_F(HotKeyCenterTest, TheCallbackAnswersWhatItCouldNotHandle) {
   const platform::HotKeyEvent foreign(platform::hotKeyPressedEvent, {kPBOX, 1});
   const platform::HotKeyEvent unreadable(platform::hotKeyPressedEvent, {kPDRW, 1}, status::parameterNotFound);
 
-  EXPECT_EQ(HotKeyCenter::hotKeyCallback(nullptr, &drawer), status::notHandled);
-  EXPECT_EQ(HotKeyCenter::hotKeyCallback(&own, nullptr), status::notHandled);
-  EXPECT_EQ(HotKeyCenter::hotKeyCallback(&unreadable, &drawer), status::parameterNotFound);
-  EXPECT_EQ(HotKeyCenter::hotKeyCallback(&foreign, &drawer), status::notHandled);
+  EXPECT_EQ(drawer.handle(unreadable), status::parameterNotFound);
+  EXPECT_EQ(drawer.handle(foreign), status::notHandled);
   EXPECT_EQ(presses, 0);
-  EXPECT_EQ(HotKeyCenter::hotKeyCallback(&unknownNumber, &drawer), status::noError);
+  EXPECT_EQ(drawer.handle(unknownNumber), status::noError);
   EXPECT_EQ(presses, 0);
-  EXPECT_EQ(HotKeyCenter::hotKeyCallback(&own, &drawer), status::noError);
+  EXPECT_EQ(drawer.handle(own), status::noError);
   EXPECT_EQ(presses, 1);
 
   // Through the service: the failed read is the answer, and ends the journey.
-  hotKeys->control().setReadFailure(-50);
+  controlOf(*hotKeys).setReadFailure(-50);
   EXPECT_TRUE(press(kControlOptionD));
   EXPECT_EQ(presses, 1);
-  EXPECT_EQ(hotKeys->control().lastDelivery(), (Delivery{{kPDRW, 1}, {{hotKeys->control().handlers()[0], -50}}}));
+  EXPECT_EQ(controlOf(*hotKeys).lastDelivery(), (Delivery{{kPDRW, 1}, {{controlOf(*hotKeys).handlers()[0], -50}}}));
 }
 
 TEST_F(HotKeyCenterTest, AHandlerMayReplaceTheKeysOfItsOwnCenter) {
@@ -214,7 +213,7 @@ TEST_F(HotKeyCenterTest, AHandlerMayReplaceTheKeysOfItsOwnCenter) {
   ASSERT_EQ(drawer.registerHotKey(kControlOptionD, handler), 1);
   EXPECT_TRUE(press(kControlOptionD));
   EXPECT_EQ(presses, 1);
-  EXPECT_EQ(hotKeys->control().registered(), (std::vector<Registered>{{kF, mods::command, {kPDRW, 2}}}));
+  EXPECT_EQ(controlOf(*hotKeys).registered(), (std::vector<Registered>{{kF, mods::command, {kPDRW, 2}}}));
   EXPECT_TRUE(press(kCommandF));
   EXPECT_EQ(presses, 2);
 }
@@ -224,14 +223,14 @@ TEST_F(HotKeyCenterTest, DestructionGivesBackItsKeysAndItsEventHandler) {
   ASSERT_EQ(tools.registerHotKey(kCommandF, [] {}), 1);
   auto drawer = std::make_unique<HotKeyCenter>(kPDRW, hotKeys);
   ASSERT_EQ(drawer->registerHotKey(kControlOptionD, [] {}), 1);
-  const EventHandlerRef toolHandler = hotKeys->control().handlers().back();
-  ASSERT_TRUE(hotKeys->control().press(kD, mods::control | mods::option));  // still on its way
+  const EventHandlerRef toolHandler = controlOf(*hotKeys).handlers().back();
+  ASSERT_TRUE(controlOf(*hotKeys).press(kD, mods::control | mods::option));  // still on its way
 
   drawer.reset();
-  EXPECT_EQ(hotKeys->control().registered(), (std::vector<Registered>{{kF, mods::command, {kPBOX, 1}}}));
-  EXPECT_EQ(hotKeys->control().handlers(), std::vector<EventHandlerRef>{toolHandler});
+  EXPECT_EQ(controlOf(*hotKeys).registered(), (std::vector<Registered>{{kF, mods::command, {kPBOX, 1}}}));
+  EXPECT_EQ(controlOf(*hotKeys).handlers(), std::vector<EventHandlerRef>{toolHandler});
   loop.runPending();  // reaches only the live center, which passes it on
-  EXPECT_EQ(hotKeys->control().lastDelivery(), (Delivery{{kPDRW, 1}, {{toolHandler, status::notHandled}}}));
+  EXPECT_EQ(controlOf(*hotKeys).lastDelivery(), (Delivery{{kPDRW, 1}, {{toolHandler, status::notHandled}}}));
 }
 
 TEST(NoHotKeys, RegistersNothingAndNeverCallsTheHandler) {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "Platform/Power/PowerManagementControl.h"
 #include "PommelboxUI/Pro/LiveKeepAwake.h"
 #include "PommelboxUI/Pro/PowerSource.h"
 
@@ -22,10 +23,10 @@ const std::string kLid{types::preventSystemSleep};
 
 class LiveKeepAwakeTest : public ::testing::Test {
  protected:
-  const std::vector<Event>& events() { return power->control().events(); }
+  const std::vector<Event>& events() { return controlOf(*power).events(); }
   std::vector<std::string> activeTypes() {
     std::vector<std::string> active;
-    for (const auto& assertion : power->control().activeAssertions()) active.push_back(assertion.type);
+    for (const auto& assertion : controlOf(*power).activeAssertions()) active.push_back(assertion.type);
     return active;
   }
 
@@ -49,13 +50,13 @@ TEST_F(LiveKeepAwakeTest, TakesTheAssertionsOfTheOptionsUnderTheProductNameAtLev
     LiveKeepAwake fresh{power};
     EXPECT_TRUE(fresh.hold(c.display, c.lid));
     EXPECT_EQ(activeTypes(), c.types);
-    for (const auto& assertion : power->control().activeAssertions()) {
+    for (const auto& assertion : controlOf(*power).activeAssertions()) {
       EXPECT_EQ(assertion.name, "Pommelbox keep awake");
       EXPECT_EQ(assertion.level, 255u);
     }
   }
   // Each object let go of its assertions when it was destroyed.
-  EXPECT_TRUE(power->control().activeAssertions().empty());
+  EXPECT_TRUE(controlOf(*power).activeAssertions().empty());
 }
 
 TEST_F(LiveKeepAwakeTest, HoldingTheSameOptionsAgainCreatesNothing) {
@@ -75,21 +76,21 @@ TEST_F(LiveKeepAwakeTest, OtherOptionsReleaseTheHeldAssertionsBeforeCreatingTheN
 }
 
 TEST_F(LiveKeepAwakeTest, WhenEveryCreationFailsNothingIsHeldAndTheNextHoldTriesAgain) {
-  power->control().refuseAssertions(kDisplay, platform::io_return::notPrivileged);
-  power->control().refuseAssertions(kLid, platform::io_return::noMemory);
+  controlOf(*power).refuseAssertions(kDisplay, platform::io_return::notPrivileged);
+  controlOf(*power).refuseAssertions(kLid, platform::io_return::noMemory);
   EXPECT_FALSE(keepAwake->hold(true, true));
   EXPECT_TRUE(events().empty());
 
-  power->control().refuseAssertions(kDisplay, std::nullopt);
-  power->control().refuseAssertions(kLid, std::nullopt);
+  controlOf(*power).refuseAssertions(kDisplay, std::nullopt);
+  controlOf(*power).refuseAssertions(kLid, std::nullopt);
   EXPECT_TRUE(keepAwake->hold(true, true));
   EXPECT_EQ(activeTypes(), (std::vector<std::string>{kDisplay, kLid}));
 }
 
 TEST_F(LiveKeepAwakeTest, FailingToTakeNewOptionsStillLetsGoOfTheOldOnes) {
   ASSERT_TRUE(keepAwake->hold(true, false));
-  power->control().refuseAssertions(kSystem, platform::io_return::error);
-  power->control().refuseAssertions(kLid, platform::io_return::error);
+  controlOf(*power).refuseAssertions(kSystem, platform::io_return::error);
+  controlOf(*power).refuseAssertions(kLid, platform::io_return::error);
   EXPECT_FALSE(keepAwake->hold(false, true));
   EXPECT_TRUE(activeTypes().empty());
   // Nothing is held, so asking for the first options again takes them anew.
@@ -98,11 +99,11 @@ TEST_F(LiveKeepAwakeTest, FailingToTakeNewOptionsStillLetsGoOfTheOldOnes) {
 }
 
 TEST_F(LiveKeepAwakeTest, APartialSuccessHoldsTheOptionsWithoutRetryingTheRefusedType) {
-  power->control().refuseAssertions(kLid, platform::io_return::notPrivileged);
+  controlOf(*power).refuseAssertions(kLid, platform::io_return::notPrivileged);
   EXPECT_TRUE(keepAwake->hold(false, true));
   EXPECT_EQ(activeTypes(), (std::vector<std::string>{kSystem}));
 
-  power->control().refuseAssertions(kLid, std::nullopt);
+  controlOf(*power).refuseAssertions(kLid, std::nullopt);
   EXPECT_TRUE(keepAwake->hold(false, true));
   EXPECT_EQ(events().size(), 1u);
 }
@@ -151,17 +152,17 @@ TEST(LivePowerTest, OnlyTheMainsAdapterOrMissingInformationCountsAsACPower) {
   PowerManagement power;
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.type.value_or("(none)") << " readable " << c.readable);
-    power.control().setPowerSourcesInfoReadable(c.readable);
-    power.control().setProvidingPowerSource(c.type);
+    controlOf(power).setPowerSourcesInfoReadable(c.readable);
+    controlOf(power).setProvidingPowerSource(c.type);
     EXPECT_EQ(LivePower::isOnACPower(power), c.onAC);
   }
 }
 
 class PowerSourceWatcherTest : public ::testing::Test {
  protected:
-  std::size_t scheduled() { return power->control().scheduledNotifications().size(); }
+  std::size_t scheduled() { return controlOf(*power).scheduledNotifications().size(); }
   void unplug() {
-    power->control().setProvidingPowerSource(std::string(platform::power_source_types::battery));
+    controlOf(*power).setProvidingPowerSource(std::string(platform::power_source_types::battery));
     loop.runPending();
   }
 
@@ -179,7 +180,7 @@ TEST_F(PowerSourceWatcherTest, ReportsAChangeOnlyWhileStarted) {
   watcher->start();
   unplug();
   EXPECT_EQ(changes, 1);
-  power->control().powerSourcesChanged();
+  controlOf(*power).powerSourcesChanged();
   loop.runPending();
   EXPECT_EQ(changes, 2);
 
@@ -193,39 +194,39 @@ TEST_F(PowerSourceWatcherTest, ReportsAChangeOnlyWhileStarted) {
 TEST_F(PowerSourceWatcherTest, StartingTwiceInstallsOneSourceAndRestartingInstallsANewOne) {
   watcher->start();
   watcher->start();
-  EXPECT_EQ(power->control().notificationsCreated(), 1);
+  EXPECT_EQ(controlOf(*power).notificationsCreated(), 1);
   EXPECT_EQ(scheduled(), 1u);
   unplug();
   EXPECT_EQ(changes, 1);
 
-  const auto first = power->control().scheduledNotifications().front();
+  const auto first = controlOf(*power).scheduledNotifications().front();
   watcher->stop();
   watcher->start();
-  EXPECT_EQ(power->control().notificationsCreated(), 2);
+  EXPECT_EQ(controlOf(*power).notificationsCreated(), 2);
   ASSERT_EQ(scheduled(), 1u);
-  EXPECT_NE(power->control().scheduledNotifications().front(), first);
+  EXPECT_NE(controlOf(*power).scheduledNotifications().front(), first);
   unplug();
   EXPECT_EQ(changes, 2);
 }
 
 TEST_F(PowerSourceWatcherTest, IsInstalledInTheCommonModes) {
   watcher->start();
-  const auto notification = power->control().scheduledNotifications().front();
+  const auto notification = controlOf(*power).scheduledNotifications().front();
   EXPECT_EQ(notification->modes(), std::vector<platform::RunLoopMode>{platform::RunLoop::commonModes});
   // A menu being tracked does not hold the change back.
-  power->control().powerSourcesChanged();
+  controlOf(*power).powerSourcesChanged();
   loop.runPending(platform::RunLoop::eventTrackingMode);
   EXPECT_EQ(changes, 1);
 }
 
 TEST_F(PowerSourceWatcherTest, ARefusedSourceLeavesTheWatcherStoppedAndStartableAgain) {
-  power->control().refuseNotificationSources(true);
+  controlOf(*power).refuseNotificationSources(true);
   watcher->start();
   EXPECT_EQ(scheduled(), 0u);
   unplug();
   EXPECT_EQ(changes, 0);
 
-  power->control().refuseNotificationSources(false);
+  controlOf(*power).refuseNotificationSources(false);
   watcher->start();
   unplug();
   EXPECT_EQ(changes, 1);
@@ -233,13 +234,13 @@ TEST_F(PowerSourceWatcherTest, ARefusedSourceLeavesTheWatcherStoppedAndStartable
 
 TEST_F(PowerSourceWatcherTest, AChangeStillOnItsWayReachesNoStoppedOrDestroyedWatcher) {
   watcher->start();
-  power->control().powerSourcesChanged();
+  controlOf(*power).powerSourcesChanged();
   watcher->stop();
   loop.runPending();
   EXPECT_EQ(changes, 0);
 
   watcher->start();
-  power->control().powerSourcesChanged();
+  controlOf(*power).powerSourcesChanged();
   watcher.reset();
   loop.runPending();
   EXPECT_EQ(changes, 0);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "Platform/Privacy/FullDiskAccess.h"
+#include "Platform/Privacy/FullDiskAccessControl.h"
 #include "Support/TempDir.h"
 
 namespace pommelbox {
@@ -35,12 +36,12 @@ TEST(LiveFullDiskAccessTests, ProbesTheDatabaseThenTheBookmarks) {
       std::ofstream(home.path() + "/Library/Safari/Bookmarks.plist") << "x";
     }
     auto system = std::make_shared<platform::FullDiskAccess>();
-    system->control().setSystemDatabasePresent(c.databasePresent);
-    if (!c.permission) system->control().revoke();
+    controlOf(*system).setSystemDatabasePresent(c.databasePresent);
+    if (!c.permission) controlOf(*system).revoke();
 
     LiveFullDiskAccess access(system);
     EXPECT_EQ(access.isGranted(), c.granted);
-    const std::vector<std::string> tried = system->control().attempts();
+    const std::vector<std::string> tried = controlOf(*system).attempts();
     ASSERT_EQ(tried.size(), c.probes);
     EXPECT_EQ(tried[0], "/Library/Application Support/com.apple.TCC/TCC.db");
     if (c.probes > 1) {
@@ -52,9 +53,9 @@ TEST(LiveFullDiskAccessTests, ProbesTheDatabaseThenTheBookmarks) {
 TEST(LiveFullDiskAccessTests, AsksAnewOnEveryRead) {
   auto system = std::make_shared<platform::FullDiskAccess>();
   LiveFullDiskAccess access(system);
-  system->control().revoke();
+  controlOf(*system).revoke();
   EXPECT_FALSE(access.isGranted());
-  system->control().grant();
+  controlOf(*system).grant();
   EXPECT_TRUE(access.isGranted());
 }
 

@@ -12,12 +12,14 @@
 
 #include "Platform/Foundation/Clock.h"
 #include "Platform/Foundation/Defaults.h"
+#include "Platform/Foundation/DispatchQueue.h"
 #include "Platform/Foundation/RunLoop.h"
 #include "PommelboxCore/Search/LiveFileEventSource.h"
 #include "PommelboxCore/Search/FileEvent.h"
 #include "PommelboxCore/Search/ParallelWalker.h"
 #include "PommelboxUI/Search/FullDiskAccessChecking.h"
 #include "PommelboxUI/Search/SearchSettings.h"
+#include "Support/ManualQueue.h"
 #include "Support/TempDir.h"
 
 namespace pommelbox {
@@ -41,39 +43,7 @@ SearchState ready(long long n) { return {SearchState::Ready{n}}; }
 SearchState needsPermission() { return {SearchState::NeedsPermission{}}; }
 SearchState failed() { return {SearchState::Failed{"FSEvents"}}; }
 
-// Jobs held until the test runs them, on the test's thread.
-class ManualQueue {
- public:
-  SearchService::Scheduler scheduler() {
-    return [this](std::function<void()> job) {
-      std::lock_guard guard(lock_);
-      jobs_.push_back(std::move(job));
-    };
-  }
-  bool runOne() {
-    std::function<void()> job;
-    {
-      std::lock_guard guard(lock_);
-      if (jobs_.empty()) return false;
-      job = std::move(jobs_.front());
-      jobs_.pop_front();
-    }
-    job();
-    return true;
-  }
-  void runAll() {
-    while (runOne()) {
-    }
-  }
-  std::size_t size() {
-    std::lock_guard guard(lock_);
-    return jobs_.size();
-  }
-
- private:
-  std::mutex lock_;
-  std::deque<std::function<void()>> jobs_;
-};
+using testing_support::ManualQueue;
 
 class FakeEvents final : public FileEventSource {
  public:
@@ -599,6 +569,8 @@ TEST(SearchServiceLiveTests, SettlesAfterOneRebuildAndFollowsChanges) {
   auto settings = std::make_shared<SearchSettings>(platform::DefaultsDomain::ephemeral("live"));
   settings->setRoot(root);
   settings->setEnabled(true);
+  platform::RunLoop loop;
+  platform::DispatchQueue main{"test.main", loop};
   std::atomic<int> walks = 0;
   auto service = SearchService::create(
       settings, std::make_shared<FakeAccess>(), std::make_shared<LiveFileEventSource>(0.02),
@@ -607,11 +579,11 @@ TEST(SearchServiceLiveTests, SettlesAfterOneRebuildAndFollowsChanges) {
           const std::function<void(long long)>& progress) {
         ++walks;
         return SearchService::liveWalk(o, isCancelled, progress);
-      });
+      },
+      {}, [&main](std::function<void()> job) { main.async(std::move(job)); });
   States states;
   const auto token = service->subscribeState([&](const SearchState& st) { states.push_back(st); },
                                              {.dropDuplicates = false, .skipInitial = true, .queue = nullptr});
-  platform::RunLoop& loop = platform::RunLoop::main();
   // Generous bounds only guard against a hang; nothing here measures speed.
   const auto waitUntil = [&](const std::function<bool()>& done) {
     const double giveUp = loop.now() + 10;

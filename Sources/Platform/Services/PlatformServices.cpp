@@ -1,0 +1,154 @@
+#include "Platform/Services/PlatformServices.h"
+
+#include <map>
+#include <mutex>
+#include <stdexcept>
+
+#include "Platform/Accessibility/Accessibility.h"
+#include "Platform/AppKit/EventMonitors.h"
+#include "Platform/AppKit/GlobalHotKeys.h"
+#include "Platform/AppKit/Pasteboard.h"
+#include "Platform/AppKit/Screens.h"
+#include "Platform/AppKit/Workspace.h"
+#include "Platform/Audio/AudioHardware.h"
+#include "Platform/Events/EventSystem.h"
+#include "Platform/Foundation/DispatchQueue.h"
+#include "Platform/Foundation/DistributedNotificationCenter.h"
+#include "Platform/Foundation/NotificationCenter.h"
+#include "Platform/Foundation/RunLoop.h"
+#include "Platform/HID/HIDManager.h"
+#include "Platform/IOKit/IORegistry.h"
+#include "Platform/InputSources/InputSourceRegistryControl.h"
+#include "Platform/Power/PowerManagement.h"
+#include "Platform/Privacy/FullDiskAccess.h"
+
+namespace platform {
+
+namespace {
+
+std::unique_ptr<RunLoop> makeMainLoop(ManualClock* clock) {
+  if (clock != nullptr) return std::make_unique<RunLoop>(RunLoop::Unbound{}, *clock);
+  return std::make_unique<RunLoop>(RunLoop::Unbound{});
+}
+
+}  // namespace
+
+// Members are destroyed in reverse order: everything that works on the main
+// loop goes before it.
+struct PlatformServices::Impl {
+  explicit Impl(Options o)
+      : options(std::move(o)),
+        loop(makeMainLoop(options.clock)),
+        queue(std::make_unique<DispatchQueue>("com.apple.main-thread", *loop)),
+        events(std::make_shared<EventSystem>(*loop)),
+        inputSources(std::make_shared<InputSourceRegistry>(*loop)),
+        accessibility(std::make_shared<Accessibility>()),
+        workspace(std::make_shared<Workspace>()),
+        pasteboard(std::make_shared<Pasteboard>()),
+        screens(std::make_shared<Screens>()),
+        monitors(std::make_shared<EventMonitors>()),
+        hotKeys(std::make_shared<GlobalHotKeys>(*loop)),
+        power(std::make_shared<PowerManagement>()),
+        audio(std::make_shared<AudioHardware>()),
+        hid(std::make_unique<HIDSystem>()),
+        registry(std::make_unique<IORegistry>()),
+        fullDiskAccess(std::make_shared<FullDiskAccess>()),
+        spellChecker(std::make_shared<SpellChecker>(options.dictionaryFolder)) {
+    if (!DefaultsDomain::isValidName(options.defaultsName)) {
+      throw std::invalid_argument("not a defaults domain name: \"" + options.defaultsName + "\"");
+    }
+    standardDefaults = suite(options.defaultsName);
+    // A fresh machine has one keyboard layout, current.
+    controlOf(*inputSources).installKeyboard("com.apple.keylayout.ABC", "ABC");
+    controlOf(*inputSources).userSelect("com.apple.keylayout.ABC");
+  }
+
+  std::shared_ptr<DefaultsDomain> suite(const std::string& name) {
+    if (!DefaultsDomain::isValidName(name)) return nullptr;
+    if (!options.ephemeralDefaults) return DefaultsDomain::suite(name);
+    // Kept for the root's life, as a file would keep them.
+    std::lock_guard lock(mutex);
+    auto& domain = ephemeralSuites[name];
+    if (!domain) domain = DefaultsDomain::ephemeral(name);
+    return domain;
+  }
+
+  Options options;
+  std::unique_ptr<RunLoop> loop;
+  std::unique_ptr<DispatchQueue> queue;
+  NotificationCenter notifications;
+  std::shared_ptr<EventSystem> events;
+  std::shared_ptr<InputSourceRegistry> inputSources;
+  std::shared_ptr<Accessibility> accessibility;
+  std::shared_ptr<Workspace> workspace;
+  std::shared_ptr<Pasteboard> pasteboard;
+  std::shared_ptr<Screens> screens;
+  std::shared_ptr<EventMonitors> monitors;
+  std::shared_ptr<GlobalHotKeys> hotKeys;
+  std::shared_ptr<PowerManagement> power;
+  std::shared_ptr<AudioHardware> audio;
+  std::unique_ptr<HIDSystem> hid;
+  std::unique_ptr<IORegistry> registry;
+  std::shared_ptr<FullDiskAccess> fullDiskAccess;
+  std::shared_ptr<SpellChecker> spellChecker;
+
+  mutable std::mutex mutex;
+  std::map<std::string, std::shared_ptr<DefaultsDomain>> ephemeralSuites;
+  std::shared_ptr<DefaultsDomain> standardDefaults;
+  std::unique_ptr<DistributedNotificationCenter> distributed;
+};
+
+PlatformServices::PlatformServices(Options options) : impl_(std::make_unique<Impl>(std::move(options))) {}
+
+PlatformServices::~PlatformServices() = default;
+
+void PlatformServices::bindMainThread() { impl_->loop->bindToCurrentThread(); }
+
+bool PlatformServices::isMainThread() const { return impl_->loop->isCurrent(); }
+
+RunLoop& PlatformServices::mainRunLoop() const { return *impl_->loop; }
+
+DispatchQueue& PlatformServices::mainQueue() const { return *impl_->queue; }
+
+UptimeClock PlatformServices::uptimeClock() const {
+  return [loop = impl_->loop.get()] { return loop->now(); };
+}
+
+WallClock PlatformServices::wallClock() const {
+  if (impl_->options.wallClock) return impl_->options.wallClock;
+  return wallClockNow;
+}
+
+NotificationCenter& PlatformServices::notificationCenter() const { return impl_->notifications; }
+
+DistributedNotificationCenter& PlatformServices::distributedNotifications() const {
+  std::lock_guard lock(impl_->mutex);
+  if (!impl_->distributed) {
+    impl_->distributed = std::make_unique<DistributedNotificationCenter>(
+        DistributedNotificationCenter::Options{impl_->options.notificationFolder, impl_->loop.get()});
+  }
+  return *impl_->distributed;
+}
+
+std::shared_ptr<EventSystem> PlatformServices::eventSystem() const { return impl_->events; }
+std::shared_ptr<InputSourceRegistry> PlatformServices::inputSources() const { return impl_->inputSources; }
+std::shared_ptr<Accessibility> PlatformServices::accessibility() const { return impl_->accessibility; }
+std::shared_ptr<Workspace> PlatformServices::workspace() const { return impl_->workspace; }
+std::shared_ptr<Pasteboard> PlatformServices::pasteboard() const { return impl_->pasteboard; }
+std::shared_ptr<Screens> PlatformServices::screens() const { return impl_->screens; }
+std::shared_ptr<EventMonitors> PlatformServices::eventMonitors() const { return impl_->monitors; }
+std::shared_ptr<GlobalHotKeys> PlatformServices::hotKeys() const { return impl_->hotKeys; }
+std::shared_ptr<PowerManagement> PlatformServices::power() const { return impl_->power; }
+std::shared_ptr<AudioHardware> PlatformServices::audio() const { return impl_->audio; }
+HIDSystem& PlatformServices::hid() const { return *impl_->hid; }
+IORegistry& PlatformServices::ioRegistry() const { return *impl_->registry; }
+std::shared_ptr<FullDiskAccess> PlatformServices::fullDiskAccess() const { return impl_->fullDiskAccess; }
+std::shared_ptr<SpellChecker> PlatformServices::spellChecker() const { return impl_->spellChecker; }
+
+std::shared_ptr<DefaultsDomain> PlatformServices::standardDefaults() const { return impl_->standardDefaults; }
+
+std::shared_ptr<DefaultsDomain> PlatformServices::defaultsSuite(const std::string& name) const {
+  return impl_->suite(name);
+}
+
+}  // namespace platform

@@ -1,0 +1,144 @@
+#pragma once
+// A program's composition root: the one object that owns the platform
+// services the program uses. Each program's main builds one and binds its
+// main thread; every test builds its own. Two in one process share nothing:
+// each has its own main run loop and main queue, its own simulated machine
+// and its own defaults (on disk only where a real domain file is shared, as
+// two processes would share it).
+//
+//   int main() {
+//     platform::PlatformServices services({.defaultsName = "net.pommelfield.pommelbox"});
+//     services.bindMainThread();
+//     auto listenTap = std::make_shared<pommelbox::ListenTap>(services.eventSystem());
+//     ...
+//     services.mainRunLoop().run();
+//   }
+//
+// Product classes never see this object: main hands each one the services it
+// uses, through its constructor or a Dependencies struct, as
+// EngineCoordinator::Dependencies does. Tests run the root on virtual time
+// with in-memory defaults and play the world through the control faces:
+//
+//   platform::ManualClock clock;
+//   platform::PlatformServices services({.clock = &clock, .ephemeralDefaults = true});
+//   services.bindMainThread();
+//   controlOf(*services.eventSystem()).keyDown(...);   // EventSystemControl.h
+//
+// Everything is made when the root is built. The simulated machine starts as
+// a fresh one: ABC installed, enabled and current; Accessibility, Input
+// Monitoring and Full Disk Access granted; one screen; on mains power; no
+// audio, HID or USB devices; an empty pasteboard.
+//
+// Lifetime: the services handed out work on the root's main run loop and
+// must not be used once the root is gone; build the root first and let it
+// go last.
+//
+// Threads: the root may be built on any thread. Its main run loop belongs to
+// no thread until bindMainThread(), which the thread that is to run it calls
+// before it runs; work posted to it meanwhile waits.
+//
+// What stays process-wide, each saying why in its header: the file-event
+// journal (FileSystemEventStream.h), the pool of concurrentPerform
+// (ConcurrentPerform.h), the one object per defaults file (Defaults.h), and
+// the log sink (Log.h), as logging is the process's.
+
+#include <memory>
+#include <string>
+
+#include "Platform/AppKit/SpellChecker.h"
+#include "Platform/Foundation/Clock.h"
+#include "Platform/Foundation/Defaults.h"
+
+namespace platform {
+
+class Accessibility;
+class AudioHardware;
+class DispatchQueue;
+class DistributedNotificationCenter;
+class EventMonitors;
+class EventSystem;
+class FullDiskAccess;
+class GlobalHotKeys;
+class HIDSystem;
+class IORegistry;
+class InputSourceRegistry;
+class NotificationCenter;
+class Pasteboard;
+class PowerManagement;
+class RunLoop;
+class Screens;
+class Workspace;
+
+class PlatformServices {
+ public:
+  struct Options {
+    // Virtual time for the main run loop and everything on it (it must
+    // outlive the root); null: the system's uptime.
+    ManualClock* clock = nullptr;
+    // Keeps every defaults domain of the root in memory: nothing is read
+    // from or written to ~/Library/Preferences (tests, previews).
+    bool ephemeralDefaults = false;
+    // The program's own defaults domain.
+    std::string defaultsName = DefaultsDomain::defaultStandardName;
+    // Seconds since 1970; empty: the system's wall clock.
+    WallClock wallClock;
+    // Where the spell checker finds its hunspell dictionaries.
+    std::string dictionaryFolder = SpellChecker::systemDictionaryFolder;
+    // Where distributed notifications travel; empty: the per-user default.
+    std::string notificationFolder;
+  };
+
+  // Throws std::invalid_argument for a defaults name that cannot name a file.
+  explicit PlatformServices(Options options);
+  ~PlatformServices();
+  PlatformServices(const PlatformServices&) = delete;
+  PlatformServices& operator=(const PlatformServices&) = delete;
+
+  // Makes the calling thread the program's main thread: the one that runs
+  // the main loop. Calling it again on the same thread does nothing; from
+  // another thread it throws std::logic_error.
+  void bindMainThread();
+  // True on the bound main thread.
+  bool isMainThread() const;
+
+  // The main thread's run loop and the queue bound to it ("on the main
+  // queue" everywhere in the product means this queue).
+  RunLoop& mainRunLoop() const;
+  DispatchQueue& mainQueue() const;
+  // Seconds on the main loop's clock, and seconds since 1970.
+  UptimeClock uptimeClock() const;
+  WallClock wallClock() const;
+
+  // The program's in-process notification centre.
+  NotificationCenter& notificationCenter() const;
+  // Notifications between this user's processes, delivered on the main
+  // loop. Made on first use, as it creates the per-user folder.
+  DistributedNotificationCenter& distributedNotifications() const;
+
+  std::shared_ptr<EventSystem> eventSystem() const;
+  std::shared_ptr<InputSourceRegistry> inputSources() const;
+  std::shared_ptr<Accessibility> accessibility() const;
+  std::shared_ptr<Workspace> workspace() const;
+  std::shared_ptr<Pasteboard> pasteboard() const;
+  std::shared_ptr<Screens> screens() const;
+  std::shared_ptr<EventMonitors> eventMonitors() const;
+  std::shared_ptr<GlobalHotKeys> hotKeys() const;
+  std::shared_ptr<PowerManagement> power() const;
+  std::shared_ptr<AudioHardware> audio() const;
+  HIDSystem& hid() const;
+  IORegistry& ioRegistry() const;
+  std::shared_ptr<FullDiskAccess> fullDiskAccess() const;
+  std::shared_ptr<SpellChecker> spellChecker() const;
+
+  // The program's own domain (Options::defaultsName).
+  std::shared_ptr<DefaultsDomain> standardDefaults() const;
+  // Another named domain of the program (the same object for the same name
+  // while anyone holds it); null for a name that cannot name a file.
+  std::shared_ptr<DefaultsDomain> defaultsSuite(const std::string& name) const;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace platform

@@ -1,0 +1,175 @@
+#include "Platform/Services/PlatformServices.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <stdexcept>
+#include <thread>
+
+#include "Platform/Accessibility/Accessibility.h"
+#include "Platform/AppKit/GlobalHotKeysControl.h"
+#include "Platform/AppKit/Pasteboard.h"
+#include "Platform/AppKit/PasteboardControl.h"
+#include "Platform/AppKit/Screens.h"
+#include "Platform/Events/EventSystemControl.h"
+#include "Platform/Foundation/DispatchQueue.h"
+#include "Platform/Foundation/NotificationCenter.h"
+#include "Platform/Foundation/Paths.h"
+#include "Platform/Foundation/RunLoop.h"
+#include "Platform/InputSources/InputSourceRegistryControl.h"
+#include "Platform/Power/PowerManagement.h"
+#include "Platform/Privacy/FullDiskAccess.h"
+#include "Support/TempDir.h"
+
+namespace platform {
+namespace {
+
+PlatformServices::Options inMemory(ManualClock& clock) { return {.clock = &clock, .ephemeralDefaults = true}; }
+
+TEST(PlatformServices, TheMainLoopRunsOnlyOnTheThreadBoundAsMain) {
+  ManualClock clock;
+  PlatformServices services(inMemory(clock));
+  bool ran = false;
+  services.mainQueue().async([&] { ran = true; });
+  EXPECT_FALSE(services.isMainThread());
+  EXPECT_THROW(services.mainRunLoop().runPending(), std::logic_error);
+
+  services.bindMainThread();
+  EXPECT_TRUE(services.isMainThread());
+  bool otherIsMain = true;
+  std::thread([&] { otherIsMain = services.isMainThread(); }).join();
+  EXPECT_FALSE(otherIsMain);
+
+  services.mainRunLoop().runPending();
+  EXPECT_TRUE(ran);  // posted before the binding, run after it
+}
+
+TEST(PlatformServices, ServicesRunOnTheMainLoopAndItsClock) {
+  ManualClock clock{500};
+  PlatformServices services(inMemory(clock));
+  services.bindMainThread();
+  EXPECT_EQ(services.uptimeClock()(), 500);
+  EXPECT_EQ(services.eventSystem()->uptime(), 500);
+  EXPECT_EQ(&services.eventSystem()->runLoop(), &services.mainRunLoop());
+  EXPECT_EQ(&services.mainQueue().runLoop(), &services.mainRunLoop());
+
+  // A hot key's press reaches the application from the main queue.
+  auto hotKeys = services.hotKeys();
+  ASSERT_TRUE(hotKeys->registerHotKey(2, hot_key_modifiers::control, {1, 1}, GlobalHotKeys::applicationEventTarget()).ref);
+  int presses = 0;
+  const auto installed = hotKeys->installEventHandler(
+      GlobalHotKeys::applicationEventTarget(),
+      [&](const HotKeyEvent&) {
+        ++presses;
+        return event_status::noError;
+      },
+      {hotKeyPressedEvent});
+  ASSERT_TRUE(installed.ref);
+  ASSERT_TRUE(controlOf(*hotKeys).press(2, hot_key_modifiers::control));
+  EXPECT_EQ(presses, 0);
+  services.mainRunLoop().runPending();
+  EXPECT_EQ(presses, 1);
+
+  // Timers of the main loop run on virtual time.
+  bool fired = false;
+  services.mainQueue().asyncAfter(300, [&] { fired = true; });
+  services.mainRunLoop().runUntil(clock.now() + 300);
+  EXPECT_TRUE(fired);
+  EXPECT_EQ(clock.now(), 800);
+}
+
+TEST(PlatformServices, TheSimulatedMachineStartsFresh) {
+  ManualClock clock;
+  PlatformServices services(inMemory(clock));
+  EXPECT_EQ(controlOf(*services.inputSources()).currentID(), "com.apple.keylayout.ABC");
+  EXPECT_TRUE(services.accessibility()->isProcessTrusted());
+  EXPECT_TRUE(services.eventSystem()->preflightListenEventAccess());
+  EXPECT_EQ(services.screens()->screens().size(), 1u);
+  EXPECT_EQ(services.power()->copyPowerSourcesInfo()->providingType, std::string(power_source_types::ac));
+  EXPECT_TRUE(services.pasteboard()->types().empty());
+  EXPECT_TRUE(controlOf(*services.eventSystem()).taps().empty());
+}
+
+TEST(PlatformServices, TheStandardDomainIsTheSuiteOfItsNameOnDisk) {
+  testing_support::TempHome home;
+  ManualClock clock;
+  PlatformServices services({.clock = &clock, .defaultsName = "net.pommelfield.pommelbox.test"});
+  const auto standard = services.standardDefaults();
+  ASSERT_TRUE(standard);
+  EXPECT_EQ(standard->name(), "net.pommelfield.pommelbox.test");
+  EXPECT_EQ(standard->storage(), DefaultsDomain::Storage::persistent);
+  EXPECT_EQ(standard, services.defaultsSuite("net.pommelfield.pommelbox.test"));
+  EXPECT_EQ(standard, DefaultsDomain::suite("net.pommelfield.pommelbox.test"));
+  ASSERT_TRUE(standard->set("key", "stored"));
+  EXPECT_TRUE(std::filesystem::exists(paths::preferences() + "/net.pommelfield.pommelbox.test.json"));
+}
+
+TEST(PlatformServices, InMemoryDefaultsNeverTouchAFileAndKeepTheirValues) {
+  testing_support::TempHome home;
+  ManualClock clock;
+  PlatformServices services(inMemory(clock));
+  EXPECT_EQ(services.standardDefaults()->name(), DefaultsDomain::defaultStandardName);
+  EXPECT_EQ(services.standardDefaults()->storage(), DefaultsDomain::Storage::ephemeral);
+  ASSERT_TRUE(services.defaultsSuite("net.pommelfield.pommelbox.inputmethod.Korean")->set("imeLanguage", "english"));
+  // The same object again, with what was stored, while the root lives.
+  EXPECT_EQ(services.defaultsSuite("net.pommelfield.pommelbox.inputmethod.Korean")->string("imeLanguage"), "english");
+  EXPECT_FALSE(std::filesystem::exists(paths::preferences()));
+}
+
+TEST(PlatformServices, NamesThatCannotNameAFileAreRefused) {
+  ManualClock clock;
+  EXPECT_THROW(PlatformServices({.clock = &clock, .ephemeralDefaults = true, .defaultsName = "../escape"}),
+               std::invalid_argument);
+  PlatformServices services(inMemory(clock));
+  EXPECT_EQ(services.defaultsSuite("a/b"), nullptr);
+  EXPECT_EQ(services.defaultsSuite(""), nullptr);
+}
+
+// Two programs' roots in one process: what one does never shows in the other.
+TEST(PlatformServices, TwoRootsShareNothing) {
+  ManualClock clockA{100};
+  ManualClock clockB{9000};
+  PlatformServices a(inMemory(clockA));
+  PlatformServices b(inMemory(clockB));
+  a.bindMainThread();
+  b.bindMainThread();
+
+  int jobsA = 0;
+  int jobsB = 0;
+  a.mainQueue().async([&] { ++jobsA; });
+  b.mainQueue().async([&] { ++jobsB; });
+  a.mainRunLoop().runPending();
+  EXPECT_EQ(jobsA, 1);
+  EXPECT_EQ(jobsB, 0);
+
+  controlOf(*a.eventSystem()).keyDown(40, 0);
+  EXPECT_EQ(controlOf(*a.eventSystem()).delivered().size(), 1u);
+  EXPECT_TRUE(controlOf(*b.eventSystem()).delivered().empty());
+
+  controlOf(*a.pasteboard()).copyString("only in a");
+  EXPECT_EQ(b.pasteboard()->changeCount(), 0);
+  controlOf(*a.inputSources()).installKeyboard("ko", "Korean");
+  controlOf(*a.inputSources()).userSelect("ko");
+  EXPECT_EQ(controlOf(*b.inputSources()).currentID(), "com.apple.keylayout.ABC");
+  a.accessibility()->isProcessTrustedWithOptions(false);
+  ASSERT_TRUE(a.standardDefaults()->set("key", "a"));
+  EXPECT_EQ(b.standardDefaults()->object("key"), std::nullopt);
+
+  int notified = 0;
+  auto token = b.notificationCenter().addObserver("n", nullptr, [&](const Notification&) { ++notified; });
+  a.notificationCenter().post("n");
+  EXPECT_EQ(notified, 0);
+  EXPECT_NE(a.spellChecker(), b.spellChecker());
+  EXPECT_NE(&a.hid(), &b.hid());
+  EXPECT_NE(&a.ioRegistry(), &b.ioRegistry());
+  EXPECT_NE(a.fullDiskAccess(), b.fullDiskAccess());
+  EXPECT_EQ(a.eventSystem()->uptime(), 100);
+  EXPECT_EQ(b.eventSystem()->uptime(), 9000);
+
+  b.mainRunLoop().runPending();
+  EXPECT_EQ(jobsA, 1);
+  EXPECT_EQ(jobsB, 1);
+}
+
+}  // namespace
+}  // namespace platform

@@ -1,0 +1,58 @@
+#!/usr/bin/env bash
+# scripts/check-layering passes on this tree and fails on a tree where
+# product code includes a control face or names a test hook.
+set -uo pipefail
+check="$1/scripts/check-layering"
+tree="$1"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+passed=0
+failed=0
+expect() {  # expect <wanted exit status> <what> <tree>
+  local wanted=$1 what=$2 dir=$3 got=0
+  "$check" "$dir" >"$work/out" 2>&1 || got=$?
+  if [[ $got == "$wanted" ]]; then
+    passed=$((passed + 1))
+  else
+    failed=$((failed + 1))
+    echo "FAILED: $what: exit $got, wanted $wanted"
+    cat "$work/out"
+  fi
+}
+
+# A small tree with one control face and clean product code.
+fake() {
+  local dir="$work/$1"
+  mkdir -p "$dir/Sources/Platform/Events" "$dir/Sources/PommelboxCore" "$dir/Sources/PommelboxUI/Notes"
+  printf '#pragma once\n' >"$dir/Sources/Platform/Events/EventSystem.h"
+  printf '#pragma once\n#include "Platform/Events/EventSystem.h"\n' >"$dir/Sources/Platform/Events/EventSystemControl.h"
+  printf '#include "Platform/Events/EventSystem.h"\n' >"$dir/Sources/PommelboxCore/Tap.cpp"
+  printf '// no hooks here\nint x;\n' >"$dir/Sources/PommelboxUI/Notes/Watcher.h"
+  echo "$dir"
+}
+
+expect 0 "this tree" "$tree"
+expect 0 "a clean tree" "$(fake clean)"
+
+dir=$(fake include)
+printf '#include "Platform/Events/EventSystemControl.h"\n' >>"$dir/Sources/PommelboxUI/Notes/Watcher.h"
+expect 1 "a planted include of a control face" "$dir"
+
+dir=$(fake spaced)
+printf '#  include <Platform/Events/EventSystemControl.h>\n' >>"$dir/Sources/PommelboxCore/Tap.cpp"
+expect 1 "a spaced, angled include of a control face" "$dir"
+
+dir=$(fake hook)
+printf 'void setPausedForTesting(bool);\n' >>"$dir/Sources/PommelboxUI/Notes/Watcher.h"
+expect 1 "a planted test hook" "$dir"
+
+# The same include in the platform layer or the tests is allowed.
+dir=$(fake allowed)
+mkdir -p "$dir/Tests/PommelboxCore"
+printf '#include "Platform/Events/EventSystemControl.h"\n' >"$dir/Tests/PommelboxCore/TapTests.cpp"
+printf '#include "Platform/Events/EventSystemControl.h"\n' >"$dir/Sources/Platform/Events/EventSystem.cpp"
+expect 0 "control faces used by tests and the stand-in" "$dir"
+
+echo "$passed passed, $failed failed"
+((failed == 0))
