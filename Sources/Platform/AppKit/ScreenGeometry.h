@@ -4,6 +4,8 @@
 // y growing upwards. (Views lay out top-down in their own space; these are
 // not those.)
 
+#include <limits>
+
 namespace platform {
 
 struct ScreenPoint {
@@ -41,7 +43,49 @@ struct ScreenRect {
     const double right = o.maxX() > maxX() ? o.maxX() : maxX(), top = o.maxY() > maxY() ? o.maxY() : maxY();
     return {left, bottom, right - left, top - bottom};
   }
+  double midY() const { return y + height / 2; }
+
+  // The framework's standardising, null and empty rectangles, for the
+  // arithmetic that must take any rectangle it is given. None of them
+  // rounds.
+
+  // The same area with a width and height that are not negative.
+  ScreenRect standardized() const {
+    ScreenRect r = *this;
+    if (r.width < 0) r = {r.x + r.width, r.y, -r.width, r.height};
+    if (r.height < 0) r = {r.x, r.y + r.height, r.width, -r.height};
+    return r;
+  }
+  // The rectangle that stands for "nowhere": what the intersection of two
+  // rectangles with no point in common gives.
+  static ScreenRect null() {
+    constexpr double inf = std::numeric_limits<double>::infinity();
+    return {inf, inf, 0, 0};
+  }
+  bool isNull() const {
+    constexpr double inf = std::numeric_limits<double>::infinity();
+    return x == inf || y == inf;
+  }
+  // Null, or without area (a width or height of zero, or not a number).
+  bool isEmpty() const { return isNull() || !(width != 0 && width == width) || !(height != 0 && height == height); }
+  // The common part of both, standardised; null when they share no point
+  // (or one of them is not made of numbers). Rectangles that only touch
+  // share the edge: a rectangle of no width (or no height), which is empty
+  // but not null.
+  ScreenRect intersection(const ScreenRect& o) const {
+    if (isNull() || o.isNull() || !isNumeric() || !o.isNumeric()) return null();
+    const ScreenRect a = standardized(), b = o.standardized();
+    const double left = a.x > b.x ? a.x : b.x, bottom = a.y > b.y ? a.y : b.y;
+    const double right = a.maxX() < b.maxX() ? a.maxX() : b.maxX();
+    const double top = a.maxY() < b.maxY() ? a.maxY() : b.maxY();
+    if (!(right >= left && top >= bottom)) return null();
+    return {left, bottom, right - left, top - bottom};
+  }
+
   bool operator==(const ScreenRect&) const = default;
+
+ private:
+  bool isNumeric() const { return x == x && y == y && width == width && height == height; }
 };
 
 }  // namespace platform

@@ -511,6 +511,12 @@ int decimalDigitValue(char32_t cp) {
   return u_charDigitValue(static_cast<UChar32>(cp));
 }
 
+bool isControlOrFormat(char32_t cp) {
+  if (cp < 0x80) return cp < 0x20 || cp == 0x7F;
+  if (cp > 0x10FFFF) return false;
+  return (U_GET_GC_MASK(static_cast<UChar32>(cp)) & (U_GC_CC_MASK | U_GC_CF_MASK)) != 0;
+}
+
 
 std::vector<std::string_view> lines(std::string_view text) {
   std::vector<std::string_view> out;

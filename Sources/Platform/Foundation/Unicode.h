@@ -66,5 +66,8 @@ bool isLetter(char32_t cp);           // general category L*
 bool isNumber(char32_t cp);           // general category N*
 bool isWhitespace(char32_t cp);       // White_Space property (spaces and line breaks)
 int decimalDigitValue(char32_t cp);   // 0-9 for Nd code points, -1 otherwise
+// General category Cc or Cf: C0 and C1 controls (line feed, tab…) and
+// format characters (zero-width joiner, bidirectional marks, BOM…).
+bool isControlOrFormat(char32_t cp);
 
 }  // namespace platform::unicode

@@ -336,3 +336,15 @@ TEST(UnicodeLines, IsAsciiChecksEveryByte) {
   EXPECT_FALSE(isAscii("\xEA\xB0\x80"));
   EXPECT_FALSE(isAscii("0123456789abcdef\x80"));
 }
+
+TEST(UnicodeCharacterClasses, ControlOrFormat) {
+  using platform::unicode::isControlOrFormat;
+  for (char32_t cp : {U'\0', U'\t', U'\n', U'\r', U'\x1B', U'\x7F', U'\u0085', U'\u009F', U'\u00AD', U'\u200B',
+                      U'\u200D', U'\u200E', U'\u202E', U'\u2066', U'\uFEFF', U'\U000E0001'}) {
+    EXPECT_TRUE(isControlOrFormat(cp)) << std::hex << static_cast<unsigned>(cp);
+  }
+  for (char32_t cp : {U' ', U'a', U'/', U'%', U'~', U'\u00A0', U'\u00E9', U'\u2028', U'\uAC00', U'\U0001F600',
+                      char32_t{0x110000}}) {
+    EXPECT_FALSE(isControlOrFormat(cp)) << std::hex << static_cast<unsigned>(cp);
+  }
+}

@@ -1,0 +1,66 @@
+#include "PommelboxCore/Pro/FinderMenuFile.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "Platform/Foundation/Files.h"
+#include "Platform/Foundation/Paths.h"
+#include "Platform/Foundation/Unicode.h"
+
+namespace pommelbox::FinderMenuFile {
+
+namespace {
+
+constexpr std::string_view byteOrderMark = "\xEF\xBB\xBF";
+
+std::string_view trimmingSpacesAndTabs(std::string_view piece) {
+  const std::size_t first = piece.find_first_not_of(" \t");
+  if (first == std::string_view::npos) return {};
+  return piece.substr(first, piece.find_last_not_of(" \t") - first + 1);
+}
+
+}  // namespace
+
+std::string url(const std::optional<std::string>& base) {
+  const std::string folder = base ? *base : platform::paths::applicationSupport();
+  return platform::files::join(platform::files::join(folder, "Pommelbox"), fileName);
+}
+
+std::string contents(const FinderMenuItems& disabled) {
+  std::vector<std::string_view> names;
+  for (FinderMenuItem item : disabled) names.push_back(toRaw(item));
+  std::sort(names.begin(), names.end());
+  std::string text;
+  for (std::string_view name : names) {
+    if (!text.empty()) text += '\n';
+    text += name;
+  }
+  return text;
+}
+
+FinderMenuItems items(std::string_view content) {
+  if (!platform::unicode::isValidUtf8(content)) return {};
+  // Editors that save UTF-8 with a mark would otherwise hide the first line.
+  if (content.starts_with(byteOrderMark)) content.remove_prefix(byteOrderMark.size());
+  FinderMenuItems listed;
+  for (std::string_view line : platform::unicode::lines(content)) {
+    if (const std::optional<FinderMenuItem> item = fromRaw<FinderMenuItem>(trimmingSpacesAndTabs(line))) {
+      listed.insert(*item);
+    }
+  }
+  return listed;
+}
+
+bool write(const FinderMenuItems& disabled, const std::string& path) {
+  if (!platform::files::createDirectories(platform::files::parentPath(path))) return false;
+  // Nothing private in it: the usual mode of a file the system writes.
+  return platform::files::writeAtomically(path, contents(disabled), 0644);
+}
+
+FinderMenuItems read(const std::string& path) {
+  const std::optional<std::string> content = platform::files::readFile(path);
+  if (!content) return {};
+  return items(*content);
+}
+
+}  // namespace pommelbox::FinderMenuFile
