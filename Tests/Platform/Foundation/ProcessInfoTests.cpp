@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+#include <string>
+
 namespace platform {
 namespace {
 
@@ -22,6 +25,16 @@ TEST(ProcessInfo, TheVersionIsTheFirstThreeNumbersOfTheKernelRelease) {
       {"-6.1.0", {0, 0, 0}},
   };
   for (const auto& [release, expected] : cases) EXPECT_EQ(operatingSystemVersion(release), expected) << release;
+}
+
+TEST(ProcessInfo, AnyReleaseTextGivesAVersionOfNumbersNeverBelowZero) {
+  std::mt19937 random(7);
+  for (int i = 0; i < 2000; ++i) {
+    std::string text(random() % 24, '\0');
+    for (char& c : text) c = "0123456789.-+x\xff"[random() % 15];
+    const OperatingSystemVersion v = operatingSystemVersion(text);
+    EXPECT_TRUE(v.major >= 0 && v.minor >= 0 && v.patch >= 0) << text;
+  }
 }
 
 TEST(ProcessInfo, TheRunningKernelHasARelease) {

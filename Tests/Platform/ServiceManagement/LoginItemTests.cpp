@@ -99,15 +99,16 @@ TEST_F(LoginItemTest, TheConfigFolderComesFromAnAbsoluteXdgConfigHome) {
   EXPECT_FALSE(files::exists(entry));
 }
 
-TEST_F(LoginItemTest, AnAutostartFolderThatCannotBeWrittenThrowsAndChangesNothing) {
-  // A file where the folder should be: the folder cannot be made.
+TEST_F(LoginItemTest, AnAutostartFolderThatCannotBeMadeThrowsAndChangesNothing) {
+  // A file where the folder should be.
   ASSERT_TRUE(files::createDirectories(home.path() + "/.config"));
   ASSERT_TRUE(files::writeAtomically(home.path() + "/.config/autostart", "not a folder"));
   EXPECT_THROW(item.registerItem(), LoginItem::Error);
   EXPECT_EQ(item.status(), Status::notRegistered);
   EXPECT_NO_THROW(item.unregister());
-  ASSERT_TRUE(files::removeItem(home.path() + "/.config/autostart"));
+}
 
+TEST_F(LoginItemTest, AnAutostartFolderThatCannotBeWrittenThrowsAndChangesNothing) {
   if (geteuid() == 0) GTEST_SKIP() << "folder permissions do not bind root";
   ASSERT_TRUE(files::createDirectories(files::parentPath(entry)));
   ASSERT_EQ(chmod(files::parentPath(entry).c_str(), 0500), 0);
