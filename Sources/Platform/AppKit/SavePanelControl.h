@@ -23,4 +23,7 @@ class SavePanel::Control {
   SavePanel& panel_;
 };
 
+// The control face of `panel`, for tests.
+inline SavePanel::Control& controlOf(SavePanel& panel) { return SavePanel::Control::of(panel); }
+
 }  // namespace platform

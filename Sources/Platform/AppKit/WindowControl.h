@@ -42,4 +42,7 @@ class WindowServer::Control {
   WindowServer& server_;
 };
 
+// The control face of `server`, for tests.
+inline WindowServer::Control& controlOf(WindowServer& server) { return WindowServer::Control::of(server); }
+
 }  // namespace platform

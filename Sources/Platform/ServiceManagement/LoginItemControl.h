@@ -26,4 +26,7 @@ class LoginItem::Control {
   LoginItem& item_;
 };
 
+// The control face of `item`, for tests.
+inline LoginItem::Control& controlOf(LoginItem& item) { return LoginItem::Control::of(item); }
+
 }  // namespace platform
