@@ -23,8 +23,8 @@ SettingStore::SettingStore(std::shared_ptr<DefaultsDomain> defaults, std::string
 
 std::optional<PlistValue> SettingStore::read() const { return defaults_->object(key_); }
 
-bool SettingStore::write(const PlistValue& value) const {
-  if (defaults_->set(key_, value)) return true;
+bool SettingStore::write(const std::optional<PlistValue>& value) const {
+  if (value ? defaults_->set(key_, *value) : defaults_->remove(key_)) return true;
   // The value itself stays out of the log: some settings hold paths or
   // names the user chose.
   logger().error("cannot store the setting {} in {}; it keeps its previous value", {pub(key_), pub(defaults_->name())});
@@ -70,6 +70,17 @@ PlistValue SettingCoding<std::vector<std::string>>::encode(const std::vector<std
   array.reserve(value.size());
   for (const std::string& text : value) array.emplace_back(text);
   return PlistValue(std::move(array));
+}
+
+std::optional<std::optional<std::string>> SettingCoding<std::optional<std::string>>::decode(const PlistValue& value) {
+  std::optional<std::string> text = DefaultsDomain::textOf(value);
+  if (!text) return std::nullopt;
+  return std::optional<std::string>(std::move(*text));
+}
+
+std::optional<PlistValue> SettingCoding<std::optional<std::string>>::encode(const std::optional<std::string>& value) {
+  if (!value) return std::nullopt;
+  return PlistValue(*value);
 }
 
 }  // namespace platform

@@ -28,7 +28,8 @@
 // Writing. set(v) applies the clamp, then `validate` (which may refuse the
 // value: nothing changes and set answers false). It takes the value and
 // announces it, then stores it under the key, on every call, also when the
-// value equals the current one. When the domain refuses the write (a
+// value equals the current one. A value whose `encode` gives none (an
+// optional setting set to none) removes the key instead. When the domain refuses the write (a
 // read-only view of another domain, a value with no stored form, a file
 // that cannot be written), the failure is logged, the domain keeps what its
 // file holds, and the setting goes back to the value it held before,
@@ -97,13 +98,23 @@ struct SettingCoding<std::vector<std::string>> {
   static PlistValue encode(const std::vector<std::string>& value);
 };
 
+// An optional text: none is no stored value at all (setting it removes the
+// key); a stored text, or a number as its text, is the value; any other kind
+// reads as the default.
+template <>
+struct SettingCoding<std::optional<std::string>> {
+  static std::optional<std::optional<std::string>> decode(const PlistValue& value);
+  static std::optional<PlistValue> encode(const std::optional<std::string>& value);
+};
+
 template <class T>
 struct SettingDefinition {
   std::string key;
   T defaultValue{};
   // The value a stored object stands for; none when it is unusable.
   std::function<std::optional<T>(const PlistValue&)> decode = &SettingCoding<T>::decode;
-  std::function<PlistValue(const T&)> encode = &SettingCoding<T>::encode;
+  // The stored form of a value; none removes the key.
+  std::function<std::optional<PlistValue>(const T&)> encode = &SettingCoding<T>::encode;
   // Keeps a value in range, both when it is read and when it is set.
   std::function<T(T)> clamp;
   // Decides about a value being set, after the clamp: the value to take
@@ -143,8 +154,9 @@ class SettingStore {
   SettingStore(std::shared_ptr<DefaultsDomain> defaults, std::string key);
   const std::string& key() const { return key_; }
   std::optional<PlistValue> read() const;
-  // False, and logged, when the domain refused the value.
-  bool write(const PlistValue& value) const;
+  // Stores the value, or removes the key for none. False, and logged, when
+  // the domain refused the change.
+  bool write(const std::optional<PlistValue>& value) const;
 
  private:
   std::shared_ptr<DefaultsDomain> defaults_;
@@ -216,7 +228,7 @@ class Setting {
     }
     T previous = core.value.get();
     const bool changed = !(previous == value);
-    PlistValue stored = core.definition.encode(value);
+    std::optional<PlistValue> stored = core.definition.encode(value);
     take(core, std::move(value), changed || core.definition.announcesRepeats);
     if (core.store.write(stored)) return true;
     if (changed) take(core, std::move(previous), true);

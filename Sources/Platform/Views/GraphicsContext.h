@@ -2,13 +2,16 @@
 // Immediate-mode drawing for Canvas views. Colours resolve in the canvas's
 // environment (colour scheme, accent).
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "Platform/Views/Color.h"
 #include "Platform/Views/Environment.h"
 #include "Platform/Views/Font.h"
 #include "Platform/Views/Path.h"
 #include "Platform/Views/Shape.h"
+#include "Platform/Views/Symbols.h"
 
 namespace platform::views {
 
@@ -16,13 +19,39 @@ namespace detail {
 struct Painter;
 }
 
+// How what is drawn combines with what is already there.
+enum class CompositingOperation : std::uint8_t {
+  sourceOver,      // painted over it
+  destinationOut,  // erases it as far as the new drawing is opaque; its colour is not used
+};
+
+enum class LineCap : std::uint8_t { butt, round, square };
+
+struct StrokeStyle {
+  double lineWidth = 1;
+  LineCap lineCap = LineCap::round;
+  // Lengths of dashes and gaps in turn, starting with a dash; empty for a
+  // solid line. A pattern with a negative or non-finite length, or only
+  // zeros, cannot be drawn and strokes a solid line.
+  std::vector<double> dash;
+  // How far into the pattern the line starts.
+  double dashPhase = 0;
+};
+
 class GraphicsContext {
  public:
   void fill(const Path& path, const Fill& fill);
+  // A solid line with round caps.
   void stroke(const Path& path, const Fill& fill, double lineWidth = 1);
+  void stroke(const Path& path, const Fill& fill, const StrokeStyle& style);
   // Draws one line of text with its top-left corner at `at`.
   void drawText(const std::string& text, Point at, Font font, Color color = Color::label);
   Size measureText(const std::string& text, Font font) const;
+  // A symbol as an Image view draws it, filling `box`.
+  void drawSymbol(const SymbolName& symbol, Rect box, Color color = Color::label);
+  // For everything drawn afterwards; a layer keeps it to what it draws.
+  void setCompositingOperation(CompositingOperation operation);
+  CompositingOperation compositingOperation() const { return compositing_; }
   // Multiplies the alpha of everything drawn afterwards.
   void setOpacity(double opacity) { opacity_ = opacity; }
   double opacity() const { return opacity_; }
@@ -38,10 +67,12 @@ class GraphicsContext {
   template <class F>
   void drawLayer(F&& draw) {
     const double saved = opacity_;
+    const CompositingOperation savedCompositing = compositing_;
     save();
     draw(*this);
     restore();
     opacity_ = saved;
+    compositing_ = savedCompositing;
   }
 
   // Drawing happens in the canvas's own coordinates: (0, 0) is its top-left.
@@ -55,6 +86,7 @@ class GraphicsContext {
   detail::Painter& painter_;
   const Environment& environment_;
   double opacity_ = 1;
+  CompositingOperation compositing_ = CompositingOperation::sourceOver;
 };
 
 }  // namespace platform::views

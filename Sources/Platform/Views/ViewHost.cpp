@@ -411,9 +411,9 @@ void ViewHost::release() {
   state_->rebuild();
 }
 
-RenderedImage ViewHost::render(double scale) {
+RenderedImage ViewHost::render(double scale, bool windowBackground) {
   state_->ensure();
-  auto image = drawScene(state_->scene, state_->size, scale, state_->scheme, true);
+  auto image = drawScene(state_->scene, state_->size, scale, state_->scheme, windowBackground);
   return image ? std::move(*image) : RenderedImage{};
 }
 

@@ -118,7 +118,9 @@ class ViewHost {
   bool press(const By& query);
   void release();
 
-  RenderedImage render(double scale = 1);
+  // What the host shows at `scale`, on the window background of its
+  // colour scheme, or on a transparent ground without `windowBackground`.
+  RenderedImage render(double scale = 1, bool windowBackground = true);
 
  private:
   struct State;

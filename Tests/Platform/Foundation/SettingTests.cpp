@@ -281,6 +281,35 @@ TEST_F(SettingTest, AControlBoundToASettingStoresWhatTheUserChooses) {
   EXPECT_EQ(host.find(views::By::text("On"))->isOn, false);
 }
 
+// An optional text is absent from the domain while it is none: setting none
+// removes the key, so other readers see no value rather than an empty one.
+TEST_F(SettingTest, AnOptionalTextSetToNoneRemovesItsKey) {
+  using OptionalText = std::optional<std::string>;
+  ASSERT_TRUE(defaults->set("sample.id", "rule-1"));
+  Setting<OptionalText> id(nullptr, defaults, {.key = "sample.id"});
+  EXPECT_EQ(id(), OptionalText("rule-1"));
+
+  EXPECT_TRUE(id.set(std::nullopt));
+  EXPECT_EQ(id(), std::nullopt);
+  EXPECT_EQ(defaults->object("sample.id"), std::nullopt);
+  EXPECT_EQ(defaults->keys(), std::vector<std::string>{});
+  EXPECT_TRUE(id.set(std::nullopt));  // nothing to remove is no failure
+
+  EXPECT_TRUE(id.set("rule-2"));
+  EXPECT_EQ(defaults->string("sample.id"), "rule-2");
+
+  const std::pair<PlistValue, OptionalText> stored[] = {
+      {PlistValue("x"), "x"},
+      {PlistValue(42), "42"},
+      {PlistValue(true), std::nullopt},
+      {PlistValue(PlistValue::Array{PlistValue("x")}), std::nullopt},
+  };
+  for (const auto& [value, expected] : stored) {
+    ASSERT_TRUE(defaults->set("sample.id", value));
+    EXPECT_EQ(Setting<OptionalText>(nullptr, defaults, {.key = "sample.id"})(), expected) << value.toJSON();
+  }
+}
+
 TEST(SettingEphemeralTest, SettingsOverASeededEphemeralDomainShowTheUsersValuesAndWriteNoFile) {
   testing_support::TempHome home;
   auto user = DefaultsDomain::suite("test.user");

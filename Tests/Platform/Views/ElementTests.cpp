@@ -191,3 +191,73 @@ TEST(Elements, CanvasTransformsAndClipsStayInTheirLayer) {
   for (const auto& p : probes)
     EXPECT_LE(channelDistance(image.at(p.at), p.expected), 3) << p.at.x << "," << p.at.y;
 }
+
+TEST(Elements, CanvasErasesWithDestinationOutUntilTheOperationIsSetBack) {
+  const Color black = Color::sRGB(0, 0, 0);
+  const View canvas = Canvas([black](GraphicsContext& g, Size) {
+    g.fill(Path::rect({0, 0, 60, 20}), black);
+    g.drawLayer([](GraphicsContext& layer) {
+      layer.setCompositingOperation(CompositingOperation::destinationOut);
+      EXPECT_EQ(layer.compositingOperation(), CompositingOperation::destinationOut);
+      layer.fill(Path::rect({10, 0, 10, 20}), Color::sRGB(1, 0, 0));  // its colour plays no part
+      layer.drawText("I", {30, 2}, Font::system(14, FontWeight::black), Color::sRGB(0, 1, 0));
+    });
+    EXPECT_EQ(g.compositingOperation(), CompositingOperation::sourceOver);
+    g.fill(Path::rect({50, 0, 10, 20}), Color::sRGB(1, 0, 0));
+  });
+  const auto image = renderOffscreen(canvas.frame(60, 20), {60, 20}, ColorScheme::light, 2);
+  ASSERT_TRUE(image);
+  EXPECT_EQ(image->at({5, 10}), (RGBA{0, 0, 0, 1}));
+  EXPECT_EQ(image->at({15, 10}).alpha, 0);
+  EXPECT_EQ(image->at({55, 10}), red);
+  // The letter is cut out of the black: somewhere in its box the fill is gone.
+  int erased = 0;
+  for (int x = 30 * 2; x < 42 * 2; ++x)
+    for (int y = 4 * 2; y < 16 * 2; ++y) erased += image->pixel(x, y).alpha < 0.1;
+  EXPECT_GT(erased, 10);
+}
+
+TEST(Elements, CanvasStrokesDashesAndTakesAnUnusablePatternForASolidLine) {
+  const Color black = Color::sRGB(0, 0, 0);
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const View canvas = Canvas([black, nan](GraphicsContext& g, Size) {
+    const auto line = [](double y) {
+      Path p;
+      p.moveTo({0, y});
+      p.lineTo({40, y});
+      return p;
+    };
+    g.stroke(line(2), black, StrokeStyle{.lineWidth = 2, .lineCap = LineCap::butt, .dash = {4, 2}});
+    g.stroke(line(8), black, StrokeStyle{.lineWidth = 2, .lineCap = LineCap::butt, .dash = {4, 2}, .dashPhase = 4});
+    g.stroke(line(14), black, StrokeStyle{.lineWidth = 2, .lineCap = LineCap::butt, .dash = {3, -1}});
+    g.stroke(line(20), black, StrokeStyle{.lineWidth = 2, .lineCap = LineCap::butt, .dash = {0, 0}, .dashPhase = nan});
+  });
+  const auto image = renderOffscreen(canvas.frame(40, 22), {40, 22}, ColorScheme::light, 2);
+  ASSERT_TRUE(image);
+  const auto opaque = [&](double x, double y) { return image->at({x, y}).alpha > 0.9; };
+  for (const double x : {0.5, 3.5, 6.5, 9.5}) EXPECT_TRUE(opaque(x, 2)) << x;
+  for (const double x : {4.5, 5.5, 10.5}) EXPECT_FALSE(opaque(x, 2)) << x;
+  // Started 4 into the pattern: a gap first.
+  EXPECT_FALSE(opaque(0.5, 8));
+  EXPECT_TRUE(opaque(2.5, 8));
+  for (const double x : {0.5, 4.5, 5.5, 10.5, 39.5}) {
+    EXPECT_TRUE(opaque(x, 14)) << x;
+    EXPECT_TRUE(opaque(x, 20)) << x;
+  }
+}
+
+TEST(Elements, CanvasDrawsSymbolsAsImagesDo) {
+  const View canvas = Canvas([](GraphicsContext& g, Size) {
+    g.drawSymbol("keyboard"_symbol, {0, 0, 16, 16}, Color::sRGB(1, 0, 0));
+    g.drawSymbol("keyboard"_symbol, {20, 0, 16, 16 * std::numeric_limits<double>::infinity()});
+  });
+  const auto image = renderOffscreen(canvas.frame(40, 16), {40, 16}, ColorScheme::light, 2);
+  ASSERT_TRUE(image);
+  int red = 0, drawnBeside = 0;
+  for (int y = 0; y < 32; ++y) {
+    for (int x = 0; x < 32; ++x) red += image->pixel(x, y).alpha > 0.5 && image->pixel(x, y).red > 0.9;
+    for (int x = 40; x < 80; ++x) drawnBeside += image->pixel(x, y).alpha > 0;
+  }
+  EXPECT_GT(red, 20);
+  EXPECT_EQ(drawnBeside, 0);
+}

@@ -228,15 +228,44 @@ void GraphicsContext::fill(const Path& path, const Fill& f) {
 }
 
 void GraphicsContext::stroke(const Path& path, const Fill& f, double lineWidth) {
+  stroke(path, f, StrokeStyle{.lineWidth = lineWidth});
+}
+
+namespace {
+// Cairo puts the context into an error state for good when handed a dash
+// pattern it cannot draw, which would blank the rest of the image.
+bool drawableDash(const std::vector<double>& dash) {
+  bool anyLength = false;
+  for (const double length : dash) {
+    if (!std::isfinite(length) || length < 0) return false;
+    anyLength = anyLength || length > 0;
+  }
+  return anyLength;
+}
+
+cairo_line_cap_t cairoCap(LineCap cap) {
+  switch (cap) {
+    case LineCap::butt: return CAIRO_LINE_CAP_BUTT;
+    case LineCap::round: return CAIRO_LINE_CAP_ROUND;
+    case LineCap::square: return CAIRO_LINE_CAP_SQUARE;
+  }
+  return CAIRO_LINE_CAP_ROUND;
+}
+}  // namespace
+
+void GraphicsContext::stroke(const Path& path, const Fill& f, const StrokeStyle& style) {
   cairo_t* cr = painter_.cr;
   cairo_save(cr);
   appendPath(cr, path);
   double x1, y1, x2, y2;
   cairo_path_extents(cr, &x1, &y1, &x2, &y2);
   setSource(cr, f, environment_, {x1, y1, x2 - x1, y2 - y1});
-  cairo_set_line_width(cr, lineWidth);
-  cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+  cairo_set_line_width(cr, std::isfinite(style.lineWidth) && style.lineWidth >= 0 ? style.lineWidth : 1);
+  cairo_set_line_cap(cr, cairoCap(style.lineCap));
   cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+  if (drawableDash(style.dash))
+    cairo_set_dash(cr, style.dash.data(), static_cast<int>(style.dash.size()),
+                   std::isfinite(style.dashPhase) ? style.dashPhase : 0);
   if (opacity_ < 1) {
     cairo_push_group(cr);
     cairo_stroke(cr);
@@ -291,6 +320,17 @@ void GraphicsContext::rotate(double radians) {
 void GraphicsContext::clip(const Path& path) {
   appendPath(painter_.cr, path);
   cairo_clip(painter_.cr);
+}
+void GraphicsContext::setCompositingOperation(CompositingOperation operation) {
+  compositing_ = operation;
+  cairo_set_operator(painter_.cr,
+                     operation == CompositingOperation::destinationOut ? CAIRO_OPERATOR_DEST_OUT : CAIRO_OPERATOR_OVER);
+}
+void GraphicsContext::drawSymbol(const SymbolName& symbol, Rect box, Color color) {
+  if (!finite(box) || box.width <= 0 || box.height <= 0) return;
+  RGBA c = environment_.resolve(color);
+  c.alpha *= opacity_;
+  detail::drawSymbol(painter_, symbol, box, c);
 }
 void GraphicsContext::save() { cairo_save(painter_.cr); }
 void GraphicsContext::restore() { cairo_restore(painter_.cr); }

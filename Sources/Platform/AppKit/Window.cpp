@@ -1,0 +1,215 @@
+#include "Platform/AppKit/Window.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "Platform/AppKit/WindowControl.h"
+#include "Platform/Foundation/RunLoop.h"
+#include "Platform/Views/View.h"
+
+namespace platform {
+
+struct Window::Server {
+  explicit Server(RunLoop& mainLoop) : loop(mainLoop) {}
+  RunLoop& loop;
+  std::vector<std::weak_ptr<Window>> windows;  // in the order they were made
+  std::uint64_t windowsMade = 0;
+  std::uint64_t ordersFront = 0;
+  bool active = false;  // an accessory app is not activated by its launch
+  views::ColorScheme scheme = views::ColorScheme::light;
+
+  std::vector<std::shared_ptr<Window>> live() {
+    std::erase_if(windows, [](const std::weak_ptr<Window>& w) { return w.expired(); });
+    std::vector<std::shared_ptr<Window>> out;
+    for (const auto& weak : windows)
+      if (auto window = weak.lock()) out.push_back(std::move(window));
+    return out;
+  }
+};
+
+struct Window::Animation {
+  double from = 1;
+  double to = 1;
+  double start = 0;
+  double duration = 0;
+  std::shared_ptr<Timer> timer;
+  std::function<void()> completion;
+
+  double valueAt(double now) const {
+    const double progress = std::clamp((now - start) / duration, 0.0, 1.0);
+    return from + (to - from) * progress;
+  }
+};
+
+namespace {
+
+views::Size sizeOf(const ScreenRect& r) { return {std::max(0.0, r.width), std::max(0.0, r.height)}; }
+
+}  // namespace
+
+Window::Window(Token, std::shared_ptr<Server> server, std::uint64_t number, Configuration configuration)
+    : server_(std::move(server)),
+      number_(number),
+      style_(configuration.style),
+      title_(std::move(configuration.title)),
+      frame_(configuration.frame),
+      level_(configuration.level),
+      background_(views::Color::windowBackground) {
+  host_ = std::make_unique<views::ViewHost>(
+      sizeOf(contentRect()), [this] { return content_ ? content_() : views::EmptyView(); }, server_->scheme);
+}
+
+Window::~Window() {
+  if (animation_ && animation_->timer) animation_->timer->invalidate();
+}
+
+void Window::setContent(std::function<views::View()> root) {
+  content_ = std::move(root);
+  host_->rebuild();
+}
+
+void Window::observe(ObservableObject& model) { host_->observe(model); }
+
+void Window::setNeedsDisplay() { host_->rebuild(); }
+
+void Window::setFrame(ScreenRect frame) {
+  frame_ = frame;
+  host_->setSize(sizeOf(contentRect()));
+}
+
+void Window::setFrameOrigin(ScreenPoint origin) { setFrame({origin.x, origin.y, frame_.width, frame_.height}); }
+
+ScreenRect Window::contentRect() const {
+  if ((style_ & titled) == 0) return frame_;
+  return {frame_.x, frame_.y, frame_.width, std::max(0.0, frame_.height - titleBarHeight)};
+}
+
+double Window::alpha() const { return animation_ ? animation_->valueAt(server_->loop.now()) : alpha_; }
+
+void Window::setAlpha(double alpha) {
+  if (std::isnan(alpha)) return;
+  if (animation_) finishAnimation(false);
+  alpha_ = std::clamp(alpha, 0.0, 1.0);
+}
+
+void Window::animateAlpha(double to, double duration, std::function<void()> completion) {
+  const double from = alpha();
+  if (animation_) finishAnimation(false);
+  alpha_ = from;
+  const double target = std::isnan(to) ? from : std::clamp(to, 0.0, 1.0);
+  if (!(duration > 0) || !std::isfinite(duration)) {
+    alpha_ = target;
+    if (completion) server_->loop.post(std::move(completion));
+    return;
+  }
+  animation_ = std::make_unique<Animation>(
+      Animation{.from = from, .to = target, .start = server_->loop.now(), .duration = duration,
+                .timer = nullptr, .completion = std::move(completion)});
+  animation_->timer = server_->loop.addTimer(
+      duration, false,
+      [weak = weak_from_this()] {
+        if (const auto window = weak.lock()) window->finishAnimation(true);
+      },
+      RunLoop::commonModes);
+}
+
+void Window::finishAnimation(bool reached) {
+  const std::unique_ptr<Animation> animation = std::move(animation_);
+  if (!animation) return;
+  alpha_ = reached ? animation->to : animation->valueAt(server_->loop.now());
+  if (animation->timer) animation->timer->invalidate();
+  if (!animation->completion) return;
+  if (reached) {
+    animation->completion();
+  } else {
+    // The superseding call is still on its way; the completion sees its result.
+    server_->loop.post(std::move(animation->completion));
+  }
+}
+
+void Window::orderFront() {
+  visible_ = true;
+  orderedAt_ = ++server_->ordersFront;
+}
+
+void Window::orderOut() { visible_ = false; }
+
+WindowServer::WindowServer(RunLoop& mainLoop)
+    : server_(std::make_shared<Window::Server>(mainLoop)), control_(std::make_unique<Control>(*this)) {}
+
+WindowServer::~WindowServer() = default;
+
+std::shared_ptr<Window> WindowServer::makeWindow(Window::Configuration configuration) {
+  auto window = std::make_shared<Window>(Window::Token{}, server_, ++server_->windowsMade, std::move(configuration));
+  server_->windows.push_back(window);
+  return window;
+}
+
+bool WindowServer::isActive() const { return server_->active; }
+
+void WindowServer::activate() { server_->active = true; }
+
+views::ColorScheme WindowServer::colorScheme() const { return server_->scheme; }
+
+// ---- Control face ------------------------------------------------------------
+
+std::vector<std::shared_ptr<Window>> WindowServer::Control::visibleWindows() const {
+  std::vector<std::shared_ptr<Window>> visible = server_.server_->live();
+  std::erase_if(visible, [](const std::shared_ptr<Window>& w) { return !w->isVisible(); });
+  std::stable_sort(visible.begin(), visible.end(), [](const auto& a, const auto& b) {
+    if (a->level() != b->level()) return a->level() > b->level();
+    return a->orderedAt_ > b->orderedAt_;
+  });
+  return visible;
+}
+
+std::vector<std::shared_ptr<Window>> WindowServer::Control::windows() const {
+  std::vector<std::shared_ptr<Window>> all = visibleWindows();
+  for (auto& window : server_.server_->live())
+    if (!window->isVisible()) all.push_back(std::move(window));
+  return all;
+}
+
+std::shared_ptr<Window> WindowServer::Control::windowAt(ScreenPoint point) const {
+  for (auto& window : visibleWindows())
+    if (window->frame().contains(point)) {
+      if (window->ignoresMouseEvents()) continue;
+      return window;
+    }
+  return nullptr;
+}
+
+views::ViewHost& WindowServer::Control::content(Window& window) { return *window.host_; }
+
+views::RenderedImage WindowServer::Control::render(Window& window, double scale) {
+  views::RenderedImage image = window.host_->render(scale, false);
+  const views::RGBA ground = window.background_.resolve(server_.server_->scheme, {});
+  const double alpha = window.alpha();
+  const auto scaled = [](double channel, double by) {
+    return static_cast<std::uint32_t>(std::lround(std::clamp(channel * by, 0.0, 255.0)));
+  };
+  for (std::uint32_t& pixel : image.pixels) {
+    // Premultiplied: the content over the ground, then the whole at the window's alpha.
+    const double a = ((pixel >> 24) & 0xff) / 255.0;
+    const double under = ground.alpha * (1 - a);
+    const double channels[4] = {
+        static_cast<double>((pixel >> 24) & 0xff) + under * 255,
+        static_cast<double>((pixel >> 16) & 0xff) + under * ground.red * 255,
+        static_cast<double>((pixel >> 8) & 0xff) + under * ground.green * 255,
+        static_cast<double>(pixel & 0xff) + under * ground.blue * 255,
+    };
+    pixel = scaled(channels[0], alpha) << 24 | scaled(channels[1], alpha) << 16 | scaled(channels[2], alpha) << 8 |
+            scaled(channels[3], alpha);
+  }
+  return image;
+}
+
+void WindowServer::Control::setActive(bool active) { server_.server_->active = active; }
+
+void WindowServer::Control::setColorScheme(views::ColorScheme scheme) {
+  server_.server_->scheme = scheme;
+  for (const auto& window : server_.server_->live()) window->host_->setColorScheme(scheme);
+}
+
+}  // namespace platform

@@ -1,0 +1,180 @@
+#pragma once
+// Windows and panels: every window the app shows, from the settings window
+// to a notice panel, is a Window made by the one WindowServer of the
+// program.
+//
+// A window hosts a view tree (laid out in its content rectangle, as a
+// ViewHost lays one out) and has a frame in the global screen space (points,
+// origin at the bottom-left of the primary screen), a level, an alpha, a
+// background colour, and whether mouse events pass through it to whatever
+// lies below. Nothing is drawn on a real screen: the control face lists the
+// windows, tells which one a click at a point would reach, drives a window's
+// controls and renders what it shows.
+//
+// Order. A window is visible between orderFront() and orderOut(). Visible
+// windows stack by level first (a higher level is in front), then by the
+// last time each was ordered front. Ordering a window front never activates
+// the app and never moves the keyboard focus to it; only activate() makes
+// the app active.
+//
+// Animation. animateAlpha() moves the alpha linearly from its value now to
+// the target over the duration on the run loop the server was given; alpha()
+// reads the value the animation has reached. The completion runs on that
+// run loop when the target is reached, or, when a later setAlpha() or
+// animateAlpha() supersedes the animation, on the loop's next turn with the
+// alpha as that later call left it. Either way it runs exactly once.
+//
+// Windows belong to whoever made them: the server lists them while they
+// exist and forgets them when they are destroyed. Everything here runs on
+// the main thread.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "Platform/AppKit/ScreenGeometry.h"
+#include "Platform/Views/Color.h"
+
+namespace platform {
+
+class ObservableObject;
+class RunLoop;
+class Timer;
+class WindowServer;
+
+namespace views {
+class View;
+class ViewHost;
+}  // namespace views
+
+class Window : public std::enable_shared_from_this<Window> {
+ public:
+  // Levels as the platform numbers them.
+  static constexpr int normalLevel = 0;
+  static constexpr int floatingLevel = 3;
+  static constexpr int statusLevel = 25;
+
+  // Style bits as the platform numbers them; borderless is none of them.
+  using StyleMask = std::uint32_t;
+  static constexpr StyleMask borderless = 0;
+  static constexpr StyleMask titled = 1u << 0;
+  static constexpr StyleMask closable = 1u << 1;
+  static constexpr StyleMask miniaturizable = 1u << 2;
+  static constexpr StyleMask resizable = 1u << 3;
+  static constexpr StyleMask nonactivatingPanel = 1u << 7;
+
+  // The title bar of a titled window, above its content.
+  static constexpr double titleBarHeight = 28;
+
+  struct Configuration {
+    ScreenRect frame;
+    StyleMask style = borderless;
+    std::string title;
+    int level = normalLevel;
+  };
+
+  ~Window();
+  Window(const Window&) = delete;
+  Window& operator=(const Window&) = delete;
+
+  // A number of its own, unique within its server.
+  std::uint64_t windowNumber() const { return number_; }
+  StyleMask style() const { return style_; }
+  const std::string& title() const { return title_; }
+  void setTitle(std::string title) { title_ = std::move(title); }
+
+  // Content. The tree is evaluated at once and again whenever a component in
+  // it or an observed model asks; it fills the content rectangle.
+  void setContent(std::function<views::View()> root);
+  // Rebuilds the tree on the next look at it, for every change of `model`.
+  void observe(ObservableObject& model);
+  // Evaluates the tree again now.
+  void setNeedsDisplay();
+
+  // Geometry, in the global screen space.
+  ScreenRect frame() const { return frame_; }
+  void setFrame(ScreenRect frame);
+  void setFrameOrigin(ScreenPoint origin);
+  // The frame less the title bar of a titled window.
+  ScreenRect contentRect() const;
+
+  int level() const { return level_; }
+  void setLevel(int level) { level_ = level; }
+
+  // Between 0 and 1; a value that is no number is ignored.
+  double alpha() const;
+  void setAlpha(double alpha);
+  void animateAlpha(double to, double duration, std::function<void()> completion = {});
+
+  // Clicks at the window reach what lies below it instead.
+  bool ignoresMouseEvents() const { return ignoresMouseEvents_; }
+  void setIgnoresMouseEvents(bool ignores) { ignoresMouseEvents_ = ignores; }
+
+  // Painted behind the content: the window background of the appearance by
+  // default; Color::clear for a panel that shows only its content.
+  const views::Color& backgroundColor() const { return background_; }
+  void setBackgroundColor(views::Color color) { background_ = color; }
+
+  bool isVisible() const { return visible_; }
+  // In front of every window of its level, whether or not the app is active.
+  void orderFront();
+  void orderOut();
+
+ private:
+  friend class WindowServer;
+  struct Server;
+  struct Animation;
+  struct Token {};
+
+ public:
+  Window(Token, std::shared_ptr<Server> server, std::uint64_t number, Configuration configuration);
+
+ private:
+  void finishAnimation(bool reached);
+
+  std::shared_ptr<Server> server_;
+  const std::uint64_t number_;
+  const StyleMask style_;
+  std::string title_;
+  ScreenRect frame_;
+  int level_;
+  double alpha_ = 1;
+  bool ignoresMouseEvents_ = false;
+  views::Color background_;
+  bool visible_ = false;
+  std::uint64_t orderedAt_ = 0;  // when last ordered front, in the server's count
+  std::function<views::View()> content_;
+  std::unique_ptr<views::ViewHost> host_;
+  std::unique_ptr<Animation> animation_;
+};
+
+class WindowServer {
+ public:
+  class Control;  // the face tests play the screen with: WindowControl.h
+
+  // Animations run on `mainLoop`, which must outlive the server and its
+  // windows.
+  explicit WindowServer(RunLoop& mainLoop);
+  ~WindowServer();
+  WindowServer(const WindowServer&) = delete;
+  WindowServer& operator=(const WindowServer&) = delete;
+
+  // A new window, not yet visible.
+  std::shared_ptr<Window> makeWindow(Window::Configuration configuration);
+
+  // Whether the app is the active application (the one with the keyboard).
+  bool isActive() const;
+  // Makes the app active, even while another app is.
+  void activate();
+
+  // The appearance every window's content is drawn in.
+  views::ColorScheme colorScheme() const;
+
+ private:
+  std::shared_ptr<Window::Server> server_;
+  std::unique_ptr<Control> control_;
+};
+
+}  // namespace platform

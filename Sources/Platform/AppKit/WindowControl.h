@@ -1,0 +1,48 @@
+#pragma once
+// The control face of the window server: how tests look at the screen and
+// use what it shows. Included by tests and by the stand-in itself, never by
+// product code.
+
+#include <memory>
+#include <vector>
+
+#include "Platform/AppKit/Window.h"
+#include "Platform/Views/RenderedImage.h"
+#include "Platform/Views/ViewHost.h"
+
+namespace platform {
+
+class WindowServer::Control {
+ public:
+  // The control face of `server`.
+  static Control& of(WindowServer& server) { return *server.control_; }
+  explicit Control(WindowServer& server) : server_(server) {}
+
+  // Every window that exists: the visible ones front to back, then the
+  // hidden ones in the order they were made.
+  std::vector<std::shared_ptr<Window>> windows() const;
+  std::vector<std::shared_ptr<Window>> visibleWindows() const;
+  // The window a click at `point` reaches: the frontmost visible one whose
+  // frame holds the point and that does not let mouse events through. None
+  // when the click reaches whatever lies below the app's windows.
+  std::shared_ptr<Window> windowAt(ScreenPoint point) const;
+
+  // A window's content, to find its nodes and use its controls as a user would.
+  views::ViewHost& content(Window& window);
+  // What the window shows at `scale`: its content over its background, at
+  // its alpha now, on a transparent ground.
+  views::RenderedImage render(Window& window, double scale = 1);
+
+  // Another app became active (false), or this one again (true).
+  void setActive(bool active);
+  // The user switched the system's appearance.
+  void setColorScheme(views::ColorScheme scheme);
+
+ private:
+  WindowServer& server_;
+};
+
+// The control face of `server`, for tests.
+inline WindowServer::Control& controlOf(WindowServer& server) { return WindowServer::Control::of(server); }
+
+}  // namespace platform

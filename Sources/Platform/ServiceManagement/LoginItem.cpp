@@ -1,0 +1,100 @@
+#include "Platform/ServiceManagement/LoginItem.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include "Platform/Foundation/Files.h"
+#include "Platform/Foundation/Paths.h"
+#include "Platform/ServiceManagement/LoginItemControl.h"
+
+namespace platform {
+
+namespace {
+
+// Characters that make the Desktop Entry rules quote an argument.
+constexpr std::string_view reservedCharacters = " \t\n\"'\\><~|&;$*?#()`";
+
+// A string value of a desktop entry: backslashes and control characters
+// escaped so that the value stays on its one line.
+std::string escapedValue(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (const char c : text) {
+    switch (c) {
+      case '\\': out += "\\\\"; break;
+      case '\n': out += "\\n"; break;
+      case '\t': out += "\\t"; break;
+      case '\r': out += "\\r"; break;
+      default: out += c;
+    }
+  }
+  return out;
+}
+
+std::string configHome() {
+  const char* configured = std::getenv("XDG_CONFIG_HOME");
+  // Relative paths are invalid there and ignored, as the base-directory rules ask.
+  if (configured != nullptr && configured[0] == '/') return configured;
+  return files::join(paths::home(), ".config");
+}
+
+}  // namespace
+
+std::string desktopEntryExec(std::string_view program) {
+  std::string argument;
+  const bool quoted = program.empty() || program.find_first_of(reservedCharacters) != std::string_view::npos;
+  if (quoted) argument += '"';
+  for (const char c : program) {
+    if (quoted && (c == '"' || c == '`' || c == '$' || c == '\\')) argument += '\\';
+    if (c == '%') argument += '%';
+    argument += c;
+  }
+  if (quoted) argument += '"';
+  return escapedValue(argument);
+}
+
+LoginItem::LoginItem(std::string program, std::string name)
+    : program_(std::move(program)), name_(std::move(name)), control_(std::make_unique<Control>(*this)) {}
+
+LoginItem::~LoginItem() = default;
+
+std::string LoginItem::entryPath() { return files::join(files::join(configHome(), "autostart"), entryFileName); }
+
+std::string LoginItem::entryText(std::string_view program, std::string_view name) {
+  return "[Desktop Entry]\n"
+         "Type=Application\n"
+         "Name=" + escapedValue(name) + "\n"
+         "Exec=" + desktopEntryExec(program) + "\n"
+         "X-GNOME-Autostart-enabled=true\n";
+}
+
+LoginItem::Status LoginItem::status() const {
+  if (forcedStatus_) return *forcedStatus_;
+  return files::isRegularFile(entryPath()) ? Status::enabled : Status::notRegistered;
+}
+
+void LoginItem::registerItem() {
+  if (forcedFailure_) throw Error(*forcedFailure_);
+  const std::string path = entryPath();
+  std::string error;
+  if (!files::createDirectories(files::parentPath(path), 0700, &error))
+    throw Error("cannot make the autostart folder: " + error);
+  if (!files::writeAtomically(path, entryText(program_, name_), 0644, &error, ""))
+    throw Error("cannot write the autostart entry " + path + ": " + error);
+}
+
+void LoginItem::unregister() {
+  if (forcedFailure_) throw Error(*forcedFailure_);
+  const std::string path = entryPath();
+  // unlink, not a removal of whatever is there: a folder of that name is
+  // not our entry and is left alone.
+  if (::unlink(path.c_str()) != 0 && errno != ENOENT && errno != ENOTDIR)
+    throw Error("cannot remove the autostart entry " + path + ": " + std::strerror(errno));
+}
+
+void LoginItem::openSystemSettingsLoginItems() { ++settingsRequests_; }
+
+}  // namespace platform

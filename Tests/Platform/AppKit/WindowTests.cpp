@@ -1,0 +1,220 @@
+#include "Platform/AppKit/Window.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "Platform/AppKit/WindowControl.h"
+#include "Platform/Foundation/Published.h"
+#include "Platform/Foundation/RunLoop.h"
+#include "Platform/Views/Views.h"
+
+namespace platform {
+namespace {
+
+using namespace views;
+
+class WindowTest : public ::testing::Test {
+ protected:
+  ManualClock clock{1000};
+  RunLoop loop{clock};
+  WindowServer server{loop};
+  WindowServer::Control& control = WindowServer::Control::of(server);
+
+  std::shared_ptr<Window> panel(ScreenRect frame, int level = Window::normalLevel) {
+    return server.makeWindow({.frame = frame, .style = Window::nonactivatingPanel, .level = level});
+  }
+  void runFor(double seconds) { loop.runUntil(clock.now() + seconds); }
+};
+
+std::vector<std::uint64_t> numbers(const std::vector<std::shared_ptr<Window>>& windows) {
+  std::vector<std::uint64_t> out;
+  for (const auto& w : windows) out.push_back(w->windowNumber());
+  return out;
+}
+
+TEST_F(WindowTest, AWindowHostsItsContentInItsContentRectangle) {
+  int saves = 0;
+  auto window = server.makeWindow({.frame = {100, 200, 400, 300},
+                                   .style = Window::titled | Window::closable,
+                                   .title = "Settings"});
+  EXPECT_EQ(window->title(), "Settings");
+  EXPECT_EQ(window->contentRect(), (ScreenRect{100, 200, 400, 272}));
+  window->setContent([&saves] {
+    return VStack({Text("Name"), Button("Save", [&saves] { ++saves; })}).frame({.maxWidth = infinity,
+                                                                                .maxHeight = infinity});
+  });
+  ViewHost& content = control.content(*window);
+  EXPECT_EQ(content.size(), (Size{400, 272}));
+  EXPECT_EQ(content.contentSize(), (Size{400, 272}));
+  EXPECT_TRUE(content.tap(By::text("Save")));
+  EXPECT_EQ(saves, 1);
+
+  window->setFrameOrigin({0, 0});
+  EXPECT_EQ(window->frame(), (ScreenRect{0, 0, 400, 300}));
+  window->setFrame({0, 0, 200, 100});
+  EXPECT_EQ(content.contentSize(), (Size{200, 72}));
+
+  // A model the content shows: its change reaches the window.
+  struct Model : ObservableObject {
+    Published<std::string> name{this, "before"};
+  } model;
+  window->setContent([&model] { return Text(model.name.get()); });
+  window->observe(model);
+  EXPECT_EQ(content.texts(), std::vector<std::string>{"before"});
+  model.name = "after";
+  EXPECT_EQ(content.texts(), std::vector<std::string>{"after"});
+}
+
+TEST_F(WindowTest, VisibleWindowsStackByLevelThenByTheirLastOrderingFront) {
+  auto settings = panel({0, 0, 100, 100});
+  auto notice = panel({0, 0, 100, 100}, Window::statusLevel);
+  auto cat = panel({0, 0, 100, 100}, Window::floatingLevel);
+  auto hidden = panel({0, 0, 100, 100});
+  EXPECT_TRUE(control.visibleWindows().empty());
+  EXPECT_FALSE(settings->isVisible());
+
+  notice->orderFront();
+  settings->orderFront();
+  cat->orderFront();
+  auto other = panel({0, 0, 100, 100});
+  other->orderFront();
+  EXPECT_EQ(numbers(control.visibleWindows()),
+            numbers({notice, cat, other, settings}));
+  settings->orderFront();
+  EXPECT_EQ(numbers(control.visibleWindows()), numbers({notice, cat, settings, other}));
+  notice->setLevel(Window::normalLevel);
+  EXPECT_EQ(numbers(control.visibleWindows()), numbers({cat, settings, other, notice}));
+
+  other->orderOut();
+  EXPECT_FALSE(other->isVisible());
+  EXPECT_EQ(numbers(control.windows()), numbers({cat, settings, notice, hidden, other}));
+  const auto number = hidden->windowNumber();
+  hidden.reset();
+  for (const auto& w : control.windows()) EXPECT_NE(w->windowNumber(), number);
+}
+
+TEST_F(WindowTest, OrderingFrontNeverActivatesTheApp) {
+  EXPECT_FALSE(server.isActive());
+  auto window = panel({0, 0, 10, 10}, Window::statusLevel);
+  window->orderFront();
+  EXPECT_FALSE(server.isActive());
+  server.activate();
+  EXPECT_TRUE(server.isActive());
+  control.setActive(false);  // the user clicked into another app
+  window->orderFront();
+  EXPECT_FALSE(server.isActive());
+}
+
+TEST_F(WindowTest, ClicksPassThroughWindowsThatIgnoreMouseEvents) {
+  auto below = panel({0, 0, 200, 200});
+  auto notice = panel({50, 50, 100, 40}, Window::statusLevel);
+  below->orderFront();
+  notice->orderFront();
+  EXPECT_EQ(control.windowAt({60, 60}), notice);
+  notice->setIgnoresMouseEvents(true);
+  EXPECT_EQ(control.windowAt({60, 60}), below);
+  EXPECT_EQ(control.windowAt({199.5, 10}), below);
+  EXPECT_EQ(control.windowAt({200, 10}), nullptr);  // the right edge lies outside
+  below->orderOut();
+  EXPECT_EQ(control.windowAt({60, 60}), nullptr);
+}
+
+TEST_F(WindowTest, AlphaAnimatesOnTheRunLoopAndCompletesThere) {
+  auto window = panel({0, 0, 10, 10});
+  window->orderFront();
+  int completions = 0;
+  window->animateAlpha(0, 0.25, [&] { ++completions; });
+  EXPECT_EQ(window->alpha(), 1);
+  clock.advance(0.1);
+  EXPECT_NEAR(window->alpha(), 0.6, 1e-9);
+  EXPECT_EQ(completions, 0);
+  runFor(0.1);
+  EXPECT_EQ(completions, 0);
+  runFor(0.05);
+  EXPECT_EQ(completions, 1);
+  EXPECT_EQ(window->alpha(), 0);
+  runFor(1);
+  EXPECT_EQ(completions, 1);
+
+  // A zero duration takes the value at once; the completion still waits for the loop.
+  window->animateAlpha(0.5, 0, [&] { ++completions; });
+  EXPECT_EQ(window->alpha(), 0.5);
+  EXPECT_EQ(completions, 1);
+  loop.runPending();
+  EXPECT_EQ(completions, 2);
+
+  window->setAlpha(std::nan(""));
+  EXPECT_EQ(window->alpha(), 0.5);
+  window->setAlpha(3);
+  EXPECT_EQ(window->alpha(), 1);
+}
+
+// What a fading notice relies on: the fade's completion runs once, and sees
+// what the newer call left.
+TEST_F(WindowTest, ALaterChangeSupersedesAnAnimationWhoseCompletionSeesIt) {
+  auto window = panel({0, 0, 10, 10});
+  window->orderFront();
+  std::vector<double> seen;
+  window->animateAlpha(0, 0.25, [&] {
+    seen.push_back(window->alpha());
+    if (window->alpha() == 0) window->orderOut();
+  });
+  runFor(0.1);
+  window->setAlpha(1);
+  EXPECT_TRUE(seen.empty());
+  loop.runPending();
+  EXPECT_EQ(seen, std::vector<double>{1});
+  runFor(1);
+  EXPECT_EQ(seen.size(), 1u);
+  EXPECT_EQ(window->alpha(), 1);
+  EXPECT_TRUE(window->isVisible());
+
+  // A new animation starts where the one it replaces had got to.
+  int firstDone = 0, secondDone = 0;
+  window->animateAlpha(0, 0.2, [&] { ++firstDone; });
+  runFor(0.1);
+  window->animateAlpha(1, 0.5, [&] { ++secondDone; });
+  EXPECT_NEAR(window->alpha(), 0.5, 1e-9);
+  loop.runPending();
+  EXPECT_EQ(firstDone, 1);
+  runFor(0.25);
+  EXPECT_NEAR(window->alpha(), 0.75, 1e-9);
+  runFor(0.25);
+  EXPECT_EQ(secondDone, 1);
+  EXPECT_EQ(window->alpha(), 1);
+}
+
+TEST_F(WindowTest, AWindowDestroyedWhileFadingCompletesNothing) {
+  int completions = 0;
+  {
+    auto window = panel({0, 0, 10, 10});
+    window->animateAlpha(0, 0.2, [&] { ++completions; });
+  }
+  runFor(1);
+  EXPECT_EQ(completions, 0);
+}
+
+TEST_F(WindowTest, RenderingShowsTheContentOverTheBackgroundAtTheWindowsAlpha) {
+  auto window = panel({0, 0, 40, 20});
+  window->setContent([] { return View(Color::sRGB(1, 0, 0)).frame(20, 20); });  // centred: x 10...30
+  const RGBA lightWindow = Color::windowBackground.resolve(ColorScheme::light, {});
+  RenderedImage image = control.render(*window, 2);
+  EXPECT_EQ(image.pixelWidth, 80);
+  EXPECT_EQ(image.at({20, 10}), (RGBA{1, 0, 0, 1}));
+  EXPECT_LE(channelDistance(image.at({2, 10}), lightWindow), 1);
+
+  control.setColorScheme(ColorScheme::dark);
+  EXPECT_LE(channelDistance(control.render(*window).at({2, 10}), Color::windowBackground.resolve(ColorScheme::dark, {})),
+            1);
+
+  window->setBackgroundColor(Color::clear);
+  window->setAlpha(0.5);
+  image = control.render(*window);
+  EXPECT_EQ(image.at({2, 10}).alpha, 0);
+  EXPECT_NEAR(image.at({20, 10}).alpha, 0.5, 0.01);
+  EXPECT_NEAR(image.at({20, 10}).red, 1, 0.01);
+}
+
+}  // namespace
+}  // namespace platform

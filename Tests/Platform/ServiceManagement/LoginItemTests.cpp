@@ -1,0 +1,169 @@
+#include "Platform/ServiceManagement/LoginItem.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
+#include "Platform/Foundation/Files.h"
+#include "Platform/ServiceManagement/LoginItemControl.h"
+#include "Support/TempDir.h"
+
+namespace platform {
+namespace {
+
+using Status = LoginItem::Status;
+
+// Sets or clears one environment variable for its lifetime.
+class ScopedVariable {
+ public:
+  ScopedVariable(const char* name, const char* value) : name_(name) {
+    if (const char* old = std::getenv(name)) previous_ = old;
+    if (value) setenv(name, value, 1);
+    else unsetenv(name);
+  }
+  ~ScopedVariable() {
+    if (previous_) setenv(name_, previous_->c_str(), 1);
+    else unsetenv(name_);
+  }
+  ScopedVariable(const ScopedVariable&) = delete;
+  ScopedVariable& operator=(const ScopedVariable&) = delete;
+
+ private:
+  const char* name_;
+  std::optional<std::string> previous_;
+};
+
+class LoginItemTest : public ::testing::Test {
+ protected:
+  testing_support::TempHome home;
+  ScopedVariable noConfigHome{"XDG_CONFIG_HOME", nullptr};
+  LoginItem item{"/opt/Pommelbox/bin/Pommelbox"};
+  std::string entry = home.path() + "/.config/autostart/net.pommelfield.pommelbox.desktop";
+};
+
+TEST_F(LoginItemTest, RegisteringWritesTheAutostartEntryAndUnregisteringRemovesIt) {
+  EXPECT_EQ(item.status(), Status::notRegistered);
+  ASSERT_EQ(LoginItem::entryPath(), entry);
+
+  item.registerItem();
+  EXPECT_EQ(item.status(), Status::enabled);
+  EXPECT_EQ(files::readFile(entry),
+            "[Desktop Entry]\n"
+            "Type=Application\n"
+            "Name=Pommelbox\n"
+            "Exec=/opt/Pommelbox/bin/Pommelbox\n"
+            "X-GNOME-Autostart-enabled=true\n");
+  EXPECT_EQ(files::permissions(entry), 0644);
+  item.registerItem();  // again: the same entry, replaced
+  EXPECT_EQ(item.status(), Status::enabled);
+
+  item.unregister();
+  EXPECT_FALSE(files::exists(entry));
+  EXPECT_EQ(item.status(), Status::notRegistered);
+  EXPECT_NO_THROW(item.unregister());
+}
+
+TEST_F(LoginItemTest, TheStatusFollowsTheEntryOnDiskAtEveryRead) {
+  ASSERT_TRUE(files::createDirectories(files::parentPath(entry)));
+  ASSERT_TRUE(files::writeAtomically(entry, "[Desktop Entry]\n"));
+  EXPECT_EQ(item.status(), Status::enabled);
+  ASSERT_TRUE(files::removeItem(entry));
+  EXPECT_EQ(item.status(), Status::notRegistered);
+  // A folder of that name is no entry, and unregistering leaves it.
+  ASSERT_TRUE(files::createDirectories(entry));
+  EXPECT_EQ(item.status(), Status::notRegistered);
+  EXPECT_THROW(item.unregister(), LoginItem::Error);
+  EXPECT_TRUE(files::isDirectory(entry));
+}
+
+TEST_F(LoginItemTest, TheConfigFolderComesFromAnAbsoluteXdgConfigHome) {
+  const testing_support::TempDir config;
+  struct Case {
+    const char* value;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {config.path().c_str(), config.path() + "/autostart/net.pommelfield.pommelbox.desktop"},
+      {"", entry},
+      {"relative/config", entry},
+  };
+  for (const auto& c : cases) {
+    ScopedVariable configHome("XDG_CONFIG_HOME", c.value);
+    EXPECT_EQ(LoginItem::entryPath(), c.expected) << c.value;
+  }
+  ScopedVariable configHome("XDG_CONFIG_HOME", config.path().c_str());
+  item.registerItem();
+  EXPECT_TRUE(files::isRegularFile(config.path() + "/autostart/net.pommelfield.pommelbox.desktop"));
+  EXPECT_FALSE(files::exists(entry));
+}
+
+TEST_F(LoginItemTest, AnAutostartFolderThatCannotBeMadeThrowsAndChangesNothing) {
+  // A file where the folder should be.
+  ASSERT_TRUE(files::createDirectories(home.path() + "/.config"));
+  ASSERT_TRUE(files::writeAtomically(home.path() + "/.config/autostart", "not a folder"));
+  EXPECT_THROW(item.registerItem(), LoginItem::Error);
+  EXPECT_EQ(item.status(), Status::notRegistered);
+  EXPECT_NO_THROW(item.unregister());
+}
+
+TEST_F(LoginItemTest, AnAutostartFolderThatCannotBeWrittenThrowsAndChangesNothing) {
+  if (geteuid() == 0) GTEST_SKIP() << "folder permissions do not bind root";
+  ASSERT_TRUE(files::createDirectories(files::parentPath(entry)));
+  ASSERT_EQ(chmod(files::parentPath(entry).c_str(), 0500), 0);
+  EXPECT_THROW(item.registerItem(), LoginItem::Error);
+  EXPECT_EQ(item.status(), Status::notRegistered);
+  ASSERT_EQ(chmod(files::parentPath(entry).c_str(), 0700), 0);
+  item.registerItem();
+  ASSERT_EQ(chmod(files::parentPath(entry).c_str(), 0500), 0);
+  EXPECT_THROW(item.unregister(), LoginItem::Error);
+  EXPECT_EQ(item.status(), Status::enabled);
+  ASSERT_EQ(chmod(files::parentPath(entry).c_str(), 0700), 0);
+}
+
+TEST_F(LoginItemTest, TheControlFaceForcesAStatusOrAFailure) {
+  auto& control = LoginItem::Control::of(item);
+  control.forceStatus(Status::requiresApproval);
+  EXPECT_EQ(item.status(), Status::requiresApproval);
+  control.forceStatus(static_cast<Status>(7));
+  EXPECT_EQ(static_cast<int>(item.status()), 7);
+  control.forceStatus(std::nullopt);
+  EXPECT_EQ(item.status(), Status::notRegistered);
+
+  control.forceFailure("Operation not permitted");
+  try {
+    item.registerItem();
+    ADD_FAILURE() << "registering did not fail";
+  } catch (const LoginItem::Error& error) {
+    EXPECT_STREQ(error.what(), "Operation not permitted");
+  }
+  EXPECT_FALSE(files::exists(entry));
+  control.forceFailure(std::nullopt);
+  item.registerItem();
+  control.forceFailure("no");
+  EXPECT_THROW(item.unregister(), LoginItem::Error);
+  EXPECT_TRUE(files::exists(entry));
+
+  EXPECT_EQ(control.settingsRequests(), 0);
+  item.openSystemSettingsLoginItems();
+  EXPECT_EQ(control.settingsRequests(), 1);
+}
+
+TEST(DesktopEntryExec, QuotesAndEscapesAsTheDesktopEntryRulesAsk) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"/usr/bin/pommelbox", "/usr/bin/pommelbox"},
+      {"/opt/My Apps/Pommelbox", R"("/opt/My Apps/Pommelbox")"},
+      {"/opt/100%/app", "/opt/100%%/app"},
+      {"/opt/a\"b", R"("/opt/a\\"b")"},
+      {"/opt/$HOME/`x`", R"("/opt/\\$HOME/\\`x\\`")"},
+      {"/opt/back\\slash", R"("/opt/back\\\\slash")"},
+      {"/opt/it's;rm -rf ~", R"("/opt/it's;rm -rf ~")"},
+      {"/opt/line\nbreak", R"("/opt/line\nbreak")"},
+      {"", R"("")"},
+  };
+  for (const auto& [program, exec] : cases) EXPECT_EQ(desktopEntryExec(program), exec) << program;
+}
+
+}  // namespace
+}  // namespace platform
