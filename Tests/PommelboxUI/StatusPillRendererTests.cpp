@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "Platform/Views/Views.h"
+#include "Support/ViewGallery.h"
 
 namespace pommelbox {
 namespace {
@@ -192,7 +193,7 @@ RenderedImage onMenuBar(const DrawnImage& image, double scale, ColorScheme schem
 // Every kind of menu-bar image, on a light and a dark menu bar at 1x and
 // 2x, kept under the build folder for people to look at.
 TEST(StatusPillRenderer, WritesItsImagesOnLightAndDarkMenuBars) {
-  const std::filesystem::path folder = std::filesystem::current_path() / "ViewGallery" / "StatusPill";
+  const std::filesystem::path folder = gallery::outputFolder() / "StatusPill";
   std::filesystem::create_directories(folder);
   const std::pair<const char*, DrawnImage> images[] = {
       {"one", StatusPillRenderer::image(StatusBadge::single("A"), false, std::nullopt)},

@@ -13,4 +13,8 @@ namespace platform::bundle {
 // exists; else none.
 std::optional<std::string> resourcePath();
 
+// The running program's executable, as the system resolved it; none when it
+// cannot be read.
+std::optional<std::string> executablePath();
+
 }  // namespace platform::bundle

@@ -8,10 +8,13 @@
 #include "Platform/AppKit/EventMonitors.h"
 #include "Platform/AppKit/GlobalHotKeys.h"
 #include "Platform/AppKit/Pasteboard.h"
+#include "Platform/AppKit/SavePanel.h"
 #include "Platform/AppKit/Screens.h"
+#include "Platform/AppKit/Window.h"
 #include "Platform/AppKit/Workspace.h"
 #include "Platform/Audio/AudioHardware.h"
 #include "Platform/Events/EventSystem.h"
+#include "Platform/Foundation/Bundle.h"
 #include "Platform/Foundation/DispatchQueue.h"
 #include "Platform/Foundation/DistributedNotificationCenter.h"
 #include "Platform/Foundation/NotificationCenter.h"
@@ -21,6 +24,7 @@
 #include "Platform/InputSources/InputSourceRegistryControl.h"
 #include "Platform/Power/PowerManagement.h"
 #include "Platform/Privacy/FullDiskAccess.h"
+#include "Platform/ServiceManagement/LoginItem.h"
 
 namespace platform {
 
@@ -53,7 +57,11 @@ struct PlatformServices::Impl {
         hid(std::make_unique<HIDSystem>()),
         registry(std::make_unique<IORegistry>()),
         fullDiskAccess(std::make_shared<FullDiskAccess>()),
-        spellChecker(std::make_shared<SpellChecker>(options.dictionaryFolder)) {
+        spellChecker(std::make_shared<SpellChecker>(options.dictionaryFolder)),
+        windowServer(std::make_shared<WindowServer>(*loop)),
+        savePanel(std::make_shared<SavePanel>()),
+        loginItem(std::make_shared<LoginItem>(
+            !options.programPath.empty() ? options.programPath : bundle::executablePath().value_or(""))) {
     if (!DefaultsDomain::isValidName(options.defaultsName)) {
       throw std::invalid_argument("not a defaults domain name: \"" + options.defaultsName + "\"");
     }
@@ -91,6 +99,9 @@ struct PlatformServices::Impl {
   std::unique_ptr<IORegistry> registry;
   std::shared_ptr<FullDiskAccess> fullDiskAccess;
   std::shared_ptr<SpellChecker> spellChecker;
+  std::shared_ptr<WindowServer> windowServer;
+  std::shared_ptr<SavePanel> savePanel;
+  std::shared_ptr<LoginItem> loginItem;
 
   mutable std::mutex mutex;
   std::map<std::string, std::shared_ptr<DefaultsDomain>> ephemeralSuites;
@@ -144,6 +155,9 @@ HIDSystem& PlatformServices::hid() const { return *impl_->hid; }
 IORegistry& PlatformServices::ioRegistry() const { return *impl_->registry; }
 std::shared_ptr<FullDiskAccess> PlatformServices::fullDiskAccess() const { return impl_->fullDiskAccess; }
 std::shared_ptr<SpellChecker> PlatformServices::spellChecker() const { return impl_->spellChecker; }
+std::shared_ptr<WindowServer> PlatformServices::windowServer() const { return impl_->windowServer; }
+std::shared_ptr<SavePanel> PlatformServices::savePanel() const { return impl_->savePanel; }
+std::shared_ptr<LoginItem> PlatformServices::loginItem() const { return impl_->loginItem; }
 
 std::shared_ptr<DefaultsDomain> PlatformServices::standardDefaults() const { return impl_->standardDefaults; }
 

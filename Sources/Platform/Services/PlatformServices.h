@@ -62,11 +62,14 @@ class GlobalHotKeys;
 class HIDSystem;
 class IORegistry;
 class InputSourceRegistry;
+class LoginItem;
 class NotificationCenter;
 class Pasteboard;
 class PowerManagement;
 class RunLoop;
+class SavePanel;
 class Screens;
+class WindowServer;
 class Workspace;
 
 class PlatformServices {
@@ -86,6 +89,8 @@ class PlatformServices {
     std::string dictionaryFolder = SpellChecker::systemDictionaryFolder;
     // Where distributed notifications travel; empty: the per-user default.
     std::string notificationFolder;
+    // The program the login item starts; empty: this process's executable.
+    std::string programPath;
   };
 
   // Throws std::invalid_argument for a defaults name that cannot name a file.
@@ -129,6 +134,11 @@ class PlatformServices {
   IORegistry& ioRegistry() const;
   std::shared_ptr<FullDiskAccess> fullDiskAccess() const;
   std::shared_ptr<SpellChecker> spellChecker() const;
+  // Every window and panel of the program, on the main run loop.
+  std::shared_ptr<WindowServer> windowServer() const;
+  std::shared_ptr<SavePanel> savePanel() const;
+  // The program's own login item (Options::programPath).
+  std::shared_ptr<LoginItem> loginItem() const;
 
   // The program's own domain (Options::defaultsName).
   std::shared_ptr<DefaultsDomain> standardDefaults() const;

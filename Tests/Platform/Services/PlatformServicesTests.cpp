@@ -11,6 +11,7 @@
 #include "Platform/AppKit/Pasteboard.h"
 #include "Platform/AppKit/PasteboardControl.h"
 #include "Platform/AppKit/Screens.h"
+#include "Platform/AppKit/WindowControl.h"
 #include "Platform/Events/EventSystemControl.h"
 #include "Platform/Foundation/DispatchQueue.h"
 #include "Platform/Foundation/NotificationCenter.h"
@@ -88,6 +89,8 @@ TEST(PlatformServices, TheSimulatedMachineStartsFresh) {
   EXPECT_EQ(services.power()->copyPowerSourcesInfo()->providingType, std::string(power_source_types::ac));
   EXPECT_TRUE(services.pasteboard()->types().empty());
   EXPECT_TRUE(controlOf(*services.eventSystem()).taps().empty());
+  EXPECT_TRUE(controlOf(*services.windowServer()).windows().empty());
+  EXPECT_FALSE(services.windowServer()->isActive());
 }
 
 TEST(PlatformServices, TheStandardDomainIsTheSuiteOfItsNameOnDisk) {
