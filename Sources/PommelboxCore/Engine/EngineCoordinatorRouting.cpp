@@ -25,6 +25,11 @@ void EngineCoordinator::process(RawEvent raw) {
   // The active tap strips a held switch-on-press key from what applications
   // see; putting its bits back keeps the normaliser from dropping the key.
   if (!pressActive_.empty() && raw.type != RawEventType::flagsChanged) raw.flags |= flagsFor(pressActive_);
+  // A capture starts the normaliser afresh, so it never hears of a press key
+  // held across the capture's start or end being let go; the flags still do.
+  if (!pressActive_.empty() && raw.type == RawEventType::flagsChanged) {
+    setPressActive(EventNormalizer::notReleased(pressActive_, raw.flags));
+  }
 
   const std::optional<KeyEvent> normalized = normalizer_.normalize(raw);
   if (!normalized) return;

@@ -334,6 +334,31 @@ TEST_F(Coordinator, PressActiveIsCopiedToTheStrippingTapOnlyWhenItChanges) {
 
 // MARK: Capture
 
+TEST_F(Coordinator, PressKeyLetGoAroundACaptureLeavesThePressStateAndPressesAgain) {
+  // The press key is down when a capture begins and is let go during the
+  // capture or after it was cancelled; either way the next press switches.
+  for (const bool releaseDuringCapture : {true, false}) {
+    SCOPED_TRACE(releaseDuringCapture ? "released during the capture" : "released after it");
+    build();
+    events.clear();
+    configure({tapRule("press", MK::rightOption, true)});
+    engine->start();
+    down(MK::rightOption, {MK::rightOption});
+    runScheduled();
+    ASSERT_EQ(eventsOf<EngineEvent::Switched>().size(), 1u);
+    engine->beginTriggerCapture([](ModifierKey) {});
+    if (!releaseDuringCapture) engine->cancelTriggerCapture();
+    up(MK::rightOption);
+    EXPECT_TRUE(engine->pressActive().empty());
+    EXPECT_TRUE(shortcuts->stripped.empty());  // typed keys keep their Option again
+    engine->cancelTriggerCapture();
+    down(MK::rightOption, {MK::rightOption});
+    runScheduled();
+    EXPECT_EQ(eventsOf<EngineEvent::Switched>().size(), 2u);
+  }
+}
+
+
 TEST_F(Coordinator, CaptureTakesTheTappedKeyInsteadOfTheRule) {
   configure({tapRule("r", MK::leftShift), shortcutRule("k", {40, {MK::leftCommand}})});
   engine->start();
