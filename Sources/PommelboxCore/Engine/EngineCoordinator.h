@@ -128,6 +128,10 @@ class EngineCoordinator final : public EngineControlling, public std::enable_sha
   void setPressActive(ModifierSet keys);
   void deliver(EngineEvent event);
   void recordVerdict(const KeyEvent& event, KeyVerdict verdict);
+  // The phases of `process`, in order.
+  void captureTrigger(const KeyEvent& event);
+  bool applyPressRules(const KeyEvent& event);
+  void applyTapRules(const KeyEvent& event);
   void listenTapDisabled(bool reenabled);
   void activeTapDisabled(bool reenabled);
   void syncShortcutSource();
