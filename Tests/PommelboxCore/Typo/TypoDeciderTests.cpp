@@ -130,6 +130,35 @@ TEST(TypoDecider, JapaneseAndRussianOnALatinLayout) {
   }
 }
 
+// A language the decider knows only through the hooks of TypingLanguage.
+class HookedLanguage final : public TypingLanguage {
+ public:
+  std::string_view id() const override { return "xx"; }
+  bool canRead(std::string_view) const override { return true; }
+  LanguageReading read(std::string_view) const override { return LanguageReading::notCovered(); }
+  std::span<const KoreanLayoutRef> particleLayouts() const override { return layouts_; }
+  bool takesRomajiParticles() const override { return true; }
+  std::optional<std::string> sourceAfterText(std::string_view word) const override {
+    if (word.starts_with("api")) return std::nullopt;  // a layout then names the source
+    return "src.xx";
+  }
+
+ private:
+  KoreanLayoutList layouts_{DubeolsikLayout::shared()};
+};
+
+TEST(TypoDecider, LanguagesTakePartThroughTheirHooks) {
+  REQUIRE_WORD_LIST();
+  const TypoDecider decider(typo_test::plainModel(), TypingLanguageList{std::make_shared<HookedLanguage>()},
+                            floorValue);
+  expectRows(decider, {
+                          {"apirk", TypoReading::converted("xx", TypoAction::text("api가")), dubeolsikID},
+                          {"bookdms", TypoReading::converted("xx", TypoAction::text("book은")), "src.xx"},
+                          {"keyboardwo", TypoReading::converted("xx", TypoAction::text("keyboardを")), "src.xx"},
+                          {"dkssud", TypoReading::undecided(), std::nullopt},
+                      });
+}
+
 TEST(TypoDecider, WithoutLanguages) {
   REQUIRE_WORD_LIST();
   const TypoDecider decider(typo_test::plainModel(), TypingLanguageList{}, floorValue);
