@@ -30,7 +30,7 @@ TypoReading jaReplay() { return TypoReading::converted("ja", TypoAction::replay(
 TypingLanguageList allLanguages() {
   return {std::make_shared<KoreanLanguage>(KoreanLayoutList{DubeolsikLayout::shared(), Sebeolsik390Layout::shared()}),
           std::make_shared<JapaneseLanguage>(romaji, 2),
-          MappedLanguages::russian("com.apple.keylayout.Russian", platform::SpellChecker::shared())};
+          MappedLanguages::russian("com.apple.keylayout.Russian", typo_test::spellChecker())};
 }
 
 struct Row {
@@ -81,7 +81,8 @@ TEST(TypoDecider, EnglishScoreOverridesOnlyInNaturalCase) {
   REQUIRE_WORD_LIST();
   const auto model = typo_test::plainModel();
   const TypoDecider decider(model, KoreanLayoutList{DubeolsikLayout::shared()}, floorValue);
-  // "ancent" is no word but looks English (score about -1.86); its keys make 뭋둣.
+  // "ancent" is no word but looks English (it scores above the floor); its
+  // keys make 뭋둣.
   ASSERT_FALSE(model->isWord("ancent"));
   ASSERT_GE(*model->score("ancent"), floorValue);
   EXPECT_EQ(decider.decide("ancent"), TypoReading::english());
