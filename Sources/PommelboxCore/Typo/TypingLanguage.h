@@ -94,6 +94,8 @@ struct TypoReading {
   bool operator==(const TypoReading&) const = default;
 };
 
+// No member throws: a word the language cannot read is a reading of its own
+// (NotCovered or NotThisLanguage).
 class TypingLanguage {
  public:
   virtual ~TypingLanguage() = default;
@@ -104,8 +106,7 @@ class TypingLanguage {
   virtual bool canRead(std::string_view character) const = 0;
   virtual LanguageReading read(std::string_view word) const = 0;
 
-  // What the decider asks of a language beyond a word's reading. None of
-  // them throws.
+  // What the decider asks of a language beyond a word's reading.
   // The Korean layouts whose keys may type a particle after an English word
   // (api + rk: api가); empty for a language typed on no Korean layout.
   virtual std::span<const std::shared_ptr<const KoreanLayout>> particleLayouts() const { return {}; }
