@@ -46,7 +46,7 @@ void EngineCoordinator::process(RawEvent raw) {
 
 // While a capture runs, every event goes to the capture machine and no rule
 // fires; the first modifier tap it recognises ends the capture.
-void EngineCoordinator::captureTrigger(const KeyEvent& event) {
+inline void EngineCoordinator::captureTrigger(const KeyEvent& event) {
   recordVerdict(event, KeyVerdict::captured);
   const auto decision = captureMachine_.handle(event, false);
   if (decision.kind() == KeyStateMachine::Decision::Case::passThrough) return;
@@ -60,7 +60,7 @@ void EngineCoordinator::captureTrigger(const KeyEvent& event) {
 // A switch-on-press key switches when it goes down alone and stays in the
 // press state until it goes up. Answers whether the event was taken here; a
 // press key going down with another modifier held goes on to the tap rules.
-bool EngineCoordinator::applyPressRules(const KeyEvent& event) {
+inline bool EngineCoordinator::applyPressRules(const KeyEvent& event) {
   if (pressKeys_.empty() || !event.kind.isModifier()) return false;
   const ModifierKey key = event.kind.key();
   if (!pressKeys_.contains(key)) return false;
@@ -83,7 +83,7 @@ bool EngineCoordinator::applyPressRules(const KeyEvent& event) {
 
 // Modifier taps, suppressed when secure input was on at the press or is on at
 // the release.
-void EngineCoordinator::applyTapRules(const KeyEvent& event) {
+inline void EngineCoordinator::applyTapRules(const KeyEvent& event) {
   using Case = KeyEventKind::Case;
   const Case kind = event.kind.kind();
   bool suppress = false;
