@@ -24,6 +24,6 @@ std::optional<std::uint64_t> declaredSize(const void* data, std::size_t size);
 // Decompresses one frame into exactly `expectedSize` bytes at `out`. False
 // when the frame is damaged, declares another size, or does not fill exactly
 // `expectedSize` bytes; never writes past `out + expectedSize`.
-bool decompress(const void* data, std::size_t size, void* out, std::size_t expectedSize);
+[[nodiscard]] bool decompress(const void* data, std::size_t size, void* out, std::size_t expectedSize);
 
 }  // namespace platform::compression

@@ -50,18 +50,24 @@ struct EventSystemCore : std::enable_shared_from_this<EventSystemCore> {
   }
 
   // Carries the event along the chain from `start`: copies to listen-only
-  // taps, a stop at the first active tap, else on to the applications.
+  // taps, a stop at the first active tap that sees it or still holds an
+  // earlier event, else on to the applications.
   void advance(Event event, std::size_t start, TapLocation entry) {
     for (std::size_t i = start; i < chain.size(); ++i) {
       EventTapPort& tap = *chain[i];
-      if (!sees(tap, event, entry)) continue;
+      const bool seen = sees(tap, event, entry);
+      // An event the tap does not see still waits behind the ones it holds:
+      // passing them here would reorder what the later taps see.
+      const bool behindHeld = tap.holding_ > 0 && tap.location() >= entry;
+      if (!seen && !behindHeld) continue;
       const EventType type = event.type();
       if (tap.options() == TapOptions::listenOnly) {
         tap.inbox_.push_back({event, type, entry, false});
         signal(tap);
         continue;
       }
-      tap.inbox_.push_back({std::move(event), type, entry, true});
+      tap.inbox_.push_back({std::move(event), type, entry, true, seen});
+      ++tap.holding_;
       signal(tap);
       return;
     }
@@ -109,6 +115,7 @@ void EventTapPort::invalidate() {
   // What the tap still held goes on as if it had passed it.
   std::deque<Pending> held;
   held.swap(inbox_);
+  holding_ = 0;
   for (Pending& p : held) {
     if (p.held) core->advance(std::move(p.event), index, p.entry);
   }
@@ -150,13 +157,16 @@ void EventTapPort::service() {
     }
     TapResult result = TapResult::pass;
     const std::size_t before = core->indexOf(this);
-    if (isEnabled() && callback_) {
+    if (p.seen && isEnabled() && callback_) {
       const double started = core->now();
       result = callback_(p.type, p.event);
       if (core->now() - started > core->callbackTimeout) {
         core->disable(*this, EventType::tapDisabledByTimeout, true);
       }
     }
+    // Counted through its callback, so that nothing overtakes the event while
+    // the callback runs; an invalidation in the callback cleared the count.
+    if (holding_ > 0) --holding_;
     if (result == TapResult::drop) continue;
     const std::size_t after = core->indexOf(this);
     const std::size_t next = after < core->chain.size() ? after + 1 : std::min(before, core->chain.size());

@@ -89,6 +89,61 @@ TEST_F(EventSystemTest, ActiveTapsChangeOrDropEventsAndListenersOnlyWatch) {
   EXPECT_EQ(seen, (std::vector<std::string>{"active", "active", "listen"}));
 }
 
+TEST_F(EventSystemTest, EventsOutsideAHoldingTapsMaskKeepTheirPlaceBehindWhatItHolds) {
+  // A shortcut-style tap (keys only) ahead of a listener of keys and flags:
+  // Command down, K down, K up, Command up, all posted before the loop runs.
+  const EventMask keys = maskBit(EventType::keyDown) | maskBit(EventType::keyUp);
+  std::vector<EventType> heard;
+  auto active = tap("active", TapLocation::session, TapPlacement::headInsert, TapOptions::active, keys,
+                    [](EventType, Event& e) {
+                      return e.integerField(EventField::keyboardKeycode) == 1 ? TapResult::drop : TapResult::pass;
+                    });
+  auto listener = tap("listen", TapLocation::session, TapPlacement::tailAppend, TapOptions::listenOnly,
+                      keys | maskBit(EventType::flagsChanged), [&](EventType type, Event&) {
+                        heard.push_back(type);
+                        return TapResult::pass;
+                      });
+  const auto post = [&] {
+    system.control().flagsChanged(55, 0x100008);
+    system.control().keyDown(40, 0x100008);
+    system.control().keyUp(40, 0x100008);
+    system.control().flagsChanged(55, 0);
+  };
+  const std::vector<EventType> inOrder{EventType::flagsChanged, EventType::keyDown, EventType::keyUp,
+                                       EventType::flagsChanged};
+  const auto deliveredTypes = [&] {
+    std::vector<EventType> out;
+    for (const Event& e : system.control().delivered()) out.push_back(e.type());
+    return out;
+  };
+
+  post();
+  // Only the first flags change passed: the release waits behind the keys.
+  EXPECT_EQ(deliveredTypes(), (std::vector{EventType::flagsChanged}));
+  run();
+  EXPECT_EQ(heard, inOrder);
+  EXPECT_EQ(deliveredTypes(), inOrder);
+  EXPECT_EQ(system.control().delivered().back().flags(), 0u);
+
+  // A dropped key lets what waited behind it go on.
+  heard.clear();
+  system.control().clearDelivered();
+  system.control().keyDown(1, 0);
+  system.control().flagsChanged(55, 0x100008);
+  run();
+  EXPECT_EQ(heard, (std::vector{EventType::flagsChanged}));
+  EXPECT_EQ(deliveredTypes(), (std::vector{EventType::flagsChanged}));
+
+  // An invalidated tap passes what it held and what waited behind it, in order.
+  heard.clear();
+  system.control().clearDelivered();
+  post();
+  active->invalidate();
+  EXPECT_EQ(deliveredTypes(), inOrder);
+  run();
+  EXPECT_EQ(heard, inOrder);
+}
+
 TEST_F(EventSystemTest, TapsOnlyRunInTheModesTheyWereAddedIn) {
   auto port = tap("t", TapLocation::session, TapPlacement::headInsert, TapOptions::active);
   controlOf(system).keyDown(0, 0);

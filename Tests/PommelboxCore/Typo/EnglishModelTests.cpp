@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <random>
 #include <set>
@@ -114,7 +115,7 @@ TEST(EnglishModel, SystemModelFromAFile) {
   const std::string path = dir.path() + "/words";
   ASSERT_TRUE(platform::files::writeAtomically(path, "apple\r\nPear\rplum\vfig\fkiwi\xC2\x85lime\xE2\x80\xA8yuzu\xE2\x80\xA9"
                                                      "date\n\n Olive\n"));
-  auto model = EnglishModel::systemModel(path, nullptr);
+  auto model = EnglishModel::systemModel(path, false);
   ASSERT_TRUE(model);
   EXPECT_FALSE(model->spellChecker());
   for (const char* w : {"apple", "pear", "plum", "fig", "kiwi", "lime", "yuzu", "date", "github"}) {
@@ -123,9 +124,9 @@ TEST(EnglishModel, SystemModelFromAFile) {
   EXPECT_FALSE(model->words().contains("olive"));  // pieces are not trimmed: " olive" is no word
   EXPECT_EQ(model->words().size(), 8u + EnglishModel::techSet().size());  // github is a technical term
 
-  EXPECT_FALSE(EnglishModel::systemModel(dir.path() + "/missing", nullptr));
+  EXPECT_FALSE(EnglishModel::systemModel(dir.path() + "/missing", false));
   ASSERT_TRUE(platform::files::writeAtomically(path, "caf\xE9\n"));  // Latin-1, not UTF-8
-  EXPECT_FALSE(EnglishModel::systemModel(path, nullptr));
+  EXPECT_FALSE(EnglishModel::systemModel(path, false));
 }
 
 TEST(EnglishModel, SystemModelWithoutEnglishSpellChecking) {
@@ -140,7 +141,7 @@ TEST(EnglishModel, SystemModelWithoutEnglishSpellChecking) {
 }
 
 TEST(SystemSpellChecker, PicksAnEnglishLanguage) {
-  auto checker = SystemSpellChecker::make(typo_test::systemSpellChecker());
+  auto checker = SystemSpellChecker::make(typo_test::spellChecker());
   ASSERT_TRUE(checker);
   EXPECT_EQ(checker->language(), "en");
   testing_support::TempDir dir;
@@ -148,7 +149,7 @@ TEST(SystemSpellChecker, PicksAnEnglishLanguage) {
 }
 
 TEST(SystemSpellChecker, AnswersAndCache) {
-  auto checker = SystemSpellChecker::make(typo_test::systemSpellChecker());
+  auto checker = SystemSpellChecker::make(typo_test::spellChecker());
   ASSERT_TRUE(checker);
   EXPECT_TRUE(checker->isKnownWord("hello"));
   EXPECT_TRUE(checker->isKnownWord("Hello"));
@@ -164,7 +165,7 @@ TEST(SystemSpellChecker, AnswersAndCache) {
 }
 
 TEST(SystemSpellChecker, CacheIsDroppedWholeWhenFull) {
-  auto checker = SystemSpellChecker::make(typo_test::systemSpellChecker());
+  auto checker = SystemSpellChecker::make(typo_test::spellChecker());
   ASSERT_TRUE(checker);
   auto word = [](int i) {
     std::string w = "q";
@@ -178,13 +179,31 @@ TEST(SystemSpellChecker, CacheIsDroppedWholeWhenFull) {
 }
 
 TEST(SpellWordChecker, ExactLanguageOnly) {
-  EXPECT_FALSE(SpellWordChecker::make("r", typo_test::systemSpellChecker()));
-  EXPECT_FALSE(SpellWordChecker::make("ko", typo_test::systemSpellChecker()));
-  auto ru = SpellWordChecker::make("ru", typo_test::systemSpellChecker());
-  ASSERT_TRUE(ru);
-  EXPECT_TRUE(ru->isKnownWord("привет"));
-  EXPECT_FALSE(ru->isKnownWord("пгивет"));
-  EXPECT_EQ(ru->cacheSize(), 2u);
+  // The fixture dictionaries, and the same with a Korean one beside them.
+  testing_support::TempDir withKorean;
+  for (const char* file : {"en_US.aff", "en_US.dic", "ru_RU.aff", "ru_RU.dic"}) {
+    std::filesystem::copy_file(typo_test::dictionaryFolder() + "/" + file, withKorean.file(file));
+  }
+  ASSERT_TRUE(platform::files::writeAtomically(withKorean.file("ko_KR.aff"), "SET UTF-8\n"));
+  ASSERT_TRUE(platform::files::writeAtomically(withKorean.file("ko_KR.dic"), "1\n안녕\n"));
+  const std::pair<std::shared_ptr<const platform::SpellChecker>, bool> cases[] = {
+      {typo_test::spellChecker(), false},
+      {std::make_shared<const platform::SpellChecker>(withKorean.path()), true},
+  };
+  for (const auto& [checker, hasKorean] : cases) {
+    SCOPED_TRACE(hasKorean ? "with Korean" : "without Korean");
+    EXPECT_FALSE(SpellWordChecker::make("r", checker));  // no language is named so
+    const auto ko = SpellWordChecker::make("ko", checker);
+    ASSERT_EQ(ko != nullptr, hasKorean);
+    if (ko) {
+      EXPECT_TRUE(ko->isKnownWord("안녕"));
+    }
+    auto ru = SpellWordChecker::make("ru", checker);
+    ASSERT_TRUE(ru);
+    EXPECT_TRUE(ru->isKnownWord("привет"));
+    EXPECT_FALSE(ru->isKnownWord("пгивет"));
+    EXPECT_EQ(ru->cacheSize(), 2u);
+  }
 }
 
 TEST(EnglishModel, RandomWordListFilesNeverBreakTheReader) {
@@ -204,7 +223,7 @@ TEST(EnglishModel, RandomWordListFilesNeverBreakTheReader) {
       }
     }
     std::ofstream(path, std::ios::binary | std::ios::trunc) << contents;
-    auto model = EnglishModel::systemModel(path, nullptr);
+    auto model = EnglishModel::systemModel(path, false);
     EXPECT_EQ(model != nullptr, platform::unicode::isValidUtf8(contents));
     if (!model) continue;
     for (const std::string& w : model->words()) {
