@@ -76,17 +76,14 @@ TEST(StoredFormatsTests, DecodersAndWritersKeepEveryFormatByteForByte) {
       {"device-profiles.json",
        [](const std::string& bytes) {
          const nlohmann::json in = document(bytes);
-         std::vector<DeviceProfile> profiles;
-         for (const auto& p : in.at("profiles")) profiles.push_back(deviceProfileFromJSON(p));
-         nlohmann::json out = store_coding::listDocument("profiles", profiles);
-         out["baseline"] = in.at("baseline").get<DeviceSettings>();
+         nlohmann::json out =
+             store_coding::listDocument("profiles", store_coding::listFromDocument(in, "profiles", deviceProfileFromJSON));
+         out["baseline"] = deviceSettingsFromJSON(platform::json::ObjectReader(in).object("baseline"));
          return PrivateJSONFile::encode(out, true);
        }},
       {"audio-profiles.json",
        [](const std::string& bytes) {
-         const nlohmann::json in = document(bytes);
-         std::vector<AudioProfile> profiles;
-         for (const auto& p : in.at("profiles")) profiles.push_back(audioProfileFromJSON(p));
+         const auto profiles = store_coding::listFromDocument(document(bytes), "profiles", audioProfileFromJSON);
          return PrivateJSONFile::encode(store_coding::listDocument("profiles", profiles), true);
        }},
   };
