@@ -9,6 +9,7 @@
 #include "Platform/Backup/BackupExclusion.h"
 #include "Platform/Compression/Compression.h"
 #include "Platform/Foundation/Files.h"
+#include "Platform/Foundation/Json.h"
 #include "Platform/MappedFile/MappedFile.h"
 #include "Platform/Volumes/VolumeIdentity.h"
 #include "PommelboxCore/Notes/PrivateJSONFile.h"
@@ -113,42 +114,24 @@ struct Reader {
   }
 };
 
-std::int64_t integer(const nlohmann::json& j) {
-  if (!j.is_number_integer()) throw SnapshotError::corrupt();
-  if (j.is_number_unsigned() && j.get<std::uint64_t>() > static_cast<std::uint64_t>(INT64_MAX)) {
-    throw SnapshotError::corrupt();
-  }
-  return j.get<std::int64_t>();
-}
-
-std::vector<std::string> texts(const nlohmann::json& j) {
-  if (!j.is_array()) throw SnapshotError::corrupt();
-  std::vector<std::string> out;
-  for (const auto& e : j) {
-    if (!e.is_string()) throw SnapshotError::corrupt();
-    out.push_back(e.get<std::string>());
-  }
-  return out;
-}
-
 SnapshotHeader decodeHeader(const std::uint8_t* bytes, std::size_t length) {
+  // The reader caps nesting, so a hostile header never reaches anything
+  // that recurses over it.
+  const std::optional<nlohmann::json> j =
+      platform::json::parse(std::string_view(reinterpret_cast<const char*>(bytes), length));
+  if (!j) throw SnapshotError::corrupt();
   try {
-    const nlohmann::json j = nlohmann::json::parse(bytes, bytes + length);
-    if (!j.is_object()) throw SnapshotError::corrupt();
+    const platform::json::ObjectReader r(*j);
     SnapshotHeader h;
-    h.version = integer(j.at("version"));
-    h.roots = texts(j.at("roots"));
-    h.ignore = texts(j.at("ignore"));
-    if (!j.at("volumeUUID").is_string()) throw SnapshotError::corrupt();
-    h.volumeUUID = j.at("volumeUUID").get<std::string>();
-    if (!j.at("lastEventID").is_number_unsigned()) throw SnapshotError::corrupt();
-    h.lastEventID = j.at("lastEventID").get<std::uint64_t>();
-    h.entryCount = integer(j.at("entryCount"));
-    h.savedAt = json_dates::decode(j.at("savedAt"));
+    h.version = r.integer("version");
+    h.roots = r.texts("roots");
+    h.ignore = r.texts("ignore");
+    h.volumeUUID = r.text("volumeUUID");
+    h.lastEventID = r.unsignedInteger("lastEventID");
+    h.entryCount = r.integer("entryCount");
+    h.savedAt = json_dates::read(r, "savedAt");
     return h;
-  } catch (const SnapshotError&) {
-    throw;
-  } catch (const std::exception&) {
+  } catch (const platform::json::DecodeError&) {
     throw SnapshotError::corrupt();
   }
 }

@@ -128,6 +128,13 @@ TEST(SearchSnapshotTests, HeaderDamageIsReportedInOrder) {
   };
   std::string badVersion = kHeader;
   badVersion.replace(badVersion.find("\"version\":1"), 11, "\"version\":2");
+  // A date nested far deeper than any stack could follow, and one nested
+  // just within the reader's cap.
+  const auto nestedDate = [](std::size_t depth) {
+    std::string header = kHeader;
+    header.replace(header.find("\"2024-01-01T00:00:00Z\""), 22, std::string(depth, '[') + std::string(depth, ']'));
+    return header;
+  };
   const Case cases[] = {
       {"", Kind::truncated},
       {"PBSNAP01abc", Kind::badMagic},
@@ -138,6 +145,8 @@ TEST(SearchSnapshotTests, HeaderDamageIsReportedInOrder) {
       {fileWith("not json"), Kind::corrupt},
       {fileWith(R"({"version":1,"roots":["/"],"ignore":[],"volumeUUID":"V","lastEventID":0,"entryCount":0,"savedAt":"2024-01-01T00:00:00.5Z"})"), Kind::corrupt},
       {fileWith(R"({"version":1.5,"roots":["/"],"ignore":[],"volumeUUID":"V","lastEventID":0,"entryCount":0,"savedAt":"2024-01-01T00:00:00Z"})"), Kind::corrupt},
+      {fileWith(nestedDate(200000)), Kind::corrupt},
+      {fileWith(nestedDate(500)), Kind::corrupt},
       {fileWith(badVersion, "anything"), Kind::unsupportedVersion},
       {fileWith(kHeader, u64(1)), Kind::truncated},
   };
