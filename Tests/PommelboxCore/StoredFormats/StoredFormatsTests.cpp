@@ -135,8 +135,9 @@ TEST(StoredFormatsTests, NotesStoresRewriteTheirFilesUnchanged) {
 }
 
 // The snapshot's blocks are whatever the compressor makes of the arrays, so
-// only its header is held byte for byte; the index itself must read back
-// the same.
+// only its header and the header's checksum are held byte for byte; the
+// index itself must read back the same. A snapshot of the version before is
+// refused as unsupported, which has the app rebuild the index.
 TEST(StoredFormatsTests, SnapshotHeaderAndIndexSurviveARewrite) {
   TempDir dir;
   const std::string golden = std::string(POMMELBOX_TEST_DIR) + "/search-index.snap";
@@ -159,12 +160,20 @@ TEST(StoredFormatsTests, SnapshotHeaderAndIndexSurviveARewrite) {
   const std::string copy = dir.file("copy.snap");
   search_snapshot::write(*index, header, copy);
   const std::string original = slurp(golden), rewritten = slurp(copy);
-  const std::size_t headerEnd = 12 + (static_cast<std::size_t>(static_cast<unsigned char>(original[8])) |
-                                      static_cast<std::size_t>(static_cast<unsigned char>(original[9])) << 8);
+  const std::size_t headerEnd = 12 + 4 +
+                                (static_cast<std::size_t>(static_cast<unsigned char>(original[8])) |
+                                 static_cast<std::size_t>(static_cast<unsigned char>(original[9])) << 8);
   EXPECT_EQ(rewritten.substr(0, headerEnd), original.substr(0, headerEnd));
   const auto [again, againHeader] = search_snapshot::read(copy);
   EXPECT_EQ(againHeader, header);
   EXPECT_EQ(again->regions(), index->regions());
+
+  try {
+    search_snapshot::read(std::string(POMMELBOX_TEST_DIR) + "/search-index-v1.snap");
+    ADD_FAILURE() << "a version-1 snapshot loaded";
+  } catch (const SnapshotError& e) {
+    EXPECT_EQ(e, SnapshotError::unsupportedVersion(1));
+  }
 }
 
 }  // namespace
