@@ -13,6 +13,20 @@
 namespace js = platform::json;
 using js::Kind;
 
+namespace {
+
+// The error a read throws; none when it throws nothing.
+std::optional<js::DecodeError> decodeErrorOf(const std::function<void()>& read) {
+  try {
+    read();
+  } catch (const js::DecodeError& e) {
+    return e;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
 TEST(Json, KindsTable) {
   struct Row {
     const char* text;
@@ -158,12 +172,9 @@ TEST(Json, ObjectReaderReadsStrictly) {
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
-    try {
-      r.read();
-      ADD_FAILURE() << "no error";
-    } catch (const js::DecodeError& e) {
-      EXPECT_STREQ(e.what(), r.message);
-    }
+    const auto error = decodeErrorOf(r.read);
+    ASSERT_TRUE(error);
+    EXPECT_STREQ(error->what(), r.message);
   }
   EXPECT_THROW(js::ObjectReader(js::Value(3)), js::DecodeError);
   const auto big = js::parse("{\"n\": 18446744073709551615}");
@@ -260,14 +271,11 @@ TEST(Json, RecordsReadThroughTypedMembers) {
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
-    try {
-      r.read();
-      ADD_FAILURE() << "no error";
-    } catch (const js::DecodeError& e) {
-      EXPECT_EQ(e.path(), r.path);
-      EXPECT_EQ(e.problem(), r.problem);
-      EXPECT_EQ(std::string(e.what()), std::string(r.path) + ": " + r.problem);
-    }
+    const auto error = decodeErrorOf(r.read);
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->path(), r.path);
+    EXPECT_EQ(error->problem(), r.problem);
+    EXPECT_EQ(std::string(error->what()), std::string(r.path) + ": " + r.problem);
   }
 }
 

@@ -119,6 +119,15 @@ TEST(ConnectionHistory, EventJSON) {
                platform::json::DecodeError);
   EXPECT_THROW((void)ConnectionHistory::decodeFile(nlohmann::json::parse(R"({"version": 1, "events": {}})")),
                platform::json::DecodeError);
+  // The error names the field from the file's root.
+  try {
+    (void)ConnectionHistory::decodeFile(nlohmann::json::parse(
+        R"({"version": 1, "events": [{"bus": "usb", "connected": true, "date": "2024-03-04T10:00:00Z", "name": "x"},
+                                      {"bus": "firewire", "connected": true, "date": "2024-03-04T10:00:00Z", "name": "y"}]})"));
+    ADD_FAILURE() << "decoded";
+  } catch (const platform::json::DecodeError& error) {
+    EXPECT_EQ(error.path(), "events[1].bus");
+  }
 }
 
 TEST(ConnectionHistory, DamagedDocumentsFailCleanly) {
