@@ -12,8 +12,9 @@
 //   Memo memoFromJSON(const json::ObjectReader& r) {
 //     return Memo{r.parsed("id", Uuid::parse, "a UUID"), r.text("body"), ...};
 //   }
-//   const json::ObjectReader root(*json::parse(bytes));       // throws DecodeError
-//   root.integer("version");                                  // required, int64
+//   const std::optional<json::Value> document = json::parse(bytes);  // none: not JSON
+//   const json::ObjectReader root(*document);     // not an object: DecodeError
+//   root.integer("version");                      // required, signed 64-bit
 //   std::vector<Memo> memos = root.list("memos", memoFromJSON);
 //
 // A failed read throws `DecodeError`, whose path names the field from the
