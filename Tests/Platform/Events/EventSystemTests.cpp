@@ -104,16 +104,16 @@ TEST_F(EventSystemTest, EventsOutsideAHoldingTapsMaskKeepTheirPlaceBehindWhatItH
                         return TapResult::pass;
                       });
   const auto post = [&] {
-    system.control().flagsChanged(55, 0x100008);
-    system.control().keyDown(40, 0x100008);
-    system.control().keyUp(40, 0x100008);
-    system.control().flagsChanged(55, 0);
+    controlOf(system).flagsChanged(55, 0x100008);
+    controlOf(system).keyDown(40, 0x100008);
+    controlOf(system).keyUp(40, 0x100008);
+    controlOf(system).flagsChanged(55, 0);
   };
   const std::vector<EventType> inOrder{EventType::flagsChanged, EventType::keyDown, EventType::keyUp,
                                        EventType::flagsChanged};
   const auto deliveredTypes = [&] {
     std::vector<EventType> out;
-    for (const Event& e : system.control().delivered()) out.push_back(e.type());
+    for (const Event& e : controlOf(system).delivered()) out.push_back(e.type());
     return out;
   };
 
@@ -123,20 +123,20 @@ TEST_F(EventSystemTest, EventsOutsideAHoldingTapsMaskKeepTheirPlaceBehindWhatItH
   run();
   EXPECT_EQ(heard, inOrder);
   EXPECT_EQ(deliveredTypes(), inOrder);
-  EXPECT_EQ(system.control().delivered().back().flags(), 0u);
+  EXPECT_EQ(controlOf(system).delivered().back().flags(), 0u);
 
   // A dropped key lets what waited behind it go on.
   heard.clear();
-  system.control().clearDelivered();
-  system.control().keyDown(1, 0);
-  system.control().flagsChanged(55, 0x100008);
+  controlOf(system).clearDelivered();
+  controlOf(system).keyDown(1, 0);
+  controlOf(system).flagsChanged(55, 0x100008);
   run();
   EXPECT_EQ(heard, (std::vector{EventType::flagsChanged}));
   EXPECT_EQ(deliveredTypes(), (std::vector{EventType::flagsChanged}));
 
   // An invalidated tap passes what it held and what waited behind it, in order.
   heard.clear();
-  system.control().clearDelivered();
+  controlOf(system).clearDelivered();
   post();
   active->invalidate();
   EXPECT_EQ(deliveredTypes(), inOrder);

@@ -192,16 +192,16 @@ TEST_F(EngineEndToEnd, ChordTypedInOnePassIsNoModifierTapWhenTheActiveTapHoldsIt
   startWith({tapRule("tap", MK::leftCommand), shortcutRule("j", ShortcutKey{38, {MK::leftCommand}})});
   ASSERT_EQ(w.engine->shortcutStatus(), ShortcutStatus::running);
   const std::uint64_t command = flagsFor({MK::leftCommand});
-  w.events->control().flagsChanged(55, command);
-  w.events->control().keyDown(40, command, u"k");
-  w.events->control().keyUp(40, command);
-  w.events->control().flagsChanged(55, 0);
+  controlOf(*w.events).flagsChanged(55, command);
+  controlOf(*w.events).keyDown(40, command, u"k");
+  controlOf(*w.events).keyUp(40, command);
+  controlOf(*w.events).flagsChanged(55, 0);
   w.run(0.3);
 
   EXPECT_TRUE(w.eventsOf<EngineEvent::Switched>().empty());
   EXPECT_EQ(w.catalog->currentID(), std::optional<std::string>(abc));
   std::vector<EventType> types;
-  for (const auto& e : w.events->control().delivered()) types.push_back(e.type());
+  for (const auto& e : controlOf(*w.events).delivered()) types.push_back(e.type());
   EXPECT_EQ(types, (std::vector{EventType::flagsChanged, EventType::keyDown, EventType::keyUp,
                                 EventType::flagsChanged}));
 }

@@ -115,7 +115,7 @@ TEST(EnglishModel, SystemModelFromAFile) {
   const std::string path = dir.path() + "/words";
   ASSERT_TRUE(platform::files::writeAtomically(path, "apple\r\nPear\rplum\vfig\fkiwi\xC2\x85lime\xE2\x80\xA8yuzu\xE2\x80\xA9"
                                                      "date\n\n Olive\n"));
-  auto model = EnglishModel::systemModel(path, false);
+  auto model = EnglishModel::systemModel(path, nullptr);
   ASSERT_TRUE(model);
   EXPECT_FALSE(model->spellChecker());
   for (const char* w : {"apple", "pear", "plum", "fig", "kiwi", "lime", "yuzu", "date", "github"}) {
@@ -124,9 +124,9 @@ TEST(EnglishModel, SystemModelFromAFile) {
   EXPECT_FALSE(model->words().contains("olive"));  // pieces are not trimmed: " olive" is no word
   EXPECT_EQ(model->words().size(), 8u + EnglishModel::techSet().size());  // github is a technical term
 
-  EXPECT_FALSE(EnglishModel::systemModel(dir.path() + "/missing", false));
+  EXPECT_FALSE(EnglishModel::systemModel(dir.path() + "/missing", nullptr));
   ASSERT_TRUE(platform::files::writeAtomically(path, "caf\xE9\n"));  // Latin-1, not UTF-8
-  EXPECT_FALSE(EnglishModel::systemModel(path, false));
+  EXPECT_FALSE(EnglishModel::systemModel(path, nullptr));
 }
 
 TEST(EnglishModel, SystemModelWithoutEnglishSpellChecking) {
@@ -223,7 +223,7 @@ TEST(EnglishModel, RandomWordListFilesNeverBreakTheReader) {
       }
     }
     std::ofstream(path, std::ios::binary | std::ios::trunc) << contents;
-    auto model = EnglishModel::systemModel(path, false);
+    auto model = EnglishModel::systemModel(path, nullptr);
     EXPECT_EQ(model != nullptr, platform::unicode::isValidUtf8(contents));
     if (!model) continue;
     for (const std::string& w : model->words()) {
