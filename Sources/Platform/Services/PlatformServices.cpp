@@ -175,6 +175,10 @@ std::shared_ptr<LoginItem> PlatformServices::loginItem() const { return impl_->l
 
 std::shared_ptr<DefaultsDomain> PlatformServices::standardDefaults() const { return impl_->standardDefaults; }
 
+std::shared_ptr<DefaultsDomain> PlatformServices::globalDefaults() const {
+  return impl_->suite(DefaultsDomain::globalDomainName);
+}
+
 std::shared_ptr<DefaultsDomain> PlatformServices::defaultsSuite(const std::string& name) const {
   return impl_->suite(name);
 }

@@ -154,6 +154,9 @@ class PlatformServices {
 
   // The program's own domain (Options::defaultsName).
   std::shared_ptr<DefaultsDomain> standardDefaults() const;
+  // The preferences every application reads (DefaultsDomain::globalDomainName);
+  // in memory for a root with ephemeral defaults, as every domain is.
+  std::shared_ptr<DefaultsDomain> globalDefaults() const;
   // Another named domain of the program (the same object for the same name
   // while anyone holds it); null for a name that cannot name a file.
   std::shared_ptr<DefaultsDomain> defaultsSuite(const std::string& name) const;

@@ -121,6 +121,25 @@ TEST(PlatformServices, InMemoryDefaultsNeverTouchAFileAndKeepTheirValues) {
   EXPECT_FALSE(std::filesystem::exists(paths::preferences()));
 }
 
+TEST(PlatformServices, TheGlobalDomainIsOneDomainOfTheRoot) {
+  testing_support::TempHome home;
+  ManualClock clock;
+  PlatformServices services(inMemory(clock));
+  const auto global = services.globalDefaults();
+  ASSERT_TRUE(global);
+  EXPECT_EQ(global->name(), DefaultsDomain::globalDomainName);
+  EXPECT_EQ(global->storage(), DefaultsDomain::Storage::ephemeral);
+  ASSERT_TRUE(global->set("com.apple.swipescrolldirection", false));
+  EXPECT_EQ(services.globalDefaults()->boolOnly("com.apple.swipescrolldirection"), false);
+  EXPECT_EQ(services.standardDefaults()->object("com.apple.swipescrolldirection"), std::nullopt);
+  EXPECT_EQ(PlatformServices(inMemory(clock)).globalDefaults()->object("com.apple.swipescrolldirection"), std::nullopt);
+
+  PlatformServices onDisk({.clock = &clock});
+  ASSERT_TRUE(onDisk.globalDefaults()->set("com.apple.keyboard.fnState", true));
+  EXPECT_EQ(DefaultsDomain::foreign(DefaultsDomain::globalDomainName)->boolOnly("com.apple.keyboard.fnState"), true)
+      << "other programs read the same file";
+}
+
 TEST(PlatformServices, TheWorkspaceKnowsThisProgram) {
   testing_support::TempDir runtime;
   ManualClock clock;
