@@ -336,7 +336,8 @@ RunningApplication Workspace::Control::launch(RunningApplication app) {
   app.isTerminated = false;
   std::lock_guard lock(core.mutex);
   if (app.processIdentifier <= 0) app.processIdentifier = core.nextPid++;
-  std::erase_if(core.simulated, [&](const RunningApplication& a) { return a.processIdentifier == app.processIdentifier; });
+  const std::int32_t pid = app.processIdentifier;
+  std::erase_if(core.simulated, [&](const RunningApplication& a) { return a.processIdentifier == pid; });
   app.workspace.reset();
   core.simulated.push_back(app);
   return core.linked(std::move(app));

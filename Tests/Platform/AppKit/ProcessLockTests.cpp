@@ -49,7 +49,8 @@ TEST(ProcessLock, OneHolderAtATimeAndAStaleFileIsNoHolder) {
 
 TEST(ProcessLock, UnusableNamesFoldersAndFilesAreRefused) {
   testing_support::TempDir dir;
-  for (const std::string& name : std::vector<std::string>{"", ".hidden", "a/b", "..", "a b", "tool\n", std::string(201, 'a')}) {
+  const std::vector<std::string> unusable{"", ".hidden", "a/b", "..", "a b", "tool\n", std::string(201, 'a')};
+  for (const std::string& name : unusable) {
     const ProcessLock lock = ProcessLock::acquire(name, dir.path());
     EXPECT_EQ(lock.status(), ProcessLock::Status::failed) << name;
     EXPECT_EQ(ProcessLock::holder(name, dir.path()), std::nullopt) << name;
