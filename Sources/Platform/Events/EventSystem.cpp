@@ -2,6 +2,8 @@
 #include "Platform/Events/EventSystemControl.h"
 
 #include <algorithm>
+#include <atomic>
+#include <mutex>
 
 namespace platform {
 
@@ -28,6 +30,17 @@ struct EventSystemCore : std::enable_shared_from_this<EventSystemCore> {
   std::uint64_t combinedFlags = 0;
   std::vector<Event> delivered;
   std::vector<EventSystem::Control::Posted> posted;
+
+  // Who watches events reach the applications (the simulated front
+  // application's text field among them).
+  struct DeliveryObserver {
+    std::function<void(const Event&)> observe;
+    std::atomic<bool> active{true};
+  };
+  std::mutex mutex;  // guards deliveryObservers
+  std::vector<std::shared_ptr<DeliveryObserver>> deliveryObservers;
+  std::deque<Event> toObserve;
+  bool observing = false;
 
   double now() const { return loop->now(); }
 
@@ -76,7 +89,25 @@ struct EventSystemCore : std::enable_shared_from_this<EventSystemCore> {
 
   void deliver(Event event) {
     if (event.type() == EventType::flagsChanged) combinedFlags = event.flags();
-    delivered.push_back(std::move(event));
+    delivered.push_back(event);
+    // What an observer causes waits until every observer has seen the event
+    // that caused it, so that all of them see events in the same order.
+    toObserve.push_back(std::move(event));
+    if (observing) return;
+    observing = true;
+    while (!toObserve.empty()) {
+      const Event next = std::move(toObserve.front());
+      toObserve.pop_front();
+      std::vector<std::shared_ptr<DeliveryObserver>> observers;
+      {
+        std::lock_guard lock(mutex);
+        observers = deliveryObservers;
+      }
+      for (const auto& o : observers) {
+        if (o->active) o->observe(next);
+      }
+    }
+    observing = false;
   }
 
   void disable(EventTapPort& tap, EventType reason, bool allowReenable) {
@@ -306,6 +337,16 @@ void EventSystem::Control::setRunLoopSourceRefused(bool refused) { core_->source
 void EventSystem::Control::failEventCreation(std::optional<int> successes) { core_->creationBudget = successes; }
 const std::vector<Event>& EventSystem::Control::delivered() const { return core_->delivered; }
 void EventSystem::Control::clearDelivered() { core_->delivered.clear(); }
+
+Subscription EventSystem::Control::observeDelivered(std::function<void(const Event&)> observer) {
+  auto entry = std::make_shared<EventSystemCore::DeliveryObserver>();
+  entry->observe = std::move(observer);
+  {
+    std::lock_guard lock(core_->mutex);
+    core_->deliveryObservers.push_back(entry);
+  }
+  return observerRemoval(core_, &EventSystemCore::deliveryObservers, entry);
+}
 const std::vector<EventSystem::Control::Posted>& EventSystem::Control::posted() const { return core_->posted; }
 std::vector<std::shared_ptr<EventTapPort>> EventSystem::Control::taps() const { return core_->chain; }
 

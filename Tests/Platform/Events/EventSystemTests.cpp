@@ -144,6 +144,43 @@ TEST_F(EventSystemTest, EventsOutsideAHoldingTapsMaskKeepTheirPlaceBehindWhatItH
   EXPECT_EQ(heard, inOrder);
 }
 
+TEST_F(EventSystemTest, DeliveryObserversSeeWhatTheApplicationsReceive) {
+  auto active = tap("active", TapLocation::session, TapPlacement::headInsert, TapOptions::active,
+                    maskBit(EventType::keyDown), [](EventType, Event& e) {
+                      if (e.integerField(EventField::keyboardKeycode) == 1) return TapResult::drop;
+                      e.setFlags(0x42);
+                      return TapResult::pass;
+                    });
+  std::vector<std::pair<std::int64_t, std::uint64_t>> observed;
+  std::size_t listedWhenObserved = 0;
+  Subscription first = controlOf(system).observeDelivered([&](const Event& e) {
+    observed.emplace_back(e.integerField(EventField::keyboardKeycode), e.flags());
+    listedWhenObserved = controlOf(system).delivered().size();
+    // What the application does in answer arrives in turn.
+    if (e.integerField(EventField::keyboardKeycode) == 2) {
+      system.post(TapLocation::annotatedSession, Event::keyboard(3, false));
+    }
+  });
+  std::vector<std::int64_t> secondSaw;
+  Subscription second = controlOf(system).observeDelivered(
+      [&](const Event& e) { secondSaw.push_back(e.integerField(EventField::keyboardKeycode)); });
+
+  controlOf(system).keyDown(0, 0);
+  controlOf(system).keyDown(1, 0);
+  EXPECT_TRUE(observed.empty()) << "held by the tap";
+  run();
+  controlOf(system).keyDown(2, 0);
+  run();
+  EXPECT_EQ(observed, (std::vector<std::pair<std::int64_t, std::uint64_t>>{{0, 0x42}, {2, 0x42}, {3, 0}}));
+  EXPECT_EQ(listedWhenObserved, 3u);
+  EXPECT_EQ(secondSaw, (std::vector<std::int64_t>{0, 2, 3})) << "every observer sees the same order";
+
+  first.cancel();
+  controlOf(system).keyUp(4, 0);
+  EXPECT_EQ(observed.size(), 3u);
+  EXPECT_EQ(secondSaw.size(), 4u);
+}
+
 TEST_F(EventSystemTest, TapsOnlyRunInTheModesTheyWereAddedIn) {
   auto port = tap("t", TapLocation::session, TapPlacement::headInsert, TapOptions::active);
   controlOf(system).keyDown(0, 0);
