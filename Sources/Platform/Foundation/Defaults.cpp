@@ -273,7 +273,7 @@ bool DefaultsDomain::changeLocked(const std::string& key, std::optional<PlistVal
     next.erase(key);
   }
   std::string json = PlistValue(next).toJSON(true);
-  if (!files::writeAtomically(path_, json, 0600, &error, "")) {
+  if (!files::writeAtomically(path_, json, 0600, &error)) {
     logger().error("cannot write defaults domain {}: {}", {pub(name_), pub(error)});
     return false;
   }

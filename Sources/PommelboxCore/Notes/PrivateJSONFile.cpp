@@ -72,7 +72,7 @@ bool PrivateJSONFile::saveDocument(const std::function<nlohmann::json()>& encode
   } catch (const std::exception&) {
     return false;
   }
-  if (!files::writeAtomically(url_, text, 0600, nullptr, ".tmp")) return false;
+  if (!files::writeAtomically(url_, text, 0600)) return false;
   if (excludeFromBackup) platform::backup::setExcludedFromBackup(url_, true);
   return true;
 }

@@ -8,6 +8,7 @@
 #include "Platform/Foundation/Files.h"
 #include "PommelboxCore/Config/ConfigCoding.h"
 #include "PommelboxCore/Config/RuleStore.h"
+#include "Support/FileAttacks.h"
 #include "Support/TempDir.h"
 
 using namespace pommelbox;
@@ -296,15 +297,16 @@ TEST_F(RuleStoreTest, FailedWriteRollsBack) {
   const Config before = store.config();
   const std::string fileBefore = fileText();
 
-  // A folder where the temporary file goes makes the atomic write fail,
-  // whoever runs the test.
-  ASSERT_TRUE(files::createDirectories(path + ".tmp"));
-  const Error e = errorOf([&] { store.add(shortcut("s", 49)); });
-  EXPECT_NE(e.as<Error::WriteFailed>(), nullptr);
+  // Without a free file descriptor the write fails, whoever runs the test.
+  std::optional<Error> e;
+  {
+    testing_support::NoFreeDescriptors exhausted;
+    e = errorOf([&] { store.add(shortcut("s", 49)); });
+  }
+  EXPECT_NE(e->as<Error::WriteFailed>(), nullptr);
   EXPECT_EQ(store.config(), before);
   EXPECT_EQ(fileText(), fileBefore);
 
-  ASSERT_TRUE(files::removeItem(path + ".tmp"));
   store.add(tap("r2", MK::leftOption));
   EXPECT_EQ(store.config().schemaVersion, 1);
   EXPECT_EQ(store.config().rules.size(), 2u);
