@@ -26,6 +26,13 @@ class CapturedLog {
     std::lock_guard lock(mutex_);
     return records_;
   }
+  // Every message, one a line, for failure reports.
+  std::string text() const {
+    std::lock_guard lock(mutex_);
+    std::string out;
+    for (const platform::LogRecord& r : records_) out += r.message + "\n";
+    return out;
+  }
   // How many records hold `text`.
   std::size_t count(const std::string& text) const {
     std::lock_guard lock(mutex_);

@@ -38,6 +38,12 @@ NoFreeDescriptors::NoFreeDescriptors() {
   }
 }
 
+void NoFreeDescriptors::freeOne() {
+  if (taken_.empty()) return;
+  ::close(taken_.back());
+  taken_.pop_back();
+}
+
 NoFreeDescriptors::~NoFreeDescriptors() {
   for (const int fd : taken_) ::close(fd);
   ::setrlimit(RLIMIT_NOFILE, &previous_);

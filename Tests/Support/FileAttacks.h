@@ -33,6 +33,9 @@ class NoFreeDescriptors {
   NoFreeDescriptors(const NoFreeDescriptors&) = delete;
   NoFreeDescriptors& operator=(const NoFreeDescriptors&) = delete;
 
+  // Gives one descriptor back, for the next open(2) only.
+  void freeOne();
+
  private:
   rlimit previous_{};
   std::vector<int> taken_;
