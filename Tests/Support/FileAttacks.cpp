@@ -1,5 +1,7 @@
 #include "Support/FileAttacks.h"
 
+#include "Platform/Foundation/Log.h"
+
 #include <fcntl.h>
 #include <future>
 #include <memory>
@@ -25,7 +27,24 @@ std::optional<std::chrono::milliseconds> timeToRun(std::function<void()> operati
 
 bool makeFifo(const std::string& path) { return ::mkfifo(path.c_str(), 0600) == 0; }
 
+NoRoomToWrite::NoRoomToWrite() {
+  // Past the limit the kernel sends SIGXFSZ, whose default ends the process.
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  ::sigaction(SIGXFSZ, &ignore, &previousAction_);
+  ::getrlimit(RLIMIT_FSIZE, &previous_);
+  rlimit none = previous_;
+  none.rlim_cur = 0;
+  ::setrlimit(RLIMIT_FSIZE, &none);
+}
+
+NoRoomToWrite::~NoRoomToWrite() {
+  ::setrlimit(RLIMIT_FSIZE, &previous_);
+  ::sigaction(SIGXFSZ, &previousAction_, nullptr);
+}
+
 NoFreeDescriptors::NoFreeDescriptors() {
+  platform::Logger{"net.pommelfield.pommelbox.tests", "FileAttacks"}.debug("taking every free descriptor");
   ::getrlimit(RLIMIT_NOFILE, &previous_);
   // A low ceiling keeps the number of descriptors to take small.
   rlimit lowered = previous_;

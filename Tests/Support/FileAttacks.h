@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include <csignal>
+
 #include <sys/resource.h>
 
 namespace testing_support {
@@ -24,8 +26,26 @@ std::optional<std::chrono::milliseconds> timeToRun(std::function<void()> operati
 // A FIFO at `path`; false when it cannot be made.
 bool makeFifo(const std::string& path);
 
+// While alive, no file of the process can grow: a write that would extend
+// one fails with EFBIG, as on a full disk.
+class NoRoomToWrite {
+ public:
+  NoRoomToWrite();
+  ~NoRoomToWrite();
+  NoRoomToWrite(const NoRoomToWrite&) = delete;
+  NoRoomToWrite& operator=(const NoRoomToWrite&) = delete;
+
+ private:
+  rlimit previous_{};
+  struct sigaction previousAction_ {};
+};
+
 // While alive, the process has no free file descriptor: every open(2),
 // socket(2) or dup(2) fails with EMFILE.
+//
+// The sanitizers' type checks need a descriptor the first time they meet a
+// type; what every store does under exhaustion (logging) is done once
+// before, so that only the code under test meets the shortage.
 class NoFreeDescriptors {
  public:
   NoFreeDescriptors();

@@ -299,10 +299,10 @@ TEST_F(RuleStoreTest, FailedWriteRollsBack) {
   const Config before = store.config();
   const std::string fileBefore = fileText();
 
-  // Without a free file descriptor the write fails, whoever runs the test.
+  // A full disk makes the write fail, whoever runs the test.
   std::optional<Error> e;
   {
-    testing_support::NoFreeDescriptors exhausted;
+    testing_support::NoRoomToWrite full;
     e = errorOf([&] { store.add(shortcut("s", 49)); });
   }
   EXPECT_NE(e->as<Error::WriteFailed>(), nullptr);

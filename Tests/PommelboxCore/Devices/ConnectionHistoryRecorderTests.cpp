@@ -83,7 +83,7 @@ TEST_F(ConnectionHistoryRecorderTest, AFailedSaveStaysPendingUntilTheNextEventOr
   };
   ConnectionHistoryRecorder recorder = open();
   {
-    testing_support::NoFreeDescriptors exhausted;
+    testing_support::NoRoomToWrite full;
     EXPECT_TRUE(recorder.handle({"bt:1", "Mouse", Bus::bluetooth, true, false}));
   }
   EXPECT_TRUE(recorder.hasUnsavedChanges());
@@ -91,7 +91,7 @@ TEST_F(ConnectionHistoryRecorderTest, AFailedSaveStaysPendingUntilTheNextEventOr
   EXPECT_TRUE(recorder.handle({"bt:1", "Mouse", Bus::bluetooth, false, false}));
   EXPECT_EQ(eventsInFile(), 2u);
   {
-    testing_support::NoFreeDescriptors exhausted;
+    testing_support::NoRoomToWrite full;
     EXPECT_TRUE(recorder.handle({"usb:1", "Disk", Bus::usb, true, false}));
   }
   EXPECT_TRUE(recorder.flush());

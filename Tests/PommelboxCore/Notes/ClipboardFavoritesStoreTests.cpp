@@ -112,7 +112,7 @@ TEST_F(ClipboardFavoritesStoreTests, AFailedSaveStaysPendingUntilTheNextChangeOr
   };
   auto store = make();
   {
-    testing_support::NoFreeDescriptors exhausted;
+    testing_support::NoRoomToWrite full;
     store->add("one", std::nullopt);
   }
   EXPECT_TRUE(store->hasUnsavedChanges());
@@ -120,7 +120,7 @@ TEST_F(ClipboardFavoritesStoreTests, AFailedSaveStaysPendingUntilTheNextChangeOr
   store->add("two", std::nullopt);
   EXPECT_EQ(namesInFile(), (std::vector<std::string>{"one", "two"}));
   {
-    testing_support::NoFreeDescriptors exhausted;
+    testing_support::NoRoomToWrite full;
     store->remove(store->favorites().front().id);
   }
   EXPECT_EQ(namesInFile().size(), 2u);

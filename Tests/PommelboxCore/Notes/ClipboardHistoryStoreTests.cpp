@@ -199,7 +199,7 @@ TEST_F(ClipboardHistoryStoreTests, AFailedWriteStaysPendingForTheNextChange) {
   auto store = make(86400, 100, ClipboardHistoryStore::defaultMaxTotalBytes, queue);
   store->add("first", std::nullopt);
   {
-    testing_support::NoFreeDescriptors exhausted;
+    testing_support::NoRoomToWrite full;
     loop.runUntil(clock_.now() + 1);
   }
   EXPECT_FALSE(fs::exists(path()));
@@ -220,7 +220,7 @@ TEST_F(ClipboardHistoryStoreTests, AFailedWriteGoesWithTheNextFlush) {
     auto store = make(86400, 100, ClipboardHistoryStore::defaultMaxTotalBytes,
                       withQueue ? std::make_shared<platform::DispatchQueue>("test.clipboard-flush") : nullptr);
     {
-      testing_support::NoFreeDescriptors exhausted;
+      testing_support::NoRoomToWrite full;
       store->add("kept", std::nullopt);
       EXPECT_FALSE(store->flush());
     }

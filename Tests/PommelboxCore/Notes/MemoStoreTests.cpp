@@ -136,14 +136,14 @@ TEST_F(MemoStoreTests, FileIsPrettySortedAndReadsOtherVersions) {
   EXPECT_TRUE(std::filesystem::exists(path() + ".bak"));
 }
 
-// A full disk (here: no free descriptor) must not lose a memo the user
-// sees: the change stays pending and the next change or a flush writes it.
+// A full disk must not lose a memo the user sees: the change stays pending
+// and the next change or a flush writes it.
 TEST_F(MemoStoreTests, AFailedSaveStaysPendingUntilTheNextChangeOrFlush) {
   testing_support::CapturedLog log("Stores");
   auto store = make();
   store->create("saved");
   {
-    testing_support::NoFreeDescriptors exhausted;
+    testing_support::NoRoomToWrite full;
     store->create("while the disk refuses");
   }
   EXPECT_EQ(store->memos().size(), 2u);
@@ -155,7 +155,7 @@ TEST_F(MemoStoreTests, AFailedSaveStaysPendingUntilTheNextChangeOrFlush) {
   EXPECT_EQ(memosInFile(), 2u);
 
   {
-    testing_support::NoFreeDescriptors exhausted;
+    testing_support::NoRoomToWrite full;
     store->create("third");
     EXPECT_FALSE(store->flush());
   }

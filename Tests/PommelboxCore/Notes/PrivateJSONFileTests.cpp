@@ -189,7 +189,7 @@ TEST(PrivateJSONFileTests, AFailedSaveSaysWhy) {
   PrivateJSONFile file{dir.file("store.json")};
   std::string error;
   {
-    testing_support::NoFreeDescriptors exhausted;
+    testing_support::NoRoomToWrite full;
     EXPECT_FALSE(file.saveDocument([] { return nlohmann::json::object(); }, false, false, &error));
   }
   EXPECT_NE(error.find(dir.path()), std::string::npos) << error;
