@@ -1,0 +1,20 @@
+#include "PommelboxCore/WindowsKeys/FocusedElementRole.h"
+
+#include <algorithm>
+
+namespace pommelbox {
+
+namespace {
+
+template <std::size_t N>
+bool isAmong(const std::array<std::string_view, N>& roles, std::optional<std::string_view> role) {
+  return role && std::find(roles.begin(), roles.end(), *role) != roles.end();
+}
+
+}  // namespace
+
+bool TextEditingRoles::isText(std::optional<std::string_view> role) { return isAmong(text, role); }
+
+bool FileViewRoles::isFileView(std::optional<std::string_view> role) { return isAmong(file, role); }
+
+}  // namespace pommelbox
