@@ -63,8 +63,11 @@ class ScrollTap final : public ScrollTapControlling {
   ScrollDirection mouse() const { return mouse_; }
   ScrollDirection trackpad() const { return trackpad_; }
 
- private:
+  // What the tap's callback does with one event: flips its deltas in place
+  // when they go the wrong way; never swallows. Main thread.
   platform::TapResult receive(platform::EventType type, platform::Event& event);
+
+ private:
   bool readSystemNatural();
 
   std::shared_ptr<platform::Accessibility> accessibility_;

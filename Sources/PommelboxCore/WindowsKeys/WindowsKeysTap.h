@@ -111,8 +111,11 @@ class WindowsKeysTap final : public WindowsKeysTapControlling, public std::enabl
   const HanjaKeyTracker& hanja() const { return hanja_; }
   bool isForceQuitPending() const { return pendingForceQuit_; }
 
- private:
+  // What the tap's callback does with one event: rewrites it in place and
+  // answers whether it is swallowed. Main thread.
   platform::TapResult receive(platform::EventType type, platform::Event& event);
+
+ private:
   platform::TapResult receiveKey(bool down, platform::Event& event);
   void handleFlagsChanged(const platform::Event& event);
   void handleDisabled(bool reenabled);
