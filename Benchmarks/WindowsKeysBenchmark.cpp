@@ -66,6 +66,23 @@ struct Setup {
   std::shared_ptr<platform::Accessibility> accessibility = std::make_shared<platform::Accessibility>();
 };
 
+// Replays `feed` (one pass over a stream of `count` events) after a warm-up
+// and reports the time and the heap allocations per event.
+template <class Feed>
+void measure(benchmark::State& state, std::size_t count, const Feed& feed) {
+  for (int i = 0; i < 100; ++i) feed();  // warm up into steady state
+  std::uint64_t allocationsInLoop = 0;
+  for (auto _ : state) {
+    const std::uint64_t before = allocations.load(std::memory_order_relaxed);
+    feed();
+    allocationsInLoop += allocations.load(std::memory_order_relaxed) - before;
+  }
+  const auto events = static_cast<double>(count) * static_cast<double>(state.iterations());
+  state.SetItemsProcessed(static_cast<std::int64_t>(events));
+  state.counters["ns/event"] = benchmark::Counter(events, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["allocs/event"] = static_cast<double>(allocationsInLoop) / events;
+}
+
 void replay(benchmark::State& state, const WindowsKeysContext& context, const std::vector<Event>& stream) {
   Setup setup;
   auto tap = std::make_shared<WindowsKeysTap>(setup.system, setup.accessibility, setup.mainQueue);
@@ -81,17 +98,7 @@ void replay(benchmark::State& state, const WindowsKeysContext& context, const st
       benchmark::DoNotOptimize(event);
     }
   };
-  for (int i = 0; i < 100; ++i) feed();  // warm up into steady state
-  std::uint64_t allocationsInLoop = 0;
-  for (auto _ : state) {
-    const std::uint64_t before = allocations.load(std::memory_order_relaxed);
-    feed();
-    allocationsInLoop += allocations.load(std::memory_order_relaxed) - before;
-  }
-  const auto events = static_cast<double>(stream.size()) * static_cast<double>(state.iterations());
-  state.SetItemsProcessed(static_cast<std::int64_t>(events));
-  state.counters["ns/event"] = benchmark::Counter(events, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-  state.counters["allocs/event"] = static_cast<double>(allocationsInLoop) / events;
+  measure(state, stream.size(), feed);
   benchmark::DoNotOptimize(swallowed);
 }
 
@@ -169,17 +176,7 @@ void BM_ScrollTap(benchmark::State& state) {
       benchmark::DoNotOptimize(event);
     }
   };
-  for (int i = 0; i < 100; ++i) feed();
-  std::uint64_t allocationsInLoop = 0;
-  for (auto _ : state) {
-    const std::uint64_t before = allocations.load(std::memory_order_relaxed);
-    feed();
-    allocationsInLoop += allocations.load(std::memory_order_relaxed) - before;
-  }
-  const auto events = static_cast<double>(stream.size()) * static_cast<double>(state.iterations());
-  state.SetItemsProcessed(static_cast<std::int64_t>(events));
-  state.counters["ns/event"] = benchmark::Counter(events, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-  state.counters["allocs/event"] = static_cast<double>(allocationsInLoop) / events;
+  measure(state, stream.size(), feed);
 }
 BENCHMARK(BM_ScrollTap);
 
