@@ -34,7 +34,8 @@ void MouseButtonTap::stop() { tap_.remove(); }
 
 platform::TapResult MouseButtonTap::receive(EventType type, platform::Event& event) {
   if (type == EventType::tapDisabledByTimeout || type == EventType::tapDisabledByUserInput) {
-    tap_.enableAgain();
+    // One that stays disabled stays running; the next notice tries again.
+    static_cast<void>(tap_.enableAgain());
     return platform::TapResult::pass;
   }
   if (type != EventType::otherMouseDown && type != EventType::otherMouseUp) return platform::TapResult::pass;

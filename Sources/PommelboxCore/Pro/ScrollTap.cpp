@@ -56,7 +56,8 @@ void ScrollTap::stop() { tap_.remove(); }
 
 platform::TapResult ScrollTap::receive(EventType type, platform::Event& event) {
   if (type == EventType::tapDisabledByTimeout || type == EventType::tapDisabledByUserInput) {
-    tap_.enableAgain();
+    // One that stays disabled stays running; the next notice tries again.
+    static_cast<void>(tap_.enableAgain());
     return platform::TapResult::pass;
   }
   if (type != EventType::scrollWheel) return platform::TapResult::pass;
