@@ -20,7 +20,7 @@
 #include "Platform/Accessibility/Accessibility.h"
 #include "PommelboxCore/Engine/TextEditingProbing.h"
 #include "PommelboxCore/Pro/ScrollTap.h"
-#include "PommelboxCore/WindowsKeys/FocusedElementRole.h"
+#include "PommelboxCore/WindowsKeys/FocusProbes.h"
 #include "PommelboxCore/WindowsKeys/WindowsKeysTap.h"
 
 using benchmark_support::allocations;

@@ -7,14 +7,6 @@
 
 namespace pommelbox {
 
-class WindowClosing {
- public:
-  virtual ~WindowClosing() = default;
-  // Presses the close button of the front window, later, and with
-  // `quitIfLast` quits the app when that was its last window. Returns at once.
-  virtual void closeFrontWindow(bool quitIfLast) = 0;
-};
-
 namespace WindowCloseRules {
 
 // Finder and the app itself are never quit.

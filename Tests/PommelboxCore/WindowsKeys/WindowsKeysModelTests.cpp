@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "PommelboxCore/WindowsKeys/FinderCutTracker.h"
-#include "PommelboxCore/WindowsKeys/FocusedElementRole.h"
+#include "PommelboxCore/WindowsKeys/FocusProbes.h"
 #include "PommelboxCore/WindowsKeys/HanjaKeyTracker.h"
 #include "PommelboxCore/WindowsKeys/WindowCloseRules.h"
 #include "PommelboxCore/WindowsKeys/WindowsKeysContext.h"

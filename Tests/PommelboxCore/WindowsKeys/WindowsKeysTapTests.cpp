@@ -9,9 +9,9 @@
 #include "PommelboxCore/GuestKeySending.h"
 #include "PommelboxCore/SyntheticEvents.h"
 #include "PommelboxCore/WindowsKeys/FinderCutCoordinator.h"
-#include "PommelboxCore/WindowsKeys/FocusedElementRole.h"
+#include "PommelboxCore/WindowsKeys/FocusProbes.h"
 #include "PommelboxCore/WindowsKeys/ForceQuitOpener.h"
-#include "PommelboxCore/WindowsKeys/WindowCloseRules.h"
+#include "PommelboxCore/WindowsKeys/WindowCloser.h"
 #include "PommelboxCore/WindowsKeys/WindowsKeysTap.h"
 
 namespace pommelbox {

@@ -1,6 +1,8 @@
-#include "PommelboxCore/WindowsKeys/FocusedElementRole.h"
+#include "PommelboxCore/WindowsKeys/FocusProbes.h"
 
 #include <algorithm>
+
+#include "PommelboxCore/FocusedElementReader.h"
 
 namespace pommelbox {
 
@@ -16,5 +18,9 @@ bool isAmong(const std::array<std::string_view, N>& roles, std::optional<std::st
 bool TextEditingRoles::isText(std::optional<std::string_view> role) { return isAmong(text, role); }
 
 bool FileViewRoles::isFileView(std::optional<std::string_view> role) { return isAmong(file, role); }
+
+bool LiveTextEditingProbe::isTextEditingFocused() { return TextEditingRoles::isText(reader_->role()); }
+
+bool LiveFileViewProbe::isFileViewFocused() { return FileViewRoles::isFileView(reader_->role()); }
 
 }  // namespace pommelbox
