@@ -13,6 +13,7 @@
 #include "PommelboxCore/WindowsKeys/ForceQuitOpener.h"
 #include "PommelboxCore/WindowsKeys/WindowCloser.h"
 #include "PommelboxCore/WindowsKeys/WindowsKeysTap.h"
+#include "KeyPlaying.h"
 
 namespace pommelbox {
 namespace {
@@ -75,19 +76,9 @@ struct FakePasteboard : PasteboardReading {
   bool files = false;
 };
 
-// One key event as the front app received it.
-struct Key {
-  bool down;
-  std::uint16_t keyCode;
-  std::uint64_t flags;
-  bool operator==(const Key&) const = default;
-};
+using Key = testing::ReceivedKey;
 
-std::ostream& operator<<(std::ostream& os, const Key& k) {
-  return os << (k.down ? "down " : "up ") << k.keyCode << " 0x" << std::hex << k.flags << std::dec;
-}
-
-class WindowsKeysTapTest : public testing::EventSession {
+class WindowsKeysTapTest : public testing::EventSession, public testing::KeyPlaying {
  protected:
   void SetUp() override {
     tap->textProbe = textProbe;
@@ -99,34 +90,8 @@ class WindowsKeysTapTest : public testing::EventSession {
     tap->onStopped = [this] { ++stopped; };
   }
 
-  void down(std::uint16_t keyCode, std::uint64_t flags, bool repeat = false) {
-    controlOf(*system).keyDown(keyCode, flags, u"", repeat);
-    run();
-  }
-  void up(std::uint16_t keyCode, std::uint64_t flags) {
-    controlOf(*system).keyUp(keyCode, flags);
-    run();
-  }
-  void flags(std::uint16_t keyCode, std::uint64_t value) {
-    controlOf(*system).flagsChanged(keyCode, value);
-    run();
-  }
-  // Press and release with the same modifiers held throughout.
-  void press(std::uint16_t keyCode, std::uint64_t modifiers) {
-    down(keyCode, modifiers);
-    up(keyCode, modifiers);
-  }
-  // The key events delivered since the last call.
-  std::vector<Key> received() {
-    std::vector<Key> keys;
-    for (const Event& e : controlOf(*system).delivered()) {
-      if (e.type() != EventType::keyDown && e.type() != EventType::keyUp) continue;
-      keys.push_back({e.type() == EventType::keyDown,
-                      static_cast<std::uint16_t>(e.integerField(EventField::keyboardKeycode)), e.flags()});
-    }
-    controlOf(*system).clearDelivered();
-    return keys;
-  }
+  platform::EventSystem& keyboardSystem() override { return *system; }
+  void settle() override { run(); }
   bool start(WindowsKeysContext context = {}) { return tap->start(context); }
 
   platform::DispatchQueue mainQueue{"main", loop};

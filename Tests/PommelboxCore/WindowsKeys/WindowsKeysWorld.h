@@ -31,6 +31,7 @@
 #include "PommelboxCore/WindowsKeys/LivePasteboard.h"
 #include "PommelboxCore/WindowsKeys/WindowCloser.h"
 #include "PommelboxCore/WindowsKeys/WindowsKeysTap.h"
+#include "KeyPlaying.h"
 
 namespace pommelbox::testing {
 
@@ -39,19 +40,7 @@ struct RecordingOpener : ForceQuitOpening {
   int opened = 0;
 };
 
-// One key event as the front app received it.
-struct ReceivedKey {
-  bool down;
-  std::uint16_t keyCode;
-  std::uint64_t flags;
-  bool operator==(const ReceivedKey&) const = default;
-};
-
-inline std::ostream& operator<<(std::ostream& os, const ReceivedKey& k) {
-  return os << (k.down ? "down " : "up ") << k.keyCode << " 0x" << std::hex << k.flags << std::dec;
-}
-
-class WindowsKeysWorld : public ::testing::Test {
+class WindowsKeysWorld : public ::testing::Test, public KeyPlaying {
  protected:
   struct App {
     platform::RunningApplication running;
@@ -119,33 +108,8 @@ class WindowsKeysWorld : public ::testing::Test {
   }
 
   void run(double seconds = 0.001) { services.mainRunLoop().runUntil(clock.now() + seconds); }
-  void down(std::uint16_t keyCode, std::uint64_t flags, bool repeat = false) {
-    controlOf(*system).keyDown(keyCode, flags, u"", repeat);
-    run();
-  }
-  void up(std::uint16_t keyCode, std::uint64_t flags) {
-    controlOf(*system).keyUp(keyCode, flags);
-    run();
-  }
-  void flags(std::uint16_t keyCode, std::uint64_t value) {
-    controlOf(*system).flagsChanged(keyCode, value);
-    run();
-  }
-  void press(std::uint16_t keyCode, std::uint64_t modifiers) {
-    down(keyCode, modifiers);
-    up(keyCode, modifiers);
-  }
-  // The key events the applications received since the last call.
-  std::vector<ReceivedKey> received() {
-    std::vector<ReceivedKey> keys;
-    for (const platform::Event& e : controlOf(*system).delivered()) {
-      if (e.type() != platform::EventType::keyDown && e.type() != platform::EventType::keyUp) continue;
-      keys.push_back({e.type() == platform::EventType::keyDown,
-                      static_cast<std::uint16_t>(e.integerField(platform::EventField::keyboardKeycode)), e.flags()});
-    }
-    controlOf(*system).clearDelivered();
-    return keys;
-  }
+  platform::EventSystem& keyboardSystem() override { return *system; }
+  void settle() override { run(); }
   std::vector<std::int32_t> terminations() const { return controlOf(*workspace).terminationRequests(); }
 
   platform::ManualClock clock{500};
