@@ -214,6 +214,12 @@ View Button(View label, std::function<void()> action, ButtonRole role) {
   return makeView(ButtonData{std::move(label), std::move(action), role, true, 1});
 }
 View Toggle(std::string label, Binding<bool> isOn) { return makeView(ToggleData{std::move(label), std::move(isOn)}); }
+View DisclosureGroup(std::string label, View content) {
+  return makeView(DisclosureData{std::move(label), std::nullopt, std::move(content), false});
+}
+View DisclosureGroup(std::string label, Binding<bool> isExpanded, View content) {
+  return makeView(DisclosureData{std::move(label), std::move(isExpanded), std::move(content), false});
+}
 
 View Slider(Binding<double> value, double minimum, double maximum, std::optional<double> step) {
   return makeView(SliderData{std::move(value), minimum, maximum, step});
@@ -297,6 +303,7 @@ const char* toRaw(Role role) {
     case Role::chart: return "chart";
     case Role::sheet: return "sheet";
     case Role::alert: return "alert";
+    case Role::disclosureGroup: return "disclosureGroup";
   }
   return "none";
 }

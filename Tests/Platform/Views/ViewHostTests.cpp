@@ -470,3 +470,48 @@ TEST(ViewHost, ScrollViewScrollsTheLeastToShowTheChosenRow) {
   host.rebuild();
   EXPECT_EQ(row(19).maxY(), list.maxY());
 }
+
+TEST(ViewHost, DisclosureGroupsOpenAndCloseAndTheHostKeepsWhichAreOpen) {
+  int builds = 0;
+  ViewHost host({400, 300}, [&builds] {
+    return VStack(HAlign::leading, 8, {DisclosureGroup("Preview", Text("report body").onAppear([&builds] { ++builds; })),
+                                       Text("after")});
+  });
+  // Collapsed when first built: the content is not in the tree at all.
+  EXPECT_EQ(host.find(By::role(Role::disclosureGroup))->isOn, false);
+  EXPECT_FALSE(host.find(By::text("report body")));
+  const double collapsedHeight = host.idealSize().height;
+
+  EXPECT_TRUE(host.expand(By::text("Preview")));
+  EXPECT_EQ(host.find(By::role(Role::disclosureGroup))->isOn, true);
+  EXPECT_TRUE(host.find(By::text("report body")));
+  EXPECT_EQ(builds, 1);
+  EXPECT_GT(host.idealSize().height, collapsedHeight);
+  // The host remembers it across rebuilds.
+  host.rebuild();
+  EXPECT_TRUE(host.find(By::text("report body")));
+
+  EXPECT_TRUE(host.collapse(By::text("Preview")));
+  EXPECT_FALSE(host.find(By::text("report body")));
+  EXPECT_FALSE(host.expand(By::text("after")));
+
+  // With a binding, the binding decides and is written.
+  bool open = true;
+  ViewHost bound({400, 300}, [&open] {
+    return DisclosureGroup("Details", Binding<bool>([&open] { return open; }, [&open](bool v) { open = v; }),
+                           Text("inside"));
+  });
+  EXPECT_TRUE(bound.find(By::text("inside")));
+  EXPECT_TRUE(bound.collapse(By::role(Role::disclosureGroup)));
+  EXPECT_FALSE(open);
+  EXPECT_FALSE(bound.find(By::text("inside")));
+  // A disabled group does not open.
+  ViewHost disabled({400, 300}, [] { return DisclosureGroup("Off", Text("never")).disabled(true); });
+  EXPECT_FALSE(disabled.expand(By::text("Off")));
+}
+
+TEST(ViewHost, IdealSizeIsWhatTheRootAsksForUnlimited) {
+  ViewHost host({800, 600}, [] { return Text("Fixed").padding(10).frame({.width = 300}); });
+  EXPECT_EQ(host.idealSize().width, 300);
+  EXPECT_EQ(host.contentSize().width, 300);
+}
