@@ -72,7 +72,7 @@ struct PlatformServices::Impl {
         registry(std::make_unique<IORegistry>()),
         fullDiskAccess(std::make_shared<FullDiskAccess>()),
         spellChecker(std::make_shared<SpellChecker>(options.dictionaryFolder)),
-        windowServer(std::make_shared<WindowServer>(*loop)),
+        windowServer(std::make_shared<WindowServer>(*loop, &notifications, screens)),
         savePanel(std::make_shared<SavePanel>()),
         loginItem(std::make_shared<LoginItem>(
             !options.programPath.empty() ? options.programPath : bundle::executablePath().value_or(""))) {
