@@ -215,10 +215,14 @@ View Button(View label, std::function<void()> action, ButtonRole role) {
 }
 View Toggle(std::string label, Binding<bool> isOn) { return makeView(ToggleData{std::move(label), std::move(isOn)}); }
 View DisclosureGroup(std::string label, View content) {
+  return DisclosureGroup(std::move(label), [content = std::move(content)] { return content; });
+}
+View DisclosureGroup(std::string label, std::function<View()> content) {
   return makeView(DisclosureData{std::move(label), std::nullopt, std::move(content), false});
 }
 View DisclosureGroup(std::string label, Binding<bool> isExpanded, View content) {
-  return makeView(DisclosureData{std::move(label), std::move(isExpanded), std::move(content), false});
+  return makeView(
+      DisclosureData{std::move(label), std::move(isExpanded), [content = std::move(content)] { return content; }, false});
 }
 
 View Slider(Binding<double> value, double minimum, double maximum, std::optional<double> step) {

@@ -505,6 +505,19 @@ TEST(ViewHost, DisclosureGroupsOpenAndCloseAndTheHostKeepsWhichAreOpen) {
   EXPECT_TRUE(bound.collapse(By::role(Role::disclosureGroup)));
   EXPECT_FALSE(open);
   EXPECT_FALSE(bound.find(By::text("inside")));
+  // Content given as a function is built only while the group is open.
+  int made = 0;
+  ViewHost lazy({400, 300}, [&made] {
+    return DisclosureGroup("Report", std::function<View()>([&made] {
+                             ++made;
+                             return Text("long report");
+                           }));
+  });
+  lazy.rebuild();
+  EXPECT_EQ(made, 0);
+  EXPECT_TRUE(lazy.expand(By::text("Report")));
+  EXPECT_TRUE(lazy.find(By::text("long report")));
+  EXPECT_GT(made, 0);
   // A disabled group does not open.
   ViewHost disabled({400, 300}, [] { return DisclosureGroup("Off", Text("never")).disabled(true); });
   EXPECT_FALSE(disabled.expand(By::text("Off")));

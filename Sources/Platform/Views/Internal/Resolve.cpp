@@ -109,7 +109,7 @@ View disclosureBody(const DisclosureData& d) {
                             .frame(10, 10),
                         Text(d.label)});
   if (!d.expanded) return header;
-  return VStack(HAlign::leading, 6, {header, d.content});
+  return VStack(HAlign::leading, 6, {header, d.content ? d.content() : EmptyView()});
 }
 
 View pickerBody(const PickerData& d, const Environment& env) {

@@ -71,7 +71,7 @@ struct ToggleData {
 struct DisclosureData {
   std::string label;
   std::optional<Binding<bool>> isExpanded;  // none: the host keeps it
-  View content;
+  std::function<View()> content;
   bool expanded;  // as resolved for this tree
 };
 struct PickerData {
