@@ -50,8 +50,11 @@ class TypoCorrectionTap final : public TypoCorrectionTapControlling {
   // Also resets the corrector, whether the tap ran or not.
   void stop() override;
 
- private:
+  // The tap's callback: what the event system calls with each event it lets
+  // the tap see (always passed on unchanged).
   platform::TapResult receive(platform::EventType type, platform::Event& event);
+
+ private:
 
   std::shared_ptr<TypoCorrector> corrector_;
   std::shared_ptr<platform::Accessibility> accessibility_;
