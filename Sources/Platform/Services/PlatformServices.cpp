@@ -35,6 +35,20 @@ std::unique_ptr<RunLoop> makeMainLoop(ManualClock* clock) {
   return std::make_unique<RunLoop>(RunLoop::Unbound{});
 }
 
+Workspace::Options workspaceOptions(const PlatformServices::Options& o) {
+  Workspace::Options w;
+  if (!o.bundleIdentifier.empty()) w.currentApplication.bundleIdentifier = o.bundleIdentifier;
+  if (!o.applicationName.empty()) w.currentApplication.localizedName = o.applicationName;
+  w.currentApplication.processIdentifier = o.processIdentifier;
+  if (!o.notificationFolder.empty()) {
+    w.lockFolder = o.notificationFolder;
+  } else if (o.liveWorkspace) {
+    w.lockFolder = DistributedNotificationCenter::defaultFolder();
+  }
+  w.opensURLsOnDesktop = o.liveWorkspace;
+  return w;
+}
+
 }  // namespace
 
 // Members are destroyed in reverse order: everything that works on the main
@@ -47,7 +61,7 @@ struct PlatformServices::Impl {
         events(std::make_shared<EventSystem>(*loop)),
         inputSources(std::make_shared<InputSourceRegistry>(*loop)),
         accessibility(std::make_shared<Accessibility>()),
-        workspace(std::make_shared<Workspace>()),
+        workspace(std::make_shared<Workspace>(workspaceOptions(options))),
         pasteboard(std::make_shared<Pasteboard>()),
         screens(std::make_shared<Screens>()),
         monitors(std::make_shared<EventMonitors>()),
@@ -160,6 +174,10 @@ std::shared_ptr<SavePanel> PlatformServices::savePanel() const { return impl_->s
 std::shared_ptr<LoginItem> PlatformServices::loginItem() const { return impl_->loginItem; }
 
 std::shared_ptr<DefaultsDomain> PlatformServices::standardDefaults() const { return impl_->standardDefaults; }
+
+std::shared_ptr<DefaultsDomain> PlatformServices::globalDefaults() const {
+  return impl_->suite(DefaultsDomain::globalDomainName);
+}
 
 std::shared_ptr<DefaultsDomain> PlatformServices::defaultsSuite(const std::string& name) const {
   return impl_->suite(name);

@@ -42,6 +42,7 @@
 // (ConcurrentPerform.h), the one object per defaults file (Defaults.h), and
 // the log sink (Log.h), as logging is the process's.
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -91,6 +92,17 @@ class PlatformServices {
     std::string notificationFolder;
     // The program the login item starts; empty: this process's executable.
     std::string programPath;
+    // This program as the workspace lists it: its bundle identifier and
+    // name (empty: none) and process id (0: this process's; a test playing
+    // two programs in one process gives one of them another).
+    std::string bundleIdentifier;
+    std::string applicationName;
+    std::int32_t processIdentifier = 0;
+    // The program's workspace is the desktop's: it finds the product's
+    // programs by their locks in the default runtime folder (or in
+    // `notificationFolder` when given, as it is in tests that play them)
+    // and hands web and mail URLs to the desktop. Tests leave it off.
+    bool liveWorkspace = false;
   };
 
   // Throws std::invalid_argument for a defaults name that cannot name a file.
@@ -142,6 +154,9 @@ class PlatformServices {
 
   // The program's own domain (Options::defaultsName).
   std::shared_ptr<DefaultsDomain> standardDefaults() const;
+  // The preferences every application reads (DefaultsDomain::globalDomainName);
+  // in memory for a root with ephemeral defaults, as every domain is.
+  std::shared_ptr<DefaultsDomain> globalDefaults() const;
   // Another named domain of the program (the same object for the same name
   // while anyone holds it); null for a name that cannot name a file.
   std::shared_ptr<DefaultsDomain> defaultsSuite(const std::string& name) const;

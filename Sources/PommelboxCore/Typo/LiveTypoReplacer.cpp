@@ -176,7 +176,8 @@ void LiveTypoReplacer::waitForSwitch(std::string target, double deadline, std::f
 void LiveTypoReplacer::switchSoon(const std::optional<std::string>& id) {
   if (!id) return;
   deps_.mainQueue->asyncAfter(switchDelay, [weak = weak_from_this(), id = *id] {
-    if (const auto self = weak.lock()) self->deps_.sources->select(id);
+    // Nobody waits for this switch: a failed one leaves the user where they are.
+    if (const auto self = weak.lock()) static_cast<void>(self->deps_.sources->select(id));
   });
 }
 

@@ -86,7 +86,8 @@ void SourceReturnWatcher::finish() {
   const std::string id = *returnID_;
   stop();
   deps_.mainQueue->asyncAfter(returnDelay, [weak = weak_from_this(), id] {
-    if (const auto self = weak.lock()) self->deps_.sources->select(id);
+    // Nobody waits for the return: a failed one leaves the user where they are.
+    if (const auto self = weak.lock()) static_cast<void>(self->deps_.sources->select(id));
   });
 }
 

@@ -10,8 +10,10 @@
 #include "Platform/AppKit/GlobalHotKeysControl.h"
 #include "Platform/AppKit/Pasteboard.h"
 #include "Platform/AppKit/PasteboardControl.h"
+#include "Platform/AppKit/ProcessLock.h"
 #include "Platform/AppKit/Screens.h"
 #include "Platform/AppKit/WindowControl.h"
+#include "Platform/AppKit/Workspace.h"
 #include "Platform/Events/EventSystemControl.h"
 #include "Platform/Foundation/DispatchQueue.h"
 #include "Platform/Foundation/NotificationCenter.h"
@@ -117,6 +119,43 @@ TEST(PlatformServices, InMemoryDefaultsNeverTouchAFileAndKeepTheirValues) {
   // The same object again, with what was stored, while the root lives.
   EXPECT_EQ(services.defaultsSuite("net.pommelfield.pommelbox.inputmethod.Korean")->string("imeLanguage"), "english");
   EXPECT_FALSE(std::filesystem::exists(paths::preferences()));
+}
+
+TEST(PlatformServices, TheGlobalDomainIsOneDomainOfTheRoot) {
+  testing_support::TempHome home;
+  ManualClock clock;
+  PlatformServices services(inMemory(clock));
+  const auto global = services.globalDefaults();
+  ASSERT_TRUE(global);
+  EXPECT_EQ(global->name(), DefaultsDomain::globalDomainName);
+  EXPECT_EQ(global->storage(), DefaultsDomain::Storage::ephemeral);
+  ASSERT_TRUE(global->set("com.apple.swipescrolldirection", false));
+  EXPECT_EQ(services.globalDefaults()->boolOnly("com.apple.swipescrolldirection"), false);
+  EXPECT_EQ(services.standardDefaults()->object("com.apple.swipescrolldirection"), std::nullopt);
+  EXPECT_EQ(PlatformServices(inMemory(clock)).globalDefaults()->object("com.apple.swipescrolldirection"), std::nullopt);
+
+  PlatformServices onDisk({.clock = &clock});
+  ASSERT_TRUE(onDisk.globalDefaults()->set("com.apple.keyboard.fnState", true));
+  EXPECT_EQ(DefaultsDomain::foreign(DefaultsDomain::globalDomainName)->boolOnly("com.apple.keyboard.fnState"), true)
+      << "other programs read the same file";
+}
+
+TEST(PlatformServices, TheWorkspaceKnowsThisProgram) {
+  testing_support::TempDir runtime;
+  ManualClock clock;
+  PlatformServices::Options options = inMemory(clock);
+  options.bundleIdentifier = "net.pommelfield.pommelbox";
+  options.applicationName = "Pommelbox";
+  options.processIdentifier = 4242;
+  options.notificationFolder = runtime.path();
+  PlatformServices services(options);
+  EXPECT_EQ(services.workspace()->currentApplication(),
+            (RunningApplication{"net.pommelfield.pommelbox", "Pommelbox", 4242}));
+  // The product's programs are found where the notifications travel.
+  const ProcessLock lock = ProcessLock::acquire("net.pommelfield.pommelbox.inputmethod.Korean", runtime.path());
+  ASSERT_TRUE(lock.isHeld());
+  EXPECT_EQ(services.workspace()->runningApplications("net.pommelfield.pommelbox.inputmethod.Korean").size(), 1u);
+  EXPECT_EQ(PlatformServices(inMemory(clock)).workspace()->currentApplication().bundleIdentifier, std::nullopt);
 }
 
 TEST(PlatformServices, NamesThatCannotNameAFileAreRefused) {
