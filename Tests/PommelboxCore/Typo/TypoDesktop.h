@@ -31,9 +31,9 @@ inline constexpr const char* twoSetID = "com.apple.inputmethod.Korean.2SetKorean
 inline constexpr const char* sebeolsik390ID = "com.apple.inputmethod.Korean.390Sebulshik";
 inline constexpr const char* romajiSourceID = "com.apple.inputmethod.Kotoeri.RomajiTyping.Japanese";
 
-class TypoDesktop : public ::testing::Test {
- protected:
-  TypoDesktop() {
+// The machine itself, for tests that build several.
+struct TypoMachine {
+  TypoMachine() {
     services.bindMainThread();
     using platform::InputSourceRegistry;
     auto& registry = controlOf(*services.inputSources());
@@ -84,7 +84,6 @@ class TypoDesktop : public ::testing::Test {
   std::shared_ptr<pommelbox::InputSourceCatalog> catalog =
       std::make_shared<pommelbox::InputSourceCatalog>(services.inputSources());
 
- private:
   static char letterOf(std::int64_t key) {
     static const std::map<std::int64_t, char> letters{
         {0, 'a'},  {1, 's'},  {2, 'd'},  {3, 'f'},  {4, 'h'},  {5, 'g'},  {6, 'z'},  {7, 'x'},  {8, 'c'},
@@ -95,5 +94,7 @@ class TypoDesktop : public ::testing::Test {
   }
   std::size_t seenPosts_ = 0;
 };
+
+class TypoDesktop : public ::testing::Test, public TypoMachine {};
 
 }  // namespace typo_test
