@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "Platform/Accessibility/Accessibility.h"
+#include "Platform/AppKit/Workspace.h"
 #include "Platform/Events/EventSystem.h"
 #include "Platform/Foundation/Defaults.h"
 #include "Platform/Foundation/DispatchQueue.h"
@@ -175,9 +176,44 @@ void LiveTypoReplacer::waitForSwitch(std::string target, double deadline, std::f
 
 void LiveTypoReplacer::switchSoon(const std::optional<std::string>& id) {
   if (!id) return;
-  deps_.mainQueue->asyncAfter(switchDelay, [weak = weak_from_this(), id = *id] {
+  const double startedAt = now();
+  std::optional<platform::RunningApplication> front;
+  if (deps_.workspace) front = deps_.workspace->frontmostApplication();
+  deps_.mainQueue->asyncAfter(switchDelay, [weak = weak_from_this(), id = *id, front, startedAt] {
+    const auto self = weak.lock();
+    if (!self) return;
     // Nobody waits for this switch: a failed one leaves the user where they are.
-    if (const auto self = weak.lock()) static_cast<void>(self->deps_.sources->select(id));
+    static_cast<void>(self->deps_.sources->select(id));
+    if (!front || !self->reengageEnabled() || !id.starts_with(koreanInputMethodPrefix)) return;
+    self->waitForSwitch(id, self->now() + reengageWait, [weak, front = *front, startedAt](bool switched) {
+      const auto replacer = weak.lock();
+      if (replacer && switched) replacer->reengage(front, startedAt);
+    });
+  });
+}
+
+// Some applications keep talking to the input method that had the focus
+// before a switch; moving the focus to this program and back makes them
+// take up the new one.
+void LiveTypoReplacer::reengage(const platform::RunningApplication& front, double startedAt) {
+  if (lastKeyAt_() > startedAt) return;
+  const platform::Workspace& workspace = *deps_.workspace;
+  const platform::RunningApplication self = workspace.currentApplication();
+  const auto now = workspace.frontmostApplication();
+  if (!now || now->processIdentifier != front.processIdentifier) return;
+  if (front.processIdentifier == self.processIdentifier) return;
+  self.activate({.ignoringOtherApps = true});
+  deps_.mainQueue->asyncAfter(reactivateDelay, [weak = weak_from_this(), front, self] {
+    const auto replacer = weak.lock();
+    if (!replacer) return;
+    const auto current = replacer->deps_.workspace->frontmostApplication();
+    if (current && current->processIdentifier == front.processIdentifier) self.activate({.ignoringOtherApps = true});
+  });
+  deps_.mainQueue->asyncAfter(returnDelay, [weak = weak_from_this(), front, self] {
+    const auto replacer = weak.lock();
+    if (!replacer) return;
+    const auto current = replacer->deps_.workspace->frontmostApplication();
+    if (current && current->processIdentifier == self.processIdentifier) front.activate();
   });
 }
 

@@ -36,6 +36,8 @@ class Accessibility;
 class DefaultsDomain;
 class DispatchQueue;
 class EventSystem;
+class Workspace;
+struct RunningApplication;
 }  // namespace platform
 
 namespace pommelbox {
@@ -56,11 +58,18 @@ class LiveTypoReplacer final : public TypoReplacing, public std::enable_shared_f
   static constexpr double replayWait = 0.4;
   static constexpr double pollInterval = 0.02;
   static constexpr double switchDelay = 0.12;
+  static constexpr double reengageWait = 1.0;
+  static constexpr double reactivateDelay = 0.06;
+  static constexpr double returnDelay = 0.12;
+  static constexpr std::string_view koreanInputMethodPrefix = "com.apple.inputmethod.Korean";
 
   struct Dependencies {
     std::shared_ptr<platform::EventSystem> events;
     std::shared_ptr<platform::Accessibility> accessibility;
     std::shared_ptr<InputSourceCatalog> sources;
+    // Which application is in front, and this program; null: never
+    // re-engages.
+    std::shared_ptr<platform::Workspace> workspace;
     // The program's standard domain, where "typoReengageIme" lives.
     std::shared_ptr<platform::DefaultsDomain> defaults;
     platform::DispatchQueue* mainQueue = nullptr;  // required
@@ -98,6 +107,7 @@ class LiveTypoReplacer final : public TypoReplacing, public std::enable_shared_f
   void typeBack(const TypoSession::Replacement& replacement);
   void waitForSwitch(std::string target, double deadline, std::function<void(bool)> done);
   void switchSoon(const std::optional<std::string>& id);
+  void reengage(const platform::RunningApplication& front, double startedAt);
   double now() const;
 
   Dependencies deps_;

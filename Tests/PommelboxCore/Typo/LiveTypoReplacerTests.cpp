@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "Platform/AppKit/WorkspaceControl.h"
 #include "Platform/Foundation/Defaults.h"
 #include "PommelboxCore/Typo/TypoDesktop.h"
 
@@ -29,6 +30,7 @@ class Replacer : public typo_test::TypoDesktop {
       .events = services.eventSystem(),
       .accessibility = services.accessibility(),
       .sources = catalog,
+      .workspace = services.workspace(),
       .defaults = services.standardDefaults(),
       .mainQueue = &services.mainQueue(),
       .clock = clock.function(),
@@ -163,6 +165,83 @@ TEST_F(Replacer, AKeyTypedDuringTheWaitStopsTheReplay) {
     // No Deletes, no keys: only a word erased before the switch comes back.
     EXPECT_EQ(posted(), fromPlainLayout ? "[arigatou ]" : "") << fromPlainLayout;
     EXPECT_EQ(finished.back(), false);
+  }
+}
+
+class Reengaging : public Replacer {
+ protected:
+  Reengaging() { workspace().setFrontmostApplication(editor); }
+  platform::Workspace::Control& workspace() { return controlOf(*services.workspace()); }
+  // Who was activated, by name ("editor", "self", "other"), with "!" for
+  // ignoring other applications.
+  std::vector<std::string> activations() {
+    std::vector<std::string> out;
+    const auto self = services.workspace()->currentApplication().processIdentifier;
+    for (const auto& a : workspace().activations()) {
+      std::string name = a.processIdentifier == self                       ? "self"
+                         : a.processIdentifier == editor.processIdentifier ? "editor"
+                                                                           : "other";
+      out.push_back(name + (a.options.ignoringOtherApps ? "!" : ""));
+    }
+    return out;
+  }
+  platform::RunningApplication editor = workspace().launch({.bundleIdentifier = "com.example.editor"});
+};
+
+TEST_F(Reengaging, MovesTheFocusToThisProgramAndBackAfterAKoreanSwitch) {
+  ASSERT_TRUE(replacer->apply(text(3, "가 ", twoSetID)));
+  run(0.11);
+  EXPECT_TRUE(activations().empty());
+  run(0.02);
+  EXPECT_EQ(currentSource(), twoSetID);
+  EXPECT_EQ(activations(), std::vector<std::string>{"self!"});
+  run(0.06);
+  EXPECT_EQ(activations(), std::vector<std::string>{"self!"});  // this program has the front
+  run(0.06);
+  EXPECT_EQ(activations(), (std::vector<std::string>{"self!", "editor"}));
+  EXPECT_EQ(services.workspace()->frontmostApplication()->processIdentifier, editor.processIdentifier);
+}
+
+TEST_F(Reengaging, ActivatesAgainWhenTheApplicationKeptTheFront) {
+  ASSERT_TRUE(replacer->apply(text(3, "가 ", twoSetID)));
+  run(0.13);
+  workspace().setFrontmostApplication(editor);  // it took the front back
+  run(0.2);
+  EXPECT_EQ(activations(), (std::vector<std::string>{"self!", "self!", "editor"}));
+}
+
+TEST_F(Reengaging, NeverAfterAKeyAnotherApplicationOrWhenTurnedOff) {
+  double lastKey = 0;
+  replacer->setLastKeyAt([&] { return lastKey; });
+  struct Case {
+    const char* name;
+    std::function<void()> meanwhile;  // between the replacement and the switch
+    std::optional<std::string> switchTo = twoSetID;
+  };
+  const Case cases[] = {
+      {"a key 0.05 s later", [&] { lastKey = clock.now(); }},
+      {"another application in front",
+       [&] { workspace().setFrontmostApplication(workspace().launch({.bundleIdentifier = "com.example.other"})); }},
+      {"this program in front",
+       [&] { workspace().setFrontmostApplication(services.workspace()->currentApplication()); }},
+      {"typoReengageIme false",
+       [&] {
+         ASSERT_TRUE(services.standardDefaults()->set(LiveTypoReplacer::reengageDefaultsKey, false));
+       }},
+      {"a source that is no Korean input method", [] {}, typo_test::russianSourceID},
+      {"a switch that is never seen",
+       [&] { controlOf(*services.inputSources()).setNeverConfirmed(twoSetID, true); }},
+  };
+  for (const Case& c : cases) {
+    workspace().setFrontmostApplication(editor);
+    const auto before = activations().size();
+    ASSERT_TRUE(replacer->apply(text(3, "가 ", c.switchTo)));
+    run(0.05);
+    c.meanwhile();
+    run(1.5);
+    EXPECT_EQ(activations().size(), before) << c.name;
+    EXPECT_EQ(currentSource(), c.name == std::string("a switch that is never seen") ? abcID : *c.switchTo) << c.name;
+    selectSource(abcID);
   }
 }
 
