@@ -26,15 +26,7 @@ Replacement replay(int deleteCount, std::string into, std::string keys, std::str
 
 class Replacer : public typo_test::TypoDesktop {
  protected:
-  std::shared_ptr<LiveTypoReplacer> replacer = LiveTypoReplacer::make({
-      .events = services.eventSystem(),
-      .accessibility = services.accessibility(),
-      .sources = catalog,
-      .workspace = services.workspace(),
-      .defaults = services.standardDefaults(),
-      .mainQueue = &services.mainQueue(),
-      .clock = clock.function(),
-  });
+  std::shared_ptr<LiveTypoReplacer> replacer = makeReplacer();
   std::vector<bool> finished;
   TypoReplacing::ReplayFinished record() {
     return [this](bool replayed) { finished.push_back(replayed); };

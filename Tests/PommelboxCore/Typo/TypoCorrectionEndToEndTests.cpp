@@ -111,15 +111,7 @@ struct CorrectionWorld : TypoMachine {
   std::shared_ptr<InputSourceWatcher> watcher = InputSourceWatcher::make(
       [this] { return catalog->currentID(); }, services.uptimeClock(), 1.0,
       InputSourceWatcher::Changes{services.inputSources()->notificationCenter(), services.mainQueue()});
-  std::shared_ptr<LiveTypoReplacer> replacer = LiveTypoReplacer::make({
-      .events = services.eventSystem(),
-      .accessibility = services.accessibility(),
-      .sources = catalog,
-      .workspace = services.workspace(),
-      .defaults = services.standardDefaults(),
-      .mainQueue = &services.mainQueue(),
-      .clock = services.uptimeClock(),
-  });
+  std::shared_ptr<LiveTypoReplacer> replacer = makeReplacer();
   std::shared_ptr<SystemSecureInput> secureInput = std::make_shared<SystemSecureInput>(services.eventSystem());
   std::shared_ptr<LiveTypingFieldProbe> probe =
       std::make_shared<LiveTypingFieldProbe>(services.workspace(), services.accessibility());

@@ -21,6 +21,7 @@
 #include "Platform/Services/PlatformServices.h"
 #include "PommelboxCore/InputSourceCatalog.h"
 #include "PommelboxCore/SyntheticEvents.h"
+#include "PommelboxCore/Typo/LiveTypoReplacer.h"
 
 namespace typo_test {
 
@@ -48,6 +49,19 @@ struct TypoMachine {
   void run(double seconds = 0.001) { services.mainRunLoop().runUntil(clock.now() + seconds); }
   std::optional<std::string> currentSource() { return controlOf(*services.inputSources()).currentID(); }
   void selectSource(const std::string& id) { controlOf(*services.inputSources()).userSelect(id); }
+
+  // The replacer as the app makes it, over this machine.
+  std::shared_ptr<pommelbox::LiveTypoReplacer> makeReplacer() {
+    return pommelbox::LiveTypoReplacer::make({
+        .events = services.eventSystem(),
+        .accessibility = services.accessibility(),
+        .sources = catalog,
+        .workspace = services.workspace(),
+        .defaults = services.standardDefaults(),
+        .mainQueue = &services.mainQueue(),
+        .clock = services.uptimeClock(),
+    });
+  }
 
   // The key presses the program posted since the last call, as one line:
   // "⌫" for Delete, "␣" for Space, "[text]" for a Unicode press, the letter
