@@ -118,7 +118,9 @@ TEST_F(FocusedField, TheReaderReadsNothingWhenAnythingFails) {
       {"a text that is a number",
        [](FieldWorld& t) {
          t.field->setParameterizedAttribute("AXStringForRange",
-                                            [](const AXValue&) -> platform::SimulatedAnswer { return AXValue(5); });
+                                            [](const AXValue&) {
+                                              return platform::SimulatedAnswer(std::in_place_type<AXValue>, 5);
+                                            });
        }},
       {"a field that answers too late", [](FieldWorld& t) { t.field->setUnresponsive(); }},
       {"no trust", [](FieldWorld& t) { controlOf(*t.services.accessibility()).revoke(); }},
