@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include "../../Support/HangulTyping.h"
 #include "Platform/AppKit/WorkspaceControl.h"
 #include "PommelboxCore/SecureInput.h"
 #include "PommelboxCore/Typo/EnabledSourceListing.h"
@@ -20,6 +19,7 @@
 #include "PommelboxCore/Typo/TypoDesktop.h"
 #include "PommelboxCore/Typo/TypoKeyMapper.h"
 #include "PommelboxCore/Typo/WordModelFixture.h"
+#include "Support/HangulTyping.h"
 
 namespace pommelbox {
 namespace {
