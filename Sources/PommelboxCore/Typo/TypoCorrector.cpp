@@ -18,18 +18,19 @@ namespace pommelbox {
 
 namespace {
 
-// One text per language; a Korean language also names its layouts, so that
-// a change of layouts counts as a change of languages.
+// One text per language; a language typed on Korean layouts also names
+// them, so that a change of layouts counts as a change of languages.
 std::vector<std::string> signatureOf(const TypingLanguageList& languages) {
   std::vector<std::string> out;
   out.reserve(languages.size());
   for (const TypingLanguageRef& language : languages) {
     std::string entry(language->id());
-    if (const auto* korean = dynamic_cast<const KoreanLanguage*>(language.get())) {
+    const auto layouts = language->particleLayouts();
+    if (!layouts.empty()) {
       entry += ':';
-      for (std::size_t i = 0; i < korean->layouts().size(); ++i) {
+      for (std::size_t i = 0; i < layouts.size(); ++i) {
         if (i > 0) entry += ',';
-        entry += korean->layouts()[i]->typeName();
+        entry += layouts[i]->typeName();
       }
     }
     out.push_back(std::move(entry));

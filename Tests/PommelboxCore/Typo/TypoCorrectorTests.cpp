@@ -201,14 +201,22 @@ TEST_F(Corrector, AnotherApplicationOrOtherLanguagesEndTheWord) {
   corrector->setContext(context);
   EXPECT_EQ(corrector->latinSession()->buffer(), "");
 
+  // Another Korean layout is another set of languages.
+  context.languages = {std::make_shared<const KoreanLanguage>(KoreanLayoutList{DubeolsikLayout::shared()})};
+  corrector->setContext(context);
   type("dks");
-  const TypoSession* before = corrector->latinSession();
+  EXPECT_EQ(corrector->latinSession()->buffer(), "dks");
   context.languages = {std::make_shared<const KoreanLanguage>(
       KoreanLayoutList{DubeolsikLayout::shared(), Sebeolsik390Layout::shared()})};
   corrector->setContext(context);
   type("s");
-  EXPECT_NE(corrector->latinSession(), before);
   EXPECT_EQ(corrector->latinSession()->buffer(), "s");
+  // The same languages made anew are no change.
+  context.languages = {std::make_shared<const KoreanLanguage>(
+      KoreanLayoutList{DubeolsikLayout::shared(), Sebeolsik390Layout::shared()})};
+  corrector->setContext(context);
+  type("u");
+  EXPECT_EQ(corrector->latinSession()->buffer(), "su");
 }
 
 TEST_F(Corrector, KoreanSourcesUseTheirOwnSessionAndTheSpellingFix) {
