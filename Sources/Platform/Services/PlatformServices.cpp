@@ -4,7 +4,7 @@
 #include <mutex>
 #include <stdexcept>
 
-#include "Platform/Accessibility/Accessibility.h"
+#include "Platform/Accessibility/AccessibilityControl.h"
 #include "Platform/AppKit/EventMonitors.h"
 #include "Platform/AppKit/GlobalHotKeys.h"
 #include "Platform/AppKit/Pasteboard.h"
@@ -83,6 +83,8 @@ struct PlatformServices::Impl {
     // A fresh machine has one keyboard layout, current.
     controlOf(*inputSources).installKeyboard("com.apple.keylayout.ABC", "ABC");
     controlOf(*inputSources).userSelect("com.apple.keylayout.ABC");
+    // The applications the tests play type what reaches them.
+    typing = controlOf(*accessibility).deliverKeysToFrontmostApplication(*events, *workspace, *inputSources);
   }
 
   std::shared_ptr<DefaultsDomain> suite(const std::string& name) {
@@ -121,6 +123,8 @@ struct PlatformServices::Impl {
   std::map<std::string, std::shared_ptr<DefaultsDomain>> ephemeralSuites;
   std::shared_ptr<DefaultsDomain> standardDefaults;
   std::unique_ptr<DistributedNotificationCenter> distributed;
+  // Holds the services above by reference: goes first.
+  Subscription typing;
 };
 
 PlatformServices::PlatformServices(Options options) : impl_(std::make_unique<Impl>(std::move(options))) {}

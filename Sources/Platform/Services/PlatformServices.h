@@ -27,7 +27,9 @@
 // Everything is made when the root is built. The simulated machine starts as
 // a fresh one: ABC installed, enabled and current; Accessibility, Input
 // Monitoring and Full Disk Access granted; one screen; on mains power; no
-// audio, HID or USB devices; an empty pasteboard.
+// audio, HID or USB devices; an empty pasteboard. Key events that reach the
+// applications go to the frontmost one, whose focused text field (when the
+// test gave it one, AccessibilityControl.h) types them.
 //
 // Lifetime: the services handed out work on the root's main run loop and
 // must not be used once the root is gone; build the root first and let it
