@@ -17,7 +17,10 @@
 #include "Platform/Foundation/Bundle.h"
 #include "Platform/Foundation/DispatchQueue.h"
 #include "Platform/Foundation/DistributedNotificationCenter.h"
+#include "Platform/Foundation/Files.h"
+#include "Platform/Foundation/Log.h"
 #include "Platform/Foundation/NotificationCenter.h"
+#include "Platform/Foundation/Paths.h"
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/HID/HIDManager.h"
 #include "Platform/IOKit/IORegistry.h"
@@ -35,17 +38,37 @@ std::unique_ptr<RunLoop> makeMainLoop(ManualClock* clock) {
   return std::make_unique<RunLoop>(RunLoop::Unbound{});
 }
 
+// Notifications travel in the runtime folder unless told otherwise (the
+// centre's own default is the default runtime folder's).
+PlatformServices::Options withFolders(PlatformServices::Options options) {
+  if (options.notificationFolder.empty() && !options.runtimeFolder.empty()) {
+    options.notificationFolder = files::join(options.runtimeFolder, "notifications");
+  }
+  if (options.runtimeFolder.empty()) options.runtimeFolder = paths::runtime();
+  return options;
+}
+
+// What a new session holds: one keyboard layout, enabled and current.
+PlistValue::Dictionary freshLayout() {
+  return {{InputSourceRegistry::propertyID, "com.apple.keylayout.ABC"},
+          {InputSourceRegistry::propertyLocalizedName, "ABC"},
+          {InputSourceRegistry::propertyType, InputSourceRegistry::typeKeyboardLayout},
+          {InputSourceRegistry::propertyLanguages, PlistValue::Array{PlistValue("en")}},
+          {InputSourceRegistry::propertySelectCapable, true},
+          {InputSourceRegistry::propertyCategory, InputSourceRegistry::categoryKeyboard}};
+}
+
 }  // namespace
 
 // Members are destroyed in reverse order: everything that works on the main
 // loop goes before it.
 struct PlatformServices::Impl {
   explicit Impl(Options o)
-      : options(std::move(o)),
+      : options(withFolders(std::move(o))),
         loop(makeMainLoop(options.clock)),
         queue(std::make_unique<DispatchQueue>("com.apple.main-thread", *loop)),
         events(std::make_shared<EventSystem>(*loop)),
-        inputSources(std::make_shared<InputSourceRegistry>(*loop)),
+        inputSources(makeInputSources()),
         accessibility(std::make_shared<Accessibility>()),
         workspace(std::make_shared<Workspace>()),
         pasteboard(std::make_shared<Pasteboard>()),
@@ -66,9 +89,34 @@ struct PlatformServices::Impl {
       throw std::invalid_argument("not a defaults domain name: \"" + options.defaultsName + "\"");
     }
     standardDefaults = suite(options.defaultsName);
-    // A fresh machine has one keyboard layout, current.
-    controlOf(*inputSources).installKeyboard("com.apple.keylayout.ABC", "ABC");
-    controlOf(*inputSources).userSelect("com.apple.keylayout.ABC");
+    if (!sharesInputSources) {
+      // A fresh machine has one keyboard layout, current.
+      controlOf(*inputSources).install(freshLayout(), true);
+      controlOf(*inputSources).userSelect("com.apple.keylayout.ABC");
+    }
+  }
+
+  std::shared_ptr<InputSourceRegistry> makeInputSources() {
+    if (options.ephemeralDefaults) return std::make_shared<InputSourceRegistry>(*loop);
+    std::string error;
+    if (!files::ensurePrivateDirectory(options.runtimeFolder, &error)) {
+      Logger{"net.pommelfield.pommelbox", "Services"}.error("input sources stay in this program: {}", {pub(error)});
+      return std::make_shared<InputSourceRegistry>(*loop);
+    }
+    distributed = makeDistributed();
+    sharesInputSources = true;
+    return std::make_shared<InputSourceRegistry>(
+        *loop, InputSourceRegistry::Session{files::join(options.runtimeFolder, "input-sources.json"),
+                                            distributed.get(), {freshLayout()}});
+  }
+
+  std::unique_ptr<DistributedNotificationCenter> makeDistributed() {
+    // The centre makes its own folder, not the runtime folder around it.
+    if (!options.notificationFolder.empty() && files::parentPath(options.notificationFolder) == options.runtimeFolder) {
+      files::ensurePrivateDirectory(options.runtimeFolder);
+    }
+    return std::make_unique<DistributedNotificationCenter>(
+        DistributedNotificationCenter::Options{options.notificationFolder, loop.get()});
   }
 
   std::shared_ptr<DefaultsDomain> suite(const std::string& name) {
@@ -85,6 +133,9 @@ struct PlatformServices::Impl {
   std::unique_ptr<RunLoop> loop;
   std::unique_ptr<DispatchQueue> queue;
   NotificationCenter notifications;
+  // Before the input sources, which announce their changes on it.
+  std::unique_ptr<DistributedNotificationCenter> distributed;
+  bool sharesInputSources = false;
   std::shared_ptr<EventSystem> events;
   std::shared_ptr<InputSourceRegistry> inputSources;
   std::shared_ptr<Accessibility> accessibility;
@@ -106,7 +157,6 @@ struct PlatformServices::Impl {
   mutable std::mutex mutex;
   std::map<std::string, std::shared_ptr<DefaultsDomain>> ephemeralSuites;
   std::shared_ptr<DefaultsDomain> standardDefaults;
-  std::unique_ptr<DistributedNotificationCenter> distributed;
 };
 
 PlatformServices::PlatformServices(Options options) : impl_(std::make_unique<Impl>(std::move(options))) {}
@@ -130,13 +180,14 @@ WallClock PlatformServices::wallClock() const {
   return wallClockNow;
 }
 
+const std::string& PlatformServices::runtimeFolder() const { return impl_->options.runtimeFolder; }
+
 NotificationCenter& PlatformServices::notificationCenter() const { return impl_->notifications; }
 
 DistributedNotificationCenter& PlatformServices::distributedNotifications() const {
   std::lock_guard lock(impl_->mutex);
   if (!impl_->distributed) {
-    impl_->distributed = std::make_unique<DistributedNotificationCenter>(
-        DistributedNotificationCenter::Options{impl_->options.notificationFolder, impl_->loop.get()});
+    impl_->distributed = impl_->makeDistributed();
   }
   return *impl_->distributed;
 }

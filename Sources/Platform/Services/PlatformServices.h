@@ -25,7 +25,10 @@
 //   controlOf(*services.eventSystem()).keyDown(...);   // EventSystemControl.h
 //
 // Everything is made when the root is built. The simulated machine starts as
-// a fresh one: ABC installed, enabled and current; Accessibility, Input
+// a fresh one: ABC installed, enabled and current (a root that keeps its
+// defaults on disk shares its input sources with the user's other programs
+// through the session in its runtime folder, and only a new session starts
+// that way); Accessibility, Input
 // Monitoring and Full Disk Access granted; one screen; on mains power; no
 // audio, HID or USB devices; an empty pasteboard.
 //
@@ -87,7 +90,11 @@ class PlatformServices {
     WallClock wallClock;
     // Where the spell checker finds its hunspell dictionaries.
     std::string dictionaryFolder = SpellChecker::systemDictionaryFolder;
-    // Where distributed notifications travel; empty: the per-user default.
+    // The user's folder of session sockets and records; empty: the
+    // per-user default (paths::runtime()).
+    std::string runtimeFolder;
+    // Where distributed notifications travel; empty: "notifications" in the
+    // runtime folder.
     std::string notificationFolder;
     // The program the login item starts; empty: this process's executable.
     std::string programPath;
@@ -114,13 +121,19 @@ class PlatformServices {
   UptimeClock uptimeClock() const;
   WallClock wallClock() const;
 
+  // The user's folder of session sockets and records (Options::runtimeFolder).
+  const std::string& runtimeFolder() const;
+
   // The program's in-process notification centre.
   NotificationCenter& notificationCenter() const;
   // Notifications between this user's processes, delivered on the main
-  // loop. Made on first use, as it creates the per-user folder.
+  // loop. Made on first use, as it creates the per-user folder (at once
+  // when the input sources are shared, as they announce changes there).
   DistributedNotificationCenter& distributedNotifications() const;
 
   std::shared_ptr<EventSystem> eventSystem() const;
+  // Shared with the user's other programs when the defaults are on disk;
+  // in memory for a root with ephemeral defaults.
   std::shared_ptr<InputSourceRegistry> inputSources() const;
   std::shared_ptr<Accessibility> accessibility() const;
   std::shared_ptr<Workspace> workspace() const;

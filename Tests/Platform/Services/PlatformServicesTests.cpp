@@ -14,6 +14,7 @@
 #include "Platform/AppKit/WindowControl.h"
 #include "Platform/Events/EventSystemControl.h"
 #include "Platform/Foundation/DispatchQueue.h"
+#include "Platform/Foundation/DistributedNotificationCenter.h"
 #include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/Foundation/Paths.h"
 #include "Platform/Foundation/RunLoop.h"
@@ -95,8 +96,10 @@ TEST(PlatformServices, TheSimulatedMachineStartsFresh) {
 
 TEST(PlatformServices, TheStandardDomainIsTheSuiteOfItsNameOnDisk) {
   testing_support::TempHome home;
+  testing_support::TempDir runtime;
   ManualClock clock;
-  PlatformServices services({.clock = &clock, .defaultsName = "net.pommelfield.pommelbox.test"});
+  PlatformServices services(
+      {.clock = &clock, .defaultsName = "net.pommelfield.pommelbox.test", .runtimeFolder = runtime.file("run")});
   const auto standard = services.standardDefaults();
   ASSERT_TRUE(standard);
   EXPECT_EQ(standard->name(), "net.pommelfield.pommelbox.test");
@@ -172,6 +175,32 @@ TEST(PlatformServices, TwoRootsShareNothing) {
   b.mainRunLoop().runPending();
   EXPECT_EQ(jobsA, 1);
   EXPECT_EQ(jobsB, 1);
+}
+
+// Two programs of one user on disk share the session's input sources, as
+// the app and its input method do; a new session starts with ABC.
+TEST(PlatformServices, RootsOnDiskShareTheSessionsInputSources) {
+  testing_support::TempHome home;
+  testing_support::TempDir runtime;
+  const std::string folder = runtime.file("run");
+  ManualClock clock;
+  PlatformServices app({.clock = &clock, .runtimeFolder = folder});
+  app.bindMainThread();
+  EXPECT_EQ(app.runtimeFolder(), folder);
+  EXPECT_EQ(controlOf(*app.inputSources()).currentID(), "com.apple.keylayout.ABC");
+  controlOf(*app.inputSources()).installKeyboard("ko", "Korean");
+  controlOf(*app.inputSources()).userSelect("ko");
+
+  PlatformServices ime({.clock = &clock, .defaultsName = "net.pommelfield.pommelbox.inputmethod.Korean",
+                        .runtimeFolder = folder});
+  EXPECT_EQ(controlOf(*ime.inputSources()).currentID(), "ko");
+  EXPECT_EQ(ime.inputSources()->list({}, false)->size(), 2u);
+  EXPECT_EQ(ime.distributedNotifications().folder(), folder + "/notifications");
+  EXPECT_TRUE(std::filesystem::exists(folder + "/input-sources.json"));
+
+  // A root with ephemeral defaults keeps its own machine.
+  PlatformServices preview(inMemory(clock));
+  EXPECT_EQ(controlOf(*preview.inputSources()).currentID(), "com.apple.keylayout.ABC");
 }
 
 }  // namespace
