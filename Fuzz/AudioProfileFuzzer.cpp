@@ -1,10 +1,9 @@
 // Audio profiles are read back from the settings file, which the user or an
-// older version may have written: any JSON decodes to a profile or throws,
+// older version may have written: any JSON decodes to a profile or throws the reader's DecodeError,
 // and a decoded profile encodes to JSON that decodes to the same profile.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <exception>
 #include <optional>
 #include <string_view>
 
@@ -19,11 +18,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!document) return 0;
   std::optional<pommelbox::AudioProfile> profile;
   try {
-    profile = pommelbox::audioProfileFromJSON(*document);
-  } catch (const std::exception&) {
+    profile = pommelbox::audioProfileFromJSON(platform::json::ObjectReader(*document));
+  } catch (const platform::json::DecodeError&) {
     return 0;
   }
   const auto reread = platform::json::parse(platform::json::encode(nlohmann::json(*profile)));
-  if (!reread || !(pommelbox::audioProfileFromJSON(*reread) == *profile)) std::abort();
+  if (!reread || !(pommelbox::audioProfileFromJSON(platform::json::ObjectReader(*reread)) == *profile)) std::abort();
   return 0;
 }

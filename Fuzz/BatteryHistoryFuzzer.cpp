@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <cmath>
 #include <cstdlib>
-#include <exception>
 #include <string_view>
 
 #include <nlohmann/json.hpp>
@@ -33,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::vector<pommelbox::BatteryHistoryEntry> entries;
   try {
     entries = pommelbox::BatteryHistory::decodeFile(*document);
-  } catch (const std::exception&) {
+  } catch (const platform::json::DecodeError&) {
     return 0;
   }
   for (const auto& entry : entries) checkDay(entry.day);

@@ -5,7 +5,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <exception>
 #include <string_view>
 
 #include <nlohmann/json.hpp>
@@ -21,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::vector<pommelbox::ConnectionEvent> events;
   try {
     events = pommelbox::ConnectionHistory::decodeFile(*document);
-  } catch (const std::exception&) {
+  } catch (const platform::json::DecodeError&) {
     return 0;
   }
   const auto encoded = platform::json::encode(pommelbox::ConnectionHistory::encodeFile(events));

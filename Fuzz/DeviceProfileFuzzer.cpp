@@ -1,10 +1,9 @@
 // Device profiles are read back from the settings file, which the user or an
-// older version may have written: any JSON decodes to a profile or throws,
+// older version may have written: any JSON decodes to a profile or throws the reader's DecodeError,
 // and a decoded profile encodes to JSON that decodes to the same profile.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <exception>
 #include <optional>
 #include <string_view>
 
@@ -19,12 +18,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!document) return 0;
   std::optional<pommelbox::DeviceProfile> profile;
   try {
-    profile = pommelbox::deviceProfileFromJSON(*document);
-  } catch (const std::exception&) {
+    profile = pommelbox::deviceProfileFromJSON(platform::json::ObjectReader(*document));
+  } catch (const platform::json::DecodeError&) {
     return 0;
   }
   const auto reread = platform::json::parse(platform::json::encode(nlohmann::json(*profile)));
-  if (!reread || !(pommelbox::deviceProfileFromJSON(*reread) == *profile)) std::abort();
+  if (!reread || !(pommelbox::deviceProfileFromJSON(platform::json::ObjectReader(*reread)) == *profile)) std::abort();
   (void)pommelbox::DeviceProfilePlanner::resolve({profile->device}, {*profile}, {}, std::nullopt);
   return 0;
 }

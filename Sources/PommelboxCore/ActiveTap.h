@@ -3,19 +3,17 @@
 // logic, drops the ones it claims, and takes chosen modifier bits out of the
 // key events that pass.
 
-#include <exception>
 #include <memory>
 #include <optional>
 #include <string>
 
+#include "Platform/Events/Event.h"
 #include "PommelboxCore/EventSource.h"
 #include "PommelboxCore/TapInstallation.h"
 
 namespace platform {
 class Accessibility;
 class EventSystem;
-enum class EventType : std::uint32_t;
-class Event;
 enum class TapResult : std::uint8_t;
 }  // namespace platform
 
@@ -23,7 +21,7 @@ namespace pommelbox {
 
 class ActiveTap final : public ShortcutSource, public ModifierStripping {
  public:
-  struct Failure : std::exception {
+  struct Failure : TapFailure {
     enum class Case : std::uint8_t { accessibilityMissing, creationFailed };
     explicit Failure(Case c) : value(c) {}
     const char* what() const noexcept override;
@@ -31,8 +29,8 @@ class ActiveTap final : public ShortcutSource, public ModifierStripping {
     Case value;
   };
 
-  // Types 10 and 11.
-  static constexpr std::uint64_t eventMask = 0x00000C00;
+  static constexpr platform::EventMask eventMask =
+      platform::maskBit(platform::EventType::keyDown) | platform::maskBit(platform::EventType::keyUp);
 
   ActiveTap(std::shared_ptr<platform::EventSystem> system, std::shared_ptr<platform::Accessibility> accessibility);
   ~ActiveTap() override;

@@ -53,17 +53,17 @@ bool EventNormalizer::familyReportsDeviceBits(ModifierFamily f, std::uint64_t fl
   return (flags & familyDeviceBits(f)) != 0;
 }
 
-void EventNormalizer::resync(std::uint64_t flags) {
-  for (ModifierKey key : held_) {
+ModifierSet EventNormalizer::notReleased(ModifierSet keys, std::uint64_t flags) {
+  ModifierSet held;
+  for (ModifierKey key : keys) {
     const ModifierFamily f = family(key);
-    if ((flags & flagMask(f)) == 0) {
-      held_.erase(key);
-    } else if (!familyReportsDeviceBits(f, flags)) {
-      continue;
-    } else if ((flags & deviceMask(key)) == 0) {
-      held_.erase(key);
-    }
+    if ((flags & flagMask(f)) == 0) continue;
+    if (familyReportsDeviceBits(f, flags) && (flags & deviceMask(key)) == 0) continue;
+    held.insert(key);
   }
+  return held;
 }
+
+void EventNormalizer::resync(std::uint64_t flags) { held_ = notReleased(held_, flags); }
 
 }  // namespace pommelbox

@@ -21,6 +21,11 @@ class EventNormalizer {
 
   ModifierSet held() const { return held_; }
 
+  // The keys of `keys` that a flags word does not show released: a key is up
+  // once its family bit is gone, or once its own bit is gone from a family
+  // that reports sides.
+  static ModifierSet notReleased(ModifierSet keys, std::uint64_t flags);
+
  private:
   bool isPressed(ModifierKey key, std::uint64_t flags) const;
   void resync(std::uint64_t flags);

@@ -4,12 +4,12 @@
 
 namespace pommelbox {
 
-// Posts a key combination as synthetic key events.
+// Posts a key combination as synthetic key events. Throws nothing.
 class GuestKeySending {
  public:
   virtual ~GuestKeySending() = default;
-  // True when the whole sequence was posted.
-  virtual bool send(const ShortcutKey& key) = 0;
+  // True only when the whole sequence was posted.
+  [[nodiscard]] virtual bool send(const ShortcutKey& key) = 0;
 };
 
 }  // namespace pommelbox

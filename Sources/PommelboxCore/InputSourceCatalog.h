@@ -30,8 +30,8 @@ class InputSourceCatalog {
   // The system's status unchanged (0 is success).
   std::int32_t registerBundle(const std::string& path) const;
   // Among all installed sources, enabled or not.
-  bool enable(const std::string& id) const;
-  bool selectInstalled(const std::string& id) const;
+  [[nodiscard]] bool enable(const std::string& id) const;
+  [[nodiscard]] bool selectInstalled(const std::string& id) const;
 
   platform::InputSourceRegistry& registry() const { return *registry_; }
 

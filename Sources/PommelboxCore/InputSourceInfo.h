@@ -18,7 +18,7 @@ struct InputSourceInfo {
   bool operator==(const InputSourceInfo&) const = default;
 };
 
-struct SelectResult {
+struct [[nodiscard]] SelectResult {
   enum class Case : std::uint8_t { selected, notFound, failed };
   Case kind = Case::selected;
   std::int32_t status = 0;  // the platform's status of a failed request
@@ -32,7 +32,7 @@ struct SelectResult {
   }
 };
 
-struct SwitchOutcome {
+struct [[nodiscard]] SwitchOutcome {
   std::string requested;
   SelectResult result;
   bool verified = false;

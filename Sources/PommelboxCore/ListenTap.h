@@ -3,17 +3,15 @@
 // presses into raw events for modifier-tap detection. It cannot delay or
 // change any event.
 
-#include <exception>
 #include <functional>
 #include <memory>
 
+#include "Platform/Events/Event.h"
 #include "PommelboxCore/EventSource.h"
 #include "PommelboxCore/TapInstallation.h"
 
 namespace platform {
 class EventSystem;
-enum class EventType : std::uint32_t;
-class Event;
 enum class TapResult : std::uint8_t;
 }  // namespace platform
 
@@ -21,7 +19,7 @@ namespace pommelbox {
 
 class ListenTap final : public EventSource {
  public:
-  struct Failure : std::exception {
+  struct Failure : TapFailure {
     enum class Case : std::uint8_t { creationFailed };
     explicit Failure(Case c) : value(c) {}
     const char* what() const noexcept override { return "the listen-only event tap could not be created"; }
@@ -29,8 +27,10 @@ class ListenTap final : public EventSource {
     Case value;
   };
 
-  // Types 12, 10, 11, 1, 3 and 25.
-  static constexpr std::uint64_t eventMask = 0x02001C0A;
+  static constexpr platform::EventMask eventMask =
+      platform::maskBit(platform::EventType::flagsChanged) | platform::maskBit(platform::EventType::keyDown) |
+      platform::maskBit(platform::EventType::keyUp) | platform::maskBit(platform::EventType::leftMouseDown) |
+      platform::maskBit(platform::EventType::rightMouseDown) | platform::maskBit(platform::EventType::otherMouseDown);
 
   // The tap's callbacks run on the event system's run loop (the main one).
   explicit ListenTap(std::shared_ptr<platform::EventSystem> system, std::function<void(const RawEvent&)> callback = {});

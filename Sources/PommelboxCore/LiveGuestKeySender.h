@@ -29,7 +29,7 @@ class LiveGuestKeySender final : public GuestKeySending {
   // False without Accessibility trust (nothing posted) or when an event
   // cannot be made. A sequence that stops half-way is not left with keys
   // held: the keys already pressed are released, in reverse order.
-  bool send(const ShortcutKey& key) override;
+  [[nodiscard]] bool send(const ShortcutKey& key) override;
 
  private:
   std::shared_ptr<platform::EventSystem> system_;

@@ -39,7 +39,7 @@ SwitchOutcome LiveInputSourceService::switchTo(const std::string& id) {
     // Some sources report themselves current before they really take the
     // keyboard; a second select after a short pause makes them stick.
     switcher_->pause(reselectDelay);
-    switcher_->catalog().select(id);
+    (void)switcher_->catalog().select(id);  // the first select's outcome is the one reported
   }
   return outcome;
 }

@@ -1,6 +1,6 @@
 #pragma once
 // Whether the system's secure event input is on (a focused password field
-// turns it on). Asked afresh at every read; nothing is cached.
+// turns it on). Asked afresh at every read; nothing is cached. Throws nothing.
 
 #include <memory>
 

@@ -4,8 +4,8 @@
 
 namespace pommelbox {
 
-// Session changes after which the engine drops its key state. The order is
-// relied on: it maps one to one onto the engine's reset reasons.
+// Session changes after which the engine drops its key state, each with a
+// reset reason of its own (resetReason in EngineEvent.h).
 enum class SystemEvent : std::uint8_t {
   willSleep,
   didWake,

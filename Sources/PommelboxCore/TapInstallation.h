@@ -21,7 +21,7 @@ namespace pommelbox {
 
 class TapInstallation {
  public:
-  enum class Outcome : std::uint8_t { installed, tapRefused, noRunLoopSource };
+  enum class [[nodiscard]] Outcome : std::uint8_t { installed, tapRefused, noRunLoopSource };
 
   explicit TapInstallation(std::shared_ptr<platform::EventSystem> system);
   ~TapInstallation();
@@ -37,7 +37,7 @@ class TapInstallation {
   bool isInstalled() const { return port_ != nullptr; }
 
   // After the system disabled the tap: whether enabling it again took.
-  bool enableAgain();
+  [[nodiscard]] bool enableAgain();
 
   platform::EventSystem& system() const { return *system_; }
 

@@ -47,7 +47,7 @@ TEST_F(Sources, SwitchingOffTheMainThreadStopsTheProcess) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_DEATH(
       {
-        std::thread other([this] { switcher->switchTo("ko", std::nullopt, 0.5); });
+        std::thread other([this] { (void)switcher->switchTo("ko", std::nullopt, 0.5); });
         other.join();
       },
       "");

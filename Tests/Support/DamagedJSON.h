@@ -9,12 +9,14 @@
 
 #include <nlohmann/json.hpp>
 
+#include "Platform/Foundation/Json.h"
+
 namespace testing_support {
 
 // Any character of `replacements` may go in, its terminating NUL too (a
-// byte no JSON text may hold). A copy the decoder refuses must fail with a
-// JSON error; anything else it throws fails the test. Returns how many
-// copies decoded.
+// byte no JSON text may hold). A copy the decoder refuses must fail with the
+// reader's DecodeError; anything else it throws fails the test. Returns how
+// many copies decoded.
 template <std::size_t N, class Decode>
 int decodeDamagedJSON(const std::string& good, unsigned seed, const char (&replacements)[N], Decode decode) {
   std::mt19937 rng(seed);
@@ -27,7 +29,7 @@ int decodeDamagedJSON(const std::string& good, unsigned seed, const char (&repla
     try {
       decode(doc);
       ++decoded;
-    } catch (const nlohmann::json::exception&) {
+    } catch (const platform::json::DecodeError&) {
     }
   }
   return decoded;

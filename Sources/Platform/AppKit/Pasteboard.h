@@ -30,6 +30,8 @@ class Pasteboard {
   class Control;  // the face tests play the world with: PasteboardControl.h
 
   static constexpr const char* typeString = "public.utf8-plain-text";
+  // Files, as "file://" URLs, one per line.
+  static constexpr const char* typeFileURL = "public.file-url";
 
   // One type of the content and its bytes.
   struct Representation {
@@ -55,6 +57,17 @@ class Pasteboard {
   std::int64_t clearContents();
   // Adds (or replaces) one type of the current content; always true here.
   bool setString(const std::string& text, const std::string& type);
+
+  // Adds the files (absolute paths) to the current content as file URLs,
+  // as a file manager's copy does after clearContents(). False, with
+  // nothing written, for an empty list or a path that cannot form a file
+  // URL (relative, not UTF-8, holding NUL).
+  bool writeFileURLs(const std::vector<std::string>& paths);
+  // The local paths of the content's file URLs, in order; empty when it has
+  // none or reading is refused. Entries that are not file URLs are skipped.
+  std::vector<std::string> readFileURLs() const;
+  // Whether at least one file URL can be read.
+  bool containsFileURLs() const;
 
  private:
   mutable std::mutex mutex_;

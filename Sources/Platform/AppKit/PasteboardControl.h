@@ -16,6 +16,8 @@ class Pasteboard::Control {
   // Another application copies: the content is replaced and the count goes up.
   void copy(std::vector<Representation> content);
   void copyString(const std::string& text);
+  // A file manager copies files (absolute paths; others are left out).
+  void copyFileURLs(const std::vector<std::string>& paths);
   // While refused, stringForType answers none; the types remain visible
   // and writing still works.
   void setReadingRefused(bool refused);

@@ -1,9 +1,416 @@
 #include "Platform/AppKit/Workspace.h"
 #include "Platform/AppKit/WorkspaceControl.h"
 
+#include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <mutex>
+
+#include "Platform/AppKit/ProcessLock.h"
+#include "Platform/Foundation/DispatchQueue.h"
+#include "Platform/Foundation/Log.h"
+#include "Platform/Foundation/Process.h"
+#include "Platform/Foundation/Url.h"
+
 namespace platform {
 
-Workspace::Workspace() : control_(std::make_unique<Control>(*this)) {}
-Workspace::~Workspace() = default;
+namespace {
+
+const Logger& logger() {
+  static const Logger log{"net.pommelfield.pommelbox", "Workspace"};
+  return log;
+}
+
+// Simulated applications get process ids above any the system hands out
+// (Linux's pid_max is at most 2^22), so that none is mistaken for a real one.
+constexpr std::int32_t kFirstSimulatedPid = 10'000'000;
+
+// How long the desktop's opener may take before it is given up.
+constexpr double kOpenerTimeout = 10.0;
+
+const char* policyName(ActivationPolicy policy) {
+  switch (policy) {
+    case ActivationPolicy::regular: return "regular";
+    case ActivationPolicy::accessory: return "accessory";
+    case ActivationPolicy::prohibited: return "prohibited";
+  }
+  return "regular";
+}
+
+std::optional<ActivationPolicy> policyNamed(const std::string& name) {
+  for (ActivationPolicy p : {ActivationPolicy::regular, ActivationPolicy::accessory, ActivationPolicy::prohibited}) {
+    if (name == policyName(p)) return p;
+  }
+  return std::nullopt;
+}
+
+PlistValue::Dictionary describe(const RunningApplication& app) {
+  PlistValue::Dictionary d{{"processIdentifier", PlistValue(std::int64_t{app.processIdentifier})},
+                           {"activationPolicy", policyName(app.activationPolicy)},
+                           {"isTerminated", app.isTerminated}};
+  if (app.bundleIdentifier) d.emplace("bundleIdentifier", *app.bundleIdentifier);
+  if (app.localizedName) d.emplace("localizedName", *app.localizedName);
+  return d;
+}
+
+std::optional<RunningApplication> described(const PlistValue& value) {
+  const PlistValue* pid = value.member("processIdentifier");
+  const PlistValue* policy = value.member("activationPolicy");
+  const PlistValue* terminated = value.member("isTerminated");
+  if (pid == nullptr || policy == nullptr || terminated == nullptr || !terminated->boolValue() ||
+      policy->text() == nullptr) {
+    return std::nullopt;
+  }
+  const auto number = pid->integerValue();
+  const auto kind = policyNamed(*policy->text());
+  if (!number || *number <= 0 || *number > INT32_MAX || !kind) return std::nullopt;
+  RunningApplication app;
+  app.processIdentifier = static_cast<std::int32_t>(*number);
+  app.activationPolicy = *kind;
+  app.isTerminated = *terminated->boolValue();
+  for (auto [key, field] : {std::pair{"bundleIdentifier", &app.bundleIdentifier},
+                            std::pair{"localizedName", &app.localizedName}}) {
+    if (const PlistValue* text = value.member(key)) {
+      if (text->text() == nullptr) return std::nullopt;
+      *field = *text->text();
+    }
+  }
+  return app;
+}
+
+bool displayAvailable() {
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+    const char* value = std::getenv(name);
+    if (value != nullptr && value[0] != '\0') return true;
+  }
+  return false;
+}
+
+// Only web pages and mail go to the desktop; every other scheme (the
+// system's settings panes among them) has no handler here.
+bool isForDesktop(const std::string& url) {
+  const auto parts = UrlComponents::parse(url);
+  return parts && (parts->scheme == "https" || parts->scheme == "mailto");
+}
+
+}  // namespace
+
+struct WorkspaceCore : std::enable_shared_from_this<WorkspaceCore> {
+  explicit WorkspaceCore(Workspace::Options o) : options(std::move(o)) {
+    if (options.currentApplication.processIdentifier == 0) options.currentApplication.processIdentifier = getpid();
+    options.currentApplication.isTerminated = false;
+  }
+
+  Workspace::Options options;
+  NotificationCenter center;
+  NotificationCenter distributed;
+
+  mutable std::mutex mutex;
+  std::vector<RunningApplication> simulated;  // in launch order, ended ones marked terminated
+  std::int32_t nextPid = kFirstSimulatedPid;
+  std::optional<std::int32_t> front;
+  bool reduceMotion = false;
+  std::vector<Workspace::Control::Activation> activations;
+  std::vector<std::int32_t> terminations;
+  std::vector<std::string> opened;
+  std::vector<std::vector<std::string>> revealed;
+  std::unique_ptr<DispatchQueue> openerQueue;
+
+  RunningApplication linked(RunningApplication app) const {
+    app.workspace = const_cast<WorkspaceCore*>(this)->weak_from_this();
+    return app;
+  }
+
+  RunningApplication current() const { return linked(options.currentApplication); }
+
+  // The product's programs holding their locks, this process's excepted.
+  std::vector<RunningApplication> productProcesses() const {
+    std::vector<RunningApplication> found;
+    for (const ProcessLock::Holder& h : ProcessLock::holders(options.lockFolder)) {
+      if (h.processIdentifier == options.currentApplication.processIdentifier) continue;
+      RunningApplication app;
+      app.bundleIdentifier = h.bundleIdentifier;
+      app.processIdentifier = h.processIdentifier;
+      found.push_back(linked(std::move(app)));
+    }
+    return found;
+  }
+
+  std::vector<RunningApplication> running() const {
+    std::vector<RunningApplication> list{current()};
+    {
+      std::lock_guard lock(mutex);
+      for (const RunningApplication& app : simulated) {
+        if (!app.isTerminated) list.push_back(linked(app));
+      }
+    }
+    for (RunningApplication& app : productProcesses()) {
+      const bool listed = std::any_of(list.begin(), list.end(), [&](const RunningApplication& a) {
+        return a.processIdentifier == app.processIdentifier;
+      });
+      if (!listed) list.push_back(std::move(app));
+    }
+    return list;
+  }
+
+  enum class Kind { current, simulated, product };
+  struct Found {
+    RunningApplication app;
+    Kind kind;
+  };
+
+  std::optional<Found> find(std::int32_t pid) const {
+    if (pid <= 0) return std::nullopt;
+    if (pid == options.currentApplication.processIdentifier) return Found{current(), Kind::current};
+    {
+      std::lock_guard lock(mutex);
+      for (const RunningApplication& app : simulated) {
+        if (app.processIdentifier == pid) return Found{linked(app), Kind::simulated};
+      }
+    }
+    for (RunningApplication& app : productProcesses()) {
+      if (app.processIdentifier == pid) return Found{std::move(app), Kind::product};
+    }
+    return std::nullopt;
+  }
+
+  std::optional<RunningApplication> lookup(std::int32_t pid) const {
+    auto found = find(pid);
+    if (!found) return std::nullopt;
+    return std::move(found->app);
+  }
+
+  // Brings a running application to the front; tells observers when the
+  // front changed.
+  void bringToFront(const RunningApplication& app) {
+    {
+      std::lock_guard lock(mutex);
+      if (front == app.processIdentifier) return;
+      front = app.processIdentifier;
+    }
+    center.post(Workspace::didActivateApplicationNotification, nullptr,
+                PlistValue::Dictionary{{Workspace::applicationUserInfoKey, describe(app)}});
+  }
+
+  bool activate(std::int32_t pid, ActivationOptions how) {
+    const auto app = lookup(pid);
+    if (!app || app->isTerminated) return false;
+    {
+      std::lock_guard lock(mutex);
+      activations.push_back({pid, how});
+    }
+    bringToFront(*app);
+    return true;
+  }
+
+  bool terminate(const RunningApplication& app) {
+    const auto found = find(app.processIdentifier);
+    if (!found || found->app.isTerminated) return false;
+    const RunningApplication& now = found->app;
+    // This process's own lock can be listed under another id in a test that
+    // plays a second program; it is never signalled.
+    if (found->kind == Kind::product && now.processIdentifier != getpid()) {
+      // Only the live holder of its lock, which may have ended and left its
+      // process id to another program since it was listed.
+      if (!now.bundleIdentifier ||
+          ProcessLock::holder(*now.bundleIdentifier, options.lockFolder) != now.processIdentifier) {
+        return false;
+      }
+      if (kill(now.processIdentifier, SIGTERM) != 0) return false;
+    }
+    std::lock_guard lock(mutex);
+    terminations.push_back(now.processIdentifier);
+    return true;
+  }
+
+  void open(const std::string& url) {
+    {
+      std::lock_guard lock(mutex);
+      opened.push_back(url);
+    }
+    if (!options.opensURLsOnDesktop || !displayAvailable() || !isForDesktop(url)) return;
+    std::lock_guard lock(mutex);
+    if (!openerQueue) openerQueue = std::make_unique<DispatchQueue>("net.pommelfield.pommelbox.workspace-open");
+    openerQueue->async([program = options.desktopOpener, url] {
+      try {
+        const auto result = Process::run({.program = program, .arguments = {url}, .timeout = kOpenerTimeout});
+        if (!result.succeeded()) logger().error("the desktop could not open a URL ({} failed)", {pub(program)});
+      } catch (const Process::LaunchError& error) {
+        logger().error("cannot open a URL: {}", {pub(std::string(error.what()))});
+      }
+    });
+  }
+};
+
+bool RunningApplication::activate(ActivationOptions options) const {
+  const auto core = workspace.lock();
+  return core && core->activate(processIdentifier, options);
+}
+
+bool RunningApplication::terminate() const {
+  const auto core = workspace.lock();
+  return core && core->terminate(*this);
+}
+
+bool RunningApplication::operator==(const RunningApplication& other) const {
+  return bundleIdentifier == other.bundleIdentifier && localizedName == other.localizedName &&
+         processIdentifier == other.processIdentifier && activationPolicy == other.activationPolicy &&
+         isTerminated == other.isTerminated;
+}
+
+Workspace::Workspace() : Workspace(Options{}) {}
+
+Workspace::Workspace(Options options)
+    : core_(std::make_shared<WorkspaceCore>(std::move(options))), control_(std::make_unique<Control>(*this)) {}
+
+Workspace::~Workspace() {
+  // The opener's queue finishes what it was given before the core goes.
+  std::unique_ptr<DispatchQueue> queue;
+  {
+    std::lock_guard lock(core_->mutex);
+    queue = std::move(core_->openerQueue);
+  }
+}
+
+NotificationCenter& Workspace::notificationCenter() { return core_->center; }
+NotificationCenter& Workspace::distributedCenter() { return core_->distributed; }
+
+RunningApplication Workspace::currentApplication() const { return core_->current(); }
+
+std::optional<RunningApplication> Workspace::frontmostApplication() const {
+  std::optional<std::int32_t> pid;
+  {
+    std::lock_guard lock(core_->mutex);
+    pid = core_->front;
+  }
+  if (!pid) return std::nullopt;
+  return core_->lookup(*pid);
+}
+
+std::vector<RunningApplication> Workspace::runningApplications() const { return core_->running(); }
+
+std::vector<RunningApplication> Workspace::runningApplications(const std::string& bundleIdentifier) const {
+  std::vector<RunningApplication> list = core_->running();
+  std::erase_if(list, [&](const RunningApplication& app) { return app.bundleIdentifier != bundleIdentifier; });
+  return list;
+}
+
+std::optional<RunningApplication> Workspace::runningApplication(std::int32_t processIdentifier) const {
+  return core_->lookup(processIdentifier);
+}
+
+std::optional<RunningApplication> Workspace::application(const Notification& notification) const {
+  if (!notification.userInfo) return std::nullopt;
+  const auto entry = notification.userInfo->find(applicationUserInfoKey);
+  if (entry == notification.userInfo->end()) return std::nullopt;
+  auto app = described(entry->second);
+  if (!app) return std::nullopt;
+  return core_->linked(std::move(*app));
+}
+
+void Workspace::open(const std::string& url) { core_->open(url); }
+
+void Workspace::activateFileViewerSelecting(const std::vector<std::string>& paths) {
+  std::lock_guard lock(core_->mutex);
+  core_->revealed.push_back(paths);
+}
+
+bool Workspace::accessibilityDisplayShouldReduceMotion() const {
+  std::lock_guard lock(core_->mutex);
+  return core_->reduceMotion;
+}
+
+// MARK: Control
+
+void Workspace::Control::willSleep() { workspace_.core_->center.post(willSleepNotification); }
+void Workspace::Control::didWake() { workspace_.core_->center.post(didWakeNotification); }
+void Workspace::Control::sessionResignActive() { workspace_.core_->center.post(sessionDidResignActiveNotification); }
+void Workspace::Control::sessionBecomeActive() { workspace_.core_->center.post(sessionDidBecomeActiveNotification); }
+void Workspace::Control::lockScreen() { workspace_.core_->distributed.post(screenIsLockedNotification); }
+void Workspace::Control::unlockScreen() { workspace_.core_->distributed.post(screenIsUnlockedNotification); }
+
+RunningApplication Workspace::Control::launch(RunningApplication app) {
+  WorkspaceCore& core = *workspace_.core_;
+  app.isTerminated = false;
+  std::lock_guard lock(core.mutex);
+  if (app.processIdentifier <= 0) app.processIdentifier = core.nextPid++;
+  const std::int32_t pid = app.processIdentifier;
+  std::erase_if(core.simulated, [&](const RunningApplication& a) { return a.processIdentifier == pid; });
+  app.workspace.reset();
+  core.simulated.push_back(app);
+  return core.linked(std::move(app));
+}
+
+std::optional<RunningApplication> Workspace::Control::setFrontmostApplication(std::optional<RunningApplication> app) {
+  WorkspaceCore& core = *workspace_.core_;
+  if (!app) {
+    std::lock_guard lock(core.mutex);
+    core.front.reset();
+    return std::nullopt;
+  }
+  std::optional<RunningApplication> front;
+  if (app->processIdentifier > 0) {
+    front = core.lookup(app->processIdentifier);
+  } else {
+    std::lock_guard lock(core.mutex);
+    for (const RunningApplication& a : core.simulated) {
+      if (!a.isTerminated && a.bundleIdentifier == app->bundleIdentifier && a.localizedName == app->localizedName) {
+        front = core.linked(a);
+        break;
+      }
+    }
+  }
+  if (!front || front->isTerminated) front = launch(std::move(*app));
+  core.bringToFront(*front);
+  return front;
+}
+
+void Workspace::Control::quit(std::int32_t processIdentifier) {
+  WorkspaceCore& core = *workspace_.core_;
+  std::lock_guard lock(core.mutex);
+  for (RunningApplication& app : core.simulated) {
+    if (app.processIdentifier == processIdentifier) app.isTerminated = true;
+  }
+  if (core.front == processIdentifier) core.front.reset();
+}
+
+void Workspace::Control::remove(std::int32_t processIdentifier) {
+  WorkspaceCore& core = *workspace_.core_;
+  std::lock_guard lock(core.mutex);
+  std::erase_if(core.simulated, [&](const RunningApplication& a) { return a.processIdentifier == processIdentifier; });
+  if (core.front == processIdentifier) core.front.reset();
+}
+
+std::vector<Workspace::Control::Activation> Workspace::Control::activations() const {
+  std::lock_guard lock(workspace_.core_->mutex);
+  return workspace_.core_->activations;
+}
+
+std::vector<std::int32_t> Workspace::Control::terminationRequests() const {
+  std::lock_guard lock(workspace_.core_->mutex);
+  return workspace_.core_->terminations;
+}
+
+std::vector<std::string> Workspace::Control::openedURLs() const {
+  std::lock_guard lock(workspace_.core_->mutex);
+  return workspace_.core_->opened;
+}
+
+std::vector<std::vector<std::string>> Workspace::Control::revealed() const {
+  std::lock_guard lock(workspace_.core_->mutex);
+  return workspace_.core_->revealed;
+}
+
+void Workspace::Control::setReduceMotion(bool on) {
+  WorkspaceCore& core = *workspace_.core_;
+  {
+    std::lock_guard lock(core.mutex);
+    if (core.reduceMotion == on) return;
+    core.reduceMotion = on;
+  }
+  core.center.post(accessibilityDisplayOptionsDidChangeNotification);
+}
 
 }  // namespace platform

@@ -1,31 +1,85 @@
 #pragma once
-// The workspace's session notifications: sleep and wake, fast user
-// switching, and the screen being locked and unlocked; and which
-// application is in front.
+// The workspace: the session's notifications (sleep and wake, fast user
+// switching, the screen being locked and unlocked), the running applications
+// and which one is in front, opening URLs, revealing files, and the
+// accessibility display options.
 //
-// Sleep, wake and session changes arrive on the workspace's own notification
-// centre; screen locking is announced by the system as distributed
-// notifications, which the simulated session posts on `distributedCenter()`,
-// its stand-in for the system's distributed notifications as this process
-// sees them. The control face plays the session. Every notification is
-// posted when the control face is called; observers that want the main queue
-// ask for it when they register. The control face also brings an
-// application to the front (or none, as when the desktop has the focus).
+// Sleep, wake, session changes, application activations and display option
+// changes arrive on the workspace's own notification centre; screen locking
+// is announced by the system as distributed notifications, which the
+// simulated session posts on `distributedCenter()`, its stand-in for the
+// system's distributed notifications as this process sees them. Every
+// notification is posted when the control face (or an activation) causes it,
+// on that thread; observers that want the main queue ask for it when they
+// register.
+//
+// Applications. The simulated session's applications are played by the
+// control face: it launches them, brings them to the front and ends them,
+// and it records what this process asks of them (activations, terminations).
+// This process is an application too (`currentApplication()`). Besides, the
+// product's own programs are real processes: each holds its lock
+// (ProcessLock.h) in the workspace's lock folder, and a workspace given that
+// folder lists them by the bundle identifier in the lock's name; asking one
+// to terminate sends its process SIGTERM, if it still holds its lock.
+//
+// URLs and files. `open` and `activateFileViewerSelecting` are recorded for
+// the control face. The app's own workspace (Options::opensURLsOnDesktop)
+// also hands https and mailto URLs to the desktop's opener ("xdg-open", by
+// argument vector, never a shell) when a display is available ($DISPLAY or
+// $WAYLAND_DISPLAY set); it does so on a queue of its own, so `open` never
+// waits for it.
+//
+// Threads: any thread; no lock is held while observers run.
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "Platform/Foundation/NotificationCenter.h"
 
 namespace platform {
 
-// An application as the workspace describes it; either field may be
-// missing, as for a bare executable without a bundle.
+struct WorkspaceCore;
+
+enum class ActivationPolicy : std::uint8_t {
+  regular,     // an ordinary application, in the Dock and the app switcher
+  accessory,   // a menu-bar or helper application with windows but no Dock icon
+  prohibited,  // a background program with no user interface
+};
+
+struct ActivationOptions {
+  // Comes to the front even while another application is active.
+  bool ignoringOtherApps = false;
+  bool operator==(const ActivationOptions&) const = default;
+};
+
+// An application as the workspace describes it when asked: a snapshot, to
+// be asked for again (by process id) to learn whether it still runs. The
+// bundle identifier and the name may be missing, as for a bare executable.
 struct RunningApplication {
   std::optional<std::string> bundleIdentifier;
   std::optional<std::string> localizedName;
-  bool operator==(const RunningApplication&) const = default;
+  std::int32_t processIdentifier = 0;  // 0: not yet known (the control face assigns one)
+  ActivationPolicy activationPolicy = ActivationPolicy::regular;
+  bool isTerminated = false;
+
+  // Asks the application to come to the front; false when it cannot be
+  // asked (it has ended, or the description did not come from a workspace).
+  bool activate(ActivationOptions options = {}) const;
+  // Asks the application to quit, as its Quit command would, without
+  // waiting for it; false when it cannot be asked (as above, or a product
+  // process that no longer holds its lock).
+  bool terminate() const;
+
+  // The same application described the same way (the workspace it came
+  // from does not count).
+  bool operator==(const RunningApplication& other) const;
+
+  // The workspace the description came from; activate() and terminate() go
+  // through it. Set by the workspace.
+  std::weak_ptr<WorkspaceCore> workspace;
 };
 
 class Workspace {
@@ -38,22 +92,61 @@ class Workspace {
   static constexpr const char* sessionDidBecomeActiveNotification = "NSWorkspaceSessionDidBecomeActiveNotification";
   static constexpr const char* screenIsLockedNotification = "com.apple.screenIsLocked";
   static constexpr const char* screenIsUnlockedNotification = "com.apple.screenIsUnlocked";
+  // Posted when an application comes to the front; the user info holds it
+  // under `applicationUserInfoKey` (read it back with `application(of:)`).
+  static constexpr const char* didActivateApplicationNotification = "NSWorkspaceDidActivateApplicationNotification";
+  static constexpr const char* applicationUserInfoKey = "NSWorkspaceApplicationKey";
+  static constexpr const char* accessibilityDisplayOptionsDidChangeNotification =
+      "NSWorkspaceAccessibilityDisplayOptionsDidChangeNotification";
+
+  struct Options {
+    // This process as an application; its process id 0 stands for getpid().
+    RunningApplication currentApplication;
+    // Where the product's programs hold their locks (ProcessLock); empty:
+    // none are looked for, and only simulated applications are listed.
+    std::string lockFolder;
+    // The app's own workspace: hands https and mailto URLs to the desktop.
+    bool opensURLsOnDesktop = false;
+    // The desktop's URL opener, run with the URL as its one argument.
+    std::string desktopOpener = "xdg-open";
+  };
 
   Workspace();
+  explicit Workspace(Options options);
   ~Workspace();
   Workspace(const Workspace&) = delete;
   Workspace& operator=(const Workspace&) = delete;
 
-  NotificationCenter& notificationCenter() { return workspaceCenter_; }
-  NotificationCenter& distributedCenter() { return distributedCenter_; }
+  NotificationCenter& notificationCenter();
+  NotificationCenter& distributedCenter();
 
+  // This process.
+  RunningApplication currentApplication() const;
   // None when no application is in front.
-  std::optional<RunningApplication> frontmostApplication() const { return frontmost_; }
+  std::optional<RunningApplication> frontmostApplication() const;
+  // The applications that run now (none terminated): this process, the
+  // simulated ones in the order they were launched, then the product's
+  // programs found by their locks.
+  std::vector<RunningApplication> runningApplications() const;
+  // Those of them with this bundle identifier (exact match).
+  std::vector<RunningApplication> runningApplications(const std::string& bundleIdentifier) const;
+  // The application with this process id, terminated ones included while
+  // the session still knows them; none when there is none.
+  std::optional<RunningApplication> runningApplication(std::int32_t processIdentifier) const;
+  // The application a did-activate notification carries; none when the
+  // user info or its entry is missing or not an application.
+  std::optional<RunningApplication> application(const Notification& notification) const;
+
+  // Opens the URL with the application that handles it (see above).
+  void open(const std::string& url);
+  // Shows the files selected in a file manager window.
+  void activateFileViewerSelecting(const std::vector<std::string>& paths);
+
+  // The user asked for reduced motion.
+  bool accessibilityDisplayShouldReduceMotion() const;
 
  private:
-  NotificationCenter workspaceCenter_;
-  NotificationCenter distributedCenter_;
-  std::optional<RunningApplication> frontmost_;
+  std::shared_ptr<WorkspaceCore> core_;
   std::unique_ptr<Control> control_;
 };
 

@@ -12,13 +12,51 @@ class Workspace::Control {
   // The control face of `workspace`.
   static Control& of(Workspace& workspace) { return *workspace.control_; }
   explicit Control(Workspace& workspace) : workspace_(workspace) {}
-  void willSleep() { workspace_.workspaceCenter_.post(willSleepNotification); }
-  void didWake() { workspace_.workspaceCenter_.post(didWakeNotification); }
-  void sessionResignActive() { workspace_.workspaceCenter_.post(sessionDidResignActiveNotification); }
-  void sessionBecomeActive() { workspace_.workspaceCenter_.post(sessionDidBecomeActiveNotification); }
-  void lockScreen() { workspace_.distributedCenter_.post(screenIsLockedNotification); }
-  void unlockScreen() { workspace_.distributedCenter_.post(screenIsUnlockedNotification); }
-  void setFrontmostApplication(std::optional<RunningApplication> app) { workspace_.frontmost_ = std::move(app); }
+
+  // The session.
+  void willSleep();
+  void didWake();
+  void sessionResignActive();
+  void sessionBecomeActive();
+  void lockScreen();
+  void unlockScreen();
+
+  // Starts a simulated application (running, whatever `app` says); one
+  // without a process id gets a fresh one, above any real process id. One
+  // with the id of a simulated application replaces it. Answers it as the
+  // workspace lists it.
+  RunningApplication launch(RunningApplication app);
+  // Brings an application to the front and answers it; none: no application
+  // in front (as when the desktop has the focus). An application with a
+  // process id is that process (launched when the workspace does not know
+  // it); one without is the running simulated application of that bundle
+  // identifier and name, launched when there is none. When the front
+  // application changes to another, observers get the did-activate
+  // notification with it.
+  std::optional<RunningApplication> setFrontmostApplication(std::optional<RunningApplication> app);
+  // A simulated application ends: no longer listed, found by process id as
+  // terminated; it leaves the front.
+  void quit(std::int32_t processIdentifier);
+  // A simulated application vanishes: not found by process id either.
+  void remove(std::int32_t processIdentifier);
+
+  // What this process asked of the applications, oldest first.
+  struct Activation {
+    std::int32_t processIdentifier = 0;
+    ActivationOptions options;
+    bool operator==(const Activation&) const = default;
+  };
+  std::vector<Activation> activations() const;
+  // Process ids of the applications asked to terminate (and, for the
+  // product's programs, signalled).
+  std::vector<std::int32_t> terminationRequests() const;
+  std::vector<std::string> openedURLs() const;
+  // One entry per reveal: the paths selected.
+  std::vector<std::vector<std::string>> revealed() const;
+
+  // The user's reduce-motion setting; a change is announced with the
+  // display-options notification.
+  void setReduceMotion(bool on);
 
  private:
   Workspace& workspace_;

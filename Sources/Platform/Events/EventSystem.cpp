@@ -2,6 +2,8 @@
 #include "Platform/Events/EventSystemControl.h"
 
 #include <algorithm>
+#include <atomic>
+#include <mutex>
 
 namespace platform {
 
@@ -29,6 +31,17 @@ struct EventSystemCore : std::enable_shared_from_this<EventSystemCore> {
   std::vector<Event> delivered;
   std::vector<EventSystem::Control::Posted> posted;
 
+  // Who watches events reach the applications (the simulated front
+  // application's text field among them).
+  struct DeliveryObserver {
+    std::function<void(const Event&)> observe;
+    std::atomic<bool> active{true};
+  };
+  std::mutex mutex;  // guards deliveryObservers
+  std::vector<std::shared_ptr<DeliveryObserver>> deliveryObservers;
+  std::deque<Event> toObserve;
+  bool observing = false;
+
   double now() const { return loop->now(); }
 
   std::size_t indexOf(const EventTapPort* tap) const {
@@ -50,18 +63,24 @@ struct EventSystemCore : std::enable_shared_from_this<EventSystemCore> {
   }
 
   // Carries the event along the chain from `start`: copies to listen-only
-  // taps, a stop at the first active tap, else on to the applications.
+  // taps, a stop at the first active tap that sees it or still holds an
+  // earlier event, else on to the applications.
   void advance(Event event, std::size_t start, TapLocation entry) {
     for (std::size_t i = start; i < chain.size(); ++i) {
       EventTapPort& tap = *chain[i];
-      if (!sees(tap, event, entry)) continue;
+      const bool seen = sees(tap, event, entry);
+      // An event the tap does not see still waits behind the ones it holds:
+      // passing them here would reorder what the later taps see.
+      const bool behindHeld = tap.holding_ > 0 && tap.location() >= entry;
+      if (!seen && !behindHeld) continue;
       const EventType type = event.type();
       if (tap.options() == TapOptions::listenOnly) {
         tap.inbox_.push_back({event, type, entry, false});
         signal(tap);
         continue;
       }
-      tap.inbox_.push_back({std::move(event), type, entry, true});
+      tap.inbox_.push_back({std::move(event), type, entry, true, seen});
+      ++tap.holding_;
       signal(tap);
       return;
     }
@@ -70,7 +89,25 @@ struct EventSystemCore : std::enable_shared_from_this<EventSystemCore> {
 
   void deliver(Event event) {
     if (event.type() == EventType::flagsChanged) combinedFlags = event.flags();
-    delivered.push_back(std::move(event));
+    delivered.push_back(event);
+    // What an observer causes waits until every observer has seen the event
+    // that caused it, so that all of them see events in the same order.
+    toObserve.push_back(std::move(event));
+    if (observing) return;
+    observing = true;
+    while (!toObserve.empty()) {
+      const Event next = std::move(toObserve.front());
+      toObserve.pop_front();
+      std::vector<std::shared_ptr<DeliveryObserver>> observers;
+      {
+        std::lock_guard lock(mutex);
+        observers = deliveryObservers;
+      }
+      for (const auto& o : observers) {
+        if (o->active) o->observe(next);
+      }
+    }
+    observing = false;
   }
 
   void disable(EventTapPort& tap, EventType reason, bool allowReenable) {
@@ -109,6 +146,7 @@ void EventTapPort::invalidate() {
   // What the tap still held goes on as if it had passed it.
   std::deque<Pending> held;
   held.swap(inbox_);
+  holding_ = 0;
   for (Pending& p : held) {
     if (p.held) core->advance(std::move(p.event), index, p.entry);
   }
@@ -150,13 +188,16 @@ void EventTapPort::service() {
     }
     TapResult result = TapResult::pass;
     const std::size_t before = core->indexOf(this);
-    if (isEnabled() && callback_) {
+    if (p.seen && isEnabled() && callback_) {
       const double started = core->now();
       result = callback_(p.type, p.event);
       if (core->now() - started > core->callbackTimeout) {
         core->disable(*this, EventType::tapDisabledByTimeout, true);
       }
     }
+    // Counted through its callback, so that nothing overtakes the event while
+    // the callback runs; an invalidation in the callback cleared the count.
+    if (holding_ > 0) --holding_;
     if (result == TapResult::drop) continue;
     const std::size_t after = core->indexOf(this);
     const std::size_t next = after < core->chain.size() ? after + 1 : std::min(before, core->chain.size());
@@ -296,6 +337,16 @@ void EventSystem::Control::setRunLoopSourceRefused(bool refused) { core_->source
 void EventSystem::Control::failEventCreation(std::optional<int> successes) { core_->creationBudget = successes; }
 const std::vector<Event>& EventSystem::Control::delivered() const { return core_->delivered; }
 void EventSystem::Control::clearDelivered() { core_->delivered.clear(); }
+
+Subscription EventSystem::Control::observeDelivered(std::function<void(const Event&)> observer) {
+  auto entry = std::make_shared<EventSystemCore::DeliveryObserver>();
+  entry->observe = std::move(observer);
+  {
+    std::lock_guard lock(core_->mutex);
+    core_->deliveryObservers.push_back(entry);
+  }
+  return observerRemoval(core_, &EventSystemCore::deliveryObservers, entry);
+}
 const std::vector<EventSystem::Control::Posted>& EventSystem::Control::posted() const { return core_->posted; }
 std::vector<std::shared_ptr<EventTapPort>> EventSystem::Control::taps() const { return core_->chain; }
 

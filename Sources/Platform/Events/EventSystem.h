@@ -20,9 +20,11 @@
 // is in its mask. A listen-only tap receives a copy when the event passes its
 // place and never holds the event up; its callback runs when its run loop
 // gets to it, so among several listen-only taps on one loop the callbacks
-// need not follow the chain order. An active tap holds the event until its callback has run (on its run
-// loop), and the callback may change the event or drop it; events queue up
-// behind it in order. While secure event input is on, taps see no key-down or
+// need not follow the chain order. An active tap holds the event until its
+// callback has run (on its run loop), and the callback may change the event or
+// drop it; events queue up behind it in order, those its mask leaves out as
+// well, so that no event overtakes another on its way to the later taps and
+// the applications. While secure event input is on, taps see no key-down or
 // key-up events (flags changes and mouse events still pass); the applications
 // still receive them.
 //
@@ -107,6 +109,7 @@ class EventTapPort : public std::enable_shared_from_this<EventTapPort> {
     EventType type;
     TapLocation entry;  // where the event entered the chain
     bool held;          // an active tap's event that waits for its answer
+    bool seen = true;   // false: held only to keep its place behind earlier ones
   };
   void service();
 
@@ -119,6 +122,7 @@ class EventTapPort : public std::enable_shared_from_this<EventTapPort> {
   bool enabled_ = false;
   bool reenableRefused_ = false;
   std::deque<Pending> inbox_;
+  std::size_t holding_ = 0;  // held events not yet passed on, the one in the callback included
   std::weak_ptr<RunLoopSource> source_;
 };
 

@@ -4,6 +4,7 @@
 // product code.
 
 #include "Platform/Events/EventSystem.h"
+#include "Platform/Foundation/Subscription.h"
 
 namespace platform {
 
@@ -45,6 +46,11 @@ class EventSystem::Control {
   // What the applications finally received, oldest first.
   const std::vector<Event>& delivered() const;
   void clearDelivered();
+  // Calls `observer` with each event as it reaches the applications (once
+  // it is in delivered()), in the order they arrive, until the token goes.
+  // An event an observer posts that no tap holds up is delivered at once
+  // and observed once every observer has seen the current one.
+  Subscription observeDelivered(std::function<void(const Event&)> observer);
   // Events posted by software (not hardware), with the location.
   struct Posted {
     TapLocation location;

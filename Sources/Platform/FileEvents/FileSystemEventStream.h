@@ -67,7 +67,7 @@ class FileSystemEventStream {
   FileSystemEventStream& operator=(const FileSystemEventStream&) = delete;
 
   // False when the root cannot be watched.
-  bool start();
+  [[nodiscard]] bool start();
   // No delivery starts after stop() returns.
   void stop();
 

@@ -45,6 +45,9 @@ class DefaultsDomain {
   // The app's own domain; a program's composition root opens its standard
   // domain by name (see PlatformServices).
   static constexpr const char* defaultStandardName = "net.pommelfield.pommelbox";
+  // The preferences of any application (natural scrolling, the function-key
+  // mode): system-wide settings the product reads and, for some, writes.
+  static constexpr const char* globalDomainName = "NSGlobalDomain";
 
   // A named persistent domain; nullptr when the name is invalid.
   static std::shared_ptr<DefaultsDomain> suite(const std::string& name);

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "Platform/Foundation/Log.h"
+#include "Platform/Foundation/PrivateFolder.h"
 #include "Platform/Foundation/RunLoop.h"
 
 namespace platform {
@@ -38,26 +39,9 @@ bool hasSuffix(const std::string& text, const std::string& suffix) {
 std::optional<std::pair<DistributedNotificationCenter::Status, std::string>> ensurePrivateFolder(
     const std::string& path) {
   using Status = DistributedNotificationCenter::Status;
-  struct stat st {};
-  if (lstat(path.c_str(), &st) != 0) {
-    if (errno != ENOENT) return std::pair{Status::failed, "cannot inspect " + path + ": " + errorText(errno)};
-    if (mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) {
-      return std::pair{Status::failed, "cannot create " + path + ": " + errorText(errno)};
-    }
-    if (lstat(path.c_str(), &st) != 0) {
-      return std::pair{Status::failed, "cannot inspect " + path + ": " + errorText(errno)};
-    }
-  }
-  if (!S_ISDIR(st.st_mode)) return std::pair{Status::refused, path + " is not a directory"};
-  if (st.st_uid != geteuid()) {
-    return std::pair{Status::refused, path + " belongs to another user (uid " + std::to_string(st.st_uid) + ")"};
-  }
-  if ((st.st_mode & 077) != 0) {
-    char mode[8];
-    std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(st.st_mode & 07777));
-    return std::pair{Status::refused, path + " is open to other users (mode " + mode + ", wanted 0700)"};
-  }
-  return std::nullopt;
+  auto problem = preparePrivateFolder(path);
+  if (!problem) return std::nullopt;
+  return std::pair{problem->refused ? Status::refused : Status::failed, std::move(problem->reason)};
 }
 
 bool fillAddress(const std::string& path, sockaddr_un& address) {

@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cmath>
 #include <limits>
 
 namespace platform::json {
@@ -66,17 +67,50 @@ const char* describe(Kind kind) {
 
 bool isNull(const Value& value) { return value.is_null(); }
 bool isBoolean(const Value& value) { return value.is_boolean(); }
-bool isInteger(const Value& value) {
-  if (value.is_number_unsigned()) {
-    return value.get<std::uint64_t>() <= static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
-  }
-  return value.is_number_integer();
-}
+bool isInteger(const Value& value) { return integerValue(value).has_value(); }
 bool isReal(const Value& value) { return value.is_number_float(); }
 bool isNumber(const Value& value) { return value.is_number(); }
 bool isText(const Value& value) { return value.is_string(); }
 bool isArray(const Value& value) { return value.is_array(); }
 bool isObject(const Value& value) { return value.is_object(); }
+
+std::optional<std::int64_t> integerValue(const Value& value) {
+  // The library keeps non-negative integers unsigned; reading one past
+  // INT64_MAX as signed would wrap it to a negative number.
+  if (value.is_number_unsigned()) {
+    const auto u = value.get<std::uint64_t>();
+    if (u > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) return std::nullopt;
+    return static_cast<std::int64_t>(u);
+  }
+  if (value.is_number_integer()) return value.get<std::int64_t>();
+  return std::nullopt;
+}
+
+std::optional<std::int64_t> wholeNumber(const Value& value) {
+  if (value.is_number_float()) {
+    const double d = value.get<double>();
+    // 2^63 itself is out of range; every double below it converts exactly.
+    if (!std::isfinite(d) || std::floor(d) != d || d < -9223372036854775808.0 || d >= 9223372036854775808.0) {
+      return std::nullopt;
+    }
+    return static_cast<std::int64_t>(d);
+  }
+  return integerValue(value);
+}
+
+const Value* findMember(const Value& value, std::string_view key) {
+  if (!value.is_object()) return nullptr;
+  const auto it = value.find(key);
+  return it == value.end() ? nullptr : &*it;
+}
+
+bool isArrayOfObjects(const Value* value) {
+  if (value == nullptr || !value->is_array()) return false;
+  for (const Value& element : *value) {
+    if (!element.is_object()) return false;
+  }
+  return true;
+}
 
 std::optional<Value> parse(std::string_view text, std::string* error) {
   if (nestsDeeperThan(text, maximumDepth)) {
@@ -130,10 +164,9 @@ bool asBoolean(const Value& value, std::string_view path) {
 
 std::int64_t asInteger(const Value& value, std::string_view path) {
   if (!value.is_number_integer()) wrongKind(value, "an integer", path);
-  if (!isInteger(value)) {
-    throw DecodeError(std::string(path), "integer " + value.dump() + " is too large");
-  }
-  return value.get<std::int64_t>();
+  const std::optional<std::int64_t> n = integerValue(value);
+  if (!n) throw DecodeError(std::string(path), "integer " + value.dump() + " is too large");
+  return *n;
 }
 
 std::int64_t asInteger(const Value& value, std::int64_t minimum, std::int64_t maximum,
@@ -142,12 +175,20 @@ std::int64_t asInteger(const Value& value, std::int64_t minimum, std::int64_t ma
     return "an integer from " + std::to_string(minimum) + " to " + std::to_string(maximum);
   };
   if (!value.is_number_integer()) wrongKind(value, range().c_str(), path);
-  if (!isInteger(value)) throw DecodeError(std::string(path), "expected " + range() + ", found " + value.dump());
-  const auto n = value.get<std::int64_t>();
-  if (n < minimum || n > maximum) {
-    throw DecodeError(std::string(path), "expected " + range() + ", found " + std::to_string(n));
+  const std::optional<std::int64_t> n = integerValue(value);
+  if (!n || *n < minimum || *n > maximum) {
+    throw DecodeError(std::string(path), "expected " + range() + ", found " + value.dump());
   }
-  return n;
+  return *n;
+}
+
+std::uint64_t asUnsigned(const Value& value, std::string_view path) {
+  static constexpr const char* kRange = "an integer from 0 to 18446744073709551615";
+  if (!value.is_number_integer()) wrongKind(value, kRange, path);
+  if (!value.is_number_unsigned()) {
+    throw DecodeError(std::string(path), std::string("expected ") + kRange + ", found " + value.dump());
+  }
+  return value.get<std::uint64_t>();
 }
 
 double asNumber(const Value& value, std::string_view path) {
@@ -191,6 +232,10 @@ std::int64_t ObjectReader::integer(std::string_view key) const {
 
 std::int64_t ObjectReader::integer(std::string_view key, std::int64_t minimum, std::int64_t maximum) const {
   return asInteger(member(key), minimum, maximum, memberPath(path_, key));
+}
+
+std::uint64_t ObjectReader::unsignedInteger(std::string_view key) const {
+  return asUnsigned(member(key), memberPath(path_, key));
 }
 
 double ObjectReader::number(std::string_view key) const { return asNumber(member(key), memberPath(path_, key)); }
@@ -248,6 +293,10 @@ std::optional<std::string> ObjectReader::optionalText(std::string_view key) cons
 std::optional<ObjectReader> ObjectReader::optionalObject(std::string_view key) const {
   if (const Value* v = present(key)) return ObjectReader(*v, memberPath(path_, key));
   return std::nullopt;
+}
+
+void ObjectReader::fail(std::string_view key, std::string_view problem) const {
+  throw DecodeError(memberPath(path_, key), std::string(problem));
 }
 
 }  // namespace platform::json

@@ -1,8 +1,24 @@
 #pragma once
-// Helpers over nlohmann-json for product code that reads and writes JSON
-// files: strict kind checks, typed member reads that say what was wrong, and
-// the house output format. Only the forward declarations are included here;
-// a .cpp that builds or inspects values includes <nlohmann/json.hpp> itself.
+// The one JSON reader and writer of the product, over nlohmann-json: strict
+// kind checks, typed member reads that say which field was wrong, and the
+// house output format. Every decoder of a stored or received document reads
+// through `parse` and `ObjectReader`, so the depth cap, the integer range and
+// the wording of errors are decided here once. Only the forward declarations
+// are included here; a .cpp that builds or inspects values includes
+// <nlohmann/json.hpp> itself.
+//
+// Reading a record:
+//
+//   Memo memoFromJSON(const json::ObjectReader& r) {
+//     return Memo{r.parsed("id", Uuid::parse, "a UUID"), r.text("body"), ...};
+//   }
+//   const std::optional<json::Value> document = json::parse(bytes);  // none: not JSON
+//   const json::ObjectReader root(*document);     // not an object: DecodeError
+//   root.integer("version");                      // required, signed 64-bit
+//   std::vector<Memo> memos = root.list("memos", memoFromJSON);
+//
+// A failed read throws `DecodeError`, whose path names the field from the
+// root ("memos[3].createdAt") and whose problem says what was wrong.
 //
 // Output format (all writers go through `encode`):
 // - Keys of every object, at every depth, in ascending byte order (which is
@@ -21,10 +37,12 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 namespace platform::json {
@@ -44,12 +62,28 @@ const char* describe(Kind kind);
 
 bool isNull(const Value& value);
 bool isBoolean(const Value& value);
-bool isInteger(const Value& value);  // fits std::int64_t
+bool isInteger(const Value& value);  // an integer that fits std::int64_t
 bool isReal(const Value& value);
 bool isNumber(const Value& value);   // integer or real
 bool isText(const Value& value);
 bool isArray(const Value& value);
 bool isObject(const Value& value);
+
+// The integer, when `value` is one within the signed 64-bit range; none for
+// anything else, whole reals ("5.0") included. Every integer read of this
+// module goes through it.
+std::optional<std::int64_t> integerValue(const Value& value);
+// A number without a fraction within the signed 64-bit range, written as an
+// integer or as a real ("5", "5.0", "5e0"): for outside reports whose writers
+// do not tell the two apart. Stored files use `integerValue`.
+std::optional<std::int64_t> wholeNumber(const Value& value);
+
+// Lenient lookups for outside reports, where a member of the wrong kind is
+// skipped rather than refused: `key`'s value when `value` is an object that
+// has it, else null.
+const Value* findMember(const Value& value, std::string_view key);
+// True when `value` is an array and every element an object.
+bool isArrayOfObjects(const Value* value);
 
 // Deeper nesting than this is refused by `parse` (writers never produce it,
 // and it keeps recursive consumers of a value off the end of the stack).
@@ -86,6 +120,8 @@ bool asBoolean(const Value& value, std::string_view path = {});
 std::int64_t asInteger(const Value& value, std::string_view path = {});
 std::int64_t asInteger(const Value& value, std::int64_t minimum, std::int64_t maximum,
                        std::string_view path = {});
+// A non-negative integer up to 2^64 - 1.
+std::uint64_t asUnsigned(const Value& value, std::string_view path = {});
 double asNumber(const Value& value, std::string_view path = {});  // integer or real
 std::string asText(const Value& value, std::string_view path = {});
 
@@ -108,6 +144,7 @@ class ObjectReader {
   bool boolean(std::string_view key) const;
   std::int64_t integer(std::string_view key) const;
   std::int64_t integer(std::string_view key, std::int64_t minimum, std::int64_t maximum) const;
+  std::uint64_t unsignedInteger(std::string_view key) const;
   double number(std::string_view key) const;
   std::string text(std::string_view key) const;
   const Value& array(std::string_view key) const;
@@ -116,11 +153,45 @@ class ObjectReader {
   std::vector<ObjectReader> objects(std::string_view key) const;
   std::vector<std::string> texts(std::string_view key) const;
 
+  // A text member turned into a value by `parse` (text -> std::optional<T>,
+  // such as `Uuid::parse` or `fromRaw<T>`); a text it refuses throws
+  // "<path>: expected <expected>", `expected` being "a UUID" or the like.
+  template <class Parse>
+  auto parsed(std::string_view key, Parse&& parse, std::string_view expected) const {
+    const std::string raw = text(key);
+    auto value = std::invoke(parse, std::string_view(raw));
+    if (!value) fail(key, std::string("expected ").append(expected));
+    return std::move(*value);
+  }
+
+  // An array member of objects, each decoded by `decode` (ObjectReader ->
+  // record); the element readers carry their paths ("entries[3]").
+  template <class Decode>
+  auto list(std::string_view key, Decode&& decode) const {
+    using Record = std::decay_t<std::invoke_result_t<Decode&, const ObjectReader&>>;
+    std::vector<Record> out;
+    const std::vector<ObjectReader> elements = objects(key);
+    out.reserve(elements.size());
+    for (const ObjectReader& element : elements) out.push_back(std::invoke(decode, element));
+    return out;
+  }
+
   std::optional<bool> optionalBoolean(std::string_view key) const;
   std::optional<std::int64_t> optionalInteger(std::string_view key) const;
   std::optional<double> optionalNumber(std::string_view key) const;
   std::optional<std::string> optionalText(std::string_view key) const;
   std::optional<ObjectReader> optionalObject(std::string_view key) const;
+
+  template <class Parse>
+  auto optionalParsed(std::string_view key, Parse&& parse, std::string_view expected) const
+      -> std::optional<std::decay_t<decltype(*std::invoke(parse, std::string_view()))>> {
+    if (present(key) == nullptr) return std::nullopt;
+    return parsed(key, std::forward<Parse>(parse), expected);
+  }
+
+  // Throws DecodeError for `key` with `problem`: for checks a decoder makes
+  // beyond kinds ("unknown trigger type: x").
+  [[noreturn]] void fail(std::string_view key, std::string_view problem) const;
 
  private:
   const Value* present(std::string_view key) const;  // none when missing or null

@@ -48,13 +48,6 @@ std::string temporary() {
 
 std::string trash() { return files::join(home(), ".local/share/Trash"); }
 
-std::string runtime() {
-  if (std::string value = environment("XDG_RUNTIME_DIR"); value.starts_with('/')) {
-    return files::join(withoutTrailingSlashes(std::move(value)), "pommelbox");
-  }
-  return "/tmp/pommelbox-" + std::to_string(::getuid());
-}
-
 std::string wordList() {
   if (std::string value = environment("POMMELBOX_WORD_LIST"); !value.empty()) return value;
   return "/usr/share/dict/words";

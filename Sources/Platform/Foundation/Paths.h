@@ -14,13 +14,6 @@ std::string downloads();               // ~/Downloads
 std::string temporary();               // $TMPDIR or /tmp
 std::string trash();                   // ~/.local/share/Trash
 
-// The user's folder for what lives only as long as the session (sockets,
-// the session's input sources, records of running programs):
-// "$XDG_RUNTIME_DIR/pommelbox" when the variable names an absolute path,
-// else "/tmp/pommelbox-<uid>". Whoever uses it makes sure it is private
-// (files::ensurePrivateDirectory).
-std::string runtime();
-
 // The system's English word list: $POMMELBOX_WORD_LIST when set (test runs
 // of whole programs bring their own), else "/usr/share/dict/words".
 std::string wordList();

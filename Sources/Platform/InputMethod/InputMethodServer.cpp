@@ -23,7 +23,7 @@
 #include "Platform/Foundation/Clock.h"
 #include "Platform/Foundation/Files.h"
 #include "Platform/Foundation/Log.h"
-#include "Platform/Foundation/Paths.h"
+#include "Platform/Foundation/DistributedNotificationCenter.h"
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/Foundation/Unicode.h"
 #include "Platform/InputMethod/InputController.h"
@@ -84,6 +84,7 @@ struct Connection {
 
 struct InputMethodServer::Core : std::enable_shared_from_this<Core> {
   Options options;
+  bool defaultFolder = false;  // the per-user default, whose parent is ours too
   ControllerFactory factory;
   Status status = Status::listening;
   std::string failure;
@@ -111,6 +112,9 @@ struct InputMethodServer::Core : std::enable_shared_from_this<Core> {
   void start() {
     std::string error;
     if (!files::ensurePrivateDirectory(options.folder, &error)) return fail(Status::refused, error);
+    if (defaultFolder && !files::ensurePrivateDirectory(files::parentPath(options.folder), &error)) {
+      return fail(Status::refused, error);
+    }
     sockaddr_un address{};
     if (!fillAddress(path, address)) return fail(Status::invalidName, "socket path too long: " + path);
     if (!removeStaleSocket()) return;
@@ -489,13 +493,17 @@ bool InputMethodServer::isValidConnectionName(std::string_view name) {
 }
 
 std::string InputMethodServer::socketPath(const std::string& folder, const std::string& connectionName) {
-  return files::join(folder.empty() ? paths::runtime() : folder, connectionName + kSocketSuffix);
+  return files::join(folder.empty() ? DistributedNotificationCenter::defaultFolder() : folder,
+                     connectionName + kSocketSuffix);
 }
 
 InputMethodServer::InputMethodServer(Options options, ControllerFactory factory) : core_(std::make_shared<Core>()) {
   if (options.loop == nullptr) throw std::invalid_argument("an input-method server needs a run loop");
   if (!factory) throw std::invalid_argument("an input-method server needs a controller factory");
-  if (options.folder.empty()) options.folder = paths::runtime();
+  if (options.folder.empty()) {
+    options.folder = DistributedNotificationCenter::defaultFolder();
+    core_->defaultFolder = true;
+  }
   core_->options = std::move(options);
   core_->factory = std::move(factory);
   core_->path = socketPath(core_->options.folder, core_->options.connectionName);

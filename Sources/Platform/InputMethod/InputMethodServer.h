@@ -7,8 +7,8 @@
 // key-downs, composition ends and menu requests, on the given run loop.
 //
 // On this system the server listens on a Unix stream socket named after the
-// connection name in the user's runtime folder (see Platform/Foundation/
-// Paths.h). What comes in is outside input:
+// connection name in the user's runtime folder (where distributed
+// notifications travel). What comes in is outside input:
 // - the connection name must be one plain file name (not empty, no "/", not
 //   "." or "..", no NUL, short enough for a socket address); otherwise no
 //   server is made (`status()` says so) and the program goes on without one;
@@ -45,7 +45,8 @@ class InputMethodServer {
     std::string connectionName;
     // Informational: the input method's bundle identifier.
     std::string bundleIdentifier;
-    // The runtime folder; empty: paths::runtime().
+    // The runtime folder; empty: the per-user default
+    // (DistributedNotificationCenter::defaultFolder()).
     std::string folder;
     RunLoop* loop = nullptr;  // required; must outlive the server
     double clientTimeout = 1.0;

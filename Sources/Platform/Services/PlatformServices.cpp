@@ -20,7 +20,6 @@
 #include "Platform/Foundation/Files.h"
 #include "Platform/Foundation/Log.h"
 #include "Platform/Foundation/NotificationCenter.h"
-#include "Platform/Foundation/Paths.h"
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/HID/HIDManager.h"
 #include "Platform/IOKit/IORegistry.h"
@@ -38,14 +37,18 @@ std::unique_ptr<RunLoop> makeMainLoop(ManualClock* clock) {
   return std::make_unique<RunLoop>(RunLoop::Unbound{});
 }
 
-// Notifications travel in the runtime folder unless told otherwise (the
-// centre's own default is the default runtime folder's).
-PlatformServices::Options withFolders(PlatformServices::Options options) {
-  if (options.notificationFolder.empty() && !options.runtimeFolder.empty()) {
-    options.notificationFolder = files::join(options.runtimeFolder, "notifications");
+Workspace::Options workspaceOptions(const PlatformServices::Options& o) {
+  Workspace::Options w;
+  if (!o.bundleIdentifier.empty()) w.currentApplication.bundleIdentifier = o.bundleIdentifier;
+  if (!o.applicationName.empty()) w.currentApplication.localizedName = o.applicationName;
+  w.currentApplication.processIdentifier = o.processIdentifier;
+  if (!o.notificationFolder.empty()) {
+    w.lockFolder = o.notificationFolder;
+  } else if (o.liveWorkspace) {
+    w.lockFolder = DistributedNotificationCenter::defaultFolder();
   }
-  if (options.runtimeFolder.empty()) options.runtimeFolder = paths::runtime();
-  return options;
+  w.opensURLsOnDesktop = o.liveWorkspace;
+  return w;
 }
 
 // What a new session holds: one keyboard layout, enabled and current.
@@ -64,13 +67,15 @@ PlistValue::Dictionary freshLayout() {
 // loop goes before it.
 struct PlatformServices::Impl {
   explicit Impl(Options o)
-      : options(withFolders(std::move(o))),
+      : options(std::move(o)),
+        runtimeFolder(!options.notificationFolder.empty() ? options.notificationFolder
+                                                          : DistributedNotificationCenter::defaultFolder()),
         loop(makeMainLoop(options.clock)),
         queue(std::make_unique<DispatchQueue>("com.apple.main-thread", *loop)),
         events(std::make_shared<EventSystem>(*loop)),
         inputSources(makeInputSources()),
         accessibility(std::make_shared<Accessibility>()),
-        workspace(std::make_shared<Workspace>()),
+        workspace(std::make_shared<Workspace>(workspaceOptions(options))),
         pasteboard(std::make_shared<Pasteboard>()),
         screens(std::make_shared<Screens>()),
         monitors(std::make_shared<EventMonitors>()),
@@ -96,27 +101,21 @@ struct PlatformServices::Impl {
     }
   }
 
+  // A program among the user's others (the workspace finds them in the
+  // runtime folder) shares the session's input sources with them.
   std::shared_ptr<InputSourceRegistry> makeInputSources() {
-    if (options.ephemeralDefaults) return std::make_shared<InputSourceRegistry>(*loop);
-    std::string error;
-    if (!files::ensurePrivateDirectory(options.runtimeFolder, &error)) {
-      Logger{"net.pommelfield.pommelbox", "Services"}.error("input sources stay in this program: {}", {pub(error)});
+    if (!options.liveWorkspace && options.notificationFolder.empty()) return std::make_shared<InputSourceRegistry>(*loop);
+    distributed = std::make_unique<DistributedNotificationCenter>(
+        DistributedNotificationCenter::Options{options.notificationFolder, loop.get()});
+    if (distributed->status() != DistributedNotificationCenter::Status::ready) {
+      Logger{"net.pommelfield.pommelbox", "Services"}.error("input sources stay in this program: {}",
+                                                            {pub(distributed->failureReason())});
       return std::make_shared<InputSourceRegistry>(*loop);
     }
-    distributed = makeDistributed();
     sharesInputSources = true;
     return std::make_shared<InputSourceRegistry>(
-        *loop, InputSourceRegistry::Session{files::join(options.runtimeFolder, "input-sources.json"),
-                                            distributed.get(), {freshLayout()}});
-  }
-
-  std::unique_ptr<DistributedNotificationCenter> makeDistributed() {
-    // The centre makes its own folder, not the runtime folder around it.
-    if (!options.notificationFolder.empty() && files::parentPath(options.notificationFolder) == options.runtimeFolder) {
-      files::ensurePrivateDirectory(options.runtimeFolder);
-    }
-    return std::make_unique<DistributedNotificationCenter>(
-        DistributedNotificationCenter::Options{options.notificationFolder, loop.get()});
+        *loop, InputSourceRegistry::Session{files::join(runtimeFolder, "input-sources.json"), distributed.get(),
+                                            {freshLayout()}});
   }
 
   std::shared_ptr<DefaultsDomain> suite(const std::string& name) {
@@ -130,6 +129,7 @@ struct PlatformServices::Impl {
   }
 
   Options options;
+  std::string runtimeFolder;
   std::unique_ptr<RunLoop> loop;
   std::unique_ptr<DispatchQueue> queue;
   NotificationCenter notifications;
@@ -180,14 +180,15 @@ WallClock PlatformServices::wallClock() const {
   return wallClockNow;
 }
 
-const std::string& PlatformServices::runtimeFolder() const { return impl_->options.runtimeFolder; }
+const std::string& PlatformServices::runtimeFolder() const { return impl_->runtimeFolder; }
 
 NotificationCenter& PlatformServices::notificationCenter() const { return impl_->notifications; }
 
 DistributedNotificationCenter& PlatformServices::distributedNotifications() const {
   std::lock_guard lock(impl_->mutex);
   if (!impl_->distributed) {
-    impl_->distributed = impl_->makeDistributed();
+    impl_->distributed = std::make_unique<DistributedNotificationCenter>(
+        DistributedNotificationCenter::Options{impl_->options.notificationFolder, impl_->loop.get()});
   }
   return *impl_->distributed;
 }
@@ -211,6 +212,10 @@ std::shared_ptr<SavePanel> PlatformServices::savePanel() const { return impl_->s
 std::shared_ptr<LoginItem> PlatformServices::loginItem() const { return impl_->loginItem; }
 
 std::shared_ptr<DefaultsDomain> PlatformServices::standardDefaults() const { return impl_->standardDefaults; }
+
+std::shared_ptr<DefaultsDomain> PlatformServices::globalDefaults() const {
+  return impl_->suite(DefaultsDomain::globalDomainName);
+}
 
 std::shared_ptr<DefaultsDomain> PlatformServices::defaultsSuite(const std::string& name) const {
   return impl_->suite(name);

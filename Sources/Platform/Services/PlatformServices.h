@@ -25,8 +25,8 @@
 //   controlOf(*services.eventSystem()).keyDown(...);   // EventSystemControl.h
 //
 // Everything is made when the root is built. The simulated machine starts as
-// a fresh one: ABC installed, enabled and current (a root that keeps its
-// defaults on disk shares its input sources with the user's other programs
+// a fresh one: ABC installed, enabled and current (a root that plays a
+// program among the user's others shares its input sources with them
 // through the session in its runtime folder, and only a new session starts
 // that way); Accessibility, Input
 // Monitoring and Full Disk Access granted; one screen; on mains power; no
@@ -45,6 +45,7 @@
 // (ConcurrentPerform.h), the one object per defaults file (Defaults.h), and
 // the log sink (Log.h), as logging is the process's.
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -90,14 +91,22 @@ class PlatformServices {
     WallClock wallClock;
     // Where the spell checker finds its hunspell dictionaries.
     std::string dictionaryFolder = SpellChecker::systemDictionaryFolder;
-    // The user's folder of session sockets and records; empty: the
-    // per-user default (paths::runtime()).
-    std::string runtimeFolder;
-    // Where distributed notifications travel; empty: "notifications" in the
-    // runtime folder.
+    // Where distributed notifications travel; empty: the per-user default.
     std::string notificationFolder;
     // The program the login item starts; empty: this process's executable.
     std::string programPath;
+    // This program as the workspace lists it: its bundle identifier and
+    // name (empty: none) and process id (0: this process's; a test playing
+    // two programs in one process gives one of them another).
+    std::string bundleIdentifier;
+    std::string applicationName;
+    std::int32_t processIdentifier = 0;
+    // The program's workspace is the desktop's: it finds the product's
+    // programs by their locks in the default runtime folder (or in
+    // `notificationFolder` when given, as it is in tests that play them)
+    // and hands web and mail URLs to the desktop; the input sources are the
+    // session's, shared in the same folder. Tests leave it off.
+    bool liveWorkspace = false;
   };
 
   // Throws std::invalid_argument for a defaults name that cannot name a file.
@@ -121,7 +130,10 @@ class PlatformServices {
   UptimeClock uptimeClock() const;
   WallClock wallClock() const;
 
-  // The user's folder of session sockets and records (Options::runtimeFolder).
+  // The user's runtime folder, where notifications travel, the product's
+  // programs hold their locks, input methods listen and the session keeps
+  // its input sources: Options::notificationFolder, else the per-user
+  // default (DistributedNotificationCenter::defaultFolder()).
   const std::string& runtimeFolder() const;
 
   // The program's in-process notification centre.
@@ -132,8 +144,9 @@ class PlatformServices {
   DistributedNotificationCenter& distributedNotifications() const;
 
   std::shared_ptr<EventSystem> eventSystem() const;
-  // Shared with the user's other programs when the defaults are on disk;
-  // in memory for a root with ephemeral defaults.
+  // Shared with the user's other programs when the workspace is live or a
+  // notification folder is given (where the workspace finds the product's
+  // programs); else in memory.
   std::shared_ptr<InputSourceRegistry> inputSources() const;
   std::shared_ptr<Accessibility> accessibility() const;
   std::shared_ptr<Workspace> workspace() const;
@@ -155,6 +168,9 @@ class PlatformServices {
 
   // The program's own domain (Options::defaultsName).
   std::shared_ptr<DefaultsDomain> standardDefaults() const;
+  // The preferences every application reads (DefaultsDomain::globalDomainName);
+  // in memory for a root with ephemeral defaults, as every domain is.
+  std::shared_ptr<DefaultsDomain> globalDefaults() const;
   // Another named domain of the program (the same object for the same name
   // while anyone holds it); null for a name that cannot name a file.
   std::shared_ptr<DefaultsDomain> defaultsSuite(const std::string& name) const;

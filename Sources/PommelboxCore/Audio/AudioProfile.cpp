@@ -4,6 +4,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "Platform/Foundation/Json.h"
+
 namespace pommelbox {
 
 using json = nlohmann::json;
@@ -21,16 +23,6 @@ AudioProfile::AudioProfile(platform::Uuid id_, std::string triggerUID_, std::str
       inputName(std::move(inputName_)),
       volume(volume_ ? std::optional<std::int64_t>(std::clamp<std::int64_t>(*volume_, 0, 100)) : std::nullopt) {}
 
-namespace {
-
-std::optional<std::string> optionalText(const json& j, const char* key) {
-  auto it = j.find(key);
-  if (it == j.end() || it->is_null()) return std::nullopt;
-  return it->get<std::string>();
-}
-
-}  // namespace
-
 void to_json(json& j, const AudioProfile& p) {
   // Key order is the file writer's business: it sorts them.
   j = json::object();
@@ -44,20 +36,12 @@ void to_json(json& j, const AudioProfile& p) {
   if (p.volume) j["volume"] = *p.volume;
 }
 
-AudioProfile audioProfileFromJSON(const json& j) {
-  if (!j.is_object()) throw json::type_error::create(302, "profile is not an object", &j);
-  const auto id = platform::Uuid::parse(j.at("id").get<std::string>());
-  if (!id) throw json::other_error::create(501, "id is not a UUID", &j);
-  AudioProfile p(*id, j.at("triggerUID").get<std::string>(), j.at("triggerName").get<std::string>(),
-                 optionalText(j, "outputUID"), optionalText(j, "outputName"), optionalText(j, "inputUID"),
-                 optionalText(j, "inputName"));
+AudioProfile audioProfileFromJSON(const platform::json::ObjectReader& r) {
+  AudioProfile p(r.parsed("id", platform::Uuid::parse, "a UUID"), r.text("triggerUID"), r.text("triggerName"),
+                 r.optionalText("outputUID"), r.optionalText("outputName"), r.optionalText("inputUID"),
+                 r.optionalText("inputName"));
   // Read as stored: the device service clamps when it applies a volume.
-  if (auto it = j.find("volume"); it != j.end() && !it->is_null()) {
-    if (!it->is_number_integer() ||
-        (it->is_number_unsigned() && it->get<std::uint64_t>() > static_cast<std::uint64_t>(INT64_MAX)))
-      throw json::type_error::create(302, "volume is not an integer", &j);
-    p.volume = it->get<std::int64_t>();
-  }
+  p.volume = r.optionalInteger("volume");
   return p;
 }
 

@@ -15,6 +15,10 @@
 #include "Platform/Foundation/Uuid.h"
 #include "PommelboxCore/Audio/AudioState.h"
 
+namespace platform::json {
+class ObjectReader;
+}  // namespace platform::json
+
 namespace pommelbox {
 
 struct AudioProfile {
@@ -38,10 +42,10 @@ struct AudioProfile {
 
 // JSON form with absent optionals left out (never null); the JSON writer
 // orders the keys.
-// Decoding throws (nlohmann exceptions) for a missing required key, a wrong
-// type or a bad identifier; missing or null optionals read as absent.
+// Decoding throws platform::json::DecodeError for a missing required key, a
+// wrong type or a bad identifier; missing or null optionals read as absent.
 void to_json(nlohmann::json& j, const AudioProfile& profile);
-AudioProfile audioProfileFromJSON(const nlohmann::json& j);
+AudioProfile audioProfileFromJSON(const platform::json::ObjectReader& reader);
 
 namespace AudioProfileAction {
 struct SetOutput {

@@ -7,6 +7,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "Platform/Foundation/Json.h"
+#include "PommelboxCore/Notes/StoreCoding.h"
+
 namespace pommelbox {
 
 namespace {
@@ -15,16 +18,6 @@ using json = nlohmann::json;
 
 void putOptional(json& j, const char* key, const std::optional<std::int64_t>& value) {
   if (value) j[key] = *value;
-}
-
-std::optional<std::int64_t> getOptional(const json& j, const char* key) {
-  auto it = j.find(key);
-  if (it == j.end() || it->is_null()) return std::nullopt;
-  if (!it->is_number_integer()) throw json::type_error::create(302, std::string(key) + " is not an integer", &j);
-  if (it->is_number_unsigned() && it->get<std::uint64_t>() > static_cast<std::uint64_t>(
-                                                                  std::numeric_limits<std::int64_t>::max()))
-    throw json::out_of_range::create(406, std::string(key) + " is out of range", &j);
-  return it->get<std::int64_t>();
 }
 
 // A decimal integer as text, with an optional sign; nothing else.
@@ -50,11 +43,9 @@ void to_json(json& j, const BatteryHistoryEntry& entry) {
   putOptional(j, "cycleCount", entry.cycleCount);
 }
 
-void from_json(const json& j, BatteryHistoryEntry& entry) {
-  entry.day = j.at("day").get<std::string>();
-  entry.healthPercent = getOptional(j, "healthPercent");
-  entry.maxCapacity = getOptional(j, "maxCapacity");
-  entry.cycleCount = getOptional(j, "cycleCount");
+BatteryHistoryEntry batteryHistoryEntryFromJSON(const platform::json::ObjectReader& r) {
+  return BatteryHistoryEntry{r.text("day"), r.optionalInteger("healthPercent"), r.optionalInteger("maxCapacity"),
+                             r.optionalInteger("cycleCount")};
 }
 
 std::string BatteryHistory::dayKey(double date, const platform::Calendar& calendar) {
@@ -95,16 +86,11 @@ std::vector<BatteryHistoryEntry> BatteryHistory::record(const BatteryHealth& hea
 }
 
 json BatteryHistory::encodeFile(const std::vector<BatteryHistoryEntry>& entries) {
-  return json{{"version", 1}, {"entries", entries}};
+  return store_coding::listDocument("entries", entries);
 }
 
 std::vector<BatteryHistoryEntry> BatteryHistory::decodeFile(const json& document) {
-  // "version" must be an integer but its value is not looked at.
-  if (!document.at("version").is_number_integer())
-    throw json::type_error::create(302, "version is not an integer", &document);
-  const json& list = document.at("entries");
-  if (!list.is_array()) throw json::type_error::create(302, "entries is not an array", &document);
-  return list.get<std::vector<BatteryHistoryEntry>>();
+  return store_coding::listFromDocument(document, "entries", batteryHistoryEntryFromJSON);
 }
 
 }  // namespace pommelbox

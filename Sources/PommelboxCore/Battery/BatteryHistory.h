@@ -13,6 +13,10 @@
 #include "Platform/Foundation/Calendar.h"
 #include "PommelboxCore/Battery/BatteryHealth.h"
 
+namespace platform::json {
+class ObjectReader;
+}  // namespace platform::json
+
 namespace pommelbox {
 
 struct BatteryHistoryEntry {
@@ -24,9 +28,10 @@ struct BatteryHistoryEntry {
 };
 
 // JSON form: "day" required; the three numbers left out when absent and read
-// as absent when missing or null. Throws on anything else.
+// as absent when missing or null. Decoding throws platform::json::DecodeError
+// on anything else.
 void to_json(nlohmann::json& j, const BatteryHistoryEntry& entry);
-void from_json(const nlohmann::json& j, BatteryHistoryEntry& entry);
+BatteryHistoryEntry batteryHistoryEntryFromJSON(const platform::json::ObjectReader& reader);
 
 namespace BatteryHistory {
 
@@ -44,7 +49,8 @@ std::vector<BatteryHistoryEntry> record(const BatteryHealth& health, double on,
                                         std::vector<BatteryHistoryEntry> entries, const platform::Calendar& calendar);
 
 // The file's document: {"entries": [...], "version": 1}. `decodeFile`
-// throws (nlohmann exceptions) for a document that is not of that form.
+// throws platform::json::DecodeError for a document that is not of that
+// form.
 nlohmann::json encodeFile(const std::vector<BatteryHistoryEntry>& entries);
 std::vector<BatteryHistoryEntry> decodeFile(const nlohmann::json& document);
 

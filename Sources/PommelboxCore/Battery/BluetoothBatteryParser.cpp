@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "Platform/Foundation/Json.h"
 #include "Platform/Foundation/Unicode.h"
 #include "PommelboxCore/Battery/NumericText.h"
 #include "PommelboxCore/Devices/JSONHelpers.h"
@@ -11,6 +12,8 @@ namespace pommelbox::BluetoothBatteryParser {
 namespace {
 
 using json = nlohmann::json;
+using platform::json::findMember;
+using platform::json::isArrayOfObjects;
 
 std::optional<int> percent(const json* value) {
   if (value == nullptr || !value->is_string()) return std::nullopt;
@@ -25,15 +28,15 @@ struct Levels {
 };
 
 std::optional<Levels> levels(const json& properties) {
-  if (auto main = percent(jsonMember(properties, "device_batteryLevelMain"))) return Levels{*main, std::nullopt};
+  if (auto main = percent(findMember(properties, "device_batteryLevelMain"))) return Levels{*main, std::nullopt};
   struct Part {
     const char* label;
     std::optional<int> level;
   };
   const Part parts[] = {
-      {"L", percent(jsonMember(properties, "device_batteryLevelLeft"))},
-      {"R", percent(jsonMember(properties, "device_batteryLevelRight"))},
-      {"Case", percent(jsonMember(properties, "device_batteryLevelCase"))},
+      {"L", percent(findMember(properties, "device_batteryLevelLeft"))},
+      {"R", percent(findMember(properties, "device_batteryLevelRight"))},
+      {"Case", percent(findMember(properties, "device_batteryLevelCase"))},
   };
   std::optional<int> buds;
   std::optional<int> caseLevel;
@@ -64,23 +67,23 @@ std::optional<BatteryDeviceKind> kind(const std::optional<std::string_view>& min
 }
 
 std::vector<BatteryReading> parse(std::string_view bytes) {
-  const std::optional<json> root = parseJSON(bytes);
+  const std::optional<json> root = platform::json::parse(bytes);
   if (!root || !root->is_object()) return {};
-  const json* controllers = jsonMember(*root, "SPBluetoothDataType");
+  const json* controllers = findMember(*root, "SPBluetoothDataType");
   if (!isArrayOfObjects(controllers)) return {};
 
   std::vector<BatteryReading> readings;
   for (const json& controller : *controllers) {
     if (controller.empty()) continue;
-    const json* connected = jsonMember(controller, "device_connected");
+    const json* connected = findMember(controller, "device_connected");
     if (!isArrayOfObjects(connected)) continue;
     for (const json& element : *connected) {
       for (const auto& [name, properties] : element.items()) {
         if (!properties.is_object()) continue;
         auto level = levels(properties);
         if (!level) continue;
-        const json* address = jsonMember(properties, "device_address");
-        const json* minor = jsonMember(properties, "device_minorType");
+        const json* address = findMember(properties, "device_address");
+        const json* minor = findMember(properties, "device_minorType");
         std::optional<std::string_view> minorText;
         if (minor != nullptr && minor->is_string()) minorText = minor->get_ref<const std::string&>();
         readings.emplace_back(address != nullptr && address->is_string() ? address->get<std::string>() : name, name,

@@ -3,19 +3,22 @@
 #include <algorithm>
 #include <cmath>
 
-#include "PommelboxCore/Devices/JSONHelpers.h"
+#include <nlohmann/json.hpp>
+
+#include "Platform/Foundation/Json.h"
 
 namespace pommelbox {
 
 namespace {
 
 using json = nlohmann::json;
+using platform::json::findMember;
 
 std::optional<CatSpriteClip> readClip(const std::string& name, const json& value) {
   if (!value.is_object()) return std::nullopt;
-  const json* frames = jsonMember(value, "frames");
+  const json* frames = findMember(value, "frames");
   if (frames == nullptr || !frames->is_array() || frames->empty()) return std::nullopt;
-  const json* durations = jsonMember(value, "durations");
+  const json* durations = findMember(value, "durations");
   if (durations == nullptr || !durations->is_array() || durations->size() != frames->size()) return std::nullopt;
   CatSpriteClip clip;
   clip.name = name;
@@ -28,7 +31,7 @@ std::optional<CatSpriteClip> readClip(const std::string& name, const json& value
     const double seconds = d.get<double>() / 1000.0;
     clip.durations.push_back(std::isnan(seconds) ? 0.02 : std::clamp(seconds, 0.02, 2.0));
   }
-  if (const json* scale = jsonMember(value, "scale"); scale != nullptr && scale->is_number()) {
+  if (const json* scale = findMember(value, "scale"); scale != nullptr && scale->is_number()) {
     const double s = scale->get<double>();
     if (std::isfinite(s) && s > 0) clip.scale = s;
   }
@@ -38,9 +41,9 @@ std::optional<CatSpriteClip> readClip(const std::string& name, const json& value
 }  // namespace
 
 std::optional<CatSpriteManifest> CatSpriteManifest::parse(std::string_view bytes) {
-  const std::optional<json> root = parseJSON(bytes);
+  const std::optional<json> root = platform::json::parse(bytes);
   if (!root || !root->is_object()) return std::nullopt;
-  const json* states = jsonMember(*root, "states");
+  const json* states = findMember(*root, "states");
   if (states == nullptr || !states->is_object()) return std::nullopt;
   std::map<std::string, CatSpriteClip, std::less<>> clips;
   for (const auto& [name, value] : states->items()) {

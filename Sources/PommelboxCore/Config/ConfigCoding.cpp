@@ -10,88 +10,38 @@ using nlohmann::json;
 
 namespace {
 
-[[noreturn]] void fail(const std::string& what) { throw DecodingError(what); }
+using platform::json::ObjectReader;
 
-const json& require(const json& object, const char* key) {
-  const auto it = object.find(key);
-  if (it == object.end()) fail(std::string("missing key \"") + key + "\"");
-  return *it;
+ModifierKey modifier(const ObjectReader& reader, std::string_view key, const std::string& name) {
+  const std::optional<ModifierKey> modifier = fromRaw<ModifierKey>(name);
+  if (!modifier) reader.fail(key, "unknown modifier key: " + name);
+  return *modifier;
 }
 
-const json& requireObject(const json& object, const char* key) {
-  const json& v = require(object, key);
-  if (!v.is_object()) fail(std::string("\"") + key + "\" is not an object");
-  return v;
-}
-
-std::string requireString(const json& object, const char* key) {
-  const json& v = require(object, key);
-  if (!v.is_string()) fail(std::string("\"") + key + "\" is not a string");
-  return v.get<std::string>();
-}
-
-bool requireBool(const json& object, const char* key) {
-  const json& v = require(object, key);
-  if (!v.is_boolean()) fail(std::string("\"") + key + "\" is not a boolean");
-  return v.get<bool>();
-}
-
-// Plain integers only: a fraction or exponent (49.0) is not a key code.
-std::optional<std::int64_t> asInt64(const json& v) {
-  if (v.is_number_unsigned()) {
-    const auto u = v.get<std::uint64_t>();
-    if (u > static_cast<std::uint64_t>(INT64_MAX)) return std::nullopt;
-    return static_cast<std::int64_t>(u);
-  }
-  if (v.is_number_integer()) return v.get<std::int64_t>();
-  return std::nullopt;
-}
-
-ModifierKey modifier(const json& name) {
-  if (!name.is_string()) fail("modifier key is not a string");
-  const auto& text = name.get_ref<const std::string&>();
-  const std::optional<ModifierKey> key = fromRaw<ModifierKey>(text);
-  if (!key) fail("unknown modifier key: " + text);
-  return *key;
-}
-
-Trigger decodeTrigger(const json& o) {
-  const std::string type = requireString(o, "type");
-  if (type == "modifier_tap") return Trigger::modifierTap(modifier(require(o, "key")));
-  if (type != "shortcut") fail("unknown trigger type: " + type);
-  const std::optional<std::int64_t> code = asInt64(require(o, "keyCode"));
-  if (!code || *code < 0 || *code > 65535) fail("\"keyCode\" is not a key code");
-  const json& names = require(o, "modifiers");
-  if (!names.is_array()) fail("\"modifiers\" is not an array");
-  ShortcutKey key{static_cast<std::uint16_t>(*code), {}};
-  for (const json& name : names) key.modifiers.insert(modifier(name));
+Trigger decodeTrigger(const ObjectReader& o) {
+  const std::string type = o.text("type");
+  if (type == "modifier_tap") return Trigger::modifierTap(modifier(o, "key", o.text("key")));
+  if (type != "shortcut") o.fail("type", "unknown trigger type: " + type);
+  ShortcutKey key{static_cast<std::uint16_t>(o.integer("keyCode", 0, 65535)), {}};
+  for (const std::string& name : o.texts("modifiers")) key.modifiers.insert(modifier(o, "modifiers", name));
   return Trigger::shortcut(key);
 }
 
-InputSourceRef decodeSource(const json& o) {
-  return InputSourceRef{requireString(o, "sourceId"), requireString(o, "displayName")};
+InputSourceRef decodeSource(const ObjectReader& o) { return InputSourceRef{o.text("sourceId"), o.text("displayName")}; }
+
+Action decodeAction(const ObjectReader& o) {
+  if (o.text("type") != "toggle_input_source") o.fail("type", "unknown action type");
+  return Action::toggle(decodeSource(o.object("sourceA")), decodeSource(o.object("sourceB")));
 }
 
-Action decodeAction(const json& o) {
-  if (requireString(o, "type") != "toggle_input_source") fail("unknown action type");
-  return Action::toggle(decodeSource(requireObject(o, "sourceA")), decodeSource(requireObject(o, "sourceB")));
-}
-
-Rule decodeRule(const json& o) {
-  if (!o.is_object()) fail("rule is not an object");
+Rule decodeRule(const ObjectReader& o) {
   Rule rule;
-  rule.id = requireString(o, "id");
-  rule.enabled = requireBool(o, "enabled");
-  rule.trigger = decodeTrigger(requireObject(o, "trigger"));
-  rule.action = decodeAction(requireObject(o, "action"));
+  rule.id = o.text("id");
+  rule.enabled = o.boolean("enabled");
+  rule.trigger = decodeTrigger(o.object("trigger"));
+  rule.action = decodeAction(o.object("action"));
   // An explicit null reads like an absent key, as optional values do.
-  const auto it = o.find("switchOnPress");
-  if (it == o.end() || it->is_null()) {
-    rule.switchOnPress = true;
-  } else {
-    if (!it->is_boolean()) fail("\"switchOnPress\" is not a boolean");
-    rule.switchOnPress = it->get<bool>();
-  }
+  rule.switchOnPress = o.optionalBoolean("switchOnPress").value_or(true);
   return rule;
 }
 
@@ -133,26 +83,21 @@ std::string encode(const Config& config) {
 }
 
 Config decode(std::string_view text) {
-  const json root = json::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/false);
-  if (root.is_discarded()) fail("not JSON");
-  if (!root.is_object()) fail("root is not an object");
+  std::string error;
+  const std::optional<json> root = platform::json::parse(text, &error);
+  if (!root) throw DecodingError("", "not JSON: " + error);
+  const ObjectReader reader(*root);
   Config config;
-  const std::optional<std::int64_t> version = asInt64(require(root, "schemaVersion"));
-  if (!version) fail("\"schemaVersion\" is not an integer");
-  config.schemaVersion = *version;
-  const json& rules = require(root, "rules");
-  if (!rules.is_array()) fail("\"rules\" is not an array");
-  config.rules.reserve(rules.size());
-  for (const json& r : rules) config.rules.push_back(decodeRule(r));
+  config.schemaVersion = reader.integer("schemaVersion");
+  config.rules = reader.list("rules", decodeRule);
   return config;
 }
 
 std::optional<std::int64_t> probeSchemaVersion(std::string_view text) {
-  const json root = json::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/false);
-  if (root.is_discarded() || !root.is_object()) return std::nullopt;
-  const auto it = root.find("schemaVersion");
-  if (it == root.end()) return std::nullopt;
-  return asInt64(*it);
+  const std::optional<json> root = platform::json::parse(text);
+  if (!root) return std::nullopt;
+  const json* version = platform::json::findMember(*root, "schemaVersion");
+  return version ? platform::json::integerValue(*version) : std::nullopt;
 }
 
 }  // namespace pommelbox::ConfigCoding

@@ -3,19 +3,18 @@
 
 #include <cstdint>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 
+#include "Platform/Foundation/Json.h"
 #include "PommelboxCore/Config/Rule.h"
 
 namespace pommelbox::ConfigCoding {
 
-// The text is not JSON or not a Config in the rule file's form. One bad
-// rule fails the whole file.
-struct DecodingError : std::runtime_error {
-  using std::runtime_error::runtime_error;
-};
+// The text is not JSON or not a Config in the rule file's form: the JSON
+// reader's error, naming the field ("rules[2].trigger.key") and the problem
+// ("unknown modifier key: fn"). One bad rule fails the whole file.
+using DecodingError = platform::json::DecodeError;
 
 // Indented, keys of every object sorted by character code; "switchOnPress"
 // appears only for rules where it is false. Throws std::exception when a

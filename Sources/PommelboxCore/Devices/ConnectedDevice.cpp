@@ -3,6 +3,9 @@
 #include <unordered_set>
 #include <utility>
 
+#include <nlohmann/json.hpp>
+
+#include "Platform/Foundation/Json.h"
 #include "Platform/Foundation/Unicode.h"
 #include "PommelboxCore/Battery/NumericText.h"
 #include "PommelboxCore/Devices/JSONHelpers.h"
@@ -12,6 +15,9 @@ namespace pommelbox {
 namespace {
 
 using json = nlohmann::json;
+using platform::json::findMember;
+using platform::json::isArrayOfObjects;
+using platform::json::wholeNumber;
 using Bus = ConnectedDevice::Bus;
 
 constexpr std::array<std::string_view, 3> kRaw{"usb", "thunderbolt", "bluetooth"};
@@ -29,7 +35,7 @@ std::optional<std::string> text(const json* value) {
   return platform::unicode::fromUtf32(std::u32string_view(cps).substr(b, e - b));
 }
 
-std::optional<std::string> text(const json& entry, const char* key) { return text(jsonMember(entry, key)); }
+std::optional<std::string> text(const json& entry, const char* key) { return text(findMember(entry, key)); }
 
 std::optional<std::string> firstText(const json& entry, const char* key, const char* fallback) {
   if (auto t = text(entry, key)) return t;
@@ -41,7 +47,7 @@ std::optional<std::int64_t> milliamps(const json* value) {
   std::optional<std::int64_t> n;
   if (value->is_number()) {
     // Whole numbers only, and only those a signed 64-bit integer holds.
-    n = jsonWholeNumber(*value);
+    n = wholeNumber(*value);
   } else if (value->is_string()) {
     n = integerFromNumericCharacters(leadingNumericRun(value->get_ref<const std::string&>()));
   }
@@ -66,8 +72,8 @@ void appendUSB(const json& entry, std::vector<ConnectedDevice>& out) {
     d.id += **part;
     first = false;
   }
-  d.powerMilliamps = milliamps(jsonMember(entry, "bus_power_used"));
-  if (!d.powerMilliamps) d.powerMilliamps = milliamps(jsonMember(entry, "USBDeviceKeyPowerUsed"));
+  d.powerMilliamps = milliamps(findMember(entry, "bus_power_used"));
+  if (!d.powerMilliamps) d.powerMilliamps = milliamps(findMember(entry, "USBDeviceKeyPowerUsed"));
   d.name = std::move(*name);
   d.bus = Bus::usb;
   out.push_back(std::move(d));
@@ -91,7 +97,7 @@ void walkItems(const json* root, Visit visit) {
     }
     const json& entry = (*top.array)[top.next++];
     visit(entry);
-    const json* children = jsonMember(entry, "_items");
+    const json* children = findMember(entry, "_items");
     if (isArrayOfObjects(children)) stack.push_back({children, 0});
   }
 }
@@ -113,8 +119,8 @@ void walkThunderbolt(const json* value, std::vector<ConnectedDevice>& out) {
     if (!key) key = text(entry, "switch_uid_key");
     d.id = "tb:" + (key ? *key : *name);
     const json* port = entry.contains("receptacle_upstream_ambiguous_tag")
-                           ? jsonMember(entry, "receptacle_upstream_ambiguous_tag")
-                           : jsonMember(entry, "receptacle_1_tag");
+                           ? findMember(entry, "receptacle_upstream_ambiguous_tag")
+                           : findMember(entry, "receptacle_1_tag");
     d.manufacturer = text(entry, "vendor_name_key");
     if (port != nullptr && port->is_object()) d.speed = text(*port, "current_speed_key");
     if (!d.speed) d.speed = text(entry, "current_speed_key");
@@ -128,7 +134,7 @@ void bluetooth(const json* value, std::vector<ConnectedDevice>& out) {
   if (!isArrayOfObjects(value)) return;
   static const json kNoProperties = json::object();
   for (const json& entry : *value) {
-    const json* connected = jsonMember(entry, "device_connected");
+    const json* connected = findMember(entry, "device_connected");
     if (!isArrayOfObjects(connected)) continue;
     for (const json& object : *connected) {
       for (const auto& [name, member] : object.items()) {
@@ -156,15 +162,15 @@ std::optional<ConnectedDevice::Bus> fromRaw<ConnectedDevice::Bus>(std::string_vi
 }
 
 std::vector<ConnectedDevice> ConnectedDeviceParser::parse(std::string_view bytes) {
-  const std::optional<json> root = parseJSON(bytes);
+  const std::optional<json> root = platform::json::parse(bytes);
   if (!root || !root->is_object()) return {};
   std::vector<ConnectedDevice> found;
-  walkUSB(jsonMember(*root, "SPUSBDataType"), found);
-  walkUSB(jsonMember(*root, "SPUSBHostDataType"), found);
-  if (const json* tb = jsonMember(*root, "SPThunderboltDataType"); isArrayOfObjects(tb)) {
-    for (const json& entry : *tb) walkThunderbolt(jsonMember(entry, "_items"), found);
+  walkUSB(findMember(*root, "SPUSBDataType"), found);
+  walkUSB(findMember(*root, "SPUSBHostDataType"), found);
+  if (const json* tb = findMember(*root, "SPThunderboltDataType"); isArrayOfObjects(tb)) {
+    for (const json& entry : *tb) walkThunderbolt(findMember(entry, "_items"), found);
   }
-  bluetooth(jsonMember(*root, "SPBluetoothDataType"), found);
+  bluetooth(findMember(*root, "SPBluetoothDataType"), found);
 
   std::vector<ConnectedDevice> devices;
   std::unordered_set<std::string> seen;

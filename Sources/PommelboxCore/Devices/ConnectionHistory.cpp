@@ -2,7 +2,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "Platform/Foundation/Json.h"
 #include "PommelboxCore/Notes/PrivateJSONFile.h"
+#include "PommelboxCore/Notes/StoreCoding.h"
 
 namespace pommelbox {
 
@@ -15,13 +17,9 @@ void to_json(json& j, const ConnectionEvent& event) {
            {"bus", std::string(toRaw(event.bus))}};
 }
 
-void from_json(const json& j, ConnectionEvent& event) {
-  event.date = json_dates::decode(j.at("date"));
-  event.connected = j.at("connected").get<bool>();
-  event.name = j.at("name").get<std::string>();
-  const auto bus = fromRaw<ConnectedDevice::Bus>(j.at("bus").get<std::string>());
-  if (!bus) throw json::other_error::create(501, "unknown bus", &j);
-  event.bus = *bus;
+ConnectionEvent connectionEventFromJSON(const platform::json::ObjectReader& r) {
+  return ConnectionEvent{json_dates::read(r, "date"), r.boolean("connected"), r.text("name"),
+                         r.parsed("bus", fromRaw<ConnectedDevice::Bus>, "a bus (usb, thunderbolt or bluetooth)")};
 }
 
 std::optional<ConnectionEvent> ConnectionTracker::update(const std::string& key, const std::string& name,
@@ -73,15 +71,11 @@ std::vector<ConnectionHistory::Day> ConnectionHistory::byDay(const std::vector<C
 }
 
 json ConnectionHistory::encodeFile(const std::vector<ConnectionEvent>& events) {
-  return json{{"version", 1}, {"events", events}};
+  return store_coding::listDocument("events", events);
 }
 
 std::vector<ConnectionEvent> ConnectionHistory::decodeFile(const json& document) {
-  if (!document.at("version").is_number_integer())
-    throw json::type_error::create(302, "version is not an integer", &document);
-  const json& list = document.at("events");
-  if (!list.is_array()) throw json::type_error::create(302, "events is not an array", &document);
-  return list.get<std::vector<ConnectionEvent>>();
+  return store_coding::listFromDocument(document, "events", connectionEventFromJSON);
 }
 
 }  // namespace pommelbox

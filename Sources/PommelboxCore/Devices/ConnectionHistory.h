@@ -15,6 +15,10 @@
 #include "Platform/Foundation/Calendar.h"
 #include "PommelboxCore/Devices/ConnectedDevice.h"
 
+namespace platform::json {
+class ObjectReader;
+}  // namespace platform::json
+
 namespace pommelbox {
 
 struct ConnectionEvent {
@@ -26,9 +30,10 @@ struct ConnectionEvent {
 };
 
 // JSON form {"bus", "connected", "date", "name"}, the date as ISO-8601 text;
-// every key required. Decoding throws on anything else.
+// every key required. Decoding throws platform::json::DecodeError on
+// anything else.
 void to_json(nlohmann::json& j, const ConnectionEvent& event);
-void from_json(const nlohmann::json& j, ConnectionEvent& event);
+ConnectionEvent connectionEventFromJSON(const platform::json::ObjectReader& reader);
 
 class ConnectionTracker {
  public:
@@ -64,7 +69,8 @@ std::vector<Day> byDay(const std::vector<ConnectionEvent>& history, std::size_t 
                        const platform::Calendar& calendar);
 
 // "connection-history.json": {"events": [...oldest first], "version": 1}.
-// `decodeFile` throws for a document of any other form.
+// `decodeFile` throws platform::json::DecodeError for a document of any
+// other form.
 nlohmann::json encodeFile(const std::vector<ConnectionEvent>& events);
 std::vector<ConnectionEvent> decodeFile(const nlohmann::json& document);
 

@@ -4,41 +4,16 @@
 
 #include <nlohmann/json.hpp>
 
+#include "Platform/Foundation/Json.h"
+
 namespace pommelbox {
 
 using json = nlohmann::json;
+using platform::json::ObjectReader;
 
 namespace {
 
-[[noreturn]] void invalid(const json& j, const std::string& what) { throw json::other_error::create(501, what, &j); }
-
-template <class T>
-T rawMember(const json& j, const char* key) {
-  const auto raw = j.at(key).get<std::string>();
-  const auto value = fromRaw<T>(raw);
-  if (!value) invalid(j, std::string(key) + ": unknown value \"" + raw + "\"");
-  return *value;
-}
-
-// Present and not null: the value; missing or null: none.
-template <class T, class Read>
-std::optional<T> optionalMember(const json& j, const char* key, Read read) {
-  auto it = j.find(key);
-  if (it == j.end() || it->is_null()) return std::nullopt;
-  return read(*it);
-}
-
-std::int64_t integerMember(const json& j, const char* key) {
-  const json& v = j.at(key);
-  if (!v.is_number_integer()) invalid(j, std::string(key) + " is not an integer");
-  if (v.is_number_unsigned() && v.get<std::uint64_t>() > static_cast<std::uint64_t>(INT64_MAX))
-    invalid(j, std::string(key) + " is out of range");
-  return v.get<std::int64_t>();
-}
-
-std::optional<ScrollDirection> direction(const json& j, const char* key) {
-  return optionalMember<ScrollDirection>(j, key, [&](const json&) { return rawMember<ScrollDirection>(j, key); });
-}
+constexpr std::string_view kDirection = "a scroll direction (system, natural or traditional)";
 
 }  // namespace
 
@@ -85,12 +60,10 @@ void to_json(json& j, const InputDeviceIdentity& identity) {
   if (identity.serial()) j["serial"] = *identity.serial();
 }
 
-InputDeviceIdentity inputDeviceIdentityFromJSON(const json& j) {
-  if (!j.is_object()) invalid(j, "device is not an object");
-  return InputDeviceIdentity::stored(
-      integerMember(j, "vendorID"), integerMember(j, "productID"),
-      optionalMember<std::string>(j, "serial", [](const json& v) { return v.get<std::string>(); }),
-      j.at("name").get<std::string>(), rawMember<InputDeviceIdentity::Kind>(j, "kind"));
+InputDeviceIdentity inputDeviceIdentityFromJSON(const ObjectReader& r) {
+  return InputDeviceIdentity::stored(r.integer("vendorID"), r.integer("productID"), r.optionalText("serial"),
+                                     r.text("name"),
+                                     r.parsed("kind", fromRaw<InputDeviceIdentity::Kind>, "a kind (keyboard or mouse)"));
 }
 
 void to_json(json& j, const DeviceSettings& settings) {
@@ -100,11 +73,10 @@ void to_json(json& j, const DeviceSettings& settings) {
            {"scrollTrackpad", std::string(toRaw(settings.scrollTrackpad))}};
 }
 
-void from_json(const json& j, DeviceSettings& settings) {
-  settings.functionKeys = j.at("functionKeys").get<bool>();
-  settings.windowsKeys = j.at("windowsKeys").get<bool>();
-  settings.scrollMouse = rawMember<ScrollDirection>(j, "scrollMouse");
-  settings.scrollTrackpad = rawMember<ScrollDirection>(j, "scrollTrackpad");
+DeviceSettings deviceSettingsFromJSON(const ObjectReader& r) {
+  return DeviceSettings{r.boolean("functionKeys"), r.boolean("windowsKeys"),
+                        r.parsed("scrollMouse", fromRaw<ScrollDirection>, kDirection),
+                        r.parsed("scrollTrackpad", fromRaw<ScrollDirection>, kDirection)};
 }
 
 void to_json(json& j, const DeviceProfile& profile) {
@@ -115,17 +87,13 @@ void to_json(json& j, const DeviceProfile& profile) {
   if (profile.scrollTrackpad) j["scrollTrackpad"] = std::string(toRaw(*profile.scrollTrackpad));
 }
 
-DeviceProfile deviceProfileFromJSON(const json& j) {
-  if (!j.is_object()) invalid(j, "profile is not an object");
-  const auto id = platform::Uuid::parse(j.at("id").get<std::string>());
-  if (!id) invalid(j, "id is not a UUID");
-  const auto boolean = [](const json& v) { return v.get<bool>(); };
-  return DeviceProfile{*id,
-                       inputDeviceIdentityFromJSON(j.at("device")),
-                       optionalMember<bool>(j, "functionKeys", boolean),
-                       optionalMember<bool>(j, "windowsKeys", boolean),
-                       direction(j, "scrollMouse"),
-                       direction(j, "scrollTrackpad")};
+DeviceProfile deviceProfileFromJSON(const ObjectReader& r) {
+  return DeviceProfile{r.parsed("id", platform::Uuid::parse, "a UUID"),
+                       inputDeviceIdentityFromJSON(r.object("device")),
+                       r.optionalBoolean("functionKeys"),
+                       r.optionalBoolean("windowsKeys"),
+                       r.optionalParsed("scrollMouse", fromRaw<ScrollDirection>, kDirection),
+                       r.optionalParsed("scrollTrackpad", fromRaw<ScrollDirection>, kDirection)};
 }
 
 std::vector<DeviceProfile> DeviceProfilePlanner::active(const std::vector<DeviceProfile>& profiles,

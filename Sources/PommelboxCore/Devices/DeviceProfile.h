@@ -16,6 +16,10 @@
 #include "PommelboxCore/Pro/ScrollDirection.h"
 #include "PommelboxCore/RawValue.h"
 
+namespace platform::json {
+class ObjectReader;
+}  // namespace platform::json
+
 namespace pommelbox {
 
 class InputDeviceIdentity {
@@ -75,14 +79,15 @@ struct DeviceProfile {
   bool operator==(const DeviceProfile&) const = default;
 };
 
-// JSON forms. Decoding throws (nlohmann exceptions) for a missing required
-// key, a wrong type, an unknown kind or direction, or a bad identifier.
+// JSON forms. Decoding throws platform::json::DecodeError for a missing
+// required key, a wrong type, an unknown kind or direction, or a bad
+// identifier.
 void to_json(nlohmann::json& j, const InputDeviceIdentity& identity);
-InputDeviceIdentity inputDeviceIdentityFromJSON(const nlohmann::json& j);
+InputDeviceIdentity inputDeviceIdentityFromJSON(const platform::json::ObjectReader& reader);
 void to_json(nlohmann::json& j, const DeviceSettings& settings);
-void from_json(const nlohmann::json& j, DeviceSettings& settings);
+DeviceSettings deviceSettingsFromJSON(const platform::json::ObjectReader& reader);
 void to_json(nlohmann::json& j, const DeviceProfile& profile);
-DeviceProfile deviceProfileFromJSON(const nlohmann::json& j);
+DeviceProfile deviceProfileFromJSON(const platform::json::ObjectReader& reader);
 
 namespace DeviceProfilePlanner {
 

@@ -1,6 +1,10 @@
 #pragma once
 // The app's interface to the engine. Every member is called on the main
-// thread.
+// thread. No member throws of its own: a tap that cannot be made (its
+// TapFailure) becomes the engine's state (degraded) or its shortcut status
+// (unavailable), and what becomes of each rule is told through EngineEvents.
+// Any other exception out of a tap is a fault and passes through the member
+// that started the tap.
 
 #include <functional>
 #include <memory>

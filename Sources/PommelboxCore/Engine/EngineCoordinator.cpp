@@ -126,9 +126,8 @@ void EngineCoordinator::start() {
   try {
     source_->start();
     setState(EngineState::running());
-  } catch (...) {
-    // Whatever a tap throws means it could not be made; the app's permission
-    // retry calls start() again.
+  } catch (const TapFailure&) {
+    // The app's permission retry calls start() again.
     setState(EngineState::degraded(DegradedReason::permissionMissing));
   }
   syncShortcutSource();
@@ -150,7 +149,7 @@ void EngineCoordinator::syncShortcutSource() {
     try {
       shortcutSource_->start();
       setShortcutStatus(ShortcutStatus::running);
-    } catch (...) {
+    } catch (const TapFailure&) {
       setShortcutStatus(ShortcutStatus::unavailable);
     }
     return;

@@ -128,6 +128,12 @@ class EngineCoordinator final : public EngineControlling, public std::enable_sha
   void setPressActive(ModifierSet keys);
   void deliver(EngineEvent event);
   void recordVerdict(const KeyEvent& event, KeyVerdict verdict);
+  // The phases of `process`, in order. Inline, and defined beside it in the
+  // one file that calls them, so that the split costs the per-event path no
+  // calls.
+  inline void captureTrigger(const KeyEvent& event);
+  inline bool applyPressRules(const KeyEvent& event);
+  inline void applyTapRules(const KeyEvent& event);
   void listenTapDisabled(bool reenabled);
   void activeTapDisabled(bool reenabled);
   void syncShortcutSource();

@@ -25,52 +25,67 @@ void EngineCoordinator::process(RawEvent raw) {
   // The active tap strips a held switch-on-press key from what applications
   // see; putting its bits back keeps the normaliser from dropping the key.
   if (!pressActive_.empty() && raw.type != RawEventType::flagsChanged) raw.flags |= flagsFor(pressActive_);
+  // A capture starts the normaliser afresh, so it never hears of a press key
+  // held across the capture's start or end being let go; the flags still do.
+  if (!pressActive_.empty() && raw.type == RawEventType::flagsChanged) {
+    setPressActive(EventNormalizer::notReleased(pressActive_, raw.flags));
+  }
 
   const std::optional<KeyEvent> normalized = normalizer_.normalize(raw);
   if (!normalized) return;
   const KeyEvent& event = *normalized;
 
   if (captureHandler_ && !lapseCaptureIfExpired()) {
-    recordVerdict(event, KeyVerdict::captured);
-    const auto decision = captureMachine_.handle(event, false);
-    if (decision.kind() != KeyStateMachine::Decision::Case::passThrough) {
-      const CaptureHandler handler = std::move(captureHandler_);
-      captureHandler_ = nullptr;
-      normalizer_.reset();
-      machine_.reset();
-      handler(decision.key());
-    }
+    captureTrigger(event);
     return;
   }
+  if (event.kind.isModifier()) setPressActive(pressActive_ & event.held);
+  if (applyPressRules(event)) return;
+  applyTapRules(event);
+}
 
+// While a capture runs, every event goes to the capture machine and no rule
+// fires; the first modifier tap it recognises ends the capture.
+inline void EngineCoordinator::captureTrigger(const KeyEvent& event) {
+  recordVerdict(event, KeyVerdict::captured);
+  const auto decision = captureMachine_.handle(event, false);
+  if (decision.kind() == KeyStateMachine::Decision::Case::passThrough) return;
+  const CaptureHandler handler = std::move(captureHandler_);
+  captureHandler_ = nullptr;
+  normalizer_.reset();
+  machine_.reset();
+  handler(decision.key());
+}
+
+// A switch-on-press key switches when it goes down alone and stays in the
+// press state until it goes up. Answers whether the event was taken here; a
+// press key going down with another modifier held goes on to the tap rules.
+inline bool EngineCoordinator::applyPressRules(const KeyEvent& event) {
+  if (pressKeys_.empty() || !event.kind.isModifier()) return false;
+  const ModifierKey key = event.kind.key();
+  if (!pressKeys_.contains(key)) return false;
+  ModifierSet active = pressActive_;
+  if (event.kind.kind() == KeyEventKind::Case::modifierDown) {
+    ModifierSet others = event.held;
+    others.erase(key);
+    if (pressActive_.contains(key) || !others.empty()) return false;
+    recordVerdict(event, KeyVerdict::switchRequested);
+    active.insert(key);
+    setPressActive(active);
+    enqueue(pressRules_[slot(key)]);
+    return true;
+  }
+  active.erase(key);
+  setPressActive(active);
+  recordVerdict(event, KeyVerdict::passed);
+  return true;
+}
+
+// Modifier taps, suppressed when secure input was on at the press or is on at
+// the release.
+inline void EngineCoordinator::applyTapRules(const KeyEvent& event) {
   using Case = KeyEventKind::Case;
   const Case kind = event.kind.kind();
-  if (event.kind.isModifier()) setPressActive(pressActive_ & event.held);
-
-  if (!pressKeys_.empty() && event.kind.isModifier()) {
-    const ModifierKey key = event.kind.key();
-    if (pressKeys_.contains(key)) {
-      if (kind == Case::modifierDown) {
-        ModifierSet others = event.held;
-        others.erase(key);
-        if (!pressActive_.contains(key) && others.empty()) {
-          recordVerdict(event, KeyVerdict::switchRequested);
-          ModifierSet active = pressActive_;
-          active.insert(key);
-          setPressActive(active);
-          enqueue(pressRules_[slot(key)]);
-          return;
-        }
-      } else {
-        ModifierSet active = pressActive_;
-        active.erase(key);
-        setPressActive(active);
-        recordVerdict(event, KeyVerdict::passed);
-        return;
-      }
-    }
-  }
-
   bool suppress = false;
   if (kind == Case::modifierDown) {
     const ModifierKey key = event.kind.key();

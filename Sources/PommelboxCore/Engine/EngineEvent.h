@@ -48,10 +48,23 @@ enum class ResetReason : std::uint8_t {
 std::string_view toRaw(SuppressReason reason);
 std::string_view toRaw(ResetReason reason);
 
-// The reset that a session change causes: the case that follows
-// `tapDisabled` by the system event's position.
+// The reset that a session change causes.
 constexpr ResetReason resetReason(SystemEvent event) {
-  return static_cast<ResetReason>(static_cast<unsigned>(event) + 1);
+  switch (event) {
+    case SystemEvent::willSleep:
+      return ResetReason::sleep;
+    case SystemEvent::didWake:
+      return ResetReason::wake;
+    case SystemEvent::screenLocked:
+      return ResetReason::screenLocked;
+    case SystemEvent::screenUnlocked:
+      return ResetReason::screenUnlocked;
+    case SystemEvent::sessionResigned:
+      return ResetReason::sessionInactive;
+    case SystemEvent::sessionBecameActive:
+      return ResetReason::sessionActive;
+  }
+  return ResetReason::sessionActive;  // not reached: every case returns
 }
 
 namespace engine_events {

@@ -10,17 +10,18 @@ void to_json(nlohmann::json& j, const ClipboardFavorite& f) {
   j = {{"id", f.id.string()}, {"name", f.name}, {"text", f.text}, {"createdAt", json_dates::encode(f.createdAt)}};
 }
 
-void from_json(const nlohmann::json& j, ClipboardFavorite& f) {
-  f.id = store_coding::uuid(j.at("id"));
-  f.name = store_coding::text(j.at("name"));
-  f.text = store_coding::text(j.at("text"));
-  f.createdAt = json_dates::decode(j.at("createdAt"));
+namespace {
+
+ClipboardFavorite favoriteFromJSON(const platform::json::ObjectReader& r) {
+  return ClipboardFavorite{store_coding::uuid(r, "id"), r.text("name"), r.text("text"), json_dates::read(r, "createdAt")};
 }
+
+}  // namespace
 
 ClipboardFavoritesStore::ClipboardFavoritesStore(std::string fileURL, std::function<double()> now)
     : file_(std::move(fileURL)), now_(std::move(now)) {
   file_.loadDocument([this](const nlohmann::json& d) {
-    favorites_ = store_coding::listFromDocument<ClipboardFavorite>(d, "favorites");
+    favorites_ = store_coding::listFromDocument(d, "favorites", favoriteFromJSON);
   });
 }
 

@@ -13,14 +13,14 @@ void to_json(nlohmann::json& j, const ClipboardEntry& e) {
   if (e.sourceApp) j["sourceApp"] = *e.sourceApp;
 }
 
-void from_json(const nlohmann::json& j, ClipboardEntry& e) {
-  e.id = store_coding::uuid(j.at("id"));
-  e.text = store_coding::text(j.at("text"));
-  e.copiedAt = json_dates::decode(j.at("copiedAt"));
-  e.pinned = store_coding::boolean(j.at("pinned"));
-  e.sourceApp.reset();
-  if (const auto it = j.find("sourceApp"); it != j.end() && !it->is_null()) e.sourceApp = store_coding::text(*it);
+namespace {
+
+ClipboardEntry entryFromJSON(const platform::json::ObjectReader& r) {
+  return ClipboardEntry{store_coding::uuid(r, "id"), r.text("text"), json_dates::read(r, "copiedAt"),
+                        r.optionalText("sourceApp"), r.boolean("pinned")};
 }
+
+}  // namespace
 
 std::shared_ptr<ClipboardHistoryStore> ClipboardHistoryStore::create(std::string fileURL, double retention,
                                                                      long long maxCount, long long maxTotalBytes,
@@ -44,7 +44,7 @@ ClipboardHistoryStore::ClipboardHistoryStore(std::string fileURL, double retenti
       now_(std::move(now)),
       writeQueue_(std::move(writeQueue)) {
   file_.loadDocument(
-      [this](const nlohmann::json& d) { entries_ = store_coding::listFromDocument<ClipboardEntry>(d, "entries"); });
+      [this](const nlohmann::json& d) { entries_ = store_coding::listFromDocument(d, "entries", entryFromJSON); });
 }
 
 ClipboardEntry ClipboardHistoryStore::add(const std::string& text, const std::optional<std::string>& sourceApp) {

@@ -17,15 +17,12 @@ void to_json(nlohmann::json& j, const Memo& m) {
        {"pinned", m.pinned}};
 }
 
-void from_json(const nlohmann::json& j, Memo& m) {
-  m.id = store_coding::uuid(j.at("id"));
-  m.body = store_coding::text(j.at("body"));
-  m.createdAt = json_dates::decode(j.at("createdAt"));
-  m.modifiedAt = json_dates::decode(j.at("modifiedAt"));
-  m.pinned = store_coding::boolean(j.at("pinned"));
-}
-
 namespace {
+
+Memo memoFromJSON(const platform::json::ObjectReader& r) {
+  return Memo{store_coding::uuid(r, "id"), r.text("body"), json_dates::read(r, "createdAt"),
+              json_dates::read(r, "modifiedAt"), r.boolean("pinned")};
+}
 
 constexpr std::size_t kTitleLimit = 60;
 
@@ -41,7 +38,8 @@ std::string Memo::title() const {
 
 MemoStore::MemoStore(std::string fileURL, std::function<double()> now)
     : file_(std::move(fileURL)), now_(now ? std::move(now) : std::function<double()>(platform::wallClockNow)) {
-  file_.loadDocument([this](const nlohmann::json& d) { memos_ = store_coding::listFromDocument<Memo>(d, "memos"); });
+  file_.loadDocument(
+      [this](const nlohmann::json& d) { memos_ = store_coding::listFromDocument(d, "memos", memoFromJSON); });
   sort();
 }
 

@@ -81,6 +81,7 @@ namespace json_dates {
 namespace {
 constexpr double kFirst = -62167219200;  // 0000-01-01T00:00:00Z
 constexpr double kLast = 253402300799;   // 9999-12-31T23:59:59Z
+constexpr std::string_view kExpected = "an internet date-time in whole seconds";
 }  // namespace
 
 std::string encode(double secondsSince1970) {
@@ -94,21 +95,26 @@ std::string encode(double secondsSince1970) {
   return platform::iso8601::format(seconds);
 }
 
-double decode(const nlohmann::json& value) {
+std::optional<double> parse(std::string_view text) {
   // Only whole seconds are written; a fraction means another writer. The
   // date-time reader also takes a comma before a fraction, which would let
   // a fraction through and be lost on the next write.
-  if (value.is_string()) {
-    const std::string& text = value.get_ref<const std::string&>();
-    if (text.find_first_of(".,") == std::string::npos) {
-      // An offset can carry a date past the years that four digits hold; it
-      // could not be written back.
-      const std::optional<double> date = platform::iso8601::parse(text);
-      if (date && *date >= kFirst && *date <= kLast) return *date;
-    }
-  }
-  throw nlohmann::json::other_error::create(501, "not an internet date-time without fraction: " + value.dump(),
-                                            nullptr);
+  if (text.find_first_of(".,") != std::string_view::npos) return std::nullopt;
+  // An offset can carry a date past the years that four digits hold; it
+  // could not be written back.
+  const std::optional<double> date = platform::iso8601::parse(text);
+  if (!date || *date < kFirst || *date > kLast) return std::nullopt;
+  return date;
+}
+
+double read(const platform::json::ObjectReader& reader, std::string_view key) {
+  return reader.parsed(key, parse, kExpected);
+}
+
+double decode(const nlohmann::json& value, std::string_view path) {
+  const std::string text = platform::json::asText(value, path);
+  if (const std::optional<double> date = parse(text)) return *date;
+  throw platform::json::DecodeError(std::string(path), "expected " + std::string(kExpected));
 }
 
 }  // namespace json_dates

@@ -20,6 +20,10 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+namespace platform::json {
+class ObjectReader;
+}  // namespace platform::json
+
 namespace pommelbox {
 
 class PrivateJSONFile {
@@ -70,8 +74,13 @@ namespace json_dates {
 // Throws nlohmann::json::other_error (id 501) for a date the reader would
 // refuse (not finite, or outside the years 0000 to 9999).
 std::string encode(double secondsSince1970);
-// Throws nlohmann::json::other_error (id 501) for any other form or kind.
-double decode(const nlohmann::json& value);
+// The date a text of that form stands for; none for any other text.
+std::optional<double> parse(std::string_view text);
+// `key`'s date; throws platform::json::DecodeError naming the member for a
+// missing value, another kind or another form.
+double read(const platform::json::ObjectReader& reader, std::string_view key);
+// The same for a lone value, `path` naming it in the error.
+double decode(const nlohmann::json& value, std::string_view path = {});
 }  // namespace json_dates
 
 }  // namespace pommelbox

@@ -38,6 +38,7 @@ struct FileEvent {
   bool operator==(const FileEvent&) const = default;
 };
 
+// Throws nothing: a stream that cannot start answers false.
 class FileEventSource {
  public:
   using Handler = std::function<void(std::vector<FileEvent>)>;
@@ -48,7 +49,7 @@ class FileEventSource {
   // Stops a running stream, then delivers batches for everything under
   // `root` to `handler` on the source's own queue; with `since`, events
   // after that id come first. False when the stream could not start.
-  virtual bool start(const std::string& root, std::optional<std::uint64_t> since, Handler handler) = 0;
+  [[nodiscard]] virtual bool start(const std::string& root, std::optional<std::uint64_t> since, Handler handler) = 0;
   virtual void stop() = 0;
 };
 

@@ -22,7 +22,7 @@ class LiveFileEventSource : public FileEventSource {
   ~LiveFileEventSource() override;
 
   std::uint64_t currentEventID() override;
-  bool start(const std::string& root, std::optional<std::uint64_t> since, Handler handler) override;
+  [[nodiscard]] bool start(const std::string& root, std::optional<std::uint64_t> since, Handler handler) override;
   void stop() override;
 
   static FileEventFlags flags(std::uint32_t platformFlags);

@@ -37,7 +37,7 @@ class LiveIndex final : public QueryOverlay, public std::enable_shared_from_this
 
   // Applies one batch; true when the caller must rebuild from a full walk
   // (the batch's other events are applied all the same).
-  bool apply(const std::vector<FileEvent>& events);
+  [[nodiscard]] bool apply(const std::vector<FileEvent>& events);
   bool needsCompaction() const;
   double changeRatio() const;
 

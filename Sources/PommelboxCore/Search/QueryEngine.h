@@ -37,7 +37,8 @@ struct SearchResult {
   bool operator==(const SearchResult&) const = default;
 };
 
-// What the engine asks of a live overlay, from the searching thread.
+// What the engine asks of a live overlay, from the searching thread. Throws
+// nothing.
 class QueryOverlay {
  public:
   virtual ~QueryOverlay() = default;

@@ -1,7 +1,10 @@
 #include "PommelboxCore/Search/SearchSnapshot.h"
 
+#include <algorithm>
+#include <array>
 #include <bit>
 #include <cstring>
+#include <optional>
 #include <system_error>
 
 #include <nlohmann/json.hpp>
@@ -9,6 +12,7 @@
 #include "Platform/Backup/BackupExclusion.h"
 #include "Platform/Compression/Compression.h"
 #include "Platform/Foundation/Files.h"
+#include "Platform/Foundation/Json.h"
 #include "Platform/MappedFile/MappedFile.h"
 #include "Platform/Volumes/VolumeIdentity.h"
 #include "PommelboxCore/Notes/PrivateJSONFile.h"
@@ -34,9 +38,22 @@ namespace search_snapshot {
 namespace {
 
 constexpr char kMagic[8] = {'P', 'B', 'S', 'N', 'A', 'P', '0', '1'};
+// Headers of this version were followed by the blocks at once, with no
+// checksum to verify them by.
+constexpr std::int64_t kVersionWithoutChecksums = 1;
 // No array of a store can exceed 2^32 bytes (32-bit offsets, 2^30 entries of
 // 4 bytes), so no block may claim more.
 constexpr std::uint64_t kMaxRawSize = std::uint64_t{1} << 32;
+// A file name is at most 255 UTF-16 units (765 bytes of UTF-8) where the
+// product runs and 255 bytes here, and folding makes a name at most three
+// times longer; no entry of a real index needs more names bytes than this.
+constexpr std::uint64_t kMaxNameBytes = 1024;
+constexpr std::uint64_t kMaxFoldedNameBytes = 3 * kMaxNameBytes;
+// Room made for a block before its frame has delivered anything: all of it
+// when its stated size is within what real arrays compress to (so it
+// decodes in one pass), else this much, grown only as the bytes arrive.
+constexpr std::uint64_t kFirstRoom = 256 * 1024;
+constexpr std::uint64_t kTrustedRatio = 32;
 
 void putLE(std::vector<std::uint8_t>& out, std::uint64_t value, int bytes) {
   for (int i = 0; i < bytes; ++i) out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
@@ -66,6 +83,18 @@ void appendBlock(std::vector<std::uint8_t>& out, const std::vector<T>& array) {
   out.insert(out.end(), compressed->begin(), compressed->end());
 }
 
+// One compressed array as the file holds it, checked but not yet decoded.
+struct Block {
+  std::uint64_t raw = 0;
+  const std::uint8_t* frame = nullptr;
+  std::size_t compressed = 0;
+};
+
+// A region's seven arrays in file order.
+struct RegionBlocks {
+  Block names, starts, parents, dirFlags, origIDs, origStarts, origBytes;
+};
+
 struct Reader {
   const std::uint8_t* data;
   std::size_t size;
@@ -81,74 +110,156 @@ struct Reader {
   std::uint32_t readU32() { return static_cast<std::uint32_t>(readLE(4)); }
   std::uint64_t readU64() { return readLE(8); }
 
-  template <class T>
-  std::vector<T> readBlock() {
+  // The next block's sizes, checked against each other and the file, and
+  // its frame checked whole (the size it states, where it ends); nothing is
+  // decoded yet.
+  Block scanBlock(std::size_t elementSize) {
     const std::uint64_t raw = readU64();
     const std::uint64_t compressed = readU64();
     if (raw >= (std::uint64_t{1} << 63) || compressed >= (std::uint64_t{1} << 63)) throw SnapshotError::corrupt();
     if (compressed > size - position) throw SnapshotError::corrupt();
-    if (sizeof(T) == 4 && raw % 4 != 0) throw SnapshotError::corrupt();
+    if (raw % elementSize != 0) throw SnapshotError::corrupt();
     // An empty array is written as 0/0; compressed bytes without content
     // would leave the reader misaligned with the next block.
     if (raw == 0 && compressed != 0) throw SnapshotError::corrupt();
     if (raw == 0) return {};
-    // Never trust a stated size beyond what the compressed bytes could hold.
     if (raw > kMaxRawSize || raw > compressed * platform::compression::kWorstRatio) throw SnapshotError::corrupt();
-    const std::uint8_t* block = data + position;
-    // A damaged size field must not cost an allocation of that size: the
-    // frame states its own, and the two must agree before room is made.
-    if (platform::compression::declaredSize(block, static_cast<std::size_t>(compressed)) != raw) {
+    const std::uint8_t* frame = data + position;
+    if (!platform::compression::isCompleteFrame(frame, static_cast<std::size_t>(compressed), raw)) {
       throw SnapshotError::corrupt();
     }
     position += static_cast<std::size_t>(compressed);
-    std::vector<T> array(static_cast<std::size_t>(raw / sizeof(T)));
-    if (!platform::compression::decompress(block, static_cast<std::size_t>(compressed), array.data(),
-                                           static_cast<std::size_t>(raw))) {
-      throw SnapshotError::corrupt();
-    }
-    if constexpr (sizeof(T) == 4 && std::endian::native != std::endian::little) {
-      for (T& v : array) v = __builtin_bswap32(v);
-    }
-    return array;
+    return {raw, frame, static_cast<std::size_t>(compressed)};
+  }
+
+  RegionBlocks scanRegion() {
+    RegionBlocks r;
+    r.names = scanBlock(1);
+    r.starts = scanBlock(4);
+    r.parents = scanBlock(4);
+    r.dirFlags = scanBlock(1);
+    r.origIDs = scanBlock(4);
+    r.origStarts = scanBlock(4);
+    r.origBytes = scanBlock(1);
+    return r;
   }
 };
 
-std::int64_t integer(const nlohmann::json& j) {
-  if (!j.is_number_integer()) throw SnapshotError::corrupt();
-  if (j.is_number_unsigned() && j.get<std::uint64_t>() > static_cast<std::uint64_t>(INT64_MAX)) {
+// The sizes the blocks state must fit the entries the header counts before
+// any room is made for them: the per-entry arrays hold exactly that many
+// elements and the names at most that many of the longest name, so a file
+// cannot claim more than an index of its header's size could hold.
+void checkSizes(const std::array<RegionBlocks, 3>& regions, const SnapshotHeader& header) {
+  std::uint64_t entries = 0;
+  for (const RegionBlocks& r : regions) {
+    const std::uint64_t m = r.starts.raw / 4;
+    if (r.names.raw == 0) throw SnapshotError::corrupt();
+    if (r.parents.raw != r.starts.raw || r.dirFlags.raw != m) throw SnapshotError::corrupt();
+    if (r.origStarts.raw != r.origIDs.raw || r.origIDs.raw > r.starts.raw) throw SnapshotError::corrupt();
+    if (r.names.raw > 1 + m * (kMaxFoldedNameBytes + 1)) throw SnapshotError::corrupt();
+    if (r.origBytes.raw > r.origIDs.raw / 4 * kMaxNameBytes) throw SnapshotError::corrupt();
+    entries += m;
+  }
+  if (header.entryCount < 0 || entries != static_cast<std::uint64_t>(header.entryCount)) {
     throw SnapshotError::corrupt();
   }
-  return j.get<std::int64_t>();
 }
 
-std::vector<std::string> texts(const nlohmann::json& j) {
-  if (!j.is_array()) throw SnapshotError::corrupt();
-  std::vector<std::string> out;
-  for (const auto& e : j) {
-    if (!e.is_string()) throw SnapshotError::corrupt();
-    out.push_back(e.get<std::string>());
+// Decodes a block into an array that grows only as its frame delivers
+// bytes, so a frame that claims more than it holds costs no more than it
+// holds. `accept` sees each run of new elements as it arrives and may
+// refuse it before any more room is made.
+template <class T, class Accept>
+std::vector<T> inflate(const Block& block, Accept&& accept) {
+  static_assert(sizeof(T) == 1 || sizeof(T) == 4);
+  std::vector<T> array;
+  if (block.raw == 0) return array;
+  const auto count = static_cast<std::size_t>(block.raw / sizeof(T));
+  platform::compression::FrameDecoder frame(block.frame, block.compressed);
+  const std::uint64_t firstRoom = std::max<std::uint64_t>(kFirstRoom, block.compressed * kTrustedRatio);
+  std::size_t room = std::min(count, static_cast<std::size_t>(firstRoom / sizeof(T)));
+  std::size_t arrived = 0;  // bytes
+  std::size_t checked = 0;  // elements
+  for (;;) {
+    array.resize(room);
+    auto* bytes = reinterpret_cast<std::uint8_t*>(array.data());
+    const std::optional<std::size_t> n = frame.decode(bytes + arrived, room * sizeof(T) - arrived);
+    if (!n) throw SnapshotError::corrupt();
+    arrived += *n;
+    const std::size_t whole = arrived / sizeof(T);
+    if constexpr (sizeof(T) == 4 && std::endian::native != std::endian::little) {
+      for (std::size_t i = checked; i < whole; ++i) array[i] = __builtin_bswap32(array[i]);
+    }
+    if (!accept(array.data() + checked, array.data() + whole)) throw SnapshotError::corrupt();
+    checked = whole;
+    if (frame.finished()) break;
+    if (room == count) {
+      // Full to the stated size: the frame's last bytes may be unread yet,
+      // but they must bring no more content.
+      if (!frame.finish()) throw SnapshotError::corrupt();
+      break;
+    }
+    room = std::min(count, room * 2);
   }
-  return out;
+  if (arrived != block.raw) throw SnapshotError::corrupt();
+  return array;
+}
+
+template <class T>
+std::vector<T> inflate(const Block& block) {
+  return inflate<T>(block, [](const T*, const T*) { return true; });
+}
+
+// Starts rise strictly from 1 and stay inside the names. Checked as they
+// arrive, so that a block of zeros that compresses to nothing is refused
+// at its first piece, and the other arrays, bounded by the count of starts,
+// are bounded by real bytes of the file.
+class RisingStarts {
+ public:
+  explicit RisingStarts(std::uint64_t namesSize) : namesSize_(namesSize) {}
+  bool operator()(const std::uint32_t* begin, const std::uint32_t* end) {
+    for (const std::uint32_t* p = begin; p != end; ++p) {
+      if (*p <= previous_ || *p >= namesSize_) return false;
+      previous_ = *p;
+    }
+    return true;
+  }
+
+ private:
+  std::uint64_t namesSize_;
+  std::uint32_t previous_ = 0;
+};
+
+RegionStore inflateRegion(const RegionBlocks& b) {
+  RegionStore s;
+  s.starts = inflate<std::uint32_t>(b.starts, RisingStarts(b.names.raw));
+  s.names = inflate<std::uint8_t>(b.names);
+  s.parents = inflate<std::uint32_t>(b.parents);
+  s.dirFlags = inflate<std::uint8_t>(b.dirFlags);
+  s.origIDs = inflate<std::uint32_t>(b.origIDs);
+  s.origStarts = inflate<std::uint32_t>(b.origStarts);
+  s.origBytes = inflate<std::uint8_t>(b.origBytes);
+  return s;
 }
 
 SnapshotHeader decodeHeader(const std::uint8_t* bytes, std::size_t length) {
+  // The reader caps nesting, so a hostile header never reaches anything
+  // that recurses over it.
+  const std::optional<nlohmann::json> j =
+      platform::json::parse(std::string_view(reinterpret_cast<const char*>(bytes), length));
+  if (!j) throw SnapshotError::corrupt();
   try {
-    const nlohmann::json j = nlohmann::json::parse(bytes, bytes + length);
-    if (!j.is_object()) throw SnapshotError::corrupt();
+    const platform::json::ObjectReader r(*j);
     SnapshotHeader h;
-    h.version = integer(j.at("version"));
-    h.roots = texts(j.at("roots"));
-    h.ignore = texts(j.at("ignore"));
-    if (!j.at("volumeUUID").is_string()) throw SnapshotError::corrupt();
-    h.volumeUUID = j.at("volumeUUID").get<std::string>();
-    if (!j.at("lastEventID").is_number_unsigned()) throw SnapshotError::corrupt();
-    h.lastEventID = j.at("lastEventID").get<std::uint64_t>();
-    h.entryCount = integer(j.at("entryCount"));
-    h.savedAt = json_dates::decode(j.at("savedAt"));
+    h.version = r.integer("version");
+    h.roots = r.texts("roots");
+    h.ignore = r.texts("ignore");
+    h.volumeUUID = r.text("volumeUUID");
+    h.lastEventID = r.unsignedInteger("lastEventID");
+    h.entryCount = r.integer("entryCount");
+    h.savedAt = json_dates::read(r, "savedAt");
     return h;
-  } catch (const SnapshotError&) {
-    throw;
-  } catch (const std::exception&) {
+  } catch (const platform::json::DecodeError&) {
     throw SnapshotError::corrupt();
   }
 }
@@ -164,6 +275,13 @@ SnapshotHeader readHeader(Reader& reader) {
   if (length == 0 || std::uint64_t{12} + length > reader.size) throw SnapshotError::truncated();
   SnapshotHeader header = decodeHeader(reader.data + 12, length);
   reader.position = 12 + std::size_t{length};
+  if (header.version == kVersionWithoutChecksums) throw SnapshotError::unsupportedVersion(header.version);
+  // The checksum covers the length as well, and is verified before the
+  // version is believed: a damaged digit must not pass for another version.
+  const std::uint32_t checksum = reader.readU32();
+  if (checksum != platform::compression::crc32c(reader.data + 8, 4 + std::size_t{length})) {
+    throw SnapshotError::corrupt();
+  }
   if (header.version != kCurrentVersion) throw SnapshotError::unsupportedVersion(header.version);
   return header;
 }
@@ -242,6 +360,8 @@ void write(const SearchIndex& index, const SnapshotHeader& header, const std::st
   const std::string text = j.dump();
   putLE(out, text.size(), 4);
   out.insert(out.end(), text.begin(), text.end());
+  putLE(out, platform::compression::crc32c(out.data() + 8, 4 + text.size()), 4);
+  const std::size_t blocksStart = out.size();
   for (const RegionStore& s : index.regions()) {
     appendBlock(out, s.names);
     appendBlock(out, s.starts);
@@ -251,6 +371,7 @@ void write(const SearchIndex& index, const SnapshotHeader& header, const std::st
     appendBlock(out, s.origStarts);
     appendBlock(out, s.origBytes);
   }
+  putLE(out, platform::compression::crc32c(out.data() + blocksStart, out.size() - blocksStart), 4);
   std::string error;
   if (!platform::files::createDirectories(platform::files::parentPath(path), 0755, &error)) {
     throw std::system_error(std::make_error_code(std::errc::io_error), error);
@@ -264,22 +385,21 @@ std::pair<std::shared_ptr<const SearchIndex>, SnapshotHeader> read(const std::st
   const platform::MappedFile file(path);
   Reader reader{file.data(), file.size()};
   SnapshotHeader header = readHeader(reader);
-  std::array<RegionStore, 3> stores;
-  for (RegionStore& s : stores) {
-    s.names = reader.readBlock<std::uint8_t>();
-    s.starts = reader.readBlock<std::uint32_t>();
-    s.parents = reader.readBlock<std::uint32_t>();
-    s.dirFlags = reader.readBlock<std::uint8_t>();
-    s.origIDs = reader.readBlock<std::uint32_t>();
-    s.origStarts = reader.readBlock<std::uint32_t>();
-    s.origBytes = reader.readBlock<std::uint8_t>();
-    if (s.names.empty() || s.names.front() != 0) throw SnapshotError::corrupt();
-    if (s.starts.size() != s.parents.size() || s.starts.size() != s.dirFlags.size()) throw SnapshotError::corrupt();
-    if (s.origIDs.size() != s.origStarts.size()) throw SnapshotError::corrupt();
+  const std::size_t blocksStart = reader.position;
+  std::array<RegionBlocks, 3> blocks;
+  for (RegionBlocks& b : blocks) b = reader.scanRegion();
+  // One checksum covers the blocks as they lie in the file, size fields and
+  // frames whole, and is verified before anything is decoded.
+  const std::size_t blocksEnd = reader.position;
+  if (reader.readU32() != platform::compression::crc32c(reader.data + blocksStart, blocksEnd - blocksStart)) {
+    throw SnapshotError::corrupt();
   }
-  long long count = 0;
-  for (const RegionStore& s : stores) count += s.count();
-  if (count != header.entryCount) throw SnapshotError::corrupt();
+  checkSizes(blocks, header);
+  std::array<RegionStore, 3> stores;
+  for (std::size_t r = 0; r < 3; ++r) {
+    stores[r] = inflateRegion(blocks[r]);
+    if (stores[r].names.front() != 0) throw SnapshotError::corrupt();
+  }
   if (!validate(stores, header.roots.size())) throw SnapshotError::corrupt();
   auto index = std::make_shared<const SearchIndex>(header.roots, std::move(stores));
   return {std::move(index), std::move(header)};

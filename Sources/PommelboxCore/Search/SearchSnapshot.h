@@ -1,9 +1,13 @@
 #pragma once
 // The search index saved to a binary file so that a later start can load it
-// instead of walking the disk: the magic "PBSNAP01", a JSON header, then the
-// seven arrays of each region store as compressed blocks. The reader trusts
-// nothing: every length, count and cross-reference is checked (parent links
-// included, so a damaged file can never make path rebuilding loop).
+// instead of walking the disk: the magic "PBSNAP01", a JSON header and a
+// CRC-32C of it, then the seven arrays of each region store as compressed
+// blocks whose frames carry a checksum of their content, and a CRC-32C of
+// all the blocks' bytes. The reader trusts
+// nothing: every length, count, checksum and cross-reference is checked
+// (parent links included, so a damaged file can never make path rebuilding
+// loop), no block may claim more than the header's entry count allows, and
+// the room made for an array grows only as its bytes really arrive.
 
 #include <cstdint>
 #include <exception>
@@ -17,8 +21,14 @@
 
 namespace pommelbox {
 
+namespace search_snapshot {
+// 2 added the checksums; a file of version 1 is refused as unsupported, and
+// the index is rebuilt.
+inline constexpr std::int64_t kCurrentVersion = 2;
+}  // namespace search_snapshot
+
 struct SnapshotHeader {
-  std::int64_t version = 1;
+  std::int64_t version = search_snapshot::kCurrentVersion;
   std::vector<std::string> roots;
   std::vector<std::string> ignore;
   std::string volumeUUID;
@@ -52,8 +62,6 @@ class SnapshotError : public std::exception {
 };
 
 namespace search_snapshot {
-
-inline constexpr std::int64_t kCurrentVersion = 1;
 
 // Writes atomically (".tmp" then rename), 0600, excluded from backup. Throws
 // SnapshotError::corrupt when compressing, creating or renaming fails;

@@ -2,7 +2,8 @@
 // The identifiers of the keyboard input sources the user has enabled, in the
 // platform's order. The language and layout catalogues ask it afresh each
 // time; the input-source catalogue answers it in the app and the input method
-// (`CatalogSourceListing`), and tests may hand in a fixed list.
+// (`CatalogSourceListing`), and tests may hand in a fixed list. Throws
+// nothing; a listing that cannot be read is empty.
 
 #include <functional>
 #include <memory>

@@ -5,7 +5,8 @@
 namespace pommelbox {
 
 // Answers whether a word is a known English word. Implementations may keep a
-// cache and are then used from one thread at a time.
+// cache and are then used from one thread at a time. Throws nothing: a word
+// that cannot be checked is not known.
 class EnglishWordChecking {
  public:
   virtual ~EnglishWordChecking() = default;

@@ -20,6 +20,8 @@ class JapaneseLanguage final : public TypingLanguage {
   std::string_view id() const override { return languageID; }
   bool canRead(std::string_view character) const override;
   LanguageReading read(std::string_view word) const override;
+  bool takesRomajiParticles() const override { return true; }
+  std::optional<std::string> sourceAfterText(std::string_view) const override { return sourceID_; }
 
   const std::string& sourceID() const { return sourceID_; }
   int minimumKana() const { return minimumKana_; }

@@ -27,6 +27,8 @@ class KoreanLanguage final : public TypingLanguage {
   std::string_view id() const override { return languageID; }
   bool canRead(std::string_view character) const override;
   LanguageReading read(std::string_view word) const override { return evaluate(word).reading; }
+  std::span<const KoreanLayoutRef> particleLayouts() const override { return layouts_; }
+  std::optional<std::string> sourceAfterText(std::string_view word) const override { return inputSourceID(word); }
 
   Evaluation evaluate(std::string_view word) const;
   std::optional<std::string> inputSourceID(std::string_view word) const;

@@ -3,7 +3,8 @@
 // the key positions of a US keyboard; "Q" for the shifted q key) to its Korean
 // meaning, or to a plain symbol on the shifted keys of the three-set layouts.
 // Layouts are stateless constants: the shared instances may be used from any
-// thread, and any two references to the same kind are interchangeable.
+// thread, and any two references to the same kind are interchangeable. No
+// member throws: a character a layout does not know answers none.
 
 #include <array>
 #include <memory>

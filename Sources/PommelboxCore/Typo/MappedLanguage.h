@@ -36,6 +36,7 @@ class MappedLanguage final : public TypingLanguage {
   std::string_view id() const override { return id_; }
   bool canRead(std::string_view character) const override;
   LanguageReading read(std::string_view word) const override;
+  std::optional<std::string> sourceAfterText(std::string_view) const override { return sourceID_; }
 
   // The word with every character mapped; none when one has no mapping.
   std::optional<std::string> convert(std::string_view word) const;

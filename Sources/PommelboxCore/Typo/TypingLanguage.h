@@ -3,6 +3,8 @@
 // values that travel with its readings.
 
 #include <memory>
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -10,6 +12,8 @@
 #include <vector>
 
 namespace pommelbox {
+
+class KoreanLayout;
 
 // What a recognised word turns into.
 struct TypoAction {
@@ -90,6 +94,8 @@ struct TypoReading {
   bool operator==(const TypoReading&) const = default;
 };
 
+// No member throws: a word the language cannot read is a reading of its own
+// (NotCovered or NotThisLanguage).
 class TypingLanguage {
  public:
   virtual ~TypingLanguage() = default;
@@ -99,6 +105,20 @@ class TypingLanguage {
   // the Latin layout.
   virtual bool canRead(std::string_view character) const = 0;
   virtual LanguageReading read(std::string_view word) const = 0;
+
+  // What the decider asks of a language beyond a word's reading.
+  // The Korean layouts whose keys may type a particle after an English word
+  // (api + rk: api가); empty for a language typed on no Korean layout.
+  virtual std::span<const std::shared_ptr<const KoreanLayout>> particleLayouts() const { return {}; }
+  // Whether a romaji particle after an English word (keyboard + wo) belongs
+  // to this language.
+  virtual bool takesRomajiParticles() const { return false; }
+  // The input source to select once a word read in this language was
+  // replaced by its text; none when the reading names none.
+  virtual std::optional<std::string> sourceAfterText(std::string_view word) const {
+    (void)word;
+    return std::nullopt;
+  }
 };
 
 using TypingLanguageRef = std::shared_ptr<const TypingLanguage>;

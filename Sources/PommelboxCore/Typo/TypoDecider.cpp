@@ -10,7 +10,6 @@
 #include "PommelboxCore/Typo/Jamo.h"
 #include "PommelboxCore/Typo/JapaneseLanguage.h"
 #include "PommelboxCore/Typo/KoreanLanguage.h"
-#include "PommelboxCore/Typo/MappedLanguage.h"
 #include "PommelboxCore/Typo/TextCharacters.h"
 
 namespace pommelbox {
@@ -123,22 +122,17 @@ TypoReading TypoDecider::decide(std::string_view word) const {
   }
 
   for (const TypingLanguageRef& language : languages_) {
-    const auto* korean = dynamic_cast<const KoreanLanguage*>(language.get());
-    if (!korean) continue;
-    for (const KoreanLayoutRef& layout : korean->layouts()) {
+    for (const KoreanLayoutRef& layout : language->particleLayouts()) {
       if (auto split = splitEnglishAndKorean(word, *layout)) {
-        return TypoReading::converted(std::string(KoreanLanguage::languageID),
-                                      TypoAction::text(split->prefix + split->rest));
+        return TypoReading::converted(std::string(language->id()), TypoAction::text(split->prefix + split->rest));
       }
     }
   }
-  const bool hasJapanese = std::any_of(languages_.begin(), languages_.end(), [](const TypingLanguageRef& l) {
-    return dynamic_cast<const JapaneseLanguage*>(l.get()) != nullptr;
-  });
-  if (hasJapanese) {
+  const auto japanese = std::find_if(languages_.begin(), languages_.end(),
+                                     [](const TypingLanguageRef& l) { return l->takesRomajiParticles(); });
+  if (japanese != languages_.end()) {
     if (auto split = splitEnglishAndJapanese(word)) {
-      return TypoReading::converted(std::string(JapaneseLanguage::languageID),
-                                    TypoAction::text(split->prefix + split->rest));
+      return TypoReading::converted(std::string((*japanese)->id()), TypoAction::text(split->prefix + split->rest));
     }
   }
   return fallback;
@@ -149,38 +143,17 @@ TypoDecider::Detailed TypoDecider::decideDetailed(std::string_view word) const {
   const TypoReading::Converted* converted = out.reading.asConverted();
   if (!converted || !converted->action.asText()) return out;
 
-  if (converted->language == JapaneseLanguage::languageID) {
-    for (const TypingLanguageRef& language : languages_) {
-      if (const auto* japanese = dynamic_cast<const JapaneseLanguage*>(language.get())) {
-        out.switchTo = japanese->sourceID();
-        break;
-      }
-    }
-    return out;
-  }
+  // The first language of the reading's id that names a source; a mixed word
+  // (an English word and a particle) names the layout it splits on.
   for (const TypingLanguageRef& language : languages_) {
-    const auto* mapped = dynamic_cast<const MappedLanguage*>(language.get());
-    if (mapped && mapped->id() == converted->language) {
-      out.switchTo = mapped->sourceID();
-      return out;
-    }
-  }
-  if (converted->language != KoreanLanguage::languageID) return out;
-  for (const TypingLanguageRef& language : languages_) {
-    const auto* korean = dynamic_cast<const KoreanLanguage*>(language.get());
-    if (!korean) continue;
-    KoreanLayoutRef layout = korean->evaluate(word).layout.value_or(nullptr);
-    if (!layout) {
-      for (const KoreanLayoutRef& candidate : korean->layouts()) {
-        if (splitEnglishAndKorean(word, *candidate)) {
-          layout = candidate;
-          break;
-        }
+    if (language->id() != converted->language) continue;
+    out.switchTo = language->sourceAfterText(word);
+    if (out.switchTo) return out;
+    for (const KoreanLayoutRef& layout : language->particleLayouts()) {
+      if (splitEnglishAndKorean(word, *layout)) {
+        out.switchTo = std::string(layout->inputSourceID());
+        return out;
       }
-    }
-    if (layout) {
-      out.switchTo = std::string(layout->inputSourceID());
-      return out;
     }
   }
   return out;

@@ -2,7 +2,8 @@
 // The audio features' only way to the audio hardware: snapshots of the
 // devices, the default output and input, output volume, and word of changes
 // to the device list. Devices are named by their UID; the hardware's object
-// ids never leave an implementation.
+// ids never leave an implementation. Throws nothing: an unreadable device is
+// left out of the state, and a refused change answers false.
 
 #include <functional>
 #include <string>
@@ -18,10 +19,10 @@ class AudioDeviceService {
   virtual AudioState state() const = 0;
   // True when the device was found and the system accepted it. A refused
   // change and a missing device look the same to the caller.
-  virtual bool setDefaultOutput(const std::string& uid) = 0;
-  virtual bool setDefaultInput(const std::string& uid) = 0;
+  [[nodiscard]] virtual bool setDefaultOutput(const std::string& uid) = 0;
+  [[nodiscard]] virtual bool setDefaultInput(const std::string& uid) = 0;
   // `percent` is clamped into 0...100. True when the volume was set.
-  virtual bool setOutputVolume(const std::string& uid, int percent) {
+  [[nodiscard]] virtual bool setOutputVolume(const std::string& uid, int percent) {
     (void)uid;
     (void)percent;
     return false;
@@ -35,8 +36,8 @@ class AudioDeviceService {
 class NoAudioDeviceService final : public AudioDeviceService {
  public:
   AudioState state() const override { return AudioState::empty(); }
-  bool setDefaultOutput(const std::string&) override { return false; }
-  bool setDefaultInput(const std::string&) override { return false; }
+  [[nodiscard]] bool setDefaultOutput(const std::string&) override { return false; }
+  [[nodiscard]] bool setDefaultInput(const std::string&) override { return false; }
 };
 
 }  // namespace pommelbox

@@ -20,9 +20,9 @@ class CoreAudioDeviceService final : public AudioDeviceService {
   CoreAudioDeviceService(std::shared_ptr<platform::AudioHardware> hardware, platform::DispatchQueue& mainQueue);
 
   AudioState state() const override;
-  bool setDefaultOutput(const std::string& uid) override;
-  bool setDefaultInput(const std::string& uid) override;
-  bool setOutputVolume(const std::string& uid, int percent) override;
+  [[nodiscard]] bool setDefaultOutput(const std::string& uid) override;
+  [[nodiscard]] bool setDefaultInput(const std::string& uid) override;
+  [[nodiscard]] bool setOutputVolume(const std::string& uid, int percent) override;
   void observeDeviceChanges(std::function<void()> handler) override;
 
  private:

@@ -3,7 +3,8 @@
 // registry, Bluetooth keyboards and mice through a HID manager, and Bluetooth
 // audio devices in the audio device list. They only report presence; telling
 // a real change from a repeat or from the start-up state is the tracker's
-// business. Every report arrives on the main thread.
+// business. Every report arrives on the main thread. Throws nothing: a watch
+// the system refuses only never reports.
 
 #include <cstdint>
 #include <functional>

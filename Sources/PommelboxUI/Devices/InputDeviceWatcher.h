@@ -2,6 +2,8 @@
 // Which external keyboards and mice are connected, and word whenever that may
 // have changed. Built-in and virtual devices are left out: profiles follow
 // the hardware a user plugs in, not the laptop's own keyboard or a remapper.
+// Throws nothing: when the system refuses the watch, no device is listed and
+// no change reported.
 
 #include <functional>
 #include <map>

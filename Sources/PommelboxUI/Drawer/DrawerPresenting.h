@@ -1,5 +1,5 @@
 #pragma once
-// The drawer window as the drawer coordinator drives it.
+// The drawer window as the drawer coordinator drives it. Throws nothing.
 
 #include <optional>
 

@@ -2,6 +2,7 @@
 // Tells the drawer that the pointer moved or that the left button went down
 // or up, wherever the pointer is and whichever application is in front. No
 // event data is passed: the drawer reads the pointer itself when told.
+// Throws nothing: a watch the system refuses only never calls back.
 
 #include <functional>
 

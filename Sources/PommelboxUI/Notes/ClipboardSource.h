@@ -1,7 +1,7 @@
 #pragma once
 // What the clipboard watcher reads of the system: the general pasteboard and
 // the application in front. LiveClipboardSource is the app's; anything else
-// may stand in for it.
+// may stand in for it. Throws nothing: what cannot be read is absent.
 
 #include <cstdint>
 #include <optional>

@@ -34,7 +34,7 @@ class HotKeyCenter final : public HotKeyRegistering {
   HotKeyCenter(const HotKeyCenter&) = delete;
   HotKeyCenter& operator=(const HotKeyCenter&) = delete;
 
-  std::optional<int> registerHotKey(const ShortcutKey& key, std::function<void()> handler) override;
+  [[nodiscard]] std::optional<int> registerHotKey(const ShortcutKey& key, std::function<void()> handler) override;
   void unregisterAll() override;
 
   std::uint32_t signature() const { return signature_; }

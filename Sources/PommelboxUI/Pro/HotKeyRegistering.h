@@ -2,7 +2,8 @@
 // Registers global hot keys for one owner. Each owner has a registrar of its
 // own, so that unregistering all of one touches no other owner's keys.
 // Owners never unregister a single key: to change their keys they
-// unregister all and register the whole set again.
+// unregister all and register the whole set again. Throws nothing: a refused
+// registration answers none.
 
 #include <functional>
 #include <optional>
@@ -17,7 +18,7 @@ class HotKeyRegistering {
   // The key's id, or none when the system refuses the registration (for
   // instance when the combination is taken). The handler runs on the main
   // thread on every press.
-  virtual std::optional<int> registerHotKey(const ShortcutKey& key, std::function<void()> handler) = 0;
+  [[nodiscard]] virtual std::optional<int> registerHotKey(const ShortcutKey& key, std::function<void()> handler) = 0;
   // Removes every hot key this registrar registered.
   virtual void unregisterAll() = 0;
 };
@@ -25,7 +26,9 @@ class HotKeyRegistering {
 // For previews and the render tool: registers nothing, so no handler ever runs.
 class NoHotKeys final : public HotKeyRegistering {
  public:
-  std::optional<int> registerHotKey(const ShortcutKey&, std::function<void()>) override { return std::nullopt; }
+  [[nodiscard]] std::optional<int> registerHotKey(const ShortcutKey&, std::function<void()>) override {
+    return std::nullopt;
+  }
   void unregisterAll() override {}
 };
 

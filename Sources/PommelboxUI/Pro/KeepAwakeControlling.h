@@ -1,6 +1,7 @@
 #pragma once
 // Holds the power assertions that keep the display or the system awake while
-// a keep-awake session runs.
+// a keep-awake session runs. Throws nothing: refused assertions show in what
+// hold() answers.
 
 namespace pommelbox {
 
@@ -10,7 +11,7 @@ class KeepAwakeControlling {
   // Keeps the display awake when `display` is true (else only the system),
   // and the system awake with the lid closed when `preventLidSleep` is true.
   // Answers whether anything is held afterwards.
-  virtual bool hold(bool display, bool preventLidSleep) = 0;
+  [[nodiscard]] virtual bool hold(bool display, bool preventLidSleep) = 0;
   // Lets the machine sleep again.
   virtual void release() = 0;
 };
@@ -18,7 +19,7 @@ class KeepAwakeControlling {
 // For previews and the render tool: holds nothing.
 class NoKeepAwake final : public KeepAwakeControlling {
  public:
-  bool hold(bool, bool) override { return false; }
+  [[nodiscard]] bool hold(bool, bool) override { return false; }
   void release() override {}
 };
 

@@ -28,7 +28,7 @@ class LiveKeepAwake final : public KeepAwakeControlling {
   LiveKeepAwake(const LiveKeepAwake&) = delete;
   LiveKeepAwake& operator=(const LiveKeepAwake&) = delete;
 
-  bool hold(bool display, bool preventLidSleep) override;
+  [[nodiscard]] bool hold(bool display, bool preventLidSleep) override;
   void release() override;
 
  private:

@@ -1,6 +1,6 @@
 #pragma once
 // Whether the app holds Full Disk Access, which file search needs to see the
-// whole disk.
+// whole disk. Throws nothing: when it cannot tell, the answer is false.
 
 namespace pommelbox {
 

@@ -55,7 +55,7 @@ class SearchService : public platform::ObservableObject, public std::enable_shar
   static constexpr std::int64_t rescanLimit = 200000;
   static constexpr std::int64_t minChanges = 5000;
   static constexpr std::int64_t hardCap = 100000;
-  static constexpr std::int64_t snapshotVersion = 1;
+  static constexpr std::int64_t snapshotVersion = search_snapshot::kCurrentVersion;
   static constexpr const char* failureReason = "FSEvents";
 
   // Empty functions take the defaults: liveWalk, the work queue, the volume's

@@ -67,5 +67,63 @@ TEST(Pasteboard, TheReadHookRunsBeforeTheContentIsLookedAt) {
   EXPECT_EQ(reads, 2);
 }
 
+TEST(Pasteboard, FileURLsRoundTripAnyName) {
+  const std::vector<std::vector<std::string>> lists = {
+      {"/Users/me/report.txt"},
+      {"/a b/100% & more=#+.txt", "/한글/파일.txt", "/line\nbreak", "/"},
+      {"/folder/with trailing/"},
+  };
+  for (const auto& paths : lists) {
+    Pasteboard pasteboard;
+    const std::int64_t count = pasteboard.clearContents();
+    ASSERT_TRUE(pasteboard.writeFileURLs(paths)) << paths.front();
+    EXPECT_EQ(pasteboard.changeCount(), count) << "written into the content just cleared";
+    std::vector<std::string> expected = paths;
+    if (expected.front() == "/folder/with trailing/") expected.front() = "/folder/with trailing";
+    EXPECT_EQ(pasteboard.readFileURLs(), expected);
+    EXPECT_TRUE(pasteboard.containsFileURLs());
+  }
+}
+
+TEST(Pasteboard, OnlyFileURLsAreRead) {
+  struct Case {
+    const char* name;
+    std::vector<Pasteboard::Representation> content;
+    std::vector<std::string> paths;
+  };
+  const Case cases[] = {
+      {"text only", {{Pasteboard::typeString, "/etc/passwd"}}, {}},
+      {"empty", {{Pasteboard::typeFileURL, ""}}, {}},
+      {"line ends of another program", {{Pasteboard::typeFileURL, "file:///a\r\nfile:///b%20c\r\n"}}, {"/a", "/b c"}},
+      {"web and relative entries skipped",
+       {{Pasteboard::typeFileURL, "https://example.com/x\nfile:///kept\nrelative/path\n# comment\nfile://host/x"}},
+       {"/kept"}},
+      {"an encoded NUL", {{Pasteboard::typeFileURL, "file:///a%00b"}}, {}},
+  };
+  for (const Case& c : cases) {
+    Pasteboard pasteboard;
+    controlOf(pasteboard).copy(c.content);
+    EXPECT_EQ(pasteboard.readFileURLs(), c.paths) << c.name;
+    EXPECT_EQ(pasteboard.containsFileURLs(), !c.paths.empty()) << c.name;
+  }
+
+  Pasteboard refused;
+  controlOf(refused).copyFileURLs({"/a", "relative", "/b"});
+  EXPECT_EQ(refused.readFileURLs(), (std::vector<std::string>{"/a", "/b"}));
+  controlOf(refused).setReadingRefused(true);
+  EXPECT_FALSE(refused.containsFileURLs());
+  EXPECT_EQ(refused.types(), std::vector<std::string>{Pasteboard::typeFileURL});
+}
+
+TEST(Pasteboard, UnusablePathsWriteNothing) {
+  for (const std::vector<std::string>& paths : std::vector<std::vector<std::string>>{
+           {}, {"relative.txt"}, {"/ok", ""}, {"/bad\xff"}, {std::string("/nul\0x", 7)}}) {
+    Pasteboard pasteboard;
+    pasteboard.clearContents();
+    EXPECT_FALSE(pasteboard.writeFileURLs(paths));
+    EXPECT_TRUE(pasteboard.types().empty());
+  }
+}
+
 }  // namespace
 }  // namespace platform

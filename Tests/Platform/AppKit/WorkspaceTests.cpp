@@ -2,12 +2,21 @@
 #include "Platform/AppKit/WorkspaceControl.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
+#include "Support/TempDir.h"
+
 namespace platform {
 namespace {
+
+using Activation = Workspace::Control::Activation;
 
 TEST(Workspace, SessionNotificationsGoToTheirCentres) {
   Workspace workspace;
@@ -30,15 +39,260 @@ TEST(Workspace, SessionNotificationsGoToTheirCentres) {
   EXPECT_EQ(distributed, (std::vector<std::string>{"com.apple.screenIsLocked", "com.apple.screenIsUnlocked"}));
 }
 
-TEST(Workspace, FrontmostApplicationIsWhatTheSessionBroughtForward) {
+// Records the applications the did-activate notifications carry.
+struct ActivationLog {
+  explicit ActivationLog(Workspace& w)
+      : subscription(w.notificationCenter().addObserver(
+            Workspace::didActivateApplicationNotification, nullptr,
+            [this, &w](const Notification& n) { apps.push_back(w.application(n)); })) {}
+  std::vector<std::optional<RunningApplication>> apps;
+  Subscription subscription;
+};
+
+TEST(Workspace, TheFrontApplicationIsAnnouncedWhenItChanges) {
   Workspace workspace;
+  ActivationLog log(workspace);
+  auto& session = controlOf(workspace);
   EXPECT_EQ(workspace.frontmostApplication(), std::nullopt);
-  controlOf(workspace).setFrontmostApplication(RunningApplication{"com.example.editor", "Editor"});
-  EXPECT_EQ(workspace.frontmostApplication(), (RunningApplication{"com.example.editor", "Editor"}));
-  controlOf(workspace).setFrontmostApplication(RunningApplication{std::nullopt, "tool"});
+
+  const auto editor = session.setFrontmostApplication(RunningApplication{"com.example.editor", "Editor"});
+  ASSERT_TRUE(editor);
+  EXPECT_GE(editor->processIdentifier, 10'000'000) << "simulated ids never collide with real ones";
+  EXPECT_EQ(workspace.frontmostApplication(), editor);
+  // The same description again is the same application, already in front.
+  EXPECT_EQ(session.setFrontmostApplication(RunningApplication{"com.example.editor", "Editor"}), editor);
+  const auto tool = session.setFrontmostApplication(RunningApplication{std::nullopt, "tool"});
   EXPECT_EQ(workspace.frontmostApplication()->bundleIdentifier, std::nullopt);
-  controlOf(workspace).setFrontmostApplication(std::nullopt);
+  // Nothing in front is no activation.
+  session.setFrontmostApplication(std::nullopt);
   EXPECT_EQ(workspace.frontmostApplication(), std::nullopt);
+  session.setFrontmostApplication(editor);
+
+  EXPECT_EQ(log.apps, (std::vector<std::optional<RunningApplication>>{editor, tool, editor}));
+  // What the notification carries can be asked of again.
+  EXPECT_TRUE(log.apps.front()->activate());
+}
+
+TEST(Workspace, TheNotifiedApplicationIsReadOnlyFromAWellFormedEntry) {
+  Workspace workspace;
+  const PlistValue::Dictionary good{{"processIdentifier", 7}, {"activationPolicy", "accessory"},
+                                    {"isTerminated", false}, {"bundleIdentifier", "com.example.a"}};
+  const auto with = [&](const char* key, std::optional<PlistValue> value) {
+    PlistValue::Dictionary entry = good;
+    if (value) {
+      entry.insert_or_assign(key, *value);
+    } else {
+      entry.erase(key);
+    }
+    return Notification{Workspace::didActivateApplicationNotification, nullptr,
+                        PlistValue::Dictionary{{Workspace::applicationUserInfoKey, entry}}};
+  };
+  struct Case {
+    const char* name;
+    Notification notification;
+    bool read;
+  };
+  const Case cases[] = {
+      {"well formed", with("bundleIdentifier", PlistValue("com.example.a")), true},
+      {"no bundle identifier", with("bundleIdentifier", std::nullopt), true},
+      {"no user info", Notification{Workspace::didActivateApplicationNotification}, false},
+      {"no entry", Notification{"x", nullptr, PlistValue::Dictionary{}}, false},
+      {"entry not a dictionary", Notification{"x", nullptr, PlistValue::Dictionary{{"NSWorkspaceApplicationKey", 3}}},
+       false},
+      {"process id as text", with("processIdentifier", PlistValue("7")), false},
+      {"process id 0", with("processIdentifier", PlistValue(0)), false},
+      {"process id past 32 bits", with("processIdentifier", PlistValue(std::int64_t{1} << 33)), false},
+      {"unknown policy", with("activationPolicy", PlistValue("background")), false},
+      {"terminated as number", with("isTerminated", PlistValue(0)), false},
+      {"name as number", with("localizedName", PlistValue(1)), false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(workspace.application(c.notification).has_value(), c.read) << c.name;
+  }
+  const auto app = workspace.application(cases[0].notification);
+  EXPECT_EQ(app, (RunningApplication{"com.example.a", std::nullopt, 7, ActivationPolicy::accessory, false}));
+}
+
+TEST(Workspace, ThisProcessIsAnApplicationInTheList) {
+  Workspace plain;
+  EXPECT_EQ(plain.currentApplication().processIdentifier, getpid());
+  EXPECT_EQ(plain.runningApplications(), std::vector<RunningApplication>{plain.currentApplication()});
+
+  Workspace::Options options;
+  options.currentApplication = {"net.pommelfield.pommelbox", "Pommelbox", 4242, ActivationPolicy::accessory};
+  Workspace workspace(options);
+  const RunningApplication self = workspace.currentApplication();
+  EXPECT_EQ(self, (RunningApplication{"net.pommelfield.pommelbox", "Pommelbox", 4242, ActivationPolicy::accessory}));
+  EXPECT_EQ(workspace.runningApplication(4242), self);
+  EXPECT_EQ(workspace.runningApplications("net.pommelfield.pommelbox"), std::vector<RunningApplication>{self});
+}
+
+TEST(Workspace, ActivationsAreRecordedAndMoveTheFront) {
+  Workspace::Options options;
+  options.currentApplication = {"net.pommelfield.pommelbox", "Pommelbox", 4242};
+  Workspace workspace(options);
+  ActivationLog log(workspace);
+  auto& session = controlOf(workspace);
+  const auto editor = *session.setFrontmostApplication(RunningApplication{"com.example.editor", "Editor"});
+  const RunningApplication self = workspace.currentApplication();
+
+  EXPECT_TRUE(self.activate({.ignoringOtherApps = true}));
+  EXPECT_EQ(workspace.frontmostApplication(), self);
+  EXPECT_TRUE(self.activate({.ignoringOtherApps = true}));  // already in front: recorded, not announced
+  EXPECT_TRUE(editor.activate());
+  EXPECT_EQ(workspace.frontmostApplication(), editor);
+
+  session.quit(editor.processIdentifier);
+  EXPECT_EQ(workspace.frontmostApplication(), std::nullopt) << "an application that ended leaves the front";
+  EXPECT_FALSE(editor.activate());
+  EXPECT_FALSE((RunningApplication{"com.example.editor", "Editor", self.processIdentifier}.activate()))
+      << "a description that no workspace gave reaches nobody";
+
+  EXPECT_EQ(session.activations(), (std::vector<Activation>{{4242, {.ignoringOtherApps = true}},
+                                                            {4242, {.ignoringOtherApps = true}},
+                                                            {editor.processIdentifier, {}}}));
+  EXPECT_EQ(log.apps, (std::vector<std::optional<RunningApplication>>{editor, self, editor}));
+}
+
+TEST(Workspace, RunningApplicationsByProcessIdKeepPolicyAndTermination) {
+  Workspace workspace;
+  auto& session = controlOf(workspace);
+  const auto finder = session.launch({"com.apple.finder", "Finder"});
+  const auto helper = session.launch({"com.example.helper", "Helper", 0, ActivationPolicy::accessory});
+  const auto daemon = session.launch({"com.example.daemon", std::nullopt, 0, ActivationPolicy::prohibited});
+  const auto fixed = session.launch({"com.example.fixed", "Fixed", 321});
+  EXPECT_EQ(fixed.processIdentifier, 321);
+
+  struct Case {
+    const char* name;
+    std::int32_t pid;
+    std::optional<ActivationPolicy> policy;  // none: not found
+    bool terminated;
+  };
+  session.quit(helper.processIdentifier);
+  session.remove(daemon.processIdentifier);
+  const Case cases[] = {
+      {"running, regular", finder.processIdentifier, ActivationPolicy::regular, false},
+      {"ended, still known", helper.processIdentifier, ActivationPolicy::accessory, true},
+      {"vanished", daemon.processIdentifier, std::nullopt, false},
+      {"given id", 321, ActivationPolicy::regular, false},
+      {"never seen", 12345678, std::nullopt, false},
+      {"zero", 0, std::nullopt, false},
+      {"negative", -1, std::nullopt, false},
+  };
+  for (const Case& c : cases) {
+    const auto app = workspace.runningApplication(c.pid);
+    ASSERT_EQ(app.has_value(), c.policy.has_value()) << c.name;
+    if (!app) continue;
+    EXPECT_EQ(app->activationPolicy, *c.policy) << c.name;
+    EXPECT_EQ(app->isTerminated, c.terminated) << c.name;
+  }
+  const std::vector<RunningApplication> running = workspace.runningApplications();
+  ASSERT_EQ(running.size(), 3u);
+  EXPECT_EQ(running[1], finder);
+  EXPECT_EQ(running[2], fixed);
+  EXPECT_EQ(workspace.runningApplications("com.apple.finder"), std::vector<RunningApplication>{finder});
+  EXPECT_TRUE(workspace.runningApplications("COM.APPLE.FINDER").empty());
+  EXPECT_TRUE(workspace.runningApplications("com.example.helper").empty()) << "ended applications are not listed";
+}
+
+TEST(Workspace, TerminationRequestsReachOnlyRunningApplications) {
+  Workspace workspace;
+  auto& session = controlOf(workspace);
+  const auto editor = session.launch({"com.example.editor", "Editor"});
+  const auto viewer = session.launch({"com.example.viewer", "Viewer"});
+  EXPECT_TRUE(editor.terminate());
+  EXPECT_TRUE(workspace.runningApplication(editor.processIdentifier)->terminate())
+      << "asking is not quitting: the application decides";
+  session.quit(viewer.processIdentifier);
+  EXPECT_FALSE(viewer.terminate());
+  EXPECT_FALSE((RunningApplication{"com.example.editor", "Editor", editor.processIdentifier}.terminate()));
+  EXPECT_EQ(session.terminationRequests(),
+            (std::vector<std::int32_t>{editor.processIdentifier, editor.processIdentifier}));
+}
+
+TEST(Workspace, RevealsAndReduceMotionAreThePlayedSessions) {
+  Workspace workspace;
+  auto& session = controlOf(workspace);
+  int changes = 0;
+  auto token = workspace.notificationCenter().addObserver(Workspace::accessibilityDisplayOptionsDidChangeNotification,
+                                                          nullptr, [&](const Notification&) { ++changes; });
+  EXPECT_FALSE(workspace.accessibilityDisplayShouldReduceMotion());
+  session.setReduceMotion(true);
+  session.setReduceMotion(true);
+  EXPECT_TRUE(workspace.accessibilityDisplayShouldReduceMotion());
+  session.setReduceMotion(false);
+  EXPECT_EQ(changes, 2);
+
+  workspace.activateFileViewerSelecting({"/tmp/report.txt"});
+  workspace.activateFileViewerSelecting({"/a", "/b c"});
+  EXPECT_EQ(session.revealed(), (std::vector<std::vector<std::string>>{{"/tmp/report.txt"}, {"/a", "/b c"}}));
+}
+
+// Sets an environment variable (or removes it) for the scope.
+class ScopedVariable {
+ public:
+  ScopedVariable(const char* name, const char* value) : name_(name) {
+    if (const char* old = std::getenv(name)) previous_ = old;
+    value != nullptr ? setenv(name, value, 1) : unsetenv(name);
+  }
+  ~ScopedVariable() { previous_ ? setenv(name_, previous_->c_str(), 1) : unsetenv(name_); }
+
+ private:
+  const char* name_;
+  std::optional<std::string> previous_;
+};
+
+TEST(Workspace, OnlyTheAppsOwnWorkspaceHandsWebAndMailURLsToTheDesktop) {
+  testing_support::TempDir dir;
+  const std::string opener = dir.file("opener");
+  const std::string log = dir.file("opened.log");
+  std::ofstream(opener) << "#!/bin/sh\nprintf '%s|%s\\n' \"$#\" \"$1\" >> '" << log << "'\n";
+  ASSERT_EQ(chmod(opener.c_str(), 0700), 0);
+
+  struct Case {
+    const char* name;
+    bool live;
+    const char* display;
+    const char* wayland;
+    std::string url;
+    bool handed;
+  };
+  const Case cases[] = {
+      {"not a URL (a space)", true, ":0", nullptr, "https://example.com/a?b=c d", false},
+      {"web page, encoded", true, ":0", nullptr, "https://example.com/a?b=c%20d&e=$(f)", true},
+      {"mail on wayland", true, nullptr, "wayland-0", "mailto:help@example.com?subject=Hi", true},
+      {"upper-case scheme", true, ":0", nullptr, "HTTPS://example.com/", true},
+      {"plain http", true, ":0", nullptr, "http://example.com/", false},
+      {"settings pane", true, ":0", nullptr, "x-apple.systempreferences:com.apple.Keyboard-Settings.extension", false},
+      {"file", true, ":0", nullptr, "file:///etc/passwd", false},
+      {"option-looking text", true, ":0", nullptr, "--help", false},
+      {"no display", true, nullptr, nullptr, "https://example.com/", false},
+      {"empty display", true, "", nullptr, "https://example.com/", false},
+      {"a test's workspace", false, ":0", nullptr, "https://example.com/", false},
+  };
+  for (const Case& c : cases) {
+    std::remove(log.c_str());
+    ScopedVariable display("DISPLAY", c.display);
+    ScopedVariable wayland("WAYLAND_DISPLAY", c.wayland);
+    std::vector<std::string> recorded;
+    {
+      Workspace workspace({.opensURLsOnDesktop = c.live, .desktopOpener = opener});
+      workspace.open(c.url);
+      recorded = controlOf(workspace).openedURLs();
+    }  // waits for the opener
+    EXPECT_EQ(recorded, std::vector<std::string>{c.url}) << c.name;
+    std::ifstream in(log);
+    const std::string handed{std::istreambuf_iterator<char>(in), {}};
+    EXPECT_EQ(handed, c.handed ? "1|" + c.url + "\n" : "") << c.name;
+  }
+}
+
+TEST(Workspace, AnOpenerThatCannotStartIsNoFailureOfOpen) {
+  ScopedVariable display("DISPLAY", ":0");
+  Workspace workspace({.opensURLsOnDesktop = true, .desktopOpener = "/nonexistent/opener"});
+  workspace.open("https://example.com/");
+  EXPECT_EQ(controlOf(workspace).openedURLs(), std::vector<std::string>{"https://example.com/"});
 }
 
 }  // namespace

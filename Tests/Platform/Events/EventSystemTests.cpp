@@ -89,6 +89,98 @@ TEST_F(EventSystemTest, ActiveTapsChangeOrDropEventsAndListenersOnlyWatch) {
   EXPECT_EQ(seen, (std::vector<std::string>{"active", "active", "listen"}));
 }
 
+TEST_F(EventSystemTest, EventsOutsideAHoldingTapsMaskKeepTheirPlaceBehindWhatItHolds) {
+  // A shortcut-style tap (keys only) ahead of a listener of keys and flags:
+  // Command down, K down, K up, Command up, all posted before the loop runs.
+  const EventMask keys = maskBit(EventType::keyDown) | maskBit(EventType::keyUp);
+  std::vector<EventType> heard;
+  auto active = tap("active", TapLocation::session, TapPlacement::headInsert, TapOptions::active, keys,
+                    [](EventType, Event& e) {
+                      return e.integerField(EventField::keyboardKeycode) == 1 ? TapResult::drop : TapResult::pass;
+                    });
+  auto listener = tap("listen", TapLocation::session, TapPlacement::tailAppend, TapOptions::listenOnly,
+                      keys | maskBit(EventType::flagsChanged), [&](EventType type, Event&) {
+                        heard.push_back(type);
+                        return TapResult::pass;
+                      });
+  const auto post = [&] {
+    controlOf(system).flagsChanged(55, 0x100008);
+    controlOf(system).keyDown(40, 0x100008);
+    controlOf(system).keyUp(40, 0x100008);
+    controlOf(system).flagsChanged(55, 0);
+  };
+  const std::vector<EventType> inOrder{EventType::flagsChanged, EventType::keyDown, EventType::keyUp,
+                                       EventType::flagsChanged};
+  const auto deliveredTypes = [&] {
+    std::vector<EventType> out;
+    for (const Event& e : controlOf(system).delivered()) out.push_back(e.type());
+    return out;
+  };
+
+  post();
+  // Only the first flags change passed: the release waits behind the keys.
+  EXPECT_EQ(deliveredTypes(), (std::vector{EventType::flagsChanged}));
+  run();
+  EXPECT_EQ(heard, inOrder);
+  EXPECT_EQ(deliveredTypes(), inOrder);
+  EXPECT_EQ(controlOf(system).delivered().back().flags(), 0u);
+
+  // A dropped key lets what waited behind it go on.
+  heard.clear();
+  controlOf(system).clearDelivered();
+  controlOf(system).keyDown(1, 0);
+  controlOf(system).flagsChanged(55, 0x100008);
+  run();
+  EXPECT_EQ(heard, (std::vector{EventType::flagsChanged}));
+  EXPECT_EQ(deliveredTypes(), (std::vector{EventType::flagsChanged}));
+
+  // An invalidated tap passes what it held and what waited behind it, in order.
+  heard.clear();
+  controlOf(system).clearDelivered();
+  post();
+  active->invalidate();
+  EXPECT_EQ(deliveredTypes(), inOrder);
+  run();
+  EXPECT_EQ(heard, inOrder);
+}
+
+TEST_F(EventSystemTest, DeliveryObserversSeeWhatTheApplicationsReceive) {
+  auto active = tap("active", TapLocation::session, TapPlacement::headInsert, TapOptions::active,
+                    maskBit(EventType::keyDown), [](EventType, Event& e) {
+                      if (e.integerField(EventField::keyboardKeycode) == 1) return TapResult::drop;
+                      e.setFlags(0x42);
+                      return TapResult::pass;
+                    });
+  std::vector<std::pair<std::int64_t, std::uint64_t>> observed;
+  std::size_t listedWhenObserved = 0;
+  Subscription first = controlOf(system).observeDelivered([&](const Event& e) {
+    observed.emplace_back(e.integerField(EventField::keyboardKeycode), e.flags());
+    listedWhenObserved = controlOf(system).delivered().size();
+    // What the application does in answer arrives in turn.
+    if (e.integerField(EventField::keyboardKeycode) == 2) {
+      system.post(TapLocation::annotatedSession, Event::keyboard(3, false));
+    }
+  });
+  std::vector<std::int64_t> secondSaw;
+  Subscription second = controlOf(system).observeDelivered(
+      [&](const Event& e) { secondSaw.push_back(e.integerField(EventField::keyboardKeycode)); });
+
+  controlOf(system).keyDown(0, 0);
+  controlOf(system).keyDown(1, 0);
+  EXPECT_TRUE(observed.empty()) << "held by the tap";
+  run();
+  controlOf(system).keyDown(2, 0);
+  run();
+  EXPECT_EQ(observed, (std::vector<std::pair<std::int64_t, std::uint64_t>>{{0, 0x42}, {2, 0x42}, {3, 0}}));
+  EXPECT_EQ(listedWhenObserved, 3u);
+  EXPECT_EQ(secondSaw, (std::vector<std::int64_t>{0, 2, 3})) << "every observer sees the same order";
+
+  first.cancel();
+  controlOf(system).keyUp(4, 0);
+  EXPECT_EQ(observed.size(), 3u);
+  EXPECT_EQ(secondSaw.size(), 4u);
+}
+
 TEST_F(EventSystemTest, TapsOnlyRunInTheModesTheyWereAddedIn) {
   auto port = tap("t", TapLocation::session, TapPlacement::headInsert, TapOptions::active);
   controlOf(system).keyDown(0, 0);

@@ -2,7 +2,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cstdint>
 #include <functional>
+#include <optional>
 #include <random>
 #include <string>
 
@@ -10,6 +12,20 @@
 
 namespace js = platform::json;
 using js::Kind;
+
+namespace {
+
+// The error a read throws; none when it throws nothing.
+std::optional<js::DecodeError> decodeErrorOf(const std::function<void()>& read) {
+  try {
+    read();
+  } catch (const js::DecodeError& e) {
+    return e;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
 
 TEST(Json, KindsTable) {
   struct Row {
@@ -156,16 +172,111 @@ TEST(Json, ObjectReaderReadsStrictly) {
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
-    try {
-      r.read();
-      ADD_FAILURE() << "no error";
-    } catch (const js::DecodeError& e) {
-      EXPECT_STREQ(e.what(), r.message);
-    }
+    const auto error = decodeErrorOf(r.read);
+    ASSERT_TRUE(error);
+    EXPECT_STREQ(error->what(), r.message);
   }
   EXPECT_THROW(js::ObjectReader(js::Value(3)), js::DecodeError);
   const auto big = js::parse("{\"n\": 18446744073709551615}");
   EXPECT_THROW(js::ObjectReader(*big).integer("n"), js::DecodeError);
+}
+
+TEST(Json, NumbersAsIntegers) {
+  // integerValue is the strict reading of stored files; wholeNumber also
+  // takes reals without a fraction, as outside reports write them.
+  struct Row {
+    const char* text;
+    std::optional<std::int64_t> integer;
+    std::optional<std::int64_t> whole;
+  };
+  const Row rows[] = {
+      {"0", 0, 0},
+      {"-0", 0, 0},
+      {"42", 42, 42},
+      {"-9223372036854775808", INT64_MIN, INT64_MIN},
+      {"9223372036854775807", INT64_MAX, INT64_MAX},
+      {"9223372036854775808", std::nullopt, std::nullopt},
+      {"18446744073709551615", std::nullopt, std::nullopt},
+      {"5.0", std::nullopt, 5},
+      {"5e0", std::nullopt, 5},
+      {"-2.5", std::nullopt, std::nullopt},
+      {"9223372036854775808.0", std::nullopt, std::nullopt},
+      {"-9223372036854775808.0", std::nullopt, INT64_MIN},
+      {"1e300", std::nullopt, std::nullopt},
+      {"\"5\"", std::nullopt, std::nullopt},
+      {"true", std::nullopt, std::nullopt},
+      {"null", std::nullopt, std::nullopt},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.text);
+    const auto v = js::parse(r.text);
+    ASSERT_TRUE(v);
+    EXPECT_EQ(js::integerValue(*v), r.integer);
+    EXPECT_EQ(js::wholeNumber(*v), r.whole);
+    EXPECT_EQ(js::isInteger(*v), r.integer.has_value());
+  }
+}
+
+TEST(Json, RecordsReadThroughTypedMembers) {
+  const auto v = js::parse(R"({
+    "version": 1, "event": 18446744073709551615, "negative": -1,
+    "entries": [{"kind": "tap", "id": 1}, {"kind": "hold", "id": 2}, {"kind": "flick", "id": 3}],
+    "loose": {"report": [{"a": 1}, {"b": 2}], "mixed": [{"a": 1}, 2]},
+    "nothing": null
+  })");
+  ASSERT_TRUE(v);
+  const js::ObjectReader root(*v);
+  enum class Kind2 { tap, hold };
+  const auto kind = [](std::string_view raw) -> std::optional<Kind2> {
+    if (raw == "tap") return Kind2::tap;
+    if (raw == "hold") return Kind2::hold;
+    return std::nullopt;
+  };
+  EXPECT_EQ(root.unsignedInteger("event"), 18446744073709551615ull);
+  EXPECT_EQ(root.objects("entries")[1].parsed("kind", kind, "a gesture"), Kind2::hold);
+  EXPECT_EQ(root.optionalParsed("nothing", kind, "a gesture"), std::nullopt);
+  EXPECT_EQ(root.optionalParsed("absent", kind, "a gesture"), std::nullopt);
+  const auto ids = root.list("entries", [](const js::ObjectReader& e) { return e.integer("id"); });
+  EXPECT_EQ(ids, (std::vector<std::int64_t>{1, 2, 3}));
+
+  // Lenient lookups skip what strict reads would refuse.
+  EXPECT_TRUE(js::isArrayOfObjects(js::findMember(root.value(), "entries")));
+  EXPECT_TRUE(js::isArrayOfObjects(js::findMember(root.member("loose"), "report")));
+  EXPECT_FALSE(js::isArrayOfObjects(js::findMember(root.member("loose"), "mixed")));
+  EXPECT_FALSE(js::isArrayOfObjects(js::findMember(root.member("loose"), "absent")));
+  EXPECT_EQ(js::findMember(root.member("entries"), "kind"), nullptr);  // not an object
+  const js::Value empty = js::Value::array();
+  EXPECT_TRUE(js::isArrayOfObjects(&empty));
+
+  struct Row {
+    const char* name;
+    std::function<void()> read;
+    const char* path;
+    const char* problem;
+  };
+  const Row rows[] = {
+      {"unknown raw text",
+       [&] { root.list("entries", [&](const js::ObjectReader& e) { return e.parsed("kind", kind, "a gesture"); }); },
+       "entries[2].kind", "expected a gesture"},
+      {"raw text of the wrong kind", [&] { root.parsed("version", kind, "a gesture"); }, "version",
+       "expected a string, found an integer"},
+      {"unsigned refuses negatives", [&] { root.unsignedInteger("negative"); }, "negative",
+       "expected an integer from 0 to 18446744073709551615, found -1"},
+      {"int64 refuses past 2^63", [&] { root.integer("event"); }, "event",
+       "integer 18446744073709551615 is too large"},
+      {"a decoder's own check", [&] { root.object("loose").fail("report", "unknown report"); }, "loose.report",
+       "unknown report"},
+      {"list of non-objects", [&] { root.object("loose").list("mixed", [](const js::ObjectReader&) { return 0; }); },
+       "loose.mixed[1]", "expected an object, found an integer"},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    const auto error = decodeErrorOf(r.read);
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->path(), r.path);
+    EXPECT_EQ(error->problem(), r.problem);
+    EXPECT_EQ(std::string(error->what()), std::string(r.path) + ": " + r.problem);
+  }
 }
 
 TEST(Json, RandomAndTruncatedInputsNeverCrash) {

@@ -10,8 +10,10 @@
 #include "Platform/AppKit/GlobalHotKeysControl.h"
 #include "Platform/AppKit/Pasteboard.h"
 #include "Platform/AppKit/PasteboardControl.h"
+#include "Platform/AppKit/ProcessLock.h"
 #include "Platform/AppKit/Screens.h"
 #include "Platform/AppKit/WindowControl.h"
+#include "Platform/AppKit/Workspace.h"
 #include "Platform/Events/EventSystemControl.h"
 #include "Platform/Foundation/DispatchQueue.h"
 #include "Platform/Foundation/DistributedNotificationCenter.h"
@@ -96,10 +98,8 @@ TEST(PlatformServices, TheSimulatedMachineStartsFresh) {
 
 TEST(PlatformServices, TheStandardDomainIsTheSuiteOfItsNameOnDisk) {
   testing_support::TempHome home;
-  testing_support::TempDir runtime;
   ManualClock clock;
-  PlatformServices services(
-      {.clock = &clock, .defaultsName = "net.pommelfield.pommelbox.test", .runtimeFolder = runtime.file("run")});
+  PlatformServices services({.clock = &clock, .defaultsName = "net.pommelfield.pommelbox.test"});
   const auto standard = services.standardDefaults();
   ASSERT_TRUE(standard);
   EXPECT_EQ(standard->name(), "net.pommelfield.pommelbox.test");
@@ -120,6 +120,43 @@ TEST(PlatformServices, InMemoryDefaultsNeverTouchAFileAndKeepTheirValues) {
   // The same object again, with what was stored, while the root lives.
   EXPECT_EQ(services.defaultsSuite("net.pommelfield.pommelbox.inputmethod.Korean")->string("imeLanguage"), "english");
   EXPECT_FALSE(std::filesystem::exists(paths::preferences()));
+}
+
+TEST(PlatformServices, TheGlobalDomainIsOneDomainOfTheRoot) {
+  testing_support::TempHome home;
+  ManualClock clock;
+  PlatformServices services(inMemory(clock));
+  const auto global = services.globalDefaults();
+  ASSERT_TRUE(global);
+  EXPECT_EQ(global->name(), DefaultsDomain::globalDomainName);
+  EXPECT_EQ(global->storage(), DefaultsDomain::Storage::ephemeral);
+  ASSERT_TRUE(global->set("com.apple.swipescrolldirection", false));
+  EXPECT_EQ(services.globalDefaults()->boolOnly("com.apple.swipescrolldirection"), false);
+  EXPECT_EQ(services.standardDefaults()->object("com.apple.swipescrolldirection"), std::nullopt);
+  EXPECT_EQ(PlatformServices(inMemory(clock)).globalDefaults()->object("com.apple.swipescrolldirection"), std::nullopt);
+
+  PlatformServices onDisk({.clock = &clock});
+  ASSERT_TRUE(onDisk.globalDefaults()->set("com.apple.keyboard.fnState", true));
+  EXPECT_EQ(DefaultsDomain::foreign(DefaultsDomain::globalDomainName)->boolOnly("com.apple.keyboard.fnState"), true)
+      << "other programs read the same file";
+}
+
+TEST(PlatformServices, TheWorkspaceKnowsThisProgram) {
+  testing_support::TempDir runtime;
+  ManualClock clock;
+  PlatformServices::Options options = inMemory(clock);
+  options.bundleIdentifier = "net.pommelfield.pommelbox";
+  options.applicationName = "Pommelbox";
+  options.processIdentifier = 4242;
+  options.notificationFolder = runtime.path();
+  PlatformServices services(options);
+  EXPECT_EQ(services.workspace()->currentApplication(),
+            (RunningApplication{"net.pommelfield.pommelbox", "Pommelbox", 4242}));
+  // The product's programs are found where the notifications travel.
+  const ProcessLock lock = ProcessLock::acquire("net.pommelfield.pommelbox.inputmethod.Korean", runtime.path());
+  ASSERT_TRUE(lock.isHeld());
+  EXPECT_EQ(services.workspace()->runningApplications("net.pommelfield.pommelbox.inputmethod.Korean").size(), 1u);
+  EXPECT_EQ(PlatformServices(inMemory(clock)).workspace()->currentApplication().bundleIdentifier, std::nullopt);
 }
 
 TEST(PlatformServices, NamesThatCannotNameAFileAreRefused) {
@@ -177,30 +214,31 @@ TEST(PlatformServices, TwoRootsShareNothing) {
   EXPECT_EQ(jobsB, 1);
 }
 
-// Two programs of one user on disk share the session's input sources, as
-// the app and its input method do; a new session starts with ABC.
-TEST(PlatformServices, RootsOnDiskShareTheSessionsInputSources) {
-  testing_support::TempHome home;
+// Two programs of the user's session share its input sources, as the app
+// and its input method do; a new session starts with ABC.
+TEST(PlatformServices, ProgramsOfOneSessionShareItsInputSources) {
   testing_support::TempDir runtime;
   const std::string folder = runtime.file("run");
   ManualClock clock;
-  PlatformServices app({.clock = &clock, .runtimeFolder = folder});
+  PlatformServices app({.clock = &clock, .ephemeralDefaults = true, .notificationFolder = folder});
   app.bindMainThread();
   EXPECT_EQ(app.runtimeFolder(), folder);
   EXPECT_EQ(controlOf(*app.inputSources()).currentID(), "com.apple.keylayout.ABC");
   controlOf(*app.inputSources()).installKeyboard("ko", "Korean");
   controlOf(*app.inputSources()).userSelect("ko");
 
-  PlatformServices ime({.clock = &clock, .defaultsName = "net.pommelfield.pommelbox.inputmethod.Korean",
-                        .runtimeFolder = folder});
+  PlatformServices ime({.clock = &clock, .ephemeralDefaults = true,
+                        .defaultsName = "net.pommelfield.pommelbox.inputmethod.Korean", .notificationFolder = folder});
   EXPECT_EQ(controlOf(*ime.inputSources()).currentID(), "ko");
   EXPECT_EQ(ime.inputSources()->list({}, false)->size(), 2u);
-  EXPECT_EQ(ime.distributedNotifications().folder(), folder + "/notifications");
+  EXPECT_EQ(&ime.distributedNotifications(), &ime.distributedNotifications());
+  EXPECT_EQ(ime.distributedNotifications().folder(), folder);
   EXPECT_TRUE(std::filesystem::exists(folder + "/input-sources.json"));
 
-  // A root with ephemeral defaults keeps its own machine.
+  // A root that plays no program among others keeps its own machine.
   PlatformServices preview(inMemory(clock));
   EXPECT_EQ(controlOf(*preview.inputSources()).currentID(), "com.apple.keylayout.ABC");
+  EXPECT_EQ(preview.runtimeFolder(), DistributedNotificationCenter::defaultFolder());
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 #include "PommelboxCore/Audio/AudioProfile.h"
 
 using namespace pommelbox;
+using platform::json::DecodeError;
+using platform::json::ObjectReader;
 namespace A = AudioProfileAction;
 
 namespace {
@@ -35,9 +37,9 @@ TEST(AudioProfile, ClampsVolumeOnConstructionOnly) {
   EXPECT_EQ(profile(1, "T", std::nullopt, std::nullopt, 40).volume, 40);
   EXPECT_EQ(profile(1, "T").volume, std::nullopt);
 
-  const auto decoded = audioProfileFromJSON(nlohmann::json::parse(
+  const auto decoded = audioProfileFromJSON(ObjectReader(nlohmann::json::parse(
       R"({"id": "00000000-0000-0000-0000-000000000001", "triggerUID": "T", "triggerName": "Dock", "volume": 150,
-          "outputUID": null, "extra": 1})"));
+          "outputUID": null, "extra": 1})")));
   EXPECT_EQ(decoded.volume, 150);
   EXPECT_EQ(decoded.outputUID, std::nullopt);
 }
@@ -47,7 +49,7 @@ TEST(AudioProfile, JSONRoundTripAndUnreadableObjects) {
   const nlohmann::json j = p;
   EXPECT_EQ(j.dump(), R"({"id":"00000000-0000-0000-0000-000000000007","outputName":"Headset","outputUID":"X",)"
                       R"("triggerName":"Dock","triggerUID":"T","volume":30})");
-  EXPECT_EQ(audioProfileFromJSON(j), p);
+  EXPECT_EQ(audioProfileFromJSON(ObjectReader(j)), p);
   const char* unreadable[] = {
       R"({"id": "00000000-0000-0000-0000-000000000001", "triggerUID": "T"})",
       R"({"triggerUID": "T", "triggerName": "Dock"})",
@@ -60,7 +62,7 @@ TEST(AudioProfile, JSONRoundTripAndUnreadableObjects) {
       R"("profile")",
   };
   for (const char* text : unreadable)
-    EXPECT_THROW((void)audioProfileFromJSON(nlohmann::json::parse(text)), nlohmann::json::exception) << text;
+    EXPECT_THROW((void)audioProfileFromJSON(ObjectReader(nlohmann::json::parse(text))), DecodeError) << text;
 }
 
 TEST(AudioProfilePlanner, Plans) {
@@ -106,14 +108,14 @@ TEST(AudioProfilePlanner, Plans) {
     EXPECT_EQ(plan.applied, c.applied) << c.name;
   }
   // A decoded volume beyond 100 is planned as stored.
-  auto loud = audioProfileFromJSON(nlohmann::json::parse(
-      R"({"id": "00000000-0000-0000-0000-000000000009", "triggerUID": "T", "triggerName": "Dock", "volume": 150})"));
+  auto loud = audioProfileFromJSON(ObjectReader(nlohmann::json::parse(
+      R"({"id": "00000000-0000-0000-0000-000000000009", "triggerUID": "T", "triggerName": "Dock", "volume": 150})")));
   EXPECT_EQ(AudioProfilePlanner::plan(before, withTrigger, {loud}).actions, (Actions{A::SetVolume{"Y", 150}}));
 }
 
 TEST(AudioProfile, DamagedObjectsFailCleanly) {
   const std::string good = nlohmann::json(AudioProfile(uuid(3), "T", "Dock", "X", "Headset", "Z", "Mic", 70)).dump();
   testing_support::decodeDamagedJSON(good, 23, "{}[]\",:0-9.aelnrstu", [](const nlohmann::json& doc) {
-    EXPECT_FALSE(audioProfileFromJSON(doc).id.string().empty());
+    EXPECT_FALSE(audioProfileFromJSON(ObjectReader(doc)).id.string().empty());
   });
 }

@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "Platform/Foundation/Json.h"
 #include "Support/DamagedJSON.h"
 #include "PommelboxCore/Battery/BatteryHistory.h"
 
@@ -117,7 +118,7 @@ TEST(BatteryHistory, FileDocument) {
     bool readable = true;
     try {
       (void)BatteryHistory::decodeFile(nlohmann::json::parse(c.json));
-    } catch (const nlohmann::json::exception&) {
+    } catch (const platform::json::DecodeError&) {
       readable = false;
     }
     EXPECT_EQ(readable, c.readable) << c.json;

@@ -56,13 +56,14 @@ void expectSortedKeys(const nlohmann::ordered_json& j) {
   }
 }
 
-std::string errorOf(const std::string& text) {
+// The field the error is attached to, then its description.
+std::pair<std::string, std::string> errorOf(const std::string& text) {
   try {
     ConfigCoding::decode(text);
   } catch (const ConfigCoding::DecodingError& e) {
-    return e.what();
+    return {e.path(), e.problem()};
   }
-  return "<decoded>";
+  return {"<decoded>", ""};
 }
 
 std::string configWithTrigger(const std::string& trigger) {
@@ -186,12 +187,13 @@ TEST(ConfigCoding, ReadingRules) {
 }
 
 TEST(ConfigCoding, UndecodableForms) {
-  const std::string unknownFn = errorOf(configWithTrigger(R"({"type":"modifier_tap","key":"fn"})"));
-  EXPECT_EQ(unknownFn, "unknown modifier key: fn");
+  using Error = std::pair<std::string, std::string>;
+  EXPECT_EQ(errorOf(configWithTrigger(R"({"type":"modifier_tap","key":"fn"})")),
+            Error("rules[0].trigger.key", "unknown modifier key: fn"));
   EXPECT_EQ(errorOf(configWithTrigger(R"({"type":"modifier_tap","key":"LeftShift"})")),
-            "unknown modifier key: LeftShift");
+            Error("rules[0].trigger.key", "unknown modifier key: LeftShift"));
   EXPECT_EQ(errorOf(configWithTrigger(R"({"type":"shortcut","keyCode":1,"modifiers":["leftShift","Fn"]})")),
-            "unknown modifier key: Fn");
+            Error("rules[0].trigger.modifiers", "unknown modifier key: Fn"));
 
   const std::string bad[] = {
       "",

@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "Platform/Foundation/Json.h"
 #include "Support/DamagedJSON.h"
 #include "PommelboxCore/Devices/ConnectionHistory.h"
 
@@ -93,7 +94,7 @@ TEST(ConnectionHistory, EventJSON) {
   const ConnectionEvent e{1709546400.0, true, "Magic Mouse", Bus::bluetooth};
   const nlohmann::json j = e;
   EXPECT_EQ(j.dump(), R"({"bus":"bluetooth","connected":true,"date":"2024-03-04T10:00:00Z","name":"Magic Mouse"})");
-  EXPECT_EQ(j.get<ConnectionEvent>(), e);
+  EXPECT_EQ(connectionEventFromJSON(platform::json::ObjectReader(j)), e);
 
   const char* unreadable[] = {
       R"({"connected": true, "date": "2024-03-04T10:00:00Z", "name": "x"})",
@@ -107,15 +108,26 @@ TEST(ConnectionHistory, EventJSON) {
       R"([1])",
   };
   for (const char* text : unreadable)
-    EXPECT_THROW((void)nlohmann::json::parse(text).get<ConnectionEvent>(), nlohmann::json::exception) << text;
+    EXPECT_THROW((void)connectionEventFromJSON(platform::json::ObjectReader(nlohmann::json::parse(text))),
+                 platform::json::DecodeError)
+        << text;
 
   const std::vector<ConnectionEvent> events{e, {1709550000.0, false, "Hub", Bus::usb}};
   EXPECT_EQ(ConnectionHistory::decodeFile(ConnectionHistory::encodeFile(events)), events);
   EXPECT_EQ(ConnectionHistory::encodeFile({}).dump(), R"({"events":[],"version":1})");
   EXPECT_THROW((void)ConnectionHistory::decodeFile(nlohmann::json::parse(R"({"events": []})")),
-               nlohmann::json::exception);
+               platform::json::DecodeError);
   EXPECT_THROW((void)ConnectionHistory::decodeFile(nlohmann::json::parse(R"({"version": 1, "events": {}})")),
-               nlohmann::json::exception);
+               platform::json::DecodeError);
+  // The error names the field from the file's root.
+  try {
+    (void)ConnectionHistory::decodeFile(nlohmann::json::parse(
+        R"({"version": 1, "events": [{"bus": "usb", "connected": true, "date": "2024-03-04T10:00:00Z", "name": "x"},
+                                      {"bus": "firewire", "connected": true, "date": "2024-03-04T10:00:00Z", "name": "y"}]})"));
+    ADD_FAILURE() << "decoded";
+  } catch (const platform::json::DecodeError& error) {
+    EXPECT_EQ(error.path(), "events[1].bus");
+  }
 }
 
 TEST(ConnectionHistory, DamagedDocumentsFailCleanly) {

@@ -6,6 +6,8 @@
 #include "PommelboxCore/Devices/DeviceProfile.h"
 
 using namespace pommelbox;
+using platform::json::DecodeError;
+using platform::json::ObjectReader;
 using Kind = InputDeviceIdentity::Kind;
 using SD = ScrollDirection;
 using Outcome = DeviceProfilePlanner::Outcome;
@@ -48,15 +50,15 @@ TEST(DeviceProfile, JSONForms) {
   EXPECT_EQ(j.dump(), R"({"device":{"kind":"keyboard","name":"Magic Keyboard","productID":591,"serial":"S1",)"
                       R"("vendorID":1452},"functionKeys":true,"id":"E621E1F8-C36C-495A-93FC-0C247A3E6E5F",)"
                       R"("scrollMouse":"traditional"})");
-  EXPECT_EQ(deviceProfileFromJSON(j), profile);
+  EXPECT_EQ(deviceProfileFromJSON(ObjectReader(j)), profile);
 
   // An empty serial read from a file stays empty rather than absent.
-  const auto stored = inputDeviceIdentityFromJSON(
-      nlohmann::json::parse(R"({"vendorID": 1, "productID": 2, "serial": "", "name": "n", "kind": "mouse"})"));
+  const auto stored = inputDeviceIdentityFromJSON(ObjectReader(
+      nlohmann::json::parse(R"({"vendorID": 1, "productID": 2, "serial": "", "name": "n", "kind": "mouse"})")));
   EXPECT_EQ(stored.serial(), std::string());
-  const auto lower = deviceProfileFromJSON(nlohmann::json::parse(
+  const auto lower = deviceProfileFromJSON(ObjectReader(nlohmann::json::parse(
       R"({"id": "e621e1f8-c36c-495a-93fc-0c247a3e6e5f", "device": {"vendorID": 1, "productID": 2, "name": "n",
-          "kind": "mouse"}, "windowsKeys": null})"));
+          "kind": "mouse"}, "windowsKeys": null})")));
   EXPECT_EQ(lower.id, kId1);
   EXPECT_FALSE(lower.windowsKeys);
   EXPECT_FALSE(lower.changesSomething());
@@ -64,7 +66,7 @@ TEST(DeviceProfile, JSONForms) {
   const DeviceSettings settings{true, false, SD::natural, SD::system};
   const nlohmann::json s = settings;
   EXPECT_EQ(s.dump(), R"({"functionKeys":true,"scrollMouse":"natural","scrollTrackpad":"system","windowsKeys":false})");
-  EXPECT_EQ(s.get<DeviceSettings>(), settings);
+  EXPECT_EQ(deviceSettingsFromJSON(ObjectReader(s)), settings);
 
   const char* unreadable[] = {
       R"({"device": {"vendorID": 1, "productID": 2, "name": "n", "kind": "mouse"}})",
@@ -81,11 +83,11 @@ TEST(DeviceProfile, JSONForms) {
       R"([])",
   };
   for (const char* text : unreadable) {
-    EXPECT_THROW((void)deviceProfileFromJSON(nlohmann::json::parse(text)), nlohmann::json::exception) << text;
+    EXPECT_THROW((void)deviceProfileFromJSON(ObjectReader(nlohmann::json::parse(text))), DecodeError) << text;
   }
-  EXPECT_THROW((void)nlohmann::json::parse(R"({"functionKeys": true, "windowsKeys": false, "scrollMouse": "natural"})")
-                   .get<DeviceSettings>(),
-               nlohmann::json::exception);
+  EXPECT_THROW((void)deviceSettingsFromJSON(ObjectReader(
+                   nlohmann::json::parse(R"({"functionKeys": true, "windowsKeys": false, "scrollMouse": "natural"})"))),
+               DecodeError);
 }
 
 TEST(DeviceProfilePlanner, ActiveProfiles) {
@@ -129,7 +131,7 @@ TEST(DeviceProfile, DamagedObjectsFailCleanly) {
   const std::string good =
       nlohmann::json(DeviceProfile{kId1, keyboard("S"), true, false, SD::natural, SD::traditional}).dump();
   testing_support::decodeDamagedJSON(good, 24, "{}[]\",:0-9.aeklnrstuy",
-                                     [](const nlohmann::json& doc) { (void)deviceProfileFromJSON(doc); });
+                                     [](const nlohmann::json& doc) { (void)deviceProfileFromJSON(ObjectReader(doc)); });
 }
 
 TEST(ScrollDirection, RawValues) {

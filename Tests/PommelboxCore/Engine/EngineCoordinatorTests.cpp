@@ -5,11 +5,13 @@
 
 #include <deque>
 
+#include "PommelboxCore/ActiveTap.h"
 #include "PommelboxCore/Diagnostics/DiagnosticsRecorder.h"
 #include "PommelboxCore/Engine/EngineCoordinator.h"
 #include "PommelboxCore/Engine/WeakCallback.h"
 #include "PommelboxCore/GuestKeySending.h"
 #include "PommelboxCore/InputSourceService.h"
+#include "PommelboxCore/ListenTap.h"
 #include "PommelboxCore/PommelIMEBridge.h"
 #include "PommelboxCore/SecureInput.h"
 
@@ -23,10 +25,10 @@ constexpr const char* y = "y";
 struct FakeSource final : EventSource {
   bool running = false;
   bool fails = false;
-  bool failsWithPlainValue = false;  // a tap of someone else's may throw anything
+  bool failsWithPlainValue = false;  // something other than the declared failure
   int starts = 0;
   void start() override {
-    if (fails) throw std::runtime_error("no tap");
+    if (fails) throw ListenTap::Failure(ListenTap::Failure::Case::creationFailed);
     if (failsWithPlainValue) throw 42;
     if (!running) ++starts;
     running = true;
@@ -41,7 +43,7 @@ struct FakeShortcutSource final : ShortcutSource, ModifierStripping {
   ModifierSet stripped;
   int strippedWrites = 0;
   void start() override {
-    if (fails) throw std::runtime_error("no tap");
+    if (fails) throw ActiveTap::Failure(ActiveTap::Failure::Case::accessibilityMissing);
     if (failsWithPlainValue) throw 42;
     running = true;
   }
@@ -237,13 +239,24 @@ TEST_F(Coordinator, StateAndShortcutStatusAreAnnouncedOnlyWhenTheyReallyChange) 
                                     {E::Reset{ResetReason::stopped}}}));
 }
 
-TEST_F(Coordinator, ATapThatThrowsAnythingIsAStateNotAnEscapingException) {
+TEST_F(Coordinator, OnlyTheTapsDeclaredFailureBecomesAState) {
   configure({shortcutRule("k", {40, {MK::leftCommand}})});
   source->failsWithPlainValue = true;
-  EXPECT_NO_THROW(engine->start());
-  EXPECT_EQ(engine->state(), EngineState::degraded(DegradedReason::permissionMissing));
+  EXPECT_THROW(engine->start(), int);
+  EXPECT_EQ(engine->state(), EngineState::stopped());
   source->failsWithPlainValue = false;
   shortcuts->failsWithPlainValue = true;
+  EXPECT_THROW(engine->start(), int);
+  EXPECT_EQ(engine->state(), EngineState::running());
+  EXPECT_EQ(engine->shortcutStatus(), ShortcutStatus::notNeeded);
+  // The taps' own failures.
+  shortcuts->failsWithPlainValue = false;
+  engine->stop();
+  source->fails = true;
+  EXPECT_NO_THROW(engine->start());
+  EXPECT_EQ(engine->state(), EngineState::degraded(DegradedReason::permissionMissing));
+  source->fails = false;
+  shortcuts->fails = true;
   EXPECT_NO_THROW(engine->start());
   EXPECT_EQ(engine->state(), EngineState::running());
   EXPECT_EQ(engine->shortcutStatus(), ShortcutStatus::unavailable);
@@ -333,6 +346,31 @@ TEST_F(Coordinator, PressActiveIsCopiedToTheStrippingTapOnlyWhenItChanges) {
 }
 
 // MARK: Capture
+
+TEST_F(Coordinator, PressKeyLetGoAroundACaptureLeavesThePressStateAndPressesAgain) {
+  // The press key is down when a capture begins and is let go during the
+  // capture or after it was cancelled; either way the next press switches.
+  for (const bool releaseDuringCapture : {true, false}) {
+    SCOPED_TRACE(releaseDuringCapture ? "released during the capture" : "released after it");
+    build();
+    events.clear();
+    configure({tapRule("press", MK::rightOption, true)});
+    engine->start();
+    down(MK::rightOption, {MK::rightOption});
+    runScheduled();
+    ASSERT_EQ(eventsOf<EngineEvent::Switched>().size(), 1u);
+    engine->beginTriggerCapture([](ModifierKey) {});
+    if (!releaseDuringCapture) engine->cancelTriggerCapture();
+    up(MK::rightOption);
+    EXPECT_TRUE(engine->pressActive().empty());
+    EXPECT_TRUE(shortcuts->stripped.empty());  // typed keys keep their Option again
+    engine->cancelTriggerCapture();
+    down(MK::rightOption, {MK::rightOption});
+    runScheduled();
+    EXPECT_EQ(eventsOf<EngineEvent::Switched>().size(), 2u);
+  }
+}
+
 
 TEST_F(Coordinator, CaptureTakesTheTappedKeyInsteadOfTheRule) {
   configure({tapRule("r", MK::leftShift), shortcutRule("k", {40, {MK::leftCommand}})});

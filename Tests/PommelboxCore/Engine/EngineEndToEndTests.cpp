@@ -186,6 +186,26 @@ TEST_F(EngineEndToEnd, ShortcutIsSwallowedWithItsRepeatsAndKeyUpAndFiresOnce) {
   EXPECT_EQ(controlOf(*w.events).delivered().size(), 2u);
 }
 
+TEST_F(EngineEndToEnd, ChordTypedInOnePassIsNoModifierTapWhenTheActiveTapHoldsItsKey) {
+  // The active tap (for Command+J) holds K; the Command release, outside its
+  // mask, must not overtake K on its way to the listen-only tap.
+  startWith({tapRule("tap", MK::leftCommand), shortcutRule("j", ShortcutKey{38, {MK::leftCommand}})});
+  ASSERT_EQ(w.engine->shortcutStatus(), ShortcutStatus::running);
+  const std::uint64_t command = flagsFor({MK::leftCommand});
+  controlOf(*w.events).flagsChanged(55, command);
+  controlOf(*w.events).keyDown(40, command, u"k");
+  controlOf(*w.events).keyUp(40, command);
+  controlOf(*w.events).flagsChanged(55, 0);
+  w.run(0.3);
+
+  EXPECT_TRUE(w.eventsOf<EngineEvent::Switched>().empty());
+  EXPECT_EQ(w.catalog->currentID(), std::optional<std::string>(abc));
+  std::vector<EventType> types;
+  for (const auto& e : controlOf(*w.events).delivered()) types.push_back(e.type());
+  EXPECT_EQ(types, (std::vector{EventType::flagsChanged, EventType::keyDown, EventType::keyUp,
+                                EventType::flagsChanged}));
+}
+
 TEST_F(EngineEndToEnd, VirtualMachineInFrontGetsTheGuestKeyAtHIDLevelAndOwnTapsIgnoreIt) {
   startWith({tapRule("primary", MK::rightCommand), shortcutRule("space", ShortcutKey{49, {MK::leftControl}})});
   w.engine->setFrontmostRemoteKind(RemoteApps::Kind::guestOS);

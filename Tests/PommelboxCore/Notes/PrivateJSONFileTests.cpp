@@ -13,6 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include "Platform/Backup/BackupExclusion.h"
+#include "Platform/Foundation/Json.h"
 #include "Support/TempDir.h"
 
 namespace pommelbox {
@@ -161,9 +162,9 @@ TEST(PrivateJSONFileTests, DatesReadOnlyInternetDateTimeWithoutFraction) {
   for (const char* bad : {"2001-02-29T00:00:00Z", "2024-01-01 00:00:00Z", "2024-01-01T00:00:00",
                           "2024-01-01T00:00:00.000Z", "2024-01-01T00:00:00,5Z", "2024-13-01T00:00:00Z",
                           "0000-01-01T00:00:00+00:01", "9999-12-31T23:59:59-00:01", "24-01-01T00:00:00Z"}) {
-    EXPECT_THROW(json_dates::decode(bad), nlohmann::json::exception) << bad;
+    EXPECT_THROW(json_dates::decode(bad), platform::json::DecodeError) << bad;
   }
-  EXPECT_THROW(json_dates::decode(nlohmann::json(12)), nlohmann::json::exception);
+  EXPECT_THROW(json_dates::decode(nlohmann::json(12)), platform::json::DecodeError);
   // Whatever is written must read back.
   EXPECT_EQ(json_dates::encode(253402300799.9), "9999-12-31T23:59:59Z");
   for (double bad : {253402300800.0, -62167219201.0, 1e300, std::numeric_limits<double>::quiet_NaN(),

@@ -126,10 +126,10 @@ TEST_F(LiveIndexTests, CreatedFolderIsRescannedWithinTheLimit) {
 TEST_F(LiveIndexTests, RescanReplacesStaleDeltaBelowTheFolder) {
   fs::create_directories(root() + "/docs/new");
   touch(root() + "/docs/new/gone.txt");
-  live_->apply({event("/docs/new", F::created | F::isDirectory)});
+  EXPECT_FALSE(live_->apply({event("/docs/new", F::created | F::isDirectory)}));
   fs::remove(root() + "/docs/new/gone.txt");
   touch(root() + "/docs/new/here.txt");
-  live_->apply({event("/docs/new", F::mustScanSubDirs | F::isDirectory)});
+  EXPECT_FALSE(live_->apply({event("/docs/new", F::mustScanSubDirs | F::isDirectory)}));
   EXPECT_EQ(find("gone"), std::vector<std::string>{});
   EXPECT_EQ(find("here"), std::vector<std::string>{root() + "/docs/new/here.txt"});
 }
@@ -147,7 +147,7 @@ TEST_F(LiveIndexTests, ModifiedOnlyChangesNothingUnlessThePathIsGone) {
                              event("/docs", F::modified | F::isDirectory)}));
   EXPECT_FALSE(live_->isDead(root() + "/docs/report.txt"));
   fs::remove(root() + "/docs/report.txt");
-  live_->apply({event("/docs/report.txt", F::modified | F::isFile)});
+  EXPECT_FALSE(live_->apply({event("/docs/report.txt", F::modified | F::isFile)}));
   EXPECT_TRUE(live_->isDead(root() + "/docs/report.txt"));
 }
 
@@ -174,7 +174,7 @@ TEST(LiveIndexStaticTests, CompactionThresholds) {
   const auto kill = [&](LiveIndex& live, int n) {
     std::vector<FileEvent> events;
     for (int i = 0; i < n; ++i) events.push_back({dir.path() + "/gone" + std::to_string(i), F::removed, 1});
-    live.apply(events);
+    EXPECT_FALSE(live.apply(events));
   };
   auto small = make(499);  // 50 changes > 49.9
   kill(*small, 50);

@@ -56,12 +56,28 @@ std::optional<Kind> readError(const std::string& path) {
   }
 }
 
-// Builds a file from a header text and raw block bytes.
+std::string u32(std::uint32_t v) {
+  std::string s;
+  for (int i = 0; i < 4; ++i) s += static_cast<char>((v >> (8 * i)) & 0xff);
+  return s;
+}
+
+// Builds a file from a header text and raw block bytes, with the header's
+// checksum (over its length and its text) where the format puts it.
 std::string fileWith(const std::string& headerJSON, const std::string& blocks = {}) {
-  std::string out = "PBSNAP01";
-  const auto n = static_cast<std::uint32_t>(headerJSON.size());
-  for (int i = 0; i < 4; ++i) out += static_cast<char>((n >> (8 * i)) & 0xff);
-  return out + headerJSON + blocks;
+  const std::string lengthAndHeader = u32(static_cast<std::uint32_t>(headerJSON.size())) + headerJSON;
+  return "PBSNAP01" + lengthAndHeader + u32(platform::compression::crc32c(lengthAndHeader.data(), lengthAndHeader.size())) +
+         blocks;
+}
+
+// Blocks followed by the checksum of their bytes, as a writer leaves them.
+std::string sealed(const std::string& blocks) {
+  return blocks + u32(platform::compression::crc32c(blocks.data(), blocks.size()));
+}
+
+// A file as version 1 wrote it: no checksum after the header.
+std::string unsummedFileWith(const std::string& headerJSON, const std::string& blocks = {}) {
+  return "PBSNAP01" + u32(static_cast<std::uint32_t>(headerJSON.size())) + headerJSON + blocks;
 }
 
 std::string u64(std::uint64_t v) {
@@ -71,7 +87,7 @@ std::string u64(std::uint64_t v) {
 }
 
 const std::string kHeader =
-    R"({"version":1,"roots":["/"],"ignore":[],"volumeUUID":"V","lastEventID":0,"entryCount":0,"savedAt":"2024-01-01T00:00:00Z"})";
+    R"({"version":2,"roots":["/"],"ignore":[],"volumeUUID":"V","lastEventID":0,"entryCount":0,"savedAt":"2024-01-01T00:00:00Z"})";
 
 TEST(SearchSnapshotTests, RoundTripKeepsStoresAndHeaderUpToWholeSeconds) {
   TempDir dir;
@@ -106,6 +122,19 @@ TEST(SearchSnapshotTests, RoundTripKeepsStoresAndHeaderUpToWholeSeconds) {
   EXPECT_EQ(slurp(path), before);
 }
 
+TEST(SearchSnapshotTests, ArraysThatCompressWellGrowAsTheyArriveAndReadBackWhole) {
+  // 200,000 files in one folder: their parents and flags are one value
+  // repeated, far beyond the ratio whose room is made at once.
+  TempDir dir;
+  IndexBuilder builder({"/"}, RegionClassifier("/h", {}, {}));
+  for (int i = 0; i < 200000; ++i) builder.add("/d/f" + std::to_string(i), false);
+  const auto index = builder.build();
+  search_snapshot::write(*index, sampleHeader(*index), dir.file("s.snap"));
+  const auto [loaded, header] = search_snapshot::read(dir.file("s.snap"));
+  EXPECT_EQ(header.entryCount, 200001);
+  EXPECT_EQ(loaded->regions(), index->regions());
+}
+
 TEST(SearchSnapshotTests, EmptyOptionalArraysAreSixteenZeroBytes) {
   TempDir dir;
   IndexBuilder builder({"/"}, RegionClassifier("/h", {}, {}));
@@ -114,8 +143,9 @@ TEST(SearchSnapshotTests, EmptyOptionalArraysAreSixteenZeroBytes) {
   SnapshotHeader h = sampleHeader(*index);
   search_snapshot::write(*index, h, dir.file("s.snap"));
   const std::string bytes = slurp(dir.file("s.snap"));
-  // Region 2 is empty but for its names array [0]: its last six blocks are all zeros.
-  EXPECT_EQ(bytes.substr(bytes.size() - 6 * 16), std::string(6 * 16, '\0'));
+  // Region 2 is empty but for its names array [0]: its last six blocks are
+  // all zeros, followed only by the blocks' checksum.
+  EXPECT_EQ(bytes.substr(bytes.size() - 4 - 6 * 16, 6 * 16), std::string(6 * 16, '\0'));
   EXPECT_EQ(search_snapshot::read(dir.file("s.snap")).first->allEntries(), index->allEntries());
 }
 
@@ -127,18 +157,37 @@ TEST(SearchSnapshotTests, HeaderDamageIsReportedInOrder) {
     Kind kind;
   };
   std::string badVersion = kHeader;
-  badVersion.replace(badVersion.find("\"version\":1"), 11, "\"version\":2");
+  badVersion.replace(badVersion.find("\"version\":2"), 11, "\"version\":3");
+  std::string oldVersion = kHeader;
+  oldVersion.replace(oldVersion.find("\"version\":2"), 11, "\"version\":1");
+  std::string badChecksum = fileWith(kHeader);
+  badChecksum.back() = static_cast<char>(badChecksum.back() ^ 1);
+  // A date nested far deeper than any stack could follow, and one nested
+  // just within the reader's cap.
+  const auto nestedDate = [](std::size_t depth) {
+    std::string header = kHeader;
+    header.replace(header.find("\"2024-01-01T00:00:00Z\""), 22, std::string(depth, '[') + std::string(depth, ']'));
+    return header;
+  };
   const Case cases[] = {
       {"", Kind::truncated},
       {"PBSNAP01abc", Kind::badMagic},
       {"PBSNAP02" + std::string(4, '\0') + "{}", Kind::badMagic},
       {"PBSNAP01" + std::string(4, '\0'), Kind::truncated},
       {fileWith(kHeader).substr(0, 12 + kHeader.size() - 1), Kind::truncated},
-      {fileWith(R"({"version":1})"), Kind::corrupt},
+      {fileWith(R"({"version":2})"), Kind::corrupt},
       {fileWith("not json"), Kind::corrupt},
-      {fileWith(R"({"version":1,"roots":["/"],"ignore":[],"volumeUUID":"V","lastEventID":0,"entryCount":0,"savedAt":"2024-01-01T00:00:00.5Z"})"), Kind::corrupt},
+      {fileWith(R"({"version":2,"roots":["/"],"ignore":[],"volumeUUID":"V","lastEventID":0,"entryCount":0,"savedAt":"2024-01-01T00:00:00.5Z"})"), Kind::corrupt},
       {fileWith(R"({"version":1.5,"roots":["/"],"ignore":[],"volumeUUID":"V","lastEventID":0,"entryCount":0,"savedAt":"2024-01-01T00:00:00Z"})"), Kind::corrupt},
+      {fileWith(nestedDate(200000)), Kind::corrupt},
+      {fileWith(nestedDate(500)), Kind::corrupt},
       {fileWith(badVersion, "anything"), Kind::unsupportedVersion},
+      // A version-1 file has no checksum to verify; it is simply refused.
+      {unsummedFileWith(oldVersion, "anything"), Kind::unsupportedVersion},
+      {unsummedFileWith(kHeader), Kind::truncated},
+      {unsummedFileWith(kHeader, "abcd"), Kind::corrupt},
+      {unsummedFileWith(badVersion, "abcd"), Kind::corrupt},
+      {badChecksum, Kind::corrupt},
       {fileWith(kHeader, u64(1)), Kind::truncated},
   };
   for (const Case& c : cases) {
@@ -150,7 +199,7 @@ TEST(SearchSnapshotTests, HeaderDamageIsReportedInOrder) {
     search_snapshot::read(path);
     FAIL();
   } catch (const SnapshotError& e) {
-    EXPECT_EQ(e, SnapshotError::unsupportedVersion(2));
+    EXPECT_EQ(e, SnapshotError::unsupportedVersion(3));
   }
   EXPECT_THROW(search_snapshot::read(dir.file("missing.snap")), std::system_error);
 }
@@ -166,8 +215,9 @@ TEST(SearchSnapshotTests, BlockDamageIsCorrupt) {
   const std::string names = block(std::string(1, '\0'));
   const std::string frameOf4 = block("abcd").substr(16);
   const std::pair<const char*, std::string> cases[] = {
-      {"empty names", u64(0) + u64(0) + std::string(16 * 20, '\0')},
-      {"names not starting with 0", block("a") + std::string(16 * 20, '\0')},
+      {"empty names", sealed(u64(0) + u64(0) + std::string(16 * 20, '\0'))},
+      {"names not starting with 0", sealed(block("a") + std::string(16 * 20, '\0'))},
+      {"blocks whose checksum differs", block(std::string(1, '\0')) + std::string(16 * 20, '\0') + u32(0)},
       {"R = 0 with C > 0", names + u64(0) + u64(frameOf4.size()) + frameOf4},
       {"32-bit block of 6 bytes", names + u64(6) + u64(0)},
       {"C past the end", names + u64(10) + u64(1000) + "xx"},
@@ -248,7 +298,7 @@ TEST(SearchSnapshotTests, CountsAndCrossReferencesAreChecked) {
             std::nullopt);
 }
 
-TEST(SearchSnapshotTests, EveryTruncationAndRandomFlipsGiveOnlyDesignedErrors) {
+TEST(SearchSnapshotTests, EveryTruncationAndEveryFlippedBitIsRefused) {
   TempDir dir;
   const auto index = sampleIndex();
   search_snapshot::write(*index, sampleHeader(*index), dir.file("good.snap"));
@@ -260,17 +310,94 @@ TEST(SearchSnapshotTests, EveryTruncationAndRandomFlipsGiveOnlyDesignedErrors) {
     ASSERT_TRUE(kind) << length;
     EXPECT_TRUE(*kind == Kind::truncated || *kind == Kind::corrupt || *kind == Kind::badMagic) << length;
   }
+  // Every byte is covered: the magic by its comparison, the length by the
+  // header's checksum, the header and that checksum by each other, block
+  // sizes by the frames they frame, and the frames by their own checksums.
   std::mt19937 random(1234);
   for (int round = 0; round < 3000; ++round) {
     std::string bytes = good;
-    const int flips = 1 + static_cast<int>(random() % 4);
-    for (int f = 0; f < flips; ++f) bytes[static_cast<std::size_t>(random()) % bytes.size()] ^= static_cast<char>(1 + random() % 255);
+    const std::size_t at = static_cast<std::size_t>(random()) % bytes.size();
+    bytes[at] = static_cast<char>(bytes[at] ^ (1 << (random() % 8)));
     put(path, bytes);
-    try {
-      const auto [loaded, header] = search_snapshot::read(path);
-      // A flip that survives every check still gives a usable index.
-      for (const IndexedEntry& e : loaded->allEntries()) EXPECT_FALSE(e.path.empty());
-    } catch (const SnapshotError&) {
+    const auto kind = readError(path);
+    ASSERT_TRUE(kind) << "a flip at " << at << " loaded";
+    if (at < 8) {
+      EXPECT_EQ(*kind, Kind::badMagic) << at;
+    } else if (at < 12) {
+      EXPECT_TRUE(*kind == Kind::truncated || *kind == Kind::corrupt) << at;
+    } else {
+      EXPECT_EQ(*kind, Kind::corrupt) << at;
+    }
+  }
+}
+
+// A frame of `size` copies of `byte` in 128 KiB RLE blocks (4 bytes each)
+// with a 128 KiB window: real content, as small as zstd can state it. Its
+// checksum is left wrong, as a forger who never decodes it would.
+std::string rleFrame(std::uint64_t size, char byte) {
+  std::string frame = u32(0xFD2FB528u);
+  frame += static_cast<char>(0xC4);  // 8-byte content size, window descriptor, checksum
+  frame += static_cast<char>(0x38);  // window 2^17
+  frame += u64(size);
+  for (std::uint64_t left = size; left > 0;) {
+    const std::uint64_t n = std::min<std::uint64_t>(left, 128 * 1024);
+    left -= n;
+    const auto header = static_cast<std::uint32_t>((left == 0 ? 1 : 0) | 1 << 1 | n << 3);
+    frame += u32(header).substr(0, 3);
+    frame += byte;
+  }
+  return frame + u32(0);
+}
+
+std::string blockOf(const std::string& frame, std::uint64_t raw) { return u64(raw) + u64(frame.size()) + frame; }
+
+// The kernel's high-water mark of this process's resident memory, reset to
+// what is resident now.
+std::optional<long> residentPeakKiB() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
+  }
+  return std::nullopt;
+}
+bool resetResidentPeak() { return static_cast<bool>(std::ofstream("/proc/self/clear_refs") << "5" << std::flush); }
+
+TEST(SearchSnapshotTests, ACraftedSmallFileCostsNoMoreMemoryThanItsIndex) {
+  TempDir dir;
+  const std::string path = dir.file("s.snap");
+  const std::string emptyRegion = block(std::string(1, '\0')) + std::string(16 * 6, '\0');
+
+  // 3 GiB of zeros in 96 KiB stated as the names of an index of no entries:
+  // more than the header's count allows, refused before any room is made.
+  const std::string zeros = rleFrame(std::uint64_t{3} << 30, '\0');
+  ASSERT_LT(zeros.size(), 128u * 1024);
+  const std::string overNames = blockOf(zeros, std::uint64_t{3} << 30) + std::string(16 * 6, '\0');
+
+  // A header counting a million entries and blocks that agree with it, all
+  // runs of one byte: the starts must rise, so their first piece refutes
+  // them, and the names' 3 GiB are never decoded.
+  constexpr std::uint64_t kEntries = 1 << 20;
+  std::string countedHeader = kHeader;
+  countedHeader.replace(countedHeader.find("\"entryCount\":0"), 14, "\"entryCount\":" + std::to_string(kEntries));
+  const std::string counted = blockOf(rleFrame(1 + kEntries * 3000, '\0'), 1 + kEntries * 3000) +
+                              blockOf(rleFrame(4 * kEntries, '\0'), 4 * kEntries) +
+                              blockOf(rleFrame(4 * kEntries, '\0'), 4 * kEntries) +
+                              blockOf(rleFrame(kEntries, '\0'), kEntries) + std::string(16 * 3, '\0');
+
+  const std::pair<const char*, std::string> files[] = {
+      {"names beyond the count", fileWith(kHeader, sealed(overNames + emptyRegion + emptyRegion))},
+      {"a count the data does not bear out", fileWith(countedHeader, sealed(counted + emptyRegion + emptyRegion))},
+  };
+  for (const auto& [what, bytes] : files) {
+    SCOPED_TRACE(what);
+    ASSERT_LT(bytes.size(), 128u * 1024);
+    put(path, bytes);
+    const bool measured = resetResidentPeak();
+    const std::optional<long> before = residentPeakKiB();
+    EXPECT_EQ(readError(path), Kind::corrupt);
+    const std::optional<long> after = residentPeakKiB();
+    if (measured && before && after) {
+      EXPECT_LT(*after - *before, 4 * 1024) << "KiB of peak memory grown";
     }
   }
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <random>
 #include <set>
@@ -140,7 +141,7 @@ TEST(EnglishModel, SystemModelWithoutEnglishSpellChecking) {
 }
 
 TEST(SystemSpellChecker, PicksAnEnglishLanguage) {
-  auto checker = SystemSpellChecker::make(typo_test::systemSpellChecker());
+  auto checker = SystemSpellChecker::make(typo_test::spellChecker());
   ASSERT_TRUE(checker);
   EXPECT_EQ(checker->language(), "en");
   testing_support::TempDir dir;
@@ -148,7 +149,7 @@ TEST(SystemSpellChecker, PicksAnEnglishLanguage) {
 }
 
 TEST(SystemSpellChecker, AnswersAndCache) {
-  auto checker = SystemSpellChecker::make(typo_test::systemSpellChecker());
+  auto checker = SystemSpellChecker::make(typo_test::spellChecker());
   ASSERT_TRUE(checker);
   EXPECT_TRUE(checker->isKnownWord("hello"));
   EXPECT_TRUE(checker->isKnownWord("Hello"));
@@ -164,7 +165,7 @@ TEST(SystemSpellChecker, AnswersAndCache) {
 }
 
 TEST(SystemSpellChecker, CacheIsDroppedWholeWhenFull) {
-  auto checker = SystemSpellChecker::make(typo_test::systemSpellChecker());
+  auto checker = SystemSpellChecker::make(typo_test::spellChecker());
   ASSERT_TRUE(checker);
   auto word = [](int i) {
     std::string w = "q";
@@ -178,13 +179,31 @@ TEST(SystemSpellChecker, CacheIsDroppedWholeWhenFull) {
 }
 
 TEST(SpellWordChecker, ExactLanguageOnly) {
-  EXPECT_FALSE(SpellWordChecker::make("r", typo_test::systemSpellChecker()));
-  EXPECT_FALSE(SpellWordChecker::make("ko", typo_test::systemSpellChecker()));
-  auto ru = SpellWordChecker::make("ru", typo_test::systemSpellChecker());
-  ASSERT_TRUE(ru);
-  EXPECT_TRUE(ru->isKnownWord("привет"));
-  EXPECT_FALSE(ru->isKnownWord("пгивет"));
-  EXPECT_EQ(ru->cacheSize(), 2u);
+  // The fixture dictionaries, and the same with a Korean one beside them.
+  testing_support::TempDir withKorean;
+  for (const char* file : {"en_US.aff", "en_US.dic", "ru_RU.aff", "ru_RU.dic"}) {
+    std::filesystem::copy_file(typo_test::dictionaryFolder() + "/" + file, withKorean.file(file));
+  }
+  ASSERT_TRUE(platform::files::writeAtomically(withKorean.file("ko_KR.aff"), "SET UTF-8\n"));
+  ASSERT_TRUE(platform::files::writeAtomically(withKorean.file("ko_KR.dic"), "1\n안녕\n"));
+  const std::pair<std::shared_ptr<const platform::SpellChecker>, bool> cases[] = {
+      {typo_test::spellChecker(), false},
+      {std::make_shared<const platform::SpellChecker>(withKorean.path()), true},
+  };
+  for (const auto& [checker, hasKorean] : cases) {
+    SCOPED_TRACE(hasKorean ? "with Korean" : "without Korean");
+    EXPECT_FALSE(SpellWordChecker::make("r", checker));  // no language is named so
+    const auto ko = SpellWordChecker::make("ko", checker);
+    ASSERT_EQ(ko != nullptr, hasKorean);
+    if (ko) {
+      EXPECT_TRUE(ko->isKnownWord("안녕"));
+    }
+    auto ru = SpellWordChecker::make("ru", checker);
+    ASSERT_TRUE(ru);
+    EXPECT_TRUE(ru->isKnownWord("привет"));
+    EXPECT_FALSE(ru->isKnownWord("пгивет"));
+    EXPECT_EQ(ru->cacheSize(), 2u);
+  }
 }
 
 TEST(EnglishModel, RandomWordListFilesNeverBreakTheReader) {

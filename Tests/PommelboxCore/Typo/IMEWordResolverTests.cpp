@@ -30,7 +30,7 @@ IMEWordResolver koreanOnly(std::shared_ptr<const EnglishModel> model, KoreanLayo
 
 TypingLanguageList allLanguages(const KoreanLayoutList& layouts) {
   return {std::make_shared<KoreanLanguage>(layouts), std::make_shared<JapaneseLanguage>(romaji, 2),
-          MappedLanguages::russian("com.apple.keylayout.Russian", typo_test::systemSpellChecker())};
+          MappedLanguages::russian("com.apple.keylayout.Russian", typo_test::spellChecker())};
 }
 
 struct Row {
@@ -148,7 +148,7 @@ TEST(IMEWordResolver, RealSpellCheckerWordOutsideTheList) {
   REQUIRE_WORD_LIST();
   const auto model = typo_test::spellModel();
   ASSERT_FALSE(model->isDictionaryWord("aka"));
-  if (!model->isWord("aka")) GTEST_SKIP() << "the spell checker does not know aka";
+  ASSERT_TRUE(model->isWord("aka"));  // the fixture spell checker knows it
   // The decider alone would keep it: the spell checker makes it a known word.
   EXPECT_EQ(koreanOnly(model, dubeolsik).decider().decide("aka"), TypoReading::english());
   EXPECT_EQ(koreanOnly(model, dubeolsik).resolve("aka", IMELanguage::english), D::hangul("맘"));

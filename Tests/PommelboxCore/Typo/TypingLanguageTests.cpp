@@ -119,8 +119,8 @@ TEST(JapaneseLanguage, Particles) {
   EXPECT_FALSE(JapaneseParticles::kana(""));
 }
 
-TEST(MappedLanguage, RussianOverTheSystemSpellChecker) {
-  auto russian = MappedLanguages::russian("com.apple.keylayout.Russian", typo_test::systemSpellChecker());
+TEST(MappedLanguage, RussianOverTheSpellChecker) {
+  auto russian = MappedLanguages::russian("com.apple.keylayout.Russian", typo_test::spellChecker());
   ASSERT_TRUE(russian);
   EXPECT_EQ(russian->id(), "ru");
   EXPECT_EQ(russian->read("ghbdtn"), text("привет"));
@@ -160,7 +160,7 @@ TEST(LanguageCatalog, LanguagesForSourceIDs) {
       {"com.apple.keylayout.ABC", std::string(KoreanLayoutCatalog::dubeolsikID),
        "com.apple.inputmethod.Kotoeri.RomajiTyping.Japanese", "com.apple.keylayout.RussianWin",
        "com.apple.keylayout.Russian"},
-      typo_test::systemSpellChecker());
+      typo_test::spellChecker());
   ASSERT_EQ(languages.size(), 3u);
   EXPECT_EQ(languages[0]->id(), "ko");
   EXPECT_EQ(dynamic_cast<const KoreanLanguage&>(*languages[0]).layouts().size(), 1u);
@@ -171,10 +171,11 @@ TEST(LanguageCatalog, LanguagesForSourceIDs) {
   EXPECT_EQ(languages[2]->id(), "ru");
   EXPECT_EQ(dynamic_cast<const MappedLanguage&>(*languages[2]).sourceID(), "com.apple.keylayout.Russian");
 
-  const auto checker = typo_test::systemSpellChecker();
-  EXPECT_TRUE(LanguageCatalog::languages({std::string(PommelIMEBridge::inputSourceID)}, checker).empty());
+  EXPECT_TRUE(
+      LanguageCatalog::languages({std::string(PommelIMEBridge::inputSourceID)}, typo_test::spellChecker()).empty());
   // Another romaji source name pattern is recognised; a prefix alone is not.
-  EXPECT_TRUE(LanguageCatalog::languages({"com.apple.inputmethod.Kotoeri.RomajiTyping"}, checker).empty());
+  EXPECT_TRUE(
+      LanguageCatalog::languages({"com.apple.inputmethod.Kotoeri.RomajiTyping"}, typo_test::spellChecker()).empty());
   testing_support::TempDir empty;
   const auto withoutRussian = LanguageCatalog::languages({"com.apple.keylayout.Russian"},
                                                          std::make_shared<platform::SpellChecker>(empty.path()));

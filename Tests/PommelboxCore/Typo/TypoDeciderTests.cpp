@@ -30,7 +30,7 @@ TypoReading jaReplay() { return TypoReading::converted("ja", TypoAction::replay(
 TypingLanguageList allLanguages() {
   return {std::make_shared<KoreanLanguage>(KoreanLayoutList{DubeolsikLayout::shared(), Sebeolsik390Layout::shared()}),
           std::make_shared<JapaneseLanguage>(romaji, 2),
-          MappedLanguages::russian("com.apple.keylayout.Russian", typo_test::systemSpellChecker())};
+          MappedLanguages::russian("com.apple.keylayout.Russian", typo_test::spellChecker())};
 }
 
 struct Row {
@@ -81,7 +81,8 @@ TEST(TypoDecider, EnglishScoreOverridesOnlyInNaturalCase) {
   REQUIRE_WORD_LIST();
   const auto model = typo_test::plainModel();
   const TypoDecider decider(model, KoreanLayoutList{DubeolsikLayout::shared()}, floorValue);
-  // "ancent" is no word but looks English (score about -1.86); its keys make 뭋둣.
+  // "ancent" is no word but looks English (it scores above the floor); its
+  // keys make 뭋둣.
   ASSERT_FALSE(model->isWord("ancent"));
   ASSERT_GE(*model->score("ancent"), floorValue);
   EXPECT_EQ(decider.decide("ancent"), TypoReading::english());
@@ -128,6 +129,35 @@ TEST(TypoDecider, JapaneseAndRussianOnALatinLayout) {
                             {"dkssud", ko("안녕"), dubeolsikID},  // Korean comes first
                         });
   }
+}
+
+// A language the decider knows only through the hooks of TypingLanguage.
+class HookedLanguage final : public TypingLanguage {
+ public:
+  std::string_view id() const override { return "xx"; }
+  bool canRead(std::string_view) const override { return true; }
+  LanguageReading read(std::string_view) const override { return LanguageReading::notCovered(); }
+  std::span<const KoreanLayoutRef> particleLayouts() const override { return layouts_; }
+  bool takesRomajiParticles() const override { return true; }
+  std::optional<std::string> sourceAfterText(std::string_view word) const override {
+    if (word.starts_with("api")) return std::nullopt;  // a layout then names the source
+    return "src.xx";
+  }
+
+ private:
+  KoreanLayoutList layouts_{DubeolsikLayout::shared()};
+};
+
+TEST(TypoDecider, LanguagesTakePartThroughTheirHooks) {
+  REQUIRE_WORD_LIST();
+  const TypoDecider decider(typo_test::plainModel(), TypingLanguageList{std::make_shared<HookedLanguage>()},
+                            floorValue);
+  expectRows(decider, {
+                          {"apirk", TypoReading::converted("xx", TypoAction::text("api가")), dubeolsikID},
+                          {"bookdms", TypoReading::converted("xx", TypoAction::text("book은")), "src.xx"},
+                          {"keyboardwo", TypoReading::converted("xx", TypoAction::text("keyboardを")), "src.xx"},
+                          {"dkssud", TypoReading::undecided(), std::nullopt},
+                      });
 }
 
 TEST(TypoDecider, WithoutLanguages) {

@@ -208,7 +208,7 @@ TEST_F(HotKeyCenterTest, AHandlerMayReplaceTheKeysOfItsOwnCenter) {
   std::function<void()> handler = [&] {
     ++presses;
     drawer.unregisterAll();
-    drawer.registerHotKey(kCommandF, handler);
+    EXPECT_TRUE(drawer.registerHotKey(kCommandF, handler));
   };
   ASSERT_EQ(drawer.registerHotKey(kControlOptionD, handler), 1);
   EXPECT_TRUE(press(kControlOptionD));

@@ -152,7 +152,7 @@ TEST_F(SearchServiceTest, FirstBuildServesTheIndexAndWritesTheSnapshot) {
   EXPECT_EQ(find(*service, "budget"), std::vector<std::string>{root + "/docs/budget.xlsx"});
 
   const SnapshotHeader header = savedHeader();
-  EXPECT_EQ(header.version, 1);
+  EXPECT_EQ(header.version, search_snapshot::kCurrentVersion);
   EXPECT_EQ(header.roots, std::vector<std::string>{root});
   EXPECT_EQ(header.ignore, settings->ignore());
   EXPECT_EQ(header.volumeUUID, volume);

@@ -1,0 +1,184 @@
+#include <gtest/gtest.h>
+
+#include "Platform/Accessibility/Accessibility.h"
+#include "Platform/Accessibility/AccessibilityControl.h"
+#include "Platform/Events/Event.h"
+#include "Platform/Foundation/Unicode.h"
+
+namespace platform {
+namespace {
+
+constexpr std::uint64_t shift = 0x20000;
+constexpr std::uint64_t capsLock = 0x10000;
+constexpr std::uint64_t command = 0x100000;
+constexpr std::uint16_t deleteKey = 51;
+
+Event keyDown(std::uint16_t keyCode, std::uint64_t flags = 0, std::u16string text = {}) {
+  Event event = Event::keyboard(keyCode, true, flags);
+  event.setUnicodeString(std::move(text));
+  return event;
+}
+
+// Text with the caret marked by "|" and a selection by "[" and "]".
+struct Marked {
+  std::string text;
+  AXRange selection;
+};
+
+Marked marked(const SimulatedTextField& field) {
+  std::u16string units = unicode::toUtf16(field.text());
+  const AXRange s = field.selection();
+  if (s.length == 0) {
+    units.insert(static_cast<std::size_t>(s.location), u"|");
+  } else {
+    units.insert(static_cast<std::size_t>(s.location + s.length), u"]");
+    units.insert(static_cast<std::size_t>(s.location), u"[");
+  }
+  return {unicode::fromUtf16(units), s};
+}
+
+TEST(SimulatedTextField, DeleteErasesTheSelectionOrOneUserPerceivedCharacter) {
+  struct Case {
+    const char* text;
+    AXRange selection;
+    const char* after;
+  };
+  const Case cases[] = {
+      {"abc", {3, 0}, "ab|"},
+      {"abc", {1, 0}, "|bc"},
+      {"abc", {0, 0}, "|abc"},
+      {"abcd", {1, 2}, "a|d"},
+      {"hi 😀", {5, 0}, "hi |"},                       // a surrogate pair
+      {"🇰🇷", {4, 0}, "|"},                            // a flag: two pairs, one character
+      {"cafe\u0301", {5, 0}, "caf|"},                  // e and a combining acute
+      {"\u1112\u1161\u11AB", {3, 0}, "|"},             // conjoining jamo of one syllable
+      {"👩‍💻!", {5, 0}, "|!"},                         // a ZWJ sequence
+  };
+  for (const Case& c : cases) {
+    auto field = SimulatedTextField::make();
+    field->setText(c.text);
+    field->select(c.selection);
+    field->receive(keyDown(deleteKey), nullptr);
+    EXPECT_EQ(marked(*field).text, c.after) << c.text;
+  }
+}
+
+TEST(SimulatedTextField, KeysInsertTheirTextOrWhatTheSourcesKeyboardTypes) {
+  const KeyTranslator us = usLayoutTyping;
+  struct Case {
+    const char* name;
+    Event event;
+    const KeyTranslator* translator;
+    const char* after;
+  };
+  const Case cases[] = {
+      {"text of the event", keyDown(0, 0, u"가"), &us, "ab가|"},
+      {"text wins over the keyboard", keyDown(0, 0, u"x"), &us, "abx|"},
+      {"US letter", keyDown(4), &us, "abh|"},
+      {"US letter with Shift", keyDown(4, shift), &us, "abH|"},
+      {"US letter with Caps Lock", keyDown(4, capsLock), &us, "abH|"},
+      {"US digit with Shift", keyDown(18, shift), &us, "ab!|"},
+      {"US grave", keyDown(50), &us, "ab`|"},
+      {"Space", keyDown(49), &us, "ab |"},
+      {"Return types nothing", keyDown(36), &us, "ab|"},
+      {"control characters are not inserted", keyDown(36, 0, u"\r"), &us, "ab|"},
+      {"Command shortcut", keyDown(0, command, u"a"), &us, "ab|"},
+      {"no keyboard", keyDown(4), nullptr, "ab|"},
+      {"key up", Event::keyboard(4, false), &us, "ab|"},
+  };
+  for (const Case& c : cases) {
+    auto field = SimulatedTextField::make();
+    field->setText("ab");
+    field->receive(c.event, c.translator);
+    EXPECT_EQ(marked(*field).text, c.after) << c.name;
+  }
+}
+
+TEST(SimulatedTextField, TypingReplacesTheSelectionAndTakesBackRecomposedCharacters) {
+  auto field = SimulatedTextField::make();
+  field->setText("x 가");
+  field->type({"간", 1});
+  EXPECT_EQ(marked(*field).text, "x 간|");
+  field->type({"가나", 1});
+  EXPECT_EQ(marked(*field).text, "x 가나|");
+  field->type({"abc", 9});  // no more than there is
+  EXPECT_EQ(marked(*field).text, "abc|");
+  field->select({1, 1});
+  field->type({"Z", 1});
+  EXPECT_EQ(marked(*field).text, "Z|c");
+}
+
+TEST(SimulatedTextField, ReadsTextRangesInUTF16Units) {
+  auto field = SimulatedTextField::make();
+  field->setText("a😀b");  // a, a surrogate pair, b: four units
+  EXPECT_EQ(field->length(), 4);
+  Accessibility ax;
+  controlOf(ax).addApplication(1)->setFocusedElement(field);
+  const AXUIElement element = *ax.applicationElement(1).attribute(ax::focusedUIElement).element();
+
+  struct Case {
+    AXValue parameter;
+    std::optional<std::string> text;  // none: illegalArgument
+  };
+  const Case cases[] = {
+      {AXRange{0, 4}, "a😀b"},
+      {AXRange{1, 2}, "😀"},
+      {AXRange{0, 2}, "a\uFFFD"},  // ends inside the pair
+      {AXRange{2, 2}, "\uFFFDb"},  // starts inside the pair
+      {AXRange{4, 0}, ""},
+      {AXRange{3, 2}, std::nullopt},
+      {AXRange{5, 0}, std::nullopt},
+      {AXRange{-1, 1}, std::nullopt},
+      {AXValue("0-4"), std::nullopt},
+  };
+  for (const Case& c : cases) {
+    const AXResult result = element.parameterizedAttribute(ax::stringForRange, c.parameter);
+    if (c.text) {
+      ASSERT_NE(result.text(), nullptr);
+      EXPECT_EQ(*result.text(), *c.text);
+    } else {
+      EXPECT_EQ(result.error(), AXError::illegalArgument);
+    }
+  }
+  EXPECT_EQ(*element.attribute(ax::value).text(), "a😀b");
+  EXPECT_EQ(element.attribute(ax::numberOfCharacters).value()->integer(), 4);
+  EXPECT_EQ(element.attribute(ax::selectedTextRange).range(), (AXRange{4, 0}));
+  EXPECT_EQ(element.setAttribute(ax::selectedTextRange, AXValue(AXRange{2, 9})), AXError::success);
+  EXPECT_EQ(field->selection(), (AXRange{2, 2}));
+  EXPECT_EQ(element.setAttribute(ax::selectedTextRange, AXValue(3)), AXError::illegalArgument);
+}
+
+TEST(SimulatedTextField, KeysReachTheFocusedFieldOfTheApplicationTheyAreDeliveredTo) {
+  Accessibility ax;
+  auto& control = controlOf(ax);
+  auto field = SimulatedTextField::make();
+  auto other = SimulatedTextField::make();
+  control.addApplication(10)->setFocusedElement(field);
+  control.addApplication(11)->setFocusedElement(other);
+  control.addApplication(12)->setFocusedElement(SimulatedElement::make("AXList"));
+
+  control.deliverKeyEvent(10, keyDown(4), std::string("com.apple.keylayout.ABC"));
+  control.deliverKeyEvent(10, keyDown(14), std::string("com.apple.keylayout.Russian"));  // US unless installed
+  control.deliverKeyEvent(10, keyDown(4), std::string("com.apple.inputmethod.Korean.2SetKorean"));
+  control.deliverKeyEvent(10, keyDown(4), std::nullopt);
+  control.deliverKeyEvent(10, keyDown(0, 0, u"z"), std::nullopt);
+  control.deliverKeyEvent(11, keyDown(0), std::string("com.apple.keylayout.ABC"));
+  control.deliverKeyEvent(12, keyDown(0), std::string("com.apple.keylayout.ABC"));
+  control.deliverKeyEvent(99, keyDown(0), std::string("com.apple.keylayout.ABC"));
+  EXPECT_EQ(field->text(), "hez");
+  EXPECT_EQ(other->text(), "a");
+
+  control.setKeyTranslator("com.apple.inputmethod.Korean.2SetKorean",
+                           [](std::uint16_t keyCode, std::uint64_t) -> std::optional<KeyTyping> {
+                             if (keyCode == 4) return KeyTyping{"ㅗ", 0};
+                             return std::nullopt;
+                           });
+  control.deliverKeyEvent(10, keyDown(4), std::string("com.apple.inputmethod.Korean.2SetKorean"));
+  control.deliverKeyEvent(10, keyDown(0), std::string("com.apple.inputmethod.Korean.2SetKorean"));
+  EXPECT_EQ(field->text(), "hezㅗ");
+  control.setKeyTranslator("com.apple.inputmethod.Korean.2SetKorean", nullptr);
+  EXPECT_EQ(control.keyTranslator(std::string("com.apple.inputmethod.Korean.2SetKorean")), nullptr);
+}
+
+}  // namespace
+}  // namespace platform
