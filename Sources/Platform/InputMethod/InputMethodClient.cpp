@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "Platform/Accessibility/AccessibilityControl.h"
 #include "Platform/Foundation/Clock.h"
 #include "Platform/InputMethod/InputMethodProtocol.h"
 #include "Platform/InputMethod/InputMethodServerControl.h"
@@ -17,7 +18,37 @@ using input_method_protocol::Endpoint;
 using input_method_protocol::Message;
 using Kind = Message::Kind;
 
+std::optional<AXRange> replacementOf(TextRange range) {
+  if (range.isNotFound()) return std::nullopt;
+  return AXRange{range.location, range.length};
+}
+
+class TextFieldClient final : public TextInputClient {
+ public:
+  explicit TextFieldClient(std::shared_ptr<SimulatedTextField> field) : field_(std::move(field)) {}
+
+  void insertText(const std::string& text, TextRange replacement) override {
+    field_->insertText(text, replacementOf(replacement));
+  }
+  void setMarkedText(const std::string& text, TextRange selection, TextRange replacement, bool underlined) override {
+    field_->setMarkedText(text, {selection.location, selection.length}, replacementOf(replacement), underlined);
+  }
+  TextRange markedRange() override {
+    const auto marked = field_->markedRange();
+    return marked ? TextRange{marked->location, marked->length} : TextRange{TextRange::notFound, 0};
+  }
+  TextRange selectedRange() override { return {field_->selection().location, field_->selection().length}; }
+  std::int64_t length() override { return field_->length(); }
+
+ private:
+  std::shared_ptr<SimulatedTextField> field_;
+};
+
 }  // namespace
+
+std::shared_ptr<TextInputClient> textInputClient(std::shared_ptr<SimulatedTextField> field) {
+  return std::make_shared<TextFieldClient>(std::move(field));
+}
 
 struct InputMethodClient::State {
   State(int fd, std::shared_ptr<TextInputClient> t, double seconds) : endpoint(fd), text(std::move(t)), timeout(seconds) {}

@@ -25,7 +25,12 @@
 
 namespace platform {
 
+class SimulatedTextField;
 class TextInputClient;
+
+// The simulated text field as an input method sees its client: marked text,
+// insertions and the field's ranges (no marked text: {notFound, 0}).
+std::shared_ptr<TextInputClient> textInputClient(std::shared_ptr<SimulatedTextField> field);
 
 class InputMethodClient {
  public:
