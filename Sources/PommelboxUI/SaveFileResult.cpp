@@ -10,7 +10,7 @@ SaveFileResult saveTextFile(platform::SavePanel& panel, const platform::SavePane
   if (!path) return {SaveFileResult::Cancelled{}};
   std::string error;
   // A document the user keeps, readable as any other of theirs.
-  if (!platform::files::writeAtomically(*path, contents, 0644, &error, ""))
+  if (!platform::files::writeAtomically(*path, contents, 0644, &error))
     return {SaveFileResult::Failed{error.empty() ? "cannot write " + *path : error}};
   return {SaveFileResult::Saved{*path}};
 }

@@ -26,6 +26,7 @@ enum class EventType : std::uint32_t {
   scrollWheel = 22,
   otherMouseDown = 25,
   otherMouseUp = 26,
+  otherMouseDragged = 27,
   tapDisabledByTimeout = 0xFFFFFFFE,
   tapDisabledByUserInput = 0xFFFFFFFF,
 };

@@ -1,5 +1,6 @@
 #include "Platform/Foundation/Defaults.h"
 
+#include "Platform/Foundation/AdvisoryLock.h"
 #include "Platform/Foundation/Files.h"
 #include "Platform/Foundation/Log.h"
 #include "Platform/Foundation/Paths.h"
@@ -9,10 +10,8 @@
 #include <charconv>
 #include <cmath>
 #include <ctime>
-#include <fcntl.h>
 #include <limits>
 #include <map>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -39,21 +38,30 @@ Registry& registry() {
 
 std::string domainFile(const std::string& name) { return files::join(paths::preferences(), name + ".json"); }
 
-bool isFinite(const PlistValue& value) {
-  switch (value.kind()) {
-    case PlistValue::Kind::real: return std::isfinite(*value.realValue());
-    case PlistValue::Kind::array:
-      for (const PlistValue& e : *value.array()) {
-        if (!isFinite(e)) return false;
-      }
-      return true;
-    case PlistValue::Kind::dictionary:
-      for (const auto& [k, e] : *value.dictionary()) {
-        if (!isFinite(e)) return false;
-      }
-      return true;
-    default: return true;
+// Whether a value can be stored at a key of a domain file so that readers
+// get it back: no non-finite real (JSON has none), and nesting no deeper
+// than a reader reads (the file's dictionary itself is one level). A value
+// that a reader refuses would make the whole domain unreadable.
+bool isStorable(const PlistValue& value) {
+  std::vector<std::pair<const PlistValue*, int>> pending{{&value, 1}};
+  while (!pending.empty()) {
+    const auto [v, depth] = pending.back();
+    pending.pop_back();
+    if (depth > PlistValue::maximumDepth) return false;
+    switch (v->kind()) {
+      case PlistValue::Kind::real:
+        if (!std::isfinite(*v->realValue())) return false;
+        break;
+      case PlistValue::Kind::array:
+        for (const PlistValue& e : *v->array()) pending.emplace_back(&e, depth + 1);
+        break;
+      case PlistValue::Kind::dictionary:
+        for (const auto& [k, e] : *v->dictionary()) pending.emplace_back(&e, depth + 1);
+        break;
+      default: break;
+    }
   }
+  return true;
 }
 
 std::string trimmed(std::string_view text) {
@@ -89,26 +97,10 @@ bool equalsIgnoringCase(std::string_view a, std::string_view b) {
   return true;
 }
 
-// Holds an exclusive advisory lock on the preferences folder while a writer
-// re-reads and replaces a domain file.
-class FolderLock {
- public:
-  explicit FolderLock(const std::string& folder)
-      : fd_(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
-    if (fd_ < 0) return;
-    while (::flock(fd_, LOCK_EX) != 0) {
-      if (errno != EINTR) break;
-    }
-  }
-  ~FolderLock() {
-    if (fd_ >= 0) ::close(fd_);  // closing releases the lock
-  }
-  FolderLock(const FolderLock&) = delete;
-  FolderLock& operator=(const FolderLock&) = delete;
-
- private:
-  int fd_;
-};
+// Writers of every domain serialise on the preferences folder. A process
+// that holds the lock and stops must not hang every other writer: after
+// this long the write fails instead.
+constexpr double kLockWait = 2.0;
 
 }  // namespace
 
@@ -185,7 +177,23 @@ void DefaultsDomain::refreshLocked() const {
   if (storage_ == Storage::ephemeral) return;
   const FileState now = fileStateOf(path_);
   if (now == seen_ && !racy_) return;
-  std::optional<std::string> text = now.present ? files::readFile(path_) : std::nullopt;
+  std::optional<std::string> text;
+  if (now.present) {
+    files::FileError error;
+    text = files::readFile(path_, error);
+    if (!text && !error.isMissing()) {
+      // Not damage: a read that failed (no free descriptor, no permission,
+      // not a regular file) says nothing of the content. The values last
+      // read stay, every access tries again, and writes are refused until a
+      // read succeeds, so the file is neither set aside nor replaced.
+      if (now != seen_ || raw_) logger().error("cannot read defaults domain {}: {}", {pub(name_), pub(error.description)});
+      seen_ = now;
+      raw_.reset();
+      racy_ = true;
+      damaged_ = false;
+      return;
+    }
+  }
   if (now == seen_ && text == raw_) {
     racy_ = isRacy(now);
     return;
@@ -234,21 +242,25 @@ bool DefaultsDomain::changeLocked(const std::string& key, std::optional<PlistVal
     logger().error("cannot write defaults domain {}: {}", {pub(name_), pub(error)});
     return false;
   }
-  FolderLock lock{folder};
+  const std::optional<AdvisoryLock> lock = AdvisoryLock::acquire(folder, {.timeout = kLockWait}, &error);
+  if (!lock) {
+    logger().error("cannot write defaults domain {}: {}", {pub(name_), pub(error)});
+    return false;
+  }
   // Another process may have written since our last look; build on its state.
   refreshLocked();
+  if (seen_.present && !raw_) return false;  // the file could not be read
   const auto current = stored_.find(key);
   if (value ? (current != stored_.end() && current->second == *value) : current == stored_.end()) return true;
 
   if (damaged_) {
-    const std::string base = path_ + ".bak-" + std::to_string(std::time(nullptr));
-    std::string aside = base;
-    for (int n = 2; files::exists(aside) && n < 1000; ++n) aside = base + "-" + std::to_string(n);
-    if (!files::moveItem(path_, aside, &error)) {
+    const std::optional<std::string> aside =
+        files::moveToFreeName(path_, path_ + ".bak-" + std::to_string(std::time(nullptr)), &error);
+    if (!aside) {
       logger().error("cannot move the unreadable defaults file aside: {}", {pub(error)});
       return false;
     }
-    logger().notice("moved the unreadable defaults file aside to {}", {pub(aside)});
+    logger().notice("moved the unreadable defaults file aside to {}", {pub(*aside)});
     damaged_ = false;
   }
 
@@ -259,7 +271,7 @@ bool DefaultsDomain::changeLocked(const std::string& key, std::optional<PlistVal
     next.erase(key);
   }
   std::string json = PlistValue(next).toJSON(true);
-  if (!files::writeAtomically(path_, json, 0600, &error, "")) {
+  if (!files::writeAtomically(path_, json, 0600, &error)) {
     logger().error("cannot write defaults domain {}: {}", {pub(name_), pub(error)});
     return false;
   }
@@ -358,7 +370,11 @@ double DefaultsDomain::real(const std::string& key) const {
 }
 
 bool DefaultsDomain::set(const std::string& key, PlistValue value) {
-  if (!isFinite(value)) return false;
+  if (!isStorable(value)) {
+    logger().error("not storing {} in defaults domain {}: a non-finite number or nesting deeper than {} levels",
+                   {pub(key), pub(name_), pub(PlistValue::maximumDepth)});
+    return false;
+  }
   std::lock_guard lock(mutex_);
   return changeLocked(key, std::move(value));
 }

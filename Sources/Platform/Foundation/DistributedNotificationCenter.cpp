@@ -12,10 +12,12 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <mutex>
 #include <random>
 #include <stdexcept>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "Platform/Foundation/Log.h"
@@ -96,11 +98,29 @@ struct Entry {
   }
 };
 
+const Logger& logger() {
+  static const Logger log{"net.pommelfield.pommelbox", "DistributedNotifications"};
+  return log;
+}
+
 }  // namespace
 
 struct DistributedNotificationCenter::Core : std::enable_shared_from_this<Core> {
   std::string folder;
   RunLoop* loop = nullptr;
+  std::size_t maximumPendingCount = 0;
+  std::size_t maximumPendingBytes = 0;
+
+  // Received, not yet delivered: filled by the reader, emptied on the loop.
+  struct Pending {
+    DistributedNotification notification;
+    std::size_t bytes = 0;
+  };
+  std::mutex pendingMutex;
+  std::deque<Pending> pending;
+  std::size_t pendingBytes = 0;
+  std::size_t dropped = 0;  // since the last delivery
+  bool deliveryPosted = false;
 
   mutable std::mutex mutex;
   Status status = Status::ready;
@@ -114,8 +134,7 @@ struct DistributedNotificationCenter::Core : std::enable_shared_from_this<Core> 
   std::thread reader;
 
   void fail(Status s, std::string why) {
-    static const Logger log{"net.pommelfield.pommelbox", "DistributedNotifications"};
-    log.error("distributed notifications off: {}", {pub(why)});
+    logger().error("distributed notifications off: {}", {pub(why)});
     status = s;
     failure = std::move(why);
   }
@@ -176,10 +195,44 @@ struct DistributedNotificationCenter::Core : std::enable_shared_from_this<Core> 
       if (!fromSameUser(message)) continue;
       auto notification = decode(std::string(buffer.data(), static_cast<std::size_t>(size)));
       if (!notification) continue;
-      loop->post([weak = weak_from_this(), n = std::move(*notification)] {
-        if (auto core = weak.lock()) core->deliver(n);
-      });
+      enqueue(std::move(*notification), static_cast<std::size_t>(size));
     }
+  }
+
+  // A busy loop must not let a flood of notifications grow without bound:
+  // the oldest give way.
+  void enqueue(DistributedNotification n, std::size_t bytes) {
+    {
+      std::lock_guard lock(pendingMutex);
+      pending.push_back({std::move(n), bytes});
+      pendingBytes += bytes;
+      while (!pending.empty() && (pending.size() > maximumPendingCount || pendingBytes > maximumPendingBytes)) {
+        pendingBytes -= pending.front().bytes;
+        pending.pop_front();
+        ++dropped;
+      }
+      if (deliveryPosted || pending.empty()) return;
+      deliveryPosted = true;
+    }
+    loop->post([weak = weak_from_this()] {
+      if (auto core = weak.lock()) core->deliverPending();
+    });
+  }
+
+  void deliverPending() {
+    std::deque<Pending> batch;
+    std::size_t lost = 0;
+    {
+      std::lock_guard lock(pendingMutex);
+      batch.swap(pending);
+      pendingBytes = 0;
+      lost = std::exchange(dropped, 0);
+      deliveryPosted = false;
+    }
+    if (lost > 0) {
+      logger().notice("dropped {} distributed notifications received while the run loop was busy", {pub(lost)});
+    }
+    for (const Pending& p : batch) deliver(p.notification);
   }
 
   static bool fromSameUser(msghdr& message) {
@@ -228,6 +281,8 @@ struct DistributedNotificationCenter::Core : std::enable_shared_from_this<Core> 
 DistributedNotificationCenter::DistributedNotificationCenter(Options options) : core_(std::make_shared<Core>()) {
   if (options.loop == nullptr) throw std::invalid_argument("a distributed notification centre needs a run loop");
   core_->loop = options.loop;
+  core_->maximumPendingCount = options.maximumPendingCount;
+  core_->maximumPendingBytes = options.maximumPendingBytes;
   if (options.folder.empty()) {
     core_->folder = defaultFolder();
     // The default folder's parent is ours too; it must be just as private.
@@ -297,16 +352,15 @@ bool DistributedNotificationCenter::post(const DistributedNotification& notifica
     closedir(directory);
     return false;
   }
-  const timeval timeout{0, static_cast<suseconds_t>(sendTimeout * 1e6)};
-  setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
-
   while (const dirent* item = readdir(directory)) {
     const std::string file = item->d_name;
     if (!hasSuffix(file, kSocketSuffix)) continue;
     const std::string path = core_->folder + "/" + file;
     sockaddr_un address{};
     if (!fillAddress(path, address)) continue;
-    const ssize_t sent = sendto(fd, datagram.data(), datagram.size(), MSG_NOSIGNAL,
+    // A peer that does not read fills its socket; it misses this one rather
+    // than holding up the poster.
+    const ssize_t sent = sendto(fd, datagram.data(), datagram.size(), MSG_NOSIGNAL | MSG_DONTWAIT,
                                 reinterpret_cast<const sockaddr*>(&address), sizeof address);
     // Nobody listens there any more: its process ended without cleaning up.
     if (sent < 0 && errno == ECONNREFUSED) unlink(path.c_str());

@@ -18,12 +18,15 @@
 // is not sent (`post` answers false).
 //
 // Threads. `post` and `addObserver` are safe from any thread; `post` sends
-// synchronously and never waits long for a receiver (a receiver that does not
-// drain its socket for `sendTimeout` seconds misses that notification). A
-// reader thread receives datagrams and hands each to the centre's run loop
-// (a program's main loop) as a main-queue job; observers run
-// there, in the order they were added, so they see notifications in the
-// order each poster sent them.
+// synchronously and never waits for a receiver: one whose socket is full
+// (it does not read) misses that notification. A reader thread receives
+// datagrams and queues them for the centre's run loop (a program's
+// main loop); observers run there, in the order they were added,
+// so they see notifications in the order each poster sent them.
+//
+// Memory. While the run loop is busy, received notifications wait in a queue
+// bounded by count and by bytes (`Options`); past either bound the oldest
+// are dropped, and the number dropped is logged when delivery resumes.
 
 #include <cstddef>
 #include <functional>
@@ -52,11 +55,14 @@ class DistributedNotificationCenter {
   enum class Status { ready, refused, failed };
 
   static constexpr std::size_t maximumDatagramSize = 64 * 1024;
-  static constexpr double sendTimeout = 0.25;
 
   struct Options {
     std::string folder;        // empty: defaultFolder()
     RunLoop* loop = nullptr;   // where observers run (must outlive the centre); required
+    // Bounds of the queue of received notifications not yet delivered; the
+    // bytes are those of the datagrams.
+    std::size_t maximumPendingCount = 1024;
+    std::size_t maximumPendingBytes = 4 * 1024 * 1024;
   };
 
   // Throws std::invalid_argument without a run loop.
@@ -80,8 +86,8 @@ class DistributedNotificationCenter {
   Subscription addObserver(std::string name, std::optional<std::string> object, Observer observer);
 
   // True when the notification was encoded and offered to every socket in the
-  // folder (there may be none; stale and stalled ones are skipped); false
-  // when the centre is unusable or the notification is too large.
+  // folder (there may be none; stale and full ones are skipped); false when
+  // the centre is unusable or the notification is too large.
   bool post(const DistributedNotification& notification);
   bool post(std::string name, std::optional<std::string> object = std::nullopt,
             std::optional<PlistValue::Dictionary> userInfo = std::nullopt);

@@ -5,10 +5,13 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <climits>
 #include <cstring>
 #include <ctime>
+#include <dirent.h>
 #include <fcntl.h>
 #include <filesystem>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -18,8 +21,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// Leaves `code` in errno as well, so callers can tell the failures apart.
 bool fail(std::string* error, const std::string& what, int code = errno) {
   if (error != nullptr) *error = what + ": " + std::strerror(code);
+  errno = code;
   return false;
 }
 
@@ -42,6 +47,7 @@ class Descriptor {
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
   }
+  void release() { fd_ = -1; }
 
  private:
   int fd_;
@@ -160,6 +166,107 @@ std::string candidateName(const std::string& name, int attempt) {
   return stem + " " + std::to_string(attempt) + (ext.empty() ? "" : "." + ext);
 }
 
+constexpr const char* kNotRegular = "not a regular file";
+constexpr const char* kTemporaryMark = ".tmp-";
+constexpr std::size_t kTemporaryRandom = 6;  // the "XXXXXX" of mkostemp
+
+// The file a path leads to through symbolic links (the path itself when it
+// is none, or names nothing yet). Relative links are read from their folder.
+bool followLinks(const std::string& path, std::string& target, std::string* error) {
+  target = path;
+  for (int hops = 0; hops < 40; ++hops) {
+    struct stat st {};
+    if (::lstat(target.c_str(), &st) != 0) {
+      if (errno == ENOENT) return true;
+      return fail(error, "cannot look at " + target);
+    }
+    if (!S_ISLNK(st.st_mode)) return true;
+    std::string link(PATH_MAX, '\0');
+    const ssize_t n = ::readlink(target.c_str(), link.data(), link.size());
+    if (n < 0) return fail(error, "cannot read the link " + target);
+    link.resize(static_cast<std::size_t>(n));
+    target = link.starts_with('/') ? link : join(parentPath(target), link);
+  }
+  return fail(error, "cannot follow " + path, ELOOP);
+}
+
+// A new temporary file for `target`, created exclusively and locked for as
+// long as it is open, so that a clean-up in another process leaves it alone.
+int createTemporary(const std::string& target, std::string& name) {
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    name = target + kTemporaryMark + std::string(kTemporaryRandom, 'X');
+    Descriptor fd{::mkostemp(name.data(), O_CLOEXEC)};
+    if (!fd.valid()) return -1;
+    if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) {
+      // A clean-up holds it, and removes it. A file system without locks
+      // has no clean-up either: the file is used unlocked.
+      if (errno == EWOULDBLOCK) continue;
+    } else {
+      // A clean-up may have taken the name between its creation and the lock.
+      struct stat mine {}, named {};
+      if (::fstat(fd.get(), &mine) != 0 || ::lstat(name.c_str(), &named) != 0 || mine.st_dev != named.st_dev ||
+          mine.st_ino != named.st_ino) {
+        continue;
+      }
+    }
+    const int out = fd.get();
+    fd.release();
+    return out;
+  }
+  errno = EEXIST;
+  return -1;
+}
+
+bool isTemporaryName(std::string_view entry, std::string_view targetName) {
+  if (!entry.starts_with(targetName)) return false;
+  entry.remove_prefix(targetName.size());
+  // What writers before the unique names used.
+  if (entry == ".tmp") return true;
+  if (!entry.starts_with(kTemporaryMark)) return false;
+  entry.remove_prefix(std::strlen(kTemporaryMark));
+  return entry.size() == kTemporaryRandom && std::all_of(entry.begin(), entry.end(), [](char c) {
+           return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+         });
+}
+
+// Temporary files of killed writes would pile up for ever. Only regular files
+// that no live writer holds locked are removed; anything else found at such
+// a name is left where it is (new names never collide with it).
+void removeLeftoverTemporaries(const std::string& target) {
+  const std::string folder = parentPath(target);
+  const std::string targetName = lastComponent(target);
+  DIR* directory = ::opendir(folder.empty() ? "." : folder.c_str());
+  if (directory == nullptr) return;
+  while (const dirent* item = ::readdir(directory)) {
+    if (!isTemporaryName(item->d_name, targetName)) continue;
+    const std::string path = join(folder, item->d_name);
+    Descriptor fd{::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC)};
+    struct stat held {}, named {};
+    if (!fd.valid() || ::fstat(fd.get(), &held) != 0 || !S_ISREG(held.st_mode)) continue;
+    if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) continue;
+    if (::lstat(path.c_str(), &named) == 0 && named.st_dev == held.st_dev && named.st_ino == held.st_ino) {
+      ::unlink(path.c_str());
+    }
+  }
+  ::closedir(directory);
+}
+
+template <class Transfer>
+std::optional<std::string> toFreeName(const std::string& path, const std::string& name, std::string* error,
+                                      Transfer&& transfer) {
+  for (int n = 1; n < 1000; ++n) {
+    const std::string candidate = n == 1 ? name : name + "-" + std::to_string(n);
+    std::string why;
+    if (transfer(path, candidate, &why)) return candidate;
+    if (errno != EEXIST) {
+      if (error != nullptr) *error = why;
+      return std::nullopt;
+    }
+  }
+  fail(error, "no free name for a copy of " + path, EEXIST);
+  return std::nullopt;
+}
+
 }  // namespace
 
 bool exists(const std::string& path) {
@@ -200,16 +307,32 @@ bool createDirectories(const std::string& path, mode_t mode, std::string* error)
   }
 }
 
+bool FileError::isMissing() const { return code == ENOENT || code == ENOTDIR; }
+
 std::optional<std::string> readFile(const std::string& path, std::string* error) {
-  Descriptor fd{::open(path.c_str(), O_RDONLY | O_CLOEXEC)};
-  const auto failed = [&](int code) -> std::optional<std::string> {
-    fail(error, "cannot read " + path, code);
+  FileError failure;
+  std::optional<std::string> bytes = readFile(path, failure);
+  if (!bytes && error != nullptr) *error = failure.description;
+  return bytes;
+}
+
+std::optional<std::string> readFile(const std::string& path, FileError& error) {
+  const auto failed = [&](int code, const char* why = nullptr) -> std::optional<std::string> {
+    error.code = code;
+    error.description = "cannot read " + path + ": " + (why != nullptr ? why : std::strerror(code));
     return std::nullopt;
   };
-  if (!fd.valid()) return failed(errno);
+  // Looked at before it is opened: opening a FIFO or a device can block or
+  // act on the device.
   struct stat st {};
-  if (::fstat(fd.get(), &st) != 0) return failed(errno);
+  if (!statPath(path, st)) return failed(errno);
   if (S_ISDIR(st.st_mode)) return failed(EISDIR);
+  if (!S_ISREG(st.st_mode)) return failed(EINVAL, kNotRegular);
+  // Something else may have taken its place since; never wait for it.
+  Descriptor fd{::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC)};
+  if (!fd.valid()) return failed(errno);
+  if (::fstat(fd.get(), &st) != 0) return failed(errno);
+  if (!S_ISREG(st.st_mode)) return failed(S_ISDIR(st.st_mode) ? EISDIR : EINVAL, S_ISDIR(st.st_mode) ? nullptr : kNotRegular);
   std::string out;
   if (st.st_size > 0) out.reserve(static_cast<std::size_t>(st.st_size));
   char buffer[1 << 16];
@@ -222,35 +345,42 @@ std::optional<std::string> readFile(const std::string& path, std::string* error)
   }
 }
 
-bool writeAtomically(const std::string& path, std::string_view data, mode_t mode, std::string* error,
-                     const std::string& tempSuffix) {
-  std::string temp;
-  int raw = -1;
-  if (tempSuffix.empty()) {
-    temp = path + ".XXXXXX";
-    raw = ::mkostemp(temp.data(), O_CLOEXEC);
-  } else {
-    // A temporary file left by an interrupted write is replaced, not an error.
-    temp = path + tempSuffix;
-    raw = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, mode);
+bool writeAtomically(const std::string& path, std::string_view data, mode_t mode, std::string* error) {
+  std::string target;
+  if (!followLinks(path, target, error)) return false;
+  struct stat st {};
+  if (::lstat(target.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+    return fail(error, "cannot replace " + target, S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
   }
-  Descriptor fd{raw};
-  if (!fd.valid()) return fail(error, "cannot create " + temp);
-  // The umask (or a leftover temporary file) may have given another mode.
+  removeLeftoverTemporaries(target);
+  std::string temp;
+  Descriptor fd{createTemporary(target, temp)};
+  if (!fd.valid()) return fail(error, "cannot create a temporary file beside " + target);
+  // The umask has trimmed the mode given to mkostemp.
   const bool written = ::fchmod(fd.get(), mode) == 0 && writeAll(fd.get(), data) && ::fsync(fd.get()) == 0;
   const int code = errno;
-  if (!fd.close() || !written) {
+  if (!written) {
     ::unlink(temp.c_str());
-    return fail(error, "cannot write " + temp, written ? errno : code);
+    return fail(error, "cannot write " + temp, code);
   }
-  if (::rename(temp.c_str(), path.c_str()) != 0) {
+  if (::rename(temp.c_str(), target.c_str()) != 0) {
     const int renameError = errno;
-    // A fixed temporary name is left for inspection; a unique one would only pile up.
-    if (tempSuffix.empty()) ::unlink(temp.c_str());
-    return fail(error, "cannot rename " + temp + " to " + path, renameError);
+    ::unlink(temp.c_str());
+    return fail(error, "cannot rename " + temp + " to " + target, renameError);
   }
-  syncDirectory(parentPath(path));
+  // The temporary file's lock goes only now that its name is gone; the bytes
+  // were flushed already, so closing cannot lose them.
+  fd.reset();
+  syncDirectory(parentPath(target));
   return true;
+}
+
+std::optional<std::string> moveToFreeName(const std::string& path, const std::string& name, std::string* error) {
+  return toFreeName(path, name, error, moveItem);
+}
+
+std::optional<std::string> copyToFreeName(const std::string& path, const std::string& name, std::string* error) {
+  return toFreeName(path, name, error, copyRegularFile);
 }
 
 bool copyFile(const std::string& from, const std::string& to, std::string* error) {

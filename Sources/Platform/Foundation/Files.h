@@ -22,18 +22,45 @@ bool isMissing(const std::string& path);
 // mkdir -p with the given mode for created folders.
 bool createDirectories(const std::string& path, mode_t mode = 0755, std::string* error = nullptr);
 
-// Whole-file read; nullopt when the file cannot be opened or read.
-std::optional<std::string> readFile(const std::string& path, std::string* error = nullptr);
+// Why an operation on a path failed: the system's error number and a
+// description that names the path.
+struct FileError {
+  int code = 0;
+  std::string description;
+  // Nothing at the path: a component does not exist or is no folder.
+  bool isMissing() const;
+};
 
-// Writes `data` to "<path>.tmp" (or a unique temporary name beside it when
-// `tempSuffix` is empty) with exactly `mode` (whatever the umask), fsyncs it,
-// renames it over `path` and syncs the folder. A crash at any point leaves
-// either the old or the new content at `path`. A leftover "<path>.tmp" is
-// replaced; when the final rename fails a fixed-suffix temporary file stays
-// (a unique one is removed). Use the unique form where several processes
-// may write the same file.
+// Whole-file read of a regular file; nullopt when the path names nothing,
+// anything but a regular file (a folder, FIFO, socket or device is refused
+// at once, never opened for a blocking read), or the read fails. Symbolic
+// links are followed.
+std::optional<std::string> readFile(const std::string& path, std::string* error = nullptr);
+std::optional<std::string> readFile(const std::string& path, FileError& error);
+
+// Replaces the content of `path` so that a crash at any point leaves either
+// the old or the new content there:
+// - the bytes go to a temporary file with a unique name beside the target
+//   ("<name>.tmp-XXXXXX"), created exclusively (never through a link or over
+//   anything already there), with exactly `mode` whatever the umask;
+// - the file is flushed to disk, renamed over the target, and the folder is
+//   flushed after the rename;
+// - a target that is a symbolic link stays one: the file it leads to is
+//   replaced, in its own folder;
+// - a target that exists but is not a regular file is refused;
+// - temporary files that earlier writes of this target left behind (a killed
+//   writer) are removed; one that a live writer still holds is not.
+// On failure the target is unchanged and no temporary file stays.
 bool writeAtomically(const std::string& path, std::string_view data, mode_t mode = 0600,
-                     std::string* error = nullptr, const std::string& tempSuffix = ".tmp");
+                     std::string* error = nullptr);
+
+// Where a damaged file is set aside without ever replacing an earlier copy:
+// moves (or copies) `path` to `name`, or when that is taken to the first
+// free one of "<name>-2", "<name>-3"… Returns the name used.
+std::optional<std::string> moveToFreeName(const std::string& path, const std::string& name,
+                                          std::string* error = nullptr);
+std::optional<std::string> copyToFreeName(const std::string& path, const std::string& name,
+                                          std::string* error = nullptr);
 
 // Copy a regular file with its permissions; fails when `to` exists.
 bool copyFile(const std::string& from, const std::string& to, std::string* error = nullptr);

@@ -9,6 +9,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string_view>
 #include <fcntl.h>
 #include <poll.h>
@@ -19,6 +20,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #include <utility>
+#include <vector>
 
 extern char** environ;
 
@@ -134,6 +136,7 @@ void signalGroup(pid_t pid, int signal) {
 class Reaper {
  public:
   explicit Reaper(pid_t pid) : pid_(pid) {}
+  pid_t pid() const { return pid_; }
   ~Reaper() {
     if (reaped_) return;
     signalGroup(pid_, SIGKILL);
@@ -170,19 +173,38 @@ class Reaper {
   bool reaped_ = false;
 };
 
-// Reads what is available; false once the other end is closed for good.
-bool drain(int fd, std::string& into) {
+enum class Drained { open, closed, overflowing };
+
+// Reads what is available, keeping at most `limit` bytes in `into`.
+Drained drain(int fd, std::string& into, std::size_t limit) {
   char buffer[16384];
   for (;;) {
     const ssize_t n = ::read(fd, buffer, sizeof buffer);
     if (n > 0) {
-      into.append(buffer, static_cast<std::size_t>(n));
+      const auto count = static_cast<std::size_t>(n);
+      const std::size_t room = limit - std::min(limit, into.size());
+      into.append(buffer, std::min(count, room));
+      if (count > room) return Drained::overflowing;
       continue;
     }
-    if (n == 0) return false;
+    if (n == 0) return Drained::closed;
     if (errno == EINTR) continue;
-    return errno == EAGAIN || errno == EWOULDBLOCK;
+    return errno == EAGAIN || errno == EWOULDBLOCK ? Drained::open : Drained::closed;
   }
+}
+
+// The program as a message can show it: a NUL byte would end the message.
+std::string printable(const std::string& program) {
+  if (program.empty()) return "(no program)";
+  std::string out;
+  for (const char c : program) {
+    if (c == '\0') {
+      out += "\\0";
+    } else {
+      out += c;
+    }
+  }
+  return out;
 }
 
 int millisecondsUntil(double deadline) {
@@ -194,40 +216,81 @@ int millisecondsUntil(double deadline) {
 }  // namespace
 
 Process::LaunchError::LaunchError(const std::string& program, int code)
-    : std::runtime_error("cannot launch " + (program.empty() ? std::string("(no program)") : program) + ": " +
-                         std::strerror(code)),
-      code_(code) {}
+    : LaunchError(program, code, std::strerror(code)) {}
+
+Process::LaunchError::LaunchError(const std::string& program, int code, const std::string& reason)
+    : std::runtime_error("cannot launch " + printable(program) + ": " + reason), code_(code) {}
 
 bool Process::LaunchError::notFound() const { return code_ == ENOENT || code_ == ENOTDIR; }
 
-Process::Result Process::run(const Request& request) {
-  const std::string path = resolveProgram(request);
+namespace {
 
-  std::vector<std::string> argumentStorage;
-  argumentStorage.reserve(request.arguments.size() + 1);
-  argumentStorage.push_back(request.program);
-  argumentStorage.insert(argumentStorage.end(), request.arguments.begin(), request.arguments.end());
-  std::vector<char*> argv;
-  for (std::string& a : argumentStorage) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  std::vector<std::string> environmentStorage;
-  std::vector<char*> envp;
+// What posix_spawn is given, checked: the resolved path, the arguments with
+// argv[0] first, and the environment (none: the caller's).
+struct Launch {
+  std::string path;
+  std::vector<std::string> arguments;
+  std::optional<std::vector<std::string>> environment;
+};
+
+// The NULL-terminated vector of C strings over `strings`, which must outlive it.
+std::vector<char*> cStrings(std::vector<std::string>& strings) {
+  std::vector<char*> out;
+  out.reserve(strings.size() + 1);
+  for (std::string& text : strings) out.push_back(text.data());
+  out.push_back(nullptr);
+  return out;
+}
+
+bool holdsNul(const std::string& text) { return text.find('\0') != std::string::npos; }
+
+Launch prepare(const Process::Request& request) {
+  // Strings are handed over as C strings: a NUL byte would cut one short
+  // and the child would run with another argument than the one asked for.
+  const auto refuseNul = [&request](const std::string& text, const char* what) {
+    if (holdsNul(text)) throw Process::LaunchError(request.program, EINVAL, std::string(what) + " holds a NUL byte");
+  };
+  refuseNul(request.program, "the program name");
+  for (const std::string& a : request.arguments) refuseNul(a, "an argument");
   if (request.environment) {
-    environmentStorage = *request.environment;
-    for (std::string& e : environmentStorage) envp.push_back(e.data());
-    envp.push_back(nullptr);
+    for (const std::string& e : *request.environment) refuseNul(e, "an environment entry");
   }
 
+  Launch launch;
+  launch.path = resolveProgram(request);
+  launch.arguments.reserve(request.arguments.size() + 1);
+  launch.arguments.push_back(request.program);
+  launch.arguments.insert(launch.arguments.end(), request.arguments.begin(), request.arguments.end());
+  launch.environment = request.environment;
+  return launch;
+}
+
+struct Channels {
   Channel input, output, error;
-  if (request.input) input = makeInputSocket();
-  if (request.standardOutput == Output::capture) output = makePipe();
-  if (request.standardError == Output::capture) error = makePipe();
-  if ((request.input && !input.parent.valid()) ||
-      (request.standardOutput == Output::capture && !output.parent.valid()) ||
-      (request.standardError == Output::capture && !error.parent.valid())) {
-    throw LaunchError(request.program, errno);
+
+  explicit Channels(const Process::Request& request) {
+    if (request.input) input = makeInputSocket();
+    if (request.standardOutput == Process::Output::capture) output = makePipe();
+    if (request.standardError == Process::Output::capture) error = makePipe();
+    if ((request.input && !input.parent.valid()) ||
+        (request.standardOutput == Process::Output::capture && !output.parent.valid()) ||
+        (request.standardError == Process::Output::capture && !error.parent.valid())) {
+      throw Process::LaunchError(request.program, errno);
+    }
   }
 
+  // Once the child has its ends, only ours stay open, none of them blocking.
+  void handOver() {
+    input.child.reset();
+    output.child.reset();
+    error.child.reset();
+    for (const Channel* c : {&input, &output, &error}) {
+      if (c->parent.valid()) setNonBlocking(c->parent.get());
+    }
+  }
+};
+
+pid_t spawn(const Process::Request& request, Launch& launch, const Channels& channels) {
   posix_spawn_file_actions_t actions;
   posix_spawnattr_t attributes;
   posix_spawn_file_actions_init(&actions);
@@ -239,9 +302,9 @@ Process::Result Process::run(const Request& request) {
       posix_spawn_file_actions_addopen(&actions, target, "/dev/null", nullFlags, 0);
     }
   };
-  wire(input, STDIN_FILENO, O_RDONLY);
-  wire(output, STDOUT_FILENO, O_WRONLY);
-  wire(error, STDERR_FILENO, O_WRONLY);
+  wire(channels.input, STDIN_FILENO, O_RDONLY);
+  wire(channels.output, STDOUT_FILENO, O_WRONLY);
+  wire(channels.error, STDERR_FILENO, O_WRONLY);
   sigset_t none, all;
   sigemptyset(&none);
   sigfillset(&all);
@@ -250,30 +313,46 @@ Process::Result Process::run(const Request& request) {
   posix_spawnattr_setpgroup(&attributes, 0);
   posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETPGROUP);
 
+  std::vector<char*> argv = cStrings(launch.arguments);
+  std::vector<char*> envp = launch.environment ? cStrings(*launch.environment) : std::vector<char*>();
   pid_t pid = -1;
-  const int spawned = ::posix_spawn(&pid, path.c_str(), &actions, &attributes, argv.data(),
-                                    request.environment ? envp.data() : environ);
+  const int spawned = ::posix_spawn(&pid, launch.path.c_str(), &actions, &attributes, argv.data(),
+                                    launch.environment ? envp.data() : environ);
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attributes);
-  if (spawned != 0) throw LaunchError(request.program, spawned);
+  if (spawned != 0) throw Process::LaunchError(request.program, spawned);
+  return pid;
+}
 
-  Reaper reaper{pid};
-  input.child.reset();
-  output.child.reset();
-  error.child.reset();
-  for (const Channel* c : {&input, &output, &error}) {
-    if (c->parent.valid()) setNonBlocking(c->parent.get());
-  }
+// Feeds the child's input, collects its output and enforces the time-out
+// and the output cap until the child is gone.
+void supervise(const Process::Request& request, Reaper& reaper, Channels& channels, Process::Result& result) {
+  const pid_t pid = reaper.pid();
   Descriptor pidfd{pidfdOpen(pid)};
-
-  Result result;
   std::string_view pendingInput = request.input ? std::string_view(*request.input) : std::string_view();
-  if (input.parent.valid() && pendingInput.empty()) input.parent.reset();
+  if (channels.input.parent.valid() && pendingInput.empty()) channels.input.parent.reset();
   // Deadlines on the uptime clock; infinity while there is none.
   constexpr double never = HUGE_VAL;
   const double deadline = request.timeout ? systemUptime() + std::max(0.0, *request.timeout) : never;
   double killDeadline = never;
   bool killed = false;
+  const auto collect = [&](Descriptor& from, std::string& into) {
+    if (!from.valid()) return;
+    switch (drain(from.get(), into, request.maximumCapturedBytes)) {
+      case Drained::open: return;
+      case Drained::closed: from.reset(); return;
+      case Drained::overflowing:
+        // Nothing more is read: the child goes at once, with its group
+        // (killed before its pipe closes, so it does not die of SIGPIPE).
+        result.truncated = true;
+        if (!killed) {
+          killed = true;
+          signalGroup(pid, SIGKILL);
+        }
+        from.reset();
+        return;
+    }
+  };
 
   while (!reaper.poll(false)) {
     const double now = systemUptime();
@@ -292,11 +371,11 @@ Process::Result Process::run(const Request& request) {
     const auto watch = [&](const Descriptor& d, short events) {
       if (d.valid()) fds[count++] = pollfd{d.get(), events, 0};
     };
-    watch(input.parent, POLLOUT);
-    watch(output.parent, POLLIN);
-    watch(error.parent, POLLIN);
+    watch(channels.input.parent, POLLOUT);
+    watch(channels.output.parent, POLLIN);
+    watch(channels.error.parent, POLLIN);
     watch(pidfd, POLLIN);
-    const double next = result.timedOut ? (killed ? never : killDeadline) : deadline;
+    const double next = killed ? never : result.timedOut ? killDeadline : deadline;
     int wait = next == never ? -1 : millisecondsUntil(next);
     // Without a pidfd the child's exit shows only through waitpid: look often.
     if (!pidfd.valid() && (wait < 0 || wait > 10)) wait = 10;
@@ -304,34 +383,46 @@ Process::Result Process::run(const Request& request) {
       ::usleep(10000);  // out of resources for a moment: keep the time-out running
     }
 
-    if (input.parent.valid()) {
-      const ssize_t n = ::send(input.parent.get(), pendingInput.data(), pendingInput.size(), MSG_NOSIGNAL);
+    if (Descriptor& in = channels.input.parent; in.valid()) {
+      const ssize_t n = ::send(in.get(), pendingInput.data(), pendingInput.size(), MSG_NOSIGNAL);
       if (n > 0) pendingInput.remove_prefix(static_cast<std::size_t>(n));
       // A child that stops reading early just doesn't get the rest.
-      if (pendingInput.empty() || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) {
-        input.parent.reset();
-      }
+      if (pendingInput.empty() || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) in.reset();
     }
-    if (output.parent.valid() && !drain(output.parent.get(), result.standardOutput)) output.parent.reset();
-    if (error.parent.valid() && !drain(error.parent.get(), result.standardError)) error.parent.reset();
+    collect(channels.output.parent, result.standardOutput);
+    collect(channels.error.parent, result.standardError);
   }
   reaper.poll(true);
 
   // What the child wrote before it ended is still in the pipes. Descendants
   // may hold them open, so take what is there and do not wait for more.
-  if (output.parent.valid()) drain(output.parent.get(), result.standardOutput);
-  if (error.parent.valid()) drain(error.parent.get(), result.standardError);
+  collect(channels.output.parent, result.standardOutput);
+  collect(channels.error.parent, result.standardError);
+}
 
+void recordTermination(const Reaper& reaper, Process::Result& result) {
   const int status = reaper.status();
   if (!reaper.statusKnown()) {
     result.exitCode = -1;
   } else if (WIFSIGNALED(status)) {
-    result.termination = Result::Termination::signalled;
+    result.termination = Process::Result::Termination::signalled;
     result.signal = WTERMSIG(status);
   } else {
-    result.termination = Result::Termination::exited;
+    result.termination = Process::Result::Termination::exited;
     result.exitCode = WEXITSTATUS(status);
   }
+}
+
+}  // namespace
+
+Process::Result Process::run(const Request& request) {
+  Launch launch = prepare(request);
+  Channels channels{request};
+  Reaper reaper{spawn(request, launch, channels)};
+  channels.handOver();
+  Result result;
+  supervise(request, reaper, channels, result);
+  recordTermination(reaper, result);
   return result;
 }
 

@@ -10,8 +10,14 @@
 //
 // The child starts in a process group of its own with default signal
 // handling and an empty signal mask. On time-out the group receives SIGTERM,
-// and SIGKILL once the grace period has passed as well.
+// and SIGKILL once the grace period has passed as well. Captured output is
+// kept up to a cap: a child that writes more is killed (its group receives
+// SIGKILL) and the result says the output was truncated.
+//
+// An argument or environment entry holding a NUL byte would reach the child
+// cut short at it ("safe\0--dangerous" as "safe"); it is refused instead.
 
+#include <cstddef>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -38,6 +44,8 @@ class Process {
     Output standardError = Output::null;
     std::optional<double> timeout;  // seconds; none waits for ever
     double terminationGrace = 2.0;  // seconds between SIGTERM and SIGKILL
+    // Bytes kept of each captured stream.
+    std::size_t maximumCapturedBytes = 16 * 1024 * 1024;
   };
 
   struct Result {
@@ -46,17 +54,23 @@ class Process {
     int exitCode = 0;  // when exited; -1 when the status was lost (SIGCHLD ignored)
     int signal = 0;    // when signalled
     bool timedOut = false;
+    // A captured stream reached maximumCapturedBytes and the child was killed.
+    bool truncated = false;
     std::string standardOutput;  // captured bytes, when asked for
     std::string standardError;
 
-    bool succeeded() const { return termination == Termination::exited && exitCode == 0 && !timedOut; }
+    bool succeeded() const {
+      return termination == Termination::exited && exitCode == 0 && !timedOut && !truncated;
+    }
   };
 
-  // The program could not be started: not found, not executable, or the
-  // system refused to create the process. No child is left behind.
+  // The program could not be started: not found, not executable, an
+  // argument or environment entry with a NUL byte (EINVAL), or the system
+  // refused to create the process. No child is left behind.
   class LaunchError : public std::runtime_error {
    public:
     LaunchError(const std::string& program, int code);
+    LaunchError(const std::string& program, int code, const std::string& reason);
     int code() const { return code_; }  // errno value; ENOENT when not found
     bool notFound() const;
 

@@ -73,7 +73,7 @@ nlohmann::ordered_json toJson(const PlistValue& v) {
 }
 
 std::optional<PlistValue> fromJson(const nlohmann::json& j, int depth) {
-  if (depth > 512) return std::nullopt;
+  if (depth > PlistValue::maximumDepth) return std::nullopt;
   switch (j.type()) {
     case nlohmann::json::value_t::boolean: return PlistValue(j.get<bool>());
     case nlohmann::json::value_t::number_integer: return PlistValue(j.get<std::int64_t>());

@@ -48,6 +48,10 @@ class PlistValue {
   // A dictionary's member; none when this is not a dictionary or lacks it.
   const PlistValue* member(const std::string& key) const;
 
+  // Values nest at most this deep in a JSON form that fromJSON reads back
+  // (the outermost value is at depth 0, its elements at depth 1…).
+  static constexpr int maximumDepth = 512;
+
   // JSON form used on disk and on the wire. Data becomes {"$data": base64};
   // every other kind maps to its JSON counterpart.
   std::string toJSON(bool pretty = false) const;

@@ -10,13 +10,25 @@
 namespace platform {
 
 MappedFile::MappedFile(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) throw std::system_error(errno, std::generic_category(), path);
+  // Only a regular file is mapped: a FIFO or a device is refused before it
+  // is opened, and the open itself never waits for one put in its place.
+  const auto notRegular = [&path](const struct stat& st) {
+    return std::system_error(S_ISDIR(st.st_mode) ? EISDIR : EINVAL, std::generic_category(),
+                             path + ": not a regular file");
+  };
   struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    const int error = S_ISDIR(st.st_mode) ? EISDIR : errno;
+  if (::stat(path.c_str(), &st) != 0) throw std::system_error(errno, std::generic_category(), path);
+  if (!S_ISREG(st.st_mode)) throw notRegular(st);
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) throw std::system_error(errno, std::generic_category(), path);
+  if (::fstat(fd, &st) != 0) {
+    const int error = errno;
     ::close(fd);
     throw std::system_error(error, std::generic_category(), path);
+  }
+  if (!S_ISREG(st.st_mode)) {
+    ::close(fd);
+    throw notRegular(st);
   }
   size_ = static_cast<std::size_t>(st.st_size);
   if (size_ > 0) {

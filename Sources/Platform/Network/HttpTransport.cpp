@@ -48,8 +48,8 @@ UrlError::Code codeFor(CURLcode c) {
 }
 
 std::size_t appendBody(char* data, std::size_t size, std::size_t count, void* out) {
-  static_cast<std::string*>(out)->append(data, size * count);
-  return size * count;
+  // Anything but the whole chunk makes libcurl end the transfer.
+  return static_cast<BodyCollector*>(out)->append(std::string_view(data, size * count)) ? size * count : 0;
 }
 
 class CurlTransport final : public HttpTransport {
@@ -82,20 +82,37 @@ class CurlTransport final : public HttpTransport {
     // Less than one byte a second for the idle time counts as stalled.
     curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
     curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, static_cast<long>(std::ceil(request.idleTimeout)));
+    BodyCollector body{request.maximumBodySize};
+    // A body announced as too large is refused before it comes.
+    curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(request.maximumBodySize));
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, appendBody);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &response.body);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &body);
     char error[CURL_ERROR_SIZE] = {0};
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, error);
     const CURLcode result = curl_easy_perform(curl);
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &response.status);
     curl_slist_free_all(headers);
     curl_easy_cleanup(curl);
+    if (body.exceeded() || result == CURLE_FILESIZE_EXCEEDED) {
+      throw UrlError(UrlError::Code::dataLengthExceedsMaximum,
+                     "the body is longer than " + std::to_string(request.maximumBodySize) + " bytes");
+    }
     if (result != CURLE_OK) throw UrlError(codeFor(result), error[0] ? error : curl_easy_strerror(result));
+    response.body = body.take();
     return response;
   }
 };
 
 }  // namespace
+
+bool BodyCollector::append(std::string_view chunk) {
+  if (exceeded_ || chunk.size() > limit_ - body_.size()) {
+    exceeded_ = true;
+    return false;
+  }
+  body_.append(chunk);
+  return true;
+}
 
 std::shared_ptr<HttpTransport> makeCurlTransport() { return std::make_shared<CurlTransport>(); }
 

@@ -6,7 +6,9 @@
 
 #include <memory>
 #include <stdexcept>
+#include <cstddef>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -18,6 +20,9 @@ struct Request {
   std::vector<std::pair<std::string, std::string>> headers;
   double timeout = 60;      // the whole request
   double idleTimeout = 10;  // no byte received for this long
+  // A longer body is not read to its end: the transfer stops and fails with
+  // dataLengthExceedsMaximum.
+  std::size_t maximumBodySize = 1024 * 1024;
 };
 
 struct Response {
@@ -39,6 +44,7 @@ class UrlError : public std::runtime_error {
     networkConnectionLost = -1005,
     notConnectedToInternet = -1009,
     badServerResponse = -1011,
+    dataLengthExceedsMaximum = -1103,
     secureConnectionFailed = -1200,
   };
   explicit UrlError(Code code, const std::string& detail = {});
@@ -46,6 +52,23 @@ class UrlError : public std::runtime_error {
 
  private:
   Code code_;
+};
+
+// The receiving side of a transfer: collects the body as it arrives and
+// refuses the first chunk that would take it past the limit, so that a
+// transport stops reading there.
+class BodyCollector {
+ public:
+  explicit BodyCollector(std::size_t limit) : limit_(limit) {}
+  // False (nothing kept of the chunk) once the body would pass the limit.
+  bool append(std::string_view chunk);
+  bool exceeded() const { return exceeded_; }
+  std::string take() { return std::move(body_); }
+
+ private:
+  std::size_t limit_;
+  std::string body_;
+  bool exceeded_ = false;
 };
 
 class HttpTransport {

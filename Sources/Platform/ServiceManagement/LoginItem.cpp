@@ -82,7 +82,7 @@ void LoginItem::registerItem() {
   std::string error;
   if (!files::createDirectories(files::parentPath(path), 0700, &error))
     throw Error("cannot make the autostart folder: " + error);
-  if (!files::writeAtomically(path, entryText(program_, name_), 0644, &error, ""))
+  if (!files::writeAtomically(path, entryText(program_, name_), 0644, &error))
     throw Error("cannot write the autostart entry " + path + ": " + error);
 }
 

@@ -16,7 +16,9 @@
 namespace platform::views {
 namespace {
 
-enum class Base : std::uint8_t { glyph, circle, triangle, roundedSquare, shield, document, folder, battery, magnifier, pin, paw, chart };
+enum class Base : std::uint8_t {
+  glyph, circle, triangle, roundedSquare, shield, document, folder, battery, magnifier, pin, paw, chart, ladybug
+};
 
 struct Recipe {
   std::string_view name;
@@ -71,6 +73,7 @@ constexpr std::array recipes = {
     Recipe{"exclamationmark.circle.fill", Base::circle, true, "!"},
     Recipe{"exclamationmark.triangle", Base::triangle, false, "!"},
     Recipe{"exclamationmark.triangle.fill", Base::triangle, true, "!"},
+    Recipe{"fn", Base::roundedSquare, false, "fn"},
     Recipe{"folder", Base::folder, false, ""},
     Recipe{"folder.badge.plus", Base::folder, false, "+"},
     Recipe{"gearshape", Base::glyph, false, "⚙"},
@@ -79,6 +82,7 @@ constexpr std::array recipes = {
     Recipe{"info.circle", Base::circle, false, "i"},
     Recipe{"info.circle.fill", Base::circle, true, "i"},
     Recipe{"keyboard", Base::glyph, false, "⌨"},
+    Recipe{"ladybug", Base::ladybug, false, ""},
     Recipe{"largecircle.fill.circle", Base::glyph, false, "◉"},
     Recipe{"lock.shield", Base::shield, false, "•"},
     Recipe{"magnifyingglass", Base::magnifier, false, ""},
@@ -207,6 +211,23 @@ void outline(cairo_t* cr, Base base, Rect b, int level) {
       cairo_line_to(cr, b.x + b.width * 0.65, b.y + b.height * 0.55);
       cairo_line_to(cr, b.x + b.width * 0.92, b.y + b.height * 0.2);
       break;
+    case Base::ladybug: {
+      // A round shell split down the middle, a head on top and a spot on
+      // each wing.
+      const double r = b.width * 0.36;
+      const double cx = b.midX(), cy = b.y + b.height * 0.6;
+      cairo_new_sub_path(cr);
+      cairo_arc(cr, cx, cy, r, 0, 2 * M_PI);
+      cairo_new_sub_path(cr);
+      cairo_arc(cr, cx, cy - r, b.width * 0.16, M_PI, 2 * M_PI);
+      cairo_move_to(cr, cx, cy - r);
+      cairo_line_to(cr, cx, cy + r);
+      for (const double side : {-1.0, 1.0}) {
+        cairo_new_sub_path(cr);
+        cairo_arc(cr, cx + side * r * 0.45, cy, b.width * 0.05, 0, 2 * M_PI);
+      }
+      break;
+    }
     case Base::glyph: break;
   }
 }

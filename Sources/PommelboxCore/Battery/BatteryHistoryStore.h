@@ -6,7 +6,7 @@
 
 #include "Platform/Foundation/Calendar.h"
 #include "PommelboxCore/Battery/BatteryHistory.h"
-#include "PommelboxCore/Notes/PrivateJSONFile.h"
+#include "PommelboxCore/Notes/StoreFile.h"
 
 namespace pommelbox {
 
@@ -14,8 +14,10 @@ class BatteryHistoryStore {
  public:
   inline static constexpr const char* fileName = "battery-history.json";
 
-  // Loads the file at once; an absent or unusable file gives an empty
-  // history (an undecodable one is set aside by the file).
+  // Loads the file at once; an absent or undecodable file gives an empty
+  // history (an undecodable one is set aside by the file). A file that
+  // cannot be read is read again at the next recording and never replaced
+  // before it has been.
   BatteryHistoryStore(PrivateJSONFile file, platform::Calendar calendar);
   BatteryHistoryStore(const BatteryHistoryStore&) = delete;
   BatteryHistoryStore& operator=(const BatteryHistoryStore&) = delete;
@@ -29,7 +31,7 @@ class BatteryHistoryStore {
   bool record(const BatteryHealth& health, double at);
 
  private:
-  PrivateJSONFile file_;
+  StoreFile file_;
   platform::Calendar calendar_;
   std::vector<BatteryHistoryEntry> entries_;
 };

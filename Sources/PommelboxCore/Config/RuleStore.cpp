@@ -38,8 +38,8 @@ bool hasShortcutRule(const std::vector<Rule>& rules) {
 
 RuleStore::StoreError::StoreError(Value value) : value_(std::move(value)), what_(describe(value_)) {}
 
-RuleStore::RuleStore(std::string filePath, platform::WallClock wallClock)
-    : filePath_(std::move(filePath)), wallClock_(std::move(wallClock)) {}
+RuleStore::RuleStore(std::string filePath, platform::WallClock wallClock, platform::AdvisoryLock::Wait lockWait)
+    : filePath_(std::move(filePath)), wallClock_(std::move(wallClock)), lockWait_(std::move(lockWait)) {}
 
 std::string RuleStore::defaultFilePath() {
   std::string base = platform::paths::applicationSupport();
@@ -47,22 +47,28 @@ std::string RuleStore::defaultFilePath() {
   return files::join(files::join(base, "Pommelbox"), "config.json");
 }
 
-void RuleStore::load() {
-  std::string readError;
-  const std::optional<std::string> bytes = files::readFile(filePath_, &readError);
+void RuleStore::load() { adopt(readFile()); }
+
+std::optional<std::string> RuleStore::readFile() {
+  files::FileError readError;
+  std::optional<std::string> bytes = files::readFile(filePath_, readError);
   // Only a path that certainly names nothing means "no rules yet": behind
   // one that cannot even be looked at there may be rules, which the first
-  // edit would overwrite.
-  if (!bytes && files::isMissing(filePath_)) {
+  // edit would overwrite. Until a load succeeds again the store refuses
+  // edits: the file now on disk is not the one in memory.
+  if (!bytes && !readError.isMissing()) {
+    isLoaded_ = false;
+    throw ReadError(readError.description);
+  }
+  return bytes;
+}
+
+void RuleStore::adopt(const std::optional<std::string>& bytes) {
+  if (!bytes) {
     config_ = Config::empty();
+    fileBytes_.reset();
     isLoaded_ = true;
     return;
-  }
-  // Until a load succeeds again the store refuses edits: the file now on
-  // disk is not the one in memory, and an edit would overwrite it.
-  if (!bytes) {
-    isLoaded_ = false;
-    throw ReadError(readError);
   }
   if (const auto version = ConfigCoding::probeSchemaVersion(*bytes);
       version && *version > Config::currentSchemaVersion) {
@@ -75,7 +81,16 @@ void RuleStore::load() {
     isLoaded_ = false;
     throw StoreError(StoreError::Corrupt{backUp()});
   }
+  fileBytes_ = bytes;
   isLoaded_ = true;
+}
+
+// Another process may have written the file since this store read it.
+bool RuleStore::reloadIfChanged() {
+  const std::optional<std::string> bytes = readFile();
+  if (bytes == fileBytes_) return false;
+  adopt(bytes);
+  return true;
 }
 
 std::optional<std::string> RuleStore::backUp() {
@@ -91,78 +106,88 @@ void RuleStore::requireLoaded() const {
   if (!isLoaded_) throw StoreError(StoreError::NotLoaded{});
 }
 
+// `change` validates and edits a rule list, throwing StoreError when the
+// edit does not apply to it. It runs on memory first, so a refused edit
+// touches no file, and again on the file's newer rules when another process
+// changed them.
 template <class Change>
 void RuleStore::edit(Change&& change) {
-  const Config before = config_;
-  change(config_.rules);
-  config_.schemaVersion = hasShortcutRule(config_.rules) ? Config::currentSchemaVersion : Config::baseSchemaVersion;
-  try {
-    save();
-  } catch (...) {
-    config_ = before;
-    throw;
+  Config next = config_;
+  change(next.rules);
+  std::string error;
+  // A bare file name lives in the working folder, which exists already.
+  const std::string folder = files::parentPath(filePath_);
+  if (!folder.empty() && !files::createDirectories(folder, 0755, &error)) {
+    throw StoreError(StoreError::WriteFailed{error});
   }
+  const std::optional<platform::AdvisoryLock> lock =
+      platform::AdvisoryLock::acquire(folder.empty() ? "." : folder, lockWait_, &error);
+  if (!lock) throw StoreError(StoreError::WriteFailed{error});
+  if (reloadIfChanged()) {
+    next = config_;
+    change(next.rules);
+  }
+  next.schemaVersion = hasShortcutRule(next.rules) ? Config::currentSchemaVersion : Config::baseSchemaVersion;
+  save(next);
+  config_ = std::move(next);
 }
 
 Rule RuleStore::add(const Rule& rule) {
   requireLoaded();
-  const auto& rules = config_.rules;
-  if (std::any_of(rules.begin(), rules.end(), [&](const Rule& r) { return r.id == rule.id; })) {
-    throw StoreError(StoreError::DuplicateId{rule.id});
-  }
-  if (auto issues = RuleValidator::issues(rule, rules); !issues.empty()) {
-    throw StoreError(StoreError::Invalid{std::move(issues)});
-  }
-  edit([&](std::vector<Rule>& list) { list.push_back(rule); });
+  edit([&](std::vector<Rule>& rules) {
+    if (std::any_of(rules.begin(), rules.end(), [&](const Rule& r) { return r.id == rule.id; })) {
+      throw StoreError(StoreError::DuplicateId{rule.id});
+    }
+    if (auto issues = RuleValidator::issues(rule, rules); !issues.empty()) {
+      throw StoreError(StoreError::Invalid{std::move(issues)});
+    }
+    rules.push_back(rule);
+  });
   return rule;
 }
 
 void RuleStore::update(const Rule& rule) {
   requireLoaded();
-  const auto& rules = config_.rules;
-  const auto it = std::find_if(rules.begin(), rules.end(), [&](const Rule& r) { return r.id == rule.id; });
-  if (it == rules.end()) throw StoreError(StoreError::NotFound{rule.id});
-  if (auto issues = RuleValidator::issues(rule, rules); !issues.empty()) {
-    throw StoreError(StoreError::Invalid{std::move(issues)});
-  }
-  const auto index = static_cast<std::size_t>(it - rules.begin());
-  edit([&](std::vector<Rule>& list) { list[index] = rule; });
+  edit([&](std::vector<Rule>& rules) {
+    const auto it = std::find_if(rules.begin(), rules.end(), [&](const Rule& r) { return r.id == rule.id; });
+    if (it == rules.end()) throw StoreError(StoreError::NotFound{rule.id});
+    if (auto issues = RuleValidator::issues(rule, rules); !issues.empty()) {
+      throw StoreError(StoreError::Invalid{std::move(issues)});
+    }
+    *it = rule;
+  });
 }
 
 void RuleStore::remove(const std::string& id) {
   requireLoaded();
-  const auto& rules = config_.rules;
-  if (std::none_of(rules.begin(), rules.end(), [&](const Rule& r) { return r.id == id; })) {
-    throw StoreError(StoreError::NotFound{id});
-  }
-  edit([&](std::vector<Rule>& list) { std::erase_if(list, [&](const Rule& r) { return r.id == id; }); });
+  edit([&](std::vector<Rule>& rules) {
+    if (std::erase_if(rules, [&](const Rule& r) { return r.id == id; }) == 0) {
+      throw StoreError(StoreError::NotFound{id});
+    }
+  });
 }
 
 void RuleStore::setEnabled(const std::string& id, bool enabled) {
   requireLoaded();
-  const auto& rules = config_.rules;
-  const auto it = std::find_if(rules.begin(), rules.end(), [&](const Rule& r) { return r.id == id; });
-  if (it == rules.end()) throw StoreError(StoreError::NotFound{id});
-  const auto index = static_cast<std::size_t>(it - rules.begin());
-  edit([&](std::vector<Rule>& list) { list[index].enabled = enabled; });
+  edit([&](std::vector<Rule>& rules) {
+    const auto it = std::find_if(rules.begin(), rules.end(), [&](const Rule& r) { return r.id == id; });
+    if (it == rules.end()) throw StoreError(StoreError::NotFound{id});
+    it->enabled = enabled;
+  });
 }
 
-void RuleStore::save() {
-  std::string error;
-  // A bare file name lives in the working folder, which exists already.
-  if (const std::string folder = files::parentPath(filePath_);
-      !folder.empty() && !files::createDirectories(folder, 0755, &error)) {
-    throw StoreError(StoreError::WriteFailed{error});
-  }
+void RuleStore::save(const Config& config) {
   std::string bytes;
   try {
-    bytes = ConfigCoding::encode(config_);
+    bytes = ConfigCoding::encode(config);
   } catch (const std::exception& e) {
     throw StoreError(StoreError::WriteFailed{e.what()});
   }
+  std::string error;
   if (!files::writeAtomically(filePath_, bytes, 0600, &error)) {
     throw StoreError(StoreError::WriteFailed{error});
   }
+  fileBytes_ = std::move(bytes);
 }
 
 }  // namespace pommelbox

@@ -2,6 +2,13 @@
 // Owns the rule file: loads it, applies each edit of the rule list in memory,
 // validates new and changed rules, and writes the whole file after every
 // successful edit. A failed write puts memory back as it was.
+//
+// Several processes may edit one file. An edit holds an advisory lock on the
+// file's folder from reading to replacing the file, and when the file changed
+// on disk since this store last read or wrote it, the edit applies to the
+// rules the file holds now (a file that no longer reads or decodes refuses
+// the edit as a failed load does). A lock another process keeps for longer
+// than the wait fails the edit as a write failure.
 
 #include <cstdint>
 #include <exception>
@@ -11,6 +18,7 @@
 #include <variant>
 #include <vector>
 
+#include "Platform/Foundation/AdvisoryLock.h"
 #include "Platform/Foundation/Clock.h"
 #include "PommelboxCore/Config/Rule.h"
 #include "PommelboxCore/Config/RuleValidator.h"
@@ -72,8 +80,10 @@ class RuleStore {
     using std::runtime_error::runtime_error;
   };
 
-  // `wallClock` stamps the names of backup copies.
-  explicit RuleStore(std::string filePath, platform::WallClock wallClock = platform::wallClockNow);
+  // `wallClock` stamps the names of backup copies; `lockWait` bounds the wait
+  // for another process's edit.
+  explicit RuleStore(std::string filePath, platform::WallClock wallClock = platform::wallClockNow,
+                     platform::AdvisoryLock::Wait lockWait = {});
 
   // "<Application Support>/Pommelbox/config.json". Creates nothing.
   static std::string defaultFilePath();
@@ -91,15 +101,20 @@ class RuleStore {
 
  private:
   void requireLoaded() const;
+  std::optional<std::string> readFile();
+  void adopt(const std::optional<std::string>& bytes);
+  bool reloadIfChanged();
   template <class Change>
   void edit(Change&& change);
-  void save();
+  void save(const Config& config);
   std::optional<std::string> backUp();
 
   std::string filePath_;
   platform::WallClock wallClock_;
+  platform::AdvisoryLock::Wait lockWait_;
   Config config_;
   bool isLoaded_ = false;
+  std::optional<std::string> fileBytes_;  // the file as last read or written; none: no file
 };
 
 }  // namespace pommelbox

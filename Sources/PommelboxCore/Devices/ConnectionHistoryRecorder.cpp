@@ -5,18 +5,30 @@
 namespace pommelbox {
 
 ConnectionHistoryRecorder::ConnectionHistoryRecorder(PrivateJSONFile file, std::function<double()> clock)
-    : file_(std::move(file)), clock_(std::move(clock)) {
-  file_.loadDocument([this](const nlohmann::json& d) { events_ = ConnectionHistory::decodeFile(d); });
+    : file_(std::move(file), "connection history"), clock_(std::move(clock)) {
+  file_.load([this](const nlohmann::json& d) { events_ = ConnectionHistory::decodeFile(d); });
 }
 
 std::optional<ConnectionEvent> ConnectionHistoryRecorder::handle(const ConnectionSignal& signal) {
   auto event = tracker_.update(signal.key, signal.name, signal.bus, signal.present, signal.initial, clock_());
   if (!event) return std::nullopt;
   events_ = ConnectionHistory::append(*event, std::move(events_));
-  // A failed write keeps the event in memory; the next one writes it too.
-  file_.saveDocument([this] { return ConnectionHistory::encodeFile(events_); }, /*excludeFromBackup=*/false,
-                     /*pretty=*/true);
+  save();
   return event;
 }
+
+bool ConnectionHistoryRecorder::save() {
+  if (!file_.isLoaded()) {
+    file_.load([this](const nlohmann::json& d) {
+      std::vector<ConnectionEvent> merged = ConnectionHistory::decodeFile(d);
+      for (const ConnectionEvent& e : events_) merged = ConnectionHistory::append(e, std::move(merged));
+      events_ = std::move(merged);
+    });
+  }
+  return file_.save([this] { return ConnectionHistory::encodeFile(events_); }, /*excludeFromBackup=*/false,
+                    /*pretty=*/true);
+}
+
+bool ConnectionHistoryRecorder::flush() { return !file_.hasUnsavedChanges() || save(); }
 
 }  // namespace pommelbox

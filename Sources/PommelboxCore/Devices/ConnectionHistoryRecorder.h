@@ -1,6 +1,9 @@
 #pragma once
 // Keeps the connection history: turns the presence signals of the
 // connection sources into events and keeps them in "connection-history.json".
+// An event that could not be written stays pending and goes with the next
+// write (the next event or a flush); while the file cannot be read, nothing
+// replaces it, and its events come before the new ones once it can.
 
 #include <functional>
 #include <optional>
@@ -8,7 +11,7 @@
 #include <vector>
 
 #include "PommelboxCore/Devices/ConnectionHistory.h"
-#include "PommelboxCore/Notes/PrivateJSONFile.h"
+#include "PommelboxCore/Notes/StoreFile.h"
 
 namespace pommelbox {
 
@@ -37,8 +40,15 @@ class ConnectionHistoryRecorder {
   // The event the signal produced, if any; it is appended and the file saved.
   std::optional<ConnectionEvent> handle(const ConnectionSignal& signal);
 
+  // Writes events that an earlier save could not; true when the file holds
+  // them.
+  bool flush();
+  bool hasUnsavedChanges() const { return file_.hasUnsavedChanges(); }
+
  private:
-  PrivateJSONFile file_;
+  bool save();
+
+  StoreFile file_;
   std::function<double()> clock_;
   ConnectionTracker tracker_;
   std::vector<ConnectionEvent> events_;

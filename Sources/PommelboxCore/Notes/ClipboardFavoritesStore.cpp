@@ -1,5 +1,7 @@
 #include "PommelboxCore/Notes/ClipboardFavoritesStore.h"
 
+#include <algorithm>
+
 #include "Platform/Foundation/Unicode.h"
 #include "PommelboxCore/Notes/StoreCoding.h"
 #include "PommelboxCore/Notes/TextRules.h"
@@ -19,8 +21,8 @@ ClipboardFavorite favoriteFromJSON(const platform::json::ObjectReader& r) {
 }  // namespace
 
 ClipboardFavoritesStore::ClipboardFavoritesStore(std::string fileURL, std::function<double()> now)
-    : file_(std::move(fileURL)), now_(std::move(now)) {
-  file_.loadDocument([this](const nlohmann::json& d) {
+    : file_(PrivateJSONFile(std::move(fileURL)), "clipboard favourites"), now_(std::move(now)) {
+  file_.load([this](const nlohmann::json& d) {
     favorites_ = store_coding::listFromDocument(d, "favorites", favoriteFromJSON);
   });
 }
@@ -74,9 +76,35 @@ bool ClipboardFavoritesStore::contains(std::string_view text) const {
 }
 
 void ClipboardFavoritesStore::commit() {
-  file_.saveDocument([&] { return store_coding::listDocument("favorites", favorites_); }, /*excludeFromBackup=*/true,
-                     /*pretty=*/true);
+  save();
   if (onChange) onChange();
+}
+
+bool ClipboardFavoritesStore::save() {
+  if (!file_.isLoaded()) {
+    // Favourites added while the file could not be read follow the ones it
+    // holds, as far as the list has room and their texts are new.
+    file_.load([this](const nlohmann::json& d) {
+      std::vector<ClipboardFavorite> merged = store_coding::listFromDocument(d, "favorites", favoriteFromJSON);
+      for (const ClipboardFavorite& f : favorites_) {
+        const bool known = std::any_of(merged.begin(), merged.end(), [&f](const ClipboardFavorite& m) {
+          return platform::unicode::canonicallyEqual(m.text, f.text);
+        });
+        if (merged.size() < maxCount && !known) merged.push_back(f);
+      }
+      favorites_ = std::move(merged);
+    });
+  }
+  return file_.save([&] { return store_coding::listDocument("favorites", favorites_); }, /*excludeFromBackup=*/true,
+                    /*pretty=*/true);
+}
+
+bool ClipboardFavoritesStore::flush() {
+  if (!file_.hasUnsavedChanges()) return true;
+  const std::vector<ClipboardFavorite> before = favorites_;
+  const bool saved = save();
+  if (favorites_ != before && onChange) onChange();
+  return saved;
 }
 
 }  // namespace pommelbox

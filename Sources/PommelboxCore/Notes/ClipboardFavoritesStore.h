@@ -1,6 +1,9 @@
 #pragma once
 // Texts the user chose to keep, each with a short name, in the order added
 // (at most 200), in "clipboard-favorites.json", rewritten after every change.
+// A change that could not be written stays pending and goes with the next
+// write (the next change or a flush); while the file cannot be read, nothing
+// replaces it, and its favourites join the list once it can.
 
 #include <functional>
 #include <optional>
@@ -9,7 +12,7 @@
 #include <vector>
 
 #include "Platform/Foundation/Uuid.h"
-#include "PommelboxCore/Notes/PrivateJSONFile.h"
+#include "PommelboxCore/Notes/StoreFile.h"
 
 namespace pommelbox {
 
@@ -42,11 +45,17 @@ class ClipboardFavoritesStore {
 
   static std::string defaultName(std::string_view text);
 
+  // Writes a change that an earlier save could not; true when the file holds
+  // the list.
+  bool flush();
+  bool hasUnsavedChanges() const { return file_.hasUnsavedChanges(); }
+
  private:
   void commit();
+  bool save();
 
   std::vector<ClipboardFavorite> favorites_;
-  PrivateJSONFile file_;
+  StoreFile file_;
   std::function<double()> now_;
 };
 

@@ -40,10 +40,10 @@ ClipboardHistoryStore::ClipboardHistoryStore(std::string fileURL, double retenti
     : retention_(retention),
       maxCount_(maxCount),
       maxTotalBytes_(maxTotalBytes),
-      file_(std::move(fileURL)),
+      file_(PrivateJSONFile(std::move(fileURL)), "clipboard history"),
       now_(std::move(now)),
       writeQueue_(std::move(writeQueue)) {
-  file_.loadDocument(
+  file_.load(
       [this](const nlohmann::json& d) { entries_ = store_coding::listFromDocument(d, "entries", entryFromJSON); });
 }
 
@@ -133,45 +133,65 @@ void ClipboardHistoryStore::notify() {
   if (onChange) onChange();
 }
 
-void ClipboardHistoryStore::write(const std::vector<ClipboardEntry>& entries) const {
-  file_.saveDocument([&] { return store_coding::listDocument("entries", entries); }, /*excludeFromBackup=*/true,
-                     /*pretty=*/false);
+void ClipboardHistoryStore::loadAgain() {
+  // What was copied while the file could not be read is newer than anything
+  // in it.
+  const bool read = file_.load([this](const nlohmann::json& d) {
+    std::vector<ClipboardEntry> merged = entries_;
+    for (ClipboardEntry& e : store_coding::listFromDocument(d, "entries", entryFromJSON)) {
+      merged.push_back(std::move(e));
+    }
+    entries_ = std::move(merged);
+  });
+  if (read) prune(false);
+}
+
+bool ClipboardHistoryStore::write(const std::vector<ClipboardEntry>& entries) {
+  return file_.save([&] { return store_coding::listDocument("entries", entries); }, /*excludeFromBackup=*/true,
+                    /*pretty=*/false);
 }
 
 void ClipboardHistoryStore::save() {
+  if (!file_.isLoaded()) loadAgain();
   if (!writeQueue_) {
     write(entries_);
     return;
   }
-  bool wasPending = false;
+  bool schedule = false;
   {
     std::lock_guard guard(writeLock_);
-    wasPending = latest_.has_value();
     latest_ = entries_;
+    schedule = !writeScheduled_;
+    writeScheduled_ = true;
   }
-  if (wasPending) return;
+  if (!schedule) return;
   writeQueue_->asyncAfter(saveDelay, [weak = weak_from_this()] {
-    const std::shared_ptr<ClipboardHistoryStore> self = weak.lock();
-    if (!self) return;
-    std::optional<std::vector<ClipboardEntry>> snapshot;
-    {
-      std::lock_guard guard(self->writeLock_);
-      snapshot.swap(self->latest_);
-    }
-    if (snapshot) self->write(*snapshot);
+    if (const std::shared_ptr<ClipboardHistoryStore> self = weak.lock()) self->writePending();
   });
 }
 
-void ClipboardHistoryStore::flush() {
-  if (!writeQueue_) return;
-  writeQueue_->sync([this] {
-    std::optional<std::vector<ClipboardEntry>> snapshot;
-    {
-      std::lock_guard guard(writeLock_);
-      snapshot.swap(latest_);
-    }
-    if (snapshot) write(*snapshot);
-  });
+void ClipboardHistoryStore::writePending() {
+  std::optional<std::vector<ClipboardEntry>> snapshot;
+  {
+    std::lock_guard guard(writeLock_);
+    snapshot.swap(latest_);
+    writeScheduled_ = false;
+  }
+  if (!snapshot || write(*snapshot)) return;
+  // Kept for the next change or flush, unless a newer list is waiting already.
+  std::lock_guard guard(writeLock_);
+  if (!latest_) latest_ = std::move(snapshot);
+}
+
+bool ClipboardHistoryStore::flush() {
+  // A list held back while the file could not be read joins what it holds.
+  if (!file_.isLoaded() && file_.hasUnsavedChanges()) save();
+  if (writeQueue_) {
+    writeQueue_->sync([this] { writePending(); });
+  } else if (file_.hasUnsavedChanges()) {
+    write(entries_);
+  }
+  return !file_.hasUnsavedChanges();
 }
 
 }  // namespace pommelbox

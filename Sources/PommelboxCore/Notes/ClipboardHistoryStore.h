@@ -3,7 +3,9 @@
 // "clipboard-history.json". A repeated copy of the newest text refreshes it;
 // the list is bounded by age, count and total size, never dropping pinned
 // entries. Bursts of changes become one write, 0.5 s after the first, on the
-// store's serial write queue.
+// store's serial write queue. A write that fails keeps its list pending for
+// the next change or flush; while the file cannot be read, nothing replaces
+// it, and its entries join the list once it can.
 
 #include <functional>
 #include <memory>
@@ -13,7 +15,7 @@
 #include <vector>
 
 #include "Platform/Foundation/Uuid.h"
-#include "PommelboxCore/Notes/PrivateJSONFile.h"
+#include "PommelboxCore/Notes/StoreFile.h"
 
 namespace platform {
 class DispatchQueue;
@@ -57,8 +59,10 @@ class ClipboardHistoryStore : public std::enable_shared_from_this<ClipboardHisto
   void clearAll(bool keepPinned);
   void setLimits(double retention, long long maxCount);
   void prune();
-  // Writes a pending snapshot now; must not be called from the write queue.
-  void flush();
+  // Writes a pending snapshot, or one an earlier write failed to store, now;
+  // must not be called from the write queue. True when the file holds it.
+  bool flush();
+  bool hasUnsavedChanges() const { return file_.hasUnsavedChanges(); }
 
  private:
   ClipboardHistoryStore(std::string fileURL, double retention, long long maxCount, long long maxTotalBytes,
@@ -66,17 +70,20 @@ class ClipboardHistoryStore : public std::enable_shared_from_this<ClipboardHisto
   void prune(bool notify);
   void save();
   void notify();
-  void write(const std::vector<ClipboardEntry>& entries) const;
+  void loadAgain();
+  bool write(const std::vector<ClipboardEntry>& entries);
+  void writePending();
 
   std::vector<ClipboardEntry> entries_;
   double retention_;
   long long maxCount_;
   const long long maxTotalBytes_;
-  PrivateJSONFile file_;
+  StoreFile file_;
   std::function<double()> now_;
   std::shared_ptr<platform::DispatchQueue> writeQueue_;
   std::mutex writeLock_;
-  std::optional<std::vector<ClipboardEntry>> latest_;
+  std::optional<std::vector<ClipboardEntry>> latest_;  // the list still to write
+  bool writeScheduled_ = false;
 };
 
 }  // namespace pommelbox

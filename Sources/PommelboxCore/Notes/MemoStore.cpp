@@ -37,9 +37,9 @@ std::string Memo::title() const {
 }
 
 MemoStore::MemoStore(std::string fileURL, std::function<double()> now)
-    : file_(std::move(fileURL)), now_(now ? std::move(now) : std::function<double()>(platform::wallClockNow)) {
-  file_.loadDocument(
-      [this](const nlohmann::json& d) { memos_ = store_coding::listFromDocument(d, "memos", memoFromJSON); });
+    : file_(PrivateJSONFile(std::move(fileURL)), "memos"),
+      now_(now ? std::move(now) : std::function<double()>(platform::wallClockNow)) {
+  file_.load([this](const nlohmann::json& d) { memos_ = store_coding::listFromDocument(d, "memos", memoFromJSON); });
   sort();
 }
 
@@ -52,10 +52,30 @@ void MemoStore::sort() {
 }
 
 void MemoStore::commit() {
-  sort();
-  file_.saveDocument([&] { return store_coding::listDocument("memos", memos_); }, /*excludeFromBackup=*/false,
-                     /*pretty=*/true);
+  save();
   if (onChange) onChange();
+}
+
+bool MemoStore::save() {
+  if (!file_.isLoaded()) {
+    // Memos made while the file could not be read join the ones it holds.
+    file_.load([this](const nlohmann::json& d) {
+      std::vector<Memo> kept = store_coding::listFromDocument(d, "memos", memoFromJSON);
+      kept.insert(kept.end(), memos_.begin(), memos_.end());
+      memos_ = std::move(kept);
+    });
+  }
+  sort();
+  return file_.save([&] { return store_coding::listDocument("memos", memos_); }, /*excludeFromBackup=*/false,
+                    /*pretty=*/true);
+}
+
+bool MemoStore::flush() {
+  if (!file_.hasUnsavedChanges()) return true;
+  const std::size_t before = memos_.size();
+  const bool saved = save();
+  if (memos_.size() != before && onChange) onChange();
+  return saved;
 }
 
 std::optional<Memo> MemoStore::memo(const platform::Uuid& id) const {

@@ -1,6 +1,9 @@
 #pragma once
 // The drawer's plain-text memos in "memos.json": pinned first, then the most
-// recently changed, rewritten whole after every change.
+// recently changed, rewritten whole after every change. A change that could
+// not be written stays in memory, pending, and goes with the next write (the
+// next change or a flush); while the file cannot be read, nothing replaces
+// it, and the memos it holds join the list once it can.
 
 #include <functional>
 #include <optional>
@@ -9,7 +12,7 @@
 #include <vector>
 
 #include "Platform/Foundation/Uuid.h"
-#include "PommelboxCore/Notes/PrivateJSONFile.h"
+#include "PommelboxCore/Notes/StoreFile.h"
 
 namespace pommelbox {
 
@@ -48,12 +51,18 @@ class MemoStore {
   void togglePin(const platform::Uuid& id);
   void remove(const platform::Uuid& id);  // the design's delete(id:)
 
+  // Writes a change that an earlier save could not; true when the file holds
+  // the list.
+  bool flush();
+  bool hasUnsavedChanges() const { return file_.hasUnsavedChanges(); }
+
  private:
   void commit();
+  bool save();
   void sort();
 
   std::vector<Memo> memos_;
-  PrivateJSONFile file_;
+  StoreFile file_;
   std::function<double()> now_;
 };
 

@@ -23,30 +23,36 @@ std::string PrivateJSONFile::defaultURL(std::string_view name, const std::option
   return files::join(files::join(folder, "Pommelbox"), name);
 }
 
-bool PrivateJSONFile::loadDocument(const std::function<void(const nlohmann::json&)>& decode) const {
-  if (!files::exists(url_)) return false;
-  if (std::optional<std::string> bytes = files::readFile(url_)) {
-    if (std::optional<nlohmann::json> document = platform::json::parse(*bytes)) {
-      try {
-        decode(*document);
-        return true;
-      } catch (const std::exception&) {
-        // Falls through to moving the file aside.
-      }
+PrivateJSONFile::LoadOutcome PrivateJSONFile::loadDocument(const std::function<void(const nlohmann::json&)>& decode,
+                                                          std::string* error) const {
+  files::FileError readError;
+  const std::optional<std::string> bytes = files::readFile(url_, readError);
+  if (!bytes) {
+    if (readError.isMissing()) return LoadOutcome::absent;
+    if (error != nullptr) *error = readError.description;
+    return LoadOutcome::failed;
+  }
+  if (std::optional<nlohmann::json> document = platform::json::parse(*bytes)) {
+    try {
+      decode(*document);
+      return LoadOutcome::loaded;
+    } catch (const std::exception&) {
+      // Falls through to moving the file aside.
     }
   }
-  moveAside();
-  return false;
+  std::string why;
+  const std::optional<std::string> aside = moveAside(&why);
+  if (error != nullptr) {
+    *error = url_ + " cannot be decoded; " + (aside ? "it was moved to " + *aside : "it stays in place: " + why);
+  }
+  return LoadOutcome::setAside;
 }
 
-void PrivateJSONFile::moveAside() const {
-  std::string backup = url_ + ".bak";
-  if (files::exists(backup)) {
-    const auto seconds = static_cast<std::int64_t>(std::trunc(platform::wallClockNow()));
-    backup = url_ + ".bak-" + std::to_string(seconds);
-  }
-  files::removeItem(backup);
-  files::moveItem(url_, backup);
+std::optional<std::string> PrivateJSONFile::moveAside(std::string* error) const {
+  const std::string backup = url_ + ".bak";
+  if (!files::exists(backup) && files::moveItem(url_, backup, error)) return backup;
+  const auto seconds = static_cast<std::int64_t>(std::trunc(platform::wallClockNow()));
+  return files::moveToFreeName(url_, url_ + ".bak-" + std::to_string(seconds), error);
 }
 
 std::string PrivateJSONFile::encode(const nlohmann::json& document, bool pretty) {
@@ -63,16 +69,17 @@ std::string PrivateJSONFile::encode(const nlohmann::json& document, bool pretty)
   return out;
 }
 
-bool PrivateJSONFile::saveDocument(const std::function<nlohmann::json()>& encodeValue,
-                                   bool excludeFromBackup, bool pretty) const {
-  if (!files::createDirectories(files::parentPath(url_))) return false;
+bool PrivateJSONFile::saveDocument(const std::function<nlohmann::json()>& encodeValue, bool excludeFromBackup,
+                                   bool pretty, std::string* error) const {
+  if (!files::createDirectories(files::parentPath(url_), 0755, error)) return false;
   std::string text;
   try {
     text = encode(encodeValue(), pretty);
-  } catch (const std::exception&) {
+  } catch (const std::exception& e) {
+    if (error != nullptr) *error = "cannot encode " + url_ + ": " + e.what();
     return false;
   }
-  if (!files::writeAtomically(url_, text, 0600, nullptr, ".tmp")) return false;
+  if (!files::writeAtomically(url_, text, 0600, error)) return false;
   if (excludeFromBackup) platform::backup::setExcludedFromBackup(url_, true);
   return true;
 }

@@ -1,8 +1,12 @@
 #pragma once
-// One value kept as a private JSON file: written whole to "<path>.tmp" with
-// mode 0600 and renamed over the target, so a crash never leaves a torn file;
-// a file that cannot be read or decoded is moved aside (".bak", or
-// ".bak-<unix seconds>" once a ".bak" exists) and treated as absent.
+// One value kept as a private JSON file, written whole and atomically (a
+// unique temporary file beside it, flushed, renamed over it; mode 0600), so a
+// crash never leaves a torn file. A file that was read whole but does not
+// decode is moved aside (".bak"; once that exists ".bak-<unix seconds>",
+// then "-2", "-3"… so no earlier copy is ever replaced) and treated as
+// absent. A file that cannot be read at all (no free descriptor, no
+// permission, a folder or FIFO in its place, an I/O error) is left where it
+// is and reported: it may well hold the user's data.
 //
 // Records describe their JSON form with nlohmann's to_json/from_json (found
 // by argument-dependent lookup); this header only forward-declares the JSON
@@ -32,6 +36,13 @@ class PrivateJSONFile {
 
   const std::string& url() const { return url_; }
 
+  enum class LoadOutcome {
+    loaded,    // decoded
+    absent,    // nothing at the path
+    setAside,  // read whole but not decodable: moved aside, treated as absent
+    failed,    // could not be read: left in place; the caller must not replace it
+  };
+
   // The decoded value, or nothing when there is no usable file.
   template <class T, class Json = nlohmann::json>
   std::optional<T> load() const {
@@ -52,17 +63,19 @@ class PrivateJSONFile {
                                 const std::optional<std::string>& base = std::nullopt);
 
   // The untyped forms the templates use. `decode` throws for anything it
-  // does not accept; `encode` may throw as well.
-  bool loadDocument(const std::function<void(const nlohmann::json&)>& decode) const;
-  bool saveDocument(const std::function<nlohmann::json()>& encode, bool excludeFromBackup,
-                    bool pretty) const;
+  // does not accept; `encode` may throw as well. `error` describes a failed
+  // read, a file set aside or a failed save.
+  LoadOutcome loadDocument(const std::function<void(const nlohmann::json&)>& decode,
+                           std::string* error = nullptr) const;
+  bool saveDocument(const std::function<nlohmann::json()>& encode, bool excludeFromBackup, bool pretty,
+                    std::string* error = nullptr) const;
 
   // The text of one document as every store writes it: the house JSON form
   // (sorted keys, compact or indented) with "/" written as "\/".
   static std::string encode(const nlohmann::json& document, bool pretty);
 
  private:
-  void moveAside() const;
+  std::optional<std::string> moveAside(std::string* error) const;
 
   std::string url_;
 };

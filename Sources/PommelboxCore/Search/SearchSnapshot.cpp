@@ -377,7 +377,7 @@ void write(const SearchIndex& index, const SnapshotHeader& header, const std::st
     throw std::system_error(std::make_error_code(std::errc::io_error), error);
   }
   const std::string_view bytes(reinterpret_cast<const char*>(out.data()), out.size());
-  if (!platform::files::writeAtomically(path, bytes, 0600, nullptr, ".tmp")) throw SnapshotError::corrupt();
+  if (!platform::files::writeAtomically(path, bytes, 0600)) throw SnapshotError::corrupt();
   platform::backup::setExcludedFromBackup(path, true);
 }
 

@@ -63,7 +63,7 @@ class SnapshotError : public std::exception {
 
 namespace search_snapshot {
 
-// Writes atomically (".tmp" then rename), 0600, excluded from backup. Throws
+// Writes atomically (temporary file, then rename), 0600, excluded from backup. Throws
 // SnapshotError::corrupt when compressing, creating or renaming fails;
 // folder-creation errors come as std::system_error, and a header that cannot
 // be encoded (a date outside the years 0000 to 9999) as

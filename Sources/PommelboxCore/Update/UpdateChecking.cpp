@@ -28,8 +28,11 @@ LatestRelease LiveUpdateChecker::latest() {
   request.headers = {{"User-Agent", "Pommelbox/" + currentVersion_}, {"Accept", "application/json"}};
   request.timeout = 60;
   request.idleTimeout = 10;
+  request.maximumBodySize = kMaximumFeedSize;
   const platform::network::Response response = transport_->send(request);
   if (response.status != 200) throw UrlError(UrlError::Code::badServerResponse);
+  // Whatever the transport let through, a feed this large is not one.
+  if (response.body.size() > kMaximumFeedSize) throw UrlError(UrlError::Code::dataLengthExceedsMaximum);
   const std::optional<nlohmann::json> body = platform::json::parse(response.body);
   if (!body) throw platform::json::DecodeError("", "the feed is not JSON");
   LatestRelease release = body->get<LatestRelease>();

@@ -2,6 +2,7 @@
 // Where the app learns about a newer release: the live checker reads the
 // maker's feed over HTTPS; the null checker never finds one.
 
+#include <cstddef>
 #include <memory>
 #include <string>
 
@@ -16,12 +17,16 @@ namespace pommelbox {
 // The core library's own version.
 inline constexpr const char* pommelboxCoreVersion = "0.0.1-phase0";
 
+// A feed body longer than this is not read to its end.
+inline constexpr std::size_t kMaximumFeedSize = 1024 * 1024;
+
 class UpdateChecking {
  public:
   virtual ~UpdateChecking() = default;
   // Blocks the calling (background) thread until the feed answered. Throws
   // platform::network::UrlError for transfer failures, a status other than
-  // 200 (badServerResponse) and an untrusted link (unsupportedURL), and
+  // 200 (badServerResponse), a body over kMaximumFeedSize
+  // (dataLengthExceedsMaximum) and an untrusted link (unsupportedURL), and
   // platform::json::DecodeError or nlohmann::json::exception for a body that
   // is not a release entry.
   virtual LatestRelease latest() = 0;

@@ -1,14 +1,20 @@
 #include "Platform/Foundation/Defaults.h"
 #include "Platform/Foundation/Files.h"
 #include "Platform/Foundation/Paths.h"
+#include "Support/CapturedLog.h"
+#include "Support/FileAttacks.h"
 #include "Support/TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <csignal>
 #include <cmath>
 #include <filesystem>
 #include <limits>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -371,4 +377,102 @@ TEST(DefaultsTests, ThreadsShareADomainSafely) {
   }
   for (auto& thread : threads) thread.join();
   for (int t = 0; t < 4; ++t) EXPECT_EQ(d->integerOnly("t" + std::to_string(t)), 24);
+}
+
+// Nested deeper than a reader reads, a value would leave the next process
+// an empty domain (and a damaged file to set aside). The writer refuses it.
+TEST(DefaultsTests, TheWriterRefusesWhatTheReaderCannotRead) {
+  testing_support::TempHome home;
+  ASSERT_TRUE(files::createDirectories(platform::paths::preferences()));
+  const auto nested = [](int levels) {
+    PlistValue value = PlistValue::Array{};
+    for (int i = 1; i < levels; ++i) value = PlistValue::Array{std::move(value)};
+    return value;
+  };
+  auto writer = DefaultsDomain::suite("test.deep");
+  for (const int levels : {1, 511, 512, 513, 600}) {
+    SCOPED_TRACE(levels);
+    // What a reader makes of a file holding such a value.
+    const std::string probe = platform::paths::preferences() + "/test.probe.json";
+    ASSERT_TRUE(files::writeAtomically(probe, PlistValue(PlistValue::Dictionary{{"k", nested(levels)}}).toJSON()));
+    const bool readable = DefaultsDomain::foreign("test.probe")->object("k").has_value();
+    EXPECT_EQ(writer->set("k", nested(levels)), readable);
+    if (readable) {
+      EXPECT_EQ(DefaultsDomain::foreign("test.deep")->object("k"), nested(levels));
+    }
+  }
+  // The refused value left memory and file as they were.
+  EXPECT_EQ(writer->object("k"), nested(512));
+  EXPECT_EQ(DefaultsDomain::foreign("test.deep")->object("k"), nested(512));
+}
+
+// A read that fails says nothing of the content: the file is neither set
+// aside nor replaced, and the write is refused.
+TEST(DefaultsTests, AFileThatCannotBeReadIsNeverReplaced) {
+  testing_support::TempHome home;
+  {
+    auto first = DefaultsDomain::suite("test.unreadable");
+    for (int i = 0; i < 5; ++i) ASSERT_TRUE(first->set("k" + std::to_string(i), i));
+  }
+  const std::string path = platform::paths::preferences() + "/test.unreadable.json";
+  const auto before = files::readFile(path);
+  {
+    auto domain = DefaultsDomain::suite("test.unreadable");
+    testing_support::NoFreeDescriptors exhausted;
+    exhausted.freeOne();  // the folder's lock gets it; the read finds none
+    EXPECT_FALSE(domain->set("k5", 5));
+  }
+  EXPECT_EQ(preferenceFiles(), std::vector<std::string>{"test.unreadable.json"});
+  EXPECT_EQ(files::readFile(path), before);
+  EXPECT_EQ(DefaultsDomain::suite("test.unreadable")->keys().size(), 5u);
+
+  // A FIFO in the file's place answers at once and stays.
+  ASSERT_TRUE(files::removeItem(path));
+  ASSERT_TRUE(testing_support::makeFifo(path));
+  bool written = true;
+  std::optional<PlistValue> read;
+  const auto took = testing_support::timeToRun([&] {
+    auto domain = DefaultsDomain::suite("test.unreadable");
+    read = domain->object("k0");
+    written = domain->set("k0", 1);
+  });
+  ASSERT_TRUE(took) << "hangs";
+  EXPECT_LT(*took, testing_support::kPromptly);
+  EXPECT_EQ(read, std::nullopt);
+  EXPECT_FALSE(written);
+  EXPECT_EQ(preferenceFiles(), std::vector<std::string>{"test.unreadable.json"});
+  EXPECT_FALSE(files::isRegularFile(path));
+}
+
+// A writer stopped while it holds the preferences folder's lock used to
+// hang every other writer for good. The wait ends after 2 s (real seconds:
+// the domain takes no clock), with the value unchanged.
+TEST(DefaultsTests, AStoppedLockHolderFailsTheWriteAfterTwoSeconds) {
+  testing_support::TempHome home;
+  testing_support::CapturedLog log("Defaults");
+  auto domain = DefaultsDomain::suite("test.stopped");
+  ASSERT_TRUE(domain->set("k", 1));
+  const pid_t holder = ::fork();
+  ASSERT_GE(holder, 0);
+  if (holder == 0) {
+    const int fd = ::open(platform::paths::preferences().c_str(), O_RDONLY | O_DIRECTORY);
+    if (fd < 0) ::_exit(1);
+    if (::flock(fd, LOCK_EX) != 0) ::_exit(2);
+    ::raise(SIGSTOP);
+    ::_exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(holder, &status, WUNTRACED), holder);
+  ASSERT_TRUE(WIFSTOPPED(status)) << "the holder ended with status " << status;
+
+  bool written = true;
+  const auto took = testing_support::timeToRun([&] { written = domain->set("k", 2); });
+  ::kill(holder, SIGKILL);
+  ::waitpid(holder, &status, 0);
+  ASSERT_TRUE(took) << "hangs";
+  EXPECT_GE(*took, std::chrono::milliseconds(1900)) << log.text();
+  EXPECT_FALSE(written);
+  EXPECT_EQ(domain->integerOnly("k"), 1);
+  EXPECT_EQ(DefaultsDomain::foreign("test.stopped")->integerOnly("k"), 1);
+  EXPECT_TRUE(domain->set("k", 3));  // the lock went with the holder
 }

@@ -1,10 +1,12 @@
 #include "Platform/Foundation/DistributedNotificationCenter.h"
 
 #include <gtest/gtest.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
+#include <linux/sockios.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -18,6 +20,7 @@
 
 #include "Platform/Foundation/Log.h"
 #include "Platform/Foundation/RunLoop.h"
+#include "Support/CapturedLog.h"
 #include "Support/TempDir.h"
 
 namespace platform {
@@ -330,6 +333,117 @@ TEST_F(DistributedNotificationCenterTest, DatagramFromAnotherUserIsDropped) {
   ASSERT_TRUE(center.post("marker"));
   ASSERT_TRUE(runUntilTrue(loop, [&] { return !names.empty(); }));
   EXPECT_EQ(names, std::vector<std::string>{"marker"});
+}
+
+// A socket of the test's own in the centre's folder, speaking the wire form
+// directly.
+class RawPeer {
+ public:
+  RawPeer() : fd_(socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0)) {}
+  ~RawPeer() { close(fd_); }
+  RawPeer(const RawPeer&) = delete;
+  RawPeer& operator=(const RawPeer&) = delete;
+
+  bool bind(const std::string& path) {
+    sockaddr_un address = addressOf(path);
+    return ::bind(fd_, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+  }
+  // Blocking unless `wait` is false; true when the datagram went.
+  bool send(const std::string& path, const std::string& datagram, bool wait = true) {
+    sockaddr_un address = addressOf(path);
+    return sendto(fd_, datagram.data(), datagram.size(), wait ? 0 : MSG_DONTWAIT,
+                  reinterpret_cast<const sockaddr*>(&address), sizeof address) == static_cast<ssize_t>(datagram.size());
+  }
+  // Bytes this socket sent that no receiver has read yet.
+  int unread() const {
+    int bytes = 0;
+    return ioctl(fd_, SIOCOUTQ, &bytes) == 0 ? bytes : -1;
+  }
+
+ private:
+  static sockaddr_un addressOf(const std::string& path) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+    return address;
+  }
+  int fd_;
+};
+
+std::string wire(const std::string& name, std::size_t padding) {
+  return PlistValue(PlistValue::Dictionary{{"name", name}, {"userInfo", PlistValue::Dictionary{{"pad", std::string(padding, 'x')}}}})
+      .toJSON();
+}
+
+// 30,000 notifications of 8 KB arrive while the run loop is busy: what waits
+// for it stays within the bounds, the newest are kept, and the log counts
+// the rest.
+TEST_F(DistributedNotificationCenterTest, AFloodWhileTheLoopIsBusyStaysBounded) {
+  struct Case {
+    std::size_t count, padding, maximumCount, maximumBytes;
+  };
+  for (const Case c : {Case{30000, 8192, 1024, 256 * 1024}, Case{3000, 10, 100, 4 * 1024 * 1024}}) {
+    SCOPED_TRACE(c.padding);
+    testing_support::CapturedLog log("DistributedNotifications");
+    DistributedNotificationCenter::Options limited = options();
+    limited.maximumPendingCount = c.maximumCount;
+    limited.maximumPendingBytes = c.maximumBytes;
+    DistributedNotificationCenter center{limited};
+    std::vector<std::string> names;
+    std::size_t bytes = 0;
+    auto token = center.addObserver("", std::nullopt, [&](const DistributedNotification& n) {
+      names.push_back(n.name);
+      bytes += wire(n.name, c.padding).size();
+    });
+    const auto sockets = socketsIn(folder);
+    ASSERT_EQ(sockets.size(), 1u);
+
+    RawPeer flood;
+    for (std::size_t i = 0; i < c.count; ++i) ASSERT_TRUE(flood.send(sockets[0], wire(std::to_string(i), c.padding)));
+    // Everything sent has been read off the socket before the loop runs.
+    for (int spins = 0; flood.unread() != 0 && spins < 30000; ++spins) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_EQ(flood.unread(), 0);
+    const std::string last = std::to_string(c.count - 1);
+    ASSERT_TRUE(runUntilTrue(loop, [&] { return !names.empty() && names.back() == last; }));
+
+    // The reader may still have held the last one while the first batch went.
+    const std::size_t one = wire(last, c.padding).size();
+    EXPECT_LE(names.size(), c.maximumCount + 1);
+    EXPECT_LE(bytes, c.maximumBytes + one);
+    EXPECT_GE(bytes + one, std::min(c.maximumBytes, c.maximumCount * one));
+    for (std::size_t k = 1; k < names.size(); ++k) EXPECT_EQ(std::stoul(names[k]), std::stoul(names[k - 1]) + 1);
+    std::size_t dropped = 0;
+    for (const LogRecord& r : log.records()) {
+      const std::string prefix = "dropped ";
+      ASSERT_EQ(r.message.rfind(prefix, 0), 0u) << r.message;
+      dropped += std::stoul(r.message.substr(prefix.size()));
+    }
+    EXPECT_EQ(dropped + names.size(), c.count);
+  }
+}
+
+// A same-user peer that never reads used to hold every post for 0.25 s.
+TEST_F(DistributedNotificationCenterTest, APeerThatNeverReadsHoldsUpNoPost) {
+  DistributedNotificationCenter center{options()};
+  std::vector<std::string> names;
+  auto token = center.addObserver("", std::nullopt, [&](const DistributedNotification& n) { names.push_back(n.name); });
+  RawPeer deaf;
+  ASSERT_TRUE(deaf.bind(folder + "/99999-deaf.sock"));
+  RawPeer filler;
+  while (filler.send(folder + "/99999-deaf.sock", wire("fill", 1000), /*wait=*/false)) {
+  }
+
+  std::chrono::steady_clock::duration posting{};
+  for (std::size_t i = 0; i < 40; ++i) {
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_TRUE(center.post(std::to_string(i)));
+    posting += std::chrono::steady_clock::now() - start;
+    // The listening peer gets every one.
+    ASSERT_TRUE(runUntilTrue(loop, [&] { return names.size() == i + 1; }));
+  }
+  EXPECT_LT(posting, std::chrono::milliseconds(40 * 5)) << "40 posts";
 }
 
 }  // namespace

@@ -1,11 +1,18 @@
 #include "Platform/Foundation/Files.h"
 #include "Platform/Foundation/Paths.h"
+#include "Support/FileAttacks.h"
 #include "Support/TempDir.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
 #include <filesystem>
+#include <sys/file.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 #include <vector>
 
@@ -27,6 +34,36 @@ class ScopedUmask {
 
 void put(const std::string& path, const std::string& content, mode_t mode = 0644) {
   ASSERT_TRUE(files::writeAtomically(path, content, mode));
+}
+
+std::vector<std::string> namesIn(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// Something other than a regular file at a path, as a hostile user or a
+// confused program leaves it.
+enum class Plant { fifo, folder, socket };
+
+void plant(Plant kind, const std::string& path) {
+  switch (kind) {
+    case Plant::fifo: ASSERT_TRUE(testing_support::makeFifo(path)); break;
+    case Plant::folder: ASSERT_TRUE(files::createDirectories(path)); break;
+    case Plant::socket: {
+      const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+      sockaddr_un address{};
+      address.sun_family = AF_UNIX;
+      ASSERT_LT(path.size(), sizeof address.sun_path);
+      path.copy(address.sun_path, path.size());
+      ASSERT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+      ::close(fd);
+      break;
+    }
+  }
 }
 
 }  // namespace
@@ -58,8 +95,7 @@ TEST(FilesTests, WriteAtomicallyReplacesContentAndLeavesNoTemporaryFile) {
   EXPECT_EQ(files::permissions(path), 0600u);
   EXPECT_FALSE(files::exists(path + ".tmp"));
 
-  // A unique temporary name beside the target leaves nothing behind either.
-  ASSERT_TRUE(files::writeAtomically(path, std::string("a\0b", 3), 0600, nullptr, ""));
+  ASSERT_TRUE(files::writeAtomically(path, std::string("a\0b", 3), 0600));
   EXPECT_EQ(files::readFile(path), std::string("a\0b", 3));
   std::vector<std::string> names;
   for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
@@ -312,4 +348,161 @@ TEST(FilesTests, PathHelpers) {
   EXPECT_EQ(files::join("", "b"), "b");
   EXPECT_EQ(files::join("/", "b/c"), "/b/c");
   EXPECT_EQ(files::join("/a", ""), "/a");
+}
+
+TEST(FilesTests, WhatIsNotARegularFileIsRefusedAtOnce) {
+  for (const Plant kind : {Plant::fifo, Plant::folder, Plant::socket}) {
+    SCOPED_TRACE(static_cast<int>(kind));
+    TempDir dir;
+    const std::string path = dir.file("s");  // socket paths must stay short
+    plant(kind, path);
+    std::optional<std::string> read;
+    files::FileError readError;
+    bool written = true;
+    std::string writeError;
+    const auto took = testing_support::timeToRun([&] {
+      read = files::readFile(path, readError);
+      written = files::writeAtomically(path, "x", 0600, &writeError);
+    });
+    ASSERT_TRUE(took) << "hangs";
+    EXPECT_LT(*took, testing_support::kPromptly);
+    EXPECT_FALSE(read);
+    EXPECT_FALSE(readError.isMissing());
+    EXPECT_NE(readError.description.find(path), std::string::npos) << readError.description;
+    EXPECT_FALSE(written);
+    EXPECT_NE(writeError.find(path), std::string::npos) << writeError;
+    EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{"s"});
+  }
+}
+
+TEST(FilesTests, ReadFailuresTellMissingFromUnreadable) {
+  TempDir dir;
+  put(dir.file("f"), "x");
+  files::FileError error;
+  EXPECT_FALSE(files::readFile(dir.file("absent"), error));
+  EXPECT_TRUE(error.isMissing());
+  EXPECT_FALSE(files::readFile(dir.file("f/inside"), error));
+  EXPECT_TRUE(error.isMissing());
+  {
+    testing_support::NoFreeDescriptors exhausted;
+    EXPECT_FALSE(files::readFile(dir.file("f"), error));
+  }
+  EXPECT_EQ(error.code, EMFILE);
+  EXPECT_FALSE(error.isMissing());
+  EXPECT_EQ(files::readFile(dir.file("f"), error), "x");
+}
+
+// Whatever sits at a name an earlier writer used for its temporary file, the
+// save goes through and touches nothing but the target.
+TEST(FilesTests, PlantedTemporaryNamesNeitherBlockNorCatchASave) {
+  struct Case {
+    const char* name;
+    std::function<void(const std::string& temp, const std::string& victim)> plant;
+  };
+  const Case cases[] = {
+      {"hard link to another file",
+       [](const std::string& temp, const std::string& victim) { ASSERT_EQ(::link(victim.c_str(), temp.c_str()), 0); }},
+      {"symbolic link to another file",
+       [](const std::string& temp, const std::string& victim) { ASSERT_EQ(::symlink(victim.c_str(), temp.c_str()), 0); }},
+      {"folder", [](const std::string& temp, const std::string&) { ASSERT_TRUE(files::createDirectories(temp)); }},
+      {"FIFO", [](const std::string& temp, const std::string&) { ASSERT_TRUE(testing_support::makeFifo(temp)); }},
+      {"read-only file", [](const std::string& temp, const std::string&) { put(temp, "foreign", 0400); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const std::string path = dir.file("store.json");
+    const std::string victim = dir.file("victim");
+    put(victim, "the victim's own bytes", 0644);
+    put(path, "old");
+    // The fixed name writers used before, and one of the unique form.
+    c.plant(path + ".tmp", victim);
+    c.plant(path + ".tmp-Zz0000", victim);
+
+    std::string error;
+    bool saved = false;
+    const auto took = testing_support::timeToRun([&] { saved = files::writeAtomically(path, "new", 0600, &error); });
+    ASSERT_TRUE(took) << "hangs";
+    EXPECT_LT(*took, testing_support::kPromptly);
+    EXPECT_TRUE(saved) << error;
+    EXPECT_EQ(files::readFile(path), "new");
+    EXPECT_EQ(files::readFile(victim), "the victim's own bytes");
+    EXPECT_EQ(files::permissions(victim), 0644u);
+  }
+}
+
+TEST(FilesTests, TemporaryFilesOfKilledWritesGoWithTheNextSave) {
+  TempDir dir;
+  const std::string path = dir.file("store.json");
+  for (int i = 0; i < 25; ++i) {
+    char name[] = "store.json.tmp-00000a";
+    name[sizeof name - 3] = static_cast<char>('a' + i);
+    put(dir.file(name), std::string(1000, 'x'));
+  }
+  put(path + ".tmp", "left by an older version");
+  // A writer in another process is still at work on this one.
+  put(path + ".tmp-inWork", "in progress");
+  const int held = ::open((path + ".tmp-inWork").c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_EQ(::flock(held, LOCK_EX), 0);
+  // Names that only look alike are someone else's.
+  put(path + ".tmp-toolong", "kept");
+  put(dir.file("other.json.tmp-abcdef"), "kept");
+
+  ASSERT_TRUE(files::writeAtomically(path, "new"));
+  EXPECT_EQ(namesIn(dir.path()),
+            (std::vector<std::string>{"other.json.tmp-abcdef", "store.json", "store.json.tmp-inWork",
+                                      "store.json.tmp-toolong"}));
+  ::close(held);
+  ASSERT_TRUE(files::writeAtomically(path, "newer"));
+  EXPECT_FALSE(files::exists(path + ".tmp-inWork"));
+}
+
+TEST(FilesTests, ASymbolicLinkToTheStoreStaysOneAndItsTargetIsReplaced) {
+  for (const bool relative : {false, true}) {
+    SCOPED_TRACE(relative ? "relative link" : "absolute link");
+    TempDir dir;
+    ASSERT_TRUE(files::createDirectories(dir.file("real")));
+    ASSERT_TRUE(files::createDirectories(dir.file("app")));
+    put(dir.file("real/store.json"), "old");
+    const std::string link = dir.file("app/store.json");
+    const std::string target = relative ? "../real/store.json" : dir.file("real/store.json");
+    ASSERT_EQ(::symlink(target.c_str(), link.c_str()), 0);
+    // A link to a link is followed to the end.
+    ASSERT_EQ(::symlink(link.c_str(), dir.file("app/alias.json").c_str()), 0);
+
+    std::string error;
+    ASSERT_TRUE(files::writeAtomically(dir.file("app/alias.json"), "new", 0600, &error)) << error;
+    struct stat st {};
+    ASSERT_EQ(::lstat(link.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    EXPECT_EQ(files::readFile(dir.file("real/store.json")), "new");
+    EXPECT_EQ(files::permissions(dir.file("real/store.json")), 0600u);
+    EXPECT_EQ(namesIn(dir.file("real")), std::vector<std::string>{"store.json"});
+    EXPECT_EQ(namesIn(dir.file("app")), (std::vector<std::string>{"alias.json", "store.json"}));
+  }
+  // A link that leads nowhere yet gets its file made where it points.
+  TempDir dir;
+  ASSERT_EQ(::symlink(dir.file("later.json").c_str(), dir.file("store.json").c_str()), 0);
+  ASSERT_TRUE(files::writeAtomically(dir.file("store.json"), "first"));
+  EXPECT_EQ(files::readFile(dir.file("later.json")), "first");
+  ASSERT_EQ(::symlink(dir.file("loop").c_str(), dir.file("loop").c_str()), 0);
+  EXPECT_FALSE(files::writeAtomically(dir.file("loop"), "x"));
+}
+
+TEST(FilesTests, CopiesSetAsideNeverReplaceAnEarlierOne) {
+  TempDir dir;
+  const std::string base = dir.file("store.json.bak-1700000000");
+  std::vector<std::string> expected;
+  for (int version = 1; version <= 4; ++version) {
+    put(dir.file("store.json"), "bad " + std::to_string(version));
+    const auto aside = version % 2 ? files::moveToFreeName(dir.file("store.json"), base)
+                                   : files::copyToFreeName(dir.file("store.json"), base);
+    ASSERT_TRUE(aside);
+    EXPECT_EQ(files::readFile(*aside), "bad " + std::to_string(version));
+    expected.push_back(*aside);
+  }
+  EXPECT_EQ(expected, (std::vector<std::string>{base, base + "-2", base + "-3", base + "-4"}));
+  std::string error;
+  EXPECT_FALSE(files::moveToFreeName(dir.file("absent"), base, &error));
+  EXPECT_FALSE(error.empty());
 }

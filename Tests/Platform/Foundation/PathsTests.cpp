@@ -1,4 +1,5 @@
 #include "Platform/Foundation/Paths.h"
+#include "Support/ScopedEnvironment.h"
 #include "Support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -8,33 +9,7 @@
 
 namespace paths = platform::paths;
 
-namespace {
-
-// Sets or clears an environment variable for a scope.
-class ScopedEnvironment {
- public:
-  ScopedEnvironment(const char* name, const char* value) : name_(name) {
-    if (const char* old = std::getenv(name)) previous_ = old;
-    if (value != nullptr) {
-      ::setenv(name, value, 1);
-    } else {
-      ::unsetenv(name);
-    }
-  }
-  ~ScopedEnvironment() {
-    if (previous_) {
-      ::setenv(name_, previous_->c_str(), 1);
-    } else {
-      ::unsetenv(name_);
-    }
-  }
-
- private:
-  const char* name_;
-  std::optional<std::string> previous_;
-};
-
-}  // namespace
+using testing_support::ScopedEnvironment;
 
 TEST(PathsTests, FoldersFollowHome) {
   testing_support::TempHome home;

@@ -189,3 +189,59 @@ TEST(ProcessTests, OutputLeftByAnExitedChildIsCollectedEvenWhenADescendantHoldsT
   EXPECT_TRUE(result.succeeded());
   EXPECT_EQ(result.standardOutput, "before\n");
 }
+
+// "safe\0--dangerous" would reach the child as "safe": refused before
+// anything starts.
+TEST(ProcessTests, ANulByteInAnArgumentOrTheEnvironmentIsRefused) {
+  const std::string withNul("safe\0--dangerous", 16);
+  const Process::Request requests[] = {
+      {.program = "/bin/echo", .arguments = {"fine", withNul}},
+      {.program = "/bin/echo", .environment = std::vector<std::string>{"A=1", "B=" + withNul}},
+      {.program = std::string("/bin/echo\0x", 11)},
+  };
+  for (const Process::Request& request : requests) {
+    try {
+      Process::run(request);
+      ADD_FAILURE() << "launched";
+    } catch (const Process::LaunchError& error) {
+      EXPECT_EQ(error.code(), EINVAL);
+      EXPECT_NE(std::string(error.what()).find("NUL"), std::string::npos) << error.what();
+      EXPECT_FALSE(error.notFound());
+    }
+  }
+  EXPECT_TRUE(noChildrenLeft());
+  // Bytes on standard input are data, NUL included.
+  const auto echoed = Process::run({.program = "/bin/cat", .input = withNul, .standardOutput = Output::capture});
+  EXPECT_EQ(echoed.standardOutput, withNul);
+}
+
+TEST(ProcessTests, EndlessOutputIsCappedAndTheChildKilled) {
+  struct Case {
+    const char* script;
+    Output out, err;
+    bool truncated;
+  };
+  const Case cases[] = {
+      {"exec yes", Output::capture, Output::null, true},
+      {"exec yes >&2", Output::null, Output::capture, true},
+      {"head -c 4096 /dev/zero", Output::capture, Output::null, false},  // exactly the cap
+      {"head -c 4097 /dev/zero", Output::capture, Output::null, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    const auto result = shell(c.script, {.standardOutput = c.out,
+                                         .standardError = c.err,
+                                         .timeout = 60,
+                                         .maximumCapturedBytes = 4096});
+    EXPECT_EQ(result.truncated, c.truncated);
+    EXPECT_FALSE(result.timedOut);
+    EXPECT_EQ(result.standardOutput.size() + result.standardError.size(), 4096u);
+    EXPECT_EQ(result.succeeded(), !c.truncated);
+    // A child that never stops writing is killed (one that had ended already is not).
+    if (std::string(c.script).starts_with("exec yes")) {
+      EXPECT_EQ(result.termination, Termination::signalled);
+      EXPECT_EQ(result.signal, SIGKILL);
+    }
+  }
+  EXPECT_TRUE(noChildrenLeft());
+}

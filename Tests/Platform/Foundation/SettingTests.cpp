@@ -241,7 +241,7 @@ TEST_F(SettingTest, AValueWithoutAStoredFormIsRefusedByTheDomainAndTakenBack) {
   EXPECT_FALSE(ratio.set(std::numeric_limits<double>::quiet_NaN()));
   EXPECT_EQ(ratio(), 0.5);
   EXPECT_EQ(defaults->object("ratio"), std::nullopt);
-  EXPECT_EQ(log.records.size(), 1u);
+  EXPECT_FALSE(log.records.empty());  // the domain says why, the setting which key
   EXPECT_TRUE(ratio.set(0.25));
   EXPECT_EQ(defaults->number("ratio"), 0.25);
 }

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "Support/FileAttacks.h"
 #include "Support/TempDir.h"
 
 namespace platform {
@@ -19,6 +20,20 @@ TEST(MappedFileTests, MapsContentsAndRefusesWhatIsNotAFile) {
   EXPECT_EQ(MappedFile(dir.file("empty")).size(), 0u);
   EXPECT_THROW(MappedFile(dir.file("missing")), std::system_error);
   EXPECT_THROW(MappedFile(dir.path()), std::system_error);
+
+  // A FIFO is refused, not opened for a read that waits for a writer.
+  ASSERT_TRUE(testing_support::makeFifo(dir.file("fifo")));
+  bool refused = false;
+  const auto took = testing_support::timeToRun([&] {
+    try {
+      MappedFile fifo(dir.file("fifo"));
+    } catch (const std::system_error&) {
+      refused = true;
+    }
+  });
+  ASSERT_TRUE(took) << "hangs";
+  EXPECT_LT(*took, testing_support::kPromptly);
+  EXPECT_TRUE(refused);
 }
 
 }  // namespace

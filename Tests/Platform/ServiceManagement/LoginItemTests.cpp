@@ -8,6 +8,7 @@
 
 #include "Platform/Foundation/Files.h"
 #include "Platform/ServiceManagement/LoginItemControl.h"
+#include "Support/ScopedEnvironment.h"
 #include "Support/TempDir.h"
 
 namespace platform {
@@ -15,25 +16,7 @@ namespace {
 
 using Status = LoginItem::Status;
 
-// Sets or clears one environment variable for its lifetime.
-class ScopedVariable {
- public:
-  ScopedVariable(const char* name, const char* value) : name_(name) {
-    if (const char* old = std::getenv(name)) previous_ = old;
-    if (value) setenv(name, value, 1);
-    else unsetenv(name);
-  }
-  ~ScopedVariable() {
-    if (previous_) setenv(name_, previous_->c_str(), 1);
-    else unsetenv(name_);
-  }
-  ScopedVariable(const ScopedVariable&) = delete;
-  ScopedVariable& operator=(const ScopedVariable&) = delete;
-
- private:
-  const char* name_;
-  std::optional<std::string> previous_;
-};
+using ScopedVariable = testing_support::ScopedEnvironment;
 
 class LoginItemTest : public ::testing::Test {
  protected:

@@ -4,6 +4,7 @@
 
 #include "Platform/Foundation/Files.h"
 #include "PommelboxCore/Battery/BatteryHistoryStore.h"
+#include "Support/FileAttacks.h"
 #include "Support/TempDir.h"
 
 using namespace pommelbox;
@@ -118,4 +119,18 @@ TEST_F(BatteryHistoryStoreTest, AnEarlierDayThanAFullHistoryWritesNothing) {
   EXPECT_TRUE(store.record(health(4000, 2), kMarch5Noon + 1100 * 86400.0));
   EXPECT_EQ(store.entries().size(), BatteryHistory::maxEntries);
   EXPECT_EQ(store.entries().front(), full[1]);
+}
+
+TEST_F(BatteryHistoryStoreTest, AnUnreadableFileIsReadAgainAndNeverReplacedBeforeThat) {
+  { open().record(health(4500, 120), kMarch5Noon); }
+  std::optional<BatteryHistoryStore> store;
+  {
+    testing_support::NoFreeDescriptors exhausted;
+    store.emplace(PrivateJSONFile(path), utc);
+    EXPECT_FALSE(store->record(health(4400, 121), kMarch5Noon + 86400));
+  }
+  EXPECT_EQ(open().entries().size(), 1u);
+  EXPECT_TRUE(store->record(health(4400, 121), kMarch5Noon + 86400));
+  EXPECT_EQ(store->entries(), (std::vector<Entry>{{"2024-03-05", 90, 4500, 120}, {"2024-03-06", 88, 4400, 121}}));
+  EXPECT_EQ(open().entries(), store->entries());
 }

@@ -3,11 +3,14 @@
 #include <filesystem>
 #include <limits>
 #include <random>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "Platform/Foundation/Clock.h"
 #include "Platform/Foundation/Files.h"
 #include "PommelboxCore/Config/ConfigCoding.h"
 #include "PommelboxCore/Config/RuleStore.h"
+#include "Support/FileAttacks.h"
 #include "Support/TempDir.h"
 
 using namespace pommelbox;
@@ -296,15 +299,16 @@ TEST_F(RuleStoreTest, FailedWriteRollsBack) {
   const Config before = store.config();
   const std::string fileBefore = fileText();
 
-  // A folder where the temporary file goes makes the atomic write fail,
-  // whoever runs the test.
-  ASSERT_TRUE(files::createDirectories(path + ".tmp"));
-  const Error e = errorOf([&] { store.add(shortcut("s", 49)); });
-  EXPECT_NE(e.as<Error::WriteFailed>(), nullptr);
+  // A full disk makes the write fail, whoever runs the test.
+  std::optional<Error> e;
+  {
+    testing_support::NoRoomToWrite full;
+    e = errorOf([&] { store.add(shortcut("s", 49)); });
+  }
+  EXPECT_NE(e->as<Error::WriteFailed>(), nullptr);
   EXPECT_EQ(store.config(), before);
   EXPECT_EQ(fileText(), fileBefore);
 
-  ASSERT_TRUE(files::removeItem(path + ".tmp"));
   store.add(tap("r2", MK::leftOption));
   EXPECT_EQ(store.config().schemaVersion, 1);
   EXPECT_EQ(store.config().rules.size(), 2u);
@@ -361,4 +365,141 @@ TEST_F(RuleStoreTest, GarbledFilesGiveTheDesignedErrors) {
     EXPECT_EQ(fileText(), text);
     EXPECT_THROW(store.remove("r1"), Error);
   }
+}
+
+// Another store (another process, as far as the file knows) edits the same
+// file: each edit builds on the rules the file holds now.
+TEST_F(RuleStoreTest, AnEditAppliesToTheRulesAnotherWriterSavedMeanwhile) {
+  RuleStore mine = makeStore(), theirs = makeStore();
+  mine.load();
+  theirs.load();
+  theirs.add(tap("theirs", MK::rightCommand));
+  mine.add(tap("mine", MK::leftOption));
+  EXPECT_EQ(mine.config().rules.size(), 2u);
+  EXPECT_EQ(ConfigCoding::decode(fileText()).rules.size(), 2u);
+
+  // Validation judges the newer rules: their trigger is taken now.
+  theirs.load();
+  theirs.add(tap("third", MK::rightOption));
+  const Error taken = errorOf([&] { mine.add(tap("late", MK::rightOption)); });
+  ASSERT_NE(taken.as<Error::Invalid>(), nullptr);
+  EXPECT_EQ(mine.config().rules.size(), 3u);  // memory follows the file, not the refused edit
+  EXPECT_EQ(errorOf([&] { mine.remove("gone"); }), Error(Error::NotFound{"gone"}));
+
+  // A file that no longer decodes refuses the edit as a failed load does.
+  clock.advance(1);
+  writeFile(R"({"schemaVersion":2,"rules":[{"id":)");
+  EXPECT_NE(errorOf([&] { mine.setEnabled("mine", false); }).as<Error::Corrupt>(), nullptr);
+  EXPECT_EQ(errorOf([&] { mine.setEnabled("mine", false); }), Error(Error::NotLoaded{}));
+  EXPECT_EQ(fileText(), R"({"schemaVersion":2,"rules":[{"id":)");
+}
+
+// Two processes adding 60 rules each lost half of them, and readers saw
+// torn files, while both shared one temporary file and no lock.
+TEST_F(RuleStoreTest, TwoProcessesAddingRulesLoseNoneAndNeverShowATornFile) {
+  constexpr int kPerProcess = 60;
+  ASSERT_TRUE(files::createDirectories(files::parentPath(path)));
+  const ModifierSet families[] = {{MK::leftControl}, {MK::leftCommand}, {MK::rightControl}, {MK::rightCommand}};
+  pid_t children[2];
+  for (int p = 0; p < 2; ++p) {
+    children[p] = ::fork();
+    ASSERT_GE(children[p], 0);
+    if (children[p] == 0) {
+      RuleStore store(path, platform::wallClockNow, {.timeout = 30});
+      int status = 0;
+      try {
+        store.load();
+        for (int i = 0; i < kPerProcess; ++i) {
+          const auto code = static_cast<std::uint16_t>(i % 30);
+          store.add(Rule{"p" + std::to_string(p) + "-" + std::to_string(i), true,
+                         Trigger::shortcut({code, families[p * 2 + i / 30]}), Action::toggle({"a", "A"}, {"b", "B"}),
+                         false});
+        }
+      } catch (const std::exception&) {
+        status = 1;
+      }
+      ::_exit(status);
+    }
+  }
+  // Meanwhile every read finds a whole file (or none yet).
+  int reads = 0, torn = 0;
+  for (bool running = true; running;) {
+    running = false;
+    for (const pid_t child : children) running = running || ::waitpid(child, nullptr, WNOHANG) == 0;
+    if (const auto text = files::readFile(path)) {
+      ++reads;
+      try {
+        ConfigCoding::decode(*text);
+      } catch (const ConfigCoding::DecodingError&) {
+        ++torn;
+      }
+    }
+  }
+  EXPECT_EQ(torn, 0) << "of " << reads << " reads";
+  RuleStore store = makeStore();
+  store.load();
+  EXPECT_EQ(store.config().rules.size(), 2u * kPerProcess);
+  EXPECT_EQ(folderContents(files::parentPath(path)), std::vector<std::string>{"config.json"});
+}
+
+TEST_F(RuleStoreTest, AWriterThatHoldsTheLockTooLongFailsTheEditNotTheApp) {
+  RuleStore store = makeStore();
+  store.load();
+  store.add(tap("r1", MK::rightCommand));
+  const std::string before = fileText();
+  // Another writer stopped while holding the folder's lock.
+  auto holder = platform::AdvisoryLock::acquire(files::parentPath(path));
+  ASSERT_TRUE(holder);
+  platform::ManualClock waited{0};
+  RuleStore blocked(path, clock.function(), {2.0, waited.function(), [&](double s) { waited.advance(s); }});
+  blocked.load();
+  const Error e = errorOf([&] { blocked.add(tap("r2", MK::leftOption)); });
+  ASSERT_NE(e.as<Error::WriteFailed>(), nullptr);
+  EXPECT_NE(e.as<Error::WriteFailed>()->description.find("another process held it"), std::string::npos);
+  EXPECT_DOUBLE_EQ(waited.now(), 2.0);
+  EXPECT_EQ(blocked.config().rules.size(), 1u);
+  EXPECT_EQ(fileText(), before);
+  holder.reset();
+  blocked.add(tap("r2", MK::leftOption));
+  EXPECT_EQ(ConfigCoding::decode(fileText()).rules.size(), 2u);
+}
+
+TEST_F(RuleStoreTest, FifosAtTheFileOrItsTemporaryNameAnswerAtOnce) {
+  ASSERT_TRUE(files::createDirectories(files::parentPath(path)));
+  ASSERT_TRUE(testing_support::makeFifo(path + ".tmp"));
+  RuleStore store = makeStore();
+  const auto saved = testing_support::timeToRun([&] {
+    store.load();
+    store.add(tap("r1", MK::rightCommand));
+  });
+  ASSERT_TRUE(saved) << "hangs";
+  EXPECT_LT(*saved, testing_support::kPromptly);
+  EXPECT_EQ(ConfigCoding::decode(fileText()).rules.size(), 1u);
+
+  ASSERT_TRUE(files::removeItem(path));
+  ASSERT_TRUE(testing_support::makeFifo(path));
+  bool refused = false;
+  const auto loaded = testing_support::timeToRun([&] {
+    try {
+      store.load();
+    } catch (const RuleStore::ReadError&) {
+      refused = true;
+    }
+  });
+  ASSERT_TRUE(loaded) << "hangs";
+  EXPECT_LT(*loaded, testing_support::kPromptly);
+  EXPECT_TRUE(refused);
+  EXPECT_EQ(errorOf([&] { store.remove("r1"); }), Error(Error::NotLoaded{}));
+}
+
+TEST_F(RuleStoreTest, ALinkedRuleFileKeepsItsLink) {
+  ASSERT_TRUE(files::createDirectories(files::parentPath(path)));
+  const std::string target = dir.file("dotfiles/pommelbox.json");
+  ASSERT_TRUE(files::createDirectories(files::parentPath(target)));
+  std::filesystem::create_symlink(target, path);
+  RuleStore store = makeStore();
+  store.load();
+  store.add(tap("r1", MK::rightCommand));
+  EXPECT_TRUE(std::filesystem::is_symlink(path));
+  EXPECT_EQ(ConfigCoding::decode(*files::readFile(target)).rules.size(), 1u);
 }

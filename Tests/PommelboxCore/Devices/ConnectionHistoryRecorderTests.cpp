@@ -7,6 +7,7 @@
 #include "Platform/Foundation/Clock.h"
 #include "Platform/Foundation/Files.h"
 #include "PommelboxCore/Devices/ConnectionHistoryRecorder.h"
+#include "Support/FileAttacks.h"
 #include "Support/TempDir.h"
 
 using namespace pommelbox;
@@ -73,4 +74,40 @@ TEST_F(ConnectionHistoryRecorderTest, UndecodableFileIsMovedAside) {
   EXPECT_EQ(files::readFile(stamped[0]), damaged);
   const std::string suffix = stamped[0].substr(stamped[0].rfind('-') + 1);
   EXPECT_NEAR(std::stod(suffix), platform::wallClockNow(), 5);
+}
+
+TEST_F(ConnectionHistoryRecorderTest, AFailedSaveStaysPendingUntilTheNextEventOrFlush) {
+  const auto eventsInFile = [this]() -> std::size_t {
+    const auto text = files::readFile(path);
+    return text ? nlohmann::json::parse(*text)["events"].size() : 0;
+  };
+  ConnectionHistoryRecorder recorder = open();
+  {
+    testing_support::NoRoomToWrite full;
+    EXPECT_TRUE(recorder.handle({"bt:1", "Mouse", Bus::bluetooth, true, false}));
+  }
+  EXPECT_TRUE(recorder.hasUnsavedChanges());
+  EXPECT_EQ(eventsInFile(), 0u);
+  EXPECT_TRUE(recorder.handle({"bt:1", "Mouse", Bus::bluetooth, false, false}));
+  EXPECT_EQ(eventsInFile(), 2u);
+  {
+    testing_support::NoRoomToWrite full;
+    EXPECT_TRUE(recorder.handle({"usb:1", "Disk", Bus::usb, true, false}));
+  }
+  EXPECT_TRUE(recorder.flush());
+  EXPECT_FALSE(recorder.hasUnsavedChanges());
+  EXPECT_EQ(eventsInFile(), 3u);
+
+  // Events seen while the file could not be read follow the ones it holds.
+  std::optional<ConnectionHistoryRecorder> late;
+  {
+    testing_support::NoFreeDescriptors exhausted;
+    late.emplace(PrivateJSONFile(path), clock.function());
+    EXPECT_TRUE(late->handle({"usb:2", "Pad", Bus::usb, true, false}));
+  }
+  EXPECT_EQ(eventsInFile(), 3u);
+  EXPECT_TRUE(late->flush());
+  ASSERT_EQ(late->events().size(), 4u);
+  EXPECT_EQ(late->events().back().name, "Pad");
+  EXPECT_EQ(eventsInFile(), 4u);
 }

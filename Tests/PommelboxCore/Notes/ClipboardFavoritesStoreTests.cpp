@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "Platform/Foundation/Clock.h"
+#include "Support/FileAttacks.h"
 #include "Support/TempDir.h"
 
 namespace pommelbox {
@@ -98,6 +99,44 @@ TEST_F(ClipboardFavoritesStoreTests, LoadsMoreThanTheLimitWhole) {
   auto store = make();
   EXPECT_EQ(store->favorites().size(), 205u);
   EXPECT_FALSE(store->add("new", std::nullopt));
+}
+
+TEST_F(ClipboardFavoritesStoreTests, AFailedSaveStaysPendingUntilTheNextChangeOrFlush) {
+  const auto namesInFile = [this] {
+    std::vector<std::string> out;
+    std::ifstream in(dir_.file("clipboard-favorites.json"));
+    if (!in) return out;
+    const nlohmann::json document = nlohmann::json::parse(in);
+    for (const auto& f : document["favorites"]) out.push_back(f["text"]);
+    return out;
+  };
+  auto store = make();
+  {
+    testing_support::NoRoomToWrite full;
+    store->add("one", std::nullopt);
+  }
+  EXPECT_TRUE(store->hasUnsavedChanges());
+  EXPECT_TRUE(namesInFile().empty());
+  store->add("two", std::nullopt);
+  EXPECT_EQ(namesInFile(), (std::vector<std::string>{"one", "two"}));
+  {
+    testing_support::NoRoomToWrite full;
+    store->remove(store->favorites().front().id);
+  }
+  EXPECT_EQ(namesInFile().size(), 2u);
+  EXPECT_TRUE(store->flush());
+  EXPECT_EQ(namesInFile(), std::vector<std::string>{"two"});
+
+  // Favourites added while the file could not be read join those it holds.
+  std::unique_ptr<ClipboardFavoritesStore> late;
+  {
+    testing_support::NoFreeDescriptors exhausted;
+    late = make();
+    late->add("three", std::nullopt);
+    late->add("two", std::nullopt);  // not known yet: added in memory
+  }
+  EXPECT_TRUE(late->flush());
+  EXPECT_EQ(namesInFile(), (std::vector<std::string>{"two", "three"}));
 }
 
 }  // namespace

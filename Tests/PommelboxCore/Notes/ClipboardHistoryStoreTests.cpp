@@ -9,6 +9,8 @@
 #include "Platform/Foundation/Clock.h"
 #include "Platform/Foundation/DispatchQueue.h"
 #include "Platform/Foundation/RunLoop.h"
+#include "Support/CapturedLog.h"
+#include "Support/FileAttacks.h"
 #include "Support/TempDir.h"
 
 namespace pommelbox {
@@ -180,6 +182,68 @@ TEST_F(ClipboardHistoryStoreTests, FlushWritesAtOnce) {
   store->flush();
   ASSERT_TRUE(fs::exists(path()));
   EXPECT_EQ(nlohmann::json::parse(slurp(path()))["entries"][0]["text"], "now");
+}
+
+std::vector<std::string> textsInFile(const std::string& path) {
+  std::vector<std::string> out;
+  if (!fs::exists(path)) return out;
+  const nlohmann::json document = nlohmann::json::parse(slurp(path));
+  for (const auto& e : document["entries"]) out.push_back(e["text"]);
+  return out;
+}
+
+TEST_F(ClipboardHistoryStoreTests, AFailedWriteStaysPendingForTheNextChange) {
+  testing_support::CapturedLog log("Stores");
+  platform::RunLoop loop(clock_);
+  auto queue = std::make_shared<platform::DispatchQueue>("test.clipboard-store", loop);
+  auto store = make(86400, 100, ClipboardHistoryStore::defaultMaxTotalBytes, queue);
+  store->add("first", std::nullopt);
+  {
+    testing_support::NoRoomToWrite full;
+    loop.runUntil(clock_.now() + 1);
+  }
+  EXPECT_FALSE(fs::exists(path()));
+  EXPECT_TRUE(store->hasUnsavedChanges());
+  EXPECT_EQ(log.count("clipboard history: not saved"), 1u);
+
+  clock_.advance(1);
+  store->add("second", std::nullopt);
+  loop.runUntil(clock_.now() + 1);
+  EXPECT_EQ(textsInFile(path()), (std::vector<std::string>{"second", "first"}));
+  EXPECT_FALSE(store->hasUnsavedChanges());
+}
+
+TEST_F(ClipboardHistoryStoreTests, AFailedWriteGoesWithTheNextFlush) {
+  for (const bool withQueue : {true, false}) {
+    SCOPED_TRACE(withQueue ? "write queue" : "no write queue");
+    fs::remove(path());
+    auto store = make(86400, 100, ClipboardHistoryStore::defaultMaxTotalBytes,
+                      withQueue ? std::make_shared<platform::DispatchQueue>("test.clipboard-flush") : nullptr);
+    {
+      testing_support::NoRoomToWrite full;
+      store->add("kept", std::nullopt);
+      EXPECT_FALSE(store->flush());
+    }
+    EXPECT_TRUE(store->hasUnsavedChanges());
+    EXPECT_TRUE(store->flush());
+    EXPECT_EQ(textsInFile(path()), std::vector<std::string>{"kept"});
+  }
+}
+
+TEST_F(ClipboardHistoryStoreTests, AnUnreadableFileIsNeverReplacedAndItsEntriesComeBack) {
+  make()->add("older", std::nullopt);
+  std::shared_ptr<ClipboardHistoryStore> store;
+  {
+    testing_support::NoFreeDescriptors exhausted;
+    store = make();
+    clock_.advance(1);
+    store->add("while unreadable", std::nullopt);
+  }
+  EXPECT_EQ(textsInFile(path()), std::vector<std::string>{"older"});
+  clock_.advance(1);
+  store->add("newest", std::nullopt);
+  EXPECT_EQ(texts(*store), (std::vector<std::string>{"newest", "while unreadable", "older"}));
+  EXPECT_EQ(textsInFile(path()), texts(*store));
 }
 
 }  // namespace

@@ -4,8 +4,11 @@
 #include <fstream>
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "Platform/Foundation/Clock.h"
+#include "Support/CapturedLog.h"
+#include "Support/FileAttacks.h"
 #include "Support/TempDir.h"
 
 namespace pommelbox {
@@ -41,6 +44,10 @@ class MemoStoreTests : public ::testing::Test {
     return store;
   }
   std::string path() const { return dir_.file("memos.json"); }
+  std::size_t memosInFile() const {
+    const std::string text = file();
+    return text.empty() ? 0 : nlohmann::json::parse(text)["memos"].size();
+  }
   std::string file() const {
     std::ifstream in(path());
     return {std::istreambuf_iterator<char>(in), {}};
@@ -127,6 +134,70 @@ TEST_F(MemoStoreTests, FileIsPrettySortedAndReadsOtherVersions) {
   std::ofstream(path()) << textVersion;
   EXPECT_TRUE(make()->memos().empty());
   EXPECT_TRUE(std::filesystem::exists(path() + ".bak"));
+}
+
+// A full disk must not lose a memo the user sees: the change stays pending
+// and the next change or a flush writes it.
+TEST_F(MemoStoreTests, AFailedSaveStaysPendingUntilTheNextChangeOrFlush) {
+  testing_support::CapturedLog log("Stores");
+  auto store = make();
+  store->create("saved");
+  {
+    testing_support::NoRoomToWrite full;
+    store->create("while the disk refuses");
+  }
+  EXPECT_EQ(store->memos().size(), 2u);
+  EXPECT_EQ(memosInFile(), 1u);
+  EXPECT_TRUE(store->hasUnsavedChanges());
+  EXPECT_EQ(log.count("memos: not saved"), 1u);
+  EXPECT_TRUE(store->flush());
+  EXPECT_FALSE(store->hasUnsavedChanges());
+  EXPECT_EQ(memosInFile(), 2u);
+
+  {
+    testing_support::NoRoomToWrite full;
+    store->create("third");
+    EXPECT_FALSE(store->flush());
+  }
+  store->create("fourth");
+  EXPECT_FALSE(store->hasUnsavedChanges());
+  EXPECT_EQ(memosInFile(), 4u);
+}
+
+// One EMFILE at launch once moved a good memo file aside. A file that could
+// not be read stays, is never overwritten, and its memos come back.
+TEST_F(MemoStoreTests, AFirstLoadThatFailsSetsNothingAsideAndLosesNothing) {
+  {
+    auto first = make();
+    for (int i = 0; i < 5; ++i) first->create("memo " + std::to_string(i));
+  }
+  std::unique_ptr<MemoStore> store;
+  {
+    testing_support::NoFreeDescriptors exhausted;
+    store = make();
+  }
+  EXPECT_TRUE(store->memos().empty());
+  EXPECT_EQ(std::filesystem::directory_iterator(dir_.path())->path().filename(), "memos.json");
+  EXPECT_EQ(make()->memos().size(), 5u);  // the next load sees everything
+
+  // A memo made meanwhile joins the five once the file can be read.
+  store->create("made meanwhile");
+  EXPECT_EQ(store->memos().size(), 6u);
+  EXPECT_EQ(memosInFile(), 6u);
+}
+
+TEST_F(MemoStoreTests, AFifoInPlaceOfTheFileIsAnErrorAtOnce) {
+  ASSERT_TRUE(testing_support::makeFifo(path()));
+  std::unique_ptr<MemoStore> store;
+  const auto took = testing_support::timeToRun([&] {
+    store = make();
+    store->create("typed");
+  });
+  ASSERT_TRUE(took) << "hangs";
+  EXPECT_LT(*took, testing_support::kPromptly);
+  EXPECT_EQ(store->memos().size(), 1u);
+  EXPECT_TRUE(store->hasUnsavedChanges());
+  EXPECT_FALSE(std::filesystem::is_regular_file(path()));
 }
 
 }  // namespace

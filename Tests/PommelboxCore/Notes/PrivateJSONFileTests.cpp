@@ -14,6 +14,7 @@
 
 #include "Platform/Backup/BackupExclusion.h"
 #include "Platform/Foundation/Json.h"
+#include "Support/FileAttacks.h"
 #include "Support/TempDir.h"
 
 namespace pommelbox {
@@ -110,13 +111,93 @@ TEST(PrivateJSONFileTests, UndecodableFilesMoveAsideToBakThenBakSeconds) {
   }
 }
 
-TEST(PrivateJSONFileTests, FolderAtTargetIsUnreadableAndMovedAside) {
+// Only a file read whole and found undecodable is damage. What cannot be
+// read may hold everything the user kept: it is reported and stays put.
+TEST(PrivateJSONFileTests, WhatCannotBeReadIsReportedAtOnceAndLeftInPlace) {
+  struct Case {
+    const char* name;
+    std::function<void(const std::string& path)> plant;
+    bool exhaustDescriptors;
+  };
+  const Case cases[] = {
+      {"folder", [](const std::string& path) { fs::create_directory(path); }, false},
+      {"FIFO", [](const std::string& path) { ASSERT_TRUE(testing_support::makeFifo(path)); }, false},
+      {"no free descriptor",
+       [](const std::string& path) { write(path, R"({"title":"x","savedAt":"2024-01-01T00:00:00Z","count":5})"); },
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const std::string path = dir.file("store.json");
+    c.plant(path);
+    const auto before = namesIn(dir.path());
+    PrivateJSONFile file{path};
+    std::optional<PrivateJSONFile::LoadOutcome> outcome;
+    std::string error;
+    const auto took = testing_support::timeToRun([&] {
+      std::optional<testing_support::NoFreeDescriptors> exhausted;
+      if (c.exhaustDescriptors) exhausted.emplace();
+      outcome = file.loadDocument([](const nlohmann::json&) { FAIL() << "nothing to decode"; }, &error);
+    });
+    ASSERT_TRUE(took) << "hangs";
+    EXPECT_LT(*took, testing_support::kPromptly);
+    EXPECT_EQ(outcome, PrivateJSONFile::LoadOutcome::failed);
+    EXPECT_NE(error.find(path), std::string::npos) << error;
+    EXPECT_EQ(namesIn(dir.path()), before);
+    // The next load sees everything.
+    if (c.exhaustDescriptors) {
+      EXPECT_EQ(file.load<Note>(), (Note{"x", 1704067200, 5}));
+    }
+  }
+}
+
+TEST(PrivateJSONFileTests, EveryBadVersionKeepsItsCopyWithinOneSecond) {
   TempDir dir;
   const std::string path = dir.file("store.json");
-  fs::create_directory(path);
-  EXPECT_FALSE(PrivateJSONFile{path}.load<Note>());
-  EXPECT_TRUE(fs::is_directory(path + ".bak"));
-  EXPECT_FALSE(fs::exists(path));
+  PrivateJSONFile file{path};
+  for (int version = 1; version <= 4; ++version) {
+    write(path, "bad " + std::to_string(version));
+    std::string error;
+    EXPECT_EQ(file.loadDocument([](const nlohmann::json&) {}, &error), PrivateJSONFile::LoadOutcome::setAside);
+    EXPECT_NE(error.find("moved to"), std::string::npos) << error;
+  }
+  std::vector<std::string> contents;
+  for (const std::string& name : namesIn(dir.path())) {
+    EXPECT_EQ(name.rfind("store.json.bak", 0), 0u) << name;
+    contents.push_back(slurp(dir.file(name)));
+  }
+  std::sort(contents.begin(), contents.end());
+  EXPECT_EQ(contents, (std::vector<std::string>{"bad 1", "bad 2", "bad 3", "bad 4"}));
+}
+
+TEST(PrivateJSONFileTests, ALinkedStoreFileKeepsItsLinkAndTheTargetIsSaved) {
+  TempDir dir;
+  fs::create_directory(dir.file("synced"));
+  const std::string target = dir.file("synced/store.json");
+  const std::string path = dir.file("store.json");
+  PrivateJSONFile{target}.save(Note{"first", 0, 1});
+  fs::create_symlink(target, path);
+  PrivateJSONFile file{path};
+  ASSERT_TRUE(file.save(Note{"second", 0, 2}));
+  EXPECT_TRUE(fs::is_symlink(path));
+  EXPECT_EQ(PrivateJSONFile{target}.load<Note>(), (Note{"second", 0, 2}));
+  EXPECT_EQ(namesIn(dir.file("synced")), std::vector<std::string>{"store.json"});
+}
+
+TEST(PrivateJSONFileTests, AFailedSaveSaysWhy) {
+  TempDir dir;
+  PrivateJSONFile file{dir.file("store.json")};
+  std::string error;
+  {
+    testing_support::NoRoomToWrite full;
+    EXPECT_FALSE(file.saveDocument([] { return nlohmann::json::object(); }, false, false, &error));
+  }
+  EXPECT_NE(error.find(dir.path()), std::string::npos) << error;
+  EXPECT_FALSE(file.saveDocument([]() -> nlohmann::json { throw std::invalid_argument("refused"); }, false, false,
+                                 &error));
+  EXPECT_NE(error.find("refused"), std::string::npos) << error;
+  EXPECT_TRUE(namesIn(dir.path()).empty());
 }
 
 TEST(PrivateJSONFileTests, UnencodableValueLeavesTargetUntouched) {
@@ -130,7 +211,7 @@ TEST(PrivateJSONFileTests, UnencodableValueLeavesTargetUntouched) {
   // A date that could not be read back is an encoding failure too.
   EXPECT_FALSE(file.save(Note{"far", 253402300800.0, 3}));
   EXPECT_EQ(slurp(path), before);
-  EXPECT_FALSE(fs::exists(path + ".tmp"));
+  EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{"store.json"});
 }
 
 TEST(PrivateJSONFileTests, PrettyAndCompactDecodeAlikeWithSortedKeysAndEscapedSlashes) {

@@ -6,6 +6,7 @@
 #include "Platform/Foundation/Files.h"
 #include "PommelboxCore/Pro/FinderMenuFile.h"
 #include "Support/Garbling.h"
+#include "Support/FileAttacks.h"
 #include "Support/TempDir.h"
 
 using namespace pommelbox;
@@ -101,9 +102,11 @@ TEST(FinderMenuFile, AFailedWriteKeepsTheOldFile) {
   testing_support::TempDir dir;
   const std::string path = FinderMenuFile::url(dir.path());
   ASSERT_TRUE(FinderMenuFile::write({Item::copyPath}, path));
-  // The replacement cannot be written next to the file.
-  ASSERT_TRUE(platform::files::createDirectories(path + ".tmp/blocked"));
-  EXPECT_FALSE(FinderMenuFile::write({Item::newFolder, Item::openTerminal}, path));
+  {
+    // The replacement cannot be written: the disk is full.
+    const testing_support::NoRoomToWrite full;
+    EXPECT_FALSE(FinderMenuFile::write({Item::newFolder, Item::openTerminal}, path));
+  }
   EXPECT_EQ(platform::files::readFile(path), "copyPath");
 
   // The folder cannot be made: a file stands where it should be.

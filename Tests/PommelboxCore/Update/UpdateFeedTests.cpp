@@ -132,5 +132,129 @@ TEST(NoUpdateCheckerTests, NeverConnects) {
   EXPECT_STREQ(pommelboxCoreVersion, "0.0.1-phase0");
 }
 
+// Links crafted so that a check of the decoded host passes while the link
+// goes elsewhere: the check judges the host as written.
+TEST(LatestReleaseTests, CraftedLinksAreNotTrusted) {
+  const std::pair<const char*, bool> cases[] = {
+      {"https://evil.example%2F.pommelfield.net/", false},
+      {"https://evil.example%2f.pommelfield.net/", false},
+      {"https://evil%2Eexample.pommelfield.net/", false},
+      {"https://evil.example%00.pommelfield.net/", false},
+      {"https://pommelfield.net%2F@evil.example/", false},
+      {"https://pommelfield.net@evil.example/", false},
+      {"https://evil.example@pommelfield.net/", false},
+      {"https://user:secret@pommelfield.net/", false},
+      {"https://pommelfield.net:443@evil.example/", false},
+      {"https://evil.example\\.pommelfield.net/", false},
+      {"https://evil.example\\@pommelfield.net/", false},
+      {"https://evil.example/.pommelfield.net", false},
+      {"https://evil.example?.pommelfield.net", false},
+      {"https://evil.example#.pommelfield.net", false},
+      {"https://pommelfield.net\t.evil.example/", false},
+      {"https://[::1]/pommelfield.net", false},
+      {"https://pommelfield.net./x", false},
+      {"https://.pommelfield.net/x", false},
+      {"https://a..pommelfield.net/x", false},
+      {"https://pommelfield.net:/x", false},
+      {"https://pommelfield.net:44x3/x", false},
+      {"https://\xEF\xBD\x81.pommelfield.net/", false},  // a full-width letter
+      {"https://pommelfield.net\xE3\x80\x82" "evil.example/", false},  // an ideographic full stop
+      {"https://xn--80ak6aa92e.pommelfield.net/x", true},
+      {"https://releases.pommelfield.net:8443/x", true},
+      {"https://pommelfield.net", true},
+      // The domain compares exactly, letter case included.
+      {"https://Releases.pommelfield.net/x", true},
+      {"https://POMMELFIELD.NET/x", false},
+  };
+  for (const auto& [url, trusted] : cases) EXPECT_EQ((LatestRelease{"1", url, std::nullopt}.isTrustedURL()), trusted) << url;
+}
+
+TEST(LatestReleaseTests, VersionTextsAreShortAndPlain) {
+  const std::pair<std::string, bool> cases[] = {
+      {"1.2.3", true},
+      {"2.0-rc1", true},
+      {"v2", true},
+      {"", true},
+      {std::string(64, '9'), true},
+      {std::string(65, '9'), false},
+      {"1.0 beta", false},
+      {"1.0+build.5", false},
+      {"1.0\xE2\x80\xAE", false},  // a right-to-left override
+      {"\xEF\xBC\x91.0", false},   // a full-width digit
+      {"1.0\n", false},
+      {"1_0", false},
+  };
+  for (const auto& [version, accepted] : cases) {
+    const nlohmann::json feed = {{"version", version}, {"url", "https://pommelfield.net/a"}};
+    if (accepted) {
+      EXPECT_EQ(feed.get<LatestRelease>().version, version);
+    } else {
+      EXPECT_THROW(feed.get<LatestRelease>(), platform::json::DecodeError) << version;
+    }
+  }
+}
+
+TEST(LatestReleaseTests, NotesLoseControlAndDirectionCharacters) {
+  const nlohmann::json feed = {
+      {"version", "2.0"},
+      {"url", "https://pommelfield.net/a"},
+      {"notes", "Fixes:\r\n\t- crash\x01\x1B[31m\x7F\xC2\x85 \xE2\x80\xAEtxt.exe\xE2\x81\xA6\xE2\x81\xA9 \xED\x95\x9C\xEA\xB8\x80 \xE2\x80\x8F"},
+  };
+  EXPECT_EQ(feed.get<LatestRelease>().notes,
+            "Fixes:\n\t- crash[31m txt.exe \xED\x95\x9C\xEA\xB8\x80 \xE2\x80\x8F");
+}
+
+// Plays a server that streams the body in pieces through the same
+// collector as the live transport, counting what it had to produce.
+class StreamingTransport : public platform::network::HttpTransport {
+ public:
+  explicit StreamingTransport(std::size_t bodySize) : bodySize_(bodySize) {}
+  std::size_t produced = 0;
+  platform::network::Response send(const platform::network::Request& request) override {
+    platform::network::BodyCollector body{request.maximumBodySize};
+    const std::string chunk(16 * 1024, ' ');
+    while (produced < bodySize_) {
+      const std::size_t n = std::min(chunk.size(), bodySize_ - produced);
+      produced += n;
+      if (!body.append(std::string_view(chunk).substr(0, n))) throw UrlError(UrlError::Code::dataLengthExceedsMaximum);
+    }
+    return {200, body.take()};
+  }
+
+ private:
+  std::size_t bodySize_;
+};
+
+TEST(LiveUpdateCheckerTests, AHundredMegabyteFeedFailsAtOneMebibyte) {
+  auto stream = std::make_shared<StreamingTransport>(100u * 1000 * 1000);
+  LiveUpdateChecker checker("dev", stream);
+  EXPECT_EQ(codeOf(checker), UrlError::Code::dataLengthExceedsMaximum);
+  EXPECT_LE(stream->produced, kMaximumFeedSize + 16 * 1024);
+
+  // A transport that ignores the limit does not get a large body through.
+  auto careless = std::make_shared<FakeTransport>();
+  careless->response = {200, std::string(kMaximumFeedSize + 1, ' ')};
+  LiveUpdateChecker second("dev", careless);
+  EXPECT_EQ(codeOf(second), UrlError::Code::dataLengthExceedsMaximum);
+  EXPECT_EQ(careless->last.maximumBodySize, kMaximumFeedSize);
+
+  // A feed of exactly the limit is read.
+  std::string padded = R"({"version":"2.0","url":"https://pommelfield.net/2.0"})";
+  padded.resize(kMaximumFeedSize, ' ');
+  careless->response = {200, padded};
+  EXPECT_EQ(second.latest().version, "2.0");
+}
+
+TEST(BodyCollectorTests, StopsAtTheFirstChunkPastTheLimit) {
+  platform::network::BodyCollector body{10};
+  EXPECT_TRUE(body.append("12345"));
+  EXPECT_TRUE(body.append("67890"));
+  EXPECT_FALSE(body.exceeded());
+  EXPECT_FALSE(body.append("x"));
+  EXPECT_TRUE(body.exceeded());
+  EXPECT_FALSE(body.append(""));  // and stays refused
+  EXPECT_EQ(body.take(), "1234567890");
+}
+
 }  // namespace
 }  // namespace pommelbox

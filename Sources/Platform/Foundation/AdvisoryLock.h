@@ -1,0 +1,45 @@
+#pragma once
+// An exclusive advisory lock (flock(2)) on a file or folder, held for the
+// object's lifetime. Writers in any process that ask for the same lock take
+// turns; it keeps out nobody who does not ask.
+//
+// The wait for another holder is bounded: a holder that is stopped or hung
+// must not stall every writer behind it for ever.
+//
+//   std::string error;
+//   auto lock = platform::AdvisoryLock::acquire(folder, {.timeout = 2.0}, &error);
+//   if (!lock) return refuse(error);
+
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace platform {
+
+struct AdvisoryLockWait {
+  double timeout = 2.0;               // seconds of waiting for another holder
+  std::function<double()> clock;      // monotonic seconds; none: the uptime clock
+  std::function<void(double)> pause;  // waits that many seconds; none: sleeps
+};
+
+class AdvisoryLock {
+ public:
+  using Wait = AdvisoryLockWait;
+
+  // The lock, or none when `path` cannot be opened or another holder kept
+  // it for the whole time-out (`error` says which).
+  static std::optional<AdvisoryLock> acquire(const std::string& path, const Wait& wait = {},
+                                             std::string* error = nullptr);
+
+  AdvisoryLock(AdvisoryLock&& other) noexcept;
+  AdvisoryLock& operator=(AdvisoryLock&& other) noexcept;
+  AdvisoryLock(const AdvisoryLock&) = delete;
+  AdvisoryLock& operator=(const AdvisoryLock&) = delete;
+  ~AdvisoryLock();  // closing the descriptor releases the lock
+
+ private:
+  explicit AdvisoryLock(int fd) : fd_(fd) {}
+  int fd_ = -1;
+};
+
+}  // namespace platform

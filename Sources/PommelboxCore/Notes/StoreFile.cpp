@@ -1,0 +1,53 @@
+#include "PommelboxCore/Notes/StoreFile.h"
+
+#include <nlohmann/json.hpp>
+
+#include "Platform/Foundation/Log.h"
+
+namespace pommelbox {
+
+namespace {
+
+const platform::Logger& logger() {
+  static const platform::Logger log{"net.pommelfield.pommelbox", "Stores"};
+  return log;
+}
+
+}  // namespace
+
+StoreFile::StoreFile(PrivateJSONFile file, std::string storeName)
+    : file_(std::move(file)), storeName_(std::move(storeName)) {}
+
+bool StoreFile::load(const std::function<void(const nlohmann::json&)>& decode) {
+  std::string error;
+  switch (file_.loadDocument(decode, &error)) {
+    case PrivateJSONFile::LoadOutcome::loaded:
+    case PrivateJSONFile::LoadOutcome::absent: break;
+    case PrivateJSONFile::LoadOutcome::setAside:
+      logger().error("{}: {}", {platform::pub(storeName_), platform::pub(error)});
+      break;
+    case PrivateJSONFile::LoadOutcome::failed:
+      logger().error("{}: {}; nothing is saved until it can be read", {platform::pub(storeName_), platform::pub(error)});
+      return false;
+  }
+  loaded_ = true;
+  return true;
+}
+
+bool StoreFile::save(const std::function<nlohmann::json()>& encode, bool excludeFromBackup, bool pretty) {
+  if (!loaded_) {
+    unsaved_ = true;
+    logger().error("{}: not saved, as {} could not be read", {platform::pub(storeName_), platform::pub(file_.url())});
+    return false;
+  }
+  std::string error;
+  if (!file_.saveDocument(encode, excludeFromBackup, pretty, &error)) {
+    unsaved_ = true;
+    logger().error("{}: not saved, kept for the next try: {}", {platform::pub(storeName_), platform::pub(error)});
+    return false;
+  }
+  unsaved_ = false;
+  return true;
+}
+
+}  // namespace pommelbox

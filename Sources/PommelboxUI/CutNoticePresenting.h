@@ -1,0 +1,32 @@
+#pragma once
+// Short on-screen notices that fade by themselves: what the Windows keys,
+// battery alerts, audio and device profiles and the audio output hot key
+// tell the user about something that just happened. Each feature talks to
+// its own presenter; a new notice replaces that feature's current one.
+
+#include <string>
+
+namespace pommelbox {
+
+// A notice for the default 1.5 seconds.
+class CutNoticePresenting {
+ public:
+  virtual ~CutNoticePresenting() = default;
+  virtual void show(const std::string& text) = 0;
+};
+
+// A notice for as long as the caller says; several lines are joined by line
+// feeds.
+class BatteryNoticePresenting {
+ public:
+  virtual ~BatteryNoticePresenting() = default;
+  virtual void show(const std::string& text, double seconds) = 0;
+};
+
+// Shows nothing: previews and the render tool.
+class NoCutNotice final : public CutNoticePresenting {
+ public:
+  void show(const std::string&) override {}
+};
+
+}  // namespace pommelbox

@@ -1,0 +1,42 @@
+#pragma once
+// Reports the bundle identifier of the application in front: once when
+// started, so that the engine and the features know it before the first
+// switch, and on the main queue after every activation. Made with
+// std::make_shared: the registration holds the observer weakly.
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "Platform/Foundation/Subscription.h"
+
+namespace platform {
+class DispatchQueue;
+class Workspace;
+}  // namespace platform
+
+namespace pommelbox {
+
+class FrontmostAppObserver : public std::enable_shared_from_this<FrontmostAppObserver> {
+ public:
+  FrontmostAppObserver(std::shared_ptr<platform::Workspace> workspace, platform::DispatchQueue& mainQueue);
+  FrontmostAppObserver(const FrontmostAppObserver&) = delete;
+  FrontmostAppObserver& operator=(const FrontmostAppObserver&) = delete;
+
+  // None when no application is in front or it has no bundle identifier.
+  // Set it before starting: what arrives while it is unset is dropped.
+  std::function<void(const std::optional<std::string>& bundleID)> onChange;
+
+  // Registers with the workspace's notification centre and reports the
+  // frontmost application at once; later calls do nothing. The
+  // registration ends with the observer.
+  void start();
+
+ private:
+  std::shared_ptr<platform::Workspace> workspace_;
+  platform::DispatchQueue& mainQueue_;
+  platform::Subscription token_;
+};
+
+}  // namespace pommelbox

@@ -1,0 +1,44 @@
+#pragma once
+// The system's keyboard input sources through the core's catalogue, and a
+// callback when the user selects another one. Made with std::make_shared:
+// the registration holds the directory weakly.
+
+#include <functional>
+#include <memory>
+
+#include "Platform/Foundation/Subscription.h"
+#include "PommelboxCore/InputSourceCatalog.h"
+#include "PommelboxUI/InputSourceDirectory.h"
+
+namespace platform {
+class DispatchQueue;
+class InputSourceRegistry;
+}  // namespace platform
+
+namespace pommelbox {
+
+class LiveInputSourceDirectory final : public InputSourceDirectory,
+                                       public std::enable_shared_from_this<LiveInputSourceDirectory> {
+ public:
+  LiveInputSourceDirectory(std::shared_ptr<platform::InputSourceRegistry> registry,
+                           platform::DispatchQueue& mainQueue);
+  LiveInputSourceDirectory(const LiveInputSourceDirectory&) = delete;
+  LiveInputSourceDirectory& operator=(const LiveInputSourceDirectory&) = delete;
+
+  std::vector<InputSourceInfo> enabledSources() const override;
+  std::optional<std::string> currentID() const override;
+
+  // Called on the main queue after each change of the selected keyboard
+  // source; set it before observing starts.
+  std::function<void()> onSelectedChanged;
+  // Registers once; later calls do nothing. The registration ends with the
+  // directory.
+  void startObserving();
+
+ private:
+  InputSourceCatalog catalog_;
+  platform::DispatchQueue& mainQueue_;
+  platform::Subscription token_;
+};
+
+}  // namespace pommelbox
