@@ -4,7 +4,7 @@
 #include <mutex>
 #include <stdexcept>
 
-#include "Platform/Accessibility/Accessibility.h"
+#include "Platform/Accessibility/AccessibilityControl.h"
 #include "Platform/AppKit/EventMonitors.h"
 #include "Platform/AppKit/GlobalHotKeys.h"
 #include "Platform/AppKit/Pasteboard.h"
@@ -99,6 +99,8 @@ struct PlatformServices::Impl {
       controlOf(*inputSources).install(freshLayout(), true);
       controlOf(*inputSources).userSelect("com.apple.keylayout.ABC");
     }
+    // The applications the tests play type what reaches them.
+    typing = controlOf(*accessibility).deliverKeysToFrontmostApplication(*events, *workspace, *inputSources);
   }
 
   // A program among the user's others (the workspace finds them in the
@@ -157,6 +159,8 @@ struct PlatformServices::Impl {
   mutable std::mutex mutex;
   std::map<std::string, std::shared_ptr<DefaultsDomain>> ephemeralSuites;
   std::shared_ptr<DefaultsDomain> standardDefaults;
+  // Holds the services above by reference: goes first.
+  Subscription typing;
 };
 
 PlatformServices::PlatformServices(Options options) : impl_(std::make_unique<Impl>(std::move(options))) {}

@@ -30,7 +30,9 @@
 // through the session in its runtime folder, and only a new session starts
 // that way); Accessibility, Input
 // Monitoring and Full Disk Access granted; one screen; on mains power; no
-// audio, HID or USB devices; an empty pasteboard.
+// audio, HID or USB devices; an empty pasteboard. Key events that reach the
+// applications go to the frontmost one, whose focused text field (when the
+// test gave it one, AccessibilityControl.h) types them.
 //
 // Lifetime: the services handed out work on the root's main run loop and
 // must not be used once the root is gone; build the root first and let it
