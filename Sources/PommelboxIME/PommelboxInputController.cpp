@@ -1,5 +1,6 @@
 #include "PommelboxIME/PommelboxInputController.h"
 
+#include "Platform/Foundation/DispatchQueue.h"
 #include "Platform/Foundation/Unicode.h"
 #include "Platform/InputMethod/TextInputClient.h"
 #include "PommelboxCore/InputSourceCatalog.h"
@@ -7,6 +8,8 @@
 #include "PommelboxCore/Typo/KoreanIMEConfig.h"
 #include "PommelboxCore/Typo/KoreanLayoutCatalog.h"
 #include "PommelboxCore/Typo/KoreanSpelling.h"
+#include "PommelboxCore/Typo/LiveTypoReplacer.h"
+#include "PommelboxCore/Typo/SourceReturnWatcher.h"
 #include "PommelboxIME/PommelboxInputMethod.h"
 
 namespace pommelbox {
@@ -192,13 +195,76 @@ bool PommelboxInputController::spaceDecision(const platform::Event& event, const
   return false;
 }
 
+// The resolver asks for the typed keys to be typed again on another input
+// source, whose own input method composes them.
 bool PommelboxInputController::replay(const Client& client, const std::string& sourceID, const std::string& keys,
                                       IMELanguage language) {
-  (void)sourceID;
-  (void)language;
-  insert(client, keys);
-  im_->log().notice("space replay skipped: accessibility=false, kept keys={}", {pub(characters(keys))});
-  return false;
+  const auto& deps = im_->dependencies();
+  if (!Permissions::accessibilityGranted(*deps.accessibility)) {
+    if (!im_->askedAccessibility) {
+      im_->askedAccessibility = true;
+      (void)Permissions::requestAccessibility(*deps.accessibility);
+    }
+    insert(client, keys);
+    im_->log().notice("space replay skipped: accessibility=false, kept keys={}", {pub(characters(keys))});
+    return false;  // the application types the space after them
+  }
+  const std::int64_t shownCount = characters(language == IMELanguage::korean ? buffer_.marked() : keys);
+  buffer_.clear();
+  const std::int64_t erased = discardMarked(client, shownCount);
+  // The input method itself, at this moment.
+  const std::optional<std::string> returnTo = deps.sources->currentID();
+  if (erased > 0) (void)deps.replayer->erase(static_cast<int>(erased));
+  deps.mainQueue->asyncAfter(replayDelay, [weak = weak_from_this(), client, sourceID, keys, returnTo, erased] {
+    if (const auto self = weak.lock()) self->replayStep(client, sourceID, keys, returnTo, erased);
+  });
+  return true;  // Space is consumed
+}
+
+void PommelboxInputController::replayStep(const Client& client, const std::string& sourceID, const std::string& keys,
+                                          const std::optional<std::string>& returnTo, std::int64_t erased) {
+  const auto& deps = im_->dependencies();
+  const TextRange caret = client->selectedRange();
+  im_->log().notice("replay start: caret={}/{}", {pub(logged(caret.location)), pub(caret.length)});
+
+  TypoSession::Replacement replacement;
+  replacement.expectation = ScreenExpectation::none();
+  replacement.replayInto = sourceID;
+  replacement.keys = keys;
+  // Set when the replay ends without typing, however soon that is.
+  auto typedNothing = std::make_shared<bool>(false);
+  const bool started = deps.replayer->apply(
+      replacement, [weak = weak_from_this(), client, keys, typedNothing](bool replayed) {
+        if (replayed) return;
+        *typedNothing = true;
+        // The switch was never seen: the word's marked text is gone and its
+        // Space consumed, so it would be lost. It is typed as it came,
+        // as when the replay does not start, and nothing waits to return.
+        if (const auto self = weak.lock()) {
+          self->im_->dependencies().returnWatcher->stop();
+          self->restore(client, keys);
+        } else {
+          client->insertText(keys + " ", TextRange::none());
+        }
+      });
+  bool watching = false;
+  if (started && !*typedNothing && returnTo) watching = deps.returnWatcher->start(*returnTo, returnWatchTimeout);
+  if (started && !*typedNothing && !watching && !im_->askedListen) {
+    im_->askedListen = true;
+    (void)Permissions::requestInputMonitoring(*deps.events);
+  }
+  im_->log().notice("space replay source={} keys={} started={} returnWatch={} erased={}",
+                    {pub(sourceID), pub(characters(keys)), pub(started), pub(watching), pub(erased)});
+  if (!started) restore(client, keys);
+}
+
+void PommelboxInputController::restore(const Client& client, const std::string& keys) {
+  client->insertText(keys + " ", TextRange::none());
+  // A word begun since then loses its marked text to the insertion: show it again.
+  if (shownMarked_) {
+    shownMarked_.reset();
+    if (!buffer_.isEmpty()) show(client);
+  }
 }
 
 std::int64_t PommelboxInputController::discardMarked(const Client& client, std::int64_t shownCount) {

@@ -85,6 +85,10 @@ class PommelboxInputController final : public platform::InputController,
   void insert(const Client& client, const std::string& text);
   bool spaceDecision(const platform::Event& event, const Client& client);
   bool replay(const Client& client, const std::string& sourceID, const std::string& keys, IMELanguage language);
+  void replayStep(const Client& client, const std::string& sourceID, const std::string& keys,
+                  const std::optional<std::string>& returnTo, std::int64_t erased);
+  // A word whose replay typed nothing: the keys and a space, as typed.
+  void restore(const Client& client, const std::string& keys);
   // Clears the client's marked text; answers how many of the shown
   // characters stayed in it as ordinary text.
   std::int64_t discardMarked(const Client& client, std::int64_t shownCount);

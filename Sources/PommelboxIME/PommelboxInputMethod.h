@@ -41,7 +41,9 @@ namespace pommelbox {
 
 class EnglishModel;
 class InputSourceCatalog;
+class LiveTypoReplacer;
 class PommelboxInputController;
+class SourceReturnWatcher;
 
 class PommelboxInputMethod : public std::enable_shared_from_this<PommelboxInputMethod> {
  public:
@@ -67,6 +69,10 @@ class PommelboxInputMethod : public std::enable_shared_from_this<PommelboxInputM
     // Spell checking for the Russian typing language; may be null.
     std::shared_ptr<const platform::SpellChecker> spellChecker;
     Messenger messenger;
+    // The program's one replayer of words into other input sources, and the
+    // watcher that brings the user back afterwards.
+    std::shared_ptr<LiveTypoReplacer> replayer;
+    std::shared_ptr<SourceReturnWatcher> returnWatcher;
   };
 
   // The English score floor of the program's typo decider.

@@ -18,6 +18,8 @@
 #include "PommelboxCore/PommelIMEBridge.h"
 #include "PommelboxCore/PommelIMECommandLine.h"
 #include "PommelboxCore/Typo/EnglishModel.h"
+#include "PommelboxCore/Typo/LiveTypoReplacer.h"
+#include "PommelboxCore/Typo/SourceReturnWatcher.h"
 #include "PommelboxIME/PommelboxInputController.h"
 #include "PommelboxIME/PommelboxInputMethod.h"
 
@@ -62,7 +64,16 @@ int main(int argc, char** argv) {
       .mainQueue = &services.mainQueue(),
       .englishModel = [spellChecker] { return EnglishModel::systemModel(platform::paths::wordList(), spellChecker); },
       .spellChecker = spellChecker,
-      .messenger = std::move(messenger)});
+      .messenger = std::move(messenger),
+      .replayer = LiveTypoReplacer::make({.events = services.eventSystem(),
+                                          .accessibility = services.accessibility(),
+                                          .sources = catalog,
+                                          .workspace = services.workspace(),
+                                          .defaults = services.standardDefaults(),
+                                          .mainQueue = &services.mainQueue(),
+                                          .clock = services.uptimeClock()}),
+      .returnWatcher = SourceReturnWatcher::make(
+          {.events = services.eventSystem(), .sources = catalog, .mainQueue = &services.mainQueue()})});
 
   // A missing or unusable connection name: no server, and the program
   // still answers the app.

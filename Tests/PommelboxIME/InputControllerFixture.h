@@ -26,6 +26,8 @@
 #include "PommelboxCore/Typo/EnglishModel.h"
 #include "PommelboxCore/Typo/KoreanIMEConfig.h"
 #include "PommelboxCore/Typo/KoreanLayoutCatalog.h"
+#include "PommelboxCore/Typo/LiveTypoReplacer.h"
+#include "PommelboxCore/Typo/SourceReturnWatcher.h"
 #include "PommelboxIME/PommelboxInputController.h"
 #include "PommelboxIME/PommelboxInputMethod.h"
 
@@ -66,7 +68,9 @@ class InputControllerFixture : public ::testing::Test {
         .mainQueue = &services.mainQueue(),
         .englishModel = [this] { return withEnglishModel ? englishModel() : nullptr; },
         .spellChecker = nullptr,
-        .messenger = std::move(messenger)});
+        .messenger = std::move(messenger),
+        .replayer = replayer,
+        .returnWatcher = returnWatcher});
   }
 
   // The app posts a notification to the input method.
@@ -119,6 +123,16 @@ class InputControllerFixture : public ::testing::Test {
   std::shared_ptr<pommelbox::InputSourceCatalog> catalog =
       std::make_shared<pommelbox::InputSourceCatalog>(services.inputSources());
   bool withEnglishModel = true;
+  std::shared_ptr<pommelbox::LiveTypoReplacer> replayer =
+      pommelbox::LiveTypoReplacer::make({.events = services.eventSystem(),
+                                         .accessibility = services.accessibility(),
+                                         .sources = catalog,
+                                         .workspace = services.workspace(),
+                                         .defaults = services.standardDefaults(),
+                                         .mainQueue = &services.mainQueue(),
+                                         .clock = services.uptimeClock()});
+  std::shared_ptr<pommelbox::SourceReturnWatcher> returnWatcher = pommelbox::SourceReturnWatcher::make(
+      {.events = services.eventSystem(), .sources = catalog, .mainQueue = &services.mainQueue()});
   std::map<std::string, std::vector<pommelbox::PommelboxInputMethod::Messenger::Handler>> observers;
   std::vector<State> broadcasts;
   std::shared_ptr<pommelbox::PommelboxInputMethod> inputMethod = makeInputMethod();
