@@ -180,6 +180,22 @@ TEST_F(Program, TheInputMethodAnswersTheAppsCommandsAndRequests) {
   EXPECT_EQ(exit->signal, SIGTERM);
 }
 
+TEST_F(Program, WithoutAUsableConnectionNameTheProgramStillAnswersTheApp) {
+  for (const char* info : {R"({"CFBundleIdentifier": "net.pommelfield.pommelbox.inputmethod.Korean",
+                               "InputMethodConnectionName": "../escape", "PommelIMECommandLine": true})",
+                           R"({"InputMethodConnectionName": 7, "PommelIMECommandLine": true})"}) {
+    states.clear();
+    installer.install();
+    ASSERT_TRUE(platform::files::writeAtomically(installer.installedURL() + "/Contents/Info.plist", info, 0644));
+    inputMethod = platform::ChildProcess::launch({.program = installer.helperURL()});
+    ASSERT_TRUE(statesReach(1)) << info;
+    requestState();
+    ASSERT_TRUE(statesReach(2)) << info;
+    EXPECT_FALSE(fs::exists(runtime.path() + "/pommelbox/escape.socket"));
+    inputMethod.reset();
+  }
+}
+
 TEST_F(Program, AClientTypesHangulAndEnglish) {
   controlOf(*services.inputSources())
       .installKeyboard(dubeolsikID, "2-Set Korean", platform::InputSourceRegistry::typeKeyboardInputMode, {"ko"});
