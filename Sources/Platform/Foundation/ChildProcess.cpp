@@ -1,7 +1,5 @@
 #include "Platform/Foundation/ChildProcess.h"
 
-#include <fcntl.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -15,65 +13,12 @@
 #include "Platform/Foundation/Process.h"
 #include "Platform/Foundation/WaitableClock.h"
 
-extern char** environ;
-
 namespace platform {
 
 namespace {
 
 void signalGroup(pid_t pid, int signal) {
   if (::kill(-pid, signal) != 0) ::kill(pid, signal);
-}
-
-std::vector<char*> cStrings(std::vector<std::string>& strings) {
-  std::vector<char*> out;
-  out.reserve(strings.size() + 1);
-  for (std::string& text : strings) out.push_back(text.data());
-  out.push_back(nullptr);
-  return out;
-}
-
-pid_t spawn(const ChildProcess::Request& request) {
-  // A NUL byte would cut a C string short and the child would run with
-  // another argument than the one asked for.
-  const auto holdsNul = [](const std::string& text) { return text.find('\0') != std::string::npos; };
-  bool refused = holdsNul(request.program);
-  for (const std::string& a : request.arguments) refused = refused || holdsNul(a);
-  if (request.environment) {
-    for (const std::string& e : *request.environment) refused = refused || holdsNul(e);
-  }
-  if (refused) throw Process::LaunchError(request.program, EINVAL);
-  if (request.program.find('/') == std::string::npos) throw Process::LaunchError(request.program, ENOENT);
-
-  std::vector<std::string> arguments{request.program};
-  arguments.insert(arguments.end(), request.arguments.begin(), request.arguments.end());
-  std::vector<std::string> environment = request.environment.value_or(std::vector<std::string>());
-  std::vector<char*> argv = cStrings(arguments);
-  std::vector<char*> envp = cStrings(environment);
-
-  posix_spawn_file_actions_t actions;
-  posix_spawnattr_t attributes;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawnattr_init(&attributes);
-  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-  if (!request.shareOutput) {
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-  }
-  sigset_t none, all;
-  sigemptyset(&none);
-  sigfillset(&all);
-  posix_spawnattr_setsigmask(&attributes, &none);
-  posix_spawnattr_setsigdefault(&attributes, &all);
-  posix_spawnattr_setpgroup(&attributes, 0);
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETPGROUP);
-  pid_t pid = -1;
-  const int spawned = ::posix_spawn(&pid, request.program.c_str(), &actions, &attributes, argv.data(),
-                                    request.environment ? envp.data() : environ);
-  posix_spawn_file_actions_destroy(&actions);
-  posix_spawnattr_destroy(&attributes);
-  if (spawned != 0) throw Process::LaunchError(request.program, spawned);
-  return pid;
 }
 
 }  // namespace
@@ -115,7 +60,9 @@ ChildProcess::ChildProcess(std::shared_ptr<State> state) : state_(std::move(stat
 
 std::unique_ptr<ChildProcess> ChildProcess::launch(const Request& request) {
   auto state = std::make_shared<State>();
-  state->pid = spawn(request);
+  state->pid = Process::start({.program = request.program,
+                                .arguments = request.arguments,
+                                .environment = request.environment});
   state->reaper = std::thread([raw = state.get()] { raw->reap(); });
   return std::unique_ptr<ChildProcess>(new ChildProcess(std::move(state)));
 }

@@ -1,10 +1,9 @@
 #pragma once
 // A child program that runs beside its parent: launched without waiting,
 // then asked whether it has ended, waited for with a time-out, or told to
-// stop. As with Process::run, the child gets an argument vector through
-// posix_spawn (never a shell), starts in a process group of its own with
-// default signal handling and an empty signal mask, and its standard streams
-// go to the null device unless it is told to share the parent's.
+// stop. It starts as Process::run starts one (an argument vector, never a
+// shell; a process group of its own; default signal handling), with its
+// standard streams on the null device.
 //
 //   auto child = platform::ChildProcess::launch({.program = helperPath, .arguments = {"--select"}});
 //   if (auto exit = child->waitFor(5.0)) use(exit->exitCode);
@@ -31,14 +30,11 @@ class WaitableClock;
 class ChildProcess {
  public:
   struct Request {
-    // A path to the program (relative paths are taken from the current
-    // folder); bare names are not looked up in PATH.
+    // A path, or a bare name looked up as Process::run looks it up.
     std::string program;
     std::vector<std::string> arguments;  // argv[1…]; argv[0] is `program`
     // "NAME=value" entries replacing the caller's environment; none inherits it.
     std::optional<std::vector<std::string>> environment;
-    // Standard output and error: the parent's when true, else the null device.
-    bool shareOutput = false;
   };
 
   struct Exit {

@@ -415,6 +415,16 @@ void recordTermination(const Reaper& reaper, Process::Result& result) {
 
 }  // namespace
 
+int Process::start(const Request& request) {
+  Request quiet = request;
+  quiet.input.reset();
+  quiet.standardOutput = Output::null;
+  quiet.standardError = Output::null;
+  Launch launch = prepare(quiet);
+  const Channels channels(quiet);
+  return spawn(quiet, launch, channels);
+}
+
 Process::Result Process::run(const Request& request) {
   Launch launch = prepare(request);
   Channels channels{request};
