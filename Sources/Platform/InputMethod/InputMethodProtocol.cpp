@@ -272,7 +272,9 @@ bool Endpoint::sendBytes(std::string_view bytes, double timeout) {
 bool Endpoint::readAvailable() {
   if (!open_) return false;
   char buffer[16384];
-  for (;;) {
+  // A frame and a bit at a time: what a flooding peer sends waits in the
+  // socket, not in memory.
+  while (reader_.buffered() < headerSize + maximumPayload) {
     const ssize_t n = ::recv(fd_, buffer, sizeof buffer, MSG_DONTWAIT);
     if (n > 0) {
       reader_.append(std::string_view(buffer, static_cast<std::size_t>(n)));
@@ -282,6 +284,7 @@ bool Endpoint::readAvailable() {
     if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return true;
     return false;
   }
+  return true;
 }
 
 Endpoint::Received Endpoint::takeBuffered(Message& out) {

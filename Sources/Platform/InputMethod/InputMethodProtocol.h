@@ -98,6 +98,7 @@ class FrameReader {
   Result next(std::string& payload);
   // Bytes of a frame not yet complete are waiting.
   bool hasPartialFrame() const { return !buffer_.empty(); }
+  std::size_t buffered() const { return buffer_.size(); }
 
  private:
   std::string buffer_;
@@ -122,8 +123,9 @@ class Endpoint {
   // The next message, waiting at most `timeout` seconds for it to arrive
   // whole (0: only what has arrived already).
   Received receive(Message& out, double timeout);
-  // Reads what has arrived without waiting; false once the peer has closed
-  // the connection or it broke.
+  // Reads what has arrived without waiting, up to about one frame beyond
+  // what is buffered; false once the peer has closed the connection or it
+  // broke.
   bool readAvailable();
   bool hasPartialFrame() const { return reader_.hasPartialFrame(); }
   // Ends the connection both ways; the socket stays open until destruction.

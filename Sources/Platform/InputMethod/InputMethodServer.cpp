@@ -39,6 +39,9 @@ using input_method_protocol::Message;
 using Kind = Message::Kind;
 
 constexpr const char* kSocketSuffix = ".socket";
+// A client waits for each answer before it asks again; one that piles up
+// more requests than this is not one.
+constexpr std::size_t kMaximumPending = 64;
 
 const Logger& logger() {
   static const Logger log{"net.pommelfield.pommelbox", "InputMethodServer"};
@@ -302,12 +305,11 @@ struct InputMethodServer::Core : std::enable_shared_from_this<Core> {
     for (;;) {
       const auto received = c.endpoint.receive(message, 0);
       if (received == Endpoint::Received::timedOut) break;
-      if (received != Endpoint::Received::message || !input_method_protocol::isClientRequest(message.kind)) {
+      if (received != Endpoint::Received::message || !queue(c, std::move(message))) {
         if (received != Endpoint::Received::closed) logger().notice("dropped a client that sent a malformed message");
         close(c);
         return;
       }
-      c.pending.push_back(std::move(message));
     }
     notePartial(c);
     if (!alive) {
@@ -315,6 +317,13 @@ struct InputMethodServer::Core : std::enable_shared_from_this<Core> {
       c.closed = true;
       c.endpoint.shutdown();
     }
+  }
+
+  // False for what is no request, or one too many.
+  bool queue(Connection& c, Message message) {
+    if (!input_method_protocol::isClientRequest(message.kind) || c.pending.size() >= kMaximumPending) return false;
+    c.pending.push_back(std::move(message));
+    return true;
   }
 
   void notePartial(Connection& c) {
@@ -395,8 +404,10 @@ struct InputMethodServer::Core : std::enable_shared_from_this<Core> {
       Message message;
       const auto received = c.endpoint.receive(message, std::max(0.0, deadline - systemUptime()));
       if (received == Endpoint::Received::message && input_method_protocol::isClientRequest(message.kind)) {
-        c.pending.push_back(std::move(message));
-        continue;
+        if (queue(c, std::move(message))) continue;
+        logger().notice("dropped a client that piles up requests");
+        close(c);
+        break;
       }
       if (received == Endpoint::Received::message && message.kind == Kind::reply && message.id == question.id) {
         answer = std::move(message);

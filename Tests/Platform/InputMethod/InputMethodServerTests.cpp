@@ -335,6 +335,16 @@ TEST_F(InputMethodServerTest, ABadMessageClosesThatConnectionOnly) {
   EXPECT_TRUE(good->isConnected());
 }
 
+TEST_F(InputMethodServerTest, AClientThatPilesUpRequestsIsDropped) {
+  ServerThread thread(folder, journal);
+  RawPeer flood(socketPath);
+  std::string burst;
+  for (int i = 1; i <= 100; ++i) burst += framed(R"({"kind": "recognizedEvents", "id": )" + std::to_string(i) + "}");
+  flood.send(burst);
+  EXPECT_TRUE(flood.closedByServer());
+  EXPECT_TRUE(connect(std::make_shared<TextStub>())->activate());
+}
+
 TEST_F(InputMethodServerTest, AClientThatKeepsTheServerWaitingIsDropped) {
   ServerThread thread(folder, journal, kName, 0.05);
   auto good = connect(std::make_shared<TextStub>());
