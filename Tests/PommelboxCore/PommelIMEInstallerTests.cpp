@@ -194,7 +194,9 @@ TEST_F(PommelIMEInstallerTest, TheCommandLineAnswersWithItsExitStatus) {
 
 TEST_F(PommelIMEInstallerTest, AHangingCommandLineIsStoppedAndCountsAsNoAnswer) {
   const std::string pidFile = resources.file("pid");
-  const auto i = installer(carried(kCommandLineOn, "echo $$ > '" + pidFile + "'\nwhile :; do sleep 1; done"));
+  // Written whole before it appears: the test waits for it.
+  const auto i = installer(carried(kCommandLineOn, "echo $$ > '" + pidFile + ".tmp'; mv '" + pidFile + ".tmp' '" +
+                                                       pidFile + "'\nwhile :; do sleep 1; done"));
   i.install();
   std::thread fiveSecondsLater([this, &pidFile] {
     while (clock->waiters() == 0 || !fs::exists(pidFile)) std::this_thread::yield();

@@ -6,6 +6,7 @@
 
 #include "Platform/Accessibility/AccessibilityControl.h"
 #include "Platform/Foundation/Clock.h"
+#include "Platform/Foundation/Sockets.h"
 #include "Platform/InputMethod/InputMethodProtocol.h"
 #include "Platform/InputMethod/InputMethodServerControl.h"
 #include "Platform/InputMethod/TextInputClient.h"
@@ -109,9 +110,7 @@ std::unique_ptr<InputMethodClient> InputMethodClient::connect(const std::string&
   if (!text || !InputMethodServer::isValidConnectionName(connectionName)) return nullptr;
   const std::string path = InputMethodServer::socketPath(folder, connectionName);
   sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  if (path.size() >= sizeof address.sun_path) return nullptr;
-  std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+  if (!sockets::fillAddress(path, address)) return nullptr;
   const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (fd < 0) return nullptr;
   if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {

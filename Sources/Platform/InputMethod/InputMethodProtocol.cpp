@@ -16,6 +16,7 @@
 
 #include "Platform/Foundation/Clock.h"
 #include "Platform/Foundation/Json.h"
+#include "Platform/Foundation/Sockets.h"
 
 namespace platform::input_method_protocol {
 
@@ -217,17 +218,11 @@ FrameReader::Result FrameReader::next(std::string& payload) {
 
 namespace {
 
-int millisecondsUntil(double deadline) {
-  const double ms = std::ceil((deadline - systemUptime()) * 1000.0);
-  if (ms <= 0) return 0;
-  return ms > INT_MAX ? INT_MAX : static_cast<int>(ms);
-}
-
 // Waits for `events` on `fd` until `deadline`; false on time-out or error.
 bool waitFor(int fd, short events, double deadline) {
   for (;;) {
     pollfd p{fd, events, 0};
-    const int n = ::poll(&p, 1, millisecondsUntil(deadline));
+    const int n = ::poll(&p, 1, sockets::millisecondsUntil(deadline));
     if (n > 0) return true;
     if (n == 0) return false;
     if (errno != EINTR) return false;

@@ -25,6 +25,7 @@
 #include "Platform/Foundation/Log.h"
 #include "Platform/Foundation/DistributedNotificationCenter.h"
 #include "Platform/Foundation/RunLoop.h"
+#include "Platform/Foundation/Sockets.h"
 #include "Platform/Foundation/Unicode.h"
 #include "Platform/InputMethod/InputController.h"
 #include "Platform/InputMethod/InputMethodProtocol.h"
@@ -46,20 +47,6 @@ constexpr std::size_t kMaximumPending = 64;
 const Logger& logger() {
   static const Logger log{"net.pommelfield.pommelbox", "InputMethodServer"};
   return log;
-}
-
-bool fillAddress(const std::string& path, sockaddr_un& address) {
-  address = {};
-  address.sun_family = AF_UNIX;
-  if (path.size() >= sizeof address.sun_path) return false;
-  std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
-  return true;
-}
-
-int millisecondsUntil(double deadline) {
-  const double ms = std::ceil((deadline - systemUptime()) * 1000.0);
-  if (ms <= 0) return 0;
-  return ms > INT_MAX ? INT_MAX : static_cast<int>(ms);
 }
 
 }  // namespace
@@ -119,7 +106,7 @@ struct InputMethodServer::Core : std::enable_shared_from_this<Core> {
       return fail(Status::refused, error);
     }
     sockaddr_un address{};
-    if (!fillAddress(path, address)) return fail(Status::invalidName, "socket path too long: " + path);
+    if (!sockets::fillAddress(path, address)) return fail(Status::invalidName, "socket path too long: " + path);
     if (!removeStaleSocket()) return;
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     if (fd < 0) return fail(Status::failed, std::string("cannot create socket: ") + std::strerror(errno));
@@ -159,7 +146,7 @@ struct InputMethodServer::Core : std::enable_shared_from_this<Core> {
     }
     const int probe = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_un address{};
-    fillAddress(path, address);
+    sockets::fillAddress(path, address);
     const bool live = probe >= 0 && ::connect(probe, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
     const int code = errno;
     if (probe >= 0) ::close(probe);
@@ -217,7 +204,7 @@ struct InputMethodServer::Core : std::enable_shared_from_this<Core> {
           if (c->partialSince) deadline = std::min(deadline, *c->partialSince + options.clientTimeout);
         }
       }
-      const int n = ::poll(fds.data(), fds.size(), deadline == HUGE_VAL ? -1 : millisecondsUntil(deadline));
+      const int n = ::poll(fds.data(), fds.size(), deadline == HUGE_VAL ? -1 : sockets::millisecondsUntil(deadline));
       if (n < 0) {
         if (errno == EINTR) continue;
         ::usleep(10000);  // out of resources for a moment
