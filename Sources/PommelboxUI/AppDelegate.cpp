@@ -136,6 +136,7 @@ void AppDelegate::applicationDidFinishLaunching() {
     (void)Permissions::requestInputMonitoring(*services_.eventSystem());
   retryTimer_ = services_.mainRunLoop().addTimer(permissionRetryInterval, true,
                                                  weakly(shared_from_this(), &AppDelegate::permissionRetry));
+  log().info("launched, version {}", {platform::pub(launch_.appVersion)});
 }
 
 void AppDelegate::buildEngine() {
