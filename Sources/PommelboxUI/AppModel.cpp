@@ -7,9 +7,11 @@
 #include "PommelboxCore/Config/RuleStore.h"
 #include "PommelboxCore/Diagnostics/DiagnosticsRecorder.h"
 #include "PommelboxCore/Engine/EngineControlling.h"
+#include "PommelboxCore/PommelIMEBridge.h"
 #include "PommelboxCore/RemoteApps.h"
 #include "PommelboxCore/SystemShortcutConflict.h"
 #include "PommelboxUI/DiagnosticsFeed.h"
+#include "PommelboxUI/InputMethodControlling.h"
 #include "PommelboxUI/InputSourceDirectory.h"
 #include "PommelboxUI/L10n.h"
 #include "PommelboxUI/LoginItemControlling.h"
@@ -68,7 +70,8 @@ AppModel::AppModel(Token, Dependencies d)
       connectionHistory_(std::move(d.connectionHistory)),
       functionKeys_(std::move(d.functionKeys)),
       windowsKeys_(std::move(d.windowsKeys)),
-      typoCorrection_(std::move(d.typoCorrection)) {
+      typoCorrection_(std::move(d.typoCorrection)),
+      inputMethod_(std::move(d.inputMethod)) {
   engineEnabled_.set(preferences_->engineEnabled());
   showSourceLabel_.set(preferences_->showCurrentSourceLabel());
   onboardingCompleted_.set(preferences_->onboardingCompleted());
@@ -99,6 +102,7 @@ void AppModel::connect() {
   };
   if (windowsKeys_) relay(*windowsKeys_);
   if (typoCorrection_) relay(*typoCorrection_);
+  if (inputMethod_) relay(*inputMethod_);
 }
 
 void AppModel::start() {
@@ -197,6 +201,10 @@ std::optional<std::string> AppModel::currentSourceName() const {
 std::optional<std::string> AppModel::currentSourceLabel() const {
   const auto source = currentSource();
   if (!source) return std::nullopt;
+  // The app's own input method is labelled after the language it types.
+  if (inputMethod_ && PommelIMEBridge::isIMESource(source->id)) {
+    if (const auto state = inputMethod_->state()) return SourceLabel::imeLabel(state->language, state->koreanLayout);
+  }
   return SourceLabel::label(source->id, source->languages, source->name);
 }
 

@@ -9,9 +9,9 @@
 //
 // Its published state changes only through its own operations, each of
 // which announces the change on the model's objectWillChange() before it
-// returns. The change announcements of the Windows keys and typo correction
-// are relayed as the model's own, synchronously, so that whatever observes
-// only the model refreshes when one of them changes.
+// returns. The change announcements of the Windows keys, typo correction
+// and the input method are relayed as the model's own, synchronously, so
+// that whatever observes only the model refreshes when one of them changes.
 //
 // Features that are not in this build (or not built for a preview) are left
 // null: their menu rows show off and do nothing, their section is left out.
@@ -57,6 +57,7 @@ class DiagnosticsRecorder;
 class DrawerCoordinator;
 class EngineControlling;
 class FunctionKeysControlling;
+class InputMethodControlling;
 class InputSourceDirectory;
 class LoginItemControlling;
 class NotesSettings;
@@ -167,6 +168,7 @@ class AppModel final : public platform::ObservableObject, public std::enable_sha
     std::shared_ptr<FunctionKeysControlling> functionKeys;
     std::shared_ptr<WindowsKeysControlling> windowsKeys;
     std::shared_ptr<TypoCorrectionControlling> typoCorrection;
+    std::shared_ptr<InputMethodControlling> inputMethod;
   };
 
   // Reads the preferences, hands the engine the recorder, the guest key and
@@ -216,6 +218,7 @@ class AppModel final : public platform::ObservableObject, public std::enable_sha
   const std::shared_ptr<FunctionKeysControlling>& functionKeys() const { return functionKeys_; }
   const std::shared_ptr<WindowsKeysControlling>& windowsKeys() const { return windowsKeys_; }
   const std::shared_ptr<TypoCorrectionControlling>& typoCorrection() const { return typoCorrection_; }
+  const std::shared_ptr<InputMethodControlling>& inputMethod() const { return inputMethod_; }
 
   // Handed over by the app once they are built; none until then.
   const std::shared_ptr<DrawerCoordinator>& drawer() const { return drawer_; }
@@ -405,6 +408,7 @@ class AppModel final : public platform::ObservableObject, public std::enable_sha
   std::shared_ptr<FunctionKeysControlling> functionKeys_;
   std::shared_ptr<WindowsKeysControlling> windowsKeys_;
   std::shared_ptr<TypoCorrectionControlling> typoCorrection_;
+  std::shared_ptr<InputMethodControlling> inputMethod_;
   std::shared_ptr<DrawerCoordinator> drawer_;
   std::shared_ptr<SearchService> search_;
   std::shared_ptr<SearchSettings> searchSettings_;

@@ -4,10 +4,12 @@
 
 #include <type_traits>
 
+#include "PommelboxCore/PommelIMEBridge.h"
 #include "PommelboxUI/AppModel.h"
 #include "PommelboxUI/Audio/AudioDeviceService.h"
 #include "PommelboxUI/Cat/CatSettings.h"
 #include "PommelboxUI/FunctionKeysControlling.h"
+#include "PommelboxUI/InputMethodControlling.h"
 #include "PommelboxUI/MenuBuilder.h"
 #include "PommelboxUI/StatusItemPresenter.h"
 #include "PommelboxUI/SystemSettingsOpening.h"
@@ -34,6 +36,11 @@ StatusLine AppModel::statusLine() const {
 std::optional<StatusBadge> AppModel::currentSourcePair() const {
   const auto& current = currentSourceID_.get();
   if (!current) return std::nullopt;
+  // The app's own input method, ready and heard from: its two languages.
+  if (inputMethod_ && PommelIMEBridge::isIMESource(*current) &&
+      inputMethod_->installerStatus() == PommelIMEInstaller::Status::ready) {
+    if (const auto state = inputMethod_->state()) return StatusBadge::ime(state->language, state->koreanLayout);
+  }
   for (const Rule& rule : rules_.get()) {
     if (!rule.enabled) continue;
     const InputSourceRef& a = rule.action.sourceA;
@@ -56,6 +63,7 @@ StatusItemAppearance AppModel::statusItemAppearance() const {
 
 MenuState AppModel::menuState() const {
   MenuState state;
+  if (inputMethod_) state.ime = inputMethod_->menuState();
   state.engineEnabled = engineEnabled_.get();
   state.status = statusLine();
   state.currentInputName = currentSourceName();
@@ -91,11 +99,23 @@ void AppModel::perform(const MenuAction& action) {
           settings_->openAccessibility();
         } else if constexpr (std::is_same_v<A, MenuAction::ToggleWindowsKeys>) {
           if (windowsKeys_) windowsKeys_->setEnabled(!windowsKeys_->isEnabled());
+        } else if constexpr (std::is_same_v<A, MenuAction::SetIMEPrimary>) {
+          if (inputMethod_) inputMethod_->selectPrimary(a.sourceId);
+        } else if constexpr (std::is_same_v<A, MenuAction::ToggleIMEAutoConvert>) {
+          // A state not heard yet counts as on, the input method's default.
+          if (inputMethod_) {
+            const auto state = inputMethod_->state();
+            inputMethod_->setAutoConvert(state ? !state->autoConvert : false);
+          }
+        } else if constexpr (std::is_same_v<A, MenuAction::SetUpIME>) {
+          if (inputMethod_) inputMethod_->setUp();
+        } else if constexpr (std::is_same_v<A, MenuAction::SelectIME>) {
+          if (inputMethod_) inputMethod_->selectIME();
         }
         // Keep-awake, focus dimming and window actions belong to tool
-        // features this build does not have, and the input method's rows to
-        // a controller it does not have: those rows do nothing. Settings, the
-        // bug report, feedback and quit are the status item's own.
+        // features this build does not have: those rows do nothing.
+        // Settings, the bug report, feedback and quit are the status item's
+        // own.
       },
       action.value);
 }

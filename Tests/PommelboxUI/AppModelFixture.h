@@ -23,6 +23,7 @@
 #include "PommelboxCore/RemoteApps.h"
 #include "PommelboxUI/AppModel.h"
 #include "PommelboxUI/FunctionKeysControlling.h"
+#include "PommelboxUI/InputMethodControlling.h"
 #include "PommelboxUI/InputSourceDirectory.h"
 #include "PommelboxUI/L10nOverride.h"
 #include "PommelboxUI/LoginItemControlling.h"
@@ -224,6 +225,25 @@ class RecordingFunctionKeys final : public FunctionKeysControlling {
   bool isStandard = false;
 };
 
+class RecordingInputMethod final : public InputMethodControlling {
+ public:
+  explicit RecordingInputMethod(Calls& calls) : calls_(calls) {}
+  PommelIMEInstaller::Status installerStatus() const override { return status; }
+  std::optional<PommelIMEBridge::State> state() const override { return current; }
+  std::optional<IMEMenuState> menuState() const override { return menu; }
+  void selectPrimary(const std::string& sourceID) override { calls_.push_back("ime.primary " + sourceID); }
+  void setAutoConvert(bool on) override { calls_.push_back(on ? "ime.autoConvert on" : "ime.autoConvert off"); }
+  void setUp() override { calls_.push_back("ime.setUp"); }
+  void selectIME() override { calls_.push_back("ime.select"); }
+
+  PommelIMEInstaller::Status status = PommelIMEInstaller::Status::ready;
+  std::optional<PommelIMEBridge::State> current;
+  std::optional<IMEMenuState> menu;
+
+ private:
+  Calls& calls_;
+};
+
 inline InputSourceInfo source(std::string id, std::string name, std::vector<std::string> languages = {},
                               bool selectable = true) {
   return {std::move(id), std::move(name), "TISTypeKeyboardLayout", std::move(languages), selectable};
@@ -271,6 +291,7 @@ class AppModelTest : public ::testing::Test {
     d.windowsKeys = windowsKeys;
     d.typoCorrection = typo;
     d.functionKeys = functionKeys;
+    d.inputMethod = inputMethod;
     return d;
   }
 
@@ -300,6 +321,7 @@ class AppModelTest : public ::testing::Test {
   std::shared_ptr<RecordingWindowsKeys> windowsKeys = std::make_shared<RecordingWindowsKeys>(calls);
   std::shared_ptr<RecordingTypo> typo = std::make_shared<RecordingTypo>(calls);
   std::shared_ptr<RecordingFunctionKeys> functionKeys = std::make_shared<RecordingFunctionKeys>();
+  std::shared_ptr<RecordingInputMethod> inputMethod = std::make_shared<RecordingInputMethod>(calls);
   std::set<std::string> systemShortcuts;  // storage strings the system uses
   double uptime = 100;
   double date = 1709615229;  // 2024-03-05T05:07:09Z, 14:07:09 in Seoul

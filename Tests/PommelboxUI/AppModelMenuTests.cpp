@@ -9,7 +9,9 @@
 #include "PommelboxUI/Audio/AudioDeviceService.h"
 #include "PommelboxUI/Cat/CatSettings.h"
 #include "PommelboxUI/MenuBuilder.h"
+#include "PommelboxUI/SourceLabel.h"
 #include "PommelboxUI/StatusItemPresenter.h"
+#include "PommelboxCore/Typo/IMEWordResolver.h"
 
 namespace pommelbox::app_model_test {
 namespace {
@@ -187,7 +189,7 @@ TEST_F(AppModelMenuTest, TheMenuStateSnapshot) {
   EXPECT_TRUE(state.functionKeysStandard);
   EXPECT_TRUE(state.catEnabled);
   EXPECT_EQ(state.audio, audio->current);
-  EXPECT_FALSE(state.ime) << "no input-method controller in this build";
+  EXPECT_FALSE(state.ime) << "the input method has not told its state";
   EXPECT_FALSE(state.pro) << "no keep-awake, focus or window features in this build";
 
   const int reads = audio->reads;
@@ -206,6 +208,7 @@ TEST_F(AppModelMenuTest, AbsentFeaturesShowOff) {
   d.windowsKeys.reset();
   d.functionKeys.reset();
   d.typoCorrection.reset();
+  d.inputMethod.reset();
   model = AppModel::create(d);
   model->start();
   const MenuState state = model->menuState();
@@ -213,9 +216,11 @@ TEST_F(AppModelMenuTest, AbsentFeaturesShowOff) {
   EXPECT_FALSE(state.functionKeysStandard);
   EXPECT_FALSE(state.catEnabled);
   EXPECT_FALSE(state.audio);
+  EXPECT_FALSE(state.ime);
   for (const MenuAction& action :
        {MenuAction{MenuAction::ToggleWindowsKeys{}}, MenuAction{MenuAction::ToggleFunctionKeys{}},
-        MenuAction{MenuAction::ToggleCat{}}, MenuAction{MenuAction::SetAudioOutput{"spk"}}}) {
+        MenuAction{MenuAction::ToggleCat{}}, MenuAction{MenuAction::SetAudioOutput{"spk"}},
+        MenuAction{MenuAction::SetUpIME{}}, MenuAction{MenuAction::ToggleIMEAutoConvert{}}}) {
     model->perform(action);
   }
   EXPECT_EQ(model->menuState(), state);
@@ -252,10 +257,10 @@ TEST_F(AppModelMenuTest, PerformEveryAction) {
       {{A::ToggleKeepAwakeDisplaySleep{}}, {}, [] {}},
       {{A::ToggleKeepAwakeLidSleep{}}, {}, [] {}},
       {{A::ToggleFocus{}}, {}, [] {}},
-      {{A::SetIMEPrimary{"x"}}, {}, [] {}},
-      {{A::ToggleIMEAutoConvert{}}, {}, [] {}},
-      {{A::SetUpIME{}}, {}, [] {}},
-      {{A::SelectIME{}}, {}, [] {}},
+      {{A::SetIMEPrimary{"x"}}, {"ime.primary x"}, [] {}},
+      {{A::ToggleIMEAutoConvert{}}, {"ime.autoConvert off"}, [] {}},  // unknown counts as on
+      {{A::SetUpIME{}}, {"ime.setUp"}, [] {}},
+      {{A::SelectIME{}}, {"ime.select"}, [] {}},
       {{A::OpenSettings{}}, {}, [] {}},
       {{A::OpenBugReport{}}, {}, [] {}},
       {{A::OpenFeedback{}}, {}, [] {}},
@@ -272,6 +277,67 @@ TEST_F(AppModelMenuTest, PerformEveryAction) {
     EXPECT_EQ(calls, c.calls) << c.action.value.index();
     c.check();
   }
+}
+
+// The app's own input method as the current source.
+class AppModelInputMethodTest : public AppModelMenuTest {
+ protected:
+  AppModelInputMethodTest() {
+    directory->sources.push_back(ime);
+    directory->current = ime.id;
+  }
+  static PommelIMEBridge::State state(IMELanguage language, std::optional<std::string> layout, bool autoConvert = true) {
+    return {autoConvert, language, std::move(layout)};
+  }
+  const InputSourceInfo ime = source(std::string(PommelIMEBridge::inputSourceID), "Pommelbox", {"ko"});
+};
+
+TEST_F(AppModelInputMethodTest, ItsLabelAndPairFollowTheLanguageItTypes) {
+  writeRules({rule("r1", Trigger::modifierTap(MK::rightCommand), kABC, ime)});
+  started();
+  const StatusBadge rulePair{"A", SourceLabel::label(ime.id, ime.languages, ime.name), false};
+  const struct {
+    PommelIMEInstaller::Status status;
+    std::optional<PommelIMEBridge::State> state;
+    std::string label;
+    std::optional<StatusBadge> pair;
+  } cases[] = {
+      {PommelIMEInstaller::Status::ready, state(IMELanguage::korean, "dubeolsik"), "한",
+       StatusBadge{"한", "A", true}},
+      {PommelIMEInstaller::Status::ready, state(IMELanguage::english, "sebeolsik390"), "A",
+       StatusBadge{"세", "A", false}},
+      // Not heard from yet: labelled like any source, paired by the rule.
+      {PommelIMEInstaller::Status::ready, std::nullopt, SourceLabel::label(ime.id, ime.languages, ime.name), rulePair},
+      // Not ready: the rule's pair even with a state.
+      {PommelIMEInstaller::Status::needsInputSource, state(IMELanguage::korean, std::nullopt), "한", rulePair},
+  };
+  for (const auto& c : cases) {
+    inputMethod->status = c.status;
+    inputMethod->current = c.state;
+    EXPECT_EQ(model->currentSourceLabel(), c.label);
+    EXPECT_EQ(model->currentSourcePair(), c.pair);
+  }
+  // Not ready, and in no rule: no pair.
+  model->removeRule("r1");
+  EXPECT_FALSE(model->currentSourcePair());
+}
+
+TEST_F(AppModelInputMethodTest, ItsMenuSectionAndRows) {
+  inputMethod->menu = IMEMenuState{true, {{"ko", "2-Set Korean", true}}, true, false};
+  started();
+  EXPECT_EQ(model->menuState().ime, inputMethod->menu);
+
+  for (const bool on : {true, false}) {
+    inputMethod->current = state(IMELanguage::korean, std::nullopt, on);
+    calls.clear();
+    model->perform({MenuAction::ToggleIMEAutoConvert{}});
+    EXPECT_EQ(calls, (Calls{on ? "ime.autoConvert off" : "ime.autoConvert on"}));
+  }
+
+  int changes = 0;
+  auto token = model->objectWillChange().subscribe([&] { ++changes; }, nullptr);
+  inputMethod->objectWillChange().send();
+  EXPECT_EQ(changes, 1) << "relayed";
 }
 
 TEST_F(AppModelMenuTest, LaunchAtLoginRowAsksToEnableUnlessEnabled) {
