@@ -29,6 +29,11 @@
 //     of the current input source. Every "com.apple.keylayout." source types
 //     with the US layout unless a test installs another translator for it;
 //     other sources type nothing unless a test installs one.
+//     An input method shows its composition in a field as marked text (a
+//     range of the text, plain or underlined). Clearing the marked text
+//     removes it, or, as some applications do, leaves it as ordinary text
+//     (setKeepsClearedMarkedText). Editing as a person does (keys, insert,
+//     delete) first ends the marking, leaving the characters as they are.
 //
 // Threads: as the service.
 
@@ -45,10 +50,14 @@
 #include <vector>
 
 #include "Platform/Accessibility/Accessibility.h"
+#include "Platform/Foundation/Subscription.h"
 
 namespace platform {
 
 class Event;
+class EventSystem;
+class InputSourceRegistry;
+class Workspace;
 class SimulatedApplication;
 class SimulatedElement;
 
@@ -224,6 +233,21 @@ class SimulatedTextField final : public SimulatedElement {
   // (null: keys without text type nothing). Only key-downs edit.
   void receive(const Event& event, const KeyTranslator* translator);
 
+  // Marked text, as an input method sets it (ranges in UTF-16 units).
+  // None when nothing is marked.
+  std::optional<AXRange> markedRange() const { return marked_; }
+  std::string markedText() const;
+  bool isMarkedTextUnderlined() const { return markedUnderlined_; }
+  // Puts `text` in place of the marked text (or of `replacement` when
+  // given, else of the selection) and marks it, with the selection at
+  // `selection` within it; empty text clears the marking (see above).
+  void setMarkedText(std::string_view text, AXRange selection, std::optional<AXRange> replacement,
+                     bool underlined = true);
+  // Puts `text` in place of the marked text (or of `replacement`, else of
+  // the selection) as ordinary text, caret after it.
+  void insertText(std::string_view text, std::optional<AXRange> replacement);
+  void setKeepsClearedMarkedText(bool keeps) { keepsClearedMarkedText_ = keeps; }
+
  protected:
   std::optional<SimulatedAnswer> computed(std::string_view name) const override;
   std::optional<SimulatedAnswer> computed(std::string_view name, const AXValue& parameter) const override;
@@ -233,8 +257,13 @@ class SimulatedTextField final : public SimulatedElement {
   void eraseCharacterBeforeCaret();
   void replaceSelection(std::u16string_view with);
 
+  AXRange clamped(AXRange range) const;
+
   std::u16string text_;
   AXRange selection_;
+  std::optional<AXRange> marked_;
+  bool markedUnderlined_ = true;
+  bool keepsClearedMarkedText_ = false;
 };
 
 class Accessibility::Control {
@@ -263,6 +292,12 @@ class Accessibility::Control {
   // typed while `sourceID` was the current input source: the application's
   // focused element receives it when that is a text field.
   void deliverKeyEvent(pid_t pid, const Event& event, const std::optional<std::string>& sourceID);
+  // From now until the token goes, every event `events` delivers reaches
+  // the frontmost application of `workspace` as above, typed under the
+  // current source of `sources`. The three must outlive the token (the
+  // composition root connects its own this way).
+  Subscription deliverKeysToFrontmostApplication(EventSystem& events, Workspace& workspace,
+                                                 InputSourceRegistry& sources);
 
   // Seconds that messages have waited for slow or unresponsive elements.
   double secondsWaited() const;

@@ -4,12 +4,14 @@
 #include <mutex>
 #include <stdexcept>
 
-#include "Platform/Accessibility/Accessibility.h"
+#include "Platform/Accessibility/AccessibilityControl.h"
+#include "Platform/AppKit/Application.h"
 #include "Platform/AppKit/EventMonitors.h"
 #include "Platform/AppKit/GlobalHotKeys.h"
 #include "Platform/AppKit/Pasteboard.h"
 #include "Platform/AppKit/SavePanel.h"
 #include "Platform/AppKit/Screens.h"
+#include "Platform/AppKit/StatusBar.h"
 #include "Platform/AppKit/Window.h"
 #include "Platform/AppKit/Workspace.h"
 #include "Platform/Audio/AudioHardware.h"
@@ -17,6 +19,8 @@
 #include "Platform/Foundation/Bundle.h"
 #include "Platform/Foundation/DispatchQueue.h"
 #include "Platform/Foundation/DistributedNotificationCenter.h"
+#include "Platform/Foundation/Files.h"
+#include "Platform/Foundation/Log.h"
 #include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/HID/HIDManager.h"
@@ -35,18 +39,37 @@ std::unique_ptr<RunLoop> makeMainLoop(ManualClock* clock) {
   return std::make_unique<RunLoop>(RunLoop::Unbound{});
 }
 
+// Where the product's programs hold their locks; empty: the default.
+std::string lockFolder(const PlatformServices::Options& o) {
+  return !o.runtimeFolder.empty() ? o.runtimeFolder : o.notificationFolder;
+}
+
 Workspace::Options workspaceOptions(const PlatformServices::Options& o) {
   Workspace::Options w;
   if (!o.bundleIdentifier.empty()) w.currentApplication.bundleIdentifier = o.bundleIdentifier;
   if (!o.applicationName.empty()) w.currentApplication.localizedName = o.applicationName;
   w.currentApplication.processIdentifier = o.processIdentifier;
-  if (!o.notificationFolder.empty()) {
-    w.lockFolder = o.notificationFolder;
-  } else if (o.liveWorkspace) {
-    w.lockFolder = DistributedNotificationCenter::defaultFolder();
-  }
+  w.lockFolder = lockFolder(o);
+  if (w.lockFolder.empty() && o.liveWorkspace) w.lockFolder = DistributedNotificationCenter::defaultFolder();
   w.opensURLsOnDesktop = o.liveWorkspace;
   return w;
+}
+
+std::string finderExtensionHost(const PlatformServices::Options& o) {
+  if (!o.finderExtensionHost.empty()) return o.finderExtensionHost;
+  const auto executable = bundle::executablePath();
+  if (!executable) return {};
+  return files::join(files::parentPath(*executable), Application::finderExtensionHostName);
+}
+
+// What a new session holds: one keyboard layout, enabled and current.
+PlistValue::Dictionary freshLayout() {
+  return {{InputSourceRegistry::propertyID, "com.apple.keylayout.ABC"},
+          {InputSourceRegistry::propertyLocalizedName, "ABC"},
+          {InputSourceRegistry::propertyType, InputSourceRegistry::typeKeyboardLayout},
+          {InputSourceRegistry::propertyLanguages, PlistValue::Array{PlistValue("en")}},
+          {InputSourceRegistry::propertySelectCapable, true},
+          {InputSourceRegistry::propertyCategory, InputSourceRegistry::categoryKeyboard}};
 }
 
 }  // namespace
@@ -56,10 +79,12 @@ Workspace::Options workspaceOptions(const PlatformServices::Options& o) {
 struct PlatformServices::Impl {
   explicit Impl(Options o)
       : options(std::move(o)),
+        runtimeFolder(!lockFolder(options).empty() ? lockFolder(options)
+                                                   : DistributedNotificationCenter::defaultFolder()),
         loop(makeMainLoop(options.clock)),
         queue(std::make_unique<DispatchQueue>("com.apple.main-thread", *loop)),
         events(std::make_shared<EventSystem>(*loop)),
-        inputSources(std::make_shared<InputSourceRegistry>(*loop)),
+        inputSources(makeInputSources()),
         accessibility(std::make_shared<Accessibility>()),
         workspace(std::make_shared<Workspace>(workspaceOptions(options))),
         pasteboard(std::make_shared<Pasteboard>()),
@@ -75,14 +100,46 @@ struct PlatformServices::Impl {
         windowServer(std::make_shared<WindowServer>(*loop, &notifications, screens)),
         savePanel(std::make_shared<SavePanel>()),
         loginItem(std::make_shared<LoginItem>(
-            !options.programPath.empty() ? options.programPath : bundle::executablePath().value_or(""))) {
+            !options.programPath.empty() ? options.programPath : bundle::executablePath().value_or(""))),
+        statusBar(std::make_shared<StatusBar>(*loop)),
+        application(std::make_unique<Application>(Application::Options{
+            .mainLoop = loop.get(),
+            .notificationCenter = &notifications,
+            .windowServer = windowServer.get(),
+            .statusBar = statusBar.get(),
+            .bundleIdentifier = options.bundleIdentifier,
+            .runtimeFolder = lockFolder(options),
+            .finderExtensionHost = finderExtensionHost(options),
+            .urlSchemes = options.urlSchemes,
+        })) {
     if (!DefaultsDomain::isValidName(options.defaultsName)) {
       throw std::invalid_argument("not a defaults domain name: \"" + options.defaultsName + "\"");
     }
     standardDefaults = suite(options.defaultsName);
-    // A fresh machine has one keyboard layout, current.
-    controlOf(*inputSources).installKeyboard("com.apple.keylayout.ABC", "ABC");
-    controlOf(*inputSources).userSelect("com.apple.keylayout.ABC");
+    if (!sharesInputSources) {
+      // A fresh machine has one keyboard layout, current.
+      controlOf(*inputSources).install(freshLayout(), true);
+      controlOf(*inputSources).userSelect("com.apple.keylayout.ABC");
+    }
+    // The applications the tests play type what reaches them.
+    typing = controlOf(*accessibility).deliverKeysToFrontmostApplication(*events, *workspace, *inputSources);
+  }
+
+  // A program among the user's others (the workspace finds them in the
+  // runtime folder) shares the session's input sources with them.
+  std::shared_ptr<InputSourceRegistry> makeInputSources() {
+    if (!options.liveWorkspace && options.notificationFolder.empty()) return std::make_shared<InputSourceRegistry>(*loop);
+    distributed = std::make_unique<DistributedNotificationCenter>(
+        DistributedNotificationCenter::Options{options.notificationFolder, loop.get()});
+    if (distributed->status() != DistributedNotificationCenter::Status::ready) {
+      Logger{"net.pommelfield.pommelbox", "Services"}.error("input sources stay in this program: {}",
+                                                            {pub(distributed->failureReason())});
+      return std::make_shared<InputSourceRegistry>(*loop);
+    }
+    sharesInputSources = true;
+    return std::make_shared<InputSourceRegistry>(
+        *loop, InputSourceRegistry::Session{files::join(runtimeFolder, "input-sources.json"), distributed.get(),
+                                            {freshLayout()}});
   }
 
   std::shared_ptr<DefaultsDomain> suite(const std::string& name) {
@@ -96,9 +153,13 @@ struct PlatformServices::Impl {
   }
 
   Options options;
+  std::string runtimeFolder;
   std::unique_ptr<RunLoop> loop;
   std::unique_ptr<DispatchQueue> queue;
   NotificationCenter notifications;
+  // Before the input sources, which announce their changes on it.
+  std::unique_ptr<DistributedNotificationCenter> distributed;
+  bool sharesInputSources = false;
   std::shared_ptr<EventSystem> events;
   std::shared_ptr<InputSourceRegistry> inputSources;
   std::shared_ptr<Accessibility> accessibility;
@@ -116,11 +177,14 @@ struct PlatformServices::Impl {
   std::shared_ptr<WindowServer> windowServer;
   std::shared_ptr<SavePanel> savePanel;
   std::shared_ptr<LoginItem> loginItem;
+  std::shared_ptr<StatusBar> statusBar;
+  std::unique_ptr<Application> application;
 
   mutable std::mutex mutex;
   std::map<std::string, std::shared_ptr<DefaultsDomain>> ephemeralSuites;
   std::shared_ptr<DefaultsDomain> standardDefaults;
-  std::unique_ptr<DistributedNotificationCenter> distributed;
+  // Holds the services above by reference: goes first.
+  Subscription typing;
 };
 
 PlatformServices::PlatformServices(Options options) : impl_(std::make_unique<Impl>(std::move(options))) {}
@@ -143,6 +207,8 @@ WallClock PlatformServices::wallClock() const {
   if (impl_->options.wallClock) return impl_->options.wallClock;
   return wallClockNow;
 }
+
+const std::string& PlatformServices::runtimeFolder() const { return impl_->runtimeFolder; }
 
 NotificationCenter& PlatformServices::notificationCenter() const { return impl_->notifications; }
 
@@ -172,6 +238,8 @@ std::shared_ptr<SpellChecker> PlatformServices::spellChecker() const { return im
 std::shared_ptr<WindowServer> PlatformServices::windowServer() const { return impl_->windowServer; }
 std::shared_ptr<SavePanel> PlatformServices::savePanel() const { return impl_->savePanel; }
 std::shared_ptr<LoginItem> PlatformServices::loginItem() const { return impl_->loginItem; }
+Application& PlatformServices::application() const { return *impl_->application; }
+std::shared_ptr<StatusBar> PlatformServices::statusBar() const { return impl_->statusBar; }
 
 std::shared_ptr<DefaultsDomain> PlatformServices::standardDefaults() const { return impl_->standardDefaults; }
 

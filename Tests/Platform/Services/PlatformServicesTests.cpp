@@ -1,21 +1,25 @@
 #include "Platform/Services/PlatformServices.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <stdexcept>
 #include <thread>
 
 #include "Platform/Accessibility/Accessibility.h"
+#include "Platform/AppKit/Application.h"
 #include "Platform/AppKit/GlobalHotKeysControl.h"
 #include "Platform/AppKit/Pasteboard.h"
 #include "Platform/AppKit/PasteboardControl.h"
 #include "Platform/AppKit/ProcessLock.h"
 #include "Platform/AppKit/Screens.h"
+#include "Platform/AppKit/StatusBar.h"
 #include "Platform/AppKit/WindowControl.h"
 #include "Platform/AppKit/Workspace.h"
 #include "Platform/Events/EventSystemControl.h"
 #include "Platform/Foundation/DispatchQueue.h"
+#include "Platform/Foundation/DistributedNotificationCenter.h"
 #include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/Foundation/Paths.h"
 #include "Platform/Foundation/RunLoop.h"
@@ -158,6 +162,40 @@ TEST(PlatformServices, TheWorkspaceKnowsThisProgram) {
   EXPECT_EQ(PlatformServices(inMemory(clock)).workspace()->currentApplication().bundleIdentifier, std::nullopt);
 }
 
+TEST(PlatformServices, TheApplicationHoldsItsLockWhereTheWorkspaceLooks) {
+  testing_support::TempDir runtime;
+  testing_support::TempDir notifications;
+  ManualClock clock;
+  PlatformServices::Options options = inMemory(clock);
+  options.bundleIdentifier = "net.example.menubar";
+  options.notificationFolder = notifications.path();
+  PlatformServices services(options);
+  services.bindMainThread();
+  Application& app = services.application();
+  app.finishLaunching();
+  ASSERT_TRUE(app.holdsLock());
+  EXPECT_EQ(ProcessLock::holder("net.example.menubar", notifications.path()), getpid())
+      << "without a runtime folder, where the notifications travel";
+  // It comes to the front through the program's own windows and centre.
+  int announced = 0;
+  auto token = services.notificationCenter().addObserver(Application::didBecomeActiveNotification, nullptr,
+                                                         [&](const Notification&) { ++announced; });
+  app.activate();
+  EXPECT_TRUE(services.windowServer()->isActive());
+  EXPECT_EQ(announced, 1);
+  EXPECT_EQ(services.statusBar(), services.statusBar());
+
+  options.runtimeFolder = runtime.path();
+  options.bundleIdentifier = "net.example.other";
+  PlatformServices other(options);
+  other.bindMainThread();
+  other.application().finishLaunching();
+  EXPECT_EQ(ProcessLock::holder("net.example.other", runtime.path()), getpid());
+  EXPECT_EQ(ProcessLock::holder("net.example.other", notifications.path()), std::nullopt);
+  EXPECT_EQ(other.workspace()->runningApplications("net.example.menubar").size(), 0u)
+      << "its workspace looks in its runtime folder";
+}
+
 TEST(PlatformServices, NamesThatCannotNameAFileAreRefused) {
   ManualClock clock;
   EXPECT_THROW(PlatformServices({.clock = &clock, .ephemeralDefaults = true, .defaultsName = "../escape"}),
@@ -211,6 +249,33 @@ TEST(PlatformServices, TwoRootsShareNothing) {
   b.mainRunLoop().runPending();
   EXPECT_EQ(jobsA, 1);
   EXPECT_EQ(jobsB, 1);
+}
+
+// Two programs of the user's session share its input sources, as the app
+// and its input method do; a new session starts with ABC.
+TEST(PlatformServices, ProgramsOfOneSessionShareItsInputSources) {
+  testing_support::TempDir runtime;
+  const std::string folder = runtime.file("run");
+  ManualClock clock;
+  PlatformServices app({.clock = &clock, .ephemeralDefaults = true, .notificationFolder = folder});
+  app.bindMainThread();
+  EXPECT_EQ(app.runtimeFolder(), folder);
+  EXPECT_EQ(controlOf(*app.inputSources()).currentID(), "com.apple.keylayout.ABC");
+  controlOf(*app.inputSources()).installKeyboard("ko", "Korean");
+  controlOf(*app.inputSources()).userSelect("ko");
+
+  PlatformServices ime({.clock = &clock, .ephemeralDefaults = true,
+                        .defaultsName = "net.pommelfield.pommelbox.inputmethod.Korean", .notificationFolder = folder});
+  EXPECT_EQ(controlOf(*ime.inputSources()).currentID(), "ko");
+  EXPECT_EQ(ime.inputSources()->list({}, false)->size(), 2u);
+  EXPECT_EQ(&ime.distributedNotifications(), &ime.distributedNotifications());
+  EXPECT_EQ(ime.distributedNotifications().folder(), folder);
+  EXPECT_TRUE(std::filesystem::exists(folder + "/input-sources.json"));
+
+  // A root that plays no program among others keeps its own machine.
+  PlatformServices preview(inMemory(clock));
+  EXPECT_EQ(controlOf(*preview.inputSources()).currentID(), "com.apple.keylayout.ABC");
+  EXPECT_EQ(preview.runtimeFolder(), DistributedNotificationCenter::defaultFolder());
 }
 
 }  // namespace
