@@ -1,5 +1,6 @@
 #include "PommelboxUI/UpdateController.h"
 
+#include <mutex>
 #include <stdexcept>
 
 #include "Platform/AppKit/Workspace.h"
@@ -35,6 +36,21 @@ platform::SettingDefinition<bool> autoCheckDefinition() {
 
 }  // namespace
 
+struct UpdateController::Outbox {
+  std::mutex lock;
+  platform::DispatchQueue* mainQueue = nullptr;  // null: outcomes are taken at once, on the checking thread
+  bool closed = false;
+
+  void post(std::function<void()> job) {
+    if (mainQueue == nullptr) {
+      job();
+      return;
+    }
+    const std::lock_guard guard(lock);
+    if (!closed) mainQueue->async(std::move(job));
+  }
+};
+
 bool isChecking(const UpdateController::State& state) {
   return std::holds_alternative<UpdateController::Checking>(state);
 }
@@ -69,11 +85,18 @@ UpdateController::UpdateController(Token, Dependencies dependencies)
     : currentVersion_(std::move(dependencies.currentVersion)),
       checker_(std::move(dependencies.checker)),
       defaults_(std::move(dependencies.defaults)),
-      mainQueue_(dependencies.mainQueue),
+      outbox_(std::make_shared<Outbox>()),
       workspace_(std::move(dependencies.workspace)),
       now_(std::move(dependencies.now)),
       background_(std::move(dependencies.background)),
-      autoCheck_(this, defaults_, autoCheckDefinition()) {}
+      autoCheck_(this, defaults_, autoCheckDefinition()) {
+  outbox_->mainQueue = dependencies.mainQueue;
+}
+
+UpdateController::~UpdateController() {
+  const std::lock_guard guard(outbox_->lock);
+  outbox_->closed = true;
+}
 
 void UpdateController::setAutoCheck(bool enabled) { autoCheck_.set(enabled); }
 
@@ -85,13 +108,8 @@ void UpdateController::check(bool manual, std::function<void()> done) {
   const State previous = state_.get();
   state_.set(Checking{});
 
-  std::function<void(std::function<void()>)> deliver;
-  if (mainQueue_ != nullptr) {
-    deliver = [queue = mainQueue_](std::function<void()> job) { queue->async(std::move(job)); };
-  } else {
-    deliver = [](std::function<void()> job) { job(); };
-  }
-  background_([weak = weak_from_this(), checker = checker_, deliver, manual, previous, done = std::move(done)] {
+  background_([weak = weak_from_this(), checker = checker_, outbox = outbox_, manual, previous,
+               done = std::move(done)] {
     std::optional<LatestRelease> release;
     try {
       release = checker->latest();
@@ -99,7 +117,7 @@ void UpdateController::check(bool manual, std::function<void()> done) {
       // What went wrong is neither shown nor logged: the feed's body may be
       // in it, and the state says all the user needs.
     }
-    deliver([weak, release = std::move(release), manual, previous, done] {
+    outbox->post([weak, release = std::move(release), manual, previous, done] {
       if (const auto self = weak.lock()) self->finish(release, manual, previous);
       if (done) done();
     });

@@ -90,6 +90,8 @@ class UpdateController final : public platform::ObservableObject,
   // "0.0.0", a checker that always fails, an in-memory defaults suite of its
   // own, no workspace.
   static std::shared_ptr<UpdateController> ephemeral();
+  // A check still running when the controller goes ends unheard.
+  ~UpdateController() override;
 
   const State& state() const { return state_.get(); }
   bool autoCheck() const { return autoCheck_.get(); }
@@ -116,12 +118,17 @@ class UpdateController final : public platform::ObservableObject,
   UpdateController(Token, Dependencies dependencies);
 
  private:
+  // Where a check's outcome goes from the checker's thread. The controller
+  // closes it when it goes, so that no outcome is posted to a main queue
+  // that may be going too.
+  struct Outbox;
+
   void finish(const std::optional<LatestRelease>& release, bool manual, const State& previous);
 
   std::string currentVersion_;
   std::shared_ptr<UpdateChecking> checker_;
   std::shared_ptr<platform::DefaultsDomain> defaults_;
-  platform::DispatchQueue* mainQueue_;
+  std::shared_ptr<Outbox> outbox_;
   std::shared_ptr<platform::Workspace> workspace_;
   platform::WallClock now_;
   std::function<void(std::function<void()>)> background_;

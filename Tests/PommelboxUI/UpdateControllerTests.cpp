@@ -378,14 +378,16 @@ TEST_F(UpdateControllerTest, TheCheckerRunsOffTheMainThreadAndTheOutcomeComesBac
   EXPECT_NE(checker->thread, std::this_thread::get_id());
 }
 
-TEST_F(UpdateControllerTest, AControllerThatIsGoneWhenTheCheckEndsIsLeftAlone) {
+// Its main queue may be going with it, so nothing is posted there any more.
+TEST_F(UpdateControllerTest, ACheckThatEndsAfterTheControllerWentEndsUnheard) {
   auto controller = make();
   checker->succeed(release14);
   bool done = false;
   controller->check(true, [&done] { done = true; });
   controller.reset();
-  settle();
-  EXPECT_TRUE(done);
+  background.runAll();
+  loop.runPending();
+  EXPECT_FALSE(done);
   EXPECT_EQ(lastCheck(), std::nullopt);
 }
 
