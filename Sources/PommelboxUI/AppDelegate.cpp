@@ -29,6 +29,7 @@
 #include "PommelboxCore/Search/LiveFileEventSource.h"
 #include "PommelboxCore/SecureInput.h"
 #include "PommelboxCore/SystemEventObserver.h"
+#include "PommelboxCore/Update/UpdateChecking.h"
 #include "PommelboxUI/AppModel.h"
 #include "PommelboxUI/Audio/CoreAudioDeviceService.h"
 #include "PommelboxUI/Cat/CatSettings.h"
@@ -51,7 +52,10 @@
 #include "PommelboxUI/Search/SearchSettings.h"
 #include "PommelboxUI/StatusItemController.h"
 #include "PommelboxUI/StatusLine.h"
+#include "PommelboxUI/UpdateController.h"
 #include "PommelboxUI/UserDefaultsPreferences.h"
+#include "PommelboxUI/WhatsNew.h"
+#include "PommelboxUI/WhatsNewWindow.h"
 #include "PommelboxUI/WorkspaceSettingsOpener.h"
 
 namespace pommelbox {
@@ -83,6 +87,7 @@ AppDelegate::AppDelegate(platform::PlatformServices& services, Launch launch)
 
 AppDelegate::~AppDelegate() {
   if (retryTimer_) retryTimer_->invalidate();
+  if (updateTimer_) updateTimer_->invalidate();
   if (searchTimer_) searchTimer_->invalidate();
 }
 
@@ -122,6 +127,7 @@ void AppDelegate::applicationDidFinishLaunching() {
   buildNotes();
   buildConnectionHistory();
   buildModel();
+  buildUpdates();
   observeTheSystem();
 
   statusController_ = StatusItemController::create({model_, services_.statusBar(), services_.workspace(),
@@ -136,6 +142,8 @@ void AppDelegate::applicationDidFinishLaunching() {
     (void)Permissions::requestInputMonitoring(*services_.eventSystem());
   retryTimer_ = services_.mainRunLoop().addTimer(permissionRetryInterval, true,
                                                  weakly(shared_from_this(), &AppDelegate::permissionRetry));
+  buildWhatsNew();
+  showWhatsNewAtLaunch();
   log().info("launched, version {}", {platform::pub(launch_.appVersion)});
 }
 
@@ -241,6 +249,53 @@ void AppDelegate::observeTheSystem() {
   directory_->startObserving();
 }
 
+void AppDelegate::buildUpdates() {
+  std::shared_ptr<UpdateChecking> checker = launch_.updateChecker;
+  if (!checker) checker = std::make_shared<LiveUpdateChecker>(launch_.appVersion, services_.httpTransport());
+  updates_ = UpdateController::make({.currentVersion = launch_.appVersion,
+                                     .checker = std::move(checker),
+                                     .defaults = services_.standardDefaults(),
+                                     .mainQueue = &services_.mainQueue(),
+                                     .workspace = services_.workspace(),
+                                     .now = services_.wallClock()});
+  model_->setUpdates(updates_);
+  // Whether a check is due, and what it does, is the controller's decision.
+  const auto checkIfDue = [weak = std::weak_ptr<UpdateController>(updates_)] {
+    if (const auto updates = weak.lock()) updates->checkIfDue();
+  };
+  checkIfDue();
+  updateTimer_ = services_.mainRunLoop().addTimer(updateCheckInterval, true, checkIfDue);
+}
+
+void AppDelegate::buildWhatsNew() {
+  whatsNew_ = std::make_shared<WhatsNewController>(launch_.appVersion, services_.standardDefaults());
+  whatsNewWindow_ = std::make_shared<WhatsNewWindowController>(services_.windowServer());
+  model_->whatsNewAvailable = [weak = std::weak_ptr<WhatsNewController>(whatsNew_)] {
+    const auto whatsNew = weak.lock();
+    return whatsNew && whatsNew->currentEntry().has_value();
+  };
+  model_->onShowWhatsNew = [weak = std::weak_ptr<WhatsNewController>(whatsNew_),
+                            window = std::weak_ptr<WhatsNewWindowController>(whatsNewWindow_)] {
+    const auto whatsNew = weak.lock();
+    const auto controller = window.lock();
+    if (!whatsNew || !controller) return;
+    if (auto entry = whatsNew->currentEntry()) controller->show({std::move(*entry)});
+  };
+}
+
+void AppDelegate::showWhatsNewAtLaunch() {
+  // A rule file that could not be read sends the user to the settings
+  // instead; this launch then neither shows the notes nor counts them seen.
+  if (model_->storeProblem()) return;
+  std::vector<WhatsNewEntry> entries = whatsNew_->entriesToShow(model_->onboardingCompleted());
+  whatsNew_->markSeen();
+  if (entries.empty()) return;
+  services_.mainQueue().asyncAfter(
+      whatsNewDelay, [window = std::weak_ptr<WhatsNewWindowController>(whatsNewWindow_), entries = std::move(entries)] {
+        if (const auto controller = window.lock()) controller->show(entries);
+      });
+}
+
 void AppDelegate::startFeatures() {
   platform::DispatchQueue& main = services_.mainQueue();
   model_->start();
@@ -294,6 +349,7 @@ bool AppDelegate::applicationShouldHandleReopen(bool /*hasVisibleWindows*/) { re
 
 void AppDelegate::applicationWillTerminate() {
   if (retryTimer_) retryTimer_->invalidate();
+  if (updateTimer_) updateTimer_->invalidate();
   if (search_) search_->shutdown();
   // A memo edit still waiting for its save is written now, before the
   // process ends.
