@@ -4,7 +4,10 @@
 
 #include "Platform/Accessibility/AccessibilityControl.h"
 #include "Platform/Accessibility/AccessibilityCore.h"
+#include "Platform/AppKit/Workspace.h"
 #include "Platform/Events/Event.h"
+#include "Platform/Events/EventSystemControl.h"
+#include "Platform/InputSources/InputSourceRegistry.h"
 
 namespace platform {
 
@@ -150,6 +153,22 @@ void Accessibility::Control::deliverKeyEvent(pid_t pid, const Event& event, cons
   if (auto field = std::dynamic_pointer_cast<SimulatedTextField>(app->focusedElement())) {
     field->receive(event, keyTranslator(sourceID));
   }
+}
+
+Subscription Accessibility::Control::deliverKeysToFrontmostApplication(EventSystem& events, Workspace& workspace,
+                                                                       InputSourceRegistry& sources) {
+  return controlOf(events).observeDelivered([this, &workspace, &sources](const Event& event) {
+    if (event.type() != EventType::keyDown) return;
+    const auto front = workspace.frontmostApplication();
+    if (!front) return;
+    std::optional<std::string> sourceID;
+    if (const auto current = sources.currentKeyboardSource()) {
+      if (const auto id = sources.property(*current, InputSourceRegistry::propertyID); id && id->text()) {
+        sourceID = *id->text();
+      }
+    }
+    deliverKeyEvent(front->processIdentifier, event, sourceID);
+  });
 }
 
 double Accessibility::Control::secondsWaited() const { return core_->secondsWaited; }

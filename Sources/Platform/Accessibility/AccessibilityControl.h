@@ -45,10 +45,14 @@
 #include <vector>
 
 #include "Platform/Accessibility/Accessibility.h"
+#include "Platform/Foundation/Subscription.h"
 
 namespace platform {
 
 class Event;
+class EventSystem;
+class InputSourceRegistry;
+class Workspace;
 class SimulatedApplication;
 class SimulatedElement;
 
@@ -263,6 +267,12 @@ class Accessibility::Control {
   // typed while `sourceID` was the current input source: the application's
   // focused element receives it when that is a text field.
   void deliverKeyEvent(pid_t pid, const Event& event, const std::optional<std::string>& sourceID);
+  // From now until the token goes, every event `events` delivers reaches
+  // the frontmost application of `workspace` as above, typed under the
+  // current source of `sources`. The three must outlive the token (the
+  // composition root connects its own this way).
+  Subscription deliverKeysToFrontmostApplication(EventSystem& events, Workspace& workspace,
+                                                 InputSourceRegistry& sources);
 
   // Seconds that messages have waited for slow or unresponsive elements.
   double secondsWaited() const;

@@ -2,6 +2,13 @@
 
 #include "Platform/Accessibility/AccessibilityControl.h"
 
+// g++ 12 at -O1 reports the vector inside an inactive alternative of
+// SimulatedAnswer as maybe uninitialised when the variant is moved into an
+// optional; it is not.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+
 namespace platform {
 
 std::shared_ptr<SimulatedElement> SimulatedElement::make(std::string role, std::optional<std::string> subrole) {

@@ -5,6 +5,13 @@
 #include "Platform/Events/Event.h"
 #include "Platform/Foundation/Unicode.h"
 
+// g++ 12 at -O1 reports the vector inside an inactive alternative of
+// SimulatedAnswer as maybe uninitialised when the variant is moved into an
+// optional; it is not.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+
 namespace platform {
 
 namespace {

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <mutex>
 
+#include "Platform/AppKit/AppSocket.h"
 #include "Platform/AppKit/ProcessLock.h"
 #include "Platform/Foundation/DispatchQueue.h"
 #include "Platform/Foundation/Log.h"
@@ -195,8 +196,14 @@ struct WorkspaceCore : std::enable_shared_from_this<WorkspaceCore> {
   }
 
   bool activate(std::int32_t pid, ActivationOptions how) {
-    const auto app = lookup(pid);
-    if (!app || app->isTerminated) return false;
+    const auto found = find(pid);
+    if (!found || found->app.isTerminated) return false;
+    const RunningApplication* app = &found->app;
+    // Another of the product's programs is asked over its socket.
+    if (found->kind == Kind::product &&
+        !requestActivation(appSocketPath(*app->bundleIdentifier, options.lockFolder))) {
+      return false;
+    }
     {
       std::lock_guard lock(mutex);
       activations.push_back({pid, how});

@@ -20,7 +20,9 @@
 // product's own programs are real processes: each holds its lock
 // (ProcessLock.h) in the workspace's lock folder, and a workspace given that
 // folder lists them by the bundle identifier in the lock's name; asking one
-// to terminate sends its process SIGTERM, if it still holds its lock.
+// to terminate sends its process SIGTERM, if it still holds its lock, and
+// asking one to activate asks it over its socket (AppSocket.h), which fails
+// when it does not listen there.
 //
 // URLs and files. `open` and `activateFileViewerSelecting` are recorded for
 // the control face. The app's own workspace (Options::opensURLsOnDesktop)

@@ -4,12 +4,14 @@
 #include <mutex>
 #include <stdexcept>
 
-#include "Platform/Accessibility/Accessibility.h"
+#include "Platform/Accessibility/AccessibilityControl.h"
+#include "Platform/AppKit/Application.h"
 #include "Platform/AppKit/EventMonitors.h"
 #include "Platform/AppKit/GlobalHotKeys.h"
 #include "Platform/AppKit/Pasteboard.h"
 #include "Platform/AppKit/SavePanel.h"
 #include "Platform/AppKit/Screens.h"
+#include "Platform/AppKit/StatusBar.h"
 #include "Platform/AppKit/Window.h"
 #include "Platform/AppKit/Workspace.h"
 #include "Platform/Audio/AudioHardware.h"
@@ -17,6 +19,7 @@
 #include "Platform/Foundation/Bundle.h"
 #include "Platform/Foundation/DispatchQueue.h"
 #include "Platform/Foundation/DistributedNotificationCenter.h"
+#include "Platform/Foundation/Files.h"
 #include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/HID/HIDManager.h"
@@ -35,18 +38,27 @@ std::unique_ptr<RunLoop> makeMainLoop(ManualClock* clock) {
   return std::make_unique<RunLoop>(RunLoop::Unbound{});
 }
 
+// Where the product's programs hold their locks; empty: the default.
+std::string lockFolder(const PlatformServices::Options& o) {
+  return !o.runtimeFolder.empty() ? o.runtimeFolder : o.notificationFolder;
+}
+
 Workspace::Options workspaceOptions(const PlatformServices::Options& o) {
   Workspace::Options w;
   if (!o.bundleIdentifier.empty()) w.currentApplication.bundleIdentifier = o.bundleIdentifier;
   if (!o.applicationName.empty()) w.currentApplication.localizedName = o.applicationName;
   w.currentApplication.processIdentifier = o.processIdentifier;
-  if (!o.notificationFolder.empty()) {
-    w.lockFolder = o.notificationFolder;
-  } else if (o.liveWorkspace) {
-    w.lockFolder = DistributedNotificationCenter::defaultFolder();
-  }
+  w.lockFolder = lockFolder(o);
+  if (w.lockFolder.empty() && o.liveWorkspace) w.lockFolder = DistributedNotificationCenter::defaultFolder();
   w.opensURLsOnDesktop = o.liveWorkspace;
   return w;
+}
+
+std::string finderExtensionHost(const PlatformServices::Options& o) {
+  if (!o.finderExtensionHost.empty()) return o.finderExtensionHost;
+  const auto executable = bundle::executablePath();
+  if (!executable) return {};
+  return files::join(files::parentPath(*executable), Application::finderExtensionHostName);
 }
 
 }  // namespace
@@ -75,7 +87,18 @@ struct PlatformServices::Impl {
         windowServer(std::make_shared<WindowServer>(*loop)),
         savePanel(std::make_shared<SavePanel>()),
         loginItem(std::make_shared<LoginItem>(
-            !options.programPath.empty() ? options.programPath : bundle::executablePath().value_or(""))) {
+            !options.programPath.empty() ? options.programPath : bundle::executablePath().value_or(""))),
+        statusBar(std::make_shared<StatusBar>(*loop)),
+        application(std::make_unique<Application>(Application::Options{
+            .mainLoop = loop.get(),
+            .notificationCenter = &notifications,
+            .windowServer = windowServer.get(),
+            .statusBar = statusBar.get(),
+            .bundleIdentifier = options.bundleIdentifier,
+            .runtimeFolder = lockFolder(options),
+            .finderExtensionHost = finderExtensionHost(options),
+            .urlSchemes = options.urlSchemes,
+        })) {
     if (!DefaultsDomain::isValidName(options.defaultsName)) {
       throw std::invalid_argument("not a defaults domain name: \"" + options.defaultsName + "\"");
     }
@@ -83,6 +106,8 @@ struct PlatformServices::Impl {
     // A fresh machine has one keyboard layout, current.
     controlOf(*inputSources).installKeyboard("com.apple.keylayout.ABC", "ABC");
     controlOf(*inputSources).userSelect("com.apple.keylayout.ABC");
+    // The applications the tests play type what reaches them.
+    typing = controlOf(*accessibility).deliverKeysToFrontmostApplication(*events, *workspace, *inputSources);
   }
 
   std::shared_ptr<DefaultsDomain> suite(const std::string& name) {
@@ -116,11 +141,15 @@ struct PlatformServices::Impl {
   std::shared_ptr<WindowServer> windowServer;
   std::shared_ptr<SavePanel> savePanel;
   std::shared_ptr<LoginItem> loginItem;
+  std::shared_ptr<StatusBar> statusBar;
+  std::unique_ptr<Application> application;
 
   mutable std::mutex mutex;
   std::map<std::string, std::shared_ptr<DefaultsDomain>> ephemeralSuites;
   std::shared_ptr<DefaultsDomain> standardDefaults;
   std::unique_ptr<DistributedNotificationCenter> distributed;
+  // Holds the services above by reference: goes first.
+  Subscription typing;
 };
 
 PlatformServices::PlatformServices(Options options) : impl_(std::make_unique<Impl>(std::move(options))) {}
@@ -172,6 +201,8 @@ std::shared_ptr<SpellChecker> PlatformServices::spellChecker() const { return im
 std::shared_ptr<WindowServer> PlatformServices::windowServer() const { return impl_->windowServer; }
 std::shared_ptr<SavePanel> PlatformServices::savePanel() const { return impl_->savePanel; }
 std::shared_ptr<LoginItem> PlatformServices::loginItem() const { return impl_->loginItem; }
+Application& PlatformServices::application() const { return *impl_->application; }
+std::shared_ptr<StatusBar> PlatformServices::statusBar() const { return impl_->statusBar; }
 
 std::shared_ptr<DefaultsDomain> PlatformServices::standardDefaults() const { return impl_->standardDefaults; }
 

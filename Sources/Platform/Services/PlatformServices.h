@@ -27,7 +27,9 @@
 // Everything is made when the root is built. The simulated machine starts as
 // a fresh one: ABC installed, enabled and current; Accessibility, Input
 // Monitoring and Full Disk Access granted; one screen; on mains power; no
-// audio, HID or USB devices; an empty pasteboard.
+// audio, HID or USB devices; an empty pasteboard. Key events that reach the
+// applications go to the frontmost one, whose focused text field (when the
+// test gave it one, AccessibilityControl.h) types them.
 //
 // Lifetime: the services handed out work on the root's main run loop and
 // must not be used once the root is gone; build the root first and let it
@@ -45,6 +47,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "Platform/AppKit/SpellChecker.h"
 #include "Platform/Foundation/Clock.h"
@@ -53,6 +56,7 @@
 namespace platform {
 
 class Accessibility;
+class Application;
 class AudioHardware;
 class DispatchQueue;
 class DistributedNotificationCenter;
@@ -70,6 +74,7 @@ class PowerManagement;
 class RunLoop;
 class SavePanel;
 class Screens;
+class StatusBar;
 class WindowServer;
 class Workspace;
 
@@ -90,6 +95,10 @@ class PlatformServices {
     std::string dictionaryFolder = SpellChecker::systemDictionaryFolder;
     // Where distributed notifications travel; empty: the per-user default.
     std::string notificationFolder;
+    // Where the product's programs hold their locks and the app listens on
+    // its socket; empty: `notificationFolder` when given, else the per-user
+    // default.
+    std::string runtimeFolder;
     // The program the login item starts; empty: this process's executable.
     std::string programPath;
     // This program as the workspace lists it: its bundle identifier and
@@ -99,10 +108,15 @@ class PlatformServices {
     std::string applicationName;
     std::int32_t processIdentifier = 0;
     // The program's workspace is the desktop's: it finds the product's
-    // programs by their locks in the default runtime folder (or in
-    // `notificationFolder` when given, as it is in tests that play them)
-    // and hands web and mail URLs to the desktop. Tests leave it off.
+    // programs by their locks in the default runtime folder (or in the
+    // runtime folder given, as it is in tests that play them) and hands web
+    // and mail URLs to the desktop. Tests leave it off.
     bool liveWorkspace = false;
+    // The app's URLs: the schemes it opens, and the one program whose URLs
+    // it takes, the Finder extension's host (empty:
+    // Application::finderExtensionHostName beside this process's executable).
+    std::vector<std::string> urlSchemes;
+    std::string finderExtensionHost;
   };
 
   // Throws std::invalid_argument for a defaults name that cannot name a file.
@@ -151,6 +165,9 @@ class PlatformServices {
   std::shared_ptr<SavePanel> savePanel() const;
   // The program's own login item (Options::programPath).
   std::shared_ptr<LoginItem> loginItem() const;
+  // The program's application object, and its items in the menu bar.
+  Application& application() const;
+  std::shared_ptr<StatusBar> statusBar() const;
 
   // The program's own domain (Options::defaultsName).
   std::shared_ptr<DefaultsDomain> standardDefaults() const;

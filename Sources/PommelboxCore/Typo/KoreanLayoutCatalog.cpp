@@ -28,11 +28,12 @@ KoreanLayoutList layouts(const std::vector<std::string>& sourceIDs) {
   return out;
 }
 
-std::optional<KoreanLayoutRef> layout(const std::optional<std::string>& sourceID) {
+std::optional<KoreanLayoutRef> layout(std::optional<std::string_view> sourceID) {
   if (!sourceID) return std::nullopt;
-  KoreanLayoutList found = layouts({*sourceID});
-  if (found.empty()) return std::nullopt;
-  return found.front();
+  for (const KoreanLayoutRef& layout : allLayouts()) {
+    if (layout->inputSourceID() == *sourceID) return layout;
+  }
+  return std::nullopt;
 }
 
 KoreanLayoutList enabledLayouts(const EnabledSourceListing& sources) {

@@ -21,7 +21,8 @@ inline constexpr std::string_view sebeolsikFinalID = "com.apple.inputmethod.Kore
 // The layouts of the given sources, in their order, each at most once;
 // sources that are no Korean layout are skipped.
 KoreanLayoutList layouts(const std::vector<std::string>& sourceIDs);
-std::optional<KoreanLayoutRef> layout(const std::optional<std::string>& sourceID);
+// Asked at every key press by typo correction: looks up without allocating.
+std::optional<KoreanLayoutRef> layout(std::optional<std::string_view> sourceID);
 // The layouts of the enabled keyboard input sources, asked afresh each call.
 KoreanLayoutList enabledLayouts(const EnabledSourceListing& sources);
 

@@ -93,16 +93,6 @@ void applySpacing(std::string& text, std::string_view found, std::string_view re
   for (const std::string& c : chars) text += c;
 }
 
-bool isHangulScalar(char32_t s) {
-  return (s >= 0x1100 && s <= 0x11FF) || (s >= 0x3130 && s <= 0x318F) || (s >= 0xA960 && s <= 0xA97F) ||
-         (s >= 0xAC00 && s <= 0xD7A3) || (s >= 0xD7B0 && s <= 0xD7FF);
-}
-
-bool isWhitespaceCharacter(std::string_view character) {
-  const std::u32string scalars = platform::unicode::toUtf32(character);
-  return !scalars.empty() && platform::unicode::isWhitespace(scalars.front());
-}
-
 }  // namespace
 
 std::string fixed(std::string_view input) {
@@ -119,25 +109,11 @@ std::string fixed(std::string_view input) {
 }
 
 std::optional<Fix> correction(const ScreenSnippet& screenBefore) {
-  const std::vector<std::string_view> chars = text::characters(screenBefore.text);
-  if (chars.empty() || chars.back() != " ") return std::nullopt;
-  const std::size_t end = chars.size() - 1;
-  std::size_t start = end;
-  while (start > 0 && !isWhitespaceCharacter(chars[start - 1])) --start;
-  const std::size_t length = end - start;
-  if (length == 0) return std::nullopt;
-  if (start == 0 && !screenBefore.reachesStart) return std::nullopt;
-  if (length > maxWordLength) return std::nullopt;
-  std::string word;
-  for (std::size_t i = start; i < end; ++i) {
-    for (const char32_t s : platform::unicode::toUtf32(chars[i])) {
-      if (!isHangulScalar(s)) return std::nullopt;
-    }
-    word.append(chars[i]);
-  }
-  std::string fixedWord = fixed(word);
-  if (fixedWord == word) return std::nullopt;
-  return Fix{static_cast<int>(length) + 1, std::move(fixedWord) + " "};
+  const auto onScreen = hangulWordBeforeSpace(screenBefore);
+  if (!onScreen || onScreen->characters > maxWordLength) return std::nullopt;
+  std::string fixedWord = fixed(onScreen->word);
+  if (fixedWord == onScreen->word) return std::nullopt;
+  return Fix{static_cast<int>(onScreen->characters) + 1, std::move(fixedWord) + " "};
 }
 
 }  // namespace pommelbox::KoreanSpelling

@@ -2,7 +2,11 @@
 
 #include "Platform/Accessibility/Accessibility.h"
 #include "Platform/Accessibility/AccessibilityControl.h"
+#include "Platform/AppKit/WorkspaceControl.h"
 #include "Platform/Events/Event.h"
+#include "Platform/Events/EventSystemControl.h"
+#include "Platform/InputSources/InputSourceRegistryControl.h"
+#include "Platform/Services/PlatformServices.h"
 #include "Platform/Foundation/Unicode.h"
 
 namespace platform {
@@ -178,6 +182,37 @@ TEST(SimulatedTextField, KeysReachTheFocusedFieldOfTheApplicationTheyAreDelivere
   EXPECT_EQ(field->text(), "hezㅗ");
   control.setKeyTranslator("com.apple.inputmethod.Korean.2SetKorean", nullptr);
   EXPECT_EQ(control.keyTranslator(std::string("com.apple.inputmethod.Korean.2SetKorean")), nullptr);
+}
+
+TEST(SimulatedTextField, TheMachineTypesIntoTheFrontmostApplicationsFocusedField) {
+  ManualClock clock;
+  PlatformServices services({.clock = &clock, .ephemeralDefaults = true});
+  services.bindMainThread();
+  auto& events = controlOf(*services.eventSystem());
+  auto& workspace = controlOf(*services.workspace());
+  auto editor = SimulatedTextField::make();
+  auto notes = SimulatedTextField::make();
+  const auto editorApp = workspace.launch({.bundleIdentifier = "com.example.editor"});
+  const auto notesApp = workspace.launch({.bundleIdentifier = "com.example.notes"});
+  controlOf(*services.accessibility()).addApplication(editorApp.processIdentifier)->setFocusedElement(editor);
+  controlOf(*services.accessibility()).addApplication(notesApp.processIdentifier)->setFocusedElement(notes);
+
+  events.keyDown(4, 0);  // nobody in front
+  workspace.setFrontmostApplication(editorApp);
+  events.keyDown(4, 0);
+  events.keyUp(4, 0);
+  events.keyDown(34, 0, u"i");
+  events.setSecureEventInput(true);  // taps go blind, applications still type
+  events.keyDown(49, 0);
+  events.setSecureEventInput(false);
+  workspace.setFrontmostApplication(notesApp);
+  services.eventSystem()->post(TapLocation::annotatedSession, Event::keyboard(0, true));
+  controlOf(*services.inputSources()).installKeyboard("com.apple.inputmethod.Korean.2SetKorean", "2-Set Korean",
+                                                      InputSourceRegistry::typeKeyboardInputMode, {"ko"});
+  controlOf(*services.inputSources()).userSelect("com.apple.inputmethod.Korean.2SetKorean");
+  events.keyDown(0, 0);  // no keyboard for that source in this test
+  EXPECT_EQ(editor->text(), "hi ");
+  EXPECT_EQ(notes->text(), "a");
 }
 
 }  // namespace

@@ -1,17 +1,20 @@
 #include "Platform/Services/PlatformServices.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <stdexcept>
 #include <thread>
 
 #include "Platform/Accessibility/Accessibility.h"
+#include "Platform/AppKit/Application.h"
 #include "Platform/AppKit/GlobalHotKeysControl.h"
 #include "Platform/AppKit/Pasteboard.h"
 #include "Platform/AppKit/PasteboardControl.h"
 #include "Platform/AppKit/ProcessLock.h"
 #include "Platform/AppKit/Screens.h"
+#include "Platform/AppKit/StatusBar.h"
 #include "Platform/AppKit/WindowControl.h"
 #include "Platform/AppKit/Workspace.h"
 #include "Platform/Events/EventSystemControl.h"
@@ -156,6 +159,40 @@ TEST(PlatformServices, TheWorkspaceKnowsThisProgram) {
   ASSERT_TRUE(lock.isHeld());
   EXPECT_EQ(services.workspace()->runningApplications("net.pommelfield.pommelbox.inputmethod.Korean").size(), 1u);
   EXPECT_EQ(PlatformServices(inMemory(clock)).workspace()->currentApplication().bundleIdentifier, std::nullopt);
+}
+
+TEST(PlatformServices, TheApplicationHoldsItsLockWhereTheWorkspaceLooks) {
+  testing_support::TempDir runtime;
+  testing_support::TempDir notifications;
+  ManualClock clock;
+  PlatformServices::Options options = inMemory(clock);
+  options.bundleIdentifier = "net.example.menubar";
+  options.notificationFolder = notifications.path();
+  PlatformServices services(options);
+  services.bindMainThread();
+  Application& app = services.application();
+  app.finishLaunching();
+  ASSERT_TRUE(app.holdsLock());
+  EXPECT_EQ(ProcessLock::holder("net.example.menubar", notifications.path()), getpid())
+      << "without a runtime folder, where the notifications travel";
+  // It comes to the front through the program's own windows and centre.
+  int announced = 0;
+  auto token = services.notificationCenter().addObserver(Application::didBecomeActiveNotification, nullptr,
+                                                         [&](const Notification&) { ++announced; });
+  app.activate();
+  EXPECT_TRUE(services.windowServer()->isActive());
+  EXPECT_EQ(announced, 1);
+  EXPECT_EQ(services.statusBar(), services.statusBar());
+
+  options.runtimeFolder = runtime.path();
+  options.bundleIdentifier = "net.example.other";
+  PlatformServices other(options);
+  other.bindMainThread();
+  other.application().finishLaunching();
+  EXPECT_EQ(ProcessLock::holder("net.example.other", runtime.path()), getpid());
+  EXPECT_EQ(ProcessLock::holder("net.example.other", notifications.path()), std::nullopt);
+  EXPECT_EQ(other.workspace()->runningApplications("net.example.menubar").size(), 0u)
+      << "its workspace looks in its runtime folder";
 }
 
 TEST(PlatformServices, NamesThatCannotNameAFileAreRefused) {

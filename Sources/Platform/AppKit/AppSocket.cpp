@@ -1,0 +1,363 @@
+#include "Platform/AppKit/AppSocket.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <climits>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+#include "Platform/Foundation/DistributedNotificationCenter.h"
+#include "Platform/Foundation/Files.h"
+#include "Platform/Foundation/Log.h"
+#include "Platform/Foundation/PrivateFolder.h"
+#include "Platform/Foundation/RunLoop.h"
+
+namespace platform {
+
+namespace {
+
+using SteadyClock = std::chrono::steady_clock;
+
+constexpr char kURLFrame = 'U';
+constexpr char kActivateFrame = 'A';
+constexpr char kTaken = 'k';
+constexpr std::size_t kHeaderSize = 5;
+
+const Logger& logger() {
+  static const Logger log{"net.pommelfield.pommelbox", "AppSocket"};
+  return log;
+}
+
+std::string errorText(int error) { return std::strerror(error); }
+
+bool fillAddress(const std::string& path, sockaddr_un& address) {
+  address = {};
+  address.sun_family = AF_UNIX;
+  if (path.empty() || path.size() >= sizeof address.sun_path) return false;
+  std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+  return true;
+}
+
+timeval timevalOf(double seconds) {
+  if (!(seconds > 0)) seconds = 0.001;
+  seconds = std::min(seconds, 86400.0);
+  timeval tv{};
+  tv.tv_sec = static_cast<time_t>(seconds);
+  tv.tv_usec = static_cast<suseconds_t>((seconds - std::floor(seconds)) * 1e6);
+  return tv;
+}
+
+// Sends one frame and waits for the answer to it.
+bool sendFrame(const std::string& socketPath, char kind, const std::string& payload, double timeout) {
+  sockaddr_un address{};
+  if (!fillAddress(socketPath, address)) return false;
+  const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return false;
+  const timeval tv = timevalOf(timeout);
+  setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
+  setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+  bool taken = false;
+  if (connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) {
+    const auto length = static_cast<std::uint32_t>(payload.size());
+    std::string frame{kind, static_cast<char>(length >> 24), static_cast<char>(length >> 16),
+                      static_cast<char>(length >> 8), static_cast<char>(length)};
+    frame += payload;
+    std::size_t sent = 0;
+    while (sent < frame.size()) {
+      const ssize_t n = send(fd, frame.data() + sent, frame.size() - sent, MSG_NOSIGNAL);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      sent += static_cast<std::size_t>(n);
+    }
+    char answer = 0;
+    if (sent == frame.size()) {
+      ssize_t n;
+      do {
+        n = recv(fd, &answer, 1, 0);
+      } while (n < 0 && errno == EINTR);
+      taken = n == 1 && answer == kTaken;
+    }
+  }
+  close(fd);
+  return taken;
+}
+
+// The program a process runs, as the system resolved it; empty when it
+// cannot be read.
+std::string executableOf(pid_t pid) {
+  std::string path(PATH_MAX, '\0');
+  const std::string link = "/proc/" + std::to_string(pid) + "/exe";
+  const ssize_t length = readlink(link.c_str(), path.data(), path.size());
+  if (length <= 0 || static_cast<std::size_t>(length) >= path.size()) return {};
+  path.resize(static_cast<std::size_t>(length));
+  return path;
+}
+
+std::string resolved(const std::string& path) {
+  if (path.empty()) return {};
+  char* real = realpath(path.c_str(), nullptr);
+  if (real == nullptr) return {};
+  std::string result(real);
+  std::free(real);
+  return result;
+}
+
+struct Connection {
+  int fd = -1;
+  std::string buffer;
+  SteadyClock::time_point deadline;
+};
+
+}  // namespace
+
+std::string appSocketPath(const std::string& bundleIdentifier, const std::string& folder) {
+  const std::string where = folder.empty() ? DistributedNotificationCenter::defaultFolder() : folder;
+  return files::join(where, bundleIdentifier + ".sock");
+}
+
+bool openURL(const std::string& url) { return openURL(url, appSocketPath(appBundleIdentifier)); }
+
+bool openURL(const std::string& url, const std::string& socketPath, double timeout) {
+  if (url.empty() || url.size() > URLReceiver::maximumURLSize) return false;
+  return sendFrame(socketPath, kURLFrame, url, timeout);
+}
+
+bool requestActivation(const std::string& socketPath, double timeout) {
+  return sendFrame(socketPath, kActivateFrame, {}, timeout);
+}
+
+struct URLReceiver::Core : std::enable_shared_from_this<Core> {
+  Options options;
+  std::string trusted;  // resolved path of the trusted sender
+  int listener = -1;
+  int wakePipe[2] = {-1, -1};
+  ino_t socketInode = 0;
+  dev_t socketDevice = 0;
+  std::string failure;
+  std::thread reader;
+  bool stopped = false;  // main thread only
+
+  bool listen() {
+    const std::string& path = options.socketPath;
+    sockaddr_un address{};
+    if (!fillAddress(path, address)) {
+      failure = "unusable socket path: " + path;
+      return false;
+    }
+    if (auto problem = preparePrivateFolder(files::parentPath(path))) {
+      failure = problem->reason;
+      return false;
+    }
+    // Only the holder of the app's lock listens, so a socket found here was
+    // left by a copy that ended.
+    struct stat st {};
+    if (lstat(path.c_str(), &st) == 0) {
+      if (!S_ISSOCK(st.st_mode)) {
+        failure = path + " is not a socket";
+        return false;
+      }
+      unlink(path.c_str());
+    }
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd < 0) {
+      failure = "cannot create socket: " + errorText(errno);
+      return false;
+    }
+    if (bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
+        chmod(path.c_str(), 0600) != 0 || ::listen(fd, static_cast<int>(maximumConnections)) != 0) {
+      failure = "cannot listen on " + path + ": " + errorText(errno);
+      close(fd);
+      unlink(path.c_str());
+      return false;
+    }
+    if (lstat(path.c_str(), &st) == 0) {
+      socketInode = st.st_ino;
+      socketDevice = st.st_dev;
+    }
+    if (pipe2(wakePipe, O_CLOEXEC) != 0) {
+      failure = "cannot create wake pipe: " + errorText(errno);
+      close(fd);
+      unlink(path.c_str());
+      return false;
+    }
+    listener = fd;
+    return true;
+  }
+
+  void receive() {
+    std::vector<Connection> connections;
+    for (;;) {
+      const auto now = SteadyClock::now();
+      std::erase_if(connections, [&](Connection& c) {
+        if (c.deadline > now) return false;
+        close(c.fd);
+        return true;
+      });
+      int waitMs = -1;
+      for (const Connection& c : connections) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(c.deadline - now).count() + 1;
+        waitMs = waitMs < 0 ? static_cast<int>(left) : std::min(waitMs, static_cast<int>(left));
+      }
+      std::vector<pollfd> fds{{wakePipe[0], POLLIN, 0}, {listener, POLLIN, 0}};
+      for (const Connection& c : connections) fds.push_back({c.fd, POLLIN, 0});
+      if (poll(fds.data(), fds.size(), waitMs) < 0) {
+        if (errno == EINTR) continue;
+        break;
+      }
+      if (fds[0].revents != 0) break;
+      // Connections first: `accept` may add to the list the poll set mirrors.
+      for (std::size_t i = connections.size(); i-- > 0;) {
+        if (fds[i + 2].revents == 0) continue;
+        if (!readFrom(connections[i])) {
+          close(connections[i].fd);
+          connections.erase(connections.begin() + static_cast<std::ptrdiff_t>(i));
+        }
+      }
+      if ((fds[1].revents & POLLIN) != 0) accept(connections);
+    }
+    for (const Connection& c : connections) close(c.fd);
+  }
+
+  void accept(std::vector<Connection>& connections) {
+    for (;;) {
+      const int fd = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+      if (fd < 0) return;
+      if (connections.size() >= maximumConnections) {
+        logger().error("too many connections to the app's socket; one refused");
+        close(fd);
+        continue;
+      }
+      connections.push_back({fd, {}, SteadyClock::now() + std::chrono::milliseconds(static_cast<int>(idleTimeout * 1000))});
+    }
+  }
+
+  // Reads what has arrived and handles every finished frame; false when the
+  // connection is to be closed.
+  bool readFrom(Connection& c) {
+    char chunk[65536];
+    for (;;) {
+      const std::size_t have = c.buffer.size();
+      std::size_t want = kHeaderSize - std::min(have, kHeaderSize);
+      if (have >= kHeaderSize) {
+        const auto length = payloadLength(c.buffer);
+        if (!isValidHeader(c.buffer[0], length)) {
+          logger().error("malformed frame on the app's socket; connection closed");
+          return false;
+        }
+        want = kHeaderSize + length - have;
+      }
+      if (want == 0) {
+        if (!handle(c)) return false;
+        c.buffer.clear();
+        c.deadline = SteadyClock::now() + std::chrono::milliseconds(static_cast<int>(idleTimeout * 1000));
+        continue;
+      }
+      const ssize_t n = recv(c.fd, chunk, std::min(want, sizeof chunk), 0);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return true;
+      if (n <= 0) return false;
+      c.buffer.append(chunk, static_cast<std::size_t>(n));
+    }
+  }
+
+  static std::size_t payloadLength(const std::string& header) {
+    std::uint32_t length = 0;
+    for (std::size_t i = 1; i < kHeaderSize; ++i) length = (length << 8) | static_cast<unsigned char>(header[i]);
+    return length;
+  }
+
+  static bool isValidHeader(char kind, std::size_t length) {
+    if (kind == kURLFrame) return length >= 1 && length <= maximumURLSize;
+    if (kind == kActivateFrame) return length == 0;
+    return false;
+  }
+
+  // Checks the sender of one whole frame and hands the frame on; false when
+  // the sender is refused.
+  bool handle(Connection& c) {
+    ucred peer{};
+    socklen_t size = sizeof peer;
+    if (getsockopt(c.fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0 || size != sizeof peer) return false;
+    if (peer.uid != getuid() && peer.uid != geteuid()) {
+      logger().error("refused a request from process {} of another user", {pub(std::to_string(peer.pid))});
+      return false;
+    }
+    const char kind = c.buffer[0];
+    if (kind == kURLFrame) {
+      // The sender waits for the answer, so its process id is still its own.
+      const std::string program = executableOf(peer.pid);
+      if (trusted.empty() || program != trusted) {
+        logger().error("refused a URL from process {} ({}), which is not the Finder extension",
+                       {pub(std::to_string(peer.pid)), pub(program.empty() ? std::string("unknown") : program)});
+        return false;
+      }
+      deliver([url = c.buffer.substr(kHeaderSize)](Core& core) {
+        if (core.options.onURL) core.options.onURL(url);
+      });
+    } else {
+      deliver([](Core& core) {
+        if (core.options.onActivate) core.options.onActivate();
+      });
+    }
+    const char taken = kTaken;
+    [[maybe_unused]] const ssize_t sent = send(c.fd, &taken, 1, MSG_NOSIGNAL | MSG_DONTWAIT);
+    return true;
+  }
+
+  void deliver(std::function<void(Core&)> job) {
+    options.loop->post([weak = weak_from_this(), job = std::move(job)] {
+      if (auto core = weak.lock(); core && !core->stopped) job(*core);
+    });
+  }
+
+  void shutDown() {
+    stopped = true;
+    if (listener < 0) return;
+    const char byte = 0;
+    [[maybe_unused]] const ssize_t written = write(wakePipe[1], &byte, 1);
+    if (reader.joinable()) reader.join();
+    close(listener);
+    close(wakePipe[0]);
+    close(wakePipe[1]);
+    listener = -1;
+    // Only our own socket: a later copy may have made its own there.
+    struct stat st {};
+    if (lstat(options.socketPath.c_str(), &st) == 0 && st.st_ino == socketInode && st.st_dev == socketDevice) {
+      unlink(options.socketPath.c_str());
+    }
+  }
+};
+
+URLReceiver::URLReceiver(Options options) : core_(std::make_shared<Core>()) {
+  if (options.loop == nullptr) throw std::invalid_argument("a URL receiver needs a run loop");
+  core_->options = std::move(options);
+  core_->trusted = resolved(core_->options.trustedSender);
+  if (!core_->listen()) {
+    logger().error("the app's socket is off: {}", {pub(core_->failure)});
+    return;
+  }
+  core_->reader = std::thread([core = core_.get()] { core->receive(); });
+}
+
+URLReceiver::~URLReceiver() { core_->shutDown(); }
+
+bool URLReceiver::isListening() const { return core_->listener >= 0; }
+
+const std::string& URLReceiver::failureReason() const { return core_->failure; }
+
+const std::string& URLReceiver::socketPath() const { return core_->options.socketPath; }
+
+}  // namespace platform

@@ -1,0 +1,31 @@
+#pragma once
+// Process signals turned into ordinary calls. A signal handler may do next
+// to nothing safely, so the relay's handler only writes the signal's number
+// into a pipe; a thread of the relay reads it and calls every observer of
+// that signal there, outside any lock. An observer that must act on a run
+// loop signals a run-loop source or posts to the loop, which is safe from
+// any thread:
+//
+//   auto source = loop.addSource([&app] { app.terminate(); }, RunLoop::commonModes);
+//   auto token = SignalRelay::observe(SIGTERM, [source] { source->signal(); });
+//
+// Process-wide by nature: a signal's disposition belongs to the process, not
+// to one object, so the relay is one for the process, made on first use and
+// kept until it exits. The first observer of a signal installs the relay's
+// handler for it; when the last one goes, the disposition the process had
+// before is restored (a SIGTERM nobody observes ends the process again).
+// Signals that arrive together may be relayed once.
+
+#include <functional>
+
+#include "Platform/Foundation/Subscription.h"
+
+namespace platform::SignalRelay {
+
+// Calls `observer` on the relay's thread for each arrival of `signal` while
+// the token lives. Throws std::invalid_argument for a signal that cannot be
+// caught (SIGKILL, SIGSTOP, a number out of range) and std::system_error when
+// the relay cannot be set up.
+Subscription observe(int signal, std::function<void()> observer);
+
+}  // namespace platform::SignalRelay

@@ -1,0 +1,94 @@
+#include "PommelboxCore/Typo/SourceReturnWatcher.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "Platform/Events/EventSystem.h"
+#include "Platform/Foundation/DispatchQueue.h"
+#include "PommelboxCore/InputSourceCatalog.h"
+#include "PommelboxCore/Permissions.h"
+
+namespace pommelbox {
+
+namespace {
+
+constexpr std::uint16_t spaceKey = 49;
+constexpr std::uint16_t escapeKey = 53;
+constexpr std::uint16_t returnKey = 36;
+constexpr std::uint16_t enterKey = 76;
+
+}  // namespace
+
+std::shared_ptr<SourceReturnWatcher> SourceReturnWatcher::make(Dependencies dependencies) {
+  return std::make_shared<SourceReturnWatcher>(std::move(dependencies));
+}
+
+SourceReturnWatcher::SourceReturnWatcher(Dependencies dependencies)
+    : deps_(std::move(dependencies)), tap_(deps_.events) {
+  if (!deps_.events || !deps_.sources || deps_.mainQueue == nullptr) {
+    throw std::invalid_argument("SourceReturnWatcher needs events, sources and the main queue");
+  }
+}
+
+SourceReturnWatcher::~SourceReturnWatcher() { stop(); }
+
+bool SourceReturnWatcher::start(const std::string& returnTo, double timeout) {
+  returnID_ = returnTo;
+  if (timeout_) timeout_->cancel();
+  timeout_ = platform::WorkItem::make([weak = weak_from_this()] {
+    if (const auto self = weak.lock()) self->stop();
+  });
+  deps_.mainQueue->asyncAfter(timeout, timeout_);
+  if (tap_.isInstalled()) return true;
+  if (!Permissions::inputMonitoringGranted(*deps_.events)) return false;
+  // The port's callback reaches the watcher through a plain pointer: stop(),
+  // which the destructor calls, takes the tap out before the object dies.
+  const auto outcome = tap_.install(platform::TapOptions::listenOnly, platform::maskBit(platform::EventType::keyDown),
+                                    [this](platform::EventType type, platform::Event& event) {
+                                      return receive(type, event);
+                                    });
+  return outcome == TapInstallation::Outcome::installed;
+}
+
+void SourceReturnWatcher::stop() {
+  if (timeout_) timeout_->cancel();
+  timeout_.reset();
+  tap_.remove();
+  returnID_.reset();
+  converting_ = false;
+}
+
+platform::TapResult SourceReturnWatcher::receive(platform::EventType type, platform::Event& event) {
+  if (type == platform::EventType::tapDisabledByTimeout || type == platform::EventType::tapDisabledByUserInput) {
+    stop();
+    return platform::TapResult::pass;
+  }
+  if (type != platform::EventType::keyDown) return platform::TapResult::pass;
+  const auto keyCode = static_cast<std::uint16_t>(event.integerField(platform::EventField::keyboardKeycode));
+  if (keyCode == spaceKey) {
+    converting_ = true;
+  } else if (keyCode == escapeKey) {
+    if (converting_) {
+      converting_ = false;
+    } else {
+      finish();
+    }
+  } else if (keyCode == returnKey || keyCode == enterKey) {
+    finish();
+  } else if (std::find(letterKeys.begin(), letterKeys.end(), keyCode) != letterKeys.end()) {
+    converting_ = false;
+  }
+  return platform::TapResult::pass;
+}
+
+void SourceReturnWatcher::finish() {
+  if (!returnID_) return;
+  const std::string id = *returnID_;
+  stop();
+  deps_.mainQueue->asyncAfter(returnDelay, [weak = weak_from_this(), id] {
+    // Nobody waits for the return: a failed one leaves the user where they are.
+    if (const auto self = weak.lock()) static_cast<void>(self->deps_.sources->select(id));
+  });
+}
+
+}  // namespace pommelbox

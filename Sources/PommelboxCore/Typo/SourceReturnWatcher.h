@@ -1,0 +1,67 @@
+#pragma once
+// Started after keys were replayed into another input method: watches the
+// user's keys until the composition there is committed (Return, Enter) or
+// abandoned (Escape outside a conversion), then returns to the source the
+// user came from, 0.12 s later. Gives up silently at its time-out, when
+// stopped, or when the system disables its tap. Used on the main thread.
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "PommelboxCore/TapInstallation.h"
+
+namespace platform {
+class DispatchQueue;
+class WorkItem;
+}  // namespace platform
+
+namespace pommelbox {
+
+class InputSourceCatalog;
+
+class SourceReturnWatcher : public std::enable_shared_from_this<SourceReturnWatcher> {
+ public:
+  // The 26 US letter keys.
+  static constexpr std::array<std::uint16_t, 26> letterKeys{0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  11, 12, 13,
+                                                            14, 15, 16, 17, 31, 32, 34, 35, 37, 38, 40, 45, 46};
+  static constexpr double returnDelay = 0.12;
+
+  struct Dependencies {
+    std::shared_ptr<platform::EventSystem> events;
+    std::shared_ptr<InputSourceCatalog> sources;
+    platform::DispatchQueue* mainQueue = nullptr;  // required
+  };
+
+  static std::shared_ptr<SourceReturnWatcher> make(Dependencies dependencies);
+  explicit SourceReturnWatcher(Dependencies dependencies);
+  ~SourceReturnWatcher();
+  SourceReturnWatcher(const SourceReturnWatcher&) = delete;
+  SourceReturnWatcher& operator=(const SourceReturnWatcher&) = delete;
+
+  // Watches until the composition ends, then selects `returnTo`; gives up
+  // after `timeout` seconds. While watching, only replaces the source and
+  // restarts the time-out. False without Input Monitoring or when the tap
+  // cannot be made.
+  bool start(const std::string& returnTo, double timeout);
+  // Stops watching without returning.
+  void stop();
+
+  bool isWatching() const { return tap_.isInstalled(); }
+  // Space was pressed: the user is choosing a conversion.
+  bool isConverting() const { return converting_; }
+
+ private:
+  platform::TapResult receive(platform::EventType type, platform::Event& event);
+  void finish();
+
+  Dependencies deps_;
+  TapInstallation tap_;
+  std::optional<std::string> returnID_;
+  std::shared_ptr<platform::WorkItem> timeout_;
+  bool converting_ = false;
+};
+
+}  // namespace pommelbox

@@ -1,0 +1,42 @@
+#include "PommelboxCore/Typo/TypoKeyMapper.h"
+
+namespace pommelbox::TypoKeyMapper {
+
+namespace {
+
+constexpr std::uint16_t deleteKey = 51;
+constexpr std::uint16_t spaceKey = 49;
+
+// Rules shared by both mappings: none when the key is for the caller.
+std::optional<TypoSession::Input> common(std::uint16_t keyCode, std::uint64_t flags) {
+  if ((flags & shortcutModifiers) != 0) return TypoSession::Input::reset();
+  if (keyCode == deleteKey) return TypoSession::Input::backspace();
+  if (keyCode == spaceKey) return TypoSession::Input::boundary(" ");
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<Key> key(std::uint16_t keyCode) {
+  for (const Key& k : keys) {
+    if (k.keyCode == keyCode) return k;
+  }
+  return std::nullopt;
+}
+
+TypoSession::Input map(std::uint16_t keyCode, std::uint64_t flags, std::string_view characters) {
+  if (auto input = common(keyCode, flags)) return std::move(*input);
+  if (characters.size() == 1 && characters[0] >= 0x21 && characters[0] <= 0x7E) {
+    return TypoSession::Input::character(std::string(characters));
+  }
+  return TypoSession::Input::reset();
+}
+
+TypoSession::Input mapForKoreanSource(std::uint16_t keyCode, std::uint64_t flags) {
+  if (auto input = common(keyCode, flags)) return std::move(*input);
+  const auto k = key(keyCode);
+  if (!k) return TypoSession::Input::reset();
+  return TypoSession::Input::character(std::string(1, (flags & shiftFlag) != 0 ? k->shifted : k->plain));
+}
+
+}  // namespace pommelbox::TypoKeyMapper

@@ -1,0 +1,217 @@
+#include "Platform/AppKit/AppSocket.h"
+
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Platform/Foundation/Bundle.h"
+#include "Platform/Foundation/RunLoop.h"
+#include "Support/TempDir.h"
+
+namespace platform {
+namespace {
+
+// Real connections cross a thread, so these waits are real, but bounded
+// and generous; nothing asserts on how long they took.
+constexpr int kPatienceMs = 30000;
+
+std::string frame(char kind, const std::string& payload) {
+  const auto n = static_cast<std::uint32_t>(payload.size());
+  std::string bytes{kind, static_cast<char>(n >> 24), static_cast<char>(n >> 16), static_cast<char>(n >> 8),
+                    static_cast<char>(n)};
+  return bytes + payload;
+}
+
+// One connection to the socket, written byte for byte.
+class Peer {
+ public:
+  explicit Peer(const std::string& path) : fd_(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+    connected_ = connect(fd_, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+  }
+  ~Peer() { close(fd_); }
+  Peer(const Peer&) = delete;
+  Peer& operator=(const Peer&) = delete;
+
+  bool connected() const { return connected_; }
+  bool write(const std::string& bytes) {
+    return send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(bytes.size());
+  }
+  // The app's answer: 'k', or 0 when it closed the connection.
+  char answer() {
+    pollfd p{fd_, POLLIN, 0};
+    if (poll(&p, 1, kPatienceMs) != 1) return '?';
+    char byte = 0;
+    return recv(fd_, &byte, 1, 0) == 1 ? byte : 0;
+  }
+
+ private:
+  int fd_;
+  bool connected_ = false;
+};
+
+class AppSocketTest : public ::testing::Test {
+ protected:
+  testing_support::TempDir dir;
+  ManualClock clock;
+  RunLoop loop{clock};
+  std::vector<std::string> urls;
+  int activations = 0;
+  std::string path = appSocketPath("net.example.app", dir.path());
+
+  std::unique_ptr<URLReceiver> receiver(std::string trusted) {
+    return std::make_unique<URLReceiver>(URLReceiver::Options{
+        .socketPath = path,
+        .trustedSender = std::move(trusted),
+        .loop = &loop,
+        .onURL = [this](const std::string& url) { urls.push_back(url); },
+        .onActivate = [this] { ++activations; },
+    });
+  }
+  // This test program plays the Finder extension's host.
+  static std::string self() { return bundle::executablePath().value_or(""); }
+};
+
+TEST_F(AppSocketTest, TheHostsURLsAndTheUsersActivationRequestsReachTheLoopInOrder) {
+  EXPECT_EQ(path, dir.file("net.example.app.sock"));
+  auto app = receiver(self());
+  ASSERT_TRUE(app->isListening()) << app->failureReason();
+  struct stat st {};
+  ASSERT_EQ(lstat(path.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISSOCK(st.st_mode));
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+
+  EXPECT_TRUE(openURL("pommelbox://newfile?dir=/tmp&kind=txt", path));
+  EXPECT_TRUE(requestActivation(path));
+  EXPECT_TRUE(openURL("pommelbox://copypath?path=/tmp", path));
+  EXPECT_TRUE(urls.empty()) << "handlers run on the loop";
+  loop.runPending();
+  EXPECT_EQ(urls, (std::vector<std::string>{"pommelbox://newfile?dir=/tmp&kind=txt", "pommelbox://copypath?path=/tmp"}));
+  EXPECT_EQ(activations, 1);
+
+  // Several frames on one connection, each answered.
+  Peer peer(path);
+  ASSERT_TRUE(peer.connected());
+  ASSERT_TRUE(peer.write(frame('U', "pommelbox://terminal?dir=/a") + frame('A', "")));
+  EXPECT_EQ(peer.answer(), 'k');
+  EXPECT_EQ(peer.answer(), 'k');
+  loop.runPending();
+  EXPECT_EQ(urls.back(), "pommelbox://terminal?dir=/a");
+  EXPECT_EQ(activations, 2);
+
+  app.reset();
+  EXPECT_NE(lstat(path.c_str(), &st), 0) << "the socket goes with the receiver";
+  EXPECT_FALSE(openURL("pommelbox://late", path)) << "nobody listens";
+  EXPECT_FALSE(requestActivation(path));
+}
+
+TEST_F(AppSocketTest, URLsFromAnyOtherProgramAreRefusedActivationRequestsAreNot) {
+  const std::string elsewhere = dir.file("PommelboxFinder");
+  std::ofstream(elsewhere) << "not this program";
+  for (const std::string& trusted : {elsewhere, std::string(), dir.file("missing")}) {
+    auto app = receiver(trusted);
+    ASSERT_TRUE(app->isListening());
+    EXPECT_FALSE(openURL("pommelbox://newfile?dir=/tmp", path)) << trusted;
+    EXPECT_TRUE(requestActivation(path)) << "the same user may always ask";
+    loop.runPending();
+  }
+  EXPECT_TRUE(urls.empty());
+  EXPECT_EQ(activations, 3);
+
+  // The host named through a link is the same program.
+  const std::string link = dir.file("link");
+  ASSERT_EQ(symlink(self().c_str(), link.c_str()), 0);
+  auto app = receiver(link);
+  EXPECT_TRUE(openURL("pommelbox://newfile?dir=/tmp", path));
+}
+
+TEST_F(AppSocketTest, ABadFrameClosesItsConnectionOnly) {
+  auto app = receiver(self());
+  Peer bystander(path);
+  ASSERT_TRUE(bystander.write(frame('U', "pommelbox://new")));
+  ASSERT_EQ(bystander.answer(), 'k');
+
+  const std::string oversized = std::string{'U', 0, 0x40, 0, 1};  // a length of 4 MiB + 1
+  const std::vector<std::string> bad{
+      frame('X', "pommelbox://x"),     // unknown kind
+      frame('U', ""),                  // a URL of nothing
+      frame('A', "pommelbox://front"),  // an activation with a payload
+      oversized,
+  };
+  for (const std::string& bytes : bad) {
+    Peer peer(path);
+    ASSERT_TRUE(peer.write(bytes));
+    EXPECT_EQ(peer.answer(), 0) << "closed without an answer";
+  }
+  // The largest URL goes through; one byte more is not sent at all.
+  const std::string largest = "pommelbox://newfile?dir=" + std::string(URLReceiver::maximumURLSize - 24, 'a');
+  ASSERT_EQ(largest.size(), URLReceiver::maximumURLSize);
+  EXPECT_TRUE(openURL(largest, path));
+  EXPECT_FALSE(openURL(largest + "a", path));
+  EXPECT_FALSE(openURL("", path));
+
+  ASSERT_TRUE(bystander.write(frame('A', "")));
+  EXPECT_EQ(bystander.answer(), 'k') << "the other connection is untouched";
+  loop.runPending();
+  ASSERT_EQ(urls.size(), 2u);
+  EXPECT_EQ(urls[1].size(), URLReceiver::maximumURLSize);
+}
+
+TEST_F(AppSocketTest, ConnectionsAreBounded) {
+  auto app = receiver(self());
+  std::vector<std::unique_ptr<Peer>> peers;
+  for (std::size_t i = 0; i < URLReceiver::maximumConnections; ++i) {
+    peers.push_back(std::make_unique<Peer>(path));
+    ASSERT_TRUE(peers.back()->write(frame('A', "")));
+    ASSERT_EQ(peers.back()->answer(), 'k');
+  }
+  Peer extra(path);
+  extra.write(frame('A', ""));
+  EXPECT_EQ(extra.answer(), 0) << "one too many";
+
+  // Room again once one goes (the receiver notices it soon, not at once).
+  peers.pop_back();
+  bool taken = false;
+  for (int attempt = 0; attempt < 1000 && !taken; ++attempt) taken = requestActivation(path);
+  EXPECT_TRUE(taken);
+}
+
+TEST_F(AppSocketTest, ASocketLeftBehindIsReplacedAndAnythingElseIsLeftAlone) {
+  // A copy that crashed leaves its socket file behind.
+  const int stale = socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+  ASSERT_EQ(bind(stale, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+  close(stale);
+  auto second = receiver(self());
+  EXPECT_TRUE(second->isListening()) << second->failureReason();
+  EXPECT_TRUE(requestActivation(path));
+  loop.runPending();
+  EXPECT_EQ(activations, 1);
+  second.reset();
+
+  std::ofstream(path) << "a file of the user's";
+  auto third = receiver(self());
+  EXPECT_FALSE(third->isListening());
+  EXPECT_NE(third->failureReason().find("not a socket"), std::string::npos) << third->failureReason();
+  third.reset();
+  EXPECT_TRUE(std::ifstream(path).good()) << "never removed";
+
+  URLReceiver tooLong({.socketPath = dir.file(std::string(120, 'a')), .loop = &loop});
+  EXPECT_FALSE(tooLong.isListening());
+}
+
+}  // namespace
+}  // namespace platform

@@ -1,0 +1,77 @@
+#include "Platform/Foundation/SignalRelay.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <stdexcept>
+#include <thread>
+
+namespace platform {
+namespace {
+
+// Counts arrivals, which come on the relay's thread.
+struct Counter {
+  std::mutex mutex;
+  std::condition_variable changed;
+  int count = 0;
+
+  void add() {
+    std::lock_guard lock(mutex);
+    ++count;
+    changed.notify_all();
+  }
+  // Waits, bounded and generous, for `n` arrivals.
+  bool reaches(int n) {
+    std::unique_lock lock(mutex);
+    return changed.wait_for(lock, std::chrono::seconds(30), [&] { return count >= n; });
+  }
+};
+
+void (*handlerOf(int signal))(int) {
+  struct sigaction now {};
+  sigaction(signal, nullptr, &now);
+  return now.sa_handler;
+}
+
+TEST(SignalRelay, EveryObserverHearsTheSignalOnTheRelaysThread) {
+  Counter first;
+  Counter second;
+  const auto mainThread = std::this_thread::get_id();
+  std::thread::id heardOn;
+  auto a = SignalRelay::observe(SIGUSR2, [&] {
+    heardOn = std::this_thread::get_id();
+    first.add();
+  });
+  auto b = SignalRelay::observe(SIGUSR2, [&] { second.add(); });
+  ASSERT_EQ(raise(SIGUSR2), 0);
+  EXPECT_TRUE(first.reaches(1));
+  EXPECT_TRUE(second.reaches(1));
+  EXPECT_NE(heardOn, mainThread);
+
+  b.cancel();
+  ASSERT_EQ(raise(SIGUSR2), 0);
+  EXPECT_TRUE(first.reaches(2));
+  EXPECT_EQ(second.count, 1) << "a cancelled observer hears no more";
+}
+
+TEST(SignalRelay, TheProcessGetsItsDispositionBackWhenTheLastObserverGoes) {
+  const auto before = handlerOf(SIGUSR2);
+  {
+    auto a = SignalRelay::observe(SIGUSR2, [] {});
+    auto b = SignalRelay::observe(SIGUSR2, [] {});
+    EXPECT_NE(handlerOf(SIGUSR2), before);
+    a.cancel();
+    EXPECT_NE(handlerOf(SIGUSR2), before) << "one observer is left";
+  }
+  EXPECT_EQ(handlerOf(SIGUSR2), before);
+
+  for (const int uncatchable : {SIGKILL, SIGSTOP, 0, NSIG}) {
+    EXPECT_THROW(SignalRelay::observe(uncatchable, [] {}), std::invalid_argument) << uncatchable;
+  }
+}
+
+}  // namespace
+}  // namespace platform

@@ -1,0 +1,57 @@
+#pragma once
+// A program of ours run as a real child process for a test: its standard
+// output is read line by line as it comes, it can be signalled, and it is
+// killed and reaped if the test ends first. Its standard error goes to the
+// test's own, where its log shows.
+//
+// Waits are on real time, as the child runs on its own, but bounded and
+// generous; nothing asserts on how long they took.
+
+#include <sys/types.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace testing_support {
+
+class ChildProgram {
+ public:
+  static constexpr double patience = 30.0;
+
+  // Starts `program` with `arguments`; `environment` entries ("NAME=value")
+  // replace or add to the test's own. Throws std::runtime_error when it
+  // cannot start.
+  ChildProgram(const std::string& program, const std::vector<std::string>& arguments,
+               const std::vector<std::string>& environment = {});
+  ~ChildProgram();
+  ChildProgram(const ChildProgram&) = delete;
+  ChildProgram& operator=(const ChildProgram&) = delete;
+
+  pid_t pid() const { return pid_; }
+
+  // Reads until a line equal to `line` has come (it may have come already);
+  // false when the output ended or the patience ran out first.
+  bool waitForLine(const std::string& line, double seconds = patience);
+  // Every line read so far, without line feeds.
+  const std::vector<std::string>& lines() const { return lines_; }
+  // Reads what has come by now, without waiting.
+  void readAvailable();
+
+  void signal(int signal) const;
+  // Reads the output to its end and reaps the child: its exit status, or
+  // none when a signal ended it or the patience ran out.
+  std::optional<int> waitForExit(double seconds = patience);
+
+ private:
+  // Reads once, waiting up to `milliseconds`; false at the end of output.
+  bool readSome(int milliseconds);
+
+  pid_t pid_ = -1;
+  int output_ = -1;
+  std::string partial_;
+  std::vector<std::string> lines_;
+  bool reaped_ = false;
+};
+
+}  // namespace testing_support
