@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "Platform/Foundation/Defaults.h"
-#include "Platform/Foundation/Unicode.h"
 #include "PommelboxCore/Config/Rule.h"
 #include "PommelboxCore/Notes/TextRules.h"
+#include "PommelboxUI/FeatureSettings.h"
 #include "PommelboxCore/WindowsKeys/FinderCutCoordinator.h"
 #include "PommelboxCore/WindowsKeys/ForceQuitOpener.h"
 #include "PommelboxCore/WindowsKeys/WindowsKeysTap.h"
@@ -17,17 +17,7 @@ namespace pommelbox {
 namespace {
 
 using platform::PlistValue;
-
-// Only a stored Boolean counts: "YES" or 1 read as the default.
-platform::SettingDefinition<bool> booleanSetting(std::string key, bool defaultValue) {
-  return {.key = std::move(key),
-          .defaultValue = defaultValue,
-          .decode = [](const PlistValue& value) { return value.boolValue(); }};
-}
-
-std::vector<std::string> defaultExcluded() {
-  return {WindowsKeysContext::defaultExcludedBundleIDs.begin(), WindowsKeysContext::defaultExcludedBundleIDs.end()};
-}
+using feature_settings::boolean;
 
 platform::SettingDefinition<std::optional<ModifierKey>> hanjaKeySetting() {
   return {
@@ -67,10 +57,6 @@ platform::SettingDefinition<std::set<WindowsShortcut>> disabledSetting() {
   };
 }
 
-bool equalIgnoringCase(std::string_view a, std::string_view b) {
-  return platform::unicode::caseFolded(a) == platform::unicode::caseFolded(b);
-}
-
 bool isControlOnly(const ModifierSet& modifiers) {
   return !modifiers.empty() && modifiers.isSubsetOf({ModifierKey::leftControl, ModifierKey::rightControl});
 }
@@ -96,11 +82,11 @@ std::shared_ptr<WindowsKeysController> WindowsKeysController::ephemeral() {
 WindowsKeysController::WindowsKeysController(Token, Dependencies dependencies)
     : deps_(std::move(dependencies)),
       isEnabled_(this, false),
-      storedEnabled_(nullptr, deps_.settings, booleanSetting(enabledKey, false)),
-      excluded_(this, deps_.settings, {.key = excludedKey, .defaultValue = defaultExcluded()}),
-      finderCut_(this, deps_.settings, booleanSetting(finderCutKey, false)),
+      storedEnabled_(nullptr, deps_.settings, boolean(enabledKey, false)),
+      excluded_(this, deps_.settings, {.key = excludedKey, .defaultValue = feature_settings::defaultExcludedBundleIDs()}),
+      finderCut_(this, deps_.settings, boolean(finderCutKey, false)),
       hanjaKey_(this, deps_.settings, hanjaKeySetting()),
-      quitOnLastWindow_(this, deps_.settings, booleanSetting(quitOnLastWindowKey, true)),
+      quitOnLastWindow_(this, deps_.settings, boolean(quitOnLastWindowKey, true)),
       disabled_(this, deps_.settings, disabledSetting()),
       remaps_(deps_.settings) {
   isEnabled_.set(storedEnabled_());
@@ -260,24 +246,14 @@ void WindowsKeysController::updateHanjaConflict() {
 }
 
 void WindowsKeysController::addExcluded(std::string_view bundleID) {
-  const std::string_view trimmed = text_rules::trimmingWhitespaceAndNewlines(bundleID);
-  if (trimmed.empty()) return;
-  const auto& list = excludedBundleIDs();
-  if (std::any_of(list.begin(), list.end(), [&](const std::string& e) { return equalIgnoringCase(e, trimmed); })) {
-    return;
-  }
-  std::vector<std::string> next = list;
-  next.emplace_back(trimmed);
-  persistExcluded(std::move(next));
+  if (auto next = feature_settings::addingExcluded(excludedBundleIDs(), bundleID)) persistExcluded(std::move(*next));
 }
 
 void WindowsKeysController::removeExcluded(std::string_view bundleID) {
-  std::vector<std::string> next = excludedBundleIDs();
-  std::erase_if(next, [&](const std::string& e) { return equalIgnoringCase(e, bundleID); });
-  persistExcluded(std::move(next));
+  persistExcluded(feature_settings::removingIgnoringCase(excludedBundleIDs(), bundleID));
 }
 
-void WindowsKeysController::resetExcluded() { persistExcluded(defaultExcluded()); }
+void WindowsKeysController::resetExcluded() { persistExcluded(feature_settings::defaultExcludedBundleIDs()); }
 
 void WindowsKeysController::persistExcluded(std::vector<std::string> list) {
   excluded_.set(std::move(list));
