@@ -29,6 +29,11 @@
 //     of the current input source. Every "com.apple.keylayout." source types
 //     with the US layout unless a test installs another translator for it;
 //     other sources type nothing unless a test installs one.
+//     An input method shows its composition in a field as marked text (a
+//     range of the text, plain or underlined). Clearing the marked text
+//     removes it, or, as some applications do, leaves it as ordinary text
+//     (setKeepsClearedMarkedText). Editing as a person does (keys, insert,
+//     delete) first ends the marking, leaving the characters as they are.
 //
 // Threads: as the service.
 
@@ -228,6 +233,21 @@ class SimulatedTextField final : public SimulatedElement {
   // (null: keys without text type nothing). Only key-downs edit.
   void receive(const Event& event, const KeyTranslator* translator);
 
+  // Marked text, as an input method sets it (ranges in UTF-16 units).
+  // None when nothing is marked.
+  std::optional<AXRange> markedRange() const { return marked_; }
+  std::string markedText() const;
+  bool isMarkedTextUnderlined() const { return markedUnderlined_; }
+  // Puts `text` in place of the marked text (or of `replacement` when
+  // given, else of the selection) and marks it, with the selection at
+  // `selection` within it; empty text clears the marking (see above).
+  void setMarkedText(std::string_view text, AXRange selection, std::optional<AXRange> replacement,
+                     bool underlined = true);
+  // Puts `text` in place of the marked text (or of `replacement`, else of
+  // the selection) as ordinary text, caret after it.
+  void insertText(std::string_view text, std::optional<AXRange> replacement);
+  void setKeepsClearedMarkedText(bool keeps) { keepsClearedMarkedText_ = keeps; }
+
  protected:
   std::optional<SimulatedAnswer> computed(std::string_view name) const override;
   std::optional<SimulatedAnswer> computed(std::string_view name, const AXValue& parameter) const override;
@@ -237,8 +257,13 @@ class SimulatedTextField final : public SimulatedElement {
   void eraseCharacterBeforeCaret();
   void replaceSelection(std::u16string_view with);
 
+  AXRange clamped(AXRange range) const;
+
   std::u16string text_;
   AXRange selection_;
+  std::optional<AXRange> marked_;
+  bool markedUnderlined_ = true;
+  bool keepsClearedMarkedText_ = false;
 };
 
 class Accessibility::Control {

@@ -62,11 +62,47 @@ std::string SimulatedTextField::text() const { return unicode::fromUtf16(text_);
 void SimulatedTextField::setText(std::string_view text) {
   text_ = unicode::toUtf16(text);
   selection_ = {length(), 0};
+  marked_.reset();
 }
 
-void SimulatedTextField::select(AXRange range) {
+AXRange SimulatedTextField::clamped(AXRange range) const {
   const std::int64_t location = std::clamp<std::int64_t>(range.location, 0, length());
-  selection_ = {location, std::clamp<std::int64_t>(range.length, 0, length() - location)};
+  return {location, std::clamp<std::int64_t>(range.length, 0, length() - location)};
+}
+
+void SimulatedTextField::select(AXRange range) { selection_ = clamped(range); }
+
+std::string SimulatedTextField::markedText() const {
+  if (!marked_) return {};
+  return unicode::fromUtf16(std::u16string_view(text_).substr(static_cast<std::size_t>(marked_->location),
+                                                              static_cast<std::size_t>(marked_->length)));
+}
+
+void SimulatedTextField::setMarkedText(std::string_view text, AXRange selection, std::optional<AXRange> replacement,
+                                       bool underlined) {
+  if (text.empty() && marked_ && keepsClearedMarkedText_) {
+    selection_ = {marked_->location + marked_->length, 0};
+    marked_.reset();
+    return;
+  }
+  selection_ = clamped(marked_ ? *marked_ : replacement ? *replacement : selection_);
+  replaceSelection(unicode::toUtf16(text));
+  const auto units = static_cast<std::int64_t>(unicode::utf16Length(text));
+  const std::int64_t start = selection_.location - units;
+  if (units == 0) {
+    marked_.reset();
+    return;
+  }
+  marked_ = AXRange{start, units};
+  markedUnderlined_ = underlined;
+  const std::int64_t within = std::clamp<std::int64_t>(selection.location, 0, units);
+  selection_ = {start + within, std::clamp<std::int64_t>(selection.length, 0, units - within)};
+}
+
+void SimulatedTextField::insertText(std::string_view text, std::optional<AXRange> replacement) {
+  selection_ = clamped(marked_ ? *marked_ : replacement ? *replacement : selection_);
+  marked_.reset();
+  replaceSelection(unicode::toUtf16(text));
 }
 
 void SimulatedTextField::replaceSelection(std::u16string_view with) {
@@ -85,9 +121,13 @@ void SimulatedTextField::eraseCharacterBeforeCaret() {
   replaceSelection({});
 }
 
-void SimulatedTextField::insert(std::string_view text) { replaceSelection(unicode::toUtf16(text)); }
+void SimulatedTextField::insert(std::string_view text) {
+  marked_.reset();
+  replaceSelection(unicode::toUtf16(text));
+}
 
 void SimulatedTextField::deleteBackward() {
+  marked_.reset();
   if (selection_.length > 0) {
     replaceSelection({});
   } else {
@@ -96,6 +136,7 @@ void SimulatedTextField::deleteBackward() {
 }
 
 void SimulatedTextField::type(const KeyTyping& typing) {
+  marked_.reset();
   const AXRange selected = selection_;
   selection_ = {selected.location, 0};
   std::int64_t taken = 0;

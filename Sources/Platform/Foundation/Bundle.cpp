@@ -26,4 +26,38 @@ std::optional<std::string> resourcePath() {
   return resources;
 }
 
+std::optional<std::string> mainBundlePath() {
+  const auto executable = executablePath();
+  if (!executable) return std::nullopt;
+  const std::string macOS = files::parentPath(*executable);
+  const std::string contents = files::parentPath(macOS);
+  if (files::lastComponent(macOS) != "MacOS" || files::lastComponent(contents) != "Contents") return std::nullopt;
+  const std::string bundle = files::parentPath(contents);
+  if (files::extension(bundle) != "app") return std::nullopt;
+  return bundle;
+}
+
+std::string infoPlistPath(const std::string& bundlePath) { return files::join(bundlePath, "Contents/Info.plist"); }
+
+std::optional<PlistValue::Dictionary> infoDictionary(const std::string& bundlePath) {
+  const auto bytes = files::readFile(infoPlistPath(bundlePath));
+  if (!bytes) return std::nullopt;
+  auto value = PlistValue::fromJSON(*bytes);
+  if (!value || value->dictionary() == nullptr) return std::nullopt;
+  return std::move(*value->dictionary());
+}
+
+std::optional<PlistValue::Dictionary> mainInfoDictionary() {
+  const auto bundle = mainBundlePath();
+  if (!bundle) return std::nullopt;
+  return infoDictionary(*bundle);
+}
+
+std::optional<std::string> text(const std::optional<PlistValue::Dictionary>& info, const std::string& key) {
+  if (!info) return std::nullopt;
+  const auto it = info->find(key);
+  if (it == info->end() || it->second.text() == nullptr) return std::nullopt;
+  return *it->second.text();
+}
+
 }  // namespace platform::bundle

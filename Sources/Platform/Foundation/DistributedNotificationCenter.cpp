@@ -23,6 +23,7 @@
 #include "Platform/Foundation/Log.h"
 #include "Platform/Foundation/PrivateFolder.h"
 #include "Platform/Foundation/RunLoop.h"
+#include "Platform/Foundation/Sockets.h"
 
 namespace platform {
 
@@ -44,14 +45,6 @@ std::optional<std::pair<DistributedNotificationCenter::Status, std::string>> ens
   auto problem = preparePrivateFolder(path);
   if (!problem) return std::nullopt;
   return std::pair{problem->refused ? Status::refused : Status::failed, std::move(problem->reason)};
-}
-
-bool fillAddress(const std::string& path, sockaddr_un& address) {
-  address = {};
-  address.sun_family = AF_UNIX;
-  if (path.size() >= sizeof address.sun_path) return false;
-  std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
-  return true;
 }
 
 std::string encode(const DistributedNotification& n) {
@@ -144,7 +137,7 @@ struct DistributedNotificationCenter::Core : std::enable_shared_from_this<Core> 
     if (status != Status::ready) return false;
     socketPath = folder + "/" + std::to_string(getpid()) + "-" + randomTag() + kSocketSuffix;
     sockaddr_un address{};
-    if (!fillAddress(socketPath, address)) {
+    if (!sockets::fillAddress(socketPath, address)) {
       fail(Status::failed, "socket path too long: " + socketPath);
       return false;
     }
@@ -357,7 +350,7 @@ bool DistributedNotificationCenter::post(const DistributedNotification& notifica
     if (!hasSuffix(file, kSocketSuffix)) continue;
     const std::string path = core_->folder + "/" + file;
     sockaddr_un address{};
-    if (!fillAddress(path, address)) continue;
+    if (!sockets::fillAddress(path, address)) continue;
     // A peer that does not read fills its socket; it misses this one rather
     // than holding up the poster.
     const ssize_t sent = sendto(fd, datagram.data(), datagram.size(), MSG_NOSIGNAL | MSG_DONTWAIT,

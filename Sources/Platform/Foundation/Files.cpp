@@ -487,6 +487,91 @@ std::optional<std::string> moveToTrash(const std::string& path, std::string* err
   return std::nullopt;
 }
 
+namespace {
+
+bool copyTreeItem(const std::string& from, const std::string& to, std::string* error) {
+  struct stat st {};
+  if (::lstat(from.c_str(), &st) != 0) return fail(error, "cannot copy " + from);
+  if (S_ISLNK(st.st_mode)) {
+    std::string target(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 255) + 1, '\0');
+    const ssize_t length = ::readlink(from.c_str(), target.data(), target.size());
+    if (length < 0 || static_cast<std::size_t>(length) >= target.size()) return fail(error, "cannot read link " + from);
+    target.resize(static_cast<std::size_t>(length));
+    if (::symlink(target.c_str(), to.c_str()) != 0) return fail(error, "cannot create link " + to);
+    return true;
+  }
+  if (S_ISREG(st.st_mode)) return copyRegularFile(from, to, error);
+  if (!S_ISDIR(st.st_mode)) return fail(error, "cannot copy " + from + ", neither file, folder nor link", ENOTSUP);
+
+  // Filled while open to us, given its own mode once full, so that a
+  // read-only folder can still be copied.
+  if (::mkdir(to.c_str(), 0700) != 0) return fail(error, "cannot create " + to);
+  std::error_code ec;
+  for (fs::directory_iterator it(from, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (!copyTreeItem(join(from, name), join(to, name), error)) return false;
+  }
+  if (ec) return fail(error, "cannot list " + from, ec.value());
+  if (::chmod(to.c_str(), st.st_mode & 07777) != 0) return fail(error, "cannot set the mode of " + to);
+  return true;
+}
+
+}  // namespace
+
+bool copyTree(const std::string& from, const std::string& to, std::string* error) {
+  struct stat st {};
+  if (::lstat(from.c_str(), &st) != 0) return fail(error, "cannot copy " + from);
+  if (!S_ISDIR(st.st_mode)) return fail(error, "cannot copy " + from + ", not a folder", ENOTDIR);
+  if (::lstat(to.c_str(), &st) == 0) return fail(error, "cannot copy " + from + " to " + to, EEXIST);
+  if (copyTreeItem(from, to, error)) return true;
+  std::error_code ec;
+  fs::remove_all(to, ec);
+  return false;
+}
+
+bool replaceDirectory(const std::string& from, const std::string& to, std::string* error) {
+  struct stat st {};
+  if (::lstat(from.c_str(), &st) != 0) return fail(error, "cannot replace " + to + " with " + from);
+  if (!S_ISDIR(st.st_mode)) return fail(error, "cannot replace " + to + " with " + from + ", not a folder", ENOTDIR);
+  if (::lstat(to.c_str(), &st) != 0) {
+    if (errno == ENOENT) return moveItem(from, to, error);
+    return fail(error, "cannot replace " + to);
+  }
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_EXCHANGE) == 0) {
+    // `from` now names what `to` held.
+    std::string ignored;
+    removeItem(from, &ignored);
+    return true;
+  }
+  if (errno != EINVAL && errno != ENOSYS) return fail(error, "cannot replace " + to + " with " + from);
+  // File systems that cannot exchange: set the old one aside first.
+  const std::string aside = to + ".replaced-" + std::to_string(::getpid());
+  std::error_code ec;
+  fs::remove_all(aside, ec);
+  if (::rename(to.c_str(), aside.c_str()) != 0) return fail(error, "cannot replace " + to);
+  if (::rename(from.c_str(), to.c_str()) != 0) {
+    const int code = errno;
+    ::rename(aside.c_str(), to.c_str());
+    return fail(error, "cannot replace " + to + " with " + from, code);
+  }
+  fs::remove_all(aside, ec);
+  return true;
+}
+
+bool ensurePrivateDirectory(const std::string& path, std::string* error) {
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0) {
+    if (errno != ENOENT) return fail(error, "cannot inspect " + path);
+    if (!createDirectories(parentPath(path), 0700, error)) return false;
+    if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) return fail(error, "cannot create " + path);
+    if (::lstat(path.c_str(), &st) != 0) return fail(error, "cannot inspect " + path);
+  }
+  if (!S_ISDIR(st.st_mode)) return fail(error, path + " is not a folder", ENOTDIR);
+  if (st.st_uid != ::geteuid()) return fail(error, path + " belongs to another user", EPERM);
+  if ((st.st_mode & 077) != 0) return fail(error, path + " is open to other users", EPERM);
+  return true;
+}
+
 std::optional<mode_t> permissions(const std::string& path) {
   struct stat st {};
   if (!statPath(path, st)) return std::nullopt;

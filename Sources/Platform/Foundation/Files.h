@@ -78,6 +78,22 @@ bool removeItem(const std::string& path, std::string* error = nullptr);
 // Returns the path in the trash.
 std::optional<std::string> moveToTrash(const std::string& path, std::string* error = nullptr);
 
+// Copies the folder tree at `from` to `to`, which must not exist yet:
+// folders and regular files keep their permission bits, and symbolic links
+// are copied as links, never followed (so a link cannot pull anything from
+// outside the tree into the copy). `from` itself must be a real folder. A
+// socket, FIFO or device in the tree fails the copy. On failure nothing of
+// the copy stays.
+bool copyTree(const std::string& from, const std::string& to, std::string* error = nullptr);
+// Puts the folder `from` in the place of the folder `to` with one rename
+// (both on one file system), then removes what `to` held before; where `to`
+// does not exist this is a plain move. On failure `to` is unchanged.
+bool replaceDirectory(const std::string& from, const std::string& to, std::string* error = nullptr);
+// A folder only this user can enter: created (with missing parents) as
+// 0700 when missing; refused when it is not a real folder (a link to one
+// included), belongs to another user, or is open to group or others.
+bool ensurePrivateDirectory(const std::string& path, std::string* error = nullptr);
+
 std::optional<mode_t> permissions(const std::string& path);      // st_mode & 07777
 std::optional<double> modificationTime(const std::string& path); // seconds since 1970
 std::optional<std::uint64_t> fileSize(const std::string& path);

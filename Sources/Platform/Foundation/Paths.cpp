@@ -48,4 +48,9 @@ std::string temporary() {
 
 std::string trash() { return files::join(home(), ".local/share/Trash"); }
 
+std::string wordList() {
+  if (std::string value = environment("POMMELBOX_WORD_LIST"); !value.empty()) return value;
+  return "/usr/share/dict/words";
+}
+
 }  // namespace platform::paths

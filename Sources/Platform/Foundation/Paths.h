@@ -14,4 +14,8 @@ std::string downloads();               // ~/Downloads
 std::string temporary();               // $TMPDIR or /tmp
 std::string trash();                   // ~/.local/share/Trash
 
+// The system's English word list: $POMMELBOX_WORD_LIST when set (test runs
+// of whole programs bring their own), else "/usr/share/dict/words".
+std::string wordList();
+
 }  // namespace platform::paths

@@ -1,6 +1,7 @@
 #include "Platform/Foundation/Process.h"
 
 #include "Platform/Foundation/Clock.h"
+#include "Platform/Foundation/Sockets.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -207,12 +208,6 @@ std::string printable(const std::string& program) {
   return out;
 }
 
-int millisecondsUntil(double deadline) {
-  const double ms = std::ceil((deadline - systemUptime()) * 1000.0);
-  if (ms <= 0) return 0;
-  return ms > INT_MAX ? INT_MAX : static_cast<int>(ms);
-}
-
 }  // namespace
 
 Process::LaunchError::LaunchError(const std::string& program, int code)
@@ -376,7 +371,7 @@ void supervise(const Process::Request& request, Reaper& reaper, Channels& channe
     watch(channels.error.parent, POLLIN);
     watch(pidfd, POLLIN);
     const double next = killed ? never : result.timedOut ? killDeadline : deadline;
-    int wait = next == never ? -1 : millisecondsUntil(next);
+    int wait = next == never ? -1 : sockets::millisecondsUntil(next);
     // Without a pidfd the child's exit shows only through waitpid: look often.
     if (!pidfd.valid() && (wait < 0 || wait > 10)) wait = 10;
     if (::poll(fds, count, wait) < 0 && errno != EINTR) {
@@ -414,6 +409,16 @@ void recordTermination(const Reaper& reaper, Process::Result& result) {
 }
 
 }  // namespace
+
+int Process::start(const Request& request) {
+  Request quiet = request;
+  quiet.input.reset();
+  quiet.standardOutput = Output::null;
+  quiet.standardError = Output::null;
+  Launch launch = prepare(quiet);
+  const Channels channels(quiet);
+  return spawn(quiet, launch, channels);
+}
 
 Process::Result Process::run(const Request& request) {
   Launch launch = prepare(request);

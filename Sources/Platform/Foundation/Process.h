@@ -80,6 +80,12 @@ class Process {
 
   // Runs the program to its end; throws LaunchError when it cannot start.
   static Result run(const Request& request);
+
+ private:
+  friend class ChildProcess;
+  // Starts the program as run() does, its standard streams on the null
+  // device, and returns its process id at once; the caller reaps it.
+  static int start(const Request& request);
 };
 
 }  // namespace platform

@@ -1,11 +1,123 @@
 #include "Platform/InputSources/InputSourceRegistry.h"
 #include "Platform/InputSources/InputSourceRegistryControl.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+
+#include "Platform/Foundation/Bundle.h"
+#include "Platform/Foundation/DistributedNotificationCenter.h"
+#include "Platform/Foundation/Files.h"
+#include "Platform/Foundation/Log.h"
 
 namespace platform {
 
+namespace {
+
+const Logger& logger() {
+  static const Logger log{"net.pommelfield.pommelbox", "InputSources"};
+  return log;
+}
+
+// Holds the session's advisory lock while a writer reads, changes and
+// replaces the session file.
+class SessionLock {
+ public:
+  explicit SessionLock(const std::string& file)
+      : fd_(::open((file + ".lck").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600)) {
+    if (fd_ < 0) return;
+    while (::flock(fd_, LOCK_EX) != 0) {
+      if (errno != EINTR) break;
+    }
+  }
+  ~SessionLock() {
+    if (fd_ >= 0) ::close(fd_);  // closing releases the lock
+  }
+  SessionLock(const SessionLock&) = delete;
+  SessionLock& operator=(const SessionLock&) = delete;
+
+ private:
+  int fd_;
+};
+
+std::optional<std::string> textOf(const PlistValue::Dictionary& d, const char* key) {
+  const auto it = d.find(key);
+  if (it == d.end() || it->second.text() == nullptr) return std::nullopt;
+  return *it->second.text();
+}
+
+// The sources a bundle's property list declares, as installed properties.
+std::vector<PlistValue::Dictionary> sourcesDeclaredBy(const std::string& bundlePath) {
+  std::vector<PlistValue::Dictionary> out;
+  const auto info = bundle::infoDictionary(bundlePath);
+  if (!info) return out;
+  const auto declared = info->find(InputSourceRegistry::bundleSourcesKey);
+  if (declared == info->end() || declared->second.array() == nullptr) return out;
+  for (const PlistValue& entry : *declared->second.array()) {
+    const PlistValue::Dictionary* d = entry.dictionary();
+    if (d == nullptr) continue;
+    const auto id = textOf(*d, InputSourceRegistry::propertyID);
+    if (!id || id->empty()) continue;
+    PlistValue::Array languages;
+    if (const auto it = d->find(InputSourceRegistry::propertyLanguages); it != d->end() && it->second.array()) {
+      for (const PlistValue& l : *it->second.array()) {
+        if (l.text() != nullptr) languages.emplace_back(*l.text());
+      }
+    }
+    out.push_back({{InputSourceRegistry::propertyID, *id},
+                   {InputSourceRegistry::propertyLocalizedName,
+                    textOf(*d, InputSourceRegistry::propertyLocalizedName).value_or(*id)},
+                   {InputSourceRegistry::propertyType,
+                    textOf(*d, InputSourceRegistry::propertyType)
+                        .value_or(InputSourceRegistry::typeKeyboardInputMethod)},
+                   {InputSourceRegistry::propertyLanguages, std::move(languages)},
+                   {InputSourceRegistry::propertySelectCapable, true},
+                   {InputSourceRegistry::propertyCategory, InputSourceRegistry::categoryKeyboard}});
+  }
+  return out;
+}
+
+}  // namespace
+
+struct InputSourceRegistry::Shared {
+  std::string file;
+  DistributedNotificationCenter* notifications = nullptr;
+  // The file's bytes as last read or written.
+  std::optional<std::string> raw;
+  std::vector<Subscription> subscriptions;
+};
+
 InputSourceRegistry::InputSourceRegistry(RunLoop& loop) : loop_(loop), control_(std::make_unique<Control>(*this)) {}
+
+InputSourceRegistry::InputSourceRegistry(RunLoop& loop, Session session)
+    : loop_(loop), shared_(std::make_unique<Shared>()), control_(std::make_unique<Control>(*this)) {
+  shared_->file = std::move(session.file);
+  shared_->notifications = session.notifications;
+  {
+    SessionLock lock(shared_->file);
+    if (!readSession()) {
+      // A new session (or a file nobody can read any more): start afresh.
+      for (auto& properties : session.initialSources) {
+        sources_.push_back({InputSourceHandle{nextSerial_++}, std::move(properties), true});
+      }
+      if (!sources_.empty()) current_ = sources_.front().handle;
+      writeSession();
+    }
+  }
+  announced_ = snapshot();
+  if (shared_->notifications != nullptr) {
+    for (const char* name : {selectedSourceChangedNotification, enabledSourcesChangedNotification}) {
+      shared_->subscriptions.push_back(
+          shared_->notifications->addObserver(name, std::nullopt, [this](const DistributedNotification&) {
+            refresh();
+            announce();
+          }));
+    }
+  }
+}
 
 InputSourceRegistry::~InputSourceRegistry() {
   if (pendingSelect_) pendingSelect_->invalidate();
@@ -23,9 +135,7 @@ const InputSourceRegistry::Source* InputSourceRegistry::find(InputSourceHandle h
 }
 
 std::string InputSourceRegistry::idOf(const Source& source) const {
-  const auto it = source.properties.find(propertyID);
-  if (it == source.properties.end() || it->second.text() == nullptr) return {};
-  return *it->second.text();
+  return textOf(source.properties, propertyID).value_or("");
 }
 
 InputSourceRegistry::Source* InputSourceRegistry::findID(const std::string& id) {
@@ -35,23 +145,112 @@ InputSourceRegistry::Source* InputSourceRegistry::findID(const std::string& id) 
   return nullptr;
 }
 
+template <class Change>
+void InputSourceRegistry::modify(Change&& change) {
+  if (shared_) {
+    SessionLock lock(shared_->file);
+    readSession();
+    change();
+    writeSession();
+  } else {
+    change();
+  }
+  // Observers run with the lock released: they may change sources again.
+  const auto posted = announce();
+  if (shared_ && shared_->notifications != nullptr) {
+    for (const char* name : posted) shared_->notifications->post(name);
+  }
+}
+
+void InputSourceRegistry::refresh() const {
+  if (shared_) readSession();
+}
+
+bool InputSourceRegistry::readSession() const {
+  const auto bytes = files::readFile(shared_->file);
+  if (!bytes) return false;
+  if (bytes == shared_->raw) return true;
+  const auto value = PlistValue::fromJSON(*bytes);
+  const PlistValue* list = value ? value->member("sources") : nullptr;
+  if (list == nullptr || list->array() == nullptr) {
+    logger().error("input-source session file {} is damaged", {pub(shared_->file)});
+    return false;
+  }
+  std::vector<Source> next;
+  for (const PlistValue& entry : *list->array()) {
+    const PlistValue* properties = entry.member("properties");
+    const PlistValue* enabled = entry.member("enabled");
+    if (properties == nullptr || properties->dictionary() == nullptr) continue;
+    Source s{{}, *properties->dictionary(), enabled != nullptr && enabled->boolValue() == true};
+    // A source keeps its handle across re-reads as long as it keeps its id.
+    const std::string id = idOf(s);
+    const auto same = std::find_if(sources_.begin(), sources_.end(),
+                                   [&](const Source& old) { return !id.empty() && idOf(old) == id; });
+    s.handle = same != sources_.end() ? same->handle : InputSourceHandle{nextSerial_++};
+    next.push_back(std::move(s));
+  }
+  sources_ = std::move(next);
+  current_.reset();
+  if (const PlistValue* current = value->member("current"); current != nullptr && current->text() != nullptr) {
+    for (const Source& s : sources_) {
+      if (idOf(s) == *current->text()) current_ = s.handle;
+    }
+  }
+  shared_->raw = *bytes;
+  return true;
+}
+
+void InputSourceRegistry::writeSession() {
+  PlistValue::Array list;
+  for (const Source& s : sources_) {
+    list.emplace_back(PlistValue::Dictionary{{"properties", s.properties}, {"enabled", s.enabled}});
+  }
+  PlistValue::Dictionary root{{"version", 1}, {"sources", std::move(list)}};
+  if (const Source* current = current_ ? find(*current_) : nullptr) root.emplace("current", idOf(*current));
+  std::string json = PlistValue(std::move(root)).toJSON(true);
+  std::string error;
+  if (!files::writeAtomically(shared_->file, json, 0600, &error)) {
+    logger().error("cannot write the input-source session: {}", {pub(error)});
+    return;
+  }
+  shared_->raw = std::move(json);
+}
+
+InputSourceRegistry::Announced InputSourceRegistry::snapshot() const {
+  Announced now;
+  for (const Source& s : sources_) {
+    if (s.enabled) now.enabled.push_back(s.handle.serial);
+  }
+  if (current_) now.current = current_->serial;
+  return now;
+}
+
+std::vector<const char*> InputSourceRegistry::announce() {
+  const Announced now = snapshot();
+  std::vector<const char*> posted;
+  if (now.enabled != announced_.enabled) posted.push_back(enabledSourcesChangedNotification);
+  if (now.current != announced_.current) posted.push_back(selectedSourceChangedNotification);
+  announced_ = now;
+  for (const char* name : posted) center_.post(name);
+  return posted;
+}
+
 std::optional<std::vector<InputSourceHandle>> InputSourceRegistry::list(const Filter& filter,
                                                                         bool includeAllInstalled) const {
   if (listUnavailable_) return std::nullopt;
+  refresh();
   std::vector<InputSourceHandle> result;
   for (const Source& s : sources_) {
     if (!includeAllInstalled && !s.enabled) continue;
     if (filter.id && idOf(s) != *filter.id) continue;
-    if (filter.category) {
-      const auto it = s.properties.find(propertyCategory);
-      if (it == s.properties.end() || it->second.text() == nullptr || *it->second.text() != *filter.category) continue;
-    }
+    if (filter.category && textOf(s.properties, propertyCategory) != *filter.category) continue;
     result.push_back(s.handle);
   }
   return result;
 }
 
 std::optional<PlistValue> InputSourceRegistry::property(InputSourceHandle source, const std::string& name) const {
+  refresh();
   const Source* s = find(source);
   if (s == nullptr) return std::nullopt;
   const auto it = s->properties.find(name);
@@ -59,10 +258,14 @@ std::optional<PlistValue> InputSourceRegistry::property(InputSourceHandle source
   return it->second;
 }
 
-std::optional<InputSourceHandle> InputSourceRegistry::currentKeyboardSource() const { return current_; }
+std::optional<InputSourceHandle> InputSourceRegistry::currentKeyboardSource() const {
+  refresh();
+  return current_;
+}
 
 std::int32_t InputSourceRegistry::select(InputSourceHandle handle) {
   ++selectRequests_;
+  refresh();
   Source* s = find(handle);
   if (s == nullptr) return statusParameterError;
   const auto capable = s->properties.find(propertySelectCapable);
@@ -93,56 +296,55 @@ std::int32_t InputSourceRegistry::select(InputSourceHandle handle) {
 }
 
 void InputSourceRegistry::makeCurrent(InputSourceHandle handle) {
-  if (current_ == handle) return;
-  current_ = handle;
-  post(selectedSourceChangedNotification);
+  modify([&] {
+    if (find(handle) != nullptr) current_ = handle;
+  });
 }
 
 std::int32_t InputSourceRegistry::enable(InputSourceHandle handle) {
-  Source* s = find(handle);
-  if (s == nullptr) return statusParameterError;
-  if (!s->enabled) {
-    s->enabled = true;
-    post(enabledSourcesChangedNotification);
-  }
+  refresh();
+  if (find(handle) == nullptr) return statusParameterError;
+  modify([&] {
+    if (Source* s = find(handle)) s->enabled = true;
+  });
   return 0;
 }
 
 std::int32_t InputSourceRegistry::disable(InputSourceHandle handle) {
-  Source* s = find(handle);
-  if (s == nullptr) return statusParameterError;
-  if (s->enabled) {
-    s->enabled = false;
-    post(enabledSourcesChangedNotification);
-  }
+  refresh();
+  if (find(handle) == nullptr) return statusParameterError;
+  modify([&] {
+    if (Source* s = find(handle)) s->enabled = false;
+  });
   return 0;
 }
 
 std::int32_t InputSourceRegistry::registerBundle(const std::string& path) {
-  const auto it = bundles_.find(path);
-  if (it == bundles_.end()) return statusParameterError;
-  for (const auto& properties : it->second) {
-    std::string id;
-    if (const auto p = properties.find(propertyID); p != properties.end() && p->second.text() != nullptr) {
-      id = *p->second.text();
+  const auto provided = bundles_.find(path);
+  std::vector<PlistValue::Dictionary> declared =
+      provided != bundles_.end() ? provided->second : sourcesDeclaredBy(path);
+  if (provided == bundles_.end() && declared.empty()) return statusParameterError;
+  modify([&] {
+    for (auto& properties : declared) {
+      const auto id = textOf(properties, propertyID);
+      if (id && !id->empty() && findID(*id) != nullptr) continue;
+      sources_.push_back({InputSourceHandle{nextSerial_++}, std::move(properties), false});
     }
-    if (!id.empty() && findID(id) != nullptr) continue;
-    sources_.push_back({InputSourceHandle{nextSerial_++}, properties, false});
-  }
+  });
   return 0;
 }
 
-void InputSourceRegistry::post(const char* name) { center_.post(name); }
+void InputSourceRegistry::install(PlistValue::Dictionary properties, bool enabled) {
+  modify([&] { sources_.push_back({InputSourceHandle{nextSerial_++}, std::move(properties), enabled}); });
+}
 
 NotificationCenter& InputSourceRegistry::notificationCenter() { return center_; }
 
 // MARK: Control
 
 InputSourceHandle InputSourceRegistry::Control::install(PlistValue::Dictionary properties, bool enabled) {
-  const InputSourceHandle handle{registry_.nextSerial_++};
-  registry_.sources_.push_back({handle, std::move(properties), enabled});
-  if (enabled) registry_.post(enabledSourcesChangedNotification);
-  return handle;
+  registry_.install(std::move(properties), enabled);
+  return registry_.sources_.back().handle;
 }
 
 InputSourceHandle InputSourceRegistry::Control::installKeyboard(const std::string& id, const std::string& name,
@@ -166,6 +368,7 @@ void InputSourceRegistry::Control::provideBundle(const std::string& path,
 }
 
 void InputSourceRegistry::Control::setEnabled(const std::string& id, bool enabled) {
+  registry_.refresh();
   if (Source* s = registry_.findID(id)) {
     if (enabled) {
       registry_.enable(s->handle);
@@ -176,6 +379,7 @@ void InputSourceRegistry::Control::setEnabled(const std::string& id, bool enable
 }
 
 void InputSourceRegistry::Control::userSelect(const std::string& id) {
+  registry_.refresh();
   if (Source* s = registry_.findID(id)) {
     if (registry_.pendingSelect_) {
       registry_.pendingSelect_->invalidate();
@@ -185,7 +389,13 @@ void InputSourceRegistry::Control::userSelect(const std::string& id) {
   }
 }
 
-void InputSourceRegistry::Control::clearCurrent() { registry_.current_.reset(); }
+void InputSourceRegistry::Control::clearCurrent() {
+  // The system loses track of its current source without saying so.
+  registry_.modify([this] {
+    registry_.current_.reset();
+    registry_.announced_.current.reset();
+  });
+}
 
 void InputSourceRegistry::Control::setSwitchLatency(double seconds) { registry_.defaultLatency_ = seconds; }
 void InputSourceRegistry::Control::setSwitchLatency(const std::string& id, double seconds) {
@@ -204,6 +414,7 @@ void InputSourceRegistry::Control::refuseSelect(const std::string& id, std::opti
 void InputSourceRegistry::Control::setListUnavailable(bool unavailable) { registry_.listUnavailable_ = unavailable; }
 
 std::optional<std::string> InputSourceRegistry::Control::currentID() const {
+  registry_.refresh();
   if (!registry_.current_) return std::nullopt;
   const Source* s = registry_.find(*registry_.current_);
   if (s == nullptr) return std::nullopt;

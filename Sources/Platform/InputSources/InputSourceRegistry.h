@@ -16,6 +16,25 @@
 // lands from a timer on the registry's run loop); observers that want them
 // on the main queue say so when they register.
 //
+// One session, many processes. A registry made over a `Session` (a
+// program's composition root makes one) shares the installed sources, their
+// enabled flags and the current source with every other such registry of
+// the user's session: they live in the session file, which every read
+// looks at again, and which writers change under an advisory lock with a
+// temporary file and a rename (0600), as defaults files are kept. Each
+// change is also posted under the names below as a distributed
+// notification; a registry that hears another process's change reads the
+// file and posts on its own centre what changed. The control face's
+// latencies, refusals and unconfirmed sources stay with the process that set
+// them. A registry made without a session (tests make their own) keeps
+// everything in memory.
+//
+// Registering a bundle installs, not enabled, the input sources its property
+// list declares under "InputSources": an array of dictionaries, each with
+// the text "InputSourceID" and optionally "LocalizedName" (text),
+// "InputSourceType" (text; an input method when absent) and "Languages"
+// (texts). Entries without a usable id are skipped.
+//
 // Threads: used on the thread of the registry's run loop.
 
 #include <cstdint>
@@ -30,6 +49,8 @@
 #include "Platform/Foundation/RunLoop.h"
 
 namespace platform {
+
+class DistributedNotificationCenter;
 
 // One installed source, by the identity the registry gave it.
 struct InputSourceHandle {
@@ -63,7 +84,22 @@ class InputSourceRegistry {
   // Statuses of the registry's operations besides 0 (success).
   static constexpr std::int32_t statusParameterError = -50;
 
+  // Where a registry shares its sources with the user's other processes.
+  struct Session {
+    std::string file;
+    // Must outlive the registry; none: changes are only seen on the next read.
+    DistributedNotificationCenter* notifications = nullptr;
+    // What a session starts with when it has no file yet: these sources,
+    // installed and enabled, the first of them current.
+    std::vector<PlistValue::Dictionary> initialSources;
+  };
+
+  static constexpr const char* bundleSourcesKey = "InputSources";
+
+  // Keeps everything in memory.
   explicit InputSourceRegistry(RunLoop& loop);
+  // Shares the session in `session.file` (its folder must exist).
+  InputSourceRegistry(RunLoop& loop, Session session);
   ~InputSourceRegistry();
   InputSourceRegistry(const InputSourceRegistry&) = delete;
   InputSourceRegistry& operator=(const InputSourceRegistry&) = delete;
@@ -88,7 +124,8 @@ class InputSourceRegistry {
   std::int32_t enable(InputSourceHandle source);
   std::int32_t disable(InputSourceHandle source);
   // Installs the sources of the bundle at `path` (as the control face
-  // provided them), not enabled; -50 for a path with no bundle.
+  // provided them, else as its property list declares them), not enabled;
+  // -50 for a path with no bundle or a bundle that declares no source.
   std::int32_t registerBundle(const std::string& path);
 
   NotificationCenter& notificationCenter();
@@ -100,18 +137,44 @@ class InputSourceRegistry {
     PlistValue::Dictionary properties;
     bool enabled = false;
   };
+  // What observers were last told: the enabled sources and the current one.
+  struct Announced {
+    std::vector<std::uint64_t> enabled;
+    std::optional<std::uint64_t> current;
+    bool operator==(const Announced&) const = default;
+  };
+  struct Shared;
+
   Source* find(InputSourceHandle handle);
   const Source* find(InputSourceHandle handle) const;
   Source* findID(const std::string& id);
   std::string idOf(const Source& source) const;
   void makeCurrent(InputSourceHandle handle);
-  void post(const char* name);
+  void install(PlistValue::Dictionary properties, bool enabled);
+
+  // Every change goes through here: with a session it takes the lock,
+  // reads what other processes did, applies `change`, writes the file and
+  // tells the other processes; in memory it applies `change`. Either way
+  // observers then hear what changed.
+  template <class Change>
+  void modify(Change&& change);
+  // Reads the session file when it changed since the last look (nothing
+  // without a session). Reading is not announcing: see announce().
+  void refresh() const;
+  bool readSession() const;
+  void writeSession();
+  Announced snapshot() const;
+  // Posts what changed since observers last heard; answers the names posted.
+  std::vector<const char*> announce();
 
   RunLoop& loop_;
   NotificationCenter center_;
-  std::vector<Source> sources_;
-  std::uint64_t nextSerial_ = 1;
-  std::optional<InputSourceHandle> current_;
+  // Mutable: reading the shared file brings the cache up to date.
+  mutable std::vector<Source> sources_;
+  mutable std::uint64_t nextSerial_ = 1;
+  mutable std::optional<InputSourceHandle> current_;
+  Announced announced_;
+  std::unique_ptr<Shared> shared_;
   std::shared_ptr<Timer> pendingSelect_;
   // Control settings.
   double defaultLatency_ = 0;

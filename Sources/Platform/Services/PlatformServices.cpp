@@ -20,6 +20,7 @@
 #include "Platform/Foundation/DispatchQueue.h"
 #include "Platform/Foundation/DistributedNotificationCenter.h"
 #include "Platform/Foundation/Files.h"
+#include "Platform/Foundation/Log.h"
 #include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/HID/HIDManager.h"
@@ -61,6 +62,16 @@ std::string finderExtensionHost(const PlatformServices::Options& o) {
   return files::join(files::parentPath(*executable), Application::finderExtensionHostName);
 }
 
+// What a new session holds: one keyboard layout, enabled and current.
+PlistValue::Dictionary freshLayout() {
+  return {{InputSourceRegistry::propertyID, "com.apple.keylayout.ABC"},
+          {InputSourceRegistry::propertyLocalizedName, "ABC"},
+          {InputSourceRegistry::propertyType, InputSourceRegistry::typeKeyboardLayout},
+          {InputSourceRegistry::propertyLanguages, PlistValue::Array{PlistValue("en")}},
+          {InputSourceRegistry::propertySelectCapable, true},
+          {InputSourceRegistry::propertyCategory, InputSourceRegistry::categoryKeyboard}};
+}
+
 }  // namespace
 
 // Members are destroyed in reverse order: everything that works on the main
@@ -68,10 +79,12 @@ std::string finderExtensionHost(const PlatformServices::Options& o) {
 struct PlatformServices::Impl {
   explicit Impl(Options o)
       : options(std::move(o)),
+        runtimeFolder(!lockFolder(options).empty() ? lockFolder(options)
+                                                   : DistributedNotificationCenter::defaultFolder()),
         loop(makeMainLoop(options.clock)),
         queue(std::make_unique<DispatchQueue>("com.apple.main-thread", *loop)),
         events(std::make_shared<EventSystem>(*loop)),
-        inputSources(std::make_shared<InputSourceRegistry>(*loop)),
+        inputSources(makeInputSources()),
         accessibility(std::make_shared<Accessibility>()),
         workspace(std::make_shared<Workspace>(workspaceOptions(options))),
         pasteboard(std::make_shared<Pasteboard>()),
@@ -103,11 +116,30 @@ struct PlatformServices::Impl {
       throw std::invalid_argument("not a defaults domain name: \"" + options.defaultsName + "\"");
     }
     standardDefaults = suite(options.defaultsName);
-    // A fresh machine has one keyboard layout, current.
-    controlOf(*inputSources).installKeyboard("com.apple.keylayout.ABC", "ABC");
-    controlOf(*inputSources).userSelect("com.apple.keylayout.ABC");
+    if (!sharesInputSources) {
+      // A fresh machine has one keyboard layout, current.
+      controlOf(*inputSources).install(freshLayout(), true);
+      controlOf(*inputSources).userSelect("com.apple.keylayout.ABC");
+    }
     // The applications the tests play type what reaches them.
     typing = controlOf(*accessibility).deliverKeysToFrontmostApplication(*events, *workspace, *inputSources);
+  }
+
+  // A program among the user's others (the workspace finds them in the
+  // runtime folder) shares the session's input sources with them.
+  std::shared_ptr<InputSourceRegistry> makeInputSources() {
+    if (!options.liveWorkspace && options.notificationFolder.empty()) return std::make_shared<InputSourceRegistry>(*loop);
+    distributed = std::make_unique<DistributedNotificationCenter>(
+        DistributedNotificationCenter::Options{options.notificationFolder, loop.get()});
+    if (distributed->status() != DistributedNotificationCenter::Status::ready) {
+      Logger{"net.pommelfield.pommelbox", "Services"}.error("input sources stay in this program: {}",
+                                                            {pub(distributed->failureReason())});
+      return std::make_shared<InputSourceRegistry>(*loop);
+    }
+    sharesInputSources = true;
+    return std::make_shared<InputSourceRegistry>(
+        *loop, InputSourceRegistry::Session{files::join(runtimeFolder, "input-sources.json"), distributed.get(),
+                                            {freshLayout()}});
   }
 
   std::shared_ptr<DefaultsDomain> suite(const std::string& name) {
@@ -121,9 +153,13 @@ struct PlatformServices::Impl {
   }
 
   Options options;
+  std::string runtimeFolder;
   std::unique_ptr<RunLoop> loop;
   std::unique_ptr<DispatchQueue> queue;
   NotificationCenter notifications;
+  // Before the input sources, which announce their changes on it.
+  std::unique_ptr<DistributedNotificationCenter> distributed;
+  bool sharesInputSources = false;
   std::shared_ptr<EventSystem> events;
   std::shared_ptr<InputSourceRegistry> inputSources;
   std::shared_ptr<Accessibility> accessibility;
@@ -147,7 +183,6 @@ struct PlatformServices::Impl {
   mutable std::mutex mutex;
   std::map<std::string, std::shared_ptr<DefaultsDomain>> ephemeralSuites;
   std::shared_ptr<DefaultsDomain> standardDefaults;
-  std::unique_ptr<DistributedNotificationCenter> distributed;
   // Holds the services above by reference: goes first.
   Subscription typing;
 };
@@ -172,6 +207,8 @@ WallClock PlatformServices::wallClock() const {
   if (impl_->options.wallClock) return impl_->options.wallClock;
   return wallClockNow;
 }
+
+const std::string& PlatformServices::runtimeFolder() const { return impl_->runtimeFolder; }
 
 NotificationCenter& PlatformServices::notificationCenter() const { return impl_->notifications; }
 

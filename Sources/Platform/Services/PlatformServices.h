@@ -25,7 +25,10 @@
 //   controlOf(*services.eventSystem()).keyDown(...);   // EventSystemControl.h
 //
 // Everything is made when the root is built. The simulated machine starts as
-// a fresh one: ABC installed, enabled and current; Accessibility, Input
+// a fresh one: ABC installed, enabled and current (a root that plays a
+// program among the user's others shares its input sources with them
+// through the session in its runtime folder, and only a new session starts
+// that way); Accessibility, Input
 // Monitoring and Full Disk Access granted; one screen; on mains power; no
 // audio, HID or USB devices; an empty pasteboard. Key events that reach the
 // applications go to the frontmost one, whose focused text field (when the
@@ -110,7 +113,8 @@ class PlatformServices {
     // The program's workspace is the desktop's: it finds the product's
     // programs by their locks in the default runtime folder (or in the
     // runtime folder given, as it is in tests that play them) and hands web
-    // and mail URLs to the desktop. Tests leave it off.
+    // and mail URLs to the desktop; the input sources are the session's,
+    // shared in the same folder. Tests leave it off.
     bool liveWorkspace = false;
     // The app's URLs: the schemes it opens, and the one program whose URLs
     // it takes, the Finder extension's host (empty:
@@ -140,13 +144,24 @@ class PlatformServices {
   UptimeClock uptimeClock() const;
   WallClock wallClock() const;
 
+  // The user's runtime folder, where notifications travel, the product's
+  // programs hold their locks, input methods listen and the session keeps
+  // its input sources: Options::runtimeFolder, else
+  // Options::notificationFolder, else the per-user default
+  // (DistributedNotificationCenter::defaultFolder()).
+  const std::string& runtimeFolder() const;
+
   // The program's in-process notification centre.
   NotificationCenter& notificationCenter() const;
   // Notifications between this user's processes, delivered on the main
-  // loop. Made on first use, as it creates the per-user folder.
+  // loop. Made on first use, as it creates the per-user folder (at once
+  // when the input sources are shared, as they announce changes there).
   DistributedNotificationCenter& distributedNotifications() const;
 
   std::shared_ptr<EventSystem> eventSystem() const;
+  // Shared with the user's other programs when the workspace is live or a
+  // notification folder is given (where the workspace finds the product's
+  // programs); else in memory.
   std::shared_ptr<InputSourceRegistry> inputSources() const;
   std::shared_ptr<Accessibility> accessibility() const;
   std::shared_ptr<Workspace> workspace() const;

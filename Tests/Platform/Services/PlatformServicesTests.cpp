@@ -19,6 +19,7 @@
 #include "Platform/AppKit/Workspace.h"
 #include "Platform/Events/EventSystemControl.h"
 #include "Platform/Foundation/DispatchQueue.h"
+#include "Platform/Foundation/DistributedNotificationCenter.h"
 #include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/Foundation/Paths.h"
 #include "Platform/Foundation/RunLoop.h"
@@ -248,6 +249,33 @@ TEST(PlatformServices, TwoRootsShareNothing) {
   b.mainRunLoop().runPending();
   EXPECT_EQ(jobsA, 1);
   EXPECT_EQ(jobsB, 1);
+}
+
+// Two programs of the user's session share its input sources, as the app
+// and its input method do; a new session starts with ABC.
+TEST(PlatformServices, ProgramsOfOneSessionShareItsInputSources) {
+  testing_support::TempDir runtime;
+  const std::string folder = runtime.file("run");
+  ManualClock clock;
+  PlatformServices app({.clock = &clock, .ephemeralDefaults = true, .notificationFolder = folder});
+  app.bindMainThread();
+  EXPECT_EQ(app.runtimeFolder(), folder);
+  EXPECT_EQ(controlOf(*app.inputSources()).currentID(), "com.apple.keylayout.ABC");
+  controlOf(*app.inputSources()).installKeyboard("ko", "Korean");
+  controlOf(*app.inputSources()).userSelect("ko");
+
+  PlatformServices ime({.clock = &clock, .ephemeralDefaults = true,
+                        .defaultsName = "net.pommelfield.pommelbox.inputmethod.Korean", .notificationFolder = folder});
+  EXPECT_EQ(controlOf(*ime.inputSources()).currentID(), "ko");
+  EXPECT_EQ(ime.inputSources()->list({}, false)->size(), 2u);
+  EXPECT_EQ(&ime.distributedNotifications(), &ime.distributedNotifications());
+  EXPECT_EQ(ime.distributedNotifications().folder(), folder);
+  EXPECT_TRUE(std::filesystem::exists(folder + "/input-sources.json"));
+
+  // A root that plays no program among others keeps its own machine.
+  PlatformServices preview(inMemory(clock));
+  EXPECT_EQ(controlOf(*preview.inputSources()).currentID(), "com.apple.keylayout.ABC");
+  EXPECT_EQ(preview.runtimeFolder(), DistributedNotificationCenter::defaultFolder());
 }
 
 }  // namespace

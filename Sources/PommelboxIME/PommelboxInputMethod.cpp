@@ -1,0 +1,132 @@
+#include "PommelboxIME/PommelboxInputMethod.h"
+
+#include "Platform/Foundation/Defaults.h"
+#include "PommelboxCore/InputSourceCatalog.h"
+#include "PommelboxCore/Typo/EnabledSourceListing.h"
+#include "PommelboxCore/Typo/EnglishModel.h"
+#include "PommelboxCore/Typo/KoreanIMEConfig.h"
+#include "PommelboxCore/Typo/KoreanLanguage.h"
+#include "PommelboxCore/Typo/KoreanLayoutCatalog.h"
+#include "PommelboxCore/Typo/LanguageCatalog.h"
+#include "PommelboxCore/Typo/TypoDecider.h"
+#include "PommelboxIME/PommelboxInputController.h"
+
+namespace pommelbox {
+
+namespace {
+
+using platform::pub;
+
+const std::string autoKey(PommelIMEBridge::autoConvertKey);
+const std::string languageKey(PommelIMEBridge::languageKey);
+const std::string primaryKey(PommelIMEBridge::primaryLayoutKey);
+
+const char* languageText(IMELanguage language) { return language == IMELanguage::english ? "english" : "korean"; }
+
+}  // namespace
+
+PommelboxInputMethod::PommelboxInputMethod(Dependencies dependencies) : deps_(std::move(dependencies)) {}
+
+bool PommelboxInputMethod::autoConvert() const { return deps_.defaults->boolOnly(autoKey).value_or(true); }
+
+void PommelboxInputMethod::setAutoConvert(bool on) {
+  if (!deps_.defaults->set(autoKey, on)) log_.error("cannot store the automatic conversion");
+}
+
+IMELanguage PommelboxInputMethod::language() const {
+  return deps_.defaults->string(languageKey) == "english" ? IMELanguage::english : IMELanguage::korean;
+}
+
+void PommelboxInputMethod::setLanguage(IMELanguage language) {
+  if (!deps_.defaults->set(languageKey, languageText(language))) log_.error("cannot store the language");
+}
+
+std::optional<std::string> PommelboxInputMethod::primaryLayout() const { return deps_.defaults->string(primaryKey); }
+
+KoreanLayoutList PommelboxInputMethod::loadLayouts() const {
+  return KoreanIMEConfig::load(primaryLayout(), CatalogSourceListing(deps_.sources));
+}
+
+std::shared_ptr<const EnglishModel> PommelboxInputMethod::englishModel() {
+  if (!englishModel_) englishModel_ = deps_.englishModel ? deps_.englishModel() : nullptr;
+  return *englishModel_;
+}
+
+void PommelboxInputMethod::startListening() {
+  if (!deps_.messenger.observe) return;
+  observers_.push_back(deps_.messenger.observe(
+      std::string(PommelIMEBridge::commandName),
+      [weak = weak_from_this()](const std::optional<platform::PlistValue::Dictionary>& userInfo) {
+        if (auto self = weak.lock()) self->handleCommand(userInfo);
+      }));
+  observers_.push_back(deps_.messenger.observe(std::string(PommelIMEBridge::stateRequestName),
+                                               [weak = weak_from_this()](const auto&) {
+                                                 if (auto self = weak.lock()) self->broadcastState();
+                                               }));
+}
+
+void PommelboxInputMethod::handleCommand(const std::optional<platform::PlistValue::Dictionary>& userInfo) {
+  const auto command = PommelIMEBridge::Command::from(userInfo);
+  if (!command) return;
+  if (command->autoConvert) setAutoConvert(*command->autoConvert);
+  if (command->toggleLanguage == true) toggleLanguage();
+  if (command->primarySourceID) {
+    applyPrimary(*command->primarySourceID);
+    return;
+  }
+  broadcastState();
+}
+
+PommelIMEBridge::State PommelboxInputMethod::currentState() const {
+  std::optional<std::string> layout = primaryLayout();
+  if (!layout) {
+    const auto configured = KoreanIMEConfig::load(std::nullopt, CatalogSourceListing(deps_.sources));
+    if (!configured.empty()) layout = KoreanIMEConfig::name(*configured.front());
+  }
+  return {autoConvert(), language(), layout};
+}
+
+void PommelboxInputMethod::broadcastState() {
+  if (deps_.messenger.post) deps_.messenger.post(std::string(PommelIMEBridge::stateName), currentState().userInfo());
+}
+
+void PommelboxInputMethod::toggleLanguage() {
+  if (const auto controller = active(); controller && controller->activeClient()) {
+    controller->commitBuffer(controller->activeClient());
+  }
+  const IMELanguage next = language() == IMELanguage::english ? IMELanguage::korean : IMELanguage::english;
+  setLanguage(next);
+  log_.notice("language toggled={}", {pub(languageText(next))});
+  ++layoutsVersion_;
+}
+
+void PommelboxInputMethod::applyPrimary(const std::string& sourceID) {
+  if (const auto layout = KoreanLayoutCatalog::layout(sourceID)) {
+    if (!deps_.defaults->set(primaryKey, KoreanIMEConfig::name(**layout))) log_.error("cannot store the primary layout");
+    setLanguage(IMELanguage::korean);
+  } else if (PommelIMEBridge::isEnglishSource(sourceID)) {
+    setLanguage(IMELanguage::english);
+  } else {
+    // Neither Korean nor English: the user leaves the input method for it.
+    (void)deps_.sources->select(sourceID);
+  }
+  ++layoutsVersion_;
+  log_.notice("primary={}", {pub(sourceID)});
+  broadcastState();
+}
+
+std::optional<IMEWordResolver> PommelboxInputMethod::makeResolver(const KoreanLayoutList& layouts) {
+  const auto model = englishModel();
+  if (!model) return std::nullopt;
+  TypingLanguageList languages = LanguageCatalog::enabledLanguages(CatalogSourceListing(deps_.sources), deps_.spellChecker);
+  if (languages.empty()) languages.push_back(std::make_shared<KoreanLanguage>(layouts));
+  return IMEWordResolver(TypoDecider(model, std::move(languages), englishScoreFloor), layouts);
+}
+
+std::vector<InputSourceInfo> PommelboxInputMethod::selectableSources() const {
+  std::vector<InputSourceInfo> sources = deps_.sources->enabledKeyboardSources();
+  std::erase_if(sources, [](const InputSourceInfo& s) { return s.id.starts_with(PommelIMEBridge::sourceIDPrefix); });
+  return sources;
+}
+
+}  // namespace pommelbox

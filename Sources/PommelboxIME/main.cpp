@@ -1,0 +1,95 @@
+// The Korean input method. The system's input-method framework runs it for
+// the applications the user types in; the app runs it with one flag for a
+// command (see PommelIMECommandLine.h), and then it answers with its exit
+// status and ends.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Platform/AppKit/ProcessLock.h"
+#include "Platform/Foundation/Bundle.h"
+#include "Platform/Foundation/DistributedNotificationCenter.h"
+#include "Platform/Foundation/Paths.h"
+#include "Platform/Foundation/RunLoop.h"
+#include "Platform/InputMethod/InputMethodServer.h"
+#include "Platform/Services/PlatformServices.h"
+#include "PommelboxCore/InputSourceCatalog.h"
+#include "PommelboxCore/PommelIMEBridge.h"
+#include "PommelboxCore/PommelIMECommandLine.h"
+#include "PommelboxCore/Typo/EnglishModel.h"
+#include "PommelboxCore/Typo/LiveTypoReplacer.h"
+#include "PommelboxCore/Typo/SourceReturnWatcher.h"
+#include "PommelboxIME/PommelboxInputController.h"
+#include "PommelboxIME/PommelboxInputMethod.h"
+
+using namespace pommelbox;
+
+int main(int argc, char** argv) {
+  const std::vector<std::string> arguments(argv, argv + argc);
+  const auto info = platform::bundle::mainInfoDictionary();
+  const std::string bundleIdentifier = platform::bundle::text(info, "CFBundleIdentifier").value_or("");
+
+  // The program's standard defaults are the domain it shares with the app.
+  platform::PlatformServices services({.defaultsName = std::string(PommelIMEBridge::bundleID),
+                                       .bundleIdentifier = bundleIdentifier,
+                                       .applicationName = "PommelboxIME",
+                                       .liveWorkspace = true});
+  services.bindMainThread();
+  const auto catalog = std::make_shared<InputSourceCatalog>(services.inputSources());
+  if (const auto status = PommelIMECommandLine::run(arguments, {catalog, &services.mainRunLoop()})) return *status;
+
+  const platform::Logger log{"net.pommelfield.pommelbox.ime", "spike"};
+  // Held for life: the installer finds a running copy by it and asks it to quit.
+  const auto lock = platform::ProcessLock::acquire(std::string(PommelIMEBridge::bundleID), services.runtimeFolder());
+  if (!lock.isHeld()) log.error("running without the program's lock: {}", {platform::pub(lock.failureReason())});
+
+  platform::DistributedNotificationCenter& notifications = services.distributedNotifications();
+  PommelboxInputMethod::Messenger messenger{
+      [&notifications](const std::string& name, const platform::PlistValue::Dictionary& userInfo) {
+        notifications.post(name, std::nullopt, userInfo);
+      },
+      [&notifications](const std::string& name, PommelboxInputMethod::Messenger::Handler handler) {
+        return notifications.addObserver(name, std::nullopt,
+                                         [handler = std::move(handler)](const platform::DistributedNotification& n) {
+                                           handler(n.userInfo);
+                                         });
+      }};
+  const auto spellChecker = services.spellChecker();
+  const auto inputMethod = std::make_shared<PommelboxInputMethod>(PommelboxInputMethod::Dependencies{
+      .defaults = services.standardDefaults(),
+      .sources = catalog,
+      .accessibility = services.accessibility(),
+      .events = services.eventSystem(),
+      .mainQueue = &services.mainQueue(),
+      .englishModel = [spellChecker] { return EnglishModel::systemModel(platform::paths::wordList(), spellChecker); },
+      .spellChecker = spellChecker,
+      .messenger = std::move(messenger),
+      .replayer = LiveTypoReplacer::make({.events = services.eventSystem(),
+                                          .accessibility = services.accessibility(),
+                                          .sources = catalog,
+                                          .workspace = services.workspace(),
+                                          .defaults = services.standardDefaults(),
+                                          .mainQueue = &services.mainQueue(),
+                                          .clock = services.uptimeClock()}),
+      .returnWatcher = SourceReturnWatcher::make(
+          {.events = services.eventSystem(), .sources = catalog, .mainQueue = &services.mainQueue()})});
+
+  // A missing or unusable connection name: no server, and the program
+  // still answers the app.
+  const platform::InputMethodServer server(
+      {.connectionName = platform::bundle::text(info, "InputMethodConnectionName").value_or(""),
+       .bundleIdentifier = bundleIdentifier,
+       .folder = services.runtimeFolder(),
+       .loop = &services.mainRunLoop()},
+      [inputMethod] { return std::make_shared<PommelboxInputController>(inputMethod); });
+  if (server.status() != platform::InputMethodServer::Status::listening) {
+    log.error("no input-method server: {}", {platform::pub(server.failureReason())});
+  }
+
+  inputMethod->startListening();
+  // An app that started first learns the state without asking.
+  inputMethod->broadcastState();
+  services.mainRunLoop().run();
+  return 0;
+}

@@ -1,0 +1,211 @@
+// Keys and composition: marked Hangul, what ends a word, and the decision
+// at Space.
+
+#include "PommelboxIME/PommelboxInputController.h"
+
+#include "InputControllerFixture.h"
+#include "Platform/Foundation/Log.h"
+
+namespace ime_test {
+namespace {
+
+using pommelbox::KoreanIMEBuffer;
+
+class Keys : public InputControllerFixture {
+ protected:
+  // Dubeolsik first, as most users type.
+  void start(const char* primary = "dubeolsik") {
+    setDefault("imePrimaryLayout", primary);
+    controller = newController();
+    controller->activateServer(client);
+  }
+};
+
+TEST_F(Keys, HangulIsShownAsPlainMarkedTextKeyByKeyAndCommittedAtSpace) {
+  start();
+  const std::vector<std::string> steps{"[ㅎ]", "[하]", "[한]", "[한ㄱ]", "[한그]", "[한글]"};
+  const std::string keys = "gksrmf";
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    EXPECT_TRUE(press(keys[i]));
+    EXPECT_EQ(shown(), steps[i]);
+    EXPECT_FALSE(field->isMarkedTextUnderlined());
+    // The caret sits at the end of the marked text.
+    EXPECT_EQ(field->selection().location, field->markedRange()->location + field->markedRange()->length);
+  }
+  EXPECT_FALSE(space());  // the application types the space
+  EXPECT_EQ(shown(), "한글 ");
+  EXPECT_EQ(controller->shownMarked(), std::nullopt);
+  EXPECT_TRUE(broadcasts.empty());
+}
+
+TEST_F(Keys, AnEnglishWordTypedInKoreanIsTakenAsEnglish) {
+  start();
+  type("hello");
+  EXPECT_FALSE(space());
+  EXPECT_EQ(shown(), "hello ");
+  EXPECT_EQ(inputMethod->language(), IMELanguage::english);
+  ASSERT_EQ(broadcasts.size(), 1u);
+  EXPECT_EQ(broadcasts[0].language, IMELanguage::english);
+  // From now on the letters are shown as typed.
+  type("wo");
+  EXPECT_EQ(shown(), "hello [wo]");
+}
+
+TEST_F(Keys, WhatEndsAWordCommitsItAndPasses) {
+  const struct {
+    const char* name;
+    std::uint16_t keyCode;
+    std::string characters;
+    std::uint64_t flags;
+  } cases[] = {
+      {"Return", returnKey, "\r", 0},  {"Tab", 48, "\t", 0},        {"Escape", 53, "\x1b", 0},
+      {"left", 123, "", 0},            {"right", 124, "", 0},       {"down", 125, "", 0},
+      {"up", 126, "", 0},              {"Command+C", 8, "c", commandFlag}, {"Control+A", 0, "a", 0x40000},
+      {"Option+E", 14, "e", 0x80000},  {"two characters", 0, "ab", 0},
+  };
+  for (const auto& c : cases) {
+    field->setText("");
+    start();
+    type("gks");
+    EXPECT_FALSE(key(c.keyCode, c.characters, c.flags)) << c.name;
+    EXPECT_EQ(field->text().substr(0, 3), "한") << c.name;  // committed, not cancelled
+    EXPECT_EQ(field->markedRange(), std::nullopt) << c.name;
+    EXPECT_TRUE(controller->buffer().isEmpty()) << c.name;
+  }
+}
+
+TEST_F(Keys, DeleteTakesBackOneKey) {
+  start();
+  EXPECT_FALSE(key(deleteKey, "\x7f"));  // nothing to take back: the application deletes
+  type("gk");
+  EXPECT_TRUE(key(deleteKey, "\x7f"));
+  EXPECT_EQ(shown(), "[ㅎ]");
+  EXPECT_TRUE(key(deleteKey, "\x7f"));
+  EXPECT_EQ(shown(), "");  // an empty marked text
+  EXPECT_EQ(controller->shownMarked(), "");
+}
+
+TEST_F(Keys, AWordHoldsFortyKeysAndTheFortyFirstPasses) {
+  start();
+  for (std::size_t i = 0; i < KoreanIMEBuffer::maxKeys; ++i) EXPECT_TRUE(press(i % 2 == 0 ? 'r' : 'k'));
+  EXPECT_FALSE(press('r'));
+  EXPECT_EQ(field->markedRange(), std::nullopt);
+  EXPECT_EQ(platform::unicode::graphemeCount(field->text()), 21u);  // 20 syllables, then the key as typed
+  EXPECT_EQ(field->text().back(), 'r');
+}
+
+TEST_F(Keys, ShiftSpaceKeepsTheLettersAsTyped) {
+  start();
+  type("gksrmf");
+  EXPECT_FALSE(space(shift));
+  EXPECT_EQ(field->text(), "gksrmf ");
+}
+
+TEST_F(Keys, WithoutAutomaticConversionSpaceComposesWithTheSpellingFix) {
+  setDefault("imeAutoConvert", false);
+  start();
+  type("hello");
+  EXPECT_FALSE(space());
+  EXPECT_EQ(field->text().back(), ' ');
+  EXPECT_NE(field->text(), "hello ");
+  EXPECT_EQ(inputMethod->language(), IMELanguage::korean);
+  EXPECT_TRUE(broadcasts.empty());
+}
+
+TEST_F(Keys, WithoutAnEnglishModelEverySpaceComposes) {
+  withEnglishModel = false;
+  start();
+  EXPECT_FALSE(controller->resolver());
+  type("hello");
+  space();
+  EXPECT_NE(field->text(), "hello ");
+  EXPECT_EQ(inputMethod->language(), IMELanguage::korean);
+}
+
+TEST_F(Keys, EnglishWithoutConversionPassesEveryKey) {
+  start();
+  type("gk");
+  setDefault("imeLanguage", "english");
+  setDefault("imeAutoConvert", false);
+  // The word from before is committed (as the letters typed, the language
+  // now being english) and the key passes.
+  EXPECT_FALSE(press('a'));
+  EXPECT_EQ(field->text(), "gka");
+  for (char c : std::string("bc")) EXPECT_FALSE(press(c));
+  EXPECT_EQ(field->text(), "gkabc");
+}
+
+TEST_F(Keys, AHangulWordTypedInEnglishSwitchesToKoreanFirst) {
+  setDefault("imeLanguage", "english");
+  start();
+  type("dkssudgktpdy");  // 안녕하세요 on Dubeolsik
+  EXPECT_EQ(shown(), "[dkssudgktpdy]");
+  EXPECT_FALSE(space());
+  EXPECT_EQ(field->text(), "안녕하세요 ");
+  ASSERT_EQ(broadcasts.size(), 1u);
+  EXPECT_EQ(broadcasts[0].language, IMELanguage::korean);
+}
+
+TEST_F(Keys, ALiteralKeyOfAThreeSetLayoutIsCommittedAtOnce) {
+  start("sebeolsik390");
+  type("kf");  // 가
+  // Shifted keys of the three-set layouts type symbols.
+  const auto literal = controller->buffer().literal("J");
+  ASSERT_TRUE(literal);
+  EXPECT_TRUE(press('j', shift));
+  EXPECT_EQ(field->text(), "가" + *literal);
+  EXPECT_EQ(field->markedRange(), std::nullopt);
+  EXPECT_TRUE(controller->buffer().isEmpty());
+}
+
+TEST_F(Keys, AKeyThatMeansNothingEndsTheWord) {
+  start();
+  type("gk");
+  EXPECT_FALSE(key(0, "é"));
+  EXPECT_EQ(field->text(), "하é");
+}
+
+TEST_F(Keys, CommittingTheCompositionInsertsTheWord) {
+  start();
+  type("gk");
+  controller->commitComposition(nullptr);  // not a client: nothing
+  EXPECT_EQ(shown(), "[하]");
+  controller->commitComposition(client);
+  EXPECT_EQ(shown(), "하");
+}
+
+TEST_F(Keys, OnlyKeyDownsFromAClientAreLookedAt) {
+  start();
+  platform::Event up = platform::Event::keyboard(usKeyCode('g'), false);
+  up.setUnicodeString(u"g");
+  EXPECT_FALSE(controller->handleEvent(&up, client));
+  EXPECT_FALSE(controller->handleEvent(nullptr, client));
+  platform::Event down = platform::Event::keyboard(usKeyCode('g'), true);
+  down.setUnicodeString(u"g");
+  EXPECT_FALSE(controller->handleEvent(&down, nullptr));
+  EXPECT_TRUE(controller->buffer().isEmpty());
+  EXPECT_EQ(controller->recognizedEvents(client), platform::maskBit(platform::EventType::keyDown));
+}
+
+TEST_F(Keys, NothingTypedReachesTheLogAboveDebug) {
+  std::vector<platform::LogRecord> records;
+  const auto previous = platform::setLogSink([&](const platform::LogRecord& r) { records.push_back(r); });
+  start();
+  type("gksrmf");
+  space();
+  type("hello");
+  space();
+  platform::setLogSink(previous);
+  for (const auto& r : records) {
+    EXPECT_EQ(r.message.find("keyCode"), std::string::npos) << r.message;
+    for (const char* typed : {"gksrmf", "한글", "hello"}) EXPECT_EQ(r.message.find(typed), std::string::npos) << r.message;
+    if (r.message.starts_with("handle")) {
+      EXPECT_EQ(r.level, platform::LogLevel::debug);
+    }
+  }
+  EXPECT_TRUE(std::any_of(records.begin(), records.end(),
+                          [](const auto& r) { return r.message == "space commit english chars=5"; }));
+}
+
+}  // namespace
+}  // namespace ime_test

@@ -1,0 +1,253 @@
+// The input method as two real processes meet it: the test plays the app
+// (its own composition root, installer and notification centre) and the
+// input method runs as the program the build assembled, installed into a
+// temporary home, with the session in a temporary runtime folder.
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <optional>
+
+#include "IMETestSupport.h"
+#include "Platform/Accessibility/AccessibilityControl.h"
+#include "Platform/Events/Event.h"
+#include "Platform/Foundation/ChildProcess.h"
+#include "Platform/Foundation/Defaults.h"
+#include "Platform/Foundation/DistributedNotificationCenter.h"
+#include "Platform/Foundation/Files.h"
+#include "Platform/Foundation/RunLoop.h"
+#include "Platform/Foundation/Unicode.h"
+#include "Platform/InputMethod/InputMethodServerControl.h"
+#include "Platform/InputSources/InputSourceRegistryControl.h"
+#include "Platform/Services/PlatformServices.h"
+#include "PommelboxCore/InputSourceCatalog.h"
+#include "PommelboxCore/PommelIMEBridge.h"
+#include "PommelboxCore/PommelIMEInstaller.h"
+#include "PommelboxCore/Typo/IMEWordResolver.h"
+#include "PommelboxCore/Typo/KoreanLayoutCatalog.h"
+#include "Support/TempDir.h"
+
+namespace ime_test {
+namespace {
+
+namespace fs = std::filesystem;
+using pommelbox::IMELanguage;
+using pommelbox::PommelIMEInstaller;
+using State = pommelbox::PommelIMEBridge::State;
+using Command = pommelbox::PommelIMEBridge::Command;
+namespace Bridge = pommelbox::PommelIMEBridge;
+
+// Everything crosses processes here: waits are real but bounded, and no
+// test asserts on how long anything took.
+constexpr double kPatience = 30.0;
+// Short: a socket path must fit in 108 bytes, runtime folder included.
+constexpr const char* kConnection = "PommelboxIME_Connection";
+const std::string dubeolsikID(pommelbox::KoreanLayoutCatalog::dubeolsikID);
+
+class ScopedVariable {
+ public:
+  ScopedVariable(const char* name, const std::string& value) : name_(name) {
+    if (const char* old = std::getenv(name)) previous_ = old;
+    ::setenv(name, value.c_str(), 1);
+  }
+  ~ScopedVariable() {
+    if (previous_) {
+      ::setenv(name_, previous_->c_str(), 1);
+    } else {
+      ::unsetenv(name_);
+    }
+  }
+
+ private:
+  const char* name_;
+  std::optional<std::string> previous_;
+};
+
+class Program : public ::testing::Test {
+ protected:
+  Program() {
+    EXPECT_TRUE(runtimeReady);
+    services.bindMainThread();
+    stateToken = services.distributedNotifications().addObserver(
+        std::string(Bridge::stateName), std::nullopt, [this](const platform::DistributedNotification& n) {
+          if (const auto state = State::from(n.userInfo)) states.push_back(*state);
+        });
+  }
+
+  bool runUntil(const std::function<bool()>& done) {
+    auto giveUp = services.mainRunLoop().addTimer(kPatience, false, [this] { services.mainRunLoop().stop(); });
+    const bool finished = services.mainRunLoop().run(done) == platform::RunLoop::RunResult::finished;
+    giveUp->invalidate();
+    return finished;
+  }
+  // Waits for the `count`-th state the input method broadcast.
+  bool statesReach(std::size_t count) {
+    return runUntil([&] { return states.size() >= count; });
+  }
+
+  // The installed program, started as the system starts an input method.
+  void startInputMethod() {
+    ASSERT_NO_THROW(installer.install());
+    inputMethod = platform::ChildProcess::launch({.program = installer.helperURL()});
+    ASSERT_TRUE(statesReach(1)) << "no state at start";
+  }
+
+  void post(const std::string& name, std::optional<platform::PlistValue::Dictionary> userInfo) {
+    ASSERT_TRUE(services.distributedNotifications().post(name, std::nullopt, std::move(userInfo)));
+  }
+  void command(const Command& c) { post(std::string(Bridge::commandName), c.userInfo()); }
+  void requestState() { post(std::string(Bridge::stateRequestName), std::nullopt); }
+
+  // Before anything of the test's own: its home, runtime folder and word list.
+  testing_support::TempHome home;
+  testing_support::TempDir runtime;
+  ScopedVariable runtimeVariable{"XDG_RUNTIME_DIR", runtime.path()};
+  ScopedVariable wordList{"POMMELBOX_WORD_LIST", wordListPath()};
+  // The session's folder sits in a private folder of ours, as in a real session.
+  bool runtimeReady = platform::files::ensurePrivateDirectory(runtime.path() + "/pommelbox");
+  platform::PlatformServices services{
+      {.ephemeralDefaults = true, .notificationFolder = platform::DistributedNotificationCenter::defaultFolder()}};
+  std::shared_ptr<pommelbox::InputSourceCatalog> catalog =
+      std::make_shared<pommelbox::InputSourceCatalog>(services.inputSources());
+  PommelIMEInstaller installer{POMMELBOX_IME_BUNDLE, PommelIMEInstaller::defaultInstallDirectory(),
+                               {.workspace = services.workspace()}};
+  // The input method's settings, as the app opens them.
+  std::shared_ptr<platform::DefaultsDomain> shared = platform::DefaultsDomain::suite(std::string(Bridge::bundleID));
+  std::vector<State> states;
+  platform::Subscription stateToken;
+  std::unique_ptr<platform::ChildProcess> inputMethod;
+};
+
+std::vector<std::string> enabledIDs(const pommelbox::InputSourceCatalog& catalog) {
+  std::vector<std::string> ids;
+  for (const auto& source : catalog.enabledKeyboardSources()) ids.push_back(source.id);
+  return ids;
+}
+
+TEST_F(Program, TheAppInstallsEnablesAndSelectsTheInputMethod) {
+  EXPECT_EQ(installer.status(enabledIDs(*catalog)), PommelIMEInstaller::Status::notInstalled);
+  installer.install();
+  EXPECT_EQ(installer.status(enabledIDs(*catalog)), PommelIMEInstaller::Status::needsInputSource);
+  EXPECT_EQ(platform::files::permissions(installer.helperURL()).value_or(0) & 0111, 0111u);
+  EXPECT_FALSE(fs::exists(installer.stagingURL()));
+  installer.install();  // again: replaced, nothing left over
+  EXPECT_EQ(std::distance(fs::directory_iterator(installer.installDirectory()), fs::directory_iterator()), 1);
+  EXPECT_FALSE(installer.updateAvailable());
+
+  EXPECT_FALSE(installer.helperIsEnabled());
+  installer.registerAndEnable();
+  EXPECT_TRUE(catalog->isEnabled(std::string(Bridge::inputSourceID)));
+  EXPECT_EQ(installer.status(enabledIDs(*catalog)), PommelIMEInstaller::Status::ready);
+  EXPECT_TRUE(installer.helperIsEnabled());
+  EXPECT_NE(catalog->currentID(), Bridge::inputSourceID);
+  EXPECT_TRUE(installer.helperSelect());
+  EXPECT_EQ(catalog->currentID(), Bridge::inputSourceID);
+}
+
+TEST_F(Program, TheInputMethodAnswersTheAppsCommandsAndRequests) {
+  startInputMethod();
+  EXPECT_EQ(states[0], (State{true, IMELanguage::korean, "sebeolsik390"}));
+
+  requestState();
+  ASSERT_TRUE(statesReach(2));
+
+  command({false, std::nullopt, std::nullopt});
+  ASSERT_TRUE(statesReach(3));
+  EXPECT_FALSE(states[2].autoConvert);
+  EXPECT_EQ(shared->boolOnly("imeAutoConvert"), false);
+
+  command({std::nullopt, dubeolsikID, true});
+  ASSERT_TRUE(statesReach(4));
+  EXPECT_EQ(states[3], (State{false, IMELanguage::korean, "dubeolsik"}));
+
+  // No answer to what is no command: the next state is the next command's.
+  post(std::string(Bridge::commandName), platform::PlistValue::Dictionary{{"autoConvert", "yes"}});
+  command({true, std::nullopt, std::nullopt});
+  ASSERT_TRUE(statesReach(5));
+  EXPECT_TRUE(states[4].autoConvert);
+  requestState();
+  ASSERT_TRUE(statesReach(6));
+  EXPECT_EQ(states.size(), 6u);
+
+  // Installing again asks the running copy to quit.
+  installer.install();
+  const auto exit = inputMethod->waitFor(kPatience);
+  ASSERT_TRUE(exit);
+  EXPECT_EQ(exit->signal, SIGTERM);
+}
+
+TEST_F(Program, WithoutAUsableConnectionNameTheProgramStillAnswersTheApp) {
+  for (const char* info : {R"({"CFBundleIdentifier": "net.pommelfield.pommelbox.inputmethod.Korean",
+                               "InputMethodConnectionName": "../escape", "PommelIMECommandLine": true})",
+                           R"({"InputMethodConnectionName": 7, "PommelIMECommandLine": true})"}) {
+    states.clear();
+    installer.install();
+    ASSERT_TRUE(platform::files::writeAtomically(installer.installedURL() + "/Contents/Info.plist", info, 0644));
+    inputMethod = platform::ChildProcess::launch({.program = installer.helperURL()});
+    ASSERT_TRUE(statesReach(1)) << info;
+    requestState();
+    ASSERT_TRUE(statesReach(2)) << info;
+    EXPECT_FALSE(fs::exists(runtime.path() + "/pommelbox/escape.socket"));
+    inputMethod.reset();
+  }
+}
+
+TEST_F(Program, AClientTypesHangulAndEnglish) {
+  controlOf(*services.inputSources())
+      .installKeyboard(dubeolsikID, "2-Set Korean", platform::InputSourceRegistry::typeKeyboardInputMode, {"ko"});
+  ASSERT_TRUE(shared->set("imePrimaryLayout", "dubeolsik"));
+  startInputMethod();
+
+  auto field = platform::SimulatedTextField::make();
+  auto client = platform::InputMethodClient::connect(runtime.path() + "/pommelbox/notifications", kConnection,
+                                                     platform::textInputClient(field), kPatience);
+  ASSERT_TRUE(client);
+  ASSERT_TRUE(client->activate());
+  EXPECT_EQ(client->recognizedEvents(), platform::maskBit(platform::EventType::keyDown));
+
+  // The application types what the input method lets pass.
+  const auto press = [&](char c) {
+    const std::string characters(1, c);
+    const auto consumed = client->keyDown(usKeyCode(c), 0, characters);
+    if (consumed == false) field->insert(characters);
+    return consumed;
+  };
+  const std::vector<std::string> marked{"ㅎ", "하", "한", "한ㄱ", "한그", "한글"};
+  const std::string keys = "gksrmf";
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    EXPECT_EQ(press(keys[i]), true);
+    EXPECT_EQ(field->markedText(), marked[i]);
+  }
+  EXPECT_EQ(press(' '), false);
+  EXPECT_EQ(field->text(), "한글 ");
+
+  for (char c : std::string("hello")) EXPECT_EQ(press(c), true);
+  EXPECT_EQ(press(' '), false);
+  EXPECT_EQ(field->text(), "한글 hello ");
+  ASSERT_TRUE(statesReach(2));
+  EXPECT_EQ(states[1].language, IMELanguage::english);
+
+  auto menu = client->menu();
+  ASSERT_TRUE(menu);
+  EXPECT_EQ(menu->title, "포멜박스");
+  std::vector<std::string> rows;
+  for (const auto& item : menu->items) rows.push_back(item.isSeparator() ? "-" : item.title + (item.checked ? " ✓" : ""));
+  EXPECT_EQ(rows, (std::vector<std::string>{"자동 변환 ✓", "-", "우선 자판", "ABC ✓", "2-Set Korean"}));
+  ASSERT_TRUE(client->chooseMenuItem(4));  // 2-Set Korean: back to Korean
+  ASSERT_TRUE(statesReach(3));
+  EXPECT_EQ(states[2], (State{true, IMELanguage::korean, "dubeolsik"}));
+  ASSERT_TRUE(client->chooseMenuItem(0));  // automatic conversion off
+  ASSERT_TRUE(statesReach(4));
+  EXPECT_FALSE(states[3].autoConvert);
+  menu = client->menu();
+  EXPECT_FALSE(menu->items[0].checked);
+  EXPECT_TRUE(menu->items[4].checked);
+  EXPECT_TRUE(client->deactivate());
+}
+
+}  // namespace
+}  // namespace ime_test
