@@ -56,7 +56,7 @@ std::vector<char*> pointers(std::vector<std::string>& texts) {
 }  // namespace
 
 ChildProgram::ChildProgram(const std::string& program, const std::vector<std::string>& arguments,
-                           const std::vector<std::string>& environment) {
+                           const std::vector<std::string>& environment, Errors errors) {
   int ends[2];
   if (pipe2(ends, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
   std::vector<std::string> argv{program};
@@ -68,6 +68,7 @@ ChildProgram::ChildProgram(const std::string& program, const std::vector<std::st
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, ends[1], STDOUT_FILENO);
+  if (errors == Errors::withOutput) posix_spawn_file_actions_adddup2(&actions, ends[1], STDERR_FILENO);
   posix_spawnattr_t attributes;
   posix_spawnattr_init(&attributes);
   // The child starts with default signal handling, whatever the test has.
@@ -127,11 +128,19 @@ void ChildProgram::readAvailable() {
 }
 
 bool ChildProgram::waitForLine(const std::string& line, double seconds) {
+  return waitFor([&](const std::string& l) { return l == line; }, seconds);
+}
+
+bool ChildProgram::waitForText(const std::string& text, double seconds) {
+  return waitFor([&](const std::string& l) { return l.find(text) != std::string::npos; }, seconds);
+}
+
+bool ChildProgram::waitFor(const std::function<bool(const std::string&)>& matches, double seconds) {
   const auto deadline = deadlineAfter(seconds);
   for (;;) {
-    if (std::find(lines_.begin(), lines_.end(), line) != lines_.end()) return true;
+    if (std::any_of(lines_.begin(), lines_.end(), matches)) return true;
     if (Clock::now() >= deadline || !readSome(millisecondsUntil(deadline))) {
-      return std::find(lines_.begin(), lines_.end(), line) != lines_.end();
+      return std::any_of(lines_.begin(), lines_.end(), matches);
     }
   }
 }

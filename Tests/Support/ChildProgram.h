@@ -2,13 +2,14 @@
 // A program of ours run as a real child process for a test: its standard
 // output is read line by line as it comes, it can be signalled, and it is
 // killed and reaped if the test ends first. Its standard error goes to the
-// test's own, where its log shows.
+// test's own, where its log shows, unless the test reads it too.
 //
 // Waits are on real time, as the child runs on its own, but bounded and
 // generous; nothing asserts on how long they took.
 
 #include <sys/types.h>
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -19,11 +20,15 @@ class ChildProgram {
  public:
   static constexpr double patience = 30.0;
 
+  // Where the child's standard error goes: the test's own, or into the
+  // lines read with its output (to look at what it logs).
+  enum class Errors { toTest, withOutput };
+
   // Starts `program` with `arguments`; `environment` entries ("NAME=value")
   // replace or add to the test's own. Throws std::runtime_error when it
   // cannot start.
   ChildProgram(const std::string& program, const std::vector<std::string>& arguments,
-               const std::vector<std::string>& environment = {});
+               const std::vector<std::string>& environment = {}, Errors errors = Errors::toTest);
   ~ChildProgram();
   ChildProgram(const ChildProgram&) = delete;
   ChildProgram& operator=(const ChildProgram&) = delete;
@@ -33,6 +38,12 @@ class ChildProgram {
   // Reads until a line equal to `line` has come (it may have come already);
   // false when the output ended or the patience ran out first.
   bool waitForLine(const std::string& line, double seconds = patience);
+  // The same for a line that holds `text` anywhere (a log line with its
+  // time stamp).
+  bool waitForText(const std::string& text, double seconds = patience);
+  // The same for whatever `matches` asks of the lines read so far (it is
+  // asked once per line).
+  bool waitFor(const std::function<bool(const std::string&)>& matches, double seconds = patience);
   // Every line read so far, without line feeds.
   const std::vector<std::string>& lines() const { return lines_; }
   // Reads what has come by now, without waiting.

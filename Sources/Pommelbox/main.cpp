@@ -1,0 +1,3 @@
+#include "PommelboxUI/AppMain.h"
+
+int main(int argc, char** argv) { return pommelbox::AppMain::run({argv, argv + argc}); }

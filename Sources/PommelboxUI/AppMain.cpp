@@ -1,0 +1,56 @@
+#include "PommelboxUI/AppMain.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+#include "Platform/AppKit/Application.h"
+#include "Platform/Foundation/Bundle.h"
+#include "Platform/Services/PlatformServices.h"
+#include "PommelboxCore/Pro/FinderRequestURL.h"
+
+namespace pommelbox::AppMain {
+
+std::optional<std::string> renderUIFolder(const std::vector<std::string>& arguments) {
+  for (std::size_t i = 0; i < arguments.size(); ++i) {
+    if (arguments[i] != "--render-ui") continue;
+    if (i + 1 < arguments.size()) return arguments[i + 1];
+    return std::nullopt;
+  }
+  return std::nullopt;
+}
+
+AppDelegate::Launch launchSettings(const std::optional<platform::PlistValue::Dictionary>& info,
+                                   const std::optional<std::string>& configVariable) {
+  AppDelegate::Launch launch;
+  launch.appVersion = platform::bundle::text(info, "CFBundleShortVersionString").value_or("dev");
+  launch.bundleIdentifier = platform::bundle::text(info, "CFBundleIdentifier");
+  launch.configOverride = configVariable;
+  return launch;
+}
+
+int run(const std::vector<std::string>& arguments) {
+  if (const auto folder = renderUIFolder(arguments)) {
+    std::fprintf(stderr, "Pommelbox: the UI render tool is not built yet; nothing was rendered to %s\n",
+                 folder->c_str());
+    return 1;
+  }
+
+  const char* config = std::getenv("POMMELBOX_CONFIG");
+  AppDelegate::Launch launch = launchSettings(platform::bundle::mainInfoDictionary(),
+                                              config ? std::optional<std::string>(config) : std::nullopt);
+  platform::PlatformServices services({
+      .bundleIdentifier = launch.bundleIdentifier.value_or(""),
+      .applicationName = "Pommelbox",
+      .liveWorkspace = true,
+      .urlSchemes = {FinderRequestURL::scheme},
+  });
+  services.bindMainThread();
+  platform::Application& app = services.application();
+  auto delegate = std::make_shared<AppDelegate>(services, std::move(launch));
+  app.setDelegate(delegate);
+  app.setActivationPolicy(platform::ActivationPolicy::accessory);
+  return app.run();
+}
+
+}  // namespace pommelbox::AppMain

@@ -1,0 +1,33 @@
+#pragma once
+// The menu-bar app's program: what main does, kept in the library so that
+// main itself holds nothing else.
+//
+// With "--render-ui" followed by a folder among its arguments the program
+// renders the app's interface into that folder and exits with the render's
+// status; otherwise it runs as the menu-bar app (an accessory: no Dock
+// icon) until it is told to quit.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "PommelboxUI/AppDelegate.h"
+#include "Platform/Foundation/PropertyList.h"
+
+namespace pommelbox::AppMain {
+
+// The folder after the first "--render-ui" (exact, case-sensitive); none
+// when there is no such argument or it is the last one. The program's own
+// path, first, counts as an argument like the others.
+std::optional<std::string> renderUIFolder(const std::vector<std::string>& arguments);
+
+// What the app takes from its Info.plist ("CFBundleShortVersionString",
+// else "dev"; "CFBundleIdentifier") and from the environment
+// ("POMMELBOX_CONFIG").
+AppDelegate::Launch launchSettings(const std::optional<platform::PlistValue::Dictionary>& info,
+                                   const std::optional<std::string>& configVariable);
+
+// The program; its exit status.
+int run(const std::vector<std::string>& arguments);
+
+}  // namespace pommelbox::AppMain

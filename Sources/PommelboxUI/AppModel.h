@@ -1,0 +1,423 @@
+#pragma once
+// The app's central observable object. One instance lives for the whole
+// process (previews and the render tool build their own over preview
+// services). It owns the app's view of the switching engine and the rule
+// file, the input sources, the app-level preferences, the login item, the
+// permissions and the diagnostics, and it holds the feature controllers, so
+// that the status item, the menu, the panes and the onboarding reach
+// everything through it.
+//
+// Its published state changes only through its own operations, each of
+// which announces the change on the model's objectWillChange() before it
+// returns. The change announcements of the Windows keys, typo correction
+// and the input method are relayed as the model's own, synchronously, so
+// that whatever observes only the model refreshes when one of them changes.
+//
+// Features that are not in this build (or not built for a preview) are left
+// null: their menu rows show off and do nothing, their section is left out.
+//
+// Main thread only; nothing is locked. Callbacks the model installs on other
+// objects hold it weakly.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "Platform/Foundation/Published.h"
+#include "PommelboxCore/Config/Rule.h"
+#include "PommelboxCore/Config/RuleValidator.h"
+#include "PommelboxCore/Diagnostics/ConflictAnalyzer.h"
+#include "PommelboxCore/Diagnostics/KnownApps.h"
+#include "PommelboxCore/Engine/EngineState.h"
+#include "PommelboxCore/InputSourceInfo.h"
+#include "PommelboxCore/ModifierKey.h"
+#include "PommelboxCore/ShortcutKey.h"
+#include "PommelboxCore/SystemEvent.h"
+#include "PommelboxUI/DiagnosticsEnvironment.h"
+#include "PommelboxUI/LoginItemStatus.h"
+#include "PommelboxUI/MenuAction.h"
+#include "PommelboxUI/MenuState.h"
+#include "PommelboxUI/StatusBadge.h"
+#include "PommelboxUI/StatusItemAppearance.h"
+#include "PommelboxUI/StatusLine.h"
+
+namespace pommelbox {
+
+class AudioDeviceService;
+class CatSettings;
+class ClipboardViewModel;
+class ClipboardWatcher;
+class ConnectionHistoryRecorder;
+class DiagnosticsFeed;
+class DiagnosticsRecorder;
+class DrawerCoordinator;
+class EngineControlling;
+class FunctionKeysControlling;
+class InputMethodControlling;
+class InputSourceDirectory;
+class LoginItemControlling;
+class NotesSettings;
+class PreferencesStoring;
+class ProController;
+class ReportDelivering;
+class RuleStore;
+class RunningAppsProviding;
+class SearchService;
+class SearchSettings;
+class SystemSettingsOpening;
+class TypoCorrectionControlling;
+class WindowsKeysControlling;
+struct EngineEvent;
+
+class AppModel final : public platform::ObservableObject, public std::enable_shared_from_this<AppModel> {
+ public:
+  // Why the rule file did not load at start.
+  struct StoreProblem {
+    // Undecodable; the copy set aside, when one was made.
+    struct Corrupt {
+      std::optional<std::string> backupPath;
+      bool operator==(const Corrupt&) const = default;
+    };
+    // Written by a newer version of the app.
+    struct NewerVersion {
+      std::int64_t version = 0;
+      bool operator==(const NewerVersion&) const = default;
+    };
+    // Any other failure, with its description.
+    struct Unreadable {
+      std::string description;
+      bool operator==(const Unreadable&) const = default;
+    };
+    std::variant<Corrupt, NewerVersion, Unreadable> value;
+
+    template <class T>
+    const T* as() const {
+      return std::get_if<T>(&value);
+    }
+    bool operator==(const StoreProblem&) const = default;
+  };
+
+  // The outcome of adding a rule or changing its sources.
+  struct EditResult {
+    // The validator refused the rule; its issues in the validator's order.
+    struct Invalid {
+      std::vector<RuleIssue> issues;
+      bool operator==(const Invalid&) const = default;
+    };
+    // The change could not be made; the text says why.
+    struct Failed {
+      std::string reason;
+      bool operator==(const Failed&) const = default;
+    };
+    // The change was stored.
+    struct Added {
+      bool operator==(const Added&) const = default;
+    };
+    std::variant<Invalid, Failed, Added> value;
+
+    static EditResult added() { return {Added{}}; }
+    static EditResult failed(std::string reason) { return {Failed{std::move(reason)}}; }
+    static EditResult invalid(std::vector<RuleIssue> issues) { return {Invalid{std::move(issues)}}; }
+    template <class T>
+    const T* as() const {
+      return std::get_if<T>(&value);
+    }
+    bool operator==(const EditResult&) const = default;
+  };
+
+  // A warning on a rule row.
+  enum class RuleWarning : std::uint8_t {
+    needsAccessibility,      // the trigger needs the active tap, which needs Accessibility
+    systemShortcutConflict,  // the system already uses the shortcut
+  };
+
+  // The failure texts of the model's own refusals.
+  static constexpr const char* settingsUnavailable = "settings unavailable";
+  static constexpr const char* ruleNotFound = "rule not found";
+
+  // Left Control + Space: what the engine sends into a virtual machine.
+  static constexpr ShortcutKey guestKey{49, ModifierSet{ModifierKey::leftControl}};
+
+  using ShortcutConflictTest = std::function<bool(const ShortcutKey&)>;
+
+  struct Dependencies {
+    std::shared_ptr<RuleStore> store;
+    std::shared_ptr<EngineControlling> engine;
+    std::shared_ptr<InputSourceDirectory> directory;
+    std::shared_ptr<LoginItemControlling> loginItem;
+    std::shared_ptr<SystemSettingsOpening> settings;
+    std::shared_ptr<PreferencesStoring> preferences;
+    std::string appVersion;
+    // Whether the system already uses a combination; empty: the system's own
+    // symbolic hot keys (SystemShortcutConflict::conflictsWithSystem).
+    ShortcutConflictTest systemShortcutConflict;
+    std::shared_ptr<DiagnosticsRecorder> diagnostics;
+    std::shared_ptr<RunningAppsProviding> runningApps;
+    std::shared_ptr<ReportDelivering> reportDelivery;
+    DiagnosticsEnvironment environment;  // uptime and date required
+    std::shared_ptr<ProController> pro;
+
+    // May be null: the feature is not part of this app (or this preview).
+    std::shared_ptr<CatSettings> catSettings;
+    std::shared_ptr<AudioDeviceService> audio;
+    std::shared_ptr<ConnectionHistoryRecorder> connectionHistory;
+    std::shared_ptr<FunctionKeysControlling> functionKeys;
+    std::shared_ptr<WindowsKeysControlling> windowsKeys;
+    std::shared_ptr<TypoCorrectionControlling> typoCorrection;
+    std::shared_ptr<InputMethodControlling> inputMethod;
+  };
+
+  // Reads the preferences, hands the engine the recorder, the guest key and
+  // the guest rule, and subscribes to the controllers it relays; no other
+  // input or output, and the engine is neither started nor stopped. Throws
+  // std::invalid_argument when a dependency that may not be null is, or the
+  // environment lacks its clocks.
+  static std::shared_ptr<AppModel> create(Dependencies dependencies);
+  ~AppModel() override;
+
+  // ---- Published state -------------------------------------------------
+
+  // The rules of the rule file, in file order.
+  const std::vector<Rule>& rules() const { return rules_.get(); }
+  // The enabled keyboard input sources, as the directory lists them.
+  const std::vector<InputSourceInfo>& sources() const { return sources_.get(); }
+  const std::optional<std::string>& currentSourceID() const { return currentSourceID_.get(); }
+  EngineState engineState() const { return engineState_.get(); }
+  ShortcutStatus shortcutStatus() const { return shortcutStatus_.get(); }
+  // The user's master switch for the engine.
+  bool engineEnabled() const { return engineEnabled_.get(); }
+  LoginItemStatus launchStatus() const { return launchStatus_.get(); }
+  // Set by start() when the rule file could not be used; never cleared.
+  const std::optional<StoreProblem>& storeProblem() const { return storeProblem_.get(); }
+  bool showSourceLabel() const { return showSourceLabel_.get(); }
+  bool onboardingCompleted() const { return onboardingCompleted_.get(); }
+  // Verified switches since launch.
+  std::int64_t switchCount() const { return switchCount_.get(); }
+  // Known input tools found running when recording last started.
+  const std::vector<KnownApp>& detectedApps() const { return detectedApps_.get(); }
+  // Where the last report was saved; none until a save succeeds, and again
+  // after a save that failed.
+  const std::optional<std::string>& lastSavedReport() const { return lastSavedReport_.get(); }
+  // The report went to the pasteboard since recording last started.
+  bool reportCopied() const { return reportCopied_.get(); }
+
+  const std::string& appVersion() const { return appVersion_; }
+  const std::shared_ptr<DiagnosticsRecorder>& diagnostics() const { return diagnostics_; }
+  const std::shared_ptr<DiagnosticsFeed>& diagnosticsFeed() const { return diagnosticsFeed_; }
+
+  // ---- Feature controllers -----------------------------------------------
+
+  const std::shared_ptr<ProController>& pro() const { return pro_; }
+  const std::shared_ptr<CatSettings>& catSettings() const { return catSettings_; }
+  const std::shared_ptr<AudioDeviceService>& audio() const { return audio_; }
+  const std::shared_ptr<ConnectionHistoryRecorder>& connectionHistory() const { return connectionHistory_; }
+  const std::shared_ptr<FunctionKeysControlling>& functionKeys() const { return functionKeys_; }
+  const std::shared_ptr<WindowsKeysControlling>& windowsKeys() const { return windowsKeys_; }
+  const std::shared_ptr<TypoCorrectionControlling>& typoCorrection() const { return typoCorrection_; }
+  const std::shared_ptr<InputMethodControlling>& inputMethod() const { return inputMethod_; }
+
+  // Handed over by the app once they are built; none until then.
+  const std::shared_ptr<DrawerCoordinator>& drawer() const { return drawer_; }
+  void setDrawer(std::shared_ptr<DrawerCoordinator> drawer) { drawer_ = std::move(drawer); }
+  const std::shared_ptr<SearchService>& search() const { return search_; }
+  void setSearch(std::shared_ptr<SearchService> search) { search_ = std::move(search); }
+  const std::shared_ptr<SearchSettings>& searchSettings() const { return searchSettings_; }
+  void setSearchSettings(std::shared_ptr<SearchSettings> settings) { searchSettings_ = std::move(settings); }
+  const std::shared_ptr<NotesSettings>& notesSettings() const { return notesSettings_; }
+  void setNotesSettings(std::shared_ptr<NotesSettings> settings) { notesSettings_ = std::move(settings); }
+  const std::shared_ptr<ClipboardWatcher>& clipboardWatcher() const { return clipboardWatcher_; }
+  void setClipboardWatcher(std::shared_ptr<ClipboardWatcher> watcher) { clipboardWatcher_ = std::move(watcher); }
+  const std::shared_ptr<ClipboardViewModel>& clipboardViewModel() const { return clipboardViewModel_; }
+  void setClipboardViewModel(std::shared_ptr<ClipboardViewModel> model) { clipboardViewModel_ = std::move(model); }
+
+  // Filled in by the app. Whether the What's New window has entries, the
+  // action that opens it, and the one that opens the onboarding window.
+  std::function<bool()> whatsNewAvailable = [] { return false; };
+  std::function<void()> onShowWhatsNew;
+  std::function<void()> onRequestOnboarding;
+
+  // ---- Start and the system's events -------------------------------------
+
+  // Loads the rules (recording a store problem when the file cannot be
+  // used), applies them to the engine and starts it when enabled. Once.
+  void start();
+  // Sleep, wake, screen lock and session changes, for the engine.
+  void systemEvent(SystemEvent event);
+  // The set of enabled input sources changed.
+  void sourcesChanged();
+  // Another application came to the front; none when it has no bundle id.
+  // The engine learns first whether it shows another computer.
+  void frontmostAppChanged(const std::optional<std::string>& bundleID);
+  // The selected input source may have changed.
+  void currentSourceChanged();
+
+  // ---- Input sources and rules as shown -----------------------------------
+
+  // None when no source is current or the current one is not enabled.
+  std::optional<InputSourceInfo> currentSource() const;
+  std::optional<std::string> currentSourceName() const;
+  // The short text of the status item for the current source.
+  std::optional<std::string> currentSourceLabel() const;
+  // "Right Command  ABC ⇄ 2-Set Korean".
+  std::string ruleLine(const Rule& rule) const;
+  // Whether the rule's sources can still be selected.
+  RuleHealth health(const Rule& rule) const;
+  ShortcutKey guestSwitchKey() const { return guestKey; }
+
+  // ---- Rule editing ---------------------------------------------------------
+
+  // The sources a rule may use: the enabled ones that can be selected.
+  std::vector<InputSourceInfo> selectableSources() const;
+  // False while the rule file is unusable.
+  bool canEditRules() const { return !storeProblem_.get().has_value(); }
+  // Live validation of a rule being made; stores nothing.
+  std::vector<RuleIssue> previewIssues(const Trigger& trigger, const InputSourceInfo& a,
+                                       const InputSourceInfo& b) const;
+  std::vector<RuleIssue> previewIssues(ModifierKey trigger, const InputSourceInfo& a, const InputSourceInfo& b) const;
+  std::optional<RuleWarning> warning(const Trigger& trigger, bool enabled, bool switchOnPress) const;
+  EditResult addRule(const Trigger& trigger, const InputSourceInfo& a, const InputSourceInfo& b);
+  EditResult addRule(ModifierKey trigger, const InputSourceInfo& a, const InputSourceInfo& b);
+  EditResult updateSources(const std::string& ruleID, const InputSourceInfo& a, const InputSourceInfo& b);
+  // True when the rule was deleted / the change stored.
+  bool removeRule(const std::string& id);
+  bool setRuleEnabled(const std::string& id, bool enabled);
+  // The rule whose trigger sends the guest key: the stored choice while it
+  // names an enabled rule, else the first enabled rule.
+  std::optional<std::string> guestPrimaryRuleId() const;
+  void setGuestPrimary(const std::string& ruleId);
+  // Records the next modifier tap; false (and no capture) unless the engine
+  // runs.
+  bool captureTrigger(std::function<void(ModifierKey)> onKey);
+  void cancelCapture();
+
+  // ---- Preferences, login item, onboarding, permissions ----------------------
+
+  void setEngineEnabled(bool enabled);
+  void setShowSourceLabel(bool show);
+  // The published status is what the system reports afterwards, never the
+  // value asked for; a refusal is dropped.
+  void setLaunchAtLogin(bool enabled);
+  void markOnboardingCompleted();
+  void resetOnboarding();
+  // Resets, then opens the onboarding window when the app gave a way to.
+  void runOnboardingAgain();
+  bool accessibilityGranted() const;
+  // The system's prompt, then the System Settings page.
+  void requestAccessibilityAccess();
+  void requestInputMonitoringAccess();
+  void openInputMonitoringSettings();
+  void openLoginItemsSettings();
+  // The 2-second retry: starts an enabled engine that a missing permission
+  // or a disabled tap left degraded, and retries the shortcut tap.
+  void retryPermissionIfNeeded();
+
+  // ---- Diagnostics and the report --------------------------------------------
+
+  // Showing the diagnostics starts a fresh recording; hiding freezes it.
+  void setDiagnosticsVisible(bool visible);
+  // The key of the first enabled modifier-tap rule.
+  std::optional<ModifierKey> probeTrigger() const;
+  // From now on, presses count for the probe.
+  void startProbe();
+  std::optional<ProbeResult> probeResult() const;
+  std::vector<ConflictWarning> diagnosticWarnings() const;
+  // The whole report, as it would be saved now.
+  std::string buildReport() const;
+  // Through the save panel, proposing "Pommelbox-report-<date>.txt".
+  void saveReport();
+  void copyReport();
+  // Copies the report and opens a mail to the maker that asks to paste it.
+  void composeReportMail();
+  // The hot keys the audio output's hot key must not take: the window
+  // actions', focus dimming's, and the drawer's while it opens by hot key.
+  std::vector<ShortcutKey> audioShortcutConflicts() const;
+
+  // ---- The menu bar ------------------------------------------------------------
+
+  StatusLine statusLine() const;
+  // The two labels of the rule pair that the current source belongs to.
+  std::optional<StatusBadge> currentSourcePair() const;
+  StatusItemAppearance statusItemAppearance() const;
+  // A fresh snapshot for the status menu, asked of every controller now.
+  MenuState menuState() const;
+  // Carries out a menu row; settings, bug report, feedback and quit are the
+  // status item's own and do nothing here.
+  void perform(const MenuAction& action);
+
+ private:
+  struct Token {};
+
+ public:
+  AppModel(Token, Dependencies dependencies);
+
+ private:
+  void connect();
+  void handle(const EngineEvent& event);
+  void setRules(std::vector<Rule> rules);
+  void refreshSourceList();
+  void refreshEngineState();
+  void rulesChanged();
+  std::string label(const InputSourceRef& ref) const;
+  std::string currentName(const InputSourceRef& ref) const;
+  const InputSourceInfo* enabledSource(const std::string& id) const;
+  Rule candidate(std::string id, const Trigger& trigger, const InputSourceInfo& a, const InputSourceInfo& b) const;
+  EditResult applyEdit(const std::function<void()>& change);
+
+  // Published state.
+  platform::Published<std::vector<Rule>> rules_{this};
+  platform::Published<std::vector<InputSourceInfo>> sources_{this};
+  platform::Published<std::optional<std::string>> currentSourceID_{this};
+  platform::Published<EngineState> engineState_{this, EngineState::stopped()};
+  platform::Published<ShortcutStatus> shortcutStatus_{this, ShortcutStatus::notNeeded};
+  platform::Published<bool> engineEnabled_{this, true};
+  platform::Published<LoginItemStatus> launchStatus_{this, LoginItemStatus::disabled};
+  platform::Published<std::optional<StoreProblem>> storeProblem_{this};
+  platform::Published<bool> showSourceLabel_{this, true};
+  platform::Published<bool> onboardingCompleted_{this, false};
+  platform::Published<std::int64_t> switchCount_{this, 0};
+  platform::Published<std::vector<KnownApp>> detectedApps_{this};
+  platform::Published<std::optional<std::string>> lastSavedReport_{this};
+  platform::Published<bool> reportCopied_{this, false};
+
+  std::string appVersion_;
+  std::shared_ptr<DiagnosticsRecorder> diagnostics_;
+  std::shared_ptr<DiagnosticsFeed> diagnosticsFeed_;
+
+  // Services.
+  std::shared_ptr<RuleStore> store_;
+  std::shared_ptr<EngineControlling> engine_;
+  std::shared_ptr<InputSourceDirectory> directory_;
+  std::shared_ptr<LoginItemControlling> loginItem_;
+  std::shared_ptr<SystemSettingsOpening> settings_;
+  std::shared_ptr<PreferencesStoring> preferences_;
+  ShortcutConflictTest systemShortcutConflict_;
+  std::shared_ptr<RunningAppsProviding> runningApps_;
+  std::shared_ptr<ReportDelivering> reportDelivery_;
+  DiagnosticsEnvironment environment_;
+  std::optional<double> probeStart_;  // uptime at which the probe started
+
+  // Features.
+  std::shared_ptr<ProController> pro_;
+  std::shared_ptr<CatSettings> catSettings_;
+  std::shared_ptr<AudioDeviceService> audio_;
+  std::shared_ptr<ConnectionHistoryRecorder> connectionHistory_;
+  std::shared_ptr<FunctionKeysControlling> functionKeys_;
+  std::shared_ptr<WindowsKeysControlling> windowsKeys_;
+  std::shared_ptr<TypoCorrectionControlling> typoCorrection_;
+  std::shared_ptr<InputMethodControlling> inputMethod_;
+  std::shared_ptr<DrawerCoordinator> drawer_;
+  std::shared_ptr<SearchService> search_;
+  std::shared_ptr<SearchSettings> searchSettings_;
+  std::shared_ptr<NotesSettings> notesSettings_;
+  std::shared_ptr<ClipboardWatcher> clipboardWatcher_;
+  std::shared_ptr<ClipboardViewModel> clipboardViewModel_;
+
+  // The relays of the controllers' change announcements.
+  std::vector<platform::Subscription> relays_;
+};
+
+}  // namespace pommelbox

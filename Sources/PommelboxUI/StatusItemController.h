@@ -1,0 +1,124 @@
+#pragma once
+// Puts the app into the menu bar: the one status item, its button kept in
+// step with the app model (at every change announcement and every 30 s), and
+// the status menu, built afresh each time it opens from the model's menu
+// state (MenuBuilder decides the rows; this turns each into a menu item).
+//
+// Clicks come back here: settings, the bug report and quitting go to the
+// app's callbacks, the feedback page opens in the browser, and every other
+// row goes to AppModel::perform. A checkbox row performs its action and
+// closes the menu; the focus-level slider hands each value straight to
+// `onFocusLevel` while it is dragged and leaves the menu open.
+//
+// Main thread only. The model's announcements, the timer and the rows' controls
+// hold the controller weakly, so it must live in a shared_ptr (see create()).
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "Platform/AppKit/StatusBar.h"
+#include "Platform/Foundation/Subscription.h"
+#include "Platform/Views/Color.h"
+#include "Platform/Views/DrawnImage.h"
+#include "PommelboxUI/MenuAction.h"
+#include "PommelboxUI/MenuItemSpec.h"
+#include "PommelboxUI/StatusItemAppearance.h"
+
+namespace platform {
+class DispatchQueue;
+class RunLoop;
+class Timer;
+class Workspace;
+}  // namespace platform
+
+namespace pommelbox {
+
+class AppModel;
+
+class StatusItemController final : public platform::StatusMenuDelegate,
+                                   public std::enable_shared_from_this<StatusItemController> {
+ public:
+  static constexpr double refreshInterval = 30;
+  // Header rows and the filled part of the level slider.
+  static constexpr platform::views::Color headerColor = platform::views::Color::sRGB(0.094, 0.467, 0.949);
+  // The level row's size, and the least width its slider keeps beside a wide
+  // checkbox.
+  static constexpr double levelRowWidth = 280;
+  static constexpr double levelRowHeight = 26;
+  static constexpr double minimumSliderWidth = 60;
+
+  struct Dependencies {
+    std::shared_ptr<AppModel> model;
+    std::shared_ptr<platform::StatusBar> statusBar;
+    std::shared_ptr<platform::Workspace> workspace;  // opens the feedback page
+    platform::RunLoop* mainLoop = nullptr;           // the refresh timer
+    platform::DispatchQueue* mainQueue = nullptr;    // the model's announcements
+    // The rows of the menu at each opening; empty: the model's menu state as
+    // MenuBuilder lays it out (a preview or a test gives rows of its own).
+    std::function<std::vector<MenuItemSpec>()> rows;
+  };
+
+  // Takes a new item from the status bar, gives it its menu, shows the
+  // model's state on its button and starts following the model. Throws
+  // std::invalid_argument when a dependency is missing.
+  static std::shared_ptr<StatusItemController> create(Dependencies dependencies);
+  ~StatusItemController() override;
+
+  // Set by the app after creation; a callback left empty makes its row do
+  // nothing. Settings opens the settings window where it was, the bug report
+  // opens it at the diagnostics, quit terminates the app.
+  std::function<void()> onOpenSettings;
+  std::function<void()> onOpenBugReport;
+  std::function<void()> onQuit;
+  // Each value of the focus-level slider, as it is dragged (the tool
+  // features' focus level).
+  std::function<void(double)> onFocusLevel;
+
+  const std::shared_ptr<platform::StatusItem>& statusItem() const { return item_; }
+  const std::shared_ptr<platform::StatusMenu>& menu() const { return menu_; }
+
+  // StatusMenuDelegate: the menu is about to open.
+  void menuNeedsUpdate(platform::StatusMenu& menu) override;
+
+  // One row of the menu as a menu item (also what the render tool draws).
+  platform::StatusMenuItem makeItem(const MenuItemSpec& spec);
+  // What a chosen item does; an item whose represented action is not a
+  // MenuAction is ignored.
+  void itemClicked(const platform::StatusMenuItem& item);
+
+  // The button's image for an appearance: the pill of its badge (tinted
+  // while keep-awake runs), else the symbol drawn with the keep-awake tint
+  // or the focus bar when one of them is on, else the plain symbol as a
+  // template. None for a symbol the system does not know.
+  static std::optional<platform::views::DrawnImage> buttonImage(const StatusItemAppearance& appearance);
+
+ private:
+  struct Token {};
+
+ public:
+  StatusItemController(Token, Dependencies dependencies);
+
+ private:
+  void refresh();
+  void start();
+  platform::StatusMenuItem clickableItem(std::string title, const MenuAction& action);
+  platform::StatusMenuItem checkboxItem(const std::string& title, const MenuAction& action, bool isOn);
+  platform::StatusMenuItem levelItem(const std::string& title, const MenuAction& action, bool isOn, double level);
+  // Performs the row's action, then closes the menu.
+  std::function<void(bool)> checkboxHandler(const MenuAction& action);
+
+  std::shared_ptr<AppModel> model_;
+  std::shared_ptr<platform::StatusBar> statusBar_;
+  std::shared_ptr<platform::Workspace> workspace_;
+  std::function<std::vector<MenuItemSpec>()> rows_;
+  platform::RunLoop& mainLoop_;
+  platform::DispatchQueue& mainQueue_;
+  std::shared_ptr<platform::StatusItem> item_;
+  std::shared_ptr<platform::StatusMenu> menu_;
+  platform::Subscription cancellable_;
+  std::shared_ptr<platform::Timer> refreshTimer_;
+};
+
+}  // namespace pommelbox

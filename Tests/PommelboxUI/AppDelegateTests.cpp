@@ -1,0 +1,352 @@
+// The app as its launch builds it, on a simulated machine and a manual
+// clock: what is built and started, what the running app forwards, retries
+// and saves, the Finder extension's URLs, and the order of the shutdown.
+
+#include "PommelboxUI/AppDelegate.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+
+#include "Platform/AppKit/Application.h"
+#include "Platform/AppKit/ApplicationControl.h"
+#include "Platform/AppKit/StatusBarControl.h"
+#include "Platform/AppKit/WorkspaceControl.h"
+#include "Platform/Events/EventSystemControl.h"
+#include "Platform/Foundation/Clock.h"
+#include "Platform/Foundation/Defaults.h"
+#include "Platform/Foundation/Files.h"
+#include "Platform/Foundation/RunLoop.h"
+#include "Platform/InputSources/InputSourceRegistryControl.h"
+#include "Platform/Privacy/FullDiskAccessControl.h"
+#include "Platform/Services/PlatformServices.h"
+#include "PommelboxCore/Config/RuleStore.h"
+#include "PommelboxCore/Diagnostics/DiagnosticsRecorder.h"
+#include "PommelboxCore/Engine/EngineCoordinator.h"
+#include "PommelboxCore/Notes/ClipboardHistoryStore.h"
+#include "PommelboxCore/Notes/MemoStore.h"
+#include "PommelboxCore/Notes/PrivateJSONFile.h"
+#include "PommelboxUI/AppModel.h"
+#include "PommelboxUI/EditMenu.h"
+#include "PommelboxUI/FinderRequestHandling.h"
+#include "PommelboxUI/L10n.h"
+#include "PommelboxUI/L10nOverride.h"
+#include "PommelboxUI/Notes/ClipboardWatcher.h"
+#include "PommelboxUI/Notes/MemosViewModel.h"
+#include "PommelboxUI/Notes/NotesSettings.h"
+#include "PommelboxUI/Search/SearchService.h"
+#include "PommelboxUI/Search/SearchSettings.h"
+#include "PommelboxUI/StatusItemController.h"
+#include "Support/CapturedLog.h"
+#include "Support/TempDir.h"
+
+namespace pommelbox {
+namespace {
+
+namespace files = platform::files;
+
+class RecordingFinderRequests final : public FinderRequestHandling {
+ public:
+  void handleNewFileRequest(const std::string& url) override { handled.push_back("newfile " + url); }
+  void handleTerminalRequest(const std::string& url) override { handled.push_back("terminal " + url); }
+  void handleCopyPathRequest(const std::string& url) override { handled.push_back("copypath " + url); }
+  std::vector<std::string> handled;
+};
+
+class AppDelegateTest : public ::testing::Test {
+ protected:
+  AppDelegateTest() { services.bindMainThread(); }
+  ~AppDelegateTest() override {
+    // The app ends before the services it runs on.
+    if (delegate && !app().isTerminated()) app().terminate();
+  }
+
+  platform::Application& app() { return services.application(); }
+  platform::DefaultsDomain& defaults() { return *services.standardDefaults(); }
+  void launch(AppDelegate::Launch launch = {}) {
+    delegate = std::make_shared<AppDelegate>(services, std::move(launch));
+    app().setDelegate(delegate);
+    app().finishLaunching();
+  }
+  AppModel& model() { return *delegate->model(); }
+  void runFor(double seconds) { services.mainRunLoop().runUntil(clock.now() + seconds); }
+  void settle() { services.mainRunLoop().runPending(); }
+
+  L10n::Override english{L10nLanguage::en};
+  testing_support::TempHome home;
+  testing_support::TempDir dir;
+  platform::ManualClock clock{5000};
+  platform::PlatformServices services{{.clock = &clock, .ephemeralDefaults = true, .urlSchemes = {"pommelbox"}}};
+  std::shared_ptr<AppDelegate> delegate;
+};
+
+TEST_F(AppDelegateTest, TheRuleFileIsNamedByTheEnvironmentOrTheDefault) {
+  EXPECT_EQ(AppDelegate::configPath(std::nullopt), RuleStore::defaultFilePath());
+  EXPECT_EQ(AppDelegate::configPath(""), RuleStore::defaultFilePath()) << "empty counts as absent";
+  EXPECT_EQ(AppDelegate::configPath("~/rules.json"), "~/rules.json") << "verbatim";
+}
+
+TEST_F(AppDelegateTest, TheLaunchBuildsTheAppAndTheModelStartsTheEngine) {
+  launch({.appVersion = "1.2.3"});
+  ASSERT_TRUE(app().mainMenu());
+  EXPECT_EQ(*app().mainMenu(), EditMenu::make());
+  ASSERT_TRUE(delegate->model());
+  ASSERT_TRUE(delegate->engine());
+  EXPECT_EQ(model().appVersion(), "1.2.3");
+  // The engine was there for the model to arm, and the model started it.
+  EXPECT_EQ(delegate->engine()->diagnostics(), model().diagnostics());
+  EXPECT_EQ(delegate->engine()->state(), EngineState::running());
+  EXPECT_EQ(model().engineState(), EngineState::running());
+  EXPECT_EQ(model().statusLine(), StatusLine::ok);
+  EXPECT_EQ(controlOf(*services.statusBar()).items().size(), 1u);
+  EXPECT_EQ(controlOf(*services.statusBar()).items()[0], delegate->statusController()->statusItem());
+  EXPECT_TRUE(model().search() && model().searchSettings() && model().notesSettings() && model().clipboardWatcher() &&
+              model().clipboardViewModel() && model().connectionHistory() && model().audio() && model().catSettings());
+}
+
+TEST_F(AppDelegateTest, OnlyTheModelStartsTheEngine) {
+  ASSERT_TRUE(defaults().set("engineEnabled", platform::PlistValue(false)));
+  launch();
+  EXPECT_EQ(delegate->engine()->state(), EngineState::stopped());
+  EXPECT_EQ(model().statusLine(), StatusLine::paused);
+}
+
+TEST_F(AppDelegateTest, AnotherRunningCopyIsBroughtForwardAndNothingIsBuilt) {
+  const auto other = controlOf(*services.workspace())
+                         .launch({.bundleIdentifier = "net.pommelfield.pommelbox", .localizedName = "Pommelbox"});
+  launch({.bundleIdentifier = "net.pommelfield.pommelbox"});
+  EXPECT_EQ(controlOf(*services.workspace()).activations(),
+            (std::vector<platform::Workspace::Control::Activation>{{other.processIdentifier, {}}}));
+  EXPECT_TRUE(app().isTerminated());
+  EXPECT_TRUE(app().mainMenu()) << "the menu comes first";
+  EXPECT_FALSE(delegate->model());
+  EXPECT_FALSE(delegate->engine());
+  EXPECT_TRUE(controlOf(*services.statusBar()).items().empty());
+  EXPECT_FALSE(files::exists(RuleStore::defaultFilePath()));
+}
+
+TEST_F(AppDelegateTest, NoCopyOfItsOwnIsNoOtherCopy) {
+  controlOf(*services.workspace()).launch({.bundleIdentifier = "net.example.other", .localizedName = "Other"});
+  launch({.bundleIdentifier = "net.pommelfield.pommelbox"});
+  EXPECT_FALSE(app().isTerminated());
+  EXPECT_TRUE(delegate->model());
+  EXPECT_TRUE(controlOf(*services.workspace()).activations().empty());
+}
+
+TEST_F(AppDelegateTest, InputMonitoringIsAskedOnlyWhenMissingAndTheOnboardingIsDone) {
+  const struct {
+    bool granted;
+    bool onboarded;
+    int requests;
+  } cases[] = {{false, true, 1}, {false, false, 0}, {true, true, 0}};
+  for (const auto& c : cases) {
+    platform::ManualClock caseClock{5000};
+    platform::PlatformServices machine{{.clock = &caseClock, .ephemeralDefaults = true}};
+    machine.bindMainThread();
+    controlOf(*machine.eventSystem()).setListenEventAccess(c.granted);
+    ASSERT_TRUE(machine.standardDefaults()->set("onboardingCompleted", platform::PlistValue(c.onboarded)));
+    auto appDelegate = std::make_shared<AppDelegate>(machine, AppDelegate::Launch{});
+    machine.application().setDelegate(appDelegate);
+    machine.application().finishLaunching();
+    EXPECT_EQ(controlOf(*machine.eventSystem()).listenAccessRequests(), c.requests)
+        << "granted " << c.granted << " onboarded " << c.onboarded;
+    EXPECT_EQ(appDelegate->model()->statusLine() == StatusLine::permissionMissing, !c.granted);
+    machine.application().terminate();
+  }
+}
+
+TEST_F(AppDelegateTest, TheAppsTimersRepeatInTheDefaultMode) {
+  launch();
+  const auto& save = delegate->searchTimer();
+  const auto& retry = delegate->retryTimer();
+  ASSERT_TRUE(save && retry);
+  EXPECT_EQ(save->interval(), 600);
+  EXPECT_EQ(retry->interval(), 2);
+  EXPECT_TRUE(save->repeats() && retry->repeats());
+  EXPECT_EQ(save->tolerance(), 0);
+  EXPECT_EQ(retry->tolerance(), 0);
+}
+
+TEST_F(AppDelegateTest, ThePermissionRetryStartsTheEngineOnceInputMonitoringIsGranted) {
+  controlOf(*services.eventSystem()).setListenEventAccess(false);
+  launch();
+  ASSERT_EQ(model().engineState(), EngineState::degraded(DegradedReason::permissionMissing));
+  controlOf(*services.eventSystem()).setListenEventAccess(true);
+
+  // Not while the status menu is open: the retry is a default-mode timer.
+  auto& bar = controlOf(*services.statusBar());
+  auto& item = *delegate->statusController()->statusItem();
+  ASSERT_TRUE(bar.openMenu(item));
+  bar.track(item, 5);
+  EXPECT_EQ(model().engineState(), EngineState::degraded(DegradedReason::permissionMissing));
+  bar.closeMenu(item);
+
+  runFor(2.1);
+  EXPECT_EQ(model().engineState(), EngineState::running());
+  EXPECT_EQ(model().statusLine(), StatusLine::ok);
+}
+
+TEST_F(AppDelegateTest, TheRetryRefreshesSearchOnlyWhileItWaitsForItsPermission) {
+  files::createDirectories(dir.file("tree"));
+  ASSERT_TRUE(defaults().set(SearchSettings::enabledKey, platform::PlistValue(true)));
+  ASSERT_TRUE(defaults().set(SearchSettings::rootKey, platform::PlistValue(dir.file("tree"))));
+  controlOf(*services.fullDiskAccess()).revoke();
+  launch();
+  settle();
+  ASSERT_TRUE(delegate->search()->state().is<SearchState::NeedsPermission>());
+  runFor(4.1);
+  EXPECT_TRUE(delegate->search()->state().is<SearchState::NeedsPermission>());
+
+  controlOf(*services.fullDiskAccess()).grant();
+  runFor(2.1);
+  EXPECT_FALSE(delegate->search()->state().is<SearchState::NeedsPermission>()) << "refreshed at the next retry";
+  delegate->search()->shutdown();
+}
+
+TEST_F(AppDelegateTest, SystemEventsAndSourceChangesReachTheModelAndTheEngineOnce) {
+  controlOf(*services.inputSources())
+      .installKeyboard("com.apple.inputmethod.Korean.2SetKorean", "2-Set Korean",
+                       platform::InputSourceRegistry::typeKeyboardInputMode, {"ko"});
+  launch();
+  model().setDiagnosticsVisible(true);
+  controlOf(*services.workspace()).willSleep();
+  controlOf(*services.workspace()).didWake();
+  runFor(0.1);
+  std::vector<ResetReason> resets;
+  for (const DiagnosticEntry& entry : model().diagnostics()->entries())
+    if (const auto* event = entry.kind.asEngine())
+      if (const auto* reset = event->as<EngineEvent::Reset>()) resets.push_back(reset->reason);
+  EXPECT_EQ(resets, (std::vector<ResetReason>{ResetReason::sleep, ResetReason::wake}));
+
+  controlOf(*services.inputSources()).userSelect("com.apple.inputmethod.Korean.2SetKorean");
+  runFor(0.1);
+  EXPECT_EQ(model().currentSourceID(), "com.apple.inputmethod.Korean.2SetKorean");
+
+  const auto before = model().sources().size();
+  controlOf(*services.inputSources()).installKeyboard("com.apple.keylayout.Russian", "Russian");
+  runFor(0.1);
+  EXPECT_EQ(model().sources().size(), before + 1);
+}
+
+TEST_F(AppDelegateTest, TheFrontAppsKindReachesTheEngine) {
+  launch();
+  auto& workspace = controlOf(*services.workspace());
+  workspace.setFrontmostApplication(platform::RunningApplication{.bundleIdentifier = "com.parallels.desktop.console",
+                                                                 .localizedName = "Parallels"});
+  runFor(0.1);
+  EXPECT_EQ(delegate->engine()->frontmostRemoteKind(), RemoteApps::Kind::guestOS);
+  workspace.setFrontmostApplication(platform::RunningApplication{.bundleIdentifier = "com.apple.TextEdit",
+                                                                 .localizedName = "TextEdit"});
+  runFor(0.1);
+  EXPECT_EQ(delegate->engine()->frontmostRemoteKind(), std::nullopt);
+}
+
+TEST_F(AppDelegateTest, SettingsChangesReachTheirServices) {
+  launch();
+  model().notesSettings()->setRetentionDays(30);
+  model().notesSettings()->setMaxCount(1000);
+  EXPECT_EQ(delegate->clipboardStore()->retention(), 7 * 86400.0) << "delivered on the main queue";
+  settle();
+  EXPECT_EQ(delegate->clipboardStore()->retention(), 2592000.0);
+  EXPECT_EQ(delegate->clipboardStore()->maxCount(), 1000);
+
+  model().notesSettings()->setClipboardEnabled(true);
+  settle();
+  EXPECT_TRUE(delegate->clipboardWatcher()->isRunning());
+
+  // Without Full Disk Access a refresh of the search service waits for it.
+  controlOf(*services.fullDiskAccess()).revoke();
+  model().searchSettings()->setEnabled(true);
+  EXPECT_TRUE(delegate->search()->state().is<SearchState::Off>());
+  runFor(0.1);
+  EXPECT_TRUE(delegate->search()->state().is<SearchState::NeedsPermission>()) << "refreshed";
+}
+
+TEST_F(AppDelegateTest, QuitFromTheMenuWritesAWaitingMemoAndFlushesTheClipboard) {
+  launch();
+  delegate->memosViewModel()->edit("remember the milk");
+  delegate->clipboardStore()->add("copied just now", std::nullopt);
+  auto& bar = controlOf(*services.statusBar());
+  auto& item = *delegate->statusController()->statusItem();
+  ASSERT_TRUE(bar.openMenu(item));
+  ASSERT_TRUE(bar.choose(item, L10n::t(L10n::Key::menuQuit)));
+  ASSERT_TRUE(app().isTerminated());
+
+  const auto memos = files::readFile(PrivateJSONFile::defaultURL(MemoStore::fileName));
+  ASSERT_TRUE(memos);
+  EXPECT_NE(memos->find("remember the milk"), std::string::npos);
+  const auto history = files::readFile(PrivateJSONFile::defaultURL(ClipboardHistoryStore::fileName));
+  ASSERT_TRUE(history);
+  EXPECT_NE(history->find("copied just now"), std::string::npos);
+  EXPECT_EQ(delegate->engine()->state(), EngineState::stopped());
+  EXPECT_FALSE(delegate->retryTimer()->isValid());
+  EXPECT_FALSE(delegate->clipboardWatcher()->isRunning());
+}
+
+TEST_F(AppDelegateTest, TerminatingAfterAnEarlyExitStopsNothing) {
+  controlOf(*services.workspace()).launch({.bundleIdentifier = "net.pommelfield.pommelbox"});
+  launch({.bundleIdentifier = "net.pommelfield.pommelbox"});
+  EXPECT_TRUE(app().isTerminated());
+  EXPECT_NO_FATAL_FAILURE(delegate->applicationWillTerminate());
+}
+
+TEST_F(AppDelegateTest, FinderRequestsGoToTheirHandlersOthersAreRefused) {
+  auto requests = std::make_shared<RecordingFinderRequests>();
+  launch({.finderRequests = requests});
+  testing_support::CapturedLog log("app");
+  const std::string newFile = "pommelbox://newfile?dir=%2FUsers%2Fme%2Fsecret&kind=txt";
+  const std::string terminal = "pommelbox://terminal?dir=%2Ftmp";
+  const std::string copy = "pommelbox://copypath?path=%2Ftmp%2Fa";
+  const std::string capital = "pommelbox://Terminal?dir=%2FUsers%2Fme%2Fsecret";
+  const std::string other = "pommelbox://format?dir=%2FUsers%2Fme%2Fsecret";
+  const std::string noHost = "pommelbox:newfile?dir=%2FUsers%2Fme%2Fsecret";
+  controlOf(app()).openURLs({newFile, capital, terminal, other, copy, noHost});
+  EXPECT_EQ(requests->handled,
+            (std::vector<std::string>{"newfile " + newFile, "terminal " + terminal, "copypath " + copy}))
+      << "each in order; the host compared exactly";
+  EXPECT_EQ(log.count("refused a Finder request"), 3u) << log.text();
+  EXPECT_EQ(log.text().find("secret"), std::string::npos) << "no query in the log";
+}
+
+TEST_F(AppDelegateTest, WithoutToolFeaturesEveryURLIsIgnored) {
+  launch();
+  testing_support::CapturedLog log("app");
+  controlOf(app()).openURLs({"pommelbox://newfile?dir=%2Ftmp&kind=folder", "pommelbox://copypath?path=%2Ftmp"});
+  EXPECT_EQ(log.count("ignored: no tool features"), 2u) << log.text();
+}
+
+TEST_F(AppDelegateTest, TheRuleFileFromTheEnvironment) {
+  const std::string corrupt = dir.file("corrupt.json");
+  files::writeAtomically(corrupt, "{", 0600);
+  const std::string fifo = dir.file("fifo.json");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const struct {
+    const char* name;
+    std::string path;
+    bool problem;
+  } cases[] = {
+      {"missing", dir.file("nothing-here.json"), false},
+      {"corrupt", corrupt, true},
+      {"a folder", dir.path(), true},
+      {"a FIFO", fifo, true},
+  };
+  for (const auto& c : cases) {
+    platform::ManualClock caseClock{5000};
+    platform::PlatformServices machine{{.clock = &caseClock, .ephemeralDefaults = true}};
+    machine.bindMainThread();
+    auto appDelegate = std::make_shared<AppDelegate>(machine, AppDelegate::Launch{.configOverride = c.path});
+    machine.application().setDelegate(appDelegate);
+    machine.application().finishLaunching();
+    const AppModel& m = *appDelegate->model();
+    EXPECT_EQ(m.storeProblem().has_value(), c.problem) << c.name;
+    EXPECT_TRUE(m.rules().empty()) << c.name;
+    EXPECT_EQ(m.canEditRules(), !c.problem) << c.name;
+    EXPECT_EQ(m.statusLine() == StatusLine::configProblem, c.problem) << c.name;
+    machine.application().terminate();
+  }
+  EXPECT_FALSE(files::exists(dir.file("nothing-here.json"))) << "nothing written at launch";
+}
+
+}  // namespace
+}  // namespace pommelbox

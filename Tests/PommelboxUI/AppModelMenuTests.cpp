@@ -1,0 +1,354 @@
+#include <gtest/gtest.h>
+
+#include <set>
+#include <variant>
+
+#include "Platform/Foundation/Files.h"
+#include "PommelboxUI/AppModel.h"
+#include "PommelboxUI/AppModelFixture.h"
+#include "PommelboxUI/Audio/AudioDeviceService.h"
+#include "PommelboxUI/Cat/CatSettings.h"
+#include "PommelboxUI/MenuBuilder.h"
+#include "PommelboxUI/SourceLabel.h"
+#include "PommelboxUI/StatusItemPresenter.h"
+#include "PommelboxCore/Typo/IMEWordResolver.h"
+
+namespace pommelbox::app_model_test {
+namespace {
+
+using MK = ModifierKey;
+using platform::views::operator""_symbol;
+
+const Trigger kRightCommand = Trigger::modifierTap(MK::rightCommand);
+const EngineState kPermission = EngineState::degraded(DegradedReason::permissionMissing);
+const EngineState kTap = EngineState::degraded(DegradedReason::tapDisabled);
+
+class RecordingAudio final : public AudioDeviceService {
+ public:
+  AudioState state() const override {
+    ++reads;
+    return current;
+  }
+  bool setDefaultOutput(const std::string& uid) override {
+    outputs.push_back(uid);
+    return false;
+  }
+  bool setDefaultInput(const std::string& uid) override {
+    inputs.push_back(uid);
+    return true;
+  }
+  AudioState current{{{"spk", "Speakers", true, false}, {"mic", "Microphone", false, true}}, "spk", "mic"};
+  mutable int reads = 0;
+  std::vector<std::string> outputs, inputs;
+};
+
+class AppModelMenuTest : public AppModelTest {
+ protected:
+  AppModelMenuTest() {
+    catSettings = std::make_shared<CatSettings>(defaults);
+    audio = std::make_shared<RecordingAudio>();
+  }
+  AppModel& startedWithFeatures() {
+    auto d = dependencies();
+    d.catSettings = catSettings;
+    d.audio = audio;
+    model = AppModel::create(d);
+    model->start();
+    calls.clear();
+    return *model;
+  }
+  void play(bool enabled, EngineState state, ShortcutStatus shortcut) {
+    if (model->engineEnabled() != enabled) model->setEngineEnabled(enabled);
+    engine->emit({EngineEvent::StateChanged{state}});
+    engine->emit({EngineEvent::ShortcutStatusChanged{shortcut}});
+  }
+
+  std::shared_ptr<CatSettings> catSettings;
+  std::shared_ptr<RecordingAudio> audio;
+};
+
+TEST_F(AppModelMenuTest, StatusLinePrecedence) {
+  const struct {
+    bool storeProblem;
+    bool enabled;
+    EngineState state;
+    ShortcutStatus shortcut;
+    StatusLine expected;
+  } cases[] = {
+      {true, false, EngineState::stopped(), ShortcutStatus::notNeeded, StatusLine::configProblem},
+      {true, true, EngineState::running(), ShortcutStatus::notNeeded, StatusLine::configProblem},
+      {false, false, kPermission, ShortcutStatus::unavailable, StatusLine::paused},
+      {false, true, EngineState::stopped(), ShortcutStatus::notNeeded, StatusLine::starting},
+      {false, true, kPermission, ShortcutStatus::notNeeded, StatusLine::permissionMissing},
+      {false, true, kTap, ShortcutStatus::running, StatusLine::tapDisabled},
+      {false, true, EngineState::running(), ShortcutStatus::unavailable, StatusLine::accessibilityMissing},
+      {false, true, EngineState::running(), ShortcutStatus::notNeeded, StatusLine::ok},
+      {false, true, EngineState::running(), ShortcutStatus::running, StatusLine::ok},
+  };
+  for (const auto& c : cases) {
+    configPath = dir.file(c.storeProblem ? "problem/config.json" : "config.json");
+    if (c.storeProblem) {
+      platform::files::createDirectories(dir.file("problem"));
+      platform::files::writeAtomically(configPath, "not json", 0600);
+    }
+    store = std::make_shared<RuleStore>(configPath);
+    started();
+    play(c.enabled, c.state, c.shortcut);
+    EXPECT_EQ(model->statusLine(), c.expected) << static_cast<int>(c.expected);
+    EXPECT_EQ(model->menuState().status, c.expected);
+  }
+}
+
+TEST_F(AppModelMenuTest, TheButtonPerStatusLine) {
+  writeRules({rule("r1", kRightCommand, kABC, kKorean)});
+  started();
+  const StatusBadge pair{"A", "한", true};
+  const struct {
+    bool enabled;
+    EngineState state;
+    ShortcutStatus shortcut;
+    StatusItemAppearance expected;
+  } cases[] = {
+      {true, EngineState::running(), ShortcutStatus::notNeeded, {"keyboard"_symbol, pair, {}, "ABC"}},
+      {false, EngineState::stopped(), ShortcutStatus::notNeeded, {"pause.circle"_symbol, std::nullopt, {}, "ABC"}},
+      {true, EngineState::stopped(), ShortcutStatus::notNeeded, {"keyboard"_symbol, std::nullopt, {}, MenuBuilder::statusTitle(StatusLine::starting)}},
+      {true, kPermission, ShortcutStatus::notNeeded,
+       {"exclamationmark.triangle"_symbol, std::nullopt, {}, MenuBuilder::statusTitle(StatusLine::permissionMissing)}},
+      {true, kTap, ShortcutStatus::notNeeded,
+       {"exclamationmark.triangle"_symbol, std::nullopt, {}, MenuBuilder::statusTitle(StatusLine::tapDisabled)}},
+      {true, EngineState::running(), ShortcutStatus::unavailable,
+       {"exclamationmark.triangle"_symbol, std::nullopt, {},
+        MenuBuilder::statusTitle(StatusLine::accessibilityMissing)}},
+  };
+  for (const auto& c : cases) {
+    play(c.enabled, c.state, c.shortcut);
+    EXPECT_EQ(model->statusItemAppearance(), c.expected) << c.expected.symbolName.name << " " << c.expected.tooltip;
+  }
+
+  // The label switch off, or no label: the bare symbol even with a pair.
+  play(true, EngineState::running(), ShortcutStatus::notNeeded);
+  model->setShowSourceLabel(false);
+  EXPECT_FALSE(model->statusItemAppearance().badge);
+  EXPECT_EQ(StatusItemPresenter::appearance(StatusLine::ok, true, "", pair, {}, "x").badge, std::nullopt);
+  // A source outside every rule: its own label alone.
+  EXPECT_EQ(StatusItemPresenter::appearance(StatusLine::ok, true, "R", std::nullopt, {}, "x").badge,
+            StatusBadge::single("R"));
+}
+
+TEST_F(AppModelMenuTest, AProblemClearsTheIndicators) {
+  const StatusIndicators running{StatusIndicators::KeepAwake{}, StatusIndicators::Focus{0.4, true}};
+  for (const StatusLine line : {StatusLine::ok, StatusLine::paused, StatusLine::starting})
+    EXPECT_EQ(StatusItemPresenter::appearance(line, true, "A", std::nullopt, running, "t").indicators, running);
+  for (const StatusLine line : {StatusLine::permissionMissing, StatusLine::tapDisabled,
+                                StatusLine::accessibilityMissing, StatusLine::configProblem}) {
+    const auto appearance = StatusItemPresenter::appearance(line, true, "A", std::nullopt, running, "t");
+    EXPECT_TRUE(appearance.indicators.isEmpty());
+    EXPECT_EQ(appearance.tooltip, "t");
+  }
+}
+
+TEST_F(AppModelMenuTest, TheCurrentSourcePair) {
+  writeRules({rule("off", kRightCommand, kABC, kRussian, false),
+              rule("ko", Trigger::modifierTap(MK::leftOption), kABC, kKorean),
+              rule("ru", Trigger::modifierTap(MK::rightOption), kKorean, kRussian)});
+  started();
+  const struct {
+    std::optional<std::string> current;
+    std::optional<StatusBadge> expected;
+  } cases[] = {
+      {kABC.id, StatusBadge{"A", "한", true}},          // the disabled rule is skipped, the earlier rule decides
+      {kKorean.id, StatusBadge{"A", "한", false}},      // source B is current
+      {kRussian.id, StatusBadge{"한", "Р", false}},     // only the last rule holds it
+      {"com.apple.keylayout.Dvorak", std::nullopt},     // in no rule
+      {std::nullopt, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    directory->current = c.current;
+    model->currentSourceChanged();
+    EXPECT_EQ(model->currentSourcePair(), c.expected) << c.current.value_or("(none)");
+  }
+}
+
+TEST_F(AppModelMenuTest, TheMenuStateSnapshot) {
+  writeRules({rule("r1", kRightCommand, kABC, kKorean), rule("r2", Trigger::modifierTap(MK::leftOption), kABC,
+                                                             kRussian, false)});
+  loginItem->current = LoginItemStatus::enabled;
+  windowsKeys->enabled = true;
+  functionKeys->isStandard = true;
+  catSettings->setEnabled(true);
+  startedWithFeatures();
+
+  const MenuState state = model->menuState();
+  EXPECT_TRUE(state.engineEnabled);
+  EXPECT_EQ(state.status, StatusLine::ok);
+  EXPECT_EQ(state.currentInputName, "ABC");
+  EXPECT_EQ(state.ruleLines, (std::vector<std::string>{"Right Command  ABC \u21C4 2-Set Korean",
+                                                      "Left Option  ABC \u21C4 Russian"}));
+  EXPECT_TRUE(state.launchAtLogin);
+  EXPECT_TRUE(state.windowsKeysEnabled);
+  EXPECT_TRUE(state.functionKeysStandard);
+  EXPECT_TRUE(state.catEnabled);
+  EXPECT_EQ(state.audio, audio->current);
+  EXPECT_FALSE(state.ime) << "the input method has not told its state";
+  EXPECT_FALSE(state.pro) << "no keep-awake, focus or window features in this build";
+
+  const int reads = audio->reads;
+  (void)model->menuState();
+  EXPECT_EQ(audio->reads, reads + 1) << "asked at each opening";
+  (void)model->statusItemAppearance();
+  EXPECT_EQ(audio->reads, reads + 1) << "the menu-bar refresh leaves the audio service alone";
+
+  loginItem->current = LoginItemStatus::requiresApproval;
+  model->setLaunchAtLogin(false);
+  EXPECT_FALSE(model->menuState().launchAtLogin);
+}
+
+TEST_F(AppModelMenuTest, AbsentFeaturesShowOff) {
+  auto d = dependencies();
+  d.windowsKeys.reset();
+  d.functionKeys.reset();
+  d.typoCorrection.reset();
+  d.inputMethod.reset();
+  model = AppModel::create(d);
+  model->start();
+  const MenuState state = model->menuState();
+  EXPECT_FALSE(state.windowsKeysEnabled);
+  EXPECT_FALSE(state.functionKeysStandard);
+  EXPECT_FALSE(state.catEnabled);
+  EXPECT_FALSE(state.audio);
+  EXPECT_FALSE(state.ime);
+  for (const MenuAction& action :
+       {MenuAction{MenuAction::ToggleWindowsKeys{}}, MenuAction{MenuAction::ToggleFunctionKeys{}},
+        MenuAction{MenuAction::ToggleCat{}}, MenuAction{MenuAction::SetAudioOutput{"spk"}},
+        MenuAction{MenuAction::SetUpIME{}}, MenuAction{MenuAction::ToggleIMEAutoConvert{}}}) {
+    model->perform(action);
+  }
+  EXPECT_EQ(model->menuState(), state);
+  model->frontmostAppChanged("com.apple.TextEdit");  // reaches the engine alone
+}
+
+TEST_F(AppModelMenuTest, PerformEveryAction) {
+  startedWithFeatures();
+  using A = MenuAction;
+  struct Case {
+    MenuAction action;
+    Calls calls;
+    std::function<void()> check;
+  };
+  const Case cases[] = {
+      {{A::ToggleEngine{}}, {"engine.stop"}, [&] { EXPECT_FALSE(model->engineEnabled()); }},
+      {{A::ToggleEngine{}}, {"engine.start"}, [&] { EXPECT_TRUE(preferences->engineEnabled()); }},
+      {{A::ToggleLaunchAtLogin{}}, {"login.enable"}, [&] { EXPECT_EQ(model->launchStatus(), LoginItemStatus::enabled); }},
+      {{A::ToggleLaunchAtLogin{}}, {"login.disable"}, [] {}},
+      {{A::ToggleFunctionKeys{}}, {}, [&] { EXPECT_TRUE(functionKeys->isStandard); }},
+      {{A::ToggleCat{}}, {}, [&] {
+         EXPECT_TRUE(catSettings->enabled());
+         EXPECT_TRUE(CatSettings(defaults).enabled()) << "written under cat.enabled";
+       }},
+      {{A::OpenPrivacySettings{}}, {"settings.openInputMonitoring"}, [] {}},
+      {{A::OpenAccessibilitySettings{}}, {"settings.openAccessibility"}, [] {}},
+      {{A::ToggleWindowsKeys{}}, {"windowsKeys.enable"}, [&] { EXPECT_TRUE(windowsKeys->enabled); }},
+      {{A::SetAudioOutput{"spk2"}}, {}, [&] { EXPECT_EQ(audio->outputs, (std::vector<std::string>{"spk2"})); }},
+      {{A::SetAudioInput{"mic2"}}, {}, [&] { EXPECT_EQ(audio->inputs, (std::vector<std::string>{"mic2"})); }},
+      // Rows of features this build does not have, and the status item's own.
+      {{A::SetKeepAwake{KeepAwakeMode::oneHour}}, {}, [] {}},
+      {{A::SetFocusDim{0.5}}, {}, [] {}},
+      {{A::Arrange{WindowAction::fill}}, {}, [] {}},
+      {{A::ToggleKeepAwakeDisplaySleep{}}, {}, [] {}},
+      {{A::ToggleKeepAwakeLidSleep{}}, {}, [] {}},
+      {{A::ToggleFocus{}}, {}, [] {}},
+      {{A::SetIMEPrimary{"x"}}, {"ime.primary x"}, [] {}},
+      {{A::ToggleIMEAutoConvert{}}, {"ime.autoConvert off"}, [] {}},  // unknown counts as on
+      {{A::SetUpIME{}}, {"ime.setUp"}, [] {}},
+      {{A::SelectIME{}}, {"ime.select"}, [] {}},
+      {{A::OpenSettings{}}, {}, [] {}},
+      {{A::OpenBugReport{}}, {}, [] {}},
+      {{A::OpenFeedback{}}, {}, [] {}},
+      {{A::Quit{}}, {}, [] {}},
+  };
+  // Every kind of row is in the table.
+  std::set<std::size_t> kinds;
+  for (const Case& c : cases) kinds.insert(c.action.value.index());
+  EXPECT_EQ(kinds.size(), std::variant_size_v<decltype(MenuAction::value)>);
+
+  for (const Case& c : cases) {
+    calls.clear();
+    model->perform(c.action);
+    EXPECT_EQ(calls, c.calls) << c.action.value.index();
+    c.check();
+  }
+}
+
+// The app's own input method as the current source.
+class AppModelInputMethodTest : public AppModelMenuTest {
+ protected:
+  AppModelInputMethodTest() {
+    directory->sources.push_back(ime);
+    directory->current = ime.id;
+  }
+  static PommelIMEBridge::State state(IMELanguage language, std::optional<std::string> layout, bool autoConvert = true) {
+    return {autoConvert, language, std::move(layout)};
+  }
+  const InputSourceInfo ime = source(std::string(PommelIMEBridge::inputSourceID), "Pommelbox", {"ko"});
+};
+
+TEST_F(AppModelInputMethodTest, ItsLabelAndPairFollowTheLanguageItTypes) {
+  writeRules({rule("r1", Trigger::modifierTap(MK::rightCommand), kABC, ime)});
+  started();
+  const StatusBadge rulePair{"A", SourceLabel::label(ime.id, ime.languages, ime.name), false};
+  const struct {
+    PommelIMEInstaller::Status status;
+    std::optional<PommelIMEBridge::State> state;
+    std::string label;
+    std::optional<StatusBadge> pair;
+  } cases[] = {
+      {PommelIMEInstaller::Status::ready, state(IMELanguage::korean, "dubeolsik"), "한",
+       StatusBadge{"한", "A", true}},
+      {PommelIMEInstaller::Status::ready, state(IMELanguage::english, "sebeolsik390"), "A",
+       StatusBadge{"세", "A", false}},
+      // Not heard from yet: labelled like any source, paired by the rule.
+      {PommelIMEInstaller::Status::ready, std::nullopt, SourceLabel::label(ime.id, ime.languages, ime.name), rulePair},
+      // Not ready: the rule's pair even with a state.
+      {PommelIMEInstaller::Status::needsInputSource, state(IMELanguage::korean, std::nullopt), "한", rulePair},
+  };
+  for (const auto& c : cases) {
+    inputMethod->status = c.status;
+    inputMethod->current = c.state;
+    EXPECT_EQ(model->currentSourceLabel(), c.label);
+    EXPECT_EQ(model->currentSourcePair(), c.pair);
+  }
+  // Not ready, and in no rule: no pair.
+  model->removeRule("r1");
+  EXPECT_FALSE(model->currentSourcePair());
+}
+
+TEST_F(AppModelInputMethodTest, ItsMenuSectionAndRows) {
+  inputMethod->menu = IMEMenuState{true, {{"ko", "2-Set Korean", true}}, true, false};
+  started();
+  EXPECT_EQ(model->menuState().ime, inputMethod->menu);
+
+  for (const bool on : {true, false}) {
+    inputMethod->current = state(IMELanguage::korean, std::nullopt, on);
+    calls.clear();
+    model->perform({MenuAction::ToggleIMEAutoConvert{}});
+    EXPECT_EQ(calls, (Calls{on ? "ime.autoConvert off" : "ime.autoConvert on"}));
+  }
+
+  int changes = 0;
+  auto token = model->objectWillChange().subscribe([&] { ++changes; }, nullptr);
+  inputMethod->objectWillChange().send();
+  EXPECT_EQ(changes, 1) << "relayed";
+}
+
+TEST_F(AppModelMenuTest, LaunchAtLoginRowAsksToEnableUnlessEnabled) {
+  for (const LoginItemStatus status :
+       {LoginItemStatus::disabled, LoginItemStatus::requiresApproval, LoginItemStatus::unavailable}) {
+    loginItem->current = status;
+    startedWithFeatures();
+    model->perform({MenuAction::ToggleLaunchAtLogin{}});
+    EXPECT_EQ(calls, (Calls{"login.enable"}));
+  }
+}
+
+}  // namespace
+}  // namespace pommelbox::app_model_test
