@@ -48,6 +48,7 @@
 #include "PommelboxCore/InputSourceInfo.h"
 #include "PommelboxCore/PommelIMEBridge.h"
 #include "PommelboxCore/PommelIMEInstaller.h"
+#include "PommelboxUI/InputMethodControlling.h"
 #include "PommelboxUI/MenuState.h"
 
 namespace platform {
@@ -58,10 +59,9 @@ namespace pommelbox {
 
 class InputSourceCatalog;
 
-class InputMethodController final : public platform::ObservableObject,
+class InputMethodController final : public InputMethodControlling,
                                     public std::enable_shared_from_this<InputMethodController> {
  public:
-  enum class SetupPhase : std::uint8_t { idle, working, needsManual };
   using Status = PommelIMEInstaller::Status;
   using State = PommelIMEBridge::State;
   using StateHandler = std::function<void(const std::optional<platform::PlistValue::Dictionary>& userInfo)>;
@@ -118,35 +118,35 @@ class InputMethodController final : public platform::ObservableObject,
 
   ~InputMethodController() override;
 
-  Status status() const { return status_.get(); }
-  bool updateAvailable() const { return updateAvailable_.get(); }
-  SetupPhase setupPhase() const { return setupPhase_.get(); }
+  Status status() const override { return status_.get(); }
+  bool updateAvailable() const override { return updateAvailable_.get(); }
+  SetupPhase setupPhase() const override { return setupPhase_.get(); }
   // The last known state; none while the input method is not ready.
-  const std::optional<State>& state() const { return state_.get(); }
+  const std::optional<State>& state() const override { return state_.get(); }
   // The enabled keyboard sources without the input method's own.
   const std::vector<InputSourceInfo>& sources() const { return sources_.get(); }
-  const std::optional<std::string>& notice() const { return notice_.get(); }
+  const std::optional<std::string>& notice() const override { return notice_.get(); }
   bool selectOnToggle() const { return selectOnToggle_(); }
 
   // The system source matching the input method's mode.
   std::optional<std::string> primarySourceID() const;
   bool isOffered() const { return status() != Status::notBundled; }
   // The current input source is the input method.
-  bool isCurrent() const;
+  bool isCurrent() const override;
   // The status menu's input-method section; none for no section.
-  std::optional<IMEMenuState> menuState() const;
+  std::optional<IMEMenuState> menuState() const override;
 
   // Listens for state broadcasts, then refreshes deeply; once only.
   void start();
-  void refresh(bool deep);
-  void setUp();
+  void refresh(bool deep) override;
+  void setUp() override;
   // Reinstalls or updates; the set-up phase is left alone.
-  void install();
-  void selectIME();
-  void selectPrimary(const std::string& sourceID);
-  void setAutoConvert(bool on);
+  void install() override;
+  void selectIME() override;
+  void selectPrimary(const std::string& sourceID) override;
+  void setAutoConvert(bool on) override;
   void setSelectOnToggle(bool on);
-  void openKeyboardSettings();
+  void openKeyboardSettings() override;
 
   // For the engine: true when the trigger was handled here.
   bool toggleLanguage();

@@ -42,6 +42,7 @@
 #include "Platform/Foundation/Published.h"
 #include "Platform/Foundation/Setting.h"
 #include "PommelboxCore/Typo/TypingLanguage.h"
+#include "PommelboxUI/TypoCorrectionControlling.h"
 
 namespace platform {
 class DefaultsDomain;
@@ -62,7 +63,7 @@ class EnglishModelBox {
   std::shared_ptr<const EnglishModel> value;
 };
 
-class TypoCorrectionController final : public platform::ObservableObject,
+class TypoCorrectionController final : public TypoCorrectionControlling,
                                        public std::enable_shared_from_this<TypoCorrectionController> {
  public:
   static constexpr const char* enabledKey = "typoCorrectEnabled";
@@ -104,13 +105,13 @@ class TypoCorrectionController final : public platform::ObservableObject,
 
   ~TypoCorrectionController() override;
 
-  bool isEnabled() const { return isEnabled_.get(); }
+  bool isEnabled() const override { return isEnabled_.get(); }
   bool isActive() const { return isEnabled(); }
-  const std::optional<std::string>& notice() const { return notice_.get(); }
+  const std::optional<std::string>& notice() const override { return notice_.get(); }
   const std::vector<std::string>& excludedBundleIDs() const { return excluded_.get(); }
   // As the user entered them, in list order.
-  const std::vector<std::string>& exceptionWords() const { return exceptions_.get(); }
-  bool koreanSpellingEnabled() const { return koreanSpelling_.get(); }
+  const std::vector<std::string>& exceptionWords() const override { return exceptions_.get(); }
+  bool koreanSpellingEnabled() const override { return koreanSpelling_.get(); }
   // A model load is under way.
   bool isLoadingModel() const { return loading_; }
 
@@ -121,16 +122,16 @@ class TypoCorrectionController final : public platform::ObservableObject,
   void retryIfNeeded();
   void shutdown();
 
-  void frontmostAppChanged(std::optional<std::string> bundleID);
-  void setEnabled(bool enabled);
-  void setKoreanSpelling(bool enabled);
+  void frontmostAppChanged(std::optional<std::string> bundleID) override;
+  void setEnabled(bool enabled) override;
+  void setKoreanSpelling(bool enabled) override;
 
   // Trimmed of white space and line breaks; refused (false, nothing
   // changes) unless it is one word of 2 to 40 characters that is not
   // listed yet, ignoring case.
-  bool addException(std::string_view word);
+  bool addException(std::string_view word) override;
   // Every entry equal to it ignoring case; writes and refreshes in any case.
-  void removeException(std::string_view word);
+  void removeException(std::string_view word) override;
 
   void addExcluded(std::string_view bundleID);
   void removeExcluded(std::string_view bundleID);

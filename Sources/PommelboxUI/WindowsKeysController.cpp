@@ -185,12 +185,12 @@ void WindowsKeysController::rulesChanged(const std::vector<Rule>& rules) {
   push();
 }
 
-void WindowsKeysController::frontmostAppChanged(std::optional<std::string> bundleID) {
+void WindowsKeysController::frontmostAppChanged(const std::optional<std::string>& bundleID) {
   remoteKind_ = bundleID ? RemoteApps::kind(*bundleID) : std::nullopt;
   if (deps_.finderCut) {
     deps_.finderCut->frontmostChanged(bundleID ? std::optional<std::string_view>(*bundleID) : std::nullopt);
   }
-  frontmostBundleID_ = std::move(bundleID);
+  frontmostBundleID_ = bundleID;
   push();
 }
 

@@ -48,6 +48,7 @@
 #include "PommelboxCore/WindowsKeys/ShortcutRemapStore.h"
 #include "PommelboxCore/WindowsKeys/WindowsKeysContext.h"
 #include "PommelboxCore/WindowsKeys/WindowsShortcut.h"
+#include "PommelboxUI/WindowsKeysControlling.h"
 
 namespace platform {
 class DefaultsDomain;
@@ -63,9 +64,8 @@ class GuestKeySending;
 class TextEditingProbing;
 class WindowClosing;
 class WindowsKeysTapControlling;
-struct Rule;
 
-class WindowsKeysController final : public platform::ObservableObject,
+class WindowsKeysController final : public WindowsKeysControlling,
                                     public std::enable_shared_from_this<WindowsKeysController> {
  public:
   static constexpr const char* enabledKey = "windowsKeysEnabled";
@@ -102,7 +102,7 @@ class WindowsKeysController final : public platform::ObservableObject,
   ~WindowsKeysController() override;
 
   // Published state; views read it afresh at each rebuild.
-  bool isEnabled() const { return isEnabled_.get(); }
+  bool isEnabled() const override { return isEnabled_.get(); }
   bool isActive() const { return isEnabled(); }
   // In insertion order.
   const std::vector<std::string>& excludedBundleIDs() const { return excluded_.get(); }
@@ -129,10 +129,10 @@ class WindowsKeysController final : public platform::ObservableObject,
   void shutdown();
 
   // From the app model.
-  void rulesChanged(const std::vector<Rule>& rules);
-  void frontmostAppChanged(std::optional<std::string> bundleID);
+  void rulesChanged(const std::vector<Rule>& rules) override;
+  void frontmostAppChanged(const std::optional<std::string>& bundleID) override;
 
-  void setEnabled(bool enabled);
+  void setEnabled(bool enabled) override;
   void setFinderCutEnabled(bool enabled);
   void setQuitOnLastWindow(bool quits);
   bool isShortcutEnabled(WindowsShortcut shortcut) const { return !disabledShortcuts().contains(shortcut); }

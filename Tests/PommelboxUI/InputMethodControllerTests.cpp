@@ -1,10 +1,8 @@
 #include "PommelboxUI/InputMethodController.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <filesystem>
-#include <fstream>
 
 #include "Platform/AppKit/Workspace.h"
 #include "Platform/Foundation/Defaults.h"
@@ -14,6 +12,7 @@
 #include "PommelboxCore/Typo/IMEWordResolver.h"
 #include "PommelboxCore/Typo/KoreanLayoutCatalog.h"
 #include "PommelboxUI/L10n.h"
+#include "IMEBundle.h"
 #include "Support/TempDir.h"
 
 namespace pommelbox {
@@ -24,6 +23,7 @@ using Status = InputMethodController::Status;
 using Phase = InputMethodController::SetupPhase;
 using State = PommelIMEBridge::State;
 using platform::PlistValue;
+using ime_test::makeBundle;
 
 const std::string imeID(PommelIMEBridge::inputSourceID);
 const std::string dubeolsik(KoreanLayoutCatalog::dubeolsikID);
@@ -32,15 +32,6 @@ const std::string abc = "com.apple.keylayout.ABC";
 
 InputSourceInfo source(const std::string& id, bool selectable = true) {
   return {id, id + " name", "keyboard", {}, selectable};
-}
-
-void makeBundle(const std::string& path, const std::string& version) {
-  fs::create_directories(path + "/Contents/MacOS");
-  std::ofstream(path + "/Contents/Info.plist") << R"({"PommelIMECommandLine": true, "CFBundleVersion": ")" << version
-                                               << R"("})";
-  const std::string program = path + "/Contents/MacOS/PommelboxIME";
-  std::ofstream(program) << "#!/bin/sh\nexit 0\n";
-  ::chmod(program.c_str(), 0755);
 }
 
 class IMEControllerTest : public ::testing::Test {

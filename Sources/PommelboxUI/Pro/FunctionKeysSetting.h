@@ -16,13 +16,14 @@
 #include <memory>
 
 #include "Platform/Foundation/Published.h"
+#include "PommelboxUI/FunctionKeysControlling.h"
 
 namespace pommelbox {
 
 class ExternalKeyboardRemapping;
 class FunctionKeyModeControlling;
 
-class FunctionKeysSetting final : public platform::ObservableObject {
+class FunctionKeysSetting final : public platform::ObservableObject, public FunctionKeysControlling {
  public:
   FunctionKeysSetting(std::shared_ptr<FunctionKeyModeControlling> service,
                       std::shared_ptr<ExternalKeyboardRemapping> remapper);
@@ -30,13 +31,13 @@ class FunctionKeysSetting final : public platform::ObservableObject {
   static std::shared_ptr<FunctionKeysSetting> ephemeral();
 
   // The top row sends F1, F2…
-  bool standard() const { return standard_.get(); }
+  bool standard() const override { return standard_.get(); }
   // The mode could be read by the last refresh, or the last set succeeded.
   bool available() const { return available_.get(); }
   // The last set failed.
   bool failed() const { return failed_.get(); }
 
-  void set(bool standard);
+  void set(bool standard) override;
   // Reads the mode again; an unreadable one keeps `standard` as it was.
   void refresh();
 
