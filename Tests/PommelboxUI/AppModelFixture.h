@@ -238,11 +238,11 @@ class RecordingInputMethod final : public InputMethodControlling {
  public:
   explicit RecordingInputMethod(Calls& calls) : calls_(calls) {}
   PommelIMEInstaller::Status status() const override { return installerStatus; }
-  bool updateAvailable() const override { return false; }
-  SetupPhase setupPhase() const override { return SetupPhase::idle; }
+  bool updateAvailable() const override { return update; }
+  SetupPhase setupPhase() const override { return phase; }
   const std::optional<PommelIMEBridge::State>& state() const override { return current; }
-  const std::optional<std::string>& notice() const override { return noNotice_; }
-  bool isCurrent() const override { return false; }
+  const std::optional<std::string>& notice() const override { return noticeText; }
+  bool isCurrent() const override { return inUse; }
   std::optional<IMEMenuState> menuState() const override { return menu; }
   void refresh(bool deep) override { calls_.push_back(deep ? "ime.refresh deep" : "ime.refresh"); }
   void selectPrimary(const std::string& sourceID) override { calls_.push_back("ime.primary " + sourceID); }
@@ -253,12 +253,15 @@ class RecordingInputMethod final : public InputMethodControlling {
   void openKeyboardSettings() override { calls_.push_back("ime.keyboardSettings"); }
 
   PommelIMEInstaller::Status installerStatus = PommelIMEInstaller::Status::ready;
+  bool update = false;
+  SetupPhase phase = SetupPhase::idle;
   std::optional<PommelIMEBridge::State> current;
+  std::optional<std::string> noticeText;
+  bool inUse = false;
   std::optional<IMEMenuState> menu;
 
  private:
   Calls& calls_;
-  std::optional<std::string> noNotice_;
 };
 
 inline InputSourceInfo source(std::string id, std::string name, std::vector<std::string> languages = {},
