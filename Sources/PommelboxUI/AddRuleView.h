@@ -37,18 +37,15 @@ class AddRuleView final : public platform::views::Component, public std::enable_
 
   platform::views::View body() override;
 
-  const std::optional<Trigger>& trigger() const { return trigger_; }
-  bool isCapturing() const { return isCapturing_; }
-  // The texts under the sources: the rule's issues, then its warnings.
-  std::vector<std::string> issueMessages() const;
-  std::vector<std::string> warningMessages() const;
-  bool canAdd() const;
-
   static constexpr const char* captureIdentifier = "addRule.capture";
   static constexpr const char* sourceAIdentifier = "addRule.sourceA";
   static constexpr const char* sourceBIdentifier = "addRule.sourceB";
 
  private:
+  // The texts under the sources: the rule's issues, then its warnings.
+  std::vector<std::string> issueMessages() const;
+  std::vector<std::string> warningMessages() const;
+  bool canAdd() const;
   std::optional<InputSourceInfo> selected(const std::optional<std::string>& id) const;
   platform::views::View picker(std::string title, std::optional<std::string>& selection, const char* identifier);
   void startCapture();

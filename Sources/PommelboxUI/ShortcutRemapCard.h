@@ -36,10 +36,6 @@ class ShortcutRemapCard final : public platform::views::Component {
 
   platform::views::View body() override;
 
-  // View state, for the pictures of the card in each of its states.
-  std::optional<WindowsShortcut> capturing() const { return capturing_; }
-  std::optional<WindowsShortcut> rejected() const { return rejected_; }
-
   // The identifiers of a row and of its two buttons.
   static std::string rowIdentifier(WindowsShortcut shortcut);
   static std::string changeIdentifier(WindowsShortcut shortcut);
