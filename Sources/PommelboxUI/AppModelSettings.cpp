@@ -63,6 +63,8 @@ void AppModel::requestInputMonitoringAccess() {
 
 void AppModel::openInputMonitoringSettings() { settings_->openInputMonitoring(); }
 
+void AppModel::openAccessibilitySettings() { settings_->openAccessibility(); }
+
 void AppModel::openLoginItemsSettings() { settings_->openLoginItems(); }
 
 void AppModel::retryPermissionIfNeeded() {
