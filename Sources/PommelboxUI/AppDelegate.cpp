@@ -3,6 +3,10 @@
 #include <utility>
 
 #include "Platform/AppKit/Workspace.h"
+#include "Platform/Foundation/Bundle.h"
+#include "Platform/Foundation/DistributedNotificationCenter.h"
+#include "Platform/Foundation/Files.h"
+#include "Platform/InputSources/InputSourceRegistry.h"
 #include "Platform/Foundation/DispatchQueue.h"
 #include "Platform/Foundation/Log.h"
 #include "Platform/Foundation/RunLoop.h"
@@ -13,6 +17,7 @@
 #include "PommelboxCore/Config/RuleStore.h"
 #include "PommelboxCore/Diagnostics/DiagnosticsRecorder.h"
 #include "PommelboxCore/Engine/EngineCoordinator.h"
+#include "PommelboxCore/FocusedElementReader.h"
 #include "PommelboxCore/InputSourceCatalog.h"
 #include "PommelboxCore/InputSourceSwitcher.h"
 #include "PommelboxCore/ListenTap.h"
@@ -23,20 +28,41 @@
 #include "PommelboxCore/Notes/MemoStore.h"
 #include "PommelboxCore/Notes/PrivateJSONFile.h"
 #include "PommelboxCore/Permissions.h"
+#include "PommelboxCore/PommelIMEBridge.h"
+#include "PommelboxCore/PommelIMEInstaller.h"
 #include "PommelboxCore/Pro/FinderCopyPath.h"
 #include "PommelboxCore/Pro/FinderTerminal.h"
+#include "PommelboxCore/Pro/HIDUtilRunner.h"
+#include "PommelboxCore/Pro/MouseButtonTap.h"
 #include "PommelboxCore/Pro/NewFile.h"
 #include "PommelboxCore/Search/LiveFileEventSource.h"
 #include "PommelboxCore/SecureInput.h"
 #include "PommelboxCore/SystemEventObserver.h"
+#include "PommelboxCore/Typo/EnabledSourceListing.h"
+#include "PommelboxCore/Typo/EnglishModel.h"
+#include "PommelboxCore/Typo/InputSourceWatcher.h"
+#include "PommelboxCore/Typo/LanguageCatalog.h"
+#include "PommelboxCore/Typo/LiveTypingFieldProbe.h"
+#include "PommelboxCore/Typo/LiveTypoReplacer.h"
+#include "PommelboxCore/Typo/ScreenTextReading.h"
+#include "PommelboxCore/Typo/TypoCorrectionTap.h"
+#include "PommelboxCore/Typo/TypoCorrector.h"
 #include "PommelboxCore/Update/UpdateChecking.h"
+#include "PommelboxCore/WindowsKeys/FinderCutCoordinator.h"
+#include "PommelboxCore/WindowsKeys/FocusProbes.h"
+#include "PommelboxCore/WindowsKeys/ForceQuitOpener.h"
+#include "PommelboxCore/WindowsKeys/LivePasteboard.h"
+#include "PommelboxCore/WindowsKeys/WindowCloser.h"
+#include "PommelboxCore/WindowsKeys/WindowsKeysTap.h"
 #include "PommelboxUI/AppModel.h"
 #include "PommelboxUI/Audio/CoreAudioDeviceService.h"
 #include "PommelboxUI/Cat/CatSettings.h"
+#include "PommelboxUI/CutNoticeController.h"
 #include "PommelboxUI/Devices/ConnectionSources.h"
 #include "PommelboxUI/EditMenu.h"
 #include "PommelboxUI/FinderRequestHandling.h"
 #include "PommelboxUI/FrontmostAppObserver.h"
+#include "PommelboxUI/InputMethodController.h"
 #include "PommelboxUI/LiveInputSourceDirectory.h"
 #include "PommelboxUI/LiveReportDelivery.h"
 #include "PommelboxUI/LiveRunningApps.h"
@@ -45,6 +71,10 @@
 #include "PommelboxUI/Notes/LiveClipboardSource.h"
 #include "PommelboxUI/Notes/MemosViewModel.h"
 #include "PommelboxUI/Notes/NotesSettings.h"
+#include "PommelboxUI/Pro/ExternalKeyboardRemapper.h"
+#include "PommelboxUI/Pro/FunctionKeyMode.h"
+#include "PommelboxUI/Pro/FunctionKeysSetting.h"
+#include "PommelboxUI/Pro/MouseButtonsSetting.h"
 #include "PommelboxUI/Pro/ProController.h"
 #include "PommelboxUI/SMAppLoginItem.h"
 #include "PommelboxUI/Search/LiveFullDiskAccess.h"
@@ -52,10 +82,12 @@
 #include "PommelboxUI/Search/SearchSettings.h"
 #include "PommelboxUI/StatusItemController.h"
 #include "PommelboxUI/StatusLine.h"
+#include "PommelboxUI/TypoCorrectionController.h"
 #include "PommelboxUI/UpdateController.h"
 #include "PommelboxUI/UserDefaultsPreferences.h"
 #include "PommelboxUI/WhatsNew.h"
 #include "PommelboxUI/WhatsNewWindow.h"
+#include "PommelboxUI/WindowsKeysController.h"
 #include "PommelboxUI/WorkspaceSettingsOpener.h"
 
 namespace pommelbox {
@@ -119,13 +151,19 @@ void AppDelegate::applicationDidFinishLaunching() {
   LegacyMigration::runAtLaunch(*services_.standardDefaults());
 
   buildEngine();
+  settingsOpener_ = std::make_shared<WorkspaceSettingsOpener>(WorkspaceSettingsOpener::Dependencies{
+      services_.eventSystem(), services_.accessibility(), services_.workspace(), services_.loginItem()});
   // The tool features as far as this build has them: the hot keys of the
   // window actions and of focus dimming.
   pro_ = std::make_shared<ProController>(services_.standardDefaults());
   catSettings_ = std::make_shared<CatSettings>(services_.standardDefaults());
+  buildWindowsKeys();
+  buildTypoCorrection();
+  buildInputMethod();
   buildSearch();
   buildNotes();
   buildConnectionHistory();
+  buildKeyboardSettings();
   buildModel();
   buildUpdates();
   observeTheSystem();
@@ -148,8 +186,8 @@ void AppDelegate::applicationDidFinishLaunching() {
 }
 
 void AppDelegate::buildEngine() {
-  auto catalog = std::make_shared<InputSourceCatalog>(services_.inputSources());
-  auto switcher = std::make_shared<InputSourceSwitcher>(catalog, services_.mainRunLoop());
+  catalog_ = std::make_shared<InputSourceCatalog>(services_.inputSources());
+  auto switcher = std::make_shared<InputSourceSwitcher>(catalog_, services_.mainRunLoop());
   engine_ = EngineCoordinator::make({
       std::make_shared<ListenTap>(services_.eventSystem()),
       std::make_shared<ActiveTap>(services_.eventSystem(), services_.accessibility()),
@@ -160,6 +198,139 @@ void AppDelegate::buildEngine() {
       services_.uptimeClock(),
       [&queue = services_.mainQueue()](std::function<void()> work) { queue.async(std::move(work)); },
   });
+}
+
+void AppDelegate::buildWindowsKeys() {
+  platform::DispatchQueue& main = services_.mainQueue();
+  const auto workspace = services_.workspace();
+  const auto accessibility = services_.accessibility();
+  auto reader = std::make_shared<FocusedElementReader>(workspace, accessibility);
+  auto textProbe = std::make_shared<LiveTextEditingProbe>(reader);
+  auto tap = std::make_shared<WindowsKeysTap>(services_.eventSystem(), accessibility, main);
+  auto finderCut = std::make_shared<FinderCutCoordinator>(std::make_shared<LivePasteboard>(services_.pasteboard()),
+                                                          textProbe, services_.uptimeClock(),
+                                                          FinderCutCoordinator::onQueue(main));
+  auto notices = std::make_shared<CutNoticeController>(CutNoticeController::Dependencies{
+      services_.windowServer(), services_.screens(), workspace, &services_.mainRunLoop()});
+  windowsKeys_ = WindowsKeysController::make({
+      .tap = tap,
+      .accessibilityGranted = [opener = settingsOpener_] { return opener->accessibilityGranted(); },
+      .requestAccessibility = [opener = settingsOpener_] { opener->requestAccessibility(); },
+      .finderCut = finderCut,
+      .textProbe = textProbe,
+      .fileViewProbe = std::make_shared<LiveFileViewProbe>(reader),
+      .windowCloser = std::make_shared<LiveWindowCloser>(workspace, accessibility, main),
+      .keySender = std::make_shared<LiveGuestKeySender>(services_.eventSystem(), accessibility),
+      .forceQuitOpener = std::make_shared<LiveForceQuitOpener>(main),
+      .cutNotice = notices,
+      .settings = services_.standardDefaults(),
+  });
+  tap->update(windowsKeys_->context());
+}
+
+void AppDelegate::buildTypoCorrection() {
+  platform::DispatchQueue& main = services_.mainQueue();
+  const auto workspace = services_.workspace();
+  const auto accessibility = services_.accessibility();
+  auto box = std::make_shared<EnglishModelBox>();
+  auto watcher = InputSourceWatcher::make(
+      [catalog = catalog_] { return catalog->currentID(); }, services_.uptimeClock(), 1.0,
+      InputSourceWatcher::Changes{services_.inputSources()->notificationCenter(), main});
+  auto replacer = LiveTypoReplacer::make({
+      .events = services_.eventSystem(),
+      .accessibility = accessibility,
+      .sources = catalog_,
+      .workspace = workspace,
+      .defaults = services_.standardDefaults(),
+      .mainQueue = &main,
+      .clock = services_.uptimeClock(),
+  });
+  auto secureInput = std::make_shared<SystemSecureInput>(services_.eventSystem());
+  auto fieldProbe = std::make_shared<LiveTypingFieldProbe>(workspace, accessibility);
+  auto screenReader = std::make_shared<LiveScreenTextReader>(workspace, accessibility);
+  auto corrector = TypoCorrector::make({
+      .english = [box] { return box->value; },
+      .replacer = replacer,
+      .secureInputEnabled = [secureInput] { return secureInput->isEnabled(); },
+      .currentInputSourceID =
+          [watcher] {
+            const auto& id = watcher->current();
+            return id ? std::optional<std::string_view>(*id) : std::nullopt;
+          },
+      .textFocused = [fieldProbe] { return fieldProbe->isTextEditingFocused(); },
+      .screenText = [screenReader](int limit) { return screenReader->textBeforeCaret(limit); },
+      .schedule = TypoCorrector::defaultSchedule(main),
+      .clock = services_.uptimeClock(),
+  });
+  replacer->setLastKeyAt([weak = std::weak_ptr<TypoCorrector>(corrector)] {
+    const auto c = weak.lock();
+    return c ? c->lastKeyAt() : 0.0;
+  });
+  auto listing = std::make_shared<CatalogSourceListing>(catalog_);
+  const auto spellChecker = services_.spellChecker();
+  typoCorrection_ = TypoCorrectionController::make({
+      .tap = std::make_shared<TypoCorrectionTap>(corrector, services_.eventSystem(), accessibility),
+      .corrector = corrector,
+      .modelBox = box,
+      .accessibilityGranted = [opener = settingsOpener_] { return opener->accessibilityGranted(); },
+      .inputMonitoringGranted = [opener = settingsOpener_] { return opener->inputMonitoringGranted(); },
+      .requestAccessibility = [opener = settingsOpener_] { opener->requestAccessibility(); },
+      .requestInputMonitoring = [opener = settingsOpener_] { opener->requestInputMonitoring(); },
+      .languages = [listing, spellChecker] { return LanguageCatalog::enabledLanguages(*listing, spellChecker); },
+      .loadModel = [spellChecker] { return EnglishModel::systemModel(EnglishModel::systemWordListPath, spellChecker); },
+      .mainQueue = &main,
+      .settings = services_.standardDefaults(),
+  });
+}
+
+void AppDelegate::buildInputMethod() {
+  platform::DispatchQueue& main = services_.mainQueue();
+  std::optional<std::string> carried;
+  if (const auto resources = platform::bundle::resourcePath()) {
+    carried = platform::files::join(*resources, std::string(PommelIMEBridge::bundleFileName));
+  }
+  auto installer = std::make_shared<PommelIMEInstaller>(std::move(carried), PommelIMEInstaller::defaultInstallDirectory(),
+                                                        PommelIMEInstaller::Dependencies{.workspace = services_.workspace()});
+  platform::DistributedNotificationCenter& center = services_.distributedNotifications();
+  inputMethod_ = InputMethodController::make({
+      .installer = installer,
+      .enabledSources = [directory = directory_] { return directory->enabledSources(); },
+      .observeState =
+          [&center](InputMethodController::StateHandler handler) {
+            return center.addObserver(std::string(PommelIMEBridge::stateName), std::nullopt,
+                                      [handler = std::move(handler)](const platform::DistributedNotification& n) {
+                                        handler(n.userInfo);
+                                      });
+          },
+      .send =
+          [&center](std::string_view name, std::optional<platform::PlistValue::Dictionary> userInfo) {
+            (void)center.post(std::string(name), std::nullopt, std::move(userInfo));
+          },
+      // Without its domain the input method is driven all the same; its
+      // state is then not seeded and commands are not kept.
+      .store = services_.defaultsSuite(std::string(PommelIMEBridge::bundleID)),
+      .currentSourceID = [directory = directory_] { return directory->currentID(); },
+      .selectSource = InputMethodController::selectingThrough(catalog_, installer),
+      .settings = services_.standardDefaults(),
+      .schedule = [&main](double seconds, std::function<void()> action) { main.asyncAfter(seconds, std::move(action)); },
+      .openURL = [workspace = services_.workspace()](const std::string& url) { workspace->open(url); },
+  });
+}
+
+void AppDelegate::buildKeyboardSettings() {
+  auto remapper = std::make_shared<HIDUtilKeyboardRemapper>(HIDUtilKeyboardRemapper::Dependencies{
+      .defaults = services_.standardDefaults(),
+      .hid = services_.hid(),
+      .mainRunLoop = services_.mainRunLoop(),
+      .mainQueue = services_.mainQueue(),
+      .runner = std::make_shared<LiveHIDUtilRunner>(),
+  });
+  functionKeys_ = std::make_shared<FunctionKeysSetting>(
+      std::make_shared<LiveFunctionKeyMode>(services_.hid(), services_.globalDefaults()), std::move(remapper));
+  functionKeys_->refresh();
+  mouseButtons_ = std::make_shared<MouseButtonsSetting>(
+      std::make_shared<MouseButtonTap>(services_.eventSystem(), services_.accessibility(), services_.mainQueue()),
+      services_.standardDefaults());
 }
 
 void AppDelegate::buildSearch() {
@@ -213,8 +384,7 @@ void AppDelegate::buildModel() {
   d.engine = engine_;
   d.directory = directory_;
   d.loginItem = std::make_shared<SMAppLoginItem>(loginItem);
-  d.settings = std::make_shared<WorkspaceSettingsOpener>(WorkspaceSettingsOpener::Dependencies{
-      services_.eventSystem(), services_.accessibility(), services_.workspace(), loginItem});
+  d.settings = settingsOpener_;
   d.preferences = std::make_shared<UserDefaultsPreferences>(services_.standardDefaults());
   d.appVersion = launch_.appVersion;
   d.diagnostics = std::make_shared<DiagnosticsRecorder>();
@@ -226,7 +396,26 @@ void AppDelegate::buildModel() {
   d.catSettings = catSettings_;
   d.audio = std::make_shared<CoreAudioDeviceService>(services_.audio(), services_.mainQueue());
   d.connectionHistory = connectionHistory_;
+  d.functionKeys = functionKeys_;
+  d.windowsKeys = windowsKeys_;
+  d.typoCorrection = typoCorrection_;
+  d.inputMethod = inputMethod_;
+  d.mouseButtons = mouseButtons_;
+  d.eventMonitors = services_.eventMonitors();
+  d.schedule = [&main = services_.mainQueue()](double seconds, std::function<void()> action) {
+    main.asyncAfter(seconds, std::move(action));
+  };
   model_ = AppModel::create(std::move(d));
+  // The engine asks the input method before it switches between a rule's
+  // two sources; a controller that is gone lets it switch as usual.
+  engine_->setIMELanguageToggle([weak = std::weak_ptr<InputMethodController>(inputMethod_)] {
+    const auto ime = weak.lock();
+    return ime && ime->toggleLanguage();
+  });
+  engine_->setIMESelect([weak = std::weak_ptr<InputMethodController>(inputMethod_)] {
+    const auto ime = weak.lock();
+    return ime && ime->selectIMEIfPreferred();
+  });
   model_->setSearch(search_);
   model_->setSearchSettings(searchSettings_);
   model_->setNotesSettings(notesSettings_);
@@ -315,11 +504,19 @@ void AppDelegate::startFeatures() {
       &main);
   searchTimer_ = services_.mainRunLoop().addTimer(searchSaveInterval, true,
                                                   weakly(search_, &SearchService::saveSnapshotIfNeeded));
+  // After the model: the Windows keys have the rules by now.
+  windowsKeys_->start();
+  typoCorrection_->start();
+  inputMethod_->start();
 }
 
 void AppDelegate::permissionRetry() {
   if (search_ && search_->state().is<SearchState::NeedsPermission>()) search_->refresh();
+  if (inputMethod_) inputMethod_->refresh(false);
   if (model_) model_->retryPermissionIfNeeded();
+  if (windowsKeys_) windowsKeys_->retryIfNeeded();
+  if (typoCorrection_) typoCorrection_->retryIfNeeded();
+  if (model_ && model_->mouseButtons() && model_->mouseButtons()->needsAccessibility()) model_->mouseButtons()->refresh();
 }
 
 void AppDelegate::applicationOpenURLs(const std::vector<std::string>& urls) {
@@ -356,6 +553,8 @@ void AppDelegate::applicationWillTerminate() {
   if (memosViewModel_) memosViewModel_->flush();
   if (clipboardWatcher_) clipboardWatcher_->stop();
   if (clipboardStore_) clipboardStore_->flush();
+  if (windowsKeys_) windowsKeys_->shutdown();
+  if (typoCorrection_) typoCorrection_->shutdown();
   if (engine_) engine_->stop();
 }
 

@@ -40,18 +40,25 @@ class ConnectionHistoryRecorder;
 class EngineCoordinator;
 class FinderRequestHandling;
 class FrontmostAppObserver;
+class FunctionKeysSetting;
+class InputMethodController;
+class InputSourceCatalog;
 class LiveInputSourceDirectory;
 class MemosViewModel;
+class MouseButtonsSetting;
 class NotesSettings;
 class ProController;
 class SearchService;
 class SearchSettings;
 class StatusItemController;
 class SystemEventObserver;
+class TypoCorrectionController;
 class UpdateChecking;
 class UpdateController;
 class WhatsNewController;
 class WhatsNewWindowController;
+class WindowsKeysController;
+class WorkspaceSettingsOpener;
 
 class AppDelegate final : public platform::ApplicationDelegate, public std::enable_shared_from_this<AppDelegate> {
  public:
@@ -110,11 +117,20 @@ class AppDelegate final : public platform::ApplicationDelegate, public std::enab
   const std::shared_ptr<UpdateController>& updates() const { return updates_; }
   const std::shared_ptr<platform::Timer>& updateTimer() const { return updateTimer_; }
   const std::shared_ptr<WhatsNewWindowController>& whatsNewWindow() const { return whatsNewWindow_; }
+  const std::shared_ptr<WindowsKeysController>& windowsKeys() const { return windowsKeys_; }
+  const std::shared_ptr<TypoCorrectionController>& typoCorrection() const { return typoCorrection_; }
+  const std::shared_ptr<InputMethodController>& inputMethod() const { return inputMethod_; }
+  const std::shared_ptr<FunctionKeysSetting>& functionKeys() const { return functionKeys_; }
+  const std::shared_ptr<MouseButtonsSetting>& mouseButtons() const { return mouseButtons_; }
 
  private:
   // True when another copy of the app runs: it was asked to come forward.
   bool activateExistingInstance();
   void buildEngine();
+  void buildWindowsKeys();
+  void buildTypoCorrection();
+  void buildInputMethod();
+  void buildKeyboardSettings();
   void buildSearch();
   void buildNotes();
   void buildConnectionHistory();
@@ -131,6 +147,13 @@ class AppDelegate final : public platform::ApplicationDelegate, public std::enab
   Launch launch_;
 
   std::shared_ptr<EngineCoordinator> engine_;
+  std::shared_ptr<InputSourceCatalog> catalog_;
+  std::shared_ptr<WorkspaceSettingsOpener> settingsOpener_;
+  std::shared_ptr<WindowsKeysController> windowsKeys_;
+  std::shared_ptr<TypoCorrectionController> typoCorrection_;
+  std::shared_ptr<InputMethodController> inputMethod_;
+  std::shared_ptr<FunctionKeysSetting> functionKeys_;
+  std::shared_ptr<MouseButtonsSetting> mouseButtons_;
   std::shared_ptr<ProController> pro_;
   std::shared_ptr<CatSettings> catSettings_;
   std::shared_ptr<SearchService> search_;

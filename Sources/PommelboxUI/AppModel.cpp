@@ -4,6 +4,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "Platform/AppKit/EventMonitors.h"
 #include "PommelboxCore/Config/RuleStore.h"
 #include "PommelboxCore/Diagnostics/DiagnosticsRecorder.h"
 #include "PommelboxCore/Engine/EngineControlling.h"
@@ -16,6 +17,7 @@
 #include "PommelboxUI/L10n.h"
 #include "PommelboxUI/LoginItemControlling.h"
 #include "PommelboxUI/PreferencesStoring.h"
+#include "PommelboxUI/Pro/MouseButtonsSetting.h"
 #include "PommelboxUI/SourceLabel.h"
 #include "PommelboxUI/TypoCorrectionControlling.h"
 #include "PommelboxUI/UpdateController.h"
@@ -73,7 +75,10 @@ AppModel::AppModel(Token, Dependencies d)
       functionKeys_(std::move(d.functionKeys)),
       windowsKeys_(std::move(d.windowsKeys)),
       typoCorrection_(std::move(d.typoCorrection)),
-      inputMethod_(std::move(d.inputMethod)) {
+      inputMethod_(std::move(d.inputMethod)),
+      mouseButtons_(std::move(d.mouseButtons)),
+      eventMonitors_(d.eventMonitors ? std::move(d.eventMonitors) : std::make_shared<platform::EventMonitors>()),
+      schedule_(std::move(d.schedule)) {
   engineEnabled_.set(preferences_->engineEnabled());
   showSourceLabel_.set(preferences_->showCurrentSourceLabel());
   onboardingCompleted_.set(preferences_->onboardingCompleted());
@@ -165,9 +170,12 @@ void AppModel::frontmostAppChanged(const std::optional<std::string>& bundleID) {
   engine_->setFrontmostRemoteKind(RemoteApps::kind(bundleID.value_or(std::string())));
   if (windowsKeys_) windowsKeys_->frontmostAppChanged(bundleID);
   if (typoCorrection_) {
-    typoCorrection_->setFrontmostBundleID(bundleID);
-    typoCorrection_->refreshContext();
+    typoCorrection_->frontmostAppChanged(bundleID);
   }
+}
+
+void AppModel::schedule(double seconds, std::function<void()> action) const {
+  if (schedule_) schedule_(seconds, std::move(action));
 }
 
 void AppModel::currentSourceChanged() { currentSourceID_.set(directory_->currentID()); }

@@ -45,6 +45,10 @@
 #include "PommelboxUI/StatusItemAppearance.h"
 #include "PommelboxUI/StatusLine.h"
 
+namespace platform {
+class EventMonitors;
+}
+
 namespace pommelbox {
 
 class AudioDeviceService;
@@ -60,6 +64,7 @@ class FunctionKeysControlling;
 class InputMethodControlling;
 class InputSourceDirectory;
 class LoginItemControlling;
+class MouseButtonsSetting;
 class NotesSettings;
 class PreferencesStoring;
 class ProController;
@@ -170,6 +175,13 @@ class AppModel final : public platform::ObservableObject, public std::enable_sha
     std::shared_ptr<WindowsKeysControlling> windowsKeys;
     std::shared_ptr<TypoCorrectionControlling> typoCorrection;
     std::shared_ptr<InputMethodControlling> inputMethod;
+    std::shared_ptr<MouseButtonsSetting> mouseButtons;
+
+    // What the settings views record shortcuts with: the app's local event
+    // monitors (none: a set of its own that sees no keys), and where a
+    // recording's time-out runs (empty: it never runs).
+    std::shared_ptr<platform::EventMonitors> eventMonitors;
+    std::function<void(double seconds, std::function<void()> action)> schedule;
   };
 
   // Reads the preferences, hands the engine the recorder, the guest key and
@@ -225,6 +237,11 @@ class AppModel final : public platform::ObservableObject, public std::enable_sha
   const std::shared_ptr<WindowsKeysControlling>& windowsKeys() const { return windowsKeys_; }
   const std::shared_ptr<TypoCorrectionControlling>& typoCorrection() const { return typoCorrection_; }
   const std::shared_ptr<InputMethodControlling>& inputMethod() const { return inputMethod_; }
+  const std::shared_ptr<MouseButtonsSetting>& mouseButtons() const { return mouseButtons_; }
+
+  // For the settings views' shortcut recorders and their time-outs.
+  const std::shared_ptr<platform::EventMonitors>& eventMonitors() const { return eventMonitors_; }
+  void schedule(double seconds, std::function<void()> action) const;
 
   // Handed over by the app once they are built; none until then.
   const std::shared_ptr<DrawerCoordinator>& drawer() const { return drawer_; }
@@ -285,6 +302,8 @@ class AppModel final : public platform::ObservableObject, public std::enable_sha
                                        const InputSourceInfo& b) const;
   std::vector<RuleIssue> previewIssues(ModifierKey trigger, const InputSourceInfo& a, const InputSourceInfo& b) const;
   std::optional<RuleWarning> warning(const Trigger& trigger, bool enabled, bool switchOnPress) const;
+  // Whether the system already uses the combination.
+  bool systemShortcutConflict(const ShortcutKey& shortcut) const { return systemShortcutConflict_(shortcut); }
   EditResult addRule(const Trigger& trigger, const InputSourceInfo& a, const InputSourceInfo& b);
   EditResult addRule(ModifierKey trigger, const InputSourceInfo& a, const InputSourceInfo& b);
   EditResult updateSources(const std::string& ruleID, const InputSourceInfo& a, const InputSourceInfo& b);
@@ -417,6 +436,9 @@ class AppModel final : public platform::ObservableObject, public std::enable_sha
   std::shared_ptr<WindowsKeysControlling> windowsKeys_;
   std::shared_ptr<TypoCorrectionControlling> typoCorrection_;
   std::shared_ptr<InputMethodControlling> inputMethod_;
+  std::shared_ptr<MouseButtonsSetting> mouseButtons_;
+  std::shared_ptr<platform::EventMonitors> eventMonitors_;
+  std::function<void(double, std::function<void()>)> schedule_;
   std::shared_ptr<DrawerCoordinator> drawer_;
   std::shared_ptr<SearchService> search_;
   std::shared_ptr<SearchSettings> searchSettings_;

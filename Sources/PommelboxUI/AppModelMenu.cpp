@@ -38,7 +38,7 @@ std::optional<StatusBadge> AppModel::currentSourcePair() const {
   if (!current) return std::nullopt;
   // The app's own input method, ready and heard from: its two languages.
   if (inputMethod_ && PommelIMEBridge::isIMESource(*current) &&
-      inputMethod_->installerStatus() == PommelIMEInstaller::Status::ready) {
+      inputMethod_->status() == PommelIMEInstaller::Status::ready) {
     if (const auto state = inputMethod_->state()) return StatusBadge::ime(state->language, state->koreanLayout);
   }
   for (const Rule& rule : rules_.get()) {

@@ -8,6 +8,7 @@
 #include "PommelboxCore/Config/Rule.h"
 #include "PommelboxCore/ModifierKey.h"
 #include "PommelboxCore/ShortcutKey.h"
+#include "PommelboxCore/WindowsKeys/WindowsShortcut.h"
 #include "PommelboxUI/L10nOverride.h"
 #include "PommelboxUI/LocalizationFiles.h"
 
@@ -126,6 +127,8 @@ std::string shortcutName(const ShortcutKey& shortcut) {
   }
   return name + keyLabel(shortcut.keyCode);
 }
+
+std::string shortcutName(WindowsShortcut shortcut) { return string("shortcut." + std::string(toRaw(shortcut))); }
 
 std::string compactShortcutName(const ShortcutKey& shortcut) {
   std::string name;

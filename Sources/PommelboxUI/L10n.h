@@ -34,6 +34,7 @@
 namespace pommelbox {
 
 enum class ModifierKey : std::uint8_t;
+enum class WindowsShortcut : std::uint8_t;
 struct ShortcutKey;
 class TextTable;
 class Trigger;
@@ -73,6 +74,8 @@ std::string keyName(ModifierKey key);
 // A shortcut's modifier names, Control, Option, Shift then Command (left
 // before right), and its key label, joined by " + ".
 std::string shortcutName(const ShortcutKey& shortcut);
+// A Windows-style shortcut's name, under "shortcut." and its raw value.
+std::string shortcutName(WindowsShortcut shortcut);
 // A shortcut in symbols: ⌃⌥⇧⌘ for the families held, then the key label
 // ("↩" for Return), with nothing between them.
 std::string compactShortcutName(const ShortcutKey& shortcut);

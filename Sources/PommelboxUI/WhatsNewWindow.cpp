@@ -42,7 +42,8 @@ views::View WhatsNewView::body() const {
                 {Text(L10n::t(Key::whatsNewTitle)).font(Font(TextStyle::title2).withWeight(FontWeight::semibold)),
                  entriesView,
                  HStack({Spacer(), Button(L10n::t(Key::whatsNewClose), onClose)
-                                       .buttonStyle(PrimaryButtonStyle{})})})
+                                       .buttonStyle(PrimaryButtonStyle{})
+                                       .keyboardShortcut(KeyboardShortcut::defaultAction)})})
       .padding(22)
       .frame({.width = width});
 }

@@ -1,8 +1,8 @@
 #pragma once
 // The What's New window: the notes of one or more versions, newest first,
-// each a heading and a bulleted list, and a Close button. Each show() makes
-// a new window and closes the one before; closing only closes, nothing is
-// written.
+// each a heading and a bulleted list, and a Close button that Return
+// presses. Each show() makes a new window and closes the one before;
+// closing only closes, nothing is written.
 
 #include <functional>
 #include <memory>

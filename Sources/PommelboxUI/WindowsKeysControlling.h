@@ -2,7 +2,7 @@
 // What the app model asks of the Windows keys feature: the rule list, so that
 // the keys of the switching rules stay untranslated; the application in
 // front; the menu's switch. Its change announcements reach the model's own
-// observers.
+// observers. WindowsKeysController is the app's.
 
 #include <optional>
 #include <string>

@@ -68,8 +68,10 @@ TEST_F(AppProgram, StaysUpPrintsItsMenuOnSIGUSR1AndEndsWithZeroOnSIGTERM) {
   ASSERT_TRUE(app->waitForText("launched, version 1.0.0"));
   app->signal(SIGUSR1);
   ASSERT_TRUE(app->waitForLine("    Quit Pommelbox"));
+  // The app carries its input method, not yet installed in this home.
   const std::vector<std::string> menu{
-      "[x] Input Source Switching", "---", "Current Input Source", "    ABC", "---", "Status", "    Running",
+      "[x] Input Source Switching", "---", "Current Input Source", "    ABC",   "---",
+      "Input Method",               "    Set Up Input Method",     "---",        "Status", "    Running",
   };
   const auto& lines = app->lines();
   const auto first = std::find(lines.begin(), lines.end(), menu[0]);

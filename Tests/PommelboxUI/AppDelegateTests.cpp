@@ -9,6 +9,7 @@
 
 #include <algorithm>
 
+#include "Platform/Accessibility/AccessibilityControl.h"
 #include "Platform/AppKit/Application.h"
 #include "Platform/AppKit/ApplicationControl.h"
 #include "Platform/AppKit/StatusBarControl.h"
@@ -38,6 +39,11 @@
 #include "PommelboxUI/Search/SearchService.h"
 #include "PommelboxUI/Search/SearchSettings.h"
 #include "PommelboxUI/StatusItemController.h"
+#include "PommelboxUI/InputMethodController.h"
+#include "PommelboxUI/Pro/FunctionKeysSetting.h"
+#include "PommelboxUI/Pro/MouseButtonsSetting.h"
+#include "PommelboxUI/TypoCorrectionController.h"
+#include "PommelboxUI/WindowsKeysController.h"
 #include "Support/CapturedLog.h"
 #include "Support/TempDir.h"
 
@@ -77,7 +83,9 @@ class AppDelegateTest : public ::testing::Test {
   testing_support::TempHome home;
   testing_support::TempDir dir;
   platform::ManualClock clock{5000};
-  platform::PlatformServices services{{.clock = &clock, .ephemeralDefaults = true, .urlSchemes = {"pommelbox"}}};
+  // The input method's notifications stay in a folder of the test's own.
+  platform::PlatformServices services{
+      {.clock = &clock, .ephemeralDefaults = true, .notificationFolder = dir.file("notifications"), .urlSchemes = {"pommelbox"}}};
   std::shared_ptr<AppDelegate> delegate;
 };
 
@@ -282,6 +290,41 @@ TEST_F(AppDelegateTest, QuitFromTheMenuWritesAWaitingMemoAndFlushesTheClipboard)
   EXPECT_EQ(delegate->engine()->state(), EngineState::stopped());
   EXPECT_FALSE(delegate->retryTimer()->isValid());
   EXPECT_FALSE(delegate->clipboardWatcher()->isRunning());
+}
+
+TEST_F(AppDelegateTest, TheKeyboardControllersAreBuiltStartedRetriedAndStopped) {
+  ASSERT_TRUE(defaults().set(WindowsKeysController::enabledKey, platform::PlistValue(true)));
+  ASSERT_TRUE(defaults().set(MouseButtonsSetting::enabledKey, platform::PlistValue(true)));
+  auto& events = controlOf(*services.eventSystem());
+  launch();
+  ASSERT_TRUE(delegate->windowsKeys() && delegate->typoCorrection() && delegate->inputMethod() &&
+              delegate->functionKeys() && delegate->mouseButtons());
+  EXPECT_EQ(model().windowsKeys(), delegate->windowsKeys());
+  EXPECT_EQ(model().typoCorrection(), delegate->typoCorrection());
+  EXPECT_EQ(model().inputMethod(), delegate->inputMethod());
+  EXPECT_EQ(model().functionKeys(), delegate->functionKeys());
+  EXPECT_EQ(model().mouseButtons(), delegate->mouseButtons());
+  EXPECT_EQ(model().eventMonitors(), services.eventMonitors());
+  // Started after the model: the Windows keys run, their notice clear.
+  EXPECT_TRUE(delegate->windowsKeys()->isEnabled());
+  EXPECT_EQ(delegate->windowsKeys()->notice(), std::nullopt);
+  EXPECT_FALSE(delegate->mouseButtons()->needsAccessibility());
+  EXPECT_TRUE(model().menuState().windowsKeysEnabled);
+  const std::size_t running = events.taps().size();
+
+  // The retry notices a withdrawn permission.
+  controlOf(*services.accessibility()).revoke();
+  runFor(2);
+  EXPECT_EQ(delegate->windowsKeys()->notice(), L10n::t(L10n::Key::windowsKeysNoPermission));
+  EXPECT_LT(events.taps().size(), running);
+  controlOf(*services.accessibility()).grant();
+  runFor(2);
+  EXPECT_EQ(delegate->windowsKeys()->notice(), std::nullopt);
+  EXPECT_EQ(events.taps().size(), running);
+
+  app().terminate();
+  EXPECT_EQ(delegate->engine()->state(), EngineState::stopped());
+  EXPECT_TRUE(delegate->windowsKeys()->isEnabled()) << "stopping the tap is no switching off";
 }
 
 TEST_F(AppDelegateTest, TerminatingAfterAnEarlyExitStopsNothing) {

@@ -206,16 +206,25 @@ class RecordingWindowsKeys final : public WindowsKeysControlling {
 class RecordingTypo final : public TypoCorrectionControlling {
  public:
   explicit RecordingTypo(Calls& calls) : calls_(calls) {}
-  void setFrontmostBundleID(std::optional<std::string> bundleID) override {
+  void frontmostAppChanged(std::optional<std::string> bundleID) override {
     front = std::move(bundleID);
     calls_.push_back("typo.front");
   }
-  void refreshContext() override { calls_.push_back("typo.refreshContext"); }
+  bool isEnabled() const override { return false; }
+  void setEnabled(bool) override {}
+  const std::optional<std::string>& notice() const override { return noNotice_; }
+  bool koreanSpellingEnabled() const override { return true; }
+  void setKoreanSpelling(bool) override {}
+  const std::vector<std::string>& exceptionWords() const override { return noWords_; }
+  bool addException(std::string_view) override { return false; }
+  void removeException(std::string_view) override {}
 
   std::optional<std::string> front;
 
  private:
   Calls& calls_;
+  std::optional<std::string> noNotice_;
+  std::vector<std::string> noWords_;
 };
 
 class RecordingFunctionKeys final : public FunctionKeysControlling {
@@ -228,16 +237,27 @@ class RecordingFunctionKeys final : public FunctionKeysControlling {
 class RecordingInputMethod final : public InputMethodControlling {
  public:
   explicit RecordingInputMethod(Calls& calls) : calls_(calls) {}
-  PommelIMEInstaller::Status installerStatus() const override { return status; }
-  std::optional<PommelIMEBridge::State> state() const override { return current; }
+  PommelIMEInstaller::Status status() const override { return installerStatus; }
+  bool updateAvailable() const override { return update; }
+  SetupPhase setupPhase() const override { return phase; }
+  const std::optional<PommelIMEBridge::State>& state() const override { return current; }
+  const std::optional<std::string>& notice() const override { return noticeText; }
+  bool isCurrent() const override { return inUse; }
   std::optional<IMEMenuState> menuState() const override { return menu; }
+  void refresh(bool deep) override { calls_.push_back(deep ? "ime.refresh deep" : "ime.refresh"); }
   void selectPrimary(const std::string& sourceID) override { calls_.push_back("ime.primary " + sourceID); }
   void setAutoConvert(bool on) override { calls_.push_back(on ? "ime.autoConvert on" : "ime.autoConvert off"); }
   void setUp() override { calls_.push_back("ime.setUp"); }
+  void install() override { calls_.push_back("ime.install"); }
   void selectIME() override { calls_.push_back("ime.select"); }
+  void openKeyboardSettings() override { calls_.push_back("ime.keyboardSettings"); }
 
-  PommelIMEInstaller::Status status = PommelIMEInstaller::Status::ready;
+  PommelIMEInstaller::Status installerStatus = PommelIMEInstaller::Status::ready;
+  bool update = false;
+  SetupPhase phase = SetupPhase::idle;
   std::optional<PommelIMEBridge::State> current;
+  std::optional<std::string> noticeText;
+  bool inUse = false;
   std::optional<IMEMenuState> menu;
 
  private:

@@ -312,7 +312,7 @@ TEST_F(AppModelInputMethodTest, ItsLabelAndPairFollowTheLanguageItTypes) {
       {PommelIMEInstaller::Status::needsInputSource, state(IMELanguage::korean, std::nullopt), "한", rulePair},
   };
   for (const auto& c : cases) {
-    inputMethod->status = c.status;
+    inputMethod->installerStatus = c.status;
     inputMethod->current = c.state;
     EXPECT_EQ(model->currentSourceLabel(), c.label);
     EXPECT_EQ(model->currentSourcePair(), c.pair);

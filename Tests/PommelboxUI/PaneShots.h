@@ -1,40 +1,34 @@
 #pragma once
-// Pictures of panes and windows for people to look at, written light and
-// dark under the build folder's view gallery as "<name>-light.png" and
-// "<name>-dark.png".
+// Pictures of settings views for people to look at: what a host shows,
+// light and dark, written as "<name>-light.png" and "<name>-dark.png" under
+// the view gallery's folder.
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <string>
 
 #include "Platform/Views/ViewHost.h"
 #include "Support/ViewGallery.h"
 
-namespace pommelbox::shots {
+namespace pommelbox::pane_shots {
 
-inline void writePng(const std::filesystem::path& file, const platform::views::RenderedImage& image) {
-  EXPECT_EQ(image.unknownGlyphs, 0) << file;
-  const auto png = image.png();
-  ASSERT_TRUE(png) << file;
-  std::filesystem::create_directories(file.parent_path());
-  std::ofstream(file, std::ios::binary)
-      .write(reinterpret_cast<const char*>(png->data()), static_cast<std::streamsize>(png->size()));
-}
-
-// Lays `view` out at `size` in a host of each appearance, lets `prepare`
-// use it as a user would (open a disclosure group), and saves what it shows.
-inline void save(const std::string& folder, const std::string& name,
-                 const std::function<platform::views::View()>& view, platform::views::Size size,
-                 const std::function<void(platform::views::ViewHost&)>& prepare = {}) {
-  for (const auto scheme : {platform::views::ColorScheme::light, platform::views::ColorScheme::dark}) {
-    platform::views::ViewHost host(size, view, scheme);
-    if (prepare) prepare(host);
-    const bool light = scheme == platform::views::ColorScheme::light;
-    writePng(gallery::outputFolder() / folder / (name + (light ? "-light.png" : "-dark.png")), host.render(2));
+// Renders the host at twice its size in both appearances; fails the test when
+// a picture cannot be made. Leaves the host in the light appearance.
+inline void write(platform::views::ViewHost& host, const std::string& folder, const std::string& name) {
+  using platform::views::ColorScheme;
+  const std::filesystem::path dir = gallery::outputFolder() / folder;
+  std::filesystem::create_directories(dir);
+  for (const ColorScheme scheme : {ColorScheme::light, ColorScheme::dark}) {
+    host.setColorScheme(scheme);
+    const auto png = host.render(2).png();
+    ASSERT_TRUE(png) << name;
+    const std::string suffix = scheme == ColorScheme::dark ? "-dark.png" : "-light.png";
+    std::ofstream(dir / (name + suffix), std::ios::binary)
+        .write(reinterpret_cast<const char*>(png->data()), static_cast<std::streamsize>(png->size()));
   }
+  host.setColorScheme(ColorScheme::light);
 }
 
-}  // namespace pommelbox::shots
+}  // namespace pommelbox::pane_shots

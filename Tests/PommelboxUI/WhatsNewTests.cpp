@@ -11,7 +11,7 @@
 #include "Platform/Views/Views.h"
 #include "PommelboxUI/L10nFixture.h"
 #include "PommelboxUI/L10nOverride.h"
-#include "PommelboxUI/PaneShots.h"
+#include "PaneShots.h"
 #include "PommelboxUI/WhatsNewWindow.h"
 
 namespace pommelbox {
@@ -19,6 +19,8 @@ namespace {
 
 using namespace platform::views;
 using platform::PlistValue;
+
+constexpr std::uint16_t returnKey = 36;
 
 std::vector<std::string> plan(const char* current, std::optional<std::string> lastSeen, bool firstRun,
                               std::vector<std::string> available) {
@@ -185,13 +187,18 @@ TEST_F(WhatsNewWindowTest, EachShowOpensAFreshWindowAndClosesTheLastOne) {
   EXPECT_TRUE(controller.window()->isVisible());
 }
 
-TEST_F(WhatsNewWindowTest, TheCloseButtonClosesTheWindowAndNothingElse) {
+TEST_F(WhatsNewWindowTest, ReturnAndTheCloseButtonCloseTheWindowAndNothingElse) {
   controller.show({entryOf("1.4", 2)});
   auto window = controller.window();
-  EXPECT_TRUE(control.content(*window).tap(By::text("Continue")));
+  EXPECT_TRUE(control.content(*window).pressKey(returnKey));
   EXPECT_FALSE(window->isVisible());
   // Kept, closed, until the next show.
   EXPECT_EQ(controller.window(), window);
+
+  controller.show({entryOf("1.4", 2)});
+  window = controller.window();
+  EXPECT_TRUE(control.content(*window).tap(By::text("Continue")));
+  EXPECT_FALSE(window->isVisible());
   controller.show({entryOf("1.4", 2)});
   EXPECT_TRUE(control.clickCloseBox(*controller.window()));
   EXPECT_TRUE(control.visibleWindows().empty());
@@ -201,17 +208,26 @@ TEST(WhatsNewShots, WithAndWithoutScrolling) {
   for (const L10nLanguage language : {L10nLanguage::en, L10nLanguage::ko}) {
     L10n::Override texts(language);
     const auto current = WhatsNewController::bundledNotes();
-    const std::string suffix = language == L10nLanguage::ko ? "-ko" : "";
-    const WhatsNewView shortView{{entryOf("1.4", 3)}, [] {}};
-    shots::save("WhatsNew", "whatsnew-short" + suffix, [shortView] { return shortView.body(); }, {460, 260});
-    const WhatsNewView longView{{entryOf("1.4", 6), entryOf("1.3", 4), entryOf("1.2", 3)}, [] {}};
-    shots::save("WhatsNew", "whatsnew-scrolling" + suffix, [longView] { return longView.body(); }, {460, 480});
     ASSERT_TRUE(current.contains("1.0.0"));
-    const WhatsNewView shipped{{*WhatsNewController("1.0.0", platform::DefaultsDomain::ephemeral(), [current] {
-                                   return current;
-                                 }).currentEntry()},
-                               [] {}};
-    shots::save("WhatsNew", "whatsnew-1.0.0" + suffix, [shipped] { return shipped.body(); }, {460, 300});
+    const std::string suffix = language == L10nLanguage::ko ? "-ko" : "";
+    const auto shipped = WhatsNewController("1.0.0", platform::DefaultsDomain::ephemeral(), [current] {
+                           return current;
+                         }).currentEntry();
+    ASSERT_TRUE(shipped);
+    const struct {
+      std::string name;
+      WhatsNewView view;
+      Size size;
+    } shots[] = {
+        {"whatsnew-short", {{entryOf("1.4", 3)}, [] {}}, {460, 260}},
+        {"whatsnew-scrolling", {{entryOf("1.4", 6), entryOf("1.3", 4), entryOf("1.2", 3)}, [] {}}, {460, 480}},
+        {"whatsnew-1.0.0", {{*shipped}, [] {}}, {460, 300}},
+    };
+    for (const auto& shot : shots) {
+      ViewHost host(shot.size, [view = shot.view] { return view.body(); });
+      EXPECT_EQ(host.render(1).unknownGlyphs, 0) << shot.name;
+      pane_shots::write(host, "WhatsNew", shot.name + suffix);
+    }
   }
 }
 

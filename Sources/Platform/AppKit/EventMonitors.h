@@ -15,8 +15,8 @@
 // The pointer's location is in global screen coordinates; the pressed
 // buttons are a bit set, bit 0 the left button, bit 1 the right one.
 //
-// The control face plays the window server: it sends a mouse event to
-// another application or to this one (calling the monitors synchronously, on
+// The control face plays the window server: it sends a mouse or key event
+// to another application or to this one (calling the monitors synchronously, on
 // the caller's thread, which is the main thread), sets the pointer's location
 // and buttons, and can refuse new monitors. Sending an event moves the
 // pointer to the event's location, and a button's down or up event presses
@@ -40,6 +40,10 @@ struct AppEvent {
   ScreenPoint location;  // global screen coordinates
   std::uint64_t modifierFlags = 0;
   double timestamp = 0;
+  // Key events: the virtual key code as the hardware sent it, and whether
+  // the key-down is one the system repeats while the key stays held.
+  std::uint16_t keyCode = 0;
+  bool isARepeat = false;
   bool operator==(const AppEvent&) const = default;
 };
 

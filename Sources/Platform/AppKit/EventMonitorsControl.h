@@ -19,6 +19,17 @@ class EventMonitors::Control {
   // An event sent to this application: the local monitors see it in turn;
   // answers what reaches the application's windows (none when swallowed).
   std::optional<AppEvent> sendToThisApplication(const AppEvent& event);
+  // A key-down sent to this application (the key window's), with the
+  // modifier flags held; answers what reaches its windows.
+  std::optional<AppEvent> sendKeyDown(std::uint16_t keyCode, std::uint64_t modifierFlags = 0, bool isARepeat = false) {
+    AppEvent event;
+    event.type = EventType::keyDown;
+    event.location = monitors_.location_;
+    event.modifierFlags = modifierFlags;
+    event.keyCode = keyCode;
+    event.isARepeat = isARepeat;
+    return sendToThisApplication(event);
+  }
 
   void setMouseLocation(ScreenPoint location) { monitors_.location_ = location; }
   void setPressedMouseButtons(std::uint32_t buttons) { monitors_.buttons_ = buttons; }

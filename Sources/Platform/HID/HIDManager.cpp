@@ -233,6 +233,35 @@ std::optional<std::vector<std::shared_ptr<HIDDevice>>> HIDManager::copyDevices()
 HIDSystem::HIDSystem() : control_(std::make_unique<Control>(*this)) {}
 HIDSystem::~HIDSystem() = default;
 
+std::unique_ptr<HIDParameterConnection> HIDSystem::openParameterConnection(IOReturn* status) {
+  IOReturn result = hidReturn::success;
+  if (!systemServicePresent_) result = hidReturn::notFound;
+  else if (connectionRefusal_) result = *connectionRefusal_;
+  if (status != nullptr) *status = result;
+  if (result != hidReturn::success) return nullptr;
+  ++openConnections_;
+  return std::unique_ptr<HIDParameterConnection>(new HIDParameterConnection(*this));
+}
+
+// MARK: Parameters
+
+HIDParameterConnection::~HIDParameterConnection() { --system_.openConnections_; }
+
+IOReturn HIDParameterConnection::getParameter(const std::string& name, std::uint32_t& value) const {
+  if (system_.readRefusal_) return *system_.readRefusal_;
+  const auto it = system_.parameters_.find(name);
+  if (it == system_.parameters_.end()) return hidReturn::badArgument;
+  value = it->second;
+  return hidReturn::success;
+}
+
+IOReturn HIDParameterConnection::setParameter(const std::string& name, std::uint32_t value) {
+  if (system_.writeRefusal_) return *system_.writeRefusal_;
+  system_.parameters_[name] = value;
+  ++system_.parameterWrites_;
+  return hidReturn::success;
+}
+
 
 std::shared_ptr<HIDDevice> HIDSystem::Control::attach(PlistValue::Dictionary properties,
                                                       HIDDevice::Responder responder) {

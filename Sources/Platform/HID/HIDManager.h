@@ -23,6 +23,13 @@
 // that loop, in the mode it was scheduled in, while the device stays open and
 // scheduled. Reports that arrive while it is not are lost.
 //
+// The HID system's own service ("IOHIDSystem") keeps system-wide keyboard
+// parameters, such as the function-key mode "HIDFKeyMode" (0: the top row
+// sends its special features; any other value: standard function keys). A
+// program opens a connection to the service, reads and writes 32-bit
+// parameters through it and closes it by letting the connection go. The
+// service may be missing, and opening, reading and writing may be refused.
+//
 // Control face. Sets the enumeration delay and plays the devices: attaches
 // interfaces with their properties and a responder that answers each output
 // report with scripted input reports (each after its own delay), drops the
@@ -36,6 +43,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <span>
@@ -52,6 +60,9 @@ using IOReturn = std::int32_t;
 namespace hidReturn {
 inline constexpr IOReturn success = 0;
 inline constexpr IOReturn error = static_cast<IOReturn>(0xE00002BCu);
+inline constexpr IOReturn badArgument = static_cast<IOReturn>(0xE00002C2u);
+inline constexpr IOReturn notFound = static_cast<IOReturn>(0xE00002F0u);
+inline constexpr IOReturn notPermitted = static_cast<IOReturn>(0xE00002E2u);
 inline constexpr IOReturn exclusiveAccess = static_cast<IOReturn>(0xE00002C5u);
 inline constexpr IOReturn notOpen = static_cast<IOReturn>(0xE00002CDu);
 inline constexpr IOReturn notResponding = static_cast<IOReturn>(0xE00002EDu);
@@ -68,6 +79,23 @@ struct HIDInputReport {
 };
 
 class HIDSystem;
+
+class HIDParameterConnection {
+ public:
+  ~HIDParameterConnection();  // closes the connection
+  HIDParameterConnection(const HIDParameterConnection&) = delete;
+  HIDParameterConnection& operator=(const HIDParameterConnection&) = delete;
+
+  // Reads a parameter into `value`; an error for a parameter the system does
+  // not keep, or when reading is refused (`value` is then left as it was).
+  IOReturn getParameter(const std::string& name, std::uint32_t& value) const;
+  IOReturn setParameter(const std::string& name, std::uint32_t value);
+
+ private:
+  friend class HIDSystem;
+  explicit HIDParameterConnection(HIDSystem& system) : system_(system) {}
+  HIDSystem& system_;
+};
 
 class HIDDevice : public std::enable_shared_from_this<HIDDevice> {
  public:
@@ -190,16 +218,34 @@ class HIDSystem {
   static constexpr const char* propertyPrimaryUsagePage = "PrimaryUsagePage";
   static constexpr const char* propertyPrimaryUsage = "PrimaryUsage";
 
+  // The function-key mode, one of the system service's parameters.
+  static constexpr const char* parameterFunctionKeyMode = "HIDFKeyMode";
+
   HIDSystem();
   ~HIDSystem();
   HIDSystem(const HIDSystem&) = delete;
   HIDSystem& operator=(const HIDSystem&) = delete;
 
+  // Whether the "IOHIDSystem" service exists.
+  bool hasSystemService() const { return systemServicePresent_; }
+  // A connection to the parameters of that service; none when it does not
+  // exist or opening was refused (`status`, when given, says which).
+  std::unique_ptr<HIDParameterConnection> openParameterConnection(IOReturn* status = nullptr);
 
  private:
   friend class HIDManager;
+  friend class HIDParameterConnection;
   friend class Control;
   std::vector<std::shared_ptr<HIDDevice>> devices_;
+  // The system service and its parameters; a fresh machine has the special
+  // features on its top row.
+  bool systemServicePresent_ = true;
+  std::map<std::string, std::uint32_t> parameters_{{parameterFunctionKeyMode, 0}};
+  std::optional<IOReturn> connectionRefusal_;
+  std::optional<IOReturn> readRefusal_;
+  std::optional<IOReturn> writeRefusal_;
+  int openConnections_ = 0;
+  int parameterWrites_ = 0;
   std::vector<HIDManager*> managers_;
   double enumerationDelay_ = 0;
   int openManagers_ = 0;

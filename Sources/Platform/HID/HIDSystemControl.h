@@ -45,6 +45,24 @@ class HIDSystem::Control {
   bool isScheduled(const HIDDevice& device) const { return device.loop_ != nullptr; }
   bool hasCallback(const HIDDevice& device) const { return static_cast<bool>(device.callback_); }
   int openManagers() const { return system_.openManagers_; }
+
+  // The system service and its parameters.
+  void setSystemServicePresent(bool present) { system_.systemServicePresent_ = present; }
+  // Opening a parameter connection, reading or writing a parameter fails
+  // with `status` (none: they succeed again).
+  void refuseParameterConnection(std::optional<IOReturn> status) { system_.connectionRefusal_ = status; }
+  void refuseParameterReads(std::optional<IOReturn> status) { system_.readRefusal_ = status; }
+  void refuseParameterWrites(std::optional<IOReturn> status) { system_.writeRefusal_ = status; }
+  void setParameter(const std::string& name, std::uint32_t value) { system_.parameters_[name] = value; }
+  // None for a parameter the system does not keep.
+  std::optional<std::uint32_t> parameter(const std::string& name) const {
+    const auto it = system_.parameters_.find(name);
+    if (it == system_.parameters_.end()) return std::nullopt;
+    return it->second;
+  }
+  // Accepted parameter writes so far, and connections not yet closed.
+  int parameterWrites() const { return system_.parameterWrites_; }
+  int openParameterConnections() const { return system_.openConnections_; }
   int scheduledManagers() const { return system_.scheduledManagers_; }
 
  private:

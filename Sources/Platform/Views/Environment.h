@@ -37,6 +37,7 @@ struct Environment {
   PickerStyle pickerStyle = PickerStyle::automatic;
   std::shared_ptr<const ButtonStyle> buttonStyle;  // none: the bordered push button
   bool labelsHidden = false;
+  bool textSelectable = false;
 
   RGBA resolve(const Color& c) const { return c.resolve(colorScheme, accentColor.resolve(colorScheme, {})); }
   RGBA foregroundColor() const { return resolve(foreground.value_or(Color::label)); }

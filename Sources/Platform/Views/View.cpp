@@ -122,6 +122,9 @@ View View::withButtonStyle(std::shared_ptr<const ButtonStyle> style) const {
 View View::labelsHidden() const {
   return withEnvironment(*this, [](Environment& e) { e.labelsHidden = true; });
 }
+View View::textSelection(bool enabled) const {
+  return withEnvironment(*this, [enabled](Environment& e) { e.textSelectable = enabled; });
+}
 View View::environment(std::function<void(Environment&)> change) const {
   return withEnvironment(*this, std::move(change));
 }
@@ -131,6 +134,8 @@ View View::accessibilityIdentifier(std::string identifier) const {
   return modified(*this, IdentifierMod{std::move(identifier)});
 }
 View View::help(std::string text) const { return modified(*this, HelpMod{std::move(text)}); }
+View View::keyboardShortcut(KeyboardShortcut shortcut) const { return modified(*this, KeyboardShortcutMod{shortcut}); }
+View View::focusable(bool isFocusable) const { return modified(*this, FocusableMod{isFocusable}); }
 
 View View::sheet(bool isPresented, View content) const {
   return modified(*this, SheetMod{isPresented, std::nullopt, std::move(content)});

@@ -35,6 +35,10 @@ class GraphicsContext;
 
 enum class ButtonRole : std::uint8_t { none, cancel, destructive };
 
+// The keys that press a button of the front window or sheet without a
+// click: Return for its default action, Escape for its cancel action.
+enum class KeyboardShortcut : std::uint8_t { defaultAction, cancelAction };
+
 // A frame: fixed width/height, or min/ideal/max bounds per axis (not both on
 // one axis), and where the content sits inside.
 struct Frame {
@@ -106,6 +110,8 @@ class View {
     return withButtonStyle(std::make_shared<const S>(std::move(style)));
   }
   View labelsHidden() const;
+  // Texts inside can be selected (and copied) by the user.
+  View textSelection(bool enabled) const;
   View environment(std::function<void(Environment&)> change) const;
 
   // Identity, accessibility and help.
@@ -116,6 +122,12 @@ class View {
   }
   View accessibilityIdentifier(std::string identifier) const;
   View help(std::string text) const;
+
+  // Keyboard. A button answers the key of its shortcut while its window or
+  // sheet is in front; a view that is not focusable never takes the
+  // keyboard focus (and so never shows a focus ring).
+  View keyboardShortcut(KeyboardShortcut shortcut) const;
+  View focusable(bool isFocusable) const;
 
   // Presentation.
   View sheet(bool isPresented, View content) const;

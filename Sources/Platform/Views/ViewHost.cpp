@@ -6,6 +6,8 @@
 #include <set>
 #include <utility>
 
+#include "Platform/AppKit/EventMonitors.h"
+#include "Platform/AppKit/EventMonitorsControl.h"
 #include "Platform/Views/Internal/Resolve.h"
 #include "Platform/Views/Internal/Scene.h"
 
@@ -26,13 +28,15 @@ struct Visit {
   double opacity;
   bool hidden;
   bool inModal;
+  bool focusable = true;
 };
 
-void collect(Element& e, double opacity, bool hidden, bool inModal, std::vector<Visit>& out) {
+void collect(Element& e, double opacity, bool hidden, bool inModal, std::vector<Visit>& out, bool focusable = true) {
   const double o = opacity * e.opacity;
   const bool h = hidden || e.hidden;
-  out.push_back({&e, o, h, inModal});
-  for (auto& c : e.children) collect(*c, o, h, inModal, out);
+  const bool f = focusable && e.focusable;
+  out.push_back({&e, o, h, inModal, f});
+  for (auto& c : e.children) collect(*c, o, h, inModal, out, f);
 }
 
 std::string itemTitle(const View& item) {
@@ -53,9 +57,12 @@ Node snapshot(const Visit& v) {
   n.isHidden = v.hidden;
   n.opacity = v.opacity;
   n.inModal = v.inModal;
+  n.isFocusable = v.focusable;
+  n.keyboardShortcut = e.keyboardShortcut;
   for (const auto& item : e.contextMenu) n.contextMenu.push_back(itemTitle(item));
   if (const auto* t = dynamic_cast<const TextElement*>(&e)) {
     n.text = t->text;
+    n.isTextSelectable = e.env.textSelectable;
     n.font = e.env.font;
     n.foreground = e.env.foregroundColor();
   } else if (const auto* s = dynamic_cast<const SymbolElement*>(&e)) {
@@ -105,6 +112,7 @@ struct ViewHost::State {
   std::shared_ptr<InvalidationFlag> flag = std::make_shared<InvalidationFlag>();
   std::function<void()> invalidate;
   std::vector<Subscription> observations;
+  std::shared_ptr<EventMonitors> keyMonitors;
   // Views with lifecycle actions in the last tree, by place, with what to run
   // when they leave it.
   std::map<std::string, std::vector<std::function<void()>>> shown;
@@ -437,6 +445,46 @@ bool ViewHost::press(const By& q) {
 void ViewHost::release() {
   state_->pressed.clear();
   state_->rebuild();
+}
+
+void ViewHost::routeKeysThrough(std::shared_ptr<EventMonitors> monitors) { state_->keyMonitors = std::move(monitors); }
+
+bool ViewHost::pressKey(std::uint16_t keyCode, std::uint64_t modifierFlags) {
+  if (state_->keyMonitors) {
+    if (!EventMonitors::Control::of(*state_->keyMonitors).sendKeyDown(keyCode, modifierFlags)) {
+      // A monitor may have changed what the tree shows.
+      state_->ensure();
+      return true;
+    }
+  }
+  constexpr std::uint16_t returnKey = 36;
+  constexpr std::uint16_t escapeKey = 53;
+  // Shift, Control, Option and Command.
+  constexpr std::uint64_t modifierFamilies = 0x1E0000;
+  if ((modifierFlags & modifierFamilies) != 0) return false;
+  KeyboardShortcut wanted;
+  if (keyCode == returnKey) wanted = KeyboardShortcut::defaultAction;
+  else if (keyCode == escapeKey) wanted = KeyboardShortcut::cancelAction;
+  else return false;
+
+  const auto all = state_->visits();
+  // Only the front window answers (the topmost sheet or alert when one is
+  // up), and only with an enabled button: usable() says both.
+  for (std::size_t i = 0; i < all.size(); ++i) {
+    const Element& e = *all[i].element;
+    if (e.keyboardShortcut != wanted || all[i].hidden) continue;
+    const std::size_t end = i + State::subtreeSize(e);
+    for (std::size_t j = i; j < end && j < all.size(); ++j) {
+      auto* sem = dynamic_cast<SemanticElement*>(all[j].element);
+      if (!sem || !std::holds_alternative<ButtonData>(sem->data)) continue;
+      if (!state_->usable(all[j])) break;
+      auto action = std::get<ButtonData>(sem->data).action;
+      if (action) action();
+      state_->rebuild();
+      return true;
+    }
+  }
+  return false;
 }
 
 RenderedImage ViewHost::render(double scale, bool windowBackground) {

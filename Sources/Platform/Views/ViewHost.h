@@ -17,6 +17,10 @@
 #include "Platform/Views/Role.h"
 #include "Platform/Views/View.h"
 
+namespace platform {
+class EventMonitors;
+}
+
 namespace platform::views {
 
 // What to look for. Texts match exactly; a control's text is its label (a
@@ -58,6 +62,9 @@ struct Node {
   bool isHidden = false;
   double opacity = 1;  // the product of the opacities above and at this node
   bool inModal = false;
+  bool isFocusable = true;       // no view around it or at it is marked not focusable
+  bool isTextSelectable = false;  // texts: the user can select and copy it
+  std::optional<KeyboardShortcut> keyboardShortcut;
   std::optional<bool> isOn;
   std::optional<double> value;
   std::optional<std::string> selection;  // a picker's chosen option
@@ -123,6 +130,17 @@ class ViewHost {
   // Holds a button down (its style shows the pressed look) until release().
   bool press(const By& query);
   void release();
+
+  // Keys. The host's window is the key window: a key pressed goes first to
+  // the application's local event monitors (when the host was given them),
+  // as the application's event dispatch does; when none swallows it,
+  // Return presses the default-action button and Escape the cancel-action
+  // button of the front sheet or alert (of the tree when none is up),
+  // when that button is enabled. Keys with Control, Option, Shift or
+  // Command held press no button. Answers whether the key was used:
+  // swallowed by a monitor or pressing a button.
+  void routeKeysThrough(std::shared_ptr<EventMonitors> monitors);
+  bool pressKey(std::uint16_t keyCode, std::uint64_t modifierFlags = 0);
 
   // What the host shows at `scale`, on the window background of its
   // colour scheme, or on a transparent ground without `windowBackground`.

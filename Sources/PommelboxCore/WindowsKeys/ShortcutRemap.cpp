@@ -26,13 +26,27 @@ Value storedOutputsValue(const std::map<std::string, StoredShortcutKey>& outputs
   return object;
 }
 
+// Runs `decode` on one entry of a stored list; none when the entry is
+// malformed, so that one bad entry costs only itself.
+template <class Decode>
+auto entry(Decode decode) -> std::optional<decltype(decode())> {
+  try {
+    return decode();
+  } catch (const platform::json::DecodeError&) {
+    return std::nullopt;
+  } catch (const nlohmann::json::exception&) {
+    return std::nullopt;
+  }
+}
+
 std::map<std::string, StoredShortcutKey> storedOutputs(const Value& value, const std::string& path) {
   if (!platform::json::isObject(value)) {
     throw platform::json::DecodeError(path, "not an object");
   }
   std::map<std::string, StoredShortcutKey> outputs;
   for (const auto& [name, member] : value.items()) {
-    outputs[name] = storedKey(ObjectReader(member, platform::json::memberPath(path, name)));
+    const auto key = entry([&] { return storedKey(ObjectReader(member, platform::json::memberPath(path, name))); });
+    if (key) outputs[name] = *key;
   }
   return outputs;
 }
@@ -127,7 +141,8 @@ std::optional<std::vector<ShortcutRemapPreset>> presetsFromJSON(std::string_view
     if (!platform::json::isArray(value)) throw platform::json::DecodeError("", "not an array");
     std::vector<ShortcutRemapPreset> presets;
     for (std::size_t i = 0; i < value.size(); ++i) {
-      presets.push_back(preset(ObjectReader(value[i], platform::json::elementPath("", i))));
+      const auto one = entry([&] { return preset(ObjectReader(value[i], platform::json::elementPath("", i))); });
+      if (one) presets.push_back(*one);
     }
     return presets;
   });

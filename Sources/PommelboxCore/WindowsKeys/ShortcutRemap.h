@@ -5,12 +5,14 @@
 //   "windowsKeysCustomOutputs"  {"copy":{"keyCode":8,"modifiers":["leftCommand","leftOption"]}}
 //   "windowsKeysRemapPresets"   [{"id":"…","name":"…","outputs":{…}}, …]
 //
-// both stored as data holding compact UTF-8 JSON. A stored value decodes as
-// a whole or not at all: a missing member or one of the wrong kind (a key
-// code that is no whole number in 0…65535, a modifier that is no text)
-// fails the value it belongs to. Names that are no shortcut or no modifier
-// key are not errors; they are skipped when the stored form becomes
-// shortcuts and keys.
+// both stored as data holding compact UTF-8 JSON. A stored value that is no
+// JSON, or not an object (an array for the presets), does not decode. Inside
+// it each entry decodes on its own: an output or a preset with a member
+// missing or of the wrong kind (a key code that is no whole number in
+// 0…65535, a modifier that is no text, an id that is no UUID) is skipped and
+// the others are kept, so one damaged entry never hides the rest. Names that
+// are no shortcut or no modifier key are skipped too when the stored form
+// becomes shortcuts and keys.
 
 #include <map>
 #include <optional>

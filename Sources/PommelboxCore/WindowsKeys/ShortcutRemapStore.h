@@ -2,8 +2,8 @@
 // The user's own outputs for the Control shortcuts and their presets, kept
 // in the app's defaults as data holding the JSON of ShortcutRemap. Read once
 // when the store is made; a stored value that does not decode (another
-// kind, no JSON, a member missing or of the wrong kind) reads as empty and
-// is left in place until the next set replaces it.
+// kind, no JSON) reads as empty, a damaged entry inside one is skipped, and
+// what is stored is left in place until the next set replaces it.
 //
 //   auto remaps = std::make_shared<ShortcutRemapStore>(defaults);
 //   remaps->customOutputs.set({{WindowsShortcut::copy, {8, {ModifierKey::leftCommand, ModifierKey::leftOption}}}});

@@ -157,5 +157,28 @@ TEST(EventMonitors, SendingAnEventMovesThePointerAndPressesItsButton) {
   EXPECT_EQ(monitors.pressedMouseButtons(), mouse_buttons::right);
 }
 
+TEST(EventMonitors, KeyDownsReachTheLocalKeyMonitorsWithTheirCodeAndRepeatFlag) {
+  EventMonitors monitors;
+  auto& control = controlOf(monitors);
+  std::vector<AppEvent> seen;
+  monitors.addLocalMonitor(maskBit(EventType::keyDown), [&](const AppEvent& e) -> std::optional<AppEvent> {
+    seen.push_back(e);
+    if (e.keyCode == 53) return std::nullopt;  // swallows Escape
+    return e;
+  });
+  const auto passed = control.sendKeyDown(36, 0x100010, true);
+  ASSERT_TRUE(passed);
+  EXPECT_EQ(passed->type, EventType::keyDown);
+  EXPECT_EQ(passed->keyCode, 36);
+  EXPECT_EQ(passed->modifierFlags, 0x100010u);
+  EXPECT_TRUE(passed->isARepeat);
+  EXPECT_FALSE(control.sendKeyDown(53));
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_FALSE(seen[1].isARepeat);
+  // A flags change is no key-down: the key monitor never sees it.
+  EXPECT_TRUE(control.sendToThisApplication(AppEvent{EventType::flagsChanged, {}, 0x100010, 0}));
+  EXPECT_EQ(seen.size(), 2u);
+}
+
 }  // namespace
 }  // namespace platform

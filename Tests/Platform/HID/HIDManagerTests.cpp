@@ -210,3 +210,57 @@ TEST_F(HIDNotifications, AClosedManagerHearsNothing) {
 
 }  // namespace
 }  // namespace platform
+
+namespace platform {
+namespace {
+
+TEST(HIDSystemParameters, AConnectionReadsAndWritesTheFunctionKeyMode) {
+  HIDSystem hid;
+  {
+    auto connection = hid.openParameterConnection();
+    ASSERT_TRUE(connection);
+    EXPECT_EQ(controlOf(hid).openParameterConnections(), 1);
+    std::uint32_t mode = 7;
+    ASSERT_EQ(connection->getParameter(HIDSystem::parameterFunctionKeyMode, mode), hidReturn::success);
+    EXPECT_EQ(mode, 0u);  // a fresh machine sends the special features
+    ASSERT_EQ(connection->setParameter(HIDSystem::parameterFunctionKeyMode, 1), hidReturn::success);
+    std::uint32_t unknown = 5;
+    EXPECT_NE(connection->getParameter("NoSuchParameter", unknown), hidReturn::success);
+    EXPECT_EQ(unknown, 5u);
+  }
+  EXPECT_EQ(controlOf(hid).openParameterConnections(), 0);
+  EXPECT_EQ(controlOf(hid).parameter(HIDSystem::parameterFunctionKeyMode), 1u);
+  EXPECT_EQ(controlOf(hid).parameterWrites(), 1);
+}
+
+TEST(HIDSystemParameters, AMissingServiceAndRefusalsAreReported) {
+  HIDSystem hid;
+  IOReturn status = hidReturn::success;
+  controlOf(hid).setSystemServicePresent(false);
+  EXPECT_FALSE(hid.hasSystemService());
+  EXPECT_FALSE(hid.openParameterConnection(&status));
+  EXPECT_EQ(status, hidReturn::notFound);
+
+  controlOf(hid).setSystemServicePresent(true);
+  controlOf(hid).refuseParameterConnection(hidReturn::notPermitted);
+  EXPECT_FALSE(hid.openParameterConnection(&status));
+  EXPECT_EQ(status, hidReturn::notPermitted);
+  EXPECT_EQ(controlOf(hid).openParameterConnections(), 0);
+
+  controlOf(hid).refuseParameterConnection(std::nullopt);
+  controlOf(hid).refuseParameterReads(hidReturn::notPermitted);
+  controlOf(hid).refuseParameterWrites(hidReturn::notPermitted);
+  controlOf(hid).setParameter(HIDSystem::parameterFunctionKeyMode, 2);
+  auto connection = hid.openParameterConnection(&status);
+  ASSERT_TRUE(connection);
+  EXPECT_EQ(status, hidReturn::success);
+  std::uint32_t mode = 9;
+  EXPECT_EQ(connection->getParameter(HIDSystem::parameterFunctionKeyMode, mode), hidReturn::notPermitted);
+  EXPECT_EQ(mode, 9u);
+  EXPECT_EQ(connection->setParameter(HIDSystem::parameterFunctionKeyMode, 0), hidReturn::notPermitted);
+  EXPECT_EQ(controlOf(hid).parameter(HIDSystem::parameterFunctionKeyMode), 2u);
+  EXPECT_EQ(controlOf(hid).parameterWrites(), 0);
+}
+
+}  // namespace
+}  // namespace platform

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "Platform/AppKit/EventMonitors.h"
 #include "Platform/Views/Views.h"
 
 using namespace platform::views;
@@ -527,4 +528,86 @@ TEST(ViewHost, IdealSizeIsWhatTheRootAsksForUnlimited) {
   ViewHost host({800, 600}, [] { return Text("Fixed").padding(10).frame({.width = 300}); });
   EXPECT_EQ(host.idealSize().width, 300);
   EXPECT_EQ(host.contentSize().width, 300);
+}
+
+namespace {
+
+// A window with Cancel and OK under the shortcuts, and a sheet with its own.
+struct Dialog {
+  bool sheet = false;
+  bool okEnabled = true;
+  std::vector<std::string> pressed;
+
+  View body() {
+    auto record = [this](std::string what) { return [this, what] { pressed.push_back(what); }; };
+    View window = VStack({
+        Button("Cancel", record("cancel")).keyboardShortcut(KeyboardShortcut::cancelAction),
+        Button("OK", record("ok")).keyboardShortcut(KeyboardShortcut::defaultAction).disabled(!okEnabled),
+    });
+    return window.sheet(sheet, VStack({
+                                   Button("Close", record("close")).keyboardShortcut(KeyboardShortcut::cancelAction),
+                                   Button("Add", record("add")).keyboardShortcut(KeyboardShortcut::defaultAction),
+                               }));
+  }
+};
+
+}  // namespace
+
+TEST(ViewHost, ReturnAndEscapePressTheFrontDefaultAndCancelButtons) {
+  Dialog d;
+  ViewHost host({300, 200}, [&d] { return d.body(); });
+  EXPECT_EQ(host.find(By::text("OK").withRole(Role::button))->keyboardShortcut, KeyboardShortcut::defaultAction);
+  EXPECT_TRUE(host.pressKey(36));
+  EXPECT_TRUE(host.pressKey(53));
+  EXPECT_FALSE(host.pressKey(0));            // a letter presses nothing
+  EXPECT_FALSE(host.pressKey(36, 0x100000));  // nor Command+Return
+  EXPECT_EQ(d.pressed, (std::vector<std::string>{"ok", "cancel"}));
+
+  d.okEnabled = false;
+  host.rebuild();
+  EXPECT_FALSE(host.pressKey(36));  // a disabled default button stays up
+
+  // With a sheet up only its buttons answer.
+  d.sheet = true;
+  host.rebuild();
+  d.pressed.clear();
+  EXPECT_TRUE(host.pressKey(36));
+  EXPECT_TRUE(host.pressKey(53));
+  EXPECT_EQ(d.pressed, (std::vector<std::string>{"add", "close"}));
+}
+
+TEST(ViewHost, KeysGoToTheLocalMonitorsFirst) {
+  Dialog d;
+  ViewHost host({300, 200}, [&d] { return d.body(); });
+  auto monitors = std::make_shared<platform::EventMonitors>();
+  host.routeKeysThrough(monitors);
+  std::vector<std::uint16_t> seen;
+  bool swallow = true;
+  monitors->addLocalMonitor(platform::maskBit(platform::EventType::keyDown),
+                            [&](const platform::AppEvent& e) -> std::optional<platform::AppEvent> {
+                              seen.push_back(e.keyCode);
+                              if (swallow) return std::nullopt;
+                              return e;
+                            });
+  EXPECT_TRUE(host.pressKey(53));
+  EXPECT_TRUE(d.pressed.empty());
+  swallow = false;
+  EXPECT_TRUE(host.pressKey(53));
+  EXPECT_EQ(d.pressed, (std::vector<std::string>{"cancel"}));
+  EXPECT_EQ(seen, (std::vector<std::uint16_t>{53, 53}));
+}
+
+TEST(ViewHost, FocusAndTextSelectionMarks) {
+  ViewHost host({300, 200}, [] {
+    return VStack({
+        Button("Plain", [] {}),
+        VStack({Button("Tile", [] {})}).focusable(false),
+        Text("net.example.id").textSelection(true),
+        Text("label"),
+    });
+  });
+  EXPECT_TRUE(host.find(By::text("Plain").withRole(Role::button))->isFocusable);
+  EXPECT_FALSE(host.find(By::text("Tile").withRole(Role::button))->isFocusable);
+  EXPECT_TRUE(host.find(By::text("net.example.id"))->isTextSelectable);
+  EXPECT_FALSE(host.find(By::text("label"))->isTextSelectable);
 }

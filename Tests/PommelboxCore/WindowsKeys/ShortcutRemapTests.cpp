@@ -124,39 +124,62 @@ TEST(ShortcutRemap, Presets) {
       presetId);
 }
 
-// A value decodes as a whole or not at all.
+// A value that is no JSON object (array) does not decode at all; inside one,
+// each damaged entry is skipped and the others stay.
 TEST(ShortcutRemap, MalformedValuesDoNotDecode) {
-  const char* outputs[] = {
-      "",
-      "[]",
-      "null",
-      R"({"copy":null})",
-      R"({"copy":{"keyCode":8}})",
-      R"({"copy":{"modifiers":["leftCommand"]}})",
-      R"({"copy":{"keyCode":-1,"modifiers":["leftCommand"]}})",
-      R"({"copy":{"keyCode":65536,"modifiers":["leftCommand"]}})",
-      R"({"copy":{"keyCode":8.0,"modifiers":["leftCommand"]}})",
-      R"({"copy":{"keyCode":"8","modifiers":["leftCommand"]}})",
-      R"({"copy":{"keyCode":8,"modifiers":"leftCommand"}})",
-      R"({"copy":{"keyCode":8,"modifiers":[1]}})",
-      R"({"copy":{"keyCode":8,"modifiers":["leftCommand"]},"paste":7})",
-      R"({"copy":{"keyCode":18446744073709551616,"modifiers":["leftCommand"]}})",
-      R"({"copy":{"keyCode":8,"modifiers":["leftCommand"]})",
-  };
-  for (const char* json : outputs) EXPECT_EQ(ShortcutRemap::outputsFromJSON(json), std::nullopt) << json;
+  for (const char* json : {"", "[]", "null", "7", R"({"copy":{"keyCode":8,"modifiers":["leftCommand"]})"}) {
+    EXPECT_EQ(ShortcutRemap::outputsFromJSON(json), std::nullopt) << json;
+  }
+  for (const char* json : {"", "{}", "null", R"([{"name":"a"})"}) {
+    EXPECT_EQ(ShortcutRemap::presetsFromJSON(json), std::nullopt) << json;
+  }
+}
 
-  const char* presets[] = {
-      "{}",
-      R"([{"id":"E621E1F8-C36C-495A-93FC-0C247A3E6E5F","outputs":{}}])",
-      R"([{"id":"E621E1F8-C36C-495A-93FC-0C247A3E6E5F","name":"a"}])",
-      R"([{"name":"a","outputs":{}}])",
-      R"([{"id":"not-a-uuid","name":"a","outputs":{}}])",
-      R"([{"id":"E621E1F8-C36C-495A-93FC-0C247A3E6E5F","name":3,"outputs":{}}])",
-      R"([{"id":"E621E1F8-C36C-495A-93FC-0C247A3E6E5F","name":"a","outputs":[]}])",
-      // One bad preset fails the whole list.
-      R"([{"id":"E621E1F8-C36C-495A-93FC-0C247A3E6E5F","name":"a","outputs":{}},7])",
+TEST(ShortcutRemap, DamagedEntriesAreSkippedOneByOne) {
+  const WindowsShortcutOutputs pasteOnly{{WS::paste, {9, {MK::leftCommand, MK::leftShift}}}};
+  const std::string goodPaste = R"("paste":{"keyCode":9,"modifiers":["leftCommand","leftShift"]})";
+  const char* damagedCopy[] = {
+      R"("copy":null)",
+      R"("copy":{"keyCode":8})",
+      R"("copy":{"modifiers":["leftCommand"]})",
+      R"("copy":{"keyCode":-1,"modifiers":["leftCommand"]})",
+      R"("copy":{"keyCode":65536,"modifiers":["leftCommand"]})",
+      R"("copy":{"keyCode":8.0,"modifiers":["leftCommand"]})",
+      R"("copy":{"keyCode":"8","modifiers":["leftCommand"]})",
+      R"("copy":{"keyCode":8,"modifiers":"leftCommand"})",
+      R"("copy":{"keyCode":8,"modifiers":[1]})",
+      R"("copy":7)",
+      R"("copy":{"keyCode":18446744073709551616,"modifiers":["leftCommand"]})",
   };
-  for (const char* json : presets) EXPECT_EQ(ShortcutRemap::presetsFromJSON(json), std::nullopt) << json;
+  for (const char* copy : damagedCopy) {
+    const std::string json = "{" + std::string(copy) + "," + goodPaste + "}";
+    EXPECT_EQ(ShortcutRemap::outputsFromJSON(json), pasteOnly) << json;
+  }
+
+  const std::string good = R"({"id":"E621E1F8-C36C-495A-93FC-0C247A3E6E5F","name":"Mine","outputs":{}})";
+  const char* damagedPresets[] = {
+      R"({"id":"E621E1F8-C36C-495A-93FC-0C247A3E6E5F","outputs":{}})",
+      R"({"id":"E621E1F8-C36C-495A-93FC-0C247A3E6E5F","name":"a"})",
+      R"({"name":"a","outputs":{}})",
+      R"({"id":"not-a-uuid","name":"a","outputs":{}})",
+      R"({"id":"E621E1F8-C36C-495A-93FC-0C247A3E6E5F","name":3,"outputs":{}})",
+      R"({"id":"E621E1F8-C36C-495A-93FC-0C247A3E6E5F","name":"a","outputs":[]})",
+      "7",
+      "null",
+  };
+  for (const char* bad : damagedPresets) {
+    const std::string json = "[" + std::string(bad) + "," + good + "]";
+    const auto presets = ShortcutRemap::presetsFromJSON(json);
+    ASSERT_TRUE(presets) << json;
+    ASSERT_EQ(presets->size(), 1u) << json;
+    EXPECT_EQ(presets->front().name, "Mine") << json;
+  }
+  // Inside a preset, a damaged output goes and its siblings stay.
+  const auto presets = ShortcutRemap::presetsFromJSON(
+      R"([{"id":"E621E1F8-C36C-495A-93FC-0C247A3E6E5F","name":"Mine","outputs":{"copy":{"keyCode":-1},)" + goodPaste +
+      "}}]");
+  ASSERT_TRUE(presets);
+  EXPECT_EQ(presets->front().shortcuts(), pasteOnly);
 }
 
 // Random and truncated stored values: each decodes to something that passes

@@ -38,6 +38,8 @@ class Element {
   std::string path;
   std::string identifier;
   std::string help;
+  std::optional<KeyboardShortcut> keyboardShortcut;
+  bool focusable = true;
   double layoutPriority = 0;
   bool hidden = false;
   double opacity = 1;

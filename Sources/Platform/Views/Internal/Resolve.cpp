@@ -324,6 +324,8 @@ void resolveModified(const ModifiedData& m, const Environment& env, const std::s
             else if constexpr (std::is_same_v<M, HiddenMod>) e.hidden = e.hidden || mod.hidden;
             else if constexpr (std::is_same_v<M, IdentifierMod>) e.identifier = mod.identifier;
             else if constexpr (std::is_same_v<M, HelpMod>) e.help = mod.text;
+            else if constexpr (std::is_same_v<M, KeyboardShortcutMod>) e.keyboardShortcut = mod.shortcut;
+            else if constexpr (std::is_same_v<M, FocusableMod>) e.focusable = e.focusable && mod.focusable;
             else if constexpr (std::is_same_v<M, ContextMenuMod>) e.contextMenu = mod.items;
             else if constexpr (std::is_same_v<M, LifecycleMod>) {
               if (mod.appear) e.onAppear.push_back(mod.appear);

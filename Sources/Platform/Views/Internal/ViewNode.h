@@ -129,6 +129,8 @@ struct EnvironmentMod { std::function<void(Environment&)> change; };
 struct IdMod { std::string identity; };
 struct IdentifierMod { std::string identifier; };
 struct HelpMod { std::string text; };
+struct KeyboardShortcutMod { KeyboardShortcut shortcut; };
+struct FocusableMod { bool focusable; };
 struct SheetMod {
   bool isPresented;
   std::optional<Binding<bool>> binding;
@@ -146,8 +148,8 @@ struct LifecycleMod {
 };
 
 using Modifier = std::variant<PaddingMod, FrameMod, FixedSizeMod, PriorityMod, OffsetMod, LayerMod, OpacityMod, ClipMod,
-                              HiddenMod, EnvironmentMod, IdMod, IdentifierMod, HelpMod, SheetMod, AlertMod, ContextMenuMod,
-                              LifecycleMod>;
+                              HiddenMod, EnvironmentMod, IdMod, IdentifierMod, HelpMod, KeyboardShortcutMod,
+                              FocusableMod, SheetMod, AlertMod, ContextMenuMod, LifecycleMod>;
 
 struct ModifiedData {
   View content;

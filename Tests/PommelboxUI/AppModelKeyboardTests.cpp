@@ -1,0 +1,211 @@
+// The app model over the real keyboard controllers (their taps played by
+// the test): what a rule, a front-app change and the menu do to them.
+
+#include <gtest/gtest.h>
+
+#include "AppModelFixture.h"
+#include "IMEBundle.h"
+#include "Platform/Foundation/Clock.h"
+#include "Platform/Foundation/DispatchQueue.h"
+#include "Platform/Foundation/RunLoop.h"
+#include "PommelboxCore/Typo/IMEWordResolver.h"
+#include "PommelboxCore/Typo/LanguageCatalog.h"
+#include "PommelboxCore/Typo/TypoCorrectionTap.h"
+#include "PommelboxCore/Typo/TypoCorrector.h"
+#include "PommelboxCore/Typo/TypoReplacing.h"
+#include "PommelboxCore/WindowsKeys/WindowsKeysTap.h"
+#include "PommelboxUI/CutNoticePresenting.h"
+#include "PommelboxUI/InputMethodController.h"
+#include "PommelboxUI/Pro/ExternalKeyboardRemapper.h"
+#include "PommelboxUI/Pro/FunctionKeyMode.h"
+#include "PommelboxUI/Pro/FunctionKeysSetting.h"
+#include "PommelboxUI/TypoCorrectionController.h"
+#include "PommelboxUI/WindowsKeysController.h"
+
+namespace pommelbox::app_model_test {
+namespace {
+
+using MK = ModifierKey;
+
+// Every context the Windows keys hand their tap, in the shared call list.
+class RecordingWindowsKeysTap final : public WindowsKeysTapControlling {
+ public:
+  explicit RecordingWindowsKeysTap(Calls& calls) : calls_(calls) {}
+  bool isRunning() const override { return running; }
+  bool start(const WindowsKeysContext& c) override {
+    context = c;
+    running = true;
+    return true;
+  }
+  void update(const WindowsKeysContext& c) override {
+    context = c;
+    calls_.push_back("windowsKeys.update");
+  }
+  void stop() override { running = false; }
+  bool running = false;
+  WindowsKeysContext context;
+
+ private:
+  Calls& calls_;
+};
+
+class NoReplacer final : public TypoReplacing {
+ public:
+  bool apply(const TypoSession::Replacement&, ReplayFinished) override { return false; }
+};
+
+class FixedMode final : public FunctionKeyModeControlling {
+ public:
+  std::optional<bool> standardFunctionKeys() const override { return standard; }
+  bool setStandardFunctionKeys(bool value) override {
+    standard = value;
+    return true;
+  }
+  bool standard = false;
+};
+
+class AppModelKeyboardTest : public AppModelTest {
+ protected:
+  AppModel& startedWithControllers() {
+    auto d = dependencies();
+    d.windowsKeys = keys;
+    d.typoCorrection = typoController;
+    d.functionKeys = functionKeySetting;
+    d.inputMethod = ime;
+    model = AppModel::create(d);
+    model->start();
+    calls.clear();
+    return *model;
+  }
+
+  platform::ManualClock clock{10};
+  platform::RunLoop loop{clock};
+  platform::DispatchQueue mainQueue{"main", loop};
+  std::shared_ptr<RecordingWindowsKeysTap> keysTap = std::make_shared<RecordingWindowsKeysTap>(calls);
+  std::shared_ptr<WindowsKeysController> keys = WindowsKeysController::make(
+      {.tap = keysTap,
+       .accessibilityGranted = [] { return true; },
+       .requestAccessibility = [] {},
+       .cutNotice = std::make_shared<NoCutNotice>(),
+       .settings = defaults});
+  std::shared_ptr<TypoCorrector> corrector =
+      TypoCorrector::make({.replacer = std::make_shared<NoReplacer>(), .schedule = TypoCorrector::defaultSchedule(mainQueue)});
+  std::shared_ptr<TypoCorrectionController> typoController = TypoCorrectionController::make({
+      .tap = std::make_shared<NoTypoCorrectionTap>(),
+      .corrector = corrector,
+      .modelBox = std::make_shared<EnglishModelBox>(),
+      .accessibilityGranted = [] { return true; },
+      .inputMonitoringGranted = [] { return true; },
+      .requestAccessibility = [] {},
+      .requestInputMonitoring = [] {},
+      .languages =
+          [this] {
+            // Asked at each context the corrector is given.
+            calls.push_back("typo.context");
+            return TypingLanguageList{};
+          },
+      .loadModel = [] { return std::shared_ptr<const EnglishModel>(); },
+      .mainQueue = &mainQueue,
+      .settings = defaults,
+  });
+  std::shared_ptr<FixedMode> mode = std::make_shared<FixedMode>();
+  std::shared_ptr<FunctionKeysSetting> functionKeySetting =
+      std::make_shared<FunctionKeysSetting>(mode, std::make_shared<NoExternalKeyboardRemapper>());
+  std::shared_ptr<InputMethodController> ime = InputMethodController::ephemeral();
+};
+
+TEST_F(AppModelKeyboardTest, AControlSpaceRuleReservesSpaceInTheWindowsKeysTap) {
+  startedWithControllers();
+  EXPECT_TRUE(keysTap->context.reservedKeyCodes.empty());
+  const Trigger controlSpace = Trigger::shortcut({49, {MK::leftControl}});
+  ASSERT_TRUE(model->addRule(controlSpace, kABC, kKorean).as<AppModel::EditResult::Added>());
+  EXPECT_EQ(keysTap->context.reservedKeyCodes, (std::set<std::uint16_t>{49}));
+  ASSERT_TRUE(model->setRuleEnabled(model->rules()[0].id, false));
+  EXPECT_TRUE(keysTap->context.reservedKeyCodes.empty());
+}
+
+TEST_F(AppModelKeyboardTest, AFrontAppChangeReachesBothControllersAfterTheEngine) {
+  startedWithControllers();
+  model->frontmostAppChanged("com.microsoft.rdc.macos");
+  EXPECT_EQ(calls, (Calls{"engine.remoteKind", "windowsKeys.update", "typo.context"}));
+  EXPECT_EQ(keysTap->context.frontmostBundleID, "com.microsoft.rdc.macos");
+  EXPECT_TRUE(keysTap->context.remoteKind.has_value());
+  EXPECT_EQ(corrector->context().frontmostBundleID, "com.microsoft.rdc.macos");
+}
+
+TEST_F(AppModelKeyboardTest, TheMenuRowsFollowTheControllers) {
+  startedWithControllers();
+  int changes = 0;
+  auto token = model->objectWillChange().subscribe([&] { ++changes; }, nullptr);
+  EXPECT_FALSE(model->menuState().windowsKeysEnabled);
+  model->perform({MenuAction::ToggleWindowsKeys{}});
+  EXPECT_TRUE(keys->isEnabled());
+  EXPECT_TRUE(keysTap->running);
+  EXPECT_TRUE(model->menuState().windowsKeysEnabled);
+  EXPECT_GE(changes, 1) << "the controller's change is the model's";
+
+  EXPECT_FALSE(model->menuState().functionKeysStandard);
+  model->perform({MenuAction::ToggleFunctionKeys{}});
+  EXPECT_TRUE(mode->standard);
+  EXPECT_TRUE(model->menuState().functionKeysStandard);
+
+  // An input method the app does not carry has no section.
+  EXPECT_FALSE(model->menuState().ime);
+}
+
+TEST_F(AppModelKeyboardTest, TheInputMethodsSectionAndBadgeFollowItsController) {
+  testing_support::TempDir resources;
+  testing_support::TempHome home;
+  ime_test::makeBundle(resources.file("PommelboxIME.app"), "3");
+  auto installer = std::make_shared<PommelIMEInstaller>(resources.file("PommelboxIME.app"),
+                                                        home.path() + "/Library/Input Methods",
+                                                        PommelIMEInstaller::Dependencies{});
+  const InputSourceInfo own = source(std::string(PommelIMEBridge::inputSourceID), "Pommelbox", {"ko"});
+  InputMethodController::StateHandler broadcast;
+  ime = InputMethodController::make({
+      .installer = installer,
+      .enabledSources = [this] { return directory->sources; },
+      .observeState =
+          [&broadcast](InputMethodController::StateHandler handler) {
+            broadcast = std::move(handler);
+            return platform::Subscription();
+          },
+      .send = [](std::string_view, std::optional<platform::PlistValue::Dictionary>) {},
+      .currentSourceID = [this] { return directory->current; },
+      .selectSource = [](const std::string&) { return true; },
+      .activate = [] {},
+      .confirmEnabled = [] { return false; },
+      .settings = defaults,
+      .schedule = [](double, std::function<void()>) {},
+      .openURL = [](const std::string&) {},
+  });
+  writeRules({rule("r1", Trigger::modifierTap(MK::rightCommand), kABC, own)});
+  startedWithControllers();
+  ime->start();
+  ASSERT_TRUE(model->menuState().ime);
+  EXPECT_TRUE(model->menuState().ime->offerSetUp) << "carried, not installed";
+
+  installer->install();
+  directory->sources.push_back(own);
+  directory->current = own.id;
+  model->sourcesChanged();
+  int changes = 0;
+  auto token = model->objectWillChange().subscribe([&] { ++changes; }, nullptr);
+  ime->refresh(false);
+  EXPECT_GE(changes, 1);
+  EXPECT_EQ(model->menuState().ime, std::nullopt) << "ready, not heard from";
+
+  broadcast(PommelIMEBridge::State{true, IMELanguage::english, "sebeolsik390"}.userInfo());
+  const auto section = model->menuState().ime;
+  ASSERT_TRUE(section);
+  EXPECT_TRUE(section->isCurrent);
+  EXPECT_EQ(section->choices.size(), 3u);
+  EXPECT_EQ(model->currentSourceLabel(), "A");
+  EXPECT_EQ(model->currentSourcePair(), (StatusBadge{"세", "A", false}));
+  broadcast(PommelIMEBridge::State{true, IMELanguage::korean, "dubeolsik"}.userInfo());
+  EXPECT_EQ(model->currentSourceLabel(), "한");
+  EXPECT_EQ(model->currentSourcePair(), (StatusBadge{"한", "A", true}));
+}
+
+}  // namespace
+}  // namespace pommelbox::app_model_test

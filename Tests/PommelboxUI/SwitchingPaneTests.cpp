@@ -1,0 +1,523 @@
+// The switching pane and its sections over the app model, used through the
+// headless host as a user would: the rules section with its add-rule sheet,
+// the sources, typo correction and the input method; and their pictures,
+// light and dark, under the view gallery's "Switching" folder.
+
+#include <gtest/gtest.h>
+
+#include "AppModelFixture.h"
+#include "PaneShots.h"
+#include "Platform/AppKit/EventMonitors.h"
+#include "Platform/AppKit/EventMonitorsControl.h"
+#include "Platform/Foundation/DispatchQueue.h"
+#include "Platform/Foundation/Files.h"
+#include "Platform/Foundation/RunLoop.h"
+#include "Platform/Views/ViewHost.h"
+#include "Platform/Views/Views.h"
+#include "PommelboxCore/Engine/EngineEvent.h"
+#include "PommelboxCore/Typo/IMEWordResolver.h"
+#include "PommelboxCore/Typo/KoreanLayoutCatalog.h"
+#include "PommelboxCore/Typo/LanguageCatalog.h"
+#include "PommelboxCore/Typo/TypoCorrectionTap.h"
+#include "PommelboxCore/Typo/TypoCorrector.h"
+#include "PommelboxCore/Typo/TypoReplacing.h"
+#include "PommelboxUI/AddRuleView.h"
+#include "PommelboxUI/InputMethodSection.h"
+#include "PommelboxUI/L10n.h"
+#include "PommelboxUI/RulesPane.h"
+#include "PommelboxUI/SourceLabel.h"
+#include "PommelboxUI/SourcesPane.h"
+#include "PommelboxUI/SwitchingPane.h"
+#include "PommelboxUI/TypoCorrectionController.h"
+#include "PommelboxUI/TypoCorrectionSection.h"
+
+namespace pommelbox::app_model_test {
+namespace {
+
+using namespace platform::views;
+using L10n::Key;
+using MK = ModifierKey;
+using Status = PommelIMEInstaller::Status;
+
+class SwitchingTypoTap final : public TypoCorrectionTapControlling {
+ public:
+  bool isRunning() const override { return running; }
+  bool start() override { return running = startSucceeds; }
+  void stop() override { running = false; }
+  bool startSucceeds = true;
+  bool running = false;
+};
+
+class NoReplacer final : public TypoReplacing {
+ public:
+  bool apply(const TypoSession::Replacement&, ReplayFinished) override { return false; }
+};
+
+const InputSourceInfo kGone = source("com.example.Gone", "Gone Layout", {"fr"});
+const InputSourceInfo kPalette = source("com.apple.CharacterPaletteIM", "Emoji & Symbols", {}, false);
+
+class SwitchingViewTest : public AppModelTest {
+ protected:
+  AppModel& startedForViews() {
+    auto d = dependencies();
+    d.typoCorrection = typo;
+    d.eventMonitors = monitors;
+    d.schedule = [this](double seconds, std::function<void()> action) {
+      scheduled.push_back({seconds, std::move(action)});
+    };
+    model = AppModel::create(d);
+    model->start();
+    calls.clear();
+    return *model;
+  }
+  std::unique_ptr<ViewHost> hostOf(std::function<View()> root, Size size = {720, 520}) {
+    auto host = std::make_unique<ViewHost>(size, std::move(root));
+    host->routeKeysThrough(monitors);
+    host->observe(*model);
+    return host;
+  }
+  std::unique_ptr<ViewHost> rulesHost() {
+    return hostOf([this] { return component<RulesSection>(model).padding(20); });
+  }
+  template <class... Arguments>
+  static std::string text(Key key, Arguments&&... arguments) {
+    return L10n::t(key, std::forward<Arguments>(arguments)...);
+  }
+  bool shows(ViewHost& host, const std::string& s) { return host.find(By::text(s)).has_value(); }
+  void shoot(ViewHost& host, const std::string& name) { pane_shots::write(host, "Switching", name); }
+
+  platform::ManualClock clock{1};
+  platform::RunLoop loop{clock};
+  platform::DispatchQueue mainQueue{"main", loop};
+  std::shared_ptr<platform::EventMonitors> monitors = std::make_shared<platform::EventMonitors>();
+  std::vector<std::pair<double, std::function<void()>>> scheduled;
+  std::shared_ptr<SwitchingTypoTap> typoTap = std::make_shared<SwitchingTypoTap>();
+  bool accessibility = true;
+  std::shared_ptr<TypoCorrectionController> typo = TypoCorrectionController::make({
+      .tap = typoTap,
+      .corrector = TypoCorrector::make(
+          {.replacer = std::make_shared<NoReplacer>(), .schedule = TypoCorrector::defaultSchedule(mainQueue)}),
+      .modelBox = std::make_shared<EnglishModelBox>(),
+      .accessibilityGranted = [this] { return accessibility; },
+      .inputMonitoringGranted = [] { return true; },
+      .requestAccessibility = [] {},
+      .requestInputMonitoring = [] {},
+      .languages = [] { return LanguageCatalog::languages({std::string(KoreanLayoutCatalog::dubeolsikID)}, nullptr); },
+      .loadModel = [] { return std::shared_ptr<const EnglishModel>(); },
+      .mainQueue = &mainQueue,
+      .settings = defaults,
+  });
+};
+
+// ---- Rules section ---------------------------------------------------------
+
+TEST_F(SwitchingViewTest, NoRulesShowOnlyTheEmptyTextAndTheAddButton) {
+  startedForViews();
+  auto host = rulesHost();
+  EXPECT_TRUE(shows(*host, text(Key::rulesEmpty)));
+  EXPECT_TRUE(host->find(By::text(text(Key::rulesAdd)).withRole(Role::button))->isEnabled);
+  EXPECT_FALSE(host->find(By::role(Role::divider)));
+  EXPECT_FALSE(host->find(By::role(Role::picker)));
+  EXPECT_FALSE(shows(*host, text(Key::rulesRemoteNote, L10n::shortcutName(AppModel::guestKey))));
+  shoot(*host, "rules-empty");
+}
+
+TEST_F(SwitchingViewTest, PickersLeaveOutTheOtherEndAndKeepAStoredSourceThatIsGone) {
+  writeRules({rule("r1", Trigger::modifierTap(MK::rightCommand), kABC, kKorean),
+              rule("r2", Trigger::modifierTap(MK::rightOption), kGone, kABC)});
+  startedForViews();
+  auto host = rulesHost();
+  const Node first = *host->find(By::identifier(RulesSection::pickerIdentifier("r1", true)));
+  EXPECT_EQ(first.options, (std::vector<std::string>{"ABC", "Russian"}));
+  EXPECT_EQ(first.selection, "ABC");
+  const Node second = *host->find(By::identifier(RulesSection::pickerIdentifier("r1", false)));
+  EXPECT_EQ(second.options, (std::vector<std::string>{"2-Set Korean", "Russian"}));
+  // The gone source is listed last and chosen; the row carries the broken mark.
+  const Node gone = *host->find(By::identifier(RulesSection::pickerIdentifier("r2", true)));
+  EXPECT_EQ(gone.options, (std::vector<std::string>{"2-Set Korean", "Russian", "Gone Layout"}));
+  EXPECT_EQ(gone.selection, "Gone Layout");
+  EXPECT_EQ(host->findAll(By::text("exclamationmark.triangle.fill")).size(), 1u);
+  EXPECT_EQ(host->find(By::text("exclamationmark.triangle.fill"))->help, text(Key::ruleBroken));
+  EXPECT_EQ(host->findAll(By::role(Role::divider)).size(), 1u);
+  EXPECT_TRUE(shows(*host, text(Key::rulesRemoteNote, L10n::shortcutName(AppModel::guestKey))));
+
+  // Choosing writes source A from the first picker, source B from the second.
+  ASSERT_TRUE(host->choose(By::identifier(RulesSection::pickerIdentifier("r1", true)), "Russian"));
+  EXPECT_EQ(model->rules()[0].action.sourceA.sourceId, kRussian.id);
+  ASSERT_TRUE(host->choose(By::identifier(RulesSection::pickerIdentifier("r1", false)), "ABC"));
+  EXPECT_EQ(model->rules()[0].action.sourceB.sourceId, kABC.id);
+  // Choosing the gone source again does nothing.
+  EXPECT_TRUE(host->choose(By::identifier(RulesSection::pickerIdentifier("r2", true)), "Gone Layout"));
+  EXPECT_EQ(model->rules()[1].action.sourceA.sourceId, kGone.id);
+}
+
+TEST_F(SwitchingViewTest, ARefusedSourceChangeSnapsBack) {
+  writeRules({rule("r1", Trigger::modifierTap(MK::rightCommand), kABC, kKorean)});
+  startedForViews();
+  auto host = rulesHost();
+  store->remove("r1");  // behind the model's back: the change will be refused
+  int changes = 0;
+  auto token = model->objectWillChange().subscribe([&] { ++changes; }, nullptr);
+  ASSERT_TRUE(host->choose(By::identifier(RulesSection::pickerIdentifier("r1", true)), "Russian"));
+  EXPECT_EQ(changes, 1) << "announced, so every view shows the stored source again";
+  EXPECT_EQ(host->find(By::identifier(RulesSection::pickerIdentifier("r1", true)))->selection, "ABC");
+  EXPECT_EQ(model->rules()[0].action.sourceA.sourceId, kABC.id);
+}
+
+TEST_F(SwitchingViewTest, TheStarAndTheSwitchOfASwitchedOffRule) {
+  const Trigger controlT = Trigger::shortcut({17, {MK::leftControl}});
+  writeRules({rule("r1", Trigger::modifierTap(MK::rightCommand), kABC, kKorean),
+              rule("r2", controlT, kABC, kRussian, false, false),
+              rule("r3", Trigger::modifierTap(MK::leftOption), kGone, kKorean)});
+  systemShortcuts.insert(controlT.shortcutKey()->storageString());
+  startedForViews();
+  auto host = rulesHost();
+  EXPECT_EQ(host->findAll(By::role(Role::divider)).size(), 2u);
+  const Node off = *host->find(By::identifier(RulesSection::rowIdentifier("r2")));
+  EXPECT_DOUBLE_EQ(off.opacity, 0.55);
+  EXPECT_FALSE(host->find(By::identifier(RulesSection::starIdentifier("r2")))->isEnabled);
+  EXPECT_TRUE(host->find(By::identifier(RulesSection::switchIdentifier("r2")))->isEnabled);
+  // The conflict warning does not depend on the switch.
+  EXPECT_TRUE(shows(*host, text(Key::ruleSystemConflict)));
+  const auto warning = host->find(By::identifier(RulesSection::warningIdentifier("r2")));
+  ASSERT_TRUE(warning);
+  EXPECT_EQ(warning->help, text(Key::issueSystemShortcutConflict));
+  EXPECT_EQ(host->find(By::identifier(RulesSection::starIdentifier("r1")))->help, text(Key::ruleGuestPrimaryOn));
+  shoot(*host, "rules-three");
+
+  ASSERT_TRUE(host->tap(By::identifier(RulesSection::starIdentifier("r3"))));
+  EXPECT_EQ(model->guestPrimaryRuleId(), "r3");
+  EXPECT_EQ(host->find(By::identifier(RulesSection::starIdentifier("r3")))->help, text(Key::ruleGuestPrimaryOn));
+  ASSERT_TRUE(host->setOn(By::identifier(RulesSection::switchIdentifier("r2")), true));
+  EXPECT_TRUE(model->rules()[1].enabled);
+  EXPECT_TRUE(host->find(By::identifier(RulesSection::starIdentifier("r2")))->isEnabled);
+  ASSERT_TRUE(host->tap(By::identifier(RulesSection::deleteIdentifier("r1"))));
+  EXPECT_EQ(model->rules().size(), 2u);
+}
+
+TEST_F(SwitchingViewTest, AShortcutRuleWithoutTheShortcutTapWarnsOfAccessibility) {
+  writeRules({rule("r1", Trigger::shortcut({49, {MK::leftControl}}), kABC, kKorean, true, false)});
+  startedForViews();
+  engine->setShortcutStatus(ShortcutStatus::unavailable);
+  engine->emit({EngineEvent::ShortcutStatusChanged{ShortcutStatus::unavailable}});
+  auto host = rulesHost();
+  EXPECT_TRUE(shows(*host, text(Key::ruleNeedsAccessibility)));
+  const auto warning = host->find(By::identifier(RulesSection::warningIdentifier("r1")));
+  ASSERT_TRUE(warning);
+  EXPECT_EQ(warning->help, text(Key::statusAccessibility));
+}
+
+TEST_F(SwitchingViewTest, EveryRuleFileProblemShowsItsBannerAndLocksEditing) {
+  const struct {
+    const char* name;
+    std::function<void(const std::string&)> make;
+    Key message;
+  } cases[] = {
+      {"corrupt", [](const std::string& p) { platform::files::writeAtomically(p, "{\"rules\": [", 0600); },
+       Key::storeCorrupt},
+      {"newer", [](const std::string& p) { platform::files::writeAtomically(p, R"({"schemaVersion": 9, "rules": []})", 0600); },
+       Key::storeNewerVersion},
+      {"unreadable", [](const std::string& p) { platform::files::createDirectories(p); }, Key::storeCorrupt},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    configPath = dir.file("problem" + std::to_string(n++) + ".json");
+    c.make(configPath);
+    store = std::make_shared<RuleStore>(configPath);
+    startedForViews();
+    ASSERT_TRUE(model->storeProblem());
+    auto host = rulesHost();
+    EXPECT_TRUE(shows(*host, text(c.message)));
+    EXPECT_FALSE(host->find(By::text(text(Key::rulesAdd)).withRole(Role::button))->isEnabled);
+    shoot(*host, std::string("rules-problem-") + c.name);
+  }
+}
+
+// ---- Add-rule sheet ----------------------------------------------------------
+
+class AddRuleTest : public SwitchingViewTest {
+ protected:
+  void open() {
+    writeRules({rule("r1", Trigger::modifierTap(MK::rightCommand), kABC, kKorean)});
+    startedForViews();
+    host = hostOf([this] { return component<RulesSection>(model).padding(20); }, {720, 640});
+    ASSERT_TRUE(host->tap(By::text(text(Key::rulesAdd))));
+    ASSERT_TRUE(host->find(By::role(Role::sheet)));
+  }
+  bool sheetShown() { return host->find(By::role(Role::sheet)).has_value(); }
+  bool capture() { return host->tap(By::identifier(AddRuleView::captureIdentifier)); }
+  bool capturing() { return shows(*host, text(Key::addRuleCapturing)); }
+  std::string hint() {
+    for (const Key k : {Key::addRuleKeyHint, Key::addRuleNeedsEngine, Key::addRuleCaptureTimedOut})
+      if (shows(*host, text(k))) return text(k);
+    return {};
+  }
+  bool addEnabled() { return host->find(By::text(text(Key::addRuleAdd)).withRole(Role::button))->isEnabled; }
+
+  std::unique_ptr<ViewHost> host;
+};
+
+TEST_F(AddRuleTest, OpensWithTheSuggestedSourcesAndNoTrigger) {
+  open();
+  EXPECT_EQ(host->find(By::identifier(AddRuleView::sourceAIdentifier))->selection, "2-Set Korean");
+  EXPECT_EQ(host->find(By::identifier(AddRuleView::sourceBIdentifier))->selection, "ABC");
+  EXPECT_EQ(hint(), text(Key::addRuleKeyHint));
+  EXPECT_FALSE(addEnabled());
+  shoot(*host, "add-rule-empty");
+}
+
+TEST_F(AddRuleTest, ATapFromTheEngineIsRecordedAndAdded) {
+  open();
+  ASSERT_TRUE(capture());
+  EXPECT_TRUE(capturing());
+  EXPECT_EQ(calls, (Calls{"engine.beginCapture"}));
+  EXPECT_EQ(controlOf(*monitors).installed().size(), 1u);
+  shoot(*host, "add-rule-capturing");
+  engine->capture(MK::leftCommand);
+  host->rebuild();
+  EXPECT_FALSE(capturing());
+  EXPECT_TRUE(controlOf(*monitors).installed().empty());
+  EXPECT_TRUE(shows(*host, L10n::keyName(MK::leftCommand)));
+  EXPECT_TRUE(addEnabled());
+  shoot(*host, "add-rule-captured");
+  ASSERT_TRUE(host->tap(By::text(text(Key::addRuleAdd))));
+  EXPECT_FALSE(sheetShown());
+  ASSERT_EQ(model->rules().size(), 2u);
+  EXPECT_EQ(model->rules()[1].trigger, Trigger::modifierTap(MK::leftCommand));
+}
+
+TEST_F(AddRuleTest, EscapeEndsACaptureAndASecondEscapeClosesTheSheet) {
+  open();
+  capture();
+  calls.clear();
+  EXPECT_TRUE(host->pressKey(53));
+  EXPECT_TRUE(sheetShown());
+  EXPECT_FALSE(capturing());
+  EXPECT_EQ(calls, (Calls{"engine.cancelCapture"}));
+  EXPECT_TRUE(host->pressKey(53));
+  EXPECT_FALSE(sheetShown());
+}
+
+TEST_F(AddRuleTest, ReturnDuringACaptureIsRecordedNotAdded) {
+  open();
+  engine->capture = nullptr;
+  capture();
+  engine->capture(MK::leftCommand);  // a first trigger, Add enabled
+  host->rebuild();
+  ASSERT_TRUE(addEnabled());
+  capture();
+  EXPECT_TRUE(host->pressKey(36));
+  EXPECT_TRUE(sheetShown()) << "Return went to the recorder, not to Add";
+  EXPECT_EQ(model->rules().size(), 1u);
+  EXPECT_TRUE(shows(*host, L10n::shortcutName({36, {}})));
+  // A bare Return is no allowed shortcut: the issue shows and Add is off.
+  EXPECT_TRUE(shows(*host, text(Key::issueDisallowedShortcut)));
+  EXPECT_FALSE(addEnabled());
+  shoot(*host, "add-rule-invalid");
+}
+
+TEST_F(AddRuleTest, AnEarlierCapturesTimeOutDoesNothing) {
+  open();
+  capture();
+  engine->capture(MK::leftCommand);
+  capture();
+  ASSERT_EQ(scheduled.size(), 2u);
+  EXPECT_DOUBLE_EQ(scheduled[0].first, 15.0);
+  scheduled[0].second();
+  host->rebuild();
+  EXPECT_TRUE(capturing());
+  EXPECT_EQ(hint(), text(Key::addRuleKeyHint));
+  calls.clear();
+  scheduled[1].second();
+  host->rebuild();
+  EXPECT_FALSE(capturing());
+  EXPECT_EQ(hint(), text(Key::addRuleCaptureTimedOut));
+  EXPECT_EQ(calls, (Calls{"engine.cancelCapture"}));
+  EXPECT_TRUE(controlOf(*monitors).installed().empty());
+  EXPECT_TRUE(shows(*host, L10n::keyName(MK::leftCommand))) << "the earlier trigger stays";
+  shoot(*host, "add-rule-timed-out");
+}
+
+TEST_F(AddRuleTest, WithTheEngineStoppedNeitherRecorderStarts) {
+  open();
+  engine->setState(EngineState::stopped());
+  calls.clear();
+  capture();
+  EXPECT_EQ(hint(), text(Key::addRuleNeedsEngine));
+  EXPECT_TRUE(calls.empty());
+  EXPECT_TRUE(controlOf(*monitors).installed().empty());
+  EXPECT_TRUE(host->pressKey(12, flagsFor({MK::leftCommand})) == false);
+  EXPECT_FALSE(shows(*host, L10n::shortcutName({12, {MK::leftCommand}})));
+  shoot(*host, "add-rule-engine-stopped");
+}
+
+TEST_F(AddRuleTest, AShortcutWithoutAccessibilityWarnsWithoutBlocking) {
+  settings->accessibility = false;
+  open();
+  capture();
+  EXPECT_TRUE(host->pressKey(49, flagsFor({MK::leftControl})));
+  EXPECT_TRUE(shows(*host, text(Key::addRuleAccessibilityNote)));
+  EXPECT_TRUE(addEnabled());
+  // The sheet going away ends what it started.
+  capture();
+  calls.clear();
+  ASSERT_TRUE(host->tap(By::text(text(Key::addRuleCancel))));
+  EXPECT_FALSE(sheetShown());
+  EXPECT_TRUE(controlOf(*monitors).installed().empty());
+  EXPECT_EQ(calls.front(), "engine.cancelCapture");
+}
+
+// ---- Sources, typo correction, input method ----------------------------------
+
+TEST_F(SwitchingViewTest, SourcesShowTheirLabelsThePillAndTheNote) {
+  directory->sources = {kABC, kKorean, kPalette};
+  directory->current = kPalette.id;
+  startedForViews();
+  auto host = hostOf([this] { return component<SourcesSection>(model).padding(20); });
+  EXPECT_EQ(host->findAll(By::role(Role::divider)).size(), 2u);
+  EXPECT_TRUE(shows(*host, "한"));
+  EXPECT_TRUE(host->find(By::text(kABC.id))->isTextSelectable);
+  EXPECT_EQ(host->findAll(By::text(text(Key::sourceCurrent))).size(), 1u);
+  EXPECT_TRUE(shows(*host, text(Key::sourceNotSelectable)));
+  shoot(*host, "sources");
+
+  directory->sources.clear();
+  model->sourcesChanged();
+  EXPECT_TRUE(shows(*host, text(Key::sourcesEmpty)));
+  EXPECT_FALSE(host->find(By::role(Role::divider)));
+}
+
+TEST_F(SwitchingViewTest, ARefusedExceptionStaysInTheField) {
+  startedForViews();
+  auto host = hostOf([this] { return component<TypoCorrectionSection>(model).padding(20); }, {640, 640});
+  const By field = By::identifier(TypoCorrectionSection::exceptionFieldIdentifier);
+  const By add = By::text(text(Key::typoExceptionAdd)).withRole(Role::button);
+  EXPECT_FALSE(host->find(add)->isEnabled);
+  ASSERT_TRUE(host->submit(field));  // Return offers the empty text, which is refused
+  EXPECT_TRUE(shows(*host, text(Key::typoExceptionInvalid)));
+  host->setText(field, "   ");
+  EXPECT_FALSE(host->find(add)->isEnabled);
+  host->setText(field, "a b");
+  ASSERT_TRUE(host->tap(add));
+  EXPECT_EQ(host->find(field)->textValue, "a b");
+  EXPECT_TRUE(shows(*host, text(Key::typoExceptionInvalid)));
+  shoot(*host, "typo-refused-word");
+
+  host->setText(field, " kubectl ");
+  ASSERT_TRUE(host->tap(add));
+  EXPECT_EQ(host->find(field)->textValue, "");
+  EXPECT_FALSE(shows(*host, text(Key::typoExceptionInvalid)));
+  EXPECT_TRUE(shows(*host, "kubectl"));
+  EXPECT_TRUE(shows(*host, text(Key::typoExceptionsTitle, std::int64_t{1})));
+  ASSERT_TRUE(host->tap(By::text(text(Key::typoExceptionRemove))));
+  EXPECT_TRUE(typo->exceptionWords().empty());
+}
+
+TEST_F(SwitchingViewTest, TheTypoNoticeComesWithBothSettingsButtons) {
+  startedForViews();
+  auto host = hostOf([this] { return component<TypoCorrectionSection>(model).padding(20); }, {640, 560});
+  typoTap->startSucceeds = false;
+  accessibility = false;
+  ASSERT_TRUE(host->setOn(By::identifier(TypoCorrectionSection::enabledIdentifier), true));
+  EXPECT_FALSE(host->find(By::identifier(TypoCorrectionSection::enabledIdentifier))->isOn.value_or(true));
+  EXPECT_TRUE(shows(*host, text(Key::typoNoPermission)));
+  calls.clear();
+  ASSERT_TRUE(host->tap(By::text(text(Key::actionOpenAccessibility))));
+  ASSERT_TRUE(host->tap(By::text(text(Key::actionOpenInputMonitoring))));
+  EXPECT_EQ(calls, (Calls{"settings.openAccessibility", "settings.openInputMonitoring"}));
+  // Korean spelling can change while the feature is off.
+  ASSERT_TRUE(host->flip(By::identifier(TypoCorrectionSection::spellingIdentifier)));
+  EXPECT_FALSE(typo->koreanSpellingEnabled());
+  shoot(*host, "typo-notice");
+}
+
+TEST_F(SwitchingViewTest, TheInputMethodSectionInEachStatus) {
+  startedForViews();
+  auto host = hostOf([this] { return component<InputMethodSection>(model).padding(20); }, {640, 560});
+  const auto korean = PommelIMEBridge::State{true, IMELanguage::korean, "dubeolsik"};
+  const struct {
+    const char* name;
+    Status status;
+    InputMethodControlling::SetupPhase phase;
+    std::optional<PommelIMEBridge::State> state;
+    bool update;
+    bool current;
+    std::vector<Key> shown;
+    std::vector<Key> hidden;
+  } cases[] = {
+      {"not-bundled", Status::notBundled, InputMethodControlling::SetupPhase::idle, std::nullopt, false, false,
+       {Key::imeStatusNotBundled}, {Key::imeGuideTitle, Key::imeSetUp, Key::imePermissionNote}},
+      {"not-installed", Status::notInstalled, InputMethodControlling::SetupPhase::idle, std::nullopt, false, false,
+       {Key::imeStatusNotInstalled, Key::imeGuideTitle, Key::imeSetUp, Key::imeOpenKeyboardSettings,
+        Key::imePermissionNote},
+       {Key::imeAutoConvert}},
+      {"needs-source-working", Status::needsInputSource, InputMethodControlling::SetupPhase::working, std::nullopt,
+       false, false, {Key::imeStatusNeedsSource, Key::imeSetUpWorking}, {Key::imeSetUp}},
+      {"ready", Status::ready, InputMethodControlling::SetupPhase::idle, korean, false, false,
+       {Key::imeStatusReady, Key::imeSelect, Key::imeAutoConvert, Key::imeShiftSpaceHint}, {Key::imeGuideTitle}},
+      {"ready-update", Status::ready, InputMethodControlling::SetupPhase::idle, std::nullopt, true, true,
+       {Key::imeUpdateAvailable, Key::imeReinstall}, {Key::imeSelect}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    inputMethod->installerStatus = c.status;
+    inputMethod->phase = c.phase;
+    inputMethod->current = c.state;
+    inputMethod->update = c.update;
+    inputMethod->inUse = c.current;
+    inputMethod->noticeText = std::string("A notice");
+    host->rebuild();
+    for (const Key k : c.shown) EXPECT_TRUE(shows(*host, text(k))) << text(k);
+    for (const Key k : c.hidden) EXPECT_FALSE(shows(*host, text(k))) << text(k);
+    EXPECT_EQ(shows(*host, "A notice"), c.status != Status::notBundled);
+    shoot(*host, std::string("ime-") + c.name);
+  }
+  EXPECT_TRUE(shows(*host, text(Key::imeStatusReady)));
+  EXPECT_FALSE(shows(*host, "\u00B7")) << "no language before the state is known";
+  EXPECT_TRUE(host->find(By::identifier(InputMethodSection::autoConvertIdentifier))->isOn.value_or(false));
+
+  inputMethod->current = PommelIMEBridge::State{false, IMELanguage::english, std::nullopt};
+  host->rebuild();
+  EXPECT_TRUE(shows(*host, text(Key::imeCurrentLanguage, text(Key::imeLanguageEnglish))));
+  calls.clear();
+  ASSERT_TRUE(host->setOn(By::identifier(InputMethodSection::autoConvertIdentifier), true));
+  ASSERT_TRUE(host->tap(By::text(text(Key::imeReinstall))));
+  EXPECT_EQ(calls, (Calls{"ime.autoConvert on", "ime.install"}));
+}
+
+TEST_F(SwitchingViewTest, TheSectionAsksForADeepRefreshEachTimeItComesOnScreen) {
+  startedForViews();
+  bool shown = true;
+  auto host = hostOf([&] { return shown ? component<InputMethodSection>(model) : EmptyView(); });
+  host->rebuild();
+  shown = false;
+  host->rebuild();
+  shown = true;
+  host->rebuild();
+  EXPECT_EQ(std::count(calls.begin(), calls.end(), "ime.refresh deep"), 2);
+}
+
+// ---- The pane -----------------------------------------------------------------
+
+TEST_F(SwitchingViewTest, ThePaneStacksTheFourSectionsUnderItsTitle) {
+  writeRules({rule("r1", Trigger::modifierTap(MK::rightCommand), kABC, kKorean),
+              rule("r2", Trigger::shortcut({49, {MK::leftControl}}), kABC, kRussian, true, false)});
+  inputMethod->current = PommelIMEBridge::State{true, IMELanguage::korean, "dubeolsik"};
+  startedForViews();
+  auto host = hostOf([this] { return SwitchingPane(model); }, {760, 900});
+  EXPECT_TRUE(host->find(By::role(Role::scrollView)));
+  const double title = host->find(By::text(text(Key::tabSwitching)))->frame.y;
+  const double rules = host->find(By::text(text(Key::rulesAdd)))->frame.y;
+  const double sources = host->find(By::text(text(Key::sourcesTitle)))->frame.y;
+  const double typoCard = host->find(By::text(text(Key::typoTitle)))->frame.y;
+  const double imeCard = host->find(By::text(text(Key::imeTitle)))->frame.y;
+  EXPECT_LT(title, rules);
+  EXPECT_LT(rules, sources);
+  EXPECT_LT(sources, typoCard);
+  EXPECT_LT(typoCard, imeCard);
+  shoot(*host, "switching-pane");
+}
+
+}  // namespace
+}  // namespace pommelbox::app_model_test
