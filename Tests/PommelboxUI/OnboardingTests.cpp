@@ -86,8 +86,10 @@ TEST_F(OnboardingTest, NoSelectableSourceAtAllBlocksTheSourcesStep) {
 }
 
 TEST_F(OnboardingTest, LeavingTheSourcesStepCreatesTheRuleAndTurnsTheEngineOn) {
-  ASSERT_TRUE(defaults->set("engineEnabled", false));
+  preferences->setEngineEnabled(false);
   const auto m = onboarding();
+  ASSERT_FALSE(model->engineEnabled());
+  ASSERT_EQ(model->engineState(), EngineState::stopped());
   EXPECT_TRUE(m->next());
   EXPECT_EQ(m->step(), Step::sources);
   EXPECT_TRUE(m->next());
