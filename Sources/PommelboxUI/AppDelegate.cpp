@@ -71,6 +71,7 @@
 #include "PommelboxUI/Notes/LiveClipboardSource.h"
 #include "PommelboxUI/Notes/MemosViewModel.h"
 #include "PommelboxUI/Notes/NotesSettings.h"
+#include "PommelboxUI/OnboardingWindowController.h"
 #include "PommelboxUI/Pro/ExternalKeyboardRemapper.h"
 #include "PommelboxUI/Pro/FunctionKeyMode.h"
 #include "PommelboxUI/Pro/FunctionKeysSetting.h"
@@ -80,6 +81,7 @@
 #include "PommelboxUI/Search/LiveFullDiskAccess.h"
 #include "PommelboxUI/Search/SearchService.h"
 #include "PommelboxUI/Search/SearchSettings.h"
+#include "PommelboxUI/SettingsWindowController.h"
 #include "PommelboxUI/StatusItemController.h"
 #include "PommelboxUI/StatusLine.h"
 #include "PommelboxUI/TypoCorrectionController.h"
@@ -167,9 +169,16 @@ void AppDelegate::applicationDidFinishLaunching() {
   buildModel();
   buildUpdates();
   observeTheSystem();
+  buildWindows();
 
   statusController_ = StatusItemController::create({model_, services_.statusBar(), services_.workspace(),
                                                     &services_.mainRunLoop(), &services_.mainQueue(), {}});
+  statusController_->onOpenSettings = [weak = std::weak_ptr<SettingsWindowController>(settingsWindow_)] {
+    if (const auto settings = weak.lock()) settings->show();
+  };
+  statusController_->onOpenBugReport = [weak = std::weak_ptr<SettingsWindowController>(settingsWindow_)] {
+    if (const auto settings = weak.lock()) settings->show(SettingsPane::diagnostics);
+  };
   statusController_->onQuit = [&app] { app.terminate(); };
 
   startFeatures();
@@ -180,6 +189,7 @@ void AppDelegate::applicationDidFinishLaunching() {
     (void)Permissions::requestInputMonitoring(*services_.eventSystem());
   retryTimer_ = services_.mainRunLoop().addTimer(permissionRetryInterval, true,
                                                  weakly(shared_from_this(), &AppDelegate::permissionRetry));
+  openWindowsAtLaunch();
   buildWhatsNew();
   showWhatsNewAtLaunch();
   log().info("launched, version {}", {platform::pub(launch_.appVersion)});
@@ -456,6 +466,25 @@ void AppDelegate::buildUpdates() {
   updateTimer_ = services_.mainRunLoop().addTimer(updateCheckInterval, true, checkIfDue);
 }
 
+void AppDelegate::buildWindows() {
+  settingsWindow_ = std::make_shared<SettingsWindowController>(SettingsWindowController::Dependencies{
+      model_, services_.windowServer(), &services_.notificationCenter(), &services_.mainQueue(), services_.workspace()});
+  onboardingWindow_ = std::make_shared<OnboardingWindowController>(OnboardingWindowController::Dependencies{
+      model_, services_.windowServer(), &services_.notificationCenter(), &services_.mainQueue()});
+  model_->onRequestOnboarding = [weak = std::weak_ptr<OnboardingWindowController>(onboardingWindow_)] {
+    if (const auto onboarding = weak.lock()) onboarding->show();
+  };
+}
+
+void AppDelegate::openWindowsAtLaunch() {
+  // A rule file that cannot be used sends the user to the rules.
+  if (model_->storeProblem()) {
+    settingsWindow_->show(SettingsPane::switching);
+  } else if (!model_->onboardingCompleted()) {
+    onboardingWindow_->show();
+  }
+}
+
 void AppDelegate::buildWhatsNew() {
   whatsNew_ = std::make_shared<WhatsNewController>(launch_.appVersion, services_.standardDefaults());
   whatsNewWindow_ = std::make_shared<WhatsNewWindowController>(services_.windowServer());
@@ -542,7 +571,10 @@ void AppDelegate::dispatch(const std::string& url) {
   if (!handler) log().notice("Finder request {} ignored: no tool features", {platform::pub(*host)});
 }
 
-bool AppDelegate::applicationShouldHandleReopen(bool /*hasVisibleWindows*/) { return true; }
+bool AppDelegate::applicationShouldHandleReopen(bool /*hasVisibleWindows*/) {
+  if (settingsWindow_) settingsWindow_->show();
+  return true;
+}
 
 void AppDelegate::applicationWillTerminate() {
   if (retryTimer_) retryTimer_->invalidate();

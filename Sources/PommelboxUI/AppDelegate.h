@@ -47,9 +47,11 @@ class LiveInputSourceDirectory;
 class MemosViewModel;
 class MouseButtonsSetting;
 class NotesSettings;
+class OnboardingWindowController;
 class ProController;
 class SearchService;
 class SearchSettings;
+class SettingsWindowController;
 class StatusItemController;
 class SystemEventObserver;
 class TypoCorrectionController;
@@ -117,6 +119,8 @@ class AppDelegate final : public platform::ApplicationDelegate, public std::enab
   const std::shared_ptr<UpdateController>& updates() const { return updates_; }
   const std::shared_ptr<platform::Timer>& updateTimer() const { return updateTimer_; }
   const std::shared_ptr<WhatsNewWindowController>& whatsNewWindow() const { return whatsNewWindow_; }
+  const std::shared_ptr<SettingsWindowController>& settingsWindow() const { return settingsWindow_; }
+  const std::shared_ptr<OnboardingWindowController>& onboardingWindow() const { return onboardingWindow_; }
   const std::shared_ptr<WindowsKeysController>& windowsKeys() const { return windowsKeys_; }
   const std::shared_ptr<TypoCorrectionController>& typoCorrection() const { return typoCorrection_; }
   const std::shared_ptr<InputMethodController>& inputMethod() const { return inputMethod_; }
@@ -136,6 +140,8 @@ class AppDelegate final : public platform::ApplicationDelegate, public std::enab
   void buildConnectionHistory();
   void buildModel();
   void buildUpdates();
+  void buildWindows();
+  void openWindowsAtLaunch();
   void buildWhatsNew();
   void showWhatsNewAtLaunch();
   void observeTheSystem();
@@ -176,6 +182,8 @@ class AppDelegate final : public platform::ApplicationDelegate, public std::enab
   std::shared_ptr<FrontmostAppObserver> frontmostObserver_;
   std::shared_ptr<platform::Timer> retryTimer_;
   std::shared_ptr<UpdateController> updates_;
+  std::shared_ptr<SettingsWindowController> settingsWindow_;
+  std::shared_ptr<OnboardingWindowController> onboardingWindow_;
   std::shared_ptr<platform::Timer> updateTimer_;
   std::shared_ptr<WhatsNewController> whatsNew_;
   std::shared_ptr<WhatsNewWindowController> whatsNewWindow_;

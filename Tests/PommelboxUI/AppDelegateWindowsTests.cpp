@@ -1,5 +1,6 @@
-// What the launch adds for the update check and the What's New window, on a
-// simulated machine and a manual clock.
+// What the launch adds for the settings, onboarding and What's New windows
+// and the update check, on a simulated machine and a manual clock; and the
+// first-run onboarding end to end.
 
 #include "PommelboxUI/AppDelegate.h"
 
@@ -10,16 +11,24 @@
 #include <thread>
 
 #include "Platform/AppKit/Application.h"
+#include "Platform/AppKit/ApplicationControl.h"
 #include "Platform/AppKit/Window.h"
 #include "Platform/AppKit/WindowControl.h"
 #include "Platform/Foundation/Clock.h"
 #include "Platform/Foundation/Defaults.h"
 #include "Platform/Foundation/Files.h"
+#include "Platform/Events/EventSystemControl.h"
 #include "Platform/Foundation/RunLoop.h"
+#include "Platform/InputSources/InputSourceRegistryControl.h"
 #include "Platform/Services/PlatformServices.h"
+#include "PommelboxCore/Config/RuleStore.h"
+#include "PommelboxCore/Diagnostics/DiagnosticsRecorder.h"
 #include "PommelboxCore/Update/UpdateChecking.h"
 #include "PommelboxUI/AppModel.h"
 #include "PommelboxUI/L10nOverride.h"
+#include "PommelboxUI/OnboardingWindowController.h"
+#include "PommelboxUI/SettingsWindowController.h"
+#include "PommelboxUI/StatusItemController.h"
 #include "PommelboxUI/UpdateController.h"
 #include "PommelboxUI/WhatsNew.h"
 #include "PommelboxUI/WhatsNewWindow.h"
@@ -186,6 +195,116 @@ TEST_F(AppLaunchWindowsTest, TheAboutPaneCanReopenTheRunningVersionsNotes) {
   dev->model()->onShowWhatsNew();
   EXPECT_FALSE(dev->whatsNewWindow()->window());
   other.application().terminate();
+}
+
+TEST_F(AppLaunchWindowsTest, AFirstRunOpensTheOnboardingAndNothingElse) {
+  launch({.appVersion = "1.0.0"});
+  ASSERT_TRUE(delegate->onboardingWindow()->window());
+  EXPECT_TRUE(delegate->onboardingWindow()->window()->isVisible());
+  EXPECT_FALSE(delegate->settingsWindow()->window()) << "built at the first show only";
+  runFor(2);
+  EXPECT_EQ(visibleWindows().size(), 1u) << "no What's New on a first run";
+}
+
+TEST_F(AppLaunchWindowsTest, AnUnreadableRuleFileOpensTheSettingsAtTheRules) {
+  testing_support::TempDir dir;
+  ASSERT_TRUE(files::writeAtomically(dir.file("config.json"), "{", 0600));
+  launch({.appVersion = "1.0.0", .configOverride = dir.file("config.json")});
+  ASSERT_TRUE(delegate->settingsWindow()->window());
+  EXPECT_TRUE(delegate->settingsWindow()->window()->isVisible());
+  EXPECT_EQ(delegate->settingsWindow()->navigation()->pane(), SettingsPane::switching);
+  EXPECT_FALSE(delegate->onboardingWindow()->window());
+}
+
+TEST_F(AppLaunchWindowsTest, TheMenuReopenAndThePanesReachTheirWindows) {
+  ASSERT_TRUE(defaults().set("onboardingCompleted", true));
+  launch({.appVersion = "1.0.0"});
+  EXPECT_FALSE(delegate->settingsWindow()->window());
+  EXPECT_FALSE(delegate->onboardingWindow()->window());
+
+  delegate->statusController()->onOpenBugReport();
+  const auto settings = delegate->settingsWindow()->window();
+  ASSERT_TRUE(settings);
+  EXPECT_EQ(delegate->settingsWindow()->navigation()->pane(), SettingsPane::diagnostics);
+  EXPECT_TRUE(model().diagnostics()->isRecording());
+
+  settings->close();
+  runFor(0.1);
+  EXPECT_FALSE(model().diagnostics()->isRecording());
+  EXPECT_TRUE(controlOf(services.application()).reopen(false));
+  EXPECT_TRUE(settings->isVisible());
+  EXPECT_EQ(delegate->settingsWindow()->navigation()->pane(), SettingsPane::diagnostics) << "the pane it shows";
+
+  delegate->settingsWindow()->navigation()->setPane(SettingsPane::about);
+  delegate->statusController()->onOpenSettings();
+  EXPECT_EQ(delegate->settingsWindow()->navigation()->pane(), SettingsPane::about);
+  EXPECT_EQ(controlOf(*services.windowServer()).windows().size(), 1u);
+
+  model().runOnboardingAgain();
+  ASSERT_TRUE(delegate->onboardingWindow()->window());
+  EXPECT_TRUE(delegate->onboardingWindow()->window()->isVisible());
+  EXPECT_FALSE(model().onboardingCompleted());
+}
+
+// A first run on a machine with Korean and ABC whose user has not yet
+// allowed Input Monitoring: the onboarding through the app as it runs.
+TEST_F(AppLaunchWindowsTest, TheFirstRunOnboardingEndToEnd) {
+  using platform::views::By;
+  using platform::views::Role;
+  controlOf(*services.inputSources())
+      .installKeyboard("com.apple.inputmethod.Korean.2SetKorean", "2-Set Korean",
+                       platform::InputSourceRegistry::typeKeyboardLayout, {"ko"});
+  auto& events = controlOf(*services.eventSystem());
+  events.setListenEventAccess(false);
+  launch({.appVersion = "1.0.0"});
+  const auto window = delegate->onboardingWindow()->window();
+  ASSERT_TRUE(window);
+  auto& page = controlOf(*services.windowServer()).content(*window);
+
+  ASSERT_TRUE(page.tap(By::text("Next")));  // the right Command key
+  const auto pickers = page.findAll(By::role(Role::picker));
+  ASSERT_EQ(pickers.size(), 2u);
+  EXPECT_EQ(pickers[0].selection, "2-Set Korean");
+  EXPECT_EQ(pickers[1].selection, "ABC");
+
+  ASSERT_TRUE(page.tap(By::text("Next")));
+  EXPECT_TRUE(files::exists(RuleStore::defaultFilePath())) << "the rule file is written";
+  ASSERT_EQ(model().rules().size(), 1u);
+  EXPECT_TRUE(model().engineEnabled());
+  EXPECT_TRUE(page.find(By::text("Waiting for permission…")));
+
+  // Back removes the rule; Next makes it again.
+  ASSERT_TRUE(page.tap(By::text("Back")));
+  EXPECT_TRUE(model().rules().empty());
+  ASSERT_TRUE(page.tap(By::text("Next")));
+  ASSERT_EQ(model().rules().size(), 1u);
+
+  // The step waits until access is granted and the 2 s retry starts the engine.
+  runFor(4);
+  EXPECT_FALSE(page.find(By::text("Next").withRole(Role::button))->isEnabled);
+  events.setListenEventAccess(true);
+  runFor(AppDelegate::permissionRetryInterval + 0.1);
+  EXPECT_TRUE(page.find(By::text("Permission granted.")));
+  ASSERT_TRUE(page.tap(By::text("Next")));
+  EXPECT_TRUE(page.find(By::text("Try it")));
+
+  // One tap of the right Command key switches, verified.
+  const std::uint16_t rightCommand = keyCode(ModifierKey::rightCommand);
+  const std::uint64_t held = flagMask(ModifierFamily::command) | deviceMask(ModifierKey::rightCommand);
+  events.flagsChanged(rightCommand, held);
+  runFor(0.1);
+  events.flagsChanged(rightCommand, 0);
+  runFor(1);
+  EXPECT_EQ(model().switchCount(), 1);
+  EXPECT_EQ(controlOf(*services.inputSources()).currentID(), "com.apple.inputmethod.Korean.2SetKorean");
+  EXPECT_TRUE(page.find(By::text("It works!")));
+
+  // The app carries no input method here: the test step is the last.
+  ASSERT_TRUE(page.tap(By::text("Done")));
+  EXPECT_FALSE(window->isVisible());
+  runFor(0.1);
+  EXPECT_TRUE(model().onboardingCompleted());
+  EXPECT_EQ(defaults().boolOnly("onboardingCompleted"), true);
 }
 
 }  // namespace
