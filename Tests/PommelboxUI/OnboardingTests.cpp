@@ -193,6 +193,18 @@ TEST_F(OnboardingTest, WithoutTheInputMethodTheTestStepIsTheLast) {
   EXPECT_TRUE(model->onboardingCompleted());
 }
 
+TEST_F(OnboardingTest, ARemovalThatFailsOnBackIsIgnored) {
+  const auto m = onboarding(Step::sources);
+  ASSERT_TRUE(m->next());
+  // The rule went already (another window of the app removed it): the store
+  // refuses to remove it again, and going back goes on all the same.
+  ASSERT_TRUE(model->removeRule(*m->createdRuleID()));
+  EXPECT_FALSE(model->removeRule(*m->createdRuleID()));
+  m->back();
+  EXPECT_EQ(m->step(), Step::sources);
+  EXPECT_EQ(m->createdRuleID(), std::nullopt);
+}
+
 TEST_F(OnboardingTest, BackFromAPermissionStepItStartedAtRemovesNothing) {
   writeRules({rule("kept", Trigger::modifierTap(ModifierKey::rightCommand), kABC, kKorean)});
   const auto m = onboarding(Step::permission);
