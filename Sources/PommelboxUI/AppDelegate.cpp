@@ -13,11 +13,11 @@
 #include "Platform/Foundation/Url.h"
 #include "Platform/Services/PlatformServices.h"
 #include "PommelboxCore/ActiveTap.h"
-#include "PommelboxCore/FocusedElementReader.h"
 #include "PommelboxCore/Config/LegacyMigration.h"
 #include "PommelboxCore/Config/RuleStore.h"
 #include "PommelboxCore/Diagnostics/DiagnosticsRecorder.h"
 #include "PommelboxCore/Engine/EngineCoordinator.h"
+#include "PommelboxCore/FocusedElementReader.h"
 #include "PommelboxCore/InputSourceCatalog.h"
 #include "PommelboxCore/InputSourceSwitcher.h"
 #include "PommelboxCore/ListenTap.h"
@@ -30,10 +30,10 @@
 #include "PommelboxCore/Permissions.h"
 #include "PommelboxCore/PommelIMEBridge.h"
 #include "PommelboxCore/PommelIMEInstaller.h"
-#include "PommelboxCore/Pro/HIDUtilRunner.h"
-#include "PommelboxCore/Pro/MouseButtonTap.h"
 #include "PommelboxCore/Pro/FinderCopyPath.h"
 #include "PommelboxCore/Pro/FinderTerminal.h"
+#include "PommelboxCore/Pro/HIDUtilRunner.h"
+#include "PommelboxCore/Pro/MouseButtonTap.h"
 #include "PommelboxCore/Pro/NewFile.h"
 #include "PommelboxCore/Search/LiveFileEventSource.h"
 #include "PommelboxCore/SecureInput.h"
@@ -47,6 +47,7 @@
 #include "PommelboxCore/Typo/ScreenTextReading.h"
 #include "PommelboxCore/Typo/TypoCorrectionTap.h"
 #include "PommelboxCore/Typo/TypoCorrector.h"
+#include "PommelboxCore/Update/UpdateChecking.h"
 #include "PommelboxCore/WindowsKeys/FinderCutCoordinator.h"
 #include "PommelboxCore/WindowsKeys/FocusProbes.h"
 #include "PommelboxCore/WindowsKeys/ForceQuitOpener.h"
@@ -70,6 +71,7 @@
 #include "PommelboxUI/Notes/LiveClipboardSource.h"
 #include "PommelboxUI/Notes/MemosViewModel.h"
 #include "PommelboxUI/Notes/NotesSettings.h"
+#include "PommelboxUI/OnboardingWindowController.h"
 #include "PommelboxUI/Pro/ExternalKeyboardRemapper.h"
 #include "PommelboxUI/Pro/FunctionKeyMode.h"
 #include "PommelboxUI/Pro/FunctionKeysSetting.h"
@@ -79,10 +81,14 @@
 #include "PommelboxUI/Search/LiveFullDiskAccess.h"
 #include "PommelboxUI/Search/SearchService.h"
 #include "PommelboxUI/Search/SearchSettings.h"
+#include "PommelboxUI/SettingsWindowController.h"
 #include "PommelboxUI/StatusItemController.h"
 #include "PommelboxUI/StatusLine.h"
 #include "PommelboxUI/TypoCorrectionController.h"
+#include "PommelboxUI/UpdateController.h"
 #include "PommelboxUI/UserDefaultsPreferences.h"
+#include "PommelboxUI/WhatsNew.h"
+#include "PommelboxUI/WhatsNewWindow.h"
 #include "PommelboxUI/WindowsKeysController.h"
 #include "PommelboxUI/WorkspaceSettingsOpener.h"
 
@@ -115,6 +121,7 @@ AppDelegate::AppDelegate(platform::PlatformServices& services, Launch launch)
 
 AppDelegate::~AppDelegate() {
   if (retryTimer_) retryTimer_->invalidate();
+  if (updateTimer_) updateTimer_->invalidate();
   if (searchTimer_) searchTimer_->invalidate();
 }
 
@@ -160,10 +167,18 @@ void AppDelegate::applicationDidFinishLaunching() {
   buildConnectionHistory();
   buildKeyboardSettings();
   buildModel();
+  buildUpdates();
   observeTheSystem();
+  buildWindows();
 
   statusController_ = StatusItemController::create({model_, services_.statusBar(), services_.workspace(),
                                                     &services_.mainRunLoop(), &services_.mainQueue(), {}});
+  statusController_->onOpenSettings = [weak = std::weak_ptr<SettingsWindowController>(settingsWindow_)] {
+    if (const auto settings = weak.lock()) settings->show();
+  };
+  statusController_->onOpenBugReport = [weak = std::weak_ptr<SettingsWindowController>(settingsWindow_)] {
+    if (const auto settings = weak.lock()) settings->show(SettingsPane::diagnostics);
+  };
   statusController_->onQuit = [&app] { app.terminate(); };
 
   startFeatures();
@@ -174,6 +189,9 @@ void AppDelegate::applicationDidFinishLaunching() {
     (void)Permissions::requestInputMonitoring(*services_.eventSystem());
   retryTimer_ = services_.mainRunLoop().addTimer(permissionRetryInterval, true,
                                                  weakly(shared_from_this(), &AppDelegate::permissionRetry));
+  openWindowsAtLaunch();
+  buildWhatsNew();
+  showWhatsNewAtLaunch();
   log().info("launched, version {}", {platform::pub(launch_.appVersion)});
 }
 
@@ -430,6 +448,72 @@ void AppDelegate::observeTheSystem() {
   directory_->startObserving();
 }
 
+void AppDelegate::buildUpdates() {
+  std::shared_ptr<UpdateChecking> checker = launch_.updateChecker;
+  if (!checker) checker = std::make_shared<LiveUpdateChecker>(launch_.appVersion, services_.httpTransport());
+  updates_ = UpdateController::make({.currentVersion = launch_.appVersion,
+                                     .checker = std::move(checker),
+                                     .defaults = services_.standardDefaults(),
+                                     .mainQueue = &services_.mainQueue(),
+                                     .workspace = services_.workspace(),
+                                     .now = services_.wallClock()});
+  model_->setUpdates(updates_);
+  // Whether a check is due, and what it does, is the controller's decision.
+  const auto checkIfDue = [weak = std::weak_ptr<UpdateController>(updates_)] {
+    if (const auto updates = weak.lock()) updates->checkIfDue();
+  };
+  checkIfDue();
+  updateTimer_ = services_.mainRunLoop().addTimer(updateCheckInterval, true, checkIfDue);
+}
+
+void AppDelegate::buildWindows() {
+  settingsWindow_ = std::make_shared<SettingsWindowController>(SettingsWindowController::Dependencies{
+      model_, services_.windowServer(), &services_.notificationCenter(), &services_.mainQueue(), services_.workspace()});
+  onboardingWindow_ = std::make_shared<OnboardingWindowController>(OnboardingWindowController::Dependencies{
+      model_, services_.windowServer(), &services_.notificationCenter(), &services_.mainQueue()});
+  model_->onRequestOnboarding = [weak = std::weak_ptr<OnboardingWindowController>(onboardingWindow_)] {
+    if (const auto onboarding = weak.lock()) onboarding->show();
+  };
+}
+
+void AppDelegate::openWindowsAtLaunch() {
+  // A rule file that cannot be used sends the user to the rules.
+  if (model_->storeProblem()) {
+    settingsWindow_->show(SettingsPane::switching);
+  } else if (!model_->onboardingCompleted()) {
+    onboardingWindow_->show();
+  }
+}
+
+void AppDelegate::buildWhatsNew() {
+  whatsNew_ = std::make_shared<WhatsNewController>(launch_.appVersion, services_.standardDefaults());
+  whatsNewWindow_ = std::make_shared<WhatsNewWindowController>(services_.windowServer());
+  model_->whatsNewAvailable = [weak = std::weak_ptr<WhatsNewController>(whatsNew_)] {
+    const auto whatsNew = weak.lock();
+    return whatsNew && whatsNew->currentEntry().has_value();
+  };
+  model_->onShowWhatsNew = [weak = std::weak_ptr<WhatsNewController>(whatsNew_),
+                            window = std::weak_ptr<WhatsNewWindowController>(whatsNewWindow_)] {
+    const auto whatsNew = weak.lock();
+    const auto controller = window.lock();
+    if (!whatsNew || !controller) return;
+    if (auto entry = whatsNew->currentEntry()) controller->show({std::move(*entry)});
+  };
+}
+
+void AppDelegate::showWhatsNewAtLaunch() {
+  // A rule file that could not be read sends the user to the settings
+  // instead; this launch then neither shows the notes nor counts them seen.
+  if (model_->storeProblem()) return;
+  std::vector<WhatsNewEntry> entries = whatsNew_->entriesToShow(model_->onboardingCompleted());
+  whatsNew_->markSeen();
+  if (entries.empty()) return;
+  services_.mainQueue().asyncAfter(
+      whatsNewDelay, [window = std::weak_ptr<WhatsNewWindowController>(whatsNewWindow_), entries = std::move(entries)] {
+        if (const auto controller = window.lock()) controller->show(entries);
+      });
+}
+
 void AppDelegate::startFeatures() {
   platform::DispatchQueue& main = services_.mainQueue();
   model_->start();
@@ -487,10 +571,14 @@ void AppDelegate::dispatch(const std::string& url) {
   if (!handler) log().notice("Finder request {} ignored: no tool features", {platform::pub(*host)});
 }
 
-bool AppDelegate::applicationShouldHandleReopen(bool /*hasVisibleWindows*/) { return true; }
+bool AppDelegate::applicationShouldHandleReopen(bool /*hasVisibleWindows*/) {
+  if (settingsWindow_) settingsWindow_->show();
+  return true;
+}
 
 void AppDelegate::applicationWillTerminate() {
   if (retryTimer_) retryTimer_->invalidate();
+  if (updateTimer_) updateTimer_->invalidate();
   if (search_) search_->shutdown();
   // A memo edit still waiting for its save is written now, before the
   // process ends.

@@ -47,18 +47,27 @@ class LiveInputSourceDirectory;
 class MemosViewModel;
 class MouseButtonsSetting;
 class NotesSettings;
+class OnboardingWindowController;
 class ProController;
 class SearchService;
 class SearchSettings;
+class SettingsWindowController;
 class StatusItemController;
 class SystemEventObserver;
 class TypoCorrectionController;
+class UpdateChecking;
+class UpdateController;
+class WhatsNewController;
+class WhatsNewWindowController;
 class WindowsKeysController;
 class WorkspaceSettingsOpener;
 
 class AppDelegate final : public platform::ApplicationDelegate, public std::enable_shared_from_this<AppDelegate> {
  public:
   static constexpr double searchSaveInterval = 600;
+  static constexpr double updateCheckInterval = 21600;
+  // The What's New window opens this long after the launch.
+  static constexpr double whatsNewDelay = 1.0;
   static constexpr double permissionRetryInterval = 2;
   // The engine's longest modifier tap, in seconds.
   static constexpr double tapMaximum = 0.5;
@@ -75,6 +84,9 @@ class AppDelegate final : public platform::ApplicationDelegate, public std::enab
     // Who carries out the Finder extension's requests; none: their URLs are
     // ignored.
     std::shared_ptr<FinderRequestHandling> finderRequests;
+    // Where updates are looked for; none: the maker's feed, over the
+    // program's HTTP transport.
+    std::shared_ptr<UpdateChecking> updateChecker;
   };
 
   // Builds the three observers, unstarted and without callbacks; nothing
@@ -104,6 +116,11 @@ class AppDelegate final : public platform::ApplicationDelegate, public std::enab
   const std::shared_ptr<MemosViewModel>& memosViewModel() const { return memosViewModel_; }
   const std::shared_ptr<platform::Timer>& searchTimer() const { return searchTimer_; }
   const std::shared_ptr<platform::Timer>& retryTimer() const { return retryTimer_; }
+  const std::shared_ptr<UpdateController>& updates() const { return updates_; }
+  const std::shared_ptr<platform::Timer>& updateTimer() const { return updateTimer_; }
+  const std::shared_ptr<WhatsNewWindowController>& whatsNewWindow() const { return whatsNewWindow_; }
+  const std::shared_ptr<SettingsWindowController>& settingsWindow() const { return settingsWindow_; }
+  const std::shared_ptr<OnboardingWindowController>& onboardingWindow() const { return onboardingWindow_; }
   const std::shared_ptr<WindowsKeysController>& windowsKeys() const { return windowsKeys_; }
   const std::shared_ptr<TypoCorrectionController>& typoCorrection() const { return typoCorrection_; }
   const std::shared_ptr<InputMethodController>& inputMethod() const { return inputMethod_; }
@@ -122,6 +139,11 @@ class AppDelegate final : public platform::ApplicationDelegate, public std::enab
   void buildNotes();
   void buildConnectionHistory();
   void buildModel();
+  void buildUpdates();
+  void buildWindows();
+  void openWindowsAtLaunch();
+  void buildWhatsNew();
+  void showWhatsNewAtLaunch();
   void observeTheSystem();
   void startFeatures();
   void permissionRetry();
@@ -159,6 +181,12 @@ class AppDelegate final : public platform::ApplicationDelegate, public std::enab
   std::shared_ptr<LiveInputSourceDirectory> directory_;
   std::shared_ptr<FrontmostAppObserver> frontmostObserver_;
   std::shared_ptr<platform::Timer> retryTimer_;
+  std::shared_ptr<UpdateController> updates_;
+  std::shared_ptr<SettingsWindowController> settingsWindow_;
+  std::shared_ptr<OnboardingWindowController> onboardingWindow_;
+  std::shared_ptr<platform::Timer> updateTimer_;
+  std::shared_ptr<WhatsNewController> whatsNew_;
+  std::shared_ptr<WhatsNewWindowController> whatsNewWindow_;
 };
 
 }  // namespace pommelbox

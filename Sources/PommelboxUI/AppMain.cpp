@@ -44,6 +44,7 @@ int run(const std::vector<std::string>& arguments) {
       .applicationName = "Pommelbox",
       .liveWorkspace = true,
       .urlSchemes = {FinderRequestURL::scheme},
+      .liveNetwork = true,
   });
   services.bindMainThread();
   platform::Application& app = services.application();

@@ -20,6 +20,7 @@
 #include "PommelboxUI/Pro/MouseButtonsSetting.h"
 #include "PommelboxUI/SourceLabel.h"
 #include "PommelboxUI/TypoCorrectionControlling.h"
+#include "PommelboxUI/UpdateController.h"
 #include "PommelboxUI/WindowsKeysControlling.h"
 
 namespace pommelbox {
@@ -55,6 +56,7 @@ AppModel::AppModel(Token, Dependencies d)
     : appVersion_(std::move(d.appVersion)),
       diagnostics_(std::move(d.diagnostics)),
       diagnosticsFeed_(std::make_shared<DiagnosticsFeed>()),
+      updates_(UpdateController::ephemeral()),
       store_(std::move(d.store)),
       engine_(std::move(d.engine)),
       directory_(std::move(d.directory)),

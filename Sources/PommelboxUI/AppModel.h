@@ -75,6 +75,7 @@ class SearchService;
 class SearchSettings;
 class SystemSettingsOpening;
 class TypoCorrectionControlling;
+class UpdateController;
 class WindowsKeysControlling;
 struct EngineEvent;
 
@@ -220,6 +221,11 @@ class AppModel final : public platform::ObservableObject, public std::enable_sha
   const std::string& appVersion() const { return appVersion_; }
   const std::shared_ptr<DiagnosticsRecorder>& diagnostics() const { return diagnostics_; }
   const std::shared_ptr<DiagnosticsFeed>& diagnosticsFeed() const { return diagnosticsFeed_; }
+  // The update check as the panes see it: a throw-away controller until the
+  // app hands over its live one at launch, before any pane is shown (a pane
+  // on screen keeps the controller it was built with).
+  const std::shared_ptr<UpdateController>& updates() const { return updates_; }
+  void setUpdates(std::shared_ptr<UpdateController> updates);
 
   // ---- Feature controllers -----------------------------------------------
 
@@ -328,8 +334,8 @@ class AppModel final : public platform::ObservableObject, public std::enable_sha
   // The system's prompt, then the System Settings page.
   void requestAccessibilityAccess();
   void requestInputMonitoringAccess();
-  void openAccessibilitySettings();
   void openInputMonitoringSettings();
+  void openAccessibilitySettings();
   void openLoginItemsSettings();
   // The 2-second retry: starts an enabled engine that a missing permission
   // or a disabled tap left degraded, and retries the shortcut tap.
@@ -406,6 +412,7 @@ class AppModel final : public platform::ObservableObject, public std::enable_sha
   std::string appVersion_;
   std::shared_ptr<DiagnosticsRecorder> diagnostics_;
   std::shared_ptr<DiagnosticsFeed> diagnosticsFeed_;
+  std::shared_ptr<UpdateController> updates_;
 
   // Services.
   std::shared_ptr<RuleStore> store_;

@@ -9,6 +9,7 @@
 #include "PommelboxUI/LoginItemControlling.h"
 #include "PommelboxUI/PreferencesStoring.h"
 #include "PommelboxUI/SystemSettingsOpening.h"
+#include "PommelboxUI/UpdateController.h"
 
 namespace pommelbox {
 
@@ -64,6 +65,12 @@ void AppModel::requestInputMonitoringAccess() {
 void AppModel::openInputMonitoringSettings() { settings_->openInputMonitoring(); }
 
 void AppModel::openAccessibilitySettings() { settings_->openAccessibility(); }
+
+void AppModel::setUpdates(std::shared_ptr<UpdateController> updates) {
+  if (!updates) return;
+  updates_ = std::move(updates);
+  objectWillChange().send();
+}
 
 void AppModel::openLoginItemsSettings() { settings_->openLoginItems(); }
 

@@ -9,7 +9,7 @@ namespace {
 using platform::PlistValue;
 
 // The defaults domain's loose Boolean reading, for the kinds it converts;
-// a list, a dictionary or data is no Boolean at all and reads as the default.
+// a list, a dictionary, data or a date is no Boolean at all and reads as the default.
 std::optional<bool> flagOf(const PlistValue& value) {
   switch (value.kind()) {
     case PlistValue::Kind::boolean:
@@ -18,6 +18,7 @@ std::optional<bool> flagOf(const PlistValue& value) {
     case PlistValue::Kind::text:
       return platform::DefaultsDomain::booleanOf(value);
     case PlistValue::Kind::data:
+    case PlistValue::Kind::date:
     case PlistValue::Kind::array:
     case PlistValue::Kind::dictionary:
       break;

@@ -2,6 +2,7 @@
 
 #include "PommelboxUI/AppModel.h"
 #include "PommelboxUI/AppModelFixture.h"
+#include "PommelboxUI/UpdateController.h"
 
 namespace pommelbox::app_model_test {
 namespace {
@@ -72,9 +73,25 @@ TEST_F(AppModelTest, PermissionRequestsPromptThenOpenTheirPage) {
   model->requestInputMonitoringAccess();
   model->openInputMonitoringSettings();
   model->openLoginItemsSettings();
+  model->openAccessibilitySettings();
   EXPECT_EQ(calls, (Calls{"settings.requestAccessibility", "settings.openAccessibility",
                           "settings.requestInputMonitoring", "settings.openInputMonitoring",
-                          "settings.openInputMonitoring", "settings.openLoginItems"}));
+                          "settings.openInputMonitoring", "settings.openLoginItems", "settings.openAccessibility"}));
+}
+
+TEST_F(AppModelTest, UpdatesAreAThrowAwayControllerUntilTheAppHandsOverItsOwn) {
+  started();
+  const auto first = model->updates();
+  ASSERT_TRUE(first);
+  EXPECT_EQ(first->currentVersion(), "0.0.0");
+  int announcements = 0;
+  auto token = model->objectWillChange().subscribe([&announcements] { ++announcements; }, nullptr);
+  const auto live = UpdateController::ephemeral();
+  model->setUpdates(live);
+  EXPECT_EQ(model->updates(), live);
+  EXPECT_EQ(announcements, 1);
+  model->setUpdates(nullptr);
+  EXPECT_EQ(model->updates(), live) << "never none";
 }
 
 TEST_F(AppModelTest, ThePermissionRetryStartsOnlyADegradedEnabledEngine) {

@@ -4,15 +4,21 @@
 #include <cmath>
 #include <vector>
 
+#include "Platform/AppKit/Screens.h"
 #include "Platform/AppKit/WindowControl.h"
+#include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/Views/View.h"
 
 namespace platform {
 
 struct Window::Server {
-  explicit Server(RunLoop& mainLoop) : loop(mainLoop) {}
+  Server(RunLoop& mainLoop, NotificationCenter* center, std::shared_ptr<Screens> displays)
+      : loop(mainLoop), notifications(center), screens(std::move(displays)) {}
   RunLoop& loop;
+  NotificationCenter* notifications;
+  std::shared_ptr<Screens> screens;
+  std::weak_ptr<Window> keyWindow;
   std::vector<std::weak_ptr<Window>> windows;  // in the order they were made
   std::uint64_t windowsMade = 0;
   std::uint64_t ordersFront = 0;
@@ -64,10 +70,18 @@ Window::~Window() {
   if (animation_ && animation_->timer) animation_->timer->invalidate();
 }
 
+void Window::setStyleMask(StyleMask style) {
+  style_ = style;
+  host_->setSize(sizeOf(contentRect()));
+}
+
 void Window::setContent(std::function<views::View()> root) {
+  if (released_) return;
   content_ = std::move(root);
   host_->rebuild();
 }
+
+views::Size Window::fittingContentSize() { return host_->idealSize(); }
 
 void Window::observe(ObservableObject& model) { host_->observe(model); }
 
@@ -84,6 +98,19 @@ ScreenRect Window::contentRect() const {
   if ((style_ & titled) == 0) return frame_;
   return {frame_.x, frame_.y, frame_.width, std::max(0.0, frame_.height - titleBarHeight)};
 }
+
+void Window::setContentSize(views::Size size) {
+  const double bar = (style_ & titled) != 0 ? titleBarHeight : 0;
+  setFrame({frame_.x, frame_.y, std::max(0.0, size.width), std::max(0.0, size.height) + bar});
+}
+
+void Window::center() {
+  if (!server_->screens || server_->screens->screens().empty()) return;
+  const ScreenRect area = server_->screens->screens().front().visibleFrame;
+  setFrameOrigin({area.x + (area.width - frame_.width) / 2, area.y + (area.height - frame_.height) / 2});
+}
+
+void Window::addTitlebarAccessory(TitlebarAccessory accessory) { accessories_.push_back(std::move(accessory)); }
 
 double Window::alpha() const { return animation_ ? animation_->valueAt(server_->loop.now()) : alpha_; }
 
@@ -129,14 +156,46 @@ void Window::finishAnimation(bool reached) {
 }
 
 void Window::orderFront() {
+  if (released_) return;
   visible_ = true;
   orderedAt_ = ++server_->ordersFront;
 }
 
-void Window::orderOut() { visible_ = false; }
+void Window::orderOut() {
+  visible_ = false;
+  if (isKeyWindow()) server_->keyWindow.reset();
+}
 
-WindowServer::WindowServer(RunLoop& mainLoop)
-    : server_(std::make_shared<Window::Server>(mainLoop)), control_(std::make_unique<Control>(*this)) {}
+void Window::makeKeyAndOrderFront() {
+  if (released_) return;
+  orderFront();
+  server_->keyWindow = weak_from_this();
+}
+
+bool Window::isKeyWindow() const {
+  const auto key = server_->keyWindow.lock();
+  return key.get() == this;
+}
+
+void Window::close() {
+  if (released_) return;
+  // Observers may still look at the window, so it goes after they ran.
+  const auto self = shared_from_this();
+  if (server_->notifications) server_->notifications->post(willCloseNotification, this);
+  orderOut();
+  if (releasedWhenClosed_) {
+    released_ = true;
+    accessories_.clear();
+    // The tree goes at the host's next rebuild, not now: the close may come
+    // from one of its own buttons, whose action is still running.
+    content_ = nullptr;
+    host_->setSize(host_->size());
+  }
+}
+
+WindowServer::WindowServer(RunLoop& mainLoop, NotificationCenter* notifications, std::shared_ptr<Screens> screens)
+    : server_(std::make_shared<Window::Server>(mainLoop, notifications, std::move(screens))),
+      control_(std::make_unique<Control>(*this)) {}
 
 WindowServer::~WindowServer() = default;
 
@@ -203,6 +262,26 @@ views::RenderedImage WindowServer::Control::render(Window& window, double scale)
             scaled(channels[3], alpha);
   }
   return image;
+}
+
+bool WindowServer::Control::clickCloseBox(Window& window) {
+  const Window::StyleMask needed = Window::titled | Window::closable;
+  if ((window.style() & needed) != needed || !window.isVisible()) return false;
+  window.close();
+  return true;
+}
+
+bool WindowServer::Control::resizeContent(Window& window, views::Size size) {
+  if ((window.style() & Window::resizable) == 0) return false;
+  const views::Size least = window.contentMinSize();
+  window.setContentSize({std::max(size.width, least.width), std::max(size.height, least.height)});
+  return true;
+}
+
+std::unique_ptr<views::ViewHost> WindowServer::Control::accessoryContent(const Window::TitlebarAccessory& accessory) {
+  return std::make_unique<views::ViewHost>(
+      accessory.size, [content = accessory.content] { return content ? content() : views::EmptyView(); },
+      server_.server_->scheme);
 }
 
 void WindowServer::Control::setActive(bool active) { server_.server_->active = active; }

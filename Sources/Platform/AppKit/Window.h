@@ -24,6 +24,17 @@
 // animateAlpha() supersedes the animation, on the loop's next turn with the
 // alpha as that later call left it. Either way it runs exactly once.
 //
+// Closing. close() posts willCloseNotification (object: the window) to the
+// server's notification centre, then orders the window out; the close box of
+// a closable window does the same (the control face clicks it). A window
+// released when closed (the default, as on the platform) also lets go of its
+// content and never comes back on screen; one that is not released keeps its
+// content, frame and state and can be ordered front again.
+//
+// Key window. makeKeyAndOrderFront() orders the window front and makes it
+// the one that takes the keyboard while the app is active; ordering it out
+// or closing it leaves no key window.
+//
 // Windows belong to whoever made them: the server lists them while they
 // exist and forgets them when they are destroyed. Everything here runs on
 // the main thread.
@@ -33,14 +44,18 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "Platform/AppKit/ScreenGeometry.h"
 #include "Platform/Views/Color.h"
+#include "Platform/Views/Geometry.h"
 
 namespace platform {
 
+class NotificationCenter;
 class ObservableObject;
 class RunLoop;
+class Screens;
 class Timer;
 class WindowServer;
 
@@ -68,6 +83,20 @@ class Window : public std::enable_shared_from_this<Window> {
   // The title bar of a titled window, above its content.
   static constexpr double titleBarHeight = 28;
 
+  // Posted by close() and the close box before the window goes.
+  static constexpr const char* willCloseNotification = "WindowWillClose";
+
+  // A view in the title bar, beside the title.
+  struct TitlebarAccessory {
+    enum class Side : std::uint8_t { leading, trailing };
+    std::function<views::View()> content;
+    // The container's size; the content is laid out in it.
+    views::Size size;
+    Side side = Side::trailing;
+    // What a screen reader says for it.
+    std::string accessibilityLabel;
+  };
+
   struct Configuration {
     ScreenRect frame;
     StyleMask style = borderless;
@@ -82,6 +111,9 @@ class Window : public std::enable_shared_from_this<Window> {
   // A number of its own, unique within its server.
   std::uint64_t windowNumber() const { return number_; }
   StyleMask style() const { return style_; }
+  // A titled window's content rectangle shrinks by the title bar; the frame
+  // stays where it is.
+  void setStyleMask(StyleMask style);
   const std::string& title() const { return title_; }
   void setTitle(std::string title) { title_ = std::move(title); }
 
@@ -93,12 +125,30 @@ class Window : public std::enable_shared_from_this<Window> {
   // Evaluates the tree again now.
   void setNeedsDisplay();
 
+  // The size the content would take if nothing limited it, as a hosting
+  // controller sizes its window to its view.
+  views::Size fittingContentSize();
+
   // Geometry, in the global screen space.
   ScreenRect frame() const { return frame_; }
   void setFrame(ScreenRect frame);
   void setFrameOrigin(ScreenPoint origin);
   // The frame less the title bar of a titled window.
   ScreenRect contentRect() const;
+  // Resizes the frame so that the content rectangle has `size`, keeping the
+  // frame's origin.
+  void setContentSize(views::Size size);
+  // How small the user may make the content by resizing; calls of
+  // setFrame and setContentSize are not held to it.
+  views::Size contentMinSize() const { return contentMinSize_; }
+  void setContentMinSize(views::Size size) { contentMinSize_ = size; }
+  // Moves the window to the middle of the primary screen's visible frame;
+  // nothing moves when there is no screen.
+  void center();
+
+  // Title-bar accessories, in the order they were added (titled windows).
+  void addTitlebarAccessory(TitlebarAccessory accessory);
+  const std::vector<TitlebarAccessory>& titlebarAccessories() const { return accessories_; }
 
   int level() const { return level_; }
   void setLevel(int level) { level_ = level; }
@@ -121,6 +171,14 @@ class Window : public std::enable_shared_from_this<Window> {
   // In front of every window of its level, whether or not the app is active.
   void orderFront();
   void orderOut();
+  void makeKeyAndOrderFront();
+  bool isKeyWindow() const;
+
+  bool isReleasedWhenClosed() const { return releasedWhenClosed_; }
+  void setReleasedWhenClosed(bool released) { releasedWhenClosed_ = released; }
+  void close();
+  // Closed while released when closed: gone for good.
+  bool isReleased() const { return released_; }
 
  private:
   friend class WindowServer;
@@ -136,7 +194,7 @@ class Window : public std::enable_shared_from_this<Window> {
 
   std::shared_ptr<Server> server_;
   const std::uint64_t number_;
-  const StyleMask style_;
+  StyleMask style_;
   std::string title_;
   ScreenRect frame_;
   int level_;
@@ -144,6 +202,10 @@ class Window : public std::enable_shared_from_this<Window> {
   bool ignoresMouseEvents_ = false;
   views::Color background_;
   bool visible_ = false;
+  bool releasedWhenClosed_ = true;
+  bool released_ = false;
+  views::Size contentMinSize_;
+  std::vector<TitlebarAccessory> accessories_;
   std::uint64_t orderedAt_ = 0;  // when last ordered front, in the server's count
   std::function<views::View()> content_;
   std::unique_ptr<views::ViewHost> host_;
@@ -155,8 +217,11 @@ class WindowServer {
   class Control;  // the face tests play the screen with: WindowControl.h
 
   // Animations run on `mainLoop`, which must outlive the server and its
-  // windows.
-  explicit WindowServer(RunLoop& mainLoop);
+  // windows; will-close notifications go to `notifications` (none: not
+  // posted) and windows centre on the primary one of `screens`. Both must
+  // outlive the server too.
+  explicit WindowServer(RunLoop& mainLoop, NotificationCenter* notifications = nullptr,
+                        std::shared_ptr<Screens> screens = nullptr);
   ~WindowServer();
   WindowServer(const WindowServer&) = delete;
   WindowServer& operator=(const WindowServer&) = delete;

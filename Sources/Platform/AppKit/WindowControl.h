@@ -33,6 +33,16 @@ class WindowServer::Control {
   // its alpha now, on a transparent ground.
   views::RenderedImage render(Window& window, double scale = 1);
 
+  // The user clicks the window's close box: what close() does. False, and
+  // nothing happens, for a window without one (not titled and closable) or
+  // one that is not on screen.
+  bool clickCloseBox(Window& window);
+  // The user drags the window's corner until the content has `size`, held to
+  // the window's minimum content size. False for a window that is not resizable.
+  bool resizeContent(Window& window, views::Size size);
+  // A title-bar accessory's content, to read what it shows.
+  std::unique_ptr<views::ViewHost> accessoryContent(const Window::TitlebarAccessory& accessory);
+
   // Another app became active (false), or this one again (true).
   void setActive(bool active);
   // The user switched the system's appearance.

@@ -52,6 +52,9 @@ bool isStorable(const PlistValue& value) {
       case PlistValue::Kind::real:
         if (!std::isfinite(*v->realValue())) return false;
         break;
+      case PlistValue::Kind::date:
+        if (!PlistValue::isRepresentable(*v->dateValue())) return false;
+        break;
       case PlistValue::Kind::array:
         for (const PlistValue& e : *v->array()) pending.emplace_back(&e, depth + 1);
         break;

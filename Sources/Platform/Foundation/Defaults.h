@@ -101,9 +101,10 @@ class DefaultsDomain {
   static std::optional<std::string> textOf(const PlistValue& value);
 
   // Stores a value (persistent domains: written to disk before returning).
-  // False when the domain is foreign, the value holds a non-finite real (it
-  // has no JSON form), or the file could not be written; the domain is then
-  // unchanged, and the caller must not go on as if the value were stored.
+  // False when the domain is foreign, the value holds a non-finite real or a
+  // date outside the years 0000...9999 (neither has a JSON form that reads
+  // back), or the file could not be written; the domain is then unchanged,
+  // and the caller must not go on as if the value were stored.
   [[nodiscard]] bool set(const std::string& key, PlistValue value);
   // Removes a stored value; the registered default shows through again.
   // False when the domain is foreign or the file could not be written.

@@ -2,6 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "Platform/Foundation/Iso8601.h"
+
 namespace platform {
 
 namespace {
@@ -51,6 +53,10 @@ std::optional<PlistValue::Data> base64Decode(const std::string& text) {
   return out;
 }
 
+std::string dateText(PlistDate date) {
+  return iso8601::format(date.secondsSince1970, {.fractionalSeconds = true});
+}
+
 nlohmann::ordered_json toJson(const PlistValue& v) {
   switch (v.kind()) {
     case PlistValue::Kind::boolean: return *v.boolValue();
@@ -58,6 +64,7 @@ nlohmann::ordered_json toJson(const PlistValue& v) {
     case PlistValue::Kind::real: return *v.realValue();
     case PlistValue::Kind::text: return *v.text();
     case PlistValue::Kind::data: return nlohmann::ordered_json{{"$data", base64Encode(*v.data())}};
+    case PlistValue::Kind::date: return nlohmann::ordered_json{{"$date", dateText(*v.dateValue())}};
     case PlistValue::Kind::array: {
       auto out = nlohmann::ordered_json::array();
       for (const PlistValue& e : *v.array()) out.push_back(toJson(e));
@@ -100,6 +107,8 @@ std::optional<PlistValue> fromJson(const nlohmann::json& j, int depth) {
         if (!data) return std::nullopt;
         return PlistValue(std::move(*data));
       }
+      if (j.size() == 1 && j.contains("$date") && j["$date"].is_string())
+        if (const auto seconds = iso8601::parse(j["$date"].get<std::string>())) return PlistValue(PlistDate{*seconds});
       PlistValue::Dictionary out;
       for (const auto& [k, e] : j.items()) {
         auto v = fromJson(e, depth + 1);
@@ -117,6 +126,11 @@ std::optional<PlistValue> fromJson(const nlohmann::json& j, int depth) {
 std::optional<double> PlistValue::numberValue() const {
   if (auto i = integerValue()) return static_cast<double>(*i);
   return realValue();
+}
+
+bool PlistValue::isRepresentable(PlistDate date) {
+  const std::string text = dateText(date);
+  return !text.empty() && iso8601::parse(text).has_value();
 }
 
 const PlistValue* PlistValue::member(const std::string& key) const {

@@ -1,6 +1,7 @@
 #pragma once
 // A property-list value: what defaults domains store and distributed
-// notifications carry. Booleans, integers and reals stay distinct kinds.
+// notifications carry. Booleans, integers and reals stay distinct kinds, and
+// a date is a kind of its own, never a number or a text that looks like one.
 
 #include <cstdint>
 #include <map>
@@ -11,12 +12,18 @@
 
 namespace platform {
 
+// A moment as property lists keep it: seconds since 1970-01-01T00:00:00Z.
+struct PlistDate {
+  double secondsSince1970 = 0;
+  bool operator==(const PlistDate&) const = default;
+};
+
 class PlistValue {
  public:
   using Array = std::vector<PlistValue>;
   using Dictionary = std::map<std::string, PlistValue>;
   using Data = std::vector<std::uint8_t>;
-  enum class Kind { boolean, integer, real, text, data, array, dictionary };
+  enum class Kind { boolean, integer, real, text, data, date, array, dictionary };
 
   PlistValue() : value_(Dictionary{}) {}
   PlistValue(bool v) : value_(v) {}
@@ -26,6 +33,7 @@ class PlistValue {
   PlistValue(const char* v) : value_(std::string(v)) {}
   PlistValue(std::string v) : value_(std::move(v)) {}
   PlistValue(Data v) : value_(std::move(v)) {}
+  PlistValue(PlistDate v) : value_(v) {}
   PlistValue(Array v) : value_(std::move(v)) {}
   PlistValue(Dictionary v) : value_(std::move(v)) {}
 
@@ -37,6 +45,7 @@ class PlistValue {
   std::optional<double> realValue() const { return get<double>(); }
   const std::string* text() const { return std::get_if<std::string>(&value_); }
   const Data* data() const { return std::get_if<Data>(&value_); }
+  std::optional<PlistDate> dateValue() const { return get<PlistDate>(); }
   const Array* array() const { return std::get_if<Array>(&value_); }
   const Dictionary* dictionary() const { return std::get_if<Dictionary>(&value_); }
   Array* array() { return std::get_if<Array>(&value_); }
@@ -45,6 +54,10 @@ class PlistValue {
   // Integer or real as a double; none for other kinds.
   std::optional<double> numberValue() const;
 
+  // Whether the date has a JSON form that reads back as a date: a finite
+  // moment within the years 0000...9999.
+  static bool isRepresentable(PlistDate date);
+
   // A dictionary's member; none when this is not a dictionary or lacks it.
   const PlistValue* member(const std::string& key) const;
 
@@ -52,8 +65,10 @@ class PlistValue {
   // (the outermost value is at depth 0, its elements at depth 1…).
   static constexpr int maximumDepth = 512;
 
-  // JSON form used on disk and on the wire. Data becomes {"$data": base64};
-  // every other kind maps to its JSON counterpart.
+  // JSON form used on disk and on the wire. Data becomes {"$data": base64},
+  // a date {"$date": ISO 8601 text in UTC, to the millisecond}; every other
+  // kind maps to its JSON counterpart. Reading back, a "$date" whose text is
+  // not such a date stays the dictionary it is written as.
   std::string toJSON(bool pretty = false) const;
   static std::optional<PlistValue> fromJSON(const std::string& json);
 
@@ -65,7 +80,7 @@ class PlistValue {
     if (const T* v = std::get_if<T>(&value_)) return *v;
     return std::nullopt;
   }
-  std::variant<bool, std::int64_t, double, std::string, Data, Array, Dictionary> value_;
+  std::variant<bool, std::int64_t, double, std::string, Data, PlistDate, Array, Dictionary> value_;
 };
 
 }  // namespace platform

@@ -116,4 +116,12 @@ bool BodyCollector::append(std::string_view chunk) {
 
 std::shared_ptr<HttpTransport> makeCurlTransport() { return std::make_shared<CurlTransport>(); }
 
+std::shared_ptr<HttpTransport> makeOfflineTransport() {
+  class Offline final : public HttpTransport {
+   public:
+    Response send(const Request&) override { throw UrlError(UrlError::Code::notConnectedToInternet); }
+  };
+  return std::make_shared<Offline>();
+}
+
 }  // namespace platform::network

@@ -80,5 +80,8 @@ class HttpTransport {
 
 // The live transport over libcurl.
 std::shared_ptr<HttpTransport> makeCurlTransport();
+// A machine without a network: every request fails with
+// notConnectedToInternet and nothing leaves the process.
+std::shared_ptr<HttpTransport> makeOfflineTransport();
 
 }  // namespace platform::network

@@ -25,6 +25,7 @@
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/HID/HIDManager.h"
 #include "Platform/IOKit/IORegistry.h"
+#include "Platform/Network/HttpTransport.h"
 #include "Platform/InputSources/InputSourceRegistryControl.h"
 #include "Platform/Power/PowerManagement.h"
 #include "Platform/Privacy/FullDiskAccess.h"
@@ -97,10 +98,11 @@ struct PlatformServices::Impl {
         registry(std::make_unique<IORegistry>()),
         fullDiskAccess(std::make_shared<FullDiskAccess>()),
         spellChecker(std::make_shared<SpellChecker>(options.dictionaryFolder)),
-        windowServer(std::make_shared<WindowServer>(*loop)),
+        windowServer(std::make_shared<WindowServer>(*loop, &notifications, screens)),
         savePanel(std::make_shared<SavePanel>()),
         loginItem(std::make_shared<LoginItem>(
             !options.programPath.empty() ? options.programPath : bundle::executablePath().value_or(""))),
+        httpTransport(options.liveNetwork ? network::makeCurlTransport() : network::makeOfflineTransport()),
         statusBar(std::make_shared<StatusBar>(*loop)),
         application(std::make_unique<Application>(Application::Options{
             .mainLoop = loop.get(),
@@ -177,6 +179,7 @@ struct PlatformServices::Impl {
   std::shared_ptr<WindowServer> windowServer;
   std::shared_ptr<SavePanel> savePanel;
   std::shared_ptr<LoginItem> loginItem;
+  std::shared_ptr<network::HttpTransport> httpTransport;
   std::shared_ptr<StatusBar> statusBar;
   std::unique_ptr<Application> application;
 
@@ -238,6 +241,7 @@ std::shared_ptr<SpellChecker> PlatformServices::spellChecker() const { return im
 std::shared_ptr<WindowServer> PlatformServices::windowServer() const { return impl_->windowServer; }
 std::shared_ptr<SavePanel> PlatformServices::savePanel() const { return impl_->savePanel; }
 std::shared_ptr<LoginItem> PlatformServices::loginItem() const { return impl_->loginItem; }
+std::shared_ptr<network::HttpTransport> PlatformServices::httpTransport() const { return impl_->httpTransport; }
 Application& PlatformServices::application() const { return *impl_->application; }
 std::shared_ptr<StatusBar> PlatformServices::statusBar() const { return impl_->statusBar; }
 

@@ -80,6 +80,9 @@ class Screens;
 class StatusBar;
 class WindowServer;
 class Workspace;
+namespace network {
+class HttpTransport;
+}
 
 class PlatformServices {
  public:
@@ -121,6 +124,9 @@ class PlatformServices {
     // Application::finderExtensionHostName beside this process's executable).
     std::vector<std::string> urlSchemes;
     std::string finderExtensionHost;
+    // Requests reach the network (the update feed); otherwise every one
+    // fails as on a machine without a connection. Tests leave it off.
+    bool liveNetwork = false;
   };
 
   // Throws std::invalid_argument for a defaults name that cannot name a file.
@@ -180,6 +186,8 @@ class PlatformServices {
   std::shared_ptr<SavePanel> savePanel() const;
   // The program's own login item (Options::programPath).
   std::shared_ptr<LoginItem> loginItem() const;
+  // HTTP for the program's few requests (Options::liveNetwork).
+  std::shared_ptr<network::HttpTransport> httpTransport() const;
   // The program's application object, and its items in the menu bar.
   Application& application() const;
   std::shared_ptr<StatusBar> statusBar() const;

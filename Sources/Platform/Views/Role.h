@@ -26,6 +26,7 @@ enum class Role : std::uint8_t {
   chart,
   sheet,
   alert,
+  disclosureGroup,
 };
 
 const char* toRaw(Role role);

@@ -17,7 +17,8 @@ namespace platform::views {
 namespace {
 
 enum class Base : std::uint8_t {
-  glyph, circle, triangle, roundedSquare, shield, document, folder, battery, magnifier, pin, paw, chart, ladybug
+  glyph, circle, triangle, roundedSquare, shield, document, folder, battery, magnifier, pin, paw, chart, ladybug,
+  stethoscope
 };
 
 struct Recipe {
@@ -106,6 +107,7 @@ constexpr std::array recipes = {
     Recipe{"speaker.wave.2", Base::glyph, false, "♫"},
     Recipe{"star", Base::glyph, false, "☆"},
     Recipe{"star.fill", Base::glyph, false, "★"},
+    Recipe{"stethoscope", Base::stethoscope, false, ""},
     Recipe{"sun.max", Base::glyph, false, "☀"},
     Recipe{"trash", Base::roundedSquare, false, "×"},
     Recipe{"tray.full", Base::roundedSquare, false, "≡"},
@@ -226,6 +228,19 @@ void outline(cairo_t* cr, Base base, Rect b, int level) {
         cairo_new_sub_path(cr);
         cairo_arc(cr, cx + side * r * 0.45, cy, b.width * 0.05, 0, 2 * M_PI);
       }
+      break;
+    }
+    case Base::stethoscope: {
+      // Two ear tubes meeting in a U, the tube down and round to the right,
+      // and the chest piece as a ring at its end.
+      const double w = b.width, h = b.height;
+      cairo_move_to(cr, b.x + w * 0.14, b.y + h * 0.06);
+      cairo_curve_to(cr, b.x + w * 0.04, b.y + h * 0.42, b.x + w * 0.16, b.y + h * 0.58, b.x + w * 0.36, b.y + h * 0.58);
+      cairo_curve_to(cr, b.x + w * 0.56, b.y + h * 0.58, b.x + w * 0.68, b.y + h * 0.42, b.x + w * 0.58, b.y + h * 0.06);
+      cairo_move_to(cr, b.x + w * 0.36, b.y + h * 0.58);
+      cairo_curve_to(cr, b.x + w * 0.36, b.y + h * 0.96, b.x + w * 0.8, b.y + h * 0.96, b.x + w * 0.8, b.y + h * 0.7);
+      cairo_new_sub_path(cr);
+      cairo_arc(cr, b.x + w * 0.8, b.y + h * 0.58, w * 0.12, 0, 2 * M_PI);
       break;
     }
     case Base::glyph: break;

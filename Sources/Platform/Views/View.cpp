@@ -219,6 +219,16 @@ View Button(View label, std::function<void()> action, ButtonRole role) {
   return makeView(ButtonData{std::move(label), std::move(action), role, true, 1});
 }
 View Toggle(std::string label, Binding<bool> isOn) { return makeView(ToggleData{std::move(label), std::move(isOn)}); }
+View DisclosureGroup(std::string label, View content) {
+  return DisclosureGroup(std::move(label), [content = std::move(content)] { return content; });
+}
+View DisclosureGroup(std::string label, std::function<View()> content) {
+  return makeView(DisclosureData{std::move(label), std::nullopt, std::move(content), false});
+}
+View DisclosureGroup(std::string label, Binding<bool> isExpanded, View content) {
+  return makeView(
+      DisclosureData{std::move(label), std::move(isExpanded), [content = std::move(content)] { return content; }, false});
+}
 
 View Slider(Binding<double> value, double minimum, double maximum, std::optional<double> step) {
   return makeView(SliderData{std::move(value), minimum, maximum, step});
@@ -302,6 +312,7 @@ const char* toRaw(Role role) {
     case Role::chart: return "chart";
     case Role::sheet: return "sheet";
     case Role::alert: return "alert";
+    case Role::disclosureGroup: return "disclosureGroup";
   }
   return "none";
 }

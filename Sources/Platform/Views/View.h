@@ -254,6 +254,13 @@ View ScrollView(View content, Axis axis = Axis::vertical, bool showsIndicators =
 View Button(std::string title, std::function<void()> action, ButtonRole role = ButtonRole::none);
 View Button(View label, std::function<void()> action, ButtonRole role = ButtonRole::none);
 View Toggle(std::string label, Binding<bool> isOn);
+// A titled row that shows or hides `content` below it. Without a binding it
+// starts collapsed and the host keeps whether it is expanded while it stays
+// at its place. Content given as a function is built only while expanded
+// (a long report that is costly to make).
+View DisclosureGroup(std::string label, View content);
+View DisclosureGroup(std::string label, std::function<View()> content);
+View DisclosureGroup(std::string label, Binding<bool> isExpanded, View content);
 
 namespace detail {
 View makePicker(std::string label, std::vector<std::string> optionLabels,

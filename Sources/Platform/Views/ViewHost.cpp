@@ -87,6 +87,8 @@ Node snapshot(const Visit& v) {
             n.textValue = d.text.get();
           } else if constexpr (std::is_same_v<D, ProgressData>) {
             n.value = d.fraction;
+          } else if constexpr (std::is_same_v<D, DisclosureData>) {
+            n.isOn = d.expanded;
           } else if constexpr (std::is_same_v<D, std::optional<Binding<bool>>>) {
             n.isOn = true;
           }
@@ -105,6 +107,7 @@ struct ViewHost::State {
   ComponentStore components;
   std::set<std::string> pressed;
   std::map<std::string, double> scrollOffsets;
+  std::set<std::string> expanded;  // disclosure groups the user opened, by place
   Scene scene;
   std::shared_ptr<InvalidationFlag> flag = std::make_shared<InvalidationFlag>();
   std::function<void()> invalidate;
@@ -121,7 +124,7 @@ struct ViewHost::State {
     env.colorScheme = scheme;
     std::vector<Modal> modals;
     const auto previousScrollOffsets = std::exchange(scrollOffsets, {});
-    ResolveContext ctx{components, pressed, modals, &previousScrollOffsets, &scrollOffsets};
+    ResolveContext ctx{components, pressed, modals, &previousScrollOffsets, &scrollOffsets, &expanded};
     components.beginPass();
     scene.root = resolve(root(), env, "", ctx);
     scene.modals = std::move(modals);
@@ -297,6 +300,11 @@ Size ViewHost::contentSize() {
   return state_->scene.root->frame.size();
 }
 
+Size ViewHost::idealSize() {
+  state_->ensure();
+  return state_->scene.root->measure(ProposedSize::unspecified());
+}
+
 bool ViewHost::tap(const By& q) {
   return state_->act<ButtonData>(
       q,
@@ -403,6 +411,26 @@ bool ViewHost::chooseContextMenuItem(const By& q, const std::string& title) {
     return false;
   }
   return false;
+}
+
+bool ViewHost::expand(const By& q) { return setExpanded(q, true); }
+
+bool ViewHost::collapse(const By& q) { return setExpanded(q, false); }
+
+bool ViewHost::setExpanded(const By& q, bool open) {
+  auto all = state_->visits();
+  auto [element, visit] = state_->control<DisclosureData>(q, all);
+  if (!element || !state_->usable(*visit)) return false;
+  const auto binding = std::get<DisclosureData>(element->data).isExpanded;
+  if (binding) {
+    binding->set(open);
+  } else if (open) {
+    state_->expanded.insert(element->path);
+  } else {
+    state_->expanded.erase(element->path);
+  }
+  state_->rebuild();
+  return true;
 }
 
 bool ViewHost::press(const By& q) {

@@ -105,6 +105,8 @@ class ViewHost {
   std::vector<std::string> texts();
   // The root's size as laid out.
   Size contentSize();
+  // The size the root asks for when nothing limits it.
+  Size idealSize();
 
   // Using controls. Each returns whether it acted: false when nothing matched,
   // the control is disabled, hidden, or a sheet or alert covers it. An action
@@ -121,6 +123,10 @@ class ViewHost {
   bool increment(const By& query);
   bool decrement(const By& query);
   bool chooseContextMenuItem(const By& query, const std::string& title);
+  // Opens or closes a disclosure group (Node::isOn tells whether it is open).
+  bool expand(const By& query);
+  bool collapse(const By& query);
+
   // Holds a button down (its style shows the pressed look) until release().
   bool press(const By& query);
   void release();
@@ -141,6 +147,7 @@ class ViewHost {
   RenderedImage render(double scale = 1, bool windowBackground = true);
 
  private:
+  bool setExpanded(const By& query, bool open);
   struct State;
   std::unique_ptr<State> state_;
 };

@@ -4,7 +4,10 @@
 
 #include <cmath>
 
+#include "Platform/AppKit/Screens.h"
+#include "Platform/AppKit/ScreensControl.h"
 #include "Platform/AppKit/WindowControl.h"
+#include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/Foundation/Published.h"
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/Views/Views.h"
@@ -214,6 +217,121 @@ TEST_F(WindowTest, RenderingShowsTheContentOverTheBackgroundAtTheWindowsAlpha) {
   EXPECT_EQ(image.at({2, 10}).alpha, 0);
   EXPECT_NEAR(image.at({20, 10}).alpha, 0.5, 0.01);
   EXPECT_NEAR(image.at({20, 10}).red, 1, 0.01);
+}
+
+
+// A server wired as the app's is: will-close notifications and the screens.
+class AppWindowTest : public ::testing::Test {
+ protected:
+  ManualClock clock{1000};
+  RunLoop loop{clock};
+  NotificationCenter notifications;
+  std::shared_ptr<Screens> screens = std::make_shared<Screens>();
+  WindowServer server{loop, &notifications, screens};
+  WindowServer::Control& control = WindowServer::Control::of(server);
+
+  std::shared_ptr<Window> settingsWindow() {
+    auto window = server.makeWindow(
+        {.style = Window::titled | Window::closable | Window::miniaturizable | Window::resizable, .title = "Settings"});
+    window->setContent([] { return Text("Pane").frame({.maxWidth = infinity, .maxHeight = infinity}); });
+    return window;
+  }
+};
+
+TEST_F(AppWindowTest, CloseBoxAndCloseBothAnnounceTheCloseThenOrderTheWindowOut) {
+  auto window = settingsWindow();
+  window->setReleasedWhenClosed(false);
+  std::vector<std::pair<bool, bool>> seen;  // (still visible, from this window) at each notice
+  auto token = notifications.addObserver(Window::willCloseNotification, window.get(),
+                                         [&seen, &window](const Notification& n) {
+                                           seen.emplace_back(window->isVisible(), n.object == window.get());
+                                         });
+  EXPECT_FALSE(control.clickCloseBox(*window));  // not on screen
+  window->makeKeyAndOrderFront();
+  EXPECT_TRUE(window->isKeyWindow());
+  EXPECT_TRUE(control.clickCloseBox(*window));
+  EXPECT_FALSE(window->isVisible());
+  EXPECT_FALSE(window->isKeyWindow());
+  window->makeKeyAndOrderFront();
+  window->close();
+  EXPECT_EQ(seen, (std::vector<std::pair<bool, bool>>{{true, true}, {true, true}}));
+
+  // Not released: the same window, content and all, comes back.
+  window->makeKeyAndOrderFront();
+  EXPECT_TRUE(window->isVisible());
+  EXPECT_EQ(control.content(*window).texts(), std::vector<std::string>{"Pane"});
+
+  auto panel = server.makeWindow({.frame = {0, 0, 100, 100}, .style = Window::titled});
+  panel->orderFront();
+  EXPECT_FALSE(control.clickCloseBox(*panel));  // no close box
+  EXPECT_TRUE(panel->isVisible());
+}
+
+TEST_F(AppWindowTest, AWindowReleasedWhenClosedLetsGoOfItsContentForGood) {
+  auto window = settingsWindow();
+  EXPECT_TRUE(window->isReleasedWhenClosed());
+  window->orderFront();
+  int closes = 0;
+  // The close comes from a button inside the window, whose action is still
+  // running when the window lets go of its tree.
+  window->setContent([&closes, weak = std::weak_ptr<Window>(window)] {
+    return Button("Close", [&closes, weak] {
+      if (auto w = weak.lock()) w->close();
+      ++closes;
+    });
+  });
+  EXPECT_TRUE(control.content(*window).tap(By::text("Close")));
+  EXPECT_EQ(closes, 1);
+  EXPECT_TRUE(window->isReleased());
+  EXPECT_TRUE(control.content(*window).texts().empty());
+  window->makeKeyAndOrderFront();
+  EXPECT_FALSE(window->isVisible());
+}
+
+TEST_F(AppWindowTest, ContentSizeMinimumSizeAndCentring) {
+  auto window = settingsWindow();
+  window->setContentSize({940, 600});
+  EXPECT_EQ(window->frame().height, 600 + Window::titleBarHeight);
+  EXPECT_EQ(control.content(*window).size(), (Size{940, 600}));
+  window->center();
+  EXPECT_EQ(window->frame(), (ScreenRect{250, (875 - 628) / 2.0, 940, 628}));
+
+  window->setContentMinSize({940, 520});
+  EXPECT_TRUE(control.resizeContent(*window, {700, 400}));
+  EXPECT_EQ(control.content(*window).size(), (Size{940, 520}));
+  EXPECT_TRUE(control.resizeContent(*window, {1200, 700}));
+  EXPECT_EQ(control.content(*window).size(), (Size{1200, 700}));
+
+  window->setStyleMask(Window::titled | Window::closable);
+  EXPECT_FALSE(control.resizeContent(*window, {1000, 600}));
+  window->setStyleMask(Window::borderless);
+  EXPECT_EQ(window->contentRect(), window->frame());
+
+  // A window sized to its content, as a hosting controller sizes it.
+  auto fitted = server.makeWindow({.style = Window::titled});
+  fitted->setContent([] { return Text("x").frame({.width = 460, .height = 120}); });
+  fitted->setContentSize(fitted->fittingContentSize());
+  EXPECT_EQ(fitted->contentRect().width, 460);
+  EXPECT_EQ(fitted->contentRect().height, 120);
+
+  // Without a screen nothing moves.
+  controlOf(*screens).setScreens({});
+  const ScreenRect before = window->frame();
+  window->center();
+  EXPECT_EQ(window->frame(), before);
+}
+
+TEST_F(AppWindowTest, TitlebarAccessoriesShowTheirOwnContent) {
+  auto window = settingsWindow();
+  window->addTitlebarAccessory({.content = [] { return Text("v1.0"); },
+                                .size = {60, 28},
+                                .side = Window::TitlebarAccessory::Side::trailing,
+                                .accessibilityLabel = "Version 1.0"});
+  ASSERT_EQ(window->titlebarAccessories().size(), 1u);
+  const auto& accessory = window->titlebarAccessories().front();
+  EXPECT_EQ(accessory.side, Window::TitlebarAccessory::Side::trailing);
+  EXPECT_EQ(accessory.accessibilityLabel, "Version 1.0");
+  EXPECT_EQ(control.accessoryContent(accessory)->texts(), std::vector<std::string>{"v1.0"});
 }
 
 }  // namespace

@@ -81,6 +81,7 @@ TEST(DefaultsTests, ReadsKeepKindsDistinct) {
       {"data", PlistValue(PlistValue::Data{1, 2}), {}, {}, {}, {}, {}, false, 0, 0},
       {"array", PlistValue(PlistValue::Array{1}), {}, {}, {}, {}, {}, false, 0, 0},
       {"dictionary", PlistValue(PlistValue::Dictionary{{"a", 1}}), {}, {}, {}, {}, {}, false, 0, 0},
+      {"date", PlistValue(platform::PlistDate{1781000000.125}), {}, {}, {}, {}, {}, false, 0, 0},
   };
   testing_support::TempHome home;
   for (const bool persisted : {false, true}) {
@@ -262,6 +263,40 @@ TEST(DefaultsTests, NonFiniteRealsAreRefusedBecauseJsonCannotHoldThem) {
   EXPECT_FALSE(d->set("nested", PlistValue::Array{PlistValue(std::numeric_limits<double>::infinity())}));
   EXPECT_EQ(d->keys(), std::vector<std::string>{"ok"});
   EXPECT_EQ(DefaultsDomain::foreign("test.finite")->number("ok"), 1.5);
+}
+
+// A date is its own kind in the file: a number or a text that looks like a
+// date stays what it is, and a "$date" that is no date stays a dictionary
+// rather than spoiling the whole domain.
+TEST(DefaultsTests, DatesKeepTheirOwnKindInTheFile) {
+  testing_support::TempHome home;
+  const std::string file = files::join(platform::paths::preferences(), "test.dates.json");
+  ASSERT_TRUE(files::createDirectories(platform::paths::preferences()));
+  ASSERT_TRUE(files::writeAtomically(file, R"({
+    "date": {"$date": "2026-06-09T10:13:20.250Z"},
+    "offset": {"$date": "2026-06-09T19:13:20+09:00"},
+    "number": 1781000000,
+    "text": "2026-06-09T10:13:20Z",
+    "notADate": {"$date": "yesterday"},
+    "twoKeys": {"$date": "2026-06-09T10:13:20Z", "more": 1}
+  })", 0600));
+  const auto d = DefaultsDomain::foreign("test.dates");
+  EXPECT_EQ(d->object("date")->dateValue(), platform::PlistDate{1781000000.25});
+  EXPECT_EQ(d->object("offset")->dateValue(), platform::PlistDate{1781000000});
+  for (const char* key : {"number", "text", "notADate", "twoKeys"}) {
+    SCOPED_TRACE(key);
+    ASSERT_TRUE(d->object(key));
+    EXPECT_EQ(d->object(key)->dateValue(), std::nullopt);
+  }
+  EXPECT_EQ(*d->object("notADate")->member("$date")->text(), "yesterday");
+
+  const auto w = DefaultsDomain::suite("test.dates.written");
+  ASSERT_TRUE(w->set("when", platform::PlistDate{1781000000.5}));
+  EXPECT_NE(files::readFile(w->filePath())->find(R"("$date": "2026-06-09T10:13:20.500Z")"), std::string::npos);
+  // Moments with no text that reads back are refused like non-finite reals.
+  for (const double bad : {std::nan(""), std::numeric_limits<double>::infinity(), -1e15, 1e15})
+    EXPECT_FALSE(w->set("bad", platform::PlistDate{bad})) << bad;
+  EXPECT_EQ(w->keys(), std::vector<std::string>{"when"});
 }
 
 TEST(DefaultsTests, AnUndecodableFileReadsEmptyAndIsMovedAsideBeforeTheFirstWrite) {

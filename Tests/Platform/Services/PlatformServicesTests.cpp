@@ -24,6 +24,7 @@
 #include "Platform/Foundation/Paths.h"
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/InputSources/InputSourceRegistryControl.h"
+#include "Platform/Network/HttpTransport.h"
 #include "Platform/Power/PowerManagement.h"
 #include "Platform/Privacy/FullDiskAccess.h"
 #include "Support/TempDir.h"
@@ -97,6 +98,13 @@ TEST(PlatformServices, TheSimulatedMachineStartsFresh) {
   EXPECT_TRUE(controlOf(*services.eventSystem()).taps().empty());
   EXPECT_TRUE(controlOf(*services.windowServer()).windows().empty());
   EXPECT_FALSE(services.windowServer()->isActive());
+  // No request leaves a test's machine.
+  try {
+    services.httpTransport()->send({.url = "https://pommelfield.net/latest.json"});
+    ADD_FAILURE() << "a request went out";
+  } catch (const network::UrlError& e) {
+    EXPECT_EQ(e.code(), network::UrlError::Code::notConnectedToInternet);
+  }
 }
 
 TEST(PlatformServices, TheStandardDomainIsTheSuiteOfItsNameOnDisk) {

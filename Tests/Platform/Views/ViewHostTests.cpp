@@ -472,6 +472,64 @@ TEST(ViewHost, ScrollViewScrollsTheLeastToShowTheChosenRow) {
   EXPECT_EQ(row(19).maxY(), list.maxY());
 }
 
+TEST(ViewHost, DisclosureGroupsOpenAndCloseAndTheHostKeepsWhichAreOpen) {
+  int builds = 0;
+  ViewHost host({400, 300}, [&builds] {
+    return VStack(HAlign::leading, 8, {DisclosureGroup("Preview", Text("report body").onAppear([&builds] { ++builds; })),
+                                       Text("after")});
+  });
+  // Collapsed when first built: the content is not in the tree at all.
+  EXPECT_EQ(host.find(By::role(Role::disclosureGroup))->isOn, false);
+  EXPECT_FALSE(host.find(By::text("report body")));
+  const double collapsedHeight = host.idealSize().height;
+
+  EXPECT_TRUE(host.expand(By::text("Preview")));
+  EXPECT_EQ(host.find(By::role(Role::disclosureGroup))->isOn, true);
+  EXPECT_TRUE(host.find(By::text("report body")));
+  EXPECT_EQ(builds, 1);
+  EXPECT_GT(host.idealSize().height, collapsedHeight);
+  // The host remembers it across rebuilds.
+  host.rebuild();
+  EXPECT_TRUE(host.find(By::text("report body")));
+
+  EXPECT_TRUE(host.collapse(By::text("Preview")));
+  EXPECT_FALSE(host.find(By::text("report body")));
+  EXPECT_FALSE(host.expand(By::text("after")));
+
+  // With a binding, the binding decides and is written.
+  bool open = true;
+  ViewHost bound({400, 300}, [&open] {
+    return DisclosureGroup("Details", Binding<bool>([&open] { return open; }, [&open](bool v) { open = v; }),
+                           Text("inside"));
+  });
+  EXPECT_TRUE(bound.find(By::text("inside")));
+  EXPECT_TRUE(bound.collapse(By::role(Role::disclosureGroup)));
+  EXPECT_FALSE(open);
+  EXPECT_FALSE(bound.find(By::text("inside")));
+  // Content given as a function is built only while the group is open.
+  int made = 0;
+  ViewHost lazy({400, 300}, [&made] {
+    return DisclosureGroup("Report", std::function<View()>([&made] {
+                             ++made;
+                             return Text("long report");
+                           }));
+  });
+  lazy.rebuild();
+  EXPECT_EQ(made, 0);
+  EXPECT_TRUE(lazy.expand(By::text("Report")));
+  EXPECT_TRUE(lazy.find(By::text("long report")));
+  EXPECT_GT(made, 0);
+  // A disabled group does not open.
+  ViewHost disabled({400, 300}, [] { return DisclosureGroup("Off", Text("never")).disabled(true); });
+  EXPECT_FALSE(disabled.expand(By::text("Off")));
+}
+
+TEST(ViewHost, IdealSizeIsWhatTheRootAsksForUnlimited) {
+  ViewHost host({800, 600}, [] { return Text("Fixed").padding(10).frame({.width = 300}); });
+  EXPECT_EQ(host.idealSize().width, 300);
+  EXPECT_EQ(host.contentSize().width, 300);
+}
+
 namespace {
 
 // A window with Cancel and OK under the shortcuts, and a sheet with its own.

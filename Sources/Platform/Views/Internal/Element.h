@@ -256,8 +256,8 @@ class ScrollElement final : public Element {
 // passes through, the host reads and drives its payload.
 class SemanticElement final : public PassElement {
  public:
-  using Data = std::variant<std::monostate, ButtonData, ToggleData, PickerData, SliderData, StepperData, TextFieldData,
-                            ProgressData, std::optional<Binding<bool>>>;
+  using Data = std::variant<std::monostate, ButtonData, ToggleData, DisclosureData, PickerData, SliderData, StepperData,
+                            TextFieldData, ProgressData, std::optional<Binding<bool>>>;
   Data data;
   std::string label;
 };

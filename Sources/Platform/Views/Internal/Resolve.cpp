@@ -102,6 +102,16 @@ View toggleBody(const ToggleData& d, const Environment& env) {
   return dimmedUnlessEnabled(HStack(VAlign::center, 6, std::move(row)), env);
 }
 
+View disclosureBody(const DisclosureData& d) {
+  View header = HStack(VAlign::center, 4,
+                       {Image(d.expanded ? "chevron.down"_symbol : "chevron.right"_symbol)
+                            .foreground(Color::secondaryLabel)
+                            .frame(10, 10),
+                        Text(d.label)});
+  if (!d.expanded) return header;
+  return VStack(HAlign::leading, 6, {header, d.content ? d.content() : EmptyView()});
+}
+
 View pickerBody(const PickerData& d, const Environment& env) {
   const auto selected = d.selectedIndex();
   const bool showLabel = !env.labelsHidden && !d.label.empty();
@@ -435,6 +445,15 @@ void resolveInto(const View& view, const Environment& env, const std::string& pa
             e->role = Role::toggle;
             e->label = d.label;
             body = toggleBody(d, env);
+          } else if constexpr (std::is_same_v<D, DisclosureData>) {
+            e->role = Role::disclosureGroup;
+            e->label = d.label;
+            DisclosureData resolved = d;
+            resolved.expanded = d.isExpanded ? d.isExpanded->get() : ctx.expanded && ctx.expanded->contains(path);
+            e->children.push_back(resolveOne(disclosureBody(resolved), env, path + "/0", std::nullopt, ctx));
+            e->data = std::move(resolved);
+            out.push_back(std::move(e));
+            return;
           } else if constexpr (std::is_same_v<D, PickerData>) {
             e->role = Role::picker;
             e->label = d.label;

@@ -45,6 +45,9 @@ struct ResolveContext {
   // the last tree, written for this one, so views that left are forgotten.
   const std::map<std::string, double>* previousScrollOffsets = nullptr;
   std::map<std::string, double>* scrollOffsets = nullptr;
+  // Disclosure groups without a binding that the host keeps expanded, by
+  // place (none offscreen: all collapsed).
+  const std::set<std::string>* expanded = nullptr;
 };
 
 std::unique_ptr<Element> resolve(const View& view, const Environment& env, const std::string& path,

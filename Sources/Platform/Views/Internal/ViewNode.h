@@ -68,6 +68,12 @@ struct ToggleData {
   std::string label;
   Binding<bool> isOn;
 };
+struct DisclosureData {
+  std::string label;
+  std::optional<Binding<bool>> isExpanded;  // none: the host keeps it
+  std::function<View()> content;
+  bool expanded;  // as resolved for this tree
+};
 struct PickerData {
   std::string label;
   std::vector<std::string> options;
@@ -151,7 +157,7 @@ struct ModifiedData {
 };
 
 using Payload = std::variant<EmptyData, TextData, SymbolData, BitmapData, StackData, ZStackData, GroupData, SpacerData, DividerData,
-                             ShapeData, GridData, ScrollData, ButtonData, ToggleData, PickerData, SliderData,
+                             ShapeData, GridData, ScrollData, ButtonData, ToggleData, DisclosureData, PickerData, SliderData,
                              StepperData, TextFieldData, ProgressData, CanvasData, ChartData, ComponentData,
                              ModifiedData>;
 

@@ -1,0 +1,51 @@
+#include "PommelboxUI/AboutPane.h"
+
+#include "Platform/Views/Bitmap.h"
+#include "Platform/Views/Views.h"
+#include "PommelboxUI/AppIcon.h"
+#include "PommelboxUI/AppModel.h"
+#include "PommelboxUI/ButtonStyles.h"
+#include "PommelboxUI/FeedbackLink.h"
+#include "PommelboxUI/L10n.h"
+#include "PommelboxUI/PaneContainer.h"
+#include "PommelboxUI/UpdateRows.h"
+
+namespace pommelbox {
+
+namespace views = platform::views;
+using L10n::Key;
+
+AboutPane::AboutPane(std::shared_ptr<AppModel> model, std::shared_ptr<platform::Workspace> workspace, IconSource icon)
+    : model_(std::move(model)), workspace_(std::move(workspace)), icon_(icon ? std::move(icon) : IconSource(&AppIcon::bundled)) {
+  observe(*model_);
+}
+
+views::View AboutPane::body() {
+  using namespace views;
+  std::vector<View> rows;
+  // No icon: the version line comes first.
+  if (const auto icon = icon_()) rows.push_back(Image(icon).resizable().frame(96, 96));
+  rows.push_back(Text(L10n::t(Key::aboutVersion, model_->appVersion())).foreground(Color::secondaryLabel));
+  rows.push_back(component<UpdateStatusRow>(model_->updates()));
+  if (model_->whatsNewAvailable && model_->whatsNewAvailable())
+    rows.push_back(Button(L10n::t(Key::whatsNewShow),
+                          [weak = std::weak_ptr<AppModel>(model_)] {
+                            const auto model = weak.lock();
+                            if (model && model->onShowWhatsNew) model->onShowWhatsNew();
+                          })
+                       .buttonStyle(SecondaryButtonStyle{}));
+  rows.push_back(Divider());
+  rows.push_back(Label(L10n::t(Key::aboutPrivacy), "lock.shield"_symbol));
+  rows.push_back(Divider());
+  rows.push_back(HStack(VAlign::center, 10,
+                        {Button(L10n::t(Key::aboutFeedback),
+                                [workspace = workspace_] {
+                                  if (workspace) FeedbackLink::open(*workspace);
+                                })
+                             .buttonStyle(SecondaryButtonStyle{}),
+                         Text(L10n::t(Key::aboutFeedbackHint)).font(TextStyle::callout).foreground(Color::secondaryLabel)}));
+  return PaneContainer(L10n::t(Key::appName), L10n::t(Key::aboutTagline), false,
+                       {VStack(HAlign::leading, 12, std::move(rows))});
+}
+
+}  // namespace pommelbox

@@ -1,0 +1,22 @@
+#pragma once
+// The application's own icon, as the About pane shows it: "AppIcon.png" in
+// the app's resources.
+
+#include <memory>
+#include <string>
+
+namespace platform::views {
+struct Bitmap;
+}
+
+namespace pommelbox::AppIcon {
+
+inline constexpr const char* fileName = "AppIcon.png";
+
+// The icon in `folder`; null when the file is absent or is no PNG.
+std::shared_ptr<const platform::views::Bitmap> load(const std::string& folder);
+// The icon of the app's resources, read once and kept; null when there is
+// none (a build without resources).
+std::shared_ptr<const platform::views::Bitmap> bundled();
+
+}  // namespace pommelbox::AppIcon

@@ -1,0 +1,143 @@
+#include "PommelboxUI/Onboarding.h"
+
+#include "PommelboxCore/Config/Rule.h"
+#include "PommelboxUI/AppModel.h"
+#include "PommelboxUI/InputMethodControlling.h"
+#include "PommelboxUI/SourceSuggester.h"
+
+namespace pommelbox {
+
+std::optional<OnboardingStep> onboardingStep(int raw) {
+  if (raw < 0 || raw > rawValue(OnboardingStep::ime)) return std::nullopt;
+  return static_cast<OnboardingStep>(raw);
+}
+
+OnboardingModel::OnboardingModel(std::shared_ptr<AppModel> app, OnboardingStep startAt)
+    : step_(this, startAt), app_(std::move(app)) {
+  const SourceSuggester::Suggestion suggestion = SourceSuggester::suggest(app_->selectableSources());
+  sourceAID_.set(suggestion.a);
+  sourceBID_.set(suggestion.b);
+}
+
+bool OnboardingModel::offersIME() const {
+  const auto& ime = app_->inputMethod();
+  return ime && ime->status() != PommelIMEInstaller::Status::notBundled;
+}
+
+std::vector<OnboardingStep> OnboardingModel::steps() const {
+  std::vector<OnboardingStep> list;
+  for (const OnboardingStep s : allOnboardingSteps)
+    if (s != OnboardingStep::ime || offersIME()) list.push_back(s);
+  return list;
+}
+
+OnboardingStep OnboardingModel::lastStep() const {
+  const auto list = steps();
+  return list.empty() ? OnboardingStep::test : list.back();
+}
+
+bool OnboardingModel::permissionGranted() const { return app_->engineState() == EngineState::running(); }
+
+bool OnboardingModel::testPassed() const { return app_->switchCount() > baselineSwitchCount_; }
+
+std::optional<InputSourceInfo> OnboardingModel::selected(const std::optional<std::string>& id) const {
+  if (!id) return std::nullopt;
+  for (const InputSourceInfo& source : app_->selectableSources())
+    if (source.id == *id) return source;
+  return std::nullopt;
+}
+
+std::vector<RuleIssue> OnboardingModel::issues() const {
+  if (step() != OnboardingStep::sources || !trigger()) return {};
+  const auto a = selected(sourceAID());
+  const auto b = selected(sourceBID());
+  if (!a || !b) return {RuleIssue{RuleIssue::EmptySourceId{}}};
+  // Against the rules as the store holds them, not the model's published copy.
+  return app_->previewIssues(*trigger(), *a, *b);
+}
+
+bool OnboardingModel::canAdvance() const {
+  switch (step()) {
+    case OnboardingStep::key: return trigger().has_value();
+    case OnboardingStep::sources:
+      return trigger() && selected(sourceAID()) && selected(sourceBID()) && issues().empty();
+    case OnboardingStep::permission: return permissionGranted();
+    case OnboardingStep::test: return testPassed();
+    case OnboardingStep::ime: return true;
+  }
+  return false;
+}
+
+bool OnboardingModel::next() {
+  switch (step()) {
+    case OnboardingStep::key:
+      if (!canAdvance()) return false;
+      step_.set(OnboardingStep::sources);
+      return true;
+    case OnboardingStep::sources: {
+      if (!canAdvance()) return false;
+      const auto key = trigger();
+      const auto a = selected(sourceAID());
+      const auto b = selected(sourceBID());
+      if (!key || !a || !b) return false;
+      // A refusal or a failure leaves everything as it was: the step stays.
+      if (!app_->addRule(*key, *a, *b).as<AppModel::EditResult::Added>()) return false;
+      createdRuleID_.reset();
+      const Trigger made = Trigger::modifierTap(*key);
+      for (const Rule& rule : app_->rules())
+        if (rule.trigger == made) {
+          createdRuleID_ = rule.id;
+          break;
+        }
+      if (!app_->engineEnabled()) app_->setEngineEnabled(true);
+      step_.set(OnboardingStep::permission);
+      return true;
+    }
+    case OnboardingStep::permission:
+      if (!canAdvance()) return false;
+      baselineSwitchCount_ = app_->switchCount();
+      step_.set(OnboardingStep::test);
+      return true;
+    case OnboardingStep::test:
+      if (!canAdvance()) return false;
+      if (offersIME()) {
+        step_.set(OnboardingStep::ime);
+      } else {
+        app_->markOnboardingCompleted();
+      }
+      return true;
+    case OnboardingStep::ime:
+      app_->markOnboardingCompleted();
+      return true;
+  }
+  return false;
+}
+
+void OnboardingModel::back() {
+  switch (step()) {
+    case OnboardingStep::key: return;
+    case OnboardingStep::sources: step_.set(OnboardingStep::key); return;
+    case OnboardingStep::permission:
+      // A removal that fails leaves the rule in the file; going back goes on.
+      if (createdRuleID_) (void)app_->removeRule(*createdRuleID_);
+      createdRuleID_.reset();
+      step_.set(OnboardingStep::sources);
+      return;
+    case OnboardingStep::test: step_.set(OnboardingStep::permission); return;
+    case OnboardingStep::ime: step_.set(OnboardingStep::test); return;
+  }
+}
+
+void OnboardingModel::skip() { app_->markOnboardingCompleted(); }
+
+void OnboardingModel::setUpIME() {
+  if (const auto& ime = app_->inputMethod()) ime->setUp();
+}
+
+void OnboardingModel::requestPermission() { app_->requestInputMonitoringAccess(); }
+
+void OnboardingModel::openInputMonitoringSettings() { app_->openInputMonitoringSettings(); }
+
+void OnboardingModel::openAccessibilitySettings() { app_->openAccessibilitySettings(); }
+
+}  // namespace pommelbox

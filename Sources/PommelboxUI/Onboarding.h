@@ -1,0 +1,92 @@
+#pragma once
+// The state of the first-run onboarding: the step on screen, the chosen
+// trigger key and the two chosen sources, when each step may be left and
+// what leaving it does. Leaving the sources step creates the first rule and
+// turns the engine on; going back from the permission step removes that
+// rule again. Everything else it decides is read from the app model when
+// asked: the sources, the engine state, the switch count, the rule store's
+// rules and the input method's status. It knows nothing of views.
+//
+// Main thread only; it starts no work of its own.
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Platform/Foundation/Published.h"
+#include "PommelboxCore/Config/RuleValidator.h"
+#include "PommelboxCore/InputSourceInfo.h"
+#include "PommelboxCore/ModifierKey.h"
+
+namespace pommelbox {
+
+class AppModel;
+
+enum class OnboardingStep : std::uint8_t { key = 0, sources = 1, permission = 2, test = 3, ime = 4 };
+
+inline constexpr std::array<OnboardingStep, 5> allOnboardingSteps{
+    OnboardingStep::key, OnboardingStep::sources, OnboardingStep::permission, OnboardingStep::test,
+    OnboardingStep::ime};
+
+// The step of a raw value 0...4; none for any other.
+std::optional<OnboardingStep> onboardingStep(int rawValue);
+constexpr int rawValue(OnboardingStep step) { return static_cast<int>(step); }
+
+class OnboardingModel final : public platform::ObservableObject {
+ public:
+  OnboardingModel(std::shared_ptr<AppModel> app, OnboardingStep startAt);
+
+  OnboardingStep step() const { return step_.get(); }
+  const std::optional<ModifierKey>& trigger() const { return trigger_.get(); }
+  const std::optional<std::string>& sourceAID() const { return sourceAID_.get(); }
+  const std::optional<std::string>& sourceBID() const { return sourceBID_.get(); }
+  // The key step's tiles and the sources step's pickers write these.
+  void setTrigger(std::optional<ModifierKey> trigger) { trigger_.set(trigger); }
+  void setSourceAID(std::optional<std::string> id) { sourceAID_.set(std::move(id)); }
+  void setSourceBID(std::optional<std::string> id) { sourceBID_.set(std::move(id)); }
+
+  const std::shared_ptr<AppModel>& app() const { return app_; }
+  // The rule the sources step created, and the switch count the test step
+  // counts from; readable for previews.
+  const std::optional<std::string>& createdRuleID() const { return createdRuleID_; }
+  std::int64_t baselineSwitchCount() const { return baselineSwitchCount_; }
+
+  // Every step, the input-method one only when the app carries it.
+  std::vector<OnboardingStep> steps() const;
+  bool offersIME() const;
+  // The step's raw value plus 1, whatever `steps` holds.
+  int stepNumber() const { return rawValue(step()) + 1; }
+  OnboardingStep lastStep() const;
+  bool permissionGranted() const;
+  bool testPassed() const;
+  // What is wrong with the rule the choices would make, checked against the
+  // rule store's rules; empty outside the sources step.
+  std::vector<RuleIssue> issues() const;
+  bool canAdvance() const;
+
+  // Leaves the step forwards; false when its condition does not hold or the
+  // rule could not be made (then nothing changed).
+  bool next();
+  void back();
+  void skip();
+  void setUpIME();
+  void requestPermission();
+  void openInputMonitoringSettings();
+  void openAccessibilitySettings();
+
+ private:
+  std::optional<InputSourceInfo> selected(const std::optional<std::string>& id) const;
+
+  platform::Published<OnboardingStep> step_;
+  platform::Published<std::optional<ModifierKey>> trigger_{this, ModifierKey::rightCommand};
+  platform::Published<std::optional<std::string>> sourceAID_{this};
+  platform::Published<std::optional<std::string>> sourceBID_{this};
+  std::shared_ptr<AppModel> app_;
+  std::optional<std::string> createdRuleID_;
+  std::int64_t baselineSwitchCount_ = 0;
+};
+
+}  // namespace pommelbox

@@ -1,0 +1,51 @@
+#pragma once
+// The onboarding in a window of its own. Every show() starts a fresh
+// onboarding at the key step in a new window, replacing an open one
+// without marking anything. However the window closes afterwards (its
+// close box, or the view's finish after Finish or Skip), onboarding is
+// marked completed, once per window.
+
+#include <memory>
+#include <optional>
+
+#include "Platform/Foundation/Subscription.h"
+
+namespace platform {
+class DispatchQueue;
+class NotificationCenter;
+class Window;
+class WindowServer;
+}  // namespace platform
+
+namespace pommelbox {
+
+class AppModel;
+
+class OnboardingWindowController final : public std::enable_shared_from_this<OnboardingWindowController> {
+ public:
+  struct Dependencies {
+    std::shared_ptr<AppModel> app;
+    std::shared_ptr<platform::WindowServer> windows;
+    // Where the windows' will-close notifications are posted, and the main
+    // queue their handler runs on.
+    platform::NotificationCenter* notifications = nullptr;
+    platform::DispatchQueue* mainQueue = nullptr;
+  };
+
+  explicit OnboardingWindowController(Dependencies dependencies);
+  OnboardingWindowController(const OnboardingWindowController&) = delete;
+  OnboardingWindowController& operator=(const OnboardingWindowController&) = delete;
+
+  void show();
+  // The window last shown, closed or not; none before the first show().
+  const std::shared_ptr<platform::Window>& window() const { return window_; }
+
+ private:
+  void removeCloseObserver();
+
+  Dependencies deps_;
+  std::shared_ptr<platform::Window> window_;
+  platform::Subscription closeObserver_;  // of the window shown, while it is open
+};
+
+}  // namespace pommelbox

@@ -1,0 +1,51 @@
+#pragma once
+// The settings window's content: a sidebar of the panes group by group, a
+// divider, and the selected pane beside it. The sidebar lists a pane once
+// the app has its view; which panes those are, and how each is made, is
+// the table in SettingsView.cpp, the one place that knows it.
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "Platform/Views/Component.h"
+#include "PommelboxUI/SettingsPane.h"
+
+namespace platform {
+class Workspace;
+}
+
+namespace pommelbox {
+
+class AppModel;
+
+// One row of the sidebar: the pane's symbol and title, drawn selected on the
+// brand gradient; the whole padded row is clickable.
+platform::views::View SidebarRow(SettingsPane pane, bool isSelected, std::function<void()> action);
+
+class SettingsView final : public platform::views::Component {
+ public:
+  static constexpr double minimumWidth = 940;
+  static constexpr double minimumHeight = 480;
+  static constexpr double sidebarWidth = 220;
+
+  // `workspace` is what the About pane opens its feedback page with.
+  SettingsView(std::shared_ptr<AppModel> model, std::shared_ptr<SettingsNavigation> navigation,
+               std::shared_ptr<platform::Workspace> workspace);
+  platform::views::View body() override;
+
+  // The panes the app has a view for, in sidebar order.
+  static std::vector<SettingsPane> availablePanes();
+  // The view of `pane`; an empty view for a pane the app has no view for.
+  static platform::views::View paneView(SettingsPane pane, const std::shared_ptr<AppModel>& model,
+                                        const std::shared_ptr<platform::Workspace>& workspace);
+
+ private:
+  platform::views::View sidebar() const;
+
+  std::shared_ptr<AppModel> model_;
+  std::shared_ptr<SettingsNavigation> navigation_;
+  std::shared_ptr<platform::Workspace> workspace_;
+};
+
+}  // namespace pommelbox

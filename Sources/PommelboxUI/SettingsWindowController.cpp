@@ -1,0 +1,72 @@
+#include "PommelboxUI/SettingsWindowController.h"
+
+#include "Platform/Foundation/NotificationCenter.h"
+#include "Platform/Views/ViewHost.h"
+#include "Platform/Views/Views.h"
+#include "PommelboxCore/Diagnostics/DiagnosticsRecorder.h"
+#include "PommelboxUI/AppModel.h"
+#include "PommelboxUI/L10n.h"
+#include "PommelboxUI/SettingsView.h"
+
+namespace pommelbox {
+
+namespace views = platform::views;
+
+SettingsWindowController::SettingsWindowController(Dependencies dependencies)
+    : deps_(std::move(dependencies)), navigation_(std::make_shared<SettingsNavigation>(SettingsPane::switching)) {}
+
+platform::Window::TitlebarAccessory SettingsWindowController::versionAccessory(const std::string& version) {
+  using namespace views;
+  const std::string text = "v" + version;
+  const auto label = [text] {
+    return Text(text)
+        .font(Font::system(11, FontWeight::medium))
+        .foreground(Color::secondaryLabel)
+        .textSelection(true)
+        .fixedSize();
+  };
+  // The container grows with the label: its width and 20 more.
+  const Size fitted = ViewHost({1000, 28}, label).idealSize();
+  return {.content = [label] { return label().padding(Edges::leading, 4).frame({.maxWidth = infinity, .maxHeight = infinity, .alignment = Alignment::leading}); },
+          .size = {fitted.width + 20, 28},
+          .side = platform::Window::TitlebarAccessory::Side::trailing,
+          .accessibilityLabel = L10n::t(L10n::Key::settingsVersion, version)};
+}
+
+void SettingsWindowController::build() {
+  window_ = deps_.windows->makeWindow(
+      {.style = platform::Window::titled | platform::Window::closable | platform::Window::miniaturizable |
+                platform::Window::resizable,
+       .title = L10n::t(L10n::Key::appName)});
+  window_->setContent([model = deps_.model, navigation = navigation_, workspace = deps_.workspace] {
+    return views::component<SettingsView>(model, navigation, workspace);
+  });
+  window_->setContentSize({contentWidth, contentHeight});
+  window_->setContentMinSize({contentWidth, minimumContentHeight});
+  window_->setReleasedWhenClosed(false);
+  window_->addTitlebarAccessory(versionAccessory(deps_.model->appVersion()));
+  // Centred once, here; afterwards it stays where the user leaves it.
+  window_->center();
+  if (deps_.notifications != nullptr && deps_.mainQueue != nullptr) {
+    closeObserver_ = deps_.notifications->addObserver(
+        platform::Window::willCloseNotification, window_.get(), *deps_.mainQueue,
+        [weak = std::weak_ptr<AppModel>(deps_.model)](const platform::Notification&) {
+          const auto model = weak.lock();
+          if (!model) return;
+          model->cancelCapture();
+          // Recording runs only while the diagnostics are on screen; the
+          // entries stay for a report made later.
+          if (model->diagnostics()->isRecording()) model->diagnostics()->stopRecording();
+        });
+  }
+}
+
+void SettingsWindowController::show(std::optional<SettingsPane> pane) {
+  if (pane) navigation_->setPane(*pane);
+  if (!window_) build();
+  window_->makeKeyAndOrderFront();
+  if (navigation_->pane() == SettingsPane::diagnostics) deps_.model->setDiagnosticsVisible(true);
+  deps_.windows->activate();
+}
+
+}  // namespace pommelbox

@@ -1,0 +1,66 @@
+#pragma once
+// The one settings window of the app, built at its first show() and kept
+// for the life of the process: closing only orders it out, and the next
+// show() brings back the same window with the same selection and tree.
+// Showing it at the diagnostics pane starts recording; closing it stops
+// recording (the entries stay) and cancels a trigger-key capture.
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "Platform/AppKit/Window.h"
+#include "Platform/Foundation/Subscription.h"
+#include "PommelboxUI/SettingsPane.h"
+
+namespace platform {
+class DispatchQueue;
+class NotificationCenter;
+class Workspace;
+}  // namespace platform
+
+namespace pommelbox {
+
+class AppModel;
+
+class SettingsWindowController final {
+ public:
+  static constexpr double contentWidth = 940;
+  static constexpr double contentHeight = 600;
+  static constexpr double minimumContentHeight = 520;
+
+  struct Dependencies {
+    std::shared_ptr<AppModel> model;
+    std::shared_ptr<platform::WindowServer> windows;
+    // Where the window's will-close notification is posted, and the main
+    // queue its handler runs on.
+    platform::NotificationCenter* notifications = nullptr;
+    platform::DispatchQueue* mainQueue = nullptr;
+    // Opens the About pane's feedback page.
+    std::shared_ptr<platform::Workspace> workspace;
+  };
+
+  explicit SettingsWindowController(Dependencies dependencies);
+  SettingsWindowController(const SettingsWindowController&) = delete;
+  SettingsWindowController& operator=(const SettingsWindowController&) = delete;
+
+  // Selects `pane` when one is given (none keeps the selection), builds the
+  // window the first time, brings it front and activates the app.
+  void show(std::optional<SettingsPane> pane = std::nullopt);
+
+  const std::shared_ptr<SettingsNavigation>& navigation() const { return navigation_; }
+  const std::shared_ptr<platform::Window>& window() const { return window_; }
+
+  // The title bar's "v" and the version, at its trailing end.
+  static platform::Window::TitlebarAccessory versionAccessory(const std::string& version);
+
+ private:
+  void build();
+
+  Dependencies deps_;
+  std::shared_ptr<SettingsNavigation> navigation_;
+  std::shared_ptr<platform::Window> window_;
+  platform::Subscription closeObserver_;  // registered once, with the window
+};
+
+}  // namespace pommelbox

@@ -1,0 +1,81 @@
+#include "PommelboxUI/UpdateRows.h"
+
+#include "Platform/Views/Views.h"
+#include "PommelboxUI/ButtonStyles.h"
+#include "PommelboxUI/Design.h"
+#include "PommelboxUI/L10n.h"
+#include "PommelboxUI/UpdateController.h"
+
+namespace pommelbox {
+
+namespace views = platform::views;
+using L10n::Key;
+
+namespace {
+
+views::View downloadButton(const std::shared_ptr<UpdateController>& updates) {
+  return views::Button(L10n::t(Key::updDownload), [updates] { updates->openDownload(); })
+      .buttonStyle(PrimaryButtonStyle{});
+}
+
+}  // namespace
+
+UpdateStatusRow::UpdateStatusRow(std::shared_ptr<UpdateController> updates) : updates_(std::move(updates)) {
+  observe(*updates_);
+}
+
+views::View UpdateStatusRow::body() {
+  using namespace views;
+  const UpdateController::State& state = updates_->state();
+  View outcome;
+  if (std::holds_alternative<UpdateController::Checking>(state)) {
+    outcome = Text(L10n::t(Key::updChecking)).font(TextStyle::callout).foreground(Color::secondaryLabel);
+  } else if (std::holds_alternative<UpdateController::UpToDate>(state)) {
+    outcome = Text(L10n::t(Key::updUpToDate)).font(TextStyle::callout).foreground(Color::secondaryLabel);
+  } else if (std::holds_alternative<UpdateController::Failed>(state)) {
+    outcome = Text(L10n::t(Key::updFailed)).font(TextStyle::callout).foreground(Color::orange);
+  } else if (const LatestRelease* release = availableRelease(state)) {
+    outcome = Group({Text(L10n::t(Key::updAvailable, release->version))
+                         .font(Font(TextStyle::callout).withWeight(FontWeight::semibold)),
+                     downloadButton(updates_)});
+  }
+  return HStack(VAlign::center, 10,
+                {Button(L10n::t(Key::updCheck), [updates = updates_] { updates->check(true); })
+                     .buttonStyle(SecondaryButtonStyle{})
+                     .disabled(isChecking(state)),
+                 outcome});
+}
+
+UpdateBanner::UpdateBanner(std::shared_ptr<UpdateController> updates) : updates_(std::move(updates)) {
+  observe(*updates_);
+}
+
+views::View UpdateBanner::body() {
+  using namespace views;
+  const LatestRelease* release = availableRelease(updates_->state());
+  if (release == nullptr) return EmptyView();
+  std::vector<View> lines{Text(L10n::t(Key::updAvailable, release->version)).fontWeight(FontWeight::semibold)};
+  // The notes as the feed wrote them, not a key to look up.
+  if (release->notes && !release->notes->empty())
+    lines.push_back(
+        Text(*release->notes).font(TextStyle::callout).foreground(Color::secondaryLabel).lineLimit(2));
+  return HStack(VAlign::center, 10,
+                {Image("arrow.down.circle.fill"_symbol).foreground(Color::accentColor),
+                 VStack(HAlign::leading, 2, std::move(lines)), Spacer(), downloadButton(updates_)})
+      .modifier(Card{16});
+}
+
+UpdateAutoRow::UpdateAutoRow(std::shared_ptr<UpdateController> updates) : updates_(std::move(updates)) {
+  observe(*updates_);
+}
+
+views::View UpdateAutoRow::body() {
+  using namespace views;
+  return HStack({Text(L10n::t(Key::updAuto)), Spacer(),
+                 Toggle("", Binding<bool>([updates = updates_] { return updates->autoCheck(); },
+                                          [updates = updates_](bool on) { updates->setAutoCheck(on); }))
+                     .toggleStyle(ToggleStyle::switchStyle)
+                     .labelsHidden()});
+}
+
+}  // namespace pommelbox

@@ -1,0 +1,124 @@
+#include "PommelboxUI/AboutPane.h"
+
+#include <gtest/gtest.h>
+
+#include "Platform/AppKit/Workspace.h"
+#include "Platform/AppKit/WorkspaceControl.h"
+#include "Platform/Views/Bitmap.h"
+#include "Platform/Views/ViewHost.h"
+#include "Platform/Views/Views.h"
+#include "PaneShots.h"
+#include "PommelboxCore/Update/UpdateChecking.h"
+#include "PommelboxUI/AppIcon.h"
+#include "PommelboxUI/AppModel.h"
+#include "PommelboxUI/AppModelFixture.h"
+#include "PommelboxUI/FeedbackLink.h"
+#include "PommelboxUI/UpdateController.h"
+#include "Support/ManualQueue.h"
+
+namespace pommelbox::app_model_test {
+namespace {
+
+using namespace platform::views;
+
+class ScriptedFeed final : public UpdateChecking {
+ public:
+  std::optional<LatestRelease> next;
+  LatestRelease latest() override {
+    if (!next) throw std::runtime_error("offline");
+    return *next;
+  }
+};
+
+class AboutPaneTest : public AppModelTest {
+ protected:
+  AboutPaneTest() {
+    started();
+    model->setUpdates(UpdateController::make({.currentVersion = "1.4.0",
+                                              .checker = feed,
+                                              .defaults = platform::DefaultsDomain::ephemeral("about.updates"),
+                                              .workspace = workspace,
+                                              .background = background.scheduler()}));
+  }
+  ViewHost& pane(AboutPane::IconSource icon = [] { return AppIcon::load(std::string(POMMELBOX_SOURCE_DIR) + "/Assets"); }) {
+    host = std::make_unique<ViewHost>(Size{720, 600}, [this, icon] {
+      return component<AboutPane>(model, workspace, icon);
+    });
+    return *host;
+  }
+  std::vector<Role> roles() {
+    std::vector<Role> list;
+    for (const Node& node : host->findAll(By::role(Role::image)))
+      if (node.frame.width == 96) list.push_back(Role::image);
+    return list;
+  }
+
+  std::shared_ptr<ScriptedFeed> feed = std::make_shared<ScriptedFeed>();
+  testing_support::ManualQueue background;
+  std::shared_ptr<platform::Workspace> workspace = std::make_shared<platform::Workspace>();
+  std::unique_ptr<ViewHost> host;
+};
+
+TEST_F(AboutPaneTest, ShowsTheIconVersionStatusPrivacyAndFeedback) {
+  ViewHost& h = pane();
+  const auto texts = h.texts();
+  EXPECT_EQ(texts.front(), "Pommelbox");
+  EXPECT_TRUE(h.find(By::text("Keyboard tools for people who type Korean and English")));
+  EXPECT_EQ(roles().size(), 1u) << "the 96-point icon";
+  const auto version = h.find(By::text("Version 1.4.0"));
+  ASSERT_TRUE(version);
+  EXPECT_EQ(version->foreground, Color::secondaryLabel.resolve(ColorScheme::light, {}));
+  EXPECT_TRUE(h.find(By::text("Check for Updates").withRole(Role::button)));
+  EXPECT_TRUE(h.find(By::text("What you type and your data stay on this Mac.")));
+  EXPECT_TRUE(h.find(By::text("lock.shield")));
+  EXPECT_TRUE(h.find(By::text("Ideas and bug reports are welcome.")));
+  EXPECT_TRUE(h.tap(By::text("Send Feedback")));
+  EXPECT_EQ(platform::controlOf(*workspace).openedURLs(), std::vector<std::string>{std::string(FeedbackLink::url)});
+}
+
+TEST_F(AboutPaneTest, WithoutAnIconTheVersionComesFirst) {
+  ViewHost& h = pane([] { return nullptr; });
+  EXPECT_TRUE(roles().empty());
+  const auto version = h.find(By::text("Version 1.4.0"));
+  const auto title = h.find(By::text("Pommelbox"));
+  ASSERT_TRUE(version && title);
+  EXPECT_LT(version->frame.y - title->frame.y, 96) << "no room left for an icon";
+}
+
+TEST_F(AboutPaneTest, TheWhatsNewButtonShowsOnlyWhenTheVersionHasNotes) {
+  int shown = 0;
+  model->onShowWhatsNew = [&shown] { ++shown; };
+  ViewHost& h = pane();
+  EXPECT_FALSE(h.find(By::text("What's New").withRole(Role::button)));
+  model->whatsNewAvailable = [] { return true; };
+  h.rebuild();
+  EXPECT_TRUE(h.tap(By::text("What's New")));
+  EXPECT_EQ(shown, 1);
+  model->onShowWhatsNew = nullptr;
+  EXPECT_TRUE(h.tap(By::text("What's New"))) << "does nothing, and does not fail";
+}
+
+TEST_F(AboutPaneTest, PicturesInEachUpdateState) {
+  ViewHost& h = pane();
+  pane_shots::write(h, "About", "about-idle");
+  h.tap(By::text("Check for Updates"));
+  pane_shots::write(h, "About", "about-checking");
+  background.runAll();
+  pane_shots::write(h, "About", "about-failed");
+  feed->next = LatestRelease{"1.4.0", "https://pommelfield.net/1.4.0.dmg", std::nullopt};
+  h.tap(By::text("Check for Updates"));
+  background.runAll();
+  EXPECT_TRUE(h.find(By::text("Pommelbox is up to date.")));
+  pane_shots::write(h, "About", "about-uptodate");
+  feed->next = LatestRelease{"1.5.0", "https://pommelfield.net/1.5.0.dmg", "Faster switching."};
+  model->whatsNewAvailable = [] { return true; };
+  h.tap(By::text("Check for Updates"));
+  background.runAll();
+  EXPECT_TRUE(h.find(By::text("A new version is available: 1.5.0")));
+  pane_shots::write(h, "About", "about-available");
+  EXPECT_TRUE(h.tap(By::text("Download")));
+  EXPECT_EQ(platform::controlOf(*workspace).openedURLs(), std::vector<std::string>{"https://pommelfield.net/1.5.0.dmg"});
+}
+
+}  // namespace
+}  // namespace pommelbox::app_model_test

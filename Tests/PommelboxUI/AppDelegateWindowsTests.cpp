@@ -1,0 +1,311 @@
+// What the launch adds for the settings, onboarding and What's New windows
+// and the update check, on a simulated machine and a manual clock; and the
+// first-run onboarding end to end.
+
+#include "PommelboxUI/AppDelegate.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include "Platform/AppKit/Application.h"
+#include "Platform/AppKit/ApplicationControl.h"
+#include "Platform/AppKit/Window.h"
+#include "Platform/AppKit/WindowControl.h"
+#include "Platform/Foundation/Clock.h"
+#include "Platform/Foundation/Defaults.h"
+#include "Platform/Foundation/Files.h"
+#include "Platform/Events/EventSystemControl.h"
+#include "Platform/Foundation/RunLoop.h"
+#include "Platform/InputSources/InputSourceRegistryControl.h"
+#include "Platform/Services/PlatformServices.h"
+#include "PommelboxCore/Config/RuleStore.h"
+#include "PommelboxCore/Diagnostics/DiagnosticsRecorder.h"
+#include "PommelboxCore/Update/UpdateChecking.h"
+#include "PommelboxUI/AppModel.h"
+#include "PommelboxUI/L10nOverride.h"
+#include "PommelboxUI/OnboardingWindowController.h"
+#include "PommelboxUI/SettingsWindowController.h"
+#include "PommelboxUI/StatusItemController.h"
+#include "PommelboxUI/UpdateController.h"
+#include "PommelboxUI/WhatsNew.h"
+#include "PommelboxUI/WhatsNewWindow.h"
+#include "Support/TempDir.h"
+
+namespace pommelbox {
+namespace {
+
+namespace files = platform::files;
+
+// Counts its requests and always offers version 9.0.
+class CountingChecker final : public UpdateChecking {
+ public:
+  LatestRelease latest() override {
+    ++requests;
+    return {"9.0", "https://pommelfield.net/9.0.dmg", std::nullopt};
+  }
+  std::atomic<int> requests{0};
+};
+
+class AppLaunchWindowsTest : public ::testing::Test {
+ protected:
+  AppLaunchWindowsTest() { services.bindMainThread(); }
+  ~AppLaunchWindowsTest() override {
+    if (delegate && !services.application().isTerminated()) services.application().terminate();
+  }
+
+  void launch(AppDelegate::Launch launch) {
+    launch.updateChecker = checker;
+    delegate = std::make_shared<AppDelegate>(services, std::move(launch));
+    services.application().setDelegate(delegate);
+    services.application().finishLaunching();
+  }
+  AppModel& model() { return *delegate->model(); }
+  platform::DefaultsDomain& defaults() { return *services.standardDefaults(); }
+  void runFor(double seconds) { services.mainRunLoop().runUntil(clock.now() + seconds); }
+  // The checker answers on the update queue's thread; its outcome comes back
+  // through the main queue.
+  void waitForTheCheck() {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (isChecking(delegate->updates()->state()) && std::chrono::steady_clock::now() < until) {
+      services.mainRunLoop().runPending();
+      std::this_thread::yield();
+    }
+    ASSERT_FALSE(isChecking(delegate->updates()->state()));
+  }
+  std::vector<std::shared_ptr<platform::Window>> visibleWindows() {
+    return controlOf(*services.windowServer()).visibleWindows();
+  }
+
+  L10n::Override english{L10nLanguage::en};
+  testing_support::TempHome home;
+  platform::ManualClock clock{5000};
+  platform::PlatformServices services{{.clock = &clock, .ephemeralDefaults = true}};
+  std::shared_ptr<CountingChecker> checker = std::make_shared<CountingChecker>();
+  std::shared_ptr<AppDelegate> delegate;
+};
+
+TEST_F(AppLaunchWindowsTest, TheLaunchChecksForUpdatesOnceThenEverySixHoursWhenDue) {
+  launch({.appVersion = "1.2"});
+  ASSERT_TRUE(delegate->updates());
+  EXPECT_EQ(model().updates(), delegate->updates()) << "the live controller replaced the throw-away one";
+  EXPECT_EQ(model().updates()->currentVersion(), "1.2");
+  waitForTheCheck();
+  EXPECT_EQ(checker->requests, 1);
+  EXPECT_EQ(model().updates()->state(),
+            UpdateController::State(UpdateController::Available{{"9.0", "https://pommelfield.net/9.0.dmg", {}}}));
+  ASSERT_TRUE(defaults().object(UpdateController::lastCheckKey));
+
+  ASSERT_TRUE(delegate->updateTimer());
+  EXPECT_TRUE(delegate->updateTimer()->repeats());
+  EXPECT_EQ(delegate->updateTimer()->interval(), AppDelegate::updateCheckInterval);
+  // The last check is fresh: the next tick finds nothing due.
+  runFor(AppDelegate::updateCheckInterval);
+  EXPECT_FALSE(isChecking(model().updates()->state()));
+  EXPECT_EQ(checker->requests, 1);
+  // Without a stored check, the next tick checks.
+  ASSERT_TRUE(defaults().remove(UpdateController::lastCheckKey));
+  runFor(AppDelegate::updateCheckInterval);
+  waitForTheCheck();
+  EXPECT_EQ(checker->requests, 2);
+
+  services.application().terminate();
+  EXPECT_FALSE(delegate->updateTimer()->isValid());
+}
+
+TEST_F(AppLaunchWindowsTest, AutomaticChecksSwitchedOffMeanNoCheckAtLaunch) {
+  ASSERT_TRUE(defaults().set(UpdateController::autoCheckKey, false));
+  launch({.appVersion = "1.2"});
+  runFor(1);
+  EXPECT_EQ(checker->requests, 0);
+  EXPECT_EQ(model().updates()->state(), UpdateController::State(UpdateController::Idle{}));
+}
+
+// The shipped tables hold notes for 1.0.0 only.
+TEST_F(AppLaunchWindowsTest, AfterAnUpdateTheNotesOpenOneSecondAfterTheLaunch) {
+  ASSERT_TRUE(defaults().set("onboardingCompleted", true));
+  ASSERT_TRUE(defaults().set(WhatsNewController::lastSeenKey, "0.9"));
+  launch({.appVersion = "1.0.0"});
+  EXPECT_EQ(defaults().string(WhatsNewController::lastSeenKey), "1.0.0") << "written at once";
+  runFor(0.9);
+  EXPECT_TRUE(visibleWindows().empty());
+  runFor(0.2);
+  ASSERT_EQ(visibleWindows().size(), 1u);
+  EXPECT_EQ(visibleWindows().front(), delegate->whatsNewWindow()->window());
+  EXPECT_EQ(visibleWindows().front()->title(), "What's New");
+  EXPECT_TRUE(services.windowServer()->isActive());
+}
+
+TEST_F(AppLaunchWindowsTest, NothingIsShownOnAFirstRunOrWhenTheVersionWasSeen) {
+  struct Case {
+    const char* name;
+    bool onboarded;
+    std::optional<std::string> lastSeen;
+  };
+  for (const Case& c : {Case{"first run", false, std::nullopt}, Case{"seen", true, "1.0.0"},
+                        Case{"went back", true, "1.1"}}) {
+    SCOPED_TRACE(c.name);
+    platform::ManualClock caseClock{5000};
+    platform::PlatformServices machine{{.clock = &caseClock, .ephemeralDefaults = true}};
+    machine.bindMainThread();
+    ASSERT_TRUE(machine.standardDefaults()->set("onboardingCompleted", c.onboarded));
+    if (c.lastSeen) {
+      ASSERT_TRUE(machine.standardDefaults()->set(WhatsNewController::lastSeenKey, *c.lastSeen));
+    }
+    auto appDelegate = std::make_shared<AppDelegate>(machine, AppDelegate::Launch{.appVersion = "1.0.0",
+                                                                                 .updateChecker = checker});
+    machine.application().setDelegate(appDelegate);
+    machine.application().finishLaunching();
+    machine.mainRunLoop().runUntil(caseClock.now() + 2);
+    EXPECT_FALSE(appDelegate->whatsNewWindow()->window());
+    EXPECT_EQ(machine.standardDefaults()->string(WhatsNewController::lastSeenKey), "1.0.0");
+    machine.application().terminate();
+  }
+}
+
+TEST_F(AppLaunchWindowsTest, ARuleFileProblemLeavesWhatsNewAloneAtThatLaunch) {
+  ASSERT_TRUE(defaults().set("onboardingCompleted", true));
+  ASSERT_TRUE(defaults().set(WhatsNewController::lastSeenKey, "0.9"));
+  testing_support::TempDir dir;
+  ASSERT_TRUE(files::writeAtomically(dir.file("config.json"), "{", 0600));
+  launch({.appVersion = "1.0.0", .configOverride = dir.file("config.json")});
+  ASSERT_TRUE(model().storeProblem());
+  runFor(2);
+  EXPECT_FALSE(delegate->whatsNewWindow()->window());
+  EXPECT_EQ(defaults().string(WhatsNewController::lastSeenKey), "0.9");
+}
+
+TEST_F(AppLaunchWindowsTest, TheAboutPaneCanReopenTheRunningVersionsNotes) {
+  launch({.appVersion = "1.0.0"});
+  EXPECT_TRUE(model().whatsNewAvailable());
+  ASSERT_TRUE(model().onShowWhatsNew);
+  model().onShowWhatsNew();
+  ASSERT_TRUE(delegate->whatsNewWindow()->window());
+  EXPECT_TRUE(delegate->whatsNewWindow()->window()->isVisible());
+
+  platform::ManualClock otherClock{5000};
+  platform::PlatformServices other{{.clock = &otherClock, .ephemeralDefaults = true}};
+  other.bindMainThread();
+  auto dev = std::make_shared<AppDelegate>(other, AppDelegate::Launch{.appVersion = "dev", .updateChecker = checker});
+  other.application().setDelegate(dev);
+  other.application().finishLaunching();
+  EXPECT_FALSE(dev->model()->whatsNewAvailable());
+  dev->model()->onShowWhatsNew();
+  EXPECT_FALSE(dev->whatsNewWindow()->window());
+  other.application().terminate();
+}
+
+TEST_F(AppLaunchWindowsTest, AFirstRunOpensTheOnboardingAndNothingElse) {
+  launch({.appVersion = "1.0.0"});
+  ASSERT_TRUE(delegate->onboardingWindow()->window());
+  EXPECT_TRUE(delegate->onboardingWindow()->window()->isVisible());
+  EXPECT_FALSE(delegate->settingsWindow()->window()) << "built at the first show only";
+  runFor(2);
+  EXPECT_EQ(visibleWindows().size(), 1u) << "no What's New on a first run";
+}
+
+TEST_F(AppLaunchWindowsTest, AnUnreadableRuleFileOpensTheSettingsAtTheRules) {
+  testing_support::TempDir dir;
+  ASSERT_TRUE(files::writeAtomically(dir.file("config.json"), "{", 0600));
+  launch({.appVersion = "1.0.0", .configOverride = dir.file("config.json")});
+  ASSERT_TRUE(delegate->settingsWindow()->window());
+  EXPECT_TRUE(delegate->settingsWindow()->window()->isVisible());
+  EXPECT_EQ(delegate->settingsWindow()->navigation()->pane(), SettingsPane::switching);
+  EXPECT_FALSE(delegate->onboardingWindow()->window());
+}
+
+TEST_F(AppLaunchWindowsTest, TheMenuReopenAndThePanesReachTheirWindows) {
+  ASSERT_TRUE(defaults().set("onboardingCompleted", true));
+  launch({.appVersion = "1.0.0"});
+  EXPECT_FALSE(delegate->settingsWindow()->window());
+  EXPECT_FALSE(delegate->onboardingWindow()->window());
+
+  delegate->statusController()->onOpenBugReport();
+  const auto settings = delegate->settingsWindow()->window();
+  ASSERT_TRUE(settings);
+  EXPECT_EQ(delegate->settingsWindow()->navigation()->pane(), SettingsPane::diagnostics);
+  EXPECT_TRUE(model().diagnostics()->isRecording());
+
+  settings->close();
+  runFor(0.1);
+  EXPECT_FALSE(model().diagnostics()->isRecording());
+  EXPECT_TRUE(controlOf(services.application()).reopen(false));
+  EXPECT_TRUE(settings->isVisible());
+  EXPECT_EQ(delegate->settingsWindow()->navigation()->pane(), SettingsPane::diagnostics) << "the pane it shows";
+
+  delegate->settingsWindow()->navigation()->setPane(SettingsPane::about);
+  delegate->statusController()->onOpenSettings();
+  EXPECT_EQ(delegate->settingsWindow()->navigation()->pane(), SettingsPane::about);
+  EXPECT_EQ(controlOf(*services.windowServer()).windows().size(), 1u);
+
+  model().runOnboardingAgain();
+  ASSERT_TRUE(delegate->onboardingWindow()->window());
+  EXPECT_TRUE(delegate->onboardingWindow()->window()->isVisible());
+  EXPECT_FALSE(model().onboardingCompleted());
+}
+
+// A first run on a machine with Korean and ABC whose user has not yet
+// allowed Input Monitoring: the onboarding through the app as it runs.
+TEST_F(AppLaunchWindowsTest, TheFirstRunOnboardingEndToEnd) {
+  using platform::views::By;
+  using platform::views::Role;
+  controlOf(*services.inputSources())
+      .installKeyboard("com.apple.inputmethod.Korean.2SetKorean", "2-Set Korean",
+                       platform::InputSourceRegistry::typeKeyboardLayout, {"ko"});
+  auto& events = controlOf(*services.eventSystem());
+  events.setListenEventAccess(false);
+  launch({.appVersion = "1.0.0"});
+  const auto window = delegate->onboardingWindow()->window();
+  ASSERT_TRUE(window);
+  auto& page = controlOf(*services.windowServer()).content(*window);
+
+  ASSERT_TRUE(page.tap(By::text("Next")));  // the right Command key
+  const auto pickers = page.findAll(By::role(Role::picker));
+  ASSERT_EQ(pickers.size(), 2u);
+  EXPECT_EQ(pickers[0].selection, "2-Set Korean");
+  EXPECT_EQ(pickers[1].selection, "ABC");
+
+  ASSERT_TRUE(page.tap(By::text("Next")));
+  EXPECT_TRUE(files::exists(RuleStore::defaultFilePath())) << "the rule file is written";
+  ASSERT_EQ(model().rules().size(), 1u);
+  EXPECT_TRUE(model().engineEnabled());
+  EXPECT_TRUE(page.find(By::text("Waiting for permission…")));
+
+  // Back removes the rule; Next makes it again.
+  ASSERT_TRUE(page.tap(By::text("Back")));
+  EXPECT_TRUE(model().rules().empty());
+  ASSERT_TRUE(page.tap(By::text("Next")));
+  ASSERT_EQ(model().rules().size(), 1u);
+
+  // The step waits until access is granted and the 2 s retry starts the engine.
+  runFor(4);
+  EXPECT_FALSE(page.find(By::text("Next").withRole(Role::button))->isEnabled);
+  events.setListenEventAccess(true);
+  runFor(AppDelegate::permissionRetryInterval + 0.1);
+  EXPECT_TRUE(page.find(By::text("Permission granted.")));
+  ASSERT_TRUE(page.tap(By::text("Next")));
+  EXPECT_TRUE(page.find(By::text("Try it")));
+
+  // One tap of the right Command key switches, verified.
+  const std::uint16_t rightCommand = keyCode(ModifierKey::rightCommand);
+  const std::uint64_t held = flagMask(ModifierFamily::command) | deviceMask(ModifierKey::rightCommand);
+  events.flagsChanged(rightCommand, held);
+  runFor(0.1);
+  events.flagsChanged(rightCommand, 0);
+  runFor(1);
+  EXPECT_EQ(model().switchCount(), 1);
+  EXPECT_EQ(controlOf(*services.inputSources()).currentID(), "com.apple.inputmethod.Korean.2SetKorean");
+  EXPECT_TRUE(page.find(By::text("It works!")));
+
+  // The app carries no input method here: the test step is the last.
+  ASSERT_TRUE(page.tap(By::text("Done")));
+  EXPECT_FALSE(window->isVisible());
+  runFor(0.1);
+  EXPECT_TRUE(model().onboardingCompleted());
+  EXPECT_EQ(defaults().boolOnly("onboardingCompleted"), true);
+}
+
+}  // namespace
+}  // namespace pommelbox

@@ -1,0 +1,126 @@
+#include "PommelboxUI/OnboardingWindowController.h"
+
+#include <gtest/gtest.h>
+
+#include "Platform/AppKit/Screens.h"
+#include "Platform/AppKit/Window.h"
+#include "Platform/AppKit/WindowControl.h"
+#include "Platform/Foundation/DispatchQueue.h"
+#include "Platform/Foundation/NotificationCenter.h"
+#include "Platform/Foundation/RunLoop.h"
+#include "Platform/Views/ViewHost.h"
+#include "PommelboxUI/AppModel.h"
+#include "PommelboxUI/AppModelFixture.h"
+#include "PommelboxUI/OnboardingView.h"
+
+namespace pommelbox::app_model_test {
+namespace {
+
+using platform::views::By;
+
+class OnboardingWindowTest : public AppModelTest {
+ protected:
+  OnboardingWindowTest() {
+    started();
+    controller = std::make_shared<OnboardingWindowController>(
+        OnboardingWindowController::Dependencies{model, windows, &notifications, &mainQueue});
+  }
+  // The will-close handler runs on the main queue.
+  void settle() { loop.runPending(); }
+  platform::WindowServer::Control& control() { return platform::controlOf(*windows); }
+
+  platform::ManualClock clock{1000};
+  platform::RunLoop loop{clock};
+  platform::DispatchQueue mainQueue{"main", loop};
+  platform::NotificationCenter notifications;
+  std::shared_ptr<platform::WindowServer> windows =
+      std::make_shared<platform::WindowServer>(loop, &notifications, std::make_shared<platform::Screens>());
+  std::shared_ptr<OnboardingWindowController> controller;
+};
+
+TEST_F(OnboardingWindowTest, ShowOpensACentredTitledWindowAtTheKeyStep) {
+  EXPECT_FALSE(controller->window());
+  controller->show();
+  const auto window = controller->window();
+  ASSERT_TRUE(window);
+  EXPECT_EQ(window->title(), "Pommelbox");
+  EXPECT_EQ(window->style(), platform::Window::titled | platform::Window::closable);
+  EXPECT_EQ(window->contentRect().width, OnboardingView::width);
+  EXPECT_EQ(window->contentRect().height, OnboardingView::height);
+  EXPECT_DOUBLE_EQ(window->frame().x + window->frame().width / 2, 720);
+  EXPECT_TRUE(window->isKeyWindow());
+  EXPECT_TRUE(windows->isActive());
+  EXPECT_TRUE(control().content(*window).find(By::text("Choose a trigger key")));
+}
+
+TEST_F(OnboardingWindowTest, ClosingTheWindowInAnyWayCompletesTheOnboardingOnce) {
+  model->resetOnboarding();
+  controller->show();
+  EXPECT_TRUE(control().clickCloseBox(*controller->window()));
+  EXPECT_FALSE(model->onboardingCompleted()) << "the handler runs on the main queue";
+  settle();
+  EXPECT_TRUE(model->onboardingCompleted());
+  EXPECT_TRUE(preferences->onboardingCompleted());
+
+  // Finish in the view closes the window through the finish action.
+  model->runOnboardingAgain();
+  controller->show();
+  auto window = controller->window();
+  EXPECT_TRUE(control().content(*window).tap(By::text("Skip")));
+  EXPECT_FALSE(window->isVisible());
+  settle();
+  EXPECT_TRUE(model->onboardingCompleted());
+
+  // The handler went with its close: closing again marks nothing.
+  model->resetOnboarding();
+  window->makeKeyAndOrderFront();
+  window->close();
+  settle();
+  EXPECT_FALSE(model->onboardingCompleted());
+}
+
+TEST_F(OnboardingWindowTest, ShowingAgainReplacesAnOpenWindowWithoutCompleting) {
+  model->resetOnboarding();
+  controller->show();
+  const auto first = controller->window();
+  control().content(*first).tap(By::text("Next"));  // now at the sources step
+  controller->show();
+  settle();
+  EXPECT_FALSE(model->onboardingCompleted());
+  EXPECT_FALSE(first->isVisible());
+  const auto second = controller->window();
+  ASSERT_NE(second, first);
+  EXPECT_TRUE(control().content(*second).find(By::text("Choose a trigger key"))) << "a fresh onboarding";
+  ASSERT_EQ(control().visibleWindows().size(), 1u);
+  control().clickCloseBox(*second);
+  settle();
+  EXPECT_TRUE(model->onboardingCompleted());
+}
+
+TEST_F(OnboardingWindowTest, RunningOnboardingAgainClearsTheFlagUntilTheNewWindowCloses) {
+  model->onRequestOnboarding = [weak = std::weak_ptr<OnboardingWindowController>(controller)] {
+    if (const auto c = weak.lock()) c->show();
+  };
+  model->markOnboardingCompleted();
+  model->runOnboardingAgain();
+  EXPECT_FALSE(model->onboardingCompleted());
+  EXPECT_FALSE(preferences->onboardingCompleted());
+  ASSERT_TRUE(controller->window());
+  EXPECT_TRUE(controller->window()->isVisible());
+  controller->window()->close();
+  settle();
+  EXPECT_TRUE(model->onboardingCompleted());
+}
+
+TEST_F(OnboardingWindowTest, ACloseAfterTheControllerWentMarksNothing) {
+  model->resetOnboarding();
+  controller->show();
+  const auto window = controller->window();
+  controller.reset();
+  window->close();
+  settle();
+  EXPECT_FALSE(model->onboardingCompleted());
+}
+
+}  // namespace
+}  // namespace pommelbox::app_model_test

@@ -1,0 +1,172 @@
+#include "PommelboxUI/SettingsWindowController.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "Platform/AppKit/Screens.h"
+#include "Platform/AppKit/Window.h"
+#include "Platform/AppKit/WindowControl.h"
+#include "Platform/AppKit/Workspace.h"
+#include "Platform/Foundation/DispatchQueue.h"
+#include "Platform/Foundation/NotificationCenter.h"
+#include "Platform/Foundation/RunLoop.h"
+#include "Platform/Views/ViewHost.h"
+#include "PaneShots.h"
+#include "PommelboxUI/AppModel.h"
+#include "PommelboxUI/AppModelFixture.h"
+#include "PommelboxUI/SettingsView.h"
+#include "Support/ViewGallery.h"
+
+namespace pommelbox::app_model_test {
+namespace {
+
+using platform::views::By;
+using platform::views::Role;
+
+class SettingsWindowTest : public AppModelTest {
+ protected:
+  SettingsWindowTest() {
+    started();
+    controller = std::make_shared<SettingsWindowController>(SettingsWindowController::Dependencies{
+        model, windows, &notifications, &mainQueue, std::make_shared<platform::Workspace>()});
+  }
+  void settle() { loop.runPending(); }
+  platform::WindowServer::Control& control() { return platform::controlOf(*windows); }
+  platform::views::ViewHost& content() { return control().content(*controller->window()); }
+
+  platform::ManualClock clock{1000};
+  platform::RunLoop loop{clock};
+  platform::DispatchQueue mainQueue{"main", loop};
+  platform::NotificationCenter notifications;
+  std::shared_ptr<platform::WindowServer> windows =
+      std::make_shared<platform::WindowServer>(loop, &notifications, std::make_shared<platform::Screens>());
+  std::shared_ptr<SettingsWindowController> controller;
+};
+
+TEST_F(SettingsWindowTest, TheFirstShowBuildsTheWindowAtTheSwitchingPane) {
+  EXPECT_FALSE(controller->window());
+  controller->show();
+  const auto window = controller->window();
+  ASSERT_TRUE(window);
+  EXPECT_EQ(controller->navigation()->pane(), SettingsPane::switching);
+  EXPECT_EQ(window->title(), "Pommelbox");
+  EXPECT_EQ(window->style(), 15u);
+  EXPECT_EQ(window->contentRect().width, 940);
+  EXPECT_EQ(window->contentRect().height, 600);
+  EXPECT_EQ(window->contentMinSize(), (platform::views::Size{940, 520}));
+  EXPECT_FALSE(window->isReleasedWhenClosed());
+  EXPECT_DOUBLE_EQ(window->frame().x + window->frame().width / 2, 720);
+  EXPECT_TRUE(window->isKeyWindow());
+  EXPECT_TRUE(windows->isActive());
+  ASSERT_EQ(window->titlebarAccessories().size(), 1u);
+  const auto& accessory = window->titlebarAccessories().front();
+  EXPECT_EQ(accessory.side, platform::Window::TitlebarAccessory::Side::trailing);
+  EXPECT_EQ(control().accessoryContent(accessory)->texts(), std::vector<std::string>{"v1.4.0"});
+  EXPECT_EQ(accessory.accessibilityLabel, "Version 1.4.0");
+  EXPECT_EQ(accessory.size.height, 28);
+
+  // The sidebar is 220 wide and the detail takes the rest, also at the
+  // smallest the window may be.
+  EXPECT_TRUE(control().resizeContent(*window, {500, 300}));
+  EXPECT_EQ(window->contentRect().width, 940);
+  EXPECT_EQ(window->contentRect().height, 520);
+}
+
+TEST_F(SettingsWindowTest, TheVersionLabelGrowsWithItsText) {
+  const auto shortOne = SettingsWindowController::versionAccessory("dev");
+  const auto longOne = SettingsWindowController::versionAccessory("12.10.3-beta4");
+  platform::views::ViewHost label({400, 28}, shortOne.content);
+  EXPECT_EQ(label.texts(), std::vector<std::string>{"vdev"});
+  EXPECT_GT(longOne.size.width, shortOne.size.width);
+  const auto text = label.find(By::text("vdev"));
+  ASSERT_TRUE(text);
+  EXPECT_DOUBLE_EQ(shortOne.size.width, text->frame.width + 20);
+  EXPECT_TRUE(text->isTextSelectable);
+}
+
+TEST_F(SettingsWindowTest, TheSidebarListsThePanesTheAppHasAndSelectsThem) {
+  EXPECT_EQ(SettingsView::availablePanes(), (std::vector<SettingsPane>{SettingsPane::general, SettingsPane::switching,
+                                                                       SettingsPane::diagnostics, SettingsPane::about}));
+  controller->show();
+  auto& host = content();
+  for (const char* heading : {"Basics", "Support"}) EXPECT_TRUE(host.find(By::text(heading))) << heading;
+  EXPECT_FALSE(host.find(By::text("Tools"))) << "no pane of the group is in this build";
+  const auto selected = host.find(By::text("Switching").withRole(Role::text));
+  ASSERT_TRUE(selected);
+  EXPECT_EQ(selected->foreground, platform::views::Color::white.resolve(platform::views::ColorScheme::light, {}));
+  EXPECT_TRUE(host.tap(By::text("About").withRole(Role::button)));
+  EXPECT_EQ(controller->navigation()->pane(), SettingsPane::about);
+  EXPECT_TRUE(host.find(By::text("Send Feedback")));
+  EXPECT_EQ(host.find(By::text("Switching").withRole(Role::text))->foreground,
+            platform::views::Color::label.resolve(platform::views::ColorScheme::light, {}));
+  for (const char* row : {"General", "Switching", "Diagnostics", "About"})
+    EXPECT_FALSE(host.find(By::text(row).withRole(Role::button))->isFocusable) << row;
+}
+
+TEST_F(SettingsWindowTest, DiagnosticsRecordWhileShownAndStopWhenTheWindowCloses) {
+  controller->show(SettingsPane::diagnostics);
+  EXPECT_EQ(controller->navigation()->pane(), SettingsPane::diagnostics);
+  EXPECT_TRUE(recorder->isRecording());
+  recorder->record(DiagnosticKind::key(KeyEventKind::keyDown(), {}, KeyVerdict::passed), 5);
+  model->captureTrigger([](ModifierKey) {});
+  calls.clear();
+  EXPECT_TRUE(control().clickCloseBox(*controller->window()));
+  settle();
+  EXPECT_FALSE(recorder->isRecording());
+  EXPECT_EQ(recorder->entries().size(), 1u) << "the entries stay for a report";
+  EXPECT_EQ(calls, Calls{"engine.cancelCapture"});
+
+  // The selection survived: showing again starts a fresh recording.
+  const auto first = controller->window();
+  controller->show();
+  EXPECT_EQ(controller->window(), first);
+  EXPECT_EQ(controller->navigation()->pane(), SettingsPane::diagnostics);
+  EXPECT_TRUE(recorder->isRecording());
+  EXPECT_TRUE(recorder->entries().empty());
+  EXPECT_EQ(control().windows().size(), 1u) << "built once";
+
+  // One handler: a second close cancels once more, not twice.
+  calls.clear();
+  controller->window()->close();
+  settle();
+  EXPECT_EQ(calls, Calls{"engine.cancelCapture"});
+}
+
+TEST_F(SettingsWindowTest, ShowWithoutAPaneKeepsTheSelectionAndTheWindowWhereItWas) {
+  controller->show(SettingsPane::about);
+  auto window = controller->window();
+  window->setFrameOrigin({10, 20});
+  window->close();
+  settle();
+  controller->show();
+  EXPECT_EQ(controller->navigation()->pane(), SettingsPane::about);
+  EXPECT_EQ(window->frame().x, 10);
+  EXPECT_EQ(window->frame().y, 20);
+  EXPECT_FALSE(recorder->isRecording());
+}
+
+TEST_F(SettingsWindowTest, PicturesOfTheWindowOnEachPane) {
+  controller->show();
+  for (const SettingsPane pane : SettingsView::availablePanes()) {
+    controller->show(pane);
+    for (const auto scheme : {platform::views::ColorScheme::light, platform::views::ColorScheme::dark}) {
+      control().setColorScheme(scheme);
+      const auto image = control().render(*controller->window(), 2);
+      EXPECT_EQ(image.pixelWidth, 1880);
+      EXPECT_EQ(image.unknownGlyphs, 0);
+      const auto png = image.png();
+      ASSERT_TRUE(png);
+      const auto folder = gallery::outputFolder() / "Settings";
+      std::filesystem::create_directories(folder);
+      const std::string name = "settings-" + std::string(toRaw(pane)) +
+                               (scheme == platform::views::ColorScheme::light ? "-light.png" : "-dark.png");
+      std::ofstream(folder / name, std::ios::binary)
+          .write(reinterpret_cast<const char*>(png->data()), static_cast<std::streamsize>(png->size()));
+    }
+  }
+}
+
+}  // namespace
+}  // namespace pommelbox::app_model_test
