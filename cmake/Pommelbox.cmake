@@ -15,6 +15,18 @@ function(pommelbox_library name dir)
   pommelbox_warnings(${name})
 endfunction()
 
+# Test code is built for a quick compile: most of a test file's build goes
+# into generating and describing code for the test macros, which nobody
+# debugs past a line number. Line tables only, at -O1, or -O0 under the
+# sanitizers (whose reports still name functions and lines).
+function(pommelbox_test_code target)
+  if(POMMELBOX_SANITIZE)
+    target_compile_options(${target} PRIVATE -O0 -g1)
+  else()
+    target_compile_options(${target} PRIVATE -O1 -g1)
+  endif()
+endfunction()
+
 # One test binary per folder of Tests/: every *Tests.cpp in that folder (not
 # below it) is compiled into it. Tests are registered one by one so ctest -j
 # spreads them over the cores.
@@ -30,6 +42,7 @@ function(pommelbox_test_folder name dir)
     POMMELBOX_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
     POMMELBOX_TEST_DIR="${dir}")
   pommelbox_warnings(${name})
+  pommelbox_test_code(${name})
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
     PROPERTIES TIMEOUT 300)
 endfunction()
