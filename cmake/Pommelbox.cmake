@@ -43,6 +43,9 @@ function(pommelbox_test_folder name dir)
     POMMELBOX_TEST_DIR="${dir}")
   pommelbox_warnings(${name})
   pommelbox_test_code(${name})
+  # Every test file starts with the test framework's header: parse it once
+  # per binary.
+  target_precompile_headers(${name} PRIVATE <gtest/gtest.h> <functional> <memory> <optional> <string> <vector>)
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
     PROPERTIES TIMEOUT 300)
 endfunction()
