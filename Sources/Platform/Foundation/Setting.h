@@ -184,7 +184,7 @@ class Setting {
   // or could not be stored; the setting then holds what it held before.
   bool set(T value) { return set(*core_, std::move(value)); }
 
-  Subscription subscribe(typename Published<T>::Callback callback, SubscribeOptions options = {}) {
+  Subscription subscribe(typename Published<T>::Callback callback, SubscribeOptions options) {
     return core_->value.subscribe(std::move(callback), options);
   }
 
