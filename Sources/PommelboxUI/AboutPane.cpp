@@ -15,8 +15,9 @@ namespace pommelbox {
 namespace views = platform::views;
 using L10n::Key;
 
-AboutPane::AboutPane(std::shared_ptr<AppModel> model, std::shared_ptr<platform::Workspace> workspace, IconSource icon)
-    : model_(std::move(model)), workspace_(std::move(workspace)), icon_(icon ? std::move(icon) : IconSource(&AppIcon::bundled)) {
+AboutPane::AboutPane(std::shared_ptr<AppModel> model, std::shared_ptr<platform::Workspace> workspace,
+                     const IconSource& icon)
+    : model_(std::move(model)), workspace_(std::move(workspace)), icon_(icon ? icon() : AppIcon::bundled()) {
   observe(*model_);
 }
 
@@ -24,7 +25,7 @@ views::View AboutPane::body() {
   using namespace views;
   std::vector<View> rows;
   // No icon: the version line comes first.
-  if (const auto icon = icon_()) rows.push_back(Image(icon).resizable().frame(96, 96));
+  if (icon_) rows.push_back(Image(icon_).resizable().frame(96, 96));
   rows.push_back(Text(L10n::t(Key::aboutVersion, model_->appVersion())).foreground(Color::secondaryLabel));
   rows.push_back(component<UpdateStatusRow>(model_->updates()));
   if (model_->whatsNewAvailable && model_->whatsNewAvailable())

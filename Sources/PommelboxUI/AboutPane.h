@@ -1,8 +1,9 @@
 #pragma once
 // The About pane: the app's icon, name, tagline and version, the update
 // status with its Check button, the way into What's New when the running
-// version has notes, the privacy line and the feedback link. It keeps
-// nothing of its own and is rebuilt on every change of the app model.
+// version has notes, the privacy line and the feedback link. It keeps only
+// the icon, asked for once when the pane is made, and is rebuilt on every
+// change of the app model.
 
 #include <functional>
 #include <memory>
@@ -24,15 +25,15 @@ class AboutPane final : public platform::views::Component {
  public:
   using IconSource = std::function<std::shared_ptr<const platform::views::Bitmap>()>;
 
-  // `workspace` opens the feedback page; `icon` gives the app's icon at each
-  // rebuild (the one in the app's resources when not given).
-  AboutPane(std::shared_ptr<AppModel> model, std::shared_ptr<platform::Workspace> workspace, IconSource icon = {});
+  // `workspace` opens the feedback page; `icon` gives the app's icon, asked
+  // once, here (the one in the app's resources when not given).
+  AboutPane(std::shared_ptr<AppModel> model, std::shared_ptr<platform::Workspace> workspace, const IconSource& icon = {});
   platform::views::View body() override;
 
  private:
   std::shared_ptr<AppModel> model_;
   std::shared_ptr<platform::Workspace> workspace_;
-  IconSource icon_;
+  std::shared_ptr<const platform::views::Bitmap> icon_;  // none: no icon
 };
 
 }  // namespace pommelbox

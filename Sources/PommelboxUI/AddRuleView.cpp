@@ -49,13 +49,15 @@ std::optional<InputSourceInfo> AddRuleView::selected(const std::optional<std::st
   return *it;
 }
 
-std::vector<std::string> AddRuleView::issueMessages() const {
+AddRuleView::Validation AddRuleView::validate() const {
+  Validation validation;
   const auto a = selected(sourceAID_);
   const auto b = selected(sourceBID_);
-  std::vector<std::string> messages;
-  if (!trigger_ || !a || !b) return messages;
-  for (const RuleIssue& issue : model_->previewIssues(*trigger_, *a, *b)) messages.push_back(L10n::t(issueKey(issue)));
-  return messages;
+  if (!trigger_ || !a || !b) return validation;
+  for (const RuleIssue& issue : model_->previewIssues(*trigger_, *a, *b))
+    validation.issueMessages.push_back(L10n::t(issueKey(issue)));
+  validation.canAdd = validation.issueMessages.empty();
+  return validation;
 }
 
 std::vector<std::string> AddRuleView::warningMessages() const {
@@ -68,10 +70,6 @@ std::vector<std::string> AddRuleView::warningMessages() const {
   if (model_->shortcutStatus() == ShortcutStatus::unavailable) return messages;
   if (model_->systemShortcutConflict(*shortcut)) messages.push_back(L10n::t(Key::issueSystemShortcutConflict));
   return messages;
-}
-
-bool AddRuleView::canAdd() const {
-  return trigger_ && selected(sourceAID_) && selected(sourceBID_) && issueMessages().empty();
 }
 
 View AddRuleView::body() {
@@ -89,7 +87,8 @@ View AddRuleView::body() {
   const Key hint = captureUnavailable_ ? Key::addRuleNeedsEngine
                    : captureTimedOut_  ? Key::addRuleCaptureTimedOut
                                        : Key::addRuleKeyHint;
-  std::vector<std::string> messages = issueMessages();
+  Validation validation = validate();
+  std::vector<std::string> messages = std::move(validation.issueMessages);
   for (std::string& w : warningMessages()) messages.push_back(std::move(w));
 
   return VStack(HAlign::leading, 18, {
@@ -128,7 +127,7 @@ View AddRuleView::body() {
                         })
                      .buttonStyle(PrimaryButtonStyle{})
                      .keyboardShortcut(KeyboardShortcut::defaultAction)
-                     .disabled(!canAdd()),
+                     .disabled(!validation.canAdd),
              }),
          })
       .padding(24)

@@ -42,10 +42,16 @@ class AddRuleView final : public platform::views::Component, public std::enable_
   static constexpr const char* sourceBIdentifier = "addRule.sourceB";
 
  private:
-  // The texts under the sources: the rule's issues, then its warnings.
-  std::vector<std::string> issueMessages() const;
+  // The candidate rule the fields make, validated once per body: the texts of
+  // its issues, and whether it can be added (a trigger, both sources, no
+  // issue).
+  struct Validation {
+    std::vector<std::string> issueMessages;
+    bool canAdd = false;
+  };
+  Validation validate() const;
+  // The texts under the sources: the rule's issues, then these warnings.
   std::vector<std::string> warningMessages() const;
-  bool canAdd() const;
   std::optional<InputSourceInfo> selected(const std::optional<std::string>& id) const;
   platform::views::View picker(std::string title, std::optional<std::string>& selection, const char* identifier);
   void startCapture();

@@ -235,7 +235,6 @@ void AppDelegate::buildWindowsKeys() {
       .cutNotice = notices,
       .settings = services_.standardDefaults(),
   });
-  tap->update(windowsKeys_->context());
 }
 
 void AppDelegate::buildTypoCorrection() {
@@ -337,7 +336,6 @@ void AppDelegate::buildKeyboardSettings() {
   });
   functionKeys_ = std::make_shared<FunctionKeysSetting>(
       std::make_shared<LiveFunctionKeyMode>(services_.hid(), services_.globalDefaults()), std::move(remapper));
-  functionKeys_->refresh();
   mouseButtons_ = std::make_shared<MouseButtonsSetting>(
       std::make_shared<MouseButtonTap>(services_.eventSystem(), services_.accessibility(), services_.mainQueue()),
       services_.standardDefaults());

@@ -20,8 +20,8 @@ std::shared_ptr<const platform::views::Bitmap> load(const std::string& folder) {
 std::shared_ptr<const platform::views::Bitmap> bundled() {
   const std::optional<std::string> resources = platform::bundle::resourcePath();
   if (!resources) return nullptr;
-  // The pane asks at every rebuild; the resources do not change while the
-  // app runs, so a found icon is decoded once per folder.
+  // Each About pane asks once, when it is made; the resources do not change
+  // while the app runs, so a found icon is decoded once per folder.
   static std::mutex lock;
   static std::map<std::string, std::shared_ptr<const platform::views::Bitmap>> found;
   const std::lock_guard guard(lock);

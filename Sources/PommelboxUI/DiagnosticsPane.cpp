@@ -1,5 +1,7 @@
 #include "PommelboxUI/DiagnosticsPane.h"
 
+#include <functional>
+
 #include "Platform/Views/Views.h"
 #include "PommelboxCore/Diagnostics/ConflictAnalyzer.h"
 #include "PommelboxCore/Diagnostics/DiagnosticsRecorder.h"
@@ -141,12 +143,16 @@ views::View DiagnosticsPane::eventsSection() const {
 
 views::View DiagnosticsPane::reportSection() const {
   using namespace views;
-  const View preview = Text(model_->buildReport())
-                           .font(Font(TextStyle::caption).monospaced())
-                           .textSelection(true)
-                           .modifier(Card{12});
+  // The report holds every recorded event and the pane redraws on each new
+  // one: it is built only while its preview is open.
+  std::function<View()> preview = [model = model_] {
+    return Text(model->buildReport())
+        .font(Font(TextStyle::caption).monospaced())
+        .textSelection(true)
+        .modifier(Card{12});
+  };
   std::vector<View> rows{
-      DisclosureGroup(L10n::t(Key::diagPreview), preview),
+      DisclosureGroup(L10n::t(Key::diagPreview), std::move(preview)),
       HStack(VAlign::center, 10,
              {Button(L10n::t(Key::diagSave), [model = model_] { model->saveReport(); }).buttonStyle(PrimaryButtonStyle{}),
               Button(L10n::t(Key::diagMail), [model = model_] { model->composeReportMail(); })

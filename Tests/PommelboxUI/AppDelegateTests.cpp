@@ -45,6 +45,7 @@
 #include "PommelboxUI/TypoCorrectionController.h"
 #include "PommelboxUI/WindowsKeysController.h"
 #include "Support/CapturedLog.h"
+#include "Support/ScopedEnvironment.h"
 #include "Support/TempDir.h"
 
 namespace pommelbox {
@@ -79,6 +80,11 @@ class AppDelegateTest : public ::testing::Test {
   void runFor(double seconds) { services.mainRunLoop().runUntil(clock.now() + seconds); }
   void settle() { services.mainRunLoop().runPending(); }
 
+  // The app's resources are an empty folder of the test's own, not what the
+  // build puts beside the test program (its icon, an input method): the texts
+  // come from the source tree.
+  testing_support::TempDir resources;
+  testing_support::ScopedEnvironment resourcesHere{"POMMELBOX_RESOURCES", resources.path().c_str()};
   L10n::Override english{L10nLanguage::en};
   testing_support::TempHome home;
   testing_support::TempDir dir;

@@ -32,6 +32,7 @@
 #include "PommelboxUI/UpdateController.h"
 #include "PommelboxUI/WhatsNew.h"
 #include "PommelboxUI/WhatsNewWindow.h"
+#include "Support/ScopedEnvironment.h"
 #include "Support/TempDir.h"
 
 namespace pommelbox {
@@ -79,6 +80,11 @@ class AppLaunchWindowsTest : public ::testing::Test {
     return controlOf(*services.windowServer()).visibleWindows();
   }
 
+  // The app's resources are an empty folder of the test's own, not what the
+  // build puts beside the test program (its icon, an input method): the texts
+  // come from the source tree.
+  testing_support::TempDir resources;
+  testing_support::ScopedEnvironment resourcesHere{"POMMELBOX_RESOURCES", resources.path().c_str()};
   L10n::Override english{L10nLanguage::en};
   testing_support::TempHome home;
   platform::ManualClock clock{5000};
