@@ -1,8 +1,9 @@
 #pragma once
 // The element that has the keyboard focus in the frontmost application, as
 // Accessibility reports it. One reader serves every probe that asks what
-// kind of element is focused: the Windows keys' text and file-view probes
-// and typo correction's typing-field probe.
+// kind of element is focused or reads from it: the Windows keys' text and
+// file-view probes, and typo correction's typing-field probe and screen-text
+// reader. Which roles edit text is TextEditingRoles.h.
 //
 // Each element it asks is given a short messaging time-out, as the probes
 // run inside event taps' callbacks: an application that does not answer in

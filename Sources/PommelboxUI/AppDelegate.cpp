@@ -159,6 +159,7 @@ void AppDelegate::applicationDidFinishLaunching() {
   // window actions and of focus dimming.
   pro_ = std::make_shared<ProController>(services_.standardDefaults());
   catSettings_ = std::make_shared<CatSettings>(services_.standardDefaults());
+  focusedElement_ = std::make_shared<FocusedElementReader>(services_.workspace(), services_.accessibility());
   buildWindowsKeys();
   buildTypoCorrection();
   buildInputMethod();
@@ -214,8 +215,7 @@ void AppDelegate::buildWindowsKeys() {
   platform::DispatchQueue& main = services_.mainQueue();
   const auto workspace = services_.workspace();
   const auto accessibility = services_.accessibility();
-  auto reader = std::make_shared<FocusedElementReader>(workspace, accessibility);
-  auto textProbe = std::make_shared<LiveTextEditingProbe>(reader);
+  auto textProbe = std::make_shared<LiveTextEditingProbe>(focusedElement_);
   auto tap = std::make_shared<WindowsKeysTap>(services_.eventSystem(), accessibility, main);
   auto finderCut = std::make_shared<FinderCutCoordinator>(std::make_shared<LivePasteboard>(services_.pasteboard()),
                                                           textProbe, services_.uptimeClock(),
@@ -228,7 +228,7 @@ void AppDelegate::buildWindowsKeys() {
       .requestAccessibility = [opener = settingsOpener_] { opener->requestAccessibility(); },
       .finderCut = finderCut,
       .textProbe = textProbe,
-      .fileViewProbe = std::make_shared<LiveFileViewProbe>(reader),
+      .fileViewProbe = std::make_shared<LiveFileViewProbe>(focusedElement_),
       .windowCloser = std::make_shared<LiveWindowCloser>(workspace, accessibility, main),
       .keySender = std::make_shared<LiveGuestKeySender>(services_.eventSystem(), accessibility),
       .forceQuitOpener = std::make_shared<LiveForceQuitOpener>(main),
@@ -255,8 +255,8 @@ void AppDelegate::buildTypoCorrection() {
       .clock = services_.uptimeClock(),
   });
   auto secureInput = std::make_shared<SystemSecureInput>(services_.eventSystem());
-  auto fieldProbe = std::make_shared<LiveTypingFieldProbe>(workspace, accessibility);
-  auto screenReader = std::make_shared<LiveScreenTextReader>(workspace, accessibility);
+  auto fieldProbe = std::make_shared<LiveTypingFieldProbe>(focusedElement_);
+  auto screenReader = std::make_shared<LiveScreenTextReader>(focusedElement_, accessibility);
   auto corrector = TypoCorrector::make({
       .english = [box] { return box->value; },
       .replacer = replacer,

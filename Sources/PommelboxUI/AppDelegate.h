@@ -39,6 +39,7 @@ class ConnectionEventSource;
 class ConnectionHistoryRecorder;
 class EngineCoordinator;
 class FinderRequestHandling;
+class FocusedElementReader;
 class FrontmostAppObserver;
 class FunctionKeysSetting;
 class InputMethodController;
@@ -155,6 +156,9 @@ class AppDelegate final : public platform::ApplicationDelegate, public std::enab
   std::shared_ptr<EngineCoordinator> engine_;
   std::shared_ptr<InputSourceCatalog> catalog_;
   std::shared_ptr<WorkspaceSettingsOpener> settingsOpener_;
+  // The one reader of the focused element, for the Windows keys' probes and
+  // typo correction's probe and screen-text reader.
+  std::shared_ptr<FocusedElementReader> focusedElement_;
   std::shared_ptr<WindowsKeysController> windowsKeys_;
   std::shared_ptr<TypoCorrectionController> typoCorrection_;
   std::shared_ptr<InputMethodController> inputMethod_;

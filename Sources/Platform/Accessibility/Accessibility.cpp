@@ -148,11 +148,19 @@ const KeyTranslator* Accessibility::Control::keyTranslator(const std::optional<s
 }
 
 void Accessibility::Control::deliverKeyEvent(pid_t pid, const Event& event, const std::optional<std::string>& sourceID) {
+  deliverKeyEvent(pid, event, [&sourceID] { return sourceID; });
+}
+
+void Accessibility::Control::deliverKeyEvent(pid_t pid, const Event& event,
+                                             const CurrentSourceReading& currentSource) {
   const auto app = application(pid);
   if (!app) return;
-  if (auto field = std::dynamic_pointer_cast<SimulatedTextField>(app->focusedElement())) {
-    field->receive(event, keyTranslator(sourceID));
-  }
+  const auto field = std::dynamic_pointer_cast<SimulatedTextField>(app->focusedElement());
+  if (!field) return;
+  // The field asks only for a key a translator types.
+  field->receive(event, [this, &currentSource] {
+    return keyTranslator(currentSource ? currentSource() : std::nullopt);
+  });
 }
 
 Subscription Accessibility::Control::deliverKeysToFrontmostApplication(EventSystem& events, Workspace& workspace,
@@ -161,13 +169,15 @@ Subscription Accessibility::Control::deliverKeysToFrontmostApplication(EventSyst
     if (event.type() != EventType::keyDown) return;
     const auto front = workspace.frontmostApplication();
     if (!front) return;
-    std::optional<std::string> sourceID;
-    if (const auto current = sources.currentKeyboardSource()) {
-      if (const auto id = sources.property(*current, InputSourceRegistry::propertyID); id && id->text()) {
-        sourceID = *id->text();
-      }
-    }
-    deliverKeyEvent(front->processIdentifier, event, sourceID);
+    // In a registry shared between processes, reading the current source
+    // reads the session's file: done only for a key that will be typed.
+    deliverKeyEvent(front->processIdentifier, event, [&sources]() -> std::optional<std::string> {
+      const auto current = sources.currentKeyboardSource();
+      if (!current) return std::nullopt;
+      const auto id = sources.property(*current, InputSourceRegistry::propertyID);
+      if (!id || !id->text()) return std::nullopt;
+      return *id->text();
+    });
   });
 }
 

@@ -28,7 +28,9 @@
 //     Unicode string inserts it; one without is typed by the key translator
 //     of the current input source. Every "com.apple.keylayout." source types
 //     with the US layout unless a test installs another translator for it;
-//     other sources type nothing unless a test installs one.
+//     other sources type nothing unless a test installs one. The current
+//     source is read for those keys only: a key that reaches no text field,
+//     deletes, carries its text or is a shortcut never reads it.
 //     An input method shows its composition in a field as marked text (a
 //     range of the text, plain or underlined). Clearing the marked text
 //     removes it, or, as some applications do, leaves it as ordinary text
@@ -73,6 +75,11 @@ struct KeyTyping {
 // An input source's keyboard: what a key (code and modifier flags) types;
 // none when it types nothing.
 using KeyTranslator = std::function<std::optional<KeyTyping>(std::uint16_t keyCode, std::uint64_t flags)>;
+// Finds the translator a key is typed under, when one is needed; answers
+// null when keys type nothing.
+using KeyTranslatorLookup = std::function<const KeyTranslator*()>;
+// Reads the id of the current input source; none when there is none.
+using CurrentSourceReading = std::function<std::optional<std::string>()>;
 
 // The US layout: letters, digits and punctuation with and without Shift
 // (Caps Lock upper-cases letters), and Space. Keys held with Command or
@@ -232,6 +239,10 @@ class SimulatedTextField final : public SimulatedElement {
   // A key event as the application receives it, typed under `translator`
   // (null: keys without text type nothing). Only key-downs edit.
   void receive(const Event& event, const KeyTranslator* translator);
+  // The same, asking `translator` (empty: keys without text type nothing)
+  // only for a key that a translator types: a key-down without text that
+  // neither deletes nor is a shortcut.
+  void receive(const Event& event, const KeyTranslatorLookup& translator);
 
   // Marked text, as an input method sets it (ranges in UTF-16 units).
   // None when nothing is marked.
@@ -292,9 +303,14 @@ class Accessibility::Control {
   // typed while `sourceID` was the current input source: the application's
   // focused element receives it when that is a text field.
   void deliverKeyEvent(pid_t pid, const Event& event, const std::optional<std::string>& sourceID);
+  // The same, reading the current source through `currentSource` (empty:
+  // none) only once the key reaches a text field that a translator types it
+  // into.
+  void deliverKeyEvent(pid_t pid, const Event& event, const CurrentSourceReading& currentSource);
   // From now until the token goes, every event `events` delivers reaches
   // the frontmost application of `workspace` as above, typed under the
-  // current source of `sources`. The three must outlive the token (the
+  // current source of `sources`, which is read only for a key that a
+  // translator types into a field. The three must outlive the token (the
   // composition root connects its own this way).
   Subscription deliverKeysToFrontmostApplication(EventSystem& events, Workspace& workspace,
                                                  InputSourceRegistry& sources);

@@ -150,6 +150,10 @@ void SimulatedTextField::type(const KeyTyping& typing) {
 }
 
 void SimulatedTextField::receive(const Event& event, const KeyTranslator* translator) {
+  receive(event, [translator] { return translator; });
+}
+
+void SimulatedTextField::receive(const Event& event, const KeyTranslatorLookup& lookup) {
   if (event.type() != EventType::keyDown) return;
   const auto keyCode = static_cast<std::uint16_t>(event.integerField(EventField::keyboardKeycode));
   if ((event.flags() & (commandFlag | controlFlag)) != 0) return;
@@ -163,6 +167,8 @@ void SimulatedTextField::receive(const Event& event, const KeyTranslator* transl
     if (!isControlOnly(event.unicodeString())) insert(unicode::fromUtf16(event.unicodeString()));
     return;
   }
+  if (!lookup) return;
+  const KeyTranslator* translator = lookup();
   if (translator == nullptr || !*translator) return;
   if (const auto typing = (*translator)(keyCode, event.flags())) type(*typing);
 }

@@ -1,41 +1,27 @@
 #pragma once
 // Whether the focused element of the frontmost application is a text field
-// typo correction may type into, read through Accessibility with a 0.2 s
-// messaging time-out on every element, so that a hung application holds
-// the main thread up for no longer than that.
+// typo correction may type into, read through the focused-element reader,
+// whose messaging time-out (0.2 s on every element) holds the main thread
+// up for no longer than that when an application hangs.
 
 #include <memory>
-#include <optional>
 
 #include "PommelboxCore/Engine/TextEditingProbing.h"
 
-namespace platform {
-class AXUIElement;
-class Accessibility;
-class Workspace;
-}  // namespace platform
-
 namespace pommelbox {
+
+class FocusedElementReader;
 
 class LiveTypingFieldProbe final : public TextEditingProbing {
  public:
-  static constexpr double messagingTimeout = 0.2;
-
-  LiveTypingFieldProbe(std::shared_ptr<platform::Workspace> workspace,
-                       std::shared_ptr<platform::Accessibility> accessibility);
+  explicit LiveTypingFieldProbe(std::shared_ptr<FocusedElementReader> reader) : reader_(std::move(reader)) {}
 
   // False on any failure: no frontmost application, no focused element, an
   // error or a time-out, a value of the wrong kind.
   bool isTextEditingFocused() override;
 
-  // The focused element of the frontmost application, with the messaging
-  // time-out set; none on any failure.
-  static std::optional<platform::AXUIElement> focusedElement(const platform::Workspace& workspace,
-                                                             const platform::Accessibility& accessibility);
-
  private:
-  std::shared_ptr<platform::Workspace> workspace_;
-  std::shared_ptr<platform::Accessibility> accessibility_;
+  std::shared_ptr<FocusedElementReader> reader_;
 };
 
 }  // namespace pommelbox

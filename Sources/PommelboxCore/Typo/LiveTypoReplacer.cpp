@@ -12,6 +12,7 @@
 #include "Platform/Foundation/Unicode.h"
 #include "PommelboxCore/InputSourceCatalog.h"
 #include "PommelboxCore/SyntheticEvents.h"
+#include "PommelboxCore/Typo/TypoKeyMapper.h"
 
 namespace pommelbox {
 
@@ -34,13 +35,6 @@ LiveTypoReplacer::LiveTypoReplacer(Dependencies dependencies)
 }
 
 double LiveTypoReplacer::now() const { return deps_.clock(); }
-
-std::optional<std::uint16_t> LiveTypoReplacer::letterKeyCode(char letter) {
-  for (const auto& [c, code] : letterKeyCodes) {
-    if (c == letter) return code;
-  }
-  return std::nullopt;
-}
 
 bool LiveTypoReplacer::reengageEnabled() const {
   if (!deps_.defaults) return true;
@@ -98,7 +92,7 @@ bool LiveTypoReplacer::replay(const TypoSession::Replacement& replacement, Repla
   if (replaying_ || !canPost()) return false;
   if (replacement.keys.empty()) return false;
   for (const char c : replacement.keys) {
-    if (!letterKeyCode(c)) return false;
+    if (!TypoKeyMapper::letterKeyCode(c)) return false;
   }
   const std::string& target = *replacement.replayInto;
 
@@ -144,7 +138,7 @@ void LiveTypoReplacer::finishReplay(const TypoSession::Replacement& replacement,
     return;
   }
   if (!erasedEarly) pressTimes(deleteKeyCode, replacement.deleteCount);
-  for (const char c : replacement.keys) press(*letterKeyCode(c));
+  for (const char c : replacement.keys) press(*TypoKeyMapper::letterKeyCode(c));
   if (!replacement.text.empty()) postText(replacement.text);
   if (replacement.appendSpace) press(spaceKeyCode);
   switchSoon(replacement.switchTo);

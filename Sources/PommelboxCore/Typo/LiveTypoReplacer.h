@@ -6,7 +6,8 @@
 //     then Space when the text ended with one;
 //   - with a replay: select the target source, wait up to 0.4 s for it to
 //     become current, then the Deletes, the keys (as US letter keys, for the
-//     target's input method to compose), the text and Space. From a plain
+//     target's input method to compose: TypoKeyMapper's letter keys), the
+//     text and Space. From a plain
 //     keyboard layout the word is erased before the switch. A replay that
 //     ends without typing after its Deletes were posted types the erased
 //     word back; one whose wait sees a key typed by the user posts nothing
@@ -19,7 +20,6 @@
 // Everything runs on the main thread; delayed work runs on the main queue
 // and holds the replacer weakly.
 
-#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -46,12 +46,6 @@ class InputSourceCatalog;
 
 class LiveTypoReplacer final : public TypoReplacing, public std::enable_shared_from_this<LiveTypoReplacer> {
  public:
-  // The lower-case letters and their US key codes: the keys a replay presses.
-  static constexpr std::array<std::pair<char, std::uint16_t>, 26> letterKeyCodes{{
-      {'a', 0},  {'s', 1},  {'d', 2},  {'f', 3},  {'h', 4},  {'g', 5},  {'z', 6},  {'x', 7},  {'c', 8},
-      {'v', 9},  {'b', 11}, {'q', 12}, {'w', 13}, {'e', 14}, {'r', 15}, {'y', 16}, {'t', 17}, {'o', 31},
-      {'u', 32}, {'i', 34}, {'p', 35}, {'l', 37}, {'j', 38}, {'k', 40}, {'n', 45}, {'m', 46},
-  }};
   static constexpr std::uint16_t deleteKeyCode = 51;
   static constexpr std::uint16_t spaceKeyCode = 49;
   static constexpr const char* reengageDefaultsKey = "typoReengageIme";
@@ -91,8 +85,6 @@ class LiveTypoReplacer final : public TypoReplacing, public std::enable_shared_f
   bool isReplaying() const { return replaying_; }
   // "typoReengageIme" when it holds a boolean; true otherwise.
   bool reengageEnabled() const;
-
-  static std::optional<std::uint16_t> letterKeyCode(char letter);
 
   explicit LiveTypoReplacer(Dependencies dependencies);
 

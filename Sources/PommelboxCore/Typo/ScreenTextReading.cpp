@@ -3,17 +3,17 @@
 #include <algorithm>
 
 #include "Platform/Accessibility/Accessibility.h"
-#include "PommelboxCore/Typo/LiveTypingFieldProbe.h"
+#include "PommelboxCore/FocusedElementReader.h"
 
 namespace pommelbox {
 
-LiveScreenTextReader::LiveScreenTextReader(std::shared_ptr<platform::Workspace> workspace,
+LiveScreenTextReader::LiveScreenTextReader(std::shared_ptr<FocusedElementReader> reader,
                                            std::shared_ptr<platform::Accessibility> accessibility)
-    : workspace_(std::move(workspace)), accessibility_(std::move(accessibility)) {}
+    : reader_(std::move(reader)), accessibility_(std::move(accessibility)) {}
 
 std::optional<ScreenSnippet> LiveScreenTextReader::textBeforeCaret(int limit) {
   if (limit <= 0 || !accessibility_->isProcessTrusted()) return std::nullopt;
-  const auto element = LiveTypingFieldProbe::focusedElement(*workspace_, *accessibility_);
+  const auto element = reader_->focusedElement();
   if (!element) return std::nullopt;
   const auto selection = element->attribute(platform::ax::selectedTextRange).range();
   if (!selection || selection->length != 0 || selection->location <= 0) return std::nullopt;

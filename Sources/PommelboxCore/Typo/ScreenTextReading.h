@@ -10,10 +10,11 @@
 
 namespace platform {
 class Accessibility;
-class Workspace;
 }  // namespace platform
 
 namespace pommelbox {
+
+class FocusedElementReader;
 
 class ScreenTextReading {
  public:
@@ -23,17 +24,19 @@ class ScreenTextReading {
   virtual std::optional<ScreenSnippet> textBeforeCaret(int limit) = 0;
 };
 
-// Through Accessibility, with one parameterised read of at most `limit`
-// units and a 0.2 s messaging time-out per element. Half of a surrogate
-// pair cut off by the caret or the window reads as U+FFFD.
+// Through Accessibility, on the element the focused-element reader finds
+// (with its 0.2 s messaging time-out per element), with one parameterised
+// read of at most `limit` units; nothing is read without Accessibility
+// trust. Half of a surrogate pair cut off by the caret or the window reads
+// as U+FFFD.
 class LiveScreenTextReader final : public ScreenTextReading {
  public:
-  LiveScreenTextReader(std::shared_ptr<platform::Workspace> workspace,
+  LiveScreenTextReader(std::shared_ptr<FocusedElementReader> reader,
                        std::shared_ptr<platform::Accessibility> accessibility);
   std::optional<ScreenSnippet> textBeforeCaret(int limit) override;
 
  private:
-  std::shared_ptr<platform::Workspace> workspace_;
+  std::shared_ptr<FocusedElementReader> reader_;
   std::shared_ptr<platform::Accessibility> accessibility_;
 };
 

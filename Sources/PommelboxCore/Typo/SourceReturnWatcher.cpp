@@ -1,12 +1,13 @@
 #include "PommelboxCore/Typo/SourceReturnWatcher.h"
 
-#include <algorithm>
 #include <stdexcept>
+#include <utility>
 
 #include "Platform/Events/EventSystem.h"
 #include "Platform/Foundation/DispatchQueue.h"
 #include "PommelboxCore/InputSourceCatalog.h"
 #include "PommelboxCore/Permissions.h"
+#include "PommelboxCore/Typo/TypoKeyMapper.h"
 
 namespace pommelbox {
 
@@ -75,7 +76,7 @@ platform::TapResult SourceReturnWatcher::receive(platform::EventType type, platf
     }
   } else if (keyCode == returnKey || keyCode == enterKey) {
     finish();
-  } else if (std::find(letterKeys.begin(), letterKeys.end(), keyCode) != letterKeys.end()) {
+  } else if (TypoKeyMapper::isLetterKey(keyCode)) {
     converting_ = false;
   }
   return platform::TapResult::pass;

@@ -5,7 +5,6 @@
 // user came from, 0.12 s later. Gives up silently at its time-out, when
 // stopped, or when the system disables its tap. Used on the main thread.
 
-#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -24,9 +23,6 @@ class InputSourceCatalog;
 
 class SourceReturnWatcher : public std::enable_shared_from_this<SourceReturnWatcher> {
  public:
-  // The 26 US letter keys.
-  static constexpr std::array<std::uint16_t, 26> letterKeys{0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  11, 12, 13,
-                                                            14, 15, 16, 17, 31, 32, 34, 35, 37, 38, 40, 45, 46};
   static constexpr double returnDelay = 0.12;
 
   struct Dependencies {

@@ -2,10 +2,12 @@
 
 #include <algorithm>
 
+#include "PommelboxCore/TextEditingRoles.h"
+
 namespace pommelbox::TypingFieldRoles {
 
 bool isTypable(const std::optional<std::string>& role, const std::optional<std::string>& subrole) {
-  if (!role || std::find(textRoles.begin(), textRoles.end(), *role) == textRoles.end()) return false;
+  if (!role || !TextEditingRoles::isText(*role)) return false;
   if (!subrole) return true;
   return std::find(secureSubroles.begin(), secureSubroles.end(), *subrole) == secureSubroles.end();
 }

@@ -1,6 +1,8 @@
 #pragma once
-// Which focused elements typo correction may type into: text fields, text
-// areas, combo boxes and search fields, never a password field.
+// Which focused elements typo correction may type into: the elements that
+// edit text (text fields, text areas, combo boxes and search fields, the
+// list the Windows keys read too: TextEditingRoles.h), never a password
+// field.
 
 #include <array>
 #include <optional>
@@ -9,7 +11,6 @@
 
 namespace pommelbox::TypingFieldRoles {
 
-inline constexpr std::array<std::string_view, 4> textRoles{"AXTextField", "AXTextArea", "AXComboBox", "AXSearchField"};
 inline constexpr std::array<std::string_view, 1> secureSubroles{"AXSecureTextField"};
 
 bool isTypable(const std::optional<std::string>& role, const std::optional<std::string>& subrole);

@@ -5,6 +5,8 @@ namespace pommelbox::TypoKeyMapper {
 namespace {
 
 constexpr std::uint16_t deleteKey = 51;
+
+bool isLetter(char c) { return c >= 'a' && c <= 'z'; }
 constexpr std::uint16_t spaceKey = 49;
 
 // Rules shared by both mappings: none when the key is for the caller.
@@ -22,6 +24,19 @@ std::optional<Key> key(std::uint16_t keyCode) {
     if (k.keyCode == keyCode) return k;
   }
   return std::nullopt;
+}
+
+std::optional<std::uint16_t> letterKeyCode(char letter) {
+  if (!isLetter(letter)) return std::nullopt;
+  for (const Key& k : keys) {
+    if (k.plain == letter) return k.keyCode;
+  }
+  return std::nullopt;
+}
+
+bool isLetterKey(std::uint16_t keyCode) {
+  const auto k = key(keyCode);
+  return k && isLetter(k->plain);
 }
 
 TypoSession::Input map(std::uint16_t keyCode, std::uint64_t flags, std::string_view characters) {

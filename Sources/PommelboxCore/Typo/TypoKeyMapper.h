@@ -12,7 +12,8 @@
 
 namespace pommelbox::TypoKeyMapper {
 
-// What a key types on the US layout without and with Shift.
+// What a key types on the US layout without and with Shift: the one table
+// of US key codes for typo correction (its replays and return watcher too).
 struct Key {
   std::uint16_t keyCode;
   char plain;
@@ -31,6 +32,10 @@ inline constexpr std::array<Key, 47> keys{{
 }};
 
 std::optional<Key> key(std::uint16_t keyCode);
+// The key code of a lower-case letter a to z; none for any other character.
+std::optional<std::uint16_t> letterKeyCode(char letter);
+// Whether a key code is one of the 26 letter keys.
+bool isLetterKey(std::uint16_t keyCode);
 
 // Control, Option or Command held: a shortcut, never typing.
 inline constexpr std::uint64_t shortcutModifiers = 0x1C0000;

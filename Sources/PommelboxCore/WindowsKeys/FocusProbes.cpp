@@ -15,8 +15,6 @@ bool isAmong(const std::array<std::string_view, N>& roles, std::optional<std::st
 
 }  // namespace
 
-bool TextEditingRoles::isText(std::optional<std::string_view> role) { return isAmong(text, role); }
-
 bool FileViewRoles::isFileView(std::optional<std::string_view> role) { return isAmong(file, role); }
 
 bool LiveTextEditingProbe::isTextEditingFocused() { return TextEditingRoles::isText(reader_->role()); }

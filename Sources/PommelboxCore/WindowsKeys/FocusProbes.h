@@ -3,6 +3,7 @@
 // field (where Home, Return and Control+X keep their text meaning) or
 // Finder's file view (where Return opens and Forward Delete deletes). The
 // probes answer false whenever the focused element's role cannot be read.
+// The text roles are the ones typo correction reads too (TextEditingRoles.h).
 
 #include <array>
 #include <memory>
@@ -10,6 +11,7 @@
 #include <string_view>
 
 #include "PommelboxCore/Engine/TextEditingProbing.h"
+#include "PommelboxCore/TextEditingRoles.h"
 
 namespace pommelbox {
 
@@ -20,14 +22,6 @@ class FileViewFocusProbing {
   virtual ~FileViewFocusProbing() = default;
   virtual bool isFileViewFocused() = 0;
 };
-
-namespace TextEditingRoles {
-
-inline constexpr std::array<std::string_view, 4> text{"AXTextField", "AXTextArea", "AXComboBox", "AXSearchField"};
-// False for no role.
-bool isText(std::optional<std::string_view> role);
-
-}  // namespace TextEditingRoles
 
 namespace FileViewRoles {
 

@@ -184,6 +184,60 @@ TEST(SimulatedTextField, KeysReachTheFocusedFieldOfTheApplicationTheyAreDelivere
   EXPECT_EQ(control.keyTranslator(std::string("com.apple.inputmethod.Korean.2SetKorean")), nullptr);
 }
 
+TEST(SimulatedTextField, TheCurrentSourceIsReadOnlyForKeysATranslatorTypesIntoAField) {
+  Accessibility ax;
+  auto& control = controlOf(ax);
+  auto field = SimulatedTextField::make();
+  control.addApplication(10)->setFocusedElement(field);
+  control.addApplication(12)->setFocusedElement(SimulatedElement::make("AXList"));
+  control.addApplication(13);
+  int reads = 0;
+  const CurrentSourceReading abc = [&reads]() -> std::optional<std::string> {
+    ++reads;
+    return "com.apple.keylayout.ABC";
+  };
+
+  struct Case {
+    const char* name;
+    pid_t pid;
+    Event event;
+    int reads;
+  };
+  const Case cases[] = {
+      {"no such application", 99, keyDown(4), 0},
+      {"a list in focus", 12, keyDown(4), 0},
+      {"nothing in focus", 13, keyDown(4), 0},
+      {"a key up", 10, Event::keyboard(4, false), 0},
+      {"a key with its text", 10, keyDown(0, 0, u"z"), 0},
+      {"Delete", 10, keyDown(deleteKey), 0},
+      {"a Command shortcut", 10, keyDown(4, command), 0},
+      {"a key the translator types", 10, keyDown(4), 1},
+      {"Return, which it types as nothing", 10, keyDown(36), 1},
+  };
+  for (const Case& c : cases) {
+    reads = 0;
+    control.deliverKeyEvent(c.pid, c.event, abc);
+    EXPECT_EQ(reads, c.reads) << c.name;
+  }
+  EXPECT_EQ(field->text(), "h");
+  control.deliverKeyEvent(10, keyDown(4), CurrentSourceReading());  // no reader: no source
+  EXPECT_EQ(field->text(), "h");
+
+  // The field asks for its translator the same way.
+  int lookups = 0;
+  const KeyTranslator us = usLayoutTyping;
+  const KeyTranslatorLookup lookup = [&lookups, &us] {
+    ++lookups;
+    return &us;
+  };
+  field->receive(keyDown(0, 0, u"i"), lookup);
+  field->receive(keyDown(deleteKey), lookup);
+  EXPECT_EQ(lookups, 0);
+  field->receive(keyDown(34), lookup);
+  EXPECT_EQ(lookups, 1);
+  EXPECT_EQ(field->text(), "hi");
+}
+
 TEST(SimulatedTextField, TheMachineTypesIntoTheFrontmostApplicationsFocusedField) {
   ManualClock clock;
   PlatformServices services({.clock = &clock, .ephemeralDefaults = true});

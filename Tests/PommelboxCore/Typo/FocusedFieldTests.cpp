@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "Platform/AppKit/WorkspaceControl.h"
+#include "PommelboxCore/FocusedElementReader.h"
 #include "PommelboxCore/Typo/LiveTypingFieldProbe.h"
 #include "PommelboxCore/Typo/ScreenTextReading.h"
 #include "PommelboxCore/Typo/TypoDesktop.h"
@@ -24,8 +25,10 @@ struct FieldWorld : typo_test::TypoMachine {
 
   std::shared_ptr<SimulatedTextField> field = SimulatedTextField::make();
   std::shared_ptr<platform::SimulatedApplication> application;
-  LiveTypingFieldProbe probe{services.workspace(), services.accessibility()};
-  LiveScreenTextReader reader{services.workspace(), services.accessibility()};
+  std::shared_ptr<FocusedElementReader> focus =
+      std::make_shared<FocusedElementReader>(services.workspace(), services.accessibility());
+  LiveTypingFieldProbe probe{focus};
+  LiveScreenTextReader reader{focus, services.accessibility()};
 };
 
 class FocusedField : public ::testing::Test, public FieldWorld {};

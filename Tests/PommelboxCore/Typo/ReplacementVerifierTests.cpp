@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "PommelboxCore/TextEditingRoles.h"
 #include "PommelboxCore/Typo/TypingFieldRoles.h"
 
 namespace pommelbox {
@@ -54,6 +55,9 @@ TEST(TypingFieldRoles, TextFieldsAreTypableButPasswordFieldsNever) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(TypingFieldRoles::isTypable(c.role, c.subrole), c.typable) << c.role.value_or("-");
+  }  // The text roles are the Windows keys' own list.
+  for (const std::string_view role : TextEditingRoles::text) {
+    EXPECT_TRUE(TypingFieldRoles::isTypable(std::string(role), std::nullopt)) << role;
   }
 }
 

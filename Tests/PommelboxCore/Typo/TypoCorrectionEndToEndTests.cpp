@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "Platform/AppKit/WorkspaceControl.h"
+#include "PommelboxCore/FocusedElementReader.h"
 #include "PommelboxCore/SecureInput.h"
 #include "PommelboxCore/Typo/EnabledSourceListing.h"
 #include "PommelboxCore/Typo/HangulComposer.h"
@@ -113,10 +114,11 @@ struct CorrectionWorld : TypoMachine {
       InputSourceWatcher::Changes{services.inputSources()->notificationCenter(), services.mainQueue()});
   std::shared_ptr<LiveTypoReplacer> replacer = makeReplacer();
   std::shared_ptr<SystemSecureInput> secureInput = std::make_shared<SystemSecureInput>(services.eventSystem());
-  std::shared_ptr<LiveTypingFieldProbe> probe =
-      std::make_shared<LiveTypingFieldProbe>(services.workspace(), services.accessibility());
+  std::shared_ptr<FocusedElementReader> focus =
+      std::make_shared<FocusedElementReader>(services.workspace(), services.accessibility());
+  std::shared_ptr<LiveTypingFieldProbe> probe = std::make_shared<LiveTypingFieldProbe>(focus);
   std::shared_ptr<LiveScreenTextReader> reader =
-      std::make_shared<LiveScreenTextReader>(services.workspace(), services.accessibility());
+      std::make_shared<LiveScreenTextReader>(focus, services.accessibility());
   std::shared_ptr<TypoCorrector> corrector = TypoCorrector::make({
       .english = [] { return spellModel(); },
       .replacer = replacer,

@@ -317,6 +317,21 @@ TEST(TypoKeyMapper, MapsKeysAsTheirSourceTypesThem) {
     EXPECT_TRUE(k.plain > 0x20 && k.plain < 0x7F && k.shifted > 0x20 && k.shifted < 0x7F) << k.keyCode;
   }
   EXPECT_EQ(codes.size(), 47u);
+  // Its 26 letter keys, the keys a replay presses and the return watcher
+  // takes for typing.
+  std::set<std::uint16_t> letters;
+  for (char c = 'a'; c <= 'z'; ++c) {
+    const auto code = TypoKeyMapper::letterKeyCode(c);
+    ASSERT_TRUE(code) << c;
+    EXPECT_EQ(TypoKeyMapper::key(*code)->plain, c);
+    letters.insert(*code);
+  }
+  EXPECT_EQ(letters, (std::set<std::uint16_t>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 11, 12, 13,
+                                              14, 15, 16, 17, 31, 32, 34, 35, 37, 38, 40, 45, 46}));
+  for (const char c : {'A', '1', ';', ' ', '\0', '\xE9'}) EXPECT_EQ(TypoKeyMapper::letterKeyCode(c), std::nullopt) << c;
+  for (std::uint16_t code = 0; code < 128; ++code) {
+    EXPECT_EQ(TypoKeyMapper::isLetterKey(code), letters.contains(code)) << code;
+  }
 }
 
 }  // namespace
