@@ -5,9 +5,9 @@ namespace pommelbox::TypoKeyMapper {
 namespace {
 
 constexpr std::uint16_t deleteKey = 51;
+constexpr std::uint16_t spaceKey = 49;
 
 bool isLetter(char c) { return c >= 'a' && c <= 'z'; }
-constexpr std::uint16_t spaceKey = 49;
 
 // Rules shared by both mappings: none when the key is for the caller.
 std::optional<TypoSession::Input> common(std::uint16_t keyCode, std::uint64_t flags) {
