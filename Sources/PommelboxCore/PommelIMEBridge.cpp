@@ -27,13 +27,13 @@ std::optional<std::string> text(const PlistValue::Dictionary& d, std::string_vie
   return *v->text();
 }
 
+}  // namespace
+
 const char* languageText(IMELanguage language) { return language == IMELanguage::english ? "english" : "korean"; }
 
 IMELanguage languageOf(const std::optional<std::string>& text) {
   return text == "english" ? IMELanguage::english : IMELanguage::korean;
 }
-
-}  // namespace
 
 bool isIMESource(std::optional<std::string_view> sourceID) {
   return sourceID && sourceID->starts_with(sourceIDPrefix);

@@ -50,6 +50,12 @@ inline constexpr std::string_view autoConvertKey = "imeAutoConvert";     // Bool
 inline constexpr std::string_view languageKey = "imeLanguage";           // "english", else korean
 inline constexpr std::string_view primaryLayoutKey = "imePrimaryLayout";  // a layout's storage name
 
+// A language as it is stored and broadcast: "english" or "korean".
+const char* languageText(IMELanguage language);
+// The language a stored or broadcast text stands for: english when exactly
+// "english", else (any other text, or none) korean.
+IMELanguage languageOf(const std::optional<std::string>& text);
+
 // The input method's state, as it broadcasts it.
 struct State {
   bool autoConvert = true;

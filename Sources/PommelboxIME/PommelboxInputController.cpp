@@ -63,12 +63,14 @@ bool PommelboxInputController::handleEvent(const platform::Event* event, const C
   if (event == nullptr || event->type() != EventType::keyDown || !sender) return false;
   if (buffer_.isEmpty() && seenLayoutsVersion_ != im_->layoutsVersion()) reloadLayouts();
 
-  if (im_->language() == IMELanguage::english && !im_->autoConvert()) {
-    commitBuffer(sender);
+  // Read once for the key: each read may look at the settings file.
+  const IMELanguage language = im_->language();
+  if (language == IMELanguage::english && !im_->autoConvert()) {
+    commitBuffer(sender, language);
     return false;
   }
   if ((event->flags() & shortcutFlags) != 0) {
-    commitBuffer(sender);
+    commitBuffer(sender, language);
     return false;
   }
   const auto keyCode = static_cast<std::uint16_t>(event->integerField(platform::EventField::keyboardKeycode));
@@ -80,25 +82,25 @@ bool PommelboxInputController::handleEvent(const platform::Event* event, const C
     case 124:
     case 125:
     case 126:  // arrows
-      commitBuffer(sender);
+      commitBuffer(sender, language);
       return false;
     case deleteKey:
       if (!buffer_.deleteLast()) return false;
-      show(sender);
+      show(sender, language);
       return true;
-    case spaceKey: return spaceDecision(*event, sender);
+    case spaceKey: return spaceDecision(*event, sender, language);
     default: break;
   }
 
   // Characters as typed, modifiers applied (Shift gives a capital).
   const std::string typed = platform::unicode::fromUtf16(event->unicodeString());
   if (platform::unicode::graphemeCount(typed) != 1) {
-    commitBuffer(sender);
+    commitBuffer(sender, language);
     return false;
   }
-  if (im_->language() == IMELanguage::korean) {
+  if (language == IMELanguage::korean) {
     if (const auto literal = buffer_.literal(typed)) {
-      commitBuffer(sender);
+      commitBuffer(sender, language);
       sender->setMarkedText(*literal, {units(*literal), 0}, TextRange::none(), false);
       shownMarked_.reset();
       sender->insertText(*literal, TextRange::none());
@@ -109,15 +111,15 @@ bool PommelboxInputController::handleEvent(const platform::Event* event, const C
   if (!buffer_.append(typed)) {
     // 40 keys already, or a key that means nothing on any layout: the word
     // ends and the key reaches the application.
-    commitBuffer(sender);
+    commitBuffer(sender, language);
     return false;
   }
-  show(sender);
+  show(sender, language);
   return true;
 }
 
-void PommelboxInputController::show(const Client& client) {
-  const std::string text = im_->language() == IMELanguage::korean ? buffer_.marked() : buffer_.keys();
+void PommelboxInputController::show(const Client& client, IMELanguage language) {
+  const std::string text = language == IMELanguage::korean ? buffer_.marked() : buffer_.keys();
   // A key that does not change the composition sends nothing.
   if (shownMarked_ == text) return;
   shownMarked_ = text;
@@ -126,7 +128,12 @@ void PommelboxInputController::show(const Client& client) {
 
 void PommelboxInputController::commitBuffer(const Client& client) {
   if (buffer_.isEmpty() || !client) return;
-  const std::string text = im_->language() == IMELanguage::english ? buffer_.keys() : buffer_.marked();
+  commitBuffer(client, im_->language());
+}
+
+void PommelboxInputController::commitBuffer(const Client& client, IMELanguage language) {
+  if (buffer_.isEmpty() || !client) return;
+  const std::string text = language == IMELanguage::english ? buffer_.keys() : buffer_.marked();
   insert(client, text);
 }
 
@@ -138,7 +145,8 @@ void PommelboxInputController::insert(const Client& client, const std::string& t
   client->insertText(text, TextRange::none());
 }
 
-bool PommelboxInputController::spaceDecision(const platform::Event& event, const Client& client) {
+bool PommelboxInputController::spaceDecision(const platform::Event& event, const Client& client,
+                                             IMELanguage language) {
   if (buffer_.isEmpty()) return false;
   const KoreanLayoutRef detected = buffer_.detectedLayout();
   const std::string keys = buffer_.keys();
@@ -152,7 +160,6 @@ bool PommelboxInputController::spaceDecision(const platform::Event& event, const
   }
 
   const bool autoConvert = im_->autoConvert();
-  const IMELanguage language = im_->language();
   const IMEWordDecision decision =
       autoConvert && resolver_ ? resolver_->resolve(keys, language) : IMEWordDecision::compose();
   if (autoConvert) {
@@ -163,7 +170,7 @@ bool PommelboxInputController::spaceDecision(const platform::Event& event, const
     if (toKorean || toEnglish) {
       const IMELanguage next = toKorean ? IMELanguage::korean : IMELanguage::english;
       im_->setLanguage(next);
-      log.notice("language={}", {pub(toKorean ? "korean" : "english")});
+      log.notice("language={}", {pub(PommelIMEBridge::languageText(next))});
       im_->broadcastState();
     }
   }
@@ -263,7 +270,7 @@ void PommelboxInputController::restore(const Client& client, const std::string& 
   // A word begun since then loses its marked text to the insertion: show it again.
   if (shownMarked_) {
     shownMarked_.reset();
-    if (!buffer_.isEmpty()) show(client);
+    if (!buffer_.isEmpty()) show(client, im_->language());
   }
 }
 

@@ -68,8 +68,10 @@ class PommelboxInputController final : public platform::InputController,
 
   // Rebuilds the buffer (dropping its keys) and the resolver from the settings.
   void reloadLayouts();
-  // Inserts the word typed so far into `client`, as the language has it.
+  // Inserts the word typed so far into `client`, as the stored language has it.
   void commitBuffer(const Client& client);
+  // The same, for the language already read (once per key, or per command).
+  void commitBuffer(const Client& client, IMELanguage language);
   void toggleAutoConvert();
   // The item's represented object, a source id, becomes the primary choice.
   void selectPrimary(const platform::MenuItem* sender);
@@ -81,9 +83,10 @@ class PommelboxInputController final : public platform::InputController,
   const std::optional<std::string>& shownMarked() const { return shownMarked_; }
 
  private:
-  void show(const Client& client);
+  // Each key reads the stored language once, and passes it along.
+  void show(const Client& client, IMELanguage language);
   void insert(const Client& client, const std::string& text);
-  bool spaceDecision(const platform::Event& event, const Client& client);
+  bool spaceDecision(const platform::Event& event, const Client& client, IMELanguage language);
   bool replay(const Client& client, const std::string& sourceID, const std::string& keys, IMELanguage language);
   void replayStep(const Client& client, const std::string& sourceID, const std::string& keys,
                   const std::optional<std::string>& returnTo, std::int64_t erased);

@@ -21,8 +21,6 @@ const std::string autoKey(PommelIMEBridge::autoConvertKey);
 const std::string languageKey(PommelIMEBridge::languageKey);
 const std::string primaryKey(PommelIMEBridge::primaryLayoutKey);
 
-const char* languageText(IMELanguage language) { return language == IMELanguage::english ? "english" : "korean"; }
-
 }  // namespace
 
 PommelboxInputMethod::PommelboxInputMethod(Dependencies dependencies) : deps_(std::move(dependencies)) {}
@@ -34,11 +32,13 @@ void PommelboxInputMethod::setAutoConvert(bool on) {
 }
 
 IMELanguage PommelboxInputMethod::language() const {
-  return deps_.defaults->string(languageKey) == "english" ? IMELanguage::english : IMELanguage::korean;
+  return PommelIMEBridge::languageOf(deps_.defaults->string(languageKey));
 }
 
 void PommelboxInputMethod::setLanguage(IMELanguage language) {
-  if (!deps_.defaults->set(languageKey, languageText(language))) log_.error("cannot store the language");
+  if (!deps_.defaults->set(languageKey, PommelIMEBridge::languageText(language))) {
+    log_.error("cannot store the language");
+  }
 }
 
 std::optional<std::string> PommelboxInputMethod::primaryLayout() const { return deps_.defaults->string(primaryKey); }
@@ -78,12 +78,12 @@ void PommelboxInputMethod::handleCommand(const std::optional<platform::PlistValu
 }
 
 PommelIMEBridge::State PommelboxInputMethod::currentState() const {
-  std::optional<std::string> layout = primaryLayout();
-  if (!layout) {
+  PommelIMEBridge::State state = PommelIMEBridge::storedState(deps_.defaults.get());
+  if (!state.koreanLayout) {
     const auto configured = KoreanIMEConfig::load(std::nullopt, CatalogSourceListing(deps_.sources));
-    if (!configured.empty()) layout = KoreanIMEConfig::name(*configured.front());
+    if (!configured.empty()) state.koreanLayout = KoreanIMEConfig::name(*configured.front());
   }
-  return {autoConvert(), language(), layout};
+  return state;
 }
 
 void PommelboxInputMethod::broadcastState() {
@@ -91,12 +91,13 @@ void PommelboxInputMethod::broadcastState() {
 }
 
 void PommelboxInputMethod::toggleLanguage() {
+  const IMELanguage current = language();
   if (const auto controller = active(); controller && controller->activeClient()) {
-    controller->commitBuffer(controller->activeClient());
+    controller->commitBuffer(controller->activeClient(), current);
   }
-  const IMELanguage next = language() == IMELanguage::english ? IMELanguage::korean : IMELanguage::english;
+  const IMELanguage next = current == IMELanguage::english ? IMELanguage::korean : IMELanguage::english;
   setLanguage(next);
-  log_.notice("language toggled={}", {pub(languageText(next))});
+  log_.notice("language toggled={}", {pub(PommelIMEBridge::languageText(next))});
   ++layoutsVersion_;
 }
 

@@ -57,6 +57,20 @@ TEST(PommelIMEBridge, NamesAndKeys) {
   EXPECT_EQ(PommelIMEBridge::primaryLayoutKey, "imePrimaryLayout");
 }
 
+TEST(PommelIMEBridge, LanguagesAreStoredAsTheirNames) {
+  EXPECT_STREQ(PommelIMEBridge::languageText(IMELanguage::english), "english");
+  EXPECT_STREQ(PommelIMEBridge::languageText(IMELanguage::korean), "korean");
+  for (const IMELanguage language : {IMELanguage::english, IMELanguage::korean}) {
+    EXPECT_EQ(PommelIMEBridge::languageOf(PommelIMEBridge::languageText(language)), language);
+  }
+  // Only "english" itself is english.
+  for (const std::optional<std::string>& text :
+       {std::optional<std::string>(), std::optional<std::string>(""), std::optional<std::string>("English"),
+        std::optional<std::string>("english "), std::optional<std::string>("ko")}) {
+    EXPECT_EQ(PommelIMEBridge::languageOf(text), IMELanguage::korean) << text.value_or("(none)");
+  }
+}
+
 TEST(PommelIMEBridge, StatesTravelAsDictionaries) {
   const State english{true, IMELanguage::english, std::nullopt};
   EXPECT_EQ(english.userInfo(), (PlistValue::Dictionary{{"autoConvert", true}, {"language", "english"}}));

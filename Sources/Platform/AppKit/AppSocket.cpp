@@ -24,6 +24,7 @@
 #include "Platform/Foundation/Log.h"
 #include "Platform/Foundation/PrivateFolder.h"
 #include "Platform/Foundation/RunLoop.h"
+#include "Platform/Foundation/Sockets.h"
 
 namespace platform {
 
@@ -43,14 +44,6 @@ const Logger& logger() {
 
 std::string errorText(int error) { return std::strerror(error); }
 
-bool fillAddress(const std::string& path, sockaddr_un& address) {
-  address = {};
-  address.sun_family = AF_UNIX;
-  if (path.empty() || path.size() >= sizeof address.sun_path) return false;
-  std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
-  return true;
-}
-
 timeval timevalOf(double seconds) {
   if (!(seconds > 0)) seconds = 0.001;
   seconds = std::min(seconds, 86400.0);
@@ -63,7 +56,7 @@ timeval timevalOf(double seconds) {
 // Sends one frame and waits for the answer to it.
 bool sendFrame(const std::string& socketPath, char kind, const std::string& payload, double timeout) {
   sockaddr_un address{};
-  if (!fillAddress(socketPath, address)) return false;
+  if (!sockets::fillAddress(socketPath, address)) return false;
   const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (fd < 0) return false;
   const timeval tv = timevalOf(timeout);
@@ -153,7 +146,7 @@ struct URLReceiver::Core : std::enable_shared_from_this<Core> {
   bool listen() {
     const std::string& path = options.socketPath;
     sockaddr_un address{};
-    if (!fillAddress(path, address)) {
+    if (!sockets::fillAddress(path, address)) {
       failure = "unusable socket path: " + path;
       return false;
     }

@@ -11,7 +11,8 @@
 namespace platform::sockets {
 
 bool fillAddress(const std::string& path, sockaddr_un& address) {
-  if (path.size() >= sizeof address.sun_path) return false;
+  // An empty path names no socket (and would make an unnamed address).
+  if (path.empty() || path.size() >= sizeof address.sun_path) return false;
   address = {};
   address.sun_family = AF_UNIX;
   std::memcpy(address.sun_path, path.c_str(), path.size() + 1);

@@ -8,7 +8,7 @@
 namespace platform::sockets {
 
 // The address of the socket at `path`; false (the address untouched) when
-// the path is too long for one.
+// the path is empty or too long for one.
 bool fillAddress(const std::string& path, sockaddr_un& address);
 
 // The poll(2) time-out that ends at `deadline` on the system's uptime:

@@ -287,20 +287,27 @@ struct InputMethodServer::Core : std::enable_shared_from_this<Core> {
 
   // Takes in what arrived and queues the requests among it.
   void read(Connection& c) {
-    const bool alive = c.endpoint.readAvailable();
+    bool alive = c.endpoint.readAvailable();
     Message message;
     for (;;) {
       const auto received = c.endpoint.receive(message, 0);
       if (received == Endpoint::Received::timedOut) break;
+      // The end of the stream, after the messages that came before it.
+      if (received == Endpoint::Received::closed) {
+        alive = false;
+        break;
+      }
       if (received != Endpoint::Received::message || !queue(c, std::move(message))) {
-        if (received != Endpoint::Received::closed) logger().notice("dropped a client that sent a malformed message");
+        logger().notice("dropped a client that sent a malformed message");
         close(c);
         return;
       }
     }
     notePartial(c);
     if (!alive) {
-      // Gone, but what it sent before it left is still handled.
+      // Gone, but what it sent before it left is still handled: its
+      // requests stay queued, and the connection is reaped (the client
+      // deactivated) once they are done.
       c.closed = true;
       c.endpoint.shutdown();
     }

@@ -2,11 +2,10 @@
 #include "Platform/InputSources/InputSourceRegistryControl.h"
 
 #include <fcntl.h>
-#include <sys/file.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
+#include <utility>
 
 #include "Platform/Foundation/Bundle.h"
 #include "Platform/Foundation/DistributedNotificationCenter.h"
@@ -22,26 +21,23 @@ const Logger& logger() {
   return log;
 }
 
-// Holds the session's advisory lock while a writer reads, changes and
-// replaces the session file.
-class SessionLock {
- public:
-  explicit SessionLock(const std::string& file)
-      : fd_(::open((file + ".lck").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600)) {
-    if (fd_ < 0) return;
-    while (::flock(fd_, LOCK_EX) != 0) {
-      if (errno != EINTR) break;
-    }
+// The session's advisory lock, held while a writer reads, changes and
+// replaces the session file. None when the lock file cannot be made, or
+// when another holder keeps the lock past the wait (a stopped process must
+// not hang every program's input sources): the writer then goes on
+// unlocked, and says so the first time (`warned`).
+std::optional<AdvisoryLock> lockSession(const std::string& file, const AdvisoryLockWait& wait, bool& warned) {
+  const std::string path = file + ".lck";
+  const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  if (fd < 0) return std::nullopt;
+  ::close(fd);
+  auto lock = AdvisoryLock::acquire(path, wait);
+  // Neither the path nor the error, which holds it: it names the user.
+  if (!lock && !std::exchange(warned, true)) {
+    logger().error("input-source session lock not had within {} s: going on unlocked", {pub(wait.timeout)});
   }
-  ~SessionLock() {
-    if (fd_ >= 0) ::close(fd_);  // closing releases the lock
-  }
-  SessionLock(const SessionLock&) = delete;
-  SessionLock& operator=(const SessionLock&) = delete;
-
- private:
-  int fd_;
-};
+  return lock;
+}
 
 std::optional<std::string> textOf(const PlistValue::Dictionary& d, const char* key) {
   const auto it = d.find(key);
@@ -88,6 +84,8 @@ struct InputSourceRegistry::Shared {
   // The file's bytes as last read or written.
   std::optional<std::string> raw;
   std::vector<Subscription> subscriptions;
+  AdvisoryLockWait lockWait;
+  bool warnedUnlocked = false;  // logged once per registry
 };
 
 InputSourceRegistry::InputSourceRegistry(RunLoop& loop) : loop_(loop), control_(std::make_unique<Control>(*this)) {}
@@ -96,8 +94,9 @@ InputSourceRegistry::InputSourceRegistry(RunLoop& loop, Session session)
     : loop_(loop), shared_(std::make_unique<Shared>()), control_(std::make_unique<Control>(*this)) {
   shared_->file = std::move(session.file);
   shared_->notifications = session.notifications;
+  shared_->lockWait = std::move(session.lockWait);
   {
-    SessionLock lock(shared_->file);
+    const auto lock = lockSession(shared_->file, shared_->lockWait, shared_->warnedUnlocked);
     if (!readSession()) {
       // A new session (or a file nobody can read any more): start afresh.
       for (auto& properties : session.initialSources) {
@@ -148,7 +147,7 @@ InputSourceRegistry::Source* InputSourceRegistry::findID(const std::string& id) 
 template <class Change>
 void InputSourceRegistry::modify(Change&& change) {
   if (shared_) {
-    SessionLock lock(shared_->file);
+    const auto lock = lockSession(shared_->file, shared_->lockWait, shared_->warnedUnlocked);
     readSession();
     change();
     writeSession();

@@ -21,8 +21,10 @@
 // enabled flags and the current source with every other such registry of
 // the user's session: they live in the session file, which every read
 // looks at again, and which writers change under an advisory lock with a
-// temporary file and a rename (0600), as defaults files are kept. Each
-// change is also posted under the names below as a distributed
+// temporary file and a rename (0600), as defaults files are kept. The wait
+// for the lock is bounded (`Session::lockWait`): past it, a writer goes on
+// unlocked rather than hang behind a stopped holder. Each change is also
+// posted under the names below as a distributed
 // notification; a registry that hears another process's change reads the
 // file and posts on its own centre what changed. The control face's
 // latencies, refusals and unconfirmed sources stay with the process that set
@@ -44,6 +46,7 @@
 #include <string>
 #include <vector>
 
+#include "Platform/Foundation/AdvisoryLock.h"
 #include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/Foundation/PropertyList.h"
 #include "Platform/Foundation/RunLoop.h"
@@ -92,6 +95,9 @@ class InputSourceRegistry {
     // What a session starts with when it has no file yet: these sources,
     // installed and enabled, the first of them current.
     std::vector<PlistValue::Dictionary> initialSources;
+    // How long a writer waits for another holder of the session's lock
+    // before it goes on without it (tests give it a clock and a pause).
+    AdvisoryLockWait lockWait;
   };
 
   static constexpr const char* bundleSourcesKey = "InputSources";

@@ -211,6 +211,9 @@ TEST_F(AppSocketTest, ASocketLeftBehindIsReplacedAndAnythingElseIsLeftAlone) {
 
   URLReceiver tooLong({.socketPath = dir.file(std::string(120, 'a')), .loop = &loop});
   EXPECT_FALSE(tooLong.isListening());
+  URLReceiver none({.socketPath = "", .loop = &loop});
+  EXPECT_FALSE(none.isListening());
+  EXPECT_FALSE(requestActivation(""));
 }
 
 }  // namespace

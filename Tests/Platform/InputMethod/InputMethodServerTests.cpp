@@ -125,6 +125,26 @@ class TextStub final : public TextInputClient {
   bool underlined = true;
 };
 
+// Keeps a run loop busy, from when it is made until it is dropped: what
+// clients send meanwhile waits in their sockets, for the loop to read at once.
+class LoopHold {
+ public:
+  explicit LoopHold(RunLoop& loop) {
+    auto entered = std::make_shared<std::promise<void>>();
+    loop.post([entered, released = released_.get_future().share()] {
+      entered->set_value();
+      released.wait();
+    });
+    entered->get_future().wait();
+  }
+  ~LoopHold() { released_.set_value(); }
+  LoopHold(const LoopHold&) = delete;
+  LoopHold& operator=(const LoopHold&) = delete;
+
+ private:
+  std::promise<void> released_;
+};
+
 // The server and its run loop, on their own thread.
 class ServerThread {
  public:
@@ -158,6 +178,7 @@ class ServerThread {
     loop_->post([&] { count.set_value(server_->connectionCount()); });
     return count.get_future().get();
   }
+  std::unique_ptr<LoopHold> hold() { return std::make_unique<LoopHold>(*loop_); }
 
  private:
   std::thread thread_;
@@ -269,6 +290,31 @@ TEST_F(InputMethodServerTest, EveryClientGetsAControllerOfItsOwn) {
   first.reset();
   while (thread.connections() != 1u) std::this_thread::yield();
   EXPECT_EQ(journal.take(), (std::vector<std::string>{"1 deactivate"}));
+}
+
+TEST_F(InputMethodServerTest, WhatAClientSentBeforeItLeftIsStillHandled) {
+  ServerThread thread(folder, journal);
+  {
+    // The server's loop is held while the client asks and leaves, so that
+    // its requests and the end of its stream reach the server in one read.
+    const auto held = thread.hold();
+    RawPeer leaving(socketPath);
+    ASSERT_TRUE(leaving.connected());
+    leaving.send(framed(R"({"kind": "activate", "id": 1})") +
+                 framed(R"({"kind": "keyDown", "id": 2, "keyCode": 0, "flags": 0, "characters": "a"})"));
+  }  // the client is gone before the loop is let go
+  // A client that comes after: once it is answered, the one before has been
+  // read, served and let go.
+  auto after = connect(std::make_shared<TextStub>());
+  ASSERT_TRUE(after);
+  EXPECT_TRUE(after->activate());
+  EXPECT_EQ(thread.connections(), 1u);
+  std::vector<std::string> first;
+  for (const std::string& line : journal.take()) {
+    if (line.starts_with("1 ")) first.push_back(line);
+  }
+  // Handled in order, then deactivated as any client that goes away.
+  EXPECT_EQ(first, (std::vector<std::string>{"1 activate", "1 key 0", "1 deactivate"}));
 }
 
 TEST_F(InputMethodServerTest, OnlyPlainFileNamesNameAConnection) {

@@ -7,7 +7,9 @@
 #include <fstream>
 #include <functional>
 
+#include "Platform/Foundation/AdvisoryLock.h"
 #include "Platform/Foundation/DistributedNotificationCenter.h"
+#include "Platform/Foundation/Log.h"
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/InputSources/InputSourceRegistry.h"
 #include "Platform/InputSources/InputSourceRegistryControl.h"
@@ -98,6 +100,48 @@ TEST_F(InputSourceSession, WhatOneProgramChangesTheOtherSeesAndAnnounces) {
                                                  R::selectedSourceChangedNotification}));
   // Its own news comes back to the poster without being announced twice.
   EXPECT_EQ(ime.heard, app.heard);
+}
+
+TEST_F(InputSourceSession, AProgramThatKeepsTheLockDelaysTheOthersButStopsNone) {
+  const std::string file = temp.file("input-sources.json");
+  std::ofstream(file + ".lck").flush();
+  // Another program took the session's lock and stopped.
+  auto stopped = AdvisoryLock::acquire(file + ".lck", {.timeout = 0});
+  ASSERT_TRUE(stopped);
+  std::vector<LogRecord> logged;
+  const auto previousSink = setLogSink([&](const LogRecord& r) { logged.push_back(r); });
+  // The wait passes on a clock of the test's own, without sleeping.
+  double now = 0;
+  double waited = 0;
+  const AdvisoryLockWait wait{.timeout = 2.0,
+                              .clock = [&] { return now; },
+                              .pause = [&](double seconds) {
+                                now += seconds;
+                                waited += seconds;
+                              }};
+  DistributedNotificationCenter center({temp.path() + "/notifications", &loop});
+  InputSourceRegistry registry(loop, R::Session{file, &center, {keyboard("abc")}, wait});
+  EXPECT_GE(waited, 2.0) << "the whole wait, then unlocked";
+  EXPECT_TRUE(fs::exists(file)) << "the new session is written all the same";
+  waited = 0;
+  const auto ime = controlOf(registry).install(keyboard("ime"), false);
+  EXPECT_EQ(registry.enable(ime), 0);
+  EXPECT_GE(waited, 4.0) << "each change waits, and then goes on";
+  setLogSink(previousSink);
+
+  // Said once, without the session's path (it names the user).
+  ASSERT_EQ(logged.size(), 1u);
+  EXPECT_NE(logged[0].message.find("going on unlocked"), std::string::npos) << logged[0].message;
+  EXPECT_EQ(logged[0].message.find(temp.path()), std::string::npos) << logged[0].message;
+
+  // Once the lock is free again, a change takes it without waiting.
+  stopped.reset();
+  Program other(loop, temp.path());
+  EXPECT_EQ(other.enabledIDs(), (std::vector<std::string>{"abc", "ime"}));
+  waited = 0;
+  EXPECT_EQ(registry.select(ime), 0);
+  EXPECT_EQ(waited, 0.0);
+  EXPECT_EQ(controlOf(other.registry).currentID(), "ime");
 }
 
 TEST_F(InputSourceSession, LatenciesAndRefusalsStayWithTheProgramThatSetThem) {
