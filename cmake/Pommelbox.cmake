@@ -19,11 +19,19 @@ endfunction()
 # into generating and describing code for the test macros, which nobody
 # debugs past a line number. Line tables only, at -O1, or -O0 under the
 # sanitizers (whose reports still name functions and lines).
+# Test programs are also linked as fixed-position executables: ctest starts
+# each program once per test, and a position-independent one first applies
+# millions of relocations to its data (3.5 million in the sanitizer build
+# of the UI tests).
 function(pommelbox_test_code target)
   if(POMMELBOX_SANITIZE)
     target_compile_options(${target} PRIVATE -O0 -g1)
   else()
     target_compile_options(${target} PRIVATE -O1 -g1)
+  endif()
+  get_target_property(type ${target} TYPE)
+  if(type STREQUAL "EXECUTABLE")
+    target_link_options(${target} PRIVATE -no-pie)
   endif()
 endfunction()
 
