@@ -2,6 +2,12 @@
 function(pommelbox_warnings target)
   target_compile_options(${target} PRIVATE
     -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wsign-conversion -Wno-missing-field-initializers)
+  # g++ 12 takes std::string concatenations inlined at -O3 for overlapping
+  # copies (its bug 105329): the release build would print a page of false
+  # alarms.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+    target_compile_options(${target} PRIVATE -Wno-restrict)
+  endif()
   if(POMMELBOX_WERROR)
     target_compile_options(${target} PRIVATE -Werror)
   endif()
