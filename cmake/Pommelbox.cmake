@@ -23,18 +23,17 @@ endfunction()
 
 # Test code is built for a quick compile: most of a test file's build goes
 # into generating and describing code for the test macros, which nobody
-# debugs past a line number. Line tables only, at -O1, or -O0 under the
-# sanitizers (whose reports still name functions and lines).
+# debugs past a line number. Line tables only, at -O0: optimised, g++ 12
+# reports strings built from the source folder's path as out-of-bounds
+# copies, at some lengths of that path only (-Warray-bounds), which would
+# make a clone's build depend on where it was cloned. The product code the
+# tests run is optimised as its preset says.
 # Test programs are also linked as fixed-position executables: ctest starts
 # each program once per test, and a position-independent one first applies
 # millions of relocations to its data (3.5 million in the sanitizer build
 # of the UI tests).
 function(pommelbox_test_code target)
-  if(POMMELBOX_SANITIZE)
-    target_compile_options(${target} PRIVATE -O0 -g1)
-  else()
-    target_compile_options(${target} PRIVATE -O1 -g1)
-  endif()
+  target_compile_options(${target} PRIVATE -O0 -g1)
   get_target_property(type ${target} TYPE)
   if(type STREQUAL "EXECUTABLE")
     target_link_options(${target} PRIVATE -no-pie)
