@@ -9,6 +9,7 @@ namespace pommelbox::MenuBuilder {
 namespace {
 
 using L10n::Key;
+// NOLINTNEXTLINE(misc-unused-using-decls): used by every "name"_symbol; clang-tidy 14 does not count a suffix as a use
 using platform::views::operator""_symbol;
 using Row = MenuItemSpec;
 

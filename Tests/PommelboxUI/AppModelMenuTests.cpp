@@ -17,6 +17,7 @@ namespace pommelbox::app_model_test {
 namespace {
 
 using MK = ModifierKey;
+// NOLINTNEXTLINE(misc-unused-using-decls): used by every "name"_symbol; clang-tidy 14 does not count a suffix as a use
 using platform::views::operator""_symbol;
 
 const Trigger kRightCommand = Trigger::modifierTap(MK::rightCommand);

@@ -28,6 +28,7 @@ namespace {
 using platform::MenuTextRow;
 using platform::StatusMenuItem;
 using platform::views::By;
+// NOLINTNEXTLINE(misc-unused-using-decls): used by every "name"_symbol; clang-tidy 14 does not count a suffix as a use
 using platform::views::operator""_symbol;
 using Row = MenuItemSpec;
 
