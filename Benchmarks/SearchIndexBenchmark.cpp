@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -82,7 +83,7 @@ const std::shared_ptr<const SearchIndex>& millionIndex() {
 double percentile(std::vector<double> samples, double p) {
   if (samples.empty()) return 0;
   std::sort(samples.begin(), samples.end());
-  const auto k = static_cast<std::size_t>(p * static_cast<double>(samples.size() - 1) + 0.5);
+  const auto k = static_cast<std::size_t>(std::lround(p * static_cast<double>(samples.size() - 1)));
   return samples[std::min(k, samples.size() - 1)];
 }
 

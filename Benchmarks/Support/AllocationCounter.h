@@ -15,6 +15,9 @@ inline std::atomic<std::uint64_t> allocations{0};
 // that they match.
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 
+// Defined here on purpose: a replacement operator new must be a definition in
+// the program, and each benchmark program includes this header exactly once.
+// NOLINTBEGIN(misc-definitions-in-headers)
 void* operator new(std::size_t size) {
   benchmark_support::allocations.fetch_add(1, std::memory_order_relaxed);
   if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
@@ -22,3 +25,4 @@ void* operator new(std::size_t size) {
 }
 void operator delete(void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+// NOLINTEND(misc-definitions-in-headers)

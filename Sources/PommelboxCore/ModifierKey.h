@@ -95,7 +95,7 @@ class ModifierSet {
 
   class iterator {
    public:
-    constexpr iterator(std::uint8_t rest) : rest_(rest) {}
+    constexpr explicit iterator(std::uint8_t rest) : rest_(rest) {}
     constexpr ModifierKey operator*() const { return static_cast<ModifierKey>(__builtin_ctz(rest_)); }
     constexpr iterator& operator++() {
       rest_ = static_cast<std::uint8_t>(rest_ & (rest_ - 1));

@@ -33,7 +33,7 @@ AddRuleView::AddRuleView(std::shared_ptr<AppModel> model, std::function<void()> 
                          std::optional<Trigger> initialTrigger)
     : model_(std::move(model)),
       onClose_(std::move(onClose)),
-      trigger_(std::move(initialTrigger)),
+      trigger_(initialTrigger),
       captureMonitor_(std::make_shared<ShortcutCaptureMonitor>(model_->eventMonitors())) {
   observe(*model_);
 }

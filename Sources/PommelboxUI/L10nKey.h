@@ -23,6 +23,7 @@ enum class Key : std::uint16_t {
 };
 
 inline constexpr std::size_t keyCount = 0
+// NOLINTNEXTLINE(bugprone-macro-parentheses): each key adds a term to the sum; "0 (+1)" would be a call.
 #define POMMELBOX_L10N_KEY(name) +1
 #include "PommelboxUI/L10nKeys.inl"
 #undef POMMELBOX_L10N_KEY

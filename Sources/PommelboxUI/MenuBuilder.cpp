@@ -9,6 +9,7 @@ namespace pommelbox::MenuBuilder {
 namespace {
 
 using L10n::Key;
+// NOLINTNEXTLINE(misc-unused-using-decls): the symbol literals below use it, unseen by clang-tidy 14
 using platform::views::operator""_symbol;
 using Row = MenuItemSpec;
 

@@ -2,6 +2,7 @@
 
 namespace pommelbox::StatusItemPresenter {
 
+// NOLINTNEXTLINE(misc-unused-using-decls): the symbol literals below use it, unseen by clang-tidy 14
 using platform::views::operator""_symbol;
 
 StatusItemAppearance appearance(StatusLine status, bool showLabel, const std::optional<std::string>& label,

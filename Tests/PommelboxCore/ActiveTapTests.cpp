@@ -7,10 +7,6 @@
 namespace pommelbox {
 namespace {
 
-using platform::Event;
-using platform::EventField;
-using platform::EventType;
-
 using ActiveTapTest = testing::EventSession;
 
 TEST_F(ActiveTapTest, ActiveTapSwallowsWhatItsCallbackClaimsAndStripsTheRest) {

@@ -17,6 +17,7 @@ namespace pommelbox::app_model_test {
 namespace {
 
 using MK = ModifierKey;
+// NOLINTNEXTLINE(misc-unused-using-decls): the symbol literals below use it, unseen by clang-tidy 14
 using platform::views::operator""_symbol;
 
 const Trigger kRightCommand = Trigger::modifierTap(MK::rightCommand);

@@ -40,7 +40,8 @@ class L10nFixture {
   // How often a language's file under "main" was read.
   int reads(L10nLanguage language) {
     const std::lock_guard<std::mutex> guard(lock_);
-    return reads_[platform::files::join(folder(), std::string(code(language)) + ".lproj/Localizable.strings")];
+    const std::string lproj = platform::files::join(folder(), std::string(code(language)) + ".lproj");
+    return reads_[platform::files::join(lproj, "Localizable.strings")];
   }
 
  private:

@@ -105,7 +105,7 @@ TEST(TextTable, FormatTextsThatDoNotFitTheirArgumentsAreLeftOut) {
   EXPECT_NE(table.find("relnotes.1.0.0"), nullptr);
 
   // A copy finds its entries by key like the original.
-  const TextTable copy = table;
+  const TextTable copy = table;  // NOLINT(performance-unnecessary-copy-initialization): the copy is what is tested
   ASSERT_NE(copy.find(Key::settingsVersion), nullptr);
   EXPECT_EQ(*copy.find(Key::settingsVersion), "Version %@");
   EXPECT_NE(copy.find(Key::settingsVersion), table.find(Key::settingsVersion));

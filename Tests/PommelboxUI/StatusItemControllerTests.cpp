@@ -28,6 +28,7 @@ namespace {
 using platform::MenuTextRow;
 using platform::StatusMenuItem;
 using platform::views::By;
+// NOLINTNEXTLINE(misc-unused-using-decls): the symbol literals below use it, unseen by clang-tidy 14
 using platform::views::operator""_symbol;
 using Row = MenuItemSpec;
 

@@ -183,7 +183,7 @@ RenderedImage onMenuBar(const DrawnImage& image, double scale, ColorScheme schem
       const auto channel = [&](double s, double b) {
         return static_cast<std::uint32_t>(std::lround((s * source.alpha + b * (1 - source.alpha)) * 255));
       };
-      out.pixels[static_cast<std::size_t>(y * drawn.pixelWidth + x)] =
+      out.pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(drawn.pixelWidth) + static_cast<std::size_t>(x)] =
           0xFF000000u | channel(source.red, bar.red) << 16 | channel(source.green, bar.green) << 8 |
           channel(source.blue, bar.blue);
     }

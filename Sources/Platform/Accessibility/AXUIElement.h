@@ -113,6 +113,8 @@ class AXValue {
   enum class Kind : std::uint8_t { text, integer, real, boolean, range, point, size, element, array };
 
   AXValue() : value_(std::string()) {}
+  // NOLINTBEGIN(google-explicit-constructor): implicit, so that a value is
+  // written as it is: `parameterizedAttribute(name, AXRange{0, 1})`
   AXValue(const char* text) : value_(std::string(text)) {}
   AXValue(std::string text) : value_(std::move(text)) {}
   AXValue(std::int64_t integer) : value_(integer) {}
@@ -124,6 +126,7 @@ class AXValue {
   AXValue(AXSize size) : value_(size) {}
   AXValue(AXUIElement element) : value_(std::move(element)) {}
   AXValue(Array array) : value_(std::move(array)) {}
+  // NOLINTEND(google-explicit-constructor)
 
   Kind kind() const { return static_cast<Kind>(value_.index()); }
 
@@ -152,8 +155,11 @@ class AXValue {
 // A value, or the error that stood in its place.
 class AXResult {
  public:
+  // NOLINTBEGIN(google-explicit-constructor): implicit, so that a reader
+  // returns its value or its error as it is
   AXResult(AXValue value) : value_(std::move(value)) {}
   AXResult(AXError error) : value_(error == AXError::success ? AXError::failure : error) {}
+  // NOLINTEND(google-explicit-constructor)
 
   bool ok() const { return std::holds_alternative<AXValue>(value_); }
   // `success` when there is a value.

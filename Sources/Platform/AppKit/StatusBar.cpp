@@ -9,6 +9,15 @@
 
 namespace platform {
 
+namespace {
+
+// The item's menu, held for the length of a call: opening, tracking and
+// choosing run the owner's code, which may give the item another menu and
+// so drop the one being worked on.
+std::shared_ptr<StatusMenu> heldMenu(const StatusItem& item) { return item.menu(); }
+
+}  // namespace
+
 StatusMenuItem StatusMenuItem::titled(std::string title, Chosen onChoose) {
   StatusMenuItem item;
   item.title = std::move(title);
@@ -130,7 +139,7 @@ std::vector<std::shared_ptr<StatusItem>> StatusBar::liveItems() {
 std::vector<std::shared_ptr<StatusItem>> StatusBar::Control::items() const { return bar_.liveItems(); }
 
 bool StatusBar::Control::openMenu(StatusItem& item) {
-  const auto menu = item.menu();
+  const auto menu = heldMenu(item);
   if (!menu) return false;
   menu->open(&bar_.loop_);
   return true;
@@ -139,11 +148,11 @@ bool StatusBar::Control::openMenu(StatusItem& item) {
 bool StatusBar::Control::isMenuOpen(const StatusItem& item) const { return item.menu() && item.menu()->isTracking(); }
 
 void StatusBar::Control::closeMenu(StatusItem& item) {
-  if (const auto menu = item.menu()) menu->close();
+  if (const auto menu = heldMenu(item)) menu->close();
 }
 
 void StatusBar::Control::track(StatusItem& item, double seconds) {
-  const auto menu = item.menu();
+  const auto menu = heldMenu(item);
   if (!menu || !menu->isTracking()) return;
   ++menu->trackingRuns_;
   bar_.loop_.runUntil(bar_.loop_.now() + seconds, RunLoop::eventTrackingMode);
@@ -151,7 +160,7 @@ void StatusBar::Control::track(StatusItem& item, double seconds) {
 }
 
 bool StatusBar::Control::choose(StatusItem& item, std::size_t index) {
-  const auto menu = item.menu();
+  const auto menu = heldMenu(item);
   if (!menu || !menu->isTracking() || index >= menu->items().size()) return false;
   const StatusMenuItem chosen = menu->items()[index];
   if (chosen.isSeparator() || chosen.view || !chosen.enabled) return false;
@@ -161,7 +170,7 @@ bool StatusBar::Control::choose(StatusItem& item, std::size_t index) {
 }
 
 bool StatusBar::Control::choose(StatusItem& item, const std::string& title) {
-  const auto menu = item.menu();
+  const auto menu = heldMenu(item);
   if (!menu) return false;
   const auto& items = menu->items();
   const auto found = std::find_if(items.begin(), items.end(), [&](const StatusMenuItem& i) {
@@ -171,14 +180,14 @@ bool StatusBar::Control::choose(StatusItem& item, const std::string& title) {
 }
 
 views::ViewHost* StatusBar::Control::row(StatusItem& item, std::size_t index) {
-  const auto menu = item.menu();
+  const auto menu = heldMenu(item);
   if (!menu || !menu->isTracking()) return nullptr;
   return menu->rowHost(index);
 }
 
 std::vector<MenuTextRow> StatusBar::Control::textRows(StatusItem& item) {
   std::vector<MenuTextRow> rows;
-  const auto menu = item.menu();
+  const auto menu = heldMenu(item);
   if (!menu || !menu->isTracking()) return rows;
   for (std::size_t i = 0; i < menu->items().size(); ++i) rows.push_back(menu->textRow(i));
   return rows;

@@ -38,6 +38,8 @@ class FormatArgument {
  public:
   enum class Kind { text, integer, real };
 
+  // NOLINTBEGIN(google-explicit-constructor): implicit, so that a call lists
+  // its arguments as they are, of mixed kinds: `formatString(text, {name, 3})`
   FormatArgument(std::string text) : value_(std::move(text)) {}
   FormatArgument(std::string_view text) : value_(std::string(text)) {}
   FormatArgument(const char* text) : value_(std::string(text ? text : "")) {}
@@ -49,6 +51,7 @@ class FormatArgument {
   }
   FormatArgument(double value) : value_(value) {}
   FormatArgument(float value) : value_(static_cast<double>(value)) {}
+  // NOLINTEND(google-explicit-constructor)
   FormatArgument(bool) = delete;  // say 0/1 or a text explicitly
 
   Kind kind() const;

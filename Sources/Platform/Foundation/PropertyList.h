@@ -26,6 +26,8 @@ class PlistValue {
   enum class Kind { boolean, integer, real, text, data, date, array, dictionary };
 
   PlistValue() : value_(Dictionary{}) {}
+  // NOLINTBEGIN(google-explicit-constructor): implicit, so that values and
+  // nested dictionaries are written as literals: `Dictionary{{"enabled", on}}`
   PlistValue(bool v) : value_(v) {}
   PlistValue(int v) : value_(static_cast<std::int64_t>(v)) {}
   PlistValue(std::int64_t v) : value_(v) {}
@@ -36,6 +38,7 @@ class PlistValue {
   PlistValue(PlistDate v) : value_(v) {}
   PlistValue(Array v) : value_(std::move(v)) {}
   PlistValue(Dictionary v) : value_(std::move(v)) {}
+  // NOLINTEND(google-explicit-constructor)
 
   Kind kind() const { return static_cast<Kind>(value_.index()); }
 

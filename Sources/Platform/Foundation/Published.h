@@ -99,12 +99,12 @@ class Published {
 
   explicit Published(T initial = T{}) : value_(std::move(initial)) {}
   // A field of `owner`: every change also sends owner->objectWillChange().
-  Published(ObservableObject* owner, T initial = T{}) : value_(std::move(initial)), owner_(owner) {}
+  explicit Published(ObservableObject* owner, T initial = T{}) : value_(std::move(initial)), owner_(owner) {}
   Published(const Published&) = delete;
   Published& operator=(const Published&) = delete;
 
   const T& get() const { return value_; }
-  operator const T&() const { return value_; }
+  operator const T&() const { return value_; }  // NOLINT(google-explicit-constructor): a field reads as its value
 
   // Stores and announces the value. Setting a value equal to the current one
   // does not send the owner's change signal.

@@ -18,8 +18,8 @@ constexpr std::array<std::uint8_t, 128> makeClasses() {
   for (int c = 'A'; c <= 'Z'; ++c) t[static_cast<std::size_t>(c)] = unreservedClass;
   for (int c = 'a'; c <= 'z'; ++c) t[static_cast<std::size_t>(c)] = unreservedClass;
   for (int c = '0'; c <= '9'; ++c) t[static_cast<std::size_t>(c)] = unreservedClass;
-  for (const char c : std::string_view("-._~")) t[static_cast<std::size_t>(c)] = unreservedClass;
-  for (const char c : std::string_view("!$&'()*+,;=")) t[static_cast<std::size_t>(c)] = subDelimClass;
+  for (const char c : std::string_view("-._~")) t[static_cast<unsigned char>(c)] = unreservedClass;
+  for (const char c : std::string_view("!$&'()*+,;=")) t[static_cast<unsigned char>(c)] = subDelimClass;
   return t;
 }
 constexpr auto classes = makeClasses();

@@ -5,7 +5,7 @@
 namespace pommelbox {
 
 Rule Rule::make(Trigger trigger, Action action, bool enabled, bool switchOnPress) {
-  return Rule{platform::newUuidString(), enabled, std::move(trigger), std::move(action), switchOnPress};
+  return Rule{platform::newUuidString(), enabled, trigger, std::move(action), switchOnPress};
 }
 
 }  // namespace pommelbox

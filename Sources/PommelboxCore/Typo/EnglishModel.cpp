@@ -120,7 +120,7 @@ std::optional<float> EnglishModel::score(std::string_view word) const {
   std::size_t b = 0;
   for (const char ch : lower) {
     if (ch < 'a' || ch > 'z') return std::nullopt;
-    const auto c = static_cast<std::size_t>(ch - 'a' + 1);
+    const auto c = static_cast<std::size_t>(ch - 'a') + 1;
     sum += logProb_[index(a, b, c)];
     a = b;
     b = c;

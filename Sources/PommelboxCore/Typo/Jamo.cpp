@@ -29,6 +29,7 @@ constexpr IndexTable jongTable = makeIndex(jongseong, 1);
 
 std::optional<int> lookup(const IndexTable& table, char32_t letter) {
   if (letter < firstLetter || letter > lastLetter) return std::nullopt;
+  // NOLINTNEXTLINE(bugprone-signed-char-misuse): the entries are numbers, small indices or -1 for none, never characters.
   const int index = table[letter - firstLetter];
   if (index < 0) return std::nullopt;
   return index;

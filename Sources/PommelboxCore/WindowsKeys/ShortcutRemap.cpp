@@ -44,7 +44,10 @@ std::map<std::string, StoredShortcutKey> storedOutputs(const Value& value, const
     throw platform::json::DecodeError(path, "not an object");
   }
   std::map<std::string, StoredShortcutKey> outputs;
-  for (const auto& [name, member] : value.items()) {
+  for (const auto& item : value.items()) {
+    // Named locals, not structured bindings: clang before 16 lets no lambda capture a binding.
+    const std::string& name = item.key();
+    const Value& member = item.value();
     const auto key = entry([&] { return storedKey(ObjectReader(member, platform::json::memberPath(path, name))); });
     if (key) outputs[name] = *key;
   }

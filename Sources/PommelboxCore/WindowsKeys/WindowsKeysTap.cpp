@@ -218,7 +218,9 @@ void WindowsKeysTap::handleFlagsChanged(const platform::Event& event) {
   if (pendingForceQuit_ && (flags & Map::families) == 0) scheduleForceQuit(0);
   if (hanja_.flagsChanged(keyCodeOf(event), flags, context_.hanjaKey, tap_.system().uptime()) &&
       !context_.remoteKind && keySender) {
-    mainQueue_.async([sender = keySender] { sender->send(hanjaCombo); });
+    // A failed send has posted nothing or released what it pressed, and a
+    // lone Hanja tap has no one to tell: the key simply does not arrive.
+    mainQueue_.async([sender = keySender] { (void)sender->send(hanjaCombo); });
   }
 }
 

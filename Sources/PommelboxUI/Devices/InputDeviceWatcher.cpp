@@ -8,7 +8,6 @@ namespace pommelbox {
 
 using platform::HIDDevice;
 using platform::HIDManager;
-using platform::PlistValue;
 
 LiveInputDeviceWatcher::LiveInputDeviceWatcher(platform::HIDSystem& system, platform::RunLoop& loop)
     : system_(system), loop_(loop) {}

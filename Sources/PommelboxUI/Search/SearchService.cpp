@@ -312,7 +312,7 @@ void SearchService::adopt(const std::shared_ptr<LiveIndex>& live, std::optional<
     live_ = live;
     activeScope_ = scope ? std::move(*scope) : v.scopeKey();
     activeIgnore_ = ignore ? std::move(*ignore) : v.ignore();
-    activeRoot_ = root ? std::move(*root) : v.root;
+    activeRoot_ = std::move(root).value_or(v.root);
     activeSince_ = since.value_or(live->latestEventID());
     dirty_ = true;
   }

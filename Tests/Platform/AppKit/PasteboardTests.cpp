@@ -117,7 +117,7 @@ TEST(Pasteboard, OnlyFileURLsAreRead) {
 
 TEST(Pasteboard, UnusablePathsWriteNothing) {
   for (const std::vector<std::string>& paths : std::vector<std::vector<std::string>>{
-           {}, {"relative.txt"}, {"/ok", ""}, {"/bad\xff"}, {std::string("/nul\0x", 7)}}) {
+           {}, {"relative.txt"}, {"/ok", ""}, {"/bad\xff"}, {std::string("/nul\0x", 6)}}) {
     Pasteboard pasteboard;
     pasteboard.clearContents();
     EXPECT_FALSE(pasteboard.writeFileURLs(paths));

@@ -13,7 +13,7 @@ using testing_support::ScopedEnvironment;
 
 TEST(PathsTests, FoldersFollowHome) {
   testing_support::TempHome home;
-  const std::string h = home.path();
+  const std::string& h = home.path();
   EXPECT_EQ(paths::home(), h);
   EXPECT_EQ(paths::applicationSupport(), h + "/Library/Application Support");
   EXPECT_EQ(paths::preferences(), h + "/Library/Preferences");

@@ -69,7 +69,8 @@ TEST(SignalRelay, TheProcessGetsItsDispositionBackWhenTheLastObserverGoes) {
   EXPECT_EQ(handlerOf(SIGUSR2), before);
 
   for (const int uncatchable : {SIGKILL, SIGSTOP, 0, NSIG}) {
-    EXPECT_THROW(SignalRelay::observe(uncatchable, [] {}), std::invalid_argument) << uncatchable;
+    // It throws, so there is no observation to keep.
+    EXPECT_THROW((void)SignalRelay::observe(uncatchable, [] {}), std::invalid_argument) << uncatchable;
   }
 }
 

@@ -78,7 +78,11 @@ TEST(InputMethodProtocol, FramesOfNoLengthOrBeyondTheMaximumAreMalformed) {
   }
   // The largest payload allowed is a frame; a message that needs more is not sent.
   FrameReader reader;
-  reader.append(std::string("\0\x01\0\0", 4) + std::string(maximumPayload, ' '));
+  // Appended rather than concatenated: g++ 12 at -O1 takes `string + string` of this
+  // size for an out-of-bounds copy (-Warray-bounds) and -Werror stops the build.
+  std::string frame("\0\x01\0\0", 4);
+  frame.append(maximumPayload, ' ');
+  reader.append(frame);
   std::string payload;
   EXPECT_EQ(reader.next(payload), FrameReader::Result::frame);
   EXPECT_FALSE(encode({.kind = Kind::insertText, .text = std::string(maximumPayload, 'x')}));

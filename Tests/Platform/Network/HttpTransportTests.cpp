@@ -1,7 +1,9 @@
 #include "Platform/Network/HttpTransport.h"
 
 #include <arpa/inet.h>
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <csignal>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -31,10 +33,13 @@ int freePort() {
   sockaddr_in a{};
   a.sin_family = AF_INET;
   a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof(a));
   socklen_t n = sizeof(a);
-  ::getsockname(s, reinterpret_cast<sockaddr*>(&a), &n);
-  ::close(s);
+  const bool bound = s >= 0 && ::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof(a)) == 0 &&
+                     ::getsockname(s, reinterpret_cast<sockaddr*>(&a), &n) == 0;
+  const int error = errno;
+  if (s >= 0) ::close(s);
+  // Port 0 is no port: a test given it would try the wrong thing and say nothing of why.
+  if (!bound) ADD_FAILURE() << "no free local port: " << std::strerror(error);
   return ntohs(a.sin_port);
 }
 

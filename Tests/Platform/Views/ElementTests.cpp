@@ -253,11 +253,11 @@ TEST(Elements, CanvasDrawsSymbolsAsImagesDo) {
   });
   const auto image = renderOffscreen(canvas.frame(40, 16), {40, 16}, ColorScheme::light, 2);
   ASSERT_TRUE(image);
-  int red = 0, drawnBeside = 0;
+  int redPixels = 0, drawnBeside = 0;
   for (int y = 0; y < 32; ++y) {
-    for (int x = 0; x < 32; ++x) red += image->pixel(x, y).alpha > 0.5 && image->pixel(x, y).red > 0.9;
+    for (int x = 0; x < 32; ++x) redPixels += image->pixel(x, y).alpha > 0.5 && image->pixel(x, y).red > 0.9;
     for (int x = 40; x < 80; ++x) drawnBeside += image->pixel(x, y).alpha > 0;
   }
-  EXPECT_GT(red, 20);
+  EXPECT_GT(redPixels, 20);
   EXPECT_EQ(drawnBeside, 0);
 }

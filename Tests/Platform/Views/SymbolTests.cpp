@@ -20,7 +20,7 @@ namespace {
 // or SymbolName{"name"}), with where it is.
 std::map<std::string, std::string> symbolNamesInSources() {
   std::map<std::string, std::string> found;
-  for (const auto& entry : std::filesystem::recursive_directory_iterator(std::string(POMMELBOX_SOURCE_DIR) + "/Sources")) {
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(std::filesystem::path(POMMELBOX_SOURCE_DIR) / "Sources")) {
     const auto ext = entry.path().extension();
     if (!entry.is_regular_file() || (ext != ".cpp" && ext != ".h")) continue;
     std::ifstream in(entry.path());

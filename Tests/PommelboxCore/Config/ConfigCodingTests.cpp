@@ -216,18 +216,19 @@ TEST(ConfigCoding, UndecodableForms) {
       configWithTrigger(R"({"type":"shortcut","keyCode":49})"),
       configWithTrigger(R"({"type":"shortcut","keyCode":49,"modifiers":"leftShift"})"),
       configWithTrigger(R"("modifier_tap")"),
-      R"({"schemaVersion":2,"rules":[{"id":"r","enabled":1,"trigger":{"type":"modifier_tap","key":"leftOption"},)"
-      R"("action":{"type":"toggle_input_source","sourceA":{"sourceId":"a","displayName":"A"},)"
-      R"("sourceB":{"sourceId":"b","displayName":"B"}}}]})",
-      R"({"schemaVersion":2,"rules":[{"id":"r","enabled":true,"trigger":{"type":"modifier_tap","key":"leftOption"},)"
-      R"("action":{"type":"select_input_source","sourceA":{"sourceId":"a","displayName":"A"},)"
-      R"("sourceB":{"sourceId":"b","displayName":"B"}}}]})",
-      R"({"schemaVersion":2,"rules":[{"id":"r","enabled":true,"trigger":{"type":"modifier_tap","key":"leftOption"},)"
-      R"("action":{"type":"toggle_input_source","sourceA":{"sourceId":"a"},)"
-      R"("sourceB":{"sourceId":"b","displayName":"B"}}}]})",
-      R"({"schemaVersion":2,"rules":[{"id":"r","enabled":true,"trigger":{"type":"modifier_tap","key":"leftOption"},)"
-      R"("switchOnPress":"no","action":{"type":"toggle_input_source","sourceA":{"sourceId":"a","displayName":"A"},)"
-      R"("sourceB":{"sourceId":"b","displayName":"B"}}}]})",
+      // Parenthesised: each is one document written over three lines, not three rows.
+      (R"({"schemaVersion":2,"rules":[{"id":"r","enabled":1,"trigger":{"type":"modifier_tap","key":"leftOption"},)"
+       R"("action":{"type":"toggle_input_source","sourceA":{"sourceId":"a","displayName":"A"},)"
+       R"("sourceB":{"sourceId":"b","displayName":"B"}}}]})"),
+      (R"({"schemaVersion":2,"rules":[{"id":"r","enabled":true,"trigger":{"type":"modifier_tap","key":"leftOption"},)"
+       R"("action":{"type":"select_input_source","sourceA":{"sourceId":"a","displayName":"A"},)"
+       R"("sourceB":{"sourceId":"b","displayName":"B"}}}]})"),
+      (R"({"schemaVersion":2,"rules":[{"id":"r","enabled":true,"trigger":{"type":"modifier_tap","key":"leftOption"},)"
+       R"("action":{"type":"toggle_input_source","sourceA":{"sourceId":"a"},)"
+       R"("sourceB":{"sourceId":"b","displayName":"B"}}}]})"),
+      (R"({"schemaVersion":2,"rules":[{"id":"r","enabled":true,"trigger":{"type":"modifier_tap","key":"leftOption"},)"
+       R"("switchOnPress":"no","action":{"type":"toggle_input_source","sourceA":{"sourceId":"a","displayName":"A"},)"
+       R"("sourceB":{"sourceId":"b","displayName":"B"}}}]})"),
   };
   for (const std::string& text : bad) {
     SCOPED_TRACE(text);

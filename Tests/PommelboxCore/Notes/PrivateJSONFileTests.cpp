@@ -102,7 +102,7 @@ TEST(PrivateJSONFileTests, UndecodableFilesMoveAsideToBakThenBakSeconds) {
     EXPECT_EQ(slurp(path + ".bak"), content);
     const auto names = namesIn(dir.path());
     ASSERT_EQ(names.size(), 2u);
-    const std::string stamped = names[1];
+    const std::string& stamped = names[1];
     ASSERT_EQ(stamped.rfind("store.json.bak-", 0), 0u) << stamped;
     const std::string digits = stamped.substr(std::string("store.json.bak-").size());
     EXPECT_FALSE(digits.empty());
@@ -223,7 +223,7 @@ TEST(PrivateJSONFileTests, PrettyAndCompactDecodeAlikeWithSortedKeysAndEscapedSl
   EXPECT_EQ(slurp(dir.file("compact.json")),
             R"({"count":7,"savedAt":"2024-05-01T09:30:00Z","title":"a\/b"})");
   const std::string prettyText = slurp(dir.file("pretty.json"));
-  EXPECT_NE(prettyText.find("\n"), std::string::npos);
+  EXPECT_NE(prettyText.find('\n'), std::string::npos);
   EXPECT_LT(prettyText.find("\"count\""), prettyText.find("\"savedAt\""));
   EXPECT_LT(prettyText.find("\"savedAt\""), prettyText.find("\"title\""));
   // The date comes back truncated to the second.

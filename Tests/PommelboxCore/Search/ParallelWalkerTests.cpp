@@ -254,7 +254,7 @@ TEST(ParallelWalkerTests, SixtyFifthStallGivesUp) {
   for (int i = 0; i < 65; ++i) fs::create_directories(dir.path() + "/d" + std::to_string(i));
   auto hang = std::make_shared<Hang>();
   auto clock = std::make_shared<platform::ManualWaitableClock>();
-  const std::string root = dir.path();
+  const std::string& root = dir.path();
   ParallelWalker walker(WalkOptions(dir.path(), {}, {}, 4, QualityOfService::utility, 20),
                         classifierFor("/nonexistent"),
                         {.clock = clock, .beforeOpen = [hang, clock, root](const std::string& path) {

@@ -33,8 +33,8 @@ class FixedChecker final : public EnglishWordChecking {
   std::set<std::string> known_;
 };
 
-float logProbAt(const EnglishModel& m, int a, int b, int c) {
-  return m.logProb()[static_cast<std::size_t>((a * 27 + b) * 27 + c)];
+float logProbAt(const EnglishModel& m, std::size_t a, std::size_t b, std::size_t c) {
+  return m.logProb()[(a * 27 + b) * 27 + c];
 }
 
 }  // namespace
@@ -66,9 +66,9 @@ TEST(EnglishModel, EmptyModelGivesTheSmoothedFloorEverywhere) {
 
 TEST(EnglishModel, ProbabilitiesOfEveryContextSumToOne) {
   const EnglishModel model({"the", "then", "there", "apple", "Apple"}, {"ai"}, nullptr);
-  for (int x = 0; x < 729; ++x) {
+  for (std::size_t x = 0; x < 729; ++x) {
     double sum = 0;
-    for (int c = 0; c < 27; ++c) sum += std::exp(double(model.logProb()[std::size_t(x * 27 + c)]));
+    for (std::size_t c = 0; c < 27; ++c) sum += std::exp(double(model.logProb()[x * 27 + c]));
     ASSERT_NEAR(sum, 1.0, 1e-4) << x;
   }
   // Six words open the context (boundary, boundary); three of them with "a",

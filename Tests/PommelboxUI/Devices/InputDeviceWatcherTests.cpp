@@ -8,7 +8,6 @@
 namespace pommelbox {
 namespace {
 
-using platform::HIDDevice;
 using platform::PlistValue;
 using Kind = InputDeviceIdentity::Kind;
 

@@ -13,7 +13,6 @@ namespace {
 
 using platform::EventHandlerRef;
 using platform::GlobalHotKeys;
-using platform::HotKeyID;
 using Answer = GlobalHotKeys::Control::Answer;
 using Delivery = GlobalHotKeys::Control::Delivery;
 using Registered = GlobalHotKeys::Control::Registered;

@@ -14,7 +14,8 @@
 #include "Platform/Views/Internal/ViewNode.h"
 #include "Platform/Views/Role.h"
 
-typedef struct _cairo cairo_t;
+// Cairo's own name for its context, declared here so that <cairo.h> stays out of this header.
+typedef struct _cairo cairo_t;  // NOLINT(bugprone-reserved-identifier): the name is Cairo's, not ours
 
 namespace platform::views::detail {
 
