@@ -32,9 +32,9 @@ CatSpriteManifest sampleManifest() {
     }
     clips.emplace(name, std::move(clip));
   };
-  for (const char* name : {"idle", "stop_left", "stop_right", "start_left", "start_right", "walk_left", "walk_right",
-                           "run_left", "run_right", "turn_left", "turn_right", "wake", "feed", "affection",
-                           "jump_up", "jump_down"})
+  for (const char* name :
+       {"idle", "stop_left", "stop_right", "start_left", "start_right", "walk_left", "walk_right", "run_left",
+        "run_right", "turn_left", "turn_right", "wake", "feed", "affection", "jump_up", "jump_down"})
     add(name, 8, 0.08);
   add("belly", 6, 0.2);
   add("sleep", 6, 0.4);

@@ -83,7 +83,8 @@ struct App {
 
 void DiagnosticsPaneRedraw(benchmark::State& state) {
   App app;
-  ViewHost host({720, 600}, [model = app.model] { return component<DiagnosticsPane>(model, model->diagnosticsFeed()); });
+  ViewHost host({720, 600},
+                [model = app.model] { return component<DiagnosticsPane>(model, model->diagnosticsFeed()); });
   if (state.range(0) != 0 && !host.expand(By::text("Report preview"))) state.SkipWithError("no report preview");
   state.counters["lines"] = static_cast<double>(host.texts().size());
   state.counters["entries"] = static_cast<double>(app.model->diagnostics()->entries().size());

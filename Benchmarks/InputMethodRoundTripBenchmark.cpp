@@ -42,8 +42,10 @@ struct RunningInputMethod {
   RunningInputMethod() : folder(temporaryFolder()) {
     ::setenv("HOME", folder.c_str(), 1);
     ::setenv("XDG_RUNTIME_DIR", folder.c_str(), 1);
-    ::setenv("POMMELBOX_WORD_LIST", (std::string(POMMELBOX_SOURCE_DIR) + "/Tests/PommelboxCore/Typo/Dictionaries/words").c_str(), 1);
-    program = platform::ChildProcess::launch({.program = std::string(POMMELBOX_IME_BUNDLE) + "/Contents/MacOS/PommelboxIME"});
+    ::setenv("POMMELBOX_WORD_LIST",
+             (std::string(POMMELBOX_SOURCE_DIR) + "/Tests/PommelboxCore/Typo/Dictionaries/words").c_str(), 1);
+    program =
+        platform::ChildProcess::launch({.program = std::string(POMMELBOX_IME_BUNDLE) + "/Contents/MacOS/PommelboxIME"});
     field = platform::SimulatedTextField::make();
     for (int attempt = 0; attempt < 1000 && !client; ++attempt) {
       client = platform::InputMethodClient::connect(folder + "/pommelbox/notifications", kConnection,

@@ -38,7 +38,8 @@ void BM_OneShotTimers(benchmark::State& state) {
   std::int64_t fired = 0;
   for (auto _ : state) {
     for (std::int64_t i = 0; i < count; ++i) {
-      loop.addTimer(0.001 * static_cast<double>(i + 1), false, [&fired] { ++fired; }, RunLoop::commonModes);
+      loop.addTimer(
+          0.001 * static_cast<double>(i + 1), false, [&fired] { ++fired; }, RunLoop::commonModes);
     }
     loop.runUntil(clock.now() + 0.001 * static_cast<double>(count));
   }

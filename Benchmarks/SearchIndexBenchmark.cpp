@@ -10,6 +10,7 @@
 // bench-search script compares that with a brute-force filter of find.
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -18,7 +19,6 @@
 #include <fstream>
 #include <iostream>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "Platform/Concurrency/ConcurrentPerform.h"
@@ -31,8 +31,8 @@ namespace {
 using namespace pommelbox;
 
 const std::vector<std::string> kQueries = {
-    "readme", "lib",     "python3", "config",    "test",    "license",  "ext:h",   "ext:so",  "ext:py",     "string",
-    "main.c", "zlib",    "index",   "png",       "share doc", "locale", "en_us",   "gcc",     "qwertyuiop", "x86_64",
+    "readme", "lib",  "python3", "config", "test",      "license", "ext:h", "ext:so", "ext:py",     "string",
+    "main.c", "zlib", "index",   "png",    "share doc", "locale",  "en_us", "gcc",    "qwertyuiop", "x86_64",
 };
 
 std::string tree() {
@@ -52,8 +52,7 @@ RegionClassifier classifier() {
 
 std::shared_ptr<const SearchIndex> walk() {
   ParallelWalker walker(
-      WalkOptions(tree(), search_defaults::ignore(), {}, threads(), QualityOfService::userInitiated, 20),
-      classifier());
+      WalkOptions(tree(), search_defaults::ignore(), {}, threads(), QualityOfService::userInitiated, 20), classifier());
   return walker.run([] { return false; });
 }
 
@@ -68,12 +67,14 @@ const std::shared_ptr<const SearchIndex>& millionIndex() {
   static const auto index = [] {
     const auto entries = treeIndex()->allEntries();
     const std::string root = ParallelWalker::normalize(tree());
-    const std::size_t copies = std::max<std::size_t>(1, (1000000 + entries.size() - 1) / std::max<std::size_t>(entries.size(), 1));
+    const std::size_t copies =
+        std::max<std::size_t>(1, (1000000 + entries.size() - 1) / std::max<std::size_t>(entries.size(), 1));
     std::vector<std::string> roots;
     for (std::size_t c = 0; c < copies; ++c) roots.push_back("/copy" + std::to_string(c));
     IndexBuilder builder(roots, classifier());
     for (std::size_t c = 0; c < copies; ++c) {
-      for (const IndexedEntry& e : entries) builder.add(roots[c] + e.path.substr(root == "/" ? 0 : root.size()), e.isDirectory);
+      for (const IndexedEntry& e : entries)
+        builder.add(roots[c] + e.path.substr(root == "/" ? 0 : root.size()), e.isDirectory);
     }
     return builder.build();
   }();

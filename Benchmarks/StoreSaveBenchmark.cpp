@@ -9,9 +9,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
 #include <filesystem>
 #include <string>
-#include <unistd.h>
 
 namespace {
 
@@ -63,8 +63,9 @@ void BM_ClipboardHistoryAdd(benchmark::State& state) {
   using namespace pommelbox;
   ScratchFolder folder;
   double now = 1765500000;
-  auto store = ClipboardHistoryStore::create(folder.file("clipboard-history.json"), 86400, 200,
-                                             ClipboardHistoryStore::defaultMaxTotalBytes, nullptr, [&now] { return now; });
+  auto store =
+      ClipboardHistoryStore::create(folder.file("clipboard-history.json"), 86400, 200,
+                                    ClipboardHistoryStore::defaultMaxTotalBytes, nullptr, [&now] { return now; });
   for (int i = 0; i < 200; ++i) store->add("copied text " + std::to_string(i) + std::string(200, 'y'), "Editor");
   std::int64_t n = 0;
   for (auto _ : state) {

@@ -17,11 +17,11 @@
 #include "Support/AllocationCounter.h"
 
 #include "../Tests/Support/HangulTyping.h"
+#include "Platform/Accessibility/Accessibility.h"
 #include "Platform/AppKit/SpellChecker.h"
 #include "Platform/Events/EventSystem.h"
 #include "Platform/Foundation/Clock.h"
 #include "Platform/Foundation/RunLoop.h"
-#include "Platform/Accessibility/Accessibility.h"
 #include "PommelboxCore/Typo/EnglishModel.h"
 #include "PommelboxCore/Typo/JapaneseLanguage.h"
 #include "PommelboxCore/Typo/KoreanLanguage.h"
@@ -106,7 +106,10 @@ void runTyping(benchmark::State& state, const char* source, const std::vector<st
       .replacer = std::make_shared<NoReplacer>(),
       .currentInputSourceID = [&sourceID] { return std::optional<std::string_view>(sourceID); },
       .textFocused = [] { return true; },
-      .screenText = [](int) { return std::optional<ScreenSnippet>(ScreenSnippet{"some text dkssud ", false}); },
+      .screenText =
+          [](int) {
+            return std::optional<ScreenSnippet>(ScreenSnippet{"some text dkssud ", false});
+          },
       .schedule = [](std::function<void()> work) { work(); },
       .clock = clock.function(),
   });
@@ -165,10 +168,11 @@ BENCHMARK(BM_TypingOnABC)->Unit(benchmark::kMillisecond);
 void BM_TypingOn2SetKorean(benchmark::State& state) {
   using testing_support::LayoutKind;
   using testing_support::typeHangul;
-  runTyping(state, twoSet,
-            {typeHangul("안녕하세요", LayoutKind::dubeolsik), "hello", typeHangul("한글", LayoutKind::dubeolsik),
-             "keyboard", typeHangul("할수있어", LayoutKind::dubeolsik), "apirk", typeHangul("가나다", LayoutKind::dubeolsik)},
-            false);
+  runTyping(
+      state, twoSet,
+      {typeHangul("안녕하세요", LayoutKind::dubeolsik), "hello", typeHangul("한글", LayoutKind::dubeolsik), "keyboard",
+       typeHangul("할수있어", LayoutKind::dubeolsik), "apirk", typeHangul("가나다", LayoutKind::dubeolsik)},
+      false);
 }
 BENCHMARK(BM_TypingOn2SetKorean)->Unit(benchmark::kMillisecond);
 

@@ -11,8 +11,9 @@ namespace u = platform::unicode;
 namespace {
 
 const std::string ascii = "The quick brown fox jumps over the lazy dog 0123456789";
-const std::string korean = "\xED\x95\x9C\xEA\xB5\xAD\xEC\x96\xB4 \xEC\x9E\x85\xEB\xA0\xA5\xEA\xB8\xB0 "
-                           "\xED\x85\x8C\xEC\x8A\xA4\xED\x8A\xB8 abc";  // 한국어 입력기 테스트 abc
+const std::string korean =
+    "\xED\x95\x9C\xEA\xB5\xAD\xEC\x96\xB4 \xEC\x9E\x85\xEB\xA0\xA5\xEA\xB8\xB0 "
+    "\xED\x85\x8C\xEC\x8A\xA4\xED\x8A\xB8 abc";  // 한국어 입력기 테스트 abc
 const std::string emoji = "ok \xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD \xF0\x9F\x87\xB0\xF0\x9F\x87\xB7 done";
 
 void graphemeCount(benchmark::State& state, const std::string& text) {

@@ -28,35 +28,38 @@ View pane(PaneModel& m, const std::string& salt) {
       bool& flag = m.flags[c * 5 + r];
       rows.push_back(Divider());
       if (r % 2 == 0) {
-        rows.push_back(HStack({Text("Setting " + std::to_string(r) + " of card " + std::to_string(c) + salt),
-                               Spacer(),
+        rows.push_back(HStack({Text("Setting " + std::to_string(r) + " of card " + std::to_string(c) + salt), Spacer(),
                                Toggle("", Binding<bool>([&flag] { return flag; }, [&flag](bool v) { flag = v; }))
                                    .labelsHidden()
                                    .toggleStyle(ToggleStyle::switchStyle)}));
       } else {
-        rows.push_back(HStack({Text("Choice " + std::to_string(r) + salt),
-                               Picker("", Binding<std::string>([&m] { return m.choice; }, [&m](std::string v) { m.choice = v; }),
-                                      {{"ko", "한국어"}, {"en", "English"}})
-                                   .labelsHidden()
-                                   .frame({.width = 140})}));
+        rows.push_back(
+            HStack({Text("Choice " + std::to_string(r) + salt),
+                    Picker("", Binding<std::string>([&m] { return m.choice; }, [&m](std::string v) { m.choice = v; }),
+                           {{"ko", "한국어"}, {"en", "English"}})
+                        .labelsHidden()
+                        .frame({.width = 140})}));
       }
     }
     rows.push_back(Text("An explanation of what this card does, long enough to wrap onto a second line in a narrow "
-                        "column" + salt)
+                        "column" +
+                        salt)
                        .font(TextStyle::callout)
                        .foreground(Color::secondaryLabel));
     rows.push_back(HStack({Button("Apply", [] {}).buttonStyle(PrimaryButtonStyle{}),
                            Button("Reset", [] {}).buttonStyle(SecondaryButtonStyle{})}));
     cards.push_back(VStack(HAlign::leading, 10, std::move(rows)).modifier(Card{16}));
   }
-  return ScrollView(VStack(HAlign::leading, 20,
-                {Text("Keyboard" + salt).font(Font::system(22, FontWeight::bold)),
-                 Text("Switching rules and input sources" + salt).font(TextStyle::callout).foreground(Color::secondaryLabel),
-                 HStack(VAlign::top, 16,
-                        {VStack(HAlign::leading, 16, {cards[0], cards[1], cards[2]}),
-                         VStack(HAlign::leading, 16, {cards[3], cards[4], cards[5]})}),
-                 Spacer()})
-                        .padding(28));
+  return ScrollView(
+      VStack(
+          HAlign::leading, 20,
+          {Text("Keyboard" + salt).font(Font::system(22, FontWeight::bold)),
+           Text("Switching rules and input sources" + salt).font(TextStyle::callout).foreground(Color::secondaryLabel),
+           HStack(VAlign::top, 16,
+                  {VStack(HAlign::leading, 16, {cards[0], cards[1], cards[2]}),
+                   VStack(HAlign::leading, 16, {cards[3], cards[4], cards[5]})}),
+           Spacer()})
+          .padding(28));
 }
 
 void countNodes(benchmark::State& state, PaneModel& m) {

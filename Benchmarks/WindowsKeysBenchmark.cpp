@@ -12,12 +12,12 @@
 #include <memory>
 #include <vector>
 
+#include "Platform/Accessibility/Accessibility.h"
 #include "Platform/Events/EventSystem.h"
 #include "Platform/Foundation/Clock.h"
 #include "Platform/Foundation/Defaults.h"
 #include "Platform/Foundation/DispatchQueue.h"
 #include "Platform/Foundation/RunLoop.h"
-#include "Platform/Accessibility/Accessibility.h"
 #include "PommelboxCore/Engine/TextEditingProbing.h"
 #include "PommelboxCore/Pro/ScrollTap.h"
 #include "PommelboxCore/WindowsKeys/FocusProbes.h"

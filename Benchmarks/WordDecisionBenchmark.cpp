@@ -38,10 +38,10 @@ const KoreanLayoutList& layouts() {
 }
 
 TypingLanguageList allLanguages() {
-  TypingLanguageList languages{
-      std::make_shared<KoreanLanguage>(layouts()),
-      std::make_shared<JapaneseLanguage>(std::string(JapaneseLanguage::romajiSourceID), 2)};
-  if (auto russian = MappedLanguages::russian("com.apple.keylayout.Russian", systemSpellChecker())) languages.push_back(russian);
+  TypingLanguageList languages{std::make_shared<KoreanLanguage>(layouts()),
+                               std::make_shared<JapaneseLanguage>(std::string(JapaneseLanguage::romajiSourceID), 2)};
+  if (auto russian = MappedLanguages::russian("com.apple.keylayout.Russian", systemSpellChecker()))
+    languages.push_back(russian);
   return languages;
 }
 
@@ -122,11 +122,13 @@ void resolveRealWords(benchmark::State& state) {
       start = end + 1;
     }
   };
-  addWords(testing_support::typeHangul("오늘 회의에서 새 기능의 일정과 테스트 계획을 정리했고 다음 주에 배포할 예정입니다 "
-                                       "api를 바꾸면 문서도 같이 고쳐야 해서 시간이 조금 더 걸릴 것 같아요",
-                                       testing_support::LayoutKind::dubeolsik));
-  addWords("the release notes mention a faster search index and better keyboard shortcuts for people who switch "
-           "between languages all day while writing code and email");
+  addWords(
+      testing_support::typeHangul("오늘 회의에서 새 기능의 일정과 테스트 계획을 정리했고 다음 주에 배포할 예정입니다 "
+                                  "api를 바꾸면 문서도 같이 고쳐야 해서 시간이 조금 더 걸릴 것 같아요",
+                                  testing_support::LayoutKind::dubeolsik));
+  addWords(
+      "the release notes mention a faster search index and better keyboard shortcuts for people who switch "
+      "between languages all day while writing code and email");
   // One pass first: the dictionaries load and the checker's cache fills, as
   // they have long before a user's hundredth word.
   for (const std::string& w : words) {

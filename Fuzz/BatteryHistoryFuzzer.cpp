@@ -3,9 +3,9 @@
 // and what decodes encodes back to a document that decodes the same. Day
 // keys of any text give a date or none, and a date of our era has a key that
 // reads back to the same day (keys carry no era).
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
-#include <cmath>
 #include <cstdlib>
 #include <string_view>
 

@@ -31,8 +31,7 @@ void checkUnits(const HangulComposer::Result& result) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 1) return 0;
-  const KoreanLayoutList all{DubeolsikLayout::shared(), Sebeolsik390Layout::shared(),
-                             SebeolsikFinalLayout::shared()};
+  const KoreanLayoutList all{DubeolsikLayout::shared(), Sebeolsik390Layout::shared(), SebeolsikFinalLayout::shared()};
   const std::string_view keys(reinterpret_cast<const char*>(data + 1), size - 1);
 
   for (const auto& layout : all) {

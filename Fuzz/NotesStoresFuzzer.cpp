@@ -40,15 +40,15 @@ std::string place(const char* name, const std::uint8_t* data, std::size_t size) 
 void history(const std::uint8_t* data, std::size_t size) {
   const std::string path = place(ClipboardHistoryStore::fileName, data, size);
   const auto clock = [] { return kNow; };
-  const auto store = ClipboardHistoryStore::create(path, 1e12, 1'000'000,
-                                                   ClipboardHistoryStore::defaultMaxTotalBytes, nullptr, clock);
+  const auto store =
+      ClipboardHistoryStore::create(path, 1e12, 1'000'000, ClipboardHistoryStore::defaultMaxTotalBytes, nullptr, clock);
   if (store->entries().empty()) return;
   // Two flips leave the entries as loaded and make the store write them.
   store->togglePin(store->entries().front().id);
   store->togglePin(store->entries().front().id);
   store->flush();
-  const auto reread = ClipboardHistoryStore::create(path, 1e12, 1'000'000,
-                                                    ClipboardHistoryStore::defaultMaxTotalBytes, nullptr, clock);
+  const auto reread =
+      ClipboardHistoryStore::create(path, 1e12, 1'000'000, ClipboardHistoryStore::defaultMaxTotalBytes, nullptr, clock);
   if (reread->entries() != store->entries()) std::abort();
 }
 

@@ -52,7 +52,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } catch (const SnapshotError&) {
       std::abort();  // what loaded must save and load again
     }
-  } catch (const SnapshotError&) {
-  }
+  } catch (const SnapshotError&) {}
   return 0;
 }

@@ -21,15 +21,15 @@ using namespace pommelbox;
 const TypoDecider& decider() {
   static const auto english = [] {
     auto model = EnglishModel::systemModel(EnglishModel::systemWordListPath, nullptr);
-    if (!model) model = std::make_shared<EnglishModel>(std::vector<std::string>{"hello", "keyboard", "world"},
-                                                       std::vector<std::string>{}, nullptr);
+    if (!model)
+      model = std::make_shared<EnglishModel>(std::vector<std::string>{"hello", "keyboard", "world"},
+                                             std::vector<std::string>{}, nullptr);
     return std::shared_ptr<const EnglishModel>(model);
   }();
   static const TypoDecider instance(
       english,
-      TypingLanguageList{std::make_shared<KoreanLanguage>(KoreanLayoutList{DubeolsikLayout::shared(),
-                                                                          Sebeolsik390Layout::shared(),
-                                                                          SebeolsikFinalLayout::shared()}),
+      TypingLanguageList{std::make_shared<KoreanLanguage>(KoreanLayoutList{
+                             DubeolsikLayout::shared(), Sebeolsik390Layout::shared(), SebeolsikFinalLayout::shared()}),
                          std::make_shared<JapaneseLanguage>(std::string(JapaneseLanguage::romajiSourceID), 2)},
       TypoDecider::standardEnglishScoreFloor);
   return instance;

@@ -77,9 +77,7 @@ inline std::vector<RecordedEvent> recordKeyStream(std::size_t count, const KeySt
         modifier(k, false);
         break;
       }
-      default:
-        push(RawEventType::mouseDown, 0);
-        break;
+      default: push(RawEventType::mouseDown, 0); break;
     }
   }
   events.resize(count);

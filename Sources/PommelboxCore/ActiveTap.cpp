@@ -37,8 +37,7 @@ void ActiveTap::start() {
   }
   switch (tap_.install(platform::TapOptions::active, eventMask,
                        [this](EventType type, platform::Event& event) { return receive(type, event); })) {
-    case TapInstallation::Outcome::installed:
-      break;
+    case TapInstallation::Outcome::installed: break;
     case TapInstallation::Outcome::tapRefused:
       logFailure(std::string("CGEvent.tapCreate returned nil (inputMonitoring=") +
                  (tap_.system().preflightListenEventAccess() ? "true" : "false") + ")");
@@ -80,8 +79,7 @@ platform::TapResult ActiveTap::receive(EventType type, platform::Event& event) {
       if (onDisabled) onDisabled(enabled);
       return platform::TapResult::pass;
     }
-    default:
-      return platform::TapResult::pass;
+    default: return platform::TapResult::pass;
   }
 }
 

@@ -57,8 +57,8 @@ std::vector<InputSourceInfo> InputSourceCatalog::enabledKeyboardSources() const 
     InputSourceInfo info;
     info.name = textProperty(*registry_, source, InputSourceRegistry::propertyLocalizedName).value_or(*id);
     info.type = textProperty(*registry_, source, InputSourceRegistry::propertyType).value_or("");
-    info.languages = textListProperty(*registry_, source, InputSourceRegistry::propertyLanguages).value_or(
-        std::vector<std::string>{});
+    info.languages = textListProperty(*registry_, source, InputSourceRegistry::propertyLanguages)
+                         .value_or(std::vector<std::string>{});
     info.isSelectCapable = boolProperty(*registry_, source, InputSourceRegistry::propertySelectCapable).value_or(false);
     info.id = std::move(*id);
     out.push_back(std::move(info));

@@ -14,8 +14,8 @@ struct RawEvent {
   RawEventType type = RawEventType::keyDown;
   std::uint16_t keyCode = 0;  // the key of a flagsChanged event; 0 for the other types
   std::uint64_t flags = 0;
-  double timestamp = 0;       // system uptime when the tap received the event
-  bool synthetic = false;     // carries this process's own marker
+  double timestamp = 0;    // system uptime when the tap received the event
+  bool synthetic = false;  // carries this process's own marker
 };
 
 // modifierDown/modifierUp carry their key; the other kinds carry none.
@@ -46,7 +46,7 @@ class KeyEventKind {
 
 struct KeyEvent {
   KeyEventKind kind = KeyEventKind::keyDown();
-  ModifierSet held;        // the modifier keys held after this event
+  ModifierSet held;  // the modifier keys held after this event
   double timestamp = 0;
 
   bool operator==(const KeyEvent&) const = default;

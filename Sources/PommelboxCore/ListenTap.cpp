@@ -39,21 +39,14 @@ platform::TapResult ListenTap::receive(EventType type, platform::Event& event) {
     }
     case EventType::leftMouseDown:
     case EventType::rightMouseDown:
-    case EventType::otherMouseDown:
-      deliver(RawEventType::mouseDown, 0);
-      break;
-    case EventType::keyDown:
-      deliver(RawEventType::keyDown, 0);
-      break;
-    case EventType::keyUp:
-      deliver(RawEventType::keyUp, 0);
-      break;
+    case EventType::otherMouseDown: deliver(RawEventType::mouseDown, 0); break;
+    case EventType::keyDown: deliver(RawEventType::keyDown, 0); break;
+    case EventType::keyUp: deliver(RawEventType::keyUp, 0); break;
     case EventType::flagsChanged:
       deliver(RawEventType::flagsChanged,
               static_cast<std::uint16_t>(event.integerField(platform::EventField::keyboardKeycode)));
       break;
-    default:
-      break;
+    default: break;
   }
   return platform::TapResult::pass;
 }

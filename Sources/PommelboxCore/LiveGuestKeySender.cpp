@@ -55,9 +55,8 @@ bool LiveGuestKeySender::send(const ShortcutKey& key) {
     } else {
       // By kind too: a key whose code is also one of its own modifiers' must
       // not take that modifier off the list when it goes up.
-      std::erase_if(down, [&](const SyntheticKeyEvent& d) {
-        return d.keyCode == e.keyCode && d.isModifier == e.isModifier;
-      });
+      std::erase_if(down,
+                    [&](const SyntheticKeyEvent& d) { return d.keyCode == e.keyCode && d.isModifier == e.isModifier; });
     }
   }
   return !sequence.empty();

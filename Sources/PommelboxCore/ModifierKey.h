@@ -27,13 +27,12 @@ enum class ModifierKey : std::uint8_t {
 enum class ModifierFamily : std::uint8_t { command, option, shift, control };
 
 inline constexpr std::array<ModifierKey, 8> allModifierKeys{
-    ModifierKey::leftCommand, ModifierKey::rightCommand, ModifierKey::leftOption,
-    ModifierKey::rightOption, ModifierKey::leftShift,    ModifierKey::rightShift,
-    ModifierKey::leftControl, ModifierKey::rightControl,
+    ModifierKey::leftCommand, ModifierKey::rightCommand, ModifierKey::leftOption,  ModifierKey::rightOption,
+    ModifierKey::leftShift,   ModifierKey::rightShift,   ModifierKey::leftControl, ModifierKey::rightControl,
 };
 
-inline constexpr std::array<ModifierFamily, 4> allModifierFamilies{
-    ModifierFamily::command, ModifierFamily::option, ModifierFamily::shift, ModifierFamily::control};
+inline constexpr std::array<ModifierFamily, 4> allModifierFamilies{ModifierFamily::command, ModifierFamily::option,
+                                                                   ModifierFamily::shift, ModifierFamily::control};
 
 std::string_view toRaw(ModifierKey key);
 template <>
@@ -112,9 +111,7 @@ class ModifierSet {
   constexpr bool operator==(const ModifierSet&) const = default;
 
  private:
-  static constexpr std::uint8_t bit(ModifierKey k) {
-    return static_cast<std::uint8_t>(1u << static_cast<unsigned>(k));
-  }
+  static constexpr std::uint8_t bit(ModifierKey k) { return static_cast<std::uint8_t>(1u << static_cast<unsigned>(k)); }
   std::uint8_t bits_ = 0;
 };
 

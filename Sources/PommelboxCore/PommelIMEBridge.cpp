@@ -35,9 +35,7 @@ IMELanguage languageOf(const std::optional<std::string>& text) {
   return text == "english" ? IMELanguage::english : IMELanguage::korean;
 }
 
-bool isIMESource(std::optional<std::string_view> sourceID) {
-  return sourceID && sourceID->starts_with(sourceIDPrefix);
-}
+bool isIMESource(std::optional<std::string_view> sourceID) { return sourceID && sourceID->starts_with(sourceIDPrefix); }
 
 bool isEnglishSource(std::string_view id) {
   return id == "com.apple.keylayout.ABC" || id.starts_with("com.apple.keylayout.US") ||

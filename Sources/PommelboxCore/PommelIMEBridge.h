@@ -41,13 +41,13 @@ bool isEnglishSource(std::string_view sourceID);
 // MARK: Messages
 
 // Distributed notifications, all without an object.
-inline constexpr std::string_view commandName = "net.pommelfield.pommelime.command";  // app → input method
-inline constexpr std::string_view stateName = "net.pommelfield.pommelime.state";      // input method → app
+inline constexpr std::string_view commandName = "net.pommelfield.pommelime.command";            // app → input method
+inline constexpr std::string_view stateName = "net.pommelfield.pommelime.state";                // input method → app
 inline constexpr std::string_view stateRequestName = "net.pommelfield.pommelime.stateRequest";  // app → input method
 
 // Keys of the shared defaults domain.
-inline constexpr std::string_view autoConvertKey = "imeAutoConvert";     // Boolean; true when absent
-inline constexpr std::string_view languageKey = "imeLanguage";           // "english", else korean
+inline constexpr std::string_view autoConvertKey = "imeAutoConvert";      // Boolean; true when absent
+inline constexpr std::string_view languageKey = "imeLanguage";            // "english", else korean
 inline constexpr std::string_view primaryLayoutKey = "imePrimaryLayout";  // a layout's storage name
 
 // A language as it is stored and broadcast: "english" or "korean".

@@ -53,7 +53,9 @@ std::string PommelIMEInstaller::installedURL() const {
 
 std::string PommelIMEInstaller::helperURL() const { return files::join(installedURL(), "Contents/MacOS/PommelboxIME"); }
 
-std::string PommelIMEInstaller::stagingURL() const { return files::join(installDirectory_, ".PommelboxIME-installing"); }
+std::string PommelIMEInstaller::stagingURL() const {
+  return files::join(installDirectory_, ".PommelboxIME-installing");
+}
 
 bool PommelIMEInstaller::isBundled() const { return bundledURL_ && files::exists(*bundledURL_); }
 
@@ -79,8 +81,9 @@ void PommelIMEInstaller::install() const {
   // An install that was interrupted left its staging folder behind.
   if (!files::isMissing(stagingURL()) && !files::moveToTrash(stagingURL(), &error)) copyFailed(error);
   if (!files::copyTree(*bundledURL_, stagingURL(), &error)) copyFailed(error);
-  const bool replaced = files::isMissing(installedURL()) ? files::moveItem(stagingURL(), installedURL(), &error)
-                                                         : files::replaceDirectory(stagingURL(), installedURL(), &error);
+  const bool replaced = files::isMissing(installedURL())
+                            ? files::moveItem(stagingURL(), installedURL(), &error)
+                            : files::replaceDirectory(stagingURL(), installedURL(), &error);
   if (!replaced) copyFailed(error);
   logger().notice("installed the input method in {}", {platform::pub(installDirectory_)});
   // A copy still running is the old program: it quits, and the system

@@ -4,9 +4,7 @@
 
 namespace pommelbox {
 
-std::string ShortcutKey::storageString() const {
-  return std::to_string(keyCode) + "|" + sortedRawNames(modifiers);
-}
+std::string ShortcutKey::storageString() const { return std::to_string(keyCode) + "|" + sortedRawNames(modifiers); }
 
 std::optional<std::uint16_t> parseKeyCode(std::string_view text) {
   bool negative = false;
@@ -48,13 +46,11 @@ std::optional<ShortcutKey> ShortcutKey::fromStorageString(std::string_view text)
 namespace ShortcutPolicy {
 
 bool isFunctionKey(std::uint16_t keyCode) {
-  return std::find(std::begin(functionKeyCodes), std::end(functionKeyCodes), keyCode) !=
-         std::end(functionKeyCodes);
+  return std::find(std::begin(functionKeyCodes), std::end(functionKeyCodes), keyCode) != std::end(functionKeyCodes);
 }
 
 bool isNonTextKey(std::uint16_t keyCode) {
-  return std::find(std::begin(nonTextKeyCodes), std::end(nonTextKeyCodes), keyCode) !=
-         std::end(nonTextKeyCodes);
+  return std::find(std::begin(nonTextKeyCodes), std::end(nonTextKeyCodes), keyCode) != std::end(nonTextKeyCodes);
 }
 
 bool isModifierKeyCode(std::uint16_t keyCode) { return modifierKey(keyCode).has_value(); }
@@ -62,8 +58,7 @@ bool isModifierKeyCode(std::uint16_t keyCode) { return modifierKey(keyCode).has_
 bool isAllowed(const ShortcutKey& key) {
   if (isModifierKeyCode(key.keyCode)) return false;
   if (key.modifiers.empty()) return isFunctionKey(key.keyCode);
-  if (key.modifiers.containsFamily(ModifierFamily::command) ||
-      key.modifiers.containsFamily(ModifierFamily::control)) {
+  if (key.modifiers.containsFamily(ModifierFamily::command) || key.modifiers.containsFamily(ModifierFamily::control)) {
     return true;
   }
   return isFunctionKey(key.keyCode) || isNonTextKey(key.keyCode);

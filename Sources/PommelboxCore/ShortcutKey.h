@@ -40,7 +40,7 @@ bool isNonTextKey(std::uint16_t keyCode);
 // The eight modifier key codes (not Caps Lock, not Function).
 bool isModifierKeyCode(std::uint16_t keyCode);
 
-inline constexpr std::uint16_t functionKeyCodes[20] = {122, 120, 99,  118, 96,  97, 98, 100, 101, 109,
+inline constexpr std::uint16_t functionKeyCodes[20] = {122, 120, 99,  118, 96,  97,  98, 100, 101, 109,
                                                        103, 111, 105, 107, 113, 106, 64, 79,  80,  90};
 inline constexpr std::uint16_t nonTextKeyCodes[15] = {36,  48,  49,  51,  53,  117, 114, 115,
                                                       116, 119, 121, 123, 124, 125, 126};

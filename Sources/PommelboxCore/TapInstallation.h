@@ -21,7 +21,7 @@ namespace pommelbox {
 
 class TapInstallation {
  public:
-  enum class [[nodiscard]] Outcome : std::uint8_t { installed, tapRefused, noRunLoopSource };
+  enum class [[nodiscard]] Outcome : std::uint8_t{installed, tapRefused, noRunLoopSource};
 
   explicit TapInstallation(std::shared_ptr<platform::EventSystem> system);
   ~TapInstallation();

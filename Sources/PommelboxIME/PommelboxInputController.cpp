@@ -30,7 +30,9 @@ constexpr std::uint16_t spaceKey = 49;
 constexpr std::uint16_t deleteKey = 51;
 constexpr std::uint16_t escapeKey = 53;
 
-std::int64_t characters(const std::string& text) { return static_cast<std::int64_t>(platform::unicode::graphemeCount(text)); }
+std::int64_t characters(const std::string& text) {
+  return static_cast<std::int64_t>(platform::unicode::graphemeCount(text));
+}
 
 std::int64_t units(const std::string& text) { return static_cast<std::int64_t>(platform::unicode::utf16Length(text)); }
 
@@ -145,8 +147,7 @@ void PommelboxInputController::insert(const Client& client, const std::string& t
   client->insertText(text, TextRange::none());
 }
 
-bool PommelboxInputController::spaceDecision(const platform::Event& event, const Client& client,
-                                             IMELanguage language) {
+bool PommelboxInputController::spaceDecision(const platform::Event& event, const Client& client, IMELanguage language) {
   if (buffer_.isEmpty()) return false;
   const KoreanLayoutRef detected = buffer_.detectedLayout();
   const std::string keys = buffer_.keys();
@@ -163,10 +164,10 @@ bool PommelboxInputController::spaceDecision(const platform::Event& event, const
   const IMEWordDecision decision =
       autoConvert && resolver_ ? resolver_->resolve(keys, language) : IMEWordDecision::compose();
   if (autoConvert) {
-    const bool toKorean = std::holds_alternative<IMEWordDecision::Hangul>(decision.value) &&
-                          language == IMELanguage::english;
-    const bool toEnglish = std::holds_alternative<IMEWordDecision::English>(decision.value) &&
-                           language == IMELanguage::korean;
+    const bool toKorean =
+        std::holds_alternative<IMEWordDecision::Hangul>(decision.value) && language == IMELanguage::english;
+    const bool toEnglish =
+        std::holds_alternative<IMEWordDecision::English>(decision.value) && language == IMELanguage::korean;
     if (toKorean || toEnglish) {
       const IMELanguage next = toKorean ? IMELanguage::korean : IMELanguage::english;
       im_->setLanguage(next);
@@ -240,8 +241,8 @@ void PommelboxInputController::replayStep(const Client& client, const std::strin
   replacement.keys = keys;
   // Set when the replay ends without typing, however soon that is.
   auto typedNothing = std::make_shared<bool>(false);
-  const bool started = deps.replayer->apply(
-      replacement, [weak = weak_from_this(), client, keys, typedNothing](bool replayed) {
+  const bool started =
+      deps.replayer->apply(replacement, [weak = weak_from_this(), client, keys, typedNothing](bool replayed) {
         if (replayed) return;
         *typedNothing = true;
         // The switch was never seen: the word's marked text is gone and its
@@ -283,13 +284,13 @@ std::int64_t PommelboxInputController::discardMarked(const Client& client, std::
   const std::int64_t caretAfter = client->selectedRange().location;
   const std::int64_t lengthAfter = client->length();
   const bool showed = !marked.isNotFound() && marked.length > 0;
-  const bool removed = lengthBefore != TextRange::notFound && lengthAfter != TextRange::notFound &&
-                       lengthAfter < lengthBefore;
+  const bool removed =
+      lengthBefore != TextRange::notFound && lengthAfter != TextRange::notFound && lengthAfter < lengthBefore;
   const std::int64_t leftover = showed && !removed ? shownCount : 0;
-  im_->log().notice("discard marked: marked={} markedLoc={} caret={}->{} length={}->{} removed={} leftover={}",
-                    {pub(marked.length), pub(logged(marked.location)), pub(logged(caretBefore)),
-                     pub(logged(caretAfter)), pub(logged(lengthBefore)), pub(logged(lengthAfter)), pub(removed),
-                     pub(leftover)});
+  im_->log().notice(
+      "discard marked: marked={} markedLoc={} caret={}->{} length={}->{} removed={} leftover={}",
+      {pub(marked.length), pub(logged(marked.location)), pub(logged(caretBefore)), pub(logged(caretAfter)),
+       pub(logged(lengthBefore)), pub(logged(lengthAfter)), pub(removed), pub(leftover)});
   return leftover;
 }
 

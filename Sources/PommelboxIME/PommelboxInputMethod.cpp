@@ -59,10 +59,10 @@ void PommelboxInputMethod::startListening() {
       [weak = weak_from_this()](const std::optional<platform::PlistValue::Dictionary>& userInfo) {
         if (auto self = weak.lock()) self->handleCommand(userInfo);
       }));
-  observers_.push_back(deps_.messenger.observe(std::string(PommelIMEBridge::stateRequestName),
-                                               [weak = weak_from_this()](const auto&) {
-                                                 if (auto self = weak.lock()) self->broadcastState();
-                                               }));
+  observers_.push_back(
+      deps_.messenger.observe(std::string(PommelIMEBridge::stateRequestName), [weak = weak_from_this()](const auto&) {
+        if (auto self = weak.lock()) self->broadcastState();
+      }));
 }
 
 void PommelboxInputMethod::handleCommand(const std::optional<platform::PlistValue::Dictionary>& userInfo) {
@@ -103,7 +103,8 @@ void PommelboxInputMethod::toggleLanguage() {
 
 void PommelboxInputMethod::applyPrimary(const std::string& sourceID) {
   if (const auto layout = KoreanLayoutCatalog::layout(sourceID)) {
-    if (!deps_.defaults->set(primaryKey, KoreanIMEConfig::name(**layout))) log_.error("cannot store the primary layout");
+    if (!deps_.defaults->set(primaryKey, KoreanIMEConfig::name(**layout)))
+      log_.error("cannot store the primary layout");
     setLanguage(IMELanguage::korean);
   } else if (PommelIMEBridge::isEnglishSource(sourceID)) {
     setLanguage(IMELanguage::english);
@@ -119,7 +120,8 @@ void PommelboxInputMethod::applyPrimary(const std::string& sourceID) {
 std::optional<IMEWordResolver> PommelboxInputMethod::makeResolver(const KoreanLayoutList& layouts) {
   const auto model = englishModel();
   if (!model) return std::nullopt;
-  TypingLanguageList languages = LanguageCatalog::enabledLanguages(CatalogSourceListing(deps_.sources), deps_.spellChecker);
+  TypingLanguageList languages =
+      LanguageCatalog::enabledLanguages(CatalogSourceListing(deps_.sources), deps_.spellChecker);
   if (languages.empty()) languages.push_back(std::make_shared<KoreanLanguage>(layouts));
   return IMEWordResolver(TypoDecider(model, std::move(languages), englishScoreFloor), layouts);
 }

@@ -50,10 +50,9 @@ int main(int argc, char** argv) {
         notifications.post(name, std::nullopt, userInfo);
       },
       [&notifications](const std::string& name, PommelboxInputMethod::Messenger::Handler handler) {
-        return notifications.addObserver(name, std::nullopt,
-                                         [handler = std::move(handler)](const platform::DistributedNotification& n) {
-                                           handler(n.userInfo);
-                                         });
+        return notifications.addObserver(
+            name, std::nullopt,
+            [handler = std::move(handler)](const platform::DistributedNotification& n) { handler(n.userInfo); });
       }};
   const auto spellChecker = services.spellChecker();
   const auto inputMethod = std::make_shared<PommelboxInputMethod>(PommelboxInputMethod::Dependencies{

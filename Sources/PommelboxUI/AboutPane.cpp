@@ -29,22 +29,21 @@ views::View AboutPane::body() {
   rows.push_back(Text(L10n::t(Key::aboutVersion, model_->appVersion())).foreground(Color::secondaryLabel));
   rows.push_back(component<UpdateStatusRow>(model_->updates()));
   if (model_->whatsNewAvailable && model_->whatsNewAvailable())
-    rows.push_back(Button(L10n::t(Key::whatsNewShow),
-                          [weak = std::weak_ptr<AppModel>(model_)] {
-                            const auto model = weak.lock();
-                            if (model && model->onShowWhatsNew) model->onShowWhatsNew();
-                          })
-                       .buttonStyle(SecondaryButtonStyle{}));
+    rows.push_back(Button(L10n::t(Key::whatsNewShow), [weak = std::weak_ptr<AppModel>(model_)] {
+                     const auto model = weak.lock();
+                     if (model && model->onShowWhatsNew) model->onShowWhatsNew();
+                   }).buttonStyle(SecondaryButtonStyle{}));
   rows.push_back(Divider());
   rows.push_back(Label(L10n::t(Key::aboutPrivacy), "lock.shield"_symbol));
   rows.push_back(Divider());
-  rows.push_back(HStack(VAlign::center, 10,
-                        {Button(L10n::t(Key::aboutFeedback),
-                                [workspace = workspace_] {
-                                  if (workspace) FeedbackLink::open(*workspace);
-                                })
-                             .buttonStyle(SecondaryButtonStyle{}),
-                         Text(L10n::t(Key::aboutFeedbackHint)).font(TextStyle::callout).foreground(Color::secondaryLabel)}));
+  rows.push_back(
+      HStack(VAlign::center, 10,
+             {Button(L10n::t(Key::aboutFeedback),
+                     [workspace = workspace_] {
+                       if (workspace) FeedbackLink::open(*workspace);
+                     })
+                  .buttonStyle(SecondaryButtonStyle{}),
+              Text(L10n::t(Key::aboutFeedbackHint)).font(TextStyle::callout).foreground(Color::secondaryLabel)}));
   return PaneContainer(L10n::t(Key::appName), L10n::t(Key::aboutTagline), false,
                        {VStack(HAlign::leading, 12, std::move(rows))});
 }

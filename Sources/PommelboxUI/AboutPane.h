@@ -27,7 +27,8 @@ class AboutPane final : public platform::views::Component {
 
   // `workspace` opens the feedback page; `icon` gives the app's icon, asked
   // once, here (the one in the app's resources when not given).
-  AboutPane(std::shared_ptr<AppModel> model, std::shared_ptr<platform::Workspace> workspace, const IconSource& icon = {});
+  AboutPane(std::shared_ptr<AppModel> model, std::shared_ptr<platform::Workspace> workspace,
+            const IconSource& icon = {});
   platform::views::View body() override;
 
  private:

@@ -80,9 +80,10 @@ View AddRuleView::body() {
                           .padding(EdgeInsets{4, 10, 4, 10})
                           .background(Capsule().fill(Color::primary.opacity(0.1))));
   }
-  chipRow.push_back(Button(L10n::t(isCapturing_ ? Key::addRuleCapturing : Key::addRuleCapture), [this] { startCapture(); })
-                        .disabled(isCapturing_)
-                        .accessibilityIdentifier(captureIdentifier));
+  chipRow.push_back(
+      Button(L10n::t(isCapturing_ ? Key::addRuleCapturing : Key::addRuleCapture), [this] { startCapture(); })
+          .disabled(isCapturing_)
+          .accessibilityIdentifier(captureIdentifier));
   const bool flagged = captureUnavailable_ || captureTimedOut_;
   const Key hint = captureUnavailable_ ? Key::addRuleNeedsEngine
                    : captureTimedOut_  ? Key::addRuleCaptureTimedOut
@@ -91,45 +92,52 @@ View AddRuleView::body() {
   std::vector<std::string> messages = std::move(validation.issueMessages);
   for (std::string& w : warningMessages()) messages.push_back(std::move(w));
 
-  return VStack(HAlign::leading, 18, {
-             Text(L10n::t(Key::addRuleTitle)).font(TextStyle::title3).fontWeight(FontWeight::semibold),
-             VStack(HAlign::leading, 6, {
-                 Text(L10n::t(Key::addRuleKey)).font(TextStyle::callout).foreground(Color::secondaryLabel),
-                 HStack(VAlign::center, 10, std::move(chipRow)),
-                 Text(L10n::t(hint))
-                     .font(TextStyle::caption)
-                     .foreground(flagged ? Color::orange : Color::secondaryLabel),
-             }),
-             HStack(VAlign::center, 16, {
-                 picker(L10n::t(Key::addRuleSourceA), sourceAID_, sourceAIdentifier),
-                 picker(L10n::t(Key::addRuleSourceB), sourceBID_, sourceBIdentifier),
-             }),
-             ForEach(
-                 messages, [](const std::string& m) { return m; },
-                 [](const std::string& m) {
-                   return Label(m, "exclamationmark.circle"_symbol).font(TextStyle::callout).foreground(Color::orange);
+  return VStack(
+             HAlign::leading, 18,
+             {
+                 Text(L10n::t(Key::addRuleTitle)).font(TextStyle::title3).fontWeight(FontWeight::semibold),
+                 VStack(HAlign::leading, 6,
+                        {
+                            Text(L10n::t(Key::addRuleKey)).font(TextStyle::callout).foreground(Color::secondaryLabel),
+                            HStack(VAlign::center, 10, std::move(chipRow)),
+                            Text(L10n::t(hint))
+                                .font(TextStyle::caption)
+                                .foreground(flagged ? Color::orange : Color::secondaryLabel),
+                        }),
+                 HStack(VAlign::center, 16,
+                        {
+                            picker(L10n::t(Key::addRuleSourceA), sourceAID_, sourceAIdentifier),
+                            picker(L10n::t(Key::addRuleSourceB), sourceBID_, sourceBIdentifier),
+                        }),
+                 ForEach(
+                     messages, [](const std::string& m) { return m; },
+                     [](const std::string& m) {
+                       return Label(m, "exclamationmark.circle"_symbol)
+                           .font(TextStyle::callout)
+                           .foreground(Color::orange);
+                     }),
+                 HStack({
+                     Spacer(),
+                     Button(L10n::t(Key::addRuleCancel),
+                            [this] {
+                              endCapture(true);
+                              if (onClose_) onClose_();
+                            })
+                         .buttonStyle(SecondaryButtonStyle{})
+                         .keyboardShortcut(KeyboardShortcut::cancelAction),
+                     Button(L10n::t(Key::addRuleAdd),
+                            [this] {
+                              const auto a = selected(sourceAID_);
+                              const auto b = selected(sourceBID_);
+                              if (!trigger_ || !a || !b) return;
+                              if (model_->addRule(*trigger_, *a, *b).as<AppModel::EditResult::Added>() && onClose_)
+                                onClose_();
+                            })
+                         .buttonStyle(PrimaryButtonStyle{})
+                         .keyboardShortcut(KeyboardShortcut::defaultAction)
+                         .disabled(!validation.canAdd),
                  }),
-             HStack({
-                 Spacer(),
-                 Button(L10n::t(Key::addRuleCancel),
-                        [this] {
-                          endCapture(true);
-                          if (onClose_) onClose_();
-                        })
-                     .buttonStyle(SecondaryButtonStyle{})
-                     .keyboardShortcut(KeyboardShortcut::cancelAction),
-                 Button(L10n::t(Key::addRuleAdd),
-                        [this] {
-                          const auto a = selected(sourceAID_);
-                          const auto b = selected(sourceBID_);
-                          if (!trigger_ || !a || !b) return;
-                          if (model_->addRule(*trigger_, *a, *b).as<AppModel::EditResult::Added>() && onClose_) onClose_();
-                        })
-                     .buttonStyle(PrimaryButtonStyle{})
-                     .keyboardShortcut(KeyboardShortcut::defaultAction)
-                     .disabled(!validation.canAdd),
-             }),
-         })
+             })
       .padding(24)
       .frame({.width = 460})
       .onAppear([weak = weak_from_this()] {
@@ -146,13 +154,14 @@ View AddRuleView::body() {
 View AddRuleView::picker(std::string title, std::optional<std::string>& selection, const char* identifier) {
   std::vector<PickerOption<std::optional<std::string>>> options;
   for (const InputSourceInfo& s : model_->selectableSources()) options.push_back({s.id, s.name});
-  return VStack(HAlign::leading, 6, {
-      Text(std::move(title)).font(TextStyle::callout).foreground(Color::secondaryLabel),
-      Picker("", bind(selection), std::move(options))
-          .labelsHidden()
-          .accessibilityIdentifier(identifier)
-          .frame({.maxWidth = infinity, .alignment = Alignment::leading}),
-  });
+  return VStack(HAlign::leading, 6,
+                {
+                    Text(std::move(title)).font(TextStyle::callout).foreground(Color::secondaryLabel),
+                    Picker("", bind(selection), std::move(options))
+                        .labelsHidden()
+                        .accessibilityIdentifier(identifier)
+                        .frame({.maxWidth = infinity, .alignment = Alignment::leading}),
+                });
 }
 
 void AddRuleView::prefillSources() {

@@ -4,13 +4,13 @@
 
 #include "Platform/AppKit/Workspace.h"
 #include "Platform/Foundation/Bundle.h"
+#include "Platform/Foundation/DispatchQueue.h"
 #include "Platform/Foundation/DistributedNotificationCenter.h"
 #include "Platform/Foundation/Files.h"
-#include "Platform/InputSources/InputSourceRegistry.h"
-#include "Platform/Foundation/DispatchQueue.h"
 #include "Platform/Foundation/Log.h"
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/Foundation/Url.h"
+#include "Platform/InputSources/InputSourceRegistry.h"
 #include "Platform/Services/PlatformServices.h"
 #include "PommelboxCore/ActiveTap.h"
 #include "PommelboxCore/Config/LegacyMigration.h"
@@ -114,8 +114,8 @@ std::function<void()> weakly(const std::shared_ptr<T>& target, void (T::*member)
 AppDelegate::AppDelegate(platform::PlatformServices& services, Launch launch)
     : services_(services),
       launch_(std::move(launch)),
-      systemObserver_(std::make_shared<SystemEventObserver>(services.workspace(), services.inputSources(),
-                                                            services.mainQueue())),
+      systemObserver_(
+          std::make_shared<SystemEventObserver>(services.workspace(), services.inputSources(), services.mainQueue())),
       directory_(std::make_shared<LiveInputSourceDirectory>(services.inputSources(), services.mainQueue())),
       frontmostObserver_(std::make_shared<FrontmostAppObserver>(services.workspace(), services.mainQueue())) {}
 
@@ -172,8 +172,8 @@ void AppDelegate::applicationDidFinishLaunching() {
   observeTheSystem();
   buildWindows();
 
-  statusController_ = StatusItemController::create({model_, services_.statusBar(), services_.workspace(),
-                                                    &services_.mainRunLoop(), &services_.mainQueue(), {}});
+  statusController_ = StatusItemController::create(
+      {model_, services_.statusBar(), services_.workspace(), &services_.mainRunLoop(), &services_.mainQueue(), {}});
   statusController_->onOpenSettings = [weak = std::weak_ptr<SettingsWindowController>(settingsWindow_)] {
     if (const auto settings = weak.lock()) settings->show();
   };
@@ -217,9 +217,9 @@ void AppDelegate::buildWindowsKeys() {
   const auto accessibility = services_.accessibility();
   auto textProbe = std::make_shared<LiveTextEditingProbe>(focusedElement_);
   auto tap = std::make_shared<WindowsKeysTap>(services_.eventSystem(), accessibility, main);
-  auto finderCut = std::make_shared<FinderCutCoordinator>(std::make_shared<LivePasteboard>(services_.pasteboard()),
-                                                          textProbe, services_.uptimeClock(),
-                                                          FinderCutCoordinator::onQueue(main));
+  auto finderCut =
+      std::make_shared<FinderCutCoordinator>(std::make_shared<LivePasteboard>(services_.pasteboard()), textProbe,
+                                             services_.uptimeClock(), FinderCutCoordinator::onQueue(main));
   auto notices = std::make_shared<CutNoticeController>(CutNoticeController::Dependencies{
       services_.windowServer(), services_.screens(), workspace, &services_.mainRunLoop()});
   windowsKeys_ = WindowsKeysController::make({
@@ -242,9 +242,9 @@ void AppDelegate::buildTypoCorrection() {
   const auto workspace = services_.workspace();
   const auto accessibility = services_.accessibility();
   auto box = std::make_shared<EnglishModelBox>();
-  auto watcher = InputSourceWatcher::make(
-      [catalog = catalog_] { return catalog->currentID(); }, services_.uptimeClock(), 1.0,
-      InputSourceWatcher::Changes{services_.inputSources()->notificationCenter(), main});
+  auto watcher =
+      InputSourceWatcher::make([catalog = catalog_] { return catalog->currentID(); }, services_.uptimeClock(), 1.0,
+                               InputSourceWatcher::Changes{services_.inputSources()->notificationCenter(), main});
   auto replacer = LiveTypoReplacer::make({
       .events = services_.eventSystem(),
       .accessibility = accessibility,
@@ -298,18 +298,18 @@ void AppDelegate::buildInputMethod() {
   if (const auto resources = platform::bundle::resourcePath()) {
     carried = platform::files::join(*resources, std::string(PommelIMEBridge::bundleFileName));
   }
-  auto installer = std::make_shared<PommelIMEInstaller>(std::move(carried), PommelIMEInstaller::defaultInstallDirectory(),
-                                                        PommelIMEInstaller::Dependencies{.workspace = services_.workspace()});
+  auto installer =
+      std::make_shared<PommelIMEInstaller>(std::move(carried), PommelIMEInstaller::defaultInstallDirectory(),
+                                           PommelIMEInstaller::Dependencies{.workspace = services_.workspace()});
   platform::DistributedNotificationCenter& center = services_.distributedNotifications();
   inputMethod_ = InputMethodController::make({
       .installer = installer,
       .enabledSources = [directory = directory_] { return directory->enabledSources(); },
       .observeState =
           [&center](InputMethodController::StateHandler handler) {
-            return center.addObserver(std::string(PommelIMEBridge::stateName), std::nullopt,
-                                      [handler = std::move(handler)](const platform::DistributedNotification& n) {
-                                        handler(n.userInfo);
-                                      });
+            return center.addObserver(
+                std::string(PommelIMEBridge::stateName), std::nullopt,
+                [handler = std::move(handler)](const platform::DistributedNotification& n) { handler(n.userInfo); });
           },
       .send =
           [&center](std::string_view name, std::optional<platform::PlistValue::Dictionary> userInfo) {
@@ -321,7 +321,8 @@ void AppDelegate::buildInputMethod() {
       .currentSourceID = [directory = directory_] { return directory->currentID(); },
       .selectSource = InputMethodController::selectingThrough(catalog_, installer),
       .settings = services_.standardDefaults(),
-      .schedule = [&main](double seconds, std::function<void()> action) { main.asyncAfter(seconds, std::move(action)); },
+      .schedule = [&main](double seconds,
+                          std::function<void()> action) { main.asyncAfter(seconds, std::move(action)); },
       .openURL = [workspace = services_.workspace()](const std::string& url) { workspace->open(url); },
   });
 }
@@ -356,9 +357,9 @@ void AppDelegate::buildNotes() {
   clipboardStore_ = ClipboardHistoryStore::create(
       PrivateJSONFile::defaultURL(ClipboardHistoryStore::fileName), notesSettings_->retention(),
       notesSettings_->maxCount(), ClipboardHistoryStore::defaultMaxTotalBytes, clipboardQueue_, services_.wallClock());
-  clipboardWatcher_ = ClipboardWatcher::create(
-      std::make_shared<LiveClipboardSource>(services_.pasteboard(), services_.workspace()), clipboardStore_,
-      notesSettings_, services_.mainRunLoop());
+  clipboardWatcher_ =
+      ClipboardWatcher::create(std::make_shared<LiveClipboardSource>(services_.pasteboard(), services_.workspace()),
+                               clipboardStore_, notesSettings_, services_.mainRunLoop());
   auto favorites = std::make_shared<ClipboardFavoritesStore>(
       PrivateJSONFile::defaultURL(ClipboardFavoritesStore::fileName), services_.wallClock());
   clipboardViewModel_ = ClipboardViewModel::create(
@@ -379,9 +380,10 @@ void AppDelegate::buildConnectionHistory() {
   connectionHistory_ = std::make_shared<ConnectionHistoryRecorder>(
       PrivateJSONFile(PrivateJSONFile::defaultURL(ConnectionHistoryRecorder::fileName)), services_.wallClock());
   for (const auto& source : connectionSources_) {
-    source->start([weak = std::weak_ptr<ConnectionHistoryRecorder>(connectionHistory_)](const ConnectionSignal& signal) {
-      if (auto recorder = weak.lock()) (void)recorder->handle(signal);
-    });
+    source->start(
+        [weak = std::weak_ptr<ConnectionHistoryRecorder>(connectionHistory_)](const ConnectionSignal& signal) {
+          if (auto recorder = weak.lock()) (void)recorder->handle(signal);
+        });
   }
 }
 
@@ -465,8 +467,9 @@ void AppDelegate::buildUpdates() {
 }
 
 void AppDelegate::buildWindows() {
-  settingsWindow_ = std::make_shared<SettingsWindowController>(SettingsWindowController::Dependencies{
-      model_, services_.windowServer(), &services_.notificationCenter(), &services_.mainQueue(), services_.workspace()});
+  settingsWindow_ = std::make_shared<SettingsWindowController>(
+      SettingsWindowController::Dependencies{model_, services_.windowServer(), &services_.notificationCenter(),
+                                             &services_.mainQueue(), services_.workspace()});
   onboardingWindow_ = std::make_shared<OnboardingWindowController>(OnboardingWindowController::Dependencies{
       model_, services_.windowServer(), &services_.notificationCenter(), &services_.mainQueue()});
   model_->onRequestOnboarding = [weak = std::weak_ptr<OnboardingWindowController>(onboardingWindow_)] {
@@ -529,8 +532,8 @@ void AppDelegate::startFeatures() {
         if (s && n) s->setLimits(n->retentionDays() * 86400.0, n->maxCount());
       },
       &main);
-  searchTimer_ = services_.mainRunLoop().addTimer(searchSaveInterval, true,
-                                                  weakly(search_, &SearchService::saveSnapshotIfNeeded));
+  searchTimer_ =
+      services_.mainRunLoop().addTimer(searchSaveInterval, true, weakly(search_, &SearchService::saveSnapshotIfNeeded));
   // After the model: the Windows keys have the rules by now.
   windowsKeys_->start();
   typoCorrection_->start();
@@ -543,7 +546,8 @@ void AppDelegate::permissionRetry() {
   if (model_) model_->retryPermissionIfNeeded();
   if (windowsKeys_) windowsKeys_->retryIfNeeded();
   if (typoCorrection_) typoCorrection_->retryIfNeeded();
-  if (model_ && model_->mouseButtons() && model_->mouseButtons()->needsAccessibility()) model_->mouseButtons()->refresh();
+  if (model_ && model_->mouseButtons() && model_->mouseButtons()->needsAccessibility())
+    model_->mouseButtons()->refresh();
 }
 
 void AppDelegate::applicationOpenURLs(const std::vector<std::string>& urls) {

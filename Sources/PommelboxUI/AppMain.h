@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "PommelboxUI/AppDelegate.h"
 #include "Platform/Foundation/PropertyList.h"
+#include "PommelboxUI/AppDelegate.h"
 
 namespace pommelbox::AppMain {
 

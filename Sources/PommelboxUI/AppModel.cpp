@@ -63,8 +63,9 @@ AppModel::AppModel(Token, Dependencies d)
       loginItem_(std::move(d.loginItem)),
       settings_(std::move(d.settings)),
       preferences_(std::move(d.preferences)),
-      systemShortcutConflict_(d.systemShortcutConflict ? std::move(d.systemShortcutConflict)
-                                                       : ShortcutConflictTest(SystemShortcutConflict::conflictsWithSystem)),
+      systemShortcutConflict_(d.systemShortcutConflict
+                                  ? std::move(d.systemShortcutConflict)
+                                  : ShortcutConflictTest(SystemShortcutConflict::conflictsWithSystem)),
       runningApps_(std::move(d.runningApps)),
       reportDelivery_(std::move(d.reportDelivery)),
       environment_(std::move(d.environment)),

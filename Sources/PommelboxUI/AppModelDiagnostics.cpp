@@ -31,7 +31,8 @@ const platform::Logger& log() {
 
 // "2024-03-05T14:07:09+09:00"; "Z" for UTC. An unknown zone writes UTC.
 std::string internetDate(double date, const std::string& timeZone) {
-  return platform::iso8601::format(date, {.utcOffsetSeconds = platform::iso8601::utcOffset(date, timeZone).value_or(0)});
+  return platform::iso8601::format(date,
+                                   {.utcOffsetSeconds = platform::iso8601::utcOffset(date, timeZone).value_or(0)});
 }
 
 // "yyyyMMdd-HHmmss" in the Gregorian calendar, whatever the user's locale
@@ -106,8 +107,7 @@ std::string AppModel::buildReport() const {
 }
 
 void AppModel::saveReport() {
-  const std::string name =
-      BugReportMail::suggestedFileName(fileDate(environment_.date(), environment_.timeZone));
+  const std::string name = BugReportMail::suggestedFileName(fileDate(environment_.date(), environment_.timeZone));
   // Built before the panel opens: the report tells the moment the user chose
   // to save, not when the panel closed.
   const std::string report = buildReport();

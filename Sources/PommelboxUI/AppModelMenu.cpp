@@ -22,13 +22,11 @@ StatusLine AppModel::statusLine() const {
   if (!engineEnabled_.get()) return StatusLine::paused;
   const EngineState state = engineState_.get();
   switch (state.kind) {
-    case EngineState::Case::stopped:
-      return StatusLine::starting;
+    case EngineState::Case::stopped: return StatusLine::starting;
     case EngineState::Case::degraded:
       return state.reason == DegradedReason::permissionMissing ? StatusLine::permissionMissing
                                                                : StatusLine::tapDisabled;
-    case EngineState::Case::running:
-      break;
+    case EngineState::Case::running: break;
   }
   return shortcutStatus_.get() == ShortcutStatus::unavailable ? StatusLine::accessibilityMissing : StatusLine::ok;
 }
@@ -45,7 +43,8 @@ std::optional<StatusBadge> AppModel::currentSourcePair() const {
     if (!rule.enabled) continue;
     const InputSourceRef& a = rule.action.sourceA;
     const InputSourceRef& b = rule.action.sourceB;
-    if (a.sourceId == *current || b.sourceId == *current) return StatusBadge{label(a), label(b), a.sourceId == *current};
+    if (a.sourceId == *current || b.sourceId == *current)
+      return StatusBadge{label(a), label(b), a.sourceId == *current};
   }
   return std::nullopt;
 }

@@ -39,8 +39,7 @@ std::vector<RuleIssue> AppModel::previewIssues(ModifierKey trigger, const InputS
   return previewIssues(Trigger::modifierTap(trigger), a, b);
 }
 
-std::optional<AppModel::RuleWarning> AppModel::warning(const Trigger& trigger, bool enabled,
-                                                       bool switchOnPress) const {
+std::optional<AppModel::RuleWarning> AppModel::warning(const Trigger& trigger, bool enabled, bool switchOnPress) const {
   const bool tapUnavailable = shortcutStatus_.get() == ShortcutStatus::unavailable;
   if (trigger.isModifierTap()) {
     if (enabled && switchOnPress && tapUnavailable) return RuleWarning::needsAccessibility;

@@ -16,8 +16,10 @@ namespace pommelbox {
 void AppModel::setEngineEnabled(bool enabled) {
   engineEnabled_.set(enabled);
   preferences_->setEngineEnabled(enabled);
-  if (enabled) engine_->start();
-  else engine_->stop();
+  if (enabled)
+    engine_->start();
+  else
+    engine_->stop();
   refreshEngineState();
 }
 

@@ -13,9 +13,11 @@ View PrimaryButtonStyle::makeBody(const ButtonStyleConfiguration& c) const {
       .foreground(Color::white)
       .padding(Edges::horizontal, 16)
       .padding(Edges::vertical, 8)
-      .background(face.fill(LinearGradient({Design::blue, Design::violet}, UnitPoint::topLeading,
-                                            UnitPoint::bottomTrailing)))
-      .opacity(!c.isEnabled ? 0.4 : c.isPressed ? 0.8 : 1);
+      .background(
+          face.fill(LinearGradient({Design::blue, Design::violet}, UnitPoint::topLeading, UnitPoint::bottomTrailing)))
+      .opacity(!c.isEnabled  ? 0.4
+               : c.isPressed ? 0.8
+                             : 1);
 }
 
 View SecondaryButtonStyle::makeBody(const ButtonStyleConfiguration& c) const {

@@ -16,7 +16,9 @@ DiagnosticsEnvironment DiagnosticsEnvironment::live(const std::function<std::str
   };
 }
 
-DiagnosticsEnvironment DiagnosticsEnvironment::live() { return live([] { return platform::kernelRelease(); }); }
+DiagnosticsEnvironment DiagnosticsEnvironment::live() {
+  return live([] { return platform::kernelRelease(); });
+}
 
 std::string DiagnosticsEnvironment::systemVersion(std::string_view kernelRelease) {
   const platform::OperatingSystemVersion v = platform::operatingSystemVersion(kernelRelease);

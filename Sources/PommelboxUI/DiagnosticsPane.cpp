@@ -52,10 +52,10 @@ std::string DiagnosticsPane::message(const ConflictWarning& warning) {
 views::View DiagnosticsPane::body() {
   using namespace views;
   const std::weak_ptr<AppModel> weak = model_;
-  const View sections = VStack(HAlign::leading, 18,
-                               {recordingRow(), probeSection(), warningsSection(), appsSection(), eventsSection(),
-                                reportSection()})
-                            .frame({.maxWidth = infinity, .alignment = Alignment::leading});
+  const View sections =
+      VStack(HAlign::leading, 18,
+             {recordingRow(), probeSection(), warningsSection(), appsSection(), eventsSection(), reportSection()})
+          .frame({.maxWidth = infinity, .alignment = Alignment::leading});
   return PaneContainer(L10n::t(Key::diagTitle), L10n::t(Key::diagIntro), false, {ScrollView(sections)})
       .onAppear([weak] {
         if (const auto model = weak.lock()) model->setDiagnosticsVisible(true);
@@ -71,14 +71,16 @@ views::View DiagnosticsPane::recordingRow() const {
   return HStack(VAlign::center, 12,
                 {Text(L10n::t(Key::diagRecording, std::to_string(recorder.entries().size())))
                      .foreground(recorder.isRecording() ? Color::red : Color::secondaryLabel),
-                 Button(L10n::t(Key::diagClear), [model = model_] { model->diagnostics()->clear(); })
-                     .buttonStyle(SecondaryButtonStyle{})});
+                 Button(L10n::t(Key::diagClear), [model = model_] {
+                   model->diagnostics()->clear();
+                 }).buttonStyle(SecondaryButtonStyle{})});
 }
 
 views::View DiagnosticsPane::probeSection() const {
   using namespace views;
   const std::optional<ModifierKey> trigger = model_->probeTrigger();
-  if (!trigger) return VStack(HAlign::leading, 6, {heading(L10n::t(Key::diagProbeTitle)), note(L10n::t(Key::diagProbeNoRule))});
+  if (!trigger)
+    return VStack(HAlign::leading, 6, {heading(L10n::t(Key::diagProbeTitle)), note(L10n::t(Key::diagProbeNoRule))});
   const std::string name = L10n::keyName(*trigger);
   const std::optional<ProbeResult> result = model_->probeResult();
   View verdict;
@@ -129,16 +131,17 @@ views::View DiagnosticsPane::eventsSection() const {
   using namespace views;
   const auto& entries = model_->diagnostics()->entries();
   if (entries.empty())
-    return VStack(HAlign::leading, 6, {heading(L10n::t(Key::diagEventsTitle)),
-                                       Text(L10n::t(Key::diagEventsEmpty)).foreground(Color::secondaryLabel)});
+    return VStack(HAlign::leading, 6,
+                  {heading(L10n::t(Key::diagEventsTitle)),
+                   Text(L10n::t(Key::diagEventsEmpty)).foreground(Color::secondaryLabel)});
   const std::size_t first = entries.size() > shownEvents ? entries.size() - shownEvents : 0;
   std::vector<View> lines;
   for (std::size_t i = first; i < entries.size(); ++i)
-    lines.push_back(Text(ReportBuilder::entryText(entries[i].kind))
-                        .font(Font(TextStyle::caption).monospaced())
-                        .id(i - first));
-  return VStack(HAlign::leading, 6,
-                {heading(L10n::t(Key::diagEventsTitle)), VStack(HAlign::leading, 2, std::move(lines)).modifier(Card{12})});
+    lines.push_back(
+        Text(ReportBuilder::entryText(entries[i].kind)).font(Font(TextStyle::caption).monospaced()).id(i - first));
+  return VStack(
+      HAlign::leading, 6,
+      {heading(L10n::t(Key::diagEventsTitle)), VStack(HAlign::leading, 2, std::move(lines)).modifier(Card{12})});
 }
 
 views::View DiagnosticsPane::reportSection() const {
@@ -153,12 +156,14 @@ views::View DiagnosticsPane::reportSection() const {
   };
   std::vector<View> rows{
       DisclosureGroup(L10n::t(Key::diagPreview), std::move(preview)),
-      HStack(VAlign::center, 10,
-             {Button(L10n::t(Key::diagSave), [model = model_] { model->saveReport(); }).buttonStyle(PrimaryButtonStyle{}),
-              Button(L10n::t(Key::diagMail), [model = model_] { model->composeReportMail(); })
-                  .buttonStyle(SecondaryButtonStyle{}),
-              Button(L10n::t(Key::diagCopy), [model = model_] { model->copyReport(); })
-                  .buttonStyle(SecondaryButtonStyle{})})};
+      HStack(
+          VAlign::center, 10,
+          {Button(L10n::t(Key::diagSave), [model = model_] { model->saveReport(); }).buttonStyle(PrimaryButtonStyle{}),
+           Button(L10n::t(Key::diagMail), [model = model_] { model->composeReportMail(); })
+               .buttonStyle(SecondaryButtonStyle{}),
+           Button(L10n::t(Key::diagCopy), [model = model_] {
+             model->copyReport();
+           }).buttonStyle(SecondaryButtonStyle{})})};
   if (const auto& saved = model_->lastSavedReport()) rows.push_back(note(L10n::t(Key::diagSavedTo, *saved)));
   if (model_->reportCopied()) rows.push_back(note(L10n::t(Key::diagCopied)));
   rows.push_back(note(L10n::t(Key::diagSendHint)));

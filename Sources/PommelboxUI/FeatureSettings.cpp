@@ -9,9 +9,9 @@
 namespace pommelbox::feature_settings {
 
 platform::SettingDefinition<bool> boolean(std::string key, bool defaultValue) {
-  return {.key = std::move(key),
-          .defaultValue = defaultValue,
-          .decode = [](const platform::PlistValue& value) { return value.boolValue(); }};
+  return {.key = std::move(key), .defaultValue = defaultValue, .decode = [](const platform::PlistValue& value) {
+            return value.boolValue();
+          }};
 }
 
 bool equalIgnoringCase(std::string_view a, std::string_view b) {
@@ -23,7 +23,8 @@ std::vector<std::string> defaultExcludedBundleIDs() {
   return {WindowsKeysContext::defaultExcludedBundleIDs.begin(), WindowsKeysContext::defaultExcludedBundleIDs.end()};
 }
 
-std::optional<std::vector<std::string>> addingExcluded(const std::vector<std::string>& list, std::string_view bundleID) {
+std::optional<std::vector<std::string>> addingExcluded(const std::vector<std::string>& list,
+                                                       std::string_view bundleID) {
   const std::string_view trimmed = text_rules::trimmingWhitespaceAndNewlines(bundleID);
   if (trimmed.empty()) return std::nullopt;
   if (std::any_of(list.begin(), list.end(), [&](const std::string& e) { return equalIgnoringCase(e, trimmed); })) {

@@ -35,8 +35,9 @@ views::View GeneralPane::body() {
   return PaneContainer(L10n::t(Key::tabGeneral), std::nullopt, false,
                        {VStack(HAlign::leading, 20,
                                {component<UpdateBanner>(model_->updates()), statusCard(), settingsCard(),
-                                Button(L10n::t(Key::generalRunOnboarding), [model = model_] { model->runOnboardingAgain(); })
-                                    .buttonStyle(SecondaryButtonStyle{})})});
+                                Button(L10n::t(Key::generalRunOnboarding), [model = model_] {
+                                  model->runOnboardingAgain();
+                                }).buttonStyle(SecondaryButtonStyle{})})});
 }
 
 views::View GeneralPane::statusCard() const {
@@ -46,9 +47,11 @@ views::View GeneralPane::statusCard() const {
                         Text(L10n::t(Key::generalStatus)).foreground(Color::secondaryLabel),
                         Text(MenuBuilder::statusTitle(line)).fontWeight(FontWeight::medium), Spacer()};
   const auto button = [this](Key title, void (AppModel::*action)()) {
-    return Button(L10n::t(title), [model = model_, action] { ((*model).*action)(); }).buttonStyle(SecondaryButtonStyle{});
+    return Button(L10n::t(title), [model = model_, action] { ((*model).*action)(); })
+        .buttonStyle(SecondaryButtonStyle{});
   };
-  if (line == StatusLine::permissionMissing) row.push_back(button(Key::actionOpenPrivacy, &AppModel::openInputMonitoringSettings));
+  if (line == StatusLine::permissionMissing)
+    row.push_back(button(Key::actionOpenPrivacy, &AppModel::openInputMonitoringSettings));
   if (line == StatusLine::accessibilityMissing) {
     row.push_back(button(Key::actionOpenAccessibility, &AppModel::openAccessibilitySettings));
     row.push_back(button(Key::actionOpenInputMonitoring, &AppModel::openInputMonitoringSettings));
@@ -58,7 +61,8 @@ views::View GeneralPane::statusCard() const {
 
 views::View GeneralPane::switchRow(std::string title, views::Binding<bool> isOn) {
   using namespace views;
-  return HStack({Text(std::move(title)), Spacer(), Toggle("", std::move(isOn)).toggleStyle(ToggleStyle::switchStyle).labelsHidden()});
+  return HStack({Text(std::move(title)), Spacer(),
+                 Toggle("", std::move(isOn)).toggleStyle(ToggleStyle::switchStyle).labelsHidden()});
 }
 
 views::View GeneralPane::settingsCard() const {
@@ -66,20 +70,22 @@ views::View GeneralPane::settingsCard() const {
   const LoginItemStatus launch = model_->launchStatus();
   const std::shared_ptr<AppModel> model = model_;
   std::vector<View> launchRows{
-      switchRow(L10n::t(Key::generalLaunchAtLogin),
-                Binding<bool>(
-                    [model] {
-                      const LoginItemStatus s = model->launchStatus();
-                      return s == LoginItemStatus::enabled || s == LoginItemStatus::requiresApproval;
-                    },
-                    [model](bool on) { model->setLaunchAtLogin(on); }))
+      switchRow(L10n::t(Key::generalLaunchAtLogin), Binding<bool>(
+                                                        [model] {
+                                                          const LoginItemStatus s = model->launchStatus();
+                                                          return s == LoginItemStatus::enabled ||
+                                                                 s == LoginItemStatus::requiresApproval;
+                                                        },
+                                                        [model](bool on) { model->setLaunchAtLogin(on); }))
           .disabled(launch == LoginItemStatus::unavailable)
           .accessibilityIdentifier("generalLaunchAtLogin")};
   if (launch == LoginItemStatus::requiresApproval)
-    launchRows.push_back(HStack(VAlign::center, 8,
-                                {Text(L10n::t(Key::generalLaunchNeedsApproval)).font(TextStyle::callout).foreground(Color::orange),
-                                 Button(L10n::t(Key::generalOpenLoginItems), [model] { model->openLoginItemsSettings(); })
-                                     .buttonStyle(SecondaryButtonStyle{})}));
+    launchRows.push_back(
+        HStack(VAlign::center, 8,
+               {Text(L10n::t(Key::generalLaunchNeedsApproval)).font(TextStyle::callout).foreground(Color::orange),
+                Button(L10n::t(Key::generalOpenLoginItems), [model] {
+                  model->openLoginItemsSettings();
+                }).buttonStyle(SecondaryButtonStyle{})}));
   return VStack(HAlign::center, 0,
                 {VStack(HAlign::leading, 6, std::move(launchRows)).padding(14), Divider(),
                  switchRow(L10n::t(Key::generalShowLabel),
@@ -89,8 +95,10 @@ views::View GeneralPane::settingsCard() const {
                      .padding(14),
                  Divider(),
                  VStack(HAlign::leading, 4,
-                        {component<UpdateAutoRow>(model->updates()),
-                         Text(L10n::t(Key::updAutoHint)).font(TextStyle::caption).foreground(Color::secondaryLabel).fixedSize(false, true)})
+                        {component<UpdateAutoRow>(model->updates()), Text(L10n::t(Key::updAutoHint))
+                                                                         .font(TextStyle::caption)
+                                                                         .foreground(Color::secondaryLabel)
+                                                                         .fixedSize(false, true)})
                      .padding(14)})
       .modifier(Card{0});
 }

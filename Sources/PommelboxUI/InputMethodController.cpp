@@ -91,14 +91,15 @@ void InputMethodController::refresh(bool deep) {
 
   std::vector<std::string> ids;
   for (const InputSourceInfo& s : enabled) ids.push_back(s.id);
-  const bool listed = std::any_of(ids.begin(), ids.end(), [](const std::string& id) {
-    return PommelIMEBridge::isIMESource(id);
-  });
+  const bool listed =
+      std::any_of(ids.begin(), ids.end(), [](const std::string& id) { return PommelIMEBridge::isIMESource(id); });
   // The input method may say it is enabled before the system lists it.
   // Once the list shows it the answer has served: a later absence from the
   // list (the user disabled it) must count.
-  if (listed) confirmedEnabled_ = false;
-  else if (confirmedEnabled_) ids.emplace_back(PommelIMEBridge::inputSourceID);
+  if (listed)
+    confirmedEnabled_ = false;
+  else if (confirmedEnabled_)
+    ids.emplace_back(PommelIMEBridge::inputSourceID);
 
   const Status status = deps_.installer->status(ids);
   std::vector<InputSourceInfo> others;

@@ -108,7 +108,7 @@ class InputMethodController final : public InputMethodControlling,
   // The system's select over `catalog`, else the input method's "--select";
   // true when either selected.
   static std::function<bool(const std::string&)> selectingThrough(std::shared_ptr<const InputSourceCatalog> catalog,
-                                                                   std::shared_ptr<const PommelIMEInstaller> installer);
+                                                                  std::shared_ptr<const PommelIMEInstaller> installer);
 
   // Stores the collaborators, reads "imeSelectOnToggle" and computes the
   // first status from no enabled sources (never `ready`). Sends nothing.

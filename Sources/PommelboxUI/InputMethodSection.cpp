@@ -31,7 +31,8 @@ View statusLine(const InputMethodControlling& ime) {
   }
   std::vector<View> items{Text(L10n::t(key)).font(TextStyle::callout).foreground(color)};
   if (ime.status() == Status::ready && ime.state()) {
-    const Key language = ime.state()->language == IMELanguage::english ? Key::imeLanguageEnglish : Key::imeLanguageKorean;
+    const Key language =
+        ime.state()->language == IMELanguage::english ? Key::imeLanguageEnglish : Key::imeLanguageKorean;
     items.push_back(Text("\u00B7").foreground(Color::secondaryLabel));
     items.push_back(Text(L10n::t(Key::imeCurrentLanguage, L10n::t(language)))
                         .font(TextStyle::callout)
@@ -42,8 +43,9 @@ View statusLine(const InputMethodControlling& ime) {
 
 View actions(const std::shared_ptr<InputMethodControlling>& ime) {
   std::vector<View> buttons;
-  const View keyboardSettings = Button(L10n::t(Key::imeOpenKeyboardSettings), [ime] { ime->openKeyboardSettings(); })
-                                    .buttonStyle(SecondaryButtonStyle{});
+  const View keyboardSettings = Button(L10n::t(Key::imeOpenKeyboardSettings), [ime] {
+                                  ime->openKeyboardSettings();
+                                }).buttonStyle(SecondaryButtonStyle{});
   switch (ime->status()) {
     case Status::notInstalled:
     case Status::needsInputSource: {
@@ -56,7 +58,8 @@ View actions(const std::shared_ptr<InputMethodControlling>& ime) {
     }
     case Status::ready:
       if (!ime->isCurrent()) {
-        buttons.push_back(Button(L10n::t(Key::imeSelect), [ime] { ime->selectIME(); }).buttonStyle(PrimaryButtonStyle{}));
+        buttons.push_back(
+            Button(L10n::t(Key::imeSelect), [ime] { ime->selectIME(); }).buttonStyle(PrimaryButtonStyle{}));
       }
       buttons.push_back(keyboardSettings);
       if (ime->updateAvailable()) {
@@ -83,46 +86,52 @@ View InputMethodSection::body() {
   };
   if (ime->status() != Status::notBundled) {
     if (ime->status() != Status::ready) {
-      rows.push_back(VStack(HAlign::leading, 4, {
-          Text(L10n::t(Key::imeGuideTitle)).font(TextStyle::callout).fontWeight(FontWeight::semibold),
-          note(Key::imeGuide1),
-          note(Key::imeGuide2),
-          note(Key::imeGuide3),
-      }));
+      rows.push_back(
+          VStack(HAlign::leading, 4,
+                 {
+                     Text(L10n::t(Key::imeGuideTitle)).font(TextStyle::callout).fontWeight(FontWeight::semibold),
+                     note(Key::imeGuide1),
+                     note(Key::imeGuide2),
+                     note(Key::imeGuide3),
+                 }));
     }
     rows.push_back(actions(ime));
     if (const auto& notice = ime->notice()) {
       rows.push_back(Text(*notice).font(TextStyle::callout).foreground(Color::orange));
     }
     if (ime->status() == Status::ready) {
-      rows.push_back(VStack(HAlign::leading, 8, {
-          Divider(),
-          HStack({
-              Text(L10n::t(Key::imeAutoConvert)).fontWeight(FontWeight::semibold),
-              Spacer(),
-              Toggle("", Binding<bool>([ime] { return ime->state() ? ime->state()->autoConvert : true; },
-                                       [ime](bool on) { ime->setAutoConvert(on); }))
-                  .toggleStyle(ToggleStyle::switchStyle)
-                  .labelsHidden()
-                  .accessibilityIdentifier(autoConvertIdentifier),
-          }),
-          note(Key::imeShiftSpaceHint),
-      }));
+      rows.push_back(
+          VStack(HAlign::leading, 8,
+                 {
+                     Divider(),
+                     HStack({
+                         Text(L10n::t(Key::imeAutoConvert)).fontWeight(FontWeight::semibold),
+                         Spacer(),
+                         Toggle("", Binding<bool>([ime] { return ime->state() ? ime->state()->autoConvert : true; },
+                                                  [ime](bool on) { ime->setAutoConvert(on); }))
+                             .toggleStyle(ToggleStyle::switchStyle)
+                             .labelsHidden()
+                             .accessibilityIdentifier(autoConvertIdentifier),
+                     }),
+                     note(Key::imeShiftSpaceHint),
+                 }));
     }
-    rows.push_back(VStack(HAlign::leading, 6, {
-        Divider(),
-        note(Key::imePermissionNote),
-        HStack(VAlign::center, 8, {
-            Button(L10n::t(Key::actionOpenAccessibility), [model = model_] { model->openAccessibilitySettings(); })
-                .buttonStyle(SecondaryButtonStyle{}),
-            Button(L10n::t(Key::actionOpenInputMonitoring), [model = model_] { model->openInputMonitoringSettings(); })
-                .buttonStyle(SecondaryButtonStyle{}),
-        }),
-    }));
+    rows.push_back(VStack(HAlign::leading, 6,
+                          {
+                              Divider(),
+                              note(Key::imePermissionNote),
+                              HStack(VAlign::center, 8,
+                                     {
+                                         Button(L10n::t(Key::actionOpenAccessibility),
+                                                [model = model_] { model->openAccessibilitySettings(); })
+                                             .buttonStyle(SecondaryButtonStyle{}),
+                                         Button(L10n::t(Key::actionOpenInputMonitoring),
+                                                [model = model_] { model->openInputMonitoringSettings(); })
+                                             .buttonStyle(SecondaryButtonStyle{}),
+                                     }),
+                          }));
   }
-  return VStack(HAlign::leading, 10, std::move(rows))
-      .modifier(Card{16})
-      .onAppear([ime] { ime->refresh(true); });
+  return VStack(HAlign::leading, 10, std::move(rows)).modifier(Card{16}).onAppear([ime] { ime->refresh(true); });
 }
 
 }  // namespace pommelbox

@@ -53,8 +53,7 @@ L10nLanguage detect(const std::vector<std::string>& preferred);
 std::string t(Key key);
 std::string format(Key key, std::span<const platform::FormatArgument> arguments);
 template <class... Arguments>
-  requires(sizeof...(Arguments) > 0)
-std::string t(Key key, Arguments&&... arguments) {
+requires(sizeof...(Arguments) > 0) std::string t(Key key, Arguments&&... arguments) {
   const platform::FormatArgument list[] = {platform::FormatArgument(std::forward<Arguments>(arguments))...};
   return format(key, list);
 }

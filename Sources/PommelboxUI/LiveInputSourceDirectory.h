@@ -20,8 +20,7 @@ namespace pommelbox {
 class LiveInputSourceDirectory final : public InputSourceDirectory,
                                        public std::enable_shared_from_this<LiveInputSourceDirectory> {
  public:
-  LiveInputSourceDirectory(std::shared_ptr<platform::InputSourceRegistry> registry,
-                           platform::DispatchQueue& mainQueue);
+  LiveInputSourceDirectory(std::shared_ptr<platform::InputSourceRegistry> registry, platform::DispatchQueue& mainQueue);
   LiveInputSourceDirectory(const LiveInputSourceDirectory&) = delete;
   LiveInputSourceDirectory& operator=(const LiveInputSourceDirectory&) = delete;
 

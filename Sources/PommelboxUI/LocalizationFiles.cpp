@@ -46,8 +46,10 @@ TextTable TextTable::fromContents(std::string_view contents) {
   for (auto entry = parsed->begin(); entry != parsed->end();) {
     const auto key = fromRaw<L10n::Key>(entry->first);
     const auto kinds = key ? L10n::formatArguments(*key) : std::span<const platform::FormatArgument::Kind>();
-    if (!kinds.empty() && !fits(entry->second, kinds)) entry = parsed->erase(entry);
-    else ++entry;
+    if (!kinds.empty() && !fits(entry->second, kinds))
+      entry = parsed->erase(entry);
+    else
+      ++entry;
   }
   return TextTable(std::move(*parsed));
 }

@@ -60,14 +60,14 @@ std::vector<MenuItemSpec> items(const MenuState& state) {
   if (state.status == StatusLine::permissionMissing)
     rows.push_back(Row::plainAction({MenuAction::OpenPrivacySettings{}}, L10n::t(Key::actionOpenPrivacy)));
   if (state.status == StatusLine::accessibilityMissing) {
-    rows.push_back(
-        Row::plainAction({MenuAction::OpenAccessibilitySettings{}}, L10n::t(Key::actionOpenAccessibility)));
+    rows.push_back(Row::plainAction({MenuAction::OpenAccessibilitySettings{}}, L10n::t(Key::actionOpenAccessibility)));
     rows.push_back(Row::plainAction({MenuAction::OpenPrivacySettings{}}, L10n::t(Key::actionOpenInputMonitoring)));
   }
 
   rows.push_back(Row::separator());
   rows.push_back(Row::header(L10n::t(Key::menuOptionsHeader)));
-  rows.push_back(Row::toggle({MenuAction::ToggleLaunchAtLogin{}}, L10n::t(Key::menuLaunchAtLogin), state.launchAtLogin));
+  rows.push_back(
+      Row::toggle({MenuAction::ToggleLaunchAtLogin{}}, L10n::t(Key::menuLaunchAtLogin), state.launchAtLogin));
   rows.push_back(
       Row::toggle({MenuAction::ToggleWindowsKeys{}}, L10n::t(Key::menuWindowsKeysUse), state.windowsKeysEnabled));
   rows.push_back(
@@ -120,8 +120,8 @@ std::vector<MenuItemSpec> proItems(const ProMenuState& pro) {
   if (pro.keepAwakeRemaining) rows.push_back(Row::info(L10n::t(Key::keepAwakeLeft, *pro.keepAwakeRemaining)));
 
   rows.push_back(Row::separator());
-  rows.push_back(Row::toggleWithLevel({MenuAction::ToggleFocus{}}, L10n::t(Key::menuFocusToggle), pro.focusEnabled,
-                                      pro.focusDim));
+  rows.push_back(
+      Row::toggleWithLevel({MenuAction::ToggleFocus{}}, L10n::t(Key::menuFocusToggle), pro.focusEnabled, pro.focusDim));
 
   rows.push_back(Row::separator());
   rows.push_back(Row::header(L10n::t(Key::menuScrollHeader)));
@@ -191,20 +191,31 @@ std::optional<platform::views::SymbolName> symbol(const MenuAction& action) {
   return std::visit(
       [](const auto& a) -> std::optional<platform::views::SymbolName> {
         using A = std::decay_t<decltype(a)>;
-        if constexpr (std::is_same_v<A, MenuAction::ToggleEngine>) return "keyboard"_symbol;
-        else if constexpr (std::is_same_v<A, MenuAction::ToggleLaunchAtLogin>) return "power"_symbol;
-        else if constexpr (std::is_same_v<A, MenuAction::ToggleFunctionKeys>) return "fn"_symbol;
-        else if constexpr (std::is_same_v<A, MenuAction::ToggleCat>) return "pawprint.fill"_symbol;
-        else if constexpr (std::is_same_v<A, MenuAction::OpenSettings>) return "gearshape"_symbol;
-        else if constexpr (std::is_same_v<A, MenuAction::OpenBugReport>) return "ladybug"_symbol;
-        else if constexpr (std::is_same_v<A, MenuAction::OpenFeedback>) return "bubble.left.and.bubble.right"_symbol;
+        if constexpr (std::is_same_v<A, MenuAction::ToggleEngine>)
+          return "keyboard"_symbol;
+        else if constexpr (std::is_same_v<A, MenuAction::ToggleLaunchAtLogin>)
+          return "power"_symbol;
+        else if constexpr (std::is_same_v<A, MenuAction::ToggleFunctionKeys>)
+          return "fn"_symbol;
+        else if constexpr (std::is_same_v<A, MenuAction::ToggleCat>)
+          return "pawprint.fill"_symbol;
+        else if constexpr (std::is_same_v<A, MenuAction::OpenSettings>)
+          return "gearshape"_symbol;
+        else if constexpr (std::is_same_v<A, MenuAction::OpenBugReport>)
+          return "ladybug"_symbol;
+        else if constexpr (std::is_same_v<A, MenuAction::OpenFeedback>)
+          return "bubble.left.and.bubble.right"_symbol;
         else if constexpr (std::is_same_v<A, MenuAction::OpenPrivacySettings> ||
                            std::is_same_v<A, MenuAction::OpenAccessibilitySettings>)
           return "lock.shield"_symbol;
-        else if constexpr (std::is_same_v<A, MenuAction::ToggleFocus>) return "circle.lefthalf.filled"_symbol;
-        else if constexpr (std::is_same_v<A, MenuAction::ToggleWindowsKeys>) return "command"_symbol;
-        else if constexpr (std::is_same_v<A, MenuAction::Quit>) return "xmark.circle"_symbol;
-        else return std::nullopt;
+        else if constexpr (std::is_same_v<A, MenuAction::ToggleFocus>)
+          return "circle.lefthalf.filled"_symbol;
+        else if constexpr (std::is_same_v<A, MenuAction::ToggleWindowsKeys>)
+          return "command"_symbol;
+        else if constexpr (std::is_same_v<A, MenuAction::Quit>)
+          return "xmark.circle"_symbol;
+        else
+          return std::nullopt;
       },
       action.value);
 }

@@ -117,8 +117,10 @@ struct MenuItemSpec {
   const MenuAction* action() const {
     return std::visit(
         [](const auto& row) -> const MenuAction* {
-          if constexpr (requires { row.action; }) return &row.action;
-          else return nullptr;
+          if constexpr (requires { row.action; })
+            return &row.action;
+          else
+            return nullptr;
         },
         value);
   }

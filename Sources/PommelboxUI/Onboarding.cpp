@@ -106,9 +106,7 @@ bool OnboardingModel::next() {
         app_->markOnboardingCompleted();
       }
       return true;
-    case OnboardingStep::ime:
-      app_->markOnboardingCompleted();
-      return true;
+    case OnboardingStep::ime: app_->markOnboardingCompleted(); return true;
   }
   return false;
 }

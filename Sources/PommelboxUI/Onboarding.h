@@ -27,9 +27,9 @@ class AppModel;
 
 enum class OnboardingStep : std::uint8_t { key = 0, sources = 1, permission = 2, test = 3, ime = 4 };
 
-inline constexpr std::array<OnboardingStep, 5> allOnboardingSteps{
-    OnboardingStep::key, OnboardingStep::sources, OnboardingStep::permission, OnboardingStep::test,
-    OnboardingStep::ime};
+inline constexpr std::array<OnboardingStep, 5> allOnboardingSteps{OnboardingStep::key, OnboardingStep::sources,
+                                                                  OnboardingStep::permission, OnboardingStep::test,
+                                                                  OnboardingStep::ime};
 
 // The step of a raw value 0...4; none for any other.
 std::optional<OnboardingStep> onboardingStep(int rawValue);

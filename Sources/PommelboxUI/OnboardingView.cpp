@@ -23,23 +23,26 @@ constexpr std::array<ModifierKey, 3> offeredKeys{ModifierKey::rightCommand, Modi
 
 views::View titleBlock(std::string title, std::string subtitle) {
   using namespace views;
-  return VStack(HAlign::leading, 6,
-                {Text(std::move(title)).font(Font(TextStyle::title2).withWeight(FontWeight::semibold)),
-                 Text(std::move(subtitle))
-                     .font(TextStyle::callout)
-                     .foreground(Color::secondaryLabel)
-                     .fixedSize(false, true)});
+  return VStack(
+      HAlign::leading, 6,
+      {Text(std::move(title)).font(Font(TextStyle::title2).withWeight(FontWeight::semibold)),
+       Text(std::move(subtitle)).font(TextStyle::callout).foreground(Color::secondaryLabel).fixedSize(false, true)});
 }
 
 Key issueKey(const RuleIssue& issue) {
   return std::visit(
       [](const auto& i) {
         using I = std::decay_t<decltype(i)>;
-        if constexpr (std::is_same_v<I, RuleIssue::DuplicateTrigger>) return Key::issueDuplicate;
-        else if constexpr (std::is_same_v<I, RuleIssue::DisallowedTrigger>) return Key::issueDisallowedTrigger;
-        else if constexpr (std::is_same_v<I, RuleIssue::DisallowedShortcut>) return Key::issueDisallowedShortcut;
-        else if constexpr (std::is_same_v<I, RuleIssue::SameSource>) return Key::issueSameSource;
-        else return Key::issueEmptySource;
+        if constexpr (std::is_same_v<I, RuleIssue::DuplicateTrigger>)
+          return Key::issueDuplicate;
+        else if constexpr (std::is_same_v<I, RuleIssue::DisallowedTrigger>)
+          return Key::issueDisallowedTrigger;
+        else if constexpr (std::is_same_v<I, RuleIssue::DisallowedShortcut>)
+          return Key::issueDisallowedShortcut;
+        else if constexpr (std::is_same_v<I, RuleIssue::SameSource>)
+          return Key::issueSameSource;
+        else
+          return Key::issueEmptySource;
       },
       issue.value);
 }
@@ -72,10 +75,8 @@ views::View OnboardingView::header() const {
   std::vector<View> items;
   for (const OnboardingStep step : steps) {
     const bool reached = rawValue(step) <= current;
-    items.push_back(Capsule()
-                        .fill(reached ? Color::accentColor : Color::primary.opacity(0.15))
-                        .frame(28, 4)
-                        .id(rawValue(step)));
+    items.push_back(
+        Capsule().fill(reached ? Color::accentColor : Color::primary.opacity(0.15)).frame(28, 4).id(rawValue(step)));
   }
   items.push_back(Spacer());
   items.push_back(Text(L10n::t(Key::onbStepOf, std::to_string(model_->stepNumber()), std::to_string(steps.size())))
@@ -138,15 +139,16 @@ views::View OnboardingView::keyStep() const {
   for (const ModifierKey key : offeredKeys) {
     const bool selected = model_->trigger() == key;
     const Shape plate = RoundedRectangle(12, CornerStyle::continuous);
-    tiles.push_back(Button(Text(L10n::keyName(key))
-                               .font(Font::system(15, FontWeight::medium))
-                               .foreground(selected ? Color::white : Color::primary)
-                               .frame({.maxWidth = infinity, .minHeight = 64})
-                               .background(selected ? plate.fill(brandGradient()) : plate.fill(Color::primary.opacity(0.06))),
-                           [model = model_, key] { model->setTrigger(key); })
-                        .buttonStyle(PlainButtonStyle{})
-                        .modifier(NoFocusRing{})
-                        .id(std::string(toRaw(key))));
+    tiles.push_back(
+        Button(Text(L10n::keyName(key))
+                   .font(Font::system(15, FontWeight::medium))
+                   .foreground(selected ? Color::white : Color::primary)
+                   .frame({.maxWidth = infinity, .minHeight = 64})
+                   .background(selected ? plate.fill(brandGradient()) : plate.fill(Color::primary.opacity(0.06))),
+               [model = model_, key] { model->setTrigger(key); })
+            .buttonStyle(PlainButtonStyle{})
+            .modifier(NoFocusRing{})
+            .id(std::string(toRaw(key))));
   }
   return VStack(HAlign::leading, 20,
                 {titleBlock(L10n::t(Key::onbKeyTitle), L10n::t(Key::onbKeySubtitle)),
@@ -163,8 +165,10 @@ views::View OnboardingView::sourcePicker(std::string title, bool sourceA) const 
   Binding<std::optional<std::string>> selection(
       [model, sourceA] { return sourceA ? model->sourceAID() : model->sourceBID(); },
       [model, sourceA](std::optional<std::string> id) {
-        if (sourceA) model->setSourceAID(std::move(id));
-        else model->setSourceBID(std::move(id));
+        if (sourceA)
+          model->setSourceAID(std::move(id));
+        else
+          model->setSourceBID(std::move(id));
       });
   return VStack(HAlign::leading, 6,
                 {Text(std::move(title)).font(TextStyle::callout).foreground(Color::secondaryLabel),
@@ -175,16 +179,15 @@ views::View OnboardingView::sourcePicker(std::string title, bool sourceA) const 
 
 views::View OnboardingView::sourcesStep() const {
   using namespace views;
-  std::vector<View> rows{titleBlock(L10n::t(Key::onbSourcesTitle), L10n::t(Key::onbSourcesSubtitle)),
-                         HStack(VAlign::center, 14,
-                                {sourcePicker(L10n::t(Key::addRuleSourceA), true),
-                                 Text("\u21C4").font(TextStyle::title3).foreground(Color::secondaryLabel).padding(Edges::top, 20),
-                                 sourcePicker(L10n::t(Key::addRuleSourceB), false)})};
+  std::vector<View> rows{
+      titleBlock(L10n::t(Key::onbSourcesTitle), L10n::t(Key::onbSourcesSubtitle)),
+      HStack(VAlign::center, 14,
+             {sourcePicker(L10n::t(Key::addRuleSourceA), true),
+              Text("\u21C4").font(TextStyle::title3).foreground(Color::secondaryLabel).padding(Edges::top, 20),
+              sourcePicker(L10n::t(Key::addRuleSourceB), false)})};
   for (const std::string& message : issueMessages())
-    rows.push_back(Label(message, "exclamationmark.circle"_symbol)
-                       .font(TextStyle::callout)
-                       .foreground(Color::orange)
-                       .id(message));
+    rows.push_back(
+        Label(message, "exclamationmark.circle"_symbol).font(TextStyle::callout).foreground(Color::orange).id(message));
   return VStack(HAlign::leading, 20, std::move(rows));
 }
 
@@ -198,22 +201,23 @@ views::View OnboardingView::permissionStep() const {
   } else {
     status = VStack(HAlign::leading, 6,
                     {Text(L10n::t(Key::onbPermissionWaiting)).font(TextStyle::headline),
-                     Button(L10n::t(Key::onbPermissionRequest), [model] { model->requestPermission(); })
-                         .buttonStyle(PrimaryButtonStyle{})});
+                     Button(L10n::t(Key::onbPermissionRequest), [model] {
+                       model->requestPermission();
+                     }).buttonStyle(PrimaryButtonStyle{})});
   }
-  return VStack(
-      HAlign::leading, 20,
-      {titleBlock(L10n::t(Key::onbPermissionTitle), L10n::t(Key::onbPermissionBody)),
-       HStack(VAlign::center, 12,
-              {Image(granted ? "checkmark.shield.fill"_symbol : "lock.shield"_symbol)
-                   .font(Font::system(28))
-                   .foreground(granted ? Color::green : Color::orange),
-               status}),
-       HStack(VAlign::center, 10,
-              {Button(L10n::t(Key::actionOpenAccessibility), [model] { model->openAccessibilitySettings(); })
-                   .buttonStyle(SecondaryButtonStyle{}),
-               Button(L10n::t(Key::actionOpenInputMonitoring), [model] { model->openInputMonitoringSettings(); })
-                   .buttonStyle(SecondaryButtonStyle{})})});
+  return VStack(HAlign::leading, 20,
+                {titleBlock(L10n::t(Key::onbPermissionTitle), L10n::t(Key::onbPermissionBody)),
+                 HStack(VAlign::center, 12,
+                        {Image(granted ? "checkmark.shield.fill"_symbol : "lock.shield"_symbol)
+                             .font(Font::system(28))
+                             .foreground(granted ? Color::green : Color::orange),
+                         status}),
+                 HStack(VAlign::center, 10,
+                        {Button(L10n::t(Key::actionOpenAccessibility), [model] { model->openAccessibilitySettings(); })
+                             .buttonStyle(SecondaryButtonStyle{}),
+                         Button(L10n::t(Key::actionOpenInputMonitoring), [model] {
+                           model->openInputMonitoringSettings();
+                         }).buttonStyle(SecondaryButtonStyle{})})});
 }
 
 views::View OnboardingView::testStep() const {
@@ -260,8 +264,9 @@ views::View OnboardingView::imeStep() const {
             .buttonStyle(PrimaryButtonStyle{})
             .disabled(phase == Phase::working)};
     if (phase == Phase::needsManual)
-      buttons.push_back(Button(L10n::t(Key::imeOpenKeyboardSettings), [ime] { ime->openKeyboardSettings(); })
-                            .buttonStyle(SecondaryButtonStyle{}));
+      buttons.push_back(Button(L10n::t(Key::imeOpenKeyboardSettings), [ime] {
+                          ime->openKeyboardSettings();
+                        }).buttonStyle(SecondaryButtonStyle{}));
     rows.push_back(HStack(VAlign::center, 12, std::move(buttons)));
   }
   // The notice is already in the user's language.

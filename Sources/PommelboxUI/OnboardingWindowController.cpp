@@ -21,12 +21,12 @@ void OnboardingWindowController::show() {
   auto model = std::make_shared<OnboardingModel>(deps_.app, OnboardingStep::key);
   // Set once the window exists; the view's finish closes it.
   auto finish = std::make_shared<std::function<void()>>();
-  auto window = deps_.windows->makeWindow({.style = platform::Window::titled | platform::Window::closable,
-                                           .title = L10n::t(L10n::Key::appName)});
+  auto window = deps_.windows->makeWindow(
+      {.style = platform::Window::titled | platform::Window::closable, .title = L10n::t(L10n::Key::appName)});
   window->setContent([model, finish] {
     return platform::views::component<OnboardingView>(model, std::function<void()>([finish] {
-                                                         if (*finish) (*finish)();
-                                                       }));
+                                                        if (*finish) (*finish)();
+                                                      }));
   });
   window->setContentSize({OnboardingView::width, OnboardingView::height});
   window->setReleasedWhenClosed(false);
@@ -36,14 +36,13 @@ void OnboardingWindowController::show() {
   };
   if (deps_.notifications != nullptr && deps_.mainQueue != nullptr) {
     const platform::Window* shown = window.get();
-    closeObserver_ = deps_.notifications->addObserver(
-        platform::Window::willCloseNotification, shown, *deps_.mainQueue,
-        [weak = weak_from_this(), shown](const platform::Notification&) {
-          const auto self = weak.lock();
-          if (!self) return;
-          if (self->window_.get() == shown) self->removeCloseObserver();
-          self->deps_.app->markOnboardingCompleted();
-        });
+    closeObserver_ = deps_.notifications->addObserver(platform::Window::willCloseNotification, shown, *deps_.mainQueue,
+                                                      [weak = weak_from_this(), shown](const platform::Notification&) {
+                                                        const auto self = weak.lock();
+                                                        if (!self) return;
+                                                        if (self->window_.get() == shown) self->removeCloseObserver();
+                                                        self->deps_.app->markOnboardingCompleted();
+                                                      });
   }
   window_ = std::move(window);
   window_->makeKeyAndOrderFront();

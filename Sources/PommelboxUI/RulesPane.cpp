@@ -26,10 +26,11 @@ struct InputOption {
 
 View storeProblemBanner(const AppModel::StoreProblem& problem) {
   const Key message = problem.as<AppModel::StoreProblem::NewerVersion>() ? Key::storeNewerVersion : Key::storeCorrupt;
-  return HStack(VAlign::center, 8, {
-             Image("exclamationmark.triangle.fill"_symbol).foreground(Color::orange),
-             Text(L10n::t(message)).font(TextStyle::callout),
-         })
+  return HStack(VAlign::center, 8,
+                {
+                    Image("exclamationmark.triangle.fill"_symbol).foreground(Color::orange),
+                    Text(L10n::t(message)).font(TextStyle::callout),
+                })
       .padding(10)
       .frame({.maxWidth = infinity, .alignment = Alignment::leading})
       .background(RoundedRectangle(8, CornerStyle::continuous).fill(Color::orange.opacity(0.12)));
@@ -83,16 +84,17 @@ View RulesSection::body() {
                          .buttonStyle(PrimaryButtonStyle{})
                          .disabled(locked));
   if (!rules.empty()) {
-    children.push_back(Label(L10n::t(Key::rulesRemoteNote, L10n::shortcutName(AppModel::guestKey)), "info.circle"_symbol)
-                           .font(TextStyle::callout)
-                           .foreground(Color::secondaryLabel)
-                           .fixedSize(false, true));
+    children.push_back(
+        Label(L10n::t(Key::rulesRemoteNote, L10n::shortcutName(AppModel::guestKey)), "info.circle"_symbol)
+            .font(TextStyle::callout)
+            .foreground(Color::secondaryLabel)
+            .fixedSize(false, true));
   }
   View sheet = component<AddRuleView>(model_, std::function<void()>([this] {
-                                         showingAddSheet_ = false;
-                                         invalidate();
-                                       }),
-                                       std::optional<Trigger>());
+                                        showingAddSheet_ = false;
+                                        invalidate();
+                                      }),
+                                      std::optional<Trigger>());
   return VStack(HAlign::leading, 20, std::move(children)).sheet(showingAddSheet_, sheet);
 }
 
@@ -114,7 +116,8 @@ View RulesSection::row(const Rule& rule) {
   }
   items.push_back(Spacer(4));
   if (!model_->health(rule).isOK()) {
-    items.push_back(Image("exclamationmark.triangle.fill"_symbol).foreground(Color::orange).help(L10n::t(Key::ruleBroken)));
+    items.push_back(
+        Image("exclamationmark.triangle.fill"_symbol).foreground(Color::orange).help(L10n::t(Key::ruleBroken)));
   }
   const bool primary = model_->guestPrimaryRuleId() == rule.id;
   items.push_back(Button(Image(primary ? "star.fill"_symbol : "star"_symbol)
@@ -124,14 +127,13 @@ View RulesSection::row(const Rule& rule) {
                       .help(L10n::t(primary ? Key::ruleGuestPrimaryOn : Key::ruleGuestPrimary))
                       .disabled(locked || !rule.enabled)
                       .accessibilityIdentifier(starIdentifier(rule.id)));
-  items.push_back(Toggle("", Binding<bool>([enabled = rule.enabled] { return enabled; },
-                                           [model = model_, id = rule.id](bool on) {
-                                             (void)model->setRuleEnabled(id, on);
-                                           }))
-                      .toggleStyle(ToggleStyle::switchStyle)
-                      .labelsHidden()
-                      .disabled(locked)
-                      .accessibilityIdentifier(switchIdentifier(rule.id)));
+  items.push_back(
+      Toggle("", Binding<bool>([enabled = rule.enabled] { return enabled; },
+                               [model = model_, id = rule.id](bool on) { (void)model->setRuleEnabled(id, on); }))
+          .toggleStyle(ToggleStyle::switchStyle)
+          .labelsHidden()
+          .disabled(locked)
+          .accessibilityIdentifier(switchIdentifier(rule.id)));
   items.push_back(Button(Image("trash"_symbol), [model = model_, id = rule.id] { (void)model->removeRule(id); })
                       .buttonStyle(BorderlessButtonStyle{})
                       .help(L10n::t(Key::ruleDelete))
@@ -160,7 +162,8 @@ View RulesSection::sourcePicker(const Rule& rule, const InputSourceRef& current,
     const auto sources = model->selectableSources();
     const auto chosen = std::find_if(sources.begin(), sources.end(), [&](const auto& s) { return s.id == chosenID; });
     if (chosen == sources.end()) return;
-    const auto otherIt = std::find_if(sources.begin(), sources.end(), [&](const auto& s) { return s.id == other.sourceId; });
+    const auto otherIt =
+        std::find_if(sources.begin(), sources.end(), [&](const auto& s) { return s.id == other.sourceId; });
     const InputSourceInfo opposite =
         otherIt != sources.end() ? *otherIt : InputSourceInfo{other.sourceId, other.displayName, "", {}, true};
     const AppModel::EditResult result =

@@ -18,7 +18,8 @@ struct PaneFacts {
 constexpr PaneFacts facts(SettingsPane pane) {
   switch (pane) {
     case SettingsPane::general: return {"general", Key::tabGeneral, "gearshape", SettingsGroup::basic};
-    case SettingsPane::switching: return {"switching", Key::tabSwitching, "arrow.left.arrow.right", SettingsGroup::basic};
+    case SettingsPane::switching:
+      return {"switching", Key::tabSwitching, "arrow.left.arrow.right", SettingsGroup::basic};
     case SettingsPane::cat: return {"cat", Key::tabCat, "pawprint.fill", SettingsGroup::basic};
     case SettingsPane::battery: return {"battery", Key::tabBattery, "battery.25", SettingsGroup::basic};
     case SettingsPane::devices: return {"devices", Key::tabDevices, "cable.connector", SettingsGroup::basic};

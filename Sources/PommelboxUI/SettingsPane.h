@@ -19,7 +19,7 @@ namespace pommelbox {
 enum class SettingsGroup : std::uint8_t { basic, tools, support };
 
 inline constexpr std::array<SettingsGroup, 3> allSettingsGroups{SettingsGroup::basic, SettingsGroup::tools,
-                                                               SettingsGroup::support};
+                                                                SettingsGroup::support};
 
 // Declaration order is the sidebar's order within each group.
 enum class SettingsPane : std::uint8_t {
@@ -40,9 +40,9 @@ enum class SettingsPane : std::uint8_t {
 };
 
 inline constexpr std::array<SettingsPane, 14> allSettingsPanes{
-    SettingsPane::general,  SettingsPane::switching, SettingsPane::cat,    SettingsPane::battery,
-    SettingsPane::devices,  SettingsPane::keyboard,  SettingsPane::windows, SettingsPane::pointer,
-    SettingsPane::audio,    SettingsPane::finder,    SettingsPane::drawer,  SettingsPane::system,
+    SettingsPane::general,     SettingsPane::switching, SettingsPane::cat,     SettingsPane::battery,
+    SettingsPane::devices,     SettingsPane::keyboard,  SettingsPane::windows, SettingsPane::pointer,
+    SettingsPane::audio,       SettingsPane::finder,    SettingsPane::drawer,  SettingsPane::system,
     SettingsPane::diagnostics, SettingsPane::about};
 
 // The case name: also the pane's identity in lists.

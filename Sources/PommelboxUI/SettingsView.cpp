@@ -25,12 +25,10 @@ Maker makerOf(SettingsPane pane) {
   switch (pane) {
     case SettingsPane::general:
       return [](const Model& m, const Workspace&) { return views::component<GeneralPane>(m); };
-    case SettingsPane::switching:
-      return [](const Model& m, const Workspace&) { return SwitchingPane(m); };
+    case SettingsPane::switching: return [](const Model& m, const Workspace&) { return SwitchingPane(m); };
     case SettingsPane::diagnostics:
-      return [](const Model& m, const Workspace&) {
-        return views::component<DiagnosticsPane>(m, m->diagnosticsFeed());
-      };
+      return
+          [](const Model& m, const Workspace&) { return views::component<DiagnosticsPane>(m, m->diagnosticsFeed()); };
     case SettingsPane::about:
       return [](const Model& m, const Workspace& w) { return views::component<AboutPane>(m, w); };
     default: return nullptr;
@@ -88,9 +86,9 @@ views::View SettingsView::sidebar() const {
                         .foreground(Color::secondaryLabel)
                         .padding(EdgeInsets{group == SettingsGroup::basic ? 0.0 : 12.0, 10, 2, 10}));
     for (const SettingsPane pane : shown)
-      items.push_back(SidebarRow(pane, navigation_->pane() == pane,
-                                 [navigation = navigation_, pane] { navigation->setPane(pane); })
-                          .id(std::string(toRaw(pane))));
+      items.push_back(SidebarRow(pane, navigation_->pane() == pane, [navigation = navigation_, pane] {
+                        navigation->setPane(pane);
+                      }).id(std::string(toRaw(pane))));
   }
   return ScrollView(VStack(HAlign::leading, 2, std::move(items))
                         .frame({.maxWidth = infinity, .alignment = Alignment::leading})

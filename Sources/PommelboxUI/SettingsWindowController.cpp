@@ -27,17 +27,21 @@ platform::Window::TitlebarAccessory SettingsWindowController::versionAccessory(c
   };
   // The container grows with the label: its width and 20 more.
   const Size fitted = ViewHost({1000, 28}, label).idealSize();
-  return {.content = [label] { return label().padding(Edges::leading, 4).frame({.maxWidth = infinity, .maxHeight = infinity, .alignment = Alignment::leading}); },
+  return {.content =
+              [label] {
+                return label()
+                    .padding(Edges::leading, 4)
+                    .frame({.maxWidth = infinity, .maxHeight = infinity, .alignment = Alignment::leading});
+              },
           .size = {fitted.width + 20, 28},
           .side = platform::Window::TitlebarAccessory::Side::trailing,
           .accessibilityLabel = L10n::t(L10n::Key::settingsVersion, version)};
 }
 
 void SettingsWindowController::build() {
-  window_ = deps_.windows->makeWindow(
-      {.style = platform::Window::titled | platform::Window::closable | platform::Window::miniaturizable |
-                platform::Window::resizable,
-       .title = L10n::t(L10n::Key::appName)});
+  window_ = deps_.windows->makeWindow({.style = platform::Window::titled | platform::Window::closable |
+                                                platform::Window::miniaturizable | platform::Window::resizable,
+                                       .title = L10n::t(L10n::Key::appName)});
   window_->setContent([model = deps_.model, navigation = navigation_, workspace = deps_.workspace] {
     return views::component<SettingsView>(model, navigation, workspace);
   });
@@ -48,16 +52,17 @@ void SettingsWindowController::build() {
   // Centred once, here; afterwards it stays where the user leaves it.
   window_->center();
   if (deps_.notifications != nullptr && deps_.mainQueue != nullptr) {
-    closeObserver_ = deps_.notifications->addObserver(
-        platform::Window::willCloseNotification, window_.get(), *deps_.mainQueue,
-        [weak = std::weak_ptr<AppModel>(deps_.model)](const platform::Notification&) {
-          const auto model = weak.lock();
-          if (!model) return;
-          model->cancelCapture();
-          // Recording runs only while the diagnostics are on screen; the
-          // entries stay for a report made later.
-          if (model->diagnostics()->isRecording()) model->diagnostics()->stopRecording();
-        });
+    closeObserver_ =
+        deps_.notifications->addObserver(platform::Window::willCloseNotification, window_.get(), *deps_.mainQueue,
+                                         [weak = std::weak_ptr<AppModel>(deps_.model)](const platform::Notification&) {
+                                           const auto model = weak.lock();
+                                           if (!model) return;
+                                           model->cancelCapture();
+                                           // Recording runs only while the diagnostics are on screen; the
+                                           // entries stay for a report made later.
+                                           if (model->diagnostics()->isRecording())
+                                             model->diagnostics()->stopRecording();
+                                         });
   }
 }
 

@@ -30,15 +30,18 @@ ShortcutRemapCard::~ShortcutRemapCard() { capture_->stop(); }
 std::string ShortcutRemapCard::rowIdentifier(WindowsShortcut shortcut) {
   return "remap." + std::string(toRaw(shortcut));
 }
-std::string ShortcutRemapCard::changeIdentifier(WindowsShortcut shortcut) { return rowIdentifier(shortcut) + ".change"; }
+std::string ShortcutRemapCard::changeIdentifier(WindowsShortcut shortcut) {
+  return rowIdentifier(shortcut) + ".change";
+}
 std::string ShortcutRemapCard::resetIdentifier(WindowsShortcut shortcut) { return rowIdentifier(shortcut) + ".reset"; }
 
 View ShortcutRemapCard::body() {
   std::vector<View> controls;
   for (const WindowsShortcut shortcut : remappableWindowsShortcuts) controls.push_back(row(shortcut));
   if (!windowsKeys_->customOutputs().empty()) {
-    controls.push_back(Button(L10n::t(Key::remapResetAll), [keys = windowsKeys_] { keys->resetCustomOutputs(); })
-                           .buttonStyle(SecondaryButtonStyle{}));
+    controls.push_back(Button(L10n::t(Key::remapResetAll), [keys = windowsKeys_] {
+                         keys->resetCustomOutputs();
+                       }).buttonStyle(SecondaryButtonStyle{}));
   }
   controls.push_back(Divider());
   controls.push_back(presets());
@@ -87,28 +90,30 @@ View ShortcutRemapCard::presets() {
       windowsKeys_->remapPresets(), [](const ShortcutRemapPreset& p) { return p.id.string(); },
       [keys = windowsKeys_](const ShortcutRemapPreset& p) {
         const auto count = static_cast<std::int64_t>(p.outputs.size());
-        return HStack(VAlign::center, {
-                   Text(p.name),
-                   Text(L10n::t(Key::remapPresetCount, count)).font(TextStyle::caption).foreground(Color::secondaryLabel),
-                   Spacer(),
-                   Button(L10n::t(Key::remapPresetLoad), [keys, id = p.id] { keys->loadPreset(id); })
-                       .buttonStyle(SecondaryButtonStyle{}),
-                   Button(L10n::t(Key::audioProfileRemove), [keys, id = p.id] { keys->deletePreset(id); })
-                       .buttonStyle(SecondaryButtonStyle{}),
-               });
+        return HStack(
+            VAlign::center,
+            {
+                Text(p.name),
+                Text(L10n::t(Key::remapPresetCount, count)).font(TextStyle::caption).foreground(Color::secondaryLabel),
+                Spacer(),
+                Button(L10n::t(Key::remapPresetLoad), [keys, id = p.id] { keys->loadPreset(id); })
+                    .buttonStyle(SecondaryButtonStyle{}),
+                Button(L10n::t(Key::audioProfileRemove), [keys, id = p.id] { keys->deletePreset(id); })
+                    .buttonStyle(SecondaryButtonStyle{}),
+            });
       }));
   const bool blank = text_rules::trimmingWhitespace(presetName_).empty();
   rows.push_back(HStack(VAlign::center, {
-      TextField(L10n::t(Key::remapPresetNamePlaceholder), bind(presetName_)),
-      Button(L10n::t(Key::remapPresetSave),
-             [this] {
-               windowsKeys_->savePreset(presetName_);
-               presetName_.clear();
-               invalidate();
-             })
-          .buttonStyle(SecondaryButtonStyle{})
-          .disabled(blank),
-  }));
+                                            TextField(L10n::t(Key::remapPresetNamePlaceholder), bind(presetName_)),
+                                            Button(L10n::t(Key::remapPresetSave),
+                                                   [this] {
+                                                     windowsKeys_->savePreset(presetName_);
+                                                     presetName_.clear();
+                                                     invalidate();
+                                                   })
+                                                .buttonStyle(SecondaryButtonStyle{})
+                                                .disabled(blank),
+                                        }));
   return VStack(HAlign::leading, 8, std::move(rows));
 }
 

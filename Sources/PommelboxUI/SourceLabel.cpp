@@ -14,26 +14,9 @@ namespace {
 // The Cyrillic and Greek labels are those letters, not the Latin ones they
 // resemble.
 constexpr std::array<std::pair<std::string_view, std::string_view>, 20> table{{
-    {"ko", "한"},
-    {"ja", "あ"},
-    {"zh", "中"},
-    {"en", "A"},
-    {"ru", "\u0420"},
-    {"uk", "\u0423"},
-    {"bg", "\u0411"},
-    {"el", "\u0395"},
-    {"he", "ע"},
-    {"ar", "ع"},
-    {"th", "ท"},
-    {"hi", "ह"},
-    {"de", "D"},
-    {"fr", "F"},
-    {"es", "E"},
-    {"it", "I"},
-    {"pt", "P"},
-    {"nl", "N"},
-    {"tr", "T"},
-    {"vi", "V"},
+    {"ko", "한"},     {"ja", "あ"}, {"zh", "中"}, {"en", "A"}, {"ru", "\u0420"}, {"uk", "\u0423"}, {"bg", "\u0411"},
+    {"el", "\u0395"}, {"he", "ע"},  {"ar", "ع"},  {"th", "ท"}, {"hi", "ह"},      {"de", "D"},      {"fr", "F"},
+    {"es", "E"},      {"it", "I"},  {"pt", "P"},  {"nl", "N"}, {"tr", "T"},      {"vi", "V"},
 }};
 
 std::optional<std::string_view> tableLabel(std::string_view code) {

@@ -41,10 +41,11 @@ View SourceRow(const InputSourceInfo& source, bool isCurrent) {
           .font(Font::system(13, FontWeight::semibold))
           .frame(28, 22)
           .background(RoundedRectangle(5, CornerStyle::continuous).fill(Color::primary.opacity(0.1))),
-      VStack(HAlign::leading, 1, {
-          Text(source.name),
-          Text(source.id).font(TextStyle::caption).foreground(Color::secondaryLabel).textSelection(true),
-      }),
+      VStack(HAlign::leading, 1,
+             {
+                 Text(source.name),
+                 Text(source.id).font(TextStyle::caption).foreground(Color::secondaryLabel).textSelection(true),
+             }),
       Spacer(),
   };
   if (isCurrent) {

@@ -52,17 +52,17 @@ StatusMenuItem textItem(const std::string& text, Font font, Color color, double 
   const Size measured = fittedSize(views::Text(text).font(font).lineLimit(1));
   const double w = std::ceil(measured.width) + 8;
   const double h = std::ceil(measured.height);
-  StatusMenuItem item = StatusMenuItem::custom({[=] {
-                                                  return views::Text(text)
-                                                      .font(font)
-                                                      .foreground(color)
-                                                      .lineLimit(1)
-                                                      .frame(w, h, views::Alignment::leading)
-                                                      .padding(views::EdgeInsets{3, inset, 3, 0})
-                                                      .frame(views::Frame{.maxWidth = views::infinity,
-                                                                          .alignment = views::Alignment::topLeading});
-                                                },
-                                                {inset + w + 16, h + 6}});
+  StatusMenuItem item = StatusMenuItem::custom(
+      {[=] {
+         return views::Text(text)
+             .font(font)
+             .foreground(color)
+             .lineLimit(1)
+             .frame(w, h, views::Alignment::leading)
+             .padding(views::EdgeInsets{3, inset, 3, 0})
+             .frame(views::Frame{.maxWidth = views::infinity, .alignment = views::Alignment::topLeading});
+       },
+       {inset + w + 16, h + 6}});
   item.text = std::move(line);
   return item;
 }
@@ -89,7 +89,10 @@ std::optional<views::DrawnImage> templateSymbol(const views::SymbolName& name) {
       .size = {symbolSide, symbolSide},
       .isTemplate = true,
       .accessibilityDescription = "Pommelbox",
-      .draw = [name](views::GraphicsContext& g, Size s) { g.drawSymbol(name, {0, 0, s.width, s.height}, Color::black); },
+      .draw =
+          [name](views::GraphicsContext& g, Size s) {
+            g.drawSymbol(name, {0, 0, s.width, s.height}, Color::black);
+          },
   };
 }
 
@@ -98,7 +101,8 @@ std::optional<views::DrawnImage> templateSymbol(const views::SymbolName& name) {
 std::shared_ptr<StatusItemController> StatusItemController::create(Dependencies dependencies) {
   if (!dependencies.model || !dependencies.statusBar || !dependencies.workspace || !dependencies.mainLoop ||
       !dependencies.mainQueue)
-    throw std::invalid_argument("StatusItemController needs the model, the status bar, the workspace and the main loop");
+    throw std::invalid_argument(
+        "StatusItemController needs the model, the status bar, the workspace and the main loop");
   auto controller = std::make_shared<StatusItemController>(Token{}, std::move(dependencies));
   controller->start();
   return controller;
@@ -191,9 +195,10 @@ StatusMenuItem StatusItemController::makeItem(const MenuItemSpec& spec) {
 }
 
 StatusMenuItem StatusItemController::clickableItem(std::string title, const MenuAction& action) {
-  StatusMenuItem item = StatusMenuItem::titled(std::move(title), [weak = weak_from_this()](const StatusMenuItem& chosen) {
-    if (auto self = weak.lock()) self->itemClicked(chosen);
-  });
+  StatusMenuItem item =
+      StatusMenuItem::titled(std::move(title), [weak = weak_from_this()](const StatusMenuItem& chosen) {
+        if (auto self = weak.lock()) self->itemClicked(chosen);
+      });
   if (const auto symbol = MenuBuilder::symbol(action)) item.symbol = symbol->name;
   item.indentationLevel = MenuBuilder::indentLevel(action);
   item.enabled = true;
@@ -244,9 +249,11 @@ StatusMenuItem StatusItemController::levelItem(const std::string& title, const M
       {[=, onChange = checkboxHandler(action)] {
          std::vector<View> layers;
          if (symbol) layers.push_back(views::Image(*symbol).foreground(Color::label).frame(18, 18).offset(12, 4));
-         layers.push_back(checkbox(title, isOn, onChange).fixedSize().offset(checkboxInset, (levelRowHeight - box.height) * 0.5));
+         layers.push_back(
+             checkbox(title, isOn, onChange).fixedSize().offset(checkboxInset, (levelRowHeight - box.height) * 0.5));
          layers.push_back(views::Slider(views::Binding<double>([value] { return *value; }, onLevel),
-                                        MenuBuilder::focusLevelRange.lowerBound, MenuBuilder::focusLevelRange.upperBound)
+                                        MenuBuilder::focusLevelRange.lowerBound,
+                                        MenuBuilder::focusLevelRange.upperBound)
                               .tint(headerColor)
                               .frame(sliderWidth, 18)
                               .offset(sliderX, 4));

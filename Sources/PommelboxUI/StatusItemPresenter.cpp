@@ -14,15 +14,12 @@ StatusItemAppearance appearance(StatusLine status, bool showLabel, const std::op
       if (showLabel && label && !label->empty()) badge = pair ? *pair : StatusBadge::single(*label);
       return {"keyboard"_symbol, std::move(badge), indicators, std::move(tooltip)};
     }
-    case StatusLine::paused:
-      return {"pause.circle"_symbol, std::nullopt, indicators, std::move(tooltip)};
-    case StatusLine::starting:
-      return {"keyboard"_symbol, std::nullopt, indicators, std::move(tooltip)};
+    case StatusLine::paused: return {"pause.circle"_symbol, std::nullopt, indicators, std::move(tooltip)};
+    case StatusLine::starting: return {"keyboard"_symbol, std::nullopt, indicators, std::move(tooltip)};
     case StatusLine::permissionMissing:
     case StatusLine::tapDisabled:
     case StatusLine::accessibilityMissing:
-    case StatusLine::configProblem:
-      break;
+    case StatusLine::configProblem: break;
   }
   // A problem clears the keep-awake and focus marks: the triangle alone.
   return {"exclamationmark.triangle"_symbol, std::nullopt, StatusIndicators::none(), std::move(tooltip)};

@@ -26,7 +26,8 @@ class NoTypoReplacer final : public TypoReplacing {
 
 bool holdsWhitespace(std::string_view text) {
   const std::u32string codePoints = platform::unicode::toUtf32(text);
-  return std::any_of(codePoints.begin(), codePoints.end(), [](char32_t c) { return platform::unicode::isWhitespace(c); });
+  return std::any_of(codePoints.begin(), codePoints.end(),
+                     [](char32_t c) { return platform::unicode::isWhitespace(c); });
 }
 
 }  // namespace
@@ -65,7 +66,8 @@ std::shared_ptr<TypoCorrectionController> TypoCorrectionController::ephemeral(pl
 TypoCorrectionController::TypoCorrectionController(Token, Dependencies dependencies)
     : deps_(std::move(dependencies)),
       storedEnabled_(nullptr, deps_.settings, feature_settings::boolean(enabledKey, false)),
-      excluded_(this, deps_.settings, {.key = excludedKey, .defaultValue = feature_settings::defaultExcludedBundleIDs()}),
+      excluded_(this, deps_.settings,
+                {.key = excludedKey, .defaultValue = feature_settings::defaultExcludedBundleIDs()}),
       exceptions_(this, deps_.settings, {.key = exceptionsKey}),
       koreanSpelling_(this, deps_.settings, feature_settings::boolean(koreanSpellingKey, true)) {
   if (!deps_.loadQueue) deps_.loadQueue = std::make_shared<platform::DispatchQueue>("pommelbox.typo.englishModel");
@@ -122,8 +124,10 @@ void TypoCorrectionController::start() {
   if (!isEnabled()) return;
   loadModelIfNeeded();
   refreshContext();
-  if (deps_.tap->start()) setNotice(noticeForLayouts());
-  else setNotice(L10n::t(L10n::Key::typoNoPermission));
+  if (deps_.tap->start())
+    setNotice(noticeForLayouts());
+  else
+    setNotice(L10n::t(L10n::Key::typoNoPermission));
 }
 
 void TypoCorrectionController::retryIfNeeded() {

@@ -21,7 +21,10 @@ View switchRow(std::string title, Binding<bool> isOn, const char* identifier) {
   return HStack({
       Text(std::move(title)).fontWeight(FontWeight::semibold),
       Spacer(),
-      Toggle("", std::move(isOn)).toggleStyle(ToggleStyle::switchStyle).labelsHidden().accessibilityIdentifier(identifier),
+      Toggle("", std::move(isOn))
+          .toggleStyle(ToggleStyle::switchStyle)
+          .labelsHidden()
+          .accessibilityIdentifier(identifier),
   });
 }
 
@@ -43,19 +46,21 @@ View TypoCorrectionSection::body() {
       note(Key::typoPrivacy),
   };
   if (const auto& notice = typo->notice()) {
-    rows.push_back(HStack(VAlign::center, 8, {
-        Text(*notice).font(TextStyle::callout).foreground(Color::orange),
-        Button(L10n::t(Key::actionOpenAccessibility), [model = model_] { model->openAccessibilitySettings(); })
-            .buttonStyle(SecondaryButtonStyle{}),
-        Button(L10n::t(Key::actionOpenInputMonitoring), [model = model_] { model->openInputMonitoringSettings(); })
-            .buttonStyle(SecondaryButtonStyle{}),
-    }));
+    rows.push_back(HStack(
+        VAlign::center, 8,
+        {
+            Text(*notice).font(TextStyle::callout).foreground(Color::orange),
+            Button(L10n::t(Key::actionOpenAccessibility), [model = model_] { model->openAccessibilitySettings(); })
+                .buttonStyle(SecondaryButtonStyle{}),
+            Button(L10n::t(Key::actionOpenInputMonitoring), [model = model_] { model->openInputMonitoringSettings(); })
+                .buttonStyle(SecondaryButtonStyle{}),
+        }));
   }
   rows.push_back(Divider());
-  rows.push_back(switchRow(L10n::t(Key::typoSpelling),
-                           Binding<bool>([typo] { return typo->koreanSpellingEnabled(); },
-                                         [typo](bool on) { typo->setKoreanSpelling(on); }),
-                           spellingIdentifier));
+  rows.push_back(switchRow(
+      L10n::t(Key::typoSpelling),
+      Binding<bool>([typo] { return typo->koreanSpellingEnabled(); }, [typo](bool on) { typo->setKoreanSpelling(on); }),
+      spellingIdentifier));
   rows.push_back(note(Key::typoSpellingHint));
   rows.push_back(Divider());
 
@@ -63,14 +68,15 @@ View TypoCorrectionSection::body() {
   std::vector<View> exceptions{
       Text(L10n::t(Key::typoExceptionsTitle, static_cast<std::int64_t>(words.size()))).fontWeight(FontWeight::semibold),
       note(Key::typoExceptionsHint),
-      HStack(VAlign::center, 8, {
-          TextField(L10n::t(Key::typoExceptionPlaceholder), bind(newException_), [this] { addException(); })
-              .accessibilityIdentifier(exceptionFieldIdentifier)
-              .frame({.maxWidth = 240}),
-          Button(L10n::t(Key::typoExceptionAdd), [this] { addException(); })
-              .buttonStyle(SecondaryButtonStyle{})
-              .disabled(text_rules::trimmingWhitespace(newException_).empty()),
-      }),
+      HStack(VAlign::center, 8,
+             {
+                 TextField(L10n::t(Key::typoExceptionPlaceholder), bind(newException_), [this] { addException(); })
+                     .accessibilityIdentifier(exceptionFieldIdentifier)
+                     .frame({.maxWidth = 240}),
+                 Button(L10n::t(Key::typoExceptionAdd), [this] { addException(); })
+                     .buttonStyle(SecondaryButtonStyle{})
+                     .disabled(text_rules::trimmingWhitespace(newException_).empty()),
+             }),
   };
   if (exceptionInvalid_) {
     exceptions.push_back(Text(L10n::t(Key::typoExceptionInvalid)).font(TextStyle::callout).foreground(Color::orange));

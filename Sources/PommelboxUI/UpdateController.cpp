@@ -29,9 +29,9 @@ platform::DispatchQueue& checkQueue() {
 
 // Only a stored flag counts; anything else under the key leaves checks on.
 platform::SettingDefinition<bool> autoCheckDefinition() {
-  return {.key = UpdateController::autoCheckKey,
-          .defaultValue = true,
-          .decode = [](const platform::PlistValue& value) { return value.boolValue(); }};
+  return {.key = UpdateController::autoCheckKey, .defaultValue = true, .decode = [](const platform::PlistValue& value) {
+            return value.boolValue();
+          }};
 }
 
 }  // namespace
@@ -108,20 +108,20 @@ void UpdateController::check(bool manual, std::function<void()> done) {
   const State previous = state_.get();
   state_.set(Checking{});
 
-  background_([weak = weak_from_this(), checker = checker_, outbox = outbox_, manual, previous,
-               done = std::move(done)] {
-    std::optional<LatestRelease> release;
-    try {
-      release = checker->latest();
-    } catch (...) {
-      // What went wrong is neither shown nor logged: the feed's body may be
-      // in it, and the state says all the user needs.
-    }
-    outbox->post([weak, release = std::move(release), manual, previous, done] {
-      if (const auto self = weak.lock()) self->finish(release, manual, previous);
-      if (done) done();
-    });
-  });
+  background_(
+      [weak = weak_from_this(), checker = checker_, outbox = outbox_, manual, previous, done = std::move(done)] {
+        std::optional<LatestRelease> release;
+        try {
+          release = checker->latest();
+        } catch (...) {
+          // What went wrong is neither shown nor logged: the feed's body may be
+          // in it, and the state says all the user needs.
+        }
+        outbox->post([weak, release = std::move(release), manual, previous, done] {
+          if (const auto self = weak.lock()) self->finish(release, manual, previous);
+          if (done) done();
+        });
+      });
 }
 
 void UpdateController::finish(const std::optional<LatestRelease>& release, bool manual, const State& previous) {

@@ -57,8 +57,7 @@ views::View UpdateBanner::body() {
   std::vector<View> lines{Text(L10n::t(Key::updAvailable, release->version)).fontWeight(FontWeight::semibold)};
   // The notes as the feed wrote them, not a key to look up.
   if (release->notes && !release->notes->empty())
-    lines.push_back(
-        Text(*release->notes).font(TextStyle::callout).foreground(Color::secondaryLabel).lineLimit(2));
+    lines.push_back(Text(*release->notes).font(TextStyle::callout).foreground(Color::secondaryLabel).lineLimit(2));
   return HStack(VAlign::center, 10,
                 {Image("arrow.down.circle.fill"_symbol).foreground(Color::accentColor),
                  VStack(HAlign::leading, 2, std::move(lines)), Spacer(), downloadButton(updates_)})

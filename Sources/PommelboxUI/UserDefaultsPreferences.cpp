@@ -15,13 +15,11 @@ std::optional<bool> flagOf(const PlistValue& value) {
     case PlistValue::Kind::boolean:
     case PlistValue::Kind::integer:
     case PlistValue::Kind::real:
-    case PlistValue::Kind::text:
-      return platform::DefaultsDomain::booleanOf(value);
+    case PlistValue::Kind::text: return platform::DefaultsDomain::booleanOf(value);
     case PlistValue::Kind::data:
     case PlistValue::Kind::date:
     case PlistValue::Kind::array:
-    case PlistValue::Kind::dictionary:
-      break;
+    case PlistValue::Kind::dictionary: break;
   }
   return std::nullopt;
 }

@@ -55,8 +55,8 @@ void WhatsNewWindowController::show(const std::vector<WhatsNewEntry>& entries) {
   if (entries.empty()) return;
   // Never reused: each call shows a fresh window.
   if (window_) window_->close();
-  auto window = windows_->makeWindow({.style = platform::Window::titled | platform::Window::closable,
-                                      .title = L10n::t(Key::whatsNewTitle)});
+  auto window = windows_->makeWindow(
+      {.style = platform::Window::titled | platform::Window::closable, .title = L10n::t(Key::whatsNewTitle)});
   std::weak_ptr<platform::Window> weak = window;
   const WhatsNewView view{entries, [weak] {
                             if (const auto w = weak.lock()) w->close();

@@ -5,19 +5,19 @@
 #include "Platform/Foundation/Defaults.h"
 #include "PommelboxCore/Config/Rule.h"
 #include "PommelboxCore/Notes/TextRules.h"
-#include "PommelboxUI/FeatureSettings.h"
 #include "PommelboxCore/WindowsKeys/FinderCutCoordinator.h"
 #include "PommelboxCore/WindowsKeys/ForceQuitOpener.h"
 #include "PommelboxCore/WindowsKeys/WindowsKeysTap.h"
 #include "PommelboxUI/CutNoticePresenting.h"
+#include "PommelboxUI/FeatureSettings.h"
 #include "PommelboxUI/L10n.h"
 
 namespace pommelbox {
 
 namespace {
 
-using platform::PlistValue;
 using feature_settings::boolean;
+using platform::PlistValue;
 
 platform::SettingDefinition<std::optional<ModifierKey>> hanjaKeySetting() {
   return {
@@ -83,7 +83,8 @@ WindowsKeysController::WindowsKeysController(Token, Dependencies dependencies)
     : deps_(std::move(dependencies)),
       isEnabled_(this, false),
       storedEnabled_(nullptr, deps_.settings, boolean(enabledKey, false)),
-      excluded_(this, deps_.settings, {.key = excludedKey, .defaultValue = feature_settings::defaultExcludedBundleIDs()}),
+      excluded_(this, deps_.settings,
+                {.key = excludedKey, .defaultValue = feature_settings::defaultExcludedBundleIDs()}),
       finderCut_(this, deps_.settings, boolean(finderCutKey, false)),
       hanjaKey_(this, deps_.settings, hanjaKeySetting()),
       quitOnLastWindow_(this, deps_.settings, boolean(quitOnLastWindowKey, true)),
@@ -228,8 +229,10 @@ void WindowsKeysController::setQuitOnLastWindow(bool quits) {
 
 void WindowsKeysController::setShortcut(WindowsShortcut shortcut, bool enabled) {
   std::set<WindowsShortcut> disabled = disabledShortcuts();
-  if (enabled) disabled.erase(shortcut);
-  else disabled.insert(shortcut);
+  if (enabled)
+    disabled.erase(shortcut);
+  else
+    disabled.insert(shortcut);
   disabled_.set(std::move(disabled));
   push();
 }
@@ -267,8 +270,10 @@ bool WindowsKeysController::setCustomOutput(std::optional<ShortcutKey> key, Wind
     if (key == defaultOutput(shortcut)) key.reset();
   }
   WindowsShortcutOutputs outputs = customOutputs();
-  if (key) outputs[shortcut] = *key;
-  else outputs.erase(shortcut);
+  if (key)
+    outputs[shortcut] = *key;
+  else
+    outputs.erase(shortcut);
   storeCustomOutputs(std::move(outputs));
   return true;
 }
@@ -285,8 +290,10 @@ void WindowsKeysController::savePreset(std::string_view name) {
   if (trimmed.empty()) return;
   std::vector<ShortcutRemapPreset> presets = remapPresets();
   const auto same = std::find_if(presets.begin(), presets.end(), [&](const auto& p) { return p.name == trimmed; });
-  if (same != presets.end()) *same = ShortcutRemapPreset::make(same->id, trimmed, customOutputs());
-  else presets.push_back(ShortcutRemapPreset::make(platform::Uuid::random(), trimmed, customOutputs()));
+  if (same != presets.end())
+    *same = ShortcutRemapPreset::make(same->id, trimmed, customOutputs());
+  else
+    presets.push_back(ShortcutRemapPreset::make(platform::Uuid::random(), trimmed, customOutputs()));
   remaps_.presets.set(std::move(presets));
 }
 

@@ -8,9 +8,11 @@ namespace {
 
 using WS = WindowsShortcut;
 
-constexpr std::array<WS, 8> editGroup{WS::copy, WS::paste, WS::cut, WS::undo, WS::redo, WS::selectAll, WS::save, WS::find};
+constexpr std::array<WS, 8> editGroup{WS::copy, WS::paste,     WS::cut,  WS::undo,
+                                      WS::redo, WS::selectAll, WS::save, WS::find};
 constexpr std::array<WS, 4> documentGroup{WS::newDocument, WS::newTab, WS::close, WS::print};
-constexpr std::array<WS, 6> textGroup{WS::home, WS::end, WS::documentStart, WS::documentEnd, WS::wordLeft, WS::wordRight};
+constexpr std::array<WS, 6> textGroup{WS::home,        WS::end,      WS::documentStart,
+                                      WS::documentEnd, WS::wordLeft, WS::wordRight};
 constexpr std::array<WS, 4> finderGroup{WS::finderRename, WS::finderOpen, WS::finderDelete, WS::finderNewFolder};
 constexpr std::array<WS, 2> windowGroup{WS::closeWindow, WS::forceQuit};
 

@@ -10,7 +10,8 @@ namespace pommelbox {
 
 WorkspaceSettingsOpener::WorkspaceSettingsOpener(Dependencies dependencies) : dependencies_(std::move(dependencies)) {
   if (!dependencies_.events || !dependencies_.accessibility || !dependencies_.workspace || !dependencies_.loginItem)
-    throw std::invalid_argument("WorkspaceSettingsOpener needs events, Accessibility, the workspace and the login item");
+    throw std::invalid_argument(
+        "WorkspaceSettingsOpener needs events, Accessibility, the workspace and the login item");
 }
 
 void WorkspaceSettingsOpener::requestInputMonitoring() { Permissions::requestInputMonitoring(*dependencies_.events); }
@@ -25,7 +26,9 @@ bool WorkspaceSettingsOpener::accessibilityGranted() const {
   return Permissions::accessibilityGranted(*dependencies_.accessibility);
 }
 
-void WorkspaceSettingsOpener::requestAccessibility() { Permissions::requestAccessibility(*dependencies_.accessibility); }
+void WorkspaceSettingsOpener::requestAccessibility() {
+  Permissions::requestAccessibility(*dependencies_.accessibility);
+}
 
 void WorkspaceSettingsOpener::openAccessibility() { dependencies_.workspace->open(accessibilityURL); }
 

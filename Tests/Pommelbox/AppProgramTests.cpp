@@ -26,8 +26,8 @@ namespace fs = std::filesystem;
 using testing_support::ChildProgram;
 
 std::size_t count(const std::vector<std::string>& lines, const std::string& text) {
-  return static_cast<std::size_t>(
-      std::count_if(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(text) != std::string::npos; }));
+  return static_cast<std::size_t>(std::count_if(
+      lines.begin(), lines.end(), [&](const std::string& l) { return l.find(text) != std::string::npos; }));
 }
 
 class AppProgram : public ::testing::Test {
@@ -40,11 +40,11 @@ class AppProgram : public ::testing::Test {
   }
 
   std::unique_ptr<ChildProgram> start(const std::vector<std::string>& arguments = {}) {
-    return std::make_unique<ChildProgram>(program, arguments,
-                                          std::vector<std::string>{"HOME=" + home.path(), "XDG_RUNTIME_DIR=" + runtime,
-                                                                   "LANGUAGE=en", "LANG=en_US.UTF-8",
-                                                                   "POMMELBOX_LOG=debug"},
-                                          ChildProgram::Errors::withOutput);
+    return std::make_unique<ChildProgram>(
+        program, arguments,
+        std::vector<std::string>{"HOME=" + home.path(), "XDG_RUNTIME_DIR=" + runtime, "LANGUAGE=en", "LANG=en_US.UTF-8",
+                                 "POMMELBOX_LOG=debug"},
+        ChildProgram::Errors::withOutput);
   }
   // Sends a URL from `sender`, as the Finder extension does; its exit
   // status: 0 when the app took the URL.
@@ -70,8 +70,16 @@ TEST_F(AppProgram, StaysUpPrintsItsMenuOnSIGUSR1AndEndsWithZeroOnSIGTERM) {
   ASSERT_TRUE(app->waitForLine("    Quit Pommelbox"));
   // The app carries its input method, not yet installed in this home.
   const std::vector<std::string> menu{
-      "[x] Input Source Switching", "---", "Current Input Source", "    ABC",   "---",
-      "Input Method",               "    Set Up Input Method",     "---",        "Status", "    Running",
+      "[x] Input Source Switching",
+      "---",
+      "Current Input Source",
+      "    ABC",
+      "---",
+      "Input Method",
+      "    Set Up Input Method",
+      "---",
+      "Status",
+      "    Running",
   };
   const auto& lines = app->lines();
   const auto first = std::find(lines.begin(), lines.end(), menu[0]);

@@ -29,8 +29,8 @@ TEST_F(ActiveTapTest, ActiveTapSwallowsWhatItsCallbackClaimsAndStripsTheRest) {
   EXPECT_EQ(inputs[2].kind, ShortcutInput::Kind::keyUp);
   const auto& delivered = controlOf(*system).delivered();
   ASSERT_EQ(delivered.size(), 2u);
-  EXPECT_EQ(delivered[0].flags(), 0u);          // right Command alone: gone
-  EXPECT_EQ(delivered[1].flags(), 0x100008u);   // both Commands: the left one stays
+  EXPECT_EQ(delivered[0].flags(), 0u);         // right Command alone: gone
+  EXPECT_EQ(delivered[1].flags(), 0x100008u);  // both Commands: the left one stays
 }
 
 TEST_F(ActiveTapTest, ActiveTapLogsARepeatedFailureOnce) {

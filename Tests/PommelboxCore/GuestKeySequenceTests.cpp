@@ -19,14 +19,22 @@ TEST(GuestKeySequence, PressesInRawNameOrderAndReleasesInReverse) {
     std::vector<E> events;
   };
   const Case cases[] = {
-      {{49, {MK::leftControl}}, {{59, true, 0x40001, true}, {49, true, 0x40001, false}, {49, false, 0x40001, false},
-                                 {59, false, 0, true}}},
+      {{49, {MK::leftControl}},
+       {{59, true, 0x40001, true}, {49, true, 0x40001, false}, {49, false, 0x40001, false}, {59, false, 0, true}}},
       {{40, {MK::leftShift, MK::leftCommand}},
-       {{55, true, 0x100008, true}, {56, true, 0x12000A, true}, {40, true, 0x12000A, false},
-        {40, false, 0x12000A, false}, {56, false, 0x100008, true}, {55, false, 0, true}}},
+       {{55, true, 0x100008, true},
+        {56, true, 0x12000A, true},
+        {40, true, 0x12000A, false},
+        {40, false, 0x12000A, false},
+        {56, false, 0x100008, true},
+        {55, false, 0, true}}},
       {{7, {MK::leftShift, MK::rightShift}},
-       {{56, true, 0x20002, true}, {60, true, 0x20006, true}, {7, true, 0x20006, false}, {7, false, 0x20006, false},
-        {60, false, 0x20002, true}, {56, false, 0, true}}},
+       {{56, true, 0x20002, true},
+        {60, true, 0x20006, true},
+        {7, true, 0x20006, false},
+        {7, false, 0x20006, false},
+        {60, false, 0x20002, true},
+        {56, false, 0, true}}},
       {{96, {}}, {{96, true, 0, false}, {96, false, 0, false}}},
   };
   for (const auto& c : cases) EXPECT_EQ(GuestKeySequence::events(c.key), c.events) << c.key.storageString();

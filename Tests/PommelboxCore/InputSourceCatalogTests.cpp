@@ -6,13 +6,13 @@ namespace {
 
 TEST_F(Sources, ListingKeepsTheSystemOrderAndFallsBackForMissingProperties) {
   controlOf(*registry).install({{InputSourceRegistry::propertyID, "bare"},
-                               {InputSourceRegistry::propertyLocalizedName, 7},
-                               {InputSourceRegistry::propertyLanguages, PlistValue::Array{"en", 3}},
-                               {InputSourceRegistry::propertySelectCapable, "yes"},
-                               {InputSourceRegistry::propertyCategory, InputSourceRegistry::categoryKeyboard}},
-                              true);
+                                {InputSourceRegistry::propertyLocalizedName, 7},
+                                {InputSourceRegistry::propertyLanguages, PlistValue::Array{"en", 3}},
+                                {InputSourceRegistry::propertySelectCapable, "yes"},
+                                {InputSourceRegistry::propertyCategory, InputSourceRegistry::categoryKeyboard}},
+                               true);
   controlOf(*registry).install({{InputSourceRegistry::propertyCategory, InputSourceRegistry::categoryKeyboard}},
-                              true);  // no id: skipped
+                               true);  // no id: skipped
   controlOf(*registry).installKeyboard("palette", "Palette", "TISTypeCharacterPalette", {}, false);
   const auto sources = catalog->enabledKeyboardSources();
   ASSERT_EQ(sources.size(), 5u);
@@ -32,10 +32,10 @@ TEST_F(Sources, SelectEnableAndInstalledSources) {
   EXPECT_EQ(catalog->select("ko"), SelectResult::selected());
   EXPECT_EQ(catalog->currentID(), "ko");
 
-  controlOf(*registry).provideBundle("/IME.app", {{{InputSourceRegistry::propertyID, "ime"},
-                                                  {InputSourceRegistry::propertySelectCapable, true},
-                                                  {InputSourceRegistry::propertyCategory,
-                                                   InputSourceRegistry::categoryKeyboard}}});
+  controlOf(*registry).provideBundle(
+      "/IME.app", {{{InputSourceRegistry::propertyID, "ime"},
+                    {InputSourceRegistry::propertySelectCapable, true},
+                    {InputSourceRegistry::propertyCategory, InputSourceRegistry::categoryKeyboard}}});
   EXPECT_EQ(catalog->registerBundle("/IME.app"), 0);
   EXPECT_FALSE(catalog->isEnabled("ime"));
   EXPECT_EQ(catalog->select("ime"), SelectResult::notFound());

@@ -8,7 +8,8 @@ namespace {
 TEST_F(Sources, SwitchIsVerifiedByPollingTheRunLoop) {
   controlOf(*registry).setSwitchLatency("ko", 0.012);
   int serviced = 0;
-  auto timer = loop.addTimer(0.001, true, [&] { ++serviced; }, platform::RunLoop::commonModes);
+  auto timer = loop.addTimer(
+      0.001, true, [&] { ++serviced; }, platform::RunLoop::commonModes);
   const auto outcome = switcher->switchTo("ko", std::nullopt, 0.5);
   timer->invalidate();
   EXPECT_EQ(outcome.result, SelectResult::selected());

@@ -46,7 +46,8 @@ TEST(KeyStateMachine, TapRules) {
        {{down(MK::rightCommand, 10.0)}, {up(MK::rightCommand, 10.5)}},
        Decision::switchTriggered(MK::rightCommand)},
       {"too slow", {{down(MK::rightCommand, 10.0)}, {up(MK::rightCommand, 10.5001)}}, Decision::passThrough()},
-      {"release stamped before the press", {{down(MK::rightCommand, 10.0)}, {up(MK::rightCommand, 9.9)}},
+      {"release stamped before the press",
+       {{down(MK::rightCommand, 10.0)}, {up(MK::rightCommand, 9.9)}},
        Decision::passThrough()},
       {"release without a time",
        {{down(MK::rightCommand, 10.0)}, {up(MK::rightCommand, std::numeric_limits<double>::quiet_NaN())}},
@@ -174,9 +175,8 @@ TEST(KeyStateMachine, FedByTheNormaliser) {
 // and the machine watches only trigger keys that are held.
 TEST(KeyStateMachine, InvariantsHoldForArbitraryStreams) {
   std::mt19937 rng(1102);
-  const std::uint64_t bits[] = {0x00100000, 0x00080000, 0x00020000, 0x00040000, 0x08,      0x10,
-                                0x20,       0x40,       0x02,       0x04,       0x01,      0x2000,
-                                0x00010000, 0x00800000};
+  const std::uint64_t bits[] = {0x00100000, 0x00080000, 0x00020000, 0x00040000, 0x08,   0x10,       0x20,
+                                0x40,       0x02,       0x04,       0x01,       0x2000, 0x00010000, 0x00800000};
   const ModifierSet triggers{MK::rightCommand, MK::leftOption, MK::rightControl};
   for (int run = 0; run < 200; ++run) {
     EventNormalizer normalizer;

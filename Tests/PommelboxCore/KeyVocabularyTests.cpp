@@ -60,8 +60,9 @@ TEST(ModifierKey, HeldFromFlags) {
       {0x0012000A, {MK::leftCommand, MK::leftShift}},
       {0x00080040, {MK::rightOption}},
       {0, {}},
-      {~0ULL, {MK::leftCommand, MK::rightCommand, MK::leftOption, MK::rightOption, MK::leftShift,
-               MK::rightShift, MK::leftControl, MK::rightControl}},
+      {~0ULL,
+       {MK::leftCommand, MK::rightCommand, MK::leftOption, MK::rightOption, MK::leftShift, MK::rightShift,
+        MK::leftControl, MK::rightControl}},
   };
   for (const Case& c : cases) EXPECT_EQ(heldFromFlags(c.flags), c.held) << std::hex << c.flags;
 }
@@ -80,7 +81,7 @@ TEST(ModifierKey, StrippedFlags) {
       {0x00110008, {MK::leftCommand}, 0x00010000},  // Caps Lock survives
       {0x00840008, {MK::leftCommand}, 0x00840000},  // other families keep their bits
       {0x00100018, {MK::leftCommand, MK::rightCommand}, 0},
-      {0x00100000, {MK::rightCommand}, 0},          // family bit without device bits
+      {0x00100000, {MK::rightCommand}, 0},  // family bit without device bits
       {0x00042001, {MK::rightControl}, 0x00040001},
   };
   for (const Case& c : cases) {
@@ -146,20 +147,20 @@ TEST(ShortcutPolicy, IsAllowed) {
     bool allowed;
   };
   const Case cases[] = {
-      {{122, {}}, true},                     // F1 alone
-      {{90, {}}, true},                      // F20 alone
-      {{49, {}}, false},                     // Space alone
-      {{0, {}}, false},                      // a letter alone
+      {{122, {}}, true},  // F1 alone
+      {{90, {}}, true},   // F20 alone
+      {{49, {}}, false},  // Space alone
+      {{0, {}}, false},   // a letter alone
       {{0, {MK::leftShift}}, false},
       {{0, {MK::rightOption}}, false},
       {{0, {MK::rightControl}}, true},
       {{0, {MK::leftCommand}}, true},
-      {{49, {MK::leftOption}}, true},        // Space with Option
-      {{126, {MK::rightShift}}, true},       // Up Arrow with Shift
-      {{96, {MK::leftShift}}, true},         // F5 with Shift
-      {{55, {MK::leftShift}}, false},        // a modifier key itself
+      {{49, {MK::leftOption}}, true},   // Space with Option
+      {{126, {MK::rightShift}}, true},  // Up Arrow with Shift
+      {{96, {MK::leftShift}}, true},    // F5 with Shift
+      {{55, {MK::leftShift}}, false},   // a modifier key itself
       {{62, {MK::leftCommand}}, false},
-      {{57, {MK::leftCommand}}, true},       // Caps Lock is not a modifier code here
+      {{57, {MK::leftCommand}}, true},  // Caps Lock is not a modifier code here
   };
   for (const Case& c : cases) EXPECT_EQ(ShortcutPolicy::isAllowed(c.key), c.allowed) << c.key.storageString();
   EXPECT_EQ(std::size(ShortcutPolicy::functionKeyCodes), 20u);

@@ -69,7 +69,7 @@ TEST_F(Sender, StoppingHalfWayReleasesWhatWasPressedInReverseOrder) {
   EXPECT_FALSE(sender.send({40, {MK::leftShift, MK::leftCommand}}));
   const auto all = posted();
   const std::vector<std::pair<std::int64_t, std::uint64_t>> tail(all.begin() + static_cast<std::ptrdiff_t>(before),
-                                                                  all.end());
+                                                                 all.end());
   EXPECT_EQ(tail, (std::vector<std::pair<std::int64_t, std::uint64_t>>{
                       {55, 0x100008}, {56, 0x12000A}, {40, 0x12000A}, {-40, 0x12000A}, {-56, 0x100008}, {-55, 0}}));
 
@@ -79,10 +79,10 @@ TEST_F(Sender, StoppingHalfWayReleasesWhatWasPressedInReverseOrder) {
   controlOf(*system).failEventCreation(3);
   EXPECT_FALSE(sender.send({59, {MK::leftControl}}));
   const auto again = posted();
-  EXPECT_EQ((std::vector<std::pair<std::int64_t, std::uint64_t>>(again.begin() + static_cast<std::ptrdiff_t>(start),
-                                                                   again.end())),
-            (std::vector<std::pair<std::int64_t, std::uint64_t>>{{59, 0x40001}, {59, 0x40001}, {-59, 0x40001},
-                                                                 {-59, 0}}));
+  EXPECT_EQ(
+      (std::vector<std::pair<std::int64_t, std::uint64_t>>(again.begin() + static_cast<std::ptrdiff_t>(start),
+                                                           again.end())),
+      (std::vector<std::pair<std::int64_t, std::uint64_t>>{{59, 0x40001}, {59, 0x40001}, {-59, 0x40001}, {-59, 0}}));
 }
 
 }  // namespace

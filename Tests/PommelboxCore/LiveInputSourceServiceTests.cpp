@@ -10,12 +10,11 @@ TEST_F(Sources, WorkaroundModesFromTheDefaults) {
     double elapsed;  // the re-select mode's pause after the switch
   };
   const Case cases[] = {
-      {PlistValue(0), 1, 0},          // plain
-      {PlistValue(2), 2, 0},          // via ru, then ko
-      {std::nullopt, 2, 0.06},        // default: re-select
-      {PlistValue(1), 2, 0.06},
-      {PlistValue("0"), 2, 0.06},     // a text does not count
-      {PlistValue(true), 2, 0.06},    // nor does a boolean
+      {PlistValue(0), 1, 0},                                    // plain
+      {PlistValue(2), 2, 0},                                    // via ru, then ko
+      {std::nullopt, 2, 0.06},                                  // default: re-select
+      {PlistValue(1), 2, 0.06},    {PlistValue("0"), 2, 0.06},  // a text does not count
+      {PlistValue(true), 2, 0.06},                              // nor does a boolean
   };
   for (const auto& c : cases) {
     controlOf(*registry).userSelect("abc");

@@ -31,9 +31,9 @@ TEST(PommelIMEBridge, IsEnglishSource) {
                           "com.apple.keylayout.Australian", "com.apple.keylayout.Canadian"}) {
     EXPECT_TRUE(PommelIMEBridge::isEnglishSource(yes)) << yes;
   }
-  for (const char* no : {"com.apple.keylayout.ABC-India", "com.apple.keylayout.ABC-QWERTZ", "com.apple.keylayout.German",
-                         "com.apple.keylayout.British-PC", "com.apple.keylayout.Canadian-CSA", "",
-                         "com.apple.inputmethod.Korean.2SetKorean"}) {
+  for (const char* no : {"com.apple.keylayout.ABC-India", "com.apple.keylayout.ABC-QWERTZ",
+                         "com.apple.keylayout.German", "com.apple.keylayout.British-PC",
+                         "com.apple.keylayout.Canadian-CSA", "", "com.apple.inputmethod.Korean.2SetKorean"}) {
     EXPECT_FALSE(PommelIMEBridge::isEnglishSource(no)) << no;
   }
 }
@@ -100,9 +100,9 @@ TEST(PommelIMEBridge, StatesTravelAsDictionaries) {
 TEST(PommelIMEBridge, CommandsTravelAsDictionaries) {
   EXPECT_EQ(Command{}.userInfo(), PlistValue::Dictionary{});
   const Command full{false, "com.apple.keylayout.ABC", true};
-  EXPECT_EQ(full.userInfo(), (PlistValue::Dictionary{{"autoConvert", false},
-                                                      {"primarySourceID", "com.apple.keylayout.ABC"},
-                                                      {"toggleLanguage", true}}));
+  EXPECT_EQ(full.userInfo(),
+            (PlistValue::Dictionary{
+                {"autoConvert", false}, {"primarySourceID", "com.apple.keylayout.ABC"}, {"toggleLanguage", true}}));
   EXPECT_EQ(Command::from(full.userInfo()), full);
 
   const struct {
@@ -122,10 +122,20 @@ TEST(PommelIMEBridge, CommandsTravelAsDictionaries) {
 
 TEST(PommelIMEBridge, RandomDictionariesGiveOnlyTheDesignedResults) {
   std::mt19937 rng(102);
-  const std::vector<PlistValue> values{true, false, 0, 1, 2.5, "english", "korean", "", "dubeolsik",
-                                       PlistValue::Array{}, PlistValue::Dictionary{}, PlistValue::Data{1}};
-  const std::vector<std::string> keys{"autoConvert", "language", "koreanLayout", "primarySourceID",
-                                      "toggleLanguage", "x"};
+  const std::vector<PlistValue> values{true,
+                                       false,
+                                       0,
+                                       1,
+                                       2.5,
+                                       "english",
+                                       "korean",
+                                       "",
+                                       "dubeolsik",
+                                       PlistValue::Array{},
+                                       PlistValue::Dictionary{},
+                                       PlistValue::Data{1}};
+  const std::vector<std::string> keys{"autoConvert",     "language",       "koreanLayout",
+                                      "primarySourceID", "toggleLanguage", "x"};
   for (int i = 0; i < 5000; ++i) {
     PlistValue::Dictionary d;
     for (const auto& key : keys) {
@@ -172,7 +182,8 @@ TEST(PommelIMEBridge, StoredSettingsReadAndWrite) {
   }
 
   auto settings = platform::DefaultsDomain::ephemeral();
-  PommelIMEBridge::store(Command{false, std::string(KoreanLayoutCatalog::sebeolsik390ID), std::nullopt}, settings.get());
+  PommelIMEBridge::store(Command{false, std::string(KoreanLayoutCatalog::sebeolsik390ID), std::nullopt},
+                         settings.get());
   EXPECT_EQ(PommelIMEBridge::storedState(settings.get()), (State{false, IMELanguage::korean, "sebeolsik390"}));
   PommelIMEBridge::store(Command{std::nullopt, "com.apple.keylayout.US", std::nullopt}, settings.get());
   EXPECT_EQ(PommelIMEBridge::storedState(settings.get()), (State{false, IMELanguage::english, "sebeolsik390"}));

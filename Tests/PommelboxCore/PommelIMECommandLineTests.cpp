@@ -21,10 +21,10 @@ class PommelIMECommandLineTest : public ::testing::Test {
   PommelIMECommandLineTest() {
     controlOf(*registry).installKeyboard("com.apple.keylayout.ABC", "ABC");
     controlOf(*registry).userSelect("com.apple.keylayout.ABC");
-    controlOf(*registry).provideBundle(kBundle, {{{InputSourceRegistry::propertyID, kIME},
-                                                  {InputSourceRegistry::propertySelectCapable, true},
-                                                  {InputSourceRegistry::propertyCategory,
-                                                   InputSourceRegistry::categoryKeyboard}}});
+    controlOf(*registry).provideBundle(
+        kBundle, {{{InputSourceRegistry::propertyID, kIME},
+                   {InputSourceRegistry::propertySelectCapable, true},
+                   {InputSourceRegistry::propertyCategory, InputSourceRegistry::categoryKeyboard}}});
   }
   std::optional<std::int32_t> run(std::vector<std::string> arguments) {
     arguments.insert(arguments.begin(), "/Input Methods/PommelboxIME.app/Contents/MacOS/PommelboxIME");
@@ -43,9 +43,15 @@ class PommelIMECommandLineTest : public ::testing::Test {
 
 TEST_F(PommelIMECommandLineTest, OnlyTheExactFlagAtIndexOneIsACommand) {
   EXPECT_EQ(PommelIMECommandLine::run({}, {catalog, &loop}), std::nullopt);
-  for (const std::vector<std::string>& arguments :
-       {std::vector<std::string>{}, {"--IS-ENABLED"}, {"-is-enabled"}, {"is-enabled"}, {"--Select"},
-        {"---enable"}, {"--enable=x"}, {"--open"}, {"x", "--select"}}) {
+  for (const std::vector<std::string>& arguments : {std::vector<std::string>{},
+                                                    {"--IS-ENABLED"},
+                                                    {"-is-enabled"},
+                                                    {"is-enabled"},
+                                                    {"--Select"},
+                                                    {"---enable"},
+                                                    {"--enable=x"},
+                                                    {"--open"},
+                                                    {"x", "--select"}}) {
     EXPECT_EQ(run(arguments), std::nullopt) << (arguments.empty() ? "(none)" : arguments[0]);
     EXPECT_EQ(waited, 0);
   }

@@ -161,8 +161,8 @@ TEST_F(PommelIMEInstallerTest, AnUpdateIsAnyDifferenceInVersion) {
 
 TEST_F(PommelIMEInstallerTest, OnlyABundleThatSaysSoIsRunForItsCommandLine) {
   const std::string ran = resources.file("ran");
-  for (const char* info : {"", R"("PommelIMECommandLine": false)", R"("PommelIMECommandLine": "true")",
-                           R"("PommelIMECommandLine": 1)"}) {
+  for (const char* info :
+       {"", R"("PommelIMECommandLine": false)", R"("PommelIMECommandLine": "true")", R"("PommelIMECommandLine": 1)"}) {
     const auto i = installer(carried(info, "touch '" + ran + "'; exit 0"));
     i.install();
     EXPECT_FALSE(i.supportsCommandLine()) << info;

@@ -39,7 +39,11 @@ inline std::uint16_t usKeyCode(char c) {
   }
 }
 
-inline std::string wordListPath() { return std::string(POMMELBOX_SOURCE_DIR) + "/Tests/PommelboxCore/Typo/Dictionaries/words"; }
-inline std::string dictionaryFolder() { return std::string(POMMELBOX_SOURCE_DIR) + "/Tests/PommelboxCore/Typo/Dictionaries"; }
+inline std::string wordListPath() {
+  return std::string(POMMELBOX_SOURCE_DIR) + "/Tests/PommelboxCore/Typo/Dictionaries/words";
+}
+inline std::string dictionaryFolder() {
+  return std::string(POMMELBOX_SOURCE_DIR) + "/Tests/PommelboxCore/Typo/Dictionaries";
+}
 
 }  // namespace ime_test

@@ -117,9 +117,8 @@ class InputControllerFixture : public ::testing::Test {
   }
 
   platform::ManualClock clock{1000};
-  platform::PlatformServices services{{.clock = &clock,
-                                       .ephemeralDefaults = true,
-                                       .defaultsName = std::string(pommelbox::PommelIMEBridge::bundleID)}};
+  platform::PlatformServices services{
+      {.clock = &clock, .ephemeralDefaults = true, .defaultsName = std::string(pommelbox::PommelIMEBridge::bundleID)}};
   std::shared_ptr<pommelbox::InputSourceCatalog> catalog =
       std::make_shared<pommelbox::InputSourceCatalog>(services.inputSources());
   bool withEnglishModel = true;

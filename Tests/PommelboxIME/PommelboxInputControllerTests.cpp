@@ -58,10 +58,17 @@ TEST_F(Keys, WhatEndsAWordCommitsItAndPasses) {
     std::string characters;
     std::uint64_t flags;
   } cases[] = {
-      {"Return", returnKey, "\r", 0},  {"Tab", 48, "\t", 0},        {"Escape", 53, "\x1b", 0},
-      {"left", 123, "", 0},            {"right", 124, "", 0},       {"down", 125, "", 0},
-      {"up", 126, "", 0},              {"Command+C", 8, "c", commandFlag}, {"Control+A", 0, "a", 0x40000},
-      {"Option+E", 14, "e", 0x80000},  {"two characters", 0, "ab", 0},
+      {"Return", returnKey, "\r", 0},
+      {"Tab", 48, "\t", 0},
+      {"Escape", 53, "\x1b", 0},
+      {"left", 123, "", 0},
+      {"right", 124, "", 0},
+      {"down", 125, "", 0},
+      {"up", 126, "", 0},
+      {"Command+C", 8, "c", commandFlag},
+      {"Control+A", 0, "a", 0x40000},
+      {"Option+E", 14, "e", 0x80000},
+      {"two characters", 0, "ab", 0},
   };
   for (const auto& c : cases) {
     field->setText("");
@@ -198,7 +205,8 @@ TEST_F(Keys, NothingTypedReachesTheLogAboveDebug) {
   platform::setLogSink(previous);
   for (const auto& r : records) {
     EXPECT_EQ(r.message.find("keyCode"), std::string::npos) << r.message;
-    for (const char* typed : {"gksrmf", "한글", "hello"}) EXPECT_EQ(r.message.find(typed), std::string::npos) << r.message;
+    for (const char* typed : {"gksrmf", "한글", "hello"})
+      EXPECT_EQ(r.message.find(typed), std::string::npos) << r.message;
     if (r.message.starts_with("handle")) {
       EXPECT_EQ(r.level, platform::LogLevel::debug);
     }

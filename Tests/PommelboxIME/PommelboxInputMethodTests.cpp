@@ -21,8 +21,7 @@ const std::string sebeolsik390ID(KoreanLayoutCatalog::sebeolsik390ID);
 class InputMethodState : public InputControllerFixture {
  protected:
   void install(const std::string& id, const std::string& name) {
-    controlOf(*services.inputSources())
-        .installKeyboard(id, name, platform::InputSourceRegistry::typeKeyboardInputMode);
+    controlOf(*services.inputSources()).installKeyboard(id, name, platform::InputSourceRegistry::typeKeyboardInputMode);
   }
   // The menu as rows: "title" with "✓" for a check, "-" for a separator.
   std::vector<std::string> rows() {
@@ -156,8 +155,8 @@ TEST_F(InputMethodState, TheMenuOffersConversionAndThePreferredLayout) {
   EXPECT_EQ(menu.title, "포멜박스");
   // The input method's own source is never listed; language unset: the
   // primary layout carries the mark.
-  EXPECT_EQ(rows(), (std::vector<std::string>{"자동 변환 ✓", "-", "우선 자판", "ABC", "2-Set Korean",
-                                              "390 Sebulshik ✓", "U.S.", "Romaji"}));
+  EXPECT_EQ(rows(), (std::vector<std::string>{"자동 변환 ✓", "-", "우선 자판", "ABC", "2-Set Korean", "390 Sebulshik ✓",
+                                              "U.S.", "Romaji"}));
   EXPECT_FALSE(menu.items[2].enabled);
   EXPECT_TRUE(menu.items[2].action.empty());
   EXPECT_EQ(itemTitled(menu, "Romaji").representedObject, platform::PlistValue(japanese));
@@ -165,8 +164,8 @@ TEST_F(InputMethodState, TheMenuOffersConversionAndThePreferredLayout) {
 
   // English: only the first English layout of the system's order is checked.
   setDefault("imeLanguage", "english");
-  EXPECT_EQ(rows(), (std::vector<std::string>{"자동 변환 ✓", "-", "우선 자판", "ABC ✓", "2-Set Korean",
-                                              "390 Sebulshik", "U.S.", "Romaji"}));
+  EXPECT_EQ(rows(), (std::vector<std::string>{"자동 변환 ✓", "-", "우선 자판", "ABC ✓", "2-Set Korean", "390 Sebulshik",
+                                              "U.S.", "Romaji"}));
   // Any other text is korean.
   setDefault("imeLanguage", "English");
   EXPECT_EQ(rows()[5], "390 Sebulshik ✓");

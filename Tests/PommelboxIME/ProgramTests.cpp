@@ -72,10 +72,11 @@ class Program : public ::testing::Test {
   Program() {
     EXPECT_TRUE(runtimeReady);
     services.bindMainThread();
-    stateToken = services.distributedNotifications().addObserver(
-        std::string(Bridge::stateName), std::nullopt, [this](const platform::DistributedNotification& n) {
-          if (const auto state = State::from(n.userInfo)) states.push_back(*state);
-        });
+    stateToken = services.distributedNotifications().addObserver(std::string(Bridge::stateName), std::nullopt,
+                                                                 [this](const platform::DistributedNotification& n) {
+                                                                   if (const auto state = State::from(n.userInfo))
+                                                                     states.push_back(*state);
+                                                                 });
   }
 
   bool runUntil(const std::function<bool()>& done) {
@@ -113,8 +114,8 @@ class Program : public ::testing::Test {
       {.ephemeralDefaults = true, .notificationFolder = platform::DistributedNotificationCenter::defaultFolder()}};
   std::shared_ptr<pommelbox::InputSourceCatalog> catalog =
       std::make_shared<pommelbox::InputSourceCatalog>(services.inputSources());
-  PommelIMEInstaller installer{POMMELBOX_IME_BUNDLE, PommelIMEInstaller::defaultInstallDirectory(),
-                               {.workspace = services.workspace()}};
+  PommelIMEInstaller installer{
+      POMMELBOX_IME_BUNDLE, PommelIMEInstaller::defaultInstallDirectory(), {.workspace = services.workspace()}};
   // The input method's settings, as the app opens them.
   std::shared_ptr<platform::DefaultsDomain> shared = platform::DefaultsDomain::suite(std::string(Bridge::bundleID));
   std::vector<State> states;
@@ -235,7 +236,8 @@ TEST_F(Program, AClientTypesHangulAndEnglish) {
   ASSERT_TRUE(menu);
   EXPECT_EQ(menu->title, "포멜박스");
   std::vector<std::string> rows;
-  for (const auto& item : menu->items) rows.push_back(item.isSeparator() ? "-" : item.title + (item.checked ? " ✓" : ""));
+  for (const auto& item : menu->items)
+    rows.push_back(item.isSeparator() ? "-" : item.title + (item.checked ? " ✓" : ""));
   EXPECT_EQ(rows, (std::vector<std::string>{"자동 변환 ✓", "-", "우선 자판", "ABC ✓", "2-Set Korean"}));
   ASSERT_TRUE(client->chooseMenuItem(4));  // 2-Set Korean: back to Korean
   ASSERT_TRUE(statesReach(3));

@@ -39,7 +39,8 @@ class Replay : public InputControllerFixture {
   int delivered(std::uint16_t keyCode) {
     int count = 0;
     for (const auto& e : controlOf(*services.eventSystem()).delivered()) {
-      if (e.type() == platform::EventType::keyDown && e.integerField(platform::EventField::keyboardKeycode) == keyCode) {
+      if (e.type() == platform::EventType::keyDown &&
+          e.integerField(platform::EventField::keyboardKeycode) == keyCode) {
         ++count;
       }
     }

@@ -2,12 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include "PaneShots.h"
 #include "Platform/AppKit/Workspace.h"
 #include "Platform/AppKit/WorkspaceControl.h"
 #include "Platform/Views/Bitmap.h"
 #include "Platform/Views/ViewHost.h"
 #include "Platform/Views/Views.h"
-#include "PaneShots.h"
 #include "PommelboxCore/Update/UpdateChecking.h"
 #include "PommelboxUI/AppIcon.h"
 #include "PommelboxUI/AppModel.h"
@@ -40,10 +40,11 @@ class AboutPaneTest : public AppModelTest {
                                               .workspace = workspace,
                                               .background = background.scheduler()}));
   }
-  ViewHost& pane(AboutPane::IconSource icon = [] { return AppIcon::load(std::string(POMMELBOX_SOURCE_DIR) + "/Assets"); }) {
-    host = std::make_unique<ViewHost>(Size{720, 600}, [this, icon] {
-      return component<AboutPane>(model, workspace, icon);
-    });
+  ViewHost& pane(AboutPane::IconSource icon = [] {
+    return AppIcon::load(std::string(POMMELBOX_SOURCE_DIR) + "/Assets");
+  }) {
+    host = std::make_unique<ViewHost>(Size{720, 600},
+                                      [this, icon] { return component<AboutPane>(model, workspace, icon); });
     return *host;
   }
   std::vector<Role> roles() {
@@ -117,7 +118,8 @@ TEST_F(AboutPaneTest, PicturesInEachUpdateState) {
   EXPECT_TRUE(h.find(By::text("A new version is available: 1.5.0")));
   pane_shots::write(h, "About", "about-available");
   EXPECT_TRUE(h.tap(By::text("Download")));
-  EXPECT_EQ(platform::controlOf(*workspace).openedURLs(), std::vector<std::string>{"https://pommelfield.net/1.5.0.dmg"});
+  EXPECT_EQ(platform::controlOf(*workspace).openedURLs(),
+            std::vector<std::string>{"https://pommelfield.net/1.5.0.dmg"});
 }
 
 }  // namespace

@@ -31,17 +31,17 @@
 #include "PommelboxUI/AppModel.h"
 #include "PommelboxUI/EditMenu.h"
 #include "PommelboxUI/FinderRequestHandling.h"
+#include "PommelboxUI/InputMethodController.h"
 #include "PommelboxUI/L10n.h"
 #include "PommelboxUI/L10nOverride.h"
 #include "PommelboxUI/Notes/ClipboardWatcher.h"
 #include "PommelboxUI/Notes/MemosViewModel.h"
 #include "PommelboxUI/Notes/NotesSettings.h"
+#include "PommelboxUI/Pro/FunctionKeysSetting.h"
+#include "PommelboxUI/Pro/MouseButtonsSetting.h"
 #include "PommelboxUI/Search/SearchService.h"
 #include "PommelboxUI/Search/SearchSettings.h"
 #include "PommelboxUI/StatusItemController.h"
-#include "PommelboxUI/InputMethodController.h"
-#include "PommelboxUI/Pro/FunctionKeysSetting.h"
-#include "PommelboxUI/Pro/MouseButtonsSetting.h"
 #include "PommelboxUI/TypoCorrectionController.h"
 #include "PommelboxUI/WindowsKeysController.h"
 #include "Support/CapturedLog.h"
@@ -90,8 +90,10 @@ class AppDelegateTest : public ::testing::Test {
   testing_support::TempDir dir;
   platform::ManualClock clock{5000};
   // The input method's notifications stay in a folder of the test's own.
-  platform::PlatformServices services{
-      {.clock = &clock, .ephemeralDefaults = true, .notificationFolder = dir.file("notifications"), .urlSchemes = {"pommelbox"}}};
+  platform::PlatformServices services{{.clock = &clock,
+                                       .ephemeralDefaults = true,
+                                       .notificationFolder = dir.file("notifications"),
+                                       .urlSchemes = {"pommelbox"}}};
   std::shared_ptr<AppDelegate> delegate;
 };
 
@@ -246,12 +248,12 @@ TEST_F(AppDelegateTest, SystemEventsAndSourceChangesReachTheModelAndTheEngineOnc
 TEST_F(AppDelegateTest, TheFrontAppsKindReachesTheEngine) {
   launch();
   auto& workspace = controlOf(*services.workspace());
-  workspace.setFrontmostApplication(platform::RunningApplication{.bundleIdentifier = "com.parallels.desktop.console",
-                                                                 .localizedName = "Parallels"});
+  workspace.setFrontmostApplication(
+      platform::RunningApplication{.bundleIdentifier = "com.parallels.desktop.console", .localizedName = "Parallels"});
   runFor(0.1);
   EXPECT_EQ(delegate->engine()->frontmostRemoteKind(), RemoteApps::Kind::guestOS);
-  workspace.setFrontmostApplication(platform::RunningApplication{.bundleIdentifier = "com.apple.TextEdit",
-                                                                 .localizedName = "TextEdit"});
+  workspace.setFrontmostApplication(
+      platform::RunningApplication{.bundleIdentifier = "com.apple.TextEdit", .localizedName = "TextEdit"});
   runFor(0.1);
   EXPECT_EQ(delegate->engine()->frontmostRemoteKind(), std::nullopt);
 }

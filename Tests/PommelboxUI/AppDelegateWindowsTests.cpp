@@ -14,10 +14,10 @@
 #include "Platform/AppKit/ApplicationControl.h"
 #include "Platform/AppKit/Window.h"
 #include "Platform/AppKit/WindowControl.h"
+#include "Platform/Events/EventSystemControl.h"
 #include "Platform/Foundation/Clock.h"
 #include "Platform/Foundation/Defaults.h"
 #include "Platform/Foundation/Files.h"
-#include "Platform/Events/EventSystemControl.h"
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/InputSources/InputSourceRegistryControl.h"
 #include "Platform/Services/PlatformServices.h"
@@ -150,8 +150,8 @@ TEST_F(AppLaunchWindowsTest, NothingIsShownOnAFirstRunOrWhenTheVersionWasSeen) {
     bool onboarded;
     std::optional<std::string> lastSeen;
   };
-  for (const Case& c : {Case{"first run", false, std::nullopt}, Case{"seen", true, "1.0.0"},
-                        Case{"went back", true, "1.1"}}) {
+  for (const Case& c :
+       {Case{"first run", false, std::nullopt}, Case{"seen", true, "1.0.0"}, Case{"went back", true, "1.1"}}) {
     SCOPED_TRACE(c.name);
     platform::ManualClock caseClock{5000};
     platform::PlatformServices machine{{.clock = &caseClock, .ephemeralDefaults = true}};
@@ -160,8 +160,8 @@ TEST_F(AppLaunchWindowsTest, NothingIsShownOnAFirstRunOrWhenTheVersionWasSeen) {
     if (c.lastSeen) {
       ASSERT_TRUE(machine.standardDefaults()->set(WhatsNewController::lastSeenKey, *c.lastSeen));
     }
-    auto appDelegate = std::make_shared<AppDelegate>(machine, AppDelegate::Launch{.appVersion = "1.0.0",
-                                                                                 .updateChecker = checker});
+    auto appDelegate =
+        std::make_shared<AppDelegate>(machine, AppDelegate::Launch{.appVersion = "1.0.0", .updateChecker = checker});
     machine.application().setDelegate(appDelegate);
     machine.application().finishLaunching();
     machine.mainRunLoop().runUntil(caseClock.now() + 2);

@@ -14,11 +14,11 @@ TEST(AppMain, OnlyTheFirstRenderUIWithAFolderAfterItRenders) {
   } cases[] = {
       {{"/Applications/Pommelbox.app/Contents/MacOS/Pommelbox"}, std::nullopt},
       {{"Pommelbox", "--render-ui", "out"}, "out"},
-      {{"Pommelbox", "--render-ui"}, std::nullopt},                       // the last argument: a normal launch
-      {{"Pommelbox", "--render-ui", "A", "--render-ui", "B"}, "A"},        // only the first counts
+      {{"Pommelbox", "--render-ui"}, std::nullopt},                  // the last argument: a normal launch
+      {{"Pommelbox", "--render-ui", "A", "--render-ui", "B"}, "A"},  // only the first counts
       {{"Pommelbox", "-psn_0_1234", "--render-ui", "--render-ui"}, "--render-ui"},
-      {{"Pommelbox", "--Render-UI", "out"}, std::nullopt},                // exact, case-sensitive
-      {{"--render-ui", "out"}, "out"},                                    // the program's path counts too
+      {{"Pommelbox", "--Render-UI", "out"}, std::nullopt},  // exact, case-sensitive
+      {{"--render-ui", "out"}, "out"},                      // the program's path counts too
       {{}, std::nullopt},
   };
   for (const auto& c : cases) {

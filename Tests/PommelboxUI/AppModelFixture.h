@@ -270,8 +270,7 @@ inline InputSourceInfo source(std::string id, std::string name, std::vector<std:
 }
 
 inline const InputSourceInfo kABC = source("com.apple.keylayout.ABC", "ABC", {"en"});
-inline const InputSourceInfo kKorean =
-    source("com.apple.inputmethod.Korean.2SetKorean", "2-Set Korean", {"ko"});
+inline const InputSourceInfo kKorean = source("com.apple.inputmethod.Korean.2SetKorean", "2-Set Korean", {"ko"});
 inline const InputSourceInfo kRussian = source("com.apple.keylayout.Russian", "Russian", {"ru"});
 
 inline Rule rule(std::string id, Trigger trigger, const InputSourceInfo& a, const InputSourceInfo& b,
@@ -302,7 +301,9 @@ class AppModelTest : public ::testing::Test {
     d.settings = settings;
     d.preferences = preferences;
     d.appVersion = "1.4.0";
-    d.systemShortcutConflict = [this](const ShortcutKey& key) { return systemShortcuts.count(key.storageString()) > 0; };
+    d.systemShortcutConflict = [this](const ShortcutKey& key) {
+      return systemShortcuts.count(key.storageString()) > 0;
+    };
     d.diagnostics = recorder;
     d.runningApps = runningApps;
     d.reportDelivery = delivery;

@@ -82,14 +82,14 @@ class AppModelKeyboardTest : public AppModelTest {
   platform::RunLoop loop{clock};
   platform::DispatchQueue mainQueue{"main", loop};
   std::shared_ptr<RecordingWindowsKeysTap> keysTap = std::make_shared<RecordingWindowsKeysTap>(calls);
-  std::shared_ptr<WindowsKeysController> keys = WindowsKeysController::make(
-      {.tap = keysTap,
-       .accessibilityGranted = [] { return true; },
-       .requestAccessibility = [] {},
-       .cutNotice = std::make_shared<NoCutNotice>(),
-       .settings = defaults});
-  std::shared_ptr<TypoCorrector> corrector =
-      TypoCorrector::make({.replacer = std::make_shared<NoReplacer>(), .schedule = TypoCorrector::defaultSchedule(mainQueue)});
+  std::shared_ptr<WindowsKeysController> keys =
+      WindowsKeysController::make({.tap = keysTap,
+                                   .accessibilityGranted = [] { return true; },
+                                   .requestAccessibility = [] {},
+                                   .cutNotice = std::make_shared<NoCutNotice>(),
+                                   .settings = defaults});
+  std::shared_ptr<TypoCorrector> corrector = TypoCorrector::make(
+      {.replacer = std::make_shared<NoReplacer>(), .schedule = TypoCorrector::defaultSchedule(mainQueue)});
   std::shared_ptr<TypoCorrectionController> typoController = TypoCorrectionController::make({
       .tap = std::make_shared<NoTypoCorrectionTap>(),
       .corrector = corrector,
@@ -157,9 +157,8 @@ TEST_F(AppModelKeyboardTest, TheInputMethodsSectionAndBadgeFollowItsController) 
   testing_support::TempDir resources;
   testing_support::TempHome home;
   ime_test::makeBundle(resources.file("PommelboxIME.app"), "3");
-  auto installer = std::make_shared<PommelIMEInstaller>(resources.file("PommelboxIME.app"),
-                                                        home.path() + "/Library/Input Methods",
-                                                        PommelIMEInstaller::Dependencies{});
+  auto installer = std::make_shared<PommelIMEInstaller>(
+      resources.file("PommelboxIME.app"), home.path() + "/Library/Input Methods", PommelIMEInstaller::Dependencies{});
   const InputSourceInfo own = source(std::string(PommelIMEBridge::inputSourceID), "Pommelbox", {"ko"});
   InputMethodController::StateHandler broadcast;
   ime = InputMethodController::make({

@@ -4,6 +4,7 @@
 #include <variant>
 
 #include "Platform/Foundation/Files.h"
+#include "PommelboxCore/Typo/IMEWordResolver.h"
 #include "PommelboxUI/AppModel.h"
 #include "PommelboxUI/AppModelFixture.h"
 #include "PommelboxUI/Audio/AudioDeviceService.h"
@@ -11,7 +12,6 @@
 #include "PommelboxUI/MenuBuilder.h"
 #include "PommelboxUI/SourceLabel.h"
 #include "PommelboxUI/StatusItemPresenter.h"
-#include "PommelboxCore/Typo/IMEWordResolver.h"
 
 namespace pommelbox::app_model_test {
 namespace {
@@ -112,13 +112,24 @@ TEST_F(AppModelMenuTest, TheButtonPerStatusLine) {
   } cases[] = {
       {true, EngineState::running(), ShortcutStatus::notNeeded, {"keyboard"_symbol, pair, {}, "ABC"}},
       {false, EngineState::stopped(), ShortcutStatus::notNeeded, {"pause.circle"_symbol, std::nullopt, {}, "ABC"}},
-      {true, EngineState::stopped(), ShortcutStatus::notNeeded, {"keyboard"_symbol, std::nullopt, {}, MenuBuilder::statusTitle(StatusLine::starting)}},
-      {true, kPermission, ShortcutStatus::notNeeded,
+      {true,
+       EngineState::stopped(),
+       ShortcutStatus::notNeeded,
+       {"keyboard"_symbol, std::nullopt, {}, MenuBuilder::statusTitle(StatusLine::starting)}},
+      {true,
+       kPermission,
+       ShortcutStatus::notNeeded,
        {"exclamationmark.triangle"_symbol, std::nullopt, {}, MenuBuilder::statusTitle(StatusLine::permissionMissing)}},
-      {true, kTap, ShortcutStatus::notNeeded,
+      {true,
+       kTap,
+       ShortcutStatus::notNeeded,
        {"exclamationmark.triangle"_symbol, std::nullopt, {}, MenuBuilder::statusTitle(StatusLine::tapDisabled)}},
-      {true, EngineState::running(), ShortcutStatus::unavailable,
-       {"exclamationmark.triangle"_symbol, std::nullopt, {},
+      {true,
+       EngineState::running(),
+       ShortcutStatus::unavailable,
+       {"exclamationmark.triangle"_symbol,
+        std::nullopt,
+        {},
         MenuBuilder::statusTitle(StatusLine::accessibilityMissing)}},
   };
   for (const auto& c : cases) {
@@ -157,10 +168,10 @@ TEST_F(AppModelMenuTest, TheCurrentSourcePair) {
     std::optional<std::string> current;
     std::optional<StatusBadge> expected;
   } cases[] = {
-      {kABC.id, StatusBadge{"A", "한", true}},          // the disabled rule is skipped, the earlier rule decides
-      {kKorean.id, StatusBadge{"A", "한", false}},      // source B is current
-      {kRussian.id, StatusBadge{"한", "Р", false}},     // only the last rule holds it
-      {"com.apple.keylayout.Dvorak", std::nullopt},     // in no rule
+      {kABC.id, StatusBadge{"A", "한", true}},       // the disabled rule is skipped, the earlier rule decides
+      {kKorean.id, StatusBadge{"A", "한", false}},   // source B is current
+      {kRussian.id, StatusBadge{"한", "Р", false}},  // only the last rule holds it
+      {"com.apple.keylayout.Dvorak", std::nullopt},  // in no rule
       {std::nullopt, std::nullopt},
   };
   for (const auto& c : cases) {
@@ -171,8 +182,8 @@ TEST_F(AppModelMenuTest, TheCurrentSourcePair) {
 }
 
 TEST_F(AppModelMenuTest, TheMenuStateSnapshot) {
-  writeRules({rule("r1", kRightCommand, kABC, kKorean), rule("r2", Trigger::modifierTap(MK::leftOption), kABC,
-                                                             kRussian, false)});
+  writeRules({rule("r1", kRightCommand, kABC, kKorean),
+              rule("r2", Trigger::modifierTap(MK::leftOption), kABC, kRussian, false)});
   loginItem->current = LoginItemStatus::enabled;
   windowsKeys->enabled = true;
   functionKeys->isStandard = true;
@@ -183,8 +194,8 @@ TEST_F(AppModelMenuTest, TheMenuStateSnapshot) {
   EXPECT_TRUE(state.engineEnabled);
   EXPECT_EQ(state.status, StatusLine::ok);
   EXPECT_EQ(state.currentInputName, "ABC");
-  EXPECT_EQ(state.ruleLines, (std::vector<std::string>{"Right Command  ABC \u21C4 2-Set Korean",
-                                                      "Left Option  ABC \u21C4 Russian"}));
+  EXPECT_EQ(state.ruleLines,
+            (std::vector<std::string>{"Right Command  ABC \u21C4 2-Set Korean", "Left Option  ABC \u21C4 Russian"}));
   EXPECT_TRUE(state.launchAtLogin);
   EXPECT_TRUE(state.windowsKeysEnabled);
   EXPECT_TRUE(state.functionKeysStandard);
@@ -239,10 +250,14 @@ TEST_F(AppModelMenuTest, PerformEveryAction) {
   const Case cases[] = {
       {{A::ToggleEngine{}}, {"engine.stop"}, [&] { EXPECT_FALSE(model->engineEnabled()); }},
       {{A::ToggleEngine{}}, {"engine.start"}, [&] { EXPECT_TRUE(preferences->engineEnabled()); }},
-      {{A::ToggleLaunchAtLogin{}}, {"login.enable"}, [&] { EXPECT_EQ(model->launchStatus(), LoginItemStatus::enabled); }},
+      {{A::ToggleLaunchAtLogin{}},
+       {"login.enable"},
+       [&] { EXPECT_EQ(model->launchStatus(), LoginItemStatus::enabled); }},
       {{A::ToggleLaunchAtLogin{}}, {"login.disable"}, [] {}},
       {{A::ToggleFunctionKeys{}}, {}, [&] { EXPECT_TRUE(functionKeys->isStandard); }},
-      {{A::ToggleCat{}}, {}, [&] {
+      {{A::ToggleCat{}},
+       {},
+       [&] {
          EXPECT_TRUE(catSettings->enabled());
          EXPECT_TRUE(CatSettings(defaults).enabled()) << "written under cat.enabled";
        }},
@@ -287,7 +302,8 @@ class AppModelInputMethodTest : public AppModelMenuTest {
     directory->sources.push_back(ime);
     directory->current = ime.id;
   }
-  static PommelIMEBridge::State state(IMELanguage language, std::optional<std::string> layout, bool autoConvert = true) {
+  static PommelIMEBridge::State state(IMELanguage language, std::optional<std::string> layout,
+                                      bool autoConvert = true) {
     return {autoConvert, language, std::move(layout)};
   }
   const InputSourceInfo ime = source(std::string(PommelIMEBridge::inputSourceID), "Pommelbox", {"ko"});
@@ -303,8 +319,7 @@ TEST_F(AppModelInputMethodTest, ItsLabelAndPairFollowTheLanguageItTypes) {
     std::string label;
     std::optional<StatusBadge> pair;
   } cases[] = {
-      {PommelIMEInstaller::Status::ready, state(IMELanguage::korean, "dubeolsik"), "한",
-       StatusBadge{"한", "A", true}},
+      {PommelIMEInstaller::Status::ready, state(IMELanguage::korean, "dubeolsik"), "한", StatusBadge{"한", "A", true}},
       {PommelIMEInstaller::Status::ready, state(IMELanguage::english, "sebeolsik390"), "A",
        StatusBadge{"세", "A", false}},
       // Not heard from yet: labelled like any source, paired by the rule.

@@ -4,9 +4,9 @@
 
 #include "Platform/Foundation/Files.h"
 #include "Platform/Foundation/Uuid.h"
-#include "PommelboxUI/L10n.h"
 #include "PommelboxUI/AppModel.h"
 #include "PommelboxUI/AppModelFixture.h"
+#include "PommelboxUI/L10n.h"
 
 namespace pommelbox::app_model_test {
 namespace {
@@ -78,8 +78,7 @@ TEST_F(AppModelRulesTest, RefusalsComeBackAsResultsAndChangeNothing) {
 
   const Result duplicate = model->addRule(ModifierKey::rightCommand, kABC, kRussian);
   ASSERT_TRUE(duplicate.as<Result::Invalid>());
-  EXPECT_EQ(duplicate.as<Result::Invalid>()->issues,
-            model->previewIssues(ModifierKey::rightCommand, kABC, kRussian));
+  EXPECT_EQ(duplicate.as<Result::Invalid>()->issues, model->previewIssues(ModifierKey::rightCommand, kABC, kRussian));
   EXPECT_EQ(model->addRule(ModifierKey::leftOption, kABC, kABC).as<Result::Invalid>()->issues,
             (std::vector<RuleIssue>{{RuleIssue::SameSource{}}}));
   EXPECT_EQ(model->updateSources("nope", kABC, kRussian), Result::failed("rule not found"));
@@ -115,8 +114,8 @@ TEST_F(AppModelRulesTest, AnUnusableRuleFileRefusesEveryEdit) {
 }
 
 TEST_F(AppModelRulesTest, UpdateSourcesKeepsTheRestOfTheRule) {
-  writeRules({rule("tap", kRightCommand, kABC, kKorean, false, false),
-              rule("chord", kShortcut, kABC, kKorean, true, true)});
+  writeRules(
+      {rule("tap", kRightCommand, kABC, kKorean, false, false), rule("chord", kShortcut, kABC, kKorean, true, true)});
   started();
 
   ASSERT_EQ(model->updateSources("tap", kRussian, kKorean), Result::added());
@@ -128,8 +127,8 @@ TEST_F(AppModelRulesTest, UpdateSourcesKeepsTheRestOfTheRule) {
 }
 
 TEST_F(AppModelRulesTest, RemoveAndEnable) {
-  writeRules({rule("r1", kRightCommand, kABC, kKorean), rule("r2", Trigger::modifierTap(ModifierKey::leftOption),
-                                                             kABC, kRussian)});
+  writeRules({rule("r1", kRightCommand, kABC, kKorean),
+              rule("r2", Trigger::modifierTap(ModifierKey::leftOption), kABC, kRussian)});
   started();
   EXPECT_TRUE(model->setRuleEnabled("r1", false));
   EXPECT_FALSE(fileRules()[0].enabled);

@@ -103,7 +103,8 @@ TEST_F(AppModelTest, StartRecordsEveryStoreProblemAndGoesOn) {
     std::function<void(const Problem&)> check;
   };
   const Case cases[] = {
-      {"newer schema", [](const std::string& p) { files::writeAtomically(p, R"({"schemaVersion": 3, "rules": []})", 0600); },
+      {"newer schema",
+       [](const std::string& p) { files::writeAtomically(p, R"({"schemaVersion": 3, "rules": []})", 0600); },
        [](const Problem& p) { EXPECT_EQ(p, Problem{Problem::NewerVersion{3}}); }},
       {"undecodable", [](const std::string& p) { files::writeAtomically(p, "{\"rules\": [", 0600); },
        [this](const Problem& p) {

@@ -52,9 +52,9 @@ TEST(CutNoticeLayout, CentresTheNoticeEightyPointsAboveTheBottomOfTheVisibleFram
     ScreenRect expected;
   } cases[] = {
       {{0, 0, 1440, 875}, {200, 40}, {620, 80, 200, 40}},
-      {{0, 70, 1440, 805}, {201, 37}, {619.5, 150, 201, 37}},   // the Dock at the bottom
+      {{0, 70, 1440, 805}, {201, 37}, {619.5, 150, 201, 37}},        // the Dock at the bottom
       {{-1920, 200, 1920, 1055}, {100, 40}, {-1010, 280, 100, 40}},  // a screen left of the primary one
-      {{}, {100, 40}, {-50, 80, 100, 40}},                     // no screen at all
+      {{}, {100, 40}, {-50, 80, 100, 40}},                           // no screen at all
   };
   for (const auto& c : cases) EXPECT_EQ(CutNoticeLayout::frame(c.size, c.visible), c.expected);
 }
@@ -209,8 +209,8 @@ TEST_F(CutNoticeTest, RendersInLightAndDark) {
     const auto png = image.png();
     ASSERT_TRUE(png);
     const auto name = scheme == platform::views::ColorScheme::light ? "notice-light.png" : "notice-dark.png";
-    std::ofstream(folder / name, std::ios::binary).write(reinterpret_cast<const char*>(png->data()),
-                                                        static_cast<std::streamsize>(png->size()));
+    std::ofstream(folder / name, std::ios::binary)
+        .write(reinterpret_cast<const char*>(png->data()), static_cast<std::streamsize>(png->size()));
   }
 }
 

@@ -31,12 +31,9 @@ struct StyleCase {
 };
 
 const StyleCase styleCases[] = {
-    {"primary", std::make_shared<PrimaryButtonStyle>(), 13, FontWeight::semibold, 16, 8,
-     Color::white},
-    {"secondary", std::make_shared<SecondaryButtonStyle>(), 13, FontWeight::medium, 14, 7,
-     Color::primary},
-    {"outline", std::make_shared<OutlineButtonStyle>(), 13, FontWeight::semibold, 16, 8,
-     Color::accentColor},
+    {"primary", std::make_shared<PrimaryButtonStyle>(), 13, FontWeight::semibold, 16, 8, Color::white},
+    {"secondary", std::make_shared<SecondaryButtonStyle>(), 13, FontWeight::medium, 14, 7, Color::primary},
+    {"outline", std::make_shared<OutlineButtonStyle>(), 13, FontWeight::semibold, 16, 8, Color::accentColor},
 };
 
 // A style's body for one configuration in a host, with its label and whole
@@ -49,13 +46,16 @@ struct Shown {
 };
 
 std::unique_ptr<Shown> show(const StyleCase& c, ColorScheme scheme, bool enabled = true, bool pressed = false) {
-  auto shown = std::unique_ptr<Shown>(new Shown{ViewHost({200, 80},
-                                                        [&c, enabled, pressed] {
-                                                          return c.style->makeBody({Text("Save"), pressed, enabled})
-                                                              .accessibilityIdentifier("button");
-                                                        },
-                                                        scheme),
-                                               {}, {}, {}});
+  auto shown = std::unique_ptr<Shown>(
+      new Shown{ViewHost(
+                    {200, 80},
+                    [&c, enabled, pressed] {
+                      return c.style->makeBody({Text("Save"), pressed, enabled}).accessibilityIdentifier("button");
+                    },
+                    scheme),
+                {},
+                {},
+                {}});
   shown->button = *shown->host.find(By::identifier("button"));
   shown->label = *shown->host.find(By::text("Save").withRole(Role::text));
   shown->image = shown->host.render(2);
@@ -165,14 +165,16 @@ TEST(Design, CardSpansTheWidthWithContentAtTheLeadingEdge) {
 TEST(Design, CardFillAndOutlineAdaptToTheScheme) {
   for (auto scheme : {ColorScheme::light, ColorScheme::dark}) {
     SCOPED_TRACE(scheme == ColorScheme::dark ? "dark" : "light");
-    ViewHost host({300, 100}, [] { return View(Color::clear).frame(10, 40).modifier(Card{16}).padding(20); }, scheme);
+    ViewHost host(
+        {300, 100}, [] { return View(Color::clear).frame(10, 40).modifier(Card{16}).padding(20); }, scheme);
     const auto image = host.render(2);
     const RGBA fill = composite(resolve(Color::primary.opacity(0.045), scheme), window(scheme));
     EXPECT_LE(channelDistance(image.at({150, 50}), fill), 1);
     // The outline is centred on the edge (x = 20): its outer half covers
     // x 19.5...20, one pixel at 2x, drawn over the window background.
-    EXPECT_LE(channelDistance(image.pixel(39, 100), composite(resolve(Color::primary.opacity(0.08), scheme), window(scheme))),
-              1);
+    EXPECT_LE(
+        channelDistance(image.pixel(39, 100), composite(resolve(Color::primary.opacity(0.08), scheme), window(scheme))),
+        1);
   }
 }
 
@@ -202,11 +204,15 @@ TEST(Design, WritesItsPicturesInBothAppearances) {
   for (const auto& c : styleCases) {
     std::vector<View> states;
     for (const auto& [pressed, enabled] : {std::pair{false, true}, {true, true}, {false, false}})
-      states.push_back(c.style->makeBody({Text(!enabled ? "Disabled" : pressed ? "Pressed" : "Save"), pressed, enabled}));
+      states.push_back(c.style->makeBody({Text(!enabled  ? "Disabled"
+                                               : pressed ? "Pressed"
+                                                         : "Save"),
+                                          pressed, enabled}));
     rows.push_back(HStack(VAlign::center, 12, std::move(states)));
   }
-  rows.push_back(VStack(HAlign::leading, 4, {Text("Card").font(TextStyle::headline),
-                                             Text("Content at the leading edge").foreground(Color::secondaryLabel)})
+  rows.push_back(VStack(HAlign::leading, 4,
+                        {Text("Card").font(TextStyle::headline),
+                         Text("Content at the leading edge").foreground(Color::secondaryLabel)})
                      .modifier(Card{16}));
   const View sheet = VStack(HAlign::leading, 14, std::move(rows)).padding(20).frame({.width = 420});
   const std::filesystem::path folder = gallery::outputFolder();

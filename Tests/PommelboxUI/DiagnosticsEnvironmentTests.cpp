@@ -11,11 +11,8 @@ namespace {
 
 TEST(DiagnosticsEnvironment, TheSystemVersionIsReadFromTheKernelReleaseWithThePatchAlwaysPresent) {
   const std::pair<const char*, const char*> cases[] = {
-      {"6.1.0-18-amd64", "6.1.0"},
-      {"15.0", "15.0.0"},
-      {"6.10.14-linuxkit", "6.10.14"},
-      {"05.04.03", "5.4.3"},
-      {"", "0.0.0"},
+      {"6.1.0-18-amd64", "6.1.0"}, {"15.0", "15.0.0"}, {"6.10.14-linuxkit", "6.10.14"},
+      {"05.04.03", "5.4.3"},       {"", "0.0.0"},
   };
   for (const auto& [release, version] : cases) {
     EXPECT_EQ(DiagnosticsEnvironment::systemVersion(release), version) << release;
@@ -60,9 +57,8 @@ TEST(DiagnosticsFeed, StartsAtZeroAndAnnouncesEachRaise) {
 TEST(LoginItemStatus, MapsTheSystemsStatusAndCountsUnknownNumbersAsUnavailable) {
   using System = platform::LoginItem::Status;
   const std::pair<int, LoginItemStatus> cases[] = {
-      {0, LoginItemStatus::disabled},        {1, LoginItemStatus::enabled},
-      {2, LoginItemStatus::requiresApproval}, {3, LoginItemStatus::unavailable},
-      {4, LoginItemStatus::unavailable},      {-1, LoginItemStatus::unavailable},
+      {0, LoginItemStatus::disabled},    {1, LoginItemStatus::enabled},     {2, LoginItemStatus::requiresApproval},
+      {3, LoginItemStatus::unavailable}, {4, LoginItemStatus::unavailable}, {-1, LoginItemStatus::unavailable},
   };
   for (const auto& [raw, status] : cases) EXPECT_EQ(loginItemStatus(static_cast<System>(raw)), status) << raw;
 }

@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "PaneShots.h"
 #include "Platform/Views/ViewHost.h"
 #include "Platform/Views/Views.h"
-#include "PaneShots.h"
 #include "PommelboxCore/Diagnostics/ConflictAnalyzer.h"
 #include "PommelboxCore/Diagnostics/ReportBuilder.h"
 #include "PommelboxUI/AppModel.h"
@@ -47,8 +47,8 @@ class DiagnosticsPaneTest : public AppModelTest {
   std::vector<std::string> eventLines() {
     std::vector<std::string> lines;
     for (const Node& node : host->findAll(By::role(Role::text)))
-      if (node.font && node.font->design == FontDesign::monospaced && node.font->size == Font(TextStyle::caption).size &&
-          !node.text.starts_with("Pommelbox"))
+      if (node.font && node.font->design == FontDesign::monospaced &&
+          node.font->size == Font(TextStyle::caption).size && !node.text.starts_with("Pommelbox"))
         lines.push_back(node.text);
     return lines;
   }

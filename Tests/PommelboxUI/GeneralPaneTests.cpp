@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "PaneShots.h"
 #include "Platform/Foundation/Files.h"
 #include "Platform/Views/ViewHost.h"
 #include "Platform/Views/Views.h"
-#include "PaneShots.h"
 #include "PommelboxCore/Update/UpdateChecking.h"
 #include "PommelboxUI/AppModel.h"
 #include "PommelboxUI/AppModelFixture.h"
@@ -33,10 +33,11 @@ class GeneralPaneTest : public AppModelTest {
       ASSERT_TRUE(platform::files::writeAtomically(configPath, "{", 0600));
     }
     store = std::make_shared<RuleStore>(configPath);
-    engine->stateAfterStart = line == StatusLine::starting            ? EngineState::stopped()
-                              : line == StatusLine::permissionMissing ? EngineState::degraded(DegradedReason::permissionMissing)
-                              : line == StatusLine::tapDisabled       ? EngineState::degraded(DegradedReason::tapDisabled)
-                                                                      : EngineState::running();
+    engine->stateAfterStart = line == StatusLine::starting ? EngineState::stopped()
+                              : line == StatusLine::permissionMissing
+                                  ? EngineState::degraded(DegradedReason::permissionMissing)
+                              : line == StatusLine::tapDisabled ? EngineState::degraded(DegradedReason::tapDisabled)
+                                                                : EngineState::running();
     engine->setShortcutStatus(line == StatusLine::accessibilityMissing ? ShortcutStatus::unavailable
                                                                        : ShortcutStatus::notNeeded);
     started();
@@ -54,9 +55,9 @@ class GeneralPaneTest : public AppModelTest {
     return {};
   }
   void offerAnUpdate() {
-    const auto updates = UpdateController::make(
-        {.currentVersion = "1.4.0", .checker = std::make_shared<OfferingChecker>(),
-         .defaults = platform::DefaultsDomain::ephemeral("general.updates")});
+    const auto updates = UpdateController::make({.currentVersion = "1.4.0",
+                                                 .checker = std::make_shared<OfferingChecker>(),
+                                                 .defaults = platform::DefaultsDomain::ephemeral("general.updates")});
     updates->check(true);
     model->setUpdates(updates);
   }
@@ -76,7 +77,9 @@ TEST_F(GeneralPaneTest, TheStatusCardFollowsTheStatusLine) {
       {StatusLine::starting, "starting", Color::gray, {}},
       {StatusLine::permissionMissing, "permissionMissing", Color::orange, {"Open Privacy Settings…"}},
       {StatusLine::tapDisabled, "tapDisabled", Color::orange, {}},
-      {StatusLine::accessibilityMissing, "accessibilityMissing", Color::orange,
+      {StatusLine::accessibilityMissing,
+       "accessibilityMissing",
+       Color::orange,
        {"Open Accessibility Settings…", "Open Input Monitoring Settings…"}},
       {StatusLine::configProblem, "configProblem", Color::orange, {}},
   };

@@ -13,8 +13,8 @@ namespace pommelbox::ime_test {
 
 inline void makeBundle(const std::string& path, const std::string& version) {
   std::filesystem::create_directories(path + "/Contents/MacOS");
-  std::ofstream(path + "/Contents/Info.plist") << R"({"PommelIMECommandLine": true, "CFBundleVersion": ")" << version
-                                               << R"("})";
+  std::ofstream(path + "/Contents/Info.plist")
+      << R"({"PommelIMECommandLine": true, "CFBundleVersion": ")" << version << R"("})";
   const std::string program = path + "/Contents/MacOS/PommelboxIME";
   std::ofstream(program) << "#!/bin/sh\nexit 0\n";
   ::chmod(program.c_str(), 0755);

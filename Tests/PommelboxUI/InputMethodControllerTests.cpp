@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "IMEBundle.h"
 #include "Platform/AppKit/Workspace.h"
 #include "Platform/Foundation/Defaults.h"
 #include "Platform/Foundation/DispatchQueue.h"
@@ -12,7 +13,6 @@
 #include "PommelboxCore/Typo/IMEWordResolver.h"
 #include "PommelboxCore/Typo/KoreanLayoutCatalog.h"
 #include "PommelboxUI/L10n.h"
-#include "IMEBundle.h"
 #include "Support/TempDir.h"
 
 namespace pommelbox {
@@ -22,8 +22,8 @@ namespace fs = std::filesystem;
 using Status = InputMethodController::Status;
 using Phase = InputMethodController::SetupPhase;
 using State = PommelIMEBridge::State;
-using platform::PlistValue;
 using ime_test::makeBundle;
+using platform::PlistValue;
 
 const std::string imeID(PommelIMEBridge::inputSourceID);
 const std::string dubeolsik(KoreanLayoutCatalog::dubeolsikID);
@@ -55,8 +55,10 @@ class IMEControllerTest : public ::testing::Test {
               ++observers;
               return platform::Subscription([this] { broadcast = nullptr; });
             },
-        .send = [this](std::string_view name,
-                       std::optional<PlistValue::Dictionary> info) { sent.push_back({std::string(name), info}); },
+        .send =
+            [this](std::string_view name, std::optional<PlistValue::Dictionary> info) {
+              sent.push_back({std::string(name), info});
+            },
         .store = withStore ? store : nullptr,
         .currentSourceID = [this] { return current; },
         .selectSource =
@@ -76,8 +78,9 @@ class IMEControllerTest : public ::testing::Test {
               return helperSaysEnabled;
             },
         .settings = services.standardDefaults(),
-        .schedule = [this](double seconds,
-                           std::function<void()> action) { services.mainQueue().asyncAfter(seconds, std::move(action)); },
+        .schedule = [this](
+                        double seconds,
+                        std::function<void()> action) { services.mainQueue().asyncAfter(seconds, std::move(action)); },
         .openURL = [this](const std::string& url) { opened.push_back(url); },
     });
   }
@@ -88,8 +91,9 @@ class IMEControllerTest : public ::testing::Test {
     return names;
   }
   int requests() const {
-    return static_cast<int>(std::count(sent.begin(), sent.end(), std::pair(std::string(PommelIMEBridge::stateRequestName),
-                                                                       std::optional<PlistValue::Dictionary>())));
+    return static_cast<int>(
+        std::count(sent.begin(), sent.end(),
+                   std::pair(std::string(PommelIMEBridge::stateRequestName), std::optional<PlistValue::Dictionary>())));
   }
   void run(double seconds) { services.mainRunLoop().runUntil(clock.now() + seconds); }
 

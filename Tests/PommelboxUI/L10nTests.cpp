@@ -93,8 +93,10 @@ TEST(L10n, LanguageIsFixedAtFirstUse) {
     EXPECT_EQ(L10n::language(), L10nLanguage::en);
   }
   EXPECT_EQ(L10n::language(), first);
-  if (before) ::setenv("LANGUAGE", saved.c_str(), 1);
-  else ::unsetenv("LANGUAGE");
+  if (before)
+    ::setenv("LANGUAGE", saved.c_str(), 1);
+  else
+    ::unsetenv("LANGUAGE");
 }
 
 class L10nLookup : public ::testing::Test {
@@ -122,9 +124,9 @@ class L10nLookup : public ::testing::Test {
 TEST_F(L10nLookup, KoreanFallsBackToEnglishThenToTheKey) {
   const L10n::Override korean(L10nLanguage::ko, tables.files());
   EXPECT_EQ(L10n::t(Key::menuQuit), "종료");
-  EXPECT_EQ(L10n::t(Key::menuSettings), "Settings…");   // only in English
-  EXPECT_EQ(L10n::t(Key::clipboardEmpty), "");          // empty is present
-  EXPECT_EQ(L10n::t(Key::menuCatUse), "menuCatUse");    // in neither
+  EXPECT_EQ(L10n::t(Key::menuSettings), "Settings…");  // only in English
+  EXPECT_EQ(L10n::t(Key::clipboardEmpty), "");         // empty is present
+  EXPECT_EQ(L10n::t(Key::menuCatUse), "menuCatUse");   // in neither
   EXPECT_EQ(L10n::string("menuQuit"), "종료");
   EXPECT_EQ(L10n::string("modifier.leftCommand"), "Left Command");
   EXPECT_EQ(L10n::string("no.such.key"), "no.such.key");
@@ -188,9 +190,22 @@ TEST_F(L10nLookup, FirstLookupFromEightThreadsReadsEachTableOnce) {
 
 TEST(L10nNames, KeyLabelsNameThePhysicalKey) {
   const std::pair<std::uint16_t, const char*> cases[] = {
-      {36, "Return"}, {49, "Space"}, {117, "Forward Delete"}, {0, "A"}, {12, "Q"}, {29, "0"}, {42, "\\"},
-      {50, "`"}, {123, "←"}, {126, "↑"}, {122, "F1"}, {90, "F20"}, {200, "Key 200"}, {10, "Key 10"},
-      {127, "Key 127"}, {65535, "Key 65535"},
+      {36, "Return"},
+      {49, "Space"},
+      {117, "Forward Delete"},
+      {0, "A"},
+      {12, "Q"},
+      {29, "0"},
+      {42, "\\"},
+      {50, "`"},
+      {123, "←"},
+      {126, "↑"},
+      {122, "F1"},
+      {90, "F20"},
+      {200, "Key 200"},
+      {10, "Key 10"},
+      {127, "Key 127"},
+      {65535, "Key 65535"},
   };
   for (const auto& [code, label] : cases) EXPECT_EQ(L10n::keyLabel(code), label) << code;
 }
@@ -209,8 +224,9 @@ TEST(L10nNames, ShortcutsInLongAndCompactForm) {
       {{0, {M::rightShift, M::leftShift}}, "Left Shift + Right Shift + A", "⇧A"},
       {{36, {M::leftOption, M::leftControl}}, "Left Control + Left Option + Return", "⌃⌥↩"},
       {{96, {}}, "F5", "F5"},
-      {{53, {M::leftCommand, M::rightCommand, M::leftOption, M::rightOption, M::leftShift, M::rightShift,
-             M::leftControl, M::rightControl}},
+      {{53,
+        {M::leftCommand, M::rightCommand, M::leftOption, M::rightOption, M::leftShift, M::rightShift, M::leftControl,
+         M::rightControl}},
        "Left Control + Right Control + Left Option + Right Option + Left Shift + Right Shift + Left Command + "
        "Right Command + Esc",
        "⌃⌥⇧⌘Esc"},

@@ -16,8 +16,8 @@ class LiveInputSourceDirectoryTest : public ::testing::Test {
     services.bindMainThread();
     registry.installKeyboard("com.apple.inputmethod.Korean.2SetKorean", "2-Set Korean",
                              platform::InputSourceRegistry::typeKeyboardInputMode, {"ko"});
-    registry.installKeyboard("com.apple.keylayout.Russian", "Russian", platform::InputSourceRegistry::typeKeyboardLayout,
-                             {"ru"}, true, false);
+    registry.installKeyboard("com.apple.keylayout.Russian", "Russian",
+                             platform::InputSourceRegistry::typeKeyboardLayout, {"ru"}, true, false);
   }
   void settle() { services.mainRunLoop().runUntil(clock.now()); }
 

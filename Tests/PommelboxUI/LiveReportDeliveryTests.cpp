@@ -30,8 +30,8 @@ class LiveReportDeliveryTest : public ::testing::Test {
   platform::ManualClock clock{100};
   platform::PlatformServices services{{.clock = &clock, .ephemeralDefaults = true}};
   platform::SavePanel::Control& user = controlOf(*services.savePanel());
-  LiveReportDelivery delivery{{services.savePanel(), services.pasteboard(), services.workspace(),
-                               services.windowServer()}};
+  LiveReportDelivery delivery{
+      {services.savePanel(), services.pasteboard(), services.workspace(), services.windowServer()}};
 };
 
 TEST_F(LiveReportDeliveryTest, OkSavesThePlainTextInDownloadsAndRevealsIt) {
@@ -40,10 +40,11 @@ TEST_F(LiveReportDeliveryTest, OkSavesThePlainTextInDownloadsAndRevealsIt) {
             (SaveFileResult{SaveFileResult::Saved{path}}));
   EXPECT_EQ(files::readFile(path), "보고서\n");
   ASSERT_EQ(user.requests().size(), 1u);
-  EXPECT_EQ(user.requests()[0], (platform::SavePanel::Request{.nameFieldValue = "Pommelbox-report-2024-05-01 10.00.00.txt",
-                                                              .directory = downloads,
-                                                              .allowedContentTypes = {"public.plain-text"},
-                                                              .canCreateDirectories = true}));
+  EXPECT_EQ(user.requests()[0],
+            (platform::SavePanel::Request{.nameFieldValue = "Pommelbox-report-2024-05-01 10.00.00.txt",
+                                          .directory = downloads,
+                                          .allowedContentTypes = {"public.plain-text"},
+                                          .canCreateDirectories = true}));
   EXPECT_TRUE(services.windowServer()->isActive());  // the panel comes up in front
   EXPECT_EQ(revealed(), std::vector<std::vector<std::string>>{{path}});
 

@@ -24,8 +24,8 @@ TEST(LiveRunningApps, ListsBundleIdentifiersInTheWorkspacesOrderSkippingThoseWit
 
   LiveRunningApps apps(workspace);
   EXPECT_EQ(apps.runningBundleIDs(),
-            (std::vector<std::string>{"net.pommelfield.pommelbox", "org.pqrs.Karabiner-Elements",
-                                      "com.example.editor", "com.example.editor"}));
+            (std::vector<std::string>{"net.pommelfield.pommelbox", "org.pqrs.Karabiner-Elements", "com.example.editor",
+                                      "com.example.editor"}));
   session.quit(first.processIdentifier);  // asked afresh at every call
   EXPECT_EQ(apps.runningBundleIDs().size(), 3u);
   EXPECT_TRUE(NoRunningApps().runningBundleIDs().empty());

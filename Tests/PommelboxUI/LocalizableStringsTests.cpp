@@ -20,10 +20,10 @@ using Kind = platform::FormatArgument::Kind;
 
 // The Windows-style commands, whose names the tables carry under "shortcut.".
 const char* const windowsShortcuts[] = {
-    "copy",        "paste",         "cut",          "undo",           "redo",          "selectAll",
-    "save",        "find",          "newDocument",  "newTab",         "close",         "print",
-    "finderRename", "finderNewFolder", "finderOpen", "finderDelete",  "home",          "end",
-    "documentStart", "documentEnd", "wordLeft",     "wordRight",      "closeWindow",   "forceQuit",
+    "copy",       "paste",        "cut",       "undo",  "redo",          "selectAll",    "save",
+    "find",       "newDocument",  "newTab",    "close", "print",         "finderRename", "finderNewFolder",
+    "finderOpen", "finderDelete", "home",      "end",   "documentStart", "documentEnd",  "wordLeft",
+    "wordRight",  "closeWindow",  "forceQuit",
 };
 
 std::set<std::string> expectedKeys() {
@@ -90,8 +90,10 @@ TEST_P(LocalizableStrings, FormatTextsUseEveryArgumentAndOtherTextsHoldNoConvers
     std::vector<std::string> shown;
     for (std::size_t i = 0; i < kinds.size(); ++i) {
       const int marker = 90817 + static_cast<int>(i);
-      if (kinds[i] == Kind::integer) arguments.emplace_back(marker);
-      else arguments.emplace_back("<" + std::to_string(marker) + ">");
+      if (kinds[i] == Kind::integer)
+        arguments.emplace_back(marker);
+      else
+        arguments.emplace_back("<" + std::to_string(marker) + ">");
       shown.push_back(kinds[i] == Kind::integer ? std::to_string(marker) : "<" + std::to_string(marker) + ">");
     }
     const auto result = platform::formatString(text, arguments);

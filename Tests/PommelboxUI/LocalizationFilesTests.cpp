@@ -34,8 +34,10 @@ TEST(LocalizationFiles, ShippedTablesComeFromTheAppResourcesBeforeTheSourceTree)
   const std::string saved = before ? before : "";
   ::setenv("POMMELBOX_RESOURCES", tables.folder("Resources").c_str(), 1);
   LocalizationFiles files(LocalizationFiles::shippedFolders());
-  if (before) ::setenv("POMMELBOX_RESOURCES", saved.c_str(), 1);
-  else ::unsetenv("POMMELBOX_RESOURCES");
+  if (before)
+    ::setenv("POMMELBOX_RESOURCES", saved.c_str(), 1);
+  else
+    ::unsetenv("POMMELBOX_RESOURCES");
   EXPECT_EQ(files.path(L10nLanguage::ko), tables.folder("Resources") + "/ko.lproj/Localizable.strings");
   // No English table among the resources: the source tree's.
   const auto english = files.path(L10nLanguage::en);

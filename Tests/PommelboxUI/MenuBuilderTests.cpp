@@ -64,14 +64,14 @@ TEST_F(MenuBuilderTest, AMinimalStateGivesEighteenRows) {
   state.ruleLines = {"⌘ → ABC / 2-Set Korean"};  // never shown
   const auto rows = MenuBuilder::items(state);
   ASSERT_EQ(rows.size(), 18u);
-  EXPECT_EQ(rows, joined({head("—", true), statusRows("Running", MenuStatusLevel::ok),
-                          options(false, false, false, false)}));
+  EXPECT_EQ(rows,
+            joined({head("—", true), statusRows("Running", MenuStatusLevel::ok), options(false, false, false, false)}));
 
   state.currentInputName = "ABC";
   state.engineEnabled = false;
   state.launchAtLogin = state.windowsKeysEnabled = state.functionKeysStandard = state.catEnabled = true;
-  EXPECT_EQ(MenuBuilder::items(state), joined({head("ABC", false), statusRows("Running", MenuStatusLevel::ok),
-                                               options(true, true, true, true)}));
+  EXPECT_EQ(MenuBuilder::items(state),
+            joined({head("ABC", false), statusRows("Running", MenuStatusLevel::ok), options(true, true, true, true)}));
 }
 
 TEST_F(MenuBuilderTest, EachStatusLineHasItsTextLevelAndPermissionRows) {
@@ -102,8 +102,8 @@ TEST_F(MenuBuilderTest, EachStatusLineHasItsTextLevelAndPermissionRows) {
     EXPECT_EQ(MenuBuilder::statusLevel(c.status), c.level);
     MenuState state = minimal();
     state.status = c.status;
-    EXPECT_EQ(MenuBuilder::items(state), joined({head("—", true), statusRows(c.text, c.level), c.extra,
-                                                 options(false, false, false, false)}));
+    EXPECT_EQ(MenuBuilder::items(state),
+              joined({head("—", true), statusRows(c.text, c.level), c.extra, options(false, false, false, false)}));
   }
 }
 
@@ -228,10 +228,11 @@ TEST_F(MenuBuilderTest, ARunningSessionOffersItsSleepOptionsAndAMissingShortcutG
     pro.windowShortcuts.erase(WindowAction::fill);
     pro.windowNotice = "No window to arrange";
     const auto rows = MenuBuilder::proItems(pro);
-    EXPECT_EQ(std::count_if(rows.begin(), rows.begin() + 4, [](const Row& r) {
-                const auto* toggle = r.as<Row::Toggle>();
-                return toggle && toggle->isOn;
-              }),
+    EXPECT_EQ(std::count_if(rows.begin(), rows.begin() + 4,
+                            [](const Row& r) {
+                              const auto* toggle = r.as<Row::Toggle>();
+                              return toggle && toggle->isOn;
+                            }),
               1);
     EXPECT_EQ(rows[c.mode == KeepAwakeMode::oneHour ? 2 : 3].as<Row::Toggle>()->isOn, true);
     EXPECT_EQ(std::vector<Row>(rows.begin() + 4, rows.begin() + 4 + long(c.options.size())), c.options);

@@ -60,7 +60,8 @@ TEST_F(OnboardingTest, IssuesComeFromTheStoresRulesAndOnlyInTheSourcesStep) {
   m->setTrigger(ModifierKey::rightOption);
   EXPECT_EQ(m->issues(), std::vector<RuleIssue>{{RuleIssue::DuplicateTrigger{"existing"}}});
   m->setSourceBID(kKorean.id);
-  EXPECT_EQ(m->issues(), (std::vector<RuleIssue>{{RuleIssue::DuplicateTrigger{"existing"}}, {RuleIssue::SameSource{}}}));
+  EXPECT_EQ(m->issues(),
+            (std::vector<RuleIssue>{{RuleIssue::DuplicateTrigger{"existing"}}, {RuleIssue::SameSource{}}}));
   EXPECT_FALSE(m->canAdvance());
   m->setTrigger(ModifierKey::leftShift);
   EXPECT_EQ(m->issues().front(), RuleIssue{RuleIssue::DisallowedTrigger{ModifierKey::leftShift}});
@@ -132,7 +133,6 @@ TEST_F(OnboardingTest, ARefusedOrFailedRuleLeavesTheStepAndNothingHalfMade) {
   EXPECT_FALSE(m->next());
   EXPECT_EQ(m->step(), Step::sources);
   EXPECT_EQ(m->createdRuleID(), std::nullopt);
-
 }
 
 TEST_F(OnboardingTest, ARuleFileTheAppCouldNotReadFailsTheRuleAndTheStepStays) {

@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "PaneShots.h"
 #include "Platform/Views/ViewHost.h"
 #include "Platform/Views/Views.h"
-#include "PaneShots.h"
 #include "PommelboxUI/AppModel.h"
 #include "PommelboxUI/AppModelFixture.h"
 #include "PommelboxUI/L10n.h"
@@ -25,13 +25,12 @@ class OnboardingViewTest : public AppModelTest {
   ViewHost& page(Step at = Step::key) {
     if (!model) started();
     onboarding = std::make_shared<OnboardingModel>(model, at);
-    host = std::make_unique<ViewHost>(Size{OnboardingView::width, OnboardingView::height},
-                                      [m = onboarding, this] {
-                                        return component<OnboardingView>(m, std::function<void()>([this] {
-                                                                           ++finishes;
-                                                                           finishedCompleted = model->onboardingCompleted();
-                                                                         }));
-                                      });
+    host = std::make_unique<ViewHost>(Size{OnboardingView::width, OnboardingView::height}, [m = onboarding, this] {
+      return component<OnboardingView>(m, std::function<void()>([this] {
+                                         ++finishes;
+                                         finishedCompleted = model->onboardingCompleted();
+                                       }));
+    });
     return *host;
   }
   std::optional<Node> primary() {
@@ -115,8 +114,9 @@ TEST_F(OnboardingViewTest, TheSourcesStepShowsTheSuggestionAndWhyAChoiceCannotBe
   writeRules({rule("other", Trigger::modifierTap(ModifierKey::rightCommand), kABC, kRussian)});
   store->load();
   h.rebuild();
-  EXPECT_EQ(OnboardingView(onboarding, {}).issueMessages(),
-            (std::vector<std::string>{"Another rule already uses this trigger.", "Choose two different input sources."}));
+  EXPECT_EQ(
+      OnboardingView(onboarding, {}).issueMessages(),
+      (std::vector<std::string>{"Another rule already uses this trigger.", "Choose two different input sources."}));
   EXPECT_TRUE(h.find(By::text("Another rule already uses this trigger.")));
 }
 
@@ -172,18 +172,54 @@ TEST_F(OnboardingViewTest, TheInputMethodStepFollowsTheSetUp) {
   };
   const std::string failed = "Installing failed.";
   const Case cases[] = {
-      {"done", PommelIMEInstaller::Status::ready, true, Phase::idle, std::nullopt, {"The input method is ready."},
-       {"Set Up Input Method"}, false},
-      {"ready but not selected", PommelIMEInstaller::Status::ready, false, Phase::idle, std::nullopt,
-       {"Set Up Input Method"}, {"The input method is ready.", "Open Keyboard Settings"}, true},
-      {"selected but not ready", PommelIMEInstaller::Status::needsInputSource, true, Phase::idle, std::nullopt,
-       {"Set Up Input Method"}, {"The input method is ready."}, true},
-      {"working", PommelIMEInstaller::Status::notInstalled, false, Phase::working, std::nullopt, {"Setting Up…"},
-       {"Open Keyboard Settings"}, false},
-      {"needs manual steps", PommelIMEInstaller::Status::needsInputSource, false, Phase::needsManual, failed,
-       {"Set Up Input Method", "Open Keyboard Settings", failed}, {}, true},
-      {"done with a notice", PommelIMEInstaller::Status::ready, true, Phase::idle, failed,
-       {"The input method is ready.", failed}, {}, false},
+      {"done",
+       PommelIMEInstaller::Status::ready,
+       true,
+       Phase::idle,
+       std::nullopt,
+       {"The input method is ready."},
+       {"Set Up Input Method"},
+       false},
+      {"ready but not selected",
+       PommelIMEInstaller::Status::ready,
+       false,
+       Phase::idle,
+       std::nullopt,
+       {"Set Up Input Method"},
+       {"The input method is ready.", "Open Keyboard Settings"},
+       true},
+      {"selected but not ready",
+       PommelIMEInstaller::Status::needsInputSource,
+       true,
+       Phase::idle,
+       std::nullopt,
+       {"Set Up Input Method"},
+       {"The input method is ready."},
+       true},
+      {"working",
+       PommelIMEInstaller::Status::notInstalled,
+       false,
+       Phase::working,
+       std::nullopt,
+       {"Setting Up…"},
+       {"Open Keyboard Settings"},
+       false},
+      {"needs manual steps",
+       PommelIMEInstaller::Status::needsInputSource,
+       false,
+       Phase::needsManual,
+       failed,
+       {"Set Up Input Method", "Open Keyboard Settings", failed},
+       {},
+       true},
+      {"done with a notice",
+       PommelIMEInstaller::Status::ready,
+       true,
+       Phase::idle,
+       failed,
+       {"The input method is ready.", failed},
+       {},
+       false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -194,8 +230,8 @@ TEST_F(OnboardingViewTest, TheInputMethodStepFollowsTheSetUp) {
     ViewHost& h = page(Step::ime);
     for (const auto& text : c.shown) EXPECT_TRUE(h.find(By::text(text))) << text;
     for (const auto& text : c.absent) EXPECT_FALSE(h.find(By::text(text))) << text;
-    if (const auto button = h.find(By::text(c.phase == Phase::working ? "Setting Up…" : "Set Up Input Method")
-                                       .withRole(Role::button))) {
+    if (const auto button = h.find(
+            By::text(c.phase == Phase::working ? "Setting Up…" : "Set Up Input Method").withRole(Role::button))) {
       EXPECT_EQ(button->isEnabled, c.setUpEnabled);
     }
     if (c.notice) {

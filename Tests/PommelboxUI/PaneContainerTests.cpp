@@ -2,11 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include "PaneShots.h"
 #include "Platform/Views/ViewHost.h"
 #include "Platform/Views/Views.h"
 #include "PommelboxUI/Pro/FeatureCard.h"
 #include "PommelboxUI/SourceSuggester.h"
-#include "PaneShots.h"
 
 namespace pommelbox {
 namespace {
@@ -52,7 +52,8 @@ TEST(PaneContainer, NoFocusRingTakesTheButtonOutOfTheFocusChain) {
 TEST(FeatureCard, HeaderDetailAndControls) {
   for (const bool withDetail : {false, true}) {
     ViewHost host({400, 200}, [&] {
-      return FeatureCard("keyboard"_symbol, "Keys", withDetail ? std::optional<std::string>("What it does") : std::nullopt,
+      return FeatureCard("keyboard"_symbol, "Keys",
+                         withDetail ? std::optional<std::string>("What it does") : std::nullopt,
                          Toggle("On", Binding<bool>([] { return true; }, [](bool) {})));
     });
     const Node title = *host.find(By::text("Keys"));

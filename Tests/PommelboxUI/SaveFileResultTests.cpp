@@ -23,7 +23,8 @@ class SaveTextFileTest : public ::testing::Test {
 };
 
 TEST_F(SaveTextFileTest, OkWritesTheTextWhereTheUserChose) {
-  EXPECT_EQ(saveTextFile(panel, request, "첫 줄\n"), (SaveFileResult{SaveFileResult::Saved{folder.file("report.txt")}}));
+  EXPECT_EQ(saveTextFile(panel, request, "첫 줄\n"),
+            (SaveFileResult{SaveFileResult::Saved{folder.file("report.txt")}}));
   EXPECT_EQ(files::readFile(folder.file("report.txt")), "첫 줄\n");
   EXPECT_EQ(files::permissions(folder.file("report.txt")), 0644);
 

@@ -31,26 +31,30 @@ class BackupSection final : public views::Component {
   views::View body() override {
     using namespace views;
     const bool on = controller_->isEnabled();
-    return VStack(HAlign::leading, 12, {
-               Toggle("Back up automatically",
-                      Binding<bool>([c = controller_] { return c->isEnabled(); },
-                                    [c = controller_](bool v) { c->setEnabled(v); }))
-                   .toggleStyle(ToggleStyle::switchStyle),
-               Text("Copies go to the backup folder.").font(TextStyle::caption).foreground(Color::secondaryLabel),
-               Button("Back up now", [this] {
-                 confirming_ = true;
-                 invalidate();
+    return VStack(
+               HAlign::leading, 12,
+               {
+                   Toggle("Back up automatically", Binding<bool>([c = controller_] { return c->isEnabled(); },
+                                                                 [c = controller_](bool v) { c->setEnabled(v); }))
+                       .toggleStyle(ToggleStyle::switchStyle),
+                   Text("Copies go to the backup folder.").font(TextStyle::caption).foreground(Color::secondaryLabel),
+                   Button("Back up now",
+                          [this] {
+                            confirming_ = true;
+                            invalidate();
+                          })
+                       .buttonStyle(PrimaryButtonStyle{})
+                       .disabled(!on),
                })
-                   .buttonStyle(PrimaryButtonStyle{})
-                   .disabled(!on),
-           })
         .modifier(Card{16})
         .alert(bind(confirming_), backupAlert());
   }
 
  private:
   views::Alert backupAlert() {
-    return {"Back up now?", "", {{"Cancel", {}, views::ButtonRole::cancel}, {"Back Up", [c = controller_] { ++c->backups; }}}};
+    return {"Back up now?",
+            "",
+            {{"Cancel", {}, views::ButtonRole::cancel}, {"Back Up", [c = controller_] { ++c->backups; }}}};
   }
 
   std::shared_ptr<BackupController> controller_;

@@ -20,9 +20,8 @@ TEST(SettingsPane, FourteenPanesInThreeGroupsInTheSidebarsOrder) {
     joined.insert(joined.end(), list.begin(), list.end());
   }
   EXPECT_EQ(joined, std::vector<SettingsPane>(allSettingsPanes.begin(), allSettingsPanes.end()));
-  EXPECT_EQ(panes(SettingsGroup::basic),
-            (std::vector{SettingsPane::general, SettingsPane::switching, SettingsPane::cat, SettingsPane::battery,
-                         SettingsPane::devices}));
+  EXPECT_EQ(panes(SettingsGroup::basic), (std::vector{SettingsPane::general, SettingsPane::switching, SettingsPane::cat,
+                                                      SettingsPane::battery, SettingsPane::devices}));
   EXPECT_EQ(panes(SettingsGroup::support), (std::vector{SettingsPane::diagnostics, SettingsPane::about}));
   EXPECT_EQ(panes(SettingsGroup::tools).size(), 7u);
   EXPECT_EQ(panes(SettingsGroup::tools).back(), SettingsPane::system);

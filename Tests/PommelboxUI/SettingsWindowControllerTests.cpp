@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "PaneShots.h"
 #include "Platform/AppKit/Screens.h"
 #include "Platform/AppKit/Window.h"
 #include "Platform/AppKit/WindowControl.h"
@@ -13,7 +14,6 @@
 #include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/Views/ViewHost.h"
-#include "PaneShots.h"
 #include "PommelboxUI/AppModel.h"
 #include "PommelboxUI/AppModelFixture.h"
 #include "PommelboxUI/SettingsView.h"
@@ -87,8 +87,9 @@ TEST_F(SettingsWindowTest, TheVersionLabelGrowsWithItsText) {
 }
 
 TEST_F(SettingsWindowTest, TheSidebarListsThePanesTheAppHasAndSelectsThem) {
-  EXPECT_EQ(SettingsView::availablePanes(), (std::vector<SettingsPane>{SettingsPane::general, SettingsPane::switching,
-                                                                       SettingsPane::diagnostics, SettingsPane::about}));
+  EXPECT_EQ(SettingsView::availablePanes(),
+            (std::vector<SettingsPane>{SettingsPane::general, SettingsPane::switching, SettingsPane::diagnostics,
+                                       SettingsPane::about}));
   controller->show();
   auto& host = content();
   for (const char* heading : {"Basics", "Support"}) EXPECT_TRUE(host.find(By::text(heading))) << heading;

@@ -36,13 +36,13 @@ TEST_F(ShortcutCaptureTest, EachPressIsCapturedAndSwallowed) {
     std::uint64_t extra;
     std::optional<ShortcutKey> expected;
   } cases[] = {
-      {53, {}, 0, std::nullopt},                                         // Escape alone cancels
-      {53, {MK::leftShift}, 0, ShortcutKey{53, {MK::leftShift}}},        // Escape with a modifier is a key
+      {53, {}, 0, std::nullopt},                                   // Escape alone cancels
+      {53, {MK::leftShift}, 0, ShortcutKey{53, {MK::leftShift}}},  // Escape with a modifier is a key
       {53, {MK::rightCommand}, 0, ShortcutKey{53, {MK::rightCommand}}},
-      {0, {}, 0, ShortcutKey{0, {}}},                                    // a bare letter
+      {0, {}, 0, ShortcutKey{0, {}}},  // a bare letter
       {0, {MK::rightCommand}, capsLock, ShortcutKey{0, {MK::rightCommand}}},
-      {53, {}, capsLock | functionKey, std::nullopt},                    // other flags never count
-      {12, {MK::leftCommand}, 0, ShortcutKey{12, {MK::leftCommand}}},    // Command+Q is captured, not quitting
+      {53, {}, capsLock | functionKey, std::nullopt},                  // other flags never count
+      {12, {MK::leftCommand}, 0, ShortcutKey{12, {MK::leftCommand}}},  // Command+Q is captured, not quitting
       {1, {MK::leftShift, MK::rightShift}, 0, ShortcutKey{1, {MK::leftShift, MK::rightShift}}},
   };
   for (const auto& c : cases) {

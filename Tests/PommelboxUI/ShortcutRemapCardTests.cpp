@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "PaneShots.h"
 #include "Platform/AppKit/EventMonitors.h"
 #include "Platform/AppKit/EventMonitorsControl.h"
 #include "Platform/Foundation/Defaults.h"
@@ -12,7 +13,6 @@
 #include "PommelboxUI/L10n.h"
 #include "PommelboxUI/Pro/ProController.h"
 #include "PommelboxUI/WindowsKeysController.h"
-#include "PaneShots.h"
 
 namespace pommelbox {
 namespace {
@@ -43,18 +43,16 @@ class RemapCardTest : public ::testing::Test {
   void press(std::uint16_t code, ModifierSet held = {}) { host.pressKey(code, flagsFor(held)); }
 
   std::shared_ptr<platform::DefaultsDomain> defaults = platform::DefaultsDomain::ephemeral("remapcard");
-  std::shared_ptr<WindowsKeysController> keys = WindowsKeysController::make(
-      {.tap = std::make_shared<NoWindowsKeysTap>(),
-       .accessibilityGranted = [] { return true; },
-       .requestAccessibility = [] {},
-       .cutNotice = std::make_shared<NoCutNotice>(),
-       .settings = defaults});
+  std::shared_ptr<WindowsKeysController> keys =
+      WindowsKeysController::make({.tap = std::make_shared<NoWindowsKeysTap>(),
+                                   .accessibilityGranted = [] { return true; },
+                                   .requestAccessibility = [] {},
+                                   .cutNotice = std::make_shared<NoCutNotice>(),
+                                   .settings = defaults});
   std::shared_ptr<ProController> pro = std::make_shared<ProController>(defaults);
   std::shared_ptr<platform::EventMonitors> monitors = std::make_shared<platform::EventMonitors>();
   bool shown = true;
-  ViewHost host{{560, 900}, [this] {
-                  return shown ? component<ShortcutRemapCard>(keys, pro, monitors) : EmptyView();
-                }};
+  ViewHost host{{560, 900}, [this] { return shown ? component<ShortcutRemapCard>(keys, pro, monitors) : EmptyView(); }};
 };
 
 TEST_F(RemapCardTest, DefaultsShowInRegularWeightWithoutResets) {
@@ -95,8 +93,7 @@ TEST_F(RemapCardTest, ARefusedKeyMarksItsRowUntilTheNextRecording) {
   press(8);  // a plain letter
   EXPECT_TRUE(keys->customOutputs().empty());
   EXPECT_TRUE(hasText(Key::shortcutNotAllowed));
-  EXPECT_EQ(host.find(By::text(L10n::t(Key::shortcutNotAllowed)))->foreground,
-            Environment{}.resolve(Color::red));
+  EXPECT_EQ(host.find(By::text(L10n::t(Key::shortcutNotAllowed)))->foreground, Environment{}.resolve(Color::red));
   keys->resetCustomOutputs();  // the mark stays through other actions
   host.rebuild();
   EXPECT_TRUE(hasText(Key::shortcutNotAllowed));

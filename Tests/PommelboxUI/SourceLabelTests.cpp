@@ -43,9 +43,9 @@ TEST(SourceLabel, LabelsByKoreanLayoutThenFirstLanguageThenName) {
 
 TEST(SourceLabel, TheInputMethodIsLabelledAfterItsLanguageAndKoreanLayout) {
   const std::tuple<IMELanguage, std::optional<std::string>, const char*> cases[] = {
-      {IMELanguage::english, "sebeolsik390", "A"},  {IMELanguage::english, std::nullopt, "A"},
-      {IMELanguage::korean, "sebeolsik390", "세"},  {IMELanguage::korean, "sebeolsikFinal", "세"},
-      {IMELanguage::korean, "dubeolsik", "한"},     {IMELanguage::korean, std::nullopt, "한"},
+      {IMELanguage::english, "sebeolsik390", "A"}, {IMELanguage::english, std::nullopt, "A"},
+      {IMELanguage::korean, "sebeolsik390", "세"}, {IMELanguage::korean, "sebeolsikFinal", "세"},
+      {IMELanguage::korean, "dubeolsik", "한"},    {IMELanguage::korean, std::nullopt, "한"},
       {IMELanguage::korean, "Sebeolsik390", "한"},
   };
   for (const auto& [language, layout, label] : cases)

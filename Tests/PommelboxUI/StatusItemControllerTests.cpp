@@ -38,9 +38,8 @@ class StatusItemTest : public AppModelTest {
 
   std::shared_ptr<StatusItemController> makeController(std::function<std::vector<MenuItemSpec>()> rows = {}) {
     if (!model) started();
-    controller = StatusItemController::create(
-        {model, services.statusBar(), services.workspace(), &services.mainRunLoop(), &services.mainQueue(),
-         std::move(rows)});
+    controller = StatusItemController::create({model, services.statusBar(), services.workspace(),
+                                               &services.mainRunLoop(), &services.mainQueue(), std::move(rows)});
     return controller;
   }
   platform::StatusBar::Control& bar() { return controlOf(*services.statusBar()); }
@@ -168,7 +167,8 @@ TEST_F(StatusItemTest, ClicksGoToTheModelOrTheAppsCallbacks) {
   const struct {
     L10n::Key title;
     int* counter;
-  } callbacks[] = {{L10n::Key::menuSettings, &settingsOpened}, {L10n::Key::menuBugReport, &bugReports},
+  } callbacks[] = {{L10n::Key::menuSettings, &settingsOpened},
+                   {L10n::Key::menuBugReport, &bugReports},
                    {L10n::Key::menuQuit, &quits}};
   for (const auto& c : callbacks) {
     ASSERT_TRUE(open());
@@ -219,14 +219,16 @@ TEST_F(StatusItemTest, RowsAndTheirIndentation) {
     ASSERT_TRUE(std::any_cast<MenuAction>(&item.representedAction));
     EXPECT_EQ(*std::any_cast<MenuAction>(&item.representedAction), *c.spec.action());
   }
-  EXPECT_EQ(controller->makeItem(Row::actionWithShortcut({MenuAction::Arrange{WindowAction::fill}}, "Fill", "⌃⌥↩")).text,
-            MenuTextRow::action("Fill", "⌃⌥↩"));
+  EXPECT_EQ(
+      controller->makeItem(Row::actionWithShortcut({MenuAction::Arrange{WindowAction::fill}}, "Fill", "⌃⌥↩")).text,
+      MenuTextRow::action("Fill", "⌃⌥↩"));
   EXPECT_TRUE(controller->makeItem(Row::separator()).isSeparator());
 }
 
 // The tools' rows, as a menu with them would show them.
 std::vector<MenuItemSpec> toolRows() {
-  return {Row::header("Keep awake"), Row::checkbox({MenuAction::ToggleKeepAwakeDisplaySleep{}}, "Let the display sleep", false),
+  return {Row::header("Keep awake"),
+          Row::checkbox({MenuAction::ToggleKeepAwakeDisplaySleep{}}, "Let the display sleep", false),
           Row::toggleWithLevel({MenuAction::ToggleFocus{}}, "Focus", true, 0.4), Row::info("29 min left"),
           Row::status("Running", MenuStatusLevel::ok)};
 }
@@ -262,9 +264,8 @@ TEST_F(StatusItemTest, ACheckboxClosesTheMenuTheSliderDoesNot) {
 }
 
 TEST_F(StatusItemTest, ACheckboxRowPerformsItsAction) {
-  makeController([] {
-    return std::vector<MenuItemSpec>{Row::checkbox({MenuAction::ToggleEngine{}}, "Switching", true)};
-  });
+  makeController(
+      [] { return std::vector<MenuItemSpec>{Row::checkbox({MenuAction::ToggleEngine{}}, "Switching", true)}; });
   ASSERT_TRUE(open());
   ASSERT_TRUE(bar().row(item(), 0)->flip(By::text("Switching")));
   EXPECT_FALSE(model->engineEnabled());
@@ -282,7 +283,8 @@ TEST_F(StatusItemTest, AWideCheckboxLeavesTheSliderItsWidth) {
   ASSERT_TRUE(slider);
   EXPECT_GE(slider->frame.width, StatusItemController::minimumSliderWidth);
 
-  const StatusMenuItem narrow = controller->makeItem(Row::toggleWithLevel({MenuAction::ToggleFocus{}}, "Focus", false, 0.1));
+  const StatusMenuItem narrow =
+      controller->makeItem(Row::toggleWithLevel({MenuAction::ToggleFocus{}}, "Focus", false, 0.1));
   EXPECT_EQ(narrow.view->size, (platform::views::Size{280, 26}));
 }
 
@@ -340,8 +342,8 @@ TEST_F(StatusItemTest, RowsRenderInLightAndDark) {
       EXPECT_EQ(image.unknownGlyphs, 0) << row.name;
       const auto png = image.png();
       ASSERT_TRUE(png);
-      const std::string name = std::string(row.name) +
-                               (scheme == platform::views::ColorScheme::light ? "-light.png" : "-dark.png");
+      const std::string name =
+          std::string(row.name) + (scheme == platform::views::ColorScheme::light ? "-light.png" : "-dark.png");
       std::ofstream(folder / name, std::ios::binary)
           .write(reinterpret_cast<const char*>(png->data()), static_cast<std::streamsize>(png->size()));
     }

@@ -114,8 +114,8 @@ TEST(StatusPillRenderer, TheFocusBarFillsItsShareOfTheTrack) {
   const struct {
     double fill;
     double solidPoints;
-  } cases[] = {{0.5, 8}, {1, 16}, {1.3, 16}, {0.25, 4}, {0, 0}, {-0.2, 0}, {nan, 0},
-               {std::numeric_limits<double>::infinity(), 0}};
+  } cases[] = {{0.5, 8}, {1, 16},   {1.3, 16}, {0.25, 4},
+               {0, 0},   {-0.2, 0}, {nan, 0},  {std::numeric_limits<double>::infinity(), 0}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.fill);
     const DrawnImage image = StatusPillRenderer::image(StatusBadge::single("A"), false, Focus{c.fill, true});
@@ -140,12 +140,12 @@ TEST(StatusPillRenderer, WhileDimmingDoesNotTakeEffectThePartIsDashed) {
 
 TEST(StatusPillRenderer, ATintedImagesBarTakesTheLabelColourOfTheAppearance) {
   const DrawnImage image = StatusPillRenderer::image(StatusBadge::single("A"), true, Focus{1, true});
-  EXPECT_LE(channelDistance(draw(image, 2, ColorScheme::light).at({10, 19.75}),
-                            Color::label.resolve(ColorScheme::light, {})),
-            2);
-  EXPECT_LE(channelDistance(draw(image, 2, ColorScheme::dark).at({10, 19.75}),
-                            Color::label.resolve(ColorScheme::dark, {})),
-            2);
+  EXPECT_LE(
+      channelDistance(draw(image, 2, ColorScheme::light).at({10, 19.75}), Color::label.resolve(ColorScheme::light, {})),
+      2);
+  EXPECT_LE(
+      channelDistance(draw(image, 2, ColorScheme::dark).at({10, 19.75}), Color::label.resolve(ColorScheme::dark, {})),
+      2);
 }
 
 TEST(StatusPillRenderer, SymbolsAreCentredAndUnknownNamesGiveNoImage) {
@@ -183,9 +183,9 @@ RenderedImage onMenuBar(const DrawnImage& image, double scale, ColorScheme schem
       const auto channel = [&](double s, double b) {
         return static_cast<std::uint32_t>(std::lround((s * source.alpha + b * (1 - source.alpha)) * 255));
       };
-      out.pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(drawn.pixelWidth) + static_cast<std::size_t>(x)] =
-          0xFF000000u | channel(source.red, bar.red) << 16 | channel(source.green, bar.green) << 8 |
-          channel(source.blue, bar.blue);
+      out.pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(drawn.pixelWidth) +
+                 static_cast<std::size_t>(x)] = 0xFF000000u | channel(source.red, bar.red) << 16 |
+                                                channel(source.green, bar.green) << 8 | channel(source.blue, bar.blue);
     }
   return out;
 }

@@ -56,8 +56,8 @@ class TypoControllerTest : public ::testing::Test {
         .loadModel = [this]() -> std::shared_ptr<const EnglishModel> {
           ++loads;
           if (!wordListReadable) return nullptr;
-          return std::make_shared<EnglishModel>(std::vector<std::string>{"hello", "world"},
-                                                std::vector<std::string>{}, nullptr);
+          return std::make_shared<EnglishModel>(std::vector<std::string>{"hello", "world"}, std::vector<std::string>{},
+                                                nullptr);
         },
         .mainQueue = &services.mainQueue(),
         .loadQueue = loadQueue,
@@ -97,8 +97,9 @@ TEST_F(TypoControllerTest, SettingsAndTheirDefaults) {
   }
   ASSERT_TRUE(defaults->set(TypoCorrectionController::koreanSpellingKey, PlistValue(false)));
   ASSERT_TRUE(defaults->set(TypoCorrectionController::excludedKey, PlistValue(PlistValue::Array{})));
-  ASSERT_TRUE(defaults->set(TypoCorrectionController::exceptionsKey,
-                            PlistValue(PlistValue::Array{PlistValue(std::string("a b")), PlistValue(std::string("x"))})));
+  ASSERT_TRUE(
+      defaults->set(TypoCorrectionController::exceptionsKey,
+                    PlistValue(PlistValue::Array{PlistValue(std::string("a b")), PlistValue(std::string("x"))})));
   ASSERT_TRUE(defaults->set(TypoCorrectionController::enabledKey, PlistValue(std::string("YES"))));
   {
     auto typo = make();
@@ -108,8 +109,9 @@ TEST_F(TypoControllerTest, SettingsAndTheirDefaults) {
     EXPECT_FALSE(typo->isEnabled());
   }
   ASSERT_TRUE(defaults->set(TypoCorrectionController::koreanSpellingKey, PlistValue(std::int64_t{0})));
-  ASSERT_TRUE(defaults->set(TypoCorrectionController::exceptionsKey,
-                            PlistValue(PlistValue::Array{PlistValue(std::string("kept")), PlistValue(std::int64_t{3})})));
+  ASSERT_TRUE(
+      defaults->set(TypoCorrectionController::exceptionsKey,
+                    PlistValue(PlistValue::Array{PlistValue(std::string("kept")), PlistValue(std::int64_t{3})})));
   auto typo = make();
   EXPECT_TRUE(typo->koreanSpellingEnabled());
   EXPECT_TRUE(typo->exceptionWords().empty());
@@ -132,20 +134,20 @@ TEST_F(TypoControllerTest, ExceptionWords) {
     bool added;
   } cases[] = {
       {"  Kubectl  ", true},
-      {"KUBECTL", false},                        // listed, in other capitals
-      {" x ", false},                            // one character
-      {"\u00A0git\u2028", true},                 // NBSP and a line separator trimmed
+      {"KUBECTL", false},         // listed, in other capitals
+      {" x ", false},             // one character
+      {"\u00A0git\u2028", true},  // NBSP and a line separator trimmed
       {"a b", false},
       {"a\tb", false},
-      {"ab\u3000cd", false},                     // an ideographic space inside
+      {"ab\u3000cd", false},  // an ideographic space inside
       {forty, true},
       {forty + "b", false},
-      {"\U0001F469\u200D\U0001F4BB", false},     // one ZWJ emoji is one character
+      {"\U0001F469\u200D\U0001F4BB", false},  // one ZWJ emoji is one character
       {"\U0001F469\u200D\U0001F4BB\U0001F680", true},
       {"STRASSE", true},
-      {"stra\u00DFe", false},                    // ß folds to ss
+      {"stra\u00DFe", false},  // ß folds to ss
       {"\u0130ZM\u0130R", true},
-      {"i\u0307zmi\u0307r", false},              // İ folds to i with a dot above
+      {"i\u0307zmi\u0307r", false},  // İ folds to i with a dot above
       {"", false},
   };
   std::size_t count = 0;

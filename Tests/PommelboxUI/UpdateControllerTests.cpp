@@ -71,8 +71,7 @@ class UpdateControllerTest : public ::testing::Test {
   std::shared_ptr<platform::DefaultsDomain> defaults = platform::DefaultsDomain::ephemeral("update.test");
   std::shared_ptr<platform::Workspace> workspace = std::make_shared<platform::Workspace>();
 
-  std::shared_ptr<UpdateController> make(std::string version = "1.2",
-                                         std::shared_ptr<UpdateChecking> with = nullptr) {
+  std::shared_ptr<UpdateController> make(std::string version = "1.2", std::shared_ptr<UpdateChecking> with = nullptr) {
     return UpdateController::make({.currentVersion = std::move(version),
                                    .checker = with ? std::move(with) : checker,
                                    .defaults = defaults,
@@ -132,9 +131,12 @@ TEST_F(UpdateControllerTest, EachOutcomeMovesTheStateAsTheTableSays) {
     const auto controller = make();
     EXPECT_EQ(controller->state(), State(UpdateController::Idle{}));
     if (c.before) {
-      if (std::holds_alternative<UpdateController::Available>(*c.before)) script(Outcome::newer);
-      else if (std::holds_alternative<UpdateController::UpToDate>(*c.before)) script(Outcome::same);
-      else script(Outcome::failure);
+      if (std::holds_alternative<UpdateController::Available>(*c.before))
+        script(Outcome::newer);
+      else if (std::holds_alternative<UpdateController::UpToDate>(*c.before))
+        script(Outcome::same);
+      else
+        script(Outcome::failure);
       controller->check(true);
       settle();
       ASSERT_EQ(controller->state(), *c.before);
@@ -180,8 +182,8 @@ TEST_F(UpdateControllerTest, AnAutomaticCheckIsDueAfter72000SecondsOrWhenTheLast
     double elapsed;
     bool due;
   };
-  for (const Case c : {Case{0, false}, Case{71999, false}, Case{71999.9, false}, Case{72000, true},
-                       Case{500000, true}, Case{-1, true}, Case{-86400.0 * 365 * 5, true}}) {
+  for (const Case c : {Case{0, false}, Case{71999, false}, Case{71999.9, false}, Case{72000, true}, Case{500000, true},
+                       Case{-1, true}, Case{-86400.0 * 365 * 5, true}}) {
     SCOPED_TRACE(c.elapsed);
     ASSERT_TRUE(defaults->set(UpdateController::lastCheckKey, PlistDate{stored}));
     wall.set(stored + c.elapsed);
@@ -247,9 +249,9 @@ TEST_F(UpdateControllerTest, VersionsCompareByNumberAndADevBuildTakesAnyRelease)
     const char* offered;
     bool available;
   };
-  for (const Case c : {Case{"1.9", "1.10", true}, Case{"1.10", "1.9", false}, Case{"1.2.0", "1.2", false},
-                       Case{"1.2", "1.2.0", false}, Case{"dev", "0.0.1", true}, Case{"dev", "1.0", true},
-                       Case{"dev", "2026.1", true}}) {
+  for (const Case c :
+       {Case{"1.9", "1.10", true}, Case{"1.10", "1.9", false}, Case{"1.2.0", "1.2", false}, Case{"1.2", "1.2.0", false},
+        Case{"dev", "0.0.1", true}, Case{"dev", "1.0", true}, Case{"dev", "2026.1", true}}) {
     SCOPED_TRACE(std::string(c.running) + " running, " + c.offered + " offered");
     const auto controller = make(c.running);
     checker->succeed({c.offered, release14.url, std::nullopt});
@@ -283,9 +285,9 @@ TEST_F(UpdateControllerTest, OnlyATrustedAvailableReleaseIsOpened) {
   // Opening does not use the release up.
   EXPECT_EQ(controller->state(), State(UpdateController::Available{release14}));
 
-  for (const char* untrusted : {"http://pommelfield.net/a.dmg", "https://pommelfield.net.evil.com/a.dmg",
-                                "https://evil.com/?pommelfield.net", "https://user@pommelfield.net/a.dmg",
-                                "https:///a.dmg"}) {
+  for (const char* untrusted :
+       {"http://pommelfield.net/a.dmg", "https://pommelfield.net.evil.com/a.dmg", "https://evil.com/?pommelfield.net",
+        "https://user@pommelfield.net/a.dmg", "https:///a.dmg"}) {
     checker->succeed({"1.5", untrusted, std::nullopt});
     controller->check(true);
     settle();
@@ -361,9 +363,11 @@ TEST_F(UpdateControllerTest, AFeedTheCheckerRefusesFailsTheCheckWithoutALogLine)
 }
 
 TEST_F(UpdateControllerTest, TheCheckerRunsOffTheMainThreadAndTheOutcomeComesBackOnIt) {
-  const auto controller = UpdateController::make(
-      {.currentVersion = "1.2", .checker = checker, .defaults = defaults, .mainQueue = &mainQueue,
-       .now = wall.function()});
+  const auto controller = UpdateController::make({.currentVersion = "1.2",
+                                                  .checker = checker,
+                                                  .defaults = defaults,
+                                                  .mainQueue = &mainQueue,
+                                                  .now = wall.function()});
   checker->succeed(release14);
   std::thread::id finishedOn;
   bool done = false;

@@ -79,7 +79,9 @@ TEST_F(UpdateRowsTest, TheStatusRowShowsEachStateAndDisablesCheckWhileChecking) 
 }
 
 TEST_F(UpdateRowsTest, TheBannerShowsOnlyWhileAReleaseIsAvailable) {
-  ViewHost host({700, 200}, [this] { return VStack(HAlign::leading, 20, {component<UpdateBanner>(updates), Text("Status")}); });
+  ViewHost host({700, 200}, [this] {
+    return VStack(HAlign::leading, 20, {component<UpdateBanner>(updates), Text("Status")});
+  });
   EXPECT_EQ(host.texts(), std::vector<std::string>{"Status"});
   const double statusWithoutBanner = host.find(By::text("Status"))->frame.y;
 

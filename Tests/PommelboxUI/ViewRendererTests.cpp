@@ -51,10 +51,12 @@ TEST(ViewRenderer, WritesTheGalleryInBothAppearancesAndScales) {
       std::ofstream(folder / name, std::ios::binary)
           .write(reinterpret_cast<const char*>(png->data()), static_cast<std::streamsize>(png->size()));
     }
-    for (auto [name, view] : {std::pair{"alert", gallery::pageWithAlert(model)}, {"sheet", gallery::pageWithSheet(model)}}) {
+    for (auto [name, view] :
+         {std::pair{"alert", gallery::pageWithAlert(model)}, {"sheet", gallery::pageWithSheet(model)}}) {
       const auto png = ViewRenderer::png(view, size, dark);
       ASSERT_TRUE(png);
-      std::ofstream(folder / (std::string("gallery-") + name + "-" + (dark ? "dark" : "light") + ".png"), std::ios::binary)
+      std::ofstream(folder / (std::string("gallery-") + name + "-" + (dark ? "dark" : "light") + ".png"),
+                    std::ios::binary)
           .write(reinterpret_cast<const char*>(png->data()), static_cast<std::streamsize>(png->size()));
     }
   }
@@ -120,8 +122,8 @@ TEST(ViewRenderer, SmallerViewSitsCentredOnTheBackground) {
 TEST(ViewRenderer, LargerViewIsCentredAndCutAtTheEdges) {
   // Left half red, right half blue, 200 wide, in a 100-point image: the
   // middle 100 points show, so the seam lands in the image's middle.
-  const View wide = HStack(VAlign::center, 0,
-                           {View(Color::sRGB(1, 0, 0)).frame(100, 80), View(Color::sRGB(0, 0, 1)).frame(100, 80)});
+  const View wide =
+      HStack(VAlign::center, 0, {View(Color::sRGB(1, 0, 0)).frame(100, 80), View(Color::sRGB(0, 0, 1)).frame(100, 80)});
   const auto image = ViewRenderer::image(wide, {100, 40}, true);
   ASSERT_TRUE(image);
   EXPECT_EQ(channelDistance(image->at({0, 0}), red), 0);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "PaneShots.h"
 #include "Platform/AppKit/Screens.h"
 #include "Platform/AppKit/Window.h"
 #include "Platform/AppKit/WindowControl.h"
@@ -11,7 +12,6 @@
 #include "Platform/Views/Views.h"
 #include "PommelboxUI/L10nFixture.h"
 #include "PommelboxUI/L10nOverride.h"
-#include "PaneShots.h"
 #include "PommelboxUI/WhatsNewWindow.h"
 
 namespace pommelbox {
@@ -79,7 +79,7 @@ TEST_F(WhatsNewControllerTest, TheLastSeenVersionDecidesAndOnlyATextCounts) {
     return out;
   };
   EXPECT_EQ(versions(true), std::vector<std::string>{"1.2"});  // nothing stored: the running version's
-  EXPECT_TRUE(versions(false).empty());                      // first run
+  EXPECT_TRUE(versions(false).empty());                        // first run
   ASSERT_TRUE(defaults->set(WhatsNewController::lastSeenKey, "1.0"));
   EXPECT_EQ(versions(true), (std::vector<std::string>{"1.2", "1.1"}));
   // A number or anything but text is nothing seen.
@@ -130,9 +130,8 @@ WhatsNewEntry entryOf(const std::string& version, int lines) {
 
 TEST(WhatsNewView, ScrollsFromThirteenWeightedLines) {
   L10n::Override english(L10nLanguage::en);
-  for (const auto& [entries, scrolls] :
-       {std::pair{std::vector{entryOf("1.4", 4), entryOf("1.3", 4)}, false},
-        std::pair{std::vector{entryOf("1.4", 5), entryOf("1.3", 4)}, true}}) {
+  for (const auto& [entries, scrolls] : {std::pair{std::vector{entryOf("1.4", 4), entryOf("1.3", 4)}, false},
+                                         std::pair{std::vector{entryOf("1.4", 5), entryOf("1.3", 4)}, true}}) {
     const WhatsNewView view{entries, [] {}};
     EXPECT_EQ(view.needsScroll(), scrolls);
     ViewHost host({800, 900}, [&view] { return view.body(); });

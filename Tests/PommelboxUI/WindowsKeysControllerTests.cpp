@@ -227,9 +227,8 @@ TEST_F(WindowsKeysControllerTest, Presets) {
 }
 
 TEST_F(WindowsKeysControllerTest, StoredPresetsAndOutputsDecodeEntryByEntry) {
-  const std::string presets =
-      R"([{"id":"E621E1F8-C36C-495A-93FC-0C247A3E6E5F","name":"Broken"},)"
-      R"({"id":"0B7D3F3A-6C3E-4E38-9C55-1E0C1F2B9A10","name":"Kept","outputs":{}}])";
+  const std::string presets = R"([{"id":"E621E1F8-C36C-495A-93FC-0C247A3E6E5F","name":"Broken"},)"
+                              R"({"id":"0B7D3F3A-6C3E-4E38-9C55-1E0C1F2B9A10","name":"Kept","outputs":{}}])";
   const std::string outputs = R"({"copy":{"keyCode":"8"},"paste":{"keyCode":9,"modifiers":["rightCommand"]}})";
   ASSERT_TRUE(defaults->set(ShortcutRemapStore::presetsKey, PlistValue::Data(presets.begin(), presets.end())));
   ASSERT_TRUE(defaults->set(ShortcutRemapStore::customOutputsKey, PlistValue::Data(outputs.begin(), outputs.end())));
@@ -252,15 +251,17 @@ TEST_F(WindowsKeysControllerTest, SettingsReadOnceWithTheirDefaults) {
   ASSERT_TRUE(defaults->set(WindowsKeysController::quitOnLastWindowKey, PlistValue(std::int64_t{0})));
   ASSERT_TRUE(defaults->set(WindowsKeysController::finderCutKey, PlistValue(true)));
   ASSERT_TRUE(defaults->set(WindowsKeysController::hanjaKeyKey, PlistValue(std::string("hyper"))));
-  ASSERT_TRUE(defaults->set(WindowsKeysController::excludedKey,
-                            PlistValue(PlistValue::Array{PlistValue(std::string("a.b")), PlistValue(std::int64_t{1})})));
-  ASSERT_TRUE(defaults->set(WindowsKeysController::disabledKey,
-                            PlistValue(PlistValue::Array{PlistValue(std::string("print")), PlistValue(std::string("nope")),
-                                                         PlistValue(std::string("copy"))})));
+  ASSERT_TRUE(
+      defaults->set(WindowsKeysController::excludedKey,
+                    PlistValue(PlistValue::Array{PlistValue(std::string("a.b")), PlistValue(std::int64_t{1})})));
+  ASSERT_TRUE(
+      defaults->set(WindowsKeysController::disabledKey,
+                    PlistValue(PlistValue::Array{PlistValue(std::string("print")), PlistValue(std::string("nope")),
+                                                 PlistValue(std::string("copy"))})));
   {
     auto keys = make();
-    EXPECT_FALSE(keys->isEnabled());         // a text is no Boolean
-    EXPECT_TRUE(keys->quitOnLastWindow());   // nor is a number
+    EXPECT_FALSE(keys->isEnabled());        // a text is no Boolean
+    EXPECT_TRUE(keys->quitOnLastWindow());  // nor is a number
     EXPECT_TRUE(keys->finderCutEnabled());
     EXPECT_EQ(keys->hanjaKey(), std::nullopt);
     EXPECT_EQ(keys->excludedBundleIDs().size(), 7u);  // a list with a number counts as absent

@@ -21,16 +21,17 @@ class WorkspaceSettingsOpenerTest : public ::testing::Test {
 
   platform::ManualClock clock{100};
   platform::PlatformServices services{{.clock = &clock, .ephemeralDefaults = true}};
-  WorkspaceSettingsOpener opener{{services.eventSystem(), services.accessibility(), services.workspace(),
-                                  services.loginItem()}};
+  WorkspaceSettingsOpener opener{
+      {services.eventSystem(), services.accessibility(), services.workspace(), services.loginItem()}};
 };
 
 TEST_F(WorkspaceSettingsOpenerTest, OpensEachSettingsPage) {
   opener.openInputMonitoring();
   opener.openAccessibility();
-  EXPECT_EQ(controlOf(*services.workspace()).openedURLs(),
-            (std::vector<std::string>{"x-apple.systempreferences:com.apple.preference.security?Privacy_ListenEvent",
-                                      "x-apple.systempreferences:com.apple.preference.security?Privacy_Accessibility"}));
+  EXPECT_EQ(
+      controlOf(*services.workspace()).openedURLs(),
+      (std::vector<std::string>{"x-apple.systempreferences:com.apple.preference.security?Privacy_ListenEvent",
+                                "x-apple.systempreferences:com.apple.preference.security?Privacy_Accessibility"}));
   opener.openLoginItems();
   EXPECT_EQ(controlOf(*services.loginItem()).settingsRequests(), 1);
 }

@@ -37,7 +37,8 @@ class CapturedLog {
   std::size_t count(const std::string& text) const {
     std::lock_guard lock(mutex_);
     std::size_t n = 0;
-    for (const platform::LogRecord& r : records_) if (r.message.find(text) != std::string::npos) ++n;
+    for (const platform::LogRecord& r : records_)
+      if (r.message.find(text) != std::string::npos) ++n;
     return n;
   }
 

@@ -29,8 +29,7 @@ int decodeDamagedJSON(const std::string& good, unsigned seed, const char (&repla
     try {
       decode(doc);
       ++decoded;
-    } catch (const platform::json::DecodeError&) {
-    }
+    } catch (const platform::json::DecodeError&) {}
   }
   return decoded;
 }

@@ -19,9 +19,9 @@ enum class LayoutKind { dubeolsik, sebeolsik390, sebeolsikFinal };
 namespace detail {
 
 inline const std::map<char32_t, std::u32string>& compoundVowels() {
-  static const std::map<char32_t, std::u32string> table{
-      {U'ㅘ', U"ㅗㅏ"}, {U'ㅙ', U"ㅗㅐ"}, {U'ㅚ', U"ㅗㅣ"}, {U'ㅝ', U"ㅜㅓ"},
-      {U'ㅞ', U"ㅜㅔ"}, {U'ㅟ', U"ㅜㅣ"}, {U'ㅢ', U"ㅡㅣ"}};
+  static const std::map<char32_t, std::u32string> table{{U'ㅘ', U"ㅗㅏ"}, {U'ㅙ', U"ㅗㅐ"}, {U'ㅚ', U"ㅗㅣ"},
+                                                        {U'ㅝ', U"ㅜㅓ"}, {U'ㅞ', U"ㅜㅔ"}, {U'ㅟ', U"ㅜㅣ"},
+                                                        {U'ㅢ', U"ㅡㅣ"}};
   return table;
 }
 
@@ -42,8 +42,8 @@ inline std::string dubeolsikKey(char32_t letter) {
 
 inline const std::map<char32_t, std::string>& sebeolsikInitials() {
   static const std::map<char32_t, std::string> table{
-      {U'ㄱ', "k"}, {U'ㄴ', "h"}, {U'ㄷ', "u"}, {U'ㄹ', "y"}, {U'ㅁ', "i"}, {U'ㅂ', ";"}, {U'ㅅ', "n"},
-      {U'ㅇ', "j"}, {U'ㅈ', "l"}, {U'ㅊ', "o"}, {U'ㅋ', "0"}, {U'ㅌ', "'"}, {U'ㅍ', "p"}, {U'ㅎ', "m"},
+      {U'ㄱ', "k"},  {U'ㄴ', "h"},  {U'ㄷ', "u"},  {U'ㄹ', "y"},  {U'ㅁ', "i"}, {U'ㅂ', ";"}, {U'ㅅ', "n"},
+      {U'ㅇ', "j"},  {U'ㅈ', "l"},  {U'ㅊ', "o"},  {U'ㅋ', "0"},  {U'ㅌ', "'"}, {U'ㅍ', "p"}, {U'ㅎ', "m"},
       {U'ㄲ', "kk"}, {U'ㄸ', "uu"}, {U'ㅃ', ";;"}, {U'ㅆ', "nn"}, {U'ㅉ', "ll"}};
   return table;
 }
@@ -62,14 +62,13 @@ inline std::string sebeolsikMedial(char32_t letter, bool final) {
 
 inline std::string sebeolsikFinalKey(char32_t letter, bool final) {
   static const std::map<char32_t, std::string> shared{
-      {U'ㄱ', "x"}, {U'ㄴ', "s"}, {U'ㄶ', "S"}, {U'ㄷ', "A"}, {U'ㄹ', "w"}, {U'ㅁ', "z"}, {U'ㅂ', "3"},
-      {U'ㅄ', "X"}, {U'ㅅ', "q"}, {U'ㅆ', "2"}, {U'ㅇ', "a"}, {U'ㅊ', "Z"}, {U'ㅌ', "W"}, {U'ㅍ', "Q"},
-      {U'ㅎ', "1"}};
-  static const std::map<char32_t, std::string> only390{
-      {U'ㄲ', "F"}, {U'ㄺ', "D"}, {U'ㄻ', "C"}, {U'ㅀ', "V"}, {U'ㅈ', "!"}, {U'ㅋ', "E"}};
-  static const std::map<char32_t, std::string> onlyFinal{
-      {U'ㄲ', "!"}, {U'ㄳ', "V"}, {U'ㄵ', "E"}, {U'ㄺ', "@"}, {U'ㄻ', "F"}, {U'ㄼ', "D"}, {U'ㄽ', "T"},
-      {U'ㄾ', "%"}, {U'ㄿ', "$"}, {U'ㅀ', "R"}, {U'ㅈ', "#"}, {U'ㅋ', "C"}};
+      {U'ㄱ', "x"}, {U'ㄴ', "s"}, {U'ㄶ', "S"}, {U'ㄷ', "A"}, {U'ㄹ', "w"}, {U'ㅁ', "z"}, {U'ㅂ', "3"}, {U'ㅄ', "X"},
+      {U'ㅅ', "q"}, {U'ㅆ', "2"}, {U'ㅇ', "a"}, {U'ㅊ', "Z"}, {U'ㅌ', "W"}, {U'ㅍ', "Q"}, {U'ㅎ', "1"}};
+  static const std::map<char32_t, std::string> only390{{U'ㄲ', "F"}, {U'ㄺ', "D"}, {U'ㄻ', "C"},
+                                                       {U'ㅀ', "V"}, {U'ㅈ', "!"}, {U'ㅋ', "E"}};
+  static const std::map<char32_t, std::string> onlyFinal{{U'ㄲ', "!"}, {U'ㄳ', "V"}, {U'ㄵ', "E"}, {U'ㄺ', "@"},
+                                                         {U'ㄻ', "F"}, {U'ㄼ', "D"}, {U'ㄽ', "T"}, {U'ㄾ', "%"},
+                                                         {U'ㄿ', "$"}, {U'ㅀ', "R"}, {U'ㅈ', "#"}, {U'ㅋ', "C"}};
   if (auto it = shared.find(letter); it != shared.end()) return it->second;
   const auto& own = final ? onlyFinal : only390;
   if (auto it = own.find(letter); it != own.end()) return it->second;

@@ -30,8 +30,7 @@ class ManualQueue {
     return true;
   }
   void runAll() {
-    while (runOne()) {
-    }
+    while (runOne()) {}
   }
   std::size_t size() {
     std::lock_guard guard(lock_);

@@ -147,20 +147,19 @@ const KeyTranslator* Accessibility::Control::keyTranslator(const std::optional<s
   return nullptr;
 }
 
-void Accessibility::Control::deliverKeyEvent(pid_t pid, const Event& event, const std::optional<std::string>& sourceID) {
+void Accessibility::Control::deliverKeyEvent(pid_t pid, const Event& event,
+                                             const std::optional<std::string>& sourceID) {
   deliverKeyEvent(pid, event, [&sourceID] { return sourceID; });
 }
 
-void Accessibility::Control::deliverKeyEvent(pid_t pid, const Event& event,
-                                             const CurrentSourceReading& currentSource) {
+void Accessibility::Control::deliverKeyEvent(pid_t pid, const Event& event, const CurrentSourceReading& currentSource) {
   const auto app = application(pid);
   if (!app) return;
   const auto field = std::dynamic_pointer_cast<SimulatedTextField>(app->focusedElement());
   if (!field) return;
   // The field asks only for a key a translator types.
-  field->receive(event, [this, &currentSource] {
-    return keyTranslator(currentSource ? currentSource() : std::nullopt);
-  });
+  field->receive(event,
+                 [this, &currentSource] { return keyTranslator(currentSource ? currentSource() : std::nullopt); });
 }
 
 Subscription Accessibility::Control::deliverKeysToFrontmostApplication(EventSystem& events, Workspace& workspace,

@@ -88,8 +88,8 @@ std::optional<KeyTyping> usLayoutTyping(std::uint16_t keyCode, std::uint64_t fla
 
 // An answer inside the simulation: an error, a value, or elements that the
 // reader receives as references.
-using SimulatedAnswer = std::variant<AXError, AXValue, std::shared_ptr<SimulatedElement>,
-                                     std::vector<std::shared_ptr<SimulatedElement>>>;
+using SimulatedAnswer =
+    std::variant<AXError, AXValue, std::shared_ptr<SimulatedElement>, std::vector<std::shared_ptr<SimulatedElement>>>;
 
 class SimulatedElement : public std::enable_shared_from_this<SimulatedElement> {
  public:

@@ -131,7 +131,8 @@ SimulatedWindow::SimulatedWindow(std::string title, bool closeButton)
 
 // Applications.
 
-SimulatedApplication::SimulatedApplication(pid_t pid) : SimulatedElement(ax::applicationRole, std::nullopt), pid_(pid) {}
+SimulatedApplication::SimulatedApplication(pid_t pid)
+    : SimulatedElement(ax::applicationRole, std::nullopt), pid_(pid) {}
 
 std::shared_ptr<SimulatedWindow> SimulatedApplication::addWindow(std::string title, bool closeButton) {
   auto window = std::make_shared<SimulatedWindow>(std::move(title), closeButton);
@@ -161,7 +162,8 @@ void SimulatedApplication::closeWindow(const SimulatedWindow& window) {
   if (const auto& button = closing->closeButton()) button->remove();
 }
 
-std::shared_ptr<SimulatedWindow> SimulatedApplication::frontmostOr(const std::shared_ptr<SimulatedWindow>& chosen) const {
+std::shared_ptr<SimulatedWindow> SimulatedApplication::frontmostOr(
+    const std::shared_ptr<SimulatedWindow>& chosen) const {
   if (chosen) return chosen;
   return windows_.empty() ? nullptr : windows_.front();
 }

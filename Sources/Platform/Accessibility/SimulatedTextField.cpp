@@ -26,14 +26,14 @@ constexpr std::uint16_t spaceKey = 49;
 // The US layout by key code: the character without and with Shift; 0 where
 // the key types no character.
 constexpr std::size_t keyCount = 51;
-constexpr std::array<char, keyCount> plainKeys = {
-    'a', 's', 'd', 'f', 'h', 'g', 'z', 'x', 'c', 'v', 0,   'b', 'q', 'w', 'e', 'r', 'y',
-    't', '1', '2', '3', '4', '6', '5', '=', '9', '7', '-', '8', '0', ']', 'o', 'u', '[',
-    'i', 'p', 0,   'l', 'j', '\'', 'k', ';', '\\', ',', '/', 'n', 'm', '.', 0,   0,   '`'};
-constexpr std::array<char, keyCount> shiftedKeys = {
-    'A', 'S', 'D', 'F', 'H', 'G', 'Z', 'X', 'C', 'V', 0,   'B', 'Q', 'W', 'E', 'R', 'Y',
-    'T', '!', '@', '#', '$', '^', '%', '+', '(', '&', '_', '*', ')', '}', 'O', 'U', '{',
-    'I', 'P', 0,   'L', 'J', '"', 'K', ':', '|', '<', '?', 'N', 'M', '>', 0,   0,   '~'};
+constexpr std::array<char, keyCount> plainKeys = {'a',  's', 'd', 'f',  'h', 'g', 'z', 'x', 'c', 'v', 0,   'b', 'q',
+                                                  'w',  'e', 'r', 'y',  't', '1', '2', '3', '4', '6', '5', '=', '9',
+                                                  '7',  '-', '8', '0',  ']', 'o', 'u', '[', 'i', 'p', 0,   'l', 'j',
+                                                  '\'', 'k', ';', '\\', ',', '/', 'n', 'm', '.', 0,   0,   '`'};
+constexpr std::array<char, keyCount> shiftedKeys = {'A', 'S', 'D', 'F', 'H', 'G', 'Z', 'X', 'C', 'V', 0,   'B', 'Q',
+                                                    'W', 'E', 'R', 'Y', 'T', '!', '@', '#', '$', '^', '%', '+', '(',
+                                                    '&', '_', '*', ')', '}', 'O', 'U', '{', 'I', 'P', 0,   'L', 'J',
+                                                    '"', 'K', ':', '|', '<', '?', 'N', 'M', '>', 0,   0,   '~'};
 
 bool isControlOnly(std::u16string_view units) {
   return std::all_of(units.begin(), units.end(), [](char16_t u) { return u < 0x20 || u == 0x7F; });
@@ -114,7 +114,8 @@ void SimulatedTextField::eraseCharacterBeforeCaret() {
   if (selection_.location == 0) return;
   // A lone surrogate reads as one U+FFFD, one unit long, so the last
   // character's UTF-16 length is also its length in the field.
-  const std::string before = unicode::fromUtf16(std::u16string_view(text_).substr(0, static_cast<std::size_t>(selection_.location)));
+  const std::string before =
+      unicode::fromUtf16(std::u16string_view(text_).substr(0, static_cast<std::size_t>(selection_.location)));
   const auto characters = unicode::graphemes(before);
   const auto units = static_cast<std::int64_t>(unicode::utf16Length(characters.back()));
   selection_ = {selection_.location - units, units};

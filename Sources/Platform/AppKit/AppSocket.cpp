@@ -169,8 +169,8 @@ struct URLReceiver::Core : std::enable_shared_from_this<Core> {
       failure = "cannot create socket: " + errorText(errno);
       return false;
     }
-    if (bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
-        chmod(path.c_str(), 0600) != 0 || ::listen(fd, static_cast<int>(maximumConnections)) != 0) {
+    if (bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 || chmod(path.c_str(), 0600) != 0 ||
+        ::listen(fd, static_cast<int>(maximumConnections)) != 0) {
       failure = "cannot listen on " + path + ": " + errorText(errno);
       close(fd);
       unlink(path.c_str());
@@ -233,7 +233,8 @@ struct URLReceiver::Core : std::enable_shared_from_this<Core> {
         close(fd);
         continue;
       }
-      connections.push_back({fd, {}, SteadyClock::now() + std::chrono::milliseconds(static_cast<int>(idleTimeout * 1000))});
+      connections.push_back(
+          {fd, {}, SteadyClock::now() + std::chrono::milliseconds(static_cast<int>(idleTimeout * 1000))});
     }
   }
 

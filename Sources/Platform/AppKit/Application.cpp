@@ -127,8 +127,7 @@ bool Application::isOpenable(const std::string& url) const {
   if (url.size() > maximumURLSize) return false;
   const auto parsed = UrlComponents::parse(url);
   if (!parsed) return false;
-  return std::find(options_.urlSchemes.begin(), options_.urlSchemes.end(), parsed->scheme) !=
-         options_.urlSchemes.end();
+  return std::find(options_.urlSchemes.begin(), options_.urlSchemes.end(), parsed->scheme) != options_.urlSchemes.end();
 }
 
 void Application::openURLs(const std::vector<std::string>& urls) {

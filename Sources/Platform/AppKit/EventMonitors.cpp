@@ -21,7 +21,8 @@ std::optional<EventMonitorToken> EventMonitors::add(EventMonitorScope scope, Eve
   const bool refused = scope == EventMonitorScope::global ? globalRefused_ : localRefused_;
   if (refused) return std::nullopt;
   const EventMonitorToken token{nextToken_++};
-  monitors_.push_back(std::make_shared<const Monitor>(Monitor{token, scope, mask, std::move(global), std::move(local)}));
+  monitors_.push_back(
+      std::make_shared<const Monitor>(Monitor{token, scope, mask, std::move(global), std::move(local)}));
   return token;
 }
 

@@ -9,16 +9,11 @@ constexpr const char* kIndent = "    ";
 std::string menuTextLine(const MenuTextRow& row) {
   using Kind = MenuTextRow::Kind;
   switch (row.kind) {
-    case Kind::check:
-      return (row.isOn ? "[x] " : "[ ] ") + row.title;
-    case Kind::action:
-      return row.shortcut ? kIndent + row.title + "  " + *row.shortcut : kIndent + row.title;
-    case Kind::header:
-      return row.title;
-    case Kind::text:
-      return kIndent + row.title;
-    case Kind::separator:
-      return "---";
+    case Kind::check: return (row.isOn ? "[x] " : "[ ] ") + row.title;
+    case Kind::action: return row.shortcut ? kIndent + row.title + "  " + *row.shortcut : kIndent + row.title;
+    case Kind::header: return row.title;
+    case Kind::text: return kIndent + row.title;
+    case Kind::separator: return "---";
   }
   return {};
 }

@@ -51,8 +51,8 @@ std::optional<std::string> Pasteboard::stringForType(const std::string& type) co
   if (hook) hook();
   std::lock_guard lock(mutex_);
   if (refused_) return std::nullopt;
-  const auto it = std::find_if(content_.begin(), content_.end(),
-                               [&](const Representation& r) { return r.type == type; });
+  const auto it =
+      std::find_if(content_.begin(), content_.end(), [&](const Representation& r) { return r.type == type; });
   if (it == content_.end()) return std::nullopt;
   return it->data;
 }
@@ -65,8 +65,8 @@ std::int64_t Pasteboard::clearContents() {
 
 bool Pasteboard::setString(const std::string& text, const std::string& type) {
   std::lock_guard lock(mutex_);
-  const auto it = std::find_if(content_.begin(), content_.end(),
-                               [&](const Representation& r) { return r.type == type; });
+  const auto it =
+      std::find_if(content_.begin(), content_.end(), [&](const Representation& r) { return r.type == type; });
   if (it != content_.end()) {
     it->data = text;
   } else {

@@ -1,11 +1,11 @@
 #include "Platform/AppKit/SpellChecker.h"
 
 #include <dirent.h>
-#include <hunspell/hunspell.hxx>
 #include <sys/stat.h>
 #include <unicode/uchar.h>
 #include <unicode/ucnv.h>
 #include <unicode/utf8.h>
+#include <hunspell/hunspell.hxx>
 
 #include <algorithm>
 #include <map>
@@ -52,8 +52,8 @@ std::string inDictionaryEncoding(const std::string& word, const std::string& enc
   if (encoding.empty() || ucnv_compareNames(encoding.c_str(), "UTF-8") == 0) return word;
   UErrorCode status = U_ZERO_ERROR;
   std::string out(word.size() * 4 + 4, '\0');
-  const int32_t n = ucnv_convert(encoding.c_str(), "UTF-8", out.data(), static_cast<int32_t>(out.size()),
-                                 word.data(), static_cast<int32_t>(word.size()), &status);
+  const int32_t n = ucnv_convert(encoding.c_str(), "UTF-8", out.data(), static_cast<int32_t>(out.size()), word.data(),
+                                 static_cast<int32_t>(word.size()), &status);
   if (U_FAILURE(status)) return word;
   out.resize(static_cast<std::size_t>(n));
   return out;

@@ -130,9 +130,12 @@ void Window::animateAlpha(double to, double duration, std::function<void()> comp
     if (completion) server_->loop.post(std::move(completion));
     return;
   }
-  animation_ = std::make_unique<Animation>(
-      Animation{.from = from, .to = target, .start = server_->loop.now(), .duration = duration,
-                .timer = nullptr, .completion = std::move(completion)});
+  animation_ = std::make_unique<Animation>(Animation{.from = from,
+                                                     .to = target,
+                                                     .start = server_->loop.now(),
+                                                     .duration = duration,
+                                                     .timer = nullptr,
+                                                     .completion = std::move(completion)});
   animation_->timer = server_->loop.addTimer(
       duration, false,
       [weak = weak_from_this()] {

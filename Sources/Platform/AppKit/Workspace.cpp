@@ -71,8 +71,8 @@ std::optional<RunningApplication> described(const PlistValue& value) {
   app.processIdentifier = static_cast<std::int32_t>(*number);
   app.activationPolicy = *kind;
   app.isTerminated = *terminated->boolValue();
-  for (auto [key, field] : {std::pair{"bundleIdentifier", &app.bundleIdentifier},
-                            std::pair{"localizedName", &app.localizedName}}) {
+  for (auto [key, field] :
+       {std::pair{"bundleIdentifier", &app.bundleIdentifier}, std::pair{"localizedName", &app.localizedName}}) {
     if (const PlistValue* text = value.member(key)) {
       if (text->text() == nullptr) return std::nullopt;
       *field = *text->text();
@@ -200,8 +200,7 @@ struct WorkspaceCore : std::enable_shared_from_this<WorkspaceCore> {
     if (!found || found->app.isTerminated) return false;
     const RunningApplication* app = &found->app;
     // Another of the product's programs is asked over its socket.
-    if (found->kind == Kind::product &&
-        !requestActivation(appSocketPath(*app->bundleIdentifier, options.lockFolder))) {
+    if (found->kind == Kind::product && !requestActivation(appSocketPath(*app->bundleIdentifier, options.lockFolder))) {
       return false;
     }
     {

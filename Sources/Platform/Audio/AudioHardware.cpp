@@ -55,7 +55,7 @@ OSStatus AudioHardware::checkAddress(AudioObjectID object, const AudioPropertyAd
     return address.scope == scopeOutput || address.scope == scopeInput ? noErr : statusUnknownProperty;
   if (s == propertyVirtualMainVolume)
     return address.scope == scopeOutput && device->volume && !device->outputBuffers.empty() ? noErr
-                                                                                         : statusUnknownProperty;
+                                                                                            : statusUnknownProperty;
   if (address.scope != scopeGlobal) return statusUnknownProperty;
   if (s == propertyIsHidden) return device->hidden ? noErr : statusUnknownProperty;
   if (s == propertyDeviceUID || s == propertyName || s == propertyTransportType) return noErr;
@@ -138,8 +138,7 @@ OSStatus AudioHardware::getPropertyData(AudioObjectID object, const AudioPropert
   return noErr;
 }
 
-OSStatus AudioHardware::getPropertyData(AudioObjectID object, const AudioPropertyAddress& address,
-                                        float& value) const {
+OSStatus AudioHardware::getPropertyData(AudioObjectID object, const AudioPropertyAddress& address, float& value) const {
   if (auto status = checkRead(object, address, Kind::float32); status != noErr) return status;
   value = *find(object)->volume;
   return noErr;
@@ -283,8 +282,7 @@ void AudioHardware::Control::failSize(AudioObjectID object, std::uint32_t select
 void AudioHardware::Control::failRead(AudioObjectID object, std::uint32_t selector, std::optional<OSStatus> status) {
   fail(Operation::read, object, selector, status);
 }
-void AudioHardware::Control::failWrite(AudioObjectID object, std::uint32_t selector,
-                                       std::optional<OSStatus> status) {
+void AudioHardware::Control::failWrite(AudioObjectID object, std::uint32_t selector, std::optional<OSStatus> status) {
   fail(Operation::write, object, selector, status);
 }
 void AudioHardware::Control::failSettable(AudioObjectID object, std::uint32_t selector,

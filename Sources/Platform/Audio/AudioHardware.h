@@ -113,8 +113,7 @@ class AudioHardware {
   OSStatus isPropertySettable(AudioObjectID object, const AudioPropertyAddress& address, bool& settable) const;
   // The value's size in bytes as the system gives it (a list: its count
   // times the size of one element, after a 32-bit count for buffers).
-  OSStatus getPropertyDataSize(AudioObjectID object, const AudioPropertyAddress& address,
-                               std::uint32_t& size) const;
+  OSStatus getPropertyDataSize(AudioObjectID object, const AudioPropertyAddress& address, std::uint32_t& size) const;
   // `value` is left alone on failure. A list read asks for the size first,
   // then for the data, as the system's callers do, so a failure of either
   // fails it.

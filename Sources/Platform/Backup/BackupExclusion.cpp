@@ -1,7 +1,7 @@
 #include "Platform/Backup/BackupExclusion.h"
 
-#include <cerrno>
 #include <sys/xattr.h>
+#include <cerrno>
 
 namespace platform::backup {
 namespace {

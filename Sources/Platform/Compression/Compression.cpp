@@ -77,9 +77,8 @@ std::uint64_t load64(const std::uint8_t* p) {
 
 // The instruction has a latency of three cycles and a throughput of one, so
 // three independent stretches run at once and are joined afterwards.
-__attribute__((target("sse4.2"))) void crc32cStripes(std::uint64_t& crc, const std::uint8_t*& bytes,
-                                                       std::size_t& size, std::size_t stretch,
-                                                       const ZerosTable& zeros) {
+__attribute__((target("sse4.2"))) void crc32cStripes(std::uint64_t& crc, const std::uint8_t*& bytes, std::size_t& size,
+                                                     std::size_t stretch, const ZerosTable& zeros) {
   while (size >= 3 * stretch) {
     std::uint64_t second = 0, third = 0;
     for (const std::uint8_t* end = bytes + stretch; bytes < end; bytes += 8) {
@@ -95,7 +94,7 @@ __attribute__((target("sse4.2"))) void crc32cStripes(std::uint64_t& crc, const s
 }
 
 __attribute__((target("sse4.2"))) std::uint32_t crc32cHardware(std::uint32_t crc, const std::uint8_t* bytes,
-                                                                std::size_t size) {
+                                                               std::size_t size) {
   static constexpr std::size_t kLong = 8192, kShort = 256;
   static const ZerosTable longZeros = zerosTable(kLong);
   static const ZerosTable shortZeros = zerosTable(kShort);
@@ -145,8 +144,8 @@ struct FrameDecoder::Stream {
 
 FrameDecoder::FrameDecoder(const void* data, std::size_t size)
     : stream_(std::make_unique<Stream>()), data_(static_cast<const std::uint8_t*>(data)), size_(size) {
-  if (stream_->context && ZSTD_isError(ZSTD_DCtx_setParameter(stream_->context.get(), ZSTD_d_windowLogMax,
-                                                                kMaxWindowLog))) {
+  if (stream_->context &&
+      ZSTD_isError(ZSTD_DCtx_setParameter(stream_->context.get(), ZSTD_d_windowLogMax, kMaxWindowLog))) {
     stream_->context.reset();
   }
 }

@@ -1,11 +1,11 @@
 #include "Platform/Concurrency/ConcurrentPerform.h"
 
+#include <sched.h>
 #include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <memory>
 #include <mutex>
-#include <sched.h>
 #include <thread>
 
 namespace platform {

@@ -220,11 +220,11 @@ double EventSystem::uptime() const { return core_->now(); }
 
 RunLoop& EventSystem::runLoop() const { return *core_->loop; }
 
-std::shared_ptr<EventTapPort> EventSystem::createTap(TapLocation location, TapPlacement placement,
-                                                     TapOptions options, EventMask mask, TapCallback callback) {
+std::shared_ptr<EventTapPort> EventSystem::createTap(TapLocation location, TapPlacement placement, TapOptions options,
+                                                     EventMask mask, TapCallback callback) {
   if (core_->tapsRefused || !core_->listenAccess) return nullptr;
-  auto tap = std::make_shared<EventTapPort>(EventTapPort::PrivateTag{}, core_, location, options, mask,
-                                            std::move(callback));
+  auto tap =
+      std::make_shared<EventTapPort>(EventTapPort::PrivateTag{}, core_, location, options, mask, std::move(callback));
   auto& chain = core_->chain;
   auto it = chain.begin();
   if (placement == TapPlacement::headInsert) {
@@ -247,7 +247,8 @@ std::optional<Event> EventSystem::createKeyboardEvent(const EventSourceHandle* s
   }
   const EventSourceStateID state = source != nullptr ? source->state : EventSourceStateID::privateState;
   Event event = Event::keyboard(keyCode, down, flagsState(state), core_->now());
-  if (source != nullptr && source->userData != 0) event.setIntegerField(EventField::eventSourceUserData, source->userData);
+  if (source != nullptr && source->userData != 0)
+    event.setIntegerField(EventField::eventSourceUserData, source->userData);
   return event;
 }
 
@@ -260,12 +261,9 @@ void EventSystem::post(TapLocation location, const Event& event) {
 
 std::uint64_t EventSystem::flagsState(EventSourceStateID state) const {
   switch (state) {
-    case EventSourceStateID::hidSystem:
-      return core_->hidFlags;
-    case EventSourceStateID::combinedSession:
-      return core_->combinedFlags;
-    case EventSourceStateID::privateState:
-      break;
+    case EventSourceStateID::hidSystem: return core_->hidFlags;
+    case EventSourceStateID::combinedSession: return core_->combinedFlags;
+    case EventSourceStateID::privateState: break;
   }
   return 0;
 }
@@ -281,7 +279,6 @@ bool EventSystem::requestListenEventAccess() {
 }
 
 bool EventSystem::isSecureEventInputEnabled() const { return core_->secureInput; }
-
 
 // MARK: Control
 

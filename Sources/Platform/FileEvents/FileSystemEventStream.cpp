@@ -1,6 +1,12 @@
 #include "Platform/FileEvents/FileSystemEventStream.h"
 #include "Platform/FileEvents/FileSystemEventStreamControl.h"
 
+#include <dirent.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/inotify.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
@@ -8,14 +14,8 @@
 #include <condition_variable>
 #include <cstring>
 #include <deque>
-#include <dirent.h>
 #include <mutex>
-#include <poll.h>
-#include <sys/eventfd.h>
-#include <sys/inotify.h>
-#include <sys/stat.h>
 #include <thread>
-#include <unistd.h>
 #include <unordered_map>
 
 namespace platform {
@@ -73,9 +73,8 @@ std::uint64_t nextEventID(const std::string& path, std::uint32_t flags) {
   return j.recordLocked(path, flags);
 }
 
-constexpr std::uint32_t kWatchMask = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_CLOSE_WRITE |
-                                     IN_ATTRIB | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR | IN_DONT_FOLLOW |
-                                     IN_EXCL_UNLINK;
+constexpr std::uint32_t kWatchMask = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_CLOSE_WRITE | IN_ATTRIB |
+                                     IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR | IN_DONT_FOLLOW | IN_EXCL_UNLINK;
 
 }  // namespace
 
@@ -101,12 +100,14 @@ struct FileSystemEventStream::State {
   bool parked = false;  // the reader is waiting out a pause
 
   std::unordered_map<int, std::string> pathsByWatch;  // reader thread only
-  std::optional<std::size_t> watchLimit;               // set before start
+  std::optional<std::size_t> watchLimit;              // set before start
   std::vector<FileSystemEvent> pending;
 
   std::shared_ptr<Journal::Coverage> coverage;
 
-  void push(const std::string& path, std::uint32_t flags) { pending.push_back({path, flags, nextEventID(path, flags)}); }
+  void push(const std::string& path, std::uint32_t flags) {
+    pending.push_back({path, flags, nextEventID(path, flags)});
+  }
 
   void addTree(const std::string& folder, bool reportFailures) {
     std::vector<std::string> stack{folder};
@@ -145,7 +146,8 @@ struct FileSystemEventStream::State {
   void removeTree(const std::string& folder) {
     for (auto it = pathsByWatch.begin(); it != pathsByWatch.end();) {
       const std::string& p = it->second;
-      if (p == folder || (p.size() > folder.size() && p.compare(0, folder.size(), folder) == 0 && p[folder.size()] == '/')) {
+      if (p == folder ||
+          (p.size() > folder.size() && p.compare(0, folder.size(), folder) == 0 && p[folder.size()] == '/')) {
         ::inotify_rm_watch(inotifyFd, it->first);
         it = pathsByWatch.erase(it);
       } else {
@@ -282,11 +284,10 @@ bool FileSystemEventStream::start() {
     std::erase_if(j.coverages, [&](const auto& c) { return c->until && *c->until < now; });
     if (s.since) {
       const std::uint64_t since = *s.since;
-      const bool covered =
-          since <= now && j.evictedThrough <= since &&
-          std::any_of(j.coverages.begin(), j.coverages.end(), [&](const auto& c) {
-            return isWithin(s.root, c->root) && c->from <= since && (!c->until || *c->until == now);
-          });
+      const bool covered = since <= now && j.evictedThrough <= since &&
+                           std::any_of(j.coverages.begin(), j.coverages.end(), [&](const auto& c) {
+                             return isWithin(s.root, c->root) && c->from <= since && (!c->until || *c->until == now);
+                           });
       if (covered) {
         for (const FileSystemEvent& e : j.events) {
           if (e.id > since && isWithin(e.path, s.root)) s.pending.push_back(e);

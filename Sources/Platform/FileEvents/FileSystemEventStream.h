@@ -7,13 +7,11 @@
 // Linux keeps no journal of past events, so the process keeps its own: the
 // events its streams saw and the stretches of ids during which each root was
 // watched. It is process-wide on purpose, as the system's journal is: a
-// stream restarted by any part of the process replays from it. A stream started "since" an id replays the events after it when a
-// stream of this process watched its root without a gap from that id until
-// now (one stopped just before counts, so a client may restart its stream);
-// otherwise, as for an id saved by an earlier run, it starts with one event on
-// the root flagged mustScanSubDirs | userDropped, which tells its client that
-// the history was lost. Either way historyDone follows. Ids count on from the
-// wall clock in microseconds, so they grow across runs.
+// stream restarted by any part of the process replays from it. A stream started "since" an id replays the events after
+// it when a stream of this process watched its root without a gap from that id until now (one stopped just before
+// counts, so a client may restart its stream); otherwise, as for an id saved by an earlier run, it starts with one
+// event on the root flagged mustScanSubDirs | userDropped, which tells its client that the history was lost. Either way
+// historyDone follows. Ids count on from the wall clock in microseconds, so they grow across runs.
 //
 // inotify needs a watch per folder, from a per-user limit. Folders the stream
 // could not watch when it started go without live changes (the client has

@@ -26,7 +26,8 @@ struct Calendar::Impl {
 namespace {
 
 std::unique_ptr<icu::TimeZone> knownZone(std::string_view name) {
-  const icu::UnicodeString id = icu::UnicodeString::fromUTF8(icu::StringPiece(name.data(), static_cast<int32_t>(name.size())));
+  const icu::UnicodeString id =
+      icu::UnicodeString::fromUTF8(icu::StringPiece(name.data(), static_cast<int32_t>(name.size())));
   std::unique_ptr<icu::TimeZone> zone(icu::TimeZone::createTimeZone(id));
   if (!zone) return nullptr;
   icu::UnicodeString got;
@@ -53,7 +54,8 @@ std::optional<Calendar> Calendar::make(std::string_view identifier, std::string_
   if (!zone || identifier.empty() || identifier.find_first_of("@;=") != std::string_view::npos) return std::nullopt;
   const std::string localeId = "en@calendar=" + std::string(identifier);
   UErrorCode status = U_ZERO_ERROR;
-  std::unique_ptr<icu::Calendar> calendar(icu::Calendar::createInstance(zone.release(), icu::Locale(localeId.c_str()), status));
+  std::unique_ptr<icu::Calendar> calendar(
+      icu::Calendar::createInstance(zone.release(), icu::Locale(localeId.c_str()), status));
   if (U_FAILURE(status) || !calendar) return std::nullopt;
   // An unknown calendar name silently falls back to Gregorian in ICU.
   if (std::string_view(calendar->getType()) != identifier) return std::nullopt;
@@ -147,8 +149,8 @@ std::optional<double> Calendar::startOfHour(double date) const {
   cal->setTime(ms, status);
   // Counting back from the instant itself keeps us inside the hour that
   // contains it, also in the hour that repeats when clocks go back.
-  const int32_t into = cal->get(UCAL_MINUTE, status) * 60000 + cal->get(UCAL_SECOND, status) * 1000 +
-                       cal->get(UCAL_MILLISECOND, status);
+  const int32_t into =
+      cal->get(UCAL_MINUTE, status) * 60000 + cal->get(UCAL_SECOND, status) * 1000 + cal->get(UCAL_MILLISECOND, status);
   if (U_FAILURE(status)) return std::nullopt;
   return (ms - into) / 1000.0;
 }

@@ -60,9 +60,8 @@ ChildProcess::ChildProcess(std::shared_ptr<State> state) : state_(std::move(stat
 
 std::unique_ptr<ChildProcess> ChildProcess::launch(const Request& request) {
   auto state = std::make_shared<State>();
-  state->pid = Process::start({.program = request.program,
-                                .arguments = request.arguments,
-                                .environment = request.environment});
+  state->pid =
+      Process::start({.program = request.program, .arguments = request.arguments, .environment = request.environment});
   state->reaper = std::thread([raw = state.get()] { raw->reap(); });
   return std::unique_ptr<ChildProcess>(new ChildProcess(std::move(state)));
 }

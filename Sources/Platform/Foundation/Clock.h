@@ -24,7 +24,9 @@ class ManualClock {
   void set(double t) { now_ = t; }
   void advance(double seconds) { now_ += seconds; }
   // A std::function view of this clock; the clock must outlive it.
-  std::function<double()> function() { return [this] { return now_; }; }
+  std::function<double()> function() {
+    return [this] { return now_; };
+  }
 
  private:
   double now_;

@@ -5,6 +5,8 @@
 #include "Platform/Foundation/Log.h"
 #include "Platform/Foundation/Paths.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
 #include <algorithm>
 #include <cctype>
 #include <charconv>
@@ -12,8 +14,6 @@
 #include <ctime>
 #include <limits>
 #include <map>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace platform {
 
@@ -189,7 +189,8 @@ void DefaultsDomain::refreshLocked() const {
       // not a regular file) says nothing of the content. The values last
       // read stay, every access tries again, and writes are refused until a
       // read succeeds, so the file is neither set aside nor replaced.
-      if (now != seen_ || raw_) logger().error("cannot read defaults domain {}: {}", {pub(name_), pub(error.description)});
+      if (now != seen_ || raw_)
+        logger().error("cannot read defaults domain {}: {}", {pub(name_), pub(error.description)});
       seen_ = now;
       raw_.reset();
       racy_ = true;

@@ -23,13 +23,13 @@
 
 #include "Platform/Foundation/PropertyList.h"
 
+#include <sys/types.h>
 #include <cstdint>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <sys/types.h>
 #include <vector>
 
 namespace platform {
@@ -150,7 +150,7 @@ class DefaultsDomain {
   mutable FileState seen_;
   mutable std::optional<std::string> raw_;  // the file's bytes as last read
   mutable bool racy_ = false;               // seen_ alone cannot prove the file unchanged
-  mutable bool damaged_ = false;  // the file on disk exists but did not decode
+  mutable bool damaged_ = false;            // the file on disk exists but did not decode
   PlistValue::Dictionary registered_;
 };
 

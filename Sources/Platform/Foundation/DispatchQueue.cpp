@@ -79,7 +79,8 @@ void DispatchQueue::asyncAfter(double seconds, const std::shared_ptr<WorkItem>& 
   RunLoop* loop = loop_;
   auto schedule = [loop, seconds, item] {
     if (item->isCancelled()) return;
-    auto timer = loop->addTimer(seconds, false, [item] { item->perform(); }, RunLoop::commonModes);
+    auto timer = loop->addTimer(
+        seconds, false, [item] { item->perform(); }, RunLoop::commonModes);
     item->attach(timer);
   };
   // A virtual clock is only read and moved on its loop's thread.

@@ -57,8 +57,8 @@ class DistributedNotificationCenter {
   static constexpr std::size_t maximumDatagramSize = 64 * 1024;
 
   struct Options {
-    std::string folder;        // empty: defaultFolder()
-    RunLoop* loop = nullptr;   // where observers run (must outlive the centre); required
+    std::string folder;       // empty: defaultFolder()
+    RunLoop* loop = nullptr;  // where observers run (must outlive the centre); required
     // Bounds of the queue of received notifications not yet delivered; the
     // bytes are those of the datagrams.
     std::size_t maximumPendingCount = 1024;

@@ -2,18 +2,18 @@
 
 #include "Platform/Foundation/Paths.h"
 
-#include <algorithm>
-#include <cerrno>
-#include <cstdio>
-#include <climits>
-#include <cstring>
-#include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
-#include <filesystem>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
 
 namespace platform::files {
 
@@ -136,8 +136,8 @@ std::string percentEncodedPath(std::string_view path) {
   std::string out;
   for (const char ch : path) {
     const auto c = static_cast<unsigned char>(ch);
-    const bool keep = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-                      c == '-' || c == '_' || c == '.' || c == '~' || c == '/';
+    const bool keep = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+                      c == '_' || c == '.' || c == '~' || c == '/';
     if (keep) {
       out += static_cast<char>(c);
     } else {
@@ -203,7 +203,8 @@ int createTemporary(const std::string& target, std::string& name) {
       if (errno == EWOULDBLOCK) continue;
     } else {
       // A clean-up may have taken the name between its creation and the lock.
-      struct stat mine {}, named {};
+      struct stat mine {
+      }, named{};
       if (::fstat(fd.get(), &mine) != 0 || ::lstat(name.c_str(), &named) != 0 || mine.st_dev != named.st_dev ||
           mine.st_ino != named.st_ino) {
         continue;
@@ -241,7 +242,8 @@ void removeLeftoverTemporaries(const std::string& target) {
     if (!isTemporaryName(item->d_name, targetName)) continue;
     const std::string path = join(folder, item->d_name);
     Descriptor fd{::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC)};
-    struct stat held {}, named {};
+    struct stat held {
+    }, named{};
     if (!fd.valid() || ::fstat(fd.get(), &held) != 0 || !S_ISREG(held.st_mode)) continue;
     if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) continue;
     if (::lstat(path.c_str(), &named) == 0 && named.st_dev == held.st_dev && named.st_ino == held.st_ino) {
@@ -332,7 +334,8 @@ std::optional<std::string> readFile(const std::string& path, FileError& error) {
   Descriptor fd{::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC)};
   if (!fd.valid()) return failed(errno);
   if (::fstat(fd.get(), &st) != 0) return failed(errno);
-  if (!S_ISREG(st.st_mode)) return failed(S_ISDIR(st.st_mode) ? EISDIR : EINVAL, S_ISDIR(st.st_mode) ? nullptr : kNotRegular);
+  if (!S_ISREG(st.st_mode))
+    return failed(S_ISDIR(st.st_mode) ? EISDIR : EINVAL, S_ISDIR(st.st_mode) ? nullptr : kNotRegular);
   std::string out;
   if (st.st_size > 0) out.reserve(static_cast<std::size_t>(st.st_size));
   char buffer[1 << 16];
@@ -453,8 +456,8 @@ std::optional<std::string> moveToTrash(const std::string& path, std::string* err
   const std::string infoDir = join(trash, "info");
   if (!createDirectories(filesDir, 0700, error) || !createDirectories(infoDir, 0700, error)) return std::nullopt;
 
-  const std::string info = "[Trash Info]\nPath=" + percentEncodedPath(original) +
-                           "\nDeletionDate=" + localTimestamp() + "\n";
+  const std::string info =
+      "[Trash Info]\nPath=" + percentEncodedPath(original) + "\nDeletionDate=" + localTimestamp() + "\n";
   for (int attempt = 1; attempt < 10000; ++attempt) {
     const std::string candidate = candidateName(name, attempt);
     const std::string infoPath = join(infoDir, candidate + ".trashinfo");

@@ -3,16 +3,16 @@
 // Operations that can fail return false / std::nullopt and, where asked,
 // an error text; none of them throws.
 
+#include <sys/types.h>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <sys/types.h>
 
 namespace platform::files {
 
-bool exists(const std::string& path);              // follows symlinks
-bool isDirectory(const std::string& path);         // follows symlinks
+bool exists(const std::string& path);       // follows symlinks
+bool isDirectory(const std::string& path);  // follows symlinks
 bool isRegularFile(const std::string& path);
 // Certainly nothing at the path: a component does not exist or is no folder.
 // False also for a path that cannot be looked at (a folder without search
@@ -51,8 +51,7 @@ std::optional<std::string> readFile(const std::string& path, FileError& error);
 // - temporary files that earlier writes of this target left behind (a killed
 //   writer) are removed; one that a live writer still holds is not.
 // On failure the target is unchanged and no temporary file stays.
-bool writeAtomically(const std::string& path, std::string_view data, mode_t mode = 0600,
-                     std::string* error = nullptr);
+bool writeAtomically(const std::string& path, std::string_view data, mode_t mode = 0600, std::string* error = nullptr);
 
 // Where a damaged file is set aside without ever replacing an earlier copy:
 // moves (or copies) `path` to `name`, or when that is taken to the first
@@ -94,15 +93,15 @@ bool replaceDirectory(const std::string& from, const std::string& to, std::strin
 // included), belongs to another user, or is open to group or others.
 bool ensurePrivateDirectory(const std::string& path, std::string* error = nullptr);
 
-std::optional<mode_t> permissions(const std::string& path);      // st_mode & 07777
-std::optional<double> modificationTime(const std::string& path); // seconds since 1970
+std::optional<mode_t> permissions(const std::string& path);       // st_mode & 07777
+std::optional<double> modificationTime(const std::string& path);  // seconds since 1970
 std::optional<std::uint64_t> fileSize(const std::string& path);
 
 // Path helpers (pure string operations).
 std::string join(std::string_view base, std::string_view component);
 std::string lastComponent(std::string_view path);
 std::string parentPath(std::string_view path);
-std::string extension(std::string_view path);          // without the dot; "" when none
+std::string extension(std::string_view path);  // without the dot; "" when none
 std::string removingExtension(std::string_view path);
 
 }  // namespace platform::files

@@ -98,12 +98,18 @@ std::optional<std::string> parseDirective(std::string_view s, std::size_t& i, Di
   }
   for (; i < s.size(); ++i) {
     const char c = s[i];
-    if (c == '-') directive.leftAlign = true;
-    else if (c == '+') directive.plus = true;
-    else if (c == ' ') directive.space = true;
-    else if (c == '0') directive.zeroPad = true;
-    else if (c == '#') directive.alternate = true;
-    else break;
+    if (c == '-')
+      directive.leftAlign = true;
+    else if (c == '+')
+      directive.plus = true;
+    else if (c == ' ')
+      directive.space = true;
+    else if (c == '0')
+      directive.zeroPad = true;
+    else if (c == '#')
+      directive.alternate = true;
+    else
+      break;
   }
   if (i < s.size() && s[i] == '*') return skipRest(s, i, "width from the arguments is not supported");
   if (!readNumber(s, i, directive.width)) return skipRest(s, i, "width over 4096");
@@ -164,36 +170,43 @@ void formatText(std::string& out, const std::string& text, const Directive& dire
   pad(out, {}, text, directive.width > 0 ? unicode::utf16Length(text) : 0, directive, false);
 }
 
-void formatInteger(std::string& out, bool negative, std::uint64_t magnitude, const Directive& directive, bool isSigned) {
+void formatInteger(std::string& out, bool negative, std::uint64_t magnitude, const Directive& directive,
+                   bool isSigned) {
   int base = 10;
-  if (directive.conversion == 'x' || directive.conversion == 'X') base = 16;
-  else if (directive.conversion == 'o') base = 8;
+  if (directive.conversion == 'x' || directive.conversion == 'X')
+    base = 16;
+  else if (directive.conversion == 'o')
+    base = 8;
   char buffer[32];
   const auto end = std::to_chars(buffer, buffer + sizeof buffer, magnitude, base).ptr;
   std::string digits(buffer, end);
-  if (directive.conversion == 'X') std::transform(digits.begin(), digits.end(), digits.begin(), [](char c) {
-      return c >= 'a' && c <= 'f' ? static_cast<char>(c - 'a' + 'A') : c;
-    });
+  if (directive.conversion == 'X')
+    std::transform(digits.begin(), digits.end(), digits.begin(),
+                   [](char c) { return c >= 'a' && c <= 'f' ? static_cast<char>(c - 'a' + 'A') : c; });
   if (directive.precision) {
     // Precision is the minimum number of digits; ".0" prints zero as nothing.
     if (*directive.precision == 0 && magnitude == 0) digits.clear();
     if (digits.size() < *directive.precision) digits.insert(0, *directive.precision - digits.size(), '0');
   }
   std::string prefix;
-  if (negative) prefix = "-";
-  else if (isSigned && directive.plus) prefix = "+";
-  else if (isSigned && directive.space) prefix = " ";
+  if (negative)
+    prefix = "-";
+  else if (isSigned && directive.plus)
+    prefix = "+";
+  else if (isSigned && directive.space)
+    prefix = " ";
   if (directive.alternate && magnitude != 0) {
-    if (base == 16) prefix += directive.conversion == 'X' ? "0X" : "0x";
-    else if (base == 8 && (digits.empty() || digits[0] != '0')) digits.insert(0, "0");
+    if (base == 16)
+      prefix += directive.conversion == 'X' ? "0X" : "0x";
+    else if (base == 8 && (digits.empty() || digits[0] != '0'))
+      digits.insert(0, "0");
   }
   pad(out, prefix, digits, prefix.size() + digits.size(), directive, !directive.precision);
 }
 
 void formatSigned(std::string& out, std::int64_t value, const Directive& directive) {
   const bool negative = value < 0;
-  const std::uint64_t magnitude =
-      negative ? ~static_cast<std::uint64_t>(value) + 1 : static_cast<std::uint64_t>(value);
+  const std::uint64_t magnitude = negative ? ~static_cast<std::uint64_t>(value) + 1 : static_cast<std::uint64_t>(value);
   formatInteger(out, negative, magnitude, directive, true);
 }
 
@@ -223,8 +236,10 @@ void formatReal(std::string& out, double value, const Directive& directive) {
   } else {
     const int precision = static_cast<int>(directive.precision.value_or(6));
     std::chars_format style = std::chars_format::fixed;
-    if (c == 'e' || c == 'E') style = std::chars_format::scientific;
-    else if (c == 'g' || c == 'G') style = std::chars_format::general;
+    if (c == 'e' || c == 'E')
+      style = std::chars_format::scientific;
+    else if (c == 'g' || c == 'G')
+      style = std::chars_format::general;
     // Fixed notation of the largest double needs 309 digits before the point.
     body.resize(330 + static_cast<std::size_t>(precision));
     const auto result = std::to_chars(body.data(), body.data() + body.size(), magnitude, style, precision);
@@ -232,14 +247,16 @@ void formatReal(std::string& out, double value, const Directive& directive) {
     if (directive.alternate && body.find('.') == std::string::npos && style == std::chars_format::fixed) body += '.';
   }
   if (upper) {
-    std::transform(body.begin(), body.end(), body.begin(), [](char ch) {
-      return ch >= 'a' && ch <= 'z' ? static_cast<char>(ch - 'a' + 'A') : ch;
-    });
+    std::transform(body.begin(), body.end(), body.begin(),
+                   [](char ch) { return ch >= 'a' && ch <= 'z' ? static_cast<char>(ch - 'a' + 'A') : ch; });
   }
   std::string prefix;
-  if (negative) prefix = "-";
-  else if (directive.plus) prefix = "+";
-  else if (directive.space) prefix = " ";
+  if (negative)
+    prefix = "-";
+  else if (directive.plus)
+    prefix = "+";
+  else if (directive.space)
+    prefix = " ";
   pad(out, prefix, body, prefix.size() + body.size(), directive, std::isfinite(value));
 }
 
@@ -292,27 +309,36 @@ FormatResult formatString(std::string_view format, std::span<const FormatArgumen
     const FormatArgument& argument = arguments[position - 1];
     const Family family = *familyOf(directive.conversion);
     const auto mismatch = [&] {
-      report("argument " + std::to_string(position) + " is " + describe(argument.kind()) + ", not " +
-             wanted(family));
+      report("argument " + std::to_string(position) + " is " + describe(argument.kind()) + ", not " + wanted(family));
     };
     switch (family) {
       case Family::text:
-        if (const std::string* text = argument.text()) formatText(out, *text, directive);
-        else mismatch();
+        if (const std::string* text = argument.text())
+          formatText(out, *text, directive);
+        else
+          mismatch();
         break;
       case Family::signedInteger:
-        if (const std::int64_t* v = argument.signedInteger()) formatSigned(out, *v, directive);
-        else if (const std::uint64_t* u = argument.unsignedInteger()) formatInteger(out, false, *u, directive, true);
-        else mismatch();
+        if (const std::int64_t* v = argument.signedInteger())
+          formatSigned(out, *v, directive);
+        else if (const std::uint64_t* u = argument.unsignedInteger())
+          formatInteger(out, false, *u, directive, true);
+        else
+          mismatch();
         break;
       case Family::unsignedInteger:
-        if (const std::int64_t* v = argument.signedInteger()) formatUnsigned(out, *v, directive);
-        else if (const std::uint64_t* u = argument.unsignedInteger()) formatInteger(out, false, *u, directive, false);
-        else mismatch();
+        if (const std::int64_t* v = argument.signedInteger())
+          formatUnsigned(out, *v, directive);
+        else if (const std::uint64_t* u = argument.unsignedInteger())
+          formatInteger(out, false, *u, directive, false);
+        else
+          mismatch();
         break;
       case Family::real:
-        if (const double* v = argument.real()) formatReal(out, *v, directive);
-        else mismatch();
+        if (const double* v = argument.real())
+          formatReal(out, *v, directive);
+        else
+          mismatch();
         break;
     }
   }

@@ -44,10 +44,11 @@ class FormatArgument {
   FormatArgument(std::string_view text) : value_(std::string(text)) {}
   FormatArgument(const char* text) : value_(std::string(text ? text : "")) {}
   template <std::integral T>
-    requires(!std::same_as<T, bool>)
-  FormatArgument(T value) {
-    if constexpr (std::is_signed_v<T>) value_ = static_cast<std::int64_t>(value);
-    else value_ = static_cast<std::uint64_t>(value);
+  requires(!std::same_as<T, bool>) FormatArgument(T value) {
+    if constexpr (std::is_signed_v<T>)
+      value_ = static_cast<std::int64_t>(value);
+    else
+      value_ = static_cast<std::uint64_t>(value);
   }
   FormatArgument(double value) : value_(value) {}
   FormatArgument(float value) : value_(static_cast<double>(value)) {}

@@ -4,9 +4,9 @@
 #include <unicode/unistr.h>
 
 #include <cmath>
-#include <memory>
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 
 namespace platform::iso8601 {
 namespace {
@@ -151,8 +151,7 @@ std::optional<double> parse(std::string_view text) {
       !expect(text, pos, ':') || !readDigits(text, pos, 2, second)) {
     return std::nullopt;
   }
-  if (month < 1 || month > 12 || day < 1 || day > daysInMonth(year, month) || hour > 23 || minute > 59 ||
-      second > 59) {
+  if (month < 1 || month > 12 || day < 1 || day > daysInMonth(year, month) || hour > 23 || minute > 59 || second > 59) {
     return std::nullopt;
   }
 

@@ -15,9 +15,12 @@ bool nestsDeeperThan(std::string_view text, std::size_t limit) {
   bool inString = false, escaped = false;
   for (const char c : text) {
     if (inString) {
-      if (escaped) escaped = false;
-      else if (c == '\\') escaped = true;
-      else if (c == '"') inString = false;
+      if (escaped)
+        escaped = false;
+      else if (c == '\\')
+        escaped = true;
+      else if (c == '"')
+        inString = false;
     } else if (c == '"') {
       inString = true;
     } else if (c == '[' || c == '{') {
@@ -30,8 +33,7 @@ bool nestsDeeperThan(std::string_view text, std::size_t limit) {
 }
 
 [[noreturn]] void wrongKind(const Value& value, const char* expected, std::string_view path) {
-  throw DecodeError(std::string(path),
-                    std::string("expected ") + expected + ", found " + describe(kindOf(value)));
+  throw DecodeError(std::string(path), std::string("expected ") + expected + ", found " + describe(kindOf(value)));
 }
 
 }  // namespace
@@ -169,11 +171,8 @@ std::int64_t asInteger(const Value& value, std::string_view path) {
   return *n;
 }
 
-std::int64_t asInteger(const Value& value, std::int64_t minimum, std::int64_t maximum,
-                       std::string_view path) {
-  const auto range = [&] {
-    return "an integer from " + std::to_string(minimum) + " to " + std::to_string(maximum);
-  };
+std::int64_t asInteger(const Value& value, std::int64_t minimum, std::int64_t maximum, std::string_view path) {
+  const auto range = [&] { return "an integer from " + std::to_string(minimum) + " to " + std::to_string(maximum); };
   if (!value.is_number_integer()) wrongKind(value, range().c_str(), path);
   const std::optional<std::int64_t> n = integerValue(value);
   if (!n || *n < minimum || *n > maximum) {
@@ -222,9 +221,7 @@ const Value& ObjectReader::member(std::string_view key) const {
   throw DecodeError(memberPath(path_, key), "missing");
 }
 
-bool ObjectReader::boolean(std::string_view key) const {
-  return asBoolean(member(key), memberPath(path_, key));
-}
+bool ObjectReader::boolean(std::string_view key) const { return asBoolean(member(key), memberPath(path_, key)); }
 
 std::int64_t ObjectReader::integer(std::string_view key) const {
   return asInteger(member(key), memberPath(path_, key));

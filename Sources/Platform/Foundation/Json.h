@@ -64,7 +64,7 @@ bool isNull(const Value& value);
 bool isBoolean(const Value& value);
 bool isInteger(const Value& value);  // an integer that fits std::int64_t
 bool isReal(const Value& value);
-bool isNumber(const Value& value);   // integer or real
+bool isNumber(const Value& value);  // integer or real
 bool isText(const Value& value);
 bool isArray(const Value& value);
 bool isObject(const Value& value);
@@ -118,8 +118,7 @@ std::string elementPath(std::string_view parent, std::size_t index);
 // Strict reads of one value; `path` only feeds the error.
 bool asBoolean(const Value& value, std::string_view path = {});
 std::int64_t asInteger(const Value& value, std::string_view path = {});
-std::int64_t asInteger(const Value& value, std::int64_t minimum, std::int64_t maximum,
-                       std::string_view path = {});
+std::int64_t asInteger(const Value& value, std::int64_t minimum, std::int64_t maximum, std::string_view path = {});
 // A non-negative integer up to 2^64 - 1.
 std::uint64_t asUnsigned(const Value& value, std::string_view path = {});
 double asNumber(const Value& value, std::string_view path = {});  // integer or real

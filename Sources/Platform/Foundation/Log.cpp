@@ -1,5 +1,6 @@
 #include "Platform/Foundation/Log.h"
 
+#include <unistd.h>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -7,7 +8,6 @@
 #include <memory>
 #include <mutex>
 #include <string_view>
-#include <unistd.h>
 #include <utility>
 
 namespace platform {
@@ -37,8 +37,7 @@ void writeToStandardError(const LogRecord& record) {
   if (record.level < LogLevel::notice && !debugRequested()) return;
   const auto now = std::chrono::system_clock::now();
   const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
-  const auto millis =
-      std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
+  const auto millis = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
   std::tm local{};
   localtime_r(&seconds, &local);
   char stamp[32];

@@ -39,11 +39,21 @@ class Logger {
   // "{}" placeholders are filled left to right; extra placeholders stay as
   // they are and extra arguments are ignored.
   void log(LogLevel level, std::string_view format, std::vector<LogArgument> args = {}) const;
-  void debug(std::string_view format, std::vector<LogArgument> args = {}) const { log(LogLevel::debug, format, std::move(args)); }
-  void info(std::string_view format, std::vector<LogArgument> args = {}) const { log(LogLevel::info, format, std::move(args)); }
-  void notice(std::string_view format, std::vector<LogArgument> args = {}) const { log(LogLevel::notice, format, std::move(args)); }
-  void error(std::string_view format, std::vector<LogArgument> args = {}) const { log(LogLevel::error, format, std::move(args)); }
-  void fault(std::string_view format, std::vector<LogArgument> args = {}) const { log(LogLevel::fault, format, std::move(args)); }
+  void debug(std::string_view format, std::vector<LogArgument> args = {}) const {
+    log(LogLevel::debug, format, std::move(args));
+  }
+  void info(std::string_view format, std::vector<LogArgument> args = {}) const {
+    log(LogLevel::info, format, std::move(args));
+  }
+  void notice(std::string_view format, std::vector<LogArgument> args = {}) const {
+    log(LogLevel::notice, format, std::move(args));
+  }
+  void error(std::string_view format, std::vector<LogArgument> args = {}) const {
+    log(LogLevel::error, format, std::move(args));
+  }
+  void fault(std::string_view format, std::vector<LogArgument> args = {}) const {
+    log(LogLevel::fault, format, std::move(args));
+  }
 
   const std::string& subsystem() const { return subsystem_; }
   const std::string& category() const { return category_; }
@@ -55,8 +65,8 @@ class Logger {
 
 // Where records go: stderr by default (level ≥ notice, or all with
 // POMMELBOX_LOG=debug). The sink is process-wide, as the process has one log.
-// Tests install a sink to read records; returns the previous sink. An empty sink restores the default. The sink is called on
-// the logging thread, outside any lock.
+// Tests install a sink to read records; returns the previous sink. An empty sink restores the default. The sink is
+// called on the logging thread, outside any lock.
 using LogSink = std::function<void(const LogRecord&)>;
 LogSink setLogSink(LogSink sink);
 

@@ -2,9 +2,9 @@
 
 #include "Platform/Foundation/Files.h"
 
-#include <cstdlib>
 #include <pwd.h>
 #include <unistd.h>
+#include <cstdlib>
 #include <vector>
 
 namespace platform::paths {

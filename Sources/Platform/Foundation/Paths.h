@@ -6,13 +6,13 @@
 
 namespace platform::paths {
 
-std::string home();                    // $HOME, else the passwd entry
-std::string applicationSupport();      // ~/Library/Application Support
-std::string preferences();             // ~/Library/Preferences
-std::string inputMethods();            // ~/Library/Input Methods
-std::string downloads();               // ~/Downloads
-std::string temporary();               // $TMPDIR or /tmp
-std::string trash();                   // ~/.local/share/Trash
+std::string home();                // $HOME, else the passwd entry
+std::string applicationSupport();  // ~/Library/Application Support
+std::string preferences();         // ~/Library/Preferences
+std::string inputMethods();        // ~/Library/Input Methods
+std::string downloads();           // ~/Downloads
+std::string temporary();           // $TMPDIR or /tmp
+std::string trash();               // ~/.local/share/Trash
 
 // The system's English word list: $POMMELBOX_WORD_LIST when set (test runs
 // of whole programs bring their own), else "/usr/share/dict/words".

@@ -3,6 +3,14 @@
 #include "Platform/Foundation/Clock.h"
 #include "Platform/Foundation/Sockets.h"
 
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <algorithm>
 #include <cerrno>
 #include <climits>
@@ -12,14 +20,6 @@
 #include <cstring>
 #include <optional>
 #include <string_view>
-#include <fcntl.h>
-#include <poll.h>
-#include <spawn.h>
-#include <sys/socket.h>
-#include <sys/stat.h>
-#include <sys/syscall.h>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -142,8 +142,7 @@ class Reaper {
     if (reaped_) return;
     signalGroup(pid_, SIGKILL);
     int status = 0;
-    while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
-    }
+    while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {}
   }
   Reaper(const Reaper&) = delete;
   Reaper& operator=(const Reaper&) = delete;

@@ -59,9 +59,7 @@ class Process {
     std::string standardOutput;  // captured bytes, when asked for
     std::string standardError;
 
-    bool succeeded() const {
-      return termination == Termination::exited && exitCode == 0 && !timedOut && !truncated;
-    }
+    bool succeeded() const { return termination == Termination::exited && exitCode == 0 && !timedOut && !truncated; }
   };
 
   // The program could not be started: not found, not executable, an

@@ -53,9 +53,7 @@ std::optional<PlistValue::Data> base64Decode(const std::string& text) {
   return out;
 }
 
-std::string dateText(PlistDate date) {
-  return iso8601::format(date.secondsSince1970, {.fractionalSeconds = true});
-}
+std::string dateText(PlistDate date) { return iso8601::format(date.secondsSince1970, {.fractionalSeconds = true}); }
 
 nlohmann::ordered_json toJson(const PlistValue& v) {
   switch (v.kind()) {

@@ -54,7 +54,7 @@ class DeliveryQueue {
 struct SubscribeOptions {
   bool dropDuplicates = true;  // no effect for types without operator==
   bool skipInitial = true;
-  DeliveryQueue queue;         // required
+  DeliveryQueue queue;  // required
 };
 
 // A signal without payload. Queued subscribers are coalesced: changes sent

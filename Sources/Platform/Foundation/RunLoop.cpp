@@ -15,8 +15,7 @@ namespace platform {
 namespace {
 
 bool isCommonMode(const RunLoopMode& mode) {
-  return mode == RunLoop::defaultMode || mode == RunLoop::eventTrackingMode ||
-         mode == RunLoop::modalPanelMode;
+  return mode == RunLoop::defaultMode || mode == RunLoop::eventTrackingMode || mode == RunLoop::modalPanelMode;
 }
 
 bool scheduledIn(const std::vector<RunLoopMode>& modes, const RunLoopMode& running) {
@@ -162,8 +161,7 @@ struct RunLoopCore {
         if (timerDueLocked(*t, mode, now)) due.push_back(t);
       }
     }
-    std::stable_sort(due.begin(), due.end(),
-                     [](const auto& a, const auto& b) { return a->fireDate_ < b->fireDate_; });
+    std::stable_sort(due.begin(), due.end(), [](const auto& a, const auto& b) { return a->fireDate_ < b->fireDate_; });
     for (const auto& t : due) {
       {
         std::lock_guard lock(mutex);
@@ -184,10 +182,10 @@ struct RunLoopCore {
         // Also when the callback throws: a timer left marked as firing would
         // never fire again.
         Finish done{*this, [&t]() -> std::function<void()> {
-          t->firing_ = false;
-          if (t->valid_) return {};
-          return std::move(t->fire_);
-        }};
+                      t->firing_ = false;
+                      if (t->valid_) return {};
+                      return std::move(t->fire_);
+                    }};
         t->fire_();
       }
       worked = true;
@@ -213,10 +211,10 @@ struct RunLoopCore {
       }
       {
         Finish done{*this, [&s]() -> std::function<void()> {
-          s->performing_ = false;
-          if (s->valid_) return {};
-          return std::move(s->perform_);
-        }};
+                      s->performing_ = false;
+                      if (s->valid_) return {};
+                      return std::move(s->perform_);
+                    }};
         s->perform_();
       }
       worked = true;
@@ -369,9 +367,7 @@ RunLoop::RunLoop(Unbound) : RunLoop(OnThread{}, std::thread::id{}) {}
 
 RunLoop::RunLoop(Unbound, ManualClock& clock) : RunLoop(Unbound{}) { core_->manual = &clock; }
 
-RunLoop::RunLoop(OnThread, std::thread::id thread) : core_(std::make_shared<RunLoopCore>()) {
-  core_->thread = thread;
-}
+RunLoop::RunLoop(OnThread, std::thread::id thread) : core_(std::make_shared<RunLoopCore>()) { core_->thread = thread; }
 
 RunLoop::~RunLoop() {
   // Callbacks may hold their own timer or source; dropping them here breaks

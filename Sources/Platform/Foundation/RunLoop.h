@@ -169,8 +169,7 @@ class RunLoop {
   void addTimer(const std::shared_ptr<Timer>& timer, const RunLoopMode& mode);
 
   // Sources.
-  std::shared_ptr<RunLoopSource> addSource(std::function<void()> perform,
-                                           const RunLoopMode& mode = defaultMode);
+  std::shared_ptr<RunLoopSource> addSource(std::function<void()> perform, const RunLoopMode& mode = defaultMode);
   void addSource(const std::shared_ptr<RunLoopSource>& source, const RunLoopMode& mode);
   // Takes the source out of one mode (it stays valid and in its other modes).
   void removeSource(const std::shared_ptr<RunLoopSource>& source, const RunLoopMode& mode);

@@ -40,8 +40,8 @@ PlistValue SettingCoding<bool>::encode(const bool& value) { return PlistValue(va
 std::optional<int> SettingCoding<int>::decode(const PlistValue& value) {
   const std::optional<std::int64_t> integer = value.integerValue();
   if (!integer) return std::nullopt;
-  return static_cast<int>(std::clamp<std::int64_t>(*integer, std::numeric_limits<int>::min(),
-                                                   std::numeric_limits<int>::max()));
+  return static_cast<int>(
+      std::clamp<std::int64_t>(*integer, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
 PlistValue SettingCoding<int>::encode(const int& value) { return PlistValue(value); }

@@ -203,7 +203,9 @@ class Setting {
  private:
   struct Core {
     Core(ObservableObject* observable, std::shared_ptr<DefaultsDomain> defaults, SettingDefinition<T> rules)
-        : store(std::move(defaults), rules.key), definition(std::move(rules)), owner(observable),
+        : store(std::move(defaults), rules.key),
+          definition(std::move(rules)),
+          owner(observable),
           value(initialValue(store, definition)) {}
 
     detail::SettingStore store;

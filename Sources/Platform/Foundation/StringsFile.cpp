@@ -139,17 +139,30 @@ class Reader {
         return std::nullopt;
       }
       switch (text_[at_]) {
-        case '"': out += '"'; ++at_; break;
-        case '\\': out += '\\'; ++at_; break;
-        case 'n': out += '\n'; ++at_; break;
-        case 't': out += '\t'; ++at_; break;
-        case 'r': out += '\r'; ++at_; break;
+        case '"':
+          out += '"';
+          ++at_;
+          break;
+        case '\\':
+          out += '\\';
+          ++at_;
+          break;
+        case 'n':
+          out += '\n';
+          ++at_;
+          break;
+        case 't':
+          out += '\t';
+          ++at_;
+          break;
+        case 'r':
+          out += '\r';
+          ++at_;
+          break;
         case 'U':
           if (!unicodeEscape(out)) return std::nullopt;
           break;
-        default:
-          fail(std::string("unknown escape \\") + text_[at_]);
-          return std::nullopt;
+        default: fail(std::string("unknown escape \\") + text_[at_]); return std::nullopt;
       }
     }
     return out;

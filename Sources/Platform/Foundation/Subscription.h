@@ -43,8 +43,7 @@ class [[nodiscard]] Subscription {
 // inactive (so a delivery already queued skips it) and erases it from
 // `owner->*list` under `owner->mutex`. Neither is kept alive by the token.
 template <class Owner, class Observer>
-Subscription observerRemoval(const std::shared_ptr<Owner>& owner,
-                             std::vector<std::shared_ptr<Observer>> Owner::*list,
+Subscription observerRemoval(const std::shared_ptr<Owner>& owner, std::vector<std::shared_ptr<Observer>> Owner::*list,
                              const std::shared_ptr<Observer>& observer) {
   return Subscription([weakOwner = std::weak_ptr<Owner>(owner), weak = std::weak_ptr<Observer>(observer), list] {
     auto gone = weak.lock();

@@ -42,7 +42,6 @@ constexpr char32_t replacement = 0xFFFD;
 
 inline bool isAsciiByte(char c) { return static_cast<unsigned char>(c) < 0x80; }
 
-
 // Length of the ASCII run starting at `i`.
 std::size_t asciiRun(std::string_view s, std::size_t i) {
   const std::size_t start = i;
@@ -71,13 +70,17 @@ char32_t decode(std::string_view s, std::size_t& i) {
   } else if (b >= 0xE0 && b <= 0xEF) {
     length = 3;
     cp = b & 0x0Fu;
-    if (b == 0xE0) low = 0xA0;        // overlong
-    else if (b == 0xED) high = 0x9F;  // surrogates
+    if (b == 0xE0)
+      low = 0xA0;  // overlong
+    else if (b == 0xED)
+      high = 0x9F;  // surrogates
   } else if (b >= 0xF0 && b <= 0xF4) {
     length = 4;
     cp = b & 0x07u;
-    if (b == 0xF0) low = 0x90;        // overlong
-    else if (b == 0xF4) high = 0x8F;  // past U+10FFFF
+    if (b == 0xF0)
+      low = 0x90;  // overlong
+    else if (b == 0xF4)
+      high = 0x8F;  // past U+10FFFF
   } else {
     return replacement;
   }
@@ -203,12 +206,8 @@ std::string mappedCase(std::string_view text, CaseOperation operation) {
   UErrorCode status = U_ZERO_ERROR;
   // "" is ICU's root locale: no Turkish or Lithuanian special cases.
   switch (operation) {
-    case CaseOperation::lower:
-      icu::CaseMap::utf8ToLower("", 0, piece(input.view()), sink, nullptr, status);
-      break;
-    case CaseOperation::upper:
-      icu::CaseMap::utf8ToUpper("", 0, piece(input.view()), sink, nullptr, status);
-      break;
+    case CaseOperation::lower: icu::CaseMap::utf8ToLower("", 0, piece(input.view()), sink, nullptr, status); break;
+    case CaseOperation::upper: icu::CaseMap::utf8ToUpper("", 0, piece(input.view()), sink, nullptr, status); break;
     case CaseOperation::fold:
       icu::CaseMap::utf8Fold(U_FOLD_CASE_DEFAULT, piece(input.view()), sink, nullptr, status);
       break;
@@ -223,8 +222,7 @@ std::string mappedCase(std::string_view text, CaseOperation operation) {
 icu::BreakIterator& characterBreaks() {
   thread_local const std::unique_ptr<icu::BreakIterator> iterator = [] {
     UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<icu::BreakIterator> it(
-        icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
+    std::unique_ptr<icu::BreakIterator> it(icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
     check(status, "grapheme break rules");
     return it;
   }();
@@ -429,8 +427,7 @@ std::string fromUtf16(std::u16string_view text) {
   out.reserve(text.size());
   for (std::size_t i = 0; i < text.size(); ++i) {
     char32_t cp = text[i];
-    if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
-        text[i + 1] <= 0xDFFF) {
+    if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
       cp = 0x10000 + ((cp - 0xD800) << 10) + (static_cast<char32_t>(text[i + 1]) - 0xDC00);
       ++i;
     }
@@ -516,7 +513,6 @@ bool isControlOrFormat(char32_t cp) {
   if (cp > 0x10FFFF) return false;
   return (U_GET_GC_MASK(static_cast<UChar32>(cp)) & (U_GC_CC_MASK | U_GC_CF_MASK)) != 0;
 }
-
 
 std::vector<std::string_view> lines(std::string_view text) {
   std::vector<std::string_view> out;

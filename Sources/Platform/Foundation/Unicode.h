@@ -62,10 +62,10 @@ std::vector<std::string_view> lines(std::string_view text);
 std::string repairedUtf8(std::string_view text);
 
 // Character classes of one code point.
-bool isLetter(char32_t cp);           // general category L*
-bool isNumber(char32_t cp);           // general category N*
-bool isWhitespace(char32_t cp);       // White_Space property (spaces and line breaks)
-int decimalDigitValue(char32_t cp);   // 0-9 for Nd code points, -1 otherwise
+bool isLetter(char32_t cp);          // general category L*
+bool isNumber(char32_t cp);          // general category N*
+bool isWhitespace(char32_t cp);      // White_Space property (spaces and line breaks)
+int decimalDigitValue(char32_t cp);  // 0-9 for Nd code points, -1 otherwise
 // General category Cc or Cf: C0 and C1 controls (line feed, tab…) and
 // format characters (zero-width joiner, bidirectional marks, BOM…).
 bool isControlOrFormat(char32_t cp);

@@ -33,10 +33,10 @@ std::string percentEncoded(std::string_view text, UrlPart part);
 std::optional<std::string> percentDecoded(std::string_view text);
 
 struct UrlComponents {
-  std::string scheme;                // lower case; empty for a relative reference
+  std::string scheme;  // lower case; empty for a relative reference
   std::optional<std::string> user;
   std::optional<std::string> password;
-  std::optional<std::string> host;   // present (maybe empty) when there is an authority ("//")
+  std::optional<std::string> host;  // present (maybe empty) when there is an authority ("//")
   std::optional<std::uint16_t> port;
   std::string path;
   // None when there is no "?". Items are split at "&" and at the first "=".

@@ -235,8 +235,10 @@ HIDSystem::~HIDSystem() = default;
 
 std::unique_ptr<HIDParameterConnection> HIDSystem::openParameterConnection(IOReturn* status) {
   IOReturn result = hidReturn::success;
-  if (!systemServicePresent_) result = hidReturn::notFound;
-  else if (connectionRefusal_) result = *connectionRefusal_;
+  if (!systemServicePresent_)
+    result = hidReturn::notFound;
+  else if (connectionRefusal_)
+    result = *connectionRefusal_;
   if (status != nullptr) *status = result;
   if (result != hidReturn::success) return nullptr;
   ++openConnections_;
@@ -262,11 +264,9 @@ IOReturn HIDParameterConnection::setParameter(const std::string& name, std::uint
   return hidReturn::success;
 }
 
-
 std::shared_ptr<HIDDevice> HIDSystem::Control::attach(PlistValue::Dictionary properties,
                                                       HIDDevice::Responder responder) {
-  auto device =
-      std::make_shared<HIDDevice>(HIDDevice::PrivateTag{}, std::move(properties), std::move(responder));
+  auto device = std::make_shared<HIDDevice>(HIDDevice::PrivateTag{}, std::move(properties), std::move(responder));
   system_.devices_.push_back(device);
   for (HIDManager* manager : system_.managers_) manager->deviceAttached(device);
   return device;
@@ -285,9 +285,7 @@ void HIDSystem::Control::setResponder(HIDDevice& device, HIDDevice::Responder re
 
 void HIDSystem::Control::setEnumerationDelay(double seconds) { system_.enumerationDelay_ = std::max(0.0, seconds); }
 
-void HIDSystem::Control::refuseOpen(HIDDevice& device, std::optional<IOReturn> status) {
-  device.openRefusal_ = status;
-}
+void HIDSystem::Control::refuseOpen(HIDDevice& device, std::optional<IOReturn> status) { device.openRefusal_ = status; }
 
 void HIDSystem::Control::refuseSends(HIDDevice& device, IOReturn status, int count) {
   device.sendRefusal_ = status;

@@ -83,9 +83,8 @@ class IORegistry {
   // None when the system refuses a port.
   std::shared_ptr<IONotificationPort> createNotificationPort();
   // `type` is firstMatchNotification or terminatedNotification.
-  MatchingNotification addMatchingNotification(const std::shared_ptr<IONotificationPort>& port,
-                                               const std::string& type, const std::string& className,
-                                               NotificationCallback callback);
+  MatchingNotification addMatchingNotification(const std::shared_ptr<IONotificationPort>& port, const std::string& type,
+                                               const std::string& className, NotificationCallback callback);
   // The next entry of the iterator (a reference to release), 0 at its end.
   IOObject iteratorNext(IOObject iterator);
   IOKitReturn registryEntryID(IOObject entry, std::uint64_t& id) const;

@@ -15,7 +15,7 @@ class IORegistry::Control {
 
   struct DeviceDescription {
     std::string className = "IOUSBHostDevice";
-    std::string name;  // the registry entry name
+    std::string name;                   // the registry entry name
     PlistValue::Dictionary properties;  // e.g. "USB Product Name"
   };
   // Attaches a device and answers its new entry ID.

@@ -52,7 +52,8 @@ std::shared_ptr<TextInputClient> textInputClient(std::shared_ptr<SimulatedTextFi
 }
 
 struct InputMethodClient::State {
-  State(int fd, std::shared_ptr<TextInputClient> t, double seconds) : endpoint(fd), text(std::move(t)), timeout(seconds) {}
+  State(int fd, std::shared_ptr<TextInputClient> t, double seconds)
+      : endpoint(fd), text(std::move(t)), timeout(seconds) {}
 
   Endpoint endpoint;
   std::shared_ptr<TextInputClient> text;
@@ -123,9 +124,7 @@ std::unique_ptr<InputMethodClient> InputMethodClient::connect(const std::string&
 
 bool InputMethodClient::activate() { return state_->request({.kind = Kind::activate}).has_value(); }
 bool InputMethodClient::deactivate() { return state_->request({.kind = Kind::deactivate}).has_value(); }
-bool InputMethodClient::commitComposition() {
-  return state_->request({.kind = Kind::commitComposition}).has_value();
-}
+bool InputMethodClient::commitComposition() { return state_->request({.kind = Kind::commitComposition}).has_value(); }
 
 std::optional<EventMask> InputMethodClient::recognizedEvents() {
   const auto reply = state_->request({.kind = Kind::recognizedEvents});

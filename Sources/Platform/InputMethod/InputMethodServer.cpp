@@ -21,9 +21,9 @@
 #include <vector>
 
 #include "Platform/Foundation/Clock.h"
+#include "Platform/Foundation/DistributedNotificationCenter.h"
 #include "Platform/Foundation/Files.h"
 #include "Platform/Foundation/Log.h"
-#include "Platform/Foundation/DistributedNotificationCenter.h"
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/Foundation/Sockets.h"
 #include "Platform/Foundation/Unicode.h"
@@ -212,10 +212,10 @@ struct InputMethodServer::Core : std::enable_shared_from_this<Core> {
       }
       if ((fds[0].revents & POLLIN) != 0) {
         char drain[64];
-        while (::read(wakePipe[0], drain, sizeof drain) > 0) {
-        }
+        while (::read(wakePipe[0], drain, sizeof drain) > 0) {}
       }
-      const bool due = n == 0 || std::any_of(fds.begin() + 1, fds.end(), [](const pollfd& p) { return p.revents != 0; });
+      const bool due =
+          n == 0 || std::any_of(fds.begin() + 1, fds.end(), [](const pollfd& p) { return p.revents != 0; });
       if (!due) continue;
       std::unique_lock lock(mutex);
       if (stopping) return;
@@ -455,7 +455,10 @@ class InputMethodServer::Core::RemoteClient final : public TextInputClient {
     tell({.kind = Kind::insertText, .text = text, .replacement = replacement});
   }
   void setMarkedText(const std::string& text, TextRange selection, TextRange replacement, bool underlined) override {
-    tell({.kind = Kind::setMarkedText, .text = text, .selection = selection, .replacement = replacement,
+    tell({.kind = Kind::setMarkedText,
+          .text = text,
+          .selection = selection,
+          .replacement = replacement,
           .underlined = underlined});
   }
   TextRange markedRange() override { return askRange(Kind::markedRange); }

@@ -35,8 +35,7 @@ class TextInputClient {
   // Shows `text` as marked (provisional) text in place of `replacement` (or
   // the marked text, or the selection), with the caret or selection at
   // `selection` within it. `underlined` false shows it plain.
-  virtual void setMarkedText(const std::string& text, TextRange selection, TextRange replacement,
-                             bool underlined) = 0;
+  virtual void setMarkedText(const std::string& text, TextRange selection, TextRange replacement, bool underlined) = 0;
   virtual TextRange markedRange() = 0;
   virtual TextRange selectedRange() = 0;
   // The length of the client's whole text.

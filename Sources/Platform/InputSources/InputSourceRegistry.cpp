@@ -63,15 +63,15 @@ std::vector<PlistValue::Dictionary> sourcesDeclaredBy(const std::string& bundleP
         if (l.text() != nullptr) languages.emplace_back(*l.text());
       }
     }
-    out.push_back({{InputSourceRegistry::propertyID, *id},
-                   {InputSourceRegistry::propertyLocalizedName,
-                    textOf(*d, InputSourceRegistry::propertyLocalizedName).value_or(*id)},
-                   {InputSourceRegistry::propertyType,
-                    textOf(*d, InputSourceRegistry::propertyType)
-                        .value_or(InputSourceRegistry::typeKeyboardInputMethod)},
-                   {InputSourceRegistry::propertyLanguages, std::move(languages)},
-                   {InputSourceRegistry::propertySelectCapable, true},
-                   {InputSourceRegistry::propertyCategory, InputSourceRegistry::categoryKeyboard}});
+    out.push_back(
+        {{InputSourceRegistry::propertyID, *id},
+         {InputSourceRegistry::propertyLocalizedName,
+          textOf(*d, InputSourceRegistry::propertyLocalizedName).value_or(*id)},
+         {InputSourceRegistry::propertyType,
+          textOf(*d, InputSourceRegistry::propertyType).value_or(InputSourceRegistry::typeKeyboardInputMethod)},
+         {InputSourceRegistry::propertyLanguages, std::move(languages)},
+         {InputSourceRegistry::propertySelectCapable, true},
+         {InputSourceRegistry::propertyCategory, InputSourceRegistry::categoryKeyboard}});
   }
   return out;
 }
@@ -348,8 +348,8 @@ InputSourceHandle InputSourceRegistry::Control::install(PlistValue::Dictionary p
 
 InputSourceHandle InputSourceRegistry::Control::installKeyboard(const std::string& id, const std::string& name,
                                                                 const std::string& type,
-                                                                std::vector<std::string> languages,
-                                                                bool selectCapable, bool enabled) {
+                                                                std::vector<std::string> languages, bool selectCapable,
+                                                                bool enabled) {
   PlistValue::Array langs;
   for (auto& l : languages) langs.emplace_back(std::move(l));
   return install({{propertyID, id},
@@ -361,8 +361,7 @@ InputSourceHandle InputSourceRegistry::Control::installKeyboard(const std::strin
                  enabled);
 }
 
-void InputSourceRegistry::Control::provideBundle(const std::string& path,
-                                                 std::vector<PlistValue::Dictionary> sources) {
+void InputSourceRegistry::Control::provideBundle(const std::string& path, std::vector<PlistValue::Dictionary> sources) {
   registry_.bundles_[path] = std::move(sources);
 }
 

@@ -16,34 +16,24 @@ namespace {
 UrlError::Code codeFor(CURLcode c) {
   using C = UrlError::Code;
   switch (c) {
-    case CURLE_UNSUPPORTED_PROTOCOL:
-      return C::unsupportedURL;
-    case CURLE_URL_MALFORMAT:
-      return C::badURL;
-    case CURLE_COULDNT_RESOLVE_HOST:
-      return C::cannotFindHost;
-    case CURLE_COULDNT_CONNECT:
-      return C::cannotConnectToHost;
-    case CURLE_OPERATION_TIMEDOUT:
-      return C::timedOut;
+    case CURLE_UNSUPPORTED_PROTOCOL: return C::unsupportedURL;
+    case CURLE_URL_MALFORMAT: return C::badURL;
+    case CURLE_COULDNT_RESOLVE_HOST: return C::cannotFindHost;
+    case CURLE_COULDNT_CONNECT: return C::cannotConnectToHost;
+    case CURLE_OPERATION_TIMEDOUT: return C::timedOut;
     case CURLE_SSL_CONNECT_ERROR:
     case CURLE_PEER_FAILED_VERIFICATION:
     case CURLE_SSL_CERTPROBLEM:
     case CURLE_SSL_CIPHER:
     case CURLE_SSL_CACERT_BADFILE:
-    case CURLE_SSL_ISSUER_ERROR:
-      return C::secureConnectionFailed;
+    case CURLE_SSL_ISSUER_ERROR: return C::secureConnectionFailed;
     case CURLE_GOT_NOTHING:
     case CURLE_RECV_ERROR:
     case CURLE_SEND_ERROR:
-    case CURLE_PARTIAL_FILE:
-      return C::networkConnectionLost;
-    case CURLE_ABORTED_BY_CALLBACK:
-      return C::cancelled;
-    case CURLE_WEIRD_SERVER_REPLY:
-      return C::badServerResponse;
-    default:
-      return C::unknown;
+    case CURLE_PARTIAL_FILE: return C::networkConnectionLost;
+    case CURLE_ABORTED_BY_CALLBACK: return C::cancelled;
+    case CURLE_WEIRD_SERVER_REPLY: return C::badServerResponse;
+    default: return C::unknown;
   }
 }
 
@@ -63,7 +53,8 @@ class CurlTransport final : public HttpTransport {
     CURL* curl = curl_easy_init();
     if (curl == nullptr) throw UrlError(UrlError::Code::unknown, "no transfer handle");
     curl_slist* headers = nullptr;
-    for (const auto& [name, value] : request.headers) headers = curl_slist_append(headers, (name + ": " + value).c_str());
+    for (const auto& [name, value] : request.headers)
+      headers = curl_slist_append(headers, (name + ": " + value).c_str());
     Response response;
     curl_easy_setopt(curl, CURLOPT_URL, request.url.c_str());
     curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, request.method.c_str());

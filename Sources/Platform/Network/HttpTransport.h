@@ -4,9 +4,9 @@
 // connection kept for the next one. HTTPS only, with the peer's certificate
 // and host name verified against the system's trust store.
 
+#include <cstddef>
 #include <memory>
 #include <stdexcept>
-#include <cstddef>
 #include <string>
 #include <string_view>
 #include <utility>

@@ -43,8 +43,8 @@ PowerManagement::PowerManagement() : control_(std::make_unique<Control>(*this)) 
 PowerManagement::~PowerManagement() = default;
 
 PowerManagement::AssertionCreation PowerManagement::createAssertionWithName(std::string_view type,
-                                                                             IOPMAssertionLevel level,
-                                                                             std::string_view name) {
+                                                                            IOPMAssertionLevel level,
+                                                                            std::string_view name) {
   const bool known = type == pm_assertion_types::preventUserIdleDisplaySleep ||
                      type == pm_assertion_types::preventUserIdleSystemSleep ||
                      type == pm_assertion_types::preventSystemSleep;
@@ -69,7 +69,8 @@ std::optional<PowerSourcesInfo> PowerManagement::copyPowerSourcesInfo() const {
   return PowerSourcesInfo{providingType_};
 }
 
-std::shared_ptr<PowerSourceNotification> PowerManagement::createNotificationRunLoopSource(PowerSourceCallback callback) {
+std::shared_ptr<PowerSourceNotification> PowerManagement::createNotificationRunLoopSource(
+    PowerSourceCallback callback) {
   if (refuseNotifications_ || !callback) return nullptr;
   auto notification =
       std::make_shared<PowerSourceNotification>(PowerSourceNotification::PrivateTag{}, std::move(callback));

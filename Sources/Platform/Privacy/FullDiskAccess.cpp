@@ -1,10 +1,10 @@
 #include "Platform/Privacy/FullDiskAccess.h"
 #include "Platform/Privacy/FullDiskAccessControl.h"
 
-#include <cerrno>
 #include <fcntl.h>
-#include <string_view>
 #include <unistd.h>
+#include <cerrno>
+#include <string_view>
 
 #include "Platform/Foundation/Paths.h"
 
@@ -48,7 +48,6 @@ int FullDiskAccess::openForReading(const std::string& path) const {
   ::close(fd);
   return 0;
 }
-
 
 void FullDiskAccess::Control::grant() {
   std::lock_guard guard(state_.lock);

@@ -66,8 +66,12 @@ std::string LoginItem::entryPath() { return files::join(files::join(configHome()
 std::string LoginItem::entryText(std::string_view program, std::string_view name) {
   return "[Desktop Entry]\n"
          "Type=Application\n"
-         "Name=" + escapedValue(name) + "\n"
-         "Exec=" + desktopEntryExec(program) + "\n"
+         "Name=" +
+         escapedValue(name) +
+         "\n"
+         "Exec=" +
+         desktopEntryExec(program) +
+         "\n"
          "X-GNOME-Autostart-enabled=true\n";
 }
 

@@ -25,8 +25,8 @@
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/HID/HIDManager.h"
 #include "Platform/IOKit/IORegistry.h"
-#include "Platform/Network/HttpTransport.h"
 #include "Platform/InputSources/InputSourceRegistryControl.h"
+#include "Platform/Network/HttpTransport.h"
 #include "Platform/Power/PowerManagement.h"
 #include "Platform/Privacy/FullDiskAccess.h"
 #include "Platform/ServiceManagement/LoginItem.h"
@@ -100,8 +100,8 @@ struct PlatformServices::Impl {
         spellChecker(std::make_shared<SpellChecker>(options.dictionaryFolder)),
         windowServer(std::make_shared<WindowServer>(*loop, &notifications, screens)),
         savePanel(std::make_shared<SavePanel>()),
-        loginItem(std::make_shared<LoginItem>(
-            !options.programPath.empty() ? options.programPath : bundle::executablePath().value_or(""))),
+        loginItem(std::make_shared<LoginItem>(!options.programPath.empty() ? options.programPath
+                                                                           : bundle::executablePath().value_or(""))),
         httpTransport(options.liveNetwork ? network::makeCurlTransport() : network::makeOfflineTransport()),
         statusBar(std::make_shared<StatusBar>(*loop)),
         application(std::make_unique<Application>(Application::Options{
@@ -130,7 +130,8 @@ struct PlatformServices::Impl {
   // A program among the user's others (the workspace finds them in the
   // runtime folder) shares the session's input sources with them.
   std::shared_ptr<InputSourceRegistry> makeInputSources() {
-    if (!options.liveWorkspace && options.notificationFolder.empty()) return std::make_shared<InputSourceRegistry>(*loop);
+    if (!options.liveWorkspace && options.notificationFolder.empty())
+      return std::make_shared<InputSourceRegistry>(*loop);
     distributed = std::make_unique<DistributedNotificationCenter>(
         DistributedNotificationCenter::Options{options.notificationFolder, loop.get()});
     if (distributed->status() != DistributedNotificationCenter::Status::ready) {
@@ -140,8 +141,8 @@ struct PlatformServices::Impl {
     }
     sharesInputSources = true;
     return std::make_shared<InputSourceRegistry>(
-        *loop, InputSourceRegistry::Session{files::join(runtimeFolder, "input-sources.json"), distributed.get(),
-                                            {freshLayout()}});
+        *loop, InputSourceRegistry::Session{
+                   files::join(runtimeFolder, "input-sources.json"), distributed.get(), {freshLayout()}});
   }
 
   std::shared_ptr<DefaultsDomain> suite(const std::string& name) {

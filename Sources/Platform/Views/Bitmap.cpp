@@ -8,13 +8,15 @@ namespace platform::views {
 
 std::optional<std::vector<std::uint8_t>> Bitmap::alphaMask(int width, int height) const {
   if (width <= 0 || height <= 0 || pixelWidth <= 0 || pixelHeight <= 0) return std::nullopt;
-  if (pixels.size() != static_cast<std::size_t>(pixelWidth) * static_cast<std::size_t>(pixelHeight)) return std::nullopt;
+  if (pixels.size() != static_cast<std::size_t>(pixelWidth) * static_cast<std::size_t>(pixelHeight))
+    return std::nullopt;
 
   const int sourceStride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, pixelWidth);
   if (sourceStride != pixelWidth * 4) return std::nullopt;
   // Cairo only reads a source surface; the cast does not let it write ours.
   auto* data = reinterpret_cast<unsigned char*>(const_cast<std::uint32_t*>(pixels.data()));
-  cairo_surface_t* source = cairo_image_surface_create_for_data(data, CAIRO_FORMAT_ARGB32, pixelWidth, pixelHeight, sourceStride);
+  cairo_surface_t* source =
+      cairo_image_surface_create_for_data(data, CAIRO_FORMAT_ARGB32, pixelWidth, pixelHeight, sourceStride);
   cairo_surface_t* canvas = cairo_image_surface_create(CAIRO_FORMAT_A8, width, height);
   std::optional<std::vector<std::uint8_t>> result;
   if (cairo_surface_status(source) == CAIRO_STATUS_SUCCESS && cairo_surface_status(canvas) == CAIRO_STATUS_SUCCESS) {

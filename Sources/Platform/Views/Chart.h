@@ -27,7 +27,7 @@ inline ChartMark PointMark(double x, double y) { return {ChartMark::Kind::point,
 
 struct ChartAxis {
   std::optional<std::pair<double, double>> domain;  // none: the data's extent
-  std::function<std::string(double)> label;          // none: the value as it is
+  std::function<std::string(double)> label;         // none: the value as it is
   int desiredTickCount = 4;
   bool gridLines = true;
 };

@@ -7,9 +7,7 @@
 namespace platform::views {
 namespace {
 
-constexpr RGBA rgb255(int r, int g, int b, double a = 1) {
-  return {r / 255.0, g / 255.0, b / 255.0, a};
-}
+constexpr RGBA rgb255(int r, int g, int b, double a = 1) { return {r / 255.0, g / 255.0, b / 255.0, a}; }
 
 // Values measured from the platform's Aqua and Dark Aqua appearances.
 RGBA semanticValue(SemanticColor c, bool dark) {

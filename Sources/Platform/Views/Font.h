@@ -74,7 +74,10 @@ constexpr Font::Font(TextStyle style) {
     case TextStyle::title: size = 22; break;
     case TextStyle::title2: size = 17; break;
     case TextStyle::title3: size = 15; break;
-    case TextStyle::headline: size = 13; weight = FontWeight::bold; break;
+    case TextStyle::headline:
+      size = 13;
+      weight = FontWeight::bold;
+      break;
     case TextStyle::subheadline: size = 11; break;
     case TextStyle::body: size = 13; break;
     case TextStyle::callout: size = 12; break;

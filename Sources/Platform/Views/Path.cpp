@@ -23,9 +23,18 @@ Path& Path::curveTo(Point c1, Point c2, Point to) {
 Path& Path::quadTo(Point control, Point to) {
   Point from{};
   for (auto it = elements_.rbegin(); it != elements_.rend(); ++it) {
-    if (auto* m = std::get_if<MoveTo>(&*it)) { from = m->to; break; }
-    if (auto* l = std::get_if<LineTo>(&*it)) { from = l->to; break; }
-    if (auto* c = std::get_if<CurveTo>(&*it)) { from = c->to; break; }
+    if (auto* m = std::get_if<MoveTo>(&*it)) {
+      from = m->to;
+      break;
+    }
+    if (auto* l = std::get_if<LineTo>(&*it)) {
+      from = l->to;
+      break;
+    }
+    if (auto* c = std::get_if<CurveTo>(&*it)) {
+      from = c->to;
+      break;
+    }
   }
   const Point c1{from.x + 2.0 / 3.0 * (control.x - from.x), from.y + 2.0 / 3.0 * (control.y - from.y)};
   const Point c2{to.x + 2.0 / 3.0 * (control.x - to.x), to.y + 2.0 / 3.0 * (control.y - to.y)};
@@ -70,8 +79,10 @@ Path& Path::addEllipse(Rect r) {
 }
 Path& Path::addLines(const std::vector<Point>& points) {
   for (std::size_t i = 0; i < points.size(); ++i) {
-    if (i == 0) moveTo(points[i]);
-    else lineTo(points[i]);
+    if (i == 0)
+      moveTo(points[i]);
+    else
+      lineTo(points[i]);
   }
   return *this;
 }

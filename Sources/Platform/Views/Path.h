@@ -10,9 +10,15 @@ namespace platform::views {
 
 class Path {
  public:
-  struct MoveTo { Point to; };
-  struct LineTo { Point to; };
-  struct CurveTo { Point control1, control2, to; };
+  struct MoveTo {
+    Point to;
+  };
+  struct LineTo {
+    Point to;
+  };
+  struct CurveTo {
+    Point control1, control2, to;
+  };
   struct Close {};
   using Element = std::variant<MoveTo, LineTo, CurveTo, Close>;
 

@@ -36,9 +36,9 @@ struct LinearGradient {
 // What paints a shape: a colour or a gradient.
 class Fill {
  public:
-  Fill(Color c) : value_(c) {}                    // NOLINT: a colour is a fill
+  Fill(Color c) : value_(c) {}                      // NOLINT: a colour is a fill
   Fill(LinearGradient g) : value_(std::move(g)) {}  // NOLINT: so is a gradient
-  Fill(SemanticColor c) : value_(Color(c)) {}     // NOLINT
+  Fill(SemanticColor c) : value_(Color(c)) {}       // NOLINT
   const std::variant<Color, LinearGradient>& value() const { return value_; }
   bool operator==(const Fill&) const = default;
 

@@ -17,7 +17,19 @@ namespace platform::views {
 namespace {
 
 enum class Base : std::uint8_t {
-  glyph, circle, triangle, roundedSquare, shield, document, folder, battery, magnifier, pin, paw, chart, ladybug,
+  glyph,
+  circle,
+  triangle,
+  roundedSquare,
+  shield,
+  document,
+  folder,
+  battery,
+  magnifier,
+  pin,
+  paw,
+  chart,
+  ladybug,
   stethoscope
 };
 
@@ -126,8 +138,7 @@ const Recipe* find(std::string_view name) {
 }
 
 void showGlyph(detail::Painter& p, std::string_view glyph, Rect box, double size, FontWeight weight) {
-  PangoLayout* layout =
-      detail::TextEngine::current().layout({std::string(glyph), Font::system(size, weight)});
+  PangoLayout* layout = detail::TextEngine::current().layout({std::string(glyph), Font::system(size, weight)});
   p.unknownGlyphs += pango_layout_get_unknown_glyphs_count(layout);
   PangoRectangle ink;
   pango_layout_get_extents(layout, &ink, nullptr);
@@ -152,8 +163,10 @@ void outline(cairo_t* cr, Base base, Rect b, int level) {
     case Base::shield:
       cairo_move_to(cr, b.midX(), b.y);
       cairo_line_to(cr, b.maxX() - b.width * 0.08, b.y + b.height * 0.18);
-      cairo_curve_to(cr, b.maxX() - b.width * 0.08, b.y + b.height * 0.65, b.midX() + b.width * 0.2, b.maxY() - b.height * 0.08, b.midX(), b.maxY());
-      cairo_curve_to(cr, b.midX() - b.width * 0.2, b.maxY() - b.height * 0.08, b.x + b.width * 0.08, b.y + b.height * 0.65, b.x + b.width * 0.08, b.y + b.height * 0.18);
+      cairo_curve_to(cr, b.maxX() - b.width * 0.08, b.y + b.height * 0.65, b.midX() + b.width * 0.2,
+                     b.maxY() - b.height * 0.08, b.midX(), b.maxY());
+      cairo_curve_to(cr, b.midX() - b.width * 0.2, b.maxY() - b.height * 0.08, b.x + b.width * 0.08,
+                     b.y + b.height * 0.65, b.x + b.width * 0.08, b.y + b.height * 0.18);
       cairo_close_path(cr);
       break;
     case Base::document:
@@ -175,7 +188,8 @@ void outline(cairo_t* cr, Base base, Rect b, int level) {
       cairo_stroke(cr);
       cairo_rectangle(cr, body.maxX() + b.width * 0.03, b.midY() - b.height * 0.1, b.width * 0.08, b.height * 0.2);
       const double inset = b.width * 0.09;
-      cairo_rectangle(cr, body.x + inset, body.y + inset, (body.width - 2 * inset) * level / 100.0, body.height - 2 * inset);
+      cairo_rectangle(cr, body.x + inset, body.y + inset, (body.width - 2 * inset) * level / 100.0,
+                      body.height - 2 * inset);
       break;
     }
     case Base::magnifier: {
@@ -196,8 +210,8 @@ void outline(cairo_t* cr, Base base, Rect b, int level) {
       cairo_line_to(cr, b.midX(), b.maxY());
       break;
     case Base::paw: {
-      const std::array<std::array<double, 3>, 5> pads = {{{0.5, 0.68, 0.22}, {0.2, 0.42, 0.1}, {0.38, 0.24, 0.1},
-                                                        {0.62, 0.24, 0.1}, {0.8, 0.42, 0.1}}};
+      const std::array<std::array<double, 3>, 5> pads = {
+          {{0.5, 0.68, 0.22}, {0.2, 0.42, 0.1}, {0.38, 0.24, 0.1}, {0.62, 0.24, 0.1}, {0.8, 0.42, 0.1}}};
       for (const auto& pad : pads) {
         cairo_new_sub_path(cr);
         cairo_arc(cr, b.x + b.width * pad[0], b.y + b.height * pad[1], b.width * pad[2], 0, 2 * M_PI);
@@ -235,8 +249,10 @@ void outline(cairo_t* cr, Base base, Rect b, int level) {
       // and the chest piece as a ring at its end.
       const double w = b.width, h = b.height;
       cairo_move_to(cr, b.x + w * 0.14, b.y + h * 0.06);
-      cairo_curve_to(cr, b.x + w * 0.04, b.y + h * 0.42, b.x + w * 0.16, b.y + h * 0.58, b.x + w * 0.36, b.y + h * 0.58);
-      cairo_curve_to(cr, b.x + w * 0.56, b.y + h * 0.58, b.x + w * 0.68, b.y + h * 0.42, b.x + w * 0.58, b.y + h * 0.06);
+      cairo_curve_to(cr, b.x + w * 0.04, b.y + h * 0.42, b.x + w * 0.16, b.y + h * 0.58, b.x + w * 0.36,
+                     b.y + h * 0.58);
+      cairo_curve_to(cr, b.x + w * 0.56, b.y + h * 0.58, b.x + w * 0.68, b.y + h * 0.42, b.x + w * 0.58,
+                     b.y + h * 0.06);
       cairo_move_to(cr, b.x + w * 0.36, b.y + h * 0.58);
       cairo_curve_to(cr, b.x + w * 0.36, b.y + h * 0.96, b.x + w * 0.8, b.y + h * 0.96, b.x + w * 0.8, b.y + h * 0.7);
       cairo_new_sub_path(cr);
@@ -308,8 +324,10 @@ void drawSymbol(Painter& p, const SymbolName& symbol, Rect box, RGBA color) {
     cairo_paint(cr);
   } else {
     outline(cr, r->base, b, r->level);
-    if (r->filled || r->base == Base::battery) cairo_fill(cr);
-    else cairo_stroke(cr);
+    if (r->filled || r->base == Base::battery)
+      cairo_fill(cr);
+    else
+      cairo_stroke(cr);
     if (!r->glyph.empty()) {
       const Rect inner = r->base == Base::triangle ? Rect{b.x, b.y + side * 0.12, side, side} : b;
       showGlyph(p, r->glyph, inner, side * 0.55, FontWeight::bold);

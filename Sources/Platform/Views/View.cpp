@@ -226,8 +226,8 @@ View DisclosureGroup(std::string label, std::function<View()> content) {
   return makeView(DisclosureData{std::move(label), std::nullopt, std::move(content), false});
 }
 View DisclosureGroup(std::string label, Binding<bool> isExpanded, View content) {
-  return makeView(
-      DisclosureData{std::move(label), std::move(isExpanded), [content = std::move(content)] { return content; }, false});
+  return makeView(DisclosureData{std::move(label), std::move(isExpanded),
+                                 [content = std::move(content)] { return content; }, false});
 }
 
 View Slider(Binding<double> value, double minimum, double maximum, std::optional<double> step) {

@@ -67,7 +67,7 @@ struct Alert {
 
 class View {
  public:
-  View();  // an empty view: takes no room, draws nothing
+  View();             // an empty view: takes no room, draws nothing
   View(Color color);  // NOLINT: a colour used as a view fills its frame
   explicit View(std::shared_ptr<const detail::ViewNode> node) : node_(std::move(node)) {}
 
@@ -156,12 +156,10 @@ class View {
 
   // Applies a reusable modifier: any type with `View body(View content) const`.
   template <class M>
-    requires requires(const M& m, View v) {
-      { m.body(v) } -> std::convertible_to<View>;
-    }
-  View modifier(const M& m) const {
-    return m.body(*this);
+  requires requires(const M& m, View v) {
+    { m.body(v) } -> std::convertible_to<View>;
   }
+  View modifier(const M& m) const { return m.body(*this); }
 
   const std::shared_ptr<const detail::ViewNode>& node() const { return node_; }
 
@@ -228,8 +226,10 @@ View ForEach(const Range& items, IdOf idOf, RowOf rowOf) {
   std::vector<View> rows;
   for (const auto& item : items) {
     auto identity = idOf(item);
-    if constexpr (std::is_integral_v<decltype(identity)>) rows.push_back(View(rowOf(item)).id(std::to_string(identity)));
-    else rows.push_back(View(rowOf(item)).id(std::string(identity)));
+    if constexpr (std::is_integral_v<decltype(identity)>)
+      rows.push_back(View(rowOf(item)).id(std::to_string(identity)));
+    else
+      rows.push_back(View(rowOf(item)).id(std::string(identity)));
   }
   return Group(std::move(rows));
 }
@@ -246,8 +246,8 @@ struct GridRow {
   GridRow(std::vector<View> c) : cells(std::move(c)) {}  // NOLINT: rows are written as braced lists
 };
 // Columns as wide as their widest cell; cells aligned by `alignment`.
-View Grid(std::vector<GridRow> rows, Alignment alignment = Alignment::leading, double horizontalSpacing = defaultSpacing,
-          double verticalSpacing = defaultSpacing);
+View Grid(std::vector<GridRow> rows, Alignment alignment = Alignment::leading,
+          double horizontalSpacing = defaultSpacing, double verticalSpacing = defaultSpacing);
 
 View ScrollView(View content, Axis axis = Axis::vertical, bool showsIndicators = true);
 
@@ -300,12 +300,11 @@ View Picker(std::string label, Binding<T> selection, std::vector<PickerOption<st
 View Slider(Binding<double> value, double minimum, double maximum, std::optional<double> step = std::nullopt);
 
 template <class T>
-  requires std::is_arithmetic_v<T>
-View Stepper(std::string label, Binding<T> value, T minimum, T maximum, T step = 1) {
+requires std::is_arithmetic_v<T> View Stepper(std::string label, Binding<T> value, T minimum, T maximum, T step = 1) {
   return detail::makeStepper(
       std::move(label), [value] { return static_cast<double>(value.get()); },
-      [value](double v) { value.set(static_cast<T>(v)); }, static_cast<double>(minimum),
-      static_cast<double>(maximum), static_cast<double>(step));
+      [value](double v) { value.set(static_cast<T>(v)); }, static_cast<double>(minimum), static_cast<double>(maximum),
+      static_cast<double>(step));
 }
 
 View TextField(std::string placeholder, Binding<std::string> text, std::function<void()> onSubmit = {});
@@ -323,9 +322,8 @@ View Canvas(std::function<void(GraphicsContext&, Size)> draw);
 // controllers and models, not snapshots of them.
 template <class T, class... Args>
 View component(Args... args) {
-  return detail::makeComponent(typeid(T), [... a = std::move(args)]() -> std::shared_ptr<Component> {
-    return std::make_shared<T>(a...);
-  });
+  return detail::makeComponent(
+      typeid(T), [... a = std::move(args)]() -> std::shared_ptr<Component> { return std::make_shared<T>(a...); });
 }
 
 }  // namespace platform::views

@@ -463,9 +463,12 @@ bool ViewHost::pressKey(std::uint16_t keyCode, std::uint64_t modifierFlags) {
   constexpr std::uint64_t modifierFamilies = 0x1E0000;
   if ((modifierFlags & modifierFamilies) != 0) return false;
   KeyboardShortcut wanted;
-  if (keyCode == returnKey) wanted = KeyboardShortcut::defaultAction;
-  else if (keyCode == escapeKey) wanted = KeyboardShortcut::cancelAction;
-  else return false;
+  if (keyCode == returnKey)
+    wanted = KeyboardShortcut::defaultAction;
+  else if (keyCode == escapeKey)
+    wanted = KeyboardShortcut::cancelAction;
+  else
+    return false;
 
   const auto all = state_->visits();
   // Only the front window answers (the topmost sheet or alert when one is

@@ -62,7 +62,7 @@ struct Node {
   bool isHidden = false;
   double opacity = 1;  // the product of the opacities above and at this node
   bool inModal = false;
-  bool isFocusable = true;       // no view around it or at it is marked not focusable
+  bool isFocusable = true;        // no view around it or at it is marked not focusable
   bool isTextSelectable = false;  // texts: the user can select and copy it
   std::optional<KeyboardShortcut> keyboardShortcut;
   std::optional<bool> isOn;

@@ -1,11 +1,11 @@
 #include "Platform/Volumes/VolumeIdentity.h"
 
-#include <cctype>
-#include <cstdio>
 #include <dirent.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
 #include <sys/sysmacros.h>
+#include <cctype>
+#include <cstdio>
 
 namespace platform::volumes {
 namespace {
@@ -31,7 +31,8 @@ std::optional<std::string> byUuidLink(dev_t device) {
 std::string canonicalUuid(const std::string& raw) {
   std::string hex;
   for (char c : raw) {
-    if (std::isxdigit(static_cast<unsigned char>(c))) hex += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    if (std::isxdigit(static_cast<unsigned char>(c)))
+      hex += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   }
   if (hex.size() != 32) {
     // FAT and NTFS volumes carry shorter serials; pad them to the one form.

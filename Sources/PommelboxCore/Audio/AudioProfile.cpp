@@ -67,8 +67,7 @@ AudioProfilePlanner::Plan AudioProfilePlanner::plan(const std::set<std::string>&
     }
     if (p.inputUID && inputIDs.contains(*p.inputUID))
       result.actions.emplace_back(AudioProfileAction::SetInput{*p.inputUID});
-    if (p.volume && volumeTarget)
-      result.actions.emplace_back(AudioProfileAction::SetVolume{*volumeTarget, *p.volume});
+    if (p.volume && volumeTarget) result.actions.emplace_back(AudioProfileAction::SetVolume{*volumeTarget, *p.volume});
     if (result.actions.size() > before) result.applied.push_back(p);
   }
   return result;

@@ -24,9 +24,9 @@ namespace pommelbox {
 struct AudioProfile {
   // Clamps `volume` into 0...100 when present.
   AudioProfile(platform::Uuid id, std::string triggerUID, std::string triggerName,
-               std::optional<std::string> outputUID = std::nullopt, std::optional<std::string> outputName = std::nullopt,
-               std::optional<std::string> inputUID = std::nullopt, std::optional<std::string> inputName = std::nullopt,
-               std::optional<std::int64_t> volume = std::nullopt);
+               std::optional<std::string> outputUID = std::nullopt,
+               std::optional<std::string> outputName = std::nullopt, std::optional<std::string> inputUID = std::nullopt,
+               std::optional<std::string> inputName = std::nullopt, std::optional<std::int64_t> volume = std::nullopt);
 
   platform::Uuid id;
   std::string triggerUID;  // any device, output or input

@@ -63,8 +63,7 @@ std::optional<double> temperature(const platform::PlistValue* value) {
 
 std::optional<std::int64_t> BatteryHealth::healthPercent() const {
   if (!designCapacity || *designCapacity <= 0 || !maxCapacity) return std::nullopt;
-  const double rounded =
-      std::round(static_cast<double>(*maxCapacity) * 100.0 / static_cast<double>(*designCapacity));
+  const double rounded = std::round(static_cast<double>(*maxCapacity) * 100.0 / static_cast<double>(*designCapacity));
   if (rounded >= 100.0) return 100;
   // Only a hugely negative capacity gets here out of range; pin it.
   if (rounded < -9223372036854775808.0) return std::numeric_limits<std::int64_t>::min();

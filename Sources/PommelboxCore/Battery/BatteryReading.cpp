@@ -24,7 +24,8 @@ std::optional<BatteryDeviceKind> fromRaw<BatteryDeviceKind>(std::string_view raw
 BatteryDeviceKind guessBatteryDeviceKind(std::string_view name) {
   const std::string lower = platform::unicode::lowercased(name);
   if (containsAny(lower, {"trackpad"})) return BatteryDeviceKind::trackpad;
-  if (containsAny(lower, {"mouse", "master", "anywhere", "trackball", "ergo m", "lift"})) return BatteryDeviceKind::mouse;
+  if (containsAny(lower, {"mouse", "master", "anywhere", "trackball", "ergo m", "lift"}))
+    return BatteryDeviceKind::mouse;
   if (containsAny(lower, {"keyboard", "keys", "k380", "k780", "k810", "k850", "keychron", "hhkb"}))
     return BatteryDeviceKind::keyboard;
   return BatteryDeviceKind::other;

@@ -43,8 +43,10 @@ std::optional<Levels> levels(const json& properties) {
   std::string detail;
   for (const Part& part : parts) {
     if (!part.level) continue;
-    if (std::string_view(part.label) == "Case") caseLevel = part.level;
-    else buds = buds ? std::min(*buds, *part.level) : *part.level;
+    if (std::string_view(part.label) == "Case")
+      caseLevel = part.level;
+    else
+      buds = buds ? std::min(*buds, *part.level) : *part.level;
     if (!detail.empty()) detail += " \u00B7 ";
     detail += part.label;
     detail += ' ';

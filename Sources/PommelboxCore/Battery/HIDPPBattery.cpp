@@ -18,8 +18,8 @@ Report featureQuery(Feature feature, std::uint8_t deviceIndex) {
   Report r{};
   r[0] = longReportID;
   r[1] = deviceIndex;
-  r[2] = 0x00;                  // root feature
-  r[3] = 0x00 | kSoftwareID;    // function 0: get feature
+  r[2] = 0x00;                // root feature
+  r[3] = 0x00 | kSoftwareID;  // function 0: get feature
   r[4] = static_cast<std::uint8_t>(id >> 8);
   r[5] = static_cast<std::uint8_t>(id & 0xFF);
   return r;
@@ -43,8 +43,8 @@ std::optional<std::uint8_t> featureIndex(std::span<const std::uint8_t> reply) {
 std::optional<BatteryState> parseBattery(Feature feature, std::uint8_t index, std::span<const std::uint8_t> reply) {
   if (reply.size() < 7 || reply[0] != longReportID || reply[2] != index || reply[4] > 100) return std::nullopt;
   const std::uint8_t status = reply[6];
-  const bool charging = feature == Feature::unified ? (status == 1 || status == 2)
-                                                    : (status == 1 || status == 2 || status == 4);
+  const bool charging =
+      feature == Feature::unified ? (status == 1 || status == 2) : (status == 1 || status == 2 || status == 4);
   return BatteryState{reply[4], charging};
 }
 

@@ -21,9 +21,8 @@ std::optional<CatPose> fromRaw<CatPose>(std::string_view raw) {
   return fromRawAmong(allCatPoses, raw);
 }
 
-CatBehavior::Configuration::Configuration(double drowsyAfter, double sleepAfter, double activeWindow,
-                                          double walkEvery, double walkFor, double loungeAfter,
-                                          std::int64_t runEvery)
+CatBehavior::Configuration::Configuration(double drowsyAfter, double sleepAfter, double activeWindow, double walkEvery,
+                                          double walkFor, double loungeAfter, std::int64_t runEvery)
     : drowsyAfter_(drowsyAfter),
       sleepAfter_(sleepAfter),
       activeWindow_(activeWindow),

@@ -13,9 +13,9 @@ namespace pommelbox {
 
 enum class CatPose : std::uint8_t { sitting, walking, running, lounging, drowsy, sleeping, waking, feeding, affection };
 
-inline constexpr std::array<CatPose, 9> allCatPoses{CatPose::sitting,  CatPose::walking,  CatPose::running,
-                                                    CatPose::lounging, CatPose::drowsy,   CatPose::sleeping,
-                                                    CatPose::waking,   CatPose::feeding,  CatPose::affection};
+inline constexpr std::array<CatPose, 9> allCatPoses{CatPose::sitting,  CatPose::walking, CatPose::running,
+                                                    CatPose::lounging, CatPose::drowsy,  CatPose::sleeping,
+                                                    CatPose::waking,   CatPose::feeding, CatPose::affection};
 
 std::string_view toRaw(CatPose pose);
 template <>

@@ -65,8 +65,10 @@ Window airborneWindow(std::span<const double> durations) {
 }
 
 double ease(double t) {
-  if (!(t > 0)) t = 0;
-  else if (t > 1) t = 1;
+  if (!(t > 0))
+    t = 0;
+  else if (t > 1)
+    t = 1;
   return t * t * (3 - 2 * t);
 }
 

@@ -54,8 +54,12 @@ CatFacing other(CatFacing f) { return f == CatFacing::left ? CatFacing::right : 
 
 std::vector<CatSegment> CatClipPlanner::plan(CatPose to, std::optional<CatPose> from, CatFacing facing) {
   const std::string dir = side(facing);
-  const auto once = [](std::string clip, CatFrameRange r = CatSegment::all) { return CatSegment{std::move(clip), r, false}; };
-  const auto loop = [](std::string clip, CatFrameRange r = CatSegment::all) { return CatSegment{std::move(clip), r, true}; };
+  const auto once = [](std::string clip, CatFrameRange r = CatSegment::all) {
+    return CatSegment{std::move(clip), r, false};
+  };
+  const auto loop = [](std::string clip, CatFrameRange r = CatSegment::all) {
+    return CatSegment{std::move(clip), r, true};
+  };
   switch (to) {
     case CatPose::sitting:
       if (from == CatPose::walking || from == CatPose::running) return {once("stop_" + dir), loop("idle")};
@@ -63,21 +67,15 @@ std::vector<CatSegment> CatClipPlanner::plan(CatPose to, std::optional<CatPose> 
     case CatPose::walking:
       if (from == CatPose::walking) return {loop("walk_" + dir)};
       return {once("start_" + dir), loop("walk_" + dir)};
-    case CatPose::running:
-      return {loop("run_" + dir)};
+    case CatPose::running: return {loop("run_" + dir)};
     case CatPose::lounging:
       if (from == CatPose::lounging) return {loop("belly", {3, 5})};
       return {once("belly", {0, 2}), loop("belly", {3, 5})};
-    case CatPose::drowsy:
-      return {once("sleep", {0, 0})};
-    case CatPose::sleeping:
-      return {once("sleep", {0, 3}), loop("sleep", {4, 5})};
-    case CatPose::waking:
-      return {once("wake"), loop("idle")};
-    case CatPose::feeding:
-      return {loop("feed")};
-    case CatPose::affection:
-      return {loop("affection")};
+    case CatPose::drowsy: return {once("sleep", {0, 0})};
+    case CatPose::sleeping: return {once("sleep", {0, 3}), loop("sleep", {4, 5})};
+    case CatPose::waking: return {once("wake"), loop("idle")};
+    case CatPose::feeding: return {loop("feed")};
+    case CatPose::affection: return {loop("affection")};
   }
   return {loop("idle")};
 }

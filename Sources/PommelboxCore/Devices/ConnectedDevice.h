@@ -20,9 +20,9 @@ struct ConnectedDevice {
   std::string name;
   Bus bus = Bus::usb;
   std::optional<std::string> manufacturer;
-  std::optional<std::string> speed;              // USB and Thunderbolt
-  std::optional<std::int64_t> powerMilliamps;    // USB; above 0 when present
-  std::optional<std::string> kind;               // Bluetooth minor type
+  std::optional<std::string> speed;            // USB and Thunderbolt
+  std::optional<std::int64_t> powerMilliamps;  // USB; above 0 when present
+  std::optional<std::string> kind;             // Bluetooth minor type
 
   bool operator==(const ConnectedDevice&) const = default;
 };

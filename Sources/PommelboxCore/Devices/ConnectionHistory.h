@@ -56,7 +56,7 @@ namespace ConnectionHistory {
 inline constexpr std::size_t maxEntries = 2000;
 
 struct Day {
-  double day = 0;  // start of the calendar day
+  double day = 0;                       // start of the calendar day
   std::vector<ConnectionEvent> events;  // newest first
   bool operator==(const Day&) const = default;
 };

@@ -61,9 +61,9 @@ void to_json(json& j, const InputDeviceIdentity& identity) {
 }
 
 InputDeviceIdentity inputDeviceIdentityFromJSON(const ObjectReader& r) {
-  return InputDeviceIdentity::stored(r.integer("vendorID"), r.integer("productID"), r.optionalText("serial"),
-                                     r.text("name"),
-                                     r.parsed("kind", fromRaw<InputDeviceIdentity::Kind>, "a kind (keyboard or mouse)"));
+  return InputDeviceIdentity::stored(
+      r.integer("vendorID"), r.integer("productID"), r.optionalText("serial"), r.text("name"),
+      r.parsed("kind", fromRaw<InputDeviceIdentity::Kind>, "a kind (keyboard or mouse)"));
 }
 
 void to_json(json& j, const DeviceSettings& settings) {

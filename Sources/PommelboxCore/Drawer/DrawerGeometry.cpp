@@ -12,14 +12,10 @@ const std::vector<DrawerTriggerKind>& allDrawerTriggerKinds() {
 
 std::string toRaw(DrawerTriggerKind kind) {
   switch (kind) {
-    case DrawerTriggerKind::topLeft:
-      return "topLeft";
-    case DrawerTriggerKind::topRight:
-      return "topRight";
-    case DrawerTriggerKind::notch:
-      return "notch";
-    case DrawerTriggerKind::hotkey:
-      return "hotkey";
+    case DrawerTriggerKind::topLeft: return "topLeft";
+    case DrawerTriggerKind::topRight: return "topRight";
+    case DrawerTriggerKind::notch: return "notch";
+    case DrawerTriggerKind::hotkey: return "hotkey";
   }
   return {};
 }
@@ -34,16 +30,13 @@ namespace DrawerGeometry {
 std::optional<ScreenRect> hotZone(DrawerTriggerKind kind, const ScreenRect& f, std::optional<double> notchWidth) {
   const double side = cornerSize + 1;
   switch (kind) {
-    case DrawerTriggerKind::topLeft:
-      return ScreenRect{f.minX() - 1, f.maxY() - cornerSize, side, side};
-    case DrawerTriggerKind::topRight:
-      return ScreenRect{f.maxX() - cornerSize, f.maxY() - cornerSize, side, side};
+    case DrawerTriggerKind::topLeft: return ScreenRect{f.minX() - 1, f.maxY() - cornerSize, side, side};
+    case DrawerTriggerKind::topRight: return ScreenRect{f.maxX() - cornerSize, f.maxY() - cornerSize, side, side};
     case DrawerTriggerKind::notch: {
       const double w = notchWidth.value_or(fallbackNotchWidth);
       return ScreenRect{f.midX() - w / 2, f.maxY() - cornerSize, w, side};
     }
-    case DrawerTriggerKind::hotkey:
-      return std::nullopt;
+    case DrawerTriggerKind::hotkey: return std::nullopt;
   }
   return std::nullopt;
 }
@@ -53,16 +46,10 @@ ScreenRect panelFrame(DrawerTriggerKind kind, const ScreenRect& v, const ScreenR
   const double height = std::min(std::max(v.height - 12, 0.0), size.height);
   double x = 0;
   switch (kind) {
-    case DrawerTriggerKind::topLeft:
-      x = v.minX() + 8;
-      break;
-    case DrawerTriggerKind::topRight:
-      x = v.maxX() - 8 - width;
-      break;
+    case DrawerTriggerKind::topLeft: x = v.minX() + 8; break;
+    case DrawerTriggerKind::topRight: x = v.maxX() - 8 - width; break;
     case DrawerTriggerKind::notch:
-    case DrawerTriggerKind::hotkey:
-      x = f.midX() - width / 2;
-      break;
+    case DrawerTriggerKind::hotkey: x = f.midX() - width / 2; break;
   }
   return {x, v.maxY() - 6 - height, width, height};
 }

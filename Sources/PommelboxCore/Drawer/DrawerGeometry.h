@@ -60,7 +60,8 @@ struct Check {
 };
 }  // namespace drawer_hover
 
-using DrawerHoverAction = std::variant<drawer_hover::None, drawer_hover::Open, drawer_hover::Close, drawer_hover::Check>;
+using DrawerHoverAction =
+    std::variant<drawer_hover::None, drawer_hover::Open, drawer_hover::Close, drawer_hover::Check>;
 
 struct DrawerHoverTracker {
   double dwell = 0.25;
@@ -68,7 +69,8 @@ struct DrawerHoverTracker {
   std::optional<double> enteredAt;
   std::optional<double> leftAt;
 
-  DrawerHoverTracker(double dwellSeconds, double closeDelaySeconds) : dwell(dwellSeconds), closeDelay(closeDelaySeconds) {}
+  DrawerHoverTracker(double dwellSeconds, double closeDelaySeconds)
+      : dwell(dwellSeconds), closeDelay(closeDelaySeconds) {}
 
   void reset() {
     enteredAt.reset();

@@ -1,9 +1,9 @@
 #include "PommelboxCore/Drawer/RecentFilesProvider.h"
 
-#include <algorithm>
-#include <cerrno>
 #include <dirent.h>
 #include <sys/stat.h>
+#include <algorithm>
+#include <cerrno>
 
 #include "Platform/Foundation/Files.h"
 
@@ -67,9 +67,9 @@ RecentResult RecentFilesProvider::recent() const {
       // A screenshot location may end in "/"; the item's path must not hold "//".
       const std::string path = platform::files::join(folder, name);
       struct stat item {};
-      const double modified = ::lstat(path.c_str(), &item) == 0
-                                  ? static_cast<double>(item.st_mtim.tv_sec) + static_cast<double>(item.st_mtim.tv_nsec) / 1e9
-                                  : RecentFile::kDistantPast;
+      const double modified = ::lstat(path.c_str(), &item) == 0 ? static_cast<double>(item.st_mtim.tv_sec) +
+                                                                      static_cast<double>(item.st_mtim.tv_nsec) / 1e9
+                                                                : RecentFile::kDistantPast;
       found.push_back({path, modified});
     }
     ::closedir(dir);
@@ -86,7 +86,7 @@ RecentResult RecentFilesProvider::recent() const {
 }
 
 std::vector<std::string> RecentFilesProvider::defaultFolders(const std::string& home,
-                                                            const std::optional<std::string>& screenshotLocation) {
+                                                             const std::optional<std::string>& screenshotLocation) {
   const std::string downloads = platform::files::join(home, "Downloads");
   const std::string desktop = platform::files::join(home, "Desktop");
   std::vector<std::string> folders = {downloads, desktop};

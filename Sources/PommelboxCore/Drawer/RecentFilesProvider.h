@@ -21,8 +21,8 @@ struct RecentFile {
 };
 
 struct RecentResult {
-  std::vector<RecentFile> files;         // newest first
-  std::vector<std::string> unreadable;   // folders that exist but could not be listed
+  std::vector<RecentFile> files;        // newest first
+  std::vector<std::string> unreadable;  // folders that exist but could not be listed
   bool operator==(const RecentResult&) const = default;
 };
 

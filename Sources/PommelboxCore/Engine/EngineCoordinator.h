@@ -46,14 +46,14 @@ class EngineCoordinator final : public EngineControlling, public std::enable_sha
   static constexpr double defaultCaptureTimeout = 15.0;
 
   struct Dependencies {
-    std::shared_ptr<EventSource> source;                // the listen-only tap
-    std::shared_ptr<ShortcutSource> shortcutSource;     // the active tap; null: no shortcut triggers
+    std::shared_ptr<EventSource> source;             // the listen-only tap
+    std::shared_ptr<ShortcutSource> shortcutSource;  // the active tap; null: no shortcut triggers
     std::shared_ptr<InputSourceService> service;
     std::shared_ptr<SecureInputProviding> secureInput;
-    std::shared_ptr<GuestKeySending> guestKeySender;    // may be null
+    std::shared_ptr<GuestKeySending> guestKeySender;  // may be null
     double tapMax = 0.5;
-    Clock clock;          // empty: the system uptime
-    Scheduler schedule;   // async on the main queue; required
+    Clock clock;         // empty: the system uptime
+    Scheduler schedule;  // async on the main queue; required
   };
 
   // Installs the engine's callbacks on the taps (each holding the engine

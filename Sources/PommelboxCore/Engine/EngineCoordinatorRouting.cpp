@@ -12,7 +12,6 @@ namespace {
 
 std::size_t slot(ModifierKey key) { return static_cast<std::size_t>(key); }
 
-
 }  // namespace
 
 void EngineCoordinator::recordVerdict(const KeyEvent& event, KeyVerdict verdict) {
@@ -112,9 +111,7 @@ inline void EngineCoordinator::applyTapRules(const KeyEvent& event) {
         deliver(EngineEvent{EngineEvent::SwitchSuppressed{rule->id, SuppressReason::secureInput}});
       }
       break;
-    case KeyStateMachine::Decision::Case::passThrough:
-      recordVerdict(event, KeyVerdict::passed);
-      break;
+    case KeyStateMachine::Decision::Case::passThrough: recordVerdict(event, KeyVerdict::passed); break;
   }
 }
 
@@ -136,10 +133,10 @@ bool EngineCoordinator::processShortcut(const ShortcutInput& input) {
   const bool down = input.kind == ShortcutInput::Kind::keyDown;
   if (decision.consume) {
     if (diagnostics_) {
-      diagnostics_->record(DiagnosticKind::key(down ? KeyEventKind::keyDown() : KeyEventKind::keyUp(),
-                                               heldFromFlags(input.flags),
-                                               decision.fire ? KeyVerdict::shortcutFired : KeyVerdict::shortcutConsumed),
-                           clock_());
+      diagnostics_->record(
+          DiagnosticKind::key(down ? KeyEventKind::keyDown() : KeyEventKind::keyUp(), heldFromFlags(input.flags),
+                              decision.fire ? KeyVerdict::shortcutFired : KeyVerdict::shortcutConsumed),
+          clock_());
     }
     // Fed through the listen path so that the swallowed key still spoils a
     // pending modifier tap, without a second verdict.

@@ -51,18 +51,12 @@ std::string_view toRaw(ResetReason reason);
 // The reset that a session change causes.
 constexpr ResetReason resetReason(SystemEvent event) {
   switch (event) {
-    case SystemEvent::willSleep:
-      return ResetReason::sleep;
-    case SystemEvent::didWake:
-      return ResetReason::wake;
-    case SystemEvent::screenLocked:
-      return ResetReason::screenLocked;
-    case SystemEvent::screenUnlocked:
-      return ResetReason::screenUnlocked;
-    case SystemEvent::sessionResigned:
-      return ResetReason::sessionInactive;
-    case SystemEvent::sessionBecameActive:
-      return ResetReason::sessionActive;
+    case SystemEvent::willSleep: return ResetReason::sleep;
+    case SystemEvent::didWake: return ResetReason::wake;
+    case SystemEvent::screenLocked: return ResetReason::screenLocked;
+    case SystemEvent::screenUnlocked: return ResetReason::screenUnlocked;
+    case SystemEvent::sessionResigned: return ResetReason::sessionInactive;
+    case SystemEvent::sessionBecameActive: return ResetReason::sessionActive;
   }
   return ResetReason::sessionActive;  // not reached: every case returns
 }

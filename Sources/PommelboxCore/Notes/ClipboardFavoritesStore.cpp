@@ -15,7 +15,8 @@ void to_json(nlohmann::json& j, const ClipboardFavorite& f) {
 namespace {
 
 ClipboardFavorite favoriteFromJSON(const platform::json::ObjectReader& r) {
-  return ClipboardFavorite{store_coding::uuid(r, "id"), r.text("name"), r.text("text"), json_dates::read(r, "createdAt")};
+  return ClipboardFavorite{store_coding::uuid(r, "id"), r.text("name"), r.text("text"),
+                           json_dates::read(r, "createdAt")};
 }
 
 }  // namespace

@@ -22,10 +22,9 @@ ClipboardEntry entryFromJSON(const platform::json::ObjectReader& r) {
 
 }  // namespace
 
-std::shared_ptr<ClipboardHistoryStore> ClipboardHistoryStore::create(std::string fileURL, double retention,
-                                                                     long long maxCount, long long maxTotalBytes,
-                                                                     std::shared_ptr<platform::DispatchQueue> writeQueue,
-                                                                     std::function<double()> now) {
+std::shared_ptr<ClipboardHistoryStore> ClipboardHistoryStore::create(
+    std::string fileURL, double retention, long long maxCount, long long maxTotalBytes,
+    std::shared_ptr<platform::DispatchQueue> writeQueue, std::function<double()> now) {
   std::shared_ptr<ClipboardHistoryStore> store(new ClipboardHistoryStore(
       std::move(fileURL), retention, maxCount, maxTotalBytes, std::move(writeQueue), std::move(now)));
   // Pruning may schedule a save, which needs the store's weak self.

@@ -21,7 +21,7 @@ class MemoStore;
 struct Memo {
   platform::Uuid id;
   std::string body;
-  double createdAt = 0;   // seconds since 1970
+  double createdAt = 0;  // seconds since 1970
   double modifiedAt = 0;
   bool pinned = false;
 

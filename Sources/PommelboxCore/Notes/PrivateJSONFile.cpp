@@ -24,7 +24,7 @@ std::string PrivateJSONFile::defaultURL(std::string_view name, const std::option
 }
 
 PrivateJSONFile::LoadOutcome PrivateJSONFile::loadDocument(const std::function<void(const nlohmann::json&)>& decode,
-                                                          std::string* error) const {
+                                                           std::string* error) const {
   files::FileError readError;
   const std::optional<std::string> bytes = files::readFile(url_, readError);
   if (!bytes) {

@@ -59,8 +59,7 @@ class PrivateJSONFile {
   }
 
   // base (or the user's Application Support folder) / "Pommelbox" / name.
-  static std::string defaultURL(std::string_view name,
-                                const std::optional<std::string>& base = std::nullopt);
+  static std::string defaultURL(std::string_view name, const std::optional<std::string>& base = std::nullopt);
 
   // The untyped forms the templates use. `decode` throws for anything it
   // does not accept; `encode` may throw as well. `error` describes a failed

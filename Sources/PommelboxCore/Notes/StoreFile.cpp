@@ -27,7 +27,8 @@ bool StoreFile::load(const std::function<void(const nlohmann::json&)>& decode) {
       logger().error("{}: {}", {platform::pub(storeName_), platform::pub(error)});
       break;
     case PrivateJSONFile::LoadOutcome::failed:
-      logger().error("{}: {}; nothing is saved until it can be read", {platform::pub(storeName_), platform::pub(error)});
+      logger().error("{}: {}; nothing is saved until it can be read",
+                     {platform::pub(storeName_), platform::pub(error)});
       return false;
   }
   loaded_ = true;

@@ -54,7 +54,6 @@ std::string_view trimmingWhitespace(std::string_view text) { return trim(text, i
 
 std::vector<std::string_view> lines(std::string_view text) { return platform::unicode::lines(text); }
 
-
 std::string prefixCharacters(std::string_view text, std::size_t count) {
   return std::string(platform::unicode::graphemePrefix(text, count));
 }

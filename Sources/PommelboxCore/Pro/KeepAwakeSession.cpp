@@ -23,13 +23,10 @@ std::optional<KeepAwakeMode> fromRaw<KeepAwakeMode>(std::string_view raw) {
 
 std::optional<double> duration(KeepAwakeMode mode) {
   switch (mode) {
-    case KeepAwakeMode::thirtyMinutes:
-      return 1800.0;
-    case KeepAwakeMode::oneHour:
-      return 3600.0;
+    case KeepAwakeMode::thirtyMinutes: return 1800.0;
+    case KeepAwakeMode::oneHour: return 3600.0;
     case KeepAwakeMode::off:
-    case KeepAwakeMode::forever:
-      return std::nullopt;
+    case KeepAwakeMode::forever: return std::nullopt;
   }
   return std::nullopt;
 }

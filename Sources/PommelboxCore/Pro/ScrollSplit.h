@@ -41,12 +41,9 @@ constexpr ScrollDevice device(std::int64_t scrollPhase, std::int64_t momentumPha
 
 constexpr bool shouldInvert(ScrollDirection desired, bool systemNatural) {
   switch (desired) {
-    case ScrollDirection::system:
-      return false;
-    case ScrollDirection::natural:
-      return !systemNatural;
-    case ScrollDirection::traditional:
-      return systemNatural;
+    case ScrollDirection::system: return false;
+    case ScrollDirection::natural: return !systemNatural;
+    case ScrollDirection::traditional: return systemNatural;
   }
   return false;
 }

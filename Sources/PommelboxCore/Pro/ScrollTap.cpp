@@ -13,9 +13,10 @@ using platform::EventType;
 namespace {
 
 ScrollValues readDeltas(const platform::Event& event) {
-  return {event.integerField(EventField::scrollDeltaAxis1),      event.integerField(EventField::scrollDeltaAxis2),
-          event.integerField(EventField::scrollPointDeltaAxis1), event.integerField(EventField::scrollPointDeltaAxis2),
-          event.doubleField(EventField::scrollFixedPtDeltaAxis1), event.doubleField(EventField::scrollFixedPtDeltaAxis2)};
+  return {
+      event.integerField(EventField::scrollDeltaAxis1),       event.integerField(EventField::scrollDeltaAxis2),
+      event.integerField(EventField::scrollPointDeltaAxis1),  event.integerField(EventField::scrollPointDeltaAxis2),
+      event.doubleField(EventField::scrollFixedPtDeltaAxis1), event.doubleField(EventField::scrollFixedPtDeltaAxis2)};
 }
 
 void writeDeltas(platform::Event& event, const ScrollValues& v) {

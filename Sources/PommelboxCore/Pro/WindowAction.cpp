@@ -4,16 +4,11 @@ namespace pommelbox {
 
 std::string_view toRaw(WindowAction action) {
   switch (action) {
-    case WindowAction::leftHalf:
-      return "leftHalf";
-    case WindowAction::rightHalf:
-      return "rightHalf";
-    case WindowAction::fill:
-      return "fill";
-    case WindowAction::center:
-      return "center";
-    case WindowAction::nextScreen:
-      return "nextScreen";
+    case WindowAction::leftHalf: return "leftHalf";
+    case WindowAction::rightHalf: return "rightHalf";
+    case WindowAction::fill: return "fill";
+    case WindowAction::center: return "center";
+    case WindowAction::nextScreen: return "nextScreen";
   }
   return {};
 }

@@ -12,9 +12,9 @@ namespace pommelbox {
 
 enum class WindowAction { leftHalf, rightHalf, fill, center, nextScreen };
 
-inline constexpr std::array<WindowAction, 5> allWindowActions{
-    WindowAction::leftHalf, WindowAction::rightHalf, WindowAction::fill, WindowAction::center,
-    WindowAction::nextScreen};
+inline constexpr std::array<WindowAction, 5> allWindowActions{WindowAction::leftHalf, WindowAction::rightHalf,
+                                                              WindowAction::fill, WindowAction::center,
+                                                              WindowAction::nextScreen};
 
 std::string_view toRaw(WindowAction action);
 template <>

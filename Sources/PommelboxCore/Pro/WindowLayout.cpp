@@ -27,12 +27,9 @@ std::optional<ScreenRect> target(WindowAction action, const ScreenRect& window, 
   const ScreenRect s = screens[static_cast<std::size_t>(currentIndex)].standardized();
   const ScreenRect w = window.standardized();
   switch (action) {
-    case WindowAction::leftHalf:
-      return ScreenRect{s.minX(), s.minY(), s.width * 0.5, s.height};
-    case WindowAction::rightHalf:
-      return ScreenRect{s.midX(), s.minY(), s.width * 0.5, s.height};
-    case WindowAction::fill:
-      return s;
+    case WindowAction::leftHalf: return ScreenRect{s.minX(), s.minY(), s.width * 0.5, s.height};
+    case WindowAction::rightHalf: return ScreenRect{s.midX(), s.minY(), s.width * 0.5, s.height};
+    case WindowAction::fill: return s;
     case WindowAction::center: {
       const double width = std::min(s.width, w.width), height = std::min(s.height, w.height);
       return ScreenRect{s.midX() - width * 0.5, s.midY() - height * 0.5, width, height};

@@ -25,8 +25,8 @@ bool isAtOrBelow(std::string_view path, std::string_view prefix) {
 std::shared_ptr<LiveIndex> LiveIndex::create(std::shared_ptr<const SearchIndex> base, std::vector<std::string> ignore,
                                              RegionClassifier classifier, std::uint64_t startEventID,
                                              std::int64_t rescanLimit, std::int64_t minChanges, std::int64_t hardCap) {
-  std::shared_ptr<LiveIndex> live(new LiveIndex(std::move(base), std::move(ignore), std::move(classifier),
-                                                startEventID, rescanLimit, minChanges, hardCap));
+  std::shared_ptr<LiveIndex> live(new LiveIndex(std::move(base), std::move(ignore), std::move(classifier), startEventID,
+                                                rescanLimit, minChanges, hardCap));
   live->engine_ = std::make_unique<QueryEngine>(live->base_, live->weak_from_this(), 1048576);
   return live;
 }
@@ -198,7 +198,8 @@ bool LiveIndex::needsCompaction() const {
 
 double LiveIndex::changeRatio() const {
   std::lock_guard guard(lock_);
-  return static_cast<double>(delta_.size() + dead_.size()) / static_cast<double>(std::max<long long>(base_->count(), 1));
+  return static_cast<double>(delta_.size() + dead_.size()) /
+         static_cast<double>(std::max<long long>(base_->count(), 1));
 }
 
 std::vector<SearchResult> LiveIndex::search(const SearchQuery& query, int limit,

@@ -41,8 +41,7 @@ class LiveIndex final : public QueryOverlay, public std::enable_shared_from_this
   bool needsCompaction() const;
   double changeRatio() const;
 
-  std::vector<SearchResult> search(const SearchQuery& query, int limit,
-                                   const std::function<bool()>& isCancelled) const;
+  std::vector<SearchResult> search(const SearchQuery& query, int limit, const std::function<bool()>& isCancelled) const;
 
   std::shared_ptr<const std::vector<DeltaEntry>> deltaEntries(int region) override;
   bool isDead(std::string_view path) override;

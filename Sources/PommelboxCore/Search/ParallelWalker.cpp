@@ -1,19 +1,19 @@
 #include "PommelboxCore/Search/ParallelWalker.h"
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <pthread.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 #include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <condition_variable>
 #include <cstring>
-#include <dirent.h>
-#include <fcntl.h>
-#include <pthread.h>
 #include <set>
-#include <sys/resource.h>
-#include <sys/stat.h>
-#include <sys/syscall.h>
 #include <thread>
-#include <unistd.h>
 
 #include "Platform/Foundation/WaitableClock.h"
 
@@ -28,7 +28,11 @@ const std::vector<std::string>& ignore() {
 
 WalkOptions::WalkOptions(std::string r, std::vector<std::string> ig, std::vector<std::string> inc, int t,
                          QualityOfService q, double stall)
-    : root(std::move(r)), ignore(std::move(ig)), include(std::move(inc)), threads(std::max(t, 1)), qos(q),
+    : root(std::move(r)),
+      ignore(std::move(ig)),
+      include(std::move(inc)),
+      threads(std::max(t, 1)),
+      qos(q),
       stallTimeout(stall) {}
 
 std::string ParallelWalker::normalize(std::string_view path) {
@@ -53,12 +57,9 @@ bool isAscii(std::string_view s) {
 // closest knob (the scheduler treats each thread as its own task).
 int niceValue(QualityOfService qos) {
   switch (qos) {
-    case QualityOfService::background:
-      return 10;
-    case QualityOfService::utility:
-      return 4;
-    default:
-      return 0;
+    case QualityOfService::background: return 10;
+    case QualityOfService::utility: return 4;
+    default: return 0;
   }
 }
 
@@ -298,7 +299,8 @@ Run::Read Run::readDirectory(const Work& work, WorkerState& state) {
       ::closedir(dir);
       return Read{{}, 0, false};
     }
-    if (static_cast<std::uint64_t>(box.store.count()) + perRegion[r] > regionEntryLimit || !box.store.canAppend(perRegion[r], bytesPerRegion[r])) {
+    if (static_cast<std::uint64_t>(box.store.count()) + perRegion[r] > regionEntryLimit ||
+        !box.store.canAppend(perRegion[r], bytesPerRegion[r])) {
       // A full region cannot take this folder; the run ends without an index
       // rather than with one that silently lacks entries.
       {
@@ -410,8 +412,7 @@ std::shared_ptr<const SearchIndex> ParallelWalker::run(const std::function<bool(
   }
 
   for (std::size_t i = 0; i < run->roots.size(); ++i) {
-    run->queue.push_back({run->roots[i], entry_id::root(static_cast<long long>(i)),
-                          classifier_.region(run->roots[i])});
+    run->queue.push_back({run->roots[i], entry_id::root(static_cast<long long>(i)), classifier_.region(run->roots[i])});
   }
   // Roots are popped from the back; keep the main root first.
   std::reverse(run->queue.begin(), run->queue.end());
@@ -470,9 +471,9 @@ std::optional<std::size_t> IndexBuilder::rootFor(std::string_view path) const {
   std::optional<std::size_t> best;
   for (std::size_t i = 0; i < roots_.size(); ++i) {
     const std::string& r = roots_[i];
-    const bool matches = r == "/" ? !path.empty() && path.front() == '/'
-                                  : path == r || (path.size() > r.size() && path.substr(0, r.size()) == r &&
-                                                  path[r.size()] == '/');
+    const bool matches =
+        r == "/" ? !path.empty() && path.front() == '/'
+                 : path == r || (path.size() > r.size() && path.substr(0, r.size()) == r && path[r.size()] == '/');
     if (matches && (!best || r.size() > roots_[*best].size())) best = i;
   }
   return best;

@@ -25,9 +25,7 @@ bool contains(std::string_view text, std::string_view needle) {
   return ::memmem(text.data(), text.size(), needle.data(), needle.size()) != nullptr;
 }
 
-std::string_view view(const Bytes& bytes) {
-  return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
-}
+std::string_view view(const Bytes& bytes) { return {reinterpret_cast<const char*>(bytes.data()), bytes.size()}; }
 
 bool asciiStartsWithIgnoringCase(std::string_view word, std::string_view prefix) {
   if (word.size() < prefix.size()) return false;
@@ -91,9 +89,9 @@ namespace {
 
 // One search's fixed facts, shared by the scans of every region.
 struct Plan {
-  std::vector<Bytes> patterns;        // the longest term, or ".ext\0" per extension
+  std::vector<Bytes> patterns;            // the longest term, or ".ext\0" per extension
   std::vector<std::string_view> further;  // the other distinct terms
-  std::vector<std::string> suffixes;  // ".ext" per extension
+  std::vector<std::string> suffixes;      // ".ext" per extension
   bool hasTerms = false;
 };
 

@@ -57,8 +57,7 @@ class QueryEngine {
   const SearchIndex& index() const { return *index_; }
   int window() const { return window_; }
 
-  std::vector<SearchResult> search(const SearchQuery& query, int limit,
-                                   const std::function<bool()>& isCancelled) const;
+  std::vector<SearchResult> search(const SearchQuery& query, int limit, const std::function<bool()>& isCancelled) const;
 
  private:
   struct Histogram {

@@ -13,9 +13,7 @@ bool isAscii(std::string_view s) {
 }
 
 // Most names are ASCII, whose canonical form is themselves.
-std::string canonical(std::string_view s) {
-  return isAscii(s) ? std::string(s) : platform::unicode::nfc(s);
-}
+std::string canonical(std::string_view s) { return isAscii(s) ? std::string(s) : platform::unicode::nfc(s); }
 
 bool equalsCanonical(std::string_view s, const std::string& canonicalTarget) {
   return isAscii(s) ? s == canonicalTarget : platform::unicode::nfc(s) == canonicalTarget;
@@ -34,8 +32,8 @@ RegionClassifier::RegionClassifier(std::string home, std::set<std::string> noisy
 
 const std::set<std::string>& RegionClassifier::defaultNoisyNames() {
   static const std::set<std::string> names = {
-      "node_modules", ".git", ".build", "DerivedData", ".cache", ".npm", ".cargo",
-      ".rustup", "site-packages", "__pycache__", "Pods", "Caches", ".Trash", ".gradle",
+      "node_modules", ".git",          ".build",      "DerivedData", ".cache", ".npm",   ".cargo",
+      ".rustup",      "site-packages", "__pycache__", "Pods",        "Caches", ".Trash", ".gradle",
   };
   return names;
 }

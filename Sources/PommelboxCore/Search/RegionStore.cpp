@@ -8,8 +8,7 @@
 namespace pommelbox {
 
 bool RegionStore::canAppend(std::uint64_t entries, std::uint64_t nameBytes) const {
-  return starts.size() + entries <= kMaxEntries &&
-         names.size() + 3 * nameBytes + entries <= kMaxBytes &&
+  return starts.size() + entries <= kMaxEntries && names.size() + 3 * nameBytes + entries <= kMaxBytes &&
          origBytes.size() + nameBytes <= kMaxBytes;
 }
 

@@ -87,7 +87,8 @@ std::uint32_t SearchIndex::chain(int region, int index, std::vector<std::uint32_
     ids.push_back(static_cast<std::uint32_t>(region) << 30 | static_cast<std::uint32_t>(index));
     const std::uint32_t parent = regions_[static_cast<std::size_t>(region)].parents[static_cast<std::size_t>(index)];
     if (entry_id::isRoot(parent)) {
-      if (static_cast<std::size_t>(entry_id::rootIndex(parent)) >= roots_.size()) entry_id::fatal("root index out of range");
+      if (static_cast<std::size_t>(entry_id::rootIndex(parent)) >= roots_.size())
+        entry_id::fatal("root index out of range");
       return parent;
     }
     region = entry_id::region(parent);

@@ -12,7 +12,7 @@ namespace pommelbox {
 enum class SearchRegion : int { user = 0, rest = 1, noisy = 2 };
 
 inline constexpr std::array<SearchRegion, 3> kAllSearchRegions = {SearchRegion::user, SearchRegion::rest,
-                                                                   SearchRegion::noisy};
+                                                                  SearchRegion::noisy};
 
 constexpr int rawValue(SearchRegion region) { return static_cast<int>(region); }
 constexpr std::optional<SearchRegion> searchRegion(long long raw) {

@@ -22,14 +22,10 @@ namespace pommelbox {
 
 const char* SnapshotError::what() const noexcept {
   switch (kind_) {
-    case Kind::unsupportedVersion:
-      return "unsupported snapshot version";
-    case Kind::badMagic:
-      return "not a search snapshot";
-    case Kind::truncated:
-      return "search snapshot is truncated";
-    case Kind::corrupt:
-      return "search snapshot is corrupt";
+    case Kind::unsupportedVersion: return "unsupported snapshot version";
+    case Kind::badMagic: return "not a search snapshot";
+    case Kind::truncated: return "search snapshot is truncated";
+    case Kind::corrupt: return "search snapshot is corrupt";
   }
   return "search snapshot error";
 }
@@ -352,9 +348,12 @@ bool validate(const std::array<RegionStore, 3>& stores, std::size_t rootCount) {
 void write(const SearchIndex& index, const SnapshotHeader& header, const std::string& path) {
   std::vector<std::uint8_t> out(std::begin(kMagic), std::end(kMagic));
   const nlohmann::json j = {
-      {"version", header.version},      {"roots", header.roots},
-      {"ignore", header.ignore},        {"volumeUUID", header.volumeUUID},
-      {"lastEventID", header.lastEventID}, {"entryCount", header.entryCount},
+      {"version", header.version},
+      {"roots", header.roots},
+      {"ignore", header.ignore},
+      {"volumeUUID", header.volumeUUID},
+      {"lastEventID", header.lastEventID},
+      {"entryCount", header.entryCount},
       {"savedAt", json_dates::encode(header.savedAt)},
   };
   const std::string text = j.dump();

@@ -43,7 +43,9 @@ class SnapshotError : public std::exception {
  public:
   enum class Kind { unsupportedVersion, badMagic, truncated, corrupt };
 
-  static SnapshotError unsupportedVersion(std::int64_t version) { return SnapshotError(Kind::unsupportedVersion, version); }
+  static SnapshotError unsupportedVersion(std::int64_t version) {
+    return SnapshotError(Kind::unsupportedVersion, version);
+  }
   static SnapshotError badMagic() { return SnapshotError(Kind::badMagic); }
   static SnapshotError truncated() { return SnapshotError(Kind::truncated); }
   static SnapshotError corrupt() { return SnapshotError(Kind::corrupt); }

@@ -35,7 +35,9 @@ class CatalogSourceListing final : public EnabledSourceListing {
 class EnabledSourcesFromCallback final : public EnabledSourceListing {
  public:
   explicit EnabledSourcesFromCallback(std::function<std::vector<std::string>()> list) : list_(std::move(list)) {}
-  std::vector<std::string> enabledKeyboardSourceIDs() const override { return list_ ? list_() : std::vector<std::string>{}; }
+  std::vector<std::string> enabledKeyboardSourceIDs() const override {
+    return list_ ? list_() : std::vector<std::string>{};
+  }
 
  private:
   std::function<std::vector<std::string>()> list_;

@@ -33,16 +33,21 @@ std::size_t index(std::size_t a, std::size_t b, std::size_t c) {
 
 const std::vector<std::string_view>& EnglishModel::techTerms() {
   static const std::vector<std::string_view> terms{
-      "github", "gitlab", "wifi", "kubernetes", "docker", "swiftui", "typescript", "javascript", "macos",
-      "iphone", "ipad", "youtube", "google", "openai", "chatgpt", "slack", "notion", "figma", "xcode", "npm",
-      "pnpm", "webpack", "nginx", "postgres", "redis", "kakao", "naver", "bluetooth", "usb", "api", "sdk", "json",
-      "yaml", "html", "css", "http", "https", "localhost", "vscode", "tmux", "zsh", "homebrew", "claude",
-      "anthropic", "pommelbox", "tech", "ai", "app", "apps", "ui", "ux", "ios", "pdf", "url", "ceo", "cto", "pr",
-      "ml", "db", "os", "ide", "cli", "gpu", "cpu", "ram", "saas", "devops", "frontend", "backend", "fullstack",
-      "startup", "openai", "gemini", "llm", "prompt", "bug", "repo", "commit", "branch", "ime", "ssh", "sql",
-      "nosql", "aws", "gcp", "vpn", "dns", "tcp", "udp", "seo", "ocr", "wwdc", "oauth", "jwt", "graphql", "linux",
-      "ubuntu", "debian", "android", "chrome", "safari", "firefox", "vim", "neovim", "kotlin", "golang", "nodejs",
-      "numpy", "pandas", "jupyter", "pytorch", "tensorflow", "cuda", "wasm", "regex", "ci", "cd", "qa", "ip", "ml",
+      "github", "gitlab",   "wifi",    "kubernetes", "docker",    "swiftui",   "typescript", "javascript",
+      "macos",  "iphone",   "ipad",    "youtube",    "google",    "openai",    "chatgpt",    "slack",
+      "notion", "figma",    "xcode",   "npm",        "pnpm",      "webpack",   "nginx",      "postgres",
+      "redis",  "kakao",    "naver",   "bluetooth",  "usb",       "api",       "sdk",        "json",
+      "yaml",   "html",     "css",     "http",       "https",     "localhost", "vscode",     "tmux",
+      "zsh",    "homebrew", "claude",  "anthropic",  "pommelbox", "tech",      "ai",         "app",
+      "apps",   "ui",       "ux",      "ios",        "pdf",       "url",       "ceo",        "cto",
+      "pr",     "ml",       "db",      "os",         "ide",       "cli",       "gpu",        "cpu",
+      "ram",    "saas",     "devops",  "frontend",   "backend",   "fullstack", "startup",    "openai",
+      "gemini", "llm",      "prompt",  "bug",        "repo",      "commit",    "branch",     "ime",
+      "ssh",    "sql",      "nosql",   "aws",        "gcp",       "vpn",       "dns",        "tcp",
+      "udp",    "seo",      "ocr",     "wwdc",       "oauth",     "jwt",       "graphql",    "linux",
+      "ubuntu", "debian",   "android", "chrome",     "safari",    "firefox",   "vim",        "neovim",
+      "kotlin", "golang",   "nodejs",  "numpy",      "pandas",    "jupyter",   "pytorch",    "tensorflow",
+      "cuda",   "wasm",     "regex",   "ci",         "cd",        "qa",        "ip",         "ml",
       "aiwa"};
   return terms;
 }

@@ -19,7 +19,8 @@ std::shared_ptr<InputSourceWatcher> InputSourceWatcher::make(Reader read, platfo
 }
 
 InputSourceWatcher::InputSourceWatcher(Reader read, platform::UptimeClock clock, double maxAge)
-    : read_(std::move(read)), clock_(clock ? std::move(clock) : platform::UptimeClock(platform::systemUptime)),
+    : read_(std::move(read)),
+      clock_(clock ? std::move(clock) : platform::UptimeClock(platform::systemUptime)),
       maxAge_(maxAge) {
   refresh();
 }

@@ -29,7 +29,8 @@ constexpr IndexTable jongTable = makeIndex(jongseong, 1);
 
 std::optional<int> lookup(const IndexTable& table, char32_t letter) {
   if (letter < firstLetter || letter > lastLetter) return std::nullopt;
-  // NOLINTNEXTLINE(bugprone-signed-char-misuse): the entries are numbers, small indices or -1 for none, never characters.
+  // The entries are numbers, small indices or -1 for none, never characters.
+  // NOLINTNEXTLINE(bugprone-signed-char-misuse)
   const int index = table[letter - firstLetter];
   if (index < 0) return std::nullopt;
   return index;
@@ -79,13 +80,9 @@ std::optional<int> choIndex(char32_t letter) { return lookup(choTable, letter); 
 std::optional<int> jungIndex(char32_t letter) { return lookup(jungTable, letter); }
 std::optional<int> jongIndex(char32_t letter) { return lookup(jongTable, letter); }
 
-std::optional<char32_t> vowelCombo(char32_t first, char32_t second) {
-  return merged(vowelCombos, first, second);
-}
+std::optional<char32_t> vowelCombo(char32_t first, char32_t second) { return merged(vowelCombos, first, second); }
 
-std::optional<char32_t> finalCombo(char32_t first, char32_t second) {
-  return merged(finalCombos, first, second);
-}
+std::optional<char32_t> finalCombo(char32_t first, char32_t second) { return merged(finalCombos, first, second); }
 
 std::optional<std::pair<char32_t, char32_t>> finalSplit(char32_t compound) {
   for (const Merge& m : finalCombos) {

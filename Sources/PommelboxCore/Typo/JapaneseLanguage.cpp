@@ -26,12 +26,12 @@ namespace {
 
 const std::unordered_map<std::string_view, std::string_view>& table() {
   static const std::unordered_map<std::string_view, std::string_view> entries{
-      {"ha", "は"},      {"ga", "が"},      {"wo", "を"},     {"ni", "に"},       {"de", "で"},
-      {"no", "の"},      {"to", "と"},      {"mo", "も"},     {"he", "へ"},       {"ya", "や"},
-      {"dake", "だけ"},  {"shika", "しか"}, {"nado", "など"}, {"dewa", "では"},   {"demo", "でも"},
-      {"tomo", "とも"},  {"desu", "です"},  {"kara", "から"}, {"made", "まで"},   {"yori", "より"},
-      {"masu", "ます"},  {"deshita", "でした"}, {"mashita", "ました"}, {"da", "だ"}, {"datta", "だった"},
-      {"suru", "する"},  {"shita", "した"}, {"ka", "か"},     {"ne", "ね"},       {"yo", "よ"},
+      {"ha", "は"},     {"ga", "が"},          {"wo", "を"},          {"ni", "に"},     {"de", "で"},
+      {"no", "の"},     {"to", "と"},          {"mo", "も"},          {"he", "へ"},     {"ya", "や"},
+      {"dake", "だけ"}, {"shika", "しか"},     {"nado", "など"},      {"dewa", "では"}, {"demo", "でも"},
+      {"tomo", "とも"}, {"desu", "です"},      {"kara", "から"},      {"made", "まで"}, {"yori", "より"},
+      {"masu", "ます"}, {"deshita", "でした"}, {"mashita", "ました"}, {"da", "だ"},     {"datta", "だった"},
+      {"suru", "する"}, {"shita", "した"},     {"ka", "か"},          {"ne", "ね"},     {"yo", "よ"},
   };
   return entries;
 }
@@ -60,10 +60,10 @@ namespace {
 
 constexpr bool isVowel(char c) { return c == 'a' || c == 'i' || c == 'u' || c == 'e' || c == 'o'; }
 
-constexpr std::array<std::string_view, 40> consonants{
-    "",   "k",  "s",  "t",  "n",  "h",  "m",  "y",  "r",  "w",  "g",  "z",  "d",  "b",
-    "p",  "j",  "f",  "v",  "ky", "sh", "ch", "ts", "ny", "hy", "my", "ry", "gy", "by",
-    "py", "sy", "ty", "dy", "zy", "th", "dh", "fy", "wh", "kw", "gw", "qw"};
+constexpr std::array<std::string_view, 40> consonants{"",   "k",  "s",  "t",  "n",  "h",  "m",  "y",  "r",  "w",
+                                                      "g",  "z",  "d",  "b",  "p",  "j",  "f",  "v",  "ky", "sh",
+                                                      "ch", "ts", "ny", "hy", "my", "ry", "gy", "by", "py", "sy",
+                                                      "ty", "dy", "zy", "th", "dh", "fy", "wh", "kw", "gw", "qw"};
 
 constexpr std::array<std::string_view, 13> invalidSyllables{"yi", "ye", "wu", "wi", "we", "ti", "tu",
                                                             "di", "du", "si", "zi", "hu", "jix"};

@@ -36,12 +36,12 @@ namespace JapaneseParticles {
 std::optional<std::string> kana(std::string_view romaji);
 // Letters of the longest romaji in the table.
 std::size_t longestRomaji();
-}
+}  // namespace JapaneseParticles
 
 namespace RomajiParser {
 // The number of kana the word spells; none unless it is all romaji in
 // lower-case letters.
 std::optional<int> kanaCount(std::string_view word);
-}
+}  // namespace RomajiParser
 
 }  // namespace pommelbox

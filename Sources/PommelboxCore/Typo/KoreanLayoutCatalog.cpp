@@ -9,8 +9,8 @@ namespace pommelbox::KoreanLayoutCatalog {
 
 namespace {
 const std::array<KoreanLayoutRef, 3>& allLayouts() {
-  static const std::array<KoreanLayoutRef, 3> layouts{
-      DubeolsikLayout::shared(), Sebeolsik390Layout::shared(), SebeolsikFinalLayout::shared()};
+  static const std::array<KoreanLayoutRef, 3> layouts{DubeolsikLayout::shared(), Sebeolsik390Layout::shared(),
+                                                      SebeolsikFinalLayout::shared()};
   return layouts;
 }
 }  // namespace

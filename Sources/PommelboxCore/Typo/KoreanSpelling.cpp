@@ -79,7 +79,8 @@ void applySpacing(std::string& text, std::string_view found, std::string_view re
   const std::vector<std::string> replacementChars = ownedCharacters(replacement);
   std::size_t i = 1;
   while (i + foundChars.size() <= chars.size()) {
-    const bool matches = std::equal(foundChars.begin(), foundChars.end(), chars.begin() + static_cast<std::ptrdiff_t>(i));
+    const bool matches =
+        std::equal(foundChars.begin(), foundChars.end(), chars.begin() + static_cast<std::ptrdiff_t>(i));
     if (matches && endsInRieul(chars[i - 1])) {
       const auto at = chars.begin() + static_cast<std::ptrdiff_t>(i);
       chars.erase(at, at + static_cast<std::ptrdiff_t>(foundChars.size()));

@@ -116,13 +116,13 @@ bool LiveTypoReplacer::replay(const TypoSession::Replacement& replacement, Repla
   }
   replaying_ = true;
   const double startedAt = now();
-  waitForSwitch(target, startedAt + replayWait,
-                [weak = weak_from_this(), replacement, erasedEarly, startedAt,
-                 finished = std::move(finished)](bool switched) {
-                  if (const auto self = weak.lock()) {
-                    self->finishReplay(replacement, erasedEarly, startedAt, switched, finished);
-                  }
-                });
+  waitForSwitch(
+      target, startedAt + replayWait,
+      [weak = weak_from_this(), replacement, erasedEarly, startedAt, finished = std::move(finished)](bool switched) {
+        if (const auto self = weak.lock()) {
+          self->finishReplay(replacement, erasedEarly, startedAt, switched, finished);
+        }
+      });
   return true;
 }
 
@@ -162,10 +162,10 @@ void LiveTypoReplacer::waitForSwitch(std::string target, double deadline, std::f
     done(false);
     return;
   }
-  deps_.mainQueue->asyncAfter(pollInterval, [weak = weak_from_this(), target = std::move(target), deadline,
-                                             done = std::move(done)]() mutable {
-    if (const auto self = weak.lock()) self->waitForSwitch(std::move(target), deadline, std::move(done));
-  });
+  deps_.mainQueue->asyncAfter(
+      pollInterval, [weak = weak_from_this(), target = std::move(target), deadline, done = std::move(done)]() mutable {
+        if (const auto self = weak.lock()) self->waitForSwitch(std::move(target), deadline, std::move(done));
+      });
 }
 
 void LiveTypoReplacer::switchSoon(const std::optional<std::string>& id) {

@@ -30,8 +30,7 @@ class MappedLanguage final : public TypingLanguage {
   using WordTest = std::function<bool(const std::string& lowercasedWord)>;
 
   // Upper-case forms of the table's entries are added.
-  MappedLanguage(std::string id, std::string sourceID, const Table& table, std::size_t minimumLength,
-                 WordTest isWord);
+  MappedLanguage(std::string id, std::string sourceID, const Table& table, std::size_t minimumLength, WordTest isWord);
 
   std::string_view id() const override { return id_; }
   bool canRead(std::string_view character) const override;

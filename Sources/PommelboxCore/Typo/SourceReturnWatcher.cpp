@@ -44,10 +44,9 @@ bool SourceReturnWatcher::start(const std::string& returnTo, double timeout) {
   if (!Permissions::inputMonitoringGranted(*deps_.events)) return false;
   // The port's callback reaches the watcher through a plain pointer: stop(),
   // which the destructor calls, takes the tap out before the object dies.
-  const auto outcome = tap_.install(platform::TapOptions::listenOnly, platform::maskBit(platform::EventType::keyDown),
-                                    [this](platform::EventType type, platform::Event& event) {
-                                      return receive(type, event);
-                                    });
+  const auto outcome =
+      tap_.install(platform::TapOptions::listenOnly, platform::maskBit(platform::EventType::keyDown),
+                   [this](platform::EventType type, platform::Event& event) { return receive(type, event); });
   return outcome == TapInstallation::Outcome::installed;
 }
 

@@ -41,9 +41,7 @@ platform::TapResult TypoCorrectionTap::receive(EventType type, platform::Event& 
   switch (type) {
     case EventType::leftMouseDown:
     case EventType::rightMouseDown:
-    case EventType::otherMouseDown:
-      corrector_->reset();
-      break;
+    case EventType::otherMouseDown: corrector_->reset(); break;
     case EventType::tapDisabledByTimeout:
     case EventType::tapDisabledByUserInput: {
       const bool enabled = tap_.enableAgain();
@@ -56,8 +54,7 @@ platform::TapResult TypoCorrectionTap::receive(EventType type, platform::Event& 
     case EventType::keyDown: {
       if (event.integerField(platform::EventField::eventSourceUserData) == SyntheticEvents::marker()) break;
       const auto keyCode = static_cast<std::uint16_t>(event.integerField(platform::EventField::keyboardKeycode));
-      const std::u16string_view units =
-          std::u16string_view(event.unicodeString()).substr(0, maxTextUnits);
+      const std::u16string_view units = std::u16string_view(event.unicodeString()).substr(0, maxTextUnits);
       // Keys type ASCII nearly always; those few units become text without
       // a trip through the Unicode converter (and without allocating).
       if (std::all_of(units.begin(), units.end(), [](char16_t u) { return u < 0x80; })) {
@@ -69,8 +66,7 @@ platform::TapResult TypoCorrectionTap::receive(EventType type, platform::Event& 
       }
       break;
     }
-    default:
-      break;
+    default: break;
   }
   return platform::TapResult::pass;
 }

@@ -55,7 +55,6 @@ class TypoCorrectionTap final : public TypoCorrectionTapControlling {
   platform::TapResult receive(platform::EventType type, platform::Event& event);
 
  private:
-
   std::shared_ptr<TypoCorrector> corrector_;
   std::shared_ptr<platform::Accessibility> accessibility_;
   TapInstallation tap_;

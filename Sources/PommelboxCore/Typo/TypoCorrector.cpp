@@ -140,8 +140,7 @@ void TypoCorrector::handle(std::uint16_t keyCode, std::uint64_t flags, std::stri
   }
   if (!replacement) {
     const auto* boundary = std::get_if<TypoSession::Input::Boundary>(&input->value);
-    if (layout && context_.koreanSpelling && boundary && boundary->character == " " &&
-        allowed(sourceID, true)) {
+    if (layout && context_.koreanSpelling && boundary && boundary->character == " " && allowed(sourceID, true)) {
       scheduleSpellingCheck();
     }
     return;

@@ -54,8 +54,7 @@ struct TypoCorrectionContext {
 
   // One Korean language over `layouts` (no language without layouts).
   static TypoCorrectionContext withLayouts(std::optional<std::string> frontmostBundleID,
-                                           std::unordered_set<std::string> excludedBundleIDs,
-                                           KoreanLayoutList layouts);
+                                           std::unordered_set<std::string> excludedBundleIDs, KoreanLayoutList layouts);
 };
 
 class TypoCorrector : public std::enable_shared_from_this<TypoCorrector> {
@@ -73,8 +72,8 @@ class TypoCorrector : public std::enable_shared_from_this<TypoCorrector> {
   using Scheduler = std::function<void(std::function<void()>)>;
 
   struct Dependencies {
-    EnglishProvider english;                // answers none until the model is loaded
-    std::shared_ptr<TypoReplacing> replacer;  // required
+    EnglishProvider english;                   // answers none until the model is loaded
+    std::shared_ptr<TypoReplacing> replacer;   // required
     std::function<bool()> secureInputEnabled;  // empty: never on
     SourceReader currentInputSourceID;         // empty: none
     std::function<bool()> textFocused;         // empty: always a text field

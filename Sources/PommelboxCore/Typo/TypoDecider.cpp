@@ -18,13 +18,14 @@ namespace KoreanParticles {
 
 const std::unordered_set<std::string_view>& list() {
   static const std::unordered_set<std::string_view> particles{
-      "은", "는", "이", "가", "을", "를", "에", "의", "도", "로", "와", "과", "만", "랑", "나", "에서",
-      "에게", "으로", "부터", "까지", "처럼", "보다", "한테", "에는", "에서는", "에서도", "으로는", "로는",
-      "에도", "에게는", "이나", "이랑", "이고", "이며", "이라", "이라고", "라고", "이다", "입니다", "이에요",
-      "예요", "이었다", "였다", "하다", "하는", "한다", "합니다", "해요", "해서", "했다", "했어", "할",
-      "하고", "하게", "하기", "했는데", "하는데", "한데", "했고", "했네", "했어요", "했습니다", "하세요",
-      "하지", "하면", "하니까", "해도", "해야", "해줘", "해주세요", "해봤", "하자", "인데", "이라서",
-      "이라는", "에서의", "으로의", "에는", "에도"};
+      "은",     "는",       "이",     "가",     "을",     "를",     "에",     "의",   "도",     "로",
+      "와",     "과",       "만",     "랑",     "나",     "에서",   "에게",   "으로", "부터",   "까지",
+      "처럼",   "보다",     "한테",   "에는",   "에서는", "에서도", "으로는", "로는", "에도",   "에게는",
+      "이나",   "이랑",     "이고",   "이며",   "이라",   "이라고", "라고",   "이다", "입니다", "이에요",
+      "예요",   "이었다",   "였다",   "하다",   "하는",   "한다",   "합니다", "해요", "해서",   "했다",
+      "했어",   "할",       "하고",   "하게",   "하기",   "했는데", "하는데", "한데", "했고",   "했네",
+      "했어요", "했습니다", "하세요", "하지",   "하면",   "하니까", "해도",   "해야", "해줘",   "해주세요",
+      "해봤",   "하자",     "인데",   "이라서", "이라는", "에서의", "으로의", "에는", "에도"};
   return particles;
 }
 
@@ -87,8 +88,7 @@ TypoDecider::TypoDecider(std::shared_ptr<const EnglishModel> english, TypingLang
                          float englishScoreFloor)
     : english_(std::move(english)), languages_(std::move(languages)), englishScoreFloor_(englishScoreFloor) {}
 
-TypoDecider::TypoDecider(std::shared_ptr<const EnglishModel> english, KoreanLayoutList layouts,
-                         float englishScoreFloor)
+TypoDecider::TypoDecider(std::shared_ptr<const EnglishModel> english, KoreanLayoutList layouts, float englishScoreFloor)
     : TypoDecider(std::move(english), TypingLanguageList{std::make_shared<const KoreanLanguage>(std::move(layouts))},
                   englishScoreFloor) {}
 
@@ -188,7 +188,7 @@ bool TypoDecider::looksLikeEnglishWord(std::string_view word, const KoreanLayout
 }
 
 std::optional<TypoDecider::Split> TypoDecider::splitEnglishAndKorean(std::string_view word,
-                                                                    const KoreanLayout& layout) const {
+                                                                     const KoreanLayout& layout) const {
   const CharacterCuts cuts(word);
   const std::size_t count = cuts.count();
   if (count < 3) return std::nullopt;
@@ -243,7 +243,7 @@ std::optional<TypoDecider::Split> TypoDecider::splitEnglishAndKorean(std::string
 }
 
 std::optional<TypoDecider::Split> TypoDecider::mixedTypedOnKorean(std::string_view keys,
-                                                                 const KoreanLayout& layout) const {
+                                                                  const KoreanLayout& layout) const {
   if (!text::isASCIILetterWord(keys)) return std::nullopt;
   return splitEnglishAndKorean(keys, layout);
 }

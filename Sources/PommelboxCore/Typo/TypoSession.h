@@ -126,8 +126,7 @@ class TypoSession {
 
   // Without a Korean source the session watches a Latin layout. A null
   // clock reads the system's uptime.
-  TypoSession(std::shared_ptr<const TypoDecider> decider, std::optional<KoreanLayoutRef> koreanSource,
-              Clock now = {});
+  TypoSession(std::shared_ptr<const TypoDecider> decider, std::optional<KoreanLayoutRef> koreanSource, Clock now = {});
 
   // A replacement comes only for a boundary.
   std::optional<Replacement> handle(const Input& input);

@@ -66,7 +66,8 @@ bool LatestRelease::isTrustedURL() const {
   if (!parts || parts->host != *host) return false;
   const std::string_view domain = kReleaseFeedDomain;
   if (*host == domain) return true;
-  return host->size() > domain.size() + 1 && host->ends_with(domain) && (*host)[host->size() - domain.size() - 1] == '.';
+  return host->size() > domain.size() + 1 && host->ends_with(domain) &&
+         (*host)[host->size() - domain.size() - 1] == '.';
 }
 
 void to_json(nlohmann::json& j, const LatestRelease& r) {

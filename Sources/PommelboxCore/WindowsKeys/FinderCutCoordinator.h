@@ -41,8 +41,7 @@ class PasteboardReading {
   virtual bool containsFileURLs() const = 0;
 };
 
-class FinderCutCoordinator final : public FinderCutHandling,
-                                   public std::enable_shared_from_this<FinderCutCoordinator> {
+class FinderCutCoordinator final : public FinderCutHandling, public std::enable_shared_from_this<FinderCutCoordinator> {
  public:
   using Clock = std::function<double()>;
   // Runs the job once, the given seconds from now.

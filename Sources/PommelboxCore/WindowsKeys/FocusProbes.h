@@ -25,9 +25,8 @@ class FileViewFocusProbing {
 
 namespace FileViewRoles {
 
-inline constexpr std::array<std::string_view, 7> file{"AXList",  "AXOutline", "AXTable",
-                                                      "AXBrowser", "AXScrollArea", "AXGroup",
-                                                      "AXOpaqueProviderGroup"};
+inline constexpr std::array<std::string_view, 7> file{
+    "AXList", "AXOutline", "AXTable", "AXBrowser", "AXScrollArea", "AXGroup", "AXOpaqueProviderGroup"};
 // False for no role.
 bool isFileView(std::optional<std::string_view> role);
 

@@ -22,8 +22,7 @@ void LiveForceQuitOpener::openForceQuit() {
     bool succeeded = false;
     try {
       succeeded = platform::Process::run(request).succeeded();
-    } catch (const platform::Process::LaunchError&) {
-    }
+    } catch (const platform::Process::LaunchError&) {}
     if (succeeded) return;
     mainQueue.async([weak] {
       const auto opener = weak.lock();

@@ -69,9 +69,8 @@ void LiveWindowCloser::closeFrontWindow(bool quitIfLast) {
     button->setMessagingTimeout(messagingTimeout);
     if (button->performAction(platform::ax::press) != platform::AXError::success) return;
     if (!quitIfLast) return;
-    mainQueue.asyncAfter(quitCheckDelay, [workspace, accessibility, pid] {
-      quitIfNoWindowsLeft(*workspace, *accessibility, pid);
-    });
+    mainQueue.asyncAfter(quitCheckDelay,
+                         [workspace, accessibility, pid] { quitIfNoWindowsLeft(*workspace, *accessibility, pid); });
   });
 }
 

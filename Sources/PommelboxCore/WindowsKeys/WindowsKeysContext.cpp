@@ -7,9 +7,8 @@
 namespace pommelbox {
 
 bool WindowsKeysContext::isExcluded(std::string_view bundleID) const {
-  return std::any_of(excludedBundleIDs.begin(), excludedBundleIDs.end(), [&](const std::string& id) {
-    return BundleIdentifier::equalIgnoringCase(id, bundleID);
-  });
+  return std::any_of(excludedBundleIDs.begin(), excludedBundleIDs.end(),
+                     [&](const std::string& id) { return BundleIdentifier::equalIgnoringCase(id, bundleID); });
 }
 
 bool WindowsKeysContext::isFinderFrontmost() const {

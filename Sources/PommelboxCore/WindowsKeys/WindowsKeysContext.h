@@ -51,8 +51,8 @@ struct WindowsKeysContext {
   // The terminal apps in which Windows keys are off until the user changes
   // the list: Terminal, iTerm2, Ghostty, Warp, kitty, Alacritty, WezTerm.
   static constexpr std::array<std::string_view, 7> defaultExcludedBundleIDs{
-      "com.apple.Terminal", "com.googlecode.iterm2", "com.mitchellh.ghostty", "dev.warp.Warp-Stable",
-      "net.kovidgoyal.kitty", "org.alacritty",        "com.github.wez.wezterm",
+      "com.apple.Terminal",   "com.googlecode.iterm2", "com.mitchellh.ghostty",  "dev.warp.Warp-Stable",
+      "net.kovidgoyal.kitty", "org.alacritty",         "com.github.wez.wezterm",
   };
 
   bool operator==(const WindowsKeysContext&) const = default;

@@ -42,25 +42,17 @@ std::optional<ShortcutTranslation> translateTextNavigation(std::uint16_t keyCode
                                        leftControlBit | rightControlBit);
   if ((flags & controlFamily) != 0) {
     switch (keyCode) {
-      case keyHome:
-        return ShortcutTranslation{WindowsShortcut::documentStart, {keyUp, base | leftCommand}};
-      case keyEnd:
-        return ShortcutTranslation{WindowsShortcut::documentEnd, {keyDown, base | leftCommand}};
-      case keyLeft:
-        return ShortcutTranslation{WindowsShortcut::wordLeft, {keyLeft, base | leftOption}};
-      case keyRight:
-        return ShortcutTranslation{WindowsShortcut::wordRight, {keyRight, base | leftOption}};
-      default:
-        return std::nullopt;
+      case keyHome: return ShortcutTranslation{WindowsShortcut::documentStart, {keyUp, base | leftCommand}};
+      case keyEnd: return ShortcutTranslation{WindowsShortcut::documentEnd, {keyDown, base | leftCommand}};
+      case keyLeft: return ShortcutTranslation{WindowsShortcut::wordLeft, {keyLeft, base | leftOption}};
+      case keyRight: return ShortcutTranslation{WindowsShortcut::wordRight, {keyRight, base | leftOption}};
+      default: return std::nullopt;
     }
   }
   switch (keyCode) {
-    case keyHome:
-      return ShortcutTranslation{WindowsShortcut::home, {keyLeft, base | leftCommand}};
-    case keyEnd:
-      return ShortcutTranslation{WindowsShortcut::end, {keyRight, base | leftCommand}};
-    default:
-      return std::nullopt;
+    case keyHome: return ShortcutTranslation{WindowsShortcut::home, {keyLeft, base | leftCommand}};
+    case keyEnd: return ShortcutTranslation{WindowsShortcut::end, {keyRight, base | leftCommand}};
+    default: return std::nullopt;
   }
 }
 

@@ -52,9 +52,9 @@ bool WindowsKeysTap::start(const WindowsKeysContext& context) {
   store(context);
   if (tap_.isInstalled()) return true;
   if (!accessibility_->isProcessTrusted()) return false;
-  return tap_.install(platform::TapOptions::active, eventMask,
-                      [this](EventType type, platform::Event& event) { return receive(type, event); }) ==
-         TapInstallation::Outcome::installed;
+  return tap_.install(platform::TapOptions::active, eventMask, [this](EventType type, platform::Event& event) {
+    return receive(type, event);
+  }) == TapInstallation::Outcome::installed;
 }
 
 void WindowsKeysTap::update(const WindowsKeysContext& context) { store(context); }
@@ -73,22 +73,13 @@ TapResult WindowsKeysTap::receive(EventType type, platform::Event& event) {
   switch (type) {
     case EventType::leftMouseDown:
     case EventType::rightMouseDown:
-    case EventType::otherMouseDown:
-      hanja_.cancel();
-      return TapResult::pass;
-    case EventType::flagsChanged:
-      handleFlagsChanged(event);
-      return TapResult::pass;
+    case EventType::otherMouseDown: hanja_.cancel(); return TapResult::pass;
+    case EventType::flagsChanged: handleFlagsChanged(event); return TapResult::pass;
     case EventType::tapDisabledByTimeout:
-    case EventType::tapDisabledByUserInput:
-      handleDisabled(tap_.enableAgain());
-      return TapResult::pass;
-    case EventType::keyDown:
-      return receiveKey(true, event);
-    case EventType::keyUp:
-      return receiveKey(false, event);
-    default:
-      return TapResult::pass;
+    case EventType::tapDisabledByUserInput: handleDisabled(tap_.enableAgain()); return TapResult::pass;
+    case EventType::keyDown: return receiveKey(true, event);
+    case EventType::keyUp: return receiveKey(false, event);
+    default: return TapResult::pass;
   }
 }
 
@@ -173,8 +164,7 @@ TapResult WindowsKeysTap::receiveKey(bool down, platform::Event& event) {
 
   const bool finderFront = context_.isFinderFrontmost();
   if (finderFront) {
-    if ((flags & Map::families) == 0 &&
-        (keyCode == keyReturn || keyCode == keyEnter || keyCode == keyForwardDelete)) {
+    if ((flags & Map::families) == 0 && (keyCode == keyReturn || keyCode == keyEnter || keyCode == keyForwardDelete)) {
       const auto file = Map::translateFinderFile(keyCode, flags);
       if (!file || context_.isDisabled(file->shortcut)) return removeAndPass();
       if (fileViewProbe && fileViewProbe->isFileViewFocused()) return apply(file->translation);
@@ -216,8 +206,8 @@ void WindowsKeysTap::handleFlagsChanged(const platform::Event& event) {
   if (isOwn(event)) return;
   const std::uint64_t flags = event.flags();
   if (pendingForceQuit_ && (flags & Map::families) == 0) scheduleForceQuit(0);
-  if (hanja_.flagsChanged(keyCodeOf(event), flags, context_.hanjaKey, tap_.system().uptime()) &&
-      !context_.remoteKind && keySender) {
+  if (hanja_.flagsChanged(keyCodeOf(event), flags, context_.hanjaKey, tap_.system().uptime()) && !context_.remoteKind &&
+      keySender) {
     // A failed send has posted nothing or released what it pressed, and a
     // lone Hanja tap has no one to tell: the key simply does not arrive.
     mainQueue_.async([sender = keySender] { (void)sender->send(hanjaCombo); });

@@ -56,22 +56,24 @@ void runFor(platform::RunLoop& loop, double seconds) {
 
 std::optional<BatteryReading> query(platform::HIDDevice& device, platform::RunLoop& loop, const std::string& name) {
   const platform::IOReturn opened = device.open();
-  log().debug("{}: long reports yes, open={}", {platform::pub(name), platform::pub(hex(static_cast<std::uint32_t>(opened)))});
+  log().debug("{}: long reports yes, open={}",
+              {platform::pub(name), platform::pub(hex(static_cast<std::uint32_t>(opened)))});
   if (opened != platform::hidReturn::success) return std::nullopt;
 
   detail::Box box;
   std::array<std::uint8_t, reportBufferSize> buffer{};
-  device.registerInputReportCallback(buffer, [&box](platform::IOReturn, platform::HIDReportType, std::uint32_t reportID,
-                                                    const std::uint8_t* report, std::size_t length) {
-    detail::receive(&box, reportID, report, length);
-  });
+  device.registerInputReportCallback(
+      buffer, [&box](platform::IOReturn, platform::HIDReportType, std::uint32_t reportID, const std::uint8_t* report,
+                     std::size_t length) { detail::receive(&box, reportID, report, length); });
   device.scheduleWithRunLoop(loop, platform::RunLoop::defaultMode);
 
   std::optional<BatteryReading> reading;
   for (const HIDPPBattery::Feature feature : HIDPPBattery::allFeatures) {
-    const auto lookup = detail::exchange(device, loop, HIDPPBattery::featureQuery(feature, deviceIndex), box, replyTimeout);
-    log().debug("{} feature {}: reply {}", {platform::pub(name), platform::pub(hex(static_cast<std::uint16_t>(feature))),
-                                            platform::pub(hexBytes(lookup, 7))});
+    const auto lookup =
+        detail::exchange(device, loop, HIDPPBattery::featureQuery(feature, deviceIndex), box, replyTimeout);
+    log().debug("{} feature {}: reply {}",
+                {platform::pub(name), platform::pub(hex(static_cast<std::uint16_t>(feature))),
+                 platform::pub(hexBytes(lookup, 7))});
     if (!lookup) continue;
     const auto index = HIDPPBattery::featureIndex(*lookup);
     if (!index) continue;

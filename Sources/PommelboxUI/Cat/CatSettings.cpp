@@ -38,14 +38,14 @@ platform::SettingDefinition<bool> switchDefaultingToOn(const char* key) {
 }
 
 platform::SettingDefinition<CatSize> sizeSetting() {
-  return {.key = CatSettings::sizeKey,
-          .defaultValue = CatSize::normal,
-          // 128 and anything unknown are the normal size alike.
-          .decode = [](const platform::PlistValue& value) {
-            return catSizeFromRaw(platform::DefaultsDomain::integerOf(value));
-          },
-          .encode = [](const CatSize& size) { return platform::PlistValue(rawValue(size)); },
-          .announcesRepeats = true};
+  return {
+      .key = CatSettings::sizeKey,
+      .defaultValue = CatSize::normal,
+      // 128 and anything unknown are the normal size alike.
+      .decode =
+          [](const platform::PlistValue& value) { return catSizeFromRaw(platform::DefaultsDomain::integerOf(value)); },
+      .encode = [](const CatSize& size) { return platform::PlistValue(rawValue(size)); },
+      .announcesRepeats = true};
 }
 
 }  // namespace

@@ -38,7 +38,8 @@ void USBConnectionSource::start(ConnectionReport report) {
   auto callback = [this](bool present) {
     return [this, present](platform::IOObject iterator) { drain(iterator, present, false); };
   };
-  auto added = registry_.addMatchingNotification(port_, platform::firstMatchNotification, usbDeviceClass, callback(true));
+  auto added =
+      registry_.addMatchingNotification(port_, platform::firstMatchNotification, usbDeviceClass, callback(true));
   auto removed =
       registry_.addMatchingNotification(port_, platform::terminatedNotification, usbDeviceClass, callback(false));
   addedIterator_ = added.iterator;
@@ -73,8 +74,7 @@ void USBConnectionSource::drain(std::uint32_t iterator, bool present, bool initi
 
 // Bluetooth input ------------------------------------------------------------
 
-BluetoothInputConnectionSource::BluetoothInputConnectionSource(platform::HIDSystem& system,
-                                                               platform::RunLoop& loop)
+BluetoothInputConnectionSource::BluetoothInputConnectionSource(platform::HIDSystem& system, platform::RunLoop& loop)
     : system_(system), loop_(loop) {}
 
 BluetoothInputConnectionSource::~BluetoothInputConnectionSource() = default;

@@ -51,7 +51,7 @@ std::optional<InputDeviceIdentity> LiveInputDeviceWatcher::identity(const HIDDev
   if (const auto builtIn = device.property("Built-In"); builtIn && builtIn->boolValue() == true) return std::nullopt;
   if (text("Transport") == "Virtual") return std::nullopt;
   const auto kind = integer(platform::HIDSystem::propertyPrimaryUsage) == 2 ? InputDeviceIdentity::Kind::mouse
-                                                                             : InputDeviceIdentity::Kind::keyboard;
+                                                                            : InputDeviceIdentity::Kind::keyboard;
   auto name = text(platform::HIDSystem::propertyProduct).value_or("");
   if (name.empty()) {
     char fallback[40];

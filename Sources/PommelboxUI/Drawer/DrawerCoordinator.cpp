@@ -79,7 +79,8 @@ void DrawerCoordinator::refresh() {
     presenter_->hide();
   } else if (settings_->trigger() == DrawerTriggerKind::hotkey) {
     registered = hotKeys_->registerHotKey(settings_->hotkey(), weakly(&DrawerCoordinator::toggle)).has_value();
-    pointer_->start(false, [] {}, weakly(&DrawerCoordinator::pressed), weakly(&DrawerCoordinator::released));
+    pointer_->start(
+        false, [] {}, weakly(&DrawerCoordinator::pressed), weakly(&DrawerCoordinator::released));
   } else {
     hovering_ = true;
     pointer_->start(true, weakly(&DrawerCoordinator::pointerMoved), weakly(&DrawerCoordinator::pressed),

@@ -25,8 +25,7 @@ class HotKeyRegistering;
 class PointerWatching;
 class ProController;
 
-class DrawerCoordinator : public platform::ObservableObject,
-                          public std::enable_shared_from_this<DrawerCoordinator> {
+class DrawerCoordinator : public platform::ObservableObject, public std::enable_shared_from_this<DrawerCoordinator> {
  public:
   // What the coordinator asks of the world; each is called on the main thread.
   struct Environment {
@@ -59,8 +58,7 @@ class DrawerCoordinator : public platform::ObservableObject,
                                                    std::shared_ptr<ProController> pro,
                                                    std::shared_ptr<DrawerPresenting> presenter,
                                                    std::shared_ptr<PointerWatching> pointer,
-                                                   std::shared_ptr<HotKeyRegistering> hotKeys,
-                                                   Environment environment);
+                                                   std::shared_ptr<HotKeyRegistering> hotKeys, Environment environment);
   ~DrawerCoordinator() override;
 
   const std::shared_ptr<DrawerSettings>& settings() const { return settings_; }

@@ -28,8 +28,7 @@ class NotesSettings;
 
 enum class ClipboardStatus { recording, paused, off, denied };
 
-class ClipboardViewModel : public platform::ObservableObject,
-                           public std::enable_shared_from_this<ClipboardViewModel> {
+class ClipboardViewModel : public platform::ObservableObject, public std::enable_shared_from_this<ClipboardViewModel> {
  public:
   // Runs the work once after the delay in seconds.
   using Schedule = std::function<void(double, std::function<void()>)>;

@@ -9,12 +9,9 @@ const std::vector<DrawerTab>& allDrawerTabs() {
 
 std::string toRaw(DrawerTab tab) {
   switch (tab) {
-    case DrawerTab::memos:
-      return "memos";
-    case DrawerTab::files:
-      return "files";
-    case DrawerTab::clipboard:
-      return "clipboard";
+    case DrawerTab::memos: return "memos";
+    case DrawerTab::files: return "files";
+    case DrawerTab::clipboard: return "clipboard";
   }
   return {};
 }

@@ -42,8 +42,8 @@ class NotesSettings : public platform::ObservableObject {
 
   platform::Setting<bool> clipboardEnabled;
   platform::Setting<bool> clipboardPaused;
-  platform::Setting<int> retentionDays;  // 1…90
-  platform::Setting<int> maxCount;       // 50…2000
+  platform::Setting<int> retentionDays;                      // 1…90
+  platform::Setting<int> maxCount;                           // 50…2000
   platform::Setting<std::vector<std::string>> excludedApps;  // bundle identifiers, insertion order
   platform::Setting<DrawerTab> lastTab;
 

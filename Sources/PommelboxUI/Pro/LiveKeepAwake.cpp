@@ -15,8 +15,7 @@ bool LiveKeepAwake::hold(bool display, bool preventLidSleep) {
   if (held_) release();
 
   namespace types = platform::pm_assertion_types;
-  std::vector<std::string_view> kinds{display ? types::preventUserIdleDisplaySleep
-                                              : types::preventUserIdleSystemSleep};
+  std::vector<std::string_view> kinds{display ? types::preventUserIdleDisplaySleep : types::preventUserIdleSystemSleep};
   if (preventLidSleep) kinds.push_back(types::preventSystemSleep);
 
   for (const std::string_view kind : kinds) {

@@ -12,8 +12,7 @@ bool LivePower::isOnACPower(const platform::PowerManagement& power) {
   return *type == platform::power_source_types::ac;
 }
 
-PowerSourceWatcher::PowerSourceWatcher(std::function<void()> onChange,
-                                       std::shared_ptr<platform::PowerManagement> power,
+PowerSourceWatcher::PowerSourceWatcher(std::function<void()> onChange, std::shared_ptr<platform::PowerManagement> power,
                                        platform::RunLoop& mainLoop)
     : onChange_(std::move(onChange)), power_(std::move(power)), mainLoop_(mainLoop) {}
 

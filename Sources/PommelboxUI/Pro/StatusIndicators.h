@@ -11,16 +11,16 @@ namespace pommelbox {
 struct StatusIndicators {
   // Present while a keep-awake session runs.
   struct KeepAwake {
-    bool lidWanted = false;     // the session is to keep the Mac awake with the lid closed
-    bool lidEffective = false;  // that is in effect now (it needs AC power)
+    bool lidWanted = false;                // the session is to keep the Mac awake with the lid closed
+    bool lidEffective = false;             // that is in effect now (it needs AC power)
     std::optional<std::string> remaining;  // the time left as display text; none for an unlimited session
     bool displaySleepAllowed = false;
     bool operator==(const KeepAwake&) const = default;
   };
   // Present while focus dimming is switched on.
   struct Focus {
-    double fill = 0;       // the dim level, a fraction of 1
-    bool applied = true;   // false while the Accessibility permission is missing
+    double fill = 0;      // the dim level, a fraction of 1
+    bool applied = true;  // false while the Accessibility permission is missing
     bool operator==(const Focus&) const = default;
   };
 

@@ -7,8 +7,7 @@
 
 namespace pommelbox {
 
-LiveFullDiskAccess::LiveFullDiskAccess(std::shared_ptr<platform::FullDiskAccess> system)
-    : system_(std::move(system)) {}
+LiveFullDiskAccess::LiveFullDiskAccess(std::shared_ptr<platform::FullDiskAccess> system) : system_(std::move(system)) {}
 
 std::vector<std::string> LiveFullDiskAccess::probePaths() {
   return {platform::FullDiskAccess::systemDatabasePath, platform::paths::home() + "/Library/Safari/Bookmarks.plist"};

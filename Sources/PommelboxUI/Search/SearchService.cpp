@@ -41,10 +41,9 @@ std::shared_ptr<LiveIndex> makeLive(std::shared_ptr<const SearchIndex> index, st
 
 std::shared_ptr<SearchService> SearchService::create(std::shared_ptr<SearchSettings> settings,
                                                      std::shared_ptr<FullDiskAccessChecking> fda,
-                                                     std::shared_ptr<FileEventSource> events,
-                                                     std::string snapshotPath, Walk walk, Scheduler background,
-                                                     Scheduler deliver, VolumeLookup volumeUUID,
-                                                     std::function<double()> now) {
+                                                     std::shared_ptr<FileEventSource> events, std::string snapshotPath,
+                                                     Walk walk, Scheduler background, Scheduler deliver,
+                                                     VolumeLookup volumeUUID, std::function<double()> now) {
   if (!walk) walk = &SearchService::liveWalk;
   if (!background) background = [](std::function<void()> job) { workQueue().async(std::move(job)); };
   if (!deliver) throw std::invalid_argument("the search service needs a main-queue scheduler");
@@ -245,7 +244,8 @@ void SearchService::build(bool keepServing, bool supersede) {
   // Taken before the walk, so that the changes made while it runs are
   // replayed into the new index.
   const std::uint64_t startEvent = events_->currentEventID();
-  auto job = std::make_shared<const BuildJob>(BuildJob{walkOptions(v), generation, keepServing, startEvent, v.scopeKey()});
+  auto job =
+      std::make_shared<const BuildJob>(BuildJob{walkOptions(v), generation, keepServing, startEvent, v.scopeKey()});
   background_([weak = weak_from_this(), job] { runBuild(weak, *job); });
 }
 

@@ -5,9 +5,9 @@
 #include "Platform/AppKit/WorkspaceControl.h"
 #include "Platform/Events/Event.h"
 #include "Platform/Events/EventSystemControl.h"
+#include "Platform/Foundation/Unicode.h"
 #include "Platform/InputSources/InputSourceRegistryControl.h"
 #include "Platform/Services/PlatformServices.h"
-#include "Platform/Foundation/Unicode.h"
 
 namespace platform {
 namespace {
@@ -52,11 +52,11 @@ TEST(SimulatedTextField, DeleteErasesTheSelectionOrOneUserPerceivedCharacter) {
       {"abc", {1, 0}, "|bc"},
       {"abc", {0, 0}, "|abc"},
       {"abcd", {1, 2}, "a|d"},
-      {"hi 😀", {5, 0}, "hi |"},                       // a surrogate pair
-      {"🇰🇷", {4, 0}, "|"},                            // a flag: two pairs, one character
-      {"cafe\u0301", {5, 0}, "caf|"},                  // e and a combining acute
-      {"\u1112\u1161\u11AB", {3, 0}, "|"},             // conjoining jamo of one syllable
-      {"👩‍💻!", {5, 0}, "|!"},                         // a ZWJ sequence
+      {"hi 😀", {5, 0}, "hi |"},             // a surrogate pair
+      {"🇰🇷", {4, 0}, "|"},                  // a flag: two pairs, one character
+      {"cafe\u0301", {5, 0}, "caf|"},       // e and a combining acute
+      {"\u1112\u1161\u11AB", {3, 0}, "|"},  // conjoining jamo of one syllable
+      {"👩‍💻!", {5, 0}, "|!"},       // a ZWJ sequence
   };
   for (const Case& c : cases) {
     auto field = SimulatedTextField::make();
@@ -261,8 +261,9 @@ TEST(SimulatedTextField, TheMachineTypesIntoTheFrontmostApplicationsFocusedField
   events.setSecureEventInput(false);
   workspace.setFrontmostApplication(notesApp);
   services.eventSystem()->post(TapLocation::annotatedSession, Event::keyboard(0, true));
-  controlOf(*services.inputSources()).installKeyboard("com.apple.inputmethod.Korean.2SetKorean", "2-Set Korean",
-                                                      InputSourceRegistry::typeKeyboardInputMode, {"ko"});
+  controlOf(*services.inputSources())
+      .installKeyboard("com.apple.inputmethod.Korean.2SetKorean", "2-Set Korean",
+                       InputSourceRegistry::typeKeyboardInputMode, {"ko"});
   controlOf(*services.inputSources()).userSelect("com.apple.inputmethod.Korean.2SetKorean");
   events.keyDown(0, 0);  // no keyboard for that source in this test
   EXPECT_EQ(editor->text(), "hi ");

@@ -97,7 +97,8 @@ TEST_F(AppSocketTest, TheHostsURLsAndTheUsersActivationRequestsReachTheLoopInOrd
   EXPECT_TRUE(openURL("pommelbox://copypath?path=/tmp", path));
   EXPECT_TRUE(urls.empty()) << "handlers run on the loop";
   loop.runPending();
-  EXPECT_EQ(urls, (std::vector<std::string>{"pommelbox://newfile?dir=/tmp&kind=txt", "pommelbox://copypath?path=/tmp"}));
+  EXPECT_EQ(urls,
+            (std::vector<std::string>{"pommelbox://newfile?dir=/tmp&kind=txt", "pommelbox://copypath?path=/tmp"}));
   EXPECT_EQ(activations, 1);
 
   // Several frames on one connection, each answered.
@@ -144,8 +145,8 @@ TEST_F(AppSocketTest, ABadFrameClosesItsConnectionOnly) {
 
   const std::string oversized = std::string{'U', 0, 0x40, 0, 1};  // a length of 4 MiB + 1
   const std::vector<std::string> bad{
-      frame('X', "pommelbox://x"),     // unknown kind
-      frame('U', ""),                  // a URL of nothing
+      frame('X', "pommelbox://x"),      // unknown kind
+      frame('U', ""),                   // a URL of nothing
       frame('A', "pommelbox://front"),  // an activation with a payload
       oversized,
   };

@@ -51,9 +51,7 @@ class MenuBarAppProcess : public ::testing::Test {
                                          const std::string& program = POMMELBOX_TEST_MENU_BAR_APP) {
     return std::make_unique<ChildProgram>(program, arguments, std::vector<std::string>{"HOME=" + home.path()});
   }
-  std::vector<std::string> appArguments() const {
-    return {"--bundle", kBundle, "--runtime", runtime, "--host", host};
-  }
+  std::vector<std::string> appArguments() const { return {"--bundle", kBundle, "--runtime", runtime, "--host", host}; }
   // Runs a URL sender from `program`; its exit status.
   int send(const std::string& program, const std::string& url) {
     return Process::run({.program = program, .arguments = {socket, url}, .timeout = ChildProgram::patience}).exitCode;

@@ -131,8 +131,11 @@ TEST_F(ApplicationTest, ItKeepsItsMainMenuAndActivationPolicy) {
   EXPECT_EQ(app.activationPolicy(), ActivationPolicy::regular);
   app.setActivationPolicy(ActivationPolicy::accessory);
   const auto edit = std::make_shared<const Menu>(
-      Menu{"Edit", {MenuItem{.title = "Redo", .action = "redo:", .keyEquivalent = "z",
-                             .keyEquivalentModifiers = MenuItem::commandKey | MenuItem::shiftKey}}});
+      Menu{"Edit",
+           {MenuItem{.title = "Redo",
+                     .action = "redo:",
+                     .keyEquivalent = "z",
+                     .keyEquivalentModifiers = MenuItem::commandKey | MenuItem::shiftKey}}});
   app.setMainMenu(Menu{"", {MenuItem{.submenu = std::make_shared<const Menu>()}, MenuItem{.submenu = edit}}});
   EXPECT_EQ(app.activationPolicy(), ActivationPolicy::accessory);
   ASSERT_TRUE(app.mainMenu());

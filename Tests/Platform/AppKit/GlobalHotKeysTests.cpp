@@ -96,8 +96,8 @@ TEST_F(GlobalHotKeysTest, CombinationsAreMadeOfTheFourModifierMasksOnly) {
   EXPECT_EQ(add(kD, 0, {kDrawer, 4}).status, status::noError);
   EXPECT_TRUE(controlOf(hotKeys).press(kD, mods::control | kAlphaLock));
   EXPECT_EQ(controlOf(hotKeys).registered(), (std::vector<Registered>{{kD, mods::control, {kDrawer, 1}},
-                                                                     {kD, mods::control | mods::command, {kDrawer, 3}},
-                                                                     {kD, 0, {kDrawer, 4}}}));
+                                                                      {kD, mods::control | mods::command, {kDrawer, 3}},
+                                                                      {kD, 0, {kDrawer, 4}}}));
 }
 
 TEST_F(GlobalHotKeysTest, HeldCombinationsAreRefusedUntilGivenBack) {

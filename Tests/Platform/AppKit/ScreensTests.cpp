@@ -16,8 +16,8 @@ TEST(Screens, ASessionStartsWithOnePlainDisplayAndTheControlReplacesTheList) {
   EXPECT_FALSE(builtIn.auxiliaryTopLeftArea);
   EXPECT_FALSE(builtIn.auxiliaryTopRightArea);
 
-  const Screen notched{{0, 0, 1512, 982}, {0, 0, 1512, 949}, 32, ScreenRect{0, 950, 646, 32},
-                       ScreenRect{866, 950, 646, 32}};
+  const Screen notched{
+      {0, 0, 1512, 982}, {0, 0, 1512, 949}, 32, ScreenRect{0, 950, 646, 32}, ScreenRect{866, 950, 646, 32}};
   const Screen external{{1512, 0, 1920, 1080}, {1512, 0, 1920, 1055}, 0, std::nullopt, std::nullopt};
   controlOf(screens).setScreens({notched, external});
   EXPECT_EQ(screens.screens(), (std::vector<Screen>{notched, external}));

@@ -40,17 +40,17 @@ class Builder final : public StatusMenuDelegate {
     menu.addItem(std::move(off));
     menu.addItem(StatusMenuItem::separator());
 
-    menu.addItem(StatusMenuItem::custom({[this, &menu] {
-                                           return HStack({Toggle("Focus", Binding<bool>([this] { return focus; },
-                                                                                        [this, &menu](bool on) {
-                                                                                          focus = on;
-                                                                                          menu.cancelTracking();
-                                                                                        })),
-                                                          Slider(Binding<double>([this] { return level; },
-                                                                                 [this](double v) { level = v; }),
-                                                                 0.1, 0.8)});
-                                         },
-                                         {280, 26}}));
+    menu.addItem(StatusMenuItem::custom(
+        {[this, &menu] {
+           return HStack(
+               {Toggle("Focus", Binding<bool>([this] { return focus; },
+                                              [this, &menu](bool on) {
+                                                focus = on;
+                                                menu.cancelTracking();
+                                              })),
+                Slider(Binding<double>([this] { return level; }, [this](double v) { level = v; }), 0.1, 0.8)});
+         },
+         {280, 26}}));
   }
 
   int updates = 0;
@@ -127,9 +127,8 @@ TEST_F(StatusBarTest, ChoosingAnItemClosesTheMenuThenHandsTheItemBack) {
   EXPECT_FALSE(control.choose(*item, 0)) << "a closed menu";
   control.openMenu(*item);
   bool openWhenChosen = true;
-  item->menu()->addItem(StatusMenuItem::titled("Check", [&](const StatusMenuItem&) {
-    openWhenChosen = control.isMenuOpen(*item);
-  }));
+  item->menu()->addItem(
+      StatusMenuItem::titled("Check", [&](const StatusMenuItem&) { openWhenChosen = control.isMenuOpen(*item); }));
   EXPECT_TRUE(control.choose(*item, "Check"));
   EXPECT_FALSE(openWhenChosen);
 
@@ -173,7 +172,8 @@ TEST_F(StatusBarTest, WhileTheMenuIsOpenTimersOfTheDefaultModeWait) {
   int defaultFires = 0;
   int commonFires = 0;
   loop.addTimer(2, true, [&] { ++defaultFires; });
-  loop.addTimer(2, true, [&] { ++commonFires; }, RunLoop::commonModes);
+  loop.addTimer(
+      2, true, [&] { ++commonFires; }, RunLoop::commonModes);
   control.openMenu(*item);
   control.track(*item, 5);
   EXPECT_EQ(defaultFires, 0);
@@ -181,7 +181,8 @@ TEST_F(StatusBarTest, WhileTheMenuIsOpenTimersOfTheDefaultModeWait) {
   EXPECT_DOUBLE_EQ(clock.now(), 105);
 
   // The menu closes from inside the tracking: tracking ends with it.
-  loop.addTimer(1, false, [&] { item->menu()->cancelTracking(); }, RunLoop::commonModes);
+  loop.addTimer(
+      1, false, [&] { item->menu()->cancelTracking(); }, RunLoop::commonModes);
   control.track(*item, 60);
   EXPECT_FALSE(control.isMenuOpen(*item));
   EXPECT_DOUBLE_EQ(clock.now(), 106);
@@ -205,8 +206,7 @@ TEST_F(StatusBarTest, RowsReadAsTextAsTheirOwnerSaysOrAsTheyLook) {
   menu->addItem(StatusMenuItem::titled("Settings…"));
   menu->addItem(StatusMenuItem::separator());
   menu->addItem(StatusMenuItem::custom({[] { return HStack({Text("한국어"), Text("→ ABC")}); }, {200, 20}}));
-  menu->addItem(StatusMenuItem::custom(
-      {[] { return Toggle("Dim", Binding<bool>::constant(true)); }, {200, 20}}));
+  menu->addItem(StatusMenuItem::custom({[] { return Toggle("Dim", Binding<bool>::constant(true)); }, {200, 20}}));
   menu->addItem(StatusMenuItem{});
 
   EXPECT_TRUE(control.textRows(*item).empty()) << "a closed menu shows nothing";

@@ -38,14 +38,13 @@ std::vector<std::uint64_t> numbers(const std::vector<std::shared_ptr<Window>>& w
 
 TEST_F(WindowTest, AWindowHostsItsContentInItsContentRectangle) {
   int saves = 0;
-  auto window = server.makeWindow({.frame = {100, 200, 400, 300},
-                                   .style = Window::titled | Window::closable,
-                                   .title = "Settings"});
+  auto window = server.makeWindow(
+      {.frame = {100, 200, 400, 300}, .style = Window::titled | Window::closable, .title = "Settings"});
   EXPECT_EQ(window->title(), "Settings");
   EXPECT_EQ(window->contentRect(), (ScreenRect{100, 200, 400, 272}));
   window->setContent([&saves] {
-    return VStack({Text("Name"), Button("Save", [&saves] { ++saves; })}).frame({.maxWidth = infinity,
-                                                                                .maxHeight = infinity});
+    return VStack({Text("Name"), Button("Save", [&saves] { ++saves; })})
+        .frame({.maxWidth = infinity, .maxHeight = infinity});
   });
   ViewHost& content = control.content(*window);
   EXPECT_EQ(content.size(), (Size{400, 272}));
@@ -82,8 +81,7 @@ TEST_F(WindowTest, VisibleWindowsStackByLevelThenByTheirLastOrderingFront) {
   cat->orderFront();
   auto other = panel({0, 0, 100, 100});
   other->orderFront();
-  EXPECT_EQ(numbers(control.visibleWindows()),
-            numbers({notice, cat, other, settings}));
+  EXPECT_EQ(numbers(control.visibleWindows()), numbers({notice, cat, other, settings}));
   settings->orderFront();
   EXPECT_EQ(numbers(control.visibleWindows()), numbers({notice, cat, settings, other}));
   notice->setLevel(Window::normalLevel);
@@ -208,8 +206,8 @@ TEST_F(WindowTest, RenderingShowsTheContentOverTheBackgroundAtTheWindowsAlpha) {
   EXPECT_LE(channelDistance(image.at({2, 10}), lightWindow), 1);
 
   control.setColorScheme(ColorScheme::dark);
-  EXPECT_LE(channelDistance(control.render(*window).at({2, 10}), Color::windowBackground.resolve(ColorScheme::dark, {})),
-            1);
+  EXPECT_LE(
+      channelDistance(control.render(*window).at({2, 10}), Color::windowBackground.resolve(ColorScheme::dark, {})), 1);
 
   window->setBackgroundColor(Color::clear);
   window->setAlpha(0.5);
@@ -218,7 +216,6 @@ TEST_F(WindowTest, RenderingShowsTheContentOverTheBackgroundAtTheWindowsAlpha) {
   EXPECT_NEAR(image.at({20, 10}).alpha, 0.5, 0.01);
   EXPECT_NEAR(image.at({20, 10}).red, 1, 0.01);
 }
-
 
 // A server wired as the app's is: will-close notifications and the screens.
 class AppWindowTest : public ::testing::Test {
@@ -242,10 +239,9 @@ TEST_F(AppWindowTest, CloseBoxAndCloseBothAnnounceTheCloseThenOrderTheWindowOut)
   auto window = settingsWindow();
   window->setReleasedWhenClosed(false);
   std::vector<std::pair<bool, bool>> seen;  // (still visible, from this window) at each notice
-  auto token = notifications.addObserver(Window::willCloseNotification, window.get(),
-                                         [&seen, &window](const Notification& n) {
-                                           seen.emplace_back(window->isVisible(), n.object == window.get());
-                                         });
+  auto token = notifications.addObserver(
+      Window::willCloseNotification, window.get(),
+      [&seen, &window](const Notification& n) { seen.emplace_back(window->isVisible(), n.object == window.get()); });
   EXPECT_FALSE(control.clickCloseBox(*window));  // not on screen
   window->makeKeyAndOrderFront();
   EXPECT_TRUE(window->isKeyWindow());

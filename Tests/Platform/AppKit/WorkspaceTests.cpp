@@ -22,10 +22,10 @@ TEST(Workspace, SessionNotificationsGoToTheirCentres) {
   Workspace workspace;
   std::vector<std::string> local;
   std::vector<std::string> distributed;
-  auto a = workspace.notificationCenter().addObserver("", nullptr,
-                                                      [&](const Notification& n) { local.push_back(n.name); });
-  auto b = workspace.distributedCenter().addObserver(
-      "", nullptr, [&](const Notification& n) { distributed.push_back(n.name); });
+  auto a =
+      workspace.notificationCenter().addObserver("", nullptr, [&](const Notification& n) { local.push_back(n.name); });
+  auto b = workspace.distributedCenter().addObserver("", nullptr,
+                                                     [&](const Notification& n) { distributed.push_back(n.name); });
   auto& session = controlOf(workspace);
   session.willSleep();
   session.didWake();
@@ -75,8 +75,10 @@ TEST(Workspace, TheFrontApplicationIsAnnouncedWhenItChanges) {
 
 TEST(Workspace, TheNotifiedApplicationIsReadOnlyFromAWellFormedEntry) {
   Workspace workspace;
-  const PlistValue::Dictionary good{{"processIdentifier", 7}, {"activationPolicy", "accessory"},
-                                    {"isTerminated", false}, {"bundleIdentifier", "com.example.a"}};
+  const PlistValue::Dictionary good{{"processIdentifier", 7},
+                                    {"activationPolicy", "accessory"},
+                                    {"isTerminated", false},
+                                    {"bundleIdentifier", "com.example.a"}};
   const auto with = [&](const char* key, std::optional<PlistValue> value) {
     PlistValue::Dictionary entry = good;
     if (value) {

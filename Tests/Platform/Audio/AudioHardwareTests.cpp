@@ -69,7 +69,8 @@ TEST(AudioHardware, AReadOrWriteInAnotherTypeIsRefusedAndLeavesTheValue) {
 TEST(AudioHardware, AListReadFailsWithItsSizeQuery) {
   AudioHardware hardware;
   const auto a = controlOf(hardware).addDevice({"A", "A", {2}});
-  controlOf(hardware).failSize(AudioHardware::systemObject, AudioHardware::propertyDevices, AudioHardware::statusBadObject);
+  controlOf(hardware).failSize(AudioHardware::systemObject, AudioHardware::propertyDevices,
+                               AudioHardware::statusBadObject);
   std::vector<AudioObjectID> ids;
   EXPECT_EQ(hardware.getPropertyData(AudioHardware::systemObject, devicesAddress, ids), AudioHardware::statusBadObject);
   controlOf(hardware).failSize(AudioHardware::systemObject, AudioHardware::propertyDevices, std::nullopt);
@@ -98,16 +99,16 @@ TEST(AudioHardware, ListenersRunOnTheirQueueOncePerChange) {
   controlOf(hardware).setDefaultOutput(id);
   EXPECT_TRUE(seen.empty());
   loop.runPending();
-  EXPECT_EQ(seen, (std::vector<std::uint32_t>{AudioHardware::propertyDevices,
-                                              AudioHardware::propertyDefaultOutputDevice}));
+  EXPECT_EQ(seen,
+            (std::vector<std::uint32_t>{AudioHardware::propertyDevices, AudioHardware::propertyDefaultOutputDevice}));
 
   // Unplugging the default device also drops the default.
   seen.clear();
   controlOf(hardware).removeDevice(id);
   EXPECT_EQ(controlOf(hardware).defaultOutput(), AudioHardware::unknownObject);
   loop.runPending();
-  EXPECT_EQ(seen, (std::vector<std::uint32_t>{AudioHardware::propertyDevices,
-                                              AudioHardware::propertyDefaultOutputDevice}));
+  EXPECT_EQ(seen,
+            (std::vector<std::uint32_t>{AudioHardware::propertyDevices, AudioHardware::propertyDefaultOutputDevice}));
 }
 
 TEST(AudioHardware, ADroppedListenerIsNotCalledAgainNotEvenForAQueuedChange) {

@@ -18,12 +18,11 @@ class EventSystemTest : public ::testing::Test {
                                     TapOptions options = TapOptions::listenOnly,
                                     EventMask mask = maskBit(EventType::keyDown),
                                     std::function<TapResult(EventType, Event&)> extra = {}) {
-    auto port = system.createTap(location, placement, options, mask,
-                                 [this, name, extra](EventType type, Event& event) {
-                                   seen.push_back(name);
-                                   types.push_back(type);
-                                   return extra ? extra(type, event) : TapResult::pass;
-                                 });
+    auto port = system.createTap(location, placement, options, mask, [this, name, extra](EventType type, Event& event) {
+      seen.push_back(name);
+      types.push_back(type);
+      return extra ? extra(type, event) : TapResult::pass;
+    });
     EXPECT_TRUE(port);
     sources.push_back(port->addToRunLoop(loop, RunLoop::commonModes));
     port->enable(true);
@@ -94,10 +93,10 @@ TEST_F(EventSystemTest, EventsOutsideAHoldingTapsMaskKeepTheirPlaceBehindWhatItH
   // Command down, K down, K up, Command up, all posted before the loop runs.
   const EventMask keys = maskBit(EventType::keyDown) | maskBit(EventType::keyUp);
   std::vector<EventType> heard;
-  auto active = tap("active", TapLocation::session, TapPlacement::headInsert, TapOptions::active, keys,
-                    [](EventType, Event& e) {
-                      return e.integerField(EventField::keyboardKeycode) == 1 ? TapResult::drop : TapResult::pass;
-                    });
+  auto active =
+      tap("active", TapLocation::session, TapPlacement::headInsert, TapOptions::active, keys, [](EventType, Event& e) {
+        return e.integerField(EventField::keyboardKeycode) == 1 ? TapResult::drop : TapResult::pass;
+      });
   auto listener = tap("listen", TapLocation::session, TapPlacement::tailAppend, TapOptions::listenOnly,
                       keys | maskBit(EventType::flagsChanged), [&](EventType type, Event&) {
                         heard.push_back(type);
@@ -220,8 +219,8 @@ TEST_F(EventSystemTest, DisabledTapIsToldAndMayBeRefusedReenabling) {
 
 TEST_F(EventSystemTest, SlowCallbackGetsTheTapDisabledByTimeout) {
   controlOf(system).setCallbackTimeout(1.0);
-  auto port = tap("t", TapLocation::session, TapPlacement::headInsert, TapOptions::active,
-                  maskBit(EventType::keyDown), [this](EventType type, Event&) {
+  auto port = tap("t", TapLocation::session, TapPlacement::headInsert, TapOptions::active, maskBit(EventType::keyDown),
+                  [this](EventType type, Event&) {
                     if (type == EventType::keyDown) clock.advance(1.5);
                     return TapResult::pass;
                   });

@@ -72,13 +72,11 @@ TEST(FileSystemEventStreamTests, ReportsChangesAnywhereInTheTreeIncludingNewFold
   std::ofstream(dir.path() + "/new/inner/x.txt") << "x";
   ASSERT_TRUE(collector.waitFor([&](const auto& e) { return e.path == dir.path() + "/new/inner/x.txt"; }));
   fs::rename(dir.path() + "/a/b/deep.txt", dir.path() + "/moved.txt");
-  ASSERT_TRUE(collector.waitFor([&](const auto& e) {
-    return e.path == dir.path() + "/moved.txt" && (e.flags & f::itemRenamed);
-  }));
+  ASSERT_TRUE(collector.waitFor(
+      [&](const auto& e) { return e.path == dir.path() + "/moved.txt" && (e.flags & f::itemRenamed); }));
   fs::remove(dir.path() + "/moved.txt");
-  ASSERT_TRUE(collector.waitFor([&](const auto& e) {
-    return e.path == dir.path() + "/moved.txt" && (e.flags & f::itemRemoved);
-  }));
+  ASSERT_TRUE(collector.waitFor(
+      [&](const auto& e) { return e.path == dir.path() + "/moved.txt" && (e.flags & f::itemRemoved); }));
   // Ids grow and the current id is the newest handed out.
   const auto events = collector.all();
   for (std::size_t i = 1; i < events.size(); ++i) EXPECT_LT(events[i - 1].id, events[i].id);
@@ -169,9 +167,8 @@ TEST(FileSystemEventStreamTests, OutOfWatchesAsksForARescanOnlyOfFoldersThatAppe
   controlOf(stream).setWatchLimit(2);  // the root and one of its two folders
   ASSERT_TRUE(stream.start());
   fs::create_directories(dir.path() + "/c");
-  ASSERT_TRUE(collector.waitFor([&](const auto& e) {
-    return e.path == dir.path() + "/c" && e.flags == (f::mustScanSubDirs | f::userDropped);
-  }));
+  ASSERT_TRUE(collector.waitFor(
+      [&](const auto& e) { return e.path == dir.path() + "/c" && e.flags == (f::mustScanSubDirs | f::userDropped); }));
   for (const auto& e : collector.all()) {
     if (e.flags & f::mustScanSubDirs) {
       EXPECT_EQ(e.path, dir.path() + "/c");

@@ -58,11 +58,12 @@ TEST_F(BundleTest, DamagedOrMisshapenListsReadAsNoneAndWrongKindsAsAbsent) {
 
 TEST_F(BundleTest, GarbledListsNeverBreakTheReader) {
   const std::string bundle = bundleWith(kInfo);
-  testing_support::forEachGarbling(kInfo, 14, {.replacedCopies = 300, .randomInputs = 200}, [&](const std::string& bytes) {
-    std::ofstream(bundle::infoPlistPath(bundle), std::ios::binary | std::ios::trunc) << bytes;
-    const auto info = bundle::infoDictionary(bundle);
-    if (info) (void)bundle::text(info, "CFBundleVersion");
-  });
+  testing_support::forEachGarbling(
+      kInfo, 14, {.replacedCopies = 300, .randomInputs = 200}, [&](const std::string& bytes) {
+        std::ofstream(bundle::infoPlistPath(bundle), std::ios::binary | std::ios::trunc) << bytes;
+        const auto info = bundle::infoDictionary(bundle);
+        if (info) (void)bundle::text(info, "CFBundleVersion");
+      });
 }
 
 TEST(Bundle, ATestProgramRunsFromNoBundle) {

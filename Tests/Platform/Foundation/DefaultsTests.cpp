@@ -7,17 +7,17 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <chrono>
-#include <csignal>
-#include <cmath>
-#include <filesystem>
-#include <limits>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <csignal>
+#include <filesystem>
+#include <limits>
+#include <thread>
 
 using platform::DefaultsDomain;
 using platform::PlistValue;
@@ -69,7 +69,16 @@ TEST(DefaultsTests, ReadsKeepKindsDistinct) {
       {"real", PlistValue(2.5), {}, {}, 2.5, {}, "2.5", true, 2, 2.5},
       {"whole real", PlistValue(3.0), {}, {}, 3.0, {}, "3", true, 3, 3},
       {"negative real", PlistValue(-1.75), {}, {}, -1.75, {}, "-1.75", true, -1, -1.75},
-      {"huge real", PlistValue(1e300), {}, {}, 1e300, {}, "1e+300", true, std::numeric_limits<std::int64_t>::max(), 1e300},
+      {"huge real",
+       PlistValue(1e300),
+       {},
+       {},
+       1e300,
+       {},
+       "1e+300",
+       true,
+       std::numeric_limits<std::int64_t>::max(),
+       1e300},
       {"YES", PlistValue("YES"), {}, {}, {}, "YES", "YES", true, 0, 0},
       {"true text", PlistValue("True"), {}, {}, {}, "True", "True", true, 0, 0},
       {"one text", PlistValue("1"), {}, {}, {}, "1", "1", true, 1, 1},
@@ -122,8 +131,7 @@ TEST(DefaultsTests, RegisteredDefaultsLieBelowStoredValuesAndAreNeverWritten) {
   ASSERT_TRUE(d->set("engineEnabled", false));
   EXPECT_EQ(d->boolOnly("engineEnabled"), false);
   EXPECT_EQ(d->keys(), std::vector<std::string>{"engineEnabled"});
-  EXPECT_EQ(d->dictionaryRepresentation(),
-            (PlistValue::Dictionary{{"count", 6}, {"engineEnabled", false}}));
+  EXPECT_EQ(d->dictionaryRepresentation(), (PlistValue::Dictionary{{"count", 6}, {"engineEnabled", false}}));
 
   const auto onDisk = PlistValue::fromJSON(*files::readFile(d->filePath()));
   EXPECT_EQ(onDisk, PlistValue(PlistValue::Dictionary{{"engineEnabled", false}}));
@@ -241,8 +249,16 @@ TEST(DefaultsTests, ForeignDomainsReadAnotherDomainAndRefuseWrites) {
 
 TEST(DefaultsTests, NamesThatCouldLeaveThePreferencesFolderAreRefused) {
   testing_support::TempHome home;
-  const std::string names[] = {"", ".", "..", "../escape", "a/b", "/etc/passwd", "a..b", ".hidden",
-                               std::string("nul\0name", 8), std::string(251, 'x')};
+  const std::string names[] = {"",
+                               ".",
+                               "..",
+                               "../escape",
+                               "a/b",
+                               "/etc/passwd",
+                               "a..b",
+                               ".hidden",
+                               std::string("nul\0name", 8),
+                               std::string(251, 'x')};
   for (const std::string& name : names) {
     SCOPED_TRACE(name);
     EXPECT_FALSE(DefaultsDomain::isValidName(name));
@@ -279,7 +295,8 @@ TEST(DefaultsTests, DatesKeepTheirOwnKindInTheFile) {
     "text": "2026-06-09T10:13:20Z",
     "notADate": {"$date": "yesterday"},
     "twoKeys": {"$date": "2026-06-09T10:13:20Z", "more": 1}
-  })", 0600));
+  })",
+                                     0600));
   const auto d = DefaultsDomain::foreign("test.dates");
   EXPECT_EQ(d->object("date")->dateValue(), platform::PlistDate{1781000000.25});
   EXPECT_EQ(d->object("offset")->dateValue(), platform::PlistDate{1781000000});

@@ -1,12 +1,12 @@
 #include "Platform/Foundation/DistributedNotificationCenter.h"
 
 #include <gtest/gtest.h>
+#include <linux/sockios.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
-#include <linux/sockios.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -61,8 +61,10 @@ int exitStatusOf(pid_t child) {
 }
 
 const PlistValue::Dictionary kState{
-    {"mode", "korean"},         {"enabled", true},
-    {"count", 42},              {"ratio", 0.5},
+    {"mode", "korean"},
+    {"enabled", true},
+    {"count", 42},
+    {"ratio", 0.5},
     {"blob", PlistValue::Data{0, 1, 254, 255}},
     {"list", PlistValue::Array{"a", 1, false}},
     {"nested", PlistValue::Dictionary{{"empty", PlistValue::Dictionary{}}}},
@@ -95,16 +97,23 @@ TEST_F(DistributedNotificationCenterTest, RefusesAFolderOthersCouldReach) {
     const char* reason;
   };
   const std::vector<Case> cases{
-      {"group and others may read", [](const std::string& p) { return mkdir(p.c_str(), 0700) == 0 && chmod(p.c_str(), 0755) == 0; }, "mode 0755"},
-      {"group may enter", [](const std::string& p) { return mkdir(p.c_str(), 0700) == 0 && chmod(p.c_str(), 0710) == 0; }, "mode 0710"},
-      {"others may write", [](const std::string& p) { return mkdir(p.c_str(), 0700) == 0 && chmod(p.c_str(), 0702) == 0; }, "mode 0702"},
-      {"a symbolic link", [this](const std::string& p) {
+      {"group and others may read",
+       [](const std::string& p) { return mkdir(p.c_str(), 0700) == 0 && chmod(p.c_str(), 0755) == 0; }, "mode 0755"},
+      {"group may enter",
+       [](const std::string& p) { return mkdir(p.c_str(), 0700) == 0 && chmod(p.c_str(), 0710) == 0; }, "mode 0710"},
+      {"others may write",
+       [](const std::string& p) { return mkdir(p.c_str(), 0700) == 0 && chmod(p.c_str(), 0702) == 0; }, "mode 0702"},
+      {"a symbolic link",
+       [this](const std::string& p) {
          return mkdir(temp.file("real").c_str(), 0700) == 0 && symlink(temp.file("real").c_str(), p.c_str()) == 0;
-       }, "not a directory"},
+       },
+       "not a directory"},
       {"a plain file", [](const std::string& p) { return std::ofstream(p).good(); }, "not a directory"},
-      {"another owner", [](const std::string& p) {
+      {"another owner",
+       [](const std::string& p) {
          return geteuid() == 0 && mkdir(p.c_str(), 0700) == 0 && chown(p.c_str(), 65534, 65534) == 0;
-       }, "another user"},
+       },
+       "another user"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -244,13 +253,14 @@ TEST_F(DistributedNotificationCenterTest, StaleSocketsAreRemovedAndOtherFilesLef
 TEST_F(DistributedNotificationCenterTest, SizeCapIsEnforcedOnTheEncodedNotification) {
   DistributedNotificationCenter center{options()};
   std::vector<std::size_t> received;
-  auto token = center.addObserver("big", std::nullopt, [&](const auto& n) {
-    received.push_back(n.userInfo->at("text").text()->size());
-  });
+  auto token = center.addObserver("big", std::nullopt,
+                                  [&](const auto& n) { received.push_back(n.userInfo->at("text").text()->size()); });
   const std::size_t cap = DistributedNotificationCenter::maximumDatagramSize;
   const std::string envelope = R"({"name":"big","userInfo":{"text":""}})";
-  EXPECT_TRUE(center.post("big", std::nullopt, PlistValue::Dictionary{{"text", std::string(cap - envelope.size(), 'x')}}));
-  EXPECT_FALSE(center.post("big", std::nullopt, PlistValue::Dictionary{{"text", std::string(cap - envelope.size() + 1, 'x')}}));
+  EXPECT_TRUE(
+      center.post("big", std::nullopt, PlistValue::Dictionary{{"text", std::string(cap - envelope.size(), 'x')}}));
+  EXPECT_FALSE(
+      center.post("big", std::nullopt, PlistValue::Dictionary{{"text", std::string(cap - envelope.size() + 1, 'x')}}));
   ASSERT_TRUE(runUntilTrue(loop, [&] { return !received.empty(); }));
   EXPECT_EQ(received, std::vector<std::size_t>{cap - envelope.size()});
 }
@@ -258,8 +268,8 @@ TEST_F(DistributedNotificationCenterTest, SizeCapIsEnforcedOnTheEncodedNotificat
 TEST_F(DistributedNotificationCenterTest, ChildPostsParentObserves) {
   DistributedNotificationCenter center{options()};
   std::vector<DistributedNotification> seen;
-  auto token = center.addObserver("net.pommelfield.pommelime.state", std::nullopt,
-                                  [&](const auto& n) { seen.push_back(n); });
+  auto token =
+      center.addObserver("net.pommelfield.pommelime.state", std::nullopt, [&](const auto& n) { seen.push_back(n); });
   const pid_t child = fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
@@ -279,8 +289,8 @@ TEST_F(DistributedNotificationCenterTest, ParentPostsChildObserves) {
     RunLoop childLoop;
     DistributedNotificationCenter observer{{folder, &childLoop}};
     std::optional<DistributedNotification> got;
-    auto token = observer.addObserver("net.pommelfield.pommelime.command", std::nullopt,
-                                      [&](const auto& n) { got = n; });
+    auto token =
+        observer.addObserver("net.pommelfield.pommelime.command", std::nullopt, [&](const auto& n) { got = n; });
     if (!runUntilTrue(childLoop, [&] { return got.has_value(); })) _exit(2);
     _exit(got->userInfo == kState && got->object == std::nullopt ? 0 : 3);
   }
@@ -323,8 +333,8 @@ TEST_F(DistributedNotificationCenterTest, DatagramFromAnotherUserIsDropped) {
     address.sun_family = AF_UNIX;
     std::strcpy(address.sun_path, sockets[0].c_str());
     const std::string forged = R"({"name":"net.pommelfield.pommelime.command","userInfo":{}})";
-    const auto sent = sendto(fd, forged.data(), forged.size(), 0, reinterpret_cast<const sockaddr*>(&address),
-                             sizeof address);
+    const auto sent =
+        sendto(fd, forged.data(), forged.size(), 0, reinterpret_cast<const sockaddr*>(&address), sizeof address);
     _exit(sent == static_cast<ssize_t>(forged.size()) ? 0 : 3);
   }
   ASSERT_EQ(exitStatusOf(child), 0);  // the datagram did reach the socket
@@ -371,7 +381,8 @@ class RawPeer {
 };
 
 std::string wire(const std::string& name, std::size_t padding) {
-  return PlistValue(PlistValue::Dictionary{{"name", name}, {"userInfo", PlistValue::Dictionary{{"pad", std::string(padding, 'x')}}}})
+  return PlistValue(PlistValue::Dictionary{{"name", name},
+                                           {"userInfo", PlistValue::Dictionary{{"pad", std::string(padding, 'x')}}}})
       .toJSON();
 }
 
@@ -432,8 +443,7 @@ TEST_F(DistributedNotificationCenterTest, APeerThatNeverReadsHoldsUpNoPost) {
   RawPeer deaf;
   ASSERT_TRUE(deaf.bind(folder + "/99999-deaf.sock"));
   RawPeer filler;
-  while (filler.send(folder + "/99999-deaf.sock", wire("fill", 1000), /*wait=*/false)) {
-  }
+  while (filler.send(folder + "/99999-deaf.sock", wire("fill", 1000), /*wait=*/false)) {}
 
   std::chrono::steady_clock::duration posting{};
   for (std::size_t i = 0; i < 40; ++i) {

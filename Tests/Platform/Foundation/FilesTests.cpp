@@ -5,15 +5,15 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cerrno>
 #include <fcntl.h>
-#include <filesystem>
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
+#include <algorithm>
+#include <cerrno>
+#include <filesystem>
 #include <vector>
 
 namespace files = platform::files;
@@ -217,7 +217,8 @@ TEST(FilesTests, MoveRefusesAnExistingDestinationWhileReplaceTakesItsPlace) {
 
 TEST(FilesTests, MoveAcrossFileSystemsCopiesThenRemoves) {
   TempDir dir;
-  struct stat here {}, shm {};
+  struct stat here {
+  }, shm{};
   if (::stat(dir.path().c_str(), &here) != 0 || ::stat("/dev/shm", &shm) != 0 || here.st_dev == shm.st_dev ||
       ::access("/dev/shm", W_OK) != 0) {
     GTEST_SKIP() << "no second writable file system";
@@ -403,7 +404,9 @@ TEST(FilesTests, PlantedTemporaryNamesNeitherBlockNorCatchASave) {
       {"hard link to another file",
        [](const std::string& temp, const std::string& victim) { ASSERT_EQ(::link(victim.c_str(), temp.c_str()), 0); }},
       {"symbolic link to another file",
-       [](const std::string& temp, const std::string& victim) { ASSERT_EQ(::symlink(victim.c_str(), temp.c_str()), 0); }},
+       [](const std::string& temp, const std::string& victim) {
+         ASSERT_EQ(::symlink(victim.c_str(), temp.c_str()), 0);
+       }},
       {"folder", [](const std::string& temp, const std::string&) { ASSERT_TRUE(files::createDirectories(temp)); }},
       {"FIFO", [](const std::string& temp, const std::string&) { ASSERT_TRUE(testing_support::makeFifo(temp)); }},
       {"read-only file", [](const std::string& temp, const std::string&) { put(temp, "foreign", 0400); }},
@@ -449,9 +452,8 @@ TEST(FilesTests, TemporaryFilesOfKilledWritesGoWithTheNextSave) {
   put(dir.file("other.json.tmp-abcdef"), "kept");
 
   ASSERT_TRUE(files::writeAtomically(path, "new"));
-  EXPECT_EQ(namesIn(dir.path()),
-            (std::vector<std::string>{"other.json.tmp-abcdef", "store.json", "store.json.tmp-inWork",
-                                      "store.json.tmp-toolong"}));
+  EXPECT_EQ(namesIn(dir.path()), (std::vector<std::string>{"other.json.tmp-abcdef", "store.json",
+                                                           "store.json.tmp-inWork", "store.json.tmp-toolong"}));
   ::close(held);
   ASSERT_TRUE(files::writeAtomically(path, "newer"));
   EXPECT_FALSE(files::exists(path + ".tmp-inWork"));

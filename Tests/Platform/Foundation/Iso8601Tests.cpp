@@ -122,7 +122,7 @@ TEST(Iso8601, FormatThenParseRoundTrips) {
 TEST(Iso8601, UtcOffsetOfNamedZones) {
   EXPECT_EQ(iso::utcOffset(dec12, "Asia/Seoul"), 9 * 3600);
   EXPECT_EQ(iso::utcOffset(dec12, "UTC"), 0);
-  EXPECT_EQ(iso::utcOffset(dec12, "America/New_York"), -5 * 3600);         // December: standard time
+  EXPECT_EQ(iso::utcOffset(dec12, "America/New_York"), -5 * 3600);                // December: standard time
   EXPECT_EQ(iso::utcOffset(dec12 - 180 * 86400, "America/New_York"), -4 * 3600);  // June: daylight time
   EXPECT_EQ(iso::utcOffset(dec12, "Mars/Olympus_Mons"), std::nullopt);
   EXPECT_EQ(iso::utcOffset(std::nan(""), "UTC"), std::nullopt);
@@ -138,8 +138,10 @@ TEST(Iso8601, RandomBytesNeverCrashTheParser) {
     for (int edits = byte(random) % 4; edits > 0; --edits) {
       const std::size_t at = text.empty() ? 0 : static_cast<std::size_t>(byte(random)) % text.size();
       const char c = round % 2 ? static_cast<char>(byte(random)) : "0123456789-+:.TZ"[byte(random) % 16];
-      if (text.empty()) text += c;
-      else text[at] = c;
+      if (text.empty())
+        text += c;
+      else
+        text[at] = c;
     }
     if (const auto d = iso::parse(text)) {
       EXPECT_TRUE(std::isfinite(*d)) << text;

@@ -42,7 +42,7 @@ TEST(Json, KindsTable) {
       {"1e2", Kind::real, false},
       {"9223372036854775807", Kind::integer, true},
       {"9223372036854775808", Kind::integer, false},  // only fits unsigned
-      {"18446744073709551616", Kind::real, false},  // past 64 bits
+      {"18446744073709551616", Kind::real, false},    // past 64 bits
       {"\"1\"", Kind::text, false},
       {"[]", Kind::array, false},
       {"{}", Kind::object, false},
@@ -59,8 +59,8 @@ TEST(Json, KindsTable) {
 }
 
 TEST(Json, ParseFailuresSayWhy) {
-  const char* bad[] = {"",          "{",           "[1,]",      "{\"a\":1,}", "// c\n1", "'a'",
-                       "\"\xFF\"", "{\"a\" 1}",   "[1] x",     "NaN",        "01",      "\"\\uD800\"", "1e400"};
+  const char* bad[] = {"",          "{",     "[1,]", "{\"a\":1,}", "// c\n1",     "'a'",  "\"\xFF\"",
+                       "{\"a\" 1}", "[1] x", "NaN",  "01",         "\"\\uD800\"", "1e400"};
   for (const char* text : bad) {
     SCOPED_TRACE(text);
     std::string error;
@@ -162,8 +162,7 @@ TEST(Json, ObjectReaderReadsStrictly) {
       {"1.0 is not integer", [&] { root.object("trigger").object("key").integer("code"); },
        "trigger.key.code: expected an integer, found a real number"},
       {"out of range", [&] { root.integer("keyCode", 0, 50); }, "keyCode: expected an integer from 0 to 50, found 55"},
-      {"optional of wrong kind", [&] { root.optionalText("enabled"); },
-       "enabled: expected a string, found a boolean"},
+      {"optional of wrong kind", [&] { root.optionalText("enabled"); }, "enabled: expected a string, found a boolean"},
       {"element of wrong kind", [&] { root.objects("rules")[1].integer("id"); },
        "rules[1].id: expected an integer, found a string"},
       {"array element not text", [&] { root.texts("rules"); }, "rules[0]: expected a string, found an object"},
@@ -262,8 +261,7 @@ TEST(Json, RecordsReadThroughTypedMembers) {
        "expected a string, found an integer"},
       {"unsigned refuses negatives", [&] { root.unsignedInteger("negative"); }, "negative",
        "expected an integer from 0 to 18446744073709551615, found -1"},
-      {"int64 refuses past 2^63", [&] { root.integer("event"); }, "event",
-       "integer 18446744073709551615 is too large"},
+      {"int64 refuses past 2^63", [&] { root.integer("event"); }, "event", "integer 18446744073709551615 is too large"},
       {"a decoder's own check", [&] { root.object("loose").fail("report", "unknown report"); }, "loose.report",
        "unknown report"},
       {"list of non-objects", [&] { root.object("loose").list("mixed", [](const js::ObjectReader&) { return 0; }); },
@@ -280,8 +278,7 @@ TEST(Json, RecordsReadThroughTypedMembers) {
 }
 
 TEST(Json, RandomAndTruncatedInputsNeverCrash) {
-  const std::string sample =
-      R"({"a":[1,2.5,"x\u00e9\"",{"b":null,"c":[true,false]}],"d":"\/\\","e":-1e-3})";
+  const std::string sample = R"({"a":[1,2.5,"x\u00e9\"",{"b":null,"c":[true,false]}],"d":"\/\\","e":-1e-3})";
   for (std::size_t n = 0; n <= sample.size(); ++n) {
     const auto v = js::parse(sample.substr(0, n));
     if (v) (void)js::encode(*v, js::Style::pretty);

@@ -24,15 +24,17 @@ TEST(CharacterProperties, NumericValues) {
     double value;
   };
   const Case cases[] = {
-      {U'7', true, 7},      {U'\u0663', true, 3},  // Arabic-Indic three
+      {U'7', true, 7},        {U'\u0663', true, 3},  // Arabic-Indic three
       {U'\u00BD', true, 0.5}, {U'\u4E94', true, 5},  // 五
-      {U'\u2167', true, 8},  // Roman numeral eight
-      {U'a', false, 0},     {U'%', false, 0},      {U'.', false, 0},
+      {U'\u2167', true, 8},                          // Roman numeral eight
+      {U'a', false, 0},       {U'%', false, 0},     {U'.', false, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(static_cast<unsigned>(c.cp));
     EXPECT_EQ(hasNumericValue(c.cp), c.numeric);
-    if (c.numeric) EXPECT_EQ(numericValue(c.cp), c.value);
-    else EXPECT_FALSE(numericValue(c.cp));
+    if (c.numeric)
+      EXPECT_EQ(numericValue(c.cp), c.value);
+    else
+      EXPECT_FALSE(numericValue(c.cp));
   }
 }

@@ -6,9 +6,9 @@
 #include <thread>
 #include <vector>
 
+using platform::Logger;
 using platform::LogLevel;
 using platform::LogRecord;
-using platform::Logger;
 using platform::priv;
 using platform::pub;
 

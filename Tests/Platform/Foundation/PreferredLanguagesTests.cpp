@@ -12,9 +12,17 @@ TEST(PreferredLanguages, LocaleNamesBecomeIdentifiers) {
     const char* locale;
     std::optional<std::string> identifier;
   } cases[] = {
-      {"ko_KR.UTF-8", "ko-KR"}, {"ko_KR", "ko-KR"},  {"en_US.ISO-8859-1", "en-US"}, {"sr_RS@latin", "sr-RS"},
-      {"de_DE.UTF-8@euro", "de-DE"}, {"ko", "ko"}, {"en-GB", "en-GB"},
-      {"C", std::nullopt}, {"C.UTF-8", std::nullopt}, {"POSIX", std::nullopt}, {"", std::nullopt},
+      {"ko_KR.UTF-8", "ko-KR"},
+      {"ko_KR", "ko-KR"},
+      {"en_US.ISO-8859-1", "en-US"},
+      {"sr_RS@latin", "sr-RS"},
+      {"de_DE.UTF-8@euro", "de-DE"},
+      {"ko", "ko"},
+      {"en-GB", "en-GB"},
+      {"C", std::nullopt},
+      {"C.UTF-8", std::nullopt},
+      {"POSIX", std::nullopt},
+      {"", std::nullopt},
       {".UTF-8", std::nullopt},
   };
   for (const auto& c : cases) EXPECT_EQ(languageIdentifier(c.locale), c.identifier) << c.locale;

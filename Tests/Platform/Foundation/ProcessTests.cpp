@@ -1,12 +1,12 @@
-#include "Platform/Foundation/Process.h"
 #include "Platform/Foundation/Files.h"
+#include "Platform/Foundation/Process.h"
 #include "Support/TempDir.h"
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
 #include <cerrno>
 #include <csignal>
-#include <sys/wait.h>
 
 using platform::Process;
 using Output = Process::Output;
@@ -133,12 +133,8 @@ TEST(ProcessTests, LaunchFailuresAreReportedDistinctly) {
     int code;
   };
   const Case cases[] = {
-      {"pommelbox-no-such-program", {}, ENOENT},
-      {"/nonexistent/program", {}, ENOENT},
-      {"", {}, ENOENT},
-      {dir.file("plain"), {}, EACCES},
-      {"plain", {"PATH=" + dir.path()}, EACCES},
-      {dir.path(), {}, EACCES},
+      {"pommelbox-no-such-program", {}, ENOENT}, {"/nonexistent/program", {}, ENOENT},      {"", {}, ENOENT},
+      {dir.file("plain"), {}, EACCES},           {"plain", {"PATH=" + dir.path()}, EACCES}, {dir.path(), {}, EACCES},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.program);
@@ -229,10 +225,8 @@ TEST(ProcessTests, EndlessOutputIsCappedAndTheChildKilled) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.script);
-    const auto result = shell(c.script, {.standardOutput = c.out,
-                                         .standardError = c.err,
-                                         .timeout = 60,
-                                         .maximumCapturedBytes = 4096});
+    const auto result =
+        shell(c.script, {.standardOutput = c.out, .standardError = c.err, .timeout = 60, .maximumCapturedBytes = 4096});
     EXPECT_EQ(result.truncated, c.truncated);
     EXPECT_FALSE(result.timedOut);
     EXPECT_EQ(result.standardOutput.size() + result.standardError.size(), 4096u);

@@ -139,9 +139,11 @@ TEST_F(PublishedTest, ObservableObjectAnnouncesRealChangesAndCoalescesQueuedOnes
 TEST_F(PublishedTest, ChangeMadeByAQueuedCallbackIsAnnouncedAgain) {
   SwitchModel model;
   int calls = 0;
-  auto token = model.objectWillChange().subscribe([&] {
-    if (++calls == 1) model.enabled = !model.enabled.get();
-  }, &main);
+  auto token = model.objectWillChange().subscribe(
+      [&] {
+        if (++calls == 1) model.enabled = !model.enabled.get();
+      },
+      &main);
   model.enabled = true;
   loop.runPending();
   loop.runPending();

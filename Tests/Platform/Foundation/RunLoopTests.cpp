@@ -224,7 +224,8 @@ TEST_F(RunLoopTest, CurrentModeFollowsNesting) {
   std::vector<RunLoopMode> seen;
   loop.post([&] {
     seen.push_back(*loop.currentMode());
-    loop.addTimer(0.0, false, [&] { seen.push_back(*loop.currentMode()); }, RunLoop::commonModes);
+    loop.addTimer(
+        0.0, false, [&] { seen.push_back(*loop.currentMode()); }, RunLoop::commonModes);
     loop.runPending(RunLoop::modalPanelMode);
   });
   loop.runPending();
@@ -281,10 +282,12 @@ TEST(LiveRunLoopTest, SourceSignalledFromAnotherThreadRunsOnTheLoopThread) {
   RunLoop loop;
   std::thread::id performedOn;
   bool performed = false;
-  auto source = loop.addSource([&] {
-    performedOn = std::this_thread::get_id();
-    performed = true;
-  }, RunLoop::commonModes);
+  auto source = loop.addSource(
+      [&] {
+        performedOn = std::this_thread::get_id();
+        performed = true;
+      },
+      RunLoop::commonModes);
   std::thread signaller([&] { source->signal(); });
   loop.run([&] { return performed; });
   signaller.join();

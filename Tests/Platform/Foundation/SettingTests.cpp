@@ -167,8 +167,8 @@ TEST_F(SettingTest, AnnouncesBeforeWritingSubscribersFirstThenTheOwner) {
                         std::to_string(defaults->integerOnly("sample.level").value_or(-1)));
       },
       {.queue = nullptr});
-  const auto owner = s.objectWillChange().subscribe([&] { heard.push_back("owner sees " + std::to_string(s.level())); },
-                                                    nullptr);
+  const auto owner =
+      s.objectWillChange().subscribe([&] { heard.push_back("owner sees " + std::to_string(s.level())); }, nullptr);
   s.level.set(30);
   EXPECT_EQ(heard, (Strings{"level 30 stored -1", "owner sees 30"}));
   EXPECT_EQ(defaults->integerOnly("sample.level"), 30);

@@ -21,7 +21,7 @@ struct Case {
 };
 
 TEST(StringSearchTests, MatchesWholeCharactersUnderEachOption) {
-  const std::string cafe = "caf\xC3\xA9";              // café, precomposed
+  const std::string cafe = "caf\xC3\xA9";             // café, precomposed
   const std::string cafeDecomposed = "cafe\xCC\x81";  // café, e + U+0301
   const std::string ga = "\xEA\xB0\x80";              // 가
   const std::string gak = "\xEA\xB0\x81";             // 각
@@ -37,7 +37,10 @@ TEST(StringSearchTests, MatchesWholeCharactersUnderEachOption) {
       {"precomposed text, decomposed needle", cafe, cafeDecomposed, literal, true},
       {"decomposed text, plain needle", "x " + cafeDecomposed + " y", "CAFE Y", loose, true},
       {"a base letter is not half of an accented one", cafe, "cafe", literal, false},
-      {"full case folding", "Stra\xC3\x9F" "e", "STRASSE", caseOnly, true},
+      {"full case folding",
+       "Stra\xC3\x9F"
+       "e",
+       "STRASSE", caseOnly, true},
       {"dotted capital I", "\xC4\xB0stanbul", "istanbul", loose, true},
       {"Greek with tonos", "\xCE\x86\xCE\xBB\xCF\x86\xCE\xB1", "\xCE\xB1\xCE\xBB\xCF\x86\xCE\xB1", loose, true},
       {"Hangul syllable", "x" + gak + "y", gak, loose, true},
@@ -53,7 +56,10 @@ TEST(StringSearchTests, MatchesWholeCharactersUnderEachOption) {
       {"empty text", "", "a", loose, false},
       {"half of a folded character is no match", "\xC3\x9F", "s", caseOnly, false},
       {"a later whole match still counts", "\xC3\x9F sa", "s", caseOnly, true},
-      {"ill-formed bytes do not match valid text", "a\xFF" "b", "ab", loose, false},
+      {"ill-formed bytes do not match valid text",
+       "a\xFF"
+       "b",
+       "ab", loose, false},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(u::contains(c.text, c.needle, c.options), c.found) << c.what;

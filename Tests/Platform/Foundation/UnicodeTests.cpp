@@ -17,19 +17,20 @@ namespace u = platform::unicode;
 namespace {
 
 // Precomposed and decomposed spellings used across the tables.
-const std::string gaSyllable = "\xEA\xB0\x80";                              // 가 U+AC00
-const std::string gaJamo = "\xE1\x84\x80\xE1\x85\xA1";                      // ᄀ ᅡ
-const std::string hanSyllable = "\xED\x95\x9C";                             // 한 U+D55C
-const std::string hanJamo = "\xE1\x84\x92\xE1\x85\xA1\xE1\x86\xAB";         // ᄒ ᅡ ᆫ
-const std::string eAcute = "\xC3\xA9";                                      // é
-const std::string eCombining = "e\xCC\x81";                                 // e + U+0301
-const std::string family = "\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9\xE2\x80\x8D"
-                           "\xF0\x9F\x91\xA7\xE2\x80\x8D\xF0\x9F\x91\xA6";  // 👨‍👩‍👧‍👦
-const std::string flagKR = "\xF0\x9F\x87\xB0\xF0\x9F\x87\xB7";              // 🇰🇷
-const std::string flagJP = "\xF0\x9F\x87\xAF\xF0\x9F\x87\xB5";              // 🇯🇵
-const std::string thumbsUpTone = "\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD";        // 👍🏽
-const std::string keycapOne = "1\xEF\xB8\x8F\xE2\x83\xA3";                  // 1️⃣
-const std::string grinning = "\xF0\x9F\x98\x80";                            // 😀 U+1F600
+const std::string gaSyllable = "\xEA\xB0\x80";                       // 가 U+AC00
+const std::string gaJamo = "\xE1\x84\x80\xE1\x85\xA1";               // ᄀ ᅡ
+const std::string hanSyllable = "\xED\x95\x9C";                      // 한 U+D55C
+const std::string hanJamo = "\xE1\x84\x92\xE1\x85\xA1\xE1\x86\xAB";  // ᄒ ᅡ ᆫ
+const std::string eAcute = "\xC3\xA9";                               // é
+const std::string eCombining = "e\xCC\x81";                          // e + U+0301
+const std::string family =
+    "\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9\xE2\x80\x8D"
+    "\xF0\x9F\x91\xA7\xE2\x80\x8D\xF0\x9F\x91\xA6";                   // 👨‍👩‍👧‍👦
+const std::string flagKR = "\xF0\x9F\x87\xB0\xF0\x9F\x87\xB7";        // 🇰🇷
+const std::string flagJP = "\xF0\x9F\x87\xAF\xF0\x9F\x87\xB5";        // 🇯🇵
+const std::string thumbsUpTone = "\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD";  // 👍🏽
+const std::string keycapOne = "1\xEF\xB8\x8F\xE2\x83\xA3";            // 1️⃣
+const std::string grinning = "\xF0\x9F\x98\x80";                      // 😀 U+1F600
 const std::string fffd = "\xEF\xBF\xBD";
 
 // Plain ICU segmentation of the whole text, to check the hand-cut fast paths.
@@ -84,7 +85,12 @@ TEST(Unicode, CaseMappingTable) {
   };
   const Row rows[] = {
       {"ascii", "Hello World 42", "hello world 42", "HELLO WORLD 42", "hello world 42"},
-      {"sharp s", "Stra\xC3\x9F" "e", "stra\xC3\x9F" "e", "STRASSE", "strasse"},
+      {"sharp s",
+       "Stra\xC3\x9F"
+       "e",
+       "stra\xC3\x9F"
+       "e",
+       "STRASSE", "strasse"},
       // Root rules: capital I with dot lower-cases to i + combining dot above;
       // dotless i upper-cases to plain I.
       {"dotted capital I", "\xC4\xB0", "i\xCC\x87", "\xC4\xB0", "i\xCC\x87"},
@@ -101,7 +107,8 @@ TEST(Unicode, CaseMappingTable) {
     EXPECT_EQ(u::uppercased(r.input), r.upper);
     EXPECT_EQ(u::caseFolded(r.input), r.folded);
   }
-  EXPECT_EQ(u::caseFolded("STRASSE"), u::caseFolded("stra\xC3\x9F" "e"));
+  EXPECT_EQ(u::caseFolded("STRASSE"), u::caseFolded("stra\xC3\x9F"
+                                                    "e"));
 }
 
 TEST(Unicode, CanonicalEquality) {
@@ -128,20 +135,27 @@ TEST(Unicode, GraphemeClusterTable) {
       {"ascii base takes a mark", "a" + eCombining, {"a", eCombining}},
       {"precomposed syllables", gaSyllable + hanSyllable, {gaSyllable, hanSyllable}},
       {"jamo make one syllable", hanJamo + gaJamo, {hanJamo, gaJamo}},
-      {"syllable takes a final jamo", gaSyllable + "\xE1\x86\xA8" + hanSyllable,
+      {"syllable takes a final jamo",
+       gaSyllable + "\xE1\x86\xA8" + hanSyllable,
        {gaSyllable + "\xE1\x86\xA8", hanSyllable}},
-      {"leading jamo joins a syllable", "a\xE1\x84\x80" + gaSyllable + "b",
-       {"a", "\xE1\x84\x80" + gaSyllable, "b"}},
+      {"leading jamo joins a syllable", "a\xE1\x84\x80" + gaSyllable + "b", {"a", "\xE1\x84\x80" + gaSyllable, "b"}},
       {"syllable takes a mark", hanSyllable + "\xCC\x81" + gaSyllable, {hanSyllable + "\xCC\x81", gaSyllable}},
       {"zwj family", "a" + family + "b", {"a", family, "b"}},
       {"flags pair up", flagKR + flagJP, {flagKR, flagJP}},
       {"odd regional indicator", flagKR + "\xF0\x9F\x87\xAF", {flagKR, "\xF0\x9F\x87\xAF"}},
       {"skin tone", thumbsUpTone + thumbsUpTone, {thumbsUpTone, thumbsUpTone}},
       {"keycap", keycapOne + "2", {keycapOne, "2"}},
-      {"invalid bytes stand alone", "a\xFF\xFE" "b", {"a", "\xFF", "\xFE", "b"}},
-      {"truncated sequence", "\xE2\x82" "a", {"\xE2\x82", "a"}},
-      {"long ascii then emoji", "hello world " + grinning, {"h", "e", "l", "l", "o", " ", "w", "o",
-                                                            "r", "l", "d", " ", grinning}},
+      {"invalid bytes stand alone",
+       "a\xFF\xFE"
+       "b",
+       {"a", "\xFF", "\xFE", "b"}},
+      {"truncated sequence",
+       "\xE2\x82"
+       "a",
+       {"\xE2\x82", "a"}},
+      {"long ascii then emoji",
+       "hello world " + grinning,
+       {"h", "e", "l", "l", "o", " ", "w", "o", "r", "l", "d", " ", grinning}},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
@@ -181,8 +195,13 @@ TEST(Unicode, Utf16LengthAndOffsets) {
   EXPECT_EQ(u::utf16Length(""), 0u);
   EXPECT_EQ(u::utf16Length(std::string(100, 'x')), 100u);
   // Each ill-formed sequence is one U+FFFD, one unit.
-  EXPECT_EQ(u::utf16Length("\xFF\xE2\x82" "a"), 3u);
-  EXPECT_EQ(u::byteOffset("\xFF\xE2\x82" "a", 2), 3u);
+  EXPECT_EQ(u::utf16Length("\xFF\xE2\x82"
+                           "a"),
+            3u);
+  EXPECT_EQ(u::byteOffset("\xFF\xE2\x82"
+                          "a",
+                          2),
+            3u);
 }
 
 TEST(Unicode, Utf16AndUtf32Conversions) {
@@ -214,7 +233,10 @@ TEST(Unicode, InvalidUtf8Table) {
       {"overlong three-byte", "\xE0\x80\xAF", false, U"\uFFFD\uFFFD\uFFFD"},
       {"surrogate", "\xED\xA0\x80", false, U"\uFFFD\uFFFD\uFFFD"},
       {"past U+10FFFF", "\xF4\x90\x80\x80", false, U"\uFFFD\uFFFD\uFFFD\uFFFD"},
-      {"truncated four-byte keeps next", "\xF0\x9F\x98" "a", false, U"\uFFFDa"},
+      {"truncated four-byte keeps next",
+       "\xF0\x9F\x98"
+       "a",
+       false, U"\uFFFDa"},
       {"truncated at end", "a\xE2\x82", false, U"a\uFFFD"},
       {"valid four-byte", grinning, true, U"\U0001F600"},
   };
@@ -234,12 +256,8 @@ TEST(Unicode, CodePointClassesTable) {
     int digit;
   };
   const Row rows[] = {
-      {U'a', true, false, false, -1},
-      {U'Z', true, false, false, -1},
-      {U'7', false, true, false, 7},
-      {U' ', false, false, true, -1},
-      {U'\n', false, false, true, -1},
-      {U'_', false, false, false, -1},
+      {U'a', true, false, false, -1},     {U'Z', true, false, false, -1},    {U'7', false, true, false, 7},
+      {U' ', false, false, true, -1},     {U'\n', false, false, true, -1},   {U'_', false, false, false, -1},
       {0xAC00, true, false, false, -1},   // 가
       {0x3131, true, false, false, -1},   // ㄱ compatibility jamo
       {0x0663, false, true, false, 3},    // Arabic-Indic three
@@ -250,9 +268,7 @@ TEST(Unicode, CodePointClassesTable) {
       {0x3000, false, false, true, -1},   // ideographic space
       {0x2028, false, false, true, -1},   // line separator
       {0x0301, false, false, false, -1},  // combining acute (Mn)
-      {0x1F600, false, false, false, -1},
-      {0xD800, false, false, false, -1},
-      {0x110000, false, false, false, -1},
+      {0x1F600, false, false, false, -1}, {0xD800, false, false, false, -1}, {0x110000, false, false, false, -1},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(static_cast<unsigned>(r.cp));
@@ -266,15 +282,17 @@ TEST(Unicode, CodePointClassesTable) {
 TEST(Unicode, RandomBytesNeverBreakTheHelpers) {
   std::mt19937 random(20261212);
   std::uniform_int_distribution<int> byte(0, 255), length(0, 40);
-  const std::string pieces[] = {gaJamo,   family, flagKR,     eCombining, "\r\n",      "\xF0\x9F",
+  const std::string pieces[] = {gaJamo,     family, flagKR,     eCombining,  "\r\n",         "\xF0\x9F",
                                 "\xCC\x81", "a",    gaSyllable, hanSyllable, "\xE1\x86\xA8", "\xE1\x84\x80",
-                                "\r",      "\n",   " ",        keycapOne,  "\xE2\x80\x8D"};
+                                "\r",       "\n",   " ",        keycapOne,   "\xE2\x80\x8D"};
   for (int round = 0; round < 3000; ++round) {
     std::string text;
     const int n = length(random);
     for (int i = 0; i < n; ++i) {
-      if (byte(random) < 160) text += pieces[static_cast<std::size_t>(byte(random)) % std::size(pieces)];
-      else text += static_cast<char>(byte(random));
+      if (byte(random) < 160)
+        text += pieces[static_cast<std::size_t>(byte(random)) % std::size(pieces)];
+      else
+        text += static_cast<char>(byte(random));
     }
     const auto clusters = u::graphemes(text);
     std::string joined;
@@ -343,8 +361,8 @@ TEST(UnicodeCharacterClasses, ControlOrFormat) {
                       U'\u200D', U'\u200E', U'\u202E', U'\u2066', U'\uFEFF', U'\U000E0001'}) {
     EXPECT_TRUE(isControlOrFormat(cp)) << std::hex << static_cast<unsigned>(cp);
   }
-  for (char32_t cp : {U' ', U'a', U'/', U'%', U'~', U'\u00A0', U'\u00E9', U'\u2028', U'\uAC00', U'\U0001F600',
-                      char32_t{0x110000}}) {
+  for (char32_t cp :
+       {U' ', U'a', U'/', U'%', U'~', U'\u00A0', U'\u00E9', U'\u2028', U'\uAC00', U'\U0001F600', char32_t{0x110000}}) {
     EXPECT_FALSE(isControlOrFormat(cp)) << std::hex << static_cast<unsigned>(cp);
   }
 }

@@ -14,16 +14,16 @@ class HID : public ::testing::Test {
  protected:
   std::shared_ptr<HIDDevice> attachEcho(std::int64_t vendor) {
     return controlOf(hid).attach({{HIDSystem::propertyVendorID, vendor}, {HIDSystem::propertyProduct, "Echo"}},
-                                [](std::span<const std::uint8_t> report) {
-                                  return std::vector<HIDInputReport>{{Bytes(report.begin(), report.end()), 0.1}};
-                                });
+                                 [](std::span<const std::uint8_t> report) {
+                                   return std::vector<HIDInputReport>{{Bytes(report.begin(), report.end()), 0.1}};
+                                 });
   }
   void listen(HIDDevice& device) {
     ASSERT_EQ(device.open(), hidReturn::success);
-    device.registerInputReportCallback(buffer, [this](IOReturn, HIDReportType, std::uint32_t id,
-                                                      const std::uint8_t* report, std::size_t length) {
-      received.push_back({id, Bytes(report, report + length)});
-    });
+    device.registerInputReportCallback(
+        buffer, [this](IOReturn, HIDReportType, std::uint32_t id, const std::uint8_t* report, std::size_t length) {
+          received.push_back({id, Bytes(report, report + length)});
+        });
     device.scheduleWithRunLoop(loop, RunLoop::defaultMode);
   }
   ManualClock clock{10.0};
@@ -114,12 +114,11 @@ TEST_F(HID, NothingIsDeliveredOnceUnscheduledOrClosed) {
 class HIDNotifications : public HID {
  protected:
   std::shared_ptr<HIDDevice> attachUsage(std::int64_t usage) {
-    return controlOf(hid).attach(
-        {{HIDSystem::propertyPrimaryUsagePage, 1}, {HIDSystem::propertyPrimaryUsage, usage}});
+    return controlOf(hid).attach({{HIDSystem::propertyPrimaryUsagePage, 1}, {HIDSystem::propertyPrimaryUsage, usage}});
   }
   void startManager() {
-    manager.setDeviceMatchingMultiple({{{"DeviceUsagePage", 1}, {"DeviceUsage", 6}},
-                                       {{"DeviceUsagePage", 1}, {"DeviceUsage", 2}}});
+    manager.setDeviceMatchingMultiple(
+        {{{"DeviceUsagePage", 1}, {"DeviceUsage", 6}}, {{"DeviceUsagePage", 1}, {"DeviceUsage", 2}}});
     manager.registerDeviceMatchingCallback(
         [this](IOReturn, const std::shared_ptr<HIDDevice>& device) { events.emplace_back('+', device); });
     manager.registerDeviceRemovalCallback(

@@ -18,7 +18,8 @@ std::vector<Message> samples() {
   Menu menu{"포멜박스",
             {MenuItem{.title = "자동 변환", .action = "toggleAutoConvert:", .checked = true}, MenuItem::separator(),
              MenuItem{.title = "우선 자판", .enabled = false},
-             MenuItem{.title = "2-Set Korean", .action = "selectPrimary:",
+             MenuItem{.title = "2-Set Korean",
+                      .action = "selectPrimary:",
                       .representedObject = PlistValue("com.apple.inputmethod.Korean.2SetKorean")}}};
   return {
       {.kind = Kind::activate, .id = 1},
@@ -29,7 +30,10 @@ std::vector<Message> samples() {
       {.kind = Kind::menu, .id = 6},
       {.kind = Kind::menuChoice, .id = 7, .index = 3},
       {.kind = Kind::insertText, .text = "한글", .replacement = TextRange::none()},
-      {.kind = Kind::setMarkedText, .text = "한", .selection = {1, 0}, .replacement = TextRange::none(),
+      {.kind = Kind::setMarkedText,
+       .text = "한",
+       .selection = {1, 0},
+       .replacement = TextRange::none(),
        .underlined = false},
       {.kind = Kind::markedRange, .id = 8},
       {.kind = Kind::selectedRange, .id = 9},
@@ -61,16 +65,16 @@ TEST(InputMethodProtocol, EveryMessageComesBackAsItWasSent) {
 }
 
 TEST(InputMethodProtocol, OnlyTextRepresentedObjectsTravel) {
-  Message m{.kind = Kind::reply, .id = 1,
-            .menu = Menu{"m", {MenuItem{.title = "x", .representedObject = PlistValue(5)}}}};
+  Message m{
+      .kind = Kind::reply, .id = 1, .menu = Menu{"m", {MenuItem{.title = "x", .representedObject = PlistValue(5)}}}};
   const auto back = decode(payloadOf(*encode(m)));
   ASSERT_TRUE(back && back->menu);
   EXPECT_EQ(back->menu->items[0].representedObject, std::nullopt);
 }
 
 TEST(InputMethodProtocol, FramesOfNoLengthOrBeyondTheMaximumAreMalformed) {
-  for (const std::string& header : {std::string("\0\0\0\0", 4), std::string("\0\x01\0\x01", 4),
-                                    std::string("\xff\xff\xff\xff", 4)}) {
+  for (const std::string& header :
+       {std::string("\0\0\0\0", 4), std::string("\0\x01\0\x01", 4), std::string("\xff\xff\xff\xff", 4)}) {
     FrameReader reader;
     reader.append(header);
     std::string payload;

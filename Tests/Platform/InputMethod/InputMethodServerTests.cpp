@@ -79,7 +79,9 @@ class RecordingController final : public InputController {
     }
     return false;
   }
-  void activateServer(const std::shared_ptr<TextInputClient>&) override { journal_.add(std::to_string(number_) + " activate"); }
+  void activateServer(const std::shared_ptr<TextInputClient>&) override {
+    journal_.add(std::to_string(number_) + " activate");
+  }
   void deactivateServer(const std::shared_ptr<TextInputClient>&) override {
     journal_.add(std::to_string(number_) + " deactivate");
   }
@@ -153,13 +155,16 @@ class ServerThread {
     thread_ = std::thread([&, name, timeout] {
       RunLoop loop;
       loop_ = &loop;
-      server_ = std::make_unique<InputMethodServer>(
-          InputMethodServer::Options{.connectionName = name, .bundleIdentifier = "test.ime", .folder = folder,
-                                     .loop = &loop, .clientTimeout = timeout},
-          [&journal] {
-            std::lock_guard lock(journal.mutex);
-            return std::make_shared<RecordingController>(journal, ++journal.controllers);
-          });
+      server_ = std::make_unique<InputMethodServer>(InputMethodServer::Options{.connectionName = name,
+                                                                               .bundleIdentifier = "test.ime",
+                                                                               .folder = folder,
+                                                                               .loop = &loop,
+                                                                               .clientTimeout = timeout},
+                                                    [&journal] {
+                                                      std::lock_guard lock(journal.mutex);
+                                                      return std::make_shared<RecordingController>(
+                                                          journal, ++journal.controllers);
+                                                    });
       ready.set_value();
       loop.run([this] { return stopping_.load(); });
       server_.reset();
@@ -256,8 +261,8 @@ TEST_F(InputMethodServerTest, AClientTalksToItsOwnController) {
   EXPECT_EQ(client->keyDown(2, 0x100000, "d"), false);
   EXPECT_TRUE(client->commitComposition());
   EXPECT_TRUE(client->deactivate());
-  EXPECT_EQ(journal.take(), (std::vector<std::string>{"1 activate", "1 key 0", "1 key 1", "1 key 2", "1 commit",
-                                                      "1 deactivate"}));
+  EXPECT_EQ(journal.take(),
+            (std::vector<std::string>{"1 activate", "1 key 0", "1 key 1", "1 key 2", "1 commit", "1 deactivate"}));
 }
 
 TEST_F(InputMethodServerTest, MenuChoicesActOnTheServersOwnCopyOfTheMenu) {
@@ -319,7 +324,7 @@ TEST_F(InputMethodServerTest, WhatAClientSentBeforeItLeftIsStillHandled) {
 
 TEST_F(InputMethodServerTest, OnlyPlainFileNamesNameAConnection) {
   for (const std::string& name : {std::string(), std::string("."), std::string(".."), std::string("a/b"),
-                                 std::string("../escape"), std::string("a\0b", 3), std::string(100, 'n')}) {
+                                  std::string("../escape"), std::string("a\0b", 3), std::string(100, 'n')}) {
     ServerThread thread(folder, journal, name);
     EXPECT_EQ(thread.server().status(), InputMethodServer::Status::invalidName);
   }

@@ -15,7 +15,7 @@ class Registry : public ::testing::Test {
     ko = controlOf(registry).installKeyboard("ko", "Korean", InputSourceRegistry::typeKeyboardInputMode, {"ko"});
     controlOf(registry).userSelect("abc");
     token = registry.notificationCenter().addObserver("", nullptr,
-                                                     [this](const Notification& n) { names.push_back(n.name); });
+                                                      [this](const Notification& n) { names.push_back(n.name); });
     names.clear();
   }
   ManualClock clock{10.0};
@@ -55,8 +55,8 @@ TEST_F(Registry, NotSelectCapableSourcesAreRefused) {
 }
 
 TEST_F(Registry, ListsFilterByEnabledCategoryAndID) {
-  controlOf(registry).install({{InputSourceRegistry::propertyID, "ink"}, {InputSourceRegistry::propertyCategory, "ink"}},
-                             true);
+  controlOf(registry).install(
+      {{InputSourceRegistry::propertyID, "ink"}, {InputSourceRegistry::propertyCategory, "ink"}}, true);
   controlOf(registry).setEnabled("ko", false);
   EXPECT_EQ(names, (std::vector<std::string>{InputSourceRegistry::enabledSourcesChangedNotification,
                                              InputSourceRegistry::enabledSourcesChangedNotification}));
@@ -70,10 +70,10 @@ TEST_F(Registry, ListsFilterByEnabledCategoryAndID) {
 
 TEST_F(Registry, RegisteringABundleInstallsItsSourcesDisabledOnce) {
   EXPECT_EQ(registry.registerBundle("/nowhere"), InputSourceRegistry::statusParameterError);
-  controlOf(registry).provideBundle("/IME.app", {{{InputSourceRegistry::propertyID, "ime"},
-                                                 {InputSourceRegistry::propertySelectCapable, true},
-                                                 {InputSourceRegistry::propertyCategory,
-                                                  InputSourceRegistry::categoryKeyboard}}});
+  controlOf(registry).provideBundle("/IME.app",
+                                    {{{InputSourceRegistry::propertyID, "ime"},
+                                      {InputSourceRegistry::propertySelectCapable, true},
+                                      {InputSourceRegistry::propertyCategory, InputSourceRegistry::categoryKeyboard}}});
   EXPECT_EQ(registry.registerBundle("/IME.app"), 0);
   EXPECT_EQ(registry.registerBundle("/IME.app"), 0);
   const auto installed = registry.list({std::nullopt, "ime"}, true);

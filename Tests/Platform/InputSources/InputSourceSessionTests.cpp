@@ -37,7 +37,8 @@ struct Program {
   Program(RunLoop& loop, const std::string& folder, std::vector<PlistValue::Dictionary> initial = {keyboard("abc")})
       : center({folder + "/notifications", &loop}),
         registry(loop, R::Session{folder + "/input-sources.json", &center, std::move(initial)}) {
-    token = registry.notificationCenter().addObserver("", nullptr, [this](const Notification& n) { heard.push_back(n.name); });
+    token = registry.notificationCenter().addObserver("", nullptr,
+                                                      [this](const Notification& n) { heard.push_back(n.name); });
   }
   std::vector<std::string> enabledIDs() {
     std::vector<std::string> ids;
@@ -63,7 +64,8 @@ class InputSourceSession : public ::testing::Test {
   // marks the point where everything sent before it has been delivered).
   void settle(Program& program) {
     bool marked = false;
-    auto token = program.center.addObserver("test.mark", std::nullopt, [&](const DistributedNotification&) { marked = true; });
+    auto token =
+        program.center.addObserver("test.mark", std::nullopt, [&](const DistributedNotification&) { marked = true; });
     program.center.post("test.mark");
     ASSERT_TRUE(runUntil([&] { return marked; }));
   }
@@ -96,8 +98,8 @@ TEST_F(InputSourceSession, WhatOneProgramChangesTheOtherSeesAndAnnounces) {
   EXPECT_EQ(controlOf(app.registry).currentID(), "ime");
   settle(ime);
   settle(app);
-  EXPECT_EQ(app.heard, (std::vector<std::string>{R::enabledSourcesChangedNotification,
-                                                 R::selectedSourceChangedNotification}));
+  EXPECT_EQ(app.heard,
+            (std::vector<std::string>{R::enabledSourcesChangedNotification, R::selectedSourceChangedNotification}));
   // Its own news comes back to the poster without being announced twice.
   EXPECT_EQ(ime.heard, app.heard);
 }
@@ -115,10 +117,11 @@ TEST_F(InputSourceSession, AProgramThatKeepsTheLockDelaysTheOthersButStopsNone) 
   double waited = 0;
   const AdvisoryLockWait wait{.timeout = 2.0,
                               .clock = [&] { return now; },
-                              .pause = [&](double seconds) {
-                                now += seconds;
-                                waited += seconds;
-                              }};
+                              .pause =
+                                  [&](double seconds) {
+                                    now += seconds;
+                                    waited += seconds;
+                                  }};
   DistributedNotificationCenter center({temp.path() + "/notifications", &loop});
   InputSourceRegistry registry(loop, R::Session{file, &center, {keyboard("abc")}, wait});
   EXPECT_GE(waited, 2.0) << "the whole wait, then unlocked";

@@ -1,15 +1,15 @@
 #include "Platform/Network/HttpTransport.h"
 
 #include <arpa/inet.h>
-#include <cerrno>
-#include <chrono>
-#include <cstring>
-#include <csignal>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstring>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -44,7 +44,8 @@ int freePort() {
 }
 
 TEST(HttpTransportTests, RefusesPlainHttpAndReportsClosedPorts) {
-  EXPECT_EQ(failureOf("http://127.0.0.1:" + std::to_string(freePort()) + "/latest.json"), UrlError::Code::unsupportedURL);
+  EXPECT_EQ(failureOf("http://127.0.0.1:" + std::to_string(freePort()) + "/latest.json"),
+            UrlError::Code::unsupportedURL);
   EXPECT_EQ(failureOf("https://127.0.0.1:" + std::to_string(freePort()) + "/latest.json"),
             UrlError::Code::cannotConnectToHost);
 }

@@ -30,8 +30,7 @@ TEST(PowerManagementTest, AssertionsAreNumberedOnceAndReleasedByID) {
 
 TEST(PowerManagementTest, RefusesUnknownTypesBadLevelsAndWhatTheControlFaceRefuses) {
   PowerManagement power;
-  EXPECT_EQ(power.createAssertionWithName("PreventSleepForever", assertionLevelOn, "x").status,
-            io_return::badArgument);
+  EXPECT_EQ(power.createAssertionWithName("PreventSleepForever", assertionLevelOn, "x").status, io_return::badArgument);
   EXPECT_EQ(power.createAssertionWithName(types::preventSystemSleep, 7, "x").status, io_return::badArgument);
 
   controlOf(power).refuseAssertions(types::preventSystemSleep, io_return::notPrivileged);
@@ -43,8 +42,7 @@ TEST(PowerManagementTest, RefusesUnknownTypesBadLevelsAndWhatTheControlFaceRefus
   EXPECT_EQ(controlOf(power).events().size(), 1u);
 
   controlOf(power).refuseAssertions(types::preventSystemSleep, std::nullopt);
-  EXPECT_EQ(power.createAssertionWithName(types::preventSystemSleep, assertionLevelOn, "x").status,
-            io_return::success);
+  EXPECT_EQ(power.createAssertionWithName(types::preventSystemSleep, assertionLevelOn, "x").status, io_return::success);
 }
 
 TEST(PowerManagementTest, PowerSourcesInformation) {

@@ -63,15 +63,15 @@ TEST(PlatformServices, ServicesRunOnTheMainLoopAndItsClock) {
 
   // A hot key's press reaches the application from the main queue.
   auto hotKeys = services.hotKeys();
-  ASSERT_TRUE(hotKeys->registerHotKey(2, hot_key_modifiers::control, {1, 1}, GlobalHotKeys::applicationEventTarget()).ref);
+  ASSERT_TRUE(
+      hotKeys->registerHotKey(2, hot_key_modifiers::control, {1, 1}, GlobalHotKeys::applicationEventTarget()).ref);
   int presses = 0;
-  const auto installed = hotKeys->installEventHandler(
-      GlobalHotKeys::applicationEventTarget(),
-      [&](const HotKeyEvent&) {
-        ++presses;
-        return event_status::noError;
-      },
-      {hotKeyPressedEvent});
+  const auto installed = hotKeys->installEventHandler(GlobalHotKeys::applicationEventTarget(),
+                                                      [&](const HotKeyEvent&) {
+                                                        ++presses;
+                                                        return event_status::noError;
+                                                      },
+                                                      {hotKeyPressedEvent});
   ASSERT_TRUE(installed.ref);
   ASSERT_TRUE(controlOf(*hotKeys).press(2, hot_key_modifiers::control));
   EXPECT_EQ(presses, 0);
@@ -272,8 +272,10 @@ TEST(PlatformServices, ProgramsOfOneSessionShareItsInputSources) {
   controlOf(*app.inputSources()).installKeyboard("ko", "Korean");
   controlOf(*app.inputSources()).userSelect("ko");
 
-  PlatformServices ime({.clock = &clock, .ephemeralDefaults = true,
-                        .defaultsName = "net.pommelfield.pommelbox.inputmethod.Korean", .notificationFolder = folder});
+  PlatformServices ime({.clock = &clock,
+                        .ephemeralDefaults = true,
+                        .defaultsName = "net.pommelfield.pommelbox.inputmethod.Korean",
+                        .notificationFolder = folder});
   EXPECT_EQ(controlOf(*ime.inputSources()).currentID(), "ko");
   EXPECT_EQ(ime.inputSources()->list({}, false)->size(), 2u);
   EXPECT_EQ(&ime.distributedNotifications(), &ime.distributedNotifications());

@@ -15,8 +15,8 @@ namespace {
 
 // A 16x8-pixel PNG: left half red, right half half-transparent blue.
 std::vector<std::uint8_t> samplePng() {
-  const View halves = HStack(VAlign::center, 0, {View(Color::sRGB(1, 0, 0)).frame(8, 8),
-                                                 View(Color::sRGB(0, 0, 1, 0.5)).frame(8, 8)});
+  const View halves =
+      HStack(VAlign::center, 0, {View(Color::sRGB(1, 0, 0)).frame(8, 8), View(Color::sRGB(0, 0, 1, 0.5)).frame(8, 8)});
   return *renderOffscreen(halves, {16, 8}, ColorScheme::light)->png();
 }
 
@@ -36,14 +36,16 @@ TEST(Bitmap, RefusesWhatIsNotAPng) {
   auto png = samplePng();
   EXPECT_FALSE(Bitmap::decodePng({}));
   EXPECT_FALSE(Bitmap::decodePng({'n', 'o', 't', ' ', 'p', 'n', 'g'}));
-  EXPECT_FALSE(Bitmap::decodePng(std::vector<std::uint8_t>(png.begin(), png.begin() + static_cast<std::ptrdiff_t>(png.size() / 2))));
+  EXPECT_FALSE(Bitmap::decodePng(
+      std::vector<std::uint8_t>(png.begin(), png.begin() + static_cast<std::ptrdiff_t>(png.size() / 2))));
   EXPECT_FALSE(Bitmap::decodePng(png, 0));
 }
 
 TEST(Bitmap, TruncatedAndScrambledPngsGiveNothingOrAnImage) {
   const auto png = samplePng();
   for (std::size_t length = 0; length < png.size(); ++length)
-    EXPECT_FALSE(Bitmap::decodePng(std::vector<std::uint8_t>(png.begin(), png.begin() + static_cast<std::ptrdiff_t>(length))));
+    EXPECT_FALSE(
+        Bitmap::decodePng(std::vector<std::uint8_t>(png.begin(), png.begin() + static_cast<std::ptrdiff_t>(length))));
   std::mt19937 random(7);
   for (int round = 0; round < 300; ++round) {
     auto bytes = png;
@@ -95,4 +97,3 @@ TEST(Bitmap, AlphaMaskKeepsTheTopRowFirstAndHalfTransparency) {
     EXPECT_NEAR((*alpha)[row * 4 + 3], 128, 1);
   }
 }
-

@@ -55,7 +55,8 @@ TEST(Elements, EditorsAndProgressViewsShowTheirValues) {
   std::string notes;
   ViewHost host({300, 200}, [&notes] {
     return VStack({TextEditor(Binding<std::string>([&notes] { return notes; }, [&notes](std::string v) { notes = v; })),
-                   ProgressView(0.25).accessibilityIdentifier("bar"), ProgressView().accessibilityIdentifier("spinner")});
+                   ProgressView(0.25).accessibilityIdentifier("bar"),
+                   ProgressView().accessibilityIdentifier("spinner")});
   });
   EXPECT_TRUE(host.typeText(By::role(Role::textEditor), "첫 줄\n"));
   EXPECT_TRUE(host.typeText(By::role(Role::textEditor), "second line"));
@@ -83,30 +84,52 @@ TEST(Elements, ShapesFillStrokeAndClipWhereTheyShould) {
     Size room;
     std::vector<Probe> probes;
   } cases[] = {
-      {"circle", Circle().fill(Color::sRGB(1, 0, 0)).frame(40, 40), {40, 40},
+      {"circle",
+       Circle().fill(Color::sRGB(1, 0, 0)).frame(40, 40),
+       {40, 40},
        {{{20, 20}, red}, {{2, 2}, window()}, {{38, 38}, window()}}},
-      {"circle in a wide frame stays round, centred", Circle().fill(Color::sRGB(1, 0, 0)).frame(80, 40), {80, 40},
+      {"circle in a wide frame stays round, centred",
+       Circle().fill(Color::sRGB(1, 0, 0)).frame(80, 40),
+       {80, 40},
        {{{40, 20}, red}, {{15, 20}, window()}, {{65, 20}, window()}}},
-      {"rounded rectangle", RoundedRectangle(10).fill(Color::sRGB(1, 0, 0)).frame(40, 40), {40, 40},
+      {"rounded rectangle",
+       RoundedRectangle(10).fill(Color::sRGB(1, 0, 0)).frame(40, 40),
+       {40, 40},
        {{{1, 1}, window()}, {{20, 1}, red}, {{1, 20}, red}, {{39, 39}, window()}}},
-      {"capsule", Capsule().fill(Color::sRGB(1, 0, 0)).frame(60, 20), {60, 20},
+      {"capsule",
+       Capsule().fill(Color::sRGB(1, 0, 0)).frame(60, 20),
+       {60, 20},
        {{{1, 10}, red}, {{1, 1}, window()}, {{30, 1}, red}, {{59, 19}, window()}}},
-      {"stroke is centred on the outline", Rectangle().stroke(Color::sRGB(1, 0, 0), 4).frame(40, 40), {60, 60},
+      {"stroke is centred on the outline",
+       Rectangle().stroke(Color::sRGB(1, 0, 0), 4).frame(40, 40),
+       {60, 60},
        {{{9, 30}, red}, {{11, 30}, red}, {{13, 30}, window()}, {{30, 30}, window()}}},
-      {"stroke border stays inside", Rectangle().strokeBorder(Color::sRGB(1, 0, 0), 4).frame(40, 40), {60, 60},
+      {"stroke border stays inside",
+       Rectangle().strokeBorder(Color::sRGB(1, 0, 0), 4).frame(40, 40),
+       {60, 60},
        {{{9, 30}, window()}, {{11, 30}, red}, {{13, 30}, red}, {{15, 30}, window()}}},
-      {"clip shape", View(Color::sRGB(1, 0, 0)).frame(40, 40).clipShape(Circle()), {40, 40},
+      {"clip shape",
+       View(Color::sRGB(1, 0, 0)).frame(40, 40).clipShape(Circle()),
+       {40, 40},
        {{{2, 2}, window()}, {{20, 20}, red}}},
-      {"corner radius", View(Color::sRGB(1, 0, 0)).frame(40, 40).cornerRadius(10), {40, 40},
+      {"corner radius",
+       View(Color::sRGB(1, 0, 0)).frame(40, 40).cornerRadius(10),
+       {40, 40},
        {{{1, 1}, window()}, {{20, 1}, red}}},
-      {"clips nest", View(Color::sRGB(1, 0, 0)).frame(40, 40).clipShape(Circle()).cornerRadius(2), {40, 40},
+      {"clips nest",
+       View(Color::sRGB(1, 0, 0)).frame(40, 40).clipShape(Circle()).cornerRadius(2),
+       {40, 40},
        {{{3, 3}, window()}, {{20, 20}, red}}},
       {"gradient runs from its start to its end point",
-       Rectangle().fill(LinearGradient({Color::sRGB(1, 0, 0), Color::sRGB(0, 0, 1)}, UnitPoint::leading,
-                                       UnitPoint::trailing)).frame(100, 10),
-       {100, 10}, {{{0.5, 5}, red}, {{99.5, 5}, blue}}},
+       Rectangle()
+           .fill(LinearGradient({Color::sRGB(1, 0, 0), Color::sRGB(0, 0, 1)}, UnitPoint::leading, UnitPoint::trailing))
+           .frame(100, 10),
+       {100, 10},
+       {{{0.5, 5}, red}, {{99.5, 5}, blue}}},
       {"opacity", View(Color::sRGB(1, 0, 0)).frame(20, 20).opacity(0.5), {20, 20}, {{{10, 10}, half}}},
-      {"hidden keeps its room but draws nothing", View(Color::sRGB(1, 0, 0)).frame(20, 20).hidden(), {20, 20},
+      {"hidden keeps its room but draws nothing",
+       View(Color::sRGB(1, 0, 0)).frame(20, 20).hidden(),
+       {20, 20},
        {{{10, 10}, window()}}},
       {"colour opacity", View(Color::sRGB(1, 0, 0).opacity(0.5)).frame(20, 20), {20, 20}, {{{10, 10}, half}}},
   };
@@ -184,12 +207,11 @@ TEST(Elements, CanvasTransformsAndClipsStayInTheirLayer) {
     Point at;
     RGBA expected;
   } probes[] = {
-      {{21, 1}, red},        {{39, 19}, red},     {{19, 10}, window()}, {{41, 10}, window()},
-      {{69, 55}, red},       {{71, 55}, window()}, {{69, 61}, window()}, {{2, 72}, red},
-      {{7, 72}, window()},   {{2, 77}, window()},  {{95, 95}, red},      {{10, 30}, window()},
+      {{21, 1}, red},      {{39, 19}, red},      {{19, 10}, window()}, {{41, 10}, window()},
+      {{69, 55}, red},     {{71, 55}, window()}, {{69, 61}, window()}, {{2, 72}, red},
+      {{7, 72}, window()}, {{2, 77}, window()},  {{95, 95}, red},      {{10, 30}, window()},
   };
-  for (const auto& p : probes)
-    EXPECT_LE(channelDistance(image.at(p.at), p.expected), 3) << p.at.x << "," << p.at.y;
+  for (const auto& p : probes) EXPECT_LE(channelDistance(image.at(p.at), p.expected), 3) << p.at.x << "," << p.at.y;
 }
 
 TEST(Elements, CanvasErasesWithDestinationOutUntilTheOperationIsSetBack) {

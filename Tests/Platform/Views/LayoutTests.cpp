@@ -8,15 +8,18 @@
 using namespace platform::views;
 
 namespace platform::views {
-void PrintTo(const Rect& r, std::ostream* os) { *os << "{" << r.x << ", " << r.y << ", " << r.width << ", " << r.height << "}"; }
+void PrintTo(const Rect& r, std::ostream* os) {
+  *os << "{" << r.x << ", " << r.y << ", " << r.width << ", " << r.height << "}";
+}
 }  // namespace platform::views
 
 namespace {
 
 // The root sits at the top-left of the room so frames read as offsets.
 Rect frameIn(Size room, const std::function<View()>& build, const std::string& identifier) {
-  ViewHost host(room, [&build] { return build().frame({.maxWidth = infinity, .maxHeight = infinity,
-                                                         .alignment = Alignment::topLeading}); });
+  ViewHost host(room, [&build] {
+    return build().frame({.maxWidth = infinity, .maxHeight = infinity, .alignment = Alignment::topLeading});
+  });
   const auto node = host.find(By::identifier(identifier));
   EXPECT_TRUE(node) << identifier;
   return node ? node->frame : Rect{};
@@ -37,91 +40,195 @@ struct LayoutCase {
 
 const LayoutCase cases[] = {
     // Stacks share room by flexibility and priority.
-    {"two flexible children split the room", {208, 50},
-     [] { return HStack({flexible("a"), flexible("b")}); }, "b", {108, 0, 100, 50}},
-    {"fixed child keeps its size, flexible takes the rest", {300, 50},
-     [] { return HStack({box(50, 20, "fixed"), flexible("rest")}); }, "rest", {58, 0, 242, 50}},
-    {"higher priority is served first", {208, 40},
-     [] { return HStack({flexible("low"), View(Color::green).frame({.minWidth = 20, .maxWidth = infinity}).layoutPriority(1).accessibilityIdentifier("high")}); },
-     "high", {8, 0, 200, 40}},
-    {"lower priority keeps its minimum", {208, 40},
+    {"two flexible children split the room",
+     {208, 50},
+     [] {
+       return HStack({flexible("a"), flexible("b")});
+     },
+     "b",
+     {108, 0, 100, 50}},
+    {"fixed child keeps its size, flexible takes the rest",
+     {300, 50},
+     [] {
+       return HStack({box(50, 20, "fixed"), flexible("rest")});
+     },
+     "rest",
+     {58, 0, 242, 50}},
+    {"higher priority is served first",
+     {208, 40},
+     [] {
+       return HStack({flexible("low"), View(Color::green)
+                                           .frame({.minWidth = 20, .maxWidth = infinity})
+                                           .layoutPriority(1)
+                                           .accessibilityIdentifier("high")});
+     },
+     "high",
+     {8, 0, 200, 40}},
+    {"lower priority keeps its minimum",
+     {208, 40},
      [] {
        return HStack({View(Color::blue).frame({.minWidth = 30, .maxWidth = infinity}).accessibilityIdentifier("low"),
                       flexible("high").layoutPriority(1)});
      },
-     "low", {0, 0, 30, 40}},
-    {"vertical stack with spacing", {100, 200},
-     [] { return VStack(HAlign::leading, 12, {box(40, 30, "a"), box(60, 30, "b")}); }, "b", {0, 42, 60, 30}},
-    {"vertical stack aligns trailing", {100, 200},
-     [] { return VStack(HAlign::trailing, 0, {box(40, 30, "a"), box(60, 30, "b")}); }, "a", {20, 0, 40, 30}},
-    {"horizontal stack aligns bottom", {200, 100},
-     [] { return HStack(VAlign::bottom, 0, {box(40, 10, "short"), box(40, 30, "tall")}); }, "short", {0, 20, 40, 10}},
-    // Spacers.
-    {"spacer pushes to the trailing edge", {300, 30},
-     [] { return HStack({box(40, 20, "a"), Spacer(), box(40, 20, "b")}); }, "b", {260, 0, 40, 20}},
-    {"spacer keeps its minimum length when room is short", {100, 30},
+     "low",
+     {0, 0, 30, 40}},
+    {"vertical stack with spacing",
+     {100, 200},
      [] {
-       return HStack(VAlign::center, 0, {Text("A text much longer than the row").lineLimit(1), Spacer(30), box(20, 20, "b")});
+       return VStack(HAlign::leading, 12, {box(40, 30, "a"), box(60, 30, "b")});
      },
-     "b", {80, 0, 20, 20}},
-    {"vertical spacer", {50, 300},
-     [] { return VStack({box(20, 20, "a"), Spacer(), box(20, 20, "b")}); }, "b", {0, 280, 20, 20}},
+     "b",
+     {0, 42, 60, 30}},
+    {"vertical stack aligns trailing",
+     {100, 200},
+     [] {
+       return VStack(HAlign::trailing, 0, {box(40, 30, "a"), box(60, 30, "b")});
+     },
+     "a",
+     {20, 0, 40, 30}},
+    {"horizontal stack aligns bottom",
+     {200, 100},
+     [] {
+       return HStack(VAlign::bottom, 0, {box(40, 10, "short"), box(40, 30, "tall")});
+     },
+     "short",
+     {0, 20, 40, 10}},
+    // Spacers.
+    {"spacer pushes to the trailing edge",
+     {300, 30},
+     [] {
+       return HStack({box(40, 20, "a"), Spacer(), box(40, 20, "b")});
+     },
+     "b",
+     {260, 0, 40, 20}},
+    {"spacer keeps its minimum length when room is short",
+     {100, 30},
+     [] {
+       return HStack(VAlign::center, 0,
+                     {Text("A text much longer than the row").lineLimit(1), Spacer(30), box(20, 20, "b")});
+     },
+     "b",
+     {80, 0, 20, 20}},
+    {"vertical spacer",
+     {50, 300},
+     [] {
+       return VStack({box(20, 20, "a"), Spacer(), box(20, 20, "b")});
+     },
+     "b",
+     {0, 280, 20, 20}},
     // Frames.
     {"fixed frame ignores the proposal", {300, 300}, [] { return box(120, 40, "f"); }, "f", {0, 0, 120, 40}},
-    {"max width infinity takes the proposal", {300, 300},
-     [] { return Text("x").frame({.maxWidth = infinity}).accessibilityIdentifier("f"); }, "f", {0, 0, 300, 16}},
-    {"min width grows a small child", {300, 300},
-     [] { return View(Color::red).frame(10, 10).frame({.minWidth = 80}).accessibilityIdentifier("f"); }, "f",
+    {"max width infinity takes the proposal",
+     {300, 300},
+     [] { return Text("x").frame({.maxWidth = infinity}).accessibilityIdentifier("f"); },
+     "f",
+     {0, 0, 300, 16}},
+    {"min width grows a small child",
+     {300, 300},
+     [] { return View(Color::red).frame(10, 10).frame({.minWidth = 80}).accessibilityIdentifier("f"); },
+     "f",
      {0, 0, 80, 10}},
-    {"max width caps a greedy child", {300, 300},
-     [] { return View(Color::red).frame({.maxWidth = 120}).frame(200, 20).accessibilityIdentifier("f"); }, "f",
+    {"max width caps a greedy child",
+     {300, 300},
+     [] { return View(Color::red).frame({.maxWidth = 120}).frame(200, 20).accessibilityIdentifier("f"); },
+     "f",
      {0, 0, 200, 20}},
-    {"max width caps a greedy child inside", {300, 300},
+    {"max width caps a greedy child inside",
+     {300, 300},
      [] { return VStack({View(Color::red).frame({.maxWidth = 120, .maxHeight = 20}).accessibilityIdentifier("f")}); },
-     "f", {0, 0, 120, 20}},
-    {"frame alignment places the child", {300, 300},
+     "f",
+     {0, 0, 120, 20}},
+    {"frame alignment places the child",
+     {300, 300},
+     [] { return box(20, 20, "child").frame({.width = 100, .height = 60, .alignment = Alignment::bottomTrailing}); },
+     "child",
+     {80, 40, 20, 20}},
+    {"ideal width answers an ideal proposal",
+     {300, 300},
      [] {
-       return box(20, 20, "child").frame({.width = 100, .height = 60, .alignment = Alignment::bottomTrailing});
+       return View(Color::red)
+           .frame({.idealWidth = 70, .maxWidth = infinity})
+           .frame({.height = 10})
+           .fixedSize(true, false)
+           .accessibilityIdentifier("f");
      },
-     "child", {80, 40, 20, 20}},
-    {"ideal width answers an ideal proposal", {300, 300},
-     [] {
-       return View(Color::red).frame({.idealWidth = 70, .maxWidth = infinity}).frame({.height = 10}).fixedSize(true, false).accessibilityIdentifier("f");
-     },
-     "f", {0, 0, 70, 10}},
+     "f",
+     {0, 0, 70, 10}},
     // Padding, overlays, grids, dividers, scrolling.
-    {"padding on some edges", {300, 300},
-     [] { return box(20, 20, "inner").padding(Edges::leading | Edges::top, 10); }, "inner", {10, 10, 20, 20}},
-    {"background is sized to its content", {300, 300},
-     [] { return box(30, 20, "content").background(flexible("bg")); }, "bg", {0, 0, 30, 20}},
-    {"overlay aligned to a corner", {300, 300},
-     [] { return box(60, 40, "content").overlay(box(10, 10, "badge"), Alignment::topTrailing); }, "badge",
+    {"padding on some edges",
+     {300, 300},
+     [] { return box(20, 20, "inner").padding(Edges::leading | Edges::top, 10); },
+     "inner",
+     {10, 10, 20, 20}},
+    {"background is sized to its content",
+     {300, 300},
+     [] { return box(30, 20, "content").background(flexible("bg")); },
+     "bg",
+     {0, 0, 30, 20}},
+    {"overlay aligned to a corner",
+     {300, 300},
+     [] { return box(60, 40, "content").overlay(box(10, 10, "badge"), Alignment::topTrailing); },
+     "badge",
      {50, 0, 10, 10}},
-    {"zstack centres by default", {300, 300},
-     [] { return ZStack({box(60, 40, "big"), box(20, 10, "small")}); }, "small", {20, 15, 20, 10}},
-    {"grid columns are as wide as their widest cell", {300, 300},
+    {"zstack centres by default",
+     {300, 300},
+     [] {
+       return ZStack({box(60, 40, "big"), box(20, 10, "small")});
+     },
+     "small",
+     {20, 15, 20, 10}},
+    {"grid columns are as wide as their widest cell",
+     {300, 300},
      [] {
        return Grid({GridRow({box(30, 10, "a"), box(10, 10, "b")}), GridRow({box(50, 10, "c"), box(20, 10, "d")})},
                    Alignment::leading, 4, 2);
      },
-     "b", {54, 0, 10, 10}},
-    {"divider spans a vertical stack", {200, 100},
-     [] { return VStack(HAlign::leading, 0, {box(50, 10, "a"), Divider().accessibilityIdentifier("d")}).frame({.width = 120}); },
-     "d", {0, 10, 120, 1}},
-    {"divider stands in a horizontal stack", {200, 100},
-     [] { return HStack(VAlign::center, 0, {box(50, 30, "a"), Divider().accessibilityIdentifier("d")}); }, "d",
+     "b",
+     {54, 0, 10, 10}},
+    {"divider spans a vertical stack",
+     {200, 100},
+     [] {
+       return VStack(HAlign::leading, 0, {box(50, 10, "a"), Divider().accessibilityIdentifier("d")})
+           .frame({.width = 120});
+     },
+     "d",
+     {0, 10, 120, 1}},
+    {"divider stands in a horizontal stack",
+     {200, 100},
+     [] {
+       return HStack(VAlign::center, 0, {box(50, 30, "a"), Divider().accessibilityIdentifier("d")});
+     },
+     "d",
      {50, 0, 1, 100}},
-    {"scroll view takes the offered room", {200, 100},
-     [] { return ScrollView(VStack({box(50, 300, "long")})).accessibilityIdentifier("s"); }, "s", {0, 0, 200, 100}},
-    {"narrow content sits across the middle of a scroll view", {200, 100},
-     [] { return ScrollView(VStack({box(50, 300, "long")})); }, "long", {75, 0, 50, 300}},
-    {"scroll view asked for its ideal size is as large as its content", {200, 400},
-     [] { return ScrollView(box(50, 300, "long")).fixedSize().accessibilityIdentifier("s"); }, "s", {0, 0, 50, 300}},
-    {"hidden views keep their room", {200, 100},
-     [] { return HStack(VAlign::center, 0, {box(50, 30, "gone").hidden(), box(20, 20, "next")}); }, "next",
+    {"scroll view takes the offered room",
+     {200, 100},
+     [] { return ScrollView(VStack({box(50, 300, "long")})).accessibilityIdentifier("s"); },
+     "s",
+     {0, 0, 200, 100}},
+    {"narrow content sits across the middle of a scroll view",
+     {200, 100},
+     [] { return ScrollView(VStack({box(50, 300, "long")})); },
+     "long",
+     {75, 0, 50, 300}},
+    {"scroll view asked for its ideal size is as large as its content",
+     {200, 400},
+     [] { return ScrollView(box(50, 300, "long")).fixedSize().accessibilityIdentifier("s"); },
+     "s",
+     {0, 0, 50, 300}},
+    {"hidden views keep their room",
+     {200, 100},
+     [] {
+       return HStack(VAlign::center, 0, {box(50, 30, "gone").hidden(), box(20, 20, "next")});
+     },
+     "next",
      {50, 5, 20, 20}},
-    {"offset moves without changing layout", {200, 100},
-     [] { return HStack(VAlign::top, 0, {box(50, 30, "a").offset(5, 7), box(20, 20, "b")}); }, "a", {5, 7, 50, 30}},
+    {"offset moves without changing layout",
+     {200, 100},
+     [] {
+       return HStack(VAlign::top, 0, {box(50, 30, "a").offset(5, 7), box(20, 20, "b")});
+     },
+     "a",
+     {5, 7, 50, 30}},
 };
 
 }  // namespace
@@ -174,8 +281,8 @@ TEST(Layout, LineLimitsCountLinesOfEachFontsOwnHeight) {
 TEST(Layout, TruncationModesCutWhereAsked) {
   const std::string path = "/Users/someone/Documents/Projects/Pommelbox/Sources/Platform/Views/ViewHost.cpp";
   for (auto mode : {TruncationMode::head, TruncationMode::middle, TruncationMode::tail}) {
-    const auto image = renderOffscreen(Text(path).lineLimit(1).truncationMode(mode).frame(150, 20), {150, 20},
-                                       ColorScheme::light);
+    const auto image =
+        renderOffscreen(Text(path).lineLimit(1).truncationMode(mode).frame(150, 20), {150, 20}, ColorScheme::light);
     ASSERT_TRUE(image);
     EXPECT_EQ(image->unknownGlyphs, 0);
   }
@@ -201,7 +308,8 @@ TEST(Layout, TextBesideASpacerKeepsItsFullWidth) {
   const double natural = alone.find(By::text("A fairly long title here"))->frame.width;
   const double room = natural + 32 + 2 * defaultSpacing + 20;
   ViewHost row({room, 40}, [] {
-    return HStack({Text("A fairly long title here"), Spacer().accessibilityIdentifier("space"), View(Color::red).frame(32, 18)});
+    return HStack(
+        {Text("A fairly long title here"), Spacer().accessibilityIdentifier("space"), View(Color::red).frame(32, 18)});
   });
   EXPECT_EQ(row.find(By::text("A fairly long title here"))->frame.width, natural);
   EXPECT_EQ(row.find(By::identifier("space"))->frame.width, 20);

@@ -29,11 +29,12 @@ class TreeMaker {
       case 2: v = Spacer(number()); break;
       case 3: v = Divider(); break;
       case 4: v = RoundedRectangle(number()).fill(Color::red); break;
-      case 5: v = Canvas([n = number()](GraphicsContext& g, Size s) {
-                g.fill(Path::ellipse({n, n, s.width, s.height}), Color::blue);
-                g.stroke(Path().moveTo({0, 0}).lineTo({n, s.height}), Color::green, n);
-                g.drawText("캔버스", {n, n}, Font::system(n));
-              });
+      case 5:
+        v = Canvas([n = number()](GraphicsContext& g, Size s) {
+          g.fill(Path::ellipse({n, n, s.width, s.height}), Color::blue);
+          g.stroke(Path().moveTo({0, 0}).lineTo({n, s.height}), Color::green, n);
+          g.drawText("캔버스", {n, n}, Font::system(n));
+        });
         break;
       case 6: v = VStack(HAlign::leading, number(), children(depth)); break;
       case 7: v = HStack(VAlign::bottom, number(), children(depth)); break;
@@ -51,13 +52,17 @@ class TreeMaker {
  private:
   int pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(random_); }
   double number() {
-    static const double values[] = {0, 1, 7.5, -3, 1e9, -1e9, std::numeric_limits<double>::quiet_NaN(), infinity,
-                                    -infinity, 0.25, 120};
+    static const double values[] = {0,        1,         7.5,  -3, 1e9, -1e9, std::numeric_limits<double>::quiet_NaN(),
+                                    infinity, -infinity, 0.25, 120};
     return values[pick(static_cast<int>(std::size(values)))];
   }
   std::string text() {
-    static const char* texts[] = {"", "a", "한국어 텍스트", "long text that wraps a few times in narrow columns",
-                                  "\xF3\xB0\x80\x80", "line\nbreaks\n\n"};
+    static const char* texts[] = {"",
+                                  "a",
+                                  "한국어 텍스트",
+                                  "long text that wraps a few times in narrow columns",
+                                  "\xF3\xB0\x80\x80",
+                                  "line\nbreaks\n\n"};
     return texts[pick(static_cast<int>(std::size(texts)))];
   }
   std::vector<View> children(int depth) {
@@ -69,7 +74,11 @@ class TreeMaker {
     switch (pick(10)) {
       case 0: return v.padding(number());
       case 1: return v.frame(number(), number());
-      case 2: return v.frame({.minWidth = number(), .maxWidth = number(), .minHeight = number(), .alignment = Alignment::bottomTrailing});
+      case 2:
+        return v.frame({.minWidth = number(),
+                        .maxWidth = number(),
+                        .minHeight = number(),
+                        .alignment = Alignment::bottomTrailing});
       case 3: return v.fixedSize();
       case 4: return v.layoutPriority(number());
       case 5: return v.opacity(number());
@@ -99,11 +108,14 @@ TEST(Robustness, RandomTreesWithHostileNumbersLayOutAndDraw) {
 
 TEST(Robustness, OneBadValueDoesNotBlankTheRest) {
   const double nan = std::numeric_limits<double>::quiet_NaN();
-  const View tree = VStack(HAlign::center, nan, {
-      Canvas([nan](GraphicsContext& g, Size) { g.fill(Path::rect({nan, 0, 10, 10}), Color::blue); }).frame(20, 20),
-      Text("x").frame({.width = nan}).padding(nan),
-      View(Color::sRGB(1, 0, 0)).frame(40, 40).accessibilityIdentifier("red"),
-  });
+  const View tree = VStack(HAlign::center, nan,
+                           {
+                               Canvas([nan](GraphicsContext& g, Size) {
+                                 g.fill(Path::rect({nan, 0, 10, 10}), Color::blue);
+                               }).frame(20, 20),
+                               Text("x").frame({.width = nan}).padding(nan),
+                               View(Color::sRGB(1, 0, 0)).frame(40, 40).accessibilityIdentifier("red"),
+                           });
   const auto image = renderOffscreen(tree, {100, 140}, ColorScheme::light);
   ASSERT_TRUE(image);
   ViewHost host({100, 140}, [&tree] { return tree; });

@@ -20,7 +20,8 @@ namespace {
 // or SymbolName{"name"}), with where it is.
 std::map<std::string, std::string> symbolNamesInSources() {
   std::map<std::string, std::string> found;
-  for (const auto& entry : std::filesystem::recursive_directory_iterator(std::filesystem::path(POMMELBOX_SOURCE_DIR) / "Sources")) {
+  for (const auto& entry :
+       std::filesystem::recursive_directory_iterator(std::filesystem::path(POMMELBOX_SOURCE_DIR) / "Sources")) {
     const auto ext = entry.path().extension();
     if (!entry.is_regular_file() || (ext != ".cpp" && ext != ".h")) continue;
     std::ifstream in(entry.path());
@@ -82,7 +83,8 @@ TEST(Symbols, EveryMappedSymbolDrawsWithInstalledFonts) {
 
 TEST(Symbols, UnknownNamesDrawANeutralPlaceholder) {
   EXPECT_FALSE(symbols::isMapped("no.such.symbol"));
-  const auto image = renderOffscreen(Image("no.such.symbol"_symbol).font(Font::system(20)), {32, 32}, ColorScheme::dark, 2);
+  const auto image =
+      renderOffscreen(Image("no.such.symbol"_symbol).font(Font::system(20)), {32, 32}, ColorScheme::dark, 2);
   ASSERT_TRUE(image);
   EXPECT_GT(inkedPixels(*image), 20);
   EXPECT_EQ(image->unknownGlyphs, 0);

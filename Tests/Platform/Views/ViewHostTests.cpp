@@ -22,22 +22,24 @@ struct Settings {
 };
 
 View form(Settings& s) {
-  return VStack(HAlign::leading, 10, {
-      Toggle("Enabled", Binding<bool>([&s] { return s.enabled; },
-                                      [&s](bool v) {
-                                        s.writes.push_back("enabled");
-                                        s.enabled = v;
-                                      }))
-          .toggleStyle(ToggleStyle::switchStyle),
-      Picker("Language", Binding<std::string>([&s] { return s.language; }, [&s](std::string v) { s.language = v; }),
-             {{"ko", "한국어"}, {"en", "English"}}),
-      Slider(Binding<double>([&s] { return s.volume; }, [&s](double v) { s.volume = v; }), 0, 1, 0.25)
-          .accessibilityIdentifier("volume"),
-      Stepper("Retries", Binding<int>([&s] { return s.retries; }, [&s](int v) { s.retries = v; }), 0, 3),
-      TextField("Name", Binding<std::string>([&s] { return s.name; }, [&s](std::string v) { s.name = v; }),
-                [&s] { ++s.submits; }),
-      Button("Save", [&s] { ++s.saves; }).disabled(!s.enabled),
-  });
+  return VStack(
+      HAlign::leading, 10,
+      {
+          Toggle("Enabled", Binding<bool>([&s] { return s.enabled; },
+                                          [&s](bool v) {
+                                            s.writes.push_back("enabled");
+                                            s.enabled = v;
+                                          }))
+              .toggleStyle(ToggleStyle::switchStyle),
+          Picker("Language", Binding<std::string>([&s] { return s.language; }, [&s](std::string v) { s.language = v; }),
+                 {{"ko", "한국어"}, {"en", "English"}}),
+          Slider(Binding<double>([&s] { return s.volume; }, [&s](double v) { s.volume = v; }), 0, 1, 0.25)
+              .accessibilityIdentifier("volume"),
+          Stepper("Retries", Binding<int>([&s] { return s.retries; }, [&s](int v) { s.retries = v; }), 0, 3),
+          TextField("Name", Binding<std::string>([&s] { return s.name; }, [&s](std::string v) { s.name = v; }),
+                    [&s] { ++s.submits; }),
+          Button("Save", [&s] { ++s.saves; }).disabled(!s.enabled),
+      });
 }
 
 }  // namespace
@@ -95,8 +97,9 @@ TEST(ViewHost, DrivesASmallForm) {
 TEST(ViewHost, PickerOverAnOptionalShowsNoSelectionUntilChosen) {
   std::optional<std::string> source;
   ViewHost host({400, 100}, [&source] {
-    return Picker("Source", Binding<std::optional<std::string>>([&source] { return source; },
-                                                                [&source](std::optional<std::string> v) { source = v; }),
+    return Picker("Source",
+                  Binding<std::optional<std::string>>([&source] { return source; },
+                                                      [&source](std::optional<std::string> v) { source = v; }),
                   {{"com.apple.keylayout.ABC", "ABC"}, {"net.pommelfield.ime", "Pommel"}})
         .labelsHidden();
   });
@@ -159,8 +162,7 @@ class Counter final : public Component {
  public:
   explicit Counter(std::string name, int* made) : name_(std::move(name)) { ++*made; }
   View body() override {
-    return HStack({Text(name_ + ": " + std::to_string(count_)),
-                   Button("Add " + name_, [this] {
+    return HStack({Text(name_ + ": " + std::to_string(count_)), Button("Add " + name_, [this] {
                      ++count_;
                      invalidate();
                    })});
@@ -202,8 +204,9 @@ TEST(ViewHost, ComponentsInListsFollowTheirIdentity) {
   int made = 0;
   std::vector<std::string> rows = {"x", "y"};
   ViewHost host({400, 200}, [&] {
-    return VStack({ForEach(rows, [](const std::string& r) { return r; },
-                           [&made](const std::string& r) { return component<Counter>(r, &made); })});
+    return VStack({ForEach(
+        rows, [](const std::string& r) { return r; },
+        [&made](const std::string& r) { return component<Counter>(r, &made); })});
   });
   EXPECT_TRUE(host.tap(By::text("Add y")));
   rows = {"y", "x"};
@@ -233,12 +236,14 @@ class ConfirmSection final : public Component {
  public:
   explicit ConfirmSection(int* deleted) : deleted_(deleted) {}
   View body() override {
-    return VStack({Button("Delete…", [this] {
-                     confirming_ = true;
-                     invalidate();
-                   }),
+    return VStack({Button("Delete…",
+                          [this] {
+                            confirming_ = true;
+                            invalidate();
+                          }),
                    Text("Rules: 3")})
-        .alert(bind(confirming_), Alert{"Delete the rule?", "It cannot be undone.",
+        .alert(bind(confirming_), Alert{"Delete the rule?",
+                                        "It cannot be undone.",
                                         {{"Cancel", {}, ButtonRole::cancel},
                                          {"Delete", [this] { ++*deleted_; }, ButtonRole::destructive}}});
   }
@@ -275,10 +280,11 @@ TEST(ViewHost, SheetsShowTheirContentOverTheParent) {
   int done = 0;
   ViewHost host({500, 400}, [&] {
     return Text("Pane").sheet(Binding<bool>([&shown] { return shown; }, [&shown](bool v) { shown = v; }),
-                              VStack({Text("Add rule"), Button("Done", [&] {
-                                        ++done;
-                                        shown = false;
-                                      })})
+                              VStack({Text("Add rule"), Button("Done",
+                                                               [&] {
+                                                                 ++done;
+                                                                 shown = false;
+                                                               })})
                                   .padding(20));
   });
   const auto sheet = host.find(By::role(Role::sheet));
@@ -293,8 +299,8 @@ TEST(ViewHost, SheetsShowTheirContentOverTheParent) {
 TEST(ViewHost, ContextMenuItemsRunTheirActions) {
   std::string chosen;
   ViewHost host({300, 100}, [&chosen] {
-    return Text("Memo").contextMenu({Button("Pin", [&chosen] { chosen = "pin"; }),
-                                     Button("Delete", [&chosen] { chosen = "delete"; })});
+    return Text("Memo").contextMenu(
+        {Button("Pin", [&chosen] { chosen = "pin"; }), Button("Delete", [&chosen] { chosen = "delete"; })});
   });
   EXPECT_EQ(host.find(By::text("Memo"))->contextMenu, (std::vector<std::string>{"Pin", "Delete"}));
   EXPECT_TRUE(host.chooseContextMenuItem(By::text("Memo"), "Delete"));
@@ -303,12 +309,15 @@ TEST(ViewHost, ContextMenuItemsRunTheirActions) {
 }
 
 TEST(ViewHost, EnvironmentFlowsDown) {
-  ViewHost host({300, 100}, [] {
-    return VStack({Text("Caption").font(TextStyle::caption), Text("Inherits")})
-        .foreground(Color::secondaryLabel)
-        .font(TextStyle::headline)
-        .tint(Color::orange);
-  }, ColorScheme::dark);
+  ViewHost host(
+      {300, 100},
+      [] {
+        return VStack({Text("Caption").font(TextStyle::caption), Text("Inherits")})
+            .foreground(Color::secondaryLabel)
+            .font(TextStyle::headline)
+            .tint(Color::orange);
+      },
+      ColorScheme::dark);
   const auto caption = host.find(By::text("Caption"));
   const auto inherits = host.find(By::text("Inherits"));
   EXPECT_EQ(caption->font->size, 10);
@@ -346,7 +355,8 @@ TEST(ViewHost, WeightAndDesignModifiersChangeFontsSetInside) {
 
 TEST(ViewHost, MonospacedDigitsLineFiguresUp) {
   ViewHost host({400, 200}, [] {
-    return VStack(HAlign::leading, 4, {Text("1111 %").font(TextStyle::callout), Text("8888 %").font(TextStyle::callout)})
+    return VStack(HAlign::leading, 4,
+                  {Text("1111 %").font(TextStyle::callout), Text("8888 %").font(TextStyle::callout)})
         .monospacedDigit();
   });
   const auto ones = host.find(By::text("1111 %"));
@@ -403,10 +413,12 @@ TEST(ViewHost, AppearAndDisappearRunOncePerStayOnScreen) {
   bool showDiagnostics = true;
   std::vector<std::string> calls;
   ViewHost host({300, 100}, [&] {
-    return VStack({showDiagnostics ? Text("Diagnostics")
-                                         .onAppear([&calls] { calls.push_back("recording on"); })
-                                         .onDisappear([&calls] { calls.push_back("recording off"); })
-                                   : Text("General")});
+    return VStack(
+        {showDiagnostics
+             ? Text("Diagnostics").onAppear([&calls] { calls.push_back("recording on"); }).onDisappear([&calls] {
+                 calls.push_back("recording off");
+               })
+             : Text("General")});
   });
   EXPECT_TRUE(host.find(By::text("Diagnostics")));
   host.rebuild();
@@ -427,15 +439,16 @@ TEST(ViewHost, TapGesturesActWithoutAButtonLook) {
   EXPECT_TRUE(host.tap(By::text("Right ⌘")));
   EXPECT_EQ(chosen, 1);
   // The tile is exactly its padded label: no bezel added.
-  EXPECT_EQ(host.find(By::role(Role::button))->frame.height, host.find(By::text("Left ⌘").withRole(Role::text))->frame.height + 16);
+  EXPECT_EQ(host.find(By::role(Role::button))->frame.height,
+            host.find(By::text("Left ⌘").withRole(Role::text))->frame.height + 16);
 }
 
 TEST(ViewHost, SingleAndDoubleTapsReachTheirOwnActions) {
   std::vector<std::string> calls;
   ViewHost host({300, 100}, [&calls] {
-    return Text("report.pdf")
-        .onTapGesture(2, [&calls] { calls.push_back("open"); })
-        .onTapGesture([&calls] { calls.push_back("select"); });
+    return Text("report.pdf").onTapGesture(2, [&calls] { calls.push_back("open"); }).onTapGesture([&calls] {
+      calls.push_back("select");
+    });
   });
   EXPECT_TRUE(host.tap(By::text("report.pdf")));
   EXPECT_TRUE(host.doubleTap(By::text("report.pdf")));
@@ -447,11 +460,14 @@ TEST(ViewHost, ScrollViewScrollsTheLeastToShowTheChosenRow) {
   ViewHost host({200, 100}, [&selection] {
     std::vector<int> rows(20);
     for (int i = 0; i < 20; ++i) rows[static_cast<std::size_t>(i)] = i;
-    return ScrollView(VStack(HAlign::center, 0, {ForEach(rows, [](int i) { return i; }, [](int i) {
-                                                   return Text("Row " + std::to_string(i))
-                                                       .frame(100, 20)
-                                                       .accessibilityIdentifier("row" + std::to_string(i));
-                                                 })}))
+    return ScrollView(VStack(HAlign::center, 0,
+                             {ForEach(
+                                 rows, [](int i) { return i; },
+                                 [](int i) {
+                                   return Text("Row " + std::to_string(i))
+                                       .frame(100, 20)
+                                       .accessibilityIdentifier("row" + std::to_string(i));
+                                 })}))
         .scrolledTo(selection)
         .accessibilityIdentifier("list");
   });
@@ -475,8 +491,8 @@ TEST(ViewHost, ScrollViewScrollsTheLeastToShowTheChosenRow) {
 TEST(ViewHost, DisclosureGroupsOpenAndCloseAndTheHostKeepsWhichAreOpen) {
   int builds = 0;
   ViewHost host({400, 300}, [&builds] {
-    return VStack(HAlign::leading, 8, {DisclosureGroup("Preview", Text("report body").onAppear([&builds] { ++builds; })),
-                                       Text("after")});
+    return VStack(HAlign::leading, 8,
+                  {DisclosureGroup("Preview", Text("report body").onAppear([&builds] { ++builds; })), Text("after")});
   });
   // Collapsed when first built: the content is not in the tree at all.
   EXPECT_EQ(host.find(By::role(Role::disclosureGroup))->isOn, false);
@@ -559,7 +575,7 @@ TEST(ViewHost, ReturnAndEscapePressTheFrontDefaultAndCancelButtons) {
   EXPECT_EQ(host.find(By::text("OK").withRole(Role::button))->keyboardShortcut, KeyboardShortcut::defaultAction);
   EXPECT_TRUE(host.pressKey(36));
   EXPECT_TRUE(host.pressKey(53));
-  EXPECT_FALSE(host.pressKey(0));            // a letter presses nothing
+  EXPECT_FALSE(host.pressKey(0));             // a letter presses nothing
   EXPECT_FALSE(host.pressKey(36, 0x100000));  // nor Command+Return
   EXPECT_EQ(d.pressed, (std::vector<std::string>{"ok", "cancel"}));
 

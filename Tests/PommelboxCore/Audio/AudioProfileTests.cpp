@@ -2,8 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "Support/DamagedJSON.h"
 #include "PommelboxCore/Audio/AudioProfile.h"
+#include "Support/DamagedJSON.h"
 
 using namespace pommelbox;
 using platform::json::DecodeError;
@@ -19,7 +19,8 @@ platform::Uuid uuid(int n) {
 }
 
 AudioProfile profile(int n, std::string trigger, std::optional<std::string> output = std::nullopt,
-                     std::optional<std::string> input = std::nullopt, std::optional<std::int64_t> volume = std::nullopt) {
+                     std::optional<std::string> input = std::nullopt,
+                     std::optional<std::int64_t> volume = std::nullopt) {
   return AudioProfile(uuid(n), std::move(trigger), "Trigger", std::move(output), std::nullopt, std::move(input),
                       std::nullopt, volume);
 }
@@ -89,17 +90,29 @@ TEST(AudioProfilePlanner, Plans) {
   const Case cases[] = {
       {"nothing arrived", {"X", "Y", "Z", "T"}, withTrigger, {outAndVolume}, {}, {}},
       {"no profiles", before, withTrigger, {}, {}, {}},
-      {"output then its volume", before, withTrigger, {outAndVolume}, {A::SetOutput{"X"}, A::SetVolume{"X", 40}},
+      {"output then its volume",
+       before,
+       withTrigger,
+       {outAndVolume},
+       {A::SetOutput{"X"}, A::SetVolume{"X", 40}},
        {outAndVolume}},
       {"volume of the default output", before, withTrigger, {volumeOnly}, {A::SetVolume{"Y", 30}}, {volumeOnly}},
       {"volume without any output", before, noDefault, {volumeOnly}, {}, {}},
       {"unconnected output skipped", before, withTrigger, {missingOutput}, {A::SetInput{"Z"}}, {missingOutput}},
-      {"volume target carries over", before, withTrigger, {outputOnly, volume50},
-       {A::SetOutput{"X"}, A::SetVolume{"X", 50}}, {outputOnly, volume50}},
+      {"volume target carries over",
+       before,
+       withTrigger,
+       {outputOnly, volume50},
+       {A::SetOutput{"X"}, A::SetVolume{"X", 50}},
+       {outputOnly, volume50}},
       {"an input-only trigger fires", {"X", "Y", "T"}, withTrigger, {micTrigger}, {A::SetOutput{"Y"}}, {micTrigger}},
       {"an input is not an output", before, withTrigger, {inputAsOutput}, {}, {}},
       {"other triggers do not fire", before, withTrigger, {micTrigger}, {}, {}},
-      {"already default still set", before, withTrigger, {profile(8, "T", "Y")}, {A::SetOutput{"Y"}},
+      {"already default still set",
+       before,
+       withTrigger,
+       {profile(8, "T", "Y")},
+       {A::SetOutput{"Y"}},
        {profile(8, "T", "Y")}},
   };
   for (const Case& c : cases) {

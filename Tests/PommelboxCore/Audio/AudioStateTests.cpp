@@ -18,12 +18,17 @@ std::vector<std::string> names(const std::vector<AudioDevice>& devices) {
 }  // namespace
 
 TEST(AudioState, OutputsAndInputsInNameOrder) {
-  const AudioState state{{out("usb", "USB Audio"), in("mic", "Mic"), out("ext", "External Headphones"),
-                          {"both", "Built-in Speakers", true, true}, {"none", "Aggregate", false, false},
-                          out("s10", "Speaker 10"), out("s2", "speaker 2")},
-                         "usb", std::nullopt};
-  EXPECT_EQ(names(state.outputs()), (std::vector<std::string>{"Built-in Speakers", "External Headphones",
-                                                              "speaker 2", "Speaker 10", "USB Audio"}));
+  const AudioState state{{out("usb", "USB Audio"),
+                          in("mic", "Mic"),
+                          out("ext", "External Headphones"),
+                          {"both", "Built-in Speakers", true, true},
+                          {"none", "Aggregate", false, false},
+                          out("s10", "Speaker 10"),
+                          out("s2", "speaker 2")},
+                         "usb",
+                         std::nullopt};
+  EXPECT_EQ(names(state.outputs()), (std::vector<std::string>{"Built-in Speakers", "External Headphones", "speaker 2",
+                                                              "Speaker 10", "USB Audio"}));
   EXPECT_EQ(names(state.inputs()), (std::vector<std::string>{"Built-in Speakers", "Mic"}));
 
   EXPECT_TRUE(AudioState::empty().outputs().empty());
@@ -33,7 +38,8 @@ TEST(AudioState, OutputsAndInputsInNameOrder) {
 }
 
 TEST(AudioState, EqualNamesKeepListOrder) {
-  const AudioState state{{out("b", "Speakers"), out("a", "Speakers"), out("c", "speakers")}, std::nullopt, std::nullopt};
+  const AudioState state{
+      {out("b", "Speakers"), out("a", "Speakers"), out("c", "speakers")}, std::nullopt, std::nullopt};
   const auto outputs = state.outputs();
   ASSERT_EQ(outputs.size(), 3u);
   EXPECT_EQ(outputs[0].uid, "b");
@@ -50,10 +56,10 @@ TEST(AudioState, NextOutput) {
     std::optional<std::string> next;
   };
   const Case cases[] = {
-      {three, "usb", "spk"},              // last in name order wraps to the first
+      {three, "usb", "spk"},  // last in name order wraps to the first
       {three, "spk", "ext"},
       {three, "ext", "usb"},
-      {three, "mic", "spk"},              // an input-only default: first output
+      {three, "mic", "spk"},  // an input-only default: first output
       {three, std::nullopt, "spk"},
       {three, "gone", "spk"},
       {{out("one", "One")}, "one", std::nullopt},

@@ -47,7 +47,7 @@ TEST(BatteryDeviceKind, GuessFromName) {
       {"", Kind::other},
       {"ERGO M575", Kind::mouse},
       {"Logitech K380", Kind::keyboard},
-      {"Uplift desk", Kind::mouse},       // matches inside longer words
+      {"Uplift desk", Kind::mouse},  // matches inside longer words
       {"MAGIC KEYBOARD", Kind::keyboard},
       {"\u0130stanbul Keys", Kind::keyboard},  // full lower-casing of İ does not disturb the match
   };
@@ -66,14 +66,13 @@ TEST(BatteryAlertPolicy, LowBatteryAlertsOnceAndReArms) {
   };
   // Threshold 20, one mouse over time.
   const Step steps[] = {
-      {15, false, true, true},    // first time low
-      {15, false, false, true},   // still low: no second alert
-      {21, false, false, true},   // between threshold and margin: stays alerted
-      {22, false, false, true},
-      {23, false, false, false},  // threshold + 3 re-arms
-      {15, false, true, true},    // alerted again
-      {15, true, false, false},   // charging re-arms even while low
-      {20, false, false, false},  // exactly the threshold is not low
+      {15, false, true, true},                               // first time low
+      {15, false, false, true},                              // still low: no second alert
+      {21, false, false, true},                              // between threshold and margin: stays alerted
+      {22, false, false, true},  {23, false, false, false},  // threshold + 3 re-arms
+      {15, false, true, true},                               // alerted again
+      {15, true, false, false},                              // charging re-arms even while low
+      {20, false, false, false},                             // exactly the threshold is not low
       {19, false, true, true},
   };
   std::set<std::string> alerted;

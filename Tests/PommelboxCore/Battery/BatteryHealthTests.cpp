@@ -14,9 +14,17 @@ TEST(BatteryHealth, HealthPercent) {
     std::optional<std::int64_t> design, max, percent;
   };
   const Case cases[] = {
-      {5000, 4500, 90},   {5000, 4975, 100}, {5000, 4974, 99},          {5000, 6000, 100},
-      {0, 4500, {}},      {{}, 4500, {}},    {5000, {}, {}},            {-5, 4500, {}},
-      {5000, -500, -10},  {200, 1, 1},       {200, -1, -1},             // halves away from zero
+      {5000, 4500, 90},
+      {5000, 4975, 100},
+      {5000, 4974, 99},
+      {5000, 6000, 100},
+      {0, 4500, {}},
+      {{}, 4500, {}},
+      {5000, {}, {}},
+      {-5, 4500, {}},
+      {5000, -500, -10},
+      {200, 1, 1},
+      {200, -1, -1},  // halves away from zero
       {1, INT64_MIN, INT64_MIN},
   };
   for (const Case& c : cases) {
@@ -33,12 +41,8 @@ TEST(BatteryHealth, ConditionRawValues) {
 }
 
 TEST(BatteryHealthParser, Registry) {
-  const Dict full{{"CycleCount", 120},
-                  {"DesignCapacity", 5000},
-                  {"NominalChargeCapacity", 4500},
-                  {"AppleRawMaxCapacity", 4400},
-                  {"MaxCapacity", 4300},
-                  {"Temperature", 3050},
+  const Dict full{{"CycleCount", 120},           {"DesignCapacity", 5000}, {"NominalChargeCapacity", 4500},
+                  {"AppleRawMaxCapacity", 4400}, {"MaxCapacity", 4300},    {"Temperature", 3050},
                   {"BatteryInstalled", true}};
   const auto h = BatteryHealthParser::parse(full, std::nullopt);
   ASSERT_TRUE(h);
@@ -97,11 +101,12 @@ TEST(BatteryHealthParser, Condition) {
 
 TEST(BatteryHealthParser, WronglyTypedValuesNeverThrow) {
   std::mt19937 rng(5);
-  const char* keys[] = {"BatteryInstalled", "CycleCount", "DesignCapacity", "NominalChargeCapacity",
-                        "AppleRawMaxCapacity", "MaxCapacity", "Temperature", "BatteryHealth", "BatteryHealthCondition"};
-  const PlistValue values[] = {PlistValue(true), PlistValue(false), PlistValue(INT64_MAX), PlistValue(INT64_MIN),
-                               PlistValue(-1), PlistValue(0), PlistValue(1e308), PlistValue("Good"),
-                               PlistValue(PlistValue::Array{}), PlistValue(Dict{})};
+  const char* keys[] = {"BatteryInstalled",      "CycleCount",          "DesignCapacity",
+                        "NominalChargeCapacity", "AppleRawMaxCapacity", "MaxCapacity",
+                        "Temperature",           "BatteryHealth",       "BatteryHealthCondition"};
+  const PlistValue values[] = {
+      PlistValue(true), PlistValue(false), PlistValue(INT64_MAX), PlistValue(INT64_MIN),           PlistValue(-1),
+      PlistValue(0),    PlistValue(1e308), PlistValue("Good"),    PlistValue(PlistValue::Array{}), PlistValue(Dict{})};
   for (int i = 0; i < 3000; ++i) {
     Dict registry, description;
     for (const char* k : keys) {

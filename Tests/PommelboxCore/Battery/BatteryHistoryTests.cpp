@@ -3,8 +3,8 @@
 #include <nlohmann/json.hpp>
 
 #include "Platform/Foundation/Json.h"
-#include "Support/DamagedJSON.h"
 #include "PommelboxCore/Battery/BatteryHistory.h"
+#include "Support/DamagedJSON.h"
 
 using namespace pommelbox;
 using platform::Calendar;
@@ -43,11 +43,19 @@ TEST(BatteryHistory, DatesFromDayKeys) {
     std::optional<double> date;
   };
   const Case cases[] = {
-      {"2024-03-05", midnight}, {"2024-03", std::nullopt},       {"2024-x-03-05", midnight},
-      {"2024--03-05", midnight}, {"", std::nullopt},              {"-2024-03-05-", midnight},
-      {"2024-03-05-01", std::nullopt}, {"+2024-03-05", midnight}, {"2024-3-5", midnight},
-      {"2024- 03-05", std::nullopt},   {"99999999999-01-01", std::nullopt},
-      {"20666666--366660--304", std::nullopt}, {"2147483647-2147483647-2147483647", std::nullopt},
+      {"2024-03-05", midnight},
+      {"2024-03", std::nullopt},
+      {"2024-x-03-05", midnight},
+      {"2024--03-05", midnight},
+      {"", std::nullopt},
+      {"-2024-03-05-", midnight},
+      {"2024-03-05-01", std::nullopt},
+      {"+2024-03-05", midnight},
+      {"2024-3-5", midnight},
+      {"2024- 03-05", std::nullopt},
+      {"99999999999-01-01", std::nullopt},
+      {"20666666--366660--304", std::nullopt},
+      {"2147483647-2147483647-2147483647", std::nullopt},
   };
   for (const Case& c : cases) EXPECT_EQ(BatteryHistory::date(c.key, seoul), c.date) << c.key;
 }
@@ -56,9 +64,8 @@ TEST(BatteryHistory, RecordReplacesTheDaySortsAndCaps) {
   const Calendar utc = Calendar::gregorian("UTC");
   std::vector<Entry> list{{"2024-03-04", 95, 4750, 100}, {"2024-03-05", 91, 4550, 119}, {"2024-03-06", 90, 4500, 121}};
   auto out = BatteryHistory::record(health(5000, 4500, 120), kMarch5Noon, list, utc);
-  EXPECT_EQ(out, (std::vector<Entry>{{"2024-03-04", 95, 4750, 100},
-                                     {"2024-03-05", 90, 4500, 120},
-                                     {"2024-03-06", 90, 4500, 121}}));
+  EXPECT_EQ(out, (std::vector<Entry>{
+                     {"2024-03-04", 95, 4750, 100}, {"2024-03-05", 90, 4500, 120}, {"2024-03-06", 90, 4500, 121}}));
 
   // A cycle count without a design capacity is recorded without a percentage.
   out = BatteryHistory::record(health(std::nullopt, 4400, 7), kMarch5Noon, {}, utc);

@@ -2,11 +2,11 @@
 
 #include <random>
 
-#include "Support/FixtureFiles.h"
-#include "Support/Garbling.h"
 #include "PommelboxCore/Battery/BluetoothBatteryParser.h"
 #include "PommelboxCore/Battery/NumericText.h"
 #include "PommelboxCore/Battery/PowerAccessoryParser.h"
+#include "Support/FixtureFiles.h"
+#include "Support/Garbling.h"
 
 using namespace pommelbox;
 using testing_support::fixture;
@@ -41,11 +41,17 @@ TEST(NumericText, IntegerFromNumericCharacters) {
     std::optional<std::int64_t> value;
   };
   const Case cases[] = {
-      {"100%", 100}, {"0%", 0}, {"-5%", 5}, {"8.5", 85}, {"no digits", std::nullopt}, {"", std::nullopt},
+      {"100%", 100},
+      {"0%", 0},
+      {"-5%", 5},
+      {"8.5", 85},
+      {"no digits", std::nullopt},
+      {"", std::nullopt},
       {"\u0663\u0660%", std::nullopt},  // Arabic-Indic digits are numbers but not decimal ASCII
       {"5\u00BD", std::nullopt},        // a fraction character spoils the number
       {"\u4E94", std::nullopt},         // so does a number ideograph
-      {"9223372036854775807", INT64_MAX}, {"9223372036854775808", std::nullopt},
+      {"9223372036854775807", INT64_MAX},
+      {"9223372036854775808", std::nullopt},
       {" 1 500 mA", 1500},
   };
   for (const Case& c : cases) EXPECT_EQ(integerFromNumericCharacters(c.text), c.value) << c.text;
@@ -79,7 +85,8 @@ TEST(BluetoothBatteryParser, Shapes) {
        R"({"SPBluetoothDataType": [{}, {"device_connected": [{"A": {"device_batteryLevelMain": "5%"}}]}]})", 1},
       {"device_connected with a non-object",
        R"({"SPBluetoothDataType": [{"device_connected": [{"A": {"device_batteryLevelMain": "5%"}}, 3]},
-                                   {"device_connected": [{"B": {"device_batteryLevelMain": "6%"}}]}]})", 1},
+                                   {"device_connected": [{"B": {"device_batteryLevelMain": "6%"}}]}]})",
+       1},
       {"level not text", report(R"({"A": {"device_batteryLevelMain": 50}})"), 0},
   };
   for (const Case& c : cases) EXPECT_EQ(BluetoothBatteryParser::parse(c.input).size(), c.count) << c.name;
@@ -139,10 +146,12 @@ TEST(BluetoothBatteryParser, KindsAndOrder) {
 
 TEST(BluetoothBatteryParser, Robustness) {
   fuzz(fixture("bluetooth-sample.json"), BluetoothBatteryParser::parse, 3);
-  for (const char* typed : {"null", "true", "\"x\"", R"({"SPBluetoothDataType": {}})",
-                            R"({"SPBluetoothDataType": [{"device_connected": {}}]})",
-                            R"({"SPBluetoothDataType": [{"device_connected": [{"A": []}]}]})",
-                            R"({"SPBluetoothDataType": [{"device_connected": [{"A": {"device_address": 5, "device_batteryLevelMain": "5%"}}]}]})"})
+  for (
+      const char* typed :
+      {"null", "true", "\"x\"", R"({"SPBluetoothDataType": {}})",
+       R"({"SPBluetoothDataType": [{"device_connected": {}}]})",
+       R"({"SPBluetoothDataType": [{"device_connected": [{"A": []}]}]})",
+       R"({"SPBluetoothDataType": [{"device_connected": [{"A": {"device_address": 5, "device_batteryLevelMain": "5%"}}]}]})"})
     EXPECT_LE(BluetoothBatteryParser::parse(typed).size(), 1u) << typed;
 }
 

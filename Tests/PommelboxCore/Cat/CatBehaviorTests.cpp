@@ -18,7 +18,8 @@ constexpr double kInf = std::numeric_limits<double>::infinity();
 }  // namespace
 
 TEST(CatPose, RawValuesAndAnimation) {
-  const char* raws[] = {"sitting", "walking", "running", "lounging", "drowsy", "sleeping", "waking", "feeding", "affection"};
+  const char* raws[] = {"sitting",  "walking", "running", "lounging", "drowsy",
+                        "sleeping", "waking",  "feeding", "affection"};
   const bool moving[] = {false, true, true, true, false, false, true, true, true};
   for (std::size_t i = 0; i < allCatPoses.size(); ++i) {
     EXPECT_EQ(toRaw(allCatPoses[i]), raws[i]);
@@ -89,10 +90,10 @@ TEST(CatBehavior, RulesTable) {
       {1000, 500, false, false, CatPose::sleeping},
       {1000, 45, false, false, CatPose::drowsy},
       {1000, 119.9, false, false, CatPose::drowsy},
-      {80, 3, false, false, CatPose::running},   // period 2: 2 mod 3 = 2
-      {52, 3, false, false, CatPose::sitting},   // phase 12: not below walkFor
-      {41, 3, false, false, CatPose::walking},   // period 1
-      {0, 3, false, false, CatPose::walking},    // period 0
+      {80, 3, false, false, CatPose::running},  // period 2: 2 mod 3 = 2
+      {52, 3, false, false, CatPose::sitting},  // phase 12: not below walkFor
+      {41, 3, false, false, CatPose::walking},  // period 1
+      {0, 3, false, false, CatPose::walking},   // period 0
       {91.9, 3, false, false, CatPose::running},
       {80, 3, true, false, CatPose::sitting},
       {80, 5, false, true, CatPose::sitting},
@@ -102,7 +103,7 @@ TEST(CatBehavior, RulesTable) {
       {80, -3, false, false, CatPose::running},  // negative idle counts as 0
       {80, kNaN, false, false, CatPose::running},
       {80, kInf, false, false, CatPose::running},
-      {-1, 3, false, false, CatPose::walking},   // fmod keeps the sign: phase -1 < 12, period 0
+      {-1, 3, false, false, CatPose::walking},  // fmod keeps the sign: phase -1 < 12, period 0
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "now " << c.now << " idle " << c.idle);
@@ -115,7 +116,8 @@ TEST(CatBehavior, RulesTable) {
 
 TEST(CatBehavior, WalkForBeyondWalkEveryMovesAllPeriodAndRunEveryOneAlwaysRuns) {
   CatBehavior cat(Config(45, 120, 15, 40, 100, 20, 1));
-  for (double now : {0.0, 13.0, 39.9, 52.0, 1000.0}) EXPECT_EQ(cat.update(now, 0, false, false), CatPose::running) << now;
+  for (double now : {0.0, 13.0, 39.9, 52.0, 1000.0})
+    EXPECT_EQ(cat.update(now, 0, false, false), CatPose::running) << now;
 }
 
 TEST(CatBehavior, WakingAfterSleep) {
@@ -123,7 +125,7 @@ TEST(CatBehavior, WakingAfterSleep) {
   EXPECT_EQ(cat.update(100, 200, false, false), CatPose::sleeping);
   EXPECT_EQ(cat.update(101, 1.9, false, false), CatPose::waking);
   EXPECT_EQ(cat.transient(), (CatBehavior::Transient{CatPose::waking, 103}));
-  EXPECT_EQ(cat.update(102, 300, false, false), CatPose::waking);  // lasts even if idle grows again
+  EXPECT_EQ(cat.update(102, 300, false, false), CatPose::waking);    // lasts even if idle grows again
   EXPECT_EQ(cat.update(103, 300, false, false), CatPose::sleeping);  // end == now has expired
 
   CatBehavior exact(appConfig());

@@ -23,15 +23,12 @@ TEST(CatAlphaMask, MakeAndContains) {
   };
   const double nan = std::numeric_limits<double>::quiet_NaN();
   const Case cases[] = {
-      {{15, 15}, {20, 20}, true},   // row 0, column 1: 255
-      {{5, 5}, {20, 20}, false},    // row 1, column 0: 10
-      {{20, 5}, {20, 20}, false},   // outside
-      {{15, 0}, {20, 20}, true},    // bottom edge: row 1, column 1: 50
+      {{15, 15}, {20, 20}, true},      // row 0, column 1: 255
+      {{5, 5}, {20, 20}, false},       // row 1, column 0: 10
+      {{20, 5}, {20, 20}, false},      // outside
+      {{15, 0}, {20, 20}, true},       // bottom edge: row 1, column 1: 50
       {{5, 19.999}, {20, 20}, false},  // top row, column 0: 0
-      {{-0.1, 5}, {20, 20}, false},
-      {{nan, 5}, {20, 20}, false},
-      {{5, 5}, {0, 20}, false},
-      {{5, 5}, {20, nan}, false},
+      {{-0.1, 5}, {20, 20}, false},   {{nan, 5}, {20, 20}, false}, {{5, 5}, {0, 20}, false}, {{5, 5}, {20, nan}, false},
   };
   for (const Case& c : cases) EXPECT_EQ(mask->contains(c.p, c.size, 40), c.hit) << c.p.x << "," << c.p.y;
 }
@@ -39,9 +36,9 @@ TEST(CatAlphaMask, MakeAndContains) {
 TEST(CatHitShape, Ellipses) {
   EXPECT_TRUE(CatHitShape::contains({100, 96}, {200, 195}));
   EXPECT_FALSE(CatHitShape::contains({0, 0}, {200, 195}));
-  EXPECT_TRUE(CatHitShape::contains({110, 1}, {200, 195}));  // second ellipse
-  EXPECT_TRUE(CatHitShape::contains({25, 96}, {200, 195}));  // on the boundary
-  EXPECT_TRUE(CatHitShape::contains({50, 48}, {100, 97.5})); // scaled
+  EXPECT_TRUE(CatHitShape::contains({110, 1}, {200, 195}));   // second ellipse
+  EXPECT_TRUE(CatHitShape::contains({25, 96}, {200, 195}));   // on the boundary
+  EXPECT_TRUE(CatHitShape::contains({50, 48}, {100, 97.5}));  // scaled
   EXPECT_FALSE(CatHitShape::contains({5, 5}, {0, 100}));
 }
 
@@ -53,8 +50,8 @@ TEST(CatGaze, Frames) {
   };
   const double inf = std::numeric_limits<double>::infinity();
   const Case cases[] = {
-      {{10, 10}, 40, 4},   {{100, 0}, 40, 5},    {{-100, 0}, 40, 3},   {{0, 100}, 40, 1},
-      {{0, -100}, 40, 7},  {{100, 100}, 40, 2},  {{-100, -100}, 40, 6}, {{0, 0}, 0, 8},
+      {{10, 10}, 40, 4},    {{100, 0}, 40, 5},    {{-100, 0}, 40, 3},    {{0, 100}, 40, 1},
+      {{0, -100}, 40, 7},   {{100, 100}, 40, 2},  {{-100, -100}, 40, 6}, {{0, 0}, 0, 8},
       {{-100, 100}, 40, 0}, {{100, -100}, 40, 8}, {{inf, 0}, 40, 4},     {{std::nan(""), 0}, 0, 4},
   };
   for (const Case& c : cases) EXPECT_EQ(CatGaze::frame({0, 0}, c.to, c.deadZone), c.frame) << c.to.x << "," << c.to.y;

@@ -36,8 +36,12 @@ TEST(CatRoam, PickTarget) {
       {"zero width", {5, 5}, {0, 0, 0, 100}, {0.5}, {5, 5}, 0},
       {"NaN side", {5, 5}, {0, 0, nan, 100}, {0.5}, {5, 5}, 0},
       // No point of a 100 x 100 square is 140 from its centre: eight candidates.
-      {"none far enough", {50, 50}, {0, 0, 100, 100},
-       {0.1, 0.2, 0.3, 0.4, 0.5, 0.6, 0.7, 0.8, 0.9, 1.0, 0.0, 0.1, 0.2, 0.3, 0.25, 0.75}, {25, 75}, 16},
+      {"none far enough",
+       {50, 50},
+       {0, 0, 100, 100},
+       {0.1, 0.2, 0.3, 0.4, 0.5, 0.6, 0.7, 0.8, 0.9, 1.0, 0.0, 0.1, 0.2, 0.3, 0.25, 0.75},
+       {25, 75},
+       16},
       {"out-of-range draws clamp to the edges", {10, 10}, {10, 20, 300, 200}, {1.5, -0.2}, {310, 20}, 2},
       {"second candidate far enough", {0, 0}, {0, 0, 100, 100}, {0.0, 0.0, 1.0, 1.0}, {100, 100}, 4},
       // A negative side reaches back from the origin, as a standardised rectangle does.
@@ -60,12 +64,11 @@ TEST(CatRoam, Step) {
   };
   const double nan = std::numeric_limits<double>::quiet_NaN();
   const Case cases[] = {
-      {{0, 0}, {8, 0}, 0, 0, {{8, 0}, true}},        // exactly the arrival distance
-      {{0, 0}, {50, 0}, 50, 1, {{50, 0}, true}},     // lands exactly
-      {{0, 0}, {50, 0}, 100, 1, {{50, 0}, true}},    // would pass it
-      {{0, 0}, {50, 0}, 10, -1, {{0, 0}, false}},    // negative time step
-      {{0, 0}, {50, 0}, nan, 1, {{0, 0}, false}},
-      {{0, 0}, {30, 40}, 10, 0.5, {{3, 4}, false}},
+      {{0, 0}, {8, 0}, 0, 0, {{8, 0}, true}},      // exactly the arrival distance
+      {{0, 0}, {50, 0}, 50, 1, {{50, 0}, true}},   // lands exactly
+      {{0, 0}, {50, 0}, 100, 1, {{50, 0}, true}},  // would pass it
+      {{0, 0}, {50, 0}, 10, -1, {{0, 0}, false}},  // negative time step
+      {{0, 0}, {50, 0}, nan, 1, {{0, 0}, false}}, {{0, 0}, {30, 40}, 10, 0.5, {{3, 4}, false}},
   };
   for (const Case& c : cases) EXPECT_EQ(CatRoam::step(c.from, c.to, c.speed, c.dt), c.expected);
 }
@@ -82,8 +85,12 @@ TEST(CatRoam, FacingAndJumps) {
     std::optional<CatRoam::Jump> jump;
   };
   const Case cases[] = {
-      {70, std::nullopt}, {-70, std::nullopt}, {71, CatRoam::Jump{true, 71}},
-      {300, CatRoam::Jump{true, 110}}, {-90, CatRoam::Jump{false, 90}}, {std::nan(""), std::nullopt},
+      {70, std::nullopt},
+      {-70, std::nullopt},
+      {71, CatRoam::Jump{true, 71}},
+      {300, CatRoam::Jump{true, 110}},
+      {-90, CatRoam::Jump{false, 90}},
+      {std::nan(""), std::nullopt},
   };
   for (const Case& c : cases) EXPECT_EQ(CatRoam::nextJump({0, 10}, {0, 10 + c.dy}), c.jump) << c.dy;
   EXPECT_EQ(CatRoam::Jump({false, 90}).delta(), -90);

@@ -2,9 +2,9 @@
 
 #include <random>
 
+#include "PommelboxCore/Cat/CatSpriteManifest.h"
 #include "Support/FixtureFiles.h"
 #include "Support/Garbling.h"
-#include "PommelboxCore/Cat/CatSpriteManifest.h"
 
 using namespace pommelbox;
 using testing_support::fixture;

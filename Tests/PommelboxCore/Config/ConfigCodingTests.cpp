@@ -268,8 +268,7 @@ TEST(ConfigCoding, GarbledAndRandomInputNeverCrash) {
     }
     try {
       ConfigCoding::decode(text);
-    } catch (const ConfigCoding::DecodingError&) {
-    }
+    } catch (const ConfigCoding::DecodingError&) {}
     (void)ConfigCoding::probeSchemaVersion(text);
   }
 }

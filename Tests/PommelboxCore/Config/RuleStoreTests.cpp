@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
 #include <filesystem>
 #include <limits>
 #include <random>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include "Platform/Foundation/Clock.h"
 #include "Platform/Foundation/Files.h"

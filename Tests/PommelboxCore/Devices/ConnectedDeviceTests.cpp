@@ -2,9 +2,9 @@
 
 #include <random>
 
+#include "PommelboxCore/Devices/ConnectedDevice.h"
 #include "Support/FixtureFiles.h"
 #include "Support/Garbling.h"
-#include "PommelboxCore/Devices/ConnectedDevice.h"
 
 using namespace pommelbox;
 using testing_support::fixture;
@@ -58,14 +58,16 @@ TEST(ConnectedDeviceParser, Shapes) {
       {"not JSON", "{", {}},
       {"array", "[]", {}},
       {"ids but no name: children still walked",
-       R"({"SPUSBDataType": [{"vendor_id": 1, "_items": [{"_name": "kid", "vendor_id": 2}]}]})", {"usb:kid"}},
+       R"({"SPUSBDataType": [{"vendor_id": 1, "_items": [{"_name": "kid", "vendor_id": 2}]}]})",
+       {"usb:kid"}},
       {"an item array with one non-object is ignored",
-       R"({"SPUSBDataType": [{"_name": "a", "vendor_id": 1, "_items": [{"_name": "b", "vendor_id": 1}, 3]}, 4]})", {}},
+       R"({"SPUSBDataType": [{"_name": "a", "vendor_id": 1, "_items": [{"_name": "b", "vendor_id": 1}, 3]}, 4]})",
+       {}},
       {"id keys are enough even when null",
-       R"({"SPUSBDataType": [{"_name": "n", "USBDeviceKeyVendorID": null}]})", {"usb:n"}},
+       R"({"SPUSBDataType": [{"_name": "n", "USBDeviceKeyVendorID": null}]})",
+       {"usb:n"}},
       {"name of spaces only gives no device", R"({"SPUSBDataType": [{"_name": "  ", "vendor_id": 1}]})", {}},
-      {"thunderbolt top-level entries never give a device",
-       R"({"SPThunderboltDataType": [{"_name": "bus"}]})", {}},
+      {"thunderbolt top-level entries never give a device", R"({"SPThunderboltDataType": [{"_name": "bus"}]})", {}},
       {"bluetooth device_connected with a non-object",
        R"({"SPBluetoothDataType": [{"device_connected": [{"A": {}}, 1]}, {"device_connected": [{"B": {}}]}]})",
        {"bt:B"}},
@@ -129,10 +131,11 @@ TEST(ConnectedDeviceParser, Robustness) {
       }
     }
   };
-  testing_support::forEachGarbling(sample, 9, {.truncationStep = 3, .replacedCopies = 1500, .randomInputs = 300}, check);
-  for (const char* typed : {R"({"SPUSBDataType": {}})", R"({"SPUSBDataType": [{"_name": 5, "vendor_id": 1}]})",
-                            R"({"SPThunderboltDataType": [{"_items": {"_name": "x"}}]})",
-                            R"({"SPBluetoothDataType": "x"})", "null"})
+  testing_support::forEachGarbling(sample, 9, {.truncationStep = 3, .replacedCopies = 1500, .randomInputs = 300},
+                                   check);
+  for (const char* typed :
+       {R"({"SPUSBDataType": {}})", R"({"SPUSBDataType": [{"_name": 5, "vendor_id": 1}]})",
+        R"({"SPThunderboltDataType": [{"_items": {"_name": "x"}}]})", R"({"SPBluetoothDataType": "x"})", "null"})
     check(typed);
   // Nesting within the reader's limit is walked in full; beyond it the report is refused.
   auto nested = [](int depth) {

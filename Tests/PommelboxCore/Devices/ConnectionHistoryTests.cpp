@@ -3,8 +3,8 @@
 #include <nlohmann/json.hpp>
 
 #include "Platform/Foundation/Json.h"
-#include "Support/DamagedJSON.h"
 #include "PommelboxCore/Devices/ConnectionHistory.h"
+#include "Support/DamagedJSON.h"
 
 using namespace pommelbox;
 using Bus = ConnectedDevice::Bus;
@@ -31,15 +31,13 @@ TEST(ConnectionTracker, CountsReportsPerKey) {
     std::int64_t countAfter;
   };
   const Step steps[] = {
-      {"k", true, false, true, 1},     // first add: connect
-      {"k", true, false, {}, 2},       // second report of the same device
-      {"k", false, false, {}, 1},
-      {"k", false, false, false, 0},   // last report gone: disconnect
-      {"never", false, false, {}, 0},  // removal of an unknown key
-      {"i", true, true, {}, 1},        // initial scan: no connect event
-      {"i", false, false, false, 0},   // but its removal is reported
-      {"j", true, false, true, 1},
-      {"j", false, true, {}, 0},       // removal during an initial scan: silent
+      {"k", true, false, true, 1},                                    // first add: connect
+      {"k", true, false, {}, 2},                                      // second report of the same device
+      {"k", false, false, {}, 1},     {"k", false, false, false, 0},  // last report gone: disconnect
+      {"never", false, false, {}, 0},                                 // removal of an unknown key
+      {"i", true, true, {}, 1},                                       // initial scan: no connect event
+      {"i", false, false, false, 0},                                  // but its removal is reported
+      {"j", true, false, true, 1},    {"j", false, true, {}, 0},      // removal during an initial scan: silent
   };
   for (std::size_t i = 0; i < std::size(steps); ++i) {
     const Step& s = steps[i];
@@ -77,8 +75,7 @@ TEST(ConnectionHistory, ByDay) {
   EXPECT_EQ(ConnectionHistory::byDay({mon1, mon2, tue}, 0, utc), Days{});
   EXPECT_EQ(ConnectionHistory::byDay({mon1, mon2, tue}, 10, utc),
             (Days{{kMonday + 86400, {tue}}, {kMonday, {mon2, mon1}}}));
-  EXPECT_EQ(ConnectionHistory::byDay({mon1, mon2, tue}, 2, utc),
-            (Days{{kMonday + 86400, {tue}}, {kMonday, {mon2}}}));
+  EXPECT_EQ(ConnectionHistory::byDay({mon1, mon2, tue}, 2, utc), (Days{{kMonday + 86400, {tue}}, {kMonday, {mon2}}}));
   // Only neighbours merge: out of date order a day can appear twice.
   EXPECT_EQ(ConnectionHistory::byDay({mon1, tue, mon2}, 10, utc),
             (Days{{kMonday, {mon2}}, {kMonday + 86400, {tue}}, {kMonday, {mon1}}}));

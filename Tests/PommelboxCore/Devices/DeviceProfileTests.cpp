@@ -2,8 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "Support/DamagedJSON.h"
 #include "PommelboxCore/Devices/DeviceProfile.h"
+#include "Support/DamagedJSON.h"
 
 using namespace pommelbox;
 using platform::json::DecodeError;
@@ -94,8 +94,7 @@ TEST(DeviceProfilePlanner, ActiveProfiles) {
   const DeviceProfile empty{kId1, keyboard(), std::nullopt, std::nullopt, std::nullopt, std::nullopt};
   const DeviceProfile kb{kId2, keyboard(), true, std::nullopt, std::nullopt, std::nullopt};
   // A profile that sets nothing is never active, even when its device is there.
-  EXPECT_EQ(DeviceProfilePlanner::active({empty, kb}, {keyboard("A"), keyboard("B")}),
-            std::vector<DeviceProfile>{kb});
+  EXPECT_EQ(DeviceProfilePlanner::active({empty, kb}, {keyboard("A"), keyboard("B")}), std::vector<DeviceProfile>{kb});
   EXPECT_TRUE(DeviceProfilePlanner::active({kb}, {}).empty());
 }
 
@@ -118,12 +117,14 @@ TEST(DeviceProfilePlanner, Resolve) {
       {"last device gone restores once", {}, overlaid, kUser, {kUser, std::nullopt, {}}},
       {"nothing remembered, nothing changes", {}, overlaid, std::nullopt, {std::nullopt, std::nullopt, {}}},
       {"baseline equal to current", {}, kUser, kUser, {std::nullopt, std::nullopt, {}}},
-      {"only the keyboard", {keyboard("X")}, kUser, std::nullopt,
+      {"only the keyboard",
+       {keyboard("X")},
+       kUser,
+       std::nullopt,
        {DeviceSettings{false, true, SD::natural, SD::natural}, kUser, {first}}},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(DeviceProfilePlanner::resolve(c.connected, {first, second}, c.current, c.baseline), c.expected)
-        << c.name;
+    EXPECT_EQ(DeviceProfilePlanner::resolve(c.connected, {first, second}, c.current, c.baseline), c.expected) << c.name;
   }
 }
 

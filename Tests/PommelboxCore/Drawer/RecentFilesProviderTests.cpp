@@ -1,10 +1,10 @@
 #include "PommelboxCore/Drawer/RecentFilesProvider.h"
 
-#include <filesystem>
-#include <fstream>
 #include <sys/stat.h>
 #include <sys/time.h>
 #include <unistd.h>
+#include <filesystem>
+#include <fstream>
 
 #include <gtest/gtest.h>
 

@@ -86,7 +86,6 @@ struct FakeGuest final : GuestKeySending {
   }
 };
 
-
 Rule tapRule(std::string id, MK key, bool onPress = false, bool enabled = true) {
   Rule rule;
   rule.id = std::move(id);
@@ -197,18 +196,18 @@ TEST_F(Coordinator, StartStopDeliverTheirEventsInOrder) {
   engine->start();
   EXPECT_EQ(source->starts, 1);
   EXPECT_EQ(events, (std::vector<EngineEvent>{{EngineEvent::StateChanged{EngineState::running()}},
-                                               {EngineEvent::ShortcutStatusChanged{ShortcutStatus::running}}}));
+                                              {EngineEvent::ShortcutStatusChanged{ShortcutStatus::running}}}));
   events.clear();
   engine->stop();
   EXPECT_EQ(events, (std::vector<EngineEvent>{{EngineEvent::Reset{ResetReason::stopped}},
-                                               {EngineEvent::StateChanged{EngineState::stopped()}},
-                                               {EngineEvent::ShortcutStatusChanged{ShortcutStatus::notNeeded}}}));
+                                              {EngineEvent::StateChanged{EngineState::stopped()}},
+                                              {EngineEvent::ShortcutStatusChanged{ShortcutStatus::notNeeded}}}));
   EXPECT_FALSE(source->running);
   EXPECT_FALSE(shortcuts->running);
   events.clear();
   engine->start();
   EXPECT_EQ(events, (std::vector<EngineEvent>{{EngineEvent::StateChanged{EngineState::running()}},
-                                               {EngineEvent::ShortcutStatusChanged{ShortcutStatus::running}}}));
+                                              {EngineEvent::ShortcutStatusChanged{ShortcutStatus::running}}}));
 }
 
 TEST_F(Coordinator, StateAndShortcutStatusAreAnnouncedOnlyWhenTheyReallyChange) {
@@ -370,7 +369,6 @@ TEST_F(Coordinator, PressKeyLetGoAroundACaptureLeavesThePressStateAndPressesAgai
     EXPECT_EQ(eventsOf<EngineEvent::Switched>().size(), 2u);
   }
 }
-
 
 TEST_F(Coordinator, CaptureTakesTheTappedKeyInsteadOfTheRule) {
   configure({tapRule("r", MK::leftShift), shortcutRule("k", {40, {MK::leftCommand}})});
@@ -564,7 +562,8 @@ TEST_F(Coordinator, RemoteAppsWithholdRulesOrGetTheGuestKey) {
   engine->setFrontmostRemoteKind(RemoteApps::Kind::remoteScreen);
   tap(MK::rightCommand);
   runScheduled();
-  EXPECT_EQ(eventsOf<EngineEvent::RuleSkipped>().back(), (EngineEvent::RuleSkipped{"first", {SkipReason::RemoteApp{}}}));
+  EXPECT_EQ(eventsOf<EngineEvent::RuleSkipped>().back(),
+            (EngineEvent::RuleSkipped{"first", {SkipReason::RemoteApp{}}}));
 
   engine->setFrontmostRemoteKind(RemoteApps::Kind::guestOS);
   tap(MK::rightCommand);
@@ -572,7 +571,8 @@ TEST_F(Coordinator, RemoteAppsWithholdRulesOrGetTheGuestKey) {
   runScheduled();
   EXPECT_EQ(eventsOf<EngineEvent::GuestKeySent>().back(),
             (EngineEvent::GuestKeySent{"first", ShortcutKey{49, {MK::leftControl}}}));
-  EXPECT_EQ(eventsOf<EngineEvent::RuleSkipped>().back(), (EngineEvent::RuleSkipped{"second", {SkipReason::RemoteApp{}}}));
+  EXPECT_EQ(eventsOf<EngineEvent::RuleSkipped>().back(),
+            (EngineEvent::RuleSkipped{"second", {SkipReason::RemoteApp{}}}));
 
   engine->setGuestPrimaryRuleId("second");
   guest->succeeds = false;

@@ -202,8 +202,8 @@ TEST_F(EngineEndToEnd, ChordTypedInOnePassIsNoModifierTapWhenTheActiveTapHoldsIt
   EXPECT_EQ(w.catalog->currentID(), std::optional<std::string>(abc));
   std::vector<EventType> types;
   for (const auto& e : controlOf(*w.events).delivered()) types.push_back(e.type());
-  EXPECT_EQ(types, (std::vector{EventType::flagsChanged, EventType::keyDown, EventType::keyUp,
-                                EventType::flagsChanged}));
+  EXPECT_EQ(types,
+            (std::vector{EventType::flagsChanged, EventType::keyDown, EventType::keyUp, EventType::flagsChanged}));
 }
 
 TEST_F(EngineEndToEnd, VirtualMachineInFrontGetsTheGuestKeyAtHIDLevelAndOwnTapsIgnoreIt) {
@@ -288,8 +288,8 @@ TEST_F(EngineEndToEnd, ListenTapDisabledAndEnabledAgainOnlyResets) {
 TEST_F(EngineEndToEnd, ListenTapDisabledForGoodDegradesTheEngineAndStopsTheActiveTap) {
   startWith({tapRule("r1", MK::rightCommand), shortcutRule("k", ShortcutKey{40, {MK::leftCommand}})});
   ASSERT_EQ(w.engine->shortcutStatus(), ShortcutStatus::running);
-  controlOf(*w.events).disableTap(*w.tapPort(platform::TapOptions::listenOnly),
-                                 EventType::tapDisabledByUserInput, false);
+  controlOf(*w.events).disableTap(*w.tapPort(platform::TapOptions::listenOnly), EventType::tapDisabledByUserInput,
+                                  false);
   w.run();
   EXPECT_EQ(w.engine->state(), EngineState::degraded(DegradedReason::tapDisabled));
   EXPECT_EQ(w.engine->shortcutStatus(), ShortcutStatus::notNeeded);

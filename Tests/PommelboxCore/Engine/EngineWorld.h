@@ -32,7 +32,6 @@ inline constexpr const char* abc = "com.apple.keylayout.ABC";
 inline constexpr const char* korean = "com.apple.inputmethod.Korean.2SetKorean";
 inline constexpr const char* kana = "com.apple.inputmethod.Kotoeri.RomajiTyping.Japanese";
 
-
 inline Rule tapRule(std::string id, ModifierKey key, const char* a = abc, const char* b = korean,
                     bool onPress = false) {
   Rule rule;
@@ -64,8 +63,8 @@ struct EngineWorld {
   std::shared_ptr<InputSourceCatalog> catalog = std::make_shared<InputSourceCatalog>(registry);
   std::shared_ptr<InputSourceSwitcher> switcher = std::make_shared<InputSourceSwitcher>(catalog, loop);
   std::shared_ptr<LiveInputSourceService> service = std::make_shared<LiveInputSourceService>(switcher, defaults);
-  std::shared_ptr<LiveGuestKeySender> guestKeys = std::make_shared<LiveGuestKeySender>(
-      events, accessibility, [this](double seconds) { clock.advance(seconds); });
+  std::shared_ptr<LiveGuestKeySender> guestKeys =
+      std::make_shared<LiveGuestKeySender>(events, accessibility, [this](double seconds) { clock.advance(seconds); });
   std::shared_ptr<DiagnosticsRecorder> recorder = std::make_shared<DiagnosticsRecorder>();
   std::shared_ptr<EngineCoordinator> engine;
   std::vector<EngineEvent> received;
@@ -73,7 +72,7 @@ struct EngineWorld {
   EngineWorld() {
     controlOf(*registry).installKeyboard(abc, "ABC");
     controlOf(*registry).installKeyboard(korean, "2-Set Korean", platform::InputSourceRegistry::typeKeyboardInputMode,
-                                        {"ko"});
+                                         {"ko"});
     controlOf(*registry).userSelect(abc);
     engine = EngineCoordinator::make({listenTap, activeTap, service, std::make_shared<SystemSecureInput>(events),
                                       guestKeys, 0.5, [this] { return clock.now(); },

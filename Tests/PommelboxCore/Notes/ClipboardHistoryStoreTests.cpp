@@ -145,7 +145,8 @@ TEST_F(ClipboardHistoryStoreTests, FileFormatAndReload) {
 }
 
 TEST_F(ClipboardHistoryStoreTests, OtherVersionsReadButMissingPinnedMovesTheFileAside) {
-  const std::string entry = R"({"id":"E621E1F8-C36C-495A-93FC-0C247A3E6E5F","text":"t","copiedAt":"2023-11-14T22:13:20Z")";
+  const std::string entry =
+      R"({"id":"E621E1F8-C36C-495A-93FC-0C247A3E6E5F","text":"t","copiedAt":"2023-11-14T22:13:20Z")";
   std::ofstream(path()) << R"({"version":7,"entries":[)" + entry + R"(,"pinned":true}]})";
   EXPECT_EQ(make()->entries().size(), 1u);
   std::ofstream(path()) << R"({"version":1,"entries":[)" + entry + "}]}";

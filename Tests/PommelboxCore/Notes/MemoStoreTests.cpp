@@ -97,7 +97,7 @@ TEST_F(MemoStoreTests, UpdateReportsCutsAndSkipsUnchangedBodies) {
 TEST_F(MemoStoreTests, PinningAndTiesKeepTheDesignedOrder) {
   auto store = make();
   const Memo a = store->create("a");
-  const Memo b = store->create("b");  // same second as a
+  const Memo b = store->create("b");      // same second as a
   EXPECT_EQ(store->memos()[0].id, a.id);  // equal dates keep their order
   clock_.advance(1);
   store->update(a.id, "a2");
@@ -121,8 +121,10 @@ TEST_F(MemoStoreTests, FileIsPrettySortedAndReadsOtherVersions) {
   const std::string text = file();
   EXPECT_NE(text.find('\n'), std::string::npos);
   EXPECT_LT(text.find("\"memos\""), text.find("\"version\""));
-  for (const auto& [a, b] : std::vector<std::pair<const char*, const char*>>{
-           {"\"body\"", "\"createdAt\""}, {"\"createdAt\"", "\"id\""}, {"\"id\"", "\"modifiedAt\""}, {"\"modifiedAt\"", "\"pinned\""}}) {
+  for (const auto& [a, b] : std::vector<std::pair<const char*, const char*>>{{"\"body\"", "\"createdAt\""},
+                                                                             {"\"createdAt\"", "\"id\""},
+                                                                             {"\"id\"", "\"modifiedAt\""},
+                                                                             {"\"modifiedAt\"", "\"pinned\""}}) {
     EXPECT_LT(text.find(a), text.find(b));
   }
   std::string v2 = text;

@@ -1,13 +1,13 @@
 #include "PommelboxCore/Notes/PrivateJSONFile.h"
 
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <limits>
 #include <random>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -46,9 +46,7 @@ std::string slurp(const std::string& path) {
   return {std::istreambuf_iterator<char>(in), {}};
 }
 
-void write(const std::string& path, const std::string& text) {
-  std::ofstream(path, std::ios::binary) << text;
-}
+void write(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
 
 std::vector<std::string> namesIn(const std::string& folder) {
   std::vector<std::string> names;
@@ -194,8 +192,8 @@ TEST(PrivateJSONFileTests, AFailedSaveSaysWhy) {
     EXPECT_FALSE(file.saveDocument([] { return nlohmann::json::object(); }, false, false, &error));
   }
   EXPECT_NE(error.find(dir.path()), std::string::npos) << error;
-  EXPECT_FALSE(file.saveDocument([]() -> nlohmann::json { throw std::invalid_argument("refused"); }, false, false,
-                                 &error));
+  EXPECT_FALSE(
+      file.saveDocument([]() -> nlohmann::json { throw std::invalid_argument("refused"); }, false, false, &error));
   EXPECT_NE(error.find("refused"), std::string::npos) << error;
   EXPECT_TRUE(namesIn(dir.path()).empty());
 }
@@ -220,8 +218,7 @@ TEST(PrivateJSONFileTests, PrettyAndCompactDecodeAlikeWithSortedKeysAndEscapedSl
   PrivateJSONFile compact{dir.file("compact.json")}, pretty{dir.file("pretty.json")};
   ASSERT_TRUE(compact.save(note));
   ASSERT_TRUE(pretty.save(note, false, true));
-  EXPECT_EQ(slurp(dir.file("compact.json")),
-            R"({"count":7,"savedAt":"2024-05-01T09:30:00Z","title":"a\/b"})");
+  EXPECT_EQ(slurp(dir.file("compact.json")), R"({"count":7,"savedAt":"2024-05-01T09:30:00Z","title":"a\/b"})");
   const std::string prettyText = slurp(dir.file("pretty.json"));
   EXPECT_NE(prettyText.find('\n'), std::string::npos);
   EXPECT_LT(prettyText.find("\"count\""), prettyText.find("\"savedAt\""));

@@ -5,8 +5,8 @@
 
 #include "Platform/Foundation/Files.h"
 #include "PommelboxCore/Pro/FinderMenuFile.h"
-#include "Support/Garbling.h"
 #include "Support/FileAttacks.h"
+#include "Support/Garbling.h"
 #include "Support/TempDir.h"
 
 using namespace pommelbox;

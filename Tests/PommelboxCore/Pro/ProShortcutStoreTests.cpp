@@ -44,9 +44,23 @@ TEST(ProShortcutStore, TextForm) {
 // comes out writes back to a text that reads as the same key.
 TEST(ProShortcutStore, RandomTextsToBothParsers) {
   std::mt19937 rng(99);
-  const std::vector<std::string> pieces{
-      "4", "9",    "0",  "+",     "-",         ":",          "|", ",", " ", "leftShift", "rightCommand",
-      "x", "\xff", std::string(1, '\0'), "65536", "LeftShift", "leftControl"};
+  const std::vector<std::string> pieces{"4",
+                                        "9",
+                                        "0",
+                                        "+",
+                                        "-",
+                                        ":",
+                                        "|",
+                                        ",",
+                                        " ",
+                                        "leftShift",
+                                        "rightCommand",
+                                        "x",
+                                        "\xff",
+                                        std::string(1, '\0'),
+                                        "65536",
+                                        "LeftShift",
+                                        "leftControl"};
   for (int i = 0; i < 20000; ++i) {
     std::string text;
     for (std::size_t k = rng() % 8; k > 0; --k) text += pieces[rng() % pieces.size()];

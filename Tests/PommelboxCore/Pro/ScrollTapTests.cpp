@@ -96,12 +96,10 @@ TEST_F(ScrollTapTest, FlipsTheSixDeltasWhenTheWantedDirectionDiffersFromTheSyste
     bool flips;
   };
   const Case cases[] = {
-      {0, 0, D::system, true, false},       {0, 0, D::system, false, false},
-      {0, 0, D::natural, true, false},      {0, 0, D::natural, false, true},
-      {0, 0, D::traditional, true, true},   {0, 0, D::traditional, false, false},
-      {1, 0, D::natural, false, true},      {1, 0, D::traditional, false, false},
-      {4, 0, D::traditional, true, true},   {0, 2, D::traditional, true, true},
-      {0, 3, D::natural, true, false},      {0, 1, D::system, false, false},
+      {0, 0, D::system, true, false},     {0, 0, D::system, false, false},      {0, 0, D::natural, true, false},
+      {0, 0, D::natural, false, true},    {0, 0, D::traditional, true, true},   {0, 0, D::traditional, false, false},
+      {1, 0, D::natural, false, true},    {1, 0, D::traditional, false, false}, {4, 0, D::traditional, true, true},
+      {0, 2, D::traditional, true, true}, {0, 3, D::natural, true, false},      {0, 1, D::system, false, false},
   };
   for (const Case& c : cases) {
     ScrollTap tap(system, accessibility, global);

@@ -21,12 +21,14 @@ inline void generateTree(const std::string& root, unsigned seed, int folders, in
   namespace fs = std::filesystem;
   std::mt19937 random(seed);
   const std::vector<std::string> stems = {
-      "report", "Report", "REPORT_2024", "old-report", "notes", "Notes", "photo", "IMG_0042", "budget",
-      "caf\xC3\xA9", "Cafe\xCC\x81", "\xED\x95\x9C\xEA\xB8\x80", "\xC3\x84rger", "data", "x", "a.tar", "readme",
-      "Makefile", ".hidden", "2024", "reports"};
+      "report",       "Report",   "REPORT_2024", "old-report",  "notes",        "Notes",
+      "photo",        "IMG_0042", "budget",      "caf\xC3\xA9", "Cafe\xCC\x81", "\xED\x95\x9C\xEA\xB8\x80",
+      "\xC3\x84rger", "data",     "x",           "a.tar",       "readme",       "Makefile",
+      ".hidden",      "2024",     "reports"};
   const std::vector<std::string> extensions = {"", ".pdf", ".PDF", ".txt", ".gz", ".md", ".pdfx", ".xlsx", ".jpg"};
-  const std::vector<std::string> folderNames = {"src", "Docs", "2024", "Reports", "node_modules", ".git", "build",
-                                                "Library", "photos", "\xEC\x82\xAC\xEC\xA7\x84", "deep"};
+  const std::vector<std::string> folderNames = {"src",  "Docs",  "2024",    "Reports", "node_modules",
+                                                ".git", "build", "Library", "photos",  "\xEC\x82\xAC\xEC\xA7\x84",
+                                                "deep"};
   std::vector<std::string> dirs = {root};
   for (int i = 0; i < folders; ++i) {
     const std::string& parent = dirs[random() % dirs.size()];

@@ -1,11 +1,11 @@
 #include "PommelboxCore/Search/LiveFileEventSource.h"
 
+#include <pthread.h>
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
-#include <pthread.h>
 
 #include <gtest/gtest.h>
 
@@ -29,13 +29,18 @@ class InspectableSource final : public LiveFileEventSource {
 };
 
 TEST(LiveFileEventSourceTests, MapsPlatformFlags) {
-  EXPECT_EQ(LiveFileEventSource::flags(pf::itemCreated | pf::itemIsFile), FileEventFlags(FileEventFlags::created | FileEventFlags::isFile));
-  EXPECT_EQ(LiveFileEventSource::flags(pf::itemRemoved | pf::itemIsDir), FileEventFlags(FileEventFlags::removed | FileEventFlags::isDirectory));
-  EXPECT_EQ(LiveFileEventSource::flags(pf::itemRenamed | pf::itemModified), FileEventFlags(FileEventFlags::renamed | FileEventFlags::modified));
-  EXPECT_EQ(LiveFileEventSource::flags(pf::mustScanSubDirs | pf::kernelDropped), FileEventFlags(FileEventFlags::mustScanSubDirs | FileEventFlags::dropped));
+  EXPECT_EQ(LiveFileEventSource::flags(pf::itemCreated | pf::itemIsFile),
+            FileEventFlags(FileEventFlags::created | FileEventFlags::isFile));
+  EXPECT_EQ(LiveFileEventSource::flags(pf::itemRemoved | pf::itemIsDir),
+            FileEventFlags(FileEventFlags::removed | FileEventFlags::isDirectory));
+  EXPECT_EQ(LiveFileEventSource::flags(pf::itemRenamed | pf::itemModified),
+            FileEventFlags(FileEventFlags::renamed | FileEventFlags::modified));
+  EXPECT_EQ(LiveFileEventSource::flags(pf::mustScanSubDirs | pf::kernelDropped),
+            FileEventFlags(FileEventFlags::mustScanSubDirs | FileEventFlags::dropped));
   EXPECT_EQ(LiveFileEventSource::flags(pf::userDropped), FileEventFlags(FileEventFlags::dropped));
   EXPECT_EQ(LiveFileEventSource::flags(pf::eventIdsWrapped), FileEventFlags(FileEventFlags::dropped));
-  EXPECT_EQ(LiveFileEventSource::flags(pf::historyDone | pf::rootChanged), FileEventFlags(FileEventFlags::historyDone | FileEventFlags::rootChanged));
+  EXPECT_EQ(LiveFileEventSource::flags(pf::historyDone | pf::rootChanged),
+            FileEventFlags(FileEventFlags::historyDone | FileEventFlags::rootChanged));
   EXPECT_EQ(LiveFileEventSource::flags(pf::itemMetadataChanged), FileEventFlags());
 }
 
@@ -48,8 +53,8 @@ class WatchedTree : public ::testing::Test {
     std::ofstream(dir_.path() + "/docs/report.txt") << "x";
     const RegionClassifier classifier(dir_.path(), RegionClassifier::defaultNoisyNames(), {});
     ParallelWalker walker(WalkOptions(dir_.path(), {}, {}, 2, QualityOfService::utility, 20), classifier);
-    live_ = LiveIndex::create(walker.run([] { return false; }), {}, classifier, source_.currentEventID(), 200000,
-                              5000, 100000);
+    live_ = LiveIndex::create(walker.run([] { return false; }), {}, classifier, source_.currentEventID(), 200000, 5000,
+                              100000);
     ASSERT_TRUE(source_.start(dir_.path(), std::nullopt, [this](std::vector<FileEvent> batch) {
       const bool rebuild = live_->apply(batch);
       std::lock_guard lock(mutex_);

@@ -105,8 +105,8 @@ TEST_F(LiveIndexTests, UndecodableNamesAreHiddenUnderTheirDisplayedPath) {
 
 TEST_F(LiveIndexTests, RenameIsAKillAndAnAdd) {
   fs::rename(root() + "/docs/report.txt", root() + "/docs/summary.txt");
-  EXPECT_FALSE(live_->apply({event("/docs/report.txt", F::renamed | F::isFile),
-                             event("/docs/summary.txt", F::renamed | F::isFile)}));
+  EXPECT_FALSE(live_->apply(
+      {event("/docs/report.txt", F::renamed | F::isFile), event("/docs/summary.txt", F::renamed | F::isFile)}));
   EXPECT_EQ(find("report"), std::vector<std::string>{});
   EXPECT_EQ(find("summary"), std::vector<std::string>{root() + "/docs/summary.txt"});
 }
@@ -143,8 +143,8 @@ TEST_F(LiveIndexTests, DropsRootChangesAndRootRescansAskForRebuild) {
 }
 
 TEST_F(LiveIndexTests, ModifiedOnlyChangesNothingUnlessThePathIsGone) {
-  EXPECT_FALSE(live_->apply({event("/docs/report.txt", F::modified | F::isFile),
-                             event("/docs", F::modified | F::isDirectory)}));
+  EXPECT_FALSE(
+      live_->apply({event("/docs/report.txt", F::modified | F::isFile), event("/docs", F::modified | F::isDirectory)}));
   EXPECT_FALSE(live_->isDead(root() + "/docs/report.txt"));
   fs::remove(root() + "/docs/report.txt");
   EXPECT_FALSE(live_->apply({event("/docs/report.txt", F::modified | F::isFile)}));

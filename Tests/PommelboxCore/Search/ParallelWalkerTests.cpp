@@ -1,5 +1,6 @@
 #include "PommelboxCore/Search/ParallelWalker.h"
 
+#include <sys/stat.h>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -9,13 +10,12 @@
 #include <map>
 #include <mutex>
 #include <thread>
-#include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
+#include "GeneratedTree.h"
 #include "Platform/Foundation/WaitableClock.h"
 #include "Support/TempDir.h"
-#include "GeneratedTree.h"
 
 namespace pommelbox {
 namespace {
@@ -158,8 +158,8 @@ TEST(ParallelWalkerTests, IncludeRootsAreWalkedOnceEachWhateverTheirNesting) {
   std::vector<std::string> paths;
   for (const IndexedEntry& e : index->allEntries()) paths.push_back(e.path);
   std::sort(paths.begin(), paths.end());
-  const std::vector<std::string> expected = {
-      main + "/inner/deep", main + "/inner/deep/f.txt", main + "/other", dir.path() + "/side.txt"};
+  const std::vector<std::string> expected = {main + "/inner/deep", main + "/inner/deep/f.txt", main + "/other",
+                                             dir.path() + "/side.txt"};
   EXPECT_EQ(paths, expected);
 }
 
@@ -242,10 +242,8 @@ TEST(ParallelWalkerTests, StalledFolderIsAbandonedAndTheRestStillIndexed) {
   ASSERT_TRUE(index);
   EXPECT_EQ(walker.stalledPaths(), std::vector<std::string>{slow});
   EXPECT_EQ(walker.unreadableCount(), 1);
-  const std::vector<ListedEntry> expected = {{dir.path() + "/fine", true},
-                                             {dir.path() + "/fine/a", true},
-                                             {dir.path() + "/fine/a/b", true},
-                                             {slow, true}};
+  const std::vector<ListedEntry> expected = {
+      {dir.path() + "/fine", true}, {dir.path() + "/fine/a", true}, {dir.path() + "/fine/a/b", true}, {slow, true}};
   EXPECT_EQ(listed(*index), expected);
 }
 
@@ -303,9 +301,15 @@ TEST(IndexBuilderTests, CreatesParentsOnceAndPicksTheLongestRoot) {
   const auto index = builder.build();
   EXPECT_EQ(index->roots(), (std::vector<std::string>{"/", "/Volumes/X"}));
   const std::vector<IndexedEntry> expected = {
-      {"/Users/u", true, 0},        {"/a", true, 1},           {"/a/b", true, 1},
-      {"/a/b/c.txt", false, 1},     {"/a/b/d.txt", false, 1},  {"/Volumes/X/y", false, 1},
-      {"/Users", true, 1},          {"/Users/u/.git", true, 2}, {"/Users/u/.git/config", false, 2},
+      {"/Users/u", true, 0},
+      {"/a", true, 1},
+      {"/a/b", true, 1},
+      {"/a/b/c.txt", false, 1},
+      {"/a/b/d.txt", false, 1},
+      {"/Volumes/X/y", false, 1},
+      {"/Users", true, 1},
+      {"/Users/u/.git", true, 2},
+      {"/Users/u/.git/config", false, 2},
   };
   auto entries = index->allEntries();
   auto sorted = [](std::vector<IndexedEntry> v) {

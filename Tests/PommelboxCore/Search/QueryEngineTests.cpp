@@ -6,9 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include "GeneratedTree.h"
 #include "PommelboxCore/Search/ParallelWalker.h"
 #include "Support/TempDir.h"
-#include "GeneratedTree.h"
 
 namespace pommelbox {
 namespace {
@@ -60,16 +60,16 @@ TEST(QueryEngineTests, OrdersByRegionThenPrefixThenIndex) {
                               {"/opt/report.txt", false},
                               {"/Users/u/node_modules/report", false}});
   const QueryEngine engine(index, {}, 1024);
-  EXPECT_EQ(search(engine, "rep"), (std::vector<std::string>{"/Users/u/myreport.txt", "/opt/report.pdf",
-                                                             "/opt/report.txt", "/opt/old-report.txt",
-                                                             "/Users/u/node_modules/report"}));
+  EXPECT_EQ(search(engine, "rep"),
+            (std::vector<std::string>{"/Users/u/myreport.txt", "/opt/report.pdf", "/opt/report.txt",
+                                      "/opt/old-report.txt", "/Users/u/node_modules/report"}));
   EXPECT_EQ(search(engine, "rep", 1), std::vector<std::string>{"/Users/u/myreport.txt"});
   EXPECT_TRUE(engine.search(*SearchQuery::parse("rep"), 0, never).empty());
 }
 
 TEST(QueryEngineTests, ExtensionsMatchOnlyAtTheEndOfNames) {
-  const auto index = indexOf({{"/d/A.PDF", false}, {"/d/b.pdfx", false}, {"/d/a.tar.gz", false},
-                              {"/d/pdf", false}, {"/d/report.pdf", false}});
+  const auto index = indexOf(
+      {{"/d/A.PDF", false}, {"/d/b.pdfx", false}, {"/d/a.tar.gz", false}, {"/d/pdf", false}, {"/d/report.pdf", false}});
   const QueryEngine engine(index, {}, 1024);
   EXPECT_EQ(search(engine, "ext:PDF"), (std::vector<std::string>{"/d/A.PDF", "/d/report.pdf"}));
   EXPECT_EQ(search(engine, "ext:gz,tar.gz"), (std::vector<std::string>{"/d/a.tar.gz", "/d/a.tar.gz"}));
@@ -77,9 +77,8 @@ TEST(QueryEngineTests, ExtensionsMatchOnlyAtTheEndOfNames) {
 }
 
 TEST(QueryEngineTests, LongestWordMustMatchTheNameOthersAnywhereInThePath) {
-  const auto index = indexOf({{"/x/2024/reports.xlsx", false},
-                              {"/x/other/reports.xlsx", false},
-                              {"/x/Reports/2024.xlsx", false}});
+  const auto index =
+      indexOf({{"/x/2024/reports.xlsx", false}, {"/x/other/reports.xlsx", false}, {"/x/Reports/2024.xlsx", false}});
   const QueryEngine engine(index, {}, 1024);
   EXPECT_EQ(search(engine, "2024 reports"), std::vector<std::string>{"/x/2024/reports.xlsx"});
   // A single byte still goes through the anchored scan.

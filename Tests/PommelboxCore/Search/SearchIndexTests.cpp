@@ -22,10 +22,14 @@ TEST(NameNormalizerTests, FoldsAndReportsChanges) {
       {"readme.md", "readme.md", false},
       {"", "", false},
       {"Z09_-.@[`{", "z09_-.@[`{", true},
-      {"\xC3\x84", "\xC3\xA4", true},                  // Ä -> ä
-      {"a\xCC\x88", "\xC3\xA4", true},                 // a + combining diaeresis -> composed ä
-      {"\xC3\xA4", "\xC3\xA4", false},                 // already folded
-      {"\xFF" "A", "\xEF\xBF\xBD" "a", true},          // invalid byte -> U+FFFD
+      {"\xC3\x84", "\xC3\xA4", true},   // Ä -> ä
+      {"a\xCC\x88", "\xC3\xA4", true},  // a + combining diaeresis -> composed ä
+      {"\xC3\xA4", "\xC3\xA4", false},  // already folded
+      {"\xFF"
+       "A",
+       "\xEF\xBF\xBD"
+       "a",
+       true},                                                           // invalid byte -> U+FFFD
       {"\xEA\xB0\x80\xEB\x82\x98", "\xEA\xB0\x80\xEB\x82\x98", false},  // Hangul stays
   };
   for (const Case& c : cases) {
@@ -52,11 +56,18 @@ TEST(RegionStoreTests, AppendsNamesWithSeparatorsAndKeepsChangedSpellings) {
   EXPECT_EQ(store.foldedName(1), "bar");
   EXPECT_EQ(store.nameRange(0), (std::pair<std::uint32_t, std::uint32_t>{1, 4}));
 
-  store.append("\xFF" "A", entry_id::root(0), false);
-  EXPECT_EQ(store.originalName(2), "\xFF" "A");
+  store.append(
+      "\xFF"
+      "A",
+      entry_id::root(0), false);
+  EXPECT_EQ(store.originalName(2),
+            "\xFF"
+            "A");
   const SearchIndex index({"/"}, {store, RegionStore{}, RegionStore{}});
   EXPECT_EQ(index.displayName(0, 0), "Foo");
-  EXPECT_EQ(index.displayName(0, 2), "\xEF\xBF\xBD" "A");
+  EXPECT_EQ(index.displayName(0, 2),
+            "\xEF\xBF\xBD"
+            "A");
 }
 
 TEST(EntryIDTests, PacksRegionAndIndex) {
@@ -110,7 +121,9 @@ TEST(SearchIndexTests, NameBytesFromOutsideAreShownWithReplacementCharacters) {
   stores[1].names[4] = 0xC3;
   const SearchIndex index({"/"}, stores);
   EXPECT_EQ(index.displayName(1, 0), "a\xEF\xBF\xBD");
-  EXPECT_EQ(index.displayPath(1, 1), "/a\xEF\xBF\xBD/\xEF\xBF\xBD" "d");
+  EXPECT_EQ(index.displayPath(1, 1),
+            "/a\xEF\xBF\xBD/\xEF\xBF\xBD"
+            "d");
 }
 
 TEST(SearchIndexDeathTests, CyclicParentChainStopsInsteadOfLooping) {

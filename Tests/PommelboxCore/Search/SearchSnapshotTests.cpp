@@ -1,10 +1,10 @@
 #include "PommelboxCore/Search/SearchSnapshot.h"
 
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <filesystem>
 #include <fstream>
 #include <random>
-#include <sys/resource.h>
-#include <sys/stat.h>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -66,8 +66,8 @@ std::string u32(std::uint32_t v) {
 // checksum (over its length and its text) where the format puts it.
 std::string fileWith(const std::string& headerJSON, const std::string& blocks = {}) {
   const std::string lengthAndHeader = u32(static_cast<std::uint32_t>(headerJSON.size())) + headerJSON;
-  return "PBSNAP01" + lengthAndHeader + u32(platform::compression::crc32c(lengthAndHeader.data(), lengthAndHeader.size())) +
-         blocks;
+  return "PBSNAP01" + lengthAndHeader +
+         u32(platform::compression::crc32c(lengthAndHeader.data(), lengthAndHeader.size())) + blocks;
 }
 
 // Blocks followed by the checksum of their bytes, as a writer leaves them.
@@ -177,8 +177,12 @@ TEST(SearchSnapshotTests, HeaderDamageIsReportedInOrder) {
       {fileWith(kHeader).substr(0, 12 + kHeader.size() - 1), Kind::truncated},
       {fileWith(R"({"version":2})"), Kind::corrupt},
       {fileWith("not json"), Kind::corrupt},
-      {fileWith(R"({"version":2,"roots":["/"],"ignore":[],"volumeUUID":"V","lastEventID":0,"entryCount":0,"savedAt":"2024-01-01T00:00:00.5Z"})"), Kind::corrupt},
-      {fileWith(R"({"version":1.5,"roots":["/"],"ignore":[],"volumeUUID":"V","lastEventID":0,"entryCount":0,"savedAt":"2024-01-01T00:00:00Z"})"), Kind::corrupt},
+      {fileWith(
+           R"({"version":2,"roots":["/"],"ignore":[],"volumeUUID":"V","lastEventID":0,"entryCount":0,"savedAt":"2024-01-01T00:00:00.5Z"})"),
+       Kind::corrupt},
+      {fileWith(
+           R"({"version":1.5,"roots":["/"],"ignore":[],"volumeUUID":"V","lastEventID":0,"entryCount":0,"savedAt":"2024-01-01T00:00:00Z"})"),
+       Kind::corrupt},
       {fileWith(nestedDate(200000)), Kind::corrupt},
       {fileWith(nestedDate(500)), Kind::corrupt},
       {fileWith(badVersion, "anything"), Kind::unsupportedVersion},
@@ -243,13 +247,13 @@ TEST(SearchSnapshotTests, ADamagedSizeFieldCostsNoAllocationOfThatSize) {
   TempDir dir;
   // 1 GiB stated for 32 KiB of bytes that are no frame at all: within the
   // codec's worst ratio, so only the frame's own header can refute it.
-  const std::string blocks = block(std::string(1, '\0')) + u64(std::uint64_t{1} << 30) + u64(32768) +
-                             std::string(32768, '\x5a');
+  const std::string blocks =
+      block(std::string(1, '\0')) + u64(std::uint64_t{1} << 30) + u64(32768) + std::string(32768, '\x5a');
   put(dir.file("s.snap"), fileWith(kHeader, blocks));
-  rusage before {};
+  rusage before{};
   ::getrusage(RUSAGE_SELF, &before);
   EXPECT_EQ(readError(dir.file("s.snap")), Kind::corrupt);
-  rusage after {};
+  rusage after{};
   ::getrusage(RUSAGE_SELF, &after);
   EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 256 * 1024) << "KiB of peak memory grown";
 }
@@ -277,15 +281,18 @@ TEST(SearchSnapshotTests, CountsAndCrossReferencesAreChecked) {
       {"parents count differs", [](auto& s, auto&) { s[1].parents.pop_back(); }},
       {"root past the roots", [](auto& s, auto&) { s[1].parents[0] = entry_id::root(2); }},
       {"entry past its store", [](auto& s, auto&) { s[1].parents[0] = entry_id::pack(2, 1000); }},
-      {"origIDs not ascending", [](auto& s, auto&) {
+      {"origIDs not ascending",
+       [](auto& s, auto&) {
          s[0].origIDs = {1, 1};
          s[0].origStarts = {0, 1};
        }},
-      {"two-entry cycle", [](auto& s, auto&) {
+      {"two-entry cycle",
+       [](auto& s, auto&) {
          s[1].parents[0] = entry_id::pack(1, 1);
          s[1].parents[1] = entry_id::pack(1, 0);
        }},
-      {"cycle across regions", [](auto& s, auto&) {
+      {"cycle across regions",
+       [](auto& s, auto&) {
          s[0].parents[0] = entry_id::pack(2, 0);
          s[2].parents[0] = entry_id::pack(0, 0);
        }},
@@ -294,7 +301,9 @@ TEST(SearchSnapshotTests, CountsAndCrossReferencesAreChecked) {
   for (const auto& [what, edit] : corrupt) EXPECT_EQ(withStores(edit), Kind::corrupt) << what;
 
   // A parent in another region, last entry included, is fine.
-  EXPECT_EQ(withStores([](auto& s, auto&) { s[1].parents.back() = entry_id::pack(0, static_cast<std::uint32_t>(s[0].count() - 1)); }),
+  EXPECT_EQ(withStores([](auto& s, auto&) {
+              s[1].parents.back() = entry_id::pack(0, static_cast<std::uint32_t>(s[0].count() - 1));
+            }),
             std::nullopt);
 }
 

@@ -76,8 +76,8 @@ TEST(StoredFormatsTests, DecodersAndWritersKeepEveryFormatByteForByte) {
       {"device-profiles.json",
        [](const std::string& bytes) {
          const nlohmann::json in = document(bytes);
-         nlohmann::json out =
-             store_coding::listDocument("profiles", store_coding::listFromDocument(in, "profiles", deviceProfileFromJSON));
+         nlohmann::json out = store_coding::listDocument(
+             "profiles", store_coding::listFromDocument(in, "profiles", deviceProfileFromJSON));
          out["baseline"] = deviceSettingsFromJSON(platform::json::ObjectReader(in).object("baseline"));
          return PrivateJSONFile::encode(out, true);
        }},
@@ -124,8 +124,8 @@ TEST(StoredFormatsTests, NotesStoresRewriteTheirFilesUnchanged) {
 
   const std::string history = placed(dir, ClipboardHistoryStore::fileName);
   {
-    const auto store = ClipboardHistoryStore::create(history, 1e12, 1000, ClipboardHistoryStore::defaultMaxTotalBytes,
-                                                     nullptr, clock);
+    const auto store =
+        ClipboardHistoryStore::create(history, 1e12, 1000, ClipboardHistoryStore::defaultMaxTotalBytes, nullptr, clock);
     ASSERT_EQ(store->entries().size(), 3u);
     const auto id = store->entries().front().id;
     store->togglePin(id);

@@ -99,8 +99,7 @@ TEST(CompositionProperty, ArbitraryTextNeverCrashes) {
     KoreanIMEBuffer buffer = templateBuffer;
     for (char c : text) buffer.append(std::string_view(&c, 1));
     (void)buffer.marked();
-    while (buffer.deleteLast()) {
-    }
+    while (buffer.deleteLast()) {}
     EXPECT_TRUE(buffer.isEmpty());
   }
 }

@@ -101,11 +101,11 @@ TEST(EnglishModel, IsWordWithoutChecker) {
 TEST(EnglishModel, IsWordWithCheckerIgnoresTheList) {
   auto checker = std::make_shared<FixedChecker>(std::set<std::string>{"Pear"});
   const EnglishModel model({"apple"}, {}, checker);
-  EXPECT_FALSE(model.isWord("apple"));       // in the list, rejected by the checker
+  EXPECT_FALSE(model.isWord("apple"));  // in the list, rejected by the checker
   EXPECT_TRUE(model.isDictionaryWord("apple"));
-  EXPECT_TRUE(model.isWord("Pear"));         // asked exactly as typed
+  EXPECT_TRUE(model.isWord("Pear"));  // asked exactly as typed
   EXPECT_FALSE(model.isWord("pear"));
-  EXPECT_TRUE(model.isWord("github"));       // technical terms never reach the checker
+  EXPECT_TRUE(model.isWord("github"));  // technical terms never reach the checker
   EXPECT_FALSE(model.isWord(""));
   EXPECT_EQ(checker->asked, (std::vector<std::string>{"apple", "Pear", "pear", ""}));
 }
@@ -113,15 +113,16 @@ TEST(EnglishModel, IsWordWithCheckerIgnoresTheList) {
 TEST(EnglishModel, SystemModelFromAFile) {
   testing_support::TempDir dir;
   const std::string path = dir.path() + "/words";
-  ASSERT_TRUE(platform::files::writeAtomically(path, "apple\r\nPear\rplum\vfig\fkiwi\xC2\x85lime\xE2\x80\xA8yuzu\xE2\x80\xA9"
-                                                     "date\n\n Olive\n"));
+  ASSERT_TRUE(platform::files::writeAtomically(path,
+                                               "apple\r\nPear\rplum\vfig\fkiwi\xC2\x85lime\xE2\x80\xA8yuzu\xE2\x80\xA9"
+                                               "date\n\n Olive\n"));
   auto model = EnglishModel::systemModel(path, nullptr);
   ASSERT_TRUE(model);
   EXPECT_FALSE(model->spellChecker());
   for (const char* w : {"apple", "pear", "plum", "fig", "kiwi", "lime", "yuzu", "date", "github"}) {
     EXPECT_TRUE(model->words().contains(w)) << w;
   }
-  EXPECT_FALSE(model->words().contains("olive"));  // pieces are not trimmed: " olive" is no word
+  EXPECT_FALSE(model->words().contains("olive"));                         // pieces are not trimmed: " olive" is no word
   EXPECT_EQ(model->words().size(), 8u + EnglishModel::techSet().size());  // github is a technical term
 
   EXPECT_FALSE(EnglishModel::systemModel(dir.path() + "/missing", nullptr));

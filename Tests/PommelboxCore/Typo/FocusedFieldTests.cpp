@@ -42,14 +42,13 @@ TEST_F(FocusedField, TheProbeAcceptsTextFieldsOnly) {
   const Case cases[] = {
       {"a text field", [](FieldWorld&) {}, true},
       {"a text area", [](FieldWorld& t) { t.field->setAttribute("AXRole", AXValue("AXTextArea")); }, true},
-      {"a password field",
-       [](FieldWorld& t) { t.field->setAttribute("AXSubrole", AXValue("AXSecureTextField")); }, false},
-      {"a list",
-       [](FieldWorld& t) { t.application->setFocusedElement(SimulatedElement::make("AXList")); }, false},
+      {"a password field", [](FieldWorld& t) { t.field->setAttribute("AXSubrole", AXValue("AXSecureTextField")); },
+       false},
+      {"a list", [](FieldWorld& t) { t.application->setFocusedElement(SimulatedElement::make("AXList")); }, false},
       {"a role that is a number", [](FieldWorld& t) { t.field->setAttribute("AXRole", AXValue(3)); }, false},
       {"an unreadable role", [](FieldWorld& t) { t.field->failAttribute("AXRole", AXError::failure); }, false},
-      {"an unreadable subrole",
-       [](FieldWorld& t) { t.field->failAttribute("AXSubrole", AXError::cannotComplete); }, true},
+      {"an unreadable subrole", [](FieldWorld& t) { t.field->failAttribute("AXSubrole", AXError::cannotComplete); },
+       true},
       {"a subrole that is a number", [](FieldWorld& t) { t.field->setAttribute("AXSubrole", AXValue(1)); }, true},
       {"no focused element", [](FieldWorld& t) { t.application->setFocusedElement(nullptr); }, false},
       {"a focused element that is text",
@@ -64,8 +63,9 @@ TEST_F(FocusedField, TheProbeAcceptsTextFieldsOnly) {
        [](FieldWorld& t) { controlOf(*t.services.workspace()).setFrontmostApplication(std::nullopt); }, false},
       {"an application without elements",
        [](FieldWorld& t) {
-         controlOf(*t.services.workspace()).setFrontmostApplication(
-             controlOf(*t.services.workspace()).launch({.bundleIdentifier = "com.example.bare"}));
+         controlOf(*t.services.workspace())
+             .setFrontmostApplication(
+                 controlOf(*t.services.workspace()).launch({.bundleIdentifier = "com.example.bare"}));
        },
        false},
   };
@@ -114,16 +114,16 @@ TEST_F(FocusedField, TheReaderReadsNothingWhenAnythingFails) {
   const Case cases[] = {
       {"a range that is text", [](FieldWorld& t) { t.field->setAttribute("AXSelectedTextRange", AXValue("5")); }},
       {"a range past the text",
-       [](FieldWorld& t) { t.field->setAttribute("AXSelectedTextRange", AXValue(platform::AXRange{9, 0})); }},
-      {"an unreadable range",
-       [](FieldWorld& t) { t.field->failAttribute("AXSelectedTextRange", AXError::noValue); }},
+       [](FieldWorld& t) {
+         t.field->setAttribute("AXSelectedTextRange", AXValue(platform::AXRange{9, 0}));
+       }},
+      {"an unreadable range", [](FieldWorld& t) { t.field->failAttribute("AXSelectedTextRange", AXError::noValue); }},
       {"an unreadable text", [](FieldWorld& t) { t.field->failAttribute("AXStringForRange", AXError::failure); }},
       {"a text that is a number",
        [](FieldWorld& t) {
-         t.field->setParameterizedAttribute("AXStringForRange",
-                                            [](const AXValue&) {
-                                              return platform::SimulatedAnswer(std::in_place_type<AXValue>, 5);
-                                            });
+         t.field->setParameterizedAttribute("AXStringForRange", [](const AXValue&) {
+           return platform::SimulatedAnswer(std::in_place_type<AXValue>, 5);
+         });
        }},
       {"a field that answers too late", [](FieldWorld& t) { t.field->setUnresponsive(); }},
       {"no trust", [](FieldWorld& t) { controlOf(*t.services.accessibility()).revoke(); }},

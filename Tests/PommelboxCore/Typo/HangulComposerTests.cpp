@@ -31,15 +31,15 @@ TEST(HangulComposer, TwoSetAutomaton) {
   };
   const Case cases[] = {
       {U"ㅎㅏㄴㄱㅡㄹ", U"한글", U"", false},
-      {U"ㄱㅏㅂㅅㅏ", U"갑사", U"", false},      // a compound final splits before a vowel
+      {U"ㄱㅏㅂㅅㅏ", U"갑사", U"", false},  // a compound final splits before a vowel
       {U"ㅇㅏㄴㅈㅏ", U"안자", U"", false},
-      {U"ㅇㅏㄴㅈㅇㅏ", U"앉아", U"", false},    // ... but not before a consonant
+      {U"ㅇㅏㄴㅈㅇㅏ", U"앉아", U"", false},  // ... but not before a consonant
       {U"ㅂㅏㄹㅂㄱㅗ", U"밟고", U"", false},
       {U"ㄲㅏㄱ", U"깍", U"", false},
-      {U"ㄱㅏㄲㅏ", U"가까", U"", false},        // a doubled final moves whole
-      {U"ㄱㅏㄱㄱ", U"각ㄱ", U"ㄱ", false},      // one trailing consonant is pending
-      {U"ㄱㄱ", U"ㄱㄱ", U"ㄱㄱ", true},         // no doubling by repetition
-      {U"ㄱㅏㄸ", U"가ㄸ", U"ㄸ", false},        // ㄸ cannot close a syllable
+      {U"ㄱㅏㄲㅏ", U"가까", U"", false},    // a doubled final moves whole
+      {U"ㄱㅏㄱㄱ", U"각ㄱ", U"ㄱ", false},  // one trailing consonant is pending
+      {U"ㄱㄱ", U"ㄱㄱ", U"ㄱㄱ", true},     // no doubling by repetition
+      {U"ㄱㅏㄸ", U"가ㄸ", U"ㄸ", false},    // ㄸ cannot close a syllable
       {U"ㅗㅏ", U"ㅘ", U"ㅘ", true},
       {U"ㄴㅏㅓ", U"나ㅓ", U"ㅓ", true},
       {U"ㄷㅏㄹㄱㅇㅣ", U"닭이", U"", false},
@@ -64,7 +64,10 @@ TEST(HangulComposer, ThreeSetAutomaton) {
     bool broken;
   };
   const Case cases[] = {
-      {{K::cho(U'ㅎ'), K::jung(U'ㅏ'), K::jong(U'ㄴ'), K::cho(U'ㄱ'), K::jung(U'ㅡ'), K::jong(U'ㄹ')}, U"한글", U"", false},
+      {{K::cho(U'ㅎ'), K::jung(U'ㅏ'), K::jong(U'ㄴ'), K::cho(U'ㄱ'), K::jung(U'ㅡ'), K::jong(U'ㄹ')},
+       U"한글",
+       U"",
+       false},
       {{K::cho(U'ㄱ'), K::cho(U'ㄱ'), K::jung(U'ㅏ')}, U"까", U"", false},
       {{K::cho(U'ㄱ'), K::jung(U'ㅏ'), K::jong(U'ㄱ'), K::jong(U'ㄱ')}, U"갂", U"", false},
       {{K::cho(U'ㄱ'), K::jung(U'ㅏ'), K::jong(U'ㄹ'), K::jong(U'ㅁ')}, U"갊", U"", false},
@@ -153,8 +156,8 @@ TEST(HangulComposer, OneRoleKeySendsTheWholeListToTheThreeSetAutomaton) {
     std::u32string strays;
   };
   const Case cases[] = {
-      {"ac", U"가", U""},          // plain letters only: the two-set automaton
-      {"ab", U"ㄱㅏ", U"ㄱㅏ"},    // a plain letter among role keys is a stray
+      {"ac", U"가", U""},        // plain letters only: the two-set automaton
+      {"ab", U"ㄱㅏ", U"ㄱㅏ"},  // a plain letter among role keys is a stray
       {"kba", U"가ㄱ", U"ㄱ"},
   };
   for (const Case& c : cases) {

@@ -65,19 +65,18 @@ TEST(IMEWordResolver, KoreanMode) {
   constexpr auto K = IMELanguage::korean;
   for (const auto& m : bothModels) {
     SCOPED_TRACE(m.name);
-    expectRows(koreanOnly(m.model(), dubeolsik),
-               {
-                   {"dkssud", K, D::compose()},   // Korean stays Korean
-                   {"gksrmf", K, D::compose()},
-                   {"hello", K, D::english()},    // English typed on the Korean layout
-                   {"dogs", K, D::english()},
-                   {"dog", K, D::compose()},      // its keys make clean Hangul (앻)
-                   {"apirk", K, D::text("api가", true)},
-                   {"appdmf", K, D::text("app을", true)},
-                   {"githubdp", K, D::text("github에", true)},
-                   {"qwxz", K, D::compose()},
-                   {"is", K, D::compose()},
-               });
+    expectRows(koreanOnly(m.model(), dubeolsik), {
+                                                     {"dkssud", K, D::compose()},  // Korean stays Korean
+                                                     {"gksrmf", K, D::compose()},
+                                                     {"hello", K, D::english()},  // English typed on the Korean layout
+                                                     {"dogs", K, D::english()},
+                                                     {"dog", K, D::compose()},  // its keys make clean Hangul (앻)
+                                                     {"apirk", K, D::text("api가", true)},
+                                                     {"appdmf", K, D::text("app을", true)},
+                                                     {"githubdp", K, D::text("github에", true)},
+                                                     {"qwxz", K, D::compose()},
+                                                     {"is", K, D::compose()},
+                                                 });
     // Clean on any enabled layout is enough to keep the word Korean: held is
     // ㅗ디ㅇ on Dubeolsik but 녀지 on Sebeolsik 390.
     expectRows(koreanOnly(m.model(), {DubeolsikLayout::shared(), Sebeolsik390Layout::shared()}),
@@ -98,8 +97,8 @@ TEST(IMEWordResolver, KoreanModeMixedWordWhoseWholeIsHangul) {
   // when the whole word is clean Hangul: rkawk + dms splits into rkawk + 은,
   // but the keys also make 감자은.
   auto checker = std::make_shared<FixedChecker>(std::set<std::string>{"rkawk", "zzzz"});
-  const auto model = std::make_shared<const EnglishModel>(std::vector<std::string>{}, std::vector<std::string>{},
-                                                          checker);
+  const auto model =
+      std::make_shared<const EnglishModel>(std::vector<std::string>{}, std::vector<std::string>{}, checker);
   const auto r2 = koreanOnly(model, dubeolsik);
   ASSERT_EQ(r2.decider().mixedTypedOnKorean("rkawkdms", *DubeolsikLayout::shared()),
             (TypoDecider::Split{"rkawk", "은"}));
@@ -116,12 +115,12 @@ TEST(IMEWordResolver, EnglishMode) {
     expectRows(koreanOnly(m.model(), dubeolsik),
                {
                    {"hello", E, D::english()},
-                   {"is", E, D::english()},                 // two letters: straight to the decider
-                   {"dkssud", E, D::hangul("안녕")},        // Korean keys typed in English mode
+                   {"is", E, D::english()},           // two letters: straight to the decider
+                   {"dkssud", E, D::hangul("안녕")},  // Korean keys typed in English mode
                    {"tkfkdgo", E, D::hangul("사랑해")},
                    {"apirk", E, D::hangul("api가")},
                    {"qwxz", E, D::english()},
-                   {"123", E, D::english()},                // undecided: the typed letters stay
+                   {"123", E, D::english()},  // undecided: the typed letters stay
                    {"café", E, D::english()},
                });
   }
@@ -131,16 +130,16 @@ TEST(IMEWordResolver, EnglishModeWordKnownOnlyToTheSpellChecker) {
   // With a spell checker, a word it accepts that the word list lacks, whose
   // keys make clean Hangul, is taken as Hangul.
   auto checker = std::make_shared<FixedChecker>(std::set<std::string>{"rkawk", "hello", "rk"});
-  const auto withChecker = std::make_shared<const EnglishModel>(std::vector<std::string>{"hello"},
-                                                                std::vector<std::string>{}, checker);
+  const auto withChecker =
+      std::make_shared<const EnglishModel>(std::vector<std::string>{"hello"}, std::vector<std::string>{}, checker);
   const auto r = koreanOnly(withChecker, dubeolsik);
   EXPECT_EQ(r.resolve("rkawk", IMELanguage::english), D::hangul("감자"));
   // Two letters are too few for the rule: the decider takes the known word as English.
   EXPECT_EQ(r.resolve("rk", IMELanguage::english), D::english());
   EXPECT_EQ(r.resolve("hello", IMELanguage::english), D::english());  // a dictionary word
   // Without a checker a known word is a dictionary word: the rule never applies.
-  const auto plain = std::make_shared<const EnglishModel>(std::vector<std::string>{"rkawk"},
-                                                          std::vector<std::string>{}, nullptr);
+  const auto plain =
+      std::make_shared<const EnglishModel>(std::vector<std::string>{"rkawk"}, std::vector<std::string>{}, nullptr);
   EXPECT_EQ(koreanOnly(plain, dubeolsik).resolve("rkawk", IMELanguage::english), D::english());
 }
 
@@ -202,8 +201,8 @@ class FixedLanguage final : public TypingLanguage {
 // How each reading of the decider becomes a decision in each mode. The model
 // knows no word and scores every word below the floor, so the reading stands.
 TEST(IMEWordResolver, ReadingsMapToDecisionsInBothModes) {
-  const auto model = std::make_shared<const EnglishModel>(std::vector<std::string>{}, std::vector<std::string>{},
-                                                          nullptr);
+  const auto model =
+      std::make_shared<const EnglishModel>(std::vector<std::string>{}, std::vector<std::string>{}, nullptr);
   const auto text = [](const char* t) { return LanguageReading::converted(TypoAction::text(t)); };
   const auto replay = LanguageReading::converted(TypoAction::replay("src"));
   struct Case {

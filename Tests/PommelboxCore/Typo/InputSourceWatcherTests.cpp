@@ -16,8 +16,8 @@ class Watcher : public typo_test::TypoDesktop {
           return catalog->currentID();
         },
         clock.function(), 1.0,
-        observe ? std::optional<InputSourceWatcher::Changes>({services.inputSources()->notificationCenter(),
-                                                              services.mainQueue()})
+        observe ? std::optional<InputSourceWatcher::Changes>(
+                      {services.inputSources()->notificationCenter(), services.mainQueue()})
                 : std::nullopt);
   }
   int reads = 0;
@@ -33,8 +33,8 @@ TEST_F(Watcher, RereadsOnlyWhenOlderThanItsMaximumAge) {
     const char* current;
   };
   const Step steps[] = {
-      {0.5, 1, typo_test::abcID},   // the cached id, stale as it is
-      {0.5, 1, typo_test::abcID},   // exactly 1.0 s old
+      {0.5, 1, typo_test::abcID},     // the cached id, stale as it is
+      {0.5, 1, typo_test::abcID},     // exactly 1.0 s old
       {0.2, 2, typo_test::twoSetID},  // 1.2 s after the last read
       {0.5, 2, typo_test::twoSetID},
   };

@@ -123,8 +123,10 @@ TEST(Jamo, MergeTablesAreExactlyTheListedPairs) {
   };
   for (char32_t a = 0x3131; a <= 0x3163; ++a) {
     for (char32_t b = 0x3131; b <= 0x3163; ++b) {
-      EXPECT_EQ(Jamo::vowelCombo(a, b), find(vowels, a, b)) << std::hex << static_cast<unsigned>(a) << " " << static_cast<unsigned>(b);
-      EXPECT_EQ(Jamo::finalCombo(a, b), find(finals, a, b)) << std::hex << static_cast<unsigned>(a) << " " << static_cast<unsigned>(b);
+      EXPECT_EQ(Jamo::vowelCombo(a, b), find(vowels, a, b))
+          << std::hex << static_cast<unsigned>(a) << " " << static_cast<unsigned>(b);
+      EXPECT_EQ(Jamo::finalCombo(a, b), find(finals, a, b))
+          << std::hex << static_cast<unsigned>(a) << " " << static_cast<unsigned>(b);
     }
     std::optional<std::pair<char32_t, char32_t>> split;
     for (const Merge& m : finals) {
@@ -140,7 +142,8 @@ TEST(Jamo, MergeTablesAreExactlyTheListedPairs) {
 TEST(Jamo, EverySyllable) {
   for (std::size_t c = 0; c < 19; ++c) {
     for (std::size_t v = 0; v < 21; ++v) {
-      EXPECT_EQ(Jamo::syllable(Jamo::choseong[c], Jamo::jungseong[v]), static_cast<char32_t>(0xAC00 + (c * 21 + v) * 28));
+      EXPECT_EQ(Jamo::syllable(Jamo::choseong[c], Jamo::jungseong[v]),
+                static_cast<char32_t>(0xAC00 + (c * 21 + v) * 28));
       for (std::size_t f = 1; f < 28; ++f) {
         const char32_t expected = static_cast<char32_t>(0xAC00 + (c * 21 + v) * 28 + f);
         ASSERT_EQ(Jamo::syllable(Jamo::choseong[c], Jamo::jungseong[v], Jamo::jongseong[f]), expected);

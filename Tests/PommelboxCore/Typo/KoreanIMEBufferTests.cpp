@@ -67,9 +67,9 @@ TEST(KoreanIMEBuffer, DetectsTheLayoutThatFits) {
     const char* marked;
   };
   const Case cases[] = {
-      {"dkssud", "DubeolsikLayout", "안녕"},      // strays on 390
-      {"mfs", "Sebeolsik390Layout", "한"},        // the primary fits
-      {"mfsk", "Sebeolsik390Layout", "한ㄱ"},     // a trailing initial still waits for its vowel
+      {"dkssud", "DubeolsikLayout", "안녕"},   // strays on 390
+      {"mfs", "Sebeolsik390Layout", "한"},     // the primary fits
+      {"mfsk", "Sebeolsik390Layout", "한ㄱ"},  // a trailing initial still waits for its vowel
       {"gksr", "DubeolsikLayout", "한ㄱ"},
   };
   for (const Case& c : cases) {
@@ -106,7 +106,8 @@ TEST(KoreanIMEBuffer, CommitVariants) {
   EXPECT_TRUE(asTyped.isEmpty());
   EXPECT_EQ(asTyped.marked(), "");
 
-  KoreanIMEBuffer spaced = typed({DubeolsikLayout::shared()}, testing_support::typeHangul("할수있어", testing_support::LayoutKind::dubeolsik));
+  KoreanIMEBuffer spaced = typed({DubeolsikLayout::shared()},
+                                 testing_support::typeHangul("할수있어", testing_support::LayoutKind::dubeolsik));
   EXPECT_EQ(spaced.commit(true), "할 수 있어");
 }
 

@@ -7,11 +7,11 @@
 #include "Platform/InputSources/InputSourceRegistry.h"
 #include "Platform/InputSources/InputSourceRegistryControl.h"
 #include "PommelboxCore/InputSourceCatalog.h"
+#include "PommelboxCore/PommelIMEBridge.h"
 #include "PommelboxCore/Typo/EnabledSourceListing.h"
 #include "PommelboxCore/Typo/HangulComposer.h"
 #include "PommelboxCore/Typo/KoreanLayout.h"
 #include "PommelboxCore/Typo/KoreanLayoutCatalog.h"
-#include "PommelboxCore/PommelIMEBridge.h"
 #include "Support/HangulTyping.h"
 
 using namespace pommelbox;
@@ -85,57 +85,51 @@ struct LiteralRow {
 // Every key of every layout, as the layouts are designed (lower case, then
 // the shifted keys; punctuation as typed).
 const KeyRow dubeolsikKeys[] = {
-    {"q", K::jamo(U'ㅂ')}, {"w", K::jamo(U'ㅈ')}, {"e", K::jamo(U'ㄷ')}, {"r", K::jamo(U'ㄱ')},
-    {"t", K::jamo(U'ㅅ')}, {"y", K::jamo(U'ㅛ')}, {"u", K::jamo(U'ㅕ')}, {"i", K::jamo(U'ㅑ')},
-    {"o", K::jamo(U'ㅐ')}, {"p", K::jamo(U'ㅔ')}, {"a", K::jamo(U'ㅁ')}, {"s", K::jamo(U'ㄴ')},
-    {"d", K::jamo(U'ㅇ')}, {"f", K::jamo(U'ㄹ')}, {"g", K::jamo(U'ㅎ')}, {"h", K::jamo(U'ㅗ')},
-    {"j", K::jamo(U'ㅓ')}, {"k", K::jamo(U'ㅏ')}, {"l", K::jamo(U'ㅣ')}, {"z", K::jamo(U'ㅋ')},
-    {"x", K::jamo(U'ㅌ')}, {"c", K::jamo(U'ㅊ')}, {"v", K::jamo(U'ㅍ')}, {"b", K::jamo(U'ㅠ')},
-    {"n", K::jamo(U'ㅜ')}, {"m", K::jamo(U'ㅡ')}, {"Q", K::jamo(U'ㅃ')}, {"W", K::jamo(U'ㅉ')},
-    {"E", K::jamo(U'ㄸ')}, {"R", K::jamo(U'ㄲ')}, {"T", K::jamo(U'ㅆ')}, {"O", K::jamo(U'ㅒ')},
-    {"P", K::jamo(U'ㅖ')},
+    {"q", K::jamo(U'ㅂ')}, {"w", K::jamo(U'ㅈ')}, {"e", K::jamo(U'ㄷ')}, {"r", K::jamo(U'ㄱ')}, {"t", K::jamo(U'ㅅ')},
+    {"y", K::jamo(U'ㅛ')}, {"u", K::jamo(U'ㅕ')}, {"i", K::jamo(U'ㅑ')}, {"o", K::jamo(U'ㅐ')}, {"p", K::jamo(U'ㅔ')},
+    {"a", K::jamo(U'ㅁ')}, {"s", K::jamo(U'ㄴ')}, {"d", K::jamo(U'ㅇ')}, {"f", K::jamo(U'ㄹ')}, {"g", K::jamo(U'ㅎ')},
+    {"h", K::jamo(U'ㅗ')}, {"j", K::jamo(U'ㅓ')}, {"k", K::jamo(U'ㅏ')}, {"l", K::jamo(U'ㅣ')}, {"z", K::jamo(U'ㅋ')},
+    {"x", K::jamo(U'ㅌ')}, {"c", K::jamo(U'ㅊ')}, {"v", K::jamo(U'ㅍ')}, {"b", K::jamo(U'ㅠ')}, {"n", K::jamo(U'ㅜ')},
+    {"m", K::jamo(U'ㅡ')}, {"Q", K::jamo(U'ㅃ')}, {"W", K::jamo(U'ㅉ')}, {"E", K::jamo(U'ㄸ')}, {"R", K::jamo(U'ㄲ')},
+    {"T", K::jamo(U'ㅆ')}, {"O", K::jamo(U'ㅒ')}, {"P", K::jamo(U'ㅖ')},
 };
 const KeyRow sebeolsik390Keys[] = {
-    {"k", K::cho(U'ㄱ')}, {"h", K::cho(U'ㄴ')}, {"u", K::cho(U'ㄷ')}, {"y", K::cho(U'ㄹ')}, {"i", K::cho(U'ㅁ')},
-    {";", K::cho(U'ㅂ')}, {"n", K::cho(U'ㅅ')}, {"j", K::cho(U'ㅇ')}, {"l", K::cho(U'ㅈ')}, {"o", K::cho(U'ㅊ')},
-    {"0", K::cho(U'ㅋ')}, {"'", K::cho(U'ㅌ')}, {"p", K::cho(U'ㅍ')}, {"m", K::cho(U'ㅎ')}, {"f", K::jung(U'ㅏ')},
-    {"r", K::jung(U'ㅐ')}, {"6", K::jung(U'ㅑ')}, {"R", K::jung(U'ㅒ')}, {"t", K::jung(U'ㅓ')},
-    {"c", K::jung(U'ㅔ')}, {"e", K::jung(U'ㅕ')}, {"7", K::jung(U'ㅖ')}, {"v", K::jung(U'ㅗ')},
-    {"/", K::jung(U'ㅗ')}, {"4", K::jung(U'ㅛ')}, {"b", K::jung(U'ㅜ')}, {"9", K::jung(U'ㅜ')},
-    {"5", K::jung(U'ㅠ')}, {"g", K::jung(U'ㅡ')}, {"8", K::jung(U'ㅢ')}, {"d", K::jung(U'ㅣ')},
-    {"x", K::jong(U'ㄱ')}, {"F", K::jong(U'ㄲ')}, {"s", K::jong(U'ㄴ')}, {"S", K::jong(U'ㄶ')},
-    {"A", K::jong(U'ㄷ')}, {"w", K::jong(U'ㄹ')}, {"D", K::jong(U'ㄺ')}, {"C", K::jong(U'ㄻ')},
-    {"V", K::jong(U'ㅀ')}, {"z", K::jong(U'ㅁ')}, {"3", K::jong(U'ㅂ')}, {"X", K::jong(U'ㅄ')},
-    {"q", K::jong(U'ㅅ')}, {"2", K::jong(U'ㅆ')}, {"a", K::jong(U'ㅇ')}, {"!", K::jong(U'ㅈ')},
-    {"Z", K::jong(U'ㅊ')}, {"E", K::jong(U'ㅋ')}, {"W", K::jong(U'ㅌ')}, {"Q", K::jong(U'ㅍ')},
-    {"1", K::jong(U'ㅎ')},
+    {"k", K::cho(U'ㄱ')},  {"h", K::cho(U'ㄴ')},  {"u", K::cho(U'ㄷ')},  {"y", K::cho(U'ㄹ')},  {"i", K::cho(U'ㅁ')},
+    {";", K::cho(U'ㅂ')},  {"n", K::cho(U'ㅅ')},  {"j", K::cho(U'ㅇ')},  {"l", K::cho(U'ㅈ')},  {"o", K::cho(U'ㅊ')},
+    {"0", K::cho(U'ㅋ')},  {"'", K::cho(U'ㅌ')},  {"p", K::cho(U'ㅍ')},  {"m", K::cho(U'ㅎ')},  {"f", K::jung(U'ㅏ')},
+    {"r", K::jung(U'ㅐ')}, {"6", K::jung(U'ㅑ')}, {"R", K::jung(U'ㅒ')}, {"t", K::jung(U'ㅓ')}, {"c", K::jung(U'ㅔ')},
+    {"e", K::jung(U'ㅕ')}, {"7", K::jung(U'ㅖ')}, {"v", K::jung(U'ㅗ')}, {"/", K::jung(U'ㅗ')}, {"4", K::jung(U'ㅛ')},
+    {"b", K::jung(U'ㅜ')}, {"9", K::jung(U'ㅜ')}, {"5", K::jung(U'ㅠ')}, {"g", K::jung(U'ㅡ')}, {"8", K::jung(U'ㅢ')},
+    {"d", K::jung(U'ㅣ')}, {"x", K::jong(U'ㄱ')}, {"F", K::jong(U'ㄲ')}, {"s", K::jong(U'ㄴ')}, {"S", K::jong(U'ㄶ')},
+    {"A", K::jong(U'ㄷ')}, {"w", K::jong(U'ㄹ')}, {"D", K::jong(U'ㄺ')}, {"C", K::jong(U'ㄻ')}, {"V", K::jong(U'ㅀ')},
+    {"z", K::jong(U'ㅁ')}, {"3", K::jong(U'ㅂ')}, {"X", K::jong(U'ㅄ')}, {"q", K::jong(U'ㅅ')}, {"2", K::jong(U'ㅆ')},
+    {"a", K::jong(U'ㅇ')}, {"!", K::jong(U'ㅈ')}, {"Z", K::jong(U'ㅊ')}, {"E", K::jong(U'ㅋ')}, {"W", K::jong(U'ㅌ')},
+    {"Q", K::jong(U'ㅍ')}, {"1", K::jong(U'ㅎ')},
 };
 const KeyRow sebeolsikFinalKeys[] = {
-    {"k", K::cho(U'ㄱ')}, {"h", K::cho(U'ㄴ')}, {"u", K::cho(U'ㄷ')}, {"y", K::cho(U'ㄹ')}, {"i", K::cho(U'ㅁ')},
-    {";", K::cho(U'ㅂ')}, {"n", K::cho(U'ㅅ')}, {"j", K::cho(U'ㅇ')}, {"l", K::cho(U'ㅈ')}, {"o", K::cho(U'ㅊ')},
-    {"0", K::cho(U'ㅋ')}, {"'", K::cho(U'ㅌ')}, {"p", K::cho(U'ㅍ')}, {"m", K::cho(U'ㅎ')}, {"f", K::jung(U'ㅏ')},
-    {"r", K::jung(U'ㅐ')}, {"6", K::jung(U'ㅑ')}, {"G", K::jung(U'ㅒ')}, {"t", K::jung(U'ㅓ')},
-    {"c", K::jung(U'ㅔ')}, {"e", K::jung(U'ㅕ')}, {"7", K::jung(U'ㅖ')}, {"v", K::jung(U'ㅗ')},
-    {"/", K::jung(U'ㅗ')}, {"4", K::jung(U'ㅛ')}, {"b", K::jung(U'ㅜ')}, {"9", K::jung(U'ㅜ')},
-    {"5", K::jung(U'ㅠ')}, {"g", K::jung(U'ㅡ')}, {"8", K::jung(U'ㅢ')}, {"d", K::jung(U'ㅣ')},
-    {"x", K::jong(U'ㄱ')}, {"!", K::jong(U'ㄲ')}, {"V", K::jong(U'ㄳ')}, {"s", K::jong(U'ㄴ')},
-    {"E", K::jong(U'ㄵ')}, {"S", K::jong(U'ㄶ')}, {"A", K::jong(U'ㄷ')}, {"w", K::jong(U'ㄹ')},
-    {"@", K::jong(U'ㄺ')}, {"F", K::jong(U'ㄻ')}, {"D", K::jong(U'ㄼ')}, {"T", K::jong(U'ㄽ')},
-    {"%", K::jong(U'ㄾ')}, {"$", K::jong(U'ㄿ')}, {"R", K::jong(U'ㅀ')}, {"z", K::jong(U'ㅁ')},
-    {"3", K::jong(U'ㅂ')}, {"X", K::jong(U'ㅄ')}, {"q", K::jong(U'ㅅ')}, {"2", K::jong(U'ㅆ')},
-    {"a", K::jong(U'ㅇ')}, {"#", K::jong(U'ㅈ')}, {"Z", K::jong(U'ㅊ')}, {"C", K::jong(U'ㅋ')},
+    {"k", K::cho(U'ㄱ')},  {"h", K::cho(U'ㄴ')},  {"u", K::cho(U'ㄷ')},  {"y", K::cho(U'ㄹ')},  {"i", K::cho(U'ㅁ')},
+    {";", K::cho(U'ㅂ')},  {"n", K::cho(U'ㅅ')},  {"j", K::cho(U'ㅇ')},  {"l", K::cho(U'ㅈ')},  {"o", K::cho(U'ㅊ')},
+    {"0", K::cho(U'ㅋ')},  {"'", K::cho(U'ㅌ')},  {"p", K::cho(U'ㅍ')},  {"m", K::cho(U'ㅎ')},  {"f", K::jung(U'ㅏ')},
+    {"r", K::jung(U'ㅐ')}, {"6", K::jung(U'ㅑ')}, {"G", K::jung(U'ㅒ')}, {"t", K::jung(U'ㅓ')}, {"c", K::jung(U'ㅔ')},
+    {"e", K::jung(U'ㅕ')}, {"7", K::jung(U'ㅖ')}, {"v", K::jung(U'ㅗ')}, {"/", K::jung(U'ㅗ')}, {"4", K::jung(U'ㅛ')},
+    {"b", K::jung(U'ㅜ')}, {"9", K::jung(U'ㅜ')}, {"5", K::jung(U'ㅠ')}, {"g", K::jung(U'ㅡ')}, {"8", K::jung(U'ㅢ')},
+    {"d", K::jung(U'ㅣ')}, {"x", K::jong(U'ㄱ')}, {"!", K::jong(U'ㄲ')}, {"V", K::jong(U'ㄳ')}, {"s", K::jong(U'ㄴ')},
+    {"E", K::jong(U'ㄵ')}, {"S", K::jong(U'ㄶ')}, {"A", K::jong(U'ㄷ')}, {"w", K::jong(U'ㄹ')}, {"@", K::jong(U'ㄺ')},
+    {"F", K::jong(U'ㄻ')}, {"D", K::jong(U'ㄼ')}, {"T", K::jong(U'ㄽ')}, {"%", K::jong(U'ㄾ')}, {"$", K::jong(U'ㄿ')},
+    {"R", K::jong(U'ㅀ')}, {"z", K::jong(U'ㅁ')}, {"3", K::jong(U'ㅂ')}, {"X", K::jong(U'ㅄ')}, {"q", K::jong(U'ㅅ')},
+    {"2", K::jong(U'ㅆ')}, {"a", K::jong(U'ㅇ')}, {"#", K::jong(U'ㅈ')}, {"Z", K::jong(U'ㅊ')}, {"C", K::jong(U'ㅋ')},
     {"W", K::jong(U'ㅌ')}, {"Q", K::jong(U'ㅍ')}, {"1", K::jong(U'ㅎ')},
 };
 const LiteralRow sebeolsik390Literals[] = {
-    {"H", "'"}, {"J", "4"}, {"G", "/"}, {"K", "5"}, {"B", "!"}, {"N", "0"}, {"Y", "<"}, {"M", "1"}, {"T", ";"},
+    {"H", "'"}, {"J", "4"}, {"G", "/"}, {"K", "5"}, {"B", "!"},      {"N", "0"}, {"Y", "<"}, {"M", "1"}, {"T", ";"},
     {"<", "2"}, {"P", ">"}, {">", "3"}, {"O", "9"}, {"`", "\u20A9"}, {"U", "7"}, {"I", "8"}, {"L", "6"},
 };
 const LiteralRow sebeolsikFinalLiterals[] = {
-    {"H", "0"}, {"^", "="}, {"B", "?"}, {"(", "'"}, {"Y", "5"}, {"&", "\u201C"}, {"O", "8"}, {"_", ";"},
-    {"U", "6"}, {"*", "\u201D"}, {"I", "7"}, {")", "~"}, {"P", "9"}, {"}", "/"}, {"L", "3"}, {"{", "%"},
-    {"J", "1"}, {":", "4"}, {"K", "2"}, {"|", "\uFFE6"}, {"N", "-"}, {"<", ","}, {"M", "\""}, {"?", "!"},
-    {"=", ">"}, {">", "."}, {"-", ")"}, {"~", "\u203B"}, {"]", "<"}, {"\"", "\u00B7"}, {"[", "("}, {"\\", ":"},
-    {"`", "*"},
+    {"H", "0"}, {"^", "="},       {"B", "?"},      {"(", "'"},  {"Y", "5"}, {"&", "\u201C"}, {"O", "8"},
+    {"_", ";"}, {"U", "6"},       {"*", "\u201D"}, {"I", "7"},  {")", "~"}, {"P", "9"},      {"}", "/"},
+    {"L", "3"}, {"{", "%"},       {"J", "1"},      {":", "4"},  {"K", "2"}, {"|", "\uFFE6"}, {"N", "-"},
+    {"<", ","}, {"M", "\""},      {"?", "!"},      {"=", ">"},  {">", "."}, {"-", ")"},      {"~", "\u203B"},
+    {"]", "<"}, {"\"", "\u00B7"}, {"[", "("},      {"\\", ":"}, {"`", "*"},
 };
 
 template <std::size_t N>
@@ -209,9 +203,9 @@ TEST(KoreanLayout, RealWordsComposeOnEveryLayout) {
       {LayoutKind::sebeolsik390, Sebeolsik390Layout::shared()},
       {LayoutKind::sebeolsikFinal, SebeolsikFinalLayout::shared()},
   };
-  const char* words[] = {"안녕하세요", "한글", "닭갈비", "앉아서", "읽었다", "괜찮아요", "뭐했어", "의자",
-                         "까치", "빨리", "쓰레기", "짜장면", "넋", "값", "밟다", "외국어", "훨씬", "얘기", "예쁘다",
-                         "흙", "삶", "핥다", "읊다", "않는", "없었어"};
+  const char* words[] = {"안녕하세요", "한글",   "닭갈비", "앉아서", "읽었다", "괜찮아요", "뭐했어", "의자", "까치",
+                         "빨리",       "쓰레기", "짜장면", "넋",     "값",     "밟다",     "외국어", "훨씬", "얘기",
+                         "예쁘다",     "흙",     "삶",     "핥다",   "읊다",   "않는",     "없었어"};
   for (const auto& [kind, layout] : layouts) {
     for (const char* word : words) {
       const std::string keys = testing_support::typeHangul(word, kind);
@@ -230,10 +224,9 @@ TEST(KoreanLayout, RealWordsComposeOnEveryLayout) {
 }
 
 TEST(KoreanLayoutCatalog, LayoutsForSourceIDs) {
-  const auto list = KoreanLayoutCatalog::layouts({std::string(KoreanLayoutCatalog::sebeolsikFinalID),
-                                                  std::string(KoreanLayoutCatalog::dubeolsikID),
-                                                  std::string(KoreanLayoutCatalog::sebeolsikFinalID),
-                                                  "com.apple.keylayout.ABC"});
+  const auto list = KoreanLayoutCatalog::layouts(
+      {std::string(KoreanLayoutCatalog::sebeolsikFinalID), std::string(KoreanLayoutCatalog::dubeolsikID),
+       std::string(KoreanLayoutCatalog::sebeolsikFinalID), "com.apple.keylayout.ABC"});
   ASSERT_EQ(list.size(), 2u);
   EXPECT_EQ(list[0]->typeName(), "SebeolsikFinalLayout");
   EXPECT_EQ(list[1]->typeName(), "DubeolsikLayout");

@@ -15,14 +15,14 @@ TEST(KoreanSpelling, Fixed) {
       {"할수있어", "할 수 있어"},
       {"갈것같아", "갈 것 같아"},
       {"할수없어", "할 수 없어"},
-      {"수있다", "수있다"},            // no syllable before the match
-      {"하수있다", "하수있다"},        // the syllable before has no final ㄹ
+      {"수있다", "수있다"},      // no syllable before the match
+      {"하수있다", "하수있다"},  // the syllable before has no final ㄹ
       {"할 수 있다", "할 수 있다"},
-      {"됬고됬다", "됐고됐다"},        // every occurrence
+      {"됬고됬다", "됐고됐다"},  // every occurrence
       {"먹을께", "먹을게"},
       {"웬지 왠만하면", "왠지 왠만하면"},  // a leading fix only at the start
       {"왠만하면 웬지", "웬만하면 웬지"},
-      {"설레임몇일", "설렘몇일"},      // at most one leading fix
+      {"설레임몇일", "설렘몇일"},  // at most one leading fix
       {"갈수있을것같아", "갈 수 있을 것 같아"},
       {"볼수있수있", "볼 수 있수있"},  // the match after a replacement needs its own ㄹ
       {"", ""},
@@ -41,7 +41,7 @@ TEST(KoreanSpelling, CorrectionOfTheWordBeforeTheCaret) {
       {"나 할께 ", false, Fix{3, "할게 "}},
       {"할께 ", false, std::nullopt},  // the word may go on beyond what was read
       {"할께 ", true, Fix{3, "할게 "}},
-      {"할께", true, std::nullopt},    // no space after it yet
+      {"할께", true, std::nullopt},  // no space after it yet
       {"나 할께1 ", true, std::nullopt},
       {"나 a할께 ", true, std::nullopt},
       {"나 할게 ", true, std::nullopt},  // already right

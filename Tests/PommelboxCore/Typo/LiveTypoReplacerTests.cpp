@@ -20,8 +20,13 @@ Replacement text(int deleteCount, std::string t, std::optional<std::string> swit
 
 Replacement replay(int deleteCount, std::string into, std::string keys, std::string typed, bool appendSpace = false,
                    std::string t = "") {
-  return {ScreenExpectation::typed(std::move(typed)), deleteCount, std::move(t), std::move(into), std::move(keys),
-          appendSpace, std::nullopt};
+  return {ScreenExpectation::typed(std::move(typed)),
+          deleteCount,
+          std::move(t),
+          std::move(into),
+          std::move(keys),
+          appendSpace,
+          std::nullopt};
 }
 
 class Replacer : public typo_test::TypoDesktop {
@@ -217,12 +222,9 @@ TEST_F(Reengaging, NeverAfterAKeyAnotherApplicationOrWhenTurnedOff) {
       {"this program in front",
        [&] { workspace().setFrontmostApplication(services.workspace()->currentApplication()); }},
       {"typoReengageIme false",
-       [&] {
-         ASSERT_TRUE(services.standardDefaults()->set(LiveTypoReplacer::reengageDefaultsKey, false));
-       }},
+       [&] { ASSERT_TRUE(services.standardDefaults()->set(LiveTypoReplacer::reengageDefaultsKey, false)); }},
       {"a source that is no Korean input method", [] {}, typo_test::russianSourceID},
-      {"a switch that is never seen",
-       [&] { controlOf(*services.inputSources()).setNeverConfirmed(twoSetID, true); }},
+      {"a switch that is never seen", [&] { controlOf(*services.inputSources()).setNeverConfirmed(twoSetID, true); }},
   };
   for (const Case& c : cases) {
     workspace().setFrontmostApplication(editor);

@@ -84,19 +84,20 @@ TEST(KoreanLanguage, EnglishOnlyCapital) {
 
 TEST(JapaneseLanguage, KanaCount) {
   const std::pair<const char*, int> counts[] = {
-      {"kana", 2}, {"kka", 2}, {"tta", 2}, {"nn", 1}, {"n", 1}, {"shi", 1}, {"tsu", 1}, {"kyou", 2},
-      {"tokyo", 2}, {"arigatou", 5}, {"konnichiha", 5}, {"kitte", 3}, {"mashita", 3}, {"nihongo", 4},
-      {"benkyou", 4}, {"a", 1}, {"nya", 1}, {"wwa", 2}};
+      {"kana", 2},    {"kka", 2},     {"tta", 2},     {"nn", 1},       {"n", 1},          {"shi", 1},
+      {"tsu", 1},     {"kyou", 2},    {"tokyo", 2},   {"arigatou", 5}, {"konnichiha", 5}, {"kitte", 3},
+      {"mashita", 3}, {"nihongo", 4}, {"benkyou", 4}, {"a", 1},        {"nya", 1},        {"wwa", 2}};
   for (const auto& [word, n] : counts) EXPECT_EQ(RomajiParser::kanaCount(word), n) << word;
-  for (const char* none : {"", "Kana", "si", "ti", "tu", "hu", "kye", "nyi", "kat", "kn", "xyz", "hello", "k",
-                           "ka1", "lo"}) {
+  for (const char* none :
+       {"", "Kana", "si", "ti", "tu", "hu", "kye", "nyi", "kat", "kn", "xyz", "hello", "k", "ka1", "lo"}) {
     EXPECT_FALSE(RomajiParser::kanaCount(none)) << none;
   }
 }
 
 TEST(JapaneseLanguage, Read) {
   const JapaneseLanguage japanese(std::string(JapaneseLanguage::romajiSourceID), 2);
-  const LanguageReading replay = LanguageReading::converted(TypoAction::replay(std::string(JapaneseLanguage::romajiSourceID)));
+  const LanguageReading replay =
+      LanguageReading::converted(TypoAction::replay(std::string(JapaneseLanguage::romajiSourceID)));
   EXPECT_EQ(japanese.read("kana"), replay);
   EXPECT_EQ(japanese.read("arigatou"), replay);
   EXPECT_EQ(japanese.read("ka"), LanguageReading::notThisLanguage());
@@ -156,11 +157,11 @@ TEST(MappedLanguage, NoRussianWithoutRussianSpellChecking) {
 }
 
 TEST(LanguageCatalog, LanguagesForSourceIDs) {
-  const auto languages = LanguageCatalog::languages(
-      {"com.apple.keylayout.ABC", std::string(KoreanLayoutCatalog::dubeolsikID),
-       "com.apple.inputmethod.Kotoeri.RomajiTyping.Japanese", "com.apple.keylayout.RussianWin",
-       "com.apple.keylayout.Russian"},
-      typo_test::spellChecker());
+  const auto languages =
+      LanguageCatalog::languages({"com.apple.keylayout.ABC", std::string(KoreanLayoutCatalog::dubeolsikID),
+                                  "com.apple.inputmethod.Kotoeri.RomajiTyping.Japanese",
+                                  "com.apple.keylayout.RussianWin", "com.apple.keylayout.Russian"},
+                                 typo_test::spellChecker());
   ASSERT_EQ(languages.size(), 3u);
   EXPECT_EQ(languages[0]->id(), "ko");
   EXPECT_EQ(dynamic_cast<const KoreanLanguage&>(*languages[0]).layouts().size(), 1u);

@@ -98,7 +98,9 @@ struct CorrectionWorld : TypoMachine {
           break;
         }
       }
-      controlOf(*services.eventSystem()).keyDown(code, flags, plainLayout ? std::u16string(1, static_cast<char16_t>(static_cast<unsigned char>(c))) : u"");
+      controlOf(*services.eventSystem())
+          .keyDown(code, flags,
+                   plainLayout ? std::u16string(1, static_cast<char16_t>(static_cast<unsigned char>(c))) : u"");
       controlOf(*services.eventSystem()).keyUp(code, flags);
       run(0.05);
     }
@@ -154,7 +156,7 @@ TEST_F(TypoCorrectionEndToEnd, WordsTypedOnTheLatinLayoutBecomeWhatWasMeant) {
   const auto self = services.workspace()->currentApplication().processIdentifier;
   EXPECT_EQ(controlOf(*services.workspace()).activations(),
             (std::vector<platform::Workspace::Control::Activation>{{self, {.ignoringOtherApps = true}},
-                                                                    {editor.processIdentifier, {}}}));
+                                                                   {editor.processIdentifier, {}}}));
   EXPECT_EQ(services.workspace()->frontmostApplication()->processIdentifier, editor.processIdentifier);
 
   field->setText("");
@@ -222,8 +224,8 @@ TEST_F(TypoCorrectionEndToEnd, NothingChangesWhereCorrectionMustNotAct) {
     std::string keys = "dkssud ";
   };
   const Case cases[] = {
-      {"a password field",
-       [](auto& t) { t.field->setAttribute("AXSubrole", platform::AXValue("AXSecureTextField")); }, [](auto&) {}},
+      {"a password field", [](auto& t) { t.field->setAttribute("AXSubrole", platform::AXValue("AXSecureTextField")); },
+       [](auto&) {}},
       {"an excluded application",
        [](auto& t) {
          auto c = t.context();
@@ -234,9 +236,8 @@ TEST_F(TypoCorrectionEndToEnd, NothingChangesWhereCorrectionMustNotAct) {
       {"secure input", [](auto& t) { controlOf(*t.services.eventSystem()).setSecureEventInput(true); }, [](auto&) {}},
       {"the own input method",
        [](auto& t) {
-         controlOf(*t.services.inputSources()).installKeyboard(ownIMEID, "Pommelbox",
-                                                               platform::InputSourceRegistry::typeKeyboardInputMode,
-                                                               {"ko"});
+         controlOf(*t.services.inputSources())
+             .installKeyboard(ownIMEID, "Pommelbox", platform::InputSourceRegistry::typeKeyboardInputMode, {"ko"});
          controlOf(*t.services.accessibility()).setKeyTranslator(ownIMEID, platform::usLayoutTyping);
          t.selectSource(ownIMEID);
        },

@@ -114,7 +114,10 @@ TEST_F(Corrector, DropsTheReplacementWhenAnythingChangedBeforeTheCheck) {
       {"a click (reset)", [](CorrectorWorld& t) { t.corrector->reset(); }},
       {"secure input came on", [](CorrectorWorld& t) { t.secure = true; }},
       {"the focus left the text field", [](CorrectorWorld& t) { t.focused = false; }},
-      {"the field was edited", [](CorrectorWorld& t) { t.screen = ScreenSnippet{"dkssud x", false}; }},
+      {"the field was edited",
+       [](CorrectorWorld& t) {
+         t.screen = ScreenSnippet{"dkssud x", false};
+       }},
       {"the screen cannot be read", [](CorrectorWorld& t) { t.screen.reset(); }},
       {"the source became Russian", [](CorrectorWorld& t) { t.source = typo_test::russianID; }},
   };
@@ -222,9 +225,8 @@ TEST_F(Corrector, AnotherApplicationOrOtherLanguagesEndTheWord) {
 TEST_F(Corrector, KoreanSourcesUseTheirOwnSessionAndTheSpellingFix) {
   source = typo_test::dubeolsikID;
   // The keys of 할수있어 on 2-Set Korean; their characters are Hangul.
-  const std::pair<std::uint16_t, std::uint64_t> keys[] = {{5, 0},  {40, 0}, {3, 0},  {17, 0}, {45, 0},
-                                                          {2, 0},  {37, 0}, {17, TypoKeyMapper::shiftFlag},
-                                                          {2, 0},  {38, 0}};
+  const std::pair<std::uint16_t, std::uint64_t> keys[] = {
+      {5, 0}, {40, 0}, {3, 0}, {17, 0}, {45, 0}, {2, 0}, {37, 0}, {17, TypoKeyMapper::shiftFlag}, {2, 0}, {38, 0}};
   const auto typeHalSuIsseo = [&] {
     for (const auto& [code, flags] : keys) corrector->handle(code, flags, "ㅎ");
     corrector->handle(49, 0, " ");
@@ -256,8 +258,8 @@ TEST_F(Corrector, KoreanSourcesUseTheirOwnSessionAndTheSpellingFix) {
 
 TEST_F(Corrector, RandomKeystrokesNeverBufferMoreThanAWord) {
   std::mt19937 rng(4242);
-  const std::optional<std::string> sources[] = {abc, typo_test::dubeolsikID, typo_test::russianID, std::nullopt,
-                                                "com.apple.keylayout.US", ownIME};
+  const std::optional<std::string> sources[] = {abc,          typo_test::dubeolsikID,   typo_test::russianID,
+                                                std::nullopt, "com.apple.keylayout.US", ownIME};
   const std::string texts[] = {"a", "Z", ";", "", "é", "abcdef", "\xEF\xBF\xBD", " ", "가", "\x7F"};
   const std::uint64_t flags[] = {0, TypoKeyMapper::shiftFlag, 0x100000, 0x80000, 0x40000};
   screen = ScreenSnippet{"dkssud ", true};
@@ -278,8 +280,8 @@ TEST_F(Corrector, RandomKeystrokesNeverBufferMoreThanAWord) {
 
 TEST(TypoKeyMapper, MapsKeysAsTheirSourceTypesThem) {
   using M = TypoKeyMapper::Key;
-  constexpr std::uint64_t shift = TypoKeyMapper::shiftFlag, command = 0x100000, option = 0x80000,
-                          control = 0x40000, capsLock = 0x10000;
+  constexpr std::uint64_t shift = TypoKeyMapper::shiftFlag, command = 0x100000, option = 0x80000, control = 0x40000,
+                          capsLock = 0x10000;
   struct Case {
     std::uint16_t keyCode;
     std::uint64_t flags;
@@ -326,7 +328,7 @@ TEST(TypoKeyMapper, MapsKeysAsTheirSourceTypesThem) {
     EXPECT_EQ(TypoKeyMapper::key(*code)->plain, c);
     letters.insert(*code);
   }
-  EXPECT_EQ(letters, (std::set<std::uint16_t>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 11, 12, 13,
+  EXPECT_EQ(letters, (std::set<std::uint16_t>{0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  11, 12, 13,
                                               14, 15, 16, 17, 31, 32, 34, 35, 37, 38, 40, 45, 46}));
   for (const char c : {'A', '1', ';', ' ', '\0', '\xE9'}) EXPECT_EQ(TypoKeyMapper::letterKeyCode(c), std::nullopt) << c;
   for (std::uint16_t code = 0; code < 128; ++code) {

@@ -4,13 +4,13 @@
 #include <cmath>
 #include <random>
 
+#include "Platform/Foundation/Unicode.h"
 #include "PommelboxCore/Typo/HangulComposer.h"
 #include "PommelboxCore/Typo/JapaneseLanguage.h"
 #include "PommelboxCore/Typo/KoreanLanguage.h"
 #include "PommelboxCore/Typo/KoreanLayoutCatalog.h"
 #include "PommelboxCore/Typo/MappedLanguage.h"
 #include "PommelboxCore/Typo/TypoDecider.h"
-#include "Platform/Foundation/Unicode.h"
 #include "Support/HangulTyping.h"
 #include "WordModelFixture.h"
 
@@ -65,7 +65,7 @@ TEST(TypoDecider, KoreanTypedOnALatinLayout) {
                             {"tkfkdgo", ko("사랑해"), dubeolsikID},
                             {"gksrmfdms", ko("한글은"), dubeolsikID},
                             {"Rkr", ko("깍"), dubeolsikID},
-                            {"hello", TypoReading::english(), std::nullopt},   // a known word
+                            {"hello", TypoReading::english(), std::nullopt},  // a known word
                             {"HELLO", TypoReading::english(), std::nullopt},
                             {"qwxz", TypoReading::english(), std::nullopt},    // strays: not Korean
                             {"Dkssud", TypoReading::english(), std::nullopt},  // a capital of English
@@ -212,7 +212,7 @@ TEST(TypoDecider, SplitEnglishAndJapanese) {
     using Split = TypoDecider::Split;
     EXPECT_EQ(decider.splitEnglishAndJapanese("keyboardwo"), (Split{"keyboard", "を"}));
     EXPECT_EQ(decider.splitEnglishAndJapanese("aiwo"), (Split{"ai", "を"}));  // a technical term
-    EXPECT_FALSE(decider.splitEnglishAndJapanese("abwo"));  // ab is a word but no technical term
+    EXPECT_FALSE(decider.splitEnglishAndJapanese("abwo"));                    // ab is a word but no technical term
     EXPECT_FALSE(decider.splitEnglishAndJapanese("ka"));
     EXPECT_FALSE(decider.splitEnglishAndJapanese("keyboardWo"));
     EXPECT_EQ(decider.splitEnglishAndJapanese("bookdesu"), (Split{"book", "です"}));
@@ -220,7 +220,8 @@ TEST(TypoDecider, SplitEnglishAndJapanese) {
 }
 
 TEST(TypoDecider, NaturalCase) {
-  for (const char* yes : {"hello", "Hello", "HELLO", "", "a", "A", "Élan"}) EXPECT_TRUE(TypoDecider::hasNaturalCase(yes)) << yes;
+  for (const char* yes : {"hello", "Hello", "HELLO", "", "a", "A", "Élan"})
+    EXPECT_TRUE(TypoDecider::hasNaturalCase(yes)) << yes;
   for (const char* no : {"hEllo", "HeLLo", "iPhone"}) EXPECT_FALSE(TypoDecider::hasNaturalCase(no)) << no;
 }
 
@@ -291,8 +292,8 @@ TEST(TypoDecider, SplitsAgreeWithTheDesignOnRandomWords) {
       {Sebeolsik390Layout::shared(), LayoutKind::sebeolsik390},
       {SebeolsikFinalLayout::shared(), LayoutKind::sebeolsikFinal}};
   const std::vector<std::string> particles(KoreanParticles::list().begin(), KoreanParticles::list().end());
-  const char* prefixes[] = {"api", "App", "GITHUB", "ai", "os", "keyboard", "hello", "aid", "hEllo", "zzxq",
-                            "ancent", "rkawk", "book", "ab", "x", "", "caf\xC3\xA9", "a1", "I"};
+  const char* prefixes[] = {"api",    "App",   "GITHUB", "ai", "os", "keyboard", "hello",       "aid", "hEllo", "zzxq",
+                            "ancent", "rkawk", "book",   "ab", "x",  "",         "caf\xC3\xA9", "a1",  "I"};
   const char* endings[] = {"wo", "desu", "ka", "mashita", "Wo", "rk", "dms", "1", ";", "\r\n", "\xC3\xA9", "ghbdtn"};
   std::mt19937 rng(77);
   std::uniform_int_distribution<int> letter('a', 'z');

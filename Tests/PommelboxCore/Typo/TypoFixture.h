@@ -34,11 +34,13 @@ inline std::shared_ptr<const pommelbox::EnglishModel> smallEnglishModel() {
 
 inline pommelbox::TypingLanguageList latinLanguages() {
   static const std::set<std::string> russianWords{"привет", "книга", "друг"};
-  return {std::make_shared<const pommelbox::KoreanLanguage>(pommelbox::KoreanLayoutList{pommelbox::DubeolsikLayout::shared()}),
-          std::make_shared<const pommelbox::JapaneseLanguage>(std::string(pommelbox::JapaneseLanguage::romajiSourceID), 2),
-          std::make_shared<const pommelbox::MappedLanguage>(
-              "ru", russianID, pommelbox::MappedLanguages::russianTable(), 3,
-              [](const std::string& word) { return russianWords.contains(word); })};
+  return {
+      std::make_shared<const pommelbox::KoreanLanguage>(
+          pommelbox::KoreanLayoutList{pommelbox::DubeolsikLayout::shared()}),
+      std::make_shared<const pommelbox::JapaneseLanguage>(std::string(pommelbox::JapaneseLanguage::romajiSourceID), 2),
+      std::make_shared<const pommelbox::MappedLanguage>(
+          "ru", russianID, pommelbox::MappedLanguages::russianTable(), 3,
+          [](const std::string& word) { return russianWords.contains(word); })};
 }
 
 inline std::shared_ptr<const pommelbox::TypoDecider> smallDecider() {

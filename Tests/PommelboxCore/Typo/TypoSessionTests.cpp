@@ -16,9 +16,7 @@ constexpr const char* romajiID = "com.apple.inputmethod.Kotoeri.RomajiTyping.Jap
 class Session : public ::testing::Test {
  protected:
   TypoSession latin() { return TypoSession(typo_test::smallDecider(), std::nullopt, clock.function()); }
-  TypoSession korean() {
-    return TypoSession(typo_test::smallDecider(), DubeolsikLayout::shared(), clock.function());
-  }
+  TypoSession korean() { return TypoSession(typo_test::smallDecider(), DubeolsikLayout::shared(), clock.function()); }
 
   // Types the characters of `keys` one by one, then the boundary.
   static std::optional<Replacement> word(TypoSession& session, std::string_view keys, const char* boundary = " ") {
@@ -31,8 +29,8 @@ class Session : public ::testing::Test {
 
 Replacement make(int deleteCount, std::string text, std::optional<std::string> replayInto, std::string keys,
                  bool appendSpace, std::optional<std::string> switchTo, ScreenExpectation expectation) {
-  return {std::move(expectation), deleteCount, std::move(text), std::move(replayInto), std::move(keys), appendSpace,
-          std::move(switchTo)};
+  return {std::move(expectation), deleteCount, std::move(text),    std::move(replayInto),
+          std::move(keys),        appendSpace, std::move(switchTo)};
 }
 
 TEST_F(Session, LatinLayoutWordsBecomeTheirLanguagesTextOrAReplay) {
@@ -41,11 +39,14 @@ TEST_F(Session, LatinLayoutWordsBecomeTheirLanguagesTextOrAReplay) {
     std::optional<Replacement> expected;
   };
   const Case cases[] = {
-      {"dkssud", make(7, "안녕 ", std::nullopt, "", false, typo_test::dubeolsikID, ScreenExpectation::typed("dkssud "))},
-      {"ghbdtn", make(7, "привет ", std::nullopt, "", false, typo_test::russianID, ScreenExpectation::typed("ghbdtn "))},
+      {"dkssud",
+       make(7, "안녕 ", std::nullopt, "", false, typo_test::dubeolsikID, ScreenExpectation::typed("dkssud "))},
+      {"ghbdtn",
+       make(7, "привет ", std::nullopt, "", false, typo_test::russianID, ScreenExpectation::typed("ghbdtn "))},
       {"arigatou", make(9, "", romajiID, "arigatou", false, std::nullopt, ScreenExpectation::typed("arigatou "))},
       // Japanese text is typed without the boundary.
-      {"keyboardwo", make(11, "keyboardを", std::nullopt, "", false, romajiID, ScreenExpectation::typed("keyboardwo "))},
+      {"keyboardwo",
+       make(11, "keyboardを", std::nullopt, "", false, romajiID, ScreenExpectation::typed("keyboardwo "))},
       {"hello", std::nullopt},
       {"xq", std::nullopt},
   };
@@ -72,8 +73,8 @@ TEST_F(Session, KoreanLayoutWordsThatWereEnglishAreReplayedOnABC) {
       // 재깅 is clean Hangul, so "world" is taken as Korean.
       {"world", std::nullopt},
       // 메ㅑ가: an English word and a particle.
-      {"apirk", make(4, "가", "com.apple.keylayout.ABC", "api", true, typo_test::dubeolsikID,
-                     ScreenExpectation::hangulWord(5))},
+      {"apirk",
+       make(4, "가", "com.apple.keylayout.ABC", "api", true, typo_test::dubeolsikID, ScreenExpectation::hangulWord(5))},
       // A digit rules out the split; the word is no English either.
       {"api1rk", std::nullopt},
       {"dkssud", std::nullopt},

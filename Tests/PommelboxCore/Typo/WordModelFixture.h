@@ -25,7 +25,7 @@ inline std::shared_ptr<const platform::SpellChecker> spellChecker() {
 
 inline std::shared_ptr<const pommelbox::EnglishModel> plainModel() {
   static const auto model = pommelbox::EnglishModel::systemModel(dictionaryFolder() + "/words",
-                                                                  std::shared_ptr<const platform::SpellChecker>());
+                                                                 std::shared_ptr<const platform::SpellChecker>());
   return model;
 }
 
@@ -41,7 +41,6 @@ struct ModelCase {
 };
 inline constexpr ModelCase bothModels[] = {{"without spell checker", plainModel}, {"with spell checker", spellModel}};
 
-#define REQUIRE_WORD_LIST() \
-  ASSERT_TRUE(typo_test::plainModel()) << "no word list in " << typo_test::dictionaryFolder()
+#define REQUIRE_WORD_LIST() ASSERT_TRUE(typo_test::plainModel()) << "no word list in " << typo_test::dictionaryFolder()
 
 }  // namespace typo_test

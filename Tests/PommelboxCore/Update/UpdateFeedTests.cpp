@@ -64,12 +64,13 @@ TEST(LatestReleaseTests, TrustsOnlyHttpsOnTheMakersDomain) {
       {"https:pommelfield.net", false},
       {"not a url", false},
   };
-  for (const auto& [url, trusted] : cases) EXPECT_EQ((LatestRelease{"1", url, std::nullopt}.isTrustedURL()), trusted) << url;
+  for (const auto& [url, trusted] : cases)
+    EXPECT_EQ((LatestRelease{"1", url, std::nullopt}.isTrustedURL()), trusted) << url;
 }
 
 TEST(LatestReleaseTests, DecodesTheFeedObject) {
-  const auto release = nlohmann::json::parse(R"({"version":"1.2","url":"https://pommelfield.net/a","extra":1})")
-                           .get<LatestRelease>();
+  const auto release =
+      nlohmann::json::parse(R"({"version":"1.2","url":"https://pommelfield.net/a","extra":1})").get<LatestRelease>();
   EXPECT_EQ(release, (LatestRelease{"1.2", "https://pommelfield.net/a", std::nullopt}));
   EXPECT_EQ(nlohmann::json::parse(R"({"version":"1","url":"https://x","notes":null})").get<LatestRelease>().notes,
             std::nullopt);
@@ -158,7 +159,9 @@ TEST(LatestReleaseTests, CraftedLinksAreNotTrusted) {
       {"https://pommelfield.net:/x", false},
       {"https://pommelfield.net:44x3/x", false},
       {"https://\xEF\xBD\x81.pommelfield.net/", false},  // a full-width letter
-      {"https://pommelfield.net\xE3\x80\x82" "evil.example/", false},  // an ideographic full stop
+      {"https://pommelfield.net\xE3\x80\x82"
+       "evil.example/",
+       false},  // an ideographic full stop
       {"https://xn--80ak6aa92e.pommelfield.net/x", true},
       {"https://releases.pommelfield.net:8443/x", true},
       {"https://pommelfield.net", true},
@@ -166,7 +169,8 @@ TEST(LatestReleaseTests, CraftedLinksAreNotTrusted) {
       {"https://Releases.pommelfield.net/x", true},
       {"https://POMMELFIELD.NET/x", false},
   };
-  for (const auto& [url, trusted] : cases) EXPECT_EQ((LatestRelease{"1", url, std::nullopt}.isTrustedURL()), trusted) << url;
+  for (const auto& [url, trusted] : cases)
+    EXPECT_EQ((LatestRelease{"1", url, std::nullopt}.isTrustedURL()), trusted) << url;
 }
 
 TEST(LatestReleaseTests, VersionTextsAreShortAndPlain) {
@@ -198,10 +202,10 @@ TEST(LatestReleaseTests, NotesLoseControlAndDirectionCharacters) {
   const nlohmann::json feed = {
       {"version", "2.0"},
       {"url", "https://pommelfield.net/a"},
-      {"notes", "Fixes:\r\n\t- crash\x01\x1B[31m\x7F\xC2\x85 \xE2\x80\xAEtxt.exe\xE2\x81\xA6\xE2\x81\xA9 \xED\x95\x9C\xEA\xB8\x80 \xE2\x80\x8F"},
+      {"notes",
+       "Fixes:\r\n\t- crash\x01\x1B[31m\x7F\xC2\x85 \xE2\x80\xAEtxt.exe\xE2\x81\xA6\xE2\x81\xA9 \xED\x95\x9C\xEA\xB8\x80 \xE2\x80\x8F"},
   };
-  EXPECT_EQ(feed.get<LatestRelease>().notes,
-            "Fixes:\n\t- crash[31m txt.exe \xED\x95\x9C\xEA\xB8\x80 \xE2\x80\x8F");
+  EXPECT_EQ(feed.get<LatestRelease>().notes, "Fixes:\n\t- crash[31m txt.exe \xED\x95\x9C\xEA\xB8\x80 \xE2\x80\x8F");
 }
 
 // Plays a server that streams the body in pieces through the same

@@ -31,7 +31,8 @@ class ForceQuitOpenerTest : public ::testing::Test {
   }
   // Runs the main loop until `count` failures were reported (20 s at most).
   void waitForFailures(int count) {
-    auto guard = loop.addTimer(20, false, [this] { loop.stop(); }, platform::RunLoop::commonModes);
+    auto guard = loop.addTimer(
+        20, false, [this] { loop.stop(); }, platform::RunLoop::commonModes);
     loop.run([&] { return failures >= count; });
     guard->invalidate();
   }

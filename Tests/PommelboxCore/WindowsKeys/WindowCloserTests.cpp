@@ -45,31 +45,37 @@ TEST_F(WindowCloserTest, QuitRules) {
       {"a regular app", [](App&) {}, true, true, true},
       {"quit switched off", [](App&) {}, false, true, false},
       {"an accessory app", [](App&) {}, true, true, false},
-      {"a window list that cannot be read", [](App& a) {
-         a.ui->failAttribute(platform::ax::windows, AXError::failure);
-       }, true, true, false},
-      {"a hidden panel still listed", [](App& a) {
-         a.ui->setAttribute(platform::ax::windows,
-                            std::vector<std::shared_ptr<platform::SimulatedElement>>{
-                                platform::SimulatedElement::make(platform::ax::windowRole)});
-       }, true, true, false},
-      {"a window list of the wrong kind", [](App& a) { a.ui->setAttribute(platform::ax::windows, "none"); }, true,
-       true, false},
-      {"a refused press", [](App& a) {
-         a.ui->windows().front()->closeButton()->failAction(platform::ax::press, AXError::cannotComplete);
-       }, true, false, false},
-      {"a sheet without a close button", [](App& a) {
+      {"a window list that cannot be read",
+       [](App& a) { a.ui->failAttribute(platform::ax::windows, AXError::failure); }, true, true, false},
+      {"a hidden panel still listed",
+       [](App& a) {
+         a.ui->setAttribute(platform::ax::windows, std::vector<std::shared_ptr<platform::SimulatedElement>>{
+                                                       platform::SimulatedElement::make(platform::ax::windowRole)});
+       },
+       true, true, false},
+      {"a window list of the wrong kind", [](App& a) { a.ui->setAttribute(platform::ax::windows, "none"); }, true, true,
+       false},
+      {"a refused press",
+       [](App& a) { a.ui->windows().front()->closeButton()->failAction(platform::ax::press, AXError::cannotComplete); },
+       true, false, false},
+      {"a sheet without a close button",
+       [](App& a) {
          a.ui->closeWindow(*a.ui->windows().front());
          a.ui->addWindow("Sheet", false);
-       }, true, false, false},
-      {"no window at all", [](App& a) {
+       },
+       true, false, false},
+      {"no window at all",
+       [](App& a) {
          a.ui->closeWindow(*a.ui->windows().front());
          a.ui->setNoValue(platform::ax::focusedWindow);
-       }, true, false, false},
-      {"a focused window that is no element", [](App& a) {
+       },
+       true, false, false},
+      {"a focused window that is no element",
+       [](App& a) {
          a.ui->setAttribute(platform::ax::focusedWindow, "front");
          a.ui->setAttribute(platform::ax::mainWindow, 3);
-       }, true, false, false},
+       },
+       true, false, false},
       {"the app quit meanwhile", [](App&) {}, true, true, false,
        [this](App& a) { controlOf(*workspace).quit(a.running.processIdentifier); }},
       {"the app vanished meanwhile", [](App&) {}, true, true, false,
@@ -79,8 +85,8 @@ TEST_F(WindowCloserTest, QuitRules) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     App app = launch("com.example.app" + std::to_string(n++), std::string(c.name) == "an accessory app"
-                                                                    ? platform::ActivationPolicy::accessory
-                                                                    : platform::ActivationPolicy::regular);
+                                                                  ? platform::ActivationPolicy::accessory
+                                                                  : platform::ActivationPolicy::regular);
     app.ui->addWindow("Only");
     c.arrange(app);
     const auto window = app.ui->windows().empty() ? nullptr : app.ui->windows().front();

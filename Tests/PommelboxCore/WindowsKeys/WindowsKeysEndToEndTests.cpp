@@ -15,8 +15,7 @@ using WindowsKeysEndToEnd = testing::WindowsKeysWorld;
 constexpr std::uint64_t lControl = 0x40001, lOption = 0x80020, lCommand = 0x100008, rCommand = 0x100010,
                         lControlShift = 0x60003, fnKey = 0x800000;
 constexpr std::uint16_t keyC = 8, keyV = 9, keyX = 7, keyN = 45, keyO = 31, keyReturn = 36, keyDelete = 51,
-                        keyForwardDelete = 117, keyF2 = 120, keyF4 = 118, keyEscape = 53, keyHome = 115,
-                        keyLeft = 123;
+                        keyForwardDelete = 117, keyF2 = 120, keyF4 = 118, keyEscape = 53, keyHome = 115, keyLeft = 123;
 
 TEST_F(WindowsKeysEndToEnd, ControlCInTheEditorWithControlReleasedFirst) {
   down(keyC, lControl);
@@ -172,8 +171,8 @@ TEST_F(WindowsKeysEndToEnd, ARightCommandTapIsTheHanjaKey) {
   }
   EXPECT_TRUE(optionReturn);
   // The posted keys pass the tap as its own: Return arrives as Option+Return.
-  EXPECT_EQ(received(), (Keys{{true, 58, lOption}, {true, keyReturn, lOption}, {false, keyReturn, lOption},
-                              {false, 58, 0}}));
+  EXPECT_EQ(received(),
+            (Keys{{true, 58, lOption}, {true, keyReturn, lOption}, {false, keyReturn, lOption}, {false, 58, 0}}));
 }
 
 TEST_F(WindowsKeysEndToEnd, AccessibilityFailuresMakeProbesFalseAndCloseNothing) {

@@ -107,10 +107,14 @@ TEST(HanjaKeyTrackerTest, ALoneQuickTapOfTheChosenKey) {
       {"tap within 0.5 s", MK::rightCommand, {{54, rCmd, 10}, {54, 0, 10.5}}, true},
       {"released after 0.6 s", MK::rightCommand, {{54, rCmd, 10}, {54, 0, 10.6}}, false},
       {"just over 0.5 s", MK::rightCommand, {{54, rCmd, 10}, {54, 0, 10.5001}}, false},
-      {"pressed while left Shift is down", MK::rightCommand, {{56, lShift, 9}, {54, rCmdLShift, 10}, {54, lShift, 10.1}},
+      {"pressed while left Shift is down",
+       MK::rightCommand,
+       {{56, lShift, 9}, {54, rCmdLShift, 10}, {54, lShift, 10.1}},
        false},
-      {"Shift pressed during the hold", MK::rightCommand,
-       {{54, rCmd, 10}, {56, rCmdLShift, 10.1}, {56, rCmd, 10.2}, {54, 0, 10.3}}, false},
+      {"Shift pressed during the hold",
+       MK::rightCommand,
+       {{54, rCmd, 10}, {56, rCmdLShift, 10.1}, {56, rCmd, 10.2}, {54, 0, 10.3}},
+       false},
       {"a key typed during the hold", MK::rightCommand, {{54, rCmd, 10}, {54, 0, 10.2, true}}, false},
       {"no Hanja key", std::nullopt, {{54, rCmd, 10}, {54, 0, 10.1}}, false},
       {"left Option for a right-Option key", MK::rightOption, {{58, 0x80020, 10}, {58, 0, 10.1}}, false},
@@ -138,7 +142,7 @@ TEST(FinderCutTrackerTest, OneCutServesOnePaste) {
   EXPECT_TRUE(t.settle(token, 6, true, 100));
   EXPECT_FALSE(t.pendingBefore);
   EXPECT_EQ(t.armed, (FinderCutTracker::Armed{6, 100}));
-  EXPECT_EQ(t.token, token);  // a settle never moves the token
+  EXPECT_EQ(t.token, token);                    // a settle never moves the token
   EXPECT_FALSE(t.settle(token, 6, true, 100));  // nothing pending any more
   EXPECT_EQ(t.paste(6, true, 110), Mode::move);
   EXPECT_FALSE(t.isArmed());
@@ -201,13 +205,13 @@ TEST(FocusRolesTest, Tables) {
     EXPECT_TRUE(TextEditingRoles::isText(role)) << role;
     EXPECT_FALSE(FileViewRoles::isFileView(role)) << role;
   }
-  for (const char* role : {"AXList", "AXOutline", "AXTable", "AXBrowser", "AXScrollArea", "AXGroup",
-                           "AXOpaqueProviderGroup"}) {
+  for (const char* role :
+       {"AXList", "AXOutline", "AXTable", "AXBrowser", "AXScrollArea", "AXGroup", "AXOpaqueProviderGroup"}) {
     EXPECT_TRUE(FileViewRoles::isFileView(role)) << role;
     EXPECT_FALSE(TextEditingRoles::isText(role)) << role;
   }
-  for (std::optional<std::string_view> role : {std::optional<std::string_view>{}, {"axtextfield"}, {""},
-                                               {"AXSecureTextField"}, {"AXButton"}}) {
+  for (std::optional<std::string_view> role :
+       {std::optional<std::string_view>{}, {"axtextfield"}, {""}, {"AXSecureTextField"}, {"AXButton"}}) {
     EXPECT_FALSE(TextEditingRoles::isText(role));
     EXPECT_FALSE(FileViewRoles::isFileView(role));
   }

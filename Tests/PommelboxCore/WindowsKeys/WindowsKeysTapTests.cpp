@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "KeyPlaying.h"
 #include "Platform/Foundation/DispatchQueue.h"
 #include "PommelboxCore/Engine/TextEditingProbing.h"
 #include "PommelboxCore/EventSessionFixture.h"
@@ -13,7 +14,6 @@
 #include "PommelboxCore/WindowsKeys/ForceQuitOpener.h"
 #include "PommelboxCore/WindowsKeys/WindowCloser.h"
 #include "PommelboxCore/WindowsKeys/WindowsKeysTap.h"
-#include "KeyPlaying.h"
 
 namespace pommelbox {
 namespace {
@@ -113,7 +113,7 @@ class WindowsKeysTapTest : public testing::EventSession, public testing::KeyPlay
 TEST_F(WindowsKeysTapTest, ControlCBecomesCommandCAndItsReleaseMatches) {
   ASSERT_TRUE(start(editor));
   down(keyC, lControl);
-  flags(59, 0);      // Control released first
+  flags(59, 0);  // Control released first
   up(keyC, 0);
   EXPECT_EQ(received(), (std::vector<Key>{{true, keyC, lCommand}, {false, keyC, lCommand}}));
   EXPECT_EQ(tap->translator().heldCount(), 0u);
@@ -141,8 +141,8 @@ TEST_F(WindowsKeysTapTest, RepeatsReuseTheTranslationUntilTheFlagsChange) {
   flags(59, 0);
   down(keyC, 0, true);  // Control let go while C repeats: decided afresh
   up(keyC, 0);
-  EXPECT_EQ(received(), (std::vector<Key>{{true, keyC, lCommand}, {true, keyC, lCommand}, {true, keyC, 0},
-                                          {false, keyC, 0}}));
+  EXPECT_EQ(received(),
+            (std::vector<Key>{{true, keyC, lCommand}, {true, keyC, lCommand}, {true, keyC, 0}, {false, keyC, 0}}));
 }
 
 TEST_F(WindowsKeysTapTest, ExcludedAppsReservedKeysAndRemoteApps) {
@@ -176,9 +176,12 @@ TEST_F(WindowsKeysTapTest, ExcludedAppsReservedKeysAndRemoteApps) {
   flags(54, 0);
   clock.advance(2);
   run();
-  EXPECT_EQ(received(), (std::vector<Key>{{true, keyC, lControl}, {false, keyC, lControl},
-                                          {true, keyF4, lOption}, {false, keyF4, lOption},
-                                          {true, keyEscape, lControlShift}, {false, keyEscape, lControlShift}}));
+  EXPECT_EQ(received(), (std::vector<Key>{{true, keyC, lControl},
+                                          {false, keyC, lControl},
+                                          {true, keyF4, lOption},
+                                          {false, keyF4, lOption},
+                                          {true, keyEscape, lControlShift},
+                                          {false, keyEscape, lControlShift}}));
   EXPECT_EQ(closer->calls.size(), 2u);
   EXPECT_EQ(opener->opened, 1);
   EXPECT_TRUE(sender->sent.empty());
@@ -301,10 +304,9 @@ TEST_F(WindowsKeysTapTest, FinderKeys) {
   textProbe->focused = true;
   press(keyReturn, 0);
   press(keyF2, fnKey);  // no focus check for these two
-  EXPECT_EQ(received(), (std::vector<Key>{{true, keyReturn, 0},
-                                          {false, keyReturn, 0},
-                                          {true, keyReturn, 0},
-                                          {false, keyReturn, fnKey}}));
+  EXPECT_EQ(
+      received(),
+      (std::vector<Key>{{true, keyReturn, 0}, {false, keyReturn, 0}, {true, keyReturn, 0}, {false, keyReturn, fnKey}}));
   fileViewProbe->focused = true;
   press(keyReturn, lShift);  // a modifier: not a Finder file key
   tap->update({.frontmostBundleID = "com.apple.finder", .disabledShortcuts = {WS::finderOpen, WS::finderRename}});
@@ -451,10 +453,9 @@ TEST_F(WindowsKeysTapTest, FinderCutMovesFilesThroughTheTap) {
   tap->update(finder);
   tap->finderCut = nullptr;
   press(keyX, lControl);
-  EXPECT_EQ(received(), (std::vector<Key>{{true, keyX, lCommand},
-                                          {false, keyX, lCommand},
-                                          {true, keyX, lCommand},
-                                          {false, keyX, lCommand}}));
+  EXPECT_EQ(received(),
+            (std::vector<Key>{
+                {true, keyX, lCommand}, {false, keyX, lCommand}, {true, keyX, lCommand}, {false, keyX, lCommand}}));
 }
 
 TEST_F(WindowsKeysTapTest, MissingCollaboratorsSwitchTheirFeatureOff) {

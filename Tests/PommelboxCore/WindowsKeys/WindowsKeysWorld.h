@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "KeyPlaying.h"
 #include "Platform/Accessibility/AccessibilityControl.h"
 #include "Platform/AppKit/Pasteboard.h"
 #include "Platform/AppKit/PasteboardControl.h"
@@ -31,7 +32,6 @@
 #include "PommelboxCore/WindowsKeys/LivePasteboard.h"
 #include "PommelboxCore/WindowsKeys/WindowCloser.h"
 #include "PommelboxCore/WindowsKeys/WindowsKeysTap.h"
-#include "KeyPlaying.h"
 
 namespace pommelbox::testing {
 
@@ -75,8 +75,8 @@ class WindowsKeysWorld : public ::testing::Test, public KeyPlaying {
     finderCopies = controlOf(*system).observeDelivered([this](const platform::Event& e) {
       const auto front = workspace->frontmostApplication();
       if (!front || front->processIdentifier != finder.running.processIdentifier) return;
-      if (e.type() == platform::EventType::keyDown &&
-          e.integerField(platform::EventField::keyboardKeycode) == 8 && (e.flags() & 0x1E0000) == 0x100000) {
+      if (e.type() == platform::EventType::keyDown && e.integerField(platform::EventField::keyboardKeycode) == 8 &&
+          (e.flags() & 0x1E0000) == 0x100000) {
         pasteboard->clearContents();
         pasteboard->writeFileURLs({"/Users/me/Documents/report.pdf"});
       }
@@ -89,8 +89,7 @@ class WindowsKeysWorld : public ::testing::Test, public KeyPlaying {
     ASSERT_TRUE(tap->start(context));
   }
 
-  App launch(const std::string& bundleID,
-             platform::ActivationPolicy policy = platform::ActivationPolicy::regular) {
+  App launch(const std::string& bundleID, platform::ActivationPolicy policy = platform::ActivationPolicy::regular) {
     platform::RunningApplication app;
     app.bundleIdentifier = bundleID;
     app.activationPolicy = policy;
@@ -122,9 +121,9 @@ class WindowsKeysWorld : public ::testing::Test, public KeyPlaying {
 
   std::shared_ptr<FocusedElementReader> reader = std::make_shared<FocusedElementReader>(workspace, accessibility);
   std::shared_ptr<LiveTextEditingProbe> textProbe = std::make_shared<LiveTextEditingProbe>(reader);
-  std::shared_ptr<FinderCutCoordinator> finderCut = std::make_shared<FinderCutCoordinator>(
-      std::make_shared<LivePasteboard>(pasteboard), textProbe, services.uptimeClock(),
-      FinderCutCoordinator::onQueue(mainQueue));
+  std::shared_ptr<FinderCutCoordinator> finderCut =
+      std::make_shared<FinderCutCoordinator>(std::make_shared<LivePasteboard>(pasteboard), textProbe,
+                                             services.uptimeClock(), FinderCutCoordinator::onQueue(mainQueue));
   std::shared_ptr<RecordingOpener> opener = std::make_shared<RecordingOpener>();
   std::shared_ptr<WindowsKeysTap> tap = std::make_shared<WindowsKeysTap>(system, accessibility, mainQueue);
   WindowsKeysContext context;

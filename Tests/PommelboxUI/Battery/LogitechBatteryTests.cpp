@@ -59,9 +59,9 @@ class Logitech : public ::testing::Test {
                                               const Bytes& descriptor = longReportDescriptor,
                                               std::int64_t vendor = 0x046D) {
     return controlOf(hid).attach({{HIDSystem::propertyVendorID, vendor},
-                                 {HIDSystem::propertyProduct, product},
-                                 {HIDSystem::propertyReportDescriptor, descriptor}},
-                                fake.responder());
+                                  {HIDSystem::propertyProduct, product},
+                                  {HIDSystem::propertyReportDescriptor, descriptor}},
+                                 fake.responder());
   }
   // Lookups sent to a device, by feature id.
   std::vector<std::uint16_t> lookups(const platform::HIDDevice& device) const {
@@ -113,9 +113,9 @@ TEST_F(Logitech, AValidUnifiedReplyIsReadAndStatusNeverAsked) {
 TEST_F(Logitech, AnAbsentUnifiedFeatureFallsBackToStatus) {
   // Level 100 with charging value 3: full, not charging.
   auto keys = attach("K850 Keyboard", FakeDevice{{{0x1000, 4}}, 100, 3});
-  EXPECT_EQ(LogitechBattery::read(hid, loop),
-            (std::vector<BatteryReading>{
-                {"hidpp:K850 Keyboard", "K850 Keyboard", BatteryDeviceKind::keyboard, 100, false}}));
+  EXPECT_EQ(
+      LogitechBattery::read(hid, loop),
+      (std::vector<BatteryReading>{{"hidpp:K850 Keyboard", "K850 Keyboard", BatteryDeviceKind::keyboard, 100, false}}));
   EXPECT_EQ(lookups(*keys), (std::vector<std::uint16_t>{0x1004, 0x1000}));
   EXPECT_NE(std::find(logged.begin(), logged.end(), "K850 Keyboard feature 1000: reply 11 FF 00 01 04 00 00"),
             logged.end());
@@ -171,15 +171,12 @@ class Exchange : public Logitech {
   Exchange() {
     device = attach("Dev", FakeDevice{{{0x1004, 6}}});
     EXPECT_EQ(device->open(), platform::hidReturn::success);
-    device->registerInputReportCallback(buffer, [this](platform::IOReturn, platform::HIDReportType, std::uint32_t id,
-                                                       const std::uint8_t* report, std::size_t length) {
-      LogitechBattery::detail::receive(&box, id, report, length);
-    });
+    device->registerInputReportCallback(
+        buffer, [this](platform::IOReturn, platform::HIDReportType, std::uint32_t id, const std::uint8_t* report,
+                       std::size_t length) { LogitechBattery::detail::receive(&box, id, report, length); });
     device->scheduleWithRunLoop(loop, platform::RunLoop::defaultMode);
   }
-  std::optional<Bytes> exchange() {
-    return LogitechBattery::detail::exchange(*device, loop, request, box, 0.5);
-  }
+  std::optional<Bytes> exchange() { return LogitechBattery::detail::exchange(*device, loop, request, box, 0.5); }
   const Bytes request{0x11, 0xFF, 0x00, 0x01, 0x10, 0x04};
   std::shared_ptr<platform::HIDDevice> device;
   std::array<std::uint8_t, 64> buffer{};
@@ -201,7 +198,8 @@ TEST_F(Exchange, AReplyAfterTheTimeOutIsDiscardedAndTheRetryAnswered) {
   // second send; it must not be taken for the second send's reply.
   controlOf(hid).setResponder(*device, [n = 0](std::span<const std::uint8_t>) mutable {
     ++n;
-    return std::vector<HIDInputReport>{{Bytes{0x11, 0xFF, 0x00, 0x01, static_cast<std::uint8_t>(n)}, n == 1 ? 0.6 : 0.1}};
+    return std::vector<HIDInputReport>{
+        {Bytes{0x11, 0xFF, 0x00, 0x01, static_cast<std::uint8_t>(n)}, n == 1 ? 0.6 : 0.1}};
   });
   EXPECT_EQ(exchange(), (Bytes{0x11, 0xFF, 0x00, 0x01, 2}));
   EXPECT_EQ(controlOf(hid).sentReports(*device).size(), 2u);

@@ -52,9 +52,9 @@ TEST_F(CatSettingsTest, StoredSizeFallsBackToNormal) {
     CatSize size;
   };
   const Case cases[] = {
-      {64, CatSize::tiny},     {90, CatSize::small},       {180, CatSize::large},   {128, CatSize::normal},
-      {0, CatSize::normal},    {100, CatSize::normal},     {-64, CatSize::normal},  {"90", CatSize::small},
-      {"big", CatSize::normal}, {90.0, CatSize::small},    {true, CatSize::normal},
+      {64, CatSize::tiny},      {90, CatSize::small},   {180, CatSize::large},   {128, CatSize::normal},
+      {0, CatSize::normal},     {100, CatSize::normal}, {-64, CatSize::normal},  {"90", CatSize::small},
+      {"big", CatSize::normal}, {90.0, CatSize::small}, {true, CatSize::normal},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "case " << (&c - cases));
@@ -70,17 +70,17 @@ TEST_F(CatSettingsTest, SwitchesStoredAsObjectsTakeOnlyBooleansAndZeroOrOne) {
     bool on;
   };
   const Case cases[] = {
-      {false, false}, {true, true}, {0, false},   {1, true},   {0.0, false},      {1.0, true},
-      {2, true},      {-1, true},   {0.5, true},  {"NO", true}, {"false", true},  {PlistValue::Array{}, true},
+      {false, false}, {true, true}, {0, false},  {1, true},    {0.0, false},    {1.0, true},
+      {2, true},      {-1, true},   {0.5, true}, {"NO", true}, {"false", true}, {PlistValue::Array{}, true},
   };
   for (const char* key : {CatSettings::showBadgeKey, CatSettings::hideDuringFocusKey, CatSettings::hourlyChimeKey}) {
     for (const Case& c : cases) {
       SCOPED_TRACE(testing::Message() << key << " case " << (&c - cases));
       ASSERT_TRUE(defaults->set(key, c.stored));
       const CatSettings settings(defaults);
-      const bool read = std::string(key) == CatSettings::showBadgeKey       ? settings.showBadge()
+      const bool read = std::string(key) == CatSettings::showBadgeKey         ? settings.showBadge()
                         : std::string(key) == CatSettings::hideDuringFocusKey ? settings.hideDuringFocus()
-                                                                             : settings.hourlyChime();
+                                                                              : settings.hourlyChime();
       EXPECT_EQ(read, c.on);
     }
     ASSERT_TRUE(defaults->remove(key));

@@ -28,7 +28,9 @@ std::string png(int width, int height, const std::function<std::uint32_t(int, in
   return std::string(bytes->begin(), bytes->end());
 }
 
-std::string solidPng() { return png(4, 4, [](int, int) { return opaque; }); }
+std::string solidPng() {
+  return png(4, 4, [](int, int) { return opaque; });
+}
 
 class CatSpriteLibraryTest : public ::testing::Test {
  protected:
@@ -41,7 +43,8 @@ class CatSpriteLibraryTest : public ::testing::Test {
   std::string folder() const { return files::join(dir.path(), "CatSprites"); }
 
   // One clip per entry: each lists its frames with 100 ms apiece.
-  std::shared_ptr<CatSpriteLibrary> loadWith(const std::vector<std::pair<std::string, std::vector<std::string>>>& clips) {
+  std::shared_ptr<CatSpriteLibrary> loadWith(
+      const std::vector<std::pair<std::string, std::vector<std::string>>>& clips) {
     std::string json = R"({"states":{)";
     for (std::size_t i = 0; i < clips.size(); ++i) {
       json += (i ? "," : "") + ("\"" + clips[i].first + "\":{\"frames\":[");
@@ -150,7 +153,7 @@ TEST_F(CatSpriteLibraryTest, TheImageCacheStartsOverAtItsBound) {
   ASSERT_TRUE(library);
   for (std::int64_t i = 0; i < 90; ++i) ASSERT_TRUE(library->image("idle", i));
   remove("f0.png");
-  EXPECT_TRUE(library->image("idle", 0));  // 90 held: still cached
+  EXPECT_TRUE(library->image("idle", 0));   // 90 held: still cached
   EXPECT_TRUE(library->image("idle", 90));  // the 91st empties the cache first
   remove("f89.png");
   remove("f90.png");
@@ -206,8 +209,10 @@ TEST_F(CatSpriteLibraryTest, BundledReadsTheResourceFolder) {
   const auto library = CatSpriteLibrary::bundled();
   ASSERT_TRUE(library);
   EXPECT_TRUE(library->image("idle", 0));
-  if (saved) ::setenv("POMMELBOX_RESOURCES", saved->c_str(), 1);
-  else ::unsetenv("POMMELBOX_RESOURCES");
+  if (saved)
+    ::setenv("POMMELBOX_RESOURCES", saved->c_str(), 1);
+  else
+    ::unsetenv("POMMELBOX_RESOURCES");
 }
 
 }  // namespace

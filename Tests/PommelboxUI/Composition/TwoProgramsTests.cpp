@@ -31,8 +31,8 @@
 #include "PommelboxCore/LiveGuestKeySender.h"
 #include "PommelboxCore/LiveInputSourceService.h"
 #include "PommelboxCore/Notes/ClipboardHistoryStore.h"
-#include "PommelboxCore/SecureInput.h"
 #include "PommelboxCore/Search/FileEvent.h"
+#include "PommelboxCore/SecureInput.h"
 #include "PommelboxUI/Notes/ClipboardWatcher.h"
 #include "PommelboxUI/Notes/LiveClipboardSource.h"
 #include "PommelboxUI/Notes/NotesSettings.h"
@@ -100,13 +100,14 @@ class Program {
     // The clipboard watcher, over the root's pasteboard, workspace and loop.
     notesSettings_ = std::make_shared<NotesSettings>(services_.standardDefaults());
     notesSettings_->setClipboardEnabled(true);
-    clipboard_ = ClipboardHistoryStore::create(folder_ + "/" + ClipboardHistoryStore::fileName, 7 * 86400.0, 300,
-                                               ClipboardHistoryStore::defaultMaxTotalBytes, nullptr,
-                                               [] { return 1.8e9; });
-    watcher_ = ClipboardWatcher::create(
-        std::make_shared<LiveClipboardSource>(services_.pasteboard(), services_.workspace()), clipboard_,
-        notesSettings_, services_.mainRunLoop());
-    controlOf(*services_.workspace()).setFrontmostApplication(platform::RunningApplication{"com.example.editor", "Editor"});
+    clipboard_ =
+        ClipboardHistoryStore::create(folder_ + "/" + ClipboardHistoryStore::fileName, 7 * 86400.0, 300,
+                                      ClipboardHistoryStore::defaultMaxTotalBytes, nullptr, [] { return 1.8e9; });
+    watcher_ =
+        ClipboardWatcher::create(std::make_shared<LiveClipboardSource>(services_.pasteboard(), services_.workspace()),
+                                 clipboard_, notesSettings_, services_.mainRunLoop());
+    controlOf(*services_.workspace())
+        .setFrontmostApplication(platform::RunningApplication{"com.example.editor", "Editor"});
     watcher_->refresh();
   }
 

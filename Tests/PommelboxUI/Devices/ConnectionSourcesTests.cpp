@@ -55,8 +55,7 @@ TEST_F(USBSource, ReportsAttachedDevicesAtStartThenArrivalsAndRemovals) {
   source.start(recorded.report());
   // Initial reports come synchronously, before any run of the loop.
   ASSERT_EQ(recorded.signals.size(), 2u);
-  EXPECT_EQ(recorded.signals[0],
-            (ConnectionSignal{"usb:" + std::to_string(hub), "USB2.0 Hub", Bus::usb, true, true}));
+  EXPECT_EQ(recorded.signals[0], (ConnectionSignal{"usb:" + std::to_string(hub), "USB2.0 Hub", Bus::usb, true, true}));
   const auto stick = plug("Stick", {{"USB Product Name", "Flash Drive"}});
   runMain();
   controlOf(registry).unplug(hub);
@@ -76,7 +75,7 @@ TEST_F(USBSource, NamesFallBackFromProductNameToEntryNameToUSB) {
     std::string expected;
   };
   const std::vector<Case> cases{
-      {"Entry", {{"USB Product Name", ""}}, ""},  // an empty product name is still used
+      {"Entry", {{"USB Product Name", ""}}, ""},      // an empty product name is still used
       {"Entry", {{"USB Product Name", 7}}, "Entry"},  // not a string
       {"", {}, "USB"},
       {"Bad\xff", {}, "Bad\xef\xbf\xbd"},
@@ -282,7 +281,7 @@ TEST_F(BluetoothAudio, AFailedScanReportsEveryDeviceGoneAndBackAgain) {
   source.start(recorded.report());
   const auto devices = platform::AudioHardware::propertyDevices;
   controlOf(*hardware).failRead(platform::AudioHardware::systemObject, devices,
-                               platform::AudioHardware::statusBadObject);
+                                platform::AudioHardware::statusBadObject);
   add("EE", "Other", platform::AudioHardware::transportUSB);
   runMain();
   controlOf(*hardware).failRead(platform::AudioHardware::systemObject, devices, std::nullopt);

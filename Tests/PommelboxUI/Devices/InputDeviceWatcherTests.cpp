@@ -12,7 +12,10 @@ using platform::PlistValue;
 using Kind = InputDeviceIdentity::Kind;
 
 PlistValue::Dictionary keyboard(std::string name, std::int64_t vendor = 0x046D, std::int64_t product = 0xC31C) {
-  return {{"VendorID", vendor}, {"ProductID", product}, {"PrimaryUsagePage", 1}, {"PrimaryUsage", 6},
+  return {{"VendorID", vendor},
+          {"ProductID", product},
+          {"PrimaryUsagePage", 1},
+          {"PrimaryUsage", 6},
           {"Product", std::move(name)}};
 }
 
@@ -46,8 +49,7 @@ TEST(InputDeviceIdentityFromHID, ReadsThePropertiesOfADevice) {
       {"virtual", with(base, "Transport", "Virtual"), std::nullopt},
       {"lower-case virtual", with(base, "Transport", "virtual"), k380},
       {"transport as integer", with(base, "Transport", 7), k380},
-      {"mouse", with(base, "PrimaryUsage", 2),
-       InputDeviceIdentity(0x046D, 0xC31C, std::nullopt, "K380", Kind::mouse)},
+      {"mouse", with(base, "PrimaryUsage", 2), InputDeviceIdentity(0x046D, 0xC31C, std::nullopt, "K380", Kind::mouse)},
       {"no primary usage", with(base, "PrimaryUsage", std::nullopt), k380},
       {"primary usage as text", with(base, "PrimaryUsage", "2"), k380},
       {"empty name", keyboard("", 1452, 641),
@@ -56,8 +58,7 @@ TEST(InputDeviceIdentityFromHID, ReadsThePropertiesOfADevice) {
        InputDeviceIdentity(1, 0xABCDE, std::nullopt, "0001:ABCDE", Kind::keyboard)},
       {"name kept untrimmed", keyboard(" K380 "),
        InputDeviceIdentity(0x046D, 0xC31C, std::nullopt, " K380 ", Kind::keyboard)},
-      {"serial", with(base, "SerialNumber", "A1"),
-       InputDeviceIdentity(0x046D, 0xC31C, "A1", "K380", Kind::keyboard)},
+      {"serial", with(base, "SerialNumber", "A1"), InputDeviceIdentity(0x046D, 0xC31C, "A1", "K380", Kind::keyboard)},
       {"empty serial", with(base, "SerialNumber", ""), k380},
       {"serial as integer", with(base, "SerialNumber", 12), k380},
   };

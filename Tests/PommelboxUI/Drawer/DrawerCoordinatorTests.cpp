@@ -302,13 +302,13 @@ TEST_F(DrawerCoordinatorTest, HotZoneFollowsTriggerAndNotch) {
     bool dwells;
   };
   const Case cases[] = {
-      {K::notch, std::nullopt, {646, 980}, true},      // the fallback strip is 220 wide
+      {K::notch, std::nullopt, {646, 980}, true},  // the fallback strip is 220 wide
       {K::notch, std::nullopt, {865.9, 980}, true},
       {K::notch, std::nullopt, {645.9, 980}, false},
       {K::notch, std::nullopt, {866, 980}, false},
-      {K::notch, 200.0, {646, 980}, false},            // a reported notch narrows it
+      {K::notch, 200.0, {646, 980}, false},  // a reported notch narrows it
       {K::notch, 200.0, {656, 980}, true},
-      {K::topLeft, std::nullopt, {-1, 982.9}, true},   // a point past the screen's corner
+      {K::topLeft, std::nullopt, {-1, 982.9}, true},  // a point past the screen's corner
       {K::topLeft, std::nullopt, {0, 975.9}, false},
       {K::topRight, std::nullopt, {1506, 976}, true},
       {K::topRight, std::nullopt, {kInTopRight.x, 975}, false},

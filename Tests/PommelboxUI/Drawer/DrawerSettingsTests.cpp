@@ -39,7 +39,7 @@ TEST_F(DrawerSettingsTest, ReadsStoredValuesAndFallsBackWithoutRepairing) {
     K trigger;
   };
   const Case cases[] = {
-      {"topLeft", K::topLeft}, {"topRight", K::topRight}, {"notch", K::notch}, {"hotkey", K::hotkey},
+      {"topLeft", K::topLeft}, {"topRight", K::topRight}, {"notch", K::notch},   {"hotkey", K::hotkey},
       {"TopLeft", K::hotkey},  {"NOTCH", K::hotkey},      {"corner", K::hotkey}, {"", K::hotkey},
       {2, K::hotkey},          {true, K::hotkey},
   };

@@ -43,21 +43,19 @@ class PointerWatcherTest : public ::testing::Test {
 TEST_F(PointerWatcherTest, InstallsGlobalAndLocalMonitorsInOrder) {
   PointerWatcher watcher(events);
   start(watcher, false);
-  EXPECT_EQ(controlOf(*events).installed(),
-            (std::vector<Installed>{{EventMonitorScope::global, kUp},
-                                    {EventMonitorScope::local, kUp},
-                                    {EventMonitorScope::global, kDown},
-                                    {EventMonitorScope::local, kDown}}));
+  EXPECT_EQ(controlOf(*events).installed(), (std::vector<Installed>{{EventMonitorScope::global, kUp},
+                                                                    {EventMonitorScope::local, kUp},
+                                                                    {EventMonitorScope::global, kDown},
+                                                                    {EventMonitorScope::local, kDown}}));
   EXPECT_EQ(watcher.monitors().size(), 4u);
 
   start(watcher, true);  // replaces the first set
-  EXPECT_EQ(controlOf(*events).installed(),
-            (std::vector<Installed>{{EventMonitorScope::global, kMoves},
-                                    {EventMonitorScope::local, kMoves},
-                                    {EventMonitorScope::global, kUp},
-                                    {EventMonitorScope::local, kUp},
-                                    {EventMonitorScope::global, kDown},
-                                    {EventMonitorScope::local, kDown}}));
+  EXPECT_EQ(controlOf(*events).installed(), (std::vector<Installed>{{EventMonitorScope::global, kMoves},
+                                                                    {EventMonitorScope::local, kMoves},
+                                                                    {EventMonitorScope::global, kUp},
+                                                                    {EventMonitorScope::local, kUp},
+                                                                    {EventMonitorScope::global, kDown},
+                                                                    {EventMonitorScope::local, kDown}}));
   EXPECT_EQ(watcher.monitors().size(), 6u);
 }
 
@@ -68,18 +66,12 @@ TEST_F(PointerWatcherTest, WhatEachEventCalls) {
     std::vector<std::string> perDelivery;  // for one delivery, global or local
   };
   const std::vector<Case> cases = {
-      {true, EventType::mouseMoved, {"move"}},
-      {true, EventType::leftMouseDragged, {"move"}},
-      {true, EventType::leftMouseDown, {"down"}},
-      {true, EventType::leftMouseUp, {"up", "move"}},
-      {true, EventType::rightMouseDown, {}},
-      {true, EventType::rightMouseUp, {}},
-      {false, EventType::mouseMoved, {}},
-      {false, EventType::leftMouseDragged, {}},
-      {false, EventType::leftMouseDown, {"down"}},
-      {false, EventType::leftMouseUp, {"up"}},
-      {false, EventType::rightMouseDown, {}},
-      {false, EventType::rightMouseUp, {}},
+      {true, EventType::mouseMoved, {"move"}},     {true, EventType::leftMouseDragged, {"move"}},
+      {true, EventType::leftMouseDown, {"down"}},  {true, EventType::leftMouseUp, {"up", "move"}},
+      {true, EventType::rightMouseDown, {}},       {true, EventType::rightMouseUp, {}},
+      {false, EventType::mouseMoved, {}},          {false, EventType::leftMouseDragged, {}},
+      {false, EventType::leftMouseDown, {"down"}}, {false, EventType::leftMouseUp, {"up"}},
+      {false, EventType::rightMouseDown, {}},      {false, EventType::rightMouseUp, {}},
   };
   for (const Case& c : cases) {
     PointerWatcher watcher(events);

@@ -9,7 +9,10 @@ namespace {
 using platform::Screen;
 
 // A 14-inch notched built-in display and an external one to its right.
-const Screen kBuiltIn{{0, 0, 1512, 982}, {0, 0, 1512, 949}, 32, platform::ScreenRect{0, 950, 646, 32},
+const Screen kBuiltIn{{0, 0, 1512, 982},
+                      {0, 0, 1512, 949},
+                      32,
+                      platform::ScreenRect{0, 950, 646, 32},
                       platform::ScreenRect{866, 950, 646, 32}};
 const Screen kExternal{{1512, 0, 1920, 1080}, {1512, 0, 1920, 1055}, 0, std::nullopt, std::nullopt};
 
@@ -21,18 +24,14 @@ TEST(ScreenLookupTests, UnderMouse) {
     std::optional<Screen> expected;
   };
   const Case cases[] = {
-      {{700, 500}, kBuiltIn},
-      {{2000, 500}, kExternal},
-      {{1512, 500}, kBuiltIn},      // in the grown frames of both: the first in the list wins
-      {{1511.9, 500}, kBuiltIn},
-      {{1512.5, 500}, kBuiltIn},    // within the built-in's 1-point margin
-      {{1513, 500}, kExternal},     // past it
-      {{-1, 981}, kBuiltIn},        // grown left and top edges
-      {{100, 982.9}, kBuiltIn},
-      {{100, 983}, std::nullopt},   // the grown top edge itself lies outside
-      {{-1.1, 500}, std::nullopt},  // more than 1 point outside every screen
-      {{3433, 500}, std::nullopt},
-      {{1600, 1081}, std::nullopt},
+      {{700, 500}, kBuiltIn},      {{2000, 500}, kExternal},
+      {{1512, 500}, kBuiltIn},  // in the grown frames of both: the first in the list wins
+      {{1511.9, 500}, kBuiltIn},   {{1512.5, 500}, kBuiltIn},   // within the built-in's 1-point margin
+      {{1513, 500}, kExternal},                                 // past it
+      {{-1, 981}, kBuiltIn},                                    // grown left and top edges
+      {{100, 982.9}, kBuiltIn},    {{100, 983}, std::nullopt},  // the grown top edge itself lies outside
+      {{-1.1, 500}, std::nullopt},                              // more than 1 point outside every screen
+      {{3433, 500}, std::nullopt}, {{1600, 1081}, std::nullopt},
       {{100, -1.5}, std::nullopt},
   };
   for (const Case& c : cases) {

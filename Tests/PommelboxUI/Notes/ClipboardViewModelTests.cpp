@@ -84,11 +84,11 @@ class ClipboardViewModelTest : public ::testing::Test {
   std::shared_ptr<ClipboardHistoryStore> store =
       ClipboardHistoryStore::create(dir.file(ClipboardHistoryStore::fileName), 7 * 86400.0, 300,
                                     ClipboardHistoryStore::defaultMaxTotalBytes, nullptr, [this] { return clock; });
-  std::shared_ptr<ClipboardFavoritesStore> favoritesStore = std::make_shared<ClipboardFavoritesStore>(
-      dir.file(ClipboardFavoritesStore::fileName), [this] { return clock; });
+  std::shared_ptr<ClipboardFavoritesStore> favoritesStore =
+      std::make_shared<ClipboardFavoritesStore>(dir.file(ClipboardFavoritesStore::fileName), [this] { return clock; });
   std::shared_ptr<NotesSettings> settings = NotesSettings::ephemeral();
-  std::shared_ptr<ClipboardWatcher> watcher = ClipboardWatcher::create(
-      std::make_shared<LiveClipboardSource>(pasteboard, workspace), store, settings, loop);
+  std::shared_ptr<ClipboardWatcher> watcher =
+      ClipboardWatcher::create(std::make_shared<LiveClipboardSource>(pasteboard, workspace), store, settings, loop);
 };
 
 TEST_F(ClipboardViewModelTest, PinnedEntriesLeadAndFollowTheStore) {
@@ -158,13 +158,11 @@ TEST_F(ClipboardViewModelTest, SelectionIsClampedWithoutWrapping) {
     int to;
   };
   const Case cases[] = {
-      {2, +1, "", 2},       // Down at the last row
-      {0, -1, "", 0},       // Up at the first row
-      {1, +1, "", 2},       {2, -1, "", 1},
-      {4, +1, "nothing", 0},  // empty list
-      {5, +1, "two", 0},    // past the end of one visible row
-      {5, -1, "two", 0},
-      {-3, +1, "", 0},
+      {2, +1, "", 2},                                             // Down at the last row
+      {0, -1, "", 0},                                             // Up at the first row
+      {1, +1, "", 2},    {2, -1, "", 1},  {4, +1, "nothing", 0},  // empty list
+      {5, +1, "two", 0},                                          // past the end of one visible row
+      {5, -1, "two", 0}, {-3, +1, "", 0},
   };
   for (const Case& c : cases) {
     model->setSelection(c.from);
@@ -231,7 +229,7 @@ TEST_F(ClipboardViewModelTest, AddingAFavoriteThatTheStoreRefusesShowsNothing) {
   EXPECT_FALSE(model->isFavorite(entry(*model, "fresh")));
   schedule.advance(2);
 
-  model->addFavorite(entry(*model, "saved"));   // already a favourite
+  model->addFavorite(entry(*model, "saved"));  // already a favourite
   model->addFavorite(entry(*model, " \n\t"));  // blank
   EXPECT_EQ(model->toast(), std::nullopt);
   EXPECT_EQ(model->favorites().size(), 1u);

@@ -114,8 +114,8 @@ TEST_F(MemosViewModelTests, BurstOfEditsIsStoredOnceHalfASecondAfterTheLast) {
 TEST_F(MemosViewModelTests, LengthLimitCountsUserPerceivedCharacters) {
   const std::string units[] = {
       "a",
-      "\xEA\xB0\x80",  // 가
-      "e\xCC\x81",     // e + combining acute
+      "\xEA\xB0\x80",                                                              // 가
+      "e\xCC\x81",                                                                 // e + combining acute
       "\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x91\xA7",  // family, one character
   };
   auto model = make();

@@ -38,12 +38,14 @@ TEST_F(NotesSettingsTest, StoredNumbersAreClampedButNotRewritten) {
     int expected;
   };
   const Case cases[] = {
-      {"notes.retentionDays", 0, 1},       {"notes.retentionDays", -5, 1},   {"notes.retentionDays", 1, 1},
-      {"notes.retentionDays", 30, 30},     {"notes.retentionDays", 90, 90},  {"notes.retentionDays", 365, 90},
-      {"notes.retentionDays", "30", 7},    {"notes.retentionDays", 2.5, 7},  {"notes.retentionDays", true, 7},
-      {"notes.maxCount", 10, 50},          {"notes.maxCount", 50, 50},       {"notes.maxCount", 1000, 1000},
-      {"notes.maxCount", 2000, 2000},      {"notes.maxCount", 5000, 2000},   {"notes.maxCount", "many", 300},
-      {"notes.maxCount", std::int64_t{1} << 40, 2000},
+      {"notes.retentionDays", 0, 1},    {"notes.retentionDays", -5, 1},
+      {"notes.retentionDays", 1, 1},    {"notes.retentionDays", 30, 30},
+      {"notes.retentionDays", 90, 90},  {"notes.retentionDays", 365, 90},
+      {"notes.retentionDays", "30", 7}, {"notes.retentionDays", 2.5, 7},
+      {"notes.retentionDays", true, 7}, {"notes.maxCount", 10, 50},
+      {"notes.maxCount", 50, 50},       {"notes.maxCount", 1000, 1000},
+      {"notes.maxCount", 2000, 2000},   {"notes.maxCount", 5000, 2000},
+      {"notes.maxCount", "many", 300},  {"notes.maxCount", std::int64_t{1} << 40, 2000},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "case " << (&c - cases));
@@ -102,8 +104,7 @@ TEST_F(NotesSettingsTest, SettersPublishFirstThenWriteTheClampedValue) {
   // A synchronous observer sees the new value while the key still holds the old one.
   std::vector<std::optional<PlistValue>> storedWhenAnnounced;
   auto token = settings.retentionDays.subscribe(
-      [&](const int&) { storedWhenAnnounced.push_back(defaults->object("notes.retentionDays")); },
-      {.queue = nullptr});
+      [&](const int&) { storedWhenAnnounced.push_back(defaults->object("notes.retentionDays")); }, {.queue = nullptr});
 
   settings.setRetentionDays(0);
   EXPECT_EQ(settings.retentionDays.get(), 1);

@@ -127,8 +127,10 @@ TEST_F(FunctionKeysTest, ReadingTheModeParameterFirstThenThePreference) {
     hid.setSystemServicePresent(c.service);
     hid.refuseParameterReads(c.parameter ? std::nullopt : std::optional(platform::hidReturn::notPermitted));
     hid.setParameter(LiveFunctionKeyMode::parameter, c.parameter.value_or(0));
-    if (c.preference) ASSERT_TRUE(global->set(LiveFunctionKeyMode::preference, PlistValue(*c.preference)));
-    else ASSERT_TRUE(global->remove(LiveFunctionKeyMode::preference));
+    if (c.preference)
+      ASSERT_TRUE(global->set(LiveFunctionKeyMode::preference, PlistValue(*c.preference)));
+    else
+      ASSERT_TRUE(global->remove(LiveFunctionKeyMode::preference));
     EXPECT_EQ(mode->standardFunctionKeys(), c.expected);
   }
   ASSERT_TRUE(global->set(LiveFunctionKeyMode::preference, PlistValue(std::int64_t{1})));

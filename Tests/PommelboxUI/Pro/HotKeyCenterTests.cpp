@@ -87,7 +87,8 @@ TEST_F(HotKeyCenterTest, ARefusedRegistrationLeavesTheCenterAsItWasAndItsIDForTh
 
   controlOf(*hotKeys).setHeldElsewhere(kCommandF.keyCode, mods::command, true);
   EXPECT_EQ(drawer.registerHotKey(kCommandF, [] {}), std::nullopt);  // held by another application
-  EXPECT_EQ(controlOf(*hotKeys).registered(), (std::vector<Registered>{{kD, mods::control | mods::option, {kPBOX, 1}}}));
+  EXPECT_EQ(controlOf(*hotKeys).registered(),
+            (std::vector<Registered>{{kD, mods::control | mods::option, {kPBOX, 1}}}));
 
   int presses = 0;
   EXPECT_EQ(drawer.registerHotKey({kF5, {}}, [&] { ++presses; }), 1);

@@ -145,8 +145,8 @@ TEST(LivePowerTest, OnlyTheMainsAdapterOrMissingInformationCountsAsACPower) {
     bool onAC;
   };
   const Case cases[] = {
-      {true, "AC Power", true},        {true, "Battery Power", false}, {true, "UPS Power", false},
-      {true, "ac power", false},       {true, "AC Power ", false},     {true, std::nullopt, true},
+      {true, "AC Power", true},       {true, "Battery Power", false}, {true, "UPS Power", false},
+      {true, "ac power", false},      {true, "AC Power ", false},     {true, std::nullopt, true},
       {false, "Battery Power", true},
   };
   PowerManagement power;

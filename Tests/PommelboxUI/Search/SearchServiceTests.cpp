@@ -14,8 +14,8 @@
 #include "Platform/Foundation/Defaults.h"
 #include "Platform/Foundation/DispatchQueue.h"
 #include "Platform/Foundation/RunLoop.h"
-#include "PommelboxCore/Search/LiveFileEventSource.h"
 #include "PommelboxCore/Search/FileEvent.h"
+#include "PommelboxCore/Search/LiveFileEventSource.h"
 #include "PommelboxCore/Search/ParallelWalker.h"
 #include "PommelboxUI/Search/FullDiskAccessChecking.h"
 #include "PommelboxUI/Search/SearchSettings.h"
@@ -590,9 +590,7 @@ TEST(SearchServiceLiveTests, SettlesAfterOneRebuildAndFollowsChanges) {
     while (!done() && loop.now() < giveUp) loop.runUntil(loop.now() + 0.02);
     return done();
   };
-  const auto finds = [&](const std::string& text) {
-    return !service->search(text, 50, [] { return false; }).empty();
-  };
+  const auto finds = [&](const std::string& text) { return !service->search(text, 50, [] { return false; }).empty(); };
 
   service->refresh();
   ASSERT_TRUE(waitUntil([&] { return std::count(states.begin(), states.end(), ready(2)) == 2; }))
@@ -609,7 +607,8 @@ TEST(SearchServiceLiveTests, SettlesAfterOneRebuildAndFollowsChanges) {
 
 TEST(SearchServiceDefaultsTests, SnapshotLivesInTheAppsSupportFolder) {
   testing_support::TempHome home;
-  EXPECT_EQ(SearchService::defaultSnapshotURL(), home.path() + "/Library/Application Support/Pommelbox/search-index.snap");
+  EXPECT_EQ(SearchService::defaultSnapshotURL(),
+            home.path() + "/Library/Application Support/Pommelbox/search-index.snap");
   EXPECT_FALSE(fs::exists(home.path() + "/Library/Application Support/Pommelbox"));
   const RegionClassifier classifier = SearchService::standardClassifier();
   EXPECT_EQ(classifier.home(), home.path());

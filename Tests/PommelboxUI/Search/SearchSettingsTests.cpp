@@ -83,7 +83,7 @@ TEST_F(SearchSettingsTest, IgnoreListAddsNoDuplicateAndNoBuiltInPath) {
   SearchSettings settings(defaults);
   const auto token = countChanges(settings);
   settings.addIgnore("/Users/kim/Caches/");
-  settings.addIgnore(" /Users/kim/Caches");     // same path once cleaned
+  settings.addIgnore(" /Users/kim/Caches");  // same path once cleaned
   settings.addIgnore(search_defaults::ignore().front());
   settings.addIgnore("Caches");
   EXPECT_EQ(settings.extraIgnore(), Paths{"/Users/kim/Caches"});

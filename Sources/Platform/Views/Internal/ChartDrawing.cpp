@@ -112,8 +112,10 @@ void drawChart(GraphicsContext& g, const ChartData& data, Size size) {
     Path line;
     for (std::size_t i = 0; i < it->second.size(); ++i) {
       const Point p{px(it->second[i].x), py(it->second[i].y)};
-      if (i == 0) line.moveTo(p);
-      else line.lineTo(p);
+      if (i == 0)
+        line.moveTo(p);
+      else
+        line.lineTo(p);
     }
     g.stroke(line, it->second.front().color.value_or(Color::accentColor), 2);
   }

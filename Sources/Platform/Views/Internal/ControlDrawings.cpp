@@ -9,7 +9,8 @@ namespace platform::views::detail::drawings {
 Drawing switchControl(bool on) {
   return [on](GraphicsContext& g, Size s) {
     const Rect track{0, 0, s.width, s.height};
-    g.fill(Path::roundedRect(track, s.height / 2), on ? Fill(Color::accentColor) : Fill(Color::tertiaryLabel.opacity(0.6)));
+    g.fill(Path::roundedRect(track, s.height / 2),
+           on ? Fill(Color::accentColor) : Fill(Color::tertiaryLabel.opacity(0.6)));
     const double d = s.height - 2;
     const Rect knob{on ? s.width - d - 1 : 1, 1, d, d};
     g.fill(Path::ellipse(knob), Color::grayscale(0.98));
@@ -23,8 +24,9 @@ Drawing checkbox(bool on) {
     if (on) {
       g.fill(Path::roundedRect(box, 3), Color::accentColor);
       Path tick;
-      tick.moveTo({s.width * 0.25, s.height * 0.52}).lineTo({s.width * 0.43, s.height * 0.7}).lineTo(
-          {s.width * 0.76, s.height * 0.3});
+      tick.moveTo({s.width * 0.25, s.height * 0.52})
+          .lineTo({s.width * 0.43, s.height * 0.7})
+          .lineTo({s.width * 0.76, s.height * 0.3});
       g.stroke(tick, Color::white, 1.8);
     } else {
       g.fill(Path::roundedRect(box, 3), Color::controlBackground);
@@ -64,8 +66,12 @@ Drawing stepper() {
     g.stroke(Path::roundedRect(face, 4), Color::separator, 1);
     g.stroke(Path().moveTo({2, s.height / 2}).lineTo({s.width - 2, s.height / 2}), Color::separator, 1);
     Path up, down;
-    up.moveTo({s.width * 0.28, s.height * 0.33}).lineTo({s.width / 2, s.height * 0.18}).lineTo({s.width * 0.72, s.height * 0.33});
-    down.moveTo({s.width * 0.28, s.height * 0.67}).lineTo({s.width / 2, s.height * 0.82}).lineTo({s.width * 0.72, s.height * 0.67});
+    up.moveTo({s.width * 0.28, s.height * 0.33})
+        .lineTo({s.width / 2, s.height * 0.18})
+        .lineTo({s.width * 0.72, s.height * 0.33});
+    down.moveTo({s.width * 0.28, s.height * 0.67})
+        .lineTo({s.width / 2, s.height * 0.82})
+        .lineTo({s.width * 0.72, s.height * 0.67});
     g.stroke(up, Color::label, 1.2);
     g.stroke(down, Color::label, 1.2);
   };

@@ -75,9 +75,7 @@ void Element::placeChildren(Rect r, ProposedSize p) {
   for (auto& c : children) c->place(r, p);
 }
 
-Size PassElement::sizeThatFits(ProposedSize p) {
-  return children.empty() ? Size{} : children.front()->measure(p);
-}
+Size PassElement::sizeThatFits(ProposedSize p) { return children.empty() ? Size{} : children.front()->measure(p); }
 
 // ---- Leaves ---------------------------------------------------------------
 
@@ -277,8 +275,9 @@ Size PaddingElement::sizeThatFits(ProposedSize p) {
 
 void PaddingElement::placeChildren(Rect r, ProposedSize p) {
   const double h = insets.leading + insets.trailing, v = insets.top + insets.bottom;
-  children.front()->place({r.x + insets.leading, r.y + insets.top, std::max(0.0, r.width - h), std::max(0.0, r.height - v)},
-                          {shrink(p.width, h), shrink(p.height, v)});
+  children.front()->place(
+      {r.x + insets.leading, r.y + insets.top, std::max(0.0, r.width - h), std::max(0.0, r.height - v)},
+      {shrink(p.width, h), shrink(p.height, v)});
 }
 
 namespace {
@@ -356,7 +355,7 @@ void LayerElement::placeChildren(Rect r, ProposedSize p) {
 
 Size ScrollElement::sizeThatFits(ProposedSize p) {
   const Size content = children.front()->measure(axis == Axis::vertical ? ProposedSize{p.width, std::nullopt}
-                                                                         : ProposedSize{std::nullopt, p.height});
+                                                                        : ProposedSize{std::nullopt, p.height});
   // A scroll view takes all the room it is offered, so its indicator sits at
   // its edge and narrower content in its middle; asked for its ideal size it
   // is as large as its content.

@@ -17,7 +17,9 @@ void setSource(cairo_t* cr, RGBA c) { cairo_set_source_rgba(cr, c.red, c.green, 
 
 namespace {
 bool finite(Point p) { return std::isfinite(p.x) && std::isfinite(p.y); }
-bool finite(Rect r) { return std::isfinite(r.x) && std::isfinite(r.y) && std::isfinite(r.width) && std::isfinite(r.height); }
+bool finite(Rect r) {
+  return std::isfinite(r.x) && std::isfinite(r.y) && std::isfinite(r.width) && std::isfinite(r.height);
+}
 }  // namespace
 
 void appendPath(cairo_t* cr, const Path& path) {
@@ -27,9 +29,12 @@ void appendPath(cairo_t* cr, const Path& path) {
     const bool ok = std::visit(
         [](const auto& e) {
           using E = std::decay_t<decltype(e)>;
-          if constexpr (std::is_same_v<E, Path::CurveTo>) return finite(e.control1) && finite(e.control2) && finite(e.to);
-          else if constexpr (std::is_same_v<E, Path::Close>) return true;
-          else return finite(e.to);
+          if constexpr (std::is_same_v<E, Path::CurveTo>)
+            return finite(e.control1) && finite(e.control2) && finite(e.to);
+          else if constexpr (std::is_same_v<E, Path::Close>)
+            return true;
+          else
+            return finite(e.to);
         },
         element);
     if (!ok) return;
@@ -38,11 +43,14 @@ void appendPath(cairo_t* cr, const Path& path) {
     std::visit(
         [cr](const auto& e) {
           using E = std::decay_t<decltype(e)>;
-          if constexpr (std::is_same_v<E, Path::MoveTo>) cairo_move_to(cr, e.to.x, e.to.y);
-          else if constexpr (std::is_same_v<E, Path::LineTo>) cairo_line_to(cr, e.to.x, e.to.y);
+          if constexpr (std::is_same_v<E, Path::MoveTo>)
+            cairo_move_to(cr, e.to.x, e.to.y);
+          else if constexpr (std::is_same_v<E, Path::LineTo>)
+            cairo_line_to(cr, e.to.x, e.to.y);
           else if constexpr (std::is_same_v<E, Path::CurveTo>)
             cairo_curve_to(cr, e.control1.x, e.control1.y, e.control2.x, e.control2.y, e.to.x, e.to.y);
-          else cairo_close_path(cr);
+          else
+            cairo_close_path(cr);
         },
         element);
   }
@@ -361,8 +369,8 @@ void layoutScene(Scene& scene, Size size) {
 
 std::optional<RenderedImage> drawScene(const Scene& scene, Size size, double scale, ColorScheme scheme,
                                        bool windowBackground) {
-  if (!(scale > 0) || !std::isfinite(size.width) || !std::isfinite(size.height) || size.width < 0 ||
-      size.height < 0 || !std::isfinite(scale))
+  if (!(scale > 0) || !std::isfinite(size.width) || !std::isfinite(size.height) || size.width < 0 || size.height < 0 ||
+      !std::isfinite(scale))
     return std::nullopt;
   const double pw = std::round(size.width * scale), ph = std::round(size.height * scale);
   if (pw > 32767 || ph > 32767) return std::nullopt;
@@ -420,8 +428,8 @@ std::optional<RenderedImage> drawScene(const Scene& scene, Size size, double sca
 
 RGBA RenderedImage::pixel(int x, int y) const {
   if (x < 0 || y < 0 || x >= pixelWidth || y >= pixelHeight) return {0, 0, 0, 0};
-  const std::uint32_t v = pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(pixelWidth) +
-                                 static_cast<std::size_t>(x)];
+  const std::uint32_t v =
+      pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(pixelWidth) + static_cast<std::size_t>(x)];
   const double a = ((v >> 24) & 0xff) / 255.0;
   if (a == 0) return {0, 0, 0, 0};
   return {((v >> 16) & 0xff) / 255.0 / a, ((v >> 8) & 0xff) / 255.0 / a, (v & 0xff) / 255.0 / a, a};

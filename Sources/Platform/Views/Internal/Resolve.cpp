@@ -73,8 +73,8 @@ std::optional<double> length(std::optional<double> v) {
 double length(double v, double fallback = 0) { return std::isnan(v) ? fallback : std::max(0.0, v); }
 
 Frame sanitized(Frame f) {
-  for (auto* v : {&f.width, &f.height, &f.minWidth, &f.idealWidth, &f.maxWidth, &f.minHeight, &f.idealHeight,
-                  &f.maxHeight})
+  for (auto* v :
+       {&f.width, &f.height, &f.minWidth, &f.idealWidth, &f.maxWidth, &f.minHeight, &f.idealHeight, &f.maxHeight})
     *v = length(*v);
   return f;
 }
@@ -134,8 +134,8 @@ View pickerBody(const PickerData& d, const Environment& env) {
     case PickerStyle::radioGroup: {
       std::vector<View> rows;
       for (std::size_t i = 0; i < d.options.size(); ++i)
-        rows.push_back(HStack(VAlign::center, 6,
-                              {Canvas(drawings::radio(selected == i)).frame(14, 14), Text(d.options[i])}));
+        rows.push_back(
+            HStack(VAlign::center, 6, {Canvas(drawings::radio(selected == i)).frame(14, 14), Text(d.options[i])}));
       control = VStack(HAlign::leading, 6, std::move(rows));
       if (showLabel) return dimmedUnlessEnabled(HStack(VAlign::top, 8, {Text(d.label), control}), env);
       return dimmedUnlessEnabled(control, env);
@@ -223,8 +223,9 @@ View alertBody(const Alert& alert, const std::optional<Binding<bool>>& binding) 
     if (i + 1 == list.size() && list[i].role != ButtonRole::cancel) b = b.buttonStyle(BorderedProminentButtonStyle{});
     buttons.push_back(b);
   }
-  std::vector<View> rows{Image("exclamationmark.triangle"_symbol).font(Font::system(32)),
-                         Text(alert.title).font(Font::system(13, FontWeight::bold)).multilineTextAlignment(TextAlignment::center)};
+  std::vector<View> rows{
+      Image("exclamationmark.triangle"_symbol).font(Font::system(32)),
+      Text(alert.title).font(Font::system(13, FontWeight::bold)).multilineTextAlignment(TextAlignment::center)};
   if (!alert.message.empty())
     rows.push_back(Text(alert.message).font(Font::system(11)).multilineTextAlignment(TextAlignment::center));
   rows.push_back(VStack(HAlign::center, 6, std::move(buttons)).padding(Edges::top, 6));
@@ -245,8 +246,8 @@ std::unique_ptr<Element> wrap(std::unique_ptr<Element> outer, std::unique_ptr<El
   return outer;
 }
 
-void resolveModified(const ModifiedData& m, const Environment& env, const std::string& path,
-                     std::optional<Axis> axis, ResolveContext& ctx, Elements& out) {
+void resolveModified(const ModifiedData& m, const Environment& env, const std::string& path, std::optional<Axis> axis,
+                     ResolveContext& ctx, Elements& out) {
   const std::size_t first = out.size();
   std::visit(
       [&](const auto& mod) {
@@ -316,17 +317,24 @@ void resolveModified(const ModifiedData& m, const Environment& env, const std::s
         } else {
           resolveInto(m.content, env, path, axis, ctx, out);
           annotate(out, first, [&](Element& e) {
-            if constexpr (std::is_same_v<M, PriorityMod>) e.layoutPriority = std::isnan(mod.priority) ? 0 : mod.priority;
+            if constexpr (std::is_same_v<M, PriorityMod>)
+              e.layoutPriority = std::isnan(mod.priority) ? 0 : mod.priority;
             else if constexpr (std::is_same_v<M, OffsetMod>) {
               if (std::isfinite(mod.x) && std::isfinite(mod.y)) e.offset = {e.offset.x + mod.x, e.offset.y + mod.y};
-            }
-            else if constexpr (std::is_same_v<M, OpacityMod>) e.opacity *= std::isnan(mod.value) ? 1.0 : std::clamp(mod.value, 0.0, 1.0);
-            else if constexpr (std::is_same_v<M, HiddenMod>) e.hidden = e.hidden || mod.hidden;
-            else if constexpr (std::is_same_v<M, IdentifierMod>) e.identifier = mod.identifier;
-            else if constexpr (std::is_same_v<M, HelpMod>) e.help = mod.text;
-            else if constexpr (std::is_same_v<M, KeyboardShortcutMod>) e.keyboardShortcut = mod.shortcut;
-            else if constexpr (std::is_same_v<M, FocusableMod>) e.focusable = e.focusable && mod.focusable;
-            else if constexpr (std::is_same_v<M, ContextMenuMod>) e.contextMenu = mod.items;
+            } else if constexpr (std::is_same_v<M, OpacityMod>)
+              e.opacity *= std::isnan(mod.value) ? 1.0 : std::clamp(mod.value, 0.0, 1.0);
+            else if constexpr (std::is_same_v<M, HiddenMod>)
+              e.hidden = e.hidden || mod.hidden;
+            else if constexpr (std::is_same_v<M, IdentifierMod>)
+              e.identifier = mod.identifier;
+            else if constexpr (std::is_same_v<M, HelpMod>)
+              e.help = mod.text;
+            else if constexpr (std::is_same_v<M, KeyboardShortcutMod>)
+              e.keyboardShortcut = mod.shortcut;
+            else if constexpr (std::is_same_v<M, FocusableMod>)
+              e.focusable = e.focusable && mod.focusable;
+            else if constexpr (std::is_same_v<M, ContextMenuMod>)
+              e.contextMenu = mod.items;
             else if constexpr (std::is_same_v<M, LifecycleMod>) {
               if (mod.appear) e.onAppear.push_back(mod.appear);
               if (mod.disappear) e.onDisappear.push_back(mod.disappear);
@@ -511,8 +519,8 @@ View BorderedButtonStyle::makeBody(const ButtonStyleConfiguration& c) const {
   return c.label.lineLimit(1)
       .padding(EdgeInsets{3, 10, 3, 10})
       .frame({.minHeight = 22})
-      .background(ZStack({face.fill(Color::control),
-                          c.isPressed ? View(face.fill(Color::black.opacity(0.12))) : EmptyView()}))
+      .background(
+          ZStack({face.fill(Color::control), c.isPressed ? View(face.fill(Color::black.opacity(0.12))) : EmptyView()}))
       .overlay(face.strokeBorder(Color::separator, 1))
       .opacity(c.isEnabled ? 1 : 0.5);
 }

@@ -1,7 +1,7 @@
 #include "Platform/Views/Internal/TextEngine.h"
 
-#include <cmath>
 #include <algorithm>
+#include <cmath>
 #include <functional>
 
 #include "Platform/Foundation/Unicode.h"

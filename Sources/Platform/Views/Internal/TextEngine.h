@@ -4,8 +4,8 @@
 // texts many times per pass and again on every redraw.
 
 #include <cstddef>
-#include <string>
 #include <map>
+#include <string>
 #include <tuple>
 #include <unordered_map>
 

@@ -18,8 +18,12 @@
 namespace platform::views::detail {
 
 struct EmptyData {};
-struct TextData { std::string text; };
-struct SymbolData { SymbolName symbol; };
+struct TextData {
+  std::string text;
+};
+struct SymbolData {
+  SymbolName symbol;
+};
 struct BitmapData {
   std::shared_ptr<const Bitmap> bitmap;
   bool resizable = false;
@@ -35,8 +39,12 @@ struct ZStackData {
   Alignment alignment;
   std::vector<View> children;
 };
-struct GroupData { std::vector<View> children; };
-struct SpacerData { std::optional<double> minLength; };
+struct GroupData {
+  std::vector<View> children;
+};
+struct SpacerData {
+  std::optional<double> minLength;
+};
 struct DividerData {};
 struct ShapeData {
   enum class Mode : std::uint8_t { fill, stroke, strokeBorder };
@@ -100,8 +108,12 @@ struct TextFieldData {
   std::function<void()> onSubmit;
   bool multiline = false;
 };
-struct ProgressData { std::optional<double> fraction; };
-struct CanvasData { std::function<void(GraphicsContext&, Size)> draw; };
+struct ProgressData {
+  std::optional<double> fraction;
+};
+struct CanvasData {
+  std::function<void(GraphicsContext&, Size)> draw;
+};
 struct ChartData {
   std::vector<ChartMark> marks;
   ChartAxis xAxis;
@@ -112,25 +124,53 @@ struct ComponentData {
   std::function<std::shared_ptr<Component>()> make;
 };
 
-struct PaddingMod { EdgeInsets insets; };
-struct FrameMod { Frame frame; };
-struct FixedSizeMod { bool horizontal, vertical; };
-struct PriorityMod { double priority; };
-struct OffsetMod { double x, y; };
+struct PaddingMod {
+  EdgeInsets insets;
+};
+struct FrameMod {
+  Frame frame;
+};
+struct FixedSizeMod {
+  bool horizontal, vertical;
+};
+struct PriorityMod {
+  double priority;
+};
+struct OffsetMod {
+  double x, y;
+};
 struct LayerMod {
   View layer;
   Alignment alignment;
   bool behind;
 };
-struct OpacityMod { double value; };
-struct ClipMod { Shape shape; };
-struct HiddenMod { bool hidden; };
-struct EnvironmentMod { std::function<void(Environment&)> change; };
-struct IdMod { std::string identity; };
-struct IdentifierMod { std::string identifier; };
-struct HelpMod { std::string text; };
-struct KeyboardShortcutMod { KeyboardShortcut shortcut; };
-struct FocusableMod { bool focusable; };
+struct OpacityMod {
+  double value;
+};
+struct ClipMod {
+  Shape shape;
+};
+struct HiddenMod {
+  bool hidden;
+};
+struct EnvironmentMod {
+  std::function<void(Environment&)> change;
+};
+struct IdMod {
+  std::string identity;
+};
+struct IdentifierMod {
+  std::string identifier;
+};
+struct HelpMod {
+  std::string text;
+};
+struct KeyboardShortcutMod {
+  KeyboardShortcut shortcut;
+};
+struct FocusableMod {
+  bool focusable;
+};
 struct SheetMod {
   bool isPresented;
   std::optional<Binding<bool>> binding;
@@ -141,7 +181,9 @@ struct AlertMod {
   std::optional<Binding<bool>> binding;
   Alert alert;
 };
-struct ContextMenuMod { std::vector<View> items; };
+struct ContextMenuMod {
+  std::vector<View> items;
+};
 struct LifecycleMod {
   std::function<void()> appear;
   std::function<void()> disappear;
@@ -156,10 +198,10 @@ struct ModifiedData {
   Modifier modifier;
 };
 
-using Payload = std::variant<EmptyData, TextData, SymbolData, BitmapData, StackData, ZStackData, GroupData, SpacerData, DividerData,
-                             ShapeData, GridData, ScrollData, ButtonData, ToggleData, DisclosureData, PickerData, SliderData,
-                             StepperData, TextFieldData, ProgressData, CanvasData, ChartData, ComponentData,
-                             ModifiedData>;
+using Payload =
+    std::variant<EmptyData, TextData, SymbolData, BitmapData, StackData, ZStackData, GroupData, SpacerData, DividerData,
+                 ShapeData, GridData, ScrollData, ButtonData, ToggleData, DisclosureData, PickerData, SliderData,
+                 StepperData, TextFieldData, ProgressData, CanvasData, ChartData, ComponentData, ModifiedData>;
 
 struct ViewNode {
   Payload payload;
