@@ -48,7 +48,7 @@ const std::vector<ExternalKeyboardProfile::Remap>& genericRemaps() {
 }
 
 std::optional<ExternalKeyboardProfile> profile(int vendorID, int productID, std::string_view name) {
-  if (vendorID == appleVendorID) return std::nullopt;
+  if (std::ranges::find(appleVendorIDs, vendorID) != appleVendorIDs.end()) return std::nullopt;
   for (const ExternalKeyboardProfile& known : profiles()) {
     if (known.vendorID == vendorID && known.productID == productID) return known;
   }

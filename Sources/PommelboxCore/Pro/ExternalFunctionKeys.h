@@ -11,6 +11,7 @@
 // The matching text selects the keyboard; the mapping installs the
 // remapping, or clears it when empty.
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -36,8 +37,9 @@ struct ExternalKeyboardProfile {
 
 namespace ExternalFunctionKeys {
 
-// Keyboards of this vendor (0x05AC) follow the system setting and get no profile.
-inline constexpr int appleVendorID = 1452;
+// Keyboards of these vendors (Apple, 0x05AC) follow the system setting and
+// get no profile.
+inline constexpr std::array<int, 1> appleVendorIDs{1452};
 inline constexpr const char* hidutilPath = "/usr/bin/hidutil";
 
 // The known keyboards with their own remaps.
