@@ -198,8 +198,7 @@ bool PommelboxInputController::spaceDecision(const platform::Event& event, const
   const std::string fixed = KoreanSpelling::fixed(composed);
   insert(client, fixed);
   log.notice("space commit fixed={} layout={} chars={} resolver={}",
-             {pub(fixed != composed), pub(detected->typeName()), pub(characters(fixed)),
-              pub(resolver_.has_value())});
+             {pub(fixed != composed), pub(detected->typeName()), pub(characters(fixed)), pub(resolver_.has_value())});
   return false;
 }
 
