@@ -360,15 +360,14 @@ void AppDelegate::buildNotes() {
   clipboardWatcher_ =
       ClipboardWatcher::create(std::make_shared<LiveClipboardSource>(services_.pasteboard(), services_.workspace()),
                                clipboardStore_, notesSettings_, services_.mainRunLoop());
-  auto favorites = std::make_shared<ClipboardFavoritesStore>(
+  favoritesStore_ = std::make_shared<ClipboardFavoritesStore>(
       PrivateJSONFile::defaultURL(ClipboardFavoritesStore::fileName), services_.wallClock());
   clipboardViewModel_ = ClipboardViewModel::create(
-      clipboardStore_, clipboardWatcher_, notesSettings_, std::move(favorites),
+      clipboardStore_, clipboardWatcher_, notesSettings_, favoritesStore_,
       [&main](double delay, std::function<void()> work) { main.asyncAfter(delay, std::move(work)); });
-  auto memos = std::make_shared<MemoStore>(PrivateJSONFile::defaultURL(MemoStore::fileName), services_.wallClock());
+  memoStore_ = std::make_shared<MemoStore>(PrivateJSONFile::defaultURL(MemoStore::fileName), services_.wallClock());
   memosViewModel_ = MemosViewModel::create(
-      std::move(memos),
-      [&main](double delay, std::shared_ptr<platform::WorkItem> item) { main.asyncAfter(delay, item); });
+      memoStore_, [&main](double delay, std::shared_ptr<platform::WorkItem> item) { main.asyncAfter(delay, item); });
 }
 
 void AppDelegate::buildConnectionHistory() {
@@ -403,7 +402,8 @@ void AppDelegate::buildModel() {
       services_.savePanel(), services_.pasteboard(), services_.workspace(), services_.windowServer()});
   d.environment = DiagnosticsEnvironment::live();
   d.pro = pro_;
-  d.catSettings = catSettings_;
+  // The cat's settings stay out of the model until the cat itself is built:
+  // till then its menu row shows off and does nothing.
   d.audio = std::make_shared<CoreAudioDeviceService>(services_.audio(), services_.mainQueue());
   d.connectionHistory = connectionHistory_;
   d.functionKeys = functionKeys_;
@@ -585,6 +585,11 @@ void AppDelegate::applicationWillTerminate() {
   // A memo edit still waiting for its save is written now, before the
   // process ends.
   if (memosViewModel_) memosViewModel_->flush();
+  // A change whose save failed is still pending in its store: it gets one
+  // more try before the process ends (a failure is logged by the store).
+  if (memoStore_) (void)memoStore_->flush();
+  if (favoritesStore_) (void)favoritesStore_->flush();
+  if (connectionHistory_) (void)connectionHistory_->flush();
   if (clipboardWatcher_) clipboardWatcher_->stop();
   if (clipboardStore_) clipboardStore_->flush();
   if (windowsKeys_) windowsKeys_->shutdown();

@@ -32,6 +32,7 @@ namespace pommelbox {
 
 class AppModel;
 class CatSettings;
+class ClipboardFavoritesStore;
 class ClipboardHistoryStore;
 class ClipboardViewModel;
 class ClipboardWatcher;
@@ -45,6 +46,7 @@ class FunctionKeysSetting;
 class InputMethodController;
 class InputSourceCatalog;
 class LiveInputSourceDirectory;
+class MemoStore;
 class MemosViewModel;
 class MouseButtonsSetting;
 class NotesSettings;
@@ -176,6 +178,8 @@ class AppDelegate final : public platform::ApplicationDelegate, public std::enab
   std::shared_ptr<ClipboardWatcher> clipboardWatcher_;
   std::shared_ptr<ClipboardViewModel> clipboardViewModel_;
   std::shared_ptr<MemosViewModel> memosViewModel_;
+  std::shared_ptr<MemoStore> memoStore_;
+  std::shared_ptr<ClipboardFavoritesStore> favoritesStore_;
   platform::Subscription notesObserver_;
   std::shared_ptr<ConnectionHistoryRecorder> connectionHistory_;
   std::vector<std::unique_ptr<ConnectionEventSource>> connectionSources_;

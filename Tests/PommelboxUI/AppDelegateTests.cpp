@@ -118,7 +118,9 @@ TEST_F(AppDelegateTest, TheLaunchBuildsTheAppAndTheModelStartsTheEngine) {
   EXPECT_EQ(controlOf(*services.statusBar()).items().size(), 1u);
   EXPECT_EQ(controlOf(*services.statusBar()).items()[0], delegate->statusController()->statusItem());
   EXPECT_TRUE(model().search() && model().searchSettings() && model().notesSettings() && model().clipboardWatcher() &&
-              model().clipboardViewModel() && model().connectionHistory() && model().audio() && model().catSettings());
+              model().clipboardViewModel() && model().connectionHistory() && model().audio());
+  // No cat is drawn yet, so its menu row does not pretend to show one.
+  EXPECT_FALSE(model().catSettings());
 }
 
 TEST_F(AppDelegateTest, OnlyTheModelStartsTheEngine) {
@@ -298,6 +300,23 @@ TEST_F(AppDelegateTest, QuitFromTheMenuWritesAWaitingMemoAndFlushesTheClipboard)
   EXPECT_EQ(delegate->engine()->state(), EngineState::stopped());
   EXPECT_FALSE(delegate->retryTimer()->isValid());
   EXPECT_FALSE(delegate->clipboardWatcher()->isRunning());
+}
+
+TEST_F(AppDelegateTest, QuitRetriesAMemoSaveThatFailedEarlier) {
+  launch();
+  // While a folder stands at the memo file's path the save fails and the
+  // memo stays pending in the store; by the quit the path is free again.
+  const std::string path = PrivateJSONFile::defaultURL(MemoStore::fileName);
+  ASSERT_TRUE(files::createDirectories(path));
+  delegate->memosViewModel()->edit("call the bank");
+  runFor(MemosViewModel::saveDelay + 0.1);
+  ASSERT_TRUE(files::removeItem(path));
+
+  app().terminate();
+
+  const auto memos = files::readFile(path);
+  ASSERT_TRUE(memos);
+  EXPECT_NE(memos->find("call the bank"), std::string::npos);
 }
 
 TEST_F(AppDelegateTest, TheKeyboardControllersAreBuiltStartedRetriedAndStopped) {
