@@ -1,12 +1,20 @@
 #include "PommelboxUI/UserDefaultsPreferences.h"
 
+#include <utility>
+
 #include "Platform/Foundation/Defaults.h"
+#include "Platform/Foundation/Log.h"
 
 namespace pommelbox {
 
 namespace {
 
 using platform::PlistValue;
+
+const platform::Logger& log() {
+  static const platform::Logger logger{"net.pommelfield.pommelbox", "Preferences"};
+  return logger;
+}
 
 // The defaults domain's loose Boolean reading, for the kinds it converts;
 // a list, a dictionary, data or a date is no Boolean at all and reads as the default.
@@ -24,16 +32,47 @@ std::optional<bool> flagOf(const PlistValue& value) {
   return std::nullopt;
 }
 
-platform::SettingDefinition<bool> flag(std::string key, bool defaultValue) {
-  return {.key = std::move(key), .defaultValue = defaultValue, .decode = flagOf};
-}
+constexpr const char* showCurrentSourceLabelKey = "showCurrentSourceLabel";
+constexpr const char* engineEnabledKey = "engineEnabled";
+constexpr const char* onboardingCompletedKey = "onboardingCompleted";
+constexpr const char* guestPrimaryRuleIdKey = "guestPrimaryRuleId";
 
 }  // namespace
 
 UserDefaultsPreferences::UserDefaultsPreferences(std::shared_ptr<platform::DefaultsDomain> defaults)
-    : showCurrentSourceLabel_(nullptr, defaults, flag("showCurrentSourceLabel", true)),
-      engineEnabled_(nullptr, defaults, flag("engineEnabled", true)),
-      onboardingCompleted_(nullptr, defaults, flag("onboardingCompleted", false)),
-      guestPrimaryRuleId_(nullptr, defaults, {.key = "guestPrimaryRuleId"}) {}
+    : defaults_(std::move(defaults)) {}
+
+bool UserDefaultsPreferences::showCurrentSourceLabel() const { return flag(showCurrentSourceLabelKey, true); }
+void UserDefaultsPreferences::setShowCurrentSourceLabel(bool value) {
+  store(showCurrentSourceLabelKey, PlistValue(value));
+}
+bool UserDefaultsPreferences::engineEnabled() const { return flag(engineEnabledKey, true); }
+void UserDefaultsPreferences::setEngineEnabled(bool value) { store(engineEnabledKey, PlistValue(value)); }
+bool UserDefaultsPreferences::onboardingCompleted() const { return flag(onboardingCompletedKey, false); }
+void UserDefaultsPreferences::setOnboardingCompleted(bool value) { store(onboardingCompletedKey, PlistValue(value)); }
+
+std::optional<std::string> UserDefaultsPreferences::guestPrimaryRuleId() const {
+  return defaults_->stringOrNumberAsText(guestPrimaryRuleIdKey);
+}
+
+void UserDefaultsPreferences::setGuestPrimaryRuleId(std::optional<std::string> id) {
+  if (id) {
+    store(guestPrimaryRuleIdKey, PlistValue(std::move(*id)));
+  } else if (!defaults_->remove(guestPrimaryRuleIdKey)) {
+    log().error("cannot remove the preference {}", {platform::pub(guestPrimaryRuleIdKey)});
+  }
+}
+
+bool UserDefaultsPreferences::flag(const char* key, bool defaultValue) const {
+  const std::optional<PlistValue> stored = defaults_->object(key);
+  return stored ? flagOf(*stored).value_or(defaultValue) : defaultValue;
+}
+
+void UserDefaultsPreferences::store(const char* key, PlistValue value) {
+  // The domain keeps what its file holds; the next read shows that.
+  if (!defaults_->set(key, std::move(value))) {
+    log().error("cannot store the preference {}; it keeps its previous value", {platform::pub(key)});
+  }
+}
 
 }  // namespace pommelbox

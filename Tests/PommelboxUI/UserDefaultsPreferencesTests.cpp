@@ -64,6 +64,18 @@ TEST(UserDefaultsPreferences, ClearingTheGuestRuleRemovesItsKey) {
   EXPECT_EQ(UserDefaultsPreferences(defaults).guestPrimaryRuleId(), std::nullopt);
 }
 
+TEST(UserDefaultsPreferences, TwoStoresOverOneDomainSeeEachOthersWritesAtOnce) {
+  auto defaults = DefaultsDomain::ephemeral();
+  UserDefaultsPreferences first(defaults);
+  UserDefaultsPreferences second(defaults);
+  first.setEngineEnabled(false);
+  first.setGuestPrimaryRuleId("rule-2");
+  EXPECT_EQ(readAll(second), (Read{true, false, false, "rule-2"}));
+  second.setGuestPrimaryRuleId(std::nullopt);
+  second.setOnboardingCompleted(true);
+  EXPECT_EQ(readAll(first), (Read{true, false, true, std::nullopt}));
+}
+
 // Values another program (or an older version) left under these keys.
 TEST(UserDefaultsPreferences, StoredValuesReadByTheDomainsConversionsAndOtherKindsAsTheDefault) {
   struct Case {
