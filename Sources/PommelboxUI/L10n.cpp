@@ -7,6 +7,7 @@
 #include "Platform/Foundation/PreferredLanguages.h"
 #include "PommelboxCore/Config/Rule.h"
 #include "PommelboxCore/ModifierKey.h"
+#include "PommelboxCore/Pro/FinderMenuItem.h"
 #include "PommelboxCore/ShortcutKey.h"
 #include "PommelboxCore/WindowsKeys/WindowsShortcut.h"
 #include "PommelboxUI/L10nOverride.h"
@@ -145,6 +146,16 @@ std::string shortcutName(const ShortcutKey& shortcut) {
 }
 
 std::string shortcutName(WindowsShortcut shortcut) { return string("shortcut." + std::string(toRaw(shortcut))); }
+
+std::string finderItemName(FinderMenuItem item) {
+  switch (item) {
+    case FinderMenuItem::newFolder: return t(Key::finderItemNewFolder);
+    case FinderMenuItem::newTextFile: return t(Key::finderItemNewText);
+    case FinderMenuItem::copyPath: return t(Key::finderItemCopyPath);
+    case FinderMenuItem::openTerminal: return t(Key::finderItemTerminal);
+  }
+  return {};
+}
 
 std::string compactShortcutName(const ShortcutKey& shortcut) {
   std::string name;

@@ -33,6 +33,7 @@
 
 namespace pommelbox {
 
+enum class FinderMenuItem : std::uint8_t;
 enum class ModifierKey : std::uint8_t;
 enum class WindowsShortcut : std::uint8_t;
 struct ShortcutKey;
@@ -75,6 +76,8 @@ std::string keyName(ModifierKey key);
 std::string shortcutName(const ShortcutKey& shortcut);
 // A Windows-style shortcut's name, under "shortcut." and its raw value.
 std::string shortcutName(WindowsShortcut shortcut);
+// The name of a Finder menu item, as the menu and its settings show it.
+std::string finderItemName(FinderMenuItem item);
 // A shortcut in symbols: ⌃⌥⇧⌘ for the families held, then the key label
 // ("↩" for Return), with nothing between them.
 std::string compactShortcutName(const ShortcutKey& shortcut);

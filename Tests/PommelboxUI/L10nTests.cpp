@@ -8,6 +8,8 @@
 
 #include "Platform/Foundation/PreferredLanguages.h"
 #include "PommelboxCore/Config/Rule.h"
+#include "PommelboxCore/Pro/FinderMenuItem.h"
+#include "PommelboxCore/WindowsKeys/WindowsShortcut.h"
 #include "PommelboxUI/L10nFixture.h"
 #include "PommelboxUI/L10nOverride.h"
 
@@ -238,6 +240,19 @@ TEST(L10nNames, ShortcutsInLongAndCompactForm) {
     EXPECT_EQ(L10n::triggerName(Trigger::shortcut(c.shortcut)), c.longForm);
   }
   EXPECT_EQ(L10n::triggerName(Trigger::modifierTap(M::rightOption)), "Right Option");
+}
+
+TEST(L10nNames, WindowsShortcutsAndFinderItemsAreNamedFromTheTables) {
+  const L10n::Override english(L10nLanguage::en);
+  EXPECT_EQ(L10n::shortcutName(WindowsShortcut::copy), "Copy");
+  EXPECT_EQ(L10n::shortcutName(WindowsShortcut::forceQuit), "Force Quit");
+  const std::pair<FinderMenuItem, const char*> items[] = {
+      {FinderMenuItem::newFolder, "New Folder"},
+      {FinderMenuItem::newTextFile, "New Text File"},
+      {FinderMenuItem::copyPath, "Copy Path"},
+      {FinderMenuItem::openTerminal, "Open in Terminal"},
+  };
+  for (const auto& [item, name] : items) EXPECT_EQ(L10n::finderItemName(item), name);
 }
 
 }  // namespace
