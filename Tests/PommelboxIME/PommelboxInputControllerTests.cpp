@@ -51,6 +51,15 @@ TEST_F(Keys, AnEnglishWordTypedInKoreanIsTakenAsEnglish) {
   EXPECT_EQ(shown(), "hello [wo]");
 }
 
+TEST_F(Keys, AnEnglishWordWithAKoreanParticleIsCommittedAsOneTextAndTheSpacePasses) {
+  start();
+  type("apirk");
+  EXPECT_FALSE(space());  // the application types the space
+  EXPECT_EQ(shown(), "api가 ");
+  EXPECT_EQ(inputMethod->language(), IMELanguage::korean);
+  EXPECT_TRUE(broadcasts.empty());
+}
+
 TEST_F(Keys, WhatEndsAWordCommitsItAndPasses) {
   const struct {
     const char* name;

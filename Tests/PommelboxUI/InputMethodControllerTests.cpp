@@ -3,13 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "IMEBundle.h"
 #include "Platform/AppKit/Workspace.h"
 #include "Platform/Foundation/Defaults.h"
 #include "Platform/Foundation/DispatchQueue.h"
 #include "Platform/Foundation/RunLoop.h"
+#include "Platform/InputSources/InputSourceRegistryControl.h"
 #include "Platform/Services/PlatformServices.h"
+#include "PommelboxCore/InputSourceCatalog.h"
 #include "PommelboxCore/Typo/IMEWordResolver.h"
 #include "PommelboxCore/Typo/KoreanLayoutCatalog.h"
 #include "PommelboxUI/L10n.h"
@@ -432,6 +435,27 @@ TEST_F(IMEControllerTest, SelectingPrimaryAndAutoConvert) {
 
   ime->openKeyboardSettings();
   EXPECT_EQ(opened, (std::vector<std::string>{"x-apple.systempreferences:com.apple.Keyboard-Settings.extension"}));
+}
+
+// The select the app hands the controller: the system first, then the
+// input method's own command line; the answer says whether either worked.
+TEST_F(IMEControllerTest, TheLiveSelectAsksTheSystemThenTheInputMethodItself) {
+  auto& registry = controlOf(*services.inputSources());
+  registry.installKeyboard(dubeolsik, "2-Set Korean", platform::InputSourceRegistry::typeKeyboardInputMode, {"ko"});
+  const auto select =
+      InputMethodController::selectingThrough(std::make_shared<InputSourceCatalog>(services.inputSources()), installer);
+  installIME();  // its program answers every run with exit status 0
+
+  EXPECT_TRUE(select(dubeolsik));
+  EXPECT_EQ(registry.currentID(), dubeolsik);
+  // Not listed by the system: the input method selects itself.
+  EXPECT_TRUE(select(imeID));
+
+  std::ofstream(installer->helperURL()) << "#!/bin/sh\nexit 1\n";
+  EXPECT_FALSE(select(imeID));
+  registry.refuseSelect(abc, -50);
+  EXPECT_FALSE(select(abc));
+  EXPECT_EQ(registry.currentID(), dubeolsik);
 }
 
 TEST_F(IMEControllerTest, ReadinessStepsHoldTheControllerWeakly) {

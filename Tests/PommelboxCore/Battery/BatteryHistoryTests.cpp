@@ -111,6 +111,8 @@ TEST(BatteryHistory, FileDocument) {
       {R"({"entries": []})", false},
       {R"({"version": "1", "entries": []})", false},
       {R"({"version": 1.5, "entries": []})", false},
+      {R"({"version": 18446744073709551615, "entries": []})", false},  // past signed 64 bits
+      {R"({"version": -9223372036854775808, "entries": []})", true},
       {R"({"version": 1})", false},
       {R"({"version": 1, "entries": {}})", false},
       {R"({"version": 1, "entries": [{"healthPercent": 90}]})", false},

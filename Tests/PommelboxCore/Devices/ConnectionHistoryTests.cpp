@@ -116,6 +116,9 @@ TEST(ConnectionHistory, EventJSON) {
                platform::json::DecodeError);
   EXPECT_THROW((void)ConnectionHistory::decodeFile(nlohmann::json::parse(R"({"version": 1, "events": {}})")),
                platform::json::DecodeError);
+  EXPECT_THROW(
+      (void)ConnectionHistory::decodeFile(nlohmann::json::parse(R"({"version": 18446744073709551615, "events": []})")),
+      platform::json::DecodeError);
   // The error names the field from the file's root.
   try {
     (void)ConnectionHistory::decodeFile(nlohmann::json::parse(
