@@ -2,8 +2,7 @@
 // The search index saved to a binary file so that a later start can load it
 // instead of walking the disk: the magic "PBSNAP01", a JSON header and a
 // CRC-32C of it, then the seven arrays of each region store as compressed
-// blocks whose frames carry a checksum of their content, and a CRC-32C of
-// all the blocks' bytes. The reader trusts
+// blocks, and one CRC-32C of all the blocks' bytes. The reader trusts
 // nothing: every length, count, checksum and cross-reference is checked
 // (parent links included, so a damaged file can never make path rebuilding
 // loop), no block may claim more than the header's entry count allows, and
