@@ -40,6 +40,25 @@ function(pommelbox_test_code target)
   endif()
 endfunction()
 
+# The precompiled test-framework header every test binary reuses. Test code
+# of every binary is compiled with the same options, so one header serves
+# them all (g++ checks that it fits each compile: -Winvalid-pch under
+# -Werror makes a mismatch a build error, not a slow build).
+function(pommelbox_test_header)
+  if(TARGET PommelboxTestHeader)
+    return()
+  endif()
+  set(source "${CMAKE_BINARY_DIR}/PommelboxTestHeader.cpp")
+  if(NOT EXISTS "${source}")
+    file(WRITE "${source}" "// Builds the shared precompiled header of the test binaries.\n")
+  endif()
+  add_library(PommelboxTestHeader OBJECT "${source}")
+  target_link_libraries(PommelboxTestHeader PRIVATE GTest::gtest)
+  pommelbox_warnings(PommelboxTestHeader)
+  pommelbox_test_code(PommelboxTestHeader)
+  target_precompile_headers(PommelboxTestHeader PRIVATE <gtest/gtest.h> <functional> <memory> <optional> <string> <vector>)
+endfunction()
+
 # One test binary per folder of Tests/: every *Tests.cpp in that folder (not
 # below it) is compiled into it. Tests are registered one by one so ctest -j
 # spreads them over the cores.
@@ -57,8 +76,9 @@ function(pommelbox_test_folder name dir)
   pommelbox_warnings(${name})
   pommelbox_test_code(${name})
   # Every test file starts with the test framework's header: parse it once
-  # per binary.
-  target_precompile_headers(${name} PRIVATE <gtest/gtest.h> <functional> <memory> <optional> <string> <vector>)
+  # for all test binaries.
+  pommelbox_test_header()
+  target_precompile_headers(${name} REUSE_FROM PommelboxTestHeader)
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
     PROPERTIES TIMEOUT 300)
 endfunction()
