@@ -56,11 +56,8 @@ std::optional<std::string> UserDefaultsPreferences::guestPrimaryRuleId() const {
 }
 
 void UserDefaultsPreferences::setGuestPrimaryRuleId(std::optional<std::string> id) {
-  if (id) {
-    store(guestPrimaryRuleIdKey, PlistValue(std::move(*id)));
-  } else if (!defaults_->remove(guestPrimaryRuleIdKey)) {
-    log().error("cannot remove the preference {}", {platform::pub(guestPrimaryRuleIdKey)});
-  }
+  // None removes the key.
+  store(guestPrimaryRuleIdKey, id ? std::optional<PlistValue>(PlistValue(std::move(*id))) : std::nullopt);
 }
 
 bool UserDefaultsPreferences::flag(const char* key, bool defaultValue) const {
@@ -68,11 +65,10 @@ bool UserDefaultsPreferences::flag(const char* key, bool defaultValue) const {
   return stored ? flagOf(*stored).value_or(defaultValue) : defaultValue;
 }
 
-void UserDefaultsPreferences::store(const char* key, PlistValue value) {
+void UserDefaultsPreferences::store(const char* key, std::optional<PlistValue> value) {
   // The domain keeps what its file holds; the next read shows that.
-  if (!defaults_->set(key, std::move(value))) {
-    log().error("cannot store the preference {}; it keeps its previous value", {platform::pub(key)});
-  }
+  if (value ? defaults_->set(key, std::move(*value)) : defaults_->remove(key)) return;
+  log().error("cannot store the preference {}; it keeps its previous value", {platform::pub(key)});
 }
 
 }  // namespace pommelbox

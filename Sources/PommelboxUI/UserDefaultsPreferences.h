@@ -46,7 +46,8 @@ class UserDefaultsPreferences final : public PreferencesStoring {
 
  private:
   bool flag(const char* key, bool defaultValue) const;
-  void store(const char* key, platform::PlistValue value);
+  // Stores the value under the key, or removes the key for none.
+  void store(const char* key, std::optional<platform::PlistValue> value);
 
   std::shared_ptr<platform::DefaultsDomain> defaults_;
 };
