@@ -16,10 +16,10 @@
 #include "Platform/Views/ViewHost.h"
 #include "Platform/Views/Views.h"
 #include "PommelboxCore/Diagnostics/DiagnosticsRecorder.h"
-#include "PommelboxUI/AppDelegate.h"
-#include "PommelboxUI/AppModel.h"
-#include "PommelboxUI/DiagnosticsFeed.h"
-#include "PommelboxUI/DiagnosticsPane.h"
+#include "PommelboxUI/App/AppDelegate.h"
+#include "PommelboxUI/App/AppModel.h"
+#include "PommelboxUI/Diagnostics/DiagnosticsFeed.h"
+#include "PommelboxUI/Diagnostics/DiagnosticsPane.h"
 
 using namespace platform::views;
 using namespace pommelbox;

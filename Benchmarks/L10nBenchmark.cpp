@@ -5,9 +5,9 @@
 #include <benchmark/benchmark.h>
 
 #include "PommelboxCore/ModifierKey.h"
-#include "PommelboxUI/L10n.h"
-#include "PommelboxUI/L10nOverride.h"
-#include "PommelboxUI/LocalizationFiles.h"
+#include "PommelboxUI/L10n/L10n.h"
+#include "PommelboxUI/L10n/L10nOverride.h"
+#include "PommelboxUI/L10n/LocalizationFiles.h"
 
 namespace {
 

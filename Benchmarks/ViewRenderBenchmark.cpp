@@ -5,8 +5,8 @@
 
 #include "Platform/Views/ViewHost.h"
 #include "Platform/Views/Views.h"
-#include "PommelboxUI/ButtonStyles.h"
-#include "PommelboxUI/Design.h"
+#include "PommelboxUI/Style/ButtonStyles.h"
+#include "PommelboxUI/Style/Design.h"
 #include "PommelboxUI/ViewRenderer.h"
 
 using namespace platform::views;

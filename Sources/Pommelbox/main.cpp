@@ -1,3 +1,3 @@
-#include "PommelboxUI/AppMain.h"
+#include "PommelboxUI/App/AppMain.h"
 
 int main(int argc, char** argv) { return pommelbox::AppMain::run({argv, argv + argc}); }

@@ -1,4 +1,4 @@
-#include "PommelboxUI/AppMain.h"
+#include "PommelboxUI/App/AppMain.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "Platform/Foundation/PropertyList.h"
-#include "PommelboxUI/AppDelegate.h"
+#include "PommelboxUI/App/AppDelegate.h"
 
 namespace pommelbox::AppMain {
 

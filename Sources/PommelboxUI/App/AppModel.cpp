@@ -1,4 +1,4 @@
-#include "PommelboxUI/AppModel.h"
+#include "PommelboxUI/App/AppModel.h"
 
 #include <exception>
 #include <stdexcept>
@@ -11,17 +11,17 @@
 #include "PommelboxCore/PommelIMEBridge.h"
 #include "PommelboxCore/RemoteApps.h"
 #include "PommelboxCore/SystemShortcutConflict.h"
-#include "PommelboxUI/DiagnosticsFeed.h"
-#include "PommelboxUI/InputMethodControlling.h"
-#include "PommelboxUI/InputSourceDirectory.h"
-#include "PommelboxUI/L10n.h"
-#include "PommelboxUI/LoginItemControlling.h"
-#include "PommelboxUI/PreferencesStoring.h"
+#include "PommelboxUI/App/InputSourceDirectory.h"
+#include "PommelboxUI/App/LoginItemControlling.h"
+#include "PommelboxUI/Diagnostics/DiagnosticsFeed.h"
+#include "PommelboxUI/L10n/L10n.h"
 #include "PommelboxUI/Pro/MouseButtonsSetting.h"
-#include "PommelboxUI/SourceLabel.h"
-#include "PommelboxUI/TypoCorrectionControlling.h"
-#include "PommelboxUI/UpdateController.h"
-#include "PommelboxUI/WindowsKeysControlling.h"
+#include "PommelboxUI/Settings/PreferencesStoring.h"
+#include "PommelboxUI/StatusMenu/SourceLabel.h"
+#include "PommelboxUI/Switching/InputMethodControlling.h"
+#include "PommelboxUI/Switching/TypoCorrectionControlling.h"
+#include "PommelboxUI/Switching/WindowsKeysControlling.h"
+#include "PommelboxUI/Update/UpdateController.h"
 
 namespace pommelbox {
 

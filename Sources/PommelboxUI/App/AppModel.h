@@ -37,13 +37,13 @@
 #include "PommelboxCore/ModifierKey.h"
 #include "PommelboxCore/ShortcutKey.h"
 #include "PommelboxCore/SystemEvent.h"
-#include "PommelboxUI/DiagnosticsEnvironment.h"
-#include "PommelboxUI/LoginItemStatus.h"
-#include "PommelboxUI/MenuAction.h"
-#include "PommelboxUI/MenuState.h"
-#include "PommelboxUI/StatusBadge.h"
-#include "PommelboxUI/StatusItemAppearance.h"
-#include "PommelboxUI/StatusLine.h"
+#include "PommelboxUI/App/LoginItemStatus.h"
+#include "PommelboxUI/Diagnostics/DiagnosticsEnvironment.h"
+#include "PommelboxUI/StatusMenu/MenuAction.h"
+#include "PommelboxUI/StatusMenu/MenuState.h"
+#include "PommelboxUI/StatusMenu/StatusBadge.h"
+#include "PommelboxUI/StatusMenu/StatusItemAppearance.h"
+#include "PommelboxUI/StatusMenu/StatusLine.h"
 
 namespace platform {
 class EventMonitors;

@@ -12,13 +12,13 @@
 #include "PommelboxCore/Diagnostics/ReportBuilder.h"
 #include "PommelboxCore/Diagnostics/RunningAppsProviding.h"
 #include "PommelboxCore/Pro/WindowAction.h"
-#include "PommelboxUI/AppModel.h"
-#include "PommelboxUI/DiagnosticsFeed.h"
+#include "PommelboxUI/App/AppModel.h"
+#include "PommelboxUI/App/SystemSettingsOpening.h"
+#include "PommelboxUI/Diagnostics/DiagnosticsFeed.h"
+#include "PommelboxUI/Diagnostics/ReportDelivering.h"
 #include "PommelboxUI/Drawer/DrawerCoordinator.h"
 #include "PommelboxUI/Drawer/DrawerSettings.h"
 #include "PommelboxUI/Pro/ProController.h"
-#include "PommelboxUI/ReportDelivering.h"
-#include "PommelboxUI/SystemSettingsOpening.h"
 
 namespace pommelbox {
 

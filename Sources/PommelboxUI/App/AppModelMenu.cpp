@@ -5,15 +5,15 @@
 #include <type_traits>
 
 #include "PommelboxCore/PommelIMEBridge.h"
-#include "PommelboxUI/AppModel.h"
+#include "PommelboxUI/App/AppModel.h"
+#include "PommelboxUI/App/SystemSettingsOpening.h"
 #include "PommelboxUI/Audio/AudioDeviceService.h"
 #include "PommelboxUI/Cat/CatSettings.h"
-#include "PommelboxUI/FunctionKeysControlling.h"
-#include "PommelboxUI/InputMethodControlling.h"
-#include "PommelboxUI/MenuBuilder.h"
-#include "PommelboxUI/StatusItemPresenter.h"
-#include "PommelboxUI/SystemSettingsOpening.h"
-#include "PommelboxUI/WindowsKeysControlling.h"
+#include "PommelboxUI/StatusMenu/MenuBuilder.h"
+#include "PommelboxUI/StatusMenu/StatusItemPresenter.h"
+#include "PommelboxUI/Switching/FunctionKeysControlling.h"
+#include "PommelboxUI/Switching/InputMethodControlling.h"
+#include "PommelboxUI/Switching/WindowsKeysControlling.h"
 
 namespace pommelbox {
 

@@ -5,9 +5,9 @@
 #include "Platform/Foundation/Uuid.h"
 #include "PommelboxCore/Config/RuleStore.h"
 #include "PommelboxCore/Engine/EngineControlling.h"
-#include "PommelboxUI/AppModel.h"
-#include "PommelboxUI/PreferencesStoring.h"
-#include "PommelboxUI/SystemSettingsOpening.h"
+#include "PommelboxUI/App/AppModel.h"
+#include "PommelboxUI/App/SystemSettingsOpening.h"
+#include "PommelboxUI/Settings/PreferencesStoring.h"
 
 namespace pommelbox {
 

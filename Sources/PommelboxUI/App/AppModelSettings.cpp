@@ -5,11 +5,11 @@
 #include <exception>
 
 #include "PommelboxCore/Engine/EngineControlling.h"
-#include "PommelboxUI/AppModel.h"
-#include "PommelboxUI/LoginItemControlling.h"
-#include "PommelboxUI/PreferencesStoring.h"
-#include "PommelboxUI/SystemSettingsOpening.h"
-#include "PommelboxUI/UpdateController.h"
+#include "PommelboxUI/App/AppModel.h"
+#include "PommelboxUI/App/LoginItemControlling.h"
+#include "PommelboxUI/App/SystemSettingsOpening.h"
+#include "PommelboxUI/Settings/PreferencesStoring.h"
+#include "PommelboxUI/Update/UpdateController.h"
 
 namespace pommelbox {
 

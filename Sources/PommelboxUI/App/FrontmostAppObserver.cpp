@@ -1,4 +1,4 @@
-#include "PommelboxUI/FrontmostAppObserver.h"
+#include "PommelboxUI/App/FrontmostAppObserver.h"
 
 #include "Platform/AppKit/Workspace.h"
 #include "Platform/Foundation/NotificationCenter.h"

@@ -1,4 +1,4 @@
-#include "PommelboxUI/LiveInputSourceDirectory.h"
+#include "PommelboxUI/App/LiveInputSourceDirectory.h"
 
 #include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/InputSources/InputSourceRegistry.h"

@@ -8,7 +8,7 @@
 
 #include "Platform/Foundation/Subscription.h"
 #include "PommelboxCore/InputSourceCatalog.h"
-#include "PommelboxUI/InputSourceDirectory.h"
+#include "PommelboxUI/App/InputSourceDirectory.h"
 
 namespace platform {
 class DispatchQueue;

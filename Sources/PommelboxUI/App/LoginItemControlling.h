@@ -1,7 +1,7 @@
 #pragma once
 // Launch at login, as the app model switches it.
 
-#include "PommelboxUI/LoginItemStatus.h"
+#include "PommelboxUI/App/LoginItemStatus.h"
 
 namespace pommelbox {
 

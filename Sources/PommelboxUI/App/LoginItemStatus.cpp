@@ -1,4 +1,4 @@
-#include "PommelboxUI/LoginItemStatus.h"
+#include "PommelboxUI/App/LoginItemStatus.h"
 
 namespace pommelbox {
 

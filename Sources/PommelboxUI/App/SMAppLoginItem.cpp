@@ -1,4 +1,4 @@
-#include "PommelboxUI/SMAppLoginItem.h"
+#include "PommelboxUI/App/SMAppLoginItem.h"
 
 #include "Platform/ServiceManagement/LoginItem.h"
 

@@ -3,7 +3,7 @@
 
 #include <memory>
 
-#include "PommelboxUI/LoginItemControlling.h"
+#include "PommelboxUI/App/LoginItemControlling.h"
 
 namespace platform {
 class LoginItem;

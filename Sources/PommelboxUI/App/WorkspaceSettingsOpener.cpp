@@ -1,4 +1,4 @@
-#include "PommelboxUI/WorkspaceSettingsOpener.h"
+#include "PommelboxUI/App/WorkspaceSettingsOpener.h"
 
 #include <stdexcept>
 

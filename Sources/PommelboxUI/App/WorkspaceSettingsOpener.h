@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "PommelboxUI/SystemSettingsOpening.h"
+#include "PommelboxUI/App/SystemSettingsOpening.h"
 
 namespace platform {
 class Accessibility;

@@ -1,4 +1,4 @@
-#include "PommelboxUI/DiagnosticsEnvironment.h"
+#include "PommelboxUI/Diagnostics/DiagnosticsEnvironment.h"
 
 #include "Platform/Foundation/Calendar.h"
 #include "Platform/Foundation/Clock.h"

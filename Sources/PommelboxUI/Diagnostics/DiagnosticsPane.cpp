@@ -1,4 +1,4 @@
-#include "PommelboxUI/DiagnosticsPane.h"
+#include "PommelboxUI/Diagnostics/DiagnosticsPane.h"
 
 #include <functional>
 
@@ -6,12 +6,12 @@
 #include "PommelboxCore/Diagnostics/ConflictAnalyzer.h"
 #include "PommelboxCore/Diagnostics/DiagnosticsRecorder.h"
 #include "PommelboxCore/Diagnostics/ReportBuilder.h"
-#include "PommelboxUI/AppModel.h"
-#include "PommelboxUI/ButtonStyles.h"
-#include "PommelboxUI/Design.h"
-#include "PommelboxUI/DiagnosticsFeed.h"
-#include "PommelboxUI/L10n.h"
-#include "PommelboxUI/PaneContainer.h"
+#include "PommelboxUI/App/AppModel.h"
+#include "PommelboxUI/Diagnostics/DiagnosticsFeed.h"
+#include "PommelboxUI/L10n/L10n.h"
+#include "PommelboxUI/Settings/PaneContainer.h"
+#include "PommelboxUI/Style/ButtonStyles.h"
+#include "PommelboxUI/Style/Design.h"
 
 namespace pommelbox {
 

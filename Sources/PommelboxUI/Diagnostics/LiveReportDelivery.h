@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "PommelboxUI/ReportDelivering.h"
+#include "PommelboxUI/Diagnostics/ReportDelivering.h"
 
 namespace platform {
 class Pasteboard;

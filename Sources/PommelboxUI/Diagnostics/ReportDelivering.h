@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "PommelboxUI/SaveFileResult.h"
+#include "PommelboxUI/Diagnostics/SaveFileResult.h"
 
 namespace pommelbox {
 

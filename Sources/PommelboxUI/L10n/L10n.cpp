@@ -1,4 +1,4 @@
-#include "PommelboxUI/L10n.h"
+#include "PommelboxUI/L10n/L10n.h"
 
 #include <algorithm>
 #include <array>
@@ -10,8 +10,8 @@
 #include "PommelboxCore/Pro/FinderMenuItem.h"
 #include "PommelboxCore/ShortcutKey.h"
 #include "PommelboxCore/WindowsKeys/WindowsShortcut.h"
-#include "PommelboxUI/L10nOverride.h"
-#include "PommelboxUI/LocalizationFiles.h"
+#include "PommelboxUI/L10n/L10nOverride.h"
+#include "PommelboxUI/L10n/LocalizationFiles.h"
 
 namespace pommelbox::L10n {
 namespace {

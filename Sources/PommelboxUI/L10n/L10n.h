@@ -28,8 +28,8 @@
 #include <vector>
 
 #include "Platform/Foundation/Format.h"
-#include "PommelboxUI/L10nKey.h"
-#include "PommelboxUI/L10nLanguage.h"
+#include "PommelboxUI/L10n/L10nKey.h"
+#include "PommelboxUI/L10n/L10nLanguage.h"
 
 namespace pommelbox {
 

@@ -1,4 +1,4 @@
-#include "PommelboxUI/L10nKey.h"
+#include "PommelboxUI/L10n/L10nKey.h"
 
 #include <algorithm>
 #include <map>
@@ -9,7 +9,7 @@ namespace {
 
 constexpr std::array<std::string_view, keyCount> names{
 #define POMMELBOX_L10N_KEY(name) #name,
-#include "PommelboxUI/L10nKeys.inl"
+#include "PommelboxUI/L10n/L10nKeys.inl"
 #undef POMMELBOX_L10N_KEY
 };
 

@@ -18,14 +18,14 @@ namespace pommelbox::L10n {
 
 enum class Key : std::uint16_t {
 #define POMMELBOX_L10N_KEY(name) name,
-#include "PommelboxUI/L10nKeys.inl"
+#include "PommelboxUI/L10n/L10nKeys.inl"
 #undef POMMELBOX_L10N_KEY
 };
 
 inline constexpr std::size_t keyCount = 0
 // NOLINTNEXTLINE(bugprone-macro-parentheses): each key adds a term to the sum; "0 (+1)" would be a call.
 #define POMMELBOX_L10N_KEY(name) +1
-#include "PommelboxUI/L10nKeys.inl"
+#include "PommelboxUI/L10n/L10nKeys.inl"
 #undef POMMELBOX_L10N_KEY
     ;
 

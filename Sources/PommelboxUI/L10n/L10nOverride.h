@@ -7,7 +7,7 @@
 
 #include <memory>
 
-#include "PommelboxUI/L10nLanguage.h"
+#include "PommelboxUI/L10n/L10nLanguage.h"
 
 namespace pommelbox {
 

@@ -1,4 +1,4 @@
-#include "PommelboxUI/LocalizationFiles.h"
+#include "PommelboxUI/L10n/LocalizationFiles.h"
 
 #include <vector>
 

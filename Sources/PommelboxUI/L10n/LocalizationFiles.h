@@ -22,8 +22,8 @@
 #include <string_view>
 #include <vector>
 
-#include "PommelboxUI/L10nKey.h"
-#include "PommelboxUI/L10nLanguage.h"
+#include "PommelboxUI/L10n/L10nKey.h"
+#include "PommelboxUI/L10n/L10nLanguage.h"
 
 namespace pommelbox {
 

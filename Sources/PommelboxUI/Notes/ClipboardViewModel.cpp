@@ -6,7 +6,7 @@
 #include "Platform/Foundation/DispatchQueue.h"
 #include "Platform/Foundation/StringSearch.h"
 #include "PommelboxCore/Notes/TextRules.h"
-#include "PommelboxUI/L10n.h"
+#include "PommelboxUI/L10n/L10n.h"
 #include "PommelboxUI/Notes/ClipboardWatcher.h"
 #include "PommelboxUI/Notes/NotesSettings.h"
 

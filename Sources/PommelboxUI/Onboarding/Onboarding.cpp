@@ -1,9 +1,9 @@
-#include "PommelboxUI/Onboarding.h"
+#include "PommelboxUI/Onboarding/Onboarding.h"
 
 #include "PommelboxCore/Config/Rule.h"
-#include "PommelboxUI/AppModel.h"
-#include "PommelboxUI/InputMethodControlling.h"
-#include "PommelboxUI/SourceSuggester.h"
+#include "PommelboxUI/App/AppModel.h"
+#include "PommelboxUI/Switching/InputMethodControlling.h"
+#include "PommelboxUI/Switching/SourceSuggester.h"
 
 namespace pommelbox {
 

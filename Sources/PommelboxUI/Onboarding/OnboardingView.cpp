@@ -1,14 +1,14 @@
-#include "PommelboxUI/OnboardingView.h"
+#include "PommelboxUI/Onboarding/OnboardingView.h"
 
 #include "Platform/Views/Views.h"
 #include "PommelboxCore/Config/RuleValidator.h"
-#include "PommelboxUI/AppModel.h"
-#include "PommelboxUI/ButtonStyles.h"
-#include "PommelboxUI/Design.h"
-#include "PommelboxUI/InputMethodControlling.h"
-#include "PommelboxUI/L10n.h"
-#include "PommelboxUI/Onboarding.h"
-#include "PommelboxUI/PaneContainer.h"
+#include "PommelboxUI/App/AppModel.h"
+#include "PommelboxUI/L10n/L10n.h"
+#include "PommelboxUI/Onboarding/Onboarding.h"
+#include "PommelboxUI/Settings/PaneContainer.h"
+#include "PommelboxUI/Style/ButtonStyles.h"
+#include "PommelboxUI/Style/Design.h"
+#include "PommelboxUI/Switching/InputMethodControlling.h"
 
 namespace pommelbox {
 

@@ -1,11 +1,11 @@
-#include "PommelboxUI/OnboardingWindowController.h"
+#include "PommelboxUI/Onboarding/OnboardingWindowController.h"
 
 #include "Platform/AppKit/Window.h"
 #include "Platform/Foundation/NotificationCenter.h"
-#include "PommelboxUI/AppModel.h"
-#include "PommelboxUI/L10n.h"
-#include "PommelboxUI/Onboarding.h"
-#include "PommelboxUI/OnboardingView.h"
+#include "PommelboxUI/App/AppModel.h"
+#include "PommelboxUI/L10n/L10n.h"
+#include "PommelboxUI/Onboarding/Onboarding.h"
+#include "PommelboxUI/Onboarding/OnboardingView.h"
 
 namespace pommelbox {
 

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "PommelboxUI/Design.h"
+#include "PommelboxUI/Style/Design.h"
 
 namespace pommelbox {
 

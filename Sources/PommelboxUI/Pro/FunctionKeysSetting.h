@@ -16,7 +16,7 @@
 #include <memory>
 
 #include "Platform/Foundation/Published.h"
-#include "PommelboxUI/FunctionKeysControlling.h"
+#include "PommelboxUI/Switching/FunctionKeysControlling.h"
 
 namespace pommelbox {
 

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <vector>
 
-#include "PommelboxUI/L10n.h"
+#include "PommelboxUI/L10n/L10n.h"
 
 namespace pommelbox {
 

@@ -1,14 +1,14 @@
-#include "PommelboxUI/AboutPane.h"
+#include "PommelboxUI/Settings/AboutPane.h"
 
 #include "Platform/Views/Bitmap.h"
 #include "Platform/Views/Views.h"
-#include "PommelboxUI/AppIcon.h"
-#include "PommelboxUI/AppModel.h"
-#include "PommelboxUI/ButtonStyles.h"
-#include "PommelboxUI/FeedbackLink.h"
-#include "PommelboxUI/L10n.h"
-#include "PommelboxUI/PaneContainer.h"
-#include "PommelboxUI/UpdateRows.h"
+#include "PommelboxUI/App/AppIcon.h"
+#include "PommelboxUI/App/AppModel.h"
+#include "PommelboxUI/L10n/L10n.h"
+#include "PommelboxUI/Settings/FeedbackLink.h"
+#include "PommelboxUI/Settings/PaneContainer.h"
+#include "PommelboxUI/Style/ButtonStyles.h"
+#include "PommelboxUI/Update/UpdateRows.h"
 
 namespace pommelbox {
 

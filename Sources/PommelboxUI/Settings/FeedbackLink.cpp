@@ -1,4 +1,4 @@
-#include "PommelboxUI/FeedbackLink.h"
+#include "PommelboxUI/Settings/FeedbackLink.h"
 
 #include <string>
 

@@ -1,14 +1,14 @@
-#include "PommelboxUI/GeneralPane.h"
+#include "PommelboxUI/Settings/GeneralPane.h"
 
 #include "Platform/Views/Views.h"
-#include "PommelboxUI/AppModel.h"
-#include "PommelboxUI/ButtonStyles.h"
-#include "PommelboxUI/Design.h"
-#include "PommelboxUI/L10n.h"
-#include "PommelboxUI/MenuBuilder.h"
-#include "PommelboxUI/PaneContainer.h"
-#include "PommelboxUI/UpdateController.h"
-#include "PommelboxUI/UpdateRows.h"
+#include "PommelboxUI/App/AppModel.h"
+#include "PommelboxUI/L10n/L10n.h"
+#include "PommelboxUI/Settings/PaneContainer.h"
+#include "PommelboxUI/StatusMenu/MenuBuilder.h"
+#include "PommelboxUI/Style/ButtonStyles.h"
+#include "PommelboxUI/Style/Design.h"
+#include "PommelboxUI/Update/UpdateController.h"
+#include "PommelboxUI/Update/UpdateRows.h"
 
 namespace pommelbox {
 

@@ -12,7 +12,7 @@
 #include "Platform/Views/Binding.h"
 #include "Platform/Views/Color.h"
 #include "Platform/Views/Component.h"
-#include "PommelboxUI/StatusLine.h"
+#include "PommelboxUI/StatusMenu/StatusLine.h"
 
 namespace pommelbox {
 

@@ -1,4 +1,4 @@
-#include "PommelboxUI/PaneContainer.h"
+#include "PommelboxUI/Settings/PaneContainer.h"
 
 namespace pommelbox {
 

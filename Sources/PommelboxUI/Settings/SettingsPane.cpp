@@ -1,6 +1,6 @@
-#include "PommelboxUI/SettingsPane.h"
+#include "PommelboxUI/Settings/SettingsPane.h"
 
-#include "PommelboxUI/L10n.h"
+#include "PommelboxUI/L10n/L10n.h"
 
 namespace pommelbox {
 

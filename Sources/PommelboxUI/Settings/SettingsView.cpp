@@ -1,13 +1,13 @@
-#include "PommelboxUI/SettingsView.h"
+#include "PommelboxUI/Settings/SettingsView.h"
 
 #include "Platform/Views/Views.h"
-#include "PommelboxUI/AboutPane.h"
-#include "PommelboxUI/AppModel.h"
-#include "PommelboxUI/Design.h"
-#include "PommelboxUI/DiagnosticsPane.h"
-#include "PommelboxUI/GeneralPane.h"
-#include "PommelboxUI/PaneContainer.h"
-#include "PommelboxUI/SwitchingPane.h"
+#include "PommelboxUI/App/AppModel.h"
+#include "PommelboxUI/Diagnostics/DiagnosticsPane.h"
+#include "PommelboxUI/Settings/AboutPane.h"
+#include "PommelboxUI/Settings/GeneralPane.h"
+#include "PommelboxUI/Settings/PaneContainer.h"
+#include "PommelboxUI/Style/Design.h"
+#include "PommelboxUI/Switching/SwitchingPane.h"
 
 namespace pommelbox {
 

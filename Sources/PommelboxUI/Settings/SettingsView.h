@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "Platform/Views/Component.h"
-#include "PommelboxUI/SettingsPane.h"
+#include "PommelboxUI/Settings/SettingsPane.h"
 
 namespace platform {
 class Workspace;

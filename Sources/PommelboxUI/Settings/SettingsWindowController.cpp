@@ -1,12 +1,12 @@
-#include "PommelboxUI/SettingsWindowController.h"
+#include "PommelboxUI/Settings/SettingsWindowController.h"
 
 #include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/Views/ViewHost.h"
 #include "Platform/Views/Views.h"
 #include "PommelboxCore/Diagnostics/DiagnosticsRecorder.h"
-#include "PommelboxUI/AppModel.h"
-#include "PommelboxUI/L10n.h"
-#include "PommelboxUI/SettingsView.h"
+#include "PommelboxUI/App/AppModel.h"
+#include "PommelboxUI/L10n/L10n.h"
+#include "PommelboxUI/Settings/SettingsView.h"
 
 namespace pommelbox {
 

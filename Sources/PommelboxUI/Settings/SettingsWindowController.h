@@ -11,7 +11,7 @@
 
 #include "Platform/AppKit/Window.h"
 #include "Platform/Foundation/Subscription.h"
-#include "PommelboxUI/SettingsPane.h"
+#include "PommelboxUI/Settings/SettingsPane.h"
 
 namespace platform {
 class DispatchQueue;

@@ -23,7 +23,7 @@
 #include <string>
 
 #include "Platform/Foundation/PropertyList.h"
-#include "PommelboxUI/PreferencesStoring.h"
+#include "PommelboxUI/Settings/PreferencesStoring.h"
 
 namespace platform {
 class DefaultsDomain;

@@ -1,9 +1,9 @@
-#include "PommelboxUI/MenuBuilder.h"
+#include "PommelboxUI/StatusMenu/MenuBuilder.h"
 
 #include <iterator>
 #include <type_traits>
 
-#include "PommelboxUI/L10n.h"
+#include "PommelboxUI/L10n/L10n.h"
 
 namespace pommelbox::MenuBuilder {
 namespace {

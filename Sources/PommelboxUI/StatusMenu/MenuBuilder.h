@@ -16,10 +16,10 @@
 #include "PommelboxCore/Audio/AudioState.h"
 #include "PommelboxCore/Pro/ScrollDirection.h"
 #include "PommelboxCore/Pro/WindowAction.h"
-#include "PommelboxUI/MenuAction.h"
-#include "PommelboxUI/MenuItemSpec.h"
-#include "PommelboxUI/MenuState.h"
-#include "PommelboxUI/StatusLine.h"
+#include "PommelboxUI/StatusMenu/MenuAction.h"
+#include "PommelboxUI/StatusMenu/MenuItemSpec.h"
+#include "PommelboxUI/StatusMenu/MenuState.h"
+#include "PommelboxUI/StatusMenu/StatusLine.h"
 
 namespace pommelbox::MenuBuilder {
 

@@ -7,8 +7,8 @@
 #include <utility>
 #include <variant>
 
-#include "PommelboxUI/MenuAction.h"
-#include "PommelboxUI/StatusLine.h"
+#include "PommelboxUI/StatusMenu/MenuAction.h"
+#include "PommelboxUI/StatusMenu/StatusLine.h"
 
 namespace pommelbox {
 

@@ -12,7 +12,7 @@
 #include "PommelboxCore/Pro/KeepAwakeSession.h"
 #include "PommelboxCore/Pro/ScrollDirection.h"
 #include "PommelboxCore/Pro/WindowAction.h"
-#include "PommelboxUI/StatusLine.h"
+#include "PommelboxUI/StatusMenu/StatusLine.h"
 
 namespace pommelbox {
 

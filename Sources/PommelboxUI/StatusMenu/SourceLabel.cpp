@@ -1,4 +1,4 @@
-#include "PommelboxUI/SourceLabel.h"
+#include "PommelboxUI/StatusMenu/SourceLabel.h"
 
 #include <array>
 #include <utility>

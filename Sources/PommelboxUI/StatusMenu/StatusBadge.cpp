@@ -1,7 +1,7 @@
-#include "PommelboxUI/StatusBadge.h"
+#include "PommelboxUI/StatusMenu/StatusBadge.h"
 
 #include "PommelboxCore/Typo/IMEWordResolver.h"
-#include "PommelboxUI/SourceLabel.h"
+#include "PommelboxUI/StatusMenu/SourceLabel.h"
 
 namespace pommelbox {
 

@@ -8,7 +8,7 @@
 
 #include "Platform/Views/Symbols.h"
 #include "PommelboxUI/Pro/StatusIndicators.h"
-#include "PommelboxUI/StatusBadge.h"
+#include "PommelboxUI/StatusMenu/StatusBadge.h"
 
 namespace pommelbox {
 

@@ -1,4 +1,4 @@
-#include "PommelboxUI/StatusItemController.h"
+#include "PommelboxUI/StatusMenu/StatusItemController.h"
 
 #include <algorithm>
 #include <any>
@@ -12,11 +12,11 @@
 #include "Platform/Views/GraphicsContext.h"
 #include "Platform/Views/ViewHost.h"
 #include "Platform/Views/Views.h"
-#include "PommelboxUI/AppModel.h"
-#include "PommelboxUI/FeedbackLink.h"
-#include "PommelboxUI/L10n.h"
-#include "PommelboxUI/MenuBuilder.h"
-#include "PommelboxUI/StatusPillRenderer.h"
+#include "PommelboxUI/App/AppModel.h"
+#include "PommelboxUI/L10n/L10n.h"
+#include "PommelboxUI/Settings/FeedbackLink.h"
+#include "PommelboxUI/StatusMenu/MenuBuilder.h"
+#include "PommelboxUI/StatusMenu/StatusPillRenderer.h"
 
 namespace pommelbox {
 

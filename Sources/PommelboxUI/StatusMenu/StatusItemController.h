@@ -22,9 +22,9 @@
 #include "Platform/Foundation/Subscription.h"
 #include "Platform/Views/Color.h"
 #include "Platform/Views/DrawnImage.h"
-#include "PommelboxUI/MenuAction.h"
-#include "PommelboxUI/MenuItemSpec.h"
-#include "PommelboxUI/StatusItemAppearance.h"
+#include "PommelboxUI/StatusMenu/MenuAction.h"
+#include "PommelboxUI/StatusMenu/MenuItemSpec.h"
+#include "PommelboxUI/StatusMenu/StatusItemAppearance.h"
 
 namespace platform {
 class DispatchQueue;

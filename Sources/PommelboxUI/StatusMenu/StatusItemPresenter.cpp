@@ -1,4 +1,4 @@
-#include "PommelboxUI/StatusItemPresenter.h"
+#include "PommelboxUI/StatusMenu/StatusItemPresenter.h"
 
 namespace pommelbox::StatusItemPresenter {
 

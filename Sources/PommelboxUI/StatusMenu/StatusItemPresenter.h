@@ -6,9 +6,9 @@
 #include <string>
 
 #include "PommelboxUI/Pro/StatusIndicators.h"
-#include "PommelboxUI/StatusBadge.h"
-#include "PommelboxUI/StatusItemAppearance.h"
-#include "PommelboxUI/StatusLine.h"
+#include "PommelboxUI/StatusMenu/StatusBadge.h"
+#include "PommelboxUI/StatusMenu/StatusItemAppearance.h"
+#include "PommelboxUI/StatusMenu/StatusLine.h"
 
 namespace pommelbox::StatusItemPresenter {
 

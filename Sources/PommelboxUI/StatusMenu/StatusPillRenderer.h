@@ -18,7 +18,7 @@
 #include "Platform/Views/Color.h"
 #include "Platform/Views/DrawnImage.h"
 #include "PommelboxUI/Pro/StatusIndicators.h"
-#include "PommelboxUI/StatusBadge.h"
+#include "PommelboxUI/StatusMenu/StatusBadge.h"
 
 namespace pommelbox::StatusPillRenderer {
 

@@ -1,4 +1,4 @@
-#include "PommelboxUI/ButtonStyles.h"
+#include "PommelboxUI/Style/ButtonStyles.h"
 
 namespace pommelbox {
 

@@ -3,7 +3,7 @@
 // the environment, so a disabled button dims itself without being told.
 
 #include "Platform/Views/View.h"
-#include "PommelboxUI/Design.h"
+#include "PommelboxUI/Style/Design.h"
 
 namespace pommelbox {
 

@@ -1,4 +1,4 @@
-#include "PommelboxUI/Design.h"
+#include "PommelboxUI/Style/Design.h"
 
 namespace pommelbox {
 

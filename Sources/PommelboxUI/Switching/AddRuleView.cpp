@@ -1,13 +1,13 @@
-#include "PommelboxUI/AddRuleView.h"
+#include "PommelboxUI/Switching/AddRuleView.h"
 
 #include <algorithm>
 
 #include "Platform/Views/Views.h"
-#include "PommelboxUI/AppModel.h"
-#include "PommelboxUI/ButtonStyles.h"
-#include "PommelboxUI/L10n.h"
-#include "PommelboxUI/ShortcutCaptureMonitor.h"
-#include "PommelboxUI/SourceSuggester.h"
+#include "PommelboxUI/App/AppModel.h"
+#include "PommelboxUI/L10n/L10n.h"
+#include "PommelboxUI/Style/ButtonStyles.h"
+#include "PommelboxUI/Switching/ShortcutCaptureMonitor.h"
+#include "PommelboxUI/Switching/SourceSuggester.h"
 
 namespace pommelbox {
 

@@ -1,4 +1,4 @@
-#include "PommelboxUI/CutNoticeController.h"
+#include "PommelboxUI/Switching/CutNoticeController.h"
 
 #include <stdexcept>
 

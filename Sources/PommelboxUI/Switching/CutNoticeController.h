@@ -17,7 +17,7 @@
 #include <string>
 
 #include "Platform/AppKit/ScreenGeometry.h"
-#include "PommelboxUI/CutNoticePresenting.h"
+#include "PommelboxUI/Switching/CutNoticePresenting.h"
 
 namespace platform {
 class RunLoop;

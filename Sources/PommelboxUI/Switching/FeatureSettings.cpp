@@ -1,4 +1,4 @@
-#include "PommelboxUI/FeatureSettings.h"
+#include "PommelboxUI/Switching/FeatureSettings.h"
 
 #include <algorithm>
 

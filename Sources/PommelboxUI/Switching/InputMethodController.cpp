@@ -1,4 +1,4 @@
-#include "PommelboxUI/InputMethodController.h"
+#include "PommelboxUI/Switching/InputMethodController.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -9,8 +9,8 @@
 #include "PommelboxCore/Typo/IMEWordResolver.h"
 #include "PommelboxCore/Typo/KoreanIMEConfig.h"
 #include "PommelboxCore/Typo/KoreanLayoutCatalog.h"
-#include "PommelboxUI/FeatureSettings.h"
-#include "PommelboxUI/L10n.h"
+#include "PommelboxUI/L10n/L10n.h"
+#include "PommelboxUI/Switching/FeatureSettings.h"
 
 namespace pommelbox {
 

@@ -48,8 +48,8 @@
 #include "PommelboxCore/InputSourceInfo.h"
 #include "PommelboxCore/PommelIMEBridge.h"
 #include "PommelboxCore/PommelIMEInstaller.h"
-#include "PommelboxUI/InputMethodControlling.h"
-#include "PommelboxUI/MenuState.h"
+#include "PommelboxUI/StatusMenu/MenuState.h"
+#include "PommelboxUI/Switching/InputMethodControlling.h"
 
 namespace platform {
 class DefaultsDomain;

@@ -12,7 +12,7 @@
 #include "Platform/Foundation/Published.h"
 #include "PommelboxCore/PommelIMEBridge.h"
 #include "PommelboxCore/PommelIMEInstaller.h"
-#include "PommelboxUI/MenuState.h"
+#include "PommelboxUI/StatusMenu/MenuState.h"
 
 namespace pommelbox {
 

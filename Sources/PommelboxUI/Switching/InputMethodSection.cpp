@@ -1,14 +1,14 @@
-#include "PommelboxUI/InputMethodSection.h"
+#include "PommelboxUI/Switching/InputMethodSection.h"
 
 #include <vector>
 
 #include "Platform/Views/Views.h"
 #include "PommelboxCore/Typo/IMEWordResolver.h"
-#include "PommelboxUI/AppModel.h"
-#include "PommelboxUI/ButtonStyles.h"
-#include "PommelboxUI/Design.h"
-#include "PommelboxUI/InputMethodControlling.h"
-#include "PommelboxUI/L10n.h"
+#include "PommelboxUI/App/AppModel.h"
+#include "PommelboxUI/L10n/L10n.h"
+#include "PommelboxUI/Style/ButtonStyles.h"
+#include "PommelboxUI/Style/Design.h"
+#include "PommelboxUI/Switching/InputMethodControlling.h"
 
 namespace pommelbox {
 

@@ -1,15 +1,15 @@
-#include "PommelboxUI/RulesPane.h"
+#include "PommelboxUI/Switching/RulesPane.h"
 
 #include <algorithm>
 #include <vector>
 
 #include "Platform/Views/Views.h"
 #include "PommelboxCore/Config/Rule.h"
-#include "PommelboxUI/AddRuleView.h"
-#include "PommelboxUI/AppModel.h"
-#include "PommelboxUI/ButtonStyles.h"
-#include "PommelboxUI/Design.h"
-#include "PommelboxUI/L10n.h"
+#include "PommelboxUI/App/AppModel.h"
+#include "PommelboxUI/L10n/L10n.h"
+#include "PommelboxUI/Style/ButtonStyles.h"
+#include "PommelboxUI/Style/Design.h"
+#include "PommelboxUI/Switching/AddRuleView.h"
 
 namespace pommelbox {
 

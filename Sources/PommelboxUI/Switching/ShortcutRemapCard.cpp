@@ -1,14 +1,14 @@
-#include "PommelboxUI/ShortcutRemapCard.h"
+#include "PommelboxUI/Switching/ShortcutRemapCard.h"
 
 #include <vector>
 
 #include "Platform/Views/Views.h"
 #include "PommelboxCore/Notes/TextRules.h"
-#include "PommelboxUI/ButtonStyles.h"
-#include "PommelboxUI/L10n.h"
+#include "PommelboxUI/L10n/L10n.h"
 #include "PommelboxUI/Pro/FeatureCard.h"
-#include "PommelboxUI/ShortcutCaptureMonitor.h"
-#include "PommelboxUI/WindowsKeysController.h"
+#include "PommelboxUI/Style/ButtonStyles.h"
+#include "PommelboxUI/Switching/ShortcutCaptureMonitor.h"
+#include "PommelboxUI/Switching/WindowsKeysController.h"
 
 namespace pommelbox {
 

@@ -1,4 +1,4 @@
-#include "PommelboxUI/SourceSuggester.h"
+#include "PommelboxUI/Switching/SourceSuggester.h"
 
 #include <algorithm>
 

@@ -1,12 +1,12 @@
-#include "PommelboxUI/SourcesPane.h"
+#include "PommelboxUI/Switching/SourcesPane.h"
 
 #include <vector>
 
 #include "Platform/Views/Views.h"
-#include "PommelboxUI/AppModel.h"
-#include "PommelboxUI/Design.h"
-#include "PommelboxUI/L10n.h"
-#include "PommelboxUI/SourceLabel.h"
+#include "PommelboxUI/App/AppModel.h"
+#include "PommelboxUI/L10n/L10n.h"
+#include "PommelboxUI/StatusMenu/SourceLabel.h"
+#include "PommelboxUI/Style/Design.h"
 
 namespace pommelbox {
 

@@ -1,12 +1,12 @@
-#include "PommelboxUI/SwitchingPane.h"
+#include "PommelboxUI/Switching/SwitchingPane.h"
 
 #include "Platform/Views/Views.h"
-#include "PommelboxUI/InputMethodSection.h"
-#include "PommelboxUI/L10n.h"
-#include "PommelboxUI/PaneContainer.h"
-#include "PommelboxUI/RulesPane.h"
-#include "PommelboxUI/SourcesPane.h"
-#include "PommelboxUI/TypoCorrectionSection.h"
+#include "PommelboxUI/L10n/L10n.h"
+#include "PommelboxUI/Settings/PaneContainer.h"
+#include "PommelboxUI/Switching/InputMethodSection.h"
+#include "PommelboxUI/Switching/RulesPane.h"
+#include "PommelboxUI/Switching/SourcesPane.h"
+#include "PommelboxUI/Switching/TypoCorrectionSection.h"
 
 namespace pommelbox {
 

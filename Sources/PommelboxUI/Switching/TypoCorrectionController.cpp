@@ -1,4 +1,4 @@
-#include "PommelboxUI/TypoCorrectionController.h"
+#include "PommelboxUI/Switching/TypoCorrectionController.h"
 
 #include <algorithm>
 
@@ -11,8 +11,8 @@
 #include "PommelboxCore/Typo/TypoCorrectionTap.h"
 #include "PommelboxCore/Typo/TypoCorrector.h"
 #include "PommelboxCore/Typo/TypoReplacing.h"
-#include "PommelboxUI/FeatureSettings.h"
-#include "PommelboxUI/L10n.h"
+#include "PommelboxUI/L10n/L10n.h"
+#include "PommelboxUI/Switching/FeatureSettings.h"
 
 namespace pommelbox {
 

@@ -42,7 +42,7 @@
 #include "Platform/Foundation/Published.h"
 #include "Platform/Foundation/Setting.h"
 #include "PommelboxCore/Typo/TypingLanguage.h"
-#include "PommelboxUI/TypoCorrectionControlling.h"
+#include "PommelboxUI/Switching/TypoCorrectionControlling.h"
 
 namespace platform {
 class DefaultsDomain;

@@ -1,14 +1,14 @@
-#include "PommelboxUI/TypoCorrectionSection.h"
+#include "PommelboxUI/Switching/TypoCorrectionSection.h"
 
 #include <vector>
 
 #include "Platform/Views/Views.h"
 #include "PommelboxCore/Notes/TextRules.h"
-#include "PommelboxUI/AppModel.h"
-#include "PommelboxUI/ButtonStyles.h"
-#include "PommelboxUI/Design.h"
-#include "PommelboxUI/L10n.h"
-#include "PommelboxUI/TypoCorrectionControlling.h"
+#include "PommelboxUI/App/AppModel.h"
+#include "PommelboxUI/L10n/L10n.h"
+#include "PommelboxUI/Style/ButtonStyles.h"
+#include "PommelboxUI/Style/Design.h"
+#include "PommelboxUI/Switching/TypoCorrectionControlling.h"
 
 namespace pommelbox {
 

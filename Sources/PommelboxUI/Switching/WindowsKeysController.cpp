@@ -1,4 +1,4 @@
-#include "PommelboxUI/WindowsKeysController.h"
+#include "PommelboxUI/Switching/WindowsKeysController.h"
 
 #include <algorithm>
 
@@ -8,9 +8,9 @@
 #include "PommelboxCore/WindowsKeys/FinderCutCoordinator.h"
 #include "PommelboxCore/WindowsKeys/ForceQuitOpener.h"
 #include "PommelboxCore/WindowsKeys/WindowsKeysTap.h"
-#include "PommelboxUI/CutNoticePresenting.h"
-#include "PommelboxUI/FeatureSettings.h"
-#include "PommelboxUI/L10n.h"
+#include "PommelboxUI/L10n/L10n.h"
+#include "PommelboxUI/Switching/CutNoticePresenting.h"
+#include "PommelboxUI/Switching/FeatureSettings.h"
 
 namespace pommelbox {
 

@@ -48,7 +48,7 @@
 #include "PommelboxCore/WindowsKeys/ShortcutRemapStore.h"
 #include "PommelboxCore/WindowsKeys/WindowsKeysContext.h"
 #include "PommelboxCore/WindowsKeys/WindowsShortcut.h"
-#include "PommelboxUI/WindowsKeysControlling.h"
+#include "PommelboxUI/Switching/WindowsKeysControlling.h"
 
 namespace platform {
 class DefaultsDomain;

@@ -1,6 +1,6 @@
-#include "PommelboxUI/WindowsShortcutGroup.h"
+#include "PommelboxUI/Switching/WindowsShortcutGroup.h"
 
-#include "PommelboxUI/L10n.h"
+#include "PommelboxUI/L10n/L10n.h"
 
 namespace pommelbox {
 

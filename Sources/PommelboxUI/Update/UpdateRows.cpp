@@ -1,10 +1,10 @@
-#include "PommelboxUI/UpdateRows.h"
+#include "PommelboxUI/Update/UpdateRows.h"
 
 #include "Platform/Views/Views.h"
-#include "PommelboxUI/ButtonStyles.h"
-#include "PommelboxUI/Design.h"
-#include "PommelboxUI/L10n.h"
-#include "PommelboxUI/UpdateController.h"
+#include "PommelboxUI/L10n/L10n.h"
+#include "PommelboxUI/Style/ButtonStyles.h"
+#include "PommelboxUI/Style/Design.h"
+#include "PommelboxUI/Update/UpdateController.h"
 
 namespace pommelbox {
 

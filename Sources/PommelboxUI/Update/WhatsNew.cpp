@@ -1,4 +1,4 @@
-#include "PommelboxUI/WhatsNew.h"
+#include "PommelboxUI/Update/WhatsNew.h"
 
 #include <algorithm>
 #include <string_view>
@@ -8,8 +8,8 @@
 #include "Platform/Foundation/Unicode.h"
 #include "Platform/Foundation/Uuid.h"
 #include "PommelboxCore/Update/VersionCompare.h"
-#include "PommelboxUI/L10n.h"
-#include "PommelboxUI/LocalizationFiles.h"
+#include "PommelboxUI/L10n/L10n.h"
+#include "PommelboxUI/L10n/LocalizationFiles.h"
 
 namespace pommelbox {
 

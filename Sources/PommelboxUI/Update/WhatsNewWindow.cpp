@@ -1,9 +1,9 @@
-#include "PommelboxUI/WhatsNewWindow.h"
+#include "PommelboxUI/Update/WhatsNewWindow.h"
 
 #include "Platform/AppKit/Window.h"
 #include "Platform/Views/Views.h"
-#include "PommelboxUI/ButtonStyles.h"
-#include "PommelboxUI/L10n.h"
+#include "PommelboxUI/L10n/L10n.h"
+#include "PommelboxUI/Style/ButtonStyles.h"
 
 namespace pommelbox {
 

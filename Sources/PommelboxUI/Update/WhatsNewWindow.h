@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "Platform/Views/View.h"
-#include "PommelboxUI/WhatsNew.h"
+#include "PommelboxUI/Update/WhatsNew.h"
 
 namespace platform {
 class Window;

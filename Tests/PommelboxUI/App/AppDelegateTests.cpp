@@ -2,7 +2,7 @@
 // clock: what is built and started, what the running app forwards, retries
 // and saves, the Finder extension's URLs, and the order of the shutdown.
 
-#include "PommelboxUI/AppDelegate.h"
+#include "PommelboxUI/App/AppDelegate.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -28,12 +28,11 @@
 #include "PommelboxCore/Notes/ClipboardHistoryStore.h"
 #include "PommelboxCore/Notes/MemoStore.h"
 #include "PommelboxCore/Notes/PrivateJSONFile.h"
-#include "PommelboxUI/AppModel.h"
-#include "PommelboxUI/EditMenu.h"
-#include "PommelboxUI/FinderRequestHandling.h"
-#include "PommelboxUI/InputMethodController.h"
-#include "PommelboxUI/L10n.h"
-#include "PommelboxUI/L10nOverride.h"
+#include "PommelboxUI/App/AppModel.h"
+#include "PommelboxUI/App/EditMenu.h"
+#include "PommelboxUI/App/FinderRequestHandling.h"
+#include "PommelboxUI/L10n/L10n.h"
+#include "PommelboxUI/L10n/L10nOverride.h"
 #include "PommelboxUI/Notes/ClipboardWatcher.h"
 #include "PommelboxUI/Notes/MemosViewModel.h"
 #include "PommelboxUI/Notes/NotesSettings.h"
@@ -41,9 +40,10 @@
 #include "PommelboxUI/Pro/MouseButtonsSetting.h"
 #include "PommelboxUI/Search/SearchService.h"
 #include "PommelboxUI/Search/SearchSettings.h"
-#include "PommelboxUI/StatusItemController.h"
-#include "PommelboxUI/TypoCorrectionController.h"
-#include "PommelboxUI/WindowsKeysController.h"
+#include "PommelboxUI/StatusMenu/StatusItemController.h"
+#include "PommelboxUI/Switching/InputMethodController.h"
+#include "PommelboxUI/Switching/TypoCorrectionController.h"
+#include "PommelboxUI/Switching/WindowsKeysController.h"
 #include "Support/CapturedLog.h"
 #include "Support/ScopedEnvironment.h"
 #include "Support/TempDir.h"

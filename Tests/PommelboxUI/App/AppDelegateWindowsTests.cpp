@@ -2,7 +2,7 @@
 // and the update check, on a simulated machine and a manual clock; and the
 // first-run onboarding end to end.
 
-#include "PommelboxUI/AppDelegate.h"
+#include "PommelboxUI/App/AppDelegate.h"
 
 #include <gtest/gtest.h>
 
@@ -24,14 +24,14 @@
 #include "PommelboxCore/Config/RuleStore.h"
 #include "PommelboxCore/Diagnostics/DiagnosticsRecorder.h"
 #include "PommelboxCore/Update/UpdateChecking.h"
-#include "PommelboxUI/AppModel.h"
-#include "PommelboxUI/L10nOverride.h"
-#include "PommelboxUI/OnboardingWindowController.h"
-#include "PommelboxUI/SettingsWindowController.h"
-#include "PommelboxUI/StatusItemController.h"
-#include "PommelboxUI/UpdateController.h"
-#include "PommelboxUI/WhatsNew.h"
-#include "PommelboxUI/WhatsNewWindow.h"
+#include "PommelboxUI/App/AppModel.h"
+#include "PommelboxUI/L10n/L10nOverride.h"
+#include "PommelboxUI/Onboarding/OnboardingWindowController.h"
+#include "PommelboxUI/Settings/SettingsWindowController.h"
+#include "PommelboxUI/StatusMenu/StatusItemController.h"
+#include "PommelboxUI/Update/UpdateController.h"
+#include "PommelboxUI/Update/WhatsNew.h"
+#include "PommelboxUI/Update/WhatsNewWindow.h"
 #include "Support/ScopedEnvironment.h"
 #include "Support/TempDir.h"
 

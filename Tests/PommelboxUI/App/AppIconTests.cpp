@@ -1,4 +1,4 @@
-#include "PommelboxUI/AppIcon.h"
+#include "PommelboxUI/App/AppIcon.h"
 
 #include <gtest/gtest.h>
 

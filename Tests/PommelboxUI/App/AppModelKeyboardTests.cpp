@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include "AppModelFixture.h"
-#include "IMEBundle.h"
 #include "Platform/Foundation/Clock.h"
 #include "Platform/Foundation/DispatchQueue.h"
 #include "Platform/Foundation/RunLoop.h"
@@ -14,13 +13,14 @@
 #include "PommelboxCore/Typo/TypoCorrector.h"
 #include "PommelboxCore/Typo/TypoReplacing.h"
 #include "PommelboxCore/WindowsKeys/WindowsKeysTap.h"
-#include "PommelboxUI/CutNoticePresenting.h"
-#include "PommelboxUI/InputMethodController.h"
+#include "PommelboxUI/IMEBundle.h"
 #include "PommelboxUI/Pro/ExternalKeyboardRemapper.h"
 #include "PommelboxUI/Pro/FunctionKeyMode.h"
 #include "PommelboxUI/Pro/FunctionKeysSetting.h"
-#include "PommelboxUI/TypoCorrectionController.h"
-#include "PommelboxUI/WindowsKeysController.h"
+#include "PommelboxUI/Switching/CutNoticePresenting.h"
+#include "PommelboxUI/Switching/InputMethodController.h"
+#include "PommelboxUI/Switching/TypoCorrectionController.h"
+#include "PommelboxUI/Switching/WindowsKeysController.h"
 
 namespace pommelbox::app_model_test {
 namespace {

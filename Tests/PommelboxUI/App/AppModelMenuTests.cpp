@@ -5,13 +5,13 @@
 
 #include "Platform/Foundation/Files.h"
 #include "PommelboxCore/Typo/IMEWordResolver.h"
-#include "PommelboxUI/AppModel.h"
-#include "PommelboxUI/AppModelFixture.h"
+#include "PommelboxUI/App/AppModel.h"
+#include "PommelboxUI/App/AppModelFixture.h"
 #include "PommelboxUI/Audio/AudioDeviceService.h"
 #include "PommelboxUI/Cat/CatSettings.h"
-#include "PommelboxUI/MenuBuilder.h"
-#include "PommelboxUI/SourceLabel.h"
-#include "PommelboxUI/StatusItemPresenter.h"
+#include "PommelboxUI/StatusMenu/MenuBuilder.h"
+#include "PommelboxUI/StatusMenu/SourceLabel.h"
+#include "PommelboxUI/StatusMenu/StatusItemPresenter.h"
 
 namespace pommelbox::app_model_test {
 namespace {

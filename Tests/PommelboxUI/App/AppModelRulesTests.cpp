@@ -4,9 +4,9 @@
 
 #include "Platform/Foundation/Files.h"
 #include "Platform/Foundation/Uuid.h"
-#include "PommelboxUI/AppModel.h"
-#include "PommelboxUI/AppModelFixture.h"
-#include "PommelboxUI/L10n.h"
+#include "PommelboxUI/App/AppModel.h"
+#include "PommelboxUI/App/AppModelFixture.h"
+#include "PommelboxUI/L10n/L10n.h"
 
 namespace pommelbox::app_model_test {
 namespace {

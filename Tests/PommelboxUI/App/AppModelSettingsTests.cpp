@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "PommelboxUI/AppModel.h"
-#include "PommelboxUI/AppModelFixture.h"
-#include "PommelboxUI/UpdateController.h"
+#include "PommelboxUI/App/AppModel.h"
+#include "PommelboxUI/App/AppModelFixture.h"
+#include "PommelboxUI/Update/UpdateController.h"
 
 namespace pommelbox::app_model_test {
 namespace {

@@ -1,4 +1,4 @@
-#include "PommelboxUI/AppModel.h"
+#include "PommelboxUI/App/AppModel.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -8,9 +8,9 @@
 
 #include "Platform/Foundation/Files.h"
 #include "PommelboxCore/PommelIMEBridge.h"
-#include "PommelboxUI/AppModelFixture.h"
-#include "PommelboxUI/DiagnosticsFeed.h"
-#include "PommelboxUI/SourceLabel.h"
+#include "PommelboxUI/App/AppModelFixture.h"
+#include "PommelboxUI/Diagnostics/DiagnosticsFeed.h"
+#include "PommelboxUI/StatusMenu/SourceLabel.h"
 
 namespace pommelbox::app_model_test {
 namespace {

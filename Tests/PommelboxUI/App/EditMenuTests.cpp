@@ -1,4 +1,4 @@
-#include "PommelboxUI/EditMenu.h"
+#include "PommelboxUI/App/EditMenu.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "PommelboxUI/FrontmostAppObserver.h"
+#include "PommelboxUI/App/FrontmostAppObserver.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "PommelboxUI/LiveInputSourceDirectory.h"
+#include "PommelboxUI/App/LiveInputSourceDirectory.h"
 
 #include <gtest/gtest.h>
 

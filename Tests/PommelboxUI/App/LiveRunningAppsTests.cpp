@@ -1,4 +1,4 @@
-#include "PommelboxUI/LiveRunningApps.h"
+#include "PommelboxUI/App/LiveRunningApps.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
-#include "PommelboxUI/DiagnosticsEnvironment.h"
+#include "PommelboxUI/Diagnostics/DiagnosticsEnvironment.h"
 
 #include <gtest/gtest.h>
 
 #include "Platform/Foundation/Clock.h"
-#include "PommelboxUI/DiagnosticsFeed.h"
-#include "PommelboxUI/LoginItemStatus.h"
+#include "PommelboxUI/App/LoginItemStatus.h"
+#include "PommelboxUI/Diagnostics/DiagnosticsFeed.h"
 
 namespace pommelbox {
 namespace {

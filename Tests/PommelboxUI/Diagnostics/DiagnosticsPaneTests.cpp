@@ -1,15 +1,15 @@
-#include "PommelboxUI/DiagnosticsPane.h"
+#include "PommelboxUI/Diagnostics/DiagnosticsPane.h"
 
 #include <gtest/gtest.h>
 
-#include "PaneShots.h"
 #include "Platform/Views/ViewHost.h"
 #include "Platform/Views/Views.h"
 #include "PommelboxCore/Diagnostics/ConflictAnalyzer.h"
 #include "PommelboxCore/Diagnostics/ReportBuilder.h"
-#include "PommelboxUI/AppModel.h"
-#include "PommelboxUI/AppModelFixture.h"
-#include "PommelboxUI/DiagnosticsFeed.h"
+#include "PommelboxUI/App/AppModel.h"
+#include "PommelboxUI/App/AppModelFixture.h"
+#include "PommelboxUI/Diagnostics/DiagnosticsFeed.h"
+#include "PommelboxUI/PaneShots.h"
 
 namespace pommelbox::app_model_test {
 namespace {

@@ -1,4 +1,4 @@
-#include "PommelboxUI/LiveReportDelivery.h"
+#include "PommelboxUI/Diagnostics/LiveReportDelivery.h"
 
 #include <gtest/gtest.h>
 

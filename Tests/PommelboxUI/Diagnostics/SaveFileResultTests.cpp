@@ -1,4 +1,4 @@
-#include "PommelboxUI/SaveFileResult.h"
+#include "PommelboxUI/Diagnostics/SaveFileResult.h"
 
 #include <gtest/gtest.h>
 

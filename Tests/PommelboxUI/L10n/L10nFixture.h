@@ -8,8 +8,8 @@
 #include <string>
 
 #include "Platform/Foundation/Files.h"
-#include "PommelboxUI/L10nLanguage.h"
-#include "PommelboxUI/LocalizationFiles.h"
+#include "PommelboxUI/L10n/L10nLanguage.h"
+#include "PommelboxUI/L10n/LocalizationFiles.h"
 #include "Support/TempDir.h"
 
 namespace pommelbox {

@@ -9,8 +9,8 @@
 #include "Platform/Views/RenderedImage.h"
 #include "Platform/Views/Views.h"
 #include "PommelboxCore/ModifierKey.h"
-#include "PommelboxUI/L10n.h"
-#include "PommelboxUI/LocalizationFiles.h"
+#include "PommelboxUI/L10n/L10n.h"
+#include "PommelboxUI/L10n/LocalizationFiles.h"
 
 namespace pommelbox {
 namespace {

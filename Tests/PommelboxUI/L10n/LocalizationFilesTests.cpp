@@ -1,10 +1,10 @@
-#include "PommelboxUI/LocalizationFiles.h"
+#include "PommelboxUI/L10n/LocalizationFiles.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 
-#include "PommelboxUI/L10nFixture.h"
+#include "PommelboxUI/L10n/L10nFixture.h"
 
 namespace pommelbox {
 namespace {

@@ -10,7 +10,7 @@
 #include "Platform/AppKit/Workspace.h"
 #include "Platform/AppKit/WorkspaceControl.h"
 #include "Platform/Foundation/RunLoop.h"
-#include "PommelboxUI/L10n.h"
+#include "PommelboxUI/L10n/L10n.h"
 #include "PommelboxUI/Notes/ClipboardWatcher.h"
 #include "PommelboxUI/Notes/LiveClipboardSource.h"
 #include "PommelboxUI/Notes/NotesSettings.h"

@@ -1,11 +1,11 @@
-#include "PommelboxUI/Onboarding.h"
+#include "PommelboxUI/Onboarding/Onboarding.h"
 
 #include <gtest/gtest.h>
 
 #include "Platform/Foundation/Files.h"
 
-#include "PommelboxUI/AppModel.h"
-#include "PommelboxUI/AppModelFixture.h"
+#include "PommelboxUI/App/AppModel.h"
+#include "PommelboxUI/App/AppModelFixture.h"
 
 namespace pommelbox::app_model_test {
 namespace {

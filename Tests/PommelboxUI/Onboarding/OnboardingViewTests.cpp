@@ -1,14 +1,14 @@
-#include "PommelboxUI/OnboardingView.h"
+#include "PommelboxUI/Onboarding/OnboardingView.h"
 
 #include <gtest/gtest.h>
 
-#include "PaneShots.h"
 #include "Platform/Views/ViewHost.h"
 #include "Platform/Views/Views.h"
-#include "PommelboxUI/AppModel.h"
-#include "PommelboxUI/AppModelFixture.h"
-#include "PommelboxUI/L10n.h"
-#include "PommelboxUI/Onboarding.h"
+#include "PommelboxUI/App/AppModel.h"
+#include "PommelboxUI/App/AppModelFixture.h"
+#include "PommelboxUI/L10n/L10n.h"
+#include "PommelboxUI/Onboarding/Onboarding.h"
+#include "PommelboxUI/PaneShots.h"
 
 namespace pommelbox::app_model_test {
 namespace {

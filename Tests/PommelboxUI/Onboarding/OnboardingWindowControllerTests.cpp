@@ -1,4 +1,4 @@
-#include "PommelboxUI/OnboardingWindowController.h"
+#include "PommelboxUI/Onboarding/OnboardingWindowController.h"
 
 #include <gtest/gtest.h>
 
@@ -9,9 +9,9 @@
 #include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/Views/ViewHost.h"
-#include "PommelboxUI/AppModel.h"
-#include "PommelboxUI/AppModelFixture.h"
-#include "PommelboxUI/OnboardingView.h"
+#include "PommelboxUI/App/AppModel.h"
+#include "PommelboxUI/App/AppModelFixture.h"
+#include "PommelboxUI/Onboarding/OnboardingView.h"
 
 namespace pommelbox::app_model_test {
 namespace {

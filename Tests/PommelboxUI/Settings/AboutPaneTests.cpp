@@ -1,19 +1,19 @@
-#include "PommelboxUI/AboutPane.h"
+#include "PommelboxUI/Settings/AboutPane.h"
 
 #include <gtest/gtest.h>
 
-#include "PaneShots.h"
 #include "Platform/AppKit/Workspace.h"
 #include "Platform/AppKit/WorkspaceControl.h"
 #include "Platform/Views/Bitmap.h"
 #include "Platform/Views/ViewHost.h"
 #include "Platform/Views/Views.h"
 #include "PommelboxCore/Update/UpdateChecking.h"
-#include "PommelboxUI/AppIcon.h"
-#include "PommelboxUI/AppModel.h"
-#include "PommelboxUI/AppModelFixture.h"
-#include "PommelboxUI/FeedbackLink.h"
-#include "PommelboxUI/UpdateController.h"
+#include "PommelboxUI/App/AppIcon.h"
+#include "PommelboxUI/App/AppModel.h"
+#include "PommelboxUI/App/AppModelFixture.h"
+#include "PommelboxUI/PaneShots.h"
+#include "PommelboxUI/Settings/FeedbackLink.h"
+#include "PommelboxUI/Update/UpdateController.h"
 #include "Support/ManualQueue.h"
 
 namespace pommelbox::app_model_test {

@@ -1,17 +1,17 @@
-#include "PommelboxUI/GeneralPane.h"
+#include "PommelboxUI/Settings/GeneralPane.h"
 
 #include <gtest/gtest.h>
 
-#include "PaneShots.h"
 #include "Platform/Foundation/Files.h"
 #include "Platform/Views/ViewHost.h"
 #include "Platform/Views/Views.h"
 #include "PommelboxCore/Update/UpdateChecking.h"
-#include "PommelboxUI/AppModel.h"
-#include "PommelboxUI/AppModelFixture.h"
-#include "PommelboxUI/L10n.h"
-#include "PommelboxUI/MenuBuilder.h"
-#include "PommelboxUI/UpdateController.h"
+#include "PommelboxUI/App/AppModel.h"
+#include "PommelboxUI/App/AppModelFixture.h"
+#include "PommelboxUI/L10n/L10n.h"
+#include "PommelboxUI/PaneShots.h"
+#include "PommelboxUI/StatusMenu/MenuBuilder.h"
+#include "PommelboxUI/Update/UpdateController.h"
 
 namespace pommelbox::app_model_test {
 namespace {

@@ -1,12 +1,12 @@
-#include "PommelboxUI/PaneContainer.h"
+#include "PommelboxUI/Settings/PaneContainer.h"
 
 #include <gtest/gtest.h>
 
-#include "PaneShots.h"
 #include "Platform/Views/ViewHost.h"
 #include "Platform/Views/Views.h"
+#include "PommelboxUI/PaneShots.h"
 #include "PommelboxUI/Pro/FeatureCard.h"
-#include "PommelboxUI/SourceSuggester.h"
+#include "PommelboxUI/Switching/SourceSuggester.h"
 
 namespace pommelbox {
 namespace {

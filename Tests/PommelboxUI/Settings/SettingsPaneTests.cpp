@@ -1,12 +1,12 @@
-#include "PommelboxUI/SettingsPane.h"
+#include "PommelboxUI/Settings/SettingsPane.h"
 
 #include <gtest/gtest.h>
 
 #include <set>
 
 #include "Platform/Views/Symbols.h"
-#include "PommelboxUI/L10nFixture.h"
-#include "PommelboxUI/L10nOverride.h"
+#include "PommelboxUI/L10n/L10nFixture.h"
+#include "PommelboxUI/L10n/L10nOverride.h"
 
 namespace pommelbox {
 namespace {

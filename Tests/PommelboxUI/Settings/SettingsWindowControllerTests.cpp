@@ -1,11 +1,10 @@
-#include "PommelboxUI/SettingsWindowController.h"
+#include "PommelboxUI/Settings/SettingsWindowController.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 
-#include "PaneShots.h"
 #include "Platform/AppKit/Screens.h"
 #include "Platform/AppKit/Window.h"
 #include "Platform/AppKit/WindowControl.h"
@@ -14,9 +13,10 @@
 #include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/Views/ViewHost.h"
-#include "PommelboxUI/AppModel.h"
-#include "PommelboxUI/AppModelFixture.h"
-#include "PommelboxUI/SettingsView.h"
+#include "PommelboxUI/App/AppModel.h"
+#include "PommelboxUI/App/AppModelFixture.h"
+#include "PommelboxUI/PaneShots.h"
+#include "PommelboxUI/Settings/SettingsView.h"
 #include "Support/ViewGallery.h"
 
 namespace pommelbox::app_model_test {

@@ -1,4 +1,4 @@
-#include "PommelboxUI/UserDefaultsPreferences.h"
+#include "PommelboxUI/Settings/UserDefaultsPreferences.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
-#include "PommelboxUI/MenuBuilder.h"
+#include "PommelboxUI/StatusMenu/MenuBuilder.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
-#include "PommelboxUI/L10n.h"
-#include "PommelboxUI/L10nOverride.h"
+#include "PommelboxUI/L10n/L10n.h"
+#include "PommelboxUI/L10n/L10nOverride.h"
 
 namespace pommelbox {
 namespace {

@@ -1,9 +1,9 @@
-#include "PommelboxUI/SourceLabel.h"
+#include "PommelboxUI/StatusMenu/SourceLabel.h"
 
 #include <gtest/gtest.h>
 
 #include "PommelboxCore/Typo/IMEWordResolver.h"
-#include "PommelboxUI/StatusBadge.h"
+#include "PommelboxUI/StatusMenu/StatusBadge.h"
 
 namespace pommelbox {
 namespace {

@@ -1,4 +1,4 @@
-#include "PommelboxUI/StatusItemController.h"
+#include "PommelboxUI/StatusMenu/StatusItemController.h"
 
 #include <gtest/gtest.h>
 
@@ -14,12 +14,12 @@
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/Services/PlatformServices.h"
 #include "Platform/Views/ViewHost.h"
-#include "PommelboxUI/AppModelFixture.h"
-#include "PommelboxUI/FeedbackLink.h"
-#include "PommelboxUI/L10n.h"
-#include "PommelboxUI/L10nFixture.h"
-#include "PommelboxUI/MenuBuilder.h"
-#include "PommelboxUI/StatusPillRenderer.h"
+#include "PommelboxUI/App/AppModelFixture.h"
+#include "PommelboxUI/L10n/L10n.h"
+#include "PommelboxUI/L10n/L10nFixture.h"
+#include "PommelboxUI/Settings/FeedbackLink.h"
+#include "PommelboxUI/StatusMenu/MenuBuilder.h"
+#include "PommelboxUI/StatusMenu/StatusPillRenderer.h"
 #include "Support/ViewGallery.h"
 
 namespace pommelbox::app_model_test {

@@ -1,4 +1,4 @@
-#include "PommelboxUI/StatusPillRenderer.h"
+#include "PommelboxUI/StatusMenu/StatusPillRenderer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "PommelboxUI/ButtonStyles.h"
-#include "PommelboxUI/Design.h"
+#include "PommelboxUI/Style/ButtonStyles.h"
+#include "PommelboxUI/Style/Design.h"
 #include "PommelboxUI/ViewRenderer.h"
 
 #include <gtest/gtest.h>

@@ -6,8 +6,8 @@
 
 #include "Platform/Views/ViewHost.h"
 #include "Platform/Views/Views.h"
-#include "PommelboxUI/ButtonStyles.h"
-#include "PommelboxUI/Design.h"
+#include "PommelboxUI/Style/ButtonStyles.h"
+#include "PommelboxUI/Style/Design.h"
 
 namespace pommelbox {
 namespace {

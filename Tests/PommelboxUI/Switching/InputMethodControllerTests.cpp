@@ -1,11 +1,10 @@
-#include "PommelboxUI/InputMethodController.h"
+#include "PommelboxUI/Switching/InputMethodController.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 
-#include "IMEBundle.h"
 #include "Platform/AppKit/Workspace.h"
 #include "Platform/Foundation/Defaults.h"
 #include "Platform/Foundation/DispatchQueue.h"
@@ -15,7 +14,8 @@
 #include "PommelboxCore/InputSourceCatalog.h"
 #include "PommelboxCore/Typo/IMEWordResolver.h"
 #include "PommelboxCore/Typo/KoreanLayoutCatalog.h"
-#include "PommelboxUI/L10n.h"
+#include "PommelboxUI/IMEBundle.h"
+#include "PommelboxUI/L10n/L10n.h"
 #include "Support/TempDir.h"
 
 namespace pommelbox {

@@ -1,4 +1,4 @@
-#include "PommelboxUI/ShortcutCaptureMonitor.h"
+#include "PommelboxUI/Switching/ShortcutCaptureMonitor.h"
 
 #include <gtest/gtest.h>
 

@@ -1,18 +1,18 @@
-#include "PommelboxUI/ShortcutRemapCard.h"
+#include "PommelboxUI/Switching/ShortcutRemapCard.h"
 
 #include <gtest/gtest.h>
 
-#include "PaneShots.h"
 #include "Platform/AppKit/EventMonitors.h"
 #include "Platform/AppKit/EventMonitorsControl.h"
 #include "Platform/Foundation/Defaults.h"
 #include "Platform/Views/ViewHost.h"
 #include "Platform/Views/Views.h"
 #include "PommelboxCore/WindowsKeys/WindowsKeysTap.h"
-#include "PommelboxUI/CutNoticePresenting.h"
-#include "PommelboxUI/L10n.h"
+#include "PommelboxUI/L10n/L10n.h"
+#include "PommelboxUI/PaneShots.h"
 #include "PommelboxUI/Pro/ProController.h"
-#include "PommelboxUI/WindowsKeysController.h"
+#include "PommelboxUI/Switching/CutNoticePresenting.h"
+#include "PommelboxUI/Switching/WindowsKeysController.h"
 
 namespace pommelbox {
 namespace {

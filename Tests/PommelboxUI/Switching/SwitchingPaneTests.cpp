@@ -5,8 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include "AppModelFixture.h"
-#include "PaneShots.h"
 #include "Platform/AppKit/EventMonitors.h"
 #include "Platform/AppKit/EventMonitorsControl.h"
 #include "Platform/Foundation/DispatchQueue.h"
@@ -21,15 +19,17 @@
 #include "PommelboxCore/Typo/TypoCorrectionTap.h"
 #include "PommelboxCore/Typo/TypoCorrector.h"
 #include "PommelboxCore/Typo/TypoReplacing.h"
-#include "PommelboxUI/AddRuleView.h"
-#include "PommelboxUI/InputMethodSection.h"
-#include "PommelboxUI/L10n.h"
-#include "PommelboxUI/RulesPane.h"
-#include "PommelboxUI/SourceLabel.h"
-#include "PommelboxUI/SourcesPane.h"
-#include "PommelboxUI/SwitchingPane.h"
-#include "PommelboxUI/TypoCorrectionController.h"
-#include "PommelboxUI/TypoCorrectionSection.h"
+#include "PommelboxUI/App/AppModelFixture.h"
+#include "PommelboxUI/L10n/L10n.h"
+#include "PommelboxUI/PaneShots.h"
+#include "PommelboxUI/StatusMenu/SourceLabel.h"
+#include "PommelboxUI/Switching/AddRuleView.h"
+#include "PommelboxUI/Switching/InputMethodSection.h"
+#include "PommelboxUI/Switching/RulesPane.h"
+#include "PommelboxUI/Switching/SourcesPane.h"
+#include "PommelboxUI/Switching/SwitchingPane.h"
+#include "PommelboxUI/Switching/TypoCorrectionController.h"
+#include "PommelboxUI/Switching/TypoCorrectionSection.h"
 
 namespace pommelbox::app_model_test {
 namespace {

@@ -1,4 +1,4 @@
-#include "PommelboxUI/TypoCorrectionController.h"
+#include "PommelboxUI/Switching/TypoCorrectionController.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@
 #include "PommelboxCore/Typo/TypoCorrectionTap.h"
 #include "PommelboxCore/Typo/TypoCorrector.h"
 #include "PommelboxCore/Typo/TypoReplacing.h"
-#include "PommelboxUI/L10n.h"
+#include "PommelboxUI/L10n/L10n.h"
 
 namespace pommelbox {
 namespace {

@@ -1,4 +1,4 @@
-#include "PommelboxUI/WindowsKeysController.h"
+#include "PommelboxUI/Switching/WindowsKeysController.h"
 
 #include <gtest/gtest.h>
 
@@ -10,9 +10,9 @@
 #include "PommelboxCore/WindowsKeys/FinderCutCoordinator.h"
 #include "PommelboxCore/WindowsKeys/ForceQuitOpener.h"
 #include "PommelboxCore/WindowsKeys/WindowsKeysTap.h"
-#include "PommelboxUI/CutNoticePresenting.h"
-#include "PommelboxUI/L10n.h"
-#include "PommelboxUI/WindowsShortcutGroup.h"
+#include "PommelboxUI/L10n/L10n.h"
+#include "PommelboxUI/Switching/CutNoticePresenting.h"
+#include "PommelboxUI/Switching/WindowsShortcutGroup.h"
 
 namespace pommelbox {
 namespace {

@@ -1,4 +1,4 @@
-#include "PommelboxUI/UpdateController.h"
+#include "PommelboxUI/Update/UpdateController.h"
 
 #include <gtest/gtest.h>
 

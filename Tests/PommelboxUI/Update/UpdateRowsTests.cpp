@@ -1,4 +1,4 @@
-#include "PommelboxUI/UpdateRows.h"
+#include "PommelboxUI/Update/UpdateRows.h"
 
 #include <gtest/gtest.h>
 
@@ -10,8 +10,8 @@
 #include "Platform/Views/ViewHost.h"
 #include "Platform/Views/Views.h"
 #include "PommelboxCore/Update/UpdateChecking.h"
-#include "PommelboxUI/L10nOverride.h"
-#include "PommelboxUI/UpdateController.h"
+#include "PommelboxUI/L10n/L10nOverride.h"
+#include "PommelboxUI/Update/UpdateController.h"
 #include "Support/ManualQueue.h"
 
 namespace pommelbox {

@@ -1,8 +1,7 @@
-#include "PommelboxUI/WhatsNew.h"
+#include "PommelboxUI/Update/WhatsNew.h"
 
 #include <gtest/gtest.h>
 
-#include "PaneShots.h"
 #include "Platform/AppKit/Screens.h"
 #include "Platform/AppKit/Window.h"
 #include "Platform/AppKit/WindowControl.h"
@@ -10,9 +9,10 @@
 #include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/Views/Views.h"
-#include "PommelboxUI/L10nFixture.h"
-#include "PommelboxUI/L10nOverride.h"
-#include "PommelboxUI/WhatsNewWindow.h"
+#include "PommelboxUI/L10n/L10nFixture.h"
+#include "PommelboxUI/L10n/L10nOverride.h"
+#include "PommelboxUI/PaneShots.h"
+#include "PommelboxUI/Update/WhatsNewWindow.h"
 
 namespace pommelbox {
 namespace {
