@@ -40,6 +40,7 @@
 #include <string_view>
 #include <vector>
 
+#include "Platform/Foundation/Passkey.h"
 #include "Platform/Foundation/Published.h"
 #include "Platform/Foundation/Setting.h"
 #include "Platform/Foundation/Uuid.h"
@@ -161,7 +162,10 @@ class WindowsKeysController final : public WindowsKeysControlling,
   // Writes the list also when nothing was removed.
   void deletePreset(const platform::Uuid& id);
 
-  struct Token {};
+ private:
+  using Token = platform::Passkey<WindowsKeysController>;
+
+ public:
   WindowsKeysController(Token, Dependencies dependencies);
 
  private:

@@ -29,6 +29,7 @@
 #include <variant>
 
 #include "Platform/Foundation/Clock.h"
+#include "Platform/Foundation/Passkey.h"
 #include "Platform/Foundation/Setting.h"
 #include "PommelboxCore/Update/LatestRelease.h"
 
@@ -112,7 +113,7 @@ class UpdateController final : public platform::ObservableObject,
   platform::Published<State>& statePublisher() { return state_; }
 
  private:
-  struct Token {};
+  using Token = platform::Passkey<UpdateController>;
 
  public:
   UpdateController(Token, Dependencies dependencies);

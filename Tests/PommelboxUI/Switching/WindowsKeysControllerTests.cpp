@@ -13,9 +13,13 @@
 #include "PommelboxUI/L10n/L10n.h"
 #include "PommelboxUI/Switching/CutNoticePresenting.h"
 #include "PommelboxUI/Switching/WindowsShortcutGroup.h"
+#include "Support/FactoryOnly.h"
 
 namespace pommelbox {
 namespace {
+
+// make() is the only way to one.
+static_assert(!testing_support::BuildableWithoutItsFactory<WindowsKeysController, WindowsKeysController::Dependencies>);
 
 using MK = ModifierKey;
 using WS = WindowsShortcut;

@@ -16,10 +16,14 @@
 #include "Platform/Network/HttpTransport.h"
 #include "PommelboxCore/Update/UpdateChecking.h"
 #include "Support/CapturedLog.h"
+#include "Support/FactoryOnly.h"
 #include "Support/ManualQueue.h"
 
 namespace pommelbox {
 namespace {
+
+// make() is the only way to one.
+static_assert(!testing_support::BuildableWithoutItsFactory<UpdateController, UpdateController::Dependencies>);
 
 using platform::PlistDate;
 using platform::PlistValue;
