@@ -1,5 +1,6 @@
 #include "PommelboxUI/Settings/SettingsView.h"
 
+#include "Platform/Foundation/SettingBinding.h"
 #include "Platform/Views/Views.h"
 #include "PommelboxUI/App/AppModel.h"
 #include "PommelboxUI/Diagnostics/DiagnosticsPane.h"
@@ -7,6 +8,7 @@
 #include "PommelboxUI/Settings/GeneralPane.h"
 #include "PommelboxUI/Settings/PaneContainer.h"
 #include "PommelboxUI/Style/Design.h"
+#include "PommelboxUI/Style/Rows.h"
 #include "PommelboxUI/Switching/SwitchingPane.h"
 
 namespace pommelbox {
@@ -15,22 +17,79 @@ namespace views = platform::views;
 
 namespace {
 
-using Maker = views::View (*)(const std::shared_ptr<AppModel>&, const std::shared_ptr<platform::Workspace>&);
+using Model = std::shared_ptr<AppModel>;
+using Workspace = std::shared_ptr<platform::Workspace>;
+using Maker = views::View (*)(const Model&, const Workspace&);
 
-// The panes the app has a view for and how each is made. Features that
-// bring a pane add its row here.
+// What the panes call back into: the model, held weakly, so that a view
+// outliving it does nothing.
+std::function<void()> action(const Model& model, void (AppModel::*operation)()) {
+  return [weak = std::weak_ptr<AppModel>(model), operation] {
+    if (const auto m = weak.lock()) ((*m).*operation)();
+  };
+}
+
+PrivacyPanes privacyPanes(const Model& model) {
+  return {.openAccessibility = action(model, &AppModel::openAccessibilitySettings),
+          .openInputMonitoring = action(model, &AppModel::openInputMonitoringSettings)};
+}
+
+bool launchesAtLogin(const AppModel& model) {
+  const LoginItemStatus status = model.launchStatus();
+  return status == LoginItemStatus::enabled || status == LoginItemStatus::requiresApproval;
+}
+
+views::View generalPane(const Model& m, const Workspace&) {
+  return GeneralPane(
+      {.status = m->statusLine(),
+       .launch = m->launchStatus(),
+       .launchAtLogin = platform::settingBinding(m, launchesAtLogin, &AppModel::setLaunchAtLogin),
+       .showSourceLabel = platform::settingBinding(m, &AppModel::showSourceLabel, &AppModel::setShowSourceLabel),
+       .updates = m->updates(),
+       .privacyPanes = privacyPanes(m),
+       .openLoginItems = action(m, &AppModel::openLoginItemsSettings),
+       .runOnboardingAgain = action(m, &AppModel::runOnboardingAgain)});
+}
+
+views::View switchingPane(const Model& m, const Workspace&) {
+  return SwitchingPane({.rules = m,
+                        .sources = m->sources(),
+                        .currentSourceID = m->currentSourceID(),
+                        .typoCorrection = m->typoCorrection(),
+                        .inputMethod = m->inputMethod(),
+                        .privacyPanes = privacyPanes(m)});
+}
+
+views::View diagnosticsPane(const Model& m, const Workspace&) {
+  return views::component<DiagnosticsPane>(m, m->diagnosticsFeed());
+}
+
+views::View aboutPane(const Model& m, const Workspace& w) {
+  // Read when used: the app fills the What's New hooks in after the model.
+  auto whatsNewAvailable = [weak = std::weak_ptr<AppModel>(m)] {
+    const auto model = weak.lock();
+    return model && model->whatsNewAvailable && model->whatsNewAvailable();
+  };
+  auto showWhatsNew = [weak = std::weak_ptr<AppModel>(m)] {
+    const auto model = weak.lock();
+    if (model && model->onShowWhatsNew) model->onShowWhatsNew();
+  };
+  return views::component<AboutPane>(AboutPaneContent{.version = m->appVersion(),
+                                                      .updates = m->updates(),
+                                                      .whatsNewAvailable = std::move(whatsNewAvailable),
+                                                      .showWhatsNew = std::move(showWhatsNew),
+                                                      .workspace = w});
+}
+
+// The panes the app has a view for and how each is made from the app
+// model: the one place that reads the model for them, handing each pane
+// its pieces. Features that bring a pane add its row here.
 Maker makerOf(SettingsPane pane) {
-  using Workspace = std::shared_ptr<platform::Workspace>;
-  using Model = std::shared_ptr<AppModel>;
   switch (pane) {
-    case SettingsPane::general:
-      return [](const Model& m, const Workspace&) { return views::component<GeneralPane>(m); };
-    case SettingsPane::switching: return [](const Model& m, const Workspace&) { return SwitchingPane(m); };
-    case SettingsPane::diagnostics:
-      return
-          [](const Model& m, const Workspace&) { return views::component<DiagnosticsPane>(m, m->diagnosticsFeed()); };
-    case SettingsPane::about:
-      return [](const Model& m, const Workspace& w) { return views::component<AboutPane>(m, w); };
+    case SettingsPane::general: return generalPane;
+    case SettingsPane::switching: return switchingPane;
+    case SettingsPane::diagnostics: return diagnosticsPane;
+    case SettingsPane::about: return aboutPane;
     default: return nullptr;
   }
 }
