@@ -147,18 +147,19 @@ class LoopHold {
   std::promise<void> released_;
 };
 
-// The server and its run loop, on their own thread.
+// The server and its run loop, on their own thread. The loop belongs to
+// the fixture, not to the thread's stack: the thread may return from `run`
+// before `stop()` has finished touching the loop.
 class ServerThread {
  public:
   ServerThread(const std::string& folder, Journal& journal, std::string name = kName, double timeout = 1.0) {
     std::promise<void> ready;
     thread_ = std::thread([&, name, timeout] {
-      RunLoop loop;
-      loop_ = &loop;
+      loop_.bindToCurrentThread();
       server_ = std::make_unique<InputMethodServer>(InputMethodServer::Options{.connectionName = name,
                                                                                .bundleIdentifier = "test.ime",
                                                                                .folder = folder,
-                                                                               .loop = &loop,
+                                                                               .loop = &loop_,
                                                                                .clientTimeout = timeout},
                                                     [&journal] {
                                                       std::lock_guard lock(journal.mutex);
@@ -166,30 +167,30 @@ class ServerThread {
                                                           journal, ++journal.controllers);
                                                     });
       ready.set_value();
-      loop.run([this] { return stopping_.load(); });
+      loop_.run([this] { return stopping_.load(); });
       server_.reset();
     });
     ready.get_future().wait();
   }
   ~ServerThread() {
     stopping_ = true;
-    loop_->stop();
+    loop_.stop();
     thread_.join();
   }
   // Read only while the server's thread waits in its loop.
   InputMethodServer& server() { return *server_; }
   std::size_t connections() {
     std::promise<std::size_t> count;
-    loop_->post([&] { count.set_value(server_->connectionCount()); });
+    loop_.post([&] { count.set_value(server_->connectionCount()); });
     return count.get_future().get();
   }
-  std::unique_ptr<LoopHold> hold() { return std::make_unique<LoopHold>(*loop_); }
+  std::unique_ptr<LoopHold> hold() { return std::make_unique<LoopHold>(loop_); }
 
  private:
-  std::thread thread_;
-  RunLoop* loop_ = nullptr;
-  std::unique_ptr<InputMethodServer> server_;
+  RunLoop loop_{RunLoop::Unbound{}};
   std::atomic<bool> stopping_{false};
+  std::unique_ptr<InputMethodServer> server_;
+  std::thread thread_;
 };
 
 // A socket to the server that says whatever a test wants.
