@@ -110,14 +110,32 @@ bool PommelboxInputController::handleEvent(const platform::Event* event, const C
       return true;
     }
   }
-  if (!buffer_.append(typed)) {
-    // 40 keys already, or a key that means nothing on any layout: the word
-    // ends and the key reaches the application.
-    commitBuffer(sender, language);
-    return false;
+  if (buffer_.append(typed)) {
+    show(sender, language);
+    return true;
   }
-  show(sender, language);
-  return true;
+  if (buffer_.isFull()) {
+    // A word longer than the buffer holds goes on in a new one rather than
+    // let the key through as a Latin letter in the middle of Hangul.
+    std::optional<std::string> settled;
+    if (language == IMELanguage::korean) {
+      settled = buffer_.rollOver(typed);
+    } else if (KoreanIMEBuffer next(buffer_.layouts()); next.append(typed)) {
+      // Letters as typed: nothing to carry over.
+      settled = buffer_.keys();
+      buffer_ = std::move(next);
+    }
+    if (settled) {
+      shownMarked_.reset();
+      sender->insertText(*settled, TextRange::none());
+      show(sender, language);
+      return true;
+    }
+  }
+  // A key that means nothing on any layout: the word ends and the key
+  // reaches the application.
+  commitBuffer(sender, language);
+  return false;
 }
 
 void PommelboxInputController::show(const Client& client, IMELanguage language) {
