@@ -49,7 +49,7 @@ std::string joined(const std::vector<std::string>& parts) {
 
 PommelboxInputController::PommelboxInputController(std::shared_ptr<PommelboxInputMethod> inputMethod)
     : im_(std::move(inputMethod)), buffer_(im_->loadLayouts()) {
-  resolver_ = im_->makeResolver(buffer_.layouts());
+  resolver_ = im_->makeResolverIfReady(buffer_.layouts());
 }
 
 platform::EventMask PommelboxInputController::recognizedEvents(const Client&) {
@@ -179,6 +179,8 @@ bool PommelboxInputController::spaceDecision(const platform::Event& event, const
   }
 
   const bool autoConvert = im_->autoConvert();
+  // Made before the English model was ready: the first Space waits for it.
+  if (autoConvert && !resolver_) resolver_ = im_->makeResolver(buffer_.layouts());
   const IMEWordDecision decision =
       autoConvert && resolver_ ? resolver_->resolve(keys, language) : IMEWordDecision::compose();
   if (autoConvert) {
@@ -320,7 +322,7 @@ void PommelboxInputController::commitComposition(const Client& sender) {
 void PommelboxInputController::reloadLayouts() {
   seenLayoutsVersion_ = im_->layoutsVersion();
   buffer_ = KoreanIMEBuffer(im_->loadLayouts());
-  resolver_ = im_->makeResolver(buffer_.layouts());
+  resolver_ = im_->makeResolverIfReady(buffer_.layouts());
   std::vector<std::string> layouts;
   for (const auto& layout : buffer_.layouts()) layouts.push_back(KoreanIMEConfig::name(*layout));
   std::vector<std::string> languages;

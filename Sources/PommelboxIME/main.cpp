@@ -74,6 +74,8 @@ int main(int argc, char** argv) {
       .returnWatcher = SourceReturnWatcher::make(
           {.events = services.eventSystem(), .sources = catalog, .mainQueue = &services.mainQueue()})});
 
+  inputMethod->prepareEnglishModel();
+
   // A missing or unusable connection name: no server, and the program
   // still answers the app.
   const platform::InputMethodServer server(

@@ -3,6 +3,10 @@
 
 #include "PommelboxIME/PommelboxInputController.h"
 
+#include <atomic>
+#include <chrono>
+#include <future>
+
 #include "InputControllerFixture.h"
 #include "Platform/Foundation/Log.h"
 #include "Support/HangulTyping.h"
@@ -192,6 +196,29 @@ TEST_F(Keys, WithoutAutomaticConversionSpaceComposesWithTheSpellingFix) {
   EXPECT_NE(field->text(), "hello ");
   EXPECT_EQ(inputMethod->language(), IMELanguage::korean);
   EXPECT_TRUE(broadcasts.empty());
+}
+
+TEST_F(Keys, KeysDoNotWaitForTheEnglishModelAndTheFirstSpaceDoes) {
+  std::promise<void> gate;
+  auto built = std::make_shared<std::atomic<bool>>(false);
+  inputMethod = makeInputMethod([opened = gate.get_future().share(), built] {
+    // Bounded: a key that waited for the model would find it built.
+    opened.wait_for(std::chrono::seconds(30));
+    *built = true;
+    return englishModel();
+  });
+  inputMethod->prepareEnglishModel();
+  start();
+  type("hello");
+  EXPECT_FALSE(*built);
+  EXPECT_FALSE(controller->resolver());
+  EXPECT_EQ(controller->buffer().keys(), "hello");
+
+  gate.set_value();
+  EXPECT_FALSE(space());
+  EXPECT_EQ(shown(), "hello ");  // the model's decision, not a composition
+  EXPECT_TRUE(controller->resolver());
+  EXPECT_EQ(inputMethod->language(), IMELanguage::english);
 }
 
 TEST_F(Keys, WithoutAnEnglishModelEverySpaceComposes) {
