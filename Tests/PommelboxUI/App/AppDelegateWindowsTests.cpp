@@ -28,7 +28,7 @@
 #include "PommelboxUI/App/AppWindowsFeature.h"
 #include "PommelboxUI/App/EngineFeature.h"
 #include "PommelboxUI/App/UpdatesFeature.h"
-#include "PommelboxUI/L10n/L10nOverride.h"
+#include "PommelboxUI/L10n/L10nControl.h"
 #include "PommelboxUI/Onboarding/OnboardingWindowController.h"
 #include "PommelboxUI/Settings/SettingsWindowController.h"
 #include "PommelboxUI/StatusMenu/StatusItemController.h"

@@ -11,7 +11,7 @@
 #include "PommelboxUI/App/AppIcon.h"
 #include "PommelboxUI/App/AppModel.h"
 #include "PommelboxUI/App/AppModelFixture.h"
-#include "PommelboxUI/L10n/L10nOverride.h"
+#include "PommelboxUI/L10n/L10nControl.h"
 #include "PommelboxUI/PaneShots.h"
 #include "PommelboxUI/Settings/FeedbackLink.h"
 #include "PommelboxUI/Settings/SettingsView.h"

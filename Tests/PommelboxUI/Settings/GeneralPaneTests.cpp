@@ -10,7 +10,7 @@
 #include "PommelboxUI/App/AppModel.h"
 #include "PommelboxUI/App/AppModelFixture.h"
 #include "PommelboxUI/L10n/L10n.h"
-#include "PommelboxUI/L10n/L10nOverride.h"
+#include "PommelboxUI/L10n/L10nControl.h"
 #include "PommelboxUI/PaneShots.h"
 #include "PommelboxUI/Settings/SettingsView.h"
 #include "PommelboxUI/StatusMenu/MenuBuilder.h"

@@ -10,7 +10,7 @@
 #include "Platform/Views/ViewHost.h"
 #include "Platform/Views/Views.h"
 #include "PommelboxCore/Update/UpdateChecking.h"
-#include "PommelboxUI/L10n/L10nOverride.h"
+#include "PommelboxUI/L10n/L10nControl.h"
 #include "PommelboxUI/Update/UpdateController.h"
 #include "Support/ManualQueue.h"
 
