@@ -81,8 +81,8 @@ class UpdateController final : public platform::ObservableObject,
     std::shared_ptr<platform::Workspace> workspace;
     // Seconds since 1970; the system's clock when not given.
     platform::WallClock now;
-    // Runs a job off the main thread; the controllers' own serial queue when
-    // not given (with a main queue), else the calling thread.
+    // Runs a job off the main thread; when not given, a serial queue of the
+    // controller's own (with a main queue), else the calling thread.
     std::function<void(std::function<void()>)> background;
   };
 
@@ -91,7 +91,8 @@ class UpdateController final : public platform::ObservableObject,
   // "0.0.0", a checker that always fails, an in-memory defaults suite of its
   // own, no workspace.
   static std::shared_ptr<UpdateController> ephemeral();
-  // A check still running when the controller goes ends unheard.
+  // A check still running when the controller goes ends unheard, and is not
+  // waited for: its own queue's thread ends once the check is over.
   ~UpdateController() override;
 
   const State& state() const { return state_.get(); }
@@ -118,7 +119,7 @@ class UpdateController final : public platform::ObservableObject,
   using Token = platform::Passkey<UpdateController>;
 
  public:
-  UpdateController(Token, Dependencies dependencies);
+  UpdateController(Token, Dependencies dependencies, std::shared_ptr<platform::DispatchQueue> checkQueue);
 
  private:
   // Where a check's outcome goes from the checker's thread. The controller
@@ -137,6 +138,8 @@ class UpdateController final : public platform::ObservableObject,
   std::function<void(std::function<void()>)> background_;
   platform::Published<State> state_{this, Idle{}};
   platform::Setting<bool> autoCheck_;
+  // The queue checks run on when the caller gave none; null otherwise.
+  std::shared_ptr<platform::DispatchQueue> checkQueue_;
 };
 
 bool isChecking(const UpdateController::State& state);

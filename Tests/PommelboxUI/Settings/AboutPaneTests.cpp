@@ -4,6 +4,7 @@
 
 #include "Platform/AppKit/Workspace.h"
 #include "Platform/AppKit/WorkspaceControl.h"
+#include "Platform/Network/HttpTransport.h"
 #include "Platform/Views/Bitmap.h"
 #include "Platform/Views/ViewHost.h"
 #include "Platform/Views/Views.h"
@@ -27,7 +28,7 @@ class ScriptedFeed final : public UpdateChecking {
  public:
   std::optional<LatestRelease> next;
   LatestRelease latest() override {
-    if (!next) throw std::runtime_error("offline");
+    if (!next) throw platform::network::UrlError(platform::network::UrlError::Code::notConnectedToInternet);
     return *next;
   }
 };

@@ -7,6 +7,7 @@
 #include "Platform/AppKit/Workspace.h"
 #include "Platform/AppKit/WorkspaceControl.h"
 #include "Platform/Foundation/Defaults.h"
+#include "Platform/Network/HttpTransport.h"
 #include "Platform/Views/ViewHost.h"
 #include "Platform/Views/Views.h"
 #include "PommelboxCore/Update/UpdateChecking.h"
@@ -25,7 +26,7 @@ class QueuedChecker final : public UpdateChecking {
   LatestRelease latest() override {
     auto next = answers.empty() ? std::nullopt : answers.front();
     if (!answers.empty()) answers.pop_front();
-    if (!next) throw std::runtime_error("offline");
+    if (!next) throw platform::network::UrlError(platform::network::UrlError::Code::notConnectedToInternet);
     return *next;
   }
 };
