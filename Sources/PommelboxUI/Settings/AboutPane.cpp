@@ -2,7 +2,6 @@
 
 #include "Platform/Views/Bitmap.h"
 #include "Platform/Views/Views.h"
-#include "PommelboxUI/App/AppIcon.h"
 #include "PommelboxUI/L10n/L10n.h"
 #include "PommelboxUI/Settings/FeedbackLink.h"
 #include "PommelboxUI/Settings/PaneContainer.h"
@@ -15,8 +14,8 @@ namespace pommelbox {
 namespace views = platform::views;
 using L10n::Key;
 
-AboutPane::AboutPane(AboutPaneContent content, const IconSource& icon)
-    : content_(std::move(content)), icon_(icon ? icon() : AppIcon::bundled()) {}
+AboutPane::AboutPane(AboutPaneContent content, std::shared_ptr<const views::Bitmap> icon)
+    : content_(std::move(content)), icon_(std::move(icon)) {}
 
 views::View AboutPane::body() {
   using namespace views;

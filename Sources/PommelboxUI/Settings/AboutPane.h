@@ -2,8 +2,8 @@
 // The About pane: the app's icon, name, tagline and version, the update
 // status with its Check button, the way into What's New when the running
 // version has notes, the privacy line and the feedback link. It keeps only
-// the icon, asked for once when the pane is made; the update row follows
-// the update controller by itself.
+// the icon it is handed; the update row follows the update controller by
+// itself.
 
 #include <functional>
 #include <memory>
@@ -36,11 +36,9 @@ struct AboutPaneContent {
 
 class AboutPane final : public platform::views::Component {
  public:
-  using IconSource = std::function<std::shared_ptr<const platform::views::Bitmap>()>;
-
-  // `icon` gives the app's icon, asked once, here (the one in the app's
-  // resources when not given).
-  explicit AboutPane(AboutPaneContent content, const IconSource& icon = {});
+  // `icon` is the app's icon, read by whoever makes the pane (none: no
+  // icon); the pane is made again each time it is shown.
+  explicit AboutPane(AboutPaneContent content, std::shared_ptr<const platform::views::Bitmap> icon = nullptr);
   platform::views::View body() override;
 
  private:

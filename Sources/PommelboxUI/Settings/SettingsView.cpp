@@ -18,8 +18,8 @@ namespace views = platform::views;
 namespace {
 
 using Model = std::shared_ptr<AppModel>;
-using Workspace = std::shared_ptr<platform::Workspace>;
-using Maker = views::View (*)(const Model&, const Workspace&);
+using Services = SettingsView::Services;
+using Maker = views::View (*)(const Model&, const Services&);
 
 // What the panes call back into: the model, held weakly, so that a view
 // outliving it does nothing.
@@ -39,7 +39,7 @@ bool launchesAtLogin(const AppModel& model) {
   return status == LoginItemStatus::enabled || status == LoginItemStatus::requiresApproval;
 }
 
-views::View generalPane(const Model& m, const Workspace&) {
+views::View generalPane(const Model& m, const Services&) {
   return GeneralPane(
       {.status = m->statusLine(),
        .launch = m->launchStatus(),
@@ -51,7 +51,7 @@ views::View generalPane(const Model& m, const Workspace&) {
        .runOnboardingAgain = action(m, &AppModel::runOnboardingAgain)});
 }
 
-views::View switchingPane(const Model& m, const Workspace&) {
+views::View switchingPane(const Model& m, const Services&) {
   return SwitchingPane({.rules = m,
                         .sources = m->sources(),
                         .currentSourceID = m->currentSourceID(),
@@ -60,11 +60,11 @@ views::View switchingPane(const Model& m, const Workspace&) {
                         .privacyPanes = privacyPanes(m)});
 }
 
-views::View diagnosticsPane(const Model& m, const Workspace&) {
+views::View diagnosticsPane(const Model& m, const Services&) {
   return views::component<DiagnosticsPane>(m, m->diagnosticsFeed());
 }
 
-views::View aboutPane(const Model& m, const Workspace& w) {
+views::View aboutPane(const Model& m, const Services& services) {
   // Read when used: the app fills the What's New hooks in after the model.
   auto whatsNewAvailable = [weak = std::weak_ptr<AppModel>(m)] {
     const auto model = weak.lock();
@@ -78,7 +78,8 @@ views::View aboutPane(const Model& m, const Workspace& w) {
                                                       .updates = m->updates(),
                                                       .whatsNewAvailable = std::move(whatsNewAvailable),
                                                       .showWhatsNew = std::move(showWhatsNew),
-                                                      .workspace = w});
+                                                      .workspace = services.workspace},
+                                     services.appIcon);
 }
 
 // The panes the app has a view for and how each is made from the app
@@ -112,8 +113,8 @@ views::View SidebarRow(SettingsPane pane, bool isSelected, std::function<void()>
 }
 
 SettingsView::SettingsView(std::shared_ptr<AppModel> model, std::shared_ptr<SettingsNavigation> navigation,
-                           std::shared_ptr<platform::Workspace> workspace)
-    : model_(std::move(model)), navigation_(std::move(navigation)), workspace_(std::move(workspace)) {
+                           Services services)
+    : model_(std::move(model)), navigation_(std::move(navigation)), services_(std::move(services)) {
   observe(*model_);
   observe(*navigation_);
 }
@@ -126,9 +127,9 @@ std::vector<SettingsPane> SettingsView::availablePanes() {
 }
 
 views::View SettingsView::paneView(SettingsPane pane, const std::shared_ptr<AppModel>& model,
-                                   const std::shared_ptr<platform::Workspace>& workspace) {
+                                   const Services& services) {
   const Maker make = makerOf(pane);
-  return make ? make(model, workspace) : views::EmptyView();
+  return make ? make(model, services) : views::EmptyView();
 }
 
 views::View SettingsView::sidebar() const {
@@ -162,7 +163,7 @@ views::View SettingsView::body() {
   const SettingsPane selected = navigation_->pane();
   return HStack(VAlign::center, 0,
                 {sidebar(), Divider(),
-                 paneView(selected, model_, workspace_)
+                 paneView(selected, model_, services_)
                      .id(std::string(toRaw(selected)))
                      .frame({.maxWidth = infinity, .maxHeight = infinity, .alignment = Alignment::topLeading})})
       .frame({.minWidth = minimumWidth, .minHeight = minimumHeight});

@@ -37,9 +37,7 @@ class ScriptedFeed final : public UpdateChecking {
 // scripted feed, and the What's New hooks as the test sets them.
 class AboutPaneTest : public ::testing::Test {
  protected:
-  ViewHost& pane(AboutPane::IconSource icon = [] {
-    return AppIcon::load(std::string(POMMELBOX_SOURCE_DIR) + "/Assets");
-  }) {
+  ViewHost& pane(std::shared_ptr<const Bitmap> icon = AppIcon::load(std::string(POMMELBOX_SOURCE_DIR) + "/Assets")) {
     const AboutPaneContent content{.version = "1.4.0",
                                    .updates = updates,
                                    .whatsNewAvailable = [this] { return whatsNewAvailable; },
@@ -91,7 +89,7 @@ TEST_F(AboutPaneTest, ShowsTheIconVersionStatusPrivacyAndFeedback) {
 }
 
 TEST_F(AboutPaneTest, WithoutAnIconTheVersionComesFirst) {
-  ViewHost& h = pane([] { return nullptr; });
+  ViewHost& h = pane(nullptr);
   EXPECT_TRUE(roles().empty());
   const auto version = h.find(By::text("Version 1.4.0"));
   const auto title = h.find(By::text("Pommelbox"));
@@ -146,7 +144,9 @@ class AboutPaneWiringTest : public AppModelTest {};
 TEST_F(AboutPaneWiringTest, ShowsTheModelsVersionAndItsWhatsNewHooks) {
   started();
   auto workspace = std::make_shared<platform::Workspace>();
-  ViewHost h({720, 600}, [this, workspace] { return SettingsView::paneView(SettingsPane::about, model, workspace); });
+  ViewHost h({720, 600}, [this, workspace] {
+    return SettingsView::paneView(SettingsPane::about, model, {.workspace = workspace});
+  });
   EXPECT_TRUE(h.find(By::text("Version 1.4.0")));
   EXPECT_FALSE(h.find(By::text("What's New").withRole(Role::button)));
   int shown = 0;

@@ -199,8 +199,8 @@ class GeneralPaneWiringTest : public AppModelTest {
     ASSERT_EQ(model->statusLine(), line);
   }
   ViewHost& pane() {
-    host = std::make_unique<ViewHost>(
-        Size{720, 600}, [m = model] { return SettingsView::paneView(SettingsPane::general, m, nullptr); });
+    host = std::make_unique<ViewHost>(Size{720, 600},
+                                      [m = model] { return SettingsView::paneView(SettingsPane::general, m, {}); });
     host->observe(*model);
     return *host;
   }

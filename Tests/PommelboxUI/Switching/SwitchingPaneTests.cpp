@@ -556,7 +556,7 @@ TEST_F(SwitchingViewTest, ThePaneStacksTheFourSectionsUnderItsTitle) {
   startedForViews();
   // As the settings view builds it, which rebuilds it on every change of the
   // model: the host's observation stands in for that.
-  auto host = hostOf([this] { return SettingsView::paneView(SettingsPane::switching, model, nullptr); }, {760, 900});
+  auto host = hostOf([this] { return SettingsView::paneView(SettingsPane::switching, model, {}); }, {760, 900});
   EXPECT_TRUE(host->find(By::role(Role::scrollView)));
   const double title = host->find(By::text(text(Key::tabSwitching)))->frame.y;
   const double rules = host->find(By::text(text(Key::rulesAdd)))->frame.y;
