@@ -21,6 +21,7 @@ WindowsKeysFeature::WindowsKeysFeature(const Context& context) {
                                              context.uptime, FinderCutCoordinator::onQueue(main));
   auto notices = std::make_shared<CutNoticeController>(
       CutNoticeController::Dependencies{context.windows, context.screens, context.workspace, context.mainRunLoop});
+  auto forceQuit = std::make_shared<LiveForceQuitOpener>(main);
   controller_ = WindowsKeysController::make({
       .tap = std::make_shared<WindowsKeysTap>(context.events, context.accessibility, main),
       .accessibilityGranted = [permissions = context.permissions] { return permissions->accessibilityGranted(); },
@@ -30,7 +31,8 @@ WindowsKeysFeature::WindowsKeysFeature(const Context& context) {
       .fileViewProbe = std::make_shared<LiveFileViewProbe>(context.focusedElement),
       .windowCloser = std::make_shared<LiveWindowCloser>(context.workspace, context.accessibility, main),
       .keySender = std::make_shared<LiveGuestKeySender>(context.events, context.accessibility),
-      .forceQuitOpener = std::make_shared<LiveForceQuitOpener>(main),
+      .forceQuitOpener = forceQuit,
+      .forceQuitFailures = forceQuit,
       .cutNotice = notices,
       .settings = context.defaults,
   });

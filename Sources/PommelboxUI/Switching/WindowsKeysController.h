@@ -60,6 +60,7 @@ namespace pommelbox {
 class CutNoticePresenting;
 class FileViewFocusProbing;
 class FinderCutCoordinator;
+class ForceQuitFailureReporting;
 class ForceQuitOpening;
 class GuestKeySending;
 class TextEditingProbing;
@@ -88,6 +89,9 @@ class WindowsKeysController final : public WindowsKeysControlling,
     std::shared_ptr<WindowClosing> windowCloser;
     std::shared_ptr<GuestKeySending> keySender;
     std::shared_ptr<ForceQuitOpening> forceQuitOpener;
+    // Tells when opening Force Quit failed (usually the opener itself);
+    // none: a failure shows no notice.
+    std::shared_ptr<ForceQuitFailureReporting> forceQuitFailures;
     // Shows the Finder-cut toast.
     std::shared_ptr<CutNoticePresenting> cutNotice;
     std::shared_ptr<platform::DefaultsDomain> settings;
