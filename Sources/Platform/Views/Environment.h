@@ -38,6 +38,8 @@ struct Environment {
   std::shared_ptr<const ButtonStyle> buttonStyle;  // none: the bordered push button
   bool labelsHidden = false;
   bool textSelectable = false;
+  // A focused control draws its focus ring.
+  bool focusEffect = true;
 
   RGBA resolve(const Color& c) const { return c.resolve(colorScheme, accentColor.resolve(colorScheme, {})); }
   RGBA foregroundColor() const { return resolve(foreground.value_or(Color::label)); }

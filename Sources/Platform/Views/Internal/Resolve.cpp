@@ -338,6 +338,22 @@ void resolveModified(const ModifiedData& m, const Environment& env, const std::s
             else if constexpr (std::is_same_v<M, LifecycleMod>) {
               if (mod.appear) e.onAppear.push_back(mod.appear);
               if (mod.disappear) e.onDisappear.push_back(mod.disappear);
+            } else if constexpr (std::is_same_v<M, ChangeMod>)
+              e.onChange.push_back(mod);
+            else if constexpr (std::is_same_v<M, FocusedMod>)
+              e.focusBinding = mod.isFocused;
+            else if constexpr (std::is_same_v<M, HitTestingMod>)
+              e.hitTesting = e.hitTesting && mod.enabled;
+            else if constexpr (std::is_same_v<M, ContentShapeMod>)
+              e.contentShape = true;
+            else if constexpr (std::is_same_v<M, DragMod>)
+              e.dragFiles = {mod.path};
+            else if constexpr (std::is_same_v<M, RotationMod>) {
+              if (std::isfinite(mod.degrees)) e.rotation += mod.degrees;
+            } else if constexpr (std::is_same_v<M, AccessibilityMod>) {
+              if (mod.label) e.accessibilityLabel = mod.label;
+              if (mod.value) e.accessibilityValue = mod.value;
+              if (mod.hidden) e.accessibilityHidden = *mod.hidden;
             }
           });
         }
