@@ -31,6 +31,8 @@
 #include <string_view>
 #include <vector>
 
+#include "Platform/Views/Color.h"
+
 namespace platform::views {
 
 struct TextRange {
@@ -88,6 +90,13 @@ class TextView {
 
   bool allowsUndo = true;
   std::function<void(const std::string&)> onTextChange;
+
+  // How an editor over it draws: its own background (or what lies behind it
+  // shows through), the text's colour (none: the label colour) and the
+  // room around the text.
+  bool drawsBackground = true;
+  std::optional<Color> textColor;
+  double textInset = 5;
 
  private:
   struct Step {

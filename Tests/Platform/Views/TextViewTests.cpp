@@ -65,14 +65,14 @@ TEST(TextView, EditsWorkOnWholeCharactersAndUtf16Ranges) {
     const char* expected;
     TextRange caret;
   } cases[] = {
-      {"a👍🏽b", {5, 0}, &TextView::deleteBackward, "ab", {1, 0}},        // an emoji with its skin tone
-      {"a👍🏽b", {1, 0}, &TextView::deleteForward, "ab", {1, 0}},         //
-      {"한글", {2, 0}, &TextView::deleteBackward, "한", {1, 0}},          // a precomposed syllable
-      {"e\u0301x", {2, 0}, &TextView::deleteBackward, "x", {0, 0}},       // a letter with its accent
-      {"abc", {0, 3}, &TextView::deleteBackward, "", {0, 0}},             // a selection goes whole
-      {"abc", {0, 0}, &TextView::deleteBackward, "abc", {0, 0}},          // nothing before the caret
-      {"a👍🏽", {1, 0}, &TextView::moveRight, "a👍🏽", {5, 0}},            //
-      {"a👍🏽", {5, 0}, &TextView::moveLeft, "a👍🏽", {1, 0}},             //
+      {"a👍🏽b", {5, 0}, &TextView::deleteBackward, "ab", {1, 0}},   // an emoji with its skin tone
+      {"a👍🏽b", {1, 0}, &TextView::deleteForward, "ab", {1, 0}},    //
+      {"한글", {2, 0}, &TextView::deleteBackward, "한", {1, 0}},         // a precomposed syllable
+      {"e\u0301x", {2, 0}, &TextView::deleteBackward, "x", {0, 0}},      // a letter with its accent
+      {"abc", {0, 3}, &TextView::deleteBackward, "", {0, 0}},            // a selection goes whole
+      {"abc", {0, 0}, &TextView::deleteBackward, "abc", {0, 0}},         // nothing before the caret
+      {"a👍🏽", {1, 0}, &TextView::moveRight, "a👍🏽", {5, 0}},  //
+      {"a👍🏽", {5, 0}, &TextView::moveLeft, "a👍🏽", {1, 0}},   //
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
@@ -123,7 +123,9 @@ TEST(TextView, UndoAndRedoStepThroughEditsAndACompositionCountsOnce) {
 TEST(TextView, IllFormedTextBecomesReplacementCharacters) {
   TextView view;
   view.insertText(std::string("a\xff") + "b");
-  EXPECT_EQ(view.string(), "a\xEF\xBF\xBD" "b");
+  EXPECT_EQ(view.string(),
+            "a\xEF\xBF\xBD"
+            "b");
   view.setSelectedRange({99, 99});  // clamped
   EXPECT_EQ(view.selectedRange(), (TextRange{3, 0}));
 }

@@ -181,6 +181,15 @@ View stepperBody(const StepperData& d, const Environment& env) {
 View textFieldBody(const TextFieldData& d, const Environment& env) {
   const std::string value = d.text.get();
   const bool empty = value.empty();
+  if (d.editor && !d.editor->drawsBackground) {
+    // An editor over what its owner draws behind it.
+    return dimmedUnlessEnabled(
+        Text(value)
+            .foreground(d.editor->textColor.value_or(Color::label))
+            .frame({.maxWidth = infinity, .maxHeight = infinity, .alignment = Alignment::topLeading})
+            .padding(d.editor->textInset),
+        env);
+  }
   View text = Text(empty ? d.placeholder : value).foreground(empty ? Color::tertiaryLabel : Color::label);
   Frame f;
   f.maxWidth = infinity;
