@@ -1,6 +1,7 @@
 #include "PommelboxUI/Pro/ProController.h"
 
 #include <string>
+#include <utility>
 
 #include "Platform/Foundation/Defaults.h"
 
@@ -23,6 +24,14 @@ ShortcutKey ProController::defaultWindowShortcut(WindowAction action) {
     case WindowAction::nextScreen: return {45, controlOption};
   }
   return {0, controlOption};
+}
+
+std::vector<ShortcutKey> ProController::reservedShortcuts() const {
+  return reservedShortcuts_ ? reservedShortcuts_() : std::vector<ShortcutKey>{};
+}
+
+void ProController::setReservedShortcuts(std::function<std::vector<ShortcutKey>()> reserved) {
+  reservedShortcuts_ = std::move(reserved);
 }
 
 }  // namespace pommelbox

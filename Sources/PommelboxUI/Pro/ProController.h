@@ -2,7 +2,9 @@
 // The tool features' controller: the hot keys of the window actions and of
 // focus dimming, which other features' hot keys must stay clear of.
 
+#include <functional>
 #include <memory>
+#include <vector>
 
 #include "PommelboxCore/ModifierKey.h"
 #include "PommelboxCore/Pro/ProShortcutStore.h"
@@ -33,8 +35,14 @@ class ProController {
   // Control-Option-F.
   static constexpr ShortcutKey defaultFocusShortcut{3, {ModifierKey::leftControl, ModifierKey::leftOption}};
 
+  // The hot keys of other features that the tool features' own must not
+  // take (the drawer's), asked anew at each use; none until the app says.
+  std::vector<ShortcutKey> reservedShortcuts() const;
+  void setReservedShortcuts(std::function<std::vector<ShortcutKey>()> reserved);
+
  private:
   ProShortcutStore shortcutStore_;
+  std::function<std::vector<ShortcutKey>()> reservedShortcuts_;
 };
 
 }  // namespace pommelbox
