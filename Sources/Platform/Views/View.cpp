@@ -137,6 +137,9 @@ View View::pickerStyle(PickerStyle style) const {
 View View::withButtonStyle(std::shared_ptr<const ButtonStyle> style) const {
   return withEnvironment(*this, [style = std::move(style)](Environment& e) { e.buttonStyle = style; });
 }
+View View::textFieldStyle(TextFieldStyle style) const {
+  return withEnvironment(*this, [style](Environment& e) { e.textFieldStyle = style; });
+}
 View View::labelsHidden() const {
   return withEnvironment(*this, [](Environment& e) { e.labelsHidden = true; });
 }

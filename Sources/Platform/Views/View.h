@@ -122,6 +122,7 @@ class View {
   View colorScheme(ColorScheme scheme) const;
   View toggleStyle(ToggleStyle style) const;
   View pickerStyle(PickerStyle style) const;
+  View textFieldStyle(TextFieldStyle style) const;
   template <std::derived_from<ButtonStyle> S>
   View buttonStyle(S style) const {
     return withButtonStyle(std::make_shared<const S>(std::move(style)));

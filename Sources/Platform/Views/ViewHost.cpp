@@ -194,6 +194,10 @@ struct ViewHost::State {
   // focus binding around it.
   std::optional<std::string> focusedPath;
   std::optional<Binding<bool>> focusedBinding;
+  std::optional<std::string> focusedBindingPlace;
+  // What each focus binding said at the last rebuild, by place: only a
+  // change moves the focus.
+  std::map<std::string, bool> focusWanted;
   // The editing cores of the text controls over a binding, by place.
   std::map<std::string, std::shared_ptr<TextView>> fieldEditors;
   int rebuilds = 0;
@@ -366,40 +370,75 @@ struct ViewHost::State {
 
   bool focusableText(const Visit& v) const { return isTextControl(*v.element) && v.focusable && usable(v); }
 
-  // Moves the focus to the control at `path` (empty: nowhere), writing the
+  // Moves the focus to the control at `path` (none: nowhere), writing the
   // focus bindings of the control it leaves and of the one it enters.
-  void moveFocus(const std::optional<std::string>& path, const Binding<bool>* binding) {
+  void moveFocus(const std::optional<std::string>& path, const Binding<bool>* binding,
+                 const std::string* bindingPlace = nullptr) {
     if (path == focusedPath) return;
     const std::optional<Binding<bool>> leaving = std::exchange(focusedBinding, std::nullopt);
+    const std::optional<std::string> leavingPlace = std::exchange(focusedBindingPlace, std::nullopt);
     focusedPath = path;
     if (binding) focusedBinding = *binding;
+    if (bindingPlace) focusedBindingPlace = *bindingPlace;
     if (leaving && leaving->get()) leaving->set(false);
+    if (leavingPlace) focusWanted[*leavingPlace] = false;
     if (focusedBinding && !focusedBinding->get()) focusedBinding->set(true);
+    if (focusedBindingPlace) focusWanted[*focusedBindingPlace] = true;
   }
 
-  // After a rebuild: the focus follows the focus bindings, leaves a control
-  // that is gone or cannot take it, and the control that holds it knows.
+  // The place of the focus modifier nearest around a visit.
+  static const std::string* bindingPlace(const std::vector<Visit>& all, std::size_t at) {
+    for (std::size_t i = at; i != SIZE_MAX; i = all[i].parent)
+      if (all[i].element->focusBinding) return &all[i].element->path;
+    return nullptr;
+  }
+
+  // After a rebuild: a focus binding that turned true takes the focus to its
+  // control, one that turned false takes it away (what a binding says
+  // without changing moves nothing, so two that both read true do not
+  // fight); the focus leaves a control that is gone or cannot take it; the
+  // control that holds it knows.
   void settleFocus() {
     const auto all = collectAll();
     if (focusedPath) {
       const auto at =
           std::find_if(all.begin(), all.end(), [&](const Visit& v) { return v.element->path == focusedPath; });
-      if (at == all.end() || !focusableText(*at)) moveFocus(std::nullopt, nullptr);
+      if (at == all.end()) {
+        // Its owner may be gone with it: its binding is not touched.
+        focusedPath.reset();
+        focusedBinding.reset();
+        focusedBindingPlace.reset();
+      } else if (!focusableText(*at)) {
+        moveFocus(std::nullopt, nullptr);
+      }
     }
+    std::map<std::string, bool> wantedNow;
+    std::optional<std::size_t> request;
     for (std::size_t i = 0; i < all.size(); ++i) {
       const Element& e = *all[i].element;
       if (!e.focusBinding) continue;
-      const std::size_t end = i + subtreeSize(e);
-      const Visit* target = nullptr;
-      for (std::size_t j = i; j < end && j < all.size() && !target; ++j)
-        if (focusableText(all[j])) target = &all[j];
-      if (!target) continue;
       const bool wanted = e.focusBinding->get();
-      if (wanted && focusedPath != target->element->path) {
-        moveFocus(target->element->path, &*e.focusBinding);
+      const auto before = focusWanted.find(e.path);
+      const bool was = before != focusWanted.end() && before->second;
+      wantedNow[e.path] = wanted;
+      if (wanted == was) continue;
+      const std::size_t end = i + subtreeSize(e);
+      std::optional<std::size_t> target;
+      for (std::size_t j = i; j < end && j < all.size() && !target; ++j)
+        if (focusableText(all[j])) target = j;
+      if (!target) continue;
+      if (wanted && !request) request = i;
+      if (!wanted && focusedPath == all[*target].element->path) moveFocus(std::nullopt, nullptr);
+    }
+    focusWanted = std::move(wantedNow);
+    if (request) {
+      const Element& holder = *all[*request].element;
+      const std::size_t end = *request + subtreeSize(holder);
+      for (std::size_t j = *request; j < end && j < all.size(); ++j) {
+        if (!focusableText(all[j])) continue;
+        moveFocus(all[j].element->path, &*holder.focusBinding, &holder.path);
         break;
       }
-      if (!wanted && focusedPath == target->element->path) moveFocus(std::nullopt, nullptr);
     }
     for (const Visit& v : all)
       if (auto* sem = dynamic_cast<SemanticElement*>(v.element)) sem->focused = sem->path == focusedPath;
@@ -735,7 +774,7 @@ bool ViewHost::click(Point point, int count) {
       }
       if (std::holds_alternative<TextFieldData>(sem->data)) {
         if (!state_->focusableText(all[at])) return false;
-        state_->moveFocus(sem->path, all[at].focusBinding);
+        state_->moveFocus(sem->path, all[at].focusBinding, State::bindingPlace(all, at));
         state_->rebuild();
         return true;
       }
@@ -761,7 +800,7 @@ bool ViewHost::focus(const By& q) {
     for (std::size_t j = i; j < end && j < all.size(); ++j) {
       if (!isTextControl(*all[j].element)) continue;
       if (!state_->focusableText(all[j])) return false;
-      state_->moveFocus(all[j].element->path, all[j].focusBinding);
+      state_->moveFocus(all[j].element->path, all[j].focusBinding, State::bindingPlace(all, j));
       state_->rebuild();
       return true;
     }

@@ -201,6 +201,7 @@ View textFieldBody(const TextFieldData& d, const Environment& env) {
   } else {
     text = text.lineLimit(1);
   }
+  if (env.textFieldStyle == TextFieldStyle::plain) return dimmedUnlessEnabled(text.frame(f), env);
   return dimmedUnlessEnabled(text.frame(f)
                                  .padding(EdgeInsets{3, 5, 3, 5})
                                  .background(Rectangle().fill(Color::textBackground))
