@@ -81,6 +81,8 @@ bool takesClicks(const Element& e) {
   if (e.contentShape) return true;
   if (const auto* t = dynamic_cast<const TextElement*>(&e)) return !t->text.empty();
   if (const auto* shape = dynamic_cast<const ShapeElement*>(&e)) {
+    // An outline (a card's border over its content) takes no clicks inside.
+    if (shape->data.mode != ShapeData::Mode::fill) return false;
     const auto* color = shape->data.fill ? std::get_if<Color>(&shape->data.fill->value()) : nullptr;
     return !(color && *color == Color::clear);
   }

@@ -811,13 +811,17 @@ TEST(ViewHost, ClicksReachWhatIsDrawnOrAContentShape) {
                    ZStack({Button("under", [&hits] { hits.push_back("under"); }).frame(200, 20),
                            View(Color::black).opacity(0.1).allowsHitTesting(false)})
                        .frame(200, 20),
+                   Button("framed", [&hits] { hits.push_back("framed"); })
+                       .frame(200, 20)
+                       .overlay(Rectangle().strokeBorder(Color::separator, 1)),
                    Spacer()});
   });
   EXPECT_FALSE(host.click({150, 10})) << "the empty end of a row without a content shape";
   EXPECT_TRUE(host.click({3, 10}));
   EXPECT_TRUE(host.click({150, 30}));
   EXPECT_TRUE(host.click({100, 50})) << "through a layer that lets clicks pass";
-  EXPECT_EQ(hits, (std::vector<std::string>{"glyphs", "whole", "under"}));
+  EXPECT_TRUE(host.click({100, 70})) << "inside an outline drawn over it";
+  EXPECT_EQ(hits, (std::vector<std::string>{"glyphs", "whole", "under", "framed"}));
   EXPECT_FALSE(host.click({100, 90}));
 }
 

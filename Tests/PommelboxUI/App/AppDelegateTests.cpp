@@ -142,8 +142,8 @@ TEST_F(AppDelegateTest, TheLaunchBuildsTheAppAndTheModelStartsTheEngine) {
 // then the start, the permission retry and the quit each go their own way.
 TEST_F(AppDelegateTest, TheLaunchTheRetryAndTheQuitCallTheModulesInTheirOrder) {
   const std::vector<std::string> beforeTheModel = {
-      "engine", "toolFeatures", "windowsKeys",  "typoCorrection",    "inputMethod",
-      "search", "notes",        "functionKeys", "connectionHistory", "mouseButtons"};
+      "engine", "toolFeatures", "windowsKeys",  "typoCorrection",    "inputMethod", "search",
+      "notes",  "drawer",       "functionKeys", "connectionHistory", "mouseButtons"};
   struct Calls {
     const char* call;
     std::vector<std::string> modules;
@@ -153,14 +153,13 @@ TEST_F(AppDelegateTest, TheLaunchTheRetryAndTheQuitCallTheModulesInTheirOrder) {
       {"contribute", beforeTheModel},
       {"modelBuilt", beforeTheModel},
       {"built", {"updates", "windows"}},
-      {"start", {"engine", "search", "notes", "windowsKeys", "typoCorrection", "inputMethod"}},
+      {"start", {"engine", "search", "notes", "windowsKeys", "typoCorrection", "inputMethod", "drawer"}},
   };
   const std::vector<Calls> retryOrder = {
       {"retry", {"search", "inputMethod", "engine", "windowsKeys", "typoCorrection", "mouseButtons"}},
   };
   const std::vector<Calls> quitOrder = {
-      {"stop", {"updates"}},
-      {"stop", {"search"}},
+      {"stop", {"updates", "drawer", "search"}},
       {"flush", {"notes", "connectionHistory"}},
       {"stop", {"notes", "windowsKeys", "typoCorrection", "engine"}},
   };
