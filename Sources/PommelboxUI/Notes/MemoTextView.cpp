@@ -47,7 +47,7 @@ views::View MemoTextView::body(const std::string& text, std::int64_t focusToken,
   }
   std::weak_ptr<Coordinator> weak = coordinator_;
   // A longer text scrolls inside the editor's frame.
-  return views::ScrollView(views::TextEditor(textView_).focused(views::Binding<bool>(
+  return views::ScrollView(views::TextEditor(textView_).focusEffectDisabled().focused(views::Binding<bool>(
       [weak] {
         const auto coordinator = weak.lock();
         return coordinator && coordinator->wantsFocus;

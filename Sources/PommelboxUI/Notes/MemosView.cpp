@@ -44,7 +44,8 @@ View MemosView::body() {
   // Its place holds whether the list shows, so the editor keeps its focus.
   items.push_back(editor().accessibilityIdentifier(editorIdentifier).id("editor"));
   if (model_->limitReached())
-    items.push_back(Text(L10n::t(Key::memoLimitReached)).font(TextStyle::caption).foreground(Color::red));
+    items.push_back(
+        Text(L10n::t(Key::memoLimitReached)).font(TextStyle::caption).foreground(Color::red).fixedSize(false, true));
   items.push_back(Spacer(0));
   return VStack(HAlign::leading, 8, std::move(items))
       .alert(Binding<bool>([this] { return deleting_.has_value(); },

@@ -29,6 +29,7 @@
 #include "PommelboxCore/Notes/MemoStore.h"
 #include "PommelboxUI/App/AppDelegate.h"
 #include "PommelboxUI/App/AppModel.h"
+#include "PommelboxUI/App/AppWindowsFeature.h"
 #include "PommelboxUI/App/EngineFeature.h"
 #include "PommelboxUI/App/NotesFeature.h"
 #include "PommelboxUI/App/SearchFeature.h"
@@ -37,13 +38,17 @@
 #include "PommelboxUI/Drawer/DrawerPanelController.h"
 #include "PommelboxUI/Drawer/DrawerSettings.h"
 #include "PommelboxUI/Drawer/DrawerView.h"
+#include "PommelboxUI/L10n/L10n.h"
 #include "PommelboxUI/L10n/L10nControl.h"
 #include "PommelboxUI/Notes/MemosViewModel.h"
 #include "PommelboxUI/Notes/NotesSettings.h"
+#include "PommelboxUI/PaneShots.h"
 #include "PommelboxUI/Pro/ProController.h"
 #include "PommelboxUI/Search/SearchService.h"
 #include "PommelboxUI/Search/SearchSettings.h"
 #include "PommelboxUI/Search/SearchViewModel.h"
+#include "PommelboxUI/Settings/SettingsPane.h"
+#include "PommelboxUI/Settings/SettingsWindowController.h"
 #include "Support/AppFeatures.h"
 #include "Support/ScopedEnvironment.h"
 #include "Support/TempDir.h"
@@ -213,6 +218,19 @@ TEST_F(DrawerLaunchTest, QuitStopsTheDrawerBeforeFileSearchAndWritesTheMemo) {
   const auto memos = feature<NotesFeature>(*delegate).memos()->memos();
   ASSERT_EQ(memos.size(), 1u);
   EXPECT_EQ(memos.front().body, "buy milk");
+}
+
+TEST_F(DrawerLaunchTest, TheSettingsWindowOnTheDrawerPane) {
+  launch();
+  const auto& settingsWindow = feature<AppWindowsFeature>(*delegate).settingsWindow();
+  settingsWindow->show(SettingsPane::drawer);
+  platform::Window& window = *settingsWindow->window();
+  auto& host = windows.content(window);
+  EXPECT_EQ(host.size(), (platform::views::Size{940, 600}));
+  EXPECT_TRUE(host.find(By::text("Tools")));
+  EXPECT_TRUE(host.find(By::text("Drawer").withRole(platform::views::Role::button))) << "its row in the sidebar";
+  EXPECT_TRUE(host.find(By::text(L10n::t(L10n::Key::drawerTriggerHeader))));
+  pane_shots::write(host, "Drawer", "settings-window");
 }
 
 // What the tool features' hot keys must keep clear of: the drawer's stored

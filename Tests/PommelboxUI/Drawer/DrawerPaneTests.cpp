@@ -23,6 +23,7 @@
 #include "PommelboxUI/Drawer/PointerWatcher.h"
 #include "PommelboxUI/L10n/L10n.h"
 #include "PommelboxUI/L10n/L10nControl.h"
+#include "PommelboxUI/PaneShots.h"
 #include "PommelboxUI/Pro/HotKeyCenter.h"
 #include "PommelboxUI/Pro/ProController.h"
 
@@ -279,6 +280,22 @@ TEST_F(DrawerPaneTest, ChosenFoldersAndAppsReachTheSettings) {
   EXPECT_EQ(request.allowedContentTypes, std::vector<std::string>{platform::OpenPanel::applicationType});
   EXPECT_EQ(request.directory, "/Applications");
   EXPECT_FALSE(request.allowsMultipleSelection);
+}
+
+TEST_F(DrawerPaneTest, Pictures) {
+  settings().setEnabled(true);
+  models.settings->setClipboardEnabled(false);
+  models.service->settings()->setEnabled(false);
+  models.service->refresh();
+  models.serviceQueue.runAll();
+  settle();
+  host->setSize({720, 1500});
+  pane_shots::write(*host, "Drawer", "pane");
+  ASSERT_TRUE(host->setOn(By::text(L10n::t(Key::notesClipboardEnable)), true));
+  pane_shots::write(*host, "Drawer", "pane-clipboard-alert");
+  ASSERT_TRUE(tap(Key::searchEnableConfirmCancel));
+  ASSERT_TRUE(host->setOn(By::text(L10n::t(Key::searchEnable)), true));
+  pane_shots::write(*host, "Drawer", "pane-search-alert");
 }
 
 TEST(DrawerPaneWithoutADrawer, ShowsOnlyItsTitle) {

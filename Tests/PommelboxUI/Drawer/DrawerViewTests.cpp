@@ -18,6 +18,8 @@
 #include "PommelboxUI/Drawer/DrawerFixture.h"
 #include "PommelboxUI/L10n/L10n.h"
 #include "PommelboxUI/L10n/L10nControl.h"
+#include "PommelboxUI/Notes/MemosView.h"
+#include "PommelboxUI/PaneShots.h"
 
 namespace pommelbox {
 namespace {
@@ -247,6 +249,90 @@ TEST_F(DrawerViewTest, ResultsSelectOnAClickOpenOnADoubleClickAndShowTheirFolder
   EXPECT_EQ(models.opener->calls, std::vector<std::string>{"open " + second});
   ASSERT_TRUE(h->chooseContextMenuItem(By::path(secondRow->path), L10n::t(Key::searchResultCopyPath)));
   EXPECT_EQ(services.pasteboard()->stringForType(platform::Pasteboard::typeString), second);
+}
+
+}  // namespace
+}  // namespace pommelbox
+
+namespace pommelbox {
+namespace {
+
+// Pictures of the drawer for people to look at, light and dark.
+class DrawerGallery : public DrawerViewTest {
+ protected:
+  void shoot(ViewHost& host, const std::string& name) { pane_shots::write(host, "Drawer", name); }
+};
+
+TEST_F(DrawerGallery, EveryTab) {
+  // Memos: a list, the editor and the limit notice.
+  for (const char* body : {"Groceries\nmilk, eggs", "Meeting notes", "회의 메모\n다음 주 화요일"})
+    models.memoStore->create(body);
+  models.memos->select(models.memoStore->memos().front().id);
+  models.memos->edit("Too long: " + std::string(60000, 'x'));
+  models.tabs->select(DrawerTab::memos);
+  // A smaller screen leaves the list room beside a full editor.
+  DrawerViewContext small = context();
+  small.tabs.mainScreenHeight = [] { return 540.0; };
+  ViewHost memos({DrawerView::width, DrawerView::height},
+                 [content = models.content(), small] { return component<DrawerView>(content, small); });
+  shoot(memos, "tab-memos");
+
+  // Recent files with a folder that could not be listed.
+  std::ofstream(models.root + "/Screenshots") << "x";
+  auto files = DrawerViewModel::create(
+      {{models.root + "/Downloads", models.root + "/Desktop", models.root + "/Screenshots"}, 20}, models.opener,
+      [](std::function<void()> job) { job(); }, [](std::function<void()> job) { job(); });
+  files->refresh();
+  DrawerContent recent = contentWith(models.search, DrawerTab::files);
+  recent.files = files;
+  shoot(*host(recent), "tab-files-recent");
+
+  // The results in each state of the search.
+  const struct {
+    State state;
+    const char* query;
+    const char* name;
+  } searches[] = {{State::ready, "report", "tab-files-results"},
+                  {State::ready, "zzz", "tab-files-no-results"},
+                  {State::building, "report", "tab-files-building"},
+                  {State::needsPermission, "report", "tab-files-access"},
+                  {State::failed, "report", "tab-files-failed"}};
+  for (const auto& s : searches) {
+    auto search = s.state == State::ready ? models.search : searchIn(s.state);
+    auto h = host(contentWith(search, DrawerTab::files));
+    search->setQuery(s.query);
+    settle();
+    shoot(*h, s.name);
+  }
+
+  // The clipboard with favourites, the paused note and the toast.
+  models.settings->setClipboardEnabled(true);
+  models.settings->setClipboardPaused(true);
+  models.history->add("https://example.com/a/very/long/link/that/goes/on", "Safari");
+  models.history->add("회의실 예약 번호 4021", std::nullopt);
+  models.favorites->add("pommelfield@example.com", "Work mail");
+  models.clipboard->copyBack(models.clipboard->entries().front());
+  models.search->clear();
+  auto clipboard = host(contentWith(models.search, DrawerTab::clipboard));
+  shoot(*clipboard, "tab-clipboard");
+}
+
+TEST_F(DrawerGallery, TheMemoDeleteAlertAndADarkCardInBothLooks) {
+  models.memoStore->create("Groceries");
+  models.tabs->select(DrawerTab::memos);
+  auto h = host(models.content());
+  ASSERT_TRUE(h->chooseContextMenuItem(By::identifier(MemosView::rowIdentifier(models.memoStore->memos().front())),
+                                       L10n::t(Key::memoDelete)));
+  shoot(*h, "memo-delete-alert");
+
+  // The card is black whatever the system's look.
+  for (const ColorScheme scheme : {ColorScheme::light, ColorScheme::dark}) {
+    h->setColorScheme(scheme);
+    const auto image = h->render(1, false);
+    const auto inside = image.pixel(20, 440);
+    EXPECT_LT(inside.red + inside.green + inside.blue, 0.05) << (scheme == ColorScheme::dark ? "dark" : "light");
+    EXPECT_GT(inside.alpha, 0.99);
+  }
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 #include "Platform/Views/ViewHost.h"
 #include "Platform/Views/Views.h"
 #include "PommelboxUI/L10n/L10nControl.h"
+#include "PommelboxUI/PaneShots.h"
+#include "PommelboxUI/Pro/FeatureCard.h"
 #include "PommelboxUI/Style/ToolPaneScaffold.h"
 
 namespace pommelbox {
@@ -41,6 +43,24 @@ TEST(CollapsibleSection, StartsCollapsedAndAClickAnywhereOnItsHeaderTogglesIt) {
   ASSERT_TRUE(host.click({row.maxX() - 3, row.y + row.height / 2}));
   EXPECT_EQ(header().accessibilityValue, "collapsed");
   EXPECT_FALSE(host.find(By::text("inside")));
+}
+
+TEST(CollapsibleSection, Pictures) {
+  L10n::Override english{L10nLanguage::en};
+  ViewHost host({340, 160}, [] {
+    return FeatureCard(
+               "slider.horizontal.3"_symbol, "Window actions", std::nullopt,
+               CollapsibleSection(
+                   "Advanced",
+                   [] {
+                     return VStack(HAlign::leading, 4, {Text("Snap to the nearest edge"), Text("Remember sizes")});
+                   }))
+        .padding(10);
+  });
+  pane_shots::write(host, "Drawer", "section-closed");
+  const auto row = host.find(By::text("Advanced").withRole(Role::button))->frame;
+  ASSERT_TRUE(host.click({row.x + 4, row.y + row.height / 2}));
+  pane_shots::write(host, "Drawer", "section-open");
 }
 
 TEST(ToolPaneScaffold, ItsCardsScrollUnderTheTitle) {
