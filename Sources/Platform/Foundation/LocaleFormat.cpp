@@ -1,12 +1,22 @@
 #include "Platform/Foundation/LocaleFormat.h"
 
 #include <unicode/datefmt.h>
+#include <unicode/dtptngen.h>
 #include <unicode/locid.h>
+#include <unicode/smpdtfmt.h>
 #include <unicode/timezone.h>
 
 #include <memory>
 
 namespace platform::localeformat {
+
+namespace {
+
+icu::UnicodeString unicode(std::string_view text) {
+  return icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
+}
+
+}  // namespace
 
 std::string shortTime(double date, std::string_view locale, std::string_view timeZone) {
   const std::string localeId(locale);
@@ -19,6 +29,27 @@ std::string shortTime(double date, std::string_view locale, std::string_view tim
   format->adoptTimeZone(icu::TimeZone::createTimeZone(zoneId));
   icu::UnicodeString text;
   format->format(date * 1000.0, text);
+  std::string out;
+  text.toUTF8String(out);
+  return out;
+}
+
+std::string shortMonthDay(double date, std::string_view locale, std::string_view calendar, std::string_view timeZone) {
+  icu::Locale loc = icu::Locale::createCanonical(std::string(locale).c_str());
+  if (!calendar.empty() && calendar.find_first_of("@;=") == std::string_view::npos) {
+    UErrorCode status = U_ZERO_ERROR;
+    loc.setKeywordValue("calendar", std::string(calendar).c_str(), status);
+  }
+  UErrorCode status = U_ZERO_ERROR;
+  std::unique_ptr<icu::DateTimePatternGenerator> generator(icu::DateTimePatternGenerator::createInstance(loc, status));
+  if (U_FAILURE(status) || !generator) return {};
+  const icu::UnicodeString pattern = generator->getBestPattern(icu::UnicodeString("MMMd"), status);
+  if (U_FAILURE(status)) return {};
+  icu::SimpleDateFormat format(pattern, loc, status);
+  if (U_FAILURE(status)) return {};
+  format.adoptTimeZone(icu::TimeZone::createTimeZone(unicode(timeZone)));
+  icu::UnicodeString text;
+  format.format(date * 1000.0, text);
   std::string out;
   text.toUTF8String(out);
   return out;

@@ -12,4 +12,9 @@ namespace platform::localeformat {
 // `timeZone` an IANA zone name, UTC when unknown.
 std::string shortTime(double date, std::string_view locale, std::string_view timeZone);
 
+// The month and day of `date` as the locale writes them briefly: "Mar 5" in
+// en_US, "3월 5일" in ko_KR; `calendar` is a CLDR calendar name
+// ("gregorian", "buddhist"), the locale's own when empty or unknown.
+std::string shortMonthDay(double date, std::string_view locale, std::string_view calendar, std::string_view timeZone);
+
 }  // namespace platform::localeformat

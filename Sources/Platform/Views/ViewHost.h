@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Platform/Foundation/Published.h"
+#include "Platform/Views/Chart.h"
 #include "Platform/Views/Color.h"
 #include "Platform/Views/Font.h"
 #include "Platform/Views/Geometry.h"
@@ -73,6 +74,7 @@ struct Node {
   std::vector<std::string> contextMenu;
   std::optional<Font> font;        // texts
   std::optional<RGBA> foreground;  // texts and symbols
+  std::optional<ChartContents> chart;
 };
 
 class ViewHost {
