@@ -14,6 +14,12 @@ bool BatteryHistoryStore::record(const BatteryHealth& health, double at) {
   std::vector<BatteryHistoryEntry> next = BatteryHistory::record(health, at, entries_, calendar_);
   if (next == entries_) return false;
   entries_ = std::move(next);
+  return save();
+}
+
+bool BatteryHistoryStore::flush() { return !file_.hasUnsavedChanges() || save(); }
+
+bool BatteryHistoryStore::save() {
   return file_.save([this] { return BatteryHistory::encodeFile(entries_); }, /*excludeFromBackup=*/false,
                     /*pretty=*/true);
 }

@@ -106,6 +106,20 @@ TEST_F(BatteryHistoryStoreTest, FailedWriteKeepsTheListAndAnswersFalse) {
   EXPECT_FALSE(store.record(health(4500, 1), kMarch5Noon));  // unchanged: not written again
 }
 
+TEST_F(BatteryHistoryStoreTest, AFlushWritesWhatAFailedWriteLeftPending) {
+  BatteryHistoryStore store = open();
+  EXPECT_TRUE(store.flush()) << "nothing waits";
+  EXPECT_FALSE(files::exists(path)) << "and nothing is written for it";
+  {
+    testing_support::NoRoomToWrite full;
+    EXPECT_FALSE(store.record(health(4500, 120), kMarch5Noon));
+    EXPECT_FALSE(store.flush());
+  }
+  EXPECT_FALSE(store.record(health(4500, 120), kMarch5Noon)) << "the same day again changes nothing";
+  EXPECT_TRUE(store.flush());
+  EXPECT_EQ(open().entries(), (std::vector<Entry>{{"2024-03-05", 90, 4500, 120}}));
+}
+
 TEST_F(BatteryHistoryStoreTest, AnEarlierDayThanAFullHistoryWritesNothing) {
   std::vector<Entry> full;
   for (std::size_t i = 0; i < BatteryHistory::maxEntries; ++i)
