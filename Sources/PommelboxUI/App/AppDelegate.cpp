@@ -15,7 +15,9 @@
 #include "PommelboxCore/Permissions.h"
 #include "PommelboxCore/PommelIMEBridge.h"
 #include "PommelboxCore/SystemEventObserver.h"
+#include "PommelboxCore/ToolRunner.h"
 #include "PommelboxUI/App/AppWindowsFeature.h"
+#include "PommelboxUI/App/BatteryFeature.h"
 #include "PommelboxUI/App/ConnectionHistoryFeature.h"
 #include "PommelboxUI/App/EditMenu.h"
 #include "PommelboxUI/App/EngineFeature.h"
@@ -143,6 +145,12 @@ void AppDelegate::applicationDidFinishLaunching() {
   // Function keys: the Mac's mode is read as they are built.
   add(std::make_shared<FunctionKeysFeature>(
       FunctionKeysFeature::Context{defaults, services_.globalDefaults(), &services_.hid(), &mainRunLoop, &mainQueue}));
+
+  // Battery monitoring; it reads once the features that need the rules run.
+  add(std::make_shared<BatteryFeature>(BatteryFeature::Context{
+      defaults, services_.power(), &services_.ioRegistry(), &services_.hid(),
+      launch_.tools ? launch_.tools : std::make_shared<LiveToolRunner>(), services_.windowServer(), services_.screens(),
+      workspace, &mainRunLoop, &mainQueue, services_.wallClock()}));
 
   // Connection history, started at once.
   add(std::make_shared<ConnectionHistoryFeature>(ConnectionHistoryFeature::Context{

@@ -38,6 +38,7 @@ class FrontmostAppObserver;
 class LiveInputSourceDirectory;
 class SystemEventObserver;
 class SystemSettingsOpening;
+class ToolRunning;
 class UpdateChecking;
 
 class AppDelegate final : public platform::ApplicationDelegate, public std::enable_shared_from_this<AppDelegate> {
@@ -56,6 +57,9 @@ class AppDelegate final : public platform::ApplicationDelegate, public std::enab
     // Where updates are looked for; none: the maker's feed, over the
     // program's HTTP transport.
     std::shared_ptr<UpdateChecking> updateChecker;
+    // Runs the system's reporting tools ("pmset", "system_profiler"); none:
+    // as child processes, each stopped after 20 s.
+    std::shared_ptr<ToolRunning> tools;
     // Each module as built goes through this before it joins the list (a
     // test records the phases with it); empty: as built.
     std::function<std::shared_ptr<AppFeature>(std::shared_ptr<AppFeature>)> decorate;

@@ -78,6 +78,7 @@ AppModel::AppModel(Token, Dependencies d)
       typoCorrection_(std::move(d.typoCorrection)),
       inputMethod_(std::move(d.inputMethod)),
       mouseButtons_(std::move(d.mouseButtons)),
+      battery_(std::move(d.battery)),
       eventMonitors_(d.eventMonitors ? std::move(d.eventMonitors) : std::make_shared<platform::EventMonitors>()),
       schedule_(std::move(d.schedule)) {
   engineEnabled_.set(preferences_->engineEnabled());

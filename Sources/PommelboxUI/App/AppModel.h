@@ -52,6 +52,7 @@ class EventMonitors;
 namespace pommelbox {
 
 class AudioDeviceService;
+class BatteryMonitor;
 class CatSettings;
 class ClipboardViewModel;
 class ClipboardWatcher;
@@ -176,6 +177,7 @@ class AppModel final : public platform::ObservableObject, public std::enable_sha
     std::shared_ptr<TypoCorrectionControlling> typoCorrection;
     std::shared_ptr<InputMethodControlling> inputMethod;
     std::shared_ptr<MouseButtonsSetting> mouseButtons;
+    std::shared_ptr<BatteryMonitor> battery;
 
     // What the settings views record shortcuts with: the app's local event
     // monitors (none: a set of its own that sees no keys), and where a
@@ -238,6 +240,7 @@ class AppModel final : public platform::ObservableObject, public std::enable_sha
   const std::shared_ptr<TypoCorrectionControlling>& typoCorrection() const { return typoCorrection_; }
   const std::shared_ptr<InputMethodControlling>& inputMethod() const { return inputMethod_; }
   const std::shared_ptr<MouseButtonsSetting>& mouseButtons() const { return mouseButtons_; }
+  const std::shared_ptr<BatteryMonitor>& battery() const { return battery_; }
 
   // For the settings views' shortcut recorders and their time-outs.
   const std::shared_ptr<platform::EventMonitors>& eventMonitors() const { return eventMonitors_; }
@@ -437,6 +440,7 @@ class AppModel final : public platform::ObservableObject, public std::enable_sha
   std::shared_ptr<TypoCorrectionControlling> typoCorrection_;
   std::shared_ptr<InputMethodControlling> inputMethod_;
   std::shared_ptr<MouseButtonsSetting> mouseButtons_;
+  std::shared_ptr<BatteryMonitor> battery_;
   std::shared_ptr<platform::EventMonitors> eventMonitors_;
   std::function<void(double, std::function<void()>)> schedule_;
   std::shared_ptr<DrawerCoordinator> drawer_;

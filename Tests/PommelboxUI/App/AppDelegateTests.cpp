@@ -142,8 +142,8 @@ TEST_F(AppDelegateTest, TheLaunchBuildsTheAppAndTheModelStartsTheEngine) {
 // then the start, the permission retry and the quit each go their own way.
 TEST_F(AppDelegateTest, TheLaunchTheRetryAndTheQuitCallTheModulesInTheirOrder) {
   const std::vector<std::string> beforeTheModel = {
-      "engine", "toolFeatures", "windowsKeys",  "typoCorrection",    "inputMethod",
-      "search", "notes",        "functionKeys", "connectionHistory", "mouseButtons"};
+      "engine", "toolFeatures", "windowsKeys", "typoCorrection",    "inputMethod", "search",
+      "notes",  "functionKeys", "battery",     "connectionHistory", "mouseButtons"};
   struct Calls {
     const char* call;
     std::vector<std::string> modules;
@@ -153,7 +153,7 @@ TEST_F(AppDelegateTest, TheLaunchTheRetryAndTheQuitCallTheModulesInTheirOrder) {
       {"contribute", beforeTheModel},
       {"modelBuilt", beforeTheModel},
       {"built", {"updates", "windows"}},
-      {"start", {"engine", "search", "notes", "windowsKeys", "typoCorrection", "inputMethod"}},
+      {"start", {"engine", "search", "notes", "windowsKeys", "typoCorrection", "inputMethod", "battery"}},
   };
   const std::vector<Calls> retryOrder = {
       {"retry", {"search", "inputMethod", "engine", "windowsKeys", "typoCorrection", "mouseButtons"}},
@@ -161,7 +161,7 @@ TEST_F(AppDelegateTest, TheLaunchTheRetryAndTheQuitCallTheModulesInTheirOrder) {
   const std::vector<Calls> quitOrder = {
       {"stop", {"updates"}},
       {"stop", {"search"}},
-      {"flush", {"notes", "connectionHistory"}},
+      {"flush", {"notes", "battery", "connectionHistory"}},
       {"stop", {"notes", "windowsKeys", "typoCorrection", "engine"}},
   };
   const auto expected = [](const std::vector<Calls>& table) {
