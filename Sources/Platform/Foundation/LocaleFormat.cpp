@@ -35,6 +35,12 @@ std::string shortTime(double date, std::string_view locale, std::string_view tim
 }
 
 std::string shortMonthDay(double date, std::string_view locale, std::string_view calendar, std::string_view timeZone) {
+  return shortMonthDays({date}, locale, calendar, timeZone).front();
+}
+
+std::vector<std::string> shortMonthDays(const std::vector<double>& dates, std::string_view locale,
+                                        std::string_view calendar, std::string_view timeZone) {
+  std::vector<std::string> texts(dates.size());
   icu::Locale loc = icu::Locale::createCanonical(std::string(locale).c_str());
   if (!calendar.empty() && calendar.find_first_of("@;=") == std::string_view::npos) {
     UErrorCode status = U_ZERO_ERROR;
@@ -42,17 +48,18 @@ std::string shortMonthDay(double date, std::string_view locale, std::string_view
   }
   UErrorCode status = U_ZERO_ERROR;
   std::unique_ptr<icu::DateTimePatternGenerator> generator(icu::DateTimePatternGenerator::createInstance(loc, status));
-  if (U_FAILURE(status) || !generator) return {};
+  if (U_FAILURE(status) || !generator) return texts;
   const icu::UnicodeString pattern = generator->getBestPattern(icu::UnicodeString("MMMd"), status);
-  if (U_FAILURE(status)) return {};
+  if (U_FAILURE(status)) return texts;
   icu::SimpleDateFormat format(pattern, loc, status);
-  if (U_FAILURE(status)) return {};
+  if (U_FAILURE(status)) return texts;
   format.adoptTimeZone(icu::TimeZone::createTimeZone(unicode(timeZone)));
-  icu::UnicodeString text;
-  format.format(date * 1000.0, text);
-  std::string out;
-  text.toUTF8String(out);
-  return out;
+  for (std::size_t i = 0; i < dates.size(); ++i) {
+    icu::UnicodeString text;
+    format.format(dates[i] * 1000.0, text);
+    text.toUTF8String(texts[i]);
+  }
+  return texts;
 }
 
 }  // namespace platform::localeformat

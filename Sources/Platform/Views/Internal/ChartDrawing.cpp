@@ -95,16 +95,16 @@ ChartContents::Axis axisContents(const ChartData& data, bool x) {
   const auto [lo, hi] = out.domain;
   const std::vector<double> candidates =
       dates ? dayTicks(lo, hi, axis.desiredTickCount, dates->calendar) : ticks(lo, hi, axis.desiredTickCount);
-  for (const double v : candidates) {
-    if (v < lo || v > hi) continue;
-    out.ticks.push_back(v);
-    if (axis.label)
-      out.labels.push_back(axis.label(v));
-    else if (dates)
-      out.labels.push_back(
-          localeformat::shortMonthDay(v, dates->locale, dates->calendar.identifier(), dates->calendar.timeZone()));
-    else
-      out.labels.push_back(defaultLabel(v));
+  for (const double v : candidates)
+    if (v >= lo && v <= hi) out.ticks.push_back(v);
+  if (axis.label) {
+    for (const double v : out.ticks) out.labels.push_back(axis.label(v));
+  } else if (dates) {
+    for (std::string& text : localeformat::shortMonthDays(out.ticks, dates->locale, dates->calendar.identifier(),
+                                                          dates->calendar.timeZone()))
+      out.labels.emplace_back(std::move(text));
+  } else {
+    for (const double v : out.ticks) out.labels.push_back(defaultLabel(v));
   }
   return out;
 }
