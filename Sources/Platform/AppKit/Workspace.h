@@ -31,6 +31,16 @@
 // $WAYLAND_DISPLAY set); it does so on a queue of its own, so `open` never
 // waits for it.
 //
+// Installed applications. The control face installs simulated ones (a
+// bundle identifier and the program that plays it); a workspace that
+// launches applications (Options::launchesApplications) also knows the
+// system's own by the desktop's programs: the terminal
+// ("com.apple.Terminal") is "x-terminal-emulator" when it is on the PATH.
+// Opening a folder with an application is recorded; a workspace that
+// launches applications also starts the program, with no argument at all
+// and the folder as its working directory, so that nothing of the folder's
+// name is ever read as an option or a command. The program is not waited for.
+//
 // Threads: any thread; no lock is held while observers run.
 
 #include <cstdint>
@@ -111,6 +121,8 @@ class Workspace {
     bool opensURLsOnDesktop = false;
     // The desktop's URL opener, run with the URL as its one argument.
     std::string desktopOpener = "xdg-open";
+    // Opening with an application starts it (see above).
+    bool launchesApplications = false;
   };
 
   Workspace();
@@ -143,6 +155,13 @@ class Workspace {
   void open(const std::string& url);
   // Shows the files selected in a file manager window.
   void activateFileViewerSelecting(const std::vector<std::string>& paths);
+
+  // Where the application with this bundle identifier is installed; none
+  // when there is none.
+  std::optional<std::string> applicationPath(const std::string& bundleIdentifier) const;
+  // Opens the folder with the application installed at `applicationPath`
+  // (see above). Failures to start it are logged, not reported.
+  void openFolder(const std::string& folder, const std::string& applicationPath);
 
   // The user asked for reduced motion.
   bool accessibilityDisplayShouldReduceMotion() const;

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "Support/CapturedLog.h"
 #include "Support/TempDir.h"
 
 namespace platform {
@@ -295,6 +296,52 @@ TEST(Workspace, AnOpenerThatCannotStartIsNoFailureOfOpen) {
   Workspace workspace({.opensURLsOnDesktop = true, .desktopOpener = "/nonexistent/opener"});
   workspace.open("https://example.com/");
   EXPECT_EQ(controlOf(workspace).openedURLs(), std::vector<std::string>{"https://example.com/"});
+}
+
+// The terminal of the Finder's "open terminal": found by its bundle
+// identifier, and started in the folder with no argument, so that nothing of
+// the folder's name is ever read as an option or a command.
+TEST(Workspace, AnApplicationOpensAFolderAsItsWorkingDirectoryAndNothingElse) {
+  testing_support::TempDir dir;
+  const std::string bin = dir.file("bin");
+  ASSERT_EQ(mkdir(bin.c_str(), 0700), 0);
+  const std::string terminal = bin + "/x-terminal-emulator";
+  const std::string log = dir.file("started.log");
+  std::ofstream(terminal) << "#!/bin/sh\nprintf '%s|%s' \"$#\" \"$PWD\" > '" << log << "'\n";
+  ASSERT_EQ(chmod(terminal.c_str(), 0700), 0);
+  const std::string folder = dir.file("a\"; touch pwned #$(id)\nb");
+  ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+
+  {
+    Workspace simulated;
+    EXPECT_EQ(simulated.applicationPath("com.apple.Terminal"), std::nullopt) << "a test's session has none";
+    controlOf(simulated).installApplication("com.apple.Terminal", terminal);
+    EXPECT_EQ(simulated.applicationPath("com.apple.Terminal"), terminal);
+    simulated.openFolder(folder, terminal);
+    EXPECT_EQ(controlOf(simulated).openedFolders(),
+              (std::vector<Workspace::Control::OpenedFolder>{{folder, terminal}}));
+    controlOf(simulated).installApplication("com.apple.Terminal", "");
+    EXPECT_EQ(simulated.applicationPath("com.apple.Terminal"), std::nullopt);
+  }
+  EXPECT_FALSE(std::ifstream(log).good()) << "only recorded";
+
+  ScopedVariable path("PATH", bin.c_str());
+  Workspace live({.launchesApplications = true});
+  ASSERT_EQ(live.applicationPath("com.apple.Terminal"), terminal) << "the desktop's terminal";
+  EXPECT_EQ(live.applicationPath("com.apple.TextEdit"), std::nullopt);
+  live.openFolder(folder, terminal);
+  std::string started;
+  for (int i = 0; i < 2000 && started.empty(); ++i) {
+    std::ifstream in(log);
+    started.assign(std::istreambuf_iterator<char>(in), {});
+    if (started.empty()) usleep(5000);
+  }
+  EXPECT_EQ(started, "0|" + folder);
+  EXPECT_FALSE(std::ifstream(dir.file("pwned")).good());
+  EXPECT_FALSE(std::ifstream(folder + "/pwned").good());
+  testing_support::CapturedLog errors("Workspace");
+  live.openFolder(folder, dir.file("no-such-terminal"));
+  EXPECT_EQ(errors.count("cannot open a folder with an application"), 1u) << "logged, nothing thrown";
 }
 
 }  // namespace
