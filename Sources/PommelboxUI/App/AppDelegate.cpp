@@ -113,10 +113,27 @@ void AppDelegate::applicationDidFinishLaunching() {
   // Windows keys, typo correction and the model.
   const auto permissions = std::make_shared<WorkspaceSettingsOpener>(
       WorkspaceSettingsOpener::Dependencies{events, accessibility, workspace, services_.loginItem()});
-  add(std::make_shared<ToolFeatures>(ToolFeatures::Context{defaults}));
-  // No tool feature carries out the Finder extension's requests yet: their
-  // URLs are logged and ignored.
-  finderRequests_ = nullptr;
+  const auto tools = add(std::make_shared<ToolFeatures>(ToolFeatures::Context{
+      .defaults = defaults,
+      .globalDefaults = services_.globalDefaults(),
+      .events = events,
+      .accessibility = accessibility,
+      .workspace = workspace,
+      .screens = services_.screens(),
+      .windowServer = services_.windowServer(),
+      .hotKeys = services_.hotKeys(),
+      .power = services_.power(),
+      .pasteboard = services_.pasteboard(),
+      .openPanel = services_.openPanel(),
+      .bookmarks = services_.bookmarks(),
+      .mainRunLoop = &mainRunLoop,
+      .mainQueue = &mainQueue,
+      .wallClock = services_.wallClock(),
+      .permissions = permissions,
+      .sandboxed = launch_.sandboxed,
+  }));
+  // The tool features carry out the Finder extension's requests.
+  finderRequests_ = tools->finderRequests();
 
   // The cat is not drawn yet; its settings are, for the menu's row.
   const auto catSettings = std::make_shared<CatSettings>(defaults);

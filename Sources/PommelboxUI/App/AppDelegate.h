@@ -53,6 +53,9 @@ class AppDelegate final : public platform::ApplicationDelegate, public std::enab
     // The rule file named by "POMMELBOX_CONFIG", as set; none or empty: the
     // default one.
     std::optional<std::string> configOverride;
+    // The app runs in the sandbox ("APP_SANDBOX_CONTAINER_ID" is set, to any
+    // value): the Finder requests write only into folders the user granted.
+    bool sandboxed = false;
     // Where updates are looked for; none: the maker's feed, over the
     // program's HTTP transport.
     std::shared_ptr<UpdateChecking> updateChecker;

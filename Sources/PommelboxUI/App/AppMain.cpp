@@ -39,6 +39,7 @@ int run(const std::vector<std::string>& arguments) {
   const char* config = std::getenv("POMMELBOX_CONFIG");
   AppDelegate::Launch launch = launchSettings(platform::bundle::mainInfoDictionary(),
                                               config ? std::optional<std::string>(config) : std::nullopt);
+  launch.sandboxed = std::getenv("APP_SANDBOX_CONTAINER_ID") != nullptr;
   platform::PlatformServices services({
       .bundleIdentifier = launch.bundleIdentifier.value_or(""),
       .applicationName = "Pommelbox",
