@@ -1,7 +1,7 @@
 #pragma once
 // The tool-features controller over services that record what it asks of
-// them, a manual wall clock (10:00:00 on a day of 2024) and a run loop on a
-// manual clock of its own, an in-memory defaults domain, and an
+// them, a run loop on a manual clock with a wall clock that keeps pace with
+// it (from 10:00:00 on a day of 2024, until a test sets it elsewhere), an in-memory defaults domain, and an
 // Accessibility trust the test switches.
 
 #include <gtest/gtest.h>
@@ -155,7 +155,7 @@ class ProControllerTest : public ::testing::Test {
   ProController::Dependencies dependencies() {
     return {
         .keepAwake = keepAwake,
-        .now = wall.function(),
+        .now = [this] { return wallNow(); },
         .windows = mover,
         .hotKeys = hotKeys,
         .accessibilityGranted = [this] { return granted; },
@@ -180,20 +180,16 @@ class ProControllerTest : public ::testing::Test {
     pro = ProController::make(dependencies());
     return *pro;
   }
-  // Runs the loop for `seconds`, the wall clock keeping pace.
-  void runFor(double seconds) {
-    const double until = loopClock.now() + seconds;
-    while (loopClock.now() < until) {
-      const double step = std::min(0.1, until - loopClock.now());
-      wall.advance(step);
-      loop.runUntil(loopClock.now() + step, platform::RunLoop::commonModes);
-    }
-  }
+  // The wall clock keeps pace with the loop's, from where it was set.
+  double wallNow() const { return loopClock.now() + wallOffset; }
+  void setWall(double date) { wallOffset = date - loopClock.now(); }
+  // Runs the loop (in the common modes) for `seconds`.
+  void runFor(double seconds) { loop.runUntil(loopClock.now() + seconds, platform::RunLoop::commonModes); }
   std::string text(L10n::Key key) { return L10n::t(key); }
 
   L10n::Override english{L10nLanguage::en};
-  platform::ManualClock wall{tenOClock};
   platform::ManualClock loopClock{100};
+  double wallOffset = tenOClock - 100;
   platform::RunLoop loop{loopClock};
   std::shared_ptr<platform::DefaultsDomain> defaults = platform::DefaultsDomain::ephemeral("pro-test");
   Timeline timeline;
