@@ -71,8 +71,8 @@ TEST_F(FinderRequestsTest, ASwitchedOffItemIsRefusedEvenWhenAnOldMenuStillOffers
 
 TEST_F(FinderRequestsTest, TheSwitchesAreStoredSortedAndPublished) {
   std::vector<FinderMenuItems> seen;
-  const auto token = pro->observeFinderDisabledItems([&](const FinderMenuItems& items) { seen.push_back(items); },
-                                                     {.queue = nullptr});
+  const auto token =
+      pro->observeFinderDisabledItems([&](const FinderMenuItems& items) { seen.push_back(items); }, {.queue = nullptr});
   pro->setFinderItem(FinderMenuItem::openTerminal, false);
   pro->setFinderItem(FinderMenuItem::copyPath, false);
   EXPECT_EQ(defaults->object("finderMenuDisabled"),
@@ -129,8 +129,8 @@ TEST_F(FinderRequestsTest, MalformedRequestsAreDroppedSilently) {
 TEST_F(FinderRequestsTest, WithoutAGrantNothingIsCreated) {
   auto bookmarks = std::make_shared<platform::SecurityScopedBookmarks>();
   auto panel = std::make_shared<platform::OpenPanel>();
-  pro->setFolderAccess(std::make_shared<LiveFolderAccess>(
-      LiveFolderAccess::Dependencies{defaults, true, bookmarks, panel, [] {}}));
+  pro->setFolderAccess(
+      std::make_shared<LiveFolderAccess>(LiveFolderAccess::Dependencies{defaults, true, bookmarks, panel, [] {}}));
   controlOf(*panel).cancelNext();
   pro->handleFinderURL(NewFile::url(folder, NewFileKind::text));
   EXPECT_TRUE(nothingHappened());

@@ -87,8 +87,8 @@ TEST_F(ScrollTest, TheTapRunsWhileADirectionDiffersFromTheSystemAndTakesEachNewP
   pro->setScrollDirection(ScrollDirection::system, ScrollDevice::mouse);
   pro->setScrollDirection(ScrollDirection::system, ScrollDevice::trackpad);
   EXPECT_FALSE(scrollTap->running);
-  EXPECT_EQ(timeline.of("scrollTap"), (Calls{"start natural system", "start natural traditional",
-                                             "start system traditional", "stop"}));
+  EXPECT_EQ(timeline.of("scrollTap"),
+            (Calls{"start natural system", "start natural traditional", "start system traditional", "stop"}));
   EXPECT_EQ(pro->scrollNotice(), std::nullopt);
 }
 
