@@ -30,16 +30,22 @@ struct TwoScreens {
     for (int i = 0; i < 8; ++i) app->addWindow("Window " + std::to_string(i))->moveTo({40.0 * i, 30.0 * i});
     platform::PlistValue::Array list;
     for (int i = 0; i < 30; ++i) {
-      list.push_back(platform::Accessibility::Control::windowEntry(
-          {.pid = i < 20 ? 1 : front->processIdentifier, .layer = i % 3 == 0 ? 25 : 0, .x = 10.0 * i, .y = 20,
-           .width = 600, .height = 400}));
+      list.push_back(platform::Accessibility::Control::windowEntry({.pid = i < 20 ? 1 : front->processIdentifier,
+                                                                    .layer = i % 3 == 0 ? 25 : 0,
+                                                                    .x = 10.0 * i,
+                                                                    .y = 20,
+                                                                    .width = 600,
+                                                                    .height = 400}));
     }
     controlOf(*services.accessibility()).setWindowList(std::move(list));
-    overlay = FocusOverlayController::make({services.windowServer(), services.screens(),
-                                            std::make_shared<AXWindows>(services.workspace(),
-                                                                        services.accessibility(), services.screens()),
-                                            services.workspace(), &services.mainRunLoop(), &services.mainQueue(),
-                                            {14, 4, 0}});
+    overlay = FocusOverlayController::make(
+        {services.windowServer(),
+         services.screens(),
+         std::make_shared<AXWindows>(services.workspace(), services.accessibility(), services.screens()),
+         services.workspace(),
+         &services.mainRunLoop(),
+         &services.mainQueue(),
+         {14, 4, 0}});
     overlay->show(0.5);
   }
 

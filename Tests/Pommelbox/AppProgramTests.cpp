@@ -8,13 +8,16 @@
 #include <signal.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Platform/AppKit/AppSocket.h"
 #include "Platform/Foundation/Process.h"
+#include "Platform/Foundation/Url.h"
 #include "Support/ChildProgram.h"
 #include "Support/ScopedEnvironment.h"
 #include "Support/TempDir.h"
@@ -78,6 +81,24 @@ TEST_F(AppProgram, StaysUpPrintsItsMenuOnSIGUSR1AndEndsWithZeroOnSIGTERM) {
       "Input Method",
       "    Set Up Input Method",
       "---",
+      "Keep Awake",
+      "[ ] 30 Minutes",
+      "[ ] 1 Hour",
+      "[ ] Until Turned Off",
+      "---",
+      "[ ] Focus Dimming",
+      "---",
+      "Scroll Direction",
+      "    Mouse: System Setting",
+      "    Trackpad: System Setting",
+      "---",
+      "Window",
+      "    Left Half  \u2303\u2325\u2190",
+      "    Right Half  \u2303\u2325\u2192",
+      "    Fill  \u2303\u2325\u21A9",
+      "    Center  \u2303\u2325C",
+      "    Next Display  \u2303\u2325N",
+      "---",
       "Status",
       "    Running",
   };
@@ -116,11 +137,19 @@ TEST_F(AppProgram, TakesURLsFromTheFinderExtensionsHostOnly) {
   auto app = start();
   ASSERT_TRUE(app->waitForText("launched"));
 
-  EXPECT_EQ(send(host, "pommelbox://newfile?dir=%2Ftmp&kind=txt"), 0);
-  EXPECT_TRUE(app->waitForText("Finder request newfile ignored"));
-  EXPECT_EQ(send(POMMELBOX_TEST_URL_SENDER, "pommelbox://terminal?dir=%2Ftmp"), 1) << "the same sender elsewhere";
+  // The tool features carry the request out: the file appears in the folder.
+  const std::string folder = dir.file("Desktop");
+  fs::create_directories(folder);
+  EXPECT_EQ(send(host, "pommelbox://newfile?dir=" + platform::percentEncoded(folder, platform::UrlPart::queryItem) +
+                           "&kind=txt"),
+            0);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(ChildProgram::patience);
+  while (!fs::exists(folder + "/untitled.txt") && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_TRUE(fs::exists(folder + "/untitled.txt"));
+
+  EXPECT_EQ(send(POMMELBOX_TEST_URL_SENDER, "pommelbox://copypath?path=%2Ftmp"), 1) << "the same sender elsewhere";
   EXPECT_TRUE(app->waitForText("not the Finder extension"));
-  EXPECT_EQ(count(app->lines(), "Finder request terminal"), 0u);
 
   app->signal(SIGTERM);
   EXPECT_EQ(app->waitForExit(), 0);

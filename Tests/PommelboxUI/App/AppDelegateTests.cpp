@@ -599,6 +599,29 @@ TEST_F(AppDelegateToolsTest, InTheSandboxANewFileWaitsForTheUsersGrant) {
   EXPECT_EQ(controlOf(*services.bookmarks()).accessed(), std::vector<std::string>{folder});
 }
 
+TEST_F(AppDelegateToolsTest, TheScrollTapWaitsForAccessibilityAndTheRetryStartsIt) {
+  ASSERT_TRUE(defaults().set("proScrollMouse", "traditional"));
+  const auto scrollTaps = [&] {
+    std::size_t count = 0;
+    for (const auto& tap : controlOf(*services.eventSystem()).taps())
+      if (tap->mask() == platform::maskBit(platform::EventType::scrollWheel)) ++count;
+    return count;
+  };
+  controlOf(*services.accessibility()).revoke();
+  launch();
+  EXPECT_EQ(scrollTaps(), 0u);
+  EXPECT_EQ(pro().scrollNotice(), L10n::t(L10n::Key::scrollNoticeFailed));
+  runFor(AppDelegate::permissionRetryInterval);
+  EXPECT_EQ(scrollTaps(), 0u);
+
+  controlOf(*services.accessibility()).grant();
+  runFor(AppDelegate::permissionRetryInterval);
+  EXPECT_EQ(scrollTaps(), 1u);
+  EXPECT_EQ(pro().scrollNotice(), std::nullopt);
+  pro().setScrollDirection(ScrollDirection::system, ScrollDevice::mouse);
+  EXPECT_EQ(scrollTaps(), 0u);
+}
+
 TEST_F(AppDelegateToolsTest, APowerChangeMakesTheModelAnnounceAndTheSliderSetsTheLevel) {
   launch();
   pro().setKeepAwake(KeepAwakeMode::forever);

@@ -79,7 +79,7 @@ TEST_F(AXWindowsTest, TheFocusedWindowsFrameElseTheFrontAppsFirstNormalWindowInT
   (*badBounds.dictionary())[platform::window_list::bounds] = PlistValue::Dictionary{{"X", 1}, {"Y", 2}};
   PlistValue noAlpha = entry({.pid = pid, .x = 7, .y = 8, .width = 300, .height = 200});
   noAlpha.dictionary()->erase(platform::window_list::alpha);
-  list({entry({.pid = 1, .width = 900, .height = 900}),           // another application's
+  list({entry({.pid = 1, .width = 900, .height = 900}),                // another application's
         entry({.pid = pid, .layer = 25, .width = 900, .height = 20}),  // a menu
         entry({.pid = pid, .alpha = 0.05, .width = 900, .height = 900}),
         entry({.pid = pid, .width = 79, .height = 900}),  // a sliver
@@ -132,12 +132,13 @@ TEST_F(AXWindowsTest, TheMoverAnswersWhatStoodInItsWay) {
       {"a fixed size", [&] { window->setResizable(false); }, WindowAction::center, R::cannotResize},
       {"a frame that cannot be read", [&] { window->failAttribute(platform::ax::size, AXError::failure); },
        WindowAction::fill, R::noWindow},
-      {"a position that cannot be read", [&] { window->failAttribute(platform::ax::position, AXError::cannotComplete); },
-       WindowAction::fill, R::noWindow},
+      {"a position that cannot be read",
+       [&] { window->failAttribute(platform::ax::position, AXError::cannotComplete); }, WindowAction::fill,
+       R::noWindow},
       {"no screen", [&] { controlOf(*screens).setScreens({}); }, WindowAction::fill, R::noWindow},
       {"no window", [&] { app->closeWindow(*window); }, WindowAction::fill, R::noWindow},
-      {"no front application", [&] { controlOf(*workspace).setFrontmostApplication(std::nullopt); },
-       WindowAction::fill, R::noWindow},
+      {"no front application", [&] { controlOf(*workspace).setFrontmostApplication(std::nullopt); }, WindowAction::fill,
+       R::noWindow},
       {"one screen", [] {}, WindowAction::nextScreen, R::unavailable},
       {"no trust", [&] { controlOf(*accessibility).revoke(); }, WindowAction::fill, R::noPermission},
   };
