@@ -39,6 +39,8 @@ class RunLoop;
 
 // The app of the product, which opens its URLs.
 inline constexpr const char* appBundleIdentifier = "net.pommelfield.pommelbox";
+// The scheme of the URLs it opens.
+inline constexpr const char* appURLScheme = "pommelbox";
 
 // "<folder>/<bundle identifier>.sock"; an empty folder is the default runtime
 // folder, where ProcessLock keeps its locks.
