@@ -36,7 +36,7 @@ class AppProgram : public ::testing::Test {
     fs::create_directories(runtime);
     fs::permissions(runtime, fs::perms::owner_all, fs::perm_options::replace);
     fs::copy(POMMELBOX_APP_BUNDLE, bundle, fs::copy_options::recursive);
-    fs::copy_file(POMMELBOX_TEST_URL_SENDER, host);
+    fs::copy_file(POMMELBOX_TEST_URL_SENDER, host, fs::copy_options::overwrite_existing);
   }
 
   std::unique_ptr<ChildProgram> start(const std::vector<std::string>& arguments = {}) {

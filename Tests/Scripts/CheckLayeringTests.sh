@@ -67,6 +67,20 @@ for planted in '#include "Support/TempDir.h"' '#include <Support/TempDir.h>' \
   expect 1 "a planted include of the tests' tree: $planted" "$dir"
 done
 
+# The Finder extension includes the platform layer and its own headers only.
+for planted in '#include "PommelboxCore/Pro/FinderMenuFile.h"' '#include <PommelboxUI/L10n/L10n.h>' \
+    '#include "../PommelboxCore/Pro/FinderMenuFile.h"' '  #  include "PommelboxUI/App/AppDelegate.h"'; do
+  dir=$(fake "finder-$((++n))")
+  mkdir -p "$dir/Sources/PommelboxFinder"
+  printf '%s\n' "$planted" >"$dir/Sources/PommelboxFinder/Extension.cpp"
+  expect 1 "a planted include of the app's code in the Finder extension: $planted" "$dir"
+done
+dir=$(fake finder-clean)
+mkdir -p "$dir/Sources/PommelboxFinder"
+printf '#include "Platform/Events/EventSystem.h"\n#include "PommelboxFinder/Extension.h"\n// PommelboxCore/ is not included\n' \
+  >"$dir/Sources/PommelboxFinder/Extension.cpp"
+expect 0 "the Finder extension including the platform layer and itself" "$dir"
+
 # The same includes in the platform layer, the tests, the class's own source
 # and another control face are allowed.
 dir=$(fake allowed)

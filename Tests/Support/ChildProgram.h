@@ -16,6 +16,10 @@
 
 namespace testing_support {
 
+// The test's environment with `overrides` ("NAME=value") replacing or
+// adding entries, for a child started by other means.
+std::vector<std::string> mergedEnvironment(const std::vector<std::string>& overrides);
+
 class ChildProgram {
  public:
   static constexpr double patience = 30.0;
