@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # scripts/check-layering passes on this tree and fails on a tree where
-# product code includes a control face or names a test hook.
+# product code includes a control face or names a test hook, or where code
+# outside the JSON module includes the JSON library.
 set -uo pipefail
 check="$1/scripts/check-layering"
 tree="$1"
@@ -53,6 +54,14 @@ mkdir -p "$dir/Tests/PommelboxCore"
 printf '#include "Platform/Events/EventSystemControl.h"\n' >"$dir/Tests/PommelboxCore/TapTests.cpp"
 printf '#include "Platform/Events/EventSystemControl.h"\n' >"$dir/Sources/Platform/Events/EventSystem.cpp"
 expect 0 "control faces used by tests and the stand-in" "$dir"
+
+dir=$(fake json)
+mkdir -p "$dir/Sources/Platform/Foundation"
+printf '#include <nlohmann/json_fwd.hpp>\n' >"$dir/Sources/Platform/Foundation/Json.h"
+printf '#include <nlohmann/json.hpp>\n' >"$dir/Sources/Platform/Foundation/JsonValue.h"
+expect 0 "the JSON module includes the library" "$dir"
+printf '#include <nlohmann/json.hpp>\n' >>"$dir/Sources/PommelboxCore/Tap.cpp"
+expect 1 "a reader that includes the JSON library itself" "$dir"
 
 echo "$passed passed, $failed failed"
 ((failed == 0))

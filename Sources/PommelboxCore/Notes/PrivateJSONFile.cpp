@@ -2,15 +2,14 @@
 
 #include <cmath>
 #include <cstdint>
+#include <stdexcept>
 #include <string>
-
-#include <nlohmann/json.hpp>
 
 #include "Platform/Backup/BackupExclusion.h"
 #include "Platform/Foundation/Clock.h"
 #include "Platform/Foundation/Files.h"
 #include "Platform/Foundation/Iso8601.h"
-#include "Platform/Foundation/Json.h"
+#include "Platform/Foundation/JsonValue.h"
 #include "Platform/Foundation/Paths.h"
 
 namespace pommelbox {
@@ -23,8 +22,8 @@ std::string PrivateJSONFile::defaultURL(std::string_view name, const std::option
   return files::join(files::join(folder, "Pommelbox"), name);
 }
 
-PrivateJSONFile::LoadOutcome PrivateJSONFile::loadDocument(const std::function<void(const nlohmann::json&)>& decode,
-                                                           std::string* error) const {
+PrivateJSONFile::LoadOutcome PrivateJSONFile::loadDocument(
+    const std::function<void(const platform::json::Value&)>& decode, std::string* error) const {
   files::FileError readError;
   const std::optional<std::string> bytes = files::readFile(url_, readError);
   if (!bytes) {
@@ -32,7 +31,7 @@ PrivateJSONFile::LoadOutcome PrivateJSONFile::loadDocument(const std::function<v
     if (error != nullptr) *error = readError.description;
     return LoadOutcome::failed;
   }
-  if (std::optional<nlohmann::json> document = platform::json::parse(*bytes)) {
+  if (std::optional<platform::json::Value> document = platform::json::parse(*bytes)) {
     try {
       decode(*document);
       return LoadOutcome::loaded;
@@ -55,7 +54,7 @@ std::optional<std::string> PrivateJSONFile::moveAside(std::string* error) const 
   return files::moveToFreeName(url_, url_ + ".bak-" + std::to_string(seconds), error);
 }
 
-std::string PrivateJSONFile::encode(const nlohmann::json& document, bool pretty) {
+std::string PrivateJSONFile::encode(const platform::json::Value& document, bool pretty) {
   const std::string text =
       platform::json::encode(document, pretty ? platform::json::Style::pretty : platform::json::Style::compact);
   // Outside strings a JSON document has no "/", so escaping every slash only
@@ -69,7 +68,7 @@ std::string PrivateJSONFile::encode(const nlohmann::json& document, bool pretty)
   return out;
 }
 
-bool PrivateJSONFile::saveDocument(const std::function<nlohmann::json()>& encodeValue, bool excludeFromBackup,
+bool PrivateJSONFile::saveDocument(const std::function<platform::json::Value()>& encodeValue, bool excludeFromBackup,
                                    bool pretty, std::string* error) const {
   if (!files::createDirectories(files::parentPath(url_), 0755, error)) return false;
   std::string text;
@@ -96,8 +95,7 @@ std::string encode(double secondsSince1970) {
   // load; refusing it here makes the save fail and keeps the old file.
   const double seconds = std::floor(secondsSince1970);
   if (!(seconds >= kFirst && seconds <= kLast)) {
-    throw nlohmann::json::other_error::create(
-        501, "date outside the years 0000 to 9999: " + std::to_string(secondsSince1970), nullptr);
+    throw std::out_of_range("date outside the years 0000 to 9999: " + std::to_string(secondsSince1970));
   }
   return platform::iso8601::format(seconds);
 }
@@ -118,7 +116,7 @@ double read(const platform::json::ObjectReader& reader, std::string_view key) {
   return reader.parsed(key, parse, kExpected);
 }
 
-double decode(const nlohmann::json& value, std::string_view path) {
+double decode(const platform::json::Value& value, std::string_view path) {
   const std::string text = platform::json::asText(value, path);
   if (const std::optional<double> date = parse(text)) return *date;
   throw platform::json::DecodeError(std::string(path), "expected " + std::string(kExpected));

@@ -1,7 +1,6 @@
 #include "PommelboxCore/Notes/StoreFile.h"
 
-#include <nlohmann/json.hpp>
-
+#include "Platform/Foundation/JsonValue.h"
 #include "Platform/Foundation/Log.h"
 
 namespace pommelbox {
@@ -18,7 +17,7 @@ const platform::Logger& logger() {
 StoreFile::StoreFile(PrivateJSONFile file, std::string storeName)
     : file_(std::move(file)), storeName_(std::move(storeName)) {}
 
-bool StoreFile::load(const std::function<void(const nlohmann::json&)>& decode) {
+bool StoreFile::load(const std::function<void(const platform::json::Value&)>& decode) {
   std::string error;
   switch (file_.loadDocument(decode, &error)) {
     case PrivateJSONFile::LoadOutcome::loaded:
@@ -35,7 +34,7 @@ bool StoreFile::load(const std::function<void(const nlohmann::json&)>& decode) {
   return true;
 }
 
-bool StoreFile::save(const std::function<nlohmann::json()>& encode, bool excludeFromBackup, bool pretty) {
+bool StoreFile::save(const std::function<platform::json::Value()>& encode, bool excludeFromBackup, bool pretty) {
   if (!loaded_) {
     unsaved_ = true;
     logger().error("{}: not saved, as {} could not be read", {platform::pub(storeName_), platform::pub(file_.url())});

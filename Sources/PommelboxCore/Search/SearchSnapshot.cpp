@@ -7,12 +7,10 @@
 #include <optional>
 #include <system_error>
 
-#include <nlohmann/json.hpp>
-
 #include "Platform/Backup/BackupExclusion.h"
 #include "Platform/Compression/Compression.h"
 #include "Platform/Foundation/Files.h"
-#include "Platform/Foundation/Json.h"
+#include "Platform/Foundation/JsonValue.h"
 #include "Platform/MappedFile/MappedFile.h"
 #include "Platform/Volumes/VolumeIdentity.h"
 #include "PommelboxCore/Notes/PrivateJSONFile.h"
@@ -241,7 +239,7 @@ RegionStore inflateRegion(const RegionBlocks& b) {
 SnapshotHeader decodeHeader(const std::uint8_t* bytes, std::size_t length) {
   // The reader caps nesting, so a hostile header never reaches anything
   // that recurses over it.
-  const std::optional<nlohmann::json> j =
+  const std::optional<platform::json::Value> j =
       platform::json::parse(std::string_view(reinterpret_cast<const char*>(bytes), length));
   if (!j) throw SnapshotError::corrupt();
   try {
@@ -347,7 +345,7 @@ bool validate(const std::array<RegionStore, 3>& stores, std::size_t rootCount) {
 
 void write(const SearchIndex& index, const SnapshotHeader& header, const std::string& path) {
   std::vector<std::uint8_t> out(std::begin(kMagic), std::end(kMagic));
-  const nlohmann::json j = {
+  const platform::json::Value j = {
       {"version", header.version},
       {"roots", header.roots},
       {"ignore", header.ignore},
@@ -356,7 +354,9 @@ void write(const SearchIndex& index, const SnapshotHeader& header, const std::st
       {"entryCount", header.entryCount},
       {"savedAt", json_dates::encode(header.savedAt)},
   };
-  const std::string text = j.dump();
+  // A root written as U+FFFD would name another folder when read back.
+  const std::string text =
+      platform::json::encode(j, platform::json::Style::compact, platform::json::IllFormedText::refuse);
   putLE(out, text.size(), 4);
   out.insert(out.end(), text.begin(), text.end());
   putLE(out, platform::compression::crc32c(out.data() + 8, 4 + text.size()), 4);

@@ -27,8 +27,7 @@ class UpdateChecking {
   // platform::network::UrlError for transfer failures, a status other than
   // 200 (badServerResponse), a body over kMaximumFeedSize
   // (dataLengthExceedsMaximum) and an untrusted link (unsupportedURL), and
-  // platform::json::DecodeError or nlohmann::json::exception for a body that
-  // is not a release entry.
+  // platform::json::DecodeError for a body that is not a release entry.
   virtual LatestRelease latest() = 0;
 };
 

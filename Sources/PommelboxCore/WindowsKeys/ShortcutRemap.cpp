@@ -1,9 +1,8 @@
 #include "PommelboxCore/WindowsKeys/ShortcutRemap.h"
 
 #include <algorithm>
-#include <nlohmann/json.hpp>
 
-#include "Platform/Foundation/Json.h"
+#include "Platform/Foundation/JsonValue.h"
 
 namespace pommelbox {
 
@@ -33,8 +32,6 @@ auto entry(Decode decode) -> std::optional<decltype(decode())> {
   try {
     return decode();
   } catch (const platform::json::DecodeError&) {
-    return std::nullopt;
-  } catch (const nlohmann::json::exception&) {
     return std::nullopt;
   }
 }
@@ -72,8 +69,6 @@ std::optional<T> decoded(std::string_view json, Decode decode) {
   try {
     return decode(*value);
   } catch (const platform::json::DecodeError&) {
-    return std::nullopt;
-  } catch (const nlohmann::json::exception&) {
     return std::nullopt;
   }
 }

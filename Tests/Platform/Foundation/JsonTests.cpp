@@ -1,14 +1,13 @@
 #include <gtest/gtest.h>
 
-#include <nlohmann/json.hpp>
-
 #include <cstdint>
 #include <functional>
 #include <optional>
 #include <random>
 #include <string>
+#include <vector>
 
-#include "Platform/Foundation/Json.h"
+#include "Platform/Foundation/JsonValue.h"
 
 namespace js = platform::json;
 using js::Kind;
@@ -118,6 +117,18 @@ TEST(Json, EncodingOfScalars) {
     EXPECT_EQ(js::encode(r.value), r.text);
     EXPECT_EQ(js::encode(r.value, js::Style::pretty), r.text);
   }
+  // A writer that must not alter text refuses it instead, deep in the
+  // document too, and says which byte without the library's tag.
+  const js::Value nested{{"ok", "caf\xC3\xA9"}, {"list", {"a", "bad\xFF"}}};
+  EXPECT_NE(js::encode(nested).find("bad\xEF\xBF\xBD"), std::string::npos);
+  try {
+    (void)js::encode(nested, js::Style::pretty, js::IllFormedText::refuse);
+    ADD_FAILURE() << "ill-formed text was written";
+  } catch (const std::invalid_argument& e) {
+    EXPECT_EQ(std::string(e.what()), "invalid UTF-8 byte at index 3: 0xFF");
+  }
+  EXPECT_EQ(js::encode(js::Value{{"ok", "caf\xC3\xA9"}}, js::Style::compact, js::IllFormedText::refuse),
+            "{\"ok\":\"caf\xC3\xA9\"}");
   js::OrderedValue ordered;
   ordered["z"] = 1;
   ordered["a"] = 2;
@@ -274,6 +285,47 @@ TEST(Json, RecordsReadThroughTypedMembers) {
     EXPECT_EQ(error->path(), r.path);
     EXPECT_EQ(error->problem(), r.problem);
     EXPECT_EQ(std::string(error->what()), std::string(r.path) + ": " + r.problem);
+  }
+}
+
+TEST(Json, LenientReadsGiveNothingForOtherKinds) {
+  struct Row {
+    const char* text;  // none: a member that is missing
+    const char* textValue;
+    std::optional<double> number;
+    std::size_t elementCount;
+    std::vector<std::string> memberKeys;  // in the order they come
+  };
+  const Row rows[] = {
+      {nullptr, nullptr, std::nullopt, 0, {}},
+      {"null", nullptr, std::nullopt, 0, {}},
+      {R"("x")", "x", std::nullopt, 0, {}},
+      {R"("5")", "5", std::nullopt, 0, {}},
+      {"5", nullptr, 5.0, 0, {}},
+      {"-2.5", nullptr, -2.5, 0, {}},
+      {"18446744073709551615", nullptr, 18446744073709551615.0, 0, {}},
+      {"true", nullptr, std::nullopt, 0, {}},
+      {R"([1, "a", {}])", nullptr, std::nullopt, 3, {}},
+      {R"({"b": 1, "a": [2], "": null})", nullptr, std::nullopt, 0, {"", "a", "b"}},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.text ? r.text : "missing");
+    const std::optional<js::Value> parsed = r.text ? js::parse(r.text) : std::nullopt;
+    ASSERT_EQ(parsed.has_value(), r.text != nullptr);
+    const js::Value* value = parsed ? &*parsed : nullptr;
+    const std::string* text = js::textValue(value);
+    EXPECT_EQ(text ? std::optional<std::string>(*text) : std::nullopt,
+              r.textValue ? std::optional<std::string>(r.textValue) : std::nullopt);
+    EXPECT_EQ(js::numberValue(value), r.number);
+    const std::vector<const js::Value*> elements = js::elements(value);
+    EXPECT_EQ(elements.size(), r.elementCount);
+    for (std::size_t i = 0; i < elements.size(); ++i) EXPECT_EQ(elements[i], &(*value)[i]);
+    std::vector<std::string> keys;
+    for (const auto& [key, member] : js::members(value)) {
+      keys.emplace_back(key);
+      EXPECT_EQ(member, js::findMember(*value, key));
+    }
+    EXPECT_EQ(keys, r.memberKeys);
   }
 }
 

@@ -1,8 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <nlohmann/json.hpp>
-
 #include "Platform/Foundation/Files.h"
+#include "Platform/Foundation/JsonValue.h"
 #include "PommelboxCore/Battery/BatteryHistoryStore.h"
 #include "Support/FileAttacks.h"
 #include "Support/TempDir.h"

@@ -10,10 +10,9 @@
 #include <random>
 
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 
 #include "Platform/Backup/BackupExclusion.h"
-#include "Platform/Foundation/Json.h"
+#include "Platform/Foundation/JsonValue.h"
 #include "Support/FileAttacks.h"
 #include "Support/TempDir.h"
 
@@ -247,7 +246,7 @@ TEST(PrivateJSONFileTests, DatesReadOnlyInternetDateTimeWithoutFraction) {
   EXPECT_EQ(json_dates::encode(253402300799.9), "9999-12-31T23:59:59Z");
   for (double bad : {253402300800.0, -62167219201.0, 1e300, std::numeric_limits<double>::quiet_NaN(),
                      std::numeric_limits<double>::infinity()}) {
-    EXPECT_THROW(json_dates::encode(bad), nlohmann::json::exception) << bad;
+    EXPECT_THROW(json_dates::encode(bad), std::out_of_range) << bad;
   }
 }
 
