@@ -41,7 +41,8 @@ TextTable& TextTable::operator=(const TextTable& other) {
 }
 
 TextTable TextTable::fromContents(std::string_view contents) {
-  std::optional<platform::strings_file::Table> parsed = platform::strings_file::parse(contents);
+  // A damaged table counts as missing, as an unreadable one does.
+  platform::Result<platform::strings_file::Table> parsed = platform::strings_file::parse(contents);
   if (!parsed) return {};
   for (auto entry = parsed->begin(); entry != parsed->end();) {
     const auto key = fromRaw<L10n::Key>(entry->first);
