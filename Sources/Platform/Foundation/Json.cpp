@@ -145,17 +145,15 @@ std::vector<std::pair<std::string_view, const Value*>> members(const Value* valu
   return out;
 }
 
-std::optional<Value> parse(std::string_view text, std::string* error) {
+Result<Value> parse(std::string_view text) {
   if (nestsDeeperThan(text, maximumDepth)) {
-    if (error) *error = "nesting deeper than " + std::to_string(maximumDepth) + " levels";
-    return std::nullopt;
+    return failure("nesting deeper than " + std::to_string(maximumDepth) + " levels");
   }
   try {
     return Value::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/true,
                         /*ignore_comments=*/false);
   } catch (const Value::exception& e) {
-    if (error) *error = withoutLibraryTag(e.what());
-    return std::nullopt;
+    return failure(withoutLibraryTag(e.what()));
   }
 }
 

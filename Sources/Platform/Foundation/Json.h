@@ -12,7 +12,7 @@
 //   Memo memoFromJSON(const json::ObjectReader& r) {
 //     return Memo{r.parsed("id", Uuid::parse, "a UUID"), r.text("body"), ...};
 //   }
-//   const std::optional<json::Value> document = json::parse(bytes);  // none: not JSON
+//   const Result<json::Value> document = json::parse(bytes);  // fails: not JSON
 //   const json::ObjectReader root(*document);     // not an object: DecodeError
 //   root.integer("version");                      // required, signed 64-bit
 //   std::vector<Memo> memos = root.list("memos", memoFromJSON);
@@ -46,6 +46,8 @@
 #include <type_traits>
 #include <utility>
 #include <vector>
+
+#include "Platform/Foundation/Result.h"
 
 namespace platform::json {
 
@@ -105,8 +107,8 @@ std::vector<std::pair<std::string_view, const Value*>> members(const Value* valu
 inline constexpr std::size_t maximumDepth = 512;
 
 // Parses one JSON text (RFC 8259; no comments, no trailing commas, strings
-// must be well-formed UTF-8). None on failure, with a reason in `error`.
-std::optional<Value> parse(std::string_view text, std::string* error = nullptr);
+// must be well-formed UTF-8); a failure says why.
+[[nodiscard]] Result<Value> parse(std::string_view text);
 
 enum class Style { compact, pretty };
 // `refuse` is for documents whose strings must read back exactly as they

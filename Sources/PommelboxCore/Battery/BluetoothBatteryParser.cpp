@@ -74,7 +74,7 @@ std::optional<BatteryDeviceKind> kind(const std::optional<std::string_view>& min
 }
 
 std::vector<BatteryReading> parse(std::string_view bytes) {
-  const std::optional<Value> root = platform::json::parse(bytes);
+  const platform::Result<Value> root = platform::json::parse(bytes);
   if (!root) return {};
   const Value* controllers = findMember(*root, "SPBluetoothDataType");
   if (!isArrayOfObjects(controllers)) return {};

@@ -40,7 +40,7 @@ std::optional<CatSpriteClip> readClip(std::string_view name, const Value& value)
 }  // namespace
 
 std::optional<CatSpriteManifest> CatSpriteManifest::parse(std::string_view bytes) {
-  const std::optional<Value> root = platform::json::parse(bytes);
+  const platform::Result<Value> root = platform::json::parse(bytes);
   if (!root) return std::nullopt;
   std::map<std::string, CatSpriteClip, std::less<>> clips;
   for (const auto& [name, value] : platform::json::members(findMember(*root, "states"))) {

@@ -83,9 +83,8 @@ std::string encode(const Config& config) {
 }
 
 Config decode(std::string_view text) {
-  std::string error;
-  const std::optional<Value> root = platform::json::parse(text, &error);
-  if (!root) throw DecodingError("", "not JSON: " + error);
+  const platform::Result<Value> root = platform::json::parse(text);
+  if (!root) throw DecodingError("", "not JSON: " + root.error().message);
   const ObjectReader reader(*root);
   Config config;
   config.schemaVersion = reader.integer("schemaVersion");
@@ -94,7 +93,7 @@ Config decode(std::string_view text) {
 }
 
 std::optional<std::int64_t> probeSchemaVersion(std::string_view text) {
-  const std::optional<Value> root = platform::json::parse(text);
+  const platform::Result<Value> root = platform::json::parse(text);
   if (!root) return std::nullopt;
   const Value* version = platform::json::findMember(*root, "schemaVersion");
   return version ? platform::json::integerValue(*version) : std::nullopt;

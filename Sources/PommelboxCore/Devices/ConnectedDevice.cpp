@@ -162,7 +162,7 @@ std::optional<ConnectedDevice::Bus> fromRaw<ConnectedDevice::Bus>(std::string_vi
 }
 
 std::vector<ConnectedDevice> ConnectedDeviceParser::parse(std::string_view bytes) {
-  const std::optional<Value> root = platform::json::parse(bytes);
+  const platform::Result<Value> root = platform::json::parse(bytes);
   if (!root) return {};
   std::vector<ConnectedDevice> found;
   walkUSB(findMember(*root, "SPUSBDataType"), found);

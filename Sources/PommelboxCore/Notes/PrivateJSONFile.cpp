@@ -31,7 +31,7 @@ PrivateJSONFile::LoadOutcome PrivateJSONFile::loadDocument(
     if (error != nullptr) *error = readError.description;
     return LoadOutcome::failed;
   }
-  if (std::optional<platform::json::Value> document = platform::json::parse(*bytes)) {
+  if (const platform::Result<platform::json::Value> document = platform::json::parse(*bytes)) {
     try {
       decode(*document);
       return LoadOutcome::loaded;

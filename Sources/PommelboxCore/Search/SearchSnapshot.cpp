@@ -239,7 +239,7 @@ RegionStore inflateRegion(const RegionBlocks& b) {
 SnapshotHeader decodeHeader(const std::uint8_t* bytes, std::size_t length) {
   // The reader caps nesting, so a hostile header never reaches anything
   // that recurses over it.
-  const std::optional<platform::json::Value> j =
+  const platform::Result<platform::json::Value> j =
       platform::json::parse(std::string_view(reinterpret_cast<const char*>(bytes), length));
   if (!j) throw SnapshotError::corrupt();
   try {

@@ -31,7 +31,7 @@ LatestRelease LiveUpdateChecker::latest() {
   if (response.status != 200) throw UrlError(UrlError::Code::badServerResponse);
   // Whatever the transport let through, a feed this large is not one.
   if (response.body.size() > kMaximumFeedSize) throw UrlError(UrlError::Code::dataLengthExceedsMaximum);
-  const std::optional<platform::json::Value> body = platform::json::parse(response.body);
+  const platform::Result<platform::json::Value> body = platform::json::parse(response.body);
   if (!body) throw platform::json::DecodeError("", "the feed is not JSON");
   LatestRelease release = body->get<LatestRelease>();
   if (!release.isTrustedURL()) throw UrlError(UrlError::Code::unsupportedURL);

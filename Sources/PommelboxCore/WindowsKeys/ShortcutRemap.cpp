@@ -64,7 +64,7 @@ ShortcutRemapPreset preset(const ObjectReader& reader) {
 // decoder finds a member missing or of the wrong kind.
 template <class T, class Decode>
 std::optional<T> decoded(std::string_view json, Decode decode) {
-  const std::optional<Value> value = platform::json::parse(json);
+  const platform::Result<Value> value = platform::json::parse(json);
   if (!value) return std::nullopt;
   try {
     return decode(*value);

@@ -48,9 +48,8 @@ TEST(Json, KindsTable) {
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.text);
-    std::string error;
-    const auto v = js::parse(r.text, &error);
-    ASSERT_TRUE(v) << error;
+    const auto v = js::parse(r.text);
+    ASSERT_TRUE(v) << v.error().message;
     EXPECT_EQ(js::kindOf(*v), r.kind);
     EXPECT_EQ(js::isInteger(*v), r.integer);
     EXPECT_EQ(js::isNumber(*v), r.kind == Kind::integer || r.kind == Kind::real);
@@ -62,14 +61,14 @@ TEST(Json, ParseFailuresSayWhy) {
                        "{\"a\" 1}", "[1] x", "NaN",  "01",         "\"\\uD800\"", "1e400"};
   for (const char* text : bad) {
     SCOPED_TRACE(text);
-    std::string error;
-    EXPECT_FALSE(js::parse(text, &error));
-    EXPECT_FALSE(error.empty());
-    EXPECT_EQ(error.find("[json.exception"), std::string::npos);
+    const auto v = js::parse(text);
+    ASSERT_FALSE(v);
+    EXPECT_FALSE(v.error().message.empty());
+    EXPECT_EQ(v.error().message.find("[json.exception"), std::string::npos);
   }
-  std::string error;
-  EXPECT_FALSE(js::parse(std::string(100000, '['), &error));
-  EXPECT_NE(error.find("nesting"), std::string::npos);
+  const auto deep = js::parse(std::string(100000, '['));
+  ASSERT_FALSE(deep);
+  EXPECT_NE(deep.error().message.find("nesting"), std::string::npos);
   EXPECT_TRUE(js::parse(std::string(512, '[') + std::string(512, ']')));
   // Brackets inside strings do not count towards the depth.
   EXPECT_TRUE(js::parse("\"" + std::string(1000, '[') + "\""));
@@ -310,8 +309,12 @@ TEST(Json, LenientReadsGiveNothingForOtherKinds) {
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.text ? r.text : "missing");
-    const std::optional<js::Value> parsed = r.text ? js::parse(r.text) : std::nullopt;
-    ASSERT_EQ(parsed.has_value(), r.text != nullptr);
+    std::optional<js::Value> parsed;
+    if (r.text) {
+      const auto read = js::parse(r.text);
+      ASSERT_TRUE(read) << read.error().message;
+      parsed = *read;
+    }
     const js::Value* value = parsed ? &*parsed : nullptr;
     const std::string* text = js::textValue(value);
     EXPECT_EQ(text ? std::optional<std::string>(*text) : std::nullopt,
@@ -341,11 +344,10 @@ TEST(Json, RandomAndTruncatedInputsNeverCrash) {
   for (int round = 0; round < 5000; ++round) {
     std::string text;
     for (std::size_t i = length(random); i > 0; --i) text += alphabet[pick(random)];
-    std::string error;
-    if (const auto v = js::parse(text, &error)) {
+    if (const auto v = js::parse(text)) {
       EXPECT_EQ(js::parse(js::encode(*v)), v);
     } else {
-      EXPECT_FALSE(error.empty());
+      EXPECT_FALSE(v.error().message.empty());
     }
   }
 }
