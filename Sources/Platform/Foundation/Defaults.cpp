@@ -246,9 +246,9 @@ bool DefaultsDomain::changeLocked(const std::string& key, std::optional<PlistVal
     logger().error("cannot write defaults domain {}: {}", {pub(name_), pub(error)});
     return false;
   }
-  const std::optional<AdvisoryLock> lock = AdvisoryLock::acquire(folder, {.timeout = kLockWait}, &error);
+  const Result<AdvisoryLock> lock = AdvisoryLock::acquire(folder, {.timeout = kLockWait});
   if (!lock) {
-    logger().error("cannot write defaults domain {}: {}", {pub(name_), pub(error)});
+    logger().error("cannot write defaults domain {}: {}", {pub(name_), pub(lock.error().message)});
     return false;
   }
   // Another process may have written since our last look; build on its state.

@@ -31,12 +31,13 @@ std::optional<AdvisoryLock> lockSession(const std::string& file, const AdvisoryL
   const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
   if (fd < 0) return std::nullopt;
   ::close(fd);
-  auto lock = AdvisoryLock::acquire(path, wait);
+  Result<AdvisoryLock> lock = AdvisoryLock::acquire(path, wait);
+  if (lock) return std::move(*lock);
   // Neither the path nor the error, which holds it: it names the user.
-  if (!lock && !std::exchange(warned, true)) {
+  if (!std::exchange(warned, true)) {
     logger().error("input-source session lock not had within {} s: going on unlocked", {pub(wait.timeout)});
   }
-  return lock;
+  return std::nullopt;
 }
 
 std::optional<std::string> textOf(const PlistValue::Dictionary& d, const char* key) {

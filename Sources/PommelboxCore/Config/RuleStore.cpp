@@ -120,9 +120,9 @@ void RuleStore::edit(Change&& change) {
   if (!folder.empty() && !files::createDirectories(folder, 0755, &error)) {
     throw StoreError(StoreError::WriteFailed{error});
   }
-  const std::optional<platform::AdvisoryLock> lock =
-      platform::AdvisoryLock::acquire(folder.empty() ? "." : folder, lockWait_, &error);
-  if (!lock) throw StoreError(StoreError::WriteFailed{error});
+  const platform::Result<platform::AdvisoryLock> lock =
+      platform::AdvisoryLock::acquire(folder.empty() ? "." : folder, lockWait_);
+  if (!lock) throw StoreError(StoreError::WriteFailed{lock.error().message});
   if (reloadIfChanged()) {
     next = config_;
     change(next.rules);

@@ -448,8 +448,9 @@ TEST_F(RuleStoreTest, AWriterThatHoldsTheLockTooLongFailsTheEditNotTheApp) {
   store.add(tap("r1", MK::rightCommand));
   const std::string before = fileText();
   // Another writer stopped while holding the folder's lock.
-  auto holder = platform::AdvisoryLock::acquire(files::parentPath(path));
-  ASSERT_TRUE(holder);
+  auto acquired = platform::AdvisoryLock::acquire(files::parentPath(path));
+  ASSERT_TRUE(acquired) << acquired.error().message;
+  std::optional<platform::AdvisoryLock> holder(std::move(*acquired));
   platform::ManualClock waited{0};
   RuleStore blocked(path, clock.function(), {2.0, waited.function(), [&](double s) { waited.advance(s); }});
   blocked.load();
