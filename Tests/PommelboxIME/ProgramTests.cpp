@@ -109,7 +109,7 @@ class Program : public ::testing::Test {
   ScopedVariable runtimeVariable{"XDG_RUNTIME_DIR", runtime.path()};
   ScopedVariable wordList{"POMMELBOX_WORD_LIST", wordListPath()};
   // The session's folder sits in a private folder of ours, as in a real session.
-  bool runtimeReady = platform::files::ensurePrivateDirectory(runtime.path() + "/pommelbox");
+  const bool runtimeReady = platform::files::ensurePrivateDirectory(runtime.path() + "/pommelbox").has_value();
   platform::PlatformServices services{
       {.ephemeralDefaults = true, .notificationFolder = platform::DistributedNotificationCenter::defaultFolder()}};
   std::shared_ptr<pommelbox::InputSourceCatalog> catalog =

@@ -50,17 +50,17 @@ std::string RuleStore::defaultFilePath() {
 void RuleStore::load() { adopt(readFile()); }
 
 std::optional<std::string> RuleStore::readFile() {
-  files::FileError readError;
-  std::optional<std::string> bytes = files::readFile(filePath_, readError);
+  platform::Result<std::string> bytes = files::readFile(filePath_);
+  if (bytes) return std::move(*bytes);
   // Only a path that certainly names nothing means "no rules yet": behind
   // one that cannot even be looked at there may be rules, which the first
   // edit would overwrite. Until a load succeeds again the store refuses
   // edits: the file now on disk is not the one in memory.
-  if (!bytes && !readError.isMissing()) {
+  if (!files::isMissing(bytes.error())) {
     isLoaded_ = false;
-    throw ReadError(readError.description);
+    throw ReadError(bytes.error().message);
   }
-  return bytes;
+  return std::nullopt;
 }
 
 void RuleStore::adopt(const std::optional<std::string>& bytes) {
@@ -114,11 +114,12 @@ template <class Change>
 void RuleStore::edit(Change&& change) {
   Config next = config_;
   change(next.rules);
-  std::string error;
   // A bare file name lives in the working folder, which exists already.
   const std::string folder = files::parentPath(filePath_);
-  if (!folder.empty() && !files::createDirectories(folder, 0755, &error)) {
-    throw StoreError(StoreError::WriteFailed{error});
+  if (!folder.empty()) {
+    if (const platform::Result<> made = files::createDirectories(folder, 0755); !made) {
+      throw StoreError(StoreError::WriteFailed{made.error().message});
+    }
   }
   const platform::Result<platform::AdvisoryLock> lock =
       platform::AdvisoryLock::acquire(folder.empty() ? "." : folder, lockWait_);
@@ -183,9 +184,8 @@ void RuleStore::save(const Config& config) {
   } catch (const std::exception& e) {
     throw StoreError(StoreError::WriteFailed{e.what()});
   }
-  std::string error;
-  if (!files::writeAtomically(filePath_, bytes, 0600, &error)) {
-    throw StoreError(StoreError::WriteFailed{error});
+  if (const platform::Result<> written = files::writeAtomically(filePath_, bytes, 0600); !written) {
+    throw StoreError(StoreError::WriteFailed{written.error().message});
   }
   fileBytes_ = std::move(bytes);
 }

@@ -22,36 +22,34 @@ std::string PrivateJSONFile::defaultURL(std::string_view name, const std::option
   return files::join(files::join(folder, "Pommelbox"), name);
 }
 
-PrivateJSONFile::LoadOutcome PrivateJSONFile::loadDocument(
-    const std::function<void(const platform::json::Value&)>& decode, std::string* error) const {
-  files::FileError readError;
-  const std::optional<std::string> bytes = files::readFile(url_, readError);
+platform::Result<PrivateJSONFile::Loaded> PrivateJSONFile::loadDocument(
+    const std::function<void(const platform::json::Value&)>& decode) const {
+  const platform::Result<std::string> bytes = files::readFile(url_);
   if (!bytes) {
-    if (readError.isMissing()) return LoadOutcome::absent;
-    if (error != nullptr) *error = readError.description;
-    return LoadOutcome::failed;
+    if (files::isMissing(bytes.error())) return Loaded{LoadOutcome::absent, {}};
+    return platform::failure(bytes.error());
   }
   if (const platform::Result<platform::json::Value> document = platform::json::parse(*bytes)) {
     try {
       decode(*document);
-      return LoadOutcome::loaded;
+      return Loaded{LoadOutcome::loaded, {}};
     } catch (const std::exception&) {
       // Falls through to moving the file aside.
     }
   }
-  std::string why;
-  const std::optional<std::string> aside = moveAside(&why);
-  if (error != nullptr) {
-    *error = url_ + " cannot be decoded; " + (aside ? "it was moved to " + *aside : "it stays in place: " + why);
-  }
-  return LoadOutcome::setAside;
+  const platform::Result<std::string> aside = moveAside();
+  return Loaded{LoadOutcome::setAside,
+                url_ + " cannot be decoded; " +
+                    (aside ? "it was moved to " + *aside : "it stays in place: " + aside.error().message)};
 }
 
-std::optional<std::string> PrivateJSONFile::moveAside(std::string* error) const {
+platform::Result<std::string> PrivateJSONFile::moveAside() const {
   const std::string backup = url_ + ".bak";
-  if (!files::exists(backup) && files::moveItem(url_, backup, error)) return backup;
+  // A backup name that cannot be had (taken since the look, say) leaves the
+  // dated names below.
+  if (!files::exists(backup) && files::moveItem(url_, backup)) return backup;
   const auto seconds = static_cast<std::int64_t>(std::trunc(platform::wallClockNow()));
-  return files::moveToFreeName(url_, url_ + ".bak-" + std::to_string(seconds), error);
+  return files::moveToFreeName(url_, url_ + ".bak-" + std::to_string(seconds));
 }
 
 std::string PrivateJSONFile::encode(const platform::json::Value& document, bool pretty) {
@@ -68,19 +66,18 @@ std::string PrivateJSONFile::encode(const platform::json::Value& document, bool 
   return out;
 }
 
-bool PrivateJSONFile::saveDocument(const std::function<platform::json::Value()>& encodeValue, bool excludeFromBackup,
-                                   bool pretty, std::string* error) const {
-  if (!files::createDirectories(files::parentPath(url_), 0755, error)) return false;
+platform::Result<> PrivateJSONFile::saveDocument(const std::function<platform::json::Value()>& encodeValue,
+                                                 bool excludeFromBackup, bool pretty) const {
+  if (platform::Result<> made = files::createDirectories(files::parentPath(url_), 0755); !made) return made;
   std::string text;
   try {
     text = encode(encodeValue(), pretty);
   } catch (const std::exception& e) {
-    if (error != nullptr) *error = "cannot encode " + url_ + ": " + e.what();
-    return false;
+    return platform::failure("cannot encode " + url_ + ": " + e.what());
   }
-  if (!files::writeAtomically(url_, text, 0600, error)) return false;
+  if (platform::Result<> written = files::writeAtomically(url_, text, 0600); !written) return written;
   if (excludeFromBackup) platform::backup::setExcludedFromBackup(url_, true);
-  return true;
+  return {};
 }
 
 namespace json_dates {

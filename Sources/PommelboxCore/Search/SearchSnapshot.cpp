@@ -371,9 +371,9 @@ void write(const SearchIndex& index, const SnapshotHeader& header, const std::st
     appendBlock(out, s.origBytes);
   }
   putLE(out, platform::compression::crc32c(out.data() + blocksStart, out.size() - blocksStart), 4);
-  std::string error;
-  if (!platform::files::createDirectories(platform::files::parentPath(path), 0755, &error)) {
-    throw std::system_error(std::make_error_code(std::errc::io_error), error);
+  if (const platform::Result<> made = platform::files::createDirectories(platform::files::parentPath(path), 0755);
+      !made) {
+    throw std::system_error(std::make_error_code(std::errc::io_error), made.error().message);
   }
   const std::string_view bytes(reinterpret_cast<const char*>(out.data()), out.size());
   if (!platform::files::writeAtomically(path, bytes, 0600)) throw SnapshotError::corrupt();

@@ -88,7 +88,9 @@ std::optional<std::string> LocalizationFiles::path(L10nLanguage language) const 
 TextTable LocalizationFiles::load(L10nLanguage language) const {
   const std::optional<std::string> file = path(language);
   if (!file) return {};
-  const std::optional<std::string> contents = read_(*file);
+  // An unreadable table counts as missing: its texts come from the next
+  // language in line.
+  const platform::Result<std::string> contents = read_(*file);
   if (!contents) return {};
   return TextTable::fromContents(*contents);
 }

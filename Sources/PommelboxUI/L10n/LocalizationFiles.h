@@ -22,6 +22,7 @@
 #include <string_view>
 #include <vector>
 
+#include "Platform/Foundation/Result.h"
 #include "PommelboxUI/L10n/L10nKey.h"
 #include "PommelboxUI/L10n/L10nLanguage.h"
 
@@ -58,8 +59,8 @@ class TextTable {
 
 class LocalizationFiles {
  public:
-  // Gives a file's contents; none when it cannot be read.
-  using FileReader = std::function<std::optional<std::string>(const std::string& path)>;
+  // Gives a file's contents, or why it cannot be read.
+  using FileReader = std::function<platform::Result<std::string>(const std::string& path)>;
 
   // `folders` are searched in order for each language's file; `read` reads
   // it (from disk when not given).

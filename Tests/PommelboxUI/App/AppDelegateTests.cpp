@@ -206,7 +206,7 @@ TEST_F(AppDelegateTest, ThePermissionRetryStartsTheEngineOnceInputMonitoringIsGr
 }
 
 TEST_F(AppDelegateTest, TheRetryRefreshesSearchOnlyWhileItWaitsForItsPermission) {
-  files::createDirectories(dir.file("tree"));
+  ASSERT_TRUE(files::createDirectories(dir.file("tree")));
   ASSERT_TRUE(defaults().set(SearchSettings::enabledKey, platform::PlistValue(true)));
   ASSERT_TRUE(defaults().set(SearchSettings::rootKey, platform::PlistValue(dir.file("tree"))));
   controlOf(*services.fullDiskAccess()).revoke();
@@ -388,7 +388,7 @@ TEST_F(AppDelegateTest, WithoutToolFeaturesEveryURLIsIgnored) {
 
 TEST_F(AppDelegateTest, TheRuleFileFromTheEnvironment) {
   const std::string corrupt = dir.file("corrupt.json");
-  files::writeAtomically(corrupt, "{", 0600);
+  ASSERT_TRUE(files::writeAtomically(corrupt, "{", 0600));
   const std::string fifo = dir.file("fifo.json");
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   const struct {

@@ -104,9 +104,11 @@ TEST_F(AppModelTest, StartRecordsEveryStoreProblemAndGoesOn) {
   };
   const Case cases[] = {
       {"newer schema",
-       [](const std::string& p) { files::writeAtomically(p, R"({"schemaVersion": 3, "rules": []})", 0600); },
+       [](const std::string& p) {
+         ASSERT_TRUE(files::writeAtomically(p, R"({"schemaVersion": 3, "rules": []})", 0600));
+       },
        [](const Problem& p) { EXPECT_EQ(p, Problem{Problem::NewerVersion{3}}); }},
-      {"undecodable", [](const std::string& p) { files::writeAtomically(p, "{\"rules\": [", 0600); },
+      {"undecodable", [](const std::string& p) { ASSERT_TRUE(files::writeAtomically(p, "{\"rules\": [", 0600)); },
        [this](const Problem& p) {
          const auto* corrupt = p.as<Problem::Corrupt>();
          ASSERT_TRUE(corrupt);
@@ -114,7 +116,7 @@ TEST_F(AppModelTest, StartRecordsEveryStoreProblemAndGoesOn) {
          EXPECT_EQ(corrupt->backupPath->rfind(configPath + ".corrupt-", 0), 0u) << *corrupt->backupPath;
          EXPECT_EQ(files::readFile(*corrupt->backupPath), "{\"rules\": [") << "the copy set aside";
        }},
-      {"a folder", [](const std::string& p) { files::createDirectories(p); },
+      {"a folder", [](const std::string& p) { ASSERT_TRUE(files::createDirectories(p)); },
        [](const Problem& p) {
          ASSERT_TRUE(p.as<Problem::Unreadable>());
          EXPECT_FALSE(p.as<Problem::Unreadable>()->description.empty());
@@ -127,7 +129,7 @@ TEST_F(AppModelTest, StartRecordsEveryStoreProblemAndGoesOn) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string caseFolder = dir.file(std::to_string(folder++));
-    files::createDirectories(caseFolder);
+    ASSERT_TRUE(files::createDirectories(caseFolder));
     configPath = files::join(caseFolder, "config.json");
     c.make(configPath);
     store = std::make_shared<RuleStore>(configPath);

@@ -20,8 +20,8 @@ class L10nFixture {
   // (a subfolder of the temporary one).
   void write(L10nLanguage language, const std::string& contents, const std::string& folder = "main") {
     const std::string lproj = platform::files::join(dir_.file(folder), std::string(code(language)) + ".lproj");
-    platform::files::createDirectories(lproj);
-    platform::files::writeAtomically(platform::files::join(lproj, "Localizable.strings"), contents, 0644);
+    ASSERT_TRUE(platform::files::createDirectories(lproj));
+    ASSERT_TRUE(platform::files::writeAtomically(platform::files::join(lproj, "Localizable.strings"), contents, 0644));
   }
 
   std::string folder(const std::string& name = "main") const { return dir_.file(name); }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdlib>
 
 #include "PommelboxUI/L10n/L10nFixture.h"
@@ -63,9 +64,11 @@ TEST(LocalizationFiles, BadTableFilesGiveEmptyTables) {
   // A file that cannot be read, and a folder where the file should be.
   L10nFixture tables;
   tables.write(L10nLanguage::en, R"("menuQuit" = "Quit";)");
-  LocalizationFiles unreadable({tables.folder()}, [](const std::string&) { return std::nullopt; });
+  LocalizationFiles unreadable({tables.folder()}, [](const std::string& path) -> platform::Result<std::string> {
+    return platform::failure("cannot read " + path, EACCES);
+  });
   EXPECT_TRUE(unreadable.strings(L10nLanguage::en).empty());
-  platform::files::createDirectories(tables.folder("odd") + "/en.lproj/Localizable.strings");
+  ASSERT_TRUE(platform::files::createDirectories(tables.folder("odd") + "/en.lproj/Localizable.strings"));
   LocalizationFiles folder({tables.folder("odd")});
   EXPECT_EQ(folder.path(L10nLanguage::en), std::nullopt);
   EXPECT_TRUE(folder.strings(L10nLanguage::en).empty());
