@@ -49,8 +49,7 @@ char AppSocketClient::answer(double seconds) {
   return recv(fd_, &byte, 1, 0) == 1 ? byte : 0;
 }
 
-AppSocketFlood::AppSocketFlood(const std::string& socketPath)
-    : thread_([this, socketPath] { run(socketPath); }) {}
+AppSocketFlood::AppSocketFlood(const std::string& socketPath) : thread_([this, socketPath] { run(socketPath); }) {}
 
 AppSocketFlood::~AppSocketFlood() {
   stop_ = true;
