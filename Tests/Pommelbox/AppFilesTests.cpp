@@ -99,7 +99,9 @@ class AppFiles : public ::testing::Test {
   std::unique_ptr<ChildProgram> start(const std::string& language, std::vector<std::string> environment = {}) {
     environment.insert(environment.end(), {"HOME=" + home.path(), "XDG_RUNTIME_DIR=" + runtime, "LANGUAGE=" + language,
                                            "LANG=" + language + (language == "ko" ? "_KR" : "_US") + ".UTF-8",
-                                           "POMMELBOX_LOG=debug", "POMMELBOX_RESOURCES="});
+                                           "POMMELBOX_LOG=debug", "POMMELBOX_RESOURCES=",
+                                           // Nothing of these launches leaves the machine.
+                                           "POMMELBOX_UPDATE_FEED=off"});
     auto app = std::make_unique<ChildProgram>(program, std::vector<std::string>{}, environment,
                                               ChildProgram::Errors::withOutput);
     EXPECT_TRUE(app->waitForText("launched, version"));
