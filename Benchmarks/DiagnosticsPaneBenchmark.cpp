@@ -18,6 +18,7 @@
 #include "PommelboxCore/Diagnostics/DiagnosticsRecorder.h"
 #include "PommelboxUI/App/AppDelegate.h"
 #include "PommelboxUI/App/AppModel.h"
+#include "PommelboxUI/App/EngineFeature.h"
 #include "PommelboxUI/Diagnostics/DiagnosticsFeed.h"
 #include "PommelboxUI/Diagnostics/DiagnosticsPane.h"
 
@@ -50,7 +51,8 @@ struct App {
     delegate = std::make_shared<AppDelegate>(services, AppDelegate::Launch{.appVersion = "1.0.0"});
     services.application().setDelegate(delegate);
     services.application().finishLaunching();
-    model = delegate->model();
+    for (const auto& feature : delegate->features())
+      if (const auto engine = std::dynamic_pointer_cast<EngineFeature>(feature)) model = engine->model();
     const auto sources = model->selectableSources();
     (void)model->addRule(ModifierKey::rightCommand, sources.back(), sources.front());
     model->setDiagnosticsVisible(true);

@@ -6,7 +6,7 @@
 
 #include "PommelboxCore/ModifierKey.h"
 #include "PommelboxUI/L10n/L10n.h"
-#include "PommelboxUI/L10n/L10nOverride.h"
+#include "PommelboxUI/L10n/L10nControl.h"
 #include "PommelboxUI/L10n/LocalizationFiles.h"
 
 namespace {

@@ -43,6 +43,14 @@ std::optional<ShortcutKey> ShortcutKey::fromStorageString(std::string_view text)
   return key;
 }
 
+bool sameHotKey(const ShortcutKey& a, const ShortcutKey& b) {
+  if (a.keyCode != b.keyCode) return false;
+  for (const ModifierFamily f : allModifierFamilies) {
+    if (a.modifiers.containsFamily(f) != b.modifiers.containsFamily(f)) return false;
+  }
+  return true;
+}
+
 namespace ShortcutPolicy {
 
 bool isFunctionKey(std::uint16_t keyCode) {

@@ -25,6 +25,21 @@ struct ShortcutKey {
   bool operator==(const ShortcutKey&) const = default;
 };
 
+// Whether two combinations are one global hot key. The system registers hot
+// keys by key code and modifier family, not by side, so Right Control + Right
+// Option + Left Arrow and Left Control + Left Option + Left Arrow take the
+// same registration: whatever keeps two features' hot keys apart must compare
+// them this way, never with ==.
+bool sameHotKey(const ShortcutKey& a, const ShortcutKey& b);
+// Whether `key` is the same hot key as one of `keys`.
+template <class Keys>
+bool containsHotKey(const Keys& keys, const ShortcutKey& key) {
+  for (const ShortcutKey& k : keys) {
+    if (sameHotKey(k, key)) return true;
+  }
+  return false;
+}
+
 // A key code in decimal as the text forms write it: an optional single sign,
 // then one or more ASCII digits; within 0…65535, and a minus sign only in
 // front of zero.

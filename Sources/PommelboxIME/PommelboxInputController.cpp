@@ -49,7 +49,7 @@ std::string joined(const std::vector<std::string>& parts) {
 
 PommelboxInputController::PommelboxInputController(std::shared_ptr<PommelboxInputMethod> inputMethod)
     : im_(std::move(inputMethod)), buffer_(im_->loadLayouts()) {
-  resolver_ = im_->makeResolver(buffer_.layouts());
+  resolver_ = im_->makeResolverIfReady(buffer_.layouts());
 }
 
 platform::EventMask PommelboxInputController::recognizedEvents(const Client&) {
@@ -110,14 +110,32 @@ bool PommelboxInputController::handleEvent(const platform::Event* event, const C
       return true;
     }
   }
-  if (!buffer_.append(typed)) {
-    // 40 keys already, or a key that means nothing on any layout: the word
-    // ends and the key reaches the application.
-    commitBuffer(sender, language);
-    return false;
+  if (buffer_.append(typed)) {
+    show(sender, language);
+    return true;
   }
-  show(sender, language);
-  return true;
+  if (buffer_.isFull()) {
+    // A word longer than the buffer holds goes on in a new one rather than
+    // let the key through as a Latin letter in the middle of Hangul.
+    std::optional<std::string> settled;
+    if (language == IMELanguage::korean) {
+      settled = buffer_.rollOver(typed);
+    } else if (KoreanIMEBuffer next(buffer_.layouts()); next.append(typed)) {
+      // Letters as typed: nothing to carry over.
+      settled = buffer_.keys();
+      buffer_ = std::move(next);
+    }
+    if (settled) {
+      shownMarked_.reset();
+      sender->insertText(*settled, TextRange::none());
+      show(sender, language);
+      return true;
+    }
+  }
+  // A key that means nothing on any layout: the word ends and the key
+  // reaches the application.
+  commitBuffer(sender, language);
+  return false;
 }
 
 void PommelboxInputController::show(const Client& client, IMELanguage language) {
@@ -161,6 +179,8 @@ bool PommelboxInputController::spaceDecision(const platform::Event& event, const
   }
 
   const bool autoConvert = im_->autoConvert();
+  // Made before the English model was ready: the first Space waits for it.
+  if (autoConvert && !resolver_) resolver_ = im_->makeResolver(buffer_.layouts());
   const IMEWordDecision decision =
       autoConvert && resolver_ ? resolver_->resolve(keys, language) : IMEWordDecision::compose();
   if (autoConvert) {
@@ -302,7 +322,7 @@ void PommelboxInputController::commitComposition(const Client& sender) {
 void PommelboxInputController::reloadLayouts() {
   seenLayoutsVersion_ = im_->layoutsVersion();
   buffer_ = KoreanIMEBuffer(im_->loadLayouts());
-  resolver_ = im_->makeResolver(buffer_.layouts());
+  resolver_ = im_->makeResolverIfReady(buffer_.layouts());
   std::vector<std::string> layouts;
   for (const auto& layout : buffer_.layouts()) layouts.push_back(KoreanIMEConfig::name(*layout));
   std::vector<std::string> languages;

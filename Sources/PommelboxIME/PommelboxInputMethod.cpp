@@ -1,6 +1,7 @@
 #include "PommelboxIME/PommelboxInputMethod.h"
 
 #include "Platform/Foundation/Defaults.h"
+#include "Platform/Foundation/DispatchQueue.h"
 #include "PommelboxCore/InputSourceCatalog.h"
 #include "PommelboxCore/Typo/EnabledSourceListing.h"
 #include "PommelboxCore/Typo/EnglishModel.h"
@@ -25,6 +26,9 @@ const std::string primaryKey(PommelIMEBridge::primaryLayoutKey);
 
 PommelboxInputMethod::PommelboxInputMethod(Dependencies dependencies) : deps_(std::move(dependencies)) {}
 
+// Waits for a model still being built: its queue is ours.
+PommelboxInputMethod::~PommelboxInputMethod() = default;
+
 bool PommelboxInputMethod::autoConvert() const { return deps_.defaults->boolOnly(autoKey).value_or(true); }
 
 void PommelboxInputMethod::setAutoConvert(bool on) {
@@ -47,8 +51,22 @@ KoreanLayoutList PommelboxInputMethod::loadLayouts() const {
   return KoreanIMEConfig::load(primaryLayout(), CatalogSourceListing(deps_.sources));
 }
 
+void PommelboxInputMethod::prepareEnglishModel() {
+  if (englishModel_ || modelBuild_.valid() || !deps_.englishModel) return;
+  auto build = std::make_shared<std::packaged_task<std::shared_ptr<const EnglishModel>()>>(deps_.englishModel);
+  modelBuild_ = build->get_future().share();
+  modelQueue_ = std::make_unique<platform::DispatchQueue>("net.pommelfield.pommelbox.ime.englishModel");
+  modelQueue_->async([build] { (*build)(); });
+}
+
 std::shared_ptr<const EnglishModel> PommelboxInputMethod::englishModel() {
-  if (!englishModel_) englishModel_ = deps_.englishModel ? deps_.englishModel() : nullptr;
+  if (!englishModel_) {
+    if (modelBuild_.valid()) {
+      englishModel_ = modelBuild_.get();
+    } else {
+      englishModel_ = deps_.englishModel ? deps_.englishModel() : nullptr;
+    }
+  }
   return *englishModel_;
 }
 
@@ -124,6 +142,13 @@ std::optional<IMEWordResolver> PommelboxInputMethod::makeResolver(const KoreanLa
       LanguageCatalog::enabledLanguages(CatalogSourceListing(deps_.sources), deps_.spellChecker);
   if (languages.empty()) languages.push_back(std::make_shared<KoreanLanguage>(layouts));
   return IMEWordResolver(TypoDecider(model, std::move(languages), englishScoreFloor), layouts);
+}
+
+std::optional<IMEWordResolver> PommelboxInputMethod::makeResolverIfReady(const KoreanLayoutList& layouts) {
+  const bool building = !englishModel_ && modelBuild_.valid() &&
+                        modelBuild_.wait_for(std::chrono::seconds(0)) != std::future_status::ready;
+  if (building) return std::nullopt;
+  return makeResolver(layouts);
 }
 
 std::vector<InputSourceInfo> PommelboxInputMethod::selectableSources() const {

@@ -16,6 +16,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <future>
 #include <memory>
 #include <optional>
 #include <string>
@@ -63,8 +64,9 @@ class PommelboxInputMethod : public std::enable_shared_from_this<PommelboxInputM
     std::shared_ptr<platform::Accessibility> accessibility;
     std::shared_ptr<platform::EventSystem> events;
     platform::DispatchQueue* mainQueue = nullptr;  // required
-    // Builds the English word model, asked once, on first use; none (or an
-    // empty function): no model, and every Space composes.
+    // Builds the English word model, asked once: on first use, or in the
+    // background from `prepareEnglishModel()`; none (or an empty function):
+    // no model, and every Space composes. It may run on another thread.
     std::function<std::shared_ptr<const EnglishModel>()> englishModel;
     // Spell checking for the Russian typing language; may be null.
     std::shared_ptr<const platform::SpellChecker> spellChecker;
@@ -79,6 +81,7 @@ class PommelboxInputMethod : public std::enable_shared_from_this<PommelboxInputM
   static constexpr float englishScoreFloor = -2.6f;
 
   explicit PommelboxInputMethod(Dependencies dependencies);
+  ~PommelboxInputMethod();
   PommelboxInputMethod(const PommelboxInputMethod&) = delete;
   PommelboxInputMethod& operator=(const PommelboxInputMethod&) = delete;
 
@@ -102,7 +105,13 @@ class PommelboxInputMethod : public std::enable_shared_from_this<PommelboxInputM
   std::uint64_t layoutsVersion() const { return layoutsVersion_; }
   void setActive(const std::shared_ptr<PommelboxInputController>& controller) { active_ = controller; }
   std::shared_ptr<PommelboxInputController> active() const { return active_.lock(); }
-  // Built on first use; none when there is none.
+  // Starts building the English word model on a thread of its own, so that
+  // building it (a large word list: a fifth of a second) holds up no
+  // client; those that come meanwhile compose without it and wait for it
+  // only at their first Space. Called once by main, before clients come.
+  void prepareEnglishModel();
+  // Built on first use, or waited for while it is being built; none when
+  // there is none.
   std::shared_ptr<const EnglishModel> englishModel();
 
   // Prompts and requests shown once per run of the program.
@@ -125,6 +134,8 @@ class PommelboxInputMethod : public std::enable_shared_from_this<PommelboxInputM
   void applyPrimary(const std::string& sourceID);
   // The word resolver over `layouts`; none without an English model.
   std::optional<IMEWordResolver> makeResolver(const KoreanLayoutList& layouts);
+  // The same, but none at once while the model is still being built.
+  std::optional<IMEWordResolver> makeResolverIfReady(const KoreanLayoutList& layouts);
   // The enabled keyboard sources but the input method's own.
   std::vector<InputSourceInfo> selectableSources() const;
 
@@ -136,7 +147,9 @@ class PommelboxInputMethod : public std::enable_shared_from_this<PommelboxInputM
   platform::Logger log_{"net.pommelfield.pommelbox.ime", "spike"};
   std::uint64_t layoutsVersion_ = 0;
   std::weak_ptr<PommelboxInputController> active_;
-  std::optional<std::shared_ptr<const EnglishModel>> englishModel_;  // asked once
+  std::optional<std::shared_ptr<const EnglishModel>> englishModel_;     // asked once
+  std::shared_future<std::shared_ptr<const EnglishModel>> modelBuild_;  // while built in the background
+  std::unique_ptr<platform::DispatchQueue> modelQueue_;
   std::vector<platform::Subscription> observers_;
 };
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "PommelboxCore/KeyEvent.h"
 #include "PommelboxCore/ModifierKey.h"
 #include "PommelboxCore/ShortcutKey.h"
@@ -139,6 +141,30 @@ TEST(ShortcutKey, SidesMatterForEqualityAndHash) {
   EXPECT_NE(left, right);
   EXPECT_NE((ShortcutKey{1, {MK::leftShift}}), (ShortcutKey{1, {MK::leftShift, MK::rightShift}}));
   EXPECT_EQ(std::hash<ShortcutKey>{}(left), std::hash<ShortcutKey>{}(ShortcutKey{40, {MK::leftCommand}}));
+}
+
+TEST(ShortcutKey, HotKeysAreTheSameByKeyCodeAndFamilyNotBySide) {
+  struct Case {
+    ShortcutKey a;
+    ShortcutKey b;
+    bool same;
+  };
+  const Case cases[] = {
+      {{123, {MK::leftControl, MK::leftOption}}, {123, {MK::rightControl, MK::rightOption}}, true},
+      {{123, {MK::leftControl, MK::leftOption}}, {123, {MK::leftControl, MK::rightOption}}, true},
+      {{123, {MK::leftControl}}, {123, {MK::leftControl, MK::rightControl}}, true},
+      {{123, {MK::leftControl, MK::leftOption}}, {124, {MK::leftControl, MK::leftOption}}, false},
+      {{123, {MK::leftControl, MK::leftOption}}, {123, {MK::leftControl}}, false},
+      {{123, {MK::leftControl}}, {123, {MK::leftCommand}}, false},
+      {{96, {}}, {96, {}}, true},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(sameHotKey(c.a, c.b), c.same) << c.a.storageString() << " / " << c.b.storageString();
+    EXPECT_EQ(sameHotKey(c.b, c.a), c.same) << c.b.storageString() << " / " << c.a.storageString();
+  }
+  const std::vector<ShortcutKey> reserved{{123, {MK::leftControl, MK::leftOption}}, {3, {MK::leftCommand}}};
+  EXPECT_TRUE(containsHotKey(reserved, ShortcutKey{123, {MK::rightControl, MK::rightOption}}));
+  EXPECT_FALSE(containsHotKey(reserved, ShortcutKey{3, {MK::leftControl}}));
 }
 
 TEST(ShortcutPolicy, IsAllowed) {

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -49,7 +50,11 @@ class InputControllerFixture : public ::testing::Test {
     inputMethod->startListening();
   }
 
-  std::shared_ptr<pommelbox::PommelboxInputMethod> makeInputMethod() {
+  using ModelBuilder = std::function<std::shared_ptr<const pommelbox::EnglishModel>()>;
+  // `buildModel`: how the English model is built; the test list's model
+  // (unless `withEnglishModel` is off) by default.
+  std::shared_ptr<pommelbox::PommelboxInputMethod> makeInputMethod(ModelBuilder buildModel = {}) {
+    if (!buildModel) buildModel = [this] { return withEnglishModel ? englishModel() : nullptr; };
     pommelbox::PommelboxInputMethod::Messenger messenger{
         [this](const std::string& name, const platform::PlistValue::Dictionary& userInfo) {
           if (name == pommelbox::PommelIMEBridge::stateName) {
@@ -60,17 +65,17 @@ class InputControllerFixture : public ::testing::Test {
           observers[name].push_back(std::move(handler));
           return platform::Subscription();
         }};
-    return std::make_shared<pommelbox::PommelboxInputMethod>(pommelbox::PommelboxInputMethod::Dependencies{
-        .defaults = services.standardDefaults(),
-        .sources = catalog,
-        .accessibility = services.accessibility(),
-        .events = services.eventSystem(),
-        .mainQueue = &services.mainQueue(),
-        .englishModel = [this] { return withEnglishModel ? englishModel() : nullptr; },
-        .spellChecker = nullptr,
-        .messenger = std::move(messenger),
-        .replayer = replayer,
-        .returnWatcher = returnWatcher});
+    return std::make_shared<pommelbox::PommelboxInputMethod>(
+        pommelbox::PommelboxInputMethod::Dependencies{.defaults = services.standardDefaults(),
+                                                      .sources = catalog,
+                                                      .accessibility = services.accessibility(),
+                                                      .events = services.eventSystem(),
+                                                      .mainQueue = &services.mainQueue(),
+                                                      .englishModel = std::move(buildModel),
+                                                      .spellChecker = nullptr,
+                                                      .messenger = std::move(messenger),
+                                                      .replayer = replayer,
+                                                      .returnWatcher = returnWatcher});
   }
 
   // The app posts a notification to the input method.

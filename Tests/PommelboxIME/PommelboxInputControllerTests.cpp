@@ -3,8 +3,13 @@
 
 #include "PommelboxIME/PommelboxInputController.h"
 
+#include <atomic>
+#include <chrono>
+#include <future>
+
 #include "InputControllerFixture.h"
 #include "Platform/Foundation/Log.h"
+#include "Support/HangulTyping.h"
 
 namespace ime_test {
 namespace {
@@ -101,13 +106,78 @@ TEST_F(Keys, DeleteTakesBackOneKey) {
   EXPECT_EQ(controller->shownMarked(), "");
 }
 
-TEST_F(Keys, AWordHoldsFortyKeysAndTheFortyFirstPasses) {
+// A word holds 40 keys; one longer goes on in a new word, and the text is
+// what the same keys give typed as words of their own.
+class LongWords : public Keys {
+ protected:
+  // What a fresh field holds after each word is typed and its composition
+  // ended (the user clicks elsewhere); every key is the input method's.
+  std::string typedAsWords(const std::vector<std::string>& words) {
+    field = platform::SimulatedTextField::make();
+    client = platform::textInputClient(field);
+    controller->activateServer(client);
+    for (const std::string& word : words) {
+      for (char c : word) EXPECT_TRUE(press(c)) << word;
+      controller->commitComposition(client);
+    }
+    return field->text();
+  }
+};
+
+TEST_F(LongWords, AWordLongerThanTheBufferStaysHangul) {
+  const std::string hello = "dkssudgktpdy";  // 안녕하세요
+  const std::string sentence =
+      "닭갈비와막국수를먹으러춘천에갔는데날씨가맑아서좋았고읽을책도많이샀습니다괜찮은하루였어요"
+      "내일은친구와함께산책하며이야기를나누고싶습니다그리고주말에는가족과영화를보러갈거예요";
+  std::vector<std::string> sentenceWords;
+  for (const char* word :
+       {"닭갈비와", "막국수를", "먹으러",   "춘천에", "갔는데",     "날씨가", "맑아서", "좋았고", "읽을",
+        "책도",     "많이",     "샀습니다", "괜찮은", "하루였어요", "내일은", "친구와", "함께",   "산책하며",
+        "이야기를", "나누고",   "싶습니다", "그리고", "주말에는",   "가족과", "영화를", "보러",   "갈거예요"}) {
+    sentenceWords.push_back(testing_support::typeHangul(word, testing_support::LayoutKind::dubeolsik));
+  }
+  std::string sentenceKeys;
+  for (const auto& word : sentenceWords) sentenceKeys += word;
+  ASSERT_GE(sentenceKeys.size(), 200u);
+
+  const struct {
+    const char* name;
+    std::vector<std::string> words;
+    std::string text;
+  } cases[] = {
+      {"a greeting four times", {hello, hello, hello, hello}, "안녕하세요안녕하세요안녕하세요안녕하세요"},
+      {"a sentence without spaces", sentenceWords, sentence},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    start();
+    std::string line;
+    for (const auto& word : c.words) line += word;
+    ASSERT_GT(line.size(), KoreanIMEBuffer::maxKeys);
+    EXPECT_EQ(typedAsWords({line}), c.text);
+    EXPECT_EQ(typedAsWords(c.words), c.text);
+  }
+}
+
+TEST_F(LongWords, TheFortyFirstKeyCommitsWhatIsSettledAndComposesOn) {
   start();
-  for (std::size_t i = 0; i < KoreanIMEBuffer::maxKeys; ++i) EXPECT_TRUE(press(i % 2 == 0 ? 'r' : 'k'));
-  EXPECT_FALSE(press('r'));
-  EXPECT_EQ(field->markedRange(), std::nullopt);
-  EXPECT_EQ(platform::unicode::graphemeCount(field->text()), 21u);  // 20 syllables, then the key as typed
-  EXPECT_EQ(field->text().back(), 'r');
+  type("dkssudgktpdydkssudgktpdydkssudgktpdydkss");
+  EXPECT_EQ(shown(), "[안녕하세요안녕하세요안녕하세요안ㄴ]");
+  EXPECT_TRUE(press('u'));
+  // The ㄴ still waited for its vowel: it goes on with it.
+  EXPECT_EQ(shown(), "안녕하세요안녕하세요안녕하세요안[녀]");
+  EXPECT_EQ(controller->buffer().keys(), "su");
+  type("dgktpdy");
+  EXPECT_FALSE(space());
+  EXPECT_EQ(shown(), "안녕하세요안녕하세요안녕하세요안녕하세요 ");
+}
+
+TEST_F(LongWords, EnglishLettersGoOnAsTyped) {
+  setDefault("imeLanguage", "english");
+  start();
+  const std::string letters(45, 'a');
+  for (char c : letters) EXPECT_TRUE(press(c));
+  EXPECT_EQ(shown(), std::string(40, 'a') + "[aaaaa]");
 }
 
 TEST_F(Keys, ShiftSpaceKeepsTheLettersAsTyped) {
@@ -126,6 +196,29 @@ TEST_F(Keys, WithoutAutomaticConversionSpaceComposesWithTheSpellingFix) {
   EXPECT_NE(field->text(), "hello ");
   EXPECT_EQ(inputMethod->language(), IMELanguage::korean);
   EXPECT_TRUE(broadcasts.empty());
+}
+
+TEST_F(Keys, KeysDoNotWaitForTheEnglishModelAndTheFirstSpaceDoes) {
+  std::promise<void> gate;
+  auto built = std::make_shared<std::atomic<bool>>(false);
+  inputMethod = makeInputMethod([opened = gate.get_future().share(), built] {
+    // Bounded: a key that waited for the model would find it built.
+    opened.wait_for(std::chrono::seconds(30));
+    *built = true;
+    return englishModel();
+  });
+  inputMethod->prepareEnglishModel();
+  start();
+  type("hello");
+  EXPECT_FALSE(*built);
+  EXPECT_FALSE(controller->resolver());
+  EXPECT_EQ(controller->buffer().keys(), "hello");
+
+  gate.set_value();
+  EXPECT_FALSE(space());
+  EXPECT_EQ(shown(), "hello ");  // the model's decision, not a composition
+  EXPECT_TRUE(controller->resolver());
+  EXPECT_EQ(inputMethod->language(), IMELanguage::english);
 }
 
 TEST_F(Keys, WithoutAnEnglishModelEverySpaceComposes) {

@@ -4,13 +4,23 @@
 // temporary home, with the session in a temporary runtime folder.
 
 #include <gtest/gtest.h>
-
+#include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <optional>
+#include <sstream>
+#include <thread>
 
 #include "IMETestSupport.h"
 #include "Platform/Accessibility/AccessibilityControl.h"
@@ -19,8 +29,10 @@
 #include "Platform/Foundation/Defaults.h"
 #include "Platform/Foundation/DistributedNotificationCenter.h"
 #include "Platform/Foundation/Files.h"
+#include "Platform/Foundation/Process.h"
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/Foundation/Unicode.h"
+#include "Platform/InputMethod/InputMethodProtocol.h"
 #include "Platform/InputMethod/InputMethodServerControl.h"
 #include "Platform/InputSources/InputSourceRegistryControl.h"
 #include "Platform/Services/PlatformServices.h"
@@ -42,7 +54,8 @@ using Command = pommelbox::PommelIMEBridge::Command;
 namespace Bridge = pommelbox::PommelIMEBridge;
 
 // Everything crosses processes here: waits are real but bounded, and no
-// test asserts on how long anything took.
+// test asserts on how long anything took (only, once, on how much of a
+// processor the input method used while it had nothing to do).
 constexpr double kPatience = 30.0;
 // Short: a socket path must fit in 108 bytes, runtime folder included.
 constexpr const char* kConnection = "PommelboxIME_Connection";
@@ -90,10 +103,19 @@ class Program : public ::testing::Test {
     return runUntil([&] { return states.size() >= count; });
   }
 
-  // The installed program, started as the system starts an input method.
-  void startInputMethod() {
+  // The installed program, started as the system starts an input method;
+  // with `openFiles`, under that soft limit of open files.
+  void startInputMethod(std::optional<rlim_t> openFiles = std::nullopt) {
     ASSERT_NO_THROW(installer.install());
+    rlimit previous{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &previous), 0);
+    if (openFiles) {
+      rlimit lowered = previous;
+      lowered.rlim_cur = *openFiles;
+      ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &lowered), 0);
+    }
     inputMethod = platform::ChildProcess::launch({.program = installer.helperURL()});
+    ::setrlimit(RLIMIT_NOFILE, &previous);
     ASSERT_TRUE(statesReach(1)) << "no state at start";
   }
 
@@ -101,6 +123,17 @@ class Program : public ::testing::Test {
     ASSERT_TRUE(services.distributedNotifications().post(name, std::nullopt, std::move(userInfo)));
   }
   void command(const Command& c) { post(std::string(Bridge::commandName), c.userInfo()); }
+  // The session's folder, where the sockets are.
+  std::string notifications() const { return runtime.path() + "/pommelbox/notifications"; }
+  // The notification sockets of process `pid`.
+  std::vector<std::string> socketsOf(pid_t pid) const {
+    std::vector<std::string> found;
+    for (const auto& item : fs::directory_iterator(notifications())) {
+      const std::string name = item.path().filename().string();
+      if (name.rfind(std::to_string(pid) + "-", 0) == 0) found.push_back(name);
+    }
+    return found;
+  }
   void requestState() { post(std::string(Bridge::stateRequestName), std::nullopt); }
 
   // Before anything of the test's own: its home, runtime folder and word list.
@@ -122,6 +155,66 @@ class Program : public ::testing::Test {
   platform::Subscription stateToken;
   std::unique_ptr<platform::ChildProcess> inputMethod;
 };
+
+// A client of the input method's socket that says nothing unless asked to.
+// It connects at once, or gives up when the server's queue of clients at
+// the door is full, unless told to wait for room there.
+class QuietPeer {
+ public:
+  enum class Door { enterAtOnce, waitForRoom };
+
+  explicit QuietPeer(const std::string& path, Door door = Door::enterAtOnce)
+      : fd_(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | (door == Door::enterAtOnce ? SOCK_NONBLOCK : 0), 0)) {
+    const timeval patience{.tv_sec = static_cast<time_t>(kPatience), .tv_usec = 0};
+    ::setsockopt(fd_, SOL_SOCKET, SO_SNDTIMEO, &patience, sizeof patience);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+    connected_ = ::connect(fd_, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+  }
+  ~QuietPeer() { ::close(fd_); }
+  QuietPeer(const QuietPeer&) = delete;
+  QuietPeer& operator=(const QuietPeer&) = delete;
+  bool connected() const { return connected_; }
+
+  // Asks to be activated: true once an answer came.
+  bool activates() {
+    using platform::input_method_protocol::Message;
+    const auto frame = platform::input_method_protocol::encode({.kind = Message::Kind::activate, .id = 1});
+    if (!connected_ || ::send(fd_, frame->data(), frame->size(), MSG_NOSIGNAL) != static_cast<ssize_t>(frame->size()))
+      return false;
+    pollfd p{fd_, POLLIN, 0};
+    char byte = 0;
+    return ::poll(&p, 1, static_cast<int>(kPatience * 1000)) == 1 && ::recv(fd_, &byte, 1, 0) == 1;
+  }
+
+ private:
+  int fd_;
+  bool connected_ = false;
+};
+
+// Processor time a process has used, in seconds.
+double processorSeconds(pid_t pid) {
+  std::ifstream file("/proc/" + std::to_string(pid) + "/stat");
+  const std::string stat{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+  // After the name in parentheses: state, then ten fields, then user and
+  // system time in clock ticks.
+  std::istringstream fields(stat.substr(stat.rfind(')') + 2));
+  std::string field;
+  for (int i = 0; i < 11; ++i) fields >> field;
+  double user = 0;
+  double system = 0;
+  fields >> user >> system;
+  return (user + system) / static_cast<double>(::sysconf(_SC_CLK_TCK));
+}
+
+// How much of a second's processor time the process uses in a second of
+// doing nothing asked of it.
+double processorTimeOverASecond(pid_t pid) {
+  const double before = processorSeconds(pid);
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+  return processorSeconds(pid) - before;
+}
 
 std::vector<std::string> enabledIDs(const pommelbox::InputSourceCatalog& catalog) {
   std::vector<std::string> ids;
@@ -174,11 +267,52 @@ TEST_F(Program, TheInputMethodAnswersTheAppsCommandsAndRequests) {
   ASSERT_TRUE(statesReach(6));
   EXPECT_EQ(states.size(), 6u);
 
-  // Installing again asks the running copy to quit.
+  // Installing again asks the running copy to quit, and it does, cleanly.
   installer.install();
   const auto exit = inputMethod->waitFor(kPatience);
   ASSERT_TRUE(exit);
-  EXPECT_EQ(exit->signal, SIGTERM);
+  EXPECT_EQ(*exit, (platform::ChildProcess::Exit{.exitCode = 0}));
+}
+
+// SIGTERM used to end the program by signal, leaving its sockets behind.
+TEST_F(Program, SIGTERMSIGINTAndSIGHUPEndItCleanly) {
+  const std::string server = platform::InputMethodServer::socketPath(notifications(), kConnection);
+  for (const int ending : {SIGTERM, SIGINT, SIGHUP}) {
+    SCOPED_TRACE(strsignal(ending));
+    states.clear();
+    startInputMethod();
+    const pid_t pid = inputMethod->pid();
+    ASSERT_TRUE(fs::exists(server));
+    ASSERT_FALSE(socketsOf(pid).empty());
+    ASSERT_EQ(kill(pid, ending), 0);
+    const auto exit = inputMethod->waitFor(kPatience);
+    ASSERT_TRUE(exit);
+    EXPECT_EQ(*exit, (platform::ChildProcess::Exit{.exitCode = 0}));
+    EXPECT_FALSE(fs::exists(server));
+    EXPECT_EQ(socketsOf(pid), std::vector<std::string>{});
+  }
+}
+
+// A second copy used to run on without a server, answering every command
+// of the app as the first did.
+TEST_F(Program, ASecondCopySaysSoAndLeavesTheAppToTheFirst) {
+  startInputMethod();
+  const auto second = platform::Process::run(
+      {.program = installer.helperURL(), .standardError = platform::Process::Output::capture, .timeout = kPatience});
+  EXPECT_EQ(second.exitCode, 1);
+  EXPECT_NE(second.standardError.find("another copy of the input method is running (process " +
+                                      std::to_string(inputMethod->pid()) + ")"),
+            std::string::npos)
+      << second.standardError;
+
+  // The first answers alone: one state for a request, and for the command after it.
+  requestState();
+  command({false, std::nullopt, std::nullopt});
+  ASSERT_TRUE(statesReach(3));
+  EXPECT_FALSE(states[2].autoConvert);
+  requestState();
+  ASSERT_TRUE(statesReach(4));
+  EXPECT_EQ(states.size(), 4u);
 }
 
 TEST_F(Program, WithoutAUsableConnectionNameTheProgramStillAnswersTheApp) {
@@ -249,6 +383,62 @@ TEST_F(Program, AClientTypesHangulAndEnglish) {
   EXPECT_FALSE(menu->items[0].checked);
   EXPECT_TRUE(menu->items[4].checked);
   EXPECT_TRUE(client->deactivate());
+}
+
+TEST_F(Program, ACrowdOfIdleClientsNeitherSpinsTheInputMethodNorStopsTheTyping) {
+  const struct {
+    const char* name;
+    rlim_t openFiles;
+    // The program runs out of descriptors, and the idle clients leave
+    // before a newcomer comes.
+    bool runsOut;
+  } cases[] = {
+      // Well below the limit, the client idle longest makes room.
+      {"at the connection limit", 64, false},
+      // The program's own descriptors leave room for fewer clients than
+      // its limit of connections: those beyond wait at the door.
+      {"out of descriptors", 20, true},
+  };
+#if defined(__SANITIZE_ADDRESS__)
+  // The checked build's type checks take a descriptor of their own: with
+  // none left they find sound objects broken and end the program.
+  constexpr bool checkedBuild = true;
+#else
+  constexpr bool checkedBuild = false;
+#endif
+  const std::string folder = runtime.path() + "/pommelbox/notifications";
+  const std::string socket = platform::InputMethodServer::socketPath(folder, kConnection);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.runsOut && checkedBuild) continue;
+    states.clear();
+    startInputMethod(c.openFiles);
+    auto field = platform::SimulatedTextField::make();
+    auto client =
+        platform::InputMethodClient::connect(folder, kConnection, platform::textInputClient(field), kPatience);
+    ASSERT_TRUE(client);
+    ASSERT_TRUE(client->activate());
+    const auto type = [&](const std::string& keys) {
+      for (char key : keys) ASSERT_EQ(client->keyDown(usKeyCode(key), 0, std::string(1, key)), true) << key;
+    };
+
+    // Far more clients than descriptors come and say nothing while the
+    // user types.
+    std::vector<std::unique_ptr<QuietPeer>> idle;
+    for (int i = 0; i < 100; ++i) {
+      idle.push_back(std::make_unique<QuietPeer>(socket));
+      type(i % 2 == 0 ? "r" : "k");
+      ASSERT_TRUE(client->commitComposition());
+    }
+    EXPECT_LT(processorTimeOverASecond(inputMethod->pid()), 0.25);
+    type("gksrmf");
+    EXPECT_EQ(field->markedText(), "한글");
+
+    if (c.runsOut) idle.clear();
+    QuietPeer newcomer(socket, QuietPeer::Door::waitForRoom);
+    EXPECT_TRUE(newcomer.activates());
+    inputMethod.reset();
+  }
 }
 
 }  // namespace

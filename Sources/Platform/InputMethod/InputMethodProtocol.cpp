@@ -262,6 +262,22 @@ bool Endpoint::sendBytes(std::string_view bytes, double timeout) {
   return true;
 }
 
+std::optional<std::size_t> Endpoint::writeAvailable(std::string_view bytes) {
+  if (!open_) return std::nullopt;
+  std::size_t written = 0;
+  while (written < bytes.size()) {
+    const ssize_t n = ::send(fd_, bytes.data() + written, bytes.size() - written, MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (n > 0) {
+      written += static_cast<std::size_t>(n);
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
+    return std::nullopt;
+  }
+  return written;
+}
+
 bool Endpoint::readAvailable() {
   if (!open_) return false;
   char buffer[16384];

@@ -120,6 +120,9 @@ class Endpoint {
   // `timeout` seconds, or the connection is broken.
   bool send(const Message& message, double timeout);
   bool sendBytes(std::string_view bytes, double timeout);
+  // Writes as much of `bytes` as the socket takes now, without waiting;
+  // how many it took, none once the connection is broken.
+  std::optional<std::size_t> writeAvailable(std::string_view bytes);
   // The next message, waiting at most `timeout` seconds for it to arrive
   // whole (0: only what has arrived already).
   Received receive(Message& out, double timeout);

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -43,6 +44,20 @@ constexpr const char* kSocketSuffix = ".socket";
 // A client waits for each answer before it asks again; one that piles up
 // more requests than this is not one.
 constexpr std::size_t kMaximumPending = 64;
+// Nor does a client that waits for its answers ever leave more than a frame
+// or two unread: one that lets this much pile up does not read at all.
+constexpr std::size_t kMaximumOutgoing =
+    4 * (input_method_protocol::headerSize + input_method_protocol::maximumPayload);
+// Connections at once, at most; fewer under a low open-file limit, which
+// must leave the program descriptors for its own files and sockets.
+constexpr std::size_t kMaximumConnections = 512;
+// New clients taken in one turn, so that a crowd at the door neither holds
+// up those already in nor piles up descriptors of clients it displaces.
+constexpr int kAcceptsPerTurn = 16;
+// How long the server stops taking clients when it has no descriptor left
+// for one: the waiting client keeps the listening socket readable, and
+// polling it meanwhile would only spin.
+constexpr double kAcceptPause = 0.25;
 
 const Logger& logger() {
   static const Logger log{"net.pommelfield.pommelbox", "InputMethodServer"};
@@ -65,10 +80,21 @@ struct Connection {
   // When the bytes of a frame not yet whole began to wait (real uptime).
   std::optional<double> partialSince;
   std::optional<Menu> lastMenu;
+  // What was sent and the client has not taken yet, in order.
+  std::string outgoing;
+  // When the client last asked something, or connected (real uptime).
+  double lastRequest = 0;
   std::int64_t nextQuestion = 1;
   bool active = false;
   bool closed = false;
+  // Shared with the watcher: it waits for room in the client's socket.
+  bool wantsWrite = false;
 };
+
+std::size_t connectionLimitOf(rlim_t openFiles) {
+  if (openFiles == RLIM_INFINITY) return kMaximumConnections;
+  return std::clamp<std::size_t>(static_cast<std::size_t>(openFiles / 2), 1, kMaximumConnections);
+}
 
 }  // namespace
 
@@ -78,6 +104,8 @@ struct InputMethodServer::Core : std::enable_shared_from_this<Core> {
   ControllerFactory factory;
   Status status = Status::listening;
   std::string failure;
+  std::size_t connectionLimit = kMaximumConnections;
+  bool outOfDescriptors = false;  // said once per spell
   std::string path;
   int listenFd = -1;
   int wakePipe[2] = {-1, -1};
@@ -89,6 +117,7 @@ struct InputMethodServer::Core : std::enable_shared_from_this<Core> {
   std::condition_variable serviced;
   bool servicing = false;
   bool stopping = false;
+  double acceptPausedUntil = 0;
   std::vector<std::shared_ptr<Connection>> connections;
 
   void fail(Status s, std::string why) {
@@ -100,6 +129,8 @@ struct InputMethodServer::Core : std::enable_shared_from_this<Core> {
   // MARK: Listening
 
   void start() {
+    rlimit openFiles{};
+    if (::getrlimit(RLIMIT_NOFILE, &openFiles) == 0) connectionLimit = connectionLimitOf(openFiles.rlim_cur);
     if (const Result<> ready = files::ensurePrivateDirectory(options.folder); !ready) {
       return fail(Status::refused, ready.error().message);
     }
@@ -201,9 +232,12 @@ struct InputMethodServer::Core : std::enable_shared_from_this<Core> {
         std::lock_guard lock(mutex);
         if (stopping) return;
         fds.push_back({wakePipe[0], POLLIN, 0});
-        fds.push_back({listenFd, POLLIN, 0});
+        // While accepting is paused the entry stays, ignored (-1).
+        const bool paused = systemUptime() < acceptPausedUntil;
+        fds.push_back({paused ? -1 : listenFd, POLLIN, 0});
+        if (paused) deadline = acceptPausedUntil;
         for (const auto& c : connections) {
-          fds.push_back({c->endpoint.fd(), POLLIN, 0});
+          fds.push_back({c->endpoint.fd(), static_cast<short>(POLLIN | (c->wantsWrite ? POLLOUT : 0)), 0});
           if (c->partialSince) deadline = std::min(deadline, *c->partialSince + options.clientTimeout);
         }
       }
@@ -236,12 +270,15 @@ struct InputMethodServer::Core : std::enable_shared_from_this<Core> {
   // MARK: Serving, on the run loop
 
   void service() {
-    acceptAll();
+    acceptSome();
     const auto current = snapshot();
     for (const auto& c : current) {
       if (!c->closed) read(*c);
     }
     for (const auto& c : current) handlePending(c);
+    for (const auto& c : current) {
+      if (c->wantsWrite) flush(*c);
+    }
     const double now = systemUptime();
     for (const auto& c : current) {
       if (!c->closed && c->partialSince && now - *c->partialSince > options.clientTimeout) {
@@ -262,12 +299,18 @@ struct InputMethodServer::Core : std::enable_shared_from_this<Core> {
     return connections;
   }
 
-  void acceptAll() {
-    for (;;) {
+  void acceptSome() {
+    for (int taken = 0; taken < kAcceptsPerTurn;) {
       const int fd = ::accept4(listenFd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
       if (fd < 0) {
         if (errno == EINTR || errno == ECONNABORTED) continue;
+        if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) pauseAccepting(errno);
         return;
+      }
+      ++taken;
+      if (outOfDescriptors) {
+        outOfDescriptors = false;
+        logger().notice("taking new clients again");
       }
       ucred peer{};
       socklen_t size = sizeof peer;
@@ -280,9 +323,38 @@ struct InputMethodServer::Core : std::enable_shared_from_this<Core> {
       connection->controller = factory();
       if (!connection->controller) continue;  // the endpoint closes the socket
       connection->client = makeClient(connection);
+      connection->lastRequest = systemUptime();
+      if (openCount() >= connectionLimit) dropIdlest();
       std::lock_guard lock(mutex);
       connections.push_back(std::move(connection));
     }
+  }
+
+  void pauseAccepting(int code) {
+    if (!outOfDescriptors) {
+      outOfDescriptors = true;
+      logger().error("cannot take a new client ({}); trying again every {} s",
+                     {pub(std::strerror(code)), pub(kAcceptPause)});
+    }
+    std::lock_guard lock(mutex);
+    acceptPausedUntil = systemUptime() + kAcceptPause;
+  }
+
+  std::size_t openCount() const {
+    std::lock_guard lock(mutex);
+    return static_cast<std::size_t>(
+        std::count_if(connections.begin(), connections.end(), [](const auto& c) { return !c->closed; }));
+  }
+
+  // At the limit the client that has asked nothing for longest goes.
+  void dropIdlest() {
+    std::shared_ptr<Connection> idlest;
+    for (const auto& c : snapshot()) {
+      if (!c->closed && (!idlest || c->lastRequest < idlest->lastRequest)) idlest = c;
+    }
+    if (!idlest) return;
+    logger().notice("too many clients: dropped the one idle longest");
+    close(*idlest);
   }
 
   class RemoteClient;
@@ -320,6 +392,7 @@ struct InputMethodServer::Core : std::enable_shared_from_this<Core> {
   bool queue(Connection& c, Message message) {
     if (!input_method_protocol::isClientRequest(message.kind) || c.pending.size() >= kMaximumPending) return false;
     c.pending.push_back(std::move(message));
+    c.lastRequest = systemUptime();
     return true;
   }
 
@@ -381,12 +454,45 @@ struct InputMethodServer::Core : std::enable_shared_from_this<Core> {
     send(*c, reply);
   }
 
+  // Queues the message behind what the client has not taken yet and
+  // writes what its socket takes now: the loop never waits for a client to
+  // read.
   bool send(Connection& c, const Message& message) {
     if (c.closed) return false;
-    if (c.endpoint.send(message, options.clientTimeout)) return true;
-    logger().notice("dropped a client that does not take what is sent to it");
+    const auto bytes = input_method_protocol::encode(message);
+    if (!bytes) {
+      logger().error("dropped a client whose answer is too large to send");
+      close(c);
+      return false;
+    }
+    c.outgoing += *bytes;
+    if (!flush(c)) return false;
+    if (c.outgoing.size() <= kMaximumOutgoing) return true;
+    logger().notice("dropped a client that does not read what is sent to it");
     close(c);
     return false;
+  }
+
+  // Writes what the client's socket takes now; false once the connection
+  // is gone.
+  bool flush(Connection& c) {
+    if (c.closed) return false;
+    const auto written = c.endpoint.writeAvailable(c.outgoing);
+    if (!written) {
+      close(c);
+      return false;
+    }
+    c.outgoing.erase(0, *written);
+    const bool waiting = !c.outgoing.empty();
+    if (waiting != c.wantsWrite) {
+      {
+        std::lock_guard lock(mutex);
+        c.wantsWrite = waiting;
+      }
+      // The watcher may be asleep on a poll that does not wait for room.
+      if (waiting) wakeWatcher();
+    }
+    return true;
   }
 
   // Asks the client and waits for its answer; none when it does not answer
@@ -396,6 +502,18 @@ struct InputMethodServer::Core : std::enable_shared_from_this<Core> {
     const Message question{.kind = kind, .id = c.nextQuestion++};
     if (!send(c, question)) return std::nullopt;
     const double deadline = systemUptime() + options.clientTimeout;
+    // The controller waits for the answer: the question, and whatever was
+    // queued before it, must reach the client now.
+    if (!c.outgoing.empty()) {
+      if (!c.endpoint.sendBytes(c.outgoing, options.clientTimeout)) {
+        logger().notice("dropped a client that does not read what is sent to it");
+        close(c);
+        return std::nullopt;
+      }
+      c.outgoing.clear();
+      std::lock_guard lock(mutex);
+      c.wantsWrite = false;
+    }
     std::optional<Message> answer;
     for (;;) {
       Message message;
@@ -424,6 +542,11 @@ struct InputMethodServer::Core : std::enable_shared_from_this<Core> {
     if (c.closed) return;
     c.closed = true;
     c.pending.clear();
+    c.outgoing.clear();
+    {
+      std::lock_guard lock(mutex);
+      c.wantsWrite = false;
+    }
     c.endpoint.shutdown();
     wakeWatcher();
   }
@@ -532,10 +655,8 @@ std::string InputMethodServer::failureReason() const { return core_->failure; }
 const std::string& InputMethodServer::socketPath() const { return core_->path; }
 const std::string& InputMethodServer::bundleIdentifier() const { return core_->options.bundleIdentifier; }
 
-std::size_t InputMethodServer::connectionCount() const {
-  std::lock_guard lock(core_->mutex);
-  return static_cast<std::size_t>(
-      std::count_if(core_->connections.begin(), core_->connections.end(), [](const auto& c) { return !c->closed; }));
-}
+std::size_t InputMethodServer::connectionCount() const { return core_->openCount(); }
+
+std::size_t InputMethodServer::connectionLimit() const { return core_->connectionLimit; }
 
 }  // namespace platform

@@ -18,7 +18,15 @@
 // - messages are length-prefixed frames of at most 64 KiB; a malformed
 //   frame or message closes that client's connection only, as does a client
 //   that leaves the server waiting (the rest of a frame, or the answer to a
-//   question) longer than `clientTimeout` seconds.
+//   question) longer than `clientTimeout` seconds;
+// - what the server sends waits in a bounded buffer of the client's own, so
+//   that a client that does not read holds up nobody else: once more than a
+//   few frames are waiting it is dropped;
+// - at most `connectionLimit()` clients at once (well below the open-file
+//   limit): a client that comes at the limit displaces the one that has
+//   asked nothing for longest; and when the program has no descriptor left
+//   for a new client, the server stops taking clients for a moment rather
+//   than spin on the one waiting.
 // See InputMethodProtocol.h for the messages; a client for tests and
 // benchmarks is in InputMethodServerControl.h.
 //
@@ -69,6 +77,8 @@ class InputMethodServer {
   const std::string& bundleIdentifier() const;
   // Clients connected right now.
   std::size_t connectionCount() const;
+  // Clients connected at once, at most: set by the open-file limit at start.
+  std::size_t connectionLimit() const;
 
   // The socket path of `connectionName` in `folder` (empty: the runtime folder).
   static std::string socketPath(const std::string& folder, const std::string& connectionName);

@@ -8,6 +8,7 @@
 #include "Platform/AppKit/Application.h"
 #include "Platform/AppKit/EventMonitors.h"
 #include "Platform/AppKit/GlobalHotKeys.h"
+#include "Platform/AppKit/OpenPanel.h"
 #include "Platform/AppKit/Pasteboard.h"
 #include "Platform/AppKit/SavePanel.h"
 #include "Platform/AppKit/Screens.h"
@@ -100,6 +101,7 @@ struct PlatformServices::Impl {
         spellChecker(std::make_shared<SpellChecker>(options.dictionaryFolder)),
         windowServer(std::make_shared<WindowServer>(*loop, &notifications, screens)),
         savePanel(std::make_shared<SavePanel>()),
+        openPanel(std::make_shared<OpenPanel>()),
         loginItem(std::make_shared<LoginItem>(!options.programPath.empty() ? options.programPath
                                                                            : bundle::executablePath().value_or(""))),
         httpTransport(options.liveNetwork ? network::makeCurlTransport() : network::makeOfflineTransport()),
@@ -179,6 +181,7 @@ struct PlatformServices::Impl {
   std::shared_ptr<SpellChecker> spellChecker;
   std::shared_ptr<WindowServer> windowServer;
   std::shared_ptr<SavePanel> savePanel;
+  std::shared_ptr<OpenPanel> openPanel;
   std::shared_ptr<LoginItem> loginItem;
   std::shared_ptr<network::HttpTransport> httpTransport;
   std::shared_ptr<StatusBar> statusBar;
@@ -241,6 +244,7 @@ std::shared_ptr<FullDiskAccess> PlatformServices::fullDiskAccess() const { retur
 std::shared_ptr<SpellChecker> PlatformServices::spellChecker() const { return impl_->spellChecker; }
 std::shared_ptr<WindowServer> PlatformServices::windowServer() const { return impl_->windowServer; }
 std::shared_ptr<SavePanel> PlatformServices::savePanel() const { return impl_->savePanel; }
+std::shared_ptr<OpenPanel> PlatformServices::openPanel() const { return impl_->openPanel; }
 std::shared_ptr<LoginItem> PlatformServices::loginItem() const { return impl_->loginItem; }
 std::shared_ptr<network::HttpTransport> PlatformServices::httpTransport() const { return impl_->httpTransport; }
 Application& PlatformServices::application() const { return *impl_->application; }

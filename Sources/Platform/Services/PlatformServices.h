@@ -75,6 +75,7 @@ class NotificationCenter;
 class Pasteboard;
 class PowerManagement;
 class RunLoop;
+class OpenPanel;
 class SavePanel;
 class Screens;
 class StatusBar;
@@ -184,6 +185,7 @@ class PlatformServices {
   // Every window and panel of the program, on the main run loop.
   std::shared_ptr<WindowServer> windowServer() const;
   std::shared_ptr<SavePanel> savePanel() const;
+  std::shared_ptr<OpenPanel> openPanel() const;
   // The program's own login item (Options::programPath).
   std::shared_ptr<LoginItem> loginItem() const;
   // HTTP for the program's few requests (Options::liveNetwork).

@@ -1,8 +1,9 @@
 #pragma once
-// Binds a boolean operation of an object that someone else owns, held
-// weakly: once the object is gone the callback answers false. The app hands
-// the engine its input-method controller's language toggle and
-// select-if-preferred this way.
+// Binds an operation of an object that someone else owns, held weakly:
+// once the object is gone the callback does nothing, and a boolean one
+// answers false. The app hands the engine its input-method controller's
+// language toggle and select-if-preferred this way, and its timers and
+// observers what they call.
 
 #include <functional>
 #include <memory>
@@ -14,6 +15,13 @@ std::function<bool()> weakCallback(const std::shared_ptr<T>& owner, bool (T::*op
   return [weak = std::weak_ptr<T>(owner), operation] {
     const auto strong = weak.lock();
     return strong ? ((*strong).*operation)() : false;
+  };
+}
+
+template <class T>
+std::function<void()> weakCallback(const std::shared_ptr<T>& owner, void (T::*operation)()) {
+  return [weak = std::weak_ptr<T>(owner), operation] {
+    if (const auto strong = weak.lock()) ((*strong).*operation)();
   };
 }
 

@@ -64,9 +64,4 @@ void LiveFileEventSource::stop() {
   if (stream) stream->stop();
 }
 
-platform::FileSystemEventStream* LiveFileEventSource::runningStream() {
-  std::lock_guard guard(lock_);
-  return stream_.get();
-}
-
 }  // namespace pommelbox

@@ -1,7 +1,8 @@
 #pragma once
 // The app's file-event source: the platform's event stream for one root,
 // with batches delivered on a serial queue of its own
-// ("pommelbox.search.fsevents") and flags turned into FileEventFlags.
+// ("pommelbox.search.fsevents") and flags turned into FileEventFlags. Tests
+// reach the stream through LiveFileEventSourceControl.h.
 
 #include <memory>
 #include <mutex>
@@ -15,8 +16,10 @@ class FileSystemEventStream;
 
 namespace pommelbox {
 
-class LiveFileEventSource : public FileEventSource {
+class LiveFileEventSource final : public FileEventSource {
  public:
+  class Control;  // what tests see of it: LiveFileEventSourceControl.h
+
   // `latency`: how long the stream gathers events into one batch.
   explicit LiveFileEventSource(double latency = 0.3);
   ~LiveFileEventSource() override;
@@ -26,11 +29,6 @@ class LiveFileEventSource : public FileEventSource {
   void stop() override;
 
   static FileEventFlags flags(std::uint32_t platformFlags);
-
- protected:
-  // The running stream, none while stopped; for a test's subclass that plays
-  // with the kernel queue.
-  platform::FileSystemEventStream* runningStream();
 
  private:
   double latency_;

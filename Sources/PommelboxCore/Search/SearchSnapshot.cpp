@@ -344,6 +344,9 @@ bool validate(const std::array<RegionStore, 3>& stores, std::size_t rootCount) {
 }  // namespace
 
 void write(const SearchIndex& index, const SnapshotHeader& header, const std::string& path) {
+  // Only the current layout is ever written, so no file is saved that the
+  // next start would throw away and rebuild.
+  if (header.version != kCurrentVersion) throw SnapshotError::unsupportedVersion(header.version);
   std::vector<std::uint8_t> out(std::begin(kMagic), std::end(kMagic));
   const platform::json::Value j = {
       {"version", header.version},

@@ -1,6 +1,8 @@
 #include "PommelboxCore/Typo/KoreanIMEBuffer.h"
 
+#include <algorithm>
 #include <utility>
+#include <vector>
 
 #include "PommelboxCore/Typo/HangulComposer.h"
 #include "PommelboxCore/Typo/KoreanSpelling.h"
@@ -15,16 +17,42 @@ KoreanIMEBuffer::KoreanIMEBuffer(KoreanLayoutList layouts) : layouts_(std::move(
 
 KoreanIMEBuffer::KoreanIMEBuffer(KoreanLayoutRef layout) : KoreanIMEBuffer(KoreanLayoutList{std::move(layout)}) {}
 
+bool KoreanIMEBuffer::hasKey(std::string_view character) const {
+  if (character.empty()) return false;
+  return std::any_of(layouts_.begin(), layouts_.end(),
+                     [character](const KoreanLayoutRef& layout) { return layout->key(character).has_value(); });
+}
+
 bool KoreanIMEBuffer::append(std::string_view character) {
-  if (count_ >= maxKeys || character.empty()) return false;
-  for (const KoreanLayoutRef& layout : layouts_) {
-    if (layout->key(character)) {
-      keys_.append(character);
-      count_ = text::characterCount(keys_);
-      return true;
+  if (count_ >= maxKeys || !hasKey(character)) return false;
+  keys_.append(character);
+  count_ = text::characterCount(keys_);
+  return true;
+}
+
+std::optional<std::string> KoreanIMEBuffer::rollOver(std::string_view character) {
+  if (count_ < maxKeys || !hasKey(character)) return std::nullopt;
+  const std::string whole = keys_ + std::string(character);
+  const std::string unlimited = marked(whole);
+  const std::vector<std::string_view> typed = text::characters(keys_);
+  // The fewest keys carried over that leave the text as it would be: the
+  // last syllable is still open (a final consonant moves on to a vowel
+  // that follows), everything before it is settled. When no split keeps
+  // the text, the 40 keys go and the key begins the new word.
+  std::size_t split = keys_.size();
+  if (marked(keys_) + marked(character) != unlimited) {
+    for (std::size_t carried = 1; carried < typed.size(); ++carried) {
+      const auto at = static_cast<std::size_t>(typed[typed.size() - carried].data() - keys_.data());
+      if (marked(std::string_view(keys_).substr(0, at)) + marked(std::string_view(whole).substr(at)) == unlimited) {
+        split = at;
+        break;
+      }
     }
   }
-  return false;
+  std::string committed = marked(std::string_view(keys_).substr(0, split));
+  keys_ = whole.substr(split);
+  count_ = text::characterCount(keys_);
+  return committed;
 }
 
 bool KoreanIMEBuffer::deleteLast() {
@@ -40,19 +68,29 @@ std::optional<std::string> KoreanIMEBuffer::literal(std::string_view character) 
   return primaryLayout()->literal(character);
 }
 
-KoreanLayoutRef KoreanIMEBuffer::detectedLayout() const {
+KoreanLayoutRef KoreanIMEBuffer::detectedLayout() const { return detectedLayout(keys_); }
+
+KoreanLayoutRef KoreanIMEBuffer::detectedLayout(std::string_view keys) const {
   if (layouts_.size() < 2) return primaryLayout();
   for (const KoreanLayoutRef& layout : layouts_) {
-    auto result = HangulComposer::compose(keys_, *layout);
-    if (result && !result->isBroken()) return layout;
+    if (HangulComposer::composeUnbrokenText(keys, *layout)) return layout;
   }
   return primaryLayout();
 }
 
-std::string KoreanIMEBuffer::marked() const {
-  if (keys_.empty()) return {};
-  auto result = HangulComposer::compose(keys_, *detectedLayout());
-  return result ? result->text() : keys_;
+std::string KoreanIMEBuffer::marked() const { return marked(keys_); }
+
+// The text on the detected layout, composed once on each layout tried; the
+// primary one's is composed again only when no layout fits.
+std::string KoreanIMEBuffer::marked(std::string_view keys) const {
+  if (keys.empty()) return {};
+  if (layouts_.size() > 1) {
+    for (const KoreanLayoutRef& layout : layouts_) {
+      if (auto text = HangulComposer::composeUnbrokenText(keys, *layout)) return std::move(*text);
+    }
+  }
+  auto text = HangulComposer::composeText(keys, *primaryLayout());
+  return text ? std::move(*text) : std::string(keys);
 }
 
 std::string KoreanIMEBuffer::commit(bool fixSpelling) {

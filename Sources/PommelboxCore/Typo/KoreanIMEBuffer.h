@@ -24,12 +24,20 @@ class KoreanIMEBuffer {
   const std::string& keys() const { return keys_; }
   const KoreanLayoutList& layouts() const { return layouts_; }
   bool isEmpty() const { return keys_.empty(); }
+  bool isFull() const { return count_ >= maxKeys; }
   const KoreanLayoutRef& primaryLayout() const { return layouts_.front(); }
 
   // Accepts a character that is a Hangul key on any of the layouts, while
   // fewer than 40 are held.
   bool append(std::string_view character);
   bool deleteLast();
+  // For a key that finds the buffer full: a word longer than the buffer
+  // goes on in a new one. Answers the text to commit now, and keeps the
+  // keys of the syllable still being composed, followed by `character`, so
+  // that the committed text and the new composition read as the whole run
+  // of keys would without the limit. None, and nothing changes, when the
+  // buffer is not full or no layout has a key for the character.
+  std::optional<std::string> rollOver(std::string_view character);
 
   // The symbol a shifted three-set key types on the primary layout, unless
   // the character is a Hangul key there.
@@ -47,6 +55,10 @@ class KoreanIMEBuffer {
   void clear();
 
  private:
+  bool hasKey(std::string_view character) const;
+  KoreanLayoutRef detectedLayout(std::string_view keys) const;
+  std::string marked(std::string_view keys) const;
+
   std::string keys_;
   std::size_t count_ = 0;  // characters in keys_
   KoreanLayoutList layouts_;

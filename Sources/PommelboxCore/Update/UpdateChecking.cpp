@@ -9,10 +9,15 @@ using platform::network::UrlError;
 
 LatestRelease NoUpdateChecker::latest() { throw UrlError(UrlError::Code::notConnectedToInternet); }
 
+bool isAcceptableFeedURL(const std::string& url) {
+  return LatestRelease{"", url, std::nullopt}.isTrustedURL() || platform::network::isLoopbackHTTP(url);
+}
+
 LiveUpdateChecker::LiveUpdateChecker(std::string currentVersion,
-                                     std::shared_ptr<platform::network::HttpTransport> transport)
+                                     std::shared_ptr<platform::network::HttpTransport> transport, std::string feed)
     : currentVersion_(std::move(currentVersion)),
-      transport_(transport ? std::move(transport) : platform::network::makeCurlTransport()) {}
+      transport_(transport ? std::move(transport) : platform::network::makeCurlTransport()),
+      feed_(feed.empty() ? endpoint() : std::move(feed)) {}
 
 const std::string& LiveUpdateChecker::endpoint() {
   static const std::string url = std::string("https://") + kReleaseFeedDomain + "/latest.json";
@@ -21,7 +26,7 @@ const std::string& LiveUpdateChecker::endpoint() {
 
 LatestRelease LiveUpdateChecker::latest() {
   platform::network::Request request;
-  request.url = endpoint();
+  request.url = feed_;
   request.method = "GET";
   request.headers = {{"User-Agent", "Pommelbox/" + currentVersion_}, {"Accept", "application/json"}};
   request.timeout = 60;

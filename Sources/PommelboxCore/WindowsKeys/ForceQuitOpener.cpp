@@ -26,7 +26,7 @@ void LiveForceQuitOpener::openForceQuit() {
     if (succeeded) return;
     mainQueue.async([weak] {
       const auto opener = weak.lock();
-      if (opener && opener->onFailure) opener->onFailure();
+      if (opener && opener->onFailure_) opener->onFailure_();
     });
   });
 }

@@ -1,8 +1,5 @@
 #include "PommelboxUI/App/AppIcon.h"
 
-#include <map>
-#include <mutex>
-
 #include "Platform/Foundation/Bundle.h"
 #include "Platform/Foundation/Files.h"
 #include "Platform/Views/Bitmap.h"
@@ -20,15 +17,7 @@ std::shared_ptr<const platform::views::Bitmap> load(const std::string& folder) {
 std::shared_ptr<const platform::views::Bitmap> bundled() {
   const std::optional<std::string> resources = platform::bundle::resourcePath();
   if (!resources) return nullptr;
-  // Each About pane asks once, when it is made; the resources do not change
-  // while the app runs, so a found icon is decoded once per folder.
-  static std::mutex lock;
-  static std::map<std::string, std::shared_ptr<const platform::views::Bitmap>> found;
-  const std::lock_guard guard(lock);
-  if (const auto it = found.find(*resources); it != found.end()) return it->second;
-  auto icon = load(*resources);
-  if (icon) found.emplace(*resources, icon);
-  return icon;
+  return load(*resources);
 }
 
 }  // namespace pommelbox::AppIcon

@@ -15,8 +15,8 @@ inline constexpr const char* fileName = "AppIcon.png";
 
 // The icon in `folder`; null when the file is absent or is no PNG.
 std::shared_ptr<const platform::views::Bitmap> load(const std::string& folder);
-// The icon of the app's resources, read once and kept; null when there is
-// none (a build without resources).
+// The icon of the app's resources; null when there is none (a build without
+// resources). Read and decoded at each call: whoever shows it keeps it.
 std::shared_ptr<const platform::views::Bitmap> bundled();
 
 }  // namespace pommelbox::AppIcon

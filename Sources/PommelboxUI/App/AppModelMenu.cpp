@@ -2,7 +2,7 @@
 // keeps state: every read is computed afresh from the published fields and
 // the controllers.
 
-#include <type_traits>
+#include <variant>
 
 #include "PommelboxCore/PommelIMEBridge.h"
 #include "PommelboxUI/App/AppModel.h"
@@ -16,6 +16,15 @@
 #include "PommelboxUI/Switching/WindowsKeysControlling.h"
 
 namespace pommelbox {
+
+namespace {
+
+template <class... Handlers>
+struct Overloaded : Handlers... {
+  using Handlers::operator()...;
+};
+
+}  // namespace
 
 StatusLine AppModel::statusLine() const {
   if (storeProblem_.get()) return StatusLine::configProblem;
@@ -76,47 +85,63 @@ MenuState AppModel::menuState() const {
 }
 
 void AppModel::perform(const MenuAction& action) {
-  std::visit(
-      [this](const auto& a) {
-        using A = std::decay_t<decltype(a)>;
-        if constexpr (std::is_same_v<A, MenuAction::SetAudioOutput>) {
-          if (audio_) (void)audio_->setDefaultOutput(a.uid);
-        } else if constexpr (std::is_same_v<A, MenuAction::SetAudioInput>) {
-          if (audio_) (void)audio_->setDefaultInput(a.uid);
-        } else if constexpr (std::is_same_v<A, MenuAction::ToggleEngine>) {
-          setEngineEnabled(!engineEnabled_.get());
-        } else if constexpr (std::is_same_v<A, MenuAction::ToggleLaunchAtLogin>) {
-          // Approval pending and unavailable ask to enable as well.
-          setLaunchAtLogin(launchStatus_.get() != LoginItemStatus::enabled);
-        } else if constexpr (std::is_same_v<A, MenuAction::ToggleFunctionKeys>) {
-          if (functionKeys_) functionKeys_->set(!functionKeys_->standard());
-        } else if constexpr (std::is_same_v<A, MenuAction::ToggleCat>) {
-          if (catSettings_) catSettings_->setEnabled(!catSettings_->enabled());
-        } else if constexpr (std::is_same_v<A, MenuAction::OpenPrivacySettings>) {
-          settings_->openInputMonitoring();
-        } else if constexpr (std::is_same_v<A, MenuAction::OpenAccessibilitySettings>) {
-          settings_->openAccessibility();
-        } else if constexpr (std::is_same_v<A, MenuAction::ToggleWindowsKeys>) {
-          if (windowsKeys_) windowsKeys_->setEnabled(!windowsKeys_->isEnabled());
-        } else if constexpr (std::is_same_v<A, MenuAction::SetIMEPrimary>) {
-          if (inputMethod_) inputMethod_->selectPrimary(a.sourceId);
-        } else if constexpr (std::is_same_v<A, MenuAction::ToggleIMEAutoConvert>) {
-          // A state not heard yet counts as on, the input method's default.
-          if (inputMethod_) {
-            const auto state = inputMethod_->state();
-            inputMethod_->setAutoConvert(state ? !state->autoConvert : false);
-          }
-        } else if constexpr (std::is_same_v<A, MenuAction::SetUpIME>) {
-          if (inputMethod_) inputMethod_->setUp();
-        } else if constexpr (std::is_same_v<A, MenuAction::SelectIME>) {
-          if (inputMethod_) inputMethod_->selectIME();
-        }
-        // Keep-awake, focus dimming and window actions belong to tool
-        // features this build does not have: those rows do nothing.
-        // Settings, the bug report, feedback and quit are the status item's
-        // own.
-      },
-      action.value);
+  // One handler per action and no catch-all: an action added without its
+  // handler here does not compile.
+  std::visit(Overloaded{
+                 // A refused change needs no answer here: the menu has closed, and
+                 // the next one ticks the device the system really uses.
+                 [this](const MenuAction::SetAudioOutput& a) {
+                   if (audio_) (void)audio_->setDefaultOutput(a.uid);
+                 },
+                 [this](const MenuAction::SetAudioInput& a) {
+                   if (audio_) (void)audio_->setDefaultInput(a.uid);
+                 },
+                 [this](const MenuAction::ToggleEngine&) { setEngineEnabled(!engineEnabled_.get()); },
+                 // Approval pending and unavailable ask to enable as well.
+                 [this](const MenuAction::ToggleLaunchAtLogin&) {
+                   setLaunchAtLogin(launchStatus_.get() != LoginItemStatus::enabled);
+                 },
+                 [this](const MenuAction::ToggleFunctionKeys&) {
+                   if (functionKeys_) functionKeys_->set(!functionKeys_->standard());
+                 },
+                 [this](const MenuAction::ToggleCat&) {
+                   if (catSettings_) catSettings_->setEnabled(!catSettings_->enabled());
+                 },
+                 [this](const MenuAction::OpenPrivacySettings&) { settings_->openInputMonitoring(); },
+                 [this](const MenuAction::OpenAccessibilitySettings&) { settings_->openAccessibility(); },
+                 [this](const MenuAction::ToggleWindowsKeys&) {
+                   if (windowsKeys_) windowsKeys_->setEnabled(!windowsKeys_->isEnabled());
+                 },
+                 [this](const MenuAction::SetIMEPrimary& a) {
+                   if (inputMethod_) inputMethod_->selectPrimary(a.sourceId);
+                 },
+                 // A state not heard yet counts as on, the input method's default.
+                 [this](const MenuAction::ToggleIMEAutoConvert&) {
+                   if (!inputMethod_) return;
+                   const auto state = inputMethod_->state();
+                   inputMethod_->setAutoConvert(state ? !state->autoConvert : false);
+                 },
+                 [this](const MenuAction::SetUpIME&) {
+                   if (inputMethod_) inputMethod_->setUp();
+                 },
+                 [this](const MenuAction::SelectIME&) {
+                   if (inputMethod_) inputMethod_->selectIME();
+                 },
+                 // Keep-awake, focus dimming and the window actions belong to tool
+                 // features this build does not have: their rows do nothing.
+                 [](const MenuAction::SetKeepAwake&) {},
+                 [](const MenuAction::ToggleKeepAwakeDisplaySleep&) {},
+                 [](const MenuAction::ToggleKeepAwakeLidSleep&) {},
+                 [](const MenuAction::SetFocusDim&) {},
+                 [](const MenuAction::ToggleFocus&) {},
+                 [](const MenuAction::Arrange&) {},
+                 // The status item carries these out itself.
+                 [](const MenuAction::OpenSettings&) {},
+                 [](const MenuAction::OpenBugReport&) {},
+                 [](const MenuAction::OpenFeedback&) {},
+                 [](const MenuAction::Quit&) {},
+             },
+             action.value);
 }
 
 }  // namespace pommelbox

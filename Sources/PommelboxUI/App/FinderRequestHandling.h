@@ -20,4 +20,9 @@ class FinderRequestHandling {
   virtual void handleCopyPathRequest(const std::string& url) = 0;
 };
 
+// Hands the URL to the handler's request for its host, compared exactly.
+// Any other host is refused (and logged without the query, which may hold
+// paths); without a handler, one of the three is logged as ignored.
+void dispatchFinderRequest(const std::string& url, FinderRequestHandling* handler);
+
 }  // namespace pommelbox

@@ -12,6 +12,7 @@
 #include "PommelboxUI/Settings/PaneContainer.h"
 #include "PommelboxUI/Style/ButtonStyles.h"
 #include "PommelboxUI/Style/Design.h"
+#include "PommelboxUI/Style/Rows.h"
 
 namespace pommelbox {
 
@@ -21,10 +22,6 @@ using L10n::Key;
 namespace {
 
 views::View heading(std::string text) { return views::Text(std::move(text)).font(views::TextStyle::headline); }
-
-views::View note(std::string text) {
-  return views::Text(std::move(text)).font(views::TextStyle::callout).foreground(views::Color::secondaryLabel);
-}
 
 }  // namespace
 

@@ -40,12 +40,12 @@ ShortcutResult DrawerSettings::setHotkey(const ShortcutKey& candidate, const std
                                          const std::function<bool(const ShortcutKey&)>& systemConflict) {
   if (!ShortcutPolicy::isAllowed(candidate)) return ShortcutResult::notAllowed;
   if (systemConflict && systemConflict(candidate)) return ShortcutResult::systemConflict;
-  if (std::find(reserved.begin(), reserved.end(), candidate) != reserved.end()) return ShortcutResult::duplicate;
+  if (containsHotKey(reserved, candidate)) return ShortcutResult::duplicate;
   if (!shortcuts_.set(candidate, hotkeyFeatureId)) {
-    // The result has no case for this; the pane shows hotkey(), which is
-    // still the key stored before, and the coordinator keeps it registered.
+    // hotkey() is still the key stored before, and the coordinator keeps it
+    // registered.
     logger().error("cannot store the drawer hot key; it keeps the previous one");
-    return ShortcutResult::saved;
+    return ShortcutResult::notStored;
   }
   objectWillChange().send();
   return ShortcutResult::saved;

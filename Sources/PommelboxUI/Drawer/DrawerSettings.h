@@ -50,8 +50,9 @@ class DrawerSettings : public platform::ObservableObject {
   void setTrigger(DrawerTriggerKind kind);
 
   // The first check that fails decides: policy, then the system's own
-  // shortcuts, then `reserved`. Only `saved` stores and announces; a key
-  // the defaults refuse to store is logged and leaves hotkey() as it was.
+  // shortcuts, then `reserved` (compared as hot keys, by modifier family).
+  // Only `saved` stores and announces; a key the defaults refuse to store is
+  // logged, answers `notStored` and leaves hotkey() as it was.
   ShortcutResult setHotkey(const ShortcutKey& candidate, const std::vector<ShortcutKey>& reserved,
                            const std::function<bool(const ShortcutKey&)>& systemConflict);
   // Back to defaultHotkey, by removing the stored one (logged and left as it

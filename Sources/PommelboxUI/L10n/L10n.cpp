@@ -10,7 +10,7 @@
 #include "PommelboxCore/Pro/FinderMenuItem.h"
 #include "PommelboxCore/ShortcutKey.h"
 #include "PommelboxCore/WindowsKeys/WindowsShortcut.h"
-#include "PommelboxUI/L10n/L10nOverride.h"
+#include "PommelboxUI/L10n/L10nControl.h"
 #include "PommelboxUI/L10n/LocalizationFiles.h"
 
 namespace pommelbox::L10n {

@@ -13,11 +13,14 @@
 // (or a conversion it cannot fill) stays as written rather than reading past
 // what was given.
 //
-// Process-wide by design: views, menus, notices and controllers look texts up
-// wherever they build them, and the language is fixed for the life of the
-// process, chosen at the first lookup from the user's preferred languages (a
-// change of the system language shows at the next launch). The tables are the
-// shipped ones, each read once. Tests choose both through L10nOverride.h.
+// What stays process-wide, and why: the language and the tables. Views,
+// menus, notices and controllers look texts up wherever they build them, and
+// the language is the process's, not one object's: it is fixed for the life
+// of the process, chosen at the first lookup from the user's preferred
+// languages (a change of the system language shows at the next launch). The
+// tables are the shipped ones, each read once, at the first lookup that needs
+// it, and kept until the process ends. Nothing else is kept between lookups.
+// Tests choose both for a scope through the control face, L10nControl.h.
 
 #include <concepts>
 #include <cstdint>

@@ -8,7 +8,8 @@
 // are skipped.
 //
 // Main thread only. The timer holds the watcher weakly, so the watcher must
-// live in a shared_ptr (see create()).
+// live in a shared_ptr (see create()). Tests see the timer through
+// ClipboardWatcherControl.h.
 
 #include <cstdint>
 #include <functional>
@@ -32,8 +33,11 @@ class NotesSettings;
 // Whether the system lets the app read the pasteboard's text.
 enum class ClipboardAccess { allowed, denied };
 
-class ClipboardWatcher : public platform::ObservableObject, public std::enable_shared_from_this<ClipboardWatcher> {
+class ClipboardWatcher final : public platform::ObservableObject,
+                               public std::enable_shared_from_this<ClipboardWatcher> {
  public:
+  class Control;  // what tests see of it: ClipboardWatcherControl.h
+
   static constexpr double pollInterval = 0.4;
   static constexpr long long maxBytes = 204800;
 
@@ -62,13 +66,9 @@ class ClipboardWatcher : public platform::ObservableObject, public std::enable_s
   // Puts an entry back on the pasteboard without recording it again.
   void restore(const std::string& text);
 
- protected:
+ private:
   ClipboardWatcher(std::shared_ptr<ClipboardSource> source, std::shared_ptr<ClipboardHistoryStore> store,
                    std::shared_ptr<const NotesSettings> settings, platform::RunLoop& loop);
-  // The polling timer while running, for a test's subclass to look at.
-  const std::shared_ptr<platform::Timer>& timer() const { return timer_; }
-
- private:
   bool shouldRun() const;
 
   platform::Published<ClipboardAccess> access_{this, ClipboardAccess::allowed};

@@ -17,10 +17,19 @@ OnboardingModel::OnboardingModel(std::shared_ptr<AppModel> app, OnboardingStep s
   const SourceSuggester::Suggestion suggestion = SourceSuggester::suggest(app_->selectableSources());
   sourceAID_.set(suggestion.a);
   sourceBID_.set(suggestion.b);
+  // Synchronous, like the app model's own relays: a view redraws before the
+  // change is over. The subscription ends with this model.
+  appChanges_ = app_->objectWillChange().subscribe([this] { objectWillChange().send(); }, nullptr);
 }
 
+std::vector<InputSourceInfo> OnboardingModel::selectableSources() const { return app_->selectableSources(); }
+
+std::optional<std::string> OnboardingModel::currentSourceLabel() const { return app_->currentSourceLabel(); }
+
+const std::shared_ptr<InputMethodControlling>& OnboardingModel::inputMethod() const { return app_->inputMethod(); }
+
 bool OnboardingModel::offersIME() const {
-  const auto& ime = app_->inputMethod();
+  const auto& ime = inputMethod();
   return ime && ime->status() != PommelIMEInstaller::Status::notBundled;
 }
 
@@ -42,7 +51,7 @@ bool OnboardingModel::testPassed() const { return app_->switchCount() > baseline
 
 std::optional<InputSourceInfo> OnboardingModel::selected(const std::optional<std::string>& id) const {
   if (!id) return std::nullopt;
-  for (const InputSourceInfo& source : app_->selectableSources())
+  for (const InputSourceInfo& source : selectableSources())
     if (source.id == *id) return source;
   return std::nullopt;
 }
@@ -129,7 +138,7 @@ void OnboardingModel::back() {
 void OnboardingModel::skip() { app_->markOnboardingCompleted(); }
 
 void OnboardingModel::setUpIME() {
-  if (const auto& ime = app_->inputMethod()) ime->setUp();
+  if (const auto& ime = inputMethod()) ime->setUp();
 }
 
 void OnboardingModel::requestPermission() { app_->requestInputMonitoringAccess(); }

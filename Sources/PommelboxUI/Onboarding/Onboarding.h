@@ -5,7 +5,10 @@
 // turns the engine on; going back from the permission step removes that
 // rule again. Everything else it decides is read from the app model when
 // asked: the sources, the engine state, the switch count, the rule store's
-// rules and the input method's status. It knows nothing of views.
+// rules and the input method's status. It knows nothing of views, but hands
+// the steps what they show of the app, and relays the app model's change
+// announcements as its own, so that a view observing it alone redraws when
+// a value read from the app changes.
 //
 // Main thread only; it starts no work of its own.
 
@@ -24,6 +27,7 @@
 namespace pommelbox {
 
 class AppModel;
+class InputMethodControlling;
 
 enum class OnboardingStep : std::uint8_t { key = 0, sources = 1, permission = 2, test = 3, ime = 4 };
 
@@ -49,6 +53,11 @@ class OnboardingModel final : public platform::ObservableObject {
   void setSourceBID(std::optional<std::string> id) { sourceBID_.set(std::move(id)); }
 
   const std::shared_ptr<AppModel>& app() const { return app_; }
+  // What the steps show of the app: the sources to pick from, the label of
+  // the source in use, and the input method (none when the app has none).
+  std::vector<InputSourceInfo> selectableSources() const;
+  std::optional<std::string> currentSourceLabel() const;
+  const std::shared_ptr<InputMethodControlling>& inputMethod() const;
   // The rule the sources step created, and the switch count the test step
   // counts from; readable for previews.
   const std::optional<std::string>& createdRuleID() const { return createdRuleID_; }
@@ -87,6 +96,7 @@ class OnboardingModel final : public platform::ObservableObject {
   std::shared_ptr<AppModel> app_;
   std::optional<std::string> createdRuleID_;
   std::int64_t baselineSwitchCount_ = 0;
+  platform::Subscription appChanges_;
 };
 
 }  // namespace pommelbox

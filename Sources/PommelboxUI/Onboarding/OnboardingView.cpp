@@ -1,13 +1,14 @@
 #include "PommelboxUI/Onboarding/OnboardingView.h"
 
+#include "Platform/Foundation/SettingBinding.h"
 #include "Platform/Views/Views.h"
 #include "PommelboxCore/Config/RuleValidator.h"
-#include "PommelboxUI/App/AppModel.h"
 #include "PommelboxUI/L10n/L10n.h"
 #include "PommelboxUI/Onboarding/Onboarding.h"
 #include "PommelboxUI/Settings/PaneContainer.h"
 #include "PommelboxUI/Style/ButtonStyles.h"
 #include "PommelboxUI/Style/Design.h"
+#include "PommelboxUI/Style/Rows.h"
 #include "PommelboxUI/Switching/InputMethodControlling.h"
 
 namespace pommelbox {
@@ -56,9 +57,8 @@ const views::LinearGradient& brandGradient() {
 }  // namespace
 
 OnboardingView::OnboardingView(std::shared_ptr<OnboardingModel> model, std::function<void()> onFinish)
-    : model_(std::move(model)), app_(model_->app()), onFinish_(std::move(onFinish)) {
+    : model_(std::move(model)), onFinish_(std::move(onFinish)) {
   observe(*model_);
-  observe(*app_);
 }
 
 views::View OnboardingView::body() {
@@ -159,17 +159,12 @@ views::View OnboardingView::keyStep() const {
 views::View OnboardingView::sourcePicker(std::string title, bool sourceA) const {
   using namespace views;
   std::vector<PickerOption<std::optional<std::string>>> options;
-  for (const InputSourceInfo& source : app_->selectableSources())
+  for (const InputSourceInfo& source : model_->selectableSources())
     options.push_back({std::optional<std::string>(source.id), source.name});
-  const auto model = model_;
-  Binding<std::optional<std::string>> selection(
-      [model, sourceA] { return sourceA ? model->sourceAID() : model->sourceBID(); },
-      [model, sourceA](std::optional<std::string> id) {
-        if (sourceA)
-          model->setSourceAID(std::move(id));
-        else
-          model->setSourceBID(std::move(id));
-      });
+  using M = OnboardingModel;
+  Binding<std::optional<std::string>> selection =
+      sourceA ? platform::settingBinding(model_, &M::sourceAID, &M::setSourceAID)
+              : platform::settingBinding(model_, &M::sourceBID, &M::setSourceBID);
   return VStack(HAlign::leading, 6,
                 {Text(std::move(title)).font(TextStyle::callout).foreground(Color::secondaryLabel),
                  Picker("", std::move(selection), std::move(options))
@@ -205,26 +200,24 @@ views::View OnboardingView::permissionStep() const {
                        model->requestPermission();
                      }).buttonStyle(PrimaryButtonStyle{})});
   }
-  return VStack(HAlign::leading, 20,
-                {titleBlock(L10n::t(Key::onbPermissionTitle), L10n::t(Key::onbPermissionBody)),
-                 HStack(VAlign::center, 12,
-                        {Image(granted ? "checkmark.shield.fill"_symbol : "lock.shield"_symbol)
-                             .font(Font::system(28))
-                             .foreground(granted ? Color::green : Color::orange),
-                         status}),
-                 HStack(VAlign::center, 10,
-                        {Button(L10n::t(Key::actionOpenAccessibility), [model] { model->openAccessibilitySettings(); })
-                             .buttonStyle(SecondaryButtonStyle{}),
-                         Button(L10n::t(Key::actionOpenInputMonitoring), [model] {
-                           model->openInputMonitoringSettings();
-                         }).buttonStyle(SecondaryButtonStyle{})})});
+  return VStack(
+      HAlign::leading, 20,
+      {titleBlock(L10n::t(Key::onbPermissionTitle), L10n::t(Key::onbPermissionBody)),
+       HStack(VAlign::center, 12,
+              {Image(granted ? "checkmark.shield.fill"_symbol : "lock.shield"_symbol)
+                   .font(Font::system(28))
+                   .foreground(granted ? Color::green : Color::orange),
+               status}),
+       HStack(VAlign::center, 10,
+              privacyPaneButtons({.openAccessibility = [model] { model->openAccessibilitySettings(); },
+                                  .openInputMonitoring = [model] { model->openInputMonitoringSettings(); }}))});
 }
 
 views::View OnboardingView::testStep() const {
   using namespace views;
   const std::optional<ModifierKey> trigger = model_->trigger();
   const std::string name = trigger ? L10n::keyName(*trigger) : std::string();
-  const std::optional<std::string> label = app_->currentSourceLabel();
+  const std::optional<std::string> label = model_->currentSourceLabel();
   const Shape plate = RoundedRectangle(12, CornerStyle::continuous);
   return VStack(HAlign::leading, 22,
                 {titleBlock(L10n::t(Key::onbTestTitle), trigger ? L10n::t(Key::onbTestPrompt, name) : std::string()),
@@ -247,7 +240,7 @@ views::View OnboardingView::testStep() const {
 views::View OnboardingView::imeStep() const {
   using namespace views;
   using Phase = InputMethodControlling::SetupPhase;
-  const auto& ime = app_->inputMethod();
+  const auto& ime = model_->inputMethod();
   std::vector<View> rows{titleBlock(L10n::t(Key::onbImeTitle), L10n::t(Key::onbImeBody))};
   if (!ime) return VStack(HAlign::leading, 20, std::move(rows));
   // isCurrent is only asked of a ready input method.
@@ -270,8 +263,7 @@ views::View OnboardingView::imeStep() const {
     rows.push_back(HStack(VAlign::center, 12, std::move(buttons)));
   }
   // The notice is already in the user's language.
-  if (const auto& notice = ime->notice())
-    rows.push_back(Text(*notice).font(TextStyle::callout).foreground(Color::orange).fixedSize(false, true));
+  if (const auto& notice = ime->notice()) rows.push_back(warningNote(*notice).fixedSize(false, true));
   return VStack(HAlign::leading, 20, std::move(rows));
 }
 

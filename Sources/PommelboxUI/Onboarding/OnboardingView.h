@@ -2,9 +2,10 @@
 // The first-run onboarding's page, 560 × 460: a header with the step
 // indicator and "step n of m", the current step's view, and a footer with
 // Skip, Back and Next (or Finish). It keeps nothing of its own: it reads
-// the onboarding model, the app model and the input method, all of which
-// it observes, and its controls call their operations. Closing the window
-// is `onFinish`'s job, called after Finish and after Skip.
+// the onboarding model (and through it what the steps show of the app and
+// its input method), which it observes, and its controls call their
+// operations. Closing the window is `onFinish`'s job, called after Finish
+// and after Skip.
 
 #include <functional>
 #include <memory>
@@ -15,7 +16,6 @@
 
 namespace pommelbox {
 
-class AppModel;
 class OnboardingModel;
 
 class OnboardingView final : public platform::views::Component {
@@ -42,7 +42,6 @@ class OnboardingView final : public platform::views::Component {
   platform::views::View sourcePicker(std::string title, bool sourceA) const;
 
   std::shared_ptr<OnboardingModel> model_;
-  std::shared_ptr<AppModel> app_;
   std::function<void()> onFinish_;
 };
 

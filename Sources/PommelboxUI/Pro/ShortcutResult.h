@@ -8,6 +8,7 @@ enum class ShortcutResult {
   duplicate,       // another feature of ours already uses it
   systemConflict,  // a shortcut of the operating system uses it
   notAllowed,      // ShortcutPolicy refuses it as a global hot key
+  notStored,       // the settings refused the write; the previous key stays in force
 };
 
 }  // namespace pommelbox

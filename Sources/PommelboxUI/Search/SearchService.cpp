@@ -44,22 +44,27 @@ std::shared_ptr<SearchService> SearchService::create(std::shared_ptr<SearchSetti
                                                      std::shared_ptr<FileEventSource> events, std::string snapshotPath,
                                                      Walk walk, Scheduler background, Scheduler deliver,
                                                      VolumeLookup volumeUUID, std::function<double()> now) {
-  if (!walk) walk = &SearchService::liveWalk;
-  if (!background) background = [](std::function<void()> job) { workQueue().async(std::move(job)); };
   if (!deliver) throw std::invalid_argument("the search service needs a main-queue scheduler");
+  if (!walk) walk = &SearchService::liveWalk;
+  std::unique_ptr<platform::DispatchQueue> workQueue;
+  if (!background) {
+    workQueue = std::make_unique<platform::DispatchQueue>("pommelbox.search.build");
+    background = [queue = workQueue.get()](std::function<void()> job) { queue->async(std::move(job)); };
+  }
   if (!volumeUUID) {
     volumeUUID = [](const std::string& path) { return volume_identity::uuid(path).value_or(""); };
   }
   if (!now) now = &platform::wallClockNow;
-  return std::make_shared<SearchService>(Token{}, std::move(settings), std::move(fda), std::move(events),
-                                         std::move(snapshotPath), std::move(walk), std::move(background),
-                                         std::move(deliver), std::move(volumeUUID), std::move(now));
+  return std::make_shared<SearchService>(
+      Token{}, std::move(settings), std::move(fda), std::move(events), std::move(snapshotPath), std::move(walk),
+      std::move(background), std::move(deliver), std::move(volumeUUID), std::move(now), std::move(workQueue));
 }
 
 SearchService::SearchService(Token, std::shared_ptr<SearchSettings> settings,
                              std::shared_ptr<FullDiskAccessChecking> fda, std::shared_ptr<FileEventSource> events,
                              std::string snapshotPath, Walk walk, Scheduler background, Scheduler deliver,
-                             VolumeLookup volumeUUID, std::function<double()> now)
+                             VolumeLookup volumeUUID, std::function<double()> now,
+                             std::unique_ptr<platform::DispatchQueue> workQueue)
     : settings_(std::move(settings)),
       fda_(std::move(fda)),
       events_(std::move(events)),
@@ -68,13 +73,10 @@ SearchService::SearchService(Token, std::shared_ptr<SearchSettings> settings,
       background_(std::move(background)),
       deliver_(std::move(deliver)),
       volumeUUID_(std::move(volumeUUID)),
-      now_(std::move(now)) {}
+      now_(std::move(now)),
+      workQueue_(std::move(workQueue)) {}
 
-platform::DispatchQueue& SearchService::workQueue() {
-  // Never destroyed: jobs may still be queued when the process exits.
-  static platform::DispatchQueue* const queue = new platform::DispatchQueue("pommelbox.search.build");
-  return *queue;
-}
+SearchService::~SearchService() = default;
 
 std::shared_ptr<const SearchIndex> SearchService::liveWalk(const WalkOptions& options,
                                                            const std::function<bool()>& isCancelled,

@@ -11,6 +11,12 @@
 // builds are ordered by a generation counter: a newer build or an unload
 // cancels an older walk and drops its result. Every job it schedules holds it
 // weakly, so it must live in a shared_ptr (see create()).
+//
+// Lifetime: without a `background` of the caller's, the service owns its work
+// queue ("pommelbox.search.build"). When the service goes, the walk in
+// progress sees itself cancelled, the jobs still waiting find no service and
+// do nothing, and the queue's thread has ended by the time the last owner's
+// release returns (or soon after, when that release happens on the queue).
 
 #include <cstdint>
 #include <functional>
@@ -58,17 +64,16 @@ class SearchService : public platform::ObservableObject, public std::enable_shar
   static constexpr std::int64_t snapshotVersion = search_snapshot::kCurrentVersion;
   static constexpr const char* failureReason = "FSEvents";
 
-  // Empty functions take the defaults: liveWalk, the work queue, the volume's
-  // identity and the wall clock. `deliver` runs a job on the main queue;
-  // required (std::invalid_argument without it). Starts nothing.
+  // Empty functions take the defaults: liveWalk, a work queue of the
+  // service's own, the volume's identity and the wall clock. `deliver` runs
+  // a job on the main queue; required (std::invalid_argument without it).
+  // Starts nothing.
   static std::shared_ptr<SearchService> create(std::shared_ptr<SearchSettings> settings,
                                                std::shared_ptr<FullDiskAccessChecking> fda,
                                                std::shared_ptr<FileEventSource> events, std::string snapshotPath,
                                                Walk walk, Scheduler background, Scheduler deliver,
                                                VolumeLookup volumeUUID = {}, std::function<double()> now = {});
 
-  // The serial queue "pommelbox.search.build" that all services share.
-  static platform::DispatchQueue& workQueue();
   // A ParallelWalker with the given options and the standard classifier.
   static std::shared_ptr<const SearchIndex> liveWalk(const WalkOptions& options,
                                                      const std::function<bool()>& isCancelled,
@@ -110,7 +115,9 @@ class SearchService : public platform::ObservableObject, public std::enable_shar
  public:
   SearchService(Token, std::shared_ptr<SearchSettings> settings, std::shared_ptr<FullDiskAccessChecking> fda,
                 std::shared_ptr<FileEventSource> events, std::string snapshotPath, Walk walk, Scheduler background,
-                Scheduler deliver, VolumeLookup volumeUUID, std::function<double()> now);
+                Scheduler deliver, VolumeLookup volumeUUID, std::function<double()> now,
+                std::unique_ptr<platform::DispatchQueue> workQueue);
+  ~SearchService() override;
 
  private:
   struct BuildJob;
@@ -158,6 +165,10 @@ class SearchService : public platform::ObservableObject, public std::enable_shar
   // snapshot holds the base only, so it records this event rather than the
   // latest one applied: a load then replays the changes the file lacks.
   std::uint64_t activeSince_ = 0;
+
+  // Last, so that it goes first: its jobs drain while the rest still stands.
+  // Null when the caller schedules background work itself.
+  std::unique_ptr<platform::DispatchQueue> workQueue_;
 };
 
 }  // namespace pommelbox

@@ -2,11 +2,12 @@
 // The About pane: the app's icon, name, tagline and version, the update
 // status with its Check button, the way into What's New when the running
 // version has notes, the privacy line and the feedback link. It keeps only
-// the icon, asked for once when the pane is made, and is rebuilt on every
-// change of the app model.
+// the icon it is handed; the update row follows the update controller by
+// itself.
 
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "Platform/Views/Component.h"
 
@@ -19,21 +20,29 @@ struct Bitmap;
 
 namespace pommelbox {
 
-class AppModel;
+class UpdateController;
+
+struct AboutPaneContent {
+  std::string version;
+  // The pane keeps the controller it was made with.
+  std::shared_ptr<UpdateController> updates;
+  // Whether the running version has notes to show (asked at every rebuild),
+  // and what shows them; either may be empty.
+  std::function<bool()> whatsNewAvailable;
+  std::function<void()> showWhatsNew;
+  // Opens the feedback page; none: the feedback button does nothing.
+  std::shared_ptr<platform::Workspace> workspace;
+};
 
 class AboutPane final : public platform::views::Component {
  public:
-  using IconSource = std::function<std::shared_ptr<const platform::views::Bitmap>()>;
-
-  // `workspace` opens the feedback page; `icon` gives the app's icon, asked
-  // once, here (the one in the app's resources when not given).
-  AboutPane(std::shared_ptr<AppModel> model, std::shared_ptr<platform::Workspace> workspace,
-            const IconSource& icon = {});
+  // `icon` is the app's icon, read by whoever makes the pane (none: no
+  // icon); the pane is made again each time it is shown.
+  explicit AboutPane(AboutPaneContent content, std::shared_ptr<const platform::views::Bitmap> icon = nullptr);
   platform::views::View body() override;
 
  private:
-  std::shared_ptr<AppModel> model_;
-  std::shared_ptr<platform::Workspace> workspace_;
+  AboutPaneContent content_;
   std::shared_ptr<const platform::views::Bitmap> icon_;  // none: no icon
 };
 

@@ -3,36 +3,38 @@
 // the System Settings page of a missing permission, the three basic
 // switches (open at login, the source label in the menu bar, automatic
 // update checks) and a button that runs the onboarding again. It keeps
-// nothing of its own: everything is read from the app model, and every
-// control calls one of its operations or the update controller's.
+// nothing of its own: it shows the values it is given (the settings view
+// reads them from the app model at every rebuild), and every control calls
+// one of the actions it is given or the update controller.
 
+#include <functional>
 #include <memory>
-#include <string>
 
 #include "Platform/Views/Binding.h"
-#include "Platform/Views/Color.h"
-#include "Platform/Views/Component.h"
+#include "Platform/Views/View.h"
+#include "PommelboxUI/App/LoginItemStatus.h"
 #include "PommelboxUI/StatusMenu/StatusLine.h"
+#include "PommelboxUI/Style/Rows.h"
 
 namespace pommelbox {
 
-class AppModel;
+class UpdateController;
 
-class GeneralPane final : public platform::views::Component {
- public:
-  explicit GeneralPane(std::shared_ptr<AppModel> model);
-  platform::views::View body() override;
-
-  // Green when all is well, gray while paused or starting, orange for a
-  // problem.
-  static platform::views::Color dotColor(StatusLine line);
-
- private:
-  platform::views::View statusCard() const;
-  platform::views::View settingsCard() const;
-  static platform::views::View switchRow(std::string title, platform::views::Binding<bool> isOn);
-
-  std::shared_ptr<AppModel> model_;
+struct GeneralPaneContent {
+  StatusLine status = StatusLine::ok;
+  // Decides whether the open-at-login switch can be used and whether the
+  // approval note shows; the switch itself reads `launchAtLogin`.
+  LoginItemStatus launch = LoginItemStatus::disabled;
+  platform::views::Binding<bool> launchAtLogin;
+  platform::views::Binding<bool> showSourceLabel;
+  // For the banner and the automatic-check row, which follow it themselves.
+  std::shared_ptr<UpdateController> updates;
+  // The missing permission's button opens the Input Monitoring page too.
+  PrivacyPanes privacyPanes;
+  std::function<void()> openLoginItems;
+  std::function<void()> runOnboardingAgain;
 };
+
+platform::views::View GeneralPane(const GeneralPaneContent& content);
 
 }  // namespace pommelbox

@@ -1,5 +1,6 @@
 #include "PommelboxUI/Settings/SettingsView.h"
 
+#include "Platform/Foundation/SettingBinding.h"
 #include "Platform/Views/Views.h"
 #include "PommelboxUI/App/AppModel.h"
 #include "PommelboxUI/Diagnostics/DiagnosticsPane.h"
@@ -7,6 +8,7 @@
 #include "PommelboxUI/Settings/GeneralPane.h"
 #include "PommelboxUI/Settings/PaneContainer.h"
 #include "PommelboxUI/Style/Design.h"
+#include "PommelboxUI/Style/Rows.h"
 #include "PommelboxUI/Switching/SwitchingPane.h"
 
 namespace pommelbox {
@@ -15,22 +17,80 @@ namespace views = platform::views;
 
 namespace {
 
-using Maker = views::View (*)(const std::shared_ptr<AppModel>&, const std::shared_ptr<platform::Workspace>&);
+using Model = std::shared_ptr<AppModel>;
+using Services = SettingsView::Services;
+using Maker = views::View (*)(const Model&, const Services&);
 
-// The panes the app has a view for and how each is made. Features that
-// bring a pane add its row here.
+// What the panes call back into: the model, held weakly, so that a view
+// outliving it does nothing.
+std::function<void()> action(const Model& model, void (AppModel::*operation)()) {
+  return [weak = std::weak_ptr<AppModel>(model), operation] {
+    if (const auto m = weak.lock()) ((*m).*operation)();
+  };
+}
+
+PrivacyPanes privacyPanes(const Model& model) {
+  return {.openAccessibility = action(model, &AppModel::openAccessibilitySettings),
+          .openInputMonitoring = action(model, &AppModel::openInputMonitoringSettings)};
+}
+
+bool launchesAtLogin(const AppModel& model) {
+  const LoginItemStatus status = model.launchStatus();
+  return status == LoginItemStatus::enabled || status == LoginItemStatus::requiresApproval;
+}
+
+views::View generalPane(const Model& m, const Services&) {
+  return GeneralPane(
+      {.status = m->statusLine(),
+       .launch = m->launchStatus(),
+       .launchAtLogin = platform::settingBinding(m, launchesAtLogin, &AppModel::setLaunchAtLogin),
+       .showSourceLabel = platform::settingBinding(m, &AppModel::showSourceLabel, &AppModel::setShowSourceLabel),
+       .updates = m->updates(),
+       .privacyPanes = privacyPanes(m),
+       .openLoginItems = action(m, &AppModel::openLoginItemsSettings),
+       .runOnboardingAgain = action(m, &AppModel::runOnboardingAgain)});
+}
+
+views::View switchingPane(const Model& m, const Services&) {
+  return SwitchingPane({.rules = m,
+                        .sources = m->sources(),
+                        .currentSourceID = m->currentSourceID(),
+                        .typoCorrection = m->typoCorrection(),
+                        .inputMethod = m->inputMethod(),
+                        .privacyPanes = privacyPanes(m)});
+}
+
+views::View diagnosticsPane(const Model& m, const Services&) {
+  return views::component<DiagnosticsPane>(m, m->diagnosticsFeed());
+}
+
+views::View aboutPane(const Model& m, const Services& services) {
+  // Read when used: the app fills the What's New hooks in after the model.
+  auto whatsNewAvailable = [weak = std::weak_ptr<AppModel>(m)] {
+    const auto model = weak.lock();
+    return model && model->whatsNewAvailable && model->whatsNewAvailable();
+  };
+  auto showWhatsNew = [weak = std::weak_ptr<AppModel>(m)] {
+    const auto model = weak.lock();
+    if (model && model->onShowWhatsNew) model->onShowWhatsNew();
+  };
+  return views::component<AboutPane>(AboutPaneContent{.version = m->appVersion(),
+                                                      .updates = m->updates(),
+                                                      .whatsNewAvailable = std::move(whatsNewAvailable),
+                                                      .showWhatsNew = std::move(showWhatsNew),
+                                                      .workspace = services.workspace},
+                                     services.appIcon);
+}
+
+// The panes the app has a view for and how each is made from the app
+// model: the one place that reads the model for them, handing each pane
+// its pieces. Features that bring a pane add its row here.
 Maker makerOf(SettingsPane pane) {
-  using Workspace = std::shared_ptr<platform::Workspace>;
-  using Model = std::shared_ptr<AppModel>;
   switch (pane) {
-    case SettingsPane::general:
-      return [](const Model& m, const Workspace&) { return views::component<GeneralPane>(m); };
-    case SettingsPane::switching: return [](const Model& m, const Workspace&) { return SwitchingPane(m); };
-    case SettingsPane::diagnostics:
-      return
-          [](const Model& m, const Workspace&) { return views::component<DiagnosticsPane>(m, m->diagnosticsFeed()); };
-    case SettingsPane::about:
-      return [](const Model& m, const Workspace& w) { return views::component<AboutPane>(m, w); };
+    case SettingsPane::general: return generalPane;
+    case SettingsPane::switching: return switchingPane;
+    case SettingsPane::diagnostics: return diagnosticsPane;
+    case SettingsPane::about: return aboutPane;
     default: return nullptr;
   }
 }
@@ -53,8 +113,8 @@ views::View SidebarRow(SettingsPane pane, bool isSelected, std::function<void()>
 }
 
 SettingsView::SettingsView(std::shared_ptr<AppModel> model, std::shared_ptr<SettingsNavigation> navigation,
-                           std::shared_ptr<platform::Workspace> workspace)
-    : model_(std::move(model)), navigation_(std::move(navigation)), workspace_(std::move(workspace)) {
+                           Services services)
+    : model_(std::move(model)), navigation_(std::move(navigation)), services_(std::move(services)) {
   observe(*model_);
   observe(*navigation_);
 }
@@ -67,9 +127,9 @@ std::vector<SettingsPane> SettingsView::availablePanes() {
 }
 
 views::View SettingsView::paneView(SettingsPane pane, const std::shared_ptr<AppModel>& model,
-                                   const std::shared_ptr<platform::Workspace>& workspace) {
+                                   const Services& services) {
   const Maker make = makerOf(pane);
-  return make ? make(model, workspace) : views::EmptyView();
+  return make ? make(model, services) : views::EmptyView();
 }
 
 views::View SettingsView::sidebar() const {
@@ -103,7 +163,7 @@ views::View SettingsView::body() {
   const SettingsPane selected = navigation_->pane();
   return HStack(VAlign::center, 0,
                 {sidebar(), Divider(),
-                 paneView(selected, model_, workspace_)
+                 paneView(selected, model_, services_)
                      .id(std::string(toRaw(selected)))
                      .frame({.maxWidth = infinity, .maxHeight = infinity, .alignment = Alignment::topLeading})})
       .frame({.minWidth = minimumWidth, .minHeight = minimumHeight});

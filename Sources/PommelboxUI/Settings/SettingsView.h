@@ -13,7 +13,10 @@
 
 namespace platform {
 class Workspace;
+namespace views {
+struct Bitmap;
 }
+}  // namespace platform
 
 namespace pommelbox {
 
@@ -29,23 +32,30 @@ class SettingsView final : public platform::views::Component {
   static constexpr double minimumHeight = 480;
   static constexpr double sidebarWidth = 220;
 
-  // `workspace` is what the About pane opens its feedback page with.
-  SettingsView(std::shared_ptr<AppModel> model, std::shared_ptr<SettingsNavigation> navigation,
-               std::shared_ptr<platform::Workspace> workspace);
+  // What the panes use besides the model, kept by the window for as long as
+  // it lives.
+  struct Services {
+    // What the About pane opens its feedback page with.
+    std::shared_ptr<platform::Workspace> workspace;
+    // The icon the About pane shows; none: no icon.
+    std::shared_ptr<const platform::views::Bitmap> appIcon;
+  };
+
+  SettingsView(std::shared_ptr<AppModel> model, std::shared_ptr<SettingsNavigation> navigation, Services services);
   platform::views::View body() override;
 
   // The panes the app has a view for, in sidebar order.
   static std::vector<SettingsPane> availablePanes();
   // The view of `pane`; an empty view for a pane the app has no view for.
   static platform::views::View paneView(SettingsPane pane, const std::shared_ptr<AppModel>& model,
-                                        const std::shared_ptr<platform::Workspace>& workspace);
+                                        const Services& services);
 
  private:
   platform::views::View sidebar() const;
 
   std::shared_ptr<AppModel> model_;
   std::shared_ptr<SettingsNavigation> navigation_;
-  std::shared_ptr<platform::Workspace> workspace_;
+  Services services_;
 };
 
 }  // namespace pommelbox

@@ -4,6 +4,7 @@
 #include "Platform/Views/ViewHost.h"
 #include "Platform/Views/Views.h"
 #include "PommelboxCore/Diagnostics/DiagnosticsRecorder.h"
+#include "PommelboxUI/App/AppIcon.h"
 #include "PommelboxUI/App/AppModel.h"
 #include "PommelboxUI/L10n/L10n.h"
 #include "PommelboxUI/Settings/SettingsView.h"
@@ -42,8 +43,11 @@ void SettingsWindowController::build() {
   window_ = deps_.windows->makeWindow({.style = platform::Window::titled | platform::Window::closable |
                                                 platform::Window::miniaturizable | platform::Window::resizable,
                                        .title = L10n::t(L10n::Key::appName)});
-  window_->setContent([model = deps_.model, navigation = navigation_, workspace = deps_.workspace] {
-    return views::component<SettingsView>(model, navigation, workspace);
+  // Read once for the window, which lives as long as the app: the About
+  // pane is made anew each time it is shown.
+  window_->setContent([model = deps_.model, navigation = navigation_,
+                       services = SettingsView::Services{.workspace = deps_.workspace, .appIcon = AppIcon::bundled()}] {
+    return views::component<SettingsView>(model, navigation, services);
   });
   window_->setContentSize({contentWidth, contentHeight});
   window_->setContentMinSize({contentWidth, minimumContentHeight});

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "Platform/AppKit/StatusBar.h"
+#include "Platform/Foundation/Passkey.h"
 #include "Platform/Foundation/Subscription.h"
 #include "Platform/Views/Color.h"
 #include "Platform/Views/DrawnImage.h"
@@ -95,7 +96,7 @@ class StatusItemController final : public platform::StatusMenuDelegate,
   static std::optional<platform::views::DrawnImage> buttonImage(const StatusItemAppearance& appearance);
 
  private:
-  struct Token {};
+  using Token = platform::Passkey<StatusItemController>;
 
  public:
   StatusItemController(Token, Dependencies dependencies);

@@ -41,6 +41,7 @@
 #include <string_view>
 #include <vector>
 
+#include "Platform/Foundation/Passkey.h"
 #include "Platform/Foundation/PropertyList.h"
 #include "Platform/Foundation/Published.h"
 #include "Platform/Foundation/Setting.h"
@@ -154,7 +155,10 @@ class InputMethodController final : public InputMethodControlling,
   // switch as usual.
   bool selectIMEIfPreferred();
 
-  struct Token {};
+ private:
+  using Token = platform::Passkey<InputMethodController>;
+
+ public:
   InputMethodController(Token, Dependencies dependencies);
 
  private:

@@ -2,9 +2,9 @@
 
 #include <vector>
 
+#include "Platform/Foundation/SettingBinding.h"
 #include "Platform/Views/Views.h"
 #include "PommelboxCore/Typo/IMEWordResolver.h"
-#include "PommelboxUI/App/AppModel.h"
 #include "PommelboxUI/L10n/L10n.h"
 #include "PommelboxUI/Style/ButtonStyles.h"
 #include "PommelboxUI/Style/Design.h"
@@ -17,8 +17,6 @@ using L10n::Key;
 using Status = PommelIMEInstaller::Status;
 
 namespace {
-
-View note(Key key) { return Text(L10n::t(key)).font(TextStyle::callout).foreground(Color::secondaryLabel); }
 
 View statusLine(const InputMethodControlling& ime) {
   Key key = Key::imeStatusReady;
@@ -63,7 +61,7 @@ View actions(const std::shared_ptr<InputMethodControlling>& ime) {
       }
       buttons.push_back(keyboardSettings);
       if (ime->updateAvailable()) {
-        buttons.push_back(Text(L10n::t(Key::imeUpdateAvailable)).font(TextStyle::callout).foreground(Color::orange));
+        buttons.push_back(warningNote(L10n::t(Key::imeUpdateAvailable)));
         buttons.push_back(
             Button(L10n::t(Key::imeReinstall), [ime] { ime->install(); }).buttonStyle(SecondaryButtonStyle{}));
       }
@@ -73,15 +71,21 @@ View actions(const std::shared_ptr<InputMethodControlling>& ime) {
   return HStack(VAlign::center, 8, std::move(buttons));
 }
 
+// Shows on until the input method has told its state.
+bool autoConvert(const InputMethodControlling& ime) { return ime.state() ? ime.state()->autoConvert : true; }
+
 }  // namespace
 
-InputMethodSection::InputMethodSection(std::shared_ptr<AppModel> model) : model_(std::move(model)) { observe(*model_); }
+InputMethodSection::InputMethodSection(std::shared_ptr<InputMethodControlling> inputMethod, PrivacyPanes privacyPanes)
+    : inputMethod_(std::move(inputMethod)), privacyPanes_(std::move(privacyPanes)) {
+  observe(*inputMethod_);
+}
 
 View InputMethodSection::body() {
-  const std::shared_ptr<InputMethodControlling> ime = model_->inputMethod();
+  const std::shared_ptr<InputMethodControlling> ime = inputMethod_;
   std::vector<View> rows{
       Text(L10n::t(Key::imeTitle)).fontWeight(FontWeight::semibold),
-      note(Key::imeDesc),
+      note(L10n::t(Key::imeDesc)),
       statusLine(*ime),
   };
   if (ime->status() != Status::notBundled) {
@@ -90,45 +94,31 @@ View InputMethodSection::body() {
           VStack(HAlign::leading, 4,
                  {
                      Text(L10n::t(Key::imeGuideTitle)).font(TextStyle::callout).fontWeight(FontWeight::semibold),
-                     note(Key::imeGuide1),
-                     note(Key::imeGuide2),
-                     note(Key::imeGuide3),
+                     note(L10n::t(Key::imeGuide1)),
+                     note(L10n::t(Key::imeGuide2)),
+                     note(L10n::t(Key::imeGuide3)),
                  }));
     }
     rows.push_back(actions(ime));
     if (const auto& notice = ime->notice()) {
-      rows.push_back(Text(*notice).font(TextStyle::callout).foreground(Color::orange));
+      rows.push_back(warningNote(*notice));
     }
     if (ime->status() == Status::ready) {
-      rows.push_back(
-          VStack(HAlign::leading, 8,
-                 {
-                     Divider(),
-                     HStack({
-                         Text(L10n::t(Key::imeAutoConvert)).fontWeight(FontWeight::semibold),
-                         Spacer(),
-                         Toggle("", Binding<bool>([ime] { return ime->state() ? ime->state()->autoConvert : true; },
-                                                  [ime](bool on) { ime->setAutoConvert(on); }))
-                             .toggleStyle(ToggleStyle::switchStyle)
-                             .labelsHidden()
-                             .accessibilityIdentifier(autoConvertIdentifier),
-                     }),
-                     note(Key::imeShiftSpaceHint),
-                 }));
+      rows.push_back(VStack(
+          HAlign::leading, 8,
+          {
+              Divider(),
+              switchRow(Text(L10n::t(Key::imeAutoConvert)).fontWeight(FontWeight::semibold),
+                        platform::settingBinding(ime, autoConvert, &InputMethodControlling::setAutoConvert, true),
+                        autoConvertIdentifier),
+              note(L10n::t(Key::imeShiftSpaceHint)),
+          }));
     }
     rows.push_back(VStack(HAlign::leading, 6,
                           {
                               Divider(),
-                              note(Key::imePermissionNote),
-                              HStack(VAlign::center, 8,
-                                     {
-                                         Button(L10n::t(Key::actionOpenAccessibility),
-                                                [model = model_] { model->openAccessibilitySettings(); })
-                                             .buttonStyle(SecondaryButtonStyle{}),
-                                         Button(L10n::t(Key::actionOpenInputMonitoring),
-                                                [model = model_] { model->openInputMonitoringSettings(); })
-                                             .buttonStyle(SecondaryButtonStyle{}),
-                                     }),
+                              note(L10n::t(Key::imePermissionNote)),
+                              HStack(VAlign::center, 8, privacyPaneButtons(privacyPanes_)),
                           }));
   }
   return VStack(HAlign::leading, 10, std::move(rows)).modifier(Card{16}).onAppear([ime] { ime->refresh(true); });

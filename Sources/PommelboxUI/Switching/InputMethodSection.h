@@ -5,26 +5,28 @@
 // reinstall, the Keyboard settings), the controller's notice, the
 // auto-convert switch once ready, and a note on the two privacy permissions
 // with the panes to open. No state of its own: it reads the input-method
-// controller afresh at each rebuild, and asks it for a deep refresh each
-// time it comes on screen.
+// controller afresh at each rebuild, redraws on its changes, and asks it
+// for a deep refresh each time it comes on screen.
 
 #include <memory>
 
 #include "Platform/Views/Component.h"
+#include "PommelboxUI/Style/Rows.h"
 
 namespace pommelbox {
 
-class AppModel;
+class InputMethodControlling;
 
 class InputMethodSection final : public platform::views::Component {
  public:
-  explicit InputMethodSection(std::shared_ptr<AppModel> model);
+  InputMethodSection(std::shared_ptr<InputMethodControlling> inputMethod, PrivacyPanes privacyPanes);
   platform::views::View body() override;
 
   static constexpr const char* autoConvertIdentifier = "ime.autoConvert";
 
  private:
-  std::shared_ptr<AppModel> model_;
+  std::shared_ptr<InputMethodControlling> inputMethod_;
+  PrivacyPanes privacyPanes_;
 };
 
 }  // namespace pommelbox

@@ -127,6 +127,9 @@ View RulesSection::row(const Rule& rule) {
                       .help(L10n::t(primary ? Key::ruleGuestPrimaryOn : Key::ruleGuestPrimary))
                       .disabled(locked || !rule.enabled)
                       .accessibilityIdentifier(starIdentifier(rule.id)));
+  // A refused switch or delete needs nothing more: the model answers no
+  // reason, only that nothing changed, and the redraw after the tap shows
+  // the row as stored (the switch reads the row's copy of the rule).
   items.push_back(
       Toggle("", Binding<bool>([enabled = rule.enabled] { return enabled; },
                                [model = model_, id = rule.id](bool on) { (void)model->setRuleEnabled(id, on); }))

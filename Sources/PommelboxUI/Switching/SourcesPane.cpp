@@ -3,30 +3,27 @@
 #include <vector>
 
 #include "Platform/Views/Views.h"
-#include "PommelboxUI/App/AppModel.h"
 #include "PommelboxUI/L10n/L10n.h"
 #include "PommelboxUI/StatusMenu/SourceLabel.h"
 #include "PommelboxUI/Style/Design.h"
+#include "PommelboxUI/Style/Rows.h"
 
 namespace pommelbox {
 
 using namespace platform::views;
 using L10n::Key;
 
-SourcesSection::SourcesSection(std::shared_ptr<AppModel> model) : model_(std::move(model)) { observe(*model_); }
-
-View SourcesSection::body() {
-  const auto& sources = model_->sources();
+View SourcesSection(const std::vector<InputSourceInfo>& sources, const std::optional<std::string>& currentSourceID) {
   std::vector<View> parts{
       Text(L10n::t(Key::sourcesTitle)).font(TextStyle::headline),
-      Text(L10n::t(Key::sourcesHelp)).font(TextStyle::callout).foreground(Color::secondaryLabel),
+      note(L10n::t(Key::sourcesHelp)),
   };
   if (sources.empty()) {
     parts.push_back(Text(L10n::t(Key::sourcesEmpty)).foreground(Color::secondaryLabel));
   } else {
     std::vector<View> rows;
     for (std::size_t i = 0; i < sources.size(); ++i) {
-      const bool current = model_->currentSourceID() == sources[i].id;
+      const bool current = currentSourceID == sources[i].id;
       View row = SourceRow(sources[i], current);
       rows.push_back((i == 0 ? row : VStack(HAlign::center, 0, {Divider(), row})).id(sources[i].id));
     }

@@ -2,26 +2,21 @@
 // The read-only list of the Mac's enabled keyboard input sources in the
 // switching pane: each row shows the source's label badge, its name and
 // identifier (which the user can select and copy), a pill on the source in
-// use and a note on one that cannot be selected. Redrawn whenever the app
-// model publishes new sources or a new current source; it changes nothing.
+// use and a note on one that cannot be selected. It shows the sources it is
+// given, as the app model publishes them, and changes nothing.
 
-#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
 
-#include "Platform/Views/Component.h"
+#include "Platform/Views/View.h"
 #include "PommelboxCore/InputSourceInfo.h"
 
 namespace pommelbox {
 
-class AppModel;
-
-class SourcesSection final : public platform::views::Component {
- public:
-  explicit SourcesSection(std::shared_ptr<AppModel> model);
-  platform::views::View body() override;
-
- private:
-  std::shared_ptr<AppModel> model_;
-};
+// The sources in their order; `currentSourceID` marks the one in use.
+platform::views::View SourcesSection(const std::vector<InputSourceInfo>& sources,
+                                     const std::optional<std::string>& currentSourceID);
 
 // One source's row.
 platform::views::View SourceRow(const InputSourceInfo& source, bool isCurrent);

@@ -12,17 +12,21 @@ namespace pommelbox {
 
 using namespace platform::views;
 
-View SwitchingPane(const std::shared_ptr<AppModel>& model) {
-  return PaneContainer(L10n::t(L10n::Key::tabSwitching), L10n::t(L10n::Key::rulesSubtitle), true,
-                       {
-                           component<RulesSection>(model),
-                           Divider(),
-                           component<SourcesSection>(model),
-                           Divider(),
-                           component<TypoCorrectionSection>(model),
-                           Divider(),
-                           component<InputMethodSection>(model),
-                       });
+View SwitchingPane(const SwitchingPaneContent& content) {
+  std::vector<View> sections{
+      component<RulesSection>(content.rules),
+      Divider(),
+      SourcesSection(content.sources, content.currentSourceID),
+  };
+  if (content.typoCorrection) {
+    sections.push_back(Divider());
+    sections.push_back(component<TypoCorrectionSection>(content.typoCorrection, content.privacyPanes));
+  }
+  if (content.inputMethod) {
+    sections.push_back(Divider());
+    sections.push_back(component<InputMethodSection>(content.inputMethod, content.privacyPanes));
+  }
+  return PaneContainer(L10n::t(L10n::Key::tabSwitching), L10n::t(L10n::Key::rulesSubtitle), true, std::move(sections));
 }
 
 }  // namespace pommelbox

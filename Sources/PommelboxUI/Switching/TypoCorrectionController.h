@@ -39,6 +39,7 @@
 #include <string_view>
 #include <vector>
 
+#include "Platform/Foundation/Passkey.h"
 #include "Platform/Foundation/Published.h"
 #include "Platform/Foundation/Setting.h"
 #include "PommelboxCore/Typo/TypingLanguage.h"
@@ -137,7 +138,10 @@ class TypoCorrectionController final : public TypoCorrectionControlling,
   void removeExcluded(std::string_view bundleID);
   void resetExcluded();
 
-  struct Token {};
+ private:
+  using Token = platform::Passkey<TypoCorrectionController>;
+
+ public:
   TypoCorrectionController(Token, Dependencies dependencies);
 
  private:

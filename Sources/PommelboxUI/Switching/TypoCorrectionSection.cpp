@@ -2,9 +2,9 @@
 
 #include <vector>
 
+#include "Platform/Foundation/SettingBinding.h"
 #include "Platform/Views/Views.h"
 #include "PommelboxCore/Notes/TextRules.h"
-#include "PommelboxUI/App/AppModel.h"
 #include "PommelboxUI/L10n/L10n.h"
 #include "PommelboxUI/Style/ButtonStyles.h"
 #include "PommelboxUI/Style/Design.h"
@@ -14,60 +14,37 @@ namespace pommelbox {
 
 using namespace platform::views;
 using L10n::Key;
+using Typo = TypoCorrectionControlling;
 
-namespace {
-
-View switchRow(std::string title, Binding<bool> isOn, const char* identifier) {
-  return HStack({
-      Text(std::move(title)).fontWeight(FontWeight::semibold),
-      Spacer(),
-      Toggle("", std::move(isOn))
-          .toggleStyle(ToggleStyle::switchStyle)
-          .labelsHidden()
-          .accessibilityIdentifier(identifier),
-  });
-}
-
-View note(Key key) { return Text(L10n::t(key)).font(TextStyle::callout).foreground(Color::secondaryLabel); }
-
-}  // namespace
-
-TypoCorrectionSection::TypoCorrectionSection(std::shared_ptr<AppModel> model) : model_(std::move(model)) {
-  observe(*model_);
+TypoCorrectionSection::TypoCorrectionSection(std::shared_ptr<TypoCorrectionControlling> typo, PrivacyPanes privacyPanes)
+    : typo_(std::move(typo)), privacyPanes_(std::move(privacyPanes)) {
+  observe(*typo_);
 }
 
 View TypoCorrectionSection::body() {
-  const std::shared_ptr<TypoCorrectionControlling> typo = model_->typoCorrection();
+  const std::shared_ptr<Typo> typo = typo_;
   std::vector<View> rows{
-      switchRow(L10n::t(Key::typoTitle),
-                Binding<bool>([typo] { return typo->isEnabled(); }, [typo](bool on) { typo->setEnabled(on); }),
-                enabledIdentifier),
-      note(Key::typoDesc),
-      note(Key::typoPrivacy),
+      switchRow(Text(L10n::t(Key::typoTitle)).fontWeight(FontWeight::semibold),
+                platform::settingBinding(typo, &Typo::isEnabled, &Typo::setEnabled), enabledIdentifier),
+      note(L10n::t(Key::typoDesc)),
+      note(L10n::t(Key::typoPrivacy)),
   };
   if (const auto& notice = typo->notice()) {
-    rows.push_back(HStack(
-        VAlign::center, 8,
-        {
-            Text(*notice).font(TextStyle::callout).foreground(Color::orange),
-            Button(L10n::t(Key::actionOpenAccessibility), [model = model_] { model->openAccessibilitySettings(); })
-                .buttonStyle(SecondaryButtonStyle{}),
-            Button(L10n::t(Key::actionOpenInputMonitoring), [model = model_] { model->openInputMonitoringSettings(); })
-                .buttonStyle(SecondaryButtonStyle{}),
-        }));
+    std::vector<View> items{warningNote(*notice)};
+    for (View& button : privacyPaneButtons(privacyPanes_)) items.push_back(std::move(button));
+    rows.push_back(HStack(VAlign::center, 8, std::move(items)));
   }
   rows.push_back(Divider());
-  rows.push_back(switchRow(
-      L10n::t(Key::typoSpelling),
-      Binding<bool>([typo] { return typo->koreanSpellingEnabled(); }, [typo](bool on) { typo->setKoreanSpelling(on); }),
-      spellingIdentifier));
-  rows.push_back(note(Key::typoSpellingHint));
+  rows.push_back(switchRow(Text(L10n::t(Key::typoSpelling)).fontWeight(FontWeight::semibold),
+                           platform::settingBinding(typo, &Typo::koreanSpellingEnabled, &Typo::setKoreanSpelling),
+                           spellingIdentifier));
+  rows.push_back(note(L10n::t(Key::typoSpellingHint)));
   rows.push_back(Divider());
 
   const auto& words = typo->exceptionWords();
   std::vector<View> exceptions{
       Text(L10n::t(Key::typoExceptionsTitle, static_cast<std::int64_t>(words.size()))).fontWeight(FontWeight::semibold),
-      note(Key::typoExceptionsHint),
+      note(L10n::t(Key::typoExceptionsHint)),
       HStack(VAlign::center, 8,
              {
                  TextField(L10n::t(Key::typoExceptionPlaceholder), bind(newException_), [this] { addException(); })
@@ -78,9 +55,7 @@ View TypoCorrectionSection::body() {
                      .disabled(text_rules::trimmingWhitespace(newException_).empty()),
              }),
   };
-  if (exceptionInvalid_) {
-    exceptions.push_back(Text(L10n::t(Key::typoExceptionInvalid)).font(TextStyle::callout).foreground(Color::orange));
-  }
+  if (exceptionInvalid_) exceptions.push_back(warningNote(L10n::t(Key::typoExceptionInvalid)));
   exceptions.push_back(ForEach(
       words, [](const std::string& w) { return w; },
       [typo](const std::string& word) {
@@ -96,7 +71,7 @@ View TypoCorrectionSection::body() {
 }
 
 void TypoCorrectionSection::addException() {
-  const bool added = model_->typoCorrection()->addException(newException_);
+  const bool added = typo_->addException(newException_);
   exceptionInvalid_ = !added;
   if (added) newException_.clear();
   invalidate();

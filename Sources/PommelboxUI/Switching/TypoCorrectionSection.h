@@ -1,23 +1,24 @@
 #pragma once
 // The switching pane's card for live typo correction: its switch, what it
 // does and keeps private, the controller's notice with the two privacy
-// panes to open, Korean spelling, and the exception words. Its only state
-// is the word being typed and whether the last word offered was refused: a
-// refused word stays in the field with the refusal under it; an added one
-// empties the field.
+// panes to open, Korean spelling, and the exception words. It shows the
+// controller and redraws on its changes; its only state is the word being
+// typed and whether the last word offered was refused: a refused word stays
+// in the field with the refusal under it; an added one empties the field.
 
 #include <memory>
 #include <string>
 
 #include "Platform/Views/Component.h"
+#include "PommelboxUI/Style/Rows.h"
 
 namespace pommelbox {
 
-class AppModel;
+class TypoCorrectionControlling;
 
 class TypoCorrectionSection final : public platform::views::Component {
  public:
-  explicit TypoCorrectionSection(std::shared_ptr<AppModel> model);
+  TypoCorrectionSection(std::shared_ptr<TypoCorrectionControlling> typo, PrivacyPanes privacyPanes);
   platform::views::View body() override;
 
   static constexpr const char* enabledIdentifier = "typo.enabled";
@@ -27,7 +28,8 @@ class TypoCorrectionSection final : public platform::views::Component {
  private:
   void addException();
 
-  std::shared_ptr<AppModel> model_;
+  std::shared_ptr<TypoCorrectionControlling> typo_;
+  PrivacyPanes privacyPanes_;
   std::string newException_;
   bool exceptionInvalid_ = false;
 };

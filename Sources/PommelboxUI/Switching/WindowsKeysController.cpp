@@ -108,10 +108,10 @@ void WindowsKeysController::wire() {
   tap.windowCloser = deps_.windowCloser;
   tap.keySender = deps_.keySender;
   tap.forceQuitOpener = deps_.forceQuitOpener;
-  if (auto live = std::dynamic_pointer_cast<LiveForceQuitOpener>(deps_.forceQuitOpener)) {
-    live->onFailure = [weak] {
+  if (deps_.forceQuitFailures) {
+    deps_.forceQuitFailures->setOnFailure([weak] {
       if (auto self = weak.lock()) self->forceQuitFailed();
-    };
+    });
   }
   if (deps_.finderCut) {
     deps_.finderCut->onArmed = [weak] {

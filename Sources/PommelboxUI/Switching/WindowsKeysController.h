@@ -40,6 +40,7 @@
 #include <string_view>
 #include <vector>
 
+#include "Platform/Foundation/Passkey.h"
 #include "Platform/Foundation/Published.h"
 #include "Platform/Foundation/Setting.h"
 #include "Platform/Foundation/Uuid.h"
@@ -59,6 +60,7 @@ namespace pommelbox {
 class CutNoticePresenting;
 class FileViewFocusProbing;
 class FinderCutCoordinator;
+class ForceQuitFailureReporting;
 class ForceQuitOpening;
 class GuestKeySending;
 class TextEditingProbing;
@@ -87,6 +89,9 @@ class WindowsKeysController final : public WindowsKeysControlling,
     std::shared_ptr<WindowClosing> windowCloser;
     std::shared_ptr<GuestKeySending> keySender;
     std::shared_ptr<ForceQuitOpening> forceQuitOpener;
+    // Tells when opening Force Quit failed (usually the opener itself);
+    // none: a failure shows no notice.
+    std::shared_ptr<ForceQuitFailureReporting> forceQuitFailures;
     // Shows the Finder-cut toast.
     std::shared_ptr<CutNoticePresenting> cutNotice;
     std::shared_ptr<platform::DefaultsDomain> settings;
@@ -161,7 +166,10 @@ class WindowsKeysController final : public WindowsKeysControlling,
   // Writes the list also when nothing was removed.
   void deletePreset(const platform::Uuid& id);
 
-  struct Token {};
+ private:
+  using Token = platform::Passkey<WindowsKeysController>;
+
+ public:
   WindowsKeysController(Token, Dependencies dependencies);
 
  private:

@@ -6,8 +6,10 @@
 #include "Platform/AppKit/Workspace.h"
 #include "Platform/Foundation/Defaults.h"
 #include "Platform/Foundation/DispatchQueue.h"
+#include "Platform/Foundation/Json.h"
 #include "Platform/Foundation/Log.h"
 #include "Platform/Foundation/Uuid.h"
+#include "Platform/Network/HttpTransport.h"
 #include "PommelboxCore/Update/UpdateChecking.h"
 #include "PommelboxCore/Update/VersionCompare.h"
 
@@ -18,13 +20,6 @@ namespace {
 const platform::Logger& logger() {
   static const platform::Logger log{"net.pommelfield.pommelbox", "update"};
   return log;
-}
-
-platform::DispatchQueue& checkQueue() {
-  // Never destroyed: a check may still be waiting on the network when the
-  // process ends, and nothing should wait for it then.
-  static platform::DispatchQueue* const queue = new platform::DispatchQueue("pommelbox.update.check");
-  return *queue;
 }
 
 // Only a stored flag counts; anything else under the key leaves checks on.
@@ -64,14 +59,16 @@ std::shared_ptr<UpdateController> UpdateController::make(Dependencies dependenci
   if (!dependencies.checker) throw std::invalid_argument("the update controller needs a checker");
   if (!dependencies.defaults) throw std::invalid_argument("the update controller needs a defaults domain");
   if (!dependencies.now) dependencies.now = &platform::wallClockNow;
+  std::shared_ptr<platform::DispatchQueue> checkQueue;
   if (!dependencies.background) {
     if (dependencies.mainQueue != nullptr) {
-      dependencies.background = [](std::function<void()> job) { checkQueue().async(std::move(job)); };
+      checkQueue = std::make_shared<platform::DispatchQueue>("pommelbox.update.check");
+      dependencies.background = [queue = checkQueue.get()](std::function<void()> job) { queue->async(std::move(job)); };
     } else {
       dependencies.background = [](std::function<void()> job) { job(); };
     }
   }
-  return std::make_shared<UpdateController>(Token{}, std::move(dependencies));
+  return std::make_shared<UpdateController>(Token{}, std::move(dependencies), std::move(checkQueue));
 }
 
 std::shared_ptr<UpdateController> UpdateController::ephemeral() {
@@ -81,7 +78,8 @@ std::shared_ptr<UpdateController> UpdateController::ephemeral() {
                .defaults = platform::DefaultsDomain::ephemeral("pommelbox.update." + platform::newUuidString())});
 }
 
-UpdateController::UpdateController(Token, Dependencies dependencies)
+UpdateController::UpdateController(Token, Dependencies dependencies,
+                                   std::shared_ptr<platform::DispatchQueue> checkQueue)
     : currentVersion_(std::move(dependencies.currentVersion)),
       checker_(std::move(dependencies.checker)),
       defaults_(std::move(dependencies.defaults)),
@@ -89,13 +87,23 @@ UpdateController::UpdateController(Token, Dependencies dependencies)
       workspace_(std::move(dependencies.workspace)),
       now_(std::move(dependencies.now)),
       background_(std::move(dependencies.background)),
-      autoCheck_(this, defaults_, autoCheckDefinition()) {
+      autoCheck_(this, defaults_, autoCheckDefinition()),
+      checkQueue_(std::move(checkQueue)) {
   outbox_->mainQueue = dependencies.mainQueue;
 }
 
 UpdateController::~UpdateController() {
-  const std::lock_guard guard(outbox_->lock);
-  outbox_->closed = true;
+  {
+    const std::lock_guard guard(outbox_->lock);
+    outbox_->closed = true;
+  }
+  // A check may be waiting on the network, and nothing should wait for it
+  // here (at quit least of all). The queue's last job lets go of it, and a
+  // queue let go of by its own job ends its thread without waiting.
+  if (checkQueue_) {
+    platform::DispatchQueue& queue = *checkQueue_;
+    queue.async([last = std::move(checkQueue_)] {});
+  }
 }
 
 void UpdateController::setAutoCheck(bool enabled) { autoCheck_.set(enabled); }
@@ -111,12 +119,13 @@ void UpdateController::check(bool manual, std::function<void()> done) {
   background_(
       [weak = weak_from_this(), checker = checker_, outbox = outbox_, manual, previous, done = std::move(done)] {
         std::optional<LatestRelease> release;
+        // What went wrong is neither shown nor logged: the feed's body may be
+        // in it, and the state says all the user needs. Anything else the
+        // checker throws is a fault of the program and is not hidden here.
         try {
           release = checker->latest();
-        } catch (...) {
-          // What went wrong is neither shown nor logged: the feed's body may be
-          // in it, and the state says all the user needs.
-        }
+        } catch (const platform::network::UrlError&) {
+        } catch (const platform::json::DecodeError&) {}
         outbox->post([weak, release = std::move(release), manual, previous, done] {
           if (const auto self = weak.lock()) self->finish(release, manual, previous);
           if (done) done();

@@ -29,6 +29,7 @@
 #include <variant>
 
 #include "Platform/Foundation/Clock.h"
+#include "Platform/Foundation/Passkey.h"
 #include "Platform/Foundation/Setting.h"
 #include "PommelboxCore/Update/LatestRelease.h"
 
@@ -80,8 +81,8 @@ class UpdateController final : public platform::ObservableObject,
     std::shared_ptr<platform::Workspace> workspace;
     // Seconds since 1970; the system's clock when not given.
     platform::WallClock now;
-    // Runs a job off the main thread; the controllers' own serial queue when
-    // not given (with a main queue), else the calling thread.
+    // Runs a job off the main thread; when not given, a serial queue of the
+    // controller's own (with a main queue), else the calling thread.
     std::function<void(std::function<void()>)> background;
   };
 
@@ -90,7 +91,8 @@ class UpdateController final : public platform::ObservableObject,
   // "0.0.0", a checker that always fails, an in-memory defaults suite of its
   // own, no workspace.
   static std::shared_ptr<UpdateController> ephemeral();
-  // A check still running when the controller goes ends unheard.
+  // A check still running when the controller goes ends unheard, and is not
+  // waited for: its own queue's thread ends once the check is over.
   ~UpdateController() override;
 
   const State& state() const { return state_.get(); }
@@ -99,6 +101,8 @@ class UpdateController final : public platform::ObservableObject,
 
   // Stores the choice at once; neither starts nor stops a check.
   void setAutoCheck(bool enabled);
+  // The automatic-check switch's binding, straight to the stored choice.
+  platform::views::Binding<bool> autoCheckBinding() const { return autoCheck_.binding(); }
   // One check; `done` runs on the main thread once its outcome is published
   // (at once when a check is already running and this one is dropped).
   void check(bool manual, std::function<void()> done = {});
@@ -112,10 +116,10 @@ class UpdateController final : public platform::ObservableObject,
   platform::Published<State>& statePublisher() { return state_; }
 
  private:
-  struct Token {};
+  using Token = platform::Passkey<UpdateController>;
 
  public:
-  UpdateController(Token, Dependencies dependencies);
+  UpdateController(Token, Dependencies dependencies, std::shared_ptr<platform::DispatchQueue> checkQueue);
 
  private:
   // Where a check's outcome goes from the checker's thread. The controller
@@ -134,6 +138,8 @@ class UpdateController final : public platform::ObservableObject,
   std::function<void(std::function<void()>)> background_;
   platform::Published<State> state_{this, Idle{}};
   platform::Setting<bool> autoCheck_;
+  // The queue checks run on when the caller gave none; null otherwise.
+  std::shared_ptr<platform::DispatchQueue> checkQueue_;
 };
 
 bool isChecking(const UpdateController::State& state);

@@ -4,6 +4,7 @@
 #include "PommelboxUI/L10n/L10n.h"
 #include "PommelboxUI/Style/ButtonStyles.h"
 #include "PommelboxUI/Style/Design.h"
+#include "PommelboxUI/Style/Rows.h"
 #include "PommelboxUI/Update/UpdateController.h"
 
 namespace pommelbox {
@@ -29,11 +30,11 @@ views::View UpdateStatusRow::body() {
   const UpdateController::State& state = updates_->state();
   View outcome;
   if (std::holds_alternative<UpdateController::Checking>(state)) {
-    outcome = Text(L10n::t(Key::updChecking)).font(TextStyle::callout).foreground(Color::secondaryLabel);
+    outcome = note(L10n::t(Key::updChecking));
   } else if (std::holds_alternative<UpdateController::UpToDate>(state)) {
-    outcome = Text(L10n::t(Key::updUpToDate)).font(TextStyle::callout).foreground(Color::secondaryLabel);
+    outcome = note(L10n::t(Key::updUpToDate));
   } else if (std::holds_alternative<UpdateController::Failed>(state)) {
-    outcome = Text(L10n::t(Key::updFailed)).font(TextStyle::callout).foreground(Color::orange);
+    outcome = warningNote(L10n::t(Key::updFailed));
   } else if (const LatestRelease* release = availableRelease(state)) {
     outcome = Group({Text(L10n::t(Key::updAvailable, release->version))
                          .font(Font(TextStyle::callout).withWeight(FontWeight::semibold)),
@@ -56,8 +57,7 @@ views::View UpdateBanner::body() {
   if (release == nullptr) return EmptyView();
   std::vector<View> lines{Text(L10n::t(Key::updAvailable, release->version)).fontWeight(FontWeight::semibold)};
   // The notes as the feed wrote them, not a key to look up.
-  if (release->notes && !release->notes->empty())
-    lines.push_back(Text(*release->notes).font(TextStyle::callout).foreground(Color::secondaryLabel).lineLimit(2));
+  if (release->notes && !release->notes->empty()) lines.push_back(note(*release->notes).lineLimit(2));
   return HStack(VAlign::center, 10,
                 {Image("arrow.down.circle.fill"_symbol).foreground(Color::accentColor),
                  VStack(HAlign::leading, 2, std::move(lines)), Spacer(), downloadButton(updates_)})
@@ -70,11 +70,7 @@ UpdateAutoRow::UpdateAutoRow(std::shared_ptr<UpdateController> updates) : update
 
 views::View UpdateAutoRow::body() {
   using namespace views;
-  return HStack({Text(L10n::t(Key::updAuto)), Spacer(),
-                 Toggle("", Binding<bool>([updates = updates_] { return updates->autoCheck(); },
-                                          [updates = updates_](bool on) { updates->setAutoCheck(on); }))
-                     .toggleStyle(ToggleStyle::switchStyle)
-                     .labelsHidden()});
+  return switchRow(Text(L10n::t(Key::updAuto)), updates_->autoCheckBinding());
 }
 
 }  // namespace pommelbox

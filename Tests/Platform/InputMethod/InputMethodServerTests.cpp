@@ -6,13 +6,16 @@
 
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -147,18 +150,19 @@ class LoopHold {
   std::promise<void> released_;
 };
 
-// The server and its run loop, on their own thread.
+// The server and its run loop, on their own thread. The loop belongs to
+// the fixture, not to the thread's stack: the thread may return from `run`
+// before `stop()` has finished touching the loop.
 class ServerThread {
  public:
   ServerThread(const std::string& folder, Journal& journal, std::string name = kName, double timeout = 1.0) {
     std::promise<void> ready;
     thread_ = std::thread([&, name, timeout] {
-      RunLoop loop;
-      loop_ = &loop;
+      loop_.bindToCurrentThread();
       server_ = std::make_unique<InputMethodServer>(InputMethodServer::Options{.connectionName = name,
                                                                                .bundleIdentifier = "test.ime",
                                                                                .folder = folder,
-                                                                               .loop = &loop,
+                                                                               .loop = &loop_,
                                                                                .clientTimeout = timeout},
                                                     [&journal] {
                                                       std::lock_guard lock(journal.mutex);
@@ -166,30 +170,30 @@ class ServerThread {
                                                           journal, ++journal.controllers);
                                                     });
       ready.set_value();
-      loop.run([this] { return stopping_.load(); });
+      loop_.run([this] { return stopping_.load(); });
       server_.reset();
     });
     ready.get_future().wait();
   }
   ~ServerThread() {
     stopping_ = true;
-    loop_->stop();
+    loop_.stop();
     thread_.join();
   }
   // Read only while the server's thread waits in its loop.
   InputMethodServer& server() { return *server_; }
   std::size_t connections() {
     std::promise<std::size_t> count;
-    loop_->post([&] { count.set_value(server_->connectionCount()); });
+    loop_.post([&] { count.set_value(server_->connectionCount()); });
     return count.get_future().get();
   }
-  std::unique_ptr<LoopHold> hold() { return std::make_unique<LoopHold>(*loop_); }
+  std::unique_ptr<LoopHold> hold() { return std::make_unique<LoopHold>(loop_); }
 
  private:
-  std::thread thread_;
-  RunLoop* loop_ = nullptr;
-  std::unique_ptr<InputMethodServer> server_;
+  RunLoop loop_{RunLoop::Unbound{}};
   std::atomic<bool> stopping_{false};
+  std::unique_ptr<InputMethodServer> server_;
+  std::thread thread_;
 };
 
 // A socket to the server that says whatever a test wants.
@@ -204,6 +208,19 @@ class RawPeer {
   ~RawPeer() { ::close(fd_); }
   bool connected() const { return connected_; }
   void send(const std::string& bytes) { (void)::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL); }
+  // Sends without waiting for room; false once the server has closed the
+  // connection (a frame that finds no room is not sent at all).
+  bool offer(const std::string& bytes) {
+    const ssize_t n = ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+    return n == static_cast<ssize_t>(bytes.size()) || (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK));
+  }
+  // True while the server keeps the connection (nothing from it, or what
+  // it sent, is waiting; no end of stream).
+  bool keptByServer() {
+    char byte = 0;
+    const ssize_t n = ::recv(fd_, &byte, 1, MSG_PEEK | MSG_DONTWAIT);
+    return n > 0 || (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK));
+  }
   // True once the server has closed the connection (what it sent is skipped).
   bool closedByServer() {
     for (;;) {
@@ -411,6 +428,71 @@ TEST_F(InputMethodServerTest, AClientThatKeepsTheServerWaitingIsDropped) {
     EXPECT_TRUE(mute.closedByServer());
   }
   EXPECT_EQ(good->keyDown(2, 0, "d"), false);
+}
+
+TEST_F(InputMethodServerTest, ClientsThatDoNotReadAreDroppedAndHoldUpNoOne) {
+  // Were the server to wait for room in a client's socket, it would wait
+  // far longer than the good client does for its answers.
+  ServerThread thread(folder, journal, kName, 3600.0);
+  auto text = std::make_shared<TextStub>();
+  auto good = connect(text);
+  ASSERT_TRUE(good->activate());
+  std::vector<std::unique_ptr<RawPeer>> silent;
+  for (int i = 0; i < 3; ++i) silent.push_back(std::make_unique<RawPeer>(socketPath));
+  std::vector<bool> dropped(silent.size(), false);
+  const std::string key = framed(R"({"kind": "keyDown", "id": 1, "keyCode": 0, "flags": 0, "characters": "a"})");
+
+  // Each key sends them a marked text and an answer they never read, until
+  // what waits for them passes the bound; the good client types meanwhile.
+  for (int round = 0; round < 100000 && std::count(dropped.begin(), dropped.end(), false) > 0; ++round) {
+    for (std::size_t i = 0; i < silent.size(); ++i) {
+      if (!dropped[i]) dropped[i] = !silent[i]->offer(key);
+    }
+    text->marked.clear();
+    ASSERT_EQ(good->keyDown(0, 0, "a"), true) << "round " << round;
+    ASSERT_EQ(text->marked, "ㅁ");
+  }
+  EXPECT_EQ(std::count(dropped.begin(), dropped.end(), true), 3);
+  EXPECT_EQ(thread.connections(), 1u);
+  EXPECT_TRUE(good->isConnected());
+}
+
+TEST_F(InputMethodServerTest, AtTheLimitTheClientIdleLongestMakesRoom) {
+  std::unique_ptr<ServerThread> thread;
+  {
+    // The limit follows the open-file limit at start: half of it.
+    rlimit previous{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &previous), 0);
+    rlimit lowered = previous;
+    lowered.rlim_cur = 64;
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &lowered), 0);
+    thread = std::make_unique<ServerThread>(folder, journal);
+    ::setrlimit(RLIMIT_NOFILE, &previous);
+  }
+  const std::size_t limit = thread->server().connectionLimit();
+  EXPECT_EQ(limit, 32u);
+
+  // The good client connects first and types while the others come.
+  auto text = std::make_shared<TextStub>();
+  auto good = connect(text);
+  ASSERT_TRUE(good->activate());
+  std::vector<std::unique_ptr<RawPeer>> idle;
+  for (std::size_t i = 0; i < limit + 8; ++i) {
+    idle.push_back(std::make_unique<RawPeer>(socketPath));
+    ASSERT_TRUE(idle.back()->connected());
+    // Answered once the server has taken the newcomer in.
+    ASSERT_EQ(good->keyDown(0, 0, "a"), true) << i;
+  }
+  EXPECT_EQ(thread->connections(), limit);
+  // The first nine were idle longest: the good client had typed since.
+  for (std::size_t i = 0; i < idle.size(); ++i) {
+    if (i < 9) {
+      EXPECT_TRUE(idle[i]->closedByServer()) << i;
+    } else {
+      EXPECT_TRUE(idle[i]->keptByServer()) << i;
+    }
+  }
+  EXPECT_TRUE(good->isConnected());
 }
 
 TEST_F(InputMethodServerTest, RandomAndTruncatedFramesNeverStopTheServer) {

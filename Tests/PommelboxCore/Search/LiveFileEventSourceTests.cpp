@@ -11,6 +11,7 @@
 
 #include "Platform/FileEvents/FileSystemEventStream.h"
 #include "Platform/FileEvents/FileSystemEventStreamControl.h"
+#include "PommelboxCore/Search/LiveFileEventSourceControl.h"
 #include "PommelboxCore/Search/LiveIndex.h"
 #include "PommelboxCore/Search/ParallelWalker.h"
 #include "Support/TempDir.h"
@@ -20,13 +21,6 @@ namespace {
 
 namespace fs = std::filesystem;
 namespace pf = platform::fs_event_flags;
-
-// Shows the running stream, which only a subclass may see.
-class InspectableSource final : public LiveFileEventSource {
- public:
-  using LiveFileEventSource::LiveFileEventSource;
-  using LiveFileEventSource::runningStream;
-};
 
 TEST(LiveFileEventSourceTests, MapsPlatformFlags) {
   EXPECT_EQ(LiveFileEventSource::flags(pf::itemCreated | pf::itemIsFile),
@@ -89,7 +83,7 @@ class WatchedTree : public ::testing::Test {
   }
 
   testing_support::TempDir dir_;
-  InspectableSource source_{0.02};
+  LiveFileEventSource source_{0.02};
   std::shared_ptr<LiveIndex> live_;
   std::mutex mutex_;
   std::condition_variable changed_;
@@ -114,7 +108,7 @@ TEST_F(WatchedTree, QueriesSeeCreatedDeletedAndRenamedFiles) {
 }
 
 TEST_F(WatchedTree, KernelQueueOverflowForcesARescan) {
-  platform::FileSystemEventStream* stream = source_.runningStream();
+  platform::FileSystemEventStream* stream = controlOf(source_).runningStream();
   ASSERT_NE(stream, nullptr);
   controlOf(*stream).setReadingPaused(true);
   int limit = 16384;
@@ -126,16 +120,16 @@ TEST_F(WatchedTree, KernelQueueOverflowForcesARescan) {
 
 TEST(LiveFileEventSourceTests, StopWhenStoppedDoesNothing) {
   testing_support::TempDir dir;
-  InspectableSource source;
+  LiveFileEventSource source;
   source.stop();
-  EXPECT_EQ(source.runningStream(), nullptr);
+  EXPECT_EQ(controlOf(source).runningStream(), nullptr);
   ASSERT_TRUE(source.start(dir.path(), std::nullopt, [](std::vector<FileEvent>) {}));
   source.stop();
   source.stop();
-  EXPECT_EQ(source.runningStream(), nullptr);
+  EXPECT_EQ(controlOf(source).runningStream(), nullptr);
   // A root that cannot be watched leaves the source stopped.
   EXPECT_FALSE(source.start(dir.path() + "/missing", std::nullopt, [](std::vector<FileEvent>) {}));
-  EXPECT_EQ(source.runningStream(), nullptr);
+  EXPECT_EQ(controlOf(source).runningStream(), nullptr);
 }
 
 TEST(LiveFileEventSourceReplayTests, StartingFromASavedIdAsksForARebuild) {

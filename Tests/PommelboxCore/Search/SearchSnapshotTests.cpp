@@ -124,6 +124,17 @@ TEST(SearchSnapshotTests, RoundTripKeepsStoresAndHeaderUpToWholeSeconds) {
   unreadableRoot.roots.push_back("/Volumes/caf\xE9");  // Latin-1, not UTF-8
   EXPECT_THROW(search_snapshot::write(*index, unreadableRoot, path), std::invalid_argument);
   EXPECT_EQ(slurp(path), before);
+  for (const std::int64_t version : {std::int64_t{0}, std::int64_t{1}, std::int64_t{3}, std::int64_t{-2}}) {
+    SnapshotHeader other = header;
+    other.version = version;
+    try {
+      search_snapshot::write(*index, other, path);
+      ADD_FAILURE() << "wrote version " << version;
+    } catch (const SnapshotError& e) {
+      EXPECT_EQ(e, SnapshotError::unsupportedVersion(version));
+    }
+    EXPECT_EQ(slurp(path), before) << version;
+  }
 }
 
 TEST(SearchSnapshotTests, ArraysThatCompressWellGrowAsTheyArriveAndReadBackWhole) {

@@ -44,6 +44,46 @@ TEST(KoreanIMEBuffer, AcceptsUpToFortyKeys) {
   EXPECT_TRUE(buffer.append("k"));
 }
 
+TEST(KoreanIMEBuffer, AFullBufferRollsOverIntoANewWord) {
+  const std::string hello = "dkssudgktpdy";  // 안녕하세요
+  const std::string threeHellos = hello + hello + hello;
+  const struct {
+    const char* name;
+    std::string keys;  // forty
+    const char* key;
+    const char* committed;
+    const char* left;
+    const char* marked;
+  } cases[] = {
+      {"a consonant waiting for its vowel goes on", threeHellos + "dkss", "u", "안녕하세요안녕하세요안녕하세요안", "su",
+       "녀"},
+      {"an open syllable takes a final", threeHellos + "dksr", "k", "안녕하세요안녕하세요안녕하세요안", "rk", "가"},
+      {"a double final gives up its second half", threeHellos + "ekfr", "k", "안녕하세요안녕하세요안녕하세요달", "rk",
+       "가"},
+      {"a syllable that takes no more stays", threeHellos + "dkss", "d", "안녕하세요안녕하세요안녕하세요안ㄴ", "d",
+       "ㅇ"},
+      {"a vowel on its own starts afresh", threeHellos + "gkgk", "k", "안녕하세요안녕하세요안녕하세요하하", "k", "ㅏ"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(c.keys.size(), KoreanIMEBuffer::maxKeys);
+    KoreanIMEBuffer buffer = typed({DubeolsikLayout::shared()}, c.keys);
+    EXPECT_TRUE(buffer.isFull());
+    EXPECT_EQ(buffer.rollOver(c.key), c.committed);
+    EXPECT_EQ(buffer.keys(), c.left);
+    EXPECT_EQ(buffer.marked(), c.marked);
+  }
+
+  // Only a full buffer rolls over, and only for a key of one of its layouts.
+  KoreanIMEBuffer notFull = typed({DubeolsikLayout::shared()}, hello);
+  EXPECT_FALSE(notFull.isFull());
+  EXPECT_EQ(notFull.rollOver("r"), std::nullopt);
+  EXPECT_EQ(notFull.keys(), hello);
+  KoreanIMEBuffer full = typed({DubeolsikLayout::shared()}, threeHellos + "dkss");
+  EXPECT_EQ(full.rollOver("1"), std::nullopt);
+  EXPECT_EQ(full.keys(), threeHellos + "dkss");
+}
+
 TEST(KoreanIMEBuffer, AcceptsKeysOfAnyCandidateLayout) {
   KoreanIMEBuffer buffer(KoreanLayoutList{DubeolsikLayout::shared()});
   EXPECT_FALSE(buffer.append("1"));

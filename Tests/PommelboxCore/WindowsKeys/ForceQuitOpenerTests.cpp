@@ -38,7 +38,7 @@ class ForceQuitOpenerTest : public ::testing::Test {
   }
   std::shared_ptr<LiveForceQuitOpener> opener(const std::string& program, double timeout = 10.0) {
     auto made = std::make_shared<LiveForceQuitOpener>(mainQueue, LiveForceQuitOpener::Options{program, timeout});
-    made->onFailure = [this] { ++failures; };
+    made->setOnFailure([this] { ++failures; });
     return made;
   }
 

@@ -1,6 +1,7 @@
 // The app as its launch builds it, on a simulated machine and a manual
-// clock: what is built and started, what the running app forwards, retries
-// and saves, the Finder extension's URLs, and the order of the shutdown.
+// clock: what is built and started, in which order, what the running app
+// forwards, retries and saves, the Finder extension's URLs, and the order of
+// the shutdown. The modules are reached through the delegate's list.
 
 #include "PommelboxUI/App/AppDelegate.h"
 
@@ -29,10 +30,20 @@
 #include "PommelboxCore/Notes/MemoStore.h"
 #include "PommelboxCore/Notes/PrivateJSONFile.h"
 #include "PommelboxUI/App/AppModel.h"
+#include "PommelboxUI/App/AppWindowsFeature.h"
 #include "PommelboxUI/App/EditMenu.h"
-#include "PommelboxUI/App/FinderRequestHandling.h"
+#include "PommelboxUI/App/EngineFeature.h"
+#include "PommelboxUI/App/FunctionKeysFeature.h"
+#include "PommelboxUI/App/InputMethodFeature.h"
+#include "PommelboxUI/App/MouseButtonsFeature.h"
+#include "PommelboxUI/App/NotesFeature.h"
+#include "PommelboxUI/App/SearchFeature.h"
+#include "PommelboxUI/App/TypoCorrectionFeature.h"
+#include "PommelboxUI/App/WindowsKeysFeature.h"
+#include "PommelboxUI/Cat/CatSettings.h"
 #include "PommelboxUI/L10n/L10n.h"
-#include "PommelboxUI/L10n/L10nOverride.h"
+#include "PommelboxUI/L10n/L10nControl.h"
+#include "PommelboxUI/L10n/L10nFixture.h"
 #include "PommelboxUI/Notes/ClipboardWatcher.h"
 #include "PommelboxUI/Notes/MemosViewModel.h"
 #include "PommelboxUI/Notes/NotesSettings.h"
@@ -44,6 +55,7 @@
 #include "PommelboxUI/Switching/InputMethodController.h"
 #include "PommelboxUI/Switching/TypoCorrectionController.h"
 #include "PommelboxUI/Switching/WindowsKeysController.h"
+#include "Support/AppFeatures.h"
 #include "Support/CapturedLog.h"
 #include "Support/ScopedEnvironment.h"
 #include "Support/TempDir.h"
@@ -53,13 +65,7 @@ namespace {
 
 namespace files = platform::files;
 
-class RecordingFinderRequests final : public FinderRequestHandling {
- public:
-  void handleNewFileRequest(const std::string& url) override { handled.push_back("newfile " + url); }
-  void handleTerminalRequest(const std::string& url) override { handled.push_back("terminal " + url); }
-  void handleCopyPathRequest(const std::string& url) override { handled.push_back("copypath " + url); }
-  std::vector<std::string> handled;
-};
+using testing_support::feature;
 
 class AppDelegateTest : public ::testing::Test {
  protected:
@@ -76,16 +82,20 @@ class AppDelegateTest : public ::testing::Test {
     app().setDelegate(delegate);
     app().finishLaunching();
   }
-  AppModel& model() { return *delegate->model(); }
+  AppModel& model() { return *engine().model(); }
+  EngineFeature& engine() { return feature<EngineFeature>(*delegate); }
+  NotesFeature& notes() { return feature<NotesFeature>(*delegate); }
+  SearchService& search() { return *feature<SearchFeature>(*delegate).service(); }
+  platform::StatusItem& statusItem() { return *feature<AppWindowsFeature>(*delegate).statusItem()->statusItem(); }
   void runFor(double seconds) { services.mainRunLoop().runUntil(clock.now() + seconds); }
   void settle() { services.mainRunLoop().runPending(); }
 
   // The app's resources are an empty folder of the test's own, not what the
-  // build puts beside the test program (its icon, an input method): the texts
-  // come from the source tree.
+  // build puts beside the test program (its icon, an input method); the texts
+  // are the source tree's.
   testing_support::TempDir resources;
   testing_support::ScopedEnvironment resourcesHere{"POMMELBOX_RESOURCES", resources.path().c_str()};
-  L10n::Override english{L10nLanguage::en};
+  L10n::Override english{L10nLanguage::en, sourceTreeTables()};
   testing_support::TempHome home;
   testing_support::TempDir dir;
   platform::ManualClock clock{5000};
@@ -107,26 +117,126 @@ TEST_F(AppDelegateTest, TheLaunchBuildsTheAppAndTheModelStartsTheEngine) {
   launch({.appVersion = "1.2.3"});
   ASSERT_TRUE(app().mainMenu());
   EXPECT_EQ(*app().mainMenu(), EditMenu::make());
-  ASSERT_TRUE(delegate->model());
-  ASSERT_TRUE(delegate->engine());
+  ASSERT_TRUE(engine().model());
   EXPECT_EQ(model().appVersion(), "1.2.3");
   // The engine was there for the model to arm, and the model started it.
-  EXPECT_EQ(delegate->engine()->diagnostics(), model().diagnostics());
-  EXPECT_EQ(delegate->engine()->state(), EngineState::running());
+  EXPECT_EQ(engine().engine()->diagnostics(), model().diagnostics());
+  EXPECT_EQ(engine().engine()->state(), EngineState::running());
   EXPECT_EQ(model().engineState(), EngineState::running());
   EXPECT_EQ(model().statusLine(), StatusLine::ok);
   EXPECT_EQ(controlOf(*services.statusBar()).items().size(), 1u);
-  EXPECT_EQ(controlOf(*services.statusBar()).items()[0], delegate->statusController()->statusItem());
+  EXPECT_EQ(controlOf(*services.statusBar()).items()[0].get(), &statusItem());
   EXPECT_TRUE(model().search() && model().searchSettings() && model().notesSettings() && model().clipboardWatcher() &&
               model().clipboardViewModel() && model().connectionHistory() && model().audio());
-  // No cat is drawn yet, so its menu row does not pretend to show one.
-  EXPECT_FALSE(model().catSettings());
+  // No cat is drawn yet, but its menu row shows and switches its setting.
+  ASSERT_TRUE(model().catSettings());
+  const bool catShown = model().catSettings()->enabled();
+  EXPECT_EQ(model().menuState().catEnabled, catShown);
+  model().perform({MenuAction::ToggleCat{}});
+  EXPECT_EQ(model().catSettings()->enabled(), !catShown);
+  EXPECT_EQ(model().menuState().catEnabled, !catShown);
+  EXPECT_EQ(defaults().boolOnly(CatSettings::enabledKey), !catShown) << "kept in the defaults";
+}
+
+// Each phase in its own order, which is not the build order: every module
+// is built, gives the model what it holds and learns of the built model;
+// then the start, the permission retry and the quit each go their own way.
+TEST_F(AppDelegateTest, TheLaunchTheRetryAndTheQuitCallTheModulesInTheirOrder) {
+  const std::vector<std::string> beforeTheModel = {
+      "engine", "toolFeatures", "windowsKeys",  "typoCorrection",    "inputMethod",
+      "search", "notes",        "functionKeys", "connectionHistory", "mouseButtons"};
+  struct Calls {
+    const char* call;
+    std::vector<std::string> modules;
+  };
+  const std::vector<Calls> launchOrder = {
+      {"built", beforeTheModel},
+      {"contribute", beforeTheModel},
+      {"modelBuilt", beforeTheModel},
+      {"built", {"updates", "windows"}},
+      {"start", {"engine", "search", "notes", "windowsKeys", "typoCorrection", "inputMethod"}},
+  };
+  const std::vector<Calls> retryOrder = {
+      {"retry", {"search", "inputMethod", "engine", "windowsKeys", "typoCorrection", "mouseButtons"}},
+  };
+  const std::vector<Calls> quitOrder = {
+      {"stop", {"updates"}},
+      {"stop", {"search"}},
+      {"flush", {"notes", "connectionHistory"}},
+      {"stop", {"notes", "windowsKeys", "typoCorrection", "engine"}},
+  };
+  const auto expected = [](const std::vector<Calls>& table) {
+    std::vector<std::string> calls;
+    for (const auto& row : table)
+      for (const std::string& module : row.modules) calls.push_back(module + " " + row.call);
+    return calls;
+  };
+
+  const auto calls = std::make_shared<std::vector<std::string>>();
+  launch({.decorate = testing_support::RecordingFeature::recordInto(calls)});
+  EXPECT_EQ(*calls, expected(launchOrder));
+  calls->clear();
+  runFor(AppDelegate::permissionRetryInterval);
+  EXPECT_EQ(*calls, expected(retryOrder));
+  calls->clear();
+  app().terminate();
+  EXPECT_EQ(*calls, expected(quitOrder));
+  calls->clear();
+  runFor(3 * AppDelegate::permissionRetryInterval);
+  EXPECT_TRUE(calls->empty()) << "no retry after the quit";
+}
+
+// The event system refuses new taps while the module it wraps starts.
+class TapsRefusedAtStart final : public testing_support::FeatureDecorator {
+ public:
+  TapsRefusedAtStart(std::shared_ptr<AppFeature> inner, platform::EventSystem& events)
+      : FeatureDecorator(std::move(inner)), events_(events) {}
+
+ private:
+  void around(std::string_view call, const std::function<void()>& proceed) override {
+    if (call == "start") controlOf(events_).setTapCreationRefused(true);
+    proceed();
+    controlOf(events_).setTapCreationRefused(false);
+  }
+  platform::EventSystem& events_;
+};
+
+TEST_F(AppDelegateTest, AModuleThatFailsToStartLeavesTheOthersStarted) {
+  ASSERT_TRUE(defaults().set(WindowsKeysController::enabledKey, platform::PlistValue(true)));
+  ASSERT_TRUE(defaults().set(NotesSettings::clipboardEnabledKey, platform::PlistValue(true)));
+  const auto calls = std::make_shared<std::vector<std::string>>();
+  const auto record = testing_support::RecordingFeature::recordInto(calls);
+  launch({.decorate = [&](std::shared_ptr<AppFeature> feature) -> std::shared_ptr<AppFeature> {
+    auto recorded = record(feature);
+    if (feature->name() != "windowsKeys") return recorded;
+    return std::make_shared<TapsRefusedAtStart>(std::move(recorded), *services.eventSystem());
+  }});
+
+  // Reported as the controller reports it, with the switch left on.
+  const auto& windowsKeys = feature<WindowsKeysFeature>(*delegate).controller();
+  EXPECT_EQ(windowsKeys->notice(), L10n::t(L10n::Key::windowsKeysNoPermission));
+  EXPECT_TRUE(windowsKeys->isEnabled());
+  EXPECT_TRUE(model().menuState().windowsKeysEnabled);
+  // The ones before it run, and the ones after it were started all the same.
+  EXPECT_EQ(model().engineState(), EngineState::running());
+  EXPECT_TRUE(notes().watcher()->isRunning());
+  const auto started = [&](const std::string& module) {
+    return std::find(calls->begin(), calls->end(), module + " start") != calls->end();
+  };
+  EXPECT_TRUE(started("typoCorrection") && started("inputMethod"));
+  EXPECT_EQ(feature<TypoCorrectionFeature>(*delegate).controller()->notice(), std::nullopt);
+  const std::size_t taps = controlOf(*services.eventSystem()).taps().size();
+
+  // The next retry brings it up.
+  runFor(AppDelegate::permissionRetryInterval);
+  EXPECT_EQ(windowsKeys->notice(), std::nullopt);
+  EXPECT_EQ(controlOf(*services.eventSystem()).taps().size(), taps + 1);
 }
 
 TEST_F(AppDelegateTest, OnlyTheModelStartsTheEngine) {
   ASSERT_TRUE(defaults().set("engineEnabled", platform::PlistValue(false)));
   launch();
-  EXPECT_EQ(delegate->engine()->state(), EngineState::stopped());
+  EXPECT_EQ(engine().engine()->state(), EngineState::stopped());
   EXPECT_EQ(model().statusLine(), StatusLine::paused);
 }
 
@@ -138,8 +248,7 @@ TEST_F(AppDelegateTest, AnotherRunningCopyIsBroughtForwardAndNothingIsBuilt) {
             (std::vector<platform::Workspace::Control::Activation>{{other.processIdentifier, {}}}));
   EXPECT_TRUE(app().isTerminated());
   EXPECT_TRUE(app().mainMenu()) << "the menu comes first";
-  EXPECT_FALSE(delegate->model());
-  EXPECT_FALSE(delegate->engine());
+  EXPECT_TRUE(delegate->features().empty());
   EXPECT_TRUE(controlOf(*services.statusBar()).items().empty());
   EXPECT_FALSE(files::exists(RuleStore::defaultFilePath()));
 }
@@ -148,7 +257,7 @@ TEST_F(AppDelegateTest, NoCopyOfItsOwnIsNoOtherCopy) {
   controlOf(*services.workspace()).launch({.bundleIdentifier = "net.example.other", .localizedName = "Other"});
   launch({.bundleIdentifier = "net.pommelfield.pommelbox"});
   EXPECT_FALSE(app().isTerminated());
-  EXPECT_TRUE(delegate->model());
+  EXPECT_TRUE(engine().model());
   EXPECT_TRUE(controlOf(*services.workspace()).activations().empty());
 }
 
@@ -169,21 +278,33 @@ TEST_F(AppDelegateTest, InputMonitoringIsAskedOnlyWhenMissingAndTheOnboardingIsD
     machine.application().finishLaunching();
     EXPECT_EQ(controlOf(*machine.eventSystem()).listenAccessRequests(), c.requests)
         << "granted " << c.granted << " onboarded " << c.onboarded;
-    EXPECT_EQ(appDelegate->model()->statusLine() == StatusLine::permissionMissing, !c.granted);
+    EXPECT_EQ(feature<EngineFeature>(*appDelegate).model()->statusLine() == StatusLine::permissionMissing, !c.granted);
     machine.application().terminate();
   }
 }
 
 TEST_F(AppDelegateTest, TheAppsTimersRepeatInTheDefaultMode) {
-  launch();
-  const auto& save = delegate->searchTimer();
-  const auto& retry = delegate->retryTimer();
-  ASSERT_TRUE(save && retry);
+  const auto calls = std::make_shared<std::vector<std::string>>();
+  launch({.decorate = testing_support::RecordingFeature::recordInto(calls)});
+  const auto& save = feature<SearchFeature>(*delegate).snapshotTimer();
+  ASSERT_TRUE(save);
   EXPECT_EQ(save->interval(), 600);
-  EXPECT_EQ(retry->interval(), 2);
-  EXPECT_TRUE(save->repeats() && retry->repeats());
+  EXPECT_TRUE(save->repeats());
   EXPECT_EQ(save->tolerance(), 0);
-  EXPECT_EQ(retry->tolerance(), 0);
+
+  // The retry: every 2 s on the dot, and not while the status menu is open.
+  const auto retries = [&] { return std::count(calls->begin(), calls->end(), "engine retry"); };
+  runFor(1.9);
+  EXPECT_EQ(retries(), 0);
+  runFor(0.1);
+  EXPECT_EQ(retries(), 1);
+  auto& bar = controlOf(*services.statusBar());
+  ASSERT_TRUE(bar.openMenu(statusItem()));
+  bar.track(statusItem(), 5);
+  EXPECT_EQ(retries(), 1);
+  bar.closeMenu(statusItem());
+  runFor(8);
+  EXPECT_GE(retries(), 5);
 }
 
 TEST_F(AppDelegateTest, ThePermissionRetryStartsTheEngineOnceInputMonitoringIsGranted) {
@@ -194,7 +315,7 @@ TEST_F(AppDelegateTest, ThePermissionRetryStartsTheEngineOnceInputMonitoringIsGr
 
   // Not while the status menu is open: the retry is a default-mode timer.
   auto& bar = controlOf(*services.statusBar());
-  auto& item = *delegate->statusController()->statusItem();
+  auto& item = statusItem();
   ASSERT_TRUE(bar.openMenu(item));
   bar.track(item, 5);
   EXPECT_EQ(model().engineState(), EngineState::degraded(DegradedReason::permissionMissing));
@@ -212,14 +333,14 @@ TEST_F(AppDelegateTest, TheRetryRefreshesSearchOnlyWhileItWaitsForItsPermission)
   controlOf(*services.fullDiskAccess()).revoke();
   launch();
   settle();
-  ASSERT_TRUE(delegate->search()->state().is<SearchState::NeedsPermission>());
+  ASSERT_TRUE(search().state().is<SearchState::NeedsPermission>());
   runFor(4.1);
-  EXPECT_TRUE(delegate->search()->state().is<SearchState::NeedsPermission>());
+  EXPECT_TRUE(search().state().is<SearchState::NeedsPermission>());
 
   controlOf(*services.fullDiskAccess()).grant();
   runFor(2.1);
-  EXPECT_FALSE(delegate->search()->state().is<SearchState::NeedsPermission>()) << "refreshed at the next retry";
-  delegate->search()->shutdown();
+  EXPECT_FALSE(search().state().is<SearchState::NeedsPermission>()) << "refreshed at the next retry";
+  search().shutdown();
 }
 
 TEST_F(AppDelegateTest, SystemEventsAndSourceChangesReachTheModelAndTheEngineOnce) {
@@ -253,40 +374,40 @@ TEST_F(AppDelegateTest, TheFrontAppsKindReachesTheEngine) {
   workspace.setFrontmostApplication(
       platform::RunningApplication{.bundleIdentifier = "com.parallels.desktop.console", .localizedName = "Parallels"});
   runFor(0.1);
-  EXPECT_EQ(delegate->engine()->frontmostRemoteKind(), RemoteApps::Kind::guestOS);
+  EXPECT_EQ(engine().engine()->frontmostRemoteKind(), RemoteApps::Kind::guestOS);
   workspace.setFrontmostApplication(
       platform::RunningApplication{.bundleIdentifier = "com.apple.TextEdit", .localizedName = "TextEdit"});
   runFor(0.1);
-  EXPECT_EQ(delegate->engine()->frontmostRemoteKind(), std::nullopt);
+  EXPECT_EQ(engine().engine()->frontmostRemoteKind(), std::nullopt);
 }
 
 TEST_F(AppDelegateTest, SettingsChangesReachTheirServices) {
   launch();
   model().notesSettings()->setRetentionDays(30);
   model().notesSettings()->setMaxCount(1000);
-  EXPECT_EQ(delegate->clipboardStore()->retention(), 7 * 86400.0) << "delivered on the main queue";
+  EXPECT_EQ(notes().history()->retention(), 7 * 86400.0) << "delivered on the main queue";
   settle();
-  EXPECT_EQ(delegate->clipboardStore()->retention(), 2592000.0);
-  EXPECT_EQ(delegate->clipboardStore()->maxCount(), 1000);
+  EXPECT_EQ(notes().history()->retention(), 2592000.0);
+  EXPECT_EQ(notes().history()->maxCount(), 1000);
 
   model().notesSettings()->setClipboardEnabled(true);
   settle();
-  EXPECT_TRUE(delegate->clipboardWatcher()->isRunning());
+  EXPECT_TRUE(notes().watcher()->isRunning());
 
   // Without Full Disk Access a refresh of the search service waits for it.
   controlOf(*services.fullDiskAccess()).revoke();
   model().searchSettings()->setEnabled(true);
-  EXPECT_TRUE(delegate->search()->state().is<SearchState::Off>());
+  EXPECT_TRUE(search().state().is<SearchState::Off>());
   runFor(0.1);
-  EXPECT_TRUE(delegate->search()->state().is<SearchState::NeedsPermission>()) << "refreshed";
+  EXPECT_TRUE(search().state().is<SearchState::NeedsPermission>()) << "refreshed";
 }
 
 TEST_F(AppDelegateTest, QuitFromTheMenuWritesAWaitingMemoAndFlushesTheClipboard) {
   launch();
-  delegate->memosViewModel()->edit("remember the milk");
-  delegate->clipboardStore()->add("copied just now", std::nullopt);
+  notes().memos()->edit("remember the milk");
+  notes().history()->add("copied just now", std::nullopt);
   auto& bar = controlOf(*services.statusBar());
-  auto& item = *delegate->statusController()->statusItem();
+  auto& item = statusItem();
   ASSERT_TRUE(bar.openMenu(item));
   ASSERT_TRUE(bar.choose(item, L10n::t(L10n::Key::menuQuit)));
   ASSERT_TRUE(app().isTerminated());
@@ -297,9 +418,8 @@ TEST_F(AppDelegateTest, QuitFromTheMenuWritesAWaitingMemoAndFlushesTheClipboard)
   const auto history = files::readFile(PrivateJSONFile::defaultURL(ClipboardHistoryStore::fileName));
   ASSERT_TRUE(history);
   EXPECT_NE(history->find("copied just now"), std::string::npos);
-  EXPECT_EQ(delegate->engine()->state(), EngineState::stopped());
-  EXPECT_FALSE(delegate->retryTimer()->isValid());
-  EXPECT_FALSE(delegate->clipboardWatcher()->isRunning());
+  EXPECT_EQ(engine().engine()->state(), EngineState::stopped());
+  EXPECT_FALSE(notes().watcher()->isRunning());
 }
 
 TEST_F(AppDelegateTest, QuitRetriesAMemoSaveThatFailedEarlier) {
@@ -308,7 +428,7 @@ TEST_F(AppDelegateTest, QuitRetriesAMemoSaveThatFailedEarlier) {
   // memo stays pending in the store; by the quit the path is free again.
   const std::string path = PrivateJSONFile::defaultURL(MemoStore::fileName);
   ASSERT_TRUE(files::createDirectories(path));
-  delegate->memosViewModel()->edit("call the bank");
+  notes().memos()->edit("call the bank");
   runFor(MemosViewModel::saveDelay + 0.1);
   ASSERT_TRUE(files::removeItem(path));
 
@@ -324,34 +444,34 @@ TEST_F(AppDelegateTest, TheKeyboardControllersAreBuiltStartedRetriedAndStopped) 
   ASSERT_TRUE(defaults().set(MouseButtonsSetting::enabledKey, platform::PlistValue(true)));
   auto& events = controlOf(*services.eventSystem());
   launch();
-  ASSERT_TRUE(delegate->windowsKeys() && delegate->typoCorrection() && delegate->inputMethod() &&
-              delegate->functionKeys() && delegate->mouseButtons());
-  EXPECT_EQ(model().windowsKeys(), delegate->windowsKeys());
-  EXPECT_EQ(model().typoCorrection(), delegate->typoCorrection());
-  EXPECT_EQ(model().inputMethod(), delegate->inputMethod());
-  EXPECT_EQ(model().functionKeys(), delegate->functionKeys());
-  EXPECT_EQ(model().mouseButtons(), delegate->mouseButtons());
+  const auto& windowsKeys = feature<WindowsKeysFeature>(*delegate).controller();
+  const auto& mouseButtons = feature<MouseButtonsFeature>(*delegate).setting();
+  EXPECT_EQ(model().windowsKeys(), windowsKeys);
+  EXPECT_EQ(model().typoCorrection(), feature<TypoCorrectionFeature>(*delegate).controller());
+  EXPECT_EQ(model().inputMethod(), feature<InputMethodFeature>(*delegate).controller());
+  EXPECT_EQ(model().functionKeys(), feature<FunctionKeysFeature>(*delegate).setting());
+  EXPECT_EQ(model().mouseButtons(), mouseButtons);
   EXPECT_EQ(model().eventMonitors(), services.eventMonitors());
   // Started after the model: the Windows keys run, their notice clear.
-  EXPECT_TRUE(delegate->windowsKeys()->isEnabled());
-  EXPECT_EQ(delegate->windowsKeys()->notice(), std::nullopt);
-  EXPECT_FALSE(delegate->mouseButtons()->needsAccessibility());
+  EXPECT_TRUE(windowsKeys->isEnabled());
+  EXPECT_EQ(windowsKeys->notice(), std::nullopt);
+  EXPECT_FALSE(mouseButtons->needsAccessibility());
   EXPECT_TRUE(model().menuState().windowsKeysEnabled);
   const std::size_t running = events.taps().size();
 
   // The retry notices a withdrawn permission.
   controlOf(*services.accessibility()).revoke();
   runFor(2);
-  EXPECT_EQ(delegate->windowsKeys()->notice(), L10n::t(L10n::Key::windowsKeysNoPermission));
+  EXPECT_EQ(windowsKeys->notice(), L10n::t(L10n::Key::windowsKeysNoPermission));
   EXPECT_LT(events.taps().size(), running);
   controlOf(*services.accessibility()).grant();
   runFor(2);
-  EXPECT_EQ(delegate->windowsKeys()->notice(), std::nullopt);
+  EXPECT_EQ(windowsKeys->notice(), std::nullopt);
   EXPECT_EQ(events.taps().size(), running);
 
   app().terminate();
-  EXPECT_EQ(delegate->engine()->state(), EngineState::stopped());
-  EXPECT_TRUE(delegate->windowsKeys()->isEnabled()) << "stopping the tap is no switching off";
+  EXPECT_EQ(engine().engine()->state(), EngineState::stopped());
+  EXPECT_TRUE(windowsKeys->isEnabled()) << "stopping the tap is no switching off";
 }
 
 TEST_F(AppDelegateTest, TerminatingAfterAnEarlyExitStopsNothing) {
@@ -359,24 +479,6 @@ TEST_F(AppDelegateTest, TerminatingAfterAnEarlyExitStopsNothing) {
   launch({.bundleIdentifier = "net.pommelfield.pommelbox"});
   EXPECT_TRUE(app().isTerminated());
   EXPECT_NO_FATAL_FAILURE(delegate->applicationWillTerminate());
-}
-
-TEST_F(AppDelegateTest, FinderRequestsGoToTheirHandlersOthersAreRefused) {
-  auto requests = std::make_shared<RecordingFinderRequests>();
-  launch({.finderRequests = requests});
-  testing_support::CapturedLog log("app");
-  const std::string newFile = "pommelbox://newfile?dir=%2FUsers%2Fme%2Fsecret&kind=txt";
-  const std::string terminal = "pommelbox://terminal?dir=%2Ftmp";
-  const std::string copy = "pommelbox://copypath?path=%2Ftmp%2Fa";
-  const std::string capital = "pommelbox://Terminal?dir=%2FUsers%2Fme%2Fsecret";
-  const std::string other = "pommelbox://format?dir=%2FUsers%2Fme%2Fsecret";
-  const std::string noHost = "pommelbox:newfile?dir=%2FUsers%2Fme%2Fsecret";
-  controlOf(app()).openURLs({newFile, capital, terminal, other, copy, noHost});
-  EXPECT_EQ(requests->handled,
-            (std::vector<std::string>{"newfile " + newFile, "terminal " + terminal, "copypath " + copy}))
-      << "each in order; the host compared exactly";
-  EXPECT_EQ(log.count("refused a Finder request"), 3u) << log.text();
-  EXPECT_EQ(log.text().find("secret"), std::string::npos) << "no query in the log";
 }
 
 TEST_F(AppDelegateTest, WithoutToolFeaturesEveryURLIsIgnored) {
@@ -408,7 +510,7 @@ TEST_F(AppDelegateTest, TheRuleFileFromTheEnvironment) {
     auto appDelegate = std::make_shared<AppDelegate>(machine, AppDelegate::Launch{.configOverride = c.path});
     machine.application().setDelegate(appDelegate);
     machine.application().finishLaunching();
-    const AppModel& m = *appDelegate->model();
+    const AppModel& m = *feature<EngineFeature>(*appDelegate).model();
     EXPECT_EQ(m.storeProblem().has_value(), c.problem) << c.name;
     EXPECT_TRUE(m.rules().empty()) << c.name;
     EXPECT_EQ(m.canEditRules(), !c.problem) << c.name;

@@ -25,13 +25,18 @@
 #include "PommelboxCore/Diagnostics/DiagnosticsRecorder.h"
 #include "PommelboxCore/Update/UpdateChecking.h"
 #include "PommelboxUI/App/AppModel.h"
-#include "PommelboxUI/L10n/L10nOverride.h"
+#include "PommelboxUI/App/AppWindowsFeature.h"
+#include "PommelboxUI/App/EngineFeature.h"
+#include "PommelboxUI/App/UpdatesFeature.h"
+#include "PommelboxUI/L10n/L10nControl.h"
+#include "PommelboxUI/L10n/L10nFixture.h"
 #include "PommelboxUI/Onboarding/OnboardingWindowController.h"
 #include "PommelboxUI/Settings/SettingsWindowController.h"
 #include "PommelboxUI/StatusMenu/StatusItemController.h"
 #include "PommelboxUI/Update/UpdateController.h"
 #include "PommelboxUI/Update/WhatsNew.h"
 #include "PommelboxUI/Update/WhatsNewWindow.h"
+#include "Support/AppFeatures.h"
 #include "Support/ScopedEnvironment.h"
 #include "Support/TempDir.h"
 
@@ -39,6 +44,7 @@ namespace pommelbox {
 namespace {
 
 namespace files = platform::files;
+using testing_support::feature;
 
 // Counts its requests and always offers version 9.0.
 class CountingChecker final : public UpdateChecking {
@@ -63,29 +69,31 @@ class AppLaunchWindowsTest : public ::testing::Test {
     services.application().setDelegate(delegate);
     services.application().finishLaunching();
   }
-  AppModel& model() { return *delegate->model(); }
+  AppModel& model() { return *feature<EngineFeature>(*delegate).model(); }
+  UpdatesFeature& updates() { return feature<UpdatesFeature>(*delegate); }
+  AppWindowsFeature& windows() { return feature<AppWindowsFeature>(*delegate); }
   platform::DefaultsDomain& defaults() { return *services.standardDefaults(); }
   void runFor(double seconds) { services.mainRunLoop().runUntil(clock.now() + seconds); }
   // The checker answers on the update queue's thread; its outcome comes back
   // through the main queue.
   void waitForTheCheck() {
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (isChecking(delegate->updates()->state()) && std::chrono::steady_clock::now() < until) {
+    while (isChecking(updates().controller()->state()) && std::chrono::steady_clock::now() < until) {
       services.mainRunLoop().runPending();
       std::this_thread::yield();
     }
-    ASSERT_FALSE(isChecking(delegate->updates()->state()));
+    ASSERT_FALSE(isChecking(updates().controller()->state()));
   }
   std::vector<std::shared_ptr<platform::Window>> visibleWindows() {
     return controlOf(*services.windowServer()).visibleWindows();
   }
 
   // The app's resources are an empty folder of the test's own, not what the
-  // build puts beside the test program (its icon, an input method): the texts
-  // come from the source tree.
+  // build puts beside the test program (its icon, an input method); the texts
+  // are the source tree's.
   testing_support::TempDir resources;
   testing_support::ScopedEnvironment resourcesHere{"POMMELBOX_RESOURCES", resources.path().c_str()};
-  L10n::Override english{L10nLanguage::en};
+  L10n::Override english{L10nLanguage::en, sourceTreeTables()};
   testing_support::TempHome home;
   platform::ManualClock clock{5000};
   platform::PlatformServices services{{.clock = &clock, .ephemeralDefaults = true}};
@@ -95,8 +103,8 @@ class AppLaunchWindowsTest : public ::testing::Test {
 
 TEST_F(AppLaunchWindowsTest, TheLaunchChecksForUpdatesOnceThenEverySixHoursWhenDue) {
   launch({.appVersion = "1.2"});
-  ASSERT_TRUE(delegate->updates());
-  EXPECT_EQ(model().updates(), delegate->updates()) << "the live controller replaced the throw-away one";
+  ASSERT_TRUE(updates().controller());
+  EXPECT_EQ(model().updates(), updates().controller()) << "the live controller replaced the throw-away one";
   EXPECT_EQ(model().updates()->currentVersion(), "1.2");
   waitForTheCheck();
   EXPECT_EQ(checker->requests, 1);
@@ -104,21 +112,21 @@ TEST_F(AppLaunchWindowsTest, TheLaunchChecksForUpdatesOnceThenEverySixHoursWhenD
             UpdateController::State(UpdateController::Available{{"9.0", "https://pommelfield.net/9.0.dmg", {}}}));
   ASSERT_TRUE(defaults().object(UpdateController::lastCheckKey));
 
-  ASSERT_TRUE(delegate->updateTimer());
-  EXPECT_TRUE(delegate->updateTimer()->repeats());
-  EXPECT_EQ(delegate->updateTimer()->interval(), AppDelegate::updateCheckInterval);
+  ASSERT_TRUE(updates().timer());
+  EXPECT_TRUE(updates().timer()->repeats());
+  EXPECT_EQ(updates().timer()->interval(), UpdatesFeature::checkInterval);
   // The last check is fresh: the next tick finds nothing due.
-  runFor(AppDelegate::updateCheckInterval);
+  runFor(UpdatesFeature::checkInterval);
   EXPECT_FALSE(isChecking(model().updates()->state()));
   EXPECT_EQ(checker->requests, 1);
   // Without a stored check, the next tick checks.
   ASSERT_TRUE(defaults().remove(UpdateController::lastCheckKey));
-  runFor(AppDelegate::updateCheckInterval);
+  runFor(UpdatesFeature::checkInterval);
   waitForTheCheck();
   EXPECT_EQ(checker->requests, 2);
 
   services.application().terminate();
-  EXPECT_FALSE(delegate->updateTimer()->isValid());
+  EXPECT_FALSE(updates().timer()->isValid());
 }
 
 TEST_F(AppLaunchWindowsTest, AutomaticChecksSwitchedOffMeanNoCheckAtLaunch) {
@@ -139,7 +147,7 @@ TEST_F(AppLaunchWindowsTest, AfterAnUpdateTheNotesOpenOneSecondAfterTheLaunch) {
   EXPECT_TRUE(visibleWindows().empty());
   runFor(0.2);
   ASSERT_EQ(visibleWindows().size(), 1u);
-  EXPECT_EQ(visibleWindows().front(), delegate->whatsNewWindow()->window());
+  EXPECT_EQ(visibleWindows().front(), windows().whatsNewWindow()->window());
   EXPECT_EQ(visibleWindows().front()->title(), "What's New");
   EXPECT_TRUE(services.windowServer()->isActive());
 }
@@ -165,7 +173,7 @@ TEST_F(AppLaunchWindowsTest, NothingIsShownOnAFirstRunOrWhenTheVersionWasSeen) {
     machine.application().setDelegate(appDelegate);
     machine.application().finishLaunching();
     machine.mainRunLoop().runUntil(caseClock.now() + 2);
-    EXPECT_FALSE(appDelegate->whatsNewWindow()->window());
+    EXPECT_FALSE(feature<AppWindowsFeature>(*appDelegate).whatsNewWindow()->window());
     EXPECT_EQ(machine.standardDefaults()->string(WhatsNewController::lastSeenKey), "1.0.0");
     machine.application().terminate();
   }
@@ -179,7 +187,7 @@ TEST_F(AppLaunchWindowsTest, ARuleFileProblemLeavesWhatsNewAloneAtThatLaunch) {
   launch({.appVersion = "1.0.0", .configOverride = dir.file("config.json")});
   ASSERT_TRUE(model().storeProblem());
   runFor(2);
-  EXPECT_FALSE(delegate->whatsNewWindow()->window());
+  EXPECT_FALSE(windows().whatsNewWindow()->window());
   EXPECT_EQ(defaults().string(WhatsNewController::lastSeenKey), "0.9");
 }
 
@@ -188,8 +196,8 @@ TEST_F(AppLaunchWindowsTest, TheAboutPaneCanReopenTheRunningVersionsNotes) {
   EXPECT_TRUE(model().whatsNewAvailable());
   ASSERT_TRUE(model().onShowWhatsNew);
   model().onShowWhatsNew();
-  ASSERT_TRUE(delegate->whatsNewWindow()->window());
-  EXPECT_TRUE(delegate->whatsNewWindow()->window()->isVisible());
+  ASSERT_TRUE(windows().whatsNewWindow()->window());
+  EXPECT_TRUE(windows().whatsNewWindow()->window()->isVisible());
 
   platform::ManualClock otherClock{5000};
   platform::PlatformServices other{{.clock = &otherClock, .ephemeralDefaults = true}};
@@ -197,17 +205,18 @@ TEST_F(AppLaunchWindowsTest, TheAboutPaneCanReopenTheRunningVersionsNotes) {
   auto dev = std::make_shared<AppDelegate>(other, AppDelegate::Launch{.appVersion = "dev", .updateChecker = checker});
   other.application().setDelegate(dev);
   other.application().finishLaunching();
-  EXPECT_FALSE(dev->model()->whatsNewAvailable());
-  dev->model()->onShowWhatsNew();
-  EXPECT_FALSE(dev->whatsNewWindow()->window());
+  const auto& devModel = feature<EngineFeature>(*dev).model();
+  EXPECT_FALSE(devModel->whatsNewAvailable());
+  devModel->onShowWhatsNew();
+  EXPECT_FALSE(feature<AppWindowsFeature>(*dev).whatsNewWindow()->window());
   other.application().terminate();
 }
 
 TEST_F(AppLaunchWindowsTest, AFirstRunOpensTheOnboardingAndNothingElse) {
   launch({.appVersion = "1.0.0"});
-  ASSERT_TRUE(delegate->onboardingWindow()->window());
-  EXPECT_TRUE(delegate->onboardingWindow()->window()->isVisible());
-  EXPECT_FALSE(delegate->settingsWindow()->window()) << "built at the first show only";
+  ASSERT_TRUE(windows().onboardingWindow()->window());
+  EXPECT_TRUE(windows().onboardingWindow()->window()->isVisible());
+  EXPECT_FALSE(windows().settingsWindow()->window()) << "built at the first show only";
   runFor(2);
   EXPECT_EQ(visibleWindows().size(), 1u) << "no What's New on a first run";
 }
@@ -216,22 +225,22 @@ TEST_F(AppLaunchWindowsTest, AnUnreadableRuleFileOpensTheSettingsAtTheRules) {
   testing_support::TempDir dir;
   ASSERT_TRUE(files::writeAtomically(dir.file("config.json"), "{", 0600));
   launch({.appVersion = "1.0.0", .configOverride = dir.file("config.json")});
-  ASSERT_TRUE(delegate->settingsWindow()->window());
-  EXPECT_TRUE(delegate->settingsWindow()->window()->isVisible());
-  EXPECT_EQ(delegate->settingsWindow()->navigation()->pane(), SettingsPane::switching);
-  EXPECT_FALSE(delegate->onboardingWindow()->window());
+  ASSERT_TRUE(windows().settingsWindow()->window());
+  EXPECT_TRUE(windows().settingsWindow()->window()->isVisible());
+  EXPECT_EQ(windows().settingsWindow()->navigation()->pane(), SettingsPane::switching);
+  EXPECT_FALSE(windows().onboardingWindow()->window());
 }
 
 TEST_F(AppLaunchWindowsTest, TheMenuReopenAndThePanesReachTheirWindows) {
   ASSERT_TRUE(defaults().set("onboardingCompleted", true));
   launch({.appVersion = "1.0.0"});
-  EXPECT_FALSE(delegate->settingsWindow()->window());
-  EXPECT_FALSE(delegate->onboardingWindow()->window());
+  EXPECT_FALSE(windows().settingsWindow()->window());
+  EXPECT_FALSE(windows().onboardingWindow()->window());
 
-  delegate->statusController()->onOpenBugReport();
-  const auto settings = delegate->settingsWindow()->window();
+  windows().statusItem()->onOpenBugReport();
+  const auto settings = windows().settingsWindow()->window();
   ASSERT_TRUE(settings);
-  EXPECT_EQ(delegate->settingsWindow()->navigation()->pane(), SettingsPane::diagnostics);
+  EXPECT_EQ(windows().settingsWindow()->navigation()->pane(), SettingsPane::diagnostics);
   EXPECT_TRUE(model().diagnostics()->isRecording());
 
   settings->close();
@@ -239,16 +248,16 @@ TEST_F(AppLaunchWindowsTest, TheMenuReopenAndThePanesReachTheirWindows) {
   EXPECT_FALSE(model().diagnostics()->isRecording());
   EXPECT_TRUE(controlOf(services.application()).reopen(false));
   EXPECT_TRUE(settings->isVisible());
-  EXPECT_EQ(delegate->settingsWindow()->navigation()->pane(), SettingsPane::diagnostics) << "the pane it shows";
+  EXPECT_EQ(windows().settingsWindow()->navigation()->pane(), SettingsPane::diagnostics) << "the pane it shows";
 
-  delegate->settingsWindow()->navigation()->setPane(SettingsPane::about);
-  delegate->statusController()->onOpenSettings();
-  EXPECT_EQ(delegate->settingsWindow()->navigation()->pane(), SettingsPane::about);
+  windows().settingsWindow()->navigation()->setPane(SettingsPane::about);
+  windows().statusItem()->onOpenSettings();
+  EXPECT_EQ(windows().settingsWindow()->navigation()->pane(), SettingsPane::about);
   EXPECT_EQ(controlOf(*services.windowServer()).windows().size(), 1u);
 
   model().runOnboardingAgain();
-  ASSERT_TRUE(delegate->onboardingWindow()->window());
-  EXPECT_TRUE(delegate->onboardingWindow()->window()->isVisible());
+  ASSERT_TRUE(windows().onboardingWindow()->window());
+  EXPECT_TRUE(windows().onboardingWindow()->window()->isVisible());
   EXPECT_FALSE(model().onboardingCompleted());
 }
 
@@ -263,7 +272,7 @@ TEST_F(AppLaunchWindowsTest, TheFirstRunOnboardingEndToEnd) {
   auto& events = controlOf(*services.eventSystem());
   events.setListenEventAccess(false);
   launch({.appVersion = "1.0.0"});
-  const auto window = delegate->onboardingWindow()->window();
+  const auto window = windows().onboardingWindow()->window();
   ASSERT_TRUE(window);
   auto& page = controlOf(*services.windowServer()).content(*window);
 

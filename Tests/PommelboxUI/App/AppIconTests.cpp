@@ -44,7 +44,7 @@ TEST(AppIcon, BundledReadsTheResourceFolder) {
   ASSERT_TRUE(files::writeAtomically(dir.file(AppIcon::fileName), *shipped, 0644));
   const auto icon = AppIcon::bundled();
   ASSERT_TRUE(icon);
-  EXPECT_EQ(AppIcon::bundled(), icon);  // decoded once
+  EXPECT_EQ(icon->pixelWidth, AppIcon::load(assets)->pixelWidth);
 }
 
 }  // namespace

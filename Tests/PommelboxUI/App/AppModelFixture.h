@@ -26,7 +26,7 @@
 #include "PommelboxUI/App/LoginItemControlling.h"
 #include "PommelboxUI/App/SystemSettingsOpening.h"
 #include "PommelboxUI/Diagnostics/ReportDelivering.h"
-#include "PommelboxUI/L10n/L10nOverride.h"
+#include "PommelboxUI/L10n/L10nControl.h"
 #include "PommelboxUI/Pro/ProController.h"
 #include "PommelboxUI/Settings/UserDefaultsPreferences.h"
 #include "PommelboxUI/Switching/FunctionKeysControlling.h"

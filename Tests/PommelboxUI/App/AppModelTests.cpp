@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <stdexcept>
 
 #include "Platform/Foundation/Files.h"
@@ -124,6 +125,17 @@ TEST_F(AppModelTest, StartRecordsEveryStoreProblemAndGoesOn) {
       // Opened as a file it would block forever; the file layer refuses it.
       {"a FIFO", [](const std::string& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); },
        [](const Problem& p) { EXPECT_TRUE(p.as<Problem::Unreadable>()); }},
+      // Refused unread, with the reason, and never set aside.
+      {"oversized",
+       [](const std::string& p) {
+         ASSERT_TRUE(files::writeAtomically(p, std::string(RuleStore::maximumFileSize + 1, ' '), 0600));
+       },
+       [this](const Problem& p) {
+         EXPECT_EQ(p, (Problem{Problem::Unreadable{"cannot read " + configPath +
+                                                   ": 2097153 bytes, more than the 2097152 a rule file may hold"}}));
+         const std::filesystem::directory_iterator folder(files::parentPath(configPath));
+         EXPECT_EQ(std::distance(begin(folder), end(folder)), 1) << "only the file itself";
+       }},
   };
   int folder = 0;
   for (const Case& c : cases) {

@@ -108,7 +108,13 @@ TEST_F(DrawerSettingsTest, SetHotkeyChecksPolicyThenSystemThenReserved) {
       {"a modifier as the key", commandOnModifier, {}, false, ShortcutResult::notAllowed, false},
       {"system conflict and reserved", controlOptionE, {controlOptionE}, true, ShortcutResult::systemConflict, true},
       {"reserved", controlOptionE, {bareA, controlOptionE}, false, ShortcutResult::duplicate, true},
-      {"other side is not the same", rightControlOptionE, {controlOptionE}, false, ShortcutResult::saved, true},
+      // Registered by modifier family, the two sides would be one hot key.
+      {"the other side is the same hot key",
+       rightControlOptionE,
+       {controlOptionE},
+       false,
+       ShortcutResult::duplicate,
+       true},
       {"the default itself", DrawerSettings::defaultHotkey, {}, false, ShortcutResult::saved, true},
   };
   for (const Case& c : cases) {
@@ -167,7 +173,7 @@ TEST_F(DrawerSettingsTest, WhatCannotBeStoredIsNotKeptOrAnnounced) {
   EXPECT_EQ(settings.trigger(), K::hotkey);
   EXPECT_EQ(changes, 2);  // the change, then its taking back
   changes = 0;
-  (void)settings.setHotkey({15, {MK::leftCommand}}, {}, {});
+  EXPECT_EQ(settings.setHotkey({15, {MK::leftCommand}}, {}, {}), ShortcutResult::notStored);
   settings.resetHotkey();
   EXPECT_EQ(settings.hotkey(), (ShortcutKey{14, {MK::leftCommand}}));
   EXPECT_EQ(changes, 0);

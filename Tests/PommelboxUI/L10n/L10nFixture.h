@@ -6,6 +6,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "Platform/Foundation/Files.h"
 #include "PommelboxUI/L10n/L10nLanguage.h"
@@ -13,6 +14,12 @@
 #include "Support/TempDir.h"
 
 namespace pommelbox {
+
+// The tables as the source tree holds them, for tests that show the real
+// texts while the app's resources are a folder of their own.
+inline std::shared_ptr<LocalizationFiles> sourceTreeTables() {
+  return std::make_shared<LocalizationFiles>(std::vector<std::string>{POMMELBOX_SOURCE_DIR "/Assets/Localization"});
+}
 
 class L10nFixture {
  public:

@@ -10,8 +10,8 @@
 #include "PommelboxCore/Config/Rule.h"
 #include "PommelboxCore/Pro/FinderMenuItem.h"
 #include "PommelboxCore/WindowsKeys/WindowsShortcut.h"
+#include "PommelboxUI/L10n/L10nControl.h"
 #include "PommelboxUI/L10n/L10nFixture.h"
-#include "PommelboxUI/L10n/L10nOverride.h"
 
 namespace pommelbox {
 namespace {

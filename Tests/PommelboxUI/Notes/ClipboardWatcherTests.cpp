@@ -11,6 +11,7 @@
 #include "Platform/AppKit/WorkspaceControl.h"
 #include "Platform/Foundation/RunLoop.h"
 #include "PommelboxCore/Notes/ClipboardHistoryStore.h"
+#include "PommelboxUI/Notes/ClipboardWatcherControl.h"
 #include "PommelboxUI/Notes/LiveClipboardSource.h"
 #include "PommelboxUI/Notes/NotesSettings.h"
 #include "Support/TempDir.h"
@@ -53,15 +54,6 @@ class CountingSource final : public ClipboardSource {
   LiveClipboardSource live_;
 };
 
-// Shows the polling timer, which only a subclass may see.
-class InspectableWatcher final : public ClipboardWatcher {
- public:
-  InspectableWatcher(std::shared_ptr<ClipboardSource> source, std::shared_ptr<ClipboardHistoryStore> store,
-                     std::shared_ptr<const NotesSettings> settings, platform::RunLoop& loop)
-      : ClipboardWatcher(std::move(source), std::move(store), std::move(settings), loop) {}
-  using ClipboardWatcher::timer;
-};
-
 class ClipboardWatcherTest : public ::testing::Test {
  protected:
   ClipboardWatcherTest() {
@@ -69,9 +61,7 @@ class ClipboardWatcherTest : public ::testing::Test {
     frontmost(RunningApplication{"com.example.editor", "Editor"});
   }
 
-  std::shared_ptr<InspectableWatcher> makeWatcher() {
-    return std::make_shared<InspectableWatcher>(source, store, settings, loop);
-  }
+  std::shared_ptr<ClipboardWatcher> makeWatcher() { return ClipboardWatcher::create(source, store, settings, loop); }
   void frontmost(std::optional<RunningApplication> app) { controlOf(*workspace).setFrontmostApplication(app); }
   void copy(const std::string& text) { controlOf(*pasteboard).copyString(text); }
   Strings texts() const {
@@ -278,10 +268,10 @@ TEST_F(ClipboardWatcherTest, AnUnchangedCountCostsOneReadPerPass) {
 TEST_F(ClipboardWatcherTest, TheTimerPollsOnTheRunLoop) {
   auto watcher = makeWatcher();
   watcher->refresh();
-  const std::shared_ptr<platform::Timer> timer = watcher->timer();
+  const std::shared_ptr<platform::Timer> timer = controlOf(*watcher).timer();
   ASSERT_TRUE(timer);
   watcher->refresh();
-  EXPECT_EQ(watcher->timer(), timer);  // one timer, however often refreshed
+  EXPECT_EQ(controlOf(*watcher).timer(), timer);  // one timer, however often refreshed
   EXPECT_TRUE(timer->repeats());
   EXPECT_EQ(timer->interval(), 0.4);
 
@@ -296,7 +286,7 @@ TEST_F(ClipboardWatcherTest, TheTimerPollsOnTheRunLoop) {
   watcher->stop();
   watcher->stop();
   EXPECT_FALSE(timer->isValid());
-  EXPECT_EQ(watcher->timer(), nullptr);
+  EXPECT_EQ(controlOf(*watcher).timer(), nullptr);
   copy("after stop");
   tick();
   EXPECT_EQ(texts(), (Strings{"ticked"}));
@@ -305,7 +295,7 @@ TEST_F(ClipboardWatcherTest, TheTimerPollsOnTheRunLoop) {
 TEST_F(ClipboardWatcherTest, AGoneWatcherLeavesNoTimerBehind) {
   auto watcher = makeWatcher();
   watcher->refresh();
-  const std::shared_ptr<platform::Timer> timer = watcher->timer();
+  const std::shared_ptr<platform::Timer> timer = controlOf(*watcher).timer();
   watcher.reset();
   EXPECT_FALSE(timer->isValid());
   copy("nobody listens");

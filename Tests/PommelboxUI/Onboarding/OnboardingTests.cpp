@@ -40,6 +40,28 @@ TEST_F(OnboardingTest, ANewModelSuggestsTheSourcesAndHasTheRightCommandKey) {
   EXPECT_EQ(m->baselineSwitchCount(), 0);
 }
 
+TEST_F(OnboardingTest, TheAppModelsChangesAreAnnouncedAsTheModelsOwn) {
+  // The page observes this model alone; what it shows of the app (the
+  // engine, the switch count, the sources, the input method) changes with
+  // the app model.
+  const auto m = onboarding(Step::test);
+  int changes = 0;
+  auto token = m->objectWillChange().subscribe([&changes] { ++changes; }, nullptr);
+  verifiedSwitch();
+  EXPECT_TRUE(m->testPassed());
+  EXPECT_GE(changes, 1) << "announced at once, before the change is over";
+  changes = 0;
+  inputMethod->objectWillChange().send();
+  EXPECT_EQ(changes, 1) << "the input method reaches it through the app model";
+}
+
+TEST_F(OnboardingTest, AModelThatIsGoneHearsNothingOfTheApp) {
+  std::weak_ptr<OnboardingModel> weak = onboarding();
+  EXPECT_TRUE(weak.expired());
+  model->setShowSourceLabel(false);  // announced to no one
+  EXPECT_FALSE(model->showSourceLabel());
+}
+
 TEST_F(OnboardingTest, StepsOfferTheInputMethodOnlyWhenTheAppCarriesIt) {
   for (const Status status : {Status::notBundled, Status::notInstalled, Status::needsInputSource, Status::ready}) {
     inputMethod->installerStatus = status;

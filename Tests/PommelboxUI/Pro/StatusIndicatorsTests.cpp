@@ -4,8 +4,8 @@
 
 #include <limits>
 
+#include "PommelboxUI/L10n/L10nControl.h"
 #include "PommelboxUI/L10n/L10nFixture.h"
-#include "PommelboxUI/L10n/L10nOverride.h"
 
 namespace pommelbox {
 namespace {

@@ -2,11 +2,14 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <deque>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <mutex>
 #include <ostream>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -21,6 +24,7 @@
 #include "PommelboxUI/Search/SearchSettings.h"
 #include "Support/ManualQueue.h"
 #include "Support/TempDir.h"
+#include "Support/Threads.h"
 
 namespace pommelbox {
 
@@ -602,7 +606,42 @@ TEST(SearchServiceLiveTests, SettlesAfterOneRebuildAndFollowsChanges) {
   // the stream's first batch would have walked before this file showed up.
   EXPECT_EQ(walks, 2);
   service->shutdown();
-  SearchService::workQueue().sync([] {});
+}
+
+// Without a queue of the caller's the service has its own, and it ends with
+// the service: a walk still running is cancelled and waited for, and no
+// thread is left behind.
+TEST(SearchServiceLifetimeTests, TheWorkQueueEndsWithTheService) {
+  constexpr const char* label = "pommelbox.search.build";
+  testing_support::TempHome home;
+  testing_support::TempDir dir;
+  auto settings = std::make_shared<SearchSettings>(platform::DefaultsDomain::ephemeral("lifetime"));
+  settings->setRoot(dir.path());
+  settings->setEnabled(true);
+  ManualQueue main;
+  std::promise<void> walking;
+  std::atomic<bool> sawCancellation = false;
+  const int before = testing_support::threadsNamed(label);
+  auto service = SearchService::create(
+      settings, std::make_shared<FakeAccess>(), std::make_shared<FakeEvents>(), dir.file("search-index.snap"),
+      [&](const WalkOptions&, const std::function<bool()>& isCancelled,
+          const std::function<void(long long)>&) -> std::shared_ptr<const SearchIndex> {
+        walking.set_value();
+        // The bound only guards against a hang.
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!isCancelled() && std::chrono::steady_clock::now() < giveUp) std::this_thread::yield();
+        sawCancellation = isCancelled();
+        return nullptr;
+      },
+      {}, main.scheduler());
+  EXPECT_EQ(testing_support::threadsNamed(label), before + 1);
+  service->refresh();
+  ASSERT_EQ(walking.get_future().wait_for(std::chrono::seconds(20)), std::future_status::ready);
+
+  service.reset();
+  EXPECT_TRUE(sawCancellation);
+  EXPECT_EQ(testing_support::threadsNamed(label), before);
+  main.runAll();  // news of the build finds no service
 }
 
 TEST(SearchServiceDefaultsTests, SnapshotLivesInTheAppsSupportFolder) {

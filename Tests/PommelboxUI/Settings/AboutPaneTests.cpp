@@ -4,6 +4,7 @@
 
 #include "Platform/AppKit/Workspace.h"
 #include "Platform/AppKit/WorkspaceControl.h"
+#include "Platform/Network/HttpTransport.h"
 #include "Platform/Views/Bitmap.h"
 #include "Platform/Views/ViewHost.h"
 #include "Platform/Views/Views.h"
@@ -11,12 +12,14 @@
 #include "PommelboxUI/App/AppIcon.h"
 #include "PommelboxUI/App/AppModel.h"
 #include "PommelboxUI/App/AppModelFixture.h"
+#include "PommelboxUI/L10n/L10nControl.h"
 #include "PommelboxUI/PaneShots.h"
 #include "PommelboxUI/Settings/FeedbackLink.h"
+#include "PommelboxUI/Settings/SettingsView.h"
 #include "PommelboxUI/Update/UpdateController.h"
 #include "Support/ManualQueue.h"
 
-namespace pommelbox::app_model_test {
+namespace pommelbox {
 namespace {
 
 using namespace platform::views;
@@ -25,26 +28,25 @@ class ScriptedFeed final : public UpdateChecking {
  public:
   std::optional<LatestRelease> next;
   LatestRelease latest() override {
-    if (!next) throw std::runtime_error("offline");
+    if (!next) throw platform::network::UrlError(platform::network::UrlError::Code::notConnectedToInternet);
     return *next;
   }
 };
 
-class AboutPaneTest : public AppModelTest {
+// The pane over plain values: the version, an update controller over a
+// scripted feed, and the What's New hooks as the test sets them.
+class AboutPaneTest : public ::testing::Test {
  protected:
-  AboutPaneTest() {
-    started();
-    model->setUpdates(UpdateController::make({.currentVersion = "1.4.0",
-                                              .checker = feed,
-                                              .defaults = platform::DefaultsDomain::ephemeral("about.updates"),
-                                              .workspace = workspace,
-                                              .background = background.scheduler()}));
-  }
-  ViewHost& pane(AboutPane::IconSource icon = [] {
-    return AppIcon::load(std::string(POMMELBOX_SOURCE_DIR) + "/Assets");
-  }) {
-    host = std::make_unique<ViewHost>(Size{720, 600},
-                                      [this, icon] { return component<AboutPane>(model, workspace, icon); });
+  ViewHost& pane(std::shared_ptr<const Bitmap> icon = AppIcon::load(std::string(POMMELBOX_SOURCE_DIR) + "/Assets")) {
+    const AboutPaneContent content{.version = "1.4.0",
+                                   .updates = updates,
+                                   .whatsNewAvailable = [this] { return whatsNewAvailable; },
+                                   .showWhatsNew =
+                                       [this] {
+                                         if (onShowWhatsNew) onShowWhatsNew();
+                                       },
+                                   .workspace = workspace};
+    host = std::make_unique<ViewHost>(Size{720, 600}, [content, icon] { return component<AboutPane>(content, icon); });
     return *host;
   }
   std::vector<Role> roles() {
@@ -54,9 +56,18 @@ class AboutPaneTest : public AppModelTest {
     return list;
   }
 
+  L10n::Override english{L10nLanguage::en};
   std::shared_ptr<ScriptedFeed> feed = std::make_shared<ScriptedFeed>();
   testing_support::ManualQueue background;
   std::shared_ptr<platform::Workspace> workspace = std::make_shared<platform::Workspace>();
+  std::shared_ptr<UpdateController> updates =
+      UpdateController::make({.currentVersion = "1.4.0",
+                              .checker = feed,
+                              .defaults = platform::DefaultsDomain::ephemeral("about.updates"),
+                              .workspace = workspace,
+                              .background = background.scheduler()});
+  bool whatsNewAvailable = false;
+  std::function<void()> onShowWhatsNew;
   std::unique_ptr<ViewHost> host;
 };
 
@@ -78,7 +89,7 @@ TEST_F(AboutPaneTest, ShowsTheIconVersionStatusPrivacyAndFeedback) {
 }
 
 TEST_F(AboutPaneTest, WithoutAnIconTheVersionComesFirst) {
-  ViewHost& h = pane([] { return nullptr; });
+  ViewHost& h = pane(nullptr);
   EXPECT_TRUE(roles().empty());
   const auto version = h.find(By::text("Version 1.4.0"));
   const auto title = h.find(By::text("Pommelbox"));
@@ -88,14 +99,14 @@ TEST_F(AboutPaneTest, WithoutAnIconTheVersionComesFirst) {
 
 TEST_F(AboutPaneTest, TheWhatsNewButtonShowsOnlyWhenTheVersionHasNotes) {
   int shown = 0;
-  model->onShowWhatsNew = [&shown] { ++shown; };
+  onShowWhatsNew = [&shown] { ++shown; };
   ViewHost& h = pane();
   EXPECT_FALSE(h.find(By::text("What's New").withRole(Role::button)));
-  model->whatsNewAvailable = [] { return true; };
+  whatsNewAvailable = true;
   h.rebuild();
   EXPECT_TRUE(h.tap(By::text("What's New")));
   EXPECT_EQ(shown, 1);
-  model->onShowWhatsNew = nullptr;
+  onShowWhatsNew = nullptr;
   EXPECT_TRUE(h.tap(By::text("What's New"))) << "does nothing, and does not fail";
 }
 
@@ -112,7 +123,7 @@ TEST_F(AboutPaneTest, PicturesInEachUpdateState) {
   EXPECT_TRUE(h.find(By::text("Pommelbox is up to date.")));
   pane_shots::write(h, "About", "about-uptodate");
   feed->next = LatestRelease{"1.5.0", "https://pommelfield.net/1.5.0.dmg", "Faster switching."};
-  model->whatsNewAvailable = [] { return true; };
+  whatsNewAvailable = true;
   h.tap(By::text("Check for Updates"));
   background.runAll();
   EXPECT_TRUE(h.find(By::text("A new version is available: 1.5.0")));
@@ -123,4 +134,34 @@ TEST_F(AboutPaneTest, PicturesInEachUpdateState) {
 }
 
 }  // namespace
-}  // namespace pommelbox::app_model_test
+
+namespace app_model_test {
+namespace {
+
+// The pane as the settings view builds it from the app model.
+class AboutPaneWiringTest : public AppModelTest {};
+
+TEST_F(AboutPaneWiringTest, ShowsTheModelsVersionAndItsWhatsNewHooks) {
+  started();
+  auto workspace = std::make_shared<platform::Workspace>();
+  ViewHost h({720, 600}, [this, workspace] {
+    return SettingsView::paneView(SettingsPane::about, model, {.workspace = workspace});
+  });
+  EXPECT_TRUE(h.find(By::text("Version 1.4.0")));
+  EXPECT_FALSE(h.find(By::text("What's New").withRole(Role::button)));
+  int shown = 0;
+  model->whatsNewAvailable = [] { return true; };
+  model->onShowWhatsNew = [&shown] { ++shown; };
+  h.rebuild();
+  EXPECT_TRUE(h.tap(By::text("What's New")));
+  EXPECT_EQ(shown, 1);
+  // The hooks are read when used, as the app fills them in after the pane.
+  model->onShowWhatsNew = nullptr;
+  EXPECT_TRUE(h.tap(By::text("What's New")));
+  EXPECT_TRUE(h.tap(By::text("Send Feedback")));
+  EXPECT_EQ(platform::controlOf(*workspace).openedURLs(), std::vector<std::string>{std::string(FeedbackLink::url)});
+}
+
+}  // namespace
+}  // namespace app_model_test
+}  // namespace pommelbox

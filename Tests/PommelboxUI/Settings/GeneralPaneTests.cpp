@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "Platform/Foundation/Defaults.h"
 #include "Platform/Foundation/Files.h"
 #include "Platform/Views/ViewHost.h"
 #include "Platform/Views/Views.h"
@@ -9,43 +10,46 @@
 #include "PommelboxUI/App/AppModel.h"
 #include "PommelboxUI/App/AppModelFixture.h"
 #include "PommelboxUI/L10n/L10n.h"
+#include "PommelboxUI/L10n/L10nControl.h"
 #include "PommelboxUI/PaneShots.h"
+#include "PommelboxUI/Settings/SettingsView.h"
 #include "PommelboxUI/StatusMenu/MenuBuilder.h"
 #include "PommelboxUI/Update/UpdateController.h"
 
-namespace pommelbox::app_model_test {
+namespace pommelbox {
 namespace {
 
 using namespace platform::views;
+using Calls = std::vector<std::string>;
 
 class OfferingChecker final : public UpdateChecking {
  public:
   LatestRelease latest() override { return {"2.0", "https://pommelfield.net/2.0.dmg", "Faster switching everywhere."}; }
 };
 
-class GeneralPaneTest : public AppModelTest {
+// The pane over plain values, its actions written into one call log.
+class GeneralPaneTest : public ::testing::Test {
  protected:
-  // A model whose status line is `line`, started afresh.
-  void startWith(StatusLine line) {
-    preferences->setEngineEnabled(line != StatusLine::paused);
-    (void)platform::files::removeItem(configPath);
-    if (line == StatusLine::configProblem) {
-      ASSERT_TRUE(platform::files::writeAtomically(configPath, "{", 0600));
-    }
-    store = std::make_shared<RuleStore>(configPath);
-    engine->stateAfterStart = line == StatusLine::starting ? EngineState::stopped()
-                              : line == StatusLine::permissionMissing
-                                  ? EngineState::degraded(DegradedReason::permissionMissing)
-                              : line == StatusLine::tapDisabled ? EngineState::degraded(DegradedReason::tapDisabled)
-                                                                : EngineState::running();
-    engine->setShortcutStatus(line == StatusLine::accessibilityMissing ? ShortcutStatus::unavailable
-                                                                       : ShortcutStatus::notNeeded);
-    started();
-    ASSERT_EQ(model->statusLine(), line);
-  }
   ViewHost& pane() {
-    host = std::make_unique<ViewHost>(Size{720, 600}, [m = model] { return component<GeneralPane>(m); });
+    host = std::make_unique<ViewHost>(Size{720, 600}, [this] { return GeneralPane(content()); });
     return *host;
+  }
+  GeneralPaneContent content() {
+    return {.status = status,
+            .launch = launch,
+            .launchAtLogin = Binding<bool>(
+                [this] { return launch == LoginItemStatus::enabled || launch == LoginItemStatus::requiresApproval; },
+                [this](bool on) { calls.push_back(on ? "launch on" : "launch off"); }),
+            .showSourceLabel = Binding<bool>([this] { return showLabel; },
+                                             [this](bool on) {
+                                               showLabel = on;
+                                               calls.push_back(on ? "label on" : "label off");
+                                             }),
+            .updates = updates,
+            .privacyPanes = {.openAccessibility = [this] { calls.push_back("open accessibility"); },
+                             .openInputMonitoring = [this] { calls.push_back("open input monitoring"); }},
+            .openLoginItems = [this] { calls.push_back("open login items"); },
+            .runOnboardingAgain = [this] { calls.push_back("run onboarding"); }};
   }
   RGBA dotColour() {
     for (const Node& node : host->findAll(By::role(Role::shape)))
@@ -54,14 +58,13 @@ class GeneralPaneTest : public AppModelTest {
     ADD_FAILURE() << "no status dot";
     return {};
   }
-  void offerAnUpdate() {
-    const auto updates = UpdateController::make({.currentVersion = "1.4.0",
-                                                 .checker = std::make_shared<OfferingChecker>(),
-                                                 .defaults = platform::DefaultsDomain::ephemeral("general.updates")});
-    updates->check(true);
-    model->setUpdates(updates);
-  }
 
+  L10n::Override english{L10nLanguage::en};
+  StatusLine status = StatusLine::ok;
+  LoginItemStatus launch = LoginItemStatus::disabled;
+  bool showLabel = true;
+  std::shared_ptr<UpdateController> updates = UpdateController::ephemeral();
+  Calls calls;
   std::unique_ptr<ViewHost> host;
 };
 
@@ -87,7 +90,7 @@ TEST_F(GeneralPaneTest, TheStatusCardFollowsTheStatusLine) {
                                         "Open Input Monitoring Settings…"};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    startWith(c.line);
+    status = c.line;
     ViewHost& h = pane();
     EXPECT_TRUE(h.find(By::text("Status")));
     EXPECT_TRUE(h.find(By::text(MenuBuilder::statusTitle(c.line))));
@@ -98,18 +101,19 @@ TEST_F(GeneralPaneTest, TheStatusCardFollowsTheStatusLine) {
     }
     pane_shots::write(h, "General", std::string("general-") + c.name);
   }
-  startWith(StatusLine::accessibilityMissing);
+  status = StatusLine::accessibilityMissing;
   ViewHost& h = pane();
   EXPECT_TRUE(h.tap(By::text("Open Accessibility Settings…")));
   EXPECT_TRUE(h.tap(By::text("Open Input Monitoring Settings…")));
-  EXPECT_EQ(calls, (Calls{"settings.openAccessibility", "settings.openInputMonitoring"}));
-  startWith(StatusLine::permissionMissing);
+  EXPECT_EQ(calls, (Calls{"open accessibility", "open input monitoring"}));
+  status = StatusLine::permissionMissing;
+  calls.clear();
   pane();
   EXPECT_TRUE(host->tap(By::text("Open Privacy Settings…")));
-  EXPECT_EQ(calls, (Calls{"settings.openInputMonitoring"}));
+  EXPECT_EQ(calls, (Calls{"open input monitoring"}));
 }
 
-TEST_F(GeneralPaneTest, TheLoginSwitchShowsWhatTheSystemReports) {
+TEST_F(GeneralPaneTest, TheLoginSwitchFollowsTheLoginItemsStatus) {
   const struct {
     LoginItemStatus status;
     const char* name;
@@ -124,8 +128,7 @@ TEST_F(GeneralPaneTest, TheLoginSwitchShowsWhatTheSystemReports) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    loginItem->current = c.status;
-    started();
+    launch = c.status;
     ViewHost& h = pane();
     const auto toggles = h.findAll(By::role(Role::toggle));
     ASSERT_EQ(toggles.size(), 3u);
@@ -134,33 +137,117 @@ TEST_F(GeneralPaneTest, TheLoginSwitchShowsWhatTheSystemReports) {
     EXPECT_EQ(h.find(By::text("Waiting for your approval in Login Items.")).has_value(), c.approvalRow);
     pane_shots::write(h, "General", std::string("general-login-") + c.name);
   }
-  // Waiting for approval, the switch turns the login item off; the row goes.
-  loginItem->current = LoginItemStatus::requiresApproval;
-  started();
+  launch = LoginItemStatus::requiresApproval;
   ViewHost& h = pane();
-  calls.clear();
   EXPECT_TRUE(h.tap(By::text("Open Login Items")));
   EXPECT_TRUE(h.setOn(By::identifier("generalLaunchAtLogin"), false));
-  EXPECT_EQ(calls, (Calls{"settings.openLoginItems", "login.disable"}));
-  EXPECT_FALSE(h.find(By::text("Waiting for your approval in Login Items.")));
-  EXPECT_EQ(h.findAll(By::role(Role::toggle))[0].isOn, false);
+  EXPECT_EQ(calls, (Calls{"open login items", "launch off"}));
 }
 
-TEST_F(GeneralPaneTest, TheLabelAndUpdateSwitchesWriteTheirSettings) {
-  started();
+TEST_F(GeneralPaneTest, TheLabelAndUpdateSwitchesWriteThroughTheirBindings) {
   ViewHost& h = pane();
   const auto toggles = h.findAll(By::role(Role::toggle));
   ASSERT_EQ(toggles.size(), 3u);
   EXPECT_TRUE(toggles[1].isOn.value_or(false));
   EXPECT_TRUE(h.flip(By::identifier("generalShowLabel")));
-  EXPECT_FALSE(model->showSourceLabel());
-  EXPECT_FALSE(preferences->showCurrentSourceLabel());
+  EXPECT_EQ(calls, (Calls{"label off"}));
+  EXPECT_EQ(h.findAll(By::role(Role::toggle))[1].isOn, false);
   EXPECT_TRUE(h.find(By::text("Check for updates automatically")));
   EXPECT_TRUE(h.find(By::text(L10n::t(L10n::Key::updAutoHint))));
+  // The automatic-check switch shows the update controller's choice.
+  updates->setAutoCheck(false);
+  h.rebuild();
+  EXPECT_EQ(h.findAll(By::role(Role::toggle))[2].isOn, false);
+}
+
+TEST_F(GeneralPaneTest, TheBannerShowsAboveTheStatusCardWhileAReleaseIsAvailable) {
+  ViewHost& h = pane();
+  const double statusWithout = h.find(By::text("Status"))->frame.y;
+  EXPECT_FALSE(h.find(By::text("A new version is available: 2.0")));
+  updates = UpdateController::make({.currentVersion = "1.4.0",
+                                    .checker = std::make_shared<OfferingChecker>(),
+                                    .defaults = platform::DefaultsDomain::ephemeral("general.updates")});
+  updates->check(true);
+  pane();
+  ASSERT_TRUE(host->find(By::text("A new version is available: 2.0")));
+  EXPECT_TRUE(host->find(By::text("Faster switching everywhere.")));
+  EXPECT_GT(host->find(By::text("Status"))->frame.y, statusWithout + 20);
+  pane_shots::write(*host, "General", "general-banner");
+}
+
+}  // namespace
+
+namespace app_model_test {
+namespace {
+
+// The pane as the settings view builds it from the app model, which it
+// rebuilds on every change of the model: the host's observation stands in
+// for that.
+class GeneralPaneWiringTest : public AppModelTest {
+ protected:
+  // A model whose status line is `line`, started afresh.
+  void startWith(StatusLine line) {
+    preferences->setEngineEnabled(line != StatusLine::paused);
+    (void)platform::files::removeItem(configPath);
+    store = std::make_shared<RuleStore>(configPath);
+    engine->stateAfterStart = line == StatusLine::permissionMissing
+                                  ? EngineState::degraded(DegradedReason::permissionMissing)
+                                  : EngineState::running();
+    engine->setShortcutStatus(line == StatusLine::accessibilityMissing ? ShortcutStatus::unavailable
+                                                                       : ShortcutStatus::notNeeded);
+    started();
+    ASSERT_EQ(model->statusLine(), line);
+  }
+  ViewHost& pane() {
+    host = std::make_unique<ViewHost>(Size{720, 600},
+                                      [m = model] { return SettingsView::paneView(SettingsPane::general, m, {}); });
+    host->observe(*model);
+    return *host;
+  }
+
+  std::unique_ptr<ViewHost> host;
+};
+
+TEST_F(GeneralPaneWiringTest, TheStatusButtonsOpenTheModelsSettingsPages) {
+  startWith(StatusLine::accessibilityMissing);
+  ViewHost& h = pane();
+  EXPECT_TRUE(h.find(By::text(MenuBuilder::statusTitle(StatusLine::accessibilityMissing))));
+  EXPECT_TRUE(h.tap(By::text("Open Accessibility Settings…")));
+  EXPECT_TRUE(h.tap(By::text("Open Input Monitoring Settings…")));
+  EXPECT_EQ(calls, (Calls{"settings.openAccessibility", "settings.openInputMonitoring"}));
+  startWith(StatusLine::permissionMissing);
+  pane();
+  EXPECT_TRUE(host->tap(By::text("Open Privacy Settings…")));
+  EXPECT_EQ(calls, (Calls{"settings.openInputMonitoring"}));
+}
+
+TEST_F(GeneralPaneWiringTest, TheLoginSwitchShowsWhatTheSystemReports) {
+  // Waiting for approval, the switch turns the login item off; the row goes.
+  loginItem->current = LoginItemStatus::requiresApproval;
+  started();
+  ViewHost& h = pane();
+  EXPECT_EQ(h.findAll(By::role(Role::toggle))[0].isOn, true);
+  EXPECT_TRUE(h.tap(By::text("Open Login Items")));
+  EXPECT_TRUE(h.setOn(By::identifier("generalLaunchAtLogin"), false));
+  EXPECT_EQ(calls, (Calls{"settings.openLoginItems", "login.disable"}));
+  EXPECT_FALSE(h.find(By::text("Waiting for your approval in Login Items.")));
+  EXPECT_EQ(h.findAll(By::role(Role::toggle))[0].isOn, false);
+  // A refusal leaves the switch where the system says it is.
+  loginItem->refuse = true;
+  EXPECT_TRUE(h.setOn(By::identifier("generalLaunchAtLogin"), true));
+  EXPECT_EQ(h.findAll(By::role(Role::toggle))[0].isOn, false);
+}
+
+TEST_F(GeneralPaneWiringTest, TheLabelSwitchWritesTheModelAndItsPreference) {
+  started();
+  ViewHost& h = pane();
+  EXPECT_TRUE(h.flip(By::identifier("generalShowLabel")));
+  EXPECT_FALSE(model->showSourceLabel());
+  EXPECT_FALSE(preferences->showCurrentSourceLabel());
   EXPECT_EQ(h.findAll(By::role(Role::toggle))[2].isOn, model->updates()->autoCheck());
 }
 
-TEST_F(GeneralPaneTest, RunOnboardingAgainClearsTheFlagBeforeOpeningTheWindow) {
+TEST_F(GeneralPaneWiringTest, RunOnboardingAgainClearsTheFlagBeforeOpeningTheWindow) {
   started();
   model->markOnboardingCompleted();
   std::optional<bool> flagWhenAsked;
@@ -176,18 +263,6 @@ TEST_F(GeneralPaneTest, RunOnboardingAgainClearsTheFlagBeforeOpeningTheWindow) {
   EXPECT_FALSE(model->onboardingCompleted());
 }
 
-TEST_F(GeneralPaneTest, TheBannerShowsAboveTheStatusCardWhileAReleaseIsAvailable) {
-  started();
-  ViewHost& h = pane();
-  const double statusWithout = h.find(By::text("Status"))->frame.y;
-  EXPECT_FALSE(h.find(By::text("A new version is available: 2.0")));
-  offerAnUpdate();
-  pane();
-  ASSERT_TRUE(host->find(By::text("A new version is available: 2.0")));
-  EXPECT_TRUE(host->find(By::text("Faster switching everywhere.")));
-  EXPECT_GT(host->find(By::text("Status"))->frame.y, statusWithout + 20);
-  pane_shots::write(*host, "General", "general-banner");
-}
-
 }  // namespace
-}  // namespace pommelbox::app_model_test
+}  // namespace app_model_test
+}  // namespace pommelbox

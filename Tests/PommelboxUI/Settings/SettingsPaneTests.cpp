@@ -5,8 +5,8 @@
 #include <set>
 
 #include "Platform/Views/Symbols.h"
+#include "PommelboxUI/L10n/L10nControl.h"
 #include "PommelboxUI/L10n/L10nFixture.h"
-#include "PommelboxUI/L10n/L10nOverride.h"
 
 namespace pommelbox {
 namespace {

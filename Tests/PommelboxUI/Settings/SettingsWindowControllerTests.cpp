@@ -13,10 +13,13 @@
 #include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/Views/ViewHost.h"
+#include "PommelboxUI/App/AppIcon.h"
 #include "PommelboxUI/App/AppModel.h"
 #include "PommelboxUI/App/AppModelFixture.h"
 #include "PommelboxUI/PaneShots.h"
 #include "PommelboxUI/Settings/SettingsView.h"
+#include "Support/ScopedEnvironment.h"
+#include "Support/TempDir.h"
 #include "Support/ViewGallery.h"
 
 namespace pommelbox::app_model_test {
@@ -104,6 +107,29 @@ TEST_F(SettingsWindowTest, TheSidebarListsThePanesTheAppHasAndSelectsThem) {
             platform::views::Color::label.resolve(platform::views::ColorScheme::light, {}));
   for (const char* row : {"General", "Switching", "Diagnostics", "About"})
     EXPECT_FALSE(host.find(By::text(row).withRole(Role::button))->isFocusable) << row;
+}
+
+// The About pane is made anew each time it is shown; the icon it shows is
+// the one the window read when it was built.
+TEST_F(SettingsWindowTest, TheAboutPaneShowsTheIconTheWindowReadOnce) {
+  testing_support::TempDir resources;
+  testing_support::ScopedEnvironment folder("POMMELBOX_RESOURCES", resources.path().c_str());
+  std::filesystem::copy_file(std::string(POMMELBOX_SOURCE_DIR) + "/Assets/" + AppIcon::fileName,
+                             resources.file(AppIcon::fileName));
+  const auto icons = [this] {
+    int count = 0;
+    for (const auto& node : content().findAll(By::role(Role::image)))
+      if (node.frame.width == 96) ++count;
+    return count;
+  };
+  controller->show(SettingsPane::about);
+  EXPECT_EQ(icons(), 1);
+  std::filesystem::remove(resources.file(AppIcon::fileName));
+  for (const SettingsPane pane : {SettingsPane::general, SettingsPane::about}) {
+    EXPECT_TRUE(content().tap(By::text(title(pane)).withRole(Role::button)));
+  }
+  EXPECT_EQ(controller->navigation()->pane(), SettingsPane::about);
+  EXPECT_EQ(icons(), 1);
 }
 
 TEST_F(SettingsWindowTest, DiagnosticsRecordWhileShownAndStopWhenTheWindowCloses) {

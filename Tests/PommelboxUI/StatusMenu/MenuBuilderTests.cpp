@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "PommelboxUI/L10n/L10n.h"
-#include "PommelboxUI/L10n/L10nOverride.h"
+#include "PommelboxUI/L10n/L10nControl.h"
 
 namespace pommelbox {
 namespace {

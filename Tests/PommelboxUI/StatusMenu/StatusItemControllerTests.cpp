@@ -20,10 +20,14 @@
 #include "PommelboxUI/Settings/FeedbackLink.h"
 #include "PommelboxUI/StatusMenu/MenuBuilder.h"
 #include "PommelboxUI/StatusMenu/StatusPillRenderer.h"
+#include "Support/FactoryOnly.h"
 #include "Support/ViewGallery.h"
 
 namespace pommelbox::app_model_test {
 namespace {
+
+// make() is the only way to one.
+static_assert(!testing_support::BuildableWithoutItsFactory<StatusItemController, StatusItemController::Dependencies>);
 
 using platform::MenuTextRow;
 using platform::StatusMenuItem;

@@ -16,10 +16,14 @@
 #include "PommelboxCore/Typo/KoreanLayoutCatalog.h"
 #include "PommelboxUI/IMEBundle.h"
 #include "PommelboxUI/L10n/L10n.h"
+#include "Support/FactoryOnly.h"
 #include "Support/TempDir.h"
 
 namespace pommelbox {
 namespace {
+
+// make() is the only way to one.
+static_assert(!testing_support::BuildableWithoutItsFactory<InputMethodController, InputMethodController::Dependencies>);
 
 namespace fs = std::filesystem;
 using Status = InputMethodController::Status;

@@ -1,7 +1,9 @@
-// The switching pane and its sections over the app model, used through the
-// headless host as a user would: the rules section with its add-rule sheet,
-// the sources, typo correction and the input method; and their pictures,
-// light and dark, under the view gallery's "Switching" folder.
+// The switching pane and its sections, used through the headless host as a
+// user would: the rules section with its add-rule sheet over the app model,
+// the sources over a list, typo correction and the input method over their
+// controllers, and the pane as the settings view builds it from the model;
+// and their pictures, light and dark, under the view gallery's "Switching"
+// folder.
 
 #include <gtest/gtest.h>
 
@@ -22,6 +24,7 @@
 #include "PommelboxUI/App/AppModelFixture.h"
 #include "PommelboxUI/L10n/L10n.h"
 #include "PommelboxUI/PaneShots.h"
+#include "PommelboxUI/Settings/SettingsView.h"
 #include "PommelboxUI/StatusMenu/SourceLabel.h"
 #include "PommelboxUI/Switching/AddRuleView.h"
 #include "PommelboxUI/Switching/InputMethodSection.h"
@@ -75,6 +78,16 @@ class SwitchingViewTest : public AppModelTest {
     host->routeKeysThrough(monitors);
     host->observe(*model);
     return host;
+  }
+  // A section that follows its own controller: no app model behind it.
+  std::unique_ptr<ViewHost> sectionHost(std::function<View()> root, Size size) {
+    auto host = std::make_unique<ViewHost>(size, std::move(root));
+    host->routeKeysThrough(monitors);
+    return host;
+  }
+  PrivacyPanes privacyPanes() {
+    return {.openAccessibility = [this] { calls.push_back("open accessibility"); },
+            .openInputMonitoring = [this] { calls.push_back("open input monitoring"); }};
   }
   std::unique_ptr<ViewHost> rulesHost() {
     return hostOf([this] { return component<RulesSection>(model).padding(20); });
@@ -375,10 +388,8 @@ TEST_F(AddRuleTest, AShortcutWithoutAccessibilityWarnsWithoutBlocking) {
 // ---- Sources, typo correction, input method ----------------------------------
 
 TEST_F(SwitchingViewTest, SourcesShowTheirLabelsThePillAndTheNote) {
-  directory->sources = {kABC, kKorean, kPalette};
-  directory->current = kPalette.id;
-  startedForViews();
-  auto host = hostOf([this] { return component<SourcesSection>(model).padding(20); });
+  std::vector<InputSourceInfo> sources{kABC, kKorean, kPalette};
+  auto host = sectionHost([&sources] { return SourcesSection(sources, kPalette.id).padding(20); }, {720, 520});
   EXPECT_EQ(host->findAll(By::role(Role::divider)).size(), 2u);
   EXPECT_TRUE(shows(*host, "한"));
   EXPECT_TRUE(host->find(By::text(kABC.id))->isTextSelectable);
@@ -386,15 +397,15 @@ TEST_F(SwitchingViewTest, SourcesShowTheirLabelsThePillAndTheNote) {
   EXPECT_TRUE(shows(*host, text(Key::sourceNotSelectable)));
   shoot(*host, "sources");
 
-  directory->sources.clear();
-  model->sourcesChanged();
+  sources.clear();
+  host->rebuild();
   EXPECT_TRUE(shows(*host, text(Key::sourcesEmpty)));
   EXPECT_FALSE(host->find(By::role(Role::divider)));
 }
 
 TEST_F(SwitchingViewTest, ARefusedExceptionStaysInTheField) {
-  startedForViews();
-  auto host = hostOf([this] { return component<TypoCorrectionSection>(model).padding(20); }, {640, 640});
+  auto host =
+      sectionHost([this] { return component<TypoCorrectionSection>(typo, privacyPanes()).padding(20); }, {640, 640});
   const By field = By::identifier(TypoCorrectionSection::exceptionFieldIdentifier);
   const By add = By::text(text(Key::typoExceptionAdd)).withRole(Role::button);
   EXPECT_FALSE(host->find(add)->isEnabled);
@@ -419,8 +430,8 @@ TEST_F(SwitchingViewTest, ARefusedExceptionStaysInTheField) {
 }
 
 TEST_F(SwitchingViewTest, TheTypoNoticeComesWithBothSettingsButtons) {
-  startedForViews();
-  auto host = hostOf([this] { return component<TypoCorrectionSection>(model).padding(20); }, {640, 560});
+  auto host =
+      sectionHost([this] { return component<TypoCorrectionSection>(typo, privacyPanes()).padding(20); }, {640, 560});
   typoTap->startSucceeds = false;
   accessibility = false;
   ASSERT_TRUE(host->setOn(By::identifier(TypoCorrectionSection::enabledIdentifier), true));
@@ -429,16 +440,20 @@ TEST_F(SwitchingViewTest, TheTypoNoticeComesWithBothSettingsButtons) {
   calls.clear();
   ASSERT_TRUE(host->tap(By::text(text(Key::actionOpenAccessibility))));
   ASSERT_TRUE(host->tap(By::text(text(Key::actionOpenInputMonitoring))));
-  EXPECT_EQ(calls, (Calls{"settings.openAccessibility", "settings.openInputMonitoring"}));
+  EXPECT_EQ(calls, (Calls{"open accessibility", "open input monitoring"}));
   // Korean spelling can change while the feature is off.
   ASSERT_TRUE(host->flip(By::identifier(TypoCorrectionSection::spellingIdentifier)));
   EXPECT_FALSE(typo->koreanSpellingEnabled());
   shoot(*host, "typo-notice");
+  // A change made elsewhere redraws the card: it follows the controller.
+  typo->setKoreanSpelling(true);
+  EXPECT_TRUE(host->needsRebuild());
+  EXPECT_EQ(host->find(By::identifier(TypoCorrectionSection::spellingIdentifier))->isOn, true);
 }
 
 TEST_F(SwitchingViewTest, TheInputMethodSectionInEachStatus) {
-  startedForViews();
-  auto host = hostOf([this] { return component<InputMethodSection>(model).padding(20); }, {640, 560});
+  auto host = sectionHost([this] { return component<InputMethodSection>(inputMethod, privacyPanes()).padding(20); },
+                          {640, 560});
   const auto korean = PommelIMEBridge::State{true, IMELanguage::korean, "dubeolsik"};
   const struct {
     const char* name;
@@ -517,12 +532,16 @@ TEST_F(SwitchingViewTest, TheInputMethodSectionInEachStatus) {
   ASSERT_TRUE(host->setOn(By::identifier(InputMethodSection::autoConvertIdentifier), true));
   ASSERT_TRUE(host->tap(By::text(text(Key::imeReinstall))));
   EXPECT_EQ(calls, (Calls{"ime.autoConvert on", "ime.install"}));
+  // The card follows the controller's own announcements.
+  ASSERT_FALSE(host->needsRebuild());
+  inputMethod->objectWillChange().send();
+  EXPECT_TRUE(host->needsRebuild());
 }
 
 TEST_F(SwitchingViewTest, TheSectionAsksForADeepRefreshEachTimeItComesOnScreen) {
-  startedForViews();
   bool shown = true;
-  auto host = hostOf([&] { return shown ? component<InputMethodSection>(model) : EmptyView(); });
+  auto host = sectionHost(
+      [&] { return shown ? component<InputMethodSection>(inputMethod, privacyPanes()) : EmptyView(); }, {720, 520});
   host->rebuild();
   shown = false;
   host->rebuild();
@@ -538,7 +557,9 @@ TEST_F(SwitchingViewTest, ThePaneStacksTheFourSectionsUnderItsTitle) {
               rule("r2", Trigger::shortcut({49, {MK::leftControl}}), kABC, kRussian, true, false)});
   inputMethod->current = PommelIMEBridge::State{true, IMELanguage::korean, "dubeolsik"};
   startedForViews();
-  auto host = hostOf([this] { return SwitchingPane(model); }, {760, 900});
+  // As the settings view builds it, which rebuilds it on every change of the
+  // model: the host's observation stands in for that.
+  auto host = hostOf([this] { return SettingsView::paneView(SettingsPane::switching, model, {}); }, {760, 900});
   EXPECT_TRUE(host->find(By::role(Role::scrollView)));
   const double title = host->find(By::text(text(Key::tabSwitching)))->frame.y;
   const double rules = host->find(By::text(text(Key::rulesAdd)))->frame.y;
@@ -549,7 +570,43 @@ TEST_F(SwitchingViewTest, ThePaneStacksTheFourSectionsUnderItsTitle) {
   EXPECT_LT(rules, sources);
   EXPECT_LT(sources, typoCard);
   EXPECT_LT(typoCard, imeCard);
+  EXPECT_EQ(host->findAll(By::role(Role::divider)).size(), 3u + 1u + 2u + 2u + 2u)
+      << "three between the sections, one between the rules, two between the sources, two in each card";
   shoot(*host, "switching-pane");
+
+  // Each section is handed its piece of the model: the sources as published,
+  // the model's settings pages behind the cards' permission buttons.
+  EXPECT_TRUE(shows(*host, kKorean.id));
+  directory->sources = {kABC, kRussian};
+  model->sourcesChanged();
+  EXPECT_FALSE(shows(*host, kKorean.id));
+  EXPECT_TRUE(shows(*host, kRussian.id));
+  calls.clear();
+  ASSERT_TRUE(host->tap(By::text(text(Key::actionOpenAccessibility))));
+  ASSERT_TRUE(host->tap(By::text(text(Key::actionOpenInputMonitoring))));
+  EXPECT_EQ(calls, (Calls{"settings.openAccessibility", "settings.openInputMonitoring"}));
+}
+
+TEST_F(SwitchingViewTest, AFeatureLeftOutOfTheBuildLeavesOutItsSection) {
+  startedForViews();
+  const struct {
+    const char* name;
+    bool typo;
+    bool inputMethod;
+  } cases[] = {{"no typo correction", false, true}, {"no input method", true, false}, {"neither", false, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const SwitchingPaneContent content{.rules = model,
+                                       .typoCorrection = c.typo ? typo : nullptr,
+                                       .inputMethod = c.inputMethod ? inputMethod : nullptr,
+                                       .privacyPanes = privacyPanes()};
+    auto host = hostOf([&content] { return SwitchingPane(content); }, {760, 900});
+    EXPECT_EQ(shows(*host, text(Key::typoTitle)), c.typo);
+    EXPECT_EQ(shows(*host, text(Key::imeTitle)), c.inputMethod);
+    // No rules and no sources: only the dividers between the sections and
+    // the two of each card that is there.
+    EXPECT_EQ(host->findAll(By::role(Role::divider)).size(), 1u + (c.typo ? 3u : 0u) + (c.inputMethod ? 3u : 0u));
+  }
 }
 
 }  // namespace

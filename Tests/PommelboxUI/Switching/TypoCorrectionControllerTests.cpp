@@ -14,9 +14,14 @@
 #include "PommelboxCore/Typo/TypoCorrector.h"
 #include "PommelboxCore/Typo/TypoReplacing.h"
 #include "PommelboxUI/L10n/L10n.h"
+#include "Support/FactoryOnly.h"
 
 namespace pommelbox {
 namespace {
+
+// make() is the only way to one.
+static_assert(
+    !testing_support::BuildableWithoutItsFactory<TypoCorrectionController, TypoCorrectionController::Dependencies>);
 
 using platform::PlistValue;
 

@@ -4,8 +4,6 @@
 
 #include "Platform/Foundation/Clock.h"
 #include "Platform/Foundation/Defaults.h"
-#include "Platform/Foundation/DispatchQueue.h"
-#include "Platform/Foundation/RunLoop.h"
 #include "PommelboxCore/Config/Rule.h"
 #include "PommelboxCore/WindowsKeys/FinderCutCoordinator.h"
 #include "PommelboxCore/WindowsKeys/ForceQuitOpener.h"
@@ -13,9 +11,13 @@
 #include "PommelboxUI/L10n/L10n.h"
 #include "PommelboxUI/Switching/CutNoticePresenting.h"
 #include "PommelboxUI/Switching/WindowsShortcutGroup.h"
+#include "Support/FactoryOnly.h"
 
 namespace pommelbox {
 namespace {
+
+// make() is the only way to one.
+static_assert(!testing_support::BuildableWithoutItsFactory<WindowsKeysController, WindowsKeysController::Dependencies>);
 
 using MK = ModifierKey;
 using WS = WindowsShortcut;
@@ -377,29 +379,42 @@ class NoPasteboard final : public PasteboardReading {
   bool containsFileURLs() const override { return false; }
 };
 
+// Opens nothing, and tells of a failure when the test says so.
+class FailingForceQuit final : public ForceQuitOpening, public ForceQuitFailureReporting {
+ public:
+  void openForceQuit() override {}
+  void setOnFailure(std::function<void()> handler) override { onFailure_ = std::move(handler); }
+  void fail() {
+    if (onFailure_) onFailure_();
+  }
+
+ private:
+  std::function<void()> onFailure_;
+};
+
 TEST_F(WindowsKeysControllerTest, FinderCutToastAndForceQuitFailureAreWired) {
-  platform::ManualClock clock;
-  platform::RunLoop loop(clock);
-  platform::DispatchQueue mainQueue("main", loop);
   auto coordinator = std::make_shared<FinderCutCoordinator>(
       std::make_shared<NoPasteboard>(), nullptr, [] { return 0.0; }, [](double, std::function<void()>) {});
-  auto opener = std::make_shared<LiveForceQuitOpener>(mainQueue);
+  auto opener = std::make_shared<FailingForceQuit>();
   auto keys = WindowsKeysController::make({.tap = tap,
                                            .accessibilityGranted = [] { return true; },
                                            .requestAccessibility = [] {},
                                            .finderCut = coordinator,
                                            .forceQuitOpener = opener,
+                                           .forceQuitFailures = opener,
                                            .cutNotice = notices,
                                            .settings = defaults});
   EXPECT_EQ(tap->finderCut, coordinator);
   EXPECT_EQ(tap->forceQuitOpener, opener);
   coordinator->onArmed();
   EXPECT_EQ(notices->shown, (std::vector<std::string>{L10n::t(L10n::Key::finderCutNotice)}));
-  opener->onFailure();
+  opener->fail();
   EXPECT_EQ(keys->notice(), std::nullopt);  // switched off: no notice
   keys->setEnabled(true);
-  opener->onFailure();
+  opener->fail();
   EXPECT_EQ(keys->notice(), L10n::t(L10n::Key::windowsKeysForceQuitFailed));
+  keys.reset();
+  opener->fail();  // heard by nobody, and harmless
 }
 
 TEST(WindowsKeysControllerEphemeral, NeverRunsAndWritesNothingShared) {

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <deque>
 #include <mutex>
 #include <stdexcept>
@@ -16,10 +18,15 @@
 #include "Platform/Network/HttpTransport.h"
 #include "PommelboxCore/Update/UpdateChecking.h"
 #include "Support/CapturedLog.h"
+#include "Support/FactoryOnly.h"
 #include "Support/ManualQueue.h"
+#include "Support/Threads.h"
 
 namespace pommelbox {
 namespace {
+
+// make() is the only way to one.
+static_assert(!testing_support::BuildableWithoutItsFactory<UpdateController, UpdateController::Dependencies>);
 
 using platform::PlistDate;
 using platform::PlistValue;
@@ -49,7 +56,10 @@ class ScriptedChecker final : public UpdateChecking {
         script_.pop_front();
       }
     }
-    if (!next) throw std::runtime_error("feed body: {\"secret\": true}");
+    if (!next) {
+      throw platform::network::UrlError(platform::network::UrlError::Code::badServerResponse,
+                                        "feed body: {\"secret\": true}");
+    }
     return *next;
   }
   std::atomic<int> requests{0};
@@ -325,6 +335,9 @@ TEST_F(UpdateControllerTest, AFeedTheCheckerRefusesFailsTheCheckWithoutALogLine)
       {"notes of the wrong type", 200, R"({"version":"1.4","url":"https://pommelfield.net/a","notes":7})", {}},
       {"truncated", 200, good.substr(0, good.size() / 2), {}},
       {"not JSON", 200, "<html>secret</html>", {}},
+      {"an array", 200, "[" + good + "]", {}},
+      {"a string", 200, R"("1.4")", {}},
+      {"null", 200, "null", {}},
       {"empty", 200, "", {}},
       {"status 404", 404, good, {}},
       {"status 500", 500, good, {}},
@@ -390,6 +403,77 @@ TEST_F(UpdateControllerTest, ACheckThatEndsAfterTheControllerWentEndsUnheard) {
   controller->check(true, [&done] { done = true; });
   controller.reset();
   background.runAll();
+  loop.runPending();
+  EXPECT_FALSE(done);
+  EXPECT_EQ(lastCheck(), std::nullopt);
+}
+
+// A checker that throws anything but its declared failures has a fault, and
+// the check does not pass it off as a failed feed.
+TEST_F(UpdateControllerTest, AnUndeclaredExceptionOfTheCheckerIsNotTakenForAFailedCheck) {
+  class BrokenChecker final : public UpdateChecking {
+   public:
+    LatestRelease latest() override { throw std::logic_error("a fault of the checker"); }
+  };
+  const auto controller = make("1.2", std::make_shared<BrokenChecker>());
+  controller->check(true);
+  EXPECT_THROW(background.runAll(), std::logic_error);
+  loop.runPending();
+  EXPECT_EQ(controller->state(), State(UpdateController::Checking{}));
+}
+
+// Answers once released, or after a bound that only guards against a hang.
+class HeldChecker final : public UpdateChecking {
+ public:
+  LatestRelease latest() override {
+    std::unique_lock guard(lock_);
+    asked_ = true;
+    changed_.notify_all();
+    changed_.wait_for(guard, std::chrono::seconds(20), [this] { return released_; });
+    answered_ = true;
+    return release14;
+  }
+  bool awaitRequest() {
+    std::unique_lock guard(lock_);
+    return changed_.wait_for(guard, std::chrono::seconds(20), [this] { return asked_; });
+  }
+  void release() {
+    const std::lock_guard guard(lock_);
+    released_ = true;
+    changed_.notify_all();
+  }
+  bool answered() {
+    const std::lock_guard guard(lock_);
+    return answered_;
+  }
+
+ private:
+  std::mutex lock_;
+  std::condition_variable changed_;
+  bool asked_ = false, released_ = false, answered_ = false;
+};
+
+// Without a queue of the caller's, checks run on the controller's own. A
+// check waiting on the network holds up neither the controller's going (at
+// quit, say) nor outlives its own end: the queue's thread goes after it.
+TEST_F(UpdateControllerTest, ACheckInFlightDoesNotHoldUpTheControllerNorKeepItsQueue) {
+  constexpr const char* label = "pommelbox.update.check";
+  const int before = testing_support::threadsNamed(label);
+  auto held = std::make_shared<HeldChecker>();
+  auto controller = UpdateController::make({.currentVersion = "1.2",
+                                            .checker = held,
+                                            .defaults = defaults,
+                                            .mainQueue = &mainQueue,
+                                            .now = wall.function()});
+  EXPECT_EQ(testing_support::threadsNamed(label), before + 1);
+  bool done = false;
+  controller->check(true, [&done] { done = true; });
+  ASSERT_TRUE(held->awaitRequest());
+
+  controller.reset();
+  EXPECT_FALSE(held->answered());
+  held->release();
+  EXPECT_TRUE(testing_support::awaitThreadsNamed(label, before));
   loop.runPending();
   EXPECT_FALSE(done);
   EXPECT_EQ(lastCheck(), std::nullopt);

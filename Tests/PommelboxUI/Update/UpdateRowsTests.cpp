@@ -7,10 +7,11 @@
 #include "Platform/AppKit/Workspace.h"
 #include "Platform/AppKit/WorkspaceControl.h"
 #include "Platform/Foundation/Defaults.h"
+#include "Platform/Network/HttpTransport.h"
 #include "Platform/Views/ViewHost.h"
 #include "Platform/Views/Views.h"
 #include "PommelboxCore/Update/UpdateChecking.h"
-#include "PommelboxUI/L10n/L10nOverride.h"
+#include "PommelboxUI/L10n/L10nControl.h"
 #include "PommelboxUI/Update/UpdateController.h"
 #include "Support/ManualQueue.h"
 
@@ -25,7 +26,7 @@ class QueuedChecker final : public UpdateChecking {
   LatestRelease latest() override {
     auto next = answers.empty() ? std::nullopt : answers.front();
     if (!answers.empty()) answers.pop_front();
-    if (!next) throw std::runtime_error("offline");
+    if (!next) throw platform::network::UrlError(platform::network::UrlError::Code::notConnectedToInternet);
     return *next;
   }
 };

@@ -9,8 +9,8 @@
 #include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/Views/Views.h"
+#include "PommelboxUI/L10n/L10nControl.h"
 #include "PommelboxUI/L10n/L10nFixture.h"
-#include "PommelboxUI/L10n/L10nOverride.h"
 #include "PommelboxUI/PaneShots.h"
 #include "PommelboxUI/Update/WhatsNewWindow.h"
 

@@ -1,9 +1,10 @@
 #pragma once
-// Tests only: while an override lives, L10n answers in the given language
-// and, when given, from the given tables instead of the shipped ones.
-// Overrides nest, the newest winning, and end in reverse order; none may
-// start or end while another thread is looking texts up. The app never
-// includes this.
+// The control face of the app's texts: while an override lives, L10n answers
+// in the given language and, when given, from the given tables instead of
+// the shipped ones. Overrides nest, the newest winning, and end in reverse
+// order; none may start or end while another thread is looking texts up.
+// Included by tests and benchmarks, and by L10n.cpp, which keeps the state
+// it sets; never by other product code.
 
 #include <memory>
 

@@ -1,0 +1,50 @@
+#include "PommelboxUI/App/AppFeature.h"
+
+#include <algorithm>
+
+namespace pommelbox {
+
+namespace {
+
+struct Call {
+  int step = 0;
+  AppFeature* feature = nullptr;
+  void (AppFeature::*member)() = nullptr;
+};
+
+// By step; a stable sort keeps build order, and flush before stop, within one.
+void runInOrder(std::vector<Call> calls) {
+  std::stable_sort(calls.begin(), calls.end(), [](const Call& a, const Call& b) { return a.step < b.step; });
+  for (const Call& call : calls) (call.feature->*call.member)();
+}
+
+template <class Step>
+void add(std::vector<Call>& calls, AppFeature& feature, const std::optional<Step>& step, void (AppFeature::*member)()) {
+  if (step) calls.push_back({static_cast<int>(*step), &feature, member});
+}
+
+}  // namespace
+
+void startFeatures(const AppFeatureList& features) {
+  std::vector<Call> calls;
+  for (const auto& feature : features) add(calls, *feature, feature->steps().start, &AppFeature::start);
+  runInOrder(std::move(calls));
+}
+
+void retryFeatures(const AppFeatureList& features) {
+  std::vector<Call> calls;
+  for (const auto& feature : features) add(calls, *feature, feature->steps().retry, &AppFeature::retryIfPermitted);
+  runInOrder(std::move(calls));
+}
+
+void quitFeatures(const AppFeatureList& features) {
+  std::vector<Call> calls;
+  for (const auto& feature : features) {
+    const AppFeature::Steps steps = feature->steps();
+    add(calls, *feature, steps.flush, &AppFeature::flush);
+    add(calls, *feature, steps.stop, &AppFeature::stop);
+  }
+  runInOrder(std::move(calls));
+}
+
+}  // namespace pommelbox

@@ -1,0 +1,125 @@
+#pragma once
+// What the app runs: one module per feature, each owning that feature's
+// stores, controllers, view models, timers and subscriptions, built from a
+// narrow context that names the services it uses. The app delegate builds
+// the modules in the launch's order and keeps them in one list; the app's
+// three phases are loops over that list, each in its own order:
+//
+//   start   once the model has loaded the rules          StartStep
+//   retry   every 2 s, what waits for a permission       RetryStep
+//   quit    at terminate, flush() and stop()             QuitStep
+//
+// A module takes part in a phase by naming its step there in steps(); one
+// that names none sits the phase out. Modules at the same step go in build
+// order, and at quit a module's flush() goes before its stop(). A new
+// feature adds one module that names its steps; no list changes.
+//
+//   class BackupFeature final : public AppFeature {
+//    public:
+//     std::string_view name() const override { return "backup"; }
+//     Steps steps() const override { return {.start = StartStep::backup, .stop = QuitStep::backup}; }
+//     void contribute(AppModel::Dependencies& model) override { model.backup = controller_; }
+//     void start() override { controller_->start(); }
+//     void stop() override { controller_->stop(); }
+//    private:
+//     std::shared_ptr<BackupController> controller_;
+//   };
+//
+// Around the model (launch steps 20 and 21): contribute() gives the model
+// what it holds of the feature before it is built, modelBuilt() hands the
+// built model what it learns afterwards. A module built after the model
+// gets the model in its context instead, and neither hook runs for it.
+//
+// Main thread only.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "PommelboxUI/App/AppModel.h"
+
+namespace pommelbox {
+
+// The launch's last steps, after the model has loaded the rules and armed
+// the engine, in this order.
+enum class StartStep : std::uint8_t {
+  model,           // the model loads the rule file and starts the engine when enabled
+  toolFeatures,    // marked started and activated
+  search,          // refreshed; then follows its settings and saves its snapshot every 600 s
+  notes,           // the clipboard watcher refreshed; then follows the notes settings
+  windowsKeys,     // the rest only now, as they need the rules
+  typoCorrection,  //
+  inputMethod,     //
+  cat,             //
+  drawer,          //
+  battery,         //
+};
+
+// The permission retry every 2 s, in this order, so that a permission
+// granted in System Settings takes effect without a restart.
+enum class RetryStep : std::uint8_t {
+  search,          // only while it waits for Full Disk Access
+  inputMethod,     // its status, not deep
+  engine,          // the model's start of an enabled engine a permission held back
+  toolFeatures,    //
+  windowsKeys,     //
+  typoCorrection,  //
+  mouseButtons,    // only while it needs Accessibility
+};
+
+// Terminating, in this order.
+enum class QuitStep : std::uint8_t {
+  retryTimer,         // the delegate's own, before every module
+  updateTimer,        // no update check starts while the app ends
+  cat,                //
+  drawer,             //
+  searchFileEvents,   //
+  pendingSaves,       // memos waiting for their save; every store whose last save failed tries once more
+  clipboard,          // the watcher stops, then the history store is flushed
+  toolFeatures,       // their teardowns, in the order they were registered
+  windowsKeysTap,     //
+  typoCorrectionTap,  //
+  engine,             //
+};
+
+class AppFeature {
+ public:
+  // Where a module takes part; none: not in that phase.
+  struct Steps {
+    std::optional<StartStep> start;
+    std::optional<RetryStep> retry;
+    std::optional<QuitStep> flush;
+    std::optional<QuitStep> stop;
+    bool operator==(const Steps&) const = default;
+  };
+
+  AppFeature() = default;
+  virtual ~AppFeature() = default;
+  AppFeature(const AppFeature&) = delete;
+  AppFeature& operator=(const AppFeature&) = delete;
+
+  // Short and stable: "windowsKeys".
+  virtual std::string_view name() const = 0;
+  virtual Steps steps() const { return {}; }
+
+  virtual void contribute(AppModel::Dependencies& /*model*/) {}
+  virtual void modelBuilt(const std::shared_ptr<AppModel>& /*model*/) {}
+
+  virtual void start() {}
+  // Does nothing unless something waits for a permission.
+  virtual void retryIfPermitted() {}
+  // Writes what waits for a save.
+  virtual void flush() {}
+  virtual void stop() {}
+};
+
+using AppFeatureList = std::vector<std::shared_ptr<AppFeature>>;
+
+// The phases over a list in build order.
+void startFeatures(const AppFeatureList& features);
+void retryFeatures(const AppFeatureList& features);
+void quitFeatures(const AppFeatureList& features);
+
+}  // namespace pommelbox

@@ -1,0 +1,78 @@
+#include "PommelboxUI/App/AppWindowsFeature.h"
+
+#include <utility>
+#include <vector>
+
+#include "Platform/Foundation/DispatchQueue.h"
+#include "PommelboxUI/Onboarding/OnboardingWindowController.h"
+#include "PommelboxUI/Settings/SettingsWindowController.h"
+#include "PommelboxUI/StatusMenu/StatusItemController.h"
+#include "PommelboxUI/Update/WhatsNew.h"
+#include "PommelboxUI/Update/WhatsNewWindow.h"
+
+namespace pommelbox {
+
+AppWindowsFeature::AppWindowsFeature(Context context) : context_(std::move(context)) {
+  const auto& model = context_.model;
+  settingsWindow_ = std::make_shared<SettingsWindowController>(SettingsWindowController::Dependencies{
+      model, context_.windows, context_.notifications, context_.mainQueue, context_.workspace});
+  onboardingWindow_ = std::make_shared<OnboardingWindowController>(
+      OnboardingWindowController::Dependencies{model, context_.windows, context_.notifications, context_.mainQueue});
+  model->onRequestOnboarding = [weak = std::weak_ptr<OnboardingWindowController>(onboardingWindow_)] {
+    if (const auto onboarding = weak.lock()) onboarding->show();
+  };
+
+  statusItem_ = StatusItemController::create(
+      {model, context_.statusBar, context_.workspace, context_.mainRunLoop, context_.mainQueue, {}});
+  statusItem_->onOpenSettings = [weak = std::weak_ptr<SettingsWindowController>(settingsWindow_)] {
+    if (const auto settings = weak.lock()) settings->show();
+  };
+  statusItem_->onOpenBugReport = [weak = std::weak_ptr<SettingsWindowController>(settingsWindow_)] {
+    if (const auto settings = weak.lock()) settings->show(SettingsPane::diagnostics);
+  };
+  statusItem_->onQuit = context_.quit;
+}
+
+AppWindowsFeature::~AppWindowsFeature() = default;
+
+void AppWindowsFeature::openAtLaunch() {
+  // A rule file that cannot be used sends the user to the rules.
+  if (context_.model->storeProblem()) {
+    settingsWindow_->show(SettingsPane::switching);
+  } else if (!context_.model->onboardingCompleted()) {
+    onboardingWindow_->show();
+  }
+}
+
+void AppWindowsFeature::buildWhatsNew() {
+  whatsNew_ = std::make_shared<WhatsNewController>(context_.appVersion, context_.defaults);
+  whatsNewWindow_ = std::make_shared<WhatsNewWindowController>(context_.windows);
+  context_.model->whatsNewAvailable = [weak = std::weak_ptr<WhatsNewController>(whatsNew_)] {
+    const auto whatsNew = weak.lock();
+    return whatsNew && whatsNew->currentEntry().has_value();
+  };
+  context_.model->onShowWhatsNew = [weak = std::weak_ptr<WhatsNewController>(whatsNew_),
+                                    window = std::weak_ptr<WhatsNewWindowController>(whatsNewWindow_)] {
+    const auto whatsNew = weak.lock();
+    const auto controller = window.lock();
+    if (!whatsNew || !controller) return;
+    if (auto entry = whatsNew->currentEntry()) controller->show({std::move(*entry)});
+  };
+}
+
+void AppWindowsFeature::showWhatsNewAtLaunch() {
+  // A rule file that could not be read sends the user to the settings
+  // instead; this launch then neither shows the notes nor counts them seen.
+  if (context_.model->storeProblem()) return;
+  std::vector<WhatsNewEntry> entries = whatsNew_->entriesToShow(context_.model->onboardingCompleted());
+  whatsNew_->markSeen();
+  if (entries.empty()) return;
+  context_.mainQueue->asyncAfter(
+      whatsNewDelay, [window = std::weak_ptr<WhatsNewWindowController>(whatsNewWindow_), entries = std::move(entries)] {
+        if (const auto controller = window.lock()) controller->show(entries);
+      });
+}
+
+void AppWindowsFeature::reopen() { settingsWindow_->show(); }
+
+}  // namespace pommelbox

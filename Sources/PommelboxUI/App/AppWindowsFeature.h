@@ -1,0 +1,86 @@
+#pragma once
+// The app's windows and its item in the menu bar: the settings and
+// onboarding windows, the status item whose rows open them or quit, and the
+// What's New window with its controller. Built once the model is (the
+// windows show it); the launch's last steps, after everything has started,
+// are its own: which window opens at launch, then What's New.
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "PommelboxUI/App/AppFeature.h"
+
+namespace platform {
+class DefaultsDomain;
+class DispatchQueue;
+class NotificationCenter;
+class RunLoop;
+class StatusBar;
+class WindowServer;
+class Workspace;
+}  // namespace platform
+
+namespace pommelbox {
+
+class OnboardingWindowController;
+class SettingsWindowController;
+class StatusItemController;
+class WhatsNewController;
+class WhatsNewWindowController;
+
+class AppWindowsFeature final : public AppFeature {
+ public:
+  // The What's New window opens this long after the launch.
+  static constexpr double whatsNewDelay = 1.0;
+
+  struct Context {
+    std::shared_ptr<AppModel> model;
+    std::string appVersion;
+    std::shared_ptr<platform::WindowServer> windows;
+    std::shared_ptr<platform::StatusBar> statusBar;
+    // The feedback page and the About pane's links.
+    std::shared_ptr<platform::Workspace> workspace;
+    // Where the last-seen version of What's New is kept.
+    std::shared_ptr<platform::DefaultsDomain> defaults;
+    // Where the windows' will-close notifications are posted.
+    platform::NotificationCenter* notifications = nullptr;
+    platform::RunLoop* mainRunLoop = nullptr;
+    platform::DispatchQueue* mainQueue = nullptr;
+    // The status menu's quit row.
+    std::function<void()> quit;
+  };
+
+  // The settings and onboarding window controllers (no window yet), then
+  // the status item.
+  explicit AppWindowsFeature(Context context);
+  ~AppWindowsFeature() override;
+
+  std::string_view name() const override { return "windows"; }
+
+  // A rule file that cannot be used opens the settings at the rules;
+  // otherwise an unfinished onboarding opens the onboarding.
+  void openAtLaunch();
+  void buildWhatsNew();
+  // The notes of the versions since the last one seen, a moment after the
+  // launch; recorded as seen unless the rule file could not be used.
+  void showWhatsNewAtLaunch();
+  // The settings window, at the pane it shows.
+  void reopen();
+
+  const std::shared_ptr<SettingsWindowController>& settingsWindow() const { return settingsWindow_; }
+  const std::shared_ptr<OnboardingWindowController>& onboardingWindow() const { return onboardingWindow_; }
+  const std::shared_ptr<StatusItemController>& statusItem() const { return statusItem_; }
+  // Null until buildWhatsNew().
+  const std::shared_ptr<WhatsNewWindowController>& whatsNewWindow() const { return whatsNewWindow_; }
+
+ private:
+  Context context_;
+  std::shared_ptr<SettingsWindowController> settingsWindow_;
+  std::shared_ptr<OnboardingWindowController> onboardingWindow_;
+  std::shared_ptr<StatusItemController> statusItem_;
+  std::shared_ptr<WhatsNewController> whatsNew_;
+  std::shared_ptr<WhatsNewWindowController> whatsNewWindow_;
+};
+
+}  // namespace pommelbox

@@ -1,0 +1,52 @@
+#pragma once
+// The connection history: the USB, Bluetooth input and Bluetooth audio
+// connection sources feeding one ConnectionHistoryRecorder, started as they
+// are built. At quit a history whose last save failed tries once more.
+
+#include <memory>
+#include <vector>
+
+#include "Platform/Foundation/Clock.h"
+#include "PommelboxUI/App/AppFeature.h"
+
+namespace platform {
+class AudioHardware;
+class DispatchQueue;
+class HIDSystem;
+class IORegistry;
+class RunLoop;
+}  // namespace platform
+
+namespace pommelbox {
+
+class ConnectionEventSource;
+class ConnectionHistoryRecorder;
+
+class ConnectionHistoryFeature final : public AppFeature {
+ public:
+  struct Context {
+    platform::IORegistry* ioRegistry = nullptr;
+    platform::HIDSystem* hid = nullptr;
+    std::shared_ptr<platform::AudioHardware> audio;
+    platform::RunLoop* mainRunLoop = nullptr;
+    platform::DispatchQueue* mainQueue = nullptr;
+    platform::WallClock now;
+  };
+
+  // Builds the recorder and its sources, and starts them.
+  explicit ConnectionHistoryFeature(const Context& context);
+  ~ConnectionHistoryFeature() override;
+
+  std::string_view name() const override { return "connectionHistory"; }
+  Steps steps() const override { return {.flush = QuitStep::pendingSaves}; }
+  void contribute(AppModel::Dependencies& model) override { model.connectionHistory = recorder_; }
+  void flush() override;
+
+  const std::shared_ptr<ConnectionHistoryRecorder>& recorder() const { return recorder_; }
+
+ private:
+  std::shared_ptr<ConnectionHistoryRecorder> recorder_;
+  std::vector<std::unique_ptr<ConnectionEventSource>> sources_;
+};
+
+}  // namespace pommelbox

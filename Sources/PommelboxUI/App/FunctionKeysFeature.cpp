@@ -1,0 +1,26 @@
+#include "PommelboxUI/App/FunctionKeysFeature.h"
+
+#include "PommelboxCore/Pro/HIDUtilRunner.h"
+#include "PommelboxUI/Pro/ExternalKeyboardRemapper.h"
+#include "PommelboxUI/Pro/FunctionKeyMode.h"
+#include "PommelboxUI/Pro/FunctionKeysSetting.h"
+
+namespace pommelbox {
+
+FunctionKeysFeature::FunctionKeysFeature(const Context& context) {
+  auto remapper = std::make_shared<HIDUtilKeyboardRemapper>(HIDUtilKeyboardRemapper::Dependencies{
+      .defaults = context.defaults,
+      .hid = *context.hid,
+      .mainRunLoop = *context.mainRunLoop,
+      .mainQueue = *context.mainQueue,
+      .runner = std::make_shared<LiveHIDUtilRunner>(),
+  });
+  setting_ = std::make_shared<FunctionKeysSetting>(
+      std::make_shared<LiveFunctionKeyMode>(*context.hid, context.globalDefaults), std::move(remapper));
+}
+
+FunctionKeysFeature::~FunctionKeysFeature() = default;
+
+void FunctionKeysFeature::contribute(AppModel::Dependencies& model) { model.functionKeys = setting_; }
+
+}  // namespace pommelbox

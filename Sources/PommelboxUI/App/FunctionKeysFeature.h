@@ -1,0 +1,45 @@
+#pragma once
+// The function-key switch: the Mac's function-key mode and the remapper of
+// external keyboards under one FunctionKeysSetting, which reads the mode
+// and brings the keyboards in line with it once, as it is built. The model
+// holds it for the menu's row and the panes.
+
+#include <memory>
+
+#include "PommelboxUI/App/AppFeature.h"
+
+namespace platform {
+class DefaultsDomain;
+class DispatchQueue;
+class HIDSystem;
+class RunLoop;
+}  // namespace platform
+
+namespace pommelbox {
+
+class FunctionKeysSetting;
+
+class FunctionKeysFeature final : public AppFeature {
+ public:
+  struct Context {
+    std::shared_ptr<platform::DefaultsDomain> defaults;
+    // Where the system keeps the function-key mode.
+    std::shared_ptr<platform::DefaultsDomain> globalDefaults;
+    platform::HIDSystem* hid = nullptr;
+    platform::RunLoop* mainRunLoop = nullptr;
+    platform::DispatchQueue* mainQueue = nullptr;
+  };
+
+  explicit FunctionKeysFeature(const Context& context);
+  ~FunctionKeysFeature() override;
+
+  std::string_view name() const override { return "functionKeys"; }
+  void contribute(AppModel::Dependencies& model) override;
+
+  const std::shared_ptr<FunctionKeysSetting>& setting() const { return setting_; }
+
+ private:
+  std::shared_ptr<FunctionKeysSetting> setting_;
+};
+
+}  // namespace pommelbox

@@ -1,0 +1,44 @@
+#pragma once
+// The switch for the fourth and fifth mouse buttons as Back and Forward:
+// the mouse-button tap under one MouseButtonsSetting. The permission retry
+// refreshes it every 2 s while its tap waits for Accessibility.
+
+#include <memory>
+
+#include "PommelboxUI/App/AppFeature.h"
+
+namespace platform {
+class Accessibility;
+class DefaultsDomain;
+class DispatchQueue;
+class EventSystem;
+}  // namespace platform
+
+namespace pommelbox {
+
+class MouseButtonsSetting;
+
+class MouseButtonsFeature final : public AppFeature {
+ public:
+  struct Context {
+    std::shared_ptr<platform::EventSystem> events;
+    std::shared_ptr<platform::Accessibility> accessibility;
+    std::shared_ptr<platform::DefaultsDomain> defaults;
+    platform::DispatchQueue* mainQueue = nullptr;
+  };
+
+  explicit MouseButtonsFeature(const Context& context);
+  ~MouseButtonsFeature() override;
+
+  std::string_view name() const override { return "mouseButtons"; }
+  Steps steps() const override { return {.retry = RetryStep::mouseButtons}; }
+  void contribute(AppModel::Dependencies& model) override { model.mouseButtons = setting_; }
+  void retryIfPermitted() override;
+
+  const std::shared_ptr<MouseButtonsSetting>& setting() const { return setting_; }
+
+ private:
+  std::shared_ptr<MouseButtonsSetting> setting_;
+};
+
+}  // namespace pommelbox

@@ -1,0 +1,46 @@
+#include "PommelboxUI/App/SearchFeature.h"
+
+#include <functional>
+#include <utility>
+
+#include "Platform/Foundation/DispatchQueue.h"
+#include "Platform/Foundation/RunLoop.h"
+#include "PommelboxCore/Engine/WeakCallback.h"
+#include "PommelboxCore/Search/LiveFileEventSource.h"
+#include "PommelboxUI/Search/LiveFullDiskAccess.h"
+#include "PommelboxUI/Search/SearchService.h"
+#include "PommelboxUI/Search/SearchSettings.h"
+
+namespace pommelbox {
+
+SearchFeature::SearchFeature(const Context& context)
+    : mainRunLoop_(*context.mainRunLoop),
+      mainQueue_(*context.mainQueue),
+      settings_(std::make_shared<SearchSettings>(context.defaults)),
+      service_(
+          SearchService::create(settings_, std::make_shared<LiveFullDiskAccess>(context.fullDiskAccess),
+                                std::make_shared<LiveFileEventSource>(), SearchService::defaultSnapshotURL(), {}, {},
+                                [&queue = mainQueue_](std::function<void()> job) { queue.async(std::move(job)); })) {}
+
+SearchFeature::~SearchFeature() {
+  if (snapshotTimer_) snapshotTimer_->invalidate();
+}
+
+void SearchFeature::modelBuilt(const std::shared_ptr<AppModel>& model) {
+  model->setSearch(service_);
+  model->setSearchSettings(settings_);
+}
+
+void SearchFeature::start() {
+  service_->refresh();
+  settingsObserver_ =
+      settings_->objectWillChange().subscribe(weakCallback(service_, &SearchService::refresh), &mainQueue_);
+  snapshotTimer_ =
+      mainRunLoop_.addTimer(snapshotSaveInterval, true, weakCallback(service_, &SearchService::saveSnapshotIfNeeded));
+}
+
+void SearchFeature::retryIfPermitted() { service_->retryIfNeeded(); }
+
+void SearchFeature::stop() { service_->shutdown(); }
+
+}  // namespace pommelbox

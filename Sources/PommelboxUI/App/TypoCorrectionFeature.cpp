@@ -1,0 +1,88 @@
+#include "PommelboxUI/App/TypoCorrectionFeature.h"
+
+#include <optional>
+#include <string_view>
+
+#include "Platform/InputSources/InputSourceRegistry.h"
+#include "PommelboxCore/InputSourceCatalog.h"
+#include "PommelboxCore/SecureInput.h"
+#include "PommelboxCore/Typo/EnabledSourceListing.h"
+#include "PommelboxCore/Typo/EnglishModel.h"
+#include "PommelboxCore/Typo/InputSourceWatcher.h"
+#include "PommelboxCore/Typo/LanguageCatalog.h"
+#include "PommelboxCore/Typo/LiveTypingFieldProbe.h"
+#include "PommelboxCore/Typo/LiveTypoReplacer.h"
+#include "PommelboxCore/Typo/ScreenTextReading.h"
+#include "PommelboxCore/Typo/TypoCorrectionTap.h"
+#include "PommelboxCore/Typo/TypoCorrector.h"
+#include "PommelboxUI/App/SystemSettingsOpening.h"
+#include "PommelboxUI/Switching/TypoCorrectionController.h"
+
+namespace pommelbox {
+
+TypoCorrectionFeature::TypoCorrectionFeature(const Context& context) {
+  platform::DispatchQueue& main = *context.mainQueue;
+  const auto& catalog = context.catalog;
+  auto box = std::make_shared<EnglishModelBox>();
+  auto watcher =
+      InputSourceWatcher::make([catalog] { return catalog->currentID(); }, context.uptime, 1.0,
+                               InputSourceWatcher::Changes{context.inputSources->notificationCenter(), main});
+  auto replacer = LiveTypoReplacer::make({
+      .events = context.events,
+      .accessibility = context.accessibility,
+      .sources = catalog,
+      .workspace = context.workspace,
+      .defaults = context.defaults,
+      .mainQueue = &main,
+      .clock = context.uptime,
+  });
+  auto secureInput = std::make_shared<SystemSecureInput>(context.events);
+  auto fieldProbe = std::make_shared<LiveTypingFieldProbe>(context.focusedElement);
+  auto screenReader = std::make_shared<LiveScreenTextReader>(context.focusedElement, context.accessibility);
+  auto corrector = TypoCorrector::make({
+      .english = [box] { return box->value; },
+      .replacer = replacer,
+      .secureInputEnabled = [secureInput] { return secureInput->isEnabled(); },
+      .currentInputSourceID =
+          [watcher] {
+            const auto& id = watcher->current();
+            return id ? std::optional<std::string_view>(*id) : std::nullopt;
+          },
+      .textFocused = [fieldProbe] { return fieldProbe->isTextEditingFocused(); },
+      .screenText = [screenReader](int limit) { return screenReader->textBeforeCaret(limit); },
+      .schedule = TypoCorrector::defaultSchedule(main),
+      .clock = context.uptime,
+  });
+  replacer->setLastKeyAt([weak = std::weak_ptr<TypoCorrector>(corrector)] {
+    const auto c = weak.lock();
+    return c ? c->lastKeyAt() : 0.0;
+  });
+  auto listing = std::make_shared<CatalogSourceListing>(catalog);
+  const auto& permissions = context.permissions;
+  const auto& spellChecker = context.spellChecker;
+  controller_ = TypoCorrectionController::make({
+      .tap = std::make_shared<TypoCorrectionTap>(corrector, context.events, context.accessibility),
+      .corrector = corrector,
+      .modelBox = box,
+      .accessibilityGranted = [permissions] { return permissions->accessibilityGranted(); },
+      .inputMonitoringGranted = [permissions] { return permissions->inputMonitoringGranted(); },
+      .requestAccessibility = [permissions] { permissions->requestAccessibility(); },
+      .requestInputMonitoring = [permissions] { permissions->requestInputMonitoring(); },
+      .languages = [listing, spellChecker] { return LanguageCatalog::enabledLanguages(*listing, spellChecker); },
+      .loadModel = [spellChecker] { return EnglishModel::systemModel(EnglishModel::systemWordListPath, spellChecker); },
+      .mainQueue = &main,
+      .settings = context.defaults,
+  });
+}
+
+TypoCorrectionFeature::~TypoCorrectionFeature() = default;
+
+void TypoCorrectionFeature::contribute(AppModel::Dependencies& model) { model.typoCorrection = controller_; }
+
+void TypoCorrectionFeature::start() { controller_->start(); }
+
+void TypoCorrectionFeature::retryIfPermitted() { controller_->retryIfNeeded(); }
+
+void TypoCorrectionFeature::stop() { controller_->shutdown(); }
+
+}  // namespace pommelbox

@@ -1,0 +1,69 @@
+#pragma once
+// Typo correction: the English-model box, the watcher of the current input
+// source, the replacer, the corrector and its tap under one
+// TypoCorrectionController. It starts after the model, retries its tap
+// every 2 s until both Accessibility and Input Monitoring are granted, and
+// its tap stops at quit.
+
+#include <memory>
+
+#include "Platform/Foundation/Clock.h"
+#include "PommelboxUI/App/AppFeature.h"
+
+namespace platform {
+class Accessibility;
+class DefaultsDomain;
+class DispatchQueue;
+class EventSystem;
+class InputSourceRegistry;
+class SpellChecker;
+class Workspace;
+}  // namespace platform
+
+namespace pommelbox {
+
+class FocusedElementReader;
+class InputSourceCatalog;
+class SystemSettingsOpening;
+class TypoCorrectionController;
+
+class TypoCorrectionFeature final : public AppFeature {
+ public:
+  struct Context {
+    std::shared_ptr<platform::EventSystem> events;
+    std::shared_ptr<platform::Accessibility> accessibility;
+    std::shared_ptr<platform::Workspace> workspace;
+    // Where changes of the selected source are announced.
+    std::shared_ptr<platform::InputSourceRegistry> inputSources;
+    std::shared_ptr<platform::SpellChecker> spellChecker;
+    std::shared_ptr<platform::DefaultsDomain> defaults;
+    platform::DispatchQueue* mainQueue = nullptr;
+    platform::UptimeClock uptime;
+    // The engine's.
+    std::shared_ptr<InputSourceCatalog> catalog;
+    // Accessibility and Input Monitoring: whether granted, and the requests.
+    std::shared_ptr<SystemSettingsOpening> permissions;
+    std::shared_ptr<FocusedElementReader> focusedElement;
+  };
+
+  explicit TypoCorrectionFeature(const Context& context);
+  ~TypoCorrectionFeature() override;
+
+  std::string_view name() const override { return "typoCorrection"; }
+  Steps steps() const override {
+    return {
+        .start = StartStep::typoCorrection, .retry = RetryStep::typoCorrection, .stop = QuitStep::typoCorrectionTap};
+  }
+  void contribute(AppModel::Dependencies& model) override;
+  void start() override;
+  void retryIfPermitted() override;
+  // The tap only: the user's switch stays as it is.
+  void stop() override;
+
+  const std::shared_ptr<TypoCorrectionController>& controller() const { return controller_; }
+
+ private:
+  std::shared_ptr<TypoCorrectionController> controller_;
+};
+
+}  // namespace pommelbox

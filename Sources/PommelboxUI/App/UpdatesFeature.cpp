@@ -1,0 +1,30 @@
+#include "PommelboxUI/App/UpdatesFeature.h"
+
+#include "Platform/Foundation/RunLoop.h"
+#include "PommelboxCore/Update/UpdateChecking.h"
+#include "PommelboxUI/Update/UpdateController.h"
+
+namespace pommelbox {
+
+UpdatesFeature::UpdatesFeature(const Context& context) {
+  std::shared_ptr<UpdateChecking> checker = context.checker;
+  if (!checker) checker = std::make_shared<LiveUpdateChecker>(context.appVersion, context.http);
+  controller_ = UpdateController::make({.currentVersion = context.appVersion,
+                                        .checker = std::move(checker),
+                                        .defaults = context.defaults,
+                                        .mainQueue = context.mainQueue,
+                                        .workspace = context.workspace,
+                                        .now = context.now});
+  context.model->setUpdates(controller_);
+  const auto checkIfDue = [weak = std::weak_ptr<UpdateController>(controller_)] {
+    if (const auto updates = weak.lock()) updates->checkIfDue();
+  };
+  checkIfDue();
+  timer_ = context.mainRunLoop->addTimer(checkInterval, true, checkIfDue);
+}
+
+UpdatesFeature::~UpdatesFeature() { timer_->invalidate(); }
+
+void UpdatesFeature::stop() { timer_->invalidate(); }
+
+}  // namespace pommelbox

@@ -1,0 +1,51 @@
+#include "PommelboxUI/App/WindowsKeysFeature.h"
+
+#include "PommelboxCore/LiveGuestKeySender.h"
+#include "PommelboxCore/WindowsKeys/FinderCutCoordinator.h"
+#include "PommelboxCore/WindowsKeys/FocusProbes.h"
+#include "PommelboxCore/WindowsKeys/ForceQuitOpener.h"
+#include "PommelboxCore/WindowsKeys/LivePasteboard.h"
+#include "PommelboxCore/WindowsKeys/WindowCloser.h"
+#include "PommelboxCore/WindowsKeys/WindowsKeysTap.h"
+#include "PommelboxUI/App/SystemSettingsOpening.h"
+#include "PommelboxUI/Switching/CutNoticeController.h"
+#include "PommelboxUI/Switching/WindowsKeysController.h"
+
+namespace pommelbox {
+
+WindowsKeysFeature::WindowsKeysFeature(const Context& context) {
+  platform::DispatchQueue& main = *context.mainQueue;
+  auto textProbe = std::make_shared<LiveTextEditingProbe>(context.focusedElement);
+  auto finderCut =
+      std::make_shared<FinderCutCoordinator>(std::make_shared<LivePasteboard>(context.pasteboard), textProbe,
+                                             context.uptime, FinderCutCoordinator::onQueue(main));
+  auto notices = std::make_shared<CutNoticeController>(
+      CutNoticeController::Dependencies{context.windows, context.screens, context.workspace, context.mainRunLoop});
+  auto forceQuit = std::make_shared<LiveForceQuitOpener>(main);
+  controller_ = WindowsKeysController::make({
+      .tap = std::make_shared<WindowsKeysTap>(context.events, context.accessibility, main),
+      .accessibilityGranted = [permissions = context.permissions] { return permissions->accessibilityGranted(); },
+      .requestAccessibility = [permissions = context.permissions] { permissions->requestAccessibility(); },
+      .finderCut = finderCut,
+      .textProbe = textProbe,
+      .fileViewProbe = std::make_shared<LiveFileViewProbe>(context.focusedElement),
+      .windowCloser = std::make_shared<LiveWindowCloser>(context.workspace, context.accessibility, main),
+      .keySender = std::make_shared<LiveGuestKeySender>(context.events, context.accessibility),
+      .forceQuitOpener = forceQuit,
+      .forceQuitFailures = forceQuit,
+      .cutNotice = notices,
+      .settings = context.defaults,
+  });
+}
+
+WindowsKeysFeature::~WindowsKeysFeature() = default;
+
+void WindowsKeysFeature::contribute(AppModel::Dependencies& model) { model.windowsKeys = controller_; }
+
+void WindowsKeysFeature::start() { controller_->start(); }
+
+void WindowsKeysFeature::retryIfPermitted() { controller_->retryIfNeeded(); }
+
+void WindowsKeysFeature::stop() { controller_->shutdown(); }
+
+}  // namespace pommelbox

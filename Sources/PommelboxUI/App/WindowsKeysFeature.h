@@ -1,0 +1,69 @@
+#pragma once
+// The Windows keys: their tap, the Finder cut, the focus probes, the window
+// closer, a guest-key sender of their own, the Force Quit opener and their
+// own notice panel under one WindowsKeysController. It starts after the
+// model (the rules' trigger keys are reserved by then), retries its tap
+// every 2 s while Accessibility is missing, and its tap stops at quit.
+
+#include <memory>
+
+#include "Platform/Foundation/Clock.h"
+#include "PommelboxUI/App/AppFeature.h"
+
+namespace platform {
+class Accessibility;
+class DefaultsDomain;
+class DispatchQueue;
+class EventSystem;
+class Pasteboard;
+class RunLoop;
+class Screens;
+class WindowServer;
+class Workspace;
+}  // namespace platform
+
+namespace pommelbox {
+
+class FocusedElementReader;
+class SystemSettingsOpening;
+class WindowsKeysController;
+
+class WindowsKeysFeature final : public AppFeature {
+ public:
+  struct Context {
+    std::shared_ptr<platform::EventSystem> events;
+    std::shared_ptr<platform::Accessibility> accessibility;
+    std::shared_ptr<platform::Workspace> workspace;
+    std::shared_ptr<platform::Pasteboard> pasteboard;
+    // The notice panel's.
+    std::shared_ptr<platform::WindowServer> windows;
+    std::shared_ptr<platform::Screens> screens;
+    std::shared_ptr<platform::DefaultsDomain> defaults;
+    platform::RunLoop* mainRunLoop = nullptr;
+    platform::DispatchQueue* mainQueue = nullptr;
+    platform::UptimeClock uptime;
+    // Accessibility: whether granted, and the request.
+    std::shared_ptr<SystemSettingsOpening> permissions;
+    std::shared_ptr<FocusedElementReader> focusedElement;
+  };
+
+  explicit WindowsKeysFeature(const Context& context);
+  ~WindowsKeysFeature() override;
+
+  std::string_view name() const override { return "windowsKeys"; }
+  Steps steps() const override {
+    return {.start = StartStep::windowsKeys, .retry = RetryStep::windowsKeys, .stop = QuitStep::windowsKeysTap};
+  }
+  void contribute(AppModel::Dependencies& model) override;
+  void start() override;
+  void retryIfPermitted() override;
+  // The tap only: the user's switch stays as it is.
+  void stop() override;
+
+  const std::shared_ptr<WindowsKeysController>& controller() const { return controller_; }
+
+ private:
+  std::shared_ptr<WindowsKeysController> controller_;
+};
+
+}  // namespace pommelbox

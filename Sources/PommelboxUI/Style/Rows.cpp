@@ -1,0 +1,29 @@
+#include "PommelboxUI/Style/Rows.h"
+
+#include "Platform/Views/Views.h"
+#include "PommelboxUI/L10n/L10n.h"
+#include "PommelboxUI/Style/ButtonStyles.h"
+
+namespace pommelbox {
+
+using namespace views;
+
+View note(std::string text) { return Text(std::move(text)).font(TextStyle::callout).foreground(Color::secondaryLabel); }
+
+View warningNote(std::string text) { return Text(std::move(text)).font(TextStyle::callout).foreground(Color::orange); }
+
+View switchRow(View title, Binding<bool> isOn, std::string identifier) {
+  View toggle = Toggle("", std::move(isOn)).toggleStyle(ToggleStyle::switchStyle).labelsHidden();
+  if (!identifier.empty()) toggle = toggle.accessibilityIdentifier(std::move(identifier));
+  return HStack({std::move(title), Spacer(), std::move(toggle)});
+}
+
+std::vector<View> privacyPaneButtons(const PrivacyPanes& panes) {
+  return {
+      Button(L10n::t(L10n::Key::actionOpenAccessibility), panes.openAccessibility).buttonStyle(SecondaryButtonStyle{}),
+      Button(L10n::t(L10n::Key::actionOpenInputMonitoring), panes.openInputMonitoring)
+          .buttonStyle(SecondaryButtonStyle{}),
+  };
+}
+
+}  // namespace pommelbox
