@@ -43,9 +43,13 @@ constexpr const char* switchedOffFile = "Library/Application Support/Pommelbox/f
 // A language's table, when it has one that reads.
 std::optional<platform::strings_file::Table> table(const std::string& folder, const std::string& language) {
   const std::string path = platform::files::join(folder, language + ".lproj/Localizable.strings");
-  const std::optional<std::string> contents = platform::files::readFile(path);
+  // A table that cannot be read or does not parse is passed over, as if
+  // the language had none.
+  const platform::Result<std::string> contents = platform::files::readFile(path);
   if (!contents) return std::nullopt;
-  return platform::strings_file::parse(*contents);
+  platform::Result<platform::strings_file::Table> parsed = platform::strings_file::parse(*contents);
+  if (!parsed) return std::nullopt;
+  return std::move(*parsed);
 }
 
 // "ko-KR" is looked for as itself, then as "ko".
@@ -112,7 +116,9 @@ std::set<std::string> PommelboxFinderSync::disabledItems() const {
   const std::optional<std::string> home = dependencies_.userHome ? dependencies_.userHome() : std::nullopt;
   // Never read relative to wherever the host happens to run.
   if (!home || !home->starts_with('/')) return {};
-  const std::optional<std::string> contents = platform::files::readFile(platform::files::join(*home, switchedOffFile));
+  // A file that cannot be read hides nothing.
+  const platform::Result<std::string> contents =
+      platform::files::readFile(platform::files::join(*home, switchedOffFile));
   if (!contents) return {};
   return listedItems(*contents);
 }

@@ -33,7 +33,7 @@ int main(int argc, char** argv) {
   services.bindMainThread();
   auto factory = platform::FinderSyncHost::load(extension, services.workspace());
   if (!factory) {
-    std::cerr << platform::Application::finderExtensionHostName << ": " << factory.error() << "\n";
+    std::cerr << platform::Application::finderExtensionHostName << ": " << factory.error().message << "\n";
     return 1;
   }
   int status = 0;

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # scripts/check-layering passes on this tree and fails on a tree where
 # product code includes a control face or anything of the tests' tree, or
-# names a test hook.
+# names a test hook, or where code outside the JSON module includes the
+# JSON library.
 set -uo pipefail
 check="$1/scripts/check-layering"
 tree="$1"
@@ -91,6 +92,14 @@ printf '#include "Platform/Events/EventSystemControl.h"\n' >"$dir/Sources/Platfo
 printf '#include "PommelboxUI/Notes/WatcherControl.h"\n' >>"$dir/Sources/PommelboxUI/Notes/Watcher.cpp"
 printf '#include "Platform/Events/EventSystemControl.h"\n' >>"$dir/Sources/PommelboxUI/Notes/WatcherControl.h"
 expect 0 "control faces and support used by tests, the stand-in, the class and a face" "$dir"
+
+dir=$(fake json)
+mkdir -p "$dir/Sources/Platform/Foundation"
+printf '#include <nlohmann/json_fwd.hpp>\n' >"$dir/Sources/Platform/Foundation/Json.h"
+printf '#include <nlohmann/json.hpp>\n' >"$dir/Sources/Platform/Foundation/JsonValue.h"
+expect 0 "the JSON module includes the library" "$dir"
+printf '#include <nlohmann/json.hpp>\n' >>"$dir/Sources/PommelboxCore/Tap.cpp"
+expect 1 "a reader that includes the JSON library itself" "$dir"
 
 echo "$passed passed, $failed failed"
 ((failed == 0))

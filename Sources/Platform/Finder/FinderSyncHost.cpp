@@ -52,8 +52,6 @@ std::optional<std::string> fileURLOf(const std::string& path) {
   return url->string();
 }
 
-tl::unexpected<std::string> failure(std::string why) { return tl::unexpected<std::string>(std::move(why)); }
-
 struct CommandLine {
   FinderMenuKind kind = FinderMenuKind::contextualMenuForItems;
   std::optional<std::string> target;
@@ -62,7 +60,7 @@ struct CommandLine {
 };
 
 // The command line read, or why it cannot be.
-tl::expected<CommandLine, std::string> parse(const std::vector<std::string>& arguments) {
+Result<CommandLine> parse(const std::vector<std::string>& arguments) {
   CommandLine line;
   bool hasKind = false;
   for (std::size_t i = 0; i < arguments.size(); ++i) {
@@ -95,8 +93,8 @@ tl::expected<CommandLine, std::string> parse(const std::vector<std::string>& arg
 
 }  // namespace
 
-tl::expected<FinderSyncHost::Factory, std::string> FinderSyncHost::load(const std::string& bundlePath,
-                                                                        std::shared_ptr<Workspace> workspace) {
+Result<FinderSyncHost::Factory> FinderSyncHost::load(const std::string& bundlePath,
+                                                     std::shared_ptr<Workspace> workspace) {
   const std::optional<PlistValue::Dictionary> info = bundle::infoDictionary(bundlePath);
   if (!info) return failure("no property list in " + bundlePath);
   const auto extension = info->find("NSExtension");
@@ -150,8 +148,8 @@ int FinderSyncHost::run(const std::vector<std::string>& arguments, std::ostream&
         << " --kind 0|1 [--target FOLDER] [--choose ITEM] [PATH...]\n";
     return 2;
   };
-  const tl::expected<CommandLine, std::string> line = parse(arguments);
-  if (!line) return usage(line.error());
+  const Result<CommandLine> line = parse(arguments);
+  if (!line) return usage(line.error().message);
 
   Control& control = *control_;
   control.setSelectedItemURLs(line->selection);

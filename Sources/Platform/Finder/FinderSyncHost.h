@@ -9,7 +9,7 @@
 // (FinderSyncHostControl.h).
 //
 //   auto factory = platform::FinderSyncHost::load(bundlePath, services.workspace());
-//   if (!factory) return fail(factory.error());
+//   if (!factory) return fail(factory.error().message);
 //   platform::FinderSyncHost host(*factory);
 //   return host.run({argv + 1, argv + argc}, std::cout, std::cerr);
 //
@@ -26,7 +26,7 @@
 #include <string>
 #include <vector>
 
-#include <tl/expected.hpp>
+#include "Platform/Foundation/Result.h"
 
 #include "Platform/Finder/FinderSync.h"
 
@@ -43,8 +43,7 @@ class FinderSyncHost {
   // property list does not name this extension point, a principal class
   // or a plain executable name, or a library that does not load or lacks
   // the principal's function.
-  [[nodiscard]] static tl::expected<Factory, std::string> load(const std::string& bundlePath,
-                                                               std::shared_ptr<Workspace> workspace);
+  [[nodiscard]] static Result<Factory> load(const std::string& bundlePath, std::shared_ptr<Workspace> workspace);
 
   // Makes the principal object at once.
   explicit FinderSyncHost(const Factory& factory);

@@ -46,14 +46,16 @@ FinderMenuItems items(std::string_view content) {
   return listed;
 }
 
-bool write(const FinderMenuItems& disabled, const std::string& path) {
-  if (!platform::files::createDirectories(platform::files::parentPath(path))) return false;
+platform::Result<> write(const FinderMenuItems& disabled, const std::string& path) {
+  if (platform::Result<> made = platform::files::createDirectories(platform::files::parentPath(path)); !made) {
+    return made;
+  }
   // Nothing private in it: the usual mode of a file the system writes.
   return platform::files::writeAtomically(path, contents(disabled), 0644);
 }
 
 FinderMenuItems read(const std::string& path) {
-  const std::optional<std::string> content = platform::files::readFile(path);
+  const platform::Result<std::string> content = platform::files::readFile(path);
   if (!content) return {};
   return items(*content);
 }

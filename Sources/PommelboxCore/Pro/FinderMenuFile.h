@@ -15,6 +15,7 @@
 #include <string>
 #include <string_view>
 
+#include "Platform/Foundation/Result.h"
 #include "PommelboxCore/Pro/FinderMenuItem.h"
 
 namespace pommelbox::FinderMenuFile {
@@ -36,10 +37,10 @@ std::string contents(const FinderMenuItems& disabled);
 // by the same rules, so both see one set in one file.
 FinderMenuItems items(std::string_view content);
 
-// Creates the folder when needed and replaces the file. False when the
+// Creates the folder when needed and replaces the file. Fails when the
 // folder cannot be made or the file cannot be written; the earlier file is
 // then as it was.
-[[nodiscard]] bool write(const FinderMenuItems& disabled, const std::string& path);
+[[nodiscard]] platform::Result<> write(const FinderMenuItems& disabled, const std::string& path);
 // Never fails: a missing or unreadable file lists nothing.
 FinderMenuItems read(const std::string& path);
 

@@ -231,7 +231,7 @@ TEST(FinderSyncHost, LoadsOnlyAFinderSyncBundle) {
     SCOPED_TRACE(c.what);
     const auto factory = FinderSyncHost::load(c.path, std::make_shared<Workspace>());
     ASSERT_FALSE(factory);
-    EXPECT_NE(factory.error().find(c.reason), std::string::npos) << factory.error();
+    EXPECT_NE(factory.error().message.find(c.reason), std::string::npos) << factory.error().message;
   }
 }
 

@@ -43,6 +43,7 @@
 #include "PommelboxUI/Cat/CatSettings.h"
 #include "PommelboxUI/L10n/L10n.h"
 #include "PommelboxUI/L10n/L10nControl.h"
+#include "PommelboxUI/L10n/L10nFixture.h"
 #include "PommelboxUI/Notes/ClipboardWatcher.h"
 #include "PommelboxUI/Notes/MemosViewModel.h"
 #include "PommelboxUI/Notes/NotesSettings.h"
@@ -90,11 +91,11 @@ class AppDelegateTest : public ::testing::Test {
   void settle() { services.mainRunLoop().runPending(); }
 
   // The app's resources are an empty folder of the test's own, not what the
-  // build puts beside the test program (its icon, an input method): the texts
-  // come from the source tree.
+  // build puts beside the test program (its icon, an input method); the texts
+  // are the source tree's.
   testing_support::TempDir resources;
   testing_support::ScopedEnvironment resourcesHere{"POMMELBOX_RESOURCES", resources.path().c_str()};
-  L10n::Override english{L10nLanguage::en};
+  L10n::Override english{L10nLanguage::en, sourceTreeTables()};
   testing_support::TempHome home;
   testing_support::TempDir dir;
   platform::ManualClock clock{5000};
@@ -326,7 +327,7 @@ TEST_F(AppDelegateTest, ThePermissionRetryStartsTheEngineOnceInputMonitoringIsGr
 }
 
 TEST_F(AppDelegateTest, TheRetryRefreshesSearchOnlyWhileItWaitsForItsPermission) {
-  files::createDirectories(dir.file("tree"));
+  ASSERT_TRUE(files::createDirectories(dir.file("tree")));
   ASSERT_TRUE(defaults().set(SearchSettings::enabledKey, platform::PlistValue(true)));
   ASSERT_TRUE(defaults().set(SearchSettings::rootKey, platform::PlistValue(dir.file("tree"))));
   controlOf(*services.fullDiskAccess()).revoke();
@@ -489,7 +490,7 @@ TEST_F(AppDelegateTest, WithoutToolFeaturesEveryURLIsIgnored) {
 
 TEST_F(AppDelegateTest, TheRuleFileFromTheEnvironment) {
   const std::string corrupt = dir.file("corrupt.json");
-  files::writeAtomically(corrupt, "{", 0600);
+  ASSERT_TRUE(files::writeAtomically(corrupt, "{", 0600));
   const std::string fifo = dir.file("fifo.json");
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   const struct {
