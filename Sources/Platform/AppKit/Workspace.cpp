@@ -120,6 +120,11 @@ std::optional<std::string> programOnPath(const std::string& name) {
   }
 }
 
+bool isForApp(const std::string& url) {
+  const auto parts = UrlComponents::parse(url);
+  return parts && parts->scheme == appURLScheme;
+}
+
 }  // namespace
 
 struct WorkspaceCore : std::enable_shared_from_this<WorkspaceCore> {
@@ -139,7 +144,7 @@ struct WorkspaceCore : std::enable_shared_from_this<WorkspaceCore> {
   bool reduceMotion = false;
   std::vector<Workspace::Control::Activation> activations;
   std::vector<std::int32_t> terminations;
-  std::vector<std::string> opened;
+  std::vector<Workspace::Control::Opening> opened;
   std::vector<std::vector<std::string>> revealed;
   std::map<std::string, std::string> installed;
   std::vector<Workspace::Control::OpenedFolder> openedFolders;
@@ -257,15 +262,34 @@ struct WorkspaceCore : std::enable_shared_from_this<WorkspaceCore> {
     return true;
   }
 
-  void open(const std::string& url) {
+  // Under the mutex.
+  DispatchQueue& opener() {
+    if (!openerQueue) openerQueue = std::make_unique<DispatchQueue>("net.pommelfield.pommelbox.workspace-open");
+    return *openerQueue;
+  }
+
+  void open(const std::string& url, const OpenConfiguration& configuration) {
     {
       std::lock_guard lock(mutex);
-      opened.push_back(url);
+      opened.push_back({url, configuration});
+    }
+    if (isForApp(url)) {
+      if (options.lockFolder.empty()) return;
+      std::lock_guard lock(mutex);
+      opener().async(
+          [socket = appSocketPath(appBundleIdentifier, options.lockFolder), url, activates = configuration.activates] {
+            // The URL's text stays out of the log: it holds the user's paths.
+            if (!openURL(url, socket)) {
+              logger().info("the app did not take a URL");
+              return;
+            }
+            if (activates && !requestActivation(socket)) logger().info("the app did not come to the front");
+          });
+      return;
     }
     if (!options.opensURLsOnDesktop || !displayAvailable() || !isForDesktop(url)) return;
     std::lock_guard lock(mutex);
-    if (!openerQueue) openerQueue = std::make_unique<DispatchQueue>("net.pommelfield.pommelbox.workspace-open");
-    openerQueue->async([program = options.desktopOpener, url] {
+    opener().async([program = options.desktopOpener, url] {
       try {
         const auto result = Process::run({.program = program, .arguments = {url}, .timeout = kOpenerTimeout});
         if (!result.succeeded()) logger().error("the desktop could not open a URL ({} failed)", {pub(program)});
@@ -342,7 +366,11 @@ std::optional<RunningApplication> Workspace::application(const Notification& not
   return core_->linked(std::move(*app));
 }
 
-void Workspace::open(const std::string& url) { core_->open(url); }
+void Workspace::open(const std::string& url) { core_->open(url, {}); }
+
+void Workspace::open(const std::string& url, const OpenConfiguration& configuration) {
+  core_->open(url, configuration);
+}
 
 void Workspace::activateFileViewerSelecting(const std::vector<std::string>& paths) {
   std::lock_guard lock(core_->mutex);
@@ -450,6 +478,13 @@ std::vector<std::int32_t> Workspace::Control::terminationRequests() const {
 }
 
 std::vector<std::string> Workspace::Control::openedURLs() const {
+  std::lock_guard lock(workspace_.core_->mutex);
+  std::vector<std::string> urls;
+  for (const Opening& opening : workspace_.core_->opened) urls.push_back(opening.url);
+  return urls;
+}
+
+std::vector<Workspace::Control::Opening> Workspace::Control::openings() const {
   std::lock_guard lock(workspace_.core_->mutex);
   return workspace_.core_->opened;
 }

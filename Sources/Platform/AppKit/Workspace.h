@@ -41,6 +41,16 @@
 // and the folder as its working directory, so that nothing of the folder's
 // name is ever read as an option or a command. The program is not waited for.
 //
+// URLs of the product's app ("pommelbox:") go to the running app over its
+// socket in the lock folder (AppSocket.h), on that same queue, so `open`
+// never waits for the app either; nobody is told whether the app took one.
+// The app takes them without coming forward; a configuration that
+// `activates` then asks it to come to the front. This build never launches
+// the app for a URL: with no app listening, nothing happens. A workspace
+// without a lock folder (the tests' own) only records them. Destroying the
+// workspace waits for the URLs still being handed over, each at most the
+// socket's time-out.
+//
 // Threads: any thread; no lock is held while observers run.
 
 #include <cstdint>
@@ -59,6 +69,13 @@ enum class ActivationPolicy : std::uint8_t {
   regular,     // an ordinary application, in the Dock and the app switcher
   accessory,   // a menu-bar or helper application with windows but no Dock icon
   prohibited,  // a background program with no user interface
+};
+
+// How a URL is opened.
+struct OpenConfiguration {
+  // The application that opens it comes to the front.
+  bool activates = true;
+  bool operator==(const OpenConfiguration&) const = default;
 };
 
 struct ActivationOptions {
@@ -151,8 +168,11 @@ class Workspace {
   // user info or its entry is missing or not an application.
   std::optional<RunningApplication> application(const Notification& notification) const;
 
-  // Opens the URL with the application that handles it (see above).
+  // Opens the URL with the application that handles it (see above), as
+  // open(url, {}) does.
   void open(const std::string& url);
+  // The same, with how the application is to open it.
+  void open(const std::string& url, const OpenConfiguration& configuration);
   // Shows the files selected in a file manager window.
   void activateFileViewerSelecting(const std::vector<std::string>& paths);
 

@@ -51,6 +51,13 @@ class Workspace::Control {
   // product's programs, signalled).
   std::vector<std::int32_t> terminationRequests() const;
   std::vector<std::string> openedURLs() const;
+  // The same URLs with the configuration each was opened with.
+  struct Opening {
+    std::string url;
+    OpenConfiguration configuration;
+    bool operator==(const Opening&) const = default;
+  };
+  std::vector<Opening> openings() const;
   // One entry per reveal: the paths selected.
   std::vector<std::vector<std::string>> revealed() const;
 

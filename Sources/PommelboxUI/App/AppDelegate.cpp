@@ -74,7 +74,14 @@ bool AppDelegate::activateExistingInstance() {
   const std::int32_t self = workspace->currentApplication().processIdentifier;
   for (const platform::RunningApplication& other : workspace->runningApplications(*launch_.bundleIdentifier)) {
     if (other.processIdentifier == self) continue;
-    other.activate();
+    if (other.activate()) {
+      log().notice("another copy of the app is running; it was brought forward");
+      services_.application().terminate();
+    } else {
+      log().error("another copy of the app is running (process {}) but did not answer; this copy quits",
+                  {platform::pub(other.processIdentifier)});
+      services_.application().terminate(1);
+    }
     return true;
   }
   return false;
@@ -98,11 +105,7 @@ void AppDelegate::applicationDidFinishLaunching() {
   // The main menu; a second copy only brings the first one forward; the
   // earlier product's settings.
   app.setMainMenu(EditMenu::make());
-  if (activateExistingInstance()) {
-    log().notice("another copy of the app is running; it was brought forward");
-    app.terminate();
-    return;
-  }
+  if (activateExistingInstance()) return;
   LegacyMigration::runAtLaunch(*defaults);
 
   // The engine; only the model starts it.

@@ -86,7 +86,8 @@ class AppDelegate final : public platform::ApplicationDelegate, public std::enab
   const AppFeatureList& features() const { return features_; }
 
  private:
-  // True when another copy of the app runs: it was asked to come forward.
+  // True when another copy of the app runs: it was asked to come forward,
+  // and this copy terminates (with status 1 when the other did not answer).
   bool activateExistingInstance();
   template <class Feature>
   std::shared_ptr<Feature> add(std::shared_ptr<Feature> feature);

@@ -52,6 +52,7 @@
 #include "PommelboxUI/Cat/CatSettings.h"
 #include "PommelboxUI/L10n/L10n.h"
 #include "PommelboxUI/L10n/L10nControl.h"
+#include "PommelboxUI/L10n/L10nFixture.h"
 #include "PommelboxUI/Notes/ClipboardWatcher.h"
 #include "PommelboxUI/Notes/MemosViewModel.h"
 #include "PommelboxUI/Notes/NotesSettings.h"
@@ -101,11 +102,11 @@ class AppDelegateTest : public ::testing::Test {
   void settle() { services.mainRunLoop().runPending(); }
 
   // The app's resources are an empty folder of the test's own, not what the
-  // build puts beside the test program (its icon, an input method): the texts
-  // come from the source tree.
+  // build puts beside the test program (its icon, an input method); the texts
+  // are the source tree's.
   testing_support::TempDir resources;
   testing_support::ScopedEnvironment resourcesHere{"POMMELBOX_RESOURCES", resources.path().c_str()};
-  L10n::Override english{L10nLanguage::en};
+  L10n::Override english{L10nLanguage::en, sourceTreeTables()};
   testing_support::TempHome home;
   testing_support::TempDir dir;
   platform::ManualClock clock{5000};
@@ -337,7 +338,7 @@ TEST_F(AppDelegateTest, ThePermissionRetryStartsTheEngineOnceInputMonitoringIsGr
 }
 
 TEST_F(AppDelegateTest, TheRetryRefreshesSearchOnlyWhileItWaitsForItsPermission) {
-  files::createDirectories(dir.file("tree"));
+  ASSERT_TRUE(files::createDirectories(dir.file("tree")));
   ASSERT_TRUE(defaults().set(SearchSettings::enabledKey, platform::PlistValue(true)));
   ASSERT_TRUE(defaults().set(SearchSettings::rootKey, platform::PlistValue(dir.file("tree"))));
   controlOf(*services.fullDiskAccess()).revoke();
@@ -517,7 +518,11 @@ class AppDelegateToolsTest : public AppDelegateTest {
       if (key.id.signature == *platform::fourCharCode("PBOX")) ++count;
     return count;
   }
-  std::optional<std::string> finderMenu() { return files::readFile(FinderMenuFile::url()); }
+  // None while the file cannot be read (not written yet).
+  std::optional<std::string> finderMenu() {
+    platform::Result<std::string> contents = files::readFile(FinderMenuFile::url());
+    return contents ? std::optional<std::string>(std::move(*contents)) : std::nullopt;
+  }
 };
 
 TEST_F(AppDelegateToolsTest, NoHotKeyBeforeTheStartSixAfterAndTheTeardownsBeforeTheWindowsKeysStop) {
@@ -640,7 +645,7 @@ TEST_F(AppDelegateToolsTest, APowerChangeMakesTheModelAnnounceAndTheSliderSetsTh
 
 TEST_F(AppDelegateTest, TheRuleFileFromTheEnvironment) {
   const std::string corrupt = dir.file("corrupt.json");
-  files::writeAtomically(corrupt, "{", 0600);
+  ASSERT_TRUE(files::writeAtomically(corrupt, "{", 0600));
   const std::string fifo = dir.file("fifo.json");
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   const struct {

@@ -103,8 +103,8 @@ TEST_F(AppModelMenuTest, StatusLinePrecedence) {
   for (const auto& c : cases) {
     configPath = dir.file(c.storeProblem ? "problem/config.json" : "config.json");
     if (c.storeProblem) {
-      platform::files::createDirectories(dir.file("problem"));
-      platform::files::writeAtomically(configPath, "not json", 0600);
+      ASSERT_TRUE(platform::files::createDirectories(dir.file("problem")));
+      ASSERT_TRUE(platform::files::writeAtomically(configPath, "not json", 0600));
     }
     store = std::make_shared<RuleStore>(configPath);
     started();
