@@ -123,6 +123,7 @@ constexpr std::array recipes = {
     Recipe{"star.fill", Base::glyph, false, "★"},
     Recipe{"stethoscope", Base::stethoscope, false, ""},
     Recipe{"sun.max", Base::glyph, false, "☀"},
+    Recipe{"terminal", Base::roundedSquare, false, ">_"},
     Recipe{"trash", Base::roundedSquare, false, "×"},
     Recipe{"tray.full", Base::roundedSquare, false, "≡"},
     Recipe{"xmark", Base::glyph, false, "✕"},

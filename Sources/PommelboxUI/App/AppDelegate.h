@@ -54,6 +54,9 @@ class AppDelegate final : public platform::ApplicationDelegate, public std::enab
     // The rule file named by "POMMELBOX_CONFIG", as set; none or empty: the
     // default one.
     std::optional<std::string> configOverride;
+    // The app runs in the sandbox ("APP_SANDBOX_CONTAINER_ID" is set, to any
+    // value): the Finder requests write only into folders the user granted.
+    bool sandboxed = false;
     // Where updates are looked for; none: the maker's feed, over the
     // program's HTTP transport.
     std::shared_ptr<UpdateChecking> updateChecker;
@@ -87,7 +90,8 @@ class AppDelegate final : public platform::ApplicationDelegate, public std::enab
   const AppFeatureList& features() const { return features_; }
 
  private:
-  // True when another copy of the app runs: it was asked to come forward.
+  // True when another copy of the app runs: it was asked to come forward,
+  // and this copy terminates (with status 1 when the other did not answer).
   bool activateExistingInstance();
   template <class Feature>
   std::shared_ptr<Feature> add(std::shared_ptr<Feature> feature);

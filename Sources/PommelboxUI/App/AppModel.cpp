@@ -16,6 +16,7 @@
 #include "PommelboxUI/Diagnostics/DiagnosticsFeed.h"
 #include "PommelboxUI/L10n/L10n.h"
 #include "PommelboxUI/Pro/MouseButtonsSetting.h"
+#include "PommelboxUI/Pro/ProController.h"
 #include "PommelboxUI/Settings/PreferencesStoring.h"
 #include "PommelboxUI/StatusMenu/SourceLabel.h"
 #include "PommelboxUI/Switching/InputMethodControlling.h"
@@ -109,6 +110,7 @@ void AppModel::connect() {
         },
         nullptr));
   };
+  relay(*pro_);
   if (windowsKeys_) relay(*windowsKeys_);
   if (typoCorrection_) relay(*typoCorrection_);
   if (inputMethod_) relay(*inputMethod_);

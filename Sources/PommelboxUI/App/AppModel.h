@@ -9,9 +9,10 @@
 //
 // Its published state changes only through its own operations, each of
 // which announces the change on the model's objectWillChange() before it
-// returns. The change announcements of the Windows keys, typo correction
-// and the input method are relayed as the model's own, synchronously, so
-// that whatever observes only the model refreshes when one of them changes.
+// returns. The change announcements of the tool features, the Windows keys,
+// typo correction and the input method are relayed as the model's own,
+// synchronously, so that whatever observes only the model refreshes when
+// one of them changes.
 //
 // Features that are not in this build (or not built for a preview) are left
 // null: their menu rows show off and do nothing, their section is left out.

@@ -24,6 +24,7 @@
 #include "PommelboxUI/Battery/BatteryMachine.h"
 #include "PommelboxUI/Battery/BatteryMonitor.h"
 #include "PommelboxUI/L10n/L10nControl.h"
+#include "PommelboxUI/L10n/L10nFixture.h"
 #include "PommelboxUI/Settings/SettingsView.h"
 #include "Support/AppFeatures.h"
 #include "Support/FileAttacks.h"
@@ -76,7 +77,7 @@ class AppLaunchBatteryTest : public ::testing::Test {
 
   testing_support::TempDir resources;
   testing_support::ScopedEnvironment resourcesHere{"POMMELBOX_RESOURCES", resources.path().c_str()};
-  L10n::Override english{L10nLanguage::en};
+  L10n::Override english{L10nLanguage::en, sourceTreeTables()};
   testing_support::TempHome home;
   platform::ManualClock clock{5000};
   platform::PlatformServices services{{.clock = &clock, .ephemeralDefaults = true}};
