@@ -1,17 +1,22 @@
 // Keystrokes per second through the input method's composition buffer on a
 // realistic Korean text, for each layout: every key is appended and the
 // marked text recomposed (as the input method shows it after each key), and
-// each word is committed with its spelling fix at Space.
+// each word is committed with its spelling fix at Space. One buffer types
+// the text over and over, as the input method keeps one; reports heap
+// allocations per keystroke (the target is none).
 
 #include <benchmark/benchmark.h>
 
 #include <string>
 #include <vector>
 
+#include "Support/AllocationCounter.h"
+
 #include "../Tests/Support/HangulTyping.h"
 #include "PommelboxCore/Typo/KoreanIMEBuffer.h"
 #include "PommelboxCore/Typo/KoreanLayout.h"
 
+using benchmark_support::allocations;
 using namespace pommelbox;
 
 namespace {
@@ -42,8 +47,10 @@ void typeText(benchmark::State& state, testing_support::LayoutKind kind, KoreanL
   const std::vector<std::string> keys = words(kind);
   std::size_t keystrokes = 0;
   for (const auto& w : keys) keystrokes += w.size() + 1;
+  KoreanIMEBuffer buffer(std::move(layouts));
+  std::uint64_t allocationsInLoop = 0;
   for (auto _ : state) {
-    KoreanIMEBuffer buffer(layouts);
+    const std::uint64_t before = allocations.load(std::memory_order_relaxed);
     for (const std::string& word : keys) {
       for (const char c : word) {
         buffer.append(std::string_view(&c, 1));
@@ -51,9 +58,13 @@ void typeText(benchmark::State& state, testing_support::LayoutKind kind, KoreanL
       }
       benchmark::DoNotOptimize(buffer.commit(true));
     }
+    allocationsInLoop += allocations.load(std::memory_order_relaxed) - before;
   }
+  const auto typed = static_cast<double>(state.iterations()) * static_cast<double>(keystrokes);
   state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(keystrokes));
   state.counters["keystrokes"] = static_cast<double>(keystrokes);
+  state.counters["ns/key"] = benchmark::Counter(typed, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["allocs/key"] = static_cast<double>(allocationsInLoop) / typed;
 }
 
 void dubeolsik(benchmark::State& s) {

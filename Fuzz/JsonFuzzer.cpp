@@ -8,22 +8,19 @@
 #include <string>
 #include <string_view>
 
-#include <nlohmann/json.hpp>
-
-#include "Platform/Foundation/Json.h"
+#include "Platform/Foundation/JsonValue.h"
 #include "Platform/Foundation/PropertyList.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace platform;
   const std::string_view text(reinterpret_cast<const char*>(data), size);
-  std::string error;
-  if (auto value = json::parse(text, &error)) {
+  if (const auto value = json::parse(text)) {
     for (auto style : {json::Style::compact, json::Style::pretty}) {
       const auto encoded = json::encode(*value, style);
       const auto again = json::parse(encoded);
       if (!again || json::encode(*again, style) != encoded) std::abort();
     }
-  } else if (error.empty()) {
+  } else if (value.error().message.empty()) {
     std::abort();
   }
   if (auto plist = PlistValue::fromJSON(std::string(text))) {

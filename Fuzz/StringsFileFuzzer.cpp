@@ -12,10 +12,9 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view input(reinterpret_cast<const char*>(data), size);
-  std::string error;
-  const auto table = platform::strings_file::parse(input, &error);
+  const auto table = platform::strings_file::parse(input);
   if (!table) {
-    if (error.empty()) std::abort();
+    if (table.error().message.empty()) std::abort();
     return 0;
   }
   for (const auto& [key, text] : *table) {

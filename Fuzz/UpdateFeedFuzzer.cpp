@@ -8,16 +8,14 @@
 #include <optional>
 #include <string_view>
 
-#include <nlohmann/json.hpp>
-
-#include "Platform/Foundation/Json.h"
+#include "Platform/Foundation/JsonValue.h"
 #include "PommelboxCore/Update/LatestRelease.h"
 
 using pommelbox::LatestRelease;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
-  const std::optional<nlohmann::json> body = platform::json::parse(text);
+  const auto body = platform::json::parse(text);
   if (!body) return 0;
   LatestRelease release;
   try {
@@ -27,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   (void)release.isTrustedURL();
   const nlohmann::json encoded = release;
-  const std::optional<nlohmann::json> reread = platform::json::parse(encoded.dump());
+  const auto reread = platform::json::parse(encoded.dump());
   if (!reread) std::abort();
   try {
     if (!(reread->get<LatestRelease>() == release)) std::abort();

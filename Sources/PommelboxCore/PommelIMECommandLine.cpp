@@ -14,6 +14,12 @@ void turnRunLoop(platform::RunLoop* loop, double seconds) {
 
 }  // namespace
 
+bool isCommand(const std::vector<std::string>& arguments) {
+  if (arguments.size() < 2) return false;
+  const std::string& flag = arguments[1];
+  return flag == isEnabledFlag || flag == enableFlag || flag == selectFlag;
+}
+
 std::optional<std::int32_t> run(const std::vector<std::string>& arguments, const Dependencies& dependencies) {
   if (arguments.size() < 2) return std::nullopt;
   const std::string& flag = arguments[1];

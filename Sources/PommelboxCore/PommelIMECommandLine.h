@@ -40,6 +40,9 @@ struct Dependencies {
   platform::RunLoop* loop = nullptr;
 };
 
+// Whether `arguments` (the program path first) are a command.
+bool isCommand(const std::vector<std::string>& arguments);
+
 // The exit status when `arguments` (the program path first) are a
 // command; none when the program is to run as the input method.
 std::optional<std::int32_t> run(const std::vector<std::string>& arguments, const Dependencies& dependencies);

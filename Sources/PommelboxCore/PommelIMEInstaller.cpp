@@ -76,15 +76,22 @@ PommelIMEInstaller::Status PommelIMEInstaller::status(const std::vector<std::str
 
 void PommelIMEInstaller::install() const {
   if (!isBundled()) throw InstallError(InstallError::NotBundled{});
-  std::string error;
-  if (!files::createDirectories(installDirectory_, 0755, &error)) copyFailed(error);
+  if (const platform::Result<> made = files::createDirectories(installDirectory_, 0755); !made) {
+    copyFailed(made.error().message);
+  }
   // An install that was interrupted left its staging folder behind.
-  if (!files::isMissing(stagingURL()) && !files::moveToTrash(stagingURL(), &error)) copyFailed(error);
-  if (!files::copyTree(*bundledURL_, stagingURL(), &error)) copyFailed(error);
-  const bool replaced = files::isMissing(installedURL())
-                            ? files::moveItem(stagingURL(), installedURL(), &error)
-                            : files::replaceDirectory(stagingURL(), installedURL(), &error);
-  if (!replaced) copyFailed(error);
+  if (!files::isMissing(stagingURL())) {
+    if (const platform::Result<std::string> trashed = files::moveToTrash(stagingURL()); !trashed) {
+      copyFailed(trashed.error().message);
+    }
+  }
+  if (const platform::Result<> copied = files::copyTree(*bundledURL_, stagingURL()); !copied) {
+    copyFailed(copied.error().message);
+  }
+  const platform::Result<> replaced = files::isMissing(installedURL())
+                                          ? files::moveItem(stagingURL(), installedURL())
+                                          : files::replaceDirectory(stagingURL(), installedURL());
+  if (!replaced) copyFailed(replaced.error().message);
   logger().notice("installed the input method in {}", {platform::pub(installDirectory_)});
   // A copy still running is the old program: it quits, and the system
   // starts the new one when it is next needed.

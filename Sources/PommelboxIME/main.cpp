@@ -2,6 +2,12 @@
 // the applications the user types in; the app runs it with one flag for a
 // command (see PommelIMECommandLine.h), and then it answers with its exit
 // status and ends.
+//
+// One copy serves a user: a second one that finds the first running says so
+// and exits with status 1. SIGTERM, SIGINT and SIGHUP end it cleanly, its
+// sockets removed, with status 0.
+
+#include <signal.h>
 
 #include <memory>
 #include <string>
@@ -12,6 +18,7 @@
 #include "Platform/Foundation/DistributedNotificationCenter.h"
 #include "Platform/Foundation/Paths.h"
 #include "Platform/Foundation/RunLoop.h"
+#include "Platform/Foundation/SignalRelay.h"
 #include "Platform/InputMethod/InputMethodServer.h"
 #include "Platform/Services/PlatformServices.h"
 #include "PommelboxCore/InputSourceCatalog.h"
@@ -26,6 +33,8 @@
 using namespace pommelbox;
 
 int main(int argc, char** argv) {
+  // Before anything starts a thread, so every thread inherits it.
+  platform::SignalRelay::holdAtStart({SIGTERM, SIGINT, SIGHUP});
   const std::vector<std::string> arguments(argv, argv + argc);
   const auto info = platform::bundle::mainInfoDictionary();
   const std::string bundleIdentifier = platform::bundle::text(info, "CFBundleIdentifier").value_or("");
@@ -37,11 +46,21 @@ int main(int argc, char** argv) {
                                        .liveWorkspace = true});
   services.bindMainThread();
   const auto catalog = std::make_shared<InputSourceCatalog>(services.inputSources());
-  if (const auto status = PommelIMECommandLine::run(arguments, {catalog, &services.mainRunLoop()})) return *status;
+  if (PommelIMECommandLine::isCommand(arguments)) {
+    // A command ends as any short-lived program does when it is stopped.
+    const platform::Subscription taking = platform::SignalRelay::unblock({SIGTERM, SIGINT, SIGHUP});
+    return PommelIMECommandLine::run(arguments, {catalog, &services.mainRunLoop()}).value_or(1);
+  }
 
   const platform::Logger log{"net.pommelfield.pommelbox.ime", "spike"};
   // Held for life: the installer finds a running copy by it and asks it to quit.
   const auto lock = platform::ProcessLock::acquire(std::string(PommelIMEBridge::bundleID), services.runtimeFolder());
+  if (lock.status() == platform::ProcessLock::Status::heldElsewhere) {
+    // Two copies would both answer the app's commands.
+    log.error("another copy of the input method is running (process {}); this copy quits",
+              {platform::pub(lock.otherHolder())});
+    return 1;
+  }
   if (!lock.isHeld()) log.error("running without the program's lock: {}", {platform::pub(lock.failureReason())});
 
   platform::DistributedNotificationCenter& notifications = services.distributedNotifications();
@@ -91,6 +110,24 @@ int main(int argc, char** argv) {
   inputMethod->startListening();
   // An app that started first learns the state without asking.
   inputMethod->broadcastState();
-  services.mainRunLoop().run();
+
+  platform::RunLoop& loop = services.mainRunLoop();
+  bool quitting = false;
+  auto quit = loop.addSource(
+      [&] {
+        quitting = true;
+        loop.stop();
+      },
+      platform::RunLoop::commonModes);
+  std::vector<platform::Subscription> signals;
+  for (const int ends : {SIGTERM, SIGINT, SIGHUP}) {
+    signals.push_back(platform::SignalRelay::observe(ends, [quit] { quit->signal(); }));
+  }
+  {
+    const platform::Subscription taking = platform::SignalRelay::unblock({SIGTERM, SIGINT, SIGHUP});
+    while (!quitting) loop.run([&] { return quitting; });
+  }
+  quit->invalidate();
+  log.notice("quitting");
   return 0;
 }

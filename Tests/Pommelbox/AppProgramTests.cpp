@@ -2,19 +2,35 @@
 // build assembled, with a home and a runtime folder of its own: it stays up
 // without a screen, prints its status menu on SIGUSR1, lets a second launch
 // bring it forward, takes URLs only from the Finder extension's host and
-// ends with status 0 on SIGTERM.
+// ends with status 0 on SIGTERM. Its update check is off unless a test
+// serves a feed on this machine: nothing here leaves the machine.
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <memory>
+#include <mutex>
+#include <optional>
+#include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Platform/AppKit/AppSocket.h"
+#include "Platform/Foundation/Files.h"
 #include "Platform/Foundation/Process.h"
+#include "Platform/Foundation/Url.h"
+#include "Support/AppSocketClient.h"
 #include "Support/ChildProgram.h"
 #include "Support/ScopedEnvironment.h"
 #include "Support/TempDir.h"
@@ -23,6 +39,7 @@ namespace pommelbox {
 namespace {
 
 namespace fs = std::filesystem;
+using testing_support::AppSocketClient;
 using testing_support::ChildProgram;
 
 std::size_t count(const std::vector<std::string>& lines, const std::string& text) {
@@ -30,27 +47,120 @@ std::size_t count(const std::vector<std::string>& lines, const std::string& text
       lines.begin(), lines.end(), [&](const std::string& l) { return l.find(text) != std::string::npos; }));
 }
 
+// Whether every one of `signals` is blocked in the process's main thread.
+bool blocks(pid_t pid, std::initializer_list<int> signals) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind("SigBlk:", 0) != 0) continue;
+    const unsigned long long mask = std::stoull(line.substr(7), nullptr, 16);
+    return std::all_of(signals.begin(), signals.end(), [&](int s) { return (mask >> (s - 1)) & 1; });
+  }
+  return false;
+}
+
+// Polls, bounded and generous, until `done` holds.
+bool eventually(const std::function<bool()>& done) {
+  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() >= giveUp) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
+}
+
+// An update feed served on this machine: answers every request with `body`
+// and keeps the head of each.
+class LocalFeed {
+ public:
+  explicit LocalFeed(std::string body) : body_(std::move(body)), listener_(socket(AF_INET, SOCK_STREAM, 0)) {
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    if (bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &size) != 0 || listen(listener_, 4) != 0) {
+      ADD_FAILURE() << "cannot serve a local feed";
+    }
+    port_ = ntohs(address.sin_port);
+    server_ = std::thread([this] { serve(); });
+  }
+  ~LocalFeed() {
+    stop_ = true;
+    server_.join();
+    close(listener_);
+  }
+
+  std::string url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/latest.json"; }
+  std::vector<std::string> requests() const {
+    std::lock_guard lock(mutex_);
+    return requests_;
+  }
+
+ private:
+  void serve() {
+    while (!stop_) {
+      pollfd p{listener_, POLLIN, 0};
+      if (poll(&p, 1, 50) != 1) continue;
+      const int client = accept(listener_, nullptr, nullptr);
+      if (client < 0) continue;
+      std::string head;
+      char chunk[1024];
+      while (head.find("\r\n\r\n") == std::string::npos) {
+        const ssize_t n = recv(client, chunk, sizeof chunk, 0);
+        if (n <= 0) break;
+        head.append(chunk, static_cast<std::size_t>(n));
+      }
+      const std::string response =
+          "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: " + std::to_string(body_.size()) +
+          "\r\nConnection: close\r\n\r\n" + body_;
+      [[maybe_unused]] const ssize_t sent = send(client, response.data(), response.size(), MSG_NOSIGNAL);
+      close(client);
+      std::lock_guard lock(mutex_);
+      requests_.push_back(head);
+    }
+  }
+
+  std::string body_;
+  int listener_;
+  int port_ = 0;
+  std::atomic<bool> stop_{false};
+  mutable std::mutex mutex_;
+  std::vector<std::string> requests_;
+  std::thread server_;
+};
+
 class AppProgram : public ::testing::Test {
  protected:
   AppProgram() {
     fs::create_directories(runtime);
     fs::permissions(runtime, fs::perms::owner_all, fs::perm_options::replace);
     fs::copy(POMMELBOX_APP_BUNDLE, bundle, fs::copy_options::recursive);
-    fs::copy_file(POMMELBOX_TEST_URL_SENDER, host);
+    fs::copy_file(POMMELBOX_TEST_URL_SENDER, host, fs::copy_options::overwrite_existing);
   }
 
-  std::unique_ptr<ChildProgram> start(const std::vector<std::string>& arguments = {}) {
+  std::unique_ptr<ChildProgram> start(const std::vector<std::string>& arguments = {},
+                                      ChildProgram::Errors errors = ChildProgram::Errors::withOutput,
+                                      const std::string& updateFeed = "off") {
     return std::make_unique<ChildProgram>(
         program, arguments,
         std::vector<std::string>{"HOME=" + home.path(), "XDG_RUNTIME_DIR=" + runtime, "LANGUAGE=en", "LANG=en_US.UTF-8",
-                                 "POMMELBOX_LOG=debug"},
-        ChildProgram::Errors::withOutput);
+                                 "POMMELBOX_LOG=debug", "POMMELBOX_UPDATE_FEED=" + updateFeed},
+        errors);
   }
   // Sends a URL from `sender`, as the Finder extension does; its exit
   // status: 0 when the app took the URL.
   int send(const std::string& sender, const std::string& url) {
     return platform::Process::run({.program = sender, .arguments = {socket, url}, .timeout = ChildProgram::patience})
         .exitCode;
+  }
+  // The notification sockets of process `pid`.
+  std::vector<std::string> notificationSockets(pid_t pid) const {
+    std::vector<std::string> found;
+    for (const auto& item : fs::directory_iterator(fs::path(socket).parent_path())) {
+      const std::string name = item.path().filename().string();
+      if (name.rfind(std::to_string(pid) + "-", 0) == 0 && item.path().extension() == ".sock") found.push_back(name);
+    }
+    return found;
   }
 
   testing_support::TempDir home;
@@ -77,6 +187,24 @@ TEST_F(AppProgram, StaysUpPrintsItsMenuOnSIGUSR1AndEndsWithZeroOnSIGTERM) {
       "---",
       "Input Method",
       "    Set Up Input Method",
+      "---",
+      "Keep Awake",
+      "[ ] 30 Minutes",
+      "[ ] 1 Hour",
+      "[ ] Until Turned Off",
+      "---",
+      "[ ] Focus Dimming",
+      "---",
+      "Scroll Direction",
+      "    Mouse: System Setting",
+      "    Trackpad: System Setting",
+      "---",
+      "Window",
+      "    Left Half  \u2303\u2325\u2190",
+      "    Right Half  \u2303\u2325\u2192",
+      "    Fill  \u2303\u2325\u21A9",
+      "    Center  \u2303\u2325C",
+      "    Next Display  \u2303\u2325N",
       "---",
       "Status",
       "    Running",
@@ -116,11 +244,19 @@ TEST_F(AppProgram, TakesURLsFromTheFinderExtensionsHostOnly) {
   auto app = start();
   ASSERT_TRUE(app->waitForText("launched"));
 
-  EXPECT_EQ(send(host, "pommelbox://newfile?dir=%2Ftmp&kind=txt"), 0);
-  EXPECT_TRUE(app->waitForText("Finder request newfile ignored"));
-  EXPECT_EQ(send(POMMELBOX_TEST_URL_SENDER, "pommelbox://terminal?dir=%2Ftmp"), 1) << "the same sender elsewhere";
+  // The tool features carry the request out: the file appears in the folder.
+  const std::string folder = dir.file("Desktop");
+  fs::create_directories(folder);
+  EXPECT_EQ(send(host, "pommelbox://newfile?dir=" + platform::percentEncoded(folder, platform::UrlPart::queryItem) +
+                           "&kind=txt"),
+            0);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(ChildProgram::patience);
+  while (!fs::exists(folder + "/untitled.txt") && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_TRUE(fs::exists(folder + "/untitled.txt"));
+
+  EXPECT_EQ(send(POMMELBOX_TEST_URL_SENDER, "pommelbox://copypath?path=%2Ftmp"), 1) << "the same sender elsewhere";
   EXPECT_TRUE(app->waitForText("not the Finder extension"));
-  EXPECT_EQ(count(app->lines(), "Finder request terminal"), 0u);
 
   app->signal(SIGTERM);
   EXPECT_EQ(app->waitForExit(), 0);
@@ -131,6 +267,181 @@ TEST_F(AppProgram, RenderUIWithoutTheRenderToolSaysSoAndFails) {
   EXPECT_EQ(app->waitForExit(), 1);
   EXPECT_EQ(count(app->lines(), "the UI render tool is not built"), 1u);
   EXPECT_FALSE(fs::exists(dir.file("render")));
+}
+
+// A signal sent while the app started used to end it (SIGUSR1: status 138).
+TEST_F(AppProgram, ASignalThatComesWhileItStartsIsTakenOnceItRuns) {
+  for (const int early : {SIGUSR1, SIGTERM}) {
+    SCOPED_TRACE(strsignal(early));
+    auto app = start();
+    ASSERT_TRUE(eventually([&] {
+      return blocks(app->pid(), {SIGTERM, SIGINT, SIGHUP, SIGUSR1});
+    })) << "held from the start";
+    app->signal(early);
+    if (early == SIGUSR1) {
+      EXPECT_TRUE(app->waitForLine("    Quit Pommelbox"));
+      EXPECT_EQ(count(app->lines(), "launched"), 1u);
+      app->signal(SIGTERM);
+    }
+    EXPECT_EQ(app->waitForExit(), 0);
+    EXPECT_EQ(count(app->lines(), "the app terminates"), 1u);
+    EXPECT_FALSE(fs::exists(socket));
+  }
+}
+
+// SIGHUP (the terminal closing, a logout) used to end the app without its
+// quit steps: pending saves lost, its sockets left behind.
+TEST_F(AppProgram, SIGTERMSIGINTAndSIGHUPEndItWithItsQuitSteps) {
+  for (const int ending : {SIGTERM, SIGINT, SIGHUP}) {
+    SCOPED_TRACE(strsignal(ending));
+    auto app = start();
+    ASSERT_TRUE(app->waitForText("launched"));
+    ASSERT_TRUE(fs::exists(socket));
+    ASSERT_FALSE(notificationSockets(app->pid()).empty());
+    app->signal(ending);
+    EXPECT_EQ(app->waitForExit(), 0);
+    EXPECT_EQ(count(app->lines(), "the app terminates"), 1u);
+    EXPECT_FALSE(fs::exists(socket));
+    EXPECT_EQ(notificationSockets(app->pid()), std::vector<std::string>{});
+  }
+}
+
+// `Pommelbox | head -n 2`: once the reader had gone, the next menu it
+// printed ended it (SIGPIPE).
+TEST_F(AppProgram, AReaderOfItsMenusThatGoesAwayEndsNothing) {
+  auto app = start({}, ChildProgram::Errors::apart);
+  const auto logged = [&](const std::string& text, std::size_t times) {
+    return app->waitUntil([&] { return count(app->errorLines(), text) >= times; });
+  };
+  ASSERT_TRUE(logged("launched", 1));
+  app->signal(SIGUSR1);
+  ASSERT_TRUE(app->waitUntil([&] { return app->lines().size() >= 2; }));
+  app->closeOutput();
+  for (std::size_t times = 1; times <= 2; ++times) {
+    app->signal(SIGUSR1);
+    EXPECT_TRUE(logged("cannot print the status menus: Broken pipe", times)) << "a failed print is told";
+  }
+  app->signal(SIGTERM);
+  EXPECT_EQ(app->waitForExit(), 0);
+}
+
+// One same-user client writing activation requests without pause used to
+// take the socket over: nobody else was answered, and SIGTERM waited for
+// the flood to stop.
+TEST_F(AppProgram, AClientThatFloodsItsSocketHoldsUpNeitherOthersNorItsEnd) {
+  auto app = start();
+  ASSERT_TRUE(app->waitForText("launched"));
+  testing_support::AppSocketFlood flood(socket);
+  ASSERT_TRUE(flood.hasSent(1024 * 1024));
+  EXPECT_TRUE(platform::requestActivation(socket)) << "a second copy is answered";
+  app->signal(SIGUSR1);
+  EXPECT_TRUE(app->waitForLine("    Quit Pommelbox"));
+  app->signal(SIGTERM);
+  EXPECT_EQ(app->waitForExit(10.0), 0) << "ended while the flood goes on";
+}
+
+// Sixteen clients that each sent a request and then waited used to hold
+// every slot for ever; a second copy was then turned away, and said it had
+// brought the first forward.
+TEST_F(AppProgram, ClientsHoldingEverySlotShutOutNoSecondCopy) {
+  auto first = start();
+  ASSERT_TRUE(first->waitForText("launched"));
+  std::vector<std::unique_ptr<AppSocketClient>> waiting;
+  for (std::size_t i = 0; i < platform::URLReceiver::maximumConnections; ++i) {
+    waiting.push_back(std::make_unique<AppSocketClient>(socket));
+    ASSERT_TRUE(waiting.back()->write(testing_support::appSocketFrame('A', "")));
+    ASSERT_EQ(waiting.back()->answer(), 'k');
+  }
+  AppSocketClient newcomer(socket);
+  ASSERT_TRUE(newcomer.write(testing_support::appSocketFrame('A', "")));
+  EXPECT_EQ(newcomer.answer(), 'k');
+  auto second = start();
+  EXPECT_EQ(second->waitForExit(), 0);
+  EXPECT_EQ(count(second->lines(), "it was brought forward"), 1u);
+  first->signal(SIGTERM);
+  EXPECT_EQ(first->waitForExit(), 0);
+}
+
+// A second copy whose request went unanswered used to claim it had brought
+// the first forward, and exit 0.
+TEST_F(AppProgram, ASecondCopyThatIsNotAnsweredSaysSoAndFails) {
+  const struct {
+    const char* what;
+    bool planted;  // a file where the first copy's socket would be
+  } cases[] = {{"the first copy cannot listen", true}, {"the first copy is stopped", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    // The folders as the app makes them, private; a wider one it refuses.
+    for (const fs::path& folder : {fs::path(socket).parent_path().parent_path(), fs::path(socket).parent_path()}) {
+      ASSERT_TRUE(platform::files::ensurePrivateDirectory(folder.string()));
+    }
+    if (c.planted) std::ofstream(socket) << "not a socket";
+    auto first = start();
+    ASSERT_TRUE(first->waitForText("launched"));
+    if (!c.planted) first->signal(SIGSTOP);
+
+    auto second = start({}, ChildProgram::Errors::apart);
+    EXPECT_EQ(second->waitForExit(), 1);
+    EXPECT_EQ(count(second->errorLines(), "another copy of the app is running (process " +
+                                              std::to_string(first->pid()) + ") but did not answer"),
+              1u);
+    EXPECT_EQ(count(second->errorLines(), "brought forward"), 0u);
+    EXPECT_EQ(count(second->errorLines(), "launched"), 0u) << "it builds nothing";
+
+    if (!c.planted) first->signal(SIGCONT);
+    first->signal(SIGTERM);
+    EXPECT_EQ(first->waitForExit(), 0);
+    fs::remove(socket);
+  }
+}
+
+// Without a live first copy (one killed, leaving its lock and sockets, or a
+// file where its socket would be) a launch is an ordinary one; the sockets
+// of the killed copy are cleared away.
+TEST_F(AppProgram, WithoutALiveFirstCopyItStartsAsUsual) {
+  auto killed = start();
+  ASSERT_TRUE(killed->waitForText("launched"));
+  const std::vector<std::string> leftBehind = notificationSockets(killed->pid());
+  ASSERT_FALSE(leftBehind.empty());
+  killed->signal(SIGKILL);
+  EXPECT_EQ(killed->waitForExit(), std::nullopt);
+  ASSERT_TRUE(fs::exists(socket));
+  ASSERT_EQ(notificationSockets(killed->pid()), leftBehind);
+
+  auto next = start();
+  ASSERT_TRUE(next->waitForText("launched"));
+  EXPECT_EQ(notificationSockets(killed->pid()), std::vector<std::string>{});
+  EXPECT_TRUE(platform::requestActivation(socket)) << "it listens where the killed one did";
+  next->signal(SIGTERM);
+  EXPECT_EQ(next->waitForExit(), 0);
+
+  std::ofstream(socket) << "not a socket";
+  auto planted = start();
+  EXPECT_TRUE(planted->waitForText("launched"));
+  EXPECT_EQ(count(planted->lines(), "is not a socket"), 1u);
+  planted->signal(SIGTERM);
+  EXPECT_EQ(planted->waitForExit(), 0);
+  EXPECT_TRUE(fs::is_regular_file(socket)) << "never removed";
+}
+
+TEST_F(AppProgram, TheLaunchsUpdateCheckGoesOnlyWhereTheEnvironmentSays) {
+  LocalFeed feed(R"({"version": "1.0.0", "url": "https://pommelfield.net/download"})");
+  auto app = start({}, ChildProgram::Errors::withOutput, feed.url());
+  ASSERT_TRUE(app->waitForText("launched"));
+  ASSERT_TRUE(eventually([&] { return !feed.requests().empty(); }));
+  const std::string request = feed.requests()[0];
+  EXPECT_EQ(request.rfind("GET /latest.json HTTP/1.1\r\n", 0), 0u) << request;
+  EXPECT_NE(request.find("\r\nUser-Agent: Pommelbox/1.0.0\r\n"), std::string::npos) << request;
+  app->signal(SIGTERM);
+  EXPECT_EQ(app->waitForExit(), 0);
+
+  // Anything but the maker's https or this machine's http checks nothing.
+  for (const std::string refused : {"http://192.0.2.1/latest.json", "https://example.com/latest.json", "ftp://x"}) {
+    auto elsewhere = start({}, ChildProgram::Errors::withOutput, refused);
+    EXPECT_TRUE(elsewhere->waitForText("POMMELBOX_UPDATE_FEED is neither")) << refused;
+    elsewhere->signal(SIGTERM);
+    EXPECT_EQ(elsewhere->waitForExit(), 0);
+  }
 }
 
 }  // namespace

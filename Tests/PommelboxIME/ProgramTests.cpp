@@ -29,6 +29,7 @@
 #include "Platform/Foundation/Defaults.h"
 #include "Platform/Foundation/DistributedNotificationCenter.h"
 #include "Platform/Foundation/Files.h"
+#include "Platform/Foundation/Process.h"
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/Foundation/Unicode.h"
 #include "Platform/InputMethod/InputMethodProtocol.h"
@@ -122,6 +123,17 @@ class Program : public ::testing::Test {
     ASSERT_TRUE(services.distributedNotifications().post(name, std::nullopt, std::move(userInfo)));
   }
   void command(const Command& c) { post(std::string(Bridge::commandName), c.userInfo()); }
+  // The session's folder, where the sockets are.
+  std::string notifications() const { return runtime.path() + "/pommelbox/notifications"; }
+  // The notification sockets of process `pid`.
+  std::vector<std::string> socketsOf(pid_t pid) const {
+    std::vector<std::string> found;
+    for (const auto& item : fs::directory_iterator(notifications())) {
+      const std::string name = item.path().filename().string();
+      if (name.rfind(std::to_string(pid) + "-", 0) == 0) found.push_back(name);
+    }
+    return found;
+  }
   void requestState() { post(std::string(Bridge::stateRequestName), std::nullopt); }
 
   // Before anything of the test's own: its home, runtime folder and word list.
@@ -130,7 +142,7 @@ class Program : public ::testing::Test {
   ScopedVariable runtimeVariable{"XDG_RUNTIME_DIR", runtime.path()};
   ScopedVariable wordList{"POMMELBOX_WORD_LIST", wordListPath()};
   // The session's folder sits in a private folder of ours, as in a real session.
-  bool runtimeReady = platform::files::ensurePrivateDirectory(runtime.path() + "/pommelbox");
+  const bool runtimeReady = platform::files::ensurePrivateDirectory(runtime.path() + "/pommelbox").has_value();
   platform::PlatformServices services{
       {.ephemeralDefaults = true, .notificationFolder = platform::DistributedNotificationCenter::defaultFolder()}};
   std::shared_ptr<pommelbox::InputSourceCatalog> catalog =
@@ -255,11 +267,52 @@ TEST_F(Program, TheInputMethodAnswersTheAppsCommandsAndRequests) {
   ASSERT_TRUE(statesReach(6));
   EXPECT_EQ(states.size(), 6u);
 
-  // Installing again asks the running copy to quit.
+  // Installing again asks the running copy to quit, and it does, cleanly.
   installer.install();
   const auto exit = inputMethod->waitFor(kPatience);
   ASSERT_TRUE(exit);
-  EXPECT_EQ(exit->signal, SIGTERM);
+  EXPECT_EQ(*exit, (platform::ChildProcess::Exit{.exitCode = 0}));
+}
+
+// SIGTERM used to end the program by signal, leaving its sockets behind.
+TEST_F(Program, SIGTERMSIGINTAndSIGHUPEndItCleanly) {
+  const std::string server = platform::InputMethodServer::socketPath(notifications(), kConnection);
+  for (const int ending : {SIGTERM, SIGINT, SIGHUP}) {
+    SCOPED_TRACE(strsignal(ending));
+    states.clear();
+    startInputMethod();
+    const pid_t pid = inputMethod->pid();
+    ASSERT_TRUE(fs::exists(server));
+    ASSERT_FALSE(socketsOf(pid).empty());
+    ASSERT_EQ(kill(pid, ending), 0);
+    const auto exit = inputMethod->waitFor(kPatience);
+    ASSERT_TRUE(exit);
+    EXPECT_EQ(*exit, (platform::ChildProcess::Exit{.exitCode = 0}));
+    EXPECT_FALSE(fs::exists(server));
+    EXPECT_EQ(socketsOf(pid), std::vector<std::string>{});
+  }
+}
+
+// A second copy used to run on without a server, answering every command
+// of the app as the first did.
+TEST_F(Program, ASecondCopySaysSoAndLeavesTheAppToTheFirst) {
+  startInputMethod();
+  const auto second = platform::Process::run(
+      {.program = installer.helperURL(), .standardError = platform::Process::Output::capture, .timeout = kPatience});
+  EXPECT_EQ(second.exitCode, 1);
+  EXPECT_NE(second.standardError.find("another copy of the input method is running (process " +
+                                      std::to_string(inputMethod->pid()) + ")"),
+            std::string::npos)
+      << second.standardError;
+
+  // The first answers alone: one state for a request, and for the command after it.
+  requestState();
+  command({false, std::nullopt, std::nullopt});
+  ASSERT_TRUE(statesReach(3));
+  EXPECT_FALSE(states[2].autoConvert);
+  requestState();
+  ASSERT_TRUE(statesReach(4));
+  EXPECT_EQ(states.size(), 4u);
 }
 
 TEST_F(Program, WithoutAUsableConnectionNameTheProgramStillAnswersTheApp) {

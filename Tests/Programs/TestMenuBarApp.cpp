@@ -107,6 +107,7 @@ class Delegate final : public platform::ApplicationDelegate {
 }  // namespace
 
 int main(int argc, char** argv) {
+  platform::Application::holdSignalsAtStart();
   platform::PlatformServices::Options options{.ephemeralDefaults = true, .urlSchemes = {"pommelbox"}};
   for (int i = 1; i + 1 < argc; i += 2) {
     const std::string flag = argv[i];

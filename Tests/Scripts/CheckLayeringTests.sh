@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # scripts/check-layering passes on this tree and fails on a tree where
 # product code includes a control face or anything of the tests' tree, or
-# names a test hook.
+# names a test hook, or where code outside the JSON module includes the
+# JSON library.
 set -uo pipefail
 check="$1/scripts/check-layering"
 tree="$1"
@@ -67,6 +68,20 @@ for planted in '#include "Support/TempDir.h"' '#include <Support/TempDir.h>' \
   expect 1 "a planted include of the tests' tree: $planted" "$dir"
 done
 
+# The Finder extension includes the platform layer and its own headers only.
+for planted in '#include "PommelboxCore/Pro/FinderMenuFile.h"' '#include <PommelboxUI/L10n/L10n.h>' \
+    '#include "../PommelboxCore/Pro/FinderMenuFile.h"' '  #  include "PommelboxUI/App/AppDelegate.h"'; do
+  dir=$(fake "finder-$((++n))")
+  mkdir -p "$dir/Sources/PommelboxFinder"
+  printf '%s\n' "$planted" >"$dir/Sources/PommelboxFinder/Extension.cpp"
+  expect 1 "a planted include of the app's code in the Finder extension: $planted" "$dir"
+done
+dir=$(fake finder-clean)
+mkdir -p "$dir/Sources/PommelboxFinder"
+printf '#include "Platform/Events/EventSystem.h"\n#include "PommelboxFinder/Extension.h"\n// PommelboxCore/ is not included\n' \
+  >"$dir/Sources/PommelboxFinder/Extension.cpp"
+expect 0 "the Finder extension including the platform layer and itself" "$dir"
+
 # The same includes in the platform layer, the tests, the class's own source
 # and another control face are allowed.
 dir=$(fake allowed)
@@ -77,6 +92,14 @@ printf '#include "Platform/Events/EventSystemControl.h"\n' >"$dir/Sources/Platfo
 printf '#include "PommelboxUI/Notes/WatcherControl.h"\n' >>"$dir/Sources/PommelboxUI/Notes/Watcher.cpp"
 printf '#include "Platform/Events/EventSystemControl.h"\n' >>"$dir/Sources/PommelboxUI/Notes/WatcherControl.h"
 expect 0 "control faces and support used by tests, the stand-in, the class and a face" "$dir"
+
+dir=$(fake json)
+mkdir -p "$dir/Sources/Platform/Foundation"
+printf '#include <nlohmann/json_fwd.hpp>\n' >"$dir/Sources/Platform/Foundation/Json.h"
+printf '#include <nlohmann/json.hpp>\n' >"$dir/Sources/Platform/Foundation/JsonValue.h"
+expect 0 "the JSON module includes the library" "$dir"
+printf '#include <nlohmann/json.hpp>\n' >>"$dir/Sources/PommelboxCore/Tap.cpp"
+expect 1 "a reader that includes the JSON library itself" "$dir"
 
 echo "$passed passed, $failed failed"
 ((failed == 0))

@@ -32,6 +32,15 @@ int millisecondsUntil(Clock::time_point deadline) {
   return static_cast<int>(std::max<long long>(left, 0));
 }
 
+std::vector<char*> pointers(std::vector<std::string>& texts) {
+  std::vector<char*> list;
+  for (std::string& text : texts) list.push_back(text.data());
+  list.push_back(nullptr);
+  return list;
+}
+
+}  // namespace
+
 std::vector<std::string> mergedEnvironment(const std::vector<std::string>& overrides) {
   std::vector<std::string> merged;
   for (char** entry = environ; *entry != nullptr; ++entry) {
@@ -46,19 +55,16 @@ std::vector<std::string> mergedEnvironment(const std::vector<std::string>& overr
   return merged;
 }
 
-std::vector<char*> pointers(std::vector<std::string>& texts) {
-  std::vector<char*> list;
-  for (std::string& text : texts) list.push_back(text.data());
-  list.push_back(nullptr);
-  return list;
-}
-
-}  // namespace
-
 ChildProgram::ChildProgram(const std::string& program, const std::vector<std::string>& arguments,
                            const std::vector<std::string>& environment, Errors errors) {
   int ends[2];
   if (pipe2(ends, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
+  int errorEnds[2] = {-1, -1};
+  if (errors == Errors::apart && pipe2(errorEnds, O_CLOEXEC) != 0) {
+    close(ends[0]);
+    close(ends[1]);
+    throw std::runtime_error("pipe failed");
+  }
   std::vector<std::string> argv{program};
   argv.insert(argv.end(), arguments.begin(), arguments.end());
   std::vector<std::string> envp = mergedEnvironment(environment);
@@ -69,6 +75,7 @@ ChildProgram::ChildProgram(const std::string& program, const std::vector<std::st
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, ends[1], STDOUT_FILENO);
   if (errors == Errors::withOutput) posix_spawn_file_actions_adddup2(&actions, ends[1], STDERR_FILENO);
+  if (errors == Errors::apart) posix_spawn_file_actions_adddup2(&actions, errorEnds[1], STDERR_FILENO);
   posix_spawnattr_t attributes;
   posix_spawnattr_init(&attributes);
   // The child starts with default signal handling, whatever the test has.
@@ -83,11 +90,14 @@ ChildProgram::ChildProgram(const std::string& program, const std::vector<std::st
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attributes);
   close(ends[1]);
+  if (errorEnds[1] >= 0) close(errorEnds[1]);
+  output_.fd = ends[0];
+  errors_.fd = errorEnds[0];
   if (result != 0) {
-    close(ends[0]);
+    output_.close();
+    errors_.close();
     throw std::runtime_error("cannot start " + program + ": " + std::strerror(result));
   }
-  output_ = ends[0];
 }
 
 ChildProgram::~ChildProgram() {
@@ -95,37 +105,50 @@ ChildProgram::~ChildProgram() {
     kill(pid_, SIGKILL);
     waitpid(pid_, nullptr, 0);
   }
-  if (output_ >= 0) close(output_);
+  output_.close();
+  errors_.close();
 }
 
-bool ChildProgram::readSome(int milliseconds) {
-  if (output_ < 0) return false;
-  pollfd fd{output_, POLLIN, 0};
-  const int ready = poll(&fd, 1, milliseconds);
-  if (ready <= 0) return ready == 0 || errno == EINTR;
+bool ChildProgram::Stream::read() {
   char buffer[4096];
-  const ssize_t got = read(output_, buffer, sizeof buffer);
+  const ssize_t got = ::read(fd, buffer, sizeof buffer);
+  if (got < 0 && errno == EINTR) return true;
   if (got <= 0) {
-    close(output_);
-    output_ = -1;
-    if (!partial_.empty()) lines_.push_back(std::exchange(partial_, {}));
+    close();
+    if (!partial.empty()) lines.push_back(std::exchange(partial, {}));
     return false;
   }
-  partial_.append(buffer, static_cast<std::size_t>(got));
-  for (std::size_t end; (end = partial_.find('\n')) != std::string::npos;) {
-    lines_.push_back(partial_.substr(0, end));
-    partial_.erase(0, end + 1);
+  partial.append(buffer, static_cast<std::size_t>(got));
+  for (std::size_t end; (end = partial.find('\n')) != std::string::npos;) {
+    lines.push_back(partial.substr(0, end));
+    partial.erase(0, end + 1);
   }
   return true;
 }
 
+void ChildProgram::Stream::close() {
+  if (fd >= 0) ::close(fd);
+  fd = -1;
+}
+
+bool ChildProgram::readSome(int milliseconds) {
+  pollfd fds[2] = {{output_.fd, POLLIN, 0}, {errors_.fd, POLLIN, 0}};
+  if (output_.fd < 0 && errors_.fd < 0) return false;
+  const int ready = poll(fds, 2, milliseconds);
+  if (ready <= 0) return ready == 0 || errno == EINTR;
+  if (fds[0].revents != 0) output_.read();
+  if (fds[1].revents != 0) errors_.read();
+  return output_.fd >= 0 || errors_.fd >= 0;
+}
+
 void ChildProgram::readAvailable() {
-  while (output_ >= 0) {
-    pollfd fd{output_, POLLIN, 0};
-    if (poll(&fd, 1, 0) <= 0) return;
-    if (!readSome(0)) return;
+  for (;;) {
+    pollfd fds[2] = {{output_.fd, POLLIN, 0}, {errors_.fd, POLLIN, 0}};
+    if (poll(fds, 2, 0) <= 0 || !readSome(0)) return;
   }
 }
+
+void ChildProgram::closeOutput() { output_.close(); }
 
 bool ChildProgram::waitForLine(const std::string& line, double seconds) {
   return waitFor([&](const std::string& l) { return l == line; }, seconds);
@@ -136,12 +159,14 @@ bool ChildProgram::waitForText(const std::string& text, double seconds) {
 }
 
 bool ChildProgram::waitFor(const std::function<bool(const std::string&)>& matches, double seconds) {
+  return waitUntil([&] { return std::any_of(output_.lines.begin(), output_.lines.end(), matches); }, seconds);
+}
+
+bool ChildProgram::waitUntil(const std::function<bool()>& done, double seconds) {
   const auto deadline = deadlineAfter(seconds);
   for (;;) {
-    if (std::any_of(lines_.begin(), lines_.end(), matches)) return true;
-    if (Clock::now() >= deadline || !readSome(millisecondsUntil(deadline))) {
-      return std::any_of(lines_.begin(), lines_.end(), matches);
-    }
+    if (done()) return true;
+    if (Clock::now() >= deadline || !readSome(millisecondsUntil(deadline))) return done();
   }
 }
 
@@ -151,7 +176,7 @@ void ChildProgram::signal(int signal) const {
 
 std::optional<int> ChildProgram::waitForExit(double seconds) {
   const auto deadline = deadlineAfter(seconds);
-  while (output_ >= 0 && Clock::now() < deadline) readSome(millisecondsUntil(deadline));
+  while ((output_.fd >= 0 || errors_.fd >= 0) && Clock::now() < deadline) readSome(millisecondsUntil(deadline));
   for (;;) {
     int status = 0;
     const pid_t done = waitpid(pid_, &status, WNOHANG);

@@ -16,13 +16,18 @@
 
 namespace testing_support {
 
+// The test's environment with `overrides` ("NAME=value") replacing or
+// adding entries, for a child started by other means.
+std::vector<std::string> mergedEnvironment(const std::vector<std::string>& overrides);
+
 class ChildProgram {
  public:
   static constexpr double patience = 30.0;
 
-  // Where the child's standard error goes: the test's own, or into the
-  // lines read with its output (to look at what it logs).
-  enum class Errors { toTest, withOutput };
+  // Where the child's standard error goes: the test's own, into the lines
+  // read with its output (to look at what it logs), or into lines of its
+  // own (errorLines(), read along with the output).
+  enum class Errors { toTest, withOutput, apart };
 
   // Starts `program` with `arguments`; `environment` entries ("NAME=value")
   // replace or add to the test's own. Throws std::runtime_error when it
@@ -44,10 +49,18 @@ class ChildProgram {
   // The same for whatever `matches` asks of the lines read so far (it is
   // asked once per line).
   bool waitFor(const std::function<bool(const std::string&)>& matches, double seconds = patience);
+  // Reads until `done` holds (asked after each read); false when every
+  // stream ended or the patience ran out first.
+  bool waitUntil(const std::function<bool()>& done, double seconds = patience);
   // Every line read so far, without line feeds.
-  const std::vector<std::string>& lines() const { return lines_; }
+  const std::vector<std::string>& lines() const { return output_.lines; }
+  // Errors::apart: every line of standard error read so far.
+  const std::vector<std::string>& errorLines() const { return errors_.lines; }
   // Reads what has come by now, without waiting.
   void readAvailable();
+  // Stops reading the output and closes its end, as a reader that has read
+  // enough does (`| head`): the child's next writes there fail.
+  void closeOutput();
 
   void signal(int signal) const;
   // Reads the output to its end and reaps the child: its exit status, or
@@ -55,13 +68,21 @@ class ChildProgram {
   std::optional<int> waitForExit(double seconds = patience);
 
  private:
-  // Reads once, waiting up to `milliseconds`; false at the end of output.
+  struct Stream {
+    int fd = -1;
+    std::string partial;
+    std::vector<std::string> lines;
+    // Reads once what is there; false at its end.
+    bool read();
+    void close();
+  };
+  // Reads once from whichever stream has something, waiting up to
+  // `milliseconds`; false when every stream has ended.
   bool readSome(int milliseconds);
 
   pid_t pid_ = -1;
-  int output_ = -1;
-  std::string partial_;
-  std::vector<std::string> lines_;
+  Stream output_;
+  Stream errors_;
   bool reaped_ = false;
 };
 

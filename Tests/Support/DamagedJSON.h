@@ -7,9 +7,7 @@
 #include <random>
 #include <string>
 
-#include <nlohmann/json.hpp>
-
-#include "Platform/Foundation/Json.h"
+#include "Platform/Foundation/JsonValue.h"
 
 namespace testing_support {
 

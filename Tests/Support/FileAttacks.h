@@ -15,8 +15,11 @@
 
 namespace testing_support {
 
-// How long an operation that must fail or succeed "at once" may take.
-inline constexpr std::chrono::milliseconds kPromptly{100};
+// How long an operation that must fail or succeed "at once" may take. What
+// it guards against is blocking (on a FIFO, a lock) for good; on a machine
+// busy with a parallel build a plain synced write can take a second, so the
+// bound is generous, below the defaults lock's 2 s wait and timeToRun's.
+inline constexpr std::chrono::milliseconds kPromptly{1500};
 
 // Runs `operation` on a thread of its own and answers how long it took, or
 // none when it has not returned after a few seconds (it hangs; the thread is

@@ -80,6 +80,10 @@ class AXUIElement {
   AXResult attribute(std::string_view name) const;
   AXResult parameterizedAttribute(std::string_view name, const AXValue& parameter) const;
   AXError setAttribute(std::string_view name, const AXValue& value) const;
+  // Whether the attribute can be written now: a boolean value, or the
+  // error that stood in its place (`attributeUnsupported` for an element
+  // without it).
+  AXResult isAttributeSettable(std::string_view name) const;
   AXError performAction(std::string_view action) const;
 
   // Seconds a message to the element may wait for its answer; 0 (the

@@ -89,6 +89,12 @@ AXError AXUIElement::setAttribute(std::string_view name, const AXValue& value) c
   return std::get<0>(reached)->write(name, value);
 }
 
+AXResult AXUIElement::isAttributeSettable(std::string_view name) const {
+  auto reached = reach();
+  if (const AXError* error = std::get_if<AXError>(&reached)) return *error;
+  return received(std::get<0>(reached)->settable(name), *core_.lock(), *pid_);
+}
+
 AXError AXUIElement::performAction(std::string_view action) const {
   auto reached = reach();
   if (const AXError* error = std::get_if<AXError>(&reached)) return *error;
@@ -96,6 +102,23 @@ AXError AXUIElement::performAction(std::string_view action) const {
 }
 
 std::optional<pid_t> AXUIElement::processID() const { return pid_; }
+
+std::optional<PlistValue::Array> Accessibility::copyWindowListInfo(std::uint32_t options) const {
+  if (!core_->windowList) return std::nullopt;
+  PlistValue::Array list;
+  for (const PlistValue& entry : *core_->windowList) {
+    if ((options & window_list::optionOnScreenOnly) != 0) {
+      const PlistValue* onScreen = entry.member(window_list::isOnscreen);
+      if (onScreen != nullptr && onScreen->boolValue() == false) continue;
+    }
+    if ((options & window_list::optionExcludeDesktopElements) != 0) {
+      const PlistValue* layer = entry.member(window_list::layer);
+      if (layer != nullptr && layer->integerValue() == window_list::desktopLayer) continue;
+    }
+    list.push_back(entry);
+  }
+  return list;
+}
 
 bool AXUIElement::operator==(const AXUIElement& other) const {
   // By identity, also once the element is gone; references to nothing are
@@ -105,6 +128,24 @@ bool AXUIElement::operator==(const AXUIElement& other) const {
 }
 
 // Control face.
+
+void Accessibility::Control::setWindowList(std::optional<PlistValue::Array> windows) {
+  core_->windowList = std::move(windows);
+}
+
+PlistValue Accessibility::Control::windowEntry(const WindowEntry& entry) {
+  namespace wl = window_list;
+  return PlistValue::Dictionary{
+      {wl::ownerPID, PlistValue(std::int64_t{entry.pid})},
+      {wl::layer, PlistValue(entry.layer)},
+      {wl::alpha, PlistValue(entry.alpha)},
+      {wl::isOnscreen, PlistValue(true)},
+      {wl::bounds, PlistValue::Dictionary{{wl::boundsX, entry.x},
+                                          {wl::boundsY, entry.y},
+                                          {wl::boundsWidth, entry.width},
+                                          {wl::boundsHeight, entry.height}}},
+  };
+}
 
 void Accessibility::Control::grant() { core_->trusted = true; }
 void Accessibility::Control::revoke() { core_->trusted = false; }

@@ -7,13 +7,22 @@
 // and revokes, and decides what the user answers when a request shows the
 // prompt. It also plays the applications: each has an element tree of the
 // test's making, typically a focused text field that edits its text as keys
-// are delivered to it (AccessibilityControl.h).
+// are delivered to it, or windows that move and resize
+// (AccessibilityControl.h).
+//
+// Beside the element tree, the window server's list of the windows on
+// screen, front to back, one dictionary per window as the window server
+// describes it. Readers must check every entry: one may lack a key or hold
+// a value of another kind. The control face gives the list.
 
 #include <sys/types.h>
 
+#include <cstdint>
 #include <memory>
+#include <optional>
 
 #include "Platform/Accessibility/AXUIElement.h"
+#include "Platform/Foundation/PropertyList.h"
 
 namespace platform {
 
@@ -40,9 +49,32 @@ class Accessibility {
   // to it answer `invalidElement` when no such application runs.
   AXUIElement applicationElement(pid_t pid) const;
 
+  // The window server's description of the windows, front to back, with
+  // the options of window_list (others are ignored); none when the window
+  // server gives no list. Needs no trust.
+  std::optional<PlistValue::Array> copyWindowListInfo(std::uint32_t options) const;
+
  private:
   std::shared_ptr<AccessibilityCore> core_;
   std::unique_ptr<Control> control_;
 };
+
+// The window server's list: its options and the keys of an entry, as the
+// system spells them.
+namespace window_list {
+inline constexpr std::uint32_t optionOnScreenOnly = 1;
+inline constexpr std::uint32_t optionExcludeDesktopElements = 16;
+inline constexpr const char* ownerPID = "kCGWindowOwnerPID";      // integer
+inline constexpr const char* layer = "kCGWindowLayer";            // integer; 0 for an application's windows
+inline constexpr const char* alpha = "kCGWindowAlpha";            // real, 0 to 1
+inline constexpr const char* bounds = "kCGWindowBounds";          // dictionary of X, Y, Width, Height (top-left)
+inline constexpr const char* isOnscreen = "kCGWindowIsOnscreen";  // boolean; absent counts as on screen
+inline constexpr const char* boundsX = "X";
+inline constexpr const char* boundsY = "Y";
+inline constexpr const char* boundsWidth = "Width";
+inline constexpr const char* boundsHeight = "Height";
+// The layer of the desktop's own elements (its picture and icons).
+inline constexpr std::int64_t desktopLayer = -2147483623;
+}  // namespace window_list
 
 }  // namespace platform

@@ -18,8 +18,12 @@
 //   - SimulatedApplication: the focused element ("AXFocusedUIElement") and
 //     the windows, front to back ("AXWindows"; "AXFocusedWindow" and
 //     "AXMainWindow" are the frontmost unless set). A window has a title, a
-//     settable position and size and, unless made without, a close button
-//     whose "AXPress" closes it.
+//     position and a size (top-left coordinates) and, unless made without, a
+//     close button whose "AXPress" closes it. As real windows do, it keeps
+//     its size at least its minimum size, and one of a fixed size (or that
+//     cannot move) says so when asked whether the attribute is settable and
+//     ignores what is written to it all the same; every write is kept for
+//     the test to read back.
 //   - SimulatedTextField: a text and a selection in UTF-16 units ("AXValue",
 //     "AXSelectedTextRange", "AXNumberOfCharacters", and "AXStringForRange"
 //     with a range parameter), edited by the key events delivered to its
@@ -52,6 +56,7 @@
 #include <vector>
 
 #include "Platform/Accessibility/Accessibility.h"
+#include "Platform/Foundation/PropertyList.h"
 #include "Platform/Foundation/Subscription.h"
 
 namespace platform {
@@ -136,6 +141,8 @@ class SimulatedElement : public std::enable_shared_from_this<SimulatedElement> {
   SimulatedAnswer answer(std::string_view name) const;
   SimulatedAnswer answer(std::string_view name, const AXValue& parameter) const;
   AXError write(std::string_view name, const AXValue& value);
+  // A boolean value, or the error that stands in its place.
+  SimulatedAnswer settable(std::string_view name) const;
   AXError perform(std::string_view action);
 
  protected:
@@ -143,6 +150,7 @@ class SimulatedElement : public std::enable_shared_from_this<SimulatedElement> {
   virtual std::optional<SimulatedAnswer> computed(std::string_view name) const;
   virtual std::optional<SimulatedAnswer> computed(std::string_view name, const AXValue& parameter) const;
   virtual std::optional<AXError> computedWrite(std::string_view name, const AXValue& value);
+  virtual std::optional<bool> computedSettable(std::string_view name) const;
 
  private:
   struct Slot {
@@ -161,6 +169,13 @@ class SimulatedElement : public std::enable_shared_from_this<SimulatedElement> {
 
 class SimulatedWindow final : public SimulatedElement {
  public:
+  // One write of "AXPosition" or "AXSize" that reached the window.
+  struct Write {
+    std::string attribute;
+    AXValue value;
+    bool operator==(const Write&) const = default;
+  };
+
   // Windows are made by their application (SimulatedApplication::addWindow).
   SimulatedWindow(std::string title, bool closeButton);
 
@@ -169,8 +184,33 @@ class SimulatedWindow final : public SimulatedElement {
   const std::shared_ptr<SimulatedElement>& closeButton() const { return closeButton_; }
   bool isOpen() const { return !isRemoved(); }
 
+  // Where the window is, in top-left coordinates; at (0, 0), 800 × 600 when
+  // made. Moving it here is the user's doing and is not among the writes.
+  AXPoint position() const { return position_; }
+  AXSize size() const { return size_; }
+  void moveTo(AXPoint position) { position_ = position; }
+  void resizeTo(AXSize size) { size_ = size; }
+  // A window that cannot be resized (a fixed-size panel) or moved.
+  void setResizable(bool resizable) { resizable_ = resizable; }
+  void setMovable(bool movable) { movable_ = movable; }
+  // Sizes written below it are raised to it.
+  void setMinimumSize(AXSize size) { minimumSize_ = size; }
+  // Every write of the position or the size, in order, as written.
+  const std::vector<Write>& writes() const { return writes_; }
+
+ protected:
+  std::optional<SimulatedAnswer> computed(std::string_view name) const override;
+  std::optional<AXError> computedWrite(std::string_view name, const AXValue& value) override;
+  std::optional<bool> computedSettable(std::string_view name) const override;
+
  private:
   std::shared_ptr<SimulatedElement> closeButton_;
+  AXPoint position_;
+  AXSize size_{800, 600};
+  AXSize minimumSize_;
+  bool resizable_ = true;
+  bool movable_ = true;
+  std::vector<Write> writes_;
 };
 
 class SimulatedApplication final : public SimulatedElement {
@@ -317,6 +357,18 @@ class Accessibility::Control {
 
   // Seconds that messages have waited for slow or unresponsive elements.
   double secondsWaited() const;
+
+  // The window server's list, front to back, as copyWindowListInfo answers
+  // it (entries of the test's making, well formed or not); none: no list.
+  void setWindowList(std::optional<PlistValue::Array> windows);
+  // A well-formed entry of an application's window on screen.
+  struct WindowEntry {
+    pid_t pid = 0;
+    std::int64_t layer = 0;
+    double alpha = 1;
+    double x = 0, y = 0, width = 0, height = 0;  // top-left coordinates
+  };
+  static PlistValue windowEntry(const WindowEntry& entry);
 
  private:
   std::shared_ptr<AccessibilityCore> core_;

@@ -20,6 +20,7 @@ struct AccessibilityCore : std::enable_shared_from_this<AccessibilityCore> {
   std::map<pid_t, std::shared_ptr<SimulatedApplication>> applications;
   std::map<std::string, KeyTranslator> translators;
   KeyTranslator usLayout = usLayoutTyping;
+  std::optional<PlistValue::Array> windowList = PlistValue::Array{};
 
   // A reference to `element` of the application running as `pid`.
   AXUIElement reference(const std::shared_ptr<SimulatedElement>& element, pid_t pid) {

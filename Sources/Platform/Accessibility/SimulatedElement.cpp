@@ -98,6 +98,15 @@ AXError SimulatedElement::write(std::string_view name, const AXValue& value) {
   return AXError::attributeUnsupported;
 }
 
+SimulatedAnswer SimulatedElement::settable(std::string_view name) const {
+  if (const auto failure = failures_.find(name); failure != failures_.end()) return failure->second;
+  if (const auto slot = attributes_.find(name); slot != attributes_.end()) {
+    return AXValue(slot->second.settable && std::holds_alternative<AXValue>(slot->second.answer));
+  }
+  if (const auto settable = computedSettable(name)) return AXValue(*settable);
+  return AXError::attributeUnsupported;
+}
+
 AXError SimulatedElement::perform(std::string_view action) {
   if (const auto failure = actionFailures_.find(action); failure != actionFailures_.end()) return failure->second;
   const auto it = actions_.find(action);
@@ -117,16 +126,46 @@ std::optional<SimulatedAnswer> SimulatedElement::computed(std::string_view, cons
 
 std::optional<AXError> SimulatedElement::computedWrite(std::string_view, const AXValue&) { return std::nullopt; }
 
+std::optional<bool> SimulatedElement::computedSettable(std::string_view) const { return std::nullopt; }
+
 // Windows.
 
 SimulatedWindow::SimulatedWindow(std::string title, bool closeButton)
     : SimulatedElement(ax::windowRole, ax::standardWindowSubrole) {
   setAttribute(ax::title, AXValue(std::move(title)));
-  setAttribute(ax::position, AXValue(AXPoint{}), true);
-  setAttribute(ax::size, AXValue(AXSize{800, 600}), true);
   if (!closeButton) return;
   closeButton_ = SimulatedElement::make(ax::buttonRole, ax::closeButtonSubrole);
   setAttribute(ax::closeButton, closeButton_);
+}
+
+std::optional<SimulatedAnswer> SimulatedWindow::computed(std::string_view name) const {
+  if (name == ax::position) return SimulatedAnswer(AXValue(position_));
+  if (name == ax::size) return SimulatedAnswer(AXValue(size_));
+  return std::nullopt;
+}
+
+std::optional<AXError> SimulatedWindow::computedWrite(std::string_view name, const AXValue& value) {
+  if (name == ax::position) {
+    const auto point = value.point();
+    if (!point) return AXError::illegalArgument;
+    writes_.push_back({std::string(name), value});
+    if (movable_) position_ = *point;
+    return AXError::success;
+  }
+  if (name == ax::size) {
+    const auto size = value.size();
+    if (!size) return AXError::illegalArgument;
+    writes_.push_back({std::string(name), value});
+    if (resizable_) size_ = {std::max(size->width, minimumSize_.width), std::max(size->height, minimumSize_.height)};
+    return AXError::success;
+  }
+  return std::nullopt;
+}
+
+std::optional<bool> SimulatedWindow::computedSettable(std::string_view name) const {
+  if (name == ax::position) return movable_;
+  if (name == ax::size) return resizable_;
+  return std::nullopt;
 }
 
 // Applications.

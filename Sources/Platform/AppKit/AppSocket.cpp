@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <climits>
@@ -111,8 +112,20 @@ std::string resolved(const std::string& path) {
 struct Connection {
   int fd = -1;
   std::string buffer;
+  // Closed when no frame is finished by then.
   SteadyClock::time_point deadline;
+  // The last time it sent anything: at the cap, the one idle longest goes.
+  SteadyClock::time_point lastHeard;
 };
+
+// What one connection may take of a turn of the reader: then the others
+// have theirs, so a client that writes without pause holds up no one.
+constexpr std::size_t kFramesPerTurn = 16;
+constexpr std::size_t kBytesPerTurn = 64 * 1024;
+
+SteadyClock::time_point deadlineFrom(SteadyClock::time_point now) {
+  return now + std::chrono::milliseconds(static_cast<int>(URLReceiver::idleTimeout * 1000));
+}
 
 }  // namespace
 
@@ -141,6 +154,7 @@ struct URLReceiver::Core : std::enable_shared_from_this<Core> {
   dev_t socketDevice = 0;
   std::string failure;
   std::thread reader;
+  std::atomic<bool> activationPending{false};
   bool stopped = false;  // main thread only
 
   bool listen() {
@@ -211,6 +225,8 @@ struct URLReceiver::Core : std::enable_shared_from_this<Core> {
         break;
       }
       if (fds[0].revents != 0) break;
+      // One turn: each connection with something to read takes its share;
+      // what is left waits for the next turn, after the others.
       // Connections first: `accept` may add to the list the poll set mirrors.
       for (std::size_t i = connections.size(); i-- > 0;) {
         if (fds[i + 2].revents == 0) continue;
@@ -224,24 +240,33 @@ struct URLReceiver::Core : std::enable_shared_from_this<Core> {
     for (const Connection& c : connections) close(c.fd);
   }
 
+  // Takes what is waiting, a turn's worth at most: at the cap a newcomer
+  // replaces the connection idle longest, so clients that connect and say
+  // nothing cannot shut everyone else out.
   void accept(std::vector<Connection>& connections) {
-    for (;;) {
+    for (std::size_t taken = 0; taken < maximumConnections; ++taken) {
       const int fd = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
       if (fd < 0) return;
       if (connections.size() >= maximumConnections) {
-        logger().error("too many connections to the app's socket; one refused");
-        close(fd);
-        continue;
+        const auto idlest =
+            std::min_element(connections.begin(), connections.end(),
+                             [](const Connection& a, const Connection& b) { return a.lastHeard < b.lastHeard; });
+        logger().notice("the app's socket has {} connections; closed the one idle longest",
+                        {pub(std::to_string(maximumConnections))});
+        close(idlest->fd);
+        connections.erase(idlest);
       }
-      connections.push_back(
-          {fd, {}, SteadyClock::now() + std::chrono::milliseconds(static_cast<int>(idleTimeout * 1000))});
+      const auto now = SteadyClock::now();
+      connections.push_back({fd, {}, deadlineFrom(now), now});
     }
   }
 
-  // Reads what has arrived and handles every finished frame; false when the
-  // connection is to be closed.
+  // Reads what has arrived, up to a turn's share, and handles every finished
+  // frame; false when the connection is to be closed.
   bool readFrom(Connection& c) {
     char chunk[65536];
+    std::size_t frames = 0;
+    std::size_t bytes = 0;
     for (;;) {
       const std::size_t have = c.buffer.size();
       std::size_t want = kHeaderSize - std::min(have, kHeaderSize);
@@ -256,14 +281,18 @@ struct URLReceiver::Core : std::enable_shared_from_this<Core> {
       if (want == 0) {
         if (!handle(c)) return false;
         c.buffer.clear();
-        c.deadline = SteadyClock::now() + std::chrono::milliseconds(static_cast<int>(idleTimeout * 1000));
+        c.deadline = deadlineFrom(SteadyClock::now());
+        if (++frames >= kFramesPerTurn) return true;
         continue;
       }
-      const ssize_t n = recv(c.fd, chunk, std::min(want, sizeof chunk), 0);
+      if (bytes >= kBytesPerTurn) return true;
+      const ssize_t n = recv(c.fd, chunk, std::min({want, sizeof chunk, kBytesPerTurn - bytes}), 0);
       if (n < 0 && errno == EINTR) continue;
       if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return true;
       if (n <= 0) return false;
       c.buffer.append(chunk, static_cast<std::size_t>(n));
+      c.lastHeard = SteadyClock::now();
+      bytes += static_cast<std::size_t>(n);
     }
   }
 
@@ -301,8 +330,11 @@ struct URLReceiver::Core : std::enable_shared_from_this<Core> {
       deliver([url = c.buffer.substr(kHeaderSize)](Core& core) {
         if (core.options.onURL) core.options.onURL(url);
       });
-    } else {
+    } else if (!activationPending.exchange(true)) {
+      // One activation waiting on the loop stands for all that come before
+      // it runs: a client that repeats itself cannot fill the main queue.
       deliver([](Core& core) {
+        core.activationPending = false;
         if (core.options.onActivate) core.options.onActivate();
       });
     }

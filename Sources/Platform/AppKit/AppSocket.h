@@ -25,8 +25,13 @@
 // can act as the host anyway.
 //
 // Bounds. Frames are outside input: at most `maximumConnections` connections
-// at once (more are closed at once), and a connection that stays
-// `idleTimeout` seconds without finishing a frame is closed.
+// at once (a newcomer past that replaces the one that has sent nothing for
+// longest), and a connection that stays `idleTimeout` seconds without
+// finishing a frame is closed. Connections are served in turns, each taking
+// a bounded share (a few frames or KiB) before the next, so one client that
+// writes without pause delays the others by a turn at most; activation
+// requests that come while one waits for the run loop are answered and
+// handled as that one. Stopping never waits for a client.
 
 #include <cstddef>
 #include <functional>
@@ -39,6 +44,8 @@ class RunLoop;
 
 // The app of the product, which opens its URLs.
 inline constexpr const char* appBundleIdentifier = "net.pommelfield.pommelbox";
+// The scheme of the URLs it opens.
+inline constexpr const char* appURLScheme = "pommelbox";
 
 // "<folder>/<bundle identifier>.sock"; an empty folder is the default runtime
 // folder, where ProcessLock keeps its locks.

@@ -3,7 +3,9 @@
 #include <signal.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <stdexcept>
 
 #include "Platform/AppKit/AppSocket.h"
@@ -27,8 +29,12 @@ const Logger& logger() {
 }
 
 void printToStandardOutput(const std::string& text) {
-  std::fwrite(text.data(), 1, text.size(), stdout);
-  std::fflush(stdout);
+  const bool written = std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
+  if (std::fflush(stdout) == 0 && written) return;
+  const int error = errno;
+  // The next print tries afresh: a reader may come back (a terminal).
+  std::clearerr(stdout);
+  logger().error("cannot print the status menus: {}", {pub(std::string(std::strerror(error)))});
 }
 
 }  // namespace
@@ -88,23 +94,31 @@ void Application::finishLaunching() {
   launched_ = true;
 }
 
+void Application::holdSignalsAtStart() { SignalRelay::holdAtStart({SIGTERM, SIGINT, SIGHUP, SIGUSR1}); }
+
 int Application::run() {
   if (ran_) throw std::logic_error("an application runs once");
   ran_ = true;
   running_ = true;
   RunLoop& loop = *options_.mainLoop;
   // The handlers only wake the main loop; the work happens there, in every
-  // common mode, so also while a menu is open.
+  // common mode, so also while a menu is open. A terminal closing (SIGHUP)
+  // ends the app as a quit does, with its quit steps.
   auto ending = loop.addSource([this] { terminate(); }, RunLoop::commonModes);
   auto printing = loop.addSource([this] { printStatusMenus(); }, RunLoop::commonModes);
   std::vector<Subscription> signals;
-  signals.push_back(SignalRelay::observe(SIGTERM, [ending] { ending->signal(); }));
-  signals.push_back(SignalRelay::observe(SIGINT, [ending] { ending->signal(); }));
+  for (const int ends : {SIGTERM, SIGINT, SIGHUP}) {
+    signals.push_back(SignalRelay::observe(ends, [ending] { ending->signal(); }));
+  }
   signals.push_back(SignalRelay::observe(SIGUSR1, [printing] { printing->signal(); }));
 
   finishLaunching();
-  while (!terminated_) loop.run([this] { return terminated_; });
-
+  {
+    // Taken while the loop runs, and held again before the observers go: a
+    // late signal waits for the exit rather than ending the process midway.
+    const Subscription taking = SignalRelay::unblock({SIGTERM, SIGINT, SIGHUP, SIGUSR1});
+    while (!terminated_) loop.run([this] { return terminated_; });
+  }
   signals.clear();
   ending->invalidate();
   printing->invalidate();
@@ -112,12 +126,14 @@ int Application::run() {
   launch_->receiver.reset();
   launch_->lock.reset();
   running_ = false;
-  return 0;
+  return exitStatus_;
 }
 
-void Application::terminate() {
+void Application::terminate(int exitStatus) {
   if (terminating_) return;
   terminating_ = true;
+  exitStatus_ = exitStatus;
+  logger().info("the app terminates");
   if (auto delegate = delegate_.lock()) delegate->applicationWillTerminate();
   terminated_ = true;
   if (running_) options_.mainLoop->stop();

@@ -26,12 +26,18 @@
 // text.
 //
 // Termination. terminate() runs the delegate's applicationWillTerminate once,
-// then run() returns 0, the program's exit status. While run() is in
-// progress, SIGTERM and SIGINT terminate the app on the main loop as
-// terminate() does, and SIGUSR1 shows the status menus on the text screen:
-// each status item's menu opens as a click would open it, its rows are
-// printed (MenuText.h), one line each, and it closes again. The signals'
-// handlers only wake the main loop (SignalRelay.h).
+// then run() returns the exit status it was given, 0 unless said otherwise.
+// While run() is in progress, SIGTERM, SIGINT and SIGHUP terminate the app
+// on the main loop as terminate() does, and SIGUSR1 shows the status menus
+// on the text screen: each status item's menu opens as a click would open
+// it, its rows are printed (MenuText.h), one line each, and it closes
+// again. A text that cannot be printed (its reader is gone) is logged. The
+// signals' handlers only wake the main loop (SignalRelay.h).
+//
+// Signals. The app's main holds these signals from its first line
+// (holdSignalsAtStart); run() takes them once the launch has ended and the
+// main loop is about to run, so one that came while the app started is
+// handled then: a menu printed, or the app terminated with its quit steps.
 //
 // Everything here runs on the main thread.
 
@@ -116,16 +122,20 @@ class Application {
   void activate(bool ignoringOtherApps = false);
   bool isActive() const;
 
+  // The first line of the app's main: holds the signals run() takes, and
+  // ignores SIGPIPE (SignalRelay::holdAtStart).
+  static void holdSignalsAtStart();
+
   // Launches the app (see above) and runs the main loop until it terminates;
-  // answers the exit status, 0. Once per application; throws
-  // std::logic_error when called again.
+  // answers the exit status. Once per application; throws std::logic_error
+  // when called again.
   int run();
   // The launch alone, without the signals: for a test that drives the main
   // loop itself. run() calls it; later calls do nothing.
   void finishLaunching();
   // Ends the app: the delegate's applicationWillTerminate, then the end of
-  // run(). Later calls do nothing.
-  void terminate();
+  // run(), which answers `exitStatus`. Later calls do nothing.
+  void terminate(int exitStatus = 0);
 
   bool hasFinishedLaunching() const { return launched_; }
   bool isTerminated() const { return terminated_; }
@@ -150,6 +160,7 @@ class Application {
   bool ran_ = false;
   bool terminating_ = false;
   bool terminated_ = false;
+  int exitStatus_ = 0;
   std::unique_ptr<Control> control_;
 };
 

@@ -10,13 +10,16 @@
 //
 // A new session has one plain 1440 × 900 display with a 25-point menu bar;
 // the control face replaces the list to play other arrangements (including
-// none at all, as on a headless machine). Used on the main thread.
+// none at all, as on a headless machine), and each change is announced to
+// the observers, as the system announces a change of its screen
+// parameters. Used on the main thread.
 
 #include <memory>
 #include <optional>
 #include <vector>
 
 #include "Platform/AppKit/ScreenGeometry.h"
+#include "Platform/Foundation/Published.h"
 
 namespace platform {
 
@@ -40,8 +43,13 @@ class Screens {
 
   const std::vector<Screen>& screens() const { return screens_; }
 
+  // Sent after the list changed (displays connected, disconnected or
+  // rearranged); the list is new by then.
+  ChangeSignal& didChangeScreenParameters() { return changed_; }
+
  private:
   std::vector<Screen> screens_;
+  ChangeSignal changed_;
   std::unique_ptr<Control> control_;
 };
 

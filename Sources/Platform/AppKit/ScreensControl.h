@@ -14,7 +14,10 @@ class Screens::Control {
   explicit Control(Screens& screens) : screens_(screens) {}
   // Displays connected, disconnected or rearranged: the new list, primary
   // screen first.
-  void setScreens(std::vector<Screen> screens) { screens_.screens_ = std::move(screens); }
+  void setScreens(std::vector<Screen> screens) {
+    screens_.screens_ = std::move(screens);
+    screens_.changed_.send();
+  }
 
  private:
   Screens& screens_;

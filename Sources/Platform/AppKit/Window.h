@@ -212,6 +212,12 @@ class Window : public std::enable_shared_from_this<Window> {
   bool ignoresMouseEvents() const { return ignoresMouseEvents_; }
   void setIgnoresMouseEvents(bool ignores) { ignoresMouseEvents_ = ignores; }
 
+  // Whether other programs may read what the window shows: screen captures,
+  // recordings and screen sharing leave a window of `none` out.
+  enum class SharingType : std::uint8_t { none, readOnly, readWrite };
+  SharingType sharingType() const { return sharingType_; }
+  void setSharingType(SharingType type) { sharingType_ = type; }
+
   // Painted behind the content: the window background of the appearance by
   // default; Color::clear for a panel that shows only its content.
   const views::Color& backgroundColor() const { return background_; }
@@ -258,6 +264,7 @@ class Window : public std::enable_shared_from_this<Window> {
   bool opaque_ = true;
   double alpha_ = 1;
   bool ignoresMouseEvents_ = false;
+  SharingType sharingType_ = SharingType::readOnly;
   views::Color background_;
   bool visible_ = false;
   bool releasedWhenClosed_ = true;

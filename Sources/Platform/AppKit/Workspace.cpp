@@ -8,7 +8,9 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <map>
 #include <mutex>
+#include <string_view>
 
 #include "Platform/AppKit/AppSocket.h"
 #include "Platform/AppKit/ProcessLock.h"
@@ -117,6 +119,33 @@ bool oneOf(const std::string& value, std::initializer_list<std::string_view> lis
   return std::find(list.begin(), list.end(), value) != list.end();
 }
 
+// The system's applications a workspace that launches applications knows,
+// by the desktop program that stands in for each.
+const std::map<std::string, std::string> kSystemApplications{
+    {"com.apple.Terminal", "x-terminal-emulator"},
+};
+
+// The program's path in the caller's PATH; none when it is on none.
+std::optional<std::string> programOnPath(const std::string& name) {
+  const char* path = std::getenv("PATH");
+  std::string_view rest = path != nullptr && path[0] != '\0' ? path : "/usr/local/bin:/usr/bin:/bin";
+  while (true) {
+    const std::size_t colon = rest.find(':');
+    const std::string_view dir = rest.substr(0, colon);
+    if (!dir.empty() && dir.front() == '/') {
+      const std::string candidate = std::string(dir) + "/" + name;
+      if (::access(candidate.c_str(), X_OK) == 0) return candidate;
+    }
+    if (colon == std::string_view::npos) return std::nullopt;
+    rest.remove_prefix(colon + 1);
+  }
+}
+
+bool isForApp(const std::string& url) {
+  const auto parts = UrlComponents::parse(url);
+  return parts && parts->scheme == appURLScheme;
+}
+
 }  // namespace
 
 struct WorkspaceCore : std::enable_shared_from_this<WorkspaceCore> {
@@ -136,8 +165,10 @@ struct WorkspaceCore : std::enable_shared_from_this<WorkspaceCore> {
   bool reduceMotion = false;
   std::vector<Workspace::Control::Activation> activations;
   std::vector<std::int32_t> terminations;
-  std::vector<std::string> opened;
+  std::vector<Workspace::Control::Opening> opened;
   std::vector<std::vector<std::string>> revealed;
+  std::map<std::string, std::string> installed;
+  std::vector<Workspace::Control::OpenedFolder> openedFolders;
   std::unique_ptr<DispatchQueue> openerQueue;
 
   RunningApplication linked(RunningApplication app) const {
@@ -252,11 +283,31 @@ struct WorkspaceCore : std::enable_shared_from_this<WorkspaceCore> {
     return true;
   }
 
+  // Under the mutex.
+  DispatchQueue& opener() {
+    if (!openerQueue) openerQueue = std::make_unique<DispatchQueue>("net.pommelfield.pommelbox.workspace-open");
+    return *openerQueue;
+  }
+
   // `isFile`: a file URL this workspace made itself.
-  void open(const std::string& url, bool isFile = false) {
+  void open(const std::string& url, const OpenConfiguration& configuration, bool isFile = false) {
     {
       std::lock_guard lock(mutex);
-      opened.push_back(url);
+      opened.push_back({url, configuration});
+    }
+    if (isForApp(url)) {
+      if (options.lockFolder.empty()) return;
+      std::lock_guard lock(mutex);
+      opener().async(
+          [socket = appSocketPath(appBundleIdentifier, options.lockFolder), url, activates = configuration.activates] {
+            // The URL's text stays out of the log: it holds the user's paths.
+            if (!openURL(url, socket)) {
+              logger().info("the app did not take a URL");
+              return;
+            }
+            if (activates && !requestActivation(socket)) logger().info("the app did not come to the front");
+          });
+      return;
     }
     if (!options.opensURLsOnDesktop || !displayAvailable() || !(isFile || isForDesktop(url))) return;
     onDesktop([program = options.desktopOpener, url] { (void)runOpener(program, url); });
@@ -295,8 +346,7 @@ struct WorkspaceCore : std::enable_shared_from_this<WorkspaceCore> {
  private:
   void onDesktop(std::function<void()> job) {
     std::lock_guard lock(mutex);
-    if (!openerQueue) openerQueue = std::make_unique<DispatchQueue>("net.pommelfield.pommelbox.workspace-open");
-    openerQueue->async(std::move(job));
+    opener().async(std::move(job));
   }
 
   static bool runOpener(const std::string& program, const std::string& url) {
@@ -377,10 +427,14 @@ std::optional<RunningApplication> Workspace::application(const Notification& not
   return core_->linked(std::move(*app));
 }
 
-void Workspace::open(const std::string& url) { core_->open(url); }
+void Workspace::open(const std::string& url) { core_->open(url, {}); }
+
+void Workspace::open(const std::string& url, const OpenConfiguration& configuration) {
+  core_->open(url, configuration);
+}
 
 void Workspace::openFile(const std::string& path) {
-  if (const auto url = fileURL(path)) core_->open(*url, true);
+  if (const auto url = fileURL(path)) core_->open(*url, {}, true);
 }
 
 void Workspace::activateFileViewerSelecting(const std::vector<std::string>& paths) { core_->reveal(paths); }
@@ -412,6 +466,30 @@ views::SymbolName Workspace::icon(const std::string& path) const {
   if (oneOf(ext, {"txt", "md", "rtf", "csv", "json", "log", "xml", "html", "c", "cpp", "h", "py", "js", "swift"}))
     return "doc.text"_symbol;
   return "doc"_symbol;
+}
+
+std::optional<std::string> Workspace::applicationPath(const std::string& bundleIdentifier) const {
+  {
+    std::lock_guard lock(core_->mutex);
+    if (const auto it = core_->installed.find(bundleIdentifier); it != core_->installed.end()) return it->second;
+  }
+  if (!core_->options.launchesApplications) return std::nullopt;
+  const auto system = kSystemApplications.find(bundleIdentifier);
+  if (system == kSystemApplications.end()) return std::nullopt;
+  return programOnPath(system->second);
+}
+
+void Workspace::openFolder(const std::string& folder, const std::string& applicationPath) {
+  {
+    std::lock_guard lock(core_->mutex);
+    core_->openedFolders.push_back({folder, applicationPath});
+  }
+  if (!core_->options.launchesApplications) return;
+  try {
+    (void)Process::launch({.program = applicationPath, .workingDirectory = folder});
+  } catch (const Process::LaunchError& error) {
+    logger().error("cannot open a folder with an application: {}", {pub(std::string(error.what()))});
+  }
 }
 
 bool Workspace::accessibilityDisplayShouldReduceMotion() const {
@@ -492,12 +570,33 @@ std::vector<std::int32_t> Workspace::Control::terminationRequests() const {
 
 std::vector<std::string> Workspace::Control::openedURLs() const {
   std::lock_guard lock(workspace_.core_->mutex);
+  std::vector<std::string> urls;
+  for (const Opening& opening : workspace_.core_->opened) urls.push_back(opening.url);
+  return urls;
+}
+
+std::vector<Workspace::Control::Opening> Workspace::Control::openings() const {
+  std::lock_guard lock(workspace_.core_->mutex);
   return workspace_.core_->opened;
 }
 
 std::vector<std::vector<std::string>> Workspace::Control::revealed() const {
   std::lock_guard lock(workspace_.core_->mutex);
   return workspace_.core_->revealed;
+}
+
+void Workspace::Control::installApplication(const std::string& bundleIdentifier, const std::string& path) {
+  std::lock_guard lock(workspace_.core_->mutex);
+  if (path.empty()) {
+    workspace_.core_->installed.erase(bundleIdentifier);
+  } else {
+    workspace_.core_->installed[bundleIdentifier] = path;
+  }
+}
+
+std::vector<Workspace::Control::OpenedFolder> Workspace::Control::openedFolders() const {
+  std::lock_guard lock(workspace_.core_->mutex);
+  return workspace_.core_->openedFolders;
 }
 
 void Workspace::Control::setReduceMotion(bool on) {

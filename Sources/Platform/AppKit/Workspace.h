@@ -34,6 +34,26 @@
 // it does so on a queue of its own, so no call waits for it. The system's
 // settings pages and other schemes have no handler here: they open nothing.
 //
+// Installed applications. The control face installs simulated ones (a
+// bundle identifier and the program that plays it); a workspace that
+// launches applications (Options::launchesApplications) also knows the
+// system's own by the desktop's programs: the terminal
+// ("com.apple.Terminal") is "x-terminal-emulator" when it is on the PATH.
+// Opening a folder with an application is recorded; a workspace that
+// launches applications also starts the program, with no argument at all
+// and the folder as its working directory, so that nothing of the folder's
+// name is ever read as an option or a command. The program is not waited for.
+//
+// URLs of the product's app ("pommelbox:") go to the running app over its
+// socket in the lock folder (AppSocket.h), on that same queue, so `open`
+// never waits for the app either; nobody is told whether the app took one.
+// The app takes them without coming forward; a configuration that
+// `activates` then asks it to come to the front. This build never launches
+// the app for a URL: with no app listening, nothing happens. A workspace
+// without a lock folder (the tests' own) only records them. Destroying the
+// workspace waits for the URLs still being handed over, each at most the
+// socket's time-out.
+//
 // Threads: any thread; no lock is held while observers run.
 
 #include <cstdint>
@@ -54,6 +74,13 @@ enum class ActivationPolicy : std::uint8_t {
   regular,     // an ordinary application, in the Dock and the app switcher
   accessory,   // a menu-bar or helper application with windows but no Dock icon
   prohibited,  // a background program with no user interface
+};
+
+// How a URL is opened.
+struct OpenConfiguration {
+  // The application that opens it comes to the front.
+  bool activates = true;
+  bool operator==(const OpenConfiguration&) const = default;
 };
 
 struct ActivationOptions {
@@ -119,6 +146,8 @@ class Workspace {
     // What asks the desktop's file manager over the session bus to show
     // files: dbus-send's arguments follow.
     std::string sessionBusSender = "dbus-send";
+    // Opening with an application starts it (see above).
+    bool launchesApplications = false;
   };
 
   Workspace();
@@ -147,8 +176,11 @@ class Workspace {
   // user info or its entry is missing or not an application.
   std::optional<RunningApplication> application(const Notification& notification) const;
 
-  // Opens the URL with the application that handles it (see above).
+  // Opens the URL with the application that handles it (see above), as
+  // open(url, {}) does.
   void open(const std::string& url);
+  // The same, with how the application is to open it.
+  void open(const std::string& url, const OpenConfiguration& configuration);
   // Opens the file or folder at `path` (absolute) with its default
   // application, as its file URL: every character but the unreserved ones
   // and "/" percent-encoded, so that no name reads as an option. A path that
@@ -164,6 +196,13 @@ class Workspace {
   // The icon of the item at `path`, by its kind: a folder, an application,
   // an image, a text, any other document (also what does not exist).
   views::SymbolName icon(const std::string& path) const;
+
+  // Where the application with this bundle identifier is installed; none
+  // when there is none.
+  std::optional<std::string> applicationPath(const std::string& bundleIdentifier) const;
+  // Opens the folder with the application installed at `applicationPath`
+  // (see above). Failures to start it are logged, not reported.
+  void openFolder(const std::string& folder, const std::string& applicationPath);
 
   // The user asked for reduced motion.
   bool accessibilityDisplayShouldReduceMotion() const;

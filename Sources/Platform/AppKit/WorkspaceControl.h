@@ -51,8 +51,26 @@ class Workspace::Control {
   // product's programs, signalled).
   std::vector<std::int32_t> terminationRequests() const;
   std::vector<std::string> openedURLs() const;
+  // The same URLs with the configuration each was opened with.
+  struct Opening {
+    std::string url;
+    OpenConfiguration configuration;
+    bool operator==(const Opening&) const = default;
+  };
+  std::vector<Opening> openings() const;
   // One entry per reveal: the paths selected.
   std::vector<std::vector<std::string>> revealed() const;
+
+  // An application installed at `path` (a program, when the workspace
+  // launches applications); an empty path uninstalls it.
+  void installApplication(const std::string& bundleIdentifier, const std::string& path);
+  struct OpenedFolder {
+    std::string folder;
+    std::string application;
+    bool operator==(const OpenedFolder&) const = default;
+  };
+  // Every folder opened with an application, oldest first.
+  std::vector<OpenedFolder> openedFolders() const;
 
   // The user's reduce-motion setting; a change is announced with the
   // display-options notification.

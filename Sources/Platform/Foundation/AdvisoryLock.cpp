@@ -15,13 +15,12 @@
 
 namespace platform {
 
-std::optional<AdvisoryLock> AdvisoryLock::acquire(const std::string& path, const Wait& wait, std::string* error) {
-  const auto failed = [&](const std::string& why) -> std::optional<AdvisoryLock> {
-    if (error != nullptr) *error = "cannot lock " + path + ": " + why;
-    return std::nullopt;
+Result<AdvisoryLock> AdvisoryLock::acquire(const std::string& path, const Wait& wait) {
+  const auto failed = [&](const std::string& why, int code) -> Result<AdvisoryLock> {
+    return failure("cannot lock " + path + ": " + why, code);
   };
   const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) return failed(std::strerror(errno));
+  if (fd < 0) return failed(std::strerror(errno), errno);
   AdvisoryLock lock{fd};
   const std::function<double()> clock = wait.clock ? wait.clock : std::function<double()>(systemUptime);
   const double start = clock();
@@ -30,12 +29,12 @@ std::optional<AdvisoryLock> AdvisoryLock::acquire(const std::string& path, const
   for (;;) {
     if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return lock;
     if (errno == EINTR) continue;
-    if (errno != EWOULDBLOCK) return failed(std::strerror(errno));
+    if (errno != EWOULDBLOCK) return failed(std::strerror(errno), errno);
     const double left = start + wait.timeout - clock();
     if (left <= 0) {
       char seconds[32];
       std::snprintf(seconds, sizeof seconds, "%g", wait.timeout);
-      return failed(std::string("another process held it for ") + seconds + " s");
+      return failed(std::string("another process held it for ") + seconds + " s", EWOULDBLOCK);
     }
     const double pause = std::min(step, left);
     if (wait.pause) {

@@ -6,13 +6,13 @@
 // The wait for another holder is bounded: a holder that is stopped or hung
 // must not stall every writer behind it for ever.
 //
-//   std::string error;
-//   auto lock = platform::AdvisoryLock::acquire(folder, {.timeout = 2.0}, &error);
-//   if (!lock) return refuse(error);
+//   auto lock = platform::AdvisoryLock::acquire(folder, {.timeout = 2.0});
+//   if (!lock) return refuse(lock.error().message);
 
 #include <functional>
-#include <optional>
 #include <string>
+
+#include "Platform/Foundation/Result.h"
 
 namespace platform {
 
@@ -26,10 +26,9 @@ class AdvisoryLock {
  public:
   using Wait = AdvisoryLockWait;
 
-  // The lock, or none when `path` cannot be opened or another holder kept
-  // it for the whole time-out (`error` says which).
-  static std::optional<AdvisoryLock> acquire(const std::string& path, const Wait& wait = {},
-                                             std::string* error = nullptr);
+  // The lock; fails when `path` cannot be opened, or when another holder
+  // kept it for the whole time-out (the error's code is then EWOULDBLOCK).
+  [[nodiscard]] static Result<AdvisoryLock> acquire(const std::string& path, const Wait& wait = {});
 
   AdvisoryLock(AdvisoryLock&& other) noexcept;
   AdvisoryLock& operator=(AdvisoryLock&& other) noexcept;

@@ -166,4 +166,25 @@ std::optional<double> Calendar::addingHours(double date, int hours) const {
   return ms / 1000.0;
 }
 
+std::optional<double> Calendar::addingDays(double date, int days) const {
+  if (!representable(date)) return std::nullopt;
+  auto cal = impl_->fresh();
+  UErrorCode status = U_ZERO_ERROR;
+  cal->setTime(date * 1000.0, status);
+  cal->add(UCAL_DATE, days, status);
+  const UDate ms = cal->getTime(status);
+  if (U_FAILURE(status) || !representable(ms / 1000.0)) return std::nullopt;
+  return ms / 1000.0;
+}
+
+std::optional<int> Calendar::wholeDaysBetween(double from, double to) const {
+  if (!representable(from) || !representable(to)) return std::nullopt;
+  auto cal = impl_->fresh();
+  UErrorCode status = U_ZERO_ERROR;
+  cal->setTime(from * 1000.0, status);
+  const int32_t days = cal->fieldDifference(to * 1000.0, UCAL_DATE, status);
+  if (U_FAILURE(status)) return std::nullopt;
+  return days;
+}
+
 }  // namespace platform

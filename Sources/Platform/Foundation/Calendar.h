@@ -48,6 +48,11 @@ class Calendar {
   std::optional<double> startOfDay(double date) const;
   std::optional<double> startOfHour(double date) const;
   std::optional<double> addingHours(double date, int hours) const;
+  std::optional<double> addingDays(double date, int days) const;
+  // The whole days from `from` to `to` (negative when `to` is earlier),
+  // counted in this calendar's days, so that a day of 23 or 25 hours still
+  // counts one; none when either date cannot be represented.
+  std::optional<int> wholeDaysBetween(double from, double to) const;
 
  private:
   struct Impl;

@@ -182,15 +182,16 @@ void DefaultsDomain::refreshLocked() const {
   if (now == seen_ && !racy_) return;
   std::optional<std::string> text;
   if (now.present) {
-    files::FileError error;
-    text = files::readFile(path_, error);
-    if (!text && !error.isMissing()) {
+    Result<std::string> read = files::readFile(path_);
+    if (read) {
+      text = std::move(*read);
+    } else if (!files::isMissing(read.error())) {
       // Not damage: a read that failed (no free descriptor, no permission,
       // not a regular file) says nothing of the content. The values last
       // read stay, every access tries again, and writes are refused until a
       // read succeeds, so the file is neither set aside nor replaced.
       if (now != seen_ || raw_)
-        logger().error("cannot read defaults domain {}: {}", {pub(name_), pub(error.description)});
+        logger().error("cannot read defaults domain {}: {}", {pub(name_), pub(read.error().message)});
       seen_ = now;
       raw_.reset();
       racy_ = true;
@@ -241,14 +242,13 @@ bool DefaultsDomain::changeLocked(const std::string& key, std::optional<PlistVal
   }
 
   const std::string folder = files::parentPath(path_);
-  std::string error;
-  if (!files::createDirectories(folder, 0700, &error)) {
-    logger().error("cannot write defaults domain {}: {}", {pub(name_), pub(error)});
+  if (const Result<> made = files::createDirectories(folder, 0700); !made) {
+    logger().error("cannot write defaults domain {}: {}", {pub(name_), pub(made.error().message)});
     return false;
   }
-  const std::optional<AdvisoryLock> lock = AdvisoryLock::acquire(folder, {.timeout = kLockWait}, &error);
+  const Result<AdvisoryLock> lock = AdvisoryLock::acquire(folder, {.timeout = kLockWait});
   if (!lock) {
-    logger().error("cannot write defaults domain {}: {}", {pub(name_), pub(error)});
+    logger().error("cannot write defaults domain {}: {}", {pub(name_), pub(lock.error().message)});
     return false;
   }
   // Another process may have written since our last look; build on its state.
@@ -258,10 +258,10 @@ bool DefaultsDomain::changeLocked(const std::string& key, std::optional<PlistVal
   if (value ? (current != stored_.end() && current->second == *value) : current == stored_.end()) return true;
 
   if (damaged_) {
-    const std::optional<std::string> aside =
-        files::moveToFreeName(path_, path_ + ".bak-" + std::to_string(std::time(nullptr)), &error);
+    const Result<std::string> aside =
+        files::moveToFreeName(path_, path_ + ".bak-" + std::to_string(std::time(nullptr)));
     if (!aside) {
-      logger().error("cannot move the unreadable defaults file aside: {}", {pub(error)});
+      logger().error("cannot move the unreadable defaults file aside: {}", {pub(aside.error().message)});
       return false;
     }
     logger().notice("moved the unreadable defaults file aside to {}", {pub(*aside)});
@@ -275,8 +275,8 @@ bool DefaultsDomain::changeLocked(const std::string& key, std::optional<PlistVal
     next.erase(key);
   }
   std::string json = PlistValue(next).toJSON(true);
-  if (!files::writeAtomically(path_, json, 0600, &error)) {
-    logger().error("cannot write defaults domain {}: {}", {pub(name_), pub(error)});
+  if (const Result<> written = files::writeAtomically(path_, json, 0600); !written) {
+    logger().error("cannot write defaults domain {}: {}", {pub(name_), pub(written.error().message)});
     return false;
   }
   stored_ = std::move(next);

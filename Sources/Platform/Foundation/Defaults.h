@@ -10,9 +10,13 @@
 // changed its bytes are compared as well, as times that fine are not
 // trustworthy. Writers serialise on an advisory lock
 // and re-read before they change the file, so concurrent writers of
-// different keys lose nothing. A file that cannot be read or decoded reads as
-// empty; before the first write replaces it, it is moved aside to
-// "<domain>.json.bak-<unix time>" (with "-2", "-3"… when that is taken).
+// different keys lose nothing. A file that reads but does not decode reads
+// as empty; before the first write replaces it, it is moved aside to
+// "<domain>.json.bak-<unix time>" (with "-2", "-3"… when that is taken). A
+// file that cannot be read at all (no permission, not a regular file, no
+// free descriptor) says nothing of its content and is left in place: the
+// values last read stay, every access tries again, and writes are refused
+// until a read succeeds.
 //
 // Each domain object has a registration layer below its stored values
 // (registerDefaults): never persisted, kept only as long as the object.

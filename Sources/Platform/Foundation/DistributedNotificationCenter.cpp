@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -10,11 +11,15 @@
 
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <limits>
 #include <mutex>
+#include <optional>
 #include <random>
+#include <set>
 #include <stdexcept>
 #include <thread>
 #include <utility>
@@ -32,6 +37,11 @@ namespace {
 constexpr const char* kSocketSuffix = ".sock";
 
 std::string errorText(int error) { return std::strerror(error); }
+
+const Logger& logger() {
+  static const Logger log{"net.pommelfield.pommelbox", "DistributedNotifications"};
+  return log;
+}
 
 bool hasSuffix(const std::string& text, const std::string& suffix) {
   return text.size() > suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
@@ -72,12 +82,97 @@ std::optional<DistributedNotification> decode(const std::string& datagram) {
   return n;
 }
 
+constexpr std::size_t kTagLength = 16;
+
+// The process whose socket `name` is, when it is named as the centre names
+// its own ("<pid>-<16 hex digits>.sock"); none for any other name.
+std::optional<pid_t> processOfSocket(const std::string& name) {
+  const std::size_t dash = name.find('-');
+  if (dash == std::string::npos || dash == 0 || dash > 10 || name[0] == '0') return std::nullopt;
+  if (name.size() != dash + 1 + kTagLength + std::strlen(kSocketSuffix) || !hasSuffix(name, kSocketSuffix)) {
+    return std::nullopt;
+  }
+  long long pid = 0;
+  for (std::size_t i = 0; i < dash; ++i) {
+    if (name[i] < '0' || name[i] > '9') return std::nullopt;
+    pid = pid * 10 + (name[i] - '0');
+  }
+  for (std::size_t i = dash + 1; i < dash + 1 + kTagLength; ++i) {
+    const char c = name[i];
+    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return std::nullopt;
+  }
+  if (pid > std::numeric_limits<pid_t>::max()) return std::nullopt;
+  return static_cast<pid_t>(pid);
+}
+
+// A process that ended without closing its centre (killed, crashed) leaves
+// its socket behind; only a post that finds it refused would remove it, so
+// each start clears those of processes that are gone. Only the centre's own
+// kind: sockets of this user named as the centre names them, never through
+// a link.
+void removeSocketsOfEndedProcesses(const std::string& folder) {
+  DIR* directory = opendir(folder.c_str());
+  if (directory == nullptr) return;
+  const int at = dirfd(directory);
+  std::size_t removed = 0;
+  while (const dirent* item = readdir(directory)) {
+    const std::string name = item->d_name;
+    const auto pid = processOfSocket(name);
+    if (!pid || *pid == getpid()) continue;
+    // Alive, or another user's process of that number: left alone.
+    if (kill(*pid, 0) == 0 || errno != ESRCH) continue;
+    struct stat st {};
+    if (fstatat(at, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+    if (!S_ISSOCK(st.st_mode) || st.st_uid != geteuid()) continue;
+    if (unlinkat(at, name.c_str(), 0) == 0) ++removed;
+  }
+  closedir(directory);
+  if (removed > 0) logger().info("removed {} sockets of processes that ended", {pub(removed)});
+}
+
 std::string randomTag() {
   std::random_device device;
   std::uniform_int_distribution<unsigned long long> pick;
   char text[17];
   std::snprintf(text, sizeof text, "%016llx", pick(device));
   return text;
+}
+
+struct Delivery {
+  enum Outcome { sent, stale, noPeer, failed } outcome;
+  int error = 0;  // failed: why
+};
+
+// Sends one datagram to the socket at `address`, waiting for room in it
+// until `giveUp` at most: a peer that reads, however busy, gets it; one
+// whose socket stays full does not hold up the poster beyond that.
+Delivery sendWithin(int fd, const std::string& datagram, const sockaddr_un& address,
+                    std::chrono::steady_clock::time_point giveUp) {
+  for (;;) {
+    const auto left = std::chrono::duration_cast<std::chrono::microseconds>(giveUp - std::chrono::steady_clock::now());
+    int flags = MSG_NOSIGNAL;
+    if (left.count() > 0) {
+      const timeval tv{static_cast<time_t>(left.count() / 1000000), static_cast<suseconds_t>(left.count() % 1000000)};
+      setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
+    } else {
+      flags |= MSG_DONTWAIT;
+    }
+    const ssize_t sent = sendto(fd, datagram.data(), datagram.size(), flags,
+                                reinterpret_cast<const sockaddr*>(&address), sizeof address);
+    if (sent >= 0) return {Delivery::sent};
+    switch (errno) {
+      case EINTR: continue;
+      case EAGAIN:
+        if (left.count() > 0) continue;
+        return {Delivery::failed, EAGAIN};
+      case ECONNREFUSED: return {Delivery::stale};
+      // Gone since the folder was read, or a socket of another kind (the
+      // app's own stream socket lives in the same folder).
+      case ENOENT:
+      case EPROTOTYPE: return {Delivery::noPeer};
+      default: return {Delivery::failed, errno};
+    }
+  }
 }
 
 struct Entry {
@@ -90,11 +185,6 @@ struct Entry {
     return (name.empty() || name == n.name) && (!object || object == n.object);
   }
 };
-
-const Logger& logger() {
-  static const Logger log{"net.pommelfield.pommelbox", "DistributedNotifications"};
-  return log;
-}
 
 }  // namespace
 
@@ -120,11 +210,36 @@ struct DistributedNotificationCenter::Core : std::enable_shared_from_this<Core> 
   std::string failure;
   std::vector<std::shared_ptr<Entry>> entries;
 
+  // Peers a post could not reach, by socket path: each is logged once per
+  // burst, until a post reaches it again.
+  std::mutex unreachableMutex;
+  std::set<std::string> unreachable;
+
   // The receiving side, made with the first observer.
   int socket = -1;
   int wakePipe[2] = {-1, -1};
   std::string socketPath;
   std::thread reader;
+
+  void reached(const std::string& path) {
+    std::lock_guard lock(unreachableMutex);
+    unreachable.erase(path);
+  }
+
+  void missed(const std::string& path, const std::string& peer, int error) {
+    {
+      std::lock_guard lock(unreachableMutex);
+      if (!unreachable.insert(path).second) return;
+    }
+    const std::string why = error == EAGAIN ? std::string("its socket stays full") : errorText(error);
+    logger().error("a distributed notification did not reach {}: {}", {pub(peer), pub(why)});
+  }
+
+  // Peers that are gone are not remembered.
+  void forgetAllBut(const std::set<std::string>& peers) {
+    std::lock_guard lock(unreachableMutex);
+    std::erase_if(unreachable, [&](const std::string& path) { return !peers.contains(path); });
+  }
 
   void fail(Status s, std::string why) {
     logger().error("distributed notifications off: {}", {pub(why)});
@@ -287,7 +402,11 @@ DistributedNotificationCenter::DistributedNotificationCenter(Options options) : 
   } else {
     core_->folder = options.folder;
   }
-  if (auto problem = ensurePrivateFolder(core_->folder)) core_->fail(problem->first, problem->second);
+  if (auto problem = ensurePrivateFolder(core_->folder)) {
+    core_->fail(problem->first, problem->second);
+    return;
+  }
+  removeSocketsOfEndedProcesses(core_->folder);
 }
 
 DistributedNotificationCenter::~DistributedNotificationCenter() {
@@ -345,22 +464,41 @@ bool DistributedNotificationCenter::post(const DistributedNotification& notifica
     closedir(directory);
     return false;
   }
+  const auto giveUp =
+      std::chrono::steady_clock::now() + std::chrono::microseconds(static_cast<long long>(postPatience * 1e6));
+  bool reachedAll = true;
+  std::set<std::string> peers;
   while (const dirent* item = readdir(directory)) {
     const std::string file = item->d_name;
     if (!hasSuffix(file, kSocketSuffix)) continue;
     const std::string path = core_->folder + "/" + file;
     sockaddr_un address{};
     if (!sockets::fillAddress(path, address)) continue;
-    // A peer that does not read fills its socket; it misses this one rather
-    // than holding up the poster.
-    const ssize_t sent = sendto(fd, datagram.data(), datagram.size(), MSG_NOSIGNAL | MSG_DONTWAIT,
-                                reinterpret_cast<const sockaddr*>(&address), sizeof address);
-    // Nobody listens there any more: its process ended without cleaning up.
-    if (sent < 0 && errno == ECONNREFUSED) unlink(path.c_str());
+    const Delivery delivery = sendWithin(fd, datagram, address, giveUp);
+    switch (delivery.outcome) {
+      case Delivery::sent:
+        peers.insert(path);
+        core_->reached(path);
+        break;
+      case Delivery::stale: {
+        // Nobody listens there any more: its process ended without cleaning
+        // up. Only a socket goes, never what a link or a file stands for.
+        struct stat st {};
+        if (lstat(path.c_str(), &st) == 0 && S_ISSOCK(st.st_mode)) unlink(path.c_str());
+        break;
+      }
+      case Delivery::noPeer: break;
+      case Delivery::failed:
+        peers.insert(path);
+        reachedAll = false;
+        core_->missed(path, file, delivery.error);
+        break;
+    }
   }
   close(fd);
   closedir(directory);
-  return true;
+  core_->forgetAllBut(peers);
+  return reachedAll;
 }
 
 bool DistributedNotificationCenter::post(std::string name, std::optional<std::string> object,

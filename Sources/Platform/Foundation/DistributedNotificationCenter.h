@@ -17,9 +17,16 @@
 // Size. A notification larger than `maximumDatagramSize` bytes once encoded
 // is not sent (`post` answers false).
 //
-// Threads. `post` and `addObserver` are safe from any thread; `post` sends
-// synchronously and never waits for a receiver: one whose socket is full
-// (it does not read) misses that notification. A reader thread receives
+// Delivery. `post` sends synchronously. A peer whose socket is full (it is
+// busy, or another process floods it) is waited for, `postPatience`
+// seconds at most for the whole post; one that still has no room misses
+// the notification, and the post says so: it answers false, and the log
+// names the peer once, until a post reaches it again. Sockets of processes
+// that are gone are removed: by a post that finds nobody listening, and at
+// start, for those of this user named as the centre names its own
+// ("<pid>-<hex>.sock") whose process has ended.
+//
+// Threads. `post` and `addObserver` are safe from any thread. A reader thread receives
 // datagrams and queues them for the centre's run loop (a program's
 // main loop); observers run there, in the order they were added,
 // so they see notifications in the order each poster sent them.
@@ -55,6 +62,8 @@ class DistributedNotificationCenter {
   enum class Status { ready, refused, failed };
 
   static constexpr std::size_t maximumDatagramSize = 64 * 1024;
+  // How long one post waits, in all, for peers whose sockets are full.
+  static constexpr double postPatience = 0.04;
 
   struct Options {
     std::string folder;       // empty: defaultFolder()
@@ -85,9 +94,9 @@ class DistributedNotificationCenter {
   // first observer binds the process's socket.
   Subscription addObserver(std::string name, std::optional<std::string> object, Observer observer);
 
-  // True when the notification was encoded and offered to every socket in the
-  // folder (there may be none; stale and full ones are skipped); false when
-  // the centre is unusable or the notification is too large.
+  // True when the notification reached every peer in the folder (there may
+  // be none; stale sockets are removed); false when the centre is unusable,
+  // the notification is too large, or a peer had no room for it in time.
   bool post(const DistributedNotification& notification);
   bool post(std::string name, std::optional<std::string> object = std::nullopt,
             std::optional<PlistValue::Dictionary> userInfo = std::nullopt);

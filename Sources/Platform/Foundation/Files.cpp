@@ -21,11 +21,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Leaves `code` in errno as well, so callers can tell the failures apart.
-bool fail(std::string* error, const std::string& what, int code = errno) {
-  if (error != nullptr) *error = what + ": " + std::strerror(code);
-  errno = code;
-  return false;
+tl::unexpected<Error> fail(const std::string& what, int code = errno) {
+  return failure(what + ": " + std::strerror(code), code);
 }
 
 // Closes a descriptor on every path out of a function.
@@ -75,14 +72,14 @@ void syncDirectory(const std::string& dir) {
 bool statPath(const std::string& path, struct stat& st) { return ::stat(path.c_str(), &st) == 0; }
 
 // Copies one regular file's bytes into a destination created exclusively.
-bool copyRegularFile(const std::string& from, const std::string& to, std::string* error) {
+[[nodiscard]] Result<> copyRegularFile(const std::string& from, const std::string& to) {
   Descriptor in{::open(from.c_str(), O_RDONLY | O_CLOEXEC)};
-  if (!in.valid()) return fail(error, "cannot open " + from);
+  if (!in.valid()) return fail("cannot open " + from);
   struct stat st {};
-  if (::fstat(in.get(), &st) != 0) return fail(error, "cannot read " + from);
-  if (!S_ISREG(st.st_mode)) return fail(error, "not a regular file: " + from, EINVAL);
+  if (::fstat(in.get(), &st) != 0) return fail("cannot read " + from);
+  if (!S_ISREG(st.st_mode)) return fail("not a regular file: " + from, EINVAL);
   Descriptor out{::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, st.st_mode & 07777)};
-  if (!out.valid()) return fail(error, "cannot create " + to);
+  if (!out.valid()) return fail("cannot create " + to);
   char buffer[1 << 16];
   for (;;) {
     const ssize_t n = ::read(in.get(), buffer, sizeof buffer);
@@ -91,7 +88,7 @@ bool copyRegularFile(const std::string& from, const std::string& to, std::string
       const int code = errno;
       out.reset();
       ::unlink(to.c_str());
-      return fail(error, "cannot copy " + from + " to " + to, code);
+      return fail("cannot copy " + from + " to " + to, code);
     }
     if (n == 0) break;
   }
@@ -100,29 +97,29 @@ bool copyRegularFile(const std::string& from, const std::string& to, std::string
   if (!out.close()) {
     const int code = errno;
     ::unlink(to.c_str());
-    return fail(error, "cannot copy " + from + " to " + to, code);
+    return fail("cannot copy " + from + " to " + to, code);
   }
-  return true;
+  return {};
 }
 
 // A move across file systems: copy the item, then remove the original.
-bool copyThenRemove(const std::string& from, const std::string& to, std::string* error) {
+[[nodiscard]] Result<> copyThenRemove(const std::string& from, const std::string& to) {
   struct stat st {};
-  if (::lstat(from.c_str(), &st) != 0) return fail(error, "cannot move " + from);
+  if (::lstat(from.c_str(), &st) != 0) return fail("cannot move " + from);
   if (S_ISREG(st.st_mode)) {
-    if (!copyRegularFile(from, to, error)) return false;
+    if (Result<> copied = copyRegularFile(from, to); !copied) return copied;
   } else {
     std::error_code ec;
     fs::copy(from, to, fs::copy_options::recursive | fs::copy_options::copy_symlinks, ec);
     if (ec) {
       fs::remove_all(to, ec);
-      return fail(error, "cannot move " + from + " to " + to, EXDEV);
+      return fail("cannot move " + from + " to " + to, EXDEV);
     }
   }
   std::error_code ec;
   fs::remove_all(from, ec);
-  if (ec) return fail(error, "cannot remove " + from + " after copying it", ec.value());
-  return true;
+  if (ec) return fail("cannot remove " + from + " after copying it", ec.value());
+  return {};
 }
 
 std::string trimTrailingSlashes(std::string_view path) {
@@ -172,22 +169,22 @@ constexpr std::size_t kTemporaryRandom = 6;  // the "XXXXXX" of mkostemp
 
 // The file a path leads to through symbolic links (the path itself when it
 // is none, or names nothing yet). Relative links are read from their folder.
-bool followLinks(const std::string& path, std::string& target, std::string* error) {
-  target = path;
+[[nodiscard]] Result<std::string> followLinks(const std::string& path) {
+  std::string target = path;
   for (int hops = 0; hops < 40; ++hops) {
     struct stat st {};
     if (::lstat(target.c_str(), &st) != 0) {
-      if (errno == ENOENT) return true;
-      return fail(error, "cannot look at " + target);
+      if (errno == ENOENT) return target;
+      return fail("cannot look at " + target);
     }
-    if (!S_ISLNK(st.st_mode)) return true;
+    if (!S_ISLNK(st.st_mode)) return target;
     std::string link(PATH_MAX, '\0');
     const ssize_t n = ::readlink(target.c_str(), link.data(), link.size());
-    if (n < 0) return fail(error, "cannot read the link " + target);
+    if (n < 0) return fail("cannot read the link " + target);
     link.resize(static_cast<std::size_t>(n));
     target = link.starts_with('/') ? link : join(parentPath(target), link);
   }
-  return fail(error, "cannot follow " + path, ELOOP);
+  return fail("cannot follow " + path, ELOOP);
 }
 
 // A new temporary file for `target`, created exclusively and locked for as
@@ -254,19 +251,14 @@ void removeLeftoverTemporaries(const std::string& target) {
 }
 
 template <class Transfer>
-std::optional<std::string> toFreeName(const std::string& path, const std::string& name, std::string* error,
-                                      Transfer&& transfer) {
+[[nodiscard]] Result<std::string> toFreeName(const std::string& path, const std::string& name, Transfer&& transfer) {
   for (int n = 1; n < 1000; ++n) {
-    const std::string candidate = n == 1 ? name : name + "-" + std::to_string(n);
-    std::string why;
-    if (transfer(path, candidate, &why)) return candidate;
-    if (errno != EEXIST) {
-      if (error != nullptr) *error = why;
-      return std::nullopt;
-    }
+    std::string candidate = n == 1 ? name : name + "-" + std::to_string(n);
+    const Result<> moved = transfer(path, candidate);
+    if (moved) return candidate;
+    if (moved.error().code != EEXIST) return failure(moved.error());
   }
-  fail(error, "no free name for a copy of " + path, EEXIST);
-  return std::nullopt;
+  return fail("no free name for a copy of " + path, EEXIST);
 }
 
 }  // namespace
@@ -292,8 +284,8 @@ bool isMissing(const std::string& path) {
   return errno == ENOENT || errno == ENOTDIR;
 }
 
-bool createDirectories(const std::string& path, mode_t mode, std::string* error) {
-  if (path.empty()) return fail(error, "cannot create a folder with an empty path", EINVAL);
+Result<> createDirectories(const std::string& path, mode_t mode) {
+  if (path.empty()) return fail("cannot create a folder with an empty path", EINVAL);
   const std::string target = trimTrailingSlashes(path);
   std::size_t pos = target.front() == '/' ? 1 : 0;
   for (;;) {
@@ -301,28 +293,19 @@ bool createDirectories(const std::string& path, mode_t mode, std::string* error)
     const std::string prefix = target.substr(0, pos);
     if (!prefix.empty() && ::mkdir(prefix.c_str(), mode) != 0) {
       const int code = errno;
-      if (code != EEXIST) return fail(error, "cannot create " + prefix, code);
-      if (!isDirectory(prefix)) return fail(error, "not a folder: " + prefix, ENOTDIR);
+      if (code != EEXIST) return fail("cannot create " + prefix, code);
+      if (!isDirectory(prefix)) return fail("not a folder: " + prefix, ENOTDIR);
     }
-    if (pos == std::string::npos) return true;
+    if (pos == std::string::npos) return {};
     ++pos;
   }
 }
 
-bool FileError::isMissing() const { return code == ENOENT || code == ENOTDIR; }
+bool isMissing(const Error& error) { return error.code == ENOENT || error.code == ENOTDIR; }
 
-std::optional<std::string> readFile(const std::string& path, std::string* error) {
-  FileError failure;
-  std::optional<std::string> bytes = readFile(path, failure);
-  if (!bytes && error != nullptr) *error = failure.description;
-  return bytes;
-}
-
-std::optional<std::string> readFile(const std::string& path, FileError& error) {
-  const auto failed = [&](int code, const char* why = nullptr) -> std::optional<std::string> {
-    error.code = code;
-    error.description = "cannot read " + path + ": " + (why != nullptr ? why : std::strerror(code));
-    return std::nullopt;
+Result<std::string> readFile(const std::string& path) {
+  const auto failed = [&](int code, const char* why = nullptr) -> Result<std::string> {
+    return failure("cannot read " + path + ": " + (why != nullptr ? why : std::strerror(code)), code);
   };
   // Looked at before it is opened: opening a FIFO or a device can block or
   // act on the device.
@@ -348,96 +331,92 @@ std::optional<std::string> readFile(const std::string& path, FileError& error) {
   }
 }
 
-bool writeAtomically(const std::string& path, std::string_view data, mode_t mode, std::string* error) {
-  std::string target;
-  if (!followLinks(path, target, error)) return false;
+Result<> writeAtomically(const std::string& path, std::string_view data, mode_t mode) {
+  const Result<std::string> followed = followLinks(path);
+  if (!followed) return failure(followed.error());
+  const std::string& target = *followed;
   struct stat st {};
   if (::lstat(target.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
-    return fail(error, "cannot replace " + target, S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
+    return fail("cannot replace " + target, S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
   }
   removeLeftoverTemporaries(target);
   std::string temp;
   Descriptor fd{createTemporary(target, temp)};
-  if (!fd.valid()) return fail(error, "cannot create a temporary file beside " + target);
+  if (!fd.valid()) return fail("cannot create a temporary file beside " + target);
   // The umask has trimmed the mode given to mkostemp.
   const bool written = ::fchmod(fd.get(), mode) == 0 && writeAll(fd.get(), data) && ::fsync(fd.get()) == 0;
   const int code = errno;
   if (!written) {
     ::unlink(temp.c_str());
-    return fail(error, "cannot write " + temp, code);
+    return fail("cannot write " + temp, code);
   }
   if (::rename(temp.c_str(), target.c_str()) != 0) {
     const int renameError = errno;
     ::unlink(temp.c_str());
-    return fail(error, "cannot rename " + temp + " to " + target, renameError);
+    return fail("cannot rename " + temp + " to " + target, renameError);
   }
   // The temporary file's lock goes only now that its name is gone; the bytes
   // were flushed already, so closing cannot lose them.
   fd.reset();
   syncDirectory(parentPath(target));
-  return true;
+  return {};
 }
 
-std::optional<std::string> moveToFreeName(const std::string& path, const std::string& name, std::string* error) {
-  return toFreeName(path, name, error, moveItem);
+Result<std::string> moveToFreeName(const std::string& path, const std::string& name) {
+  return toFreeName(path, name, moveItem);
 }
 
-std::optional<std::string> copyToFreeName(const std::string& path, const std::string& name, std::string* error) {
-  return toFreeName(path, name, error, copyRegularFile);
+Result<std::string> copyToFreeName(const std::string& path, const std::string& name) {
+  return toFreeName(path, name, copyRegularFile);
 }
 
-bool copyFile(const std::string& from, const std::string& to, std::string* error) {
-  return copyRegularFile(from, to, error);
-}
+Result<> copyFile(const std::string& from, const std::string& to) { return copyRegularFile(from, to); }
 
-bool moveItem(const std::string& from, const std::string& to, std::string* error) {
+Result<> moveItem(const std::string& from, const std::string& to) {
   struct stat st {};
-  if (::lstat(from.c_str(), &st) != 0) return fail(error, "cannot move " + from);
-  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+  if (::lstat(from.c_str(), &st) != 0) return fail("cannot move " + from);
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return {};
   const int code = errno;
   if (code == EXDEV) {
-    if (::lstat(to.c_str(), &st) == 0) return fail(error, "cannot move " + from + " to " + to, EEXIST);
-    return copyThenRemove(from, to, error);
+    if (::lstat(to.c_str(), &st) == 0) return fail("cannot move " + from + " to " + to, EEXIST);
+    return copyThenRemove(from, to);
   }
-  if (code != EINVAL && code != ENOSYS) return fail(error, "cannot move " + from + " to " + to, code);
+  if (code != EINVAL && code != ENOSYS) return fail("cannot move " + from + " to " + to, code);
   // File systems without RENAME_NOREPLACE: check, then rename.
-  if (::lstat(to.c_str(), &st) == 0) return fail(error, "cannot move " + from + " to " + to, EEXIST);
-  if (::rename(from.c_str(), to.c_str()) == 0) return true;
-  if (errno == EXDEV) return copyThenRemove(from, to, error);
-  return fail(error, "cannot move " + from + " to " + to);
+  if (::lstat(to.c_str(), &st) == 0) return fail("cannot move " + from + " to " + to, EEXIST);
+  if (::rename(from.c_str(), to.c_str()) == 0) return {};
+  if (errno == EXDEV) return copyThenRemove(from, to);
+  return fail("cannot move " + from + " to " + to);
 }
 
-bool replaceItem(const std::string& from, const std::string& to, std::string* error) {
-  if (::rename(from.c_str(), to.c_str()) == 0) return true;
-  if (errno != EXDEV) return fail(error, "cannot replace " + to + " with " + from);
+Result<> replaceItem(const std::string& from, const std::string& to) {
+  if (::rename(from.c_str(), to.c_str()) == 0) return {};
+  if (errno != EXDEV) return fail("cannot replace " + to + " with " + from);
   // Across file systems: bring the item next to the target first, so the
   // replacement itself is still a single rename.
   const std::string staging = to + ".replacing";
   std::error_code ec;
   fs::remove_all(staging, ec);
-  if (!copyThenRemove(from, staging, error)) return false;
+  if (Result<> staged = copyThenRemove(from, staging); !staged) return staged;
   if (::rename(staging.c_str(), to.c_str()) != 0) {
     const int code = errno;
-    return fail(error, "cannot replace " + to + " with " + staging, code);
+    return fail("cannot replace " + to + " with " + staging, code);
   }
-  return true;
+  return {};
 }
 
-bool removeItem(const std::string& path, std::string* error) {
+Result<> removeItem(const std::string& path) {
   struct stat st {};
-  if (::lstat(path.c_str(), &st) != 0) return fail(error, "cannot remove " + path);
+  if (::lstat(path.c_str(), &st) != 0) return fail("cannot remove " + path);
   std::error_code ec;
   fs::remove_all(path, ec);
-  if (ec) return fail(error, "cannot remove " + path, ec.value());
-  return true;
+  if (ec) return fail("cannot remove " + path, ec.value());
+  return {};
 }
 
-std::optional<std::string> moveToTrash(const std::string& path, std::string* error) {
+Result<std::string> moveToTrash(const std::string& path) {
   struct stat st {};
-  if (path.empty() || ::lstat(path.c_str(), &st) != 0) {
-    fail(error, "cannot move " + path + " to the Trash");
-    return std::nullopt;
-  }
+  if (path.empty() || ::lstat(path.c_str(), &st) != 0) return fail("cannot move " + path + " to the Trash");
   // The item moves by the path as given (resolving ".." lexically could name
   // another item when a link is involved); the record keeps it absolute.
   std::error_code ec;
@@ -448,13 +427,14 @@ std::optional<std::string> moveToTrash(const std::string& path, std::string* err
   const std::string original = trimTrailingSlashes(absolute.string());
   const std::string name = lastComponent(original);
   if (ec || name.empty() || name == "/" || name == "." || name == "..") {
-    fail(error, "cannot move " + path + " to the Trash", EINVAL);
-    return std::nullopt;
+    return fail("cannot move " + path + " to the Trash", EINVAL);
   }
   const std::string trash = paths::trash();
   const std::string filesDir = join(trash, "files");
   const std::string infoDir = join(trash, "info");
-  if (!createDirectories(filesDir, 0700, error) || !createDirectories(infoDir, 0700, error)) return std::nullopt;
+  for (const std::string& folder : {filesDir, infoDir}) {
+    if (Result<> made = createDirectories(folder, 0700); !made) return failure(made.error());
+  }
 
   const std::string info =
       "[Trash Info]\nPath=" + percentEncodedPath(original) + "\nDeletionDate=" + localTimestamp() + "\n";
@@ -466,113 +446,113 @@ std::optional<std::string> moveToTrash(const std::string& path, std::string* err
     Descriptor fd{::open(infoPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600)};
     if (!fd.valid()) {
       if (errno == EEXIST) continue;
-      fail(error, "cannot create " + infoPath);
-      return std::nullopt;
+      return fail("cannot create " + infoPath);
     }
     const bool written = writeAll(fd.get(), info);
     if (!fd.close() || !written) {
+      const int code = errno;
       ::unlink(infoPath.c_str());
-      fail(error, "cannot write " + infoPath);
-      return std::nullopt;
+      return fail("cannot write " + infoPath, code);
     }
     if (::lstat(destination.c_str(), &st) == 0) {
       // A leftover without its .trashinfo: keep the reservation out of the way.
       ::unlink(infoPath.c_str());
       continue;
     }
-    if (!moveItem(original, destination, error)) {
+    if (Result<> moved = moveItem(original, destination); !moved) {
       ::unlink(infoPath.c_str());
-      return std::nullopt;
+      return failure(moved.error());
     }
     return destination;
   }
-  fail(error, "no free name in the Trash for " + name, EEXIST);
-  return std::nullopt;
+  return fail("no free name in the Trash for " + name, EEXIST);
 }
 
 namespace {
 
-bool copyTreeItem(const std::string& from, const std::string& to, std::string* error) {
+[[nodiscard]] Result<> copyTreeItem(const std::string& from, const std::string& to) {
   struct stat st {};
-  if (::lstat(from.c_str(), &st) != 0) return fail(error, "cannot copy " + from);
+  if (::lstat(from.c_str(), &st) != 0) return fail("cannot copy " + from);
   if (S_ISLNK(st.st_mode)) {
     std::string target(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 255) + 1, '\0');
     const ssize_t length = ::readlink(from.c_str(), target.data(), target.size());
-    if (length < 0 || static_cast<std::size_t>(length) >= target.size()) return fail(error, "cannot read link " + from);
+    if (length < 0 || static_cast<std::size_t>(length) >= target.size()) return fail("cannot read link " + from);
     target.resize(static_cast<std::size_t>(length));
-    if (::symlink(target.c_str(), to.c_str()) != 0) return fail(error, "cannot create link " + to);
-    return true;
+    if (::symlink(target.c_str(), to.c_str()) != 0) return fail("cannot create link " + to);
+    return {};
   }
-  if (S_ISREG(st.st_mode)) return copyRegularFile(from, to, error);
-  if (!S_ISDIR(st.st_mode)) return fail(error, "cannot copy " + from + ", neither file, folder nor link", ENOTSUP);
+  if (S_ISREG(st.st_mode)) return copyRegularFile(from, to);
+  if (!S_ISDIR(st.st_mode)) return fail("cannot copy " + from + ", neither file, folder nor link", ENOTSUP);
 
   // Filled while open to us, given its own mode once full, so that a
   // read-only folder can still be copied.
-  if (::mkdir(to.c_str(), 0700) != 0) return fail(error, "cannot create " + to);
+  if (::mkdir(to.c_str(), 0700) != 0) return fail("cannot create " + to);
   std::error_code ec;
   for (fs::directory_iterator it(from, ec), end; !ec && it != end; it.increment(ec)) {
     const std::string name = it->path().filename().string();
-    if (!copyTreeItem(join(from, name), join(to, name), error)) return false;
+    if (Result<> copied = copyTreeItem(join(from, name), join(to, name)); !copied) return copied;
   }
-  if (ec) return fail(error, "cannot list " + from, ec.value());
-  if (::chmod(to.c_str(), st.st_mode & 07777) != 0) return fail(error, "cannot set the mode of " + to);
-  return true;
+  if (ec) return fail("cannot list " + from, ec.value());
+  if (::chmod(to.c_str(), st.st_mode & 07777) != 0) return fail("cannot set the mode of " + to);
+  return {};
 }
 
 }  // namespace
 
-bool copyTree(const std::string& from, const std::string& to, std::string* error) {
+Result<> copyTree(const std::string& from, const std::string& to) {
   struct stat st {};
-  if (::lstat(from.c_str(), &st) != 0) return fail(error, "cannot copy " + from);
-  if (!S_ISDIR(st.st_mode)) return fail(error, "cannot copy " + from + ", not a folder", ENOTDIR);
-  if (::lstat(to.c_str(), &st) == 0) return fail(error, "cannot copy " + from + " to " + to, EEXIST);
-  if (copyTreeItem(from, to, error)) return true;
-  std::error_code ec;
-  fs::remove_all(to, ec);
-  return false;
+  if (::lstat(from.c_str(), &st) != 0) return fail("cannot copy " + from);
+  if (!S_ISDIR(st.st_mode)) return fail("cannot copy " + from + ", not a folder", ENOTDIR);
+  if (::lstat(to.c_str(), &st) == 0) return fail("cannot copy " + from + " to " + to, EEXIST);
+  Result<> copied = copyTreeItem(from, to);
+  if (!copied) {
+    std::error_code ec;
+    fs::remove_all(to, ec);
+  }
+  return copied;
 }
 
-bool replaceDirectory(const std::string& from, const std::string& to, std::string* error) {
+Result<> replaceDirectory(const std::string& from, const std::string& to) {
   struct stat st {};
-  if (::lstat(from.c_str(), &st) != 0) return fail(error, "cannot replace " + to + " with " + from);
-  if (!S_ISDIR(st.st_mode)) return fail(error, "cannot replace " + to + " with " + from + ", not a folder", ENOTDIR);
+  if (::lstat(from.c_str(), &st) != 0) return fail("cannot replace " + to + " with " + from);
+  if (!S_ISDIR(st.st_mode)) return fail("cannot replace " + to + " with " + from + ", not a folder", ENOTDIR);
   if (::lstat(to.c_str(), &st) != 0) {
-    if (errno == ENOENT) return moveItem(from, to, error);
-    return fail(error, "cannot replace " + to);
+    if (errno == ENOENT) return moveItem(from, to);
+    return fail("cannot replace " + to);
   }
   if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_EXCHANGE) == 0) {
-    // `from` now names what `to` held.
-    std::string ignored;
-    removeItem(from, &ignored);
-    return true;
+    // `from` now names what `to` held. The new folder is in place already;
+    // what stays of the old one is only clutter.
+    (void)removeItem(from);
+    return {};
   }
-  if (errno != EINVAL && errno != ENOSYS) return fail(error, "cannot replace " + to + " with " + from);
+  if (errno != EINVAL && errno != ENOSYS) return fail("cannot replace " + to + " with " + from);
   // File systems that cannot exchange: set the old one aside first.
   const std::string aside = to + ".replaced-" + std::to_string(::getpid());
   std::error_code ec;
   fs::remove_all(aside, ec);
-  if (::rename(to.c_str(), aside.c_str()) != 0) return fail(error, "cannot replace " + to);
+  if (::rename(to.c_str(), aside.c_str()) != 0) return fail("cannot replace " + to);
   if (::rename(from.c_str(), to.c_str()) != 0) {
     const int code = errno;
     ::rename(aside.c_str(), to.c_str());
-    return fail(error, "cannot replace " + to + " with " + from, code);
+    return fail("cannot replace " + to + " with " + from, code);
   }
   fs::remove_all(aside, ec);
-  return true;
+  return {};
 }
 
-bool ensurePrivateDirectory(const std::string& path, std::string* error) {
+Result<> ensurePrivateDirectory(const std::string& path) {
   struct stat st {};
   if (::lstat(path.c_str(), &st) != 0) {
-    if (errno != ENOENT) return fail(error, "cannot inspect " + path);
-    if (!createDirectories(parentPath(path), 0700, error)) return false;
-    if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) return fail(error, "cannot create " + path);
-    if (::lstat(path.c_str(), &st) != 0) return fail(error, "cannot inspect " + path);
+    if (errno != ENOENT) return fail("cannot inspect " + path);
+    if (Result<> made = createDirectories(parentPath(path), 0700); !made) return made;
+    if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) return fail("cannot create " + path);
+    if (::lstat(path.c_str(), &st) != 0) return fail("cannot inspect " + path);
   }
-  if (!S_ISDIR(st.st_mode)) return fail(error, path + " is not a folder", ENOTDIR);
-  if (st.st_uid != ::geteuid()) return fail(error, path + " belongs to another user", EPERM);
-  if ((st.st_mode & 077) != 0) return fail(error, path + " is open to other users", EPERM);
-  return true;
+  if (!S_ISDIR(st.st_mode)) return fail(path + " is not a folder", ENOTDIR);
+  if (st.st_uid != ::geteuid()) return fail(path + " belongs to another user", EPERM);
+  if ((st.st_mode & 077) != 0) return fail(path + " is open to other users", EPERM);
+  return {};
 }
 
 std::optional<mode_t> permissions(const std::string& path) {

@@ -1,13 +1,15 @@
 #pragma once
 // File-system operations the product needs. Paths are UTF-8 POSIX paths.
-// Operations that can fail return false / std::nullopt and, where asked,
-// an error text; none of them throws.
+// Operations that can fail give a Result whose error names the path and
+// carries the system's error number; none of them throws.
 
 #include <sys/types.h>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include "Platform/Foundation/Result.h"
 
 namespace platform::files {
 
@@ -20,23 +22,17 @@ bool isRegularFile(const std::string& path);
 bool isMissing(const std::string& path);
 
 // mkdir -p with the given mode for created folders.
-bool createDirectories(const std::string& path, mode_t mode = 0755, std::string* error = nullptr);
+[[nodiscard]] Result<> createDirectories(const std::string& path, mode_t mode = 0755);
 
-// Why an operation on a path failed: the system's error number and a
-// description that names the path.
-struct FileError {
-  int code = 0;
-  std::string description;
-  // Nothing at the path: a component does not exist or is no folder.
-  bool isMissing() const;
-};
+// A failure because nothing is at the path: a component does not exist or
+// is no folder.
+bool isMissing(const Error& error);
 
-// Whole-file read of a regular file; nullopt when the path names nothing,
+// Whole-file read of a regular file; fails when the path names nothing,
 // anything but a regular file (a folder, FIFO, socket or device is refused
 // at once, never opened for a blocking read), or the read fails. Symbolic
 // links are followed.
-std::optional<std::string> readFile(const std::string& path, std::string* error = nullptr);
-std::optional<std::string> readFile(const std::string& path, FileError& error);
+[[nodiscard]] Result<std::string> readFile(const std::string& path);
 
 // Replaces the content of `path` so that a crash at any point leaves either
 // the old or the new content there:
@@ -51,31 +47,29 @@ std::optional<std::string> readFile(const std::string& path, FileError& error);
 // - temporary files that earlier writes of this target left behind (a killed
 //   writer) are removed; one that a live writer still holds is not.
 // On failure the target is unchanged and no temporary file stays.
-bool writeAtomically(const std::string& path, std::string_view data, mode_t mode = 0600, std::string* error = nullptr);
+[[nodiscard]] Result<> writeAtomically(const std::string& path, std::string_view data, mode_t mode = 0600);
 
 // Where a damaged file is set aside without ever replacing an earlier copy:
 // moves (or copies) `path` to `name`, or when that is taken to the first
 // free one of "<name>-2", "<name>-3"… Returns the name used.
-std::optional<std::string> moveToFreeName(const std::string& path, const std::string& name,
-                                          std::string* error = nullptr);
-std::optional<std::string> copyToFreeName(const std::string& path, const std::string& name,
-                                          std::string* error = nullptr);
+[[nodiscard]] Result<std::string> moveToFreeName(const std::string& path, const std::string& name);
+[[nodiscard]] Result<std::string> copyToFreeName(const std::string& path, const std::string& name);
 
 // Copy a regular file with its permissions; fails when `to` exists.
-bool copyFile(const std::string& from, const std::string& to, std::string* error = nullptr);
+[[nodiscard]] Result<> copyFile(const std::string& from, const std::string& to);
 // rename(2); fails when `to` exists (checked atomically where the file
 // system allows). Across file systems: copy, then remove the original.
-bool moveItem(const std::string& from, const std::string& to, std::string* error = nullptr);
+[[nodiscard]] Result<> moveItem(const std::string& from, const std::string& to);
 // rename(2) over an existing `to`.
-bool replaceItem(const std::string& from, const std::string& to, std::string* error = nullptr);
+[[nodiscard]] Result<> replaceItem(const std::string& from, const std::string& to);
 // Removes a file, a link (never its target) or a folder tree; fails when
 // nothing is there.
-bool removeItem(const std::string& path, std::string* error = nullptr);
+[[nodiscard]] Result<> removeItem(const std::string& path);
 // Moves the item into the user's trash (~/.local/share/Trash/files with a
 // matching info/<name>.trashinfo holding its percent-encoded absolute path
 // and local deletion time), as "name 2.ext", "name 3.ext"… on collision.
 // Returns the path in the trash.
-std::optional<std::string> moveToTrash(const std::string& path, std::string* error = nullptr);
+[[nodiscard]] Result<std::string> moveToTrash(const std::string& path);
 
 // Copies the folder tree at `from` to `to`, which must not exist yet:
 // folders and regular files keep their permission bits, and symbolic links
@@ -83,15 +77,15 @@ std::optional<std::string> moveToTrash(const std::string& path, std::string* err
 // outside the tree into the copy). `from` itself must be a real folder. A
 // socket, FIFO or device in the tree fails the copy. On failure nothing of
 // the copy stays.
-bool copyTree(const std::string& from, const std::string& to, std::string* error = nullptr);
+[[nodiscard]] Result<> copyTree(const std::string& from, const std::string& to);
 // Puts the folder `from` in the place of the folder `to` with one rename
 // (both on one file system), then removes what `to` held before; where `to`
 // does not exist this is a plain move. On failure `to` is unchanged.
-bool replaceDirectory(const std::string& from, const std::string& to, std::string* error = nullptr);
+[[nodiscard]] Result<> replaceDirectory(const std::string& from, const std::string& to);
 // A folder only this user can enter: created (with missing parents) as
 // 0700 when missing; refused when it is not a real folder (a link to one
 // included), belongs to another user, or is open to group or others.
-bool ensurePrivateDirectory(const std::string& path, std::string* error = nullptr);
+[[nodiscard]] Result<> ensurePrivateDirectory(const std::string& path);
 
 std::optional<mode_t> permissions(const std::string& path);       // st_mode & 07777
 std::optional<double> modificationTime(const std::string& path);  // seconds since 1970

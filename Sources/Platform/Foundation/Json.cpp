@@ -1,6 +1,4 @@
-#include "Platform/Foundation/Json.h"
-
-#include <nlohmann/json.hpp>
+#include "Platform/Foundation/JsonValue.h"
 
 #include <cmath>
 #include <limits>
@@ -30,6 +28,14 @@ bool nestsDeeperThan(std::string_view text, std::size_t limit) {
     }
   }
   return false;
+}
+
+// The library's message without its "[json.exception.parse_error.101] " tag.
+std::string withoutLibraryTag(std::string_view message) {
+  if (const auto end = message.find("] "); message.starts_with("[json.") && end != message.npos) {
+    message.remove_prefix(end + 2);
+  }
+  return std::string(message);
 }
 
 [[noreturn]] void wrongKind(const Value& value, const char* expected, std::string_view path) {
@@ -114,29 +120,51 @@ bool isArrayOfObjects(const Value* value) {
   return true;
 }
 
-std::optional<Value> parse(std::string_view text, std::string* error) {
+const std::string* textValue(const Value* value) {
+  return value != nullptr && value->is_string() ? &value->get_ref<const std::string&>() : nullptr;
+}
+
+std::optional<double> numberValue(const Value* value) {
+  if (value == nullptr || !value->is_number()) return std::nullopt;
+  return value->get<double>();
+}
+
+std::vector<const Value*> elements(const Value* value) {
+  std::vector<const Value*> out;
+  if (value == nullptr || !value->is_array()) return out;
+  out.reserve(value->size());
+  for (const Value& element : *value) out.push_back(&element);
+  return out;
+}
+
+std::vector<std::pair<std::string_view, const Value*>> members(const Value* value) {
+  std::vector<std::pair<std::string_view, const Value*>> out;
+  if (value == nullptr || !value->is_object()) return out;
+  out.reserve(value->size());
+  for (const auto& [key, member] : value->get_ref<const Value::object_t&>()) out.emplace_back(key, &member);
+  return out;
+}
+
+Result<Value> parse(std::string_view text) {
   if (nestsDeeperThan(text, maximumDepth)) {
-    if (error) *error = "nesting deeper than " + std::to_string(maximumDepth) + " levels";
-    return std::nullopt;
+    return failure("nesting deeper than " + std::to_string(maximumDepth) + " levels");
   }
   try {
     return Value::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/true,
                         /*ignore_comments=*/false);
   } catch (const Value::exception& e) {
-    if (error) {
-      // Drop the library's "[json.exception.parse_error.101] " tag.
-      std::string_view message = e.what();
-      if (const auto end = message.find("] "); message.starts_with("[json.") && end != message.npos) {
-        message.remove_prefix(end + 2);
-      }
-      *error = std::string(message);
-    }
-    return std::nullopt;
+    return failure(withoutLibraryTag(e.what()));
   }
 }
 
-std::string encode(const Value& value, Style style) {
-  return value.dump(style == Style::pretty ? 2 : -1, ' ', false, Value::error_handler_t::replace);
+std::string encode(const Value& value, Style style, IllFormedText text) {
+  const int indent = style == Style::pretty ? 2 : -1;
+  if (text == IllFormedText::replace) return value.dump(indent, ' ', false, Value::error_handler_t::replace);
+  try {
+    return value.dump(indent, ' ', false, Value::error_handler_t::strict);
+  } catch (const Value::exception& e) {
+    throw std::invalid_argument(withoutLibraryTag(e.what()));
+  }
 }
 
 std::string encode(const OrderedValue& value, Style style) {

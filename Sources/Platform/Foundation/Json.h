@@ -4,15 +4,15 @@
 // house output format. Every decoder of a stored or received document reads
 // through `parse` and `ObjectReader`, so the depth cap, the integer range and
 // the wording of errors are decided here once. Only the forward declarations
-// are included here; a .cpp that builds or inspects values includes
-// <nlohmann/json.hpp> itself.
+// are included here, so any header may include this one; a .cpp that builds
+// or inspects values includes "Platform/Foundation/JsonValue.h".
 //
 // Reading a record:
 //
 //   Memo memoFromJSON(const json::ObjectReader& r) {
 //     return Memo{r.parsed("id", Uuid::parse, "a UUID"), r.text("body"), ...};
 //   }
-//   const std::optional<json::Value> document = json::parse(bytes);  // none: not JSON
+//   const Result<json::Value> document = json::parse(bytes);  // fails: not JSON
 //   const json::ObjectReader root(*document);     // not an object: DecodeError
 //   root.integer("version");                      // required, signed 64-bit
 //   std::vector<Memo> memos = root.list("memos", memoFromJSON);
@@ -30,7 +30,8 @@
 // - Non-ASCII text is written as UTF-8, not as \u escapes; "/" is written as
 //   is (readers must accept "\/" too, and do); control characters use the
 //   short escapes (\n, \t, ...) or \u00XX. Ill-formed UTF-8 in a string is
-//   written as U+FFFD rather than failing the whole document.
+//   written as U+FFFD rather than failing the whole document, unless the
+//   writer asks `IllFormedText::refuse`.
 // - Reals are written in the shortest form that reads back to the same double
 //   (0.1, 1.0, 1e+100); integers never gain a fraction.
 
@@ -43,7 +44,10 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 #include <vector>
+
+#include "Platform/Foundation/Result.h"
 
 namespace platform::json {
 
@@ -79,22 +83,39 @@ std::optional<std::int64_t> integerValue(const Value& value);
 std::optional<std::int64_t> wholeNumber(const Value& value);
 
 // Lenient lookups for outside reports, where a member of the wrong kind is
-// skipped rather than refused: `key`'s value when `value` is an object that
-// has it, else null.
+// skipped rather than refused. Each takes what the one before gave, null
+// included, so a chain of them never needs a check in between:
+//
+//   for (const Value* entry : elements(findMember(root, "items")))
+//     if (const std::string* name = textValue(findMember(*entry, "_name"))) ...
+//
+// `key`'s value when `value` is an object that has it, else null.
 const Value* findMember(const Value& value, std::string_view key);
 // True when `value` is an array and every element an object.
 bool isArrayOfObjects(const Value* value);
+// The text when `value` is a string, else null.
+const std::string* textValue(const Value* value);
+// The number when `value` is an integer or a real, else none.
+std::optional<double> numberValue(const Value* value);
+// An array's elements in order; empty for anything else.
+std::vector<const Value*> elements(const Value* value);
+// An object's members in ascending key order; empty for anything else.
+std::vector<std::pair<std::string_view, const Value*>> members(const Value* value);
 
 // Deeper nesting than this is refused by `parse` (writers never produce it,
 // and it keeps recursive consumers of a value off the end of the stack).
 inline constexpr std::size_t maximumDepth = 512;
 
 // Parses one JSON text (RFC 8259; no comments, no trailing commas, strings
-// must be well-formed UTF-8). None on failure, with a reason in `error`.
-std::optional<Value> parse(std::string_view text, std::string* error = nullptr);
+// must be well-formed UTF-8); a failure says why.
+[[nodiscard]] Result<Value> parse(std::string_view text);
 
 enum class Style { compact, pretty };
-std::string encode(const Value& value, Style style = Style::compact);
+// `refuse` is for documents whose strings must read back exactly as they
+// were given (identifiers, paths): encode then throws std::invalid_argument
+// naming the first ill-formed byte, and nothing is written.
+enum class IllFormedText { replace, refuse };
+std::string encode(const Value& value, Style style = Style::compact, IllFormedText text = IllFormedText::replace);
 std::string encode(const OrderedValue& value, Style style = Style::compact);
 
 // A value that is missing or of the wrong kind. `path` locates it from the

@@ -3,6 +3,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace platform::localeformat {
 
@@ -25,5 +26,14 @@ std::string relativeDateTime(double date, double now, std::string_view locale);
 // The locale the user's system formats with ("ko_KR"), from the environment
 // as the C library reads it; "en_US_POSIX" when it names none.
 std::string currentLocale();
+
+// The month and day of `date` as the locale writes them briefly: "Mar 5" in
+// en_US, "3월 5일" in ko_KR; `calendar` is a CLDR calendar name
+// ("gregorian", "buddhist"), the locale's own when empty or unknown.
+std::string shortMonthDay(double date, std::string_view locale, std::string_view calendar, std::string_view timeZone);
+// The same for several dates at once: the formatter is made once (making
+// one takes most of a millisecond).
+std::vector<std::string> shortMonthDays(const std::vector<double>& dates, std::string_view locale,
+                                        std::string_view calendar, std::string_view timeZone);
 
 }  // namespace platform::localeformat

@@ -4,6 +4,7 @@
 
 #include <pwd.h>
 #include <unistd.h>
+#include <cerrno>
 #include <cstdlib>
 #include <vector>
 
@@ -26,14 +27,24 @@ std::string environment(const char* name) {
 std::string home() {
   // Read afresh on every call: tests point HOME at a temporary folder.
   if (std::string value = environment("HOME"); !value.empty()) return withoutTrailingSlashes(std::move(value));
-  std::vector<char> buffer(16384);
-  passwd entry{};
-  passwd* result = nullptr;
-  if (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &result) == 0 && result != nullptr &&
-      result->pw_dir != nullptr && result->pw_dir[0] != '\0') {
-    return withoutTrailingSlashes(result->pw_dir);
+  if (std::optional<std::string> recorded = userDatabaseHome(); recorded && !recorded->empty()) {
+    return withoutTrailingSlashes(std::move(*recorded));
   }
   return "/";
+}
+
+std::optional<std::string> userDatabaseHome() {
+  // Entries with long fields need more room than the usual size suggests.
+  for (std::size_t size = 16384; size <= 1024 * 1024; size *= 4) {
+    std::vector<char> buffer(size);
+    passwd entry{};
+    passwd* result = nullptr;
+    const int error = ::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &result);
+    if (error == ERANGE) continue;
+    if (error != 0 || result == nullptr) return std::nullopt;
+    return std::string(result->pw_dir != nullptr ? result->pw_dir : "");
+  }
+  return std::nullopt;
 }
 
 std::string applicationSupport() { return files::join(home(), "Library/Application Support"); }

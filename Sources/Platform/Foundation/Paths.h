@@ -2,6 +2,7 @@
 // The product's folders under the user's home. HOME decides, so tests run in
 // a temporary home by setting it.
 
+#include <optional>
 #include <string>
 
 namespace platform::paths {
@@ -13,6 +14,11 @@ std::string inputMethods();        // ~/Library/Input Methods
 std::string downloads();           // ~/Downloads
 std::string temporary();           // $TMPDIR or /tmp
 std::string trash();               // ~/.local/share/Trash
+
+// The home folder the user database records for this process's user, as it
+// stands there (which may be empty or relative), whatever HOME says; none
+// when the user has no entry.
+std::optional<std::string> userDatabaseHome();
 
 // The system's English word list: $POMMELBOX_WORD_LIST when set (test runs
 // of whole programs bring their own), else "/usr/share/dict/words".

@@ -20,6 +20,7 @@
 #include <cstring>
 #include <optional>
 #include <string_view>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -245,6 +246,7 @@ Launch prepare(const Process::Request& request) {
     if (holdsNul(text)) throw Process::LaunchError(request.program, EINVAL, std::string(what) + " holds a NUL byte");
   };
   refuseNul(request.program, "the program name");
+  if (request.workingDirectory) refuseNul(*request.workingDirectory, "the working directory");
   for (const std::string& a : request.arguments) refuseNul(a, "an argument");
   if (request.environment) {
     for (const std::string& e : *request.environment) refuseNul(e, "an environment entry");
@@ -299,6 +301,7 @@ pid_t spawn(const Process::Request& request, Launch& launch, const Channels& cha
   wire(channels.input, STDIN_FILENO, O_RDONLY);
   wire(channels.output, STDOUT_FILENO, O_WRONLY);
   wire(channels.error, STDERR_FILENO, O_WRONLY);
+  if (request.workingDirectory) posix_spawn_file_actions_addchdir_np(&actions, request.workingDirectory->c_str());
   sigset_t none, all;
   sigemptyset(&none);
   sigfillset(&all);
@@ -408,6 +411,15 @@ void recordTermination(const Reaper& reaper, Process::Result& result) {
 }
 
 }  // namespace
+
+int Process::launch(const Request& request) {
+  const int pid = start(request);
+  std::thread([pid] {
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
+  }).detach();
+  return pid;
+}
 
 int Process::start(const Request& request) {
   Request quiet = request;

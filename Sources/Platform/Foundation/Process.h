@@ -14,8 +14,9 @@
 // kept up to a cap: a child that writes more is killed (its group receives
 // SIGKILL) and the result says the output was truncated.
 //
-// An argument or environment entry holding a NUL byte would reach the child
-// cut short at it ("safe\0--dangerous" as "safe"); it is refused instead.
+// An argument, environment entry or working directory holding a NUL byte
+// would reach the child cut short at it ("safe\0--dangerous" as "safe"); it
+// is refused instead.
 
 #include <cstddef>
 #include <optional>
@@ -37,6 +38,9 @@ class Process {
     std::vector<std::string> arguments;  // argv[1…]; argv[0] is `program`
     // "NAME=value" entries replacing the caller's environment; none inherits it.
     std::optional<std::vector<std::string>> environment;
+    // The folder the child starts in; none: the caller's. One that cannot
+    // be entered keeps the program from starting (LaunchError).
+    std::optional<std::string> workingDirectory;
     // Bytes written to the child's standard input, which is then closed;
     // none connects it to /dev/null.
     std::optional<std::string> input;
@@ -78,6 +82,12 @@ class Process {
 
   // Runs the program to its end; throws LaunchError when it cannot start.
   static Result run(const Request& request);
+  // Starts the program as run() does, its standard streams on the null
+  // device (input, capture and time-out are not used), and returns its
+  // process id at once, without waiting: a thread of its own reaps the
+  // child whenever it ends. For programs that live on their own, such as an
+  // application the user works in. Throws LaunchError when it cannot start.
+  static int launch(const Request& request);
 
  private:
   friend class ChildProcess;

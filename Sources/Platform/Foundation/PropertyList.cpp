@@ -1,12 +1,14 @@
 #include "Platform/Foundation/PropertyList.h"
 
-#include <nlohmann/json.hpp>
-
 #include "Platform/Foundation/Iso8601.h"
+#include "Platform/Foundation/JsonValue.h"
 
 namespace platform {
 
 namespace {
+
+using json::OrderedValue;
+using json::Value;
 
 constexpr char kBase64[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
@@ -55,21 +57,21 @@ std::optional<PlistValue::Data> base64Decode(const std::string& text) {
 
 std::string dateText(PlistDate date) { return iso8601::format(date.secondsSince1970, {.fractionalSeconds = true}); }
 
-nlohmann::ordered_json toJson(const PlistValue& v) {
+OrderedValue toJson(const PlistValue& v) {
   switch (v.kind()) {
     case PlistValue::Kind::boolean: return *v.boolValue();
     case PlistValue::Kind::integer: return *v.integerValue();
     case PlistValue::Kind::real: return *v.realValue();
     case PlistValue::Kind::text: return *v.text();
-    case PlistValue::Kind::data: return nlohmann::ordered_json{{"$data", base64Encode(*v.data())}};
-    case PlistValue::Kind::date: return nlohmann::ordered_json{{"$date", dateText(*v.dateValue())}};
+    case PlistValue::Kind::data: return OrderedValue{{"$data", base64Encode(*v.data())}};
+    case PlistValue::Kind::date: return OrderedValue{{"$date", dateText(*v.dateValue())}};
     case PlistValue::Kind::array: {
-      auto out = nlohmann::ordered_json::array();
+      auto out = OrderedValue::array();
       for (const PlistValue& e : *v.array()) out.push_back(toJson(e));
       return out;
     }
     case PlistValue::Kind::dictionary: {
-      auto out = nlohmann::ordered_json::object();
+      auto out = OrderedValue::object();
       for (const auto& [k, e] : *v.dictionary()) out[k] = toJson(e);  // std::map: sorted keys
       return out;
     }
@@ -77,19 +79,19 @@ nlohmann::ordered_json toJson(const PlistValue& v) {
   return nullptr;
 }
 
-std::optional<PlistValue> fromJson(const nlohmann::json& j, int depth) {
+std::optional<PlistValue> fromJson(const Value& j, int depth) {
   if (depth > PlistValue::maximumDepth) return std::nullopt;
   switch (j.type()) {
-    case nlohmann::json::value_t::boolean: return PlistValue(j.get<bool>());
-    case nlohmann::json::value_t::number_integer: return PlistValue(j.get<std::int64_t>());
-    case nlohmann::json::value_t::number_unsigned: {
+    case Value::value_t::boolean: return PlistValue(j.get<bool>());
+    case Value::value_t::number_integer: return PlistValue(j.get<std::int64_t>());
+    case Value::value_t::number_unsigned: {
       const auto u = j.get<std::uint64_t>();
       if (u > static_cast<std::uint64_t>(INT64_MAX)) return PlistValue(static_cast<double>(u));
       return PlistValue(static_cast<std::int64_t>(u));
     }
-    case nlohmann::json::value_t::number_float: return PlistValue(j.get<double>());
-    case nlohmann::json::value_t::string: return PlistValue(j.get<std::string>());
-    case nlohmann::json::value_t::array: {
+    case Value::value_t::number_float: return PlistValue(j.get<double>());
+    case Value::value_t::string: return PlistValue(j.get<std::string>());
+    case Value::value_t::array: {
       PlistValue::Array out;
       out.reserve(j.size());
       for (const auto& e : j) {
@@ -99,7 +101,7 @@ std::optional<PlistValue> fromJson(const nlohmann::json& j, int depth) {
       }
       return PlistValue(std::move(out));
     }
-    case nlohmann::json::value_t::object: {
+    case Value::value_t::object: {
       if (j.size() == 1 && j.contains("$data") && j["$data"].is_string()) {
         auto data = base64Decode(j["$data"].get<std::string>());
         if (!data) return std::nullopt;
@@ -139,11 +141,11 @@ const PlistValue* PlistValue::member(const std::string& key) const {
 }
 
 std::string PlistValue::toJSON(bool pretty) const {
-  return toJson(*this).dump(pretty ? 2 : -1, ' ', false, nlohmann::json::error_handler_t::replace);
+  return json::encode(toJson(*this), pretty ? json::Style::pretty : json::Style::compact);
 }
 
 std::optional<PlistValue> PlistValue::fromJSON(const std::string& json) {
-  nlohmann::json j = nlohmann::json::parse(json, nullptr, false);
+  Value j = Value::parse(json, nullptr, false);
   if (j.is_discarded()) return std::nullopt;
   return fromJson(j, 0);
 }

@@ -1,6 +1,7 @@
 #include "Platform/Foundation/SignalRelay.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -116,6 +117,29 @@ Subscription observe(int signal, std::function<void()> observer) {
       owner.previous.erase(signal);
     }
   });
+}
+
+void holdAtStart(std::initializer_list<int> signals) {
+  sigset_t held;
+  sigemptyset(&held);
+  for (const int s : signals) sigaddset(&held, s);
+  pthread_sigmask(SIG_BLOCK, &held, nullptr);
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  sigaction(SIGPIPE, &ignore, nullptr);
+}
+
+Subscription unblock(std::initializer_list<int> signals) {
+  sigset_t before;
+  pthread_sigmask(SIG_SETMASK, nullptr, &before);
+  sigset_t released;
+  sigemptyset(&released);
+  for (const int s : signals) {
+    if (sigismember(&before, s) == 1) sigaddset(&released, s);
+  }
+  pthread_sigmask(SIG_UNBLOCK, &released, nullptr);
+  return Subscription([released] { pthread_sigmask(SIG_BLOCK, &released, nullptr); });
 }
 
 }  // namespace platform::SignalRelay

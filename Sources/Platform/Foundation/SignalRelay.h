@@ -15,8 +15,23 @@
 // handler for it; when the last one goes, the disposition the process had
 // before is restored (a SIGTERM nobody observes ends the process again).
 // Signals that arrive together may be relayed once.
+//
+// A program owns its signals from the first line of main: it holds them
+// there, before any thread starts (every thread inherits the mask), so that
+// one sent while the program starts waits instead of ending it, and its main
+// thread unblocks them once its run loop is about to run, its observers in
+// place; what waited is relayed then.
+//
+//   int main() {
+//     platform::SignalRelay::holdAtStart({SIGTERM, SIGINT, SIGHUP});
+//     ...
+//     auto token = SignalRelay::observe(SIGTERM, ...);
+//     auto taking = SignalRelay::unblock({SIGTERM, SIGINT, SIGHUP});
+//     loop.run(...);
+//   }
 
 #include <functional>
+#include <initializer_list>
 
 #include "Platform/Foundation/Subscription.h"
 
@@ -27,5 +42,16 @@ namespace platform::SignalRelay {
 // caught (SIGKILL, SIGSTOP, a number out of range) and std::system_error when
 // the relay cannot be set up.
 Subscription observe(int signal, std::function<void()> observer);
+
+// Blocks `signals` in the calling thread, and so in every thread it starts
+// from now on, and ignores SIGPIPE for the whole process: a write to a pipe
+// or socket whose reader is gone fails with EPIPE where it is made, instead
+// of ending the program. For the first line of a program's main.
+void holdAtStart(std::initializer_list<int> signals);
+
+// Unblocks `signals` in the calling thread while the token lives; those
+// held until now are delivered at once. Cancelling the token, on the same
+// thread, blocks again those that were blocked before.
+Subscription unblock(std::initializer_list<int> signals);
 
 }  // namespace platform::SignalRelay

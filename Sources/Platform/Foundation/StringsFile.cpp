@@ -1,5 +1,8 @@
 #include "Platform/Foundation/StringsFile.h"
 
+#include <optional>
+#include <utility>
+
 #include "Platform/Foundation/Unicode.h"
 
 namespace platform::strings_file {
@@ -176,15 +179,12 @@ class Reader {
 
 }  // namespace
 
-std::optional<Table> parse(std::string_view contents, std::string* error) {
-  if (!unicode::isValidUtf8(contents)) {
-    if (error) *error = "not UTF-8";
-    return std::nullopt;
-  }
+Result<Table> parse(std::string_view contents) {
+  if (!unicode::isValidUtf8(contents)) return failure("not UTF-8");
   Reader reader(contents);
   std::optional<Table> table = reader.read();
-  if (!table && error) *error = reader.error();
-  return table;
+  if (!table) return failure(reader.error());
+  return std::move(*table);
 }
 
 }  // namespace platform::strings_file

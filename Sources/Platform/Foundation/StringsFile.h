@@ -12,17 +12,18 @@
 // A file is read whole or not at all: anything else (a value that is not a
 // quoted text, such as ( ) or { }, an unknown escape, a lone surrogate, an
 // unterminated string or comment, a missing "=" or ";", ill-formed UTF-8)
-// makes `parse` give none, with the reason and its line in `error`.
+// makes `parse` fail with the reason and its line.
 
 #include <map>
-#include <optional>
 #include <string>
 #include <string_view>
+
+#include "Platform/Foundation/Result.h"
 
 namespace platform::strings_file {
 
 using Table = std::map<std::string, std::string, std::less<>>;
 
-std::optional<Table> parse(std::string_view contents, std::string* error = nullptr);
+[[nodiscard]] Result<Table> parse(std::string_view contents);
 
 }  // namespace platform::strings_file

@@ -514,6 +514,34 @@ bool isControlOrFormat(char32_t cp) {
   return (U_GET_GC_MASK(static_cast<UChar32>(cp)) & (U_GC_CC_MASK | U_GC_CF_MASK)) != 0;
 }
 
+bool isSpaceSeparator(char32_t cp) {
+  if (cp < 0x80) return cp == ' ';
+  if (cp > 0x10FFFF) return false;
+  return (U_GET_GC_MASK(static_cast<UChar32>(cp)) & U_GC_ZS_MASK) != 0;
+}
+
+std::string_view trimmingTabsAndSpaces(std::string_view text) {
+  const auto isTrimmed = [](char32_t cp) { return cp == '\t' || isSpaceSeparator(cp); };
+  std::size_t begin = 0;
+  while (begin < text.size()) {
+    std::size_t next = begin;
+    if (!isTrimmed(decode(text, next))) break;
+    begin = next;
+  }
+  std::size_t end = text.size();
+  while (end > begin) {
+    // The last character starts at most three continuation bytes back; an
+    // ill-formed tail is no space and ends the trimming.
+    std::size_t start = end - 1;
+    while (start > begin && end - start < 4 && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80) --start;
+    std::size_t next = start;
+    const char32_t cp = decode(text, next);
+    if (next != end || !isTrimmed(cp)) break;
+    end = start;
+  }
+  return text.substr(begin, end - begin);
+}
+
 std::vector<std::string_view> lines(std::string_view text) {
   std::vector<std::string_view> out;
   std::size_t start = 0;

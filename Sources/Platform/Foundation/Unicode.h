@@ -69,5 +69,12 @@ int decimalDigitValue(char32_t cp);  // 0-9 for Nd code points, -1 otherwise
 // General category Cc or Cf: C0 and C1 controls (line feed, tab…) and
 // format characters (zero-width joiner, bidirectional marks, BOM…).
 bool isControlOrFormat(char32_t cp);
+// General category Zs: the space, no-break space, ideographic space (U+3000)
+// and the other space separators.
+bool isSpaceSeparator(char32_t cp);
+
+// `text` without the tabs and space separators (Zs) at either end; a view
+// into `text`. Line breaks are not spaces here.
+std::string_view trimmingTabsAndSpaces(std::string_view text);
 
 }  // namespace platform::unicode

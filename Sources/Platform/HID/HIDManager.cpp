@@ -8,9 +8,14 @@ namespace platform {
 
 // MARK: Device
 
-HIDDevice::HIDDevice(PrivateTag, PlistValue::Dictionary properties, Responder responder)
-    : properties_(std::move(properties)), responder_(std::move(responder)) {}
+HIDDevice::HIDDevice(PrivateTag, std::shared_ptr<std::mutex> lock, PlistValue::Dictionary properties,
+                     Responder responder)
+    : lock_(std::move(lock)),
+      properties_(std::move(properties)),
+      responder_(responder ? std::make_shared<Responder>(std::move(responder)) : nullptr) {}
 
+// No lock: nobody else holds the device any more, and the last reference
+// may go while the lock is held (with a notice that carried it).
 HIDDevice::~HIDDevice() { cancelPending(); }
 
 std::optional<PlistValue> HIDDevice::property(const std::string& name) const {
@@ -20,6 +25,7 @@ std::optional<PlistValue> HIDDevice::property(const std::string& name) const {
 }
 
 IOReturn HIDDevice::open() {
+  std::lock_guard lock(*lock_);
   if (openRefusal_) return *openRefusal_;
   open_ = true;
   ++opens_;
@@ -27,32 +33,39 @@ IOReturn HIDDevice::open() {
 }
 
 IOReturn HIDDevice::close() {
+  InputReportCallback dropped;  // goes after the lock
+  std::lock_guard lock(*lock_);
   if (!open_) return hidReturn::notOpen;
   open_ = false;
   ++closes_;
   cancelPending();
+  dropped = std::move(callback_);
   callback_ = nullptr;
   buffer_ = {};
   return hidReturn::success;
 }
 
 void HIDDevice::registerInputReportCallback(std::span<std::uint8_t> buffer, InputReportCallback callback) {
+  std::lock_guard lock(*lock_);
   buffer_ = buffer;
-  callback_ = std::move(callback);
+  std::swap(callback_, callback);
 }
 
 void HIDDevice::scheduleWithRunLoop(RunLoop& loop, const RunLoopMode& mode) {
+  std::lock_guard lock(*lock_);
   loop_ = &loop;
   mode_ = mode;
 }
 
 void HIDDevice::unscheduleFromRunLoop(RunLoop& loop, const RunLoopMode& mode) {
+  std::lock_guard lock(*lock_);
   if (loop_ != &loop || mode_ != mode) return;
   loop_ = nullptr;
   cancelPending();
 }
 
 IOReturn HIDDevice::setReport(HIDReportType type, std::uint32_t reportID, std::span<const std::uint8_t> report) {
+  std::unique_lock lock(*lock_);
   if (!open_) return hidReturn::notOpen;
   if (refusedSends_ > 0) {
     --refusedSends_;
@@ -63,17 +76,33 @@ IOReturn HIDDevice::setReport(HIDReportType type, std::uint32_t reportID, std::s
     --droppedReplies_;
     return hidReturn::success;
   }
-  if (responder_) {
-    for (HIDInputReport& reply : responder_(report)) schedule(std::move(reply));
-  }
+  // The responder is the test's: it keeps its own state, and may play the
+  // world in turn.
+  const std::shared_ptr<Responder> responder = responder_;
+  if (!responder) return hidReturn::success;
+  lock.unlock();
+  std::vector<HIDInputReport> replies = (*responder)(report);
+  lock.lock();
+  for (HIDInputReport& reply : replies) schedule(std::move(reply));
   return hidReturn::success;
 }
 
 void HIDDevice::schedule(HIDInputReport report) {
   // A device nobody listens to on a run loop talks into the void.
   if (loop_ == nullptr || !open_) return;
-  std::erase_if(pending_, [](const std::shared_ptr<Timer>& t) { return !t->isValid(); });
   std::weak_ptr<HIDDevice> weak = weak_from_this();
+  if (!loop_->isCurrent()) {
+    // From another thread: the loop makes the timer itself (one over a
+    // manual clock takes timers from its own thread only).
+    loop_->post([weak, loop = loop_, report = std::move(report)]() mutable {
+      const auto self = weak.lock();
+      if (!self) return;
+      std::lock_guard lock(*self->lock_);
+      if (self->loop_ == loop) self->schedule(std::move(report));
+    });
+    return;
+  }
+  std::erase_if(pending_, [](const std::shared_ptr<Timer>& t) { return !t->isValid(); });
   pending_.push_back(loop_->addTimer(
       std::max(0.0, report.after + replyDelay_), false,
       [weak, bytes = std::move(report.bytes)] {
@@ -83,13 +112,16 @@ void HIDDevice::schedule(HIDInputReport report) {
 }
 
 void HIDDevice::deliver(const std::vector<std::uint8_t>& bytes) {
+  std::unique_lock lock(*lock_);
   if (!open_ || loop_ == nullptr || !callback_) return;
   const std::size_t length = std::min(bytes.size(), buffer_.size());
   if (length > 0) std::memcpy(buffer_.data(), bytes.data(), length);
   const std::uint32_t reportID = bytes.empty() ? 0 : bytes[0];
+  std::uint8_t* const report = buffer_.data();
   // The callback may close the device and drop itself.
   const InputReportCallback callback = callback_;
-  callback(hidReturn::success, HIDReportType::input, reportID, buffer_.data(), length);
+  lock.unlock();
+  callback(hidReturn::success, HIDReportType::input, reportID, report, length);
 }
 
 void HIDDevice::cancelPending() {
@@ -99,9 +131,13 @@ void HIDDevice::cancelPending() {
 
 // MARK: Manager
 
-HIDManager::HIDManager(HIDSystem& system) : system_(system) { system_.managers_.push_back(this); }
+HIDManager::HIDManager(HIDSystem& system) : system_(system) {
+  std::lock_guard lock(*system_.lock_);
+  system_.managers_.push_back(this);
+}
 
 HIDManager::~HIDManager() {
+  std::lock_guard lock(*system_.lock_);
   std::erase(system_.managers_, this);
   for (const auto& notice : notices_) notice->invalidate();
   if (enumeration_) enumeration_->invalidate();
@@ -109,15 +145,25 @@ HIDManager::~HIDManager() {
   if (loop_ != nullptr) --system_.scheduledManagers_;
 }
 
-void HIDManager::setDeviceMatching(PlistValue::Dictionary matching) { matchings_ = {std::move(matching)}; }
+void HIDManager::setDeviceMatching(PlistValue::Dictionary matching) {
+  std::lock_guard lock(*system_.lock_);
+  matchings_ = {std::move(matching)};
+}
 
 void HIDManager::setDeviceMatchingMultiple(std::vector<PlistValue::Dictionary> matchings) {
+  std::lock_guard lock(*system_.lock_);
   matchings_ = std::move(matchings);
 }
 
-void HIDManager::registerDeviceMatchingCallback(DeviceCallback callback) { matchingCallback_ = std::move(callback); }
+void HIDManager::registerDeviceMatchingCallback(DeviceCallback callback) {
+  std::lock_guard lock(*system_.lock_);
+  std::swap(matchingCallback_, callback);
+}
 
-void HIDManager::registerDeviceRemovalCallback(DeviceCallback callback) { removalCallback_ = std::move(callback); }
+void HIDManager::registerDeviceRemovalCallback(DeviceCallback callback) {
+  std::lock_guard lock(*system_.lock_);
+  std::swap(removalCallback_, callback);
+}
 
 bool HIDManager::matches(const HIDDevice& device) const {
   if (matchings_.empty()) return true;
@@ -133,6 +179,16 @@ bool HIDManager::matches(const HIDDevice& device) const {
 }
 
 void HIDManager::post(std::function<void()> work) {
+  if (!loop_->isCurrent()) {
+    // From another thread: the loop makes the notice itself, unless the
+    // manager has gone or stopped listening by then.
+    loop_->post([alive = std::weak_ptr<int>(alive_), this, loop = loop_, work = std::move(work)]() mutable {
+      if (alive.expired()) return;
+      std::lock_guard lock(*system_.lock_);
+      if (loop_ == loop && listening()) post(std::move(work));
+    });
+    return;
+  }
   std::erase_if(notices_, [](const std::shared_ptr<Timer>& t) { return !t->isValid(); });
   notices_.push_back(loop_->addTimer(0, false, std::move(work), mode_));
 }
@@ -140,25 +196,36 @@ void HIDManager::post(std::function<void()> work) {
 void HIDManager::deviceAttached(const std::shared_ptr<HIDDevice>& device) {
   if (!listening() || !matches(*device)) return;
   post([this, device] {
-    // Unplugged again before the loop got to it.
-    if (std::find(system_.devices_.begin(), system_.devices_.end(), device) == system_.devices_.end()) return;
-    if (std::find(devices_.begin(), devices_.end(), device) != devices_.end()) return;
-    devices_.push_back(device);
-    if (matchingCallback_) matchingCallback_(hidReturn::success, device);
+    DeviceCallback callback;
+    {
+      std::lock_guard lock(*system_.lock_);
+      // Unplugged again before the loop got to it.
+      if (std::find(system_.devices_.begin(), system_.devices_.end(), device) == system_.devices_.end()) return;
+      if (std::find(devices_.begin(), devices_.end(), device) != devices_.end()) return;
+      devices_.push_back(device);
+      callback = matchingCallback_;
+    }
+    if (callback) callback(hidReturn::success, device);
   });
 }
 
 void HIDManager::deviceDetached(const std::shared_ptr<HIDDevice>& device) {
   if (!listening()) return;
   post([this, device] {
-    const auto it = std::find(devices_.begin(), devices_.end(), device);
-    if (it == devices_.end()) return;
-    devices_.erase(it);
-    if (removalCallback_) removalCallback_(hidReturn::success, device);
+    DeviceCallback callback;
+    {
+      std::lock_guard lock(*system_.lock_);
+      const auto it = std::find(devices_.begin(), devices_.end(), device);
+      if (it == devices_.end()) return;
+      devices_.erase(it);
+      callback = removalCallback_;
+    }
+    if (callback) callback(hidReturn::success, device);
   });
 }
 
 void HIDManager::scheduleWithRunLoop(RunLoop& loop, const RunLoopMode& mode) {
+  std::lock_guard lock(*system_.lock_);
   if (loop_ == nullptr) ++system_.scheduledManagers_;
   loop_ = &loop;
   mode_ = mode;
@@ -166,6 +233,7 @@ void HIDManager::scheduleWithRunLoop(RunLoop& loop, const RunLoopMode& mode) {
 }
 
 void HIDManager::unscheduleFromRunLoop(RunLoop& loop, const RunLoopMode& mode) {
+  std::lock_guard lock(*system_.lock_);
   if (loop_ != &loop || mode_ != mode) return;
   loop_ = nullptr;
   --system_.scheduledManagers_;
@@ -173,6 +241,7 @@ void HIDManager::unscheduleFromRunLoop(RunLoop& loop, const RunLoopMode& mode) {
 }
 
 IOReturn HIDManager::open() {
+  std::lock_guard lock(*system_.lock_);
   if (!open_) ++system_.openManagers_;
   open_ = true;
   startEnumeration();
@@ -180,6 +249,7 @@ IOReturn HIDManager::open() {
 }
 
 IOReturn HIDManager::close() {
+  std::lock_guard lock(*system_.lock_);
   if (!open_) return hidReturn::notOpen;
   open_ = false;
   --system_.openManagers_;
@@ -203,7 +273,12 @@ void HIDManager::startEnumeration() {
     return;
   }
   enumeration_ = loop_->addTimer(
-      system_.enumerationDelay_, false, [this] { collect(); }, mode_);
+      system_.enumerationDelay_, false,
+      [this] {
+        std::lock_guard lock(*system_.lock_);
+        collect();
+      },
+      mode_);
 }
 
 void HIDManager::collect() {
@@ -214,16 +289,19 @@ void HIDManager::collect() {
   enumerated_ = true;
   // The collected devices are reported on the loop, like later arrivals.
   post([this, collected = devices_] {
-    // The callback may attach or detach devices; report from the copy.
-    const DeviceCallback callback = matchingCallback_;
-    for (const auto& device : collected) {
-      if (!callback) break;
-      callback(hidReturn::success, device);
+    DeviceCallback callback;
+    {
+      std::lock_guard lock(*system_.lock_);
+      callback = matchingCallback_;
     }
+    // The callback may attach or detach devices; report from the copy.
+    if (!callback) return;
+    for (const auto& device : collected) callback(hidReturn::success, device);
   });
 }
 
 std::optional<std::vector<std::shared_ptr<HIDDevice>>> HIDManager::copyDevices() const {
+  std::lock_guard lock(*system_.lock_);
   if (devices_.empty()) return std::nullopt;
   return devices_;
 }
@@ -233,7 +311,13 @@ std::optional<std::vector<std::shared_ptr<HIDDevice>>> HIDManager::copyDevices()
 HIDSystem::HIDSystem() : control_(std::make_unique<Control>(*this)) {}
 HIDSystem::~HIDSystem() = default;
 
+bool HIDSystem::hasSystemService() const {
+  std::lock_guard lock(*lock_);
+  return systemServicePresent_;
+}
+
 std::unique_ptr<HIDParameterConnection> HIDSystem::openParameterConnection(IOReturn* status) {
+  std::lock_guard lock(*lock_);
   IOReturn result = hidReturn::success;
   if (!systemServicePresent_)
     result = hidReturn::notFound;
@@ -247,9 +331,13 @@ std::unique_ptr<HIDParameterConnection> HIDSystem::openParameterConnection(IORet
 
 // MARK: Parameters
 
-HIDParameterConnection::~HIDParameterConnection() { --system_.openConnections_; }
+HIDParameterConnection::~HIDParameterConnection() {
+  std::lock_guard lock(*system_.lock_);
+  --system_.openConnections_;
+}
 
 IOReturn HIDParameterConnection::getParameter(const std::string& name, std::uint32_t& value) const {
+  std::lock_guard lock(*system_.lock_);
   if (system_.readRefusal_) return *system_.readRefusal_;
   const auto it = system_.parameters_.find(name);
   if (it == system_.parameters_.end()) return hidReturn::badArgument;
@@ -258,21 +346,27 @@ IOReturn HIDParameterConnection::getParameter(const std::string& name, std::uint
 }
 
 IOReturn HIDParameterConnection::setParameter(const std::string& name, std::uint32_t value) {
+  std::lock_guard lock(*system_.lock_);
   if (system_.writeRefusal_) return *system_.writeRefusal_;
   system_.parameters_[name] = value;
   ++system_.parameterWrites_;
   return hidReturn::success;
 }
 
+// MARK: Control
+
 std::shared_ptr<HIDDevice> HIDSystem::Control::attach(PlistValue::Dictionary properties,
                                                       HIDDevice::Responder responder) {
-  auto device = std::make_shared<HIDDevice>(HIDDevice::PrivateTag{}, std::move(properties), std::move(responder));
+  auto device =
+      std::make_shared<HIDDevice>(HIDDevice::PrivateTag{}, system_.lock_, std::move(properties), std::move(responder));
+  std::lock_guard lock(*system_.lock_);
   system_.devices_.push_back(device);
   for (HIDManager* manager : system_.managers_) manager->deviceAttached(device);
   return device;
 }
 
 void HIDSystem::Control::detach(const std::shared_ptr<HIDDevice>& device) {
+  std::lock_guard lock(*system_.lock_);
   const auto it = std::find(system_.devices_.begin(), system_.devices_.end(), device);
   if (it == system_.devices_.end()) return;
   system_.devices_.erase(it);
@@ -280,24 +374,117 @@ void HIDSystem::Control::detach(const std::shared_ptr<HIDDevice>& device) {
 }
 
 void HIDSystem::Control::setResponder(HIDDevice& device, HIDDevice::Responder responder) {
-  device.responder_ = std::move(responder);
+  auto replaced = responder ? std::make_shared<HIDDevice::Responder>(std::move(responder)) : nullptr;
+  std::lock_guard lock(*system_.lock_);
+  std::swap(device.responder_, replaced);
 }
 
-void HIDSystem::Control::setEnumerationDelay(double seconds) { system_.enumerationDelay_ = std::max(0.0, seconds); }
+void HIDSystem::Control::setEnumerationDelay(double seconds) {
+  std::lock_guard lock(*system_.lock_);
+  system_.enumerationDelay_ = std::max(0.0, seconds);
+}
 
-void HIDSystem::Control::refuseOpen(HIDDevice& device, std::optional<IOReturn> status) { device.openRefusal_ = status; }
+void HIDSystem::Control::refuseOpen(HIDDevice& device, std::optional<IOReturn> status) {
+  std::lock_guard lock(*system_.lock_);
+  device.openRefusal_ = status;
+}
 
 void HIDSystem::Control::refuseSends(HIDDevice& device, IOReturn status, int count) {
+  std::lock_guard lock(*system_.lock_);
   device.sendRefusal_ = status;
   device.refusedSends_ = std::max(0, count);
 }
 
-void HIDSystem::Control::dropReplies(HIDDevice& device, int count) { device.droppedReplies_ = std::max(0, count); }
+void HIDSystem::Control::dropReplies(HIDDevice& device, int count) {
+  std::lock_guard lock(*system_.lock_);
+  device.droppedReplies_ = std::max(0, count);
+}
 
-void HIDSystem::Control::setReplyDelay(HIDDevice& device, double seconds) { device.replyDelay_ = seconds; }
+void HIDSystem::Control::setReplyDelay(HIDDevice& device, double seconds) {
+  std::lock_guard lock(*system_.lock_);
+  device.replyDelay_ = seconds;
+}
 
 void HIDSystem::Control::sendInputReport(HIDDevice& device, std::vector<std::uint8_t> bytes, double after) {
+  std::lock_guard lock(*system_.lock_);
   device.schedule({std::move(bytes), after - device.replyDelay_});
+}
+
+int HIDSystem::Control::opens(const HIDDevice& device) const {
+  std::lock_guard lock(*system_.lock_);
+  return device.opens_;
+}
+
+int HIDSystem::Control::closes(const HIDDevice& device) const {
+  std::lock_guard lock(*system_.lock_);
+  return device.closes_;
+}
+
+bool HIDSystem::Control::isOpen(const HIDDevice& device) const {
+  std::lock_guard lock(*system_.lock_);
+  return device.open_;
+}
+
+bool HIDSystem::Control::isScheduled(const HIDDevice& device) const {
+  std::lock_guard lock(*system_.lock_);
+  return device.loop_ != nullptr;
+}
+
+bool HIDSystem::Control::hasCallback(const HIDDevice& device) const {
+  std::lock_guard lock(*system_.lock_);
+  return static_cast<bool>(device.callback_);
+}
+
+int HIDSystem::Control::openManagers() const {
+  std::lock_guard lock(*system_.lock_);
+  return system_.openManagers_;
+}
+
+void HIDSystem::Control::setSystemServicePresent(bool present) {
+  std::lock_guard lock(*system_.lock_);
+  system_.systemServicePresent_ = present;
+}
+
+void HIDSystem::Control::refuseParameterConnection(std::optional<IOReturn> status) {
+  std::lock_guard lock(*system_.lock_);
+  system_.connectionRefusal_ = status;
+}
+
+void HIDSystem::Control::refuseParameterReads(std::optional<IOReturn> status) {
+  std::lock_guard lock(*system_.lock_);
+  system_.readRefusal_ = status;
+}
+
+void HIDSystem::Control::refuseParameterWrites(std::optional<IOReturn> status) {
+  std::lock_guard lock(*system_.lock_);
+  system_.writeRefusal_ = status;
+}
+
+void HIDSystem::Control::setParameter(const std::string& name, std::uint32_t value) {
+  std::lock_guard lock(*system_.lock_);
+  system_.parameters_[name] = value;
+}
+
+std::optional<std::uint32_t> HIDSystem::Control::parameter(const std::string& name) const {
+  std::lock_guard lock(*system_.lock_);
+  const auto it = system_.parameters_.find(name);
+  if (it == system_.parameters_.end()) return std::nullopt;
+  return it->second;
+}
+
+int HIDSystem::Control::parameterWrites() const {
+  std::lock_guard lock(*system_.lock_);
+  return system_.parameterWrites_;
+}
+
+int HIDSystem::Control::openParameterConnections() const {
+  std::lock_guard lock(*system_.lock_);
+  return system_.openConnections_;
+}
+
+int HIDSystem::Control::scheduledManagers() const {
+  std::lock_guard lock(*system_.lock_);
+  return system_.scheduledManagers_;
 }
 
 }  // namespace platform

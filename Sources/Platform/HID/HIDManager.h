@@ -38,13 +38,21 @@
 // when unplugged. It also tells what was sent and whether devices and
 // managers were left open or scheduled.
 //
-// Threads: a system, its managers and devices are used on one thread at a
-// time, the thread of the run loop they are scheduled on.
+// Threads: a manager, and a device it hands out, are used on one thread at a
+// time, the thread of the run loop they are scheduled on; managers of one
+// system may live on different threads (the battery reads enumerate the
+// devices on a queue of their own while the main thread's watchers listen).
+// The system's state is guarded by one lock, control face included, so that
+// a device plugged on one thread reaches the managers of another; what a
+// manager or device reports is delivered on its own loop, with no lock held.
+// The lists the control face hands out by reference belong to the thread
+// that uses the device.
 
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <span>
 #include <string>
@@ -134,15 +142,18 @@ class HIDDevice : public std::enable_shared_from_this<HIDDevice> {
   struct PrivateTag {};
 
  public:
-  HIDDevice(PrivateTag, PlistValue::Dictionary properties, Responder responder);
+  HIDDevice(PrivateTag, std::shared_ptr<std::mutex> lock, PlistValue::Dictionary properties, Responder responder);
 
  private:
+  // These run with the system's lock held.
   void schedule(HIDInputReport report);
-  void deliver(const std::vector<std::uint8_t>& bytes);
   void cancelPending();
+  void deliver(const std::vector<std::uint8_t>& bytes);
 
-  PlistValue::Dictionary properties_;
-  Responder responder_;
+  // The system's lock, which the device may outlive.
+  std::shared_ptr<std::mutex> lock_;
+  const PlistValue::Dictionary properties_;
+  std::shared_ptr<Responder> responder_;
   bool open_ = false;
   RunLoop* loop_ = nullptr;
   RunLoopMode mode_;
@@ -184,6 +195,7 @@ class HIDManager {
 
  private:
   friend class HIDSystem;
+  // These run with the system's lock held.
   void startEnumeration();
   void collect();
   // Closed or unscheduled: the enumeration and undelivered notices go.
@@ -192,9 +204,13 @@ class HIDManager {
   bool listening() const { return open_ && loop_ != nullptr && enumerated_; }
   void deviceAttached(const std::shared_ptr<HIDDevice>& device);
   void deviceDetached(const std::shared_ptr<HIDDevice>& device);
+  // Runs `work` on the manager's loop, in its mode, unless it stops
+  // listening first.
   void post(std::function<void()> work);
 
   HIDSystem& system_;
+  // Tells work posted from another thread whether the manager still exists.
+  std::shared_ptr<int> alive_ = std::make_shared<int>();
   std::vector<PlistValue::Dictionary> matchings_;
   DeviceCallback matchingCallback_;
   DeviceCallback removalCallback_;
@@ -227,7 +243,7 @@ class HIDSystem {
   HIDSystem& operator=(const HIDSystem&) = delete;
 
   // Whether the "IOHIDSystem" service exists.
-  bool hasSystemService() const { return systemServicePresent_; }
+  bool hasSystemService() const;
   // A connection to the parameters of that service; none when it does not
   // exist or opening was refused (`status`, when given, says which).
   std::unique_ptr<HIDParameterConnection> openParameterConnection(IOReturn* status = nullptr);
@@ -236,6 +252,7 @@ class HIDSystem {
   friend class HIDManager;
   friend class HIDParameterConnection;
   friend class Control;
+  std::shared_ptr<std::mutex> lock_ = std::make_shared<std::mutex>();
   std::vector<std::shared_ptr<HIDDevice>> devices_;
   // The system service and its parameters; a fresh machine has the special
   // features on its top row.

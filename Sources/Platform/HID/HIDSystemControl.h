@@ -38,32 +38,29 @@ class HIDSystem::Control {
   // An input report the device sends of its own accord, `after` seconds from now.
   void sendInputReport(HIDDevice& device, std::vector<std::uint8_t> bytes, double after = 0);
 
+  // Every report sent to the device, read on the thread that uses it.
   const std::vector<HIDDevice::SentReport>& sentReports(const HIDDevice& device) const { return device.sent_; }
-  int opens(const HIDDevice& device) const { return device.opens_; }
-  int closes(const HIDDevice& device) const { return device.closes_; }
-  bool isOpen(const HIDDevice& device) const { return device.open_; }
-  bool isScheduled(const HIDDevice& device) const { return device.loop_ != nullptr; }
-  bool hasCallback(const HIDDevice& device) const { return static_cast<bool>(device.callback_); }
-  int openManagers() const { return system_.openManagers_; }
+  int opens(const HIDDevice& device) const;
+  int closes(const HIDDevice& device) const;
+  bool isOpen(const HIDDevice& device) const;
+  bool isScheduled(const HIDDevice& device) const;
+  bool hasCallback(const HIDDevice& device) const;
+  int openManagers() const;
 
   // The system service and its parameters.
-  void setSystemServicePresent(bool present) { system_.systemServicePresent_ = present; }
+  void setSystemServicePresent(bool present);
   // Opening a parameter connection, reading or writing a parameter fails
   // with `status` (none: they succeed again).
-  void refuseParameterConnection(std::optional<IOReturn> status) { system_.connectionRefusal_ = status; }
-  void refuseParameterReads(std::optional<IOReturn> status) { system_.readRefusal_ = status; }
-  void refuseParameterWrites(std::optional<IOReturn> status) { system_.writeRefusal_ = status; }
-  void setParameter(const std::string& name, std::uint32_t value) { system_.parameters_[name] = value; }
+  void refuseParameterConnection(std::optional<IOReturn> status);
+  void refuseParameterReads(std::optional<IOReturn> status);
+  void refuseParameterWrites(std::optional<IOReturn> status);
+  void setParameter(const std::string& name, std::uint32_t value);
   // None for a parameter the system does not keep.
-  std::optional<std::uint32_t> parameter(const std::string& name) const {
-    const auto it = system_.parameters_.find(name);
-    if (it == system_.parameters_.end()) return std::nullopt;
-    return it->second;
-  }
+  std::optional<std::uint32_t> parameter(const std::string& name) const;
   // Accepted parameter writes so far, and connections not yet closed.
-  int parameterWrites() const { return system_.parameterWrites_; }
-  int openParameterConnections() const { return system_.openConnections_; }
-  int scheduledManagers() const { return system_.scheduledManagers_; }
+  int parameterWrites() const;
+  int openParameterConnections() const;
+  int scheduledManagers() const;
 
  private:
   HIDSystem& system_;

@@ -23,11 +23,13 @@ class IORegistry::Control {
   // Detaches the device with this entry ID; an unknown ID does nothing.
   void unplug(std::uint64_t entryID);
 
-  void refusePorts(bool refuse) { registry_.refusePorts_ = refuse; }
-  void failEntryIDReads(bool fail) { registry_.failEntryID_ = fail; }
-  // Entry references handed out and not yet released.
-  std::size_t heldReferences() const { return registry_.references_.size(); }
-  std::size_t notifications() const { return registry_.iterators_->size(); }
+  void refusePorts(bool refuse);
+  void failEntryIDReads(bool fail);
+  // While true, reading all of an entry's properties at once fails.
+  void failPropertyReads(bool fail);
+  // Entry references and services iterators handed out and not yet released.
+  std::size_t heldReferences() const;
+  std::size_t notifications() const;
 
  private:
   IORegistry& registry_;

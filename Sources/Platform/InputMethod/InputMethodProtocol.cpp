@@ -1,7 +1,5 @@
 #include "Platform/InputMethod/InputMethodProtocol.h"
 
-#include <nlohmann/json.hpp>
-
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -15,7 +13,7 @@
 #include <utility>
 
 #include "Platform/Foundation/Clock.h"
-#include "Platform/Foundation/Json.h"
+#include "Platform/Foundation/JsonValue.h"
 #include "Platform/Foundation/Sockets.h"
 
 namespace platform::input_method_protocol {

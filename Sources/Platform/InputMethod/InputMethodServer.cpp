@@ -131,10 +131,13 @@ struct InputMethodServer::Core : std::enable_shared_from_this<Core> {
   void start() {
     rlimit openFiles{};
     if (::getrlimit(RLIMIT_NOFILE, &openFiles) == 0) connectionLimit = connectionLimitOf(openFiles.rlim_cur);
-    std::string error;
-    if (!files::ensurePrivateDirectory(options.folder, &error)) return fail(Status::refused, error);
-    if (defaultFolder && !files::ensurePrivateDirectory(files::parentPath(options.folder), &error)) {
-      return fail(Status::refused, error);
+    if (const Result<> ready = files::ensurePrivateDirectory(options.folder); !ready) {
+      return fail(Status::refused, ready.error().message);
+    }
+    if (defaultFolder) {
+      if (const Result<> ready = files::ensurePrivateDirectory(files::parentPath(options.folder)); !ready) {
+        return fail(Status::refused, ready.error().message);
+      }
     }
     sockaddr_un address{};
     if (!sockets::fillAddress(path, address)) return fail(Status::invalidName, "socket path too long: " + path);

@@ -31,12 +31,13 @@ std::optional<AdvisoryLock> lockSession(const std::string& file, const AdvisoryL
   const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
   if (fd < 0) return std::nullopt;
   ::close(fd);
-  auto lock = AdvisoryLock::acquire(path, wait);
+  Result<AdvisoryLock> lock = AdvisoryLock::acquire(path, wait);
+  if (lock) return std::move(*lock);
   // Neither the path nor the error, which holds it: it names the user.
-  if (!lock && !std::exchange(warned, true)) {
+  if (!std::exchange(warned, true)) {
     logger().error("input-source session lock not had within {} s: going on unlocked", {pub(wait.timeout)});
   }
-  return lock;
+  return std::nullopt;
 }
 
 std::optional<std::string> textOf(const PlistValue::Dictionary& d, const char* key) {
@@ -166,9 +167,9 @@ void InputSourceRegistry::refresh() const {
 }
 
 bool InputSourceRegistry::readSession() const {
-  const auto bytes = files::readFile(shared_->file);
+  const Result<std::string> bytes = files::readFile(shared_->file);
   if (!bytes) return false;
-  if (bytes == shared_->raw) return true;
+  if (*bytes == shared_->raw) return true;
   const auto value = PlistValue::fromJSON(*bytes);
   const PlistValue* list = value ? value->member("sources") : nullptr;
   if (list == nullptr || list->array() == nullptr) {
@@ -207,9 +208,8 @@ void InputSourceRegistry::writeSession() {
   PlistValue::Dictionary root{{"version", 1}, {"sources", std::move(list)}};
   if (const Source* current = current_ ? find(*current_) : nullptr) root.emplace("current", idOf(*current));
   std::string json = PlistValue(std::move(root)).toJSON(true);
-  std::string error;
-  if (!files::writeAtomically(shared_->file, json, 0600, &error)) {
-    logger().error("cannot write the input-source session: {}", {pub(error)});
+  if (const Result<> written = files::writeAtomically(shared_->file, json, 0600); !written) {
+    logger().error("cannot write the input-source session: {}", {pub(written.error().message)});
     return;
   }
   shared_->raw = std::move(json);

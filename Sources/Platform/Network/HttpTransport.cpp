@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <mutex>
+#include <optional>
 
 #include <curl/curl.h>
 
@@ -42,6 +43,32 @@ std::size_t appendBody(char* data, std::size_t size, std::size_t count, void* ou
   return static_cast<BodyCollector*>(out)->append(std::string_view(data, size * count)) ? size * count : 0;
 }
 
+// "127.a.b.c", each part a decimal byte without leading zeros.
+bool isLoopbackIPv4(const std::string& host) {
+  std::size_t start = 0;
+  for (int part = 0; part < 4; ++part) {
+    const std::size_t end = part < 3 ? host.find('.', start) : host.size();
+    if (end == std::string::npos || end == start || end - start > 3) return false;
+    const std::string digits = host.substr(start, end - start);
+    if (digits.find_first_not_of("0123456789") != std::string::npos) return false;
+    if (digits.size() > 1 && digits[0] == '0') return false;
+    const int value = std::stoi(digits);
+    if (value > 255 || (part == 0 && value != 127)) return false;
+    start = end + 1;
+  }
+  return true;
+}
+
+// A part of `url` as libcurl reads it, so that what is judged is what it
+// would connect to.
+std::optional<std::string> urlPart(CURLU* url, CURLUPart part) {
+  char* text = nullptr;
+  if (curl_url_get(url, part, &text, 0) != CURLUE_OK || text == nullptr) return std::nullopt;
+  std::string result(text);
+  curl_free(text);
+  return result;
+}
+
 class CurlTransport final : public HttpTransport {
  public:
   CurlTransport() {
@@ -59,10 +86,13 @@ class CurlTransport final : public HttpTransport {
     curl_easy_setopt(curl, CURLOPT_URL, request.url.c_str());
     curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, request.method.c_str());
     curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
-    // Only HTTPS, for the request and for any redirect it follows.
-    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "https");
+    // Only HTTPS, for the request and for any redirect it follows; a local
+    // feed stays on this machine.
+    const bool local = isLoopbackHTTP(request.url);
+    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, local ? "http" : "https");
     curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "https");
-    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, local ? 0L : 1L);
+    if (local) curl_easy_setopt(curl, CURLOPT_NOPROXY, "*");
     curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 5L);
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
@@ -103,6 +133,19 @@ bool BodyCollector::append(std::string_view chunk) {
   }
   body_.append(chunk);
   return true;
+}
+
+bool isLoopbackHTTP(const std::string& url) {
+  CURLU* parsed = curl_url();
+  if (parsed == nullptr) return false;
+  bool loopback = false;
+  if (curl_url_set(parsed, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK && urlPart(parsed, CURLUPART_SCHEME) == "http" &&
+      !urlPart(parsed, CURLUPART_USER) && !urlPart(parsed, CURLUPART_PASSWORD)) {
+    const auto host = urlPart(parsed, CURLUPART_HOST);
+    loopback = host && (*host == "[::1]" || isLoopbackIPv4(*host));
+  }
+  curl_url_cleanup(parsed);
+  return loopback;
 }
 
 std::shared_ptr<HttpTransport> makeCurlTransport() { return std::make_shared<CurlTransport>(); }

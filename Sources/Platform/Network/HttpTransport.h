@@ -2,7 +2,10 @@
 // HTTP for the few requests the product makes (the update feed). Every
 // request is ephemeral: no cookies, no cache, no stored credentials, no
 // connection kept for the next one. HTTPS only, with the peer's certificate
-// and host name verified against the system's trust store.
+// and host name verified against the system's trust store; the one
+// exception is plain HTTP to a loopback address written as such
+// (`isLoopbackHTTP`), a feed served on this machine for tests, which never
+// goes through a proxy and follows no redirect.
 
 #include <cstddef>
 #include <memory>
@@ -77,6 +80,10 @@ class HttpTransport {
   // Blocks until the response has arrived; throws UrlError.
   virtual Response send(const Request& request) = 0;
 };
+
+// "http://" to 127.0.0.0/8 or [::1], as an address, without user
+// information: the plain HTTP the live transport carries.
+bool isLoopbackHTTP(const std::string& url);
 
 // The live transport over libcurl.
 std::shared_ptr<HttpTransport> makeCurlTransport();

@@ -10,30 +10,43 @@
 //
 // The power sources are read as one information blob, which may be missing,
 // whose providing power source type (one of `power_source_types`) may be
-// missing too. A power-source notification is a run-loop source made for a
+// missing too. The blob lists the machine's power sources (batteries, UPS
+// units), each described by a property list that is normally a dictionary
+// ("Type", "Current Capacity", "Max Capacity", "Power Source State",
+// "BatteryHealth", "BatteryHealthCondition", ...); the list may be
+// unreadable and a source may have no description. A power-source notification is a run-loop source made for a
 // callback; once added to a run loop in a mode, every change of the power
 // sources signals it and the loop calls the callback. A notification taken
 // out of every mode, or destroyed, is signalled no more: the notification
 // object is the subscription's token.
 //
-// Everything here is used on the main thread.
+// Threads: the power sources may be read on any thread (the battery reads
+// run on a queue of their own) while the main thread makes assertions,
+// schedules notifications and, in tests, plays the machine: the object's
+// state is guarded by a lock, control face included. A notification's
+// callback runs on its loop with no lock held. A notification object itself,
+// and the lists the control face hands out by reference, belong to the
+// thread that schedules notifications and makes assertions.
 //
 // The control face plays the machine: it refuses the creation of an assertion
 // of a type with a status, refuses to make notification sources, makes the
 // power-sources information unreadable, switches between the mains adapter
-// and the battery (signalling every notification), and shows the active
-// assertions, every creation and release in order, and the notification
-// sources that are scheduled.
+// and the battery, adds, changes, breaks and removes power sources (each
+// change signalling every notification), and shows the active assertions,
+// every creation and release in order, and the notification sources that are
+// scheduled.
 
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "Platform/Foundation/PropertyList.h"
 #include "Platform/Foundation/RunLoop.h"
 
 namespace platform {
@@ -70,6 +83,9 @@ inline constexpr std::string_view ups = "UPS Power";
 // A snapshot of the power sources.
 struct PowerSourcesInfo {
   std::optional<std::string> providingType;
+  // Each source's description in the system's order (none for a source
+  // without one); none when the list cannot be read.
+  std::optional<std::vector<std::optional<PlistValue>>> sources;
 };
 
 using PowerSourceCallback = std::function<void()>;
@@ -132,6 +148,13 @@ class PowerManagement {
   static std::optional<std::string> providingPowerSourceType(const PowerSourcesInfo& info) {
     return info.providingType;
   }
+  // The snapshot's power sources, each one's description (normally a
+  // dictionary; none when the source has none), in the system's order; none
+  // when the list cannot be read.
+  static const std::optional<std::vector<std::optional<PlistValue>>>& powerSourceDescriptions(
+      const PowerSourcesInfo& info) {
+    return info.sources;
+  }
 
   // None while the control face refuses or without a callback; the
   // notification is in no loop yet.
@@ -146,10 +169,18 @@ class PowerManagement {
     bool operator==(const Assertion&) const = default;
   };
 
+  struct Source {
+    std::string name;
+    std::optional<PlistValue> description;
+  };
+
+  mutable std::mutex mutex_;
   std::vector<Assertion> active_;
   IOPMAssertionID nextID_ = 1;
   std::optional<std::string> providingType_{std::string(power_source_types::ac)};
   bool infoReadable_ = true;
+  std::vector<Source> sources_;
+  bool sourcesListReadable_ = true;
   bool refuseNotifications_ = false;
   std::map<std::string, IOReturn, std::less<>> refusals_;
   std::vector<std::weak_ptr<PowerSourceNotification>> notifications_;

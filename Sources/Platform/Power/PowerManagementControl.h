@@ -26,9 +26,9 @@ class PowerManagement::Control {
   // While set, creating an assertion of `type` fails with `status`.
   void refuseAssertions(std::string_view type, std::optional<IOReturn> status);
   // While true, making a notification source answers none.
-  void refuseNotificationSources(bool refuse) { power_.refuseNotifications_ = refuse; }
+  void refuseNotificationSources(bool refuse);
   // While false, the power-sources information cannot be read.
-  void setPowerSourcesInfoReadable(bool readable) { power_.infoReadable_ = readable; }
+  void setPowerSourcesInfoReadable(bool readable);
   // The providing power source becomes `type` (none: the information carries
   // no type) and every notification is signalled.
   void setProvidingPowerSource(std::optional<std::string> type);
@@ -36,14 +36,23 @@ class PowerManagement::Control {
   // every notification is signalled.
   void powerSourcesChanged();
 
-  // The active assertions in creation order.
+  // Adds the power source `name` at the end of the list, or changes its
+  // description in place; the description may be any value (a text breaks
+  // it) or none. Every notification is signalled.
+  void setPowerSource(const std::string& name, std::optional<PlistValue> description);
+  // Takes the source out of the list; every notification is signalled.
+  void removePowerSource(const std::string& name);
+  // While false, the snapshot carries no list of sources.
+  void setPowerSourcesListReadable(bool readable);
+
+  // The active assertions in creation order, and every successful creation
+  // and release, in order; read on the thread that makes assertions.
   const std::vector<Assertion>& activeAssertions() const { return power_.active_; }
-  // Every successful creation and release, in order.
   const std::vector<Event>& events() const { return events_; }
   // The live notifications that are scheduled in at least one mode.
   std::vector<std::shared_ptr<PowerSourceNotification>> scheduledNotifications() const;
   // Every notification source made so far.
-  int notificationsCreated() const { return created_; }
+  int notificationsCreated() const;
 
  private:
   friend class PowerManagement;

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 #include <cerrno>
+#include <cstring>
 #include <string_view>
 
 #include "Platform/Foundation/Paths.h"
@@ -29,7 +30,10 @@ bool isProtectedUserFile(std::string_view path) {
 FullDiskAccess::FullDiskAccess() : control_(std::make_unique<Control>(state_)) {}
 FullDiskAccess::~FullDiskAccess() = default;
 
-int FullDiskAccess::openForReading(const std::string& path) const {
+Result<> FullDiskAccess::openForReading(const std::string& path) const {
+  const auto refused = [&path](int code) -> Result<> {
+    return failure("cannot open " + path + ": " + std::strerror(code), code);
+  };
   bool granted = false;
   bool databasePresent = false;
   {
@@ -39,14 +43,15 @@ int FullDiskAccess::openForReading(const std::string& path) const {
     databasePresent = state_.databasePresent;
   }
   if (path == systemDatabasePath) {
-    if (!databasePresent) return ENOENT;
-    return granted ? 0 : EPERM;
+    if (!databasePresent) return refused(ENOENT);
+    if (!granted) return refused(EPERM);
+    return {};
   }
-  if (!granted && isProtectedUserFile(path)) return EPERM;
+  if (!granted && isProtectedUserFile(path)) return refused(EPERM);
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return errno;
+  if (fd < 0) return refused(errno);
   ::close(fd);
-  return 0;
+  return {};
 }
 
 void FullDiskAccess::Control::grant() {

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "Platform/Foundation/Result.h"
+
 namespace platform {
 
 class FullDiskAccess {
@@ -27,9 +29,9 @@ class FullDiskAccess {
   FullDiskAccess(const FullDiskAccess&) = delete;
   FullDiskAccess& operator=(const FullDiskAccess&) = delete;
 
-  // Opens `path` read-only and closes it again at once: 0 when it opened,
-  // else the errno of the failure. Any thread.
-  int openForReading(const std::string& path) const;
+  // Opens `path` read-only and closes it again at once; a failure carries
+  // the errno the system gave (EPERM for a protected file). Any thread.
+  [[nodiscard]] Result<> openForReading(const std::string& path) const;
 
  private:
   struct State {

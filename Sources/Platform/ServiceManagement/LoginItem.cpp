@@ -83,11 +83,10 @@ LoginItem::Status LoginItem::status() const {
 void LoginItem::registerItem() {
   if (forcedFailure_) throw Error(*forcedFailure_);
   const std::string path = entryPath();
-  std::string error;
-  if (!files::createDirectories(files::parentPath(path), 0700, &error))
-    throw Error("cannot make the autostart folder: " + error);
-  if (!files::writeAtomically(path, entryText(program_, name_), 0644, &error))
-    throw Error("cannot write the autostart entry " + path + ": " + error);
+  if (const Result<> made = files::createDirectories(files::parentPath(path), 0700); !made)
+    throw Error("cannot make the autostart folder: " + made.error().message);
+  if (const Result<> written = files::writeAtomically(path, entryText(program_, name_), 0644); !written)
+    throw Error("cannot write the autostart entry " + path + ": " + written.error().message);
 }
 
 void LoginItem::unregister() {

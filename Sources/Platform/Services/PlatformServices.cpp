@@ -30,6 +30,7 @@
 #include "Platform/Network/HttpTransport.h"
 #include "Platform/Power/PowerManagement.h"
 #include "Platform/Privacy/FullDiskAccess.h"
+#include "Platform/Privacy/SecurityScopedBookmarks.h"
 #include "Platform/ServiceManagement/LoginItem.h"
 
 namespace platform {
@@ -54,6 +55,7 @@ Workspace::Options workspaceOptions(const PlatformServices::Options& o) {
   w.lockFolder = lockFolder(o);
   if (w.lockFolder.empty() && o.liveWorkspace) w.lockFolder = DistributedNotificationCenter::defaultFolder();
   w.opensURLsOnDesktop = o.liveWorkspace;
+  w.launchesApplications = o.liveWorkspace;
   return w;
 }
 
@@ -99,6 +101,7 @@ struct PlatformServices::Impl {
         hid(std::make_unique<HIDSystem>()),
         registry(std::make_unique<IORegistry>()),
         fullDiskAccess(std::make_shared<FullDiskAccess>()),
+        bookmarks(std::make_shared<SecurityScopedBookmarks>()),
         spellChecker(std::make_shared<SpellChecker>(options.dictionaryFolder)),
         windowServer(std::make_shared<WindowServer>(*loop, &notifications, screens, monitors)),
         savePanel(std::make_shared<SavePanel>()),
@@ -180,6 +183,7 @@ struct PlatformServices::Impl {
   std::unique_ptr<HIDSystem> hid;
   std::unique_ptr<IORegistry> registry;
   std::shared_ptr<FullDiskAccess> fullDiskAccess;
+  std::shared_ptr<SecurityScopedBookmarks> bookmarks;
   std::shared_ptr<SpellChecker> spellChecker;
   std::shared_ptr<WindowServer> windowServer;
   std::shared_ptr<SavePanel> savePanel;
@@ -237,6 +241,7 @@ std::shared_ptr<Workspace> PlatformServices::workspace() const { return impl_->w
 std::shared_ptr<Pasteboard> PlatformServices::pasteboard() const { return impl_->pasteboard; }
 std::shared_ptr<Pasteboard> PlatformServices::dragPasteboard() const { return impl_->dragPasteboard; }
 std::shared_ptr<Screens> PlatformServices::screens() const { return impl_->screens; }
+std::shared_ptr<SecurityScopedBookmarks> PlatformServices::bookmarks() const { return impl_->bookmarks; }
 std::shared_ptr<EventMonitors> PlatformServices::eventMonitors() const { return impl_->monitors; }
 std::shared_ptr<GlobalHotKeys> PlatformServices::hotKeys() const { return impl_->hotKeys; }
 std::shared_ptr<PowerManagement> PlatformServices::power() const { return impl_->power; }

@@ -78,6 +78,7 @@ class RunLoop;
 class OpenPanel;
 class SavePanel;
 class Screens;
+class SecurityScopedBookmarks;
 class StatusBar;
 class WindowServer;
 class Workspace;
@@ -183,6 +184,8 @@ class PlatformServices {
   HIDSystem& hid() const;
   IORegistry& ioRegistry() const;
   std::shared_ptr<FullDiskAccess> fullDiskAccess() const;
+  // The folders a sandboxed app keeps the user's grants for.
+  std::shared_ptr<SecurityScopedBookmarks> bookmarks() const;
   std::shared_ptr<SpellChecker> spellChecker() const;
   // Every window and panel of the program, on the main run loop.
   std::shared_ptr<WindowServer> windowServer() const;

@@ -30,7 +30,8 @@ enum class Base : std::uint8_t {
   paw,
   chart,
   ladybug,
-  stethoscope
+  stethoscope,
+  laptop
 };
 
 struct Recipe {
@@ -98,6 +99,7 @@ constexpr std::array recipes = {
     Recipe{"info.circle.fill", Base::circle, true, "i"},
     Recipe{"keyboard", Base::glyph, false, "⌨"},
     Recipe{"ladybug", Base::ladybug, false, ""},
+    Recipe{"laptopcomputer", Base::laptop, false, ""},
     Recipe{"largecircle.fill.circle", Base::glyph, false, "◉"},
     Recipe{"lock.shield", Base::shield, false, "•"},
     Recipe{"magnifyingglass", Base::magnifier, false, ""},
@@ -124,6 +126,7 @@ constexpr std::array recipes = {
     Recipe{"star.fill", Base::glyph, false, "★"},
     Recipe{"stethoscope", Base::stethoscope, false, ""},
     Recipe{"sun.max", Base::glyph, false, "☀"},
+    Recipe{"terminal", Base::roundedSquare, false, ">_"},
     Recipe{"trash", Base::roundedSquare, false, "×"},
     Recipe{"tray.full", Base::roundedSquare, false, "≡"},
     Recipe{"xmark", Base::glyph, false, "✕"},
@@ -260,6 +263,15 @@ void outline(cairo_t* cr, Base base, Rect b, int level) {
       cairo_curve_to(cr, b.x + w * 0.36, b.y + h * 0.96, b.x + w * 0.8, b.y + h * 0.96, b.x + w * 0.8, b.y + h * 0.7);
       cairo_new_sub_path(cr);
       cairo_arc(cr, b.x + w * 0.8, b.y + h * 0.58, w * 0.12, 0, 2 * M_PI);
+      break;
+    }
+    case Base::laptop: {
+      // The open lid, its screen a rounded rectangle, over a flat base a
+      // little wider than the lid.
+      const double w = b.width, h = b.height;
+      appendPath(cr, Path::roundedRect({b.x + w * 0.14, b.y + h * 0.2, w * 0.72, h * 0.48}, w * 0.05));
+      cairo_move_to(cr, b.x + w * 0.02, b.y + h * 0.8);
+      cairo_line_to(cr, b.maxX() - w * 0.02, b.y + h * 0.8);
       break;
     }
     case Base::glyph: break;

@@ -294,6 +294,13 @@ View Chart(std::vector<ChartMark> marks, ChartAxis xAxis, ChartAxis yAxis) {
   return makeView(ChartData{std::move(marks), std::move(xAxis), std::move(yAxis)});
 }
 
+std::vector<ChartMark> ChartContents::marksOf(ChartMark::Kind kind) const {
+  std::vector<ChartMark> found;
+  for (const ChartMark& mark : marks)
+    if (mark.kind == kind) found.push_back(mark);
+  return found;
+}
+
 namespace detail {
 View makePicker(std::string label, std::vector<std::string> optionLabels,
                 std::function<std::optional<std::size_t>()> selectedIndex, std::function<void(std::size_t)> choose) {

@@ -131,6 +131,8 @@ Node snapshot(const Visit& v, const TextView* editor) {
     n.text = s->symbol.name;
     n.font = e.env.font;
     n.foreground = e.env.foregroundColor();
+  } else if (const auto* chart = dynamic_cast<const ChartElement*>(&e)) {
+    n.chart = chartContents(chart->data);
   } else if (const auto* sem = dynamic_cast<const SemanticElement*>(&e)) {
     n.text = sem->label;
     std::visit(

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Platform/Foundation/Published.h"
+#include "Platform/Views/Chart.h"
 #include "Platform/Views/Color.h"
 #include "Platform/Views/Font.h"
 #include "Platform/Views/Geometry.h"
@@ -90,6 +91,7 @@ struct Node {
   double rotation = 0;  // degrees, as drawn
   // The files a drag from here offers, as absolute paths.
   std::vector<std::string> dragFiles;
+  std::optional<ChartContents> chart;
 };
 
 class ViewHost {

@@ -10,8 +10,7 @@
 #include <variant>
 #include <vector>
 
-#include <nlohmann/json_fwd.hpp>
-
+#include "Platform/Foundation/Json.h"
 #include "Platform/Foundation/Uuid.h"
 #include "PommelboxCore/Audio/AudioState.h"
 
@@ -44,7 +43,7 @@ struct AudioProfile {
 // orders the keys.
 // Decoding throws platform::json::DecodeError for a missing required key, a
 // wrong type or a bad identifier; missing or null optionals read as absent.
-void to_json(nlohmann::json& j, const AudioProfile& profile);
+void to_json(platform::json::Value& j, const AudioProfile& profile);
 AudioProfile audioProfileFromJSON(const platform::json::ObjectReader& reader);
 
 namespace AudioProfileAction {

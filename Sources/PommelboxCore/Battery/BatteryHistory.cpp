@@ -5,16 +5,14 @@
 #include <cstdio>
 #include <limits>
 
-#include <nlohmann/json.hpp>
-
-#include "Platform/Foundation/Json.h"
+#include "Platform/Foundation/JsonValue.h"
 #include "PommelboxCore/Notes/StoreCoding.h"
 
 namespace pommelbox {
 
 namespace {
 
-using json = nlohmann::json;
+using json = platform::json::Value;
 
 void putOptional(json& j, const char* key, const std::optional<std::int64_t>& value) {
   if (value) j[key] = *value;

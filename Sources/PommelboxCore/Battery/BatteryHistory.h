@@ -8,9 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include <nlohmann/json_fwd.hpp>
-
 #include "Platform/Foundation/Calendar.h"
+#include "Platform/Foundation/Json.h"
 #include "PommelboxCore/Battery/BatteryHealth.h"
 
 namespace platform::json {
@@ -30,7 +29,7 @@ struct BatteryHistoryEntry {
 // JSON form: "day" required; the three numbers left out when absent and read
 // as absent when missing or null. Decoding throws platform::json::DecodeError
 // on anything else.
-void to_json(nlohmann::json& j, const BatteryHistoryEntry& entry);
+void to_json(platform::json::Value& j, const BatteryHistoryEntry& entry);
 BatteryHistoryEntry batteryHistoryEntryFromJSON(const platform::json::ObjectReader& reader);
 
 namespace BatteryHistory {
@@ -51,8 +50,8 @@ std::vector<BatteryHistoryEntry> record(const BatteryHealth& health, double on,
 // The file's document: {"entries": [...], "version": 1}. `decodeFile`
 // throws platform::json::DecodeError for a document that is not of that
 // form.
-nlohmann::json encodeFile(const std::vector<BatteryHistoryEntry>& entries);
-std::vector<BatteryHistoryEntry> decodeFile(const nlohmann::json& document);
+platform::json::Value encodeFile(const std::vector<BatteryHistoryEntry>& entries);
+std::vector<BatteryHistoryEntry> decodeFile(const platform::json::Value& document);
 
 }  // namespace BatteryHistory
 

@@ -30,7 +30,14 @@ class BatteryHistoryStore {
   // kept in memory either way).
   bool record(const BatteryHealth& health, double at);
 
+  // Writes the history when the last write failed, as at quit: the day's
+  // entry would otherwise wait for a change that may not come before the
+  // app ends. True when nothing waits any more.
+  bool flush();
+
  private:
+  bool save();
+
   StoreFile file_;
   platform::Calendar calendar_;
   std::vector<BatteryHistoryEntry> entries_;

@@ -1,8 +1,10 @@
 #include "PommelboxCore/Battery/BluetoothBatteryParser.h"
 
-#include <nlohmann/json.hpp>
+#include <algorithm>
+#include <string>
+#include <vector>
 
-#include "Platform/Foundation/Json.h"
+#include "Platform/Foundation/JsonValue.h"
 #include "Platform/Foundation/Unicode.h"
 #include "PommelboxCore/Battery/NumericText.h"
 #include "PommelboxCore/Devices/JSONHelpers.h"
@@ -11,13 +13,16 @@ namespace pommelbox::BluetoothBatteryParser {
 
 namespace {
 
-using json = nlohmann::json;
+using platform::json::elements;
 using platform::json::findMember;
 using platform::json::isArrayOfObjects;
+using platform::json::textValue;
+using platform::json::Value;
 
-std::optional<int> percent(const json* value) {
-  if (value == nullptr || !value->is_string()) return std::nullopt;
-  const auto n = integerFromNumericCharacters(value->get_ref<const std::string&>());
+std::optional<int> percent(const Value* value) {
+  const std::string* text = textValue(value);
+  if (text == nullptr) return std::nullopt;
+  const auto n = integerFromNumericCharacters(*text);
   if (!n || *n > 100) return std::nullopt;
   return static_cast<int>(*n);
 }
@@ -27,7 +32,7 @@ struct Levels {
   std::optional<std::string> detail;
 };
 
-std::optional<Levels> levels(const json& properties) {
+std::optional<Levels> levels(const Value& properties) {
   if (auto main = percent(findMember(properties, "device_batteryLevelMain"))) return Levels{*main, std::nullopt};
   struct Part {
     const char* label;
@@ -69,26 +74,23 @@ std::optional<BatteryDeviceKind> kind(const std::optional<std::string_view>& min
 }
 
 std::vector<BatteryReading> parse(std::string_view bytes) {
-  const std::optional<json> root = platform::json::parse(bytes);
-  if (!root || !root->is_object()) return {};
-  const json* controllers = findMember(*root, "SPBluetoothDataType");
+  const platform::Result<Value> root = platform::json::parse(bytes);
+  if (!root) return {};
+  const Value* controllers = findMember(*root, "SPBluetoothDataType");
   if (!isArrayOfObjects(controllers)) return {};
 
   std::vector<BatteryReading> readings;
-  for (const json& controller : *controllers) {
-    if (controller.empty()) continue;
-    const json* connected = findMember(controller, "device_connected");
+  for (const Value* controller : elements(controllers)) {
+    const Value* connected = findMember(*controller, "device_connected");
     if (!isArrayOfObjects(connected)) continue;
-    for (const json& element : *connected) {
-      for (const auto& [name, properties] : element.items()) {
-        if (!properties.is_object()) continue;
-        auto level = levels(properties);
+    for (const Value* element : elements(connected)) {
+      for (const auto& [name, properties] : platform::json::members(element)) {
+        auto level = levels(*properties);
         if (!level) continue;
-        const json* address = findMember(properties, "device_address");
-        const json* minor = findMember(properties, "device_minorType");
+        const std::string* address = textValue(findMember(*properties, "device_address"));
         std::optional<std::string_view> minorText;
-        if (minor != nullptr && minor->is_string()) minorText = minor->get_ref<const std::string&>();
-        readings.emplace_back(address != nullptr && address->is_string() ? address->get<std::string>() : name, name,
+        if (const std::string* minor = textValue(findMember(*properties, "device_minorType"))) minorText = *minor;
+        readings.emplace_back(address != nullptr ? *address : std::string(name), std::string(name),
                               kind(minorText).value_or(BatteryDeviceKind::other), level->percent, false,
                               std::move(level->detail));
       }

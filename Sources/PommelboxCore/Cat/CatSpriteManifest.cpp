@@ -3,37 +3,36 @@
 #include <algorithm>
 #include <cmath>
 
-#include <nlohmann/json.hpp>
-
-#include "Platform/Foundation/Json.h"
+#include "Platform/Foundation/JsonValue.h"
 
 namespace pommelbox {
 
 namespace {
 
-using json = nlohmann::json;
+using platform::json::elements;
 using platform::json::findMember;
+using platform::json::Value;
 
-std::optional<CatSpriteClip> readClip(const std::string& name, const json& value) {
-  if (!value.is_object()) return std::nullopt;
-  const json* frames = findMember(value, "frames");
-  if (frames == nullptr || !frames->is_array() || frames->empty()) return std::nullopt;
-  const json* durations = findMember(value, "durations");
-  if (durations == nullptr || !durations->is_array() || durations->size() != frames->size()) return std::nullopt;
+std::optional<CatSpriteClip> readClip(std::string_view name, const Value& value) {
+  const std::vector<const Value*> frames = elements(findMember(value, "frames"));
+  if (frames.empty()) return std::nullopt;
+  const std::vector<const Value*> durations = elements(findMember(value, "durations"));
+  if (durations.size() != frames.size()) return std::nullopt;
   CatSpriteClip clip;
   clip.name = name;
-  for (const json& f : *frames) {
-    if (!f.is_string()) return std::nullopt;
-    clip.frames.push_back(f.get<std::string>());
+  for (const Value* f : frames) {
+    const std::string* frame = platform::json::textValue(f);
+    if (frame == nullptr) return std::nullopt;
+    clip.frames.push_back(*frame);
   }
-  for (const json& d : *durations) {
-    if (!d.is_number()) return std::nullopt;
-    const double seconds = d.get<double>() / 1000.0;
+  for (const Value* d : durations) {
+    const std::optional<double> milliseconds = platform::json::numberValue(d);
+    if (!milliseconds) return std::nullopt;
+    const double seconds = *milliseconds / 1000.0;
     clip.durations.push_back(std::isnan(seconds) ? 0.02 : std::clamp(seconds, 0.02, 2.0));
   }
-  if (const json* scale = findMember(value, "scale"); scale != nullptr && scale->is_number()) {
-    const double s = scale->get<double>();
-    if (std::isfinite(s) && s > 0) clip.scale = s;
+  if (const std::optional<double> s = platform::json::numberValue(findMember(value, "scale"))) {
+    if (std::isfinite(*s) && *s > 0) clip.scale = *s;
   }
   return clip;
 }
@@ -41,13 +40,11 @@ std::optional<CatSpriteClip> readClip(const std::string& name, const json& value
 }  // namespace
 
 std::optional<CatSpriteManifest> CatSpriteManifest::parse(std::string_view bytes) {
-  const std::optional<json> root = platform::json::parse(bytes);
-  if (!root || !root->is_object()) return std::nullopt;
-  const json* states = findMember(*root, "states");
-  if (states == nullptr || !states->is_object()) return std::nullopt;
+  const platform::Result<Value> root = platform::json::parse(bytes);
+  if (!root) return std::nullopt;
   std::map<std::string, CatSpriteClip, std::less<>> clips;
-  for (const auto& [name, value] : states->items()) {
-    if (auto clip = readClip(name, value)) clips.emplace(name, std::move(*clip));
+  for (const auto& [name, value] : platform::json::members(findMember(*root, "states"))) {
+    if (auto clip = readClip(name, *value)) clips.emplace(name, std::move(*clip));
   }
   if (clips.empty()) return std::nullopt;
   return CatSpriteManifest(std::move(clips));

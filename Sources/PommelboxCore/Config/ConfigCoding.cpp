@@ -1,16 +1,16 @@
 #include "PommelboxCore/Config/ConfigCoding.h"
 
 #include <algorithm>
-#include <nlohmann/json.hpp>
 #include <vector>
 
-namespace pommelbox::ConfigCoding {
+#include "Platform/Foundation/JsonValue.h"
 
-using nlohmann::json;
+namespace pommelbox::ConfigCoding {
 
 namespace {
 
 using platform::json::ObjectReader;
+using platform::json::Value;
 
 ModifierKey modifier(const ObjectReader& reader, std::string_view key, const std::string& name) {
   const std::optional<ModifierKey> modifier = fromRaw<ModifierKey>(name);
@@ -45,9 +45,9 @@ Rule decodeRule(const ObjectReader& o) {
   return rule;
 }
 
-json encodeSource(const InputSourceRef& s) { return {{"sourceId", s.sourceId}, {"displayName", s.displayName}}; }
+Value encodeSource(const InputSourceRef& s) { return {{"sourceId", s.sourceId}, {"displayName", s.displayName}}; }
 
-json encodeTrigger(const Trigger& t) {
+Value encodeTrigger(const Trigger& t) {
   if (const ModifierKey* key = t.tapKey()) {
     return {{"type", "modifier_tap"}, {"key", std::string(toRaw(*key))}};
   }
@@ -57,8 +57,8 @@ json encodeTrigger(const Trigger& t) {
   return {{"type", "shortcut"}, {"keyCode", key.keyCode}, {"modifiers", names}};
 }
 
-json encodeRule(const Rule& r) {
-  json o = {
+Value encodeRule(const Rule& r) {
+  Value o = {
       {"id", r.id},
       {"enabled", r.enabled},
       {"trigger", encodeTrigger(r.trigger)},
@@ -74,18 +74,17 @@ json encodeRule(const Rule& r) {
 }  // namespace
 
 std::string encode(const Config& config) {
-  json rules = json::array();
+  Value rules = Value::array();
   for (const Rule& r : config.rules) rules.push_back(encodeRule(r));
-  // nlohmann's object is an ordered std::map, so every object is written
-  // with its keys sorted.
-  const json root = {{"schemaVersion", config.schemaVersion}, {"rules", std::move(rules)}};
-  return root.dump(2) + "\n";
+  const Value root = {{"schemaVersion", config.schemaVersion}, {"rules", std::move(rules)}};
+  // A rule's identifiers must read back byte for byte, so a text that is no
+  // UTF-8 fails the save rather than being written as U+FFFD.
+  return platform::json::encode(root, platform::json::Style::pretty, platform::json::IllFormedText::refuse) + "\n";
 }
 
 Config decode(std::string_view text) {
-  std::string error;
-  const std::optional<json> root = platform::json::parse(text, &error);
-  if (!root) throw DecodingError("", "not JSON: " + error);
+  const platform::Result<Value> root = platform::json::parse(text);
+  if (!root) throw DecodingError("", "not JSON: " + root.error().message);
   const ObjectReader reader(*root);
   Config config;
   config.schemaVersion = reader.integer("schemaVersion");
@@ -94,9 +93,9 @@ Config decode(std::string_view text) {
 }
 
 std::optional<std::int64_t> probeSchemaVersion(std::string_view text) {
-  const std::optional<json> root = platform::json::parse(text);
+  const platform::Result<Value> root = platform::json::parse(text);
   if (!root) return std::nullopt;
-  const json* version = platform::json::findMember(*root, "schemaVersion");
+  const Value* version = platform::json::findMember(*root, "schemaVersion");
   return version ? platform::json::integerValue(*version) : std::nullopt;
 }
 

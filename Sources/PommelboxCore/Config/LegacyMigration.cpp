@@ -29,7 +29,7 @@ bool migrateConfig(const std::string& from, const std::string& to) {
   if (const std::string folder = files::parentPath(to); !folder.empty() && !files::createDirectories(folder)) {
     return false;
   }
-  return files::copyFile(from, to);
+  return files::copyFile(from, to).has_value();
 }
 
 void migrateDefaults(const platform::PlistValue::Dictionary& legacy, platform::DefaultsDomain& into,

@@ -2,16 +2,43 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <system_error>
 
 #include "Platform/Foundation/Files.h"
+#include "Platform/Foundation/Log.h"
 #include "Platform/Foundation/Paths.h"
 #include "PommelboxCore/Config/ConfigCoding.h"
 
 namespace pommelbox {
 
 namespace files = platform::files;
+using platform::pub;
 
 namespace {
+
+const platform::Logger& logger() {
+  static const platform::Logger log{"net.pommelfield.pommelbox", "RuleStore"};
+  return log;
+}
+
+// The JSON reader quotes the token it stopped at, which in a damaged file
+// can be most of the file.
+std::string shortened(std::string_view reason) {
+  constexpr std::size_t limit = 200;
+  if (reason.size() <= limit) return std::string(reason);
+  std::size_t cut = limit;
+  while (cut > 0 && (static_cast<unsigned char>(reason[cut]) & 0xC0) == 0x80) --cut;
+  return std::string(reason.substr(0, cut)) + "\u2026";
+}
+
+// "<file>.corrupt-<seconds>", as backUp names copies.
+bool isCopyName(std::string_view name, std::string_view prefix) {
+  if (!name.starts_with(prefix)) return false;
+  std::string_view seconds = name.substr(prefix.size());
+  if (seconds.starts_with('-')) seconds.remove_prefix(1);
+  return !seconds.empty() && std::all_of(seconds.begin(), seconds.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
 
 std::string describe(const RuleStore::StoreError::Value& value) {
   using E = RuleStore::StoreError;
@@ -50,17 +77,31 @@ std::string RuleStore::defaultFilePath() {
 void RuleStore::load() { adopt(readFile()); }
 
 std::optional<std::string> RuleStore::readFile() {
-  files::FileError readError;
-  std::optional<std::string> bytes = files::readFile(filePath_, readError);
   // Only a path that certainly names nothing means "no rules yet": behind
   // one that cannot even be looked at there may be rules, which the first
   // edit would overwrite. Until a load succeeds again the store refuses
   // edits: the file now on disk is not the one in memory.
-  if (!bytes && !readError.isMissing()) {
+  const auto refuse = [this](const std::string& description) {
     isLoaded_ = false;
-    throw ReadError(readError.description);
+    logger().error("rule file not loaded: {}", {pub(description)});
+    throw ReadError(description);
+  };
+  const auto tooLarge = [&](std::uint64_t size) {
+    refuse("cannot read " + filePath_ + ": " + std::to_string(size) + " bytes, more than the " +
+           std::to_string(maximumFileSize) + " a rule file may hold");
+  };
+  // Looked at first, so that an oversized file is never read into memory.
+  if (const std::optional<std::uint64_t> size = files::fileSize(filePath_); size && *size > maximumFileSize) {
+    tooLarge(*size);
   }
-  return bytes;
+  platform::Result<std::string> bytes = files::readFile(filePath_);
+  if (!bytes) {
+    if (!files::isMissing(bytes.error())) refuse(bytes.error().message);
+    return std::nullopt;
+  }
+  // It may have grown since it was looked at.
+  if (bytes->size() > maximumFileSize) tooLarge(bytes->size());
+  return std::move(*bytes);
 }
 
 void RuleStore::adopt(const std::optional<std::string>& bytes) {
@@ -73,13 +114,19 @@ void RuleStore::adopt(const std::optional<std::string>& bytes) {
   if (const auto version = ConfigCoding::probeSchemaVersion(*bytes);
       version && *version > Config::currentSchemaVersion) {
     isLoaded_ = false;
+    logger().error("rule file not loaded: {} has the newer schema version {} and is left as it is",
+                   {pub(filePath_), pub(*version)});
     throw StoreError(StoreError::UnsupportedSchemaVersion{*version});
   }
   try {
     config_ = ConfigCoding::decode(*bytes);
-  } catch (const ConfigCoding::DecodingError&) {
+  } catch (const ConfigCoding::DecodingError& error) {
     isLoaded_ = false;
-    throw StoreError(StoreError::Corrupt{backUp()});
+    const std::optional<std::string> copy = backUp(*bytes);
+    logger().error("rule file not loaded: {} cannot be decoded ({}); {}",
+                   {pub(filePath_), pub(shortened(error.what())),
+                    pub(copy ? "a copy is at " + *copy : std::string("no copy could be made"))});
+    throw StoreError(StoreError::Corrupt{copy});
   }
   fileBytes_ = bytes;
   isLoaded_ = true;
@@ -93,7 +140,33 @@ bool RuleStore::reloadIfChanged() {
   return true;
 }
 
-std::optional<std::string> RuleStore::backUp() {
+// Each launch that finds the same damaged file would otherwise leave one
+// more full copy of it.
+std::optional<std::string> RuleStore::earlierCopyOf(const std::string& bytes) const {
+  namespace fs = std::filesystem;
+  const std::string folder = files::parentPath(filePath_);
+  const std::string prefix = files::lastComponent(filePath_) + ".corrupt-";
+  std::error_code error;
+  fs::directory_iterator entries(folder.empty() ? "." : folder, error);
+  std::vector<std::string> candidates;
+  for (; !error && entries != fs::directory_iterator(); entries.increment(error)) {
+    const std::string name = entries->path().filename().string();
+    std::error_code statusError;
+    if (!isCopyName(name, prefix) || !entries->is_regular_file(statusError) || entries->is_symlink(statusError)) {
+      continue;
+    }
+    candidates.push_back(files::join(folder, name));
+  }
+  std::sort(candidates.begin(), candidates.end());
+  for (const std::string& candidate : candidates) {
+    if (files::fileSize(candidate) != bytes.size()) continue;
+    if (files::readFile(candidate) == bytes) return candidate;
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> RuleStore::backUp(const std::string& bytes) {
+  if (std::optional<std::string> earlier = earlierCopyOf(bytes)) return earlier;
   const double now = wallClock_();
   // A clock outside the range of whole seconds cannot name a file.
   if (!std::isfinite(now) || std::abs(now) >= 9.2e18) return std::nullopt;
@@ -114,15 +187,16 @@ template <class Change>
 void RuleStore::edit(Change&& change) {
   Config next = config_;
   change(next.rules);
-  std::string error;
   // A bare file name lives in the working folder, which exists already.
   const std::string folder = files::parentPath(filePath_);
-  if (!folder.empty() && !files::createDirectories(folder, 0755, &error)) {
-    throw StoreError(StoreError::WriteFailed{error});
+  if (!folder.empty()) {
+    if (const platform::Result<> made = files::createDirectories(folder, 0755); !made) {
+      throw StoreError(StoreError::WriteFailed{made.error().message});
+    }
   }
-  const std::optional<platform::AdvisoryLock> lock =
-      platform::AdvisoryLock::acquire(folder.empty() ? "." : folder, lockWait_, &error);
-  if (!lock) throw StoreError(StoreError::WriteFailed{error});
+  const platform::Result<platform::AdvisoryLock> lock =
+      platform::AdvisoryLock::acquire(folder.empty() ? "." : folder, lockWait_);
+  if (!lock) throw StoreError(StoreError::WriteFailed{lock.error().message});
   if (reloadIfChanged()) {
     next = config_;
     change(next.rules);
@@ -183,9 +257,8 @@ void RuleStore::save(const Config& config) {
   } catch (const std::exception& e) {
     throw StoreError(StoreError::WriteFailed{e.what()});
   }
-  std::string error;
-  if (!files::writeAtomically(filePath_, bytes, 0600, &error)) {
-    throw StoreError(StoreError::WriteFailed{error});
+  if (const platform::Result<> written = files::writeAtomically(filePath_, bytes, 0600); !written) {
+    throw StoreError(StoreError::WriteFailed{written.error().message});
   }
   fileBytes_ = std::move(bytes);
 }

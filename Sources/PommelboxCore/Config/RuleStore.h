@@ -9,6 +9,12 @@
 // rules the file holds now (a file that no longer reads or decodes refuses
 // the edit as a failed load does). A lock another process keeps for longer
 // than the wait fails the edit as a write failure.
+//
+// Every failed load (including the reload at the start of an edit) is
+// logged once, with the file's path and the reason. A file larger than
+// `maximumFileSize` is refused unread, as an unreadable one is. The copy of
+// an undecodable file is made only when no earlier copy beside it holds the
+// same bytes; the error then names that earlier copy.
 
 #include <cstdint>
 #include <exception>
@@ -74,11 +80,17 @@ class RuleStore {
   };
 
   // The file exists but could not be read (permissions, a folder in its
-  // place, an I/O error); what() is the system's description. Not a
-  // StoreError: it says nothing about content.
+  // place, an I/O error, a size beyond `maximumFileSize`); what() describes
+  // why and names the file. Not a StoreError: it says nothing about content.
   struct ReadError : std::runtime_error {
     using std::runtime_error::runtime_error;
   };
+
+  // About 4,000 rules as the store writes them, far more than anyone makes;
+  // decoding that many takes about a third of a second on the main thread,
+  // where a file of tens of megabytes would hold the app up for seconds and
+  // take hundreds of megabytes.
+  static constexpr std::uint64_t maximumFileSize = 2 * 1024 * 1024;
 
   // `wallClock` stamps the names of backup copies; `lockWait` bounds the wait
   // for another process's edit.
@@ -107,7 +119,8 @@ class RuleStore {
   template <class Change>
   void edit(Change&& change);
   void save(const Config& config);
-  std::optional<std::string> backUp();
+  std::optional<std::string> backUp(const std::string& bytes);
+  std::optional<std::string> earlierCopyOf(const std::string& bytes) const;
 
   std::string filePath_;
   platform::WallClock wallClock_;

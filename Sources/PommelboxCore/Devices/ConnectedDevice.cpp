@@ -1,11 +1,11 @@
 #include "PommelboxCore/Devices/ConnectedDevice.h"
 
+#include <array>
 #include <unordered_set>
 #include <utility>
+#include <vector>
 
-#include <nlohmann/json.hpp>
-
-#include "Platform/Foundation/Json.h"
+#include "Platform/Foundation/JsonValue.h"
 #include "Platform/Foundation/Unicode.h"
 #include "PommelboxCore/Battery/NumericText.h"
 #include "PommelboxCore/Devices/JSONHelpers.h"
@@ -14,19 +14,21 @@ namespace pommelbox {
 
 namespace {
 
-using json = nlohmann::json;
+using platform::json::elements;
 using platform::json::findMember;
 using platform::json::isArrayOfObjects;
-using platform::json::wholeNumber;
+using platform::json::textValue;
+using platform::json::Value;
 using Bus = ConnectedDevice::Bus;
 
 constexpr std::array<std::string_view, 3> kRaw{"usb", "thunderbolt", "bluetooth"};
 
 // A string value trimmed of white space and newlines; none when it is not a
 // string or nothing is left.
-std::optional<std::string> text(const json* value) {
-  if (value == nullptr || !value->is_string()) return std::nullopt;
-  std::u32string cps = platform::unicode::toUtf32(value->get_ref<const std::string&>());
+std::optional<std::string> text(const Value* value) {
+  const std::string* raw = textValue(value);
+  if (raw == nullptr) return std::nullopt;
+  std::u32string cps = platform::unicode::toUtf32(*raw);
   std::size_t b = 0;
   std::size_t e = cps.size();
   while (b < e && platform::unicode::isWhitespace(cps[b])) ++b;
@@ -35,27 +37,27 @@ std::optional<std::string> text(const json* value) {
   return platform::unicode::fromUtf32(std::u32string_view(cps).substr(b, e - b));
 }
 
-std::optional<std::string> text(const json& entry, const char* key) { return text(findMember(entry, key)); }
+std::optional<std::string> text(const Value& entry, const char* key) { return text(findMember(entry, key)); }
 
-std::optional<std::string> firstText(const json& entry, const char* key, const char* fallback) {
+std::optional<std::string> firstText(const Value& entry, const char* key, const char* fallback) {
   if (auto t = text(entry, key)) return t;
   return text(entry, fallback);
 }
 
-std::optional<std::int64_t> milliamps(const json* value) {
+std::optional<std::int64_t> milliamps(const Value* value) {
   if (value == nullptr) return std::nullopt;
   std::optional<std::int64_t> n;
-  if (value->is_number()) {
+  if (platform::json::isNumber(*value)) {
     // Whole numbers only, and only those a signed 64-bit integer holds.
-    n = wholeNumber(*value);
-  } else if (value->is_string()) {
-    n = integerFromNumericCharacters(leadingNumericRun(value->get_ref<const std::string&>()));
+    n = platform::json::wholeNumber(*value);
+  } else if (const std::string* raw = textValue(value)) {
+    n = integerFromNumericCharacters(leadingNumericRun(*raw));
   }
   if (!n || *n <= 0) return std::nullopt;
   return n;
 }
 
-void appendUSB(const json& entry, std::vector<ConnectedDevice>& out) {
+void appendUSB(const Value& entry, std::vector<ConnectedDevice>& out) {
   auto name = text(entry, "_name");
   if (!name) return;
   ConnectedDevice d;
@@ -82,47 +84,46 @@ void appendUSB(const json& entry, std::vector<ConnectedDevice>& out) {
 // Depth-first, each entry before its children. Walked with an explicit stack
 // so that a deeply nested report cannot exhaust the call stack.
 template <class Visit>
-void walkItems(const json* root, Visit visit) {
+void walkItems(const Value* root, Visit visit) {
   struct Level {
-    const json* array;
+    std::vector<const Value*> entries;
     std::size_t next;
   };
   std::vector<Level> stack;
-  if (isArrayOfObjects(root)) stack.push_back({root, 0});
+  if (isArrayOfObjects(root)) stack.push_back({elements(root), 0});
   while (!stack.empty()) {
     Level& top = stack.back();
-    if (top.next == top.array->size()) {
+    if (top.next == top.entries.size()) {
       stack.pop_back();
       continue;
     }
-    const json& entry = (*top.array)[top.next++];
+    const Value& entry = *top.entries[top.next++];
     visit(entry);
-    const json* children = findMember(entry, "_items");
-    if (isArrayOfObjects(children)) stack.push_back({children, 0});
+    const Value* children = findMember(entry, "_items");
+    if (isArrayOfObjects(children)) stack.push_back({elements(children), 0});
   }
 }
 
-void walkUSB(const json* value, std::vector<ConnectedDevice>& out) {
-  walkItems(value, [&](const json& entry) {
-    if (entry.contains("product_id") || entry.contains("vendor_id") || entry.contains("USBDeviceKeyProductID") ||
-        entry.contains("USBDeviceKeyVendorID"))
+void walkUSB(const Value* value, std::vector<ConnectedDevice>& out) {
+  walkItems(value, [&](const Value& entry) {
+    const auto has = [&entry](const char* key) { return findMember(entry, key) != nullptr; };
+    if (has("product_id") || has("vendor_id") || has("USBDeviceKeyProductID") || has("USBDeviceKeyVendorID"))
       appendUSB(entry, out);
   });
 }
 
-void walkThunderbolt(const json* value, std::vector<ConnectedDevice>& out) {
-  walkItems(value, [&](const json& entry) {
+void walkThunderbolt(const Value* value, std::vector<ConnectedDevice>& out) {
+  walkItems(value, [&](const Value& entry) {
     auto name = text(entry, "_name");
     if (!name) return;
     ConnectedDevice d;
     auto key = text(entry, "device_id_key");
     if (!key) key = text(entry, "switch_uid_key");
     d.id = "tb:" + (key ? *key : *name);
-    const json* port = entry.contains("receptacle_upstream_ambiguous_tag")
-                           ? findMember(entry, "receptacle_upstream_ambiguous_tag")
-                           : findMember(entry, "receptacle_1_tag");
+    const Value* port = findMember(entry, "receptacle_upstream_ambiguous_tag");
+    if (port == nullptr) port = findMember(entry, "receptacle_1_tag");
     d.manufacturer = text(entry, "vendor_name_key");
-    if (port != nullptr && port->is_object()) d.speed = text(*port, "current_speed_key");
+    if (port != nullptr) d.speed = text(*port, "current_speed_key");
     if (!d.speed) d.speed = text(entry, "current_speed_key");
     d.name = std::move(*name);
     d.bus = Bus::thunderbolt;
@@ -130,22 +131,21 @@ void walkThunderbolt(const json* value, std::vector<ConnectedDevice>& out) {
   });
 }
 
-void bluetooth(const json* value, std::vector<ConnectedDevice>& out) {
+void bluetooth(const Value* value, std::vector<ConnectedDevice>& out) {
   if (!isArrayOfObjects(value)) return;
-  static const json kNoProperties = json::object();
-  for (const json& entry : *value) {
-    const json* connected = findMember(entry, "device_connected");
+  for (const Value* entry : elements(value)) {
+    const Value* connected = findMember(*entry, "device_connected");
     if (!isArrayOfObjects(connected)) continue;
-    for (const json& object : *connected) {
-      for (const auto& [name, member] : object.items()) {
-        const json& properties = member.is_object() ? member : kNoProperties;
+    for (const Value* object : elements(connected)) {
+      // A device whose properties are no object is still listed, under its name.
+      for (const auto& [name, properties] : platform::json::members(object)) {
         ConnectedDevice d;
-        const auto address = text(properties, "device_address");
-        d.id = "bt:" + (address ? *address : name);
+        const auto address = text(*properties, "device_address");
+        d.id = "bt:" + (address ? *address : std::string(name));
         d.name = name;
         d.bus = Bus::bluetooth;
-        d.manufacturer = text(properties, "device_manufacturer");
-        d.kind = text(properties, "device_minorType");
+        d.manufacturer = text(*properties, "device_manufacturer");
+        d.kind = text(*properties, "device_minorType");
         out.push_back(std::move(d));
       }
     }
@@ -162,13 +162,13 @@ std::optional<ConnectedDevice::Bus> fromRaw<ConnectedDevice::Bus>(std::string_vi
 }
 
 std::vector<ConnectedDevice> ConnectedDeviceParser::parse(std::string_view bytes) {
-  const std::optional<json> root = platform::json::parse(bytes);
-  if (!root || !root->is_object()) return {};
+  const platform::Result<Value> root = platform::json::parse(bytes);
+  if (!root) return {};
   std::vector<ConnectedDevice> found;
   walkUSB(findMember(*root, "SPUSBDataType"), found);
   walkUSB(findMember(*root, "SPUSBHostDataType"), found);
-  if (const json* tb = findMember(*root, "SPThunderboltDataType"); isArrayOfObjects(tb)) {
-    for (const json& entry : *tb) walkThunderbolt(findMember(entry, "_items"), found);
+  if (const Value* tb = findMember(*root, "SPThunderboltDataType"); isArrayOfObjects(tb)) {
+    for (const Value* entry : elements(tb)) walkThunderbolt(findMember(*entry, "_items"), found);
   }
   bluetooth(findMember(*root, "SPBluetoothDataType"), found);
 

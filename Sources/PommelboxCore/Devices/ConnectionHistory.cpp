@@ -1,14 +1,12 @@
 #include "PommelboxCore/Devices/ConnectionHistory.h"
 
-#include <nlohmann/json.hpp>
-
-#include "Platform/Foundation/Json.h"
+#include "Platform/Foundation/JsonValue.h"
 #include "PommelboxCore/Notes/PrivateJSONFile.h"
 #include "PommelboxCore/Notes/StoreCoding.h"
 
 namespace pommelbox {
 
-using json = nlohmann::json;
+using json = platform::json::Value;
 
 void to_json(json& j, const ConnectionEvent& event) {
   j = json{{"date", json_dates::encode(event.date)},

@@ -10,9 +10,8 @@
 #include <utility>
 #include <vector>
 
-#include <nlohmann/json_fwd.hpp>
-
 #include "Platform/Foundation/Calendar.h"
+#include "Platform/Foundation/Json.h"
 #include "PommelboxCore/Devices/ConnectedDevice.h"
 
 namespace platform::json {
@@ -32,7 +31,7 @@ struct ConnectionEvent {
 // JSON form {"bus", "connected", "date", "name"}, the date as ISO-8601 text;
 // every key required. Decoding throws platform::json::DecodeError on
 // anything else.
-void to_json(nlohmann::json& j, const ConnectionEvent& event);
+void to_json(platform::json::Value& j, const ConnectionEvent& event);
 ConnectionEvent connectionEventFromJSON(const platform::json::ObjectReader& reader);
 
 class ConnectionTracker {
@@ -71,8 +70,8 @@ std::vector<Day> byDay(const std::vector<ConnectionEvent>& history, std::size_t 
 // "connection-history.json": {"events": [...oldest first], "version": 1}.
 // `decodeFile` throws platform::json::DecodeError for a document of any
 // other form.
-nlohmann::json encodeFile(const std::vector<ConnectionEvent>& events);
-std::vector<ConnectionEvent> decodeFile(const nlohmann::json& document);
+platform::json::Value encodeFile(const std::vector<ConnectionEvent>& events);
+std::vector<ConnectionEvent> decodeFile(const platform::json::Value& document);
 
 }  // namespace ConnectionHistory
 

@@ -1,12 +1,12 @@
 #include "PommelboxCore/Devices/ConnectionHistoryRecorder.h"
 
-#include <nlohmann/json.hpp>
+#include "Platform/Foundation/JsonValue.h"
 
 namespace pommelbox {
 
 ConnectionHistoryRecorder::ConnectionHistoryRecorder(PrivateJSONFile file, std::function<double()> clock)
     : file_(std::move(file), "connection history"), clock_(std::move(clock)) {
-  file_.load([this](const nlohmann::json& d) { events_ = ConnectionHistory::decodeFile(d); });
+  file_.load([this](const platform::json::Value& d) { events_ = ConnectionHistory::decodeFile(d); });
 }
 
 std::optional<ConnectionEvent> ConnectionHistoryRecorder::handle(const ConnectionSignal& signal) {
@@ -19,7 +19,7 @@ std::optional<ConnectionEvent> ConnectionHistoryRecorder::handle(const Connectio
 
 bool ConnectionHistoryRecorder::save() {
   if (!file_.isLoaded()) {
-    file_.load([this](const nlohmann::json& d) {
+    file_.load([this](const platform::json::Value& d) {
       std::vector<ConnectionEvent> merged = ConnectionHistory::decodeFile(d);
       for (const ConnectionEvent& e : events_) merged = ConnectionHistory::append(e, std::move(merged));
       events_ = std::move(merged);

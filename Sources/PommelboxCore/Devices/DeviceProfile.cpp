@@ -2,13 +2,11 @@
 
 #include <algorithm>
 
-#include <nlohmann/json.hpp>
-
-#include "Platform/Foundation/Json.h"
+#include "Platform/Foundation/JsonValue.h"
 
 namespace pommelbox {
 
-using json = nlohmann::json;
+using json = platform::json::Value;
 using platform::json::ObjectReader;
 
 namespace {

@@ -10,8 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include <nlohmann/json_fwd.hpp>
-
+#include "Platform/Foundation/Json.h"
 #include "Platform/Foundation/Uuid.h"
 #include "PommelboxCore/Pro/ScrollDirection.h"
 #include "PommelboxCore/RawValue.h"
@@ -82,11 +81,11 @@ struct DeviceProfile {
 // JSON forms. Decoding throws platform::json::DecodeError for a missing
 // required key, a wrong type, an unknown kind or direction, or a bad
 // identifier.
-void to_json(nlohmann::json& j, const InputDeviceIdentity& identity);
+void to_json(platform::json::Value& j, const InputDeviceIdentity& identity);
 InputDeviceIdentity inputDeviceIdentityFromJSON(const platform::json::ObjectReader& reader);
-void to_json(nlohmann::json& j, const DeviceSettings& settings);
+void to_json(platform::json::Value& j, const DeviceSettings& settings);
 DeviceSettings deviceSettingsFromJSON(const platform::json::ObjectReader& reader);
-void to_json(nlohmann::json& j, const DeviceProfile& profile);
+void to_json(platform::json::Value& j, const DeviceProfile& profile);
 DeviceProfile deviceProfileFromJSON(const platform::json::ObjectReader& reader);
 
 namespace DeviceProfilePlanner {

@@ -8,7 +8,7 @@
 
 namespace pommelbox {
 
-void to_json(nlohmann::json& j, const ClipboardFavorite& f) {
+void to_json(platform::json::Value& j, const ClipboardFavorite& f) {
   j = {{"id", f.id.string()}, {"name", f.name}, {"text", f.text}, {"createdAt", json_dates::encode(f.createdAt)}};
 }
 
@@ -23,7 +23,7 @@ ClipboardFavorite favoriteFromJSON(const platform::json::ObjectReader& r) {
 
 ClipboardFavoritesStore::ClipboardFavoritesStore(std::string fileURL, std::function<double()> now)
     : file_(PrivateJSONFile(std::move(fileURL)), "clipboard favourites"), now_(std::move(now)) {
-  file_.load([this](const nlohmann::json& d) {
+  file_.load([this](const platform::json::Value& d) {
     favorites_ = store_coding::listFromDocument(d, "favorites", favoriteFromJSON);
   });
 }
@@ -85,7 +85,7 @@ bool ClipboardFavoritesStore::save() {
   if (!file_.isLoaded()) {
     // Favourites added while the file could not be read follow the ones it
     // holds, as far as the list has room and their texts are new.
-    file_.load([this](const nlohmann::json& d) {
+    file_.load([this](const platform::json::Value& d) {
       std::vector<ClipboardFavorite> merged = store_coding::listFromDocument(d, "favorites", favoriteFromJSON);
       for (const ClipboardFavorite& f : favorites_) {
         const bool known = std::any_of(merged.begin(), merged.end(), [&f](const ClipboardFavorite& m) {

@@ -1,14 +1,13 @@
 #include "PommelboxCore/Notes/ClipboardHistoryStore.h"
 
-#include <nlohmann/json.hpp>
-
 #include "Platform/Foundation/DispatchQueue.h"
+#include "Platform/Foundation/JsonValue.h"
 #include "Platform/Foundation/Unicode.h"
 #include "PommelboxCore/Notes/StoreCoding.h"
 
 namespace pommelbox {
 
-void to_json(nlohmann::json& j, const ClipboardEntry& e) {
+void to_json(platform::json::Value& j, const ClipboardEntry& e) {
   j = {{"id", e.id.string()}, {"text", e.text}, {"copiedAt", json_dates::encode(e.copiedAt)}, {"pinned", e.pinned}};
   if (e.sourceApp) j["sourceApp"] = *e.sourceApp;
 }
@@ -42,8 +41,9 @@ ClipboardHistoryStore::ClipboardHistoryStore(std::string fileURL, double retenti
       file_(PrivateJSONFile(std::move(fileURL)), "clipboard history"),
       now_(std::move(now)),
       writeQueue_(std::move(writeQueue)) {
-  file_.load(
-      [this](const nlohmann::json& d) { entries_ = store_coding::listFromDocument(d, "entries", entryFromJSON); });
+  file_.load([this](const platform::json::Value& d) {
+    entries_ = store_coding::listFromDocument(d, "entries", entryFromJSON);
+  });
 }
 
 ClipboardEntry ClipboardHistoryStore::add(const std::string& text, const std::optional<std::string>& sourceApp) {
@@ -135,7 +135,7 @@ void ClipboardHistoryStore::notify() {
 void ClipboardHistoryStore::loadAgain() {
   // What was copied while the file could not be read is newer than anything
   // in it.
-  const bool read = file_.load([this](const nlohmann::json& d) {
+  const bool read = file_.load([this](const platform::json::Value& d) {
     std::vector<ClipboardEntry> merged = entries_;
     for (ClipboardEntry& e : store_coding::listFromDocument(d, "entries", entryFromJSON)) {
       merged.push_back(std::move(e));

@@ -9,7 +9,7 @@
 
 namespace pommelbox {
 
-void to_json(nlohmann::json& j, const Memo& m) {
+void to_json(platform::json::Value& j, const Memo& m) {
   j = {{"id", m.id.string()},
        {"body", m.body},
        {"createdAt", json_dates::encode(m.createdAt)},
@@ -39,7 +39,8 @@ std::string Memo::title() const {
 MemoStore::MemoStore(std::string fileURL, std::function<double()> now)
     : file_(PrivateJSONFile(std::move(fileURL)), "memos"),
       now_(now ? std::move(now) : std::function<double()>(platform::wallClockNow)) {
-  file_.load([this](const nlohmann::json& d) { memos_ = store_coding::listFromDocument(d, "memos", memoFromJSON); });
+  file_.load(
+      [this](const platform::json::Value& d) { memos_ = store_coding::listFromDocument(d, "memos", memoFromJSON); });
   sort();
 }
 
@@ -59,7 +60,7 @@ void MemoStore::commit() {
 bool MemoStore::save() {
   if (!file_.isLoaded()) {
     // Memos made while the file could not be read join the ones it holds.
-    file_.load([this](const nlohmann::json& d) {
+    file_.load([this](const platform::json::Value& d) {
       std::vector<Memo> kept = store_coding::listFromDocument(d, "memos", memoFromJSON);
       kept.insert(kept.end(), memos_.begin(), memos_.end());
       memos_ = std::move(kept);

@@ -2,15 +2,14 @@
 
 #include <cmath>
 #include <cstdint>
+#include <stdexcept>
 #include <string>
-
-#include <nlohmann/json.hpp>
 
 #include "Platform/Backup/BackupExclusion.h"
 #include "Platform/Foundation/Clock.h"
 #include "Platform/Foundation/Files.h"
 #include "Platform/Foundation/Iso8601.h"
-#include "Platform/Foundation/Json.h"
+#include "Platform/Foundation/JsonValue.h"
 #include "Platform/Foundation/Paths.h"
 
 namespace pommelbox {
@@ -23,39 +22,37 @@ std::string PrivateJSONFile::defaultURL(std::string_view name, const std::option
   return files::join(files::join(folder, "Pommelbox"), name);
 }
 
-PrivateJSONFile::LoadOutcome PrivateJSONFile::loadDocument(const std::function<void(const nlohmann::json&)>& decode,
-                                                           std::string* error) const {
-  files::FileError readError;
-  const std::optional<std::string> bytes = files::readFile(url_, readError);
+platform::Result<PrivateJSONFile::Loaded> PrivateJSONFile::loadDocument(
+    const std::function<void(const platform::json::Value&)>& decode) const {
+  const platform::Result<std::string> bytes = files::readFile(url_);
   if (!bytes) {
-    if (readError.isMissing()) return LoadOutcome::absent;
-    if (error != nullptr) *error = readError.description;
-    return LoadOutcome::failed;
+    if (files::isMissing(bytes.error())) return Loaded{LoadOutcome::absent, {}};
+    return platform::failure(bytes.error());
   }
-  if (std::optional<nlohmann::json> document = platform::json::parse(*bytes)) {
+  if (const platform::Result<platform::json::Value> document = platform::json::parse(*bytes)) {
     try {
       decode(*document);
-      return LoadOutcome::loaded;
+      return Loaded{LoadOutcome::loaded, {}};
     } catch (const std::exception&) {
       // Falls through to moving the file aside.
     }
   }
-  std::string why;
-  const std::optional<std::string> aside = moveAside(&why);
-  if (error != nullptr) {
-    *error = url_ + " cannot be decoded; " + (aside ? "it was moved to " + *aside : "it stays in place: " + why);
-  }
-  return LoadOutcome::setAside;
+  const platform::Result<std::string> aside = moveAside();
+  return Loaded{LoadOutcome::setAside,
+                url_ + " cannot be decoded; " +
+                    (aside ? "it was moved to " + *aside : "it stays in place: " + aside.error().message)};
 }
 
-std::optional<std::string> PrivateJSONFile::moveAside(std::string* error) const {
+platform::Result<std::string> PrivateJSONFile::moveAside() const {
   const std::string backup = url_ + ".bak";
-  if (!files::exists(backup) && files::moveItem(url_, backup, error)) return backup;
+  // A backup name that cannot be had (taken since the look, say) leaves the
+  // dated names below.
+  if (!files::exists(backup) && files::moveItem(url_, backup)) return backup;
   const auto seconds = static_cast<std::int64_t>(std::trunc(platform::wallClockNow()));
-  return files::moveToFreeName(url_, url_ + ".bak-" + std::to_string(seconds), error);
+  return files::moveToFreeName(url_, url_ + ".bak-" + std::to_string(seconds));
 }
 
-std::string PrivateJSONFile::encode(const nlohmann::json& document, bool pretty) {
+std::string PrivateJSONFile::encode(const platform::json::Value& document, bool pretty) {
   const std::string text =
       platform::json::encode(document, pretty ? platform::json::Style::pretty : platform::json::Style::compact);
   // Outside strings a JSON document has no "/", so escaping every slash only
@@ -69,19 +66,18 @@ std::string PrivateJSONFile::encode(const nlohmann::json& document, bool pretty)
   return out;
 }
 
-bool PrivateJSONFile::saveDocument(const std::function<nlohmann::json()>& encodeValue, bool excludeFromBackup,
-                                   bool pretty, std::string* error) const {
-  if (!files::createDirectories(files::parentPath(url_), 0755, error)) return false;
+platform::Result<> PrivateJSONFile::saveDocument(const std::function<platform::json::Value()>& encodeValue,
+                                                 bool excludeFromBackup, bool pretty) const {
+  if (platform::Result<> made = files::createDirectories(files::parentPath(url_), 0755); !made) return made;
   std::string text;
   try {
     text = encode(encodeValue(), pretty);
   } catch (const std::exception& e) {
-    if (error != nullptr) *error = "cannot encode " + url_ + ": " + e.what();
-    return false;
+    return platform::failure("cannot encode " + url_ + ": " + e.what());
   }
-  if (!files::writeAtomically(url_, text, 0600, error)) return false;
+  if (platform::Result<> written = files::writeAtomically(url_, text, 0600); !written) return written;
   if (excludeFromBackup) platform::backup::setExcludedFromBackup(url_, true);
-  return true;
+  return {};
 }
 
 namespace json_dates {
@@ -96,8 +92,7 @@ std::string encode(double secondsSince1970) {
   // load; refusing it here makes the save fail and keeps the old file.
   const double seconds = std::floor(secondsSince1970);
   if (!(seconds >= kFirst && seconds <= kLast)) {
-    throw nlohmann::json::other_error::create(
-        501, "date outside the years 0000 to 9999: " + std::to_string(secondsSince1970), nullptr);
+    throw std::out_of_range("date outside the years 0000 to 9999: " + std::to_string(secondsSince1970));
   }
   return platform::iso8601::format(seconds);
 }
@@ -118,7 +113,7 @@ double read(const platform::json::ObjectReader& reader, std::string_view key) {
   return reader.parsed(key, parse, kExpected);
 }
 
-double decode(const nlohmann::json& value, std::string_view path) {
+double decode(const platform::json::Value& value, std::string_view path) {
   const std::string text = platform::json::asText(value, path);
   if (const std::optional<double> date = parse(text)) return *date;
   throw platform::json::DecodeError(std::string(path), "expected " + std::string(kExpected));

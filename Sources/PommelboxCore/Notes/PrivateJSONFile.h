@@ -8,21 +8,22 @@
 // permission, a folder or FIFO in its place, an I/O error) is left where it
 // is and reported: it may well hold the user's data.
 //
-// Records describe their JSON form with nlohmann's to_json/from_json (found
-// by argument-dependent lookup); this header only forward-declares the JSON
-// type, so the templates below are instantiated in the stores' .cpp files,
-// which include <nlohmann/json.hpp>.
+// Records describe their JSON form with to_json/from_json (found by
+// argument-dependent lookup); this header only declares the JSON value type,
+// so the templates below are instantiated in the stores' .cpp files, which
+// include "Platform/Foundation/JsonValue.h".
 //
 //   PrivateJSONFile file{PrivateJSONFile::defaultURL("memos.json")};
 //   std::optional<Payload> payload = file.load<Payload>();
-//   file.save(payload, /*excludeFromBackup=*/false, /*pretty=*/true);
+//   if (auto saved = file.save(*payload, /*excludeFromBackup=*/false, /*pretty=*/true); !saved) ...
 
 #include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 
-#include <nlohmann/json_fwd.hpp>
+#include "Platform/Foundation/Json.h"
+#include "Platform/Foundation/Result.h"
 
 namespace platform::json {
 class ObjectReader;
@@ -40,21 +41,29 @@ class PrivateJSONFile {
     loaded,    // decoded
     absent,    // nothing at the path
     setAside,  // read whole but not decodable: moved aside, treated as absent
-    failed,    // could not be read: left in place; the caller must not replace it
+  };
+  // What a load found; for a file set aside, `note` says where it went or
+  // why it stays.
+  struct Loaded {
+    LoadOutcome outcome = LoadOutcome::absent;
+    std::string note;
   };
 
   // The decoded value, or nothing when there is no usable file.
-  template <class T, class Json = nlohmann::json>
+  template <class T, class Json = platform::json::Value>
   std::optional<T> load() const {
     std::optional<T> value;
-    loadDocument([&value](const Json& document) { value = document.template get<T>(); });
+    // An unreadable file gives no value, as an absent one does; a store that
+    // must tell them apart (and never replace what it could not read) loads
+    // through loadDocument.
+    (void)loadDocument([&value](const Json& document) { value = document.template get<T>(); });
     return value;
   }
 
-  // True when the new content is in place. Never throws: a value that cannot
-  // be encoded leaves the target untouched and answers false.
-  template <class T, class Json = nlohmann::json>
-  bool save(const T& value, bool excludeFromBackup = false, bool pretty = false) const {
+  // Succeeds once the new content is in place. Never throws: a value that
+  // cannot be encoded leaves the target untouched and fails.
+  template <class T, class Json = platform::json::Value>
+  [[nodiscard]] platform::Result<> save(const T& value, bool excludeFromBackup = false, bool pretty = false) const {
     return saveDocument([&value] { return Json(value); }, excludeFromBackup, pretty);
   }
 
@@ -62,19 +71,20 @@ class PrivateJSONFile {
   static std::string defaultURL(std::string_view name, const std::optional<std::string>& base = std::nullopt);
 
   // The untyped forms the templates use. `decode` throws for anything it
-  // does not accept; `encode` may throw as well. `error` describes a failed
-  // read, a file set aside or a failed save.
-  LoadOutcome loadDocument(const std::function<void(const nlohmann::json&)>& decode,
-                           std::string* error = nullptr) const;
-  bool saveDocument(const std::function<nlohmann::json()>& encode, bool excludeFromBackup, bool pretty,
-                    std::string* error = nullptr) const;
+  // does not accept; `encode` may throw as well. A load fails when the file
+  // could not be read at all: it is left in place, and the caller must not
+  // replace it.
+  [[nodiscard]] platform::Result<Loaded> loadDocument(
+      const std::function<void(const platform::json::Value&)>& decode) const;
+  [[nodiscard]] platform::Result<> saveDocument(const std::function<platform::json::Value()>& encode,
+                                                bool excludeFromBackup, bool pretty) const;
 
   // The text of one document as every store writes it: the house JSON form
   // (sorted keys, compact or indented) with "/" written as "\/".
-  static std::string encode(const nlohmann::json& document, bool pretty);
+  static std::string encode(const platform::json::Value& document, bool pretty);
 
  private:
-  std::optional<std::string> moveAside(std::string* error) const;
+  [[nodiscard]] platform::Result<std::string> moveAside() const;
 
   std::string url_;
 };
@@ -83,8 +93,8 @@ class PrivateJSONFile {
 // seconds ("2024-05-01T09:30:00Z"); seconds are counted from 1970 as in the
 // platform clock. Reading accepts exactly that form, without fractions.
 namespace json_dates {
-// Throws nlohmann::json::other_error (id 501) for a date the reader would
-// refuse (not finite, or outside the years 0000 to 9999).
+// Throws std::out_of_range for a date the reader would refuse (not finite,
+// or outside the years 0000 to 9999).
 std::string encode(double secondsSince1970);
 // The date a text of that form stands for; none for any other text.
 std::optional<double> parse(std::string_view text);
@@ -92,7 +102,7 @@ std::optional<double> parse(std::string_view text);
 // missing value, another kind or another form.
 double read(const platform::json::ObjectReader& reader, std::string_view key);
 // The same for a lone value, `path` naming it in the error.
-double decode(const nlohmann::json& value, std::string_view path = {});
+double decode(const platform::json::Value& value, std::string_view path = {});
 }  // namespace json_dates
 
 }  // namespace pommelbox

@@ -9,9 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
-#include "Platform/Foundation/Json.h"
+#include "Platform/Foundation/JsonValue.h"
 #include "Platform/Foundation/Uuid.h"
 
 namespace pommelbox::store_coding {
@@ -21,14 +19,14 @@ inline platform::Uuid uuid(const platform::json::ObjectReader& reader, std::stri
 }
 
 template <class T>
-nlohmann::json listDocument(const char* key, const std::vector<T>& records) {
+platform::json::Value listDocument(const char* key, const std::vector<T>& records) {
   return {{"version", 1}, {key, records}};
 }
 
 // Reading wants an integer version but does not look at its value.
 // `decode` turns one element's reader into a record.
 template <class Decode>
-auto listFromDocument(const nlohmann::json& document, std::string_view key, Decode&& decode) {
+auto listFromDocument(const platform::json::Value& document, std::string_view key, Decode&& decode) {
   const platform::json::ObjectReader root(document);
   (void)root.integer("version");
   return root.list(key, std::forward<Decode>(decode));

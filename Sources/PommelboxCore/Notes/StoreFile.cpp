@@ -1,7 +1,6 @@
 #include "PommelboxCore/Notes/StoreFile.h"
 
-#include <nlohmann/json.hpp>
-
+#include "Platform/Foundation/JsonValue.h"
 #include "Platform/Foundation/Log.h"
 
 namespace pommelbox {
@@ -18,33 +17,30 @@ const platform::Logger& logger() {
 StoreFile::StoreFile(PrivateJSONFile file, std::string storeName)
     : file_(std::move(file)), storeName_(std::move(storeName)) {}
 
-bool StoreFile::load(const std::function<void(const nlohmann::json&)>& decode) {
-  std::string error;
-  switch (file_.loadDocument(decode, &error)) {
-    case PrivateJSONFile::LoadOutcome::loaded:
-    case PrivateJSONFile::LoadOutcome::absent: break;
-    case PrivateJSONFile::LoadOutcome::setAside:
-      logger().error("{}: {}", {platform::pub(storeName_), platform::pub(error)});
-      break;
-    case PrivateJSONFile::LoadOutcome::failed:
-      logger().error("{}: {}; nothing is saved until it can be read",
-                     {platform::pub(storeName_), platform::pub(error)});
-      return false;
+bool StoreFile::load(const std::function<void(const platform::json::Value&)>& decode) {
+  const platform::Result<PrivateJSONFile::Loaded> loaded = file_.loadDocument(decode);
+  if (!loaded) {
+    logger().error("{}: {}; nothing is saved until it can be read",
+                   {platform::pub(storeName_), platform::pub(loaded.error().message)});
+    return false;
+  }
+  if (loaded->outcome == PrivateJSONFile::LoadOutcome::setAside) {
+    logger().error("{}: {}", {platform::pub(storeName_), platform::pub(loaded->note)});
   }
   loaded_ = true;
   return true;
 }
 
-bool StoreFile::save(const std::function<nlohmann::json()>& encode, bool excludeFromBackup, bool pretty) {
+bool StoreFile::save(const std::function<platform::json::Value()>& encode, bool excludeFromBackup, bool pretty) {
   if (!loaded_) {
     unsaved_ = true;
     logger().error("{}: not saved, as {} could not be read", {platform::pub(storeName_), platform::pub(file_.url())});
     return false;
   }
-  std::string error;
-  if (!file_.saveDocument(encode, excludeFromBackup, pretty, &error)) {
+  if (const platform::Result<> saved = file_.saveDocument(encode, excludeFromBackup, pretty); !saved) {
     unsaved_ = true;
-    logger().error("{}: not saved, kept for the next try: {}", {platform::pub(storeName_), platform::pub(error)});
+    logger().error("{}: not saved, kept for the next try: {}",
+                   {platform::pub(storeName_), platform::pub(saved.error().message)});
     return false;
   }
   unsaved_ = false;

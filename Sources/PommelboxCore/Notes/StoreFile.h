@@ -14,8 +14,7 @@
 #include <functional>
 #include <string>
 
-#include <nlohmann/json_fwd.hpp>
-
+#include "Platform/Foundation/Json.h"
 #include "PommelboxCore/Notes/PrivateJSONFile.h"
 
 namespace pommelbox {
@@ -32,10 +31,10 @@ class StoreFile {
 
   // Reads the file, calling `decode` with its document when there is one.
   // True once the file has been read, set aside as damaged, or found absent.
-  bool load(const std::function<void(const nlohmann::json&)>& decode);
+  bool load(const std::function<void(const platform::json::Value&)>& decode);
   // Writes the value; false (the change stays pending) when the write fails
   // or the file could not be read yet.
-  bool save(const std::function<nlohmann::json()>& encode, bool excludeFromBackup, bool pretty);
+  bool save(const std::function<platform::json::Value()>& encode, bool excludeFromBackup, bool pretty);
 
  private:
   PrivateJSONFile file_;

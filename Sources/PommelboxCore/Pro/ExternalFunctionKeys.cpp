@@ -1,9 +1,8 @@
 #include "PommelboxCore/Pro/ExternalFunctionKeys.h"
 
 #include <algorithm>
-#include <nlohmann/json.hpp>
 
-#include "Platform/Foundation/Json.h"
+#include "Platform/Foundation/JsonValue.h"
 
 namespace pommelbox::ExternalFunctionKeys {
 
@@ -11,16 +10,6 @@ namespace {
 
 constexpr std::uint64_t consumerPage = 0x0C;
 constexpr std::uint64_t keyboardPage = 0x07;
-
-// The writer cannot fail on numbers; the catch keeps a surprise from ever
-// turning into an argument.
-std::optional<std::string> encoded(const platform::json::Value& value) {
-  try {
-    return platform::json::encode(value);
-  } catch (const nlohmann::json::exception&) {
-    return std::nullopt;
-  }
-}
 
 }  // namespace
 
@@ -58,7 +47,8 @@ std::optional<ExternalKeyboardProfile> profile(int vendorID, int productID, std:
 std::uint64_t functionKeyUsage(int number) { return static_cast<std::uint64_t>(57 + std::clamp(number, 1, 12)); }
 
 std::optional<std::string> matchingJSON(const ExternalKeyboardProfile& profile) {
-  return encoded({{"VendorID", profile.vendorID}, {"ProductID", profile.productID}});
+  return platform::json::encode(
+      platform::json::Value{{"VendorID", profile.vendorID}, {"ProductID", profile.productID}});
 }
 
 std::optional<std::string> mappingJSON(const ExternalKeyboardProfile& profile, bool enabled) {
@@ -70,7 +60,7 @@ std::optional<std::string> mappingJSON(const ExternalKeyboardProfile& profile, b
            {"HIDKeyboardModifierMappingDst", usageValue(keyboardPage, functionKeyUsage(remap.functionKey))}});
     }
   }
-  return encoded({{"UserKeyMapping", list}});
+  return platform::json::encode(platform::json::Value{{"UserKeyMapping", list}});
 }
 
 std::optional<std::vector<std::string>> hidutilArguments(const ExternalKeyboardProfile& profile, bool enabled) {

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 
 #include "Platform/Foundation/Files.h"
 
@@ -19,15 +20,24 @@ bool LiveFinderFileSystem::hasEntry(const std::string& path) const {
   return ::lstat(path.c_str(), &st) == 0;
 }
 
-int LiveFinderFileSystem::makeDirectory(const std::string& path, mode_t mode) const {
-  return ::mkdir(path.c_str(), mode) == 0 ? 0 : errno;
+namespace {
+
+[[nodiscard]] platform::Result<> cannotCreate(const std::string& path, int code) {
+  return platform::failure("cannot create " + path + ": " + std::strerror(code), code);
 }
 
-int LiveFinderFileSystem::makeEmptyFile(const std::string& path, mode_t mode) const {
+}  // namespace
+
+platform::Result<> LiveFinderFileSystem::makeDirectory(const std::string& path, mode_t mode) const {
+  if (::mkdir(path.c_str(), mode) != 0) return cannotCreate(path, errno);
+  return {};
+}
+
+platform::Result<> LiveFinderFileSystem::makeEmptyFile(const std::string& path, mode_t mode) const {
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-  if (fd < 0) return errno;
+  if (fd < 0) return cannotCreate(path, errno);
   ::close(fd);
-  return 0;
+  return {};
 }
 
 }  // namespace pommelbox

@@ -7,6 +7,8 @@
 
 #include <string>
 
+#include "Platform/Foundation/Result.h"
+
 namespace pommelbox {
 
 class FinderFileSystem {
@@ -20,11 +22,11 @@ class FinderFileSystem {
   // nowhere too: the test that matches an exclusive creation.
   virtual bool hasEntry(const std::string& path) const = 0;
 
-  // Exclusive creations; 0 on success, else the errno value (EEXIST when the
-  // name is taken by anything, a dangling link included).
-  virtual int makeDirectory(const std::string& path, mode_t mode) const = 0;
+  // Exclusive creations; a failure carries the errno (EEXIST when the name is
+  // taken by anything, a dangling link included).
+  [[nodiscard]] virtual platform::Result<> makeDirectory(const std::string& path, mode_t mode) const = 0;
   // An empty regular file, closed at once.
-  virtual int makeEmptyFile(const std::string& path, mode_t mode) const = 0;
+  [[nodiscard]] virtual platform::Result<> makeEmptyFile(const std::string& path, mode_t mode) const = 0;
 };
 
 class LiveFinderFileSystem final : public FinderFileSystem {
@@ -32,8 +34,8 @@ class LiveFinderFileSystem final : public FinderFileSystem {
   bool exists(const std::string& path) const override;
   bool isDirectory(const std::string& path) const override;
   bool hasEntry(const std::string& path) const override;
-  int makeDirectory(const std::string& path, mode_t mode) const override;
-  int makeEmptyFile(const std::string& path, mode_t mode) const override;
+  [[nodiscard]] platform::Result<> makeDirectory(const std::string& path, mode_t mode) const override;
+  [[nodiscard]] platform::Result<> makeEmptyFile(const std::string& path, mode_t mode) const override;
 };
 
 }  // namespace pommelbox

@@ -13,12 +13,6 @@ namespace {
 
 constexpr std::string_view byteOrderMark = "\xEF\xBB\xBF";
 
-std::string_view trimmingSpacesAndTabs(std::string_view piece) {
-  const std::size_t first = piece.find_first_not_of(" \t");
-  if (first == std::string_view::npos) return {};
-  return piece.substr(first, piece.find_last_not_of(" \t") - first + 1);
-}
-
 }  // namespace
 
 std::string url(const std::optional<std::string>& base) {
@@ -44,21 +38,24 @@ FinderMenuItems items(std::string_view content) {
   if (content.starts_with(byteOrderMark)) content.remove_prefix(byteOrderMark.size());
   FinderMenuItems listed;
   for (std::string_view line : platform::unicode::lines(content)) {
-    if (const std::optional<FinderMenuItem> item = fromRaw<FinderMenuItem>(trimmingSpacesAndTabs(line))) {
+    if (const std::optional<FinderMenuItem> item =
+            fromRaw<FinderMenuItem>(platform::unicode::trimmingTabsAndSpaces(line))) {
       listed.insert(*item);
     }
   }
   return listed;
 }
 
-bool write(const FinderMenuItems& disabled, const std::string& path) {
-  if (!platform::files::createDirectories(platform::files::parentPath(path))) return false;
+platform::Result<> write(const FinderMenuItems& disabled, const std::string& path) {
+  if (platform::Result<> made = platform::files::createDirectories(platform::files::parentPath(path)); !made) {
+    return made;
+  }
   // Nothing private in it: the usual mode of a file the system writes.
   return platform::files::writeAtomically(path, contents(disabled), 0644);
 }
 
 FinderMenuItems read(const std::string& path) {
-  const std::optional<std::string> content = platform::files::readFile(path);
+  const platform::Result<std::string> content = platform::files::readFile(path);
   if (!content) return {};
   return items(*content);
 }

@@ -15,6 +15,7 @@
 #include <string>
 #include <string_view>
 
+#include "Platform/Foundation/Result.h"
 #include "PommelboxCore/Pro/FinderMenuItem.h"
 
 namespace pommelbox::FinderMenuFile {
@@ -28,16 +29,18 @@ std::string url(const std::optional<std::string>& base = std::nullopt);
 // The file's content for this set.
 std::string contents(const FinderMenuItems& disabled);
 // The items a content lists. Pieces between line breaks of any kind (LF,
-// CR, CR LF, VT, FF, U+0085, U+2028, U+2029), with spaces and tabs trimmed
-// at both ends, count when they are exactly a raw value; other words,
-// other letter case and blank lines are ignored. A byte-order mark at the
-// start is skipped. Text that is not UTF-8 lists nothing.
+// CR, CR LF, VT, FF, U+0085, U+2028, U+2029), with tabs and space
+// separators (no-break and ideographic spaces too) trimmed at both ends,
+// count when they are exactly a raw value; other words, other letter case
+// and blank lines are ignored. A byte-order mark at the start is skipped.
+// Text that is not UTF-8 lists nothing. The Finder extension reads the file
+// by the same rules, so both see one set in one file.
 FinderMenuItems items(std::string_view content);
 
-// Creates the folder when needed and replaces the file. False when the
+// Creates the folder when needed and replaces the file. Fails when the
 // folder cannot be made or the file cannot be written; the earlier file is
 // then as it was.
-[[nodiscard]] bool write(const FinderMenuItems& disabled, const std::string& path);
+[[nodiscard]] platform::Result<> write(const FinderMenuItems& disabled, const std::string& path);
 // Never fails: a missing or unreadable file lists nothing.
 FinderMenuItems read(const std::string& path);
 

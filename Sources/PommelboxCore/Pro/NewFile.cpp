@@ -59,10 +59,10 @@ std::optional<std::string> create(std::string_view dir, NewFileKind kind, std::s
   if (!plainName || !fileSystem.isDirectory(std::string(dir))) return std::nullopt;
   for (int attempt = 0; attempt < attempts; ++attempt) {
     const std::string path = uniqueURL(dir, baseName, fileExtension(kind), fileSystem);
-    const int error =
+    const platform::Result<> made =
         kind == NewFileKind::folder ? fileSystem.makeDirectory(path, 0755) : fileSystem.makeEmptyFile(path, 0644);
-    if (error == 0) return path;
-    if (error != EEXIST) return std::nullopt;
+    if (made) return path;
+    if (made.error().code != EEXIST) return std::nullopt;
   }
   return std::nullopt;
 }

@@ -7,12 +7,10 @@
 #include <optional>
 #include <system_error>
 
-#include <nlohmann/json.hpp>
-
 #include "Platform/Backup/BackupExclusion.h"
 #include "Platform/Compression/Compression.h"
 #include "Platform/Foundation/Files.h"
-#include "Platform/Foundation/Json.h"
+#include "Platform/Foundation/JsonValue.h"
 #include "Platform/MappedFile/MappedFile.h"
 #include "Platform/Volumes/VolumeIdentity.h"
 #include "PommelboxCore/Notes/PrivateJSONFile.h"
@@ -241,7 +239,7 @@ RegionStore inflateRegion(const RegionBlocks& b) {
 SnapshotHeader decodeHeader(const std::uint8_t* bytes, std::size_t length) {
   // The reader caps nesting, so a hostile header never reaches anything
   // that recurses over it.
-  const std::optional<nlohmann::json> j =
+  const platform::Result<platform::json::Value> j =
       platform::json::parse(std::string_view(reinterpret_cast<const char*>(bytes), length));
   if (!j) throw SnapshotError::corrupt();
   try {
@@ -346,8 +344,11 @@ bool validate(const std::array<RegionStore, 3>& stores, std::size_t rootCount) {
 }  // namespace
 
 void write(const SearchIndex& index, const SnapshotHeader& header, const std::string& path) {
+  // Only the current layout is ever written, so no file is saved that the
+  // next start would throw away and rebuild.
+  if (header.version != kCurrentVersion) throw SnapshotError::unsupportedVersion(header.version);
   std::vector<std::uint8_t> out(std::begin(kMagic), std::end(kMagic));
-  const nlohmann::json j = {
+  const platform::json::Value j = {
       {"version", header.version},
       {"roots", header.roots},
       {"ignore", header.ignore},
@@ -356,7 +357,9 @@ void write(const SearchIndex& index, const SnapshotHeader& header, const std::st
       {"entryCount", header.entryCount},
       {"savedAt", json_dates::encode(header.savedAt)},
   };
-  const std::string text = j.dump();
+  // A root written as U+FFFD would name another folder when read back.
+  const std::string text =
+      platform::json::encode(j, platform::json::Style::compact, platform::json::IllFormedText::refuse);
   putLE(out, text.size(), 4);
   out.insert(out.end(), text.begin(), text.end());
   putLE(out, platform::compression::crc32c(out.data() + 8, 4 + text.size()), 4);
@@ -371,9 +374,9 @@ void write(const SearchIndex& index, const SnapshotHeader& header, const std::st
     appendBlock(out, s.origBytes);
   }
   putLE(out, platform::compression::crc32c(out.data() + blocksStart, out.size() - blocksStart), 4);
-  std::string error;
-  if (!platform::files::createDirectories(platform::files::parentPath(path), 0755, &error)) {
-    throw std::system_error(std::make_error_code(std::errc::io_error), error);
+  if (const platform::Result<> made = platform::files::createDirectories(platform::files::parentPath(path), 0755);
+      !made) {
+    throw std::system_error(std::make_error_code(std::errc::io_error), made.error().message);
   }
   const std::string_view bytes(reinterpret_cast<const char*>(out.data()), out.size());
   if (!platform::files::writeAtomically(path, bytes, 0600)) throw SnapshotError::corrupt();

@@ -66,9 +66,11 @@ namespace search_snapshot {
 
 // Writes atomically (temporary file, then rename), 0600, excluded from backup. Throws
 // SnapshotError::corrupt when compressing, creating or renaming fails;
-// folder-creation errors come as std::system_error, and a header that cannot
-// be encoded (a date outside the years 0000 to 9999) as
-// nlohmann::json::exception, before anything is written.
+// folder-creation errors come as std::system_error. A header the reader
+// would refuse fails before anything is written: a version other than the
+// current one as SnapshotError::unsupportedVersion, a date outside the years
+// 0000 to 9999 as std::out_of_range, a text that is no UTF-8 as
+// std::invalid_argument.
 void write(const SearchIndex& index, const SnapshotHeader& header, const std::string& path);
 
 // Throws SnapshotError for a damaged file, std::system_error when the file

@@ -59,7 +59,7 @@ const std::unordered_set<std::string_view>& EnglishModel::techSet() {
 
 std::shared_ptr<EnglishModel> EnglishModel::systemModel(const std::string& path,
                                                         std::shared_ptr<const platform::SpellChecker> spellChecker) {
-  const std::optional<std::string> contents = platform::files::readFile(path);
+  const platform::Result<std::string> contents = platform::files::readFile(path);
   if (!contents || !platform::unicode::isValidUtf8(*contents)) return nullptr;
   std::shared_ptr<EnglishWordChecking> checker;
   if (spellChecker) checker = SystemSpellChecker::make(std::move(spellChecker));

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
+#include <type_traits>
 
 #include "PommelboxCore/Typo/Jamo.h"
 #include "PommelboxCore/Typo/KoreanLayout.h"
@@ -10,46 +12,174 @@
 namespace pommelbox::HangulComposer {
 namespace {
 
-// The syllable under construction and the output so far, shared by both
-// automata.
-class Builder {
+// The input method composes the whole word again after every key, so the
+// automata ask Jamo several questions per key. Its answers for the letters
+// it knows, ㄱ (U+3131) to ㅣ (U+3163), are read once into flat tables; any
+// other character gets "none" to every question, as Jamo answers it.
+constexpr char32_t firstLetter = 0x3131;
+constexpr std::size_t letterCount = 0x3163 - firstLetter + 1;
+
+class LetterTables {
  public:
-  explicit Builder(std::size_t keys) { out_.units.reserve(keys); }
-  Builder() = default;
-
-  std::optional<char32_t> cho, jung, jong;
-
-  // Asks for a clean result of at most `maxSyllables` units: the automata
-  // give up (`failed`) as soon as the output can no longer be one, since
-  // units are only ever appended.
-  void requireClean(std::size_t maxSyllables) {
-    cleanOnly_ = true;
-    maxUnits_ = maxSyllables;
+  LetterTables() {
+    for (std::size_t i = 0; i < letterCount; ++i) {
+      const char32_t letter = firstLetter + static_cast<char32_t>(i);
+      cho_[i] = small(Jamo::choIndex(letter));
+      jung_[i] = small(Jamo::jungIndex(letter));
+      jong_[i] = small(Jamo::jongIndex(letter));
+      consonant_[i] = Jamo::isConsonant(letter);
+      doubledInitial_[i] = Jamo::doubledInitial(letter).value_or(0);
+      doubledFinal_[i] = Jamo::doubledFinal(letter).value_or(0);
+      if (const auto split = Jamo::finalSplit(letter)) split_[i] = *split;
+      for (std::size_t j = 0; j < letterCount; ++j) {
+        const char32_t second = firstLetter + static_cast<char32_t>(j);
+        vowelCombo_[i][j] = Jamo::vowelCombo(letter, second).value_or(0);
+        finalCombo_[i][j] = Jamo::finalCombo(letter, second).value_or(0);
+      }
+    }
   }
-  bool failed() const { return failed_; }
 
-  void stray(std::optional<char32_t> letter) {
-    if (!letter) return;
-    if (cleanOnly_) {
-      failed_ = true;  // the output is thrown away: no need to keep the letter
+  static const LetterTables& shared() {
+    static const LetterTables tables;
+    return tables;
+  }
+
+  // No answer is 0 (or -1 for an index): no letter and no index is either.
+  int cho(char32_t l) const { return known(l) ? cho_[l - firstLetter] : -1; }
+  int jung(char32_t l) const { return known(l) ? jung_[l - firstLetter] : -1; }
+  int jong(char32_t l) const { return known(l) ? jong_[l - firstLetter] : -1; }
+  bool isVowel(char32_t l) const { return jung(l) >= 0; }
+  bool isFinal(char32_t l) const { return jong(l) >= 0; }
+  bool isConsonant(char32_t l) const { return known(l) && consonant_[l - firstLetter]; }
+  char32_t doubledInitial(char32_t l) const { return known(l) ? doubledInitial_[l - firstLetter] : 0; }
+  char32_t doubledFinal(char32_t l) const { return known(l) ? doubledFinal_[l - firstLetter] : 0; }
+  std::pair<char32_t, char32_t> finalSplit(char32_t l) const {
+    return known(l) ? split_[l - firstLetter] : std::pair<char32_t, char32_t>{};
+  }
+  char32_t vowelCombo(char32_t a, char32_t b) const {
+    return known(a) && known(b) ? vowelCombo_[a - firstLetter][b - firstLetter] : 0;
+  }
+  char32_t finalCombo(char32_t a, char32_t b) const {
+    return known(a) && known(b) ? finalCombo_[a - firstLetter][b - firstLetter] : 0;
+  }
+
+ private:
+  static bool known(char32_t l) { return l - firstLetter < letterCount; }
+  static std::int8_t small(std::optional<int> index) { return static_cast<std::int8_t>(index.value_or(-1)); }
+
+  std::array<std::int8_t, letterCount> cho_{}, jung_{}, jong_{};
+  std::array<bool, letterCount> consonant_{};
+  std::array<char32_t, letterCount> doubledInitial_{}, doubledFinal_{};
+  std::array<std::pair<char32_t, char32_t>, letterCount> split_{};
+  std::array<std::array<char32_t, letterCount>, letterCount> vowelCombo_{}, finalCombo_{};
+};
+
+// Where the units go. Each sink takes `syllable` and `stray` calls in output
+// order; `failed()` lets the automata stop early once the output is of no use.
+
+// The list of units of a `Result`.
+class UnitSink {
+ public:
+  explicit UnitSink(std::vector<Unit>& units) : units_(units) {}
+  void syllable(char32_t s) { units_.push_back(Unit::syllable(s)); }
+  void stray(char32_t letter) { units_.push_back(Unit::jamo(letter)); }
+  static constexpr bool failed() { return false; }
+
+ private:
+  std::vector<Unit>& units_;
+};
+
+// A clean result of at most `maxSyllables` syllables, given up (`failed`) as
+// soon as the output can no longer be one, since units are only appended.
+class CleanSink : public UnitSink {
+ public:
+  CleanSink(std::vector<Unit>& units, std::size_t maxSyllables) : UnitSink(units), left_(maxSyllables) {}
+  void syllable(char32_t s) {
+    if (left_ == 0) {
+      failed_ = true;
       return;
     }
-    out_.units.push_back(Unit::jamo(*letter));
+    --left_;
+    UnitSink::syllable(s);
+  }
+  void stray(char32_t) { failed_ = true; }
+  bool failed() const { return failed_; }
+
+ private:
+  std::size_t left_;
+  bool failed_ = false;
+};
+
+// What `Result::isBroken` needs of the units, kept as they pass.
+struct Verdict {
+  std::size_t strays = 0;
+  bool endsWithConsonant = false;
+
+  bool isBroken() const { return strays > (endsWithConsonant ? 1u : 0u); }
+};
+
+// The text, written as UTF-8 from `out` on, and its verdict. The caller
+// gives room for `textBytes` of the keys.
+class TextSink {
+ public:
+  TextSink(const LetterTables& tables, char* out, Verdict sofar = {}) : verdict(sofar), tables_(tables), end_(out) {}
+  // A precomposed syllable is three bytes.
+  void syllable(char32_t s) {
+    end_[0] = static_cast<char>(0xE0 | (s >> 12));
+    end_[1] = static_cast<char>(0x80 | ((s >> 6) & 0x3F));
+    end_[2] = static_cast<char>(0x80 | (s & 0x3F));
+    end_ += 3;
+    verdict.endsWithConsonant = false;
+  }
+  void stray(char32_t letter) {
+    end_ += text::encodeUTF8(letter, end_);
+    ++verdict.strays;
+    verdict.endsWithConsonant = tables_.isConsonant(letter);
+  }
+  static constexpr bool failed() { return false; }
+  char* end() const { return end_; }
+
+  Verdict verdict;
+
+ private:
+  const LetterTables& tables_;
+  char* end_;
+};
+
+// The syllable under construction and where its units go, shared by both
+// automata.
+template <class Sink>
+class Builder {
+ public:
+  Builder(const LetterTables& letters, Sink& sink) : tables(letters), sink_(sink) {}
+
+  const LetterTables& tables;
+  // The letters of the syllable under construction; a slot holds a letter
+  // or nothing.
+  std::optional<char32_t> cho, jung, jong;
+
+  bool failed() const { return sink_.failed(); }
+
+  void stray(std::optional<char32_t> letter) {
+    if (letter) sink_.stray(*letter);
   }
 
-  // Appends the syllable of the slots (which the caller has checked hold an
+  // Emits the syllable of the slots (which the caller has checked hold an
   // initial and a medial). Letters the tables cannot place — only a foreign
   // layout could deliver them — come out as strays instead of a scalar
-  // outside the syllable block.
+  // outside the syllable block; a final that cannot close a syllable is
+  // dropped, as Jamo::syllable drops it.
   void emitSyllable(std::optional<char32_t> final) {
-    if (auto s = Jamo::syllable(*cho, *jung, final)) {
-      out_.units.push_back(Unit::syllable(*s));
-      if (out_.units.size() > maxUnits_) failed_ = true;
-    } else {
+    const int c = tables.cho(*cho);
+    const int v = tables.jung(*jung);
+    if (c < 0 || v < 0) {
       stray(cho);
       stray(jung);
       stray(final);
+      return;
     }
+    const int f = final ? std::max(tables.jong(*final), 0) : 0;
+    sink_.syllable(Jamo::syllableBase + static_cast<char32_t>((c * 21 + v) * 28 + f));
   }
 
   // Three-set flush: the syllable if it has an initial and a medial, else
@@ -65,73 +195,73 @@ class Builder {
     cho = jung = jong = std::nullopt;
   }
 
-  Result take() { return std::move(out_); }
-
  private:
-  Result out_;
-  bool cleanOnly_ = false;
-  bool failed_ = false;
-  std::size_t maxUnits_ = static_cast<std::size_t>(-1);
+  Sink& sink_;
 };
 
-bool isFinal(char32_t letter) { return Jamo::jongIndex(letter).has_value(); }
+constexpr char32_t letterOf(char32_t letter) { return letter; }
+constexpr char32_t letterOf(const HangulKey& key) { return key.letter; }
 
-void runTwoSet(std::span<const char32_t> jamos, Builder& b) {
-  for (const char32_t letter : jamos) {
-    if (b.failed()) return;
-    if (Jamo::isVowel(letter)) {
-      if (!b.jung) {
-        b.jung = letter;
-      } else if (!b.jong) {
-        if (auto compound = Jamo::vowelCombo(*b.jung, letter)) {
-          b.jung = compound;
-        } else {
-          if (b.cho) {
-            b.emitSyllable(std::nullopt);
-          } else {
-            b.stray(b.jung);
-          }
-          b.cho = std::nullopt;
-          b.jung = letter;
-        }
-      } else {
-        // A final followed by a vowel moves to the next syllable, whole or
-        // as the second half of a compound.
-        if (auto split = Jamo::finalSplit(*b.jong)) {
-          b.emitSyllable(split->first);
-          b.cho = split->second;
-        } else {
-          b.emitSyllable(std::nullopt);
-          b.cho = b.jong;
-        }
-        b.jung = letter;
-        b.jong = std::nullopt;
-      }
-      continue;
-    }
+template <class Sink>
+void stepTwoSet(char32_t letter, Builder<Sink>& b) {
+  const LetterTables& t = b.tables;
+  if (t.isVowel(letter)) {
     if (!b.jung) {
-      b.stray(b.cho);
-      b.cho = letter;
-    } else if (!b.cho) {
-      b.stray(b.jung);
-      b.cho = letter;
-      b.jung = std::nullopt;
+      b.jung = letter;
     } else if (!b.jong) {
-      if (isFinal(letter)) {
-        b.jong = letter;
+      if (const char32_t compound = t.vowelCombo(*b.jung, letter)) {
+        b.jung = compound;
+      } else {
+        if (b.cho) {
+          b.emitSyllable(std::nullopt);
+        } else {
+          b.stray(b.jung);
+        }
+        b.cho = std::nullopt;
+        b.jung = letter;
+      }
+    } else {
+      // A final followed by a vowel moves to the next syllable, whole or
+      // as the second half of a compound.
+      if (const auto [first, second] = t.finalSplit(*b.jong); first) {
+        b.emitSyllable(first);
+        b.cho = second;
       } else {
         b.emitSyllable(std::nullopt);
-        b.cho = letter;
-        b.jung = std::nullopt;
+        b.cho = b.jong;
       }
-    } else if (auto compound = Jamo::finalCombo(*b.jong, letter)) {
-      b.jong = compound;
-    } else {
-      b.emitSyllable(b.jong);
-      b.cho = letter;
-      b.jung = b.jong = std::nullopt;
+      b.jung = letter;
+      b.jong = std::nullopt;
     }
+    return;
   }
+  if (!b.jung) {
+    b.stray(b.cho);
+    b.cho = letter;
+  } else if (!b.cho) {
+    b.stray(b.jung);
+    b.cho = letter;
+    b.jung = std::nullopt;
+  } else if (!b.jong) {
+    if (t.isFinal(letter)) {
+      b.jong = letter;
+    } else {
+      b.emitSyllable(std::nullopt);
+      b.cho = letter;
+      b.jung = std::nullopt;
+    }
+  } else if (const char32_t compound = t.finalCombo(*b.jong, letter)) {
+    b.jong = compound;
+  } else {
+    b.emitSyllable(b.jong);
+    b.cho = letter;
+    b.jung = b.jong = std::nullopt;
+  }
+}
+
+// After the last letter: what is open comes out.
+template <class Sink>
+void finishTwoSet(Builder<Sink>& b) {
   if (b.cho && b.jung) {
     b.emitSyllable(b.jong);
   } else if (b.cho) {
@@ -141,112 +271,211 @@ void runTwoSet(std::span<const char32_t> jamos, Builder& b) {
   }
 }
 
-void runThreeSet(std::span<const HangulKey> keys, Builder& b) {
-  using Role = HangulKey::Role;
-  for (const HangulKey& key : keys) {
+template <class Keys, class Sink>
+void runTwoSet(const Keys& keys, Builder<Sink>& b) {
+  for (const auto& key : keys) {
     if (b.failed()) return;
-    const char32_t letter = key.letter;
-    switch (key.role) {
-      case Role::jamo:
+    stepTwoSet(letterOf(key), b);
+  }
+  finishTwoSet(b);
+}
+
+template <class Sink>
+void stepThreeSet(const HangulKey& key, Builder<Sink>& b) {
+  using Role = HangulKey::Role;
+  const LetterTables& t = b.tables;
+  const char32_t letter = key.letter;
+  switch (key.role) {
+    case Role::jamo:
+      b.flush();
+      b.stray(letter);
+      break;
+    case Role::cho:
+      if (!b.jung && !b.jong && b.cho == letter && t.doubledInitial(letter)) {
+        b.cho = t.doubledInitial(letter);
+      } else {
         b.flush();
-        b.stray(letter);
-        break;
-      case Role::cho:
-        if (!b.jung && !b.jong && b.cho == letter && Jamo::doubledInitial(letter)) {
-          b.cho = Jamo::doubledInitial(letter);
-        } else {
-          b.flush();
-          b.cho = letter;
-        }
-        break;
-      case Role::jung:
-        if (!b.jong) {
-          if (!b.jung) {
-            b.jung = letter;
-          } else if (auto compound = Jamo::vowelCombo(*b.jung, letter)) {
-            b.jung = compound;
-          } else {
-            b.flush();
-            b.jung = letter;
-          }
+        b.cho = letter;
+      }
+      break;
+    case Role::jung:
+      if (!b.jong) {
+        if (!b.jung) {
+          b.jung = letter;
+        } else if (const char32_t compound = t.vowelCombo(*b.jung, letter)) {
+          b.jung = compound;
         } else {
           b.flush();
           b.jung = letter;
         }
-        break;
-      case Role::jong:
-        if (b.cho && b.jung) {
-          if (!b.jong) {
-            b.jong = letter;
-          } else if (auto compound = Jamo::finalCombo(*b.jong, letter)) {
-            b.jong = compound;
-          } else if (b.jong == letter && Jamo::doubledFinal(letter)) {
-            b.jong = Jamo::doubledFinal(letter);
-          } else {
-            b.flush();
-            b.jong = letter;
-          }
+      } else {
+        b.flush();
+        b.jung = letter;
+      }
+      break;
+    case Role::jong:
+      if (b.cho && b.jung) {
+        if (!b.jong) {
+          b.jong = letter;
+        } else if (const char32_t compound = t.finalCombo(*b.jong, letter)) {
+          b.jong = compound;
+        } else if (b.jong == letter && t.doubledFinal(letter)) {
+          b.jong = t.doubledFinal(letter);
         } else {
           b.flush();
           b.jong = letter;
         }
-        break;
-    }
+      } else {
+        b.flush();
+        b.jong = letter;
+      }
+      break;
+  }
+}
+
+template <class Keys, class Sink>
+void runThreeSet(const Keys& keys, Builder<Sink>& b) {
+  for (const HangulKey& key : keys) {
+    if (b.failed()) return;
+    stepThreeSet(key, b);
   }
   b.flush();
 }
 
 // Runs the automaton the keys call for: the two-set one when every key is a
 // plain letter, the three-set one otherwise.
-void run(std::span<const HangulKey> keys, Builder& b) {
-  if (std::any_of(keys.begin(), keys.end(), [](const HangulKey& k) { return k.role != HangulKey::Role::jamo; })) {
+template <class Keys, class Sink>
+void run(const Keys& keys, bool anyRole, Builder<Sink>& b) {
+  if (anyRole) {
     runThreeSet(keys, b);
-    return;
+  } else {
+    runTwoSet(keys, b);
   }
-  // Words are short; keep the letters on the stack unless they are not.
-  constexpr std::size_t inlineKeys = 64;
-  std::array<char32_t, inlineKeys> inlineLetters;
-  std::vector<char32_t> heapLetters;
-  if (keys.size() > inlineKeys) heapLetters.resize(keys.size());
-  char32_t* letters = keys.size() > inlineKeys ? heapLetters.data() : inlineLetters.data();
-  for (std::size_t i = 0; i < keys.size(); ++i) letters[i] = keys[i].letter;
-  runTwoSet(std::span<const char32_t>(letters, keys.size()), b);
 }
 
+bool hasRole(std::span<const HangulKey> keys) {
+  return std::any_of(keys.begin(), keys.end(), [](const HangulKey& k) { return k.role != HangulKey::Role::jamo; });
+}
+
+// Keys are short (the input method holds at most 40): they and their text
+// stay on the stack unless they are not.
+constexpr std::size_t inlineKeys = 64;
+
+// Room for the text of keys. Every unit takes at least one letter and is at
+// most 4 bytes long; a key brings at most two letters, its own and, on a
+// vowel after a compound final, that final's second half.
+constexpr std::size_t textBytes(std::size_t keys) { return 8 * keys; }
+
+// Uninitialised room for `size` values of a trivial type: the inline bytes
+// are left as they are, since most calls use only a few of them.
+template <class T, std::size_t inlineSize>
+class Scratch {
+  static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>);
+
+ public:
+  explicit Scratch(std::size_t size) {
+    if (size > inlineSize) heap_.resize(size);
+  }
+  T* data() { return heap_.empty() ? reinterpret_cast<T*>(inline_) : heap_.data(); }
+
+ private:
+  alignas(T) unsigned char inline_[inlineSize * sizeof(T)];
+  std::vector<T> heap_;
+};
+
+// ASCII text read through a layout's table of one-byte keys, every byte
+// known to be a key: one byte is one character in ASCII text, CR LF apart.
+class TableKeys {
+ public:
+  using Table = KoreanLayout::ASCIIKeys;
+
+  // Whether the table reads the text so; `anyRole` tells which automaton
+  // its keys call for.
+  enum class Reading : std::uint8_t {
+    allKeys,   // every byte is a key
+    notAKey,   // a byte is no key, and nothing after it can join it
+    undecided  // no table, a CR, a byte past ASCII, or a byte of no key that may join what follows
+  };
+  static Reading read(std::string_view text, const Table* table, bool& anyRole) {
+    if (!table) return Reading::undecided;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      const auto c = static_cast<unsigned char>(text[i]);
+      if (c >= table->size() || c == '\r') return Reading::undecided;
+      const std::optional<HangulKey>& key = (*table)[c];
+      if (!key) return text::isASCII(text.substr(i + 1)) ? Reading::notAKey : Reading::undecided;
+      anyRole |= key->role != HangulKey::Role::jamo;
+    }
+    return Reading::allKeys;
+  }
+
+  TableKeys(std::string_view text, const Table& table) : text_(text), table_(table) {}
+
+  class Iterator {
+   public:
+    Iterator(const char* at, const Table& table) : at_(at), table_(&table) {}
+    const HangulKey& operator*() const { return *(*table_)[static_cast<unsigned char>(*at_)]; }
+    Iterator& operator++() {
+      ++at_;
+      return *this;
+    }
+    bool operator!=(const Iterator& other) const { return at_ != other.at_; }
+
+   private:
+    const char* at_;
+    const Table* table_;
+  };
+  Iterator begin() const { return {text_.data(), table_}; }
+  Iterator end() const { return {text_.data() + text_.size(), table_}; }
+
+ private:
+  std::string_view text_;
+  const Table& table_;
+};
+
 // Maps the keys through the layout and runs the automaton they call for;
-// false when a key is no key of the layout.
-bool composeKeys(std::string_view keys, const KoreanLayout& layout, Builder& b) {
-  constexpr std::size_t inlineKeys = 64;
-  std::array<HangulKey, inlineKeys> inlineMapped;
-  std::vector<HangulKey> heapMapped;
-  if (keys.size() > inlineKeys) heapMapped.resize(keys.size());
-  HangulKey* mapped = keys.size() > inlineKeys ? heapMapped.data() : inlineMapped.data();
+// false when a character is no key of the layout. Typed keys are nearly
+// always ASCII, read straight from the layout's table; anything else is
+// taken a user-perceived character at a time.
+template <class Sink>
+bool composeKeys(std::string_view keys, const KoreanLayout& layout, Builder<Sink>& b) {
+  const TableKeys::Table* table = layout.asciiKeys();
+  bool anyRole = false;
+  switch (TableKeys::read(keys, table, anyRole)) {
+    case TableKeys::Reading::allKeys: run(TableKeys(keys, *table), anyRole, b); return true;
+    case TableKeys::Reading::notAKey: return false;
+    case TableKeys::Reading::undecided: break;
+  }
+  Scratch<HangulKey, inlineKeys> room(keys.size());
+  HangulKey* mapped = room.data();
   std::size_t count = 0;
+  anyRole = false;
   bool known = true;
-  auto add = [&](const std::optional<HangulKey>& key) {
+  text::forEachCharacter(keys, [&](std::string_view c) {
+    const std::optional<HangulKey> key = layout.key(c);
     if (!key) return known = false;
     mapped[count++] = *key;
+    anyRole |= key->role != HangulKey::Role::jamo;
     return true;
-  };
-  // One byte is one character in ASCII text, CR LF apart.
-  const KoreanLayout::ASCIIKeys* table = layout.asciiKeys();
-  if (table && text::isASCII(keys) && keys.find("\r\n") == std::string_view::npos) {
-    for (const char c : keys) {
-      if (!add((*table)[static_cast<unsigned char>(c)])) break;
-    }
-  } else {
-    text::forEachCharacter(keys, [&](std::string_view c) { return add(layout.key(c)); });
-  }
+  });
   if (!known) return false;
-  run(std::span<const HangulKey>(mapped, count), b);
+  run(std::span<const HangulKey>(mapped, count), anyRole, b);
   return true;
 }
 
-std::optional<Result> cleanResult(Builder& b) {
-  if (b.failed()) return std::nullopt;
-  Result r = b.take();
-  if (!r.isClean()) return std::nullopt;
+std::optional<Result> cleanResult(Result r, const CleanSink& sink) {
+  if (sink.failed() || !r.isClean()) return std::nullopt;
   return r;
+}
+
+// The text of the composition, built on the stack without its units; none
+// when a character is no key, or, if asked, when the composition is broken.
+std::optional<std::string> textOf(std::string_view keys, const KoreanLayout& layout, bool unbrokenOnly) {
+  const LetterTables& tables = LetterTables::shared();
+  Scratch<char, textBytes(inlineKeys)> room(textBytes(keys.size()));
+  TextSink sink(tables, room.data());
+  Builder b(tables, sink);
+  if (!composeKeys(keys, layout, b) || (unbrokenOnly && sink.verdict.isBroken())) return std::nullopt;
+  return std::string(room.data(), static_cast<std::size_t>(sink.end() - room.data()));
 }
 
 }  // namespace
@@ -281,35 +510,54 @@ bool Result::isBroken() const {
 }
 
 std::optional<Result> compose(std::string_view keys, const KoreanLayout& layout) {
-  Builder b(keys.size());
+  Result r;
+  r.units.reserve(keys.size());
+  UnitSink sink(r.units);
+  Builder b(LetterTables::shared(), sink);
   if (!composeKeys(keys, layout, b)) return std::nullopt;
-  return b.take();
+  return r;
+}
+
+std::optional<std::string> composeText(std::string_view keys, const KoreanLayout& layout) {
+  return textOf(keys, layout, false);
+}
+
+std::optional<std::string> composeUnbrokenText(std::string_view keys, const KoreanLayout& layout) {
+  return textOf(keys, layout, true);
 }
 
 std::optional<Result> composeClean(std::string_view keys, const KoreanLayout& layout, std::size_t maxSyllables) {
-  Builder b;
-  b.requireClean(maxSyllables);
+  Result r;
+  CleanSink sink(r.units, maxSyllables);
+  Builder b(LetterTables::shared(), sink);
   if (!composeKeys(keys, layout, b)) return std::nullopt;
-  return cleanResult(b);
+  return cleanResult(std::move(r), sink);
 }
 
 std::optional<Result> composeClean(std::span<const HangulKey> keys, std::size_t maxSyllables) {
-  Builder b;
-  b.requireClean(maxSyllables);
-  run(keys, b);
-  return cleanResult(b);
+  Result r;
+  CleanSink sink(r.units, maxSyllables);
+  Builder b(LetterTables::shared(), sink);
+  run(keys, hasRole(keys), b);
+  return cleanResult(std::move(r), sink);
 }
 
 Result compose(std::span<const char32_t> jamos) {
-  Builder b(jamos.size());
+  Result r;
+  r.units.reserve(jamos.size());
+  UnitSink sink(r.units);
+  Builder b(LetterTables::shared(), sink);
   runTwoSet(jamos, b);
-  return b.take();
+  return r;
 }
 
 Result composeRoles(std::span<const HangulKey> keys) {
-  Builder b(keys.size());
+  Result r;
+  r.units.reserve(keys.size());
+  UnitSink sink(r.units);
+  Builder b(LetterTables::shared(), sink);
   runThreeSet(keys, b);
-  return b.take();
+  return r;
 }
 
 }  // namespace pommelbox::HangulComposer

@@ -53,6 +53,12 @@ struct Result {
 // it. All-`jamo` keys go to the two-set automaton, any role key sends the
 // whole list to the three-set one.
 std::optional<Result> compose(std::string_view keys, const KoreanLayout& layout);
+// The text of `compose`, built without its units: what the input method
+// shows after every key. Short texts allocate nothing.
+std::optional<std::string> composeText(std::string_view keys, const KoreanLayout& layout);
+// The same, only when the composition is not broken (`Result::isBroken`):
+// what layout detection asks of each layout.
+std::optional<std::string> composeUnbrokenText(std::string_view keys, const KoreanLayout& layout);
 // The composition when it is clean (complete syllables only) with at most
 // `maxSyllables` syllables, else none: the same answer as `compose` followed
 // by those two tests, but it stops at the first stray letter or the syllable

@@ -73,18 +73,24 @@ KoreanLayoutRef KoreanIMEBuffer::detectedLayout() const { return detectedLayout(
 KoreanLayoutRef KoreanIMEBuffer::detectedLayout(std::string_view keys) const {
   if (layouts_.size() < 2) return primaryLayout();
   for (const KoreanLayoutRef& layout : layouts_) {
-    auto result = HangulComposer::compose(keys, *layout);
-    if (result && !result->isBroken()) return layout;
+    if (HangulComposer::composeUnbrokenText(keys, *layout)) return layout;
   }
   return primaryLayout();
 }
 
 std::string KoreanIMEBuffer::marked() const { return marked(keys_); }
 
+// The text on the detected layout, composed once on each layout tried; the
+// primary one's is composed again only when no layout fits.
 std::string KoreanIMEBuffer::marked(std::string_view keys) const {
   if (keys.empty()) return {};
-  auto result = HangulComposer::compose(keys, *detectedLayout(keys));
-  return result ? result->text() : std::string(keys);
+  if (layouts_.size() > 1) {
+    for (const KoreanLayoutRef& layout : layouts_) {
+      if (auto text = HangulComposer::composeUnbrokenText(keys, *layout)) return std::move(*text);
+    }
+  }
+  auto text = HangulComposer::composeText(keys, *primaryLayout());
+  return text ? std::move(*text) : std::string(keys);
 }
 
 std::string KoreanIMEBuffer::commit(bool fixSpelling) {

@@ -69,7 +69,7 @@ constexpr HangulKey C(char32_t l) { return HangulKey::cho(l); }
 constexpr HangulKey V(char32_t l) { return HangulKey::jung(l); }
 constexpr HangulKey F(char32_t l) { return HangulKey::jong(l); }
 
-const KeyTable dubeolsikLetters{
+constexpr KeyTable dubeolsikLetters{
     {'q', J(U'ㅂ')}, {'w', J(U'ㅈ')}, {'e', J(U'ㄷ')}, {'r', J(U'ㄱ')}, {'t', J(U'ㅅ')}, {'y', J(U'ㅛ')},
     {'u', J(U'ㅕ')}, {'i', J(U'ㅑ')}, {'o', J(U'ㅐ')}, {'p', J(U'ㅔ')}, {'a', J(U'ㅁ')}, {'s', J(U'ㄴ')},
     {'d', J(U'ㅇ')}, {'f', J(U'ㄹ')}, {'g', J(U'ㅎ')}, {'h', J(U'ㅗ')}, {'j', J(U'ㅓ')}, {'k', J(U'ㅏ')},
@@ -77,7 +77,7 @@ const KeyTable dubeolsikLetters{
     {'n', J(U'ㅜ')}, {'m', J(U'ㅡ')},
 };
 
-const KeyTable dubeolsikShifted{
+constexpr KeyTable dubeolsikShifted{
     {'Q', J(U'ㅃ')}, {'W', J(U'ㅉ')}, {'E', J(U'ㄸ')}, {'R', J(U'ㄲ')},
     {'T', J(U'ㅆ')}, {'O', J(U'ㅒ')}, {'P', J(U'ㅖ')},
 };
@@ -138,37 +138,44 @@ const LiteralTable sebeolsikFinalLiterals{
     {'<', ","}, {'?', "!"},      {'>', "."},  {'~', "\u203B"}, {'"', "\u00B7"},
 };
 
+// Shifted keys exactly, any other ASCII letter lower-cased.
+constexpr std::optional<HangulKey> dubeolsikKey(std::string_view character) {
+  if (auto shifted = dubeolsikShifted[character]) return shifted;
+  if (character.size() != 1) return std::nullopt;
+  char c = character[0];
+  if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return dubeolsikLetters[std::string_view(&c, 1)];
+}
+
 // The same answers as `key(for:)`, one entry per one-byte character.
-template <class Layout>
-KoreanLayout::ASCIIKeys tableOf(const Layout& layout) {
+template <class Key>
+constexpr KoreanLayout::ASCIIKeys tableOf(Key&& key) {
   KoreanLayout::ASCIIKeys table{};
   for (std::size_t c = 0; c < table.size(); ++c) {
     const char ch = static_cast<char>(c);
-    table[c] = layout.Layout::key(std::string_view(&ch, 1));
+    table[c] = key(std::string_view(&ch, 1));
   }
   return table;
 }
+
+constexpr KoreanLayout::ASCIIKeys dubeolsikTable = tableOf(dubeolsikKey);
 
 }  // namespace
 
 std::optional<std::string> KoreanLayout::literal(std::string_view) const { return std::nullopt; }
 
-const KoreanLayout::ASCIIKeys* DubeolsikLayout::asciiKeys() const {
-  static const ASCIIKeys table = tableOf(*this);
-  return &table;
-}
+const KoreanLayout::ASCIIKeys* DubeolsikLayout::asciiKeys() const { return &dubeolsikTable; }
 
 KoreanLayoutRef DubeolsikLayout::shared() {
   static const KoreanLayoutRef layout = std::make_shared<const DubeolsikLayout>();
   return layout;
 }
 
+// Every key is one ASCII character: the table answers for all of them.
 std::optional<HangulKey> DubeolsikLayout::key(std::string_view character) const {
-  if (auto shifted = dubeolsikShifted[character]) return shifted;
   if (character.size() != 1) return std::nullopt;
-  char c = character[0];
-  if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return dubeolsikLetters[std::string_view(&c, 1)];
+  const auto c = static_cast<unsigned char>(character[0]);
+  return c < dubeolsikTable.size() ? dubeolsikTable[c] : std::nullopt;
 }
 
 std::string_view DubeolsikLayout::inputSourceID() const { return KoreanLayoutCatalog::dubeolsikID; }
@@ -198,7 +205,7 @@ std::string_view SebeolsikLayout<Final>::inputSourceID() const {
 
 template <bool Final>
 const KoreanLayout::ASCIIKeys* SebeolsikLayout<Final>::asciiKeys() const {
-  static const ASCIIKeys table = tableOf(*this);
+  static const ASCIIKeys table = tableOf([this](std::string_view c) { return SebeolsikLayout::key(c); });
   return &table;
 }
 

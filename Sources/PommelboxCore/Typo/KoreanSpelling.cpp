@@ -1,6 +1,11 @@
 #include "PommelboxCore/Typo/KoreanSpelling.h"
 
+#include <algorithm>
 #include <array>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -47,6 +52,64 @@ constexpr std::array<Pair, 3> spacingRules{{
     {"수없", " 수 없"},
     {"것같", " 것 같"},
 }};
+
+// Every form the fixes look for is a run of precomposed syllables. The
+// syllables that begin one are marked in bit sets over the syllable block,
+// so a text is searched only where a form may begin: most committed words
+// hold none and are returned as they are.
+constexpr char32_t firstSyllable = 0xAC00;
+constexpr std::size_t syllableCount = 0xD7A3 - firstSyllable + 1;
+using SyllableSet = std::array<std::uint64_t, (syllableCount + 63) / 64>;
+
+// The syllable whose UTF-8 starts at `text[at]`, none for anything else.
+constexpr std::optional<std::size_t> syllableAt(std::string_view text, std::size_t at) {
+  if (at + 3 > text.size()) return std::nullopt;
+  const auto b0 = static_cast<unsigned char>(text[at]);
+  const auto b1 = static_cast<unsigned char>(text[at + 1]);
+  const auto b2 = static_cast<unsigned char>(text[at + 2]);
+  if ((b0 & 0xF0) != 0xE0 || (b1 & 0xC0) != 0x80 || (b2 & 0xC0) != 0x80) return std::nullopt;
+  const char32_t scalar = (char32_t{b0 & 0x0Fu} << 12) | (char32_t{b1 & 0x3Fu} << 6) | char32_t{b2 & 0x3Fu};
+  if (scalar < firstSyllable || scalar - firstSyllable >= syllableCount) return std::nullopt;
+  return scalar - firstSyllable;
+}
+
+template <class... Tables>
+constexpr SyllableSet firstSyllables(const Tables&... tables) {
+  SyllableSet set{};
+  const auto add = [&](const auto& table) {
+    for (const auto& [form, other] : table) {
+      // value() throws, failing the build, should a form not begin with a syllable.
+      const std::size_t s = syllableAt(form, 0).value();
+      set[s / 64] |= std::uint64_t{1} << (s % 64);
+    }
+  };
+  (add(tables), ...);
+  return set;
+}
+
+constexpr SyllableSet anywhereStarts = firstSyllables(inWordFixes, spacingRules);
+constexpr SyllableSet leadingStarts = firstSyllables(leadingFixes);
+
+constexpr bool contains(const SyllableSet& set, std::size_t s) { return ((set[s / 64] >> (s % 64)) & 1u) != 0; }
+
+bool beginsAt(std::string_view text, std::size_t at, std::span<const Pair> forms) {
+  const std::string_view rest = text.substr(at);
+  return std::any_of(forms.begin(), forms.end(), [&](const Pair& p) { return rest.starts_with(p.first); });
+}
+
+// Whether any fix could change the text: one of the forms they look for
+// occurs in it (a leading one at its start). None does, none applies.
+bool holdsAFormToFix(std::string_view text) {
+  if (const auto s = syllableAt(text, 0); s && contains(leadingStarts, *s) && beginsAt(text, 0, leadingFixes)) {
+    return true;
+  }
+  for (std::size_t at = 0; at < text.size(); ++at) {
+    const auto s = syllableAt(text, at);
+    if (!s || !contains(anywhereStarts, *s)) continue;
+    if (beginsAt(text, at, inWordFixes) || beginsAt(text, at, spacingRules)) return true;
+  }
+  return false;
+}
 
 void replaceAll(std::string& text, std::string_view wrong, std::string_view right) {
   std::string out;
@@ -98,6 +161,7 @@ void applySpacing(std::string& text, std::string_view found, std::string_view re
 
 std::string fixed(std::string_view input) {
   std::string text(input);
+  if (!holdsAFormToFix(text)) return text;
   for (const auto& [wrong, right] : inWordFixes) replaceAll(text, wrong, right);
   for (const auto& [wrong, right] : leadingFixes) {
     if (text.starts_with(wrong)) {

@@ -20,15 +20,14 @@ std::vector<std::string_view> characters(std::string_view text) {
   return out;
 }
 
+// One pass: the input method counts its keys after every key.
 std::size_t characterCount(std::string_view text) {
-  if (isASCII(text)) {
-    std::size_t n = text.size();
-    for (std::size_t i = 0; i + 1 < text.size(); ++i) {
-      if (text[i] == '\r' && text[i + 1] == '\n') --n;
-    }
-    return n;
+  std::size_t n = text.size();
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (static_cast<unsigned char>(text[i]) >= 0x80) return platform::unicode::graphemeCount(text);
+    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') --n;
   }
-  return platform::unicode::graphemeCount(text);
+  return n;
 }
 
 bool isASCIILetterWord(std::string_view text) {
@@ -36,22 +35,8 @@ bool isASCIILetterWord(std::string_view text) {
 }
 
 void appendUTF8(std::string& out, char32_t c) {
-  if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) c = 0xFFFD;
-  if (c < 0x80) {
-    out.push_back(static_cast<char>(c));
-  } else if (c < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else if (c < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  }
+  char bytes[4];
+  out.append(bytes, encodeUTF8(c, bytes));
 }
 
 std::string lowercased(std::string_view text) {

@@ -28,12 +28,38 @@ bool isASCIILetterWord(std::string_view text);
 // Appends one scalar as UTF-8 (the replacement character for one that is
 // no scalar value).
 void appendUTF8(std::string& out, char32_t scalar);
+// The same into `out`, which has room for 4 bytes; answers the bytes written.
+constexpr std::size_t encodeUTF8(char32_t scalar, char* out);
 // Full Unicode lower-casing with an ASCII fast path.
 std::string lowercased(std::string_view text);
 std::string uppercased(std::string_view text);
 
 namespace detail {
 std::vector<std::string_view> graphemes(std::string_view text);
+}
+
+constexpr std::size_t encodeUTF8(char32_t c, char* out) {
+  if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) c = 0xFFFD;
+  if (c < 0x80) {
+    out[0] = static_cast<char>(c);
+    return 1;
+  }
+  if (c < 0x800) {
+    out[0] = static_cast<char>(0xC0 | (c >> 6));
+    out[1] = static_cast<char>(0x80 | (c & 0x3F));
+    return 2;
+  }
+  if (c < 0x10000) {
+    out[0] = static_cast<char>(0xE0 | (c >> 12));
+    out[1] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out[2] = static_cast<char>(0x80 | (c & 0x3F));
+    return 3;
+  }
+  out[0] = static_cast<char>(0xF0 | (c >> 18));
+  out[1] = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+  out[2] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+  out[3] = static_cast<char>(0x80 | (c & 0x3F));
+  return 4;
 }
 
 template <class F>

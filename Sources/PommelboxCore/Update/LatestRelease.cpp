@@ -3,9 +3,7 @@
 #include <algorithm>
 #include <string_view>
 
-#include <nlohmann/json.hpp>
-
-#include "Platform/Foundation/Json.h"
+#include "Platform/Foundation/JsonValue.h"
 #include "Platform/Foundation/Unicode.h"
 #include "Platform/Foundation/Url.h"
 
@@ -70,12 +68,12 @@ bool LatestRelease::isTrustedURL() const {
          (*host)[host->size() - domain.size() - 1] == '.';
 }
 
-void to_json(nlohmann::json& j, const LatestRelease& r) {
+void to_json(platform::json::Value& j, const LatestRelease& r) {
   j = {{"version", r.version}, {"url", r.url}};
   if (r.notes) j["notes"] = *r.notes;
 }
 
-void from_json(const nlohmann::json& j, LatestRelease& r) {
+void from_json(const platform::json::Value& j, LatestRelease& r) {
   const platform::json::ObjectReader reader(j);
   r.version = reader.text("version");
   if (r.version.size() > kMaximumVersionLength ||

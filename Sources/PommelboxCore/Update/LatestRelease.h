@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include <nlohmann/json_fwd.hpp>
+#include "Platform/Foundation/Json.h"
 
 namespace pommelbox {
 
@@ -34,7 +34,7 @@ struct LatestRelease {
 // text as above, or "url" is not a URL. Control characters other than line
 // breaks and tabs, and the characters that override the direction of text,
 // are removed from "notes" (they could make the notes show other text).
-void to_json(nlohmann::json& j, const LatestRelease& release);
-void from_json(const nlohmann::json& j, LatestRelease& release);
+void to_json(platform::json::Value& j, const LatestRelease& release);
+void from_json(const platform::json::Value& j, LatestRelease& release);
 
 }  // namespace pommelbox

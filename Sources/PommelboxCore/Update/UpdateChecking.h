@@ -20,6 +20,17 @@ inline constexpr const char* pommelboxCoreVersion = "0.0.1-phase0";
 // A feed body longer than this is not read to its end.
 inline constexpr std::size_t kMaximumFeedSize = 1024 * 1024;
 
+// Points the app's update check elsewhere, for tests and a feed served
+// locally: "off" turns the check off (nothing is sent), and a URL is read
+// as the feed when it is https on the maker's domain or plain http to a
+// loopback address (127.0.0.0/8, [::1]); anything else is refused, and
+// then nothing is checked either. Unset or empty: the maker's feed.
+inline constexpr const char* kUpdateFeedVariable = "POMMELBOX_UPDATE_FEED";
+inline constexpr const char* kUpdateFeedOff = "off";
+
+// Whether `url` may be read as the feed in the maker's place (see above).
+bool isAcceptableFeedURL(const std::string& url);
+
 class UpdateChecking {
  public:
   virtual ~UpdateChecking() = default;
@@ -39,10 +50,13 @@ class NoUpdateChecker final : public UpdateChecking {
 
 class LiveUpdateChecker final : public UpdateChecking {
  public:
+  // Reads `feed` (an acceptable feed URL; empty: the maker's endpoint()).
   explicit LiveUpdateChecker(std::string currentVersion,
-                             std::shared_ptr<platform::network::HttpTransport> transport = nullptr);
+                             std::shared_ptr<platform::network::HttpTransport> transport = nullptr,
+                             std::string feed = {});
 
   const std::string& currentVersion() const { return currentVersion_; }
+  const std::string& feed() const { return feed_; }
   static const std::string& endpoint();
 
   LatestRelease latest() override;
@@ -50,6 +64,7 @@ class LiveUpdateChecker final : public UpdateChecking {
  private:
   std::string currentVersion_;
   std::shared_ptr<platform::network::HttpTransport> transport_;
+  std::string feed_;
 };
 
 }  // namespace pommelbox

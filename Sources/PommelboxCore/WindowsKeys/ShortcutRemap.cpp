@@ -1,9 +1,8 @@
 #include "PommelboxCore/WindowsKeys/ShortcutRemap.h"
 
 #include <algorithm>
-#include <nlohmann/json.hpp>
 
-#include "Platform/Foundation/Json.h"
+#include "Platform/Foundation/JsonValue.h"
 
 namespace pommelbox {
 
@@ -33,8 +32,6 @@ auto entry(Decode decode) -> std::optional<decltype(decode())> {
   try {
     return decode();
   } catch (const platform::json::DecodeError&) {
-    return std::nullopt;
-  } catch (const nlohmann::json::exception&) {
     return std::nullopt;
   }
 }
@@ -67,13 +64,11 @@ ShortcutRemapPreset preset(const ObjectReader& reader) {
 // decoder finds a member missing or of the wrong kind.
 template <class T, class Decode>
 std::optional<T> decoded(std::string_view json, Decode decode) {
-  const std::optional<Value> value = platform::json::parse(json);
+  const platform::Result<Value> value = platform::json::parse(json);
   if (!value) return std::nullopt;
   try {
     return decode(*value);
   } catch (const platform::json::DecodeError&) {
-    return std::nullopt;
-  } catch (const nlohmann::json::exception&) {
     return std::nullopt;
   }
 }

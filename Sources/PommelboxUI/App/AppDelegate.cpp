@@ -17,7 +17,9 @@
 #include "PommelboxCore/Permissions.h"
 #include "PommelboxCore/PommelIMEBridge.h"
 #include "PommelboxCore/SystemEventObserver.h"
+#include "PommelboxCore/ToolRunner.h"
 #include "PommelboxUI/App/AppWindowsFeature.h"
+#include "PommelboxUI/App/BatteryFeature.h"
 #include "PommelboxUI/App/ConnectionHistoryFeature.h"
 #include "PommelboxUI/App/DrawerFeature.h"
 #include "PommelboxUI/App/EditMenu.h"
@@ -77,7 +79,14 @@ bool AppDelegate::activateExistingInstance() {
   const std::int32_t self = workspace->currentApplication().processIdentifier;
   for (const platform::RunningApplication& other : workspace->runningApplications(*launch_.bundleIdentifier)) {
     if (other.processIdentifier == self) continue;
-    other.activate();
+    if (other.activate()) {
+      log().notice("another copy of the app is running; it was brought forward");
+      services_.application().terminate();
+    } else {
+      log().error("another copy of the app is running (process {}) but did not answer; this copy quits",
+                  {platform::pub(other.processIdentifier)});
+      services_.application().terminate(1);
+    }
     return true;
   }
   return false;
@@ -101,11 +110,7 @@ void AppDelegate::applicationDidFinishLaunching() {
   // The main menu; a second copy only brings the first one forward; the
   // earlier product's settings.
   app.setMainMenu(EditMenu::make());
-  if (activateExistingInstance()) {
-    log().notice("another copy of the app is running; it was brought forward");
-    app.terminate();
-    return;
-  }
+  if (activateExistingInstance()) return;
   LegacyMigration::runAtLaunch(*defaults);
 
   // The engine; only the model starts it.
@@ -116,10 +121,27 @@ void AppDelegate::applicationDidFinishLaunching() {
   // Windows keys, typo correction and the model.
   const auto permissions = std::make_shared<WorkspaceSettingsOpener>(
       WorkspaceSettingsOpener::Dependencies{events, accessibility, workspace, services_.loginItem()});
-  const auto tools = add(std::make_shared<ToolFeatures>(ToolFeatures::Context{defaults}));
-  // No tool feature carries out the Finder extension's requests yet: their
-  // URLs are logged and ignored.
-  finderRequests_ = nullptr;
+  const auto tools = add(std::make_shared<ToolFeatures>(ToolFeatures::Context{
+      .defaults = defaults,
+      .globalDefaults = services_.globalDefaults(),
+      .events = events,
+      .accessibility = accessibility,
+      .workspace = workspace,
+      .screens = services_.screens(),
+      .windowServer = services_.windowServer(),
+      .hotKeys = services_.hotKeys(),
+      .power = services_.power(),
+      .pasteboard = services_.pasteboard(),
+      .openPanel = services_.openPanel(),
+      .bookmarks = services_.bookmarks(),
+      .mainRunLoop = &mainRunLoop,
+      .mainQueue = &mainQueue,
+      .wallClock = services_.wallClock(),
+      .permissions = permissions,
+      .sandboxed = launch_.sandboxed,
+  }));
+  // The tool features carry out the Finder extension's requests.
+  finderRequests_ = tools->finderRequests();
 
   // The cat is not drawn yet; its settings are, for the menu's row.
   const auto catSettings = std::make_shared<CatSettings>(defaults);
@@ -168,6 +190,12 @@ void AppDelegate::applicationDidFinishLaunching() {
   // Function keys: the Mac's mode is read as they are built.
   add(std::make_shared<FunctionKeysFeature>(
       FunctionKeysFeature::Context{defaults, services_.globalDefaults(), &services_.hid(), &mainRunLoop, &mainQueue}));
+
+  // Battery monitoring; it reads once the features that need the rules run.
+  add(std::make_shared<BatteryFeature>(BatteryFeature::Context{
+      defaults, services_.power(), &services_.ioRegistry(), &services_.hid(),
+      launch_.tools ? launch_.tools : std::make_shared<LiveToolRunner>(), services_.windowServer(), services_.screens(),
+      workspace, &mainRunLoop, &mainQueue, services_.wallClock()}));
 
   // Connection history, started at once.
   add(std::make_shared<ConnectionHistoryFeature>(ConnectionHistoryFeature::Context{

@@ -38,6 +38,7 @@ class FrontmostAppObserver;
 class LiveInputSourceDirectory;
 class SystemEventObserver;
 class SystemSettingsOpening;
+class ToolRunning;
 class UpdateChecking;
 
 class AppDelegate final : public platform::ApplicationDelegate, public std::enable_shared_from_this<AppDelegate> {
@@ -53,9 +54,15 @@ class AppDelegate final : public platform::ApplicationDelegate, public std::enab
     // The rule file named by "POMMELBOX_CONFIG", as set; none or empty: the
     // default one.
     std::optional<std::string> configOverride;
+    // The app runs in the sandbox ("APP_SANDBOX_CONTAINER_ID" is set, to any
+    // value): the Finder requests write only into folders the user granted.
+    bool sandboxed = false;
     // Where updates are looked for; none: the maker's feed, over the
     // program's HTTP transport.
     std::shared_ptr<UpdateChecking> updateChecker;
+    // Runs the system's reporting tools ("pmset", "system_profiler"); none:
+    // as child processes, each stopped after 20 s.
+    std::shared_ptr<ToolRunning> tools;
     // Each module as built goes through this before it joins the list (a
     // test records the phases with it); empty: as built.
     std::function<std::shared_ptr<AppFeature>(std::shared_ptr<AppFeature>)> decorate;
@@ -83,7 +90,8 @@ class AppDelegate final : public platform::ApplicationDelegate, public std::enab
   const AppFeatureList& features() const { return features_; }
 
  private:
-  // True when another copy of the app runs: it was asked to come forward.
+  // True when another copy of the app runs: it was asked to come forward,
+  // and this copy terminates (with status 1 when the other did not answer).
   bool activateExistingInstance();
   template <class Feature>
   std::shared_ptr<Feature> add(std::shared_ptr<Feature> feature);

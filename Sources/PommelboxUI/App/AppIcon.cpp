@@ -7,7 +7,7 @@
 namespace pommelbox::AppIcon {
 
 std::shared_ptr<const platform::views::Bitmap> load(const std::string& folder) {
-  const std::optional<std::string> bytes = platform::files::readFile(platform::files::join(folder, fileName));
+  const platform::Result<std::string> bytes = platform::files::readFile(platform::files::join(folder, fileName));
   if (!bytes) return nullptr;
   auto bitmap = platform::views::Bitmap::decodePng(std::vector<std::uint8_t>(bytes->begin(), bytes->end()));
   if (!bitmap) return nullptr;

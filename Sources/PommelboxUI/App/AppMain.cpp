@@ -6,8 +6,10 @@
 
 #include "Platform/AppKit/Application.h"
 #include "Platform/Foundation/Bundle.h"
+#include "Platform/Foundation/Log.h"
 #include "Platform/Services/PlatformServices.h"
 #include "PommelboxCore/Pro/FinderRequestURL.h"
+#include "PommelboxCore/Update/UpdateChecking.h"
 
 namespace pommelbox::AppMain {
 
@@ -29,6 +31,23 @@ AppDelegate::Launch launchSettings(const std::optional<platform::PlistValue::Dic
   return launch;
 }
 
+std::shared_ptr<UpdateChecking> updateChecker(const std::optional<std::string>& feedVariable,
+                                              const std::string& appVersion,
+                                              std::shared_ptr<platform::network::HttpTransport> transport) {
+  if (!feedVariable || feedVariable->empty()) return nullptr;
+  if (*feedVariable == kUpdateFeedOff) return std::make_shared<NoUpdateChecker>();
+  if (!isAcceptableFeedURL(*feedVariable)) {
+    // Told to look elsewhere, the app never falls back to the network.
+    platform::Logger("net.pommelfield.pommelbox", "app")
+        .error(
+            "{} is neither \"{}\" nor an https URL of the maker's nor an http URL of this machine; no update "
+            "checks",
+            {platform::pub(kUpdateFeedVariable), platform::pub(kUpdateFeedOff)});
+    return std::make_shared<NoUpdateChecker>();
+  }
+  return std::make_shared<LiveUpdateChecker>(appVersion, std::move(transport), *feedVariable);
+}
+
 int run(const std::vector<std::string>& arguments) {
   if (const auto folder = renderUIFolder(arguments)) {
     std::fprintf(stderr, "Pommelbox: the UI render tool is not built yet; nothing was rendered to %s\n",
@@ -39,6 +58,7 @@ int run(const std::vector<std::string>& arguments) {
   const char* config = std::getenv("POMMELBOX_CONFIG");
   AppDelegate::Launch launch = launchSettings(platform::bundle::mainInfoDictionary(),
                                               config ? std::optional<std::string>(config) : std::nullopt);
+  launch.sandboxed = std::getenv("APP_SANDBOX_CONTAINER_ID") != nullptr;
   platform::PlatformServices services({
       .bundleIdentifier = launch.bundleIdentifier.value_or(""),
       .applicationName = "Pommelbox",
@@ -47,6 +67,9 @@ int run(const std::vector<std::string>& arguments) {
       .liveNetwork = true,
   });
   services.bindMainThread();
+  const char* feed = std::getenv(kUpdateFeedVariable);
+  launch.updateChecker = updateChecker(feed ? std::optional<std::string>(feed) : std::nullopt, launch.appVersion,
+                                       services.httpTransport());
   platform::Application& app = services.application();
   auto delegate = std::make_shared<AppDelegate>(services, std::move(launch));
   app.setDelegate(delegate);

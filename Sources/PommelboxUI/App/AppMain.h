@@ -7,12 +7,17 @@
 // status; otherwise it runs as the menu-bar app (an accessory: no Dock
 // icon) until it is told to quit.
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "Platform/Foundation/PropertyList.h"
 #include "PommelboxUI/App/AppDelegate.h"
+
+namespace platform::network {
+class HttpTransport;
+}
 
 namespace pommelbox::AppMain {
 
@@ -26,6 +31,15 @@ std::optional<std::string> renderUIFolder(const std::vector<std::string>& argume
 // ("POMMELBOX_CONFIG").
 AppDelegate::Launch launchSettings(const std::optional<platform::PlistValue::Dictionary>& info,
                                    const std::optional<std::string>& configVariable);
+
+// The update checker that "POMMELBOX_UPDATE_FEED" asks for (its value as
+// set; none when unset): none when unset or empty (the maker's feed, the
+// delegate's default); one that never checks for "off" and for a value
+// that is no acceptable feed URL (that is logged); else one that reads the
+// feed at that URL over `transport`.
+std::shared_ptr<UpdateChecking> updateChecker(const std::optional<std::string>& feedVariable,
+                                              const std::string& appVersion,
+                                              std::shared_ptr<platform::network::HttpTransport> transport);
 
 // The program; its exit status.
 int run(const std::vector<std::string>& arguments);

@@ -16,6 +16,7 @@
 #include "PommelboxUI/Diagnostics/DiagnosticsFeed.h"
 #include "PommelboxUI/L10n/L10n.h"
 #include "PommelboxUI/Pro/MouseButtonsSetting.h"
+#include "PommelboxUI/Pro/ProController.h"
 #include "PommelboxUI/Settings/PreferencesStoring.h"
 #include "PommelboxUI/StatusMenu/SourceLabel.h"
 #include "PommelboxUI/Switching/InputMethodControlling.h"
@@ -78,6 +79,7 @@ AppModel::AppModel(Token, Dependencies d)
       typoCorrection_(std::move(d.typoCorrection)),
       inputMethod_(std::move(d.inputMethod)),
       mouseButtons_(std::move(d.mouseButtons)),
+      battery_(std::move(d.battery)),
       eventMonitors_(d.eventMonitors ? std::move(d.eventMonitors) : std::make_shared<platform::EventMonitors>()),
       schedule_(std::move(d.schedule)) {
   engineEnabled_.set(preferences_->engineEnabled());
@@ -108,6 +110,7 @@ void AppModel::connect() {
         },
         nullptr));
   };
+  relay(*pro_);
   if (windowsKeys_) relay(*windowsKeys_);
   if (typoCorrection_) relay(*typoCorrection_);
   if (inputMethod_) relay(*inputMethod_);

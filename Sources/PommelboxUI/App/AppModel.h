@@ -9,9 +9,10 @@
 //
 // Its published state changes only through its own operations, each of
 // which announces the change on the model's objectWillChange() before it
-// returns. The change announcements of the Windows keys, typo correction
-// and the input method are relayed as the model's own, synchronously, so
-// that whatever observes only the model refreshes when one of them changes.
+// returns. The change announcements of the tool features, the Windows keys,
+// typo correction and the input method are relayed as the model's own,
+// synchronously, so that whatever observes only the model refreshes when
+// one of them changes.
 //
 // Features that are not in this build (or not built for a preview) are left
 // null: their menu rows show off and do nothing, their section is left out.
@@ -52,6 +53,7 @@ class EventMonitors;
 namespace pommelbox {
 
 class AudioDeviceService;
+class BatteryMonitor;
 class CatSettings;
 class ClipboardViewModel;
 class ClipboardWatcher;
@@ -176,6 +178,7 @@ class AppModel final : public platform::ObservableObject, public std::enable_sha
     std::shared_ptr<TypoCorrectionControlling> typoCorrection;
     std::shared_ptr<InputMethodControlling> inputMethod;
     std::shared_ptr<MouseButtonsSetting> mouseButtons;
+    std::shared_ptr<BatteryMonitor> battery;
 
     // What the settings views record shortcuts with: the app's local event
     // monitors (none: a set of its own that sees no keys), and where a
@@ -238,6 +241,7 @@ class AppModel final : public platform::ObservableObject, public std::enable_sha
   const std::shared_ptr<TypoCorrectionControlling>& typoCorrection() const { return typoCorrection_; }
   const std::shared_ptr<InputMethodControlling>& inputMethod() const { return inputMethod_; }
   const std::shared_ptr<MouseButtonsSetting>& mouseButtons() const { return mouseButtons_; }
+  const std::shared_ptr<BatteryMonitor>& battery() const { return battery_; }
 
   // For the settings views' shortcut recorders and their time-outs.
   const std::shared_ptr<platform::EventMonitors>& eventMonitors() const { return eventMonitors_; }
@@ -437,6 +441,7 @@ class AppModel final : public platform::ObservableObject, public std::enable_sha
   std::shared_ptr<TypoCorrectionControlling> typoCorrection_;
   std::shared_ptr<InputMethodControlling> inputMethod_;
   std::shared_ptr<MouseButtonsSetting> mouseButtons_;
+  std::shared_ptr<BatteryMonitor> battery_;
   std::shared_ptr<platform::EventMonitors> eventMonitors_;
   std::function<void(double, std::function<void()>)> schedule_;
   std::shared_ptr<DrawerCoordinator> drawer_;

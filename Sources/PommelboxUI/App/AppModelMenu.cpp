@@ -9,6 +9,8 @@
 #include "PommelboxUI/App/SystemSettingsOpening.h"
 #include "PommelboxUI/Audio/AudioDeviceService.h"
 #include "PommelboxUI/Cat/CatSettings.h"
+#include "PommelboxUI/L10n/L10n.h"
+#include "PommelboxUI/Pro/ProController.h"
 #include "PommelboxUI/StatusMenu/MenuBuilder.h"
 #include "PommelboxUI/StatusMenu/StatusItemPresenter.h"
 #include "PommelboxUI/Switching/FunctionKeysControlling.h"
@@ -23,6 +25,22 @@ template <class... Handlers>
 struct Overloaded : Handlers... {
   using Handlers::operator()...;
 };
+
+ProMenuState proMenuState(const ProController& pro) {
+  ProMenuState state;
+  state.keepAwakeMode = pro.keepAwakeMode();
+  state.keepAwakeRemaining = pro.keepAwakeRemainingText();
+  state.windowNotice = pro.windowNotice();
+  state.focusEnabled = pro.focusEnabled();
+  state.focusDim = pro.focusDim();
+  for (const WindowAction action : allWindowActions)
+    state.windowShortcuts[action] = L10n::compactShortcutName(pro.windowShortcut(action));
+  state.keepAwakeAllowsDisplaySleep = pro.keepAwakeAllowsDisplaySleep();
+  state.keepAwakeAllowsLidSleep = pro.keepAwakeAllowsLidSleep();
+  state.scrollMouse = pro.scrollMouse();
+  state.scrollTrackpad = pro.scrollTrackpad();
+  return state;
+}
 
 }  // namespace
 
@@ -59,8 +77,7 @@ std::optional<StatusBadge> AppModel::currentSourcePair() const {
 }
 
 StatusItemAppearance AppModel::statusItemAppearance() const {
-  // The tool features draw no keep-awake or focus marks in this build.
-  const StatusIndicators indicators = StatusIndicators::none();
+  const StatusIndicators indicators = pro_->statusIndicators();
   const StatusLine status = statusLine();
   std::string tooltip = status == StatusLine::ok || status == StatusLine::paused
                             ? indicators.tooltip(currentSourceName())
@@ -77,6 +94,7 @@ MenuState AppModel::menuState() const {
   state.currentInputName = currentSourceName();
   for (const Rule& rule : rules_.get()) state.ruleLines.push_back(ruleLine(rule));
   state.launchAtLogin = launchStatus_.get() == LoginItemStatus::enabled;
+  state.pro = proMenuState(*pro_);
   state.windowsKeysEnabled = windowsKeys_ && windowsKeys_->isEnabled();
   state.functionKeysStandard = functionKeys_ && functionKeys_->standard();
   state.catEnabled = catSettings_ && catSettings_->enabled();
@@ -127,14 +145,19 @@ void AppModel::perform(const MenuAction& action) {
                  [this](const MenuAction::SelectIME&) {
                    if (inputMethod_) inputMethod_->selectIME();
                  },
-                 // Keep-awake, focus dimming and the window actions belong to tool
-                 // features this build does not have: their rows do nothing.
-                 [](const MenuAction::SetKeepAwake&) {},
-                 [](const MenuAction::ToggleKeepAwakeDisplaySleep&) {},
-                 [](const MenuAction::ToggleKeepAwakeLidSleep&) {},
-                 [](const MenuAction::SetFocusDim&) {},
-                 [](const MenuAction::ToggleFocus&) {},
-                 [](const MenuAction::Arrange&) {},
+                 // Choosing the mode that runs turns keep-awake off.
+                 [this](const MenuAction::SetKeepAwake& a) {
+                   pro_->setKeepAwake(pro_->keepAwakeMode() == a.mode ? KeepAwakeMode::off : a.mode);
+                 },
+                 [this](const MenuAction::ToggleKeepAwakeDisplaySleep&) {
+                   pro_->setKeepAwakeAllowsDisplaySleep(!pro_->keepAwakeAllowsDisplaySleep());
+                 },
+                 [this](const MenuAction::ToggleKeepAwakeLidSleep&) {
+                   pro_->setKeepAwakeAllowsLidSleep(!pro_->keepAwakeAllowsLidSleep());
+                 },
+                 [this](const MenuAction::SetFocusDim& a) { pro_->setFocusDim(a.level); },
+                 [this](const MenuAction::ToggleFocus&) { pro_->setFocus(!pro_->focusEnabled()); },
+                 [this](const MenuAction::Arrange& a) { pro_->arrange(a.action); },
                  // The status item carries these out itself.
                  [](const MenuAction::OpenSettings&) {},
                  [](const MenuAction::OpenBugReport&) {},

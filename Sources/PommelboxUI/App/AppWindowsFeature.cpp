@@ -5,6 +5,7 @@
 
 #include "Platform/Foundation/DispatchQueue.h"
 #include "PommelboxUI/Onboarding/OnboardingWindowController.h"
+#include "PommelboxUI/Pro/ProController.h"
 #include "PommelboxUI/Settings/SettingsWindowController.h"
 #include "PommelboxUI/StatusMenu/StatusItemController.h"
 #include "PommelboxUI/Update/WhatsNew.h"
@@ -31,6 +32,10 @@ AppWindowsFeature::AppWindowsFeature(Context context) : context_(std::move(conte
     if (const auto settings = weak.lock()) settings->show(SettingsPane::diagnostics);
   };
   statusItem_->onQuit = context_.quit;
+  // The slider sets the level as it is dragged, straight to the tool features.
+  statusItem_->onFocusLevel = [weak = std::weak_ptr<ProController>(model->pro())](double level) {
+    if (const auto pro = weak.lock()) pro->setFocusDim(level);
+  };
 }
 
 AppWindowsFeature::~AppWindowsFeature() = default;

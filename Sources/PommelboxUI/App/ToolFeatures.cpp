@@ -1,11 +1,110 @@
 #include "PommelboxUI/App/ToolFeatures.h"
 
+#include <string>
+
+#include "Platform/AppKit/GlobalHotKeys.h"
+#include "Platform/AppKit/Window.h"
+#include "Platform/AppKit/Workspace.h"
+#include "Platform/Foundation/Log.h"
+#include "Platform/Foundation/ProcessInfo.h"
+#include "PommelboxCore/Pro/FinderMenuFile.h"
+#include "PommelboxCore/Pro/PasteboardTextCopier.h"
+#include "PommelboxCore/Pro/ScrollTap.h"
+#include "PommelboxUI/App/SystemSettingsOpening.h"
+#include "PommelboxUI/Pro/AXWindowMover.h"
+#include "PommelboxUI/Pro/AXWindows.h"
+#include "PommelboxUI/Pro/FocusOverlayController.h"
+#include "PommelboxUI/Pro/HotKeyCenter.h"
+#include "PommelboxUI/Pro/LiveFolderAccess.h"
+#include "PommelboxUI/Pro/LiveKeepAwake.h"
+#include "PommelboxUI/Pro/PowerSource.h"
 #include "PommelboxUI/Pro/ProController.h"
 
 namespace pommelbox {
 
-ToolFeatures::ToolFeatures(const Context& context) : controller_(std::make_shared<ProController>(context.defaults)) {}
+namespace {
+
+const platform::Logger& log() {
+  static const platform::Logger logger{"net.pommelfield.pommelbox", "app"};
+  return logger;
+}
+
+void writeFinderMenu(const FinderMenuItems& disabled, const std::string& path) {
+  // The next change writes again.
+  if (!FinderMenuFile::write(disabled, path)) log().error("the Finder menu file could not be written");
+}
+
+}  // namespace
+
+ToolFeatures::ToolFeatures(const Context& context) {
+  const auto windows = std::make_shared<AXWindows>(context.workspace, context.accessibility, context.screens);
+  focusOverlay_ = FocusOverlayController::make({
+      .windowServer = context.windowServer,
+      .screens = context.screens,
+      .windows = windows,
+      .workspace = context.workspace,
+      .mainLoop = context.mainRunLoop,
+      .mainQueue = context.mainQueue,
+      .systemVersion = platform::operatingSystemVersion(platform::kernelRelease()),
+  });
+  const auto power = context.power;
+  const auto workspace = context.workspace;
+  const auto copier = std::make_shared<PasteboardTextCopier>(context.pasteboard);
+  controller_ = ProController::make({
+      .keepAwake = std::make_shared<LiveKeepAwake>(context.power),
+      .now = context.wallClock,
+      .windows = std::make_shared<AXWindowMover>(windows),
+      .hotKeys = std::make_shared<HotKeyCenter>(*platform::fourCharCode("PBOX"), context.hotKeys),
+      .accessibilityGranted = [permissions = context.permissions] { return permissions->accessibilityGranted(); },
+      .requestAccessibility = [permissions = context.permissions] { permissions->requestAccessibility(); },
+      .onACPower = [power] { return LivePower::isOnACPower(*power); },
+      .focus = focusOverlay_,
+      .scrollTap = std::make_shared<ScrollTap>(context.events, context.accessibility, context.globalDefaults),
+      .settings = context.defaults,
+      .reveal = [workspace](const std::string& path) { workspace->activateFileViewerSelecting({path}); },
+      .openTerminal = [workspace](const std::string& folder) { ProController::openInTerminal(*workspace, folder); },
+      .copyText = [copier](const std::string& text) { copier->copy(text); },
+      .mainLoop = context.mainRunLoop,
+  });
+  controller_->setFolderAccess(std::make_shared<LiveFolderAccess>(LiveFolderAccess::Dependencies{
+      .defaults = context.defaults,
+      .sandboxed = context.sandboxed,
+      .bookmarks = context.bookmarks,
+      .openPanel = context.openPanel,
+      .activateApp =
+          [server = std::weak_ptr<platform::WindowServer>(context.windowServer)] {
+            if (const auto s = server.lock()) s->activate();
+          },
+  }));
+  powerWatcher_ = std::make_unique<PowerSourceWatcher>(
+      [weak = std::weak_ptr<ProController>(controller_)] {
+        if (const auto pro = weak.lock()) pro->refreshStatus();
+      },
+      context.power, *context.mainRunLoop);
+}
 
 ToolFeatures::~ToolFeatures() = default;
+
+void ToolFeatures::contribute(AppModel::Dependencies& model) { model.pro = controller_; }
+
+std::shared_ptr<FinderRequestHandling> ToolFeatures::finderRequests() const { return controller_; }
+
+void ToolFeatures::modelBuilt(const std::shared_ptr<AppModel>& /*model*/) {
+  // Once before any change of the user's can write it; then at each change,
+  // at once, and not again for the same set.
+  const std::string path = FinderMenuFile::url();
+  writeFinderMenu(controller_->finderDisabledItems(), path);
+  finderMenuObserver_ = controller_->observeFinderDisabledItems(
+      [path](const FinderMenuItems& disabled) { writeFinderMenu(disabled, path); }, {.queue = nullptr});
+}
+
+void ToolFeatures::start() {
+  powerWatcher_->start();
+  controller_->start();
+}
+
+void ToolFeatures::retryIfPermitted() { controller_->retryIfNeeded(); }
+
+void ToolFeatures::stop() { controller_->shutdown(); }
 
 }  // namespace pommelbox

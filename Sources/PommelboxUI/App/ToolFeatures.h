@@ -1,37 +1,98 @@
 #pragma once
-// The tool features as far as this build has them: ProController with the
-// hot keys of the window actions and of focus dimming, which the model
-// holds for the panes and the other features' hot keys keep clear of. They
-// take no part in the start, the retry or the quit yet.
+// The tool features: ProController over its system services (keep-awake's
+// power assertions, the window mover, a hot-key registrar of its own under
+// "PBOX", the focus overlay and the scroll tap), the folder access of its
+// Finder requests (sandboxed when the app runs in the sandbox), the file of
+// switched-off Finder menu items and the power-source watch.
+//
+// The model holds the controller (the panes and the menu drive it); the app
+// hands it the Finder extension's requests. Once the model is built the
+// Finder menu file is written, and again at each change of the switches; at
+// the start the controller is activated (its hot keys, the scroll tap and a
+// wished-for dimming) and the power source is watched, so that the menu-bar
+// pill reads the tool features again; the retry restarts a scroll tap that
+// waited for Accessibility; at quit the controller's teardowns run.
 
 #include <memory>
 
+#include "Platform/Foundation/Clock.h"
+#include "Platform/Foundation/Subscription.h"
 #include "PommelboxUI/App/AppFeature.h"
 
 namespace platform {
+class Accessibility;
 class DefaultsDomain;
-}
+class DispatchQueue;
+class EventSystem;
+class GlobalHotKeys;
+class OpenPanel;
+class Pasteboard;
+class PowerManagement;
+class RunLoop;
+class Screens;
+class SecurityScopedBookmarks;
+class WindowServer;
+class Workspace;
+}  // namespace platform
 
 namespace pommelbox {
 
+class FinderRequestHandling;
+class FocusOverlayController;
+class PowerSourceWatcher;
 class ProController;
+class SystemSettingsOpening;
 
 class ToolFeatures final : public AppFeature {
  public:
   struct Context {
     std::shared_ptr<platform::DefaultsDomain> defaults;
+    // Where the system's natural-scrolling setting is read.
+    std::shared_ptr<platform::DefaultsDomain> globalDefaults;
+    std::shared_ptr<platform::EventSystem> events;
+    std::shared_ptr<platform::Accessibility> accessibility;
+    std::shared_ptr<platform::Workspace> workspace;
+    std::shared_ptr<platform::Screens> screens;
+    std::shared_ptr<platform::WindowServer> windowServer;
+    std::shared_ptr<platform::GlobalHotKeys> hotKeys;
+    std::shared_ptr<platform::PowerManagement> power;
+    std::shared_ptr<platform::Pasteboard> pasteboard;
+    std::shared_ptr<platform::OpenPanel> openPanel;
+    std::shared_ptr<platform::SecurityScopedBookmarks> bookmarks;
+    platform::RunLoop* mainRunLoop = nullptr;
+    platform::DispatchQueue* mainQueue = nullptr;
+    platform::WallClock wallClock;
+    // Accessibility: whether granted, and the request.
+    std::shared_ptr<SystemSettingsOpening> permissions;
+    // The app runs in the sandbox: Finder requests write only where the
+    // user granted access.
+    bool sandboxed = false;
   };
 
   explicit ToolFeatures(const Context& context);
   ~ToolFeatures() override;
 
   std::string_view name() const override { return "toolFeatures"; }
-  void contribute(AppModel::Dependencies& model) override { model.pro = controller_; }
+  Steps steps() const override {
+    return {.start = StartStep::toolFeatures, .retry = RetryStep::toolFeatures, .stop = QuitStep::toolFeatures};
+  }
+  void contribute(AppModel::Dependencies& model) override;
+  // Writes the Finder menu file and follows the switches.
+  void modelBuilt(const std::shared_ptr<AppModel>& model) override;
+  void start() override;
+  void retryIfPermitted() override;
+  void stop() override;
 
   const std::shared_ptr<ProController>& controller() const { return controller_; }
+  // The Finder extension's requests.
+  std::shared_ptr<FinderRequestHandling> finderRequests() const;
+  const std::shared_ptr<FocusOverlayController>& focusOverlay() const { return focusOverlay_; }
 
  private:
+  std::shared_ptr<FocusOverlayController> focusOverlay_;
   std::shared_ptr<ProController> controller_;
+  platform::Subscription finderMenuObserver_;
+  std::unique_ptr<PowerSourceWatcher> powerWatcher_;
 };
 
 }  // namespace pommelbox

@@ -33,7 +33,7 @@ std::shared_ptr<CatSpriteLibrary> CatSpriteLibrary::bundled() {
 }
 
 std::shared_ptr<CatSpriteLibrary> CatSpriteLibrary::load(const std::string& folder) {
-  const std::optional<std::string> bytes = platform::files::readFile(platform::files::join(folder, manifestName));
+  const platform::Result<std::string> bytes = platform::files::readFile(platform::files::join(folder, manifestName));
   if (!bytes) return nullptr;
   std::optional<CatSpriteManifest> manifest = CatSpriteManifest::parse(*bytes);
   if (!manifest) return nullptr;
@@ -55,7 +55,7 @@ std::shared_ptr<const platform::views::Bitmap> CatSpriteLibrary::image(std::stri
   if (const auto cached = images_.find(*name); cached != images_.end()) return cached->second;
   if (!staysInsideFolder(*name)) return nullptr;
 
-  const std::optional<std::string> bytes = platform::files::readFile(platform::files::join(root_, *name));
+  const platform::Result<std::string> bytes = platform::files::readFile(platform::files::join(root_, *name));
   if (!bytes) return nullptr;
   std::optional<platform::views::Bitmap> decoded =
       platform::views::Bitmap::decodePng(std::vector<std::uint8_t>(bytes->begin(), bytes->end()));

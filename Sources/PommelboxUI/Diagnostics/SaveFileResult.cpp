@@ -8,10 +8,9 @@ SaveFileResult saveTextFile(platform::SavePanel& panel, const platform::SavePane
                             const std::string& contents) {
   const std::optional<std::string> path = panel.runModal(request);
   if (!path) return {SaveFileResult::Cancelled{}};
-  std::string error;
   // A document the user keeps, readable as any other of theirs.
-  if (!platform::files::writeAtomically(*path, contents, 0644, &error))
-    return {SaveFileResult::Failed{error.empty() ? "cannot write " + *path : error}};
+  if (const platform::Result<> written = platform::files::writeAtomically(*path, contents, 0644); !written)
+    return {SaveFileResult::Failed{written.error().message}};
   return {SaveFileResult::Saved{*path}};
 }
 

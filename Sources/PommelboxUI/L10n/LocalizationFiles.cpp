@@ -5,10 +5,18 @@
 #include "Platform/Foundation/Bundle.h"
 #include "Platform/Foundation/Files.h"
 #include "Platform/Foundation/Format.h"
+#include "Platform/Foundation/Log.h"
 #include "Platform/Foundation/StringsFile.h"
 
 namespace pommelbox {
 namespace {
+
+using platform::pub;
+
+const platform::Logger& logger() {
+  static const platform::Logger log{"net.pommelfield.pommelbox", "L10n"};
+  return log;
+}
 
 // Whether a format text can be filled with arguments of the key's kinds.
 // Arguments that the text leaves out are fine (a translation may drop one).
@@ -40,9 +48,9 @@ TextTable& TextTable::operator=(const TextTable& other) {
   return *this;
 }
 
-TextTable TextTable::fromContents(std::string_view contents) {
-  std::optional<platform::strings_file::Table> parsed = platform::strings_file::parse(contents);
-  if (!parsed) return {};
+platform::Result<TextTable> TextTable::fromContents(std::string_view contents) {
+  platform::Result<platform::strings_file::Table> parsed = platform::strings_file::parse(contents);
+  if (!parsed) return platform::failure(std::move(parsed.error()));
   for (auto entry = parsed->begin(); entry != parsed->end();) {
     const auto key = fromRaw<L10n::Key>(entry->first);
     const auto kinds = key ? L10n::formatArguments(*key) : std::span<const platform::FormatArgument::Kind>();
@@ -69,9 +77,6 @@ LocalizationFiles::~LocalizationFiles() = default;
 std::vector<std::string> LocalizationFiles::shippedFolders() {
   std::vector<std::string> folders;
   if (std::optional<std::string> resources = platform::bundle::resourcePath()) folders.push_back(std::move(*resources));
-#ifdef POMMELBOX_LOCALIZATION_DIR
-  folders.emplace_back(POMMELBOX_LOCALIZATION_DIR);
-#endif
   return folders;
 }
 
@@ -84,12 +89,30 @@ std::optional<std::string> LocalizationFiles::path(L10nLanguage language) const 
   return std::nullopt;
 }
 
+// Runs once per language, so each missing table is logged once.
 TextTable LocalizationFiles::load(L10nLanguage language) const {
   const std::optional<std::string> file = path(language);
-  if (!file) return {};
-  const std::optional<std::string> contents = read_(*file);
-  if (!contents) return {};
-  return TextTable::fromContents(*contents);
+  if (!file) {
+    std::string searched;
+    for (const std::string& folder : folders_) searched += (searched.empty() ? "" : ", ") + folder;
+    logger().error(
+        "no {} text table: no {}.lproj/Localizable.strings in {}",
+        {pub(code(language)), pub(code(language)), pub(searched.empty() ? "no resources folder" : searched)});
+    return {};
+  }
+  // An unreadable or damaged table counts as missing: its texts come from
+  // the next language in line.
+  const platform::Result<std::string> contents = read_(*file);
+  if (!contents) {
+    logger().error("no {} text table: {} cannot be read", {pub(code(language)), pub(*file)});
+    return {};
+  }
+  platform::Result<TextTable> table = TextTable::fromContents(*contents);
+  if (!table) {
+    logger().error("no {} text table: {}: {}", {pub(code(language)), pub(*file), pub(table.error().message)});
+    return {};
+  }
+  return std::move(*table);
 }
 
 const TextTable& LocalizationFiles::strings(L10nLanguage language) {

@@ -4,12 +4,13 @@
 //
 // A table file is a strings file (Platform/Foundation/StringsFile.h) named
 // "Localizable.strings" in the folder "<code>.lproj" of a localisation
-// folder: the app's resources, else (a development build run outside the
-// app) the source tree's Assets/Localization.
+// folder: for the app, its resources, where the build puts the tables. The
+// program carries no path of the source tree it was built from.
 //
 // A table that cannot be had is empty, never an error: a missing or
 // unreadable file, one that does not parse (not UTF-8, broken syntax, a value
-// that is not text). Lookups then fall through to English and to the key.
+// that is not text). Lookups then fall through to English and to the key,
+// and the log says once which table is missing and why.
 
 #include <array>
 #include <atomic>
@@ -22,6 +23,7 @@
 #include <string_view>
 #include <vector>
 
+#include "Platform/Foundation/Result.h"
 #include "PommelboxUI/L10n/L10nKey.h"
 #include "PommelboxUI/L10n/L10nLanguage.h"
 
@@ -41,10 +43,11 @@ class TextTable {
   TextTable(TextTable&&) noexcept = default;
   TextTable& operator=(TextTable&&) noexcept = default;
 
-  // The table of a file's contents; empty when they do not parse. A format
-  // key's text whose conversions do not fit the key's arguments is left out,
-  // so that the English text (or the key) shows instead of a broken one.
-  static TextTable fromContents(std::string_view contents);
+  // The table of a file's contents, or why they do not parse. A format
+  // key's text whose conversions do not fit the key's arguments is left
+  // out, so that the English text (or the key) shows instead of a broken
+  // one.
+  [[nodiscard]] static platform::Result<TextTable> fromContents(std::string_view contents);
 
   const std::string* find(L10n::Key key) const { return byKey_[L10n::index(key)]; }
   const std::string* find(std::string_view key) const;
@@ -58,8 +61,8 @@ class TextTable {
 
 class LocalizationFiles {
  public:
-  // Gives a file's contents; none when it cannot be read.
-  using FileReader = std::function<std::optional<std::string>(const std::string& path)>;
+  // Gives a file's contents, or why it cannot be read.
+  using FileReader = std::function<platform::Result<std::string>(const std::string& path)>;
 
   // `folders` are searched in order for each language's file; `read` reads
   // it (from disk when not given).
@@ -68,7 +71,8 @@ class LocalizationFiles {
   LocalizationFiles& operator=(const LocalizationFiles&) = delete;
   ~LocalizationFiles();
 
-  // The app's resources, then the source tree's Assets/Localization.
+  // The app's resources (platform::bundle::resourcePath); none when it has
+  // none.
   static std::vector<std::string> shippedFolders();
 
   // The whole table of a language, read at the first request and kept,

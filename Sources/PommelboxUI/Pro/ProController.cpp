@@ -1,29 +1,317 @@
+// The controller's life, its settings, keep-awake, focus dimming and the
+// scroll direction; the window actions and the Finder requests are in
+// ProControllerActions.cpp.
+
 #include "PommelboxUI/Pro/ProController.h"
 
+#include <stdexcept>
 #include <string>
 #include <utility>
 
 #include "Platform/Foundation/Defaults.h"
+#include "Platform/Foundation/Log.h"
+#include "Platform/Foundation/RunLoop.h"
+#include "Platform/Foundation/Uuid.h"
+#include "PommelboxCore/Pro/FinderFileSystem.h"
+#include "PommelboxCore/Pro/FocusGeometry.h"
+#include "PommelboxCore/Pro/ScrollTap.h"
+#include "PommelboxCore/SystemShortcutConflict.h"
+#include "PommelboxUI/L10n/L10n.h"
+#include "PommelboxUI/Pro/FocusOverlaying.h"
+#include "PommelboxUI/Pro/FolderAccessing.h"
+#include "PommelboxUI/Pro/HotKeyRegistering.h"
+#include "PommelboxUI/Pro/KeepAwakeControlling.h"
+#include "PommelboxUI/Pro/WindowMoving.h"
 
 namespace pommelbox {
 
-ProController::ProController(std::shared_ptr<platform::DefaultsDomain> defaults)
-    : shortcutStore_(std::move(defaults)) {}
+namespace {
 
-ShortcutKey ProController::windowShortcut(WindowAction action) const {
-  return shortcutStore_.shortcut(std::string(toRaw(action))).value_or(defaultWindowShortcut(action));
+using platform::PlistValue;
+
+const platform::Logger& log() {
+  static const platform::Logger logger{"net.pommelfield.pommelbox", "tools"};
+  return logger;
 }
 
-ShortcutKey ProController::defaultWindowShortcut(WindowAction action) {
-  constexpr ModifierSet controlOption{ModifierKey::leftControl, ModifierKey::leftOption};
-  switch (action) {
-    case WindowAction::leftHalf: return {123, controlOption};
-    case WindowAction::rightHalf: return {124, controlOption};
-    case WindowAction::fill: return {36, controlOption};
-    case WindowAction::center: return {8, controlOption};
-    case WindowAction::nextScreen: return {45, controlOption};
+// The raw names, sorted; an entry that names no item (or is no text) is
+// skipped on its own, and a value that is no list counts as none.
+platform::SettingDefinition<FinderMenuItems> finderMenuSetting() {
+  return {
+      .key = ProController::finderMenuDisabledKey,
+      .decode = [](const PlistValue& value) -> std::optional<FinderMenuItems> {
+        const PlistValue::Array* list = value.array();
+        if (list == nullptr) return std::nullopt;
+        FinderMenuItems items;
+        for (const PlistValue& entry : *list) {
+          if (const std::string* text = entry.text()) {
+            if (const auto item = fromRaw<FinderMenuItem>(*text)) items.insert(*item);
+          }
+        }
+        return items;
+      },
+      .encode = [](const FinderMenuItems& items) -> std::optional<PlistValue> {
+        std::vector<std::string> names;
+        for (const FinderMenuItem item : items) names.emplace_back(toRaw(item));
+        std::sort(names.begin(), names.end());
+        return platform::SettingCoding<std::vector<std::string>>::encode(names);
+      },
+  };
+}
+
+// A number, kept within 0.1…0.8; no number (a text, a Boolean, nothing)
+// is the default.
+platform::SettingDefinition<double> focusDimSetting() {
+  return {
+      .key = ProController::focusDimKey,
+      .defaultValue = ProController::defaultFocusDim,
+      .decode = [](const PlistValue& value) { return value.numberValue(); },
+      .encode = [](const double& level) -> std::optional<PlistValue> { return PlistValue(level); },
+      .clamp = FocusGeometry::clampDim,
+  };
+}
+
+platform::SettingDefinition<ScrollDirection> scrollSetting(const char* key) {
+  return platform::rawTextSetting(key, ScrollDirection::system, fromRaw<ScrollDirection>);
+}
+
+}  // namespace
+
+std::shared_ptr<ProController> ProController::make(Dependencies d) {
+  if (!d.keepAwake || !d.now || !d.windows || !d.hotKeys || !d.accessibilityGranted || !d.requestAccessibility ||
+      !d.onACPower || !d.focus || !d.scrollTap || !d.settings || !d.reveal || !d.openTerminal || !d.copyText ||
+      d.mainLoop == nullptr) {
+    throw std::invalid_argument("ProController needs every one of its services");
   }
-  return {0, controlOption};
+  if (!d.systemShortcutConflict) d.systemShortcutConflict = SystemShortcutConflict::conflictsWithSystem;
+  if (!d.fileSystem) d.fileSystem = std::make_shared<LiveFinderFileSystem>();
+  auto controller = std::make_shared<ProController>(Token{}, std::move(d));
+  controller->installTeardowns();
+  return controller;
+}
+
+ProController::Dependencies ProController::nullServices(std::shared_ptr<platform::DefaultsDomain> settings,
+                                                        platform::RunLoop& mainLoop) {
+  return {
+      .keepAwake = std::make_shared<NoKeepAwake>(),
+      .now = platform::wallClockNow,
+      .windows = std::make_shared<NoWindowMover>(),
+      .hotKeys = std::make_shared<NoHotKeys>(),
+      .accessibilityGranted = [] { return true; },
+      .requestAccessibility = [] {},
+      .onACPower = [] { return true; },
+      .focus = std::make_shared<NoFocusOverlay>(),
+      .scrollTap = std::make_shared<NoScrollTap>(),
+      .settings = std::move(settings),
+      .reveal = [](const std::string&) {},
+      .openTerminal = [](const std::string&) {},
+      .copyText = [](const std::string&) {},
+      .mainLoop = &mainLoop,
+  };
+}
+
+std::shared_ptr<ProController> ProController::ephemeral(const platform::DefaultsDomain& standard,
+                                                        platform::RunLoop& mainLoop) {
+  return make(nullServices(
+      platform::DefaultsDomain::ephemeral(standard, "pommelbox.pro.ephemeral." + platform::newUuidString()), mainLoop));
+}
+
+ProController::ProController(Token, Dependencies dependencies)
+    : deps_(std::move(dependencies)),
+      shortcutStore_(deps_.settings),
+      folderAccess_(std::make_shared<NoFolderAccess>()),
+      finderDisabled_(this, deps_.settings, finderMenuSetting()),
+      focusDim_(this, deps_.settings, focusDimSetting()),
+      scrollMouse_(this, deps_.settings, scrollSetting(scrollMouseKey)),
+      scrollTrackpad_(this, deps_.settings, scrollSetting(scrollTrackpadKey)) {}
+
+ProController::~ProController() {
+  if (keepAwakeTimer_) keepAwakeTimer_->invalidate();
+}
+
+void ProController::installTeardowns() {
+  const std::weak_ptr<ProController> weak = weak_from_this();
+  registerTeardown([weak] {
+    if (const auto self = weak.lock()) self->stopKeepAwake();
+  });
+  registerTeardown([weak] {
+    if (const auto self = weak.lock()) self->deps_.hotKeys->unregisterAll();
+  });
+  registerTeardown([weak] {
+    if (const auto self = weak.lock()) {
+      self->deps_.focus->hide();
+      self->focusEnabled_.set(false);
+    }
+  });
+  registerTeardown([weak] {
+    if (const auto self = weak.lock()) self->deps_.scrollTap->stop();
+  });
+}
+
+void ProController::registerTeardown(std::function<void()> body) { teardowns_.push_back(std::move(body)); }
+
+void ProController::start() {
+  started_ = true;
+  activateFeatures();
+}
+
+void ProController::activateFeatures() {
+  if (!started_) return;
+  registerHotKeys();
+  refreshScrollTap();
+  // A wish to dim without the permission waits for a later launch: the
+  // start never prompts.
+  if (deps_.settings->boolean(focusEnabledKey) && !focusEnabled() && deps_.accessibilityGranted()) setFocus(true);
+}
+
+void ProController::retryIfNeeded() {
+  if (scrollMouse() == ScrollDirection::system && scrollTrackpad() == ScrollDirection::system) return;
+  if (!scrollNotice()) return;
+  if (deps_.accessibilityGranted()) refreshScrollTap();
+}
+
+void ProController::shutdown() {
+  // A copy: a teardown may register another, which waits for the next call.
+  const auto teardowns = teardowns_;
+  for (const auto& teardown : teardowns) teardown();
+}
+
+void ProController::setFolderAccess(std::shared_ptr<FolderAccessing> access) {
+  if (access) folderAccess_ = std::move(access);
+}
+
+StatusIndicators ProController::statusIndicators() const {
+  StatusIndicators indicators;
+  if (keepAwakeSession()) {
+    const bool lidWanted = !keepAwakeAllowsLidSleep();
+    indicators.keepAwake = StatusIndicators::KeepAwake{
+        .lidWanted = lidWanted,
+        // Mains power is asked only when it matters.
+        .lidEffective = lidWanted && deps_.onACPower(),
+        .remaining = keepAwakeRemainingText(),
+        .displaySleepAllowed = keepAwakeAllowsDisplaySleep(),
+    };
+  }
+  if (focusEnabled())
+    indicators.focus = StatusIndicators::Focus{.fill = focusDim(), .applied = deps_.accessibilityGranted()};
+  return indicators;
+}
+
+// Keep-awake.
+
+KeepAwakeMode ProController::keepAwakeMode() const {
+  return keepAwakeSession() ? keepAwakeSession()->mode : KeepAwakeMode::off;
+}
+
+std::optional<std::string> ProController::keepAwakeRemainingText() const {
+  if (!keepAwakeSession()) return std::nullopt;
+  const auto remaining = keepAwakeSession()->remaining(deps_.now());
+  if (!remaining) return std::nullopt;
+  return KeepAwakeSession::formatRemaining(*remaining);
+}
+
+bool ProController::holdKeepAwake() {
+  return deps_.keepAwake->hold(!keepAwakeAllowsDisplaySleep(), !keepAwakeAllowsLidSleep());
+}
+
+void ProController::stopKeepAwake() {
+  if (keepAwakeTimer_) keepAwakeTimer_->invalidate();
+  keepAwakeTimer_.reset();
+  deps_.keepAwake->release();
+  keepAwakeSession_.set(std::nullopt);
+}
+
+void ProController::setKeepAwake(KeepAwakeMode mode) {
+  if (mode == KeepAwakeMode::off) {
+    stopKeepAwake();
+    return;
+  }
+  if (!holdKeepAwake()) {
+    stopKeepAwake();
+    keepAwakeNotice_.set(L10n::t(L10n::Key::keepAwakeFailed));
+    return;
+  }
+  keepAwakeNotice_.set(std::nullopt);
+  keepAwakeSession_.set(KeepAwakeSession{mode, deps_.now()});
+  if (keepAwakeTimer_) keepAwakeTimer_->invalidate();
+  // In the common modes, so that a session also ends while a menu is open.
+  keepAwakeTimer_ = deps_.mainLoop->addTimer(
+      keepAwakeTickInterval, true,
+      [weak = weak_from_this()] {
+        if (const auto self = weak.lock()) self->tick();
+      },
+      platform::RunLoop::commonModes);
+}
+
+void ProController::tick() {
+  if (keepAwakeSession() && keepAwakeSession()->isExpired(deps_.now())) stopKeepAwake();
+}
+
+void ProController::reholdIfActive() {
+  if (!keepAwakeSession()) return;
+  if (holdKeepAwake()) {
+    keepAwakeNotice_.set(std::nullopt);
+    return;
+  }
+  stopKeepAwake();
+  keepAwakeNotice_.set(L10n::t(L10n::Key::keepAwakeFailed));
+}
+
+void ProController::setKeepAwakeAllowsDisplaySleep(bool allowed) {
+  allowsDisplaySleep_.set(allowed);
+  reholdIfActive();
+}
+
+void ProController::setKeepAwakeAllowsLidSleep(bool allowed) {
+  allowsLidSleep_.set(allowed);
+  reholdIfActive();
+}
+
+// Focus dimming and scroll direction.
+
+void ProController::setFocus(bool enabled) {
+  // The wish is kept whatever follows, so that a launch with the permission
+  // dims by itself.
+  if (!deps_.settings->set(focusEnabledKey, PlistValue(enabled)))
+    log().error("the focus dimming switch was not stored");
+  if (!enabled) {
+    deps_.focus->hide();
+    focusEnabled_.set(false);
+    return;
+  }
+  if (!deps_.accessibilityGranted()) {
+    deps_.requestAccessibility();
+    focusNotice_.set(L10n::t(L10n::Key::focusNoticeNoPermission));
+    return;
+  }
+  focusNotice_.set(std::nullopt);
+  deps_.focus->show(focusDim());
+  focusEnabled_.set(true);
+}
+
+void ProController::setFocusDim(double level) {
+  (void)focusDim_.set(level);
+  if (focusEnabled()) deps_.focus->update(focusDim());
+}
+
+void ProController::setScrollDirection(ScrollDirection direction, ScrollDevice device) {
+  (void)(device == ScrollDevice::trackpad ? scrollTrackpad_ : scrollMouse_).set(direction);
+  refreshScrollTap();
+}
+
+void ProController::refreshScrollTap() {
+  if (scrollMouse() == ScrollDirection::system && scrollTrackpad() == ScrollDirection::system) {
+    deps_.scrollTap->stop();
+    scrollNotice_.set(std::nullopt);
+    return;
+  }
+  // A running tap only takes the new pair.
+  if (deps_.scrollTap->start(scrollMouse(), scrollTrackpad())) {
+    scrollNotice_.set(std::nullopt);
+    return;
+  }
+  if (!deps_.accessibilityGranted()) deps_.requestAccessibility();
+  scrollNotice_.set(L10n::t(L10n::Key::scrollNoticeFailed));
 }
 
 std::vector<ShortcutKey> ProController::reservedShortcuts() const {

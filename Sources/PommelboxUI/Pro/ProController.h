@@ -1,39 +1,255 @@
 #pragma once
-// The tool features' controller: the hot keys of the window actions and of
-// focus dimming, which other features' hot keys must stay clear of.
+// The tool features' controller: keep-awake sessions, the window actions
+// with their global hot keys and the focus-dimming hot key, focus dimming,
+// the scroll direction per kind of device, and the Finder extension's
+// requests with the switches of its menu items. The status menu, the panes,
+// the desktop cat and the device profiles read and drive it.
+//
+//   auto pro = ProController::make({.keepAwake = ..., .settings = defaults, ...});
+//   pro->start();            // at launch, once the model has started
+//   pro->retryIfNeeded();    // every 2 s: a scroll tap that waited for Accessibility
+//   pro->shutdown();         // at quit: the teardowns, in the order installed
+//
+// Made, it has read its settings and installed its teardowns, and runs
+// nothing: no hot key, tap, overlay or timer exists until start(). The
+// teardowns stop keep-awake, unregister the hot keys, hide the overlay and
+// stop the scroll tap, in that order; they leave the stored settings
+// alone, so a stored wish to dim comes back at the next launch (and only
+// when Accessibility is granted then: the start never asks for it).
+//
+// Failures are never thrown: each feature publishes a localised notice
+// (keepAwakeNotice, windowNotice, focusNotice, scrollNotice), cleared by its
+// next success; a Finder request that cannot be carried out is dropped
+// without a word.
+//
+// Settings, read once when made; values of another kind read as their
+// defaults:
+//   "finderMenuDisabled"  raw names of the switched-off Finder items, sorted;
+//                         entries that name none are skipped
+//   "proScrollMouse", "proScrollTrackpad"  "system", "natural", "traditional"
+//                         (exactly); anything else is "system"
+//   "proFocusDim"         within 0.1…0.8; missing or no number: 0.5
+//   "proFocusEnabled"     the wish to dim, read at the start
+//   "proShortcut.<action>"  the window actions' hot keys (ProShortcutStore)
+// The keep-awake options are not stored: every launch starts with both off.
+//
+// Main thread only. Its timer, hot-key handlers and teardowns hold it weakly.
 
 #include <functional>
 #include <memory>
+#include <optional>
+#include <string>
 #include <vector>
 
+#include "Platform/Foundation/Clock.h"
+#include "Platform/Foundation/Passkey.h"
+#include "Platform/Foundation/Published.h"
+#include "Platform/Foundation/Setting.h"
 #include "PommelboxCore/ModifierKey.h"
+#include "PommelboxCore/Pro/FinderMenuItem.h"
+#include "PommelboxCore/Pro/KeepAwakeSession.h"
 #include "PommelboxCore/Pro/ProShortcutStore.h"
+#include "PommelboxCore/Pro/ScrollDirection.h"
+#include "PommelboxCore/Pro/ScrollSplit.h"
 #include "PommelboxCore/Pro/WindowAction.h"
 #include "PommelboxCore/ShortcutKey.h"
+#include "PommelboxUI/App/FinderRequestHandling.h"
+#include "PommelboxUI/Pro/ShortcutResult.h"
+#include "PommelboxUI/Pro/StatusIndicators.h"
 
 namespace platform {
 class DefaultsDomain;
-}
+class RunLoop;
+class Timer;
+class Workspace;
+}  // namespace platform
 
 namespace pommelbox {
 
-class ProController {
+class FinderFileSystem;
+class FocusOverlaying;
+class FolderAccessing;
+class HotKeyRegistering;
+class KeepAwakeControlling;
+class ScrollTapControlling;
+class WindowMoving;
+enum class WindowMoveResult : std::uint8_t;
+
+class ProController final : public platform::ObservableObject,
+                            public FinderRequestHandling,
+                            public std::enable_shared_from_this<ProController> {
  public:
-  explicit ProController(std::shared_ptr<platform::DefaultsDomain> defaults);
-  ProController(const ProController&) = delete;
-  ProController& operator=(const ProController&) = delete;
+  static constexpr const char* finderMenuDisabledKey = "finderMenuDisabled";
+  static constexpr const char* scrollMouseKey = "proScrollMouse";
+  static constexpr const char* scrollTrackpadKey = "proScrollTrackpad";
+  static constexpr const char* focusEnabledKey = "proFocusEnabled";
+  static constexpr const char* focusDimKey = "proFocusDim";
+  static constexpr double defaultFocusDim = 0.5;
+  static constexpr double keepAwakeTickInterval = 1.0;
+  // The application the Finder's "open terminal" item opens.
+  static constexpr const char* terminalBundleID = "com.apple.Terminal";
+
+  struct Dependencies {
+    // Takes and releases the power assertions of a session.
+    std::shared_ptr<KeepAwakeControlling> keepAwake;
+    // Seconds since 1970: sessions end at the time the user saw announced.
+    platform::WallClock now;
+    std::shared_ptr<WindowMoving> windows;
+    // The tool features' own registrar of global hot keys.
+    std::shared_ptr<HotKeyRegistering> hotKeys;
+    // Whether the process is trusted for Accessibility, asked without a
+    // prompt; and the prompt.
+    std::function<bool()> accessibilityGranted;
+    std::function<void()> requestAccessibility;
+    // Whether an enabled hot key of the system uses a combination; empty:
+    // the system's own (SystemShortcutConflict::conflictsWithSystem).
+    std::function<bool(const ShortcutKey&)> systemShortcutConflict;
+    // Whether the Mac runs on mains power.
+    std::function<bool()> onACPower;
+    std::shared_ptr<FocusOverlaying> focus;
+    std::shared_ptr<ScrollTapControlling> scrollTap;
+    // The settings, and the hot keys' store over the same domain.
+    std::shared_ptr<platform::DefaultsDomain> settings;
+    // Shows a created item selected in the file manager.
+    std::function<void(const std::string& path)> reveal;
+    // Opens a terminal in a folder (openInTerminal, usually).
+    std::function<void(const std::string& folder)> openTerminal;
+    // Puts a text on the pasteboard in place of what was there.
+    std::function<void(const std::string& text)> copyText;
+    // What the Finder requests look at and create; empty: the real file system.
+    std::shared_ptr<FinderFileSystem> fileSystem;
+    // Runs the keep-awake timer.
+    platform::RunLoop* mainLoop = nullptr;
+  };
+
+  // Reads the settings and installs the teardowns; starts nothing. Throws
+  // std::invalid_argument when a dependency is missing.
+  static std::shared_ptr<ProController> make(Dependencies dependencies);
+  // Over services that touch nothing of the system (nothing is held,
+  // moved, registered, shown or tapped; Accessibility and mains power count
+  // as there; Finder requests do nothing) and over `settings`.
+  static Dependencies nullServices(std::shared_ptr<platform::DefaultsDomain> settings, platform::RunLoop& mainLoop);
+  // For previews and the render tool: over null services and an in-memory
+  // copy of `standard`, so that it shows the user's stored directions, dim
+  // level, Finder switches and hot keys, and nothing it is told to change
+  // reaches them.
+  static std::shared_ptr<ProController> ephemeral(const platform::DefaultsDomain& standard,
+                                                  platform::RunLoop& mainLoop);
+  // Stops the keep-awake timer; runs no teardown.
+  ~ProController() override;
+
+  // ---- Lifecycle ----------------------------------------------------------------
+
+  // Marks the controller started and activates the features: registers the
+  // hot keys, refreshes the scroll tap, and dims again when it was wished
+  // and Accessibility is granted. Once, at launch.
+  void start();
+  bool isStarted() const { return started_; }
+  // Restarts a scroll tap that failed for want of Accessibility once it is
+  // granted; does nothing otherwise.
+  void retryIfNeeded();
+  // Runs every teardown once, in the order installed; again when called again.
+  void shutdown();
+  void registerTeardown(std::function<void()> body);
+  // Tells the observers to read the derived values again (the power source
+  // changed, so statusIndicators may have).
+  void refreshStatus() { objectWillChange().send(); }
+
+  // Where Finder requests may write; every body runs until the app sets
+  // its own.
+  void setFolderAccess(std::shared_ptr<FolderAccessing> access);
+  const std::shared_ptr<FolderAccessing>& folderAccess() const { return folderAccess_; }
+
+  // For the menu-bar pill and its tooltip: keep-awake while a session
+  // runs, focus while dimming is on.
+  StatusIndicators statusIndicators() const;
+
+  // ---- Keep-awake ---------------------------------------------------------------
+
+  const std::optional<KeepAwakeSession>& keepAwakeSession() const { return keepAwakeSession_.get(); }
+  KeepAwakeMode keepAwakeMode() const;
+  bool keepAwakeAllowsDisplaySleep() const { return allowsDisplaySleep_.get(); }
+  bool keepAwakeAllowsLidSleep() const { return allowsLidSleep_.get(); }
+  const std::optional<std::string>& keepAwakeNotice() const { return keepAwakeNotice_.get(); }
+  // The time left of a timed session ("29:59", "1:00:00"); none otherwise.
+  std::optional<std::string> keepAwakeRemainingText() const;
+
+  // Starts a session of the mode, in place of a running one (the same mode
+  // again starts afresh); off ends the running one. A hold the system
+  // refuses ends any session and shows the notice.
+  void setKeepAwake(KeepAwakeMode mode);
+  // Set the option (also to the value it has) and hold again under it, the
+  // countdown going on.
+  void setKeepAwakeAllowsDisplaySleep(bool allowed);
+  void setKeepAwakeAllowsLidSleep(bool allowed);
+  // Holds the running session's assertions again under the options now.
+  void reholdIfActive();
+  // The timer's step: ends an expired session.
+  void tick();
+
+  // ---- Window actions and hot keys -------------------------------------------------
+
+  // Control-Option with Left Arrow, Right Arrow, Return, C and N.
+  static ShortcutKey defaultWindowShortcut(WindowAction action);
+  // Control-Option-F: always the focus toggle's, never stored.
+  static constexpr ShortcutKey defaultFocusShortcut{3, {ModifierKey::leftControl, ModifierKey::leftOption}};
 
   // Window actions are stored under their raw values.
   const ProShortcutStore& shortcutStore() const { return shortcutStore_; }
   ProShortcutStore& shortcutStore() { return shortcutStore_; }
-
   // The stored hot key of the action, else its default.
   ShortcutKey windowShortcut(WindowAction action) const;
-  // Control-Option with Left Arrow, Right Arrow, Return, C and N.
-  static ShortcutKey defaultWindowShortcut(WindowAction action);
+  // Checks, in this order, and stores only what passes: a combination the
+  // shortcut policy refuses (notAllowed), one the system uses
+  // (systemConflict), one another feature reserves, the focus toggle's, or
+  // another action's (duplicate); keys are one when they register as one,
+  // by key code and modifier family. Then stores it (notStored when the
+  // settings refuse), registers every hot key again and announces.
+  ShortcutResult setWindowShortcut(const ShortcutKey& key, WindowAction action);
+  // Back to the default; registers again and announces.
+  void resetWindowShortcut(WindowAction action);
+  // Moves the front window, or says why not in windowNotice. Without
+  // Accessibility it asks for it and leaves the window alone.
+  void arrange(WindowAction action);
+  const std::optional<std::string>& windowNotice() const { return windowNotice_.get(); }
 
-  // Control-Option-F.
-  static constexpr ShortcutKey defaultFocusShortcut{3, {ModifierKey::leftControl, ModifierKey::leftOption}};
+  // ---- Focus dimming and scroll direction -------------------------------------------
+
+  bool focusEnabled() const { return focusEnabled_.get(); }
+  double focusDim() const { return focusDim_(); }
+  const std::optional<std::string>& focusNotice() const { return focusNotice_.get(); }
+  // Stores the wish first; on needs Accessibility (asked for, with a
+  // notice, when missing).
+  void setFocus(bool enabled);
+  // Within 0.1…0.8 (0.5 for no number); passed on at once while dimming.
+  void setFocusDim(double level);
+
+  ScrollDirection scrollMouse() const { return scrollMouse_(); }
+  ScrollDirection scrollTrackpad() const { return scrollTrackpad_(); }
+  const std::optional<std::string>& scrollNotice() const { return scrollNotice_.get(); }
+  // Stores the device's direction and starts, updates or stops the tap.
+  void setScrollDirection(ScrollDirection direction, ScrollDevice device);
+
+  // ---- Finder requests and menu items ------------------------------------------------
+
+  // The one dispatch of the app (dispatchFinderRequest): exact hosts, any
+  // other refused.
+  void handleFinderURL(const std::string& url);
+  void handleNewFileRequest(const std::string& url) override;
+  void handleTerminalRequest(const std::string& url) override;
+  void handleCopyPathRequest(const std::string& url) override;
+
+  const FinderMenuItems& finderDisabledItems() const { return finderDisabled_(); }
+  bool isFinderItemEnabled(FinderMenuItem item) const { return !finderDisabledItems().contains(item); }
+  void setFinderItem(FinderMenuItem item, bool enabled);
+  // Each new set of switched-off items.
+  platform::Subscription observeFinderDisabledItems(std::function<void(const FinderMenuItems&)> callback,
+                                                    platform::SubscribeOptions options);
+
+  // Opens the folder with the terminal application, which starts there;
+  // nothing when none is installed. The folder is never handed to it as
+  // an argument.
+  static void openInTerminal(platform::Workspace& workspace, const std::string& folder);
 
   // The hot keys of other features that the tool features' own must not
   // take (the drawer's), asked anew at each use; none until the app says.
@@ -41,7 +257,39 @@ class ProController {
   void setReservedShortcuts(std::function<std::vector<ShortcutKey>()> reserved);
 
  private:
+  using Token = platform::Passkey<ProController>;
+
+ public:
+  ProController(Token, Dependencies dependencies);
+
+ private:
+  void installTeardowns();
+  void activateFeatures();
+  void registerHotKeys();
+  bool holdKeepAwake();
+  void stopKeepAwake();
+  void refreshScrollTap();
+  std::string notice(WindowMoveResult result) const;
+
+  Dependencies deps_;
   ProShortcutStore shortcutStore_;
+  std::shared_ptr<FolderAccessing> folderAccess_;
+  std::vector<std::function<void()>> teardowns_;
+  std::shared_ptr<platform::Timer> keepAwakeTimer_;
+  bool started_ = false;
+
+  platform::Published<std::optional<KeepAwakeSession>> keepAwakeSession_{this};
+  platform::Published<bool> allowsDisplaySleep_{this, false};
+  platform::Published<bool> allowsLidSleep_{this, false};
+  platform::Published<std::optional<std::string>> windowNotice_{this};
+  platform::Setting<FinderMenuItems> finderDisabled_;
+  platform::Published<bool> focusEnabled_{this, false};
+  platform::Setting<double> focusDim_;
+  platform::Published<std::optional<std::string>> focusNotice_{this};
+  platform::Published<std::optional<std::string>> keepAwakeNotice_{this};
+  platform::Setting<ScrollDirection> scrollMouse_;
+  platform::Setting<ScrollDirection> scrollTrackpad_;
+  platform::Published<std::optional<std::string>> scrollNotice_{this};
   std::function<std::vector<ShortcutKey>()> reservedShortcuts_;
 };
 

@@ -15,10 +15,10 @@ std::vector<std::string> LiveFullDiskAccess::probePaths() {
 
 bool LiveFullDiskAccess::isGranted() {
   for (const std::string& path : probePaths()) {
-    const int error = system_->openForReading(path);
-    if (error == 0) return true;
+    const platform::Result<> opened = system_->openForReading(path);
+    if (opened) return true;
     // Any refusal other than a missing file is the system saying no.
-    if (error != ENOENT) return false;
+    if (opened.error().code != ENOENT) return false;
   }
   return false;
 }

@@ -7,6 +7,8 @@
 #include "Platform/Foundation/SettingBinding.h"
 #include "Platform/Views/Views.h"
 #include "PommelboxUI/App/AppModel.h"
+#include "PommelboxUI/Battery/BatteryMonitor.h"
+#include "PommelboxUI/Battery/BatteryPane.h"
 #include "PommelboxUI/Diagnostics/DiagnosticsPane.h"
 #include "PommelboxUI/Drawer/DrawerPane.h"
 #include "PommelboxUI/Settings/AboutPane.h"
@@ -65,6 +67,11 @@ views::View switchingPane(const Model& m, const Services&) {
                         .privacyPanes = privacyPanes(m)});
 }
 
+views::View batteryPane(const Model& m, const Services&) {
+  if (!m->battery()) return views::EmptyView();
+  return views::component<BatteryPane>(m->battery(), platform::Calendar::current(), BatteryPane::appLocale());
+}
+
 views::View diagnosticsPane(const Model& m, const Services&) {
   return views::component<DiagnosticsPane>(m, m->diagnosticsFeed());
 }
@@ -120,6 +127,7 @@ Maker makerOf(SettingsPane pane) {
     case SettingsPane::general: return generalPane;
     case SettingsPane::switching: return switchingPane;
     case SettingsPane::drawer: return drawerPane;
+    case SettingsPane::battery: return batteryPane;
     case SettingsPane::diagnostics: return diagnosticsPane;
     case SettingsPane::about: return aboutPane;
     default: return nullptr;

@@ -211,5 +211,56 @@ TEST_F(Windows, TheCloseButtonsPressClosesItsWindowUnlessItFails) {
   EXPECT_TRUE(stays->isOpen());
 }
 
+// A window moves and resizes as written, within what it allows; a test reads
+// back every write.
+TEST_F(Windows, FramesAreWrittenWithinWhatTheWindowAllows) {
+  auto window = app->addWindow("Doc");
+  const AXUIElement element = windowList()[0];
+  const auto settable = [&](const char* name) { return element.isAttributeSettable(name).value()->boolean(); };
+  EXPECT_EQ(settable(ax::position), true);
+  EXPECT_EQ(settable(ax::size), true);
+  EXPECT_EQ(settable(ax::title), false) << "a slot of the test's making is not settable unless made so";
+  EXPECT_EQ(element.isAttributeSettable("AXNoSuchThing").error(), AXError::attributeUnsupported);
+
+  window->setMinimumSize({200, 150});
+  EXPECT_EQ(element.setAttribute(ax::size, AXSize{100, 400}), AXError::success);
+  EXPECT_EQ(element.setAttribute(ax::position, AXPoint{30, 40}), AXError::success);
+  EXPECT_EQ(window->size(), (AXSize{200, 400})) << "held to its minimum";
+  EXPECT_EQ(window->position(), (AXPoint{30, 40}));
+  EXPECT_EQ(element.setAttribute(ax::size, AXValue("big")), AXError::illegalArgument);
+
+  // A fixed-size panel says so, and ignores what is written all the same.
+  window->setResizable(false);
+  window->setMovable(false);
+  EXPECT_EQ(settable(ax::size), false);
+  EXPECT_EQ(settable(ax::position), false);
+  EXPECT_EQ(element.setAttribute(ax::size, AXSize{900, 700}), AXError::success);
+  EXPECT_EQ(element.setAttribute(ax::position, AXPoint{0, 0}), AXError::success);
+  EXPECT_EQ(window->size(), (AXSize{200, 400}));
+  EXPECT_EQ(window->position(), (AXPoint{30, 40}));
+
+  using Write = SimulatedWindow::Write;
+  EXPECT_EQ(window->writes(), (std::vector<Write>{{ax::size, AXSize{100, 400}},
+                                                  {ax::position, AXPoint{30, 40}},
+                                                  {ax::size, AXSize{900, 700}},
+                                                  {ax::position, AXPoint{0, 0}}}));
+
+  window->failAttribute(ax::size, AXError::cannotComplete);
+  EXPECT_EQ(element.isAttributeSettable(ax::size).error(), AXError::cannotComplete);
+  controlOf(ax).revoke();
+  EXPECT_EQ(element.isAttributeSettable(ax::position).error(), AXError::apiDisabled);
+}
+
+TEST_F(Windows, AnUnresponsiveWindowCostsAtMostItsReferencesTimeOut) {
+  auto window = app->addWindow("Hung");
+  window->setUnresponsive();
+  AXUIElement element = windowList()[0];
+  element.setMessagingTimeout(0.2);
+  EXPECT_EQ(element.isAttributeSettable(ax::size).error(), AXError::cannotComplete);
+  EXPECT_EQ(element.setAttribute(ax::size, AXSize{1, 1}), AXError::cannotComplete);
+  EXPECT_DOUBLE_EQ(controlOf(ax).secondsWaited(), 0.4);
+  EXPECT_TRUE(window->writes().empty());
+}
+
 }  // namespace
 }  // namespace platform

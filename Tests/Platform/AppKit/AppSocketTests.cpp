@@ -15,51 +15,16 @@
 
 #include "Platform/Foundation/Bundle.h"
 #include "Platform/Foundation/RunLoop.h"
+#include "Support/AppSocketClient.h"
 #include "Support/TempDir.h"
 
 namespace platform {
 namespace {
 
-// Real connections cross a thread, so these waits are real, but bounded
-// and generous; nothing asserts on how long they took.
-constexpr int kPatienceMs = 30000;
+using Peer = testing_support::AppSocketClient;
+using testing_support::AppSocketFlood;
 
-std::string frame(char kind, const std::string& payload) {
-  const auto n = static_cast<std::uint32_t>(payload.size());
-  std::string bytes{kind, static_cast<char>(n >> 24), static_cast<char>(n >> 16), static_cast<char>(n >> 8),
-                    static_cast<char>(n)};
-  return bytes + payload;
-}
-
-// One connection to the socket, written byte for byte.
-class Peer {
- public:
-  explicit Peer(const std::string& path) : fd_(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
-    connected_ = connect(fd_, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
-  }
-  ~Peer() { close(fd_); }
-  Peer(const Peer&) = delete;
-  Peer& operator=(const Peer&) = delete;
-
-  bool connected() const { return connected_; }
-  bool write(const std::string& bytes) {
-    return send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(bytes.size());
-  }
-  // The app's answer: 'k', or 0 when it closed the connection.
-  char answer() {
-    pollfd p{fd_, POLLIN, 0};
-    if (poll(&p, 1, kPatienceMs) != 1) return '?';
-    char byte = 0;
-    return recv(fd_, &byte, 1, 0) == 1 ? byte : 0;
-  }
-
- private:
-  int fd_;
-  bool connected_ = false;
-};
+std::string frame(char kind, const std::string& payload) { return testing_support::appSocketFrame(kind, payload); }
 
 class AppSocketTest : public ::testing::Test {
  protected:
@@ -169,7 +134,9 @@ TEST_F(AppSocketTest, ABadFrameClosesItsConnectionOnly) {
   EXPECT_EQ(urls[1].size(), URLReceiver::maximumURLSize);
 }
 
-TEST_F(AppSocketTest, ConnectionsAreBounded) {
+// Connections that each sent a frame and then wait used to hold every slot,
+// and every newcomer was turned away.
+TEST_F(AppSocketTest, AtTheCapTheConnectionIdleLongestMakesRoom) {
   auto app = receiver(self());
   std::vector<std::unique_ptr<Peer>> peers;
   for (std::size_t i = 0; i < URLReceiver::maximumConnections; ++i) {
@@ -177,15 +144,38 @@ TEST_F(AppSocketTest, ConnectionsAreBounded) {
     ASSERT_TRUE(peers.back()->write(frame('A', "")));
     ASSERT_EQ(peers.back()->answer(), 'k');
   }
-  Peer extra(path);
-  extra.write(frame('A', ""));
-  EXPECT_EQ(extra.answer(), 0) << "one too many";
+  // The first one speaks again: now the second has been idle longest.
+  ASSERT_TRUE(peers[0]->write(frame('A', "")));
+  ASSERT_EQ(peers[0]->answer(), 'k');
 
-  // Room again once one goes (the receiver notices it soon, not at once).
-  peers.pop_back();
-  bool taken = false;
-  for (int attempt = 0; attempt < 1000 && !taken; ++attempt) taken = requestActivation(path);
-  EXPECT_TRUE(taken);
+  Peer newcomer(path);
+  ASSERT_TRUE(newcomer.write(frame('A', "")));
+  EXPECT_EQ(newcomer.answer(), 'k');
+  EXPECT_EQ(peers[1]->answer(), 0) << "closed to make room";
+  for (std::size_t i : {std::size_t{0}, URLReceiver::maximumConnections - 1}) {
+    ASSERT_TRUE(peers[i]->write(frame('A', "")));
+    EXPECT_EQ(peers[i]->answer(), 'k') << i;
+  }
+}
+
+// One client that writes without pause used to be read until it stopped:
+// nobody else was answered, and stopping waited for it.
+TEST_F(AppSocketTest, AClientThatNeverPausesHoldsUpNeitherOthersNorTheStop) {
+  auto app = receiver(self());
+  {
+    AppSocketFlood flood(path);
+    ASSERT_TRUE(flood.hasSent(512 * 1024));
+    EXPECT_TRUE(openURL("pommelbox://newfile?dir=/tmp", path, 5.0));
+    EXPECT_TRUE(requestActivation(path, 5.0));
+    loop.runPending();
+    EXPECT_EQ(urls, std::vector<std::string>{"pommelbox://newfile?dir=/tmp"});
+    EXPECT_EQ(activations, 1) << "requests that come while one waits for the loop are that one";
+
+    app.reset();  // while the flood goes on
+    EXPECT_FALSE(requestActivation(path, 5.0));
+  }
+  loop.runPending();
+  EXPECT_EQ(activations, 1) << "nothing runs once the receiver is gone";
 }
 
 TEST_F(AppSocketTest, ASocketLeftBehindIsReplacedAndAnythingElseIsLeftAlone) {

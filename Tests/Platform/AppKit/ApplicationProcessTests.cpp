@@ -62,8 +62,8 @@ class MenuBarAppProcess : public ::testing::Test {
   }
 };
 
-TEST_F(MenuBarAppProcess, ItStaysUpPrintsItsMenuOnSIGUSR1AndEndsWithZeroOnSIGTERMOrSIGINT) {
-  for (const int ending : {SIGTERM, SIGINT}) {
+TEST_F(MenuBarAppProcess, ItStaysUpPrintsItsMenuOnSIGUSR1AndEndsWithZeroOnSIGTERMSIGINTOrSIGHUP) {
+  for (const int ending : {SIGTERM, SIGINT, SIGHUP}) {
     auto app = startApp(appArguments());
     ASSERT_TRUE(app->waitForLine("launched"));
     app->signal(SIGUSR1);

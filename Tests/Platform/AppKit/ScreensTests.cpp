@@ -33,5 +33,16 @@ TEST(ScreenRect, ContainsIsHalfOpenAndOutsetGrowsEverySide) {
   EXPECT_EQ(r.outset(1, 2), (ScreenRect{-1, -2, 12, 14}));
 }
 
+TEST(Screens, EveryChangeIsAnnouncedWithTheNewListInPlace) {
+  Screens screens;
+  std::vector<std::size_t> seen;
+  const Subscription token =
+      screens.didChangeScreenParameters().subscribe([&] { seen.push_back(screens.screens().size()); }, nullptr);
+  const Screen second{{1440, 0, 800, 600}, {1440, 0, 800, 600}, 0, std::nullopt, std::nullopt};
+  controlOf(screens).setScreens({screens.screens().front(), second});
+  controlOf(screens).setScreens({});
+  EXPECT_EQ(seen, (std::vector<std::size_t>{2, 0}));
+}
+
 }  // namespace
 }  // namespace platform

@@ -2,7 +2,10 @@
 #include "Platform/AppKit/WorkspaceControl.h"
 
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -14,6 +17,11 @@
 #include <string>
 #include <vector>
 
+#include "Platform/AppKit/AppSocket.h"
+#include "Platform/Foundation/Bundle.h"
+#include "Platform/Foundation/RunLoop.h"
+#include "Support/CapturedLog.h"
+#include "Support/ScopedEnvironment.h"
 #include "Support/TempDir.h"
 
 namespace platform {
@@ -368,6 +376,147 @@ TEST(Workspace, AnOpenerThatCannotStartIsNoFailureOfOpen) {
   Workspace workspace({.opensURLsOnDesktop = true, .desktopOpener = "/nonexistent/opener"});
   workspace.open("https://example.com/");
   EXPECT_EQ(controlOf(workspace).openedURLs(), std::vector<std::string>{"https://example.com/"});
+}
+
+// The terminal of the Finder's "open terminal": found by its bundle
+// identifier, and started in the folder with no argument, so that nothing of
+// the folder's name is ever read as an option or a command.
+TEST(Workspace, AnApplicationOpensAFolderAsItsWorkingDirectoryAndNothingElse) {
+  testing_support::TempDir dir;
+  const std::string bin = dir.file("bin");
+  ASSERT_EQ(mkdir(bin.c_str(), 0700), 0);
+  const std::string terminal = bin + "/x-terminal-emulator";
+  const std::string log = dir.file("started.log");
+  std::ofstream(terminal) << "#!/bin/sh\nprintf '%s|%s' \"$#\" \"$PWD\" > '" << log << "'\n";
+  ASSERT_EQ(chmod(terminal.c_str(), 0700), 0);
+  const std::string folder = dir.file("a\"; touch pwned #$(id)\nb");
+  ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+
+  {
+    Workspace simulated;
+    EXPECT_EQ(simulated.applicationPath("com.apple.Terminal"), std::nullopt) << "a test's session has none";
+    controlOf(simulated).installApplication("com.apple.Terminal", terminal);
+    EXPECT_EQ(simulated.applicationPath("com.apple.Terminal"), terminal);
+    simulated.openFolder(folder, terminal);
+    EXPECT_EQ(controlOf(simulated).openedFolders(),
+              (std::vector<Workspace::Control::OpenedFolder>{{folder, terminal}}));
+    controlOf(simulated).installApplication("com.apple.Terminal", "");
+    EXPECT_EQ(simulated.applicationPath("com.apple.Terminal"), std::nullopt);
+  }
+  EXPECT_FALSE(std::ifstream(log).good()) << "only recorded";
+
+  ScopedVariable path("PATH", bin.c_str());
+  Workspace live({.launchesApplications = true});
+  ASSERT_EQ(live.applicationPath("com.apple.Terminal"), terminal) << "the desktop's terminal";
+  EXPECT_EQ(live.applicationPath("com.apple.TextEdit"), std::nullopt);
+  live.openFolder(folder, terminal);
+  std::string started;
+  for (int i = 0; i < 2000 && started.empty(); ++i) {
+    std::ifstream in(log);
+    started.assign(std::istreambuf_iterator<char>(in), {});
+    if (started.empty()) usleep(5000);
+  }
+  EXPECT_EQ(started, "0|" + folder);
+  EXPECT_FALSE(std::ifstream(dir.file("pwned")).good());
+  EXPECT_FALSE(std::ifstream(folder + "/pwned").good());
+  testing_support::CapturedLog errors("Workspace");
+  live.openFolder(folder, dir.file("no-such-terminal"));
+  EXPECT_EQ(errors.count("cannot open a folder with an application"), 1u) << "logged, nothing thrown";
+}
+
+TEST(Workspace, AppURLsGoToTheAppsSocketAndComeForwardOnlyWhenAsked) {
+  testing_support::TempDir dir;
+  ManualClock clock;
+  RunLoop loop{clock};
+  std::vector<std::string> urls;
+  int activations = 0;
+  // This test program plays the Finder extension's host.
+  URLReceiver app({.socketPath = appSocketPath(appBundleIdentifier, dir.path()),
+                   .trustedSender = bundle::executablePath().value_or(""),
+                   .loop = &loop,
+                   .onURL = [&](const std::string& url) { urls.push_back(url); },
+                   .onActivate = [&] { ++activations; }});
+  ASSERT_TRUE(app.isListening()) << app.failureReason();
+
+  const std::string tooLong = "pommelbox://copypath?path=/" + std::string(URLReceiver::maximumURLSize, 'a');
+  std::vector<Workspace::Control::Opening> recorded;
+  {
+    Workspace workspace({.lockFolder = dir.path()});
+    workspace.open("pommelbox://copypath?path=/a", {.activates = false});
+    workspace.open("POMMELBOX://terminal?path=/b", {});
+    workspace.open(tooLong, {.activates = false});
+    workspace.open("https://example.com/", {.activates = false});
+    workspace.open("pommelbox://not a URL", {.activates = false});
+    recorded = controlOf(workspace).openings();
+  }  // waits for the app to take them
+  loop.runPending();
+  EXPECT_EQ(urls, (std::vector<std::string>{"pommelbox://copypath?path=/a", "POMMELBOX://terminal?path=/b"}))
+      << "one over the socket's bound is not sent; other schemes and non-URLs are not the app's";
+  EXPECT_EQ(activations, 1) << "only the URL opened with activation brings the app forward";
+  ASSERT_EQ(recorded.size(), 5u);
+  EXPECT_EQ(recorded[0], (Workspace::Control::Opening{"pommelbox://copypath?path=/a", {.activates = false}}));
+  EXPECT_EQ(recorded[1].configuration, OpenConfiguration{});
+  EXPECT_TRUE(recorded[1].configuration.activates);
+}
+
+TEST(Workspace, AppURLsAreHandedOverWithoutWaitingForTheApp) {
+  testing_support::TempDir dir;
+  const std::string socketPath = appSocketPath(appBundleIdentifier, dir.path());
+  // A listener that answers only when this test says so.
+  const int listener = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  socketPath.copy(address.sun_path, sizeof address.sun_path - 1);
+  ASSERT_EQ(bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(listen(listener, 4), 0);
+  const auto nextFrame = [&]() -> std::pair<int, std::string> {
+    pollfd p{listener, POLLIN, 0};
+    if (poll(&p, 1, 30000) != 1) return {-1, ""};
+    const int peer = accept(listener, nullptr, nullptr);
+    std::string bytes(64, '\0');
+    const ssize_t n = recv(peer, bytes.data(), bytes.size(), 0);
+    bytes.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
+    return {peer, bytes};
+  };
+
+  Workspace workspace({.lockFolder = dir.path()});
+  workspace.open("pommelbox://terminal?path=/a", {});
+  // open() has returned; the app answers only now, and the URL it took
+  // still brings it forward.
+  auto [peer, bytes] = nextFrame();
+  ASSERT_GE(peer, 0);
+  EXPECT_EQ(bytes.substr(0, 1), "U");
+  EXPECT_NE(bytes.find("pommelbox://terminal?path=/a"), std::string::npos);
+  ASSERT_EQ(send(peer, "k", 1, MSG_NOSIGNAL), 1);
+  auto [second, activation] = nextFrame();
+  ASSERT_GE(second, 0) << "the activation request follows the answer";
+  EXPECT_EQ(activation.substr(0, 1), "A");
+  ASSERT_EQ(send(second, "k", 1, MSG_NOSIGNAL), 1);
+  close(peer);
+  close(second);
+  close(listener);
+}
+
+TEST(Workspace, ATestsWorkspaceOnlyRecordsAppURLs) {
+  testing_support::TempDir dir;
+  const std::string runtime = dir.path();
+  testing_support::ScopedEnvironment here{"XDG_RUNTIME_DIR", runtime.c_str()};
+  ASSERT_EQ(mkdir(dir.file("pommelbox").c_str(), 0700), 0);
+  ManualClock clock;
+  RunLoop loop{clock};
+  int taken = 0;
+  URLReceiver app({.socketPath = appSocketPath(appBundleIdentifier),
+                   .trustedSender = bundle::executablePath().value_or(""),
+                   .loop = &loop,
+                   .onURL = [&](const std::string&) { ++taken; }});
+  ASSERT_TRUE(app.isListening()) << app.failureReason();
+  {
+    Workspace workspace;
+    workspace.open("pommelbox://copypath?path=/a", {.activates = false});
+    EXPECT_EQ(controlOf(workspace).openedURLs(), std::vector<std::string>{"pommelbox://copypath?path=/a"});
+  }
+  loop.runPending();
+  EXPECT_EQ(taken, 0) << "the user's running app hears nothing from a test";
 }
 
 }  // namespace

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <optional>
+
 namespace platform {
 namespace {
 
@@ -24,9 +27,9 @@ struct VirtualWait {
 TEST(AdvisoryLockTests, AFreeLockIsTakenWithoutWaiting) {
   testing_support::TempDir dir;
   VirtualWait virtualWait;
-  std::string error;
-  auto lock = AdvisoryLock::acquire(dir.path(), virtualWait.wait(2), &error);
-  ASSERT_TRUE(lock) << error;
+  auto acquired = AdvisoryLock::acquire(dir.path(), virtualWait.wait(2));
+  ASSERT_TRUE(acquired) << acquired.error().message;
+  std::optional<AdvisoryLock> lock(std::move(*acquired));
   EXPECT_EQ(virtualWait.pauses, 0);
   // Released with the object: the next writer gets it at once.
   lock.reset();
@@ -36,15 +39,17 @@ TEST(AdvisoryLockTests, AFreeLockIsTakenWithoutWaiting) {
 
 TEST(AdvisoryLockTests, AHolderThatNeverLetsGoFailsTheWaitAfterTheTimeOut) {
   testing_support::TempDir dir;
-  auto holder = AdvisoryLock::acquire(dir.path());
-  ASSERT_TRUE(holder);
+  auto acquired = AdvisoryLock::acquire(dir.path());
+  ASSERT_TRUE(acquired) << acquired.error().message;
+  std::optional<AdvisoryLock> holder(std::move(*acquired));
   VirtualWait virtualWait;
-  std::string error;
-  EXPECT_FALSE(AdvisoryLock::acquire(dir.path(), virtualWait.wait(2), &error));
+  const auto refused = AdvisoryLock::acquire(dir.path(), virtualWait.wait(2));
+  ASSERT_FALSE(refused);
   EXPECT_DOUBLE_EQ(virtualWait.clock.now(), 102);
   EXPECT_GT(virtualWait.pauses, 1);
-  EXPECT_NE(error.find(dir.path()), std::string::npos) << error;
-  EXPECT_NE(error.find("2 s"), std::string::npos) << error;
+  EXPECT_EQ(refused.error().code, EWOULDBLOCK);
+  EXPECT_NE(refused.error().message.find(dir.path()), std::string::npos) << refused.error().message;
+  EXPECT_NE(refused.error().message.find("2 s"), std::string::npos) << refused.error().message;
 
   // A holder that lets go while the other waits hands the lock over.
   VirtualWait handOver;
@@ -59,9 +64,10 @@ TEST(AdvisoryLockTests, AHolderThatNeverLetsGoFailsTheWaitAfterTheTimeOut) {
 
 TEST(AdvisoryLockTests, APathThatCannotBeOpenedIsAnError) {
   testing_support::TempDir dir;
-  std::string error;
-  EXPECT_FALSE(AdvisoryLock::acquire(dir.file("absent"), {}, &error));
-  EXPECT_NE(error.find("absent"), std::string::npos) << error;
+  const auto refused = AdvisoryLock::acquire(dir.file("absent"), {});
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error().code, ENOENT);
+  EXPECT_NE(refused.error().message.find("absent"), std::string::npos) << refused.error().message;
 }
 
 }  // namespace

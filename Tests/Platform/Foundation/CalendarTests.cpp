@@ -105,3 +105,31 @@ TEST(Calendar, StartOfDayWhenMidnightRepeats) {
   EXPECT_EQ(cal->startOfDay(firstMidnight + 1800), firstMidnight);  // 00:30 the first time round
   EXPECT_EQ(cal->date(2023, 11, 5), firstMidnight);
 }
+
+TEST(Calendar, WholeDaysAreCalendarDaysAlsoAcrossAClockChange) {
+  const Calendar utc = Calendar::gregorian("UTC");
+  const double march5 = *utc.date(2024, 3, 5);
+  struct Case {
+    double from, to;
+    int days;
+  } cases[] = {
+      {march5, march5, 0},
+      {march5, march5 + 86399, 0},  // not yet a whole day
+      {march5, march5 + 86400, 1},
+      {march5, *utc.date(2024, 4, 4), 30},
+      {*utc.date(2024, 4, 4), march5, -30},
+      {*utc.date(2023, 3, 5), march5, 366},  // over a leap day
+  };
+  for (const Case& c : cases) EXPECT_EQ(utc.wholeDaysBetween(c.from, c.to), c.days) << c.from << " → " << c.to;
+
+  // New York's 2024-03-10 has 23 hours: midnight to midnight is still a day.
+  const auto newYork = Calendar::make("gregorian", "America/New_York");
+  ASSERT_TRUE(newYork);
+  const double tenth = *newYork->date(2024, 3, 10), eleventh = *newYork->date(2024, 3, 11);
+  EXPECT_EQ(eleventh - tenth, 23 * 3600);
+  EXPECT_EQ(newYork->wholeDaysBetween(tenth, eleventh), 1);
+  EXPECT_EQ(newYork->addingDays(tenth, 1), eleventh);
+
+  EXPECT_FALSE(utc.wholeDaysBetween(march5, std::numeric_limits<double>::infinity()));
+  EXPECT_FALSE(utc.addingDays(std::numeric_limits<double>::quiet_NaN(), 1));
+}

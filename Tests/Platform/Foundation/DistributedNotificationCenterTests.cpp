@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <linux/sockios.h>
+#include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -9,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -364,6 +366,11 @@ class RawPeer {
     return sendto(fd_, datagram.data(), datagram.size(), wait ? 0 : MSG_DONTWAIT,
                   reinterpret_cast<const sockaddr*>(&address), sizeof address) == static_cast<ssize_t>(datagram.size());
   }
+  // Reads, without waiting, every datagram that waits in this socket.
+  void drain() {
+    char buffer[maximumDatagram];
+    while (recv(fd_, buffer, sizeof buffer, MSG_DONTWAIT) >= 0) {}
+  }
   // Bytes this socket sent that no receiver has read yet.
   int unread() const {
     int bytes = 0;
@@ -377,6 +384,7 @@ class RawPeer {
     std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
     return address;
   }
+  static constexpr std::size_t maximumDatagram = DistributedNotificationCenter::maximumDatagramSize;
   int fd_;
 };
 
@@ -435,25 +443,142 @@ TEST_F(DistributedNotificationCenterTest, AFloodWhileTheLoopIsBusyStaysBounded) 
   }
 }
 
-// A same-user peer that never reads used to hold every post for 0.25 s.
-TEST_F(DistributedNotificationCenterTest, APeerThatNeverReadsHoldsUpNoPost) {
+// A same-user peer that never reads used to hold every post for 0.25 s;
+// later it was skipped, and every post claimed a delivery that never
+// happened.
+TEST_F(DistributedNotificationCenterTest, APeerThatNeverReadsIsReportedOncePerBurst) {
+  testing_support::CapturedLog log("DistributedNotifications");
   DistributedNotificationCenter center{options()};
   std::vector<std::string> names;
   auto token = center.addObserver("", std::nullopt, [&](const DistributedNotification& n) { names.push_back(n.name); });
+  const std::string deafPath = folder + "/99999-deaf.sock";
   RawPeer deaf;
-  ASSERT_TRUE(deaf.bind(folder + "/99999-deaf.sock"));
+  ASSERT_TRUE(deaf.bind(deafPath));
   RawPeer filler;
-  while (filler.send(folder + "/99999-deaf.sock", wire("fill", 1000), /*wait=*/false)) {}
+  const auto fill = [&] {
+    while (filler.send(deafPath, wire("fill", 1000), /*wait=*/false)) {}
+  };
+  fill();
 
-  std::chrono::steady_clock::duration posting{};
-  for (std::size_t i = 0; i < 40; ++i) {
-    const auto start = std::chrono::steady_clock::now();
-    EXPECT_TRUE(center.post(std::to_string(i)));
-    posting += std::chrono::steady_clock::now() - start;
+  for (std::size_t i = 0; i < 5; ++i) {
+    EXPECT_FALSE(center.post(std::to_string(i))) << "the deaf peer missed it";
     // The listening peer gets every one.
     ASSERT_TRUE(runUntilTrue(loop, [&] { return names.size() == i + 1; }));
   }
-  EXPECT_LT(posting, std::chrono::milliseconds(40 * 5)) << "40 posts";
+  EXPECT_EQ(log.count("did not reach 99999-deaf.sock"), 1u) << log.text();
+
+  // It reads again: the burst is over, and the next one is told afresh.
+  deaf.drain();
+  EXPECT_TRUE(center.post("heard"));
+  fill();
+  EXPECT_FALSE(center.post("missed"));
+  EXPECT_EQ(log.count("did not reach 99999-deaf.sock"), 2u) << log.text();
+}
+
+// A same-user process that floods a peer with blocking sends got all of its
+// datagrams through, while only about half of the posts made meanwhile
+// arrived, each of them answered as sent.
+TEST_F(DistributedNotificationCenterTest, DuringAFloodPostsWaitForRoomAndEveryLostOneIsReported) {
+  testing_support::CapturedLog log("DistributedNotifications");
+  DistributedNotificationCenter peer{options()};
+  std::vector<std::string> names;
+  auto token = peer.addObserver("", std::nullopt, [&](const DistributedNotification& n) { names.push_back(n.name); });
+  const auto sockets = socketsIn(folder);
+  ASSERT_EQ(sockets.size(), 1u);
+
+  std::size_t reported = 0;
+  {
+    // What it floods with is JSON but no notification: the peer reads and
+    // parses it, then drops it, so only the posts wait for its loop.
+    std::string datagram = "[0";
+    while (datagram.size() < 2 * 1024) datagram += ",0";
+    datagram += "]";
+    std::atomic<bool> flooding{true};
+    std::atomic<std::size_t> flooded{0};
+    std::vector<std::thread> flood;
+    for (int i = 0; i < 3; ++i) {
+      flood.emplace_back([&] {
+        RawPeer raw;
+        while (flooding) {
+          if (raw.send(sockets[0], datagram)) ++flooded;
+        }
+      });
+    }
+    for (int spins = 0; flooded < 500 && spins < 30000; ++spins) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_GE(flooded, 500u) << "the flood is under way";
+    DistributedNotificationCenter poster{options()};
+    for (int i = 0; i < 20; ++i) {
+      if (!poster.post("post " + std::to_string(i))) ++reported;
+    }
+    flooding = false;
+    for (std::thread& t : flood) t.join();
+  }
+  ASSERT_TRUE(runUntilTrue(loop, [&] { return names.size() + reported >= 20; }));
+  EXPECT_GE(names.size(), 18u);
+  EXPECT_EQ(names.size() + reported, 20u) << "a lost post says so";
+  EXPECT_LE(log.count("did not reach"), reported) << log.text();
+  EXPECT_GE(log.count("did not reach"), reported > 0 ? 1u : 0u) << log.text();
+}
+
+// A process killed (or crashed) left its socket behind for ever, one per
+// crash.
+TEST_F(DistributedNotificationCenterTest, AtStartSocketsOfProcessesThatEndedAreRemovedAndNothingElse) {
+  { DistributedNotificationCenter first{options()}; }  // makes the folder
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    RunLoop childLoop;
+    DistributedNotificationCenter observer{{folder, &childLoop}};
+    auto token = observer.addObserver("", std::nullopt, [](const auto&) {});
+    const char byte = token.isActive() ? 1 : 0;
+    [[maybe_unused]] auto written = write(ready[1], &byte, 1);
+    for (;;) pause();
+  }
+  close(ready[1]);
+  char byte = 0;
+  ASSERT_EQ(read(ready[0], &byte, 1), 1);
+  close(ready[0]);
+  ASSERT_EQ(byte, 1);
+  ASSERT_EQ(kill(child, SIGKILL), 0);
+  ASSERT_EQ(waitpid(child, nullptr, 0), child);
+
+  const std::string dead = std::to_string(child);
+  std::vector<std::string> leftBehind;
+  for (const auto& path : socketsIn(folder)) {
+    if (fs::path(path).filename().string().rfind(dead + "-", 0) == 0) leftBehind.push_back(path);
+  }
+  ASSERT_EQ(leftBehind.size(), 1u);
+
+  const auto plantSocket = [](const std::string& path) {
+    RawPeer gone;
+    return gone.bind(path);  // closed at once: nobody listens there
+  };
+  const std::string elsewhere = temp.file("elsewhere.sock");
+  ASSERT_TRUE(plantSocket(elsewhere));
+  struct Kept {
+    std::string name;
+    std::function<bool(const std::string&)> make;
+  };
+  const std::vector<Kept> kept{
+      {"1-0123456789abcdef.sock", plantSocket},  // a process that runs
+      {dead + "-0123456789abcdef.sock", [](const std::string& p) { return std::ofstream(p).good(); }},
+      {dead + "-fedcba9876543210.sock",
+       [&](const std::string& p) { return symlink(elsewhere.c_str(), p.c_str()) == 0; }},
+      {dead + "-0123456789ABCDEF.sock", plantSocket},
+      {dead + "-0123abcd.sock", plantSocket},
+      {"0" + dead + "-0123456789abcdef.sock", plantSocket},
+      {dead + "-0123456789abcdef.sock.old", plantSocket},
+  };
+  for (const Kept& k : kept) ASSERT_TRUE(k.make(folder + "/" + k.name)) << k.name;
+
+  DistributedNotificationCenter next{options()};
+  EXPECT_FALSE(fs::exists(fs::symlink_status(leftBehind[0])));
+  for (const Kept& k : kept) EXPECT_TRUE(fs::exists(fs::symlink_status(folder + "/" + k.name))) << k.name;
+  EXPECT_TRUE(fs::exists(elsewhere)) << "a link is not followed";
 }
 
 }  // namespace

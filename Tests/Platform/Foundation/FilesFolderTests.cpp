@@ -5,15 +5,20 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
 #include "Platform/Foundation/Files.h"
+#include "Support/ResultChecks.h"
 #include "Support/TempDir.h"
 
 namespace files = platform::files;
 namespace fs = std::filesystem;
+using testing_support::failureCode;
+using testing_support::failureMessage;
+using testing_support::succeeded;
 using testing_support::TempDir;
 
 namespace {
@@ -61,8 +66,7 @@ TEST_F(FilesFolders, CopyingATreeKeepsModesAndCopiesLinksAsLinks) {
   const std::string to = temp.file("copy/IME.app");
   makeBundle(from);
   fs::create_directories(temp.file("copy"));
-  std::string error;
-  ASSERT_TRUE(files::copyTree(from, to, &error)) << error;
+  ASSERT_TRUE(succeeded(files::copyTree(from, to)));
   EXPECT_EQ(modeOf(to + "/Contents/MacOS/Program"), 0755u);
   EXPECT_EQ(modeOf(to + "/Contents/Resources/strings"), 0600u);
   EXPECT_EQ(modeOf(to + "/Contents/Resources"), 0555u);
@@ -82,9 +86,7 @@ TEST_F(FilesFolders, ALinkIsNeverFollowedOutOfTheTree) {
 
   // Nor is a tree that is itself a link copied as the folder it leads to.
   fs::create_symlink(from, temp.file("link-to-tree"));
-  std::string error;
-  EXPECT_FALSE(files::copyTree(temp.file("link-to-tree"), temp.file("copy2"), &error));
-  EXPECT_FALSE(error.empty());
+  EXPECT_EQ(failureCode(files::copyTree(temp.file("link-to-tree"), temp.file("copy2"))), ENOTDIR);
   EXPECT_FALSE(fs::exists(temp.file("copy2")));
 }
 
@@ -93,15 +95,14 @@ TEST_F(FilesFolders, AFailedCopyLeavesNothingBehind) {
   fs::create_directories(from + "/a");
   put(from + "/a/file", "x", 0644);
   ASSERT_EQ(::mkfifo((from + "/z-fifo").c_str(), 0600), 0);
-  std::string error;
-  EXPECT_FALSE(files::copyTree(from, temp.file("copy"), &error));
-  EXPECT_NE(error.find("z-fifo"), std::string::npos) << error;
+  const std::string failure = failureMessage(files::copyTree(from, temp.file("copy")));
+  EXPECT_NE(failure.find("z-fifo"), std::string::npos) << failure;
   EXPECT_FALSE(fs::exists(temp.file("copy")));
 
   // An existing destination is never merged into.
   fs::create_directories(temp.file("taken"));
-  EXPECT_FALSE(files::copyTree(temp.file("taken"), temp.file("taken"), &error));
-  EXPECT_FALSE(files::copyTree(temp.file("missing"), temp.file("elsewhere"), &error));
+  EXPECT_EQ(failureCode(files::copyTree(temp.file("taken"), temp.file("taken"))), EEXIST);
+  EXPECT_EQ(failureCode(files::copyTree(temp.file("missing"), temp.file("elsewhere"))), ENOENT);
 }
 
 TEST_F(FilesFolders, ReplacingAFolderSwapsInTheNewOneAndRemovesTheOld) {
@@ -112,8 +113,7 @@ TEST_F(FilesFolders, ReplacingAFolderSwapsInTheNewOneAndRemovesTheOld) {
   fs::create_directories(staging + "/Contents");
   put(staging + "/Contents/Info.plist", "{\"new\": true}", 0644);
 
-  std::string error;
-  ASSERT_TRUE(files::replaceDirectory(staging, target, &error)) << error;
+  ASSERT_TRUE(succeeded(files::replaceDirectory(staging, target)));
   EXPECT_EQ(contentOf(target + "/Contents/Info.plist"), "{\"new\": true}");
   EXPECT_FALSE(fs::exists(target + "/Contents/old-only"));
   EXPECT_FALSE(fs::exists(staging));
@@ -121,24 +121,23 @@ TEST_F(FilesFolders, ReplacingAFolderSwapsInTheNewOneAndRemovesTheOld) {
 
   // With nothing in place it is a move; a missing source changes nothing.
   fs::create_directories(staging);
-  ASSERT_TRUE(files::replaceDirectory(staging, temp.file("Fresh.app"), &error)) << error;
+  ASSERT_TRUE(succeeded(files::replaceDirectory(staging, temp.file("Fresh.app"))));
   EXPECT_TRUE(fs::is_directory(temp.file("Fresh.app")));
-  EXPECT_FALSE(files::replaceDirectory(temp.file("gone"), target, &error));
+  EXPECT_EQ(failureCode(files::replaceDirectory(temp.file("gone"), target)), ENOENT);
   EXPECT_EQ(contentOf(target + "/Contents/Info.plist"), "{\"new\": true}");
 }
 
 TEST_F(FilesFolders, PrivateFoldersAreMadePrivateAndOthersRefused) {
-  std::string error;
   const std::string made = temp.file("run/pommelbox");
-  ASSERT_TRUE(files::ensurePrivateDirectory(made, &error)) << error;
+  ASSERT_TRUE(succeeded(files::ensurePrivateDirectory(made)));
   EXPECT_EQ(modeOf(made), 0700u);
   EXPECT_TRUE(files::ensurePrivateDirectory(made));
 
   const std::string open = temp.file("open");
   fs::create_directories(open);
   ::chmod(open.c_str(), 0755);
-  EXPECT_FALSE(files::ensurePrivateDirectory(open, &error));
-  EXPECT_NE(error.find("other users"), std::string::npos) << error;
+  const std::string failure = failureMessage(files::ensurePrivateDirectory(open));
+  EXPECT_NE(failure.find("other users"), std::string::npos) << failure;
 
   fs::create_symlink(made, temp.file("link"));
   EXPECT_FALSE(files::ensurePrivateDirectory(temp.file("link")));

@@ -1,6 +1,7 @@
 #include "Platform/Foundation/Files.h"
 #include "Platform/Foundation/Paths.h"
 #include "Support/FileAttacks.h"
+#include "Support/ResultChecks.h"
 #include "Support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -17,6 +18,8 @@
 #include <vector>
 
 namespace files = platform::files;
+using testing_support::failureCode;
+using testing_support::succeeded;
 using testing_support::TempDir;
 using testing_support::TempHome;
 
@@ -76,8 +79,7 @@ TEST(FilesTests, WriteAtomicallySetsTheExactModeWhateverTheUmask) {
   for (const Case c : {Case{0600, 022}, Case{0644, 077}, Case{0640, 027}, Case{0755, 0}}) {
     TempDir dir;
     ScopedUmask mask{c.umask};
-    std::string error;
-    ASSERT_TRUE(files::writeAtomically(dir.file("f"), "content", c.mode, &error)) << error;
+    ASSERT_TRUE(succeeded(files::writeAtomically(dir.file("f"), "content", c.mode)));
     EXPECT_EQ(files::permissions(dir.file("f")), c.mode) << std::oct << c.mode << " umask " << c.umask;
     EXPECT_EQ(files::readFile(dir.file("f")), "content");
   }
@@ -106,16 +108,17 @@ TEST(FilesTests, WriteAtomicallyReplacesContentAndLeavesNoTemporaryFile) {
 
 TEST(FilesTests, WriteAtomicallyFailsWithAnErrorAndLeavesTheTargetAlone) {
   TempDir dir;
-  std::string error;
-  EXPECT_FALSE(files::writeAtomically(dir.file("missing/f"), "x", 0600, &error));
-  EXPECT_NE(error.find("missing/f"), std::string::npos) << error;
+  const platform::Result<> noFolder = files::writeAtomically(dir.file("missing/f"), "x", 0600);
+  ASSERT_FALSE(noFolder);
+  EXPECT_NE(noFolder.error().message.find("missing/f"), std::string::npos) << noFolder.error().message;
+  EXPECT_EQ(noFolder.error().code, ENOENT);
 
   // A folder in the way of the rename: the old item stays, the error says so.
   ASSERT_TRUE(files::createDirectories(dir.file("taken")));
   put(dir.file("taken/inside"), "kept");
-  error.clear();
-  EXPECT_FALSE(files::writeAtomically(dir.file("taken"), "x", 0600, &error));
-  EXPECT_FALSE(error.empty());
+  const platform::Result<> folderInTheWay = files::writeAtomically(dir.file("taken"), "x", 0600);
+  ASSERT_FALSE(folderInTheWay);
+  EXPECT_EQ(folderInTheWay.error().code, EISDIR);
   EXPECT_EQ(files::readFile(dir.file("taken/inside")), "kept");
 }
 
@@ -127,21 +130,20 @@ TEST(FilesTests, ReadFileReadsBinaryAndRefusesWhatIsNotAFile) {
   EXPECT_EQ(files::readFile(dir.file("big")), big);
   put(dir.file("empty"), "");
   EXPECT_EQ(files::readFile(dir.file("empty")), "");
-  EXPECT_EQ(files::readFile(dir.file("absent")), std::nullopt);
-  EXPECT_EQ(files::readFile(dir.path()), std::nullopt);
+  EXPECT_FALSE(files::readFile(dir.file("absent")));
+  EXPECT_FALSE(files::readFile(dir.path()));
 }
 
 TEST(FilesTests, CreateDirectoriesMakesIntermediatesAndRefusesAFileInTheWay) {
   TempDir dir;
-  std::string error;
-  ASSERT_TRUE(files::createDirectories(dir.file("a/b/c/"), 0700, &error)) << error;
+  ASSERT_TRUE(succeeded(files::createDirectories(dir.file("a/b/c/"), 0700)));
   EXPECT_TRUE(files::isDirectory(dir.file("a/b/c")));
   EXPECT_EQ(files::permissions(dir.file("a/b")), 0700u);
   EXPECT_TRUE(files::createDirectories(dir.file("a/b/c")));  // already there
 
   put(dir.file("file"), "x");
-  EXPECT_FALSE(files::createDirectories(dir.file("file/sub"), 0755, &error));
-  EXPECT_FALSE(files::createDirectories("", 0755, &error));
+  EXPECT_EQ(failureCode(files::createDirectories(dir.file("file/sub"), 0755)), ENOTDIR);
+  EXPECT_EQ(failureCode(files::createDirectories("", 0755)), EINVAL);
 }
 
 TEST(FilesTests, ExistenceAndKindFollowSymlinks) {
@@ -176,17 +178,16 @@ TEST(FilesTests, CopyKeepsContentAndModeAndNeverOverwrites) {
   put(dir.file("from"), "payload", 0640);
   put(dir.file("taken"), "keep me");
 
-  std::string error;
-  ASSERT_TRUE(files::copyFile(dir.file("from"), dir.file("to"), &error)) << error;
+  ASSERT_TRUE(succeeded(files::copyFile(dir.file("from"), dir.file("to"))));
   EXPECT_EQ(files::readFile(dir.file("to")), "payload");
   EXPECT_EQ(files::permissions(dir.file("to")), 0640u);
   EXPECT_EQ(files::readFile(dir.file("from")), "payload");
 
-  EXPECT_FALSE(files::copyFile(dir.file("from"), dir.file("taken"), &error));
+  EXPECT_EQ(failureCode(files::copyFile(dir.file("from"), dir.file("taken"))), EEXIST);
   EXPECT_EQ(files::readFile(dir.file("taken")), "keep me");
-  EXPECT_FALSE(files::copyFile(dir.file("absent"), dir.file("other"), &error));
+  EXPECT_EQ(failureCode(files::copyFile(dir.file("absent"), dir.file("other"))), ENOENT);
   EXPECT_FALSE(files::exists(dir.file("other")));
-  EXPECT_FALSE(files::copyFile(dir.path(), dir.file("folder-copy"), &error));
+  EXPECT_FALSE(files::copyFile(dir.path(), dir.file("folder-copy")));
   EXPECT_FALSE(files::exists(dir.file("folder-copy")));
 }
 
@@ -194,25 +195,24 @@ TEST(FilesTests, MoveRefusesAnExistingDestinationWhileReplaceTakesItsPlace) {
   TempDir dir;
   put(dir.file("a"), "A");
   put(dir.file("b"), "B");
-  std::string error;
-  EXPECT_FALSE(files::moveItem(dir.file("a"), dir.file("b"), &error));
+  EXPECT_EQ(failureCode(files::moveItem(dir.file("a"), dir.file("b"))), EEXIST);
   EXPECT_EQ(files::readFile(dir.file("a")), "A");
   EXPECT_EQ(files::readFile(dir.file("b")), "B");
 
-  ASSERT_TRUE(files::moveItem(dir.file("a"), dir.file("c"), &error)) << error;
+  ASSERT_TRUE(succeeded(files::moveItem(dir.file("a"), dir.file("c"))));
   EXPECT_FALSE(files::exists(dir.file("a")));
   EXPECT_EQ(files::readFile(dir.file("c")), "A");
 
-  ASSERT_TRUE(files::replaceItem(dir.file("c"), dir.file("b"), &error)) << error;
+  ASSERT_TRUE(succeeded(files::replaceItem(dir.file("c"), dir.file("b"))));
   EXPECT_FALSE(files::exists(dir.file("c")));
   EXPECT_EQ(files::readFile(dir.file("b")), "A");
 
   ASSERT_TRUE(files::createDirectories(dir.file("tree/sub")));
   put(dir.file("tree/sub/f"), "deep");
-  ASSERT_TRUE(files::moveItem(dir.file("tree"), dir.file("moved"), &error)) << error;
+  ASSERT_TRUE(succeeded(files::moveItem(dir.file("tree"), dir.file("moved"))));
   EXPECT_EQ(files::readFile(dir.file("moved/sub/f")), "deep");
-  EXPECT_FALSE(files::moveItem(dir.file("absent"), dir.file("x"), &error));
-  EXPECT_FALSE(files::replaceItem(dir.file("absent"), dir.file("b"), &error));
+  EXPECT_FALSE(files::moveItem(dir.file("absent"), dir.file("x")));
+  EXPECT_FALSE(files::replaceItem(dir.file("absent"), dir.file("b")));
 }
 
 TEST(FilesTests, MoveAcrossFileSystemsCopiesThenRemoves) {
@@ -230,15 +230,14 @@ TEST(FilesTests, MoveAcrossFileSystemsCopiesThenRemoves) {
   ASSERT_TRUE(files::createDirectories(other + "/tree/sub"));
   put(other + "/tree/sub/f", "deep");
 
-  std::string error;
-  EXPECT_TRUE(files::moveItem(other + "/file", dir.file("file"), &error)) << error;
+  EXPECT_TRUE(succeeded(files::moveItem(other + "/file", dir.file("file"))));
   EXPECT_EQ(files::readFile(dir.file("file")), "across");
   EXPECT_EQ(files::permissions(dir.file("file")), 0600u);
   EXPECT_FALSE(files::exists(other + "/file"));
-  EXPECT_TRUE(files::moveItem(other + "/tree", dir.file("tree"), &error)) << error;
+  EXPECT_TRUE(succeeded(files::moveItem(other + "/tree", dir.file("tree"))));
   EXPECT_EQ(files::readFile(dir.file("tree/sub/f")), "deep");
   EXPECT_FALSE(files::exists(other + "/tree"));
-  files::removeItem(other);
+  EXPECT_TRUE(succeeded(files::removeItem(other)));
 }
 
 TEST(FilesTests, RemoveTakesFilesAndTreesAndReportsAMissingItem) {
@@ -255,9 +254,10 @@ TEST(FilesTests, RemoveTakesFilesAndTreesAndReportsAMissingItem) {
   EXPECT_TRUE(files::exists(dir.file("t/u/v/w")));
   EXPECT_TRUE(files::removeItem(dir.file("t")));
   EXPECT_FALSE(files::exists(dir.file("t")));
-  std::string error;
-  EXPECT_FALSE(files::removeItem(dir.file("t"), &error));
-  EXPECT_FALSE(error.empty());
+  const platform::Result<> again = files::removeItem(dir.file("t"));
+  ASSERT_FALSE(again);
+  EXPECT_TRUE(files::isMissing(again.error()));
+  EXPECT_NE(again.error().message.find(dir.file("t")), std::string::npos) << again.error().message;
 }
 
 TEST(FilesTests, MoveToTrashUsesTheTrashLayoutWithInfoFiles) {
@@ -266,9 +266,8 @@ TEST(FilesTests, MoveToTrashUsesTheTrashLayoutWithInfoFiles) {
   ASSERT_TRUE(files::createDirectories(dir.file("my folder")));
   put(dir.file("my folder/notes.txt"), "first");
 
-  std::string error;
-  const auto trashed = files::moveToTrash(dir.file("my folder/notes.txt"), &error);
-  ASSERT_TRUE(trashed) << error;
+  const auto trashed = files::moveToTrash(dir.file("my folder/notes.txt"));
+  ASSERT_TRUE(succeeded(trashed));
   const std::string trash = home.path() + "/.local/share/Trash";
   EXPECT_EQ(*trashed, trash + "/files/notes.txt");
   EXPECT_EQ(files::readFile(*trashed), "first");
@@ -311,8 +310,8 @@ TEST(FilesTests, MoveToTrashUsesTheTrashLayoutWithInfoFiles) {
   EXPECT_EQ(files::readFile(*linked), "through the link");
   EXPECT_EQ(files::readFile(dir.file("target")), "lexical twin");
 
-  EXPECT_FALSE(files::moveToTrash(dir.file("absent"), &error));
-  EXPECT_FALSE(files::moveToTrash("/", &error));
+  EXPECT_EQ(failureCode(files::moveToTrash(dir.file("absent"))), ENOENT);
+  EXPECT_EQ(failureCode(files::moveToTrash("/")), EINVAL);
 }
 
 TEST(FilesTests, PathHelpers) {
@@ -357,21 +356,19 @@ TEST(FilesTests, WhatIsNotARegularFileIsRefusedAtOnce) {
     TempDir dir;
     const std::string path = dir.file("s");  // socket paths must stay short
     plant(kind, path);
-    std::optional<std::string> read;
-    files::FileError readError;
-    bool written = true;
-    std::string writeError;
+    platform::Result<std::string> read;
+    platform::Result<> written;
     const auto took = testing_support::timeToRun([&] {
-      read = files::readFile(path, readError);
-      written = files::writeAtomically(path, "x", 0600, &writeError);
+      read = files::readFile(path);
+      written = files::writeAtomically(path, "x", 0600);
     });
     ASSERT_TRUE(took) << "hangs";
     EXPECT_LT(*took, testing_support::kPromptly);
-    EXPECT_FALSE(read);
-    EXPECT_FALSE(readError.isMissing());
-    EXPECT_NE(readError.description.find(path), std::string::npos) << readError.description;
-    EXPECT_FALSE(written);
-    EXPECT_NE(writeError.find(path), std::string::npos) << writeError;
+    ASSERT_FALSE(read);
+    EXPECT_FALSE(files::isMissing(read.error()));
+    EXPECT_NE(read.error().message.find(path), std::string::npos) << read.error().message;
+    ASSERT_FALSE(written);
+    EXPECT_NE(written.error().message.find(path), std::string::npos) << written.error().message;
     EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{"s"});
   }
 }
@@ -379,18 +376,21 @@ TEST(FilesTests, WhatIsNotARegularFileIsRefusedAtOnce) {
 TEST(FilesTests, ReadFailuresTellMissingFromUnreadable) {
   TempDir dir;
   put(dir.file("f"), "x");
-  files::FileError error;
-  EXPECT_FALSE(files::readFile(dir.file("absent"), error));
-  EXPECT_TRUE(error.isMissing());
-  EXPECT_FALSE(files::readFile(dir.file("f/inside"), error));
-  EXPECT_TRUE(error.isMissing());
+  const platform::Result<std::string> absent = files::readFile(dir.file("absent"));
+  ASSERT_FALSE(absent);
+  EXPECT_TRUE(files::isMissing(absent.error()));
+  const platform::Result<std::string> inside = files::readFile(dir.file("f/inside"));
+  ASSERT_FALSE(inside);
+  EXPECT_TRUE(files::isMissing(inside.error()));
+  platform::Result<std::string> exhaustedRead;
   {
     testing_support::NoFreeDescriptors exhausted;
-    EXPECT_FALSE(files::readFile(dir.file("f"), error));
+    exhaustedRead = files::readFile(dir.file("f"));
   }
-  EXPECT_EQ(error.code, EMFILE);
-  EXPECT_FALSE(error.isMissing());
-  EXPECT_EQ(files::readFile(dir.file("f"), error), "x");
+  ASSERT_FALSE(exhaustedRead);
+  EXPECT_EQ(exhaustedRead.error().code, EMFILE);
+  EXPECT_FALSE(files::isMissing(exhaustedRead.error()));
+  EXPECT_EQ(files::readFile(dir.file("f")), "x");
 }
 
 // Whatever sits at a name an earlier writer used for its temporary file, the
@@ -422,12 +422,11 @@ TEST(FilesTests, PlantedTemporaryNamesNeitherBlockNorCatchASave) {
     c.plant(path + ".tmp", victim);
     c.plant(path + ".tmp-Zz0000", victim);
 
-    std::string error;
-    bool saved = false;
-    const auto took = testing_support::timeToRun([&] { saved = files::writeAtomically(path, "new", 0600, &error); });
+    platform::Result<> saved;
+    const auto took = testing_support::timeToRun([&] { saved = files::writeAtomically(path, "new", 0600); });
     ASSERT_TRUE(took) << "hangs";
     EXPECT_LT(*took, testing_support::kPromptly);
-    EXPECT_TRUE(saved) << error;
+    EXPECT_TRUE(succeeded(saved));
     EXPECT_EQ(files::readFile(path), "new");
     EXPECT_EQ(files::readFile(victim), "the victim's own bytes");
     EXPECT_EQ(files::permissions(victim), 0644u);
@@ -472,8 +471,7 @@ TEST(FilesTests, ASymbolicLinkToTheStoreStaysOneAndItsTargetIsReplaced) {
     // A link to a link is followed to the end.
     ASSERT_EQ(::symlink(link.c_str(), dir.file("app/alias.json").c_str()), 0);
 
-    std::string error;
-    ASSERT_TRUE(files::writeAtomically(dir.file("app/alias.json"), "new", 0600, &error)) << error;
+    ASSERT_TRUE(succeeded(files::writeAtomically(dir.file("app/alias.json"), "new", 0600)));
     struct stat st {};
     ASSERT_EQ(::lstat(link.c_str(), &st), 0);
     EXPECT_TRUE(S_ISLNK(st.st_mode));
@@ -488,7 +486,7 @@ TEST(FilesTests, ASymbolicLinkToTheStoreStaysOneAndItsTargetIsReplaced) {
   ASSERT_TRUE(files::writeAtomically(dir.file("store.json"), "first"));
   EXPECT_EQ(files::readFile(dir.file("later.json")), "first");
   ASSERT_EQ(::symlink(dir.file("loop").c_str(), dir.file("loop").c_str()), 0);
-  EXPECT_FALSE(files::writeAtomically(dir.file("loop"), "x"));
+  EXPECT_EQ(failureCode(files::writeAtomically(dir.file("loop"), "x")), ELOOP);
 }
 
 TEST(FilesTests, CopiesSetAsideNeverReplaceAnEarlierOne) {
@@ -504,7 +502,7 @@ TEST(FilesTests, CopiesSetAsideNeverReplaceAnEarlierOne) {
     expected.push_back(*aside);
   }
   EXPECT_EQ(expected, (std::vector<std::string>{base, base + "-2", base + "-3", base + "-4"}));
-  std::string error;
-  EXPECT_FALSE(files::moveToFreeName(dir.file("absent"), base, &error));
-  EXPECT_FALSE(error.empty());
+  const platform::Result<std::string> absent = files::moveToFreeName(dir.file("absent"), base);
+  ASSERT_FALSE(absent);
+  EXPECT_TRUE(files::isMissing(absent.error()));
 }

@@ -1,14 +1,13 @@
 #include <gtest/gtest.h>
 
-#include <nlohmann/json.hpp>
-
 #include <cstdint>
 #include <functional>
 #include <optional>
 #include <random>
 #include <string>
+#include <vector>
 
-#include "Platform/Foundation/Json.h"
+#include "Platform/Foundation/JsonValue.h"
 
 namespace js = platform::json;
 using js::Kind;
@@ -49,9 +48,8 @@ TEST(Json, KindsTable) {
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.text);
-    std::string error;
-    const auto v = js::parse(r.text, &error);
-    ASSERT_TRUE(v) << error;
+    const auto v = js::parse(r.text);
+    ASSERT_TRUE(v) << v.error().message;
     EXPECT_EQ(js::kindOf(*v), r.kind);
     EXPECT_EQ(js::isInteger(*v), r.integer);
     EXPECT_EQ(js::isNumber(*v), r.kind == Kind::integer || r.kind == Kind::real);
@@ -63,14 +61,14 @@ TEST(Json, ParseFailuresSayWhy) {
                        "{\"a\" 1}", "[1] x", "NaN",  "01",         "\"\\uD800\"", "1e400"};
   for (const char* text : bad) {
     SCOPED_TRACE(text);
-    std::string error;
-    EXPECT_FALSE(js::parse(text, &error));
-    EXPECT_FALSE(error.empty());
-    EXPECT_EQ(error.find("[json.exception"), std::string::npos);
+    const auto v = js::parse(text);
+    ASSERT_FALSE(v);
+    EXPECT_FALSE(v.error().message.empty());
+    EXPECT_EQ(v.error().message.find("[json.exception"), std::string::npos);
   }
-  std::string error;
-  EXPECT_FALSE(js::parse(std::string(100000, '['), &error));
-  EXPECT_NE(error.find("nesting"), std::string::npos);
+  const auto deep = js::parse(std::string(100000, '['));
+  ASSERT_FALSE(deep);
+  EXPECT_NE(deep.error().message.find("nesting"), std::string::npos);
   EXPECT_TRUE(js::parse(std::string(512, '[') + std::string(512, ']')));
   // Brackets inside strings do not count towards the depth.
   EXPECT_TRUE(js::parse("\"" + std::string(1000, '[') + "\""));
@@ -118,6 +116,18 @@ TEST(Json, EncodingOfScalars) {
     EXPECT_EQ(js::encode(r.value), r.text);
     EXPECT_EQ(js::encode(r.value, js::Style::pretty), r.text);
   }
+  // A writer that must not alter text refuses it instead, deep in the
+  // document too, and says which byte without the library's tag.
+  const js::Value nested{{"ok", "caf\xC3\xA9"}, {"list", {"a", "bad\xFF"}}};
+  EXPECT_NE(js::encode(nested).find("bad\xEF\xBF\xBD"), std::string::npos);
+  try {
+    (void)js::encode(nested, js::Style::pretty, js::IllFormedText::refuse);
+    ADD_FAILURE() << "ill-formed text was written";
+  } catch (const std::invalid_argument& e) {
+    EXPECT_EQ(std::string(e.what()), "invalid UTF-8 byte at index 3: 0xFF");
+  }
+  EXPECT_EQ(js::encode(js::Value{{"ok", "caf\xC3\xA9"}}, js::Style::compact, js::IllFormedText::refuse),
+            "{\"ok\":\"caf\xC3\xA9\"}");
   js::OrderedValue ordered;
   ordered["z"] = 1;
   ordered["a"] = 2;
@@ -277,6 +287,51 @@ TEST(Json, RecordsReadThroughTypedMembers) {
   }
 }
 
+TEST(Json, LenientReadsGiveNothingForOtherKinds) {
+  struct Row {
+    const char* text;  // none: a member that is missing
+    const char* textValue;
+    std::optional<double> number;
+    std::size_t elementCount;
+    std::vector<std::string> memberKeys;  // in the order they come
+  };
+  const Row rows[] = {
+      {nullptr, nullptr, std::nullopt, 0, {}},
+      {"null", nullptr, std::nullopt, 0, {}},
+      {R"("x")", "x", std::nullopt, 0, {}},
+      {R"("5")", "5", std::nullopt, 0, {}},
+      {"5", nullptr, 5.0, 0, {}},
+      {"-2.5", nullptr, -2.5, 0, {}},
+      {"18446744073709551615", nullptr, 18446744073709551615.0, 0, {}},
+      {"true", nullptr, std::nullopt, 0, {}},
+      {R"([1, "a", {}])", nullptr, std::nullopt, 3, {}},
+      {R"({"b": 1, "a": [2], "": null})", nullptr, std::nullopt, 0, {"", "a", "b"}},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.text ? r.text : "missing");
+    std::optional<js::Value> parsed;
+    if (r.text) {
+      const auto read = js::parse(r.text);
+      ASSERT_TRUE(read) << read.error().message;
+      parsed = *read;
+    }
+    const js::Value* value = parsed ? &*parsed : nullptr;
+    const std::string* text = js::textValue(value);
+    EXPECT_EQ(text ? std::optional<std::string>(*text) : std::nullopt,
+              r.textValue ? std::optional<std::string>(r.textValue) : std::nullopt);
+    EXPECT_EQ(js::numberValue(value), r.number);
+    const std::vector<const js::Value*> elements = js::elements(value);
+    EXPECT_EQ(elements.size(), r.elementCount);
+    for (std::size_t i = 0; i < elements.size(); ++i) EXPECT_EQ(elements[i], &(*value)[i]);
+    std::vector<std::string> keys;
+    for (const auto& [key, member] : js::members(value)) {
+      keys.emplace_back(key);
+      EXPECT_EQ(member, js::findMember(*value, key));
+    }
+    EXPECT_EQ(keys, r.memberKeys);
+  }
+}
+
 TEST(Json, RandomAndTruncatedInputsNeverCrash) {
   const std::string sample = R"({"a":[1,2.5,"x\u00e9\"",{"b":null,"c":[true,false]}],"d":"\/\\","e":-1e-3})";
   for (std::size_t n = 0; n <= sample.size(); ++n) {
@@ -289,11 +344,10 @@ TEST(Json, RandomAndTruncatedInputsNeverCrash) {
   for (int round = 0; round < 5000; ++round) {
     std::string text;
     for (std::size_t i = length(random); i > 0; --i) text += alphabet[pick(random)];
-    std::string error;
-    if (const auto v = js::parse(text, &error)) {
+    if (const auto v = js::parse(text)) {
       EXPECT_EQ(js::parse(js::encode(*v)), v);
     } else {
-      EXPECT_FALSE(error.empty());
+      EXPECT_FALSE(v.error().message.empty());
     }
   }
 }

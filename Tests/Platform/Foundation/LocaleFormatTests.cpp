@@ -40,6 +40,17 @@ TEST(LocaleFormat, RelativeDateTimesTakeTheLargestUnitThatFits) {
   for (const auto& c : cases) EXPECT_EQ(relativeDateTime(now + c.offset, now, c.locale), c.expected) << c.offset;
 }
 
+TEST(LocaleFormat, ShortMonthDayByLocaleCalendarAndZone) {
+  using platform::localeformat::shortMonthDay;
+  const double date = 1709651100.0;  // 2024-03-05T15:05:00Z
+  EXPECT_EQ(shortMonthDay(date, "en_US", "gregorian", "UTC"), "Mar 5");
+  EXPECT_EQ(shortMonthDay(date, "ko_KR", "gregorian", "UTC"), "3월 5일");
+  EXPECT_EQ(shortMonthDay(date, "en_US", "", "Asia/Seoul"), "Mar 6") << "already the 6th in Seoul";
+  // The Hebrew calendar's months are not the Gregorian ones.
+  EXPECT_NE(shortMonthDay(date, "en_US", "hebrew", "UTC"), "Mar 5");
+  EXPECT_EQ(shortMonthDay(date, "en_US", "gregorian@x=y", "UTC"), "Mar 5") << "a name with keywords is not one";
+}
+
 TEST(CharacterProperties, NumericValues) {
   using namespace platform::unicode;
   struct Case {

@@ -42,3 +42,13 @@ TEST(PathsTests, TemporaryFolderComesFromTmpdir) {
   ScopedEnvironment none{"TMPDIR", nullptr};
   EXPECT_EQ(paths::temporary(), "/tmp");
 }
+
+TEST(PathsTests, TheUserDatabaseHomeIgnoresHome) {
+  // This test's user has an entry on any machine that runs it.
+  ScopedEnvironment unset{"HOME", nullptr};
+  const std::optional<std::string> recorded = paths::userDatabaseHome();
+  ASSERT_TRUE(recorded);
+  testing_support::TempHome home;
+  EXPECT_EQ(paths::userDatabaseHome(), recorded) << "HOME is not asked";
+  EXPECT_NE(paths::userDatabaseHome(), home.path());
+}

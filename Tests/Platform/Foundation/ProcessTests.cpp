@@ -6,7 +6,9 @@
 
 #include <sys/wait.h>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
+#include <thread>
 
 using platform::Process;
 using Output = Process::Output;
@@ -237,5 +239,31 @@ TEST(ProcessTests, EndlessOutputIsCappedAndTheChildKilled) {
       EXPECT_EQ(result.signal, SIGKILL);
     }
   }
+  EXPECT_TRUE(noChildrenLeft());
+}
+
+// A program that lives on its own: started in the folder asked for, not
+// waited for, and reaped all the same once it ends.
+TEST(ProcessTests, ALaunchedProgramStartsInItsFolderAndIsReapedWithoutWaiting) {
+  testing_support::TempDir dir;
+  const std::string folder = dir.file("a \"b\"; $(id)\nc");
+  ASSERT_TRUE(platform::files::createDirectories(folder));
+  const std::string done = dir.file("done");
+  const int pid = Process::launch({.program = "/bin/sh",
+                                   .arguments = {"-c", "pwd > \"$0\"", done},
+                                   .workingDirectory = folder,
+                                   .standardOutput = Output::capture,
+                                   .timeout = 0});
+  EXPECT_GT(pid, 0);
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!noChildrenLeft() && std::chrono::steady_clock::now() < until)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  EXPECT_TRUE(noChildrenLeft()) << "reaped by the launch's own thread";
+  EXPECT_EQ(platform::files::readFile(done).value_or(""), folder + "\n");
+
+  EXPECT_THROW(Process::launch({.program = "/bin/true", .workingDirectory = dir.file("missing")}),
+               Process::LaunchError);
+  EXPECT_THROW(Process::run({.program = "/bin/true", .workingDirectory = std::string("/tmp\0/etc", 9)}),
+               Process::LaunchError);
   EXPECT_TRUE(noChildrenLeft());
 }

@@ -31,9 +31,8 @@ TEST(StringsFile, ReadsEntriesCommentsAndEscapes) {
       {"percent signs stay", R"("a" = "%1$@ %d%%";)", {{"a", "%1$@ %d%%"}}},
   };
   for (const Good& c : cases) {
-    std::string error;
-    const auto table = parse(c.contents, &error);
-    ASSERT_TRUE(table) << c.name << ": " << error;
+    const auto table = parse(c.contents);
+    ASSERT_TRUE(table) << c.name << ": " << table.error().message;
     EXPECT_EQ(*table, c.expected) << c.name;
   }
 }
@@ -63,9 +62,9 @@ TEST(StringsFile, RefusesAnythingElseWithItsLine) {
       {"UTF-16", std::string("\xFF\xFE\"\0a\0\"\0", 8), "not UTF-8"},
   };
   for (const auto& c : cases) {
-    std::string error;
-    EXPECT_FALSE(parse(c.contents, &error)) << c.name;
-    EXPECT_EQ(error, c.error) << c.name;
+    const auto table = parse(c.contents);
+    ASSERT_FALSE(table) << c.name;
+    EXPECT_EQ(table.error().message, c.error) << c.name;
   }
 }
 
@@ -73,9 +72,8 @@ TEST(StringsFile, GarbledFilesNeverCrash) {
   const std::string sample =
       "/* header */\n\"appName\" = \"포멜박스\";\n// note\n\"a\" = \"x\\\"y\\U00e9\\UD83D\\UDE00\\n\";\n";
   testing_support::forEachGarbling(sample, 7, {}, [](const std::string& bytes) {
-    std::string error;
-    if (!parse(bytes, &error)) {
-      EXPECT_FALSE(error.empty());
+    if (const auto table = parse(bytes); !table) {
+      EXPECT_FALSE(table.error().message.empty());
     }
   });
 }

@@ -366,3 +366,29 @@ TEST(UnicodeCharacterClasses, ControlOrFormat) {
     EXPECT_FALSE(isControlOrFormat(cp)) << std::hex << static_cast<unsigned>(cp);
   }
 }
+
+TEST(UnicodeLines, TrimsTabsAndSpaceSeparatorsOnly) {
+  using platform::unicode::trimmingTabsAndSpaces;
+  struct Case {
+    std::string_view text;
+    std::string_view expected;
+  };
+  const Case cases[] = {
+      {"", ""},
+      {" \t ", ""},
+      {"\tcopyPath  ", "copyPath"},
+      {"a b", "a b"},                        // inside stays
+      {"\u00A0copyPath\u3000", "copyPath"},  // no-break and ideographic spaces
+      {"\u2003\u202F\u205Fx\u2009", "x"},    // em, narrow no-break, math spaces
+      {"\u200Bx\u200B", "\u200Bx\u200B"},    // zero-width space is a format character
+      {"\nx\r", "\nx\r"},                    // line breaks are not spaces here
+      {"\u3000\uAC00\u3000", "\uAC00"},      // Korean text itself is kept
+      {"x \xE3\x80", "x \xE3\x80"},          // a cut-off tail ends the trimming
+      {"\x80 x", "\x80 x"},                  // so does a stray continuation byte
+  };
+  for (const Case& c : cases) EXPECT_EQ(trimmingTabsAndSpaces(c.text), c.expected) << c.text;
+
+  // The result is a view into the text.
+  const std::string_view text = "  word ";
+  EXPECT_EQ(trimmingTabsAndSpaces(text).data(), text.data() + 2);
+}

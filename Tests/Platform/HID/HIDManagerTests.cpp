@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 #include "Platform/Foundation/Clock.h"
 #include "Platform/HID/HIDSystemControl.h"
 
@@ -212,6 +217,63 @@ TEST_F(HIDNotifications, AClosedManagerHearsNothing) {
 
 namespace platform {
 namespace {
+
+// A manager on a thread of its own, as the battery reads keep one, hears of
+// every interface another thread plugs and unplugs, on its own loop, while
+// it queries the devices it found.
+TEST(HIDThreads, AManagerOnAnotherThreadHearsEveryPlugAndUnplug) {
+  HIDSystem hid;
+  constexpr int count = 200;
+  std::atomic<bool> listening{false};
+  std::atomic<int> arrived{0};
+  std::atomic<int> removed{0};
+  std::thread reader([&] {
+    ManualClock clock;
+    RunLoop loop{clock};
+    HIDManager manager{hid};
+    manager.setDeviceMatching({{HIDSystem::propertyVendorID, 0x046D}});
+    manager.registerDeviceMatchingCallback([&](IOReturn, const std::shared_ptr<HIDDevice>& device) {
+      ++arrived;
+      std::array<std::uint8_t, 8> buffer{};
+      if (device->open() != hidReturn::success) return;
+      device->registerInputReportCallback(
+          buffer, [](IOReturn, HIDReportType, std::uint32_t, const std::uint8_t*, std::size_t) {});
+      device->scheduleWithRunLoop(loop, RunLoop::defaultMode);
+      (void)device->setReport(HIDReportType::output, 0x11, std::vector<std::uint8_t>{0x11, 0xFF});
+      loop.runUntil(loop.now() + 0.05);
+      device->unscheduleFromRunLoop(loop, RunLoop::defaultMode);
+      device->close();
+    });
+    manager.registerDeviceRemovalCallback([&](IOReturn, const std::shared_ptr<HIDDevice>&) { ++removed; });
+    manager.scheduleWithRunLoop(loop, RunLoop::defaultMode);
+    manager.open();
+    listening = true;
+    // Posted work arrives on its own: the loop is asked again until it has.
+    const auto patience = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while ((arrived < count || removed < count / 2) && std::chrono::steady_clock::now() < patience) {
+      loop.runPending();
+      std::this_thread::yield();
+    }
+    manager.close();
+    manager.unscheduleFromRunLoop(loop, RunLoop::defaultMode);
+  });
+  while (!listening) std::this_thread::yield();
+  std::vector<std::shared_ptr<HIDDevice>> devices;
+  for (int i = 0; i < count; ++i) {
+    devices.push_back(
+        controlOf(hid).attach({{HIDSystem::propertyVendorID, 0x046D}}, [](std::span<const std::uint8_t> r) {
+          return std::vector<HIDInputReport>{{Bytes(r.begin(), r.end()), 0.01}};
+        }));
+    if (i % 2 == 0) controlOf(hid).sendInputReport(*devices.back(), {0x11, 0x01});
+  }
+  // Removals after the arrivals, so that every arrival is heard of.
+  const auto patience = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (arrived < count && std::chrono::steady_clock::now() < patience) std::this_thread::yield();
+  for (int i = 0; i < count; i += 2) controlOf(hid).detach(devices[static_cast<std::size_t>(i)]);
+  reader.join();
+  EXPECT_EQ(arrived, count);
+  EXPECT_EQ(removed, count / 2);
+}
 
 TEST(HIDSystemParameters, AConnectionReadsAndWritesTheFunctionKeyMode) {
   HIDSystem hid;

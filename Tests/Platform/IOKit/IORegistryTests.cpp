@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <string>
+#include <thread>
 #include <vector>
 
 #include "Platform/Foundation/DispatchQueue.h"
@@ -102,6 +105,72 @@ TEST_F(IORegistryTest, DroppingTheTokenRemovesTheNotification) {
   auto outliving = registry2->addMatchingNotification(port, firstMatchNotification, "IOUSBHostDevice", [](IOObject) {});
   registry2.reset();
   outliving.token.cancel();
+}
+
+TEST_F(IORegistryTest, ServicesOfAClassAreFoundFirstOrAllWithTheirProperties) {
+  const std::string battery = "AppleSmartBattery";
+  EXPECT_EQ(registry.getMatchingService(battery), 0u) << "a desktop has none";
+  controlOf(registry).plug({"IOUSBHostDevice", "Hub", {}});
+  controlOf(registry).plug({battery, "first", {{"CycleCount", 120}, {"DesignCapacity", 5000}}});
+  controlOf(registry).plug({battery, "second", {}});
+
+  const IOObject first = registry.getMatchingService(battery);
+  ASSERT_NE(first, 0u);
+  EXPECT_EQ(registry.createCFProperties(first),
+            (PlistValue::Dictionary{{"CycleCount", 120}, {"DesignCapacity", 5000}}));
+  controlOf(registry).failPropertyReads(true);
+  EXPECT_FALSE(registry.createCFProperties(first));
+  EXPECT_EQ(registry.createCFProperty(first, "CycleCount"), PlistValue(120)) << "one by one still reads";
+  controlOf(registry).failPropertyReads(false);
+  registry.objectRelease(first);
+  EXPECT_FALSE(registry.createCFProperties(first)) << "a released entry is gone";
+
+  IOObject iterator = 0;
+  ASSERT_EQ(registry.getMatchingServices(battery, iterator), ioReturn::success);
+  controlOf(registry).plug({battery, "later", {}});
+  std::vector<std::string> names;
+  while (const IOObject entry = registry.iteratorNext(iterator)) {
+    char name[128];
+    registry.registryEntryName(entry, name);
+    names.emplace_back(name);
+    registry.objectRelease(entry);
+  }
+  EXPECT_EQ(names, (std::vector<std::string>{"first", "second"})) << "what was present when asked, in plug order";
+  EXPECT_EQ(controlOf(registry).heldReferences(), 1u) << "the iterator itself";
+  EXPECT_EQ(registry.objectRelease(iterator), ioReturn::success);
+  EXPECT_EQ(controlOf(registry).heldReferences(), 0u);
+}
+
+TEST_F(IORegistryTest, ServicesAreReadOnAnotherThreadWhileDevicesComeAndGo) {
+  const IOObject added = add(firstMatchNotification);
+  drain(added);
+  std::atomic<bool> done{false};
+  std::atomic<int> reads{0};
+  std::thread reader([&] {
+    while (!done) {
+      IOObject iterator = 0;
+      registry.getMatchingServices("IOUSBHostDevice", iterator);
+      while (const IOObject entry = registry.iteratorNext(iterator)) {
+        (void)registry.createCFProperties(entry);
+        registry.objectRelease(entry);
+      }
+      registry.objectRelease(iterator);
+      ++reads;
+    }
+  });
+  int plugged = 0;
+  for (int i = 0; i < 500; ++i) {
+    const auto id = controlOf(registry).plug({"IOUSBHostDevice", "Stick", {{"n", i}}});
+    ++plugged;
+    loop.runPending();
+    plugged -= static_cast<int>(drain(added).size());
+    if (i % 2 == 0) controlOf(registry).unplug(id);
+  }
+  while (reads == 0) std::this_thread::yield();
+  done = true;
+  reader.join();
+  EXPECT_EQ(plugged, 0) << "every plug was announced";
+  EXPECT_EQ(controlOf(registry).heldReferences(), 0u);
 }
 
 }  // namespace

@@ -108,8 +108,9 @@ TEST_F(InputSourceSession, AProgramThatKeepsTheLockDelaysTheOthersButStopsNone) 
   const std::string file = temp.file("input-sources.json");
   std::ofstream(file + ".lck").flush();
   // Another program took the session's lock and stopped.
-  auto stopped = AdvisoryLock::acquire(file + ".lck", {.timeout = 0});
-  ASSERT_TRUE(stopped);
+  auto acquired = AdvisoryLock::acquire(file + ".lck", {.timeout = 0});
+  ASSERT_TRUE(acquired) << acquired.error().message;
+  std::optional<AdvisoryLock> stopped(std::move(*acquired));
   std::vector<LogRecord> logged;
   const auto previousSink = setLogSink([&](const LogRecord& r) { logged.push_back(r); });
   // The wait passes on a clock of the test's own, without sleeping.

@@ -43,11 +43,81 @@ int freePort() {
   return ntohs(a.sin_port);
 }
 
-TEST(HttpTransportTests, RefusesPlainHttpAndReportsClosedPorts) {
-  EXPECT_EQ(failureOf("http://127.0.0.1:" + std::to_string(freePort()) + "/latest.json"),
+TEST(HttpTransportTests, RefusesPlainHttpOffThisMachineAndReportsClosedPorts) {
+  // Refused before anything is sent: this address is never reached.
+  EXPECT_EQ(failureOf("http://192.0.2.1:" + std::to_string(freePort()) + "/latest.json"),
             UrlError::Code::unsupportedURL);
+  EXPECT_EQ(failureOf("http://localhost:" + std::to_string(freePort()) + "/latest.json"),
+            UrlError::Code::unsupportedURL);
+  EXPECT_EQ(failureOf("http://127.0.0.1:" + std::to_string(freePort()) + "/latest.json"),
+            UrlError::Code::cannotConnectToHost);
   EXPECT_EQ(failureOf("https://127.0.0.1:" + std::to_string(freePort()) + "/latest.json"),
             UrlError::Code::cannotConnectToHost);
+}
+
+// A feed served on this machine, for tests: plain HTTP, never through the
+// proxy the environment names.
+TEST(HttpTransportTests, ReadsAPlainHttpFeedOnThisMachineDirectly) {
+  const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t n = sizeof(a);
+  ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof(a)), 0);
+  ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&a), &n), 0);
+  ASSERT_EQ(::listen(listener, 1), 0);
+  std::string head;
+  std::thread server([&] {
+    const int client = ::accept(listener, nullptr, nullptr);
+    char chunk[1024];
+    while (head.find("\r\n\r\n") == std::string::npos) {
+      const ssize_t got = ::recv(client, chunk, sizeof chunk, 0);
+      if (got <= 0) break;
+      head.append(chunk, static_cast<std::size_t>(got));
+    }
+    const std::string reply = "HTTP/1.1 200 OK\r\nContent-Length: 2\r\nConnection: close\r\n\r\n{}";
+    [[maybe_unused]] const ssize_t sent = ::send(client, reply.data(), reply.size(), MSG_NOSIGNAL);
+    ::close(client);
+  });
+  const std::string proxy = "http://127.0.0.1:" + std::to_string(freePort());
+  ::setenv("http_proxy", proxy.c_str(), 1);
+  Response response;
+  try {
+    response = makeCurlTransport()->send(Request{"http://127.0.0.1:" + std::to_string(ntohs(a.sin_port)) + "/feed"});
+  } catch (const UrlError& e) {
+    ADD_FAILURE() << e.what();
+  }
+  ::unsetenv("http_proxy");
+  server.join();
+  ::close(listener);
+  EXPECT_EQ(response.status, 200);
+  EXPECT_EQ(response.body, "{}");
+  EXPECT_EQ(head.rfind("GET /feed HTTP/1.1\r\n", 0), 0u) << head;
+}
+
+TEST(HttpTransportTests, LoopbackHttpIsAnAddressOfThisMachineWrittenAsSuch) {
+  const struct {
+    const char* url;
+    bool loopback;
+  } cases[] = {
+      {"http://127.0.0.1/", true},
+      {"http://127.255.0.9:8080/a?b", true},
+      {"http://[::1]:80/", true},
+      {"HTTP://127.0.0.1/", true},
+      {"https://127.0.0.1/", false},
+      {"http://localhost/", false},
+      {"http://127.0.0.1.example.com/", false},
+      // Judged as the transfer reads the host: these are 127.0.0.1.
+      {"http://127.0.0.01/", true},
+      {"http://2130706433/", true},
+      {"http://u:p@127.0.0.1/", false},
+      {"http://example.com/#@127.0.0.1", false},
+      {"http://10.0.0.1/", false},
+      {"http://[::ffff:127.0.0.1]/", false},
+      {"127.0.0.1", false},
+      {"", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(isLoopbackHTTP(c.url), c.loopback) << c.url;
 }
 
 TEST(HttpTransportTests, RefusesAServerWhoseCertificateIsNotTrusted) {

@@ -3,8 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
 #include <stdexcept>
+#include <thread>
 
 namespace platform {
 namespace {
@@ -59,6 +61,29 @@ TEST(PowerManagementTest, PowerSourcesInformation) {
   EXPECT_FALSE(power.copyPowerSourcesInfo());
 }
 
+TEST(PowerManagementTest, PowerSourcesAreListedInOrderAsTheControlFaceSetsThem) {
+  PowerManagement power;
+  auto descriptions = [&] { return PowerManagement::powerSourceDescriptions(*power.copyPowerSourcesInfo()); };
+  ASSERT_TRUE(descriptions());
+  EXPECT_TRUE(descriptions()->empty()) << "a fresh machine has no battery";
+
+  const PlistValue::Dictionary battery{{"Type", "InternalBattery"}, {"Current Capacity", 57}};
+  controlOf(power).setPowerSource("ups", PlistValue::Dictionary{{"Type", "UPS"}});
+  controlOf(power).setPowerSource("battery", battery);
+  controlOf(power).setPowerSource("ups", PlistValue("broken"));
+  controlOf(power).setPowerSource("nameless", std::nullopt);
+  EXPECT_EQ(descriptions(), (std::vector<std::optional<PlistValue>>{PlistValue("broken"), battery, std::nullopt}))
+      << "a change keeps the source's place";
+
+  controlOf(power).removePowerSource("ups");
+  controlOf(power).removePowerSource("unknown");
+  EXPECT_EQ(descriptions(), (std::vector<std::optional<PlistValue>>{battery, std::nullopt}));
+
+  controlOf(power).setPowerSourcesListReadable(false);
+  ASSERT_TRUE(power.copyPowerSourcesInfo()) << "the rest of the snapshot stays readable";
+  EXPECT_FALSE(descriptions());
+}
+
 struct Counter {
   int calls = 0;
   PowerSourceCallback callback() {
@@ -106,6 +131,40 @@ TEST(PowerManagementTest, RefusedNotificationSources) {
   EXPECT_FALSE(power.createNotificationRunLoopSource({}));
   EXPECT_TRUE(power.createNotificationRunLoopSource(counter.callback()));
   EXPECT_EQ(controlOf(power).notificationsCreated(), 1);
+}
+
+TEST(PowerManagementTest, ChangingASourceSignalsEveryNotification) {
+  ManualClock clock;
+  RunLoop loop{clock};
+  PowerManagement power;
+  Counter counter;
+  auto notification = power.createNotificationRunLoopSource(counter.callback());
+  notification->addToRunLoop(loop, RunLoop::defaultMode);
+  controlOf(power).setPowerSource("battery", PlistValue::Dictionary{});
+  loop.runPending();
+  controlOf(power).removePowerSource("battery");
+  loop.runPending();
+  EXPECT_EQ(counter.calls, 2);
+}
+
+TEST(PowerManagementTest, SourcesAreReadOnAnotherThreadWhileTheMachineChanges) {
+  PowerManagement power;
+  std::atomic<bool> done{false};
+  std::atomic<int> reads{0};
+  std::thread reader([&] {
+    while (!done) {
+      if (const auto info = power.copyPowerSourcesInfo(); info && info->sources) ++reads;
+    }
+  });
+  for (int i = 0; i < 2000; ++i) {
+    controlOf(power).setPowerSource("battery", PlistValue::Dictionary{{"Current Capacity", i}});
+    controlOf(power).setProvidingPowerSource(std::string(i % 2 ? power_source_types::ac : power_source_types::battery));
+    if (i % 3 == 0) controlOf(power).removePowerSource("battery");
+  }
+  while (reads == 0) std::this_thread::yield();
+  done = true;
+  reader.join();
+  SUCCEED();
 }
 
 }  // namespace

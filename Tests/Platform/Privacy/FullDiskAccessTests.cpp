@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "Support/ResultChecks.h"
 #include "Support/TempDir.h"
 
 namespace platform {
@@ -22,19 +23,20 @@ TEST(FullDiskAccessTests, GuardsOnlyProtectedFiles) {
   for (const std::string& p : {bookmarks, lookalike, plain}) std::ofstream(p) << "x";
 
   FullDiskAccess access;
-  EXPECT_EQ(access.openForReading(FullDiskAccess::systemDatabasePath), 0);
-  EXPECT_EQ(access.openForReading(bookmarks), 0);
-  EXPECT_EQ(access.openForReading(home.path() + "/missing"), ENOENT);
+  EXPECT_EQ(testing_support::failureCode(access.openForReading(FullDiskAccess::systemDatabasePath)), 0);
+  EXPECT_EQ(testing_support::failureCode(access.openForReading(bookmarks)), 0);
+  EXPECT_EQ(testing_support::failureCode(access.openForReading(home.path() + "/missing")), ENOENT);
 
   controlOf(access).revoke();
-  EXPECT_EQ(access.openForReading(FullDiskAccess::systemDatabasePath), EPERM);
-  EXPECT_EQ(access.openForReading(bookmarks), EPERM);
-  EXPECT_EQ(access.openForReading(lookalike), 0);
-  EXPECT_EQ(access.openForReading(plain), 0);
+  EXPECT_EQ(testing_support::failureCode(access.openForReading(FullDiskAccess::systemDatabasePath)), EPERM);
+  EXPECT_NE(testing_support::failureMessage(access.openForReading(bookmarks)).find(bookmarks), std::string::npos);
+  EXPECT_EQ(testing_support::failureCode(access.openForReading(bookmarks)), EPERM);
+  EXPECT_EQ(testing_support::failureCode(access.openForReading(lookalike)), 0);
+  EXPECT_EQ(testing_support::failureCode(access.openForReading(plain)), 0);
 
   controlOf(access).setSystemDatabasePresent(false);
-  EXPECT_EQ(access.openForReading(FullDiskAccess::systemDatabasePath), ENOENT);
-  EXPECT_EQ(controlOf(access).attempts().size(), 8u);
+  EXPECT_EQ(testing_support::failureCode(access.openForReading(FullDiskAccess::systemDatabasePath)), ENOENT);
+  EXPECT_EQ(controlOf(access).attempts().size(), 9u);
 }
 
 }  // namespace

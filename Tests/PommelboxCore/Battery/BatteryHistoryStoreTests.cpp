@@ -1,8 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <nlohmann/json.hpp>
-
 #include "Platform/Foundation/Files.h"
+#include "Platform/Foundation/JsonValue.h"
 #include "PommelboxCore/Battery/BatteryHistoryStore.h"
 #include "Support/FileAttacks.h"
 #include "Support/TempDir.h"
@@ -84,7 +83,8 @@ TEST_F(BatteryHistoryStoreTest, UndecodableFilesAreMovedAside) {
   };
   for (const char* text : damaged) {
     SCOPED_TRACE(text);
-    files::removeItem(path + ".bak");
+    // The first round has no copy to remove yet.
+    (void)files::removeItem(path + ".bak");
     write(text);
     BatteryHistoryStore store = open();
     EXPECT_TRUE(store.entries().empty());
@@ -93,7 +93,7 @@ TEST_F(BatteryHistoryStoreTest, UndecodableFilesAreMovedAside) {
     // The next recording writes a fresh file.
     EXPECT_TRUE(store.record(health(4500, 1), kMarch5Noon));
     EXPECT_EQ(nlohmann::json::parse(*files::readFile(path))["version"], 1);
-    files::removeItem(path);
+    ASSERT_TRUE(files::removeItem(path));
   }
 }
 
@@ -104,6 +104,20 @@ TEST_F(BatteryHistoryStoreTest, FailedWriteKeepsTheListAndAnswersFalse) {
   EXPECT_FALSE(store.record(health(4500, 1), kMarch5Noon));
   EXPECT_EQ(store.entries().size(), 1u);
   EXPECT_FALSE(store.record(health(4500, 1), kMarch5Noon));  // unchanged: not written again
+}
+
+TEST_F(BatteryHistoryStoreTest, AFlushWritesWhatAFailedWriteLeftPending) {
+  BatteryHistoryStore store = open();
+  EXPECT_TRUE(store.flush()) << "nothing waits";
+  EXPECT_FALSE(files::exists(path)) << "and nothing is written for it";
+  {
+    testing_support::NoRoomToWrite full;
+    EXPECT_FALSE(store.record(health(4500, 120), kMarch5Noon));
+    EXPECT_FALSE(store.flush());
+  }
+  EXPECT_FALSE(store.record(health(4500, 120), kMarch5Noon)) << "the same day again changes nothing";
+  EXPECT_TRUE(store.flush());
+  EXPECT_EQ(open().entries(), (std::vector<Entry>{{"2024-03-05", 90, 4500, 120}}));
 }
 
 TEST_F(BatteryHistoryStoreTest, AnEarlierDayThanAFullHistoryWritesNothing) {

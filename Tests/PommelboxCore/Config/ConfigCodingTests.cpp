@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include <nlohmann/json.hpp>
 #include <random>
 
+#include "Platform/Foundation/JsonValue.h"
 #include "PommelboxCore/Config/ConfigCoding.h"
 
 using namespace pommelbox;

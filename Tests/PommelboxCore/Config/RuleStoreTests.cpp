@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <filesystem>
@@ -10,6 +11,7 @@
 #include "Platform/Foundation/Files.h"
 #include "PommelboxCore/Config/ConfigCoding.h"
 #include "PommelboxCore/Config/RuleStore.h"
+#include "Support/CapturedLog.h"
 #include "Support/FileAttacks.h"
 #include "Support/TempDir.h"
 
@@ -148,9 +150,12 @@ TEST_F(RuleStoreTest, UndecodableFilesAreCopiedAsideAndKept) {
 TEST_F(RuleStoreTest, SecondCopyInTheSameSecondIsNotMade) {
   writeFile("{}");
   RuleStore store = makeStore();
-  EXPECT_NE(errorOf([&] { store.load(); }).as<Error::Corrupt>()->backupPath, std::nullopt);
+  const std::string first = path + ".corrupt-1765500000";
+  EXPECT_EQ(errorOf([&] { store.load(); }), Error(Error::Corrupt{first}));
   clock.advance(0.2);
+  writeFile("[]");
   EXPECT_EQ(errorOf([&] { store.load(); }), Error(Error::Corrupt{std::nullopt}));
+  EXPECT_EQ(files::readFile(first), "{}") << "never overwritten";
 
   // A clock that names no second names no copy either.
   for (const double now : {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(), 1e19}) {
@@ -158,6 +163,115 @@ TEST_F(RuleStoreTest, SecondCopyInTheSameSecondIsNotMade) {
     EXPECT_EQ(errorOf([&] { store.load(); }), Error(Error::Corrupt{std::nullopt})) << now;
   }
   EXPECT_EQ(folderContents(files::parentPath(path)).size(), 2u);  // the file and the one copy
+}
+
+// Every launch loads the file again: a damaged file that stays as it is
+// must not pile up one full copy per launch.
+TEST_F(RuleStoreTest, BytesAlreadySetAsideAreNotCopiedAgain) {
+  testing_support::CapturedLog log("RuleStore");
+  const std::string damaged = R"({"schemaVersion":1,"rules":[{"id":)";
+  writeFile(damaged);
+  const std::string first = path + ".corrupt-1765500000";
+  for (int launch = 0; launch < 3; ++launch) {
+    SCOPED_TRACE(launch);
+    RuleStore store = makeStore();
+    EXPECT_EQ(errorOf([&] { store.load(); }), Error(Error::Corrupt{first})) << "names the copy that holds the bytes";
+    clock.advance(60);
+  }
+  EXPECT_EQ(folderContents(files::parentPath(path)),
+            (std::vector<std::string>{"config.json", "config.json.corrupt-1765500000"}));
+
+  // Other bytes are set aside anew; a same-named file of the same size, a
+  // link to one with the same bytes or another file's copy does not count.
+  ASSERT_TRUE(files::writeAtomically(path + ".corrupt-1", std::string(damaged.size(), 'x')));
+  std::filesystem::create_symlink(first, path + ".corrupt-2");
+  ASSERT_TRUE(files::writeAtomically(files::parentPath(path) + "/other.json.corrupt-3", "{}"));
+  writeFile("{}");
+  RuleStore store = makeStore();
+  const std::string second = path + ".corrupt-" + std::to_string(static_cast<long long>(clock.now()));
+  EXPECT_EQ(errorOf([&] { store.load(); }), Error(Error::Corrupt{second}));
+  EXPECT_EQ(files::readFile(second), "{}");
+  clock.advance(1);
+  EXPECT_EQ(errorOf([&] { store.load(); }), Error(Error::Corrupt{second}));
+  EXPECT_EQ(files::readFile(first), damaged);
+
+  // One line per load, naming the file, the reader's reason and the copy.
+  const auto records = log.records();
+  ASSERT_EQ(records.size(), 5u) << log.text();
+  EXPECT_EQ(records[0].level, platform::LogLevel::error);
+  EXPECT_EQ(records[0].message,
+            "rule file not loaded: " + path +
+                " cannot be decoded (not JSON: parse error at line 1, column 35: syntax error while parsing "
+                "value - unexpected end of input; expected '[', '{', or a literal); a copy is at " +
+                first);
+  EXPECT_EQ(records[3].message,
+            "rule file not loaded: " + path + " cannot be decoded (schemaVersion: missing); a copy is at " + second);
+}
+
+TEST_F(RuleStoreTest, LoadFailuresAreLoggedOnceWithTheFileAndTheReason) {
+  testing_support::CapturedLog log("RuleStore");
+  RuleStore store = makeStore();
+  // A token as long as the file is quoted by the reader only in part.
+  writeFile(R"({"schemaVersion":1,"rules":[{"id":")" + std::string(100000, 'x'));
+  EXPECT_THROW(store.load(), Error);
+  writeFile(R"({"schemaVersion":3,"rules":[]})");
+  EXPECT_THROW(store.load(), Error);
+  ASSERT_TRUE(files::removeItem(path));
+  ASSERT_TRUE(files::createDirectories(path));
+  EXPECT_THROW(store.load(), RuleStore::ReadError);
+  const auto records = log.records();
+  ASSERT_EQ(records.size(), 3u) << log.text();
+  EXPECT_TRUE(
+      records[0].message.starts_with("rule file not loaded: " + path + " cannot be decoded (not JSON: parse error"))
+      << records[0].message;
+  EXPECT_LT(records[0].message.size(), 400u + 2 * path.size());
+  EXPECT_EQ(records[1].message,
+            "rule file not loaded: " + path + " has the newer schema version 3 and is left as it is");
+  EXPECT_EQ(records[2].message, "rule file not loaded: cannot read " + path + ": Is a directory");
+}
+
+// A rule file of tens of megabytes would hold the main thread for seconds
+// and take hundreds of megabytes to decode: it is refused before it is
+// read, never copied, and the store stays unloaded.
+TEST_F(RuleStoreTest, OversizedFilesAreRefusedUnread) {
+  testing_support::CapturedLog log("RuleStore");
+  ASSERT_TRUE(files::createDirectories(files::parentPath(path)));
+  // Sparse: nothing of it is on disk, and reading it would fill memory.
+  constexpr std::uint64_t huge = 256ull * 1024 * 1024;
+  ASSERT_TRUE(files::writeAtomically(path, ""));
+  std::filesystem::resize_file(path, huge);
+  RuleStore store = makeStore();
+  rusage before{};
+  ::getrusage(RUSAGE_SELF, &before);
+  try {
+    store.load();
+    ADD_FAILURE() << "loaded";
+  } catch (const RuleStore::ReadError& e) {
+    EXPECT_EQ(std::string(e.what()),
+              "cannot read " + path + ": 268435456 bytes, more than the 2097152 a rule file may hold");
+  }
+  rusage after{};
+  ::getrusage(RUSAGE_SELF, &after);
+  EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 16 * 1024) << "KiB of peak memory grown";
+  EXPECT_EQ(folderContents(files::parentPath(path)), std::vector<std::string>{"config.json"});
+  EXPECT_EQ(errorOf([&] { store.add(tap("r", MK::leftOption)); }), Error(Error::NotLoaded{}));
+  EXPECT_EQ(files::fileSize(path), huge);
+  EXPECT_EQ(log.count("rule file not loaded: cannot read " + path + ": 268435456 bytes"), 1u) << log.text();
+
+  // The bound itself is still read (and this content set aside as usual);
+  // one byte more is not.
+  ASSERT_TRUE(files::writeAtomically(path, std::string(RuleStore::maximumFileSize, ' ')));
+  EXPECT_NE(errorOf([&] { store.load(); }).as<Error::Corrupt>(), nullptr);
+  ASSERT_TRUE(files::writeAtomically(path, std::string(RuleStore::maximumFileSize + 1, ' ')));
+  EXPECT_THROW(store.load(), RuleStore::ReadError);
+
+  // A store that had loaded refuses the oversized file at its next edit
+  // too, and writes nothing over it.
+  writeFile(kOneRule);
+  store.load();
+  ASSERT_TRUE(files::writeAtomically(path, std::string(RuleStore::maximumFileSize + 1, ' ')));
+  EXPECT_THROW(store.add(tap("r2", MK::leftOption)), RuleStore::ReadError);
+  EXPECT_EQ(files::fileSize(path), RuleStore::maximumFileSize + 1);
 }
 
 TEST_F(RuleStoreTest, NewerSchemaIsRefusedUntouched) {
@@ -448,8 +562,9 @@ TEST_F(RuleStoreTest, AWriterThatHoldsTheLockTooLongFailsTheEditNotTheApp) {
   store.add(tap("r1", MK::rightCommand));
   const std::string before = fileText();
   // Another writer stopped while holding the folder's lock.
-  auto holder = platform::AdvisoryLock::acquire(files::parentPath(path));
-  ASSERT_TRUE(holder);
+  auto acquired = platform::AdvisoryLock::acquire(files::parentPath(path));
+  ASSERT_TRUE(acquired) << acquired.error().message;
+  std::optional<platform::AdvisoryLock> holder(std::move(*acquired));
   platform::ManualClock waited{0};
   RuleStore blocked(path, clock.function(), {2.0, waited.function(), [&](double s) { waited.advance(s); }});
   blocked.load();

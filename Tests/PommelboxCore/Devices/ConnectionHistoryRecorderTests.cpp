@@ -2,10 +2,9 @@
 
 #include <filesystem>
 
-#include <nlohmann/json.hpp>
-
 #include "Platform/Foundation/Clock.h"
 #include "Platform/Foundation/Files.h"
+#include "Platform/Foundation/JsonValue.h"
 #include "PommelboxCore/Devices/ConnectionHistoryRecorder.h"
 #include "Support/FileAttacks.h"
 #include "Support/TempDir.h"

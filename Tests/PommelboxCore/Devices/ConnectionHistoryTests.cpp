@@ -1,8 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <nlohmann/json.hpp>
-
-#include "Platform/Foundation/Json.h"
+#include "Platform/Foundation/JsonValue.h"
 #include "PommelboxCore/Devices/ConnectionHistory.h"
 #include "Support/DamagedJSON.h"
 

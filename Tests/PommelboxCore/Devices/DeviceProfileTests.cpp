@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <nlohmann/json.hpp>
-
+#include "Platform/Foundation/JsonValue.h"
 #include "PommelboxCore/Devices/DeviceProfile.h"
 #include "Support/DamagedJSON.h"
 

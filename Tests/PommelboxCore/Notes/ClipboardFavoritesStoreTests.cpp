@@ -3,9 +3,9 @@
 #include <fstream>
 
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 
 #include "Platform/Foundation/Clock.h"
+#include "Platform/Foundation/JsonValue.h"
 #include "Support/FileAttacks.h"
 #include "Support/TempDir.h"
 

@@ -4,10 +4,10 @@
 #include <fstream>
 
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 
 #include "Platform/Foundation/Clock.h"
 #include "Platform/Foundation/DispatchQueue.h"
+#include "Platform/Foundation/JsonValue.h"
 #include "Platform/Foundation/RunLoop.h"
 #include "Support/CapturedLog.h"
 #include "Support/FileAttacks.h"

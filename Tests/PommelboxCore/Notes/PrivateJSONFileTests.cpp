@@ -10,10 +10,9 @@
 #include <random>
 
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 
 #include "Platform/Backup/BackupExclusion.h"
-#include "Platform/Foundation/Json.h"
+#include "Platform/Foundation/JsonValue.h"
 #include "Support/FileAttacks.h"
 #include "Support/TempDir.h"
 
@@ -131,17 +130,16 @@ TEST(PrivateJSONFileTests, WhatCannotBeReadIsReportedAtOnceAndLeftInPlace) {
     c.plant(path);
     const auto before = namesIn(dir.path());
     PrivateJSONFile file{path};
-    std::optional<PrivateJSONFile::LoadOutcome> outcome;
-    std::string error;
+    platform::Result<PrivateJSONFile::Loaded> outcome;
     const auto took = testing_support::timeToRun([&] {
       std::optional<testing_support::NoFreeDescriptors> exhausted;
       if (c.exhaustDescriptors) exhausted.emplace();
-      outcome = file.loadDocument([](const nlohmann::json&) { FAIL() << "nothing to decode"; }, &error);
+      outcome = file.loadDocument([](const nlohmann::json&) { FAIL() << "nothing to decode"; });
     });
     ASSERT_TRUE(took) << "hangs";
     EXPECT_LT(*took, testing_support::kPromptly);
-    EXPECT_EQ(outcome, PrivateJSONFile::LoadOutcome::failed);
-    EXPECT_NE(error.find(path), std::string::npos) << error;
+    ASSERT_FALSE(outcome) << "read";
+    EXPECT_NE(outcome.error().message.find(path), std::string::npos) << outcome.error().message;
     EXPECT_EQ(namesIn(dir.path()), before);
     // The next load sees everything.
     if (c.exhaustDescriptors) {
@@ -156,9 +154,10 @@ TEST(PrivateJSONFileTests, EveryBadVersionKeepsItsCopyWithinOneSecond) {
   PrivateJSONFile file{path};
   for (int version = 1; version <= 4; ++version) {
     write(path, "bad " + std::to_string(version));
-    std::string error;
-    EXPECT_EQ(file.loadDocument([](const nlohmann::json&) {}, &error), PrivateJSONFile::LoadOutcome::setAside);
-    EXPECT_NE(error.find("moved to"), std::string::npos) << error;
+    const auto loaded = file.loadDocument([](const nlohmann::json&) {});
+    ASSERT_TRUE(loaded) << loaded.error().message;
+    EXPECT_EQ(loaded->outcome, PrivateJSONFile::LoadOutcome::setAside);
+    EXPECT_NE(loaded->note.find("moved to"), std::string::npos) << loaded->note;
   }
   std::vector<std::string> contents;
   for (const std::string& name : namesIn(dir.path())) {
@@ -174,7 +173,7 @@ TEST(PrivateJSONFileTests, ALinkedStoreFileKeepsItsLinkAndTheTargetIsSaved) {
   fs::create_directory(dir.file("synced"));
   const std::string target = dir.file("synced/store.json");
   const std::string path = dir.file("store.json");
-  PrivateJSONFile{target}.save(Note{"first", 0, 1});
+  ASSERT_TRUE(PrivateJSONFile{target}.save(Note{"first", 0, 1}));
   fs::create_symlink(target, path);
   PrivateJSONFile file{path};
   ASSERT_TRUE(file.save(Note{"second", 0, 2}));
@@ -186,15 +185,17 @@ TEST(PrivateJSONFileTests, ALinkedStoreFileKeepsItsLinkAndTheTargetIsSaved) {
 TEST(PrivateJSONFileTests, AFailedSaveSaysWhy) {
   TempDir dir;
   PrivateJSONFile file{dir.file("store.json")};
-  std::string error;
+  platform::Result<> full;
   {
-    testing_support::NoRoomToWrite full;
-    EXPECT_FALSE(file.saveDocument([] { return nlohmann::json::object(); }, false, false, &error));
+    testing_support::NoRoomToWrite noRoom;
+    full = file.saveDocument([] { return nlohmann::json::object(); }, false, false);
   }
-  EXPECT_NE(error.find(dir.path()), std::string::npos) << error;
-  EXPECT_FALSE(
-      file.saveDocument([]() -> nlohmann::json { throw std::invalid_argument("refused"); }, false, false, &error));
-  EXPECT_NE(error.find("refused"), std::string::npos) << error;
+  ASSERT_FALSE(full);
+  EXPECT_NE(full.error().message.find(dir.path()), std::string::npos) << full.error().message;
+  const platform::Result<> refused =
+      file.saveDocument([]() -> nlohmann::json { throw std::invalid_argument("refused"); }, false, false);
+  ASSERT_FALSE(refused);
+  EXPECT_NE(refused.error().message.find("refused"), std::string::npos) << refused.error().message;
   EXPECT_TRUE(namesIn(dir.path()).empty());
 }
 
@@ -247,7 +248,7 @@ TEST(PrivateJSONFileTests, DatesReadOnlyInternetDateTimeWithoutFraction) {
   EXPECT_EQ(json_dates::encode(253402300799.9), "9999-12-31T23:59:59Z");
   for (double bad : {253402300800.0, -62167219201.0, 1e300, std::numeric_limits<double>::quiet_NaN(),
                      std::numeric_limits<double>::infinity()}) {
-    EXPECT_THROW(json_dates::encode(bad), nlohmann::json::exception) << bad;
+    EXPECT_THROW(json_dates::encode(bad), std::out_of_range) << bad;
   }
 }
 
@@ -282,7 +283,8 @@ TEST(PrivateJSONFileTests, KilledWriterNeverLeavesTornTarget) {
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-      for (int i = 0;; ++i) file.save(i % 2 ? a : b);
+      // Killed mid-way; whether a write got through is what the parent reads.
+      for (int i = 0;; ++i) (void)file.save(i % 2 ? a : b);
     }
     ::usleep(static_cast<useconds_t>(2000 + random() % 30000));
     ::kill(child, SIGKILL);

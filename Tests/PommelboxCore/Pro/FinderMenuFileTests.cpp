@@ -63,8 +63,12 @@ TEST(FinderMenuFile, Reading) {
        "copyPath\nnewFolder",
        {Item::copyPath, Item::newFolder}},
       {"a mark further in is a character", "copyPath\n\xEF\xBB\xBFnewFolder", {Item::copyPath}},
-      {"other white space is kept",
+      {"no-break and ideographic spaces are trimmed",
        "\xC2\xA0"
+       "copyPath\xE3\x80\x80\n\xE3\x80\x80newFolder",
+       {Item::copyPath, Item::newFolder}},
+      {"a zero-width space is no space",
+       "\xE2\x80\x8B"
        "copyPath",
        {}},
       {"not UTF-8", "copyPath\n\xFF\xFEnewFolder", {}},

@@ -26,15 +26,17 @@ class RacingFileSystem final : public FinderFileSystem {
   bool exists(const std::string& path) const override { return live.exists(path); }
   bool isDirectory(const std::string& path) const override { return live.isDirectory(path); }
   bool hasEntry(const std::string& path) const override { return live.hasEntry(path); }
-  int makeDirectory(const std::string& path, mode_t mode) const override {
+  platform::Result<> makeDirectory(const std::string& path, mode_t mode) const override {
     ++creations;
     if (beforeCreating) beforeCreating(path);
-    return forcedError ? forcedError : live.makeDirectory(path, mode);
+    if (forcedError) return platform::failure("forced", forcedError);
+    return live.makeDirectory(path, mode);
   }
-  int makeEmptyFile(const std::string& path, mode_t mode) const override {
+  platform::Result<> makeEmptyFile(const std::string& path, mode_t mode) const override {
     ++creations;
     if (beforeCreating) beforeCreating(path);
-    return forcedError ? forcedError : live.makeEmptyFile(path, mode);
+    if (forcedError) return platform::failure("forced", forcedError);
+    return live.makeEmptyFile(path, mode);
   }
 
   LiveFinderFileSystem live;

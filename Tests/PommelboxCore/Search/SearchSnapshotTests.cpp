@@ -7,9 +7,9 @@
 #include <random>
 
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 
 #include "Platform/Compression/Compression.h"
+#include "Platform/Foundation/JsonValue.h"
 #include "PommelboxCore/Search/ParallelWalker.h"
 #include "PommelboxCore/Search/SearchRegion.h"
 #include "Support/TempDir.h"
@@ -118,8 +118,23 @@ TEST(SearchSnapshotTests, RoundTripKeepsStoresAndHeaderUpToWholeSeconds) {
   const std::string before = slurp(path);
   SnapshotHeader farFuture = header;
   farFuture.savedAt = 1e15;
-  EXPECT_THROW(search_snapshot::write(*index, farFuture, path), nlohmann::json::exception);
+  EXPECT_THROW(search_snapshot::write(*index, farFuture, path), std::out_of_range);
   EXPECT_EQ(slurp(path), before);
+  SnapshotHeader unreadableRoot = header;
+  unreadableRoot.roots.push_back("/Volumes/caf\xE9");  // Latin-1, not UTF-8
+  EXPECT_THROW(search_snapshot::write(*index, unreadableRoot, path), std::invalid_argument);
+  EXPECT_EQ(slurp(path), before);
+  for (const std::int64_t version : {std::int64_t{0}, std::int64_t{1}, std::int64_t{3}, std::int64_t{-2}}) {
+    SnapshotHeader other = header;
+    other.version = version;
+    try {
+      search_snapshot::write(*index, other, path);
+      ADD_FAILURE() << "wrote version " << version;
+    } catch (const SnapshotError& e) {
+      EXPECT_EQ(e, SnapshotError::unsupportedVersion(version));
+    }
+    EXPECT_EQ(slurp(path), before) << version;
+  }
 }
 
 TEST(SearchSnapshotTests, ArraysThatCompressWellGrowAsTheyArriveAndReadBackWhole) {

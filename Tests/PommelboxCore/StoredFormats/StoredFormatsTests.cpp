@@ -9,9 +9,8 @@
 #include <string>
 
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 
-#include "Platform/Foundation/Json.h"
+#include "Platform/Foundation/JsonValue.h"
 #include "Platform/Foundation/PropertyList.h"
 #include "PommelboxCore/Audio/AudioProfile.h"
 #include "PommelboxCore/Battery/BatteryHistory.h"

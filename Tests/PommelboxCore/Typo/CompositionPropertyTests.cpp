@@ -104,6 +104,46 @@ TEST(CompositionProperty, ArbitraryTextNeverCrashes) {
   }
 }
 
+// The text the input method shows after every key is the full composition's
+// text, and its unbroken text is that text when it is not broken, whether the keys are read from the layout's table
+// or a character at a time (past ASCII, a CR), and past the keys that fit
+// on the stack.
+TEST(CompositionProperty, TextCompositionAgreesWithTheFullOne) {
+  std::mt19937 rng(47);
+  const std::string others[] = {"\xC3\xA9", "\r\n", "\r", ",", "e\xCC\x81", "\xED\x95\x9C"};
+  for (const KoreanLayoutRef& layout :
+       {DubeolsikLayout::shared(), Sebeolsik390Layout::shared(), SebeolsikFinalLayout::shared()}) {
+    SCOPED_TRACE(std::string(layout->typeName()));
+    const std::string alphabet = keyAlphabet(*layout);
+    std::uniform_int_distribution<std::size_t> pick(0, alphabet.size() - 1);
+    std::uniform_int_distribution<std::size_t> other(0, std::size(others) - 1);
+    std::uniform_int_distribution<int> length(0, 90);
+    int composed = 0;
+    for (int round = 0; round < 20000; ++round) {
+      std::string keys;
+      for (int n = length(rng); n > 0; --n) {
+        if (rng() % 40 == 0) {
+          keys += others[other(rng)];
+        } else {
+          keys.push_back(alphabet[pick(rng)]);
+        }
+      }
+      const auto full = HangulComposer::compose(keys, *layout);
+      const auto text = HangulComposer::composeText(keys, *layout);
+      const auto unbroken = HangulComposer::composeUnbrokenText(keys, *layout);
+      ASSERT_EQ(text.has_value(), full.has_value()) << keys;
+      ASSERT_EQ(unbroken.has_value(), full && !full->isBroken()) << keys;
+      if (!full) continue;
+      ASSERT_EQ(*text, full->text()) << keys;
+      if (unbroken) {
+        ASSERT_EQ(*unbroken, *text) << keys;
+      }
+      composed += !keys.empty();
+    }
+    EXPECT_GT(composed, 5000);  // not only keys that are none
+  }
+}
+
 // The clean composition is the full composition when that is clean and short
 // enough, and none otherwise, whether it maps the keys itself or is handed
 // them mapped.

@@ -169,5 +169,8 @@ TEST(HangulComposer, OneRoleKeySendsTheWholeListToTheThreeSetAutomaton) {
     EXPECT_EQ(std::u32string(strays.begin(), strays.end()), c.strays);
     const auto clean = HangulComposer::composeClean(c.keys, layout, 4);
     EXPECT_EQ(clean.has_value(), c.strays.empty());
+    // A layout without a table of one-byte keys is asked key by key.
+    EXPECT_EQ(HangulComposer::composeText(c.keys, layout), utf8(c.text));
+    EXPECT_EQ(HangulComposer::composeUnbrokenText(c.keys, layout).has_value(), !r->isBroken());
   }
 }

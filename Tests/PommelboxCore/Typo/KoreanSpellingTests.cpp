@@ -31,6 +31,38 @@ TEST(KoreanSpelling, Fixed) {
   for (const auto& [in, out] : cases) EXPECT_EQ(KoreanSpelling::fixed(in), out) << in;
 }
 
+// Every form of the three lists is fixed where it may stand: an in-word one
+// after other text, a leading one at the start, a spaced one after a
+// syllable ending in ㄹ; each also after a byte that is no syllable.
+TEST(KoreanSpelling, EveryFormIsFoundWhereItMayStand) {
+  const std::pair<const char*, const char*> inWord[] = {
+      {"됬", "됐"},     {"어떻해", "어떡해"}, {"않되", "안되"}, {"할려고", "하려고"},
+      {"있슴", "있음"}, {"없슴", "없음"},     {"할께", "할게"}, {"갈께", "갈게"},
+      {"볼께", "볼게"}, {"줄께", "줄게"},     {"올께", "올게"}, {"먹을께", "먹을게"},
+  };
+  const std::pair<const char*, const char*> leading[] = {
+      {"몇일", "며칠"},     {"설레임", "설렘"},   {"역활", "역할"},     {"희안", "희한"},
+      {"오랫만", "오랜만"}, {"왠만", "웬만"},     {"웬지", "왠지"},     {"어의없", "어이없"},
+      {"곰곰히", "곰곰이"}, {"깨끗히", "깨끗이"}, {"일일히", "일일이"},
+  };
+  const std::pair<const char*, const char*> spaced[] = {{"수있", " 수 있"}, {"수없", " 수 없"}, {"것같", " 것 같"}};
+  const auto expectFixed = [](const std::string& in, const std::string& out) {
+    EXPECT_EQ(KoreanSpelling::fixed(in), out) << in;
+  };
+  for (const auto& [wrong, right] : inWord) {
+    expectFixed(std::string("나는 ") + wrong + "요", std::string("나는 ") + right + "요");
+    expectFixed(std::string("x") + wrong, std::string("x") + right);
+  }
+  for (const auto& [wrong, right] : leading) {
+    expectFixed(std::string(wrong) + "다", std::string(right) + "다");
+    expectFixed(std::string("x") + wrong, std::string("x") + wrong);
+  }
+  for (const auto& [found, replacement] : spaced) {
+    expectFixed(std::string("갈") + found + "다", std::string("갈") + replacement + "다");
+    expectFixed(std::string("x갈") + found, std::string("x갈") + replacement);
+  }
+}
+
 TEST(KoreanSpelling, CorrectionOfTheWordBeforeTheCaret) {
   struct Case {
     const char* text;

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 
-#include "Platform/Foundation/Json.h"
+#include "Platform/Foundation/JsonValue.h"
 #include "Platform/Network/HttpTransport.h"
 #include "PommelboxCore/Update/LatestRelease.h"
 #include "PommelboxCore/Update/UpdateChecking.h"

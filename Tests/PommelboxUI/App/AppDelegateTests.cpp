@@ -13,6 +13,9 @@
 #include "Platform/Accessibility/AccessibilityControl.h"
 #include "Platform/AppKit/Application.h"
 #include "Platform/AppKit/ApplicationControl.h"
+#include "Platform/AppKit/GlobalHotKeysControl.h"
+#include "Platform/AppKit/OpenPanelControl.h"
+#include "Platform/AppKit/Pasteboard.h"
 #include "Platform/AppKit/StatusBarControl.h"
 #include "Platform/AppKit/WorkspaceControl.h"
 #include "Platform/Events/EventSystemControl.h"
@@ -21,7 +24,9 @@
 #include "Platform/Foundation/Files.h"
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/InputSources/InputSourceRegistryControl.h"
+#include "Platform/Power/PowerManagementControl.h"
 #include "Platform/Privacy/FullDiskAccessControl.h"
+#include "Platform/Privacy/SecurityScopedBookmarksControl.h"
 #include "Platform/Services/PlatformServices.h"
 #include "PommelboxCore/Config/RuleStore.h"
 #include "PommelboxCore/Diagnostics/DiagnosticsRecorder.h"
@@ -29,6 +34,9 @@
 #include "PommelboxCore/Notes/ClipboardHistoryStore.h"
 #include "PommelboxCore/Notes/MemoStore.h"
 #include "PommelboxCore/Notes/PrivateJSONFile.h"
+#include "PommelboxCore/Pro/FinderCopyPath.h"
+#include "PommelboxCore/Pro/FinderMenuFile.h"
+#include "PommelboxCore/Pro/NewFile.h"
 #include "PommelboxUI/App/AppModel.h"
 #include "PommelboxUI/App/AppWindowsFeature.h"
 #include "PommelboxUI/App/EditMenu.h"
@@ -38,16 +46,20 @@
 #include "PommelboxUI/App/MouseButtonsFeature.h"
 #include "PommelboxUI/App/NotesFeature.h"
 #include "PommelboxUI/App/SearchFeature.h"
+#include "PommelboxUI/App/ToolFeatures.h"
 #include "PommelboxUI/App/TypoCorrectionFeature.h"
 #include "PommelboxUI/App/WindowsKeysFeature.h"
 #include "PommelboxUI/Cat/CatSettings.h"
 #include "PommelboxUI/L10n/L10n.h"
 #include "PommelboxUI/L10n/L10nControl.h"
+#include "PommelboxUI/L10n/L10nFixture.h"
 #include "PommelboxUI/Notes/ClipboardWatcher.h"
 #include "PommelboxUI/Notes/MemosViewModel.h"
 #include "PommelboxUI/Notes/NotesSettings.h"
+#include "PommelboxUI/Pro/FocusOverlayController.h"
 #include "PommelboxUI/Pro/FunctionKeysSetting.h"
 #include "PommelboxUI/Pro/MouseButtonsSetting.h"
+#include "PommelboxUI/Pro/ProController.h"
 #include "PommelboxUI/Search/SearchService.h"
 #include "PommelboxUI/Search/SearchSettings.h"
 #include "PommelboxUI/StatusMenu/StatusItemController.h"
@@ -90,11 +102,11 @@ class AppDelegateTest : public ::testing::Test {
   void settle() { services.mainRunLoop().runPending(); }
 
   // The app's resources are an empty folder of the test's own, not what the
-  // build puts beside the test program (its icon, an input method): the texts
-  // come from the source tree.
+  // build puts beside the test program (its icon, an input method); the texts
+  // are the source tree's.
   testing_support::TempDir resources;
   testing_support::ScopedEnvironment resourcesHere{"POMMELBOX_RESOURCES", resources.path().c_str()};
-  L10n::Override english{L10nLanguage::en};
+  L10n::Override english{L10nLanguage::en, sourceTreeTables()};
   testing_support::TempHome home;
   testing_support::TempDir dir;
   platform::ManualClock clock{5000};
@@ -142,8 +154,8 @@ TEST_F(AppDelegateTest, TheLaunchBuildsTheAppAndTheModelStartsTheEngine) {
 // then the start, the permission retry and the quit each go their own way.
 TEST_F(AppDelegateTest, TheLaunchTheRetryAndTheQuitCallTheModulesInTheirOrder) {
   const std::vector<std::string> beforeTheModel = {
-      "engine", "toolFeatures", "windowsKeys",  "typoCorrection",    "inputMethod", "search",
-      "notes",  "drawer",       "functionKeys", "connectionHistory", "mouseButtons"};
+      "engine", "toolFeatures", "windowsKeys",  "typoCorrection", "inputMethod",       "search",
+      "notes",  "drawer",       "functionKeys", "battery",        "connectionHistory", "mouseButtons"};
   struct Calls {
     const char* call;
     std::vector<std::string> modules;
@@ -153,15 +165,17 @@ TEST_F(AppDelegateTest, TheLaunchTheRetryAndTheQuitCallTheModulesInTheirOrder) {
       {"contribute", beforeTheModel},
       {"modelBuilt", beforeTheModel},
       {"built", {"updates", "windows"}},
-      {"start", {"engine", "search", "notes", "windowsKeys", "typoCorrection", "inputMethod", "drawer"}},
+      {"start",
+       {"engine", "toolFeatures", "search", "notes", "windowsKeys", "typoCorrection", "inputMethod", "drawer",
+        "battery"}},
   };
   const std::vector<Calls> retryOrder = {
-      {"retry", {"search", "inputMethod", "engine", "windowsKeys", "typoCorrection", "mouseButtons"}},
+      {"retry", {"search", "inputMethod", "engine", "toolFeatures", "windowsKeys", "typoCorrection", "mouseButtons"}},
   };
   const std::vector<Calls> quitOrder = {
       {"stop", {"updates", "drawer", "search"}},
-      {"flush", {"notes", "connectionHistory"}},
-      {"stop", {"notes", "windowsKeys", "typoCorrection", "engine"}},
+      {"flush", {"notes", "battery", "connectionHistory"}},
+      {"stop", {"notes", "toolFeatures", "windowsKeys", "typoCorrection", "engine"}},
   };
   const auto expected = [](const std::vector<Calls>& table) {
     std::vector<std::string> calls;
@@ -325,7 +339,7 @@ TEST_F(AppDelegateTest, ThePermissionRetryStartsTheEngineOnceInputMonitoringIsGr
 }
 
 TEST_F(AppDelegateTest, TheRetryRefreshesSearchOnlyWhileItWaitsForItsPermission) {
-  files::createDirectories(dir.file("tree"));
+  ASSERT_TRUE(files::createDirectories(dir.file("tree")));
   ASSERT_TRUE(defaults().set(SearchSettings::enabledKey, platform::PlistValue(true)));
   ASSERT_TRUE(defaults().set(SearchSettings::rootKey, platform::PlistValue(dir.file("tree"))));
   controlOf(*services.fullDiskAccess()).revoke();
@@ -479,16 +493,160 @@ TEST_F(AppDelegateTest, TerminatingAfterAnEarlyExitStopsNothing) {
   EXPECT_NO_FATAL_FAILURE(delegate->applicationWillTerminate());
 }
 
-TEST_F(AppDelegateTest, WithoutToolFeaturesEveryURLIsIgnored) {
+// The tool features through the launch: their hot keys only once started,
+// the Finder menu file and requests, the power source, the quit's teardowns.
+class AppDelegateToolsTest : public AppDelegateTest {
+ protected:
+  // Runs `before` with the name of each call the app makes of a module,
+  // before the module makes it.
+  class Around final : public testing_support::FeatureDecorator {
+   public:
+    Around(std::shared_ptr<AppFeature> inner, std::function<void(std::string_view)> before)
+        : FeatureDecorator(std::move(inner)), before_(std::move(before)) {}
+
+   private:
+    void around(std::string_view call, const std::function<void()>& proceed) override {
+      before_(call);
+      proceed();
+    }
+    std::function<void(std::string_view)> before_;
+  };
+
+  ProController& pro() { return *feature<ToolFeatures>(*delegate).controller(); }
+  std::size_t toolHotKeys() {
+    std::size_t count = 0;
+    for (const auto& key : controlOf(*services.hotKeys()).registered())
+      if (key.id.signature == *platform::fourCharCode("PBOX")) ++count;
+    return count;
+  }
+  // None while the file cannot be read (not written yet).
+  std::optional<std::string> finderMenu() {
+    platform::Result<std::string> contents = files::readFile(FinderMenuFile::url());
+    return contents ? std::optional<std::string>(std::move(*contents)) : std::nullopt;
+  }
+};
+
+TEST_F(AppDelegateToolsTest, NoHotKeyBeforeTheStartSixAfterAndTheTeardownsBeforeTheWindowsKeysStop) {
+  std::optional<std::size_t> keysAtStart, keysAtWindowsKeysStop;
+  std::optional<bool> heldAtWindowsKeysStop;
+  launch({.decorate = [&](std::shared_ptr<AppFeature> feature) -> std::shared_ptr<AppFeature> {
+    if (feature->name() == "toolFeatures") {
+      return std::make_shared<Around>(std::move(feature), [&](std::string_view call) {
+        if (call == "start") keysAtStart = toolHotKeys();
+      });
+    }
+    if (feature->name() == "windowsKeys") {
+      return std::make_shared<Around>(std::move(feature), [&](std::string_view call) {
+        if (call != "stop") return;
+        keysAtWindowsKeysStop = toolHotKeys();
+        heldAtWindowsKeysStop = !controlOf(*services.power()).activeAssertions().empty();
+      });
+    }
+    return feature;
+  }});
+  EXPECT_EQ(keysAtStart, 0u) << "built and handed to the model without a hot key";
+  EXPECT_EQ(toolHotKeys(), 6u) << "five window actions and the focus toggle";
+  EXPECT_EQ(model().pro(), feature<ToolFeatures>(*delegate).controller());
+
+  pro().setKeepAwake(KeepAwakeMode::forever);
+  pro().setFocus(true);
+  ASSERT_FALSE(controlOf(*services.power()).activeAssertions().empty());
+  const auto& overlay = feature<ToolFeatures>(*delegate).focusOverlay();
+  ASSERT_TRUE(overlay->isShowing());
+  app().terminate();
+  EXPECT_EQ(keysAtWindowsKeysStop, 0u);
+  EXPECT_EQ(heldAtWindowsKeysStop, false);
+  EXPECT_FALSE(overlay->isShowing());
+  EXPECT_EQ(defaults().boolOnly("proFocusEnabled"), true) << "dimming comes back at the next launch";
+}
+
+TEST_F(AppDelegateToolsTest, TheFinderMenuFileIsWrittenAtLaunchAndAtEachNewSet) {
+  ASSERT_TRUE(defaults().set("finderMenuDisabled", platform::PlistValue::Array{"openTerminal"}));
   launch();
+  EXPECT_EQ(finderMenu(), "openTerminal");
+  pro().setFinderItem(FinderMenuItem::copyPath, false);
+  EXPECT_EQ(finderMenu(), "copyPath\nopenTerminal") << "at once";
+
+  // The same set again writes nothing: a file removed stays away.
+  ASSERT_EQ(std::remove(FinderMenuFile::url().c_str()), 0);
+  pro().setFinderItem(FinderMenuItem::copyPath, false);
+  settle();
+  EXPECT_EQ(finderMenu(), std::nullopt);
+  pro().setFinderItem(FinderMenuItem::openTerminal, true);
+  pro().setFinderItem(FinderMenuItem::copyPath, true);
+  EXPECT_EQ(finderMenu(), "");
+}
+
+TEST_F(AppDelegateToolsTest, FinderURLsReachTheToolFeatures) {
+  launch();
+  const std::string folder = dir.file("target");
+  ASSERT_TRUE(files::createDirectories(folder));
   testing_support::CapturedLog log("app");
-  controlOf(app()).openURLs({"pommelbox://newfile?dir=%2Ftmp&kind=folder", "pommelbox://copypath?path=%2Ftmp"});
-  EXPECT_EQ(log.count("ignored: no tool features"), 2u) << log.text();
+  controlOf(app()).openURLs({NewFile::url(folder, NewFileKind::text), *FinderCopyPath::url({"/tmp/a", "/tmp/b"}),
+                             "pommelbox://format?dir=%2Ftmp"});
+  settle();
+  EXPECT_TRUE(files::exists(folder + "/untitled.txt"));
+  EXPECT_EQ(controlOf(*services.workspace()).revealed(),
+            std::vector<std::vector<std::string>>{{folder + "/untitled.txt"}});
+  EXPECT_EQ(services.pasteboard()->stringForType(platform::Pasteboard::typeString), "/tmp/a\n/tmp/b");
+  EXPECT_EQ(log.count("refused a Finder request"), 1u) << log.text();
+  EXPECT_TRUE(controlOf(*services.openPanel()).requests().empty()) << "not sandboxed: no grant asked for";
+}
+
+TEST_F(AppDelegateToolsTest, InTheSandboxANewFileWaitsForTheUsersGrant) {
+  launch({.sandboxed = true});
+  const std::string folder = dir.file("granted");
+  ASSERT_TRUE(files::createDirectories(folder));
+  controlOf(*services.openPanel()).chooseNext({folder});
+  controlOf(app()).openURLs({NewFile::url(folder, NewFileKind::folder)});
+  settle();
+  EXPECT_EQ(controlOf(*services.openPanel()).requests().size(), 1u);
+  EXPECT_TRUE(files::isDirectory(folder + "/untitled folder"));
+  EXPECT_EQ(controlOf(*services.bookmarks()).accessed(), std::vector<std::string>{folder});
+}
+
+TEST_F(AppDelegateToolsTest, TheScrollTapWaitsForAccessibilityAndTheRetryStartsIt) {
+  ASSERT_TRUE(defaults().set("proScrollMouse", "traditional"));
+  const auto scrollTaps = [&] {
+    std::size_t count = 0;
+    for (const auto& tap : controlOf(*services.eventSystem()).taps())
+      if (tap->mask() == platform::maskBit(platform::EventType::scrollWheel)) ++count;
+    return count;
+  };
+  controlOf(*services.accessibility()).revoke();
+  launch();
+  EXPECT_EQ(scrollTaps(), 0u);
+  EXPECT_EQ(pro().scrollNotice(), L10n::t(L10n::Key::scrollNoticeFailed));
+  runFor(AppDelegate::permissionRetryInterval);
+  EXPECT_EQ(scrollTaps(), 0u);
+
+  controlOf(*services.accessibility()).grant();
+  runFor(AppDelegate::permissionRetryInterval);
+  EXPECT_EQ(scrollTaps(), 1u);
+  EXPECT_EQ(pro().scrollNotice(), std::nullopt);
+  pro().setScrollDirection(ScrollDirection::system, ScrollDevice::mouse);
+  EXPECT_EQ(scrollTaps(), 0u);
+}
+
+TEST_F(AppDelegateToolsTest, APowerChangeMakesTheModelAnnounceAndTheSliderSetsTheLevel) {
+  launch();
+  pro().setKeepAwake(KeepAwakeMode::forever);
+  settle();
+  EXPECT_TRUE(model().statusItemAppearance().indicators.keepAwake->lidEffective);
+  int changes = 0;
+  const auto token = model().objectWillChange().subscribe([&] { ++changes; }, nullptr);
+  controlOf(*services.power()).setProvidingPowerSource(std::string(platform::power_source_types::battery));
+  settle();
+  EXPECT_GE(changes, 1);
+  EXPECT_FALSE(model().statusItemAppearance().indicators.keepAwake->lidEffective);
+
+  feature<AppWindowsFeature>(*delegate).statusItem()->onFocusLevel(0.25);
+  EXPECT_EQ(pro().focusDim(), 0.25);
 }
 
 TEST_F(AppDelegateTest, TheRuleFileFromTheEnvironment) {
   const std::string corrupt = dir.file("corrupt.json");
-  files::writeAtomically(corrupt, "{", 0600);
+  ASSERT_TRUE(files::writeAtomically(corrupt, "{", 0600));
   const std::string fifo = dir.file("fifo.json");
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   const struct {

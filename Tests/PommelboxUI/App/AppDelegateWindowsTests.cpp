@@ -29,6 +29,7 @@
 #include "PommelboxUI/App/EngineFeature.h"
 #include "PommelboxUI/App/UpdatesFeature.h"
 #include "PommelboxUI/L10n/L10nControl.h"
+#include "PommelboxUI/L10n/L10nFixture.h"
 #include "PommelboxUI/Onboarding/OnboardingWindowController.h"
 #include "PommelboxUI/Settings/SettingsWindowController.h"
 #include "PommelboxUI/StatusMenu/StatusItemController.h"
@@ -88,11 +89,11 @@ class AppLaunchWindowsTest : public ::testing::Test {
   }
 
   // The app's resources are an empty folder of the test's own, not what the
-  // build puts beside the test program (its icon, an input method): the texts
-  // come from the source tree.
+  // build puts beside the test program (its icon, an input method); the texts
+  // are the source tree's.
   testing_support::TempDir resources;
   testing_support::ScopedEnvironment resourcesHere{"POMMELBOX_RESOURCES", resources.path().c_str()};
-  L10n::Override english{L10nLanguage::en};
+  L10n::Override english{L10nLanguage::en, sourceTreeTables()};
   testing_support::TempHome home;
   platform::ManualClock clock{5000};
   platform::PlatformServices services{{.clock = &clock, .ephemeralDefaults = true}};

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "Platform/Network/HttpTransport.h"
+#include "PommelboxCore/Update/UpdateChecking.h"
+
 namespace pommelbox {
 namespace {
 
@@ -42,6 +45,51 @@ TEST(AppMain, VersionAndBundleIdentifierComeFromTheInfoPlist) {
     EXPECT_EQ(launch.appVersion, "dev");
     EXPECT_FALSE(launch.bundleIdentifier);
     EXPECT_FALSE(launch.configOverride);
+  }
+}
+
+// Tests point the launch's update check at a feed on this machine, or at
+// none; nothing else may take the maker's place.
+TEST(AppMain, TheUpdateFeedVariableNamesTheMakersHostThisMachineOrNothing) {
+  const auto transport = platform::network::makeOfflineTransport();
+  enum class Checks { makersFeed, there, nothing };
+  const struct {
+    std::optional<std::string> variable;
+    Checks checks;
+  } cases[] = {
+      {std::nullopt, Checks::makersFeed},
+      {"", Checks::makersFeed},
+      {"off", Checks::nothing},
+      {"http://127.0.0.1:8080/latest.json", Checks::there},
+      {"http://127.1.2.3/feed", Checks::there},
+      {"http://[::1]:9/latest.json", Checks::there},
+      {"https://pommelfield.net/beta.json", Checks::there},
+      {"https://releases.pommelfield.net/latest.json", Checks::there},
+      {"OFF", Checks::nothing},
+      {"http://pommelfield.net/latest.json", Checks::nothing},  // plain http off this machine
+      {"http://localhost:8080/latest.json", Checks::nothing},   // a name, whatever it resolves to
+      {"http://127.0.0.1.example.com/latest.json", Checks::nothing},
+      {"http://user@127.0.0.1/latest.json", Checks::nothing},
+      {"http://128.0.0.1/latest.json", Checks::nothing},
+      {"http://127.0.0.256/latest.json", Checks::nothing},
+      {"https://example.com/latest.json", Checks::nothing},
+      {"https://evilpommelfield.net/latest.json", Checks::nothing},
+      {"file:///tmp/latest.json", Checks::nothing},
+      {"127.0.0.1:8080", Checks::nothing},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.variable.value_or("(unset)"));
+    const auto checker = AppMain::updateChecker(c.variable, "1.0.0", transport);
+    switch (c.checks) {
+      case Checks::makersFeed: EXPECT_EQ(checker, nullptr); break;
+      case Checks::nothing: EXPECT_NE(std::dynamic_pointer_cast<NoUpdateChecker>(checker), nullptr); break;
+      case Checks::there: {
+        const auto live = std::dynamic_pointer_cast<LiveUpdateChecker>(checker);
+        ASSERT_NE(live, nullptr);
+        EXPECT_EQ(live->feed(), *c.variable);
+        break;
+      }
+    }
   }
 }
 

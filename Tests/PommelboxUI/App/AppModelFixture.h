@@ -15,7 +15,9 @@
 #include <string>
 #include <vector>
 
+#include "Platform/Foundation/Clock.h"
 #include "Platform/Foundation/Defaults.h"
+#include "Platform/Foundation/RunLoop.h"
 #include "PommelboxCore/Config/RuleStore.h"
 #include "PommelboxCore/Diagnostics/DiagnosticsRecorder.h"
 #include "PommelboxCore/Diagnostics/RunningAppsProviding.h"
@@ -338,7 +340,10 @@ class AppModelTest : public ::testing::Test {
   std::shared_ptr<DiagnosticsRecorder> recorder = std::make_shared<DiagnosticsRecorder>();
   std::shared_ptr<FixedRunningApps> runningApps = std::make_shared<FixedRunningApps>();
   std::shared_ptr<RecordingDelivery> delivery = std::make_shared<RecordingDelivery>();
-  std::shared_ptr<ProController> pro = std::make_shared<ProController>(defaults);
+  // The tool features' timer runs here.
+  platform::ManualClock toolClock;
+  platform::RunLoop toolLoop{toolClock};
+  std::shared_ptr<ProController> pro = ProController::make(ProController::nullServices(defaults, toolLoop));
   std::shared_ptr<RecordingWindowsKeys> windowsKeys = std::make_shared<RecordingWindowsKeys>(calls);
   std::shared_ptr<RecordingTypo> typo = std::make_shared<RecordingTypo>(calls);
   std::shared_ptr<RecordingFunctionKeys> functionKeys = std::make_shared<RecordingFunctionKeys>();

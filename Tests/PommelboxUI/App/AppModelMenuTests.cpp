@@ -9,6 +9,8 @@
 #include "PommelboxUI/App/AppModelFixture.h"
 #include "PommelboxUI/Audio/AudioDeviceService.h"
 #include "PommelboxUI/Cat/CatSettings.h"
+#include "PommelboxUI/L10n/L10n.h"
+#include "PommelboxUI/Pro/ProControllerFixture.h"
 #include "PommelboxUI/StatusMenu/MenuBuilder.h"
 #include "PommelboxUI/StatusMenu/SourceLabel.h"
 #include "PommelboxUI/StatusMenu/StatusItemPresenter.h"
@@ -48,6 +50,13 @@ class AppModelMenuTest : public AppModelTest {
   AppModelMenuTest() {
     catSettings = std::make_shared<CatSettings>(defaults);
     audio = std::make_shared<RecordingAudio>();
+    // Tool features whose services record what the menu makes them do.
+    auto services = ProController::nullServices(defaults, toolLoop);
+    services.keepAwake = keepAwake;
+    services.windows = mover;
+    services.focus = overlay;
+    services.now = [this] { return date; };
+    pro = ProController::make(std::move(services));
   }
   AppModel& startedWithFeatures() {
     auto d = dependencies();
@@ -66,6 +75,11 @@ class AppModelMenuTest : public AppModelTest {
 
   std::shared_ptr<CatSettings> catSettings;
   std::shared_ptr<RecordingAudio> audio;
+  pro_testing::Timeline tools;
+  std::shared_ptr<pro_testing::RecordingKeepAwake> keepAwake = std::make_shared<pro_testing::RecordingKeepAwake>(tools);
+  std::shared_ptr<pro_testing::RecordingWindowMover> mover = std::make_shared<pro_testing::RecordingWindowMover>();
+  std::shared_ptr<pro_testing::RecordingFocusOverlay> overlay =
+      std::make_shared<pro_testing::RecordingFocusOverlay>(tools);
 };
 
 TEST_F(AppModelMenuTest, StatusLinePrecedence) {
@@ -89,8 +103,8 @@ TEST_F(AppModelMenuTest, StatusLinePrecedence) {
   for (const auto& c : cases) {
     configPath = dir.file(c.storeProblem ? "problem/config.json" : "config.json");
     if (c.storeProblem) {
-      platform::files::createDirectories(dir.file("problem"));
-      platform::files::writeAtomically(configPath, "not json", 0600);
+      ASSERT_TRUE(platform::files::createDirectories(dir.file("problem")));
+      ASSERT_TRUE(platform::files::writeAtomically(configPath, "not json", 0600));
     }
     store = std::make_shared<RuleStore>(configPath);
     started();
@@ -202,7 +216,12 @@ TEST_F(AppModelMenuTest, TheMenuStateSnapshot) {
   EXPECT_TRUE(state.catEnabled);
   EXPECT_EQ(state.audio, audio->current);
   EXPECT_FALSE(state.ime) << "the input method has not told its state";
-  EXPECT_FALSE(state.pro) << "no keep-awake, focus or window features in this build";
+  ASSERT_TRUE(state.pro) << "always there";
+  ProMenuState defaultTools;
+  defaultTools.focusDim = 0.5;
+  for (const WindowAction action : allWindowActions)
+    defaultTools.windowShortcuts[action] = L10n::compactShortcutName(ProController::defaultWindowShortcut(action));
+  EXPECT_EQ(*state.pro, defaultTools);
 
   const int reads = audio->reads;
   (void)model->menuState();
@@ -213,6 +232,39 @@ TEST_F(AppModelMenuTest, TheMenuStateSnapshot) {
   loginItem->current = LoginItemStatus::requiresApproval;
   model->setLaunchAtLogin(false);
   EXPECT_FALSE(model->menuState().launchAtLogin);
+}
+
+// The menu bar and the menu's tools section read the controller afresh.
+TEST_F(AppModelMenuTest, TheToolsShowInTheMenuBarAndTheMenu) {
+  started();
+  ASSERT_TRUE(pro->shortcutStore().set(ShortcutKey{4, {MK::leftCommand, MK::leftOption}}, "center"));
+  pro->setKeepAwake(KeepAwakeMode::thirtyMinutes);
+  date += 1;
+  pro->setFocus(true);
+  mover->result = WindowMoveResult::noWindow;
+  pro->arrange(WindowAction::leftHalf);
+  pro->setScrollDirection(ScrollDirection::natural, ScrollDevice::mouse);
+
+  const ProMenuState shown = *model->menuState().pro;
+  EXPECT_EQ(shown.keepAwakeMode, KeepAwakeMode::thirtyMinutes);
+  EXPECT_EQ(shown.keepAwakeRemaining, "29:59");
+  EXPECT_EQ(shown.windowNotice, L10n::t(L10n::Key::windowNoticeNoWindow));
+  EXPECT_TRUE(shown.focusEnabled);
+  EXPECT_EQ(shown.scrollMouse, ScrollDirection::natural);
+  EXPECT_EQ(shown.windowShortcuts.size(), allWindowActions.size());
+  EXPECT_EQ(shown.windowShortcuts.at(WindowAction::center),
+            L10n::compactShortcutName({4, {MK::leftCommand, MK::leftOption}}));
+
+  const StatusItemAppearance appearance = model->statusItemAppearance();
+  EXPECT_EQ(appearance.indicators, pro->statusIndicators());
+  EXPECT_TRUE(appearance.indicators.keepAwake && appearance.indicators.focus);
+  EXPECT_EQ(appearance.tooltip, pro->statusIndicators().tooltip(model->currentSourceName()));
+
+  // The model relays the controller's announcements as its own.
+  int changes = 0;
+  const auto token = model->objectWillChange().subscribe([&] { ++changes; }, nullptr);
+  pro->refreshStatus();
+  EXPECT_EQ(changes, 1);
 }
 
 TEST_F(AppModelMenuTest, AbsentFeaturesShowOff) {
@@ -266,13 +318,34 @@ TEST_F(AppModelMenuTest, PerformEveryAction) {
       {{A::ToggleWindowsKeys{}}, {"windowsKeys.enable"}, [&] { EXPECT_TRUE(windowsKeys->enabled); }},
       {{A::SetAudioOutput{"spk2"}}, {}, [&] { EXPECT_EQ(audio->outputs, (std::vector<std::string>{"spk2"})); }},
       {{A::SetAudioInput{"mic2"}}, {}, [&] { EXPECT_EQ(audio->inputs, (std::vector<std::string>{"mic2"})); }},
-      // Rows of features this build does not have, and the status item's own.
-      {{A::SetKeepAwake{KeepAwakeMode::oneHour}}, {}, [] {}},
-      {{A::SetFocusDim{0.5}}, {}, [] {}},
-      {{A::Arrange{WindowAction::fill}}, {}, [] {}},
-      {{A::ToggleKeepAwakeDisplaySleep{}}, {}, [] {}},
-      {{A::ToggleKeepAwakeLidSleep{}}, {}, [] {}},
-      {{A::ToggleFocus{}}, {}, [] {}},
+      // The tool features: each row asks the controller once.
+      {{A::SetKeepAwake{KeepAwakeMode::oneHour}},
+       {},
+       [&] {
+         EXPECT_EQ(pro->keepAwakeMode(), KeepAwakeMode::oneHour);
+         EXPECT_EQ(tools.of("keepAwake"), Calls{"hold display=1 lid=1"});
+       }},
+      {{A::ToggleKeepAwakeDisplaySleep{}},
+       {},
+       [&] {
+         EXPECT_TRUE(pro->keepAwakeAllowsDisplaySleep());
+         EXPECT_EQ(tools.of("keepAwake").back(), "hold display=0 lid=1") << "held again under the new option";
+       }},
+      {{A::ToggleKeepAwakeLidSleep{}}, {}, [&] { EXPECT_TRUE(pro->keepAwakeAllowsLidSleep()); }},
+      {{A::SetKeepAwake{KeepAwakeMode::oneHour}},
+       {},
+       [&] {
+         EXPECT_EQ(pro->keepAwakeMode(), KeepAwakeMode::off) << "the running mode again turns it off";
+         EXPECT_EQ(tools.of("keepAwake").back(), "release");
+       }},
+      {{A::ToggleFocus{}}, {}, [&] { EXPECT_EQ(tools.of("focus"), Calls{"show 0.50"}); }},
+      {{A::SetFocusDim{0.3}},
+       {},
+       [&] {
+         EXPECT_EQ(pro->focusDim(), 0.3);
+         EXPECT_EQ(tools.of("focus").back(), "update 0.30");
+       }},
+      {{A::Arrange{WindowAction::fill}}, {}, [&] { EXPECT_EQ(mover->performed, std::vector{WindowAction::fill}); }},
       {{A::SetIMEPrimary{"x"}}, {"ime.primary x"}, [] {}},
       {{A::ToggleIMEAutoConvert{}}, {"ime.autoConvert off"}, [] {}},  // unknown counts as on
       {{A::SetUpIME{}}, {"ime.setUp"}, [] {}},

@@ -100,7 +100,7 @@ TEST_F(AppModelRulesTest, RefusalsComeBackAsResultsAndChangeNothing) {
 }
 
 TEST_F(AppModelRulesTest, AnUnusableRuleFileRefusesEveryEdit) {
-  platform::files::writeAtomically(configPath, R"({"schemaVersion": 3, "rules": []})", 0600);
+  ASSERT_TRUE(platform::files::writeAtomically(configPath, R"({"schemaVersion": 3, "rules": []})", 0600));
   started();
   EXPECT_FALSE(model->canEditRules());
   EXPECT_EQ(model->addRule(ModifierKey::rightCommand, kABC, kKorean), Result::failed("settings unavailable"));

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <stdexcept>
 
 #include "Platform/Foundation/Files.h"
@@ -104,9 +105,11 @@ TEST_F(AppModelTest, StartRecordsEveryStoreProblemAndGoesOn) {
   };
   const Case cases[] = {
       {"newer schema",
-       [](const std::string& p) { files::writeAtomically(p, R"({"schemaVersion": 3, "rules": []})", 0600); },
+       [](const std::string& p) {
+         ASSERT_TRUE(files::writeAtomically(p, R"({"schemaVersion": 3, "rules": []})", 0600));
+       },
        [](const Problem& p) { EXPECT_EQ(p, Problem{Problem::NewerVersion{3}}); }},
-      {"undecodable", [](const std::string& p) { files::writeAtomically(p, "{\"rules\": [", 0600); },
+      {"undecodable", [](const std::string& p) { ASSERT_TRUE(files::writeAtomically(p, "{\"rules\": [", 0600)); },
        [this](const Problem& p) {
          const auto* corrupt = p.as<Problem::Corrupt>();
          ASSERT_TRUE(corrupt);
@@ -114,7 +117,7 @@ TEST_F(AppModelTest, StartRecordsEveryStoreProblemAndGoesOn) {
          EXPECT_EQ(corrupt->backupPath->rfind(configPath + ".corrupt-", 0), 0u) << *corrupt->backupPath;
          EXPECT_EQ(files::readFile(*corrupt->backupPath), "{\"rules\": [") << "the copy set aside";
        }},
-      {"a folder", [](const std::string& p) { files::createDirectories(p); },
+      {"a folder", [](const std::string& p) { ASSERT_TRUE(files::createDirectories(p)); },
        [](const Problem& p) {
          ASSERT_TRUE(p.as<Problem::Unreadable>());
          EXPECT_FALSE(p.as<Problem::Unreadable>()->description.empty());
@@ -122,12 +125,23 @@ TEST_F(AppModelTest, StartRecordsEveryStoreProblemAndGoesOn) {
       // Opened as a file it would block forever; the file layer refuses it.
       {"a FIFO", [](const std::string& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); },
        [](const Problem& p) { EXPECT_TRUE(p.as<Problem::Unreadable>()); }},
+      // Refused unread, with the reason, and never set aside.
+      {"oversized",
+       [](const std::string& p) {
+         ASSERT_TRUE(files::writeAtomically(p, std::string(RuleStore::maximumFileSize + 1, ' '), 0600));
+       },
+       [this](const Problem& p) {
+         EXPECT_EQ(p, (Problem{Problem::Unreadable{"cannot read " + configPath +
+                                                   ": 2097153 bytes, more than the 2097152 a rule file may hold"}}));
+         const std::filesystem::directory_iterator folder(files::parentPath(configPath));
+         EXPECT_EQ(std::distance(begin(folder), end(folder)), 1) << "only the file itself";
+       }},
   };
   int folder = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string caseFolder = dir.file(std::to_string(folder++));
-    files::createDirectories(caseFolder);
+    ASSERT_TRUE(files::createDirectories(caseFolder));
     configPath = files::join(caseFolder, "config.json");
     c.make(configPath);
     store = std::make_shared<RuleStore>(configPath);

@@ -40,6 +40,7 @@
 #include "PommelboxUI/Drawer/DrawerView.h"
 #include "PommelboxUI/L10n/L10n.h"
 #include "PommelboxUI/L10n/L10nControl.h"
+#include "PommelboxUI/L10n/L10nFixture.h"
 #include "PommelboxUI/Notes/MemosViewModel.h"
 #include "PommelboxUI/Notes/NotesSettings.h"
 #include "PommelboxUI/PaneShots.h"
@@ -122,7 +123,7 @@ class DrawerLaunchTest : public ::testing::Test {
 
   testing_support::TempDir resources;
   testing_support::ScopedEnvironment resourcesHere{"POMMELBOX_RESOURCES", resources.path().c_str()};
-  L10n::Override english{L10nLanguage::en};
+  L10n::Override english{L10nLanguage::en, sourceTreeTables()};
   testing_support::TempHome home;
   testing_support::TempDir dir;
   std::string tree;
@@ -204,8 +205,11 @@ TEST_F(DrawerLaunchTest, QuitStopsTheDrawerBeforeFileSearchAndWritesTheMemo) {
   runFor(0);
   ASSERT_TRUE(drawer().panel()->isShown());
   feature<NotesFeature>(*delegate).memos()->edit("buy milk");
-  const std::size_t drawerKeys = hotKeys.registered().size();
-  ASSERT_GE(drawerKeys, 1u);
+  const auto drawerKeyHeld = [&] {
+    const auto keys = hotKeys.registered();
+    return std::any_of(keys.begin(), keys.end(), [](const auto& key) { return key.keyCode == 2; });
+  };
+  ASSERT_TRUE(drawerKeyHeld());
 
   calls->clear();
   app().terminate();
@@ -214,7 +218,7 @@ TEST_F(DrawerLaunchTest, QuitStopsTheDrawerBeforeFileSearchAndWritesTheMemo) {
   };
   EXPECT_LT(at("drawer stop"), at("search stop"));
   EXPECT_FALSE(drawer().panel()->isShown());
-  EXPECT_EQ(hotKeys.registered().size(), drawerKeys - 1) << "the drawer's hot key is gone";
+  EXPECT_FALSE(drawerKeyHeld()) << "the drawer's hot key is gone";
   const auto memos = feature<NotesFeature>(*delegate).memos()->memos();
   ASSERT_EQ(memos.size(), 1u);
   EXPECT_EQ(memos.front().body, "buy milk");

@@ -21,7 +21,7 @@ class LiveReportDeliveryTest : public ::testing::Test {
  protected:
   LiveReportDeliveryTest() {
     services.bindMainThread();
-    files::createDirectories(downloads);
+    EXPECT_TRUE(files::createDirectories(downloads));
   }
   std::vector<std::vector<std::string>> revealed() { return controlOf(*services.workspace()).revealed(); }
 

@@ -107,7 +107,8 @@ class DrawerPaneTest : public ::testing::Test {
   platform::PlatformServices services{{.clock = &clock, .ephemeralDefaults = true}};
   testing_support::TempDir dir;
   DrawerModels models{services, dir, DrawerModels::Search::ready, [this] { return clock.now(); }};
-  std::shared_ptr<ProController> pro = std::make_shared<ProController>(services.standardDefaults());
+  std::shared_ptr<ProController> pro =
+      ProController::make(ProController::nullServices(services.standardDefaults(), services.mainRunLoop()));
   std::shared_ptr<DrawerCoordinator> coordinator;
   std::unique_ptr<ViewHost> host;
 };

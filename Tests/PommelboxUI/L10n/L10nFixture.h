@@ -6,6 +6,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "Platform/Foundation/Files.h"
 #include "PommelboxUI/L10n/L10nLanguage.h"
@@ -14,14 +15,20 @@
 
 namespace pommelbox {
 
+// The tables as the source tree holds them, for tests that show the real
+// texts while the app's resources are a folder of their own.
+inline std::shared_ptr<LocalizationFiles> sourceTreeTables() {
+  return std::make_shared<LocalizationFiles>(std::vector<std::string>{POMMELBOX_SOURCE_DIR "/Assets/Localization"});
+}
+
 class L10nFixture {
  public:
   // Writes `contents` as the language's Localizable.strings under `folder`
   // (a subfolder of the temporary one).
   void write(L10nLanguage language, const std::string& contents, const std::string& folder = "main") {
     const std::string lproj = platform::files::join(dir_.file(folder), std::string(code(language)) + ".lproj");
-    platform::files::createDirectories(lproj);
-    platform::files::writeAtomically(platform::files::join(lproj, "Localizable.strings"), contents, 0644);
+    ASSERT_TRUE(platform::files::createDirectories(lproj));
+    ASSERT_TRUE(platform::files::writeAtomically(platform::files::join(lproj, "Localizable.strings"), contents, 0644));
   }
 
   std::string folder(const std::string& name = "main") const { return dir_.file(name); }

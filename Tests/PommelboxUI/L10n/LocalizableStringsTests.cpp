@@ -49,9 +49,8 @@ class LocalizableStrings : public ::testing::TestWithParam<L10nLanguage> {
     const auto path = files.path(GetParam());
     EXPECT_TRUE(path) << "no table for " << code(GetParam());
     if (!path) return {};
-    std::string error;
-    auto table = platform::strings_file::parse(platform::files::readFile(*path).value_or(""), &error);
-    EXPECT_TRUE(table) << *path << ": " << error;
+    auto table = platform::strings_file::parse(platform::files::readFile(*path).value_or(""));
+    EXPECT_TRUE(table) << *path << ": " << table.error().message;
     return table.value_or(platform::strings_file::Table{});
   }
 };

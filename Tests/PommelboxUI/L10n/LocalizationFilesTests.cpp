@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <optional>
 
 #include "PommelboxUI/L10n/L10nFixture.h"
+#include "Support/CapturedLog.h"
+#include "Support/ScopedEnvironment.h"
 
 namespace pommelbox {
 namespace {
@@ -27,22 +31,52 @@ TEST(LocalizationFiles, ResourcesComeFirstThenTheFallbackFolder) {
   EXPECT_TRUE(nowhere.strings(L10nLanguage::en).empty());
 }
 
-TEST(LocalizationFiles, ShippedTablesComeFromTheAppResourcesBeforeTheSourceTree) {
+// The program finds its tables where it runs, never in the tree it was
+// built from: that tree may be gone, and a release carries no path of it.
+TEST(LocalizationFiles, ShippedTablesComeFromTheAppResourcesOnly) {
   L10nFixture tables;
   tables.write(L10nLanguage::ko, R"("menuQuit" = "종료";)", "Resources");
-  const char* before = std::getenv("POMMELBOX_RESOURCES");
-  const std::string saved = before ? before : "";
-  ::setenv("POMMELBOX_RESOURCES", tables.folder("Resources").c_str(), 1);
-  LocalizationFiles files(LocalizationFiles::shippedFolders());
-  if (before)
-    ::setenv("POMMELBOX_RESOURCES", saved.c_str(), 1);
-  else
-    ::unsetenv("POMMELBOX_RESOURCES");
-  EXPECT_EQ(files.path(L10nLanguage::ko), tables.folder("Resources") + "/ko.lproj/Localizable.strings");
-  // No English table among the resources: the source tree's.
-  const auto english = files.path(L10nLanguage::en);
-  ASSERT_TRUE(english);
-  EXPECT_TRUE(english->ends_with("/Assets/Localization/en.lproj/Localizable.strings")) << *english;
+  std::optional<LocalizationFiles> files;
+  {
+    testing_support::ScopedEnvironment resources("POMMELBOX_RESOURCES", tables.folder("Resources").c_str());
+    files.emplace(LocalizationFiles::shippedFolders());
+  }
+  EXPECT_EQ(files->path(L10nLanguage::ko), tables.folder("Resources") + "/ko.lproj/Localizable.strings");
+  EXPECT_EQ(files->path(L10nLanguage::en), std::nullopt) << "no English table among the resources";
+}
+
+TEST(LocalizationFiles, EachTableThatCannotBeHadIsLoggedOnce) {
+  L10nFixture tables;
+  tables.write(L10nLanguage::en, R"("menuQuit" = "Quit")");
+  testing_support::CapturedLog log("L10n");
+  LocalizationFiles files({tables.folder("resources"), tables.folder()});
+  for (int lookup = 0; lookup < 3; ++lookup) {
+    EXPECT_TRUE(files.strings(L10nLanguage::ko).empty());
+    EXPECT_TRUE(files.strings(L10nLanguage::en).empty());
+  }
+  const auto records = log.records();
+  ASSERT_EQ(records.size(), 2u) << log.text();
+  EXPECT_EQ(records[0].level, platform::LogLevel::error);
+  EXPECT_EQ(records[0].message, "no ko text table: no ko.lproj/Localizable.strings in " + tables.folder("resources") +
+                                    ", " + tables.folder());
+  EXPECT_EQ(records[1].message, "no en text table: " + tables.folder() +
+                                    "/en.lproj/Localizable.strings: line 1: expected \";\" at the end");
+
+  LocalizationFiles unreadable({tables.folder()}, [](const std::string& path) -> platform::Result<std::string> {
+    return platform::failure("cannot read " + path, EACCES);
+  });
+  LocalizationFiles nowhere({});
+  EXPECT_TRUE(unreadable.strings(L10nLanguage::en).empty());
+  EXPECT_TRUE(nowhere.strings(L10nLanguage::en).empty());
+  EXPECT_EQ(log.count("no en text table: " + tables.folder() + "/en.lproj/Localizable.strings cannot be read"), 1u)
+      << log.text();
+  EXPECT_EQ(log.count("no en text table: no en.lproj/Localizable.strings in no resources folder"), 1u) << log.text();
+
+  // A table that loads says nothing.
+  tables.write(L10nLanguage::ko, R"("menuQuit" = "종료";)");
+  LocalizationFiles good({tables.folder()});
+  EXPECT_FALSE(good.strings(L10nLanguage::ko).empty());
+  EXPECT_EQ(log.records().size(), 4u) << log.text();
 }
 
 TEST(LocalizationFiles, BadTableFilesGiveEmptyTables) {
@@ -63,9 +97,11 @@ TEST(LocalizationFiles, BadTableFilesGiveEmptyTables) {
   // A file that cannot be read, and a folder where the file should be.
   L10nFixture tables;
   tables.write(L10nLanguage::en, R"("menuQuit" = "Quit";)");
-  LocalizationFiles unreadable({tables.folder()}, [](const std::string&) { return std::nullopt; });
+  LocalizationFiles unreadable({tables.folder()}, [](const std::string& path) -> platform::Result<std::string> {
+    return platform::failure("cannot read " + path, EACCES);
+  });
   EXPECT_TRUE(unreadable.strings(L10nLanguage::en).empty());
-  platform::files::createDirectories(tables.folder("odd") + "/en.lproj/Localizable.strings");
+  ASSERT_TRUE(platform::files::createDirectories(tables.folder("odd") + "/en.lproj/Localizable.strings"));
   LocalizationFiles folder({tables.folder("odd")});
   EXPECT_EQ(folder.path(L10nLanguage::en), std::nullopt);
   EXPECT_TRUE(folder.strings(L10nLanguage::en).empty());
@@ -87,7 +123,7 @@ TEST(LocalizationFiles, ATableIsReadOnceAndKeptEvenWhenEmpty) {
 }
 
 TEST(TextTable, FormatTextsThatDoNotFitTheirArgumentsAreLeftOut) {
-  const TextTable table = TextTable::fromContents(R"(
+  const TextTable table = *TextTable::fromContents(R"(
     "aboutVersion" = "Version %d";
     "batteryLowNotice" = "%2$d%% %1$@";
     "batteryTrendSummary" = "%d days, %d%% to %d%% and %d";

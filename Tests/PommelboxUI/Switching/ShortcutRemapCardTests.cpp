@@ -4,7 +4,9 @@
 
 #include "Platform/AppKit/EventMonitors.h"
 #include "Platform/AppKit/EventMonitorsControl.h"
+#include "Platform/Foundation/Clock.h"
 #include "Platform/Foundation/Defaults.h"
+#include "Platform/Foundation/RunLoop.h"
 #include "Platform/Views/ViewHost.h"
 #include "Platform/Views/Views.h"
 #include "PommelboxCore/WindowsKeys/WindowsKeysTap.h"
@@ -49,7 +51,10 @@ class RemapCardTest : public ::testing::Test {
                                    .requestAccessibility = [] {},
                                    .cutNotice = std::make_shared<NoCutNotice>(),
                                    .settings = defaults});
-  std::shared_ptr<ProController> pro = std::make_shared<ProController>(defaults);
+  // The tool features' timer runs here.
+  platform::ManualClock clock;
+  platform::RunLoop loop{clock};
+  std::shared_ptr<ProController> pro = ProController::make(ProController::nullServices(defaults, loop));
   std::shared_ptr<platform::EventMonitors> monitors = std::make_shared<platform::EventMonitors>();
   bool shown = true;
   ViewHost host{{560, 900}, [this] { return shown ? component<ShortcutRemapCard>(keys, pro, monitors) : EmptyView(); }};

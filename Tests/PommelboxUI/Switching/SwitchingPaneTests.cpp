@@ -226,12 +226,15 @@ TEST_F(SwitchingViewTest, EveryRuleFileProblemShowsItsBannerAndLocksEditing) {
     std::function<void(const std::string&)> make;
     Key message;
   } cases[] = {
-      {"corrupt", [](const std::string& p) { platform::files::writeAtomically(p, "{\"rules\": [", 0600); },
+      {"corrupt", [](const std::string& p) { ASSERT_TRUE(platform::files::writeAtomically(p, "{\"rules\": [", 0600)); },
        Key::storeCorrupt},
       {"newer",
-       [](const std::string& p) { platform::files::writeAtomically(p, R"({"schemaVersion": 9, "rules": []})", 0600); },
+       [](const std::string& p) {
+         ASSERT_TRUE(platform::files::writeAtomically(p, R"({"schemaVersion": 9, "rules": []})", 0600));
+       },
        Key::storeNewerVersion},
-      {"unreadable", [](const std::string& p) { platform::files::createDirectories(p); }, Key::storeCorrupt},
+      {"unreadable", [](const std::string& p) { ASSERT_TRUE(platform::files::createDirectories(p)); },
+       Key::storeCorrupt},
   };
   int n = 0;
   for (const auto& c : cases) {

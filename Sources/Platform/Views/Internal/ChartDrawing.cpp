@@ -1,17 +1,21 @@
 // Drawing a chart: plot area, grid lines and value labels on the trailing
 // side, date or value labels along the bottom, then areas, lines and points.
+// What it draws (domains, ticks, their texts) is worked out once, and read
+// back the same way by ViewHost.
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <map>
 
+#include "Platform/Foundation/LocaleFormat.h"
 #include "Platform/Views/Internal/Scene.h"
 
 namespace platform::views::detail {
 namespace {
 
-std::pair<double, double> extent(const std::vector<ChartMark>& marks, bool x, const ChartAxis& axis) {
+// `pad` widens a range of one value to either side.
+std::pair<double, double> extent(const std::vector<ChartMark>& marks, bool x, const ChartAxis& axis, double pad) {
   if (axis.domain && std::isfinite(axis.domain->first) && std::isfinite(axis.domain->second) &&
       axis.domain->second > axis.domain->first)
     return *axis.domain;
@@ -24,8 +28,8 @@ std::pair<double, double> extent(const std::vector<ChartMark>& marks, bool x, co
   }
   if (lo > hi) return {0, 1};
   if (hi == lo) {
-    lo -= 1;
-    hi += 1;
+    lo -= pad;
+    hi += pad;
   }
   return {lo, hi};
 }
@@ -59,40 +63,89 @@ std::string defaultLabel(double v) {
   return buffer;
 }
 
+// The starts of days in [lo, hi], a whole number of days apart, about
+// `desired` of them.
+std::vector<double> dayTicks(double lo, double hi, int desired, const Calendar& calendar) {
+  std::optional<double> first = calendar.startOfDay(lo);
+  if (first && *first < lo) first = calendar.addingDays(*first, 1);
+  if (!first || *first > hi) return {};
+  const int days = calendar.wholeDaysBetween(*first, hi).value_or(0);
+  int step = 1;
+  for (const int candidate : {1, 2, 3, 7, 14, 28, 56, 91, 182, 364}) {
+    step = candidate;
+    if (days / candidate <= std::max(desired, 1)) break;
+  }
+  if (days / step > std::max(desired, 1)) step = (days / std::max(desired, 1) + 363) / 364 * 364;
+  std::vector<double> result;
+  for (int i = 0; i < 64; ++i) {
+    const std::optional<double> tick = calendar.addingDays(*first, i * step);
+    if (!tick || *tick > hi) break;
+    result.push_back(*tick);
+  }
+  return result;
+}
+
+ChartContents::Axis axisContents(const ChartData& data, bool x) {
+  const ChartAxis& axis = x ? data.xAxis : data.yAxis;
+  const std::optional<ChartDates>& dates = x ? data.xAxis.dates : std::nullopt;
+  ChartContents::Axis out;
+  out.title = axis.title;
+  // A single day spans a day either side of it.
+  out.domain = extent(data.marks, x, axis, dates ? 86400 : 1);
+  const auto [lo, hi] = out.domain;
+  const std::vector<double> candidates =
+      dates ? dayTicks(lo, hi, axis.desiredTickCount, dates->calendar) : ticks(lo, hi, axis.desiredTickCount);
+  for (const double v : candidates)
+    if (v >= lo && v <= hi) out.ticks.push_back(v);
+  if (axis.label) {
+    for (const double v : out.ticks) out.labels.push_back(axis.label(v));
+  } else if (dates) {
+    for (std::string& text : localeformat::shortMonthDays(out.ticks, dates->locale, dates->calendar.identifier(),
+                                                          dates->calendar.timeZone()))
+      out.labels.emplace_back(std::move(text));
+  } else {
+    for (const double v : out.ticks) out.labels.push_back(defaultLabel(v));
+  }
+  return out;
+}
+
 }  // namespace
+
+ChartContents chartContents(const ChartData& data) {
+  return {data.marks, axisContents(data, true), axisContents(data, false)};
+}
 
 void drawChart(GraphicsContext& g, const ChartData& data, Size size) {
   const Font labelFont = Font::system(10);
-  const auto [x0, x1] = extent(data.marks, true, data.xAxis);
-  const auto [y0, y1] = extent(data.marks, false, data.yAxis);
-  const auto yTicks = ticks(y0, y1, data.yAxis.desiredTickCount);
-  const auto xTicks = ticks(x0, x1, data.xAxis.desiredTickCount);
-  auto yText = [&](double v) { return data.yAxis.label ? data.yAxis.label(v) : defaultLabel(v); };
-  auto xText = [&](double v) { return data.xAxis.label ? data.xAxis.label(v) : defaultLabel(v); };
+  const ChartContents contents = chartContents(data);
+  const auto [x0, x1] = contents.x.domain;
+  const auto [y0, y1] = contents.y.domain;
 
   double labelWidth = 0;
-  for (double v : yTicks) labelWidth = std::max(labelWidth, g.measureText(yText(v), labelFont).width);
+  for (const auto& label : contents.y.labels)
+    if (label) labelWidth = std::max(labelWidth, g.measureText(*label, labelFont).width);
   const double labelHeight = g.measureText("0", labelFont).height;
   const Rect plot{0, labelHeight / 2, std::max(0.0, size.width - labelWidth - 6),
                   std::max(0.0, size.height - labelHeight * 1.5 - 4)};
   auto px = [&, x0 = x0, x1 = x1](double x) { return plot.x + (x - x0) / (x1 - x0) * plot.width; };
   auto py = [&, y0 = y0, y1 = y1](double y) { return plot.maxY() - (y - y0) / (y1 - y0) * plot.height; };
 
-  for (double v : yTicks) {
-    if (v < y0 || v > y1) continue;
-    const double y = std::round(py(v)) + 0.5;
+  for (std::size_t i = 0; i < contents.y.ticks.size(); ++i) {
+    const double y = std::round(py(contents.y.ticks[i])) + 0.5;
     if (data.yAxis.gridLines) g.stroke(Path().moveTo({plot.x, y}).lineTo({plot.maxX(), y}), Color::separator, 1);
-    g.drawText(yText(v), {plot.maxX() + 6, y - labelHeight / 2}, labelFont, Color::secondaryLabel);
+    if (const auto& label = contents.y.labels[i])
+      g.drawText(*label, {plot.maxX() + 6, y - labelHeight / 2}, labelFont, Color::secondaryLabel);
   }
-  for (double v : xTicks) {
-    if (v < x0 || v > x1) continue;
-    const std::string text = xText(v);
-    const double w = g.measureText(text, labelFont).width;
-    const double x = std::clamp(px(v) - w / 2, 0.0, std::max(0.0, plot.maxX() - w));
+  for (std::size_t i = 0; i < contents.x.ticks.size(); ++i) {
+    const double v = contents.x.ticks[i];
     if (data.xAxis.gridLines)
       g.stroke(Path().moveTo({std::round(px(v)) + 0.5, plot.y}).lineTo({std::round(px(v)) + 0.5, plot.maxY()}),
                Color::separator, 1);
-    g.drawText(text, {x, plot.maxY() + 4}, labelFont, Color::secondaryLabel);
+    const auto& text = contents.x.labels[i];
+    if (!text) continue;
+    const double w = g.measureText(*text, labelFont).width;
+    const double x = std::clamp(px(v) - w / 2, 0.0, std::max(0.0, plot.maxX() - w));
+    g.drawText(*text, {x, plot.maxY() + 4}, labelFont, Color::secondaryLabel);
   }
 
   std::map<ChartMark::Kind, std::vector<ChartMark>> byKind;

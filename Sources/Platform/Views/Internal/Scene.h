@@ -28,5 +28,7 @@ void setSource(cairo_t* cr, const Fill& fill, const Environment& env, Rect bound
 void setSource(cairo_t* cr, RGBA c);
 void drawSymbol(Painter& painter, const SymbolName& symbol, Rect box, RGBA color);
 void drawChart(GraphicsContext& g, const ChartData& data, Size size);
+// The marks, domains, ticks and tick texts a chart draws.
+ChartContents chartContents(const ChartData& data);
 
 }  // namespace platform::views::detail

@@ -1,0 +1,50 @@
+#include "PommelboxUI/App/BatteryFeature.h"
+
+#include "Platform/Foundation/Calendar.h"
+#include "Platform/Foundation/RunLoop.h"
+#include "PommelboxCore/Battery/BatteryHistoryStore.h"
+#include "PommelboxCore/Notes/PrivateJSONFile.h"
+#include "PommelboxUI/Battery/BatteryHealthSource.h"
+#include "PommelboxUI/Battery/BatteryMonitor.h"
+#include "PommelboxUI/Battery/BatterySettings.h"
+#include "PommelboxUI/Battery/BatterySources.h"
+#include "PommelboxUI/Switching/CutNoticeController.h"
+
+namespace pommelbox {
+
+BatteryFeature::BatteryFeature(const Context& context)
+    : history_(std::make_shared<BatteryHistoryStore>(
+          PrivateJSONFile(PrivateJSONFile::defaultURL(BatteryHistoryStore::fileName)), platform::Calendar::current())) {
+  auto source = std::make_shared<LiveBatterySource>(LiveBatterySource::Dependencies{
+      .power = context.power,
+      .registry = *context.ioRegistry,
+      .hid = *context.hid,
+      .tools = context.tools,
+      // A program on virtual time waits on virtual time here too.
+      .exchangeInVirtualTime = context.mainRunLoop->usesManualClock(),
+  });
+  monitor_ = BatteryMonitor::make({
+      .settings = std::make_shared<BatterySettings>(context.defaults),
+      .source = std::move(source),
+      .healthSource = std::make_shared<LiveBatteryHealthSource>(context.power, *context.ioRegistry),
+      .historyStore = history_,
+      .notice = std::make_shared<CutNoticeController>(
+          CutNoticeController::Dependencies{context.windows, context.screens, context.workspace, context.mainRunLoop}),
+      .interval = BatteryMonitor::defaultInterval,
+      .mainQueue = context.mainQueue,
+      .now = context.now,
+  });
+}
+
+BatteryFeature::~BatteryFeature() = default;
+
+void BatteryFeature::contribute(AppModel::Dependencies& model) { model.battery = monitor_; }
+
+void BatteryFeature::start() { monitor_->start(); }
+
+void BatteryFeature::flush() {
+  // A failure is logged by the store; the process ends all the same.
+  (void)history_->flush();
+}
+
+}  // namespace pommelbox

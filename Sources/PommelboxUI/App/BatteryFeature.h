@@ -1,0 +1,66 @@
+#pragma once
+// Battery monitoring: the battery settings, the daily health history in
+// "battery-history.json", and one BatteryMonitor over the live battery and
+// health sources that reads every 300 s on its own queue and shows its
+// notices in a notice panel of its own. The monitor starts last of the
+// features that need the rules; at quit a history write that failed tries
+// once more.
+
+#include <memory>
+
+#include "Platform/Foundation/Clock.h"
+#include "PommelboxUI/App/AppFeature.h"
+
+namespace platform {
+class DefaultsDomain;
+class DispatchQueue;
+class HIDSystem;
+class IORegistry;
+class PowerManagement;
+class RunLoop;
+class Screens;
+class WindowServer;
+class Workspace;
+}  // namespace platform
+
+namespace pommelbox {
+
+class BatteryHistoryStore;
+class BatteryMonitor;
+class ToolRunning;
+
+class BatteryFeature final : public AppFeature {
+ public:
+  struct Context {
+    std::shared_ptr<platform::DefaultsDomain> defaults;
+    std::shared_ptr<platform::PowerManagement> power;
+    platform::IORegistry* ioRegistry = nullptr;
+    platform::HIDSystem* hid = nullptr;
+    // Runs "pmset" and "system_profiler".
+    std::shared_ptr<ToolRunning> tools;
+    // The notice panel's.
+    std::shared_ptr<platform::WindowServer> windows;
+    std::shared_ptr<platform::Screens> screens;
+    std::shared_ptr<platform::Workspace> workspace;
+    platform::RunLoop* mainRunLoop = nullptr;
+    platform::DispatchQueue* mainQueue = nullptr;
+    platform::WallClock now;
+  };
+
+  explicit BatteryFeature(const Context& context);
+  ~BatteryFeature() override;
+
+  std::string_view name() const override { return "battery"; }
+  Steps steps() const override { return {.start = StartStep::battery, .flush = QuitStep::pendingSaves}; }
+  void contribute(AppModel::Dependencies& model) override;
+  void start() override;
+  void flush() override;
+
+  const std::shared_ptr<BatteryMonitor>& monitor() const { return monitor_; }
+
+ private:
+  std::shared_ptr<BatteryHistoryStore> history_;
+  std::shared_ptr<BatteryMonitor> monitor_;
+};
+
+}  // namespace pommelbox

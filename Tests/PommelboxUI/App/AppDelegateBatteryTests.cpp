@@ -1,0 +1,130 @@
+// What the launch adds for battery monitoring, on a simulated machine and a
+// manual clock: the monitor built, in the model and the sidebar, started
+// once at the end of the launch and every 300 s after, and the day's health
+// on disk by the time the app has quit, even when the disk refused it first.
+
+#include "PommelboxUI/App/AppDelegate.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "Platform/AppKit/Application.h"
+#include "Platform/Foundation/Clock.h"
+#include "Platform/Foundation/Files.h"
+#include "Platform/Foundation/RunLoop.h"
+#include "Platform/Services/PlatformServices.h"
+#include "PommelboxCore/Battery/BatteryHistoryStore.h"
+#include "PommelboxCore/Notes/PrivateJSONFile.h"
+#include "PommelboxUI/App/AppModel.h"
+#include "PommelboxUI/App/BatteryFeature.h"
+#include "PommelboxUI/App/EngineFeature.h"
+#include "PommelboxUI/Battery/BatteryHealthSource.h"
+#include "PommelboxUI/Battery/BatteryMachine.h"
+#include "PommelboxUI/Battery/BatteryMonitor.h"
+#include "PommelboxUI/L10n/L10nControl.h"
+#include "PommelboxUI/L10n/L10nFixture.h"
+#include "PommelboxUI/Settings/SettingsView.h"
+#include "Support/AppFeatures.h"
+#include "Support/FileAttacks.h"
+#include "Support/ScopedEnvironment.h"
+#include "Support/TempDir.h"
+
+namespace pommelbox {
+namespace {
+
+using namespace battery_test;
+using testing_support::feature;
+
+class AppLaunchBatteryTest : public ::testing::Test {
+ protected:
+  AppLaunchBatteryTest() {
+    services.bindMainThread();
+    controlOf(services.ioRegistry())
+        .plug({LiveBatteryHealthSource::serviceClass,
+               "AppleSmartBattery",
+               {{"DesignCapacity", 5000}, {"NominalChargeCapacity", 4500}, {"CycleCount", 120}}});
+    controlOf(*services.power())
+        .setPowerSource("InternalBattery-0", Dictionary{{"Type", "InternalBattery"},
+                                                        {"Current Capacity", 40},
+                                                        {"Max Capacity", 80},
+                                                        {"Power Source State", "Battery Power"}});
+    tools->set(LiveBatterySource::pmsetPath, {coreFixture("pmset-accps.txt")});
+  }
+  ~AppLaunchBatteryTest() override {
+    if (delegate && !services.application().isTerminated()) services.application().terminate();
+  }
+
+  void launch(AppDelegate::Launch launch = {}) {
+    launch.tools = tools;
+    delegate = std::make_shared<AppDelegate>(services, std::move(launch));
+    services.application().setDelegate(delegate);
+    services.application().finishLaunching();
+  }
+  BatteryMonitor& monitor() { return *feature<BatteryFeature>(*delegate).monitor(); }
+  // Reads run on the monitor's own thread; their results come back through
+  // the main queue.
+  void waitForARead() {
+    const auto before = monitor().lastChecked();
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (monitor().lastChecked() == before && std::chrono::steady_clock::now() < until) {
+      services.mainRunLoop().runPending();
+      std::this_thread::yield();
+    }
+    ASSERT_NE(monitor().lastChecked(), before) << "no read arrived";
+  }
+
+  testing_support::TempDir resources;
+  testing_support::ScopedEnvironment resourcesHere{"POMMELBOX_RESOURCES", resources.path().c_str()};
+  L10n::Override english{L10nLanguage::en, sourceTreeTables()};
+  testing_support::TempHome home;
+  platform::ManualClock clock{5000};
+  platform::PlatformServices services{{.clock = &clock, .ephemeralDefaults = true}};
+  std::shared_ptr<StubTools> tools = std::make_shared<StubTools>();
+  std::shared_ptr<AppDelegate> delegate;
+};
+
+TEST_F(AppLaunchBatteryTest, TheMonitorIsBuiltStartedOnceAndReadsEveryFiveMinutes) {
+  const auto calls = std::make_shared<std::vector<std::string>>();
+  launch({.decorate = testing_support::RecordingFeature::recordInto(calls)});
+  EXPECT_EQ(std::count(calls->begin(), calls->end(), "battery start"), 1);
+  EXPECT_EQ(calls->back(), "battery start") << "last of the launch's starts";
+  const auto& model = *feature<EngineFeature>(*delegate).model();
+  EXPECT_EQ(model.battery().get(), &monitor());
+  const auto panes = SettingsView::availablePanes();
+  EXPECT_NE(std::find(panes.begin(), panes.end(), SettingsPane::battery), panes.end());
+
+  waitForARead();
+  ASSERT_FALSE(monitor().readings().empty());
+  EXPECT_EQ(monitor().readings().front(), (BatteryReading{"mac", "This Mac", BatteryDeviceKind::mac, 50, false}));
+  EXPECT_EQ(monitor().readings().size(), 4u) << "the Mac and the three power accessories";
+  EXPECT_EQ(monitor().history().size(), 1u);
+  EXPECT_EQ(tools->calls(), (std::vector<std::string>{"/usr/bin/pmset -g accps",
+                                                      "/usr/sbin/system_profiler SPBluetoothDataType -json"}));
+
+  services.mainRunLoop().runUntil(clock.now() + BatteryMonitor::defaultInterval);
+  waitForARead();
+  EXPECT_EQ(tools->calls().size(), 4u);
+}
+
+TEST_F(AppLaunchBatteryTest, AHistoryWriteTheDiskRefusedIsOnDiskAfterTheQuit) {
+  const std::string path = PrivateJSONFile::defaultURL(BatteryHistoryStore::fileName);
+  launch();
+  {
+    testing_support::NoRoomToWrite full;
+    waitForARead();
+  }
+  ASSERT_TRUE(monitor().health());
+  EXPECT_TRUE(monitor().history().empty()) << "not written, so not published";
+  EXPECT_FALSE(platform::files::exists(path));
+
+  services.application().terminate();
+  const auto written = BatteryHistoryStore(PrivateJSONFile(path), platform::Calendar::current()).entries();
+  ASSERT_EQ(written.size(), 1u);
+  EXPECT_EQ(written[0].healthPercent, 90);
+  EXPECT_EQ(written[0].cycleCount, 120);
+}
+
+}  // namespace
+}  // namespace pommelbox
