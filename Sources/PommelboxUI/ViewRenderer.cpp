@@ -6,12 +6,20 @@ namespace pommelbox {
 
 using namespace platform::views;
 
-std::optional<RenderedImage> ViewRenderer::image(const View& of, Size size, bool dark, double backingScale) {
+std::unique_ptr<OffscreenScene> ViewRenderer::prepare(const View& of, Size size, bool dark) {
   const ColorScheme scheme = dark ? ColorScheme::dark : ColorScheme::light;
   // The scheme is set outermost so the background resolves under it too.
   const View wrapped =
       of.frame(size.width, size.height, Alignment::center).background(Color::windowBackground).colorScheme(scheme);
-  return renderOffscreen(wrapped, size, scheme, backingScale);
+  return OffscreenScene::prepare(wrapped, size, scheme);
+}
+
+std::optional<RenderedImage> ViewRenderer::draw(const OffscreenScene& prepared, double backingScale) {
+  return prepared.draw(backingScale);
+}
+
+std::optional<RenderedImage> ViewRenderer::image(const View& of, Size size, bool dark, double backingScale) {
+  return draw(*prepare(of, size, dark), backingScale);
 }
 
 std::optional<std::vector<std::uint8_t>> ViewRenderer::png(const View& of, Size size, bool dark, double backingScale) {

@@ -8,7 +8,8 @@
 // camera housing, 0 on a screen without one) and, on a screen with a camera
 // housing, the two auxiliary areas of the menu bar to its left and right.
 //
-// A new session has one plain 1440 × 900 display with a 25-point menu bar;
+// A new session has one plain 1440 × 900 display of backing scale 2 with a
+// 25-point menu bar;
 // the control face replaces the list to play other arrangements (including
 // none at all, as on a headless machine), and each change is announced to
 // the observers, as the system announces a change of its screen
@@ -29,6 +30,8 @@ struct Screen {
   double safeAreaTopInset = 0;
   std::optional<ScreenRect> auxiliaryTopLeftArea;
   std::optional<ScreenRect> auxiliaryTopRightArea;
+  // Pixels per point of what is drawn for this screen.
+  double backingScaleFactor = 1;
   bool operator==(const Screen&) const = default;
 };
 

@@ -26,6 +26,10 @@ struct DrawnImage {
 
   // A Canvas of the image's size that draws it.
   View view() const;
+  // A Canvas of `shown` points that draws the image anew at that size (a
+  // drawing, never a bitmap enlarged). A template image takes the
+  // foreground colour around it; another keeps its own colours.
+  View view(Size shown) const;
   // Its pixels at `scale` (the screen's backing scale) under `scheme`, on a
   // transparent ground. None when no surface of that size can be made.
   std::optional<RenderedImage> render(double scale, ColorScheme scheme = ColorScheme::light) const;

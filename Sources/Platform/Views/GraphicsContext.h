@@ -3,6 +3,7 @@
 // environment (colour scheme, accent).
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -74,6 +75,10 @@ class GraphicsContext {
     opacity_ = saved;
     compositing_ = savedCompositing;
   }
+
+  // Runs `draw` as a template image is drawn: only the opacity of what it
+  // draws counts, shown in `color`.
+  void drawTemplate(RGBA color, const std::function<void(GraphicsContext&)>& draw);
 
   // Drawing happens in the canvas's own coordinates: (0, 0) is its top-left.
   GraphicsContext(detail::Painter& painter, const Environment& environment)

@@ -2,6 +2,7 @@
 // Pixels of an offscreen rendering and their PNG encoding.
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -27,9 +28,31 @@ struct RenderedImage {
   std::optional<std::vector<std::uint8_t>> png() const;
 };
 
-// Lays `view` out in exactly `size` points and draws it at `scale` pixels per
-// point under `scheme`. The view is drawn as it is: no background is added.
-// None when no surface of that size can be made.
+// A view resolved and laid out in exactly `size` points under `scheme`,
+// ready to be drawn offscreen. Preparing runs on the main thread: the appear
+// actions of what the view shows run, as they would when a window shows it,
+// and the tree is resolved again while they change it (four passes at most;
+// nothing queued on a run loop runs). Drawing calls nothing of the view's
+// models, so any thread may draw, one at a time; the scene still holds what
+// the view captured, so it is released on the main thread.
+class OffscreenScene {
+ public:
+  static std::unique_ptr<OffscreenScene> prepare(const View& view, Size size, ColorScheme scheme);
+  ~OffscreenScene();
+  OffscreenScene(const OffscreenScene&) = delete;
+  OffscreenScene& operator=(const OffscreenScene&) = delete;
+
+  // At `scale` pixels per point; the view is drawn as it is: no background
+  // is added. None when no surface of that size can be made.
+  std::optional<RenderedImage> draw(double scale) const;
+
+ private:
+  struct State;
+  explicit OffscreenScene(std::unique_ptr<State> state);
+  std::unique_ptr<State> state_;
+};
+
+// Prepares and draws at once, on the main thread.
 std::optional<RenderedImage> renderOffscreen(const View& view, Size size, ColorScheme scheme, double scale = 1);
 
 }  // namespace platform::views

@@ -901,18 +901,69 @@ RenderedImage ViewHost::render(double scale, bool windowBackground) {
   return image ? std::move(*image) : RenderedImage{};
 }
 
-std::optional<RenderedImage> renderOffscreen(const View& view, Size size, ColorScheme scheme, double scale) {
+struct OffscreenScene::State {
+  Size size;
+  ColorScheme scheme = ColorScheme::light;
   ComponentStore components;
   std::set<std::string> pressed;
   Scene scene;
-  ResolveContext ctx{components, pressed, scene.modals};
-  Environment env;
-  env.colorScheme = scheme;
-  components.beginPass();
-  scene.root = resolve(view, env, "", ctx);
-  components.endPass();
-  layoutScene(scene, size);
-  return drawScene(scene, size, scale, scheme, false);
+  std::shared_ptr<InvalidationFlag> flag = std::make_shared<InvalidationFlag>();
+  std::set<std::string> appeared;
+
+  void resolveOnce(const View& view) {
+    flag->dirty = false;
+    std::vector<Modal> modals;
+    ResolveContext ctx{components, pressed, modals};
+    Environment env;
+    env.colorScheme = scheme;
+    components.beginPass();
+    scene.root = resolve(view, env, "", ctx);
+    scene.modals = std::move(modals);
+    components.endPass();
+  }
+
+  // The appear actions of views that were not shown before; what they change
+  // marks the tree dirty.
+  void runAppearing() {
+    std::vector<std::function<void()>> appearing;
+    auto walk = [&](Element& e, auto&& self) -> void {
+      if (!e.onAppear.empty() && appeared.insert(e.path).second)
+        appearing.insert(appearing.end(), e.onAppear.begin(), e.onAppear.end());
+      for (auto& c : e.children) self(*c, self);
+    };
+    walk(*scene.root, walk);
+    for (auto& m : scene.modals) walk(*m.root, walk);
+    for (auto& action : appearing) action();
+  }
+};
+
+OffscreenScene::OffscreenScene(std::unique_ptr<State> state) : state_(std::move(state)) {}
+OffscreenScene::~OffscreenScene() = default;
+
+std::unique_ptr<OffscreenScene> OffscreenScene::prepare(const View& view, Size size, ColorScheme scheme) {
+  auto state = std::make_unique<State>();
+  state->size = size;
+  state->scheme = scheme;
+  state->components.setInvalidator([weak = std::weak_ptr<InvalidationFlag>(state->flag)] {
+    if (const auto flag = weak.lock()) flag->dirty = true;
+  });
+  // What the last pass's actions changed shows in the next.
+  for (int pass = 0;; ++pass) {
+    state->resolveOnce(view);
+    if (pass == 3) break;
+    state->runAppearing();
+    if (!state->flag->dirty) break;
+  }
+  layoutScene(state->scene, size);
+  return std::unique_ptr<OffscreenScene>(new OffscreenScene(std::move(state)));
+}
+
+std::optional<RenderedImage> OffscreenScene::draw(double scale) const {
+  return drawScene(state_->scene, state_->size, scale, state_->scheme, false);
+}
+
+std::optional<RenderedImage> renderOffscreen(const View& view, Size size, ColorScheme scheme, double scale) {
+  return OffscreenScene::prepare(view, size, scheme)->draw(scale);
 }
 
 }  // namespace platform::views

@@ -10,6 +10,7 @@
 #include "Platform/Services/PlatformServices.h"
 #include "PommelboxCore/Pro/FinderRequestURL.h"
 #include "PommelboxCore/Update/UpdateChecking.h"
+#include "PommelboxUI/RenderUI/RenderUI.h"
 
 namespace pommelbox::AppMain {
 
@@ -49,11 +50,8 @@ std::shared_ptr<UpdateChecking> updateChecker(const std::optional<std::string>& 
 }
 
 int run(const std::vector<std::string>& arguments) {
-  if (const auto folder = renderUIFolder(arguments)) {
-    std::fprintf(stderr, "Pommelbox: the UI render tool is not built yet; nothing was rendered to %s\n",
-                 folder->c_str());
-    return 1;
-  }
+  // Before anything of the app exists: the tool runs beside a running app.
+  if (const auto folder = renderUIFolder(arguments)) return RenderUI::run(*folder);
 
   const char* config = std::getenv("POMMELBOX_CONFIG");
   AppDelegate::Launch launch = launchSettings(platform::bundle::mainInfoDictionary(),

@@ -230,4 +230,26 @@ std::string shortcutTitle(const std::string& title, const std::string& shortcut)
   return "(" + shortcut + ") " + title;
 }
 
+platform::MenuTextRow textRow(const MenuItemSpec& row) {
+  using platform::MenuTextRow;
+  return std::visit(
+      [](const auto& r) -> MenuTextRow {
+        using R = std::decay_t<decltype(r)>;
+        if constexpr (std::is_same_v<R, MenuItemSpec::Toggle> || std::is_same_v<R, MenuItemSpec::Checkbox> ||
+                      std::is_same_v<R, MenuItemSpec::ToggleWithLevel>)
+          return MenuTextRow::check(r.title, r.isOn);
+        else if constexpr (std::is_same_v<R, MenuItemSpec::ActionWithShortcut>)
+          return MenuTextRow::action(r.title, r.shortcut);
+        else if constexpr (std::is_same_v<R, MenuItemSpec::Action>)
+          return MenuTextRow::action(r.title);
+        else if constexpr (std::is_same_v<R, MenuItemSpec::Header>)
+          return MenuTextRow::header(r.text);
+        else if constexpr (std::is_same_v<R, MenuItemSpec::Info> || std::is_same_v<R, MenuItemSpec::Status>)
+          return MenuTextRow::text(r.text);
+        else
+          return MenuTextRow::separator();
+      },
+      row.value);
+}
+
 }  // namespace pommelbox::MenuBuilder

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "Platform/AppKit/MenuText.h"
 #include "Platform/Views/Symbols.h"
 #include "PommelboxCore/Audio/AudioState.h"
 #include "PommelboxCore/Pro/ScrollDirection.h"
@@ -53,5 +54,9 @@ std::optional<platform::views::SymbolName> symbol(const MenuAction& action);
 int indentLevel(const MenuAction& action);
 // "(⌃⌥←) Left Half": the shortcut in brackets before the title.
 std::string shortcutTitle(const std::string& title, const std::string& shortcut);
+// How a row reads as a line of text: the status item's text dump and the
+// render tool's print the same lines. A level or a status colour is not
+// printed.
+platform::MenuTextRow textRow(const MenuItemSpec& row);
 
 }  // namespace pommelbox::MenuBuilder

@@ -21,7 +21,6 @@
 namespace pommelbox {
 
 namespace views = platform::views;
-using platform::MenuTextRow;
 using platform::StatusMenuItem;
 using views::Color;
 using views::Font;
@@ -48,11 +47,11 @@ Size fittedSize(const View& view) {
 }
 
 // A row of text that does nothing when clicked.
-StatusMenuItem textItem(const std::string& text, Font font, Color color, double inset, MenuTextRow line) {
+StatusMenuItem textItem(const std::string& text, Font font, Color color, double inset) {
   const Size measured = fittedSize(views::Text(text).font(font).lineLimit(1));
   const double w = std::ceil(measured.width) + 8;
   const double h = std::ceil(measured.height);
-  StatusMenuItem item = StatusMenuItem::custom(
+  return StatusMenuItem::custom(
       {[=] {
          return views::Text(text)
              .font(font)
@@ -63,8 +62,6 @@ StatusMenuItem textItem(const std::string& text, Font font, Color color, double 
              .frame(views::Frame{.maxWidth = views::infinity, .alignment = views::Alignment::topLeading});
        },
        {inset + w + 16, h + 6}});
-  item.text = std::move(line);
-  return item;
 }
 
 Color statusColor(MenuStatusLevel level) {
@@ -163,35 +160,34 @@ void StatusItemController::menuNeedsUpdate(platform::StatusMenu& menu) {
 }
 
 StatusMenuItem StatusItemController::makeItem(const MenuItemSpec& spec) {
-  return std::visit(
+  StatusMenuItem made = std::visit(
       [this](const auto& row) -> StatusMenuItem {
         using R = std::decay_t<decltype(row)>;
         if constexpr (std::is_same_v<R, MenuItemSpec::Toggle>) {
           StatusMenuItem item = clickableItem(row.title, row.action);
           item.checked = row.isOn;
-          item.text = MenuTextRow::check(row.title, row.isOn);
           return item;
         } else if constexpr (std::is_same_v<R, MenuItemSpec::Checkbox>) {
           return checkboxItem(row.title, row.action, row.isOn);
         } else if constexpr (std::is_same_v<R, MenuItemSpec::ToggleWithLevel>) {
           return levelItem(row.title, row.action, row.isOn, row.level);
         } else if constexpr (std::is_same_v<R, MenuItemSpec::ActionWithShortcut>) {
-          StatusMenuItem item = clickableItem(MenuBuilder::shortcutTitle(row.title, row.shortcut), row.action);
-          item.text = MenuTextRow::action(row.title, row.shortcut);
-          return item;
+          return clickableItem(MenuBuilder::shortcutTitle(row.title, row.shortcut), row.action);
         } else if constexpr (std::is_same_v<R, MenuItemSpec::Action>) {
           return clickableItem(row.title, row.action);
         } else if constexpr (std::is_same_v<R, MenuItemSpec::Header>) {
-          return textItem(row.text, headerFont, headerColor, headerInset, MenuTextRow::header(row.text));
+          return textItem(row.text, headerFont, headerColor, headerInset);
         } else if constexpr (std::is_same_v<R, MenuItemSpec::Info>) {
-          return textItem(row.text, menuFont, Color::secondaryLabel, textInset, MenuTextRow::text(row.text));
+          return textItem(row.text, menuFont, Color::secondaryLabel, textInset);
         } else if constexpr (std::is_same_v<R, MenuItemSpec::Status>) {
-          return textItem(row.text, statusFont, statusColor(row.level), textInset, MenuTextRow::text(row.text));
+          return textItem(row.text, statusFont, statusColor(row.level), textInset);
         } else {
           return StatusMenuItem::separator();
         }
       },
       spec.value);
+  made.text = MenuBuilder::textRow(spec);
+  return made;
 }
 
 StatusMenuItem StatusItemController::clickableItem(std::string title, const MenuAction& action) {
@@ -226,7 +222,6 @@ StatusMenuItem StatusItemController::checkboxItem(const std::string& title, cons
        },
        {box.width + checkboxInset + 16, box.height + 8}});
   item.representedAction = action;
-  item.text = MenuTextRow::check(title, isOn);
   return item;
 }
 
@@ -265,7 +260,6 @@ StatusMenuItem StatusItemController::levelItem(const std::string& title, const M
        },
        {width, levelRowHeight}});
   item.representedAction = action;
-  item.text = MenuTextRow::check(title, isOn);
   return item;
 }
 

@@ -358,6 +358,23 @@ void GraphicsContext::drawSymbol(const SymbolName& symbol, Rect box, Color color
   c.alpha *= opacity_;
   detail::drawSymbol(painter_, symbol, box, c);
 }
+void GraphicsContext::drawTemplate(RGBA color, const std::function<void(GraphicsContext&)>& draw) {
+  cairo_t* cr = painter_.cr;
+  const double saved = opacity_;
+  const CompositingOperation savedCompositing = compositing_;
+  cairo_push_group(cr);
+  opacity_ = 1;
+  draw(*this);
+  cairo_pattern_t* mask = cairo_pop_group(cr);
+  opacity_ = saved;
+  setCompositingOperation(savedCompositing);
+  color.alpha *= opacity_;
+  cairo_save(cr);
+  setSource(cr, color);
+  cairo_mask(cr, mask);
+  cairo_restore(cr);
+  cairo_pattern_destroy(mask);
+}
 void GraphicsContext::save() { cairo_save(painter_.cr); }
 void GraphicsContext::restore() { cairo_restore(painter_.cr); }
 

@@ -1,0 +1,93 @@
+#pragma once
+// The render tool's sample data and the models its pictures are drawn
+// over: real, started app models over the preview services
+// (PreviewServices.h) and the feature controllers' ephemeral() forms, so
+// the pictures show the app's own views driven by its own logic while
+// nothing reaches the machine or the user's settings.
+//
+// Every build writes its rules to "config.json" in a new folder
+// "pommelbox-preview-<UUID>" in the temporary folder, named in
+// Context::madeFolders for whoever removes them. A build that cannot
+// write there still gives a model, without rules.
+//
+// Main thread only.
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "PommelboxCore/Engine/EngineState.h"
+#include "PommelboxCore/InputSourceInfo.h"
+#include "PommelboxUI/App/LoginItemStatus.h"
+#include "PommelboxUI/Diagnostics/DiagnosticsEnvironment.h"
+
+namespace platform {
+class DefaultsDomain;
+class DispatchQueue;
+class RunLoop;
+}  // namespace platform
+
+namespace pommelbox {
+
+class AppModel;
+class OnboardingModel;
+class ProController;
+class RunningAppsProviding;
+enum class OnboardingStep : std::uint8_t;
+
+namespace PreviewData {
+
+// What the previews are built over.
+struct Context {
+  // Read for what the tool features show, never written.
+  const platform::DefaultsDomain* standard = nullptr;
+  platform::RunLoop* mainLoop = nullptr;
+  platform::DispatchQueue* mainQueue = nullptr;
+  // Where each build's rule folder goes.
+  std::string temporaryFolder;
+  // The diagnostics' clocks; the sample recording is timed by its uptime.
+  DiagnosticsEnvironment environment;
+  // Each build's rule folder is appended here, when given.
+  std::vector<std::string>* madeFolders = nullptr;
+};
+
+extern const InputSourceInfo abc;
+extern const InputSourceInfo dvorak;
+extern const InputSourceInfo korean;
+extern const InputSourceInfo koreanContainer;
+extern const InputSourceInfo hiragana;
+extern const InputSourceInfo pinyin;
+// The six, in the order the preview directory lists them.
+std::vector<InputSourceInfo> sampleSources();
+
+struct ModelArguments {
+  // The four sample tap rules, after which pinyin leaves the directory.
+  bool withRules = true;
+  // What the preview engine reports for ever.
+  EngineState state = EngineState::running();
+  LoginItemStatus login = LoginItemStatus::enabled;
+  std::optional<std::string> current = std::string("com.apple.inputmethod.Korean.390Sebulshik");
+  ShortcutStatus shortcut = ShortcutStatus::notNeeded;
+  // Right Shift + Space toggling korean and abc, before the tap rules.
+  bool withShortcutRule = false;
+  // Null: a NoRunningApps.
+  std::shared_ptr<RunningAppsProviding> runningApps;
+  // Null: a new ephemeral one over the context's standard defaults.
+  std::shared_ptr<ProController> pro;
+};
+
+// A started model with the sample sources and the rules asked for.
+std::shared_ptr<AppModel> makeModel(const Context& context, ModelArguments arguments);
+// With its diagnostics shown; with events, a started probe and a sample
+// recording of seven entries that gives one warning.
+std::shared_ptr<AppModel> diagnostics(const Context& context, bool withEvents);
+// The onboarding at `step` over a model without rules whose engine reports
+// `state`; right Command chosen as the trigger.
+std::shared_ptr<OnboardingModel> onboarding(const Context& context, OnboardingStep step, EngineState state);
+// The model of the tool panes: the sample rules, the tool features as the
+// standard defaults hold them.
+std::shared_ptr<AppModel> proModel(const Context& context);
+
+}  // namespace PreviewData
+}  // namespace pommelbox

@@ -1,0 +1,307 @@
+#include "PommelboxUI/RenderUI/RenderUI.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <system_error>
+#include <utility>
+
+#include "Platform/AppKit/Application.h"
+#include "Platform/AppKit/Screens.h"
+#include "Platform/Concurrency/ConcurrentPerform.h"
+#include "Platform/Foundation/Files.h"
+#include "Platform/Foundation/Format.h"
+#include "Platform/Foundation/Paths.h"
+#include "Platform/Services/PlatformServices.h"
+#include "Platform/Views/Views.h"
+#include "PommelboxCore/Diagnostics/RunningAppsProviding.h"
+#include "PommelboxUI/App/AppModel.h"
+#include "PommelboxUI/Onboarding/Onboarding.h"
+#include "PommelboxUI/Onboarding/OnboardingView.h"
+#include "PommelboxUI/RenderUI/MenuBarPreview.h"
+#include "PommelboxUI/Settings/SettingsView.h"
+#include "PommelboxUI/StatusMenu/MenuBuilder.h"
+#include "PommelboxUI/Switching/AddRuleView.h"
+#include "PommelboxUI/ViewRenderer.h"
+
+namespace pommelbox::RenderUI {
+
+namespace views = platform::views;
+using views::Size;
+using views::View;
+
+Renderer viewRenderer() {
+  return [](const View& view, Size size, bool dark, double scale) -> Drawing {
+    std::shared_ptr<const views::OffscreenScene> scene = ViewRenderer::prepare(view, size, dark);
+    return [scene = std::move(scene), scale]() -> std::optional<std::vector<std::uint8_t>> {
+      const auto image = ViewRenderer::draw(*scene, scale);
+      if (!image) return std::nullopt;
+      return image->png();
+    };
+  };
+}
+
+// ---- Previews -------------------------------------------------------------------
+
+Previews::Previews(PreviewData::Context context, std::shared_ptr<platform::Workspace> workspace)
+    : madeFolders_(std::make_shared<std::vector<std::string>>()),
+      context_(std::move(context)),
+      workspace_(std::move(workspace)) {
+  context_.madeFolders = madeFolders_.get();
+}
+
+Previews::Previews(platform::PlatformServices& services)
+    : Previews(PreviewData::Context{.standard = services.standardDefaults().get(),
+                                    .mainLoop = &services.mainRunLoop(),
+                                    .mainQueue = &services.mainQueue(),
+                                    .temporaryFolder = platform::paths::temporary(),
+                                    .environment = DiagnosticsEnvironment::live(),
+                                    .madeFolders = nullptr},
+               services.workspace()) {}
+
+void Previews::removeMadeFolders() {
+  for (const std::string& folder : *madeFolders_) {
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
+  }
+  madeFolders_->clear();
+}
+
+namespace {
+
+constexpr const char* koreanID = "com.apple.inputmethod.Korean.390Sebulshik";
+
+PreviewData::ModelArguments settingsArguments(bool withRules, EngineState state, LoginItemStatus login,
+                                              ShortcutStatus shortcut, bool withShortcutRule) {
+  PreviewData::ModelArguments a;
+  a.withRules = withRules;
+  a.state = state;
+  a.login = login;
+  a.current = std::string(koreanID);
+  a.shortcut = shortcut;
+  a.withShortcutRule = withShortcutRule;
+  a.runningApps = std::make_shared<NoRunningApps>();
+  return a;
+}
+
+}  // namespace
+
+std::vector<Shot> Previews::shots() const {
+  const PreviewData::Context context = context_;
+  SettingsView::Services services;
+  services.workspace = workspace_;
+
+  // The settings window at a pane over a model of its own per image.
+  auto pane = [services](std::string name, Size size, std::function<std::shared_ptr<AppModel>()> model,
+                         SettingsPane at) {
+    return Shot{std::move(name), size,
+                [services, model = std::move(model), at] {
+                  return views::component<SettingsView>(model(), std::make_shared<SettingsNavigation>(at), services);
+                },
+                SettingsView::minimumWidth};
+  };
+  auto settings = [&pane, context](std::string name, SettingsPane at, bool withRules, EngineState state,
+                                   LoginItemStatus login, ShortcutStatus shortcut, bool withShortcutRule) {
+    return pane(std::move(name), {940, 600},
+                [=] {
+                  return PreviewData::makeModel(
+                      context, settingsArguments(withRules, state, login, shortcut, withShortcutRule));
+                },
+                at);
+  };
+  auto onboarding = [context](std::string name, OnboardingStep step, EngineState state) {
+    return Shot{std::move(name),
+                {560, 460},
+                [=] { return views::component<OnboardingView>(PreviewData::onboarding(context, step, state), [] {}); }};
+  };
+  auto addRule = [context](std::string name, double height, std::optional<Trigger> trigger) {
+    return Shot{std::move(name), {460, height}, [=] {
+                  auto model = PreviewData::makeModel(
+                      context, settingsArguments(true, EngineState::running(), LoginItemStatus::enabled,
+                                                 ShortcutStatus::notNeeded, false));
+                  return views::component<AddRuleView>(std::move(model), [] {}, trigger);
+                }};
+  };
+  const EngineState running = EngineState::running();
+  const EngineState noPermission = EngineState::degraded(DegradedReason::permissionMissing);
+  const LoginItemStatus enabled = LoginItemStatus::enabled;
+  const ShortcutStatus notNeeded = ShortcutStatus::notNeeded;
+  auto diagnostics = [context](bool withEvents) {
+    return [=] { return PreviewData::diagnostics(context, withEvents); };
+  };
+  auto pro = [context] { return PreviewData::proModel(context); };
+
+  // The settings window cannot be narrower than its minimum: every shot of
+  // it is at least that wide.
+  return {
+      settings("rules", SettingsPane::switching, true, running, enabled, notNeeded, false),
+      settings("rules-empty", SettingsPane::switching, false, running, enabled, notNeeded, false),
+      settings("general", SettingsPane::general, true, running, enabled, notNeeded, false),
+      settings("general-permission", SettingsPane::general, true, noPermission, LoginItemStatus::requiresApproval,
+               notNeeded, false),
+      pane("diagnostics", {SettingsView::minimumWidth, 760}, diagnostics(true), SettingsPane::diagnostics),
+      pane("diagnostics-empty", {SettingsView::minimumWidth, 620}, diagnostics(false), SettingsPane::diagnostics),
+      settings("cat", SettingsPane::cat, true, running, enabled, notNeeded, false),
+      pane("keyboard-pro", {SettingsView::minimumWidth, 900}, pro, SettingsPane::keyboard),
+      pane("windows-pro", {SettingsView::minimumWidth, 680}, pro, SettingsPane::windows),
+      pane("system-pro", {940, 600}, pro, SettingsPane::system),
+      Shot{"menubar-states", {520, 800}, [] { return MenuBarPreview::view(); }},
+      settings("about", SettingsPane::about, true, running, enabled, notNeeded, false),
+      onboarding("onboarding-key", OnboardingStep::key, running),
+      onboarding("onboarding-sources", OnboardingStep::sources, running),
+      onboarding("onboarding-permission", OnboardingStep::permission, noPermission),
+      onboarding("onboarding-test", OnboardingStep::test, running),
+      settings("rules-shortcut", SettingsPane::switching, true, running, enabled, ShortcutStatus::unavailable, true),
+      addRule("add-rule-shortcut", 340, Trigger::shortcut(ShortcutKey{49, ModifierSet{ModifierKey::rightShift}})),
+      addRule("add-rule-shortcut-invalid", 380, Trigger::shortcut(ShortcutKey{0, ModifierSet{ModifierKey::leftShift}})),
+      addRule("add-rule", 340, std::nullopt),
+  };
+}
+
+std::vector<MenuDump> Previews::menuDumps() const {
+  const PreviewData::Context context = context_;
+  auto dump = [context](std::string header, EngineState state, ShortcutStatus shortcut, bool withRules,
+                        bool withShortcutRule) {
+    return MenuDump{std::move(header), [=] {
+                      return PreviewData::makeModel(context, settingsArguments(withRules, state,
+                                                                               LoginItemStatus::enabled, shortcut,
+                                                                               withShortcutRule))
+                          ->menuState();
+                    }};
+  };
+  return {
+      dump("\n--- menu (ok) ---", EngineState::running(), ShortcutStatus::notNeeded, true, false),
+      dump("\n--- menu (accessibility missing) ---", EngineState::running(), ShortcutStatus::unavailable, true, true),
+      dump("\n--- menu (permission missing) ---", EngineState::degraded(DegradedReason::permissionMissing),
+           ShortcutStatus::notNeeded, false, false),
+  };
+}
+
+// ---- The driver -----------------------------------------------------------------
+
+void printMenu(const MenuState& state, std::ostream& out) {
+  std::vector<platform::MenuTextRow> rows;
+  for (const MenuItemSpec& row : MenuBuilder::items(state)) rows.push_back(MenuBuilder::textRow(row));
+  out << platform::menuText(rows);
+}
+
+namespace {
+
+struct Image {
+  std::string path;
+  Drawing drawing;
+  bool written = false;
+};
+
+bool writePlainly(const std::string& path, const std::vector<std::uint8_t>& bytes) {
+  std::ofstream file(path, std::ios::binary | std::ios::trunc);
+  if (!file) return false;
+  file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  file.close();
+  return static_cast<bool>(file);
+}
+
+void drawAndWrite(Image& image) {
+  if (!image.drawing) return;
+  const auto bytes = image.drawing();
+  image.written = bytes && writePlainly(image.path, *bytes);
+}
+
+}  // namespace
+
+int run(const std::string& folder, Run run) {
+  std::ostream& out = run.out ? *run.out : std::cout;
+  std::ostream& err = run.err ? *run.err : std::cerr;
+  const auto started = std::chrono::steady_clock::now();
+
+  std::error_code error;
+  std::filesystem::path absolute = std::filesystem::absolute(folder, error);
+  if (error) absolute = folder;
+  absolute = absolute.lexically_normal();
+  const std::string directory = absolute.string();
+  if (const auto made = platform::files::createDirectories(directory); !made) {
+    err << "출력 폴더를 만들 수 없습니다: " << made.error().message << '\n' << std::flush;
+    if (run.finally) run.finally();
+    return 1;
+  }
+
+  const std::size_t inFlight =
+      run.inFlight == 0 ? static_cast<std::size_t>(std::max(1, platform::activeProcessorCount())) : run.inFlight;
+  std::size_t written = 0;
+  std::size_t failed = 0;
+
+  // Every image in table order, light before dark.
+  struct Planned {
+    const Shot* shot;
+    bool dark;
+  };
+  std::vector<Planned> plan;
+  for (const Shot& shot : run.shots)
+    for (const bool dark : {false, true}) plan.push_back({&shot, dark});
+
+  for (std::size_t from = 0; from < plan.size(); from += inFlight) {
+    const std::size_t count = std::min(inFlight, plan.size() - from);
+    std::vector<Image> batch(count);
+    for (std::size_t i = 0; i < count; ++i) {
+      const Planned& p = plan[from + i];
+      const std::string file = p.shot->name + (p.dark ? "-dark.png" : "-light.png");
+      batch[i].path = (absolute / file).string();
+      // The model and view live until the drawing is prepared; the drawing
+      // keeps what the view captured and is let go here, on this thread.
+      batch[i].drawing = run.renderer(p.shot->build(), p.shot->size, p.dark, run.scale);
+    }
+    if (inFlight == 1) {
+      for (Image& image : batch) drawAndWrite(image);
+    } else {
+      platform::concurrentPerform(count, [&batch](std::size_t i) { drawAndWrite(batch[i]); });
+    }
+    for (Image& image : batch) {
+      image.drawing = nullptr;
+      if (image.written) {
+        ++written;
+        out << "wrote " << image.path << '\n';
+      } else {
+        ++failed;
+        out << std::flush;
+        err << "렌더링 실패: " << image.path << '\n' << std::flush;
+      }
+    }
+    out << std::flush;
+  }
+
+  for (const MenuDump& dump : run.dumps) {
+    out << dump.header << '\n';
+    printMenu(dump.build(), out);
+  }
+  if (run.finally) run.finally();
+
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  char summary[96];
+  std::snprintf(summary, sizeof summary, "\ndone: %zu written, %zu failed, %.2f s\n", written, failed, seconds);
+  out << summary << std::flush;
+  return failed == 0 ? 0 : 1;
+}
+
+int run(const std::string& folder) {
+  // The standard defaults are the user's, read for what the tool panes show
+  // and never written; nothing else of the machine is live.
+  platform::PlatformServices services({.applicationName = "Pommelbox"});
+  services.bindMainThread();
+  (void)services.application();
+  Previews previews(services);
+  const auto& screens = services.screens()->screens();
+  Run tool{.shots = previews.shots(),
+           .dumps = previews.menuDumps(),
+           .renderer = viewRenderer(),
+           .scale = screens.empty() ? 1.0 : screens.front().backingScaleFactor,
+           .inFlight = 0,
+           .out = nullptr,
+           .err = nullptr,
+           .finally = [&previews] { previews.removeMadeFolders(); }};
+  return run(folder, std::move(tool));
+}
+
+}  // namespace pommelbox::RenderUI

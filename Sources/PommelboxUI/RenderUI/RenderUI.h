@@ -1,0 +1,114 @@
+#pragma once
+// The render tool: `Pommelbox --render-ui <folder>` draws the app's own
+// views over preview data (PreviewData.h) to PNG files, each shot as
+// "<name>-light.png" and "<name>-dark.png", prints the status menu as text
+// for three engine situations and ends with its status. It starts nothing of
+// the app (no lock, socket, delegate or live service), so it runs beside a
+// running app, and writes nothing to the user's settings.
+//
+// Per image, in table order and light before dark: the builder is called
+// afresh (a new model each time), the view is prepared on the main thread
+// (models, views, appear actions, layout), then drawn, encoded and written
+// on the pool of concurrentPerform, a bounded number at a time; the lines
+// keep table order: "wrote <absolute path>" on standard output, or
+// "렌더링 실패: <absolute path>" on standard error. Then the three menu
+// dumps, a blank line and "done: <n> written, <m> failed, <s.ss> s".
+// Status 1 when any image failed or the folder cannot be made.
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <iosfwd>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Platform/Views/Geometry.h"
+#include "Platform/Views/View.h"
+#include "PommelboxUI/RenderUI/PreviewData.h"
+#include "PommelboxUI/StatusMenu/MenuState.h"
+
+namespace platform {
+class PlatformServices;
+class Workspace;
+}  // namespace platform
+
+namespace pommelbox::RenderUI {
+
+struct Shot {
+  std::string name;
+  platform::views::Size size;
+  // A new view over a new model at each call.
+  std::function<platform::views::View()> build;
+  // The narrowest the view can be laid out without cutting it; 0: any.
+  double minimumWidth = 0;
+};
+
+struct MenuDump {
+  std::string header;  // begins with a line feed
+  // A new model's menu, read at once.
+  std::function<MenuState()> build;
+};
+
+// Draws a prepared image: called on any thread, one at a time; PNG bytes or
+// none. Released on the main thread.
+using Drawing = std::function<std::optional<std::vector<std::uint8_t>>()>;
+// Prepares a view on the main thread; an empty drawing is a failed image.
+using Renderer =
+    std::function<Drawing(const platform::views::View& view, platform::views::Size size, bool dark, double scale)>;
+// Through ViewRenderer.
+Renderer viewRenderer();
+
+// What the shots and dumps are built over, for one run: the previews'
+// context, and the workspace the settings window opens links with (a
+// recording one, never the desktop's). Remembers the preview folders its
+// models make.
+class Previews {
+ public:
+  Previews(PreviewData::Context context, std::shared_ptr<platform::Workspace> workspace);
+  // Over a program's services: their standard defaults (read only), main
+  // loop and queue and workspace; the system's temporary folder and uptime.
+  explicit Previews(platform::PlatformServices& services);
+  Previews(const Previews&) = delete;
+  Previews& operator=(const Previews&) = delete;
+
+  const PreviewData::Context& context() const { return context_; }
+  // The twenty shots, in rendering order.
+  std::vector<Shot> shots() const;
+  // The three dumps: ok, accessibility missing, permission missing.
+  std::vector<MenuDump> menuDumps() const;
+  const std::vector<std::string>& madeFolders() const { return *madeFolders_; }
+  // Removes the preview folders made so far.
+  void removeMadeFolders();
+
+ private:
+  std::shared_ptr<std::vector<std::string>> madeFolders_;
+  PreviewData::Context context_;
+  std::shared_ptr<platform::Workspace> workspace_;
+};
+
+struct Run {
+  std::vector<Shot> shots;
+  std::vector<MenuDump> dumps;
+  Renderer renderer = viewRenderer();
+  // Pixels per point.
+  double scale = 1;
+  // Images drawn at a time: 0, as many as there are processors, on the
+  // pool; 1, one by one on the calling thread.
+  std::size_t inFlight = 0;
+  std::ostream* out = nullptr;  // null: standard output
+  std::ostream* err = nullptr;  // null: standard error
+  // After the dumps (the preview folders' removal).
+  std::function<void()> finally;
+};
+
+// The tool as the app runs it, with services of its own; `folder` absolute
+// or relative to the current folder.
+int run(const std::string& folder);
+int run(const std::string& folder, Run run);
+
+// One line per row, as the status item's text dump prints them.
+void printMenu(const MenuState& state, std::ostream& out);
+
+}  // namespace pommelbox::RenderUI
