@@ -1,0 +1,172 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+
+#include "Platform/Foundation/Defaults.h"
+#include "PommelboxCore/Diagnostics/ConflictAnalyzer.h"
+#include "PommelboxCore/Diagnostics/DiagnosticsRecorder.h"
+#include "PommelboxUI/App/AppModel.h"
+#include "PommelboxUI/Onboarding/Onboarding.h"
+#include "PommelboxUI/Pro/ProController.h"
+#include "PommelboxUI/RenderUI/PreviewServices.h"
+#include "PommelboxUI/RenderUI/RenderFixture.h"
+
+namespace pommelbox {
+namespace {
+
+namespace fs = std::filesystem;
+using render_test::RenderFixture;
+
+class PreviewDataTest : public RenderFixture {};
+
+std::vector<std::string> ids(const std::vector<InputSourceInfo>& sources) {
+  std::vector<std::string> out;
+  for (const auto& s : sources) out.push_back(s.id);
+  return out;
+}
+
+std::vector<std::string> triggers(const std::vector<Rule>& rules) {
+  std::vector<std::string> out;
+  for (const Rule& r : rules)
+    out.push_back(r.trigger.tapKey() ? std::string(toRaw(*r.trigger.tapKey()))
+                                     : "shortcut " + std::to_string(r.trigger.shortcutKey()->keyCode));
+  return out;
+}
+
+TEST_F(PreviewDataTest, EachArgumentSetGivesItsRulesSourcesAndStatusAndKeepsTheEngineAsGiven) {
+  const std::vector<std::string> five = {PreviewData::abc.id, PreviewData::korean.id, PreviewData::koreanContainer.id,
+                                         PreviewData::hiragana.id, PreviewData::dvorak.id};
+  std::vector<std::string> six = five;
+  six.push_back(PreviewData::pinyin.id);
+  const std::vector<std::string> taps = {"rightCommand", "rightOption", "leftControl", "leftOption"};
+  std::vector<std::string> withShortcut = {"shortcut 49"};
+  withShortcut.insert(withShortcut.end(), taps.begin(), taps.end());
+  const EngineState noPermission = EngineState::degraded(DegradedReason::permissionMissing);
+  struct Case {
+    bool withRules;
+    bool withShortcutRule;
+    EngineState state;
+    ShortcutStatus shortcut;
+    std::vector<std::string> rules;
+    std::vector<std::string> sources;
+    StatusLine status;
+  };
+  const Case cases[] = {
+      {true, false, EngineState::running(), ShortcutStatus::notNeeded, taps, five, StatusLine::ok},
+      {false, false, EngineState::running(), ShortcutStatus::notNeeded, {}, six, StatusLine::ok},
+      {true, true, EngineState::running(), ShortcutStatus::unavailable, withShortcut, five,
+       StatusLine::accessibilityMissing},
+      {false, false, noPermission, ShortcutStatus::notNeeded, {}, six, StatusLine::permissionMissing},
+      {true, false, EngineState::stopped(), ShortcutStatus::notNeeded, taps, five, StatusLine::starting},
+  };
+  for (const Case& c : cases) {
+    PreviewData::ModelArguments a;
+    a.withRules = c.withRules;
+    a.withShortcutRule = c.withShortcutRule;
+    a.state = c.state;
+    a.shortcut = c.shortcut;
+    a.login = LoginItemStatus::requiresApproval;
+    const auto model = PreviewData::makeModel(context(), a);
+    SCOPED_TRACE(c.rules.size());
+    EXPECT_EQ(triggers(model->rules()), c.rules);
+    EXPECT_EQ(ids(model->sources()), c.sources);
+    EXPECT_EQ(model->statusLine(), c.status);
+    EXPECT_EQ(model->engineState(), c.state);
+    EXPECT_EQ(model->shortcutStatus(), c.shortcut);
+    EXPECT_EQ(model->launchStatus(), LoginItemStatus::requiresApproval);
+    EXPECT_EQ(model->currentSourceID(), PreviewData::korean.id);
+    EXPECT_FALSE(model->onboardingCompleted());
+  }
+}
+
+TEST_F(PreviewDataTest, EveryBuildHasItsOwnFolderAndAShortcutRuleMakesSchemaTwo) {
+  std::vector<std::string> made;
+  PreviewData::ModelArguments a;
+  a.withShortcutRule = true;
+  const auto first = PreviewData::makeModel(context(&made), a);
+  a.withRules = false;
+  a.withShortcutRule = false;
+  const auto second = PreviewData::makeModel(context(&made), a);
+  ASSERT_EQ(made.size(), 2u);
+  EXPECT_NE(made[0], made[1]);
+  EXPECT_EQ(fs::path(made[0]).parent_path(), fs::path(tmp_.path()));
+  EXPECT_EQ(fs::path(made[0]).filename().string().rfind("pommelbox-preview-", 0), 0u);
+  std::ifstream file(made[0] + "/config.json");
+  const std::string json((std::istreambuf_iterator<char>(file)), {});
+  EXPECT_TRUE(std::regex_search(json, std::regex("\"schemaVersion\" *: *2"))) << json;
+  EXPECT_FALSE(fs::exists(made[1])) << "no rule, no file";
+  EXPECT_TRUE(second->rules().empty());
+}
+
+TEST_F(PreviewDataTest, AnUnwritableTemporaryFolderGivesAModelWithoutRules) {
+  std::ofstream(tmp_.file("file")) << "x";
+  PreviewData::Context c = context();
+  c.temporaryFolder = tmp_.file("file");
+  const auto model = PreviewData::makeModel(c, {});
+  EXPECT_TRUE(model->rules().empty());
+  EXPECT_EQ(model->statusLine(), StatusLine::ok);
+}
+
+TEST_F(PreviewDataTest, TheDiagnosticsPreviewShowsAReceivedProbeOneWarningAndTwoTools) {
+  const auto withEvents = PreviewData::diagnostics(context(), true);
+  EXPECT_EQ(withEvents->diagnostics()->entries().size(), 7u);
+  EXPECT_EQ(withEvents->probeResult(), ProbeResult::received);
+  ASSERT_EQ(withEvents->diagnosticWarnings().size(), 1u);
+  EXPECT_EQ(withEvents->detectedApps().size(), 2u);
+
+  const auto empty = PreviewData::diagnostics(context(), false);
+  EXPECT_TRUE(empty->diagnostics()->entries().empty());
+  EXPECT_TRUE(empty->diagnosticWarnings().empty());
+  EXPECT_TRUE(empty->detectedApps().empty());
+  EXPECT_EQ(empty->rules().size(), 4u);
+}
+
+TEST_F(PreviewDataTest, TheOnboardingStartsAtItsStepWithTheProposedSourcesAndNoRule) {
+  const auto key = PreviewData::onboarding(context(), OnboardingStep::key, EngineState::running());
+  EXPECT_EQ(key->trigger(), ModifierKey::rightCommand);
+  EXPECT_EQ(key->sourceAID(), PreviewData::korean.id);
+  EXPECT_EQ(key->sourceBID(), PreviewData::abc.id);
+  EXPECT_EQ(key->steps().size(), 4u);
+  const auto permission = PreviewData::onboarding(context(), OnboardingStep::permission,
+                                                  EngineState::degraded(DegradedReason::permissionMissing));
+  EXPECT_EQ(permission->stepNumber(), 3);
+  EXPECT_FALSE(permission->permissionGranted());
+  EXPECT_TRUE(permission->app()->rules().empty());
+  EXPECT_NE(key->app(), permission->app());
+}
+
+TEST_F(PreviewDataTest, TheToolFeaturesShowTheStoredLevelAndNothingReachesTheStoredSettings) {
+  ASSERT_TRUE(services_->standardDefaults()->set("proFocusDim", platform::PlistValue(0.95)));
+  const auto model = PreviewData::proModel(context());
+  EXPECT_DOUBLE_EQ(model->pro()->focusDim(), 0.8);
+  model->pro()->setFocusDim(0.3);
+  EXPECT_EQ(services_->standardDefaults()->number("proFocusDim"), 0.95);
+}
+
+TEST(PreviewServices, TheLoginItemFollowsWhatItIsToldAndTheDirectoryKeepsItsCurrentSource) {
+  PreviewLoginItem login(LoginItemStatus::requiresApproval);
+  login.setEnabled(true);
+  EXPECT_EQ(login.status(), LoginItemStatus::enabled);
+  login.setEnabled(false);
+  EXPECT_EQ(login.status(), LoginItemStatus::disabled);
+
+  PreviewDirectory directory(PreviewData::sampleSources(), PreviewData::korean.id);
+  directory.sources.pop_back();
+  EXPECT_EQ(directory.enabledSources().size(), 5u);
+  EXPECT_EQ(directory.currentID(), PreviewData::korean.id);
+
+  PreviewEngine engine(EngineState::stopped(), ShortcutStatus::running);
+  bool delivered = false;
+  engine.start();
+  engine.beginTriggerCapture([&delivered](ModifierKey) { delivered = true; });
+  EXPECT_EQ(engine.state(), EngineState::stopped());
+  EXPECT_FALSE(engine.isCapturing());
+  EXPECT_FALSE(delivered);
+}
+
+}  // namespace
+}  // namespace pommelbox

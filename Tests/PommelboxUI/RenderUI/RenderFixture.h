@@ -1,0 +1,43 @@
+#pragma once
+// The render tool over a test's own services: English texts, a temporary
+// folder for the preview rule files, the services' clocks and defaults.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "Platform/Services/PlatformServices.h"
+#include "PommelboxUI/L10n/L10nControl.h"
+#include "PommelboxUI/RenderUI/PreviewData.h"
+#include "PommelboxUI/RenderUI/RenderUI.h"
+#include "Support/ScopedEnvironment.h"
+#include "Support/TempDir.h"
+
+namespace pommelbox::render_test {
+
+class RenderFixture : public ::testing::Test {
+ protected:
+  explicit RenderFixture(bool ephemeralDefaults = true)
+      : services_(std::make_unique<platform::PlatformServices>(
+            platform::PlatformServices::Options{.ephemeralDefaults = ephemeralDefaults})) {
+    services_->bindMainThread();
+  }
+
+  PreviewData::Context context(std::vector<std::string>* made = nullptr) {
+    return {.standard = services_->standardDefaults().get(),
+            .mainLoop = &services_->mainRunLoop(),
+            .mainQueue = &services_->mainQueue(),
+            .temporaryFolder = tmp_.path(),
+            .environment = DiagnosticsEnvironment::live(),
+            .madeFolders = made};
+  }
+
+  testing_support::TempHome home_;
+  testing_support::TempDir tmp_;
+  testing_support::ScopedEnvironment tmpdir_{"TMPDIR", tmp_.path().c_str()};
+  L10n::Override english_{L10nLanguage::en};
+  std::unique_ptr<platform::PlatformServices> services_;
+};
+
+}  // namespace pommelbox::render_test

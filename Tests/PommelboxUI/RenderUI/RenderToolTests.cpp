@@ -1,0 +1,138 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+
+#include "Platform/Views/Views.h"
+#include "PommelboxUI/RenderUI/RenderUI.h"
+#include "Support/TempDir.h"
+
+namespace pommelbox {
+namespace {
+
+namespace fs = std::filesystem;
+namespace views = platform::views;
+using RenderUI::Drawing;
+using RenderUI::Run;
+using RenderUI::Shot;
+
+std::vector<Shot> fakeShots(int* builds = nullptr) {
+  auto build = [builds] {
+    if (builds) ++*builds;
+    return views::Text("x");
+  };
+  return {Shot{"one", {10, 10}, build}, Shot{"two", {20, 10}, build}};
+}
+
+// Bytes naming the image, or none for the one named.
+RenderUI::Renderer fakeRenderer(std::string failing = {}) {
+  return [failing](const views::View&, views::Size size, bool dark, double) -> Drawing {
+    const std::string name = std::to_string(static_cast<int>(size.width)) + (dark ? "d" : "l");
+    if (name == failing) return nullptr;
+    return [name]() -> std::optional<std::vector<std::uint8_t>> { return std::vector<std::uint8_t>(name.begin(), name.end()); };
+  };
+}
+
+struct Outcome {
+  int status;
+  std::string out;
+  std::string err;
+};
+
+Outcome runFake(const std::string& folder, RenderUI::Renderer renderer, std::size_t inFlight = 1,
+                int* builds = nullptr) {
+  std::ostringstream out, err;
+  Run run{.shots = fakeShots(builds),
+          .dumps = {{"\n--- menu (x) ---", [] { return MenuState{}; }}},
+          .renderer = std::move(renderer),
+          .scale = 1,
+          .inFlight = inFlight,
+          .out = &out,
+          .err = &err,
+          .finally = {}};
+  const int status = RenderUI::run(folder, std::move(run));
+  return {status, out.str(), err.str()};
+}
+
+std::string lines(const std::string& text, const std::string& prefix) {
+  std::istringstream in(text);
+  std::string line, kept;
+  while (std::getline(in, line))
+    if (line.rfind(prefix, 0) == 0) kept += line + "\n";
+  return kept;
+}
+
+TEST(RenderTool, WritesEachShotLightThenDarkInTableOrderAndEndsWithTheDumpsAndTheSummary) {
+  testing_support::TempDir dir;
+  int builds = 0;
+  const std::string folder = dir.path() + "/a/b/c";
+  for (const std::size_t inFlight : {1u, 3u}) {
+    const Outcome o = runFake(folder, fakeRenderer(), inFlight, &builds);
+    EXPECT_EQ(o.status, 0);
+    EXPECT_EQ(o.err, "");
+    EXPECT_EQ(lines(o.out, "wrote "), "wrote " + folder + "/one-light.png\nwrote " + folder + "/one-dark.png\nwrote " +
+                                          folder + "/two-light.png\nwrote " + folder + "/two-dark.png\n");
+    EXPECT_TRUE(std::regex_search(o.out, std::regex("\n\n--- menu \\(x\\) ---\n(.|\n)*\n\ndone: 4 written, 0 failed, "
+                                                    "[0-9]+\\.[0-9]{2} s\n$")))
+        << o.out;
+    std::ifstream file(folder + "/two-dark.png");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(file), {}), "20d");
+  }
+  EXPECT_EQ(builds, 8) << "a builder runs once per image";
+}
+
+TEST(RenderTool, ReplacesTheFilesOfAnEarlierRunAndPrintsRelativeFoldersAbsolute) {
+  testing_support::TempDir dir;
+  const std::string folder = "렌더 결과/shots";
+  const fs::path previous = fs::current_path();
+  fs::current_path(dir.path());
+  fs::create_directories(folder);
+  std::ofstream(folder + "/one-light.png") << "an old and longer picture";
+  const Outcome o = runFake(folder, fakeRenderer());
+  fs::current_path(previous);
+  EXPECT_EQ(o.status, 0);
+  const std::string absolute = dir.path() + "/" + folder;
+  EXPECT_NE(o.out.find("wrote " + absolute + "/one-light.png\n"), std::string::npos) << o.out;
+  std::ifstream file(absolute + "/one-light.png");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(file), {}), "10l");
+}
+
+TEST(RenderTool, AFolderThatCannotBeMadeStopsBeforeAnyImageOrMenu) {
+  testing_support::TempDir dir;
+  std::ofstream(dir.file("plain")) << "x";
+  for (const std::string& folder : {dir.file("plain"), dir.file("plain/below")}) {
+    const Outcome o = runFake(folder, fakeRenderer());
+    EXPECT_EQ(o.status, 1) << folder;
+    EXPECT_EQ(o.out, "") << folder;
+    EXPECT_EQ(o.err.rfind("출력 폴더를 만들 수 없습니다: ", 0), 0u) << o.err;
+    EXPECT_GT(o.err.size(), std::string("출력 폴더를 만들 수 없습니다: ").size()) << "the system's reason follows";
+  }
+}
+
+TEST(RenderTool, AFailedImageIsReportedAndTheRestStillFollow) {
+  testing_support::TempDir dir;
+  const Outcome o = runFake(dir.path(), fakeRenderer("10d"), 2);
+  EXPECT_EQ(o.status, 1);
+  EXPECT_EQ(o.err, "렌더링 실패: " + dir.path() + "/one-dark.png\n");
+  EXPECT_EQ(lines(o.out, "wrote "), "wrote " + dir.path() + "/one-light.png\nwrote " + dir.path() +
+                                        "/two-light.png\nwrote " + dir.path() + "/two-dark.png\n");
+  EXPECT_NE(o.out.find("--- menu (x) ---"), std::string::npos);
+  EXPECT_NE(o.out.find("done: 3 written, 1 failed, "), std::string::npos);
+  EXPECT_FALSE(fs::exists(dir.path() + "/one-dark.png"));
+}
+
+TEST(RenderTool, AFileThatCannotBeWrittenIsAFailedImage) {
+  testing_support::TempDir dir;
+  // A folder where the picture would go cannot be written over, by anyone.
+  fs::create_directories(dir.path() + "/two-light.png");
+  const Outcome o = runFake(dir.path(), fakeRenderer());
+  EXPECT_EQ(o.status, 1);
+  EXPECT_EQ(o.err, "렌더링 실패: " + dir.path() + "/two-light.png\n");
+  EXPECT_NE(o.out.find("done: 3 written, 1 failed, "), std::string::npos);
+  EXPECT_NE(o.out.find("--- menu (x) ---"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace pommelbox
