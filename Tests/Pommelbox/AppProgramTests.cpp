@@ -262,11 +262,25 @@ TEST_F(AppProgram, TakesURLsFromTheFinderExtensionsHostOnly) {
   EXPECT_EQ(app->waitForExit(), 0);
 }
 
-TEST_F(AppProgram, RenderUIWithoutTheRenderToolSaysSoAndFails) {
-  auto app = start({"--render-ui", dir.file("render")});
-  EXPECT_EQ(app->waitForExit(), 1);
-  EXPECT_EQ(count(app->lines(), "the UI render tool is not built"), 1u);
-  EXPECT_FALSE(fs::exists(dir.file("render")));
+TEST_F(AppProgram, TheRenderToolRunsBesideARunningAppAndRefusesAFileForItsFolder) {
+  std::ofstream(dir.file("plain")) << "x";
+  auto refused = start({"--render-ui", dir.file("plain")});
+  EXPECT_EQ(refused->waitForExit(), 1);
+  EXPECT_EQ(count(refused->lines(), "출력 폴더를 만들 수 없습니다: "), 1u);
+  EXPECT_EQ(count(refused->lines(), "wrote "), 0u);
+
+  auto first = start();
+  ASSERT_TRUE(first->waitForText("launched"));
+  const std::size_t before = count(first->lines(), "activat");
+  auto tool = start({"--render-ui", dir.file("render")});
+  EXPECT_EQ(tool->waitForExit(), 0);
+  EXPECT_EQ(count(tool->lines(), "wrote "), 40u);
+  EXPECT_EQ(count(tool->lines(), "another copy of the app is running"), 0u);
+  EXPECT_EQ(count(tool->lines(), "done: 40 written, 0 failed, "), 1u);
+  EXPECT_TRUE(fs::exists(dir.file("render/add-rule-dark.png")));
+  EXPECT_EQ(count(first->lines(), "activat"), before) << "the running app is not asked to come forward";
+  first->signal(SIGTERM);
+  EXPECT_EQ(first->waitForExit(), 0);
 }
 
 // A signal sent while the app started used to end it (SIGUSR1: status 138).
