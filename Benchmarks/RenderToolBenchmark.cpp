@@ -44,13 +44,13 @@ void fullRun(benchmark::State& state) {
   for (auto _ : state) {
     std::ostringstream out, err;
     const int status = RenderUI::run(setup.folder.string(), {.shots = setup.previews->shots(),
-                                                            .dumps = setup.previews->menuDumps(),
-                                                            .renderer = RenderUI::viewRenderer(),
-                                                            .scale = 2,
-                                                            .inFlight = static_cast<std::size_t>(state.range(0)),
-                                                            .out = &out,
-                                                            .err = &err,
-                                                            .finally = {}});
+                                                             .dumps = setup.previews->menuDumps(),
+                                                             .renderer = RenderUI::viewRenderer(),
+                                                             .scale = 2,
+                                                             .inFlight = static_cast<std::size_t>(state.range(0)),
+                                                             .out = &out,
+                                                             .err = &err,
+                                                             .finally = {}});
     if (status != 0) state.SkipWithError("the run failed");
     setup.previews->removeMadeFolders();
   }

@@ -32,8 +32,8 @@ const InputSourceInfo koreanContainer{
     "com.apple.inputmethod.Korean", "한국어", "TISTypeKeyboardInputMethodModeEnabled", {"ko"}, false};
 const InputSourceInfo hiragana{
     "com.apple.inputmethod.Kotoeri.RomajiTyping.Japanese", "히라가나", "TISTypeKeyboardInputMode", {"ja"}, true};
-const InputSourceInfo pinyin{"com.apple.inputmethod.SCIM.ITABC", "Pinyin", "TISTypeKeyboardInputMode", {"zh-Hans"},
-                             true};
+const InputSourceInfo pinyin{
+    "com.apple.inputmethod.SCIM.ITABC", "Pinyin", "TISTypeKeyboardInputMode", {"zh-Hans"}, true};
 
 std::vector<InputSourceInfo> sampleSources() { return {abc, korean, koreanContainer, hiragana, dvorak, pinyin}; }
 
@@ -111,8 +111,8 @@ std::shared_ptr<AppModel> diagnostics(const Context& context, bool withEvents) {
   recorder.record(DiagnosticKind::key(KeyEventKind::modifierUp(command), ModifierSet{}, KeyVerdict::switchRequested),
                   t + 0.1);
   recorder.record(DiagnosticKind::engine({EngineEvent::Switched{"r", abc.id, korean.id, true, 4.0}}), t + 0.12);
-  recorder.record(
-      DiagnosticKind::key(KeyEventKind::keyDown(), ModifierSet{ModifierKey::leftShift}, KeyVerdict::passed), t + 1.5);
+  recorder.record(DiagnosticKind::key(KeyEventKind::keyDown(), ModifierSet{ModifierKey::leftShift}, KeyVerdict::passed),
+                  t + 1.5);
   for (const double at : {2.0, 3.0, 4.0})
     recorder.record(DiagnosticKind::engine({EngineEvent::Reset{ResetReason::tapDisabled}}), t + at);
   return model;

@@ -105,24 +105,26 @@ std::vector<Shot> Previews::shots() const {
   };
   auto settings = [&pane, context](std::string name, SettingsPane at, bool withRules, EngineState state,
                                    LoginItemStatus login, ShortcutStatus shortcut, bool withShortcutRule) {
-    return pane(std::move(name), {940, 600},
-                [=] {
-                  return PreviewData::makeModel(
-                      context, settingsArguments(withRules, state, login, shortcut, withShortcutRule));
-                },
-                at);
+    return pane(
+        std::move(name), {940, 600},
+        [=] {
+          return PreviewData::makeModel(context,
+                                        settingsArguments(withRules, state, login, shortcut, withShortcutRule));
+        },
+        at);
   };
   auto onboarding = [context](std::string name, OnboardingStep step, EngineState state) {
-    return Shot{std::move(name),
-                {560, 460},
-                [=] { return views::component<OnboardingView>(PreviewData::onboarding(context, step, state), [] {}); }};
+    return Shot{std::move(name), {560, 460}, [=] {
+                  return views::component<OnboardingView>(PreviewData::onboarding(context, step, state), [] {});
+                }};
   };
   auto addRule = [context](std::string name, double height, std::optional<Trigger> trigger) {
     return Shot{std::move(name), {460, height}, [=] {
                   auto model = PreviewData::makeModel(
                       context, settingsArguments(true, EngineState::running(), LoginItemStatus::enabled,
                                                  ShortcutStatus::notNeeded, false));
-                  return views::component<AddRuleView>(std::move(model), [] {}, trigger);
+                  return views::component<AddRuleView>(
+                      std::move(model), [] {}, trigger);
                 }};
   };
   const EngineState running = EngineState::running();
@@ -165,12 +167,12 @@ std::vector<MenuDump> Previews::menuDumps() const {
   const PreviewData::Context context = context_;
   auto dump = [context](std::string header, EngineState state, ShortcutStatus shortcut, bool withRules,
                         bool withShortcutRule) {
-    return MenuDump{std::move(header), [=] {
-                      return PreviewData::makeModel(context, settingsArguments(withRules, state,
-                                                                               LoginItemStatus::enabled, shortcut,
-                                                                               withShortcutRule))
-                          ->menuState();
-                    }};
+    return MenuDump{
+        std::move(header), [=] {
+          return PreviewData::makeModel(
+                     context, settingsArguments(withRules, state, LoginItemStatus::enabled, shortcut, withShortcutRule))
+              ->menuState();
+        }};
   };
   return {
       dump("\n--- menu (ok) ---", EngineState::running(), ShortcutStatus::notNeeded, true, false),

@@ -31,7 +31,9 @@ RenderUI::Renderer fakeRenderer(std::string failing = {}) {
   return [failing](const views::View&, views::Size size, bool dark, double) -> Drawing {
     const std::string name = std::to_string(static_cast<int>(size.width)) + (dark ? "d" : "l");
     if (name == failing) return nullptr;
-    return [name]() -> std::optional<std::vector<std::uint8_t>> { return std::vector<std::uint8_t>(name.begin(), name.end()); };
+    return [name]() -> std::optional<std::vector<std::uint8_t>> {
+      return std::vector<std::uint8_t>(name.begin(), name.end());
+    };
   };
 }
 

@@ -16,10 +16,10 @@
 #include "Platform/Views/ViewHost.h"
 #include "PommelboxUI/L10n/L10n.h"
 #include "PommelboxUI/RenderUI/MenuBarPreview.h"
+#include "PommelboxUI/RenderUI/RenderFixture.h"
 #include "PommelboxUI/StatusMenu/MenuBuilder.h"
 #include "PommelboxUI/StatusMenu/StatusPillRenderer.h"
 #include "PommelboxUI/ViewRenderer.h"
-#include "PommelboxUI/RenderUI/RenderFixture.h"
 #include "Support/ScopedEnvironment.h"
 #include "Support/ViewGallery.h"
 
@@ -103,7 +103,9 @@ TEST_F(ShotsTest, TheAddRuleSheetsValidateTheirShortcuts) {
     EXPECT_EQ(host.find(By::text(refused)).has_value(), c.showsRefusal) << c.name;
     if (c.addEnabled) {
       const auto texts = host.texts();
-      const auto shows = [&texts](const std::string& t) { return std::find(texts.begin(), texts.end(), t) != texts.end(); };
+      const auto shows = [&texts](const std::string& t) {
+        return std::find(texts.begin(), texts.end(), t) != texts.end();
+      };
       EXPECT_TRUE(shows(PreviewData::korean.name) && shows(PreviewData::abc.name)) << "both sources chosen";
     }
   }
@@ -235,11 +237,13 @@ TEST_F(FullRunTest, WritesFortyPicturesAndTheMenusAndLeavesTheUsersSettingsAlone
 TEST_F(ShotsTest, OneWorkerAndThePoolWriteTheSameBytes) {
   testing_support::TempDir one, pool;
   std::vector<RenderUI::Shot> some;
-  for (const char* name : {"rules", "menubar-states", "add-rule-shortcut", "onboarding-key"}) some.push_back(shot(name));
+  for (const char* name : {"rules", "menubar-states", "add-rule-shortcut", "onboarding-key"})
+    some.push_back(shot(name));
   for (const auto& [dir, inFlight] : {std::pair{&one, std::size_t{1}}, std::pair{&pool, std::size_t{0}}}) {
     std::ostringstream out;
-    EXPECT_EQ(RenderUI::run(dir->path(), {.shots = some, .renderer = RenderUI::viewRenderer(), .scale = 2,
-                                          .inFlight = inFlight, .out = &out}),
+    EXPECT_EQ(RenderUI::run(
+                  dir->path(),
+                  {.shots = some, .renderer = RenderUI::viewRenderer(), .scale = 2, .inFlight = inFlight, .out = &out}),
               0);
   }
   for (const auto& s : some)
