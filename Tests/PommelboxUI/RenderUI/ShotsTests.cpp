@@ -14,6 +14,8 @@
 #include "Platform/ServiceManagement/LoginItem.h"
 #include "Platform/Views/Bitmap.h"
 #include "Platform/Views/ViewHost.h"
+#include "PommelboxCore/Config/Rule.h"
+#include "PommelboxCore/ModifierKey.h"
 #include "PommelboxUI/L10n/L10n.h"
 #include "PommelboxUI/RenderUI/MenuBarPreview.h"
 #include "PommelboxUI/RenderUI/RenderFixture.h"
@@ -109,6 +111,76 @@ TEST_F(ShotsTest, TheAddRuleSheetsValidateTheirShortcuts) {
       EXPECT_TRUE(shows(PreviewData::korean.name) && shows(PreviewData::abc.name)) << "both sources chosen";
     }
   }
+}
+
+// What each settings-window and onboarding shot must show, read through the
+// view as laid out at the shot's size: `shows` each present, `inOrder` in
+// reading order, `hides` absent.
+TEST_F(ShotsTest, EachShotShowsTheStateItsModelWasBuiltFor) {
+  using L10n::Key;
+  const ModifierKey command = ModifierKey::rightCommand;
+  struct Case {
+    const char* name;
+    std::vector<std::string> shows;
+    std::vector<std::string> inOrder;
+    std::vector<std::string> hides;
+  };
+  const Case cases[] = {
+      {"general-permission",
+       {MenuBuilder::statusTitle(StatusLine::permissionMissing), L10n::t(Key::generalLaunchNeedsApproval),
+        L10n::t(Key::actionOpenPrivacy)},
+       {},
+       {MenuBuilder::statusTitle(StatusLine::ok)}},
+      {"general",
+       {MenuBuilder::statusTitle(StatusLine::ok)},
+       {},
+       {L10n::t(Key::generalLaunchNeedsApproval), MenuBuilder::statusTitle(StatusLine::permissionMissing)}},
+      {"rules-shortcut",
+       {L10n::t(Key::ruleNeedsAccessibility)},
+       {L10n::triggerName(Trigger::shortcut(ShortcutKey{49, ModifierSet{ModifierKey::rightShift}})),
+        L10n::keyName(ModifierKey::rightCommand), L10n::keyName(ModifierKey::rightOption),
+        L10n::keyName(ModifierKey::leftControl), L10n::keyName(ModifierKey::leftOption)},
+       {}},
+      {"diagnostics",
+       {L10n::t(Key::diagProbeReceived, L10n::keyName(command)), L10n::t(Key::diagWarnTapDisabled, "3"),
+        "Karabiner-Elements, Raycast"},
+       {},
+       {L10n::t(Key::diagAppsNone)}},
+      {"onboarding-permission",
+       {"Step 3 of 4", L10n::t(Key::onbPermissionWaiting)},
+       {},
+       {L10n::t(Key::onbPermissionGranted)}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto s = shot(c.name);
+    views::ViewHost host(s.size, [view = s.build()] { return view; });
+    const auto texts = host.texts();
+    auto at = [&texts](const std::string& t, std::vector<std::string>::const_iterator from) {
+      return std::find(from, texts.end(), t);
+    };
+    for (const auto& t : c.shows) EXPECT_NE(at(t, texts.begin()), texts.end()) << "missing: " << t;
+    for (const auto& t : c.hides) EXPECT_EQ(at(t, texts.begin()), texts.end()) << "shown: " << t;
+    auto next = texts.cbegin();
+    for (const auto& t : c.inOrder) {
+      next = at(t, next);
+      ASSERT_NE(next, texts.end()) << "missing or out of order: " << t;
+    }
+  }
+}
+
+TEST_F(ShotsTest, FiveRulesWithTheShortcutRuleFirstAndItsAccessibilityWarning) {
+  const auto s = shot("rules-shortcut");
+  views::ViewHost host(s.size, [view = s.build()] { return view; });
+  std::vector<views::Node> switches;
+  for (auto& node : host.findAll(By::role(Role::toggle)))
+    if (node.identifier.ends_with(".switch")) switches.push_back(node);
+  ASSERT_EQ(switches.size(), 5u);
+  const auto warnings = host.findAll(By::text(L10n::t(L10n::Key::ruleNeedsAccessibility)));
+  ASSERT_FALSE(warnings.empty());
+  // The first warning sits on the shortcut's row, level with its switch.
+  EXPECT_LT(std::abs(warnings[0].frame.midY() - switches[0].frame.midY()), switches[0].frame.height);
+  for (std::size_t i = 1; i < switches.size(); ++i) EXPECT_GT(switches[i].frame.y, switches[0].frame.y);
 }
 
 TEST_F(ShotsTest, TheMenuBarStatesKeepTheTintAndThePrimaryColourAndAllRowsInside) {
