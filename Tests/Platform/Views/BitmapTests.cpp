@@ -32,6 +32,25 @@ TEST(Bitmap, DecodesPngAtItsScale) {
   EXPECT_EQ(bitmap->pixels[15] >> 24, 0x80u);
 }
 
+// Encoding keeps every pixel: opaque pictures, and translucent ones through
+// unpremultiplying and back, down to the faintest alpha.
+TEST(Bitmap, EncodedPixelsDecodeUnchanged) {
+  const std::vector<std::vector<std::uint32_t>> pictures = {
+      {0xff000000u, 0xffffffffu, 0xff123456u, 0xff80ff01u},
+      {0xff000000u, 0x00000000u, 0x80400080u, 0x01010001u, 0xfe7f00feu, 0x7f7f7f7fu},
+  };
+  for (const auto& pixels : pictures) {
+    RenderedImage image{.pixelWidth = static_cast<int>(pixels.size()), .pixelHeight = 1, .pixels = pixels};
+    const auto png = image.png();
+    ASSERT_TRUE(png);
+    const auto decoded = Bitmap::decodePng(*png);
+    ASSERT_TRUE(decoded);
+    EXPECT_EQ(decoded->pixels, pixels);
+  }
+  EXPECT_FALSE((RenderedImage{.pixelWidth = 4, .pixelHeight = 4, .pixels = {0xff000000u}}.png()))
+      << "fewer pixels than its size";
+}
+
 TEST(Bitmap, RefusesWhatIsNotAPng) {
   auto png = samplePng();
   EXPECT_FALSE(Bitmap::decodePng({}));

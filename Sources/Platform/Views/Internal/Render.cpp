@@ -1,9 +1,11 @@
 // Drawing the laid-out tree with Cairo and Pango.
 
 #include <cairo.h>
+#include <png.h>
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <numbers>
 
 #include "Platform/Views/Bitmap.h"
@@ -482,11 +484,6 @@ cairo_status_t readBytes(void* closure, unsigned char* data, unsigned int length
   r->at += length;
   return CAIRO_STATUS_SUCCESS;
 }
-cairo_status_t appendBytes(void* closure, const unsigned char* data, unsigned int length) {
-  auto* out = static_cast<std::vector<std::uint8_t>*>(closure);
-  out->insert(out->end(), data, data + length);
-  return CAIRO_STATUS_SUCCESS;
-}
 }  // namespace
 
 std::optional<Bitmap> Bitmap::decodePng(const std::vector<std::uint8_t>& bytes, double scale) {
@@ -522,18 +519,40 @@ std::optional<Bitmap> Bitmap::decodePng(const std::vector<std::uint8_t>& bytes, 
 
 std::optional<std::vector<std::uint8_t>> RenderedImage::png() const {
   if (pixelWidth <= 0 || pixelHeight <= 0) return std::nullopt;
-  const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, pixelWidth);
-  std::vector<unsigned char> copy(static_cast<std::size_t>(stride) * static_cast<std::size_t>(pixelHeight));
-  for (int y = 0; y < pixelHeight; ++y)
-    std::copy_n(pixels.begin() + static_cast<std::ptrdiff_t>(y) * pixelWidth, pixelWidth,
-                reinterpret_cast<std::uint32_t*>(copy.data() + static_cast<std::ptrdiff_t>(y) * stride));
-  cairo_surface_t* surface =
-      cairo_image_surface_create_for_data(copy.data(), CAIRO_FORMAT_ARGB32, pixelWidth, pixelHeight, stride);
-  std::vector<std::uint8_t> out;
-  const cairo_status_t status = cairo_surface_write_to_png_stream(surface, appendBytes, &out);
-  cairo_surface_destroy(surface);
-  if (status != CAIRO_STATUS_SUCCESS || out.empty()) return std::nullopt;
-  return out;
+  const std::size_t count = static_cast<std::size_t>(pixelWidth) * static_cast<std::size_t>(pixelHeight);
+  if (pixels.size() < count) return std::nullopt;
+  // An opaque picture is stored without its alpha, as most of what is drawn
+  // here lies on a window's ground; the others unpremultiplied, rounding to
+  // nearest.
+  const bool opaque = std::all_of(pixels.begin(), pixels.begin() + static_cast<std::ptrdiff_t>(count),
+                                  [](std::uint32_t p) { return (p >> 24) == 0xff; });
+  const std::size_t channels = opaque ? 3 : 4;
+  std::vector<std::uint8_t> straight(count * channels);
+  std::uint8_t* to = straight.data();
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::uint32_t p = pixels[i];
+    const std::uint32_t alpha = p >> 24;
+    const std::uint32_t rgb[3] = {(p >> 16) & 0xff, (p >> 8) & 0xff, p & 0xff};
+    for (const std::uint32_t c : rgb)
+      *to++ = static_cast<std::uint8_t>(opaque || alpha == 0xff ? c : alpha == 0 ? 0 : (c * 255 + alpha / 2) / alpha);
+    if (!opaque) *to++ = static_cast<std::uint8_t>(alpha);
+  }
+
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  image.width = static_cast<png_uint_32>(pixelWidth);
+  image.height = static_cast<png_uint_32>(pixelHeight);
+  image.format = opaque ? PNG_FORMAT_RGB : PNG_FORMAT_RGBA;
+  // No row filter and light compression: a few times faster than the
+  // encoder's adaptive filtering, for files a little larger; the pixels are
+  // the same.
+  image.flags = PNG_IMAGE_FLAG_FAST;
+  png_alloc_size_t size = PNG_IMAGE_PNG_SIZE_MAX(image);
+  std::unique_ptr<std::uint8_t[]> buffer(new std::uint8_t[size]);
+  const int done = png_image_write_to_memory(&image, buffer.get(), &size, 0, straight.data(), 0, nullptr);
+  png_image_free(&image);
+  if (!done || size == 0) return std::nullopt;
+  return std::vector<std::uint8_t>(buffer.get(), buffer.get() + size);
 }
 
 }  // namespace platform::views
