@@ -331,7 +331,7 @@ Result<std::string> readFile(const std::string& path) {
   }
 }
 
-Result<> writeAtomically(const std::string& path, std::string_view data, mode_t mode) {
+Result<> writeAtomically(const std::string& path, std::string_view data, mode_t mode, Flush flush) {
   const Result<std::string> followed = followLinks(path);
   if (!followed) return failure(followed.error());
   const std::string& target = *followed;
@@ -344,7 +344,8 @@ Result<> writeAtomically(const std::string& path, std::string_view data, mode_t 
   Descriptor fd{createTemporary(target, temp)};
   if (!fd.valid()) return fail("cannot create a temporary file beside " + target);
   // The umask has trimmed the mode given to mkostemp.
-  const bool written = ::fchmod(fd.get(), mode) == 0 && writeAll(fd.get(), data) && ::fsync(fd.get()) == 0;
+  const bool written =
+      ::fchmod(fd.get(), mode) == 0 && writeAll(fd.get(), data) && (flush == Flush::none || ::fsync(fd.get()) == 0);
   const int code = errno;
   if (!written) {
     ::unlink(temp.c_str());
@@ -358,7 +359,7 @@ Result<> writeAtomically(const std::string& path, std::string_view data, mode_t 
   // The temporary file's lock goes only now that its name is gone; the bytes
   // were flushed already, so closing cannot lose them.
   fd.reset();
-  syncDirectory(parentPath(target));
+  if (flush == Flush::toDisk) syncDirectory(parentPath(target));
   return {};
 }
 

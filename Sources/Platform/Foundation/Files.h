@@ -47,7 +47,13 @@ bool isMissing(const Error& error);
 // - temporary files that earlier writes of this target left behind (a killed
 //   writer) are removed; one that a live writer still holds is not.
 // On failure the target is unchanged and no temporary file stays.
-[[nodiscard]] Result<> writeAtomically(const std::string& path, std::string_view data, mode_t mode = 0600);
+// `Flush::none` skips both flushes: a crashed writer still leaves the old or
+// the new content, a lost power may leave neither. For scratch files that
+// nothing needs after a restart, written where a flush would cost more than
+// the work around it.
+enum class Flush : std::uint8_t { toDisk, none };
+[[nodiscard]] Result<> writeAtomically(const std::string& path, std::string_view data, mode_t mode = 0600,
+                                       Flush flush = Flush::toDisk);
 
 // Where a damaged file is set aside without ever replacing an earlier copy:
 // moves (or copies) `path` to `name`, or when that is taken to the first

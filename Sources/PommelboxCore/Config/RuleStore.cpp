@@ -65,8 +65,9 @@ bool hasShortcutRule(const std::vector<Rule>& rules) {
 
 RuleStore::StoreError::StoreError(Value value) : value_(std::move(value)), what_(describe(value_)) {}
 
-RuleStore::RuleStore(std::string filePath, platform::WallClock wallClock, platform::AdvisoryLock::Wait lockWait)
-    : filePath_(std::move(filePath)), wallClock_(std::move(wallClock)), lockWait_(std::move(lockWait)) {}
+RuleStore::RuleStore(std::string filePath, platform::WallClock wallClock, platform::AdvisoryLock::Wait lockWait,
+                     platform::files::Flush flush)
+    : filePath_(std::move(filePath)), wallClock_(std::move(wallClock)), lockWait_(std::move(lockWait)), flush_(flush) {}
 
 std::string RuleStore::defaultFilePath() {
   std::string base = platform::paths::applicationSupport();
@@ -257,7 +258,7 @@ void RuleStore::save(const Config& config) {
   } catch (const std::exception& e) {
     throw StoreError(StoreError::WriteFailed{e.what()});
   }
-  if (const platform::Result<> written = files::writeAtomically(filePath_, bytes, 0600); !written) {
+  if (const platform::Result<> written = files::writeAtomically(filePath_, bytes, 0600, flush_); !written) {
     throw StoreError(StoreError::WriteFailed{written.error().message});
   }
   fileBytes_ = std::move(bytes);

@@ -26,6 +26,7 @@
 
 #include "Platform/Foundation/AdvisoryLock.h"
 #include "Platform/Foundation/Clock.h"
+#include "Platform/Foundation/Files.h"
 #include "PommelboxCore/Config/Rule.h"
 #include "PommelboxCore/Config/RuleValidator.h"
 
@@ -93,9 +94,11 @@ class RuleStore {
   static constexpr std::uint64_t maximumFileSize = 2 * 1024 * 1024;
 
   // `wallClock` stamps the names of backup copies; `lockWait` bounds the wait
-  // for another process's edit.
+  // for another process's edit; `flush` is how each save is written (a
+  // scratch store, such as a preview's, need not reach the disk).
   explicit RuleStore(std::string filePath, platform::WallClock wallClock = platform::wallClockNow,
-                     platform::AdvisoryLock::Wait lockWait = {});
+                     platform::AdvisoryLock::Wait lockWait = {},
+                     platform::files::Flush flush = platform::files::Flush::toDisk);
 
   // "<Application Support>/Pommelbox/config.json". Creates nothing.
   static std::string defaultFilePath();
@@ -125,6 +128,7 @@ class RuleStore {
   std::string filePath_;
   platform::WallClock wallClock_;
   platform::AdvisoryLock::Wait lockWait_;
+  platform::files::Flush flush_;
   Config config_;
   bool isLoaded_ = false;
   std::optional<std::string> fileBytes_;  // the file as last read or written; none: no file

@@ -57,7 +57,9 @@ std::shared_ptr<AppModel> makeModel(const Context& context, ModelArguments argum
   auto engine = std::make_shared<PreviewEngine>(arguments.state, arguments.shortcut);
 
   AppModel::Dependencies d;
-  d.store = std::make_shared<RuleStore>(folder + "/config.json");
+  // The rule file is scratch, removed after the run: saved without flushing.
+  d.store = std::make_shared<RuleStore>(folder + "/config.json", platform::wallClockNow, platform::AdvisoryLock::Wait{},
+                                        platform::files::Flush::none);
   d.engine = engine;
   d.directory = directory;
   d.loginItem = std::make_shared<PreviewLoginItem>(arguments.login);

@@ -86,24 +86,28 @@ TEST(FilesTests, WriteAtomicallySetsTheExactModeWhateverTheUmask) {
 }
 
 TEST(FilesTests, WriteAtomicallyReplacesContentAndLeavesNoTemporaryFile) {
-  TempDir dir;
-  const std::string path = dir.file("store.json");
-  put(path, "old and longer", 0644);
-  // A temporary file from an interrupted earlier write, with a wider mode.
-  put(path + ".tmp", "stale", 0666);
+  // Flushed or not, a write replaces the whole content and cleans up after
+  // itself.
+  for (const files::Flush flush : {files::Flush::toDisk, files::Flush::none}) {
+    TempDir dir;
+    const std::string path = dir.file("store.json");
+    put(path, "old and longer", 0644);
+    // A temporary file from an interrupted earlier write, with a wider mode.
+    put(path + ".tmp", "stale", 0666);
 
-  ASSERT_TRUE(files::writeAtomically(path, "new", 0600));
-  EXPECT_EQ(files::readFile(path), "new");
-  EXPECT_EQ(files::permissions(path), 0600u);
-  EXPECT_FALSE(files::exists(path + ".tmp"));
+    ASSERT_TRUE(files::writeAtomically(path, "new", 0600, flush));
+    EXPECT_EQ(files::readFile(path), "new");
+    EXPECT_EQ(files::permissions(path), 0600u);
+    EXPECT_FALSE(files::exists(path + ".tmp"));
 
-  ASSERT_TRUE(files::writeAtomically(path, std::string("a\0b", 3), 0600));
-  EXPECT_EQ(files::readFile(path), std::string("a\0b", 3));
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
-    names.push_back(entry.path().filename().string());
+    ASSERT_TRUE(files::writeAtomically(path, std::string("a\0b", 3), 0600, flush));
+    EXPECT_EQ(files::readFile(path), std::string("a\0b", 3));
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+      names.push_back(entry.path().filename().string());
+    }
+    EXPECT_EQ(names, std::vector<std::string>{"store.json"});
   }
-  EXPECT_EQ(names, std::vector<std::string>{"store.json"});
 }
 
 TEST(FilesTests, WriteAtomicallyFailsWithAnErrorAndLeavesTheTargetAlone) {
