@@ -70,7 +70,6 @@ TypoCorrectionController::TypoCorrectionController(Token, Dependencies dependenc
                 {.key = excludedKey, .defaultValue = feature_settings::defaultExcludedBundleIDs()}),
       exceptions_(this, deps_.settings, {.key = exceptionsKey}),
       koreanSpelling_(this, deps_.settings, feature_settings::boolean(koreanSpellingKey, true)) {
-  if (!deps_.loadQueue) deps_.loadQueue = std::make_shared<platform::DispatchQueue>("pommelbox.typo.englishModel");
   isEnabled_.set(storedEnabled_());
 }
 
@@ -108,6 +107,9 @@ void TypoCorrectionController::tapStopped() {
 void TypoCorrectionController::loadModelIfNeeded() {
   if (deps_.modelBox->value || loading_) return;
   loading_ = true;
+  // The queue's thread is started only when a model is loaded: most
+  // controllers (a switched-off feature, a preview) never need it.
+  if (!deps_.loadQueue) deps_.loadQueue = std::make_shared<platform::DispatchQueue>("pommelbox.typo.englishModel");
   std::weak_ptr<TypoCorrectionController> weak = weak_from_this();
   deps_.loadQueue->async([weak, load = deps_.loadModel, mainQueue = deps_.mainQueue] {
     std::shared_ptr<const EnglishModel> model = load();

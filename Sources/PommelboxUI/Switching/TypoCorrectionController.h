@@ -92,7 +92,8 @@ class TypoCorrectionController final : public TypoCorrectionControlling,
     std::function<std::shared_ptr<const EnglishModel>()> loadModel;
     // Where the loaded model is handed over.
     platform::DispatchQueue* mainQueue = nullptr;
-    // Where the model is built; none: a queue of the controller's own.
+    // Where the model is built; none: a queue of the controller's own, made
+    // at the first load.
     std::shared_ptr<platform::DispatchQueue> loadQueue;
     std::shared_ptr<platform::DefaultsDomain> settings;
   };
