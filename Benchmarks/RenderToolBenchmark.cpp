@@ -1,13 +1,17 @@
 // The render tool's whole run at scale 2 into a temporary folder, one image
-// at a time and on the pool; and its stages for one shot: building the
-// model and view, preparing (appear actions, layout), drawing and encoding.
-// Peak memory is reported as a counter (resident set high-water mark).
+// at a time and on the pool; and the stages of its images one by one:
+// building the model and view, preparing (appear actions, layout), drawing,
+// encoding and writing. Peak memory is reported as a counter (resident set
+// high-water mark).
 
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
 
+#include <array>
+#include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 
 #include "Platform/Services/PlatformServices.h"
@@ -58,24 +62,43 @@ void fullRun(benchmark::State& state) {
 }
 BENCHMARK(fullRun)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 
-// The stages of one settings-window shot.
+// The stages of an image, each timed alone, over the shots in table order,
+// light then dark: the model and view, the preparation (appear actions,
+// layout), the drawing, the PNG encoding and the plain write.
 void stages(benchmark::State& state) {
+  using Clock = std::chrono::steady_clock;
   Setup setup;
-  const RenderUI::Shot shot = setup.previews->shots().front();
+  const std::vector<RenderUI::Shot> shots = setup.previews->shots();
+  std::filesystem::create_directories(setup.folder);
+  const auto stage = static_cast<std::size_t>(state.range(0));
+  std::size_t n = 0;
   for (auto _ : state) {
-    const int stage = static_cast<int>(state.range(0));
-    auto view = shot.build();
-    if (stage == 0) continue;
-    auto scene = ViewRenderer::prepare(view, shot.size, false);
-    if (stage == 1) continue;
-    auto image = ViewRenderer::draw(*scene, 2);
-    if (stage == 2) continue;
-    benchmark::DoNotOptimize(image->png());
-    setup.previews->removeMadeFolders();
+    const RenderUI::Shot& shot = shots[(n / 2) % shots.size()];
+    const bool dark = n % 2 == 1;
+    ++n;
+    std::array<Clock::time_point, 6> marks;
+    marks[0] = Clock::now();
+    const auto view = shot.build();
+    marks[1] = Clock::now();
+    const auto scene = ViewRenderer::prepare(view, shot.size, dark);
+    marks[2] = Clock::now();
+    const auto image = ViewRenderer::draw(*scene, 2);
+    marks[3] = Clock::now();
+    const auto png = image->png();
+    marks[4] = Clock::now();
+    std::ofstream(setup.folder / "image.png", std::ios::binary | std::ios::trunc)
+        .write(reinterpret_cast<const char*>(png->data()), static_cast<std::streamsize>(png->size()));
+    marks[5] = Clock::now();
+    state.SetIterationTime(std::chrono::duration<double>(marks[stage + 1] - marks[stage]).count());
+    if (n % 8 == 0) setup.previews->removeMadeFolders();
   }
-  setup.previews->removeMadeFolders();
 }
-BENCHMARK(stages)->ArgName("build0-prepare1-draw2-encode3")->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+BENCHMARK(stages)
+    ->ArgName("model0-prepare1-draw2-encode3-write4")
+    ->DenseRange(0, 4)
+    ->Iterations(40)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iostream>
 #include <system_error>
+#include <thread>
 #include <utility>
 
 #include "Platform/AppKit/Application.h"
@@ -244,22 +245,22 @@ int run(const std::string& folder, Run run) {
   for (const Shot& shot : run.shots)
     for (const bool dark : {false, true}) plan.push_back({&shot, dark});
 
-  for (std::size_t from = 0; from < plan.size(); from += inFlight) {
-    const std::size_t count = std::min(inFlight, plan.size() - from);
+  // Models, views and their preparation on this thread, in table order.
+  auto prepare = [&](std::size_t from) {
+    const std::size_t count = from < plan.size() ? std::min(inFlight, plan.size() - from) : 0;
     std::vector<Image> batch(count);
     for (std::size_t i = 0; i < count; ++i) {
       const Planned& p = plan[from + i];
       const std::string file = p.shot->name + (p.dark ? "-dark.png" : "-light.png");
       batch[i].path = (absolute / file).string();
       // The model and view live until the drawing is prepared; the drawing
-      // keeps what the view captured and is let go here, on this thread.
+      // keeps what the view captured and is let go in report(), on this
+      // thread.
       batch[i].drawing = run.renderer(p.shot->build(), p.shot->size, p.dark, run.scale);
     }
-    if (inFlight == 1) {
-      for (Image& image : batch) drawAndWrite(image);
-    } else {
-      platform::concurrentPerform(count, [&batch](std::size_t i) { drawAndWrite(batch[i]); });
-    }
+    return batch;
+  };
+  auto report = [&](std::vector<Image>& batch) {
     for (Image& image : batch) {
       image.drawing = nullptr;
       if (image.written) {
@@ -272,6 +273,29 @@ int run(const std::string& folder, Run run) {
       }
     }
     out << std::flush;
+  };
+
+  if (inFlight == 1) {
+    for (std::size_t from = 0; from < plan.size(); ++from) {
+      std::vector<Image> batch = prepare(from);
+      drawAndWrite(batch.front());
+      report(batch);
+    }
+  } else {
+    // The pool draws one batch while this thread prepares the next: two
+    // batches at most are alive at a time.
+    std::vector<Image> current = prepare(0);
+    for (std::size_t from = 0; from < plan.size(); from += inFlight) {
+      std::vector<Image> next;
+      {
+        std::jthread drawing([&current] {
+          platform::concurrentPerform(current.size(), [&current](std::size_t i) { drawAndWrite(current[i]); });
+        });
+        next = prepare(from + inFlight);
+      }
+      report(current);
+      current = std::move(next);
+    }
   }
 
   for (const MenuDump& dump : run.dumps) {

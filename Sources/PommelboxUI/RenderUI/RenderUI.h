@@ -9,7 +9,8 @@
 // Per image, in table order and light before dark: the builder is called
 // afresh (a new model each time), the view is prepared on the main thread
 // (models, views, appear actions, layout), then drawn, encoded and written
-// on the pool of concurrentPerform, a bounded number at a time; the lines
+// on the pool of concurrentPerform, a bounded number at a time, while the
+// next ones are prepared; the lines
 // keep table order: "wrote <absolute path>" on standard output, or
 // "렌더링 실패: <absolute path>" on standard error. Then the three menu
 // dumps, a blank line and "done: <n> written, <m> failed, <s.ss> s".
