@@ -47,6 +47,10 @@ TEST(Bitmap, EncodedPixelsDecodeUnchanged) {
     ASSERT_TRUE(decoded);
     EXPECT_EQ(decoded->pixels, pixels);
   }
+  // A colour brighter than its alpha allows saturates instead of wrapping.
+  const auto bright = RenderedImage{.pixelWidth = 1, .pixelHeight = 1, .pixels = {0x10ff0000u}}.png();
+  ASSERT_TRUE(bright);
+  EXPECT_EQ(Bitmap::decodePng(*bright)->pixels, std::vector<std::uint32_t>{0x10100000u});
   EXPECT_FALSE((RenderedImage{.pixelWidth = 4, .pixelHeight = 4, .pixels = {0xff000000u}}.png()))
       << "fewer pixels than its size";
 }

@@ -534,7 +534,9 @@ std::optional<std::vector<std::uint8_t>> RenderedImage::png() const {
     const std::uint32_t alpha = p >> 24;
     const std::uint32_t rgb[3] = {(p >> 16) & 0xff, (p >> 8) & 0xff, p & 0xff};
     for (const std::uint32_t c : rgb)
-      *to++ = static_cast<std::uint8_t>(opaque || alpha == 0xff ? c : alpha == 0 ? 0 : (c * 255 + alpha / 2) / alpha);
+      *to++ = static_cast<std::uint8_t>(opaque || alpha == 0xff ? c
+                                        : alpha == 0            ? 0
+                                                                : std::min(255u, (c * 255 + alpha / 2) / alpha));
     if (!opaque) *to++ = static_cast<std::uint8_t>(alpha);
   }
 
