@@ -82,11 +82,20 @@ std::string relativeDateTime(double date, double now, std::string_view locale) {
       break;
     }
   }
+  // A list captions every row with one of these; making the formatter costs
+  // far more than using it.
+  thread_local std::string formatterLocale;
+  thread_local std::unique_ptr<icu::RelativeDateTimeFormatter> format;
   UErrorCode status = U_ZERO_ERROR;
-  icu::RelativeDateTimeFormatter format(localeNamed(locale), status);
-  if (U_FAILURE(status)) return {};
+  if (!format || formatterLocale != locale) {
+    format.reset();
+    auto made = std::make_unique<icu::RelativeDateTimeFormatter>(localeNamed(locale), status);
+    if (U_FAILURE(status)) return {};
+    format = std::move(made);
+    formatterLocale = std::string(locale);
+  }
   icu::UnicodeString text;
-  format.formatNumeric(std::trunc(offset / chosen.seconds), chosen.unit, text, status);
+  format->formatNumeric(std::trunc(offset / chosen.seconds), chosen.unit, text, status);
   return U_FAILURE(status) ? std::string() : utf8(text);
 }
 
