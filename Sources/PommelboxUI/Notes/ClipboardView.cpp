@@ -158,7 +158,7 @@ View ClipboardView::body() {
                                     .padding(Edges::top, 2),
                                 VStack(HAlign::leading, 1,
                                        {
-                                           Text(shortened(entry.text, rowCharacters))
+                                           Text(model_->preview(shown[i], rowCharacters))
                                                .font(TextStyle::body)
                                                .lineLimit(2)
                                                .truncationMode(TruncationMode::tail),

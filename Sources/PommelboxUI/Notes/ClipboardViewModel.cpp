@@ -70,8 +70,10 @@ void ClipboardViewModel::reload() {
   std::vector<RowFacts> rows(shown.size());
   for (std::size_t i = 0; i < shown.size(); ++i) {
     const auto it = before.find(shown[i].id);
-    if (it != before.end() && entries()[it->second].text == shown[i].text)
+    if (it != before.end() && entries()[it->second].text == shown[i].text) {
       rows[i].folded = std::move(rows_[it->second].folded);
+      rows[i].preview = std::move(rows_[it->second].preview);
+    }
   }
   // In place before the list is published, so that a view redrawn on the
   // change finds the facts of the new list.
@@ -169,6 +171,15 @@ void ClipboardViewModel::clear(bool keepPinned) { store_->clearAll(keepPinned); 
 
 bool ClipboardViewModel::isFavorite(const ClipboardEntry& entry) const {
   return favoritesStore_ && favoritesStore_->contains(entry.text);
+}
+
+const std::string& ClipboardViewModel::preview(std::size_t index, std::size_t characters) const {
+  auto& slot = rows_[index].preview;
+  if (!slot || slot->first != characters) {
+    slot.emplace(characters, text_rules::prefixCharacters(
+                                 text_rules::trimmingWhitespaceAndNewlines(entries()[index].text), characters));
+  }
+  return slot->second;
 }
 
 bool ClipboardViewModel::isFavorite(std::size_t index) const {

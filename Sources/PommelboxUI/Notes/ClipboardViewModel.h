@@ -15,6 +15,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "Platform/Foundation/Published.h"
@@ -79,6 +80,10 @@ class ClipboardViewModel : public platform::ObservableObject, public std::enable
   bool isFavorite(const ClipboardEntry& entry) const;
   // Of entries()[index], remembered until either list changes.
   bool isFavorite(std::size_t index) const;
+  // The start of entries()[index]'s text that its row shows: trimmed of
+  // spaces and line breaks, then its first `characters` user-perceived
+  // characters. Remembered while the entry stays.
+  const std::string& preview(std::size_t index, std::size_t characters) const;
   void addFavorite(const ClipboardEntry& entry);
   void deleteFavorite(const ClipboardFavorite& favorite);
 
@@ -100,6 +105,7 @@ class ClipboardViewModel : public platform::ObservableObject, public std::enable
   struct RowFacts {
     std::optional<platform::unicode::FoldedText> folded;
     std::optional<bool> favorite;
+    std::optional<std::pair<std::size_t, std::string>> preview;  // by its length in characters
   };
 
   // The last filter's answer, for the rest of the keystroke: the view, the

@@ -148,6 +148,8 @@ TEST_F(ClipboardViewModelTest, FilteringFollowsEveryChangeOfTheLists) {
   model->togglePin(entry(*model, "Caf\u00E9 one"));  // moves to the top
   EXPECT_EQ(shownTexts("cafe"), (Strings{"Caf\u00E9 one", "CAFE two"}));
   EXPECT_EQ(texts(model->visible("cafe")), shownTexts("cafe"));
+  EXPECT_EQ(model->preview(0, 4), "Caf\u00E9");
+  EXPECT_EQ(model->preview(1, 200), "CAFE two");
 
   copied({"caf\u00C9 three"});
   EXPECT_EQ(shownTexts("cafe"), (Strings{"Caf\u00E9 one", "caf\u00C9 three", "CAFE two"}));
