@@ -19,8 +19,10 @@
 #include "PommelboxCore/SystemEventObserver.h"
 #include "PommelboxCore/ToolRunner.h"
 #include "PommelboxUI/App/AppWindowsFeature.h"
+#include "PommelboxUI/App/AudioFeature.h"
 #include "PommelboxUI/App/BatteryFeature.h"
 #include "PommelboxUI/App/ConnectionHistoryFeature.h"
+#include "PommelboxUI/App/DeviceProfilesFeature.h"
 #include "PommelboxUI/App/DrawerFeature.h"
 #include "PommelboxUI/App/EditMenu.h"
 #include "PommelboxUI/App/EngineFeature.h"
@@ -39,8 +41,10 @@
 #include "PommelboxUI/App/UpdatesFeature.h"
 #include "PommelboxUI/App/WindowsKeysFeature.h"
 #include "PommelboxUI/App/WorkspaceSettingsOpener.h"
+#include "PommelboxUI/Switching/WindowsKeysController.h"
 #include "PommelboxUI/Audio/CoreAudioDeviceService.h"
 #include "PommelboxUI/Cat/CatSettings.h"
+#include "PommelboxUI/Devices/ConnectedDeviceList.h"
 #include "PommelboxUI/Diagnostics/LiveReportDelivery.h"
 #include "PommelboxUI/Settings/UserDefaultsPreferences.h"
 #include "PommelboxUI/StatusMenu/StatusLine.h"
@@ -149,7 +153,7 @@ void AppDelegate::applicationDidFinishLaunching() {
   // The keyboard features; one reader of the focused element serves the
   // Windows keys' probes and typo correction's.
   const auto focusedElement = std::make_shared<FocusedElementReader>(workspace, accessibility);
-  add(std::make_shared<WindowsKeysFeature>(WindowsKeysFeature::Context{
+  const auto windowsKeys = add(std::make_shared<WindowsKeysFeature>(WindowsKeysFeature::Context{
       events, accessibility, workspace, services_.pasteboard(), services_.windowServer(), services_.screens(), defaults,
       &mainRunLoop, &mainQueue, services_.uptimeClock(), permissions, focusedElement}));
   add(std::make_shared<TypoCorrectionFeature>(TypoCorrectionFeature::Context{
@@ -166,7 +170,7 @@ void AppDelegate::applicationDidFinishLaunching() {
       defaults, services_.pasteboard(), workspace, &mainRunLoop, &mainQueue, services_.wallClock()}));
 
   // The drawer, over the notes' models and settings and file search.
-  add(std::make_shared<DrawerFeature>(
+  const auto drawer = add(std::make_shared<DrawerFeature>(
       DrawerFeature::Context{.defaults = defaults,
                              .screenCapture = services_.defaultsSuite(DrawerFeature::screenCaptureDomain),
                              .home = platform::paths::home(),
@@ -188,7 +192,7 @@ void AppDelegate::applicationDidFinishLaunching() {
                              .locale = platform::localeformat::currentLocale()}));
 
   // Function keys: the Mac's mode is read as they are built.
-  add(std::make_shared<FunctionKeysFeature>(
+  const auto functionKeys = add(std::make_shared<FunctionKeysFeature>(
       FunctionKeysFeature::Context{defaults, services_.globalDefaults(), &services_.hid(), &mainRunLoop, &mainQueue}));
 
   // Battery monitoring; it reads once the features that need the rules run.
@@ -197,9 +201,30 @@ void AppDelegate::applicationDidFinishLaunching() {
       launch_.tools ? launch_.tools : std::make_shared<LiveToolRunner>(), services_.windowServer(), services_.screens(),
       workspace, &mainRunLoop, &mainQueue, services_.wallClock()}));
 
+  // Audio: the profiles follow the device list at once; the output hot key
+  // joins the keys the tool features and the drawer keep clear of.
+  add(std::make_shared<AudioFeature>(AudioFeature::Context{
+      .audio = services_.audio(),
+      .hotKeys = services_.hotKeys(),
+      .defaults = defaults,
+      .pro = tools->controller(),
+      .drawerSettings = drawer->settings(),
+      .drawer = drawer->coordinator(),
+      .windows = services_.windowServer(),
+      .screens = services_.screens(),
+      .workspace = workspace,
+      .mainRunLoop = &mainRunLoop,
+      .mainQueue = &mainQueue,
+  }));
+
   // Connection history, started at once.
   add(std::make_shared<ConnectionHistoryFeature>(ConnectionHistoryFeature::Context{
       &services_.ioRegistry(), &services_.hid(), services_.audio(), &mainRunLoop, &mainQueue, services_.wallClock()}));
+
+  // Device profiles; they start once the model is built.
+  add(std::make_shared<DeviceProfilesFeature>(DeviceProfilesFeature::Context{
+      &services_.hid(), functionKeys->setting(), windowsKeys->controller(), tools->controller(),
+      services_.windowServer(), services_.screens(), workspace, &mainRunLoop}));
 
   // The mouse buttons, among the model's services.
   add(std::make_shared<MouseButtonsFeature>(MouseButtonsFeature::Context{events, accessibility, defaults, &mainQueue}));
@@ -256,6 +281,8 @@ std::shared_ptr<AppModel> AppDelegate::buildModel(std::shared_ptr<SystemSettings
   d.environment = DiagnosticsEnvironment::live();
   d.catSettings = std::move(catSettings);
   d.audio = std::make_shared<CoreAudioDeviceService>(services_.audio(), services_.mainQueue());
+  d.devices = ConnectedDeviceList::make(
+      {.source = std::make_shared<LiveConnectedDeviceSource>(launch_.tools), .mainQueue = &services_.mainQueue()});
   d.eventMonitors = services_.eventMonitors();
   d.schedule = [&main = services_.mainQueue()](double seconds, std::function<void()> action) {
     main.asyncAfter(seconds, std::move(action));

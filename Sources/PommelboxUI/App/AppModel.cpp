@@ -80,6 +80,10 @@ AppModel::AppModel(Token, Dependencies d)
       inputMethod_(std::move(d.inputMethod)),
       mouseButtons_(std::move(d.mouseButtons)),
       battery_(std::move(d.battery)),
+      devices_(std::move(d.devices)),
+      audioProfiles_(std::move(d.audioProfiles)),
+      deviceProfiles_(std::move(d.deviceProfiles)),
+      audioShortcut_(std::move(d.audioShortcut)),
       eventMonitors_(d.eventMonitors ? std::move(d.eventMonitors) : std::make_shared<platform::EventMonitors>()),
       schedule_(std::move(d.schedule)) {
   engineEnabled_.set(preferences_->engineEnabled());

@@ -40,6 +40,7 @@
 #include "PommelboxCore/SystemEvent.h"
 #include "PommelboxUI/App/LoginItemStatus.h"
 #include "PommelboxUI/Diagnostics/DiagnosticsEnvironment.h"
+#include "PommelboxUI/Pro/ShortcutResult.h"
 #include "PommelboxUI/StatusMenu/MenuAction.h"
 #include "PommelboxUI/StatusMenu/MenuState.h"
 #include "PommelboxUI/StatusMenu/StatusBadge.h"
@@ -53,11 +54,15 @@ class EventMonitors;
 namespace pommelbox {
 
 class AudioDeviceService;
+class AudioProfileController;
+class AudioShortcutController;
 class BatteryMonitor;
 class CatSettings;
 class ClipboardViewModel;
 class ClipboardWatcher;
+class ConnectedDeviceList;
 class ConnectionHistoryRecorder;
+class DeviceProfileController;
 class DiagnosticsFeed;
 class DiagnosticsRecorder;
 class DrawerCoordinator;
@@ -179,6 +184,10 @@ class AppModel final : public platform::ObservableObject, public std::enable_sha
     std::shared_ptr<InputMethodControlling> inputMethod;
     std::shared_ptr<MouseButtonsSetting> mouseButtons;
     std::shared_ptr<BatteryMonitor> battery;
+    std::shared_ptr<ConnectedDeviceList> devices;
+    std::shared_ptr<AudioProfileController> audioProfiles;
+    std::shared_ptr<DeviceProfileController> deviceProfiles;
+    std::shared_ptr<AudioShortcutController> audioShortcut;
 
     // What the settings views record shortcuts with: the app's local event
     // monitors (none: a set of its own that sees no keys), and where a
@@ -242,6 +251,11 @@ class AppModel final : public platform::ObservableObject, public std::enable_sha
   const std::shared_ptr<InputMethodControlling>& inputMethod() const { return inputMethod_; }
   const std::shared_ptr<MouseButtonsSetting>& mouseButtons() const { return mouseButtons_; }
   const std::shared_ptr<BatteryMonitor>& battery() const { return battery_; }
+  const std::shared_ptr<ConnectedDeviceList>& devices() const { return devices_; }
+  const std::shared_ptr<AudioProfileController>& audioProfiles() const { return audioProfiles_; }
+  const std::shared_ptr<DeviceProfileController>& deviceProfiles() const { return deviceProfiles_; }
+  // The output hot key, for its card in the Keyboard pane.
+  const std::shared_ptr<AudioShortcutController>& audioShortcut() const { return audioShortcut_; }
 
   // For the settings views' shortcut recorders and their time-outs.
   const std::shared_ptr<platform::EventMonitors>& eventMonitors() const { return eventMonitors_; }
@@ -365,6 +379,9 @@ class AppModel final : public platform::ObservableObject, public std::enable_sha
   // The hot keys the audio output's hot key must not take: the window
   // actions', focus dimming's, and the drawer's while it opens by hot key.
   std::vector<ShortcutKey> audioShortcutConflicts() const;
+  // Stores a recorded output hot key, kept clear of those and of the
+  // system's shortcuts; `notStored` when the app has no output hot key.
+  ShortcutResult setAudioShortcut(const ShortcutKey& key);
 
   // ---- The menu bar ------------------------------------------------------------
 
@@ -442,6 +459,10 @@ class AppModel final : public platform::ObservableObject, public std::enable_sha
   std::shared_ptr<InputMethodControlling> inputMethod_;
   std::shared_ptr<MouseButtonsSetting> mouseButtons_;
   std::shared_ptr<BatteryMonitor> battery_;
+  std::shared_ptr<ConnectedDeviceList> devices_;
+  std::shared_ptr<AudioProfileController> audioProfiles_;
+  std::shared_ptr<DeviceProfileController> deviceProfiles_;
+  std::shared_ptr<AudioShortcutController> audioShortcut_;
   std::shared_ptr<platform::EventMonitors> eventMonitors_;
   std::function<void(double, std::function<void()>)> schedule_;
   std::shared_ptr<DrawerCoordinator> drawer_;

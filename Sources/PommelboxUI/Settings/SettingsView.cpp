@@ -7,8 +7,11 @@
 #include "Platform/Foundation/SettingBinding.h"
 #include "Platform/Views/Views.h"
 #include "PommelboxUI/App/AppModel.h"
+#include "PommelboxUI/Audio/AudioPane.h"
+#include "PommelboxUI/Audio/AudioShortcutCard.h"
 #include "PommelboxUI/Battery/BatteryMonitor.h"
 #include "PommelboxUI/Battery/BatteryPane.h"
+#include "PommelboxUI/Devices/DevicesPane.h"
 #include "PommelboxUI/Diagnostics/DiagnosticsPane.h"
 #include "PommelboxUI/Drawer/DrawerPane.h"
 #include "PommelboxUI/Settings/AboutPane.h"
@@ -72,6 +75,16 @@ views::View batteryPane(const Model& m, const Services&) {
   return views::component<BatteryPane>(m->battery(), platform::Calendar::current(), BatteryPane::appLocale());
 }
 
+views::View audioPane(const Model& m, const Services&) {
+  if (!m->audioProfiles()) return views::EmptyView();
+  return AudioPane(m->audioProfiles());
+}
+
+views::View devicesPane(const Model& m, const Services&) {
+  if (!m->devices() || !m->deviceProfiles() || !m->connectionHistory()) return views::EmptyView();
+  return DevicesPane({.list = m->devices(), .profiles = m->deviceProfiles(), .history = m->connectionHistory()});
+}
+
 views::View diagnosticsPane(const Model& m, const Services&) {
   return views::component<DiagnosticsPane>(m, m->diagnosticsFeed());
 }
@@ -128,6 +141,8 @@ Maker makerOf(SettingsPane pane) {
     case SettingsPane::switching: return switchingPane;
     case SettingsPane::drawer: return drawerPane;
     case SettingsPane::battery: return batteryPane;
+    case SettingsPane::audio: return audioPane;
+    case SettingsPane::devices: return devicesPane;
     case SettingsPane::diagnostics: return diagnosticsPane;
     case SettingsPane::about: return aboutPane;
     default: return nullptr;
@@ -169,6 +184,17 @@ views::View SettingsView::paneView(SettingsPane pane, const std::shared_ptr<AppM
                                    const Services& services) {
   const Maker make = makerOf(pane);
   return make ? make(model, services) : views::EmptyView();
+}
+
+views::View SettingsView::audioShortcutCard(const std::shared_ptr<AppModel>& model) {
+  if (!model->audioShortcut()) return views::EmptyView();
+  return AudioShortcutCard({.shortcut = model->audioShortcut(),
+                            .store =
+                                [weak = std::weak_ptr<AppModel>(model)](const ShortcutKey& key) {
+                                  const auto m = weak.lock();
+                                  return m ? m->setAudioShortcut(key) : ShortcutResult::notStored;
+                                },
+                            .monitors = model->eventMonitors()});
 }
 
 views::View SettingsView::sidebar() const {

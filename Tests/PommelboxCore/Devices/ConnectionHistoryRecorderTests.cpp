@@ -29,13 +29,13 @@ class ConnectionHistoryRecorderTest : public testing::Test {
 TEST_F(ConnectionHistoryRecorderTest, RecordsEventsAndRoundTrips) {
   {
     ConnectionHistoryRecorder recorder = open();
-    EXPECT_FALSE(recorder.handle({"usb:1", "Hub", Bus::usb, true, true}));  // present at launch
-    EXPECT_TRUE(recorder.handle({"bt:1", "Mouse", Bus::bluetooth, true, false}));
-    EXPECT_FALSE(recorder.handle({"bt:1", "Mouse", Bus::bluetooth, true, false}));
+    EXPECT_FALSE(recorder.receive({"usb:1", "Hub", Bus::usb, true, true}));  // present at launch
+    EXPECT_TRUE(recorder.receive({"bt:1", "Mouse", Bus::bluetooth, true, false}));
+    EXPECT_FALSE(recorder.receive({"bt:1", "Mouse", Bus::bluetooth, true, false}));
     clock.advance(60);
-    EXPECT_FALSE(recorder.handle({"bt:1", "Mouse", Bus::bluetooth, false, false}));
-    EXPECT_TRUE(recorder.handle({"bt:1", "Mouse", Bus::bluetooth, false, false}));
-    EXPECT_TRUE(recorder.handle({"usb:1", "Hub", Bus::usb, false, false}));
+    EXPECT_FALSE(recorder.receive({"bt:1", "Mouse", Bus::bluetooth, false, false}));
+    EXPECT_TRUE(recorder.receive({"bt:1", "Mouse", Bus::bluetooth, false, false}));
+    EXPECT_TRUE(recorder.receive({"usb:1", "Hub", Bus::usb, false, false}));
     EXPECT_EQ(recorder.events().size(), 3u);
   }
   EXPECT_EQ(files::permissions(path), 0600u);
@@ -50,7 +50,7 @@ TEST_F(ConnectionHistoryRecorderTest, RecordsEventsAndRoundTrips) {
                                                              {1709546460.0, false, "Mouse", Bus::bluetooth},
                                                              {1709546460.0, false, "Hub", Bus::usb}}));
   // A new launch starts with an empty tracker: a removal it never saw is silent.
-  EXPECT_FALSE(reopened.handle({"usb:2", "Disk", Bus::usb, false, false}));
+  EXPECT_FALSE(reopened.receive({"usb:2", "Disk", Bus::usb, false, false}));
 }
 
 TEST_F(ConnectionHistoryRecorderTest, UndecodableFileIsMovedAside) {
@@ -83,15 +83,15 @@ TEST_F(ConnectionHistoryRecorderTest, AFailedSaveStaysPendingUntilTheNextEventOr
   ConnectionHistoryRecorder recorder = open();
   {
     testing_support::NoRoomToWrite full;
-    EXPECT_TRUE(recorder.handle({"bt:1", "Mouse", Bus::bluetooth, true, false}));
+    EXPECT_TRUE(recorder.receive({"bt:1", "Mouse", Bus::bluetooth, true, false}));
   }
   EXPECT_TRUE(recorder.hasUnsavedChanges());
   EXPECT_EQ(eventsInFile(), 0u);
-  EXPECT_TRUE(recorder.handle({"bt:1", "Mouse", Bus::bluetooth, false, false}));
+  EXPECT_TRUE(recorder.receive({"bt:1", "Mouse", Bus::bluetooth, false, false}));
   EXPECT_EQ(eventsInFile(), 2u);
   {
     testing_support::NoRoomToWrite full;
-    EXPECT_TRUE(recorder.handle({"usb:1", "Disk", Bus::usb, true, false}));
+    EXPECT_TRUE(recorder.receive({"usb:1", "Disk", Bus::usb, true, false}));
   }
   EXPECT_TRUE(recorder.flush());
   EXPECT_FALSE(recorder.hasUnsavedChanges());
@@ -102,7 +102,7 @@ TEST_F(ConnectionHistoryRecorderTest, AFailedSaveStaysPendingUntilTheNextEventOr
   {
     testing_support::NoFreeDescriptors exhausted;
     late.emplace(PrivateJSONFile(path), clock.function());
-    EXPECT_TRUE(late->handle({"usb:2", "Pad", Bus::usb, true, false}));
+    EXPECT_TRUE(late->receive({"usb:2", "Pad", Bus::usb, true, false}));
   }
   EXPECT_EQ(eventsInFile(), 3u);
   EXPECT_TRUE(late->flush());

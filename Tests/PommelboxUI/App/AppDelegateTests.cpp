@@ -154,8 +154,9 @@ TEST_F(AppDelegateTest, TheLaunchBuildsTheAppAndTheModelStartsTheEngine) {
 // then the start, the permission retry and the quit each go their own way.
 TEST_F(AppDelegateTest, TheLaunchTheRetryAndTheQuitCallTheModulesInTheirOrder) {
   const std::vector<std::string> beforeTheModel = {
-      "engine", "toolFeatures", "windowsKeys",  "typoCorrection", "inputMethod",       "search",
-      "notes",  "drawer",       "functionKeys", "battery",        "connectionHistory", "mouseButtons"};
+      "engine",  "toolFeatures",      "windowsKeys",    "typoCorrection", "inputMethod", "search", "notes",
+      "drawer",  "functionKeys",      "battery",        "audio",          "connectionHistory",
+      "deviceProfiles", "mouseButtons"};
   struct Calls {
     const char* call;
     std::vector<std::string> modules;
@@ -174,7 +175,7 @@ TEST_F(AppDelegateTest, TheLaunchTheRetryAndTheQuitCallTheModulesInTheirOrder) {
   };
   const std::vector<Calls> quitOrder = {
       {"stop", {"updates", "drawer", "search"}},
-      {"flush", {"notes", "battery", "connectionHistory"}},
+      {"flush", {"notes", "battery", "audio", "connectionHistory", "deviceProfiles"}},
       {"stop", {"notes", "toolFeatures", "windowsKeys", "typoCorrection", "engine"}},
   };
   const auto expected = [](const std::vector<Calls>& table) {
