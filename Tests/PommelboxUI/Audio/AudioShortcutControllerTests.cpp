@@ -37,7 +37,7 @@ class AudioShortcutTest : public ::testing::Test, protected AudioMachine {
 };
 
 TEST_F(AudioShortcutTest, FreshItIsOffAndRegistersNothingOnItRegistersControlOptionS) {
-  const auto shortcut = make();
+  auto shortcut = make();
   EXPECT_FALSE(shortcut->enabled());
   EXPECT_FALSE(shortcut->activeHotkey());
   EXPECT_EQ(shortcut->hotkey(), AudioShortcutController::defaultHotkey);
@@ -52,12 +52,15 @@ TEST_F(AudioShortcutTest, FreshItIsOffAndRegistersNothingOnItRegistersControlOpt
   EXPECT_EQ(shortcut->activeHotkey(), AudioShortcutController::defaultHotkey);
 
   // A new launch reads the switch and registers at once.
+  shortcut.reset();
+  center.reset();
+  EXPECT_TRUE(registered().empty()) << "a group unregisters as it goes";
   const auto again = make();
   EXPECT_TRUE(again->enabled());
-  EXPECT_EQ(registered().size(), 2u);
+  EXPECT_EQ(registered().size(), 1u);
 
   again->setEnabled(false);
-  EXPECT_EQ(registered().size(), 1u) << "its own group only";
+  EXPECT_TRUE(registered().empty());
   EXPECT_FALSE(again->registrationFailed());
 }
 
