@@ -41,13 +41,13 @@
 #include "PommelboxUI/App/UpdatesFeature.h"
 #include "PommelboxUI/App/WindowsKeysFeature.h"
 #include "PommelboxUI/App/WorkspaceSettingsOpener.h"
-#include "PommelboxUI/Switching/WindowsKeysController.h"
 #include "PommelboxUI/Audio/CoreAudioDeviceService.h"
 #include "PommelboxUI/Cat/CatSettings.h"
 #include "PommelboxUI/Devices/ConnectedDeviceList.h"
 #include "PommelboxUI/Diagnostics/LiveReportDelivery.h"
 #include "PommelboxUI/Settings/UserDefaultsPreferences.h"
 #include "PommelboxUI/StatusMenu/StatusLine.h"
+#include "PommelboxUI/Switching/WindowsKeysController.h"
 
 namespace pommelbox {
 

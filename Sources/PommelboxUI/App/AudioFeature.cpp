@@ -34,14 +34,14 @@ AudioFeature::AudioFeature(const Context& context) {
   // is on; the drawer's own goes first, as before.
   const std::weak_ptr<AudioShortcutController> weakShortcut = shortcut_;
   if (context.pro) {
-    context.pro->setReservedShortcuts([weakDrawer = std::weak_ptr<DrawerSettings>(context.drawerSettings),
-                                       weakShortcut] {
-      std::vector<ShortcutKey> keys;
-      if (const auto drawer = weakDrawer.lock()) keys.push_back(drawer->hotkey());
-      if (const auto shortcut = weakShortcut.lock())
-        if (const auto key = shortcut->activeHotkey()) keys.push_back(*key);
-      return keys;
-    });
+    context.pro->setReservedShortcuts(
+        [weakDrawer = std::weak_ptr<DrawerSettings>(context.drawerSettings), weakShortcut] {
+          std::vector<ShortcutKey> keys;
+          if (const auto drawer = weakDrawer.lock()) keys.push_back(drawer->hotkey());
+          if (const auto shortcut = weakShortcut.lock())
+            if (const auto key = shortcut->activeHotkey()) keys.push_back(*key);
+          return keys;
+        });
   }
   if (context.drawer) {
     context.drawer->setExtraConflicts([weakShortcut] {

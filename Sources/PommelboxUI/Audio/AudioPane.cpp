@@ -26,33 +26,30 @@ class AudioPaneView final : public Component {
   }
 
   View body() override {
-    return ToolPaneScaffold(L10n::t(Key::tabAudio), std::nullopt, {profilesCard(), addCard()})
-        .onAppear([this] {
-          devices_ = profiles_->currentState();
-          invalidate();
-        });
+    return ToolPaneScaffold(L10n::t(Key::tabAudio), std::nullopt, {profilesCard(), addCard()}).onAppear([this] {
+      devices_ = profiles_->currentState();
+      invalidate();
+    });
   }
 
  private:
   View profilesCard() const {
     std::vector<View> rows;
     if (profiles_->profiles().empty())
-      rows.push_back(
-          Text(L10n::t(Key::audioProfilesEmpty)).font(TextStyle::callout).foreground(Color::secondaryLabel));
+      rows.push_back(Text(L10n::t(Key::audioProfilesEmpty)).font(TextStyle::callout).foreground(Color::secondaryLabel));
     for (const AudioProfile& profile : profiles_->profiles()) {
       rows.push_back(
-          HStack(VAlign::top,
-                 {VStack(HAlign::leading, 2,
-                         {Text(profile.triggerName).fontWeight(FontWeight::medium),
-                          Text(AudioProfileText::summary(profile))
-                              .font(TextStyle::caption)
-                              .foreground(Color::secondaryLabel)}),
-                  Spacer(),
-                  Button(L10n::t(Key::audioProfileRemove),
-                         [weak = std::weak_ptr<AudioProfileController>(profiles_), id = profile.id] {
-                           if (const auto profiles = weak.lock()) profiles->remove(id);
-                         })
-                      .buttonStyle(SecondaryButtonStyle{})})
+          HStack(VAlign::top, {VStack(HAlign::leading, 2,
+                                      {Text(profile.triggerName).fontWeight(FontWeight::medium),
+                                       Text(AudioProfileText::summary(profile))
+                                           .font(TextStyle::caption)
+                                           .foreground(Color::secondaryLabel)}),
+                               Spacer(),
+                               Button(L10n::t(Key::audioProfileRemove),
+                                      [weak = std::weak_ptr<AudioProfileController>(profiles_), id = profile.id] {
+                                        if (const auto profiles = weak.lock()) profiles->remove(id);
+                                      })
+                                   .buttonStyle(SecondaryButtonStyle{})})
               .id(profile.id.string()));
     }
     return FeatureCard("headphones"_symbol, L10n::t(Key::proFeatureAudioProfiles),
@@ -81,8 +78,7 @@ class AudioPaneView final : public Component {
 
   static View picker(std::string label, Binding<std::string> selection, const std::vector<AudioDevice>& devices,
                      bool allowsKeep, std::string identifier) {
-    std::vector<PickerOption<std::string>> options{
-        {"", L10n::t(allowsKeep ? Key::audioKeep : Key::audioChooseDevice)}};
+    std::vector<PickerOption<std::string>> options{{"", L10n::t(allowsKeep ? Key::audioKeep : Key::audioChooseDevice)}};
     for (const AudioDevice& device : devices) options.push_back({device.uid, device.name});
     return HStack(VAlign::center, {Text(std::move(label)).frame({.width = 110, .alignment = Alignment::leading}),
                                    Picker("", std::move(selection), std::move(options))
@@ -113,8 +109,8 @@ class AudioPaneView final : public Component {
     }
     std::optional<std::int64_t> volume;
     if (setsVolume_) volume = static_cast<std::int64_t>(volume_);
-    profiles_->add(
-        AudioProfile(platform::Uuid::random(), triggerUID_, *trigger, outputUID, outputName, inputUID, inputName, volume));
+    profiles_->add(AudioProfile(platform::Uuid::random(), triggerUID_, *trigger, outputUID, outputName, inputUID,
+                                inputName, volume));
     triggerUID_.clear();
     outputUID_.clear();
     inputUID_.clear();

@@ -28,7 +28,9 @@ AudioProfileController::AudioProfileController(std::shared_ptr<AudioDeviceServic
     : service_(std::move(service)), notice_(std::move(notice)) {
   if (!file) return;
   file_ = std::make_unique<StoreFile>(std::move(*file), "audio profiles");
-  file_->load([this](const platform::json::Value& d) { profiles_.set(store_coding::listFromDocument(d, "profiles", audioProfileFromJSON)); });
+  file_->load([this](const platform::json::Value& d) {
+    profiles_.set(store_coding::listFromDocument(d, "profiles", audioProfileFromJSON));
+  });
 }
 
 AudioProfileController::~AudioProfileController() = default;
@@ -109,7 +111,8 @@ bool AudioProfileController::flush() { return !file_ || !file_->hasUnsavedChange
 
 bool AudioProfileController::save() {
   if (!file_) return true;
-  return file_->save([this] { return store_coding::listDocument("profiles", profiles()); }, /*excludeFromBackup=*/false, /*pretty=*/true);
+  return file_->save([this] { return store_coding::listDocument("profiles", profiles()); }, /*excludeFromBackup=*/false,
+                     /*pretty=*/true);
 }
 
 }  // namespace pommelbox

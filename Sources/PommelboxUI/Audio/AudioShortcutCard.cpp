@@ -41,13 +41,11 @@ class AudioShortcutCardView final : public Component {
         Button(L10n::t(Key::shortcutChange), [this] { startCapture(); }).buttonStyle(SecondaryButtonStyle{}),
     };
     if (!sameKey(key, AudioShortcutController::defaultHotkey)) {
-      keyRow.push_back(Button(L10n::t(Key::shortcutReset),
-                              [this] {
-                                content_.shortcut->resetHotkey();
-                                message_.reset();
-                                invalidate();
-                              })
-                           .buttonStyle(SecondaryButtonStyle{}));
+      keyRow.push_back(Button(L10n::t(Key::shortcutReset), [this] {
+                         content_.shortcut->resetHotkey();
+                         message_.reset();
+                         invalidate();
+                       }).buttonStyle(SecondaryButtonStyle{}));
     }
     std::vector<View> rows{
         Toggle(L10n::t(Key::audioShortcutToggle),

@@ -71,7 +71,8 @@ ShortcutResult AudioShortcutController::setHotkey(const ShortcutKey& key, const 
 }
 
 void AudioShortcutController::resetHotkey() {
-  if (!shortcuts_.set(std::nullopt, featureId)) logger().error("cannot reset the output hot key; it keeps the stored one");
+  if (!shortcuts_.set(std::nullopt, featureId))
+    logger().error("cannot reset the output hot key; it keeps the stored one");
   registerKey();
   objectWillChange().send();
 }

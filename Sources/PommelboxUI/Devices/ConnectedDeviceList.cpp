@@ -21,8 +21,7 @@ std::vector<ConnectedDevice> LiveConnectedDeviceSource::read() {
 }
 
 std::shared_ptr<ConnectedDeviceList> ConnectedDeviceList::make(Dependencies d) {
-  if (!d.source || d.mainQueue == nullptr)
-    throw std::invalid_argument("a device list needs its source and main queue");
+  if (!d.source || d.mainQueue == nullptr) throw std::invalid_argument("a device list needs its source and main queue");
   if (!d.now) d.now = platform::wallClockNow;
   std::shared_ptr<platform::DispatchQueue> ownQueue;
   if (!d.background) {

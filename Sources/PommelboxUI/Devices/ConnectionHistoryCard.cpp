@@ -58,11 +58,10 @@ class ConnectionHistoryCardView final : public Component {
                               .monospacedDigit()
                               .id(day + "." + std::to_string(i)));
       }
-      items.push_back(Button(L10n::t(Key::connectionHistoryClear),
-                             [weak = std::weak_ptr<ConnectionHistoryRecorder>(history_)] {
-                               if (const auto history = weak.lock()) history->clear();
-                             })
-                          .buttonStyle(SecondaryButtonStyle{}));
+      items.push_back(
+          Button(L10n::t(Key::connectionHistoryClear), [weak = std::weak_ptr<ConnectionHistoryRecorder>(history_)] {
+            if (const auto history = weak.lock()) history->clear();
+          }).buttonStyle(SecondaryButtonStyle{}));
     }
     return FeatureCard("clock.arrow.circlepath"_symbol, L10n::t(Key::connectionHistoryTitle),
                        L10n::t(Key::connectionHistoryDesc), VStack(HAlign::leading, 4, std::move(items)));

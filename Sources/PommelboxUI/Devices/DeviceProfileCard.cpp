@@ -50,19 +50,19 @@ class DeviceProfileCardView final : public Component {
   View body() override {
     std::vector<View> items;
     for (const DeviceProfile& profile : profiles_->profiles()) {
-      items.push_back(HStack(VAlign::top,
-                             {VStack(HAlign::leading, 2,
-                                     {Text(profile.device.name()).fontWeight(FontWeight::medium),
-                                      Text(DeviceProfileText::summary(profile))
-                                          .font(TextStyle::caption)
-                                          .foreground(Color::secondaryLabel)}),
-                              Spacer(),
-                              Button(L10n::t(Key::audioProfileRemove),
-                                     [weak = std::weak_ptr<DeviceProfileController>(profiles_), id = profile.id] {
-                                       if (const auto profiles = weak.lock()) profiles->remove(id);
-                                     })
-                                  .buttonStyle(SecondaryButtonStyle{})})
-                          .id(profile.id.string()));
+      items.push_back(
+          HStack(VAlign::top, {VStack(HAlign::leading, 2,
+                                      {Text(profile.device.name()).fontWeight(FontWeight::medium),
+                                       Text(DeviceProfileText::summary(profile))
+                                           .font(TextStyle::caption)
+                                           .foreground(Color::secondaryLabel)}),
+                               Spacer(),
+                               Button(L10n::t(Key::audioProfileRemove),
+                                      [weak = std::weak_ptr<DeviceProfileController>(profiles_), id = profile.id] {
+                                        if (const auto profiles = weak.lock()) profiles->remove(id);
+                                      })
+                                   .buttonStyle(SecondaryButtonStyle{})})
+              .id(profile.id.string()));
     }
     if (profiles_->connected().empty()) {
       items.push_back(
@@ -89,21 +89,20 @@ class DeviceProfileCardView final : public Component {
                             device_.reset();
                           invalidate();
                         });
-    return VStack(HAlign::leading, 8,
-                  {
-                      row(L10n::t(Key::audioTriggerLabel), Picker("", std::move(chosen), std::move(devices)),
-                          "deviceProfile.device"),
-                      row(L10n::t(Key::fnKeysTitle), onOffPicker(bind(functionKeys_)), "deviceProfile.functionKeys"),
-                      row(L10n::t(Key::deviceProfileWindowsKeys), onOffPicker(bind(windowsKeys_)),
-                          "deviceProfile.windowsKeys"),
-                      row(L10n::t(Key::deviceProfileScrollMouse), scrollPicker(bind(scrollMouse_)),
-                          "deviceProfile.scrollMouse"),
-                      row(L10n::t(Key::deviceProfileScrollTrackpad), scrollPicker(bind(scrollTrackpad_)),
-                          "deviceProfile.scrollTrackpad"),
-                      Button(L10n::t(Key::audioProfileAdd), [this] { addProfile(); })
-                          .buttonStyle(PrimaryButtonStyle{})
-                          .disabled(chosenIndex() < 0 || !draft()),
-                  });
+    return VStack(
+        HAlign::leading, 8,
+        {
+            row(L10n::t(Key::audioTriggerLabel), Picker("", std::move(chosen), std::move(devices)),
+                "deviceProfile.device"),
+            row(L10n::t(Key::fnKeysTitle), onOffPicker(bind(functionKeys_)), "deviceProfile.functionKeys"),
+            row(L10n::t(Key::deviceProfileWindowsKeys), onOffPicker(bind(windowsKeys_)), "deviceProfile.windowsKeys"),
+            row(L10n::t(Key::deviceProfileScrollMouse), scrollPicker(bind(scrollMouse_)), "deviceProfile.scrollMouse"),
+            row(L10n::t(Key::deviceProfileScrollTrackpad), scrollPicker(bind(scrollTrackpad_)),
+                "deviceProfile.scrollTrackpad"),
+            Button(L10n::t(Key::audioProfileAdd), [this] { addProfile(); })
+                .buttonStyle(PrimaryButtonStyle{})
+                .disabled(chosenIndex() < 0 || !draft()),
+        });
   }
 
   static View row(std::string label, View picker, std::string identifier) {
@@ -120,7 +119,8 @@ class DeviceProfileCardView final : public Component {
 
   static View scrollPicker(Binding<std::string> token) {
     std::vector<PickerOption<std::string>> options{{keep, L10n::t(Key::audioKeep)}};
-    for (const ScrollDirection direction : {ScrollDirection::system, ScrollDirection::natural, ScrollDirection::traditional})
+    for (const ScrollDirection direction :
+         {ScrollDirection::system, ScrollDirection::natural, ScrollDirection::traditional})
       options.push_back({std::string(toRaw(direction)), MenuBuilder::scrollTitle(direction)});
     return Picker("", std::move(token), std::move(options));
   }

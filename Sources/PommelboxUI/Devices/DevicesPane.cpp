@@ -40,7 +40,9 @@ class DevicesPaneView final : public Component {
                                         })
                                      .buttonStyle(SecondaryButtonStyle{})
                                      .disabled(list.loading())};
-    if (list.loading()) refreshRow.push_back(ProgressView().frame({.width = 16, .height = 16}).accessibilityIdentifier("devices.loading"));
+    if (list.loading())
+      refreshRow.push_back(
+          ProgressView().frame({.width = 16, .height = 16}).accessibilityIdentifier("devices.loading"));
     refreshRow.push_back(Spacer());
 
     std::vector<View> items{HStack(VAlign::center, std::move(refreshRow)), DeviceProfileCard(content_.profiles)};

@@ -133,8 +133,10 @@ class ScriptedSource final : public ConnectionEventSource {
 }  // namespace
 
 TEST_F(ConnectionHistoryRecorderTest, StartsItsSourcesOnceAndLogsNothingForWhatWasThere) {
-  const auto usb = std::make_shared<ScriptedSource>(std::vector<ConnectionSignal>{
-      {"usb:1", "Hub", Bus::usb, true, true}, {"usb:2", "Disk", Bus::usb, true, true}, {"usb:3", "Pad", Bus::usb, true, true}});
+  const auto usb =
+      std::make_shared<ScriptedSource>(std::vector<ConnectionSignal>{{"usb:1", "Hub", Bus::usb, true, true},
+                                                                     {"usb:2", "Disk", Bus::usb, true, true},
+                                                                     {"usb:3", "Pad", Bus::usb, true, true}});
   const auto bt = std::make_shared<ScriptedSource>(std::vector<ConnectionSignal>{});
   const auto recorder = std::make_shared<ConnectionHistoryRecorder>(ConnectionHistoryRecorder::Sources{usb, bt},
                                                                     PrivateJSONFile(path), clock.function());

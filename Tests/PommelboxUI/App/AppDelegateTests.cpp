@@ -154,9 +154,8 @@ TEST_F(AppDelegateTest, TheLaunchBuildsTheAppAndTheModelStartsTheEngine) {
 // then the start, the permission retry and the quit each go their own way.
 TEST_F(AppDelegateTest, TheLaunchTheRetryAndTheQuitCallTheModulesInTheirOrder) {
   const std::vector<std::string> beforeTheModel = {
-      "engine",  "toolFeatures",      "windowsKeys",    "typoCorrection", "inputMethod", "search", "notes",
-      "drawer",  "functionKeys",      "battery",        "audio",          "connectionHistory",
-      "deviceProfiles", "mouseButtons"};
+      "engine", "toolFeatures", "windowsKeys", "typoCorrection", "inputMethod",       "search",         "notes",
+      "drawer", "functionKeys", "battery",     "audio",          "connectionHistory", "deviceProfiles", "mouseButtons"};
   struct Calls {
     const char* call;
     std::vector<std::string> modules;

@@ -18,7 +18,8 @@ namespace mods = platform::hot_key_modifiers;
 using Notice = NoticeRecorder::Notice;
 
 constexpr std::uint16_t kS = 1, kLeftArrow = 123, kA = 0;
-constexpr std::uint32_t kPAUD = (std::uint32_t{'P'} << 24) | (std::uint32_t{'A'} << 16) | (std::uint32_t{'U'} << 8) | 'D';
+constexpr std::uint32_t kPAUD =
+    (std::uint32_t{'P'} << 24) | (std::uint32_t{'A'} << 16) | (std::uint32_t{'U'} << 8) | 'D';
 
 class AudioShortcutTest : public ::testing::Test, protected AudioMachine {
  protected:

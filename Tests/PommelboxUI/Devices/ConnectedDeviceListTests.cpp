@@ -49,12 +49,14 @@ class ConnectedDeviceListTest : public ::testing::Test {
 };
 
 TEST_F(ConnectedDeviceListTest, ARefreshReadsOnceAndPublishesDevicesThenLoadingThenTheStamp) {
-  tool->output =
-      *platform::files::readFile(std::string(POMMELBOX_SOURCE_DIR) + "/Tests/PommelboxCore/Devices/profiler-sample.json");
+  tool->output = *platform::files::readFile(std::string(POMMELBOX_SOURCE_DIR) +
+                                            "/Tests/PommelboxCore/Devices/profiler-sample.json");
   const auto list = make();
   std::vector<std::string> order;
   const auto a = list->objectWillChange().subscribe(
-      [&] { order.push_back(list->loading() ? "loading" : list->lastChecked() ? "stamped" : "devices"); }, nullptr);
+      [&] { order.push_back(list->loading()       ? "loading"
+                            : list->lastChecked() ? "stamped"
+                                                  : "devices"); }, nullptr);
   list->refresh();
   EXPECT_TRUE(list->loading());
   list->refresh();  // dropped

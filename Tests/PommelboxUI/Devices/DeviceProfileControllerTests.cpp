@@ -51,7 +51,8 @@ class FakeSettings final : public DeviceSettingsApplying {
 };
 
 PlistValue::Dictionary keyboard(const std::string& name, std::int64_t product) {
-  return {{"VendorID", 0x046D}, {"ProductID", product}, {"PrimaryUsagePage", 1}, {"PrimaryUsage", 6}, {"Product", name}};
+  return {
+      {"VendorID", 0x046D}, {"ProductID", product}, {"PrimaryUsagePage", 1}, {"PrimaryUsage", 6}, {"Product", name}};
 }
 
 Uuid uuid(int n) { return *Uuid::parse("00000000-0000-4000-8000-00000000000" + std::to_string(n)); }
@@ -120,13 +121,11 @@ TEST_F(DeviceProfileControllerTest, AKeyboardAttachedAtLaunchKeepsItsStoredBasel
   // The last run ended with the profile in force.
   settings->value = {false, true, ScrollDirection::natural, ScrollDirection::system};
   ASSERT_TRUE(files::createDirectories(files::parentPath(path)));
-  const nlohmann::json stored = {{"version", 1},
-                                 {"profiles", nlohmann::json::array()},
-                                 {"baseline",
-                                  {{"functionKeys", false},
-                                   {"windowsKeys", false},
-                                   {"scrollMouse", "system"},
-                                   {"scrollTrackpad", "system"}}}};
+  const nlohmann::json stored = {
+      {"version", 1},
+      {"profiles", nlohmann::json::array()},
+      {"baseline",
+       {{"functionKeys", false}, {"windowsKeys", false}, {"scrollMouse", "system"}, {"scrollTrackpad", "system"}}}};
   controlOf(hid).attach(keyboard("K380", 1));
   {
     const auto seed = make();
