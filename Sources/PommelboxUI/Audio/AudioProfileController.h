@@ -23,12 +23,12 @@
 #include "Platform/Foundation/Published.h"
 #include "Platform/Foundation/Uuid.h"
 #include "PommelboxCore/Audio/AudioProfile.h"
+#include "PommelboxCore/Notes/PrivateJSONFile.h"
 
 namespace pommelbox {
 
 class AudioDeviceService;
 class BatteryNoticePresenting;
-class PrivateJSONFile;
 class StoreFile;
 
 class AudioProfileController final : public platform::ObservableObject,

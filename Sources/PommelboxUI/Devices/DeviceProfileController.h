@@ -25,13 +25,13 @@
 #include "Platform/Foundation/Published.h"
 #include "Platform/Foundation/Uuid.h"
 #include "PommelboxCore/Devices/DeviceProfile.h"
+#include "PommelboxCore/Notes/PrivateJSONFile.h"
 
 namespace pommelbox {
 
 class BatteryNoticePresenting;
 class DeviceSettingsApplying;
 class InputDeviceWatching;
-class PrivateJSONFile;
 class StoreFile;
 
 class DeviceProfileController final : public platform::ObservableObject,
