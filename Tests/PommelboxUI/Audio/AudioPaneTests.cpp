@@ -95,10 +95,10 @@ TEST_F(AudioPaneTest, TheSnapshotIsTakenOnlyWhenThePaneComesOnScreen) {
 TEST_F(AudioPaneTest, Pictures) {
   host();
   pane_shots::write(*view, "Audio", "pane-empty");
-  profiles->add(AudioProfile(platform::Uuid::random(), "dock", "Dock", "phones", "Headphones", std::nullopt,
-                             std::nullopt, 35));
-  profiles->add(AudioProfile(platform::Uuid::random(), "headset", "Headset", std::nullopt, std::nullopt, "headset",
-                             "Headset"));
+  profiles->add(
+      AudioProfile(platform::Uuid::random(), "dock", "Dock", "phones", "Headphones", std::nullopt, std::nullopt, 35));
+  profiles->add(
+      AudioProfile(platform::Uuid::random(), "headset", "Headset", std::nullopt, std::nullopt, "headset", "Headset"));
   view->choose(By::identifier("audio.trigger"), "Dock");
   view->setOn(By::identifier("audio.setsVolume"), true);
   view->texts();
@@ -110,8 +110,7 @@ TEST_F(AudioPaneTest, Pictures) {
   pane_shots::write(off, "Audio", "hotkey-card-off");
   shortcut->setEnabled(true);
   off.texts();
-  EXPECT_TRUE(off.find(By::text("The system did not accept this shortcut. Another app may be using it.")) ||
-              shortcut->registrationFailed());
+  EXPECT_TRUE(off.find(By::text("This shortcut could not be registered. Another app may be using it.")));
   pane_shots::write(off, "Audio", "hotkey-card-failing");
 }
 
