@@ -60,10 +60,9 @@ class AudioShortcutCardView final : public Component {
       rows.push_back(Text(L10n::t(Key::audioShortcutFailed)).font(TextStyle::callout).foreground(Color::orange));
     return FeatureCard("speaker.wave.2"_symbol, L10n::t(Key::audioShortcutTitle), L10n::t(Key::audioShortcutDesc),
                        VStack(HAlign::leading, 8, std::move(rows)))
-        .onDisappear([this] {
-          capture_->stop();
-          capturing_ = false;
-        });
+        // Runs after the host has let go of this card: it holds the recorder,
+        // never the card.
+        .onDisappear([capture = capture_] { capture->stop(); });
   }
 
  private:
