@@ -20,6 +20,7 @@
 #include "PommelboxCore/ToolRunner.h"
 #include "PommelboxUI/App/AppWindowsFeature.h"
 #include "PommelboxUI/App/BatteryFeature.h"
+#include "PommelboxUI/App/CatFeature.h"
 #include "PommelboxUI/App/ConnectionHistoryFeature.h"
 #include "PommelboxUI/App/DrawerFeature.h"
 #include "PommelboxUI/App/EditMenu.h"
@@ -40,8 +41,9 @@
 #include "PommelboxUI/App/WindowsKeysFeature.h"
 #include "PommelboxUI/App/WorkspaceSettingsOpener.h"
 #include "PommelboxUI/Audio/CoreAudioDeviceService.h"
-#include "PommelboxUI/Cat/CatSettings.h"
+#include "PommelboxUI/Cat/CatSpriteLibrary.h"
 #include "PommelboxUI/Diagnostics/LiveReportDelivery.h"
+#include "PommelboxUI/Settings/SettingsWindowController.h"
 #include "PommelboxUI/Settings/UserDefaultsPreferences.h"
 #include "PommelboxUI/StatusMenu/StatusLine.h"
 
@@ -143,8 +145,28 @@ void AppDelegate::applicationDidFinishLaunching() {
   // The tool features carry out the Finder extension's requests.
   finderRequests_ = tools->finderRequests();
 
-  // The cat is not drawn yet; its settings are, for the menu's row.
-  const auto catSettings = std::make_shared<CatSettings>(defaults);
+  // The desktop cat, drawn when the app carries no sprites.
+  add(std::make_shared<CatFeature>(CatFeature::Context{
+      .defaults = defaults,
+      .sprites = CatSpriteLibrary::bundled(),
+      .pro = tools->controller(),
+      .windows = services_.windowServer(),
+      .screens = services_.screens(),
+      .workspace = workspace,
+      .notifications = &services_.notificationCenter(),
+      .events = events,
+      .pointer = services_.eventMonitors(),
+      .power = services_.power(),
+      .mainRunLoop = &mainRunLoop,
+      .mainQueue = &mainQueue,
+      .uptime = services_.uptimeClock(),
+      .now = services_.wallClock(),
+      .openSettings =
+          [weak = weak_from_this()] {
+            if (const auto delegate = weak.lock(); delegate && delegate->windows_)
+              delegate->windows_->settingsWindow()->show();
+          },
+  }));
 
   // The keyboard features; one reader of the focused element serves the
   // Windows keys' probes and typo correction's.
@@ -205,7 +227,7 @@ void AppDelegate::applicationDidFinishLaunching() {
   add(std::make_shared<MouseButtonsFeature>(MouseButtonsFeature::Context{events, accessibility, defaults, &mainQueue}));
 
   // The model, over its services and what every module gives it.
-  const std::shared_ptr<AppModel> model = buildModel(permissions, catSettings);
+  const std::shared_ptr<AppModel> model = buildModel(permissions);
 
   // The update check: at once when due, then every 6 hours.
   add(std::make_shared<UpdatesFeature>(
@@ -240,8 +262,7 @@ void AppDelegate::applicationDidFinishLaunching() {
   log().info("launched, version {}", {platform::pub(launch_.appVersion)});
 }
 
-std::shared_ptr<AppModel> AppDelegate::buildModel(std::shared_ptr<SystemSettingsOpening> permissions,
-                                                  std::shared_ptr<CatSettings> catSettings) {
+std::shared_ptr<AppModel> AppDelegate::buildModel(std::shared_ptr<SystemSettingsOpening> permissions) {
   AppModel::Dependencies d;
   d.store = std::make_shared<RuleStore>(configPath(launch_.configOverride));
   d.directory = directory_;
@@ -254,7 +275,6 @@ std::shared_ptr<AppModel> AppDelegate::buildModel(std::shared_ptr<SystemSettings
   d.reportDelivery = std::make_shared<LiveReportDelivery>(LiveReportDelivery::Dependencies{
       services_.savePanel(), services_.pasteboard(), services_.workspace(), services_.windowServer()});
   d.environment = DiagnosticsEnvironment::live();
-  d.catSettings = std::move(catSettings);
   d.audio = std::make_shared<CoreAudioDeviceService>(services_.audio(), services_.mainQueue());
   d.eventMonitors = services_.eventMonitors();
   d.schedule = [&main = services_.mainQueue()](double seconds, std::function<void()> action) {

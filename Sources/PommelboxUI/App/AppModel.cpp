@@ -13,6 +13,7 @@
 #include "PommelboxCore/SystemShortcutConflict.h"
 #include "PommelboxUI/App/InputSourceDirectory.h"
 #include "PommelboxUI/App/LoginItemControlling.h"
+#include "PommelboxUI/Cat/CatCoordinator.h"
 #include "PommelboxUI/Diagnostics/DiagnosticsFeed.h"
 #include "PommelboxUI/L10n/L10n.h"
 #include "PommelboxUI/Pro/MouseButtonsSetting.h"
@@ -71,7 +72,7 @@ AppModel::AppModel(Token, Dependencies d)
       reportDelivery_(std::move(d.reportDelivery)),
       environment_(std::move(d.environment)),
       pro_(std::move(d.pro)),
-      catSettings_(std::move(d.catSettings)),
+      cat_(std::move(d.cat)),
       audio_(std::move(d.audio)),
       connectionHistory_(std::move(d.connectionHistory)),
       functionKeys_(std::move(d.functionKeys)),
@@ -182,7 +183,12 @@ void AppModel::schedule(double seconds, std::function<void()> action) const {
   if (schedule_) schedule_(seconds, std::move(action));
 }
 
-void AppModel::currentSourceChanged() { currentSourceID_.set(directory_->currentID()); }
+void AppModel::currentSourceChanged() {
+  const std::optional<std::string> id = directory_->currentID();
+  const bool changed = id != currentSourceID_.get();
+  currentSourceID_.set(id);
+  if (changed && cat_) cat_->inputChanged(currentSourceLabel());
+}
 
 void AppModel::refreshSourceList() {
   sources_.set(directory_->enabledSources());

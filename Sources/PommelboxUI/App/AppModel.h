@@ -54,7 +54,7 @@ namespace pommelbox {
 
 class AudioDeviceService;
 class BatteryMonitor;
-class CatSettings;
+class CatCoordinator;
 class ClipboardViewModel;
 class ClipboardWatcher;
 class ConnectionHistoryRecorder;
@@ -170,7 +170,8 @@ class AppModel final : public platform::ObservableObject, public std::enable_sha
     std::shared_ptr<ProController> pro;
 
     // May be null: the feature is not part of this app (or this preview).
-    std::shared_ptr<CatSettings> catSettings;
+    // The desktop cat; its settings back the menu's cat row.
+    std::shared_ptr<CatCoordinator> cat;
     std::shared_ptr<AudioDeviceService> audio;
     std::shared_ptr<ConnectionHistoryRecorder> connectionHistory;
     std::shared_ptr<FunctionKeysControlling> functionKeys;
@@ -233,7 +234,7 @@ class AppModel final : public platform::ObservableObject, public std::enable_sha
   // ---- Feature controllers -----------------------------------------------
 
   const std::shared_ptr<ProController>& pro() const { return pro_; }
-  const std::shared_ptr<CatSettings>& catSettings() const { return catSettings_; }
+  const std::shared_ptr<CatCoordinator>& cat() const { return cat_; }
   const std::shared_ptr<AudioDeviceService>& audio() const { return audio_; }
   const std::shared_ptr<ConnectionHistoryRecorder>& connectionHistory() const { return connectionHistory_; }
   const std::shared_ptr<FunctionKeysControlling>& functionKeys() const { return functionKeys_; }
@@ -433,7 +434,7 @@ class AppModel final : public platform::ObservableObject, public std::enable_sha
 
   // Features.
   std::shared_ptr<ProController> pro_;
-  std::shared_ptr<CatSettings> catSettings_;
+  std::shared_ptr<CatCoordinator> cat_;
   std::shared_ptr<AudioDeviceService> audio_;
   std::shared_ptr<ConnectionHistoryRecorder> connectionHistory_;
   std::shared_ptr<FunctionKeysControlling> functionKeys_;

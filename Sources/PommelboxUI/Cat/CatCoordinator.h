@@ -51,6 +51,11 @@ class CatCoordinator : public std::enable_shared_from_this<CatCoordinator> {
   void inputChanged(const std::optional<std::string>& label);
   void resetPosition();
 
+  // Whether the system asks for reduced motion or saves power, either of
+  // which holds the cat still; the Cat pane reads it as it is built.
+  // None: neither.
+  std::function<bool()> motionLimited;
+
  private:
   void refresh();
   void toggleKeepAwake();

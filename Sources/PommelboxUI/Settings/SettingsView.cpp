@@ -9,6 +9,8 @@
 #include "PommelboxUI/App/AppModel.h"
 #include "PommelboxUI/Battery/BatteryMonitor.h"
 #include "PommelboxUI/Battery/BatteryPane.h"
+#include "PommelboxUI/Cat/CatCoordinator.h"
+#include "PommelboxUI/Cat/CatPane.h"
 #include "PommelboxUI/Diagnostics/DiagnosticsPane.h"
 #include "PommelboxUI/Drawer/DrawerPane.h"
 #include "PommelboxUI/Settings/AboutPane.h"
@@ -72,6 +74,17 @@ views::View batteryPane(const Model& m, const Services&) {
   return views::component<BatteryPane>(m->battery(), platform::Calendar::current(), BatteryPane::appLocale());
 }
 
+views::View catPane(const Model& m, const Services&) {
+  if (!m->cat()) return views::EmptyView();
+  const std::shared_ptr<CatCoordinator>& cat = m->cat();
+  return views::component<CatPane>(CatPane::Content{.settings = cat->settings(),
+                                                    .resetPosition =
+                                                        [weak = std::weak_ptr<CatCoordinator>(cat)] {
+                                                          if (const auto c = weak.lock()) c->resetPosition();
+                                                        },
+                                                    .motionLimited = cat->motionLimited});
+}
+
 views::View diagnosticsPane(const Model& m, const Services&) {
   return views::component<DiagnosticsPane>(m, m->diagnosticsFeed());
 }
@@ -126,6 +139,7 @@ Maker makerOf(SettingsPane pane) {
   switch (pane) {
     case SettingsPane::general: return generalPane;
     case SettingsPane::switching: return switchingPane;
+    case SettingsPane::cat: return catPane;
     case SettingsPane::drawer: return drawerPane;
     case SettingsPane::battery: return batteryPane;
     case SettingsPane::diagnostics: return diagnosticsPane;

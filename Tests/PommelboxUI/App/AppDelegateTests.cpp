@@ -49,6 +49,7 @@
 #include "PommelboxUI/App/ToolFeatures.h"
 #include "PommelboxUI/App/TypoCorrectionFeature.h"
 #include "PommelboxUI/App/WindowsKeysFeature.h"
+#include "PommelboxUI/Cat/CatCoordinator.h"
 #include "PommelboxUI/Cat/CatSettings.h"
 #include "PommelboxUI/L10n/L10n.h"
 #include "PommelboxUI/L10n/L10nControl.h"
@@ -139,12 +140,12 @@ TEST_F(AppDelegateTest, TheLaunchBuildsTheAppAndTheModelStartsTheEngine) {
   EXPECT_EQ(controlOf(*services.statusBar()).items()[0].get(), &statusItem());
   EXPECT_TRUE(model().search() && model().searchSettings() && model().notesSettings() && model().clipboardWatcher() &&
               model().clipboardViewModel() && model().connectionHistory() && model().audio());
-  // No cat is drawn yet, but its menu row shows and switches its setting.
-  ASSERT_TRUE(model().catSettings());
-  const bool catShown = model().catSettings()->enabled();
+  // The menu's cat row shows the cat's setting and switches the cat.
+  ASSERT_TRUE(model().cat());
+  const bool catShown = model().cat()->settings()->enabled();
   EXPECT_EQ(model().menuState().catEnabled, catShown);
   model().perform({MenuAction::ToggleCat{}});
-  EXPECT_EQ(model().catSettings()->enabled(), !catShown);
+  EXPECT_EQ(model().cat()->settings()->enabled(), !catShown);
   EXPECT_EQ(model().menuState().catEnabled, !catShown);
   EXPECT_EQ(defaults().boolOnly(CatSettings::enabledKey), !catShown) << "kept in the defaults";
 }
@@ -154,8 +155,8 @@ TEST_F(AppDelegateTest, TheLaunchBuildsTheAppAndTheModelStartsTheEngine) {
 // then the start, the permission retry and the quit each go their own way.
 TEST_F(AppDelegateTest, TheLaunchTheRetryAndTheQuitCallTheModulesInTheirOrder) {
   const std::vector<std::string> beforeTheModel = {
-      "engine", "toolFeatures", "windowsKeys",  "typoCorrection", "inputMethod",       "search",
-      "notes",  "drawer",       "functionKeys", "battery",        "connectionHistory", "mouseButtons"};
+      "engine", "toolFeatures", "cat",          "windowsKeys", "typoCorrection",    "inputMethod", "search",
+      "notes",  "drawer",       "functionKeys", "battery",     "connectionHistory", "mouseButtons"};
   struct Calls {
     const char* call;
     std::vector<std::string> modules;
@@ -166,14 +167,14 @@ TEST_F(AppDelegateTest, TheLaunchTheRetryAndTheQuitCallTheModulesInTheirOrder) {
       {"modelBuilt", beforeTheModel},
       {"built", {"updates", "windows"}},
       {"start",
-       {"engine", "toolFeatures", "search", "notes", "windowsKeys", "typoCorrection", "inputMethod", "drawer",
+       {"engine", "toolFeatures", "search", "notes", "windowsKeys", "typoCorrection", "inputMethod", "cat", "drawer",
         "battery"}},
   };
   const std::vector<Calls> retryOrder = {
       {"retry", {"search", "inputMethod", "engine", "toolFeatures", "windowsKeys", "typoCorrection", "mouseButtons"}},
   };
   const std::vector<Calls> quitOrder = {
-      {"stop", {"updates", "drawer", "search"}},
+      {"stop", {"updates", "cat", "drawer", "search"}},
       {"flush", {"notes", "battery", "connectionHistory"}},
       {"stop", {"notes", "toolFeatures", "windowsKeys", "typoCorrection", "engine"}},
   };
