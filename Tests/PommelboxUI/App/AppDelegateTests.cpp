@@ -39,6 +39,7 @@
 #include "PommelboxCore/Pro/NewFile.h"
 #include "PommelboxUI/App/AppModel.h"
 #include "PommelboxUI/App/AppWindowsFeature.h"
+#include "PommelboxUI/App/CatFeature.h"
 #include "PommelboxUI/App/EditMenu.h"
 #include "PommelboxUI/App/EngineFeature.h"
 #include "PommelboxUI/App/FunctionKeysFeature.h"
@@ -49,8 +50,10 @@
 #include "PommelboxUI/App/ToolFeatures.h"
 #include "PommelboxUI/App/TypoCorrectionFeature.h"
 #include "PommelboxUI/App/WindowsKeysFeature.h"
+#include "PommelboxUI/Cat/CatController.h"
 #include "PommelboxUI/Cat/CatCoordinator.h"
 #include "PommelboxUI/Cat/CatSettings.h"
+#include "PommelboxUI/Cat/PetView.h"
 #include "PommelboxUI/L10n/L10n.h"
 #include "PommelboxUI/L10n/L10nControl.h"
 #include "PommelboxUI/L10n/L10nFixture.h"
@@ -379,6 +382,41 @@ TEST_F(AppDelegateTest, SystemEventsAndSourceChangesReachTheModelAndTheEngineOnc
   controlOf(*services.inputSources()).installKeyboard("com.apple.keylayout.Russian", "Russian");
   runFor(0.1);
   EXPECT_EQ(model().sources().size(), before + 1);
+}
+
+TEST_F(AppDelegateTest, TheCatFollowsTheMenuRowShowsANewSourceOnceAndStopsAtTheQuit) {
+  controlOf(*services.inputSources())
+      .installKeyboard("com.apple.inputmethod.Korean.2SetKorean", "2-Set Korean",
+                       platform::InputSourceRegistry::typeKeyboardInputMode, {"ko"});
+  ASSERT_TRUE(defaults().set(CatSettings::enabledKey, true));
+  launch();
+  CatController& cat = *feature<CatFeature>(*delegate).controller();
+  ASSERT_TRUE(cat.panel());
+  EXPECT_TRUE(cat.panel()->isVisible());
+  EXPECT_TRUE(model().menuState().catEnabled);
+  EXPECT_EQ(model().cat()->cat().get(), &cat);
+
+  model().perform({MenuAction::ToggleCat{}});
+  settle();
+  EXPECT_FALSE(cat.panel()->isVisible());
+  EXPECT_EQ(defaults().boolOnly(CatSettings::enabledKey), false);
+  model().perform({MenuAction::ToggleCat{}});
+  settle();
+  EXPECT_TRUE(cat.panel()->isVisible());
+
+  controlOf(*services.inputSources()).userSelect("com.apple.inputmethod.Korean.2SetKorean");
+  runFor(0.1);
+  EXPECT_EQ(cat.petView()->badge, model().currentSourceLabel());
+  runFor(3);
+  EXPECT_FALSE(cat.petView()->badge);
+  model().currentSourceChanged();  // the same source again
+  EXPECT_FALSE(cat.petView()->badge);
+
+  cat.panel()->setFrameOrigin({200, 100});
+  app().terminate();
+  EXPECT_FALSE(cat.panel());
+  EXPECT_FALSE(cat.isShown());
+  EXPECT_EQ(model().cat()->settings()->savedOrigin(), (CatPoint{200, 100}));
 }
 
 TEST_F(AppDelegateTest, TheFrontAppsKindReachesTheEngine) {
