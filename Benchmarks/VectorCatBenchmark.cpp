@@ -1,6 +1,7 @@
 // The drawn cat is painted 24 times a second while it walks: one frame of
-// the pet view at the largest size, pills and all, must take well under the
-// 2 ms that leaves the main thread free for everything else.
+// it at the largest size must stay under 2 ms so that the main thread keeps
+// room for everything else. The whole pet view, pills included, is measured
+// beside it.
 
 #include <benchmark/benchmark.h>
 

@@ -84,7 +84,8 @@ inline bool MenuItem::operator==(const MenuItem& other) const {
   return sameSubmenu && kind == other.kind && title == other.title && action == other.action &&
          keyEquivalent == other.keyEquivalent && enabled == other.enabled && checked == other.checked &&
          representedObject == other.representedObject && keyEquivalentModifiers == other.keyEquivalentModifiers &&
-         !target.owner_before(other.target) && !other.target.owner_before(target) && image == other.image && tag == other.tag;
+         !target.owner_before(other.target) && !other.target.owner_before(target) && image == other.image &&
+         tag == other.tag;
 }
 
 // The image of the system symbol `name`, as a menu item shows it; none when

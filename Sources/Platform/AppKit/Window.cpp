@@ -27,7 +27,7 @@ struct Window::Server {
   std::vector<std::weak_ptr<Window>> windows;  // in the order they were made
   std::uint64_t windowsMade = 0;
   std::uint64_t ordersFront = 0;
-  bool active = false;  // an accessory app is not activated by its launch
+  bool active = false;            // an accessory app is not activated by its launch
   std::weak_ptr<Window> pressed;  // the window that took the last mouse press
   // The context menu being tracked, and what ends its tracking.
   struct Tracking {
@@ -275,8 +275,7 @@ bool WindowServer::isActive() const { return server_->active; }
 
 void WindowServer::activate() { server_->active = true; }
 
-std::optional<MenuItem> WindowServer::popUpContextMenu(const Menu& menu, Window& /*window*/,
-                                                      ScreenPoint /*location*/) {
+std::optional<MenuItem> WindowServer::popUpContextMenu(const Menu& menu, Window& /*window*/, ScreenPoint /*location*/) {
   Window::Server::Tracking tracking{menu, std::nullopt, false};
   Window::Server::Tracking* outer = server_->tracking;
   server_->tracking = &tracking;

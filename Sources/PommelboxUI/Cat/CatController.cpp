@@ -31,9 +31,9 @@ constexpr platform::Window::CollectionBehavior ignoresCycle = 1u << 6;
 
 std::shared_ptr<CatController> CatController::make(Dependencies dependencies) {
   if (!dependencies.settings || !dependencies.windows || !dependencies.screens || !dependencies.workspace ||
-      dependencies.notifications == nullptr || !dependencies.events || !dependencies.pointer ||
-      !dependencies.power || dependencies.mainRunLoop == nullptr || dependencies.mainQueue == nullptr ||
-      !dependencies.uptime || !dependencies.now)
+      dependencies.notifications == nullptr || !dependencies.events || !dependencies.pointer || !dependencies.power ||
+      dependencies.mainRunLoop == nullptr || dependencies.mainQueue == nullptr || !dependencies.uptime ||
+      !dependencies.now)
     throw std::invalid_argument("CatController needs every service but the sprite library");
   if (!dependencies.random) {
     auto engine = std::make_shared<std::mt19937_64>(0x5eed);
@@ -43,10 +43,7 @@ std::shared_ptr<CatController> CatController::make(Dependencies dependencies) {
 }
 
 CatController::CatController(platform::Passkey<CatController>, Dependencies dependencies)
-    : d_(std::move(dependencies)),
-      settings_(d_.settings),
-      behavior_(catTiming()),
-      library_(d_.library) {}
+    : d_(std::move(dependencies)), settings_(d_.settings), behavior_(catTiming()), library_(d_.library) {}
 
 CatController::~CatController() {
   stopTimers();
@@ -62,10 +59,10 @@ CatController::~CatController() {
 void CatController::observe(platform::NotificationCenter& center, const char* name,
                             std::function<void(CatController&)> action) {
   std::weak_ptr<CatController> weak = weak_from_this();
-  observers_.push_back(
-      center.addObserver(name, nullptr, *d_.mainQueue, [weak, action = std::move(action)](const platform::Notification&) {
-        if (const auto self = weak.lock()) action(*self);
-      }));
+  observers_.push_back(center.addObserver(name, nullptr, *d_.mainQueue,
+                                          [weak, action = std::move(action)](const platform::Notification&) {
+                                            if (const auto self = weak.lock()) action(*self);
+                                          }));
 }
 
 void CatController::start() {

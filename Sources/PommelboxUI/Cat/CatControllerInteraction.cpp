@@ -47,15 +47,15 @@ void CatController::updateHitTesting() {
   const platform::ScreenPoint pointer = d_.pointer->mouseLocation();
   const CatPoint p{pointer.x - panel_->frame().x, pointer.y - panel_->frame().y};
   const CatViewSize size{petView_->size().width, petView_->size().height};
-  const bool inside = petView_->mask != nullptr ? petView_->mask->contains(p, size, alphaThreshold)
-                                                : CatHitShape::contains(p, size);
+  const bool inside =
+      petView_->mask != nullptr ? petView_->mask->contains(p, size, alphaThreshold) : CatHitShape::contains(p, size);
   panel_->setIgnoresMouseEvents(!inside);
 }
 
 void CatController::updateGaze() {
   if (!library_ || !panel_) return;
-  const double quiet = d_.events->secondsSinceLastEvent(platform::EventSourceStateID::combinedSession,
-                                                         platform::EventType::mouseMoved);
+  const double quiet =
+      d_.events->secondsSinceLastEvent(platform::EventSourceStateID::combinedSession, platform::EventType::mouseMoved);
   if (currentClip_ == "idle" && !frozen_ && behavior_.pose() == CatPose::sitting && quiet < gazeTimeout) {
     const CatRect frame = panel_->frame();
     const int g = CatGaze::frame({frame.midX(), frame.midY()}, d_.pointer->mouseLocation(), gazeDeadZone);

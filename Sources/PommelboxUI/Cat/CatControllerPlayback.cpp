@@ -23,9 +23,9 @@ using platform::EventType;
 
 // What counts as the user being active.
 constexpr std::array<EventType, 9> activityEvents{
-    EventType::keyDown,        EventType::flagsChanged,   EventType::mouseMoved,
-    EventType::leftMouseDown,  EventType::rightMouseDown, EventType::otherMouseDown,
-    EventType::scrollWheel,    EventType::leftMouseDragged, EventType::rightMouseDragged};
+    EventType::keyDown,       EventType::flagsChanged,     EventType::mouseMoved,
+    EventType::leftMouseDown, EventType::rightMouseDown,   EventType::otherMouseDown,
+    EventType::scrollWheel,   EventType::leftMouseDragged, EventType::rightMouseDragged};
 
 constexpr double walkingSpeed = 36;  // points per second
 constexpr double runningSpeed = 78;
@@ -252,8 +252,8 @@ void CatController::moveStep() {
   }
   const double speed = behavior_.pose() == CatPose::running ? runningSpeed : walkingSpeed;
   const CatRoam::Step step = CatRoam::step(origin, target, speed, stepSpan(dt));
-  panel_->setFrameOrigin({std::clamp(step.point.x, area->minX(), area->maxX()),
-                          std::clamp(step.point.y, area->minY(), area->maxY())});
+  panel_->setFrameOrigin(
+      {std::clamp(step.point.x, area->minX(), area->maxX()), std::clamp(step.point.y, area->minY(), area->maxY())});
   if (step.arrived) beginRoam();
 }
 

@@ -19,9 +19,9 @@ CatCoordinator::CatCoordinator(std::shared_ptr<CatControlling> cat, std::shared_
 
 std::shared_ptr<CatCoordinator> CatCoordinator::ephemeral(platform::RunLoop& mainLoop,
                                                           platform::DispatchQueue& mainQueue) {
-  return std::make_shared<CatCoordinator>(std::make_shared<NoCat>(), CatSettings::ephemeral(),
-                                          ProController::ephemeral(*platform::DefaultsDomain::ephemeral(), mainLoop),
-                                          [] {}, mainQueue);
+  return std::make_shared<CatCoordinator>(
+      std::make_shared<NoCat>(), CatSettings::ephemeral(),
+      ProController::ephemeral(*platform::DefaultsDomain::ephemeral(), mainLoop), [] {}, mainQueue);
 }
 
 void CatCoordinator::start() {

@@ -175,9 +175,7 @@ void VectorCatRenderer::draw(GraphicsContext& c, CatPose pose, double t, bool fa
         for (const Point k : kibbles) ellipse(g, k.x, k.y, 9, 7, Color::brown);
         break;
       }
-      case CatPose::affection:
-        mark(g, "\u2665", {156, 121 + 5 * std::sin(4 * t)}, Font::system(24), pink);
-        break;
+      case CatPose::affection: mark(g, "\u2665", {156, 121 + 5 * std::sin(4 * t)}, Font::system(24), pink); break;
       default: break;
     }
   });

@@ -63,7 +63,8 @@ class AppModelMenuTest : public AppModelTest {
   }
   AppModel& startedWithFeatures() {
     auto d = dependencies();
-    d.cat = std::make_shared<CatCoordinator>(std::make_shared<NoCat>(), catSettings, pro, [] {}, catQueue);
+    d.cat = std::make_shared<CatCoordinator>(
+        std::make_shared<NoCat>(), catSettings, pro, [] {}, catQueue);
     d.audio = audio;
     model = AppModel::create(d);
     model->start();

@@ -46,6 +46,18 @@ TEST_F(CatControllerTest, StartTwiceRegistersOnceAndStopBeforeStartDoesNothing) 
   EXPECT_TRUE(world.fired.empty()) << "no timer outlives stop()";
 }
 
+TEST_F(CatControllerTest, DroppingAShownCatStopsItsTimersAndObserversAndClosesThePanel) {
+  world.make()->start();
+  const auto panel = world.controller->panel();
+  world.controller.reset();
+  EXPECT_FALSE(panel->isVisible());
+  world.workspace().willSleep();
+  world.workspace().didWake();
+  world.screens().setScreens({});
+  world.runFor(3600);
+  EXPECT_TRUE(world.fired.empty());
+}
+
 TEST_F(CatControllerTest, DisabledItStartsWithoutAPanel) {
   world.settings->setEnabled(false);
   const auto cat = world.make();
@@ -195,8 +207,11 @@ TEST(CatControllerWorlds, IdleAgesChooseThePose) {
     double idle;
     CatPose pose;
   };
-  for (const Case c : {Case{16, CatPose::sitting}, {20, CatPose::lounging}, {45, CatPose::drowsy},
-                       {120, CatPose::sleeping}, {5, CatPose::sitting}}) {
+  for (const Case c : {Case{16, CatPose::sitting},
+                       {20, CatPose::lounging},
+                       {45, CatPose::drowsy},
+                       {120, CatPose::sleeping},
+                       {5, CatPose::sitting}}) {
     SCOPED_TRACE(c.idle);
     CatWorld world;
     world.idleFor(c.idle - 1);
@@ -429,7 +444,8 @@ TEST(CatControllerWorlds, TheInputBadgeShowsEightCharactersForTwoAndAHalfSeconds
       {"ABC", "ABC"},
       {"Pommelbox Korean", "Pommelbo"},
       {"한국어두벌식키보드입력", "한국어두벌식키보"},
-      {"e\u0301e\u0301e\u0301e\u0301e\u0301e\u0301e\u0301e\u0301e\u0301", "e\u0301e\u0301e\u0301e\u0301e\u0301e\u0301e\u0301e\u0301"},
+      {"e\u0301e\u0301e\u0301e\u0301e\u0301e\u0301e\u0301e\u0301e\u0301",
+       "e\u0301e\u0301e\u0301e\u0301e\u0301e\u0301e\u0301e\u0301"},
       {"👩‍👩‍👧🇰🇷😀😀😀😀😀😀😀", "👩‍👩‍👧🇰🇷😀😀😀😀😀😀"},
       {"100%", "100%"},
   };
@@ -556,10 +572,10 @@ TEST_F(CatMenuTest, RowsAndTitlesFollowTheState) {
   const auto t = [](Key k) { return L10n::t(k); };
   world.settings->setHideDuringFocus(false);
   auto menu = openMenu([&] { world.windows().dismissContextMenu(); });
-  EXPECT_EQ(titles(menu), (std::vector<std::string>{t(Key::catMenuFeed), t(Key::catMenuPet), "-",
-                                                    t(Key::catMenuKeepAwakeOn), t(Key::catMenuFocusOn), "-",
-                                                    t(Key::catMenuSize), t(Key::catMenuSettings),
-                                                    t(Key::catMenuHide)}));
+  EXPECT_EQ(titles(menu),
+            (std::vector<std::string>{t(Key::catMenuFeed), t(Key::catMenuPet), "-", t(Key::catMenuKeepAwakeOn),
+                                      t(Key::catMenuFocusOn), "-", t(Key::catMenuSize), t(Key::catMenuSettings),
+                                      t(Key::catMenuHide)}));
   std::vector<std::int64_t> tags;
   for (const auto& item : menu.items[6].submenu->items) {
     tags.push_back(item.tag);
@@ -571,9 +587,9 @@ TEST_F(CatMenuTest, RowsAndTitlesFollowTheState) {
   cat->setFocusActive(true);
   world.settings->setHideDuringFocus(true);
   menu = openMenu([&] { world.windows().dismissContextMenu(); });
-  EXPECT_EQ(titles(menu), (std::vector<std::string>{t(Key::catMenuFeed), t(Key::catMenuPet), "-",
-                                                    t(Key::catMenuKeepAwakeOff), "-", t(Key::catMenuSize),
-                                                    t(Key::catMenuSettings), t(Key::catMenuHide)}));
+  EXPECT_EQ(titles(menu),
+            (std::vector<std::string>{t(Key::catMenuFeed), t(Key::catMenuPet), "-", t(Key::catMenuKeepAwakeOff), "-",
+                                      t(Key::catMenuSize), t(Key::catMenuSettings), t(Key::catMenuHide)}));
 }
 
 TEST_F(CatMenuTest, TimersRunAndTheCatStandsStillWhileTheMenuIsUp) {

@@ -58,8 +58,8 @@ class CatCoordinatorTest : public ::testing::Test {
     return ProController::make(std::move(services));
   }();
   int settingsOpened = 0;
-  std::shared_ptr<CatCoordinator> coordinator =
-      std::make_shared<CatCoordinator>(cat, settings, pro, [this] { ++settingsOpened; }, mainQueue);
+  std::shared_ptr<CatCoordinator> coordinator = std::make_shared<CatCoordinator>(
+      cat, settings, pro, [this] { ++settingsOpened; }, mainQueue);
 };
 
 TEST(CatCoordinatorStart, HandsOutTheActionsStartsTheCatAndTellsItTheStateAtOnce) {
@@ -70,8 +70,8 @@ TEST(CatCoordinatorStart, HandsOutTheActionsStartsTheCatAndTellsItTheStateAtOnce
   const auto cat = std::make_shared<RecordingCat>();
   const auto pro = ProController::make(ProController::nullServices(defaults, loop));
   pro->setFocus(true);
-  const auto coordinator =
-      std::make_shared<CatCoordinator>(cat, std::make_shared<CatSettings>(defaults), pro, [] {}, mainQueue);
+  const auto coordinator = std::make_shared<CatCoordinator>(
+      cat, std::make_shared<CatSettings>(defaults), pro, [] {}, mainQueue);
   EXPECT_TRUE(cat->calls.empty()) << "building touches nothing";
   coordinator->start();
   EXPECT_EQ(cat->calls, (std::vector<std::string>{"start", "awake off", "focus on", "settingsChanged"}));

@@ -85,10 +85,10 @@ TEST_F(CatPaneTest, TheMotionNoteLiesBetweenTheSwitchAndTheOptionsWhileMotionIsL
 
 TEST_F(CatPaneTest, TheSwitchShowsTheCatAndResetGoesThroughTheCoordinator) {
   const auto cat = world.make();
-  const auto pro = ProController::make(ProController::nullServices(world.services.standardDefaults(),
-                                                                    world.services.mainRunLoop()));
-  const auto coordinator =
-      std::make_shared<CatCoordinator>(cat, world.settings, pro, [] {}, world.services.mainQueue());
+  const auto pro =
+      ProController::make(ProController::nullServices(world.services.standardDefaults(), world.services.mainRunLoop()));
+  const auto coordinator = std::make_shared<CatCoordinator>(
+      cat, world.settings, pro, [] {}, world.services.mainQueue());
   coordinator->start();
   views::ViewHost h({640, 600}, [&] {
     return views::component<CatPane>(
@@ -124,8 +124,9 @@ TEST_F(CatPaneTest, PicturesOfTheTab) {
       EXPECT_EQ(image.unknownGlyphs, 0);
       const auto png = image.png();
       ASSERT_TRUE(png);
-      std::ofstream(folder / (std::string(look.name) + (scheme == views::ColorScheme::light ? "-light.png" : "-dark.png")),
-                    std::ios::binary)
+      std::ofstream(
+          folder / (std::string(look.name) + (scheme == views::ColorScheme::light ? "-light.png" : "-dark.png")),
+          std::ios::binary)
           .write(reinterpret_cast<const char*>(png->data()), static_cast<std::streamsize>(png->size()));
     }
   }
@@ -143,7 +144,8 @@ class CatTabTest : public AppModelTest {
  protected:
   void open() {
     AppModel::Dependencies d = dependencies();
-    d.cat = std::make_shared<CatCoordinator>(std::make_shared<NoCat>(), settings, pro, [] {}, mainQueue);
+    d.cat = std::make_shared<CatCoordinator>(
+        std::make_shared<NoCat>(), settings, pro, [] {}, mainQueue);
     model = AppModel::create(std::move(d));
     model->start();
     controller = std::make_shared<SettingsWindowController>(SettingsWindowController::Dependencies{

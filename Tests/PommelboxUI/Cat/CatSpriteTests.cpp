@@ -241,11 +241,11 @@ TEST_F(CatSpriteTest, MissingOrBrokenArtFallsBackToTheDrawnCat) {
 TEST_F(CatSpriteTest, PicturesOfThePlansFromADrawnSpriteFolder) {
   // Every frame carries its clip's name and its index.
   std::map<std::string, views::RenderedImage> frames;
-  const std::vector<SpriteClip> clips = {{"idle", {300, 300}},      {"start_right", {100, 100}},
-                                         {"walk_right", {100, 100, 100}}, {"stop_right", {100}},
-                                         {"turn_left", {100}},      {"start_left", {100}},
-                                         {"walk_left", {100, 100}}, {"jump_up", {100, 200, 100}},
-                                         {"sleep", {100, 100, 100, 100, 300, 300}}, {"sleep_alert", {150, 150}}};
+  const std::vector<SpriteClip> clips = {
+      {"idle", {300, 300}},       {"start_right", {100, 100}},  {"walk_right", {100, 100, 100}},
+      {"stop_right", {100}},      {"turn_left", {100}},         {"start_left", {100}},
+      {"walk_left", {100, 100}},  {"jump_up", {100, 200, 100}}, {"sleep", {100, 100, 100, 100, 300, 300}},
+      {"sleep_alert", {150, 150}}};
   for (const SpriteClip& clip : clips)
     for (std::size_t k = 0; k < clip.durations.size(); ++k)
       frames[clip.name + std::to_string(k)] =
@@ -279,7 +279,8 @@ TEST_F(CatSpriteTest, PicturesOfThePlansFromADrawnSpriteFolder) {
       const auto image = library->image(position->clip, position->frame);
       ASSERT_TRUE(image);
       cells.push_back({std::string(position->clip) + " " + std::to_string(position->frame),
-                       views::Image(image).resizable(), {64, 64}});
+                       views::Image(image).resizable(),
+                       {64, 64}});
     }
     EXPECT_TRUE(writeStrip(std::string("sprite-plan-") + plan.name, cells));
   }

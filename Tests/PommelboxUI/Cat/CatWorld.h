@@ -85,11 +85,11 @@ class CatWorld {
 
   // The user's last key, click or move was `seconds` ago.
   void idleFor(double seconds) {
-    for (const auto type : {platform::EventType::keyDown, platform::EventType::flagsChanged,
-                            platform::EventType::mouseMoved, platform::EventType::leftMouseDown,
-                            platform::EventType::rightMouseDown, platform::EventType::otherMouseDown,
-                            platform::EventType::scrollWheel, platform::EventType::leftMouseDragged,
-                            platform::EventType::rightMouseDragged})
+    for (const auto type :
+         {platform::EventType::keyDown, platform::EventType::flagsChanged, platform::EventType::mouseMoved,
+          platform::EventType::leftMouseDown, platform::EventType::rightMouseDown, platform::EventType::otherMouseDown,
+          platform::EventType::scrollWheel, platform::EventType::leftMouseDragged,
+          platform::EventType::rightMouseDragged})
       events().setEventAge(type, seconds);
   }
 

@@ -49,15 +49,22 @@ TEST_F(PetViewTest, PressesDragsAndReleasesBecomeRequests) {
     ScreenPoint origin;
   };
   const std::vector<Case> cases = {
-      {"2 + 2 points is a click", {{Step::down}, {Step::drag, 2, 2}, {Step::up, 2, 2}},
-       {"drag on", "drag off", "pet"}, {500, 300}},
-      {"3 + 2 points is a drag", {{Step::down}, {Step::drag, 3, 2}, {Step::up, 3, 2}},
-       {"drag on", "drag off"}, {503, 302}},
+      {"2 + 2 points is a click",
+       {{Step::down}, {Step::drag, 2, 2}, {Step::up, 2, 2}},
+       {"drag on", "drag off", "pet"},
+       {500, 300}},
+      {"3 + 2 points is a drag",
+       {{Step::down}, {Step::drag, 3, 2}, {Step::up, 3, 2}},
+       {"drag on", "drag off"},
+       {503, 302}},
       {"back at the start is still a drag",
        {{Step::down}, {Step::drag, 30, -20}, {Step::drag, 0, 0}, {Step::up, 0, 0}},
-       {"drag on", "drag off"}, {500, 300}},
-      {"a double click pets, then feeds", {{Step::down}, {Step::up}, {Step::down, 0, 0, 2}, {Step::up, 0, 0, 2}},
-       {"drag on", "drag off", "pet", "drag on", "drag off", "feed"}, {500, 300}},
+       {"drag on", "drag off"},
+       {500, 300}},
+      {"a double click pets, then feeds",
+       {{Step::down}, {Step::up}, {Step::down, 0, 0, 2}, {Step::up, 0, 0, 2}},
+       {"drag on", "drag off", "pet", "drag on", "drag off", "feed"},
+       {500, 300}},
       {"a right click only opens the menu", {{Step::right}}, {"menu"}, {500, 300}},
   };
   for (const Case& c : cases) {
@@ -138,8 +145,8 @@ TEST_F(PetViewTest, PicturesWithBadgesAndTheKeepAwakePill) {
   };
   std::vector<GalleryCell> cells;
   for (const Look& look : {Look{"short", "ABC", false}, Look{"8 Korean", "한국어두벌식키보", false},
-                           Look{"wider than the view", "Pommelbox badge", false}, Look{"keep-awake", std::nullopt, true},
-                           Look{"both", "9:00 AM", true}}) {
+                           Look{"wider than the view", "Pommelbox badge", false},
+                           Look{"keep-awake", std::nullopt, true}, Look{"both", "9:00 AM", true}}) {
     auto v = std::make_shared<PetView>(views::Size{128, 124.8});
     v->badge = look.badge;
     v->keepingAwake = look.awake;

@@ -100,7 +100,8 @@ TEST(VectorCatRendererTest, PicturesOfEveryPoseSizeAndWalkingPhase) {
 
   std::vector<GalleryCell> sizes;
   for (const CatSize size : allCatSizes)
-    sizes.push_back({std::to_string(rawValue(size)) + " pt", cat(CatPose::sitting, 0, true, points(size)),
+    sizes.push_back({std::to_string(rawValue(size)) + " pt",
+                     cat(CatPose::sitting, 0, true, points(size)),
                      {points(size), points(size) * 170 / 200}});
   EXPECT_TRUE(writeStrip("vector-sizes", sizes));
 }
