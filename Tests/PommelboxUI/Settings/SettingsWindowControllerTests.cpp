@@ -91,8 +91,9 @@ TEST_F(SettingsWindowTest, TheVersionLabelGrowsWithItsText) {
 
 TEST_F(SettingsWindowTest, TheSidebarListsThePanesTheAppHasAndSelectsThem) {
   EXPECT_EQ(SettingsView::availablePanes(),
-            (std::vector<SettingsPane>{SettingsPane::general, SettingsPane::switching, SettingsPane::battery,
-                                       SettingsPane::drawer, SettingsPane::diagnostics, SettingsPane::about}));
+            (std::vector<SettingsPane>{SettingsPane::general, SettingsPane::switching, SettingsPane::cat,
+                                       SettingsPane::battery, SettingsPane::drawer, SettingsPane::diagnostics,
+                                       SettingsPane::about}));
   controller->show();
   auto& host = content();
   for (const char* heading : {"Basics", "Tools", "Support"}) EXPECT_TRUE(host.find(By::text(heading))) << heading;
