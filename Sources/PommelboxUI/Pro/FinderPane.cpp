@@ -37,16 +37,14 @@ class FinderPaneView final : public Component {
                              .id(std::string(toRaw(item))));
     }
     controls.push_back(Divider());
-    controls.push_back(Button(L10n::t(Key::newFileEnable),
-                              [workspace = workspace_] {
-                                if (workspace) workspace->open(extensionsSettingsURL);
-                              })
-                           .buttonStyle(SecondaryButtonStyle{}));
+    controls.push_back(Button(L10n::t(Key::newFileEnable), [workspace = workspace_] {
+                         if (workspace) workspace->open(extensionsSettingsURL);
+                       }).buttonStyle(SecondaryButtonStyle{}));
     controls.push_back(Text(L10n::t(Key::newFileHint)).font(TextStyle::callout).foreground(Color::secondaryLabel));
-    return ToolPaneScaffold(L10n::t(Key::tabFinder), std::nullopt,
-                            {FeatureCard("doc.badge.plus"_symbol, L10n::t(Key::proFeatureNewFile),
-                                         L10n::t(Key::proFeatureNewFileDesc),
-                                         VStack(HAlign::leading, 8, std::move(controls)))});
+    return ToolPaneScaffold(
+        L10n::t(Key::tabFinder), std::nullopt,
+        {FeatureCard("doc.badge.plus"_symbol, L10n::t(Key::proFeatureNewFile), L10n::t(Key::proFeatureNewFileDesc),
+                     VStack(HAlign::leading, 8, std::move(controls)))});
   }
 
  private:

@@ -69,10 +69,10 @@ View KeyboardPane(KeyboardPaneContent content) {
   if (content.audioShortcutCard) cards.push_back(content.audioShortcutCard->id("audioShortcut"));
   if (content.functionKeys) cards.push_back(FunctionKeysCard(content.functionKeys).id("functionKeys"));
   if (content.windowsKeys && content.pro) {
-    cards.push_back(component<ShortcutRemapCard>(
-                        content.windowsKeys, content.pro,
-                        content.monitors ? content.monitors : std::make_shared<platform::EventMonitors>())
-                        .id("shortcutRemap"));
+    cards.push_back(
+        component<ShortcutRemapCard>(content.windowsKeys, content.pro,
+                                     content.monitors ? content.monitors : std::make_shared<platform::EventMonitors>())
+            .id("shortcutRemap"));
   }
   return ToolPaneScaffold(L10n::t(Key::tabKeyboard), std::nullopt, std::move(cards));
 }

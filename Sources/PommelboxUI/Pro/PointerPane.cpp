@@ -64,8 +64,8 @@ class PointerPaneView final : public Component {
 
   View mouseButtonsCard(const std::shared_ptr<MouseButtonsSetting>& setting) {
     std::vector<View> controls{
-        Toggle(L10n::t(Key::mouseButtonsToggle), Binding<bool>([setting] { return setting->enabled(); },
-                                                               [setting](bool on) { setting->setEnabled(on); }))
+        Toggle(L10n::t(Key::mouseButtonsToggle),
+               Binding<bool>([setting] { return setting->enabled(); }, [setting](bool on) { setting->setEnabled(on); }))
             .toggleStyle(ToggleStyle::checkbox)};
     if (setting->needsAccessibility()) {
       controls.push_back(notice(L10n::t(Key::mouseButtonsNeedsAccessibility)));

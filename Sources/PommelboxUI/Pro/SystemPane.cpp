@@ -36,8 +36,9 @@ class SystemPaneView final : public Component {
     std::vector<PickerOption<KeepAwakeMode>> modes;
     for (const KeepAwakeMode mode : allKeepAwakeModes) modes.push_back({mode, L10n::t(titleKey(mode))});
     std::vector<View> controls{
-        Picker<KeepAwakeMode>("", Binding<KeepAwakeMode>([pro = pro_] { return pro->keepAwakeMode(); },
-                                                         [pro = pro_](KeepAwakeMode mode) { pro->setKeepAwake(mode); }),
+        Picker<KeepAwakeMode>("",
+                              Binding<KeepAwakeMode>([pro = pro_] { return pro->keepAwakeMode(); },
+                                                     [pro = pro_](KeepAwakeMode mode) { pro->setKeepAwake(mode); }),
                               std::move(modes))
             .pickerStyle(PickerStyle::segmented)
             .labelsHidden()
@@ -58,10 +59,10 @@ class SystemPaneView final : public Component {
                              .toggleStyle(ToggleStyle::checkbox));
       if (!pro_->keepAwakeAllowsLidSleep()) controls.push_back(hint(Key::keepAwakeHintLidSleep));
     }
-    return ToolPaneScaffold(L10n::t(Key::tabSystem), std::nullopt,
-                            {FeatureCard("cup.and.saucer"_symbol, L10n::t(Key::proFeatureKeepAwake),
-                                         L10n::t(Key::proFeatureKeepAwakeDesc),
-                                         VStack(HAlign::leading, 6, std::move(controls)))});
+    return ToolPaneScaffold(
+        L10n::t(Key::tabSystem), std::nullopt,
+        {FeatureCard("cup.and.saucer"_symbol, L10n::t(Key::proFeatureKeepAwake), L10n::t(Key::proFeatureKeepAwakeDesc),
+                     VStack(HAlign::leading, 6, std::move(controls)))});
   }
 
  private:

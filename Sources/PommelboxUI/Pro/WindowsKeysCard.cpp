@@ -48,19 +48,20 @@ View excludedRow(const WindowsKeysCardContent& content, const std::string& bundl
                         .truncationMode(TruncationMode::middle));
   }
   items.push_back(Spacer());
-  items.push_back(Button(Image("minus.circle"_symbol),
-                         [keys = content.windowsKeys, bundleID] { keys->removeExcluded(bundleID); })
-                      .buttonStyle(BorderlessButtonStyle{})
-                      .accessibilityLabel(L10n::t(Key::windowsKeysRemove))
-                      .help(L10n::t(Key::windowsKeysRemove))
-                      .accessibilityIdentifier("windowsKeys.remove." + bundleID));
+  items.push_back(
+      Button(Image("minus.circle"_symbol), [keys = content.windowsKeys, bundleID] { keys->removeExcluded(bundleID); })
+          .buttonStyle(BorderlessButtonStyle{})
+          .accessibilityLabel(L10n::t(Key::windowsKeysRemove))
+          .help(L10n::t(Key::windowsKeysRemove))
+          .accessibilityIdentifier("windowsKeys.remove." + bundleID));
   return HStack(VAlign::center, 8, std::move(items));
 }
 
 View excludedApps(const WindowsKeysCardContent& content) {
   const auto keys = content.windowsKeys;
   std::vector<View> rows;
-  for (const std::string& bundleID : keys->excludedBundleIDs()) rows.push_back(excludedRow(content, bundleID).id(bundleID));
+  for (const std::string& bundleID : keys->excludedBundleIDs())
+    rows.push_back(excludedRow(content, bundleID).id(bundleID));
   rows.push_back(HStack(VAlign::center, 8,
                         {
                             Button(L10n::t(Key::windowsKeysAddApp),
@@ -105,14 +106,17 @@ class WindowsKeysCardView final : public Component {
     // The sections keep their open state by name, whatever rows come and go
     // above them.
     members.push_back(CollapsibleSection(
-        [c = content_.windowsKeys] {
-          return L10n::t(Key::wkExcludedCount, static_cast<std::int64_t>(c->excludedBundleIDs().size()));
-        },
-        [content = content_] { return excludedApps(content); }).id("excludedApps"));
+                          [c = content_.windowsKeys] {
+                            return L10n::t(Key::wkExcludedCount,
+                                           static_cast<std::int64_t>(c->excludedBundleIDs().size()));
+                          },
+                          [content = content_] { return excludedApps(content); })
+                          .id("excludedApps"));
     members.push_back(CollapsibleSection(L10n::t(Key::wkNotesHeader), [] {
-      return VStack(HAlign::leading, 6, {secondary(Key::windowsKeysLimits), secondary(Key::keyboardModelNote)})
-          .padding(Edges::leading, 20);
-    }).id("notes"));
+                        return VStack(HAlign::leading, 6,
+                                      {secondary(Key::windowsKeysLimits), secondary(Key::keyboardModelNote)})
+                            .padding(Edges::leading, 20);
+                      }).id("notes"));
     return VStack(HAlign::leading, 10, std::move(members)).modifier(Card{16});
   }
 
@@ -140,10 +144,10 @@ class WindowsKeysCardView final : public Component {
         FlexibleGrid(2, 10, std::move(boxes), Alignment::leading, defaultSpacing, 6),
     };
     if (group == WindowsShortcutGroup::finder) {
-      block.push_back(Toggle(L10n::t(Key::finderCutOption),
-                             Binding<bool>([keys] { return keys->finderCutEnabled(); },
-                                           [keys](bool on) { keys->setFinderCutEnabled(on); }))
-                          .toggleStyle(ToggleStyle::checkbox));
+      block.push_back(
+          Toggle(L10n::t(Key::finderCutOption), Binding<bool>([keys] { return keys->finderCutEnabled(); },
+                                                              [keys](bool on) { keys->setFinderCutEnabled(on); }))
+              .toggleStyle(ToggleStyle::checkbox));
       block.push_back(secondary(Key::finderCutHint, TextStyle::caption));
     }
     if (group == WindowsShortcutGroup::window) {
@@ -195,8 +199,6 @@ std::string excludedAppName(const platform::Workspace* workspace, const std::str
   return name;
 }
 
-View WindowsKeysCard(WindowsKeysCardContent content) {
-  return component<WindowsKeysCardView>(std::move(content));
-}
+View WindowsKeysCard(WindowsKeysCardContent content) { return component<WindowsKeysCardView>(std::move(content)); }
 
 }  // namespace pommelbox

@@ -49,24 +49,24 @@ class ShortcutRowsView final : public Component {
   View row(WindowAction action) {
     const std::string shown =
         capturing_ == action ? L10n::t(Key::shortcutPress) : L10n::shortcutName(pro_->windowShortcut(action));
-    return HStack(VAlign::center,
-                  {
-                      Text(MenuBuilder::windowTitle(action)),
-                      Spacer(),
-                      Text(shown).foreground(Color::secondaryLabel).accessibilityIdentifier(
-                          windowShortcutIdentifier(action)),
-                      Button(L10n::t(Key::shortcutChange), [this, action] { begin(action); })
-                          .buttonStyle(SecondaryButtonStyle{})
-                          .accessibilityIdentifier(windowShortcutChangeIdentifier(action)),
-                      Button(L10n::t(Key::shortcutReset),
-                             [this, action] {
-                               pro_->resetWindowShortcut(action);
-                               message_.reset();
-                               invalidate();
-                             })
-                          .buttonStyle(SecondaryButtonStyle{})
-                          .accessibilityIdentifier(windowShortcutResetIdentifier(action)),
-                  });
+    return HStack(
+        VAlign::center,
+        {
+            Text(MenuBuilder::windowTitle(action)),
+            Spacer(),
+            Text(shown).foreground(Color::secondaryLabel).accessibilityIdentifier(windowShortcutIdentifier(action)),
+            Button(L10n::t(Key::shortcutChange), [this, action] { begin(action); })
+                .buttonStyle(SecondaryButtonStyle{})
+                .accessibilityIdentifier(windowShortcutChangeIdentifier(action)),
+            Button(L10n::t(Key::shortcutReset),
+                   [this, action] {
+                     pro_->resetWindowShortcut(action);
+                     message_.reset();
+                     invalidate();
+                   })
+                .buttonStyle(SecondaryButtonStyle{})
+                .accessibilityIdentifier(windowShortcutResetIdentifier(action)),
+        });
   }
 
   void begin(WindowAction action) {
@@ -138,12 +138,8 @@ class WindowsPaneView final : public Component {
 }  // namespace
 
 std::string windowShortcutIdentifier(WindowAction action) { return "windowShortcut." + std::string(toRaw(action)); }
-std::string windowShortcutChangeIdentifier(WindowAction action) {
-  return windowShortcutIdentifier(action) + ".change";
-}
-std::string windowShortcutResetIdentifier(WindowAction action) {
-  return windowShortcutIdentifier(action) + ".reset";
-}
+std::string windowShortcutChangeIdentifier(WindowAction action) { return windowShortcutIdentifier(action) + ".change"; }
+std::string windowShortcutResetIdentifier(WindowAction action) { return windowShortcutIdentifier(action) + ".reset"; }
 
 View WindowsPane(std::shared_ptr<ProController> pro, std::shared_ptr<platform::EventMonitors> monitors) {
   return component<WindowsPaneView>(std::move(pro), std::move(monitors));

@@ -95,8 +95,8 @@ class KeyboardPaneTest : public ProControllerTest {
   bool shows(Key key) { return find(By::text(text(key))).has_value(); }
   double top(Key key) { return find(By::text(text(key)))->frame.y; }
   void openExcluded() {
-    ASSERT_TRUE(host->tap(By::text(L10n::t(Key::wkExcludedCount, static_cast<std::int64_t>(
-                                                                         keys->excludedBundleIDs().size())))));
+    ASSERT_TRUE(host->tap(
+        By::text(L10n::t(Key::wkExcludedCount, static_cast<std::int64_t>(keys->excludedBundleIDs().size())))));
   }
 
   std::shared_ptr<PermittedTap> tap = std::make_shared<PermittedTap>();
@@ -145,7 +145,8 @@ TEST_F(KeyboardPaneTest, SwitchedOnWithoutPermissionTheFeatureStaysOffWithTheNot
   ASSERT_TRUE(host->tap(By::text(text(Key::actionOpenInputMonitoring))));
   EXPECT_EQ(opened, (std::vector<std::string>{"accessibility", "inputMonitoring"}));
   // The notice row coming in moves neither section's title nor state.
-  EXPECT_TRUE(find(By::text(L10n::t(Key::wkExcludedCount, static_cast<std::int64_t>(keys->excludedBundleIDs().size())))));
+  EXPECT_TRUE(
+      find(By::text(L10n::t(Key::wkExcludedCount, static_cast<std::int64_t>(keys->excludedBundleIDs().size())))));
   EXPECT_EQ(host->findAll(By::text(text(Key::wkNotesHeader)).withRole(Role::button)).size(), 1u);
 }
 
@@ -220,17 +221,16 @@ TEST_F(KeyboardPaneTest, TheHanjaPickerOffersNoneAndSixKeysAndShowsAConflict) {
   show();
   const auto picker = find(By::identifier("windowsKeys.hanjaKey"));
   EXPECT_EQ(picker->frame.width, hanjaKeyPickerWidth);
-  EXPECT_EQ(picker->options,
-            (std::vector<std::string>{text(Key::hanjaKeyNone), L10n::keyName(MK::rightControl),
-                                      L10n::keyName(MK::leftControl), L10n::keyName(MK::rightOption),
-                                      L10n::keyName(MK::leftOption), L10n::keyName(MK::rightCommand),
-                                      L10n::keyName(MK::leftCommand)}));
+  EXPECT_EQ(picker->options, (std::vector<std::string>{text(Key::hanjaKeyNone), L10n::keyName(MK::rightControl),
+                                                       L10n::keyName(MK::leftControl), L10n::keyName(MK::rightOption),
+                                                       L10n::keyName(MK::leftOption), L10n::keyName(MK::rightCommand),
+                                                       L10n::keyName(MK::leftCommand)}));
   ASSERT_TRUE(host->choose(By::identifier("windowsKeys.hanjaKey"), L10n::keyName(MK::rightCommand)));
   EXPECT_EQ(keys->hanjaKey(), MK::rightCommand);
   EXPECT_FALSE(shows(Key::hanjaKeyConflict));
 
-  keys->rulesChanged({Rule{"r", true, Trigger::modifierTap(MK::rightCommand),
-                           Action::toggle({"a", "A"}, {"b", "B"}), true}});
+  keys->rulesChanged(
+      {Rule{"r", true, Trigger::modifierTap(MK::rightCommand), Action::toggle({"a", "A"}, {"b", "B"}), true}});
   const auto conflict = find(By::text(text(Key::hanjaKeyConflict)));
   ASSERT_TRUE(conflict);
   EXPECT_EQ(conflict->foreground, Environment{}.resolve(platform::views::Color::orange));
@@ -273,6 +273,23 @@ TEST_F(KeyboardPaneTest, ExcludedAppsAreListedByNameAndRemovedAddedAndResetThrou
 
   ASSERT_TRUE(host->tap(By::text(text(Key::windowsKeysResetExcluded))));
   EXPECT_EQ(keys->excludedBundleIDs().size(), WindowsKeysContext::defaultExcludedBundleIDs.size());
+}
+
+TEST_F(KeyboardPaneTest, ALongIdentifierKeepsToOneLineInsideTheCard) {
+  const std::string longID = "com.example." + std::string(150, 'x') + ".Helper";
+  ASSERT_TRUE(defaults->set(WindowsKeysController::excludedKey, platform::PlistValue::Array{"org.gone.App", longID}));
+  keys = WindowsKeysController::make({.tap = tap,
+                                      .accessibilityGranted = [] { return true; },
+                                      .requestAccessibility = [] {},
+                                      .cutNotice = std::make_shared<NoCutNotice>(),
+                                      .settings = defaults});
+  show();
+  openExcluded();
+  const auto shortRow = find(By::text("org.gone.App"));
+  const auto longRow = find(By::text(longID));
+  ASSERT_TRUE(shortRow && longRow);
+  EXPECT_EQ(longRow->frame.height, shortRow->frame.height);
+  EXPECT_LT(longRow->frame.maxX(), find(By::identifier("windowsKeys.remove." + longID))->frame.x);
 }
 
 TEST(ExcludedAppName, IsTheBundlesFileNameWithoutAppOrTheIdentifier) {

@@ -41,13 +41,13 @@ class PointerPaneTest : public ProControllerTest {
   std::shared_ptr<PermittedButtonTap> tap = std::make_shared<PermittedButtonTap>();
   std::shared_ptr<MouseButtonsSetting> mouseButtons = std::make_shared<MouseButtonsSetting>(tap, defaults);
   std::vector<std::string> opened;
-  ViewHost host{{640, 700}, [this] {
-                  return PointerPane({.pro = pro,
-                                      .mouseButtons = mouseButtons,
-                                      .privacyPanes = {.openAccessibility = [this] { opened.push_back("accessibility"); },
-                                                       .openInputMonitoring =
-                                                           [this] { opened.push_back("inputMonitoring"); }}});
-                }};
+  ViewHost host{
+      {640, 700}, [this] {
+        return PointerPane({.pro = pro,
+                            .mouseButtons = mouseButtons,
+                            .privacyPanes = {.openAccessibility = [this] { opened.push_back("accessibility"); },
+                                             .openInputMonitoring = [this] { opened.push_back("inputMonitoring"); }}});
+      }};
 };
 
 TEST_F(PointerPaneTest, EachDevicesPickerSetsOnlyItsOwnDirection) {
