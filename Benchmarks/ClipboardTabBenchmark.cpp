@@ -40,9 +40,9 @@ constexpr std::size_t kEntryBytes = 20971520 / kEntries - 64;
 // and a word that marks the entry so some filters find a few and others many.
 std::string entryText(int n) {
   static const std::vector<std::string> words = {
-      "the",    "meeting", "moved",  "to",     "room",   "forty", "two",    "please", "bring",   "the",
-      "budget", "draft",   "and",    "notes",  "Café",   "naïve", "résumé", "final",  "report",  "quarter",
-      "회의는", "다음",    "주",     "화요일", "오후",   "세시", "회의실", "예약",   "번호는",  "사천이십일"};
+      "the",    "meeting", "moved", "to",     "room", "forty", "two",    "please", "bring",  "the",
+      "budget", "draft",   "and",   "notes",  "Café", "naïve", "résumé", "final",  "report", "quarter",
+      "회의는", "다음",    "주",    "화요일", "오후", "세시",  "회의실", "예약",   "번호는", "사천이십일"};
   std::string text = "entry" + std::to_string(n) + " ";
   for (std::size_t i = static_cast<std::size_t>(n); text.size() < kEntryBytes; ++i) {
     text += words[(i * 7 + static_cast<std::size_t>(n)) % words.size()];
@@ -60,8 +60,7 @@ struct Tab {
     history->flush();
     favorites->add("회의실 예약 번호 4021", "Room");
     favorites->add("pommelfield@example.com", "Work mail");
-    model = ClipboardViewModel::create(history, watcher, settings, favorites,
-                                       [](double, std::function<void()>) {});
+    model = ClipboardViewModel::create(history, watcher, settings, favorites, [](double, std::function<void()>) {});
   }
   ~Tab() { std::filesystem::remove_all(folder); }
 
@@ -72,17 +71,16 @@ struct Tab {
   }();
   double now = 1.8e9;
   std::shared_ptr<NotesSettings> settings = NotesSettings::ephemeral();
-  std::shared_ptr<ClipboardHistoryStore> history =
-      ClipboardHistoryStore::create((folder / "history.json").string(), 30 * 86400.0, kEntries, 20971520,
-                                    std::make_shared<platform::DispatchQueue>("bench-clipboard-write"),
-                                    [this] { return now; });
-  std::shared_ptr<ClipboardFavoritesStore> favorites = std::make_shared<ClipboardFavoritesStore>(
-      (folder / "favorites.json").string(), [this] { return now; });
+  std::shared_ptr<ClipboardHistoryStore> history = ClipboardHistoryStore::create(
+      (folder / "history.json").string(), 30 * 86400.0, kEntries, 20971520,
+      std::make_shared<platform::DispatchQueue>("bench-clipboard-write"), [this] { return now; });
+  std::shared_ptr<ClipboardFavoritesStore> favorites =
+      std::make_shared<ClipboardFavoritesStore>((folder / "favorites.json").string(), [this] { return now; });
   platform::RunLoop loop;
-  std::shared_ptr<ClipboardWatcher> watcher = ClipboardWatcher::create(
-      std::make_shared<LiveClipboardSource>(std::make_shared<platform::Pasteboard>(),
-                                            std::make_shared<platform::Workspace>()),
-      history, settings, loop);
+  std::shared_ptr<ClipboardWatcher> watcher =
+      ClipboardWatcher::create(std::make_shared<LiveClipboardSource>(std::make_shared<platform::Pasteboard>(),
+                                                                     std::make_shared<platform::Workspace>()),
+                               history, settings, loop);
   std::shared_ptr<ClipboardViewModel> model;
 };
 
@@ -99,8 +97,8 @@ void keystrokes(benchmark::State& state, const std::vector<std::string>& typed) 
   static Tab tab;
   std::string query;
   platform::views::ViewHost host({332, 380}, [&] {
-    return platform::views::component<ClipboardView>(tab.model, [&query] { return query; },
-                                                     DrawerTabContext{[] { return 1.8e9 + 60; }, "en_US", {}});
+    return platform::views::component<ClipboardView>(
+        tab.model, [&query] { return query; }, DrawerTabContext{[] { return 1.8e9 + 60; }, "en_US", {}});
   });
   host.rebuild();
   std::vector<double> samples;

@@ -19,8 +19,8 @@
 #include <functional>
 #include <memory>
 #include <mutex>
-#include <thread>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Platform/AppKit/Pasteboard.h"
@@ -46,9 +46,9 @@ constexpr const char* kRoot = "/bench";
 // photos and documents.
 std::shared_ptr<const SearchIndex> millionIndex() {
   static const auto index = [] {
-    const std::vector<std::string> words = {"report", "budget", "invoice", "draft",  "summary", "notes",  "photo",
-                                            "scan",   "meeting", "design", "final",  "backup",  "archive", "plan",
-                                            "회의록", "견적서",  "보고서", "사진",   "계약서",  "일정"};
+    const std::vector<std::string> words = {"report", "budget",  "invoice", "draft", "summary", "notes",   "photo",
+                                            "scan",   "meeting", "design",  "final", "backup",  "archive", "plan",
+                                            "회의록", "견적서",  "보고서",  "사진",  "계약서",  "일정"};
     const std::vector<std::string> extensions = {"txt", "pdf", "md", "cpp", "h", "png", "jpg", "docx", "xlsx", "zip"};
     IndexBuilder builder({kRoot}, RegionClassifier("/bench/home", RegionClassifier::defaultNoisyNames(), {}));
     std::size_t n = 0;
@@ -177,7 +177,8 @@ void BM_LastKeystrokeToResults_Million(benchmark::State& state) {
       // Letter by letter (Korean by syllable), as fast as the keys come.
       std::vector<std::string> prefixes;
       for (std::size_t i = 1; i <= word.size(); ++i)
-        if (i == word.size() || (static_cast<unsigned char>(word[i]) & 0xC0) != 0x80) prefixes.push_back(word.substr(0, i));
+        if (i == word.size() || (static_cast<unsigned char>(word[i]) & 0xC0) != 0x80)
+          prefixes.push_back(word.substr(0, i));
       for (const std::string& prefix : prefixes) drawer.model->setQuery(prefix);
       const int before = drawer.published;
       const auto start = Clock::now();
