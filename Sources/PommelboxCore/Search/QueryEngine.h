@@ -62,6 +62,7 @@ class QueryEngine {
  private:
   struct Histogram {
     std::array<long long, 256> counts{};
+    long long total = 0;
   };
   const Histogram& histogram(int region) const;
 
