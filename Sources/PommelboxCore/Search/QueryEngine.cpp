@@ -1,6 +1,7 @@
 #include "PommelboxCore/Search/QueryEngine.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "Platform/Concurrency/ConcurrentPerform.h"
@@ -124,12 +125,21 @@ struct Scanner {
   // byte than the pair test, restarts seldom.
   bool rareAnchor;
 
-  // Calls `hit` with the start offset of each name that holds a match
-  // starting in [from, to), to at most one past the region's last possible
-  // match start; `hit` answers false to stop. Offsets rather than entry
-  // indices: most hits are never examined, and an offset costs no lookup.
-  // Sixteen candidate starts are tested at once on both rare bytes, so a
-  // common anchor byte costs no call per occurrence.
+  static constexpr std::size_t kStop = SIZE_MAX;
+
+  // Where the scan goes on after a hit: the next name, so that each name is
+  // hit at most once.
+  std::size_t afterName(std::size_t match) const { return bytes.endOf(match) + 1; }
+  std::uint32_t nameStart(std::size_t match) const { return static_cast<std::uint32_t>(bytes.startOf(match)); }
+  // A match that does not begin a name: a cheap test, right for every name
+  // that starts inside the scanned range.
+  bool inside(std::size_t match) const { return match > 0 && bytes.names[match - 1] != 0; }
+
+  // Calls `hit` with the position of each match starting in [from, to), to
+  // at most one past the region's last possible match start; `hit` answers
+  // where to go on (usually `afterName`) or kStop. Sixteen candidate starts
+  // are tested at once on both rare bytes, so a common anchor byte costs no
+  // call per occurrence.
   template <class Hit>
   void scan(std::size_t from, std::size_t to, Hit&& hit) const {
     namespace vec = name_bytes_scan;
@@ -145,7 +155,10 @@ struct Scanner {
     std::size_t m = from;
     if (rareAnchor) {
       while (m < to) {
-        const void* at = std::memchr(names + m + anchor, pattern[anchor], std::min(to + anchor, n) - (m + anchor));
+        const std::size_t searchFrom = m + anchor;
+        const std::size_t searchTo = std::min(to + anchor, n);
+        if (searchFrom >= searchTo) return;
+        const void* at = std::memchr(names + searchFrom, pattern[anchor], searchTo - searchFrom);
         if (at == nullptr) return;
         const std::size_t candidate = static_cast<std::size_t>(static_cast<const std::uint8_t*>(at) - names) - anchor;
         if (candidate >= to) return;
@@ -153,8 +166,7 @@ struct Scanner {
           m = candidate + 1;
           continue;
         }
-        if (!hit(static_cast<std::uint32_t>(bytes.startOf(candidate)))) return;
-        m = bytes.endOf(candidate) + 1;
+        m = hit(candidate);
       }
       return;
     }
@@ -185,9 +197,7 @@ struct Scanner {
         ++m;
         continue;
       }
-      if (!hit(static_cast<std::uint32_t>(bytes.startOf(found)))) return;
-      // One hit per name: go on at the next one.
-      m = bytes.endOf(found) + 1;
+      m = hit(found);
     }
   }
 };
@@ -325,10 +335,11 @@ std::vector<SearchResult> QueryEngine::search(const SearchQuery& query, int limi
       // tells which hits a later slice repeats.
       long long lastExamined = -1;
       bool stop = false;
-      scanner->scan(0, std::min(lastStart + 1, window), [&](std::uint32_t start) {
+      scanner->scan(0, std::min(lastStart + 1, window), [&](std::size_t match) {
+        const std::uint32_t start = scanner->nameStart(match);
         lastExamined = start;
         stop = onHit(start);
-        return !stop;
+        return stop ? Scanner::kStop : scanner->afterName(match);
       });
       if (stop) return finish();
 
@@ -348,17 +359,20 @@ std::vector<SearchResult> QueryEngine::search(const SearchQuery& query, int limi
           const std::size_t from = start + k * window;
           const std::size_t to = std::min(start + (k + 1) * window, lastStart + 1);
           Slice& mine = found[k];
-          scanner->scan(from, to, [&](std::uint32_t hit) {
-            if (isLater(hit)) {
-              if (mine.firstDropped) return true;
+          scanner->scan(from, to, [&](std::size_t match) {
+            // Past the cap, a name with the word inside costs one byte's
+            // test; a name that begins before the slice and starts with the
+            // word was hit by the slice before, which the merge keeps.
+            if (plan.hasTerms && scanner->inside(match)) {
+              if (mine.firstDropped) return match + 1;
               if (mine.later == laterCap) {
-                mine.firstDropped = hit;
-                return true;
+                mine.firstDropped = scanner->nameStart(match);
+                return match + 1;
               }
               ++mine.later;
             }
-            mine.hits.push_back(hit);
-            return true;
+            mine.hits.push_back(scanner->nameStart(match));
+            return scanner->afterName(match);
           });
         });
         for (const Slice& slice : found) {
@@ -407,10 +421,10 @@ std::vector<SearchResult> QueryEngine::search(const SearchQuery& query, int limi
       }
       if (resumeAt && scanner) {
         bool stop = false;
-        scanner->scan(*resumeAt, scanEnd, [&](std::uint32_t hit) {
-          if (!isLater(hit)) return !isCancelled();
-          stop = examine(hit);
-          return !stop && !isCancelled();
+        scanner->scan(*resumeAt, scanEnd, [&](std::size_t match) {
+          const std::uint32_t start = scanner->nameStart(match);
+          if (isLater(start)) stop = examine(start);
+          return stop || isCancelled() ? Scanner::kStop : scanner->afterName(match);
         });
         if (stop) return finish();
       }

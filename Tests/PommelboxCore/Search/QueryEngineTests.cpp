@@ -218,6 +218,19 @@ TEST(QueryEngineTests, ALimitedSearchAnswersTheHeadOfTheUnlimitedOne) {
       }
     }
   }
+
+  // Far more names with the word inside than the limit, all but the last
+  // rejected by the other word, across several slices of the scan.
+  std::vector<std::pair<std::string, bool>> listing;
+  for (int i = 0; i < 600; ++i) listing.push_back({"/a/axport" + std::to_string(i), false});
+  listing.push_back({"/kept/axport", false});
+  listing.push_back({"/kept/xport", false});
+  const auto rejecting = indexOf(listing);
+  for (int window : {1024, 1 << 20}) {
+    const QueryEngine engine(rejecting, {}, window);
+    EXPECT_EQ(search(engine, "kept xport", 1), std::vector<std::string>{"/kept/xport"});
+    EXPECT_EQ(search(engine, "kept xport", 2), (std::vector<std::string>{"/kept/xport", "/kept/axport"}));
+  }
 }
 }  // namespace
 }  // namespace pommelbox
