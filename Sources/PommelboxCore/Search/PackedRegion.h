@@ -27,7 +27,6 @@ class PackedRegion {
  public:
   static constexpr std::size_t kMarkStride = 32;
 
-  PackedRegion() : PackedRegion(RegionStore{}) {}
   explicit PackedRegion(RegionStore store);
 
   int count() const { return static_cast<int>(count_); }
