@@ -27,6 +27,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "Platform/AppKit/ScreenGeometry.h"
@@ -44,6 +45,9 @@ struct AppEvent {
   // the key-down is one the system repeats while the key stays held.
   std::uint16_t keyCode = 0;
   bool isARepeat = false;
+  // Key events: the text the key types with the modifiers held (empty for
+  // keys that type none).
+  std::string characters;
   bool operator==(const AppEvent&) const = default;
 };
 

@@ -20,14 +20,17 @@ class EventMonitors::Control {
   // answers what reaches the application's windows (none when swallowed).
   std::optional<AppEvent> sendToThisApplication(const AppEvent& event);
   // A key-down sent to this application (the key window's), with the
-  // modifier flags held; answers what reaches its windows.
-  std::optional<AppEvent> sendKeyDown(std::uint16_t keyCode, std::uint64_t modifierFlags = 0, bool isARepeat = false) {
+  // modifier flags held and the text it types; answers what reaches its
+  // windows.
+  std::optional<AppEvent> sendKeyDown(std::uint16_t keyCode, std::uint64_t modifierFlags = 0, bool isARepeat = false,
+                                      std::string characters = {}) {
     AppEvent event;
     event.type = EventType::keyDown;
     event.location = monitors_.location_;
     event.modifierFlags = modifierFlags;
     event.keyCode = keyCode;
     event.isARepeat = isARepeat;
+    event.characters = std::move(characters);
     return sendToThisApplication(event);
   }
 

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <vector>
 
+#include "Platform/AppKit/EventMonitors.h"
+#include "Platform/AppKit/EventMonitorsControl.h"
 #include "Platform/AppKit/Screens.h"
 #include "Platform/AppKit/WindowControl.h"
 #include "Platform/Foundation/NotificationCenter.h"
@@ -13,11 +15,13 @@
 namespace platform {
 
 struct Window::Server {
-  Server(RunLoop& mainLoop, NotificationCenter* center, std::shared_ptr<Screens> displays)
-      : loop(mainLoop), notifications(center), screens(std::move(displays)) {}
+  Server(RunLoop& mainLoop, NotificationCenter* center, std::shared_ptr<Screens> displays,
+         std::shared_ptr<EventMonitors> monitors)
+      : loop(mainLoop), notifications(center), screens(std::move(displays)), keyMonitors(std::move(monitors)) {}
   RunLoop& loop;
   NotificationCenter* notifications;
   std::shared_ptr<Screens> screens;
+  std::shared_ptr<EventMonitors> keyMonitors;
   std::weak_ptr<Window> keyWindow;
   std::vector<std::weak_ptr<Window>> windows;  // in the order they were made
   std::uint64_t windowsMade = 0;
@@ -64,6 +68,7 @@ Window::Window(Token, std::shared_ptr<Server> server, std::uint64_t number, Conf
       background_(views::Color::windowBackground) {
   host_ = std::make_unique<views::ViewHost>(
       sizeOf(contentRect()), [this] { return content_ ? content_() : views::EmptyView(); }, server_->scheme);
+  if (server_->keyMonitors) host_->routeKeysThrough(server_->keyMonitors);
 }
 
 Window::~Window() {
@@ -172,7 +177,40 @@ void Window::orderOut() {
 void Window::makeKeyAndOrderFront() {
   if (released_) return;
   orderFront();
-  server_->keyWindow = weak_from_this();
+  if (canBecomeKey()) server_->keyWindow = weak_from_this();
+}
+
+bool Window::canBecomeKey() const {
+  if (canBecomeKey_) return canBecomeKey_();
+  return (style_ & (titled | nonactivatingPanel)) != 0;
+}
+
+bool Window::canBecomeMain() const {
+  if (canBecomeMain_) return canBecomeMain_();
+  return (style_ & titled) != 0;
+}
+
+namespace {
+
+std::optional<Window::Responder> responder(const views::Node& node) {
+  if (node.role != views::Role::textField && node.role != views::Role::textEditor) return std::nullopt;
+  return Window::Responder{node.path, node.role, node.isEnabled, node.markedText.has_value()};
+}
+
+}  // namespace
+
+std::optional<Window::Responder> Window::firstResponder() {
+  const auto focused = host_->focusedNode();
+  return focused ? responder(*focused) : std::nullopt;
+}
+
+bool Window::makeFirstResponder(const std::string& path) { return host_->focus(views::By::path(path)); }
+
+std::vector<Window::Responder> Window::textFields() {
+  std::vector<Responder> found;
+  for (const views::Node& node : host_->findAll(views::By::role(views::Role::textField)))
+    if (auto r = responder(node)) found.push_back(std::move(*r));
+  return found;
 }
 
 bool Window::isKeyWindow() const {
@@ -196,8 +234,9 @@ void Window::close() {
   }
 }
 
-WindowServer::WindowServer(RunLoop& mainLoop, NotificationCenter* notifications, std::shared_ptr<Screens> screens)
-    : server_(std::make_shared<Window::Server>(mainLoop, notifications, std::move(screens))),
+WindowServer::WindowServer(RunLoop& mainLoop, NotificationCenter* notifications, std::shared_ptr<Screens> screens,
+                           std::shared_ptr<EventMonitors> keyMonitors)
+    : server_(std::make_shared<Window::Server>(mainLoop, notifications, std::move(screens), std::move(keyMonitors))),
       control_(std::make_unique<Control>(*this)) {}
 
 WindowServer::~WindowServer() = default;
@@ -287,7 +326,36 @@ std::unique_ptr<views::ViewHost> WindowServer::Control::accessoryContent(const W
       server_.server_->scheme);
 }
 
-void WindowServer::Control::setActive(bool active) { server_.server_->active = active; }
+bool WindowServer::Control::click(Window& window, ScreenPoint point, int count) {
+  if (!window.isVisible() || window.ignoresMouseEvents() || !window.frame().contains(point)) return false;
+  if (window.canBecomeKey()) {
+    server_.server_->keyWindow = window.weak_from_this();
+    if ((window.style() & Window::nonactivatingPanel) == 0) server_.server_->active = true;
+  }
+  const ScreenRect content = window.contentRect();
+  // The content's own space starts at its top-left corner, y growing down.
+  return window.host_->click({point.x - content.x, content.maxY() - point.y}, count);
+}
+
+bool WindowServer::Control::pressKey(std::uint16_t keyCode, std::uint64_t modifierFlags,
+                                     const std::string& characters) {
+  if (const auto key = keyWindow()) return key->host_->pressKey(keyCode, modifierFlags, characters);
+  if (!server_.server_->keyMonitors) return false;
+  return !EventMonitors::Control::of(*server_.server_->keyMonitors)
+              .sendKeyDown(keyCode, modifierFlags, false, characters)
+              .has_value();
+}
+
+std::shared_ptr<Window> WindowServer::Control::keyWindow() const {
+  auto key = server_.server_->keyWindow.lock();
+  return key && key->isVisible() ? key : nullptr;
+}
+
+void WindowServer::Control::setActive(bool active) {
+  server_.server_->active = active;
+  for (const auto& window : server_.server_->live())
+    if (window->hidesOnDeactivate()) window->hiddenByDeactivation_ = !active;
+}
 
 void WindowServer::Control::setColorScheme(views::ColorScheme scheme) {
   server_.server_->scheme = scheme;

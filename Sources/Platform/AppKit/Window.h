@@ -32,8 +32,16 @@
 // content, frame and state and can be ordered front again.
 //
 // Key window. makeKeyAndOrderFront() orders the window front and makes it
-// the one that takes the keyboard while the app is active; ordering it out
-// or closing it leaves no key window.
+// the one that takes the keyboard while the app is active (a window that
+// cannot become key is only ordered front); ordering it out or closing it
+// leaves no key window. Keys go to the key window: first through the
+// application's local event monitors (when the server was given them), then
+// to its content's first responder, the text control that holds the
+// keyboard focus. A non-activating panel takes the keyboard as the key
+// window while another application stays active.
+//
+// Deactivation. A window that hides on deactivation leaves the screen while
+// another application is active, and comes back when this one is again.
 //
 // Windows belong to whoever made them: the server lists them while they
 // exist and forgets them when they are destroyed. Everything here runs on
@@ -49,9 +57,11 @@
 #include "Platform/AppKit/ScreenGeometry.h"
 #include "Platform/Views/Color.h"
 #include "Platform/Views/Geometry.h"
+#include "Platform/Views/Role.h"
 
 namespace platform {
 
+class EventMonitors;
 class NotificationCenter;
 class ObservableObject;
 class RunLoop;
@@ -80,8 +90,24 @@ class Window : public std::enable_shared_from_this<Window> {
   static constexpr StyleMask resizable = 1u << 3;
   static constexpr StyleMask nonactivatingPanel = 1u << 7;
 
+  // Collection behaviour bits as the platform numbers them.
+  using CollectionBehavior = std::uint32_t;
+  static constexpr CollectionBehavior canJoinAllSpaces = 1u << 0;
+  static constexpr CollectionBehavior stationary = 1u << 4;
+  static constexpr CollectionBehavior ignoresCycle = 1u << 6;
+  static constexpr CollectionBehavior fullScreenAuxiliary = 1u << 8;
+
   // The title bar of a titled window, above its content.
   static constexpr double titleBarHeight = 28;
+
+  // A text control of the content, as the responder chain sees it.
+  struct Responder {
+    std::string path;  // its place in the content (views::By::path)
+    views::Role role = views::Role::textField;
+    bool isEditable = true;
+    bool hasMarkedText = false;  // an input method is composing in it
+    bool operator==(const Responder&) const = default;
+  };
 
   // Posted by close() and the close box before the window goes.
   static constexpr const char* willCloseNotification = "WindowWillClose";
@@ -153,6 +179,32 @@ class Window : public std::enable_shared_from_this<Window> {
   int level() const { return level_; }
   void setLevel(int level) { level_ = level; }
 
+  CollectionBehavior collectionBehavior() const { return collectionBehavior_; }
+  void setCollectionBehavior(CollectionBehavior behavior) { collectionBehavior_ = behavior; }
+
+  // Asked each time the window is to become key or main; none: yes for a
+  // titled window or a panel, as the platform's classes answer.
+  bool canBecomeKey() const;
+  bool canBecomeMain() const;
+  void setCanBecomeKey(std::function<bool()> answer) { canBecomeKey_ = std::move(answer); }
+  void setCanBecomeMain(std::function<bool()> answer) { canBecomeMain_ = std::move(answer); }
+
+  bool hidesOnDeactivate() const { return hidesOnDeactivate_; }
+  void setHidesOnDeactivate(bool hides) { hidesOnDeactivate_ = hides; }
+  bool hasShadow() const { return hasShadow_; }
+  void setHasShadow(bool shadow) { hasShadow_ = shadow; }
+  bool isOpaque() const { return opaque_; }
+  void setOpaque(bool opaque) { opaque_ = opaque; }
+
+  // The content's text control that holds the keyboard focus; none when
+  // none does.
+  std::optional<Responder> firstResponder();
+  // Gives the keyboard focus to the content's text control at `path`;
+  // false when there is none there that can take it.
+  bool makeFirstResponder(const std::string& path);
+  // The content's single-line text fields that are shown, depth first.
+  std::vector<Responder> textFields();
+
   // Between 0 and 1; a value that is no number is ignored.
   double alpha() const;
   void setAlpha(double alpha);
@@ -173,7 +225,8 @@ class Window : public std::enable_shared_from_this<Window> {
   const views::Color& backgroundColor() const { return background_; }
   void setBackgroundColor(views::Color color) { background_ = color; }
 
-  bool isVisible() const { return visible_; }
+  // On screen: ordered front and not hidden by the app's deactivation.
+  bool isVisible() const { return visible_ && !hiddenByDeactivation_; }
   // In front of every window of its level, whether or not the app is active.
   void orderFront();
   void orderOut();
@@ -204,6 +257,13 @@ class Window : public std::enable_shared_from_this<Window> {
   std::string title_;
   ScreenRect frame_;
   int level_;
+  CollectionBehavior collectionBehavior_ = 0;
+  std::function<bool()> canBecomeKey_;
+  std::function<bool()> canBecomeMain_;
+  bool hidesOnDeactivate_ = false;
+  bool hiddenByDeactivation_ = false;
+  bool hasShadow_ = true;
+  bool opaque_ = true;
   double alpha_ = 1;
   bool ignoresMouseEvents_ = false;
   SharingType sharingType_ = SharingType::readOnly;
@@ -226,9 +286,11 @@ class WindowServer {
   // Animations run on `mainLoop`, which must outlive the server and its
   // windows; will-close notifications go to `notifications` (none: not
   // posted) and windows centre on the primary one of `screens`. Both must
-  // outlive the server too.
+  // outlive the server too. Keys reach the windows through the
+  // application's local monitors `keyMonitors` (none: straight).
   explicit WindowServer(RunLoop& mainLoop, NotificationCenter* notifications = nullptr,
-                        std::shared_ptr<Screens> screens = nullptr);
+                        std::shared_ptr<Screens> screens = nullptr,
+                        std::shared_ptr<EventMonitors> keyMonitors = nullptr);
   ~WindowServer();
   WindowServer(const WindowServer&) = delete;
   WindowServer& operator=(const WindowServer&) = delete;

@@ -3,7 +3,9 @@
 // use what it shows. Included by tests and by the stand-in itself, never by
 // product code.
 
+#include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "Platform/AppKit/Window.h"
@@ -43,7 +45,21 @@ class WindowServer::Control {
   // A title-bar accessory's content, to read what it shows.
   std::unique_ptr<views::ViewHost> accessoryContent(const Window::TitlebarAccessory& accessory);
 
-  // Another app became active (false), or this one again (true).
+  // The user clicks at `point` (global screen space) of the window, `count`
+  // 2 for a double click: a window that can become key becomes it (and a
+  // window that is not a non-activating panel activates the app), then the
+  // click reaches the content (ViewHost::click). False when the window is not
+  // on screen there, lets mouse events through, or nothing there acts.
+  bool click(Window& window, ScreenPoint point, int count = 1);
+  // The user presses a key: the key window's content takes it (through the
+  // application's local monitors first, ViewHost::pressKey); with no key
+  // window only the monitors see it. Answers whether it was used.
+  bool pressKey(std::uint16_t keyCode, std::uint64_t modifierFlags = 0, const std::string& characters = {});
+  // The key window, if any.
+  std::shared_ptr<Window> keyWindow() const;
+
+  // Another app became active (false), or this one again (true): windows
+  // that hide on deactivation leave the screen and come back.
   void setActive(bool active);
   // The user switched the system's appearance.
   void setColorScheme(views::ColorScheme scheme);

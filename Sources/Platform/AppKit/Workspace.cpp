@@ -2,9 +2,11 @@
 #include "Platform/AppKit/WorkspaceControl.h"
 
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <map>
 #include <mutex>
@@ -91,11 +93,30 @@ bool displayAvailable() {
   return false;
 }
 
-// Only web pages and mail go to the desktop; every other scheme (the
-// system's settings panes among them) has no handler here.
+// Only web pages and mail go to the desktop (files only through
+// openFile()); every other scheme (the system's settings panes among them)
+// has no handler here.
 bool isForDesktop(const std::string& url) {
   const auto parts = UrlComponents::parse(url);
   return parts && (parts->scheme == "https" || parts->scheme == "mailto");
+}
+
+std::string parentFolder(const std::string& path) {
+  const auto slash = path.find_last_of('/');
+  return slash == 0 || slash == std::string::npos ? "/" : path.substr(0, slash);
+}
+
+std::string lowercaseExtension(const std::string& path) {
+  const auto slash = path.find_last_of('/');
+  const auto dot = path.find_last_of('.');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return {};
+  std::string ext = path.substr(dot + 1);
+  for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return ext;
+}
+
+bool oneOf(const std::string& value, std::initializer_list<std::string_view> list) {
+  return std::find(list.begin(), list.end(), value) != list.end();
 }
 
 // The system's applications a workspace that launches applications knows,
@@ -268,7 +289,8 @@ struct WorkspaceCore : std::enable_shared_from_this<WorkspaceCore> {
     return *openerQueue;
   }
 
-  void open(const std::string& url, const OpenConfiguration& configuration) {
+  // `isFile`: a file URL this workspace made itself.
+  void open(const std::string& url, const OpenConfiguration& configuration, bool isFile = false) {
     {
       std::lock_guard lock(mutex);
       opened.push_back({url, configuration});
@@ -287,16 +309,55 @@ struct WorkspaceCore : std::enable_shared_from_this<WorkspaceCore> {
           });
       return;
     }
-    if (!options.opensURLsOnDesktop || !displayAvailable() || !isForDesktop(url)) return;
-    std::lock_guard lock(mutex);
-    opener().async([program = options.desktopOpener, url] {
+    if (!options.opensURLsOnDesktop || !displayAvailable() || !(isFile || isForDesktop(url))) return;
+    onDesktop([program = options.desktopOpener, url] { (void)runOpener(program, url); });
+  }
+
+  void reveal(const std::vector<std::string>& paths) {
+    {
+      std::lock_guard lock(mutex);
+      revealed.push_back(paths);
+    }
+    if (!options.opensURLsOnDesktop || !displayAvailable() || paths.empty()) return;
+    std::string items;
+    for (const std::string& path : paths) {
+      const auto url = Workspace::fileURL(path);
+      if (!url) return;
+      // Encoded URLs hold no comma, which separates dbus-send's array items.
+      items += (items.empty() ? "" : ",") + *url;
+    }
+    const auto folder = Workspace::fileURL(parentFolder(paths.front()));
+    onDesktop([bus = options.sessionBusSender, opener = options.desktopOpener, items, folder] {
       try {
-        const auto result = Process::run({.program = program, .arguments = {url}, .timeout = kOpenerTimeout});
-        if (!result.succeeded()) logger().error("the desktop could not open a URL ({} failed)", {pub(program)});
-      } catch (const Process::LaunchError& error) {
-        logger().error("cannot open a URL: {}", {pub(std::string(error.what()))});
+        const auto result =
+            Process::run({.program = bus,
+                          .arguments = {"--session", "--print-reply", "--dest=org.freedesktop.FileManager1",
+                                        "--type=method_call", "/org/freedesktop/FileManager1",
+                                        "org.freedesktop.FileManager1.ShowItems", "array:string:" + items, "string:"},
+                          .timeout = kOpenerTimeout});
+        if (result.succeeded()) return;
+      } catch (const Process::LaunchError&) {
+        // No session bus here: the folder opens instead.
       }
+      if (folder) (void)runOpener(opener, *folder);
     });
+  }
+
+ private:
+  void onDesktop(std::function<void()> job) {
+    std::lock_guard lock(mutex);
+    opener().async(std::move(job));
+  }
+
+  static bool runOpener(const std::string& program, const std::string& url) {
+    try {
+      const auto result = Process::run({.program = program, .arguments = {url}, .timeout = kOpenerTimeout});
+      if (result.succeeded()) return true;
+      logger().error("the desktop could not open a URL ({} failed)", {pub(program)});
+    } catch (const Process::LaunchError& error) {
+      logger().error("cannot open a URL: {}", {pub(std::string(error.what()))});
+    }
+    return false;
   }
 };
 
@@ -372,9 +433,39 @@ void Workspace::open(const std::string& url, const OpenConfiguration& configurat
   core_->open(url, configuration);
 }
 
-void Workspace::activateFileViewerSelecting(const std::vector<std::string>& paths) {
-  std::lock_guard lock(core_->mutex);
-  core_->revealed.push_back(paths);
+void Workspace::openFile(const std::string& path) {
+  if (const auto url = fileURL(path)) core_->open(*url, {}, true);
+}
+
+void Workspace::activateFileViewerSelecting(const std::vector<std::string>& paths) { core_->reveal(paths); }
+
+std::optional<std::string> Workspace::fileURL(std::string_view path) {
+  if (path.empty() || path.front() != '/' || path.find('\0') != std::string_view::npos) return std::nullopt;
+  static constexpr char hex[] = "0123456789ABCDEF";
+  std::string url = "file://";
+  for (const char c : path) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (std::isalnum(byte) != 0 || c == '-' || c == '.' || c == '_' || c == '~' || c == '/') {
+      url += c;
+    } else {
+      url += '%';
+      url += hex[byte >> 4];
+      url += hex[byte & 0xF];
+    }
+  }
+  return url;
+}
+
+views::SymbolName Workspace::icon(const std::string& path) const {
+  using views::operator""_symbol;
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) return "doc"_symbol;
+  const std::string ext = lowercaseExtension(path);
+  if (S_ISDIR(info.st_mode)) return ext == "app" ? "app"_symbol : "folder"_symbol;
+  if (oneOf(ext, {"png", "jpg", "jpeg", "gif", "heic", "tif", "tiff", "bmp", "webp", "svg"})) return "photo"_symbol;
+  if (oneOf(ext, {"txt", "md", "rtf", "csv", "json", "log", "xml", "html", "c", "cpp", "h", "py", "js", "swift"}))
+    return "doc.text"_symbol;
+  return "doc"_symbol;
 }
 
 std::optional<std::string> Workspace::applicationPath(const std::string& bundleIdentifier) const {

@@ -24,12 +24,15 @@
 // asking one to activate asks it over its socket (AppSocket.h), which fails
 // when it does not listen there.
 //
-// URLs and files. `open` and `activateFileViewerSelecting` are recorded for
-// the control face. The app's own workspace (Options::opensURLsOnDesktop)
-// also hands https and mailto URLs to the desktop's opener ("xdg-open", by
-// argument vector, never a shell) when a display is available ($DISPLAY or
-// $WAYLAND_DISPLAY set); it does so on a queue of its own, so `open` never
-// waits for it.
+// URLs and files. `open`, `openFile` and `activateFileViewerSelecting` are
+// recorded for the control face. The app's own workspace
+// (Options::opensURLsOnDesktop) also hands https and mailto URLs, and files
+// as file URLs, to the desktop's opener ("xdg-open", the URL its one
+// argument, never a shell) when a display is available ($DISPLAY or
+// $WAYLAND_DISPLAY set), and reveals files through the desktop's file
+// manager (its ShowItems over D-Bus, else the folder of the first opened);
+// it does so on a queue of its own, so no call waits for it. The system's
+// settings pages and other schemes have no handler here: they open nothing.
 //
 // Installed applications. The control face installs simulated ones (a
 // bundle identifier and the program that plays it); a workspace that
@@ -57,9 +60,11 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "Platform/Foundation/NotificationCenter.h"
+#include "Platform/Views/Symbols.h"
 
 namespace platform {
 
@@ -138,6 +143,9 @@ class Workspace {
     bool opensURLsOnDesktop = false;
     // The desktop's URL opener, run with the URL as its one argument.
     std::string desktopOpener = "xdg-open";
+    // What asks the desktop's file manager over the session bus to show
+    // files: dbus-send's arguments follow.
+    std::string sessionBusSender = "dbus-send";
     // Opening with an application starts it (see above).
     bool launchesApplications = false;
   };
@@ -173,8 +181,21 @@ class Workspace {
   void open(const std::string& url);
   // The same, with how the application is to open it.
   void open(const std::string& url, const OpenConfiguration& configuration);
+  // Opens the file or folder at `path` (absolute) with its default
+  // application, as its file URL: every character but the unreserved ones
+  // and "/" percent-encoded, so that no name reads as an option. A path that
+  // forms no file URL (relative, holding NUL) opens nothing.
+  void openFile(const std::string& path);
   // Shows the files selected in a file manager window.
   void activateFileViewerSelecting(const std::vector<std::string>& paths);
+
+  // "file://" and `path` encoded as openFile() hands it on; none for a path
+  // that is not absolute or holds NUL.
+  static std::optional<std::string> fileURL(std::string_view path);
+
+  // The icon of the item at `path`, by its kind: a folder, an application,
+  // an image, a text, any other document (also what does not exist).
+  views::SymbolName icon(const std::string& path) const;
 
   // Where the application with this bundle identifier is installed; none
   // when there is none.

@@ -3,9 +3,13 @@
 #include <unicode/datefmt.h>
 #include <unicode/dtptngen.h>
 #include <unicode/locid.h>
+#include <unicode/numfmt.h>
+#include <unicode/reldatefmt.h>
 #include <unicode/smpdtfmt.h>
 #include <unicode/timezone.h>
 
+#include <cmath>
+#include <cstdlib>
 #include <memory>
 
 namespace platform::localeformat {
@@ -32,6 +36,71 @@ std::string shortTime(double date, std::string_view locale, std::string_view tim
   std::string out;
   text.toUTF8String(out);
   return out;
+}
+
+namespace {
+
+icu::Locale localeNamed(std::string_view locale) {
+  const std::string id(locale);
+  return icu::Locale::createCanonical(id.c_str());
+}
+
+std::string utf8(const icu::UnicodeString& text) {
+  std::string out;
+  text.toUTF8String(out);
+  return out;
+}
+
+}  // namespace
+
+std::string groupedDecimal(long long value, std::string_view locale) {
+  UErrorCode status = U_ZERO_ERROR;
+  std::unique_ptr<icu::NumberFormat> format(icu::NumberFormat::createInstance(localeNamed(locale), status));
+  if (U_FAILURE(status) || !format) return std::to_string(value);
+  format->setGroupingUsed(true);
+  icu::UnicodeString text;
+  format->format(static_cast<int64_t>(value), text);
+  const std::string out = utf8(text);
+  return out.empty() ? std::to_string(value) : out;
+}
+
+std::string relativeDateTime(double date, double now, std::string_view locale) {
+  struct Unit {
+    double seconds;
+    URelativeDateTimeUnit unit;
+  };
+  static constexpr Unit units[] = {
+      {365.25 * 86400, UDAT_REL_UNIT_YEAR}, {30.4375 * 86400, UDAT_REL_UNIT_MONTH},
+      {7 * 86400, UDAT_REL_UNIT_WEEK},      {86400, UDAT_REL_UNIT_DAY},
+      {3600, UDAT_REL_UNIT_HOUR},           {60, UDAT_REL_UNIT_MINUTE},
+  };
+  const double offset = std::isfinite(date - now) ? date - now : 0;
+  Unit chosen{1, UDAT_REL_UNIT_SECOND};
+  for (const Unit& unit : units) {
+    if (std::fabs(offset) >= unit.seconds) {
+      chosen = unit;
+      break;
+    }
+  }
+  UErrorCode status = U_ZERO_ERROR;
+  icu::RelativeDateTimeFormatter format(localeNamed(locale), status);
+  if (U_FAILURE(status)) return {};
+  icu::UnicodeString text;
+  format.formatNumeric(std::trunc(offset / chosen.seconds), chosen.unit, text, status);
+  return U_FAILURE(status) ? std::string() : utf8(text);
+}
+
+std::string currentLocale() {
+  for (const char* name : {"LC_ALL", "LC_NUMERIC", "LANG"}) {
+    const char* value = std::getenv(name);
+    if (value == nullptr || value[0] == '\0') continue;
+    std::string id(value);
+    // "ko_KR.UTF-8@euro": the language and region only.
+    id = id.substr(0, id.find_first_of(".@"));
+    if (id.empty() || id == "C" || id == "POSIX") break;
+    return id;
+  }
+  return "en_US_POSIX";
 }
 
 std::string shortMonthDay(double date, std::string_view locale, std::string_view calendar, std::string_view timeZone) {

@@ -1,5 +1,5 @@
 #pragma once
-// Dates and times written as a locale writes them, over ICU.
+// Numbers, dates and times written as a locale writes them, over ICU.
 
 #include <string>
 #include <string_view>
@@ -12,6 +12,20 @@ namespace platform::localeformat {
 // "15:05" in de_DE. `locale` is a locale identifier ("ko_KR", "en-US");
 // `timeZone` an IANA zone name, UTC when unknown.
 std::string shortTime(double date, std::string_view locale, std::string_view timeZone);
+
+// A whole number with the locale's grouping separators: "1,234,567" in
+// en_US, "1.234.567" in de_DE. The plain decimal digits when the locale
+// cannot format it.
+std::string groupedDecimal(long long value, std::string_view locale);
+
+// How far `date` lies from `now` (both seconds since 1970), in the largest
+// unit that fits (seconds, minutes, hours, days, weeks, months, years), in
+// the locale's full numeric form: "2 hours ago", "in 3 days", "5분 전".
+std::string relativeDateTime(double date, double now, std::string_view locale);
+
+// The locale the user's system formats with ("ko_KR"), from the environment
+// as the C library reads it; "en_US_POSIX" when it names none.
+std::string currentLocale();
 
 // The month and day of `date` as the locale writes them briefly: "Mar 5" in
 // en_US, "3월 5일" in ko_KR; `calendar` is a CLDR calendar name

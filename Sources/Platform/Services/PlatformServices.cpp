@@ -92,6 +92,7 @@ struct PlatformServices::Impl {
         accessibility(std::make_shared<Accessibility>()),
         workspace(std::make_shared<Workspace>(workspaceOptions(options))),
         pasteboard(std::make_shared<Pasteboard>()),
+        dragPasteboard(std::make_shared<Pasteboard>()),
         screens(std::make_shared<Screens>()),
         monitors(std::make_shared<EventMonitors>()),
         hotKeys(std::make_shared<GlobalHotKeys>(*loop)),
@@ -102,7 +103,7 @@ struct PlatformServices::Impl {
         fullDiskAccess(std::make_shared<FullDiskAccess>()),
         bookmarks(std::make_shared<SecurityScopedBookmarks>()),
         spellChecker(std::make_shared<SpellChecker>(options.dictionaryFolder)),
-        windowServer(std::make_shared<WindowServer>(*loop, &notifications, screens)),
+        windowServer(std::make_shared<WindowServer>(*loop, &notifications, screens, monitors)),
         savePanel(std::make_shared<SavePanel>()),
         openPanel(std::make_shared<OpenPanel>()),
         loginItem(std::make_shared<LoginItem>(!options.programPath.empty() ? options.programPath
@@ -173,6 +174,7 @@ struct PlatformServices::Impl {
   std::shared_ptr<Accessibility> accessibility;
   std::shared_ptr<Workspace> workspace;
   std::shared_ptr<Pasteboard> pasteboard;
+  std::shared_ptr<Pasteboard> dragPasteboard;
   std::shared_ptr<Screens> screens;
   std::shared_ptr<EventMonitors> monitors;
   std::shared_ptr<GlobalHotKeys> hotKeys;
@@ -237,6 +239,7 @@ std::shared_ptr<InputSourceRegistry> PlatformServices::inputSources() const { re
 std::shared_ptr<Accessibility> PlatformServices::accessibility() const { return impl_->accessibility; }
 std::shared_ptr<Workspace> PlatformServices::workspace() const { return impl_->workspace; }
 std::shared_ptr<Pasteboard> PlatformServices::pasteboard() const { return impl_->pasteboard; }
+std::shared_ptr<Pasteboard> PlatformServices::dragPasteboard() const { return impl_->dragPasteboard; }
 std::shared_ptr<Screens> PlatformServices::screens() const { return impl_->screens; }
 std::shared_ptr<SecurityScopedBookmarks> PlatformServices::bookmarks() const { return impl_->bookmarks; }
 std::shared_ptr<EventMonitors> PlatformServices::eventMonitors() const { return impl_->monitors; }

@@ -174,6 +174,8 @@ class PlatformServices {
   std::shared_ptr<Accessibility> accessibility() const;
   std::shared_ptr<Workspace> workspace() const;
   std::shared_ptr<Pasteboard> pasteboard() const;
+  // What a drag in progress offers, as the drag pasteboard holds it.
+  std::shared_ptr<Pasteboard> dragPasteboard() const;
   std::shared_ptr<Screens> screens() const;
   std::shared_ptr<EventMonitors> eventMonitors() const;
   std::shared_ptr<GlobalHotKeys> hotKeys() const;

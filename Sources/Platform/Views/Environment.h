@@ -15,6 +15,8 @@ class ButtonStyle;
 
 enum class ToggleStyle : std::uint8_t { automatic, switchStyle, checkbox };
 enum class PickerStyle : std::uint8_t { automatic, menu, segmented, radioGroup };
+// A text field's own look: a bezel around it, or nothing but its text.
+enum class TextFieldStyle : std::uint8_t { automatic, plain };
 enum class TextAlignment : std::uint8_t { leading, center, trailing };
 // Where a text that does not fit gives way: its start, middle or end.
 enum class TruncationMode : std::uint8_t { head, middle, tail };
@@ -35,9 +37,12 @@ struct Environment {
   TruncationMode truncationMode = TruncationMode::tail;
   ToggleStyle toggleStyle = ToggleStyle::automatic;
   PickerStyle pickerStyle = PickerStyle::automatic;
+  TextFieldStyle textFieldStyle = TextFieldStyle::automatic;
   std::shared_ptr<const ButtonStyle> buttonStyle;  // none: the bordered push button
   bool labelsHidden = false;
   bool textSelectable = false;
+  // A focused control draws its focus ring.
+  bool focusEffect = true;
 
   RGBA resolve(const Color& c) const { return c.resolve(colorScheme, accentColor.resolve(colorScheme, {})); }
   RGBA foregroundColor() const { return resolve(foreground.value_or(Color::label)); }

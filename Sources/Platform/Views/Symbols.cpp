@@ -44,6 +44,7 @@ struct Recipe {
 
 // Sorted by name.
 constexpr std::array recipes = {
+    Recipe{"app", Base::roundedSquare, false, "A"},
     Recipe{"arrow.clockwise", Base::glyph, false, "↻"},
     Recipe{"arrow.down.circle.fill", Base::circle, true, "↓"},
     Recipe{"arrow.left.arrow.right", Base::glyph, false, "⇄"},
@@ -81,6 +82,7 @@ constexpr std::array recipes = {
     Recipe{"doc.badge.plus", Base::document, false, "+"},
     Recipe{"doc.on.clipboard", Base::document, false, "≡"},
     Recipe{"doc.on.doc", Base::glyph, false, "❐"},
+    Recipe{"doc.text", Base::document, false, "≡"},
     Recipe{"dot.radiowaves.left.and.right", Base::glyph, false, "◉"},
     Recipe{"ellipsis", Base::glyph, false, "…"},
     Recipe{"exclamationmark.circle", Base::circle, false, "!"},
@@ -108,6 +110,7 @@ constexpr std::array recipes = {
     Recipe{"option", Base::glyph, false, "⌥"},
     Recipe{"pause.circle", Base::circle, false, "‖"},
     Recipe{"pawprint.fill", Base::paw, true, ""},
+    Recipe{"photo", Base::roundedSquare, false, "▲"},
     Recipe{"pin.fill", Base::pin, false, ""},
     Recipe{"plus", Base::glyph, false, "+"},
     Recipe{"plus.circle", Base::circle, false, "+"},

@@ -14,6 +14,24 @@ View withEnvironment(const View& content, std::function<void(Environment&)> chan
 }
 }  // namespace
 
+namespace detail {
+namespace {
+thread_local const Animation* animationInEffect = nullptr;
+}  // namespace
+std::optional<Animation> currentAnimation() {
+  return animationInEffect ? std::optional<Animation>(*animationInEffect) : std::nullopt;
+}
+}  // namespace detail
+
+void withAnimation(Animation animation, const std::function<void()>& change) {
+  struct Restore {
+    const Animation* saved;
+    ~Restore() { detail::animationInEffect = saved; }
+  } restore{detail::animationInEffect};
+  detail::animationInEffect = &animation;
+  if (change) change();
+}
+
 View::View() {
   // Empty views are everywhere (conditional rows); they share one node.
   static const auto empty = std::make_shared<const ViewNode>(ViewNode{EmptyData{}});
@@ -119,6 +137,9 @@ View View::pickerStyle(PickerStyle style) const {
 View View::withButtonStyle(std::shared_ptr<const ButtonStyle> style) const {
   return withEnvironment(*this, [style = std::move(style)](Environment& e) { e.buttonStyle = style; });
 }
+View View::textFieldStyle(TextFieldStyle style) const {
+  return withEnvironment(*this, [style](Environment& e) { e.textFieldStyle = style; });
+}
 View View::labelsHidden() const {
   return withEnvironment(*this, [](Environment& e) { e.labelsHidden = true; });
 }
@@ -158,6 +179,27 @@ View View::onDisappear(std::function<void()> action) const {
 }
 View View::onTapGesture(int count, std::function<void()> action) const {
   return makeView(ButtonData{*this, std::move(action), ButtonRole::none, false, std::max(1, count)});
+}
+View View::focused(Binding<bool> isFocused) const { return modified(*this, FocusedMod{std::move(isFocused)}); }
+View View::focusEffectDisabled(bool disabled) const {
+  return withEnvironment(*this, [disabled](Environment& e) { e.focusEffect = !disabled; });
+}
+View View::allowsHitTesting(bool enabled) const { return modified(*this, HitTestingMod{enabled}); }
+View View::contentShape() const { return modified(*this, ContentShapeMod{}); }
+View View::draggableFile(std::string path) const { return modified(*this, DragMod{std::move(path)}); }
+View View::rotationEffect(double degrees) const { return modified(*this, RotationMod{degrees}); }
+View View::accessibilityLabel(std::string label) const {
+  return modified(*this, AccessibilityMod{std::move(label), std::nullopt, std::nullopt});
+}
+View View::accessibilityValue(std::string value) const {
+  return modified(*this, AccessibilityMod{std::nullopt, std::move(value), std::nullopt});
+}
+View View::accessibilityHidden(bool hidden) const {
+  return modified(*this, AccessibilityMod{std::nullopt, std::nullopt, hidden});
+}
+View View::onChangeOf(std::shared_ptr<const void> value, bool (*equal)(const void*, const void*),
+                      std::function<void()> action) const {
+  return modified(*this, ChangeMod{std::move(value), equal, std::move(action)});
 }
 View View::resizable() const {
   if (const auto* image = std::get_if<BitmapData>(&node()->payload)) return makeView(BitmapData{image->bitmap, true});
@@ -234,9 +276,17 @@ View Slider(Binding<double> value, double minimum, double maximum, std::optional
   return makeView(SliderData{std::move(value), minimum, maximum, step});
 }
 View TextField(std::string placeholder, Binding<std::string> text, std::function<void()> onSubmit) {
-  return makeView(TextFieldData{std::move(placeholder), std::move(text), std::move(onSubmit), false});
+  return makeView(TextFieldData{std::move(placeholder), std::move(text), std::move(onSubmit), false, nullptr});
 }
-View TextEditor(Binding<std::string> text) { return makeView(TextFieldData{{}, std::move(text), {}, true}); }
+View TextEditor(Binding<std::string> text) { return makeView(TextFieldData{{}, std::move(text), {}, true, nullptr}); }
+View TextEditor(std::shared_ptr<TextView> editor) {
+  if (!editor) editor = std::make_shared<TextView>();
+  Binding<std::string> text([editor] { return editor->string(); },
+                            [weak = std::weak_ptr<TextView>(editor)](std::string value) {
+                              if (const auto e = weak.lock()) e->setString(std::move(value));
+                            });
+  return makeView(TextFieldData{{}, std::move(text), {}, true, std::move(editor)});
+}
 View ProgressView() { return makeView(ProgressData{std::nullopt}); }
 View ProgressView(double fraction) { return makeView(ProgressData{fraction}); }
 View Canvas(std::function<void(GraphicsContext&, Size)> draw) { return makeView(CanvasData{std::move(draw)}); }

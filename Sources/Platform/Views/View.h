@@ -32,6 +32,7 @@ struct Bitmap;
 class Component;
 class ButtonStyle;
 class GraphicsContext;
+class TextView;
 
 enum class ButtonRole : std::uint8_t { none, cancel, destructive };
 
@@ -64,6 +65,22 @@ struct Alert {
   std::string message;
   std::vector<AlertButton> buttons;  // none: a single "OK"
 };
+
+// How a change is animated: the curve and its length in seconds.
+struct Animation {
+  enum class Curve : std::uint8_t { linear, easeInOut };
+  Curve curve = Curve::easeInOut;
+  double duration = 0.35;
+
+  static Animation easeInOut(double seconds) { return {Curve::easeInOut, seconds}; }
+  static Animation linear(double seconds) { return {Curve::linear, seconds}; }
+  bool operator==(const Animation&) const = default;
+};
+
+// Runs `change` as one animated transaction: a host that is asked to
+// rebuild by it notes the animation (ViewHost::lastAnimation). Hosts lay
+// out and draw where the animation ends, at once.
+void withAnimation(Animation animation, const std::function<void()>& change);
 
 class View {
  public:
@@ -105,6 +122,7 @@ class View {
   View colorScheme(ColorScheme scheme) const;
   View toggleStyle(ToggleStyle style) const;
   View pickerStyle(PickerStyle style) const;
+  View textFieldStyle(TextFieldStyle style) const;
   template <std::derived_from<ButtonStyle> S>
   View buttonStyle(S style) const {
     return withButtonStyle(std::make_shared<const S>(std::move(style)));
@@ -154,6 +172,44 @@ class View {
   // identity `id` (its `.id()`), or at its start when none.
   View scrolledTo(std::optional<std::string> id) const;
 
+  // Focus. On a text field or editor, or a view holding one: while
+  // `isFocused` reads true the control takes the keyboard focus (after the
+  // rebuild that saw it), and false takes the focus away. The host writes it
+  // too: false when the focus goes elsewhere, true when the user clicks into
+  // the control.
+  View focused(Binding<bool> isFocused) const;
+  // The focused control inside draws no focus ring; unlike focusable(false)
+  // it still takes the focus.
+  View focusEffectDisabled(bool disabled = true) const;
+
+  // Clicks. A view that does not allow hit testing lets clicks through to
+  // what lies under it; a content shape makes the whole frame take clicks,
+  // its empty parts included, where otherwise only what is drawn does.
+  View allowsHitTesting(bool enabled) const;
+  View contentShape() const;
+
+  // Dragged, the view offers the file at `path` (absolute) as a file URL.
+  View draggableFile(std::string path) const;
+
+  // Turned about its centre, clockwise, when drawn; layout is unchanged.
+  View rotationEffect(double degrees) const;
+
+  // What assistive technologies read: a label in place of the texts inside,
+  // a value (a state such as "expanded"), or nothing at all.
+  View accessibilityLabel(std::string label) const;
+  View accessibilityValue(std::string value) const;
+  View accessibilityHidden(bool hidden = true) const;
+
+  // Runs `action` after a rebuild in which `value` differs from what it was
+  // at the rebuild before (not when the view first shows up).
+  template <std::equality_comparable T>
+  View onChange(const T& value, std::function<void()> action) const {
+    return onChangeOf(
+        std::make_shared<const T>(value),
+        [](const void* a, const void* b) { return *static_cast<const T*>(a) == *static_cast<const T*>(b); },
+        std::move(action));
+  }
+
   // Applies a reusable modifier: any type with `View body(View content) const`.
   template <class M>
   requires requires(const M& m, View v) {
@@ -165,6 +221,8 @@ class View {
 
  private:
   View withButtonStyle(std::shared_ptr<const ButtonStyle> style) const;
+  View onChangeOf(std::shared_ptr<const void> value, bool (*equal)(const void*, const void*),
+                  std::function<void()> action) const;
   std::shared_ptr<const detail::ViewNode> node_;
 };
 
@@ -309,6 +367,10 @@ requires std::is_arithmetic_v<T> View Stepper(std::string label, Binding<T> valu
 
 View TextField(std::string placeholder, Binding<std::string> text, std::function<void()> onSubmit = {});
 View TextEditor(Binding<std::string> text);
+// An editor over a text view its caller keeps (TextView.h): its text,
+// selection, composition and history are the text view's, whatever the
+// rebuilds.
+View TextEditor(std::shared_ptr<TextView> editor);
 // Indeterminate (a spinner).
 View ProgressView();
 // A bar filled to `fraction` (0...1).

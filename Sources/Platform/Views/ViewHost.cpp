@@ -1,13 +1,16 @@
 #include "Platform/Views/ViewHost.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstdint>
 #include <map>
 #include <set>
 #include <utility>
 
 #include "Platform/AppKit/EventMonitors.h"
 #include "Platform/AppKit/EventMonitorsControl.h"
+#include "Platform/Foundation/Unicode.h"
 #include "Platform/Views/Internal/Resolve.h"
 #include "Platform/Views/Internal/Scene.h"
 
@@ -21,6 +24,7 @@ namespace {
 struct InvalidationFlag {
   bool dirty = true;
   std::function<void()> callback;
+  std::optional<Animation> animation;
 };
 
 struct Visit {
@@ -29,15 +33,68 @@ struct Visit {
   bool hidden;
   bool inModal;
   bool focusable = true;
+  bool hitTesting = true;
+  std::optional<Rect> clip;  // what scroll views and clip shapes around it leave visible
+  std::size_t parent = SIZE_MAX;
+  const Binding<bool>* focusBinding = nullptr;  // the nearest focus modifier around it
 };
 
-void collect(Element& e, double opacity, bool hidden, bool inModal, std::vector<Visit>& out, bool focusable = true) {
-  const double o = opacity * e.opacity;
-  const bool h = hidden || e.hidden;
-  const bool f = focusable && e.focusable;
-  out.push_back({&e, o, h, inModal, f});
-  for (auto& c : e.children) collect(*c, o, h, inModal, out, f);
+std::optional<Rect> intersect(const std::optional<Rect>& a, const Rect& b) {
+  if (!a) return b;
+  const double x = std::max(a->x, b.x);
+  const double y = std::max(a->y, b.y);
+  return Rect{x, y, std::max(0.0, std::min(a->maxX(), b.maxX()) - x), std::max(0.0, std::min(a->maxY(), b.maxY()) - y)};
 }
+
+void collect(Element& e, const Visit& around, std::vector<Visit>& out) {
+  Visit v{&e,
+          around.opacity * e.opacity,
+          around.hidden || e.hidden,
+          around.inModal,
+          around.focusable && e.focusable,
+          around.hitTesting && e.hitTesting,
+          around.clip,
+          around.parent,
+          e.focusBinding ? &*e.focusBinding : around.focusBinding};
+  if (e.clip) v.clip = intersect(v.clip, e.frame);
+  const std::size_t self = out.size();
+  out.push_back(v);
+  Visit inner = v;
+  inner.parent = self;
+  if (dynamic_cast<const ScrollElement*>(&e)) inner.clip = intersect(inner.clip, e.frame);
+  for (auto& c : e.children) collect(*c, inner, out);
+}
+
+void collect(Element& root, bool inModal, std::vector<Visit>& out) {
+  Visit top{nullptr, 1, false, inModal};
+  collect(root, top, out);
+}
+
+bool isTextControl(const Element& e) {
+  const auto* sem = dynamic_cast<const SemanticElement*>(&e);
+  return sem && std::holds_alternative<TextFieldData>(sem->data);
+}
+
+// Whether a click at the element lands on it: what it draws, or its whole
+// frame with a content shape.
+bool takesClicks(const Element& e) {
+  if (e.contentShape) return true;
+  if (const auto* t = dynamic_cast<const TextElement*>(&e)) return !t->text.empty();
+  if (const auto* shape = dynamic_cast<const ShapeElement*>(&e)) {
+    // An outline (a card's border over its content) takes no clicks inside.
+    if (shape->data.mode != ShapeData::Mode::fill) return false;
+    const auto* color = shape->data.fill ? std::get_if<Color>(&shape->data.fill->value()) : nullptr;
+    return !(color && *color == Color::clear);
+  }
+  return dynamic_cast<const SymbolElement*>(&e) || dynamic_cast<const BitmapElement*>(&e) ||
+         dynamic_cast<const CanvasElement*>(&e) || dynamic_cast<const ChartElement*>(&e) ||
+         dynamic_cast<const DividerElement*>(&e);
+}
+
+constexpr std::uint64_t shiftFlag = 0x20000;
+constexpr std::uint64_t controlFlag = 0x40000;
+constexpr std::uint64_t optionFlag = 0x80000;
+constexpr std::uint64_t commandFlag = 0x100000;
 
 std::string itemTitle(const View& item) {
   if (const auto* b = std::get_if<ButtonData>(&item.node()->payload))
@@ -45,7 +102,7 @@ std::string itemTitle(const View& item) {
   return {};
 }
 
-Node snapshot(const Visit& v) {
+Node snapshot(const Visit& v, const TextView* editor) {
   const Element& e = *v.element;
   Node n;
   n.role = e.role;
@@ -59,6 +116,11 @@ Node snapshot(const Visit& v) {
   n.inModal = v.inModal;
   n.isFocusable = v.focusable;
   n.keyboardShortcut = e.keyboardShortcut;
+  n.accessibilityLabel = e.accessibilityLabel;
+  n.accessibilityValue = e.accessibilityValue;
+  n.isAccessibilityHidden = e.accessibilityHidden;
+  n.rotation = e.rotation;
+  n.dragFiles = e.dragFiles;
   for (const auto& item : e.contextMenu) n.contextMenu.push_back(itemTitle(item));
   if (const auto* t = dynamic_cast<const TextElement*>(&e)) {
     n.text = t->text;
@@ -74,7 +136,7 @@ Node snapshot(const Visit& v) {
   } else if (const auto* sem = dynamic_cast<const SemanticElement*>(&e)) {
     n.text = sem->label;
     std::visit(
-        [&n](const auto& d) {
+        [&n, sem, editor](const auto& d) {
           using D = std::decay_t<decltype(d)>;
           if constexpr (std::is_same_v<D, ToggleData>) {
             n.isOn = d.isOn.get();
@@ -87,6 +149,14 @@ Node snapshot(const Visit& v) {
             n.value = d.get();
           } else if constexpr (std::is_same_v<D, TextFieldData>) {
             n.textValue = d.text.get();
+            n.isFocused = sem->focused;
+            n.showsFocusRing = sem->focused && sem->env.focusEffect;
+            if (editor && editor->string() == *n.textValue) {
+              if (editor->hasMarkedText()) n.markedText = editor->markedText();
+              n.selectedRange = editor->selectedRange();
+            } else {
+              n.selectedRange = TextRange{unicode::utf16Length(*n.textValue), 0};
+            }
           } else if constexpr (std::is_same_v<D, ProgressData>) {
             n.value = d.fraction;
           } else if constexpr (std::is_same_v<D, DisclosureData>) {
@@ -118,6 +188,22 @@ struct ViewHost::State {
   // Views with lifecycle actions in the last tree, by place, with what to run
   // when they leave it.
   std::map<std::string, std::vector<std::function<void()>>> shown;
+  // The values onChange watched at the last rebuild, by place.
+  struct Watched {
+    std::shared_ptr<const void> value;
+    bool (*equal)(const void*, const void*);
+  };
+  std::map<std::string, std::vector<Watched>> watched;
+  // The text control holding the keyboard focus (its place), with the
+  // focus binding around it.
+  std::optional<std::string> focusedPath;
+  std::optional<Binding<bool>> focusedBinding;
+  std::optional<std::string> focusedBindingPlace;
+  // What each focus binding said at the last rebuild, by place: only a
+  // change moves the focus.
+  std::map<std::string, bool> focusWanted;
+  // The editing cores of the text controls over a binding, by place.
+  std::map<std::string, std::shared_ptr<TextView>> fieldEditors;
   int rebuilds = 0;
 
   void rebuild() {
@@ -133,39 +219,65 @@ struct ViewHost::State {
     components.endPass();
     layoutScene(scene, size);
     ++rebuilds;
+    settleFocus();
     runLifecycle();
   }
 
   void runLifecycle() {
     std::map<std::string, std::vector<std::function<void()>>> now;
     std::vector<std::function<void()>> appearing;
+    std::map<std::string, std::vector<Watched>> watchedNow;
+    std::vector<std::function<void()>> changing;
+    std::set<std::string> editors;
     auto walk = [&](Element& e, auto&& self) -> void {
       if (!e.onAppear.empty() || !e.onDisappear.empty()) {
         if (!shown.contains(e.path)) appearing.insert(appearing.end(), e.onAppear.begin(), e.onAppear.end());
         now[e.path] = e.onDisappear;
       }
+      if (!e.onChange.empty()) {
+        const auto before = watched.find(e.path);
+        auto& list = watchedNow[e.path];
+        for (std::size_t i = 0; i < e.onChange.size(); ++i) {
+          const ChangeMod& change = e.onChange[i];
+          list.push_back({change.value, change.equal});
+          if (before == watched.end() || i >= before->second.size()) continue;
+          const Watched& was = before->second[i];
+          if (was.equal == change.equal && !change.equal(was.value.get(), change.value.get()))
+            changing.push_back(change.action);
+        }
+      }
+      if (isTextControl(e)) editors.insert(e.path);
       for (auto& c : e.children) self(*c, self);
     };
     walk(*scene.root, walk);
     for (auto& m : scene.modals) walk(*m.root, walk);
+    std::erase_if(fieldEditors, [&](const auto& entry) { return !editors.contains(entry.first); });
     std::vector<std::function<void()>> leaving;
     for (auto& [path, actions] : shown)
       if (!now.contains(path)) leaving.insert(leaving.end(), actions.begin(), actions.end());
     shown = std::move(now);
+    watched = std::move(watchedNow);
     // Actions may change the model; that marks the tree for another rebuild.
     for (auto& action : leaving) action();
     for (auto& action : appearing) action();
+    for (auto& action : changing) action();
   }
 
+  // A few passes at most: what the last one's actions changed (a focus
+  // binding, an onChange) shows in the next, as in one update of a window.
   void ensure() {
-    if (flag->dirty || !scene.root) rebuild();
+    for (int pass = 0; pass < 4 && (flag->dirty || !scene.root); ++pass) rebuild();
   }
 
   std::vector<Visit> visits() {
     ensure();
+    return collectAll();
+  }
+
+  std::vector<Visit> collectAll() {
     std::vector<Visit> out;
-    collect(*scene.root, 1, false, false, out);
-    for (auto& m : scene.modals) collect(*m.root, 1, false, true, out);
+    collect(*scene.root, false, out);
+    for (auto& m : scene.modals) collect(*m.root, true, out);
     return out;
   }
 
@@ -179,6 +291,7 @@ struct ViewHost::State {
     switch (kind) {
       case By::Kind::role: return true;
       case By::Kind::identifier: return e.identifier == value;
+      case By::Kind::path: return e.path == value;
       case By::Kind::text: {
         if (const auto* t = dynamic_cast<const TextElement*>(&e)) return t->text == value;
         if (const auto* s = dynamic_cast<const SemanticElement*>(&e)) return s->label == value;
@@ -187,6 +300,20 @@ struct ViewHost::State {
       }
     }
     return false;
+  }
+
+  Node snapshotOf(const Visit& v) const {
+    const TextView* editor = nullptr;
+    if (const auto* sem = dynamic_cast<const SemanticElement*>(v.element)) {
+      if (const auto* d = std::get_if<TextFieldData>(&sem->data)) {
+        if (d->editor) {
+          editor = d->editor.get();
+        } else if (const auto it = fieldEditors.find(sem->path); it != fieldEditors.end()) {
+          editor = it->second.get();
+        }
+      }
+    }
+    return snapshot(v, editor);
   }
 
   // The control a query means: the matched node when it is one, else the
@@ -242,6 +369,160 @@ struct ViewHost::State {
     }
     return true;
   }
+
+  // ---- Focus and editing ----------------------------------------------------
+
+  bool focusableText(const Visit& v) const { return isTextControl(*v.element) && v.focusable && usable(v); }
+
+  // Moves the focus to the control at `path` (none: nowhere), writing the
+  // focus bindings of the control it leaves and of the one it enters.
+  void moveFocus(const std::optional<std::string>& path, const Binding<bool>* binding,
+                 const std::string* bindingPlace = nullptr) {
+    if (path == focusedPath) return;
+    const std::optional<Binding<bool>> leaving = std::exchange(focusedBinding, std::nullopt);
+    const std::optional<std::string> leavingPlace = std::exchange(focusedBindingPlace, std::nullopt);
+    focusedPath = path;
+    if (binding) focusedBinding = *binding;
+    if (bindingPlace) focusedBindingPlace = *bindingPlace;
+    if (leaving && leaving->get()) leaving->set(false);
+    if (leavingPlace) focusWanted[*leavingPlace] = false;
+    if (focusedBinding && !focusedBinding->get()) focusedBinding->set(true);
+    if (focusedBindingPlace) focusWanted[*focusedBindingPlace] = true;
+  }
+
+  // The place of the focus modifier nearest around a visit.
+  static const std::string* bindingPlace(const std::vector<Visit>& all, std::size_t at) {
+    for (std::size_t i = at; i != SIZE_MAX; i = all[i].parent)
+      if (all[i].element->focusBinding) return &all[i].element->path;
+    return nullptr;
+  }
+
+  // After a rebuild: a focus binding that turned true takes the focus to its
+  // control, one that turned false takes it away (what a binding says
+  // without changing moves nothing, so two that both read true do not
+  // fight); the focus leaves a control that is gone or cannot take it; the
+  // control that holds it knows.
+  void settleFocus() {
+    const auto all = collectAll();
+    if (focusedPath) {
+      const auto at =
+          std::find_if(all.begin(), all.end(), [&](const Visit& v) { return v.element->path == focusedPath; });
+      if (at == all.end()) {
+        // Its owner may be gone with it: its binding is not touched.
+        focusedPath.reset();
+        focusedBinding.reset();
+        focusedBindingPlace.reset();
+      } else if (!focusableText(*at)) {
+        moveFocus(std::nullopt, nullptr);
+      }
+    }
+    std::map<std::string, bool> wantedNow;
+    std::optional<std::size_t> request;
+    for (std::size_t i = 0; i < all.size(); ++i) {
+      const Element& e = *all[i].element;
+      if (!e.focusBinding) continue;
+      const bool wanted = e.focusBinding->get();
+      const auto before = focusWanted.find(e.path);
+      const bool was = before != focusWanted.end() && before->second;
+      wantedNow[e.path] = wanted;
+      if (wanted == was) continue;
+      const std::size_t end = i + subtreeSize(e);
+      std::optional<std::size_t> target;
+      for (std::size_t j = i; j < end && j < all.size() && !target; ++j)
+        if (focusableText(all[j])) target = j;
+      if (!target) continue;
+      if (wanted && !request) request = i;
+      if (!wanted && focusedPath == all[*target].element->path) moveFocus(std::nullopt, nullptr);
+    }
+    focusWanted = std::move(wantedNow);
+    if (request) {
+      const Element& holder = *all[*request].element;
+      const std::size_t end = *request + subtreeSize(holder);
+      for (std::size_t j = *request; j < end && j < all.size(); ++j) {
+        if (!focusableText(all[j])) continue;
+        moveFocus(all[j].element->path, &*holder.focusBinding, &holder.path);
+        break;
+      }
+    }
+    for (const Visit& v : all)
+      if (auto* sem = dynamic_cast<SemanticElement*>(v.element)) sem->focused = sem->path == focusedPath;
+  }
+
+  // The focused control, and its editing core in line with its binding.
+  struct Focused {
+    SemanticElement* element = nullptr;
+    std::shared_ptr<TextView> editor;
+  };
+  std::optional<Focused> focused() {
+    if (!focusedPath) return std::nullopt;
+    const auto all = visits();
+    for (const Visit& v : all) {
+      if (v.element->path != focusedPath || !focusableText(v)) continue;
+      auto* sem = static_cast<SemanticElement*>(v.element);
+      return Focused{sem, editorFor(*sem)};
+    }
+    return std::nullopt;
+  }
+
+  std::shared_ptr<TextView> editorFor(SemanticElement& e) {
+    const auto& d = std::get<TextFieldData>(e.data);
+    if (d.editor) return d.editor;
+    auto& editor = fieldEditors[e.path];
+    if (!editor) editor = std::make_shared<TextView>();
+    // The binding changed underneath (the model cleared the field): the
+    // editor takes its text, and a composition in it goes.
+    if (const std::string bound = d.text.get(); editor->string() != bound) editor->setString(bound);
+    editor->onTextChange = [text = d.text](const std::string& value) { text.set(value); };
+    return editor;
+  }
+
+  // A key the focused control takes; whether it did.
+  static bool edit(TextView& editor, const TextFieldData& data, std::uint16_t keyCode, std::uint64_t flags,
+                   const std::string& characters) {
+    if ((flags & commandFlag) != 0) {
+      if (keyCode == 0) {
+        editor.selectAll();
+        return true;
+      }
+      if (keyCode == 6) {
+        if ((flags & shiftFlag) != 0) {
+          editor.redo();
+        } else {
+          editor.undo();
+        }
+        return true;
+      }
+      return false;
+    }
+    if ((flags & controlFlag) != 0) return false;
+    switch (keyCode) {
+      case 51: editor.deleteBackward(); return true;
+      case 117: editor.deleteForward(); return true;
+      case 123: editor.moveLeft(); return true;
+      case 124: editor.moveRight(); return true;
+      case 36:
+      case 76:
+        if (data.multiline) {
+          editor.insertText("\n");
+        } else {
+          editor.unmarkText();
+          if (!data.onSubmit) return false;
+          data.onSubmit();
+        }
+        return true;
+      case 48:
+      case 53:
+      case 125:
+      case 126: return false;
+      default: break;
+    }
+    const bool printable =
+        !characters.empty() && static_cast<unsigned char>(characters.front()) >= 0x20 && characters.front() != 0x7f;
+    if (!printable) return false;
+    editor.unmarkText();
+    editor.insertText(characters);
+    return true;
+  }
 };
 
 ViewHost::ViewHost(Size size, std::function<View()> root, ColorScheme scheme) : state_(std::make_unique<State>()) {
@@ -251,6 +532,7 @@ ViewHost::ViewHost(Size size, std::function<View()> root, ColorScheme scheme) : 
   state_->invalidate = [weak = std::weak_ptr<InvalidationFlag>(state_->flag)] {
     if (auto flag = weak.lock()) {
       flag->dirty = true;
+      if (auto animation = detail::currentAnimation()) flag->animation = animation;
       if (flag->callback) flag->callback();
     }
   };
@@ -278,14 +560,14 @@ void ViewHost::observe(ObservableObject& model) {
 
 std::optional<Node> ViewHost::find(const By& q, bool includeHidden) {
   for (const auto& v : state_->visits())
-    if (State::matches(v, q, includeHidden)) return snapshot(v);
+    if (State::matches(v, q, includeHidden)) return state_->snapshotOf(v);
   return std::nullopt;
 }
 
 std::vector<Node> ViewHost::findAll(const By& q, bool includeHidden) {
   std::vector<Node> result;
   for (const auto& v : state_->visits())
-    if (State::matches(v, q, includeHidden)) result.push_back(snapshot(v));
+    if (State::matches(v, q, includeHidden)) result.push_back(state_->snapshotOf(v));
   return result;
 }
 
@@ -350,16 +632,28 @@ bool ViewHost::choose(const By& q, const std::string& optionLabel) {
   });
 }
 
+// An editor its caller keeps is typed into as the user types; a field over
+// a binding gets the text written through its binding.
 bool ViewHost::typeText(const By& q, const std::string& text) {
   return state_->act<TextFieldData>(q, [&text](TextFieldData& d) {
-    d.text.set(d.text.get() + text);
+    if (d.editor) {
+      d.editor->setSelectedRange({unicode::utf16Length(d.editor->string()), 0});
+      d.editor->insertText(text);
+    } else {
+      d.text.set(d.text.get() + text);
+    }
     return true;
   });
 }
 
 bool ViewHost::setText(const By& q, const std::string& text) {
   return state_->act<TextFieldData>(q, [&text](TextFieldData& d) {
-    d.text.set(text);
+    if (d.editor) {
+      d.editor->selectAll();
+      d.editor->insertText(text);
+    } else {
+      d.text.set(text);
+    }
     return true;
   });
 }
@@ -449,48 +743,157 @@ void ViewHost::release() {
   state_->rebuild();
 }
 
-void ViewHost::routeKeysThrough(std::shared_ptr<EventMonitors> monitors) { state_->keyMonitors = std::move(monitors); }
-
-bool ViewHost::pressKey(std::uint16_t keyCode, std::uint64_t modifierFlags) {
-  if (state_->keyMonitors) {
-    if (!EventMonitors::Control::of(*state_->keyMonitors).sendKeyDown(keyCode, modifierFlags)) {
-      // A monitor may have changed what the tree shows.
-      state_->ensure();
-      return true;
-    }
-  }
-  constexpr std::uint16_t returnKey = 36;
-  constexpr std::uint16_t escapeKey = 53;
-  // Shift, Control, Option and Command.
-  constexpr std::uint64_t modifierFamilies = 0x1E0000;
-  if ((modifierFlags & modifierFamilies) != 0) return false;
-  KeyboardShortcut wanted;
-  if (keyCode == returnKey)
-    wanted = KeyboardShortcut::defaultAction;
-  else if (keyCode == escapeKey)
-    wanted = KeyboardShortcut::cancelAction;
-  else
-    return false;
-
+bool ViewHost::click(Point point, int count) {
   const auto all = state_->visits();
-  // Only the front window answers (the topmost sheet or alert when one is
-  // up), and only with an enabled button: usable() says both.
+  for (std::size_t i = all.size(); i-- > 0;) {
+    const Visit& v = all[i];
+    if (v.hidden || !v.hitTesting || !v.element->frame.contains(point)) continue;
+    if (v.clip && !v.clip->contains(point)) continue;
+    if (!takesClicks(*v.element)) continue;
+    // While a sheet or alert is up, a click anywhere else reaches nothing.
+    if (!state_->scene.modals.empty() && !state_->usable(v) && v.element->env.isEnabled) return false;
+    for (std::size_t at = i; at != SIZE_MAX; at = all[at].parent) {
+      auto* sem = dynamic_cast<SemanticElement*>(all[at].element);
+      if (!sem) continue;
+      if (const auto* button = std::get_if<ButtonData>(&sem->data)) {
+        if (button->count != count) continue;
+        if (!state_->usable(all[at])) return false;
+        const auto action = button->action;
+        if (action) action();
+        state_->rebuild();
+        return true;
+      }
+      if (!state_->usable(all[at])) return false;
+      if (const auto* toggle = std::get_if<ToggleData>(&sem->data)) {
+        if (count != 1) return false;
+        const Binding<bool> isOn = toggle->isOn;
+        isOn.set(!isOn.get());
+        state_->rebuild();
+        return true;
+      }
+      if (std::holds_alternative<DisclosureData>(sem->data)) {
+        if (count != 1) return false;
+        const bool open = std::get<DisclosureData>(sem->data).expanded;
+        return setExpanded(By::path(sem->path), !open);
+      }
+      if (std::holds_alternative<TextFieldData>(sem->data)) {
+        if (!state_->focusableText(all[at])) return false;
+        state_->moveFocus(sem->path, all[at].focusBinding, State::bindingPlace(all, at));
+        state_->rebuild();
+        return true;
+      }
+      return false;
+    }
+    return false;
+  }
+  return false;
+}
+
+std::optional<Node> ViewHost::focusedNode() {
+  const auto all = state_->visits();
+  for (const auto& v : all)
+    if (v.element->path == state_->focusedPath) return state_->snapshotOf(v);
+  return std::nullopt;
+}
+
+bool ViewHost::focus(const By& q) {
+  const auto all = state_->visits();
   for (std::size_t i = 0; i < all.size(); ++i) {
-    const Element& e = *all[i].element;
-    if (e.keyboardShortcut != wanted || all[i].hidden) continue;
-    const std::size_t end = i + State::subtreeSize(e);
+    if (!State::matches(all[i], q, false)) continue;
+    const std::size_t end = i + State::subtreeSize(*all[i].element);
     for (std::size_t j = i; j < end && j < all.size(); ++j) {
-      auto* sem = dynamic_cast<SemanticElement*>(all[j].element);
-      if (!sem || !std::holds_alternative<ButtonData>(sem->data)) continue;
-      if (!state_->usable(all[j])) break;
-      auto action = std::get<ButtonData>(sem->data).action;
-      if (action) action();
+      if (!isTextControl(*all[j].element)) continue;
+      if (!state_->focusableText(all[j])) return false;
+      state_->moveFocus(all[j].element->path, all[j].focusBinding, State::bindingPlace(all, j));
       state_->rebuild();
       return true;
     }
   }
   return false;
 }
+
+void ViewHost::clearFocus() {
+  state_->ensure();
+  state_->moveFocus(std::nullopt, nullptr);
+  state_->rebuild();
+}
+
+bool ViewHost::setMarkedText(const std::string& text) {
+  const auto focused = state_->focused();
+  if (!focused) return false;
+  focused->editor->setMarkedText(text);
+  state_->rebuild();
+  return true;
+}
+
+bool ViewHost::insertText(const std::string& text) {
+  const auto focused = state_->focused();
+  if (!focused) return false;
+  focused->editor->insertText(text);
+  state_->rebuild();
+  return true;
+}
+
+void ViewHost::routeKeysThrough(std::shared_ptr<EventMonitors> monitors) { state_->keyMonitors = std::move(monitors); }
+
+bool ViewHost::pressKey(std::uint16_t keyCode, std::uint64_t modifierFlags, const std::string& characters) {
+  std::string typed = characters;
+  if (state_->keyMonitors) {
+    const auto passed =
+        EventMonitors::Control::of(*state_->keyMonitors).sendKeyDown(keyCode, modifierFlags, false, characters);
+    if (!passed) {
+      // A monitor may have changed what the tree shows.
+      state_->ensure();
+      return true;
+    }
+    keyCode = passed->keyCode;
+    modifierFlags = passed->modifierFlags;
+    typed = passed->characters;
+  }
+  constexpr std::uint16_t returnKey = 36;
+  constexpr std::uint16_t enterKey = 76;
+  constexpr std::uint16_t escapeKey = 53;
+  constexpr std::uint64_t modifierFamilies = shiftFlag | controlFlag | optionFlag | commandFlag;
+
+  // The input method sees the keys of a composition before the window does.
+  if (auto focused = state_->focused(); focused && focused->editor->hasMarkedText() &&
+                                        (keyCode == returnKey || keyCode == enterKey || keyCode == escapeKey)) {
+    focused->editor->unmarkText();
+    state_->rebuild();
+    return true;
+  }
+
+  if ((modifierFlags & modifierFamilies) == 0 && (keyCode == returnKey || keyCode == escapeKey)) {
+    const KeyboardShortcut wanted =
+        keyCode == returnKey ? KeyboardShortcut::defaultAction : KeyboardShortcut::cancelAction;
+    const auto all = state_->visits();
+    // Only the front window answers (the topmost sheet or alert when one is
+    // up), and only with an enabled button: usable() says both.
+    for (std::size_t i = 0; i < all.size(); ++i) {
+      const Element& e = *all[i].element;
+      if (e.keyboardShortcut != wanted || all[i].hidden) continue;
+      const std::size_t end = i + State::subtreeSize(e);
+      for (std::size_t j = i; j < end && j < all.size(); ++j) {
+        auto* sem = dynamic_cast<SemanticElement*>(all[j].element);
+        if (!sem || !std::holds_alternative<ButtonData>(sem->data)) continue;
+        if (!state_->usable(all[j])) break;
+        auto action = std::get<ButtonData>(sem->data).action;
+        if (action) action();
+        state_->rebuild();
+        return true;
+      }
+    }
+  }
+
+  auto focused = state_->focused();
+  if (!focused) return false;
+  const TextFieldData data = std::get<TextFieldData>(focused->element->data);
+  const bool used = State::edit(*focused->editor, data, keyCode, modifierFlags, typed);
+  state_->rebuild();
+  return used;
+}
+
+std::optional<Animation> ViewHost::lastAnimation() const { return state_->flag->animation; }
 
 RenderedImage ViewHost::render(double scale, bool windowBackground) {
   state_->ensure();

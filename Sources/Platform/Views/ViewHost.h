@@ -16,6 +16,7 @@
 #include "Platform/Views/Geometry.h"
 #include "Platform/Views/RenderedImage.h"
 #include "Platform/Views/Role.h"
+#include "Platform/Views/TextView.h"
 #include "Platform/Views/View.h"
 
 namespace platform {
@@ -35,6 +36,8 @@ class By {
     b.role_ = role;
     return b;
   }
+  // The node at this place in the tree (Node::path).
+  static By path(std::string path) { return By(Kind::path, std::move(path)); }
   // Narrows to nodes of `role` (By::text("Save").withRole(Role::button)).
   By withRole(Role role) const {
     By b = *this;
@@ -44,7 +47,7 @@ class By {
 
  private:
   friend class ViewHost;
-  enum class Kind : std::uint8_t { text, identifier, role };
+  enum class Kind : std::uint8_t { text, identifier, role, path };
   By(Kind kind, std::string value) : kind_(kind), value_(std::move(value)) {}
   Kind kind_;
   std::string value_;
@@ -74,6 +77,20 @@ struct Node {
   std::vector<std::string> contextMenu;
   std::optional<Font> font;        // texts
   std::optional<RGBA> foreground;  // texts and symbols
+  // Text controls: whether it holds the keyboard focus, draws its ring, and
+  // what it holds of an input method's composition, with the selection
+  // (UTF-16 units).
+  bool isFocused = false;
+  bool showsFocusRing = false;
+  std::optional<std::string> markedText;
+  std::optional<TextRange> selectedRange;
+  // What assistive technologies read (a label replaces the texts inside).
+  std::optional<std::string> accessibilityLabel;
+  std::optional<std::string> accessibilityValue;
+  bool isAccessibilityHidden = false;
+  double rotation = 0;  // degrees, as drawn
+  // The files a drag from here offers, as absolute paths.
+  std::vector<std::string> dragFiles;
   std::optional<ChartContents> chart;
 };
 
@@ -133,16 +150,44 @@ class ViewHost {
   bool press(const By& query);
   void release();
 
+  // Clicks at a point of the host (top-left origin), `count` 2 for a double
+  // click: the topmost view there that takes clicks (what is drawn, or a
+  // content shape; not what lets clicks through, nor what a scroll view
+  // clips away) reaches the nearest control around it: a button or tap
+  // gesture of that count, a toggle, a disclosure group, or a text control,
+  // which takes the focus. Only the front sheet or alert takes clicks while
+  // one is up. False when nothing there acts.
+  bool click(Point point, int count = 1);
+
+  // Keyboard focus: at most one text control holds it. focus() moves it as
+  // a click into the control does; false for no enabled, shown text
+  // control, or one that is not focusable.
+  std::optional<Node> focusedNode();
+  bool focus(const By& query);
+  void clearFocus();
+  // The input method, in the focused control: its composition so far (empty
+  // ends it with nothing), and the text it commits (or a paste). False
+  // without a focused text control.
+  bool setMarkedText(const std::string& text);
+  bool insertText(const std::string& text);
+
   // Keys. The host's window is the key window: a key pressed goes first to
   // the application's local event monitors (when the host was given them),
-  // as the application's event dispatch does; when none swallows it,
-  // Return presses the default-action button and Escape the cancel-action
-  // button of the front sheet or alert (of the tree when none is up),
-  // when that button is enabled. Keys with Control, Option, Shift or
-  // Command held press no button. Answers whether the key was used:
-  // swallowed by a monitor or pressing a button.
+  // as the application's event dispatch does. What none swallows goes to a
+  // focused control composing with an input method first (Return commits
+  // the composition); then Return presses the default-action button and
+  // Escape the cancel-action button of the front sheet or alert (of the
+  // tree when none is up), when that button is enabled, Control, Option,
+  // Shift and Command held pressing none; then the focused text control
+  // takes it: `characters` typed, Delete, the arrows left and right, Return
+  // (a field submits, an editor breaks the line), Command-A, Command-Z and
+  // Command-Shift-Z. Answers whether the key was used.
   void routeKeysThrough(std::shared_ptr<EventMonitors> monitors);
-  bool pressKey(std::uint16_t keyCode, std::uint64_t modifierFlags = 0);
+  bool pressKey(std::uint16_t keyCode, std::uint64_t modifierFlags = 0, const std::string& characters = {});
+
+  // The animation of the last withAnimation() change that asked for a
+  // rebuild; what is shown is where it ends.
+  std::optional<Animation> lastAnimation() const;
 
   // What the host shows at `scale`, on the window background of its
   // colour scheme, or on a transparent ground without `windowBackground`.

@@ -4,7 +4,9 @@
 
 #include "Platform/AppKit/Workspace.h"
 #include "Platform/Foundation/DispatchQueue.h"
+#include "Platform/Foundation/LocaleFormat.h"
 #include "Platform/Foundation/Log.h"
+#include "Platform/Foundation/Paths.h"
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/Services/PlatformServices.h"
 #include "PommelboxCore/Config/LegacyMigration.h"
@@ -19,6 +21,7 @@
 #include "PommelboxUI/App/AppWindowsFeature.h"
 #include "PommelboxUI/App/BatteryFeature.h"
 #include "PommelboxUI/App/ConnectionHistoryFeature.h"
+#include "PommelboxUI/App/DrawerFeature.h"
 #include "PommelboxUI/App/EditMenu.h"
 #include "PommelboxUI/App/EngineFeature.h"
 #include "PommelboxUI/App/FinderRequestHandling.h"
@@ -156,11 +159,33 @@ void AppDelegate::applicationDidFinishLaunching() {
       workspace, &services_.distributedNotifications(), services_.defaultsSuite(std::string(PommelIMEBridge::bundleID)),
       defaults, &mainQueue, directory_, engine->catalog(), engine->engine()}));
 
-  // File search; the clipboard and memos (the drawer is not built yet).
-  add(std::make_shared<SearchFeature>(
+  // File search; the clipboard and memos.
+  const auto search = add(std::make_shared<SearchFeature>(
       SearchFeature::Context{defaults, services_.fullDiskAccess(), &mainRunLoop, &mainQueue}));
-  add(std::make_shared<NotesFeature>(NotesFeature::Context{defaults, services_.pasteboard(), workspace, &mainRunLoop,
-                                                           &mainQueue, services_.wallClock()}));
+  const auto notes = add(std::make_shared<NotesFeature>(NotesFeature::Context{
+      defaults, services_.pasteboard(), workspace, &mainRunLoop, &mainQueue, services_.wallClock()}));
+
+  // The drawer, over the notes' models and settings and file search.
+  add(std::make_shared<DrawerFeature>(
+      DrawerFeature::Context{.defaults = defaults,
+                             .screenCapture = services_.defaultsSuite(DrawerFeature::screenCaptureDomain),
+                             .home = platform::paths::home(),
+                             .search = search->service(),
+                             .notes = notes->settings(),
+                             .clipboard = notes->clipboard(),
+                             .memos = notes->memos(),
+                             .pro = tools->controller(),
+                             .workspace = workspace,
+                             .pasteboard = services_.pasteboard(),
+                             .dragPasteboard = services_.dragPasteboard(),
+                             .windows = services_.windowServer(),
+                             .monitors = services_.eventMonitors(),
+                             .screens = services_.screens(),
+                             .hotKeys = services_.hotKeys(),
+                             .mainQueue = &mainQueue,
+                             .uptime = services_.uptimeClock(),
+                             .now = services_.wallClock(),
+                             .locale = platform::localeformat::currentLocale()}));
 
   // Function keys: the Mac's mode is read as they are built.
   add(std::make_shared<FunctionKeysFeature>(
@@ -193,7 +218,7 @@ void AppDelegate::applicationDidFinishLaunching() {
   // The settings and onboarding windows; the status item.
   windows_ = add(std::make_shared<AppWindowsFeature>(AppWindowsFeature::Context{
       model, launch_.appVersion, services_.windowServer(), services_.statusBar(), workspace, defaults,
-      &services_.notificationCenter(), &mainRunLoop, &mainQueue, [&app] { app.terminate(); }}));
+      &services_.notificationCenter(), &mainRunLoop, &mainQueue, [&app] { app.terminate(); }, services_.openPanel()}));
 
   // Everything starts, the model first: the others need its rules.
   startFeatures(features_);

@@ -15,6 +15,7 @@ namespace platform {
 class DefaultsDomain;
 class DispatchQueue;
 class NotificationCenter;
+class OpenPanel;
 class RunLoop;
 class StatusBar;
 class WindowServer;
@@ -49,6 +50,8 @@ class AppWindowsFeature final : public AppFeature {
     platform::DispatchQueue* mainQueue = nullptr;
     // The status menu's quit row.
     std::function<void()> quit;
+    // What the settings panes choose folders and apps with.
+    std::shared_ptr<platform::OpenPanel> openPanel;
   };
 
   // The settings and onboarding window controllers (no window yet), then

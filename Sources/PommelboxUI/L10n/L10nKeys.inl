@@ -243,6 +243,10 @@ POMMELBOX_L10N_KEY(proFeatureFocusDesc)
 POMMELBOX_L10N_KEY(proFeatureWindows)
 POMMELBOX_L10N_KEY(proFeatureWindowsDesc)
 
+// What assistive technologies say of a collapsible section of the tool panes.
+POMMELBOX_L10N_KEY(expanded)
+POMMELBOX_L10N_KEY(collapsed)
+
 // Keep-awake: the status menu's section header, the durations (status menu and tool panes) and the
 // remaining-time line of the status menu.
 POMMELBOX_L10N_KEY(menuKeepAwakeHeader)
@@ -271,6 +275,7 @@ POMMELBOX_L10N_KEY(shortcutPress)
 POMMELBOX_L10N_KEY(shortcutDuplicate)
 POMMELBOX_L10N_KEY(shortcutSystemConflict)
 POMMELBOX_L10N_KEY(shortcutNotAllowed)
+POMMELBOX_L10N_KEY(shortcutNotStored)
 
 // Focus dimming.
 POMMELBOX_L10N_KEY(menuFocusToggle)

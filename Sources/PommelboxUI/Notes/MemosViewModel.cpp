@@ -54,6 +54,7 @@ void MemosViewModel::select(std::optional<platform::Uuid> id) {
   if (id) memo = store_->memo(*id);
   draft_.set(memo ? memo->body : std::string());
   limitReached_.set(false);
+  draftGeneration_.set(draftGeneration() + 1);
 }
 
 void MemosViewModel::edit(std::string_view text) {
@@ -97,6 +98,7 @@ void MemosViewModel::remove(const Memo& memo) {
     cancelPendingSave();
     selectedID_.set(std::nullopt);
     draft_.set(std::string());
+    draftGeneration_.set(draftGeneration() + 1);
   }
   store_->remove(id);
 }

@@ -50,6 +50,11 @@ class MemosViewModel : public platform::ObservableObject, public std::enable_sha
   // Each increase asks the editor to take keyboard focus.
   std::int64_t focusToken() const { return focusToken_.get(); }
   void setFocusToken(std::int64_t token) { focusToken_.set(token); }
+  // Raised whenever the draft becomes another memo's (a selection, the
+  // selected memo deleted), never by an edit: the editor then ends a
+  // composition in progress, which belonged to the memo left, and shows the
+  // new draft.
+  std::int64_t draftGeneration() const { return draftGeneration_.get(); }
 
   void reload();
   // The memos whose body contains the filter (trimmed of spaces and tabs),
@@ -82,6 +87,7 @@ class MemosViewModel : public platform::ObservableObject, public std::enable_sha
   platform::Published<std::string> draft_{this};
   platform::Published<bool> limitReached_{this, false};
   platform::Published<std::int64_t> focusToken_{this, 0};
+  platform::Published<std::int64_t> draftGeneration_{this, 0};
 
   std::shared_ptr<MemoStore> store_;
   Schedule schedule_;

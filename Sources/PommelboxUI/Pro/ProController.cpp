@@ -5,6 +5,7 @@
 #include "PommelboxUI/Pro/ProController.h"
 
 #include <stdexcept>
+#include <string>
 #include <utility>
 
 #include "Platform/Foundation/Defaults.h"
@@ -311,6 +312,14 @@ void ProController::refreshScrollTap() {
   }
   if (!deps_.accessibilityGranted()) deps_.requestAccessibility();
   scrollNotice_.set(L10n::t(L10n::Key::scrollNoticeFailed));
+}
+
+std::vector<ShortcutKey> ProController::reservedShortcuts() const {
+  return reservedShortcuts_ ? reservedShortcuts_() : std::vector<ShortcutKey>{};
+}
+
+void ProController::setReservedShortcuts(std::function<std::vector<ShortcutKey>()> reserved) {
+  reservedShortcuts_ = std::move(reserved);
 }
 
 }  // namespace pommelbox

@@ -155,9 +155,6 @@ class ProController final : public platform::ObservableObject,
   // changed, so statusIndicators may have).
   void refreshStatus() { objectWillChange().send(); }
 
-  // The hot keys the window actions must not take (the drawer's); asked
-  // anew on each use. None by default.
-  std::function<std::vector<ShortcutKey>()> reservedShortcuts = [] { return std::vector<ShortcutKey>{}; };
   // Where Finder requests may write; every body runs until the app sets
   // its own.
   void setFolderAccess(std::shared_ptr<FolderAccessing> access);
@@ -254,6 +251,11 @@ class ProController final : public platform::ObservableObject,
   // an argument.
   static void openInTerminal(platform::Workspace& workspace, const std::string& folder);
 
+  // The hot keys of other features that the tool features' own must not
+  // take (the drawer's), asked anew at each use; none until the app says.
+  std::vector<ShortcutKey> reservedShortcuts() const;
+  void setReservedShortcuts(std::function<std::vector<ShortcutKey>()> reserved);
+
  private:
   using Token = platform::Passkey<ProController>;
 
@@ -288,6 +290,7 @@ class ProController final : public platform::ObservableObject,
   platform::Setting<ScrollDirection> scrollMouse_;
   platform::Setting<ScrollDirection> scrollTrackpad_;
   platform::Published<std::optional<std::string>> scrollNotice_{this};
+  std::function<std::vector<ShortcutKey>()> reservedShortcuts_;
 };
 
 }  // namespace pommelbox

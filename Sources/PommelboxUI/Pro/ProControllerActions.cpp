@@ -38,7 +38,7 @@ ShortcutResult ProController::setWindowShortcut(const ShortcutKey& key, WindowAc
   if (deps_.systemShortcutConflict(key)) return ShortcutResult::systemConflict;
   // Keys that register as one cannot both fire: a right-side variant of
   // another feature's key is that key.
-  if (reservedShortcuts && containsHotKey(reservedShortcuts(), key)) return ShortcutResult::duplicate;
+  if (containsHotKey(reservedShortcuts(), key)) return ShortcutResult::duplicate;
   if (sameHotKey(defaultFocusShortcut, key)) return ShortcutResult::duplicate;
   for (const WindowAction other : allWindowActions) {
     if (other != action && sameHotKey(windowShortcut(other), key)) return ShortcutResult::duplicate;

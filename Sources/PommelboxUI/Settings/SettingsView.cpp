@@ -1,11 +1,16 @@
 #include "PommelboxUI/Settings/SettingsView.h"
 
+#include "Platform/AppKit/OpenPanel.h"
+#include "Platform/AppKit/Window.h"
+#include "Platform/Foundation/Clock.h"
+#include "Platform/Foundation/LocaleFormat.h"
 #include "Platform/Foundation/SettingBinding.h"
 #include "Platform/Views/Views.h"
 #include "PommelboxUI/App/AppModel.h"
 #include "PommelboxUI/Battery/BatteryMonitor.h"
 #include "PommelboxUI/Battery/BatteryPane.h"
 #include "PommelboxUI/Diagnostics/DiagnosticsPane.h"
+#include "PommelboxUI/Drawer/DrawerPane.h"
 #include "PommelboxUI/Settings/AboutPane.h"
 #include "PommelboxUI/Settings/GeneralPane.h"
 #include "PommelboxUI/Settings/PaneContainer.h"
@@ -89,6 +94,31 @@ views::View aboutPane(const Model& m, const Services& services) {
                                      services.appIcon);
 }
 
+views::View drawerPane(const Model& m, const Services& services) {
+  // The app comes forward before a panel asks the user.
+  auto choose = [panel = services.openPanel, windows = services.windows](const platform::OpenPanel::Request& request) {
+    if (!panel) return std::vector<std::string>{};
+    if (windows) windows->activate();
+    return panel->runModal(request);
+  };
+  return DrawerPane({.drawer = m->drawer(),
+                     .search = m->search(),
+                     .searchSettings = m->searchSettings(),
+                     .notes = m->notesSettings(),
+                     .watcher = m->clipboardWatcher(),
+                     .clipboard = m->clipboardViewModel(),
+                     .monitors = m->eventMonitors(),
+                     .systemConflict =
+                         [weak = std::weak_ptr<AppModel>(m)](const ShortcutKey& key) {
+                           const auto model = weak.lock();
+                           return model && model->systemShortcutConflict(key);
+                         },
+                     .choose = std::move(choose),
+                     .workspace = services.workspace,
+                     .now = services.now ? services.now : platform::WallClock(platform::wallClockNow),
+                     .locale = platform::localeformat::currentLocale()});
+}
+
 // The panes the app has a view for and how each is made from the app
 // model: the one place that reads the model for them, handing each pane
 // its pieces. Features that bring a pane add its row here.
@@ -96,6 +126,7 @@ Maker makerOf(SettingsPane pane) {
   switch (pane) {
     case SettingsPane::general: return generalPane;
     case SettingsPane::switching: return switchingPane;
+    case SettingsPane::drawer: return drawerPane;
     case SettingsPane::battery: return batteryPane;
     case SettingsPane::diagnostics: return diagnosticsPane;
     case SettingsPane::about: return aboutPane;

@@ -12,6 +12,8 @@
 #include "PommelboxUI/Settings/SettingsPane.h"
 
 namespace platform {
+class OpenPanel;
+class WindowServer;
 class Workspace;
 namespace views {
 struct Bitmap;
@@ -39,6 +41,12 @@ class SettingsView final : public platform::views::Component {
     std::shared_ptr<platform::Workspace> workspace;
     // The icon the About pane shows; none: no icon.
     std::shared_ptr<const platform::views::Bitmap> appIcon;
+    // What the drawer pane chooses folders and apps with, and the windows
+    // of the app it brings forward first.
+    std::shared_ptr<platform::OpenPanel> openPanel;
+    std::shared_ptr<platform::WindowServer> windows;
+    // Seconds since 1970 for the times panes show; empty: the system's.
+    std::function<double()> now;
   };
 
   SettingsView(std::shared_ptr<AppModel> model, std::shared_ptr<SettingsNavigation> navigation, Services services);

@@ -46,7 +46,10 @@ void SettingsWindowController::build() {
   // Read once for the window, which lives as long as the app: the About
   // pane is made anew each time it is shown.
   window_->setContent([model = deps_.model, navigation = navigation_,
-                       services = SettingsView::Services{.workspace = deps_.workspace, .appIcon = AppIcon::bundled()}] {
+                       services = SettingsView::Services{.workspace = deps_.workspace,
+                                                         .appIcon = AppIcon::bundled(),
+                                                         .openPanel = deps_.openPanel,
+                                                         .windows = deps_.windows}] {
     return views::component<SettingsView>(model, navigation, services);
   });
   window_->setContentSize({contentWidth, contentHeight});

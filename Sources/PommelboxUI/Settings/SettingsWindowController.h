@@ -16,6 +16,7 @@
 namespace platform {
 class DispatchQueue;
 class NotificationCenter;
+class OpenPanel;
 class Workspace;
 }  // namespace platform
 
@@ -38,6 +39,8 @@ class SettingsWindowController final {
     platform::DispatchQueue* mainQueue = nullptr;
     // Opens the About pane's feedback page.
     std::shared_ptr<platform::Workspace> workspace;
+    // What the panes choose folders and apps with.
+    std::shared_ptr<platform::OpenPanel> openPanel;
   };
 
   explicit SettingsWindowController(Dependencies dependencies);

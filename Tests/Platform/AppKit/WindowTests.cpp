@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "Platform/AppKit/EventMonitors.h"
 #include "Platform/AppKit/Screens.h"
 #include "Platform/AppKit/ScreensControl.h"
 #include "Platform/AppKit/WindowControl.h"
@@ -119,6 +120,99 @@ TEST_F(WindowTest, ClicksPassThroughWindowsThatIgnoreMouseEvents) {
   EXPECT_EQ(control.windowAt({200, 10}), nullptr);  // the right edge lies outside
   below->orderOut();
   EXPECT_EQ(control.windowAt({60, 60}), nullptr);
+}
+
+// A panel of the drawer's kind: key only once it allows it, on every space,
+// never hidden by the app's deactivation; its one field takes what is
+// typed through the app's monitors.
+class KeyPanelTest : public ::testing::Test {
+ protected:
+  KeyPanelTest() {
+    window->setCanBecomeKey([this] { return allowsKey; });
+    window->setCollectionBehavior(Window::canJoinAllSpaces | Window::fullScreenAuxiliary);
+    window->setContent([this] {
+      return VStack({Text("Drawer"),
+                     TextField("Search", Binding<std::string>([this] { return query; },
+                                                              [this](std::string v) { query = std::move(v); })),
+                     Spacer()})
+          .frame({.maxWidth = infinity, .maxHeight = infinity});
+    });
+  }
+  ManualClock clock{1000};
+  RunLoop loop{clock};
+  std::shared_ptr<EventMonitors> monitors = std::make_shared<EventMonitors>();
+  WindowServer server{loop, nullptr, nullptr, monitors};
+  WindowServer::Control& control = WindowServer::Control::of(server);
+  std::shared_ptr<Window> window =
+      server.makeWindow({.frame = {500, 400, 360, 460}, .style = Window::nonactivatingPanel, .level = 25});
+  bool allowsKey = false;
+  std::string query;
+};
+
+TEST_F(KeyPanelTest, APanelBecomesKeyOnlyOnceItAllowsItAndWithoutActivatingTheApp) {
+  EXPECT_EQ(window->collectionBehavior(), 0x101u);
+  window->makeKeyAndOrderFront();
+  EXPECT_TRUE(window->isVisible());
+  EXPECT_FALSE(window->isKeyWindow()) << "ordered front only";
+  allowsKey = true;
+  window->makeKeyAndOrderFront();
+  EXPECT_TRUE(window->isKeyWindow());
+  EXPECT_FALSE(server.isActive());
+
+  // The first text field, found and made first responder; typing lands there.
+  const auto fields = window->textFields();
+  ASSERT_EQ(fields.size(), 1u);
+  EXPECT_FALSE(window->firstResponder());
+  ASSERT_TRUE(window->makeFirstResponder(fields.front().path));
+  EXPECT_TRUE(control.pressKey(15, 0, "r"));
+  EXPECT_EQ(query, "r");
+  ASSERT_TRUE(control.content(*window).setMarkedText("하"));
+  EXPECT_EQ(window->firstResponder(), (Window::Responder{fields.front().path, Role::textField, true, true}));
+}
+
+TEST_F(KeyPanelTest, KeysGoThroughTheMonitorsToTheKeyWindow) {
+  allowsKey = true;
+  std::vector<std::uint16_t> seen;
+  monitors->addLocalMonitor(maskBit(EventType::keyDown), [&seen](const AppEvent& e) -> std::optional<AppEvent> {
+    seen.push_back(e.keyCode);
+    return e.keyCode == 53 ? std::nullopt : std::optional<AppEvent>(e);
+  });
+  EXPECT_TRUE(control.pressKey(53)) << "no key window: only the monitors see it";
+  window->makeKeyAndOrderFront();
+  ASSERT_TRUE(window->makeFirstResponder(window->textFields().front().path));
+  EXPECT_TRUE(control.pressKey(53));
+  EXPECT_TRUE(control.pressKey(0, 0, "a"));
+  EXPECT_EQ(seen, (std::vector<std::uint16_t>{53, 53, 0}));
+  EXPECT_EQ(query, "a");
+}
+
+TEST_F(KeyPanelTest, AClickMakesThePanelKeyAndReachesItsContent) {
+  window->orderFront();
+  // Screen space has y up; the field is near the panel's top.
+  const auto field = control.content(*window).find(By::text("Search"));
+  ASSERT_TRUE(field);
+  const ScreenPoint onField{500 + field->frame.x + 3, 400 + 460 - field->frame.y - 3};
+  EXPECT_TRUE(control.click(*window, onField));
+  EXPECT_FALSE(window->isKeyWindow()) << "a panel that does not allow it stays not key";
+  allowsKey = true;
+  EXPECT_TRUE(control.click(*window, onField));
+  EXPECT_TRUE(window->isKeyWindow());
+  EXPECT_FALSE(server.isActive()) << "a non-activating panel";
+  ASSERT_TRUE(window->firstResponder());
+  EXPECT_FALSE(control.click(*window, {10, 10})) << "outside the panel";
+}
+
+TEST_F(KeyPanelTest, OnlyWindowsThatHideOnDeactivationLeaveWithTheApp) {
+  window->orderFront();
+  auto other = server.makeWindow({.frame = {0, 0, 100, 100}, .style = Window::nonactivatingPanel});
+  other->setHidesOnDeactivate(true);
+  other->orderFront();
+  control.setActive(true);
+  control.setActive(false);
+  EXPECT_TRUE(window->isVisible());
+  EXPECT_FALSE(other->isVisible());
+  control.setActive(true);
+  EXPECT_TRUE(other->isVisible());
 }
 
 TEST_F(WindowTest, AlphaAnimatesOnTheRunLoopAndCompletesThere) {

@@ -9,8 +9,11 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -296,6 +299,76 @@ TEST(Workspace, OnlyTheAppsOwnWorkspaceHandsWebAndMailURLsToTheDesktop) {
     const std::string handed{std::istreambuf_iterator<char>(in), {}};
     EXPECT_EQ(handed, c.handed ? "1|" + c.url + "\n" : "") << c.name;
   }
+}
+
+TEST(Workspace, FilesOpenAsFileURLsThatNoNameCanTurnIntoAnOption) {
+  const struct {
+    const char* path;
+    std::optional<std::string> url;
+  } cases[] = {
+      {"/home/u/report.txt", "file:///home/u/report.txt"},
+      {"/tmp/-rf", "file:///tmp/-rf"},  // the URL starts with "file:", never "-"
+      {"/a b/c,d;e&f$(g)'h\"", "file:///a%20b/c%2Cd%3Be%26f%24%28g%29%27h%22"},
+      {"/문서/메모.txt", "file:///%EB%AC%B8%EC%84%9C/%EB%A9%94%EB%AA%A8.txt"},
+      {"/new\nline", "file:///new%0Aline"},
+      {"relative/path", std::nullopt},
+      {"", std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Workspace::fileURL(c.path), c.url) << c.path;
+  EXPECT_EQ(Workspace::fileURL(std::string_view("/a\0b", 4)), std::nullopt);
+}
+
+TEST(Workspace, TheAppsOwnWorkspaceOpensAndRevealsFilesOnTheDesktop) {
+  testing_support::TempDir dir;
+  const std::string log = dir.file("calls.log");
+  // The opener and the bus each note their arguments; the bus fails when
+  // told to, as on a desktop without a file manager that answers.
+  const auto script = [&](const std::string& name, const std::string& body) {
+    const std::string path = dir.file(name);
+    std::ofstream(path) << "#!/bin/sh\n" << body;
+    EXPECT_EQ(chmod(path.c_str(), 0700), 0);
+    return path;
+  };
+  const std::string opener = script("opener", "printf 'open %s|%s\\n' \"$#\" \"$1\" >> '" + log + "'\n");
+  const std::string bus = script("bus", "printf 'bus %s|%s\\n' \"$7\" \"$8\" >> '" + log + "'\n[ -e '" +
+                                            dir.file("busDown") + "' ] && exit 1\nexit 0\n");
+  ScopedVariable display("DISPLAY", ":0");
+  const auto run = [&](const std::function<void(Workspace&)>& use) {
+    std::remove(log.c_str());
+    {
+      Workspace workspace({.opensURLsOnDesktop = true, .desktopOpener = opener, .sessionBusSender = bus});
+      use(workspace);
+    }  // waits for the desktop
+    std::ifstream in(log);
+    return std::string{std::istreambuf_iterator<char>(in), {}};
+  };
+
+  EXPECT_EQ(run([](Workspace& w) { w.openFile("/tmp/-x y"); }), "open 1|file:///tmp/-x%20y\n");
+  EXPECT_EQ(run([](Workspace& w) { w.openFile("not/absolute"); }), "");
+  EXPECT_EQ(run([](Workspace& w) {
+              w.activateFileViewerSelecting({"/tmp/a,b", "/tmp/c"});
+            }),
+            "bus array:string:file:///tmp/a%2Cb,file:///tmp/c|string:\n");
+  std::ofstream(dir.file("busDown")) << "";
+  EXPECT_EQ(run([](Workspace& w) { w.activateFileViewerSelecting({"/tmp/dir/a"}); }),
+            "bus array:string:file:///tmp/dir/a|string:\nopen 1|file:///tmp/dir\n")
+      << "without a file manager the folder opens";
+}
+
+TEST(Workspace, IconsFollowTheKindOfItem) {
+  testing_support::TempDir dir;
+  std::filesystem::create_directories(dir.file("Tools.app"));
+  std::filesystem::create_directories(dir.file("folder.png"));
+  for (const char* name : {"shot.PNG", "notes.md", "archive.zip"}) std::ofstream(dir.file(name)) << "x";
+  Workspace workspace;
+  const struct {
+    std::string path;
+    const char* symbol;
+  } cases[] = {
+      {dir.file("Tools.app"), "app"},     {dir.file("folder.png"), "folder"}, {dir.file("shot.PNG"), "photo"},
+      {dir.file("notes.md"), "doc.text"}, {dir.file("archive.zip"), "doc"},   {dir.file("gone.txt"), "doc"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(workspace.icon(c.path).name, c.symbol) << c.path;
 }
 
 TEST(Workspace, AnOpenerThatCannotStartIsNoFailureOfOpen) {

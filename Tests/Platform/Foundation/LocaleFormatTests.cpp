@@ -3,6 +3,8 @@
 #include "Platform/Foundation/CharacterProperties.h"
 #include "Platform/Foundation/LocaleFormat.h"
 
+using platform::localeformat::groupedDecimal;
+using platform::localeformat::relativeDateTime;
 using platform::localeformat::shortTime;
 
 TEST(LocaleFormat, ShortTimeByLocaleAndZone) {
@@ -14,6 +16,28 @@ TEST(LocaleFormat, ShortTimeByLocaleAndZone) {
   EXPECT_EQ(shortTime(date, "ja-JP", "Asia/Tokyo"), "0:05");
   // An unknown zone reads as UTC rather than failing.
   EXPECT_EQ(shortTime(date, "de_DE", "Nowhere/Else"), "15:05");
+}
+
+TEST(LocaleFormat, GroupedDecimalsByLocale) {
+  EXPECT_EQ(groupedDecimal(1234567, "en_US"), "1,234,567");
+  EXPECT_EQ(groupedDecimal(1234567, "de_DE"), "1.234.567");
+  EXPECT_EQ(groupedDecimal(1234567, "ko_KR"), "1,234,567");
+  EXPECT_EQ(groupedDecimal(999, "en_US"), "999");
+  EXPECT_EQ(groupedDecimal(-1234, "en_US"), "-1,234");
+}
+
+TEST(LocaleFormat, RelativeDateTimesTakeTheLargestUnitThatFits) {
+  const double now = 1709651100.0;
+  const struct {
+    double offset;
+    const char* locale;
+    const char* expected;
+  } cases[] = {
+      {-30, "en_US", "30 seconds ago"},      {-90, "en_US", "1 minute ago"},        {-7200, "en_US", "2 hours ago"},
+      {3 * 86400, "en_US", "in 3 days"},     {-14 * 86400, "en_US", "2 weeks ago"}, {-300, "ko_KR", "5분 전"},
+      {-400 * 86400, "en_US", "1 year ago"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(relativeDateTime(now + c.offset, now, c.locale), c.expected) << c.offset;
 }
 
 TEST(LocaleFormat, ShortMonthDayByLocaleCalendarAndZone) {

@@ -627,3 +627,283 @@ TEST(ViewHost, FocusAndTextSelectionMarks) {
   EXPECT_TRUE(host.find(By::text("net.example.id"))->isTextSelectable);
   EXPECT_FALSE(host.find(By::text("label"))->isTextSelectable);
 }
+
+namespace {
+
+// Two fields, the first with a focus binding, as a form with a search row.
+struct SearchForm {
+  std::string query;
+  std::string other;
+  bool searchFocused = false;
+  int submits = 0;
+  View body() {
+    return VStack({
+        TextField("Search", Binding<std::string>([this] { return query; }, [this](std::string v) { query = v; }),
+                  [this] { ++submits; })
+            .focused(Binding<bool>([this] { return searchFocused; }, [this](bool v) { searchFocused = v; })),
+        TextField("Other", Binding<std::string>([this] { return other; }, [this](std::string v) { other = v; })),
+    });
+  }
+};
+
+constexpr std::uint64_t command = 0x100000;
+constexpr std::uint64_t control = 0x40000;
+constexpr std::uint64_t shift = 0x20000;
+
+}  // namespace
+
+TEST(ViewHost, FocusFollowsItsBindingAndTheBindingFollowsTheFocus) {
+  SearchForm f;
+  ViewHost host({300, 200}, [&f] { return f.body(); });
+  EXPECT_FALSE(host.focusedNode());
+
+  f.searchFocused = true;  // the program asks for the focus
+  host.rebuild();
+  ASSERT_TRUE(host.focusedNode());
+  EXPECT_EQ(host.focusedNode()->text, "Search");
+  EXPECT_TRUE(host.focusedNode()->showsFocusRing);
+
+  // The user moves on: the binding learns of it, and a rebuild with it
+  // still false leaves the focus where the user put it.
+  ASSERT_TRUE(host.focus(By::text("Other")));
+  EXPECT_FALSE(f.searchFocused);
+  host.rebuild();
+  EXPECT_EQ(host.focusedNode()->text, "Other");
+
+  // A click into the search field sets it true again.
+  const auto field = host.find(By::text("Search"));
+  ASSERT_TRUE(host.click({field->frame.x + 4, field->frame.y + 4}));
+  EXPECT_TRUE(f.searchFocused);
+  EXPECT_EQ(host.focusedNode()->text, "Search");
+
+  // False takes the focus away.
+  f.searchFocused = false;
+  host.rebuild();
+  EXPECT_FALSE(host.focusedNode());
+}
+
+TEST(ViewHost, AFocusedControlThatGoesLosesTheFocus) {
+  bool shown = true;
+  bool focused = true;
+  std::string text;
+  ViewHost host({300, 200}, [&] {
+    return shown ? TextField("Field", Binding<std::string>::stored(""))
+                       .focused(Binding<bool>([&] { return focused; }, [&](bool v) { focused = v; }))
+                 : Text("gone");
+  });
+  ASSERT_TRUE(host.focusedNode());
+  shown = false;
+  host.rebuild();
+  EXPECT_FALSE(host.focusedNode());
+  EXPECT_FALSE(focused);
+  EXPECT_FALSE(host.insertText("x"));
+}
+
+TEST(ViewHost, KeysTypeIntoTheFocusedField) {
+  SearchForm f;
+  ViewHost host({300, 200}, [&f] { return f.body(); });
+  EXPECT_FALSE(host.pressKey(0, 0, "a")) << "no field has the focus";
+  ASSERT_TRUE(host.focus(By::text("Search")));
+
+  const struct {
+    std::uint16_t key;
+    std::uint64_t flags;
+    const char* characters;
+    bool used;
+    const char* query;
+  } keys[] = {
+      {15, 0, "r", true, "r"},        //
+      {14, shift, "E", true, "rE"},   //
+      {51, 0, "", true, "r"},         // Delete
+      {0, control, "a", false, "r"},  // Control-A types nothing
+      {9, command, "v", false, "r"},  // nor a Command shortcut the field lacks
+      {125, 0, "", false, "r"},       // Down goes on to whoever wants it
+      {49, 0, " ", true, "r "},       //
+      {36, 0, "\r", true, "r "},      // Return submits
+  };
+  for (const auto& k : keys) {
+    SCOPED_TRACE(k.key);
+    EXPECT_EQ(host.pressKey(k.key, k.flags, k.characters), k.used);
+    EXPECT_EQ(f.query, k.query);
+  }
+  EXPECT_EQ(f.submits, 1);
+  EXPECT_EQ(host.find(By::text("Search"))->textValue, "r ");
+}
+
+TEST(ViewHost, UnswallowedKeysReachTheFieldWithTheirCharacters) {
+  SearchForm f;
+  ViewHost host({300, 200}, [&f] { return f.body(); });
+  auto monitors = std::make_shared<platform::EventMonitors>();
+  host.routeKeysThrough(monitors);
+  monitors->addLocalMonitor(platform::maskBit(platform::EventType::keyDown),
+                            [](const platform::AppEvent& e) -> std::optional<platform::AppEvent> {
+                              if (e.keyCode == 125) return std::nullopt;  // Down is the list's
+                              return e;
+                            });
+  ASSERT_TRUE(host.focus(By::text("Search")));
+  EXPECT_TRUE(host.pressKey(125));
+  EXPECT_TRUE(host.pressKey(0, 0, "a"));
+  EXPECT_EQ(f.query, "a");
+}
+
+TEST(ViewHost, ACompositionLivesInTheFieldUntilReturnCommitsIt) {
+  SearchForm f;
+  ViewHost host({300, 200}, [&f] {
+    return VStack({f.body(), Button("Default", [] {
+                               FAIL() << "Return went past the input method";
+                             }).keyboardShortcut(KeyboardShortcut::defaultAction)});
+  });
+  ASSERT_TRUE(host.focus(By::text("Search")));
+  ASSERT_TRUE(host.setMarkedText("하"));
+  ASSERT_TRUE(host.setMarkedText("한"));
+  EXPECT_EQ(f.query, "한") << "the binding sees the composition as it stands";
+  EXPECT_EQ(host.focusedNode()->markedText, "한");
+  host.rebuild();  // a redraw does not cut it off
+  EXPECT_EQ(host.focusedNode()->markedText, "한");
+
+  EXPECT_TRUE(host.pressKey(36, 0, "\r"));
+  EXPECT_EQ(host.focusedNode()->markedText, std::nullopt);
+  EXPECT_EQ(f.query, "한");
+  EXPECT_EQ(f.submits, 0);
+
+  // A binding changed underneath drops a composition in progress.
+  ASSERT_TRUE(host.setMarkedText("ㄱ"));
+  f.query.clear();
+  EXPECT_TRUE(host.insertText("a"));
+  EXPECT_EQ(f.query, "a");
+}
+
+TEST(ViewHost, AnEditorOverItsOwnTextViewKeepsItsTextAndHistory) {
+  auto editor = std::make_shared<TextView>();
+  std::vector<std::string> reports;
+  editor->onTextChange = [&](const std::string& t) { reports.push_back(t); };
+  ViewHost host({300, 200}, [editor] { return TextEditor(editor); });
+  ASSERT_TRUE(host.focus(By::role(Role::textEditor)));
+  host.pressKey(0, 0, "a");
+  host.pressKey(36, 0, "\r");  // an editor breaks the line
+  host.setMarkedText("ㅂ");
+  host.rebuild();
+  EXPECT_EQ(editor->string(), "a\nㅂ");
+  EXPECT_TRUE(editor->hasMarkedText());
+  host.pressKey(36, 0, "\r");  // commits, and breaks no line
+  EXPECT_EQ(editor->string(), "a\nㅂ");
+  EXPECT_TRUE(host.pressKey(6, command, "z"));
+  EXPECT_EQ(editor->string(), "a\n");
+  EXPECT_TRUE(host.pressKey(6, command | shift, "Z"));
+  EXPECT_EQ(editor->string(), "a\nㅂ");
+  EXPECT_TRUE(host.pressKey(0, command, "a"));
+  EXPECT_EQ(editor->selectedRange(), (TextRange{0, 3}));
+  // Typing by the host's text calls is the user's typing too.
+  EXPECT_TRUE(host.setText(By::role(Role::textEditor), "new"));
+  EXPECT_EQ(reports.back(), "new");
+}
+
+TEST(ViewHost, ClicksReachWhatIsDrawnOrAContentShape) {
+  std::vector<std::string> hits;
+  auto row = [&](const std::string& name, bool wholeRow) {
+    View label = HStack({Text(name), Spacer()});
+    if (wholeRow) label = label.contentShape();
+    return Button(label, [&hits, name] { hits.push_back(name); }).buttonStyle(PlainButtonStyle{}).frame(200, 20);
+  };
+  ViewHost host({200, 100}, [&] {
+    return VStack(HAlign::leading, 0,
+                  {row("glyphs", false), row("whole", true),
+                   ZStack({Button("under", [&hits] { hits.push_back("under"); }).frame(200, 20),
+                           View(Color::black).opacity(0.1).allowsHitTesting(false)})
+                       .frame(200, 20),
+                   Button("framed", [&hits] { hits.push_back("framed"); })
+                       .frame(200, 20)
+                       .overlay(Rectangle().strokeBorder(Color::separator, 1)),
+                   Spacer()});
+  });
+  EXPECT_FALSE(host.click({150, 10})) << "the empty end of a row without a content shape";
+  EXPECT_TRUE(host.click({3, 10}));
+  EXPECT_TRUE(host.click({150, 30}));
+  EXPECT_TRUE(host.click({100, 50})) << "through a layer that lets clicks pass";
+  EXPECT_TRUE(host.click({100, 70})) << "inside an outline drawn over it";
+  EXPECT_EQ(hits, (std::vector<std::string>{"glyphs", "whole", "under", "framed"}));
+  EXPECT_FALSE(host.click({100, 90}));
+}
+
+TEST(ViewHost, ADoubleClickGoesToTheDoubleTapAndASingleClickToTheSingleTap) {
+  std::vector<std::string> hits;
+  ViewHost host({200, 100}, [&] {
+    return Text("row").frame(200, 20).contentShape().onTapGesture(2, [&] { hits.push_back("open"); }).onTapGesture([&] {
+      hits.push_back("select");
+    });
+  });
+  const auto row = host.find(By::text("row"));
+  const Point at{row->frame.x + 1, row->frame.y + 1};
+  EXPECT_TRUE(host.click(at, 2));
+  EXPECT_TRUE(host.click(at));
+  EXPECT_EQ(hits, (std::vector<std::string>{"open", "select"}));
+}
+
+TEST(ViewHost, RowsScrolledOutOfViewTakeNoClicks) {
+  int taps = 0;
+  ViewHost host({200, 40}, [&] {
+    std::vector<View> rows;
+    for (int i = 0; i < 10; ++i) rows.push_back(Text("row " + std::to_string(i)).onTapGesture([&taps] { ++taps; }));
+    return VStack({ScrollView(VStack(std::move(rows))).frame(200, 20), Spacer()});
+  });
+  const auto hidden = host.find(By::text("row 3"));
+  ASSERT_TRUE(hidden);
+  EXPECT_FALSE(host.click({hidden->frame.x + 1, hidden->frame.y + 1}));
+  EXPECT_EQ(taps, 0);
+}
+
+TEST(ViewHost, OnChangeRunsWhenTheValueChangesNotWhenItFirstShows) {
+  int value = 0;
+  int runs = 0;
+  ViewHost host({100, 100}, [&] { return Text("v").onChange(value, [&runs] { ++runs; }); });
+  host.rebuild();
+  host.rebuild();
+  EXPECT_EQ(runs, 0);
+  value = 1;
+  host.rebuild();
+  EXPECT_EQ(runs, 1);
+  host.rebuild();
+  EXPECT_EQ(runs, 1);
+}
+
+TEST(ViewHost, NodesTellWhatAssistiveTechnologiesAndDragsSee) {
+  ViewHost host({200, 200}, [] {
+    return VStack({
+        Image("chevron.right"_symbol).rotationEffect(90).accessibilityHidden(),
+        Button("Section", [] {}).accessibilityValue("expanded"),
+        Text("report.pdf").draggableFile("/home/u/report.pdf").accessibilityLabel("Report"),
+        TextField("Plain", Binding<std::string>::stored("")).focusEffectDisabled().focused(Binding<bool>::stored(true)),
+    });
+  });
+  const auto chevron = host.find(By::text("chevron.right"));
+  EXPECT_EQ(chevron->rotation, 90);
+  EXPECT_TRUE(chevron->isAccessibilityHidden);
+  EXPECT_EQ(host.find(By::text("Section").withRole(Role::button))->accessibilityValue, "expanded");
+  const auto file = host.find(By::text("report.pdf"));
+  EXPECT_EQ(file->accessibilityLabel, "Report");
+  EXPECT_EQ(file->dragFiles, std::vector<std::string>{"/home/u/report.pdf"});
+  const auto field = host.focusedNode();
+  ASSERT_TRUE(field);
+  EXPECT_FALSE(field->showsFocusRing) << "focused, without a ring";
+}
+
+TEST(ViewHost, AnAnimatedChangeIsNotedAndShownAtItsEnd) {
+  struct Section final : Component {
+    bool open = false;
+    View body() override {
+      return Button("toggle",
+                    [this] {
+                      withAnimation(Animation::easeInOut(0.15), [this] {
+                        open = !open;
+                        invalidate();
+                      });
+                    })
+          .rotationEffect(open ? 90 : 0);
+    }
+  };
+  ViewHost host({100, 100}, [] { return component<Section>(); });
+  EXPECT_FALSE(host.lastAnimation());
+  ASSERT_TRUE(host.tap(By::text("toggle")));
+  EXPECT_EQ(host.lastAnimation(), Animation::easeInOut(0.15));
+  EXPECT_EQ(host.find(By::text("toggle").withRole(Role::button))->rotation, 90);
+}

@@ -154,8 +154,8 @@ TEST_F(AppDelegateTest, TheLaunchBuildsTheAppAndTheModelStartsTheEngine) {
 // then the start, the permission retry and the quit each go their own way.
 TEST_F(AppDelegateTest, TheLaunchTheRetryAndTheQuitCallTheModulesInTheirOrder) {
   const std::vector<std::string> beforeTheModel = {
-      "engine", "toolFeatures", "windowsKeys", "typoCorrection",    "inputMethod", "search",
-      "notes",  "functionKeys", "battery",     "connectionHistory", "mouseButtons"};
+      "engine", "toolFeatures", "windowsKeys",  "typoCorrection", "inputMethod",       "search",
+      "notes",  "drawer",       "functionKeys", "battery",        "connectionHistory", "mouseButtons"};
   struct Calls {
     const char* call;
     std::vector<std::string> modules;
@@ -166,14 +166,14 @@ TEST_F(AppDelegateTest, TheLaunchTheRetryAndTheQuitCallTheModulesInTheirOrder) {
       {"modelBuilt", beforeTheModel},
       {"built", {"updates", "windows"}},
       {"start",
-       {"engine", "toolFeatures", "search", "notes", "windowsKeys", "typoCorrection", "inputMethod", "battery"}},
+       {"engine", "toolFeatures", "search", "notes", "windowsKeys", "typoCorrection", "inputMethod", "drawer",
+        "battery"}},
   };
   const std::vector<Calls> retryOrder = {
       {"retry", {"search", "inputMethod", "engine", "toolFeatures", "windowsKeys", "typoCorrection", "mouseButtons"}},
   };
   const std::vector<Calls> quitOrder = {
-      {"stop", {"updates"}},
-      {"stop", {"search"}},
+      {"stop", {"updates", "drawer", "search"}},
       {"flush", {"notes", "battery", "connectionHistory"}},
       {"stop", {"notes", "toolFeatures", "windowsKeys", "typoCorrection", "engine"}},
   };

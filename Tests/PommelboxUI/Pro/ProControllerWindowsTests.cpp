@@ -31,7 +31,7 @@ class WindowShortcutsTest : public pro_testing::ProControllerTest {
  protected:
   WindowShortcutsTest() {
     make();
-    pro->reservedShortcuts = [] { return std::vector<ShortcutKey>{kDrawer, kAudio}; };
+    pro->setReservedShortcuts([] { return std::vector<ShortcutKey>{kDrawer, kAudio}; });
     systemKeys.insert(ProController::defaultWindowShortcut(WindowAction::fill).storageString());
   }
 };

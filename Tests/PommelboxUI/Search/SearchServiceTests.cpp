@@ -21,6 +21,7 @@
 #include "PommelboxCore/Search/LiveFileEventSource.h"
 #include "PommelboxCore/Search/ParallelWalker.h"
 #include "PommelboxUI/Search/FullDiskAccessChecking.h"
+#include "PommelboxUI/Search/SearchFakes.h"
 #include "PommelboxUI/Search/SearchSettings.h"
 #include "Support/ManualQueue.h"
 #include "Support/TempDir.h"
@@ -49,40 +50,8 @@ SearchState failed() { return {SearchState::Failed{"FSEvents"}}; }
 
 using testing_support::ManualQueue;
 
-class FakeEvents final : public FileEventSource {
- public:
-  struct Start {
-    std::string root;
-    std::optional<std::uint64_t> since;
-    bool operator==(const Start&) const = default;
-  };
-  std::uint64_t currentEventID() override { return current; }
-  bool start(const std::string& root, std::optional<std::uint64_t> since, Handler h) override {
-    stop();
-    starts.push_back({root, since});
-    if (!startSucceeds) return false;
-    handler = std::move(h);
-    return true;
-  }
-  void stop() override {
-    ++stops;
-    handler = nullptr;
-  }
-  bool running() const { return static_cast<bool>(handler); }
-  void deliver(std::vector<FileEvent> batch) { handler(std::move(batch)); }
-
-  std::uint64_t current = 100;
-  bool startSucceeds = true;
-  std::vector<Start> starts;
-  int stops = 0;
-  Handler handler;
-};
-
-class FakeAccess final : public FullDiskAccessChecking {
- public:
-  bool isGranted() override { return granted; }
-  bool granted = true;
-};
+using search_fakes::FakeAccess;
+using search_fakes::FakeEvents;
 
 class SearchServiceTest : public ::testing::Test {
  protected:

@@ -92,11 +92,10 @@ TEST_F(SettingsWindowTest, TheVersionLabelGrowsWithItsText) {
 TEST_F(SettingsWindowTest, TheSidebarListsThePanesTheAppHasAndSelectsThem) {
   EXPECT_EQ(SettingsView::availablePanes(),
             (std::vector<SettingsPane>{SettingsPane::general, SettingsPane::switching, SettingsPane::battery,
-                                       SettingsPane::diagnostics, SettingsPane::about}));
+                                       SettingsPane::drawer, SettingsPane::diagnostics, SettingsPane::about}));
   controller->show();
   auto& host = content();
-  for (const char* heading : {"Basics", "Support"}) EXPECT_TRUE(host.find(By::text(heading))) << heading;
-  EXPECT_FALSE(host.find(By::text("Tools"))) << "no pane of the group is in this build";
+  for (const char* heading : {"Basics", "Tools", "Support"}) EXPECT_TRUE(host.find(By::text(heading))) << heading;
   const auto selected = host.find(By::text("Switching").withRole(Role::text));
   ASSERT_TRUE(selected);
   EXPECT_EQ(selected->foreground, platform::views::Color::white.resolve(platform::views::ColorScheme::light, {}));
@@ -105,7 +104,7 @@ TEST_F(SettingsWindowTest, TheSidebarListsThePanesTheAppHasAndSelectsThem) {
   EXPECT_TRUE(host.find(By::text("Send Feedback")));
   EXPECT_EQ(host.find(By::text("Switching").withRole(Role::text))->foreground,
             platform::views::Color::label.resolve(platform::views::ColorScheme::light, {}));
-  for (const char* row : {"General", "Switching", "Diagnostics", "About"})
+  for (const char* row : {"General", "Switching", "Drawer", "Diagnostics", "About"})
     EXPECT_FALSE(host.find(By::text(row).withRole(Role::button))->isFocusable) << row;
 }
 

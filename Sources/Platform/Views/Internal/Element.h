@@ -49,6 +49,15 @@ class Element {
   std::vector<View> contextMenu;
   std::vector<std::function<void()>> onAppear;
   std::vector<std::function<void()>> onDisappear;
+  std::vector<ChangeMod> onChange;
+  std::optional<Binding<bool>> focusBinding;
+  bool hitTesting = true;
+  bool contentShape = false;
+  std::vector<std::string> dragFiles;
+  double rotation = 0;  // degrees, clockwise
+  std::optional<std::string> accessibilityLabel;
+  std::optional<std::string> accessibilityValue;
+  bool accessibilityHidden = false;
   Rect frame;
   std::vector<std::unique_ptr<Element>> children;
 
@@ -261,6 +270,11 @@ class SemanticElement final : public PassElement {
                             TextFieldData, ProgressData, std::optional<Binding<bool>>>;
   Data data;
   std::string label;
+  // A text control that holds the keyboard focus, as the host set it.
+  bool focused = false;
+
+ protected:
+  void drawChildren(Painter& painter) const override;
 };
 
 // A sheet or alert over the tree.

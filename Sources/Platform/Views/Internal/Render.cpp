@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 #include "Platform/Views/Bitmap.h"
 #include "Platform/Views/GraphicsContext.h"
@@ -79,6 +80,13 @@ void Element::render(Painter& p) const {
   if (hidden || opacity <= 0 || !finite(frame)) return;
   cairo_t* cr = p.cr;
   cairo_save(cr);
+  if (rotation != 0 && std::isfinite(rotation)) {
+    const double cx = frame.x + frame.width / 2;
+    const double cy = frame.y + frame.height / 2;
+    cairo_translate(cr, cx, cy);
+    cairo_rotate(cr, rotation * std::numbers::pi / 180);
+    cairo_translate(cr, -cx, -cy);
+  }
   if (clip) {
     appendPath(cr, clip->path(frame));
     cairo_clip(cr);
@@ -96,6 +104,16 @@ void Element::render(Painter& p) const {
 
 void Element::drawChildren(Painter& p) const {
   for (const auto& c : children) c->render(p);
+}
+
+void SemanticElement::drawChildren(Painter& p) const {
+  Element::drawChildren(p);
+  if (!focused || !env.focusEffect) return;
+  // The focus ring: the accent colour just outside the control.
+  setSource(p.cr, env.resolve(Color::accentColor.opacity(0.6)));
+  cairo_set_line_width(p.cr, 3);
+  appendPath(p.cr, Path::roundedRect({frame.x - 1.5, frame.y - 1.5, frame.width + 3, frame.height + 3}, 4));
+  cairo_stroke(p.cr);
 }
 
 void LayerElement::drawChildren(Painter& p) const {

@@ -181,6 +181,15 @@ View stepperBody(const StepperData& d, const Environment& env) {
 View textFieldBody(const TextFieldData& d, const Environment& env) {
   const std::string value = d.text.get();
   const bool empty = value.empty();
+  if (d.editor && !d.editor->drawsBackground) {
+    // An editor over what its owner draws behind it.
+    return dimmedUnlessEnabled(
+        Text(value)
+            .foreground(d.editor->textColor.value_or(Color::label))
+            .frame({.maxWidth = infinity, .maxHeight = infinity, .alignment = Alignment::topLeading})
+            .padding(d.editor->textInset),
+        env);
+  }
   View text = Text(empty ? d.placeholder : value).foreground(empty ? Color::tertiaryLabel : Color::label);
   Frame f;
   f.maxWidth = infinity;
@@ -192,6 +201,7 @@ View textFieldBody(const TextFieldData& d, const Environment& env) {
   } else {
     text = text.lineLimit(1);
   }
+  if (env.textFieldStyle == TextFieldStyle::plain) return dimmedUnlessEnabled(text.frame(f), env);
   return dimmedUnlessEnabled(text.frame(f)
                                  .padding(EdgeInsets{3, 5, 3, 5})
                                  .background(Rectangle().fill(Color::textBackground))
@@ -338,6 +348,22 @@ void resolveModified(const ModifiedData& m, const Environment& env, const std::s
             else if constexpr (std::is_same_v<M, LifecycleMod>) {
               if (mod.appear) e.onAppear.push_back(mod.appear);
               if (mod.disappear) e.onDisappear.push_back(mod.disappear);
+            } else if constexpr (std::is_same_v<M, ChangeMod>)
+              e.onChange.push_back(mod);
+            else if constexpr (std::is_same_v<M, FocusedMod>)
+              e.focusBinding = mod.isFocused;
+            else if constexpr (std::is_same_v<M, HitTestingMod>)
+              e.hitTesting = e.hitTesting && mod.enabled;
+            else if constexpr (std::is_same_v<M, ContentShapeMod>)
+              e.contentShape = true;
+            else if constexpr (std::is_same_v<M, DragMod>)
+              e.dragFiles = {mod.path};
+            else if constexpr (std::is_same_v<M, RotationMod>) {
+              if (std::isfinite(mod.degrees)) e.rotation += mod.degrees;
+            } else if constexpr (std::is_same_v<M, AccessibilityMod>) {
+              if (mod.label) e.accessibilityLabel = mod.label;
+              if (mod.value) e.accessibilityValue = mod.value;
+              if (mod.hidden) e.accessibilityHidden = *mod.hidden;
             }
           });
         }

@@ -13,6 +13,7 @@
 #include "Platform/Views/Bitmap.h"
 #include "Platform/Views/Chart.h"
 #include "Platform/Views/GraphicsContext.h"
+#include "Platform/Views/TextView.h"
 #include "Platform/Views/View.h"
 
 namespace platform::views::detail {
@@ -107,6 +108,8 @@ struct TextFieldData {
   Binding<std::string> text;
   std::function<void()> onSubmit;
   bool multiline = false;
+  // The caller's own editing core; none: the host keeps one over `text`.
+  std::shared_ptr<TextView> editor;
 };
 struct ProgressData {
   std::optional<double> fraction;
@@ -188,10 +191,34 @@ struct LifecycleMod {
   std::function<void()> appear;
   std::function<void()> disappear;
 };
+struct FocusedMod {
+  Binding<bool> isFocused;
+};
+struct HitTestingMod {
+  bool enabled;
+};
+struct ContentShapeMod {};
+struct DragMod {
+  std::string path;
+};
+struct RotationMod {
+  double degrees;
+};
+struct AccessibilityMod {
+  std::optional<std::string> label;
+  std::optional<std::string> value;
+  std::optional<bool> hidden;
+};
+struct ChangeMod {
+  std::shared_ptr<const void> value;
+  bool (*equal)(const void*, const void*);
+  std::function<void()> action;
+};
 
 using Modifier = std::variant<PaddingMod, FrameMod, FixedSizeMod, PriorityMod, OffsetMod, LayerMod, OpacityMod, ClipMod,
                               HiddenMod, EnvironmentMod, IdMod, IdentifierMod, HelpMod, KeyboardShortcutMod,
-                              FocusableMod, SheetMod, AlertMod, ContextMenuMod, LifecycleMod>;
+                              FocusableMod, SheetMod, AlertMod, ContextMenuMod, LifecycleMod, FocusedMod, HitTestingMod,
+                              ContentShapeMod, DragMod, RotationMod, AccessibilityMod, ChangeMod>;
 
 struct ModifiedData {
   View content;
@@ -206,6 +233,9 @@ using Payload =
 struct ViewNode {
   Payload payload;
 };
+
+// The animation of the withAnimation() transaction running now, if any.
+std::optional<Animation> currentAnimation();
 
 template <class T>
 View makeView(T payload) {

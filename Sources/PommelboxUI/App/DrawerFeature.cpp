@@ -1,0 +1,104 @@
+#include "PommelboxUI/App/DrawerFeature.h"
+
+#include <functional>
+#include <utility>
+
+#include "Platform/AppKit/EventMonitors.h"
+#include "Platform/AppKit/GlobalHotKeys.h"
+#include "Platform/AppKit/Pasteboard.h"
+#include "Platform/Foundation/Defaults.h"
+#include "Platform/Foundation/DispatchQueue.h"
+#include "PommelboxCore/Drawer/RecentFilesProvider.h"
+#include "PommelboxUI/Drawer/DrawerCoordinator.h"
+#include "PommelboxUI/Drawer/DrawerPanelController.h"
+#include "PommelboxUI/Drawer/DrawerSettings.h"
+#include "PommelboxUI/Drawer/DrawerTabsModel.h"
+#include "PommelboxUI/Drawer/DrawerViewModel.h"
+#include "PommelboxUI/Drawer/FileOpening.h"
+#include "PommelboxUI/Drawer/PointerWatcher.h"
+#include "PommelboxUI/Drawer/ScreenLookup.h"
+#include "PommelboxUI/Notes/ClipboardViewModel.h"
+#include "PommelboxUI/Notes/MemosViewModel.h"
+#include "PommelboxUI/Pro/HotKeyCenter.h"
+#include "PommelboxUI/Pro/ProController.h"
+#include "PommelboxUI/Search/SearchViewModel.h"
+
+namespace pommelbox {
+
+DrawerFeature::DrawerFeature(const Context& context) {
+  platform::DispatchQueue& main = *context.mainQueue;
+  recentQueue_ = std::make_unique<platform::DispatchQueue>("pommelbox.drawer.recent");
+  queryQueue_ = std::make_unique<platform::DispatchQueue>("pommelbox.search.query");
+  const auto onMain = [&main](std::function<void()> job) { main.async(std::move(job)); };
+
+  settings_ = std::make_shared<DrawerSettings>(context.defaults);
+  std::optional<std::string> screenshots;
+  if (context.screenCapture) screenshots = context.screenCapture->string(screenCaptureLocationKey);
+  const auto opener = std::make_shared<LiveFileOpener>(context.workspace);
+  files_ = DrawerViewModel::create(
+      {RecentFilesProvider::defaultFolders(context.home, screenshots), 20}, opener,
+      [queue = recentQueue_.get()](std::function<void()> job) { queue->async(std::move(job)); }, onMain);
+  search_ = SearchViewModel::create(
+      {.service = context.search,
+       .opener = opener,
+       .pasteboard = context.pasteboard,
+       .background = [queue = queryQueue_.get()](std::function<void()> job) { queue->async(std::move(job)); },
+       .deliver = onMain,
+       .mainQueue = &main});
+  tabs_ = std::make_shared<DrawerTabsModel>(context.notes, search_);
+  tabs_->setClipboard(context.clipboard);
+  tabs_->setMemos(context.memos);
+
+  panel_ = DrawerPanelController::create({files_, search_, tabs_, context.clipboard, context.memos},
+                                         {.windows = context.windows,
+                                          .monitors = context.monitors,
+                                          .mainQueue = &main,
+                                          .view = {{context.now, context.locale,
+                                                    [screens = context.screens] {
+                                                      const auto& all = screens->screens();
+                                                      return all.empty() ? 900.0 : all.front().frame.height;
+                                                    }},
+                                                   context.workspace,
+                                                   context.home}});
+  pointer_ = std::make_shared<PointerWatcher>(context.monitors);
+  hotKeys_ = std::make_shared<HotKeyCenter>(*platform::fourCharCode(hotKeySignature), context.hotKeys);
+
+  const std::shared_ptr<platform::EventMonitors> monitors = context.monitors;
+  coordinator_ = DrawerCoordinator::create(
+      settings_, context.pro, panel_, pointer_, hotKeys_,
+      {.screenUnderMouse = [screens = context.screens, monitors]() -> std::optional<DrawerScreen> {
+         const auto screen = ScreenLookup::underMouse(*screens, monitors->mouseLocation());
+         if (!screen) return std::nullopt;
+         return ScreenLookup::drawerInfo(*screen);
+       },
+       .mouseLocation = [monitors] { return monitors->mouseLocation(); },
+       .now = context.uptime,
+       .isDraggingFiles =
+           [monitors, drag = context.dragPasteboard] {
+             if ((monitors->pressedMouseButtons() & platform::mouse_buttons::left) == 0) return false;
+             for (const std::string& type : drag->types())
+               if (type == platform::Pasteboard::typeFileURL) return true;
+             return false;
+           },
+       .buttonDown = [monitors] { return monitors->pressedMouseButtons() != 0; },
+       .schedule = [&main](double seconds,
+                           std::function<void()> action) { main.asyncAfter(seconds, std::move(action)); },
+       .mainQueue = &main});
+
+  // The tool features' hot keys keep clear of the drawer's: the stored one,
+  // else its default; none once the drawer's settings are gone.
+  context.pro->setReservedShortcuts([weak = std::weak_ptr<DrawerSettings>(settings_)] {
+    const auto settings = weak.lock();
+    return settings ? std::vector<ShortcutKey>{settings->hotkey()} : std::vector<ShortcutKey>{};
+  });
+}
+
+DrawerFeature::~DrawerFeature() = default;
+
+void DrawerFeature::modelBuilt(const std::shared_ptr<AppModel>& model) { model->setDrawer(coordinator_); }
+
+void DrawerFeature::start() { coordinator_->start(); }
+
+void DrawerFeature::stop() { coordinator_->stop(); }
+
+}  // namespace pommelbox

@@ -1,0 +1,106 @@
+#pragma once
+// The drawer: its settings, the recent files and file-search models, the
+// tabs over the notes' clipboard and memos models, the panel, the pointer
+// watcher, its own hot-key group ("PDRW") and the coordinator that decides
+// when the drawer opens. Built after the notes, over their models and
+// settings. The tool features keep its hot key clear from then on. It starts
+// with the features that need the rules; at quit its coordinator stops (hot
+// key gone, panel hidden, a memo edit written) before file search's events.
+
+#include <memory>
+#include <string>
+
+#include "Platform/Foundation/Clock.h"
+#include "PommelboxUI/App/AppFeature.h"
+
+namespace platform {
+class DefaultsDomain;
+class DispatchQueue;
+class EventMonitors;
+class GlobalHotKeys;
+class Pasteboard;
+class Screens;
+class WindowServer;
+class Workspace;
+}  // namespace platform
+
+namespace pommelbox {
+
+class ClipboardViewModel;
+class DrawerCoordinator;
+class DrawerPanelController;
+class DrawerSettings;
+class DrawerTabsModel;
+class DrawerViewModel;
+class HotKeyCenter;
+class MemosViewModel;
+class NotesSettings;
+class PointerWatcher;
+class ProController;
+class SearchService;
+class SearchViewModel;
+
+class DrawerFeature final : public AppFeature {
+ public:
+  static constexpr const char* hotKeySignature = "PDRW";
+  // The defaults domain and key of the screenshot folder.
+  static constexpr const char* screenCaptureDomain = "com.apple.screencapture";
+  static constexpr const char* screenCaptureLocationKey = "location";
+
+  struct Context {
+    std::shared_ptr<platform::DefaultsDomain> defaults;
+    // Where the screenshot folder is read; none: no such folder.
+    std::shared_ptr<platform::DefaultsDomain> screenCapture;
+    std::string home;
+    // What the drawer is built over: file search, the notes' models and
+    // settings, and the tool features, whose hot keys its own must not take.
+    std::shared_ptr<SearchService> search;
+    std::shared_ptr<NotesSettings> notes;
+    std::shared_ptr<ClipboardViewModel> clipboard;
+    std::shared_ptr<MemosViewModel> memos;
+    std::shared_ptr<ProController> pro;
+    std::shared_ptr<platform::Workspace> workspace;
+    std::shared_ptr<platform::Pasteboard> pasteboard;
+    std::shared_ptr<platform::Pasteboard> dragPasteboard;
+    std::shared_ptr<platform::WindowServer> windows;
+    std::shared_ptr<platform::EventMonitors> monitors;
+    std::shared_ptr<platform::Screens> screens;
+    std::shared_ptr<platform::GlobalHotKeys> hotKeys;
+    platform::DispatchQueue* mainQueue = nullptr;
+    platform::UptimeClock uptime;
+    platform::WallClock now;
+    // The locale of the drawer's counts and times.
+    std::string locale;
+  };
+
+  explicit DrawerFeature(const Context& context);
+  ~DrawerFeature() override;
+
+  std::string_view name() const override { return "drawer"; }
+  Steps steps() const override { return {.start = StartStep::drawer, .stop = QuitStep::drawer}; }
+  void modelBuilt(const std::shared_ptr<AppModel>& model) override;
+  void start() override;
+  void stop() override;
+
+  const std::shared_ptr<DrawerSettings>& settings() const { return settings_; }
+  const std::shared_ptr<DrawerCoordinator>& coordinator() const { return coordinator_; }
+  const std::shared_ptr<DrawerPanelController>& panel() const { return panel_; }
+  const std::shared_ptr<SearchViewModel>& search() const { return search_; }
+  const std::shared_ptr<DrawerViewModel>& files() const { return files_; }
+  const std::shared_ptr<DrawerTabsModel>& tabs() const { return tabs_; }
+
+ private:
+  std::shared_ptr<DrawerSettings> settings_;
+  std::shared_ptr<DrawerViewModel> files_;
+  std::shared_ptr<SearchViewModel> search_;
+  std::shared_ptr<DrawerTabsModel> tabs_;
+  std::shared_ptr<DrawerPanelController> panel_;
+  std::shared_ptr<PointerWatcher> pointer_;
+  std::shared_ptr<HotKeyCenter> hotKeys_;
+  std::shared_ptr<DrawerCoordinator> coordinator_;
+  // Last, so that they go first: their jobs hold the models weakly.
+  std::unique_ptr<platform::DispatchQueue> recentQueue_;
+  std::unique_ptr<platform::DispatchQueue> queryQueue_;
+};
+
+}  // namespace pommelbox

@@ -1,0 +1,63 @@
+#include "PommelboxUI/Drawer/DrawerTabsModel.h"
+
+#include <utility>
+
+#include "PommelboxUI/Notes/ClipboardViewModel.h"
+#include "PommelboxUI/Notes/MemosViewModel.h"
+#include "PommelboxUI/Notes/NotesSettings.h"
+#include "PommelboxUI/Search/SearchViewModel.h"
+
+namespace pommelbox {
+
+DrawerTabsModel::DrawerTabsModel(std::shared_ptr<NotesSettings> settings, std::shared_ptr<SearchViewModel> search)
+    : tab_(this, settings->lastTab.get()), settings_(std::move(settings)), search_(std::move(search)) {
+  search_->setActive(tab() == DrawerTab::files);
+}
+
+void DrawerTabsModel::select(DrawerTab tab) {
+  if (tab == this->tab()) return;
+  // The memo being edited is written before the tab changes under it.
+  if (memos_) memos_->flush();
+  tab_.set(tab);
+  settings_->setLastTab(tab);
+  search_->clear();
+  search_->setActive(tab == DrawerTab::files);
+}
+
+bool DrawerTabsModel::filesSearching() const {
+  return !search_->state().is<SearchState::Off>() && search_->isSearching();
+}
+
+bool DrawerTabsModel::moveSelection(int delta) {
+  switch (tab()) {
+    case DrawerTab::memos: return false;
+    case DrawerTab::files:
+      if (!filesSearching()) return false;
+      search_->moveSelection(delta);
+      return true;
+    case DrawerTab::clipboard:
+      if (!clipboard_) return false;
+      clipboard_->moveSelection(delta, search_->query());
+      return true;
+  }
+  return false;
+}
+
+bool DrawerTabsModel::activateSelection(bool command) {
+  switch (tab()) {
+    case DrawerTab::memos: return false;
+    case DrawerTab::files:
+      if (!filesSearching()) return false;
+      // Taken even with nothing selected, so Return does nothing else.
+      if (command) {
+        search_->revealSelection();
+      } else {
+        search_->openSelection();
+      }
+      return true;
+    case DrawerTab::clipboard: return clipboard_ && clipboard_->activateSelection(search_->query());
+  }
+  return false;
+}
+
+}  // namespace pommelbox

@@ -1,0 +1,166 @@
+// The clipboard tab as the user works it, through a headless host over a
+// simulated pasteboard whose watcher polls on the test's clock.
+
+#include "PommelboxUI/Notes/ClipboardView.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Platform/AppKit/Pasteboard.h"
+#include "Platform/AppKit/PasteboardControl.h"
+#include "Platform/AppKit/Workspace.h"
+#include "Platform/Foundation/Clock.h"
+#include "Platform/Foundation/DispatchQueue.h"
+#include "Platform/Foundation/RunLoop.h"
+#include "Platform/Views/ViewHost.h"
+#include "Platform/Views/Views.h"
+#include "PommelboxCore/Notes/ClipboardFavoritesStore.h"
+#include "PommelboxUI/L10n/L10n.h"
+#include "PommelboxUI/L10n/L10nControl.h"
+#include "PommelboxUI/Notes/ClipboardViewModel.h"
+#include "PommelboxUI/Notes/ClipboardWatcher.h"
+#include "PommelboxUI/Notes/LiveClipboardSource.h"
+#include "PommelboxUI/Notes/NotesSettings.h"
+#include "Support/TempDir.h"
+
+namespace pommelbox {
+namespace {
+
+using namespace platform::views;
+using L10n::Key;
+
+class ClipboardViewTest : public ::testing::Test {
+ protected:
+  ClipboardViewTest() {
+    settings->setClipboardEnabled(true);
+    watcher->refresh();
+  }
+  ~ClipboardViewTest() override { watcher->stop(); }
+
+  ClipboardEntry copied(const std::string& text, std::optional<std::string> app = std::nullopt) {
+    clock.advance(1);
+    return history->add(text, app);
+  }
+  void runFor(double seconds) { loop.runUntil(clock.now() + seconds); }
+  std::vector<std::string> historyTexts() const {
+    std::vector<std::string> out;
+    for (const ClipboardEntry& e : history->entries()) out.push_back(e.text);
+    return out;
+  }
+  By row(const ClipboardEntry& entry) { return By::identifier(ClipboardView::rowIdentifier(entry)); }
+
+  L10n::Override english{L10nLanguage::en};
+  testing_support::TempDir dir;
+  platform::ManualClock clock{1700000000};
+  platform::RunLoop loop{clock};
+  platform::DispatchQueue main{"test.clipboard", loop};
+  std::shared_ptr<platform::Pasteboard> pasteboard = std::make_shared<platform::Pasteboard>();
+  std::shared_ptr<platform::Workspace> workspace = std::make_shared<platform::Workspace>();
+  std::shared_ptr<NotesSettings> settings = NotesSettings::ephemeral();
+  std::shared_ptr<ClipboardHistoryStore> history =
+      ClipboardHistoryStore::create(dir.file(ClipboardHistoryStore::fileName), 7 * 86400.0, 300,
+                                    ClipboardHistoryStore::defaultMaxTotalBytes, nullptr, clock.function());
+  std::shared_ptr<ClipboardFavoritesStore> favorites =
+      std::make_shared<ClipboardFavoritesStore>(dir.file(ClipboardFavoritesStore::fileName), clock.function());
+  std::shared_ptr<ClipboardWatcher> watcher =
+      ClipboardWatcher::create(std::make_shared<LiveClipboardSource>(pasteboard, workspace), history, settings, loop);
+  std::shared_ptr<ClipboardViewModel> model = ClipboardViewModel::create(
+      history, watcher, settings, favorites,
+      [this](double delay, std::function<void()> work) { main.asyncAfter(delay, std::move(work)); });
+  std::string query;
+  ViewHost host{{332, 380}, [this] {
+                  return component<ClipboardView>(
+                      model, [this] { return query; }, DrawerTabContext{[this] { return clock.now(); }, "en_US", {}});
+                }};
+};
+
+TEST_F(ClipboardViewTest, TheFilterMatchesIgnoringCaseAndAccents) {
+  copied("CAFÉ au lait");
+  copied("tea");
+  favorites->add("double espresso", "Coffee order");
+  query = "cafe";
+  host.rebuild();
+  EXPECT_TRUE(host.find(By::text("CAFÉ au lait")));
+  EXPECT_FALSE(host.find(By::text("tea")));
+  EXPECT_FALSE(host.find(By::text(L10n::t(Key::clipboardFavoritesHeader)))) << "no favourite matches";
+
+  query = "coffee";  // the favourite's name only
+  host.rebuild();
+  EXPECT_TRUE(host.find(By::text("Coffee order")));
+  EXPECT_TRUE(host.find(By::text("double espresso")));
+  EXPECT_TRUE(host.find(By::text(L10n::t(Key::clipboardEmpty)))) << "no entry matches";
+}
+
+TEST_F(ClipboardViewTest, TheNoteSaysWhyNothingIsRecorded) {
+  const struct {
+    bool enabled;
+    bool paused;
+    bool denied;
+    std::vector<std::string> shown;
+  } cases[] = {
+      {true, false, false, {L10n::t(Key::clipboardEmpty)}},
+      {true, true, false, {L10n::t(Key::clipboardPausedNote), L10n::t(Key::clipboardEmpty)}},
+      {false, false, false, {L10n::t(Key::clipboardOffNote)}},
+      {true, false, true, {L10n::t(Key::clipboardDeniedNote), L10n::t(Key::clipboardEmpty)}},
+  };
+  for (const auto& c : cases) {
+    settings->setClipboardEnabled(c.enabled);
+    settings->setClipboardPaused(c.paused);
+    watcher->refresh();
+    if (c.denied) {
+      controlOf(*pasteboard).setReadingRefused(true);
+      controlOf(*pasteboard).copyString("secret");
+    }
+    runFor(ClipboardWatcher::pollInterval);
+    std::vector<std::string> texts = host.texts();
+    std::erase(texts, L10n::t(Key::clipboardClear));
+    EXPECT_EQ(texts, c.shown) << c.enabled << c.paused << c.denied;
+    if (c.denied) {
+      EXPECT_EQ(host.find(By::text(L10n::t(Key::clipboardDeniedNote)))->foreground, Environment{}.resolve(Color::red));
+    }
+    controlOf(*pasteboard).setReadingRefused(false);
+  }
+}
+
+TEST_F(ClipboardViewTest, AClickCopiesTheFullTextShowsTheToastAndTheNextPollRecordsNothing) {
+  const std::string longText = "  first line\n" + std::string(300, 'x') + "  ";
+  const ClipboardEntry entry = copied(longText, "Safari");
+  copied("newer");
+  runFor(120);
+  const auto shown = host.find(By::text("first line\n" + std::string(189, 'x')));
+  ASSERT_TRUE(shown) << "the first 200 characters, trimmed";
+  EXPECT_TRUE(host.find(By::text("Safari \u00B7 2 minutes ago")));
+
+  ASSERT_TRUE(host.tap(row(entry)));
+  EXPECT_EQ(pasteboard->stringForType(platform::Pasteboard::typeString), longText);
+  EXPECT_EQ(model->selection(), 1);
+  EXPECT_TRUE(host.find(By::text(L10n::t(Key::clipboardCopied))));
+  runFor(ClipboardWatcher::pollInterval);
+  EXPECT_EQ(historyTexts(), (std::vector<std::string>{"newer", longText})) << "its own copy is not recorded";
+  runFor(1.2 - ClipboardWatcher::pollInterval);
+  EXPECT_FALSE(host.find(By::text(L10n::t(Key::clipboardCopied))));
+}
+
+TEST_F(ClipboardViewTest, PinFavouriteAndClearKeepThePinned) {
+  const ClipboardEntry keep = copied("keep me");
+  const ClipboardEntry other = copied("other");
+  ASSERT_TRUE(host.chooseContextMenuItem(row(keep), L10n::t(Key::clipboardPin)));
+  EXPECT_EQ(host.find(row(keep))->contextMenu,
+            (std::vector<std::string>{L10n::t(Key::clipboardCopy), L10n::t(Key::clipboardUnpin),
+                                      L10n::t(Key::clipboardAddFavorite), L10n::t(Key::clipboardDelete)}));
+  EXPECT_TRUE(host.find(By::text("pin.fill")));
+
+  ASSERT_TRUE(host.chooseContextMenuItem(row(other), L10n::t(Key::clipboardAddFavorite)));
+  EXPECT_TRUE(host.find(By::text(L10n::t(Key::clipboardFavoritesHeader))));
+  EXPECT_EQ(host.find(row(other))->contextMenu.size(), 3u) << "a favourite already";
+
+  ASSERT_TRUE(host.tap(By::text(L10n::t(Key::clipboardClear))));
+  EXPECT_EQ(historyTexts(), std::vector<std::string>{"keep me"});
+  EXPECT_TRUE(host.find(By::text("other"))) << "the favourite stays";
+}
+
+}  // namespace
+}  // namespace pommelbox
