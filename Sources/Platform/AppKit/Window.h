@@ -96,6 +96,8 @@ class Window : public std::enable_shared_from_this<Window> {
   // Collection behaviour bits as the platform numbers them.
   using CollectionBehavior = std::uint32_t;
   static constexpr CollectionBehavior canJoinAllSpaces = 1u << 0;
+  static constexpr CollectionBehavior stationary = 1u << 4;
+  static constexpr CollectionBehavior ignoresCycle = 1u << 6;
   static constexpr CollectionBehavior fullScreenAuxiliary = 1u << 8;
 
   // The title bar of a titled window, above its content.

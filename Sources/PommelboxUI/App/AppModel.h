@@ -63,6 +63,7 @@ class DiagnosticsRecorder;
 class DrawerCoordinator;
 class EngineControlling;
 class FunctionKeysControlling;
+class FunctionKeysSetting;
 class InputMethodControlling;
 class InputSourceDirectory;
 class LoginItemControlling;
@@ -78,6 +79,7 @@ class SearchSettings;
 class SystemSettingsOpening;
 class TypoCorrectionControlling;
 class UpdateController;
+class WindowsKeysController;
 class WindowsKeysControlling;
 struct EngineEvent;
 
@@ -176,6 +178,11 @@ class AppModel final : public platform::ObservableObject, public std::enable_sha
     std::shared_ptr<ConnectionHistoryRecorder> connectionHistory;
     std::shared_ptr<FunctionKeysControlling> functionKeys;
     std::shared_ptr<WindowsKeysControlling> windowsKeys;
+    // The app's own, typed for the panes, which need more of them than the
+    // menu does; each also serves as its interface above when that is not
+    // given. Throws std::invalid_argument when both are and differ.
+    std::shared_ptr<FunctionKeysSetting> functionKeysSetting;
+    std::shared_ptr<WindowsKeysController> windowsKeysController;
     std::shared_ptr<TypoCorrectionControlling> typoCorrection;
     std::shared_ptr<InputMethodControlling> inputMethod;
     std::shared_ptr<MouseButtonsSetting> mouseButtons;
@@ -239,6 +246,9 @@ class AppModel final : public platform::ObservableObject, public std::enable_sha
   const std::shared_ptr<ConnectionHistoryRecorder>& connectionHistory() const { return connectionHistory_; }
   const std::shared_ptr<FunctionKeysControlling>& functionKeys() const { return functionKeys_; }
   const std::shared_ptr<WindowsKeysControlling>& windowsKeys() const { return windowsKeys_; }
+  // None unless the app gave its own (previews give their ephemeral ones).
+  const std::shared_ptr<FunctionKeysSetting>& functionKeysSetting() const { return functionKeysSetting_; }
+  const std::shared_ptr<WindowsKeysController>& windowsKeysController() const { return windowsKeysController_; }
   const std::shared_ptr<TypoCorrectionControlling>& typoCorrection() const { return typoCorrection_; }
   const std::shared_ptr<InputMethodControlling>& inputMethod() const { return inputMethod_; }
   const std::shared_ptr<MouseButtonsSetting>& mouseButtons() const { return mouseButtons_; }
@@ -439,6 +449,8 @@ class AppModel final : public platform::ObservableObject, public std::enable_sha
   std::shared_ptr<ConnectionHistoryRecorder> connectionHistory_;
   std::shared_ptr<FunctionKeysControlling> functionKeys_;
   std::shared_ptr<WindowsKeysControlling> windowsKeys_;
+  std::shared_ptr<FunctionKeysSetting> functionKeysSetting_;
+  std::shared_ptr<WindowsKeysController> windowsKeysController_;
   std::shared_ptr<TypoCorrectionControlling> typoCorrection_;
   std::shared_ptr<InputMethodControlling> inputMethod_;
   std::shared_ptr<MouseButtonsSetting> mouseButtons_;

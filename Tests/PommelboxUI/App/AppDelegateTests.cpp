@@ -17,6 +17,7 @@
 #include "Platform/AppKit/OpenPanelControl.h"
 #include "Platform/AppKit/Pasteboard.h"
 #include "Platform/AppKit/StatusBarControl.h"
+#include "Platform/AppKit/WindowControl.h"
 #include "Platform/AppKit/WorkspaceControl.h"
 #include "Platform/Events/EventSystemControl.h"
 #include "Platform/Foundation/Clock.h"
@@ -28,6 +29,7 @@
 #include "Platform/Privacy/FullDiskAccessControl.h"
 #include "Platform/Privacy/SecurityScopedBookmarksControl.h"
 #include "Platform/Services/PlatformServices.h"
+#include "Platform/Views/ViewHost.h"
 #include "PommelboxCore/Config/RuleStore.h"
 #include "PommelboxCore/Diagnostics/DiagnosticsRecorder.h"
 #include "PommelboxCore/Engine/EngineCoordinator.h"
@@ -60,12 +62,14 @@
 #include "PommelboxUI/Notes/ClipboardWatcher.h"
 #include "PommelboxUI/Notes/MemosViewModel.h"
 #include "PommelboxUI/Notes/NotesSettings.h"
+#include "PommelboxUI/PaneShots.h"
 #include "PommelboxUI/Pro/FocusOverlayController.h"
 #include "PommelboxUI/Pro/FunctionKeysSetting.h"
 #include "PommelboxUI/Pro/MouseButtonsSetting.h"
 #include "PommelboxUI/Pro/ProController.h"
 #include "PommelboxUI/Search/SearchService.h"
 #include "PommelboxUI/Search/SearchSettings.h"
+#include "PommelboxUI/Settings/SettingsWindowController.h"
 #include "PommelboxUI/StatusMenu/StatusItemController.h"
 #include "PommelboxUI/Switching/InputMethodController.h"
 #include "PommelboxUI/Switching/TypoCorrectionController.h"
@@ -614,6 +618,39 @@ TEST_F(AppDelegateToolsTest, TheFinderMenuFileIsWrittenAtLaunchAndAtEachNewSet) 
   pro().setFinderItem(FinderMenuItem::openTerminal, true);
   pro().setFinderItem(FinderMenuItem::copyPath, true);
   EXPECT_EQ(finderMenu(), "");
+}
+
+// The Finder pane as the app shows it: each switch stored and the file the
+// extension reads written again at once.
+TEST_F(AppDelegateToolsTest, TheFinderPaneSwitchesItemsIntoTheExtensionsFile) {
+  launch();
+  const auto& settingsWindow = feature<AppWindowsFeature>(*delegate).settingsWindow();
+  settingsWindow->show(SettingsPane::finder);
+  auto& host = controlOf(*services.windowServer()).content(*settingsWindow->window());
+  using platform::views::By;
+  using platform::views::Role;
+  ASSERT_TRUE(host.setOn(By::text(L10n::finderItemName(FinderMenuItem::copyPath)).withRole(Role::toggle), false));
+  ASSERT_TRUE(host.setOn(By::text(L10n::finderItemName(FinderMenuItem::openTerminal)).withRole(Role::toggle), false));
+  EXPECT_EQ(defaults().object("finderMenuDisabled"),
+            platform::PlistValue(platform::PlistValue::Array{"copyPath", "openTerminal"}));
+  EXPECT_EQ(finderMenu(), "copyPath\nopenTerminal");
+  ASSERT_TRUE(host.tap(By::text(L10n::t(L10n::Key::newFileEnable))));
+  const auto opened = controlOf(*services.workspace()).openedURLs();
+  EXPECT_NE(std::find(opened.begin(), opened.end(), "x-apple.systempreferences:com.apple.ExtensionsPreferences"),
+            opened.end());
+}
+
+TEST_F(AppDelegateToolsTest, PicturesOfTheSettingsWindowOnTheToolPanes) {
+  launch();
+  const auto& settingsWindow = feature<AppWindowsFeature>(*delegate).settingsWindow();
+  for (const SettingsPane pane : {SettingsPane::keyboard, SettingsPane::windows, SettingsPane::pointer,
+                                  SettingsPane::finder, SettingsPane::system}) {
+    settingsWindow->show(pane);
+    auto& host = controlOf(*services.windowServer()).content(*settingsWindow->window());
+    EXPECT_EQ(host.size(), (platform::views::Size{940, 600}));
+    EXPECT_TRUE(host.find(platform::views::By::text(title(pane)).withRole(platform::views::Role::text))) << toRaw(pane);
+    pane_shots::write(host, "ToolPanes", "settings-window-" + std::string(toRaw(pane)));
+  }
 }
 
 TEST_F(AppDelegateToolsTest, FinderURLsReachTheToolFeatures) {
