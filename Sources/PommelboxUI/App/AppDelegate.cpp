@@ -21,6 +21,7 @@
 #include "PommelboxUI/App/AppWindowsFeature.h"
 #include "PommelboxUI/App/AudioFeature.h"
 #include "PommelboxUI/App/BatteryFeature.h"
+#include "PommelboxUI/App/CatFeature.h"
 #include "PommelboxUI/App/ConnectionHistoryFeature.h"
 #include "PommelboxUI/App/DeviceProfilesFeature.h"
 #include "PommelboxUI/App/DrawerFeature.h"
@@ -42,9 +43,10 @@
 #include "PommelboxUI/App/WindowsKeysFeature.h"
 #include "PommelboxUI/App/WorkspaceSettingsOpener.h"
 #include "PommelboxUI/Audio/CoreAudioDeviceService.h"
-#include "PommelboxUI/Cat/CatSettings.h"
+#include "PommelboxUI/Cat/CatSpriteLibrary.h"
 #include "PommelboxUI/Devices/ConnectedDeviceList.h"
 #include "PommelboxUI/Diagnostics/LiveReportDelivery.h"
+#include "PommelboxUI/Settings/SettingsWindowController.h"
 #include "PommelboxUI/Settings/UserDefaultsPreferences.h"
 #include "PommelboxUI/StatusMenu/StatusLine.h"
 #include "PommelboxUI/Switching/WindowsKeysController.h"
@@ -147,8 +149,28 @@ void AppDelegate::applicationDidFinishLaunching() {
   // The tool features carry out the Finder extension's requests.
   finderRequests_ = tools->finderRequests();
 
-  // The cat is not drawn yet; its settings are, for the menu's row.
-  const auto catSettings = std::make_shared<CatSettings>(defaults);
+  // The desktop cat, drawn when the app carries no sprites.
+  add(std::make_shared<CatFeature>(CatFeature::Context{
+      .defaults = defaults,
+      .sprites = CatSpriteLibrary::bundled(),
+      .pro = tools->controller(),
+      .windows = services_.windowServer(),
+      .screens = services_.screens(),
+      .workspace = workspace,
+      .notifications = &services_.notificationCenter(),
+      .events = events,
+      .pointer = services_.eventMonitors(),
+      .power = services_.power(),
+      .mainRunLoop = &mainRunLoop,
+      .mainQueue = &mainQueue,
+      .uptime = services_.uptimeClock(),
+      .now = services_.wallClock(),
+      .openSettings =
+          [weak = weak_from_this()] {
+            if (const auto delegate = weak.lock(); delegate && delegate->windows_)
+              delegate->windows_->settingsWindow()->show();
+          },
+  }));
 
   // The keyboard features; one reader of the focused element serves the
   // Windows keys' probes and typo correction's.
@@ -230,7 +252,7 @@ void AppDelegate::applicationDidFinishLaunching() {
   add(std::make_shared<MouseButtonsFeature>(MouseButtonsFeature::Context{events, accessibility, defaults, &mainQueue}));
 
   // The model, over its services and what every module gives it.
-  const std::shared_ptr<AppModel> model = buildModel(permissions, catSettings);
+  const std::shared_ptr<AppModel> model = buildModel(permissions);
 
   // The update check: at once when due, then every 6 hours.
   add(std::make_shared<UpdatesFeature>(
@@ -265,8 +287,7 @@ void AppDelegate::applicationDidFinishLaunching() {
   log().info("launched, version {}", {platform::pub(launch_.appVersion)});
 }
 
-std::shared_ptr<AppModel> AppDelegate::buildModel(std::shared_ptr<SystemSettingsOpening> permissions,
-                                                  std::shared_ptr<CatSettings> catSettings) {
+std::shared_ptr<AppModel> AppDelegate::buildModel(std::shared_ptr<SystemSettingsOpening> permissions) {
   AppModel::Dependencies d;
   d.store = std::make_shared<RuleStore>(configPath(launch_.configOverride));
   d.directory = directory_;
@@ -279,7 +300,6 @@ std::shared_ptr<AppModel> AppDelegate::buildModel(std::shared_ptr<SystemSettings
   d.reportDelivery = std::make_shared<LiveReportDelivery>(LiveReportDelivery::Dependencies{
       services_.savePanel(), services_.pasteboard(), services_.workspace(), services_.windowServer()});
   d.environment = DiagnosticsEnvironment::live();
-  d.catSettings = std::move(catSettings);
   d.audio = std::make_shared<CoreAudioDeviceService>(services_.audio(), services_.mainQueue());
   d.devices = ConnectedDeviceList::make(
       {.source = std::make_shared<LiveConnectedDeviceSource>(launch_.tools), .mainQueue = &services_.mainQueue()});

@@ -57,7 +57,7 @@ class AudioDeviceService;
 class AudioProfileController;
 class AudioShortcutController;
 class BatteryMonitor;
-class CatSettings;
+class CatCoordinator;
 class ClipboardViewModel;
 class ClipboardWatcher;
 class ConnectedDeviceList;
@@ -68,6 +68,7 @@ class DiagnosticsRecorder;
 class DrawerCoordinator;
 class EngineControlling;
 class FunctionKeysControlling;
+class FunctionKeysSetting;
 class InputMethodControlling;
 class InputSourceDirectory;
 class LoginItemControlling;
@@ -83,6 +84,7 @@ class SearchSettings;
 class SystemSettingsOpening;
 class TypoCorrectionControlling;
 class UpdateController;
+class WindowsKeysController;
 class WindowsKeysControlling;
 struct EngineEvent;
 
@@ -175,11 +177,17 @@ class AppModel final : public platform::ObservableObject, public std::enable_sha
     std::shared_ptr<ProController> pro;
 
     // May be null: the feature is not part of this app (or this preview).
-    std::shared_ptr<CatSettings> catSettings;
+    // The desktop cat; its settings back the menu's cat row.
+    std::shared_ptr<CatCoordinator> cat;
     std::shared_ptr<AudioDeviceService> audio;
     std::shared_ptr<ConnectionHistoryRecorder> connectionHistory;
     std::shared_ptr<FunctionKeysControlling> functionKeys;
     std::shared_ptr<WindowsKeysControlling> windowsKeys;
+    // The app's own, typed for the panes, which need more of them than the
+    // menu does; each also serves as its interface above when that is not
+    // given. Throws std::invalid_argument when both are and differ.
+    std::shared_ptr<FunctionKeysSetting> functionKeysSetting;
+    std::shared_ptr<WindowsKeysController> windowsKeysController;
     std::shared_ptr<TypoCorrectionControlling> typoCorrection;
     std::shared_ptr<InputMethodControlling> inputMethod;
     std::shared_ptr<MouseButtonsSetting> mouseButtons;
@@ -242,11 +250,14 @@ class AppModel final : public platform::ObservableObject, public std::enable_sha
   // ---- Feature controllers -----------------------------------------------
 
   const std::shared_ptr<ProController>& pro() const { return pro_; }
-  const std::shared_ptr<CatSettings>& catSettings() const { return catSettings_; }
+  const std::shared_ptr<CatCoordinator>& cat() const { return cat_; }
   const std::shared_ptr<AudioDeviceService>& audio() const { return audio_; }
   const std::shared_ptr<ConnectionHistoryRecorder>& connectionHistory() const { return connectionHistory_; }
   const std::shared_ptr<FunctionKeysControlling>& functionKeys() const { return functionKeys_; }
   const std::shared_ptr<WindowsKeysControlling>& windowsKeys() const { return windowsKeys_; }
+  // None unless the app gave its own (previews give their ephemeral ones).
+  const std::shared_ptr<FunctionKeysSetting>& functionKeysSetting() const { return functionKeysSetting_; }
+  const std::shared_ptr<WindowsKeysController>& windowsKeysController() const { return windowsKeysController_; }
   const std::shared_ptr<TypoCorrectionControlling>& typoCorrection() const { return typoCorrection_; }
   const std::shared_ptr<InputMethodControlling>& inputMethod() const { return inputMethod_; }
   const std::shared_ptr<MouseButtonsSetting>& mouseButtons() const { return mouseButtons_; }
@@ -450,11 +461,13 @@ class AppModel final : public platform::ObservableObject, public std::enable_sha
 
   // Features.
   std::shared_ptr<ProController> pro_;
-  std::shared_ptr<CatSettings> catSettings_;
+  std::shared_ptr<CatCoordinator> cat_;
   std::shared_ptr<AudioDeviceService> audio_;
   std::shared_ptr<ConnectionHistoryRecorder> connectionHistory_;
   std::shared_ptr<FunctionKeysControlling> functionKeys_;
   std::shared_ptr<WindowsKeysControlling> windowsKeys_;
+  std::shared_ptr<FunctionKeysSetting> functionKeysSetting_;
+  std::shared_ptr<WindowsKeysController> windowsKeysController_;
   std::shared_ptr<TypoCorrectionControlling> typoCorrection_;
   std::shared_ptr<InputMethodControlling> inputMethod_;
   std::shared_ptr<MouseButtonsSetting> mouseButtons_;

@@ -20,6 +20,7 @@
 #include "Platform/Services/PlatformServices.h"
 #include "PommelboxCore/Notes/PrivateJSONFile.h"
 #include "PommelboxUI/App/AppModel.h"
+#include "PommelboxUI/App/AppWindowsFeature.h"
 #include "PommelboxUI/App/AudioFeature.h"
 #include "PommelboxUI/App/DeviceProfilesFeature.h"
 #include "PommelboxUI/App/DrawerFeature.h"
@@ -30,12 +31,14 @@
 #include "PommelboxUI/Devices/DeviceProfileController.h"
 #include "PommelboxUI/Devices/InputDeviceWatcher.h"
 #include "PommelboxUI/Drawer/DrawerCoordinator.h"
+#include "PommelboxUI/L10n/L10n.h"
 #include "PommelboxUI/L10n/L10nControl.h"
 #include "PommelboxUI/L10n/L10nFixture.h"
 #include "PommelboxUI/Pro/FunctionKeyMode.h"
 #include "PommelboxUI/Pro/FunctionKeysSetting.h"
 #include "PommelboxUI/Pro/ProController.h"
 #include "PommelboxUI/Settings/SettingsView.h"
+#include "PommelboxUI/Settings/SettingsWindowController.h"
 #include "Support/AppFeatures.h"
 #include "Support/ScopedEnvironment.h"
 #include "Support/TempDir.h"
@@ -103,6 +106,15 @@ TEST_F(AppLaunchAudioDevicesTest, OtherHotKeysKeepClearOfTheOutputKeyOnlyWhileIt
   const auto panes = SettingsView::availablePanes();
   for (const SettingsPane pane : {SettingsPane::audio, SettingsPane::devices})
     EXPECT_NE(std::find(panes.begin(), panes.end(), pane), panes.end());
+}
+
+// The output hot key's card is the Keyboard pane's second card.
+TEST_F(AppLaunchAudioDevicesTest, TheKeyboardPaneHoldsTheOutputHotKeyCard) {
+  launch();
+  const auto& settingsWindow = feature<AppWindowsFeature>(*delegate).settingsWindow();
+  settingsWindow->show(SettingsPane::keyboard);
+  auto& host = platform::WindowServer::Control::of(*services.windowServer()).content(*settingsWindow->window());
+  EXPECT_TRUE(host.find(platform::views::By::text(L10n::t(L10n::Key::audioShortcutToggle))));
 }
 
 TEST_F(AppLaunchAudioDevicesTest, AProfiledKeyboardAttachedAtLaunchIsLeftAsItIsAndAnnouncedOnce) {

@@ -91,8 +91,10 @@ TEST_F(SettingsWindowTest, TheVersionLabelGrowsWithItsText) {
 
 TEST_F(SettingsWindowTest, TheSidebarListsThePanesTheAppHasAndSelectsThem) {
   EXPECT_EQ(SettingsView::availablePanes(),
-            (std::vector<SettingsPane>{SettingsPane::general, SettingsPane::switching, SettingsPane::battery,
-                                       SettingsPane::devices, SettingsPane::audio, SettingsPane::drawer,
+            (std::vector<SettingsPane>{SettingsPane::general, SettingsPane::switching, SettingsPane::cat,
+                                       SettingsPane::battery, SettingsPane::devices, SettingsPane::keyboard,
+                                       SettingsPane::windows, SettingsPane::pointer, SettingsPane::audio,
+                                       SettingsPane::finder, SettingsPane::drawer, SettingsPane::system,
                                        SettingsPane::diagnostics, SettingsPane::about}));
   controller->show();
   auto& host = content();
@@ -172,6 +174,20 @@ TEST_F(SettingsWindowTest, ShowWithoutAPaneKeepsTheSelectionAndTheWindowWhereItW
   EXPECT_EQ(window->frame().x, 10);
   EXPECT_EQ(window->frame().y, 20);
   EXPECT_FALSE(recorder->isRecording());
+}
+
+TEST_F(SettingsWindowTest, TheToolPanesAreInTheToolsGroupInTheirOrder) {
+  controller->show();
+  const double tools = content().find(By::text(title(SettingsGroup::tools)))->frame.y;
+  double above = tools;
+  for (const SettingsPane pane : {SettingsPane::keyboard, SettingsPane::windows, SettingsPane::pointer,
+                                  SettingsPane::finder, SettingsPane::drawer, SettingsPane::system}) {
+    const auto row = content().find(By::text(title(pane)).withRole(Role::button));
+    ASSERT_TRUE(row) << toRaw(pane);
+    EXPECT_GT(row->frame.y, above) << toRaw(pane);
+    above = row->frame.y;
+  }
+  EXPECT_LT(above, content().find(By::text(title(SettingsGroup::support)))->frame.y);
 }
 
 TEST_F(SettingsWindowTest, PicturesOfTheWindowOnEachPane) {
