@@ -140,4 +140,21 @@ std::vector<std::string> shortMonthDays(const std::vector<double>& dates, std::s
   return texts;
 }
 
+std::string skeletonDate(double date, std::string_view skeleton, std::string_view locale, std::string_view timeZone) {
+  const icu::Locale loc = icu::Locale::createCanonical(std::string(locale).c_str());
+  UErrorCode status = U_ZERO_ERROR;
+  std::unique_ptr<icu::DateTimePatternGenerator> generator(icu::DateTimePatternGenerator::createInstance(loc, status));
+  if (U_FAILURE(status) || !generator) return {};
+  const icu::UnicodeString pattern = generator->getBestPattern(unicode(skeleton), status);
+  if (U_FAILURE(status)) return {};
+  icu::SimpleDateFormat format(pattern, loc, status);
+  if (U_FAILURE(status)) return {};
+  format.adoptTimeZone(icu::TimeZone::createTimeZone(unicode(timeZone)));
+  icu::UnicodeString text;
+  format.format(date * 1000.0, text);
+  std::string result;
+  text.toUTF8String(result);
+  return result;
+}
+
 }  // namespace platform::localeformat
