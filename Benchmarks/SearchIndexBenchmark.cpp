@@ -134,7 +134,11 @@ void BM_QueryEach_Million(benchmark::State& state) {
   for (auto _ : state) hits = engine.search(q, 50, [] { return false; }).size();
   state.SetLabel(kQueries[static_cast<std::size_t>(state.range(0))] + " (" + std::to_string(hits) + " hits)");
 }
-BENCHMARK(BM_QueryEach_Million)->DenseRange(0, 19)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_QueryEach_Million)
+    ->DenseRange(0, 19)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
 
 std::string snapshotPath() {
   static const std::string path = [] {

@@ -1,17 +1,21 @@
 // Saves of the stores that rewrite their whole file after a change: the rule
-// store, the memos and the clipboard history (written at once, without a
-// write queue). Each iteration is one edit and one durable replacement of
+// store, the memos, the clipboard history (written at once, without a
+// write queue) and the connection history (written on the main thread at
+// every plug). Each iteration is one edit and one durable replacement of
 // the file, so the figures are dominated by the file system's sync.
 #include "Platform/Foundation/Uuid.h"
 #include "PommelboxCore/Config/RuleStore.h"
+#include "PommelboxCore/Devices/ConnectionHistoryRecorder.h"
 #include "PommelboxCore/Notes/ClipboardHistoryStore.h"
 #include "PommelboxCore/Notes/MemoStore.h"
 
 #include <benchmark/benchmark.h>
+#include <nlohmann/json.hpp>
 
 #include <unistd.h>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -74,6 +78,30 @@ void BM_ClipboardHistoryAdd(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_ClipboardHistoryAdd);
+
+// One plug or unplug recorded with the history at its cap of 2,000 events.
+void BM_ConnectionHistoryRecord(benchmark::State& state) {
+  using namespace pommelbox;
+  ScratchFolder folder;
+  double now = 1765500000;
+  std::vector<ConnectionEvent> full;
+  for (std::size_t i = 0; i < ConnectionHistory::maxEntries; ++i)
+    full.push_back({now - 60.0 * static_cast<double>(ConnectionHistory::maxEntries - i), i % 2 == 0,
+                    "Keyboard " + std::to_string(i % 7), ConnectedDevice::Bus::usb});
+  const PrivateJSONFile file(folder.file(ConnectionHistoryRecorder::fileName));
+  (void)file.save(ConnectionHistory::encodeFile(full), true, true);
+  const auto recorder =
+      std::make_shared<ConnectionHistoryRecorder>(ConnectionHistoryRecorder::Sources{}, file, [&now] { return now; });
+  bool present = true;
+  for (auto _ : state) {
+    now += 1;
+    benchmark::DoNotOptimize(
+        recorder->receive({"usb:1234", "USB Keyboard", ConnectedDevice::Bus::usb, present, false}));
+    present = !present;
+  }
+  state.counters["events"] = static_cast<double>(recorder->events().size());
+}
+BENCHMARK(BM_ConnectionHistoryRecord)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -1,12 +1,22 @@
 // Layout and drawing of a settings pane of about 200 nodes at 940x600, as the
-// render tool and a window redraw do it.
+// render tool and a window redraw do it; and the Keyboard pane with every
+// section open rebuilt and laid out, as each published change of its
+// controllers asks.
 
 #include <benchmark/benchmark.h>
 
+#include "Platform/Foundation/Clock.h"
+#include "Platform/Foundation/Defaults.h"
+#include "Platform/Foundation/RunLoop.h"
 #include "Platform/Views/ViewHost.h"
 #include "Platform/Views/Views.h"
+#include "PommelboxUI/L10n/L10n.h"
+#include "PommelboxUI/Pro/FunctionKeysSetting.h"
+#include "PommelboxUI/Pro/KeyboardPane.h"
+#include "PommelboxUI/Pro/ProController.h"
 #include "PommelboxUI/Style/ButtonStyles.h"
 #include "PommelboxUI/Style/Design.h"
+#include "PommelboxUI/Switching/WindowsKeysController.h"
 #include "PommelboxUI/ViewRenderer.h"
 
 using namespace platform::views;
@@ -108,8 +118,34 @@ void PaneLayoutOnly(benchmark::State& state) {
   }
 }
 
+void KeyboardPaneAllOpen(benchmark::State& state) {
+  platform::ManualClock clock;
+  platform::RunLoop loop{clock};
+  const auto standard = platform::DefaultsDomain::ephemeral("keyboard-pane-benchmark");
+  const auto windowsKeys = WindowsKeysController::ephemeral();
+  const auto functionKeys = FunctionKeysSetting::ephemeral();
+  const auto pro = ProController::ephemeral(*standard, loop);
+  ViewHost host({720, 600},
+                [&] { return KeyboardPane({.windowsKeys = windowsKeys, .functionKeys = functionKeys, .pro = pro}); });
+  const std::string excluded =
+      L10n::t(L10n::Key::wkExcludedCount, static_cast<std::int64_t>(windowsKeys->excludedBundleIDs().size()));
+  if (!host.tap(By::text(excluded).withRole(Role::button)) ||
+      !host.tap(By::text(L10n::t(L10n::Key::wkNotesHeader)).withRole(Role::button))) {
+    state.SkipWithError("a section did not open");
+    return;
+  }
+  // A published change of the Windows keys, as a click on the pane makes.
+  bool cut = windowsKeys->finderCutEnabled();
+  for (auto _ : state) {
+    windowsKeys->setFinderCutEnabled(cut = !cut);
+    host.rebuild();
+    benchmark::DoNotOptimize(host.contentSize());
+  }
+}
+
 }  // namespace
 
+BENCHMARK(KeyboardPaneAllOpen)->Unit(benchmark::kMillisecond);
 BENCHMARK(PaneImage)->Arg(0)->Arg(1)->ArgName("dark")->Unit(benchmark::kMillisecond);
 BENCHMARK(PanePng)->Arg(0)->Arg(1)->ArgName("dark")->Unit(benchmark::kMillisecond);
 BENCHMARK(PaneImageFreshTexts)->Arg(0)->Arg(1)->ArgName("dark")->Unit(benchmark::kMillisecond);

@@ -57,6 +57,8 @@ struct MenuItem {
   std::weak_ptr<MenuTarget> target;
   // The system symbol shown before the title; none: no image.
   std::optional<views::SymbolName> image;
+  // A number the builder tells items apart by (a size in points, …).
+  std::int64_t tag = 0;
 
   static constexpr std::uint32_t shiftKey = 1u << 17;
   static constexpr std::uint32_t controlKey = 1u << 18;
@@ -82,7 +84,8 @@ inline bool MenuItem::operator==(const MenuItem& other) const {
   return sameSubmenu && kind == other.kind && title == other.title && action == other.action &&
          keyEquivalent == other.keyEquivalent && enabled == other.enabled && checked == other.checked &&
          representedObject == other.representedObject && keyEquivalentModifiers == other.keyEquivalentModifiers &&
-         !target.owner_before(other.target) && !other.target.owner_before(target) && image == other.image;
+         !target.owner_before(other.target) && !other.target.owner_before(target) && image == other.image &&
+         tag == other.tag;
 }
 
 // The image of the system symbol `name`, as a menu item shows it; none when

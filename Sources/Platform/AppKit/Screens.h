@@ -45,6 +45,12 @@ class Screens {
   Screens& operator=(const Screens&) = delete;
 
   const std::vector<Screen>& screens() const { return screens_; }
+  // The screen with the window that takes the keyboard; the first one
+  // unless the control face says otherwise; none without screens.
+  std::optional<Screen> mainScreen() const {
+    if (screens_.empty()) return std::nullopt;
+    return screens_[mainIndex_ < screens_.size() ? mainIndex_ : 0];
+  }
 
   // Sent after the list changed (displays connected, disconnected or
   // rearranged); the list is new by then.
@@ -52,6 +58,7 @@ class Screens {
 
  private:
   std::vector<Screen> screens_;
+  std::size_t mainIndex_ = 0;
   ChangeSignal changed_;
   std::unique_ptr<Control> control_;
 };

@@ -18,6 +18,9 @@ class Screens::Control {
     screens_.screens_ = std::move(screens);
     screens_.changed_.send();
   }
+  // The user works on the screen at `index` of the list (one out of the
+  // list: the first).
+  void setMainScreen(std::size_t index) { screens_.mainIndex_ = index; }
 
  private:
   Screens& screens_;

@@ -6,6 +6,7 @@
 
 #include "Platform/AppKit/EventMonitors.h"
 #include "Platform/AppKit/EventMonitorsControl.h"
+#include "Platform/AppKit/Menu.h"
 #include "Platform/AppKit/Screens.h"
 #include "Platform/AppKit/WindowControl.h"
 #include "Platform/Foundation/NotificationCenter.h"
@@ -26,7 +27,15 @@ struct Window::Server {
   std::vector<std::weak_ptr<Window>> windows;  // in the order they were made
   std::uint64_t windowsMade = 0;
   std::uint64_t ordersFront = 0;
-  bool active = false;  // an accessory app is not activated by its launch
+  bool active = false;            // an accessory app is not activated by its launch
+  std::weak_ptr<Window> pressed;  // the window that took the last mouse press
+  // The context menu being tracked, and what ends its tracking.
+  struct Tracking {
+    Menu menu;
+    std::optional<MenuItem> chosen;
+    bool ended = false;
+  };
+  Tracking* tracking = nullptr;
   views::ColorScheme scheme = views::ColorScheme::light;
 
   std::vector<std::shared_ptr<Window>> live() {
@@ -95,6 +104,21 @@ void Window::setNeedsDisplay() { host_->rebuild(); }
 void Window::setFrame(ScreenRect frame) {
   frame_ = frame;
   host_->setSize(sizeOf(contentRect()));
+}
+
+std::optional<Screen> Window::screen() const {
+  if (!server_->screens) return std::nullopt;
+  std::optional<Screen> best;
+  double bestArea = 0;
+  for (const Screen& candidate : server_->screens->screens()) {
+    const ScreenRect common = candidate.frame.intersection(frame_);
+    const double area = common.isNull() ? 0 : common.width * common.height;
+    if (area > bestArea) {
+      bestArea = area;
+      best = candidate;
+    }
+  }
+  return best;
 }
 
 void Window::setFrameOrigin(ScreenPoint origin) { setFrame({origin.x, origin.y, frame_.width, frame_.height}); }
@@ -251,6 +275,15 @@ bool WindowServer::isActive() const { return server_->active; }
 
 void WindowServer::activate() { server_->active = true; }
 
+std::optional<MenuItem> WindowServer::popUpContextMenu(const Menu& menu, Window& /*window*/, ScreenPoint /*location*/) {
+  Window::Server::Tracking tracking{menu, std::nullopt, false};
+  Window::Server::Tracking* outer = server_->tracking;
+  server_->tracking = &tracking;
+  while (!tracking.ended) server_->loop.runUntil(RunLoop::distantFuture, RunLoop::eventTrackingMode);
+  server_->tracking = outer;
+  return tracking.chosen;
+}
+
 views::ColorScheme WindowServer::colorScheme() const { return server_->scheme; }
 
 // ---- Control face ------------------------------------------------------------
@@ -335,6 +368,88 @@ bool WindowServer::Control::click(Window& window, ScreenPoint point, int count) 
   const ScreenRect content = window.contentRect();
   // The content's own space starts at its top-left corner, y growing down.
   return window.host_->click({point.x - content.x, content.maxY() - point.y}, count);
+}
+
+bool WindowServer::Control::deliverMouse(Window& window, Window::MouseEvent event) {
+  Window::Server& server = *server_.server_;
+  const bool press = event.kind != Window::MouseEvent::Kind::dragged && event.kind != Window::MouseEvent::Kind::up;
+  if (press) {
+    if (!window.isVisible() || window.ignoresMouseEvents() || !window.frame().contains(event.location)) return false;
+  } else if (server.pressed.lock().get() != &window) {
+    return false;
+  }
+  if (server.keyMonitors) {
+    auto& monitors = EventMonitors::Control::of(*server.keyMonitors);
+    monitors.setMouseLocation(event.location);
+    const std::uint32_t buttons = server.keyMonitors->pressedMouseButtons();
+    switch (event.kind) {
+      case Window::MouseEvent::Kind::down: monitors.setPressedMouseButtons(buttons | mouse_buttons::left); break;
+      case Window::MouseEvent::Kind::rightDown: monitors.setPressedMouseButtons(buttons | mouse_buttons::right); break;
+      case Window::MouseEvent::Kind::up: monitors.setPressedMouseButtons(buttons & ~mouse_buttons::left); break;
+      case Window::MouseEvent::Kind::dragged:
+      case Window::MouseEvent::Kind::otherDown: break;
+    }
+  }
+  if (event.kind == Window::MouseEvent::Kind::down) server.pressed = window.weak_from_this();
+  if (event.kind == Window::MouseEvent::Kind::up) server.pressed.reset();
+  if (!window.mouseHandler_) return false;
+  // The handler may close or move the window; it stays alive meanwhile.
+  const auto keep = window.shared_from_this();
+  const auto handler = window.mouseHandler_;
+  handler(event);
+  return true;
+}
+
+bool WindowServer::Control::mouseDown(Window& window, ScreenPoint point, int clickCount) {
+  return deliverMouse(window, {Window::MouseEvent::Kind::down, point, clickCount});
+}
+bool WindowServer::Control::mouseDragged(Window& window, ScreenPoint point) {
+  return deliverMouse(window, {Window::MouseEvent::Kind::dragged, point, 1});
+}
+bool WindowServer::Control::mouseUp(Window& window, ScreenPoint point, int clickCount) {
+  return deliverMouse(window, {Window::MouseEvent::Kind::up, point, clickCount});
+}
+bool WindowServer::Control::rightMouseDown(Window& window, ScreenPoint point) {
+  return deliverMouse(window, {Window::MouseEvent::Kind::rightDown, point, 1});
+}
+bool WindowServer::Control::otherMouseDown(Window& window, ScreenPoint point) {
+  return deliverMouse(window, {Window::MouseEvent::Kind::otherDown, point, 1});
+}
+
+std::optional<Menu> WindowServer::Control::contextMenu() const {
+  const auto* tracking = server_.server_->tracking;
+  if (tracking == nullptr || tracking->ended) return std::nullopt;
+  return tracking->menu;
+}
+
+bool WindowServer::Control::pickContextMenuItem(const std::vector<std::string>& titles) {
+  auto* tracking = server_.server_->tracking;
+  if (tracking == nullptr || tracking->ended || titles.empty()) return false;
+  const Menu* menu = &tracking->menu;
+  for (std::size_t i = 0; i < titles.size(); ++i) {
+    const auto it = std::find_if(menu->items.begin(), menu->items.end(), [&](const MenuItem& item) {
+      return !item.isSeparator() && item.enabled && item.title == titles[i];
+    });
+    if (it == menu->items.end()) return false;
+    if (i + 1 == titles.size()) {
+      if (it->submenu) return false;
+      tracking->chosen = *it;
+      break;
+    }
+    if (!it->submenu) return false;
+    menu = it->submenu.get();
+  }
+  tracking->ended = true;
+  server_.server_->loop.stop();
+  return true;
+}
+
+bool WindowServer::Control::dismissContextMenu() {
+  auto* tracking = server_.server_->tracking;
+  if (tracking == nullptr || tracking->ended) return false;
+  tracking->ended = true;
+  server_.server_->loop.stop();
+  return true;
 }
 
 bool WindowServer::Control::pressKey(std::uint16_t keyCode, std::uint64_t modifierFlags,

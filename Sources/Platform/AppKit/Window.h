@@ -62,10 +62,13 @@
 namespace platform {
 
 class EventMonitors;
+struct Menu;
+struct MenuItem;
 class NotificationCenter;
 class ObservableObject;
 class RunLoop;
 class Screens;
+struct Screen;
 class Timer;
 class WindowServer;
 
@@ -93,6 +96,8 @@ class Window : public std::enable_shared_from_this<Window> {
   // Collection behaviour bits as the platform numbers them.
   using CollectionBehavior = std::uint32_t;
   static constexpr CollectionBehavior canJoinAllSpaces = 1u << 0;
+  static constexpr CollectionBehavior stationary = 1u << 4;
+  static constexpr CollectionBehavior ignoresCycle = 1u << 6;
   static constexpr CollectionBehavior fullScreenAuxiliary = 1u << 8;
 
   // The title bar of a titled window, above its content.
@@ -105,6 +110,15 @@ class Window : public std::enable_shared_from_this<Window> {
     bool isEditable = true;
     bool hasMarkedText = false;  // an input method is composing in it
     bool operator==(const Responder&) const = default;
+  };
+
+  // A mouse event as content that tracks the mouse itself receives it.
+  struct MouseEvent {
+    enum class Kind : std::uint8_t { down, dragged, up, rightDown, otherDown };
+    Kind kind = Kind::down;
+    ScreenPoint location;  // global screen space
+    int clickCount = 1;    // 2 for the second press of a double click
+    bool operator==(const MouseEvent&) const = default;
   };
 
   // Posted by close() and the close box before the window goes.
@@ -208,6 +222,16 @@ class Window : public std::enable_shared_from_this<Window> {
   void setAlpha(double alpha);
   void animateAlpha(double to, double duration, std::function<void()> completion = {});
 
+  // Content that tracks the mouse itself (a panel dragged by what it
+  // shows) takes the raw presses, drags and releases here instead of its
+  // controls taking clicks; none: the controls do.
+  void setMouseHandler(std::function<void(const MouseEvent&)> handler) { mouseHandler_ = std::move(handler); }
+  bool hasMouseHandler() const { return static_cast<bool>(mouseHandler_); }
+
+  // The screen holding the largest part of the frame (the first of equal
+  // ones); none when the frame lies on no screen.
+  std::optional<Screen> screen() const;
+
   // Clicks at the window reach what lies below it instead.
   bool ignoresMouseEvents() const { return ignoresMouseEvents_; }
   void setIgnoresMouseEvents(bool ignores) { ignoresMouseEvents_ = ignores; }
@@ -273,6 +297,7 @@ class Window : public std::enable_shared_from_this<Window> {
   std::vector<TitlebarAccessory> accessories_;
   std::uint64_t orderedAt_ = 0;  // when last ordered front, in the server's count
   std::function<views::View()> content_;
+  std::function<void(const MouseEvent&)> mouseHandler_;
   std::unique_ptr<views::ViewHost> host_;
   std::unique_ptr<Animation> animation_;
 };
@@ -303,6 +328,12 @@ class WindowServer {
 
   // The appearance every window's content is drawn in.
   views::ColorScheme colorScheme() const;
+
+  // Shows `menu` as a context menu at `location` over `window` and tracks
+  // it: the main loop runs in the event-tracking mode (timers of the common
+  // modes fire) until the user chooses an item or dismisses the menu.
+  // Answers the chosen item; none when dismissed.
+  std::optional<MenuItem> popUpContextMenu(const Menu& menu, Window& window, ScreenPoint location);
 
  private:
   std::shared_ptr<Window::Server> server_;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "Platform/AppKit/Menu.h"
 #include "Platform/AppKit/Window.h"
 #include "Platform/Views/RenderedImage.h"
 #include "Platform/Views/ViewHost.h"
@@ -51,6 +52,27 @@ class WindowServer::Control {
   // click reaches the content (ViewHost::click). False when the window is not
   // on screen there, lets mouse events through, or nothing there acts.
   bool click(Window& window, ScreenPoint point, int count = 1);
+  // The user works the mouse over a window whose content tracks it: a
+  // press at `point` reaches the content when the window is on screen,
+  // takes mouse events and holds the point; drags and the release go to
+  // the window that took the press. The pointer and the pressed buttons
+  // follow, as the application's monitors see them. False when nothing
+  // reached the content.
+  bool mouseDown(Window& window, ScreenPoint point, int clickCount = 1);
+  bool mouseDragged(Window& window, ScreenPoint point);
+  bool mouseUp(Window& window, ScreenPoint point, int clickCount = 1);
+  bool rightMouseDown(Window& window, ScreenPoint point);
+  bool otherMouseDown(Window& window, ScreenPoint point);
+
+  // The context menu being tracked; none when none is up.
+  std::optional<Menu> contextMenu() const;
+  // The user chooses the item reached by `titles` (a submenu's title, then
+  // the item's): the tracking ends. False when no menu is up or no enabled
+  // item has that path.
+  bool pickContextMenuItem(const std::vector<std::string>& titles);
+  // The user dismisses the menu; false when none is up.
+  bool dismissContextMenu();
+
   // The user presses a key: the key window's content takes it (through the
   // application's local monitors first, ViewHost::pressKey); with no key
   // window only the monitors see it. Answers whether it was used.
@@ -65,6 +87,7 @@ class WindowServer::Control {
   void setColorScheme(views::ColorScheme scheme);
 
  private:
+  bool deliverMouse(Window& window, Window::MouseEvent event);
   WindowServer& server_;
 };
 

@@ -501,6 +501,8 @@ bool Workspace::accessibilityDisplayShouldReduceMotion() const {
 
 void Workspace::Control::willSleep() { workspace_.core_->center.post(willSleepNotification); }
 void Workspace::Control::didWake() { workspace_.core_->center.post(didWakeNotification); }
+void Workspace::Control::screensSleep() { workspace_.core_->center.post(screensDidSleepNotification); }
+void Workspace::Control::screensWake() { workspace_.core_->center.post(screensDidWakeNotification); }
 void Workspace::Control::sessionResignActive() { workspace_.core_->center.post(sessionDidResignActiveNotification); }
 void Workspace::Control::sessionBecomeActive() { workspace_.core_->center.post(sessionDidBecomeActiveNotification); }
 void Workspace::Control::lockScreen() { workspace_.core_->distributed.post(screenIsLockedNotification); }

@@ -122,6 +122,8 @@ class Workspace {
 
   static constexpr const char* willSleepNotification = "NSWorkspaceWillSleepNotification";
   static constexpr const char* didWakeNotification = "NSWorkspaceDidWakeNotification";
+  static constexpr const char* screensDidSleepNotification = "NSWorkspaceScreensDidSleepNotification";
+  static constexpr const char* screensDidWakeNotification = "NSWorkspaceScreensDidWakeNotification";
   static constexpr const char* sessionDidResignActiveNotification = "NSWorkspaceSessionDidResignActiveNotification";
   static constexpr const char* sessionDidBecomeActiveNotification = "NSWorkspaceSessionDidBecomeActiveNotification";
   static constexpr const char* screenIsLockedNotification = "com.apple.screenIsLocked";

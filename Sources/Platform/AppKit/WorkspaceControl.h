@@ -16,6 +16,9 @@ class Workspace::Control {
   // The session.
   void willSleep();
   void didWake();
+  // The displays go to sleep and wake, the machine staying awake.
+  void screensSleep();
+  void screensWake();
   void sessionResignActive();
   void sessionBecomeActive();
   void lockScreen();

@@ -20,6 +20,7 @@ enum class EventType : std::uint32_t {
   rightMouseUp = 4,
   mouseMoved = 5,
   leftMouseDragged = 6,
+  rightMouseDragged = 7,
   keyDown = 10,
   keyUp = 11,
   flagsChanged = 12,

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <atomic>
 #include <mutex>
+#include <unordered_map>
 
 namespace platform {
 
@@ -28,6 +29,8 @@ struct EventSystemCore : std::enable_shared_from_this<EventSystemCore> {
   double callbackTimeout = 1.0;
   std::uint64_t hidFlags = 0;
   std::uint64_t combinedFlags = 0;
+  // When the last hardware event of each type came, by its raw type.
+  std::unordered_map<std::uint32_t, double> lastSeen;
   std::vector<Event> delivered;
   std::vector<EventSystem::Control::Posted> posted;
 
@@ -120,6 +123,7 @@ struct EventSystemCore : std::enable_shared_from_this<EventSystemCore> {
 
   void postHardware(Event event) {
     if (event.timestamp() == 0) event.setTimestamp(now());
+    lastSeen[static_cast<std::uint32_t>(event.type())] = event.timestamp();
     if (event.type() == EventType::flagsChanged) hidFlags = event.flags();
     advance(std::move(event), 0, TapLocation::hid);
   }
@@ -280,6 +284,12 @@ bool EventSystem::requestListenEventAccess() {
 
 bool EventSystem::isSecureEventInputEnabled() const { return core_->secureInput; }
 
+double EventSystem::secondsSinceLastEvent(EventSourceStateID /*state*/, EventType type) const {
+  const auto it = core_->lastSeen.find(static_cast<std::uint32_t>(type));
+  if (it == core_->lastSeen.end()) return neverSeen;
+  return std::max(0.0, core_->now() - it->second);
+}
+
 // MARK: Control
 
 void EventSystem::Control::postHardware(Event event) { core_->postHardware(std::move(event)); }
@@ -325,6 +335,13 @@ void EventSystem::Control::disableTap(EventTapPort& tap, EventType reason, bool 
 }
 
 void EventSystem::Control::setCallbackTimeout(double seconds) { core_->callbackTimeout = seconds; }
+void EventSystem::Control::setEventAge(EventType type, std::optional<double> seconds) {
+  const auto key = static_cast<std::uint32_t>(type);
+  if (seconds)
+    core_->lastSeen[key] = core_->now() - *seconds;
+  else
+    core_->lastSeen.erase(key);
+}
 void EventSystem::Control::setListenEventAccess(bool granted) { core_->listenAccess = granted; }
 void EventSystem::Control::setGrantsOnRequest(bool grants) { core_->grantsOnRequest = grants; }
 int EventSystem::Control::listenAccessRequests() const { return core_->requests; }

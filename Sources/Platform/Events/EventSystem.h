@@ -165,6 +165,13 @@ class EventSystem {
   // Secure event input (a password field has focus somewhere).
   bool isSecureEventInputEnabled() const;
 
+  // Seconds since the last event of `type` in `state`, on the system's
+  // clock. Hardware events count in every state (an application's own
+  // posting does not make the user active); a type never seen answers
+  // `neverSeen`.
+  static constexpr double neverSeen = 1.0e9;
+  double secondsSinceLastEvent(EventSourceStateID state, EventType type) const;
+
  private:
   std::shared_ptr<EventSystemCore> core_;
   std::unique_ptr<Control> control_;

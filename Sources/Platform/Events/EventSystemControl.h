@@ -36,6 +36,9 @@ class EventSystem::Control {
   void setGrantsOnRequest(bool grants);
   int listenAccessRequests() const;
   void setSecureEventInput(bool on);
+  // The last event of `type` happened `seconds` ago, as if the user had
+  // made it then; none: never.
+  void setEventAge(EventType type, std::optional<double> seconds);
 
   // Refusals: tap creation, run-loop sources, and one keyboard-event
   // creation after `successes` more successful ones (none: cancels it).

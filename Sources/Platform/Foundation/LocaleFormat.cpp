@@ -82,11 +82,20 @@ std::string relativeDateTime(double date, double now, std::string_view locale) {
       break;
     }
   }
+  // A list captions every row with one of these; making the formatter costs
+  // far more than using it.
+  thread_local std::string formatterLocale;
+  thread_local std::unique_ptr<icu::RelativeDateTimeFormatter> format;
   UErrorCode status = U_ZERO_ERROR;
-  icu::RelativeDateTimeFormatter format(localeNamed(locale), status);
-  if (U_FAILURE(status)) return {};
+  if (!format || formatterLocale != locale) {
+    format.reset();
+    auto made = std::make_unique<icu::RelativeDateTimeFormatter>(localeNamed(locale), status);
+    if (U_FAILURE(status)) return {};
+    format = std::move(made);
+    formatterLocale = std::string(locale);
+  }
   icu::UnicodeString text;
-  format.formatNumeric(std::trunc(offset / chosen.seconds), chosen.unit, text, status);
+  format->formatNumeric(std::trunc(offset / chosen.seconds), chosen.unit, text, status);
   return U_FAILURE(status) ? std::string() : utf8(text);
 }
 
@@ -129,6 +138,23 @@ std::vector<std::string> shortMonthDays(const std::vector<double>& dates, std::s
     text.toUTF8String(texts[i]);
   }
   return texts;
+}
+
+std::string skeletonDate(double date, std::string_view skeleton, std::string_view locale, std::string_view timeZone) {
+  const icu::Locale loc = icu::Locale::createCanonical(std::string(locale).c_str());
+  UErrorCode status = U_ZERO_ERROR;
+  std::unique_ptr<icu::DateTimePatternGenerator> generator(icu::DateTimePatternGenerator::createInstance(loc, status));
+  if (U_FAILURE(status) || !generator) return {};
+  const icu::UnicodeString pattern = generator->getBestPattern(unicode(skeleton), status);
+  if (U_FAILURE(status)) return {};
+  icu::SimpleDateFormat format(pattern, loc, status);
+  if (U_FAILURE(status)) return {};
+  format.adoptTimeZone(icu::TimeZone::createTimeZone(unicode(timeZone)));
+  icu::UnicodeString text;
+  format.format(date * 1000.0, text);
+  std::string result;
+  text.toUTF8String(result);
+  return result;
 }
 
 }  // namespace platform::localeformat

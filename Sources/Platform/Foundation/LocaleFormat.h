@@ -36,4 +36,10 @@ std::string shortMonthDay(double date, std::string_view locale, std::string_view
 std::vector<std::string> shortMonthDays(const std::vector<double>& dates, std::string_view locale,
                                         std::string_view calendar, std::string_view timeZone);
 
+// `date` written from a skeleton (the fields wanted, such as "yMMMdEEE"),
+// ordered and punctuated as the locale prescribes: "Tue, Mar 5, 2024" in
+// en_US, "2024년 3월 5일 (화)" in ko_KR; `timeZone` an IANA zone name, UTC
+// when unknown. Empty when the locale cannot make a pattern of it.
+std::string skeletonDate(double date, std::string_view skeleton, std::string_view locale, std::string_view timeZone);
+
 }  // namespace platform::localeformat

@@ -31,6 +31,11 @@ struct Notification {
 
 class NotificationCenter {
  public:
+  // Posted to a program's own centre when the user sets the clock or the
+  // time zone changes.
+  static constexpr const char* systemClockDidChangeNotification = "NSSystemClockDidChangeNotification";
+  static constexpr const char* systemTimeZoneDidChangeNotification = "NSSystemTimeZoneDidChangeNotification";
+
   using Observer = std::function<void(const Notification&)>;
 
   NotificationCenter();

@@ -4,6 +4,7 @@
 #include <unicode/utf8.h>
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -60,47 +61,49 @@ void appendFolded(std::string& out, std::string_view cluster, SearchOptions opti
   out += nfc(decomposed);
 }
 
-// The folded text, and for every byte offset of it whether a user-perceived
-// character of the original ends there.
-struct Folded {
-  std::string text;
-  std::vector<char> boundary;
-};
+}  // namespace
 
-Folded fold(std::string_view text, SearchOptions options) {
-  Folded folded;
-  folded.text.reserve(text.size());
-  folded.boundary.assign(1, 1);
-  const auto close = [&] {
-    folded.boundary.resize(folded.text.size() + 1, 0);
-    folded.boundary.back() = 1;
+FoldedText::FoldedText(std::string_view text, SearchOptions options) {
+  text_.reserve(text.size());
+  boundary_.reserve(text.size() + 1);
+  boundary_.push_back(true);
+  const auto close = [this] {
+    boundary_.resize(text_.size(), false);
+    boundary_.push_back(true);
   };
   if (isAscii(text)) {
     for (std::size_t i = 0; i < text.size(); ++i) {
-      folded.text += foldedAscii(text[i], options);
+      text_ += foldedAscii(text[i], options);
       if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;  // one character
       close();
     }
-    return folded;
+    return;
   }
   for (std::string_view cluster : graphemes(text)) {
-    appendFolded(folded.text, cluster, options);
+    appendFolded(text_, cluster, options);
     close();
   }
-  return folded;
 }
 
-}  // namespace
-
-bool contains(std::string_view text, std::string_view needle, SearchOptions options) {
-  const std::string pattern = fold(needle, options).text;
-  if (pattern.empty()) return false;
-  const Folded haystack = fold(text, options);
-  for (std::size_t at = haystack.text.find(pattern); at != std::string::npos;
-       at = haystack.text.find(pattern, at + 1)) {
-    if (haystack.boundary[at] && haystack.boundary[at + pattern.size()]) return true;
+bool FoldedText::contains(const FoldedText& needle) const {
+  const std::string& pattern = needle.text_;
+  if (pattern.empty() || pattern.size() > text_.size()) return false;
+  const char* const begin = text_.data();
+  const char* const end = begin + text_.size();
+  for (const char* at = begin; at < end;) {
+    const void* found = memmem(at, static_cast<std::size_t>(end - at), pattern.data(), pattern.size());
+    if (!found) return false;
+    const auto offset = static_cast<std::size_t>(static_cast<const char*>(found) - begin);
+    if (boundary_[offset] && boundary_[offset + pattern.size()]) return true;
+    at = begin + offset + 1;
   }
   return false;
+}
+
+bool contains(std::string_view text, std::string_view needle, SearchOptions options) {
+  const FoldedText pattern(needle, options);
+  if (pattern.empty()) return false;
+  return FoldedText(text, options).contains(pattern);
 }
 
 }  // namespace platform::unicode

@@ -171,4 +171,14 @@ int PowerManagement::Control::notificationsCreated() const {
   return created_;
 }
 
+bool PowerManagement::isLowPowerModeEnabled() const {
+  std::lock_guard lock(mutex_);
+  return lowPowerMode_;
+}
+
+void PowerManagement::Control::setLowPowerMode(bool on) {
+  std::lock_guard lock(power_.mutex_);
+  power_.lowPowerMode_ = on;
+}
+
 }  // namespace platform

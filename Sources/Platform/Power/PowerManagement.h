@@ -160,6 +160,10 @@ class PowerManagement {
   // notification is in no loop yet.
   std::shared_ptr<PowerSourceNotification> createNotificationRunLoopSource(PowerSourceCallback callback);
 
+  // Low Power Mode, as the process information reports it: the user asked
+  // the machine to save energy at some cost of speed and motion.
+  bool isLowPowerModeEnabled() const;
+
  private:
   struct Assertion {
     IOPMAssertionID id = 0;
@@ -182,6 +186,7 @@ class PowerManagement {
   std::vector<Source> sources_;
   bool sourcesListReadable_ = true;
   bool refuseNotifications_ = false;
+  bool lowPowerMode_ = false;
   std::map<std::string, IOReturn, std::less<>> refusals_;
   std::vector<std::weak_ptr<PowerSourceNotification>> notifications_;
   std::unique_ptr<Control> control_;

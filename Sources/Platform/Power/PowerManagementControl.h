@@ -42,6 +42,8 @@ class PowerManagement::Control {
   void setPowerSource(const std::string& name, std::optional<PlistValue> description);
   // Takes the source out of the list; every notification is signalled.
   void removePowerSource(const std::string& name);
+  // The user switches Low Power Mode on or off.
+  void setLowPowerMode(bool on);
   // While false, the snapshot carries no list of sources.
   void setPowerSourcesListReadable(bool readable);
 

@@ -34,6 +34,7 @@ RGBA semanticValue(SemanticColor c, bool dark) {
     case SemanticColor::white: return {1, 1, 1, 1};
     case SemanticColor::black: return {0, 0, 0, 1};
     case SemanticColor::clear: return {0, 0, 0, 0};
+    case SemanticColor::systemBrown: return dark ? rgb255(172, 142, 104) : rgb255(162, 132, 94);
   }
   return {};
 }

@@ -48,6 +48,7 @@ enum class SemanticColor : std::uint8_t {
   white,
   black,
   clear,
+  systemBrown,
 };
 
 class Color {
@@ -96,6 +97,7 @@ class Color {
   static const Color gray;
   static const Color purple;
   static const Color pink;
+  static const Color brown;
   static const Color white;
   static const Color black;
   static const Color clear;
@@ -126,6 +128,7 @@ inline constexpr Color Color::yellow{SemanticColor::systemYellow};
 inline constexpr Color Color::gray{SemanticColor::systemGray};
 inline constexpr Color Color::purple{SemanticColor::systemPurple};
 inline constexpr Color Color::pink{SemanticColor::systemPink};
+inline constexpr Color Color::brown{SemanticColor::systemBrown};
 inline constexpr Color Color::white{SemanticColor::white};
 inline constexpr Color Color::black{SemanticColor::black};
 inline constexpr Color Color::clear{SemanticColor::clear};

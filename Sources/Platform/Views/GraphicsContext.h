@@ -27,10 +27,12 @@ enum class CompositingOperation : std::uint8_t {
 };
 
 enum class LineCap : std::uint8_t { butt, round, square };
+enum class LineJoin : std::uint8_t { miter, round, bevel };
 
 struct StrokeStyle {
   double lineWidth = 1;
   LineCap lineCap = LineCap::round;
+  LineJoin lineJoin = LineJoin::round;
   // Lengths of dashes and gaps in turn, starting with a dash; empty for a
   // solid line. A pattern with a negative or non-finite length, or only
   // zeros, cannot be drawn and strokes a solid line.

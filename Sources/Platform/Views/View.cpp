@@ -1,5 +1,8 @@
 #include "Platform/Views/View.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include "Platform/Views/Internal/ViewNode.h"
 #include "Platform/Views/Role.h"
 
@@ -247,7 +250,20 @@ View ZStack(std::vector<View> children) { return ZStack(Alignment::center, std::
 View Group(std::vector<View> children) { return makeView(GroupData{std::move(children)}); }
 
 View Grid(std::vector<GridRow> rows, Alignment alignment, double horizontalSpacing, double verticalSpacing) {
-  return makeView(GridData{std::move(rows), alignment, horizontalSpacing, verticalSpacing});
+  return makeView(GridData{std::move(rows), alignment, horizontalSpacing, verticalSpacing, std::nullopt});
+}
+
+View FlexibleGrid(std::size_t columns, double minimumColumnWidth, std::vector<View> cells, Alignment alignment,
+                  double horizontalSpacing, double verticalSpacing) {
+  columns = std::max<std::size_t>(columns, 1);
+  std::vector<GridRow> rows;
+  for (std::size_t i = 0; i < cells.size(); i += columns) {
+    const auto first = cells.begin() + static_cast<std::ptrdiff_t>(i);
+    const auto last = cells.begin() + static_cast<std::ptrdiff_t>(std::min(cells.size(), i + columns));
+    rows.emplace_back(std::vector<View>(std::make_move_iterator(first), std::make_move_iterator(last)));
+  }
+  return makeView(GridData{std::move(rows), alignment, horizontalSpacing, verticalSpacing,
+                           GridData::Flexible{columns, std::max(0.0, minimumColumnWidth)}});
 }
 
 View ScrollView(View content, Axis axis, bool showsIndicators) {

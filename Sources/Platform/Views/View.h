@@ -306,6 +306,12 @@ struct GridRow {
 // Columns as wide as their widest cell; cells aligned by `alignment`.
 View Grid(std::vector<GridRow> rows, Alignment alignment = Alignment::leading,
           double horizontalSpacing = defaultSpacing, double verticalSpacing = defaultSpacing);
+// `columns` columns of equal width that share the room offered (never
+// narrower than `minimumColumnWidth`; offered no width, as wide as the widest
+// cell); cells fill them row after row, each offered its column's width.
+View FlexibleGrid(std::size_t columns, double minimumColumnWidth, std::vector<View> cells,
+                  Alignment alignment = Alignment::leading, double horizontalSpacing = defaultSpacing,
+                  double verticalSpacing = defaultSpacing);
 
 View ScrollView(View content, Axis axis = Axis::vertical, bool showsIndicators = true);
 

@@ -1,34 +1,60 @@
 #include "PommelboxCore/Devices/ConnectionHistoryRecorder.h"
 
+#include "Platform/Foundation/Clock.h"
 #include "Platform/Foundation/JsonValue.h"
 
 namespace pommelbox {
 
-ConnectionHistoryRecorder::ConnectionHistoryRecorder(PrivateJSONFile file, std::function<double()> clock)
-    : file_(std::move(file), "connection history"), clock_(std::move(clock)) {
-  file_.load([this](const platform::json::Value& d) { events_ = ConnectionHistory::decodeFile(d); });
+ConnectionHistoryRecorder::ConnectionHistoryRecorder(Sources sources, std::optional<PrivateJSONFile> file,
+                                                     std::function<double()> clock)
+    : sources_(std::move(sources)), clock_(std::move(clock)) {
+  if (!file) return;
+  file_ = std::make_unique<StoreFile>(std::move(*file), "connection history");
+  file_->load([this](const platform::json::Value& d) { events_.set(ConnectionHistory::decodeFile(d)); });
 }
 
-std::optional<ConnectionEvent> ConnectionHistoryRecorder::handle(const ConnectionSignal& signal) {
+std::shared_ptr<ConnectionHistoryRecorder> ConnectionHistoryRecorder::ephemeral() {
+  return std::make_shared<ConnectionHistoryRecorder>(Sources{}, std::nullopt, platform::wallClockNow);
+}
+
+void ConnectionHistoryRecorder::start() {
+  if (started_) return;
+  started_ = true;
+  const std::weak_ptr<ConnectionHistoryRecorder> weak = weak_from_this();
+  for (const auto& source : sources_) {
+    source->start([weak](const ConnectionSignal& signal) {
+      if (const auto recorder = weak.lock()) (void)recorder->receive(signal);
+    });
+  }
+}
+
+std::optional<ConnectionEvent> ConnectionHistoryRecorder::receive(const ConnectionSignal& signal) {
   auto event = tracker_.update(signal.key, signal.name, signal.bus, signal.present, signal.initial, clock_());
   if (!event) return std::nullopt;
-  events_ = ConnectionHistory::append(*event, std::move(events_));
+  events_.set(ConnectionHistory::append(*event, events_.get()));
   save();
   return event;
 }
 
-bool ConnectionHistoryRecorder::save() {
-  if (!file_.isLoaded()) {
-    file_.load([this](const platform::json::Value& d) {
-      std::vector<ConnectionEvent> merged = ConnectionHistory::decodeFile(d);
-      for (const ConnectionEvent& e : events_) merged = ConnectionHistory::append(e, std::move(merged));
-      events_ = std::move(merged);
-    });
-  }
-  return file_.save([this] { return ConnectionHistory::encodeFile(events_); }, /*excludeFromBackup=*/false,
-                    /*pretty=*/true);
+void ConnectionHistoryRecorder::clear() {
+  events_.set({});
+  save();
 }
 
-bool ConnectionHistoryRecorder::flush() { return !file_.hasUnsavedChanges() || save(); }
+bool ConnectionHistoryRecorder::save() {
+  if (!file_) return true;
+  if (!file_->isLoaded()) {
+    file_->load([this](const platform::json::Value& d) {
+      std::vector<ConnectionEvent> merged = ConnectionHistory::decodeFile(d);
+      for (const ConnectionEvent& e : events_.get()) merged = ConnectionHistory::append(e, std::move(merged));
+      events_.set(std::move(merged));
+    });
+  }
+  // Kept out of backups: it is a log of this Mac's hardware, rebuilt by use.
+  return file_->save([this] { return ConnectionHistory::encodeFile(events_.get()); }, /*excludeFromBackup=*/true,
+                     /*pretty=*/true);
+}
+
+bool ConnectionHistoryRecorder::flush() { return !hasUnsavedChanges() || save(); }
 
 }  // namespace pommelbox

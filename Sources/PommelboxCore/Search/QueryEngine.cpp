@@ -1,9 +1,11 @@
 #include "PommelboxCore/Search/QueryEngine.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "Platform/Concurrency/ConcurrentPerform.h"
+#include "PommelboxCore/Search/NameBytesScan.h"
 
 namespace pommelbox {
 namespace {
@@ -78,9 +80,10 @@ const QueryEngine::Histogram& QueryEngine::histogram(int region) const {
   auto& slot = histograms_[static_cast<std::size_t>(region)];
   if (!slot) {
     slot = std::make_unique<Histogram>();
-    const auto& names = index_->region(region).names;
+    const auto& names = index_->packedRegion(region).names();
     const std::size_t n = std::min(names.size(), kHistogramBytes);
     for (std::size_t i = 0; i < n; ++i) ++slot->counts[names[i]];
+    slot->total = static_cast<long long>(n);
   }
   return *slot;
 }
@@ -95,36 +98,106 @@ struct Plan {
   bool hasTerms = false;
 };
 
-struct Scanner {
-  const RegionStore& store;
+// The folded name that holds byte `at` of a region's names.
+struct NameBytes {
   const std::uint8_t* names;
   std::size_t n;
+
+  std::size_t startOf(std::size_t at) const {
+    while (at > 0 && names[at - 1] != 0) --at;
+    return at;
+  }
+  std::size_t endOf(std::size_t at) const {
+    const void* zero = std::memchr(names + at, 0, n - at);
+    return zero ? static_cast<std::size_t>(static_cast<const std::uint8_t*>(zero) - names) : n;
+  }
+  std::string_view nameAt(std::size_t start) const {
+    return {reinterpret_cast<const char*>(names) + start, endOf(start) - start};
+  }
+};
+
+struct Scanner {
+  NameBytes bytes;
   const Bytes& pattern;
   std::size_t anchor;  // position of the pattern's rarest byte in this region
+  std::size_t second;  // of the next rarest, or the anchor again
+  // The anchor byte is rare enough that the C library's memchr, faster per
+  // byte than the pair test, restarts seldom.
+  bool rareAnchor;
 
-  // Calls `hit` with each entry whose name holds a match starting in
-  // [from, to); `hit` answers false to stop.
+  static constexpr std::size_t kStop = SIZE_MAX;
+
+  // Where the scan goes on after a hit: the next name, so that each name is
+  // hit at most once.
+  std::size_t afterName(std::size_t match) const { return bytes.endOf(match) + 1; }
+  std::uint32_t nameStart(std::size_t match) const { return static_cast<std::uint32_t>(bytes.startOf(match)); }
+  // A match that does not begin a name: a cheap test, right for every name
+  // that starts inside the scanned range.
+  bool inside(std::size_t match) const { return match > 0 && bytes.names[match - 1] != 0; }
+
+  // Calls `hit` with the position of each match starting in [from, to), to
+  // at most one past the region's last possible match start; `hit` answers
+  // where to go on (usually `afterName`) or kStop. Sixteen candidate starts
+  // are tested at once on both rare bytes, so a common anchor byte costs no
+  // call per occurrence.
   template <class Hit>
   void scan(std::size_t from, std::size_t to, Hit&& hit) const {
-    const std::uint8_t anchorByte = pattern[anchor];
-    const std::size_t count = store.starts.size();
-    while (from < to) {
-      const std::size_t searchFrom = from + anchor;
-      const std::size_t searchTo = std::min(to + anchor, n);
-      if (searchFrom >= searchTo) return;
-      const void* found = std::memchr(names + searchFrom, anchorByte, searchTo - searchFrom);
-      if (found == nullptr) return;
-      const std::size_t m = static_cast<std::size_t>(static_cast<const std::uint8_t*>(found) - names) - anchor;
-      if (m >= to) return;
-      if (std::memcmp(names + m, pattern.data(), pattern.size()) != 0) {
-        from = m + 1;
+    namespace vec = name_bytes_scan;
+    const std::uint8_t* names = bytes.names;
+    const std::size_t reach = std::max(anchor, second) + 16;
+    const vec::Vector first = vec::splat(pattern[anchor]);
+    const vec::Vector next = vec::splat(pattern[second]);
+    const auto matches = [&](std::size_t at) { return std::memcmp(names + at, pattern.data(), pattern.size()) == 0; };
+    const auto pairs = [&](std::size_t at) {
+      return vec::equal(names + at + anchor, first) & vec::equal(names + at + second, next);
+    };
+    const std::size_t n = bytes.n;
+    std::size_t m = from;
+    if (rareAnchor) {
+      while (m < to) {
+        const std::size_t searchFrom = m + anchor;
+        const std::size_t searchTo = std::min(to + anchor, n);
+        if (searchFrom >= searchTo) return;
+        const void* at = std::memchr(names + searchFrom, pattern[anchor], searchTo - searchFrom);
+        if (at == nullptr) return;
+        const std::size_t candidate = static_cast<std::size_t>(static_cast<const std::uint8_t*>(at) - names) - anchor;
+        if (candidate >= to) return;
+        if (!matches(candidate)) {
+          m = candidate + 1;
+          continue;
+        }
+        m = hit(candidate);
+      }
+      return;
+    }
+    while (m < to) {
+      // Most blocks hold no candidate: four at once, one test.
+      if (m + 64 <= to && m + reach + 48 <= n &&
+          !vec::Matches(pairs(m) | pairs(m + 16) | pairs(m + 32) | pairs(m + 48)).any()) {
+        m += 64;
         continue;
       }
-      const auto it = std::upper_bound(store.starts.begin(), store.starts.end(), static_cast<std::uint32_t>(m));
-      const std::size_t i = it == store.starts.begin() ? 0 : static_cast<std::size_t>(it - store.starts.begin()) - 1;
-      if (!hit(static_cast<int>(i))) return;
-      // One hit per entry: go on at the next name.
-      from = i + 1 < count ? store.starts[i + 1] : n;
+      std::size_t found = to;
+      if (m + 16 <= to && m + reach <= n) {
+        vec::Matches candidates(pairs(m));
+        for (; candidates.any(); candidates.dropFirst()) {
+          const std::size_t at = m + static_cast<std::size_t>(candidates.first());
+          if (matches(at)) {
+            found = at;
+            break;
+          }
+        }
+        if (found == to) {
+          m += 16;
+          continue;
+        }
+      } else if (matches(m)) {
+        found = m;
+      } else {
+        ++m;
+        continue;
+      }
+      m = hit(found);
     }
   }
 };
@@ -164,43 +237,77 @@ std::vector<SearchResult> QueryEngine::search(const SearchQuery& query, int limi
   const auto finish = [&] { return isCancelled() ? std::vector<SearchResult>{} : std::move(results); };
 
   for (int region = 0; region < 3; ++region) {
-    const RegionStore& store = index_->region(region);
+    const PackedRegion& packed = index_->packedRegion(region);
     const Histogram& hist = histogram(region);
-    const std::size_t n = store.names.size();
-    const std::uint8_t* names = store.names.data();
+    const NameBytes bytes{packed.names().data(), packed.names().size()};
+    const std::size_t n = bytes.n;
 
+    struct Folder {
+      std::uint32_t id = 0;
+      std::string path;  // folded, with its trailing "/"
+    } folder;
+    std::string folded;
+    // The scan of the region's last pattern, kept for scanning again.
+    std::optional<Scanner> scanner;
+    std::size_t scanEnd = 0;
     // Answers whether the search must stop (limit reached).
-    const auto examine = [&](int i) -> bool {
+    const auto examine = [&](std::uint32_t start) -> bool {
       if (!plan.suffixes.empty() && plan.hasTerms) {
-        const std::string_view name = store.foldedName(i);
+        const std::string_view name = bytes.nameAt(start);
         bool any = false;
         for (const std::string& s : plan.suffixes) any = any || endsWith(name, s);
         if (!any) return false;
       }
+      const int i = packed.entryAt(start);
       if (!plan.further.empty()) {
-        thread_local std::string folded;
-        folded.clear();
-        index_->appendFoldedPath(region, i, folded);
+        // Hits come in folders: the folder's folded path is built once for
+        // all of its entries.
+        const std::uint32_t parent = packed.parent(i);
+        const std::string_view name = bytes.nameAt(start);
+        if (parent != folder.id || folder.path.empty()) {
+          folder.path.clear();
+          index_->appendFoldedPath(region, i, folder.path);
+          folder.path.resize(folder.path.size() - name.size());
+          folder.id = parent;
+        }
+        folded.assign(folder.path);
+        folded += name;
         for (std::string_view term : plan.further) {
           if (!contains(folded, term)) return false;
         }
       }
       std::string path = index_->displayPath(region, i);
       if (overlay && overlay->isDead(path)) return false;
-      results.push_back({std::move(path), store.dirFlags[static_cast<std::size_t>(i)] == 1, region});
+      results.push_back({std::move(path), packed.isDirectory(i), region});
       return full();
     };
 
     // Names that contain the longest word without starting with it are
     // listed after every name that starts with it (and after the overlay's
     // such entries). One scan finds both kinds; the second kind waits here.
-    std::vector<int> later;
-    const auto onHit = [&](int i) -> bool {
-      if (plan.hasTerms && !startsWith(store.foldedName(i), mainPattern)) {
-        later.push_back(i);
+    // Only the first `limit` of them are kept, since most searches need no
+    // more: `resumeAt` marks the first one left out, from where the region
+    // is scanned again if examining the kept ones does not fill the results.
+    const auto isLater = [&](std::uint32_t start) {
+      return plan.hasTerms && !startsWith(bytes.nameAt(start), mainPattern);
+    };
+    const auto laterCap = static_cast<std::size_t>(limit);
+    std::vector<std::uint32_t> later;
+    std::optional<std::uint32_t> resumeAt;
+    const auto keepLater = [&](std::uint32_t start) {
+      if (resumeAt) return;
+      if (later.size() < laterCap) {
+        later.push_back(start);
+      } else {
+        resumeAt = start;
+      }
+    };
+    const auto onHit = [&](std::uint32_t start) -> bool {
+      if (isLater(start)) {
+        keepLater(start);
         return false;
       }
-      return examine(i);
+      return examine(start);
     };
 
     for (const Bytes& pattern : plan.patterns) {
@@ -208,22 +315,31 @@ std::vector<SearchResult> QueryEngine::search(const SearchQuery& query, int limi
       // extension patterns end with their own separator.
       const auto ownBytes = pattern.end() - (plan.hasTerms ? 0 : 1);
       if (pattern.empty() || std::find(pattern.begin(), ownBytes, std::uint8_t{0}) != ownBytes) continue;
-      if (store.count() == 0) continue;
+      if (packed.count() == 0) continue;
       std::size_t anchor = 0;
       for (std::size_t k = 1; k < pattern.size(); ++k) {
         if (hist.counts[pattern[k]] < hist.counts[pattern[anchor]]) anchor = k;
       }
+      std::size_t second = anchor;
+      for (std::size_t k = 0; k < pattern.size(); ++k) {
+        if (k != anchor && (second == anchor || hist.counts[pattern[k]] < hist.counts[pattern[second]])) second = k;
+      }
       if (pattern.size() > n || isCancelled()) continue;
       const std::size_t lastStart = n - pattern.size();
-      const Scanner scanner{store, names, n, pattern, anchor};
+      const bool rareAnchor = hist.counts[pattern[anchor]] * 256 < hist.total;
+      scanner.emplace(Scanner{bytes, pattern, anchor, second, rareAnchor});
+      scanEnd = lastStart + 1;
       const auto window = static_cast<std::size_t>(window_);
 
+      // Name starts only grow along the bytes, so the last one examined
+      // tells which hits a later slice repeats.
       long long lastExamined = -1;
       bool stop = false;
-      scanner.scan(0, std::min(lastStart + 1, window), [&](int i) {
-        lastExamined = i;
-        stop = onHit(i);
-        return !stop;
+      scanner->scan(0, std::min(lastStart + 1, window), [&](std::size_t match) {
+        const std::uint32_t start = scanner->nameStart(match);
+        lastExamined = start;
+        stop = onHit(start);
+        return stop ? Scanner::kStop : scanner->afterName(match);
       });
       if (stop) return finish();
 
@@ -233,22 +349,39 @@ std::vector<SearchResult> QueryEngine::search(const SearchQuery& query, int limi
           std::min<std::size_t>(processors < 3 ? 2 : static_cast<std::size_t>(processors), kMaxSlices);
       while (start <= lastStart && !isCancelled()) {
         const std::size_t slices = std::min((lastStart - start) / window + 1, sliceCap);
-        std::vector<std::vector<int>> found(slices);
+        struct Slice {
+          std::vector<std::uint32_t> hits;
+          std::size_t later = 0;
+          std::optional<std::uint32_t> firstDropped;  // the first later-kind hit not kept
+        };
+        std::vector<Slice> found(slices);
         platform::concurrentPerform(slices, [&](std::size_t k) {
           const std::size_t from = start + k * window;
           const std::size_t to = std::min(start + (k + 1) * window, lastStart + 1);
-          std::vector<int>& mine = found[k];
-          scanner.scan(from, to, [&](int i) {
-            if (mine.empty() || mine.back() != i) mine.push_back(i);
-            return true;
+          Slice& mine = found[k];
+          scanner->scan(from, to, [&](std::size_t match) {
+            // Past the cap, a name with the word inside costs one byte's
+            // test; a name that begins before the slice and starts with the
+            // word was hit by the slice before, which the merge keeps.
+            if (plan.hasTerms && scanner->inside(match)) {
+              if (mine.firstDropped) return match + 1;
+              if (mine.later == laterCap) {
+                mine.firstDropped = scanner->nameStart(match);
+                return match + 1;
+              }
+              ++mine.later;
+            }
+            mine.hits.push_back(scanner->nameStart(match));
+            return scanner->afterName(match);
           });
         });
-        for (const std::vector<int>& slice : found) {
-          for (int i : slice) {
-            if (i <= lastExamined) continue;
-            lastExamined = i;
-            if (onHit(i)) return finish();
+        for (const Slice& slice : found) {
+          for (std::uint32_t hit : slice.hits) {
+            if (static_cast<long long>(hit) <= lastExamined) continue;
+            lastExamined = hit;
+            if (onHit(hit)) return finish();
           }
+          if (slice.firstDropped && !resumeAt) resumeAt = slice.firstDropped;
         }
         start += slices * window;
       }
@@ -283,8 +416,17 @@ std::vector<SearchResult> QueryEngine::search(const SearchQuery& query, int limi
 
     if (overlayEntries(/*prefixPhase=*/true)) return results;
     if (plan.hasTerms) {
-      for (int i : later) {
-        if (examine(i)) return finish();
+      for (std::uint32_t hit : later) {
+        if (examine(hit)) return finish();
+      }
+      if (resumeAt && scanner) {
+        bool stop = false;
+        scanner->scan(*resumeAt, scanEnd, [&](std::size_t match) {
+          const std::uint32_t start = scanner->nameStart(match);
+          if (isLater(start)) stop = examine(start);
+          return stop || isCancelled() ? Scanner::kStop : scanner->afterName(match);
+        });
+        if (stop) return finish();
       }
       if (isCancelled()) return {};
       if (overlayEntries(/*prefixPhase=*/false)) return results;

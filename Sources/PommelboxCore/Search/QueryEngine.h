@@ -1,6 +1,7 @@
 #pragma once
 // Answers a file-name query by scanning the folded names of each region as
-// raw bytes: memchr on the query's rarest byte, memcmp to confirm, large
+// raw bytes: sixteen positions at a time tested on the query's two rarest
+// bytes (memchr when the rarest is rare enough), memcmp to confirm, large
 // regions split into slices scanned in parallel. No scoring: results come by
 // region (user, rest, noisy), names starting with the longest word first,
 // then index order; the scan stops at the caller's limit.
@@ -62,6 +63,7 @@ class QueryEngine {
  private:
   struct Histogram {
     std::array<long long, 256> counts{};
+    long long total = 0;
   };
   const Histogram& histogram(int region) const;
 

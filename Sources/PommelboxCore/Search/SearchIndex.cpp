@@ -35,7 +35,9 @@ void appendLossy(std::string& out, std::string_view bytes) {
 }  // namespace
 
 SearchIndex::SearchIndex(std::vector<std::string> roots, std::array<RegionStore, 3> regions)
-    : roots_(std::move(roots)), regions_(std::move(regions)) {
+    : roots_(std::move(roots)),
+      regions_{PackedRegion(std::move(regions[0])), PackedRegion(std::move(regions[1])),
+               PackedRegion(std::move(regions[2]))} {
   for (const std::string& r : roots_) {
     std::string folded = name_normalizer::foldedText(r);
     while (!folded.empty() && folded.back() == '/') folded.pop_back();
@@ -48,23 +50,30 @@ void SearchIndex::check(int region, int index) const {
   if (index < 0 || index >= regions_[static_cast<std::size_t>(region)].count()) entry_id::fatal("index out of range");
 }
 
-const RegionStore& SearchIndex::region(int region) const {
+const PackedRegion& SearchIndex::packedRegion(int region) const {
   if (region < 0 || region > 2) entry_id::fatal("region out of range");
   return regions_[static_cast<std::size_t>(region)];
 }
 
+RegionStore SearchIndex::region(int region) const { return packedRegion(region).store(); }
+
+std::array<RegionStore, 3> SearchIndex::regions() const {
+  return {regions_[0].store(), regions_[1].store(), regions_[2].store()};
+}
+
 long long SearchIndex::count() const {
   long long total = 0;
-  for (const RegionStore& store : regions_) total += store.count();
+  for (const PackedRegion& packed : regions_) total += packed.count();
   return total;
 }
 
 std::string SearchIndex::displayName(int region, int index) const {
   check(region, index);
-  const RegionStore& store = regions_[static_cast<std::size_t>(region)];
   // Folded names are valid UTF-8 when built here, but a loaded snapshot's
   // name bytes are not checked, so both kinds are decoded.
-  return decodeLossy(store.originalName(index).value_or(store.foldedName(index)));
+  std::string name;
+  regions_[static_cast<std::size_t>(region)].appendOnDiskName(index, name);
+  return decodeLossy(name);
 }
 
 std::string_view SearchIndex::foldedName(int region, int index) const {
@@ -74,7 +83,7 @@ std::string_view SearchIndex::foldedName(int region, int index) const {
 
 bool SearchIndex::isDirectory(int region, int index) const {
   check(region, index);
-  return regions_[static_cast<std::size_t>(region)].dirFlags[static_cast<std::size_t>(index)] == 1;
+  return regions_[static_cast<std::size_t>(region)].isDirectory(index);
 }
 
 std::uint32_t SearchIndex::chain(int region, int index, std::vector<std::uint32_t>& ids) const {
@@ -85,7 +94,7 @@ std::uint32_t SearchIndex::chain(int region, int index, std::vector<std::uint32_
   for (long long steps = 0;; ++steps) {
     if (steps > limit) entry_id::fatal("parent chain does not reach a root");
     ids.push_back(static_cast<std::uint32_t>(region) << 30 | static_cast<std::uint32_t>(index));
-    const std::uint32_t parent = regions_[static_cast<std::size_t>(region)].parents[static_cast<std::size_t>(index)];
+    const std::uint32_t parent = regions_[static_cast<std::size_t>(region)].parent(index);
     if (entry_id::isRoot(parent)) {
       if (static_cast<std::size_t>(entry_id::rootIndex(parent)) >= roots_.size())
         entry_id::fatal("root index out of range");
@@ -103,11 +112,12 @@ std::string SearchIndex::displayPath(int region, int index) const {
   const std::uint32_t root = chain(region, index, ids);
   std::string path = roots_[static_cast<std::size_t>(entry_id::rootIndex(root))];
   while (!path.empty() && path.back() == '/') path.pop_back();
+  thread_local std::string name;
   for (auto it = ids.rbegin(); it != ids.rend(); ++it) {
-    const RegionStore& store = regions_[static_cast<std::size_t>(entry_id::region(*it))];
-    const int i = entry_id::index(*it);
+    name.clear();
+    regions_[static_cast<std::size_t>(entry_id::region(*it))].appendOnDiskName(entry_id::index(*it), name);
     path += '/';
-    appendLossy(path, store.originalName(i).value_or(store.foldedName(i)));
+    appendLossy(path, name);
   }
   return path;
 }
@@ -136,10 +146,7 @@ std::vector<IndexedEntry> SearchIndex::allEntries() const {
 
 std::size_t SearchIndex::memoryFootprint() const {
   std::size_t bytes = 0;
-  for (const RegionStore& s : regions_) {
-    bytes += s.names.capacity() + s.dirFlags.capacity() + s.origBytes.capacity() +
-             4 * (s.starts.capacity() + s.parents.capacity() + s.origIDs.capacity() + s.origStarts.capacity());
-  }
+  for (const PackedRegion& packed : regions_) bytes += packed.memoryFootprint();
   return bytes;
 }
 

@@ -1,13 +1,15 @@
 #pragma once
-// An immutable file-name index: the walked roots and one store per region.
-// Paths are not stored; they are rebuilt from parent links for the entries a
-// query returns. Built once, then shared read-only by any number of threads.
+// An immutable file-name index: the walked roots and one packed region per
+// region. Paths are not stored; they are rebuilt from parent links for the
+// entries a query returns. Built once, then shared read-only by any number
+// of threads.
 
 #include <array>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "PommelboxCore/Search/PackedRegion.h"
 #include "PommelboxCore/Search/RegionStore.h"
 
 namespace pommelbox {
@@ -24,8 +26,12 @@ class SearchIndex {
   SearchIndex(std::vector<std::string> roots, std::array<RegionStore, 3> regions);
 
   const std::vector<std::string>& roots() const { return roots_; }
-  const std::array<RegionStore, 3>& regions() const { return regions_; }
-  const RegionStore& region(int region) const;
+  // The stores the index was made from, rebuilt from the packed form: a
+  // copy of the whole region, for saving and inspecting.
+  std::array<RegionStore, 3> regions() const;
+  RegionStore region(int region) const;
+  // What queries read.
+  const PackedRegion& packedRegion(int region) const;
 
   long long count() const;
 
@@ -39,7 +45,7 @@ class SearchIndex {
   bool isDirectory(int region, int index) const;
   std::vector<IndexedEntry> allEntries() const;
 
-  // Bytes held by the stores' arrays (capacity, not just size).
+  // Bytes held by the packed regions' arrays (capacity, not just size).
   std::size_t memoryFootprint() const;
 
  private:
@@ -48,7 +54,7 @@ class SearchIndex {
   std::uint32_t chain(int region, int index, std::vector<std::uint32_t>& ids) const;
 
   std::vector<std::string> roots_;
-  std::array<RegionStore, 3> regions_;
+  std::array<PackedRegion, 3> regions_;
   std::vector<std::string> foldedRoots_;  // without trailing "/"
 };
 

@@ -364,7 +364,9 @@ void write(const SearchIndex& index, const SnapshotHeader& header, const std::st
   out.insert(out.end(), text.begin(), text.end());
   putLE(out, platform::compression::crc32c(out.data() + 8, 4 + text.size()), 4);
   const std::size_t blocksStart = out.size();
-  for (const RegionStore& s : index.regions()) {
+  // One region rebuilt at a time, so saving holds a single extra copy.
+  for (int r = 0; r < 3; ++r) {
+    const RegionStore s = index.region(r);
     appendBlock(out, s.names);
     appendBlock(out, s.starts);
     appendBlock(out, s.parents);

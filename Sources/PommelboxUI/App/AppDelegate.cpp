@@ -19,8 +19,11 @@
 #include "PommelboxCore/SystemEventObserver.h"
 #include "PommelboxCore/ToolRunner.h"
 #include "PommelboxUI/App/AppWindowsFeature.h"
+#include "PommelboxUI/App/AudioFeature.h"
 #include "PommelboxUI/App/BatteryFeature.h"
+#include "PommelboxUI/App/CatFeature.h"
 #include "PommelboxUI/App/ConnectionHistoryFeature.h"
+#include "PommelboxUI/App/DeviceProfilesFeature.h"
 #include "PommelboxUI/App/DrawerFeature.h"
 #include "PommelboxUI/App/EditMenu.h"
 #include "PommelboxUI/App/EngineFeature.h"
@@ -40,10 +43,13 @@
 #include "PommelboxUI/App/WindowsKeysFeature.h"
 #include "PommelboxUI/App/WorkspaceSettingsOpener.h"
 #include "PommelboxUI/Audio/CoreAudioDeviceService.h"
-#include "PommelboxUI/Cat/CatSettings.h"
+#include "PommelboxUI/Cat/CatSpriteLibrary.h"
+#include "PommelboxUI/Devices/ConnectedDeviceList.h"
 #include "PommelboxUI/Diagnostics/LiveReportDelivery.h"
+#include "PommelboxUI/Settings/SettingsWindowController.h"
 #include "PommelboxUI/Settings/UserDefaultsPreferences.h"
 #include "PommelboxUI/StatusMenu/StatusLine.h"
+#include "PommelboxUI/Switching/WindowsKeysController.h"
 
 namespace pommelbox {
 
@@ -143,13 +149,33 @@ void AppDelegate::applicationDidFinishLaunching() {
   // The tool features carry out the Finder extension's requests.
   finderRequests_ = tools->finderRequests();
 
-  // The cat is not drawn yet; its settings are, for the menu's row.
-  const auto catSettings = std::make_shared<CatSettings>(defaults);
+  // The desktop cat, drawn when the app carries no sprites.
+  add(std::make_shared<CatFeature>(CatFeature::Context{
+      .defaults = defaults,
+      .sprites = CatSpriteLibrary::bundled(),
+      .pro = tools->controller(),
+      .windows = services_.windowServer(),
+      .screens = services_.screens(),
+      .workspace = workspace,
+      .notifications = &services_.notificationCenter(),
+      .events = events,
+      .pointer = services_.eventMonitors(),
+      .power = services_.power(),
+      .mainRunLoop = &mainRunLoop,
+      .mainQueue = &mainQueue,
+      .uptime = services_.uptimeClock(),
+      .now = services_.wallClock(),
+      .openSettings =
+          [weak = weak_from_this()] {
+            if (const auto delegate = weak.lock(); delegate && delegate->windows_)
+              delegate->windows_->settingsWindow()->show();
+          },
+  }));
 
   // The keyboard features; one reader of the focused element serves the
   // Windows keys' probes and typo correction's.
   const auto focusedElement = std::make_shared<FocusedElementReader>(workspace, accessibility);
-  add(std::make_shared<WindowsKeysFeature>(WindowsKeysFeature::Context{
+  const auto windowsKeys = add(std::make_shared<WindowsKeysFeature>(WindowsKeysFeature::Context{
       events, accessibility, workspace, services_.pasteboard(), services_.windowServer(), services_.screens(), defaults,
       &mainRunLoop, &mainQueue, services_.uptimeClock(), permissions, focusedElement}));
   add(std::make_shared<TypoCorrectionFeature>(TypoCorrectionFeature::Context{
@@ -166,7 +192,7 @@ void AppDelegate::applicationDidFinishLaunching() {
       defaults, services_.pasteboard(), workspace, &mainRunLoop, &mainQueue, services_.wallClock()}));
 
   // The drawer, over the notes' models and settings and file search.
-  add(std::make_shared<DrawerFeature>(
+  const auto drawer = add(std::make_shared<DrawerFeature>(
       DrawerFeature::Context{.defaults = defaults,
                              .screenCapture = services_.defaultsSuite(DrawerFeature::screenCaptureDomain),
                              .home = platform::paths::home(),
@@ -188,7 +214,7 @@ void AppDelegate::applicationDidFinishLaunching() {
                              .locale = platform::localeformat::currentLocale()}));
 
   // Function keys: the Mac's mode is read as they are built.
-  add(std::make_shared<FunctionKeysFeature>(
+  const auto functionKeys = add(std::make_shared<FunctionKeysFeature>(
       FunctionKeysFeature::Context{defaults, services_.globalDefaults(), &services_.hid(), &mainRunLoop, &mainQueue}));
 
   // Battery monitoring; it reads once the features that need the rules run.
@@ -197,15 +223,36 @@ void AppDelegate::applicationDidFinishLaunching() {
       launch_.tools ? launch_.tools : std::make_shared<LiveToolRunner>(), services_.windowServer(), services_.screens(),
       workspace, &mainRunLoop, &mainQueue, services_.wallClock()}));
 
+  // Audio: the profiles follow the device list at once; the output hot key
+  // joins the keys the tool features and the drawer keep clear of.
+  add(std::make_shared<AudioFeature>(AudioFeature::Context{
+      .audio = services_.audio(),
+      .hotKeys = services_.hotKeys(),
+      .defaults = defaults,
+      .pro = tools->controller(),
+      .drawerSettings = drawer->settings(),
+      .drawer = drawer->coordinator(),
+      .windows = services_.windowServer(),
+      .screens = services_.screens(),
+      .workspace = workspace,
+      .mainRunLoop = &mainRunLoop,
+      .mainQueue = &mainQueue,
+  }));
+
   // Connection history, started at once.
   add(std::make_shared<ConnectionHistoryFeature>(ConnectionHistoryFeature::Context{
       &services_.ioRegistry(), &services_.hid(), services_.audio(), &mainRunLoop, &mainQueue, services_.wallClock()}));
+
+  // Device profiles; they start once the model is built.
+  add(std::make_shared<DeviceProfilesFeature>(DeviceProfilesFeature::Context{
+      &services_.hid(), functionKeys->setting(), windowsKeys->controller(), tools->controller(),
+      services_.windowServer(), services_.screens(), workspace, &mainRunLoop}));
 
   // The mouse buttons, among the model's services.
   add(std::make_shared<MouseButtonsFeature>(MouseButtonsFeature::Context{events, accessibility, defaults, &mainQueue}));
 
   // The model, over its services and what every module gives it.
-  const std::shared_ptr<AppModel> model = buildModel(permissions, catSettings);
+  const std::shared_ptr<AppModel> model = buildModel(permissions);
 
   // The update check: at once when due, then every 6 hours.
   add(std::make_shared<UpdatesFeature>(
@@ -240,8 +287,7 @@ void AppDelegate::applicationDidFinishLaunching() {
   log().info("launched, version {}", {platform::pub(launch_.appVersion)});
 }
 
-std::shared_ptr<AppModel> AppDelegate::buildModel(std::shared_ptr<SystemSettingsOpening> permissions,
-                                                  std::shared_ptr<CatSettings> catSettings) {
+std::shared_ptr<AppModel> AppDelegate::buildModel(std::shared_ptr<SystemSettingsOpening> permissions) {
   AppModel::Dependencies d;
   d.store = std::make_shared<RuleStore>(configPath(launch_.configOverride));
   d.directory = directory_;
@@ -254,8 +300,9 @@ std::shared_ptr<AppModel> AppDelegate::buildModel(std::shared_ptr<SystemSettings
   d.reportDelivery = std::make_shared<LiveReportDelivery>(LiveReportDelivery::Dependencies{
       services_.savePanel(), services_.pasteboard(), services_.workspace(), services_.windowServer()});
   d.environment = DiagnosticsEnvironment::live();
-  d.catSettings = std::move(catSettings);
   d.audio = std::make_shared<CoreAudioDeviceService>(services_.audio(), services_.mainQueue());
+  d.devices = ConnectedDeviceList::make(
+      {.source = std::make_shared<LiveConnectedDeviceSource>(launch_.tools), .mainQueue = &services_.mainQueue()});
   d.eventMonitors = services_.eventMonitors();
   d.schedule = [&main = services_.mainQueue()](double seconds, std::function<void()> action) {
     main.asyncAfter(seconds, std::move(action));

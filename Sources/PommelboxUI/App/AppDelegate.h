@@ -32,7 +32,6 @@ class Timer;
 namespace pommelbox {
 
 class AppWindowsFeature;
-class CatSettings;
 class FinderRequestHandling;
 class FrontmostAppObserver;
 class LiveInputSourceDirectory;
@@ -95,8 +94,7 @@ class AppDelegate final : public platform::ApplicationDelegate, public std::enab
   bool activateExistingInstance();
   template <class Feature>
   std::shared_ptr<Feature> add(std::shared_ptr<Feature> feature);
-  std::shared_ptr<AppModel> buildModel(std::shared_ptr<SystemSettingsOpening> permissions,
-                                       std::shared_ptr<CatSettings> catSettings);
+  std::shared_ptr<AppModel> buildModel(std::shared_ptr<SystemSettingsOpening> permissions);
   void observeTheSystem(const std::shared_ptr<AppModel>& model);
 
   platform::PlatformServices& services_;

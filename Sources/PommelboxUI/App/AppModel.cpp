@@ -13,15 +13,17 @@
 #include "PommelboxCore/SystemShortcutConflict.h"
 #include "PommelboxUI/App/InputSourceDirectory.h"
 #include "PommelboxUI/App/LoginItemControlling.h"
+#include "PommelboxUI/Cat/CatCoordinator.h"
 #include "PommelboxUI/Diagnostics/DiagnosticsFeed.h"
 #include "PommelboxUI/L10n/L10n.h"
+#include "PommelboxUI/Pro/FunctionKeysSetting.h"
 #include "PommelboxUI/Pro/MouseButtonsSetting.h"
 #include "PommelboxUI/Pro/ProController.h"
 #include "PommelboxUI/Settings/PreferencesStoring.h"
 #include "PommelboxUI/StatusMenu/SourceLabel.h"
 #include "PommelboxUI/Switching/InputMethodControlling.h"
 #include "PommelboxUI/Switching/TypoCorrectionControlling.h"
-#include "PommelboxUI/Switching/WindowsKeysControlling.h"
+#include "PommelboxUI/Switching/WindowsKeysController.h"
 #include "PommelboxUI/Update/UpdateController.h"
 
 namespace pommelbox {
@@ -31,6 +33,17 @@ namespace {
 template <class T>
 void require(const std::shared_ptr<T>& dependency, const char* name) {
   if (!dependency) throw std::invalid_argument(std::string("AppModel needs ") + name);
+}
+
+// The interface falls back to the typed object; given both, they must be one.
+template <class Interface, class Typed>
+void unite(std::shared_ptr<Interface>& interface, const std::shared_ptr<Typed>& typed, const char* name) {
+  if (!typed) return;
+  if (!interface) {
+    interface = typed;
+  } else if (interface != typed) {
+    throw std::invalid_argument(std::string("AppModel was given two different ") + name);
+  }
 }
 
 }  // namespace
@@ -46,6 +59,8 @@ std::shared_ptr<AppModel> AppModel::create(Dependencies dependencies) {
   require(dependencies.runningApps, "a running-apps provider");
   require(dependencies.reportDelivery, "a report delivery");
   require(dependencies.pro, "the tool features");
+  unite(dependencies.functionKeys, dependencies.functionKeysSetting, "function-key settings");
+  unite(dependencies.windowsKeys, dependencies.windowsKeysController, "Windows keys controllers");
   if (!dependencies.environment.uptime || !dependencies.environment.date)
     throw std::invalid_argument("AppModel needs the environment's clocks");
   auto model = std::make_shared<AppModel>(Token{}, std::move(dependencies));
@@ -71,15 +86,21 @@ AppModel::AppModel(Token, Dependencies d)
       reportDelivery_(std::move(d.reportDelivery)),
       environment_(std::move(d.environment)),
       pro_(std::move(d.pro)),
-      catSettings_(std::move(d.catSettings)),
+      cat_(std::move(d.cat)),
       audio_(std::move(d.audio)),
       connectionHistory_(std::move(d.connectionHistory)),
       functionKeys_(std::move(d.functionKeys)),
       windowsKeys_(std::move(d.windowsKeys)),
+      functionKeysSetting_(std::move(d.functionKeysSetting)),
+      windowsKeysController_(std::move(d.windowsKeysController)),
       typoCorrection_(std::move(d.typoCorrection)),
       inputMethod_(std::move(d.inputMethod)),
       mouseButtons_(std::move(d.mouseButtons)),
       battery_(std::move(d.battery)),
+      devices_(std::move(d.devices)),
+      audioProfiles_(std::move(d.audioProfiles)),
+      deviceProfiles_(std::move(d.deviceProfiles)),
+      audioShortcut_(std::move(d.audioShortcut)),
       eventMonitors_(d.eventMonitors ? std::move(d.eventMonitors) : std::make_shared<platform::EventMonitors>()),
       schedule_(std::move(d.schedule)) {
   engineEnabled_.set(preferences_->engineEnabled());
@@ -182,7 +203,12 @@ void AppModel::schedule(double seconds, std::function<void()> action) const {
   if (schedule_) schedule_(seconds, std::move(action));
 }
 
-void AppModel::currentSourceChanged() { currentSourceID_.set(directory_->currentID()); }
+void AppModel::currentSourceChanged() {
+  const std::optional<std::string> id = directory_->currentID();
+  const bool changed = id != currentSourceID_.get();
+  currentSourceID_.set(id);
+  if (changed && cat_) cat_->inputChanged(currentSourceLabel());
+}
 
 void AppModel::refreshSourceList() {
   sources_.set(directory_->enabledSources());

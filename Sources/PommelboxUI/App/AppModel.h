@@ -40,6 +40,7 @@
 #include "PommelboxCore/SystemEvent.h"
 #include "PommelboxUI/App/LoginItemStatus.h"
 #include "PommelboxUI/Diagnostics/DiagnosticsEnvironment.h"
+#include "PommelboxUI/Pro/ShortcutResult.h"
 #include "PommelboxUI/StatusMenu/MenuAction.h"
 #include "PommelboxUI/StatusMenu/MenuState.h"
 #include "PommelboxUI/StatusMenu/StatusBadge.h"
@@ -53,16 +54,21 @@ class EventMonitors;
 namespace pommelbox {
 
 class AudioDeviceService;
+class AudioProfileController;
+class AudioShortcutController;
 class BatteryMonitor;
-class CatSettings;
+class CatCoordinator;
 class ClipboardViewModel;
 class ClipboardWatcher;
+class ConnectedDeviceList;
 class ConnectionHistoryRecorder;
+class DeviceProfileController;
 class DiagnosticsFeed;
 class DiagnosticsRecorder;
 class DrawerCoordinator;
 class EngineControlling;
 class FunctionKeysControlling;
+class FunctionKeysSetting;
 class InputMethodControlling;
 class InputSourceDirectory;
 class LoginItemControlling;
@@ -78,6 +84,7 @@ class SearchSettings;
 class SystemSettingsOpening;
 class TypoCorrectionControlling;
 class UpdateController;
+class WindowsKeysController;
 class WindowsKeysControlling;
 struct EngineEvent;
 
@@ -170,15 +177,25 @@ class AppModel final : public platform::ObservableObject, public std::enable_sha
     std::shared_ptr<ProController> pro;
 
     // May be null: the feature is not part of this app (or this preview).
-    std::shared_ptr<CatSettings> catSettings;
+    // The desktop cat; its settings back the menu's cat row.
+    std::shared_ptr<CatCoordinator> cat;
     std::shared_ptr<AudioDeviceService> audio;
     std::shared_ptr<ConnectionHistoryRecorder> connectionHistory;
     std::shared_ptr<FunctionKeysControlling> functionKeys;
     std::shared_ptr<WindowsKeysControlling> windowsKeys;
+    // The app's own, typed for the panes, which need more of them than the
+    // menu does; each also serves as its interface above when that is not
+    // given. Throws std::invalid_argument when both are and differ.
+    std::shared_ptr<FunctionKeysSetting> functionKeysSetting;
+    std::shared_ptr<WindowsKeysController> windowsKeysController;
     std::shared_ptr<TypoCorrectionControlling> typoCorrection;
     std::shared_ptr<InputMethodControlling> inputMethod;
     std::shared_ptr<MouseButtonsSetting> mouseButtons;
     std::shared_ptr<BatteryMonitor> battery;
+    std::shared_ptr<ConnectedDeviceList> devices;
+    std::shared_ptr<AudioProfileController> audioProfiles;
+    std::shared_ptr<DeviceProfileController> deviceProfiles;
+    std::shared_ptr<AudioShortcutController> audioShortcut;
 
     // What the settings views record shortcuts with: the app's local event
     // monitors (none: a set of its own that sees no keys), and where a
@@ -233,15 +250,23 @@ class AppModel final : public platform::ObservableObject, public std::enable_sha
   // ---- Feature controllers -----------------------------------------------
 
   const std::shared_ptr<ProController>& pro() const { return pro_; }
-  const std::shared_ptr<CatSettings>& catSettings() const { return catSettings_; }
+  const std::shared_ptr<CatCoordinator>& cat() const { return cat_; }
   const std::shared_ptr<AudioDeviceService>& audio() const { return audio_; }
   const std::shared_ptr<ConnectionHistoryRecorder>& connectionHistory() const { return connectionHistory_; }
   const std::shared_ptr<FunctionKeysControlling>& functionKeys() const { return functionKeys_; }
   const std::shared_ptr<WindowsKeysControlling>& windowsKeys() const { return windowsKeys_; }
+  // None unless the app gave its own (previews give their ephemeral ones).
+  const std::shared_ptr<FunctionKeysSetting>& functionKeysSetting() const { return functionKeysSetting_; }
+  const std::shared_ptr<WindowsKeysController>& windowsKeysController() const { return windowsKeysController_; }
   const std::shared_ptr<TypoCorrectionControlling>& typoCorrection() const { return typoCorrection_; }
   const std::shared_ptr<InputMethodControlling>& inputMethod() const { return inputMethod_; }
   const std::shared_ptr<MouseButtonsSetting>& mouseButtons() const { return mouseButtons_; }
   const std::shared_ptr<BatteryMonitor>& battery() const { return battery_; }
+  const std::shared_ptr<ConnectedDeviceList>& devices() const { return devices_; }
+  const std::shared_ptr<AudioProfileController>& audioProfiles() const { return audioProfiles_; }
+  const std::shared_ptr<DeviceProfileController>& deviceProfiles() const { return deviceProfiles_; }
+  // The output hot key, for its card in the Keyboard pane.
+  const std::shared_ptr<AudioShortcutController>& audioShortcut() const { return audioShortcut_; }
 
   // For the settings views' shortcut recorders and their time-outs.
   const std::shared_ptr<platform::EventMonitors>& eventMonitors() const { return eventMonitors_; }
@@ -365,6 +390,9 @@ class AppModel final : public platform::ObservableObject, public std::enable_sha
   // The hot keys the audio output's hot key must not take: the window
   // actions', focus dimming's, and the drawer's while it opens by hot key.
   std::vector<ShortcutKey> audioShortcutConflicts() const;
+  // Stores a recorded output hot key, kept clear of those and of the
+  // system's shortcuts; `notStored` when the app has no output hot key.
+  ShortcutResult setAudioShortcut(const ShortcutKey& key);
 
   // ---- The menu bar ------------------------------------------------------------
 
@@ -433,15 +461,21 @@ class AppModel final : public platform::ObservableObject, public std::enable_sha
 
   // Features.
   std::shared_ptr<ProController> pro_;
-  std::shared_ptr<CatSettings> catSettings_;
+  std::shared_ptr<CatCoordinator> cat_;
   std::shared_ptr<AudioDeviceService> audio_;
   std::shared_ptr<ConnectionHistoryRecorder> connectionHistory_;
   std::shared_ptr<FunctionKeysControlling> functionKeys_;
   std::shared_ptr<WindowsKeysControlling> windowsKeys_;
+  std::shared_ptr<FunctionKeysSetting> functionKeysSetting_;
+  std::shared_ptr<WindowsKeysController> windowsKeysController_;
   std::shared_ptr<TypoCorrectionControlling> typoCorrection_;
   std::shared_ptr<InputMethodControlling> inputMethod_;
   std::shared_ptr<MouseButtonsSetting> mouseButtons_;
   std::shared_ptr<BatteryMonitor> battery_;
+  std::shared_ptr<ConnectedDeviceList> devices_;
+  std::shared_ptr<AudioProfileController> audioProfiles_;
+  std::shared_ptr<DeviceProfileController> deviceProfiles_;
+  std::shared_ptr<AudioShortcutController> audioShortcut_;
   std::shared_ptr<platform::EventMonitors> eventMonitors_;
   std::function<void(double, std::function<void()>)> schedule_;
   std::shared_ptr<DrawerCoordinator> drawer_;

@@ -14,6 +14,7 @@
 #include "PommelboxCore/Pro/WindowAction.h"
 #include "PommelboxUI/App/AppModel.h"
 #include "PommelboxUI/App/SystemSettingsOpening.h"
+#include "PommelboxUI/Audio/AudioShortcutController.h"
 #include "PommelboxUI/Diagnostics/DiagnosticsFeed.h"
 #include "PommelboxUI/Diagnostics/ReportDelivering.h"
 #include "PommelboxUI/Drawer/DrawerCoordinator.h"
@@ -142,6 +143,11 @@ std::vector<ShortcutKey> AppModel::audioShortcutConflicts() const {
       keys.push_back(drawerSettings.hotkey());
   }
   return keys;
+}
+
+ShortcutResult AppModel::setAudioShortcut(const ShortcutKey& key) {
+  if (!audioShortcut_) return ShortcutResult::notStored;
+  return audioShortcut_->setHotkey(key, audioShortcutConflicts(), systemShortcutConflict_);
 }
 
 }  // namespace pommelbox

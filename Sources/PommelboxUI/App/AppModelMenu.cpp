@@ -8,6 +8,7 @@
 #include "PommelboxUI/App/AppModel.h"
 #include "PommelboxUI/App/SystemSettingsOpening.h"
 #include "PommelboxUI/Audio/AudioDeviceService.h"
+#include "PommelboxUI/Cat/CatCoordinator.h"
 #include "PommelboxUI/Cat/CatSettings.h"
 #include "PommelboxUI/L10n/L10n.h"
 #include "PommelboxUI/Pro/ProController.h"
@@ -97,7 +98,7 @@ MenuState AppModel::menuState() const {
   state.pro = proMenuState(*pro_);
   state.windowsKeysEnabled = windowsKeys_ && windowsKeys_->isEnabled();
   state.functionKeysStandard = functionKeys_ && functionKeys_->standard();
-  state.catEnabled = catSettings_ && catSettings_->enabled();
+  state.catEnabled = cat_ && cat_->settings()->enabled();
   if (audio_) state.audio = audio_->state();
   return state;
 }
@@ -123,7 +124,7 @@ void AppModel::perform(const MenuAction& action) {
                    if (functionKeys_) functionKeys_->set(!functionKeys_->standard());
                  },
                  [this](const MenuAction::ToggleCat&) {
-                   if (catSettings_) catSettings_->setEnabled(!catSettings_->enabled());
+                   if (cat_) cat_->settings()->setEnabled(!cat_->settings()->enabled());
                  },
                  [this](const MenuAction::OpenPrivacySettings&) { settings_->openInputMonitoring(); },
                  [this](const MenuAction::OpenAccessibilitySettings&) { settings_->openAccessibility(); },

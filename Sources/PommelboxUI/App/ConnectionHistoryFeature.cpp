@@ -8,15 +8,13 @@ namespace pommelbox {
 
 ConnectionHistoryFeature::ConnectionHistoryFeature(const Context& context)
     : recorder_(std::make_shared<ConnectionHistoryRecorder>(
+          ConnectionHistoryRecorder::Sources{
+              std::make_shared<USBConnectionSource>(*context.ioRegistry, *context.mainQueue),
+              std::make_shared<BluetoothInputConnectionSource>(*context.hid, *context.mainRunLoop),
+              std::make_shared<BluetoothAudioConnectionSource>(context.audio, *context.mainQueue),
+          },
           PrivateJSONFile(PrivateJSONFile::defaultURL(ConnectionHistoryRecorder::fileName)), context.now)) {
-  sources_.push_back(std::make_unique<USBConnectionSource>(*context.ioRegistry, *context.mainQueue));
-  sources_.push_back(std::make_unique<BluetoothInputConnectionSource>(*context.hid, *context.mainRunLoop));
-  sources_.push_back(std::make_unique<BluetoothAudioConnectionSource>(context.audio, *context.mainQueue));
-  for (const auto& source : sources_) {
-    source->start([weak = std::weak_ptr<ConnectionHistoryRecorder>(recorder_)](const ConnectionSignal& signal) {
-      if (auto recorder = weak.lock()) (void)recorder->handle(signal);
-    });
-  }
+  recorder_->start();
 }
 
 ConnectionHistoryFeature::~ConnectionHistoryFeature() = default;

@@ -1,10 +1,10 @@
 #pragma once
 // The connection history: the USB, Bluetooth input and Bluetooth audio
-// connection sources feeding one ConnectionHistoryRecorder, started as they
-// are built. At quit a history whose last save failed tries once more.
+// connection sources feeding one ConnectionHistoryRecorder, which starts
+// them as it is built. At quit a history whose last save failed tries once
+// more.
 
 #include <memory>
-#include <vector>
 
 #include "Platform/Foundation/Clock.h"
 #include "PommelboxUI/App/AppFeature.h"
@@ -19,7 +19,6 @@ class RunLoop;
 
 namespace pommelbox {
 
-class ConnectionEventSource;
 class ConnectionHistoryRecorder;
 
 class ConnectionHistoryFeature final : public AppFeature {
@@ -46,7 +45,6 @@ class ConnectionHistoryFeature final : public AppFeature {
 
  private:
   std::shared_ptr<ConnectionHistoryRecorder> recorder_;
-  std::vector<std::unique_ptr<ConnectionEventSource>> sources_;
 };
 
 }  // namespace pommelbox

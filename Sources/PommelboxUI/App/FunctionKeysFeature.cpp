@@ -21,6 +21,6 @@ FunctionKeysFeature::FunctionKeysFeature(const Context& context) {
 
 FunctionKeysFeature::~FunctionKeysFeature() = default;
 
-void FunctionKeysFeature::contribute(AppModel::Dependencies& model) { model.functionKeys = setting_; }
+void FunctionKeysFeature::contribute(AppModel::Dependencies& model) { model.functionKeysSetting = setting_; }
 
 }  // namespace pommelbox

@@ -40,7 +40,7 @@ WindowsKeysFeature::WindowsKeysFeature(const Context& context) {
 
 WindowsKeysFeature::~WindowsKeysFeature() = default;
 
-void WindowsKeysFeature::contribute(AppModel::Dependencies& model) { model.windowsKeys = controller_; }
+void WindowsKeysFeature::contribute(AppModel::Dependencies& model) { model.windowsKeysController = controller_; }
 
 void WindowsKeysFeature::start() { controller_->start(); }
 

@@ -30,16 +30,6 @@ class RunLoop;
 
 namespace pommelbox {
 
-using ConnectionReport = std::function<void(const ConnectionSignal&)>;
-
-class ConnectionEventSource {
- public:
-  virtual ~ConnectionEventSource() = default;
-  // Starts watching and keeps `report` for the source's life; a second call
-  // does nothing. There is no stop.
-  virtual void start(ConnectionReport report) = 0;
-};
-
 class USBConnectionSource final : public ConnectionEventSource {
  public:
   USBConnectionSource(platform::IORegistry& registry, platform::DispatchQueue& queue);

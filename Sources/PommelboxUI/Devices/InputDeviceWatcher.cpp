@@ -30,6 +30,13 @@ void LiveInputDeviceWatcher::start(std::function<void()> onChange) {
   manager->scheduleWithRunLoop(loop_, platform::RunLoop::commonModes);
   // A manager that fails to open simply reports nothing.
   (void)manager->open();
+  // The devices already attached are listed at once, not only as their
+  // matching callbacks come in: whoever evaluates right after starting must
+  // see them, or it would take a profiled keyboard for gone.
+  if (const auto present = manager->copyDevices()) {
+    for (const auto& device : *present)
+      if (auto found = identity(*device)) devices_.insert_or_assign(device, std::move(*found));
+  }
   manager_ = std::move(manager);
 }
 

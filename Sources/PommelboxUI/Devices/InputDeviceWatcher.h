@@ -34,7 +34,8 @@ class LiveInputDeviceWatcher final : public InputDeviceWatching {
   LiveInputDeviceWatcher& operator=(const LiveInputDeviceWatcher&) = delete;
 
   std::vector<InputDeviceIdentity> connected() const override;
-  // Starts once: a second call keeps the first callback.
+  // Starts once: a second call keeps the first callback. The devices
+  // already attached are listed as it returns.
   void start(std::function<void()> onChange) override;
 
   // None for a device without vendor or product id, built in, or virtual.

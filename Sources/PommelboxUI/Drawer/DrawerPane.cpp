@@ -30,17 +30,6 @@ std::string triggerTitle(DrawerTriggerKind kind) {
   return {};
 }
 
-std::optional<std::string> hotkeyMessage(ShortcutResult result) {
-  switch (result) {
-    case ShortcutResult::saved: return std::nullopt;
-    case ShortcutResult::duplicate: return L10n::t(Key::shortcutDuplicate);
-    case ShortcutResult::systemConflict: return L10n::t(Key::shortcutSystemConflict);
-    case ShortcutResult::notAllowed: return L10n::t(Key::shortcutNotAllowed);
-    case ShortcutResult::notStored: return L10n::t(Key::shortcutNotStored);
-  }
-  return std::nullopt;
-}
-
 namespace {
 
 class DrawerPaneView final : public Component {

@@ -57,7 +57,5 @@ platform::views::View DrawerPane(DrawerPaneContent content);
 
 // The text of a trigger kind, as its row shows it.
 std::string triggerTitle(DrawerTriggerKind kind);
-// The refusal shown for a recorded key; none when it was stored.
-std::optional<std::string> hotkeyMessage(ShortcutResult result);
 
 }  // namespace pommelbox

@@ -1,5 +1,6 @@
 #include "PommelboxUI/Notes/ClipboardView.h"
 
+#include <algorithm>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -52,6 +53,22 @@ View favoriteRow(const ClipboardFavorite& favorite, const std::weak_ptr<Clipboar
       });
 }
 
+// A row's actions hold its entry's id, not a copy of a text that may be
+// megabytes long, and act on the entry as the model has it then.
+std::function<void()> onEntry(const std::weak_ptr<ClipboardViewModel>& weak, const platform::Uuid& id,
+                              std::function<void(ClipboardViewModel&, const ClipboardEntry&)> action) {
+  return [weak, id, action = std::move(action)] {
+    const auto model = weak.lock();
+    if (!model) return;
+    const auto& entries = model->entries();
+    const auto it = std::find_if(entries.begin(), entries.end(), [&](const ClipboardEntry& e) { return e.id == id; });
+    if (it == entries.end()) return;
+    // A copy: the action may change the lists it points into.
+    const ClipboardEntry entry = *it;
+    action(*model, entry);
+  };
+}
+
 View statusNote(ClipboardStatus status) {
   switch (status) {
     case ClipboardStatus::recording: return EmptyView();
@@ -82,7 +99,7 @@ std::string ClipboardView::rowIdentifier(const ClipboardEntry& entry) { return "
 
 View ClipboardView::body() {
   const std::string query = query_ ? query_() : std::string();
-  const std::vector<ClipboardEntry> entries = model_->visible(query);
+  const std::vector<std::size_t> shown = model_->visibleIndices(query);
   const std::vector<ClipboardFavorite> favorites = model_->visibleFavorites(query);
   const ClipboardStatus status = model_->status();
   const std::weak_ptr<ClipboardViewModel> weak = model_;
@@ -103,7 +120,7 @@ View ClipboardView::body() {
   }
   items.push_back(statusNote(status));
 
-  if (entries.empty()) {
+  if (shown.empty()) {
     items.push_back(Text(status == ClipboardStatus::off ? std::string() : L10n::t(Key::clipboardEmpty))
                         .font(TextStyle::callout)
                         .foreground(Color::secondaryLabel)
@@ -111,26 +128,27 @@ View ClipboardView::body() {
                         .padding(Edges::top, 6));
     items.push_back(Spacer(0));
   } else {
+    const std::vector<ClipboardEntry>& all = model_->entries();
     const int selection = model_->selection();
     std::vector<View> rows;
-    for (std::size_t i = 0; i < entries.size(); ++i) {
-      const ClipboardEntry& entry = entries[i];
+    rows.reserve(shown.size());
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+      const ClipboardEntry& entry = all[shown[i]];
       const int index = static_cast<int>(i);
-      std::vector<View> menu{Button(L10n::t(Key::clipboardCopy),
-                                    [weak, entry] {
-                                      if (const auto model = weak.lock()) model->copyBack(entry);
-                                    }),
-                             Button(L10n::t(entry.pinned ? Key::clipboardUnpin : Key::clipboardPin), [weak, entry] {
-                               if (const auto model = weak.lock()) model->togglePin(entry);
-                             })};
-      if (model_->supportsFavorites() && !model_->isFavorite(entry)) {
-        menu.push_back(Button(L10n::t(Key::clipboardAddFavorite), [weak, entry] {
-          if (const auto model = weak.lock()) model->addFavorite(entry);
-        }));
+      const platform::Uuid id = entry.id;
+      std::vector<View> menu{
+          Button(L10n::t(Key::clipboardCopy),
+                 onEntry(weak, id, [](ClipboardViewModel& model, const ClipboardEntry& e) { model.copyBack(e); })),
+          Button(L10n::t(entry.pinned ? Key::clipboardUnpin : Key::clipboardPin),
+                 onEntry(weak, id, [](ClipboardViewModel& model, const ClipboardEntry& e) { model.togglePin(e); }))};
+      if (model_->supportsFavorites() && !model_->isFavorite(shown[i])) {
+        menu.push_back(Button(
+            L10n::t(Key::clipboardAddFavorite),
+            onEntry(weak, id, [](ClipboardViewModel& model, const ClipboardEntry& e) { model.addFavorite(e); })));
       }
-      menu.push_back(Button(L10n::t(Key::clipboardDelete), [weak, entry] {
-        if (const auto model = weak.lock()) model->remove(entry);
-      }));
+      menu.push_back(
+          Button(L10n::t(Key::clipboardDelete),
+                 onEntry(weak, id, [](ClipboardViewModel& model, const ClipboardEntry& e) { model.remove(e); })));
       const bool selected = index == selection;
       rows.push_back(HStack(VAlign::top, 8,
                             {
@@ -140,7 +158,7 @@ View ClipboardView::body() {
                                     .padding(Edges::top, 2),
                                 VStack(HAlign::leading, 1,
                                        {
-                                           Text(shortened(entry.text, rowCharacters))
+                                           Text(model_->preview(shown[i], rowCharacters))
                                                .font(TextStyle::body)
                                                .lineLimit(2)
                                                .truncationMode(TruncationMode::tail),
@@ -155,20 +173,19 @@ View ClipboardView::body() {
                          .background(RoundedRectangle(6, CornerStyle::continuous)
                                          .fill(selected ? Color::accentColor.opacity(0.18) : Color::clear))
                          .contentShape()
-                         .onTapGesture([weak, entry, index] {
-                           if (const auto model = weak.lock()) {
-                             model->setSelection(index);
-                             model->copyBack(entry);
-                           }
-                         })
+                         .onTapGesture(onEntry(weak, id,
+                                               [index](ClipboardViewModel& model, const ClipboardEntry& e) {
+                                                 model.setSelection(index);
+                                                 model.copyBack(e);
+                                               }))
                          .contextMenu(std::move(menu))
                          .accessibilityIdentifier(rowIdentifier(entry))
                          .id(entry.id.string()));
     }
-    std::optional<std::string> shown;
-    if (selection >= 0 && static_cast<std::size_t>(selection) < entries.size())
-      shown = entries[static_cast<std::size_t>(selection)].id.string();
-    items.push_back(ScrollView(VStack(HAlign::center, 2, std::move(rows))).scrolledTo(shown));
+    std::optional<std::string> shownId;
+    if (selection >= 0 && static_cast<std::size_t>(selection) < shown.size())
+      shownId = all[shown[static_cast<std::size_t>(selection)]].id.string();
+    items.push_back(ScrollView(VStack(HAlign::center, 2, std::move(rows))).scrolledTo(shownId));
   }
 
   std::vector<View> footer;

@@ -1,10 +1,11 @@
 #include "PommelboxUI/Notes/ClipboardViewModel.h"
 
 #include <algorithm>
+#include <numeric>
 #include <stdexcept>
+#include <unordered_map>
 
 #include "Platform/Foundation/DispatchQueue.h"
-#include "Platform/Foundation/StringSearch.h"
 #include "PommelboxCore/Notes/TextRules.h"
 #include "PommelboxUI/L10n/L10n.h"
 #include "PommelboxUI/Notes/ClipboardWatcher.h"
@@ -62,18 +63,54 @@ void ClipboardViewModel::reload() {
   for (const ClipboardEntry& entry : store_->entries()) {
     if (!entry.pinned) shown.push_back(entry);
   }
+  // Folds move with their entries (a pin moves a row); an entry whose text
+  // is not the one folded is folded again.
+  std::unordered_map<platform::Uuid, std::size_t> before;
+  for (std::size_t i = 0; i < entries().size(); ++i) before.emplace(entries()[i].id, i);
+  std::vector<RowFacts> rows(shown.size());
+  for (std::size_t i = 0; i < shown.size(); ++i) {
+    const auto it = before.find(shown[i].id);
+    if (it != before.end() && entries()[it->second].text == shown[i].text) {
+      rows[i].folded = std::move(rows_[it->second].folded);
+      rows[i].preview = std::move(rows_[it->second].preview);
+    }
+  }
+  // In place before the list is published, so that a view redrawn on the
+  // change finds the facts of the new list.
+  rows_ = std::move(rows);
+  lastFilter_.reset();
   entries_.set(std::move(shown));
   favorites_.set(favoritesStore_ ? favoritesStore_->favorites() : std::vector<ClipboardFavorite>{});
 }
 
 std::vector<ClipboardEntry> ClipboardViewModel::visible(std::string_view filter) const {
-  const std::string_view needle = text_rules::trimmingWhitespace(filter);
-  if (needle.empty()) return entries();
+  if (text_rules::trimmingWhitespace(filter).empty()) return entries();
   std::vector<ClipboardEntry> shown;
-  for (const ClipboardEntry& entry : entries()) {
-    if (platform::unicode::contains(entry.text, needle, blind)) shown.push_back(entry);
-  }
+  for (const std::size_t index : visibleIndices(filter)) shown.push_back(entries()[index]);
   return shown;
+}
+
+std::vector<std::size_t> ClipboardViewModel::visibleIndices(std::string_view filter) const {
+  const std::string_view needle = text_rules::trimmingWhitespace(filter);
+  if (lastFilter_ && lastFilter_->needle == needle) return lastFilter_->indices;
+  std::vector<std::size_t> shown;
+  if (needle.empty()) {
+    shown.resize(entries().size());
+    std::iota(shown.begin(), shown.end(), std::size_t{0});
+  } else {
+    const platform::unicode::FoldedText pattern(needle, blind);
+    for (std::size_t i = 0; i < entries().size(); ++i) {
+      if (folded(i).contains(pattern)) shown.push_back(i);
+    }
+  }
+  lastFilter_ = LastFilter{std::string(needle), shown};
+  return shown;
+}
+
+const platform::unicode::FoldedText& ClipboardViewModel::folded(std::size_t index) const {
+  std::optional<platform::unicode::FoldedText>& slot = rows_[index].folded;
+  if (!slot) slot.emplace(entries()[index].text, blind);
+  return *slot;
 }
 
 std::vector<ClipboardFavorite> ClipboardViewModel::visibleFavorites(std::string_view filter) const {
@@ -90,7 +127,7 @@ std::vector<ClipboardFavorite> ClipboardViewModel::visibleFavorites(std::string_
 }
 
 void ClipboardViewModel::moveSelection(int delta, std::string_view filter) {
-  const auto count = static_cast<long long>(visible(filter).size());
+  const auto count = static_cast<long long>(visibleIndices(filter).size());
   if (count == 0) {
     selection_.set(0);
     return;
@@ -100,10 +137,10 @@ void ClipboardViewModel::moveSelection(int delta, std::string_view filter) {
 }
 
 bool ClipboardViewModel::activateSelection(std::string_view filter) {
-  const std::vector<ClipboardEntry> shown = visible(filter);
+  const std::vector<std::size_t> shown = visibleIndices(filter);
   const int index = selection();
   if (index < 0 || static_cast<std::size_t>(index) >= shown.size()) return false;
-  copyBack(shown[static_cast<std::size_t>(index)]);
+  copyBack(entries()[shown[static_cast<std::size_t>(index)]]);
   return true;
 }
 
@@ -134,6 +171,21 @@ void ClipboardViewModel::clear(bool keepPinned) { store_->clearAll(keepPinned); 
 
 bool ClipboardViewModel::isFavorite(const ClipboardEntry& entry) const {
   return favoritesStore_ && favoritesStore_->contains(entry.text);
+}
+
+const std::string& ClipboardViewModel::preview(std::size_t index, std::size_t characters) const {
+  auto& slot = rows_[index].preview;
+  if (!slot || slot->first != characters) {
+    slot.emplace(characters, text_rules::prefixCharacters(
+                                 text_rules::trimmingWhitespaceAndNewlines(entries()[index].text), characters));
+  }
+  return slot->second;
+}
+
+bool ClipboardViewModel::isFavorite(std::size_t index) const {
+  std::optional<bool>& slot = rows_[index].favorite;
+  if (!slot) slot = isFavorite(entries()[index]);
+  return *slot;
 }
 
 void ClipboardViewModel::addFavorite(const ClipboardEntry& entry) {

@@ -15,9 +15,11 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "Platform/Foundation/Published.h"
+#include "Platform/Foundation/StringSearch.h"
 #include "PommelboxCore/Notes/ClipboardFavoritesStore.h"
 #include "PommelboxCore/Notes/ClipboardHistoryStore.h"
 
@@ -57,6 +59,8 @@ class ClipboardViewModel : public platform::ObservableObject, public std::enable
   // The filter is trimmed of spaces and tabs (not line breaks) and compared
   // ignoring case and accents; a blank filter lets everything through.
   std::vector<ClipboardEntry> visible(std::string_view filter) const;
+  // The same rows as positions in entries(), without copying their texts.
+  std::vector<std::size_t> visibleIndices(std::string_view filter) const;
   // Matches on the name, else on the text.
   std::vector<ClipboardFavorite> visibleFavorites(std::string_view filter) const;
   // Clamped to the filtered history, without wrapping around.
@@ -74,6 +78,12 @@ class ClipboardViewModel : public platform::ObservableObject, public std::enable
 
   bool supportsFavorites() const { return favoritesStore_ != nullptr; }
   bool isFavorite(const ClipboardEntry& entry) const;
+  // Of entries()[index], remembered until either list changes.
+  bool isFavorite(std::size_t index) const;
+  // The start of entries()[index]'s text that its row shows: trimmed of
+  // spaces and line breaks, then its first `characters` user-perceived
+  // characters. Remembered while the entry stays.
+  const std::string& preview(std::size_t index, std::size_t characters) const;
   void addFavorite(const ClipboardEntry& entry);
   void deleteFavorite(const ClipboardFavorite& favorite);
 
@@ -88,6 +98,22 @@ class ClipboardViewModel : public platform::ObservableObject, public std::enable
  private:
   void copyBackText(const std::string& text);
   void showToast(std::string text);
+  const platform::unicode::FoldedText& folded(std::size_t index) const;
+
+  // Per row of entries(): the history holds up to 20 MiB, and the tab asks
+  // for every listed row at every keystroke.
+  struct RowFacts {
+    std::optional<platform::unicode::FoldedText> folded;
+    std::optional<bool> favorite;
+    std::optional<std::pair<std::size_t, std::string>> preview;  // by its length in characters
+  };
+
+  // The last filter's answer, for the rest of the keystroke: the view, the
+  // arrow keys and Return ask with the same filter.
+  struct LastFilter {
+    std::string needle;
+    std::vector<std::size_t> indices;
+  };
 
   platform::Published<std::vector<ClipboardEntry>> entries_{this};
   platform::Published<std::vector<ClipboardFavorite>> favorites_{this};
@@ -101,6 +127,10 @@ class ClipboardViewModel : public platform::ObservableObject, public std::enable
   Schedule schedule_;
   std::vector<platform::Subscription> observers_;
   long long toastToken_ = 0;
+  // Beside entries(). A text is folded when a filter first needs it and
+  // kept until its entry leaves.
+  mutable std::vector<RowFacts> rows_;
+  mutable std::optional<LastFilter> lastFilter_;
 };
 
 }  // namespace pommelbox

@@ -106,6 +106,12 @@ void FocusOverlayController::rebuildWindows() {
     window->setBackgroundColor(views::Color::clear);
     window->setIgnoresMouseEvents(true);
     window->setSharingType(platform::Window::SharingType::none);
+    window->setOpaque(false);
+    window->setHasShadow(false);
+    // On every space, still while spaces change, skipped by window cycling,
+    // and over full-screen apps too.
+    window->setCollectionBehavior(platform::Window::canJoinAllSpaces | platform::Window::stationary |
+                                  platform::Window::ignoresCycle | platform::Window::fullScreenAuxiliary);
     auto state = std::make_shared<DimState>();
     state->dim = dim_;
     window->setContent([state, version] {

@@ -1,6 +1,9 @@
 #pragma once
 // The outcome of storing a global hot key that the user recorded.
 
+#include <optional>
+#include <string>
+
 namespace pommelbox {
 
 enum class ShortcutResult {
@@ -10,5 +13,8 @@ enum class ShortcutResult {
   notAllowed,      // ShortcutPolicy refuses it as a global hot key
   notStored,       // the settings refused the write; the previous key stays in force
 };
+
+// The refusal shown under a recorded key; none when it was stored.
+std::optional<std::string> hotkeyMessage(ShortcutResult result);
 
 }  // namespace pommelbox

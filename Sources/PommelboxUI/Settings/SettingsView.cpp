@@ -7,10 +7,21 @@
 #include "Platform/Foundation/SettingBinding.h"
 #include "Platform/Views/Views.h"
 #include "PommelboxUI/App/AppModel.h"
+#include "PommelboxUI/Audio/AudioPane.h"
+#include "PommelboxUI/Audio/AudioShortcutCard.h"
 #include "PommelboxUI/Battery/BatteryMonitor.h"
 #include "PommelboxUI/Battery/BatteryPane.h"
+#include "PommelboxUI/Cat/CatCoordinator.h"
+#include "PommelboxUI/Cat/CatPane.h"
+#include "PommelboxUI/Devices/DevicesPane.h"
 #include "PommelboxUI/Diagnostics/DiagnosticsPane.h"
 #include "PommelboxUI/Drawer/DrawerPane.h"
+#include "PommelboxUI/Pro/AppBundlePicker.h"
+#include "PommelboxUI/Pro/FinderPane.h"
+#include "PommelboxUI/Pro/KeyboardPane.h"
+#include "PommelboxUI/Pro/PointerPane.h"
+#include "PommelboxUI/Pro/SystemPane.h"
+#include "PommelboxUI/Pro/WindowsPane.h"
 #include "PommelboxUI/Settings/AboutPane.h"
 #include "PommelboxUI/Settings/GeneralPane.h"
 #include "PommelboxUI/Settings/PaneContainer.h"
@@ -72,6 +83,27 @@ views::View batteryPane(const Model& m, const Services&) {
   return views::component<BatteryPane>(m->battery(), platform::Calendar::current(), BatteryPane::appLocale());
 }
 
+views::View audioPane(const Model& m, const Services&) {
+  if (!m->audioProfiles()) return views::EmptyView();
+  return AudioPane(m->audioProfiles());
+}
+
+views::View devicesPane(const Model& m, const Services&) {
+  if (!m->devices() || !m->deviceProfiles() || !m->connectionHistory()) return views::EmptyView();
+  return DevicesPane({.list = m->devices(), .profiles = m->deviceProfiles(), .history = m->connectionHistory()});
+}
+
+views::View catPane(const Model& m, const Services&) {
+  if (!m->cat()) return views::EmptyView();
+  const std::shared_ptr<CatCoordinator>& cat = m->cat();
+  return views::component<CatPane>(CatPane::Content{.settings = cat->settings(),
+                                                    .resetPosition =
+                                                        [weak = std::weak_ptr<CatCoordinator>(cat)] {
+                                                          if (const auto c = weak.lock()) c->resetPosition();
+                                                        },
+                                                    .motionLimited = cat->motionLimited});
+}
+
 views::View diagnosticsPane(const Model& m, const Services&) {
   return views::component<DiagnosticsPane>(m, m->diagnosticsFeed());
 }
@@ -119,6 +151,34 @@ views::View drawerPane(const Model& m, const Services& services) {
                      .locale = platform::localeformat::currentLocale()});
 }
 
+views::View keyboardPane(const Model& m, const Services& services) {
+  // The app comes forward before the panel asks the user.
+  auto pickApp = [panel = services.openPanel, windows = services.windows]() -> std::optional<std::string> {
+    if (!panel) return std::nullopt;
+    if (windows) windows->activate();
+    return AppBundlePicker::pick(*panel);
+  };
+  return KeyboardPane(
+      {.windowsKeys = m->windowsKeysController(),
+       .functionKeys = m->functionKeysSetting(),
+       .pro = m->pro(),
+       .monitors = m->eventMonitors(),
+       .privacyPanes = privacyPanes(m),
+       .pickApp = std::move(pickApp),
+       .workspace = services.workspace,
+       .audioShortcutCard = m->audioShortcut() ? std::optional(SettingsView::audioShortcutCard(m)) : std::nullopt});
+}
+
+views::View windowsPane(const Model& m, const Services&) { return WindowsPane(m->pro(), m->eventMonitors()); }
+
+views::View pointerPane(const Model& m, const Services&) {
+  return PointerPane({.pro = m->pro(), .mouseButtons = m->mouseButtons(), .privacyPanes = privacyPanes(m)});
+}
+
+views::View finderPane(const Model& m, const Services& services) { return FinderPane(m->pro(), services.workspace); }
+
+views::View systemPane(const Model& m, const Services&) { return SystemPane(m->pro()); }
+
 // The panes the app has a view for and how each is made from the app
 // model: the one place that reads the model for them, handing each pane
 // its pieces. Features that bring a pane add its row here.
@@ -126,8 +186,16 @@ Maker makerOf(SettingsPane pane) {
   switch (pane) {
     case SettingsPane::general: return generalPane;
     case SettingsPane::switching: return switchingPane;
+    case SettingsPane::cat: return catPane;
+    case SettingsPane::keyboard: return keyboardPane;
+    case SettingsPane::windows: return windowsPane;
+    case SettingsPane::pointer: return pointerPane;
+    case SettingsPane::finder: return finderPane;
     case SettingsPane::drawer: return drawerPane;
+    case SettingsPane::system: return systemPane;
     case SettingsPane::battery: return batteryPane;
+    case SettingsPane::audio: return audioPane;
+    case SettingsPane::devices: return devicesPane;
     case SettingsPane::diagnostics: return diagnosticsPane;
     case SettingsPane::about: return aboutPane;
     default: return nullptr;
@@ -169,6 +237,17 @@ views::View SettingsView::paneView(SettingsPane pane, const std::shared_ptr<AppM
                                    const Services& services) {
   const Maker make = makerOf(pane);
   return make ? make(model, services) : views::EmptyView();
+}
+
+views::View SettingsView::audioShortcutCard(const std::shared_ptr<AppModel>& model) {
+  if (!model->audioShortcut()) return views::EmptyView();
+  return AudioShortcutCard({.shortcut = model->audioShortcut(),
+                            .store =
+                                [weak = std::weak_ptr<AppModel>(model)](const ShortcutKey& key) {
+                                  const auto m = weak.lock();
+                                  return m ? m->setAudioShortcut(key) : ShortcutResult::notStored;
+                                },
+                            .monitors = model->eventMonitors()});
 }
 
 views::View SettingsView::sidebar() const {

@@ -57,6 +57,9 @@ class SettingsView final : public platform::views::Component {
   // The view of `pane`; an empty view for a pane the app has no view for.
   static platform::views::View paneView(SettingsPane pane, const std::shared_ptr<AppModel>& model,
                                         const Services& services);
+  // The output hot key's card, for the Keyboard pane; an empty view when
+  // the app has no output hot key.
+  static platform::views::View audioShortcutCard(const std::shared_ptr<AppModel>& model);
 
  private:
   platform::views::View sidebar() const;

@@ -13,7 +13,8 @@ using namespace views;
 
 class Section final : public Component {
  public:
-  Section(std::string title, std::function<View()> content) : title_(std::move(title)), content_(std::move(content)) {}
+  Section(std::function<std::string()> title, std::function<View()> content)
+      : title_(std::move(title)), content_(std::move(content)) {}
 
   View body() override {
     const View header = HStack(VAlign::center, 6,
@@ -22,7 +23,7 @@ class Section final : public Component {
                                        .font(Font(TextStyle::caption).withWeight(FontWeight::semibold))
                                        .rotationEffect(expanded_ ? 90 : 0)
                                        .frame({.width = 14}),
-                                   Text(title_).fontWeight(FontWeight::semibold),
+                                   Text(title_ ? title_() : std::string()).fontWeight(FontWeight::semibold),
                                    Spacer(),
                                })
                             .padding(EdgeInsets{6, 0, 6, 0})
@@ -41,7 +42,7 @@ class Section final : public Component {
   }
 
  private:
-  std::string title_;
+  std::function<std::string()> title_;
   std::function<View()> content_;
   bool expanded_ = false;
 };
@@ -49,6 +50,10 @@ class Section final : public Component {
 }  // namespace
 
 View CollapsibleSection(std::string title, std::function<View()> content) {
+  return CollapsibleSection([title = std::move(title)] { return title; }, std::move(content));
+}
+
+View CollapsibleSection(std::function<std::string()> title, std::function<View()> content) {
   return component<Section>(std::move(title), std::move(content));
 }
 

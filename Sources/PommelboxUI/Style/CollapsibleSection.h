@@ -21,5 +21,8 @@ namespace views = platform::views;
 inline constexpr double collapsibleSectionAnimation = 0.15;
 
 views::View CollapsibleSection(std::string title, std::function<views::View()> content);
+// A title read at every render, for one that follows the model (a count):
+// the section keeps what it was first given.
+views::View CollapsibleSection(std::function<std::string()> title, std::function<views::View()> content);
 
 }  // namespace pommelbox

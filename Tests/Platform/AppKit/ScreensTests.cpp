@@ -44,5 +44,19 @@ TEST(Screens, EveryChangeIsAnnouncedWithTheNewListInPlace) {
   EXPECT_EQ(seen, (std::vector<std::size_t>{2, 0}));
 }
 
+TEST(Screens, TheMainScreenIsTheFirstUnlessTheControlPicksAnother) {
+  Screens screens;
+  const Screen left{{0, 0, 800, 600}, {0, 0, 800, 575}};
+  const Screen right{{800, 0, 800, 600}, {800, 0, 800, 600}};
+  EXPECT_EQ(screens.mainScreen(), screens.screens().front());
+  controlOf(screens).setScreens({left, right});
+  controlOf(screens).setMainScreen(1);
+  EXPECT_EQ(screens.mainScreen(), right);
+  controlOf(screens).setScreens({left});
+  EXPECT_EQ(screens.mainScreen(), left) << "a main screen that is gone falls back to the first";
+  controlOf(screens).setScreens({});
+  EXPECT_FALSE(screens.mainScreen());
+}
+
 }  // namespace
 }  // namespace platform

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "Platform/AppKit/EventMonitors.h"
+#include "Platform/AppKit/Menu.h"
 #include "Platform/AppKit/Screens.h"
 #include "Platform/AppKit/ScreensControl.h"
 #include "Platform/AppKit/WindowControl.h"
@@ -422,6 +423,74 @@ TEST_F(AppWindowTest, TitlebarAccessoriesShowTheirOwnContent) {
   EXPECT_EQ(accessory.side, Window::TitlebarAccessory::Side::trailing);
   EXPECT_EQ(accessory.accessibilityLabel, "Version 1.0");
   EXPECT_EQ(control.accessoryContent(accessory)->texts(), std::vector<std::string>{"v1.0"});
+}
+
+TEST_F(WindowTest, ContentThatTracksTheMouseTakesPressesDragsAndReleases) {
+  auto monitors = std::make_shared<EventMonitors>();
+  auto screens = std::make_shared<Screens>();
+  WindowServer tracked{loop, nullptr, screens, monitors};
+  auto& face = WindowServer::Control::of(tracked);
+  const auto panel = tracked.makeWindow({.frame = {100, 100, 50, 50}, .style = Window::nonactivatingPanel});
+  std::vector<Window::MouseEvent> seen;
+  panel->setMouseHandler([&](const Window::MouseEvent& e) { seen.push_back(e); });
+  EXPECT_FALSE(face.mouseDown(*panel, {110, 110})) << "not on screen";
+  panel->orderFront();
+  EXPECT_FALSE(face.mouseDown(*panel, {10, 10})) << "outside";
+  EXPECT_FALSE(face.mouseUp(*panel, {110, 110})) << "no press to release";
+  panel->setIgnoresMouseEvents(true);
+  EXPECT_FALSE(face.mouseDown(*panel, {110, 110})) << "click-through";
+  panel->setIgnoresMouseEvents(false);
+  EXPECT_TRUE(face.mouseDown(*panel, {110, 110}, 2));
+  EXPECT_EQ(monitors->pressedMouseButtons(), mouse_buttons::left);
+  EXPECT_TRUE(face.mouseDragged(*panel, {300, 300})) << "drags follow the press anywhere";
+  EXPECT_EQ(monitors->mouseLocation(), (ScreenPoint{300, 300}));
+  EXPECT_TRUE(face.mouseUp(*panel, {300, 300}, 2));
+  EXPECT_EQ(monitors->pressedMouseButtons(), 0u);
+  EXPECT_TRUE(face.rightMouseDown(*panel, {120, 120}));
+  EXPECT_TRUE(face.otherMouseDown(*panel, {120, 120}));
+  using Kind = Window::MouseEvent::Kind;
+  EXPECT_EQ(seen, (std::vector<Window::MouseEvent>{{Kind::down, {110, 110}, 2},
+                                                   {Kind::dragged, {300, 300}, 1},
+                                                   {Kind::up, {300, 300}, 2},
+                                                   {Kind::rightDown, {120, 120}, 1},
+                                                   {Kind::otherDown, {120, 120}, 1}}));
+  ASSERT_TRUE(panel->screen());
+  EXPECT_EQ(panel->screen()->frame, (ScreenRect{0, 0, 1440, 900}));
+  panel->setFrameOrigin({5000, 5000});
+  EXPECT_FALSE(panel->screen());
+}
+
+TEST_F(WindowTest, AContextMenuIsTrackedOnTheLoopUntilAnItemIsChosenOrItIsDismissed) {
+  Menu sizes{"", {MenuItem{.title = "Small", .action = "size:", .tag = 90}}};
+  Menu menu{"",
+            {MenuItem{.title = "Feed", .action = "feed"}, MenuItem::separator(),
+             MenuItem{.title = "Size", .submenu = std::make_shared<const Menu>(sizes)},
+             MenuItem{.title = "Off", .action = "off", .enabled = false}}};
+  const auto window = server.makeWindow({.frame = {0, 0, 10, 10}});
+  EXPECT_FALSE(control.contextMenu());
+  EXPECT_FALSE(control.dismissContextMenu());
+  int ticks = 0;
+  const auto timer = loop.addTimer(
+      0.1, true, [&] { ++ticks; }, RunLoop::commonModes);
+  loop.addTimer(
+      1.05, false,
+      [&] {
+        EXPECT_EQ(control.contextMenu(), menu);
+        EXPECT_FALSE(control.pickContextMenuItem({"Off"})) << "disabled";
+        EXPECT_FALSE(control.pickContextMenuItem({"Size"})) << "a submenu is no choice";
+        EXPECT_TRUE(control.pickContextMenuItem({"Size", "Small"}));
+      },
+      RunLoop::commonModes);
+  const auto chosen = server.popUpContextMenu(menu, *window, {5, 5});
+  ASSERT_TRUE(chosen);
+  EXPECT_EQ(chosen->tag, 90);
+  EXPECT_EQ(ticks, 10) << "timers of the common modes fired while the menu was up";
+  EXPECT_FALSE(control.contextMenu());
+
+  loop.addTimer(
+      0.5, false, [&] { EXPECT_TRUE(control.dismissContextMenu()); }, RunLoop::commonModes);
+  EXPECT_FALSE(server.popUpContextMenu(menu, *window, {5, 5}));
+  timer->invalidate();
 }
 
 }  // namespace

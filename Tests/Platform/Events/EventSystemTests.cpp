@@ -298,5 +298,25 @@ TEST(Event, FieldsStringsAndRealViews) {
   EXPECT_EQ(maskBit(EventType::keyDown) | maskBit(EventType::keyUp), 0xC00u);
 }
 
+TEST_F(EventSystemTest, TheAgeOfEachEventTypeCountsFromItsLastHardwareEvent) {
+  EXPECT_EQ(system.secondsSinceLastEvent(EventSourceStateID::combinedSession, EventType::keyDown),
+            EventSystem::neverSeen);
+  controlOf(system).keyDown(0, 0);
+  clock.advance(3);
+  controlOf(system).mouseDown();
+  clock.advance(2);
+  EXPECT_EQ(system.secondsSinceLastEvent(EventSourceStateID::combinedSession, EventType::keyDown), 5);
+  EXPECT_EQ(system.secondsSinceLastEvent(EventSourceStateID::hidSystem, EventType::leftMouseDown), 2);
+  system.post(TapLocation::session, Event::keyboard(1, true, 0));
+  EXPECT_EQ(system.secondsSinceLastEvent(EventSourceStateID::combinedSession, EventType::keyDown), 5)
+      << "posted events do not make the user active";
+  controlOf(system).setEventAge(EventType::scrollWheel, 40);
+  clock.advance(1);
+  EXPECT_EQ(system.secondsSinceLastEvent(EventSourceStateID::combinedSession, EventType::scrollWheel), 41);
+  controlOf(system).setEventAge(EventType::scrollWheel, std::nullopt);
+  EXPECT_EQ(system.secondsSinceLastEvent(EventSourceStateID::combinedSession, EventType::scrollWheel),
+            EventSystem::neverSeen);
+}
+
 }  // namespace
 }  // namespace platform

@@ -51,6 +51,15 @@ TEST(LocaleFormat, ShortMonthDayByLocaleCalendarAndZone) {
   EXPECT_EQ(shortMonthDay(date, "en_US", "gregorian@x=y", "UTC"), "Mar 5") << "a name with keywords is not one";
 }
 
+TEST(LocaleFormat, SkeletonDatesFollowTheLocaleAndTheZone) {
+  using platform::localeformat::skeletonDate;
+  const double date = 1709640000.0;  // 2024-03-05T12:00:00Z, a Tuesday
+  EXPECT_EQ(skeletonDate(date, "yMMMdEEE", "en_US", "UTC"), "Tue, Mar 5, 2024");
+  EXPECT_EQ(skeletonDate(date, "yMMMdEEE", "ko_KR", "UTC"), "2024년 3월 5일 (화)");
+  EXPECT_EQ(skeletonDate(date + 13 * 3600, "yMMMdEEE", "en_US", "Asia/Seoul"), "Wed, Mar 6, 2024");
+  EXPECT_EQ(skeletonDate(date, "yMMMdEEE", "en_US", "Nowhere/Unknown"), "Tue, Mar 5, 2024") << "UTC";
+}
+
 TEST(CharacterProperties, NumericValues) {
   using namespace platform::unicode;
   struct Case {

@@ -63,6 +63,8 @@ TEST(StringSearchTests, MatchesWholeCharactersUnderEachOption) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(u::contains(c.text, c.needle, c.options), c.found) << c.what;
+    EXPECT_EQ(u::FoldedText(c.text, c.options).contains(u::FoldedText(c.needle, c.options)), c.found)
+        << c.what << ", folded ahead";
   }
 }
 

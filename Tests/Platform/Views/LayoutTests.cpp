@@ -185,6 +185,48 @@ const LayoutCase cases[] = {
      },
      "b",
      {54, 0, 10, 10}},
+    {"equal columns share the offered width",
+     {208, 300},
+     [] {
+       return FlexibleGrid(2, 10, {box(30, 10, "a"), box(10, 10, "b"), box(50, 10, "c")}, Alignment::leading, 8, 2);
+     },
+     "b",
+     {108, 0, 10, 10}},
+    {"cells flow into the next row",
+     {208, 300},
+     [] {
+       return FlexibleGrid(2, 10, {box(30, 10, "a"), box(10, 20, "b"), box(50, 10, "c")}, Alignment::leading, 8, 2);
+     },
+     "c",
+     {0, 22, 50, 10}},
+    {"equal columns keep their minimum width",
+     {300, 300},
+     [] {
+       return FlexibleGrid(2, 80, {box(30, 10, "a"), box(10, 10, "b")}, Alignment::leading, 8, 2)
+           .frame({.width = 100, .alignment = Alignment::leading});
+     },
+     "b",
+     {88, 0, 10, 10}},
+    {"a flexible cell fills its column",
+     {208, 300},
+     [] {
+       return FlexibleGrid(
+           2, 10,
+           {box(30, 10, "a"),
+            View(Color::blue).frame({.maxWidth = infinity}).frame({.height = 10}).accessibilityIdentifier("wide")},
+           Alignment::leading, 8, 2);
+     },
+     "wide",
+     {108, 0, 100, 10}},
+    {"offered no width, equal columns take the widest cell",
+     {300, 300},
+     [] {
+       return FlexibleGrid(2, 10, {box(30, 10, "a"), box(60, 10, "b"), box(5, 10, "c"), box(5, 10, "d")},
+                           Alignment::leading, 8, 2)
+           .fixedSize();
+     },
+     "d",
+     {68, 12, 5, 10}},
     {"divider spans a vertical stack",
      {200, 100},
      [] {

@@ -29,13 +29,13 @@ class ConnectionHistoryRecorderTest : public testing::Test {
 TEST_F(ConnectionHistoryRecorderTest, RecordsEventsAndRoundTrips) {
   {
     ConnectionHistoryRecorder recorder = open();
-    EXPECT_FALSE(recorder.handle({"usb:1", "Hub", Bus::usb, true, true}));  // present at launch
-    EXPECT_TRUE(recorder.handle({"bt:1", "Mouse", Bus::bluetooth, true, false}));
-    EXPECT_FALSE(recorder.handle({"bt:1", "Mouse", Bus::bluetooth, true, false}));
+    EXPECT_FALSE(recorder.receive({"usb:1", "Hub", Bus::usb, true, true}));  // present at launch
+    EXPECT_TRUE(recorder.receive({"bt:1", "Mouse", Bus::bluetooth, true, false}));
+    EXPECT_FALSE(recorder.receive({"bt:1", "Mouse", Bus::bluetooth, true, false}));
     clock.advance(60);
-    EXPECT_FALSE(recorder.handle({"bt:1", "Mouse", Bus::bluetooth, false, false}));
-    EXPECT_TRUE(recorder.handle({"bt:1", "Mouse", Bus::bluetooth, false, false}));
-    EXPECT_TRUE(recorder.handle({"usb:1", "Hub", Bus::usb, false, false}));
+    EXPECT_FALSE(recorder.receive({"bt:1", "Mouse", Bus::bluetooth, false, false}));
+    EXPECT_TRUE(recorder.receive({"bt:1", "Mouse", Bus::bluetooth, false, false}));
+    EXPECT_TRUE(recorder.receive({"usb:1", "Hub", Bus::usb, false, false}));
     EXPECT_EQ(recorder.events().size(), 3u);
   }
   EXPECT_EQ(files::permissions(path), 0600u);
@@ -50,7 +50,7 @@ TEST_F(ConnectionHistoryRecorderTest, RecordsEventsAndRoundTrips) {
                                                              {1709546460.0, false, "Mouse", Bus::bluetooth},
                                                              {1709546460.0, false, "Hub", Bus::usb}}));
   // A new launch starts with an empty tracker: a removal it never saw is silent.
-  EXPECT_FALSE(reopened.handle({"usb:2", "Disk", Bus::usb, false, false}));
+  EXPECT_FALSE(reopened.receive({"usb:2", "Disk", Bus::usb, false, false}));
 }
 
 TEST_F(ConnectionHistoryRecorderTest, UndecodableFileIsMovedAside) {
@@ -83,15 +83,15 @@ TEST_F(ConnectionHistoryRecorderTest, AFailedSaveStaysPendingUntilTheNextEventOr
   ConnectionHistoryRecorder recorder = open();
   {
     testing_support::NoRoomToWrite full;
-    EXPECT_TRUE(recorder.handle({"bt:1", "Mouse", Bus::bluetooth, true, false}));
+    EXPECT_TRUE(recorder.receive({"bt:1", "Mouse", Bus::bluetooth, true, false}));
   }
   EXPECT_TRUE(recorder.hasUnsavedChanges());
   EXPECT_EQ(eventsInFile(), 0u);
-  EXPECT_TRUE(recorder.handle({"bt:1", "Mouse", Bus::bluetooth, false, false}));
+  EXPECT_TRUE(recorder.receive({"bt:1", "Mouse", Bus::bluetooth, false, false}));
   EXPECT_EQ(eventsInFile(), 2u);
   {
     testing_support::NoRoomToWrite full;
-    EXPECT_TRUE(recorder.handle({"usb:1", "Disk", Bus::usb, true, false}));
+    EXPECT_TRUE(recorder.receive({"usb:1", "Disk", Bus::usb, true, false}));
   }
   EXPECT_TRUE(recorder.flush());
   EXPECT_FALSE(recorder.hasUnsavedChanges());
@@ -102,11 +102,81 @@ TEST_F(ConnectionHistoryRecorderTest, AFailedSaveStaysPendingUntilTheNextEventOr
   {
     testing_support::NoFreeDescriptors exhausted;
     late.emplace(PrivateJSONFile(path), clock.function());
-    EXPECT_TRUE(late->handle({"usb:2", "Pad", Bus::usb, true, false}));
+    EXPECT_TRUE(late->receive({"usb:2", "Pad", Bus::usb, true, false}));
   }
   EXPECT_EQ(eventsInFile(), 3u);
   EXPECT_TRUE(late->flush());
   ASSERT_EQ(late->events().size(), 4u);
   EXPECT_EQ(late->events().back().name, "Pad");
   EXPECT_EQ(eventsInFile(), 4u);
+}
+
+namespace {
+
+// Reports a scan of what it holds when started, then whatever the test sends.
+class ScriptedSource final : public ConnectionEventSource {
+ public:
+  explicit ScriptedSource(std::vector<ConnectionSignal> initial) : initial_(std::move(initial)) {}
+  void start(ConnectionReport report) override {
+    ++starts;
+    report_ = std::move(report);
+    for (const ConnectionSignal& s : initial_) report_(s);
+  }
+  void send(const ConnectionSignal& s) { report_(s); }
+  int starts = 0;
+
+ private:
+  std::vector<ConnectionSignal> initial_;
+  ConnectionReport report_;
+};
+
+}  // namespace
+
+TEST_F(ConnectionHistoryRecorderTest, StartsItsSourcesOnceAndLogsNothingForWhatWasThere) {
+  const auto usb =
+      std::make_shared<ScriptedSource>(std::vector<ConnectionSignal>{{"usb:1", "Hub", Bus::usb, true, true},
+                                                                     {"usb:2", "Disk", Bus::usb, true, true},
+                                                                     {"usb:3", "Pad", Bus::usb, true, true}});
+  const auto bt = std::make_shared<ScriptedSource>(std::vector<ConnectionSignal>{});
+  const auto recorder = std::make_shared<ConnectionHistoryRecorder>(ConnectionHistoryRecorder::Sources{usb, bt},
+                                                                    PrivateJSONFile(path), clock.function());
+  int published = 0;
+  const auto token = recorder->eventsPublisher().subscribe([&](const auto&) { ++published; }, {.queue = nullptr});
+  recorder->start();
+  recorder->start();
+  EXPECT_EQ(usb->starts, 1);
+  EXPECT_EQ(bt->starts, 1);
+  EXPECT_TRUE(recorder->events().empty());
+  EXPECT_FALSE(files::exists(path)) << "nothing written for the devices present at launch";
+
+  usb->send({"usb:4", "Key", Bus::usb, true, false});
+  EXPECT_EQ(published, 1);
+  recorder->clear();
+  EXPECT_TRUE(recorder->events().empty());
+  const auto cleared = nlohmann::json::parse(*files::readFile(path));
+  EXPECT_EQ(cleared, (nlohmann::json{{"events", nlohmann::json::array()}, {"version", 1}}));
+  // The tracker survives the clear: a device attached before it still logs
+  // its departure.
+  usb->send({"usb:1", "Hub", Bus::usb, false, false});
+  ASSERT_EQ(recorder->events().size(), 1u);
+  EXPECT_FALSE(recorder->events()[0].connected);
+}
+
+TEST_F(ConnectionHistoryRecorderTest, TheTwoThousandAndFirstEventPushesOutTheOldest) {
+  std::vector<ConnectionEvent> full;
+  for (int i = 0; i < 2000; ++i) full.push_back({1709546400.0 + i, true, "D" + std::to_string(i), Bus::usb});
+  ASSERT_TRUE(files::createDirectories(files::parentPath(path)));
+  ASSERT_TRUE(files::writeAtomically(path, ConnectionHistory::encodeFile(full).dump()));
+  ConnectionHistoryRecorder recorder = open();
+  EXPECT_TRUE(recorder.receive({"usb:x", "Newest", Bus::usb, true, false}));
+  ASSERT_EQ(recorder.events().size(), 2000u);
+  EXPECT_EQ(recorder.events().front().name, "D1");
+  EXPECT_EQ(recorder.events().back().name, "Newest");
+  EXPECT_EQ(nlohmann::json::parse(*files::readFile(path))["events"].size(), 2000u);
+
+  const auto preview = ConnectionHistoryRecorder::ephemeral();
+  preview->start();
+  EXPECT_TRUE(preview->receive({"usb:1", "Hub", Bus::usb, true, false}));
+  preview->clear();
+  EXPECT_TRUE(preview->flush());
 }

@@ -195,5 +195,42 @@ TEST(QueryEngineTests, EveryQueryEqualsBruteForceFilterOfTheGeneratedTree) {
   }
 }
 
+// A search that stops at a limit answers the head of the unlimited search,
+// also when words other than the longest reject most of the names that hold
+// it somewhere other than at their start.
+TEST(QueryEngineTests, ALimitedSearchAnswersTheHeadOfTheUnlimitedOne) {
+  testing_support::TempDir dir;
+  testing_search::generateTree(dir.path(), 5, 200, 20);
+  ParallelWalker walker(WalkOptions(dir.path(), {}, {}, 4, QualityOfService::userInitiated, 20),
+                        RegionClassifier(dir.path() + "/home", RegionClassifier::defaultNoisyNames(), {}));
+  const auto index = walker.run(never);
+  ASSERT_TRUE(index);
+  for (int window : {1024, 1 << 20}) {
+    const QueryEngine engine(index, {}, window);
+    for (const char* text : {"port", "2024 port", "deep port", "photos eport", "e", "notes ext:md,txt", "ext:pdf,gz"}) {
+      const SearchQuery q = *SearchQuery::parse(text);
+      const std::vector<SearchResult> all = engine.search(q, 1 << 30, never);
+      for (int limit : {1, 2, 3, 7, 50}) {
+        SCOPED_TRACE(std::string(text) + " limit " + std::to_string(limit) + " window " + std::to_string(window));
+        const std::vector<SearchResult> head(all.begin(),
+                                             all.begin() + std::min<std::ptrdiff_t>(limit, std::ssize(all)));
+        EXPECT_EQ(engine.search(q, limit, never), head);
+      }
+    }
+  }
+
+  // Far more names with the word inside than the limit, all but the last
+  // rejected by the other word, across several slices of the scan.
+  std::vector<std::pair<std::string, bool>> listing;
+  for (int i = 0; i < 600; ++i) listing.push_back({"/a/axport" + std::to_string(i), false});
+  listing.push_back({"/kept/axport", false});
+  listing.push_back({"/kept/xport", false});
+  const auto rejecting = indexOf(listing);
+  for (int window : {1024, 1 << 20}) {
+    const QueryEngine engine(rejecting, {}, window);
+    EXPECT_EQ(search(engine, "kept xport", 1), std::vector<std::string>{"/kept/xport"});
+    EXPECT_EQ(search(engine, "kept xport", 2), (std::vector<std::string>{"/kept/xport", "/kept/axport"}));
+  }
+}
 }  // namespace
 }  // namespace pommelbox

@@ -17,6 +17,7 @@
 #include "Platform/AppKit/OpenPanelControl.h"
 #include "Platform/AppKit/Pasteboard.h"
 #include "Platform/AppKit/StatusBarControl.h"
+#include "Platform/AppKit/WindowControl.h"
 #include "Platform/AppKit/WorkspaceControl.h"
 #include "Platform/Events/EventSystemControl.h"
 #include "Platform/Foundation/Clock.h"
@@ -28,6 +29,7 @@
 #include "Platform/Privacy/FullDiskAccessControl.h"
 #include "Platform/Privacy/SecurityScopedBookmarksControl.h"
 #include "Platform/Services/PlatformServices.h"
+#include "Platform/Views/ViewHost.h"
 #include "PommelboxCore/Config/RuleStore.h"
 #include "PommelboxCore/Diagnostics/DiagnosticsRecorder.h"
 #include "PommelboxCore/Engine/EngineCoordinator.h"
@@ -39,6 +41,7 @@
 #include "PommelboxCore/Pro/NewFile.h"
 #include "PommelboxUI/App/AppModel.h"
 #include "PommelboxUI/App/AppWindowsFeature.h"
+#include "PommelboxUI/App/CatFeature.h"
 #include "PommelboxUI/App/EditMenu.h"
 #include "PommelboxUI/App/EngineFeature.h"
 #include "PommelboxUI/App/FunctionKeysFeature.h"
@@ -49,19 +52,24 @@
 #include "PommelboxUI/App/ToolFeatures.h"
 #include "PommelboxUI/App/TypoCorrectionFeature.h"
 #include "PommelboxUI/App/WindowsKeysFeature.h"
+#include "PommelboxUI/Cat/CatController.h"
+#include "PommelboxUI/Cat/CatCoordinator.h"
 #include "PommelboxUI/Cat/CatSettings.h"
+#include "PommelboxUI/Cat/PetView.h"
 #include "PommelboxUI/L10n/L10n.h"
 #include "PommelboxUI/L10n/L10nControl.h"
 #include "PommelboxUI/L10n/L10nFixture.h"
 #include "PommelboxUI/Notes/ClipboardWatcher.h"
 #include "PommelboxUI/Notes/MemosViewModel.h"
 #include "PommelboxUI/Notes/NotesSettings.h"
+#include "PommelboxUI/PaneShots.h"
 #include "PommelboxUI/Pro/FocusOverlayController.h"
 #include "PommelboxUI/Pro/FunctionKeysSetting.h"
 #include "PommelboxUI/Pro/MouseButtonsSetting.h"
 #include "PommelboxUI/Pro/ProController.h"
 #include "PommelboxUI/Search/SearchService.h"
 #include "PommelboxUI/Search/SearchSettings.h"
+#include "PommelboxUI/Settings/SettingsWindowController.h"
 #include "PommelboxUI/StatusMenu/StatusItemController.h"
 #include "PommelboxUI/Switching/InputMethodController.h"
 #include "PommelboxUI/Switching/TypoCorrectionController.h"
@@ -139,12 +147,12 @@ TEST_F(AppDelegateTest, TheLaunchBuildsTheAppAndTheModelStartsTheEngine) {
   EXPECT_EQ(controlOf(*services.statusBar()).items()[0].get(), &statusItem());
   EXPECT_TRUE(model().search() && model().searchSettings() && model().notesSettings() && model().clipboardWatcher() &&
               model().clipboardViewModel() && model().connectionHistory() && model().audio());
-  // No cat is drawn yet, but its menu row shows and switches its setting.
-  ASSERT_TRUE(model().catSettings());
-  const bool catShown = model().catSettings()->enabled();
+  // The menu's cat row shows the cat's setting and switches the cat.
+  ASSERT_TRUE(model().cat());
+  const bool catShown = model().cat()->settings()->enabled();
   EXPECT_EQ(model().menuState().catEnabled, catShown);
   model().perform({MenuAction::ToggleCat{}});
-  EXPECT_EQ(model().catSettings()->enabled(), !catShown);
+  EXPECT_EQ(model().cat()->settings()->enabled(), !catShown);
   EXPECT_EQ(model().menuState().catEnabled, !catShown);
   EXPECT_EQ(defaults().boolOnly(CatSettings::enabledKey), !catShown) << "kept in the defaults";
 }
@@ -154,8 +162,8 @@ TEST_F(AppDelegateTest, TheLaunchBuildsTheAppAndTheModelStartsTheEngine) {
 // then the start, the permission retry and the quit each go their own way.
 TEST_F(AppDelegateTest, TheLaunchTheRetryAndTheQuitCallTheModulesInTheirOrder) {
   const std::vector<std::string> beforeTheModel = {
-      "engine", "toolFeatures", "windowsKeys",  "typoCorrection", "inputMethod",       "search",
-      "notes",  "drawer",       "functionKeys", "battery",        "connectionHistory", "mouseButtons"};
+      "engine", "toolFeatures", "cat",     "windowsKeys", "typoCorrection",    "inputMethod",    "search",      "notes",
+      "drawer", "functionKeys", "battery", "audio",       "connectionHistory", "deviceProfiles", "mouseButtons"};
   struct Calls {
     const char* call;
     std::vector<std::string> modules;
@@ -166,15 +174,15 @@ TEST_F(AppDelegateTest, TheLaunchTheRetryAndTheQuitCallTheModulesInTheirOrder) {
       {"modelBuilt", beforeTheModel},
       {"built", {"updates", "windows"}},
       {"start",
-       {"engine", "toolFeatures", "search", "notes", "windowsKeys", "typoCorrection", "inputMethod", "drawer",
+       {"engine", "toolFeatures", "search", "notes", "windowsKeys", "typoCorrection", "inputMethod", "cat", "drawer",
         "battery"}},
   };
   const std::vector<Calls> retryOrder = {
       {"retry", {"search", "inputMethod", "engine", "toolFeatures", "windowsKeys", "typoCorrection", "mouseButtons"}},
   };
   const std::vector<Calls> quitOrder = {
-      {"stop", {"updates", "drawer", "search"}},
-      {"flush", {"notes", "battery", "connectionHistory"}},
+      {"stop", {"updates", "cat", "drawer", "search"}},
+      {"flush", {"notes", "battery", "audio", "connectionHistory", "deviceProfiles"}},
       {"stop", {"notes", "toolFeatures", "windowsKeys", "typoCorrection", "engine"}},
   };
   const auto expected = [](const std::vector<Calls>& table) {
@@ -380,6 +388,41 @@ TEST_F(AppDelegateTest, SystemEventsAndSourceChangesReachTheModelAndTheEngineOnc
   EXPECT_EQ(model().sources().size(), before + 1);
 }
 
+TEST_F(AppDelegateTest, TheCatFollowsTheMenuRowShowsANewSourceOnceAndStopsAtTheQuit) {
+  controlOf(*services.inputSources())
+      .installKeyboard("com.apple.inputmethod.Korean.2SetKorean", "2-Set Korean",
+                       platform::InputSourceRegistry::typeKeyboardInputMode, {"ko"});
+  ASSERT_TRUE(defaults().set(CatSettings::enabledKey, true));
+  launch();
+  CatController& cat = *feature<CatFeature>(*delegate).controller();
+  ASSERT_TRUE(cat.panel());
+  EXPECT_TRUE(cat.panel()->isVisible());
+  EXPECT_TRUE(model().menuState().catEnabled);
+  EXPECT_EQ(model().cat()->cat().get(), &cat);
+
+  model().perform({MenuAction::ToggleCat{}});
+  settle();
+  EXPECT_FALSE(cat.panel()->isVisible());
+  EXPECT_EQ(defaults().boolOnly(CatSettings::enabledKey), false);
+  model().perform({MenuAction::ToggleCat{}});
+  settle();
+  EXPECT_TRUE(cat.panel()->isVisible());
+
+  controlOf(*services.inputSources()).userSelect("com.apple.inputmethod.Korean.2SetKorean");
+  runFor(0.1);
+  EXPECT_EQ(cat.petView()->badge, model().currentSourceLabel());
+  runFor(3);
+  EXPECT_FALSE(cat.petView()->badge);
+  model().currentSourceChanged();  // the same source again
+  EXPECT_FALSE(cat.petView()->badge);
+
+  cat.panel()->setFrameOrigin({200, 100});
+  app().terminate();
+  EXPECT_FALSE(cat.panel());
+  EXPECT_FALSE(cat.isShown());
+  EXPECT_EQ(model().cat()->settings()->savedOrigin(), (CatPoint{200, 100}));
+}
+
 TEST_F(AppDelegateTest, TheFrontAppsKindReachesTheEngine) {
   launch();
   auto& workspace = controlOf(*services.workspace());
@@ -575,6 +618,39 @@ TEST_F(AppDelegateToolsTest, TheFinderMenuFileIsWrittenAtLaunchAndAtEachNewSet) 
   pro().setFinderItem(FinderMenuItem::openTerminal, true);
   pro().setFinderItem(FinderMenuItem::copyPath, true);
   EXPECT_EQ(finderMenu(), "");
+}
+
+// The Finder pane as the app shows it: each switch stored and the file the
+// extension reads written again at once.
+TEST_F(AppDelegateToolsTest, TheFinderPaneSwitchesItemsIntoTheExtensionsFile) {
+  launch();
+  const auto& settingsWindow = feature<AppWindowsFeature>(*delegate).settingsWindow();
+  settingsWindow->show(SettingsPane::finder);
+  auto& host = controlOf(*services.windowServer()).content(*settingsWindow->window());
+  using platform::views::By;
+  using platform::views::Role;
+  ASSERT_TRUE(host.setOn(By::text(L10n::finderItemName(FinderMenuItem::copyPath)).withRole(Role::toggle), false));
+  ASSERT_TRUE(host.setOn(By::text(L10n::finderItemName(FinderMenuItem::openTerminal)).withRole(Role::toggle), false));
+  EXPECT_EQ(defaults().object("finderMenuDisabled"),
+            platform::PlistValue(platform::PlistValue::Array{"copyPath", "openTerminal"}));
+  EXPECT_EQ(finderMenu(), "copyPath\nopenTerminal");
+  ASSERT_TRUE(host.tap(By::text(L10n::t(L10n::Key::newFileEnable))));
+  const auto opened = controlOf(*services.workspace()).openedURLs();
+  EXPECT_NE(std::find(opened.begin(), opened.end(), "x-apple.systempreferences:com.apple.ExtensionsPreferences"),
+            opened.end());
+}
+
+TEST_F(AppDelegateToolsTest, PicturesOfTheSettingsWindowOnTheToolPanes) {
+  launch();
+  const auto& settingsWindow = feature<AppWindowsFeature>(*delegate).settingsWindow();
+  for (const SettingsPane pane : {SettingsPane::keyboard, SettingsPane::windows, SettingsPane::pointer,
+                                  SettingsPane::finder, SettingsPane::system}) {
+    settingsWindow->show(pane);
+    auto& host = controlOf(*services.windowServer()).content(*settingsWindow->window());
+    EXPECT_EQ(host.size(), (platform::views::Size{940, 600}));
+    EXPECT_TRUE(host.find(platform::views::By::text(title(pane)).withRole(platform::views::Role::text))) << toRaw(pane);
+    pane_shots::write(host, "ToolPanes", "settings-window-" + std::string(toRaw(pane)));
+  }
 }
 
 TEST_F(AppDelegateToolsTest, FinderURLsReachTheToolFeatures) {

@@ -114,6 +114,28 @@ class AppModelKeyboardTest : public AppModelTest {
   std::shared_ptr<InputMethodController> ime = InputMethodController::ephemeral();
 };
 
+TEST_F(AppModelKeyboardTest, TheControllersGivenTypedAreHandedOutTypedAndServeTheMenu) {
+  auto d = dependencies();
+  d.windowsKeys = nullptr;
+  d.functionKeys = nullptr;
+  d.windowsKeysController = keys;
+  d.functionKeysSetting = functionKeySetting;
+  model = AppModel::create(d);
+  EXPECT_EQ(model->windowsKeysController(), keys);
+  EXPECT_EQ(model->functionKeysSetting(), functionKeySetting);
+  EXPECT_EQ(model->windowsKeys(), keys);
+  EXPECT_EQ(model->functionKeys(), functionKeySetting);
+  int changes = 0;
+  const auto token = model->objectWillChange().subscribe([&] { ++changes; }, nullptr);
+  keys->setFinderCutEnabled(!keys->finderCutEnabled());
+  EXPECT_GT(changes, 0) << "the controller's changes are the model's";
+
+  d.windowsKeys = windowsKeys;
+  EXPECT_THROW(AppModel::create(d), std::invalid_argument) << "two different Windows keys";
+  d.windowsKeys = keys;
+  EXPECT_NO_THROW(AppModel::create(d));
+}
+
 TEST_F(AppModelKeyboardTest, AControlSpaceRuleReservesSpaceInTheWindowsKeysTap) {
   startedWithControllers();
   EXPECT_TRUE(keysTap->context.reservedKeyCodes.empty());

@@ -3,11 +3,14 @@
 #include <set>
 #include <variant>
 
+#include "Platform/Foundation/DispatchQueue.h"
 #include "Platform/Foundation/Files.h"
 #include "PommelboxCore/Typo/IMEWordResolver.h"
 #include "PommelboxUI/App/AppModel.h"
 #include "PommelboxUI/App/AppModelFixture.h"
 #include "PommelboxUI/Audio/AudioDeviceService.h"
+#include "PommelboxUI/Cat/CatControlling.h"
+#include "PommelboxUI/Cat/CatCoordinator.h"
 #include "PommelboxUI/Cat/CatSettings.h"
 #include "PommelboxUI/L10n/L10n.h"
 #include "PommelboxUI/Pro/ProControllerFixture.h"
@@ -60,7 +63,8 @@ class AppModelMenuTest : public AppModelTest {
   }
   AppModel& startedWithFeatures() {
     auto d = dependencies();
-    d.catSettings = catSettings;
+    d.cat = std::make_shared<CatCoordinator>(
+        std::make_shared<NoCat>(), catSettings, pro, [] {}, catQueue);
     d.audio = audio;
     model = AppModel::create(d);
     model->start();
@@ -74,6 +78,7 @@ class AppModelMenuTest : public AppModelTest {
   }
 
   std::shared_ptr<CatSettings> catSettings;
+  platform::DispatchQueue catQueue{"cat", toolLoop};
   std::shared_ptr<RecordingAudio> audio;
   pro_testing::Timeline tools;
   std::shared_ptr<pro_testing::RecordingKeepAwake> keepAwake = std::make_shared<pro_testing::RecordingKeepAwake>(tools);

@@ -133,6 +133,42 @@ TEST_F(ClipboardViewModelTest, FilterIsTrimmedOfSpacesAndBlindToCaseAndAccents) 
   for (const Case& c : cases) EXPECT_EQ(texts(model->visible(c.filter)), c.shown) << c.filter;
 }
 
+// The filter keeps what it learnt about each row between keystrokes; every
+// change of the lists must reach it, whichever way the rows moved.
+TEST_F(ClipboardViewModelTest, FilteringFollowsEveryChangeOfTheLists) {
+  copied({"Caf\u00E9 one", "tea", "CAFE two"});
+  auto model = makeModel();
+  const auto shownTexts = [&](const std::string& filter) {
+    Strings result;
+    for (const std::size_t i : model->visibleIndices(filter)) result.push_back(model->entries()[i].text);
+    return result;
+  };
+  EXPECT_EQ(shownTexts("cafe"), (Strings{"CAFE two", "Caf\u00E9 one"}));
+
+  model->togglePin(entry(*model, "Caf\u00E9 one"));  // moves to the top
+  EXPECT_EQ(shownTexts("cafe"), (Strings{"Caf\u00E9 one", "CAFE two"}));
+  EXPECT_EQ(texts(model->visible("cafe")), shownTexts("cafe"));
+  EXPECT_EQ(model->preview(0, 4), "Caf\u00E9");
+  EXPECT_EQ(model->preview(1, 200), "CAFE two");
+
+  copied({"caf\u00C9 three"});
+  EXPECT_EQ(shownTexts("cafe"), (Strings{"Caf\u00E9 one", "caf\u00C9 three", "CAFE two"}));
+  model->remove(entry(*model, "CAFE two"));
+  EXPECT_EQ(shownTexts("cafe"), (Strings{"Caf\u00E9 one", "caf\u00C9 three"}));
+  EXPECT_EQ(shownTexts("TEA"), Strings{"tea"});
+
+  const auto favoriteFlags = [&] {
+    std::vector<bool> flags;
+    for (std::size_t i = 0; i < model->entries().size(); ++i) flags.push_back(model->isFavorite(i));
+    return flags;
+  };
+  EXPECT_EQ(favoriteFlags(), (std::vector<bool>{false, false, false}));
+  model->addFavorite(entry(*model, "tea"));
+  EXPECT_EQ(favoriteFlags(), (std::vector<bool>{false, false, true}));
+  model->deleteFavorite(model->favorites().front());
+  EXPECT_EQ(favoriteFlags(), (std::vector<bool>{false, false, false}));
+}
+
 TEST_F(ClipboardViewModelTest, FavoritesMatchByNameOrText) {
   favoritesStore->add("first line\nSecret Café", std::nullopt);
   favoritesStore->add("body text", std::string("Greeting"));

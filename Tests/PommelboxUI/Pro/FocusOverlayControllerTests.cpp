@@ -69,6 +69,9 @@ TEST_F(FocusOverlayTest, TheHoleOverTheFrontWindowStaysClearTheRestOfEachScreenI
     EXPECT_TRUE(w.ignoresMouseEvents());
     EXPECT_EQ(w.sharingType(), platform::Window::SharingType::none) << "left out of screen captures";
     EXPECT_EQ(w.level(), platform::Window::floatingLevel);
+    EXPECT_EQ(w.collectionBehavior(), 337u) << "all spaces, stationary, out of the cycle, over full screen";
+    EXPECT_FALSE(w.isOpaque());
+    EXPECT_FALSE(w.hasShadow());
   }
   EXPECT_EQ(controlOf(*services.windowServer()).windowAt({300, 300}), nullptr) << "clicks pass through";
 

@@ -183,6 +183,17 @@ TEST_F(ShotsTest, FiveRulesWithTheShortcutRuleFirstAndItsAccessibilityWarning) {
   for (std::size_t i = 1; i < switches.size(); ++i) EXPECT_GT(switches[i].frame.y, switches[0].frame.y);
 }
 
+// The user's stored dim level is read, clamped to what the slider offers.
+TEST_F(ShotsTest, TheWindowsPaneShowsTheStoredDimLevelClamped) {
+  ASSERT_TRUE(services_->standardDefaults()->set("proFocusDim", platform::PlistValue(0.95)));
+  const auto s = shot("windows-pro");
+  views::ViewHost host(s.size, [view = s.build()] { return view; });
+  const auto slider = host.find(By::role(Role::slider));
+  ASSERT_TRUE(slider);
+  ASSERT_TRUE(slider->value);
+  EXPECT_DOUBLE_EQ(*slider->value, 0.8);
+}
+
 TEST_F(ShotsTest, TheMenuBarStatesKeepTheTintAndThePrimaryColourAndAllRowsInside) {
   const auto rows = MenuBarPreview::rows();
   ASSERT_EQ(rows.size(), 8u);

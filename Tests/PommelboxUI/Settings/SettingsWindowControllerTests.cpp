@@ -91,8 +91,11 @@ TEST_F(SettingsWindowTest, TheVersionLabelGrowsWithItsText) {
 
 TEST_F(SettingsWindowTest, TheSidebarListsThePanesTheAppHasAndSelectsThem) {
   EXPECT_EQ(SettingsView::availablePanes(),
-            (std::vector<SettingsPane>{SettingsPane::general, SettingsPane::switching, SettingsPane::battery,
-                                       SettingsPane::drawer, SettingsPane::diagnostics, SettingsPane::about}));
+            (std::vector<SettingsPane>{SettingsPane::general, SettingsPane::switching, SettingsPane::cat,
+                                       SettingsPane::battery, SettingsPane::devices, SettingsPane::keyboard,
+                                       SettingsPane::windows, SettingsPane::pointer, SettingsPane::audio,
+                                       SettingsPane::finder, SettingsPane::drawer, SettingsPane::system,
+                                       SettingsPane::diagnostics, SettingsPane::about}));
   controller->show();
   auto& host = content();
   for (const char* heading : {"Basics", "Tools", "Support"}) EXPECT_TRUE(host.find(By::text(heading))) << heading;
@@ -171,6 +174,20 @@ TEST_F(SettingsWindowTest, ShowWithoutAPaneKeepsTheSelectionAndTheWindowWhereItW
   EXPECT_EQ(window->frame().x, 10);
   EXPECT_EQ(window->frame().y, 20);
   EXPECT_FALSE(recorder->isRecording());
+}
+
+TEST_F(SettingsWindowTest, TheToolPanesAreInTheToolsGroupInTheirOrder) {
+  controller->show();
+  const double tools = content().find(By::text(title(SettingsGroup::tools)))->frame.y;
+  double above = tools;
+  for (const SettingsPane pane : {SettingsPane::keyboard, SettingsPane::windows, SettingsPane::pointer,
+                                  SettingsPane::finder, SettingsPane::drawer, SettingsPane::system}) {
+    const auto row = content().find(By::text(title(pane)).withRole(Role::button));
+    ASSERT_TRUE(row) << toRaw(pane);
+    EXPECT_GT(row->frame.y, above) << toRaw(pane);
+    above = row->frame.y;
+  }
+  EXPECT_LT(above, content().find(By::text(title(SettingsGroup::support)))->frame.y);
 }
 
 TEST_F(SettingsWindowTest, PicturesOfTheWindowOnEachPane) {

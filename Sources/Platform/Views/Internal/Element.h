@@ -193,13 +193,17 @@ class GridElement final : public Element {
   Alignment alignment;
   double horizontalSpacing = defaultSpacing;
   double verticalSpacing = defaultSpacing;
+  std::optional<GridData::Flexible> flexible;
 
  protected:
   Size sizeThatFits(ProposedSize p) override;
   void placeChildren(Rect frame, ProposedSize proposal) override;
 
  private:
-  void columnsAndRows(std::vector<double>& widths, std::vector<double>& heights);
+  // The columns' widths and the rows' heights under `p`, and what each cell
+  // is offered.
+  void columnsAndRows(ProposedSize p, std::vector<double>& widths, std::vector<double>& heights,
+                      ProposedSize& cellProposal);
 };
 
 class PaddingElement final : public Element {

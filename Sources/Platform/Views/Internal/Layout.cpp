@@ -223,25 +223,39 @@ void ZStackElement::placeChildren(Rect r, ProposedSize p) {
   for (auto& c : children) c->place(aligned(r, c->measure(p), alignment), p);
 }
 
-void GridElement::columnsAndRows(std::vector<double>& widths, std::vector<double>& heights) {
+void GridElement::columnsAndRows(ProposedSize p, std::vector<double>& widths, std::vector<double>& heights,
+                                 ProposedSize& cellProposal) {
   widths.clear();
   heights.clear();
+  cellProposal = {};
+  if (flexible) {
+    const auto count = static_cast<double>(flexible->columns);
+    double column = flexible->minimumWidth;
+    if (p.width && std::isfinite(*p.width)) {
+      column = std::max(column, (*p.width - horizontalSpacing * (count - 1)) / count);
+    } else {
+      for (auto& c : children) column = std::max(column, c->measure({}).width);
+    }
+    widths.assign(flexible->columns, column);
+    cellProposal.width = column;
+  }
   std::size_t index = 0;
   for (const std::size_t length : rowLengths) {
     double rowHeight = 0;
     for (std::size_t column = 0; column < length; ++column, ++index) {
-      const Size s = children[index]->measure({});
+      const Size s = children[index]->measure(cellProposal);
       if (widths.size() <= column) widths.push_back(0);
-      widths[column] = std::max(widths[column], s.width);
+      if (!flexible) widths[column] = std::max(widths[column], s.width);
       rowHeight = std::max(rowHeight, s.height);
     }
     heights.push_back(rowHeight);
   }
 }
 
-Size GridElement::sizeThatFits(ProposedSize) {
+Size GridElement::sizeThatFits(ProposedSize p) {
   std::vector<double> widths, heights;
-  columnsAndRows(widths, heights);
+  ProposedSize cell;
+  columnsAndRows(p, widths, heights, cell);
   double w = std::accumulate(widths.begin(), widths.end(), 0.0);
   double h = std::accumulate(heights.begin(), heights.end(), 0.0);
   if (!widths.empty()) w += horizontalSpacing * static_cast<double>(widths.size() - 1);
@@ -249,16 +263,17 @@ Size GridElement::sizeThatFits(ProposedSize) {
   return {w, h};
 }
 
-void GridElement::placeChildren(Rect r, ProposedSize) {
+void GridElement::placeChildren(Rect r, ProposedSize p) {
   std::vector<double> widths, heights;
-  columnsAndRows(widths, heights);
+  ProposedSize cellProposal;
+  columnsAndRows(p, widths, heights, cellProposal);
   std::size_t index = 0;
   double y = r.y;
   for (std::size_t row = 0; row < rowLengths.size(); ++row) {
     double x = r.x;
     for (std::size_t column = 0; column < rowLengths[row]; ++column, ++index) {
       const Rect cell{x, y, widths[column], heights[row]};
-      children[index]->place(aligned(cell, children[index]->measure({}), alignment), {});
+      children[index]->place(aligned(cell, children[index]->measure(cellProposal), alignment), cellProposal);
       x += widths[column] + horizontalSpacing;
     }
     y += heights[row] + verticalSpacing;

@@ -279,6 +279,15 @@ cairo_line_cap_t cairoCap(LineCap cap) {
   }
   return CAIRO_LINE_CAP_ROUND;
 }
+
+cairo_line_join_t cairoJoin(LineJoin join) {
+  switch (join) {
+    case LineJoin::miter: return CAIRO_LINE_JOIN_MITER;
+    case LineJoin::round: return CAIRO_LINE_JOIN_ROUND;
+    case LineJoin::bevel: return CAIRO_LINE_JOIN_BEVEL;
+  }
+  return CAIRO_LINE_JOIN_ROUND;
+}
 }  // namespace
 
 void GraphicsContext::stroke(const Path& path, const Fill& f, const StrokeStyle& style) {
@@ -290,7 +299,7 @@ void GraphicsContext::stroke(const Path& path, const Fill& f, const StrokeStyle&
   setSource(cr, f, environment_, {x1, y1, x2 - x1, y2 - y1});
   cairo_set_line_width(cr, std::isfinite(style.lineWidth) && style.lineWidth >= 0 ? style.lineWidth : 1);
   cairo_set_line_cap(cr, cairoCap(style.lineCap));
-  cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+  cairo_set_line_join(cr, cairoJoin(style.lineJoin));
   if (drawableDash(style.dash))
     cairo_set_dash(cr, style.dash.data(), static_cast<int>(style.dash.size()),
                    std::isfinite(style.dashPhase) ? style.dashPhase : 0);

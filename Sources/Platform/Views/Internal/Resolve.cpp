@@ -419,6 +419,7 @@ void resolveInto(const View& view, const Environment& env, const std::string& pa
           e->alignment = d.alignment;
           e->horizontalSpacing = length(d.horizontalSpacing, defaultSpacing);
           e->verticalSpacing = length(d.verticalSpacing, defaultSpacing);
+          e->flexible = d.flexible;
           for (std::size_t r = 0; r < d.rows.size(); ++r) {
             const std::size_t before = e->children.size();
             for (std::size_t c = 0; c < d.rows[r].cells.size(); ++c)

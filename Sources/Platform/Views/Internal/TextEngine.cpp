@@ -10,6 +10,7 @@ namespace platform::views::detail {
 namespace {
 
 constexpr std::size_t cacheLimit = 4096;
+constexpr std::size_t sizeCacheLimit = 16384;
 
 PangoWeight pangoWeight(FontWeight w) {
   switch (w) {
@@ -163,7 +164,13 @@ const TextEngine::Entry& TextEngine::entry(const TextKey& key) {
 
 PangoLayout* TextEngine::layout(const TextKey& key) { return entry(key).layout; }
 
-Size TextEngine::measure(const TextKey& key) { return entry(key).size; }
+Size TextEngine::measure(const TextKey& key) {
+  if (auto it = sizes_.find(key); it != sizes_.end()) return it->second;
+  if (sizes_.size() >= sizeCacheLimit) sizes_.clear();
+  const Size size = entry(key).size;
+  sizes_.emplace(key, size);
+  return size;
+}
 
 double TextEngine::lineHeight(const Font& requested) {
   const Font font = sane(requested);

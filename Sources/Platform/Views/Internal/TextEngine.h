@@ -58,6 +58,9 @@ class TextEngine {
   PangoFontMap* fontMap_ = nullptr;
   PangoContext* context_ = nullptr;
   std::unordered_map<TextKey, Entry, TextKeyHash> cache_;
+  // Sizes outlive their layouts: a long list measures far more texts per
+  // pass than it draws, and measures them again on every redraw.
+  std::unordered_map<TextKey, Size, TextKeyHash> sizes_;
   // By size, design and weight.
   std::map<std::tuple<double, FontDesign, FontWeight>, double> lineHeights_;
 };

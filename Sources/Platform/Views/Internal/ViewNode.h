@@ -55,10 +55,16 @@ struct ShapeData {
   double lineWidth = 1;
 };
 struct GridData {
+  // Equal columns sharing the offered width.
+  struct Flexible {
+    std::size_t columns = 1;
+    double minimumWidth = 0;
+  };
   std::vector<GridRow> rows;
   Alignment alignment;
   double horizontalSpacing;
   double verticalSpacing;
+  std::optional<Flexible> flexible;  // none: each column as wide as its widest cell
 };
 struct ScrollData {
   View content;

@@ -1,0 +1,131 @@
+// The drawer's clipboard tab at its largest: 2000 entries holding 20 MiB in
+// all. What one keystroke in the drawer's filter costs: filtering the
+// history and favourites (ignoring case and accents) and laying the tab out
+// again, for a filter typed in ASCII letters (target under 50 ms per
+// keystroke) and one typed in Korean (reported).
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Platform/AppKit/Pasteboard.h"
+#include "Platform/AppKit/Workspace.h"
+#include "Platform/Foundation/Clock.h"
+#include "Platform/Foundation/DispatchQueue.h"
+#include "Platform/Foundation/RunLoop.h"
+#include "Platform/Views/ViewHost.h"
+#include "Platform/Views/Views.h"
+#include "PommelboxCore/Notes/ClipboardFavoritesStore.h"
+#include "PommelboxCore/Notes/ClipboardHistoryStore.h"
+#include "PommelboxUI/Notes/ClipboardView.h"
+#include "PommelboxUI/Notes/ClipboardViewModel.h"
+#include "PommelboxUI/Notes/ClipboardWatcher.h"
+#include "PommelboxUI/Notes/LiveClipboardSource.h"
+#include "PommelboxUI/Notes/NotesSettings.h"
+
+namespace {
+
+using namespace pommelbox;
+using Clock = std::chrono::steady_clock;
+
+constexpr int kEntries = 2000;
+constexpr std::size_t kEntryBytes = 20971520 / kEntries - 64;
+
+// About 10 KiB of text: English prose with a Korean sentence now and then,
+// and a word that marks the entry so some filters find a few and others many.
+std::string entryText(int n) {
+  static const std::vector<std::string> words = {
+      "the",    "meeting", "moved", "to",     "room", "forty", "two",    "please", "bring",  "the",
+      "budget", "draft",   "and",   "notes",  "Café", "naïve", "résumé", "final",  "report", "quarter",
+      "회의는", "다음",    "주",    "화요일", "오후", "세시",  "회의실", "예약",   "번호는", "사천이십일"};
+  std::string text = "entry" + std::to_string(n) + " ";
+  for (std::size_t i = static_cast<std::size_t>(n); text.size() < kEntryBytes; ++i) {
+    text += words[(i * 7 + static_cast<std::size_t>(n)) % words.size()];
+    text += (i % 17 == 0) ? "\n" : " ";
+  }
+  return text;
+}
+
+struct Tab {
+  Tab() {
+    settings->setClipboardEnabled(true);
+    settings->setMaxCount(kEntries);
+    for (int n = 0; n < kEntries; ++n) history->add(entryText(n), n % 3 == 0 ? std::optional("Notes") : std::nullopt);
+    // Written once, not once per entry, and before anything is measured.
+    history->flush();
+    favorites->add("회의실 예약 번호 4021", "Room");
+    favorites->add("pommelfield@example.com", "Work mail");
+    model = ClipboardViewModel::create(history, watcher, settings, favorites, [](double, std::function<void()>) {});
+  }
+  ~Tab() { std::filesystem::remove_all(folder); }
+
+  std::filesystem::path folder = [] {
+    auto path = std::filesystem::temp_directory_path() / "pommelbox-bench-clipboard";
+    std::filesystem::create_directories(path);
+    return path;
+  }();
+  double now = 1.8e9;
+  std::shared_ptr<NotesSettings> settings = NotesSettings::ephemeral();
+  std::shared_ptr<ClipboardHistoryStore> history = ClipboardHistoryStore::create(
+      (folder / "history.json").string(), 30 * 86400.0, kEntries, 20971520,
+      std::make_shared<platform::DispatchQueue>("bench-clipboard-write"), [this] { return now; });
+  std::shared_ptr<ClipboardFavoritesStore> favorites =
+      std::make_shared<ClipboardFavoritesStore>((folder / "favorites.json").string(), [this] { return now; });
+  platform::RunLoop loop;
+  std::shared_ptr<ClipboardWatcher> watcher =
+      ClipboardWatcher::create(std::make_shared<LiveClipboardSource>(std::make_shared<platform::Pasteboard>(),
+                                                                     std::make_shared<platform::Workspace>()),
+                               history, settings, loop);
+  std::shared_ptr<ClipboardViewModel> model;
+};
+
+double percentile(std::vector<double> samples, double p) {
+  if (samples.empty()) return 0;
+  std::sort(samples.begin(), samples.end());
+  const auto k = static_cast<std::size_t>(std::lround(p * static_cast<double>(samples.size() - 1)));
+  return samples[std::min(k, samples.size() - 1)];
+}
+
+// Each prefix of `typed` in turn, as the keys come: the tab filters and lays
+// out again for each.
+void keystrokes(benchmark::State& state, const std::vector<std::string>& typed) {
+  static Tab tab;
+  std::string query;
+  platform::views::ViewHost host({332, 380}, [&] {
+    return platform::views::component<ClipboardView>(
+        tab.model, [&query] { return query; }, DrawerTabContext{[] { return 1.8e9 + 60; }, "en_US", {}});
+  });
+  host.rebuild();
+  std::vector<double> samples;
+  std::size_t shown = 0;
+  for (auto _ : state) {
+    for (const std::string& prefix : typed) {
+      query = prefix;
+      const auto start = Clock::now();
+      host.rebuild();
+      shown = tab.model->visible(query).size();
+      samples.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+    }
+  }
+  state.counters["entries"] = kEntries;
+  state.counters["lastMatches"] = static_cast<double>(shown);
+  state.counters["p50_ms"] = percentile(samples, 0.5);
+  state.counters["p99_ms"] = percentile(samples, 0.99);
+}
+
+void BM_FilterAndLayout_Ascii(benchmark::State& state) {
+  keystrokes(state, {"c", "ca", "caf", "cafe", "entry1", "entry19", "entry199"});
+}
+BENCHMARK(BM_FilterAndLayout_Ascii)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_FilterAndLayout_Korean(benchmark::State& state) { keystrokes(state, {"회", "회의", "회의실", "회의실 예약"}); }
+BENCHMARK(BM_FilterAndLayout_Korean)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,51 @@
+// The drawn cat is painted 24 times a second while it walks: one frame of
+// it at the largest size must stay under 2 ms so that the main thread keeps
+// room for everything else. The whole pet view, pills included, is measured
+// beside it.
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+#include "Platform/Views/RenderedImage.h"
+#include "Platform/Views/Views.h"
+#include "PommelboxUI/Cat/PetView.h"
+#include "PommelboxUI/Cat/VectorCatRenderer.h"
+
+namespace {
+
+using namespace pommelbox;
+namespace views = platform::views;
+
+void BM_WalkingVectorCatAt180Points(benchmark::State& state) {
+  auto view = std::make_shared<PetView>(views::Size{180, 175.5});
+  view->pose = CatPose::walking;
+  view->keepingAwake = true;
+  view->badge = "한";
+  double phase = 0;
+  for (auto _ : state) {
+    view->phase = phase;
+    phase += 1.0 / 24;
+    auto image = views::renderOffscreen(view->body(), view->size(), views::ColorScheme::light, 2);
+    benchmark::DoNotOptimize(image);
+  }
+}
+BENCHMARK(BM_WalkingVectorCatAt180Points)->Unit(benchmark::kMillisecond);
+
+// The cat alone, as the renderer draws it on a Retina screen.
+void BM_VectorCatFrameAt180Points(benchmark::State& state) {
+  double phase = 0;
+  const views::View canvas = views::Canvas([&phase](views::GraphicsContext& c, views::Size s) {
+                               VectorCatRenderer().draw(c, CatPose::walking, phase, true, {0, 0, s.width, s.height});
+                             }).frame(180, 153);
+  for (auto _ : state) {
+    phase += 1.0 / 24;
+    auto image = views::renderOffscreen(canvas, {180, 153}, views::ColorScheme::light, 2);
+    benchmark::DoNotOptimize(image);
+  }
+}
+BENCHMARK(BM_VectorCatFrameAt180Points)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,71 @@
+#pragma once
+// Audio: the audio profiles in "audio-profiles.json", applied whenever a
+// trigger device arrives and started as they are built, and the output hot
+// key with a hot-key group of its own ("PAUD"); each shows its notices in a
+// notice panel of its own. From here on the tool features' hot keys and the
+// drawer's keep clear of the output hot key while it is on. At quit a
+// profile list whose last save failed tries once more.
+
+#include <memory>
+
+#include "PommelboxUI/App/AppFeature.h"
+
+namespace platform {
+class AudioHardware;
+class DefaultsDomain;
+class DispatchQueue;
+class GlobalHotKeys;
+class RunLoop;
+class Screens;
+class WindowServer;
+class Workspace;
+}  // namespace platform
+
+namespace pommelbox {
+
+class AudioProfileController;
+class AudioShortcutController;
+class DrawerCoordinator;
+class DrawerSettings;
+class HotKeyCenter;
+class ProController;
+
+class AudioFeature final : public AppFeature {
+ public:
+  static constexpr const char* hotKeySignature = "PAUD";
+
+  struct Context {
+    std::shared_ptr<platform::AudioHardware> audio;
+    std::shared_ptr<platform::GlobalHotKeys> hotKeys;
+    std::shared_ptr<platform::DefaultsDomain> defaults;
+    // Whose hot keys keep clear of the output hot key; none: no such
+    // feature.
+    std::shared_ptr<ProController> pro;
+    std::shared_ptr<DrawerSettings> drawerSettings;
+    std::shared_ptr<DrawerCoordinator> drawer;
+    // The notice panels'.
+    std::shared_ptr<platform::WindowServer> windows;
+    std::shared_ptr<platform::Screens> screens;
+    std::shared_ptr<platform::Workspace> workspace;
+    platform::RunLoop* mainRunLoop = nullptr;
+    platform::DispatchQueue* mainQueue = nullptr;
+  };
+
+  explicit AudioFeature(const Context& context);
+  ~AudioFeature() override;
+
+  std::string_view name() const override { return "audio"; }
+  Steps steps() const override { return {.flush = QuitStep::pendingSaves}; }
+  void contribute(AppModel::Dependencies& model) override;
+  void flush() override;
+
+  const std::shared_ptr<AudioProfileController>& profiles() const { return profiles_; }
+  const std::shared_ptr<AudioShortcutController>& shortcut() const { return shortcut_; }
+
+ private:
+  std::shared_ptr<AudioProfileController> profiles_;
+  std::shared_ptr<HotKeyCenter> hotKeys_;
+  std::shared_ptr<AudioShortcutController> shortcut_;
+};
+
+}  // namespace pommelbox

@@ -1,0 +1,74 @@
+#pragma once
+// The desktop cat: its settings, the sprites of the app's resources (none:
+// the drawn cat), one CatController and the CatCoordinator that ties it to
+// the tool features and hands the model the cat (whose settings back the
+// menu's cat row). The cat starts after the input method and before the
+// drawer; at quit it stops right after the permission retry, saving its
+// place.
+
+#include <functional>
+#include <memory>
+
+#include "Platform/Foundation/Clock.h"
+#include "PommelboxUI/App/AppFeature.h"
+
+namespace platform {
+class DefaultsDomain;
+class DispatchQueue;
+class EventMonitors;
+class EventSystem;
+class NotificationCenter;
+class PowerManagement;
+class RunLoop;
+class Screens;
+class WindowServer;
+class Workspace;
+}  // namespace platform
+
+namespace pommelbox {
+
+class CatController;
+class CatCoordinator;
+class CatSpriteLibrary;
+class ProController;
+
+class CatFeature final : public AppFeature {
+ public:
+  struct Context {
+    std::shared_ptr<platform::DefaultsDomain> defaults;
+    // None: the drawn cat.
+    std::shared_ptr<CatSpriteLibrary> sprites;
+    std::shared_ptr<ProController> pro;
+    std::shared_ptr<platform::WindowServer> windows;
+    std::shared_ptr<platform::Screens> screens;
+    std::shared_ptr<platform::Workspace> workspace;
+    platform::NotificationCenter* notifications = nullptr;
+    std::shared_ptr<platform::EventSystem> events;
+    std::shared_ptr<platform::EventMonitors> pointer;
+    std::shared_ptr<platform::PowerManagement> power;
+    platform::RunLoop* mainRunLoop = nullptr;
+    platform::DispatchQueue* mainQueue = nullptr;
+    platform::UptimeClock uptime;
+    platform::WallClock now;
+    // Shows the settings window on the tab it showed last.
+    std::function<void()> openSettings;
+  };
+
+  explicit CatFeature(const Context& context);
+  ~CatFeature() override;
+
+  std::string_view name() const override { return "cat"; }
+  Steps steps() const override { return {.start = StartStep::cat, .stop = QuitStep::cat}; }
+  void contribute(AppModel::Dependencies& model) override;
+  void start() override;
+  void stop() override;
+
+  const std::shared_ptr<CatController>& controller() const { return controller_; }
+  const std::shared_ptr<CatCoordinator>& coordinator() const { return coordinator_; }
+
+ private:
+  std::shared_ptr<CatController> controller_;
+  std::shared_ptr<CatCoordinator> coordinator_;
+};
+
+}  // namespace pommelbox

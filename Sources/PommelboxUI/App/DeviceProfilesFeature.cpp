@@ -1,0 +1,30 @@
+#include "PommelboxUI/App/DeviceProfilesFeature.h"
+
+#include "PommelboxCore/Notes/PrivateJSONFile.h"
+#include "PommelboxUI/Devices/DeviceProfileController.h"
+#include "PommelboxUI/Devices/InputDeviceWatcher.h"
+#include "PommelboxUI/Devices/LiveDeviceSettings.h"
+#include "PommelboxUI/Switching/CutNoticeController.h"
+
+namespace pommelbox {
+
+DeviceProfilesFeature::DeviceProfilesFeature(const Context& context)
+    : controller_(std::make_shared<DeviceProfileController>(
+          std::make_shared<LiveInputDeviceWatcher>(*context.hid, *context.mainRunLoop),
+          std::make_shared<LiveDeviceSettings>(context.functionKeys, context.windowsKeys, context.pro),
+          PrivateJSONFile(PrivateJSONFile::defaultURL(DeviceProfileController::fileName)),
+          std::make_shared<CutNoticeController>(CutNoticeController::Dependencies{
+              context.windows, context.screens, context.workspace, context.mainRunLoop}))) {}
+
+DeviceProfilesFeature::~DeviceProfilesFeature() = default;
+
+void DeviceProfilesFeature::contribute(AppModel::Dependencies& model) { model.deviceProfiles = controller_; }
+
+void DeviceProfilesFeature::modelBuilt(const std::shared_ptr<AppModel>& /*model*/) { controller_->start(); }
+
+void DeviceProfilesFeature::flush() {
+  // A failure is logged by the store; the process ends all the same.
+  (void)controller_->flush();
+}
+
+}  // namespace pommelbox

@@ -1,0 +1,59 @@
+#pragma once
+// Device profiles: the input-device watcher, the four input settings over
+// their own controllers, and one DeviceProfileController over them and
+// "device-profiles.json", with a notice panel of its own. Built after
+// connection history; once the model is built the watcher starts and the
+// profiles are evaluated once. At quit a save that failed tries once more.
+
+#include <memory>
+
+#include "PommelboxUI/App/AppFeature.h"
+
+namespace platform {
+class HIDSystem;
+class RunLoop;
+class Screens;
+class WindowServer;
+class Workspace;
+}  // namespace platform
+
+namespace pommelbox {
+
+class DeviceProfileController;
+class FunctionKeysSetting;
+class ProController;
+class WindowsKeysControlling;
+
+class DeviceProfilesFeature final : public AppFeature {
+ public:
+  struct Context {
+    platform::HIDSystem* hid = nullptr;
+    // The owners of the settings a profile changes.
+    std::shared_ptr<FunctionKeysSetting> functionKeys;
+    std::shared_ptr<WindowsKeysControlling> windowsKeys;
+    std::shared_ptr<ProController> pro;
+    // The notice panel's.
+    std::shared_ptr<platform::WindowServer> windows;
+    std::shared_ptr<platform::Screens> screens;
+    std::shared_ptr<platform::Workspace> workspace;
+    platform::RunLoop* mainRunLoop = nullptr;
+  };
+
+  // Builds the controller, which reads its file; starts nothing.
+  explicit DeviceProfilesFeature(const Context& context);
+  ~DeviceProfilesFeature() override;
+
+  std::string_view name() const override { return "deviceProfiles"; }
+  Steps steps() const override { return {.flush = QuitStep::pendingSaves}; }
+  void contribute(AppModel::Dependencies& model) override;
+  // Starts the watcher and evaluates once.
+  void modelBuilt(const std::shared_ptr<AppModel>& model) override;
+  void flush() override;
+
+  const std::shared_ptr<DeviceProfileController>& controller() const { return controller_; }
+
+ private:
+  std::shared_ptr<DeviceProfileController> controller_;
+};
+
+}  // namespace pommelbox

@@ -1,0 +1,62 @@
+#include "PommelboxUI/Cat/CatPane.h"
+
+#include "Platform/Foundation/SettingBinding.h"
+#include "Platform/Views/Views.h"
+#include "PommelboxUI/Cat/CatSettings.h"
+#include "PommelboxUI/L10n/L10n.h"
+#include "PommelboxUI/Settings/PaneContainer.h"
+#include "PommelboxUI/Style/ButtonStyles.h"
+#include "PommelboxUI/Style/Design.h"
+#include "PommelboxUI/Style/Rows.h"
+
+namespace pommelbox {
+
+namespace views = platform::views;
+using L10n::Key;
+
+CatPane::CatPane(Content content) : content_(std::move(content)) { observe(*content_.settings); }
+
+views::View CatPane::body() {
+  using namespace views;
+  const std::shared_ptr<CatSettings>& settings = content_.settings;
+  const auto checkbox = [&settings](Key title, auto get, auto set, const char* identifier) {
+    return Toggle(L10n::t(title), platform::settingBinding(settings, get, set))
+        .toggleStyle(ToggleStyle::checkbox)
+        .accessibilityIdentifier(identifier);
+  };
+  std::vector<View> cards;
+  cards.push_back(
+      VStack(HAlign::leading, 8,
+             {switchRow(Text(L10n::t(Key::catEnable)).fontWeight(FontWeight::semibold),
+                        platform::settingBinding(
+                            settings, [](const CatSettings& s) { return s.enabled(); }, &CatSettings::setEnabled),
+                        "cat.enabled"),
+              note(L10n::t(Key::catEnableDesc))})
+          .modifier(Card{16}));
+  if (content_.motionLimited && content_.motionLimited())
+    cards.push_back(note(L10n::t(Key::catMotionNote))
+                        .frame({.maxWidth = infinity, .alignment = Alignment::leading})
+                        .modifier(Card{16})
+                        .accessibilityIdentifier("cat.motionNote"));
+  cards.push_back(VStack(HAlign::leading, 10,
+                         {checkbox(
+                              Key::catShowBadge, [](const CatSettings& s) { return s.showBadge(); },
+                              &CatSettings::setShowBadge, "cat.showBadge"),
+                          checkbox(
+                              Key::catHourlyChime, [](const CatSettings& s) { return s.hourlyChime(); },
+                              &CatSettings::setHourlyChime, "cat.hourlyChime"),
+                          checkbox(
+                              Key::catHideDuringFocus, [](const CatSettings& s) { return s.hideDuringFocus(); },
+                              &CatSettings::setHideDuringFocus, "cat.hideDuringFocus"),
+                          Button(L10n::t(Key::catResetPosition),
+                                 [reset = content_.resetPosition] {
+                                   if (reset) reset();
+                                 })
+                              .buttonStyle(SecondaryButtonStyle{})
+                              .accessibilityIdentifier("cat.resetPosition")})
+                      .modifier(Card{16})
+                      .disabled(!settings->enabled()));
+  return PaneContainer(L10n::t(Key::tabCat), std::nullopt, true, {VStack(HAlign::leading, 20, std::move(cards))});
+}
+
+}  // namespace pommelbox

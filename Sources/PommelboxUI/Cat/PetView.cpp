@@ -1,0 +1,124 @@
+#include "PommelboxUI/Cat/PetView.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "Platform/Views/Bitmap.h"
+#include "Platform/Views/GraphicsContext.h"
+#include "Platform/Views/View.h"
+#include "PommelboxUI/Cat/VectorCatRenderer.h"
+
+namespace pommelbox {
+
+namespace {
+
+using platform::views::Color;
+using platform::views::Font;
+using platform::views::FontWeight;
+using platform::views::GraphicsContext;
+using platform::views::Path;
+using platform::views::Size;
+
+constexpr Color pillFill = Color::sRGB(0.34, 0.23, 0.52, 0.94);
+constexpr Font pillFont = Font::system(13, FontWeight::semibold);
+constexpr double pillHeight = 23;
+
+// A pill whose lower-left corner is at (x, y) of the y-up view, its text
+// drawn from (x + 8, textY).
+void pill(GraphicsContext& c, const std::string& text, double width, double x, double y, double textY,
+          double viewHeight) {
+  c.fill(Path::roundedRect({x, viewHeight - y - pillHeight, width, pillHeight}, 10), pillFill);
+  const double textHeight = c.measureText(text, pillFont).height;
+  c.drawText(text, {x + 8, viewHeight - textY - textHeight}, pillFont, Color::white);
+}
+
+}  // namespace
+
+std::shared_ptr<platform::Window> makePetPanel(platform::WindowServer& server, platform::ScreenRect contentRect) {
+  auto panel = server.makeWindow({.frame = contentRect, .style = platform::Window::nonactivatingPanel});
+  panel->setCanBecomeKey([] { return false; });
+  panel->setCanBecomeMain([] { return false; });
+  return panel;
+}
+
+PetView::PetView(Size size) : renderer(std::make_shared<VectorCatRenderer>()), size_(size) {}
+
+void PetView::attach(const std::shared_ptr<platform::Window>& panel) {
+  panel_ = panel;
+  std::weak_ptr<PetView> weak = weak_from_this();
+  panel->setContent([weak] {
+    if (const auto view = weak.lock()) return view->body();
+    return platform::views::EmptyView();
+  });
+  panel->setMouseHandler([weak](const platform::Window::MouseEvent& event) {
+    if (const auto view = weak.lock()) view->mouse(event);
+  });
+}
+
+void PetView::setNeedsDisplay() {
+  if (const auto panel = panel_.lock()) panel->setNeedsDisplay();
+}
+
+platform::views::View PetView::body() {
+  using namespace platform::views;
+  std::weak_ptr<PetView> weak = weak_from_this();
+  View canvas = Canvas([weak](GraphicsContext& c, Size s) {
+                  if (const auto view = weak.lock()) view->draw(c, s);
+                }).frame(size_.width, size_.height);
+  // A shown sprite lies over everything the view draws itself.
+  if (!sprite_) return canvas;
+  return ZStack({canvas, Image(sprite_).resizable().frame(size_.width, size_.height)});
+}
+
+void PetView::draw(GraphicsContext& c, Size s) {
+  if (!sprite_ && renderer) {
+    const double catHeight = s.height * 170 / 195;
+    renderer->draw(c, pose, phase, facingRight, {0, s.height - catHeight, s.width, catHeight});
+  }
+  if (badge) {
+    const double w = c.measureText(*badge, pillFont).width + 16;
+    const double y = s.height - 25;
+    const double x = std::max(2.0, std::min(s.width / 2 - w / 2, s.width - w - 2));
+    pill(c, *badge, w, x, y, y + 4, s.height);
+  }
+  if (keepingAwake) {
+    const std::string sun = "\u2600";
+    const double w = c.measureText(sun, pillFont).width + 16;
+    const double x = std::max(2.0, std::min(s.width - 35, s.width - w - 2));
+    pill(c, sun, w, x, 8, 12, s.height);
+  }
+}
+
+void PetView::mouse(const platform::Window::MouseEvent& event) {
+  using Kind = platform::Window::MouseEvent::Kind;
+  const auto panel = panel_.lock();
+  switch (event.kind) {
+    case Kind::down:
+      startMouse_ = event.location;
+      startOrigin_ = panel ? platform::ScreenPoint{panel->frame().x, panel->frame().y} : platform::ScreenPoint{};
+      moved_ = false;
+      if (onDrag) onDrag(true);
+      break;
+    case Kind::dragged: {
+      const double dx = event.location.x - startMouse_.x, dy = event.location.y - startMouse_.y;
+      if (std::fabs(dx) + std::fabs(dy) > 4) moved_ = true;
+      if (moved_ && panel) panel->setFrameOrigin({startOrigin_.x + dx, startOrigin_.y + dy});
+      break;
+    }
+    case Kind::up:
+      if (onDrag) onDrag(false);
+      if (moved_) break;
+      if (event.clickCount >= 2) {
+        if (onFeed) onFeed();
+      } else if (onPet) {
+        onPet();
+      }
+      break;
+    case Kind::rightDown:
+    case Kind::otherDown:
+      if (onMenu) onMenu(event);
+      break;
+  }
+}
+
+}  // namespace pommelbox

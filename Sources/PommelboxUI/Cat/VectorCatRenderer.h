@@ -1,0 +1,35 @@
+#pragma once
+// The drawn cat: a plump front-facing cartoon cat in white fur with lavender
+// rims, laid out in a design space of 200 x 170 units (y up) and stretched
+// into the rectangle it is given. One call draws one whole picture from the
+// pose and the seconds since the pose began; the renderer keeps no state,
+// so animating is drawing again with a growing phase.
+
+#include "Platform/Views/Geometry.h"
+#include "PommelboxCore/Cat/CatBehavior.h"
+
+namespace platform::views {
+class GraphicsContext;
+}
+
+namespace pommelbox {
+
+class CatRendering {
+ public:
+  virtual ~CatRendering() = default;
+  // Draws into `context` within `rect` (the canvas's own space, y down);
+  // the context's transform, clip and opacity are left as they were.
+  virtual void draw(platform::views::GraphicsContext& context, CatPose pose, double phase, bool facingRight,
+                    platform::views::Rect rect) = 0;
+};
+
+class VectorCatRenderer final : public CatRendering {
+ public:
+  static constexpr double designWidth = 200;
+  static constexpr double designHeight = 170;
+
+  void draw(platform::views::GraphicsContext& context, CatPose pose, double phase, bool facingRight,
+            platform::views::Rect rect) override;
+};
+
+}  // namespace pommelbox

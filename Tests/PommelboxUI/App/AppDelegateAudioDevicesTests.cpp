@@ -1,0 +1,153 @@
+// What the launch adds for audio and device profiles, on a simulated machine
+// and a manual clock: the output hot key kept clear of by the tool features
+// and the drawer only while it is on, and a keyboard whose profile was in
+// force when the app last quit, attached at launch, left as it is.
+
+#include "PommelboxUI/App/AppDelegate.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include <nlohmann/json.hpp>
+
+#include "Platform/AppKit/Application.h"
+#include "Platform/AppKit/WindowControl.h"
+#include "Platform/Foundation/Clock.h"
+#include "Platform/Foundation/Files.h"
+#include "Platform/Foundation/RunLoop.h"
+#include "Platform/HID/HIDSystemControl.h"
+#include "Platform/Services/PlatformServices.h"
+#include "PommelboxCore/Notes/PrivateJSONFile.h"
+#include "PommelboxUI/App/AppModel.h"
+#include "PommelboxUI/App/AppWindowsFeature.h"
+#include "PommelboxUI/App/AudioFeature.h"
+#include "PommelboxUI/App/DeviceProfilesFeature.h"
+#include "PommelboxUI/App/DrawerFeature.h"
+#include "PommelboxUI/App/EngineFeature.h"
+#include "PommelboxUI/App/FunctionKeysFeature.h"
+#include "PommelboxUI/App/ToolFeatures.h"
+#include "PommelboxUI/Audio/AudioShortcutController.h"
+#include "PommelboxUI/Devices/DeviceProfileController.h"
+#include "PommelboxUI/Devices/InputDeviceWatcher.h"
+#include "PommelboxUI/Drawer/DrawerCoordinator.h"
+#include "PommelboxUI/L10n/L10n.h"
+#include "PommelboxUI/L10n/L10nControl.h"
+#include "PommelboxUI/L10n/L10nFixture.h"
+#include "PommelboxUI/Pro/FunctionKeyMode.h"
+#include "PommelboxUI/Pro/FunctionKeysSetting.h"
+#include "PommelboxUI/Pro/ProController.h"
+#include "PommelboxUI/Settings/SettingsView.h"
+#include "PommelboxUI/Settings/SettingsWindowController.h"
+#include "Support/AppFeatures.h"
+#include "Support/ScopedEnvironment.h"
+#include "Support/TempDir.h"
+
+namespace pommelbox {
+namespace {
+
+using testing_support::feature;
+
+bool holds(const std::vector<ShortcutKey>& keys, const ShortcutKey& key) {
+  return std::find(keys.begin(), keys.end(), key) != keys.end();
+}
+
+class AppLaunchAudioDevicesTest : public ::testing::Test {
+ protected:
+  AppLaunchAudioDevicesTest() { services.bindMainThread(); }
+  ~AppLaunchAudioDevicesTest() override {
+    if (delegate && !services.application().isTerminated()) services.application().terminate();
+  }
+
+  void launch() {
+    delegate = std::make_shared<AppDelegate>(services, AppDelegate::Launch{});
+    services.application().setDelegate(delegate);
+    services.application().finishLaunching();
+  }
+  void runFor(double seconds) { services.mainRunLoop().runUntil(clock.now() + seconds); }
+  // The notice panels on screen showing `text`.
+  std::size_t noticesShowing(const std::string& text) {
+    auto& windows = platform::WindowServer::Control::of(*services.windowServer());
+    std::size_t shown = 0;
+    for (const auto& window : windows.visibleWindows())
+      if (windows.content(*window).find(platform::views::By::text(text))) ++shown;
+    return shown;
+  }
+
+  testing_support::TempDir resources;
+  testing_support::ScopedEnvironment resourcesHere{"POMMELBOX_RESOURCES", resources.path().c_str()};
+  L10n::Override english{L10nLanguage::en, sourceTreeTables()};
+  testing_support::TempHome home;
+  platform::ManualClock clock{5000};
+  platform::PlatformServices services{{.clock = &clock, .ephemeralDefaults = true}};
+  std::shared_ptr<AppDelegate> delegate;
+};
+
+TEST_F(AppLaunchAudioDevicesTest, OtherHotKeysKeepClearOfTheOutputKeyOnlyWhileItIsOn) {
+  launch();
+  const auto& shortcut = feature<AudioFeature>(*delegate).shortcut();
+  const ProController& pro = *feature<ToolFeatures>(*delegate).controller();
+  const DrawerCoordinator& drawer = *feature<DrawerFeature>(*delegate).coordinator();
+  const ShortcutKey key = AudioShortcutController::defaultHotkey;
+  ASSERT_FALSE(shortcut->enabled());
+  EXPECT_FALSE(holds(pro.reservedShortcuts(), key));
+  EXPECT_FALSE(holds(drawer.hotkeyConflicts(), key));
+
+  shortcut->setEnabled(true);
+  EXPECT_TRUE(holds(pro.reservedShortcuts(), key));
+  EXPECT_TRUE(holds(drawer.hotkeyConflicts(), key));
+  const auto& model = *feature<EngineFeature>(*delegate).model();
+  EXPECT_EQ(model.audioShortcut().get(), shortcut.get());
+
+  shortcut->setEnabled(false);
+  EXPECT_FALSE(holds(pro.reservedShortcuts(), key));
+  EXPECT_FALSE(holds(drawer.hotkeyConflicts(), key));
+
+  const auto panes = SettingsView::availablePanes();
+  for (const SettingsPane pane : {SettingsPane::audio, SettingsPane::devices})
+    EXPECT_NE(std::find(panes.begin(), panes.end(), pane), panes.end());
+}
+
+// The output hot key's card is the Keyboard pane's second card.
+TEST_F(AppLaunchAudioDevicesTest, TheKeyboardPaneHoldsTheOutputHotKeyCard) {
+  launch();
+  const auto& settingsWindow = feature<AppWindowsFeature>(*delegate).settingsWindow();
+  settingsWindow->show(SettingsPane::keyboard);
+  auto& host = platform::WindowServer::Control::of(*services.windowServer()).content(*settingsWindow->window());
+  EXPECT_TRUE(host.find(platform::views::By::text(L10n::t(L10n::Key::audioShortcutToggle))));
+}
+
+TEST_F(AppLaunchAudioDevicesTest, AProfiledKeyboardAttachedAtLaunchIsLeftAsItIsAndAnnouncedOnce) {
+  // The last run quit with the keyboard's profile in force: standard
+  // function keys, the user's own setting kept as the baseline.
+  const InputDeviceIdentity k380{0x046D, 0xB342, std::nullopt, "K380", InputDeviceIdentity::Kind::keyboard};
+  const std::string path = PrivateJSONFile::defaultURL(DeviceProfileController::fileName);
+  {
+    DeviceProfileController seed(std::make_shared<NoInputDeviceWatcher>(), nullptr, PrivateJSONFile(path), nullptr);
+    seed.add({platform::Uuid::random(), k380, true, std::nullopt, std::nullopt, std::nullopt});
+  }
+  auto document = nlohmann::json::parse(*platform::files::readFile(path));
+  document["baseline"] = {
+      {"functionKeys", false}, {"windowsKeys", false}, {"scrollMouse", "system"}, {"scrollTrackpad", "system"}};
+  ASSERT_TRUE(platform::files::writeAtomically(path, document.dump()));
+  auto& hid = controlOf(services.hid());
+  hid.setParameter(LiveFunctionKeyMode::parameter, 1);
+  hid.attach(
+      {{"VendorID", 0x046D}, {"ProductID", 0xB342}, {"PrimaryUsagePage", 1}, {"PrimaryUsage", 6}, {"Product", "K380"}});
+  const int writesBefore = hid.parameterWrites();
+
+  launch();
+  const auto& profiles = *feature<DeviceProfilesFeature>(*delegate).controller();
+  EXPECT_EQ(profiles.connected(), std::vector<InputDeviceIdentity>{k380});
+  EXPECT_EQ(hid.parameterWrites(), writesBefore) << "neither restored nor applied again";
+  EXPECT_TRUE(feature<FunctionKeysFeature>(*delegate).setting()->standard());
+  EXPECT_EQ(profiles.baseline(), DeviceSettings{}) << "the user's own settings are kept";
+  EXPECT_EQ(noticesShowing("Device settings applied: K380"), 1u);
+
+  runFor(DeviceProfileController::noticeDuration + 1);
+  EXPECT_EQ(noticesShowing("Device settings applied: K380"), 0u) << "not announced again";
+  EXPECT_EQ(hid.parameterWrites(), writesBefore);
+}
+
+}  // namespace
+}  // namespace pommelbox

@@ -1,0 +1,110 @@
+// The drawn cat: its pictures in every pose, and the symmetries and still
+// poses a viewer relies on.
+
+#include "PommelboxUI/Cat/VectorCatRenderer.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+
+#include "CatGallery.h"
+#include "Platform/Views/GraphicsContext.h"
+#include "Platform/Views/Views.h"
+#include "PommelboxUI/Cat/CatSettings.h"
+
+namespace pommelbox::cat_test {
+namespace {
+
+namespace views = platform::views;
+
+views::View cat(CatPose pose, double phase, bool facingRight, double side = 128) {
+  return views::Canvas([=](views::GraphicsContext& c, views::Size s) {
+           VectorCatRenderer renderer;
+           renderer.draw(c, pose, phase, facingRight, {0, 0, s.width, s.height});
+         })
+      .frame(side, side * 170 / 200);
+}
+
+// Pixels that differ by more than a rounding step.
+int differences(const views::RenderedImage& a, const views::RenderedImage& b, bool mirrored = false) {
+  int count = 0;
+  for (int y = 0; y < a.pixelHeight; ++y)
+    for (int x = 0; x < a.pixelWidth; ++x) {
+      const views::RGBA p = a.pixel(x, y);
+      const views::RGBA q = b.pixel(mirrored ? a.pixelWidth - 1 - x : x, y);
+      if (std::fabs(p.alpha - q.alpha) > 0.08 || (p.alpha > 0.1 && views::channelDistance(p, q) > 20)) ++count;
+    }
+  return count;
+}
+
+int opaquePixels(const views::RenderedImage& image) {
+  int count = 0;
+  for (int y = 0; y < image.pixelHeight; ++y)
+    for (int x = 0; x < image.pixelWidth; ++x) count += image.pixel(x, y).alpha > 0.5;
+  return count;
+}
+
+constexpr views::Size area{200, 170};
+
+TEST(VectorCatRendererTest, FacingLeftIsTheMirrorImageOfFacingRight) {
+  for (const CatPose pose : {CatPose::sitting, CatPose::walking, CatPose::waking, CatPose::feeding}) {
+    SCOPED_TRACE(toRaw(pose));
+    const auto right = render(cat(pose, 0.3, true, 200), area);
+    const auto left = render(cat(pose, 0.3, false, 200), area);
+    EXPECT_GT(opaquePixels(right), 10000);
+    EXPECT_GT(differences(right, left), 500) << "the tail changes sides";
+    EXPECT_LT(differences(right, left, true), 60);
+  }
+}
+
+TEST(VectorCatRendererTest, StillPosesDoNotChangeWithThePhaseAndWalkingStartsAsSitting) {
+  const auto sitting = render(cat(CatPose::sitting, 0, true, 200), area);
+  EXPECT_EQ(differences(render(cat(CatPose::walking, 0, true, 200), area), sitting), 0);
+  EXPECT_GT(differences(render(cat(CatPose::walking, std::numbers::pi / 20, true, 200), area), sitting), 100)
+      << "paws and tail move";
+  for (const CatPose pose : {CatPose::sitting, CatPose::lounging, CatPose::drowsy, CatPose::sleeping}) {
+    SCOPED_TRACE(toRaw(pose));
+    const auto first = render(cat(pose, 0, true, 200), area);
+    for (const double t : {0.7, 13.0, 1000.25}) EXPECT_EQ(differences(render(cat(pose, t, true, 200), area), first), 0);
+  }
+}
+
+TEST(VectorCatRendererTest, TheDrawingStaysInsideItsRectangleAndLeavesTheContextAsItWas) {
+  // Drawn into the lower right quarter, then a square over the top left.
+  const auto image = render(views::Canvas([](views::GraphicsContext& c, views::Size) {
+                              VectorCatRenderer renderer;
+                              renderer.draw(c, CatPose::affection, 0.4, false, {100, 100, 100, 100});
+                              c.fill(views::Path::rect({0, 0, 10, 10}), views::Color::black);
+                            }).frame(200, 200),
+                            {200, 200});
+  EXPECT_EQ(image.pixel(5, 5), (views::RGBA{0, 0, 0, 1})) << "no transform was left behind";
+  int outside = 0;
+  for (int y = 0; y < 200; ++y)
+    for (int x = 0; x < 200; ++x)
+      if ((x < 96 || y < 96) && !(x < 10 && y < 10)) outside += image.pixel(x, y).alpha > 0.05;
+  EXPECT_EQ(outside, 0);
+}
+
+TEST(VectorCatRendererTest, PicturesOfEveryPoseSizeAndWalkingPhase) {
+  std::vector<GalleryCell> poses;
+  for (const bool right : {true, false})
+    for (const CatPose pose : allCatPoses)
+      poses.push_back({std::string(toRaw(pose)) + (right ? " →" : " ←"), cat(pose, 0.35, right), {128, 108.8}});
+  EXPECT_TRUE(writeStrip("vector-poses", poses));
+
+  std::vector<GalleryCell> walking;
+  for (const double t : {0.0, std::numbers::pi / 40, std::numbers::pi / 20, 3 * std::numbers::pi / 40})
+    walking.push_back({"t " + std::to_string(t).substr(0, 5), cat(CatPose::walking, t, true), {128, 108.8}});
+  EXPECT_TRUE(writeStrip("vector-walking", walking));
+
+  std::vector<GalleryCell> sizes;
+  for (const CatSize size : allCatSizes)
+    sizes.push_back({std::to_string(rawValue(size)) + " pt",
+                     cat(CatPose::sitting, 0, true, points(size)),
+                     {points(size), points(size) * 170 / 200}});
+  EXPECT_TRUE(writeStrip("vector-sizes", sizes));
+}
+
+}  // namespace
+}  // namespace pommelbox::cat_test

@@ -1,0 +1,135 @@
+// The Audio and Devices tabs as the settings window shows them: built from
+// the model's controllers, empty without them, and pictures of the whole
+// window on each.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "Platform/AppKit/Screens.h"
+#include "Platform/AppKit/Window.h"
+#include "Platform/AppKit/WindowControl.h"
+#include "Platform/AppKit/Workspace.h"
+#include "Platform/Foundation/NotificationCenter.h"
+#include "Platform/Views/ViewHost.h"
+#include "PommelboxCore/Devices/ConnectionHistoryRecorder.h"
+#include "PommelboxUI/App/AppModelFixture.h"
+#include "PommelboxUI/Audio/AudioMachine.h"
+#include "PommelboxUI/Audio/AudioProfileController.h"
+#include "PommelboxUI/Devices/ConnectedDeviceList.h"
+#include "PommelboxUI/Devices/DeviceProfileController.h"
+#include "PommelboxUI/Devices/InputDeviceWatcher.h"
+#include "PommelboxUI/Settings/SettingsWindowController.h"
+#include "Support/ViewGallery.h"
+
+namespace pommelbox::app_model_test {
+namespace {
+
+using platform::views::By;
+using Bus = ConnectedDevice::Bus;
+
+class Attached final : public ConnectedDeviceSource {
+ public:
+  std::vector<ConnectedDevice> read() override {
+    return {{"usb:1", "USB Hub", Bus::usb, "Acme", "480 Mb/s", 500, std::nullopt},
+            {"tb:1", "Studio Display", Bus::thunderbolt, "Apple Inc.", "Up to 40 Gb/s", std::nullopt, std::nullopt},
+            {"bt:1", "MX Master 3", Bus::bluetooth, std::nullopt, std::nullopt, std::nullopt, "Mouse"}};
+  }
+};
+
+class Keyboards final : public InputDeviceWatching {
+ public:
+  std::vector<InputDeviceIdentity> connected() const override {
+    return {{0x046D, 1, std::nullopt, "K380", InputDeviceIdentity::Kind::keyboard}};
+  }
+  void start(std::function<void()>) override {}
+};
+
+class AudioDevicesTabsTest : public AppModelTest, protected audio_test::AudioMachine {
+ protected:
+  void open(SettingsPane pane, AppModel::Dependencies d) {
+    model = AppModel::create(std::move(d));
+    model->start();
+    controller = std::make_shared<SettingsWindowController>(SettingsWindowController::Dependencies{
+        model, windows, &notifications, &main, std::make_shared<platform::Workspace>()});
+    controller->show(pane);
+  }
+  AppModel::Dependencies withAudio() {
+    AppModel::Dependencies d = dependencies();
+    output("phones", "Headphones");
+    input("dock", "Dock");
+    settle();
+    const auto profiles = std::make_shared<AudioProfileController>(service, std::nullopt, notices);
+    profiles->add(
+        AudioProfile(platform::Uuid::random(), "dock", "Dock", "phones", "Headphones", std::nullopt, std::nullopt, 35));
+    d.audioProfiles = profiles;
+    return d;
+  }
+  AppModel::Dependencies withDevices() {
+    AppModel::Dependencies d = dependencies();
+    d.devices = ConnectedDeviceList::make(
+        {.source = std::make_shared<Attached>(), .mainQueue = &main, .background = [](auto job) { job(); }});
+    const auto profiles =
+        std::make_shared<DeviceProfileController>(std::make_shared<Keyboards>(), nullptr, std::nullopt, nullptr);
+    profiles->add(
+        {platform::Uuid::random(), Keyboards().connected()[0], true, std::nullopt, std::nullopt, std::nullopt});
+    profiles->start();
+    d.deviceProfiles = profiles;
+    const auto history = std::make_shared<ConnectionHistoryRecorder>(ConnectionHistoryRecorder::Sources{}, std::nullopt,
+                                                                     [] { return 1709640000.0; });
+    history->receive({"usb:1", "USB Hub", Bus::usb, true, false});
+    d.connectionHistory = history;
+    return d;
+  }
+  platform::WindowServer::Control& control() { return platform::controlOf(*windows); }
+  platform::views::ViewHost& content() { return control().content(*controller->window()); }
+  void picture(const std::string& name) {
+    const auto folder = gallery::outputFolder() / "Devices";
+    std::filesystem::create_directories(folder);
+    for (const auto scheme : {platform::views::ColorScheme::light, platform::views::ColorScheme::dark}) {
+      control().setColorScheme(scheme);
+      const auto image = control().render(*controller->window(), 2);
+      EXPECT_EQ(image.pixelWidth, 1880);
+      EXPECT_EQ(image.pixelHeight, 1200);
+      EXPECT_EQ(image.unknownGlyphs, 0);
+      const auto png = image.png();
+      ASSERT_TRUE(png);
+      const std::string file = name + (scheme == platform::views::ColorScheme::light ? "-light.png" : "-dark.png");
+      std::ofstream(folder / file, std::ios::binary)
+          .write(reinterpret_cast<const char*>(png->data()), static_cast<std::streamsize>(png->size()));
+    }
+  }
+
+  platform::NotificationCenter notifications;
+  std::shared_ptr<platform::WindowServer> windows =
+      std::make_shared<platform::WindowServer>(loop, &notifications, std::make_shared<platform::Screens>());
+  std::shared_ptr<SettingsWindowController> controller;
+};
+
+TEST_F(AudioDevicesTabsTest, TheAudioTabShowsTheModelsProfiles) {
+  open(SettingsPane::audio, withAudio());
+  EXPECT_TRUE(content().find(By::text("Output: Headphones \u00B7 Input: Keep \u00B7 Volume: 35%")));
+  picture("settings-audio");
+}
+
+TEST_F(AudioDevicesTabsTest, TheDevicesTabReadsOnOpeningAndShowsItsCards) {
+  open(SettingsPane::devices, withDevices());
+  loop.runPending();
+  EXPECT_TRUE(model->devices()->lastChecked()) << "opening the tab read the devices";
+  content().texts();
+  for (const char* text : {"Studio Display", "MX Master 3", "K380", "Function Keys: On"})
+    EXPECT_TRUE(content().find(By::text(text))) << text;
+  picture("settings-devices");
+}
+
+TEST_F(AudioDevicesTabsTest, WithoutTheirControllersTheTabsAreEmpty) {
+  for (const SettingsPane pane : {SettingsPane::audio, SettingsPane::devices}) {
+    open(pane, dependencies());
+    EXPECT_FALSE(content().find(By::text("Add").withRole(platform::views::Role::button)));
+    EXPECT_FALSE(content().find(By::text("Refresh").withRole(platform::views::Role::button)));
+  }
+}
+
+}  // namespace
+}  // namespace pommelbox::app_model_test
