@@ -6,12 +6,17 @@
 
 #include "Platform/Foundation/Uuid.h"
 #include "PommelboxCore/Config/RuleStore.h"
+#include "PommelboxCore/Devices/ConnectionHistoryRecorder.h"
 #include "PommelboxCore/Diagnostics/DiagnosticsRecorder.h"
 #include "PommelboxCore/KeyEvent.h"
 #include "PommelboxUI/App/AppModel.h"
 #include "PommelboxUI/Audio/AudioDeviceService.h"
+#include "PommelboxUI/Audio/AudioProfileController.h"
+#include "PommelboxUI/Audio/AudioShortcutController.h"
 #include "PommelboxUI/Battery/BatteryMonitor.h"
-#include "PommelboxUI/Cat/CatSettings.h"
+#include "PommelboxUI/Cat/CatCoordinator.h"
+#include "PommelboxUI/Devices/ConnectedDeviceList.h"
+#include "PommelboxUI/Devices/DeviceProfileController.h"
 #include "PommelboxUI/Diagnostics/ReportDelivering.h"
 #include "PommelboxUI/Onboarding/Onboarding.h"
 #include "PommelboxUI/Pro/FunctionKeysSetting.h"
@@ -72,14 +77,19 @@ std::shared_ptr<AppModel> makeModel(const Context& context, ModelArguments argum
   d.reportDelivery = std::make_shared<NoReportDelivery>();
   d.environment = context.environment;
   d.pro = arguments.pro ? arguments.pro : ephemeralPro(context);
-  d.catSettings = CatSettings::ephemeral();
+  d.cat = CatCoordinator::ephemeral(*context.mainLoop, *context.mainQueue);
+  d.connectionHistory = ConnectionHistoryRecorder::ephemeral();
   d.battery = BatteryMonitor::ephemeral(*context.mainQueue);
   d.audio = std::make_shared<NoAudioDeviceService>();
   d.mouseButtons = MouseButtonsSetting::ephemeral();
-  d.functionKeys = FunctionKeysSetting::ephemeral();
-  d.windowsKeys = WindowsKeysController::ephemeral();
+  d.functionKeysSetting = FunctionKeysSetting::ephemeral();
+  d.windowsKeysController = WindowsKeysController::ephemeral();
   d.typoCorrection = TypoCorrectionController::ephemeral(*context.mainQueue);
   d.inputMethod = InputMethodController::ephemeral();
+  d.devices = ConnectedDeviceList::ephemeral(*context.mainQueue);
+  d.audioProfiles = AudioProfileController::ephemeral();
+  d.deviceProfiles = DeviceProfileController::ephemeral();
+  d.audioShortcut = AudioShortcutController::ephemeral();
   auto model = AppModel::create(std::move(d));
   model->start();
 

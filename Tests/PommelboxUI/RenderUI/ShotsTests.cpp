@@ -183,6 +183,23 @@ TEST_F(ShotsTest, FiveRulesWithTheShortcutRuleFirstAndItsAccessibilityWarning) {
   for (std::size_t i = 1; i < switches.size(); ++i) EXPECT_GT(switches[i].frame.y, switches[0].frame.y);
 }
 
+// The tool and cat shots show their panes over the preview's controllers.
+TEST_F(ShotsTest, TheToolAndCatShotsShowTheirPanesCards) {
+  const struct {
+    const char* name;
+    std::vector<L10n::Key> shows;
+  } cases[] = {
+      {"keyboard-pro", {L10n::Key::menuWindowsKeys, L10n::Key::audioShortcutTitle}},
+      {"cat", {L10n::Key::catEnable}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto s = shot(c.name);
+    views::ViewHost host(s.size, [view = s.build()] { return view; });
+    for (const L10n::Key key : c.shows) EXPECT_TRUE(host.find(By::text(L10n::t(key)))) << L10n::t(key);
+  }
+}
+
 // The user's stored dim level is read, clamped to what the slider offers.
 TEST_F(ShotsTest, TheWindowsPaneShowsTheStoredDimLevelClamped) {
   ASSERT_TRUE(services_->standardDefaults()->set("proFocusDim", platform::PlistValue(0.95)));
