@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "Platform/Foundation/Files.h"
+#include "Pommelbox/StatusMenus.h"
 #include "Support/ChildProgram.h"
 #include "Support/TempDir.h"
 
@@ -23,91 +24,9 @@ namespace {
 
 namespace fs = std::filesystem;
 namespace files = platform::files;
+using status_menus::englishMenu;
+using status_menus::koreanMenu;
 using testing_support::ChildProgram;
-
-const std::vector<std::string> englishMenu{
-    "[x] Input Source Switching",
-    "---",
-    "Current Input Source",
-    "    ABC",
-    "---",
-    "Input Method",
-    "    Set Up Input Method",
-    "---",
-    "Keep Awake",
-    "[ ] 30 Minutes",
-    "[ ] 1 Hour",
-    "[ ] Until Turned Off",
-    "---",
-    "[ ] Focus Dimming",
-    "---",
-    "Scroll Direction",
-    "    Mouse: System Setting",
-    "    Trackpad: System Setting",
-    "---",
-    "Window",
-    "    Left Half  ⌃⌥←",
-    "    Right Half  ⌃⌥→",
-    "    Fill  ⌃⌥↩",
-    "    Center  ⌃⌥C",
-    "    Next Display  ⌃⌥N",
-    "---",
-    "Status",
-    "    Running",
-    "---",
-    "Options",
-    "[ ] Open at Login",
-    "[ ] Use Windows Shortcuts",
-    "[ ] Use F1, F2, etc. as Standard Function Keys",
-    "[ ] Desktop Cat",
-    "---",
-    "    Settings…",
-    "    Report a Problem…",
-    "    Send Feedback…",
-    "    Quit Pommelbox",
-};
-
-const std::vector<std::string> koreanMenu{
-    "[x] 입력 소스 전환",
-    "---",
-    "현재 입력 소스",
-    "    ABC",
-    "---",
-    "입력기",
-    "    입력기 설정하기",
-    "---",
-    "잠자기 방지",
-    "[ ] 30분",
-    "[ ] 1시간",
-    "[ ] 끌 때까지",
-    "---",
-    "[ ] 배경 어둡게",
-    "---",
-    "스크롤 방향",
-    "    마우스: 시스템 설정 따름",
-    "    트랙패드: 시스템 설정 따름",
-    "---",
-    "창",
-    "    왼쪽 절반  ⌃⌥←",
-    "    오른쪽 절반  ⌃⌥→",
-    "    화면 채우기  ⌃⌥↩",
-    "    가운데  ⌃⌥C",
-    "    다음 디스플레이  ⌃⌥N",
-    "---",
-    "상태",
-    "    작동 중",
-    "---",
-    "옵션",
-    "[ ] 로그인 시 열기",
-    "[ ] Windows 단축키 사용",
-    "[ ] F1, F2 등의 키를 표준 기능 키로 사용",
-    "[ ] 데스크톱 고양이",
-    "---",
-    "    설정…",
-    "    문제 보고…",
-    "    의견 보내기…",
-    "    포멜박스 종료",
-};
 
 std::size_t count(const std::vector<std::string>& lines, const std::string& text) {
   return static_cast<std::size_t>(std::count_if(

@@ -30,6 +30,7 @@
 #include "Platform/Foundation/Files.h"
 #include "Platform/Foundation/Process.h"
 #include "Platform/Foundation/Url.h"
+#include "Pommelbox/StatusMenus.h"
 #include "Support/AppSocketClient.h"
 #include "Support/ChildProgram.h"
 #include "Support/ScopedEnvironment.h"
@@ -179,36 +180,7 @@ TEST_F(AppProgram, StaysUpPrintsItsMenuOnSIGUSR1AndEndsWithZeroOnSIGTERM) {
   app->signal(SIGUSR1);
   ASSERT_TRUE(app->waitForLine("    Quit Pommelbox"));
   // The app carries its input method, not yet installed in this home.
-  const std::vector<std::string> menu{
-      "[x] Input Source Switching",
-      "---",
-      "Current Input Source",
-      "    ABC",
-      "---",
-      "Input Method",
-      "    Set Up Input Method",
-      "---",
-      "Keep Awake",
-      "[ ] 30 Minutes",
-      "[ ] 1 Hour",
-      "[ ] Until Turned Off",
-      "---",
-      "[ ] Focus Dimming",
-      "---",
-      "Scroll Direction",
-      "    Mouse: System Setting",
-      "    Trackpad: System Setting",
-      "---",
-      "Window",
-      "    Left Half  \u2303\u2325\u2190",
-      "    Right Half  \u2303\u2325\u2192",
-      "    Fill  \u2303\u2325\u21A9",
-      "    Center  \u2303\u2325C",
-      "    Next Display  \u2303\u2325N",
-      "---",
-      "Status",
-      "    Running",
-  };
+  const std::vector<std::string>& menu = status_menus::englishMenu;
   const auto& lines = app->lines();
   const auto first = std::find(lines.begin(), lines.end(), menu[0]);
   ASSERT_NE(first, lines.end());
