@@ -32,10 +32,12 @@ void addMode(std::vector<RunLoopMode>& modes, const RunLoopMode& mode) {
 
 }  // namespace
 
-const RunLoopMode RunLoop::defaultMode{"kCFRunLoopDefaultMode"};
-const RunLoopMode RunLoop::eventTrackingMode{"NSEventTrackingRunLoopMode"};
-const RunLoopMode RunLoop::modalPanelMode{"NSModalPanelRunLoopMode"};
-const RunLoopMode RunLoop::commonModes{"kCFRunLoopCommonModes"};
+// Never destroyed: a queue's thread may still run its loop in one of them
+// while the process exits and static objects go.
+const RunLoopMode& RunLoop::defaultMode = *new RunLoopMode("kCFRunLoopDefaultMode");
+const RunLoopMode& RunLoop::eventTrackingMode = *new RunLoopMode("NSEventTrackingRunLoopMode");
+const RunLoopMode& RunLoop::modalPanelMode = *new RunLoopMode("NSModalPanelRunLoopMode");
+const RunLoopMode& RunLoop::commonModes = *new RunLoopMode("kCFRunLoopCommonModes");
 
 struct RunLoopCore {
   ManualClock* manual = nullptr;

@@ -121,10 +121,10 @@ class RunLoopSource {
 
 class RunLoop {
  public:
-  static const RunLoopMode defaultMode;
-  static const RunLoopMode eventTrackingMode;  // menus tracking, drags
-  static const RunLoopMode modalPanelMode;     // modal windows and panels
-  static const RunLoopMode commonModes;        // register in every common mode
+  static const RunLoopMode& defaultMode;
+  static const RunLoopMode& eventTrackingMode;  // menus tracking, drags
+  static const RunLoopMode& modalPanelMode;     // modal windows and panels
+  static const RunLoopMode& commonModes;        // register in every common mode
 
   enum class RunResult { timedOut, stopped, finished };
 
