@@ -10,7 +10,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <stdexcept>
 #include <thread>
 #include <utility>
@@ -37,6 +40,35 @@ std::vector<char*> pointers(std::vector<std::string>& texts) {
   for (std::string& text : texts) list.push_back(text.data());
   list.push_back(nullptr);
   return list;
+}
+
+std::string firstLineOf(const std::string& path) {
+  std::ifstream file(path);
+  std::string line;
+  std::getline(file, line);
+  return line;
+}
+
+// What a child that would not end was doing: each thread's name, state and
+// the system call it waits in, and the last lines it wrote. Printed to the
+// test's standard error, so that a rare hang seen once can still be read.
+void reportStuck(pid_t pid, const std::vector<std::string>& lines, const std::vector<std::string>& errorLines) {
+  std::fprintf(stderr, "-- program %d did not end; its threads (name, state, system call):\n", static_cast<int>(pid));
+  std::error_code error;
+  for (const auto& task : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", error)) {
+    const std::string stat = firstLineOf(task.path() / "stat");
+    const auto stateAt = stat.rfind(") ");
+    const char state = stateAt == std::string::npos ? '?' : stat[stateAt + 2];
+    std::fprintf(stderr, "   %s %s %c %s\n", task.path().filename().c_str(), firstLineOf(task.path() / "comm").c_str(),
+                 state, firstLineOf(task.path() / "syscall").c_str());
+  }
+  for (const auto* written : {&lines, &errorLines}) {
+    const std::size_t from = written->size() > 40 ? written->size() - 40 : 0;
+    if (written->empty()) continue;
+    std::fprintf(stderr, "-- its last %zu lines%s:\n", written->size() - from,
+                 written == &errorLines ? " of standard error" : "");
+    for (std::size_t i = from; i < written->size(); ++i) std::fprintf(stderr, "   %s\n", (*written)[i].c_str());
+  }
 }
 
 }  // namespace
@@ -185,6 +217,7 @@ std::optional<int> ChildProgram::waitForExit(double seconds) {
       if (WIFEXITED(status)) return WEXITSTATUS(status);
       return std::nullopt;
     }
+    if (done == 0 && Clock::now() >= deadline) reportStuck(pid_, output_.lines, errors_.lines);
     if (done < 0 || Clock::now() >= deadline) return std::nullopt;
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
