@@ -270,6 +270,11 @@ View ScrollView(View content, Axis axis, bool showsIndicators) {
   return makeView(ScrollData{std::move(content), axis, showsIndicators, std::nullopt});
 }
 
+View LazyVStack(std::size_t count, double rowHeight, double spacing, std::function<View(std::size_t)> row,
+                std::function<std::string(std::size_t)> idOf) {
+  return makeView(LazyStackData{count, rowHeight, spacing, std::move(row), std::move(idOf)});
+}
+
 View Button(std::string title, std::function<void()> action, ButtonRole role) {
   return Button(Text(std::move(title)), std::move(action), role);
 }

@@ -314,6 +314,17 @@ View FlexibleGrid(std::size_t columns, double minimumColumnWidth, std::vector<Vi
                   double verticalSpacing = defaultSpacing);
 
 View ScrollView(View content, Axis axis = Axis::vertical, bool showsIndicators = true);
+// `count` rows of one height for a vertical ScrollView, as its content or
+// part of it: each row is offered the stack's width and exactly `rowHeight`,
+// and sits where its index puts it, `spacing` below the one before, so the
+// stack is exactly as tall as its rows and their spacing. A rebuild builds
+// only the rows the scroll view shows from where it was left, and a few
+// around them: a list of thousands costs what a screenful does. `idOf` gives
+// each row its identity, as ForEach does; with it the scroll view's
+// scrolledTo(id) reaches a row that is not built yet. Outside a vertical
+// scroll view it builds the rows that fit the window's height.
+View LazyVStack(std::size_t count, double rowHeight, double spacing, std::function<View(std::size_t)> row,
+                std::function<std::string(std::size_t)> idOf = {});
 
 View Button(std::string title, std::function<void()> action, ButtonRole role = ButtonRole::none);
 View Button(View label, std::function<void()> action, ButtonRole role = ButtonRole::none);

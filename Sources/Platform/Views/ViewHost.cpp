@@ -178,7 +178,7 @@ struct ViewHost::State {
   ColorScheme scheme;
   ComponentStore components;
   std::set<std::string> pressed;
-  std::map<std::string, double> scrollOffsets;
+  std::map<std::string, ScrollMemory> scrolls;
   std::set<std::string> expanded;  // disclosure groups the user opened, by place
   Scene scene;
   std::shared_ptr<InvalidationFlag> flag = std::make_shared<InvalidationFlag>();
@@ -210,14 +210,23 @@ struct ViewHost::State {
     flag->dirty = false;
     Environment env;
     env.colorScheme = scheme;
-    std::vector<Modal> modals;
-    const auto previousScrollOffsets = std::exchange(scrollOffsets, {});
-    ResolveContext ctx{components, pressed, modals, &previousScrollOffsets, &scrollOffsets, &expanded};
-    components.beginPass();
-    scene.root = resolve(root(), env, "", ctx);
-    scene.modals = std::move(modals);
-    components.endPass();
-    layoutScene(scene, size);
+    const View tree = root();
+    // Lazy stacks build their rows from what the last layout found; when
+    // this one shows rows they did not build (the first layout, a new size,
+    // content moved above them), once more from what it found.
+    for (int pass = 0; pass < 2; ++pass) {
+      std::vector<Modal> modals;
+      const auto previousScrolls = std::exchange(scrolls, {});
+      ResolveContext ctx{components, pressed, modals, &previousScrolls, &scrolls, &expanded};
+      ctx.hostSize = size;
+      ctx.visibleHeight = size.height;
+      components.beginPass();
+      scene.root = resolve(tree, env, "", ctx);
+      scene.modals = std::move(modals);
+      components.endPass();
+      layoutScene(scene, size);
+      if (std::none_of(scrolls.begin(), scrolls.end(), [](const auto& s) { return s.second.rowsMissing; })) break;
+    }
     ++rebuilds;
     settleFocus();
     runLifecycle();
@@ -729,6 +738,29 @@ bool ViewHost::setExpanded(const By& q, bool open) {
   return true;
 }
 
+bool ViewHost::scroll(const By& q, double distance) {
+  const auto all = state_->visits();
+  for (std::size_t i = 0; i < all.size(); ++i) {
+    if (!State::matches(all[i], q, false)) continue;
+    ScrollElement* scroll = nullptr;
+    for (std::size_t j = i; j != SIZE_MAX && !scroll; j = all[j].parent)
+      scroll = dynamic_cast<ScrollElement*>(all[j].element);
+    const std::size_t end = std::min(all.size(), i + State::subtreeSize(*all[i].element));
+    for (std::size_t j = i + 1; j < end && !scroll; ++j) scroll = dynamic_cast<ScrollElement*>(all[j].element);
+    if (!scroll || !scroll->remembered || !std::isfinite(distance)) return false;
+    const bool vertical = scroll->axis == Axis::vertical;
+    const double room = vertical ? scroll->frame.height : scroll->frame.width;
+    const double total = vertical ? scroll->contentSize.height : scroll->contentSize.width;
+    double& offset = scroll->remembered->offset;
+    const double was = offset;
+    offset = bounded(offset + distance, 0, std::max(0.0, total - room));
+    if (offset == was) return false;
+    state_->rebuild();
+    return true;
+  }
+  return false;
+}
+
 bool ViewHost::press(const By& q) {
   auto all = state_->visits();
   auto [element, visit] = state_->control<ButtonData>(q, all);
@@ -909,11 +941,15 @@ struct OffscreenScene::State {
   Scene scene;
   std::shared_ptr<InvalidationFlag> flag = std::make_shared<InvalidationFlag>();
   std::set<std::string> appeared;
+  std::map<std::string, ScrollMemory> scrolls;
 
   void resolveOnce(const View& view) {
     flag->dirty = false;
     std::vector<Modal> modals;
-    ResolveContext ctx{components, pressed, modals};
+    const auto previousScrolls = std::exchange(scrolls, {});
+    ResolveContext ctx{components, pressed, modals, &previousScrolls, &scrolls};
+    ctx.hostSize = size;
+    ctx.visibleHeight = size.height;
     Environment env;
     env.colorScheme = scheme;
     components.beginPass();
@@ -955,6 +991,12 @@ std::unique_ptr<OffscreenScene> OffscreenScene::prepare(const View& view, Size s
     if (!state->flag->dirty) break;
   }
   layoutScene(state->scene, size);
+  if (std::any_of(state->scrolls.begin(), state->scrolls.end(), [](const auto& s) { return s.second.rowsMissing; })) {
+    // Lazy stacks built their rows before anything was laid out; once more
+    // from what the layout found.
+    state->resolveOnce(view);
+    layoutScene(state->scene, size);
+  }
   return std::unique_ptr<OffscreenScene>(new OffscreenScene(std::move(state)));
 }
 

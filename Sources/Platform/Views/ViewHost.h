@@ -146,6 +146,12 @@ class ViewHost {
   bool expand(const By& query);
   bool collapse(const By& query);
 
+  // Scrolls by `distance` points along its axis (positive towards the end),
+  // as far as its content goes, as the wheel does: the scroll view that the
+  // query matches, else the one around the matched node, else the first
+  // inside it. False when there is none or it did not move.
+  bool scroll(const By& query, double distance);
+
   // Holds a button down (its style shows the pressed look) until release().
   bool press(const By& query);
   void release();

@@ -21,7 +21,7 @@ class TreeMaker {
   explicit TreeMaker(unsigned seed) : random_(seed) {}
 
   View make(int depth) {
-    const int kind = pick(depth > 3 ? 6 : 11);
+    const int kind = pick(depth > 3 ? 6 : 12);
     View v;
     switch (kind) {
       case 0: v = Text(text()); break;
@@ -40,6 +40,10 @@ class TreeMaker {
       case 7: v = HStack(VAlign::bottom, number(), children(depth)); break;
       case 8: v = ZStack(children(depth)); break;
       case 9: v = ScrollView(make(depth + 1)); break;
+      case 10:
+        v = LazyVStack(pick(2) ? 3 : 1000000, number(), number(), [row = make(depth + 1)](std::size_t) { return row; });
+        if (pick(2)) v = ScrollView(v);
+        break;
       default:
         v = Chart({LineMark(number(), number()), LineMark(number(), number()), PointMark(number(), 1e16)},
                   ChartAxis{.domain = std::pair{number(), number()}});

@@ -3,6 +3,7 @@
 // environment is known. Each element answers a size for a proposal, takes the
 // frame its parent gives it and draws itself.
 
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -252,18 +253,58 @@ class LayerElement final : public Element {
   void drawChildren(Painter& painter) const override;
 };
 
+// What a host keeps of a scroll view from one rebuild to the next: where it
+// was left, and what its last layout found, from which the lazy stacks in it
+// pick the rows to build before anything is laid out again.
+struct ScrollMemory {
+  // Where a lazy stack sat in the scroll view's content.
+  struct LazyStack {
+    double top = 0;    // from the content's start
+    double after = 0;  // content below it
+  };
+  double offset = 0;
+  std::optional<double> viewport;               // its length along its axis
+  Size hostSize;                                // the host's size at that layout
+  std::map<std::string, LazyStack> lazyStacks;  // by place
+  // The last layout showed rows of a lazy stack that were not built.
+  bool rowsMissing = false;
+};
+
+// Rows of one height, of which only those in `built` were resolved: its
+// children are the rows `built.first`, `built.first + 1`...
+class LazyStackElement final : public Element {
+ public:
+  std::size_t count = 0;
+  double rowHeight = 0;
+  double spacing = 0;
+  std::size_t firstBuilt = 0;
+
+  double pitch() const { return rowHeight + spacing; }
+  double height() const;
+
+ protected:
+  Size sizeThatFits(ProposedSize p) override;
+  void placeChildren(Rect frame, ProposedSize proposal) override;
+};
+
 class ScrollElement final : public Element {
  public:
   Axis axis = Axis::vertical;
   bool showsIndicators = true;
   std::optional<std::string> scrolledTo;
-  double* rememberedOffset = nullptr;  // kept by the host across rebuilds
+  ScrollMemory* remembered = nullptr;  // kept by the host across rebuilds
+  Size hostSize;
   Size contentSize;
 
  protected:
   Size sizeThatFits(ProposedSize p) override;
   void placeChildren(Rect frame, ProposedSize proposal) override;
   void drawChildren(Painter& painter) const override;
+
+ private:
+  // Notes where the lazy stacks inside sit, and whether the rows shown in
+  // `room` were all built.
+  void rememberLazyStacks(double room);
 };
 
 // A control or presentation around the body it was composed into: layout

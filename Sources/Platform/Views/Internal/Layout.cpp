@@ -368,6 +368,35 @@ void LayerElement::placeChildren(Rect r, ProposedSize p) {
   layer.place(aligned(r, layer.measure(lp), alignment), lp);
 }
 
+// ---- Lazy stacks ----------------------------------------------------------
+
+double LazyStackElement::height() const {
+  if (count == 0) return 0;
+  return static_cast<double>(count) * rowHeight + static_cast<double>(count - 1) * spacing;
+}
+
+Size LazyStackElement::sizeThatFits(ProposedSize p) {
+  // As wide as offered; asked for its ideal width, as wide as its widest
+  // built row.
+  double width = 0;
+  if (p.width && std::isfinite(*p.width)) {
+    width = *p.width;
+  } else {
+    for (auto& c : children) width = std::max(width, c->measure({p.width, rowHeight}).width);
+  }
+  return {width, height()};
+}
+
+void LazyStackElement::placeChildren(Rect r, ProposedSize) {
+  const ProposedSize rowProposal{r.width, rowHeight};
+  for (std::size_t i = 0; i < children.size(); ++i) {
+    const double y = r.y + static_cast<double>(firstBuilt + i) * pitch();
+    children[i]->place({r.x, y, r.width, rowHeight}, rowProposal);
+  }
+}
+
+// ---- Scroll views ---------------------------------------------------------
+
 Size ScrollElement::sizeThatFits(ProposedSize p) {
   const Size content = children.front()->measure(axis == Axis::vertical ? ProposedSize{p.width, std::nullopt}
                                                                         : ProposedSize{std::nullopt, p.height});
@@ -397,10 +426,13 @@ void ScrollElement::placeChildren(Rect r, ProposedSize) {
   const double room = axis == Axis::vertical ? r.height : r.width;
   const double total = axis == Axis::vertical ? contentSize.height : contentSize.width;
   const double limit = std::max(0.0, total - room);
-  double scrolled = rememberedOffset ? bounded(*rememberedOffset, 0, limit) : 0;
+  double scrolled = remembered ? bounded(remembered->offset, 0, limit) : 0;
   placeAt(scrolled);
-  if (rememberedOffset) *rememberedOffset = scrolled;
-  if (!scrolledTo) return;
+  if (remembered) remembered->offset = scrolled;
+  if (!scrolledTo) {
+    rememberLazyStacks(room);
+    return;
+  }
   const std::string mark = "#" + *scrolledTo;
   const Element* target = nullptr;
   auto search = [&](const Element& e, auto&& self) -> void {
@@ -412,7 +444,10 @@ void ScrollElement::placeChildren(Rect r, ProposedSize) {
     for (const auto& c : e.children) self(*c, self);
   };
   search(content, search);
-  if (!target) return;
+  if (!target) {
+    rememberLazyStacks(room);
+    return;
+  }
   // The least scrolling from where the view was left that shows the target,
   // as far as the content allows.
   const double start = (axis == Axis::vertical ? target->frame.y - r.y : target->frame.x - r.x) + scrolled;
@@ -422,7 +457,40 @@ void ScrollElement::placeChildren(Rect r, ProposedSize) {
   if (start < wanted) wanted = start;
   wanted = bounded(wanted, 0, limit);
   if (wanted != scrolled) placeAt(wanted);
-  if (rememberedOffset) *rememberedOffset = wanted;
+  if (remembered) remembered->offset = wanted;
+  rememberLazyStacks(room);
+}
+
+void ScrollElement::rememberLazyStacks(double room) {
+  if (!remembered) return;
+  remembered->viewport = room;
+  remembered->hostSize = hostSize;
+  remembered->lazyStacks.clear();
+  if (axis != Axis::vertical) return;
+  const Element& content = *children.front();
+  const double shownFrom = frame.y, shownTo = frame.y + room;
+  auto visit = [&](const Element& e, auto&& self) -> void {
+    if (dynamic_cast<const ScrollElement*>(&e)) return;  // its own scroll view keeps track of what is inside
+    if (const auto* lazy = dynamic_cast<const LazyStackElement*>(&e)) {
+      const double top = lazy->frame.y - content.frame.y;
+      remembered->lazyStacks[lazy->path] = {top, std::max(0.0, contentSize.height - top - lazy->frame.height)};
+      // The rows this view shows, against those that were built.
+      const double pitch = lazy->pitch();
+      if (lazy->count == 0 || pitch <= 0) return;
+      const double from = std::max(shownFrom, lazy->frame.y) - lazy->frame.y;
+      const double to = std::min(shownTo, lazy->frame.maxY()) - lazy->frame.y;
+      if (!(from < to)) return;
+      const auto count = static_cast<double>(lazy->count);
+      const double first = std::clamp(std::floor((from - lazy->rowHeight) / pitch) + 1, 0.0, count);
+      const double end = std::clamp(std::ceil(to / pitch), first, count);
+      const auto builtEnd = static_cast<double>(lazy->firstBuilt + lazy->children.size());
+      if (first < end && (first < static_cast<double>(lazy->firstBuilt) || end > builtEnd))
+        remembered->rowsMissing = true;
+      return;
+    }
+    for (const auto& c : e.children) self(*c, self);
+  };
+  visit(content, visit);
 }
 
 }  // namespace platform::views::detail

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "Platform/Views/Internal/ControlDrawings.h"
 
@@ -244,6 +245,55 @@ View alertBody(const Alert& alert, const std::optional<Binding<bool>>& binding) 
 
 // ---- Resolution -----------------------------------------------------------
 
+// The rows of a lazy stack a rebuild builds, as [first, end): those its
+// scroll view shows from where it was left, or from where showing its
+// scrolledTo row takes it (by the least scrolling, as the scroll view itself
+// does once laid out), and a couple more on either side. What the last
+// layout found tells where the stack sits and how tall the view is; before
+// any layout the stack is taken to start the content and the view to be as
+// tall as the host, which can only build more rows than are seen.
+std::pair<std::size_t, std::size_t> rowsToBuild(const LazyStackElement& e, const LazyStackData& d,
+                                                const std::string& path, const ResolveContext& ctx) {
+  if (e.count == 0) return {0, 0};
+  const double pitch = e.pitch();
+  if (pitch <= 0) return {0, 1};  // every row at the top, with no height: the first shows them all
+  const ScrollElement* scroll = ctx.enclosingScroll;
+  const bool scrolls = scroll && scroll->axis == Axis::vertical;
+  double top = 0, after = 0, offset = 0, viewport = length(ctx.visibleHeight);
+  if (scrolls && scroll->remembered) {
+    const ScrollMemory& memory = *scroll->remembered;
+    if (const auto it = memory.lazyStacks.find(path); it != memory.lazyStacks.end()) {
+      top = it->second.top;
+      after = it->second.after;
+    }
+    offset = memory.offset;
+    if (memory.viewport && memory.hostSize == ctx.hostSize) viewport = std::min(viewport, *memory.viewport);
+  }
+  if (scrolls) {
+    const double limit = std::max(0.0, top + e.height() + after - viewport);
+    offset = bounded(offset, 0, limit);
+    if (scroll->scrolledTo && d.idOf) {
+      for (std::size_t i = 0; i < e.count; ++i) {
+        if (d.idOf(i) != *scroll->scrolledTo) continue;
+        const double rowTop = top + static_cast<double>(i) * pitch;
+        if (rowTop + e.rowHeight > offset + viewport) offset = rowTop + e.rowHeight - viewport;
+        if (rowTop < offset) offset = rowTop;
+        offset = bounded(offset, 0, limit);
+        break;
+      }
+    }
+  }
+  const double margin = 2 * pitch;
+  const double from = offset - top - margin;
+  const double to = offset - top + viewport + margin;
+  if (!(from <= to)) return {0, 0};  // a layout gone wrong (NaN) builds nothing rather than everything
+  const auto count = static_cast<double>(e.count);
+  // Row i takes [i * pitch, i * pitch + rowHeight) of the stack.
+  const double first = std::clamp(std::floor((from - e.rowHeight) / pitch) + 1, 0.0, count);
+  const double end = std::clamp(std::ceil(to / pitch), first, count);
+  return {static_cast<std::size_t>(first), static_cast<std::size_t>(end)};
+}
+
 void annotate(Elements& items, std::size_t from, const std::function<void(Element&)>& f) {
   for (std::size_t i = from; i < items.size(); ++i) f(*items[i]);
 }
@@ -302,6 +352,8 @@ void resolveModified(const ModifiedData& m, const Environment& env, const std::s
           if (mod.isPresented) {
             auto modal = make<SemanticElement>(env, path + "/modal");
             modal->data = mod.binding;
+            // A sheet or alert is no part of the scroll view it was declared in.
+            const ScrollElement* outer = std::exchange(ctx.enclosingScroll, nullptr);
             if constexpr (std::is_same_v<M, SheetMod>) {
               modal->role = Role::sheet;
               modal->children.push_back(resolveOne(mod.content, env, path + "/modal/0", std::nullopt, ctx));
@@ -311,6 +363,7 @@ void resolveModified(const ModifiedData& m, const Environment& env, const std::s
               modal->children.push_back(
                   resolveOne(alertBody(mod.alert, mod.binding), env, path + "/modal/0", std::nullopt, ctx));
             }
+            ctx.enclosingScroll = outer;
             ctx.modals.push_back({std::move(modal), std::is_same_v<M, AlertMod>});
           }
         } else if constexpr (std::is_same_v<M, ClipMod>) {
@@ -454,14 +507,33 @@ void resolveInto(const View& view, const Environment& env, const std::string& pa
           e->axis = d.axis;
           e->showsIndicators = d.showsIndicators;
           e->scrolledTo = d.scrolledTo;
-          if (ctx.scrollOffsets) {
-            double& slot = (*ctx.scrollOffsets)[path];
-            if (ctx.previousScrollOffsets)
-              if (auto it = ctx.previousScrollOffsets->find(path); it != ctx.previousScrollOffsets->end())
-                slot = it->second;
-            e->rememberedOffset = &slot;
+          e->hostSize = ctx.hostSize;
+          if (ctx.scrolls) {
+            ScrollMemory& slot = (*ctx.scrolls)[path];
+            if (ctx.previousScrolls)
+              if (auto it = ctx.previousScrolls->find(path); it != ctx.previousScrolls->end()) slot = it->second;
+            slot.rowsMissing = false;
+            e->remembered = &slot;
           }
+          const ScrollElement* outer = std::exchange(ctx.enclosingScroll, e.get());
           e->children.push_back(resolveOne(d.content, env, path + "/0", d.axis, ctx));
+          ctx.enclosingScroll = outer;
+          out.push_back(std::move(e));
+        } else if constexpr (std::is_same_v<D, LazyStackData>) {
+          auto e = make<LazyStackElement>(env, path, Role::stack);
+          e->count = d.count;
+          // Endless rows would have no place to be at.
+          e->rowHeight = std::isfinite(d.rowHeight) ? length(d.rowHeight) : 0;
+          e->spacing = std::isfinite(d.spacing) ? length(d.spacing) : 0;
+          const auto [first, end] = rowsToBuild(*e, d, path, ctx);
+          e->firstBuilt = first;
+          const double visible = std::exchange(ctx.visibleHeight, std::min(ctx.visibleHeight, e->rowHeight));
+          for (std::size_t i = first; i < end; ++i) {
+            View row = d.row ? d.row(i) : EmptyView();
+            if (d.idOf) row = row.id(d.idOf(i));
+            e->children.push_back(resolveOne(row, env, path + "/" + std::to_string(i), Axis::vertical, ctx));
+          }
+          ctx.visibleHeight = visible;
           out.push_back(std::move(e));
         } else if constexpr (std::is_same_v<D, ButtonData>) {
           auto e = make<SemanticElement>(env, path, Role::button);

@@ -41,13 +41,19 @@ struct ResolveContext {
   ComponentStore& components;
   const std::set<std::string>& pressed;
   std::vector<Modal>& modals;
-  // Where each scroll view was left, by place (none offscreen): read from
-  // the last tree, written for this one, so views that left are forgotten.
-  const std::map<std::string, double>* previousScrollOffsets = nullptr;
-  std::map<std::string, double>* scrollOffsets = nullptr;
+  // What is known of each scroll view, by place: read from the last tree,
+  // written for this one, so views that left are forgotten.
+  const std::map<std::string, ScrollMemory>* previousScrolls = nullptr;
+  std::map<std::string, ScrollMemory>* scrolls = nullptr;
   // Disclosure groups without a binding that the host keeps expanded, by
   // place (none offscreen: all collapsed).
   const std::set<std::string>* expanded = nullptr;
+  // The host's size, and the most of its height that what is being resolved
+  // can show: the host's, or a lazy stack's row height within its rows.
+  Size hostSize;
+  double visibleHeight = 0;
+  // The scroll view around what is being resolved, if any.
+  const ScrollElement* enclosingScroll = nullptr;
 };
 
 std::unique_ptr<Element> resolve(const View& view, const Environment& env, const std::string& path,

@@ -72,6 +72,13 @@ struct ScrollData {
   bool showsIndicators;
   std::optional<std::string> scrolledTo;
 };
+struct LazyStackData {
+  std::size_t count;
+  double rowHeight;
+  double spacing;
+  std::function<View(std::size_t)> row;
+  std::function<std::string(std::size_t)> idOf;  // empty: rows identified by index
+};
 struct ButtonData {
   View label;
   std::function<void()> action;
@@ -231,10 +238,10 @@ struct ModifiedData {
   Modifier modifier;
 };
 
-using Payload =
-    std::variant<EmptyData, TextData, SymbolData, BitmapData, StackData, ZStackData, GroupData, SpacerData, DividerData,
-                 ShapeData, GridData, ScrollData, ButtonData, ToggleData, DisclosureData, PickerData, SliderData,
-                 StepperData, TextFieldData, ProgressData, CanvasData, ChartData, ComponentData, ModifiedData>;
+using Payload = std::variant<EmptyData, TextData, SymbolData, BitmapData, StackData, ZStackData, GroupData, SpacerData,
+                             DividerData, ShapeData, GridData, ScrollData, LazyStackData, ButtonData, ToggleData,
+                             DisclosureData, PickerData, SliderData, StepperData, TextFieldData, ProgressData,
+                             CanvasData, ChartData, ComponentData, ModifiedData>;
 
 struct ViewNode {
   Payload payload;
