@@ -69,6 +69,65 @@ std::function<void()> onEntry(const std::weak_ptr<ClipboardViewModel>& weak, con
   };
 }
 
+struct RowContext {
+  std::weak_ptr<ClipboardViewModel> model;
+  double now = 0;
+  std::string locale;
+  int selection = -1;
+};
+
+// The row of the model's entry `entryIndex`, shown at `position` of the list.
+View entryRow(const RowContext& context, std::size_t entryIndex, std::size_t position) {
+  const auto model = context.model.lock();
+  if (!model || entryIndex >= model->entries().size()) return EmptyView();
+  const std::weak_ptr<ClipboardViewModel>& weak = context.model;
+  const ClipboardEntry& entry = model->entries()[entryIndex];
+  const int index = static_cast<int>(position);
+  const platform::Uuid id = entry.id;
+  std::vector<View> menu{
+      Button(L10n::t(Key::clipboardCopy),
+             onEntry(weak, id, [](ClipboardViewModel& m, const ClipboardEntry& e) { m.copyBack(e); })),
+      Button(L10n::t(entry.pinned ? Key::clipboardUnpin : Key::clipboardPin),
+             onEntry(weak, id, [](ClipboardViewModel& m, const ClipboardEntry& e) { m.togglePin(e); }))};
+  if (model->supportsFavorites() && !model->isFavorite(entryIndex)) {
+    menu.push_back(Button(L10n::t(Key::clipboardAddFavorite),
+                          onEntry(weak, id, [](ClipboardViewModel& m, const ClipboardEntry& e) { m.addFavorite(e); })));
+  }
+  menu.push_back(Button(L10n::t(Key::clipboardDelete),
+                        onEntry(weak, id, [](ClipboardViewModel& m, const ClipboardEntry& e) { m.remove(e); })));
+  const bool selected = index == context.selection;
+  return HStack(VAlign::top, 8,
+                {
+                    Image(entry.pinned ? "pin.fill"_symbol : "doc.on.clipboard"_symbol)
+                        .foreground(entry.pinned ? Color::accentColor : Color::secondaryLabel)
+                        .frame({.width = 18})
+                        .padding(Edges::top, 2),
+                    VStack(HAlign::leading, 1,
+                           {
+                               Text(model->preview(entryIndex, ClipboardView::rowCharacters))
+                                   .font(TextStyle::body)
+                                   .lineLimit(2)
+                                   .truncationMode(TruncationMode::tail),
+                               Text(ClipboardView::caption(entry, context.now, context.locale))
+                                   .font(TextStyle::caption)
+                                   .foreground(Color::secondaryLabel)
+                                   .lineLimit(1),
+                           }),
+                    Spacer(0),
+                })
+      .padding(EdgeInsets{4, 4, 4, 4})
+      .background(
+          RoundedRectangle(6, CornerStyle::continuous).fill(selected ? Color::accentColor.opacity(0.18) : Color::clear))
+      .contentShape()
+      .onTapGesture(onEntry(weak, id,
+                            [index](ClipboardViewModel& m, const ClipboardEntry& e) {
+                              m.setSelection(index);
+                              m.copyBack(e);
+                            }))
+      .contextMenu(std::move(menu))
+      .accessibilityIdentifier(ClipboardView::rowIdentifier(entry));
+}
+
 View statusNote(ClipboardStatus status) {
   switch (status) {
     case ClipboardStatus::recording: return EmptyView();
@@ -130,62 +189,25 @@ View ClipboardView::body() {
   } else {
     const std::vector<ClipboardEntry>& all = model_->entries();
     const int selection = model_->selection();
-    std::vector<View> rows;
-    rows.reserve(shown.size());
-    for (std::size_t i = 0; i < shown.size(); ++i) {
-      const ClipboardEntry& entry = all[shown[i]];
-      const int index = static_cast<int>(i);
-      const platform::Uuid id = entry.id;
-      std::vector<View> menu{
-          Button(L10n::t(Key::clipboardCopy),
-                 onEntry(weak, id, [](ClipboardViewModel& model, const ClipboardEntry& e) { model.copyBack(e); })),
-          Button(L10n::t(entry.pinned ? Key::clipboardUnpin : Key::clipboardPin),
-                 onEntry(weak, id, [](ClipboardViewModel& model, const ClipboardEntry& e) { model.togglePin(e); }))};
-      if (model_->supportsFavorites() && !model_->isFavorite(shown[i])) {
-        menu.push_back(Button(
-            L10n::t(Key::clipboardAddFavorite),
-            onEntry(weak, id, [](ClipboardViewModel& model, const ClipboardEntry& e) { model.addFavorite(e); })));
-      }
-      menu.push_back(
-          Button(L10n::t(Key::clipboardDelete),
-                 onEntry(weak, id, [](ClipboardViewModel& model, const ClipboardEntry& e) { model.remove(e); })));
-      const bool selected = index == selection;
-      rows.push_back(HStack(VAlign::top, 8,
-                            {
-                                Image(entry.pinned ? "pin.fill"_symbol : "doc.on.clipboard"_symbol)
-                                    .foreground(entry.pinned ? Color::accentColor : Color::secondaryLabel)
-                                    .frame({.width = 18})
-                                    .padding(Edges::top, 2),
-                                VStack(HAlign::leading, 1,
-                                       {
-                                           Text(model_->preview(shown[i], rowCharacters))
-                                               .font(TextStyle::body)
-                                               .lineLimit(2)
-                                               .truncationMode(TruncationMode::tail),
-                                           Text(caption(entry, now, context_.locale))
-                                               .font(TextStyle::caption)
-                                               .foreground(Color::secondaryLabel)
-                                               .lineLimit(1),
-                                       }),
-                                Spacer(0),
-                            })
-                         .padding(EdgeInsets{4, 4, 4, 4})
-                         .background(RoundedRectangle(6, CornerStyle::continuous)
-                                         .fill(selected ? Color::accentColor.opacity(0.18) : Color::clear))
-                         .contentShape()
-                         .onTapGesture(onEntry(weak, id,
-                                               [index](ClipboardViewModel& model, const ClipboardEntry& e) {
-                                                 model.setSelection(index);
-                                                 model.copyBack(e);
-                                               }))
-                         .contextMenu(std::move(menu))
-                         .accessibilityIdentifier(rowIdentifier(entry))
-                         .id(entry.id.string()));
-    }
+    // Only the rows in view are built: a filter matching thousands costs a
+    // keystroke what a screenful does. The rows are built in this rebuild,
+    // while `shown` still indexes the model's entries.
+    const auto rows = std::make_shared<const std::vector<std::size_t>>(shown);
+    RowContext context{weak, now, context_.locale, selection};
     std::optional<std::string> shownId;
     if (selection >= 0 && static_cast<std::size_t>(selection) < shown.size())
       shownId = all[shown[static_cast<std::size_t>(selection)]].id.string();
-    items.push_back(ScrollView(VStack(HAlign::center, 2, std::move(rows))).scrolledTo(shownId));
+    items.push_back(ScrollView(LazyVStack(
+                                   shown.size(), entryRowHeight, 2,
+                                   [rows, context](std::size_t i) { return entryRow(context, (*rows)[i], i); },
+                                   [rows, weak](std::size_t i) {
+                                     const auto model = weak.lock();
+                                     const std::size_t entry = (*rows)[i];
+                                     return model && entry < model->entries().size()
+                                                ? model->entries()[entry].id.string()
+                                                : std::string();
+                                   }))
+                        .scrolledTo(shownId));
   }
 
   std::vector<View> footer;

@@ -24,6 +24,10 @@ class ClipboardView final : public platform::views::Component {
  public:
   static constexpr std::size_t rowCharacters = 200;
   static constexpr std::size_t favoriteCharacters = 120;
+  // Every entry's row is this tall: room for two lines of preview and the
+  // caption, in Hangul too (its lines run taller than Latin ones), whatever
+  // the entry holds.
+  static constexpr double entryRowHeight = 64;
 
   // `query` reads the drawer's filter text as typed, at each render.
   ClipboardView(std::shared_ptr<ClipboardViewModel> model, std::function<std::string()> query,

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -160,6 +161,54 @@ TEST_F(ClipboardViewTest, PinFavouriteAndClearKeepThePinned) {
   ASSERT_TRUE(host.tap(By::text(L10n::t(Key::clipboardClear))));
   EXPECT_EQ(historyTexts(), std::vector<std::string>{"keep me"});
   EXPECT_TRUE(host.find(By::text("other"))) << "the favourite stays";
+}
+
+TEST_F(ClipboardViewTest, OnlyRowsInViewAreBuiltAndTheKeysBringTheSelectedOneIn) {
+  // Oldest first; one line, two lines and Hangul, which runs taller.
+  std::vector<ClipboardEntry> entries;
+  for (int i = 0; i < 120; ++i) {
+    const std::string text = "entry " + std::to_string(i);
+    entries.push_back(copied(i % 3 == 0   ? text
+                             : i % 3 == 1 ? text + "\n" + std::string(80, 'x')
+                                          : text + " 회의실 예약 번호는 사천이십일 " + std::string(60, 'y')));
+  }
+  const auto list = host.find(By::role(Role::scrollView));
+  ASSERT_TRUE(list);
+  auto builtRows = [this] {
+    std::vector<Node> rows;
+    for (Node& n : host.findAll(By::role(Role::button)))
+      if (n.identifier.starts_with("clip.")) rows.push_back(std::move(n));
+    return rows;
+  };
+  auto expectRowsInView = [&](const ClipboardEntry& wanted) {
+    const std::vector<Node> rows = builtRows();
+    EXPECT_LT(rows.size(), 20u) << "a screenful and a few more, not all 120";
+    for (const Node& r : rows) EXPECT_EQ(r.frame.height, ClipboardView::entryRowHeight) << r.text;
+    const auto shown = host.find(row(wanted));
+    ASSERT_TRUE(shown);
+    EXPECT_GE(shown->frame.y, list->frame.y);
+    EXPECT_LE(shown->frame.maxY(), list->frame.maxY());
+  };
+  expectRowsInView(entries.back());
+  EXPECT_FALSE(host.find(row(entries.front())));
+
+  // The selection moves as the arrow keys move it: to the oldest row, far
+  // below, then back up, a row at a time.
+  model->moveSelection(119, query);
+  expectRowsInView(entries.front());
+  EXPECT_FALSE(host.find(row(entries.back())));
+  for (int step = 1; step <= 10; ++step) {
+    model->moveSelection(-1, query);
+    expectRowsInView(entries[static_cast<std::size_t>(step)]);
+  }
+  const auto shown = host.find(row(entries[10]));
+  ASSERT_TRUE(shown);
+  ASSERT_TRUE(host.click({shown->frame.midX(), shown->frame.midY()}));
+  EXPECT_EQ(pasteboard->stringForType(platform::Pasteboard::typeString), entries[10].text);
+  ASSERT_TRUE(host.chooseContextMenuItem(row(entries[10]), L10n::t(Key::clipboardPin)));
+  const auto& now = history->entries();
+  EXPECT_TRUE(
+      std::find_if(now.begin(), now.end(), [&](const ClipboardEntry& e) { return e.id == entries[10].id; })->pinned);
 }
 
 }  // namespace
