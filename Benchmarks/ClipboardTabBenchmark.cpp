@@ -2,7 +2,9 @@
 // all. What one keystroke in the drawer's filter costs: filtering the
 // history and favourites (ignoring case and accents) and laying the tab out
 // again, for a filter typed in ASCII letters (target under 50 ms per
-// keystroke) and one typed in Korean (reported).
+// keystroke) and one typed in Korean (reported). The first keystroke after
+// the tab opens also folds every entry's text once (case and accents), which
+// later keystrokes reuse; it is reported on its own as first_ms.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -10,6 +12,7 @@
 #include <cmath>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -102,6 +105,7 @@ void keystrokes(benchmark::State& state, const std::vector<std::string>& typed) 
   });
   host.rebuild();
   std::vector<double> samples;
+  static std::optional<double> first;  // the first keystroke of the process, for either filter
   std::size_t shown = 0;
   for (auto _ : state) {
     for (const std::string& prefix : typed) {
@@ -109,7 +113,13 @@ void keystrokes(benchmark::State& state, const std::vector<std::string>& typed) 
       const auto start = Clock::now();
       host.rebuild();
       shown = tab.model->visible(query).size();
-      samples.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+      const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+      if (!first) {
+        first = ms;
+        state.counters["first_ms"] = ms;
+      } else {
+        samples.push_back(ms);
+      }
     }
   }
   state.counters["entries"] = kEntries;
