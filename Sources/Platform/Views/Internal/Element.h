@@ -281,6 +281,8 @@ class LazyStackElement final : public Element {
 
   double pitch() const { return rowHeight + spacing; }
   double height() const;
+  // The rows, as [first, end), that meet [from, to) of the stack's height.
+  std::pair<std::size_t, std::size_t> rowsIn(double from, double to) const;
 
  protected:
   Size sizeThatFits(ProposedSize p) override;
@@ -302,6 +304,8 @@ class ScrollElement final : public Element {
   void drawChildren(Painter& painter) const override;
 
  private:
+  // The view inside that scrolledTo names, if any.
+  const Element* scrollTarget() const;
   // Notes where the lazy stacks inside sit, and whether the rows shown in
   // `room` were all built.
   void rememberLazyStacks(double room);

@@ -375,6 +375,14 @@ double LazyStackElement::height() const {
   return static_cast<double>(count) * rowHeight + static_cast<double>(count - 1) * spacing;
 }
 
+std::pair<std::size_t, std::size_t> LazyStackElement::rowsIn(double from, double to) const {
+  const auto rows = static_cast<double>(count);
+  // Row i takes [i * pitch, i * pitch + rowHeight) of the stack.
+  const double first = std::clamp(std::floor((from - rowHeight) / pitch()) + 1, 0.0, rows);
+  const double end = std::clamp(std::ceil(to / pitch()), first, rows);
+  return {static_cast<std::size_t>(first), static_cast<std::size_t>(end)};
+}
+
 Size LazyStackElement::sizeThatFits(ProposedSize p) {
   // As wide as offered; asked for its ideal width, as wide as its widest
   // built row.
@@ -428,11 +436,24 @@ void ScrollElement::placeChildren(Rect r, ProposedSize) {
   const double limit = std::max(0.0, total - room);
   double scrolled = remembered ? bounded(remembered->offset, 0, limit) : 0;
   placeAt(scrolled);
-  if (remembered) remembered->offset = scrolled;
-  if (!scrolledTo) {
-    rememberLazyStacks(room);
-    return;
+  if (const Element* target = scrollTarget()) {
+    // The least scrolling from where the view was left that shows the
+    // target, as far as the content allows.
+    const double start = (axis == Axis::vertical ? target->frame.y - r.y : target->frame.x - r.x) + scrolled;
+    const double length = axis == Axis::vertical ? target->frame.height : target->frame.width;
+    double wanted = scrolled;
+    if (start + length > wanted + room) wanted = start + length - room;
+    if (start < wanted) wanted = start;
+    wanted = bounded(wanted, 0, limit);
+    if (wanted != scrolled) placeAt(wanted);
+    scrolled = wanted;
   }
+  if (remembered) remembered->offset = scrolled;
+  rememberLazyStacks(room);
+}
+
+const Element* ScrollElement::scrollTarget() const {
+  if (!scrolledTo) return nullptr;
   const std::string mark = "#" + *scrolledTo;
   const Element* target = nullptr;
   auto search = [&](const Element& e, auto&& self) -> void {
@@ -443,22 +464,8 @@ void ScrollElement::placeChildren(Rect r, ProposedSize) {
     }
     for (const auto& c : e.children) self(*c, self);
   };
-  search(content, search);
-  if (!target) {
-    rememberLazyStacks(room);
-    return;
-  }
-  // The least scrolling from where the view was left that shows the target,
-  // as far as the content allows.
-  const double start = (axis == Axis::vertical ? target->frame.y - r.y : target->frame.x - r.x) + scrolled;
-  const double length = axis == Axis::vertical ? target->frame.height : target->frame.width;
-  double wanted = scrolled;
-  if (start + length > wanted + room) wanted = start + length - room;
-  if (start < wanted) wanted = start;
-  wanted = bounded(wanted, 0, limit);
-  if (wanted != scrolled) placeAt(wanted);
-  if (remembered) remembered->offset = wanted;
-  rememberLazyStacks(room);
+  search(*children.front(), search);
+  return target;
 }
 
 void ScrollElement::rememberLazyStacks(double room) {
@@ -475,16 +482,12 @@ void ScrollElement::rememberLazyStacks(double room) {
       const double top = lazy->frame.y - content.frame.y;
       remembered->lazyStacks[lazy->path] = {top, std::max(0.0, contentSize.height - top - lazy->frame.height)};
       // The rows this view shows, against those that were built.
-      const double pitch = lazy->pitch();
-      if (lazy->count == 0 || pitch <= 0) return;
+      if (lazy->count == 0 || lazy->pitch() <= 0) return;
       const double from = std::max(shownFrom, lazy->frame.y) - lazy->frame.y;
       const double to = std::min(shownTo, lazy->frame.maxY()) - lazy->frame.y;
       if (!(from < to)) return;
-      const auto count = static_cast<double>(lazy->count);
-      const double first = std::clamp(std::floor((from - lazy->rowHeight) / pitch) + 1, 0.0, count);
-      const double end = std::clamp(std::ceil(to / pitch), first, count);
-      const auto builtEnd = static_cast<double>(lazy->firstBuilt + lazy->children.size());
-      if (first < end && (first < static_cast<double>(lazy->firstBuilt) || end > builtEnd))
+      const auto [first, end] = lazy->rowsIn(from, to);
+      if (first < end && (first < lazy->firstBuilt || end > lazy->firstBuilt + lazy->children.size()))
         remembered->rowsMissing = true;
       return;
     }

@@ -287,11 +287,7 @@ std::pair<std::size_t, std::size_t> rowsToBuild(const LazyStackElement& e, const
   const double from = offset - top - margin;
   const double to = offset - top + viewport + margin;
   if (!(from <= to)) return {0, 0};  // a layout gone wrong (NaN) builds nothing rather than everything
-  const auto count = static_cast<double>(e.count);
-  // Row i takes [i * pitch, i * pitch + rowHeight) of the stack.
-  const double first = std::clamp(std::floor((from - e.rowHeight) / pitch) + 1, 0.0, count);
-  const double end = std::clamp(std::ceil(to / pitch), first, count);
-  return {static_cast<std::size_t>(first), static_cast<std::size_t>(end)};
+  return e.rowsIn(from, to);
 }
 
 void annotate(Elements& items, std::size_t from, const std::function<void(Element&)>& f) {
