@@ -76,7 +76,10 @@ SearchService::SearchService(Token, std::shared_ptr<SearchSettings> settings,
       now_(std::move(now)),
       workQueue_(std::move(workQueue)) {}
 
-SearchService::~SearchService() = default;
+SearchService::~SearchService() {
+  // Ends a walk in progress before the work queue, which goes first, waits for it.
+  walkGeneration_->store(0);
+}
 
 std::shared_ptr<const SearchIndex> SearchService::liveWalk(const WalkOptions& options,
                                                            const std::function<bool()>& isCancelled,
@@ -193,7 +196,7 @@ void SearchService::unload(bool deleteSnapshot, bool keepState) {
   events_->stop();
   {
     std::lock_guard guard(lock_);
-    ++generation_;
+    walkGeneration_->store(++generation_);
     live_.reset();
     building_ = false;
     activeScope_.reset();
@@ -240,6 +243,7 @@ void SearchService::build(bool keepServing, bool supersede) {
     std::lock_guard guard(lock_);
     if (building_ && !supersede) return;
     generation = ++generation_;
+    walkGeneration_->store(generation);
     building_ = true;
   }
   if (!keepServing) publish(SearchState{SearchState::Building{0}});
@@ -248,20 +252,22 @@ void SearchService::build(bool keepServing, bool supersede) {
   const std::uint64_t startEvent = events_->currentEventID();
   auto job =
       std::make_shared<const BuildJob>(BuildJob{walkOptions(v), generation, keepServing, startEvent, v.scopeKey()});
-  background_([weak = weak_from_this(), job] { runBuild(weak, *job); });
+  background_(
+      [weak = weak_from_this(), walkGeneration = walkGeneration_, job] { runBuild(weak, walkGeneration, *job); });
 }
 
-void SearchService::runBuild(const std::weak_ptr<SearchService>& weak, const BuildJob& job) {
+void SearchService::runBuild(const std::weak_ptr<SearchService>& weak,
+                             const std::shared_ptr<const std::atomic<std::uint64_t>>& walkGeneration,
+                             const BuildJob& job) {
   Walk walk;
   if (auto self = weak.lock()) {
     walk = self->walk_;
   } else {
     return;
   }
-  // The walk holds the service only weakly: releasing it cancels the walk.
-  const std::function<bool()> isCancelled = [weak, generation = job.generation] {
-    auto self = weak.lock();
-    return !self || !self->isCurrent(generation);
+  // The walk does not hold the service: releasing it cancels the walk.
+  const std::function<bool()> isCancelled = [walkGeneration, generation = job.generation] {
+    return walkGeneration->load() != generation;
   };
   // By value: a walker thread given up as stalled may call it after the walk.
   const std::function<void(long long)> progress = [weak, keepServing = job.keepServing,

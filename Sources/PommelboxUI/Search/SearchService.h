@@ -18,6 +18,7 @@
 // do nothing, and the queue's thread has ended by the time the last owner's
 // release returns (or soon after, when that release happens on the queue).
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -132,7 +133,8 @@ class SearchService : public platform::ObservableObject, public std::enable_shar
   void start();
   std::optional<Snapshot> loadSnapshot();
   void build(bool keepServing, bool supersede);
-  static void runBuild(const std::weak_ptr<SearchService>& weak, const BuildJob& job);
+  static void runBuild(const std::weak_ptr<SearchService>& weak,
+                       const std::shared_ptr<const std::atomic<std::uint64_t>>& walkGeneration, const BuildJob& job);
   void adopt(const std::shared_ptr<LiveIndex>& live, std::optional<std::uint64_t> since,
              std::optional<std::string> scope, std::optional<std::uint64_t> generation, bool saveNow,
              std::optional<std::vector<std::string>> ignore, std::optional<std::string> root);
@@ -165,6 +167,12 @@ class SearchService : public platform::ObservableObject, public std::enable_shar
   // snapshot holds the base only, so it records this event rather than the
   // latest one applied: a load then replays the changes the file lacks.
   std::uint64_t activeSince_ = 0;
+
+  // The generation a walk must carry to go on, kept apart from the service so
+  // that a walk can poll it without holding the service: a poll that held it
+  // could make the walk's own thread the last owner, and the queue would then
+  // outlive the service. Zero once the service is gone.
+  std::shared_ptr<std::atomic<std::uint64_t>> walkGeneration_ = std::make_shared<std::atomic<std::uint64_t>>(0);
 
   // Last, so that it goes first: its jobs drain while the rest still stands.
   // Null when the caller schedules background work itself.
