@@ -1,13 +1,18 @@
 #pragma once
 // Sixteen bytes at a time over packed name bytes: the comparisons give one
-// 0xff byte per match, read back as two 64-bit halves, so the compiler's
-// vector extensions turn them into the processor's vector instructions
-// without tying the code to one instruction set.
+// 0xff byte per match, so the compiler's vector extensions turn them into
+// the processor's vector instructions without tying the code to one
+// instruction set. `bitmask` reads a comparison back as one bit per byte,
+// with the processor's own instruction where there is one.
 
 #include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace pommelbox::name_bytes_scan {
 
@@ -23,6 +28,28 @@ inline Vector splat(std::uint8_t byte) { return Vector{} + byte; }
 
 // 0xff in each byte of `at` equal to the byte splatted in `byte`.
 inline Vector equal(const std::uint8_t* at, Vector byte) { return reinterpret_cast<Vector>(load(at) == byte); }
+
+// Bit k set when byte k of the comparison matched.
+inline std::uint32_t bitmask(Vector v) {
+#if defined(__SSE2__)
+  return static_cast<std::uint32_t>(_mm_movemask_epi8(reinterpret_cast<__m128i>(v)));
+#else
+  // One distinct bit kept per byte, summed into the top byte.
+  std::uint64_t low = 0;
+  std::uint64_t high = 0;
+  std::memcpy(&low, &v, 8);
+  std::memcpy(&high, reinterpret_cast<const std::uint8_t*>(&v) + 8, 8);
+  constexpr std::uint64_t kBitPerByte = 0x8040201008040201ull;
+  constexpr std::uint64_t kSum = 0x0101010101010101ull;
+  return static_cast<std::uint32_t>(((low & kBitPerByte) * kSum) >> 56 | ((high & kBitPerByte) * kSum) >> 56 << 8);
+#endif
+}
+
+// The bitmasks of four comparisons of consecutive blocks, in one.
+inline std::uint64_t bitmask64(Vector a, Vector b, Vector c, Vector d) {
+  return std::uint64_t{bitmask(a)} | std::uint64_t{bitmask(b)} << 16 | std::uint64_t{bitmask(c)} << 32 |
+         std::uint64_t{bitmask(d)} << 48;
+}
 
 // The matches of a comparison as two halves: byte k of the block is byte k
 // of the low half, or byte k - 8 of the high half.

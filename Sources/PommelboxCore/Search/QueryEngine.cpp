@@ -1,17 +1,26 @@
 #include "PommelboxCore/Search/QueryEngine.h"
 
 #include <algorithm>
+#include <atomic>
+#include <bit>
 #include <cstdint>
 #include <cstring>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <unordered_map>
+#include <vector>
 
 #include "Platform/Concurrency/ConcurrentPerform.h"
 #include "PommelboxCore/Search/NameBytesScan.h"
+#include "PommelboxCore/Search/SearchRegion.h"
 
 namespace pommelbox {
 namespace {
 
 constexpr std::size_t kHistogramBytes = 8388608;
-constexpr std::size_t kMaxSlices = 16;
 
 bool startsWith(std::string_view text, std::string_view prefix) {
   return text.size() >= prefix.size() && std::memcmp(text.data(), prefix.data(), prefix.size()) == 0;
@@ -142,17 +151,37 @@ struct Scanner {
   // call per occurrence.
   template <class Hit>
   void scan(std::size_t from, std::size_t to, Hit&& hit) const {
+    scanAs<false>(from, to, std::forward<Hit>(hit));
+  }
+  // The same for the matches that begin a name only, found with a third
+  // test per candidate (a separator just before it).
+  template <class Hit>
+  void scanStarts(std::size_t from, std::size_t to, Hit&& hit) const {
+    scanAs<true>(from, to, std::forward<Hit>(hit));
+  }
+
+ private:
+  template <bool kStartsOnly, class Hit>
+  void scanAs(std::size_t from, std::size_t to, Hit&& hit) const {
     namespace vec = name_bytes_scan;
     const std::uint8_t* names = bytes.names;
     const std::size_t reach = std::max(anchor, second) + 16;
     const vec::Vector first = vec::splat(pattern[anchor]);
     const vec::Vector next = vec::splat(pattern[second]);
-    const auto matches = [&](std::size_t at) { return std::memcmp(names + at, pattern.data(), pattern.size()) == 0; };
+    const vec::Vector separator = vec::splat(0);
+    const auto matches = [&](std::size_t at) {
+      if (kStartsOnly && at > 0 && names[at - 1] != 0) return false;
+      return std::memcmp(names + at, pattern.data(), pattern.size()) == 0;
+    };
+    // Callers of the starts-only form have tested position 0 already.
     const auto pairs = [&](std::size_t at) {
-      return vec::equal(names + at + anchor, first) & vec::equal(names + at + second, next);
+      const vec::Vector both = vec::equal(names + at + anchor, first) & vec::equal(names + at + second, next);
+      if constexpr (kStartsOnly) return both & vec::equal(names + at - 1, separator);
+      return both;
     };
     const std::size_t n = bytes.n;
     std::size_t m = from;
+    if (kStartsOnly && m == 0 && m < to) m = matches(0) ? hit(0) : 1;
     if (rareAnchor) {
       while (m < to) {
         const std::size_t searchFrom = m + anchor;
@@ -171,35 +200,125 @@ struct Scanner {
       return;
     }
     while (m < to) {
-      // Most blocks hold no candidate: four at once, one test.
-      if (m + 64 <= to && m + reach + 48 <= n &&
-          !vec::Matches(pairs(m) | pairs(m + 16) | pairs(m + 32) | pairs(m + 48)).any()) {
-        m += 64;
-        continue;
-      }
-      std::size_t found = to;
-      if (m + 16 <= to && m + reach <= n) {
-        vec::Matches candidates(pairs(m));
-        for (; candidates.any(); candidates.dropFirst()) {
-          const std::size_t at = m + static_cast<std::size_t>(candidates.first());
-          if (matches(at)) {
-            found = at;
+      if (m + 64 <= to && m + reach + 48 <= n) {
+        // Sixty-four candidate starts at once; most blocks hold none.
+        const std::size_t block = m;
+        m = block + 64;
+        const vec::Vector p0 = pairs(block);
+        const vec::Vector p1 = pairs(block + 16);
+        const vec::Vector p2 = pairs(block + 32);
+        const vec::Vector p3 = pairs(block + 48);
+        if (vec::bitmask(p0 | p1 | p2 | p3) == 0) continue;
+        for (std::uint64_t candidates = vec::bitmask64(p0, p1, p2, p3); candidates != 0;) {
+          const std::size_t at = block + static_cast<std::size_t>(std::countr_zero(candidates));
+          candidates &= candidates - 1;
+          if (!matches(at)) continue;
+          const std::size_t after = hit(at);
+          if (after >= block + 64) {
+            m = after;
             break;
           }
+          candidates &= ~std::uint64_t{0} << (after - block);
         }
-        if (found == to) {
-          m += 16;
-          continue;
-        }
-      } else if (matches(m)) {
-        found = m;
       } else {
-        ++m;
-        continue;
+        m = matches(m) ? hit(m) : m + 1;
       }
-      m = hit(found);
     }
   }
+};
+
+// Whether a hit's folded path holds every other word of the query, for one
+// stretch of a scan. A word without "/" lies within one component of a
+// path or not at all, so the words a folder's path holds are its parent's
+// and its name's: found once per folder, a bit per word. A word with "/"
+// is looked for in the whole folded path, built once per folder.
+class FolderWords {
+ public:
+  FolderWords(const SearchIndex& index, const std::vector<std::string_view>& words)
+      : index_(index),
+        words_(words),
+        byComponent_(words.size() <= 32 &&
+                     std::none_of(words.begin(), words.end(),
+                                  [](std::string_view w) { return w.find('/') != std::string_view::npos; })),
+        all_(words.size() >= 32 ? ~std::uint32_t{0} : (std::uint32_t{1} << words.size()) - 1) {}
+
+  bool allIn(int region, int entry, std::string_view name) {
+    const std::uint32_t folder = index_.parentID(region, entry);
+    if (byComponent_) return (ofFolder(folder) | in(name)) == all_;
+    if (!hasPath_ || folder != pathFolder_) {
+      path_.clear();
+      index_.appendFoldedPath(region, entry, path_);
+      path_.resize(path_.size() - name.size());
+      pathFolder_ = folder;
+      hasPath_ = true;
+    }
+    folded_.assign(path_);
+    folded_ += name;
+    return std::all_of(words_.begin(), words_.end(), [&](std::string_view w) { return contains(folded_, w); });
+  }
+
+ private:
+  std::uint32_t in(std::string_view text) const {
+    std::uint32_t mask = 0;
+    for (std::size_t k = 0; k < words_.size(); ++k) {
+      if (contains(text, words_[k])) mask |= std::uint32_t{1} << k;
+    }
+    return mask;
+  }
+
+  std::uint32_t ofFolder(std::uint32_t id) {
+    if (const auto known = masks_.find(id); known != masks_.end()) return known->second;
+    // Up to the nearest folder already known, or the root.
+    pending_.clear();
+    std::uint32_t mask = 0;
+    for (std::uint32_t at = id;;) {
+      if (const auto known = masks_.find(at); known != masks_.end()) {
+        mask = known->second;
+        break;
+      }
+      pending_.push_back(at);
+      if (entry_id::isRoot(at)) break;
+      // A valid chain visits each entry at most once.
+      if (static_cast<long long>(pending_.size()) > index_.count() + 1) {
+        entry_id::fatal("parent chain does not reach a root");
+      }
+      at = index_.parentID(entry_id::region(at), entry_id::index(at));
+    }
+    for (auto it = pending_.rbegin(); it != pending_.rend(); ++it) {
+      mask |= in(index_.foldedText(*it));
+      masks_.emplace(*it, mask);
+    }
+    return mask;
+  }
+
+  const SearchIndex& index_;
+  const std::vector<std::string_view>& words_;
+  const bool byComponent_;
+  const std::uint32_t all_;
+  std::unordered_map<std::uint32_t, std::uint32_t> masks_;
+  std::vector<std::uint32_t> pending_;
+  bool hasPath_ = false;
+  std::uint32_t pathFolder_ = 0;
+  std::string path_;  // with its trailing "/"
+  std::string folded_;
+};
+
+// One stretch of a region's names, cut at name starts, and the hits that
+// pass every test but the overlay's, in index order. A stretch stops at
+// `limit` names that start with the pattern, since the results fill from
+// those unless the overlay hides some; the merge then scans on from
+// `firstDropped`. Past `limit` names that hold the pattern further in, or
+// from its start when the stretches before it hold that many, it looks
+// only for names that start with it.
+struct Stretch {
+  std::size_t from = 0;
+  std::size_t to = 0;
+  bool startsOnly = false;
+  bool scanned = false;
+  std::vector<int> first;  // entries whose names start with the pattern (every hit of an extension)
+  std::optional<std::uint32_t> firstDropped;
+  std::vector<std::uint32_t> later;           // name starts of those holding it further in, at most `limit`
+  std::optional<std::uint32_t> laterDropped;  // the first such name not kept
 };
 
 }  // namespace
@@ -235,6 +354,23 @@ std::vector<SearchResult> QueryEngine::search(const SearchQuery& query, int limi
   results.reserve(static_cast<std::size_t>(std::min(limit, 1024)));
   const auto full = [&] { return results.size() >= static_cast<std::size_t>(limit); };
   const auto finish = [&] { return isCancelled() ? std::vector<SearchResult>{} : std::move(results); };
+  const auto cap = static_cast<std::size_t>(limit);
+  const auto window = static_cast<std::size_t>(window_);
+  // What each folder's path holds is kept for the whole search: the scans of
+  // later stretches, on any thread, reuse the folders found by earlier ones.
+  std::mutex wordsLock;
+  std::vector<std::unique_ptr<FolderWords>> spareWords;
+  const auto takeWords = [&] {
+    std::lock_guard guard(wordsLock);
+    if (spareWords.empty()) return std::make_unique<FolderWords>(*index_, plan.further);
+    auto words = std::move(spareWords.back());
+    spareWords.pop_back();
+    return words;
+  };
+  const auto giveBack = [&](std::unique_ptr<FolderWords> words) {
+    std::lock_guard guard(wordsLock);
+    spareWords.push_back(std::move(words));
+  };
 
   for (int region = 0; region < 3; ++region) {
     const PackedRegion& packed = index_->packedRegion(region);
@@ -242,43 +378,22 @@ std::vector<SearchResult> QueryEngine::search(const SearchQuery& query, int limi
     const NameBytes bytes{packed.names().data(), packed.names().size()};
     const std::size_t n = bytes.n;
 
-    struct Folder {
-      std::uint32_t id = 0;
-      std::string path;  // folded, with its trailing "/"
-    } folder;
-    std::string folded;
-    // The scan of the region's last pattern, kept for scanning again.
-    std::optional<Scanner> scanner;
-    std::size_t scanEnd = 0;
-    // Answers whether the search must stop (limit reached).
-    const auto examine = [&](std::uint32_t start) -> bool {
+    // Every test of a hit but the overlay's; safe on any thread.
+    const auto accepts = [&](std::uint32_t start, int entry, FolderWords& words) -> bool {
+      const std::string_view name = bytes.nameAt(start);
       if (!plan.suffixes.empty() && plan.hasTerms) {
-        const std::string_view name = bytes.nameAt(start);
         bool any = false;
         for (const std::string& s : plan.suffixes) any = any || endsWith(name, s);
         if (!any) return false;
       }
-      const int i = packed.entryAt(start);
-      if (!plan.further.empty()) {
-        // Hits come in folders: the folder's folded path is built once for
-        // all of its entries.
-        const std::uint32_t parent = packed.parent(i);
-        const std::string_view name = bytes.nameAt(start);
-        if (parent != folder.id || folder.path.empty()) {
-          folder.path.clear();
-          index_->appendFoldedPath(region, i, folder.path);
-          folder.path.resize(folder.path.size() - name.size());
-          folder.id = parent;
-        }
-        folded.assign(folder.path);
-        folded += name;
-        for (std::string_view term : plan.further) {
-          if (!contains(folded, term)) return false;
-        }
-      }
-      std::string path = index_->displayPath(region, i);
+      return plan.further.empty() || words.allIn(region, entry, name);
+    };
+    // Adds an accepted entry unless the overlay has it dead; answers whether
+    // the results are full.
+    const auto admit = [&](int entry) -> bool {
+      std::string path = index_->displayPath(region, entry);
       if (overlay && overlay->isDead(path)) return false;
-      results.push_back({std::move(path), packed.isDirectory(i), region});
+      results.push_back({std::move(path), packed.isDirectory(entry), region});
       return full();
     };
 
@@ -287,29 +402,12 @@ std::vector<SearchResult> QueryEngine::search(const SearchQuery& query, int limi
     // such entries). One scan finds both kinds; the second kind waits here.
     // Only the first `limit` of them are kept, since most searches need no
     // more: `resumeAt` marks the first one left out, from where the region
-    // is scanned again if examining the kept ones does not fill the results.
-    const auto isLater = [&](std::uint32_t start) {
-      return plan.hasTerms && !startsWith(bytes.nameAt(start), mainPattern);
-    };
-    const auto laterCap = static_cast<std::size_t>(limit);
+    // is scanned again if admitting the kept ones does not fill the results.
     std::vector<std::uint32_t> later;
     std::optional<std::uint32_t> resumeAt;
-    const auto keepLater = [&](std::uint32_t start) {
-      if (resumeAt) return;
-      if (later.size() < laterCap) {
-        later.push_back(start);
-      } else {
-        resumeAt = start;
-      }
-    };
-    const auto onHit = [&](std::uint32_t start) -> bool {
-      if (isLater(start)) {
-        keepLater(start);
-        return false;
-      }
-      return examine(start);
-    };
-
+    // The scan of the region's last pattern, kept for scanning again.
+    std::optional<Scanner> scanner;
+    std::size_t scanEnd = 0;
     for (const Bytes& pattern : plan.patterns) {
       // A 0 byte typed inside a word could only match across two names;
       // extension patterns end with their own separator.
@@ -325,65 +423,134 @@ std::vector<SearchResult> QueryEngine::search(const SearchQuery& query, int limi
         if (k != anchor && (second == anchor || hist.counts[pattern[k]] < hist.counts[pattern[second]])) second = k;
       }
       if (pattern.size() > n || isCancelled()) continue;
-      const std::size_t lastStart = n - pattern.size();
       const bool rareAnchor = hist.counts[pattern[anchor]] * 256 < hist.total;
       scanner.emplace(Scanner{bytes, pattern, anchor, second, rareAnchor});
-      scanEnd = lastStart + 1;
-      const auto window = static_cast<std::size_t>(window_);
+      scanEnd = n - pattern.size() + 1;
 
-      // Name starts only grow along the bytes, so the last one examined
-      // tells which hits a later slice repeats.
-      long long lastExamined = -1;
-      bool stop = false;
-      scanner->scan(0, std::min(lastStart + 1, window), [&](std::size_t match) {
-        const std::uint32_t start = scanner->nameStart(match);
-        lastExamined = start;
-        stop = onHit(start);
-        return stop ? Scanner::kStop : scanner->afterName(match);
-      });
-      if (stop) return finish();
-
-      std::size_t start = window;
-      const int processors = platform::activeProcessorCount();
-      const std::size_t sliceCap =
-          std::min<std::size_t>(processors < 3 ? 2 : static_cast<std::size_t>(processors), kMaxSlices);
-      while (start <= lastStart && !isCancelled()) {
-        const std::size_t slices = std::min((lastStart - start) / window + 1, sliceCap);
-        struct Slice {
-          std::vector<std::uint32_t> hits;
-          std::size_t later = 0;
-          std::optional<std::uint32_t> firstDropped;  // the first later-kind hit not kept
+      // The first name that starts at or after `at`: stretches cut there
+      // share no name, so no hit is found twice or missed.
+      const auto boundary = [&](std::size_t at) {
+        if (at >= scanEnd) return scanEnd;
+        if (at == 0 || bytes.names[at - 1] == 0) return at;
+        return std::min(bytes.endOf(at) + 1, scanEnd);
+      };
+      const auto scanStretch = [&](Stretch& out) {
+        std::unique_ptr<FolderWords> words = takeWords();
+        // Answers false once `first` is full.
+        const auto keepFirst = [&](std::uint32_t start, int entry) {
+          if (out.first.size() == cap) {
+            out.firstDropped = start;
+            return false;
+          }
+          out.first.push_back(entry);
+          return true;
         };
-        std::vector<Slice> found(slices);
-        platform::concurrentPerform(slices, [&](std::size_t k) {
-          const std::size_t from = start + k * window;
-          const std::size_t to = std::min(start + (k + 1) * window, lastStart + 1);
-          Slice& mine = found[k];
-          scanner->scan(from, to, [&](std::size_t match) {
-            // Past the cap, a name with the word inside costs one byte's
-            // test; a name that begins before the slice and starts with the
-            // word was hit by the slice before, which the merge keeps.
-            if (plan.hasTerms && scanner->inside(match)) {
-              if (mine.firstDropped) return match + 1;
-              if (mine.later == laterCap) {
-                mine.firstDropped = scanner->nameStart(match);
-                return match + 1;
+        std::size_t startsFrom = out.from;
+        if (!out.startsOnly) {
+          startsFrom = out.to;
+          scanner->scan(out.from, out.to, [&](std::size_t match) {
+            const bool inside = plan.hasTerms && scanner->inside(match);
+            const std::uint32_t start = scanner->nameStart(match);
+            const int entry = packed.entryAt(start);
+            if (accepts(start, entry, *words)) {
+              if (!inside) {
+                if (!keepFirst(start, entry)) return Scanner::kStop;
+              } else if (out.later.size() < cap) {
+                out.later.push_back(start);
+              } else {
+                out.laterDropped = start;
+                startsFrom = scanner->afterName(match);
+                return Scanner::kStop;
               }
-              ++mine.later;
             }
-            mine.hits.push_back(scanner->nameStart(match));
             return scanner->afterName(match);
           });
-        });
-        for (const Slice& slice : found) {
-          for (std::uint32_t hit : slice.hits) {
-            if (static_cast<long long>(hit) <= lastExamined) continue;
-            lastExamined = hit;
-            if (onHit(hit)) return finish();
-          }
-          if (slice.firstDropped && !resumeAt) resumeAt = slice.firstDropped;
         }
-        start += slices * window;
+        if (!out.firstDropped && startsFrom < out.to) {
+          scanner->scanStarts(startsFrom, out.to, [&](std::size_t start) {
+            const int entry = packed.entryAt(start);
+            if (accepts(static_cast<std::uint32_t>(start), entry, *words) &&
+                !keepFirst(static_cast<std::uint32_t>(start), entry)) {
+              return Scanner::kStop;
+            }
+            return scanner->afterName(start);
+          });
+        }
+        giveBack(std::move(words));
+        out.scanned = true;
+      };
+      // Admits a stretch's hits in order, scanning it first when the
+      // parallel scan left it out; answers whether the results are full.
+      const auto merge = [&](Stretch& stretch) -> bool {
+        for (;;) {
+          if (!stretch.scanned) scanStretch(stretch);
+          if (stretch.startsOnly && !resumeAt) resumeAt = static_cast<std::uint32_t>(stretch.from);
+          for (int entry : stretch.first) {
+            if (admit(entry)) return true;
+          }
+          for (std::uint32_t start : stretch.later) {
+            if (resumeAt) break;
+            if (later.size() < cap) {
+              later.push_back(start);
+            } else {
+              resumeAt = start;
+            }
+          }
+          if (stretch.laterDropped && !resumeAt) resumeAt = stretch.laterDropped;
+          if (!stretch.firstDropped) return false;
+          stretch = Stretch{*stretch.firstDropped, stretch.to};
+        }
+      };
+
+      // A quarter of a window on this thread first, so that a search the
+      // first names answer never waits for the pool's threads to wake; then
+      // the rest in pieces of an eighth of a window, scanned in parallel. Once the pieces done from the start on
+      // hold enough names that start with the pattern, the pieces after
+      // them are left out (and scanned by the merge only if the overlay
+      // hides some of those names); once they hold enough names with the
+      // pattern further in, the pieces after them look for names that start
+      // with it only. Only this thread asks `isCancelled`.
+      Stretch head{0, boundary(window / 4)};
+      if (merge(head)) return finish();
+      const std::size_t piece = std::max<std::size_t>(window / 8, 1);
+      std::vector<Stretch> stretches;
+      for (std::size_t from = head.to; from < scanEnd;) {
+        const std::size_t to = boundary(from + piece);
+        stretches.push_back(Stretch{from, to});
+        from = to;
+      }
+      const std::size_t wanted = static_cast<std::size_t>(limit) - results.size();
+      const std::thread::id caller = std::this_thread::get_id();
+      std::mutex progressLock;
+      std::vector<bool> done(stretches.size());
+      std::size_t frontier = 0;               // the first piece not done
+      std::size_t firstFound = 0;             // names that start with the pattern before it
+      std::size_t laterFound = later.size();  // names with the pattern further in, before it
+      std::atomic<std::size_t> leaveFrom = stretches.size();
+      std::atomic<std::size_t> startsOnlyFrom = plan.hasTerms && (resumeAt || laterFound >= cap) ? 0 : stretches.size();
+      std::atomic<bool> cancelled = false;
+      platform::concurrentPerform(stretches.size(), [&](std::size_t k) {
+        if (cancelled.load(std::memory_order_relaxed) || k >= leaveFrom.load(std::memory_order_relaxed)) return;
+        if (std::this_thread::get_id() == caller && isCancelled()) {
+          cancelled = true;
+          return;
+        }
+        Stretch& stretch = stretches[k];
+        stretch.startsOnly = k >= startsOnlyFrom.load(std::memory_order_relaxed);
+        scanStretch(stretch);
+        std::lock_guard guard(progressLock);
+        done[k] = true;
+        for (; frontier < stretches.size() && done[frontier]; ++frontier) {
+          const Stretch& passed = stretches[frontier];
+          firstFound += passed.firstDropped ? wanted : passed.first.size();
+          laterFound += passed.laterDropped || passed.startsOnly ? cap : passed.later.size();
+        }
+        if (firstFound >= wanted) leaveFrom = std::min(leaveFrom.load(), frontier);
+        if (plan.hasTerms && laterFound >= cap) startsOnlyFrom = std::min(startsOnlyFrom.load(), frontier);
+      });
+      if (cancelled) return {};
+      for (Stretch& stretch : stretches) {
+        if (merge(stretch)) return finish();
       }
       if (isCancelled()) return {};
     }
@@ -416,14 +583,18 @@ std::vector<SearchResult> QueryEngine::search(const SearchQuery& query, int limi
 
     if (overlayEntries(/*prefixPhase=*/true)) return results;
     if (plan.hasTerms) {
-      for (std::uint32_t hit : later) {
-        if (examine(hit)) return finish();
+      for (std::uint32_t start : later) {
+        if (admit(packed.entryAt(start))) return finish();
       }
       if (resumeAt && scanner) {
+        std::unique_ptr<FolderWords> words = takeWords();
         bool stop = false;
         scanner->scan(*resumeAt, scanEnd, [&](std::size_t match) {
-          const std::uint32_t start = scanner->nameStart(match);
-          if (isLater(start)) stop = examine(start);
+          if (scanner->inside(match)) {
+            const std::uint32_t start = scanner->nameStart(match);
+            const int entry = packed.entryAt(start);
+            stop = accepts(start, entry, *words) && admit(entry);
+          }
           return stop || isCancelled() ? Scanner::kStop : scanner->afterName(match);
         });
         if (stop) return finish();

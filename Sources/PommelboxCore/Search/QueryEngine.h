@@ -1,10 +1,11 @@
 #pragma once
 // Answers a file-name query by scanning the folded names of each region as
-// raw bytes: sixteen positions at a time tested on the query's two rarest
-// bytes (memchr when the rarest is rare enough), memcmp to confirm, large
-// regions split into slices scanned in parallel. No scoring: results come by
-// region (user, rest, noisy), names starting with the longest word first,
-// then index order; the scan stops at the caller's limit.
+// raw bytes: sixty-four positions at a time tested on the query's two
+// rarest bytes (memchr when the rarest is rare enough), memcmp to confirm,
+// all but the start of a region cut into stretches at name starts and
+// scanned in parallel. No scoring: results come by region (user, rest,
+// noisy), names starting with the longest word first, then index order; the
+// scan stops at the caller's limit. `window` sets the stretches' sizes.
 
 #include <array>
 #include <functional>

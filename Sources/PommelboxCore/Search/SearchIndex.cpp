@@ -106,6 +106,24 @@ std::uint32_t SearchIndex::chain(int region, int index, std::vector<std::uint32_
   }
 }
 
+std::uint32_t SearchIndex::parentID(int region, int index) const {
+  check(region, index);
+  const std::uint32_t parent = regions_[static_cast<std::size_t>(region)].parent(index);
+  if (!entry_id::isRoot(parent)) {
+    check(entry_id::region(parent), entry_id::index(parent));
+  } else if (static_cast<std::size_t>(entry_id::rootIndex(parent)) >= roots_.size()) {
+    entry_id::fatal("root index out of range");
+  }
+  return parent;
+}
+
+std::string_view SearchIndex::foldedText(std::uint32_t id) const {
+  if (!entry_id::isRoot(id)) return foldedName(entry_id::region(id), entry_id::index(id));
+  const auto root = static_cast<std::size_t>(entry_id::rootIndex(id));
+  if (root >= foldedRoots_.size()) entry_id::fatal("root index out of range");
+  return foldedRoots_[root];
+}
+
 std::string SearchIndex::displayPath(int region, int index) const {
   thread_local std::vector<std::uint32_t> ids;
   ids.clear();

@@ -5,6 +5,7 @@
 // of threads.
 
 #include <array>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -41,6 +42,12 @@ class SearchIndex {
   // compose, so folding a path equals joining its folded components.
   void appendFoldedPath(int region, int index, std::string& out) const;
   std::string displayName(int region, int index) const;
+  // The folder that holds an entry: another entry's id or a root's (see
+  // entry_id), checked to lie inside the index.
+  std::uint32_t parentID(int region, int index) const;
+  // What an entry or a root adds to a folded path: the entry's folded name,
+  // or the root's folded path without its trailing "/".
+  std::string_view foldedText(std::uint32_t id) const;
   std::string_view foldedName(int region, int index) const;
   bool isDirectory(int region, int index) const;
   std::vector<IndexedEntry> allEntries() const;

@@ -232,5 +232,43 @@ TEST(QueryEngineTests, ALimitedSearchAnswersTheHeadOfTheUnlimitedOne) {
     EXPECT_EQ(search(engine, "kept xport", 2), (std::vector<std::string>{"/kept/xport", "/kept/axport"}));
   }
 }
+
+// The scan keeps at most `limit` names of each kind per stretch, leaves out
+// stretches once earlier ones hold enough, and looks only for names that
+// start with the word once enough hold it further in. Names the overlay
+// hides must still not cost a result: whatever was left out is scanned.
+TEST(QueryEngineTests, NamesTheOverlayHidesNeverCostALimitedSearchItsResults) {
+  std::vector<std::pair<std::string, bool>> listing;
+  for (int i = 0; i < 300; ++i) listing.push_back({"/in/xport" + std::to_string(i), false});
+  for (int i = 0; i < 200; ++i) listing.push_back({"/pre/port" + std::to_string(i), false});
+  for (int i = 0; i < 40; ++i) listing.push_back({"/in/yport" + std::to_string(i), false});
+  const auto index = indexOf(listing);
+  auto overlay = std::make_shared<FakeOverlay>();
+  for (int i = 0; i < 150; ++i) overlay->dead.insert("/pre/port" + std::to_string(i));
+  for (int i = 0; i < 290; ++i) overlay->dead.insert("/in/xport" + std::to_string(i));
+
+  struct Case {
+    const char* text;
+    std::size_t count;  // results of the unlimited search
+  };
+  for (const Case& c : {Case{"port", 50 + 10 + 40}, Case{"pre port", 50}, Case{"e/ port", 50},
+                        Case{"in/ port", 10 + 40}, Case{"xport", 10}}) {
+    for (int window : {1024, 1 << 20}) {
+      const QueryEngine engine(index, overlay, window);
+      const SearchQuery q = *SearchQuery::parse(c.text);
+      const std::vector<SearchResult> all = engine.search(q, 1 << 30, never);
+      EXPECT_EQ(all.size(), c.count) << c.text;
+      for (const SearchResult& r : all) EXPECT_FALSE(overlay->dead.count(r.path)) << r.path;
+      // Every small limit, so that some equals the names of a kind that the
+      // first stretches hold.
+      for (int limit = 1; limit <= 120; ++limit) {
+        SCOPED_TRACE(std::string(c.text) + " limit " + std::to_string(limit) + " window " + std::to_string(window));
+        const std::vector<SearchResult> head(all.begin(),
+                                             all.begin() + std::min<std::ptrdiff_t>(limit, std::ssize(all)));
+        EXPECT_EQ(engine.search(q, limit, never), head);
+      }
+    }
+  }
+}
 }  // namespace
 }  // namespace pommelbox
