@@ -28,12 +28,19 @@ endfunction()
 # copies, at some lengths of that path only (-Warray-bounds), which would
 # make a clone's build depend on where it was cloned. The product code the
 # tests run is optimised as its preset says.
+# Under the sanitizers, test code is checked for memory errors only: the
+# undefined-behaviour checks would find faults in the tests themselves, at a
+# third of their compile time, while the product code they run keeps all of
+# its checks.
 # Test programs are also linked as fixed-position executables: ctest starts
 # each program once per test, and a position-independent one first applies
 # millions of relocations to its data (3.5 million in the sanitizer build
 # of the UI tests).
 function(pommelbox_test_code target)
   target_compile_options(${target} PRIVATE -O0 -g1)
+  if(POMMELBOX_SANITIZE)
+    target_compile_options(${target} PRIVATE -fno-sanitize=undefined)
+  endif()
   get_target_property(type ${target} TYPE)
   if(type STREQUAL "EXECUTABLE")
     target_link_options(${target} PRIVATE -no-pie)
