@@ -504,12 +504,13 @@ std::vector<SearchResult> QueryEngine::search(const SearchQuery& query, int limi
 
       // A quarter of a window on this thread first, so that a search the
       // first names answer never waits for the pool's threads to wake; then
-      // the rest in pieces of an eighth of a window, scanned in parallel. Once the pieces done from the start on
-      // hold enough names that start with the pattern, the pieces after
-      // them are left out (and scanned by the merge only if the overlay
-      // hides some of those names); once they hold enough names with the
-      // pattern further in, the pieces after them look for names that start
-      // with it only. Only this thread asks `isCancelled`.
+      // the rest in pieces of an eighth of a window, scanned in parallel.
+      // Once the pieces done from the start on hold enough names that start
+      // with the pattern, the pieces after them are left out (and scanned by
+      // the merge only if the overlay hides some of those names); once they
+      // hold enough names with the pattern further in, the pieces after them
+      // look for names that start with it only. Only this thread asks
+      // `isCancelled`.
       Stretch head{0, boundary(window / 4)};
       if (merge(head)) return finish();
       const std::size_t piece = std::max<std::size_t>(window / 8, 1);
