@@ -90,19 +90,13 @@ std::uint32_t SearchIndex::chain(int region, int index, std::vector<std::uint32_
   // A valid chain visits each entry at most once, so more steps than entries
   // means a cycle; stopping there keeps a damaged index from hanging a query.
   const long long limit = count();
-  check(region, index);
   for (long long steps = 0;; ++steps) {
     if (steps > limit) entry_id::fatal("parent chain does not reach a root");
     ids.push_back(static_cast<std::uint32_t>(region) << 30 | static_cast<std::uint32_t>(index));
-    const std::uint32_t parent = regions_[static_cast<std::size_t>(region)].parent(index);
-    if (entry_id::isRoot(parent)) {
-      if (static_cast<std::size_t>(entry_id::rootIndex(parent)) >= roots_.size())
-        entry_id::fatal("root index out of range");
-      return parent;
-    }
+    const std::uint32_t parent = parentID(region, index);
+    if (entry_id::isRoot(parent)) return parent;
     region = entry_id::region(parent);
     index = entry_id::index(parent);
-    check(region, index);
   }
 }
 
