@@ -67,7 +67,6 @@ struct Matches {
     std::memcpy(&low, &v, 8);
     std::memcpy(&high, reinterpret_cast<const std::uint8_t*>(&v) + 8, 8);
   }
-  bool any() const { return (low | high) != 0; }
   int count() const { return static_cast<int>(bytesSet(low) + bytesSet(high)); }
   // Position of the first match in the block; any() must hold.
   int first() const { return low ? std::countr_zero(low) / 8 : 8 + std::countr_zero(high) / 8; }
