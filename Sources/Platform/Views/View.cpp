@@ -212,6 +212,16 @@ View View::scrolledTo(std::optional<std::string> id) const {
   if (const auto* scroll = std::get_if<ScrollData>(&node()->payload)) {
     ScrollData d = *scroll;
     d.scrolledTo = std::move(id);
+    d.scrollTrigger.reset();
+    return makeView(std::move(d));
+  }
+  return *this;
+}
+View View::scrolledTo(std::optional<std::string> id, std::string trigger) const {
+  if (const auto* scroll = std::get_if<ScrollData>(&node()->payload)) {
+    ScrollData d = *scroll;
+    d.scrolledTo = std::move(id);
+    d.scrollTrigger = std::move(trigger);
     return makeView(std::move(d));
   }
   return *this;
@@ -267,7 +277,7 @@ View FlexibleGrid(std::size_t columns, double minimumColumnWidth, std::vector<Vi
 }
 
 View ScrollView(View content, Axis axis, bool showsIndicators) {
-  return makeView(ScrollData{std::move(content), axis, showsIndicators, std::nullopt});
+  return makeView(ScrollData{std::move(content), axis, showsIndicators, std::nullopt, std::nullopt});
 }
 
 View LazyVStack(std::size_t count, double rowHeight, double spacing, std::function<View(std::size_t)> row,

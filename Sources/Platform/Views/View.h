@@ -169,8 +169,14 @@ class View {
   View resizable() const;
 
   // On a ScrollView: scrolled by the least amount that shows the view with
-  // identity `id` (its `.id()`), or at its start when none.
+  // identity `id` (its `.id()`) when `id` takes a new value, or once that
+  // view is there when it was not yet (a row still to come); at its start
+  // when first shown without one. Otherwise it stays where it was left, so
+  // the wheel's scrolling holds until the target changes. With `trigger`,
+  // a new value of `trigger` instead brings `id` in: a list that follows its
+  // selection, not the rows that move under a selection that stayed.
   View scrolledTo(std::optional<std::string> id) const;
+  View scrolledTo(std::optional<std::string> id, std::string trigger) const;
 
   // Focus. On a text field or editor, or a view holding one: while
   // `isFocused` reads true the control takes the keyboard focus (after the

@@ -207,7 +207,9 @@ View ClipboardView::body() {
                                                 ? model->entries()[entry].id.string()
                                                 : std::string();
                                    }))
-                        .scrolledTo(shownId));
+                        // A new selection brings its row in; a new entry
+                        // moving the rows under it does not.
+                        .scrolledTo(shownId, std::to_string(selection)));
   }
 
   std::vector<View> footer;

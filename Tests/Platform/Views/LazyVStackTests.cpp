@@ -160,6 +160,26 @@ TEST_F(LazyVStackTest, ScrolledToARowNotBuiltYetShowsItByTheLeastScrolling) {
   }
 }
 
+TEST_F(LazyVStackTest, AWheelScrollHoldsUntilTheTargetChanges) {
+  target = "0";
+  host.rebuild();
+  const Rect view = list();
+  ASSERT_TRUE(host.scroll(By::identifier("list"), 300 * pitch));
+  for (const std::size_t rows : {count, count + 1}) {
+    count = rows;  // redrawn for something else, once with a row more
+    host.rebuild();
+    ASSERT_TRUE(row(300));
+    EXPECT_EQ(row(300)->y, view.y);
+    EXPECT_FALSE(row(0)) << "the target's row, not brought back";
+    expectRowsInViewBuilt();
+  }
+  target = "2";
+  host.rebuild();
+  ASSERT_TRUE(row(2));
+  EXPECT_EQ(row(2)->y, view.y);
+  expectRowsInViewBuilt();
+}
+
 TEST_F(LazyVStackTest, FewerRowsKeepTheOffsetWithinThemAndNoRowsBuildNothing) {
   const Rect view = list();
   ASSERT_TRUE(host.scroll(By::identifier("list"), 1e9));

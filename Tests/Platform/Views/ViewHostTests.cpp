@@ -488,6 +488,62 @@ TEST(ViewHost, ScrollViewScrollsTheLeastToShowTheChosenRow) {
   EXPECT_EQ(row(19).maxY(), list.maxY());
 }
 
+TEST(ViewHost, AScrollViewMovesOnlyForANewTargetSoTheWheelHolds) {
+  // Twenty rows of 20 points in a view of 100; row i has identity i + shift,
+  // as when rows come in above a selection that stays.
+  std::string target = "0";
+  std::optional<std::string> trigger;
+  int shift = 0;
+  ViewHost host({200, 100}, [&] {
+    std::vector<View> rows;
+    for (int i = 0; i < 20; ++i)
+      rows.push_back(Text("Row " + std::to_string(i))
+                         .frame(100, 20)
+                         .accessibilityIdentifier("row" + std::to_string(i))
+                         .id(i + shift));
+    const View list = ScrollView(VStack(HAlign::center, 0, std::move(rows)));
+    return (trigger ? list.scrolledTo(target, *trigger) : list.scrolledTo(target)).accessibilityIdentifier("list");
+  });
+  const double top = host.find(By::identifier("list"))->frame.y;
+  auto atTop = [&host](int i) {
+    const auto row = host.find(By::identifier("row" + std::to_string(i)));
+    return row ? row->frame.y : -1.0;
+  };
+  const struct {
+    const char* step;
+    std::function<void()> change;
+    int rowAtTop;
+  } steps[] = {
+      {"first shown", [] {}, 0},
+      {"the wheel", [&] { EXPECT_TRUE(host.scroll(By::identifier("list"), 200)); }, 10},
+      {"a redraw for something else", [&] { host.rebuild(); }, 10},
+      {"a new target", [&] { target = "1"; }, 1},
+      {"the wheel again", [&] { EXPECT_TRUE(host.scroll(By::identifier("list"), 200)); }, 11},
+      {"the same target again", [&] { target = "1"; }, 11},
+      // Brought in by a trigger (a selection), and only by its changes.
+      {"a trigger", [&] { trigger = "3"; }, 1},
+      {"the wheel with a trigger", [&] { EXPECT_TRUE(host.scroll(By::identifier("list"), 200)); }, 11},
+      {"rows moved under the trigger",
+       [&] {
+         shift = 1;
+         target = "2";
+       },
+       11},
+      {"a new trigger",
+       [&] {
+         trigger = "4";
+         target = "5";
+       },
+       4},
+  };
+  for (const auto& s : steps) {
+    SCOPED_TRACE(s.step);
+    s.change();
+    host.rebuild();
+    EXPECT_EQ(atTop(s.rowAtTop), top);
+  }
+}
+
 TEST(ViewHost, DisclosureGroupsOpenAndCloseAndTheHostKeepsWhichAreOpen) {
   int builds = 0;
   ViewHost host({400, 300}, [&builds] {

@@ -251,6 +251,36 @@ TEST_F(DrawerViewTest, ResultsSelectOnAClickOpenOnADoubleClickAndShowTheirFolder
   EXPECT_EQ(services.pasteboard()->stringForType(platform::Pasteboard::typeString), second);
 }
 
+TEST_F(DrawerViewTest, TheResultsStayWhereTheWheelLeftThemUntilTheSelectionMoves) {
+  std::filesystem::create_directories(models.root + "/Many");
+  for (int i = 0; i < 60; ++i) std::ofstream(models.root + "/Many/hit-" + std::to_string(100 + i) + ".txt") << "x";
+  auto search = searchIn(State::ready);
+  auto h = host(contentWith(search, DrawerTab::files));
+  search->setQuery("hit");
+  settle();
+  ASSERT_EQ(search->results().size(), 50u);
+  ASSERT_EQ(search->selection(), 0);
+  const Rect list = h->find(By::role(Role::scrollView))->frame;
+  // Whether the name of result i shows whole in the list.
+  auto inView = [&](int i) {
+    const std::string path = search->results()[static_cast<std::size_t>(i)].path;
+    const auto name = h->find(By::text(path.substr(path.rfind('/') + 1)));
+    return name && name->frame.y >= list.y && name->frame.maxY() <= list.maxY();
+  };
+  EXPECT_TRUE(inView(0));
+  ASSERT_TRUE(h->scroll(By::role(Role::scrollView), 600));
+  EXPECT_FALSE(inView(0)) << "the wheel moved the list";
+  EXPECT_TRUE(inView(20));
+  h->rebuild();
+  EXPECT_FALSE(inView(0)) << "a redraw leaves it there";
+  EXPECT_TRUE(inView(20));
+  // The keys move the selection: its row comes back into view.
+  search->moveSelection(1);
+  EXPECT_TRUE(inView(1));
+  search->moveSelection(40);
+  EXPECT_TRUE(inView(41));
+}
+
 }  // namespace
 }  // namespace pommelbox
 

@@ -211,5 +211,41 @@ TEST_F(ClipboardViewTest, OnlyRowsInViewAreBuiltAndTheKeysBringTheSelectedOneIn)
       std::find_if(now.begin(), now.end(), [&](const ClipboardEntry& e) { return e.id == entries[10].id; })->pinned);
 }
 
+TEST_F(ClipboardViewTest, TheListStaysWhereTheWheelLeftItUntilTheSelectionMoves) {
+  std::vector<ClipboardEntry> entries;
+  for (int i = 0; i < 40; ++i) entries.push_back(copied("entry " + std::to_string(i)));
+  const Rect list = host.find(By::role(Role::scrollView))->frame;
+  auto inView = [&](const ClipboardEntry& entry) {
+    const auto shown = host.find(row(entry));
+    return shown && shown->frame.y >= list.y && shown->frame.maxY() <= list.maxY();
+  };
+  ASSERT_EQ(model->selection(), 0);
+  EXPECT_TRUE(inView(entries.back()));
+  ASSERT_TRUE(host.scroll(By::role(Role::scrollView), 600));
+  EXPECT_FALSE(inView(entries.back())) << "the newest, selected row scrolled away";
+  EXPECT_TRUE(inView(entries[28]));
+  const struct {
+    const char* redraw;
+    std::function<void()> happen;
+  } redraws[] = {
+      {"the confirmation shows", [&] { model->copyBack(entries[5]); }},
+      {"the confirmation clears", [&] { runFor(1.3); }},
+      {"a new entry comes in above", [&] { copied("newest"); }},
+  };
+  for (const auto& r : redraws) {
+    SCOPED_TRACE(r.redraw);
+    r.happen();
+    host.rebuild();
+    EXPECT_FALSE(inView(entries.back()));
+    EXPECT_TRUE(inView(entries[28]));
+    EXPECT_EQ(model->selection(), 0);
+  }
+  // The arrow keys move the selection: its row comes into view.
+  model->moveSelection(1, query);
+  EXPECT_TRUE(inView(entries.back())) << "second from the top now";
+  model->moveSelection(30, query);
+  EXPECT_TRUE(inView(entries[9]));
+}
+
 }  // namespace
 }  // namespace pommelbox

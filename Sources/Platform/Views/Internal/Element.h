@@ -263,6 +263,10 @@ struct ScrollMemory {
     double after = 0;  // content below it
   };
   double offset = 0;
+  // What last asked for scrolledTo (the trigger, else the target itself),
+  // and whether its target was not there to be shown yet.
+  std::optional<std::string> scrollKey;
+  bool targetWaiting = false;
   std::optional<double> viewport;               // its length along its axis
   Size hostSize;                                // the host's size at that layout
   std::map<std::string, LazyStack> lazyStacks;  // by place
@@ -294,9 +298,15 @@ class ScrollElement final : public Element {
   Axis axis = Axis::vertical;
   bool showsIndicators = true;
   std::optional<std::string> scrolledTo;
+  std::optional<std::string> trigger;  // none: scrolledTo itself
   ScrollMemory* remembered = nullptr;  // kept by the host across rebuilds
   Size hostSize;
   Size contentSize;
+
+  // Whether this layout brings scrolledTo into view: it is new since the
+  // last layout, or it was not there to be shown then. Any other layout
+  // leaves the view where it was (scrolled by the wheel, say).
+  bool bringsTargetIn() const;
 
  protected:
   Size sizeThatFits(ProposedSize p) override;
@@ -306,6 +316,8 @@ class ScrollElement final : public Element {
  private:
   // The view inside that scrolledTo names, if any.
   const Element* scrollTarget() const;
+  // What asks for scrolledTo now: its trigger, else the target itself.
+  const std::optional<std::string>& scrollKey() const { return trigger ? trigger : scrolledTo; }
   // Notes where the lazy stacks inside sit, and whether the rows shown in
   // `room` were all built.
   void rememberLazyStacks(double room);

@@ -414,6 +414,12 @@ Size ScrollElement::sizeThatFits(ProposedSize p) {
   return {finiteOr(p.width, content.width), finiteOr(p.height, content.height)};
 }
 
+bool ScrollElement::bringsTargetIn() const {
+  if (!scrolledTo) return false;
+  if (!remembered) return true;
+  return remembered->targetWaiting || remembered->scrollKey != scrollKey();
+}
+
 void ScrollElement::placeChildren(Rect r, ProposedSize) {
   Element& content = *children.front();
   const ProposedSize cp =
@@ -436,7 +442,14 @@ void ScrollElement::placeChildren(Rect r, ProposedSize) {
   const double limit = std::max(0.0, total - room);
   double scrolled = remembered ? bounded(remembered->offset, 0, limit) : 0;
   placeAt(scrolled);
-  if (const Element* target = scrollTarget()) {
+  const bool bringIn = bringsTargetIn();
+  const Element* target = bringIn ? scrollTarget() : nullptr;
+  if (remembered) {
+    remembered->scrollKey = scrollKey();
+    // A row still to come (a lazy one not built yet) is brought in once it is.
+    remembered->targetWaiting = bringIn && !target;
+  }
+  if (target) {
     // The least scrolling from where the view was left that shows the
     // target, as far as the content allows.
     const double start = (axis == Axis::vertical ? target->frame.y - r.y : target->frame.x - r.x) + scrolled;

@@ -247,11 +247,12 @@ View alertBody(const Alert& alert, const std::optional<Binding<bool>>& binding) 
 
 // The rows of a lazy stack a rebuild builds, as [first, end): those its
 // scroll view shows from where it was left, or from where showing its
-// scrolledTo row takes it (by the least scrolling, as the scroll view itself
-// does once laid out), and a couple more on either side. What the last
-// layout found tells where the stack sits and how tall the view is; before
-// any layout the stack is taken to start the content and the view to be as
-// tall as the host, which can only build more rows than are seen.
+// scrolledTo row takes it when this rebuild brings that row in (by the least
+// scrolling, as the scroll view itself does once laid out), and a couple
+// more on either side. What the last layout found tells where the stack
+// sits and how tall the view is; before any layout the stack is taken to
+// start the content and the view to be as tall as the host, which can only
+// build more rows than are seen.
 std::pair<std::size_t, std::size_t> rowsToBuild(const LazyStackElement& e, const LazyStackData& d,
                                                 const std::string& path, const ResolveContext& ctx) {
   if (e.count == 0) return {0, 0};
@@ -272,7 +273,7 @@ std::pair<std::size_t, std::size_t> rowsToBuild(const LazyStackElement& e, const
   if (scrolls) {
     const double limit = std::max(0.0, top + e.height() + after - viewport);
     offset = bounded(offset, 0, limit);
-    if (scroll->scrolledTo && d.idOf) {
+    if (scroll->bringsTargetIn() && d.idOf) {
       for (std::size_t i = 0; i < e.count; ++i) {
         if (d.idOf(i) != *scroll->scrolledTo) continue;
         const double rowTop = top + static_cast<double>(i) * pitch;
@@ -503,6 +504,7 @@ void resolveInto(const View& view, const Environment& env, const std::string& pa
           e->axis = d.axis;
           e->showsIndicators = d.showsIndicators;
           e->scrolledTo = d.scrolledTo;
+          e->trigger = d.scrollTrigger;
           e->hostSize = ctx.hostSize;
           if (ctx.scrolls) {
             ScrollMemory& slot = (*ctx.scrolls)[path];

@@ -71,6 +71,7 @@ struct ScrollData {
   Axis axis;
   bool showsIndicators;
   std::optional<std::string> scrolledTo;
+  std::optional<std::string> scrollTrigger;  // none: scrolledTo itself
 };
 struct LazyStackData {
   std::size_t count;
