@@ -76,9 +76,10 @@ bool isTextControl(const Element& e) {
 }
 
 // Whether a click at the element lands on it: what it draws, or its whole
-// frame with a content shape.
+// frame with a content shape or as a text control (a click anywhere in a
+// field or editor puts the caret there, not only on its text).
 bool takesClicks(const Element& e) {
-  if (e.contentShape) return true;
+  if (e.contentShape || isTextControl(e)) return true;
   if (const auto* t = dynamic_cast<const TextElement*>(&e)) return !t->text.empty();
   if (const auto* shape = dynamic_cast<const ShapeElement*>(&e)) {
     // An outline (a card's border over its content) takes no clicks inside.

@@ -157,12 +157,13 @@ class ViewHost {
   void release();
 
   // Clicks at a point of the host (top-left origin), `count` 2 for a double
-  // click: the topmost view there that takes clicks (what is drawn, or a
-  // content shape; not what lets clicks through, nor what a scroll view
-  // clips away) reaches the nearest control around it: a button or tap
-  // gesture of that count, a toggle, a disclosure group, or a text control,
-  // which takes the focus. Only the front sheet or alert takes clicks while
-  // one is up. False when nothing there acts.
+  // click: the topmost view there that takes clicks (what is drawn, a
+  // content shape, or a text field or editor as a whole; not what lets
+  // clicks through, nor what a scroll view clips away) reaches the nearest
+  // control around it: a button or tap gesture of that count, a toggle, a
+  // disclosure group, or a text control, which takes the focus. Only the
+  // front sheet or alert takes clicks while one is up. False when nothing
+  // there acts.
   bool click(Point point, int count = 1);
 
   // Keyboard focus: at most one text control holds it. focus() moves it as

@@ -881,6 +881,58 @@ TEST(ViewHost, ClicksReachWhatIsDrawnOrAContentShape) {
   EXPECT_FALSE(host.click({100, 90}));
 }
 
+TEST(ViewHost, ATextFieldOrEditorTakesAClickAnywhereInItsBox) {
+  // Each control fills a box of 240 x 120 (a field: its top line); the click
+  // lands where none of its text is drawn.
+  const auto bare = [](std::string text) {
+    auto editor = std::make_shared<TextView>();
+    editor->drawsBackground = false;
+    editor->setString(std::move(text));
+    return editor;
+  };
+  const auto field = [](std::string text) {
+    return TextField("Search", Binding<std::string>::stored(std::move(text))).textFieldStyle(TextFieldStyle::plain);
+  };
+  const struct {
+    const char* name;
+    std::function<View()> box;
+    Role role;
+    double x, y;  // of the box, as fractions of its size
+  } cases[] = {
+      {"a plain field, right of its text",
+       [&] {
+         return VStack({field("ab"), Spacer()});
+       },
+       Role::textField, 0.95, 0.05},
+      {"a plain field, right of its placeholder",
+       [&] {
+         return VStack({field(""), Spacer()});
+       },
+       Role::textField, 0.95, 0.05},
+      {"an editor over its owner's background, empty", [&] { return TextEditor(bare("")); }, Role::textEditor, 0.5,
+       0.8},
+      {"below the one line of an editor that scrolls", [&] { return ScrollView(TextEditor(bare("one line"))); },
+       Role::textEditor, 0.5, 0.8},
+      {"on a placeholder that lets clicks through to the editor under it",
+       [&] {
+         return ZStack(Alignment::topLeading,
+                       {ScrollView(TextEditor(bare(""))), Text("Write something").padding(9).allowsHitTesting(false)});
+       },
+       Role::textEditor, 0.1, 0.08},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ViewHost host({240, 120}, [&c] { return c.box().frame(240, 120).accessibilityIdentifier("box"); });
+    const Rect box = host.find(By::identifier("box"))->frame;
+    EXPECT_TRUE(host.click({box.x + c.x * box.width, box.y + c.y * box.height}));
+    const auto focused = host.focusedNode();
+    EXPECT_EQ(focused ? focused->role : Role::none, c.role);
+    if (c.role == Role::textEditor) {
+      EXPECT_EQ(host.find(By::role(Role::textEditor))->frame, box) << "the editor fills its box";
+    }
+  }
+}
+
 TEST(ViewHost, ADoubleClickGoesToTheDoubleTapAndASingleClickToTheSingleTap) {
   std::vector<std::string> hits;
   ViewHost host({200, 100}, [&] {

@@ -173,6 +173,22 @@ TEST_F(DrawerViewTest, TheFieldIsTheQueryTheClearButtonEmptiesItAndBlanksFilterN
   EXPECT_EQ(h->focusedNode()->identifier, DrawerView::searchFieldIdentifier);
 }
 
+TEST_F(DrawerViewTest, AClickAnywhereAlongTheSearchFieldFocusesIt) {
+  auto h = host(contentWith(models.search, DrawerTab::files));
+  for (const char* query : {"", "report"}) {
+    models.search->setQuery(query);
+    settle();
+    const Rect field = h->find(By::identifier(DrawerView::searchFieldIdentifier))->frame;
+    for (const double x : {field.midX(), field.maxX() - 2}) {
+      SCOPED_TRACE(testing::Message() << "\"" << query << "\" at " << x - field.x);
+      h->clearFocus();
+      EXPECT_TRUE(h->click({x, field.midY()}));
+      const auto focused = h->focusedNode();
+      EXPECT_EQ(focused ? focused->identifier : "", DrawerView::searchFieldIdentifier);
+    }
+  }
+}
+
 TEST_F(DrawerViewTest, EachRaiseOfTheFocusTokenFocusesTheFieldAgain) {
   models.tabs->select(DrawerTab::memos);
   auto h = host(models.content());

@@ -181,6 +181,43 @@ TEST_F(MemosViewTest, TheListFollowsTheFilterAndTheDeleteAsksFirst) {
   EXPECT_TRUE(store->memo(shopping.id));
 }
 
+TEST_F(MemosViewTest, AClickAnywhereInTheEditorsBoxFocusesTheEditor) {
+  const Memo oneLine = add("groceries");
+  const struct {
+    const char* where;
+    bool withMemo;
+    std::function<Point(const Rect& box)> at;
+  } cases[] = {
+      {"on the placeholder", false,
+       [this](const Rect&) {
+         const Rect p = host.find(By::text(L10n::t(Key::memoEditorPlaceholder)))->frame;
+         return Point{p.midX(), p.midY()};
+       }},
+      {"in the empty box", false,
+       [](const Rect& box) {
+         return Point{box.maxX() - 10, box.maxY() - 10};
+       }},
+      {"below a one-line memo", true,
+       [](const Rect& box) {
+         return Point{box.midX(), box.maxY() - 10};
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.where);
+    if (c.withMemo) {
+      ASSERT_TRUE(tapRow(oneLine));
+    } else {
+      model->select(std::nullopt);
+    }
+    host.clearFocus();
+    const Rect box = host.find(By::identifier(MemosView::editorIdentifier))->frame;
+    EXPECT_TRUE(host.click(c.at(box)));
+    const auto focused = host.focusedNode();
+    EXPECT_EQ(focused ? focused->role : Role::none, Role::textEditor);
+    EXPECT_EQ(editor()->frame.height, box.height) << "the editor fills its box";
+  }
+}
+
 TEST_F(MemosViewTest, TheEditorGrowsWithItsTextWithinItsBounds) {
   const auto height = [this] { return host.find(By::identifier(MemosView::editorIdentifier))->frame.height; };
   ASSERT_TRUE(tapNewMemo());

@@ -414,6 +414,16 @@ Size ScrollElement::sizeThatFits(ProposedSize p) {
   return {finiteOr(p.width, content.width), finiteOr(p.height, content.height)};
 }
 
+namespace {
+// A text editor as a scroll view's document, as a text view in its scroll
+// view: never shorter than the view, so the whole box is the editor.
+bool fillsScrollView(const Element& content) {
+  const auto* control = dynamic_cast<const SemanticElement*>(&content);
+  const auto* field = control ? std::get_if<TextFieldData>(&control->data) : nullptr;
+  return field && field->multiline;
+}
+}  // namespace
+
 bool ScrollElement::bringsTargetIn() const {
   if (!scrolledTo) return false;
   if (!remembered) return true;
@@ -422,9 +432,13 @@ bool ScrollElement::bringsTargetIn() const {
 
 void ScrollElement::placeChildren(Rect r, ProposedSize) {
   Element& content = *children.front();
-  const ProposedSize cp =
-      axis == Axis::vertical ? ProposedSize{r.width, std::nullopt} : ProposedSize{std::nullopt, r.height};
+  const double room = axis == Axis::vertical ? r.height : r.width;
+  ProposedSize cp = axis == Axis::vertical ? ProposedSize{r.width, std::nullopt} : ProposedSize{std::nullopt, r.height};
   contentSize = content.measure(cp);
+  if (fillsScrollView(content) && along(axis, contentSize) < room) {
+    cp = axis == Axis::vertical ? ProposedSize{r.width, room} : ProposedSize{room, r.height};
+    contentSize = content.measure(cp);
+  }
   // Content narrower than the view across the axis sits in the middle; along
   // the axis it starts at the top (or leading edge), scrolled to its start.
   auto placeAt = [&](double scrolled) {
@@ -437,7 +451,6 @@ void ScrollElement::placeChildren(Rect r, ProposedSize) {
                      contentSize.height},
                     cp);
   };
-  const double room = axis == Axis::vertical ? r.height : r.width;
   const double total = axis == Axis::vertical ? contentSize.height : contentSize.width;
   const double limit = std::max(0.0, total - room);
   double scrolled = remembered ? bounded(remembered->offset, 0, limit) : 0;
