@@ -37,6 +37,7 @@ struct Visit {
   std::optional<Rect> clip;  // what scroll views and clip shapes around it leave visible
   std::size_t parent = SIZE_MAX;
   const Binding<bool>* focusBinding = nullptr;  // the nearest focus modifier around it
+  bool accessibilityHidden = false;             // it or a view around it
 };
 
 std::optional<Rect> intersect(const std::optional<Rect>& a, const Rect& b) {
@@ -55,7 +56,8 @@ void collect(Element& e, const Visit& around, std::vector<Visit>& out) {
           around.hitTesting && e.hitTesting,
           around.clip,
           around.parent,
-          e.focusBinding ? &*e.focusBinding : around.focusBinding};
+          e.focusBinding ? &*e.focusBinding : around.focusBinding,
+          around.accessibilityHidden || e.accessibilityHidden};
   if (e.clip) v.clip = intersect(v.clip, e.frame);
   const std::size_t self = out.size();
   out.push_back(v);
@@ -119,7 +121,7 @@ Node snapshot(const Visit& v, const TextView* editor) {
   n.keyboardShortcut = e.keyboardShortcut;
   n.accessibilityLabel = e.accessibilityLabel;
   n.accessibilityValue = e.accessibilityValue;
-  n.isAccessibilityHidden = e.accessibilityHidden;
+  n.isAccessibilityHidden = v.accessibilityHidden;
   n.rotation = e.rotation;
   n.dragFiles = e.dragFiles;
   for (const auto& item : e.contextMenu) n.contextMenu.push_back(itemTitle(item));

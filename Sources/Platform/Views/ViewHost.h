@@ -84,7 +84,8 @@ struct Node {
   bool showsFocusRing = false;
   std::optional<std::string> markedText;
   std::optional<TextRange> selectedRange;
-  // What assistive technologies read (a label replaces the texts inside).
+  // What assistive technologies read (a label replaces the texts inside),
+  // and whether they skip it: hidden from them, or inside a view that is.
   std::optional<std::string> accessibilityLabel;
   std::optional<std::string> accessibilityValue;
   bool isAccessibilityHidden = false;

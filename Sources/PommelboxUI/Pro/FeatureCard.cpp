@@ -11,7 +11,9 @@ views::View FeatureCard(views::SymbolName symbol, std::string title, std::option
   using namespace views;
   std::vector<View> rows{HStack(VAlign::center, 8,
                                 {
-                                    Image(std::move(symbol)).frame({.width = 20}),
+                                    // The title says what the card is; a screen reader
+                                    // reading out "cup.and.saucer" says nothing.
+                                    Image(std::move(symbol)).frame({.width = 20}).accessibilityHidden(),
                                     Text(std::move(title)).fontWeight(FontWeight::semibold),
                                     Spacer(),
                                 })};

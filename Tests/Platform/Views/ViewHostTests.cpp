@@ -978,6 +978,7 @@ TEST(ViewHost, NodesTellWhatAssistiveTechnologiesAndDragsSee) {
   ViewHost host({200, 200}, [] {
     return VStack({
         Image("chevron.right"_symbol).rotationEffect(90).accessibilityHidden(),
+        Image("gear"_symbol).frame({.width = 20}).accessibilityHidden(),
         Button("Section", [] {}).accessibilityValue("expanded"),
         Text("report.pdf").draggableFile("/home/u/report.pdf").accessibilityLabel("Report"),
         TextField("Plain", Binding<std::string>::stored("")).focusEffectDisabled().focused(Binding<bool>::stored(true)),
@@ -986,6 +987,8 @@ TEST(ViewHost, NodesTellWhatAssistiveTechnologiesAndDragsSee) {
   const auto chevron = host.find(By::text("chevron.right"));
   EXPECT_EQ(chevron->rotation, 90);
   EXPECT_TRUE(chevron->isAccessibilityHidden);
+  EXPECT_TRUE(host.find(By::text("gear"))->isAccessibilityHidden) << "hidden with the frame around it";
+  EXPECT_FALSE(host.find(By::text("Section").withRole(Role::button))->isAccessibilityHidden);
   EXPECT_EQ(host.find(By::text("Section").withRole(Role::button))->accessibilityValue, "expanded");
   const auto file = host.find(By::text("report.pdf"));
   EXPECT_EQ(file->accessibilityLabel, "Report");

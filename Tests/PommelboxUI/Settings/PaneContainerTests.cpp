@@ -59,6 +59,9 @@ TEST(FeatureCard, HeaderDetailAndControls) {
     const Node title = *host.find(By::text("Keys"));
     EXPECT_EQ(title.font->weight, FontWeight::semibold);
     EXPECT_EQ(title.frame.x, 16 + 20 + 8);  // the card inset, the symbol column, the spacing
+    // Screen readers read the title, not the symbol's name.
+    EXPECT_TRUE(host.find(By::text("keyboard"))->isAccessibilityHidden);
+    EXPECT_FALSE(title.isAccessibilityHidden);
     const Node toggle = *host.find(By::text("On").withRole(Role::toggle));
     if (withDetail) {
       const Node detail = *host.find(By::text("What it does"));
