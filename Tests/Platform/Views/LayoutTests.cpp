@@ -320,6 +320,19 @@ TEST(Layout, LineLimitsCountLinesOfEachFontsOwnHeight) {
   EXPECT_LT(large, 2 * 77);
 }
 
+TEST(Layout, AStackOutgrowsItsProposalOnlyWhenItsMinimumsDo) {
+  // The text is the less flexible and is served first, but leaves the box
+  // its minimum: both fit the 200 points offered.
+  ViewHost host({200, 40}, [] {
+    return HStack(VAlign::center, 0,
+                  {Text("A text much longer than the row").lineLimit(1).accessibilityIdentifier("text"),
+                   View(Color::blue).frame({.minWidth = 130, .maxWidth = 600}).accessibilityIdentifier("box")});
+  });
+  EXPECT_EQ(host.find(By::identifier("box"))->frame.width, 130);
+  EXPECT_LE(host.find(By::identifier("text"))->frame.width, 70);
+  EXPECT_EQ(host.contentSize().width, 200);
+}
+
 TEST(Layout, TruncationModesCutWhereAsked) {
   const std::string path = "/Users/someone/Documents/Projects/Pommelbox/Sources/Platform/Views/ViewHost.cpp";
   for (auto mode : {TruncationMode::head, TruncationMode::middle, TruncationMode::tail}) {

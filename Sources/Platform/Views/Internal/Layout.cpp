@@ -166,11 +166,22 @@ std::vector<StackElement::Share> StackElement::distribute(ProposedSize p) {
     double greedyMinimum = 0;
     for (std::size_t j = greedy; j < end; ++j) greedyMinimum += minimum[order[j]];
     double available = std::max(0.0, remaining - reserved - greedyMinimum);
+    // What the views still to be served in this round need at least: a
+    // share never eats into it, so a stack only outgrows its proposal when
+    // its views' minimums do.
+    double laterMinimum = 0;
+    for (std::size_t j = start + 1; j < greedy; ++j) laterMinimum += minimum[order[j]];
     for (std::size_t j = start; j < end; ++j) {
       const std::size_t i = order[j];
-      if (j == greedy) available = std::max(0.0, available + greedyMinimum);
+      if (j == greedy) {
+        available = std::max(0.0, available + greedyMinimum);
+        laterMinimum = 0;
+        for (std::size_t k = greedy + 1; k < end; ++k) laterMinimum += minimum[order[k]];
+      } else if (j > start) {
+        laterMinimum -= minimum[i];
+      }
       const std::size_t left = (j < greedy ? greedy : end) - j;
-      const double share = std::max(0.0, available / static_cast<double>(left));
+      const double share = std::max(0.0, std::min(available / static_cast<double>(left), available - laterMinimum));
       sizes[i].proposal = proposal(axis, share, acrossProposal);
       sizes[i].size = children[i]->measure(sizes[i].proposal);
       available -= along(axis, sizes[i].size);
