@@ -320,6 +320,20 @@ TEST(Layout, LineLimitsCountLinesOfEachFontsOwnHeight) {
   EXPECT_LT(large, 2 * 77);
 }
 
+TEST(Layout, ATextThatFitsItsFrameIsDrawnWithAllItsInk) {
+  // A slanted "f" leans past the end of its line: the frame holds the line,
+  // the drawing keeps the glyph whole.
+  ViewHost host({200, 80}, [] { return Text("Half").font(Font::system(40).italicized()); });
+  const Rect text = host.find(By::text("Half"))->frame;
+  const RenderedImage image = host.render(2);
+  const RGBA ground = image.at({1, 1});
+  int inked = 0;
+  for (double x = text.maxX() + 0.5; x < text.maxX() + 8; x += 0.5)
+    for (double y = text.y; y < text.maxY(); y += 0.5)
+      if (image.at({x, y}) != ground) ++inked;
+  EXPECT_GT(inked, 0);
+}
+
 TEST(Layout, AStackOutgrowsItsProposalOnlyWhenItsMinimumsDo) {
   // The text is the less flexible and is served first, but leaves the box
   // its minimum: both fit the 200 points offered.

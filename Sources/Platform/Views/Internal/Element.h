@@ -92,6 +92,22 @@ class TextElement final : public Element {
  public:
   std::string text;
 
+  // What drawing shows, laid out as measured for its frame: the lines'
+  // size, where the glyphs' ink lies from the frame's origin, whether the
+  // lines end in an ellipsis, and where drawing cuts them off. Lines that
+  // fit the frame along an axis are drawn whole along it, ink that reaches
+  // past them (the hook of a J, an italic's overhang) included; lines that
+  // do not are cut at the frame.
+  struct Drawn {
+    Size lines;
+    Rect ink;
+    bool ellipsized = false;
+    bool fitsWidth = true;
+    bool fitsHeight = true;
+    Rect clip;  // in the host's coordinates
+  };
+  Drawn drawn() const;
+
  protected:
   Size sizeThatFits(ProposedSize p) override;
   void drawSelf(Painter& painter) const override;

@@ -143,16 +143,45 @@ void ScrollElement::drawChildren(Painter& p) const {
   }
 }
 
+TextElement::Drawn TextElement::drawn() const {
+  PangoLayout* layout = TextEngine::current().layout(textKey(text, env, placedProposal_));
+  PangoRectangle ink, logical;
+  pango_layout_get_extents(layout, &ink, &logical);
+  const auto points = [](int units) { return static_cast<double>(units) / PANGO_SCALE; };
+  Drawn d;
+  d.lines = {points(logical.width), points(logical.height)};
+  // Drawing starts the lines at the frame's left edge (drawSelf).
+  d.ink = {points(ink.x - logical.x), points(ink.y), points(ink.width), points(ink.height)};
+  d.ellipsized = pango_layout_is_ellipsized(layout) != 0;
+  // Frames are whole points or halves of what they share; that rounding
+  // loses nothing.
+  d.fitsWidth = d.lines.width <= frame.width + 0.5;
+  d.fitsHeight = d.lines.height <= frame.height + 0.5;
+  d.clip = frame;
+  if (d.ink.width > 0 && d.ink.height > 0) {
+    if (d.fitsWidth) {
+      d.clip.x = std::min(frame.x, frame.x + d.ink.x);
+      d.clip.width = std::max(frame.maxX(), frame.x + d.ink.maxX()) - d.clip.x;
+    }
+    if (d.fitsHeight) {
+      d.clip.y = std::min(frame.y, frame.y + d.ink.y);
+      d.clip.height = std::max(frame.maxY(), frame.y + d.ink.maxY()) - d.clip.y;
+    }
+  }
+  return d;
+}
+
 void TextElement::drawSelf(Painter& p) const {
   if (text.empty() || frame.width <= 0) return;
   auto& engine = TextEngine::current();
   // The constraints of the measurement that gave this frame, so the cached
   // layout is reused and wraps exactly as measured.
   const TextKey key = textKey(text, env, placedProposal_);
+  const Rect cut = drawn().clip;
   PangoLayout* layout = engine.layout(key);
   p.unknownGlyphs += pango_layout_get_unknown_glyphs_count(layout);
   cairo_save(p.cr);
-  cairo_rectangle(p.cr, frame.x, frame.y, frame.width, frame.height);
+  cairo_rectangle(p.cr, cut.x, cut.y, cut.width, cut.height);
   cairo_clip(p.cr);
   setSource(p.cr, env.foregroundColor());
   // A centred or trailing layout starts its lines inside the wrap width; the
