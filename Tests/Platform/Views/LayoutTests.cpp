@@ -320,6 +320,17 @@ TEST(Layout, LineLimitsCountLinesOfEachFontsOwnHeight) {
   EXPECT_LT(large, 2 * 77);
 }
 
+TEST(Layout, ALineLimitWithoutAWidthKeepsItsLinesWhole) {
+  // A line of Hangul and Latin is taller than a Latin one; cut to its first
+  // line, such a text keeps all of that line's glyphs.
+  const std::string mixed = "오른쪽 Option";
+  ViewHost host({800, 400}, [&mixed] {
+    return VStack({Text(mixed).fixedSize(), Text(mixed + "\nsecond").lineLimit(1).fixedSize()});
+  });
+  const double oneLine = host.find(By::text(mixed))->frame.height;
+  EXPECT_EQ(host.find(By::text(mixed + "\nsecond"))->frame.height, oneLine);
+}
+
 TEST(Layout, ATextThatFitsItsFrameIsDrawnWithAllItsInk) {
   // A slanted "f" leans past the end of its line: the frame holds the line,
   // the drawing keeps the glyph whole.

@@ -84,8 +84,9 @@ Size TextElement::sizeThatFits(ProposedSize p) {
   const TextKey key = textKey(text, env, p);
   const Size natural = engine.measure(key);
   if (key.width < 0 && env.lineLimit && *env.lineLimit > 0) {
-    // No width to wrap to: at most the first lines of the text.
-    return {natural.width, std::min(natural.height, std::ceil(engine.lineHeight(env.font) * *env.lineLimit))};
+    // No width to wrap to: at most the first lines of the text, as tall as
+    // they are.
+    return {natural.width, std::min(natural.height, engine.heightOfLines(key, *env.lineLimit))};
   }
   return natural;
 }

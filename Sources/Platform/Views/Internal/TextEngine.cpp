@@ -172,6 +172,17 @@ Size TextEngine::measure(const TextKey& key) {
   return size;
 }
 
+double TextEngine::heightOfLines(const TextKey& key, int lines) {
+  PangoLayout* layout = entry(key).layout;
+  PangoLayoutIter* iter = pango_layout_get_iter(layout);
+  PangoRectangle logical{};
+  for (int line = 1; line < lines; ++line)
+    if (!pango_layout_iter_next_line(iter)) break;
+  pango_layout_iter_get_line_extents(iter, nullptr, &logical);
+  pango_layout_iter_free(iter);
+  return std::ceil(static_cast<double>(logical.y + logical.height) / PANGO_SCALE);
+}
+
 double TextEngine::lineHeight(const Font& requested) {
   const Font font = sane(requested);
   const auto tag = std::tuple(font.size, font.design, font.weight);

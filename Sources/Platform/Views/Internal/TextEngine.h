@@ -44,6 +44,10 @@ class TextEngine {
   PangoLayout* layout(const TextKey& key);
   Size measure(const TextKey& key);
   double lineHeight(const Font& requested);
+  // From the top of the layout for `key` to the bottom of its `lines`-th
+  // line (all of them when it has fewer): lines of mixed scripts can be
+  // taller than lineHeight.
+  double heightOfLines(const TextKey& key, int lines);
   static PangoFontDescription* describe(const Font& font);
 
  private:
