@@ -104,11 +104,12 @@ View toggleBody(const ToggleData& d, const Environment& env) {
 }
 
 View disclosureBody(const DisclosureData& d) {
-  View header = HStack(VAlign::center, 4,
-                       {Image(d.expanded ? "chevron.down"_symbol : "chevron.right"_symbol)
-                            .foreground(Color::secondaryLabel)
-                            .frame(10, 10),
-                        Text(d.label)});
+  // The chevron at its own size: a symbol does not shrink to a smaller
+  // frame, it would spill over the title and past the edge of the pane.
+  View header =
+      HStack(VAlign::center, 4,
+             {Image(d.expanded ? "chevron.down"_symbol : "chevron.right"_symbol).foreground(Color::secondaryLabel),
+              Text(d.label)});
   if (!d.expanded) return header;
   return VStack(HAlign::leading, 6, {header, d.content ? d.content() : EmptyView()});
 }
