@@ -94,6 +94,37 @@ bool takesClicks(const Element& e) {
          dynamic_cast<const DividerElement*>(&e);
 }
 
+// Whether a shape draws anything: an outline, or a fill that is not clear.
+bool paints(const ShapeElement& shape) {
+  if (shape.hidden || shape.opacity <= 0) return false;
+  if (shape.data.mode != ShapeData::Mode::fill) return true;
+  const auto* color = shape.data.fill ? std::get_if<Color>(&shape.data.fill->value()) : nullptr;
+  return !(color && *color == Color::clear);
+}
+
+// A background or overlay that draws a shape over the whole of what it
+// lies on: a card, a chip, a control's bezel.
+bool isBox(const Element& e) {
+  const auto* layered = dynamic_cast<const LayerElement*>(&e);
+  if (!layered) return false;
+  const Rect box = e.frame;
+  auto sameFrame = [&box](const Rect& r) {
+    return std::abs(r.x - box.x) < 0.5 && std::abs(r.y - box.y) < 0.5 && std::abs(r.width - box.width) < 0.5 &&
+           std::abs(r.height - box.height) < 0.5;
+  };
+  auto drawsBox = [&](const Element& layer, auto&& self) -> bool {
+    if (layer.hidden || layer.opacity <= 0) return false;
+    if (const auto* shape = dynamic_cast<const ShapeElement*>(&layer)) return paints(*shape) && sameFrame(shape->frame);
+    for (const auto& c : layer.children)
+      if (self(*c, self)) return true;
+    return false;
+  };
+  // The layer is the child that is not the content (LayerElement::behind).
+  for (const auto& c : e.children)
+    if (drawsBox(*c, drawsBox)) return true;
+  return false;
+}
+
 constexpr std::uint64_t shiftFlag = 0x20000;
 constexpr std::uint64_t controlFlag = 0x40000;
 constexpr std::uint64_t optionFlag = 0x80000;
@@ -588,6 +619,34 @@ std::vector<std::string> ViewHost::texts() {
   for (const auto& v : state_->visits())
     if (!v.hidden)
       if (const auto* t = dynamic_cast<const TextElement*>(v.element); t && !t->text.empty()) result.push_back(t->text);
+  return result;
+}
+
+std::vector<Placement> ViewHost::placements() {
+  std::vector<Placement> result;
+  for (const Visit& v : state_->visits()) {
+    const Element& e = *v.element;
+    Placement p{state_->snapshotOf(v)};
+    if (v.parent != SIZE_MAX) p.parent = v.parent;
+    p.clips = e.clip.has_value();
+    p.isBox = isBox(e);
+    if (const auto* shape = dynamic_cast<const ShapeElement*>(&e)) {
+      p.draws = paints(*shape);
+    } else {
+      p.draws = dynamic_cast<const TextElement*>(&e) || dynamic_cast<const SymbolElement*>(&e) ||
+                dynamic_cast<const BitmapElement*>(&e) || dynamic_cast<const CanvasElement*>(&e) ||
+                dynamic_cast<const ChartElement*>(&e) || dynamic_cast<const DividerElement*>(&e);
+    }
+    if (const auto* scroll = dynamic_cast<const ScrollElement*>(&e)) {
+      p.clips = true;
+      p.scrollAxis = scroll->axis;
+    } else if (const auto* t = dynamic_cast<const TextElement*>(&e); t && !t->text.empty()) {
+      const TextElement::Drawn drawn = t->drawn();
+      p.isTruncated = drawn.ellipsized;
+      p.overflowsFrame = !drawn.fitsWidth || !drawn.fitsHeight;
+    }
+    result.push_back(std::move(p));
+  }
   return result;
 }
 

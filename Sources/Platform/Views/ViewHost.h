@@ -95,6 +95,28 @@ struct Node {
   std::optional<ChartContents> chart;
 };
 
+// One view as laid out, with what checks of the layout read of it.
+struct Placement {
+  Node node;
+  // The view around it, as an index into the same walk; none for the root
+  // of the tree and of each sheet or alert.
+  std::optional<std::size_t> parent;
+  // It draws something itself: a text, symbol, image, shape, canvas, chart
+  // or divider (stacks, paddings and frames only place what they hold).
+  bool draws = false;
+  // What it does to the views inside it. A clip shape draws nothing of them
+  // beyond its frame. A scroll view draws them only inside its frame and
+  // lets its content run on along `scrollAxis`. A box draws a shape sized to
+  // its frame behind or over them (a card, a chip, a control's bezel).
+  bool clips = false;
+  std::optional<Axis> scrollAxis;
+  bool isBox = false;
+  // Texts: what is drawn ends in an ellipsis; the lines are larger than
+  // the frame, which cuts them off.
+  bool isTruncated = false;
+  bool overflowsFrame = false;
+};
+
 class ViewHost {
  public:
   ViewHost(Size size, std::function<View()> root, ColorScheme scheme = ColorScheme::light);
@@ -123,6 +145,9 @@ class ViewHost {
   std::vector<Node> findAll(const By& query, bool includeHidden = false);
   // Every visible text, in reading order of the tree.
   std::vector<std::string> texts();
+  // Every view as laid out, visible or not: the tree and then each sheet or
+  // alert, each view before the views inside it.
+  std::vector<Placement> placements();
   // The root's size as laid out.
   Size contentSize();
   // The size the root asks for when nothing limits it.
