@@ -36,6 +36,9 @@ View storeProblemBanner(const AppModel::StoreProblem& problem) {
       .background(RoundedRectangle(8, CornerStyle::continuous).fill(Color::orange.opacity(0.12)));
 }
 
+// One line that gives way with an ellipsis where the row is short of room
+// (the window at its narrowest, a long trigger or source name); the
+// tooltip explains it in full.
 View warningLabel(AppModel::RuleWarning warning, std::string identifier) {
   const bool access = warning == AppModel::RuleWarning::needsAccessibility;
   return Label(L10n::t(access ? Key::ruleNeedsAccessibility : Key::ruleSystemConflict),
@@ -43,7 +46,6 @@ View warningLabel(AppModel::RuleWarning warning, std::string identifier) {
       .font(TextStyle::caption)
       .foreground(Color::orange)
       .lineLimit(1)
-      .fixedSize()
       .help(L10n::t(access ? Key::statusAccessibility : Key::issueSystemShortcutConflict))
       .accessibilityIdentifier(std::move(identifier));
 }

@@ -25,6 +25,7 @@
 #include "PommelboxUI/L10n/L10n.h"
 #include "PommelboxUI/PaneShots.h"
 #include "PommelboxUI/Settings/SettingsView.h"
+#include "PommelboxUI/Settings/SettingsWindowController.h"
 #include "PommelboxUI/StatusMenu/SourceLabel.h"
 #include "PommelboxUI/Switching/AddRuleView.h"
 #include "PommelboxUI/Switching/InputMethodSection.h"
@@ -33,6 +34,7 @@
 #include "PommelboxUI/Switching/SwitchingPane.h"
 #include "PommelboxUI/Switching/TypoCorrectionController.h"
 #include "PommelboxUI/Switching/TypoCorrectionSection.h"
+#include "Support/LayoutContainment.h"
 
 namespace pommelbox::app_model_test {
 namespace {
@@ -218,6 +220,46 @@ TEST_F(SwitchingViewTest, AShortcutRuleWithoutTheShortcutTapWarnsOfAccessibility
   const auto warning = host->find(By::identifier(RulesSection::warningIdentifier("r1")));
   ASSERT_TRUE(warning);
   EXPECT_EQ(warning->help, text(Key::statusAccessibility));
+}
+
+// In the narrowest settings window, rows with a long trigger, a long source
+// name and the Accessibility warning fit their card: the pickers and the
+// warning give way, the rows share one left edge, nothing leaves the card.
+TEST_F(SwitchingViewTest, RowsFitTheirCardInTheNarrowestWindow) {
+  const InputSourceInfo wordy = source("com.example.Wordy", "Chinese, Simplified - Pinyin - Simplified", {"zh"});
+  const InputSourceInfo kana = source("com.example.Kana", "Japanese - Romaji Typing - Katakana", {"ja"});
+  directory->sources.push_back(wordy);
+  directory->sources.push_back(kana);
+  writeRules({rule("r1", Trigger::shortcut({49, {MK::rightShift}}), wordy, kana),
+              rule("r2", Trigger::modifierTap(MK::rightCommand), kABC, wordy),
+              rule("r3", Trigger::shortcut({49, {MK::leftControl}}), kABC, kKorean)});
+  startedForViews();
+  engine->setShortcutStatus(ShortcutStatus::unavailable);
+  engine->emit({EngineEvent::ShortcutStatusChanged{ShortcutStatus::unavailable}});
+  auto navigation = std::make_shared<SettingsNavigation>(SettingsPane::switching);
+  auto host =
+      hostOf([this, navigation] { return component<SettingsView>(model, navigation, SettingsView::Services{}); },
+             {SettingsView::minimumWidth, SettingsWindowController::minimumContentHeight});
+  ASSERT_TRUE(host->find(By::identifier(RulesSection::warningIdentifier("r1"))));
+  EXPECT_EQ(layout_checks::containmentFaults(*host), std::vector<std::string>{});
+  std::optional<Rect> first;
+  for (const char* id : {"r1", "r2", "r3"}) {
+    SCOPED_TRACE(id);
+    const Rect row = host->find(By::identifier(RulesSection::rowIdentifier(id)))->frame;
+    if (!first) first = row;
+    EXPECT_EQ(row.x, first->x);
+    EXPECT_EQ(row.width, first->width);
+    for (const bool isFirst : {true, false})
+      EXPECT_GE(host->find(By::identifier(RulesSection::pickerIdentifier(id, isFirst)))->frame.width, 130);
+  }
+  // The delete buttons stay inside the pane's inset, clear of its scroll
+  // indicator.
+  const Rect trash = host->find(By::identifier(RulesSection::deleteIdentifier("r1")))->frame;
+  for (const Node& scroll : host->findAll(By::role(Role::scrollView))) {
+    if (trash.x < scroll.frame.x || trash.x >= scroll.frame.maxX()) continue;
+    EXPECT_LE(trash.maxX(), scroll.frame.maxX() - 28);
+    break;
+  }
 }
 
 TEST_F(SwitchingViewTest, EveryRuleFileProblemShowsItsBannerAndLocksEditing) {
