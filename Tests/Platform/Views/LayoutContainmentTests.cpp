@@ -31,7 +31,9 @@ const Case cases[] = {
     // Faults.
     {"a row wider than its card",
      {400, 100},
-     [] { return card(HStack(VAlign::center, 0, {box(200, 20), box(200, 20)}).frame(300, 40)); },
+     [] {
+       return card(HStack(VAlign::center, 0, {box(200, 20), box(200, 20)}).frame(300, 40));
+     },
      "leaves x 50...350, y 30...70 of box",
      2},
     // The card leaves, not each view on it.
@@ -39,22 +41,36 @@ const Case cases[] = {
      {300, 200},
      [] { return ScrollView(card(box(400, 50))); },
      "leaves x 0...300"},
-    {"a view past the window's edge", {300, 100}, [] { return box(400, 20); }, "leaves x 0...300, y 0...100 of the window"},
+    {"a view past the window's edge",
+     {300, 100},
+     [] { return box(400, 20); },
+     "leaves x 0...300, y 0...100 of the window"},
     {"a view outside its clip shape",
      {300, 300},
      [] { return box(200, 200).frame(100, 100).clipShape(Circle()); },
      "of clip"},
-    {"a text whose lines are cut off", {300, 100}, [] { return Text("first\nsecond").lineLimit(1).fixedSize(); },
+    {"a text whose lines are cut off",
+     {300, 100},
+     [] { return Text("first\nsecond").lineLimit(1).fixedSize(); },
      "is cut without an ellipsis"},
-    {"a text too narrow for its ellipsis", {300, 100}, [] { return Text(longText).lineLimit(1).frame({.width = 3}); },
+    {"a text too narrow for its ellipsis",
+     {300, 100},
+     [] { return Text(longText).lineLimit(1).frame({.width = 3}); },
      "loses its ellipsis"},
     // No faults.
     {"content scrolled past the bottom of its scroll view",
      {300, 100},
-     [] { return ScrollView(card(VStack({box(200, 80), box(200, 80)}))); },
+     [] {
+       return ScrollView(card(VStack({box(200, 80), box(200, 80)})));
+     },
      ""},
-    {"a text that ends in an ellipsis", {300, 100}, [] { return Text(longText).lineLimit(1).frame({.width = 80}); }, ""},
-    {"a hidden text that would be cut", {300, 100}, [] { return Text("first\nsecond").lineLimit(1).fixedSize().hidden(); },
+    {"a text that ends in an ellipsis",
+     {300, 100},
+     [] { return Text(longText).lineLimit(1).frame({.width = 80}); },
+     ""},
+    {"a hidden text that would be cut",
+     {300, 100},
+     [] { return Text("first\nsecond").lineLimit(1).fixedSize().hidden(); },
      ""},
     {"padding that reaches past its box around what shows inside it",
      {300, 100},
@@ -62,7 +78,9 @@ const Case cases[] = {
      ""},
     {"a clear background draws no box",
      {400, 100},
-     [] { return HStack(VAlign::center, 0, {box(200, 20), box(200, 20)}).frame(300, 40).background(Color::clear); },
+     [] {
+       return HStack(VAlign::center, 0, {box(200, 20), box(200, 20)}).frame(300, 40).background(Color::clear);
+     },
      ""},
 };
 
