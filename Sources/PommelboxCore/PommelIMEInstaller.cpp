@@ -76,7 +76,7 @@ PommelIMEInstaller::Status PommelIMEInstaller::status(const std::vector<std::str
 
 void PommelIMEInstaller::install() const {
   if (!isBundled()) throw InstallError(InstallError::NotBundled{});
-  if (const platform::Result<> made = files::createDirectories(installDirectory_, 0755); !made) {
+  if (const platform::Result<> made = files::createPrivateDirectories(installDirectory_); !made) {
     copyFailed(made.error().message);
   }
   // An install that was interrupted left its staging folder behind.

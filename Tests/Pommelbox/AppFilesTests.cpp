@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -109,6 +110,26 @@ TEST_F(AppFiles, TheBundleCarriesItsTextTablesAndTheMenuIsExactInBothLanguages) 
     EXPECT_EQ(count(app->lines(), "text table"), 0u) << "every table found";
     app->signal(SIGTERM);
     EXPECT_EQ(app->waitForExit(), 0);
+  }
+}
+
+// Under the usual umask the folders of a fresh home used to come out 0755:
+// the Finder menu file, the first thing written at launch, made them so.
+TEST_F(AppFiles, EveryFolderItMakesInTheLibraryIsPrivateWhateverTheUmask) {
+  const mode_t umaskBefore = ::umask(022);
+  auto app = start("en");
+  ::umask(umaskBefore);
+  app->signal(SIGTERM);
+  EXPECT_EQ(app->waitForExit(), 0);
+
+  const fs::path library = fs::path(home.path()) / "Library";
+  ASSERT_TRUE(fs::is_directory(library / "Application Support" / "Pommelbox"));
+  std::vector<fs::path> folders{library};
+  for (const auto& entry : fs::recursive_directory_iterator(library)) {
+    if (entry.is_directory() && !entry.is_symlink()) folders.push_back(entry.path());
+  }
+  for (const fs::path& folder : folders) {
+    EXPECT_EQ(files::permissions(folder.string()), 0700u) << folder;
   }
 }
 

@@ -16,8 +16,10 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -139,14 +141,16 @@ class AppProgram : public ::testing::Test {
     fs::copy_file(POMMELBOX_TEST_URL_SENDER, host, fs::copy_options::overwrite_existing);
   }
 
+  // `environment` adds to (or replaces) the app's usual entries.
   std::unique_ptr<ChildProgram> start(const std::vector<std::string>& arguments = {},
                                       ChildProgram::Errors errors = ChildProgram::Errors::withOutput,
-                                      const std::string& updateFeed = "off") {
-    return std::make_unique<ChildProgram>(
-        program, arguments,
-        std::vector<std::string>{"HOME=" + home.path(), "XDG_RUNTIME_DIR=" + runtime, "LANGUAGE=en", "LANG=en_US.UTF-8",
-                                 "POMMELBOX_LOG=debug", "POMMELBOX_UPDATE_FEED=" + updateFeed},
-        errors);
+                                      const std::string& updateFeed = "off",
+                                      const std::vector<std::string>& environment = {}) {
+    std::vector<std::string> entries{"HOME=" + home.path(), "XDG_RUNTIME_DIR=" + runtime,
+                                     "LANGUAGE=en",         "LANG=en_US.UTF-8",
+                                     "POMMELBOX_LOG=debug", "POMMELBOX_UPDATE_FEED=" + updateFeed};
+    entries.insert(entries.end(), environment.begin(), environment.end());
+    return std::make_unique<ChildProgram>(program, arguments, entries, errors);
   }
   // Sends a URL from `sender`, as the Finder extension does; its exit
   // status: 0 when the app took the URL.
@@ -232,6 +236,51 @@ TEST_F(AppProgram, TakesURLsFromTheFinderExtensionsHostOnly) {
 
   app->signal(SIGTERM);
   EXPECT_EQ(app->waitForExit(), 0);
+}
+
+// Quitting used to wait for every file the app had been asked to show in the
+// file manager, one after the other, each given 10 s: five new files and a
+// file manager that took its time held SIGTERM up for 10 s and more.
+TEST_F(AppProgram, QuitWaitsForNoFileManager) {
+  // The session bus and the desktop's opener, in the app's PATH: each notes
+  // its process id and takes far longer than the app may wait.
+  const std::string desktop = dir.file("desktop");
+  const std::string starts = dir.file("starts");
+  fs::create_directories(desktop);
+  for (const char* name : {"dbus-send", "xdg-open"}) {
+    const std::string path = desktop + "/" + name;
+    std::ofstream(path) << "#!/bin/sh\necho $$ >> '" << starts << "'\nexec sleep 60\n";
+    fs::permissions(path, fs::perms::owner_all, fs::perm_options::replace);
+  }
+  const auto started = [&] {
+    std::vector<pid_t> pids;
+    std::ifstream in(starts);
+    for (pid_t pid = 0; in >> pid;) pids.push_back(pid);
+    return pids;
+  };
+  const char* path = std::getenv("PATH");
+  auto app = start({}, ChildProgram::Errors::withOutput, "off",
+                   {"DISPLAY=:0", "PATH=" + desktop + ":" + (path != nullptr ? path : "/usr/bin:/bin")});
+  ASSERT_TRUE(app->waitForText("launched"));
+
+  const std::string folder = dir.file("Desktop");
+  fs::create_directories(folder);
+  for (int i = 0; i < 5; ++i) {
+    ASSERT_EQ(send(host, "pommelbox://newfile?dir=" + platform::percentEncoded(folder, platform::UrlPart::queryItem) +
+                             "&kind=txt"),
+              0);
+  }
+  ASSERT_TRUE(eventually([&] {
+    return std::distance(fs::directory_iterator(folder), fs::directory_iterator()) == 5 && !started().empty();
+  })) << "five files made, the first shown";
+
+  app->signal(SIGTERM);
+  // Generous beside the usual quit, far below the 10 s it used to wait.
+  EXPECT_EQ(app->waitForExit(5.0), 0);
+  const std::vector<pid_t> pids = started();
+  ASSERT_EQ(pids.size(), 1u) << "the shows not yet started are dropped";
+  EXPECT_EQ(kill(pids[0], 0), 0) << "the one running is left to end on its own";
+  kill(-pids[0], SIGKILL);
 }
 
 TEST_F(AppProgram, TheRenderToolRunsBesideARunningAppAndRefusesAFileForItsFolder) {

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cstdlib>
 #include <map>
@@ -14,10 +15,12 @@
 
 #include "Platform/AppKit/AppSocket.h"
 #include "Platform/AppKit/ProcessLock.h"
+#include "Platform/Foundation/ChildProcess.h"
 #include "Platform/Foundation/DispatchQueue.h"
 #include "Platform/Foundation/Log.h"
 #include "Platform/Foundation/Process.h"
 #include "Platform/Foundation/Url.h"
+#include "Platform/Foundation/WaitableClock.h"
 
 namespace platform {
 
@@ -32,8 +35,10 @@ const Logger& logger() {
 // (Linux's pid_max is at most 2^22), so that none is mistaken for a real one.
 constexpr std::int32_t kFirstSimulatedPid = 10'000'000;
 
-// How long the desktop's opener may take before it is given up.
+// How long the desktop's opener may take before it is asked to end, and
+// how long it then has before it is killed.
 constexpr double kOpenerTimeout = 10.0;
+constexpr double kOpenerGrace = 2.0;
 
 const char* policyName(ActivationPolicy policy) {
   switch (policy) {
@@ -169,7 +174,11 @@ struct WorkspaceCore : std::enable_shared_from_this<WorkspaceCore> {
   std::vector<std::vector<std::string>> revealed;
   std::map<std::string, std::string> installed;
   std::vector<Workspace::Control::OpenedFolder> openedFolders;
-  std::unique_ptr<DispatchQueue> openerQueue;
+  // Set as the workspace goes: the desktop's programs are no longer waited
+  // for (set before the clock is woken).
+  std::atomic<bool> closing{false};
+  LiveWaitableClock openerClock;
+  std::unique_ptr<DispatchQueue> openerQueue;  // its jobs use the two above
 
   RunningApplication linked(RunningApplication app) const {
     app.workspace = const_cast<WorkspaceCore*>(this)->weak_from_this();
@@ -310,7 +319,7 @@ struct WorkspaceCore : std::enable_shared_from_this<WorkspaceCore> {
       return;
     }
     if (!options.opensURLsOnDesktop || !displayAvailable() || !(isFile || isForDesktop(url))) return;
-    onDesktop([program = options.desktopOpener, url] { (void)runOpener(program, url); });
+    onDesktop([this, program = options.desktopOpener, url] { runOpener(program, url); });
   }
 
   void reveal(const std::vector<std::string>& paths) {
@@ -327,37 +336,76 @@ struct WorkspaceCore : std::enable_shared_from_this<WorkspaceCore> {
       items += (items.empty() ? "" : ",") + *url;
     }
     const auto folder = Workspace::fileURL(parentFolder(paths.front()));
-    onDesktop([bus = options.sessionBusSender, opener = options.desktopOpener, items, folder] {
+    onDesktop([this, bus = options.sessionBusSender, opener = options.desktopOpener, items, folder] {
       try {
-        const auto result =
-            Process::run({.program = bus,
-                          .arguments = {"--session", "--print-reply", "--dest=org.freedesktop.FileManager1",
-                                        "--type=method_call", "/org/freedesktop/FileManager1",
-                                        "org.freedesktop.FileManager1.ShowItems", "array:string:" + items, "string:"},
-                          .timeout = kOpenerTimeout});
-        if (result.succeeded()) return;
+        const Ran shown =
+            runOnDesktop(bus, {"--session", "--print-reply", "--dest=org.freedesktop.FileManager1",
+                               "--type=method_call", "/org/freedesktop/FileManager1",
+                               "org.freedesktop.FileManager1.ShowItems", "array:string:" + items, "string:"});
+        if (shown != Ran::failed) return;
       } catch (const Process::LaunchError&) {
         // No session bus here: the folder opens instead.
       }
-      if (folder) (void)runOpener(opener, *folder);
+      if (folder) runOpener(opener, *folder);
     });
   }
 
+  // The workspace goes: desktop jobs not yet started are dropped, and one
+  // waiting for its program stops waiting.
+  void closeDesktop() {
+    closing = true;
+    openerClock.wake();
+  }
+
+  // Runs every job given to the opener's queue so far, to its end.
+  void finishDesktopJobs() {
+    DispatchQueue* queue = nullptr;
+    {
+      std::lock_guard lock(mutex);
+      queue = &opener();
+    }
+    queue->sync([] {});
+  }
+
  private:
+  // abandoned: the workspace closed before the program started or ended.
+  enum class Ran : std::uint8_t { succeeded, failed, abandoned };
+
+  // Desktop jobs run on the opener's queue, which the core outlives.
   void onDesktop(std::function<void()> job) {
     std::lock_guard lock(mutex);
     opener().async(std::move(job));
   }
 
-  static bool runOpener(const std::string& program, const std::string& url) {
+  // Runs a program of the desktop to its end, for at most kOpenerTimeout.
+  // Once the workspace closes, nothing starts any more, and a program still
+  // running is left to end on its own: the file manager may take its time,
+  // and quitting never waits for it. Throws Process::LaunchError.
+  Ran runOnDesktop(const std::string& program, std::vector<std::string> arguments) {
+    if (closing) return Ran::abandoned;
+    auto child = ChildProcess::launch({.program = program, .arguments = std::move(arguments)});
+    const auto stop = [this] { return closing.load(); };
+    auto exit = child->waitFor(kOpenerTimeout, &openerClock, stop);
+    if (!exit && !closing) {
+      child->terminate();
+      exit = child->waitFor(kOpenerGrace, &openerClock, stop);
+    }
+    if (!exit && closing) {
+      child->detach();
+      return Ran::abandoned;
+    }
+    // Past its grace it is killed as the object goes.
+    return exit && exit->termination == ChildProcess::Exit::Termination::exited && exit->exitCode == 0 ? Ran::succeeded
+                                                                                                       : Ran::failed;
+  }
+
+  void runOpener(const std::string& program, const std::string& url) {
     try {
-      const auto result = Process::run({.program = program, .arguments = {url}, .timeout = kOpenerTimeout});
-      if (result.succeeded()) return true;
+      if (runOnDesktop(program, {url}) != Ran::failed) return;
       logger().error("the desktop could not open a URL ({} failed)", {pub(program)});
     } catch (const Process::LaunchError& error) {
       logger().error("cannot open a URL: {}", {pub(std::string(error.what()))});
     }
-    return false;
   }
 };
 
@@ -383,7 +431,9 @@ Workspace::Workspace(Options options)
     : core_(std::make_shared<WorkspaceCore>(std::move(options))), control_(std::make_unique<Control>(*this)) {}
 
 Workspace::~Workspace() {
-  // The opener's queue finishes what it was given before the core goes.
+  // The opener's queue finishes what it was given before the core goes: the
+  // URLs on their way to the app, not the desktop's programs.
+  core_->closeDesktop();
   std::unique_ptr<DispatchQueue> queue;
   {
     std::lock_guard lock(core_->mutex);
@@ -600,6 +650,8 @@ std::vector<Workspace::Control::OpenedFolder> Workspace::Control::openedFolders(
   std::lock_guard lock(workspace_.core_->mutex);
   return workspace_.core_->openedFolders;
 }
+
+void Workspace::Control::finishDesktopJobs() { workspace_.core_->finishDesktopJobs(); }
 
 void Workspace::Control::setReduceMotion(bool on) {
   WorkspaceCore& core = *workspace_.core_;

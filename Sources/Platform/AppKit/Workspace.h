@@ -31,7 +31,10 @@
 // argument, never a shell) when a display is available ($DISPLAY or
 // $WAYLAND_DISPLAY set), and reveals files through the desktop's file
 // manager (its ShowItems over D-Bus, else the folder of the first opened);
-// it does so on a queue of its own, so no call waits for it. The system's
+// it does so on a queue of its own, one program at a time, each given 10 s,
+// so no call waits for it. Nor does destroying the workspace (the app's
+// quit): what has not started yet is dropped, and a program still running
+// is left to end on its own, neither killed nor waited for. The system's
 // settings pages and other schemes have no handler here: they open nothing.
 //
 // Installed applications. The control face installs simulated ones (a

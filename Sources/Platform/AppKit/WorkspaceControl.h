@@ -63,6 +63,10 @@ class Workspace::Control {
   std::vector<Opening> openings() const;
   // One entry per reveal: the paths selected.
   std::vector<std::vector<std::string>> revealed() const;
+  // Returns once every URL, file and reveal handed on so far (by the app's
+  // own workspace) has been handed over and its desktop program has ended,
+  // as destroying the workspace does not wait for the desktop.
+  void finishDesktopJobs();
 
   // An application installed at `path` (a program, when the workspace
   // launches applications); an empty path uninstalls it.

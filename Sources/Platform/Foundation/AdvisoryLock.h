@@ -1,10 +1,13 @@
 #pragma once
 // An exclusive advisory lock (flock(2)) on a file or folder, held for the
 // object's lifetime. Writers in any process that ask for the same lock take
-// turns; it keeps out nobody who does not ask.
+// turns, in the order they asked: one that lets go and asks again at once
+// waits behind those already waiting. It keeps out nobody who does not ask.
 //
-// The wait for another holder is bounded: a holder that is stopped or hung
-// must not stall every writer behind it for ever.
+// The wait is bounded by the time the lock stays with one holder: a holder
+// that is stopped or hung must not stall every writer behind it for ever,
+// but a writer is not refused while the others take their turns, however
+// long the line.
 //
 //   auto lock = platform::AdvisoryLock::acquire(folder, {.timeout = 2.0});
 //   if (!lock) return refuse(lock.error().message);
@@ -17,7 +20,7 @@
 namespace platform {
 
 struct AdvisoryLockWait {
-  double timeout = 2.0;               // seconds of waiting for another holder
+  double timeout = 2.0;               // seconds the lock may stay with one other holder
   std::function<double()> clock;      // monotonic seconds; none: the uptime clock
   std::function<void(double)> pause;  // waits that many seconds; none: sleeps
 };
@@ -27,7 +30,8 @@ class AdvisoryLock {
   using Wait = AdvisoryLockWait;
 
   // The lock; fails when `path` cannot be opened, or when another holder
-  // kept it for the whole time-out (the error's code is then EWOULDBLOCK).
+  // kept it (or a waiter ahead did not take its turn) for the whole
+  // time-out (the error's code is then EWOULDBLOCK).
   [[nodiscard]] static Result<AdvisoryLock> acquire(const std::string& path, const Wait& wait = {});
 
   AdvisoryLock(AdvisoryLock&& other) noexcept;

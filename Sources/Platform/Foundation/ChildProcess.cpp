@@ -9,6 +9,7 @@
 #include <csignal>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 #include "Platform/Foundation/Process.h"
 #include "Platform/Foundation/WaitableClock.h"
@@ -27,6 +28,7 @@ struct ChildProcess::State {
   pid_t pid = -1;
   std::thread reaper;
   std::atomic<bool> ended{false};
+  bool detached = false;  // owner's thread only
   LiveWaitableClock liveClock;
 
   std::mutex mutex;
@@ -62,11 +64,13 @@ std::unique_ptr<ChildProcess> ChildProcess::launch(const Request& request) {
   auto state = std::make_shared<State>();
   state->pid =
       Process::start({.program = request.program, .arguments = request.arguments, .environment = request.environment});
-  state->reaper = std::thread([raw = state.get()] { raw->reap(); });
+  // The thread shares the state: a detached child's outlives its object.
+  state->reaper = std::thread([state] { state->reap(); });
   return std::unique_ptr<ChildProcess>(new ChildProcess(std::move(state)));
 }
 
 ChildProcess::~ChildProcess() {
+  if (state_->detached) return;
   if (!state_->ended) signalGroup(state_->pid, SIGKILL);
   if (state_->reaper.joinable()) state_->reaper.join();
 }
@@ -78,7 +82,8 @@ std::optional<ChildProcess::Exit> ChildProcess::exit() const {
   return state_->exit;
 }
 
-std::optional<ChildProcess::Exit> ChildProcess::waitFor(double seconds, WaitableClock* clock) {
+std::optional<ChildProcess::Exit> ChildProcess::waitFor(double seconds, WaitableClock* clock,
+                                                        const std::function<bool()>& stop) {
   WaitableClock& on = clock != nullptr ? *clock : state_->liveClock;
   {
     std::lock_guard lock(state_->mutex);
@@ -87,7 +92,7 @@ std::optional<ChildProcess::Exit> ChildProcess::waitFor(double seconds, Waitable
   }
   // `done` runs under the clock's lock, so it reads the flag, not the mutex
   // the reaper holds while it wakes the clock.
-  on.waitUntil(on.now() + seconds, [this] { return state_->ended.load(); });
+  on.waitUntil(on.now() + seconds, [this, &stop] { return state_->ended.load() || (stop && stop()); });
   std::lock_guard lock(state_->mutex);
   if (const auto it = std::find(state_->waiting.begin(), state_->waiting.end(), &on); it != state_->waiting.end()) {
     state_->waiting.erase(it);
@@ -103,6 +108,11 @@ void ChildProcess::terminate() {
 void ChildProcess::kill() {
   std::lock_guard lock(state_->mutex);
   if (!state_->exit) signalGroup(state_->pid, SIGKILL);
+}
+
+void ChildProcess::detach() {
+  if (std::exchange(state_->detached, true)) return;
+  state_->reaper.detach();
 }
 
 }  // namespace platform

@@ -12,12 +12,14 @@
 // The child is always reaped: a thread of its own waits for it to end, and
 // dropping the object while the child still runs kills the child's group
 // (SIGKILL) and waits for it, so neither a zombie nor a stray program is
-// left behind. Keep the object for as long as the child is meant to live.
+// left behind. Keep the object for as long as the child is meant to live,
+// or detach() it to let the child run on by itself.
 //
 // Threads: every member is safe from any thread.
 
 #include <sys/types.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -58,11 +60,18 @@ class ChildProcess {
   // How the child ended; none while it runs.
   std::optional<Exit> exit() const;
   // Waits until the child has ended or `seconds` have passed on `clock`
-  // (the system's uptime when none is given); none on time-out.
-  std::optional<Exit> waitFor(double seconds, WaitableClock* clock = nullptr);
+  // (the system's uptime when none is given); none on time-out. `stop`,
+  // when given, ends the wait early too (none returned): it is asked first
+  // and whenever the clock is woken, with the clock's lock held, so it only
+  // reads what is set before the clock's wake() is called.
+  std::optional<Exit> waitFor(double seconds, WaitableClock* clock = nullptr, const std::function<bool()>& stop = {});
   // SIGTERM, then SIGKILL, to the child's group; nothing once it has ended.
   void terminate();
   void kill();
+  // Lets the child run on by itself: dropping the object then neither kills
+  // it nor waits for it. It is still reaped whenever it ends (by the system,
+  // should this process end first).
+  void detach();
 
  private:
   struct State;

@@ -242,7 +242,7 @@ bool DefaultsDomain::changeLocked(const std::string& key, std::optional<PlistVal
   }
 
   const std::string folder = files::parentPath(path_);
-  if (const Result<> made = files::createDirectories(folder, 0700); !made) {
+  if (const Result<> made = files::createPrivateDirectories(folder); !made) {
     logger().error("cannot write defaults domain {}: {}", {pub(name_), pub(made.error().message)});
     return false;
   }

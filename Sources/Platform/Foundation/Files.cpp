@@ -284,22 +284,41 @@ bool isMissing(const std::string& path) {
   return errno == ENOENT || errno == ENOTDIR;
 }
 
-Result<> createDirectories(const std::string& path, mode_t mode) {
+namespace {
+
+enum class FolderMode : std::uint8_t { usual, privateToUser };
+
+Result<> makeDirectories(const std::string& path, FolderMode kind) {
   if (path.empty()) return fail("cannot create a folder with an empty path", EINVAL);
+  const mode_t mode = kind == FolderMode::privateToUser ? 0700 : 0755;
   const std::string target = trimTrailingSlashes(path);
   std::size_t pos = target.front() == '/' ? 1 : 0;
   for (;;) {
     pos = target.find('/', pos);
     const std::string prefix = target.substr(0, pos);
-    if (!prefix.empty() && ::mkdir(prefix.c_str(), mode) != 0) {
-      const int code = errno;
-      if (code != EEXIST) return fail("cannot create " + prefix, code);
-      if (!isDirectory(prefix)) return fail("not a folder: " + prefix, ENOTDIR);
+    if (!prefix.empty()) {
+      if (::mkdir(prefix.c_str(), mode) == 0) {
+        // mkdir(2) takes the umask off; a private folder is 0700 exactly. It
+        // is never more open than that meanwhile.
+        if (kind == FolderMode::privateToUser && ::chmod(prefix.c_str(), mode) != 0) {
+          return fail("cannot set the mode of " + prefix);
+        }
+      } else {
+        const int code = errno;
+        if (code != EEXIST) return fail("cannot create " + prefix, code);
+        if (!isDirectory(prefix)) return fail("not a folder: " + prefix, ENOTDIR);
+      }
     }
     if (pos == std::string::npos) return {};
     ++pos;
   }
 }
+
+}  // namespace
+
+Result<> createDirectories(const std::string& path) { return makeDirectories(path, FolderMode::usual); }
+
+Result<> createPrivateDirectories(const std::string& path) { return makeDirectories(path, FolderMode::privateToUser); }
 
 bool isMissing(const Error& error) { return error.code == ENOENT || error.code == ENOTDIR; }
 
@@ -434,7 +453,7 @@ Result<std::string> moveToTrash(const std::string& path) {
   const std::string filesDir = join(trash, "files");
   const std::string infoDir = join(trash, "info");
   for (const std::string& folder : {filesDir, infoDir}) {
-    if (Result<> made = createDirectories(folder, 0700); !made) return failure(made.error());
+    if (Result<> made = createPrivateDirectories(folder); !made) return failure(made.error());
   }
 
   const std::string info =
@@ -546,8 +565,7 @@ Result<> ensurePrivateDirectory(const std::string& path) {
   struct stat st {};
   if (::lstat(path.c_str(), &st) != 0) {
     if (errno != ENOENT) return fail("cannot inspect " + path);
-    if (Result<> made = createDirectories(parentPath(path), 0700); !made) return made;
-    if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) return fail("cannot create " + path);
+    if (Result<> made = createPrivateDirectories(path); !made) return made;
     if (::lstat(path.c_str(), &st) != 0) return fail("cannot inspect " + path);
   }
   if (!S_ISDIR(st.st_mode)) return fail(path + " is not a folder", ENOTDIR);

@@ -21,8 +21,15 @@ bool isRegularFile(const std::string& path);
 // permission, a symbolic-link loop, an I/O error), where `exists` says false.
 bool isMissing(const std::string& path);
 
-// mkdir -p with the given mode for created folders.
-[[nodiscard]] Result<> createDirectories(const std::string& path, mode_t mode = 0755);
+// mkdir -p: the folders it creates get 0755 less the umask, as any program's.
+// Folders that exist already are left as they are.
+[[nodiscard]] Result<> createDirectories(const std::string& path);
+// mkdir -p for folders that hold the user's own data and settings (every
+// folder of the product's under ~/Library, the trash, the autostart folder):
+// every folder it creates is exactly 0700, whatever the umask and whichever
+// of the product's files comes first. Folders that exist already are left as
+// they are.
+[[nodiscard]] Result<> createPrivateDirectories(const std::string& path);
 
 // A failure because nothing is at the path: a component does not exist or
 // is no folder.

@@ -83,7 +83,7 @@ LoginItem::Status LoginItem::status() const {
 void LoginItem::registerItem() {
   if (forcedFailure_) throw Error(*forcedFailure_);
   const std::string path = entryPath();
-  if (const Result<> made = files::createDirectories(files::parentPath(path), 0700); !made)
+  if (const Result<> made = files::createPrivateDirectories(files::parentPath(path)); !made)
     throw Error("cannot make the autostart folder: " + made.error().message);
   if (const Result<> written = files::writeAtomically(path, entryText(program_, name_), 0644); !written)
     throw Error("cannot write the autostart entry " + path + ": " + written.error().message);

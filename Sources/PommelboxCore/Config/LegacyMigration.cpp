@@ -26,7 +26,7 @@ std::string legacyConfigPath(const std::string& base) {
 bool migrateConfig(const std::string& from, const std::string& to) {
   if (!files::exists(from)) return false;
   if (files::exists(to)) return false;
-  if (const std::string folder = files::parentPath(to); !folder.empty() && !files::createDirectories(folder)) {
+  if (const std::string folder = files::parentPath(to); !folder.empty() && !files::createPrivateDirectories(folder)) {
     return false;
   }
   return files::copyFile(from, to).has_value();

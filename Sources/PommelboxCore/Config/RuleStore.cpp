@@ -191,7 +191,7 @@ void RuleStore::edit(Change&& change) {
   // A bare file name lives in the working folder, which exists already.
   const std::string folder = files::parentPath(filePath_);
   if (!folder.empty()) {
-    if (const platform::Result<> made = files::createDirectories(folder, 0755); !made) {
+    if (const platform::Result<> made = files::createPrivateDirectories(folder); !made) {
       throw StoreError(StoreError::WriteFailed{made.error().message});
     }
   }

@@ -68,7 +68,7 @@ std::string PrivateJSONFile::encode(const platform::json::Value& document, bool 
 
 platform::Result<> PrivateJSONFile::saveDocument(const std::function<platform::json::Value()>& encodeValue,
                                                  bool excludeFromBackup, bool pretty) const {
-  if (platform::Result<> made = files::createDirectories(files::parentPath(url_), 0755); !made) return made;
+  if (platform::Result<> made = files::createPrivateDirectories(files::parentPath(url_)); !made) return made;
   std::string text;
   try {
     text = encode(encodeValue(), pretty);

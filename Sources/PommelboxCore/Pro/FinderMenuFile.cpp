@@ -47,7 +47,7 @@ FinderMenuItems items(std::string_view content) {
 }
 
 platform::Result<> write(const FinderMenuItems& disabled, const std::string& path) {
-  if (platform::Result<> made = platform::files::createDirectories(platform::files::parentPath(path)); !made) {
+  if (platform::Result<> made = platform::files::createPrivateDirectories(platform::files::parentPath(path)); !made) {
     return made;
   }
   // Nothing private in it: the usual mode of a file the system writes.

@@ -376,7 +376,7 @@ void write(const SearchIndex& index, const SnapshotHeader& header, const std::st
     appendBlock(out, s.origBytes);
   }
   putLE(out, platform::compression::crc32c(out.data() + blocksStart, out.size() - blocksStart), 4);
-  if (const platform::Result<> made = platform::files::createDirectories(platform::files::parentPath(path), 0755);
+  if (const platform::Result<> made = platform::files::createPrivateDirectories(platform::files::parentPath(path));
       !made) {
     throw std::system_error(std::make_error_code(std::errc::io_error), made.error().message);
   }

@@ -8,6 +8,8 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -15,6 +17,7 @@
 #include <iterator>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Platform/AppKit/AppSocket.h"
@@ -293,7 +296,8 @@ TEST(Workspace, OnlyTheAppsOwnWorkspaceHandsWebAndMailURLsToTheDesktop) {
       Workspace workspace({.opensURLsOnDesktop = c.live, .desktopOpener = opener});
       workspace.open(c.url);
       recorded = controlOf(workspace).openedURLs();
-    }  // waits for the opener
+      controlOf(workspace).finishDesktopJobs();
+    }
     EXPECT_EQ(recorded, std::vector<std::string>{c.url}) << c.name;
     std::ifstream in(log);
     const std::string handed{std::istreambuf_iterator<char>(in), {}};
@@ -338,7 +342,8 @@ TEST(Workspace, TheAppsOwnWorkspaceOpensAndRevealsFilesOnTheDesktop) {
     {
       Workspace workspace({.opensURLsOnDesktop = true, .desktopOpener = opener, .sessionBusSender = bus});
       use(workspace);
-    }  // waits for the desktop
+      controlOf(workspace).finishDesktopJobs();
+    }
     std::ifstream in(log);
     return std::string{std::istreambuf_iterator<char>(in), {}};
   };
@@ -353,6 +358,40 @@ TEST(Workspace, TheAppsOwnWorkspaceOpensAndRevealsFilesOnTheDesktop) {
   EXPECT_EQ(run([](Workspace& w) { w.activateFileViewerSelecting({"/tmp/dir/a"}); }),
             "bus array:string:file:///tmp/dir/a|string:\nopen 1|file:///tmp/dir\n")
       << "without a file manager the folder opens";
+}
+
+// Going away (the app's quit) used to wait for every queued reveal, each
+// given 10 s: a slow file manager held the quit up for as long.
+TEST(Workspace, GoingAwayDropsDesktopJobsNotStartedAndLeavesTheRunningOneToItself) {
+  testing_support::TempDir dir;
+  const std::string starts = dir.file("starts");
+  // Bus and opener alike note their process id and take their time.
+  const std::string slow = dir.file("slow");
+  std::ofstream(slow) << "#!/bin/sh\necho $$ >> '" << starts << "'\nexec sleep 60\n";
+  ASSERT_EQ(chmod(slow.c_str(), 0700), 0);
+  const auto started = [&] {
+    std::vector<pid_t> pids;
+    std::ifstream in(starts);
+    for (pid_t pid = 0; in >> pid;) pids.push_back(pid);
+    return pids;
+  };
+  ScopedVariable display("DISPLAY", ":0");
+  std::optional<Workspace> workspace(
+      std::in_place, Workspace::Options{.opensURLsOnDesktop = true, .desktopOpener = slow, .sessionBusSender = slow});
+  workspace->activateFileViewerSelecting({"/tmp/a"});
+  workspace->openFile("/tmp/b");
+  workspace->activateFileViewerSelecting({"/tmp/c"});
+  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (started().empty() && std::chrono::steady_clock::now() < giveUp) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  ASSERT_EQ(started().size(), 1u);
+
+  workspace.reset();
+  const std::vector<pid_t> pids = started();
+  ASSERT_EQ(pids.size(), 1u) << "the jobs not yet started are dropped";
+  EXPECT_EQ(::kill(pids[0], 0), 0) << "the running one is left running";
+  ::kill(-pids[0], SIGKILL);
 }
 
 TEST(Workspace, IconsFollowTheKindOfItem) {

@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <sys/stat.h>
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <fstream>
@@ -83,6 +84,30 @@ TEST(ChildProcess, DroppingARunningChildKillsItsGroupAndReapsIt) {
   child.reset();
   // Reaped, not a zombie: the pid names nothing any more.
   EXPECT_NE(::kill(pid, 0), 0);
+  EXPECT_TRUE(groupIsGone(pid));
+}
+
+// A program nobody waits for any more (a file manager as the app quits):
+// the wait is called off, and the child runs on without its object.
+TEST(ChildProcess, AWaitCanBeCalledOffAndADetachedChildRunsOnYetIsReapedWhenItEnds) {
+  ManualWaitableClock clock;
+  std::atomic<bool> stop{false};
+  auto child = shell("sleep 1000");
+  const pid_t pid = child->pid();
+  std::thread caller([&] {
+    while (clock.waiters() == 0) std::this_thread::yield();
+    stop = true;
+    clock.wake();
+  });
+  EXPECT_FALSE(child->waitFor(100.0, &clock, [&] { return stop.load(); }));
+  caller.join();
+  EXPECT_DOUBLE_EQ(clock.now(), 1000.0) << "called off, not timed out";
+
+  child->detach();
+  child.reset();
+  EXPECT_EQ(::kill(pid, 0), 0) << "still running";
+  ASSERT_EQ(::kill(-pid, SIGKILL), 0);
+  // Reaped, not left a zombie: the group is gone once it is.
   EXPECT_TRUE(groupIsGone(pid));
 }
 

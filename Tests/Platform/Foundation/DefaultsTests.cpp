@@ -2,6 +2,7 @@
 #include "Platform/Foundation/Files.h"
 #include "Platform/Foundation/Paths.h"
 #include "Support/CapturedLog.h"
+#include "Support/ChildProgram.h"
 #include "Support/FileAttacks.h"
 #include "Support/TempDir.h"
 
@@ -12,12 +13,16 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <csignal>
 #include <filesystem>
 #include <limits>
+#include <memory>
+#include <string>
 #include <thread>
+#include <vector>
 
 using platform::DefaultsDomain;
 using platform::PlistValue;
@@ -412,6 +417,55 @@ TEST(DefaultsTests, ConcurrentWritersInTwoProcessesLoseNoKey) {
   const auto keys = DefaultsDomain::foreign("test.race")->keys();
   EXPECT_EQ(keys.size(), 2u * kKeys);
   EXPECT_EQ(parent->integerOnly("child" + std::to_string(kKeys - 1)), kKeys - 1);
+}
+
+// Writers of one domain used to starve one another: the one that had just
+// let go of the lock took it back before the others looked again, and with
+// a disk slowed by another program's syncs some set() calls gave up after
+// 2 s, their keys never stored.
+TEST(DefaultsTests, FourProcessesWritingOneDomainBesideABusyDiskAreEachServedInTurn) {
+  testing_support::TempHome home;
+  constexpr int kWriters = 4;
+  constexpr int kKeys = 25;
+  // Another program writes and syncs a large file on the same disk.
+  std::atomic<bool> writing{true};
+  std::thread disk([&] {
+    const std::string chunk(8 << 20, 'x');
+    while (writing) {
+      const int fd = ::open((home.path() + "/large").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+      if (fd < 0) return;
+      for (std::size_t done = 0; done < chunk.size();) {
+        const ssize_t n = ::write(fd, chunk.data() + done, chunk.size() - done);
+        if (n <= 0) break;
+        done += static_cast<std::size_t>(n);
+      }
+      ::fsync(fd);
+      ::close(fd);
+    }
+  });
+
+  std::vector<std::unique_ptr<testing_support::ChildProgram>> writers;
+  for (int w = 0; w < kWriters; ++w) {
+    writers.push_back(std::make_unique<testing_support::ChildProgram>(
+        POMMELBOX_TEST_DEFAULTS_WRITER,
+        std::vector<std::string>{"test.turns", "writer" + std::to_string(w), std::to_string(kKeys)},
+        std::vector<std::string>{"HOME=" + home.path()}, testing_support::ChildProgram::Errors::withOutput));
+  }
+  for (std::size_t w = 0; w < writers.size(); ++w) {
+    EXPECT_EQ(writers[w]->waitForExit(), 0) << "writer " << w << " was refused:\n"
+                                            << testing::PrintToString(writers[w]->lines());
+  }
+  writing = false;
+  disk.join();
+
+  const auto domain = DefaultsDomain::foreign("test.turns");
+  EXPECT_EQ(domain->keys().size(), static_cast<std::size_t>(kWriters * kKeys));
+  for (int w = 0; w < kWriters; ++w) {
+    for (int i = 0; i < kKeys; ++i) {
+      const std::string key = "writer" + std::to_string(w) + "-" + std::to_string(i);
+      EXPECT_EQ(domain->integerOnly(key), i) << key;
+    }
+  }
 }
 
 TEST(DefaultsTests, ThreadsShareADomainSafely) {

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
+#include <optional>
 #include <vector>
 
 namespace files = platform::files;
@@ -140,14 +141,49 @@ TEST(FilesTests, ReadFileReadsBinaryAndRefusesWhatIsNotAFile) {
 
 TEST(FilesTests, CreateDirectoriesMakesIntermediatesAndRefusesAFileInTheWay) {
   TempDir dir;
-  ASSERT_TRUE(succeeded(files::createDirectories(dir.file("a/b/c/"), 0700)));
-  EXPECT_TRUE(files::isDirectory(dir.file("a/b/c")));
-  EXPECT_EQ(files::permissions(dir.file("a/b")), 0700u);
-  EXPECT_TRUE(files::createDirectories(dir.file("a/b/c")));  // already there
-
   put(dir.file("file"), "x");
-  EXPECT_EQ(failureCode(files::createDirectories(dir.file("file/sub"), 0755)), ENOTDIR);
-  EXPECT_EQ(failureCode(files::createDirectories("", 0755)), EINVAL);
+  for (const auto create : {files::createDirectories, files::createPrivateDirectories}) {
+    ASSERT_TRUE(succeeded(create(dir.file("a/b/c/"))));
+    EXPECT_TRUE(files::isDirectory(dir.file("a/b/c")));
+    EXPECT_TRUE(create(dir.file("a/b/c")));  // already there
+    EXPECT_EQ(failureCode(create(dir.file("file/sub"))), ENOTDIR);
+    EXPECT_EQ(failureCode(create("")), EINVAL);
+    std::filesystem::remove_all(dir.file("a"));
+  }
+}
+
+// Private folders used to take the umask off their mode, and ordinary ones
+// to be made private wherever a private file came first.
+TEST(FilesTests, PrivateFoldersAre0700WhateverTheUmaskAndOrdinaryOnesFollowIt) {
+  TempDir dir;
+  const struct {
+    mode_t umask;
+    std::optional<mode_t> ordinary;  // none: such folders could not hold folders
+  } cases[] = {{022, 0755}, {002, 0755}, {027, 0750}, {077, 0700}, {0, 0755}, {0277, std::nullopt}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.umask);
+    const ScopedUmask mask(c.umask);
+    ASSERT_TRUE(succeeded(files::createPrivateDirectories(dir.file("private/a/b"))));
+    for (const char* folder : {"private", "private/a", "private/a/b"}) {
+      EXPECT_EQ(files::permissions(dir.file(folder)), 0700u) << folder;
+    }
+    if (c.ordinary) {
+      ASSERT_TRUE(succeeded(files::createDirectories(dir.file("ordinary/a/b"))));
+      for (const char* folder : {"ordinary", "ordinary/a", "ordinary/a/b"}) {
+        EXPECT_EQ(files::permissions(dir.file(folder)), *c.ordinary) << folder;
+      }
+    }
+    std::filesystem::remove_all(dir.file("private"));
+    std::filesystem::remove_all(dir.file("ordinary"));
+  }
+
+  // A folder already there keeps its mode; only what is missing is made.
+  ASSERT_TRUE(succeeded(files::createDirectories(dir.file("shared"))));
+  ASSERT_EQ(::chmod(dir.file("shared").c_str(), 0750), 0);
+  const ScopedUmask mask(022);
+  ASSERT_TRUE(succeeded(files::createPrivateDirectories(dir.file("shared/mine"))));
+  EXPECT_EQ(files::permissions(dir.file("shared")), 0750u);
+  EXPECT_EQ(files::permissions(dir.file("shared/mine")), 0700u);
 }
 
 TEST(FilesTests, ExistenceAndKindFollowSymlinks) {
