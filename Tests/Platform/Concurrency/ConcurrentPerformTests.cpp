@@ -35,7 +35,8 @@ TEST(ConcurrentPerformTests, RunsEveryIterationOnceAlsoFromSeveralCallers) {
 // Threads start with their creator's name, and tests (and crash reports)
 // tell threads apart by name: the pool's first caller must not lend its own.
 // Each of the two iterations waits for the other to start, so with a pool
-// one of them runs on a pool thread, however busy the machine.
+// at least one of them runs on a pool thread, however busy the machine;
+// the caller may run the other, or the pool both.
 TEST(ConcurrentPerformTests, ThePoolsThreadsHaveTheirOwnName) {
   const bool pooled = activeProcessorCount() > 1;
   std::mutex lock;
@@ -57,7 +58,9 @@ TEST(ConcurrentPerformTests, ThePoolsThreadsHaveTheirOwnName) {
   });
   caller.join();
   if (pooled) {
-    EXPECT_EQ(names, (std::set<std::string>{"test.caller", "pommelbox.pool"}));
+    EXPECT_TRUE(names.count("pommelbox.pool")) << testing::PrintToString(names);
+    names.erase("pommelbox.pool");
+    for (const std::string& name : names) EXPECT_EQ(name, "test.caller");
   } else {
     EXPECT_EQ(names, std::set<std::string>{"test.caller"});
   }
