@@ -49,6 +49,17 @@ std::string firstLineOf(const std::string& path) {
   return line;
 }
 
+// The last lines a child wrote, to the test's standard error.
+void printLastLines(const std::vector<std::string>& lines, const std::vector<std::string>& errorLines) {
+  for (const auto* written : {&lines, &errorLines}) {
+    const std::size_t from = written->size() > 40 ? written->size() - 40 : 0;
+    if (written->empty()) continue;
+    std::fprintf(stderr, "-- its last %zu lines%s:\n", written->size() - from,
+                 written == &errorLines ? " of standard error" : "");
+    for (std::size_t i = from; i < written->size(); ++i) std::fprintf(stderr, "   %s\n", (*written)[i].c_str());
+  }
+}
+
 // What a child that would not end was doing: each thread's name, state and
 // the system call it waits in, and the last lines it wrote. Printed to the
 // test's standard error, so that a rare hang seen once can still be read.
@@ -62,13 +73,7 @@ void reportStuck(pid_t pid, const std::vector<std::string>& lines, const std::ve
     std::fprintf(stderr, "   %s %s %c %s\n", task.path().filename().c_str(), firstLineOf(task.path() / "comm").c_str(),
                  state, firstLineOf(task.path() / "syscall").c_str());
   }
-  for (const auto* written : {&lines, &errorLines}) {
-    const std::size_t from = written->size() > 40 ? written->size() - 40 : 0;
-    if (written->empty()) continue;
-    std::fprintf(stderr, "-- its last %zu lines%s:\n", written->size() - from,
-                 written == &errorLines ? " of standard error" : "");
-    for (std::size_t i = from; i < written->size(); ++i) std::fprintf(stderr, "   %s\n", (*written)[i].c_str());
-  }
+  printLastLines(lines, errorLines);
 }
 
 }  // namespace
@@ -215,6 +220,11 @@ std::optional<int> ChildProgram::waitForExit(double seconds) {
     if (done == pid_) {
       reaped_ = true;
       if (WIFEXITED(status)) return WEXITSTATUS(status);
+      // Told apart from a child that would not end, which answers none too
+      // (a sanitizer's report ends the child with SIGABRT).
+      std::fprintf(stderr, "-- program %d was ended by signal %d (%s)\n", static_cast<int>(pid_), WTERMSIG(status),
+                   strsignal(WTERMSIG(status)));
+      printLastLines(output_.lines, errors_.lines);
       return std::nullopt;
     }
     if (done == 0 && Clock::now() >= deadline) reportStuck(pid_, output_.lines, errors_.lines);

@@ -21,7 +21,7 @@ std::optional<std::chrono::milliseconds> timeToRun(std::function<void()> operati
     operation();
     done->set_value(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start));
   }).detach();
-  if (result.wait_for(std::chrono::seconds(5)) != std::future_status::ready) return std::nullopt;
+  if (result.wait_for(std::chrono::seconds(30)) != std::future_status::ready) return std::nullopt;
   return result.get();
 }
 

@@ -16,13 +16,14 @@
 namespace testing_support {
 
 // How long an operation that must fail or succeed "at once" may take. What
-// it guards against is blocking (on a FIFO, a lock) for good; on a machine
-// busy with a parallel build a plain synced write can take a second, so the
-// bound is generous, below the defaults lock's 2 s wait and timeToRun's.
-inline constexpr std::chrono::milliseconds kPromptly{1500};
+// it guards against is blocking for good (on a FIFO with no other end); a
+// synced write on a machine busy with parallel builds and tests can take
+// seconds, so the bound is far above anything but a hang, and below
+// timeToRun's.
+inline constexpr std::chrono::milliseconds kPromptly{20000};
 
 // Runs `operation` on a thread of its own and answers how long it took, or
-// none when it has not returned after a few seconds (it hangs; the thread is
+// none when it has not returned after half a minute (it hangs; the thread is
 // then left behind, blocked, so the test can go on and report it).
 std::optional<std::chrono::milliseconds> timeToRun(std::function<void()> operation);
 

@@ -13,9 +13,16 @@
 // Destruction of a background queue waits for the job in progress and for
 // every job already submitted with `async` (in order), then joins the worker.
 // Delayed jobs that are not yet due are discarded, and so are jobs that the
-// drained jobs submit to the same queue. Destroying a queue from one of its
-// own jobs does not wait. A bound queue owns no thread and discards nothing:
-// its work stays on the loop.
+// drained jobs submit to the same queue. A bound queue owns no thread and
+// discards nothing: its work stays on the loop.
+//
+// Owners. A queue's owner destroys it from another thread, which joins the
+// worker; so a job that holds the owner (a locked weak reference) must never
+// be the one to let go of it last. Only a queue let go of on purpose by its
+// own last job (so that nobody waits for work in hand, such as a network
+// check at quit) is destroyed from its own thread: that does not wait, the
+// jobs already submitted still run, and the worker then ends on its own,
+// touching nothing of the queue.
 
 #include <atomic>
 #include <functional>

@@ -193,6 +193,7 @@ struct DistributedNotificationCenter::Core : std::enable_shared_from_this<Core> 
   RunLoop* loop = nullptr;
   std::size_t maximumPendingCount = 0;
   std::size_t maximumPendingBytes = 0;
+  double postPatience = 0;
 
   // Received, not yet delivered: filled by the reader, emptied on the loop.
   struct Pending {
@@ -391,6 +392,7 @@ DistributedNotificationCenter::DistributedNotificationCenter(Options options) : 
   core_->loop = options.loop;
   core_->maximumPendingCount = options.maximumPendingCount;
   core_->maximumPendingBytes = options.maximumPendingBytes;
+  core_->postPatience = options.postPatience;
   if (options.folder.empty()) {
     core_->folder = defaultFolder();
     // The default folder's parent is ours too; it must be just as private.
@@ -465,7 +467,7 @@ bool DistributedNotificationCenter::post(const DistributedNotification& notifica
     return false;
   }
   const auto giveUp =
-      std::chrono::steady_clock::now() + std::chrono::microseconds(static_cast<long long>(postPatience * 1e6));
+      std::chrono::steady_clock::now() + std::chrono::microseconds(static_cast<long long>(core_->postPatience * 1e6));
   bool reachedAll = true;
   std::set<std::string> peers;
   while (const dirent* item = readdir(directory)) {

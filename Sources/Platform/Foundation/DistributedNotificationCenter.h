@@ -18,7 +18,7 @@
 // is not sent (`post` answers false).
 //
 // Delivery. `post` sends synchronously. A peer whose socket is full (it is
-// busy, or another process floods it) is waited for, `postPatience`
+// busy, or another process floods it) is waited for, `Options::postPatience`
 // seconds at most for the whole post; one that still has no room misses
 // the notification, and the post says so: it answers false, and the log
 // names the peer once, until a post reaches it again. Sockets of processes
@@ -62,8 +62,9 @@ class DistributedNotificationCenter {
   enum class Status { ready, refused, failed };
 
   static constexpr std::size_t maximumDatagramSize = 64 * 1024;
-  // How long one post waits, in all, for peers whose sockets are full.
-  static constexpr double postPatience = 0.04;
+  // How long one post waits, in all, for peers whose sockets are full,
+  // unless the options say otherwise.
+  static constexpr double defaultPostPatience = 0.04;
 
   struct Options {
     std::string folder;       // empty: defaultFolder()
@@ -72,6 +73,8 @@ class DistributedNotificationCenter {
     // bytes are those of the datagrams.
     std::size_t maximumPendingCount = 1024;
     std::size_t maximumPendingBytes = 4 * 1024 * 1024;
+    // Seconds one post waits, in all, for peers whose sockets are full.
+    double postPatience = defaultPostPatience;
   };
 
   // Throws std::invalid_argument without a run loop.

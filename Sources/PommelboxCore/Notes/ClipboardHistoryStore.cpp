@@ -1,5 +1,8 @@
 #include "PommelboxCore/Notes/ClipboardHistoryStore.h"
 
+#include <mutex>
+#include <optional>
+
 #include "Platform/Foundation/DispatchQueue.h"
 #include "Platform/Foundation/JsonValue.h"
 #include "Platform/Foundation/Unicode.h"
@@ -21,6 +24,33 @@ ClipboardEntry entryFromJSON(const platform::json::ObjectReader& r) {
 
 }  // namespace
 
+struct ClipboardHistoryStore::Writer {
+  explicit Writer(std::string fileURL) : file(PrivateJSONFile(std::move(fileURL)), "clipboard history") {}
+
+  bool write(const std::vector<ClipboardEntry>& entries) {
+    return file.save([&] { return store_coding::listDocument("entries", entries); }, /*excludeFromBackup=*/true,
+                     /*pretty=*/false);
+  }
+
+  void writePending() {
+    std::optional<std::vector<ClipboardEntry>> snapshot;
+    {
+      std::lock_guard guard(lock);
+      snapshot.swap(latest);
+      scheduled = false;
+    }
+    if (!snapshot || write(*snapshot)) return;
+    // Kept for the next change or flush, unless a newer list is waiting already.
+    std::lock_guard guard(lock);
+    if (!latest) latest = std::move(snapshot);
+  }
+
+  StoreFile file;
+  std::mutex lock;
+  std::optional<std::vector<ClipboardEntry>> latest;  // the list still to write
+  bool scheduled = false;
+};
+
 std::shared_ptr<ClipboardHistoryStore> ClipboardHistoryStore::create(
     std::string fileURL, double retention, long long maxCount, long long maxTotalBytes,
     std::shared_ptr<platform::DispatchQueue> writeQueue, std::function<double()> now) {
@@ -38,7 +68,8 @@ ClipboardHistoryStore::ClipboardHistoryStore(std::string fileURL, double retenti
     : retention_(retention),
       maxCount_(maxCount),
       maxTotalBytes_(maxTotalBytes),
-      file_(PrivateJSONFile(std::move(fileURL)), "clipboard history"),
+      writer_(std::make_shared<Writer>(std::move(fileURL))),
+      file_(writer_->file),
       now_(std::move(now)),
       writeQueue_(std::move(writeQueue)) {
   file_.load([this](const platform::json::Value& d) {
@@ -145,10 +176,9 @@ void ClipboardHistoryStore::loadAgain() {
   if (read) prune(false);
 }
 
-bool ClipboardHistoryStore::write(const std::vector<ClipboardEntry>& entries) {
-  return file_.save([&] { return store_coding::listDocument("entries", entries); }, /*excludeFromBackup=*/true,
-                    /*pretty=*/false);
-}
+bool ClipboardHistoryStore::write(const std::vector<ClipboardEntry>& entries) { return writer_->write(entries); }
+
+bool ClipboardHistoryStore::hasUnsavedChanges() const { return file_.hasUnsavedChanges(); }
 
 void ClipboardHistoryStore::save() {
   if (!file_.isLoaded()) loadAgain();
@@ -158,35 +188,23 @@ void ClipboardHistoryStore::save() {
   }
   bool schedule = false;
   {
-    std::lock_guard guard(writeLock_);
-    latest_ = entries_;
-    schedule = !writeScheduled_;
-    writeScheduled_ = true;
+    std::lock_guard guard(writer_->lock);
+    writer_->latest = entries_;
+    schedule = !writer_->scheduled;
+    writer_->scheduled = true;
   }
   if (!schedule) return;
-  writeQueue_->asyncAfter(saveDelay, [weak = weak_from_this()] {
-    if (const std::shared_ptr<ClipboardHistoryStore> self = weak.lock()) self->writePending();
+  // A released store drops its pending write.
+  writeQueue_->asyncAfter(saveDelay, [weak = std::weak_ptr<Writer>(writer_)] {
+    if (const std::shared_ptr<Writer> writer = weak.lock()) writer->writePending();
   });
-}
-
-void ClipboardHistoryStore::writePending() {
-  std::optional<std::vector<ClipboardEntry>> snapshot;
-  {
-    std::lock_guard guard(writeLock_);
-    snapshot.swap(latest_);
-    writeScheduled_ = false;
-  }
-  if (!snapshot || write(*snapshot)) return;
-  // Kept for the next change or flush, unless a newer list is waiting already.
-  std::lock_guard guard(writeLock_);
-  if (!latest_) latest_ = std::move(snapshot);
 }
 
 bool ClipboardHistoryStore::flush() {
   // A list held back while the file could not be read joins what it holds.
   if (!file_.isLoaded() && file_.hasUnsavedChanges()) save();
   if (writeQueue_) {
-    writeQueue_->sync([this] { writePending(); });
+    writeQueue_->sync([writer = writer_] { writer->writePending(); });
   } else if (file_.hasUnsavedChanges()) {
     write(entries_);
   }

@@ -9,7 +9,6 @@
 
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -62,9 +61,14 @@ class ClipboardHistoryStore : public std::enable_shared_from_this<ClipboardHisto
   // Writes a pending snapshot, or one an earlier write failed to store, now;
   // must not be called from the write queue. True when the file holds it.
   bool flush();
-  bool hasUnsavedChanges() const { return file_.hasUnsavedChanges(); }
+  bool hasUnsavedChanges() const;
 
  private:
+  // The file and the list still to write, apart from the store: a write on
+  // the queue holds these, never the store, which shares the queue and must
+  // not be let go of last there.
+  struct Writer;
+
   ClipboardHistoryStore(std::string fileURL, double retention, long long maxCount, long long maxTotalBytes,
                         std::shared_ptr<platform::DispatchQueue> writeQueue, std::function<double()> now);
   void prune(bool notify);
@@ -72,18 +76,15 @@ class ClipboardHistoryStore : public std::enable_shared_from_this<ClipboardHisto
   void notify();
   void loadAgain();
   bool write(const std::vector<ClipboardEntry>& entries);
-  void writePending();
 
   std::vector<ClipboardEntry> entries_;
   double retention_;
   long long maxCount_;
   const long long maxTotalBytes_;
-  StoreFile file_;
+  std::shared_ptr<Writer> writer_;
+  StoreFile& file_;
   std::function<double()> now_;
   std::shared_ptr<platform::DispatchQueue> writeQueue_;
-  std::mutex writeLock_;
-  std::optional<std::vector<ClipboardEntry>> latest_;  // the list still to write
-  bool writeScheduled_ = false;
 };
 
 }  // namespace pommelbox

@@ -55,10 +55,18 @@ std::shared_ptr<SearchService> SearchService::create(std::shared_ptr<SearchSetti
     volumeUUID = [](const std::string& path) { return volume_identity::uuid(path).value_or(""); };
   }
   if (!now) now = &platform::wallClockNow;
-  return std::make_shared<SearchService>(
+  auto service = std::make_shared<SearchService>(
       Token{}, std::move(settings), std::move(fda), std::move(events), std::move(snapshotPath), std::move(walk),
       std::move(background), std::move(deliver), std::move(volumeUUID), std::move(now), std::move(workQueue));
+  // Callers hold the owner; jobs hold the service itself, and only while
+  // they run.
+  auto owner = std::make_shared<Owner>(service);
+  return std::shared_ptr<SearchService>(std::move(owner), service.get());
 }
+
+SearchService::Owner::Owner(std::shared_ptr<SearchService> owned) : service(std::move(owned)) {}
+
+SearchService::Owner::~Owner() { service->close(); }
 
 SearchService::SearchService(Token, std::shared_ptr<SearchSettings> settings,
                              std::shared_ptr<FullDiskAccessChecking> fda, std::shared_ptr<FileEventSource> events,
@@ -79,6 +87,26 @@ SearchService::SearchService(Token, std::shared_ptr<SearchSettings> settings,
 SearchService::~SearchService() {
   // Ends a walk in progress before the work queue, which goes first, waits for it.
   walkGeneration_->store(0);
+}
+
+void SearchService::close() {
+  {
+    std::lock_guard guard(lock_);
+    closed_ = true;
+    // A build that finishes now puts nothing into service.
+    ++generation_;
+    walkGeneration_->store(0);
+  }
+  // No delivery of file events is under way once the stream has stopped, so
+  // none reaches for the queue while it goes.
+  events_->stop();
+  // The jobs still waiting find the service closed and do nothing.
+  workQueue_.reset();
+}
+
+bool SearchService::isClosed() const {
+  std::lock_guard guard(lock_);
+  return closed_;
 }
 
 std::shared_ptr<const SearchIndex> SearchService::liveWalk(const WalkOptions& options,
@@ -260,7 +288,7 @@ void SearchService::runBuild(const std::weak_ptr<SearchService>& weak,
                              const std::shared_ptr<const std::atomic<std::uint64_t>>& walkGeneration,
                              const BuildJob& job) {
   Walk walk;
-  if (auto self = weak.lock()) {
+  if (auto self = weak.lock(); self && !self->isClosed()) {
     walk = self->walk_;
   } else {
     return;
@@ -284,7 +312,7 @@ void SearchService::runBuild(const std::weak_ptr<SearchService>& weak,
   bool current = false;
   {
     std::lock_guard guard(self->lock_);
-    current = self->generation_ == job.generation;
+    current = !self->closed_ && self->generation_ == job.generation;
     if (current) self->building_ = false;
   }
   if (!index || !current) return;
@@ -347,6 +375,7 @@ void SearchService::handleBatch(const std::vector<FileEvent>& batch) {
   std::shared_ptr<LiveIndex> live;
   {
     std::lock_guard guard(lock_);
+    if (closed_) return;
     live = live_;
   }
   if (!live) return;
@@ -365,7 +394,7 @@ void SearchService::writeSnapshotNow() {
   std::string root;
   {
     std::lock_guard guard(lock_);
-    if (!live_ || !dirty_) return;
+    if (closed_ || !live_ || !dirty_) return;
     index = live_->base();
     lastEvent = activeSince_;
     ignore = activeIgnore_;

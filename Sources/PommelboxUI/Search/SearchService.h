@@ -13,10 +13,12 @@
 // weakly, so it must live in a shared_ptr (see create()).
 //
 // Lifetime: without a `background` of the caller's, the service owns its work
-// queue ("pommelbox.search.build"). When the service goes, the walk in
-// progress sees itself cancelled, the jobs still waiting find no service and
-// do nothing, and the queue's thread has ended by the time the last owner's
-// release returns (or soon after, when that release happens on the queue).
+// queue ("pommelbox.search.build"). What create() hands out owns the service;
+// jobs on the queues hold it only while they run. When the last owner lets
+// go, the file events stop, the walk in progress sees itself cancelled, the
+// jobs still waiting find the service closed and do nothing, and the queue's
+// thread has ended by the time that release returns: the owner joins it,
+// never a job on the queue itself.
 
 #include <atomic>
 #include <cstdint>
@@ -124,6 +126,19 @@ class SearchService : public platform::ObservableObject, public std::enable_shar
   struct BuildJob;
   using Snapshot = std::pair<std::shared_ptr<const SearchIndex>, SnapshotHeader>;
 
+  // What create() hands out: the last one to go closes the service.
+  struct Owner {
+    explicit Owner(std::shared_ptr<SearchService> owned);
+    ~Owner();
+    Owner(const Owner&) = delete;
+    Owner& operator=(const Owner&) = delete;
+    std::shared_ptr<SearchService> service;
+  };
+  // Stops the file events and the work, and joins the work queue; on the
+  // owner's thread, never on the queue's.
+  void close();
+  bool isClosed() const;
+
   // Checked on the main queue just before the state is set.
   using Guard = std::function<bool(const SearchService&)>;
   void publish(SearchState state, std::optional<double> updated = std::nullopt, Guard stillValid = {});
@@ -156,6 +171,7 @@ class SearchService : public platform::ObservableObject, public std::enable_shar
   std::function<double()> now_;
 
   mutable std::mutex lock_;  // guards the fields below, and nothing else
+  bool closed_ = false;      // its owners are gone
   std::shared_ptr<LiveIndex> live_;
   std::uint64_t generation_ = 0;
   bool building_ = false;

@@ -3,6 +3,7 @@
 #include <pthread.h>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <mutex>
 #include <set>
 #include <string>
@@ -33,27 +34,36 @@ TEST(ConcurrentPerformTests, RunsEveryIterationOnceAlsoFromSeveralCallers) {
 
 // Threads start with their creator's name, and tests (and crash reports)
 // tell threads apart by name: the pool's first caller must not lend its own.
+// Each of the two iterations waits for the other to start, so with a pool
+// at least one of them runs on a pool thread, however busy the machine;
+// the caller may run the other, or the pool both.
 TEST(ConcurrentPerformTests, ThePoolsThreadsHaveTheirOwnName) {
+  const bool pooled = activeProcessorCount() > 1;
   std::mutex lock;
+  std::condition_variable started;
   std::set<std::string> names;
+  std::size_t running = 0;
   std::thread caller([&] {
-    pthread_setname_np(pthread_self(), "pommelbox.caller");
-    for (int round = 0; round < 20 && names.size() < 2; ++round) {
-      concurrentPerform(64, [&](std::size_t) {
-        char name[16] = {};
-        pthread_getname_np(pthread_self(), name, sizeof name);
-        std::this_thread::sleep_for(std::chrono::microseconds(200));
-        std::lock_guard guard(lock);
-        names.insert(name);
-      });
-    }
+    pthread_setname_np(pthread_self(), "test.caller");
+    concurrentPerform(2, [&](std::size_t) {
+      char name[16] = {};
+      pthread_getname_np(pthread_self(), name, sizeof name);
+      std::unique_lock guard(lock);
+      names.insert(name);
+      ++running;
+      started.notify_all();
+      // The bound only guards against a hang.
+      if (pooled) started.wait_for(guard, std::chrono::seconds(30), [&] { return running == 2; });
+    });
   });
   caller.join();
-  if (activeProcessorCount() > 1) {
+  if (pooled) {
     EXPECT_TRUE(names.count("pommelbox.pool")) << testing::PrintToString(names);
+    names.erase("pommelbox.pool");
+    for (const std::string& name : names) EXPECT_EQ(name, "test.caller");
+  } else {
+    EXPECT_EQ(names, std::set<std::string>{"test.caller"});
   }
-  names.erase("pommelbox.caller");
-  for (const std::string& name : names) EXPECT_NE(name, "pommelbox.caller");
 }
 
 }  // namespace

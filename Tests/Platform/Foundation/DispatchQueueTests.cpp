@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "Support/Threads.h"
+
 namespace platform {
 namespace {
 
@@ -125,6 +127,34 @@ TEST(BackgroundQueueTest, DestructionDrainsSubmittedJobsAndDropsDelayedOnes) {
     hold.unlock();
   }
   EXPECT_EQ(log, (std::vector<std::string>{"write history", "flush"}));
+}
+
+// Let go of on purpose by its own last job, so that nobody waits: the
+// destruction does not wait for itself, what was submitted before still
+// runs, and the worker ends.
+TEST(BackgroundQueueTest, LetGoOfByItsOwnJobItRunsWhatWasSubmittedAndItsThreadEnds) {
+  constexpr const char* label = "test.letGo";
+  const int before = testing_support::threadsNamed(label);
+  std::mutex logLock;
+  std::vector<std::string> log;
+  const auto note = [&](const char* what) {
+    std::lock_guard guard(logLock);
+    log.push_back(what);
+  };
+  std::mutex gate;
+  std::unique_lock hold(gate);
+  auto queue = std::make_shared<DispatchQueue>(label);
+  DispatchQueue& q = *queue;
+  q.async([&] { std::lock_guard wait(gate); });  // keeps the worker busy until released
+  q.async([&note, last = std::move(queue)]() mutable {
+    last.reset();
+    note("let go");
+  });
+  q.async([&] { note("submitted before"); });
+  hold.unlock();
+  ASSERT_TRUE(testing_support::awaitThreadsNamed(label, before));
+  std::lock_guard guard(logLock);
+  EXPECT_EQ(log, (std::vector<std::string>{"let go", "submitted before"}));
 }
 
 TEST(BackgroundQueueTest, DelayedJobRunsOnTheWorker) {

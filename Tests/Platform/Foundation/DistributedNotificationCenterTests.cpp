@@ -6,6 +6,7 @@
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -16,6 +17,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -368,8 +370,15 @@ class RawPeer {
   }
   // Reads, without waiting, every datagram that waits in this socket.
   void drain() {
-    char buffer[maximumDatagram];
-    while (recv(fd_, buffer, sizeof buffer, MSG_DONTWAIT) >= 0) {}
+    while (receive()) {}
+  }
+  // Reads one datagram without waiting; none when nothing waits.
+  std::optional<std::string> receive() {
+    std::string buffer(maximumDatagram, '\0');
+    const ssize_t got = recv(fd_, buffer.data(), buffer.size(), MSG_DONTWAIT);
+    if (got < 0) return std::nullopt;
+    buffer.resize(static_cast<std::size_t>(got));
+    return buffer;
   }
   // Bytes this socket sent that no receiver has read yet.
   int unread() const {
@@ -387,6 +396,26 @@ class RawPeer {
   static constexpr std::size_t maximumDatagram = DistributedNotificationCenter::maximumDatagramSize;
   int fd_;
 };
+
+// Fills the queue of the socket at `path` until a sender of its own finds
+// no room in it: full, whichever of the system's bounds (datagrams per
+// queue, bytes per sender) comes first. What it sends is JSON but no
+// notification.
+void fillQueueOf(const std::string& path) {
+  for (;;) {
+    RawPeer filler;
+    std::size_t sent = 0;
+    while (filler.send(path, "[0]", /*wait=*/false)) ++sent;
+    if (sent == 0) return;
+  }
+}
+
+// Whether the thread `tid` of this process waits in sendto(2).
+bool waitsToSend(pid_t tid) {
+  std::ifstream file("/proc/self/task/" + std::to_string(tid) + "/syscall");
+  long number = -1;
+  return (file >> number) && number == SYS_sendto;
+}
 
 std::string wire(const std::string& name, std::size_t padding) {
   return PlistValue(PlistValue::Dictionary{{"name", name},
@@ -454,10 +483,7 @@ TEST_F(DistributedNotificationCenterTest, APeerThatNeverReadsIsReportedOncePerBu
   const std::string deafPath = folder + "/99999-deaf.sock";
   RawPeer deaf;
   ASSERT_TRUE(deaf.bind(deafPath));
-  RawPeer filler;
-  const auto fill = [&] {
-    while (filler.send(deafPath, wire("fill", 1000), /*wait=*/false)) {}
-  };
+  const auto fill = [&] { fillQueueOf(deafPath); };
   fill();
 
   for (std::size_t i = 0; i < 5; ++i) {
@@ -477,51 +503,90 @@ TEST_F(DistributedNotificationCenterTest, APeerThatNeverReadsIsReportedOncePerBu
 
 // A same-user process that floods a peer with blocking sends got all of its
 // datagrams through, while only about half of the posts made meanwhile
-// arrived, each of them answered as sent.
+// arrived, each of them answered as sent. The peer here reads only when the
+// test tells it to, so every post meets a full socket on any machine.
 TEST_F(DistributedNotificationCenterTest, DuringAFloodPostsWaitForRoomAndEveryLostOneIsReported) {
   testing_support::CapturedLog log("DistributedNotifications");
-  DistributedNotificationCenter peer{options()};
-  std::vector<std::string> names;
-  auto token = peer.addObserver("", std::nullopt, [&](const DistributedNotification& n) { names.push_back(n.name); });
-  const auto sockets = socketsIn(folder);
-  ASSERT_EQ(sockets.size(), 1u);
+  DistributedNotificationCenter::Options patient = options();
+  patient.postPatience = kPatience;
+  DistributedNotificationCenter poster{patient};  // makes the folder
+  const std::string peerPath = folder + "/99999-peer.sock";
+  RawPeer peer;
+  ASSERT_TRUE(peer.bind(peerPath));
+  std::vector<std::string> received;
+  const auto readOne = [&] {
+    auto datagram = peer.receive();
+    if (datagram) received.push_back(std::move(*datagram));
+    return datagram.has_value();
+  };
 
-  std::size_t reported = 0;
-  {
-    // What it floods with is JSON but no notification: the peer reads and
-    // parses it, then drops it, so only the posts wait for its loop.
-    std::string datagram = "[0";
-    while (datagram.size() < 2 * 1024) datagram += ",0";
-    datagram += "]";
-    std::atomic<bool> flooding{true};
-    std::atomic<std::size_t> flooded{0};
-    std::vector<std::thread> flood;
-    for (int i = 0; i < 3; ++i) {
-      flood.emplace_back([&] {
-        RawPeer raw;
-        while (flooding) {
-          if (raw.send(sockets[0], datagram)) ++flooded;
-        }
-      });
+  // The flood takes every slot the peer frees, with sends that wait.
+  std::atomic<bool> flooding{true};
+  std::atomic<bool> floodEnded{false};
+  std::thread flood([&] {
+    RawPeer raw;
+    while (flooding) raw.send(peerPath, "[1]");
+    floodEnded = true;
+  });
+  constexpr int kPosts = 5;
+  for (int i = 0; i < kPosts; ++i) {
+    SCOPED_TRACE(i);
+    fillQueueOf(peerPath);
+    std::atomic<pid_t> postingThread{0};
+    std::atomic<bool> answered{false};
+    bool sent = false;
+    std::thread posting([&] {
+      postingThread = gettid();
+      sent = poster.post("post " + std::to_string(i));
+      answered = true;
+    });
+    // The peer reads nothing until the post waits for room in its socket.
+    const double giveUp = systemUptime() + kPatience;
+    while (!answered && !(postingThread != 0 && waitsToSend(postingThread)) && systemUptime() < giveUp) {
+      std::this_thread::yield();
     }
-    for (int spins = 0; flooded < 500 && spins < 30000; ++spins) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_FALSE(answered) << "a post to a full socket waits for room";
+    // Then it reads one datagram at a time; the flood competes for each
+    // slot, and the post gets one in the end.
+    while (!answered && systemUptime() < giveUp) {
+      readOne();
+      std::this_thread::yield();
     }
-    EXPECT_GE(flooded, 500u) << "the flood is under way";
-    DistributedNotificationCenter poster{options()};
-    for (int i = 0; i < 20; ++i) {
-      if (!poster.post("post " + std::to_string(i))) ++reported;
-    }
-    flooding = false;
-    for (std::thread& t : flood) t.join();
+    posting.join();
+    EXPECT_TRUE(sent);
   }
-  ASSERT_TRUE(runUntilTrue(loop, [&] { return names.size() + reported >= 20; }));
-  // Well above the half that arrived before; a loaded machine may still
-  // see a post or two outwait its patience, and says so.
-  EXPECT_GE(names.size(), 14u);
-  EXPECT_EQ(names.size() + reported, 20u) << "a lost post says so";
-  EXPECT_LE(log.count("did not reach"), reported) << log.text();
-  EXPECT_GE(log.count("did not reach"), reported > 0 ? 1u : 0u) << log.text();
+  flooding = false;
+  while (!floodEnded) {
+    readOne();
+    std::this_thread::yield();
+  }
+  flood.join();
+  EXPECT_EQ(log.count("did not reach"), 0u) << log.text();
+
+  // A peer that reads no more: each post waits its patience, answers
+  // false and sends nothing; the log names the peer once for the burst.
+  DistributedNotificationCenter hasty{options()};
+  fillQueueOf(peerPath);
+  for (int i = 0; i < 3; ++i) {
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(hasty.post("lost " + std::to_string(i)));
+    const std::chrono::duration<double> waited = std::chrono::steady_clock::now() - start;
+    EXPECT_GE(waited.count(), DistributedNotificationCenter::defaultPostPatience);
+    EXPECT_LT(waited.count(), kPatience) << "it gives up";
+  }
+  EXPECT_EQ(log.count("did not reach 99999-peer.sock"), 1u) << log.text();
+
+  // What the peer got: every post answered as sent, once and in order, and
+  // none of the lost ones.
+  while (readOne()) {}
+  std::vector<std::string> posts;
+  for (const std::string& datagram : received) {
+    const auto value = PlistValue::fromJSON(datagram);
+    if (value && value->dictionary() != nullptr) posts.push_back(*value->member("name")->text());
+  }
+  std::vector<std::string> expected;
+  for (int i = 0; i < kPosts; ++i) expected.push_back("post " + std::to_string(i));
+  EXPECT_EQ(posts, expected);
 }
 
 // A process killed (or crashed) left its socket behind for ever, one per

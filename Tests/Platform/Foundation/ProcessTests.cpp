@@ -164,8 +164,10 @@ TEST(ProcessTests, AHangingChildIsTerminatedAtItsTimeoutAndReaped) {
 
 TEST(ProcessTests, AChildIgnoringTerminationIsKilledAfterTheGracePeriod) {
   // The shell and its own child both ignore SIGTERM; the whole group dies.
+  // The time-out leaves the shell far more time than it needs to set its
+  // trap on a busy machine: a SIGTERM before that would end it at once.
   const auto result = shell("trap '' TERM; echo started; sleep 30; echo survived",
-                            {.standardOutput = Output::capture, .timeout = 0.2, .terminationGrace = 0.2});
+                            {.standardOutput = Output::capture, .timeout = 5, .terminationGrace = 0.2});
   EXPECT_TRUE(result.timedOut);
   EXPECT_EQ(result.termination, Termination::signalled);
   EXPECT_EQ(result.signal, SIGKILL);

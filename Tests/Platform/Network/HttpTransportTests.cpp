@@ -140,7 +140,7 @@ TEST(HttpTransportTests, RefusesAServerWhoseCertificateIsNotTrusted) {
   }
   // Wait until the server listens (bounded; this is not a speed check).
   UrlError::Code code = UrlError::Code::cannotConnectToHost;
-  for (int i = 0; i < 100 && code == UrlError::Code::cannotConnectToHost; ++i) {
+  for (int i = 0; i < 600 && code == UrlError::Code::cannotConnectToHost; ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     code = failureOf("https://127.0.0.1:" + std::to_string(port) + "/");
   }

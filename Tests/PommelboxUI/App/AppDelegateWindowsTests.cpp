@@ -75,9 +75,9 @@ class AppLaunchWindowsTest : public ::testing::Test {
   platform::DefaultsDomain& defaults() { return *services.standardDefaults(); }
   void runFor(double seconds) { services.mainRunLoop().runUntil(clock.now() + seconds); }
   // The checker answers on the update queue's thread; its outcome comes back
-  // through the main queue.
+  // through the main queue. The bound only guards against a hang.
   void waitForTheCheck() {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (isChecking(updates().controller()->state()) && std::chrono::steady_clock::now() < until) {
       services.mainRunLoop().runPending();
       std::this_thread::yield();

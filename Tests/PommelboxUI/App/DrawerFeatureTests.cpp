@@ -103,8 +103,10 @@ class DrawerLaunchTest : public ::testing::Test {
   void runFor(double seconds) { services.mainRunLoop().runUntil(clock.now() + seconds); }
   // Waits for the work of another thread (the index build, a search) to
   // reach the main queue; the clock does not move.
+  // The bound only guards against a hang.
   bool settleUntil(const std::function<bool()>& done) {
-    for (int i = 0; i < 3000; ++i) {
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (std::chrono::steady_clock::now() < giveUp) {
       services.mainRunLoop().runUntil(clock.now());
       if (done()) return true;
       std::this_thread::sleep_for(std::chrono::milliseconds(2));

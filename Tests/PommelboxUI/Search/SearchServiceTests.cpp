@@ -613,6 +613,78 @@ TEST(SearchServiceLifetimeTests, TheWorkQueueEndsWithTheService) {
   main.runAll();  // news of the build finds no service
 }
 
+// File events whose start waits until the test lets it go on; they note a
+// stop that comes while a start waits, and the thread they are destroyed on
+// (the service is their one owner).
+class GatedEvents final : public FileEventSource {
+ public:
+  std::uint64_t currentEventID() override { return 1; }
+  bool start(const std::string&, std::optional<std::uint64_t>, Handler) override {
+    starting = true;
+    goOn.get_future().wait();
+    return true;
+  }
+  void stop() override {
+    if (starting) stoppedWhileStarting = true;
+  }
+  ~GatedEvents() override {
+    destruction->on = std::this_thread::get_id();
+    destruction->done = true;
+  }
+
+  struct Destruction {
+    std::thread::id on;
+    std::atomic<bool> done{false};
+  };
+  std::atomic<bool> starting{false};
+  std::atomic<bool> stoppedWhileStarting{false};
+  std::promise<void> goOn;
+  std::shared_ptr<Destruction> destruction = std::make_shared<Destruction>();
+};
+
+// A build that put its index into service while the app let go of the
+// service used to hold it last, on the work queue: the service was destroyed
+// there, and its queue with it, from its own thread and never joined.
+TEST(SearchServiceLifetimeTests, LetGoOfWhileABuildHoldsItTheOwnerJoinsTheQueue) {
+  constexpr const char* label = "pommelbox.search.build";
+  testing_support::TempHome home;
+  testing_support::TempDir dir;
+  auto settings = std::make_shared<SearchSettings>(platform::DefaultsDomain::ephemeral("lifetime"));
+  settings->setRoot(dir.path());
+  settings->setEnabled(true);
+  ManualQueue main;
+  auto events = std::make_shared<GatedEvents>();
+  GatedEvents& gate = *events;
+  const auto destruction = gate.destruction;
+  const int before = testing_support::threadsNamed(label);
+  auto service = SearchService::create(settings, std::make_shared<FakeAccess>(), std::move(events),
+                                       dir.file("search-index.snap"), {}, {}, main.scheduler());
+  service->refresh();
+  // The walk is done and the build holds the service while it starts the
+  // file events for the new index. The bound only guards against a hang.
+  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!gate.starting && std::chrono::steady_clock::now() < giveUp) std::this_thread::yield();
+  ASSERT_TRUE(gate.starting);
+
+  // The build goes on once the release has stopped the file events, or
+  // returned.
+  std::atomic<bool> released{false};
+  std::thread build([&] {
+    while (!gate.stoppedWhileStarting && !released && std::chrono::steady_clock::now() < giveUp) {
+      std::this_thread::yield();
+    }
+    gate.goOn.set_value();
+  });
+  service.reset();
+  released = true;
+  build.join();
+  EXPECT_TRUE(gate.stoppedWhileStarting);
+  ASSERT_TRUE(testing_support::awaitThreadsNamed(label, before));
+  main.runAll();  // news of the build finds no service
+  ASSERT_TRUE(destruction->done);
+  EXPECT_EQ(destruction->on, std::this_thread::get_id()) << "destroyed by its owner, not on its queue";
+}
+
 TEST(SearchServiceDefaultsTests, SnapshotLivesInTheAppsSupportFolder) {
   testing_support::TempHome home;
   EXPECT_EQ(SearchService::defaultSnapshotURL(),
