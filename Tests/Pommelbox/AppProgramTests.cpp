@@ -201,6 +201,25 @@ TEST_F(AppProgram, StaysUpPrintsItsMenuOnSIGUSR1AndEndsWithZeroOnSIGTERM) {
   EXPECT_EQ(app->waitForExit(), 0);
 }
 
+// The network library and the two dozen it pulls in (TLS, Kerberos, LDAP,
+// SSH) used to be loaded and set up at every launch, a large part of the
+// time before main, though most launches send nothing: the first request
+// loads them.
+TEST_F(AppProgram, StartsWithoutTheNetworkLibraries) {
+  auto app = start();
+  ASSERT_TRUE(app->waitForText("launched"));
+  app->signal(SIGUSR1);
+  ASSERT_TRUE(app->waitForLine("    Quit Pommelbox"));
+  std::ifstream maps("/proc/" + std::to_string(app->pid()) + "/maps");
+  const std::string mapped{std::istreambuf_iterator<char>(maps), std::istreambuf_iterator<char>()};
+  ASSERT_NE(mapped.find("/libc.so"), std::string::npos) << "the process's mappings are readable";
+  for (const char* library : {"/libcurl", "/libssl", "/libcrypto", "/libgnutls", "/libgssapi_krb5", "/libldap"}) {
+    EXPECT_EQ(mapped.find(library), std::string::npos) << library;
+  }
+  app->signal(SIGTERM);
+  EXPECT_EQ(app->waitForExit(), 0);
+}
+
 TEST_F(AppProgram, ASecondLaunchBringsTheFirstForwardAndQuitsHavingBuiltNothing) {
   auto first = start();
   ASSERT_TRUE(first->waitForText("launched"));

@@ -3,6 +3,7 @@
 #include <pthread.h>
 
 #include <future>
+#include <memory>
 #include <stdexcept>
 
 namespace platform {
@@ -34,17 +35,18 @@ void WorkItem::attach(const std::shared_ptr<Timer>& timer) {
 // MARK: DispatchQueue
 
 DispatchQueue::DispatchQueue(std::string label) : label_(std::move(label)) {
-  auto ready = std::make_shared<std::promise<RunLoop*>>();
-  auto loopReady = ready->get_future();
-  // The loop lives on the worker's stack, so a worker left running by a queue
-  // destroyed from its own job never touches the queue again.
-  worker_ = std::thread([ready, name = label_.substr(0, 15)] {
+  // The loop is made here and bound by the worker, so the queue takes jobs
+  // at once instead of waiting for its thread to be scheduled (a dozen
+  // queues start with the app). The worker shares the loop, so a worker
+  // left running by a queue destroyed from its own job never touches the
+  // queue again.
+  auto loop = std::make_shared<RunLoop>(RunLoop::Unbound{});
+  loop_ = loop.get();
+  worker_ = std::thread([loop = std::move(loop), name = label_.substr(0, 15)] {
     pthread_setname_np(pthread_self(), name.c_str());
-    RunLoop loop;
-    ready->set_value(&loop);
-    loop.run();
+    loop->bindToCurrentThread();
+    loop->run();
   });
-  loop_ = loopReady.get();
 }
 
 DispatchQueue::DispatchQueue(std::string label, RunLoop& loop) : label_(std::move(label)), loop_(&loop) {}

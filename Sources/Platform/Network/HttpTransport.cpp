@@ -1,10 +1,9 @@
 #include "Platform/Network/HttpTransport.h"
 
 #include <cmath>
-#include <mutex>
 #include <optional>
 
-#include <curl/curl.h>
+#include "Platform/Network/CurlLibrary.h"
 
 namespace platform::network {
 
@@ -61,64 +60,62 @@ bool isLoopbackIPv4(const std::string& host) {
 
 // A part of `url` as libcurl reads it, so that what is judged is what it
 // would connect to.
-std::optional<std::string> urlPart(CURLU* url, CURLUPart part) {
+std::optional<std::string> urlPart(const CurlLibrary& curl, CURLU* url, CURLUPart part) {
   char* text = nullptr;
-  if (curl_url_get(url, part, &text, 0) != CURLUE_OK || text == nullptr) return std::nullopt;
+  if (curl.urlGet(url, part, &text, 0) != CURLUE_OK || text == nullptr) return std::nullopt;
   std::string result(text);
-  curl_free(text);
+  curl.freeText(text);
   return result;
 }
 
 class CurlTransport final : public HttpTransport {
  public:
-  CurlTransport() {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-  }
-
   Response send(const Request& request) override {
-    CURL* curl = curl_easy_init();
+    std::string failure;
+    const CurlLibrary* library = CurlLibrary::load(&failure);
+    if (library == nullptr) throw UrlError(UrlError::Code::unknown, failure);
+    const CurlLibrary& lib = *library;
+    CURL* curl = lib.easyInit();
     if (curl == nullptr) throw UrlError(UrlError::Code::unknown, "no transfer handle");
     curl_slist* headers = nullptr;
-    for (const auto& [name, value] : request.headers)
-      headers = curl_slist_append(headers, (name + ": " + value).c_str());
+    for (const auto& [name, value] : request.headers) headers = lib.slistAppend(headers, (name + ": " + value).c_str());
     Response response;
-    curl_easy_setopt(curl, CURLOPT_URL, request.url.c_str());
-    curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, request.method.c_str());
-    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+    lib.easySetopt(curl, CURLOPT_URL, request.url.c_str());
+    lib.easySetopt(curl, CURLOPT_CUSTOMREQUEST, request.method.c_str());
+    lib.easySetopt(curl, CURLOPT_HTTPHEADER, headers);
     // Only HTTPS, for the request and for any redirect it follows; a local
     // feed stays on this machine.
     const bool local = isLoopbackHTTP(request.url);
-    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, local ? "http" : "https");
-    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "https");
-    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, local ? 0L : 1L);
-    if (local) curl_easy_setopt(curl, CURLOPT_NOPROXY, "*");
-    curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 5L);
-    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl, CURLOPT_FORBID_REUSE, 1L);
-    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(std::lround(request.timeout * 1000)));
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(std::lround(request.idleTimeout * 1000)));
+    lib.easySetopt(curl, CURLOPT_PROTOCOLS_STR, local ? "http" : "https");
+    lib.easySetopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "https");
+    lib.easySetopt(curl, CURLOPT_FOLLOWLOCATION, local ? 0L : 1L);
+    if (local) lib.easySetopt(curl, CURLOPT_NOPROXY, "*");
+    lib.easySetopt(curl, CURLOPT_MAXREDIRS, 5L);
+    lib.easySetopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+    lib.easySetopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+    lib.easySetopt(curl, CURLOPT_NOSIGNAL, 1L);
+    lib.easySetopt(curl, CURLOPT_FORBID_REUSE, 1L);
+    lib.easySetopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(std::lround(request.timeout * 1000)));
+    lib.easySetopt(curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(std::lround(request.idleTimeout * 1000)));
     // Less than one byte a second for the idle time counts as stalled.
-    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, static_cast<long>(std::ceil(request.idleTimeout)));
+    lib.easySetopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    lib.easySetopt(curl, CURLOPT_LOW_SPEED_TIME, static_cast<long>(std::ceil(request.idleTimeout)));
     BodyCollector body{request.maximumBodySize};
     // A body announced as too large is refused before it comes.
-    curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(request.maximumBodySize));
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, appendBody);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &body);
+    lib.easySetopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(request.maximumBodySize));
+    lib.easySetopt(curl, CURLOPT_WRITEFUNCTION, appendBody);
+    lib.easySetopt(curl, CURLOPT_WRITEDATA, &body);
     char error[CURL_ERROR_SIZE] = {0};
-    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, error);
-    const CURLcode result = curl_easy_perform(curl);
-    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &response.status);
-    curl_slist_free_all(headers);
-    curl_easy_cleanup(curl);
+    lib.easySetopt(curl, CURLOPT_ERRORBUFFER, error);
+    const CURLcode result = lib.easyPerform(curl);
+    lib.easyGetinfo(curl, CURLINFO_RESPONSE_CODE, &response.status);
+    lib.slistFreeAll(headers);
+    lib.easyCleanup(curl);
     if (body.exceeded() || result == CURLE_FILESIZE_EXCEEDED) {
       throw UrlError(UrlError::Code::dataLengthExceedsMaximum,
                      "the body is longer than " + std::to_string(request.maximumBodySize) + " bytes");
     }
-    if (result != CURLE_OK) throw UrlError(codeFor(result), error[0] ? error : curl_easy_strerror(result));
+    if (result != CURLE_OK) throw UrlError(codeFor(result), error[0] ? error : lib.easyStrerror(result));
     response.body = body.take();
     return response;
   }
@@ -136,15 +133,19 @@ bool BodyCollector::append(std::string_view chunk) {
 }
 
 bool isLoopbackHTTP(const std::string& url) {
-  CURLU* parsed = curl_url();
+  // Judged as libcurl reads it; without the library nothing is carried.
+  const CurlLibrary* curl = CurlLibrary::load();
+  if (curl == nullptr) return false;
+  CURLU* parsed = curl->url();
   if (parsed == nullptr) return false;
   bool loopback = false;
-  if (curl_url_set(parsed, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK && urlPart(parsed, CURLUPART_SCHEME) == "http" &&
-      !urlPart(parsed, CURLUPART_USER) && !urlPart(parsed, CURLUPART_PASSWORD)) {
-    const auto host = urlPart(parsed, CURLUPART_HOST);
+  if (curl->urlSet(parsed, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK &&
+      urlPart(*curl, parsed, CURLUPART_SCHEME) == "http" && !urlPart(*curl, parsed, CURLUPART_USER) &&
+      !urlPart(*curl, parsed, CURLUPART_PASSWORD)) {
+    const auto host = urlPart(*curl, parsed, CURLUPART_HOST);
     loopback = host && (*host == "[::1]" || isLoopbackIPv4(*host));
   }
-  curl_url_cleanup(parsed);
+  curl->urlCleanup(parsed);
   return loopback;
 }
 

@@ -85,7 +85,8 @@ class HttpTransport {
 // information: the plain HTTP the live transport carries.
 bool isLoopbackHTTP(const std::string& url);
 
-// The live transport over libcurl.
+// The live transport over libcurl, which is loaded by the first request or
+// loopback check (CurlLibrary.h).
 std::shared_ptr<HttpTransport> makeCurlTransport();
 // A machine without a network: every request fails with
 // notConnectedToInternet and nothing leaves the process.

@@ -9,6 +9,7 @@
 #include "Platform/Foundation/Paths.h"
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/Services/PlatformServices.h"
+#include "Platform/Views/FontPreload.h"
 #include "PommelboxCore/Config/LegacyMigration.h"
 #include "PommelboxCore/Config/RuleStore.h"
 #include "PommelboxCore/Diagnostics/DiagnosticsRecorder.h"
@@ -46,8 +47,10 @@
 #include "PommelboxUI/Cat/CatSpriteLibrary.h"
 #include "PommelboxUI/Devices/ConnectedDeviceList.h"
 #include "PommelboxUI/Diagnostics/LiveReportDelivery.h"
+#include "PommelboxUI/L10n/L10n.h"
 #include "PommelboxUI/Settings/SettingsWindowController.h"
 #include "PommelboxUI/Settings/UserDefaultsPreferences.h"
+#include "PommelboxUI/StatusMenu/StatusItemController.h"
 #include "PommelboxUI/StatusMenu/StatusLine.h"
 #include "PommelboxUI/Switching/WindowsKeysController.h"
 
@@ -58,6 +61,18 @@ namespace {
 const platform::Logger& log() {
   static const platform::Logger logger{"net.pommelfield.pommelbox", "app"};
   return logger;
+}
+
+// What the first menu and the first window set text in, the menu first.
+std::vector<platform::views::Font> launchFonts() {
+  using platform::views::Font;
+  using platform::views::TextStyle;
+  std::vector<Font> fonts = StatusItemController::fonts();
+  for (const TextStyle style : {TextStyle::body, TextStyle::headline, TextStyle::callout, TextStyle::caption,
+                                TextStyle::title2, TextStyle::title3}) {
+    fonts.emplace_back(style);
+  }
+  return fonts;
 }
 
 }  // namespace
@@ -117,6 +132,11 @@ void AppDelegate::applicationDidFinishLaunching() {
   // earlier product's settings.
   app.setMainMenu(EditMenu::make());
   if (activateExistingInstance()) return;
+  if (launch_.preloadFonts) {
+    // Korean text is set in a face of its own, as long to load again.
+    fontPreload_ = std::make_unique<platform::views::FontPreload>(
+        launchFonts(), L10n::language() == L10nLanguage::ko ? "Ag 한글" : "Ag");
+  }
   LegacyMigration::runAtLaunch(*defaults);
 
   // The engine; only the model starts it.

@@ -27,6 +27,9 @@
 namespace platform {
 class PlatformServices;
 class Timer;
+namespace views {
+class FontPreload;
+}
 }  // namespace platform
 
 namespace pommelbox {
@@ -65,6 +68,10 @@ class AppDelegate final : public platform::ApplicationDelegate, public std::enab
     // Each module as built goes through this before it joins the list (a
     // test records the phases with it); empty: as built.
     std::function<std::shared_ptr<AppFeature>(std::shared_ptr<AppFeature>)> decorate;
+    // The fonts of the menu and the windows are loaded on a thread of their
+    // own while the launch goes on (FontPreload.h), once this copy knows
+    // it runs; off: by the first text laid out.
+    bool preloadFonts = false;
   };
 
   // Builds the three observers, unstarted and without callbacks; nothing
@@ -106,6 +113,7 @@ class AppDelegate final : public platform::ApplicationDelegate, public std::enab
   std::shared_ptr<AppWindowsFeature> windows_;
   std::shared_ptr<FinderRequestHandling> finderRequests_;
   std::shared_ptr<platform::Timer> retryTimer_;
+  std::unique_ptr<platform::views::FontPreload> fontPreload_;
 };
 
 }  // namespace pommelbox

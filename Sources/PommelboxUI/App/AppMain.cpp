@@ -57,6 +57,7 @@ int run(const std::vector<std::string>& arguments) {
   AppDelegate::Launch launch = launchSettings(platform::bundle::mainInfoDictionary(),
                                               config ? std::optional<std::string>(config) : std::nullopt);
   launch.sandboxed = std::getenv("APP_SANDBOX_CONTAINER_ID") != nullptr;
+  launch.preloadFonts = true;
   platform::PlatformServices services({
       .bundleIdentifier = launch.bundleIdentifier.value_or(""),
       .applicationName = "Pommelbox",

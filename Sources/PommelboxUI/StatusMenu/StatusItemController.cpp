@@ -95,6 +95,8 @@ std::optional<views::DrawnImage> templateSymbol(const views::SymbolName& name) {
 
 }  // namespace
 
+std::vector<Font> StatusItemController::fonts() { return {statusFont, headerFont, menuFont}; }
+
 std::shared_ptr<StatusItemController> StatusItemController::create(Dependencies dependencies) {
   if (!dependencies.model || !dependencies.statusBar || !dependencies.workspace || !dependencies.mainLoop ||
       !dependencies.mainQueue)

@@ -23,6 +23,7 @@
 #include "Platform/Foundation/Subscription.h"
 #include "Platform/Views/Color.h"
 #include "Platform/Views/DrawnImage.h"
+#include "Platform/Views/Font.h"
 #include "PommelboxUI/StatusMenu/MenuAction.h"
 #include "PommelboxUI/StatusMenu/MenuItemSpec.h"
 #include "PommelboxUI/StatusMenu/StatusItemAppearance.h"
@@ -49,6 +50,9 @@ class StatusItemController final : public platform::StatusMenuDelegate,
   static constexpr double levelRowWidth = 280;
   static constexpr double levelRowHeight = 26;
   static constexpr double minimumSliderWidth = 60;
+  // The fonts of the menu's text rows: the status line's, the section
+  // headers' and the menu's own.
+  static std::vector<platform::views::Font> fonts();
 
   struct Dependencies {
     std::shared_ptr<AppModel> model;

@@ -157,6 +157,20 @@ TEST(BackgroundQueueTest, LetGoOfByItsOwnJobItRunsWhatWasSubmittedAndItsThreadEn
   EXPECT_EQ(log, (std::vector<std::string>{"let go", "submitted before"}));
 }
 
+// A queue takes jobs as soon as it is made, before its thread has started,
+// and its end still waits for them.
+TEST(BackgroundQueueTest, JobsPostedAsItIsMadeRunBeforeItEnds) {
+  for (int round = 0; round < 20; ++round) {
+    std::vector<std::string> log;
+    {
+      DispatchQueue queue{"com.pommelbox.test.early"};
+      queue.async([&] { log.push_back(queue.isCurrent() ? "first, on the queue" : "first, elsewhere"); });
+      queue.async([&] { log.push_back("second"); });
+    }
+    EXPECT_EQ(log, (std::vector<std::string>{"first, on the queue", "second"}));
+  }
+}
+
 TEST(BackgroundQueueTest, DelayedJobRunsOnTheWorker) {
   DispatchQueue queue{"com.pommelbox.test.delayed"};
   std::mutex mutex;

@@ -10,9 +10,11 @@
 #include <csignal>
 #include <cstring>
 #include <thread>
+#include <variant>
 
 #include <gtest/gtest.h>
 
+#include "Platform/Network/CurlLibrary.h"
 #include "Support/TempDir.h"
 
 namespace platform::network {
@@ -147,6 +149,29 @@ TEST(HttpTransportTests, RefusesAServerWhoseCertificateIsNotTrusted) {
   ::kill(server, SIGTERM);
   ::waitpid(server, nullptr, 0);
   EXPECT_EQ(code, UrlError::Code::secureConnectionFailed);
+}
+
+// The network library is loaded by the first request. One that cannot be
+// used is refused with a reason that names it, instead of a crash at the
+// first call.
+TEST(CurlLibraryTests, ALibraryThatCannotBeUsedIsRefusedWithItsReason) {
+  struct Case {
+    const char* library;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"libpommelbox-no-such-library.so.4", "libpommelbox-no-such-library.so.4: cannot open shared object file"},
+      {"libc.so.6", "libc.so.6 has no curl_global_init"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.library);
+    const auto loaded = CurlLibrary::open(c.library);
+    ASSERT_TRUE(std::holds_alternative<std::string>(loaded));
+    EXPECT_NE(std::get<std::string>(loaded).find(c.reason), std::string::npos) << std::get<std::string>(loaded);
+  }
+  // The one the programs use is there, as the build installs it.
+  std::string failure;
+  EXPECT_NE(CurlLibrary::load(&failure), nullptr) << failure;
 }
 
 }  // namespace

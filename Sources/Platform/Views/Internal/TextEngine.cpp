@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "Platform/Foundation/Unicode.h"
+#include "Platform/Views/Internal/TextEnginePreload.h"
 
 namespace platform::views::detail {
 namespace {
@@ -79,9 +80,11 @@ TextKey textKey(const std::string& text, const Environment& env, ProposedSize p)
 }
 
 TextEngine& TextEngine::current() {
-  thread_local TextEngine engine;
-  return engine;
+  thread_local const std::unique_ptr<TextEngine> engine = takePreloadedEngine();
+  return *engine;
 }
+
+std::unique_ptr<TextEngine> TextEngine::make() { return std::unique_ptr<TextEngine>(new TextEngine()); }
 
 TextEngine::TextEngine() {
   // A font map of our own, released with the engine, so the font caches go

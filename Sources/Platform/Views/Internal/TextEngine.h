@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <map>
+#include <memory>
 #include <string>
 #include <tuple>
 #include <unordered_map>
@@ -37,7 +38,11 @@ TextKey textKey(const std::string& text, const Environment& env, ProposedSize pr
 
 class TextEngine {
  public:
+  // The calling thread's engine: the one a preload built for the thread
+  // (TextEnginePreload.h), else one made by its first text.
   static TextEngine& current();
+  // A new engine, for a thread that has none yet.
+  static std::unique_ptr<TextEngine> make();
   ~TextEngine();
 
   // The layout for `key`, owned by the engine and valid until the next call.
