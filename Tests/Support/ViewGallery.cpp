@@ -1,5 +1,6 @@
 #include "ViewGallery.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace gallery {
@@ -138,7 +139,48 @@ View shapesColumn() {
       });
 }
 
+constexpr int symbolColumns = 8;
+constexpr double symbolCellWidth = 124, symbolCellHeight = 92;
+
+View symbolCell(const std::string& name) {
+  // Dots may break a long name over two lines.
+  std::string shown;
+  for (const char c : name) shown += c == '.' ? std::string(".\u200B") : std::string(1, c);
+  return VStack(HAlign::center, 4,
+                {HStack(VAlign::center, 4, {Image(SymbolName{name}), Text("Word")}).font(Font::system(13)),
+                 Image(SymbolName{name}).font(Font::system(26)),
+                 Text(shown)
+                     .font(Font::system(9))
+                     .foreground(Color::secondaryLabel)
+                     .multilineTextAlignment(TextAlignment::center)
+                     .lineLimit(2)})
+      .frame({.width = symbolCellWidth, .height = symbolCellHeight, .alignment = Alignment::top});
+}
+
+std::size_t symbolRows() {
+  return (platform::views::symbols::mappedNames().size() + symbolColumns - 1) / symbolColumns;
+}
+
 }  // namespace
+
+View symbolTable() {
+  const auto names = platform::views::symbols::mappedNames();
+  std::vector<View> rows;
+  for (std::size_t from = 0; from < names.size(); from += symbolColumns) {
+    std::vector<View> cells;
+    for (std::size_t i = from; i < std::min(names.size(), from + symbolColumns); ++i)
+      cells.push_back(symbolCell(names[i]));
+    rows.push_back(HStack(VAlign::top, 0, std::move(cells)));
+  }
+  return VStack(HAlign::leading, 0, std::move(rows))
+      .padding(12)
+      .frame({.maxWidth = infinity, .maxHeight = infinity, .alignment = Alignment::topLeading})
+      .background(Color::windowBackground);
+}
+
+Size symbolTableSize() {
+  return {symbolColumns * symbolCellWidth + 24, static_cast<double>(symbolRows()) * symbolCellHeight + 24};
+}
 
 std::filesystem::path outputFolder() { return std::filesystem::path(POMMELBOX_BUILD_DIR) / "ViewGallery"; }
 

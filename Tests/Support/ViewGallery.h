@@ -30,4 +30,10 @@ platform::views::View pageWithAlert(Model& model);
 // The page with a sheet hanging over it.
 platform::views::View pageWithSheet(Model& model);
 
+// Every symbol of the table with its name: at text size beside a word, as a
+// sidebar or a button shows it, and large, as a card's header does. On the
+// window's background; sized by symbolTableSize().
+platform::views::View symbolTable();
+platform::views::Size symbolTableSize();
+
 }  // namespace gallery

@@ -207,6 +207,20 @@ bool writePlainly(const std::string& path, const std::vector<std::uint8_t>& byte
   return static_cast<bool>(file);
 }
 
+// The folder as the user gave it, made absolute. Only "." and repeated
+// slashes go: ".." stays for the kernel, which takes it after whatever
+// symbolic link comes before it, as mkdir -p does. Read as text, "link/../out"
+// would land beside the link instead of beside its target.
+std::filesystem::path absoluteFolder(const std::string& folder) {
+  std::error_code error;
+  std::filesystem::path given = std::filesystem::absolute(folder, error);
+  if (error) given = folder;
+  std::filesystem::path result;
+  for (const std::filesystem::path& part : given)
+    if (!part.empty() && part != ".") result /= part;
+  return result;
+}
+
 void drawAndWrite(Image& image) {
   if (!image.drawing) return;
   const auto bytes = image.drawing();
@@ -220,10 +234,7 @@ int run(const std::string& folder, Run run) {
   std::ostream& err = run.err ? *run.err : std::cerr;
   const auto started = std::chrono::steady_clock::now();
 
-  std::error_code error;
-  std::filesystem::path absolute = std::filesystem::absolute(folder, error);
-  if (error) absolute = folder;
-  absolute = absolute.lexically_normal();
+  const std::filesystem::path absolute = absoluteFolder(folder);
   const std::string directory = absolute.string();
   if (const auto made = platform::files::createDirectories(directory); !made) {
     err << "출력 폴더를 만들 수 없습니다: " << made.error().message << '\n' << std::flush;

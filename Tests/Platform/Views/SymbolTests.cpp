@@ -8,9 +8,14 @@
 #include <fstream>
 #include <set>
 #include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "Platform/Views/RenderedImage.h"
 #include "Platform/Views/Views.h"
+#include "Support/SymbolInk.h"
+#include "Support/ViewGallery.h"
 
 using namespace platform::views;
 
@@ -81,6 +86,54 @@ TEST(Symbols, EveryMappedSymbolDrawsWithInstalledFonts) {
   }
 }
 
+// Symbols the app shows side by side, each group in one place: each fills
+// its square as a symbol does (not a small glyph lost in it) and carries
+// about as much ink as its neighbours.
+TEST(Symbols, NeighboursMatchInSizeAndWeight) {
+  const std::vector<std::vector<std::string>> groups = {
+      {"star", "star.fill", "trash"},  // a rule row's buttons
+      {"computermouse", "headphones", "keyboard", "laptopcomputer",
+       "rectangle.and.hand.point.up.left"},                                     // battery kinds
+      {"cable.connector", "bolt.horizontal", "dot.radiowaves.left.and.right"},  // device buses
+      {"folder.badge.plus", "doc.badge.plus", "doc.on.doc", "terminal"},        // the Finder menu
+  };
+  for (const auto& group : groups) {
+    std::vector<std::pair<std::string, testing_support::SymbolInk>> measured;
+    for (const auto& name : group) {
+      const auto image =
+          renderOffscreen(Image(SymbolName{name}).font(Font::system(13)), {16, 16}, ColorScheme::light, 4);
+      ASSERT_TRUE(image);
+      measured.emplace_back(name, testing_support::symbolInk(*image, {0, 0, 16, 16}));
+    }
+    EXPECT_EQ(testing_support::unlikeTheirNeighbours(measured), std::vector<std::string>{});
+  }
+}
+
+// The rule row's delete button: a can under a lid that overhangs it, not a
+// cross in a box.
+TEST(Symbols, TheTrashIsACanUnderItsLid) {
+  const auto image = renderOffscreen(Image("trash"_symbol).font(Font::system(20)), {24, 24}, ColorScheme::light, 4);
+  ASSERT_TRUE(image);
+  // The inked width of each pixel row, and the rows with ink.
+  std::vector<int> widths;
+  for (int y = 0; y < image->pixelHeight; ++y) {
+    int left = image->pixelWidth, right = -1;
+    for (int x = 0; x < image->pixelWidth; ++x)
+      if (image->pixel(x, y).alpha > 0.5) {
+        left = std::min(left, x);
+        right = std::max(right, x);
+      }
+    if (right >= left) widths.push_back(right - left + 1);
+  }
+  ASSERT_GT(widths.size(), 20u);
+  const auto quarter = static_cast<std::ptrdiff_t>(widths.size() / 4);
+  const int lid = *std::max_element(widths.begin(), widths.begin() + quarter);
+  const int foot = *std::max_element(widths.end() - quarter / 2, widths.end());
+  const int middle = widths[widths.size() / 2];
+  EXPECT_GT(lid, middle) << "the lid overhangs the can";
+  EXPECT_GT(middle, foot) << "the can narrows to its foot";
+}
+
 TEST(Symbols, UnknownNamesDrawANeutralPlaceholder) {
   EXPECT_FALSE(symbols::isMapped("no.such.symbol"));
   const auto image =
@@ -88,4 +141,21 @@ TEST(Symbols, UnknownNamesDrawANeutralPlaceholder) {
   ASSERT_TRUE(image);
   EXPECT_GT(inkedPixels(*image), 20);
   EXPECT_EQ(image->unknownGlyphs, 0);
+}
+
+// The whole table on one page, light and dark, for a reviewer to check at a
+// glance that each symbol reads as itself beside text of its size.
+TEST(Symbols, WritesTheSymbolTableLightAndDark) {
+  const auto folder = gallery::outputFolder();
+  std::filesystem::create_directories(folder);
+  for (const ColorScheme scheme : {ColorScheme::light, ColorScheme::dark}) {
+    const auto image = renderOffscreen(gallery::symbolTable(), gallery::symbolTableSize(), scheme, 2);
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->unknownGlyphs, 0);
+    const auto png = image->png();
+    ASSERT_TRUE(png);
+    const std::string name = scheme == ColorScheme::dark ? "symbols-dark.png" : "symbols-light.png";
+    std::ofstream(folder / name, std::ios::binary)
+        .write(reinterpret_cast<const char*>(png->data()), static_cast<std::streamsize>(png->size()));
+  }
 }

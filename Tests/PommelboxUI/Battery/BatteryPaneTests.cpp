@@ -131,7 +131,7 @@ TEST_F(BatteryPaneTest, TheThresholdSliderStoresMultiplesOfFiveAndEvaluates) {
   EXPECT_TRUE(notices->shown.empty());
   EXPECT_TRUE(view->slide(By::identifier("battery.threshold"), 22.5));
   EXPECT_EQ(defaults->object("battery.threshold"), platform::PlistValue(25));
-  EXPECT_TRUE(view->find(By::text("Alert at 25% or below")));
+  EXPECT_TRUE(view->find(By::text("Alert below 25%")));
   ASSERT_EQ(notices->shown.size(), 1u) << "applied to the levels on hand at once";
   EXPECT_EQ(notices->shown[0].text, "Magic Mouse battery is low (22%)");
   EXPECT_EQ(colourOf("22%"), red());
@@ -143,6 +143,29 @@ TEST_F(BatteryPaneTest, TheThresholdSliderStoresMultiplesOfFiveAndEvaluates) {
   EXPECT_EQ(BatteryPane::stepped(22.5), 25);
   EXPECT_EQ(BatteryPane::stepped(21), 20);
   EXPECT_EQ(BatteryPane::stepped(2.5), 5);
+}
+
+// The row says what the monitor does: a level counts as low only below the
+// threshold, so a mouse sitting exactly at it raises no notice.
+TEST_F(BatteryPaneTest, TheThresholdRowPromisesANoticeOnlyBelowTheThreshold) {
+  const struct {
+    L10nLanguage language;
+    const char* row;
+  } cases[] = {{L10nLanguage::en, "Alert below 20%"}, {L10nLanguage::ko, "20% 미만일 때 알림"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.row);
+    L10n::Override language{c.language};
+    notices->shown.clear();
+    monitor = make();
+    settings->setThreshold(20);
+    host().texts();
+    deliver({{"mouse", "Magic Mouse", Kind::mouse, 20, false}});
+    EXPECT_TRUE(view->find(By::text(c.row))) << ::testing::PrintToString(view->texts());
+    EXPECT_TRUE(notices->shown.empty()) << "20% is not below 20%";
+    monitor->refresh();
+    deliver({{"mouse", "Magic Mouse", Kind::mouse, 19, false}});
+    EXPECT_EQ(notices->shown.size(), 1u) << "19% is";
+  }
 }
 
 TEST_F(BatteryPaneTest, TheLimitSliderStoresWithoutEvaluating) {

@@ -101,6 +101,41 @@ TEST(RenderTool, ReplacesTheFilesOfAnEarlierRunAndPrintsRelativeFoldersAbsolute)
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(file), {}), "10l");
 }
 
+// ".." after a symbolic link is the link target's parent, as the system and
+// mkdir -p take it; read as text, the folder would land beside the link.
+TEST(RenderTool, MakesTheFolderWhereTheSystemResolvesThePath) {
+  testing_support::TempDir dir;
+  fs::create_directories(dir.file("real/inner"));
+  fs::create_directory_symlink("real/inner", dir.file("link"));
+  const struct {
+    std::string folder;  // as given, relative ones against the temporary folder
+    const char* made;    // where it is, below the temporary folder
+    const char* notMade;
+  } cases[] = {
+      {dir.file("link/../out"), "real/out", "out"},
+      {"link/../shots/a", "real/shots/a", "shots"},
+      {"./link/./../x/../y", "real/y", "y"},
+  };
+  const fs::path previous = fs::current_path();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.folder);
+    fs::current_path(dir.path());
+    const Outcome o = runFake(c.folder, fakeRenderer());
+    fs::current_path(previous);
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_TRUE(fs::is_directory(dir.file(c.made)));
+    EXPECT_FALSE(fs::exists(dir.file(c.notMade)));
+    std::ifstream written(dir.file(c.made) + "/two-dark.png");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(written), {}), "20d");
+    // The reported path is absolute and names the file that was written.
+    const std::string wrote = lines(o.out, "wrote ");
+    const fs::path reported = wrote.substr(6, wrote.find('\n') - 6);
+    EXPECT_TRUE(reported.is_absolute()) << wrote;
+    std::error_code error;
+    EXPECT_TRUE(fs::equivalent(reported, dir.file(c.made) + "/one-light.png", error)) << wrote;
+  }
+}
+
 TEST(RenderTool, AFolderThatCannotBeMadeStopsBeforeAnyImageOrMenu) {
   testing_support::TempDir dir;
   std::ofstream(dir.file("plain")) << "x";

@@ -3,10 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <string>
+#include <vector>
 
 #include "Platform/Views/Symbols.h"
+#include "Platform/Views/ViewHost.h"
 #include "PommelboxUI/L10n/L10nControl.h"
 #include "PommelboxUI/L10n/L10nFixture.h"
+#include "PommelboxUI/Settings/SettingsView.h"
+#include "Support/SymbolInk.h"
 
 namespace pommelbox {
 namespace {
@@ -40,6 +45,20 @@ TEST(SettingsPane, EverySymbolHasADrawing) {
     EXPECT_TRUE(platform::views::symbols::isMapped(symbolName(pane))) << symbolName(pane);
   EXPECT_EQ(symbolName(SettingsPane::general), "gearshape");
   EXPECT_EQ(symbolName(SettingsPane::diagnostics), "stethoscope");
+}
+
+// Down the sidebar every row's symbol fills its place as the others do and
+// carries about as much ink: none a small or faint glyph among pictures.
+TEST(SettingsPane, SidebarSymbolsMatchEachOtherInSizeAndWeight) {
+  using namespace platform::views;
+  std::vector<std::pair<std::string, testing_support::SymbolInk>> measured;
+  for (const SettingsPane pane : allSettingsPanes) {
+    ViewHost host({220, 40}, [pane] { return SidebarRow(pane, false, [] {}); });
+    const auto symbol = host.find(By::role(Role::image));
+    ASSERT_TRUE(symbol) << toRaw(pane);
+    measured.emplace_back(symbolName(pane), testing_support::symbolInk(host.render(4, false), symbol->frame));
+  }
+  EXPECT_EQ(testing_support::unlikeTheirNeighbours(measured), std::vector<std::string>{});
 }
 
 TEST(SettingsPane, TitlesFallBackToEnglishThenToTheKey) {
