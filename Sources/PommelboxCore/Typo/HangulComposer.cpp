@@ -712,6 +712,18 @@ Composition::Ending Composition::ending() const {
   const State& last = states_.back();
   Ending e;
   TextSink sink(tables, e.bytes, verdictAt(last));
+  // Most often the open syllable has its initial and medial, and both
+  // automata close it the same way: straight to its syllable.
+  constexpr std::uint8_t opening = State::hasCho | State::hasJung;
+  if ((last.flags & opening) == opening && tables.cho(last.cho) >= 0 && tables.jung(last.jung) >= 0) {
+    const int c = tables.cho(last.cho);
+    const int v = tables.jung(last.jung);
+    const int f = (last.flags & State::hasJong) != 0 ? std::max(tables.jong(last.jong), 0) : 0;
+    sink.syllable(Jamo::syllableBase + static_cast<char32_t>((c * 21 + v) * 28 + f));
+    e.size = static_cast<std::size_t>(sink.end() - e.bytes);
+    e.verdict = sink.verdict;
+    return e;
+  }
   Builder b = builderAt(tables, sink, last);
   if (threeSet_) {
     b.flush();

@@ -17,7 +17,8 @@ ReferenceKoreanIMEBuffer::ReferenceKoreanIMEBuffer(KoreanLayoutList layouts) : l
   if (layouts_.empty()) layouts_.push_back(DubeolsikLayout::shared());
 }
 
-ReferenceKoreanIMEBuffer::ReferenceKoreanIMEBuffer(KoreanLayoutRef layout) : ReferenceKoreanIMEBuffer(KoreanLayoutList{std::move(layout)}) {}
+ReferenceKoreanIMEBuffer::ReferenceKoreanIMEBuffer(KoreanLayoutRef layout)
+    : ReferenceKoreanIMEBuffer(KoreanLayoutList{std::move(layout)}) {}
 
 bool ReferenceKoreanIMEBuffer::hasKey(std::string_view character) const {
   if (character.empty()) return false;
