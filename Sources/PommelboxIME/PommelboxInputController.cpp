@@ -139,7 +139,7 @@ bool PommelboxInputController::handleEvent(const platform::Event* event, const C
 }
 
 void PommelboxInputController::show(const Client& client, IMELanguage language) {
-  const std::string text = language == IMELanguage::korean ? buffer_.marked() : buffer_.keys();
+  const std::string& text = language == IMELanguage::korean ? buffer_.marked() : buffer_.keys();
   // A key that does not change the composition sends nothing.
   if (shownMarked_ == text) return;
   shownMarked_ = text;

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <type_traits>
+#include <utility>
 
 #include "PommelboxCore/Typo/Jamo.h"
 #include "PommelboxCore/Typo/KoreanLayout.h"
@@ -144,6 +145,33 @@ class TextSink {
  private:
   const LetterTables& tables_;
   char* end_;
+};
+
+// The text appended to a string, and its verdict: what a `Composition`
+// keeps between keys.
+class StringSink {
+ public:
+  StringSink(const LetterTables& tables, std::string& out, Verdict sofar)
+      : verdict(sofar), tables_(tables), out_(out) {}
+  void syllable(char32_t s) {
+    const char bytes[3] = {static_cast<char>(0xE0 | (s >> 12)), static_cast<char>(0x80 | ((s >> 6) & 0x3F)),
+                           static_cast<char>(0x80 | (s & 0x3F))};
+    out_.append(bytes, 3);
+    verdict.endsWithConsonant = false;
+  }
+  void stray(char32_t letter) {
+    char bytes[4];
+    out_.append(bytes, text::encodeUTF8(letter, bytes));
+    ++verdict.strays;
+    verdict.endsWithConsonant = tables_.isConsonant(letter);
+  }
+  static constexpr bool failed() { return false; }
+
+  Verdict verdict;
+
+ private:
+  const LetterTables& tables_;
+  std::string& out_;
 };
 
 // The syllable under construction and where its units go, shared by both
@@ -558,6 +586,161 @@ Result composeRoles(std::span<const HangulKey> keys) {
   Builder b(LetterTables::shared(), sink);
   runThreeSet(keys, b);
   return r;
+}
+
+// MARK: Composition
+
+// The open syllable as it would come out if the keys ended here: at most
+// three units, and the verdict on the whole text.
+struct Composition::Ending {
+  char bytes[12];
+  std::size_t size = 0;
+  Verdict verdict;
+};
+
+Composition::Composition(std::shared_ptr<const KoreanLayout> layout, std::size_t expectedKeys)
+    : layout_(std::move(layout)), table_(layout_->asciiKeys()) {
+  mapped_.reserve(expectedKeys);
+  states_.reserve(expectedKeys + 1);
+  states_.emplace_back();
+  text_.reserve(textBytes(expectedKeys));
+}
+
+void Composition::push(std::string_view character) {
+  if (unmapped_ > 0) {
+    ++unmapped_;
+    return;
+  }
+  std::optional<HangulKey> key;
+  if (table_ && character.size() == 1 && static_cast<unsigned char>(character[0]) < table_->size()) {
+    key = (*table_)[static_cast<unsigned char>(character[0])];
+  } else {
+    key = layout_->key(character);
+  }
+  if (!key) {
+    unmapped_ = 1;
+    return;
+  }
+  mapped_.push_back(*key);
+  // The first key with a role sends the whole list to the three-set
+  // automaton, as `compose` does.
+  if (((states_.back().flags & State::anyRole) != 0 || key->role != HangulKey::Role::jamo) != threeSet_) {
+    replay();
+  } else {
+    step(*key);
+  }
+}
+
+bool Composition::pop() {
+  if (unmapped_ > 0) {
+    --unmapped_;
+    return true;
+  }
+  if (mapped_.empty()) return false;
+  mapped_.pop_back();
+  states_.pop_back();
+  text_.resize(states_.back().textSize);
+  // Taking back the only key with a role sends the rest to the two-set one.
+  if (((states_.back().flags & State::anyRole) != 0) != threeSet_) replay();
+  return true;
+}
+
+void Composition::clear() {
+  mapped_.clear();
+  unmapped_ = 0;
+  states_.resize(1);
+  text_.clear();
+  threeSet_ = false;
+}
+
+namespace {
+
+std::optional<char32_t> slot(const Composition::State& s, std::uint8_t flag, char32_t letter) {
+  return (s.flags & flag) != 0 ? std::optional<char32_t>(letter) : std::nullopt;
+}
+
+template <class Sink>
+Builder<Sink> builderAt(const LetterTables& tables, Sink& sink, const Composition::State& s) {
+  Builder<Sink> b(tables, sink);
+  b.cho = slot(s, Composition::State::hasCho, s.cho);
+  b.jung = slot(s, Composition::State::hasJung, s.jung);
+  b.jong = slot(s, Composition::State::hasJong, s.jong);
+  return b;
+}
+
+Verdict verdictAt(const Composition::State& s) {
+  return {s.strays, (s.flags & Composition::State::endsWithConsonant) != 0};
+}
+
+}  // namespace
+
+void Composition::step(const HangulKey& key) {
+  const LetterTables& tables = LetterTables::shared();
+  const State& before = states_.back();
+  StringSink sink(tables, text_, verdictAt(before));
+  Builder b = builderAt(tables, sink, before);
+  const bool anyRole = (before.flags & State::anyRole) != 0 || key.role != HangulKey::Role::jamo;
+  if (threeSet_) {
+    stepThreeSet(key, b);
+  } else {
+    stepTwoSet(key.letter, b);
+  }
+  State& after = states_.emplace_back();
+  after.cho = b.cho.value_or(0);
+  after.jung = b.jung.value_or(0);
+  after.jong = b.jong.value_or(0);
+  after.textSize = static_cast<std::uint32_t>(text_.size());
+  after.strays = static_cast<std::uint32_t>(sink.verdict.strays);
+  after.flags = static_cast<std::uint8_t>(
+      (b.cho ? State::hasCho : 0) | (b.jung ? State::hasJung : 0) | (b.jong ? State::hasJong : 0) |
+      (sink.verdict.endsWithConsonant ? State::endsWithConsonant : 0) | (anyRole ? State::anyRole : 0));
+}
+
+// Composes the keys held again from the start on the automaton they call
+// for. Only a layout that has keys both with and without roles needs it,
+// when the first key with a role comes or goes.
+void Composition::replay() {
+  threeSet_ =
+      std::any_of(mapped_.begin(), mapped_.end(), [](const HangulKey& k) { return k.role != HangulKey::Role::jamo; });
+  states_.resize(1);
+  text_.clear();
+  for (const HangulKey& key : mapped_) step(key);
+}
+
+Composition::Ending Composition::ending() const {
+  const LetterTables& tables = LetterTables::shared();
+  const State& last = states_.back();
+  Ending e;
+  TextSink sink(tables, e.bytes, verdictAt(last));
+  // Most often the open syllable has its initial and medial, and both
+  // automata close it the same way: straight to its syllable.
+  constexpr std::uint8_t opening = State::hasCho | State::hasJung;
+  if ((last.flags & opening) == opening && tables.cho(last.cho) >= 0 && tables.jung(last.jung) >= 0) {
+    const int c = tables.cho(last.cho);
+    const int v = tables.jung(last.jung);
+    const int f = (last.flags & State::hasJong) != 0 ? std::max(tables.jong(last.jong), 0) : 0;
+    sink.syllable(Jamo::syllableBase + static_cast<char32_t>((c * 21 + v) * 28 + f));
+    e.size = static_cast<std::size_t>(sink.end() - e.bytes);
+    e.verdict = sink.verdict;
+    return e;
+  }
+  Builder b = builderAt(tables, sink, last);
+  if (threeSet_) {
+    b.flush();
+  } else {
+    finishTwoSet(b);
+  }
+  e.size = static_cast<std::size_t>(sink.end() - e.bytes);
+  e.verdict = sink.verdict;
+  return e;
+}
+
+bool Composition::isBroken() const { return isComposed() && ending().verdict.isBroken(); }
+
+void Composition::appendText(std::string& out) const {
+  if (!isComposed()) return;
+  const Ending e = ending();
+  out.append(text_).append(e.bytes, e.size);
 }
 
 }  // namespace pommelbox::HangulComposer

@@ -1,9 +1,12 @@
 #pragma once
 // Turns typed keys into Hangul. Composition is a pure function of the whole
-// key sequence: callers keep the raw keys and compose them afresh whenever
-// they need the text, so the same keys can be tried on several layouts.
+// key sequence: callers keep the raw keys, so the same keys can be tried on
+// several layouts. The functions compose a sequence afresh; `Composition`
+// follows one as it grows and shrinks a key at a time, with the same answers.
 
+#include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -66,6 +69,62 @@ std::optional<std::string> composeUnbrokenText(std::string_view keys, const Kore
 std::optional<Result> composeClean(std::string_view keys, const KoreanLayout& layout, std::size_t maxSyllables);
 // The same for keys already mapped through a layout.
 std::optional<Result> composeClean(std::span<const HangulKey> keys, std::size_t maxSyllables);
+
+// The composition of keys typed one at a time on one layout. After every key
+// it keeps the automaton's state, so a key costs the same however long the
+// word, and taking the last key back restores the state before it instead
+// of composing the rest again. Its answers are always those of the
+// functions above for the keys held: `isComposed` whether `compose` gives a
+// result, `isBroken` and `appendText` that result's.
+//
+// Keys are pushed one user-perceived character at a time: the caller splits
+// its text into characters. Room for `expectedKeys` keys is reserved up
+// front, so holding up to that many allocates nothing. A plain value.
+class Composition {
+ public:
+  Composition(std::shared_ptr<const KoreanLayout> layout, std::size_t expectedKeys);
+
+  void push(std::string_view character);
+  // False when no key is held.
+  bool pop();
+  void clear();
+
+  std::size_t size() const { return mapped_.size() + unmapped_; }
+  // Every key held is a key of the layout.
+  bool isComposed() const { return unmapped_ == 0; }
+  // The composition is broken (`Result::isBroken`); false when not composed.
+  bool isBroken() const;
+  // Appends the composed text to `out`; nothing when not composed.
+  void appendText(std::string& out) const;
+
+  // The automaton between keys: the syllable under construction, how much
+  // text the settled units make, and the verdict on them so far. Kept small:
+  // one is written for every key. Of no use outside the composer, which
+  // reads it from helpers of its own.
+  struct State {
+    enum Flag : std::uint8_t { hasCho = 1, hasJung = 2, hasJong = 4, endsWithConsonant = 8, anyRole = 16 };
+    char32_t cho = 0, jung = 0, jong = 0;
+    std::uint32_t textSize = 0;
+    std::uint32_t strays = 0;
+    std::uint8_t flags = 0;  // of Flag; anyRole: a key so far has a role, the three-set automaton's
+  };
+
+ private:
+  struct Ending;
+
+  void step(const HangulKey& key);
+  void replay();
+  Ending ending() const;
+
+  std::shared_ptr<const KoreanLayout> layout_;
+  const std::array<std::optional<HangulKey>, 128>* table_;  // the layout's `asciiKeys`
+  std::vector<HangulKey> mapped_;                           // the keys while all are the layout's
+  std::size_t unmapped_ = 0;                                // keys from the first that is none of the layout's on
+  std::vector<State> states_;                               // after none, one, … all of `mapped_`
+  std::string text_;                                        // the settled units of the last state
+  bool threeSet_ = false;                                   // the automaton that made `states_`
+};
+
 // The two-set automaton over plain letters.
 Result compose(std::span<const char32_t> jamos);
 // The three-set automaton over keys with roles.

@@ -2,31 +2,67 @@
 
 #include <algorithm>
 #include <utility>
-#include <vector>
 
-#include "PommelboxCore/Typo/HangulComposer.h"
 #include "PommelboxCore/Typo/KoreanSpelling.h"
 #include "PommelboxCore/Typo/TextCharacters.h"
 
 namespace pommelbox {
+namespace {
+
+// A key that is a character of its own whatever comes before or after it.
+bool standsAlone(std::string_view character) {
+  return character.size() == 1 && static_cast<unsigned char>(character[0]) < 0x80 && character[0] != '\r';
+}
+
+bool allStandAlone(std::string_view keys) {
+  return std::all_of(keys.begin(), keys.end(),
+                     [](char c) { return static_cast<unsigned char>(c) < 0x80 && c != '\r'; });
+}
+
+// The longest text shown for `maxKeys` keys: a key brings at most two
+// letters, each at most four bytes.
+constexpr std::size_t markedBytes(std::size_t keys) { return 8 * keys; }
+
+}  // namespace
 
 KoreanIMEBuffer::KoreanIMEBuffer(KoreanLayoutList layouts) : layouts_(std::move(layouts)) {
   std::erase(layouts_, nullptr);
   if (layouts_.empty()) layouts_.push_back(DubeolsikLayout::shared());
+  keys_.reserve(maxKeys);
+  marked_.reserve(markedBytes(maxKeys));
+  compositions_.reserve(layouts_.size());
+  for (const KoreanLayoutRef& layout : layouts_) {
+    asciiKeys_.push_back(layout->asciiKeys());
+    compositions_.emplace_back(layout, maxKeys);
+  }
 }
 
 KoreanIMEBuffer::KoreanIMEBuffer(KoreanLayoutRef layout) : KoreanIMEBuffer(KoreanLayoutList{std::move(layout)}) {}
 
 bool KoreanIMEBuffer::hasKey(std::string_view character) const {
   if (character.empty()) return false;
-  return std::any_of(layouts_.begin(), layouts_.end(),
-                     [character](const KoreanLayoutRef& layout) { return layout->key(character).has_value(); });
+  const auto byte = static_cast<unsigned char>(character[0]);
+  for (std::size_t i = 0; i < layouts_.size(); ++i) {
+    const KoreanLayout::ASCIIKeys* table = asciiKeys_[i];
+    if (table && character.size() == 1 && byte < table->size() ? (*table)[byte].has_value()
+                                                               : layouts_[i]->key(character).has_value()) {
+      return true;
+    }
+  }
+  return false;
 }
 
 bool KoreanIMEBuffer::append(std::string_view character) {
   if (count_ >= maxKeys || !hasKey(character)) return false;
   keys_.append(character);
-  count_ = text::characterCount(keys_);
+  if (keyByKey_ && standsAlone(character)) {
+    ++count_;
+    for (HangulComposer::Composition& composition : compositions_) composition.push(character);
+  } else {
+    keyByKey_ = false;
+    count_ = text::characterCount(keys_);
+  }
+  refresh();
   return true;
 }
 
@@ -50,16 +86,26 @@ std::optional<std::string> KoreanIMEBuffer::rollOver(std::string_view character)
     }
   }
   std::string committed = marked(std::string_view(keys_).substr(0, split));
-  keys_ = whole.substr(split);
+  keys_.assign(whole, split);
   count_ = text::characterCount(keys_);
+  recompose();
   return committed;
 }
 
 bool KoreanIMEBuffer::deleteLast() {
   if (keys_.empty()) return false;
-  const auto chars = text::characters(keys_);
-  keys_.resize(keys_.size() - chars.back().size());
-  count_ = chars.size() - 1;
+  if (keyByKey_) {
+    keys_.pop_back();
+    --count_;
+    for (HangulComposer::Composition& composition : compositions_) composition.pop();
+  } else {
+    const auto chars = text::characters(keys_);
+    keys_.resize(keys_.size() - chars.back().size());
+    count_ = chars.size() - 1;
+    // Back to keys that each stand alone: follow them key by key again.
+    if (allStandAlone(keys_)) recompose();
+  }
+  refresh();
   return true;
 }
 
@@ -68,17 +114,51 @@ std::optional<std::string> KoreanIMEBuffer::literal(std::string_view character) 
   return primaryLayout()->literal(character);
 }
 
-KoreanLayoutRef KoreanIMEBuffer::detectedLayout() const { return detectedLayout(keys_); }
-
-KoreanLayoutRef KoreanIMEBuffer::detectedLayout(std::string_view keys) const {
-  if (layouts_.size() < 2) return primaryLayout();
-  for (const KoreanLayoutRef& layout : layouts_) {
-    if (HangulComposer::composeUnbrokenText(keys, *layout)) return layout;
+void KoreanIMEBuffer::recompose() {
+  keyByKey_ = allStandAlone(keys_);
+  for (HangulComposer::Composition& composition : compositions_) {
+    composition.clear();
+    if (!keyByKey_) continue;
+    for (std::size_t i = 0; i < keys_.size(); ++i) composition.push(std::string_view(keys_).substr(i, 1));
   }
-  return primaryLayout();
+  refresh();
 }
 
-std::string KoreanIMEBuffer::marked() const { return marked(keys_); }
+// The first layout, in order, on which the keys compose unbroken; with a
+// single layout, or when none does, the primary one's composition, broken
+// or not, and the raw keys when it has none.
+void KoreanIMEBuffer::refresh() {
+  if (!keyByKey_) {
+    detected_ = detectedIndex(keys_);
+    marked_ = marked(keys_);
+    return;
+  }
+  marked_.clear();
+  detected_ = 0;
+  if (keys_.empty()) return;
+  if (compositions_.size() > 1) {
+    for (std::size_t i = 0; i < compositions_.size(); ++i) {
+      if (compositions_[i].isComposed() && !compositions_[i].isBroken()) {
+        detected_ = i;
+        compositions_[i].appendText(marked_);
+        return;
+      }
+    }
+  }
+  if (compositions_.front().isComposed()) {
+    compositions_.front().appendText(marked_);
+  } else {
+    marked_ = keys_;
+  }
+}
+
+std::size_t KoreanIMEBuffer::detectedIndex(std::string_view keys) const {
+  if (layouts_.size() < 2) return 0;
+  for (std::size_t i = 0; i < layouts_.size(); ++i) {
+    if (HangulComposer::composeUnbrokenText(keys, *layouts_[i])) return i;
+  }
+  return 0;
+}
 
 // The text on the detected layout, composed once on each layout tried; the
 // primary one's is composed again only when no layout fits.
@@ -94,20 +174,25 @@ std::string KoreanIMEBuffer::marked(std::string_view keys) const {
 }
 
 std::string KoreanIMEBuffer::commit(bool fixSpelling) {
-  std::string text = marked();
+  std::string text = fixSpelling ? KoreanSpelling::fixed(marked_) : marked_;
   clear();
-  return fixSpelling ? KoreanSpelling::fixed(text) : text;
+  return text;
 }
 
 std::string KoreanIMEBuffer::commitAsTyped() {
-  std::string typed = std::move(keys_);
+  std::string typed = keys_;
   clear();
   return typed;
 }
 
+// Keeps the room reserved for keys and text: the next word allocates nothing.
 void KoreanIMEBuffer::clear() {
   keys_.clear();
   count_ = 0;
+  for (HangulComposer::Composition& composition : compositions_) composition.clear();
+  keyByKey_ = true;
+  detected_ = 0;
+  marked_.clear();
 }
 
 }  // namespace pommelbox

@@ -1,14 +1,21 @@
 #pragma once
 // The input method's composition buffer: the characters typed since the last
 // commit, shown as Hangul on whichever of the user's layouts fits them best.
-// It never keeps composed text, so a word typed on the wrong layout, or meant
-// as English, can still be read back exactly as typed.
+// The typed characters are what it holds, so a word typed on the wrong
+// layout, or meant as English, can still be read back exactly as typed.
+//
+// The text shown is composed as the keys come, on every layout at once, and
+// a deleted key is taken back from the state before it: a key costs the
+// same however long the word, and typing allocates nothing. The answers are
+// those of composing all the keys afresh on each view.
 
 #include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "PommelboxCore/Typo/HangulComposer.h"
 #include "PommelboxCore/Typo/KoreanLayout.h"
 
 namespace pommelbox {
@@ -45,10 +52,10 @@ class KoreanIMEBuffer {
 
   // The first layout, in preference order, on which the keys compose without
   // being broken; the primary layout when none does.
-  KoreanLayoutRef detectedLayout() const;
+  const KoreanLayoutRef& detectedLayout() const { return layouts_[detected_]; }
   // The composition on the detected layout, or the raw keys when it cannot
   // map them.
-  std::string marked() const;
+  const std::string& marked() const { return marked_; }
 
   std::string commit(bool fixSpelling);
   std::string commitAsTyped();
@@ -56,12 +63,26 @@ class KoreanIMEBuffer {
 
  private:
   bool hasKey(std::string_view character) const;
-  KoreanLayoutRef detectedLayout(std::string_view keys) const;
+  // The layout and the text for any keys, composed afresh.
+  std::size_t detectedIndex(std::string_view keys) const;
   std::string marked(std::string_view keys) const;
+  // Sets the compositions to the keys held, and the detected layout and the
+  // text shown from them.
+  void recompose();
+  void refresh();
 
   std::string keys_;
   std::size_t count_ = 0;  // characters in keys_
   KoreanLayoutList layouts_;
+  std::vector<const KoreanLayout::ASCIIKeys*> asciiKeys_;  // of each layout, when it has them
+  // One per layout, in order, holding `keys_` while every key typed is a
+  // character of its own (one ASCII byte, CR aside: a CR joins a following
+  // LF). Other keys, which only a layout of another kind may have, are
+  // composed afresh on every change, as they may join the key before.
+  std::vector<HangulComposer::Composition> compositions_;
+  bool keyByKey_ = true;
+  std::size_t detected_ = 0;  // in layouts_
+  std::string marked_;
 };
 
 }  // namespace pommelbox

@@ -199,3 +199,56 @@ TEST(CompositionProperty, CleanCompositionAgreesWithTheFullOne) {
     EXPECT_GT(cleanOnes, 3000);  // the clean answers were tried as well
   }
 }
+
+namespace {
+
+// Both kinds of key on one layout: a key with a role sends the whole list to
+// the three-set automaton, so composing key by key must switch when the first
+// such key comes and switch back when it goes.
+class HalfThreeSetLayout final : public KoreanLayout {
+ public:
+  std::optional<HangulKey> key(std::string_view c) const override {
+    if (c.size() != 1) return std::nullopt;
+    if (auto k = DubeolsikLayout::shared()->key(c)) return k;
+    return Sebeolsik390Layout::shared()->key(c);  // digits and punctuation: keys with roles
+  }
+  bool capitalMeansEnglish() const override { return false; }
+  std::string_view inputSourceID() const override { return "half"; }
+  std::string_view typeName() const override { return "HalfThreeSetLayout"; }
+};
+
+}  // namespace
+
+// Keys pushed and taken back one at a time compose as the keys held do when
+// composed afresh, on each layout, past the room reserved, through keys that
+// are none of the layout's, and across the switch of automaton.
+TEST(CompositionProperty, KeyByKeyAgreesWithComposingAfresh) {
+  std::mt19937 rng(1214);
+  const auto half = std::make_shared<const HalfThreeSetLayout>();
+  for (const KoreanLayoutRef& layout : {DubeolsikLayout::shared(), Sebeolsik390Layout::shared(),
+                                        SebeolsikFinalLayout::shared(), KoreanLayoutRef(half)}) {
+    SCOPED_TRACE(std::string(layout->typeName()));
+    const std::string alphabet = keyAlphabet(*layout) + "\t ";
+    HangulComposer::Composition composition(layout, 8);
+    std::string keys;
+    for (int round = 0; round < 200000; ++round) {
+      if (rng() % 3 == 0 || keys.size() > 60) {
+        EXPECT_EQ(composition.pop(), !keys.empty());
+        if (!keys.empty()) keys.pop_back();
+      } else if (rng() % 500 == 0) {
+        composition.clear();
+        keys.clear();
+      } else {
+        keys.push_back(alphabet[rng() % alphabet.size()]);
+        composition.push(std::string_view(keys).substr(keys.size() - 1));
+      }
+      const auto full = HangulComposer::compose(keys, *layout);
+      ASSERT_EQ(composition.size(), keys.size()) << keys;
+      ASSERT_EQ(composition.isComposed(), full.has_value()) << keys;
+      ASSERT_EQ(composition.isBroken(), full && full->isBroken()) << keys;
+      std::string text = "<";
+      composition.appendText(text);
+      ASSERT_EQ(text, "<" + (full ? full->text() : std::string())) << keys;
+    }
+  }
+}

@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <random>
+
 #include "PommelboxCore/Typo/EnabledSourceListing.h"
 #include "PommelboxCore/Typo/KoreanIMEBuffer.h"
 #include "PommelboxCore/Typo/KoreanIMEConfig.h"
 #include "PommelboxCore/Typo/KoreanLayoutCatalog.h"
+#include "ReferenceKoreanIMEBuffer.h"
 #include "Support/HangulTyping.h"
 
 using namespace pommelbox;
@@ -198,4 +202,208 @@ TEST(KoreanIMEConfig, LoadReadsTheEnabledSources) {
   enabled = {std::string(KoreanLayoutCatalog::dubeolsikID), std::string(KoreanLayoutCatalog::sebeolsikFinalID)};
   EXPECT_EQ(names(KoreanIMEConfig::load("sebeolsikFinal", sources)),
             (std::vector<std::string>{"sebeolsikFinal", "dubeolsik"}));
+}
+
+// MARK: The buffer against composing afresh
+
+namespace {
+
+// A layout of another kind whose keys are not all one ASCII byte: a CR that
+// joins a following LF, letters past ASCII, a letter with a combining mark,
+// and keys both with and without roles. No Korean layout is like it, but the
+// buffer takes any layout and must read its keys as a fresh composition does.
+class MixedLayout final : public KoreanLayout {
+ public:
+  std::optional<HangulKey> key(std::string_view c) const override {
+    if (c == "\r") return HangulKey::jamo(U'ㄴ');
+    if (c == "\n") return HangulKey::jamo(U'ㅏ');
+    if (c == "\r\n") return HangulKey::jamo(U'ㅗ');
+    if (c == "\xC3\xA9") return HangulKey::cho(U'ㄱ');    // é
+    if (c == "e\xCC\x81") return HangulKey::jung(U'ㅜ');  // e and a combining acute
+    if (c == "\xCC\x81") return HangulKey::jong(U'ㄹ');   // the acute alone
+    if (c == "a") return HangulKey::jamo(U'ㅎ');
+    if (c == "e") return HangulKey::jamo(U'ㅣ');
+    if (c == "x") return HangulKey::jong(U'ㄱ');
+    if (c == "v") return HangulKey::jung(U'ㅗ');
+    return std::nullopt;
+  }
+  bool capitalMeansEnglish() const override { return false; }
+  std::string_view inputSourceID() const override { return "mixed"; }
+  std::string_view typeName() const override { return "MixedLayout"; }
+  static KoreanLayoutRef shared() {
+    static const KoreanLayoutRef layout = std::make_shared<const MixedLayout>();
+    return layout;
+  }
+};
+
+// Drives the buffer and the frozen copy of the buffer as it was with the
+// same calls, and checks after each that every answer and every view agree.
+class Differential {
+ public:
+  explicit Differential(const KoreanLayoutList& layouts) : buffer_(layouts), reference_(layouts) { check("init"); }
+
+  void append(std::string_view c) { same(buffer_.append(c), reference_.append(c), "append", c); }
+  void rollOver(std::string_view c) { same(buffer_.rollOver(c), reference_.rollOver(c), "rollOver", c); }
+  void deleteLast() { same(buffer_.deleteLast(), reference_.deleteLast(), "deleteLast"); }
+  void commit(bool fix) { same(buffer_.commit(fix), reference_.commit(fix), fix ? "commit fixed" : "commit"); }
+  void commitAsTyped() { same(buffer_.commitAsTyped(), reference_.commitAsTyped(), "commitAsTyped"); }
+  void clear() {
+    buffer_.clear();
+    reference_.clear();
+    check("clear");
+  }
+  void literal(std::string_view c) { same(buffer_.literal(c), reference_.literal(c), "literal", c); }
+  // A copy goes on from the same state, as the controller's replaced buffer does.
+  void copy() {
+    const KoreanIMEBuffer copied = buffer_;
+    buffer_ = copied;
+    check("copy");
+  }
+  bool isFull() const { return buffer_.isFull(); }
+  const std::string& keys() const { return buffer_.keys(); }
+
+ private:
+  template <class T>
+  void same(const T& got, const T& expected, std::string_view what, std::string_view c = {}) {
+    ASSERT_EQ(got, expected) << what << " '" << c << "' after '" << history_ << "'";
+    check(what, c);
+  }
+  void check(std::string_view what, std::string_view c = {}) {
+    history_.append(" ").append(what).append(c);
+    ASSERT_EQ(buffer_.keys(), reference_.keys()) << history_;
+    ASSERT_EQ(buffer_.isEmpty(), reference_.isEmpty()) << history_;
+    ASSERT_EQ(buffer_.isFull(), reference_.isFull()) << history_;
+    ASSERT_EQ(buffer_.marked(), reference_.marked()) << history_;
+    ASSERT_EQ(buffer_.detectedLayout(), reference_.detectedLayout()) << history_;
+  }
+
+  KoreanIMEBuffer buffer_;
+  reference::ReferenceKoreanIMEBuffer reference_;
+  std::string history_;
+};
+
+// How many random key strings each layout list gets: a few thousand keep the
+// suite quick under the sanitizers; POMMELBOX_DIFFERENTIAL_SCALE multiplies
+// them for a long run by hand.
+int differentialScale() {
+  const char* scale = std::getenv("POMMELBOX_DIFFERENTIAL_SCALE");
+  const int n = scale ? std::atoi(scale) : 1;
+  return n > 0 ? n : 1;
+}
+
+const KoreanLayoutRef dubeolsik = DubeolsikLayout::shared();
+const KoreanLayoutRef sebeolsik390 = Sebeolsik390Layout::shared();
+const KoreanLayoutRef sebeolsikFinal = SebeolsikFinalLayout::shared();
+
+const std::vector<KoreanLayoutList> layoutLists{
+    {dubeolsik},
+    {sebeolsik390},
+    {sebeolsikFinal},
+    {sebeolsik390, dubeolsik},
+    {dubeolsik, sebeolsik390},
+    {sebeolsikFinal, dubeolsik, sebeolsik390},
+    {dubeolsik, dubeolsik},
+    {MixedLayout::shared()},
+    {dubeolsik, MixedLayout::shared(), sebeolsik390},
+};
+
+std::string name(const KoreanLayoutList& layouts) {
+  std::string out;
+  for (const auto& l : layouts) out.append(out.empty() ? "" : ",").append(l->typeName());
+  return out;
+}
+
+}  // namespace
+
+// Random key strings: letters of every layout, digits and punctuation (keys
+// on the three-set layouts, literals or nothing on others), characters of no
+// layout, now and then the mixed layout's odd keys; Backspace, Space (a
+// commit with the spelling fix), the other commits and a cancel, and full
+// buffers rolling over.
+TEST(KoreanIMEBufferDifferential, RandomKeysAgreeWithComposingAfresh) {
+  std::mt19937 rng(20261214);
+  std::string ascii;
+  for (char c = 0x21; c < 0x7F; ++c) ascii.push_back(c);
+  const std::string odd[] = {"\r", "\n", "\r\n", "\xC3\xA9", "e\xCC\x81", "\xCC\x81", "\xED\x95\x9C", "\t"};
+  const int strings = 4000 * differentialScale();
+  for (const KoreanLayoutList& layouts : layoutLists) {
+    SCOPED_TRACE(name(layouts));
+    const bool mixed = std::any_of(layouts.begin(), layouts.end(),
+                                   [](const KoreanLayoutRef& l) { return l->typeName() == "MixedLayout"; });
+    std::uniform_int_distribution<int> length(1, 60);
+    for (int round = 0; round < strings; ++round) {
+      Differential d(layouts);
+      for (int n = length(rng); n > 0; --n) {
+        const auto roll = rng() % 100;
+        std::string c(1, ascii[rng() % ascii.size()]);
+        if (mixed && rng() % 4 == 0) c = odd[rng() % std::size(odd)];
+        if (roll < 70) {
+          if (d.isFull()) {
+            d.rollOver(c);
+          } else {
+            d.append(c);
+          }
+        } else if (roll < 85) {
+          d.deleteLast();
+        } else if (roll < 90) {
+          d.commit(true);
+        } else if (roll < 92) {
+          d.commit(false);
+        } else if (roll < 94) {
+          d.commitAsTyped();
+        } else if (roll < 95) {
+          d.clear();
+        } else if (roll < 97) {
+          d.literal(c);
+        } else if (roll < 98) {
+          d.copy();
+        } else {
+          // Runs up to the limit and past it.
+          for (int k = 0; k < 45; ++k) {
+            if (d.isFull()) {
+              d.rollOver(std::string(1, ascii[rng() % ascii.size()]));
+            } else {
+              d.append(std::string(1, ascii[rng() % ascii.size()]));
+            }
+          }
+        }
+        if (::testing::Test::HasFatalFailure()) return;
+      }
+    }
+  }
+}
+
+// Real words, each typed on its own layout and then on the others, with
+// typing slips taken back, and the words the spelling fixes look for.
+TEST(KoreanIMEBufferDifferential, RealWordsAgreeWithComposingAfresh) {
+  using testing_support::LayoutKind;
+  const std::string text =
+      "오늘 아침에는 비가 조금 내렸지만 점심 무렵부터 하늘이 맑아졌다 김치찌개를 먹으면서 다음 주에 있을 발표 "
+      "괜찮은 하루였다 읽고 싶었던 닭갈비 앉아서 않되 됬다 어떻해 할려고 있슴 없슴 할께 먹을께 몇일 설레임 "
+      "역활 희안하다 오랫만에 왠만하면 웬지 어의없다 곰곰히 깨끗히 일일히 할수있다 할수없다 할것같다 "
+      "뷁 쀍 ㄱ ㅏ 의외 왜 꽦 닳았다 값 넋 흙 삶 젊은 핥다 읊다 없었다";
+  std::mt19937 rng(41);
+  for (const auto& [kind, layout] :
+       {std::pair{LayoutKind::dubeolsik, dubeolsik}, std::pair{LayoutKind::sebeolsik390, sebeolsik390},
+        std::pair{LayoutKind::sebeolsikFinal, sebeolsikFinal}}) {
+    const std::string keys = testing_support::typeHangul(text, kind);
+    for (const KoreanLayoutList& layouts : layoutLists) {
+      SCOPED_TRACE(std::string(layout->typeName()) + " keys on " + name(layouts));
+      Differential d(layouts);
+      for (const char c : keys) {
+        if (c == ' ') {
+          d.commit(true);
+          continue;
+        }
+        d.append(std::string_view(&c, 1));
+        if (rng() % 5 == 0) {
+          // A slip taken back: a wrong key, Backspace.
+          d.append(std::string(1, keys[rng() % keys.size()]));
+          d.deleteLast();
+        }
+        if (::testing::Test::HasFatalFailure()) return;
+      }
+      d.commit(true);
+    }
+  }
 }
