@@ -4,6 +4,7 @@
 #include <png.h>
 
 #include <algorithm>
+#include <limits>
 #include <cmath>
 #include <memory>
 #include <numbers>
@@ -144,12 +145,15 @@ void ScrollElement::drawChildren(Painter& p) const {
 }
 
 TextElement::Drawn TextElement::drawn() const {
-  PangoLayout* layout = TextEngine::current().layout(textKey(text, env, placedProposal_));
+  auto& engine = TextEngine::current();
+  const TextKey key = textKey(text, env, placedProposal_);
+  PangoLayout* layout = engine.layout(key);
   PangoRectangle ink, logical;
   pango_layout_get_extents(layout, &ink, &logical);
   const auto points = [](int units) { return static_cast<double>(units) / PANGO_SCALE; };
   Drawn d;
-  d.lines = {points(logical.width), points(logical.height)};
+  // Lines stand at the font's own pitch, whatever faces they draw with.
+  d.lines = {points(logical.width), engine.heightOfLines(key, std::numeric_limits<int>::max())};
   // Drawing starts the lines at the frame's left edge (drawSelf).
   d.ink = {points(ink.x - logical.x), points(ink.y), points(ink.width), points(ink.height)};
   d.ellipsized = pango_layout_is_ellipsized(layout) != 0;
@@ -184,12 +188,7 @@ void TextElement::drawSelf(Painter& p) const {
   cairo_rectangle(p.cr, cut.x, cut.y, cut.width, cut.height);
   cairo_clip(p.cr);
   setSource(p.cr, env.foregroundColor());
-  // A centred or trailing layout starts its lines inside the wrap width; the
-  // frame holds only the lines, so draw from their left edge.
-  PangoRectangle logical;
-  pango_layout_get_extents(layout, nullptr, &logical);
-  cairo_move_to(p.cr, frame.x - static_cast<double>(logical.x) / PANGO_SCALE, frame.y);
-  pango_cairo_show_layout(p.cr, layout);
+  engine.draw(p.cr, key, {frame.x, frame.y});
   cairo_restore(p.cr);
 }
 
@@ -345,15 +344,15 @@ void GraphicsContext::stroke(const Path& path, const Fill& f, const StrokeStyle&
 
 void GraphicsContext::drawText(const std::string& text, Point at, Font font, Color color) {
   if (!finite(at) || !(font.size > 0) || !std::isfinite(font.size)) return;
-  PangoLayout* layout = TextEngine::current().layout({text, font});
-  painter_.unknownGlyphs += pango_layout_get_unknown_glyphs_count(layout);
+  auto& engine = TextEngine::current();
+  const TextKey key{text, font};
+  painter_.unknownGlyphs += pango_layout_get_unknown_glyphs_count(engine.layout(key));
   cairo_t* cr = painter_.cr;
   cairo_save(cr);
   RGBA c = environment_.resolve(color);
   c.alpha *= opacity_;
   setSource(cr, c);
-  cairo_move_to(cr, at.x, at.y);
-  pango_cairo_show_layout(cr, layout);
+  engine.draw(cr, key, at);
   cairo_restore(cr);
 }
 
