@@ -36,7 +36,7 @@
 #include "Support/ScopedEnvironment.h"
 #include "Support/TempDir.h"
 
-namespace pommelbox {
+namespace pommelbox::app_program_tests {
 namespace {
 
 namespace fs = std::filesystem;
@@ -431,4 +431,4 @@ TEST_F(AppProgram, TheLaunchsUpdateCheckGoesOnlyWhereTheEnvironmentSays) {
 }
 
 }  // namespace
-}  // namespace pommelbox
+}  // namespace pommelbox::app_program_tests

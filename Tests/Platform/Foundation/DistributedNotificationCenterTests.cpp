@@ -25,7 +25,7 @@
 #include "Support/CapturedLog.h"
 #include "Support/TempDir.h"
 
-namespace platform {
+namespace platform::distributed_notification_center_tests {
 namespace {
 
 namespace fs = std::filesystem;
@@ -584,4 +584,4 @@ TEST_F(DistributedNotificationCenterTest, AtStartSocketsOfProcessesThatEndedAreR
 }
 
 }  // namespace
-}  // namespace platform
+}  // namespace platform::distributed_notification_center_tests

@@ -17,6 +17,8 @@
 #include <filesystem>
 #include <vector>
 
+namespace files_tests {
+
 namespace files = platform::files;
 using testing_support::failureCode;
 using testing_support::succeeded;
@@ -510,3 +512,5 @@ TEST(FilesTests, CopiesSetAsideNeverReplaceAnEarlierOne) {
   ASSERT_FALSE(absent);
   EXPECT_TRUE(files::isMissing(absent.error()));
 }
+
+}  // namespace files_tests
