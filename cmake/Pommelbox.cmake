@@ -137,7 +137,9 @@ function(pommelbox_test_shards name)
   foreach(index RANGE ${last})
     math(EXPR number "${index} + 1")
     add_test(NAME ${name}.${number}/${shards} COMMAND ${name})
-    set_tests_properties(${name}.${number}/${shards} PROPERTIES
+    # A shard runs about eight tests, and a slow one may take minutes on a
+    # loaded machine: the time-out catches a hang, not a busy machine.
+    set_tests_properties(${name}.${number}/${shards} PROPERTIES TIMEOUT 1200
       ENVIRONMENT "GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${index}")
   endforeach()
 endfunction()
