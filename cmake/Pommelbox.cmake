@@ -13,12 +13,35 @@ function(pommelbox_warnings target)
   endif()
 endfunction()
 
+# Unity builds: the sources of a target are compiled a batch at a time, as
+# one file each batch. Most of the time a file takes to compile goes into
+# the headers it shares with its neighbours and into the templates they
+# instantiate, which a batch parses and generates once; the build takes a
+# third of the time. Names at namespace scope in a source file, anonymous
+# namespace or not, are seen by the files after it in its batch, so two
+# files of one target never give one name to two things (the build says so
+# when they do). -DPOMMELBOX_UNITY=OFF compiles each file alone, as a check
+# that every file includes what it uses. g++ takes the files of a batch
+# for headers and would warn of each class that has a member or base of a
+# type from an anonymous namespace; compiled alone, no such file draws the
+# warning.
+function(pommelbox_unity target batch)
+  if(NOT POMMELBOX_UNITY)
+    return()
+  endif()
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${batch})
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+  endif()
+endfunction()
+
 # A library made of every source below a folder. New files need no edit here.
 function(pommelbox_library name dir)
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${dir}/*.cpp")
   add_library(${name} STATIC ${sources})
   target_include_directories(${name} PUBLIC "${CMAKE_SOURCE_DIR}/Sources")
   pommelbox_warnings(${name})
+  pommelbox_unity(${name} ${POMMELBOX_UNITY_BATCH})
 endfunction()
 
 # Test code is built for a quick compile: most of a test file's build goes
@@ -67,8 +90,7 @@ function(pommelbox_test_header)
 endfunction()
 
 # One test binary per folder of Tests/: every *Tests.cpp in that folder (not
-# below it) is compiled into it. Tests are registered one by one so ctest -j
-# spreads them over the cores.
+# below it) is compiled into it.
 function(pommelbox_test_folder name dir)
   file(GLOB sources CONFIGURE_DEPENDS "${dir}/*.cpp")
   if(NOT sources)
@@ -86,8 +108,40 @@ function(pommelbox_test_folder name dir)
   # for all test binaries.
   pommelbox_test_header()
   target_precompile_headers(${name} REUSE_FROM PommelboxTestHeader)
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-    PROPERTIES TIMEOUT 300)
+  # A test folder is one batch: its files share their fixtures as well.
+  pommelbox_unity(${name} 0)
+  pommelbox_test_shards(${name} ${sources})
+endfunction()
+
+# ctest runs a test binary in shards of about eight tests, each shard one
+# process: gtest deals the binary's tests out in turn
+# (GTEST_TOTAL_SHARDS, GTEST_SHARD_INDEX). ctest -j spreads the shards over
+# the cores, and the start of a test process (its 72 shared libraries, and
+# under the sanitizers their set-up and the leak check at its end) is paid
+# once per shard rather than once per test. The output of a failed shard
+# names each test that failed ("[  FAILED  ] Suite.Name"), or the one it
+# was running when it crashed; to run one test, run the binary with
+# --gtest_filter=Suite.Name.
+function(pommelbox_test_shards name)
+  set(tests 0)
+  foreach(source ${ARGN})
+    file(STRINGS "${source}" cases REGEX "^TEST(_F|_P)?\\(")
+    list(LENGTH cases count)
+    math(EXPR tests "${tests} + ${count}")
+  endforeach()
+  math(EXPR shards "(${tests} + 7) / 8")
+  if(shards LESS 1)
+    set(shards 1)
+  endif()
+  math(EXPR last "${shards} - 1")
+  foreach(index RANGE ${last})
+    math(EXPR number "${index} + 1")
+    add_test(NAME ${name}.${number}/${shards} COMMAND ${name})
+    # A shard runs about eight tests, and a slow one may take minutes on a
+    # loaded machine: the time-out catches a hang, not a busy machine.
+    set_tests_properties(${name}.${number}/${shards} PROPERTIES TIMEOUT 1200
+      ENVIRONMENT "GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${index}")
+  endforeach()
 endfunction()
 
 # One benchmark program per source file.

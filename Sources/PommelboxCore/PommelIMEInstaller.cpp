@@ -15,7 +15,7 @@ namespace {
 
 namespace files = platform::files;
 
-const platform::Logger& logger() {
+const platform::Logger& installerLog() {
   static const platform::Logger log{"net.pommelfield.pommelbox", "IMEInstaller"};
   return log;
 }
@@ -92,7 +92,7 @@ void PommelIMEInstaller::install() const {
                                           ? files::moveItem(stagingURL(), installedURL())
                                           : files::replaceDirectory(stagingURL(), installedURL());
   if (!replaced) copyFailed(replaced.error().message);
-  logger().notice("installed the input method in {}", {platform::pub(installDirectory_)});
+  installerLog().notice("installed the input method in {}", {platform::pub(installDirectory_)});
   // A copy still running is the old program: it quits, and the system
   // starts the new one when it is next needed.
   if (dependencies_.workspace) {
@@ -116,12 +116,12 @@ std::optional<std::int32_t> PommelIMEInstaller::runHelper(const std::vector<std:
   try {
     child = platform::ChildProcess::launch({.program = helperURL(), .arguments = arguments});
   } catch (const platform::Process::LaunchError& error) {
-    logger().error("cannot run the input method's command line: {}", {platform::pub(error.what())});
+    installerLog().error("cannot run the input method's command line: {}", {platform::pub(error.what())});
     return std::nullopt;
   }
   const auto exit = child->waitFor(timeout, dependencies_.clock.get());
   if (!exit) {
-    logger().error("the input method's command line did not finish in time");
+    installerLog().error("the input method's command line did not finish in time");
     child->terminate();
     return std::nullopt;  // dropping the child kills and reaps what is left
   }

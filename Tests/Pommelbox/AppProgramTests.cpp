@@ -38,7 +38,7 @@
 #include "Support/ScopedEnvironment.h"
 #include "Support/TempDir.h"
 
-namespace pommelbox {
+namespace pommelbox::app_program_tests {
 namespace {
 
 namespace fs = std::filesystem;
@@ -499,4 +499,4 @@ TEST_F(AppProgram, TheLaunchsUpdateCheckGoesOnlyWhereTheEnvironmentSays) {
 }
 
 }  // namespace
-}  // namespace pommelbox
+}  // namespace pommelbox::app_program_tests

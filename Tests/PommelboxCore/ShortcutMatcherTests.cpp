@@ -2,6 +2,8 @@
 
 #include "PommelboxCore/ShortcutMatcher.h"
 
+namespace shortcut_matcher_tests {
+
 using namespace pommelbox;
 using MK = ModifierKey;
 
@@ -65,3 +67,5 @@ TEST(ShortcutMatcher, EmptySetPassesEverything) {
   EXPECT_EQ(m.handle(down(40, 0x00100008)), kPass);
   EXPECT_EQ(m.handle(up(40)), kPass);
 }
+
+}  // namespace shortcut_matcher_tests

@@ -43,7 +43,7 @@
 #include "PommelboxCore/Typo/KoreanLayoutCatalog.h"
 #include "Support/TempDir.h"
 
-namespace ime_test {
+namespace ime_test::program_tests {
 namespace {
 
 namespace fs = std::filesystem;
@@ -442,4 +442,4 @@ TEST_F(Program, ACrowdOfIdleClientsNeitherSpinsTheInputMethodNorStopsTheTyping) 
 }
 
 }  // namespace
-}  // namespace ime_test
+}  // namespace ime_test::program_tests

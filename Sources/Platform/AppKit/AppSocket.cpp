@@ -38,12 +38,12 @@ constexpr char kActivateFrame = 'A';
 constexpr char kTaken = 'k';
 constexpr std::size_t kHeaderSize = 5;
 
-const Logger& logger() {
+const Logger& appSocketLog() {
   static const Logger log{"net.pommelfield.pommelbox", "AppSocket"};
   return log;
 }
 
-std::string errorText(int error) { return std::strerror(error); }
+std::string socketErrorText(int error) { return std::strerror(error); }
 
 timeval timevalOf(double seconds) {
   if (!(seconds > 0)) seconds = 0.001;
@@ -109,7 +109,7 @@ std::string resolved(const std::string& path) {
   return result;
 }
 
-struct Connection {
+struct SenderConnection {
   int fd = -1;
   std::string buffer;
   // Closed when no frame is finished by then.
@@ -180,12 +180,12 @@ struct URLReceiver::Core : std::enable_shared_from_this<Core> {
     }
     const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (fd < 0) {
-      failure = "cannot create socket: " + errorText(errno);
+      failure = "cannot create socket: " + socketErrorText(errno);
       return false;
     }
     if (bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 || chmod(path.c_str(), 0600) != 0 ||
         ::listen(fd, static_cast<int>(maximumConnections)) != 0) {
-      failure = "cannot listen on " + path + ": " + errorText(errno);
+      failure = "cannot listen on " + path + ": " + socketErrorText(errno);
       close(fd);
       unlink(path.c_str());
       return false;
@@ -195,7 +195,7 @@ struct URLReceiver::Core : std::enable_shared_from_this<Core> {
       socketDevice = st.st_dev;
     }
     if (pipe2(wakePipe, O_CLOEXEC) != 0) {
-      failure = "cannot create wake pipe: " + errorText(errno);
+      failure = "cannot create wake pipe: " + socketErrorText(errno);
       close(fd);
       unlink(path.c_str());
       return false;
@@ -205,21 +205,21 @@ struct URLReceiver::Core : std::enable_shared_from_this<Core> {
   }
 
   void receive() {
-    std::vector<Connection> connections;
+    std::vector<SenderConnection> connections;
     for (;;) {
       const auto now = SteadyClock::now();
-      std::erase_if(connections, [&](Connection& c) {
+      std::erase_if(connections, [&](SenderConnection& c) {
         if (c.deadline > now) return false;
         close(c.fd);
         return true;
       });
       int waitMs = -1;
-      for (const Connection& c : connections) {
+      for (const SenderConnection& c : connections) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(c.deadline - now).count() + 1;
         waitMs = waitMs < 0 ? static_cast<int>(left) : std::min(waitMs, static_cast<int>(left));
       }
       std::vector<pollfd> fds{{wakePipe[0], POLLIN, 0}, {listener, POLLIN, 0}};
-      for (const Connection& c : connections) fds.push_back({c.fd, POLLIN, 0});
+      for (const SenderConnection& c : connections) fds.push_back({c.fd, POLLIN, 0});
       if (poll(fds.data(), fds.size(), waitMs) < 0) {
         if (errno == EINTR) continue;
         break;
@@ -237,22 +237,22 @@ struct URLReceiver::Core : std::enable_shared_from_this<Core> {
       }
       if ((fds[1].revents & POLLIN) != 0) accept(connections);
     }
-    for (const Connection& c : connections) close(c.fd);
+    for (const SenderConnection& c : connections) close(c.fd);
   }
 
   // Takes what is waiting, a turn's worth at most: at the cap a newcomer
   // replaces the connection idle longest, so clients that connect and say
   // nothing cannot shut everyone else out.
-  void accept(std::vector<Connection>& connections) {
+  void accept(std::vector<SenderConnection>& connections) {
     for (std::size_t taken = 0; taken < maximumConnections; ++taken) {
       const int fd = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
       if (fd < 0) return;
       if (connections.size() >= maximumConnections) {
-        const auto idlest =
-            std::min_element(connections.begin(), connections.end(),
-                             [](const Connection& a, const Connection& b) { return a.lastHeard < b.lastHeard; });
-        logger().notice("the app's socket has {} connections; closed the one idle longest",
-                        {pub(std::to_string(maximumConnections))});
+        const auto idlest = std::min_element(
+            connections.begin(), connections.end(),
+            [](const SenderConnection& a, const SenderConnection& b) { return a.lastHeard < b.lastHeard; });
+        appSocketLog().notice("the app's socket has {} connections; closed the one idle longest",
+                              {pub(std::to_string(maximumConnections))});
         close(idlest->fd);
         connections.erase(idlest);
       }
@@ -263,7 +263,7 @@ struct URLReceiver::Core : std::enable_shared_from_this<Core> {
 
   // Reads what has arrived, up to a turn's share, and handles every finished
   // frame; false when the connection is to be closed.
-  bool readFrom(Connection& c) {
+  bool readFrom(SenderConnection& c) {
     char chunk[65536];
     std::size_t frames = 0;
     std::size_t bytes = 0;
@@ -273,7 +273,7 @@ struct URLReceiver::Core : std::enable_shared_from_this<Core> {
       if (have >= kHeaderSize) {
         const auto length = payloadLength(c.buffer);
         if (!isValidHeader(c.buffer[0], length)) {
-          logger().error("malformed frame on the app's socket; connection closed");
+          appSocketLog().error("malformed frame on the app's socket; connection closed");
           return false;
         }
         want = kHeaderSize + length - have;
@@ -310,12 +310,12 @@ struct URLReceiver::Core : std::enable_shared_from_this<Core> {
 
   // Checks the sender of one whole frame and hands the frame on; false when
   // the sender is refused.
-  bool handle(Connection& c) {
+  bool handle(SenderConnection& c) {
     ucred peer{};
     socklen_t size = sizeof peer;
     if (getsockopt(c.fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0 || size != sizeof peer) return false;
     if (peer.uid != getuid() && peer.uid != geteuid()) {
-      logger().error("refused a request from process {} of another user", {pub(std::to_string(peer.pid))});
+      appSocketLog().error("refused a request from process {} of another user", {pub(std::to_string(peer.pid))});
       return false;
     }
     const char kind = c.buffer[0];
@@ -323,8 +323,8 @@ struct URLReceiver::Core : std::enable_shared_from_this<Core> {
       // The sender waits for the answer, so its process id is still its own.
       const std::string program = executableOf(peer.pid);
       if (trusted.empty() || program != trusted) {
-        logger().error("refused a URL from process {} ({}), which is not the Finder extension",
-                       {pub(std::to_string(peer.pid)), pub(program.empty() ? std::string("unknown") : program)});
+        appSocketLog().error("refused a URL from process {} ({}), which is not the Finder extension",
+                             {pub(std::to_string(peer.pid)), pub(program.empty() ? std::string("unknown") : program)});
         return false;
       }
       deliver([url = c.buffer.substr(kHeaderSize)](Core& core) {
@@ -372,7 +372,7 @@ URLReceiver::URLReceiver(Options options) : core_(std::make_shared<Core>()) {
   core_->options = std::move(options);
   core_->trusted = resolved(core_->options.trustedSender);
   if (!core_->listen()) {
-    logger().error("the app's socket is off: {}", {pub(core_->failure)});
+    appSocketLog().error("the app's socket is off: {}", {pub(core_->failure)});
     return;
   }
   core_->reader = std::thread([core = core_.get()] { core->receive(); });

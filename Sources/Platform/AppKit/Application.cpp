@@ -23,7 +23,7 @@ namespace platform {
 
 namespace {
 
-const Logger& logger() {
+const Logger& applicationLog() {
   static const Logger log{"net.pommelfield.pommelbox", "Application"};
   return log;
 }
@@ -34,7 +34,7 @@ void printToStandardOutput(const std::string& text) {
   const int error = errno;
   // The next print tries afresh: a reader may come back (a terminal).
   std::clearerr(stdout);
-  logger().error("cannot print the status menus: {}", {pub(std::string(std::strerror(error)))});
+  applicationLog().error("cannot print the status menus: {}", {pub(std::string(std::strerror(error)))});
 }
 
 }  // namespace
@@ -78,7 +78,7 @@ void Application::finishLaunching() {
   if (!id.empty()) {
     launch_->lock = ProcessLock::acquire(id, options_.runtimeFolder);
     if (launch_->lock->status() == ProcessLock::Status::failed) {
-      logger().error("running without the app's lock: {}", {pub(launch_->lock->failureReason())});
+      applicationLog().error("running without the app's lock: {}", {pub(launch_->lock->failureReason())});
     }
     if (launch_->lock->isHeld()) {
       launch_->receiver = std::make_unique<URLReceiver>(URLReceiver::Options{
@@ -133,7 +133,7 @@ void Application::terminate(int exitStatus) {
   if (terminating_) return;
   terminating_ = true;
   exitStatus_ = exitStatus;
-  logger().info("the app terminates");
+  applicationLog().info("the app terminates");
   if (auto delegate = delegate_.lock()) delegate->applicationWillTerminate();
   terminated_ = true;
   if (running_) options_.mainLoop->stop();
@@ -150,11 +150,11 @@ void Application::openURLs(const std::vector<std::string>& urls) {
   std::vector<std::string> taken;
   for (const std::string& url : urls) {
     if (!launched_) {
-      logger().notice("dropped a URL that came before the launch ended");
+      applicationLog().notice("dropped a URL that came before the launch ended");
     } else if (terminating_) {
-      logger().notice("dropped a URL that came while the app ends");
+      applicationLog().notice("dropped a URL that came while the app ends");
     } else if (!isOpenable(url)) {
-      logger().notice("dropped a URL the app does not open ({} bytes)", {pub(std::to_string(url.size()))});
+      applicationLog().notice("dropped a URL the app does not open ({} bytes)", {pub(std::to_string(url.size()))});
     } else {
       taken.push_back(url);
     }

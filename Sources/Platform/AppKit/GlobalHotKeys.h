@@ -84,9 +84,12 @@ struct EventTypeSpec {
   bool operator==(const EventTypeSpec&) const = default;
 };
 
-inline constexpr EventTypeSpec hotKeyPressedEvent{*fourCharCode("keyb"), 5};
-inline constexpr FourCharCode directObjectParameter = *fourCharCode("----");
-inline constexpr FourCharCode hotKeyIDType = *fourCharCode("hkid");
+// Views, not literals: the audio hardware's fourCharCode takes a four-letter
+// literal as an array and wins overload resolution wherever both headers are
+// included.
+inline constexpr EventTypeSpec hotKeyPressedEvent{*fourCharCode(std::string_view("keyb")), 5};
+inline constexpr FourCharCode directObjectParameter = *fourCharCode(std::string_view("----"));
+inline constexpr FourCharCode hotKeyIDType = *fourCharCode(std::string_view("hkid"));
 
 struct HotKeyID {
   FourCharCode signature = 0;

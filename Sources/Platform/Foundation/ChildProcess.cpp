@@ -18,7 +18,7 @@ namespace platform {
 
 namespace {
 
-void signalGroup(pid_t pid, int signal) {
+void signalProcessGroup(pid_t pid, int signal) {
   if (::kill(-pid, signal) != 0) ::kill(pid, signal);
 }
 
@@ -71,7 +71,7 @@ std::unique_ptr<ChildProcess> ChildProcess::launch(const Request& request) {
 
 ChildProcess::~ChildProcess() {
   if (state_->detached) return;
-  if (!state_->ended) signalGroup(state_->pid, SIGKILL);
+  if (!state_->ended) signalProcessGroup(state_->pid, SIGKILL);
   if (state_->reaper.joinable()) state_->reaper.join();
 }
 
@@ -102,12 +102,12 @@ std::optional<ChildProcess::Exit> ChildProcess::waitFor(double seconds, Waitable
 
 void ChildProcess::terminate() {
   std::lock_guard lock(state_->mutex);
-  if (!state_->exit) signalGroup(state_->pid, SIGTERM);
+  if (!state_->exit) signalProcessGroup(state_->pid, SIGTERM);
 }
 
 void ChildProcess::kill() {
   std::lock_guard lock(state_->mutex);
-  if (!state_->exit) signalGroup(state_->pid, SIGKILL);
+  if (!state_->exit) signalProcessGroup(state_->pid, SIGKILL);
 }
 
 void ChildProcess::detach() {

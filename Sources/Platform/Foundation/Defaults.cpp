@@ -19,7 +19,7 @@ namespace platform {
 
 namespace {
 
-const Logger& logger() {
+const Logger& defaultsLog() {
   static const Logger log{"net.pommelfield.pommelbox", "Defaults"};
   return log;
 }
@@ -191,7 +191,7 @@ void DefaultsDomain::refreshLocked() const {
       // read stay, every access tries again, and writes are refused until a
       // read succeeds, so the file is neither set aside nor replaced.
       if (now != seen_ || raw_)
-        logger().error("cannot read defaults domain {}: {}", {pub(name_), pub(read.error().message)});
+        defaultsLog().error("cannot read defaults domain {}: {}", {pub(name_), pub(read.error().message)});
       seen_ = now;
       raw_.reset();
       racy_ = true;
@@ -215,7 +215,7 @@ void DefaultsDomain::refreshLocked() const {
     return;
   }
   damaged_ = true;
-  logger().error("cannot read defaults domain {}; it reads as empty", {pub(name_)});
+  defaultsLog().error("cannot read defaults domain {}; it reads as empty", {pub(name_)});
 }
 
 std::optional<PlistValue> DefaultsDomain::lookupLocked(const std::string& key) const {
@@ -243,12 +243,12 @@ bool DefaultsDomain::changeLocked(const std::string& key, std::optional<PlistVal
 
   const std::string folder = files::parentPath(path_);
   if (const Result<> made = files::createPrivateDirectories(folder); !made) {
-    logger().error("cannot write defaults domain {}: {}", {pub(name_), pub(made.error().message)});
+    defaultsLog().error("cannot write defaults domain {}: {}", {pub(name_), pub(made.error().message)});
     return false;
   }
   const Result<AdvisoryLock> lock = AdvisoryLock::acquire(folder, {.timeout = kLockWait});
   if (!lock) {
-    logger().error("cannot write defaults domain {}: {}", {pub(name_), pub(lock.error().message)});
+    defaultsLog().error("cannot write defaults domain {}: {}", {pub(name_), pub(lock.error().message)});
     return false;
   }
   // Another process may have written since our last look; build on its state.
@@ -261,10 +261,10 @@ bool DefaultsDomain::changeLocked(const std::string& key, std::optional<PlistVal
     const Result<std::string> aside =
         files::moveToFreeName(path_, path_ + ".bak-" + std::to_string(std::time(nullptr)));
     if (!aside) {
-      logger().error("cannot move the unreadable defaults file aside: {}", {pub(aside.error().message)});
+      defaultsLog().error("cannot move the unreadable defaults file aside: {}", {pub(aside.error().message)});
       return false;
     }
-    logger().notice("moved the unreadable defaults file aside to {}", {pub(*aside)});
+    defaultsLog().notice("moved the unreadable defaults file aside to {}", {pub(*aside)});
     damaged_ = false;
   }
 
@@ -276,7 +276,7 @@ bool DefaultsDomain::changeLocked(const std::string& key, std::optional<PlistVal
   }
   std::string json = PlistValue(next).toJSON(true);
   if (const Result<> written = files::writeAtomically(path_, json, 0600); !written) {
-    logger().error("cannot write defaults domain {}: {}", {pub(name_), pub(written.error().message)});
+    defaultsLog().error("cannot write defaults domain {}: {}", {pub(name_), pub(written.error().message)});
     return false;
   }
   stored_ = std::move(next);
@@ -375,8 +375,8 @@ double DefaultsDomain::real(const std::string& key) const {
 
 bool DefaultsDomain::set(const std::string& key, PlistValue value) {
   if (!isStorable(value)) {
-    logger().error("not storing {} in defaults domain {}: a non-finite number or nesting deeper than {} levels",
-                   {pub(key), pub(name_), pub(PlistValue::maximumDepth)});
+    defaultsLog().error("not storing {} in defaults domain {}: a non-finite number or nesting deeper than {} levels",
+                        {pub(key), pub(name_), pub(PlistValue::maximumDepth)});
     return false;
   }
   std::lock_guard lock(mutex_);

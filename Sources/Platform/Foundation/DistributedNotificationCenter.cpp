@@ -38,7 +38,7 @@ constexpr const char* kSocketSuffix = ".sock";
 
 std::string errorText(int error) { return std::strerror(error); }
 
-const Logger& logger() {
+const Logger& notificationsLog() {
   static const Logger log{"net.pommelfield.pommelbox", "DistributedNotifications"};
   return log;
 }
@@ -127,7 +127,7 @@ void removeSocketsOfEndedProcesses(const std::string& folder) {
     if (unlinkat(at, name.c_str(), 0) == 0) ++removed;
   }
   closedir(directory);
-  if (removed > 0) logger().info("removed {} sockets of processes that ended", {pub(removed)});
+  if (removed > 0) notificationsLog().info("removed {} sockets of processes that ended", {pub(removed)});
 }
 
 std::string randomTag() {
@@ -233,7 +233,7 @@ struct DistributedNotificationCenter::Core : std::enable_shared_from_this<Core> 
       if (!unreachable.insert(path).second) return;
     }
     const std::string why = error == EAGAIN ? std::string("its socket stays full") : errorText(error);
-    logger().error("a distributed notification did not reach {}: {}", {pub(peer), pub(why)});
+    notificationsLog().error("a distributed notification did not reach {}: {}", {pub(peer), pub(why)});
   }
 
   // Peers that are gone are not remembered.
@@ -243,7 +243,7 @@ struct DistributedNotificationCenter::Core : std::enable_shared_from_this<Core> 
   }
 
   void fail(Status s, std::string why) {
-    logger().error("distributed notifications off: {}", {pub(why)});
+    notificationsLog().error("distributed notifications off: {}", {pub(why)});
     status = s;
     failure = std::move(why);
   }
@@ -339,7 +339,8 @@ struct DistributedNotificationCenter::Core : std::enable_shared_from_this<Core> 
       deliveryPosted = false;
     }
     if (lost > 0) {
-      logger().notice("dropped {} distributed notifications received while the run loop was busy", {pub(lost)});
+      notificationsLog().notice("dropped {} distributed notifications received while the run loop was busy",
+                                {pub(lost)});
     }
     for (const Pending& p : batch) deliver(p.notification);
   }

@@ -9,7 +9,7 @@ namespace platform {
 
 namespace {
 
-const Logger& logger() {
+const Logger& settingsLog() {
   static const Logger log{"net.pommelfield.pommelbox", "Settings"};
   return log;
 }
@@ -27,7 +27,8 @@ bool SettingStore::write(const std::optional<PlistValue>& value) const {
   if (value ? defaults_->set(key_, *value) : defaults_->remove(key_)) return true;
   // The value itself stays out of the log: some settings hold paths or
   // names the user chose.
-  logger().error("cannot store the setting {} in {}; it keeps its previous value", {pub(key_), pub(defaults_->name())});
+  settingsLog().error("cannot store the setting {} in {}; it keeps its previous value",
+                      {pub(key_), pub(defaults_->name())});
   return false;
 }
 

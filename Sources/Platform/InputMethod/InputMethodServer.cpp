@@ -40,7 +40,7 @@ using input_method_protocol::Endpoint;
 using input_method_protocol::Message;
 using Kind = Message::Kind;
 
-constexpr const char* kSocketSuffix = ".socket";
+constexpr const char* kServerSocketSuffix = ".socket";
 // A client waits for each answer before it asks again; one that piles up
 // more requests than this is not one.
 constexpr std::size_t kMaximumPending = 64;
@@ -59,7 +59,7 @@ constexpr int kAcceptsPerTurn = 16;
 // polling it meanwhile would only spin.
 constexpr double kAcceptPause = 0.25;
 
-const Logger& logger() {
+const Logger& serverLog() {
   static const Logger log{"net.pommelfield.pommelbox", "InputMethodServer"};
   return log;
 }
@@ -121,7 +121,7 @@ struct InputMethodServer::Core : std::enable_shared_from_this<Core> {
   std::vector<std::shared_ptr<Connection>> connections;
 
   void fail(Status s, std::string why) {
-    logger().error("input-method server {} not started: {}", {pub(options.connectionName), pub(why)});
+    serverLog().error("input-method server {} not started: {}", {pub(options.connectionName), pub(why)});
     status = s;
     failure = std::move(why);
   }
@@ -282,7 +282,7 @@ struct InputMethodServer::Core : std::enable_shared_from_this<Core> {
     const double now = systemUptime();
     for (const auto& c : current) {
       if (!c->closed && c->partialSince && now - *c->partialSince > options.clientTimeout) {
-        logger().notice("dropped a client that stopped in the middle of a message");
+        serverLog().notice("dropped a client that stopped in the middle of a message");
         close(*c);
       }
     }
@@ -310,12 +310,12 @@ struct InputMethodServer::Core : std::enable_shared_from_this<Core> {
       ++taken;
       if (outOfDescriptors) {
         outOfDescriptors = false;
-        logger().notice("taking new clients again");
+        serverLog().notice("taking new clients again");
       }
       ucred peer{};
       socklen_t size = sizeof peer;
       if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0 || peer.uid != ::geteuid()) {
-        logger().error("refused a client of another user");
+        serverLog().error("refused a client of another user");
         ::close(fd);
         continue;
       }
@@ -333,8 +333,8 @@ struct InputMethodServer::Core : std::enable_shared_from_this<Core> {
   void pauseAccepting(int code) {
     if (!outOfDescriptors) {
       outOfDescriptors = true;
-      logger().error("cannot take a new client ({}); trying again every {} s",
-                     {pub(std::strerror(code)), pub(kAcceptPause)});
+      serverLog().error("cannot take a new client ({}); trying again every {} s",
+                        {pub(std::strerror(code)), pub(kAcceptPause)});
     }
     std::lock_guard lock(mutex);
     acceptPausedUntil = systemUptime() + kAcceptPause;
@@ -353,7 +353,7 @@ struct InputMethodServer::Core : std::enable_shared_from_this<Core> {
       if (!c->closed && (!idlest || c->lastRequest < idlest->lastRequest)) idlest = c;
     }
     if (!idlest) return;
-    logger().notice("too many clients: dropped the one idle longest");
+    serverLog().notice("too many clients: dropped the one idle longest");
     close(*idlest);
   }
 
@@ -373,7 +373,7 @@ struct InputMethodServer::Core : std::enable_shared_from_this<Core> {
         break;
       }
       if (received != Endpoint::Received::message || !queue(c, std::move(message))) {
-        logger().notice("dropped a client that sent a malformed message");
+        serverLog().notice("dropped a client that sent a malformed message");
         close(c);
         return;
       }
@@ -461,14 +461,14 @@ struct InputMethodServer::Core : std::enable_shared_from_this<Core> {
     if (c.closed) return false;
     const auto bytes = input_method_protocol::encode(message);
     if (!bytes) {
-      logger().error("dropped a client whose answer is too large to send");
+      serverLog().error("dropped a client whose answer is too large to send");
       close(c);
       return false;
     }
     c.outgoing += *bytes;
     if (!flush(c)) return false;
     if (c.outgoing.size() <= kMaximumOutgoing) return true;
-    logger().notice("dropped a client that does not read what is sent to it");
+    serverLog().notice("dropped a client that does not read what is sent to it");
     close(c);
     return false;
   }
@@ -506,7 +506,7 @@ struct InputMethodServer::Core : std::enable_shared_from_this<Core> {
     // queued before it, must reach the client now.
     if (!c.outgoing.empty()) {
       if (!c.endpoint.sendBytes(c.outgoing, options.clientTimeout)) {
-        logger().notice("dropped a client that does not read what is sent to it");
+        serverLog().notice("dropped a client that does not read what is sent to it");
         close(c);
         return std::nullopt;
       }
@@ -520,14 +520,14 @@ struct InputMethodServer::Core : std::enable_shared_from_this<Core> {
       const auto received = c.endpoint.receive(message, std::max(0.0, deadline - systemUptime()));
       if (received == Endpoint::Received::message && input_method_protocol::isClientRequest(message.kind)) {
         if (queue(c, std::move(message))) continue;
-        logger().notice("dropped a client that piles up requests");
+        serverLog().notice("dropped a client that piles up requests");
         close(c);
         break;
       }
       if (received == Endpoint::Received::message && message.kind == Kind::reply && message.id == question.id) {
         answer = std::move(message);
       } else {
-        logger().notice("dropped a client that did not answer");
+        serverLog().notice("dropped a client that did not answer");
         close(c);
       }
       break;
@@ -628,7 +628,7 @@ bool InputMethodServer::isValidConnectionName(std::string_view name) {
 
 std::string InputMethodServer::socketPath(const std::string& folder, const std::string& connectionName) {
   return files::join(folder.empty() ? DistributedNotificationCenter::defaultFolder() : folder,
-                     connectionName + kSocketSuffix);
+                     connectionName + kServerSocketSuffix);
 }
 
 InputMethodServer::InputMethodServer(Options options, ControllerFactory factory) : core_(std::make_shared<Core>()) {

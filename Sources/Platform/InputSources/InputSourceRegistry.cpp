@@ -16,7 +16,7 @@ namespace platform {
 
 namespace {
 
-const Logger& logger() {
+const Logger& inputSourcesLog() {
   static const Logger log{"net.pommelfield.pommelbox", "InputSources"};
   return log;
 }
@@ -35,7 +35,7 @@ std::optional<AdvisoryLock> lockSession(const std::string& file, const AdvisoryL
   if (lock) return std::move(*lock);
   // Neither the path nor the error, which holds it: it names the user.
   if (!std::exchange(warned, true)) {
-    logger().error("input-source session lock not had within {} s: going on unlocked", {pub(wait.timeout)});
+    inputSourcesLog().error("input-source session lock not had within {} s: going on unlocked", {pub(wait.timeout)});
   }
   return std::nullopt;
 }
@@ -173,7 +173,7 @@ bool InputSourceRegistry::readSession() const {
   const auto value = PlistValue::fromJSON(*bytes);
   const PlistValue* list = value ? value->member("sources") : nullptr;
   if (list == nullptr || list->array() == nullptr) {
-    logger().error("input-source session file {} is damaged", {pub(shared_->file)});
+    inputSourcesLog().error("input-source session file {} is damaged", {pub(shared_->file)});
     return false;
   }
   std::vector<Source> next;
@@ -209,7 +209,7 @@ void InputSourceRegistry::writeSession() {
   if (const Source* current = current_ ? find(*current_) : nullptr) root.emplace("current", idOf(*current));
   std::string json = PlistValue(std::move(root)).toJSON(true);
   if (const Result<> written = files::writeAtomically(shared_->file, json, 0600); !written) {
-    logger().error("cannot write the input-source session: {}", {pub(written.error().message)});
+    inputSourcesLog().error("cannot write the input-source session: {}", {pub(written.error().message)});
     return;
   }
   shared_->raw = std::move(json);

@@ -13,14 +13,14 @@ namespace platform {
 
 namespace {
 
-bool isWithin(std::string_view path, std::string_view folder) {
+bool liesWithin(std::string_view path, std::string_view folder) {
   return path.starts_with(folder) && (path.size() == folder.size() || path[folder.size()] == '/');
 }
 
 bool isProtectedUserFile(std::string_view path) {
   const std::string library = paths::home() + "/Library";
   for (const char* folder : {"/Safari", "/Mail", "/Messages"}) {
-    if (isWithin(path, library + folder)) return true;
+    if (liesWithin(path, library + folder)) return true;
   }
   return false;
 }

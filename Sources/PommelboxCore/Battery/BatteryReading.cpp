@@ -6,7 +6,7 @@ namespace pommelbox {
 
 namespace {
 
-constexpr std::array<std::string_view, 5> kRaw{"mac", "keyboard", "mouse", "trackpad", "other"};
+constexpr std::array<std::string_view, 5> kKindRaw{"mac", "keyboard", "mouse", "trackpad", "other"};
 
 bool containsAny(std::string_view text, std::initializer_list<std::string_view> words) {
   return std::any_of(words.begin(), words.end(), [&](std::string_view w) { return text.find(w) != text.npos; });
@@ -14,7 +14,7 @@ bool containsAny(std::string_view text, std::initializer_list<std::string_view> 
 
 }  // namespace
 
-std::string_view toRaw(BatteryDeviceKind kind) { return kRaw[static_cast<std::size_t>(kind)]; }
+std::string_view toRaw(BatteryDeviceKind kind) { return kKindRaw[static_cast<std::size_t>(kind)]; }
 
 template <>
 std::optional<BatteryDeviceKind> fromRaw<BatteryDeviceKind>(std::string_view raw) {

@@ -6,15 +6,15 @@ namespace pommelbox {
 
 namespace {
 
-constexpr std::array<std::string_view, 9> kRaw{"sitting",  "walking", "running", "lounging", "drowsy",
-                                               "sleeping", "waking",  "feeding", "affection"};
+constexpr std::array<std::string_view, 9> kBehaviorRaw{"sitting",  "walking", "running", "lounging", "drowsy",
+                                                       "sleeping", "waking",  "feeding", "affection"};
 
 // A NaN fails the comparison and takes the floor, as it should.
 double atLeast(double v, double floor) { return v >= floor ? v : floor; }
 
 }  // namespace
 
-std::string_view toRaw(CatPose pose) { return kRaw[static_cast<std::size_t>(pose)]; }
+std::string_view toRaw(CatPose pose) { return kBehaviorRaw[static_cast<std::size_t>(pose)]; }
 
 template <>
 std::optional<CatPose> fromRaw<CatPose>(std::string_view raw) {

@@ -17,7 +17,7 @@ using platform::pub;
 
 namespace {
 
-const platform::Logger& logger() {
+const platform::Logger& ruleStoreLog() {
   static const platform::Logger log{"net.pommelfield.pommelbox", "RuleStore"};
   return log;
 }
@@ -84,7 +84,7 @@ std::optional<std::string> RuleStore::readFile() {
   // edits: the file now on disk is not the one in memory.
   const auto refuse = [this](const std::string& description) {
     isLoaded_ = false;
-    logger().error("rule file not loaded: {}", {pub(description)});
+    ruleStoreLog().error("rule file not loaded: {}", {pub(description)});
     throw ReadError(description);
   };
   const auto tooLarge = [&](std::uint64_t size) {
@@ -115,8 +115,8 @@ void RuleStore::adopt(const std::optional<std::string>& bytes) {
   if (const auto version = ConfigCoding::probeSchemaVersion(*bytes);
       version && *version > Config::currentSchemaVersion) {
     isLoaded_ = false;
-    logger().error("rule file not loaded: {} has the newer schema version {} and is left as it is",
-                   {pub(filePath_), pub(*version)});
+    ruleStoreLog().error("rule file not loaded: {} has the newer schema version {} and is left as it is",
+                         {pub(filePath_), pub(*version)});
     throw StoreError(StoreError::UnsupportedSchemaVersion{*version});
   }
   try {
@@ -124,9 +124,9 @@ void RuleStore::adopt(const std::optional<std::string>& bytes) {
   } catch (const ConfigCoding::DecodingError& error) {
     isLoaded_ = false;
     const std::optional<std::string> copy = backUp(*bytes);
-    logger().error("rule file not loaded: {} cannot be decoded ({}); {}",
-                   {pub(filePath_), pub(shortened(error.what())),
-                    pub(copy ? "a copy is at " + *copy : std::string("no copy could be made"))});
+    ruleStoreLog().error("rule file not loaded: {} cannot be decoded ({}); {}",
+                         {pub(filePath_), pub(shortened(error.what())),
+                          pub(copy ? "a copy is at " + *copy : std::string("no copy could be made"))});
     throw StoreError(StoreError::Corrupt{copy});
   }
   fileBytes_ = bytes;

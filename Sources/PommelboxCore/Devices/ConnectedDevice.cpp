@@ -21,7 +21,7 @@ using platform::json::textValue;
 using platform::json::Value;
 using Bus = ConnectedDevice::Bus;
 
-constexpr std::array<std::string_view, 3> kRaw{"usb", "thunderbolt", "bluetooth"};
+constexpr std::array<std::string_view, 3> kTransportRaw{"usb", "thunderbolt", "bluetooth"};
 
 // A string value trimmed of white space and newlines; none when it is not a
 // string or nothing is left.
@@ -154,7 +154,7 @@ void bluetooth(const Value* value, std::vector<ConnectedDevice>& out) {
 
 }  // namespace
 
-std::string_view toRaw(ConnectedDevice::Bus bus) { return kRaw[static_cast<std::size_t>(bus)]; }
+std::string_view toRaw(ConnectedDevice::Bus bus) { return kTransportRaw[static_cast<std::size_t>(bus)]; }
 
 template <>
 std::optional<ConnectedDevice::Bus> fromRaw<ConnectedDevice::Bus>(std::string_view raw) {

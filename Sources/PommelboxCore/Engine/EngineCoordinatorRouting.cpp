@@ -10,7 +10,7 @@ namespace pommelbox {
 
 namespace {
 
-std::size_t slot(ModifierKey key) { return static_cast<std::size_t>(key); }
+std::size_t modifierSlot(ModifierKey key) { return static_cast<std::size_t>(key); }
 
 }  // namespace
 
@@ -71,7 +71,7 @@ inline bool EngineCoordinator::applyPressRules(const KeyEvent& event) {
     recordVerdict(event, KeyVerdict::switchRequested);
     active.insert(key);
     setPressActive(active);
-    enqueue(pressRules_[slot(key)]);
+    enqueue(pressRules_[modifierSlot(key)]);
     return true;
   }
   active.erase(key);
@@ -88,7 +88,7 @@ inline void EngineCoordinator::applyTapRules(const KeyEvent& event) {
   bool suppress = false;
   if (kind == Case::modifierDown) {
     const ModifierKey key = event.kind.key();
-    if (rulesByKey_[slot(key)] && secureInput_->isEnabled()) {
+    if (rulesByKey_[modifierSlot(key)] && secureInput_->isEnabled()) {
       secureAtDown_.insert(key);
     } else {
       secureAtDown_.erase(key);
@@ -103,11 +103,11 @@ inline void EngineCoordinator::applyTapRules(const KeyEvent& event) {
   switch (decision.kind()) {
     case KeyStateMachine::Decision::Case::switchTriggered:
       recordVerdict(event, KeyVerdict::switchRequested);
-      if (const RulePtr& rule = rulesByKey_[slot(decision.key())]) enqueue(rule);
+      if (const RulePtr& rule = rulesByKey_[modifierSlot(decision.key())]) enqueue(rule);
       break;
     case KeyStateMachine::Decision::Case::switchSuppressed:
       recordVerdict(event, KeyVerdict::suppressed);
-      if (const RulePtr& rule = rulesByKey_[slot(decision.key())]) {
+      if (const RulePtr& rule = rulesByKey_[modifierSlot(decision.key())]) {
         deliver(EngineEvent{EngineEvent::SwitchSuppressed{rule->id, SuppressReason::secureInput}});
       }
       break;

@@ -7,7 +7,7 @@ namespace pommelbox {
 
 namespace {
 
-const platform::Logger& logger() {
+const platform::Logger& storesLog() {
   static const platform::Logger log{"net.pommelfield.pommelbox", "Stores"};
   return log;
 }
@@ -20,12 +20,12 @@ StoreFile::StoreFile(PrivateJSONFile file, std::string storeName)
 bool StoreFile::load(const std::function<void(const platform::json::Value&)>& decode) {
   const platform::Result<PrivateJSONFile::Loaded> loaded = file_.loadDocument(decode);
   if (!loaded) {
-    logger().error("{}: {}; nothing is saved until it can be read",
-                   {platform::pub(storeName_), platform::pub(loaded.error().message)});
+    storesLog().error("{}: {}; nothing is saved until it can be read",
+                      {platform::pub(storeName_), platform::pub(loaded.error().message)});
     return false;
   }
   if (loaded->outcome == PrivateJSONFile::LoadOutcome::setAside) {
-    logger().error("{}: {}", {platform::pub(storeName_), platform::pub(loaded->note)});
+    storesLog().error("{}: {}", {platform::pub(storeName_), platform::pub(loaded->note)});
   }
   loaded_ = true;
   return true;
@@ -34,13 +34,14 @@ bool StoreFile::load(const std::function<void(const platform::json::Value&)>& de
 bool StoreFile::save(const std::function<platform::json::Value()>& encode, bool excludeFromBackup, bool pretty) {
   if (!loaded_) {
     unsaved_ = true;
-    logger().error("{}: not saved, as {} could not be read", {platform::pub(storeName_), platform::pub(file_.url())});
+    storesLog().error("{}: not saved, as {} could not be read",
+                      {platform::pub(storeName_), platform::pub(file_.url())});
     return false;
   }
   if (const platform::Result<> saved = file_.saveDocument(encode, excludeFromBackup, pretty); !saved) {
     unsaved_ = true;
-    logger().error("{}: not saved, kept for the next try: {}",
-                   {platform::pub(storeName_), platform::pub(saved.error().message)});
+    storesLog().error("{}: not saved, kept for the next try: {}",
+                      {platform::pub(storeName_), platform::pub(saved.error().message)});
     return false;
   }
   unsaved_ = false;

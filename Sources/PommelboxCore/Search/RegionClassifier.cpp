@@ -5,7 +5,7 @@
 namespace pommelbox {
 namespace {
 
-bool isAscii(std::string_view s) {
+bool isAsciiText(std::string_view s) {
   for (char c : s) {
     if (static_cast<unsigned char>(c) & 0x80) return false;
   }
@@ -13,10 +13,10 @@ bool isAscii(std::string_view s) {
 }
 
 // Most names are ASCII, whose canonical form is themselves.
-std::string canonical(std::string_view s) { return isAscii(s) ? std::string(s) : platform::unicode::nfc(s); }
+std::string canonical(std::string_view s) { return isAsciiText(s) ? std::string(s) : platform::unicode::nfc(s); }
 
 bool equalsCanonical(std::string_view s, const std::string& canonicalTarget) {
-  return isAscii(s) ? s == canonicalTarget : platform::unicode::nfc(s) == canonicalTarget;
+  return isAsciiText(s) ? s == canonicalTarget : platform::unicode::nfc(s) == canonicalTarget;
 }
 
 }  // namespace
@@ -39,13 +39,13 @@ const std::set<std::string>& RegionClassifier::defaultNoisyNames() {
 }
 
 bool RegionClassifier::isNoisyName(std::string_view name) const {
-  if (isAscii(name)) return canonicalNoisy_.find(name) != canonicalNoisy_.end();
+  if (isAsciiText(name)) return canonicalNoisy_.find(name) != canonicalNoisy_.end();
   return canonicalNoisy_.count(platform::unicode::nfc(name)) > 0;
 }
 
 bool RegionClassifier::isUserRoot(std::string_view path) const {
   if (canonicalUserRoots_.empty()) return false;
-  if (isAscii(path)) return canonicalUserRoots_.find(path) != canonicalUserRoots_.end();
+  if (isAsciiText(path)) return canonicalUserRoots_.find(path) != canonicalUserRoots_.end();
   return canonicalUserRoots_.count(platform::unicode::nfc(path)) > 0;
 }
 

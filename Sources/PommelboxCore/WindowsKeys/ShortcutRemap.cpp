@@ -63,8 +63,8 @@ ShortcutRemapPreset preset(const ObjectReader& reader) {
 // Runs a decoder over a JSON text; none when the text is no JSON or the
 // decoder finds a member missing or of the wrong kind.
 template <class T, class Decode>
-std::optional<T> decoded(std::string_view json, Decode decode) {
-  const platform::Result<Value> value = platform::json::parse(json);
+std::optional<T> decoded(std::string_view text, Decode decode) {
+  const platform::Result<Value> value = platform::json::parse(text);
   if (!value) return std::nullopt;
   try {
     return decode(*value);

@@ -16,7 +16,7 @@ std::optional<std::string_view> jsonBytes(const platform::PlistValue& value) {
   return std::string_view(reinterpret_cast<const char*>(data->data()), data->size());
 }
 
-platform::PlistValue jsonData(const std::string& json) { return platform::PlistValue::Data(json.begin(), json.end()); }
+platform::PlistValue jsonData(const std::string& text) { return platform::PlistValue::Data(text.begin(), text.end()); }
 
 WindowsShortcutOutputs usableOutputs(WindowsShortcutOutputs outputs) {
   std::erase_if(outputs, [](const auto& entry) {
@@ -29,9 +29,9 @@ platform::SettingDefinition<WindowsShortcutOutputs> customOutputsDefinition() {
   return {
       .key = ShortcutRemapStore::customOutputsKey,
       .decode = [](const platform::PlistValue& value) -> std::optional<WindowsShortcutOutputs> {
-        const std::optional<std::string_view> json = jsonBytes(value);
-        if (!json) return std::nullopt;
-        return ShortcutRemap::outputsFromJSON(*json);
+        const std::optional<std::string_view> text = jsonBytes(value);
+        if (!text) return std::nullopt;
+        return ShortcutRemap::outputsFromJSON(*text);
       },
       .encode = [](const WindowsShortcutOutputs& outputs) { return jsonData(ShortcutRemap::outputsJSON(outputs)); },
       .clamp = usableOutputs,
@@ -42,9 +42,9 @@ platform::SettingDefinition<std::vector<ShortcutRemapPreset>> presetsDefinition(
   return {
       .key = ShortcutRemapStore::presetsKey,
       .decode = [](const platform::PlistValue& value) -> std::optional<std::vector<ShortcutRemapPreset>> {
-        const std::optional<std::string_view> json = jsonBytes(value);
-        if (!json) return std::nullopt;
-        return ShortcutRemap::presetsFromJSON(*json);
+        const std::optional<std::string_view> text = jsonBytes(value);
+        if (!text) return std::nullopt;
+        return ShortcutRemap::presetsFromJSON(*text);
       },
       .encode = [](const std::vector<ShortcutRemapPreset>& list) { return jsonData(ShortcutRemap::presetsJSON(list)); },
   };

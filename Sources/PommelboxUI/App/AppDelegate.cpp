@@ -58,7 +58,7 @@ namespace pommelbox {
 
 namespace {
 
-const platform::Logger& log() {
+const platform::Logger& appDelegateLog() {
   static const platform::Logger logger{"net.pommelfield.pommelbox", "app"};
   return logger;
 }
@@ -101,11 +101,11 @@ bool AppDelegate::activateExistingInstance() {
   for (const platform::RunningApplication& other : workspace->runningApplications(*launch_.bundleIdentifier)) {
     if (other.processIdentifier == self) continue;
     if (other.activate()) {
-      log().notice("another copy of the app is running; it was brought forward");
+      appDelegateLog().notice("another copy of the app is running; it was brought forward");
       services_.application().terminate();
     } else {
-      log().error("another copy of the app is running (process {}) but did not answer; this copy quits",
-                  {platform::pub(other.processIdentifier)});
+      appDelegateLog().error("another copy of the app is running (process {}) but did not answer; this copy quits",
+                             {platform::pub(other.processIdentifier)});
       services_.application().terminate(1);
     }
     return true;
@@ -304,7 +304,7 @@ void AppDelegate::applicationDidFinishLaunching() {
   windows_->openAtLaunch();
   windows_->buildWhatsNew();
   windows_->showWhatsNewAtLaunch();
-  log().info("launched, version {}", {platform::pub(launch_.appVersion)});
+  appDelegateLog().info("launched, version {}", {platform::pub(launch_.appVersion)});
 }
 
 std::shared_ptr<AppModel> AppDelegate::buildModel(std::shared_ptr<SystemSettingsOpening> permissions) {

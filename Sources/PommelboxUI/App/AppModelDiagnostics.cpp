@@ -25,7 +25,7 @@ namespace pommelbox {
 
 namespace {
 
-const platform::Logger& log() {
+const platform::Logger& diagnosticsLog() {
   static const platform::Logger logger{"net.pommelfield.pommelbox", "diagnostics"};
   return logger;
 }
@@ -119,7 +119,7 @@ void AppModel::saveReport() {
     // No file holds this report; an older path shown as "saved to" would
     // point at an earlier one.
     lastSavedReport_.set(std::nullopt);
-    log().error("saving the diagnostic report failed: {}", {platform::priv(failed->reason)});
+    diagnosticsLog().error("saving the diagnostic report failed: {}", {platform::priv(failed->reason)});
   }
 }
 

@@ -12,7 +12,7 @@ namespace pommelbox {
 
 namespace {
 
-const platform::Logger& log() {
+const platform::Logger& finderRequestLog() {
   static const platform::Logger logger{"net.pommelfield.pommelbox", "app"};
   return logger;
 }
@@ -31,10 +31,11 @@ void dispatchFinderRequest(const std::string& url, FinderRequestHandling* handle
   } else {
     // Not one of the extension's three requests: nothing is made, opened
     // or copied for it. Its query may hold paths, so it stays out of the log.
-    log().error("refused a Finder request with an unknown host: {}", {platform::priv(host.value_or("(none)"))});
+    finderRequestLog().error("refused a Finder request with an unknown host: {}",
+                             {platform::priv(host.value_or("(none)"))});
     return;
   }
-  if (!handler) log().notice("Finder request {} ignored: no tool features", {platform::pub(*host)});
+  if (!handler) finderRequestLog().notice("Finder request {} ignored: no tool features", {platform::pub(*host)});
 }
 
 }  // namespace pommelbox

@@ -54,7 +54,7 @@ ToolFeatures::ToolFeatures(const Context& context) {
       .keepAwake = std::make_shared<LiveKeepAwake>(context.power),
       .now = context.wallClock,
       .windows = std::make_shared<AXWindowMover>(windows),
-      .hotKeys = std::make_shared<HotKeyCenter>(*platform::fourCharCode("PBOX"), context.hotKeys),
+      .hotKeys = std::make_shared<HotKeyCenter>(*platform::fourCharCode(std::string_view("PBOX")), context.hotKeys),
       .accessibilityGranted = [permissions = context.permissions] { return permissions->accessibilityGranted(); },
       .requestAccessibility = [permissions = context.permissions] { permissions->requestAccessibility(); },
       .onACPower = [power] { return LivePower::isOnACPower(*power); },

@@ -16,7 +16,7 @@ std::optional<CatSize> catSizeFromRaw(std::int64_t raw) {
 
 namespace {
 
-const platform::Logger& logger() {
+const platform::Logger& catSettingsLog() {
   static const platform::Logger log{"net.pommelfield.pommelbox", "Cat"};
   return log;
 }
@@ -86,20 +86,20 @@ void CatSettings::saveOrigin(CatPoint origin) {
   if (!std::isfinite(origin.x) || !std::isfinite(origin.y)) return;
   const std::optional<platform::PlistValue> previousX = defaults_->object(xKey);
   if (!defaults_->set(xKey, platform::PlistValue(origin.x))) {
-    logger().error("cannot store the cat's position; it keeps the previous one");
+    catSettingsLog().error("cannot store the cat's position; it keeps the previous one");
     return;
   }
   if (defaults_->set(yKey, platform::PlistValue(origin.y))) return;
   // Half a position would put the cat where it never was: put x back.
   const bool restored = previousX ? defaults_->set(xKey, *previousX) : defaults_->remove(xKey);
-  logger().error("cannot store the cat's position; {}",
-                 {platform::pub(restored ? "it keeps the previous one" : "it may be off by its x")});
+  catSettingsLog().error("cannot store the cat's position; {}",
+                         {platform::pub(restored ? "it keeps the previous one" : "it may be off by its x")});
 }
 
 void CatSettings::clearOrigin() {
   // Without x no origin is read, so a failure after it is removed still clears.
   if (!defaults_->remove(xKey) || !defaults_->remove(yKey)) {
-    logger().error("cannot clear the cat's stored position");
+    catSettingsLog().error("cannot clear the cat's stored position");
   }
 }
 

@@ -10,7 +10,7 @@ namespace pommelbox {
 
 namespace {
 
-const platform::Logger& logger() {
+const platform::Logger& drawerSettingsLog() {
   static const platform::Logger log{"net.pommelfield.pommelbox", "Drawer"};
   return log;
 }
@@ -44,7 +44,7 @@ ShortcutResult DrawerSettings::setHotkey(const ShortcutKey& candidate, const std
   if (!shortcuts_.set(candidate, hotkeyFeatureId)) {
     // hotkey() is still the key stored before, and the coordinator keeps it
     // registered.
-    logger().error("cannot store the drawer hot key; it keeps the previous one");
+    drawerSettingsLog().error("cannot store the drawer hot key; it keeps the previous one");
     return ShortcutResult::notStored;
   }
   objectWillChange().send();
@@ -53,7 +53,7 @@ ShortcutResult DrawerSettings::setHotkey(const ShortcutKey& candidate, const std
 
 void DrawerSettings::resetHotkey() {
   if (!shortcuts_.set(std::nullopt, hotkeyFeatureId)) {
-    logger().error("cannot reset the drawer hot key; it keeps the stored one");
+    drawerSettingsLog().error("cannot reset the drawer hot key; it keeps the stored one");
     return;
   }
   objectWillChange().send();

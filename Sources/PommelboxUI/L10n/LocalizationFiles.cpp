@@ -13,7 +13,7 @@ namespace {
 
 using platform::pub;
 
-const platform::Logger& logger() {
+const platform::Logger& l10nLog() {
   static const platform::Logger log{"net.pommelfield.pommelbox", "L10n"};
   return log;
 }
@@ -95,7 +95,7 @@ TextTable LocalizationFiles::load(L10nLanguage language) const {
   if (!file) {
     std::string searched;
     for (const std::string& folder : folders_) searched += (searched.empty() ? "" : ", ") + folder;
-    logger().error(
+    l10nLog().error(
         "no {} text table: no {}.lproj/Localizable.strings in {}",
         {pub(code(language)), pub(code(language)), pub(searched.empty() ? "no resources folder" : searched)});
     return {};
@@ -104,12 +104,12 @@ TextTable LocalizationFiles::load(L10nLanguage language) const {
   // the next language in line.
   const platform::Result<std::string> contents = read_(*file);
   if (!contents) {
-    logger().error("no {} text table: {} cannot be read", {pub(code(language)), pub(*file)});
+    l10nLog().error("no {} text table: {} cannot be read", {pub(code(language)), pub(*file)});
     return {};
   }
   platform::Result<TextTable> table = TextTable::fromContents(*contents);
   if (!table) {
-    logger().error("no {} text table: {}: {}", {pub(code(language)), pub(*file), pub(table.error().message)});
+    l10nLog().error("no {} text table: {}: {}", {pub(code(language)), pub(*file), pub(table.error().message)});
     return {};
   }
   return std::move(*table);

@@ -30,7 +30,7 @@ views::View titleBlock(std::string title, std::string subtitle) {
        Text(std::move(subtitle)).font(TextStyle::callout).foreground(Color::secondaryLabel).fixedSize(false, true)});
 }
 
-Key issueKey(const RuleIssue& issue) {
+Key onboardingIssueKey(const RuleIssue& issue) {
   return std::visit(
       [](const auto& i) {
         using I = std::decay_t<decltype(i)>;
@@ -129,7 +129,7 @@ views::View OnboardingView::footer() const {
 
 std::vector<std::string> OnboardingView::issueMessages() const {
   std::vector<std::string> messages;
-  for (const RuleIssue& issue : model_->issues()) messages.push_back(L10n::t(issueKey(issue)));
+  for (const RuleIssue& issue : model_->issues()) messages.push_back(L10n::t(onboardingIssueKey(issue)));
   return messages;
 }
 

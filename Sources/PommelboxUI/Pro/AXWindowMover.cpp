@@ -8,7 +8,7 @@ namespace pommelbox {
 
 namespace {
 
-const platform::Logger& log() {
+const platform::Logger& windowMoverLog() {
   static const platform::Logger logger{"net.pommelfield.pommelbox", "windows"};
   return logger;
 }
@@ -24,7 +24,7 @@ AXWindowMover::AXWindowMover(std::shared_ptr<AXWindows> windows) : windows_(std:
 
 WindowMoveResult AXWindowMover::perform(WindowAction action) {
   if (!windows_->isProcessTrusted()) {
-    log().error("AXIsProcessTrusted is false");
+    windowMoverLog().error("AXIsProcessTrusted is false");
     return WindowMoveResult::noPermission;
   }
   const auto window = windows_->focusedWindow();

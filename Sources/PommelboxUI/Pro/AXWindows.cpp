@@ -17,7 +17,7 @@ using platform::AXUIElement;
 using platform::PlistValue;
 using platform::ScreenRect;
 
-const platform::Logger& log() {
+const platform::Logger& axWindowsLog() {
   static const platform::Logger logger{"net.pommelfield.pommelbox", "windows"};
   return logger;
 }
@@ -60,8 +60,8 @@ std::optional<AXUIElement> AXWindows::focusedWindow() const {
     held.setMessagingTimeout(messagingTimeout);
     return held;
   }
-  log().debug("focused window of {} failed: AXError {}",
-              {platform::pub(front->bundleIdentifier.value_or("?")), platform::pub(static_cast<int>(focused.error()))});
+  axWindowsLog().debug("focused window of {} failed: AXError {}", {platform::pub(front->bundleIdentifier.value_or("?")),
+                                                                   platform::pub(static_cast<int>(focused.error()))});
   return std::nullopt;
 }
 

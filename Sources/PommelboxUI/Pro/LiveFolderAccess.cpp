@@ -18,7 +18,7 @@ namespace {
 
 using platform::PlistValue;
 
-const platform::Logger& log() {
+const platform::Logger& folderAccessLog() {
   static const platform::Logger logger{"net.pommelfield.pommelbox", "finder"};
   return logger;
 }
@@ -73,7 +73,7 @@ void LiveFolderAccess::store(const Grants& grants) const {
   PlistValue::Array list;
   for (const auto& data : grants) list.emplace_back(data);
   if (!deps_.defaults->set(bookmarksKey, PlistValue(std::move(list))))
-    log().error("the folder grants could not be stored");
+    folderAccessLog().error("the folder grants could not be stored");
 }
 
 std::optional<std::string> LiveFolderAccess::grantedRoot(const std::string& folder) const {

@@ -18,7 +18,7 @@ namespace {
 using namespace platform::views;
 using L10n::Key;
 
-View notice(const std::string& text) { return Text(text).font(TextStyle::callout).foreground(Color::red); }
+View pointerNotice(const std::string& text) { return Text(text).font(TextStyle::callout).foreground(Color::red); }
 
 class PointerPaneView final : public Component {
  public:
@@ -31,7 +31,7 @@ class PointerPaneView final : public Component {
     const auto& pro = *content_.pro;
     std::vector<View> scroll{scrollRow(L10n::t(Key::scrollMouse), ScrollDevice::mouse),
                              scrollRow(L10n::t(Key::scrollTrackpad), ScrollDevice::trackpad)};
-    if (pro.scrollNotice()) scroll.push_back(notice(*pro.scrollNotice()));
+    if (pro.scrollNotice()) scroll.push_back(pointerNotice(*pro.scrollNotice()));
     std::vector<View> cards{FeatureCard("arrow.up.arrow.down"_symbol, L10n::t(Key::proFeatureScroll),
                                         L10n::t(Key::proFeatureScrollDesc),
                                         VStack(HAlign::leading, 6, std::move(scroll)))};
@@ -68,7 +68,7 @@ class PointerPaneView final : public Component {
                Binding<bool>([setting] { return setting->enabled(); }, [setting](bool on) { setting->setEnabled(on); }))
             .toggleStyle(ToggleStyle::checkbox)};
     if (setting->needsAccessibility()) {
-      controls.push_back(notice(L10n::t(Key::mouseButtonsNeedsAccessibility)));
+      controls.push_back(pointerNotice(L10n::t(Key::mouseButtonsNeedsAccessibility)));
       controls.push_back(HStack(VAlign::center, privacyPaneButtons(content_.privacyPanes)));
     }
     return FeatureCard("computermouse"_symbol, L10n::t(Key::mouseButtonsTitle), L10n::t(Key::mouseButtonsDesc),

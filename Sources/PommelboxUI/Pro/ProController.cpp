@@ -29,7 +29,7 @@ namespace {
 
 using platform::PlistValue;
 
-const platform::Logger& log() {
+const platform::Logger& toolsLog() {
   static const platform::Logger logger{"net.pommelfield.pommelbox", "tools"};
   return logger;
 }
@@ -273,7 +273,7 @@ void ProController::setFocus(bool enabled) {
   // The wish is kept whatever follows, so that a launch with the permission
   // dims by itself.
   if (!deps_.settings->set(focusEnabledKey, PlistValue(enabled)))
-    log().error("the focus dimming switch was not stored");
+    toolsLog().error("the focus dimming switch was not stored");
   if (!enabled) {
     deps_.focus->hide();
     focusEnabled_.set(false);

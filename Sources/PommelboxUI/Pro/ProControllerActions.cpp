@@ -81,7 +81,7 @@ void ProController::arrange(WindowAction action) {
 }
 
 std::string ProController::notice(WindowMoveResult result) const {
-  using Key = L10n::Key;
+  using L10n::Key;
   switch (result) {
     case WindowMoveResult::moved: break;
     case WindowMoveResult::noPermission: return L10n::t(Key::windowNoticeNoPermission);

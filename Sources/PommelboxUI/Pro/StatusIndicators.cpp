@@ -14,7 +14,7 @@ long StatusIndicators::focusPercent(double fill) {
 }
 
 std::string StatusIndicators::tooltip(const std::optional<std::string>& inputName) const {
-  using Key = L10n::Key;
+  using L10n::Key;
   std::vector<std::string> parts;
   parts.push_back(inputName && !inputName->empty() ? *inputName : L10n::t(Key::appName));
   if (keepAwake) {

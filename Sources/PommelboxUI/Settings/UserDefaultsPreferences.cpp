@@ -11,7 +11,7 @@ namespace {
 
 using platform::PlistValue;
 
-const platform::Logger& log() {
+const platform::Logger& preferencesLog() {
   static const platform::Logger logger{"net.pommelfield.pommelbox", "Preferences"};
   return logger;
 }
@@ -68,7 +68,7 @@ bool UserDefaultsPreferences::flag(const char* key, bool defaultValue) const {
 void UserDefaultsPreferences::store(const char* key, std::optional<PlistValue> value) {
   // The domain keeps what its file holds; the next read shows that.
   if (value ? defaults_->set(key, std::move(*value)) : defaults_->remove(key)) return;
-  log().error("cannot store the preference {}; it keeps its previous value", {platform::pub(key)});
+  preferencesLog().error("cannot store the preference {}; it keeps its previous value", {platform::pub(key)});
 }
 
 }  // namespace pommelbox

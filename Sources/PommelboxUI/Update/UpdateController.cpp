@@ -17,7 +17,7 @@ namespace pommelbox {
 
 namespace {
 
-const platform::Logger& logger() {
+const platform::Logger& updateLog() {
   static const platform::Logger log{"net.pommelfield.pommelbox", "update"};
   return log;
 }
@@ -139,7 +139,7 @@ void UpdateController::finish(const std::optional<LatestRelease>& release, bool 
     return;
   }
   if (!defaults_->set(lastCheckKey, platform::PlistDate{now_()})) {
-    logger().error("could not store the time of the update check");
+    updateLog().error("could not store the time of the update check");
   }
   if (VersionCompare::isNewer(release->version, currentVersion_)) {
     state_.set(Available{*release});

@@ -15,7 +15,7 @@ namespace pommelbox {
 
 namespace {
 
-const platform::Logger& logger() {
+const platform::Logger& whatsNewLog() {
   static const platform::Logger log{"net.pommelfield.pommelbox", "whatsNew"};
   return log;
 }
@@ -103,7 +103,7 @@ std::vector<WhatsNewEntry> WhatsNewController::entriesToShow(bool onboardingComp
 }
 
 void WhatsNewController::markSeen() {
-  if (!defaults_->set(lastSeenKey, currentVersion_)) logger().error("could not store the last version seen");
+  if (!defaults_->set(lastSeenKey, currentVersion_)) whatsNewLog().error("could not store the last version seen");
 }
 
 std::optional<WhatsNewEntry> WhatsNewController::currentEntry() const { return entry(currentVersion_, notes_()); }

@@ -10,7 +10,7 @@
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/Views/Views.h"
 
-namespace platform {
+namespace platform::status_bar_tests {
 namespace {
 
 using namespace views;
@@ -223,4 +223,4 @@ TEST_F(StatusBarTest, RowsReadAsTextAsTheirOwnerSaysOrAsTheyLook) {
 }
 
 }  // namespace
-}  // namespace platform
+}  // namespace platform::status_bar_tests

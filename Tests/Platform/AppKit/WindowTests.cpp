@@ -14,7 +14,7 @@
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/Views/Views.h"
 
-namespace platform {
+namespace platform::window_tests {
 namespace {
 
 using namespace views;
@@ -494,4 +494,4 @@ TEST_F(WindowTest, AContextMenuIsTrackedOnTheLoopUntilAnItemIsChosenOrItIsDismis
 }
 
 }  // namespace
-}  // namespace platform
+}  // namespace platform::window_tests

@@ -27,7 +27,7 @@
 #include "Support/CapturedLog.h"
 #include "Support/TempDir.h"
 
-namespace platform {
+namespace platform::distributed_notification_center_tests {
 namespace {
 
 namespace fs = std::filesystem;
@@ -649,4 +649,4 @@ TEST_F(DistributedNotificationCenterTest, AtStartSocketsOfProcessesThatEndedAreR
 }
 
 }  // namespace
-}  // namespace platform
+}  // namespace platform::distributed_notification_center_tests

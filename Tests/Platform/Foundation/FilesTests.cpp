@@ -18,6 +18,8 @@
 #include <optional>
 #include <vector>
 
+namespace files_tests {
+
 namespace files = platform::files;
 using testing_support::failureCode;
 using testing_support::succeeded;
@@ -546,3 +548,5 @@ TEST(FilesTests, CopiesSetAsideNeverReplaceAnEarlierOne) {
   ASSERT_FALSE(absent);
   EXPECT_TRUE(files::isMissing(absent.error()));
 }
+
+}  // namespace files_tests

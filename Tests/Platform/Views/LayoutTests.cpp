@@ -5,13 +5,15 @@
 #include "Platform/Views/ViewHost.h"
 #include "Platform/Views/Views.h"
 
-using namespace platform::views;
-
 namespace platform::views {
 void PrintTo(const Rect& r, std::ostream* os) {
   *os << "{" << r.x << ", " << r.y << ", " << r.width << ", " << r.height << "}";
 }
 }  // namespace platform::views
+
+namespace layout_tests {
+
+using namespace platform::views;
 
 namespace {
 
@@ -400,3 +402,5 @@ TEST(Layout, ContentSmallerThanTheHostIsCentred) {
   EXPECT_EQ(host.find(By::identifier("r"))->frame, (Rect{80, 40, 40, 20}));
   EXPECT_EQ(host.contentSize(), (Size{40, 20}));
 }
+
+}  // namespace layout_tests

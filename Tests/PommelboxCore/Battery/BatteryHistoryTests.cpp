@@ -4,6 +4,8 @@
 #include "PommelboxCore/Battery/BatteryHistory.h"
 #include "Support/DamagedJSON.h"
 
+namespace battery_history_tests {
+
 using namespace pommelbox;
 using platform::Calendar;
 using Entry = BatteryHistoryEntry;
@@ -140,3 +142,5 @@ TEST(BatteryHistory, DamagedDocumentsFailCleanly) {
       good, 21, "{}[]\",:0-9.aenlrstu", [](const nlohmann::json& doc) { (void)BatteryHistory::decodeFile(doc); });
   EXPECT_GT(decoded, 0);
 }
+
+}  // namespace battery_history_tests

@@ -5,6 +5,8 @@
 
 #include "PommelboxCore/Battery/HIDPPBattery.h"
 
+namespace hidpp_battery_tests {
+
 using namespace pommelbox;
 using namespace pommelbox::HIDPPBattery;
 
@@ -102,3 +104,5 @@ TEST(HIDPPBattery, RandomRepliesNeverGiveOutOfRangeLevels) {
     }
   }
 }
+
+}  // namespace hidpp_battery_tests

@@ -15,6 +15,8 @@
 #include "Support/FileAttacks.h"
 #include "Support/TempDir.h"
 
+namespace rule_store_tests {
+
 using namespace pommelbox;
 using MK = ModifierKey;
 using Error = RuleStore::StoreError;
@@ -618,3 +620,5 @@ TEST_F(RuleStoreTest, ALinkedRuleFileKeepsItsLink) {
   EXPECT_TRUE(std::filesystem::is_symlink(path));
   EXPECT_EQ(ConfigCoding::decode(*files::readFile(target)).rules.size(), 1u);
 }
+
+}  // namespace rule_store_tests

@@ -5,6 +5,8 @@
 #include "PommelboxCore/Diagnostics/BugReportMail.h"
 #include "PommelboxCore/Diagnostics/ReportBuilder.h"
 
+namespace report_builder_tests {
+
 using namespace pommelbox;
 using MK = ModifierKey;
 using W = ConflictWarning;
@@ -184,3 +186,5 @@ TEST(BugReportMail, LinkAndFileName) {
   // A version that carries query separators cannot break the link apart.
   EXPECT_NE(BugReportMail::composeURL("1&body=x")->find("1%26body%3Dx"), std::string::npos);
 }
+
+}  // namespace report_builder_tests

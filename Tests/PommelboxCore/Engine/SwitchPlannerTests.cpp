@@ -25,7 +25,7 @@ TEST(SwitchPlanner, TogglesFromTheEffectiveSource) {
       {"y", PendingSwitch{"x", 10.0}, 10.2, "y"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.current.value_or("none") << " @" << c.now);
+    SCOPED_TRACE(::testing::Message() << c.current.value_or("none") << " @" << c.now);
     EXPECT_EQ(SwitchPlanner::target("x", "y", c.current, c.pending, c.now), c.expected);
   }
   EXPECT_EQ(SwitchPlanner::target("x", "x", "x", std::nullopt, 0), "x");

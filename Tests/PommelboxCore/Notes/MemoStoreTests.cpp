@@ -11,7 +11,7 @@
 #include "Support/FileAttacks.h"
 #include "Support/TempDir.h"
 
-namespace pommelbox {
+namespace pommelbox::memo_store_tests {
 namespace {
 
 std::string repeat(const std::string& s, std::size_t n) {
@@ -203,4 +203,4 @@ TEST_F(MemoStoreTests, AFifoInPlaceOfTheFileIsAnErrorAtOnce) {
 }
 
 }  // namespace
-}  // namespace pommelbox
+}  // namespace pommelbox::memo_store_tests

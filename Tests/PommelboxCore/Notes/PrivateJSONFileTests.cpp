@@ -16,7 +16,7 @@
 #include "Support/FileAttacks.h"
 #include "Support/TempDir.h"
 
-namespace pommelbox {
+namespace pommelbox::private_json_file_tests {
 namespace {
 
 namespace fs = std::filesystem;
@@ -298,4 +298,4 @@ TEST(PrivateJSONFileTests, KilledWriterNeverLeavesTornTarget) {
 }
 
 }  // namespace
-}  // namespace pommelbox
+}  // namespace pommelbox::private_json_file_tests

@@ -17,7 +17,7 @@
 #include "Platform/Foundation/WaitableClock.h"
 #include "Support/TempDir.h"
 
-namespace pommelbox {
+namespace pommelbox::parallel_walker_tests {
 namespace {
 
 namespace fs = std::filesystem;
@@ -321,4 +321,4 @@ TEST(IndexBuilderTests, CreatesParentsOnceAndPicksTheLongestRoot) {
 }
 
 }  // namespace
-}  // namespace pommelbox
+}  // namespace pommelbox::parallel_walker_tests

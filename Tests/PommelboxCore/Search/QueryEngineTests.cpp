@@ -10,7 +10,7 @@
 #include "PommelboxCore/Search/ParallelWalker.h"
 #include "Support/TempDir.h"
 
-namespace pommelbox {
+namespace pommelbox::query_engine_tests {
 namespace {
 
 const auto never = [] { return false; };
@@ -271,4 +271,4 @@ TEST(QueryEngineTests, NamesTheOverlayHidesNeverCostALimitedSearchItsResults) {
   }
 }
 }  // namespace
-}  // namespace pommelbox
+}  // namespace pommelbox::query_engine_tests

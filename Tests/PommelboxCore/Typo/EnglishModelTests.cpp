@@ -15,6 +15,8 @@
 #include "Support/TempDir.h"
 #include "WordModelFixture.h"
 
+namespace english_model_tests {
+
 using namespace pommelbox;
 
 namespace {
@@ -234,3 +236,5 @@ TEST(EnglishModel, RandomWordListFilesNeverBreakTheReader) {
     }
   }
 }
+
+}  // namespace english_model_tests

@@ -9,6 +9,8 @@
 #include "PommelboxCore/Typo/MappedLanguage.h"
 #include "WordModelFixture.h"
 
+namespace ime_word_resolver_tests {
+
 using namespace pommelbox;
 using typo_test::bothModels;
 using D = IMEWordDecision;
@@ -241,3 +243,5 @@ TEST(IMEWordResolver, NextLanguage) {
     EXPECT_EQ(next(l, D::english()), IMELanguage::english);
   }
 }
+
+}  // namespace ime_word_resolver_tests

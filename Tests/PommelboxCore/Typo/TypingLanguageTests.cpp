@@ -10,6 +10,8 @@
 #include "Support/TempDir.h"
 #include "WordModelFixture.h"
 
+namespace typing_language_tests {
+
 using namespace pommelbox;
 
 namespace {
@@ -182,3 +184,5 @@ TEST(LanguageCatalog, LanguagesForSourceIDs) {
                                                          std::make_shared<platform::SpellChecker>(empty.path()));
   EXPECT_TRUE(withoutRussian.empty());
 }
+
+}  // namespace typing_language_tests

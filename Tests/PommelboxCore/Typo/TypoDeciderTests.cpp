@@ -14,6 +14,8 @@
 #include "Support/HangulTyping.h"
 #include "WordModelFixture.h"
 
+namespace typo_decider_tests {
+
 using namespace pommelbox;
 using typo_test::bothModels;
 
@@ -323,3 +325,5 @@ TEST(TypoDecider, SplitsAgreeWithTheDesignOnRandomWords) {
   }
   EXPECT_GT(splits, 100);  // the successful splits were tried as well
 }
+
+}  // namespace typo_decider_tests

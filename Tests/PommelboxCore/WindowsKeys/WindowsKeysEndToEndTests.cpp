@@ -5,7 +5,7 @@
 #include "PommelboxCore/SyntheticEvents.h"
 #include "WindowsKeysWorld.h"
 
-namespace pommelbox {
+namespace pommelbox::windows_keys_end_to_end_tests {
 namespace {
 
 using Key = testing::ReceivedKey;
@@ -208,4 +208,4 @@ TEST_F(WindowsKeysEndToEnd, AccessibilityFailuresMakeProbesFalseAndCloseNothing)
 }
 
 }  // namespace
-}  // namespace pommelbox
+}  // namespace pommelbox::windows_keys_end_to_end_tests

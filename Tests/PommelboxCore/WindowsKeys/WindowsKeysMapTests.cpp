@@ -6,6 +6,8 @@
 #include "PommelboxCore/WindowsKeys/WindowsKeysMap.h"
 #include "PommelboxCore/WindowsKeys/WindowsShortcut.h"
 
+namespace windows_keys_map_tests {
+
 using namespace pommelbox;
 using namespace pommelbox::WindowsKeysMap;
 using MK = ModifierKey;
@@ -124,7 +126,7 @@ TEST(WindowsKeysMap, ControlTable) {
       {120, lControl, std::nullopt},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.pressed << " flags 0x" << std::hex << c.flags);
+    SCOPED_TRACE(::testing::Message() << c.pressed << " flags 0x" << std::hex << c.flags);
     EXPECT_EQ(translate(c.pressed, c.flags), c.produced);
   }
   for (std::uint16_t code = 0; code < 200; ++code) {
@@ -155,7 +157,7 @@ TEST(WindowsKeysMap, TextNavigation) {
       {126, fnPad | lControl, std::nullopt},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.pressed << " flags 0x" << std::hex << c.flags);
+    SCOPED_TRACE(::testing::Message() << c.pressed << " flags 0x" << std::hex << c.flags);
     EXPECT_EQ(translateTextNavigation(c.pressed, c.flags), c.produced);
   }
 }
@@ -256,3 +258,5 @@ TEST(WindowsKeysMap, InvariantsOverEveryModifierCombination) {
     }
   }
 }
+
+}  // namespace windows_keys_map_tests

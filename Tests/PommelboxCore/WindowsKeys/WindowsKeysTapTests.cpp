@@ -15,7 +15,7 @@
 #include "PommelboxCore/WindowsKeys/WindowCloser.h"
 #include "PommelboxCore/WindowsKeys/WindowsKeysTap.h"
 
-namespace pommelbox {
+namespace pommelbox::windows_keys_tap_tests {
 namespace {
 
 using platform::Event;
@@ -534,4 +534,4 @@ TEST_F(WindowsKeysTapTest, StartAndStop) {
 }
 
 }  // namespace
-}  // namespace pommelbox
+}  // namespace pommelbox::windows_keys_tap_tests

@@ -18,7 +18,7 @@
 #include "PommelboxUI/StatusMenu/SourceLabel.h"
 #include "PommelboxUI/StatusMenu/StatusItemPresenter.h"
 
-namespace pommelbox::app_model_test {
+namespace pommelbox::app_model_test::app_model_menu_tests {
 namespace {
 
 using MK = ModifierKey;
@@ -445,4 +445,4 @@ TEST_F(AppModelMenuTest, LaunchAtLoginRowAsksToEnableUnlessEnabled) {
 }
 
 }  // namespace
-}  // namespace pommelbox::app_model_test
+}  // namespace pommelbox::app_model_test::app_model_menu_tests

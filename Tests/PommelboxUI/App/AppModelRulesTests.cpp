@@ -8,7 +8,7 @@
 #include "PommelboxUI/App/AppModelFixture.h"
 #include "PommelboxUI/L10n/L10n.h"
 
-namespace pommelbox::app_model_test {
+namespace pommelbox::app_model_test::app_model_rules_tests {
 namespace {
 
 using Result = AppModel::EditResult;
@@ -228,4 +228,4 @@ TEST_F(AppModelRulesTest, TriggerCaptureOnlyWhileTheEngineRuns) {
 }
 
 }  // namespace
-}  // namespace pommelbox::app_model_test
+}  // namespace pommelbox::app_model_test::app_model_rules_tests

@@ -13,7 +13,7 @@
 #include "PommelboxUI/Diagnostics/DiagnosticsFeed.h"
 #include "PommelboxUI/StatusMenu/SourceLabel.h"
 
-namespace pommelbox::app_model_test {
+namespace pommelbox::app_model_test::app_model_tests {
 namespace {
 
 using Problem = AppModel::StoreProblem;
@@ -280,4 +280,4 @@ TEST_F(AppModelTest, RuleLinesNameTheTriggerAndTheSources) {
 }
 
 }  // namespace
-}  // namespace pommelbox::app_model_test
+}  // namespace pommelbox::app_model_test::app_model_tests

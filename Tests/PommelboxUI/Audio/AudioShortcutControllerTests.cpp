@@ -9,7 +9,7 @@
 #include "PommelboxUI/Audio/AudioMachine.h"
 #include "PommelboxUI/Pro/HotKeyCenter.h"
 
-namespace pommelbox {
+namespace pommelbox::audio_shortcut_controller_tests {
 namespace {
 
 using namespace audio_test;
@@ -155,4 +155,4 @@ TEST_F(AudioShortcutTest, BadStoredKeysAndRefusalsOfTheSystemAndTheDefaults) {
 }
 
 }  // namespace
-}  // namespace pommelbox
+}  // namespace pommelbox::audio_shortcut_controller_tests

@@ -19,7 +19,7 @@
 #include "Support/ManualQueue.h"
 #include "Support/TempDir.h"
 
-namespace pommelbox {
+namespace pommelbox::battery_monitor_tests {
 namespace {
 
 using namespace battery_test;
@@ -293,4 +293,4 @@ TEST_F(BatteryMonitorTest, WhatAMonitorCannotDoWithout) {
 }
 
 }  // namespace
-}  // namespace pommelbox
+}  // namespace pommelbox::battery_monitor_tests

@@ -26,7 +26,7 @@
 #include "Support/ManualQueue.h"
 #include "Support/TempDir.h"
 
-namespace pommelbox {
+namespace pommelbox::battery_pane_tests {
 namespace {
 
 using namespace platform::views;
@@ -349,4 +349,4 @@ TEST_F(BatteryPaneShots, TheCardsAlone) {
 }
 
 }  // namespace
-}  // namespace pommelbox
+}  // namespace pommelbox::battery_pane_tests

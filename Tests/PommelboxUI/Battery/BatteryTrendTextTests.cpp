@@ -9,7 +9,7 @@
 
 #include "PommelboxUI/L10n/L10nControl.h"
 
-namespace pommelbox {
+namespace pommelbox::battery_trend_text_tests {
 namespace {
 
 using Point = BatteryTrendText::Point;
@@ -74,4 +74,4 @@ TEST(BatteryTrendText, TheLowerBoundLiesFiveToNineBelowTheLowestOnAMultipleOfFiv
 }
 
 }  // namespace
-}  // namespace pommelbox
+}  // namespace pommelbox::battery_trend_text_tests

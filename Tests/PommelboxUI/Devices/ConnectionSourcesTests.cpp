@@ -14,7 +14,7 @@
 #include "Platform/IOKit/IORegistry.h"
 #include "Platform/IOKit/IORegistryControl.h"
 
-namespace pommelbox {
+namespace pommelbox::connection_sources_tests {
 namespace {
 
 using Bus = ConnectedDevice::Bus;
@@ -309,4 +309,4 @@ TEST_F(BluetoothAudio, SecondStartAndDestroyedSourceStaySilent) {
 }
 
 }  // namespace
-}  // namespace pommelbox
+}  // namespace pommelbox::connection_sources_tests

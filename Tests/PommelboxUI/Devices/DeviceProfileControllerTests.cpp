@@ -17,7 +17,7 @@
 #include "PommelboxUI/Switching/CutNoticePresenting.h"
 #include "Support/TempDir.h"
 
-namespace pommelbox {
+namespace pommelbox::device_profile_controller_tests {
 namespace {
 
 namespace files = platform::files;
@@ -221,4 +221,4 @@ TEST(InputDeviceWatcherAtStart, ListsTheAttachedDevicesBeforeTheirCallbacks) {
 }
 
 }  // namespace
-}  // namespace pommelbox
+}  // namespace pommelbox::device_profile_controller_tests

@@ -5,7 +5,7 @@
 #include "Platform/Foundation/Clock.h"
 #include "Platform/HID/HIDSystemControl.h"
 
-namespace pommelbox {
+namespace pommelbox::input_device_watcher_tests {
 namespace {
 
 using platform::PlistValue;
@@ -175,4 +175,4 @@ TEST_F(InputDeviceWatcherTest, WatchesInTheCommonModesSoMenusDoNotStopIt) {
 }
 
 }  // namespace
-}  // namespace pommelbox
+}  // namespace pommelbox::input_device_watcher_tests

@@ -27,7 +27,7 @@
 #include "PommelboxUI/Pro/HotKeyCenter.h"
 #include "PommelboxUI/Pro/ProController.h"
 
-namespace pommelbox {
+namespace pommelbox::drawer_pane_tests {
 namespace {
 
 using drawer_fixture::DrawerModels;
@@ -306,4 +306,4 @@ TEST(DrawerPaneWithoutADrawer, ShowsOnlyItsTitle) {
 }
 
 }  // namespace
-}  // namespace pommelbox
+}  // namespace pommelbox::drawer_pane_tests

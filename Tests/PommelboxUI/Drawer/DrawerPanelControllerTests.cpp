@@ -19,7 +19,7 @@
 #include "PommelboxUI/L10n/L10n.h"
 #include "PommelboxUI/L10n/L10nControl.h"
 
-namespace pommelbox {
+namespace pommelbox::drawer_panel_controller_tests {
 namespace {
 
 using drawer_fixture::DrawerModels;
@@ -267,4 +267,4 @@ TEST_F(DrawerPanelTest, KeyRoutingTable) {
 }
 
 }  // namespace
-}  // namespace pommelbox
+}  // namespace pommelbox::drawer_panel_controller_tests

@@ -16,7 +16,7 @@
 #include "PommelboxUI/Pro/ProControllerFixture.h"
 #include "Support/TempDir.h"
 
-namespace pommelbox {
+namespace pommelbox::pro_controller_windows_tests {
 namespace {
 
 using MK = ModifierKey;
@@ -221,4 +221,4 @@ TEST_F(WindowActionsTest, AFixedSizeWindowIsLeftAloneAndWithoutTrustTheMoverIsNo
 }
 
 }  // namespace
-}  // namespace pommelbox
+}  // namespace pommelbox::pro_controller_windows_tests
