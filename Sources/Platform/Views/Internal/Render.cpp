@@ -4,8 +4,8 @@
 #include <png.h>
 
 #include <algorithm>
-#include <limits>
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <numbers>
 
