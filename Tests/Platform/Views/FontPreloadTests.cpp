@@ -10,6 +10,8 @@
 #include "Platform/Views/ViewHost.h"
 #include "Platform/Views/Views.h"
 
+namespace font_preload_tests {
+
 using namespace platform::views;
 
 namespace {
@@ -107,3 +109,5 @@ TEST(FontPreload, OtherThreadsKeepTheirOwnEngines) {
   EXPECT_EQ(others, expected);
   EXPECT_EQ(owner, expected);
 }
+
+}  // namespace font_preload_tests

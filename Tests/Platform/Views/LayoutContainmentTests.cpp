@@ -10,6 +10,8 @@
 #include "Platform/Views/ViewHost.h"
 #include "Platform/Views/Views.h"
 
+namespace layout_containment_tests {
+
 using namespace platform::views;
 
 namespace {
@@ -131,3 +133,5 @@ TEST(LayoutContainment, PlacementsTellClipsBoxesAndTruncation) {
 }
 
 }  // namespace
+
+}  // namespace layout_containment_tests

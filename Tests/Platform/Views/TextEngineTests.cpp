@@ -10,6 +10,8 @@
 #include "Platform/Views/ViewHost.h"
 #include "Platform/Views/Views.h"
 
+namespace text_engine_tests {
+
 using namespace platform::views;
 using platform::views::detail::TextEngine;
 using platform::views::detail::TextKey;
@@ -268,3 +270,5 @@ TEST(TextEngine, AChipsLabelSitsInTheMiddleOfItsCapsule) {
     EXPECT_EQ(capsule->bottom - capsule->top, *height);
   }
 }
+
+}  // namespace text_engine_tests

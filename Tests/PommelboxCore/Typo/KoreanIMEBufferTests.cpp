@@ -10,6 +10,8 @@
 #include "ReferenceKoreanIMEBuffer.h"
 #include "Support/HangulTyping.h"
 
+namespace korean_ime_buffer_tests {
+
 using namespace pommelbox;
 
 namespace {
@@ -407,3 +409,5 @@ TEST(KoreanIMEBufferDifferential, RealWordsAgreeWithComposingAfresh) {
     }
   }
 }
+
+}  // namespace korean_ime_buffer_tests
