@@ -151,6 +151,9 @@ TEST(BackgroundQueueTest, LetGoOfByItsOwnJobItRunsWhatWasSubmittedAndItsThreadEn
     note("let go");
   });
   q.async([&] { note("submitted before"); });
+  // The worker may start after the queue is made: see it running first, or
+  // its end could not be told from its not having begun.
+  ASSERT_TRUE(testing_support::awaitThreadsNamed(label, before + 1));
   hold.unlock();
   ASSERT_TRUE(testing_support::awaitThreadsNamed(label, before));
   std::lock_guard guard(logLock);

@@ -603,7 +603,7 @@ TEST(SearchServiceLifetimeTests, TheWorkQueueEndsWithTheService) {
         return nullptr;
       },
       {}, main.scheduler());
-  EXPECT_EQ(testing_support::threadsNamed(label), before + 1);
+  EXPECT_TRUE(testing_support::awaitThreadsNamed(label, before + 1));
   service->refresh();
   ASSERT_EQ(walking.get_future().wait_for(std::chrono::seconds(20)), std::future_status::ready);
 

@@ -465,7 +465,7 @@ TEST_F(UpdateControllerTest, ACheckInFlightDoesNotHoldUpTheControllerNorKeepItsQ
                                             .defaults = defaults,
                                             .mainQueue = &mainQueue,
                                             .now = wall.function()});
-  EXPECT_EQ(testing_support::threadsNamed(label), before + 1);
+  EXPECT_TRUE(testing_support::awaitThreadsNamed(label, before + 1));
   bool done = false;
   controller->check(true, [&done] { done = true; });
   ASSERT_TRUE(held->awaitRequest());
