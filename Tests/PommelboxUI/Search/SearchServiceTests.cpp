@@ -668,17 +668,21 @@ TEST(SearchServiceLifetimeTests, LetGoOfWhileABuildHoldsItTheOwnerJoinsTheQueue)
 
   // The build goes on once the release has stopped the file events, or
   // returned.
+  // The events go with the service, so what they saw is read before the
+  // build goes on.
   std::atomic<bool> released{false};
+  std::atomic<bool> stoppedWhileStarting{false};
   std::thread build([&] {
     while (!gate.stoppedWhileStarting && !released && std::chrono::steady_clock::now() < giveUp) {
       std::this_thread::yield();
     }
+    stoppedWhileStarting = gate.stoppedWhileStarting.load();
     gate.goOn.set_value();
   });
   service.reset();
   released = true;
   build.join();
-  EXPECT_TRUE(gate.stoppedWhileStarting);
+  EXPECT_TRUE(stoppedWhileStarting);
   ASSERT_TRUE(testing_support::awaitThreadsNamed(label, before));
   main.runAll();  // news of the build finds no service
   ASSERT_TRUE(destruction->done);
