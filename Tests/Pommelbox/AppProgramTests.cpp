@@ -313,7 +313,9 @@ TEST_F(AppProgram, TheRenderToolRunsBesideARunningAppAndRefusesAFileForItsFolder
   ASSERT_TRUE(first->waitForText("launched"));
   const std::size_t before = count(first->lines(), "activat");
   auto tool = start({"--render-ui", dir.file("render")});
-  EXPECT_EQ(tool->waitForExit(), 0);
+  // Forty shots in two languages: seconds in a release build, half a minute
+  // and more in the sanitizer build on a busy machine.
+  EXPECT_EQ(tool->waitForExit(300.0), 0);
   EXPECT_EQ(count(tool->lines(), "wrote "), 40u);
   EXPECT_EQ(count(tool->lines(), "another copy of the app is running"), 0u);
   EXPECT_EQ(count(tool->lines(), "done: 40 written, 0 failed, "), 1u);
