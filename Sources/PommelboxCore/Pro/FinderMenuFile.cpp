@@ -50,8 +50,12 @@ platform::Result<> write(const FinderMenuItems& disabled, const std::string& pat
   if (platform::Result<> made = platform::files::createPrivateDirectories(platform::files::parentPath(path)); !made) {
     return made;
   }
+  // Every launch writes the set once; most launches find it there already,
+  // and a file left as it is costs no flush to the disk while the app starts.
+  std::string text = contents(disabled);
+  if (platform::files::readFile(path) == text) return {};
   // Nothing private in it: the usual mode of a file the system writes.
-  return platform::files::writeAtomically(path, contents(disabled), 0644);
+  return platform::files::writeAtomically(path, text, 0644);
 }
 
 FinderMenuItems read(const std::string& path) {

@@ -37,9 +37,9 @@ std::string contents(const FinderMenuItems& disabled);
 // by the same rules, so both see one set in one file.
 FinderMenuItems items(std::string_view content);
 
-// Creates the folder when needed and replaces the file. Fails when the
-// folder cannot be made or the file cannot be written; the earlier file is
-// then as it was.
+// Creates the folder when needed and replaces the file, unless it holds
+// this content already. Fails when the folder cannot be made or the file
+// cannot be written; the earlier file is then as it was.
 [[nodiscard]] platform::Result<> write(const FinderMenuItems& disabled, const std::string& path);
 // Never fails: a missing or unreadable file lists nothing.
 FinderMenuItems read(const std::string& path);

@@ -1,3 +1,5 @@
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <random>
@@ -118,6 +120,25 @@ TEST(FinderMenuFile, AFailedWriteKeepsTheOldFile) {
   ASSERT_TRUE(platform::files::writeAtomically(blocked, "x"));
   EXPECT_FALSE(FinderMenuFile::write({Item::copyPath}, FinderMenuFile::url(blocked)));
   EXPECT_EQ(platform::files::readFile(blocked), "x");
+
+  // A write of the set the file holds leaves the file alone: it succeeds
+  // with no room on the disk, and the file is the same one.
+  const std::string path2 = FinderMenuFile::url(dir.file("again"));
+  ASSERT_TRUE(FinderMenuFile::write({Item::copyPath}, path2));
+  struct stat before {};
+  ASSERT_EQ(stat(path2.c_str(), &before), 0);
+  {
+    const testing_support::NoRoomToWrite full;
+    EXPECT_TRUE(FinderMenuFile::write({Item::copyPath}, path2));
+    EXPECT_FALSE(FinderMenuFile::write({Item::newFolder}, path2));
+  }
+  struct stat after {};
+  ASSERT_EQ(stat(path2.c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino);
+  // Another content for the same set (written by hand) is replaced.
+  ASSERT_TRUE(platform::files::writeAtomically(path2, "copyPath\r\n"));
+  ASSERT_TRUE(FinderMenuFile::write({Item::copyPath}, path2));
+  EXPECT_EQ(platform::files::readFile(path2), "copyPath");
 
   // A folder where the file should be reads as nothing hidden.
   EXPECT_EQ(FinderMenuFile::read(dir.path()), FinderMenuItems{});
