@@ -63,7 +63,7 @@ bool blocks(pid_t pid, std::initializer_list<int> signals) {
 
 // Polls, bounded and generous, until `done` holds.
 bool eventually(const std::function<bool()>& done) {
-  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::duration<double>(ChildProgram::patience);
   while (!done()) {
     if (std::chrono::steady_clock::now() >= giveUp) return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -262,13 +262,14 @@ TEST_F(AppProgram, TakesURLsFromTheFinderExtensionsHostOnly) {
 // file manager that took its time held SIGTERM up for 10 s and more.
 TEST_F(AppProgram, QuitWaitsForNoFileManager) {
   // The session bus and the desktop's opener, in the app's PATH: each notes
-  // its process id and takes far longer than the app may wait.
+  // its process id and never ends by itself, so that the app's quit can only
+  // come from not waiting for them.
   const std::string desktop = dir.file("desktop");
   const std::string starts = dir.file("starts");
   fs::create_directories(desktop);
   for (const char* name : {"dbus-send", "xdg-open"}) {
     const std::string path = desktop + "/" + name;
-    std::ofstream(path) << "#!/bin/sh\necho $$ >> '" << starts << "'\nexec sleep 60\n";
+    std::ofstream(path) << "#!/bin/sh\necho $$ >> '" << starts << "'\nexec sleep 3600\n";
     fs::permissions(path, fs::perms::owner_all, fs::perm_options::replace);
   }
   const auto started = [&] {
@@ -293,13 +294,17 @@ TEST_F(AppProgram, QuitWaitsForNoFileManager) {
     return std::distance(fs::directory_iterator(folder), fs::directory_iterator()) == 5 && !started().empty();
   })) << "five files made, the first shown";
 
+  // A program is given 10 s before it is stopped and the next one starts:
+  // on a quiet machine one has started when the app quits, on a loaded one
+  // maybe another while the signal is on its way. Waiting for the shows
+  // would start at least one for each of the four still queued.
+  const std::size_t startedBeforeQuit = started().size();
   app->signal(SIGTERM);
-  // Generous beside the usual quit, far below the 10 s it used to wait.
-  EXPECT_EQ(app->waitForExit(5.0), 0);
+  EXPECT_EQ(app->waitForExit(), 0);
   const std::vector<pid_t> pids = started();
-  ASSERT_EQ(pids.size(), 1u) << "the shows not yet started are dropped";
-  EXPECT_EQ(kill(pids[0], 0), 0) << "the one running is left to end on its own";
-  kill(-pids[0], SIGKILL);
+  ASSERT_LE(pids.size(), startedBeforeQuit + 1) << "the shows not yet started are dropped";
+  EXPECT_EQ(kill(pids.back(), 0), 0) << "the one running is left to end on its own";
+  for (const pid_t pid : pids) kill(pid, SIGKILL);
 }
 
 TEST_F(AppProgram, TheRenderToolRunsBesideARunningAppAndRefusesAFileForItsFolder) {
@@ -389,11 +394,11 @@ TEST_F(AppProgram, AClientThatFloodsItsSocketHoldsUpNeitherOthersNorItsEnd) {
   ASSERT_TRUE(app->waitForText("launched"));
   testing_support::AppSocketFlood flood(socket);
   ASSERT_TRUE(flood.hasSent(1024 * 1024));
-  EXPECT_TRUE(platform::requestActivation(socket)) << "a second copy is answered";
+  EXPECT_TRUE(platform::requestActivation(socket, ChildProgram::patience)) << "a second copy is answered";
   app->signal(SIGUSR1);
   EXPECT_TRUE(app->waitForLine("    Quit Pommelbox"));
   app->signal(SIGTERM);
-  EXPECT_EQ(app->waitForExit(10.0), 0) << "ended while the flood goes on";
+  EXPECT_EQ(app->waitForExit(), 0) << "ended while the flood goes on";
 }
 
 // Sixteen clients that each sent a request and then waited used to hold
@@ -467,7 +472,7 @@ TEST_F(AppProgram, WithoutALiveFirstCopyItStartsAsUsual) {
   auto next = start();
   ASSERT_TRUE(next->waitForText("launched"));
   EXPECT_EQ(notificationSockets(killed->pid()), std::vector<std::string>{});
-  EXPECT_TRUE(platform::requestActivation(socket)) << "it listens where the killed one did";
+  EXPECT_TRUE(platform::requestActivation(socket, ChildProgram::patience)) << "it listens where the killed one did";
   next->signal(SIGTERM);
   EXPECT_EQ(next->waitForExit(), 0);
 

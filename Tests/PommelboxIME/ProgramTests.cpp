@@ -32,6 +32,7 @@
 #include "Platform/Foundation/Process.h"
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/Foundation/Unicode.h"
+#include "Platform/Foundation/WaitableClock.h"
 #include "Platform/InputMethod/InputMethodProtocol.h"
 #include "Platform/InputMethod/InputMethodServerControl.h"
 #include "Platform/InputSources/InputSourceRegistryControl.h"
@@ -147,8 +148,13 @@ class Program : public ::testing::Test {
       {.ephemeralDefaults = true, .notificationFolder = platform::DistributedNotificationCenter::defaultFolder()}};
   std::shared_ptr<pommelbox::InputSourceCatalog> catalog =
       std::make_shared<pommelbox::InputSourceCatalog>(services.inputSources());
+  // The installer's command-line runs wait on a clock that never runs out:
+  // on a loaded machine they can take longer than the 5 s the app gives
+  // them, and each ends the wait as it exits.
   PommelIMEInstaller installer{
-      POMMELBOX_IME_BUNDLE, PommelIMEInstaller::defaultInstallDirectory(), {.workspace = services.workspace()}};
+      POMMELBOX_IME_BUNDLE,
+      PommelIMEInstaller::defaultInstallDirectory(),
+      {.workspace = services.workspace(), .clock = std::make_shared<platform::ManualWaitableClock>()}};
   // The input method's settings, as the app opens them.
   std::shared_ptr<platform::DefaultsDomain> shared = platform::DefaultsDomain::suite(std::string(Bridge::bundleID));
   std::vector<State> states;

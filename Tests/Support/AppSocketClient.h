@@ -29,7 +29,7 @@ class AppSocketClient {
   bool write(const std::string& bytes);
   // The app's next answer: 'k', 0 when it closed the connection, '?' when
   // nothing came within `seconds`.
-  char answer(double seconds = 30.0);
+  char answer(double seconds = 120.0);
 
  private:
   int fd_ = -1;
@@ -48,7 +48,7 @@ class AppSocketFlood {
 
   // Waits until at least `bytes` of requests went out; false when the
   // connection ended or `seconds` passed first.
-  bool hasSent(std::size_t bytes, double seconds = 30.0) const;
+  bool hasSent(std::size_t bytes, double seconds = 120.0) const;
   std::size_t answers() const { return answers_; }
 
  private:

@@ -22,7 +22,10 @@ std::vector<std::string> mergedEnvironment(const std::vector<std::string>& overr
 
 class ChildProgram {
  public:
-  static constexpr double patience = 30.0;
+  // How long a wait for what must come gives it: far beyond what a loaded
+  // machine takes, so that only a fault runs it out. Waits that end early
+  // cost nothing.
+  static constexpr double patience = 120.0;
 
   // Where the child's standard error goes: the test's own, into the lines
   // read with its output (to look at what it logs), or into lines of its

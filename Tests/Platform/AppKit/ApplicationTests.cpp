@@ -229,7 +229,7 @@ TEST(ApplicationLaunch, OneCopyHoldsTheLockAndListensAnotherActivatesItThroughTh
 
   // The first copy takes URLs from its host (this test program) through
   // its socket.
-  EXPECT_TRUE(openURL("pommelbox://newfile?dir=/tmp", appSocketPath("net.example.menubar", runtime.path())));
+  EXPECT_TRUE(openURL("pommelbox://newfile?dir=/tmp", appSocketPath("net.example.menubar", runtime.path()), 120.0));
   first.mainRunLoop().runPending();
   EXPECT_EQ(delegate->events, (std::vector<std::string>{"launched", "open pommelbox://newfile?dir=/tmp"}));
 

@@ -20,9 +20,9 @@
 namespace platform::network {
 namespace {
 
-UrlError::Code failureOf(const std::string& url) {
+UrlError::Code failureOf(const std::string& url, double patience = 10) {
   try {
-    makeCurlTransport()->send(Request{url});
+    makeCurlTransport()->send(Request{.url = url, .timeout = patience * 6, .idleTimeout = patience});
   } catch (const UrlError& e) {
     return e.code();
   }
@@ -144,7 +144,9 @@ TEST(HttpTransportTests, RefusesAServerWhoseCertificateIsNotTrusted) {
   UrlError::Code code = UrlError::Code::cannotConnectToHost;
   for (int i = 0; i < 600 && code == UrlError::Code::cannotConnectToHost; ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    code = failureOf("https://127.0.0.1:" + std::to_string(port) + "/");
+    // The handshake with a server starved of processor time can take longer
+    // than the usual 10 s; only its refusal counts here.
+    code = failureOf("https://127.0.0.1:" + std::to_string(port) + "/", 300);
   }
   ::kill(server, SIGTERM);
   ::waitpid(server, nullptr, 0);
