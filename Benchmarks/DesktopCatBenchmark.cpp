@@ -13,12 +13,14 @@
 // "builds/s" counts the panel's content builds, "paints/s" the display's
 // paints and "frames/s" the cat's animation frames.
 //
-// Each case runs POMMELBOX_CAT_SECONDS of wall time (default 10).
+// Each case runs POMMELBOX_CAT_SECONDS of wall time, 10 at most (the
+// default): the user's idle age grows as it runs, and a walk lasts 12 s.
 
 #include <benchmark/benchmark.h>
 
 #include <time.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <functional>
@@ -59,7 +61,7 @@ constexpr Scene sleeping{CatPose::sleeping, 500, 1013};
 double seconds() {
   if (const char* text = std::getenv("POMMELBOX_CAT_SECONDS")) {
     const double value = std::atof(text);
-    if (value > 0) return value;
+    if (value > 0) return std::min(value, 10.0);
   }
   return 10;
 }
@@ -112,9 +114,8 @@ void BM_ShownCat(benchmark::State& state, Scene scene) {
     });
     cat->start();
     if (cat->pose() != scene.pose) {
-      state.SkipWithError(("the cat is " + std::string(toRaw(cat->pose())) + ", not " +
-                           std::string(toRaw(scene.pose)))
-                              .c_str());
+      state.SkipWithError(
+          ("the cat is " + std::string(toRaw(cat->pose())) + ", not " + std::string(toRaw(scene.pose))).c_str());
       break;
     }
 
@@ -174,8 +175,13 @@ void BM_NoCat(benchmark::State& state) {
 }
 BENCHMARK(BM_NoCat)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
-#define SHOWN_CAT(scene)                                                                                         \
-  BENCHMARK_CAPTURE(BM_ShownCat, scene, scene)->ArgName("painted")->Arg(0)->Arg(1)->Iterations(1)->UseManualTime() \
+#define SHOWN_CAT(scene)                       \
+  BENCHMARK_CAPTURE(BM_ShownCat, scene, scene) \
+      ->ArgName("painted")                     \
+      ->Arg(0)                                 \
+      ->Arg(1)                                 \
+      ->Iterations(1)                          \
+      ->UseManualTime()                        \
       ->Unit(benchmark::kSecond)
 
 SHOWN_CAT(sitting);
