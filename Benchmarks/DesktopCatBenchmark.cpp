@@ -8,8 +8,8 @@
 //   painted:0  as the app runs on this system: a redraw builds the panel's
 //              content again and nothing paints it;
 //   painted:1  as a screen would show it: after each turn of the loop in
-//              which a timer of the cat fired, the panel is painted at 2x
-//              when its content was built again since the last paint.
+//              which a timer of the cat fired, the panel's content is drawn
+//              at 2x when it was built again since the last drawing.
 // "builds/s" counts the panel's content builds, "paints/s" the display's
 // paints and "frames/s" the cat's animation frames.
 //
@@ -130,7 +130,8 @@ void BM_ShownCat(benchmark::State& state, Scene scene) {
         services.mainQueue().async([&] {
           if (content.rebuildCount() == lastBuild) return;
           lastBuild = content.rebuildCount();
-          benchmark::DoNotOptimize(windows.render(*cat->panel(), 2));
+          // The panel is clear and opaque, so it shows its content as drawn.
+          benchmark::DoNotOptimize(content.render(2, false));
           ++paints;
         });
       };
