@@ -95,7 +95,9 @@ void CatController::displayPose(bool forceRestart) {
     petView_->phase = 0;
     petView_->setNeedsDisplay();
   }
-  if (animates(pose) && !reduceMotion() && !lowPower()) {
+  // A pose whose picture stands still needs no frames unless the cat slides.
+  const bool moves = pose == CatPose::walking || petView_->changesWithPhase();
+  if (animates(pose) && moves && !reduceMotion() && !lowPower()) {
     if (!animationTimer_) {
       lastFrame_ = now;
       animationTimer_ = repeating(1.0 / 24, 0.005, "frame", &CatController::frame);

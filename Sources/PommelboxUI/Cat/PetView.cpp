@@ -47,8 +47,10 @@ void PetView::attach(const std::shared_ptr<platform::Window>& panel) {
   panel_ = panel;
   std::weak_ptr<PetView> weak = weak_from_this();
   panel->setContent([weak] {
-    if (const auto view = weak.lock()) return view->body();
-    return platform::views::EmptyView();
+    const auto view = weak.lock();
+    if (!view) return platform::views::EmptyView();
+    view->built_ = view->shown();
+    return view->body();
   });
   panel->setMouseHandler([weak](const platform::Window::MouseEvent& event) {
     if (const auto view = weak.lock()) view->mouse(event);
@@ -56,7 +58,21 @@ void PetView::attach(const std::shared_ptr<platform::Window>& panel) {
 }
 
 void PetView::setNeedsDisplay() {
+  if (built_ && *built_ == shown()) return;
   if (const auto panel = panel_.lock()) panel->setNeedsDisplay();
+}
+
+bool PetView::changesWithPhase() const { return !sprite_ && renderer && renderer->changesWithPhase(pose); }
+
+PetView::Shown PetView::shown() const {
+  Shown s{.sprite = sprite_, .badge = badge, .keepingAwake = keepingAwake, .size = size_};
+  if (!sprite_ && renderer) {
+    s.renderer = renderer;
+    s.pose = pose;
+    s.facingRight = facingRight;
+    if (renderer->changesWithPhase(pose)) s.phase = phase;
+  }
+  return s;
 }
 
 platform::views::View PetView::body() {

@@ -7,6 +7,11 @@
 // opens the menu. It decides nothing else: the controller assigns every
 // field and asks for redraws.
 //
+// A redraw is asked of the panel only when what the view shows differs from
+// what the panel last built: the phase counts only while the drawn pose
+// changes with it, and the cat under a sprite does not count at all. So a
+// still cat, however often it is asked, costs the panel nothing.
+//
 // makePetPanel makes the borderless panel that never becomes key or main,
 // so touching the cat leaves the user's active window active.
 //
@@ -62,8 +67,12 @@ class PetView : public std::enable_shared_from_this<PetView> {
 
   // Shows the view in `panel` and takes its mouse events.
   void attach(const std::shared_ptr<platform::Window>& panel);
-  // The next look at the panel draws the view again.
+  // The next look at the panel draws the view again, when anything it
+  // shows has changed since the panel last built it.
   void setNeedsDisplay();
+  // Whether the picture changes as the phase grows: the drawn cat in a pose
+  // that moves; never under a sprite.
+  bool changesWithPhase() const;
 
   platform::views::View body();
   // The view's own drawing, beneath a shown sprite: the vector cat (when no
@@ -72,6 +81,22 @@ class PetView : public std::enable_shared_from_this<PetView> {
   void mouse(const platform::Window::MouseEvent& event);
 
  private:
+  // What a picture of the view depends on; equal values draw equal pictures.
+  struct Shown {
+    // Held, so that a picture let go of cannot lend its address to another.
+    std::shared_ptr<const platform::views::Bitmap> sprite;
+    std::shared_ptr<CatRendering> renderer;
+    CatPose pose = CatPose::sitting;
+    double phase = 0;
+    bool facingRight = true;
+    std::optional<std::string> badge;
+    bool keepingAwake = false;
+    platform::views::Size size;
+    bool operator==(const Shown&) const = default;
+  };
+  Shown shown() const;
+
+  std::optional<Shown> built_;  // what the panel's content was last built from
   platform::views::Size size_;
   std::shared_ptr<const platform::views::Bitmap> sprite_;
   std::weak_ptr<platform::Window> panel_;

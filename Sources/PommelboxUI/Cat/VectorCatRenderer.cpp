@@ -94,6 +94,21 @@ void mark(GraphicsContext& c, const std::string& text, Point origin, Font font, 
 
 }  // namespace
 
+bool VectorCatRenderer::changesWithPhase(CatPose pose) const {
+  switch (pose) {
+    case CatPose::walking:
+    case CatPose::running:
+    case CatPose::waking:
+    case CatPose::feeding:
+    case CatPose::affection: return true;
+    case CatPose::sitting:
+    case CatPose::lounging:
+    case CatPose::drowsy:
+    case CatPose::sleeping: return false;
+  }
+  return true;
+}
+
 void VectorCatRenderer::draw(GraphicsContext& c, CatPose pose, double t, bool facingRight, Rect rect) {
   c.drawLayer([&](GraphicsContext& g) {
     // The design space is y up; the canvas is y down.

@@ -21,6 +21,10 @@ class CatRendering {
   // the context's transform, clip and opacity are left as they were.
   virtual void draw(platform::views::GraphicsContext& context, CatPose pose, double phase, bool facingRight,
                     platform::views::Rect rect) = 0;
+  // Whether the picture of `pose` differs from one phase to another. A
+  // picture that does not is drawn once and left on screen until something
+  // else changes; by default every animated pose moves.
+  virtual bool changesWithPhase(CatPose pose) const { return animates(pose); }
 };
 
 class VectorCatRenderer final : public CatRendering {
@@ -30,6 +34,7 @@ class VectorCatRenderer final : public CatRendering {
 
   void draw(platform::views::GraphicsContext& context, CatPose pose, double phase, bool facingRight,
             platform::views::Rect rect) override;
+  bool changesWithPhase(CatPose pose) const override;
 };
 
 }  // namespace pommelbox

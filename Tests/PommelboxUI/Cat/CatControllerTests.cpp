@@ -318,6 +318,52 @@ TEST(CatControllerWorlds, ReduceMotionStopsTheDrawnCatAndLetsItGoOnAfterwards) {
   EXPECT_NE(world.origin(), at);
 }
 
+TEST(CatControllerWorlds, AStillDrawnCatRunsNoFramesAndBuildsNothingWhileNothingChanges) {
+  struct Case {
+    const char* name;
+    double idle;
+    CatPose pose;
+  };
+  // Uptime 1015 sits until 1040 for an active user.
+  for (const Case& c : {Case{"sitting", 0, CatPose::sitting}, Case{"lounging", 30, CatPose::lounging},
+                        Case{"drowsy", 60, CatPose::drowsy}, Case{"sleeping", 500, CatPose::sleeping}}) {
+    SCOPED_TRACE(c.name);
+    CatWorld world;
+    world.idleFor(c.idle);
+    const auto cat = world.make();
+    cat->start();
+    ASSERT_EQ(cat->pose(), c.pose);
+    const int builds = world.windows().content(world.panel()).rebuildCount();
+    const auto at = world.origin();
+    // The user's idle age stays where it is.
+    const auto still = world.services.mainRunLoop().addTimer(0.5, true, [&] { world.idleFor(c.idle); });
+    world.runFor(20);
+    still->invalidate();
+    EXPECT_EQ(cat->pose(), c.pose);
+    EXPECT_EQ(world.fired["frame"], 0);
+    EXPECT_EQ(world.fired["tick"], 20) << "the heartbeat goes on";
+    EXPECT_EQ(world.windows().content(world.panel()).rebuildCount(), builds);
+    EXPECT_EQ(world.origin(), at);
+  }
+}
+
+TEST(CatControllerWorlds, AShownBadgeIsBuiltOnceAndOnceMoreWhenItGoes) {
+  CatWorld world;
+  const auto cat = world.make();
+  cat->start();
+  auto& content = world.windows().content(world.panel());
+  const int builds = content.rebuildCount();
+  cat->updateInputLanguage("ABC");
+  EXPECT_EQ(content.rebuildCount(), builds + 1);
+  world.runFor(2);
+  EXPECT_EQ(content.rebuildCount(), builds + 1) << "the heartbeats keep the same badge";
+  cat->setKeepingAwake(false);
+  EXPECT_EQ(content.rebuildCount(), builds + 1) << "already off";
+  world.runFor(1);
+  EXPECT_FALSE(cat->petView()->badge);
+  EXPECT_EQ(content.rebuildCount(), builds + 2);
+}
+
 // MARK: Feed, pet, drag and keep-awake
 
 TEST_F(CatControllerTest, FeedAndPetOnlyReachAShownCat) {

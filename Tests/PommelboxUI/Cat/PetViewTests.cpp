@@ -98,6 +98,78 @@ TEST_F(PetViewTest, AClickThroughPanelOrAPointOutsideGetsNothing) {
   EXPECT_FALSE(panel->canBecomeMain());
 }
 
+TEST_F(PetViewTest, APanelIsBuiltAgainOnlyForAChangeItShowsAndAlwaysShowsWhatAFreshViewDraws) {
+  const auto disc =
+      std::make_shared<const views::Bitmap>(views::Bitmap{8, 8, 1, std::vector<std::uint32_t>(64, 0xff8a6ad0)});
+  const auto otherDisc = std::make_shared<const views::Bitmap>(*disc);
+  struct Step {
+    const char* name;
+    std::function<void(PetView&)> change;
+    bool builds;
+  };
+  const std::vector<Step> steps = {
+      {"nothing", [](PetView&) {}, false},
+      {"a sitting cat's phase", [](PetView& v) { v.phase = 3.5; }, false},
+      {"sitting to walking", [](PetView& v) { v.pose = CatPose::walking; }, true},
+      {"a walking cat's phase", [](PetView& v) { v.phase = 3.6; }, true},
+      {"the same phase again", [](PetView& v) { v.phase = 3.6; }, false},
+      {"walking to lounging", [](PetView& v) { v.pose = CatPose::lounging; }, true},
+      {"a lounging cat's phase", [](PetView& v) { v.phase = 9; }, false},
+      {"turning", [](PetView& v) { v.facingRight = false; }, true},
+      {"a badge", [](PetView& v) { v.badge = "ABC"; }, true},
+      {"the same badge", [](PetView& v) { v.badge = "ABC"; }, false},
+      {"another badge", [](PetView& v) { v.badge = "한"; }, true},
+      {"keep-awake on", [](PetView& v) { v.keepingAwake = true; }, true},
+      {"keep-awake on again", [](PetView& v) { v.keepingAwake = true; }, false},
+      {"no badge", [](PetView& v) { v.badge.reset(); }, true},
+      {"an empty badge", [](PetView& v) { v.badge = std::string(); }, true},
+      {"a smaller view",
+       [](PetView& v) {
+         v.setSize({100, 97.5});
+       },
+       true},
+      {"a sprite", [&](PetView& v) { v.setSprite(disc); }, true},
+      {"the same sprite", [&](PetView& v) { v.setSprite(disc); }, false},
+      {"another sprite of the same pixels", [&](PetView& v) { v.setSprite(otherDisc); }, true},
+      {"pose and phase under a sprite",
+       [](PetView& v) {
+         v.pose = CatPose::affection;
+         v.phase = 1.2;
+         v.facingRight = true;
+       },
+       false},
+      {"no sprite: the affectionate cat shows", [](PetView& v) { v.setSprite(nullptr); }, true},
+      {"its phase", [](PetView& v) { v.phase = 1.3; }, true},
+      {"no renderer", [](PetView& v) { v.renderer.reset(); }, true},
+      {"a phase without a renderer", [](PetView& v) { v.phase = 2; }, false},
+  };
+  panel->setBackgroundColor(views::Color::clear);
+  auto& content = world.windows().content(*panel);
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    const int builds = content.rebuildCount();
+    step.change(*view);
+    view->setNeedsDisplay();
+    EXPECT_EQ(content.rebuildCount(), builds + (step.builds ? 1 : 0));
+
+    // The same fields in a view and panel of their own, built from scratch.
+    auto freshPanel = makePetPanel(*world.services.windowServer(), panel->frame());
+    freshPanel->setBackgroundColor(views::Color::clear);
+    auto fresh = std::make_shared<PetView>(view->size());
+    fresh->renderer = view->renderer;
+    fresh->pose = view->pose;
+    fresh->phase = view->phase;
+    fresh->facingRight = view->facingRight;
+    fresh->badge = view->badge;
+    fresh->keepingAwake = view->keepingAwake;
+    fresh->setSprite(view->sprite());
+    fresh->attach(freshPanel);
+    freshPanel->setFrame({panel->frame().x, panel->frame().y, view->size().width, view->size().height});
+    panel->setFrame({panel->frame().x, panel->frame().y, view->size().width, view->size().height});
+    EXPECT_EQ(world.windows().render(*panel, 2).pixels, world.windows().render(*freshPanel, 2).pixels);
+  }
+}
+
 // Where the pill colour shows along a row of the view.
 std::pair<int, int> pillSpan(const views::RenderedImage& image, int y) {
   int first = -1, last = -1;

@@ -70,6 +70,22 @@ TEST(VectorCatRendererTest, StillPosesDoNotChangeWithThePhaseAndWalkingStartsAsS
   }
 }
 
+TEST(VectorCatRendererTest, APoseSaidToStandStillDrawsTheSamePixelsAtEveryPhaseAndTheOthersMove) {
+  const VectorCatRenderer renderer;
+  for (const CatPose pose : allCatPoses) {
+    SCOPED_TRACE(toRaw(pose));
+    for (const bool right : {true, false}) {
+      const auto first = *views::renderOffscreen(cat(pose, 0.35, right), {128, 108.8}, views::ColorScheme::light, 2);
+      bool moved = false;
+      for (const double t : {0.6, 1.9, 47.25}) {
+        const auto later = *views::renderOffscreen(cat(pose, t, right), {128, 108.8}, views::ColorScheme::light, 2);
+        moved = moved || later.pixels != first.pixels;
+      }
+      EXPECT_EQ(moved, renderer.changesWithPhase(pose));
+    }
+  }
+}
+
 TEST(VectorCatRendererTest, TheDrawingStaysInsideItsRectangleAndLeavesTheContextAsItWas) {
   // Drawn into the lower right quarter, then a square over the top left.
   const auto image = render(views::Canvas([](views::GraphicsContext& c, views::Size) {
