@@ -48,6 +48,7 @@
 #include "PommelboxUI/Devices/ConnectedDeviceList.h"
 #include "PommelboxUI/Diagnostics/LiveReportDelivery.h"
 #include "PommelboxUI/L10n/L10n.h"
+#include "PommelboxUI/Pro/HotKeyReservations.h"
 #include "PommelboxUI/Settings/SettingsWindowController.h"
 #include "PommelboxUI/Settings/UserDefaultsPreferences.h"
 #include "PommelboxUI/StatusMenu/StatusItemController.h"
@@ -147,6 +148,8 @@ void AppDelegate::applicationDidFinishLaunching() {
   // Windows keys, typo correction and the model.
   const auto permissions = std::make_shared<WorkspaceSettingsOpener>(
       WorkspaceSettingsOpener::Dependencies{events, accessibility, workspace, services_.loginItem()});
+  // Every feature's global hot keys, so that none takes another's.
+  const auto reservations = HotKeyReservations::create();
   const auto tools = add(std::make_shared<ToolFeatures>(ToolFeatures::Context{
       .defaults = defaults,
       .globalDefaults = services_.globalDefaults(),
@@ -156,6 +159,7 @@ void AppDelegate::applicationDidFinishLaunching() {
       .screens = services_.screens(),
       .windowServer = services_.windowServer(),
       .hotKeys = services_.hotKeys(),
+      .reservations = reservations,
       .power = services_.power(),
       .pasteboard = services_.pasteboard(),
       .openPanel = services_.openPanel(),
@@ -228,6 +232,7 @@ void AppDelegate::applicationDidFinishLaunching() {
                              .monitors = services_.eventMonitors(),
                              .screens = services_.screens(),
                              .hotKeys = services_.hotKeys(),
+                             .reservations = reservations,
                              .mainQueue = &mainQueue,
                              .uptime = services_.uptimeClock(),
                              .now = services_.wallClock(),
@@ -244,14 +249,12 @@ void AppDelegate::applicationDidFinishLaunching() {
       workspace, &mainRunLoop, &mainQueue, services_.wallClock()}));
 
   // Audio: the profiles follow the device list at once; the output hot key
-  // joins the keys the tool features and the drawer keep clear of.
+  // is reserved while it is on.
   add(std::make_shared<AudioFeature>(AudioFeature::Context{
       .audio = services_.audio(),
       .hotKeys = services_.hotKeys(),
       .defaults = defaults,
-      .pro = tools->controller(),
-      .drawerSettings = drawer->settings(),
-      .drawer = drawer->coordinator(),
+      .reservations = reservations,
       .windows = services_.windowServer(),
       .screens = services_.screens(),
       .workspace = workspace,

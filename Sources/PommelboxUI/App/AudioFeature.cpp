@@ -5,10 +5,7 @@
 #include "PommelboxUI/Audio/AudioProfileController.h"
 #include "PommelboxUI/Audio/AudioShortcutController.h"
 #include "PommelboxUI/Audio/CoreAudioDeviceService.h"
-#include "PommelboxUI/Drawer/DrawerCoordinator.h"
-#include "PommelboxUI/Drawer/DrawerSettings.h"
 #include "PommelboxUI/Pro/HotKeyCenter.h"
-#include "PommelboxUI/Pro/ProController.h"
 #include "PommelboxUI/Switching/CutNoticeController.h"
 
 namespace pommelbox {
@@ -28,28 +25,8 @@ AudioFeature::AudioFeature(const Context& context) {
       .hotKeys = hotKeys_,
       .notice = notice(),
       .defaults = context.defaults,
+      .reservations = context.reservations,
   });
-
-  // The other features' hot keys keep clear of the output hot key while it
-  // is on; the drawer's own goes first, as before.
-  const std::weak_ptr<AudioShortcutController> weakShortcut = shortcut_;
-  if (context.pro) {
-    context.pro->setReservedShortcuts(
-        [weakDrawer = std::weak_ptr<DrawerSettings>(context.drawerSettings), weakShortcut] {
-          std::vector<ShortcutKey> keys;
-          if (const auto drawer = weakDrawer.lock()) keys.push_back(drawer->hotkey());
-          if (const auto shortcut = weakShortcut.lock())
-            if (const auto key = shortcut->activeHotkey()) keys.push_back(*key);
-          return keys;
-        });
-  }
-  if (context.drawer) {
-    context.drawer->setExtraConflicts([weakShortcut] {
-      const auto shortcut = weakShortcut.lock();
-      const auto key = shortcut ? shortcut->activeHotkey() : std::nullopt;
-      return key ? std::vector<ShortcutKey>{*key} : std::vector<ShortcutKey>{};
-    });
-  }
 }
 
 AudioFeature::~AudioFeature() = default;

@@ -2,9 +2,8 @@
 // Audio: the audio profiles in "audio-profiles.json", applied whenever a
 // trigger device arrives and started as they are built, and the output hot
 // key with a hot-key group of its own ("PAUD"); each shows its notices in a
-// notice panel of its own. From here on the tool features' hot keys and the
-// drawer's keep clear of the output hot key while it is on. At quit a
-// profile list whose last save failed tries once more.
+// notice panel of its own. The output hot key is reserved while it is on.
+// At quit a profile list whose last save failed tries once more.
 
 #include <memory>
 
@@ -25,10 +24,8 @@ namespace pommelbox {
 
 class AudioProfileController;
 class AudioShortcutController;
-class DrawerCoordinator;
-class DrawerSettings;
 class HotKeyCenter;
-class ProController;
+class HotKeyReservations;
 
 class AudioFeature final : public AppFeature {
  public:
@@ -38,11 +35,8 @@ class AudioFeature final : public AppFeature {
     std::shared_ptr<platform::AudioHardware> audio;
     std::shared_ptr<platform::GlobalHotKeys> hotKeys;
     std::shared_ptr<platform::DefaultsDomain> defaults;
-    // Whose hot keys keep clear of the output hot key; none: no such
-    // feature.
-    std::shared_ptr<ProController> pro;
-    std::shared_ptr<DrawerSettings> drawerSettings;
-    std::shared_ptr<DrawerCoordinator> drawer;
+    // The app's hot-key reservations, where the output hot key is held.
+    std::shared_ptr<HotKeyReservations> reservations;
     // The notice panels'.
     std::shared_ptr<platform::WindowServer> windows;
     std::shared_ptr<platform::Screens> screens;

@@ -65,6 +65,7 @@ ToolFeatures::ToolFeatures(const Context& context) {
       .openTerminal = [workspace](const std::string& folder) { ProController::openInTerminal(*workspace, folder); },
       .copyText = [copier](const std::string& text) { copier->copy(text); },
       .mainLoop = context.mainRunLoop,
+      .reservations = context.reservations,
   });
   controller_->setFolderAccess(std::make_shared<LiveFolderAccess>(LiveFolderAccess::Dependencies{
       .defaults = context.defaults,

@@ -39,6 +39,7 @@ namespace pommelbox {
 
 class FinderRequestHandling;
 class FocusOverlayController;
+class HotKeyReservations;
 class PowerSourceWatcher;
 class ProController;
 class SystemSettingsOpening;
@@ -55,6 +56,8 @@ class ToolFeatures final : public AppFeature {
     std::shared_ptr<platform::Screens> screens;
     std::shared_ptr<platform::WindowServer> windowServer;
     std::shared_ptr<platform::GlobalHotKeys> hotKeys;
+    // The app's hot-key reservations, where the window actions' keys are held.
+    std::shared_ptr<HotKeyReservations> reservations;
     std::shared_ptr<platform::PowerManagement> power;
     std::shared_ptr<platform::Pasteboard> pasteboard;
     std::shared_ptr<platform::OpenPanel> openPanel;
