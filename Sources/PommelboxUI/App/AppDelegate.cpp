@@ -15,7 +15,6 @@
 #include "PommelboxCore/Diagnostics/DiagnosticsRecorder.h"
 #include "PommelboxCore/Engine/WeakCallback.h"
 #include "PommelboxCore/FocusedElementReader.h"
-#include "PommelboxCore/Permissions.h"
 #include "PommelboxCore/PommelIMEBridge.h"
 #include "PommelboxCore/SystemEventObserver.h"
 #include "PommelboxCore/ToolRunner.h"
@@ -52,7 +51,6 @@
 #include "PommelboxUI/Settings/SettingsWindowController.h"
 #include "PommelboxUI/Settings/UserDefaultsPreferences.h"
 #include "PommelboxUI/StatusMenu/StatusItemController.h"
-#include "PommelboxUI/StatusMenu/StatusLine.h"
 #include "PommelboxUI/Switching/WindowsKeysController.h"
 
 namespace pommelbox {
@@ -248,8 +246,8 @@ void AppDelegate::applicationDidFinishLaunching() {
       launch_.tools ? launch_.tools : std::make_shared<LiveToolRunner>(), services_.windowServer(), services_.screens(),
       workspace, &mainRunLoop, &mainQueue, services_.wallClock()}));
 
-  // Audio: the profiles follow the device list at once; the output hot key
-  // is reserved while it is on.
+  // Audio: the profiles and the output hot key, which is reserved while it
+  // is on.
   add(std::make_shared<AudioFeature>(AudioFeature::Context{
       .audio = services_.audio(),
       .hotKeys = services_.hotKeys(),
@@ -262,11 +260,11 @@ void AppDelegate::applicationDidFinishLaunching() {
       .mainQueue = &mainQueue,
   }));
 
-  // Connection history, started at once.
+  // Connection history.
   add(std::make_shared<ConnectionHistoryFeature>(ConnectionHistoryFeature::Context{
       &services_.ioRegistry(), &services_.hid(), services_.audio(), &mainRunLoop, &mainQueue, services_.wallClock()}));
 
-  // Device profiles; they start once the model is built.
+  // Device profiles.
   add(std::make_shared<DeviceProfilesFeature>(DeviceProfilesFeature::Context{
       &services_.hid(), functionKeys->setting(), windowsKeys->controller(), tools->controller(),
       services_.windowServer(), services_.screens(), workspace, &mainRunLoop}));
@@ -277,7 +275,7 @@ void AppDelegate::applicationDidFinishLaunching() {
   // The model, over its services and what every module gives it.
   const std::shared_ptr<AppModel> model = buildModel(permissions);
 
-  // The update check: at once when due, then every 6 hours.
+  // The update check.
   add(std::make_shared<UpdatesFeature>(
       UpdatesFeature::Context{launch_.appVersion, launch_.updateChecker, services_.httpTransport(), defaults, workspace,
                               &mainRunLoop, &mainQueue, services_.wallClock(), model}));
@@ -286,27 +284,19 @@ void AppDelegate::applicationDidFinishLaunching() {
   observeTheSystem(model);
 
   // The settings and onboarding windows; the status item.
-  windows_ = add(std::make_shared<AppWindowsFeature>(AppWindowsFeature::Context{
-      model, launch_.appVersion, services_.windowServer(), services_.statusBar(), workspace, defaults,
-      &services_.notificationCenter(), &mainRunLoop, &mainQueue, [&app] { app.terminate(); }, services_.openPanel()}));
+  windows_ = add(std::make_shared<AppWindowsFeature>(
+      AppWindowsFeature::Context{model, launch_.appVersion, services_.windowServer(), services_.statusBar(), workspace,
+                                 defaults, &services_.notificationCenter(), &mainRunLoop, &mainQueue,
+                                 [&app] { app.terminate(); }, services_.openPanel(), events}));
 
-  // Everything starts, the model first: the others need its rules.
+  // Everything starts in its step (AppFeature.h): what runs before the
+  // rules, the model, what needs them, the windows last.
   startFeatures(features_);
-
-  // Input Monitoring is asked once per launch, and only of someone who
-  // finished the onboarding: a first run asks from the onboarding window.
-  if (model->statusLine() == StatusLine::permissionMissing && model->onboardingCompleted())
-    (void)Permissions::requestInputMonitoring(*events);
 
   // The permission retry.
   retryTimer_ = mainRunLoop.addTimer(permissionRetryInterval, true, [weak = weak_from_this()] {
     if (const auto delegate = weak.lock()) retryFeatures(delegate->features_);
   });
-
-  // Last, once everything runs: which window opens; What's New.
-  windows_->openAtLaunch();
-  windows_->buildWhatsNew();
-  windows_->showWhatsNewAtLaunch();
   appDelegateLog().info("launched, version {}", {platform::pub(launch_.appVersion)});
 }
 

@@ -18,7 +18,6 @@ AudioFeature::AudioFeature(const Context& context) {
   profiles_ = std::make_shared<AudioProfileController>(
       std::make_shared<CoreAudioDeviceService>(context.audio, *context.mainQueue),
       PrivateJSONFile(PrivateJSONFile::defaultURL(AudioProfileController::fileName)), notice());
-  profiles_->start();
   hotKeys_ = std::make_shared<HotKeyCenter>(*platform::fourCharCode(hotKeySignature), context.hotKeys);
   shortcut_ = AudioShortcutController::make({
       .service = std::make_shared<CoreAudioDeviceService>(context.audio, *context.mainQueue),
@@ -35,6 +34,8 @@ void AudioFeature::contribute(AppModel::Dependencies& model) {
   model.audioProfiles = profiles_;
   model.audioShortcut = shortcut_;
 }
+
+void AudioFeature::start() { profiles_->start(); }
 
 void AudioFeature::flush() {
   // A failure is logged by the store; the process ends all the same.

@@ -1,6 +1,6 @@
 #pragma once
 // Audio: the audio profiles in "audio-profiles.json", applied whenever a
-// trigger device arrives and started as they are built, and the output hot
+// trigger device arrives from the start on (first of all), and the output hot
 // key with a hot-key group of its own ("PAUD"); each shows its notices in a
 // notice panel of its own. The output hot key is reserved while it is on.
 // At quit a profile list whose last save failed tries once more.
@@ -49,8 +49,10 @@ class AudioFeature final : public AppFeature {
   ~AudioFeature() override;
 
   std::string_view name() const override { return "audio"; }
-  Steps steps() const override { return {.flush = QuitStep::pendingSaves}; }
+  Steps steps() const override { return {.start = StartStep::audio, .flush = QuitStep::pendingSaves}; }
   void contribute(AppModel::Dependencies& model) override;
+  // The profiles follow the device list from now on.
+  void start() override;
   void flush() override;
 
   const std::shared_ptr<AudioProfileController>& profiles() const { return profiles_; }

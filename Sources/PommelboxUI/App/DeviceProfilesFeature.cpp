@@ -20,7 +20,7 @@ DeviceProfilesFeature::~DeviceProfilesFeature() = default;
 
 void DeviceProfilesFeature::contribute(AppModel::Dependencies& model) { model.deviceProfiles = controller_; }
 
-void DeviceProfilesFeature::modelBuilt(const std::shared_ptr<AppModel>& /*model*/) { controller_->start(); }
+void DeviceProfilesFeature::start() { controller_->start(); }
 
 void DeviceProfilesFeature::flush() {
   // A failure is logged by the store; the process ends all the same.

@@ -2,8 +2,9 @@
 // Device profiles: the input-device watcher, the four input settings over
 // their own controllers, and one DeviceProfileController over them and
 // "device-profiles.json", with a notice panel of its own. Built after
-// connection history; once the model is built the watcher starts and the
-// profiles are evaluated once. At quit a save that failed tries once more.
+// connection history; at the start, before the model's, the watcher starts
+// and the profiles are evaluated once. At quit a save that failed tries
+// once more.
 
 #include <memory>
 
@@ -44,10 +45,10 @@ class DeviceProfilesFeature final : public AppFeature {
   ~DeviceProfilesFeature() override;
 
   std::string_view name() const override { return "deviceProfiles"; }
-  Steps steps() const override { return {.flush = QuitStep::pendingSaves}; }
+  Steps steps() const override { return {.start = StartStep::deviceProfiles, .flush = QuitStep::pendingSaves}; }
   void contribute(AppModel::Dependencies& model) override;
   // Starts the watcher and evaluates once.
-  void modelBuilt(const std::shared_ptr<AppModel>& model) override;
+  void start() override;
   void flush() override;
 
   const std::shared_ptr<DeviceProfileController>& controller() const { return controller_; }

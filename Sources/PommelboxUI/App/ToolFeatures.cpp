@@ -90,16 +90,14 @@ void ToolFeatures::contribute(AppModel::Dependencies& model) { model.pro = contr
 
 std::shared_ptr<FinderRequestHandling> ToolFeatures::finderRequests() const { return controller_; }
 
-void ToolFeatures::modelBuilt(const std::shared_ptr<AppModel>& /*model*/) {
+void ToolFeatures::start() {
   // Once before any change of the user's can write it; then at each change,
   // at once, and not again for the same set.
   const std::string path = FinderMenuFile::url();
   writeFinderMenu(controller_->finderDisabledItems(), path);
   finderMenuObserver_ = controller_->observeFinderDisabledItems(
       [path](const FinderMenuItems& disabled) { writeFinderMenu(disabled, path); }, {.queue = nullptr});
-}
 
-void ToolFeatures::start() {
   powerWatcher_->start();
   controller_->start();
 }

@@ -159,7 +159,8 @@ TEST_F(AppDelegateTest, TheLaunchBuildsTheAppAndTheModelStartsTheEngine) {
 
 // Each phase in its own order, which is not the build order: every module
 // is built, gives the model what it holds and learns of the built model;
-// then the start, the permission retry and the quit each go their own way.
+// then the start (what ran before the rules first, the windows last), the
+// permission retry and the quit each go their own way.
 TEST_F(AppDelegateTest, TheLaunchTheRetryAndTheQuitCallTheModulesInTheirOrder) {
   const std::vector<std::string> beforeTheModel = {
       "engine", "toolFeatures", "cat",     "windowsKeys", "typoCorrection",    "inputMethod",    "search",      "notes",
@@ -174,8 +175,8 @@ TEST_F(AppDelegateTest, TheLaunchTheRetryAndTheQuitCallTheModulesInTheirOrder) {
       {"modelBuilt", beforeTheModel},
       {"built", {"updates", "windows"}},
       {"start",
-       {"engine", "toolFeatures", "search", "notes", "windowsKeys", "typoCorrection", "inputMethod", "cat", "drawer",
-        "battery"}},
+       {"audio", "connectionHistory", "deviceProfiles", "updates", "engine", "toolFeatures", "search", "notes",
+        "windowsKeys", "typoCorrection", "inputMethod", "cat", "drawer", "battery", "windows"}},
   };
   const std::vector<Calls> retryOrder = {
       {"retry", {"search", "inputMethod", "engine", "toolFeatures", "windowsKeys", "typoCorrection", "mouseButtons"}},
