@@ -51,6 +51,7 @@
 #include "PommelboxUI/Settings/SettingsWindowController.h"
 #include "PommelboxUI/Settings/UserDefaultsPreferences.h"
 #include "PommelboxUI/StatusMenu/StatusItemController.h"
+#include "PommelboxUI/Switching/CutNoticeController.h"
 #include "PommelboxUI/Switching/WindowsKeysController.h"
 
 namespace pommelbox {
@@ -146,8 +147,11 @@ void AppDelegate::applicationDidFinishLaunching() {
   // Windows keys, typo correction and the model.
   const auto permissions = std::make_shared<WorkspaceSettingsOpener>(
       WorkspaceSettingsOpener::Dependencies{events, accessibility, workspace, services_.loginItem()});
-  // Every feature's global hot keys, so that none takes another's.
+  // Every feature's global hot keys, so that none takes another's; the
+  // one notice panel of the features that show a short notice.
   const auto reservations = HotKeyReservations::create();
+  const auto notices = std::make_shared<CutNoticeController>(
+      CutNoticeController::Dependencies{services_.windowServer(), services_.screens(), workspace, &mainRunLoop});
   const auto tools = add(std::make_shared<ToolFeatures>(ToolFeatures::Context{
       .defaults = defaults,
       .globalDefaults = services_.globalDefaults(),
@@ -197,9 +201,17 @@ void AppDelegate::applicationDidFinishLaunching() {
   // The keyboard features; one reader of the focused element serves the
   // Windows keys' probes and typo correction's.
   const auto focusedElement = std::make_shared<FocusedElementReader>(workspace, accessibility);
-  const auto windowsKeys = add(std::make_shared<WindowsKeysFeature>(WindowsKeysFeature::Context{
-      events, accessibility, workspace, services_.pasteboard(), services_.windowServer(), services_.screens(), defaults,
-      &mainRunLoop, &mainQueue, services_.uptimeClock(), permissions, focusedElement}));
+  const auto windowsKeys =
+      add(std::make_shared<WindowsKeysFeature>(WindowsKeysFeature::Context{.events = events,
+                                                                           .accessibility = accessibility,
+                                                                           .workspace = workspace,
+                                                                           .pasteboard = services_.pasteboard(),
+                                                                           .notices = notices,
+                                                                           .defaults = defaults,
+                                                                           .mainQueue = &mainQueue,
+                                                                           .uptime = services_.uptimeClock(),
+                                                                           .permissions = permissions,
+                                                                           .focusedElement = focusedElement}));
   add(std::make_shared<TypoCorrectionFeature>(TypoCorrectionFeature::Context{
       events, accessibility, workspace, services_.inputSources(), services_.spellChecker(), defaults, &mainQueue,
       services_.uptimeClock(), engine->catalog(), permissions, focusedElement}));
@@ -241,10 +253,16 @@ void AppDelegate::applicationDidFinishLaunching() {
       FunctionKeysFeature::Context{defaults, services_.globalDefaults(), &services_.hid(), &mainRunLoop, &mainQueue}));
 
   // Battery monitoring; it reads once the features that need the rules run.
-  add(std::make_shared<BatteryFeature>(BatteryFeature::Context{
-      defaults, services_.power(), &services_.ioRegistry(), &services_.hid(),
-      launch_.tools ? launch_.tools : std::make_shared<LiveToolRunner>(), services_.windowServer(), services_.screens(),
-      workspace, &mainRunLoop, &mainQueue, services_.wallClock()}));
+  add(std::make_shared<BatteryFeature>(
+      BatteryFeature::Context{.defaults = defaults,
+                              .power = services_.power(),
+                              .ioRegistry = &services_.ioRegistry(),
+                              .hid = &services_.hid(),
+                              .tools = launch_.tools ? launch_.tools : std::make_shared<LiveToolRunner>(),
+                              .notices = notices,
+                              .mainRunLoop = &mainRunLoop,
+                              .mainQueue = &mainQueue,
+                              .now = services_.wallClock()}));
 
   // Audio: the profiles and the output hot key, which is reserved while it
   // is on.
@@ -253,10 +271,7 @@ void AppDelegate::applicationDidFinishLaunching() {
       .hotKeys = services_.hotKeys(),
       .defaults = defaults,
       .reservations = reservations,
-      .windows = services_.windowServer(),
-      .screens = services_.screens(),
-      .workspace = workspace,
-      .mainRunLoop = &mainRunLoop,
+      .notices = notices,
       .mainQueue = &mainQueue,
   }));
 
@@ -265,9 +280,12 @@ void AppDelegate::applicationDidFinishLaunching() {
       &services_.ioRegistry(), &services_.hid(), services_.audio(), &mainRunLoop, &mainQueue, services_.wallClock()}));
 
   // Device profiles.
-  add(std::make_shared<DeviceProfilesFeature>(DeviceProfilesFeature::Context{
-      &services_.hid(), functionKeys->setting(), windowsKeys->controller(), tools->controller(),
-      services_.windowServer(), services_.screens(), workspace, &mainRunLoop}));
+  add(std::make_shared<DeviceProfilesFeature>(DeviceProfilesFeature::Context{.hid = &services_.hid(),
+                                                                             .functionKeys = functionKeys->setting(),
+                                                                             .windowsKeys = windowsKeys->controller(),
+                                                                             .pro = tools->controller(),
+                                                                             .notices = notices,
+                                                                             .mainRunLoop = &mainRunLoop}));
 
   // The mouse buttons, among the model's services.
   add(std::make_shared<MouseButtonsFeature>(MouseButtonsFeature::Context{events, accessibility, defaults, &mainQueue}));
@@ -333,6 +351,8 @@ void AppDelegate::observeTheSystem(const std::shared_ptr<AppModel>& model) {
   };
   systemObserver_->onInputSourcesChanged = weakCallback(model, &AppModel::sourcesChanged);
   systemObserver_->start();
+  // The model's engine; the features that follow the application in front
+  // watch it themselves.
   frontmostObserver_->onChange = [weak](const std::optional<std::string>& bundleID) {
     if (auto m = weak.lock()) m->frontmostAppChanged(bundleID);
   };

@@ -302,7 +302,8 @@ class AppModel final : public platform::ObservableObject, public std::enable_sha
   // The set of enabled input sources changed.
   void sourcesChanged();
   // Another application came to the front; none when it has no bundle id.
-  // The engine learns first whether it shows another computer.
+  // The engine learns whether it shows another computer (the features that
+  // follow the application in front watch it themselves).
   void frontmostAppChanged(const std::optional<std::string>& bundleID);
   // The selected input source may have changed.
   void currentSourceChanged();

@@ -11,18 +11,14 @@
 namespace pommelbox {
 
 AudioFeature::AudioFeature(const Context& context) {
-  const auto notice = [&context] {
-    return std::make_shared<CutNoticeController>(
-        CutNoticeController::Dependencies{context.windows, context.screens, context.workspace, context.mainRunLoop});
-  };
   profiles_ = std::make_shared<AudioProfileController>(
       std::make_shared<CoreAudioDeviceService>(context.audio, *context.mainQueue),
-      PrivateJSONFile(PrivateJSONFile::defaultURL(AudioProfileController::fileName)), notice());
+      PrivateJSONFile(PrivateJSONFile::defaultURL(AudioProfileController::fileName)), context.notices);
   hotKeys_ = std::make_shared<HotKeyCenter>(*platform::fourCharCode(hotKeySignature), context.hotKeys);
   shortcut_ = AudioShortcutController::make({
       .service = std::make_shared<CoreAudioDeviceService>(context.audio, *context.mainQueue),
       .hotKeys = hotKeys_,
-      .notice = notice(),
+      .notice = context.notices,
       .defaults = context.defaults,
       .reservations = context.reservations,
   });

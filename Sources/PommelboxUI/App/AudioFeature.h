@@ -1,8 +1,8 @@
 #pragma once
 // Audio: the audio profiles in "audio-profiles.json", applied whenever a
 // trigger device arrives from the start on (first of all), and the output hot
-// key with a hot-key group of its own ("PAUD"); each shows its notices in a
-// notice panel of its own. The output hot key is reserved while it is on.
+// key with a hot-key group of its own ("PAUD"); both show their notices in
+// the app's notice panel. The output hot key is reserved while it is on.
 // At quit a profile list whose last save failed tries once more.
 
 #include <memory>
@@ -23,6 +23,7 @@ class Workspace;
 namespace pommelbox {
 
 class AudioProfileController;
+class CutNoticeController;
 class AudioShortcutController;
 class HotKeyCenter;
 class HotKeyReservations;
@@ -37,11 +38,9 @@ class AudioFeature final : public AppFeature {
     std::shared_ptr<platform::DefaultsDomain> defaults;
     // The app's hot-key reservations, where the output hot key is held.
     std::shared_ptr<HotKeyReservations> reservations;
-    // The notice panels'.
-    std::shared_ptr<platform::WindowServer> windows;
-    std::shared_ptr<platform::Screens> screens;
-    std::shared_ptr<platform::Workspace> workspace;
-    platform::RunLoop* mainRunLoop = nullptr;
+    // The app's one notice panel, which the features that show a short
+    // notice share: a newer notice replaces the one on screen.
+    std::shared_ptr<CutNoticeController> notices;
     platform::DispatchQueue* mainQueue = nullptr;
   };
 

@@ -12,9 +12,7 @@ DeviceProfilesFeature::DeviceProfilesFeature(const Context& context)
     : controller_(std::make_shared<DeviceProfileController>(
           std::make_shared<LiveInputDeviceWatcher>(*context.hid, *context.mainRunLoop),
           std::make_shared<LiveDeviceSettings>(context.functionKeys, context.windowsKeys, context.pro),
-          PrivateJSONFile(PrivateJSONFile::defaultURL(DeviceProfileController::fileName)),
-          std::make_shared<CutNoticeController>(CutNoticeController::Dependencies{
-              context.windows, context.screens, context.workspace, context.mainRunLoop}))) {}
+          PrivateJSONFile(PrivateJSONFile::defaultURL(DeviceProfileController::fileName)), context.notices)) {}
 
 DeviceProfilesFeature::~DeviceProfilesFeature() = default;
 

@@ -1,7 +1,7 @@
 #pragma once
 // Device profiles: the input-device watcher, the four input settings over
 // their own controllers, and one DeviceProfileController over them and
-// "device-profiles.json", with a notice panel of its own. Built after
+// "device-profiles.json", showing its notices in the app's notice panel. Built after
 // connection history; at the start, before the model's, the watcher starts
 // and the profiles are evaluated once. At quit a save that failed tries
 // once more.
@@ -20,6 +20,7 @@ class Workspace;
 
 namespace pommelbox {
 
+class CutNoticeController;
 class DeviceProfileController;
 class FunctionKeysSetting;
 class ProController;
@@ -33,10 +34,9 @@ class DeviceProfilesFeature final : public AppFeature {
     std::shared_ptr<FunctionKeysSetting> functionKeys;
     std::shared_ptr<WindowsKeysControlling> windowsKeys;
     std::shared_ptr<ProController> pro;
-    // The notice panel's.
-    std::shared_ptr<platform::WindowServer> windows;
-    std::shared_ptr<platform::Screens> screens;
-    std::shared_ptr<platform::Workspace> workspace;
+    // The app's one notice panel, which the features that show a short
+    // notice share: a newer notice replaces the one on screen.
+    std::shared_ptr<CutNoticeController> notices;
     platform::RunLoop* mainRunLoop = nullptr;
   };
 
