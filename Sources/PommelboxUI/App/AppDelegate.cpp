@@ -15,7 +15,6 @@
 #include "PommelboxCore/Diagnostics/DiagnosticsRecorder.h"
 #include "PommelboxCore/Engine/WeakCallback.h"
 #include "PommelboxCore/FocusedElementReader.h"
-#include "PommelboxCore/Permissions.h"
 #include "PommelboxCore/PommelIMEBridge.h"
 #include "PommelboxCore/SystemEventObserver.h"
 #include "PommelboxCore/ToolRunner.h"
@@ -48,10 +47,11 @@
 #include "PommelboxUI/Devices/ConnectedDeviceList.h"
 #include "PommelboxUI/Diagnostics/LiveReportDelivery.h"
 #include "PommelboxUI/L10n/L10n.h"
+#include "PommelboxUI/Pro/HotKeyReservations.h"
 #include "PommelboxUI/Settings/SettingsWindowController.h"
 #include "PommelboxUI/Settings/UserDefaultsPreferences.h"
 #include "PommelboxUI/StatusMenu/StatusItemController.h"
-#include "PommelboxUI/StatusMenu/StatusLine.h"
+#include "PommelboxUI/Switching/CutNoticeController.h"
 #include "PommelboxUI/Switching/WindowsKeysController.h"
 
 namespace pommelbox {
@@ -147,6 +147,11 @@ void AppDelegate::applicationDidFinishLaunching() {
   // Windows keys, typo correction and the model.
   const auto permissions = std::make_shared<WorkspaceSettingsOpener>(
       WorkspaceSettingsOpener::Dependencies{events, accessibility, workspace, services_.loginItem()});
+  // Every feature's global hot keys, so that none takes another's; the
+  // one notice panel of the features that show a short notice.
+  const auto reservations = HotKeyReservations::create();
+  const auto notices = std::make_shared<CutNoticeController>(
+      CutNoticeController::Dependencies{services_.windowServer(), services_.screens(), workspace, &mainRunLoop});
   const auto tools = add(std::make_shared<ToolFeatures>(ToolFeatures::Context{
       .defaults = defaults,
       .globalDefaults = services_.globalDefaults(),
@@ -156,6 +161,7 @@ void AppDelegate::applicationDidFinishLaunching() {
       .screens = services_.screens(),
       .windowServer = services_.windowServer(),
       .hotKeys = services_.hotKeys(),
+      .reservations = reservations,
       .power = services_.power(),
       .pasteboard = services_.pasteboard(),
       .openPanel = services_.openPanel(),
@@ -195,9 +201,17 @@ void AppDelegate::applicationDidFinishLaunching() {
   // The keyboard features; one reader of the focused element serves the
   // Windows keys' probes and typo correction's.
   const auto focusedElement = std::make_shared<FocusedElementReader>(workspace, accessibility);
-  const auto windowsKeys = add(std::make_shared<WindowsKeysFeature>(WindowsKeysFeature::Context{
-      events, accessibility, workspace, services_.pasteboard(), services_.windowServer(), services_.screens(), defaults,
-      &mainRunLoop, &mainQueue, services_.uptimeClock(), permissions, focusedElement}));
+  const auto windowsKeys =
+      add(std::make_shared<WindowsKeysFeature>(WindowsKeysFeature::Context{.events = events,
+                                                                           .accessibility = accessibility,
+                                                                           .workspace = workspace,
+                                                                           .pasteboard = services_.pasteboard(),
+                                                                           .notices = notices,
+                                                                           .defaults = defaults,
+                                                                           .mainQueue = &mainQueue,
+                                                                           .uptime = services_.uptimeClock(),
+                                                                           .permissions = permissions,
+                                                                           .focusedElement = focusedElement}));
   add(std::make_shared<TypoCorrectionFeature>(TypoCorrectionFeature::Context{
       events, accessibility, workspace, services_.inputSources(), services_.spellChecker(), defaults, &mainQueue,
       services_.uptimeClock(), engine->catalog(), permissions, focusedElement}));
@@ -228,6 +242,7 @@ void AppDelegate::applicationDidFinishLaunching() {
                              .monitors = services_.eventMonitors(),
                              .screens = services_.screens(),
                              .hotKeys = services_.hotKeys(),
+                             .reservations = reservations,
                              .mainQueue = &mainQueue,
                              .uptime = services_.uptimeClock(),
                              .now = services_.wallClock(),
@@ -238,35 +253,39 @@ void AppDelegate::applicationDidFinishLaunching() {
       FunctionKeysFeature::Context{defaults, services_.globalDefaults(), &services_.hid(), &mainRunLoop, &mainQueue}));
 
   // Battery monitoring; it reads once the features that need the rules run.
-  add(std::make_shared<BatteryFeature>(BatteryFeature::Context{
-      defaults, services_.power(), &services_.ioRegistry(), &services_.hid(),
-      launch_.tools ? launch_.tools : std::make_shared<LiveToolRunner>(), services_.windowServer(), services_.screens(),
-      workspace, &mainRunLoop, &mainQueue, services_.wallClock()}));
+  add(std::make_shared<BatteryFeature>(
+      BatteryFeature::Context{.defaults = defaults,
+                              .power = services_.power(),
+                              .ioRegistry = &services_.ioRegistry(),
+                              .hid = &services_.hid(),
+                              .tools = launch_.tools ? launch_.tools : std::make_shared<LiveToolRunner>(),
+                              .notices = notices,
+                              .mainRunLoop = &mainRunLoop,
+                              .mainQueue = &mainQueue,
+                              .now = services_.wallClock()}));
 
-  // Audio: the profiles follow the device list at once; the output hot key
-  // joins the keys the tool features and the drawer keep clear of.
+  // Audio: the profiles and the output hot key, which is reserved while it
+  // is on.
   add(std::make_shared<AudioFeature>(AudioFeature::Context{
       .audio = services_.audio(),
       .hotKeys = services_.hotKeys(),
       .defaults = defaults,
-      .pro = tools->controller(),
-      .drawerSettings = drawer->settings(),
-      .drawer = drawer->coordinator(),
-      .windows = services_.windowServer(),
-      .screens = services_.screens(),
-      .workspace = workspace,
-      .mainRunLoop = &mainRunLoop,
+      .reservations = reservations,
+      .notices = notices,
       .mainQueue = &mainQueue,
   }));
 
-  // Connection history, started at once.
+  // Connection history.
   add(std::make_shared<ConnectionHistoryFeature>(ConnectionHistoryFeature::Context{
       &services_.ioRegistry(), &services_.hid(), services_.audio(), &mainRunLoop, &mainQueue, services_.wallClock()}));
 
-  // Device profiles; they start once the model is built.
-  add(std::make_shared<DeviceProfilesFeature>(DeviceProfilesFeature::Context{
-      &services_.hid(), functionKeys->setting(), windowsKeys->controller(), tools->controller(),
-      services_.windowServer(), services_.screens(), workspace, &mainRunLoop}));
+  // Device profiles.
+  add(std::make_shared<DeviceProfilesFeature>(DeviceProfilesFeature::Context{.hid = &services_.hid(),
+                                                                             .functionKeys = functionKeys->setting(),
+                                                                             .windowsKeys = windowsKeys->controller(),
+                                                                             .pro = tools->controller(),
+                                                                             .notices = notices,
+                                                                             .mainRunLoop = &mainRunLoop}));
 
   // The mouse buttons, among the model's services.
   add(std::make_shared<MouseButtonsFeature>(MouseButtonsFeature::Context{events, accessibility, defaults, &mainQueue}));
@@ -274,7 +293,7 @@ void AppDelegate::applicationDidFinishLaunching() {
   // The model, over its services and what every module gives it.
   const std::shared_ptr<AppModel> model = buildModel(permissions);
 
-  // The update check: at once when due, then every 6 hours.
+  // The update check.
   add(std::make_shared<UpdatesFeature>(
       UpdatesFeature::Context{launch_.appVersion, launch_.updateChecker, services_.httpTransport(), defaults, workspace,
                               &mainRunLoop, &mainQueue, services_.wallClock(), model}));
@@ -283,27 +302,19 @@ void AppDelegate::applicationDidFinishLaunching() {
   observeTheSystem(model);
 
   // The settings and onboarding windows; the status item.
-  windows_ = add(std::make_shared<AppWindowsFeature>(AppWindowsFeature::Context{
-      model, launch_.appVersion, services_.windowServer(), services_.statusBar(), workspace, defaults,
-      &services_.notificationCenter(), &mainRunLoop, &mainQueue, [&app] { app.terminate(); }, services_.openPanel()}));
+  windows_ = add(std::make_shared<AppWindowsFeature>(
+      AppWindowsFeature::Context{model, launch_.appVersion, services_.windowServer(), services_.statusBar(), workspace,
+                                 defaults, &services_.notificationCenter(), &mainRunLoop, &mainQueue,
+                                 [&app] { app.terminate(); }, services_.openPanel(), events}));
 
-  // Everything starts, the model first: the others need its rules.
+  // Everything starts in its step (AppFeature.h): what runs before the
+  // rules, the model, what needs them, the windows last.
   startFeatures(features_);
-
-  // Input Monitoring is asked once per launch, and only of someone who
-  // finished the onboarding: a first run asks from the onboarding window.
-  if (model->statusLine() == StatusLine::permissionMissing && model->onboardingCompleted())
-    (void)Permissions::requestInputMonitoring(*events);
 
   // The permission retry.
   retryTimer_ = mainRunLoop.addTimer(permissionRetryInterval, true, [weak = weak_from_this()] {
     if (const auto delegate = weak.lock()) retryFeatures(delegate->features_);
   });
-
-  // Last, once everything runs: which window opens; What's New.
-  windows_->openAtLaunch();
-  windows_->buildWhatsNew();
-  windows_->showWhatsNewAtLaunch();
   appDelegateLog().info("launched, version {}", {platform::pub(launch_.appVersion)});
 }
 
@@ -340,6 +351,8 @@ void AppDelegate::observeTheSystem(const std::shared_ptr<AppModel>& model) {
   };
   systemObserver_->onInputSourcesChanged = weakCallback(model, &AppModel::sourcesChanged);
   systemObserver_->start();
+  // The model's engine; the features that follow the application in front
+  // watch it themselves.
   frontmostObserver_->onChange = [weak](const std::optional<std::string>& bundleID) {
     if (auto m = weak.lock()) m->frontmostAppChanged(bundleID);
   };

@@ -5,7 +5,7 @@
 // the modules in the launch's order and keeps them in one list; the app's
 // three phases are loops over that list, each in its own order:
 //
-//   start   once the model has loaded the rules          StartStep
+//   start   at the end of the launch, everything built   StartStep
 //   retry   every 2 s, what waits for a permission       RetryStep
 //   quit    at terminate, flush() and stop()             QuitStep
 //
@@ -27,8 +27,10 @@
 //
 // Around the model (launch steps 20 and 21): contribute() gives the model
 // what it holds of the feature before it is built, modelBuilt() hands the
-// built model what it learns afterwards. A module built after the model
-// gets the model in its context instead, and neither hook runs for it.
+// built model what it learns afterwards; neither starts anything. A module
+// built after the model gets the model in its context instead, and neither
+// hook runs for it. A constructor builds and reads; whatever runs, watches,
+// writes or asks the system waits for start().
 //
 // Main thread only.
 
@@ -42,19 +44,25 @@
 
 namespace pommelbox {
 
-// The launch's last steps, after the model has loaded the rules and armed
-// the engine, in this order.
+// The launch's last steps, once every module and the model are built, in
+// this order: first what runs before the rules are loaded, then the model,
+// then what needs the rules, and the windows last.
 enum class StartStep : std::uint8_t {
-  model,           // the model loads the rule file and starts the engine when enabled
-  toolFeatures,    // marked started and activated
-  search,          // refreshed; then follows its settings and saves its snapshot every 600 s
-  notes,           // the clipboard watcher refreshed; then follows the notes settings
-  windowsKeys,     // the rest only now, as they need the rules
-  typoCorrection,  //
-  inputMethod,     //
-  cat,             //
-  drawer,          //
-  battery,         //
+  audio,              // the audio profiles follow the device list
+  connectionHistory,  // its sources start recording
+  deviceProfiles,     // the device watcher starts; the profiles are evaluated once
+  updates,            // the check that is due now, then one every 6 hours
+  model,              // the model loads the rule file and starts the engine when enabled
+  toolFeatures,       // the Finder menu file written and followed; marked started and activated
+  search,             // refreshed; then follows its settings and saves its snapshot every 600 s
+  notes,              // the clipboard watcher refreshed; then follows the notes settings
+  windowsKeys,        // the rest only now, as they need the rules
+  typoCorrection,     //
+  inputMethod,        //
+  cat,                //
+  drawer,             //
+  battery,            //
+  windows,            // Input Monitoring asked when due; which window opens; What's New
 };
 
 // The permission retry every 2 s, in this order, so that a permission

@@ -193,10 +193,6 @@ void AppModel::sourcesChanged() {
 
 void AppModel::frontmostAppChanged(const std::optional<std::string>& bundleID) {
   engine_->setFrontmostRemoteKind(RemoteApps::kind(bundleID.value_or(std::string())));
-  if (windowsKeys_) windowsKeys_->frontmostAppChanged(bundleID);
-  if (typoCorrection_) {
-    typoCorrection_->frontmostAppChanged(bundleID);
-  }
 }
 
 void AppModel::schedule(double seconds, std::function<void()> action) const {

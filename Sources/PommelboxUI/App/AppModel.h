@@ -302,7 +302,8 @@ class AppModel final : public platform::ObservableObject, public std::enable_sha
   // The set of enabled input sources changed.
   void sourcesChanged();
   // Another application came to the front; none when it has no bundle id.
-  // The engine learns first whether it shows another computer.
+  // The engine learns whether it shows another computer (the features that
+  // follow the application in front watch it themselves).
   void frontmostAppChanged(const std::optional<std::string>& bundleID);
   // The selected input source may have changed.
   void currentSourceChanged();
@@ -387,11 +388,9 @@ class AppModel final : public platform::ObservableObject, public std::enable_sha
   void copyReport();
   // Copies the report and opens a mail to the maker that asks to paste it.
   void composeReportMail();
-  // The hot keys the audio output's hot key must not take: the window
-  // actions', focus dimming's, and the drawer's while it opens by hot key.
-  std::vector<ShortcutKey> audioShortcutConflicts() const;
-  // Stores a recorded output hot key, kept clear of those and of the
-  // system's shortcuts; `notStored` when the app has no output hot key.
+  // Stores a recorded output hot key, kept clear of the keys the other
+  // features have registered and of the system's shortcuts; `notStored`
+  // when the app has no output hot key.
   ShortcutResult setAudioShortcut(const ShortcutKey& key);
 
   // ---- The menu bar ------------------------------------------------------------

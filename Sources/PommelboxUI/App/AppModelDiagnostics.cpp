@@ -133,21 +133,9 @@ void AppModel::composeReportMail() {
   if (const auto url = BugReportMail::composeURL(appVersion_)) reportDelivery_->openMail(*url);
 }
 
-std::vector<ShortcutKey> AppModel::audioShortcutConflicts() const {
-  std::vector<ShortcutKey> keys;
-  for (const WindowAction action : allWindowActions) keys.push_back(pro_->windowShortcut(action));
-  keys.push_back(ProController::defaultFocusShortcut);
-  if (drawer_ && drawer_->settings()) {
-    const DrawerSettings& drawerSettings = *drawer_->settings();
-    if (drawerSettings.enabled() && drawerSettings.trigger() == DrawerTriggerKind::hotkey)
-      keys.push_back(drawerSettings.hotkey());
-  }
-  return keys;
-}
-
 ShortcutResult AppModel::setAudioShortcut(const ShortcutKey& key) {
   if (!audioShortcut_) return ShortcutResult::notStored;
-  return audioShortcut_->setHotkey(key, audioShortcutConflicts(), systemShortcutConflict_);
+  return audioShortcut_->setHotkey(key, audioShortcut_->hotkeyConflicts(), systemShortcutConflict_);
 }
 
 }  // namespace pommelbox

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "Platform/Foundation/DispatchQueue.h"
+#include "PommelboxCore/Permissions.h"
 #include "PommelboxUI/Onboarding/OnboardingWindowController.h"
 #include "PommelboxUI/Pro/ProController.h"
 #include "PommelboxUI/Settings/SettingsWindowController.h"
@@ -39,6 +40,14 @@ AppWindowsFeature::AppWindowsFeature(Context context) : context_(std::move(conte
 }
 
 AppWindowsFeature::~AppWindowsFeature() = default;
+
+void AppWindowsFeature::start() {
+  if (context_.model->statusLine() == StatusLine::permissionMissing && context_.model->onboardingCompleted())
+    (void)Permissions::requestInputMonitoring(*context_.events);
+  openAtLaunch();
+  buildWhatsNew();
+  showWhatsNewAtLaunch();
+}
 
 void AppWindowsFeature::openAtLaunch() {
   // A rule file that cannot be used sends the user to the rules.

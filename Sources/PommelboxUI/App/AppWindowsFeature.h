@@ -2,8 +2,9 @@
 // The app's windows and its item in the menu bar: the settings and
 // onboarding windows, the status item whose rows open them or quit, and the
 // What's New window with its controller. Built once the model is (the
-// windows show it); the launch's last steps, after everything has started,
-// are its own: which window opens at launch, then What's New.
+// windows show it); its start is the launch's last step, after everything
+// else has started: Input Monitoring asked when due, which window opens,
+// then What's New.
 
 #include <functional>
 #include <memory>
@@ -14,6 +15,7 @@
 namespace platform {
 class DefaultsDomain;
 class DispatchQueue;
+class EventSystem;
 class NotificationCenter;
 class OpenPanel;
 class RunLoop;
@@ -52,6 +54,8 @@ class AppWindowsFeature final : public AppFeature {
     std::function<void()> quit;
     // What the settings panes choose folders and apps with.
     std::shared_ptr<platform::OpenPanel> openPanel;
+    // Where Input Monitoring is asked for.
+    std::shared_ptr<platform::EventSystem> events;
   };
 
   // The settings and onboarding window controllers (no window yet), then
@@ -60,14 +64,11 @@ class AppWindowsFeature final : public AppFeature {
   ~AppWindowsFeature() override;
 
   std::string_view name() const override { return "windows"; }
-
-  // A rule file that cannot be used opens the settings at the rules;
-  // otherwise an unfinished onboarding opens the onboarding.
-  void openAtLaunch();
-  void buildWhatsNew();
-  // The notes of the versions since the last one seen, a moment after the
-  // launch; recorded as seen unless the rule file could not be used.
-  void showWhatsNewAtLaunch();
+  Steps steps() const override { return {.start = StartStep::windows}; }
+  // Input Monitoring, asked once per launch and only of someone who
+  // finished the onboarding (a first run asks from the onboarding window);
+  // then which window opens, and What's New.
+  void start() override;
   // The settings window, at the pane it shows.
   void reopen();
 
@@ -78,6 +79,14 @@ class AppWindowsFeature final : public AppFeature {
   const std::shared_ptr<WhatsNewWindowController>& whatsNewWindow() const { return whatsNewWindow_; }
 
  private:
+  // A rule file that cannot be used opens the settings at the rules;
+  // otherwise an unfinished onboarding opens the onboarding.
+  void openAtLaunch();
+  void buildWhatsNew();
+  // The notes of the versions since the last one seen, a moment after the
+  // launch; recorded as seen unless the rule file could not be used.
+  void showWhatsNewAtLaunch();
+
   Context context_;
   std::shared_ptr<SettingsWindowController> settingsWindow_;
   std::shared_ptr<OnboardingWindowController> onboardingWindow_;

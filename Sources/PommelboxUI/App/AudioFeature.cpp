@@ -5,51 +5,23 @@
 #include "PommelboxUI/Audio/AudioProfileController.h"
 #include "PommelboxUI/Audio/AudioShortcutController.h"
 #include "PommelboxUI/Audio/CoreAudioDeviceService.h"
-#include "PommelboxUI/Drawer/DrawerCoordinator.h"
-#include "PommelboxUI/Drawer/DrawerSettings.h"
 #include "PommelboxUI/Pro/HotKeyCenter.h"
-#include "PommelboxUI/Pro/ProController.h"
 #include "PommelboxUI/Switching/CutNoticeController.h"
 
 namespace pommelbox {
 
 AudioFeature::AudioFeature(const Context& context) {
-  const auto notice = [&context] {
-    return std::make_shared<CutNoticeController>(
-        CutNoticeController::Dependencies{context.windows, context.screens, context.workspace, context.mainRunLoop});
-  };
   profiles_ = std::make_shared<AudioProfileController>(
       std::make_shared<CoreAudioDeviceService>(context.audio, *context.mainQueue),
-      PrivateJSONFile(PrivateJSONFile::defaultURL(AudioProfileController::fileName)), notice());
-  profiles_->start();
+      PrivateJSONFile(PrivateJSONFile::defaultURL(AudioProfileController::fileName)), context.notices);
   hotKeys_ = std::make_shared<HotKeyCenter>(*platform::fourCharCode(hotKeySignature), context.hotKeys);
   shortcut_ = AudioShortcutController::make({
       .service = std::make_shared<CoreAudioDeviceService>(context.audio, *context.mainQueue),
       .hotKeys = hotKeys_,
-      .notice = notice(),
+      .notice = context.notices,
       .defaults = context.defaults,
+      .reservations = context.reservations,
   });
-
-  // The other features' hot keys keep clear of the output hot key while it
-  // is on; the drawer's own goes first, as before.
-  const std::weak_ptr<AudioShortcutController> weakShortcut = shortcut_;
-  if (context.pro) {
-    context.pro->setReservedShortcuts(
-        [weakDrawer = std::weak_ptr<DrawerSettings>(context.drawerSettings), weakShortcut] {
-          std::vector<ShortcutKey> keys;
-          if (const auto drawer = weakDrawer.lock()) keys.push_back(drawer->hotkey());
-          if (const auto shortcut = weakShortcut.lock())
-            if (const auto key = shortcut->activeHotkey()) keys.push_back(*key);
-          return keys;
-        });
-  }
-  if (context.drawer) {
-    context.drawer->setExtraConflicts([weakShortcut] {
-      const auto shortcut = weakShortcut.lock();
-      const auto key = shortcut ? shortcut->activeHotkey() : std::nullopt;
-      return key ? std::vector<ShortcutKey>{*key} : std::vector<ShortcutKey>{};
-    });
-  }
 }
 
 AudioFeature::~AudioFeature() = default;
@@ -58,6 +30,8 @@ void AudioFeature::contribute(AppModel::Dependencies& model) {
   model.audioProfiles = profiles_;
   model.audioShortcut = shortcut_;
 }
+
+void AudioFeature::start() { profiles_->start(); }
 
 void AudioFeature::flush() {
   // A failure is logged by the store; the process ends all the same.

@@ -1,10 +1,9 @@
 #pragma once
 // Audio: the audio profiles in "audio-profiles.json", applied whenever a
-// trigger device arrives and started as they are built, and the output hot
-// key with a hot-key group of its own ("PAUD"); each shows its notices in a
-// notice panel of its own. From here on the tool features' hot keys and the
-// drawer's keep clear of the output hot key while it is on. At quit a
-// profile list whose last save failed tries once more.
+// trigger device arrives from the start on (first of all), and the output hot
+// key with a hot-key group of its own ("PAUD"); both show their notices in
+// the app's notice panel. The output hot key is reserved while it is on.
+// At quit a profile list whose last save failed tries once more.
 
 #include <memory>
 
@@ -24,11 +23,10 @@ class Workspace;
 namespace pommelbox {
 
 class AudioProfileController;
+class CutNoticeController;
 class AudioShortcutController;
-class DrawerCoordinator;
-class DrawerSettings;
 class HotKeyCenter;
-class ProController;
+class HotKeyReservations;
 
 class AudioFeature final : public AppFeature {
  public:
@@ -38,16 +36,11 @@ class AudioFeature final : public AppFeature {
     std::shared_ptr<platform::AudioHardware> audio;
     std::shared_ptr<platform::GlobalHotKeys> hotKeys;
     std::shared_ptr<platform::DefaultsDomain> defaults;
-    // Whose hot keys keep clear of the output hot key; none: no such
-    // feature.
-    std::shared_ptr<ProController> pro;
-    std::shared_ptr<DrawerSettings> drawerSettings;
-    std::shared_ptr<DrawerCoordinator> drawer;
-    // The notice panels'.
-    std::shared_ptr<platform::WindowServer> windows;
-    std::shared_ptr<platform::Screens> screens;
-    std::shared_ptr<platform::Workspace> workspace;
-    platform::RunLoop* mainRunLoop = nullptr;
+    // The app's hot-key reservations, where the output hot key is held.
+    std::shared_ptr<HotKeyReservations> reservations;
+    // The app's one notice panel, which the features that show a short
+    // notice share: a newer notice replaces the one on screen.
+    std::shared_ptr<CutNoticeController> notices;
     platform::DispatchQueue* mainQueue = nullptr;
   };
 
@@ -55,8 +48,10 @@ class AudioFeature final : public AppFeature {
   ~AudioFeature() override;
 
   std::string_view name() const override { return "audio"; }
-  Steps steps() const override { return {.flush = QuitStep::pendingSaves}; }
+  Steps steps() const override { return {.start = StartStep::audio, .flush = QuitStep::pendingSaves}; }
   void contribute(AppModel::Dependencies& model) override;
+  // The profiles follow the device list from now on.
+  void start() override;
   void flush() override;
 
   const std::shared_ptr<AudioProfileController>& profiles() const { return profiles_; }

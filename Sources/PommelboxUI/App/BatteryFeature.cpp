@@ -28,8 +28,7 @@ BatteryFeature::BatteryFeature(const Context& context)
       .source = std::move(source),
       .healthSource = std::make_shared<LiveBatteryHealthSource>(context.power, *context.ioRegistry),
       .historyStore = history_,
-      .notice = std::make_shared<CutNoticeController>(
-          CutNoticeController::Dependencies{context.windows, context.screens, context.workspace, context.mainRunLoop}),
+      .notice = context.notices,
       .interval = BatteryMonitor::defaultInterval,
       .mainQueue = context.mainQueue,
       .now = context.now,

@@ -2,7 +2,7 @@
 // Battery monitoring: the battery settings, the daily health history in
 // "battery-history.json", and one BatteryMonitor over the live battery and
 // health sources that reads every 300 s on its own queue and shows its
-// notices in a notice panel of its own. The monitor starts last of the
+// notices in the app's notice panel. The monitor starts last of the
 // features that need the rules; at quit a history write that failed tries
 // once more.
 
@@ -26,6 +26,7 @@ class Workspace;
 namespace pommelbox {
 
 class BatteryHistoryStore;
+class CutNoticeController;
 class BatteryMonitor;
 class ToolRunning;
 
@@ -38,10 +39,9 @@ class BatteryFeature final : public AppFeature {
     platform::HIDSystem* hid = nullptr;
     // Runs "pmset" and "system_profiler".
     std::shared_ptr<ToolRunning> tools;
-    // The notice panel's.
-    std::shared_ptr<platform::WindowServer> windows;
-    std::shared_ptr<platform::Screens> screens;
-    std::shared_ptr<platform::Workspace> workspace;
+    // The app's one notice panel, which the features that show a short
+    // notice share: a newer notice replaces the one on screen.
+    std::shared_ptr<CutNoticeController> notices;
     platform::RunLoop* mainRunLoop = nullptr;
     platform::DispatchQueue* mainQueue = nullptr;
     platform::WallClock now;

@@ -13,11 +13,11 @@ ConnectionHistoryFeature::ConnectionHistoryFeature(const Context& context)
               std::make_shared<BluetoothInputConnectionSource>(*context.hid, *context.mainRunLoop),
               std::make_shared<BluetoothAudioConnectionSource>(context.audio, *context.mainQueue),
           },
-          PrivateJSONFile(PrivateJSONFile::defaultURL(ConnectionHistoryRecorder::fileName)), context.now)) {
-  recorder_->start();
-}
+          PrivateJSONFile(PrivateJSONFile::defaultURL(ConnectionHistoryRecorder::fileName)), context.now)) {}
 
 ConnectionHistoryFeature::~ConnectionHistoryFeature() = default;
+
+void ConnectionHistoryFeature::start() { recorder_->start(); }
 
 void ConnectionHistoryFeature::flush() {
   // A failure is logged by the recorder; the process ends all the same.

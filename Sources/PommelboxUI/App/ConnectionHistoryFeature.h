@@ -1,8 +1,8 @@
 #pragma once
 // The connection history: the USB, Bluetooth input and Bluetooth audio
 // connection sources feeding one ConnectionHistoryRecorder, which starts
-// them as it is built. At quit a history whose last save failed tries once
-// more.
+// them at the start, right after the audio profiles. At quit a history
+// whose last save failed tries once more.
 
 #include <memory>
 
@@ -32,13 +32,14 @@ class ConnectionHistoryFeature final : public AppFeature {
     platform::WallClock now;
   };
 
-  // Builds the recorder and its sources, and starts them.
+  // Builds the recorder and its sources; starts nothing.
   explicit ConnectionHistoryFeature(const Context& context);
   ~ConnectionHistoryFeature() override;
 
   std::string_view name() const override { return "connectionHistory"; }
-  Steps steps() const override { return {.flush = QuitStep::pendingSaves}; }
+  Steps steps() const override { return {.start = StartStep::connectionHistory, .flush = QuitStep::pendingSaves}; }
   void contribute(AppModel::Dependencies& model) override { model.connectionHistory = recorder_; }
+  void start() override;
   void flush() override;
 
   const std::shared_ptr<ConnectionHistoryRecorder>& recorder() const { return recorder_; }

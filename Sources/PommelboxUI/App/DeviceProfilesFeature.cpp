@@ -12,15 +12,13 @@ DeviceProfilesFeature::DeviceProfilesFeature(const Context& context)
     : controller_(std::make_shared<DeviceProfileController>(
           std::make_shared<LiveInputDeviceWatcher>(*context.hid, *context.mainRunLoop),
           std::make_shared<LiveDeviceSettings>(context.functionKeys, context.windowsKeys, context.pro),
-          PrivateJSONFile(PrivateJSONFile::defaultURL(DeviceProfileController::fileName)),
-          std::make_shared<CutNoticeController>(CutNoticeController::Dependencies{
-              context.windows, context.screens, context.workspace, context.mainRunLoop}))) {}
+          PrivateJSONFile(PrivateJSONFile::defaultURL(DeviceProfileController::fileName)), context.notices)) {}
 
 DeviceProfilesFeature::~DeviceProfilesFeature() = default;
 
 void DeviceProfilesFeature::contribute(AppModel::Dependencies& model) { model.deviceProfiles = controller_; }
 
-void DeviceProfilesFeature::modelBuilt(const std::shared_ptr<AppModel>& /*model*/) { controller_->start(); }
+void DeviceProfilesFeature::start() { controller_->start(); }
 
 void DeviceProfilesFeature::flush() {
   // A failure is logged by the store; the process ends all the same.

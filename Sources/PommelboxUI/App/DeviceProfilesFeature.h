@@ -1,9 +1,10 @@
 #pragma once
 // Device profiles: the input-device watcher, the four input settings over
 // their own controllers, and one DeviceProfileController over them and
-// "device-profiles.json", with a notice panel of its own. Built after
-// connection history; once the model is built the watcher starts and the
-// profiles are evaluated once. At quit a save that failed tries once more.
+// "device-profiles.json", showing its notices in the app's notice panel. Built after
+// connection history; at the start, before the model's, the watcher starts
+// and the profiles are evaluated once. At quit a save that failed tries
+// once more.
 
 #include <memory>
 
@@ -19,6 +20,7 @@ class Workspace;
 
 namespace pommelbox {
 
+class CutNoticeController;
 class DeviceProfileController;
 class FunctionKeysSetting;
 class ProController;
@@ -32,10 +34,9 @@ class DeviceProfilesFeature final : public AppFeature {
     std::shared_ptr<FunctionKeysSetting> functionKeys;
     std::shared_ptr<WindowsKeysControlling> windowsKeys;
     std::shared_ptr<ProController> pro;
-    // The notice panel's.
-    std::shared_ptr<platform::WindowServer> windows;
-    std::shared_ptr<platform::Screens> screens;
-    std::shared_ptr<platform::Workspace> workspace;
+    // The app's one notice panel, which the features that show a short
+    // notice share: a newer notice replaces the one on screen.
+    std::shared_ptr<CutNoticeController> notices;
     platform::RunLoop* mainRunLoop = nullptr;
   };
 
@@ -44,10 +45,10 @@ class DeviceProfilesFeature final : public AppFeature {
   ~DeviceProfilesFeature() override;
 
   std::string_view name() const override { return "deviceProfiles"; }
-  Steps steps() const override { return {.flush = QuitStep::pendingSaves}; }
+  Steps steps() const override { return {.start = StartStep::deviceProfiles, .flush = QuitStep::pendingSaves}; }
   void contribute(AppModel::Dependencies& model) override;
   // Starts the watcher and evaluates once.
-  void modelBuilt(const std::shared_ptr<AppModel>& model) override;
+  void start() override;
   void flush() override;
 
   const std::shared_ptr<DeviceProfileController>& controller() const { return controller_; }

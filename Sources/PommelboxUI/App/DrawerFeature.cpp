@@ -83,14 +83,8 @@ DrawerFeature::DrawerFeature(const Context& context) {
        .buttonDown = [monitors] { return monitors->pressedMouseButtons() != 0; },
        .schedule = [&main](double seconds,
                            std::function<void()> action) { main.asyncAfter(seconds, std::move(action)); },
-       .mainQueue = &main});
-
-  // The tool features' hot keys keep clear of the drawer's: the stored one,
-  // else its default; none once the drawer's settings are gone.
-  context.pro->setReservedShortcuts([weak = std::weak_ptr<DrawerSettings>(settings_)] {
-    const auto settings = weak.lock();
-    return settings ? std::vector<ShortcutKey>{settings->hotkey()} : std::vector<ShortcutKey>{};
-  });
+       .mainQueue = &main,
+       .reservations = context.reservations});
 }
 
 DrawerFeature::~DrawerFeature() = default;

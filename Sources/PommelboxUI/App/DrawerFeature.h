@@ -3,7 +3,7 @@
 // tabs over the notes' clipboard and memos models, the panel, the pointer
 // watcher, its own hot-key group ("PDRW") and the coordinator that decides
 // when the drawer opens. Built after the notes, over their models and
-// settings. The tool features keep its hot key clear from then on. It starts
+// settings. Its hot key is reserved from then on. It starts
 // with the features that need the rules; at quit its coordinator stops (hot
 // key gone, panel hidden, a memo edit written) before file search's events.
 
@@ -33,6 +33,7 @@ class DrawerSettings;
 class DrawerTabsModel;
 class DrawerViewModel;
 class HotKeyCenter;
+class HotKeyReservations;
 class MemosViewModel;
 class NotesSettings;
 class PointerWatcher;
@@ -53,7 +54,7 @@ class DrawerFeature final : public AppFeature {
     std::shared_ptr<platform::DefaultsDomain> screenCapture;
     std::string home;
     // What the drawer is built over: file search, the notes' models and
-    // settings, and the tool features, whose hot keys its own must not take.
+    // settings, and the tool features.
     std::shared_ptr<SearchService> search;
     std::shared_ptr<NotesSettings> notes;
     std::shared_ptr<ClipboardViewModel> clipboard;
@@ -66,6 +67,8 @@ class DrawerFeature final : public AppFeature {
     std::shared_ptr<platform::EventMonitors> monitors;
     std::shared_ptr<platform::Screens> screens;
     std::shared_ptr<platform::GlobalHotKeys> hotKeys;
+    // The app's hot-key reservations, where the drawer's key is held.
+    std::shared_ptr<HotKeyReservations> reservations;
     platform::DispatchQueue* mainQueue = nullptr;
     platform::UptimeClock uptime;
     platform::WallClock now;

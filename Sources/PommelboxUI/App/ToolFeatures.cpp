@@ -65,6 +65,7 @@ ToolFeatures::ToolFeatures(const Context& context) {
       .openTerminal = [workspace](const std::string& folder) { ProController::openInTerminal(*workspace, folder); },
       .copyText = [copier](const std::string& text) { copier->copy(text); },
       .mainLoop = context.mainRunLoop,
+      .reservations = context.reservations,
   });
   controller_->setFolderAccess(std::make_shared<LiveFolderAccess>(LiveFolderAccess::Dependencies{
       .defaults = context.defaults,
@@ -89,16 +90,14 @@ void ToolFeatures::contribute(AppModel::Dependencies& model) { model.pro = contr
 
 std::shared_ptr<FinderRequestHandling> ToolFeatures::finderRequests() const { return controller_; }
 
-void ToolFeatures::modelBuilt(const std::shared_ptr<AppModel>& /*model*/) {
+void ToolFeatures::start() {
   // Once before any change of the user's can write it; then at each change,
   // at once, and not again for the same set.
   const std::string path = FinderMenuFile::url();
   writeFinderMenu(controller_->finderDisabledItems(), path);
   finderMenuObserver_ = controller_->observeFinderDisabledItems(
       [path](const FinderMenuItems& disabled) { writeFinderMenu(disabled, path); }, {.queue = nullptr});
-}
 
-void ToolFeatures::start() {
   powerWatcher_->start();
   controller_->start();
 }

@@ -6,10 +6,10 @@
 // switched-off Finder menu items and the power-source watch.
 //
 // The model holds the controller (the panes and the menu drive it); the app
-// hands it the Finder extension's requests. Once the model is built the
-// Finder menu file is written, and again at each change of the switches; at
-// the start the controller is activated (its hot keys, the scroll tap and a
-// wished-for dimming) and the power source is watched, so that the menu-bar
+// hands it the Finder extension's requests. At the start the Finder menu
+// file is written, and again at each change of the switches; then the
+// controller is activated (its hot keys, the scroll tap and a wished-for
+// dimming) and the power source is watched, so that the menu-bar
 // pill reads the tool features again; the retry restarts a scroll tap that
 // waited for Accessibility; at quit the controller's teardowns run.
 
@@ -39,6 +39,7 @@ namespace pommelbox {
 
 class FinderRequestHandling;
 class FocusOverlayController;
+class HotKeyReservations;
 class PowerSourceWatcher;
 class ProController;
 class SystemSettingsOpening;
@@ -55,6 +56,8 @@ class ToolFeatures final : public AppFeature {
     std::shared_ptr<platform::Screens> screens;
     std::shared_ptr<platform::WindowServer> windowServer;
     std::shared_ptr<platform::GlobalHotKeys> hotKeys;
+    // The app's hot-key reservations, where the window actions' keys are held.
+    std::shared_ptr<HotKeyReservations> reservations;
     std::shared_ptr<platform::PowerManagement> power;
     std::shared_ptr<platform::Pasteboard> pasteboard;
     std::shared_ptr<platform::OpenPanel> openPanel;
@@ -77,8 +80,6 @@ class ToolFeatures final : public AppFeature {
     return {.start = StartStep::toolFeatures, .retry = RetryStep::toolFeatures, .stop = QuitStep::toolFeatures};
   }
   void contribute(AppModel::Dependencies& model) override;
-  // Writes the Finder menu file and follows the switches.
-  void modelBuilt(const std::shared_ptr<AppModel>& model) override;
   void start() override;
   void retryIfPermitted() override;
   void stop() override;

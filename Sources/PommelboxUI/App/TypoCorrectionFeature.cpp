@@ -15,6 +15,7 @@
 #include "PommelboxCore/Typo/ScreenTextReading.h"
 #include "PommelboxCore/Typo/TypoCorrectionTap.h"
 #include "PommelboxCore/Typo/TypoCorrector.h"
+#include "PommelboxUI/App/FrontmostAppObserver.h"
 #include "PommelboxUI/App/SystemSettingsOpening.h"
 #include "PommelboxUI/Switching/TypoCorrectionController.h"
 
@@ -73,13 +74,21 @@ TypoCorrectionFeature::TypoCorrectionFeature(const Context& context) {
       .mainQueue = &main,
       .settings = context.defaults,
   });
+  frontmost_ = std::make_shared<FrontmostAppObserver>(context.workspace, main);
+  frontmost_->onChange =
+      [weak = std::weak_ptr<TypoCorrectionController>(controller_)](const std::optional<std::string>& bundleID) {
+        if (const auto controller = weak.lock()) controller->frontmostAppChanged(bundleID);
+      };
 }
 
 TypoCorrectionFeature::~TypoCorrectionFeature() = default;
 
 void TypoCorrectionFeature::contribute(AppModel::Dependencies& model) { model.typoCorrection = controller_; }
 
-void TypoCorrectionFeature::start() { controller_->start(); }
+void TypoCorrectionFeature::start() {
+  frontmost_->start();
+  controller_->start();
+}
 
 void TypoCorrectionFeature::retryIfPermitted() { controller_->retryIfNeeded(); }
 

@@ -1,7 +1,8 @@
 #pragma once
 // Typo correction: the English-model box, the watcher of the current input
 // source, the replacer, the corrector and its tap under one
-// TypoCorrectionController. It starts after the model, retries its tap
+// TypoCorrectionController, which follows the application in front. It
+// starts after the model, retries its tap
 // every 2 s until both Accessibility and Input Monitoring are granted, and
 // its tap stops at quit.
 
@@ -23,6 +24,7 @@ class Workspace;
 namespace pommelbox {
 
 class FocusedElementReader;
+class FrontmostAppObserver;
 class InputSourceCatalog;
 class SystemSettingsOpening;
 class TypoCorrectionController;
@@ -55,6 +57,7 @@ class TypoCorrectionFeature final : public AppFeature {
         .start = StartStep::typoCorrection, .retry = RetryStep::typoCorrection, .stop = QuitStep::typoCorrectionTap};
   }
   void contribute(AppModel::Dependencies& model) override;
+  // The application in front, reported at once, then the controller.
   void start() override;
   void retryIfPermitted() override;
   // The tap only: the user's switch stays as it is.
@@ -64,6 +67,7 @@ class TypoCorrectionFeature final : public AppFeature {
 
  private:
   std::shared_ptr<TypoCorrectionController> controller_;
+  std::shared_ptr<FrontmostAppObserver> frontmost_;
 };
 
 }  // namespace pommelbox

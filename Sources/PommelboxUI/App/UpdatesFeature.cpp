@@ -6,7 +6,7 @@
 
 namespace pommelbox {
 
-UpdatesFeature::UpdatesFeature(const Context& context) {
+UpdatesFeature::UpdatesFeature(const Context& context) : mainRunLoop_(context.mainRunLoop) {
   std::shared_ptr<UpdateChecking> checker = context.checker;
   if (!checker) checker = std::make_shared<LiveUpdateChecker>(context.appVersion, context.http);
   controller_ = UpdateController::make({.currentVersion = context.appVersion,
@@ -16,15 +16,20 @@ UpdatesFeature::UpdatesFeature(const Context& context) {
                                         .workspace = context.workspace,
                                         .now = context.now});
   context.model->setUpdates(controller_);
+}
+
+UpdatesFeature::~UpdatesFeature() { stop(); }
+
+void UpdatesFeature::start() {
   const auto checkIfDue = [weak = std::weak_ptr<UpdateController>(controller_)] {
     if (const auto updates = weak.lock()) updates->checkIfDue();
   };
   checkIfDue();
-  timer_ = context.mainRunLoop->addTimer(checkInterval, true, checkIfDue);
+  timer_ = mainRunLoop_->addTimer(checkInterval, true, checkIfDue);
 }
 
-UpdatesFeature::~UpdatesFeature() { timer_->invalidate(); }
-
-void UpdatesFeature::stop() { timer_->invalidate(); }
+void UpdatesFeature::stop() {
+  if (timer_) timer_->invalidate();
+}
 
 }  // namespace pommelbox

@@ -1,8 +1,8 @@
 #pragma once
 // The update check: an UpdateController for the running version, handed to
-// the model in place of the throw-away one it was built with. As it is
-// built it runs the check that is due at launch and schedules the next ones
-// every 6 hours; whether a check is due, and what it does, is the
+// the model in place of the throw-away one it was built with. At the start,
+// before the model's, it runs the check that is due at launch and schedules
+// the next ones every 6 hours; whether a check is due, and what it does, is the
 // controller's decision. At quit the timer goes, so that no check starts
 // while the app ends.
 
@@ -50,13 +50,16 @@ class UpdatesFeature final : public AppFeature {
   ~UpdatesFeature() override;
 
   std::string_view name() const override { return "updates"; }
-  Steps steps() const override { return {.stop = QuitStep::updateTimer}; }
+  Steps steps() const override { return {.start = StartStep::updates, .stop = QuitStep::updateTimer}; }
+  void start() override;
   void stop() override;
 
   const std::shared_ptr<UpdateController>& controller() const { return controller_; }
+  // None before the start.
   const std::shared_ptr<platform::Timer>& timer() const { return timer_; }
 
  private:
+  platform::RunLoop* mainRunLoop_ = nullptr;
   std::shared_ptr<UpdateController> controller_;
   std::shared_ptr<platform::Timer> timer_;
 };

@@ -7,6 +7,7 @@
 #include "PommelboxCore/WindowsKeys/LivePasteboard.h"
 #include "PommelboxCore/WindowsKeys/WindowCloser.h"
 #include "PommelboxCore/WindowsKeys/WindowsKeysTap.h"
+#include "PommelboxUI/App/FrontmostAppObserver.h"
 #include "PommelboxUI/App/SystemSettingsOpening.h"
 #include "PommelboxUI/Switching/CutNoticeController.h"
 #include "PommelboxUI/Switching/WindowsKeysController.h"
@@ -19,8 +20,6 @@ WindowsKeysFeature::WindowsKeysFeature(const Context& context) {
   auto finderCut =
       std::make_shared<FinderCutCoordinator>(std::make_shared<LivePasteboard>(context.pasteboard), textProbe,
                                              context.uptime, FinderCutCoordinator::onQueue(main));
-  auto notices = std::make_shared<CutNoticeController>(
-      CutNoticeController::Dependencies{context.windows, context.screens, context.workspace, context.mainRunLoop});
   auto forceQuit = std::make_shared<LiveForceQuitOpener>(main);
   controller_ = WindowsKeysController::make({
       .tap = std::make_shared<WindowsKeysTap>(context.events, context.accessibility, main),
@@ -33,16 +32,24 @@ WindowsKeysFeature::WindowsKeysFeature(const Context& context) {
       .keySender = std::make_shared<LiveGuestKeySender>(context.events, context.accessibility),
       .forceQuitOpener = forceQuit,
       .forceQuitFailures = forceQuit,
-      .cutNotice = notices,
+      .cutNotice = context.notices,
       .settings = context.defaults,
   });
+  frontmost_ = std::make_shared<FrontmostAppObserver>(context.workspace, main);
+  frontmost_->onChange =
+      [weak = std::weak_ptr<WindowsKeysController>(controller_)](const std::optional<std::string>& bundleID) {
+        if (const auto controller = weak.lock()) controller->frontmostAppChanged(bundleID);
+      };
 }
 
 WindowsKeysFeature::~WindowsKeysFeature() = default;
 
 void WindowsKeysFeature::contribute(AppModel::Dependencies& model) { model.windowsKeysController = controller_; }
 
-void WindowsKeysFeature::start() { controller_->start(); }
+void WindowsKeysFeature::start() {
+  frontmost_->start();
+  controller_->start();
+}
 
 void WindowsKeysFeature::retryIfPermitted() { controller_->retryIfNeeded(); }
 

@@ -1,9 +1,10 @@
 #pragma once
 // The Windows keys: their tap, the Finder cut, the focus probes, the window
-// closer, a guest-key sender of their own, the Force Quit opener and their
-// own notice panel under one WindowsKeysController. It starts after the
-// model (the rules' trigger keys are reserved by then), retries its tap
-// every 2 s while Accessibility is missing, and its tap stops at quit.
+// closer, a guest-key sender of their own and the Force Quit opener under one
+// WindowsKeysController, which shows its notices in the app's notice panel
+// and follows the application in front. It starts after the model (the
+// rules' trigger keys are reserved by then), retries its tap every 2 s
+// while Accessibility is missing, and its tap stops at quit.
 
 #include <memory>
 
@@ -24,7 +25,9 @@ class Workspace;
 
 namespace pommelbox {
 
+class CutNoticeController;
 class FocusedElementReader;
+class FrontmostAppObserver;
 class SystemSettingsOpening;
 class WindowsKeysController;
 
@@ -35,11 +38,10 @@ class WindowsKeysFeature final : public AppFeature {
     std::shared_ptr<platform::Accessibility> accessibility;
     std::shared_ptr<platform::Workspace> workspace;
     std::shared_ptr<platform::Pasteboard> pasteboard;
-    // The notice panel's.
-    std::shared_ptr<platform::WindowServer> windows;
-    std::shared_ptr<platform::Screens> screens;
+    // The app's one notice panel, which the features that show a short
+    // notice share: a newer notice replaces the one on screen.
+    std::shared_ptr<CutNoticeController> notices;
     std::shared_ptr<platform::DefaultsDomain> defaults;
-    platform::RunLoop* mainRunLoop = nullptr;
     platform::DispatchQueue* mainQueue = nullptr;
     platform::UptimeClock uptime;
     // Accessibility: whether granted, and the request.
@@ -55,8 +57,9 @@ class WindowsKeysFeature final : public AppFeature {
     return {.start = StartStep::windowsKeys, .retry = RetryStep::windowsKeys, .stop = QuitStep::windowsKeysTap};
   }
   void contribute(AppModel::Dependencies& model) override;
-  void start() override;
   void retryIfPermitted() override;
+  // The application in front, reported at once, then the controller.
+  void start() override;
   // The tap only: the user's switch stays as it is.
   void stop() override;
 
@@ -64,6 +67,7 @@ class WindowsKeysFeature final : public AppFeature {
 
  private:
   std::shared_ptr<WindowsKeysController> controller_;
+  std::shared_ptr<FrontmostAppObserver> frontmost_;
 };
 
 }  // namespace pommelbox

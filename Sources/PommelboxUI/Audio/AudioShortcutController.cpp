@@ -27,7 +27,13 @@ AudioShortcutController::AudioShortcutController(Token, Dependencies dependencie
 }
 
 std::shared_ptr<AudioShortcutController> AudioShortcutController::make(Dependencies dependencies) {
+  if (!dependencies.reservations) dependencies.reservations = HotKeyReservations::create();
   auto controller = std::make_shared<AudioShortcutController>(Token{}, std::move(dependencies));
+  controller->reservation_ = controller->deps_.reservations->hold([weak = controller->weak_from_this()] {
+    const auto self = weak.lock();
+    const auto key = self ? self->activeHotkey() : std::nullopt;
+    return key ? std::vector<ShortcutKey>{*key} : std::vector<ShortcutKey>{};
+  });
   controller->registerKey();
   return controller;
 }

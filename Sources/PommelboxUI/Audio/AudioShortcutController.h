@@ -16,6 +16,7 @@
 #include "Platform/Foundation/Published.h"
 #include "PommelboxCore/Pro/ProShortcutStore.h"
 #include "PommelboxCore/ShortcutKey.h"
+#include "PommelboxUI/Pro/HotKeyReservations.h"
 #include "PommelboxUI/Pro/ShortcutResult.h"
 
 namespace platform {
@@ -42,6 +43,10 @@ class AudioShortcutController final : public platform::ObservableObject,
     std::shared_ptr<HotKeyRegistering> hotKeys;
     std::shared_ptr<BatteryNoticePresenting> notice;  // none: no notices
     std::shared_ptr<platform::DefaultsDomain> defaults;
+    // Where its key is reserved while it is on, from the moment it is made,
+    // and where the other features' keys are found; none: a registry of its
+    // own.
+    std::shared_ptr<HotKeyReservations> reservations;
   };
 
   // Reads the switch and registers the key when it is on.
@@ -57,6 +62,10 @@ class AudioShortcutController final : public platform::ObservableObject,
   ShortcutKey hotkey() const;
   // hotkey() while on, else none.
   std::optional<ShortcutKey> activeHotkey() const;
+
+  // What the key must not be: the keys the other features have registered
+  // now, in the order they were reserved.
+  std::vector<ShortcutKey> hotkeyConflicts() const { return reservation_.othersActive(); }
 
   void setEnabled(bool on);
   // The first check that fails decides: policy, then the system's own
@@ -80,6 +89,7 @@ class AudioShortcutController final : public platform::ObservableObject,
   ProShortcutStore shortcuts_;
   platform::Published<bool> enabled_{this, false};
   platform::Published<bool> registrationFailed_{this, false};
+  HotKeyReservations::Reservation reservation_;
 };
 
 }  // namespace pommelbox

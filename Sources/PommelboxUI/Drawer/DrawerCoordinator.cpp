@@ -5,7 +5,6 @@
 #include <utility>
 #include <variant>
 
-#include "PommelboxCore/Pro/WindowAction.h"
 #include "PommelboxUI/Drawer/DrawerPresenting.h"
 #include "PommelboxUI/Drawer/DrawerSettings.h"
 #include "PommelboxUI/Drawer/PointerWatching.h"
@@ -20,8 +19,25 @@ std::shared_ptr<DrawerCoordinator> DrawerCoordinator::create(std::shared_ptr<Dra
                                                              std::shared_ptr<PointerWatching> pointer,
                                                              std::shared_ptr<HotKeyRegistering> hotKeys,
                                                              Environment environment) {
-  return std::make_shared<DrawerCoordinator>(Token{}, std::move(settings), std::move(pro), std::move(presenter),
-                                             std::move(pointer), std::move(hotKeys), std::move(environment));
+  if (!environment.reservations) environment.reservations = HotKeyReservations::create();
+  auto coordinator =
+      std::make_shared<DrawerCoordinator>(Token{}, std::move(settings), std::move(pro), std::move(presenter),
+                                          std::move(pointer), std::move(hotKeys), std::move(environment));
+  // Its key stays the drawer's while the drawer is off or opens otherwise,
+  // so that turning it on again finds the key free.
+  const std::weak_ptr<DrawerSettings> weak = coordinator->settings_;
+  coordinator->reservation_ = coordinator->env_.reservations->hold(
+      [weak] {
+        const auto held = weak.lock();
+        if (!held || !held->enabled() || held->trigger() != DrawerTriggerKind::hotkey)
+          return std::vector<ShortcutKey>{};
+        return std::vector<ShortcutKey>{held->hotkey()};
+      },
+      [weak] {
+        const auto held = weak.lock();
+        return held ? std::vector<ShortcutKey>{held->hotkey()} : std::vector<ShortcutKey>{};
+      });
+  return coordinator;
 }
 
 DrawerCoordinator::DrawerCoordinator(Token, std::shared_ptr<DrawerSettings> settings,
@@ -147,21 +163,6 @@ void DrawerCoordinator::toggle() {
   if (const std::optional<DrawerScreen> screen = env_.screenUnderMouse()) {
     presenter_->show(settings_->trigger(), *screen, true);
   }
-}
-
-std::vector<ShortcutKey> DrawerCoordinator::hotkeyConflicts() const {
-  std::vector<ShortcutKey> conflicts;
-  for (const WindowAction action : allWindowActions) conflicts.push_back(pro_->windowShortcut(action));
-  conflicts.push_back(ProController::defaultFocusShortcut);
-  if (extraConflicts_) {
-    std::vector<ShortcutKey> extra = extraConflicts_();
-    conflicts.insert(conflicts.end(), extra.begin(), extra.end());
-  }
-  return conflicts;
-}
-
-void DrawerCoordinator::setExtraConflicts(std::function<std::vector<ShortcutKey>()> extraConflicts) {
-  extraConflicts_ = std::move(extraConflicts);
 }
 
 }  // namespace pommelbox

@@ -16,6 +16,7 @@
 #include "Platform/Foundation/Subscription.h"
 #include "PommelboxCore/Drawer/DrawerGeometry.h"
 #include "PommelboxCore/ShortcutKey.h"
+#include "PommelboxUI/Pro/HotKeyReservations.h"
 
 namespace pommelbox {
 
@@ -39,6 +40,10 @@ class DrawerCoordinator : public platform::ObservableObject, public std::enable_
     // The main queue, where changes of the settings reach the coordinator;
     // required (std::invalid_argument without it).
     platform::DispatchQueue* mainQueue = nullptr;
+    // Where the drawer's key is reserved from the moment it is made (claimed
+    // always, active while the drawer is on and opens by it), and where the
+    // other features' keys are found; none: a registry of its own.
+    std::shared_ptr<HotKeyReservations> reservations;
   };
 
   struct Press {
@@ -82,12 +87,10 @@ class DrawerCoordinator : public platform::ObservableObject, public std::enable_
   void released();
   void toggle();
 
-  // What the drawer's hot key must not take: the window actions' hot keys,
-  // focus dimming's default, then extraConflicts(). A fresh list each time;
-  // it may hold duplicates.
-  std::vector<ShortcutKey> hotkeyConflicts() const;
-  const std::function<std::vector<ShortcutKey>()>& extraConflicts() const { return extraConflicts_; }
-  void setExtraConflicts(std::function<std::vector<ShortcutKey>()> extraConflicts);
+  // What the drawer's hot key must not take: every other holder's keys, in
+  // the order they were reserved. A fresh list each time; it may hold
+  // duplicates.
+  std::vector<ShortcutKey> hotkeyConflicts() const { return reservation_.othersClaimed(); }
 
   const DrawerHoverTracker& tracker() const { return tracker_; }
   const std::optional<Press>& press() const { return press_; }
@@ -115,7 +118,7 @@ class DrawerCoordinator : public platform::ObservableObject, public std::enable_
   std::optional<Press> press_;
   bool hovering_ = false;  // the pointer is watched for the hot zone
   std::vector<platform::Subscription> observers_;
-  std::function<std::vector<ShortcutKey>()> extraConflicts_;
+  HotKeyReservations::Reservation reservation_;
 };
 
 }  // namespace pommelbox

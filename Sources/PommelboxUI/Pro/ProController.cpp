@@ -85,8 +85,13 @@ std::shared_ptr<ProController> ProController::make(Dependencies d) {
   }
   if (!d.systemShortcutConflict) d.systemShortcutConflict = SystemShortcutConflict::conflictsWithSystem;
   if (!d.fileSystem) d.fileSystem = std::make_shared<LiveFinderFileSystem>();
+  if (!d.reservations) d.reservations = HotKeyReservations::create();
   auto controller = std::make_shared<ProController>(Token{}, std::move(d));
   controller->installTeardowns();
+  controller->reservation_ = controller->deps_.reservations->hold([weak = controller->weak_from_this()] {
+    const auto self = weak.lock();
+    return self ? self->heldShortcuts() : std::vector<ShortcutKey>{};
+  });
   return controller;
 }
 
@@ -314,12 +319,11 @@ void ProController::refreshScrollTap() {
   scrollNotice_.set(L10n::t(L10n::Key::scrollNoticeFailed));
 }
 
-std::vector<ShortcutKey> ProController::reservedShortcuts() const {
-  return reservedShortcuts_ ? reservedShortcuts_() : std::vector<ShortcutKey>{};
-}
-
-void ProController::setReservedShortcuts(std::function<std::vector<ShortcutKey>()> reserved) {
-  reservedShortcuts_ = std::move(reserved);
+std::vector<ShortcutKey> ProController::heldShortcuts() const {
+  std::vector<ShortcutKey> keys;
+  for (const WindowAction action : allWindowActions) keys.push_back(windowShortcut(action));
+  keys.push_back(defaultFocusShortcut);
+  return keys;
 }
 
 }  // namespace pommelbox

@@ -54,6 +54,7 @@
 #include "PommelboxCore/Pro/WindowAction.h"
 #include "PommelboxCore/ShortcutKey.h"
 #include "PommelboxUI/App/FinderRequestHandling.h"
+#include "PommelboxUI/Pro/HotKeyReservations.h"
 #include "PommelboxUI/Pro/ShortcutResult.h"
 #include "PommelboxUI/Pro/StatusIndicators.h"
 
@@ -120,6 +121,10 @@ class ProController final : public platform::ObservableObject,
     std::shared_ptr<FinderFileSystem> fileSystem;
     // Runs the keep-awake timer.
     platform::RunLoop* mainLoop = nullptr;
+    // Where the window actions' and focus dimming's keys are reserved, from
+    // the moment it is made, and where the other features' keys are found;
+    // none: a registry of its own.
+    std::shared_ptr<HotKeyReservations> reservations;
   };
 
   // Reads the settings and installs the teardowns; starts nothing. Throws
@@ -252,9 +257,10 @@ class ProController final : public platform::ObservableObject,
   static void openInTerminal(platform::Workspace& workspace, const std::string& folder);
 
   // The hot keys of other features that the tool features' own must not
-  // take (the drawer's), asked anew at each use; none until the app says.
-  std::vector<ShortcutKey> reservedShortcuts() const;
-  void setReservedShortcuts(std::function<std::vector<ShortcutKey>()> reserved);
+  // take, asked anew at each use of the reservations.
+  std::vector<ShortcutKey> reservedShortcuts() const { return reservation_.othersClaimed(); }
+  // The window actions' keys in their order, then focus dimming's default.
+  std::vector<ShortcutKey> heldShortcuts() const;
 
  private:
   using Token = platform::Passkey<ProController>;
@@ -290,7 +296,7 @@ class ProController final : public platform::ObservableObject,
   platform::Setting<ScrollDirection> scrollMouse_;
   platform::Setting<ScrollDirection> scrollTrackpad_;
   platform::Published<std::optional<std::string>> scrollNotice_{this};
-  std::function<std::vector<ShortcutKey>()> reservedShortcuts_;
+  HotKeyReservations::Reservation reservation_;
 };
 
 }  // namespace pommelbox

@@ -1,7 +1,8 @@
 // What the launch adds for audio and device profiles, on a simulated machine
 // and a manual clock: the output hot key kept clear of by the tool features
 // and the drawer only while it is on, and a keyboard whose profile was in
-// force when the app last quit, attached at launch, left as it is.
+// force when the app last quit, attached at launch, left as it is; the one
+// notice panel the features share.
 
 #include "PommelboxUI/App/AppDelegate.h"
 
@@ -13,6 +14,7 @@
 
 #include "Platform/AppKit/Application.h"
 #include "Platform/AppKit/WindowControl.h"
+#include "Platform/Audio/AudioHardwareControl.h"
 #include "Platform/Foundation/Clock.h"
 #include "Platform/Foundation/Files.h"
 #include "Platform/Foundation/RunLoop.h"
@@ -64,6 +66,28 @@ class AppLaunchAudioDevicesTest : public ::testing::Test {
     services.application().setDelegate(delegate);
     services.application().finishLaunching();
   }
+  // A keyboard whose profile was in force when the last run quit (standard
+  // function keys, the user's own setting kept as the baseline), attached
+  // before the launch; answers the HID parameter writes so far.
+  int attachProfiledKeyboard() {
+    const std::string path = PrivateJSONFile::defaultURL(DeviceProfileController::fileName);
+    {
+      DeviceProfileController seed(std::make_shared<NoInputDeviceWatcher>(), nullptr, PrivateJSONFile(path), nullptr);
+      seed.add({platform::Uuid::random(), k380, true, std::nullopt, std::nullopt, std::nullopt});
+    }
+    auto document = nlohmann::json::parse(*platform::files::readFile(path));
+    document["baseline"] = {
+        {"functionKeys", false}, {"windowsKeys", false}, {"scrollMouse", "system"}, {"scrollTrackpad", "system"}};
+    EXPECT_TRUE(platform::files::writeAtomically(path, document.dump()));
+    auto& hid = controlOf(services.hid());
+    hid.setParameter(LiveFunctionKeyMode::parameter, 1);
+    hid.attach({{"VendorID", 0x046D},
+                {"ProductID", 0xB342},
+                {"PrimaryUsagePage", 1},
+                {"PrimaryUsage", 6},
+                {"Product", "K380"}});
+    return hid.parameterWrites();
+  }
   void runFor(double seconds) { services.mainRunLoop().runUntil(clock.now() + seconds); }
   // The notice panels on screen showing `text`.
   std::size_t noticesShowing(const std::string& text) {
@@ -74,6 +98,7 @@ class AppLaunchAudioDevicesTest : public ::testing::Test {
     return shown;
   }
 
+  const InputDeviceIdentity k380{0x046D, 0xB342, std::nullopt, "K380", InputDeviceIdentity::Kind::keyboard};
   testing_support::TempDir resources;
   testing_support::ScopedEnvironment resourcesHere{"POMMELBOX_RESOURCES", resources.path().c_str()};
   L10n::Override english{L10nLanguage::en, sourceTreeTables()};
@@ -118,24 +143,8 @@ TEST_F(AppLaunchAudioDevicesTest, TheKeyboardPaneHoldsTheOutputHotKeyCard) {
 }
 
 TEST_F(AppLaunchAudioDevicesTest, AProfiledKeyboardAttachedAtLaunchIsLeftAsItIsAndAnnouncedOnce) {
-  // The last run quit with the keyboard's profile in force: standard
-  // function keys, the user's own setting kept as the baseline.
-  const InputDeviceIdentity k380{0x046D, 0xB342, std::nullopt, "K380", InputDeviceIdentity::Kind::keyboard};
-  const std::string path = PrivateJSONFile::defaultURL(DeviceProfileController::fileName);
-  {
-    DeviceProfileController seed(std::make_shared<NoInputDeviceWatcher>(), nullptr, PrivateJSONFile(path), nullptr);
-    seed.add({platform::Uuid::random(), k380, true, std::nullopt, std::nullopt, std::nullopt});
-  }
-  auto document = nlohmann::json::parse(*platform::files::readFile(path));
-  document["baseline"] = {
-      {"functionKeys", false}, {"windowsKeys", false}, {"scrollMouse", "system"}, {"scrollTrackpad", "system"}};
-  ASSERT_TRUE(platform::files::writeAtomically(path, document.dump()));
+  const int writesBefore = attachProfiledKeyboard();
   auto& hid = controlOf(services.hid());
-  hid.setParameter(LiveFunctionKeyMode::parameter, 1);
-  hid.attach(
-      {{"VendorID", 0x046D}, {"ProductID", 0xB342}, {"PrimaryUsagePage", 1}, {"PrimaryUsage", 6}, {"Product", "K380"}});
-  const int writesBefore = hid.parameterWrites();
-
   launch();
   const auto& profiles = *feature<DeviceProfilesFeature>(*delegate).controller();
   EXPECT_EQ(profiles.connected(), std::vector<InputDeviceIdentity>{k380});
@@ -147,6 +156,22 @@ TEST_F(AppLaunchAudioDevicesTest, AProfiledKeyboardAttachedAtLaunchIsLeftAsItIsA
   runFor(DeviceProfileController::noticeDuration + 1);
   EXPECT_EQ(noticesShowing("Device settings applied: K380"), 0u) << "not announced again";
   EXPECT_EQ(hid.parameterWrites(), writesBefore);
+}
+
+// The features that show a short notice share one panel: a newer notice
+// takes the place of the one on screen, whichever feature showed it.
+TEST_F(AppLaunchAudioDevicesTest, TheFeaturesShareOneNoticePanel) {
+  auto& audio = platform::AudioHardware::Control::of(*services.audio());
+  const auto speakers = audio.addDevice({.uid = "spk", .name = "Speakers", .outputBuffers = {2}});
+  audio.addDevice({.uid = "phones", .name = "Phones", .outputBuffers = {2}});
+  audio.setDefaultOutput(speakers);
+  (void)attachProfiledKeyboard();
+  launch();
+  ASSERT_EQ(noticesShowing("Device settings applied: K380"), 1u);
+
+  feature<AudioFeature>(*delegate).shortcut()->cycleOutput();
+  EXPECT_EQ(noticesShowing(L10n::t(L10n::Key::audioOutputNotice, "Phones")), 1u);
+  EXPECT_EQ(noticesShowing("Device settings applied: K380"), 0u) << "replaced, not stacked";
 }
 
 }  // namespace

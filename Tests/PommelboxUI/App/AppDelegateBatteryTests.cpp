@@ -89,7 +89,9 @@ TEST_F(AppLaunchBatteryTest, TheMonitorIsBuiltStartedOnceAndReadsEveryFiveMinute
   const auto calls = std::make_shared<std::vector<std::string>>();
   launch({.decorate = testing_support::RecordingFeature::recordInto(calls)});
   EXPECT_EQ(std::count(calls->begin(), calls->end(), "battery start"), 1);
-  EXPECT_EQ(calls->back(), "battery start") << "last of the launch's starts";
+  ASSERT_GE(calls->size(), 2u);
+  EXPECT_EQ(calls->end()[-2], "battery start") << "last of the launch's starts before the windows'";
+  EXPECT_EQ(calls->back(), "windows start");
   const auto& model = *feature<EngineFeature>(*delegate).model();
   EXPECT_EQ(model.battery().get(), &monitor());
   const auto panes = SettingsView::availablePanes();

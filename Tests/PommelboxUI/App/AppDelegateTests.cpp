@@ -39,6 +39,8 @@
 #include "PommelboxCore/Pro/FinderCopyPath.h"
 #include "PommelboxCore/Pro/FinderMenuFile.h"
 #include "PommelboxCore/Pro/NewFile.h"
+#include "PommelboxCore/Typo/TypoCorrector.h"
+#include "PommelboxCore/WindowsKeys/WindowsKeysContext.h"
 #include "PommelboxUI/App/AppModel.h"
 #include "PommelboxUI/App/AppWindowsFeature.h"
 #include "PommelboxUI/App/CatFeature.h"
@@ -159,7 +161,8 @@ TEST_F(AppDelegateTest, TheLaunchBuildsTheAppAndTheModelStartsTheEngine) {
 
 // Each phase in its own order, which is not the build order: every module
 // is built, gives the model what it holds and learns of the built model;
-// then the start, the permission retry and the quit each go their own way.
+// then the start (what ran before the rules first, the windows last), the
+// permission retry and the quit each go their own way.
 TEST_F(AppDelegateTest, TheLaunchTheRetryAndTheQuitCallTheModulesInTheirOrder) {
   const std::vector<std::string> beforeTheModel = {
       "engine", "toolFeatures", "cat",     "windowsKeys", "typoCorrection",    "inputMethod",    "search",      "notes",
@@ -174,8 +177,8 @@ TEST_F(AppDelegateTest, TheLaunchTheRetryAndTheQuitCallTheModulesInTheirOrder) {
       {"modelBuilt", beforeTheModel},
       {"built", {"updates", "windows"}},
       {"start",
-       {"engine", "toolFeatures", "search", "notes", "windowsKeys", "typoCorrection", "inputMethod", "cat", "drawer",
-        "battery"}},
+       {"audio", "connectionHistory", "deviceProfiles", "updates", "engine", "toolFeatures", "search", "notes",
+        "windowsKeys", "typoCorrection", "inputMethod", "cat", "drawer", "battery", "windows"}},
   };
   const std::vector<Calls> retryOrder = {
       {"retry", {"search", "inputMethod", "engine", "toolFeatures", "windowsKeys", "typoCorrection", "mouseButtons"}},
@@ -436,6 +439,33 @@ TEST_F(AppDelegateTest, TheFrontAppsKindReachesTheEngine) {
   EXPECT_EQ(engine().engine()->frontmostRemoteKind(), std::nullopt);
 }
 
+// Each of the engine, the Windows keys and typo correction learns of the
+// application in front on its own: the Windows keys work out its kind too.
+TEST_F(AppDelegateTest, AFrontAppChangeReachesBothControllersAfterTheEngine) {
+  launch();
+  const auto& windowsKeys = *feature<WindowsKeysFeature>(*delegate).controller();
+  const auto& typo = *feature<TypoCorrectionFeature>(*delegate).controller();
+  const struct {
+    std::optional<std::string> bundleID;
+    std::optional<RemoteApps::Kind> kind;
+  } cases[] = {
+      {"com.teamviewer.TeamViewer", RemoteApps::Kind::remoteScreen},
+      {"com.parallels.desktop.console", RemoteApps::Kind::guestOS},
+      {"com.apple.TextEdit", std::nullopt},
+      {std::nullopt, std::nullopt},
+  };
+  auto& workspace = controlOf(*services.workspace());
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.bundleID.value_or("no bundle id"));
+    workspace.setFrontmostApplication(platform::RunningApplication{.bundleIdentifier = c.bundleID});
+    runFor(0.1);
+    EXPECT_EQ(engine().engine()->frontmostRemoteKind(), c.kind);
+    EXPECT_EQ(windowsKeys.context().frontmostBundleID, c.bundleID);
+    EXPECT_EQ(windowsKeys.context().remoteKind, c.kind);
+    EXPECT_EQ(typo.context().frontmostBundleID, c.bundleID);
+  }
+}
+
 TEST_F(AppDelegateTest, SettingsChangesReachTheirServices) {
   launch();
   model().notesSettings()->setRetentionDays(30);
@@ -559,7 +589,7 @@ class AppDelegateToolsTest : public AppDelegateTest {
   std::size_t toolHotKeys() {
     std::size_t count = 0;
     for (const auto& key : controlOf(*services.hotKeys()).registered())
-      if (key.id.signature == *platform::fourCharCode("PBOX")) ++count;
+      if (key.id.signature == *platform::fourCharCode(std::string_view("PBOX"))) ++count;
     return count;
   }
   // None while the file cannot be read (not written yet).

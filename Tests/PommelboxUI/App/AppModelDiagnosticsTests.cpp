@@ -8,10 +8,6 @@
 #include "PommelboxUI/App/AppModel.h"
 #include "PommelboxUI/App/AppModelFixture.h"
 #include "PommelboxUI/Diagnostics/DiagnosticsFeed.h"
-#include "PommelboxUI/Drawer/DrawerCoordinator.h"
-#include "PommelboxUI/Drawer/DrawerPresenting.h"
-#include "PommelboxUI/Drawer/DrawerSettings.h"
-#include "PommelboxUI/Drawer/PointerWatching.h"
 #include "PommelboxUI/Pro/HotKeyRegistering.h"
 #include "Support/CapturedLog.h"
 
@@ -200,61 +196,6 @@ TEST_F(AppModelDiagnosticsTest, CopyAndMail) {
   EXPECT_EQ(delivery->copied.size(), 2u) << "the report goes to the pasteboard, not into the mail";
   EXPECT_TRUE(model->reportCopied());
   EXPECT_EQ(delivery->mails, (std::vector<std::string>{*BugReportMail::composeURL("1.4.0")}));
-}
-
-// The drawer as far as the conflicts need it: settings and hot keys that go
-// nowhere.
-class NoPresenter final : public DrawerPresenting {
- public:
-  bool isShown() const override { return false; }
-  std::optional<ScreenRect> frame() const override { return std::nullopt; }
-  void show(DrawerTriggerKind, const DrawerScreen&, bool) override {}
-  void hide() override {}
-};
-class NoPointer final : public PointerWatching {
- public:
-  void start(bool, std::function<void()>, std::function<void()>, std::function<void()>) override {}
-  void stop() override {}
-};
-class NoHotKeys final : public HotKeyRegistering {
- public:
-  std::optional<int> registerHotKey(const ShortcutKey&, std::function<void()>) override { return 1; }
-  void unregisterAll() override {}
-};
-
-TEST_F(AppModelDiagnosticsTest, AudioShortcutConflicts) {
-  started();
-  const ShortcutKey left{123, {MK::leftControl, MK::leftOption}};
-  const ShortcutKey custom{0, {MK::leftCommand, MK::leftShift}};
-  ASSERT_TRUE(pro->shortcutStore().set(custom, "rightHalf"));
-
-  const std::vector<ShortcutKey> six{left,
-                                     custom,
-                                     {36, {MK::leftControl, MK::leftOption}},
-                                     {8, {MK::leftControl, MK::leftOption}},
-                                     {45, {MK::leftControl, MK::leftOption}},
-                                     {3, {MK::leftControl, MK::leftOption}}};
-  EXPECT_EQ(model->audioShortcutConflicts(), six) << "no drawer";
-
-  platform::ManualClock clock;
-  platform::RunLoop loop(clock);
-  platform::DispatchQueue mainQueue("main", loop);
-  auto drawerSettings = std::make_shared<DrawerSettings>(defaults);
-  DrawerCoordinator::Environment env;
-  env.mainQueue = &mainQueue;
-  model->setDrawer(DrawerCoordinator::create(drawerSettings, pro, std::make_shared<NoPresenter>(),
-                                             std::make_shared<NoPointer>(), std::make_shared<NoHotKeys>(), env));
-  drawerSettings->setEnabled(true);
-  drawerSettings->setTrigger(DrawerTriggerKind::notch);
-  EXPECT_EQ(model->audioShortcutConflicts(), six) << "opened from the notch";
-
-  drawerSettings->setTrigger(DrawerTriggerKind::hotkey);
-  std::vector<ShortcutKey> seven = six;
-  seven.push_back({2, {MK::leftControl, MK::leftOption}});
-  EXPECT_EQ(model->audioShortcutConflicts(), seven) << "opened by its hot key";
-
-  drawerSettings->setEnabled(false);
-  EXPECT_EQ(model->audioShortcutConflicts(), six) << "switched off";
 }
 
 }  // namespace

@@ -146,15 +146,6 @@ TEST_F(AppModelKeyboardTest, AControlSpaceRuleReservesSpaceInTheWindowsKeysTap) 
   EXPECT_TRUE(keysTap->context.reservedKeyCodes.empty());
 }
 
-TEST_F(AppModelKeyboardTest, AFrontAppChangeReachesBothControllersAfterTheEngine) {
-  startedWithControllers();
-  model->frontmostAppChanged("com.microsoft.rdc.macos");
-  EXPECT_EQ(calls, (Calls{"engine.remoteKind", "windowsKeys.update", "typo.context"}));
-  EXPECT_EQ(keysTap->context.frontmostBundleID, "com.microsoft.rdc.macos");
-  EXPECT_TRUE(keysTap->context.remoteKind.has_value());
-  EXPECT_EQ(corrector->context().frontmostBundleID, "com.microsoft.rdc.macos");
-}
-
 TEST_F(AppModelKeyboardTest, TheMenuRowsFollowTheControllers) {
   startedWithControllers();
   int changes = 0;

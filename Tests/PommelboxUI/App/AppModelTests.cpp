@@ -229,9 +229,7 @@ TEST_F(AppModelTest, AFrontAppChangeSetsTheRemoteKindBeforeTheFeaturesHear) {
     calls.clear();
     model->frontmostAppChanged(c.bundleID);
     EXPECT_EQ(engine->frontmostRemoteKind(), c.kind);
-    EXPECT_EQ(calls, (Calls{"engine.remoteKind", "windowsKeys.front", "typo.front"}));
-    EXPECT_EQ(windowsKeys->front, c.bundleID);
-    EXPECT_EQ(typo->front, c.bundleID);
+    EXPECT_EQ(calls, (Calls{"engine.remoteKind"})) << "the features watch the front app themselves";
   }
 }
 

@@ -118,6 +118,7 @@ class DrawerCoordinatorTest : public ::testing::Test {
       scheduled.push_back({after, std::move(action)});
     };
     env.mainQueue = &main;
+    env.reservations = reservations;
     coordinator = DrawerCoordinator::create(settings, pro, presenter, pointer, hotKeys, std::move(env));
   }
 
@@ -165,7 +166,12 @@ class DrawerCoordinatorTest : public ::testing::Test {
   platform::DispatchQueue main{"test.main", loop};
   std::shared_ptr<platform::DefaultsDomain> defaults = platform::DefaultsDomain::ephemeral("drawer-coordinator-test");
   std::shared_ptr<DrawerSettings> settings = std::make_shared<DrawerSettings>(defaults);
-  std::shared_ptr<ProController> pro = ProController::make(ProController::nullServices(defaults, loop));
+  std::shared_ptr<HotKeyReservations> reservations = HotKeyReservations::create();
+  std::shared_ptr<ProController> pro = [this] {
+    auto d = ProController::nullServices(defaults, loop);
+    d.reservations = reservations;
+    return ProController::make(std::move(d));
+  }();
   std::shared_ptr<FakePresenter> presenter = std::make_shared<FakePresenter>();
   std::shared_ptr<FakePointer> pointer = std::make_shared<FakePointer>();
   std::shared_ptr<FakeHotKeys> hotKeys = std::make_shared<FakeHotKeys>();
@@ -505,7 +511,7 @@ TEST_F(DrawerCoordinatorTest, HotkeyConflictsListWindowActionsFocusThenExtras) {
   EXPECT_EQ(coordinator->hotkeyConflicts(), (std::vector<ShortcutKey>{co(123), co(124), co(36), co(8), co(45), co(3)}));
 
   const ShortcutKey audio{0, {MK::leftCommand, MK::leftShift}};
-  coordinator->setExtraConflicts([&] { return std::vector<ShortcutKey>{audio, co(3)}; });
+  const auto extra = reservations->hold([&] { return std::vector<ShortcutKey>{audio, co(3)}; });
   const ShortcutKey stored{18, {MK::rightCommand}};
   ASSERT_TRUE(pro->shortcutStore().set(stored, "fill"));
   ASSERT_TRUE(pro->shortcutStore().set(ShortcutKey{19, {}}, "focus"));  // focus dimming counts by its default

@@ -64,7 +64,8 @@ class DrawerPaneTest : public ::testing::Test {
                                    .isDraggingFiles = [] { return false; },
                                    .buttonDown = [] { return false; },
                                    .schedule = [](double, std::function<void()>) {},
-                                   .mainQueue = &services.mainQueue()});
+                                   .mainQueue = &services.mainQueue(),
+                                   .reservations = reservations});
     coordinator->start();
     host = std::make_unique<ViewHost>(platform::views::Size{700, 2400}, [this] {
       return DrawerPane({.drawer = coordinator,
@@ -107,8 +108,12 @@ class DrawerPaneTest : public ::testing::Test {
   platform::PlatformServices services{{.clock = &clock, .ephemeralDefaults = true}};
   testing_support::TempDir dir;
   DrawerModels models{services, dir, DrawerModels::Search::ready, [this] { return clock.now(); }};
-  std::shared_ptr<ProController> pro =
-      ProController::make(ProController::nullServices(services.standardDefaults(), services.mainRunLoop()));
+  std::shared_ptr<HotKeyReservations> reservations = HotKeyReservations::create();
+  std::shared_ptr<ProController> pro = [this] {
+    auto d = ProController::nullServices(services.standardDefaults(), services.mainRunLoop());
+    d.reservations = reservations;
+    return ProController::make(std::move(d));
+  }();
   std::shared_ptr<DrawerCoordinator> coordinator;
   std::unique_ptr<ViewHost> host;
 };

@@ -173,6 +173,7 @@ class ProControllerTest : public ::testing::Test {
         .openTerminal = [this](const std::string& folder) { terminals.push_back(folder); },
         .copyText = [this](const std::string& text) { copied.push_back(text); },
         .mainLoop = &loop,
+        .reservations = reservations,
     };
   }
   ProController& make() {
@@ -197,6 +198,7 @@ class ProControllerTest : public ::testing::Test {
   std::shared_ptr<RecordingKeepAwake> keepAwake = std::make_shared<RecordingKeepAwake>(timeline);
   std::shared_ptr<RecordingWindowMover> mover = std::make_shared<RecordingWindowMover>();
   std::shared_ptr<RecordingHotKeys> hotKeys = std::make_shared<RecordingHotKeys>();
+  std::shared_ptr<HotKeyReservations> reservations = HotKeyReservations::create();
   std::shared_ptr<RecordingFocusOverlay> focus = std::make_shared<RecordingFocusOverlay>(timeline);
   std::shared_ptr<RecordingScrollTap> scrollTap = std::make_shared<RecordingScrollTap>(timeline, granted);
   std::set<std::string> systemKeys;

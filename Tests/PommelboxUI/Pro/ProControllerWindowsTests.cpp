@@ -31,9 +31,11 @@ class WindowShortcutsTest : public pro_testing::ProControllerTest {
  protected:
   WindowShortcutsTest() {
     make();
-    pro->setReservedShortcuts([] { return std::vector<ShortcutKey>{kDrawer, kAudio}; });
+    others = reservations->hold([] { return std::vector<ShortcutKey>{kDrawer, kAudio}; });
     systemKeys.insert(ProController::defaultWindowShortcut(WindowAction::fill).storageString());
   }
+
+  HotKeyReservations::Reservation others;  // the drawer's and the audio output's
 };
 
 // Keys compare as the system registers them, by key code and modifier
