@@ -38,6 +38,8 @@ class FeatureDecorator : public pommelbox::AppFeature {
   void modelBuilt(const std::shared_ptr<pommelbox::AppModel>& model) override {
     around("modelBuilt", [&] { inner_->modelBuilt(model); });
   }
+  // A question, not a call of the app's phases: passed on as it is.
+  pommelbox::PaneTable panes() const override { return inner_->panes(); }
   void start() override {
     around("start", [&] { inner_->start(); });
   }

@@ -1,5 +1,7 @@
 #include "PommelboxUI/App/AppDelegate.h"
 
+#include <algorithm>
+#include <iterator>
 #include <utility>
 
 #include "Platform/AppKit/Workspace.h"
@@ -301,11 +303,14 @@ void AppDelegate::applicationDidFinishLaunching() {
   // The system's events, the application in front, the selected source.
   observeTheSystem(model);
 
-  // The settings and onboarding windows; the status item.
+  // The settings and onboarding windows, over the panes every module
+  // registered; the status item.
+  PaneTable panes;
+  for (const auto& feature : features_) std::ranges::move(feature->panes(), std::back_inserter(panes));
   windows_ = add(std::make_shared<AppWindowsFeature>(
       AppWindowsFeature::Context{model, launch_.appVersion, services_.windowServer(), services_.statusBar(), workspace,
                                  defaults, &services_.notificationCenter(), &mainRunLoop, &mainQueue,
-                                 [&app] { app.terminate(); }, services_.openPanel(), events}));
+                                 [&app] { app.terminate(); }, services_.openPanel(), events, std::move(panes)}));
 
   // Everything starts in its step (AppFeature.h): what runs before the
   // rules, the model, what needs them, the windows last.

@@ -25,6 +25,10 @@
 //     std::shared_ptr<BackupController> controller_;
 //   };
 //
+// A module that brings settings panes registers them in panes(): each an
+// id and a maker over the module's own objects (PaneRegistration.h); the
+// settings window lists the panes of every module.
+//
 // Around the model (launch steps 20 and 21): contribute() gives the model
 // what it holds of the feature before it is built, modelBuilt() hands the
 // built model what it learns afterwards; neither starts anything. A module
@@ -41,6 +45,7 @@
 #include <vector>
 
 #include "PommelboxUI/App/AppModel.h"
+#include "PommelboxUI/Settings/PaneRegistration.h"
 
 namespace pommelbox {
 
@@ -114,6 +119,8 @@ class AppFeature {
 
   virtual void contribute(AppModel::Dependencies& /*model*/) {}
   virtual void modelBuilt(const std::shared_ptr<AppModel>& /*model*/) {}
+  // The settings panes it brings; asked once the model is built.
+  virtual PaneTable panes() const { return {}; }
 
   virtual void start() {}
   // Does nothing unless something waits for a permission.

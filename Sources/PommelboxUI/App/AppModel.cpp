@@ -96,7 +96,6 @@ AppModel::AppModel(Token, Dependencies d)
       typoCorrection_(std::move(d.typoCorrection)),
       inputMethod_(std::move(d.inputMethod)),
       mouseButtons_(std::move(d.mouseButtons)),
-      battery_(std::move(d.battery)),
       devices_(std::move(d.devices)),
       audioProfiles_(std::move(d.audioProfiles)),
       deviceProfiles_(std::move(d.deviceProfiles)),

@@ -56,7 +56,6 @@ namespace pommelbox {
 class AudioDeviceService;
 class AudioProfileController;
 class AudioShortcutController;
-class BatteryMonitor;
 class CatCoordinator;
 class ClipboardViewModel;
 class ClipboardWatcher;
@@ -191,7 +190,6 @@ class AppModel final : public platform::ObservableObject, public std::enable_sha
     std::shared_ptr<TypoCorrectionControlling> typoCorrection;
     std::shared_ptr<InputMethodControlling> inputMethod;
     std::shared_ptr<MouseButtonsSetting> mouseButtons;
-    std::shared_ptr<BatteryMonitor> battery;
     std::shared_ptr<ConnectedDeviceList> devices;
     std::shared_ptr<AudioProfileController> audioProfiles;
     std::shared_ptr<DeviceProfileController> deviceProfiles;
@@ -261,7 +259,6 @@ class AppModel final : public platform::ObservableObject, public std::enable_sha
   const std::shared_ptr<TypoCorrectionControlling>& typoCorrection() const { return typoCorrection_; }
   const std::shared_ptr<InputMethodControlling>& inputMethod() const { return inputMethod_; }
   const std::shared_ptr<MouseButtonsSetting>& mouseButtons() const { return mouseButtons_; }
-  const std::shared_ptr<BatteryMonitor>& battery() const { return battery_; }
   const std::shared_ptr<ConnectedDeviceList>& devices() const { return devices_; }
   const std::shared_ptr<AudioProfileController>& audioProfiles() const { return audioProfiles_; }
   const std::shared_ptr<DeviceProfileController>& deviceProfiles() const { return deviceProfiles_; }
@@ -470,7 +467,6 @@ class AppModel final : public platform::ObservableObject, public std::enable_sha
   std::shared_ptr<TypoCorrectionControlling> typoCorrection_;
   std::shared_ptr<InputMethodControlling> inputMethod_;
   std::shared_ptr<MouseButtonsSetting> mouseButtons_;
-  std::shared_ptr<BatteryMonitor> battery_;
   std::shared_ptr<ConnectedDeviceList> devices_;
   std::shared_ptr<AudioProfileController> audioProfiles_;
   std::shared_ptr<DeviceProfileController> deviceProfiles_;

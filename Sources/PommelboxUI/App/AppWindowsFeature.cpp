@@ -16,8 +16,9 @@ namespace pommelbox {
 
 AppWindowsFeature::AppWindowsFeature(Context context) : context_(std::move(context)) {
   const auto& model = context_.model;
-  settingsWindow_ = std::make_shared<SettingsWindowController>(SettingsWindowController::Dependencies{
-      model, context_.windows, context_.notifications, context_.mainQueue, context_.workspace, context_.openPanel});
+  settingsWindow_ = std::make_shared<SettingsWindowController>(
+      SettingsWindowController::Dependencies{model, context_.windows, context_.notifications, context_.mainQueue,
+                                             context_.workspace, context_.openPanel, context_.panes});
   onboardingWindow_ = std::make_shared<OnboardingWindowController>(
       OnboardingWindowController::Dependencies{model, context_.windows, context_.notifications, context_.mainQueue});
   model->onRequestOnboarding = [weak = std::weak_ptr<OnboardingWindowController>(onboardingWindow_)] {

@@ -56,6 +56,8 @@ class AppWindowsFeature final : public AppFeature {
     std::shared_ptr<platform::OpenPanel> openPanel;
     // Where Input Monitoring is asked for.
     std::shared_ptr<platform::EventSystem> events;
+    // The settings panes every module registered.
+    PaneTable panes;
   };
 
   // The settings and onboarding window controllers (no window yet), then

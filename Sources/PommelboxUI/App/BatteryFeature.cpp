@@ -2,10 +2,12 @@
 
 #include "Platform/Foundation/Calendar.h"
 #include "Platform/Foundation/RunLoop.h"
+#include "Platform/Views/Component.h"
 #include "PommelboxCore/Battery/BatteryHistoryStore.h"
 #include "PommelboxCore/Notes/PrivateJSONFile.h"
 #include "PommelboxUI/Battery/BatteryHealthSource.h"
 #include "PommelboxUI/Battery/BatteryMonitor.h"
+#include "PommelboxUI/Battery/BatteryPane.h"
 #include "PommelboxUI/Battery/BatterySettings.h"
 #include "PommelboxUI/Battery/BatterySources.h"
 #include "PommelboxUI/Switching/CutNoticeController.h"
@@ -37,7 +39,12 @@ BatteryFeature::BatteryFeature(const Context& context)
 
 BatteryFeature::~BatteryFeature() = default;
 
-void BatteryFeature::contribute(AppModel::Dependencies& model) { model.battery = monitor_; }
+PaneRegistration BatteryFeature::pane(std::shared_ptr<BatteryMonitor> monitor) {
+  return {SettingsPane::battery, [monitor = std::move(monitor)](const SettingsServices&) {
+            return platform::views::component<BatteryPane>(monitor, platform::Calendar::current(),
+                                                           BatteryPane::appLocale());
+          }};
+}
 
 void BatteryFeature::start() { monitor_->start(); }
 

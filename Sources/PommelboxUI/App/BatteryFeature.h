@@ -52,11 +52,13 @@ class BatteryFeature final : public AppFeature {
 
   std::string_view name() const override { return "battery"; }
   Steps steps() const override { return {.start = StartStep::battery, .flush = QuitStep::pendingSaves}; }
-  void contribute(AppModel::Dependencies& model) override;
+  PaneTable panes() const override { return {pane(monitor_)}; }
   void start() override;
   void flush() override;
 
   const std::shared_ptr<BatteryMonitor>& monitor() const { return monitor_; }
+  // The Battery pane over `monitor`.
+  static PaneRegistration pane(std::shared_ptr<BatteryMonitor> monitor);
 
  private:
   std::shared_ptr<BatteryHistoryStore> history_;

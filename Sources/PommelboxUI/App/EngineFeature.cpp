@@ -12,6 +12,7 @@
 #include "PommelboxCore/LiveGuestKeySender.h"
 #include "PommelboxCore/LiveInputSourceService.h"
 #include "PommelboxCore/SecureInput.h"
+#include "PommelboxUI/Settings/SettingsView.h"
 
 namespace pommelbox {
 
@@ -43,5 +44,7 @@ void EngineFeature::retryIfPermitted() {
 }
 
 void EngineFeature::stop() { engine_->stop(); }
+
+PaneTable EngineFeature::panes() const { return SettingsView::modelPanes(model_); }
 
 }  // namespace pommelbox

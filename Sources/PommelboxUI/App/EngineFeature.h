@@ -52,6 +52,8 @@ class EngineFeature final : public AppFeature {
   }
   void contribute(AppModel::Dependencies& model) override;
   void modelBuilt(const std::shared_ptr<AppModel>& model) override { model_ = model; }
+  // The panes made over the model.
+  PaneTable panes() const override;
   void start() override;
   void retryIfPermitted() override;
   void stop() override;

@@ -10,6 +10,7 @@
 #include "PommelboxCore/Diagnostics/DiagnosticsRecorder.h"
 #include "PommelboxCore/KeyEvent.h"
 #include "PommelboxUI/App/AppModel.h"
+#include "PommelboxUI/App/BatteryFeature.h"
 #include "PommelboxUI/Audio/AudioDeviceService.h"
 #include "PommelboxUI/Audio/AudioProfileController.h"
 #include "PommelboxUI/Audio/AudioShortcutController.h"
@@ -23,6 +24,7 @@
 #include "PommelboxUI/Pro/MouseButtonsSetting.h"
 #include "PommelboxUI/Pro/ProController.h"
 #include "PommelboxUI/RenderUI/PreviewServices.h"
+#include "PommelboxUI/Settings/SettingsView.h"
 #include "PommelboxUI/Switching/InputMethodController.h"
 #include "PommelboxUI/Switching/TypoCorrectionController.h"
 #include "PommelboxUI/Switching/WindowsKeysController.h"
@@ -52,6 +54,12 @@ std::shared_ptr<ProController> ephemeralPro(const Context& context) {
 
 }  // namespace
 
+PaneTable panes(const Context& context, const std::shared_ptr<AppModel>& model) {
+  PaneTable table = SettingsView::modelPanes(model);
+  table.push_back(BatteryFeature::pane(BatteryMonitor::ephemeral(*context.mainQueue)));
+  return table;
+}
+
 std::shared_ptr<AppModel> makeModel(const Context& context, ModelArguments arguments) {
   if (!context.standard || !context.mainLoop || !context.mainQueue)
     throw std::invalid_argument("PreviewData: the context lacks its services");
@@ -79,7 +87,6 @@ std::shared_ptr<AppModel> makeModel(const Context& context, ModelArguments argum
   d.pro = arguments.pro ? arguments.pro : ephemeralPro(context);
   d.cat = CatCoordinator::ephemeral(*context.mainLoop, *context.mainQueue);
   d.connectionHistory = ConnectionHistoryRecorder::ephemeral();
-  d.battery = BatteryMonitor::ephemeral(*context.mainQueue);
   d.audio = std::make_shared<NoAudioDeviceService>();
   d.mouseButtons = MouseButtonsSetting::ephemeral();
   d.functionKeysSetting = FunctionKeysSetting::ephemeral();

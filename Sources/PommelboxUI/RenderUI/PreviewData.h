@@ -21,6 +21,7 @@
 #include "PommelboxCore/InputSourceInfo.h"
 #include "PommelboxUI/App/LoginItemStatus.h"
 #include "PommelboxUI/Diagnostics/DiagnosticsEnvironment.h"
+#include "PommelboxUI/Settings/PaneRegistration.h"
 
 namespace platform {
 class DefaultsDomain;
@@ -77,6 +78,9 @@ struct ModelArguments {
   std::shared_ptr<ProController> pro;
 };
 
+// The settings window's panes: those over `model` and those the modules
+// register, each over its objects' ephemeral form.
+PaneTable panes(const Context& context, const std::shared_ptr<AppModel>& model);
 // A started model with the sample sources and the rules asked for.
 std::shared_ptr<AppModel> makeModel(const Context& context, ModelArguments arguments);
 // With its diagnostics shown; with events, a started probe and a sample

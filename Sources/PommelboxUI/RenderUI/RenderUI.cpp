@@ -96,11 +96,13 @@ std::vector<Shot> Previews::shots() const {
   services.workspace = workspace_;
 
   // The settings window at a pane over a model of its own per image.
-  auto pane = [services](std::string name, Size size, std::function<std::shared_ptr<AppModel>()> model,
-                         SettingsPane at) {
+  auto pane = [services, context](std::string name, Size size, std::function<std::shared_ptr<AppModel>()> model,
+                                  SettingsPane at) {
     return Shot{std::move(name), size,
-                [services, model = std::move(model), at] {
-                  return views::component<SettingsView>(model(), std::make_shared<SettingsNavigation>(at), services);
+                [services, context, model = std::move(model), at] {
+                  const std::shared_ptr<AppModel> m = model();
+                  return views::component<SettingsView>(m, std::make_shared<SettingsNavigation>(at), services,
+                                                        PreviewData::panes(context, m));
                 },
                 SettingsView::minimumWidth};
   };

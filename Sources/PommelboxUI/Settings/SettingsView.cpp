@@ -9,8 +9,6 @@
 #include "PommelboxUI/App/AppModel.h"
 #include "PommelboxUI/Audio/AudioPane.h"
 #include "PommelboxUI/Audio/AudioShortcutCard.h"
-#include "PommelboxUI/Battery/BatteryMonitor.h"
-#include "PommelboxUI/Battery/BatteryPane.h"
 #include "PommelboxUI/Cat/CatCoordinator.h"
 #include "PommelboxUI/Cat/CatPane.h"
 #include "PommelboxUI/Devices/DevicesPane.h"
@@ -76,11 +74,6 @@ views::View switchingPane(const Model& m, const Services&) {
                         .typoCorrection = m->typoCorrection(),
                         .inputMethod = m->inputMethod(),
                         .privacyPanes = privacyPanes(m)});
-}
-
-views::View batteryPane(const Model& m, const Services&) {
-  if (!m->battery()) return views::EmptyView();
-  return views::component<BatteryPane>(m->battery(), platform::Calendar::current(), BatteryPane::appLocale());
 }
 
 views::View audioPane(const Model& m, const Services&) {
@@ -179,9 +172,8 @@ views::View finderPane(const Model& m, const Services& services) { return Finder
 
 views::View systemPane(const Model& m, const Services&) { return SystemPane(m->pro()); }
 
-// The panes the app has a view for and how each is made from the app
-// model: the one place that reads the model for them, handing each pane
-// its pieces. Features that bring a pane add its row here.
+// The panes made from the app model, and how: the one place that reads
+// the model for them, handing each pane its pieces.
 Maker makerOf(SettingsPane pane) {
   switch (pane) {
     case SettingsPane::general: return generalPane;
@@ -193,7 +185,6 @@ Maker makerOf(SettingsPane pane) {
     case SettingsPane::finder: return finderPane;
     case SettingsPane::drawer: return drawerPane;
     case SettingsPane::system: return systemPane;
-    case SettingsPane::battery: return batteryPane;
     case SettingsPane::audio: return audioPane;
     case SettingsPane::devices: return devicesPane;
     case SettingsPane::diagnostics: return diagnosticsPane;
@@ -221,16 +212,37 @@ views::View SidebarRow(SettingsPane pane, bool isSelected, std::function<void()>
 
 SettingsView::SettingsView(std::shared_ptr<AppModel> model, std::shared_ptr<SettingsNavigation> navigation,
                            Services services)
-    : model_(std::move(model)), navigation_(std::move(navigation)), services_(std::move(services)) {
+    : SettingsView(model, std::move(navigation), std::move(services), modelPanes(model)) {}
+
+std::vector<SettingsPane> panesIn(const PaneTable& table) {
+  std::vector<SettingsPane> panes;
+  for (const SettingsPane pane : allSettingsPanes)
+    if (registrationOf(table, pane) != nullptr) panes.push_back(pane);
+  return panes;
+}
+
+const PaneRegistration* registrationOf(const PaneTable& table, SettingsPane pane) {
+  for (const PaneRegistration& registration : table)
+    if (registration.pane == pane && registration.make) return &registration;
+  return nullptr;
+}
+
+SettingsView::SettingsView(std::shared_ptr<AppModel> model, std::shared_ptr<SettingsNavigation> navigation,
+                           Services services, PaneTable panes)
+    : model_(std::move(model)),
+      navigation_(std::move(navigation)),
+      services_(std::move(services)),
+      panes_(std::move(panes)) {
   observe(*model_);
   observe(*navigation_);
 }
 
-std::vector<SettingsPane> SettingsView::availablePanes() {
-  std::vector<SettingsPane> panes;
+PaneTable SettingsView::modelPanes(const std::shared_ptr<AppModel>& model) {
+  PaneTable table;
   for (const SettingsPane pane : allSettingsPanes)
-    if (makerOf(pane) != nullptr) panes.push_back(pane);
-  return panes;
+    if (const Maker make = makerOf(pane))
+      table.push_back({pane, [make, model](const Services& services) { return make(model, services); }});
+  return table;
 }
 
 views::View SettingsView::paneView(SettingsPane pane, const std::shared_ptr<AppModel>& model,
@@ -256,7 +268,7 @@ views::View SettingsView::sidebar() const {
   for (const SettingsGroup group : allSettingsGroups) {
     std::vector<SettingsPane> shown;
     for (const SettingsPane pane : panes(group))
-      if (makerOf(pane) != nullptr) shown.push_back(pane);
+      if (registrationOf(panes_, pane) != nullptr) shown.push_back(pane);
     // A group none of whose panes is in this build has no heading either.
     if (shown.empty()) continue;
     items.push_back(Text(title(group))
@@ -279,9 +291,10 @@ views::View SettingsView::sidebar() const {
 views::View SettingsView::body() {
   using namespace views;
   const SettingsPane selected = navigation_->pane();
+  const PaneRegistration* registration = registrationOf(panes_, selected);
   return HStack(VAlign::center, 0,
                 {sidebar(), Divider(),
-                 paneView(selected, model_, services_)
+                 (registration ? registration->make(services_) : EmptyView())
                      .id(std::string(toRaw(selected)))
                      .frame({.maxWidth = infinity, .maxHeight = infinity, .alignment = Alignment::topLeading})})
       .frame({.minWidth = minimumWidth, .minHeight = minimumHeight});

@@ -1,24 +1,16 @@
 #pragma once
 // The settings window's content: a sidebar of the panes group by group, a
-// divider, and the selected pane beside it. The sidebar lists a pane once
-// the app has its view; which panes those are, and how each is made, is
-// the table in SettingsView.cpp, the one place that knows it.
+// divider, and the selected pane beside it. The sidebar lists the panes of
+// its table (PaneRegistration.h), which the modules that bring them fill;
+// the panes over the app model itself are modelPanes().
 
 #include <functional>
 #include <memory>
 #include <vector>
 
 #include "Platform/Views/Component.h"
+#include "PommelboxUI/Settings/PaneRegistration.h"
 #include "PommelboxUI/Settings/SettingsPane.h"
-
-namespace platform {
-class OpenPanel;
-class WindowServer;
-class Workspace;
-namespace views {
-struct Bitmap;
-}
-}  // namespace platform
 
 namespace pommelbox {
 
@@ -34,27 +26,20 @@ class SettingsView final : public platform::views::Component {
   static constexpr double minimumHeight = 480;
   static constexpr double sidebarWidth = 220;
 
-  // What the panes use besides the model, kept by the window for as long as
-  // it lives.
-  struct Services {
-    // What the About pane opens its feedback page with.
-    std::shared_ptr<platform::Workspace> workspace;
-    // The icon the About pane shows; none: no icon.
-    std::shared_ptr<const platform::views::Bitmap> appIcon;
-    // What the drawer pane chooses folders and apps with, and the windows
-    // of the app it brings forward first.
-    std::shared_ptr<platform::OpenPanel> openPanel;
-    std::shared_ptr<platform::WindowServer> windows;
-    // Seconds since 1970 for the times panes show; empty: the system's.
-    std::function<double()> now;
-  };
+  using Services = SettingsServices;
 
+  // Over the panes of `panes`.
+  SettingsView(std::shared_ptr<AppModel> model, std::shared_ptr<SettingsNavigation> navigation, Services services,
+               PaneTable panes);
+  // Over the model's own panes alone.
   SettingsView(std::shared_ptr<AppModel> model, std::shared_ptr<SettingsNavigation> navigation, Services services);
   platform::views::View body() override;
 
-  // The panes the app has a view for, in sidebar order.
-  static std::vector<SettingsPane> availablePanes();
-  // The view of `pane`; an empty view for a pane the app has no view for.
+  // The panes made over the app model: those of the features whose
+  // objects the model still holds.
+  static PaneTable modelPanes(const std::shared_ptr<AppModel>& model);
+  // The view of `pane` among the model's own; an empty view for a pane
+  // that is not one of them.
   static platform::views::View paneView(SettingsPane pane, const std::shared_ptr<AppModel>& model,
                                         const Services& services);
   // The output hot key's card, for the Keyboard pane; an empty view when
@@ -67,6 +52,7 @@ class SettingsView final : public platform::views::Component {
   std::shared_ptr<AppModel> model_;
   std::shared_ptr<SettingsNavigation> navigation_;
   Services services_;
+  PaneTable panes_;
 };
 
 }  // namespace pommelbox

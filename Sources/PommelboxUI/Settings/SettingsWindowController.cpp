@@ -14,7 +14,13 @@ namespace pommelbox {
 namespace views = platform::views;
 
 SettingsWindowController::SettingsWindowController(Dependencies dependencies)
-    : deps_(std::move(dependencies)), navigation_(std::make_shared<SettingsNavigation>(SettingsPane::switching)) {}
+    : deps_(std::move(dependencies)),
+      panes_(deps_.panes ? std::move(*deps_.panes) : SettingsView::modelPanes(deps_.model)),
+      navigation_(std::make_shared<SettingsNavigation>(SettingsPane::switching)) {
+  deps_.panes.reset();
+}
+
+std::vector<SettingsPane> SettingsWindowController::panes() const { return panesIn(panes_); }
 
 platform::Window::TitlebarAccessory SettingsWindowController::versionAccessory(const std::string& version) {
   using namespace views;
@@ -45,12 +51,12 @@ void SettingsWindowController::build() {
                                        .title = L10n::t(L10n::Key::appName)});
   // Read once for the window, which lives as long as the app: the About
   // pane is made anew each time it is shown.
-  window_->setContent([model = deps_.model, navigation = navigation_,
+  window_->setContent([model = deps_.model, navigation = navigation_, panes = panes_,
                        services = SettingsView::Services{.workspace = deps_.workspace,
                                                          .appIcon = AppIcon::bundled(),
                                                          .openPanel = deps_.openPanel,
                                                          .windows = deps_.windows}] {
-    return views::component<SettingsView>(model, navigation, services);
+    return views::component<SettingsView>(model, navigation, services, panes);
   });
   window_->setContentSize({contentWidth, contentHeight});
   window_->setContentMinSize({contentWidth, minimumContentHeight});

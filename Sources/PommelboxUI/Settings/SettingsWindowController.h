@@ -8,9 +8,11 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "Platform/AppKit/Window.h"
 #include "Platform/Foundation/Subscription.h"
+#include "PommelboxUI/Settings/PaneRegistration.h"
 #include "PommelboxUI/Settings/SettingsPane.h"
 
 namespace platform {
@@ -41,6 +43,9 @@ class SettingsWindowController final {
     std::shared_ptr<platform::Workspace> workspace;
     // What the panes choose folders and apps with.
     std::shared_ptr<platform::OpenPanel> openPanel;
+    // The panes the sidebar lists, as the modules registered them; none:
+    // the model's own (SettingsView::modelPanes).
+    std::optional<PaneTable> panes;
   };
 
   explicit SettingsWindowController(Dependencies dependencies);
@@ -52,6 +57,8 @@ class SettingsWindowController final {
   void show(std::optional<SettingsPane> pane = std::nullopt);
 
   const std::shared_ptr<SettingsNavigation>& navigation() const { return navigation_; }
+  // The panes the sidebar lists, in its order.
+  std::vector<SettingsPane> panes() const;
   const std::shared_ptr<platform::Window>& window() const { return window_; }
 
   // The title bar's "v" and the version, at its trailing end.
@@ -61,6 +68,7 @@ class SettingsWindowController final {
   void build();
 
   Dependencies deps_;
+  PaneTable panes_;
   std::shared_ptr<SettingsNavigation> navigation_;
   std::shared_ptr<platform::Window> window_;
   platform::Subscription closeObserver_;  // registered once, with the window

@@ -128,7 +128,7 @@ TEST_F(AppLaunchAudioDevicesTest, OtherHotKeysKeepClearOfTheOutputKeyOnlyWhileIt
   EXPECT_FALSE(holds(pro.reservedShortcuts(), key));
   EXPECT_FALSE(holds(drawer.hotkeyConflicts(), key));
 
-  const auto panes = SettingsView::availablePanes();
+  const auto panes = feature<AppWindowsFeature>(*delegate).settingsWindow()->panes();
   for (const SettingsPane pane : {SettingsPane::audio, SettingsPane::devices})
     EXPECT_NE(std::find(panes.begin(), panes.end(), pane), panes.end());
 }

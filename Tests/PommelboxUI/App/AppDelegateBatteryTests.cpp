@@ -1,5 +1,5 @@
 // What the launch adds for battery monitoring, on a simulated machine and a
-// manual clock: the monitor built, in the model and the sidebar, started
+// manual clock: the monitor built, its pane in the sidebar, started
 // once at the end of the launch and every 300 s after, and the day's health
 // on disk by the time the app has quit, even when the disk refused it first.
 
@@ -18,14 +18,14 @@
 #include "PommelboxCore/Battery/BatteryHistoryStore.h"
 #include "PommelboxCore/Notes/PrivateJSONFile.h"
 #include "PommelboxUI/App/AppModel.h"
+#include "PommelboxUI/App/AppWindowsFeature.h"
 #include "PommelboxUI/App/BatteryFeature.h"
-#include "PommelboxUI/App/EngineFeature.h"
 #include "PommelboxUI/Battery/BatteryHealthSource.h"
 #include "PommelboxUI/Battery/BatteryMachine.h"
 #include "PommelboxUI/Battery/BatteryMonitor.h"
 #include "PommelboxUI/L10n/L10nControl.h"
 #include "PommelboxUI/L10n/L10nFixture.h"
-#include "PommelboxUI/Settings/SettingsView.h"
+#include "PommelboxUI/Settings/SettingsWindowController.h"
 #include "Support/AppFeatures.h"
 #include "Support/FileAttacks.h"
 #include "Support/ScopedEnvironment.h"
@@ -92,9 +92,7 @@ TEST_F(AppLaunchBatteryTest, TheMonitorIsBuiltStartedOnceAndReadsEveryFiveMinute
   ASSERT_GE(calls->size(), 2u);
   EXPECT_EQ(calls->end()[-2], "battery start") << "last of the launch's starts before the windows'";
   EXPECT_EQ(calls->back(), "windows start");
-  const auto& model = *feature<EngineFeature>(*delegate).model();
-  EXPECT_EQ(model.battery().get(), &monitor());
-  const auto panes = SettingsView::availablePanes();
+  const auto panes = feature<AppWindowsFeature>(*delegate).settingsWindow()->panes();
   EXPECT_NE(std::find(panes.begin(), panes.end(), SettingsPane::battery), panes.end());
 
   waitForARead();

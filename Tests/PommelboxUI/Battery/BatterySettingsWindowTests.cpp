@@ -1,5 +1,5 @@
-// The Battery tab as the settings window shows it: built from the model's
-// monitor, and a picture of the whole window on it.
+// The Battery tab as the settings window shows it: built from the battery
+// module's monitor, and a picture of the whole window on it.
 
 #include <gtest/gtest.h>
 
@@ -15,7 +15,9 @@
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/Views/ViewHost.h"
 #include "PommelboxUI/App/AppModelFixture.h"
+#include "PommelboxUI/App/BatteryFeature.h"
 #include "PommelboxUI/Battery/BatteryMonitor.h"
+#include "PommelboxUI/Settings/SettingsView.h"
 #include "PommelboxUI/Settings/SettingsWindowController.h"
 #include "Support/ViewGallery.h"
 
@@ -27,12 +29,12 @@ using platform::views::By;
 class BatteryTabTest : public AppModelTest {
  protected:
   void open(std::shared_ptr<BatteryMonitor> battery) {
-    AppModel::Dependencies d = dependencies();
-    d.battery = std::move(battery);
-    model = AppModel::create(std::move(d));
+    model = AppModel::create(dependencies());
     model->start();
+    PaneTable panes = SettingsView::modelPanes(model);
+    if (battery) panes.push_back(BatteryFeature::pane(std::move(battery)));
     controller = std::make_shared<SettingsWindowController>(SettingsWindowController::Dependencies{
-        model, windows, &notifications, &mainQueue, std::make_shared<platform::Workspace>()});
+        model, windows, &notifications, &mainQueue, std::make_shared<platform::Workspace>(), nullptr, panes});
     controller->show(SettingsPane::battery);
   }
   platform::WindowServer::Control& control() { return platform::controlOf(*windows); }

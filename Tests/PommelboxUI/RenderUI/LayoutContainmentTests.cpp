@@ -47,7 +47,7 @@ TEST_F(LayoutContainmentTest, EveryPaneKeepsItsViewsInsideTheSmallestWindow) {
   std::vector<std::string> made;
   for (const L10nLanguage language : allL10nLanguages) {
     L10n::Override texts(language);
-    for (const SettingsPane pane : SettingsView::availablePanes()) {
+    for (const SettingsPane pane : allSettingsPanes) {
       std::shared_ptr<AppModel> model;
       if (pane == SettingsPane::diagnostics) {
         model = PreviewData::diagnostics(context(&made), true);
@@ -60,7 +60,9 @@ TEST_F(LayoutContainmentTest, EveryPaneKeepsItsViewsInsideTheSmallestWindow) {
       auto navigation = std::make_shared<SettingsNavigation>(pane);
       SettingsView::Services services;
       services.workspace = services_->workspace();
-      views::ViewHost host(smallest, [&] { return views::component<SettingsView>(model, navigation, services); });
+      const PaneTable panes = PreviewData::panes(context(&made), model);
+      views::ViewHost host(smallest,
+                           [&] { return views::component<SettingsView>(model, navigation, services, panes); });
       expectContained(host, std::string(toRaw(pane)) + " (" + std::string(toRaw(language)) + ")");
     }
   }

@@ -16,6 +16,8 @@
 #include "PommelboxUI/App/AppIcon.h"
 #include "PommelboxUI/App/AppModel.h"
 #include "PommelboxUI/App/AppModelFixture.h"
+#include "PommelboxUI/App/BatteryFeature.h"
+#include "PommelboxUI/Battery/BatteryMonitor.h"
 #include "PommelboxUI/PaneShots.h"
 #include "PommelboxUI/Settings/SettingsView.h"
 #include "Support/ScopedEnvironment.h"
@@ -32,8 +34,11 @@ class SettingsWindowTest : public AppModelTest {
  protected:
   SettingsWindowTest() {
     started();
+    // The app's panes: the model's and the battery module's.
+    PaneTable panes = SettingsView::modelPanes(model);
+    panes.push_back(BatteryFeature::pane(BatteryMonitor::ephemeral(mainQueue)));
     controller = std::make_shared<SettingsWindowController>(SettingsWindowController::Dependencies{
-        model, windows, &notifications, &mainQueue, std::make_shared<platform::Workspace>()});
+        model, windows, &notifications, &mainQueue, std::make_shared<platform::Workspace>(), nullptr, panes});
   }
   void settle() { loop.runPending(); }
   platform::WindowServer::Control& control() { return platform::controlOf(*windows); }
@@ -90,7 +95,7 @@ TEST_F(SettingsWindowTest, TheVersionLabelGrowsWithItsText) {
 }
 
 TEST_F(SettingsWindowTest, TheSidebarListsThePanesTheAppHasAndSelectsThem) {
-  EXPECT_EQ(SettingsView::availablePanes(),
+  EXPECT_EQ(controller->panes(),
             (std::vector<SettingsPane>{SettingsPane::general, SettingsPane::switching, SettingsPane::cat,
                                        SettingsPane::battery, SettingsPane::devices, SettingsPane::keyboard,
                                        SettingsPane::windows, SettingsPane::pointer, SettingsPane::audio,
@@ -192,7 +197,7 @@ TEST_F(SettingsWindowTest, TheToolPanesAreInTheToolsGroupInTheirOrder) {
 
 TEST_F(SettingsWindowTest, PicturesOfTheWindowOnEachPane) {
   controller->show();
-  for (const SettingsPane pane : SettingsView::availablePanes()) {
+  for (const SettingsPane pane : controller->panes()) {
     controller->show(pane);
     for (const auto scheme : {platform::views::ColorScheme::light, platform::views::ColorScheme::dark}) {
       control().setColorScheme(scheme);
