@@ -86,7 +86,8 @@ AppModel::AppModel(Token, Dependencies d)
       reportDelivery_(std::move(d.reportDelivery)),
       environment_(std::move(d.environment)),
       pro_(std::move(d.pro)),
-      cat_(std::move(d.cat)),
+      menuParts_(std::move(d.menuParts)),
+      sourceFollowers_(std::move(d.sourceFollowers)),
       audio_(std::move(d.audio)),
       connectionHistory_(std::move(d.connectionHistory)),
       functionKeys_(std::move(d.functionKeys)),
@@ -202,7 +203,9 @@ void AppModel::currentSourceChanged() {
   const std::optional<std::string> id = directory_->currentID();
   const bool changed = id != currentSourceID_.get();
   currentSourceID_.set(id);
-  if (changed && cat_) cat_->inputChanged(currentSourceLabel());
+  if (!changed || sourceFollowers_.empty()) return;
+  const std::optional<std::string> label = currentSourceLabel();
+  for (const auto& follow : sourceFollowers_) follow(label);
 }
 
 void AppModel::refreshSourceList() {

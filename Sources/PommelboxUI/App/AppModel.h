@@ -56,7 +56,6 @@ namespace pommelbox {
 class AudioDeviceService;
 class AudioProfileController;
 class AudioShortcutController;
-class CatCoordinator;
 class ClipboardViewModel;
 class ClipboardWatcher;
 class ConnectedDeviceList;
@@ -158,6 +157,14 @@ class AppModel final : public platform::ObservableObject, public std::enable_sha
 
   using ShortcutConflictTest = std::function<bool(const ShortcutKey&)>;
 
+  // A module's share of the status menu: what it fills in of every
+  // snapshot, and its rows, which it carries out (it is handed every row
+  // that is not the model's own and ignores the others).
+  struct MenuPart {
+    std::function<void(MenuState&)> fill;
+    std::function<void(const MenuAction&)> perform;
+  };
+
   struct Dependencies {
     std::shared_ptr<RuleStore> store;
     std::shared_ptr<EngineControlling> engine;
@@ -175,9 +182,13 @@ class AppModel final : public platform::ObservableObject, public std::enable_sha
     DiagnosticsEnvironment environment;  // uptime and date required
     std::shared_ptr<ProController> pro;
 
+    // The modules' shares of the menu, in the order given.
+    std::vector<MenuPart> menuParts;
+    // What follows the selected input source: each told its short label
+    // (none: no source) whenever another one is selected.
+    std::vector<std::function<void(const std::optional<std::string>& label)>> sourceFollowers;
+
     // May be null: the feature is not part of this app (or this preview).
-    // The desktop cat; its settings back the menu's cat row.
-    std::shared_ptr<CatCoordinator> cat;
     std::shared_ptr<AudioDeviceService> audio;
     std::shared_ptr<ConnectionHistoryRecorder> connectionHistory;
     std::shared_ptr<FunctionKeysControlling> functionKeys;
@@ -248,7 +259,6 @@ class AppModel final : public platform::ObservableObject, public std::enable_sha
   // ---- Feature controllers -----------------------------------------------
 
   const std::shared_ptr<ProController>& pro() const { return pro_; }
-  const std::shared_ptr<CatCoordinator>& cat() const { return cat_; }
   const std::shared_ptr<AudioDeviceService>& audio() const { return audio_; }
   const std::shared_ptr<ConnectionHistoryRecorder>& connectionHistory() const { return connectionHistory_; }
   const std::shared_ptr<FunctionKeysControlling>& functionKeys() const { return functionKeys_; }
@@ -457,7 +467,8 @@ class AppModel final : public platform::ObservableObject, public std::enable_sha
 
   // Features.
   std::shared_ptr<ProController> pro_;
-  std::shared_ptr<CatCoordinator> cat_;
+  std::vector<MenuPart> menuParts_;
+  std::vector<std::function<void(const std::optional<std::string>&)>> sourceFollowers_;
   std::shared_ptr<AudioDeviceService> audio_;
   std::shared_ptr<ConnectionHistoryRecorder> connectionHistory_;
   std::shared_ptr<FunctionKeysControlling> functionKeys_;

@@ -8,8 +8,6 @@
 #include "PommelboxUI/App/AppModel.h"
 #include "PommelboxUI/App/SystemSettingsOpening.h"
 #include "PommelboxUI/Audio/AudioDeviceService.h"
-#include "PommelboxUI/Cat/CatCoordinator.h"
-#include "PommelboxUI/Cat/CatSettings.h"
 #include "PommelboxUI/L10n/L10n.h"
 #include "PommelboxUI/Pro/ProController.h"
 #include "PommelboxUI/StatusMenu/MenuBuilder.h"
@@ -98,8 +96,9 @@ MenuState AppModel::menuState() const {
   state.pro = proMenuState(*pro_);
   state.windowsKeysEnabled = windowsKeys_ && windowsKeys_->isEnabled();
   state.functionKeysStandard = functionKeys_ && functionKeys_->standard();
-  state.catEnabled = cat_ && cat_->settings()->enabled();
   if (audio_) state.audio = audio_->state();
+  for (const MenuPart& part : menuParts_)
+    if (part.fill) part.fill(state);
   return state;
 }
 
@@ -123,8 +122,9 @@ void AppModel::perform(const MenuAction& action) {
                  [this](const MenuAction::ToggleFunctionKeys&) {
                    if (functionKeys_) functionKeys_->set(!functionKeys_->standard());
                  },
-                 [this](const MenuAction::ToggleCat&) {
-                   if (cat_) cat_->settings()->setEnabled(!cat_->settings()->enabled());
+                 [this, &action](const MenuAction::ToggleCat&) {
+                   for (const MenuPart& part : menuParts_)
+                     if (part.perform) part.perform(action);
                  },
                  [this](const MenuAction::OpenPrivacySettings&) { settings_->openInputMonitoring(); },
                  [this](const MenuAction::OpenAccessibilitySettings&) { settings_->openAccessibility(); },

@@ -1,9 +1,13 @@
 #include "PommelboxUI/App/CatFeature.h"
 
+#include <variant>
+
 #include "Platform/AppKit/Workspace.h"
 #include "Platform/Power/PowerManagement.h"
+#include "Platform/Views/Component.h"
 #include "PommelboxUI/Cat/CatController.h"
 #include "PommelboxUI/Cat/CatCoordinator.h"
+#include "PommelboxUI/Cat/CatPane.h"
 #include "PommelboxUI/Cat/CatSettings.h"
 
 namespace pommelbox {
@@ -35,7 +39,33 @@ CatFeature::CatFeature(const Context& context) {
 
 CatFeature::~CatFeature() = default;
 
-void CatFeature::contribute(AppModel::Dependencies& model) { model.cat = coordinator_; }
+void CatFeature::contribute(AppModel::Dependencies& model) {
+  model.menuParts.push_back(menuPart(coordinator_));
+  model.sourceFollowers.push_back(
+      [cat = coordinator_](const std::optional<std::string>& label) { cat->inputChanged(label); });
+}
+
+AppModel::MenuPart CatFeature::menuPart(std::shared_ptr<CatCoordinator> cat) {
+  return {.fill = [cat](MenuState& state) { state.catEnabled = cat->settings()->enabled(); },
+          .perform =
+              [cat](const MenuAction& action) {
+                if (std::holds_alternative<MenuAction::ToggleCat>(action.value))
+                  cat->settings()->setEnabled(!cat->settings()->enabled());
+              }};
+}
+
+PaneRegistration CatFeature::pane(std::shared_ptr<CatCoordinator> cat) {
+  return {
+      SettingsPane::cat, [cat = std::move(cat)](const SettingsServices&) {
+        return platform::views::component<CatPane>(CatPane::Content{.settings = cat->settings(),
+                                                                    .resetPosition =
+                                                                        [weak = std::weak_ptr<CatCoordinator>(cat)] {
+                                                                          if (const auto c = weak.lock())
+                                                                            c->resetPosition();
+                                                                        },
+                                                                    .motionLimited = cat->motionLimited});
+      }};
+}
 
 void CatFeature::start() { coordinator_->start(); }
 

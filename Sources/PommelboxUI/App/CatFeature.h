@@ -59,12 +59,20 @@ class CatFeature final : public AppFeature {
 
   std::string_view name() const override { return "cat"; }
   Steps steps() const override { return {.start = StartStep::cat, .stop = QuitStep::cat}; }
+  // The menu's cat row; the badge of the source selected.
   void contribute(AppModel::Dependencies& model) override;
+  PaneTable panes() const override { return {pane(coordinator_)}; }
   void start() override;
   void stop() override;
 
   const std::shared_ptr<CatController>& controller() const { return controller_; }
   const std::shared_ptr<CatCoordinator>& coordinator() const { return coordinator_; }
+
+  // The menu's cat row: ticked while the cat is shown, and showing or
+  // hiding it.
+  static AppModel::MenuPart menuPart(std::shared_ptr<CatCoordinator> cat);
+  // The Cat pane over `cat`.
+  static PaneRegistration pane(std::shared_ptr<CatCoordinator> cat);
 
  private:
   std::shared_ptr<CatController> controller_;

@@ -11,6 +11,7 @@
 #include "PommelboxCore/KeyEvent.h"
 #include "PommelboxUI/App/AppModel.h"
 #include "PommelboxUI/App/BatteryFeature.h"
+#include "PommelboxUI/App/CatFeature.h"
 #include "PommelboxUI/Audio/AudioDeviceService.h"
 #include "PommelboxUI/Audio/AudioProfileController.h"
 #include "PommelboxUI/Audio/AudioShortcutController.h"
@@ -57,6 +58,7 @@ std::shared_ptr<ProController> ephemeralPro(const Context& context) {
 PaneTable panes(const Context& context, const std::shared_ptr<AppModel>& model) {
   PaneTable table = SettingsView::modelPanes(model);
   table.push_back(BatteryFeature::pane(BatteryMonitor::ephemeral(*context.mainQueue)));
+  table.push_back(CatFeature::pane(CatCoordinator::ephemeral(*context.mainLoop, *context.mainQueue)));
   return table;
 }
 
@@ -85,7 +87,7 @@ std::shared_ptr<AppModel> makeModel(const Context& context, ModelArguments argum
   d.reportDelivery = std::make_shared<NoReportDelivery>();
   d.environment = context.environment;
   d.pro = arguments.pro ? arguments.pro : ephemeralPro(context);
-  d.cat = CatCoordinator::ephemeral(*context.mainLoop, *context.mainQueue);
+  d.menuParts.push_back(CatFeature::menuPart(CatCoordinator::ephemeral(*context.mainLoop, *context.mainQueue)));
   d.connectionHistory = ConnectionHistoryRecorder::ephemeral();
   d.audio = std::make_shared<NoAudioDeviceService>();
   d.mouseButtons = MouseButtonsSetting::ephemeral();

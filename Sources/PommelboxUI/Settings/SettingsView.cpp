@@ -9,8 +9,6 @@
 #include "PommelboxUI/App/AppModel.h"
 #include "PommelboxUI/Audio/AudioPane.h"
 #include "PommelboxUI/Audio/AudioShortcutCard.h"
-#include "PommelboxUI/Cat/CatCoordinator.h"
-#include "PommelboxUI/Cat/CatPane.h"
 #include "PommelboxUI/Devices/DevicesPane.h"
 #include "PommelboxUI/Diagnostics/DiagnosticsPane.h"
 #include "PommelboxUI/Drawer/DrawerPane.h"
@@ -84,17 +82,6 @@ views::View audioPane(const Model& m, const Services&) {
 views::View devicesPane(const Model& m, const Services&) {
   if (!m->devices() || !m->deviceProfiles() || !m->connectionHistory()) return views::EmptyView();
   return DevicesPane({.list = m->devices(), .profiles = m->deviceProfiles(), .history = m->connectionHistory()});
-}
-
-views::View catPane(const Model& m, const Services&) {
-  if (!m->cat()) return views::EmptyView();
-  const std::shared_ptr<CatCoordinator>& cat = m->cat();
-  return views::component<CatPane>(CatPane::Content{.settings = cat->settings(),
-                                                    .resetPosition =
-                                                        [weak = std::weak_ptr<CatCoordinator>(cat)] {
-                                                          if (const auto c = weak.lock()) c->resetPosition();
-                                                        },
-                                                    .motionLimited = cat->motionLimited});
 }
 
 views::View diagnosticsPane(const Model& m, const Services&) {
@@ -178,7 +165,6 @@ Maker makerOf(SettingsPane pane) {
   switch (pane) {
     case SettingsPane::general: return generalPane;
     case SettingsPane::switching: return switchingPane;
-    case SettingsPane::cat: return catPane;
     case SettingsPane::keyboard: return keyboardPane;
     case SettingsPane::windows: return windowsPane;
     case SettingsPane::pointer: return pointerPane;

@@ -150,11 +150,11 @@ TEST_F(AppDelegateTest, TheLaunchBuildsTheAppAndTheModelStartsTheEngine) {
   EXPECT_TRUE(model().search() && model().searchSettings() && model().notesSettings() && model().clipboardWatcher() &&
               model().clipboardViewModel() && model().connectionHistory() && model().audio());
   // The menu's cat row shows the cat's setting and switches the cat.
-  ASSERT_TRUE(model().cat());
-  const bool catShown = model().cat()->settings()->enabled();
+  const auto& catModule = *feature<CatFeature>(*delegate).coordinator();
+  const bool catShown = catModule.settings()->enabled();
   EXPECT_EQ(model().menuState().catEnabled, catShown);
   model().perform({MenuAction::ToggleCat{}});
-  EXPECT_EQ(model().cat()->settings()->enabled(), !catShown);
+  EXPECT_EQ(catModule.settings()->enabled(), !catShown);
   EXPECT_EQ(model().menuState().catEnabled, !catShown);
   EXPECT_EQ(defaults().boolOnly(CatSettings::enabledKey), !catShown) << "kept in the defaults";
 }
@@ -401,7 +401,7 @@ TEST_F(AppDelegateTest, TheCatFollowsTheMenuRowShowsANewSourceOnceAndStopsAtTheQ
   ASSERT_TRUE(cat.panel());
   EXPECT_TRUE(cat.panel()->isVisible());
   EXPECT_TRUE(model().menuState().catEnabled);
-  EXPECT_EQ(model().cat()->cat().get(), &cat);
+  EXPECT_EQ(feature<CatFeature>(*delegate).coordinator()->cat().get(), &cat);
 
   model().perform({MenuAction::ToggleCat{}});
   settle();
@@ -423,7 +423,7 @@ TEST_F(AppDelegateTest, TheCatFollowsTheMenuRowShowsANewSourceOnceAndStopsAtTheQ
   app().terminate();
   EXPECT_FALSE(cat.panel());
   EXPECT_FALSE(cat.isShown());
-  EXPECT_EQ(model().cat()->settings()->savedOrigin(), (CatPoint{200, 100}));
+  EXPECT_EQ(feature<CatFeature>(*delegate).coordinator()->settings()->savedOrigin(), (CatPoint{200, 100}));
 }
 
 TEST_F(AppDelegateTest, TheFrontAppsKindReachesTheEngine) {

@@ -8,6 +8,7 @@
 #include "PommelboxCore/Typo/IMEWordResolver.h"
 #include "PommelboxUI/App/AppModel.h"
 #include "PommelboxUI/App/AppModelFixture.h"
+#include "PommelboxUI/App/CatFeature.h"
 #include "PommelboxUI/Audio/AudioDeviceService.h"
 #include "PommelboxUI/Cat/CatControlling.h"
 #include "PommelboxUI/Cat/CatCoordinator.h"
@@ -63,8 +64,8 @@ class AppModelMenuTest : public AppModelTest {
   }
   AppModel& startedWithFeatures() {
     auto d = dependencies();
-    d.cat = std::make_shared<CatCoordinator>(
-        std::make_shared<NoCat>(), catSettings, pro, [] {}, catQueue);
+    d.menuParts.push_back(CatFeature::menuPart(std::make_shared<CatCoordinator>(
+        std::make_shared<NoCat>(), catSettings, pro, [] {}, catQueue)));
     d.audio = audio;
     model = AppModel::create(d);
     model->start();

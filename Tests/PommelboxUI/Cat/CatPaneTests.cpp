@@ -14,10 +14,12 @@
 #include "Platform/Views/ViewHost.h"
 #include "Platform/Views/Views.h"
 #include "PommelboxUI/App/AppModelFixture.h"
+#include "PommelboxUI/App/CatFeature.h"
 #include "PommelboxUI/Cat/CatCoordinator.h"
 #include "PommelboxUI/L10n/L10n.h"
 #include "PommelboxUI/L10n/L10nControl.h"
 #include "PommelboxUI/Pro/ProController.h"
+#include "PommelboxUI/Settings/SettingsView.h"
 #include "PommelboxUI/Settings/SettingsWindowController.h"
 #include "Support/ViewGallery.h"
 
@@ -143,13 +145,13 @@ using platform::views::By;
 class CatTabTest : public AppModelTest {
  protected:
   void open() {
-    AppModel::Dependencies d = dependencies();
-    d.cat = std::make_shared<CatCoordinator>(
-        std::make_shared<NoCat>(), settings, pro, [] {}, mainQueue);
-    model = AppModel::create(std::move(d));
+    model = AppModel::create(dependencies());
     model->start();
+    PaneTable panes = SettingsView::modelPanes(model);
+    panes.push_back(CatFeature::pane(std::make_shared<CatCoordinator>(
+        std::make_shared<NoCat>(), settings, pro, [] {}, mainQueue)));
     controller = std::make_shared<SettingsWindowController>(SettingsWindowController::Dependencies{
-        model, windows, &notifications, &mainQueue, std::make_shared<platform::Workspace>()});
+        model, windows, &notifications, &mainQueue, std::make_shared<platform::Workspace>(), nullptr, panes});
     controller->show(SettingsPane::cat);
   }
   platform::WindowServer::Control& control() { return platform::controlOf(*windows); }
