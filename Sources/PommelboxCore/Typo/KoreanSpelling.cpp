@@ -65,6 +65,8 @@ using SyllableSet = std::array<std::uint64_t, (syllableCount + 63) / 64>;
 constexpr std::optional<std::size_t> syllableAt(std::string_view text, std::size_t at) {
   if (at + 3 > text.size()) return std::nullopt;
   const auto b0 = static_cast<unsigned char>(text[at]);
+  // U+AC00 to U+D7A3 begin with EA to ED.
+  if (b0 < 0xEA || b0 > 0xED) return std::nullopt;
   const auto b1 = static_cast<unsigned char>(text[at + 1]);
   const auto b2 = static_cast<unsigned char>(text[at + 2]);
   if ((b0 & 0xF0) != 0xE0 || (b1 & 0xC0) != 0x80 || (b2 & 0xC0) != 0x80) return std::nullopt;
@@ -160,8 +162,8 @@ void applySpacing(std::string& text, std::string_view found, std::string_view re
 }  // namespace
 
 std::string fixed(std::string_view input) {
+  if (!holdsAFormToFix(input)) return std::string(input);
   std::string text(input);
-  if (!holdsAFormToFix(text)) return text;
   for (const auto& [wrong, right] : inWordFixes) replaceAll(text, wrong, right);
   for (const auto& [wrong, right] : leadingFixes) {
     if (text.starts_with(wrong)) {
