@@ -575,8 +575,7 @@ constexpr std::size_t keyBytes = 32;
 
 Composition::Composition(std::shared_ptr<const KoreanLayout> layout, std::size_t expectedKeys)
     : layout_(std::move(layout)), table_(layout_->asciiKeys()) {
-  mapped_.reserve(expectedKeys);
-  before_.reserve(expectedKeys);
+  held_.reserve(expectedKeys);
   text_.resize(textBytes(expectedKeys) + 2 * keyBytes);
 }
 
@@ -597,12 +596,11 @@ Composition::Composition(std::shared_ptr<const KoreanLayout> layout, std::size_t
     unmapped_ = 1;
     return;
   }
-  mapped_.push_back(*key);
-  before_.push_back(state_);
+  held_.push_back({*key, state_});
   // The first key with a role sends the whole list to the three-set
   // automaton, as `compose` does; the first key of all only picks it.
   const bool threeSet = (state_.flags & State::anyRole) != 0 || key->role != HangulKey::Role::jamo;
-  if (mapped_.size() == 1) threeSet_ = threeSet;
+  if (held_.size() == 1) threeSet_ = threeSet;
   if (threeSet != threeSet_) {
     replay();
   } else {
@@ -615,10 +613,9 @@ bool Composition::pop() {
     --unmapped_;
     return true;
   }
-  if (mapped_.empty()) return false;
-  mapped_.pop_back();
-  state_ = before_.back();
-  before_.pop_back();
+  if (held_.empty()) return false;
+  state_ = held_.back().before;
+  held_.pop_back();
   // Taking back the only key with a role sends the rest to the two-set one.
   if (((state_.flags & State::anyRole) != 0) != threeSet_) {
     replay();
@@ -629,9 +626,8 @@ bool Composition::pop() {
 }
 
 void Composition::clear() {
-  mapped_.clear();
+  held_.clear();
   unmapped_ = 0;
-  before_.clear();
   state_ = State{};
   textSize_ = 0;
   threeSet_ = false;
@@ -664,16 +660,16 @@ void Composition::step(const HangulKey& key) {
 
 // Composes the keys held again from the start on the automaton they call
 // for. Only a layout that has keys both with and without roles needs it,
-// when the first key with a role comes or goes.
-void Composition::replay() {
+// when the first key with a role comes or goes; rare enough to stay out of
+// `push`.
+[[gnu::noinline]] void Composition::replay() {
   threeSet_ =
-      std::any_of(mapped_.begin(), mapped_.end(), [](const HangulKey& k) { return k.role != HangulKey::Role::jamo; });
+      std::any_of(held_.begin(), held_.end(), [](const Held& h) { return h.key.role != HangulKey::Role::jamo; });
   state_ = State{};
-  before_.clear();
   textSize_ = 0;
-  for (const HangulKey& key : mapped_) {
-    before_.push_back(state_);
-    step(key);
+  for (Held& held : held_) {
+    held.before = state_;
+    step(held.key);
   }
 }
 

@@ -89,7 +89,7 @@ class Composition {
   bool pop();
   void clear();
 
-  std::size_t size() const { return mapped_.size() + unmapped_; }
+  std::size_t size() const { return held_.size() + unmapped_; }
   // Every key held is a key of the layout.
   bool isComposed() const { return unmapped_ == 0; }
   // The composition is broken (`Result::isBroken`); false when not composed.
@@ -119,10 +119,14 @@ class Composition {
 
   std::shared_ptr<const KoreanLayout> layout_;
   const std::array<std::optional<HangulKey>, 128>* table_;  // the layout's `asciiKeys`
-  std::vector<HangulKey> mapped_;                           // the keys while all are the layout's
-  std::size_t unmapped_ = 0;                                // keys from the first that is none of the layout's on
-  State state_;                                             // after all of `mapped_`
-  std::vector<State> before_;                               // before each of `mapped_`
+  // A key of the layout and the state before it.
+  struct Held {
+    HangulKey key;
+    State before;
+  };
+  std::vector<Held> held_;    // the keys while all are the layout's
+  std::size_t unmapped_ = 0;  // keys from the first that is none of the layout's on
+  State state_;               // after all of `held_`
   // The settled units of `state_`, then its open syllable closed, in the
   // first `textSize_` bytes; the rest is room for the keys to come.
   std::vector<char> text_;

@@ -64,7 +64,7 @@ bool KoreanIMEBuffer::append(std::string_view character) {
     keys_.push_back(character[0]);
     ++count_;
     for (HangulComposer::Composition& composition : compositions_) composition.push(character);
-    refresh();
+    showComposition();
     return true;
   }
   if (!hasKey(character)) return false;
@@ -143,21 +143,21 @@ void KoreanIMEBuffer::refresh() {
     shown_ = Shown::afresh;
     return;
   }
+  showComposition();
+}
+
+void KoreanIMEBuffer::showComposition() {
   detected_ = 0;
-  shown_ = Shown::composition;
-  if (keys_.empty()) {
-    shown_ = Shown::keys;
-    return;
-  }
   if (compositions_.size() > 1) {
     for (std::size_t i = 0; i < compositions_.size(); ++i) {
       if (compositions_[i].isComposed() && !compositions_[i].isBroken()) {
         detected_ = i;
+        shown_ = Shown::composition;
         return;
       }
     }
   }
-  if (!compositions_.front().isComposed()) shown_ = Shown::keys;
+  shown_ = !keys_.empty() && compositions_.front().isComposed() ? Shown::composition : Shown::keys;
 }
 
 std::size_t KoreanIMEBuffer::detectedIndex(std::string_view keys) const {

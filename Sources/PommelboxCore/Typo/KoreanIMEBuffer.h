@@ -79,6 +79,8 @@ class KoreanIMEBuffer {
   // text shown from them.
   void recompose();
   void refresh();
+  // The same while the compositions follow the keys.
+  void showComposition();
 
   std::string keys_;
   std::size_t count_ = 0;  // characters in keys_

@@ -105,10 +105,16 @@ bool holdsAFormToFix(std::string_view text) {
   if (const auto s = syllableAt(text, 0); s && contains(leadingStarts, *s) && beginsAt(text, 0, leadingFixes)) {
     return true;
   }
-  for (std::size_t at = 0; at < text.size(); ++at) {
+  for (std::size_t at = 0; at < text.size();) {
     const auto s = syllableAt(text, at);
-    if (!s || !contains(anywhereStarts, *s)) continue;
-    if (beginsAt(text, at, inWordFixes) || beginsAt(text, at, spacingRules)) return true;
+    if (!s) {
+      ++at;
+      continue;
+    }
+    if (contains(anywhereStarts, *s) && (beginsAt(text, at, inWordFixes) || beginsAt(text, at, spacingRules))) {
+      return true;
+    }
+    at += 3;  // the syllable's other two bytes begin nothing
   }
   return false;
 }
