@@ -13,8 +13,7 @@
 namespace pommelbox::HangulComposer {
 namespace {
 
-// The input method composes the whole word again after every key, so the
-// automata ask Jamo several questions per key. Its answers for the letters
+// The automata ask Jamo several questions per key. Its answers for the letters
 // it knows, ㄱ (U+3131) to ㅣ (U+3163), are read once into flat tables; any
 // other character gets "none" to every question, as Jamo answers it.
 constexpr char32_t firstLetter = 0x3131;

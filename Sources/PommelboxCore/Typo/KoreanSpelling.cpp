@@ -94,9 +94,13 @@ constexpr SyllableSet leadingStarts = firstSyllables(leadingFixes);
 
 constexpr bool contains(const SyllableSet& set, std::size_t s) { return ((set[s / 64] >> (s % 64)) & 1u) != 0; }
 
+// Whether one of the forms begins where a syllable of the text does.
 bool beginsAt(std::string_view text, std::size_t at, std::span<const Pair> forms) {
   const std::string_view rest = text.substr(at);
-  return std::any_of(forms.begin(), forms.end(), [&](const Pair& p) { return rest.starts_with(p.first); });
+  return std::any_of(forms.begin(), forms.end(), [&](const Pair& p) {
+    // The first syllable's three bytes rule out most forms without a call.
+    return p.first[0] == rest[0] && p.first[1] == rest[1] && p.first[2] == rest[2] && rest.starts_with(p.first);
+  });
 }
 
 // Whether any fix could change the text: one of the forms they look for
