@@ -48,8 +48,8 @@
 #include "PommelboxUI/Diagnostics/LiveReportDelivery.h"
 #include "PommelboxUI/L10n/L10n.h"
 #include "PommelboxUI/Pro/HotKeyReservations.h"
+#include "PommelboxUI/Settings/AppPreferences.h"
 #include "PommelboxUI/Settings/SettingsWindowController.h"
-#include "PommelboxUI/Settings/UserDefaultsPreferences.h"
 #include "PommelboxUI/StatusMenu/StatusItemController.h"
 #include "PommelboxUI/Switching/CutNoticeController.h"
 #include "PommelboxUI/Switching/WindowsKeysController.h"
@@ -324,7 +324,7 @@ std::shared_ptr<AppModel> AppDelegate::buildModel(std::shared_ptr<SystemSettings
   d.directory = directory_;
   d.settings = std::move(permissions);
   d.loginItem = std::make_shared<SMAppLoginItem>(services_.loginItem());
-  d.preferences = std::make_shared<UserDefaultsPreferences>(services_.standardDefaults());
+  d.preferences = std::make_shared<AppPreferences>(services_.standardDefaults());
   d.appVersion = launch_.appVersion;
   d.diagnostics = std::make_shared<DiagnosticsRecorder>();
   d.runningApps = std::make_shared<LiveRunningApps>(services_.workspace());

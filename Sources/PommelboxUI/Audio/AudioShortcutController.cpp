@@ -22,8 +22,8 @@ const platform::Logger& logger() {
 }  // namespace
 
 AudioShortcutController::AudioShortcutController(Token, Dependencies dependencies)
-    : deps_(std::move(dependencies)), shortcuts_(deps_.defaults) {
-  enabled_.set(deps_.defaults->boolean(enabledKey));
+    : deps_(std::move(dependencies)), shortcuts_(deps_.defaults), settings_(deps_.defaults) {
+  enabled_.set(settings_.storedEnabled());
 }
 
 std::shared_ptr<AudioShortcutController> AudioShortcutController::make(Dependencies dependencies) {
@@ -55,8 +55,7 @@ std::optional<ShortcutKey> AudioShortcutController::activeHotkey() const {
 
 void AudioShortcutController::setEnabled(bool on) {
   enabled_.set(on);
-  if (!deps_.defaults->set(enabledKey, platform::PlistValue(on)))
-    logger().error("cannot store whether the output hot key is on");
+  if (!settings_.storedEnabled.set(on)) logger().error("cannot store whether the output hot key is on");
   registerKey();
 }
 

@@ -16,6 +16,7 @@
 #include "Platform/Foundation/Published.h"
 #include "PommelboxCore/Pro/ProShortcutStore.h"
 #include "PommelboxCore/ShortcutKey.h"
+#include "PommelboxUI/Audio/AudioSettings.h"
 #include "PommelboxUI/Pro/HotKeyReservations.h"
 #include "PommelboxUI/Pro/ShortcutResult.h"
 
@@ -32,7 +33,7 @@ class HotKeyRegistering;
 class AudioShortcutController final : public platform::ObservableObject,
                                       public std::enable_shared_from_this<AudioShortcutController> {
  public:
-  static constexpr const char* enabledKey = "audio.outputShortcutEnabled";
+  static constexpr const char* enabledKey = AudioSettings::enabledKey;
   static constexpr const char* featureId = "audioOutput";
   static constexpr double noticeDuration = 1.5;
   // Control-Option-S; the registrar takes either Control and either Option.
@@ -87,6 +88,7 @@ class AudioShortcutController final : public platform::ObservableObject,
 
   Dependencies deps_;
   ProShortcutStore shortcuts_;
+  AudioSettings settings_;
   platform::Published<bool> enabled_{this, false};
   platform::Published<bool> registrationFailed_{this, false};
   HotKeyReservations::Reservation reservation_;

@@ -51,6 +51,7 @@
 #include "PommelboxCore/PommelIMEInstaller.h"
 #include "PommelboxUI/StatusMenu/MenuState.h"
 #include "PommelboxUI/Switching/InputMethodControlling.h"
+#include "PommelboxUI/Switching/InputMethodSettings.h"
 
 namespace platform {
 class DefaultsDomain;
@@ -67,7 +68,7 @@ class InputMethodController final : public InputMethodControlling,
   using State = PommelIMEBridge::State;
   using StateHandler = std::function<void(const std::optional<platform::PlistValue::Dictionary>& userInfo)>;
 
-  static constexpr const char* selectOnToggleKey = "imeSelectOnToggle";
+  static constexpr const char* selectOnToggleKey = InputMethodSettings::selectOnToggleKey;
   static constexpr const char* keyboardSettingsURL = "x-apple.systempreferences:com.apple.Keyboard-Settings.extension";
   // Readiness: checks 0 to `lastAttempt`, this far apart.
   static constexpr double readinessInterval = 0.4;
@@ -127,7 +128,7 @@ class InputMethodController final : public InputMethodControlling,
   // The enabled keyboard sources without the input method's own.
   const std::vector<InputSourceInfo>& sources() const { return sources_.get(); }
   const std::optional<std::string>& notice() const override { return notice_.get(); }
-  bool selectOnToggle() const { return selectOnToggle_(); }
+  bool selectOnToggle() const { return settings_.selectOnToggle(); }
 
   // The system source matching the input method's mode.
   std::optional<std::string> primarySourceID() const;
@@ -174,7 +175,7 @@ class InputMethodController final : public InputMethodControlling,
   platform::Published<std::optional<State>> state_{this, std::nullopt};
   platform::Published<std::vector<InputSourceInfo>> sources_{this, {}};
   platform::Published<std::optional<std::string>> notice_{this, std::nullopt};
-  platform::Setting<bool> selectOnToggle_;
+  InputMethodSettings settings_;
   bool confirmedEnabled_ = false;
   std::optional<platform::Subscription> observer_;
 };

@@ -44,6 +44,7 @@
 #include "Platform/Foundation/Setting.h"
 #include "PommelboxCore/Typo/TypingLanguage.h"
 #include "PommelboxUI/Switching/TypoCorrectionControlling.h"
+#include "PommelboxUI/Switching/TypoCorrectionSettings.h"
 
 namespace platform {
 class DefaultsDomain;
@@ -67,10 +68,10 @@ class EnglishModelBox {
 class TypoCorrectionController final : public TypoCorrectionControlling,
                                        public std::enable_shared_from_this<TypoCorrectionController> {
  public:
-  static constexpr const char* enabledKey = "typoCorrectEnabled";
-  static constexpr const char* excludedKey = "typoCorrectExcluded";
-  static constexpr const char* exceptionsKey = "typoCorrectExceptions";
-  static constexpr const char* koreanSpellingKey = "typoKoreanSpelling";
+  static constexpr const char* enabledKey = TypoCorrectionSettings::enabledKey;
+  static constexpr const char* excludedKey = TypoCorrectionSettings::excludedKey;
+  static constexpr const char* exceptionsKey = TypoCorrectionSettings::exceptionsKey;
+  static constexpr const char* koreanSpellingKey = TypoCorrectionSettings::koreanSpellingKey;
   // In user-perceived characters.
   static constexpr std::size_t minExceptionLength = 2;
   static constexpr std::size_t maxExceptionLength = 40;
@@ -110,10 +111,10 @@ class TypoCorrectionController final : public TypoCorrectionControlling,
   bool isEnabled() const override { return isEnabled_.get(); }
   bool isActive() const { return isEnabled(); }
   const std::optional<std::string>& notice() const override { return notice_.get(); }
-  const std::vector<std::string>& excludedBundleIDs() const { return excluded_.get(); }
+  const std::vector<std::string>& excludedBundleIDs() const { return settings_.excluded.get(); }
   // As the user entered them, in list order.
-  const std::vector<std::string>& exceptionWords() const override { return exceptions_.get(); }
-  bool koreanSpellingEnabled() const override { return koreanSpelling_.get(); }
+  const std::vector<std::string>& exceptionWords() const override { return settings_.exceptions.get(); }
+  bool koreanSpellingEnabled() const override { return settings_.koreanSpelling.get(); }
   // A model load is under way.
   bool isLoadingModel() const { return loading_; }
 
@@ -156,10 +157,7 @@ class TypoCorrectionController final : public TypoCorrectionControlling,
   Dependencies deps_;
   platform::Published<bool> isEnabled_{this, false};
   platform::Published<std::optional<std::string>> notice_{this, std::nullopt};
-  platform::Setting<bool> storedEnabled_;
-  platform::Setting<std::vector<std::string>> excluded_;
-  platform::Setting<std::vector<std::string>> exceptions_;
-  platform::Setting<bool> koreanSpelling_;
+  TypoCorrectionSettings settings_;
   std::optional<std::string> frontmostBundleID_;
   bool loading_ = false;
 };

@@ -22,13 +22,6 @@ const platform::Logger& updateLog() {
   return log;
 }
 
-// Only a stored flag counts; anything else under the key leaves checks on.
-platform::SettingDefinition<bool> autoCheckDefinition() {
-  return {.key = UpdateController::autoCheckKey, .defaultValue = true, .decode = [](const platform::PlistValue& value) {
-            return value.boolValue();
-          }};
-}
-
 }  // namespace
 
 struct UpdateController::Outbox {
@@ -87,7 +80,7 @@ UpdateController::UpdateController(Token, Dependencies dependencies,
       workspace_(std::move(dependencies.workspace)),
       now_(std::move(dependencies.now)),
       background_(std::move(dependencies.background)),
-      autoCheck_(this, defaults_, autoCheckDefinition()),
+      settings_(this, defaults_),
       checkQueue_(std::move(checkQueue)) {
   outbox_->mainQueue = dependencies.mainQueue;
 }
@@ -106,7 +99,7 @@ UpdateController::~UpdateController() {
   }
 }
 
-void UpdateController::setAutoCheck(bool enabled) { autoCheck_.set(enabled); }
+void UpdateController::setAutoCheck(bool enabled) { settings_.autoCheck.set(enabled); }
 
 void UpdateController::check(bool manual, std::function<void()> done) {
   if (isChecking(state_.get())) {
@@ -149,7 +142,7 @@ void UpdateController::finish(const std::optional<LatestRelease>& release, bool 
 }
 
 void UpdateController::checkIfDue(std::function<void()> done) {
-  if (!autoCheck_.get()) {
+  if (!settings_.autoCheck.get()) {
     if (done) done();
     return;
   }

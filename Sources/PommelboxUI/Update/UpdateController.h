@@ -32,6 +32,7 @@
 #include "Platform/Foundation/Passkey.h"
 #include "Platform/Foundation/Setting.h"
 #include "PommelboxCore/Update/LatestRelease.h"
+#include "PommelboxUI/Update/UpdateSettings.h"
 
 namespace platform {
 class DefaultsDomain;
@@ -65,7 +66,7 @@ class UpdateController final : public platform::ObservableObject,
   };
   using State = std::variant<Available, Idle, Checking, UpToDate, Failed>;
 
-  static constexpr const char* autoCheckKey = "updateAutoCheck";
+  static constexpr const char* autoCheckKey = UpdateSettings::autoCheckKey;
   static constexpr const char* lastCheckKey = "updateLastCheck";
   // How long a successful check keeps the next automatic one away, in seconds.
   static constexpr double automaticCheckInterval = 72000;
@@ -96,13 +97,13 @@ class UpdateController final : public platform::ObservableObject,
   ~UpdateController() override;
 
   const State& state() const { return state_.get(); }
-  bool autoCheck() const { return autoCheck_.get(); }
+  bool autoCheck() const { return settings_.autoCheck.get(); }
   const std::string& currentVersion() const { return currentVersion_; }
 
   // Stores the choice at once; neither starts nor stops a check.
   void setAutoCheck(bool enabled);
   // The automatic-check switch's binding, straight to the stored choice.
-  platform::views::Binding<bool> autoCheckBinding() const { return autoCheck_.binding(); }
+  platform::views::Binding<bool> autoCheckBinding() const { return settings_.autoCheck.binding(); }
   // One check; `done` runs on the main thread once its outcome is published
   // (at once when a check is already running and this one is dropped).
   void check(bool manual, std::function<void()> done = {});
@@ -137,7 +138,7 @@ class UpdateController final : public platform::ObservableObject,
   platform::WallClock now_;
   std::function<void(std::function<void()>)> background_;
   platform::Published<State> state_{this, Idle{}};
-  platform::Setting<bool> autoCheck_;
+  UpdateSettings settings_;
   // The queue checks run on when the caller gave none; null otherwise.
   std::shared_ptr<platform::DispatchQueue> checkQueue_;
 };

@@ -187,7 +187,7 @@ class GeneralPaneWiringTest : public AppModelTest {
  protected:
   // A model whose status line is `line`, started afresh.
   void startWith(StatusLine line) {
-    preferences->setEngineEnabled(line != StatusLine::paused);
+    preferences->engineEnabled.set(line != StatusLine::paused);
     (void)platform::files::removeItem(configPath);
     store = std::make_shared<RuleStore>(configPath);
     engine->stateAfterStart = line == StatusLine::permissionMissing
