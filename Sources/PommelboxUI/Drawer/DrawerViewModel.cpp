@@ -3,7 +3,7 @@
 #include <stdexcept>
 #include <utility>
 
-#include "PommelboxUI/Drawer/FileOpening.h"
+#include "PommelboxUI/Search/FileOpening.h"
 
 namespace pommelbox {
 

@@ -53,7 +53,7 @@
 #include "PommelboxCore/Pro/ScrollSplit.h"
 #include "PommelboxCore/Pro/WindowAction.h"
 #include "PommelboxCore/ShortcutKey.h"
-#include "PommelboxUI/App/FinderRequestHandling.h"
+#include "PommelboxUI/Pro/FinderRequestHandling.h"
 #include "PommelboxUI/Pro/ShortcutResult.h"
 #include "PommelboxUI/Pro/StatusIndicators.h"
 

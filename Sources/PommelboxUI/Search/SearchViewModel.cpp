@@ -7,8 +7,8 @@
 #include "Platform/AppKit/Pasteboard.h"
 #include "Platform/Foundation/LocaleFormat.h"
 #include "PommelboxCore/Notes/TextRules.h"
-#include "PommelboxUI/Drawer/FileOpening.h"
 #include "PommelboxUI/L10n/L10n.h"
+#include "PommelboxUI/Search/FileOpening.h"
 #include "PommelboxUI/Search/SearchService.h"
 
 namespace pommelbox {
