@@ -321,7 +321,7 @@ std::shared_ptr<AppModel> AppDelegate::buildModel(std::shared_ptr<SystemSettings
       services_.savePanel(), services_.pasteboard(), services_.workspace(), services_.windowServer()});
   d.environment = DiagnosticsEnvironment::live();
   d.audio = std::make_shared<CoreAudioDeviceService>(services_.audio(), services_.mainQueue());
-  d.devices = ConnectedDeviceList::make(
+  d.devices = ConnectedDeviceList::create(
       {.source = std::make_shared<LiveConnectedDeviceSource>(launch_.tools), .mainQueue = &services_.mainQueue()});
   d.eventMonitors = services_.eventMonitors();
   d.schedule = [&main = services_.mainQueue()](double seconds, std::function<void()> action) {

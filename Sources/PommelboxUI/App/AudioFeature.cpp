@@ -18,12 +18,14 @@ AudioFeature::AudioFeature(const Context& context) {
     return std::make_shared<CutNoticeController>(
         CutNoticeController::Dependencies{context.windows, context.screens, context.workspace, context.mainRunLoop});
   };
-  profiles_ = std::make_shared<AudioProfileController>(
-      std::make_shared<CoreAudioDeviceService>(context.audio, *context.mainQueue),
-      PrivateJSONFile(PrivateJSONFile::defaultURL(AudioProfileController::fileName)), notice());
+  profiles_ = AudioProfileController::create({
+      .service = std::make_shared<CoreAudioDeviceService>(context.audio, *context.mainQueue),
+      .file = PrivateJSONFile(PrivateJSONFile::defaultURL(AudioProfileController::fileName)),
+      .notice = notice(),
+  });
   profiles_->start();
   hotKeys_ = std::make_shared<HotKeyCenter>(*platform::fourCharCode(hotKeySignature), context.hotKeys);
-  shortcut_ = AudioShortcutController::make({
+  shortcut_ = AudioShortcutController::create({
       .service = std::make_shared<CoreAudioDeviceService>(context.audio, *context.mainQueue),
       .hotKeys = hotKeys_,
       .notice = notice(),

@@ -9,12 +9,13 @@
 namespace pommelbox {
 
 DeviceProfilesFeature::DeviceProfilesFeature(const Context& context)
-    : controller_(std::make_shared<DeviceProfileController>(
-          std::make_shared<LiveInputDeviceWatcher>(*context.hid, *context.mainRunLoop),
-          std::make_shared<LiveDeviceSettings>(context.functionKeys, context.windowsKeys, context.pro),
-          PrivateJSONFile(PrivateJSONFile::defaultURL(DeviceProfileController::fileName)),
-          std::make_shared<CutNoticeController>(CutNoticeController::Dependencies{
-              context.windows, context.screens, context.workspace, context.mainRunLoop}))) {}
+    : controller_(DeviceProfileController::create({
+          .watcher = std::make_shared<LiveInputDeviceWatcher>(*context.hid, *context.mainRunLoop),
+          .settings = std::make_shared<LiveDeviceSettings>(context.functionKeys, context.windowsKeys, context.pro),
+          .file = PrivateJSONFile(PrivateJSONFile::defaultURL(DeviceProfileController::fileName)),
+          .notice = std::make_shared<CutNoticeController>(CutNoticeController::Dependencies{
+              context.windows, context.screens, context.workspace, context.mainRunLoop}),
+      })) {}
 
 DeviceProfilesFeature::~DeviceProfilesFeature() = default;
 

@@ -22,7 +22,7 @@ WindowsKeysFeature::WindowsKeysFeature(const Context& context) {
   auto notices = std::make_shared<CutNoticeController>(
       CutNoticeController::Dependencies{context.windows, context.screens, context.workspace, context.mainRunLoop});
   auto forceQuit = std::make_shared<LiveForceQuitOpener>(main);
-  controller_ = WindowsKeysController::make({
+  controller_ = WindowsKeysController::create({
       .tap = std::make_shared<WindowsKeysTap>(context.events, context.accessibility, main),
       .accessibilityGranted = [permissions = context.permissions] { return permissions->accessibilityGranted(); },
       .requestAccessibility = [permissions = context.permissions] { permissions->requestAccessibility(); },

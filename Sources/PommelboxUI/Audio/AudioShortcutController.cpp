@@ -21,24 +21,25 @@ const platform::Logger& logger() {
 
 }  // namespace
 
-AudioShortcutController::AudioShortcutController(Token, Dependencies dependencies)
+AudioShortcutController::AudioShortcutController(platform::Passkey<AudioShortcutController>, Dependencies dependencies)
     : deps_(std::move(dependencies)), shortcuts_(deps_.defaults) {
   enabled_.set(deps_.defaults->boolean(enabledKey));
 }
 
-std::shared_ptr<AudioShortcutController> AudioShortcutController::make(Dependencies dependencies) {
-  auto controller = std::make_shared<AudioShortcutController>(Token{}, std::move(dependencies));
+std::shared_ptr<AudioShortcutController> AudioShortcutController::create(Dependencies dependencies) {
+  auto controller =
+      std::make_shared<AudioShortcutController>(platform::Passkey<AudioShortcutController>{}, std::move(dependencies));
   controller->registerKey();
   return controller;
 }
 
 std::shared_ptr<AudioShortcutController> AudioShortcutController::ephemeral() {
   // In memory, so a preview can never write into the user's real settings.
-  return make({.service = std::make_shared<NoAudioDeviceService>(),
-               .hotKeys = std::make_shared<NoHotKeys>(),
-               .notice = nullptr,
-               .defaults = platform::DefaultsDomain::ephemeral("pommelbox.audioshortcut.ephemeral." +
-                                                               platform::newUuidString())});
+  return create({.service = std::make_shared<NoAudioDeviceService>(),
+                 .hotKeys = std::make_shared<NoHotKeys>(),
+                 .notice = nullptr,
+                 .defaults = platform::DefaultsDomain::ephemeral("pommelbox.audioshortcut.ephemeral." +
+                                                                 platform::newUuidString())});
 }
 
 ShortcutKey AudioShortcutController::hotkey() const { return shortcuts_.shortcut(featureId).value_or(defaultHotkey); }

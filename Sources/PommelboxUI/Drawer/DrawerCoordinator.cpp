@@ -20,11 +20,12 @@ std::shared_ptr<DrawerCoordinator> DrawerCoordinator::create(std::shared_ptr<Dra
                                                              std::shared_ptr<PointerWatching> pointer,
                                                              std::shared_ptr<HotKeyRegistering> hotKeys,
                                                              Environment environment) {
-  return std::make_shared<DrawerCoordinator>(Token{}, std::move(settings), std::move(pro), std::move(presenter),
-                                             std::move(pointer), std::move(hotKeys), std::move(environment));
+  return std::make_shared<DrawerCoordinator>(platform::Passkey<DrawerCoordinator>{}, std::move(settings),
+                                             std::move(pro), std::move(presenter), std::move(pointer),
+                                             std::move(hotKeys), std::move(environment));
 }
 
-DrawerCoordinator::DrawerCoordinator(Token, std::shared_ptr<DrawerSettings> settings,
+DrawerCoordinator::DrawerCoordinator(platform::Passkey<DrawerCoordinator>, std::shared_ptr<DrawerSettings> settings,
                                      std::shared_ptr<ProController> pro, std::shared_ptr<DrawerPresenting> presenter,
                                      std::shared_ptr<PointerWatching> pointer,
                                      std::shared_ptr<HotKeyRegistering> hotKeys, Environment environment)

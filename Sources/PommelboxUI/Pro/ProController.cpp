@@ -77,7 +77,7 @@ platform::SettingDefinition<ScrollDirection> scrollSetting(const char* key) {
 
 }  // namespace
 
-std::shared_ptr<ProController> ProController::make(Dependencies d) {
+std::shared_ptr<ProController> ProController::create(Dependencies d) {
   if (!d.keepAwake || !d.now || !d.windows || !d.hotKeys || !d.accessibilityGranted || !d.requestAccessibility ||
       !d.onACPower || !d.focus || !d.scrollTap || !d.settings || !d.reveal || !d.openTerminal || !d.copyText ||
       d.mainLoop == nullptr) {
@@ -85,7 +85,7 @@ std::shared_ptr<ProController> ProController::make(Dependencies d) {
   }
   if (!d.systemShortcutConflict) d.systemShortcutConflict = SystemShortcutConflict::conflictsWithSystem;
   if (!d.fileSystem) d.fileSystem = std::make_shared<LiveFinderFileSystem>();
-  auto controller = std::make_shared<ProController>(Token{}, std::move(d));
+  auto controller = std::make_shared<ProController>(platform::Passkey<ProController>{}, std::move(d));
   controller->installTeardowns();
   return controller;
 }
@@ -112,11 +112,11 @@ ProController::Dependencies ProController::nullServices(std::shared_ptr<platform
 
 std::shared_ptr<ProController> ProController::ephemeral(const platform::DefaultsDomain& standard,
                                                         platform::RunLoop& mainLoop) {
-  return make(nullServices(
+  return create(nullServices(
       platform::DefaultsDomain::ephemeral(standard, "pommelbox.pro.ephemeral." + platform::newUuidString()), mainLoop));
 }
 
-ProController::ProController(Token, Dependencies dependencies)
+ProController::ProController(platform::Passkey<ProController>, Dependencies dependencies)
     : deps_(std::move(dependencies)),
       shortcutStore_(deps_.settings),
       folderAccess_(std::make_shared<NoFolderAccess>()),

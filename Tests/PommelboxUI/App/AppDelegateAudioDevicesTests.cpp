@@ -123,8 +123,9 @@ TEST_F(AppLaunchAudioDevicesTest, AProfiledKeyboardAttachedAtLaunchIsLeftAsItIsA
   const InputDeviceIdentity k380{0x046D, 0xB342, std::nullopt, "K380", InputDeviceIdentity::Kind::keyboard};
   const std::string path = PrivateJSONFile::defaultURL(DeviceProfileController::fileName);
   {
-    DeviceProfileController seed(std::make_shared<NoInputDeviceWatcher>(), nullptr, PrivateJSONFile(path), nullptr);
-    seed.add({platform::Uuid::random(), k380, true, std::nullopt, std::nullopt, std::nullopt});
+    const auto seed = DeviceProfileController::create(
+        {std::make_shared<NoInputDeviceWatcher>(), nullptr, PrivateJSONFile(path), nullptr});
+    seed->add({platform::Uuid::random(), k380, true, std::nullopt, std::nullopt, std::nullopt});
   }
   auto document = nlohmann::json::parse(*platform::files::readFile(path));
   document["baseline"] = {

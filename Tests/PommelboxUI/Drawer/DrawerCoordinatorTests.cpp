@@ -165,7 +165,7 @@ class DrawerCoordinatorTest : public ::testing::Test {
   platform::DispatchQueue main{"test.main", loop};
   std::shared_ptr<platform::DefaultsDomain> defaults = platform::DefaultsDomain::ephemeral("drawer-coordinator-test");
   std::shared_ptr<DrawerSettings> settings = std::make_shared<DrawerSettings>(defaults);
-  std::shared_ptr<ProController> pro = ProController::make(ProController::nullServices(defaults, loop));
+  std::shared_ptr<ProController> pro = ProController::create(ProController::nullServices(defaults, loop));
   std::shared_ptr<FakePresenter> presenter = std::make_shared<FakePresenter>();
   std::shared_ptr<FakePointer> pointer = std::make_shared<FakePointer>();
   std::shared_ptr<FakeHotKeys> hotKeys = std::make_shared<FakeHotKeys>();
@@ -537,7 +537,7 @@ TEST(DrawerCoordinatorWiring, LiveWatcherAndHotKeyCenter) {
   env.buttonDown = [&] { return events->pressedMouseButtons() != 0; };
   env.schedule = [](double, std::function<void()>) {};
   const auto coordinator = DrawerCoordinator::create(
-      settings, ProController::make(ProController::nullServices(defaults, loop)), presenter,
+      settings, ProController::create(ProController::nullServices(defaults, loop)), presenter,
       std::make_shared<PointerWatcher>(events),
       std::make_shared<HotKeyCenter>(*platform::fourCharCode("PDRW"), service), std::move(env));
   settings->setEnabled(true);

@@ -108,7 +108,7 @@ class DrawerPaneTest : public ::testing::Test {
   testing_support::TempDir dir;
   DrawerModels models{services, dir, DrawerModels::Search::ready, [this] { return clock.now(); }};
   std::shared_ptr<ProController> pro =
-      ProController::make(ProController::nullServices(services.standardDefaults(), services.mainRunLoop()));
+      ProController::create(ProController::nullServices(services.standardDefaults(), services.mainRunLoop()));
   std::shared_ptr<DrawerCoordinator> coordinator;
   std::unique_ptr<ViewHost> host;
 };
