@@ -13,6 +13,7 @@
 #include <optional>
 #include <vector>
 
+#include "Platform/Foundation/Passkey.h"
 #include "Platform/Foundation/Published.h"
 #include "PommelboxCore/Pro/ProShortcutStore.h"
 #include "PommelboxCore/ShortcutKey.h"
@@ -51,7 +52,7 @@ class AudioShortcutController final : public platform::ObservableObject,
   };
 
   // Reads the switch and registers the key when it is on.
-  static std::shared_ptr<AudioShortcutController> make(Dependencies dependencies);
+  static std::shared_ptr<AudioShortcutController> create(Dependencies dependencies);
   // Over a throw-away in-memory domain, no devices and a registrar that
   // refuses every key: previews and the render tool.
   static std::shared_ptr<AudioShortcutController> ephemeral();
@@ -80,8 +81,7 @@ class AudioShortcutController final : public platform::ObservableObject,
   // The hot key's action.
   void cycleOutput();
 
-  struct Token {};
-  AudioShortcutController(Token, Dependencies dependencies);
+  AudioShortcutController(platform::Passkey<AudioShortcutController>, Dependencies dependencies);
 
  private:
   void registerKey();

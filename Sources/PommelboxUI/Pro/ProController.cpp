@@ -34,7 +34,7 @@ const platform::Logger& toolsLog() {
 
 }  // namespace
 
-std::shared_ptr<ProController> ProController::make(Dependencies d) {
+std::shared_ptr<ProController> ProController::create(Dependencies d) {
   if (!d.keepAwake || !d.now || !d.windows || !d.hotKeys || !d.accessibilityGranted || !d.requestAccessibility ||
       !d.onACPower || !d.focus || !d.scrollTap || !d.settings || !d.reveal || !d.openTerminal || !d.copyText ||
       d.mainLoop == nullptr) {
@@ -43,7 +43,7 @@ std::shared_ptr<ProController> ProController::make(Dependencies d) {
   if (!d.systemShortcutConflict) d.systemShortcutConflict = SystemShortcutConflict::conflictsWithSystem;
   if (!d.fileSystem) d.fileSystem = std::make_shared<LiveFinderFileSystem>();
   if (!d.reservations) d.reservations = HotKeyReservations::create();
-  auto controller = std::make_shared<ProController>(Token{}, std::move(d));
+  auto controller = std::make_shared<ProController>(platform::Passkey<ProController>{}, std::move(d));
   controller->installTeardowns();
   controller->reservation_ = controller->deps_.reservations->hold([weak = controller->weak_from_this()] {
     const auto self = weak.lock();
@@ -74,11 +74,11 @@ ProController::Dependencies ProController::nullServices(std::shared_ptr<platform
 
 std::shared_ptr<ProController> ProController::ephemeral(const platform::DefaultsDomain& standard,
                                                         platform::RunLoop& mainLoop) {
-  return make(nullServices(
+  return create(nullServices(
       platform::DefaultsDomain::ephemeral(standard, "pommelbox.pro.ephemeral." + platform::newUuidString()), mainLoop));
 }
 
-ProController::ProController(Token, Dependencies dependencies)
+ProController::ProController(platform::Passkey<ProController>, Dependencies dependencies)
     : deps_(std::move(dependencies)),
       shortcutStore_(deps_.settings),
       folderAccess_(std::make_shared<NoFolderAccess>()),

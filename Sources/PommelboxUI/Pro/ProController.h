@@ -5,7 +5,7 @@
 // requests with the switches of its menu items. The status menu, the panes,
 // the desktop cat and the device profiles read and drive it.
 //
-//   auto pro = ProController::make({.keepAwake = ..., .settings = defaults, ...});
+//   auto pro = ProController::create({.keepAwake = ..., .settings = defaults, ...});
 //   pro->start();            // at launch, once the model has started
 //   pro->retryIfNeeded();    // every 2 s: a scroll tap that waited for Accessibility
 //   pro->shutdown();         // at quit: the teardowns, in the order installed
@@ -47,7 +47,7 @@
 #include "PommelboxCore/Pro/ScrollSplit.h"
 #include "PommelboxCore/Pro/WindowAction.h"
 #include "PommelboxCore/ShortcutKey.h"
-#include "PommelboxUI/App/FinderRequestHandling.h"
+#include "PommelboxUI/Pro/FinderRequestHandling.h"
 #include "PommelboxUI/Pro/HotKeyReservations.h"
 #include "PommelboxUI/Pro/ProSettings.h"
 #include "PommelboxUI/Pro/ShortcutResult.h"
@@ -124,7 +124,7 @@ class ProController final : public platform::ObservableObject,
 
   // Reads the settings and installs the teardowns; starts nothing. Throws
   // std::invalid_argument when a dependency is missing.
-  static std::shared_ptr<ProController> make(Dependencies dependencies);
+  static std::shared_ptr<ProController> create(Dependencies dependencies);
   // Over services that touch nothing of the system (nothing is held,
   // moved, registered, shown or tapped; Accessibility and mains power count
   // as there; Finder requests do nothing) and over `settings`.
@@ -257,11 +257,8 @@ class ProController final : public platform::ObservableObject,
   // The window actions' keys in their order, then focus dimming's default.
   std::vector<ShortcutKey> heldShortcuts() const;
 
- private:
-  using Token = platform::Passkey<ProController>;
-
  public:
-  ProController(Token, Dependencies dependencies);
+  ProController(platform::Passkey<ProController>, Dependencies dependencies);
 
  private:
   void installTeardowns();

@@ -14,7 +14,7 @@
 // tells the engine whether a switching trigger should select it instead of
 // switching between two system sources.
 //
-//   auto ime = InputMethodController::make({...});
+//   auto ime = InputMethodController::create({...});
 //   ime->start();                 // listens for state broadcasts, refreshes deeply
 //   ime->setUp();                 // from the menu, the settings or the onboarding
 //
@@ -114,7 +114,7 @@ class InputMethodController final : public InputMethodControlling,
 
   // Stores the collaborators, reads "imeSelectOnToggle" and computes the
   // first status from no enabled sources (never `ready`). Sends nothing.
-  static std::shared_ptr<InputMethodController> make(Dependencies dependencies);
+  static std::shared_ptr<InputMethodController> create(Dependencies dependencies);
   // Nothing carried or installed, no sources, nothing sent, for previews.
   static std::shared_ptr<InputMethodController> ephemeral();
 
@@ -156,11 +156,8 @@ class InputMethodController final : public InputMethodControlling,
   // switch as usual.
   bool selectIMEIfPreferred();
 
- private:
-  using Token = platform::Passkey<InputMethodController>;
-
  public:
-  InputMethodController(Token, Dependencies dependencies);
+  InputMethodController(platform::Passkey<InputMethodController>, Dependencies dependencies);
 
  private:
   void waitUntilReady(std::optional<std::string> previous, int attempt);

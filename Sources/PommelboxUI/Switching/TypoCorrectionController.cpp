@@ -32,8 +32,9 @@ bool holdsWhitespace(std::string_view text) {
 
 }  // namespace
 
-std::shared_ptr<TypoCorrectionController> TypoCorrectionController::make(Dependencies dependencies) {
-  auto controller = std::make_shared<TypoCorrectionController>(Token{}, std::move(dependencies));
+std::shared_ptr<TypoCorrectionController> TypoCorrectionController::create(Dependencies dependencies) {
+  auto controller = std::make_shared<TypoCorrectionController>(platform::Passkey<TypoCorrectionController>{},
+                                                               std::move(dependencies));
   std::weak_ptr<TypoCorrectionController> weak = controller;
   controller->deps_.tap->onStopped = [weak] {
     if (auto self = weak.lock()) self->tapStopped();
@@ -42,15 +43,15 @@ std::shared_ptr<TypoCorrectionController> TypoCorrectionController::make(Depende
 }
 
 std::shared_ptr<TypoCorrectionController> TypoCorrectionController::ephemeral(platform::DispatchQueue& mainQueue) {
-  return make({
+  return create({
       .tap = std::make_shared<NoTypoCorrectionTap>(),
-      .corrector = TypoCorrector::make({.english = [] { return std::shared_ptr<const EnglishModel>(); },
-                                        .replacer = std::make_shared<NoTypoReplacer>(),
-                                        .secureInputEnabled = [] { return false; },
-                                        .currentInputSourceID = [] { return std::optional<std::string_view>(); },
-                                        .textFocused = [] { return true; },
-                                        .screenText = [](int) { return std::optional<ScreenSnippet>(); },
-                                        .schedule = TypoCorrector::defaultSchedule(mainQueue)}),
+      .corrector = TypoCorrector::create({.english = [] { return std::shared_ptr<const EnglishModel>(); },
+                                          .replacer = std::make_shared<NoTypoReplacer>(),
+                                          .secureInputEnabled = [] { return false; },
+                                          .currentInputSourceID = [] { return std::optional<std::string_view>(); },
+                                          .textFocused = [] { return true; },
+                                          .screenText = [](int) { return std::optional<ScreenSnippet>(); },
+                                          .schedule = TypoCorrector::defaultSchedule(mainQueue)}),
       .modelBox = std::make_shared<EnglishModelBox>(),
       .accessibilityGranted = [] { return true; },
       .inputMonitoringGranted = [] { return true; },
@@ -63,7 +64,8 @@ std::shared_ptr<TypoCorrectionController> TypoCorrectionController::ephemeral(pl
   });
 }
 
-TypoCorrectionController::TypoCorrectionController(Token, Dependencies dependencies)
+TypoCorrectionController::TypoCorrectionController(platform::Passkey<TypoCorrectionController>,
+                                                   Dependencies dependencies)
     : deps_(std::move(dependencies)), settings_(this, deps_.settings) {
   isEnabled_.set(settings_.storedEnabled());
 }

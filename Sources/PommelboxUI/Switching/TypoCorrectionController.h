@@ -7,7 +7,7 @@
 // the switch and the two permissions it needs allow, and publishes one
 // localised notice.
 //
-//   auto typo = TypoCorrectionController::make({.tap = tap, .corrector = corrector, ...});
+//   auto typo = TypoCorrectionController::create({.tap = tap, .corrector = corrector, ...});
 //   typo->start();                       // at launch: runs the tap when switched on
 //   typo->frontmostAppChanged(bundleID);
 //   typo->addException("kubectl");       // false: refused, nothing changes
@@ -101,7 +101,7 @@ class TypoCorrectionController final : public TypoCorrectionControlling,
 
   // Reads the settings and sets the tap's stop report; neither loads the
   // model, nor gives the corrector a context, nor starts the tap.
-  static std::shared_ptr<TypoCorrectionController> make(Dependencies dependencies);
+  static std::shared_ptr<TypoCorrectionController> create(Dependencies dependencies);
   // Over an in-memory domain, a tap that never runs and a corrector that
   // never corrects, for previews.
   static std::shared_ptr<TypoCorrectionController> ephemeral(platform::DispatchQueue& mainQueue);
@@ -140,11 +140,8 @@ class TypoCorrectionController final : public TypoCorrectionControlling,
   void removeExcluded(std::string_view bundleID);
   void resetExcluded();
 
- private:
-  using Token = platform::Passkey<TypoCorrectionController>;
-
  public:
-  TypoCorrectionController(Token, Dependencies dependencies);
+  TypoCorrectionController(platform::Passkey<TypoCorrectionController>, Dependencies dependencies);
 
  private:
   bool permissionsGranted() const;

@@ -22,14 +22,15 @@ bool isControlOnly(const ModifierSet& modifiers) {
 
 }  // namespace
 
-std::shared_ptr<WindowsKeysController> WindowsKeysController::make(Dependencies dependencies) {
-  auto controller = std::make_shared<WindowsKeysController>(Token{}, std::move(dependencies));
+std::shared_ptr<WindowsKeysController> WindowsKeysController::create(Dependencies dependencies) {
+  auto controller =
+      std::make_shared<WindowsKeysController>(platform::Passkey<WindowsKeysController>{}, std::move(dependencies));
   controller->wire();
   return controller;
 }
 
 std::shared_ptr<WindowsKeysController> WindowsKeysController::ephemeral() {
-  return make({
+  return create({
       .tap = std::make_shared<NoWindowsKeysTap>(),
       .accessibilityGranted = [] { return true; },
       .requestAccessibility = [] {},
@@ -38,7 +39,7 @@ std::shared_ptr<WindowsKeysController> WindowsKeysController::ephemeral() {
   });
 }
 
-WindowsKeysController::WindowsKeysController(Token, Dependencies dependencies)
+WindowsKeysController::WindowsKeysController(platform::Passkey<WindowsKeysController>, Dependencies dependencies)
     : deps_(std::move(dependencies)),
       isEnabled_(this, false),
       settings_(this, deps_.settings),

@@ -6,7 +6,7 @@
 // stops the tap as the switch and the Accessibility permission allow, and
 // publishes one localised problem notice.
 //
-//   auto keys = WindowsKeysController::make({.tap = tap, .accessibilityGranted = ..., ...});
+//   auto keys = WindowsKeysController::create({.tap = tap, .accessibilityGranted = ..., ...});
 //   keys->start();                    // at launch: runs the tap when switched on
 //   keys->rulesChanged(rules);        // reserves the keys of Control-only rule shortcuts
 //   keys->setEnabled(true);           // from the menu or the settings
@@ -100,7 +100,7 @@ class WindowsKeysController final : public WindowsKeysControlling,
 
   // Reads the settings and wires the tap's collaborators and callbacks;
   // neither starts nor updates the tap.
-  static std::shared_ptr<WindowsKeysController> make(Dependencies dependencies);
+  static std::shared_ptr<WindowsKeysController> create(Dependencies dependencies);
   // Over an in-memory domain, a tap that never runs and nothing else, for
   // previews: nothing it shows can reach the user's settings.
   static std::shared_ptr<WindowsKeysController> ephemeral();
@@ -167,11 +167,8 @@ class WindowsKeysController final : public WindowsKeysControlling,
   // Writes the list also when nothing was removed.
   void deletePreset(const platform::Uuid& id);
 
- private:
-  using Token = platform::Passkey<WindowsKeysController>;
-
  public:
-  WindowsKeysController(Token, Dependencies dependencies);
+  WindowsKeysController(platform::Passkey<WindowsKeysController>, Dependencies dependencies);
 
  private:
   void wire();

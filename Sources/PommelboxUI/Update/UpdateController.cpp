@@ -48,7 +48,7 @@ const LatestRelease* availableRelease(const UpdateController::State& state) {
   return available ? &available->release : nullptr;
 }
 
-std::shared_ptr<UpdateController> UpdateController::make(Dependencies dependencies) {
+std::shared_ptr<UpdateController> UpdateController::create(Dependencies dependencies) {
   if (!dependencies.checker) throw std::invalid_argument("the update controller needs a checker");
   if (!dependencies.defaults) throw std::invalid_argument("the update controller needs a defaults domain");
   if (!dependencies.now) dependencies.now = &platform::wallClockNow;
@@ -61,17 +61,18 @@ std::shared_ptr<UpdateController> UpdateController::make(Dependencies dependenci
       dependencies.background = [](std::function<void()> job) { job(); };
     }
   }
-  return std::make_shared<UpdateController>(Token{}, std::move(dependencies), std::move(checkQueue));
+  return std::make_shared<UpdateController>(platform::Passkey<UpdateController>{}, std::move(dependencies),
+                                            std::move(checkQueue));
 }
 
 std::shared_ptr<UpdateController> UpdateController::ephemeral() {
   // In memory, so a preview can never write into the user's real settings.
-  return make({.currentVersion = "0.0.0",
-               .checker = std::make_shared<NoUpdateChecker>(),
-               .defaults = platform::DefaultsDomain::ephemeral("pommelbox.update." + platform::newUuidString())});
+  return create({.currentVersion = "0.0.0",
+                 .checker = std::make_shared<NoUpdateChecker>(),
+                 .defaults = platform::DefaultsDomain::ephemeral("pommelbox.update." + platform::newUuidString())});
 }
 
-UpdateController::UpdateController(Token, Dependencies dependencies,
+UpdateController::UpdateController(platform::Passkey<UpdateController>, Dependencies dependencies,
                                    std::shared_ptr<platform::DispatchQueue> checkQueue)
     : currentVersion_(std::move(dependencies.currentVersion)),
       checker_(std::move(dependencies.checker)),

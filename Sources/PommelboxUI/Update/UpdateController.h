@@ -87,7 +87,7 @@ class UpdateController final : public platform::ObservableObject,
     std::function<void(std::function<void()>)> background;
   };
 
-  static std::shared_ptr<UpdateController> make(Dependencies dependencies);
+  static std::shared_ptr<UpdateController> create(Dependencies dependencies);
   // A throw-away controller for previews and the render tool: version
   // "0.0.0", a checker that always fails, an in-memory defaults suite of its
   // own, no workspace.
@@ -116,11 +116,9 @@ class UpdateController final : public platform::ObservableObject,
   // change signal; these are for observers of one field.
   platform::Published<State>& statePublisher() { return state_; }
 
- private:
-  using Token = platform::Passkey<UpdateController>;
-
  public:
-  UpdateController(Token, Dependencies dependencies, std::shared_ptr<platform::DispatchQueue> checkQueue);
+  UpdateController(platform::Passkey<UpdateController>, Dependencies dependencies,
+                   std::shared_ptr<platform::DispatchQueue> checkQueue);
 
  private:
   // Where a check's outcome goes from the checker's thread. The controller

@@ -343,7 +343,7 @@ class AppModelTest : public ::testing::Test {
   // The tool features' timer runs here.
   platform::ManualClock toolClock;
   platform::RunLoop toolLoop{toolClock};
-  std::shared_ptr<ProController> pro = ProController::make(ProController::nullServices(defaults, toolLoop));
+  std::shared_ptr<ProController> pro = ProController::create(ProController::nullServices(defaults, toolLoop));
   std::shared_ptr<RecordingWindowsKeys> windowsKeys = std::make_shared<RecordingWindowsKeys>(calls);
   std::shared_ptr<RecordingTypo> typo = std::make_shared<RecordingTypo>(calls);
   std::shared_ptr<RecordingFunctionKeys> functionKeys = std::make_shared<RecordingFunctionKeys>();
