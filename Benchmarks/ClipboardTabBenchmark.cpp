@@ -116,12 +116,14 @@ void keystrokes(benchmark::State& state, const std::vector<std::string>& typed) 
       const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
       if (!first) {
         first = ms;
-        state.counters["first_ms"] = ms;
       } else {
         samples.push_back(ms);
       }
     }
   }
+  // On every run the library reports, not only on the one that happened to
+  // come first (its sizing runs are not reported).
+  if (first) state.counters["first_ms"] = *first;
   state.counters["entries"] = kEntries;
   state.counters["lastMatches"] = static_cast<double>(shown);
   state.counters["p50_ms"] = percentile(samples, 0.5);
