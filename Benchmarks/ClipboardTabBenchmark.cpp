@@ -4,8 +4,11 @@
 // again, for a filter typed in ASCII letters (target under 50 ms per
 // keystroke) and one typed in Korean (reported). The first keystroke after
 // the tab opens also folds every entry's text once (case and accents), which
-// later keystrokes reuse; it is reported on its own as first_ms.
+// later keystrokes reuse; it is reported on its own as first_ms, with the
+// heap it kept as first_heap_MiB. heap_MiB is all the heap in use after the
+// run: the history, the tab's mirror of it and what the filter keeps.
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <chrono>
@@ -87,6 +90,12 @@ struct Tab {
   std::shared_ptr<ClipboardViewModel> model;
 };
 
+// Heap bytes in use (glibc), mapped blocks included.
+double heapInUseMiB() {
+  const struct mallinfo2 info = mallinfo2();
+  return static_cast<double>(info.uordblks + info.hblkhd) / 1048576.0;
+}
+
 double percentile(std::vector<double> samples, double p) {
   if (samples.empty()) return 0;
   std::sort(samples.begin(), samples.end());
@@ -106,16 +115,19 @@ void keystrokes(benchmark::State& state, const std::vector<std::string>& typed) 
   host.rebuild();
   std::vector<double> samples;
   static std::optional<double> first;  // the first keystroke of the process, for either filter
+  static double firstHeap = 0;
   std::size_t shown = 0;
   for (auto _ : state) {
     for (const std::string& prefix : typed) {
       query = prefix;
+      const double heapBefore = first ? 0 : heapInUseMiB();
       const auto start = Clock::now();
       host.rebuild();
       shown = tab.model->visible(query).size();
       const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
       if (!first) {
         first = ms;
+        firstHeap = heapInUseMiB() - heapBefore;
       } else {
         samples.push_back(ms);
       }
@@ -124,6 +136,8 @@ void keystrokes(benchmark::State& state, const std::vector<std::string>& typed) 
   // On every run the library reports, not only on the one that happened to
   // come first (its sizing runs are not reported).
   if (first) state.counters["first_ms"] = *first;
+  state.counters["first_heap_MiB"] = firstHeap;
+  state.counters["heap_MiB"] = heapInUseMiB();
   state.counters["entries"] = kEntries;
   state.counters["lastMatches"] = static_cast<double>(shown);
   state.counters["p50_ms"] = percentile(samples, 0.5);
