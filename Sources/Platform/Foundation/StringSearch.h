@@ -21,7 +21,9 @@ bool contains(std::string_view text, std::string_view needle, SearchOptions opti
 
 // A text folded once for many searches under the same options, for a list
 // filtered again at every keystroke. Finds exactly what contains() finds,
-// with both sides folded under the same options.
+// with both sides folded under the same options. Costs about the text's own
+// size: the folded text, and the rare places where a user-perceived character
+// folds to more than one code point.
 class FoldedText {
  public:
   FoldedText() = default;
@@ -31,10 +33,15 @@ class FoldedText {
   bool empty() const { return text_.empty(); }
 
  private:
+  // Whether a user-perceived character of the original ends at this byte
+  // offset of text_ (one past its end included).
+  bool isBoundary(std::size_t offset) const;
+
   std::string text_;
-  // Per byte offset of text_ (one past its end included): whether a
-  // user-perceived character of the original ends there.
-  std::vector<bool> boundary_;
+  // Byte offsets in text_, ascending, where a code point starts inside a
+  // user-perceived character (a mark after its letter, the second "s" of a
+  // folded "ß", an emoji sequence). Every other code point starts one.
+  std::vector<std::size_t> joins_;
 };
 
 }  // namespace platform::unicode
