@@ -17,6 +17,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Platform/AppKit/Pasteboard.h"
@@ -62,8 +63,12 @@ struct Tab {
     settings->setClipboardEnabled(true);
     settings->setMaxCount(kEntries);
     for (int n = 0; n < kEntries; ++n) history->add(entryText(n), n % 3 == 0 ? std::optional("Notes") : std::nullopt);
-    // Written once, not once per entry, and before anything is measured.
+    // Written once, not once per entry, and before anything is measured:
+    // the delayed save that the last additions scheduled is let run too, so
+    // that no write shares the core with the keystrokes.
     history->flush();
+    std::this_thread::sleep_for(std::chrono::duration<double>(ClipboardHistoryStore::saveDelay + 0.1));
+    writeQueue->sync([] {});
     favorites->add("회의실 예약 번호 4021", "Room");
     favorites->add("pommelfield@example.com", "Work mail");
     model = ClipboardViewModel::create(history, watcher, settings, favorites, [](double, std::function<void()>) {});
@@ -76,10 +81,11 @@ struct Tab {
     return path;
   }();
   double now = 1.8e9;
+  std::shared_ptr<platform::DispatchQueue> writeQueue =
+      std::make_shared<platform::DispatchQueue>("bench-clipboard-write");
   std::shared_ptr<NotesSettings> settings = NotesSettings::ephemeral();
   std::shared_ptr<ClipboardHistoryStore> history = ClipboardHistoryStore::create(
-      (folder / "history.json").string(), 30 * 86400.0, kEntries, 20971520,
-      std::make_shared<platform::DispatchQueue>("bench-clipboard-write"), [this] { return now; });
+      (folder / "history.json").string(), 30 * 86400.0, kEntries, 20971520, writeQueue, [this] { return now; });
   std::shared_ptr<ClipboardFavoritesStore> favorites =
       std::make_shared<ClipboardFavoritesStore>((folder / "favorites.json").string(), [this] { return now; });
   platform::RunLoop loop;
