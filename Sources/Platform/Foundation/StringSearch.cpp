@@ -80,6 +80,7 @@ void appendFolded(std::string& out, std::string_view cluster, SearchOptions opti
 
 FoldedText::FoldedText(std::string_view text, SearchOptions options) {
   text_.reserve(text.size());
+  std::vector<std::size_t> joins;
   // What a character needing ICU folds to, by its spelling: a text repeats
   // the same few accented letters and marks many times.
   std::unordered_map<std::string_view, std::string> seen;
@@ -90,7 +91,7 @@ FoldedText::FoldedText(std::string_view text, SearchOptions options) {
   };
   const auto append = [&](const std::string& folded) {
     for (std::size_t i = 1; i < folded.size(); ++i) {
-      if (!isContinuation(folded[i])) joins_.push_back(text_.size() + i);
+      if (!isContinuation(folded[i])) joins.push_back(text_.size() + i);
     }
     text_ += folded;
   };
@@ -131,11 +132,19 @@ FoldedText::FoldedText(std::string_view text, SearchOptions options) {
   };
   forEachGraphemeRun(text, appendRun,
                      [&](std::size_t begin, std::size_t end) { append(foldOf(text.substr(begin, end - begin))); });
+  if (joins.size() * sizeof(std::uint32_t) <= text_.size() / 8 && text_.size() <= UINT32_MAX) {
+    joins_.assign(joins.begin(), joins.end());
+  } else {
+    joinBits_.resize(text_.size(), false);
+    for (const std::size_t at : joins) joinBits_[at] = true;
+  }
 }
 
 bool FoldedText::isBoundary(std::size_t offset) const {
   if (offset == text_.size()) return true;
-  return !isContinuation(text_[offset]) && !std::binary_search(joins_.begin(), joins_.end(), offset);
+  if (isContinuation(text_[offset])) return false;
+  if (!joinBits_.empty()) return !joinBits_[offset];
+  return !std::binary_search(joins_.begin(), joins_.end(), offset);
 }
 
 bool FoldedText::contains(const FoldedText& needle) const {
