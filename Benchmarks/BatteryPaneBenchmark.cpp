@@ -58,7 +58,7 @@ struct Pane {
       days.push_back({BatteryHistory::dayKey(*calendar.addingDays(first, i), calendar), 100 - i / 60, 5000 - i, i});
     const std::string path = PrivateJSONFile::defaultURL(BatteryHistoryStore::fileName, folder.string());
     (void)PrivateJSONFile(path).save(BatteryHistory::encodeFile(days), false, true);
-    monitor = BatteryMonitor::make({
+    monitor = BatteryMonitor::create({
         .settings = std::make_shared<BatterySettings>(platform::DefaultsDomain::ephemeral()),
         .source = std::make_shared<Devices>(),
         .healthSource = std::make_shared<Health>(),

@@ -4,8 +4,11 @@
 // again, for a filter typed in ASCII letters (target under 50 ms per
 // keystroke) and one typed in Korean (reported). The first keystroke after
 // the tab opens also folds every entry's text once (case and accents), which
-// later keystrokes reuse; it is reported on its own as first_ms.
+// later keystrokes reuse; it is reported on its own as first_ms, with the
+// heap it kept as first_heap_MiB. heap_MiB is all the heap in use after the
+// run: the history, the tab's mirror of it and what the filter keeps.
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <chrono>
@@ -14,6 +17,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Platform/AppKit/Pasteboard.h"
@@ -59,8 +63,12 @@ struct Tab {
     settings->setClipboardEnabled(true);
     settings->setMaxCount(kEntries);
     for (int n = 0; n < kEntries; ++n) history->add(entryText(n), n % 3 == 0 ? std::optional("Notes") : std::nullopt);
-    // Written once, not once per entry, and before anything is measured.
+    // Written once, not once per entry, and before anything is measured:
+    // the delayed save that the last additions scheduled is let run too, so
+    // that no write shares the core with the keystrokes.
     history->flush();
+    std::this_thread::sleep_for(std::chrono::duration<double>(ClipboardHistoryStore::saveDelay + 0.1));
+    writeQueue->sync([] {});
     favorites->add("회의실 예약 번호 4021", "Room");
     favorites->add("pommelfield@example.com", "Work mail");
     model = ClipboardViewModel::create(history, watcher, settings, favorites, [](double, std::function<void()>) {});
@@ -73,10 +81,11 @@ struct Tab {
     return path;
   }();
   double now = 1.8e9;
+  std::shared_ptr<platform::DispatchQueue> writeQueue =
+      std::make_shared<platform::DispatchQueue>("bench-clipboard-write");
   std::shared_ptr<NotesSettings> settings = NotesSettings::ephemeral();
   std::shared_ptr<ClipboardHistoryStore> history = ClipboardHistoryStore::create(
-      (folder / "history.json").string(), 30 * 86400.0, kEntries, 20971520,
-      std::make_shared<platform::DispatchQueue>("bench-clipboard-write"), [this] { return now; });
+      (folder / "history.json").string(), 30 * 86400.0, kEntries, 20971520, writeQueue, [this] { return now; });
   std::shared_ptr<ClipboardFavoritesStore> favorites =
       std::make_shared<ClipboardFavoritesStore>((folder / "favorites.json").string(), [this] { return now; });
   platform::RunLoop loop;
@@ -86,6 +95,12 @@ struct Tab {
                                history, settings, loop);
   std::shared_ptr<ClipboardViewModel> model;
 };
+
+// Heap bytes in use (glibc), mapped blocks included.
+double heapInUseMiB() {
+  const struct mallinfo2 info = mallinfo2();
+  return static_cast<double>(info.uordblks + info.hblkhd) / 1048576.0;
+}
 
 double percentile(std::vector<double> samples, double p) {
   if (samples.empty()) return 0;
@@ -106,22 +121,29 @@ void keystrokes(benchmark::State& state, const std::vector<std::string>& typed) 
   host.rebuild();
   std::vector<double> samples;
   static std::optional<double> first;  // the first keystroke of the process, for either filter
+  static double firstHeap = 0;
   std::size_t shown = 0;
   for (auto _ : state) {
     for (const std::string& prefix : typed) {
       query = prefix;
+      const double heapBefore = first ? 0 : heapInUseMiB();
       const auto start = Clock::now();
       host.rebuild();
       shown = tab.model->visible(query).size();
       const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
       if (!first) {
         first = ms;
-        state.counters["first_ms"] = ms;
+        firstHeap = heapInUseMiB() - heapBefore;
       } else {
         samples.push_back(ms);
       }
     }
   }
+  // On every run the library reports, not only on the one that happened to
+  // come first (its sizing runs are not reported).
+  if (first) state.counters["first_ms"] = *first;
+  state.counters["first_heap_MiB"] = firstHeap;
+  state.counters["heap_MiB"] = heapInUseMiB();
   state.counters["entries"] = kEntries;
   state.counters["lastMatches"] = static_cast<double>(shown);
   state.counters["p50_ms"] = percentile(samples, 0.5);

@@ -93,7 +93,7 @@ void BM_ShownCat(benchmark::State& state, Scene scene) {
     const double offset = scene.cycleStart - uptime();
     std::map<std::string, int, std::less<>> fired;
     std::function<void()> onFire;
-    const auto cat = CatController::make({
+    const auto cat = CatController::create({
         .settings = settings,
         .windows = services.windowServer(),
         .screens = services.screens(),

@@ -74,14 +74,14 @@ struct Pane {
   platform::DispatchQueue main{"main", loop};
   double now = 1765500000;
   std::shared_ptr<ConnectedDeviceList> list =
-      ConnectedDeviceList::make({.source = std::make_shared<Attached>(),
-                                 .mainQueue = &main,
-                                 .now = [this] { return now; },
-                                 .background = [](std::function<void()> job) { job(); }});
+      ConnectedDeviceList::create({.source = std::make_shared<Attached>(),
+                                   .mainQueue = &main,
+                                   .now = [this] { return now; },
+                                   .background = [](std::function<void()> job) { job(); }});
   std::shared_ptr<DeviceProfileController> profiles =
-      std::make_shared<DeviceProfileController>(std::make_shared<Keyboards>(), nullptr, std::nullopt, nullptr);
-  std::shared_ptr<ConnectionHistoryRecorder> history = std::make_shared<ConnectionHistoryRecorder>(
-      ConnectionHistoryRecorder::Sources{}, std::nullopt, [this] { return now; });
+      DeviceProfileController::create({std::make_shared<Keyboards>(), nullptr, std::nullopt, nullptr});
+  std::shared_ptr<ConnectionHistoryRecorder> history =
+      ConnectionHistoryRecorder::create({ConnectionHistoryRecorder::Sources{}, std::nullopt, [this] { return now; }});
 };
 
 void DevicesPaneRedraw(benchmark::State& state) {

@@ -29,7 +29,7 @@
 #include "Platform/Foundation/RunLoop.h"
 #include "PommelboxCore/Search/FileEvent.h"
 #include "PommelboxCore/Search/ParallelWalker.h"
-#include "PommelboxUI/Drawer/FileOpening.h"
+#include "PommelboxUI/Search/FileOpening.h"
 #include "PommelboxUI/Search/FullDiskAccessChecking.h"
 #include "PommelboxUI/Search/SearchService.h"
 #include "PommelboxUI/Search/SearchSettings.h"

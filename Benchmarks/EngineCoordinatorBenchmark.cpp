@@ -85,9 +85,9 @@ void run(benchmark::State& state, bool withTriggers, bool recording) {
   auto shortcuts = std::make_shared<Shortcuts>();
   double now = 0;
   std::deque<std::function<void()>> work;
-  auto engine = EngineCoordinator::make({source, shortcuts, std::make_shared<Service>(), std::make_shared<Secure>(),
-                                         nullptr, 0.5, [&now] { return now; },
-                                         [&work](std::function<void()> job) { work.push_back(std::move(job)); }});
+  auto engine = EngineCoordinator::create({source, shortcuts, std::make_shared<Service>(), std::make_shared<Secure>(),
+                                           nullptr, 0.5, [&now] { return now; },
+                                           [&work](std::function<void()> job) { work.push_back(std::move(job)); }});
   Config config;
   config.rules = {rule("tap", Trigger::modifierTap(MK::rightCommand)),
                   rule("chord", Trigger::shortcut(ShortcutKey{40, {MK::leftCommand}})),

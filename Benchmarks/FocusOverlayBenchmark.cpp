@@ -38,7 +38,7 @@ struct TwoScreens {
                                                                     .height = 400}));
     }
     controlOf(*services.accessibility()).setWindowList(std::move(list));
-    overlay = FocusOverlayController::make(
+    overlay = FocusOverlayController::create(
         {services.windowServer(),
          services.screens(),
          std::make_shared<AXWindows>(services.workspace(), services.accessibility(), services.screens()),

@@ -91,7 +91,7 @@ void BM_ConnectionHistoryRecord(benchmark::State& state) {
   const PrivateJSONFile file(folder.file(ConnectionHistoryRecorder::fileName));
   (void)file.save(ConnectionHistory::encodeFile(full), true, true);
   const auto recorder =
-      std::make_shared<ConnectionHistoryRecorder>(ConnectionHistoryRecorder::Sources{}, file, [&now] { return now; });
+      ConnectionHistoryRecorder::create({ConnectionHistoryRecorder::Sources{}, file, [&now] { return now; }});
   bool present = true;
   for (auto _ : state) {
     now += 1;

@@ -101,7 +101,7 @@ void runTyping(benchmark::State& state, const char* source, const std::vector<st
   platform::RunLoop loop(clock);
   auto events = std::make_shared<platform::EventSystem>(loop);
   const std::string sourceID = source;
-  auto corrector = TypoCorrector::make({
+  auto corrector = TypoCorrector::create({
       .english = [] { return model(); },
       .replacer = std::make_shared<NoReplacer>(),
       .currentInputSourceID = [&sourceID] { return std::optional<std::string_view>(sourceID); },

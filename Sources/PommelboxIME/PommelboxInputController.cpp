@@ -30,7 +30,7 @@ constexpr std::uint16_t spaceKey = 49;
 constexpr std::uint16_t deleteKey = 51;
 constexpr std::uint16_t escapeKey = 53;
 
-std::int64_t characters(const std::string& text) {
+std::int64_t characters(std::string_view text) {
   return static_cast<std::int64_t>(platform::unicode::graphemeCount(text));
 }
 
@@ -139,11 +139,11 @@ bool PommelboxInputController::handleEvent(const platform::Event* event, const C
 }
 
 void PommelboxInputController::show(const Client& client, IMELanguage language) {
-  const std::string& text = language == IMELanguage::korean ? buffer_.marked() : buffer_.keys();
+  const std::string_view text = language == IMELanguage::korean ? buffer_.marked() : buffer_.keys();
   // A key that does not change the composition sends nothing.
   if (shownMarked_ == text) return;
   shownMarked_ = text;
-  client->setMarkedText(text, {units(text), 0}, TextRange::none(), false);
+  client->setMarkedText(*shownMarked_, {units(*shownMarked_), 0}, TextRange::none(), false);
 }
 
 void PommelboxInputController::commitBuffer(const Client& client) {
@@ -153,7 +153,7 @@ void PommelboxInputController::commitBuffer(const Client& client) {
 
 void PommelboxInputController::commitBuffer(const Client& client, IMELanguage language) {
   if (buffer_.isEmpty() || !client) return;
-  const std::string text = language == IMELanguage::english ? buffer_.keys() : buffer_.marked();
+  const std::string text(language == IMELanguage::english ? buffer_.keys() : buffer_.marked());
   insert(client, text);
 }
 
@@ -214,7 +214,7 @@ bool PommelboxInputController::spaceDecision(const platform::Event& event, const
   if (const auto* replayed = std::get_if<IMEWordDecision::Replay>(&decision.value)) {
     return replay(client, replayed->sourceID, replayed->keys, language);
   }
-  const std::string composed = buffer_.marked();
+  const std::string composed(buffer_.marked());
   const std::string fixed = KoreanSpelling::fixed(composed);
   insert(client, fixed);
   log.notice("space commit fixed={} layout={} chars={} resolver={}",
@@ -236,7 +236,8 @@ bool PommelboxInputController::replay(const Client& client, const std::string& s
     im_->log().notice("space replay skipped: accessibility=false, kept keys={}", {pub(characters(keys))});
     return false;  // the application types the space after them
   }
-  const std::int64_t shownCount = characters(language == IMELanguage::korean ? buffer_.marked() : keys);
+  const std::int64_t shownCount =
+      characters(language == IMELanguage::korean ? buffer_.marked() : std::string_view(keys));
   buffer_.clear();
   const std::int64_t erased = discardMarked(client, shownCount);
   // The input method itself, at this moment.

@@ -83,14 +83,14 @@ int main(int argc, char** argv) {
       .englishModel = [spellChecker] { return EnglishModel::systemModel(platform::paths::wordList(), spellChecker); },
       .spellChecker = spellChecker,
       .messenger = std::move(messenger),
-      .replayer = LiveTypoReplacer::make({.events = services.eventSystem(),
-                                          .accessibility = services.accessibility(),
-                                          .sources = catalog,
-                                          .workspace = services.workspace(),
-                                          .defaults = services.standardDefaults(),
-                                          .mainQueue = &services.mainQueue(),
-                                          .clock = services.uptimeClock()}),
-      .returnWatcher = SourceReturnWatcher::make(
+      .replayer = LiveTypoReplacer::create({.events = services.eventSystem(),
+                                            .accessibility = services.accessibility(),
+                                            .sources = catalog,
+                                            .workspace = services.workspace(),
+                                            .defaults = services.standardDefaults(),
+                                            .mainQueue = &services.mainQueue(),
+                                            .clock = services.uptimeClock()}),
+      .returnWatcher = SourceReturnWatcher::create(
           {.events = services.eventSystem(), .sources = catalog, .mainQueue = &services.mainQueue()})});
 
   inputMethod->prepareEnglishModel();

@@ -128,14 +128,14 @@ class InputControllerFixture : public ::testing::Test {
       std::make_shared<pommelbox::InputSourceCatalog>(services.inputSources());
   bool withEnglishModel = true;
   std::shared_ptr<pommelbox::LiveTypoReplacer> replayer =
-      pommelbox::LiveTypoReplacer::make({.events = services.eventSystem(),
-                                         .accessibility = services.accessibility(),
-                                         .sources = catalog,
-                                         .workspace = services.workspace(),
-                                         .defaults = services.standardDefaults(),
-                                         .mainQueue = &services.mainQueue(),
-                                         .clock = services.uptimeClock()});
-  std::shared_ptr<pommelbox::SourceReturnWatcher> returnWatcher = pommelbox::SourceReturnWatcher::make(
+      pommelbox::LiveTypoReplacer::create({.events = services.eventSystem(),
+                                           .accessibility = services.accessibility(),
+                                           .sources = catalog,
+                                           .workspace = services.workspace(),
+                                           .defaults = services.standardDefaults(),
+                                           .mainQueue = &services.mainQueue(),
+                                           .clock = services.uptimeClock()});
+  std::shared_ptr<pommelbox::SourceReturnWatcher> returnWatcher = pommelbox::SourceReturnWatcher::create(
       {.events = services.eventSystem(), .sources = catalog, .mainQueue = &services.mainQueue()});
   std::map<std::string, std::vector<pommelbox::PommelboxInputMethod::Messenger::Handler>> observers;
   std::vector<State> broadcasts;

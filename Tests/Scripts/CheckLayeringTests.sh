@@ -2,7 +2,8 @@
 # scripts/check-layering passes on this tree and fails on a tree where
 # product code includes a control face or anything of the tests' tree, or
 # names a test hook, or where code outside the JSON module includes the
-# JSON library.
+# JSON library, or where a feature folder includes the app's assembly or
+# feature folders include each other in a cycle.
 set -uo pipefail
 check="$1/scripts/check-layering"
 tree="$1"
@@ -100,6 +101,58 @@ printf '#include <nlohmann/json.hpp>\n' >"$dir/Sources/Platform/Foundation/JsonV
 expect 0 "the JSON module includes the library" "$dir"
 printf '#include <nlohmann/json.hpp>\n' >>"$dir/Sources/PommelboxCore/Tap.cpp"
 expect 1 "a reader that includes the JSON library itself" "$dir"
+
+# Feature folders: the assembly includes every feature, the drawer the
+# search it shows and the memos, features the shared folders and the core;
+# each feature folder includes itself by its full path.
+features() {
+  local dir
+  dir=$(fake "$1")
+  mkdir -p "$dir"/Sources/PommelboxUI/{App,RenderUI,Drawer,Search,Style} "$dir/Sources/PommelboxCore/Search"
+  printf '#pragma once\n' >"$dir/Sources/PommelboxUI/App/AppModel.h"
+  printf '#pragma once\n' >"$dir/Sources/PommelboxUI/Style/Design.h"
+  printf '#include "PommelboxUI/App/AppModel.h"\n#include "PommelboxUI/Drawer/DrawerView.h"\n#include "PommelboxUI/Search/SearchCard.h"\n' \
+    >"$dir/Sources/PommelboxUI/App/AppDelegate.cpp"
+  printf '#include "PommelboxUI/App/AppModel.h"\n#include "PommelboxUI/Drawer/DrawerView.h"\n' \
+    >"$dir/Sources/PommelboxUI/RenderUI/Previews.cpp"
+  printf '#pragma once\n#include "PommelboxUI/Search/SearchCard.h"\n#include "PommelboxUI/Style/Design.h"\n' \
+    >"$dir/Sources/PommelboxUI/Drawer/DrawerView.h"
+  printf '#include "PommelboxUI/Drawer/DrawerView.h"\n#include "PommelboxUI/Notes/Watcher.h"\n' \
+    >"$dir/Sources/PommelboxUI/Drawer/DrawerView.cpp"
+  printf '#pragma once\n#include "PommelboxCore/Search/QueryEngine.h"\n#include "PommelboxUI/Style/Design.h"\n' \
+    >"$dir/Sources/PommelboxUI/Search/SearchCard.h"
+  printf '#pragma once\n' >"$dir/Sources/PommelboxCore/Search/QueryEngine.h"
+  echo "$dir"
+}
+expect 0 "feature folders that include each other one way round" "$(features features-clean)"
+
+planted=(
+  "Sources/PommelboxUI/Search/SearchCard.cpp|#include \"PommelboxUI/App/AppModel.h\""
+  "Sources/PommelboxUI/Drawer/DrawerView.cpp|  #  include <PommelboxUI/RenderUI/Previews.h>"
+  "Sources/PommelboxUI/Style/Design.cpp|#include \"PommelboxUI/App/AppModel.h\""
+  "Sources/PommelboxUI/Style/Design.cpp|#include \"PommelboxUI/Search/SearchCard.h\""
+  "Sources/PommelboxUI/Search/SearchCard.cpp|#include \"PommelboxUI/Drawer/FileOpening.h\""
+  "Sources/PommelboxUI/Notes/Watcher.cpp|#include \"PommelboxUI/Drawer/DrawerView.h\""
+  "Sources/PommelboxCore/Search/QueryEngine.cpp|#include \"PommelboxCore/Notes/Store.h\"
+#include \"PommelboxCore/Search/QueryEngine.h\""
+)
+for entry in "${planted[@]}"; do
+  dir=$(features "features-$((++n))")
+  file=${entry%%|*}
+  mkdir -p "$dir/${file%/*}"
+  printf '%s\n' "${entry#*|}" >>"$dir/$file"
+  [[ $file == */QueryEngine.cpp ]] && mkdir -p "$dir/Sources/PommelboxCore/Notes" &&
+    printf '#include "PommelboxCore/Search/QueryEngine.h"\n' >"$dir/Sources/PommelboxCore/Notes/Store.h"
+  expect 1 "a feature's include of the assembly, a shared folder's of a feature, or a cycle: $file: ${entry#*|}" "$dir"
+done
+
+# The core's search folder is not the UI's: the UI's drawer including its
+# search and the core's search including the core's drawer close no cycle.
+dir=$(features features-core)
+mkdir -p "$dir/Sources/PommelboxCore/Drawer"
+printf '#pragma once\n' >"$dir/Sources/PommelboxCore/Drawer/RecentItems.h"
+printf '#include "PommelboxCore/Drawer/RecentItems.h"\n' >"$dir/Sources/PommelboxCore/Search/QueryEngine.cpp"
+expect 0 "folders of the same name in the two libraries" "$dir"
 
 echo "$passed passed, $failed failed"
 ((failed == 0))

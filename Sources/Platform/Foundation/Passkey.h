@@ -1,11 +1,11 @@
 #pragma once
 // The key to a constructor that must stay public for std::make_shared but
 // belongs to the class's own factory: only `Owner` can make a Passkey,
-// so only Owner::make() (or whatever Owner lets) can call it.
+// so only Owner::create() (or whatever Owner lets) can call it.
 //
 //   class Controller {
 //    public:
-//     static std::shared_ptr<Controller> make(Dependencies d) {
+//     static std::shared_ptr<Controller> create(Dependencies d) {
 //       return std::make_shared<Controller>(platform::Passkey<Controller>{}, std::move(d));
 //     }
 //     Controller(platform::Passkey<Controller>, Dependencies d);

@@ -3,15 +3,30 @@
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "Platform/Foundation/Unicode.h"
 
 namespace platform::unicode {
 namespace {
+
+bool isContinuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+
+// In a plain loop the compiler turns into vector instructions.
+void lowerAscii(char* text, std::size_t length) {
+  for (std::size_t i = 0; i < length; ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    const auto fromA = static_cast<unsigned char>(c - 'A');
+    text[i] = static_cast<char>(fromA < 26 ? static_cast<unsigned char>(c | 0x20) : c);
+  }
+}
 
 char foldedAscii(char c, SearchOptions options) {
   return options.caseInsensitive && c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
@@ -65,24 +80,71 @@ void appendFolded(std::string& out, std::string_view cluster, SearchOptions opti
 
 FoldedText::FoldedText(std::string_view text, SearchOptions options) {
   text_.reserve(text.size());
-  boundary_.reserve(text.size() + 1);
-  boundary_.push_back(true);
-  const auto close = [this] {
-    boundary_.resize(text_.size(), false);
-    boundary_.push_back(true);
+  std::vector<std::size_t> joins;
+  // What a character needing ICU folds to, by its spelling: a text repeats
+  // the same few accented letters and marks many times.
+  std::unordered_map<std::string_view, std::string> seen;
+  const auto foldOf = [&](std::string_view cluster) -> const std::string& {
+    auto [it, added] = seen.try_emplace(cluster);
+    if (added) appendFolded(it->second, cluster, options);
+    return it->second;
   };
-  if (isAscii(text)) {
-    for (std::size_t i = 0; i < text.size(); ++i) {
-      text_ += foldedAscii(text[i], options);
-      if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;  // one character
-      close();
+  const auto append = [&](const std::string& folded) {
+    for (std::size_t i = 1; i < folded.size(); ++i) {
+      if (!isContinuation(folded[i])) joins.push_back(text_.size() + i);
     }
-    return;
+    text_ += folded;
+  };
+  // The folds of recent single code points by their bytes, ahead of the
+  // map: most of a run's non-ASCII characters repeat within a few letters.
+  std::array<std::pair<std::uint32_t, const std::string*>, 64> recent{};
+  // Within a run every code point is a character of its own, so only its
+  // folding matters: ASCII and Hangul syllables are copied as they are (save
+  // capitals), everything else is folded once per distinct character.
+  const auto appendRun = [&](std::size_t begin, std::size_t end) {
+    for (std::size_t i = begin; i < end;) {
+      // ASCII and syllables up to the next other character, in one piece:
+      // lowering capitals leaves the syllables' bytes alone.
+      std::size_t j = i;
+      while (j < end) {
+        if (static_cast<unsigned char>(text[j]) < 0x80) {
+          ++j;
+        } else if (isHangulSyllable(text.substr(j, 3))) {
+          j += 3;
+        } else {
+          break;
+        }
+      }
+      if (j > i) {
+        const std::size_t from = text_.size();
+        text_.append(text, i, j - i);
+        if (options.caseInsensitive) lowerAscii(text_.data() + from, j - i);
+        i = j;
+        continue;
+      }
+      std::uint32_t key = static_cast<unsigned char>(text[j]);
+      for (++j; j < end && isContinuation(text[j]); ++j) key = key << 8 | static_cast<unsigned char>(text[j]);
+      auto& slot = recent[key % recent.size()];
+      if (slot.first != key) slot = {key, &foldOf(text.substr(i, j - i))};
+      append(*slot.second);
+      i = j;
+    }
+  };
+  forEachGraphemeRun(text, appendRun,
+                     [&](std::size_t begin, std::size_t end) { append(foldOf(text.substr(begin, end - begin))); });
+  if (joins.size() * sizeof(std::uint32_t) <= text_.size() / 8 && text_.size() <= UINT32_MAX) {
+    joins_.assign(joins.begin(), joins.end());
+  } else {
+    joinBits_.resize(text_.size(), false);
+    for (const std::size_t at : joins) joinBits_[at] = true;
   }
-  for (std::string_view cluster : graphemes(text)) {
-    appendFolded(text_, cluster, options);
-    close();
-  }
+}
+
+bool FoldedText::isBoundary(std::size_t offset) const {
+  if (offset == text_.size()) return true;
+  if (isContinuation(text_[offset])) return false;
+  if (!joinBits_.empty()) return !joinBits_[offset];
+  return !std::binary_search(joins_.begin(), joins_.end(), offset);
 }
 
 bool FoldedText::contains(const FoldedText& needle) const {
@@ -94,7 +156,7 @@ bool FoldedText::contains(const FoldedText& needle) const {
     const void* found = memmem(at, static_cast<std::size_t>(end - at), pattern.data(), pattern.size());
     if (!found) return false;
     const auto offset = static_cast<std::size_t>(static_cast<const char*>(found) - begin);
-    if (boundary_[offset] && boundary_[offset + pattern.size()]) return true;
+    if (isBoundary(offset) && isBoundary(offset + pattern.size())) return true;
     at = begin + offset + 1;
   }
   return false;

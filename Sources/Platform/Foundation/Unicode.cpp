@@ -9,32 +9,30 @@
 #include <unicode/utext.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <limits>
 #include <memory>
 #include <stdexcept>
+#include <utility>
 
 namespace platform::unicode {
 
 // Eight bytes at a time: most texts the product handles are mostly ASCII.
-bool isAscii(std::string_view s) {
-  const char* p = s.data();
-  std::size_t n = s.size();
-  while (n >= 8) {
+std::size_t asciiPrefixLength(std::string_view s) {
+  std::size_t i = 0;
+  while (i + 8 <= s.size()) {
     std::uint64_t word;
-    std::memcpy(&word, p, 8);
-    if (word & 0x8080808080808080ull) return false;
-    p += 8;
-    n -= 8;
+    std::memcpy(&word, s.data() + i, 8);
+    if (word & 0x8080808080808080ull) break;
+    i += 8;
   }
-  while (n > 0) {
-    if (static_cast<unsigned char>(*p) >= 0x80) return false;
-    ++p;
-    --n;
-  }
-  return true;
+  while (i < s.size() && static_cast<unsigned char>(s[i]) < 0x80) ++i;
+  return i;
 }
+
+bool isAscii(std::string_view s) { return asciiPrefixLength(s) == s.size(); }
 
 namespace {
 
@@ -42,18 +40,34 @@ constexpr char32_t replacement = 0xFFFD;
 
 inline bool isAsciiByte(char c) { return static_cast<unsigned char>(c) < 0x80; }
 
-// Length of the ASCII run starting at `i`.
-std::size_t asciiRun(std::string_view s, std::size_t i) {
+// Length of the run of ASCII bytes other than CR starting at `i`.
+std::size_t plainAsciiRun(std::string_view s, std::size_t i) {
+  constexpr std::uint64_t ones = 0x0101010101010101ull, highs = 0x8080808080808080ull;
   const std::size_t start = i;
   while (i + 8 <= s.size()) {
     std::uint64_t word;
     std::memcpy(&word, s.data() + i, 8);
-    if (word & 0x8080808080808080ull) break;
+    const std::uint64_t cr = word ^ ('\r' * ones);
+    if ((word & highs) || ((cr - ones) & ~cr & highs)) break;
     i += 8;
   }
-  while (i < s.size() && isAsciiByte(s[i])) ++i;
+  while (i < s.size() && isAsciiByte(s[i]) && s[i] != '\r') ++i;
   return i - start;
 }
+
+// Whether a precomposed Hangul syllable starts at `i`.
+bool isHangulSyllableAt(std::string_view s, std::size_t i) {
+  if (i + 3 > s.size()) return false;
+  const auto b0 = static_cast<unsigned char>(s[i]);
+  const auto b1 = static_cast<unsigned char>(s[i + 1]);
+  const auto b2 = static_cast<unsigned char>(s[i + 2]);
+  if (b0 < 0xEA || b0 > 0xED || (b1 & 0xC0) != 0x80 || (b2 & 0xC0) != 0x80) return false;
+  const char32_t cp = (char32_t{b0} & 0x0F) << 12 | (char32_t{b1} & 0x3F) << 6 | (char32_t{b2} & 0x3F);
+  return cp >= 0xAC00 && cp <= 0xD7A3;
+}
+
+// Length of the ASCII run starting at `i`.
+std::size_t asciiRun(std::string_view s, std::size_t i) { return asciiPrefixLength(s.substr(i)); }
 
 // Decodes the code point at `i` and moves `i` past it. An ill-formed sequence
 // yields U+FFFD and consumes its maximal subpart (at least one byte), so a
@@ -230,58 +244,113 @@ icu::BreakIterator& characterBreaks() {
 }
 
 // Code points that never join a neighbour of the same set into one cluster:
-// ASCII (save CR LF) and precomposed Hangul syllables. No ASCII character
-// extends, joins or prepends, and a precomposed syllable only joins a
-// following conjoining vowel or final jamo or a preceding leading jamo, none
-// of which are in the set. So between two of them there is always a boundary
-// (except inside CR LF), and ICU is needed only around everything else: the
-// bulk of English and Korean text is cut by hand.
+// ASCII (save CR LF), precomposed Hangul syllables, and the rest of the
+// grapheme break class Other that is not pictographic (accented Latin
+// letters, Greek, Cyrillic, kana, Han, most symbols). No rule joins two
+// adjacent ones: none of them extends, joins or prepends, a precomposed
+// syllable only joins a following conjoining vowel or final jamo or a
+// preceding leading jamo, and the rules that look further back (emoji
+// sequences, flags, Indic conjuncts) look back only through marks, joiners,
+// viramas and indicators, none of which are in the set. So between two of
+// them there is always a boundary (except inside CR LF), and ICU is needed
+// only around everything else: the bulk of English and Korean text is cut by
+// hand. U+FFFD stays out, so that ill-formed bytes keep ICU's reading.
 struct CodePointAt {
   char32_t cp;
   std::size_t end;
   bool simple;
 };
 
-CodePointAt codePointAt(std::string_view s, std::size_t i) {
-  if (isAsciiByte(s[i])) return {static_cast<unsigned char>(s[i]), i + 1, true};
-  const char32_t cp = decode(s, i);
-  return {cp, i, cp >= 0xAC00 && cp <= 0xD7A3};
+bool standsAlone(char32_t cp) {
+  if (cp >= 0xAC00 && cp <= 0xD7A3) return true;
+  if (cp == replacement) return false;
+  return u_getIntPropertyValue(static_cast<UChar32>(cp), UCHAR_GRAPHEME_CLUSTER_BREAK) == U_GCB_OTHER &&
+         !u_hasBinaryProperty(static_cast<UChar32>(cp), UCHAR_EXTENDED_PICTOGRAPHIC);
 }
 
 inline bool boundaryBetween(const CodePointAt& a, const CodePointAt& b) {
   return a.simple && b.simple && !(a.cp == '\r' && b.cp == '\n');
 }
 
-// Calls `emit(begin, end)` for each grapheme cluster until it returns false.
-// Each stretch handed to ICU starts and ends at a boundary, which keeps ICU's
-// rules exact within it.
-template <class Emit>
-void walkGraphemes(std::string_view s, Emit&& emit) {
+// The length of the well-formed sequence that starts with `lead`.
+inline std::size_t sequenceLength(char lead) {
+  const auto b = static_cast<unsigned char>(lead);
+  return b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
+}
+
+// Calls `run(begin, end)` for each stretch of code points that are each a
+// cluster of their own, and `cluster(begin, end)` for every other cluster,
+// in text order, until either returns false. A code point belongs to a run
+// only when it and the next one are both simple: a following mark could
+// still extend it. Each stretch handed to ICU starts and ends at a boundary,
+// which keeps ICU's rules exact within it.
+template <class Run, class Cluster>
+void walkRuns(std::string_view s, Run&& run, Cluster&& cluster) {
   const std::size_t n = s.size();
-  std::size_t pos = 0;
-  while (pos < n) {
-    const CodePointAt first = codePointAt(s, pos);
-    if (first.simple) {
-      if (first.end == n) {
-        emit(pos, n);
-        return;
+  if (n == 0) return;
+  // Whether recent non-ASCII code points stand alone, by code point modulo
+  // the size (0 is ASCII, never looked up): a text repeats the same few
+  // accented letters.
+  std::array<std::pair<char32_t, bool>, 64> known{};
+  const auto read = [&](std::size_t i) -> CodePointAt {
+    if (isAsciiByte(s[i])) return {static_cast<unsigned char>(s[i]), i + 1, true};
+    const char32_t cp = decode(s, i);
+    auto& slot = known[cp % known.size()];
+    if (slot.first != cp) slot = {cp, standsAlone(cp)};
+    return {cp, i, slot.second};
+  };
+  std::size_t pos = 0, runStart = 0;
+  const auto endRun = [&] { return runStart == pos || run(runStart, pos); };
+  // `current` starts at `pos`; the run so far is [runStart, pos).
+  CodePointAt current = read(0);
+  while (true) {
+    if (current.simple) {
+      if (current.end == n) {
+        pos = n;
+        break;
       }
-      const CodePointAt second = codePointAt(s, first.end);
-      if (second.simple) {
-        const bool crlf = first.cp == '\r' && second.cp == '\n';
-        const std::size_t end = crlf ? second.end : first.end;
-        if (!emit(pos, end)) return;
+      if (current.cp < 0x80 && current.cp != '\r' && isAsciiByte(s[current.end])) {
+        // ASCII in bulk: every byte stands alone but a CR before LF, and the
+        // last one, which a mark may follow.
+        const std::size_t end = pos + plainAsciiRun(s, pos);
+        if (end == n) {
+          pos = n;
+          break;
+        }
+        pos = s[end] == '\r' ? end : end - 1;
+        current = read(pos);
+        continue;
+      }
+      if (isHangulSyllableAt(s, current.end)) {
+        // Syllables in bulk, likewise: only the last may take a jamo or mark.
+        std::size_t end = current.end;
+        while (isHangulSyllableAt(s, end + 3)) end += 3;
         pos = end;
+        current = read(pos);
+        continue;
+      }
+      const CodePointAt next = read(current.end);
+      if (next.simple) {
+        if (current.cp == '\r' && next.cp == '\n') {
+          if (!endRun() || !cluster(pos, next.end)) return;
+          pos = runStart = next.end;
+          if (pos == n) break;
+          current = read(pos);
+        } else {
+          pos = current.end;
+          current = next;
+        }
         continue;
       }
     }
-    std::size_t stretchEnd = first.end;
-    CodePointAt previous = first;
+    if (!endRun()) return;
+    std::size_t stretchEnd = current.end;
+    CodePointAt previous = current;
     while (stretchEnd < n) {
-      const CodePointAt current = codePointAt(s, stretchEnd);
-      if (boundaryBetween(previous, current)) break;
-      previous = current;
-      stretchEnd = current.end;
+      const CodePointAt following = read(stretchEnd);
+      if (boundaryBetween(previous, following)) break;
+      previous = following;
+      stretchEnd = following.end;
     }
     UErrorCode status = U_ZERO_ERROR;
     UText text = UTEXT_INITIALIZER;
@@ -295,11 +364,30 @@ void walkGraphemes(std::string_view s, Emit&& emit) {
     for (int32_t b = breaks.next(); b != icu::BreakIterator::DONE; b = breaks.next()) {
       const std::size_t end = pos + static_cast<std::size_t>(b);
       if (end <= begin) continue;
-      if (!emit(begin, end)) return;
+      if (!cluster(begin, end)) return;
       begin = end;
     }
-    pos = stretchEnd;
+    pos = runStart = stretchEnd;
+    if (pos == n) break;
+    current = read(pos);
   }
+  endRun();
+}
+
+// Calls `emit(begin, end)` for each grapheme cluster until it returns false.
+template <class Emit>
+void walkGraphemes(std::string_view s, Emit&& emit) {
+  walkRuns(
+      s,
+      [&](std::size_t begin, std::size_t end) {
+        for (std::size_t i = begin; i < end;) {
+          const std::size_t next = i + sequenceLength(s[i]);
+          if (!emit(i, next)) return false;
+          i = next;
+        }
+        return true;
+      },
+      emit);
 }
 
 }  // namespace
@@ -348,6 +436,20 @@ std::vector<std::string_view> graphemes(std::string_view text) {
     return true;
   });
   return out;
+}
+
+void forEachGraphemeRun(std::string_view text, const std::function<void(std::size_t, std::size_t)>& run,
+                        const std::function<void(std::size_t, std::size_t)>& cluster) {
+  walkRuns(
+      text,
+      [&](std::size_t begin, std::size_t end) {
+        run(begin, end);
+        return true;
+      },
+      [&](std::size_t begin, std::size_t end) {
+        cluster(begin, end);
+        return true;
+      });
 }
 
 std::string_view graphemePrefix(std::string_view text, std::size_t count) {

@@ -5,6 +5,7 @@
 // text return well-formed UTF-8.
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,6 +32,14 @@ bool canonicallyEqual(std::string_view a, std::string_view b);
 // like any other U+FFFD.
 std::size_t graphemeCount(std::string_view text);
 std::vector<std::string_view> graphemes(std::string_view text);
+// The same clusters in bulk, for callers that treat most of them one code
+// point at a time: `run(begin, end)` gets each stretch of well-formed code
+// points that are each a cluster of their own, `cluster(begin, end)` every
+// other cluster (CR LF, a letter with its marks, an emoji sequence), in text
+// order; together they tile `text`. Most English and Korean text comes in
+// runs.
+void forEachGraphemeRun(std::string_view text, const std::function<void(std::size_t, std::size_t)>& run,
+                        const std::function<void(std::size_t, std::size_t)>& cluster);
 // The first `count` user-perceived characters of `text` (all of it when it
 // has fewer).
 std::string_view graphemePrefix(std::string_view text, std::size_t count);
@@ -54,6 +63,8 @@ std::string fromCodePoint(char32_t cp);
 bool isValidUtf8(std::string_view text);
 // True when every byte is below 0x80 (checked eight bytes at a time).
 bool isAscii(std::string_view text);
+// The number of bytes below 0x80 that `text` starts with.
+std::size_t asciiPrefixLength(std::string_view text);
 
 // The pieces of `text` between line breaks (LF, VT, FF, CR, CR LF as one,
 // U+0085, U+2028, U+2029), empty pieces dropped, each kept as written.

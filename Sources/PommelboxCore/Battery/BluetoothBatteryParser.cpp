@@ -6,8 +6,8 @@
 
 #include "Platform/Foundation/JsonValue.h"
 #include "Platform/Foundation/Unicode.h"
+#include "PommelboxCore/Battery/JSONHelpers.h"
 #include "PommelboxCore/Battery/NumericText.h"
-#include "PommelboxCore/Devices/JSONHelpers.h"
 
 namespace pommelbox::BluetoothBatteryParser {
 

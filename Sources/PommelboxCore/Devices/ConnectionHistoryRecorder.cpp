@@ -5,16 +5,21 @@
 
 namespace pommelbox {
 
-ConnectionHistoryRecorder::ConnectionHistoryRecorder(Sources sources, std::optional<PrivateJSONFile> file,
-                                                     std::function<double()> clock)
-    : sources_(std::move(sources)), clock_(std::move(clock)) {
-  if (!file) return;
-  file_ = std::make_unique<StoreFile>(std::move(*file), "connection history");
+std::shared_ptr<ConnectionHistoryRecorder> ConnectionHistoryRecorder::create(Dependencies dependencies) {
+  return std::make_shared<ConnectionHistoryRecorder>(platform::Passkey<ConnectionHistoryRecorder>{},
+                                                     std::move(dependencies));
+}
+
+ConnectionHistoryRecorder::ConnectionHistoryRecorder(platform::Passkey<ConnectionHistoryRecorder>,
+                                                     Dependencies dependencies)
+    : sources_(std::move(dependencies.sources)), clock_(std::move(dependencies.clock)) {
+  if (!dependencies.file) return;
+  file_ = std::make_unique<StoreFile>(std::move(*dependencies.file), "connection history");
   file_->load([this](const platform::json::Value& d) { events_.set(ConnectionHistory::decodeFile(d)); });
 }
 
 std::shared_ptr<ConnectionHistoryRecorder> ConnectionHistoryRecorder::ephemeral() {
-  return std::make_shared<ConnectionHistoryRecorder>(Sources{}, std::nullopt, platform::wallClockNow);
+  return create({Sources{}, std::nullopt, platform::wallClockNow});
 }
 
 void ConnectionHistoryRecorder::start() {

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "Platform/Foundation/Passkey.h"
 #include "Platform/Foundation/Published.h"
 #include "PommelboxCore/Devices/ConnectionHistory.h"
 #include "PommelboxCore/Notes/StoreFile.h"
@@ -52,17 +53,23 @@ class ConnectionHistoryRecorder final : public platform::ObservableObject,
 
   using Sources = std::vector<std::shared_ptr<ConnectionEventSource>>;
 
+  struct Dependencies {
+    Sources sources;
+    // Without a file nothing is read or written.
+    std::optional<PrivateJSONFile> file;
+    std::function<double()> clock;
+  };
+
   // Starts with an empty tracker and loads the event list; an unusable file
   // gives an empty history (an undecodable one is set aside by the file).
-  // Without a file nothing is read or written. Starts no source.
-  ConnectionHistoryRecorder(Sources sources, std::optional<PrivateJSONFile> file, std::function<double()> clock);
-  ConnectionHistoryRecorder(PrivateJSONFile file, std::function<double()> clock)
-      : ConnectionHistoryRecorder({}, std::move(file), std::move(clock)) {}
-  ConnectionHistoryRecorder(const ConnectionHistoryRecorder&) = delete;
-  ConnectionHistoryRecorder& operator=(const ConnectionHistoryRecorder&) = delete;
-
+  // Starts no source.
+  static std::shared_ptr<ConnectionHistoryRecorder> create(Dependencies dependencies);
   // No sources, no file, the current date: previews and the render tool.
   static std::shared_ptr<ConnectionHistoryRecorder> ephemeral();
+
+  ConnectionHistoryRecorder(platform::Passkey<ConnectionHistoryRecorder>, Dependencies dependencies);
+  ConnectionHistoryRecorder(const ConnectionHistoryRecorder&) = delete;
+  ConnectionHistoryRecorder& operator=(const ConnectionHistoryRecorder&) = delete;
 
   // Oldest first; at most ConnectionHistory::maxEntries once an event has
   // been recorded.

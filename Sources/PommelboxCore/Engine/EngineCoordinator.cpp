@@ -21,7 +21,7 @@ std::size_t slot(ModifierKey key) { return static_cast<std::size_t>(key); }
 
 }  // namespace
 
-std::shared_ptr<EngineCoordinator> EngineCoordinator::make(Dependencies dependencies) {
+std::shared_ptr<EngineCoordinator> EngineCoordinator::create(Dependencies dependencies) {
   auto engine = std::make_shared<EngineCoordinator>(PrivateTag{}, std::move(dependencies));
   engine->installCallbacks();
   return engine;

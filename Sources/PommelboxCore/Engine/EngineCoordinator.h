@@ -58,7 +58,7 @@ class EngineCoordinator final : public EngineControlling, public std::enable_sha
 
   // Installs the engine's callbacks on the taps (each holding the engine
   // weakly); starts nothing.
-  static std::shared_ptr<EngineCoordinator> make(Dependencies dependencies);
+  static std::shared_ptr<EngineCoordinator> create(Dependencies dependencies);
   ~EngineCoordinator() override;
   EngineCoordinator(const EngineCoordinator&) = delete;
   EngineCoordinator& operator=(const EngineCoordinator&) = delete;

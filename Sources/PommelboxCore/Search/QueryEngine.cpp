@@ -321,291 +321,394 @@ struct Stretch {
   std::optional<std::uint32_t> laterDropped;  // the first such name not kept
 };
 
+// The scans of one region: the region's names, the scanner of the pattern
+// scanned last, and the hits left for after the overlay's.
+struct RegionScan {
+  int region;
+  const PackedRegion& packed;
+  NameBytes bytes;
+  // Names that contain the longest word without starting with it are
+  // listed after every name that starts with it (and after the overlay's
+  // such entries). One scan finds both kinds; the second kind waits here.
+  // Only the first `limit` of them are kept, since most searches need no
+  // more: `resumeAt` marks the first one left out, from where the region
+  // is scanned again if admitting the kept ones does not fill the results.
+  std::vector<std::uint32_t> later;
+  std::optional<std::uint32_t> resumeAt;
+  // The scan of the region's last pattern, kept for scanning again.
+  std::optional<Scanner> scanner;
+  std::size_t scanEnd = 0;
+};
+
+// How a pass ends the search, if it does.
+enum class PassOutcome {
+  more,       // on to the next pass
+  full,       // the results are full, unless the search was cancelled meanwhile
+  answered,   // the results stand as they are (emptied if cancelled)
+  cancelled,  // no results
+};
+
+// One search: its plan, the results so far and what the scans of every
+// region share. Each region goes through the passes in the order their
+// results are listed: the base names for each pattern (`scanPattern`), the
+// overlay's names that start with the longest word, the kept names that
+// hold it further in (`admitLater`), the rest of those (`rescanLater`), and
+// the overlay's that hold it further in. Only the calling thread asks
+// `isCancelled`.
+class SearchRun {
+ public:
+  SearchRun(const SearchIndex& index, std::shared_ptr<QueryOverlay> overlay, const SearchQuery& query, int limit,
+            std::size_t window, const std::function<bool()>& isCancelled)
+      : index_(index),
+        overlay_(std::move(overlay)),
+        plan_(makePlan(query)),
+        cap_(static_cast<std::size_t>(limit)),
+        window_(window),
+        isCancelled_(isCancelled) {
+    results_.reserve(static_cast<std::size_t>(std::min(limit, 1024)));
+  }
+
+  PassOutcome searchRegion(int region, const std::array<long long, 256>& counts, long long total) {
+    const PackedRegion& packed = index_.packedRegion(region);
+    RegionScan scan{region, packed, NameBytes{packed.names().data(), packed.names().size()}, {}, {}, {}, 0};
+    for (const Bytes& pattern : plan_.patterns) {
+      if (const PassOutcome outcome = scanPattern(scan, pattern, counts, total); outcome != PassOutcome::more)
+        return outcome;
+    }
+    if (admitOverlay(region, /*prefixPhase=*/true)) return PassOutcome::answered;
+    if (!plan_.hasTerms) return PassOutcome::more;
+    if (admitLater(scan) || rescanLater(scan)) return PassOutcome::full;
+    if (isCancelled_()) return PassOutcome::cancelled;
+    if (admitOverlay(region, /*prefixPhase=*/false)) return PassOutcome::answered;
+    return PassOutcome::more;
+  }
+
+  std::vector<SearchResult> finish(PassOutcome outcome) {
+    switch (outcome) {
+      case PassOutcome::full:
+        if (isCancelled_()) return {};
+        return std::move(results_);
+      case PassOutcome::answered: return std::move(results_);
+      case PassOutcome::cancelled: return {};
+      case PassOutcome::more: break;
+    }
+    if (isCancelled_()) return {};
+    return std::move(results_);
+  }
+
+ private:
+  static Plan makePlan(const SearchQuery& query) {
+    Plan plan;
+    plan.hasTerms = !query.terms.empty();
+    if (!plan.hasTerms) {
+      for (const std::string& ext : query.extensions) {
+        Bytes p(ext.size() + 2, 0);
+        p[0] = '.';
+        std::memcpy(p.data() + 1, ext.data(), ext.size());
+        plan.patterns.push_back(std::move(p));
+      }
+    } else {
+      const Bytes* longest = &query.terms.front();
+      for (const Bytes& t : query.terms) {
+        if (t.size() > longest->size()) longest = &t;
+      }
+      plan.patterns.push_back(*longest);
+      for (const Bytes& t : query.terms) {
+        if (t != *longest) plan.further.push_back(view(t));
+      }
+    }
+    for (const std::string& ext : query.extensions) plan.suffixes.push_back("." + ext);
+    return plan;
+  }
+
+  bool full() const { return results_.size() >= cap_; }
+
+  // What each folder's path holds is kept for the whole search: the scans of
+  // later stretches, on any thread, reuse the folders found by earlier ones.
+  std::unique_ptr<FolderWords> takeWords() {
+    std::lock_guard guard(wordsLock_);
+    if (spareWords_.empty()) return std::make_unique<FolderWords>(index_, plan_.further);
+    auto words = std::move(spareWords_.back());
+    spareWords_.pop_back();
+    return words;
+  }
+  void giveBack(std::unique_ptr<FolderWords> words) {
+    std::lock_guard guard(wordsLock_);
+    spareWords_.push_back(std::move(words));
+  }
+
+  // Every test of a hit but the overlay's; safe on any thread.
+  bool accepts(const RegionScan& scan, std::uint32_t start, int entry, FolderWords& words) const {
+    const std::string_view name = scan.bytes.nameAt(start);
+    if (!plan_.suffixes.empty() && plan_.hasTerms) {
+      bool any = false;
+      for (const std::string& s : plan_.suffixes) any = any || endsWith(name, s);
+      if (!any) return false;
+    }
+    return plan_.further.empty() || words.allIn(scan.region, entry, name);
+  }
+
+  // Adds an accepted entry unless the overlay has it dead; answers whether
+  // the results are full.
+  bool admit(const RegionScan& scan, int entry) {
+    std::string path = index_.displayPath(scan.region, entry);
+    if (overlay_ && overlay_->isDead(path)) return false;
+    results_.push_back({std::move(path), scan.packed.isDirectory(entry), scan.region});
+    return full();
+  }
+
+  // The scanner of one pattern over the region, anchored on its two rarest
+  // bytes; none when the pattern cannot match there or the search is
+  // cancelled.
+  std::optional<Scanner> scannerFor(const RegionScan& scan, const Bytes& pattern,
+                                    const std::array<long long, 256>& counts, long long total) const {
+    // A 0 byte typed inside a word could only match across two names;
+    // extension patterns end with their own separator.
+    const auto ownBytes = pattern.end() - (plan_.hasTerms ? 0 : 1);
+    if (pattern.empty() || std::find(pattern.begin(), ownBytes, std::uint8_t{0}) != ownBytes) return std::nullopt;
+    if (scan.packed.count() == 0) return std::nullopt;
+    std::size_t anchor = 0;
+    for (std::size_t k = 1; k < pattern.size(); ++k) {
+      if (counts[pattern[k]] < counts[pattern[anchor]]) anchor = k;
+    }
+    std::size_t second = anchor;
+    for (std::size_t k = 0; k < pattern.size(); ++k) {
+      if (k != anchor && (second == anchor || counts[pattern[k]] < counts[pattern[second]])) second = k;
+    }
+    if (pattern.size() > scan.bytes.n || isCancelled_()) return std::nullopt;
+    const bool rareAnchor = counts[pattern[anchor]] * 256 < total;
+    return Scanner{scan.bytes, pattern, anchor, second, rareAnchor};
+  }
+
+  // The first name that starts at or after `at`: stretches cut there share
+  // no name, so no hit is found twice or missed.
+  static std::size_t boundary(const RegionScan& scan, std::size_t at) {
+    if (at >= scan.scanEnd) return scan.scanEnd;
+    if (at == 0 || scan.bytes.names[at - 1] == 0) return at;
+    return std::min(scan.bytes.endOf(at) + 1, scan.scanEnd);
+  }
+
+  // Scans one stretch with the region's scanner; safe on any thread.
+  void scanStretch(const RegionScan& scan, Stretch& out) {
+    const Scanner& scanner = *scan.scanner;
+    std::unique_ptr<FolderWords> words = takeWords();
+    // Answers false once `first` is full.
+    const auto keepFirst = [&](std::uint32_t start, int entry) {
+      if (out.first.size() == cap_) {
+        out.firstDropped = start;
+        return false;
+      }
+      out.first.push_back(entry);
+      return true;
+    };
+    std::size_t startsFrom = out.from;
+    if (!out.startsOnly) {
+      startsFrom = out.to;
+      scanner.scan(out.from, out.to, [&](std::size_t match) {
+        const bool inside = plan_.hasTerms && scanner.inside(match);
+        const std::uint32_t start = scanner.nameStart(match);
+        const int entry = scan.packed.entryAt(start);
+        if (accepts(scan, start, entry, *words)) {
+          if (!inside) {
+            if (!keepFirst(start, entry)) return Scanner::kStop;
+          } else if (out.later.size() < cap_) {
+            out.later.push_back(start);
+          } else {
+            out.laterDropped = start;
+            startsFrom = scanner.afterName(match);
+            return Scanner::kStop;
+          }
+        }
+        return scanner.afterName(match);
+      });
+    }
+    if (!out.firstDropped && startsFrom < out.to) {
+      scanner.scanStarts(startsFrom, out.to, [&](std::size_t start) {
+        const int entry = scan.packed.entryAt(start);
+        if (accepts(scan, static_cast<std::uint32_t>(start), entry, *words) &&
+            !keepFirst(static_cast<std::uint32_t>(start), entry)) {
+          return Scanner::kStop;
+        }
+        return scanner.afterName(start);
+      });
+    }
+    giveBack(std::move(words));
+    out.scanned = true;
+  }
+
+  // Admits a stretch's hits in order, scanning it first when the parallel
+  // scan left it out; answers whether the results are full.
+  bool merge(RegionScan& scan, Stretch& stretch) {
+    for (;;) {
+      if (!stretch.scanned) scanStretch(scan, stretch);
+      if (stretch.startsOnly && !scan.resumeAt) scan.resumeAt = static_cast<std::uint32_t>(stretch.from);
+      for (int entry : stretch.first) {
+        if (admit(scan, entry)) return true;
+      }
+      for (std::uint32_t start : stretch.later) {
+        if (scan.resumeAt) break;
+        if (scan.later.size() < cap_) {
+          scan.later.push_back(start);
+        } else {
+          scan.resumeAt = start;
+        }
+      }
+      if (stretch.laterDropped && !scan.resumeAt) scan.resumeAt = stretch.laterDropped;
+      if (!stretch.firstDropped) return false;
+      stretch = Stretch{*stretch.firstDropped, stretch.to};
+    }
+  }
+
+  // Scans the pieces in parallel. Once the pieces done from the start on
+  // hold enough names that start with the pattern, the pieces after them
+  // are left out (and scanned by the merge only if the overlay hides some
+  // of those names); once they hold enough names with the pattern further
+  // in, the pieces after them look for names that start with it only.
+  // Answers false when the search was cancelled.
+  bool scanInParallel(const RegionScan& scan, std::vector<Stretch>& stretches) {
+    const std::size_t wanted = cap_ - results_.size();
+    const std::thread::id caller = std::this_thread::get_id();
+    std::mutex progressLock;
+    std::vector<bool> done(stretches.size());
+    std::size_t frontier = 0;                    // the first piece not done
+    std::size_t firstFound = 0;                  // names that start with the pattern before it
+    std::size_t laterFound = scan.later.size();  // names with the pattern further in, before it
+    std::atomic<std::size_t> leaveFrom = stretches.size();
+    std::atomic<std::size_t> startsOnlyFrom =
+        plan_.hasTerms && (scan.resumeAt || laterFound >= cap_) ? 0 : stretches.size();
+    std::atomic<bool> cancelled = false;
+    platform::concurrentPerform(stretches.size(), [&](std::size_t k) {
+      if (cancelled.load(std::memory_order_relaxed) || k >= leaveFrom.load(std::memory_order_relaxed)) return;
+      if (std::this_thread::get_id() == caller && isCancelled_()) {
+        cancelled = true;
+        return;
+      }
+      Stretch& stretch = stretches[k];
+      stretch.startsOnly = k >= startsOnlyFrom.load(std::memory_order_relaxed);
+      scanStretch(scan, stretch);
+      std::lock_guard guard(progressLock);
+      done[k] = true;
+      for (; frontier < stretches.size() && done[frontier]; ++frontier) {
+        const Stretch& passed = stretches[frontier];
+        firstFound += passed.firstDropped ? wanted : passed.first.size();
+        laterFound += passed.laterDropped || passed.startsOnly ? cap_ : passed.later.size();
+      }
+      if (firstFound >= wanted) leaveFrom = std::min(leaveFrom.load(), frontier);
+      if (plan_.hasTerms && laterFound >= cap_) startsOnlyFrom = std::min(startsOnlyFrom.load(), frontier);
+    });
+    return !cancelled;
+  }
+
+  // The region's base names for one pattern. A quarter of a window on this
+  // thread first, so that a search the first names answer never waits for
+  // the pool's threads to wake; then the rest in pieces of an eighth of a
+  // window, scanned in parallel and merged in order.
+  PassOutcome scanPattern(RegionScan& scan, const Bytes& pattern, const std::array<long long, 256>& counts,
+                          long long total) {
+    std::optional<Scanner> scanner = scannerFor(scan, pattern, counts, total);
+    if (!scanner) return PassOutcome::more;
+    scan.scanner.emplace(*scanner);
+    scan.scanEnd = scan.bytes.n - pattern.size() + 1;
+
+    Stretch head{0, boundary(scan, window_ / 4)};
+    if (merge(scan, head)) return PassOutcome::full;
+    const std::size_t piece = std::max<std::size_t>(window_ / 8, 1);
+    std::vector<Stretch> stretches;
+    for (std::size_t from = head.to; from < scan.scanEnd;) {
+      const std::size_t to = boundary(scan, from + piece);
+      stretches.push_back(Stretch{from, to});
+      from = to;
+    }
+    if (!scanInParallel(scan, stretches)) return PassOutcome::cancelled;
+    for (Stretch& stretch : stretches) {
+      if (merge(scan, stretch)) return PassOutcome::full;
+    }
+    if (isCancelled_()) return PassOutcome::cancelled;
+    return PassOutcome::more;
+  }
+
+  // The overlay's live entries of the region: those whose names start with
+  // the longest word, or those that hold it further in. Answers whether the
+  // results are full or the search was cancelled (the results emptied).
+  bool admitOverlay(int region, bool prefixPhase) {
+    if (!overlay_) return false;
+    const auto entries = overlay_->deltaEntries(region);
+    if (!entries) return false;
+    const std::string_view mainPattern = plan_.hasTerms ? view(plan_.patterns.front()) : std::string_view{};
+    for (const DeltaEntry& entry : *entries) {
+      if (isCancelled_()) {
+        results_.clear();
+        return true;
+      }
+      const std::string_view name = view(entry.foldedName);
+      bool any = plan_.suffixes.empty() && plan_.hasTerms;
+      for (const std::string& s : plan_.suffixes) any = any || endsWith(name, s);
+      if (!any) continue;
+      if (plan_.hasTerms) {
+        if (startsWith(name, mainPattern) != prefixPhase) continue;
+        if (!prefixPhase && !contains(name, mainPattern)) continue;
+        bool all = true;
+        for (std::string_view term : plan_.further) all = all && contains(entry.foldedPath, term);
+        if (!all) continue;
+      }
+      results_.push_back({entry.path, entry.isDirectory, region});
+      if (full()) return true;
+    }
+    return false;
+  }
+
+  // The kept names that hold the longest word further in; answers whether
+  // the results are full.
+  bool admitLater(const RegionScan& scan) {
+    for (std::uint32_t start : scan.later) {
+      if (admit(scan, scan.packed.entryAt(start))) return true;
+    }
+    return false;
+  }
+
+  // The names that hold the longest word further in from the first one not
+  // kept to the end of the region; answers whether the results are full.
+  bool rescanLater(const RegionScan& scan) {
+    if (!scan.resumeAt || !scan.scanner) return false;
+    const Scanner& scanner = *scan.scanner;
+    std::unique_ptr<FolderWords> words = takeWords();
+    bool stop = false;
+    scanner.scan(*scan.resumeAt, scan.scanEnd, [&](std::size_t match) {
+      if (scanner.inside(match)) {
+        const std::uint32_t start = scanner.nameStart(match);
+        const int entry = scan.packed.entryAt(start);
+        stop = accepts(scan, start, entry, *words) && admit(scan, entry);
+      }
+      return stop || isCancelled_() ? Scanner::kStop : scanner.afterName(match);
+    });
+    return stop;
+  }
+
+  const SearchIndex& index_;
+  const std::shared_ptr<QueryOverlay> overlay_;
+  const Plan plan_;
+  const std::size_t cap_;
+  const std::size_t window_;
+  const std::function<bool()>& isCancelled_;
+  std::vector<SearchResult> results_;
+  std::mutex wordsLock_;
+  std::vector<std::unique_ptr<FolderWords>> spareWords_;
+};
+
 }  // namespace
 
 std::vector<SearchResult> QueryEngine::search(const SearchQuery& query, int limit,
                                               const std::function<bool()>& isCancelled) const {
   if (limit <= 0) return {};
-  const std::shared_ptr<QueryOverlay> overlay = overlay_.lock();
-
-  Plan plan;
-  plan.hasTerms = !query.terms.empty();
-  if (!plan.hasTerms) {
-    for (const std::string& ext : query.extensions) {
-      Bytes p(ext.size() + 2, 0);
-      p[0] = '.';
-      std::memcpy(p.data() + 1, ext.data(), ext.size());
-      plan.patterns.push_back(std::move(p));
-    }
-  } else {
-    const Bytes* longest = &query.terms.front();
-    for (const Bytes& t : query.terms) {
-      if (t.size() > longest->size()) longest = &t;
-    }
-    plan.patterns.push_back(*longest);
-    for (const Bytes& t : query.terms) {
-      if (t != *longest) plan.further.push_back(view(t));
-    }
-  }
-  for (const std::string& ext : query.extensions) plan.suffixes.push_back("." + ext);
-  const std::string_view mainPattern = plan.hasTerms ? view(plan.patterns.front()) : std::string_view{};
-
-  std::vector<SearchResult> results;
-  results.reserve(static_cast<std::size_t>(std::min(limit, 1024)));
-  const auto full = [&] { return results.size() >= static_cast<std::size_t>(limit); };
-  const auto finish = [&] { return isCancelled() ? std::vector<SearchResult>{} : std::move(results); };
-  const auto cap = static_cast<std::size_t>(limit);
-  const auto window = static_cast<std::size_t>(window_);
-  // What each folder's path holds is kept for the whole search: the scans of
-  // later stretches, on any thread, reuse the folders found by earlier ones.
-  std::mutex wordsLock;
-  std::vector<std::unique_ptr<FolderWords>> spareWords;
-  const auto takeWords = [&] {
-    std::lock_guard guard(wordsLock);
-    if (spareWords.empty()) return std::make_unique<FolderWords>(*index_, plan.further);
-    auto words = std::move(spareWords.back());
-    spareWords.pop_back();
-    return words;
-  };
-  const auto giveBack = [&](std::unique_ptr<FolderWords> words) {
-    std::lock_guard guard(wordsLock);
-    spareWords.push_back(std::move(words));
-  };
-
+  SearchRun search(*index_, overlay_.lock(), query, limit, static_cast<std::size_t>(window_), isCancelled);
   for (int region = 0; region < 3; ++region) {
-    const PackedRegion& packed = index_->packedRegion(region);
     const Histogram& hist = histogram(region);
-    const NameBytes bytes{packed.names().data(), packed.names().size()};
-    const std::size_t n = bytes.n;
-
-    // Every test of a hit but the overlay's; safe on any thread.
-    const auto accepts = [&](std::uint32_t start, int entry, FolderWords& words) -> bool {
-      const std::string_view name = bytes.nameAt(start);
-      if (!plan.suffixes.empty() && plan.hasTerms) {
-        bool any = false;
-        for (const std::string& s : plan.suffixes) any = any || endsWith(name, s);
-        if (!any) return false;
-      }
-      return plan.further.empty() || words.allIn(region, entry, name);
-    };
-    // Adds an accepted entry unless the overlay has it dead; answers whether
-    // the results are full.
-    const auto admit = [&](int entry) -> bool {
-      std::string path = index_->displayPath(region, entry);
-      if (overlay && overlay->isDead(path)) return false;
-      results.push_back({std::move(path), packed.isDirectory(entry), region});
-      return full();
-    };
-
-    // Names that contain the longest word without starting with it are
-    // listed after every name that starts with it (and after the overlay's
-    // such entries). One scan finds both kinds; the second kind waits here.
-    // Only the first `limit` of them are kept, since most searches need no
-    // more: `resumeAt` marks the first one left out, from where the region
-    // is scanned again if admitting the kept ones does not fill the results.
-    std::vector<std::uint32_t> later;
-    std::optional<std::uint32_t> resumeAt;
-    // The scan of the region's last pattern, kept for scanning again.
-    std::optional<Scanner> scanner;
-    std::size_t scanEnd = 0;
-    for (const Bytes& pattern : plan.patterns) {
-      // A 0 byte typed inside a word could only match across two names;
-      // extension patterns end with their own separator.
-      const auto ownBytes = pattern.end() - (plan.hasTerms ? 0 : 1);
-      if (pattern.empty() || std::find(pattern.begin(), ownBytes, std::uint8_t{0}) != ownBytes) continue;
-      if (packed.count() == 0) continue;
-      std::size_t anchor = 0;
-      for (std::size_t k = 1; k < pattern.size(); ++k) {
-        if (hist.counts[pattern[k]] < hist.counts[pattern[anchor]]) anchor = k;
-      }
-      std::size_t second = anchor;
-      for (std::size_t k = 0; k < pattern.size(); ++k) {
-        if (k != anchor && (second == anchor || hist.counts[pattern[k]] < hist.counts[pattern[second]])) second = k;
-      }
-      if (pattern.size() > n || isCancelled()) continue;
-      const bool rareAnchor = hist.counts[pattern[anchor]] * 256 < hist.total;
-      scanner.emplace(Scanner{bytes, pattern, anchor, second, rareAnchor});
-      scanEnd = n - pattern.size() + 1;
-
-      // The first name that starts at or after `at`: stretches cut there
-      // share no name, so no hit is found twice or missed.
-      const auto boundary = [&](std::size_t at) {
-        if (at >= scanEnd) return scanEnd;
-        if (at == 0 || bytes.names[at - 1] == 0) return at;
-        return std::min(bytes.endOf(at) + 1, scanEnd);
-      };
-      const auto scanStretch = [&](Stretch& out) {
-        std::unique_ptr<FolderWords> words = takeWords();
-        // Answers false once `first` is full.
-        const auto keepFirst = [&](std::uint32_t start, int entry) {
-          if (out.first.size() == cap) {
-            out.firstDropped = start;
-            return false;
-          }
-          out.first.push_back(entry);
-          return true;
-        };
-        std::size_t startsFrom = out.from;
-        if (!out.startsOnly) {
-          startsFrom = out.to;
-          scanner->scan(out.from, out.to, [&](std::size_t match) {
-            const bool inside = plan.hasTerms && scanner->inside(match);
-            const std::uint32_t start = scanner->nameStart(match);
-            const int entry = packed.entryAt(start);
-            if (accepts(start, entry, *words)) {
-              if (!inside) {
-                if (!keepFirst(start, entry)) return Scanner::kStop;
-              } else if (out.later.size() < cap) {
-                out.later.push_back(start);
-              } else {
-                out.laterDropped = start;
-                startsFrom = scanner->afterName(match);
-                return Scanner::kStop;
-              }
-            }
-            return scanner->afterName(match);
-          });
-        }
-        if (!out.firstDropped && startsFrom < out.to) {
-          scanner->scanStarts(startsFrom, out.to, [&](std::size_t start) {
-            const int entry = packed.entryAt(start);
-            if (accepts(static_cast<std::uint32_t>(start), entry, *words) &&
-                !keepFirst(static_cast<std::uint32_t>(start), entry)) {
-              return Scanner::kStop;
-            }
-            return scanner->afterName(start);
-          });
-        }
-        giveBack(std::move(words));
-        out.scanned = true;
-      };
-      // Admits a stretch's hits in order, scanning it first when the
-      // parallel scan left it out; answers whether the results are full.
-      const auto merge = [&](Stretch& stretch) -> bool {
-        for (;;) {
-          if (!stretch.scanned) scanStretch(stretch);
-          if (stretch.startsOnly && !resumeAt) resumeAt = static_cast<std::uint32_t>(stretch.from);
-          for (int entry : stretch.first) {
-            if (admit(entry)) return true;
-          }
-          for (std::uint32_t start : stretch.later) {
-            if (resumeAt) break;
-            if (later.size() < cap) {
-              later.push_back(start);
-            } else {
-              resumeAt = start;
-            }
-          }
-          if (stretch.laterDropped && !resumeAt) resumeAt = stretch.laterDropped;
-          if (!stretch.firstDropped) return false;
-          stretch = Stretch{*stretch.firstDropped, stretch.to};
-        }
-      };
-
-      // A quarter of a window on this thread first, so that a search the
-      // first names answer never waits for the pool's threads to wake; then
-      // the rest in pieces of an eighth of a window, scanned in parallel.
-      // Once the pieces done from the start on hold enough names that start
-      // with the pattern, the pieces after them are left out (and scanned by
-      // the merge only if the overlay hides some of those names); once they
-      // hold enough names with the pattern further in, the pieces after them
-      // look for names that start with it only. Only this thread asks
-      // `isCancelled`.
-      Stretch head{0, boundary(window / 4)};
-      if (merge(head)) return finish();
-      const std::size_t piece = std::max<std::size_t>(window / 8, 1);
-      std::vector<Stretch> stretches;
-      for (std::size_t from = head.to; from < scanEnd;) {
-        const std::size_t to = boundary(from + piece);
-        stretches.push_back(Stretch{from, to});
-        from = to;
-      }
-      const std::size_t wanted = static_cast<std::size_t>(limit) - results.size();
-      const std::thread::id caller = std::this_thread::get_id();
-      std::mutex progressLock;
-      std::vector<bool> done(stretches.size());
-      std::size_t frontier = 0;               // the first piece not done
-      std::size_t firstFound = 0;             // names that start with the pattern before it
-      std::size_t laterFound = later.size();  // names with the pattern further in, before it
-      std::atomic<std::size_t> leaveFrom = stretches.size();
-      std::atomic<std::size_t> startsOnlyFrom = plan.hasTerms && (resumeAt || laterFound >= cap) ? 0 : stretches.size();
-      std::atomic<bool> cancelled = false;
-      platform::concurrentPerform(stretches.size(), [&](std::size_t k) {
-        if (cancelled.load(std::memory_order_relaxed) || k >= leaveFrom.load(std::memory_order_relaxed)) return;
-        if (std::this_thread::get_id() == caller && isCancelled()) {
-          cancelled = true;
-          return;
-        }
-        Stretch& stretch = stretches[k];
-        stretch.startsOnly = k >= startsOnlyFrom.load(std::memory_order_relaxed);
-        scanStretch(stretch);
-        std::lock_guard guard(progressLock);
-        done[k] = true;
-        for (; frontier < stretches.size() && done[frontier]; ++frontier) {
-          const Stretch& passed = stretches[frontier];
-          firstFound += passed.firstDropped ? wanted : passed.first.size();
-          laterFound += passed.laterDropped || passed.startsOnly ? cap : passed.later.size();
-        }
-        if (firstFound >= wanted) leaveFrom = std::min(leaveFrom.load(), frontier);
-        if (plan.hasTerms && laterFound >= cap) startsOnlyFrom = std::min(startsOnlyFrom.load(), frontier);
-      });
-      if (cancelled) return {};
-      for (Stretch& stretch : stretches) {
-        if (merge(stretch)) return finish();
-      }
-      if (isCancelled()) return {};
-    }
-
-    const auto overlayEntries = [&](bool prefixPhase) -> bool {
-      if (!overlay) return false;
-      const auto entries = overlay->deltaEntries(region);
-      if (!entries) return false;
-      for (const DeltaEntry& entry : *entries) {
-        if (isCancelled()) {
-          results.clear();
-          return true;
-        }
-        const std::string_view name = view(entry.foldedName);
-        bool any = plan.suffixes.empty() && plan.hasTerms;
-        for (const std::string& s : plan.suffixes) any = any || endsWith(name, s);
-        if (!any) continue;
-        if (plan.hasTerms) {
-          if (startsWith(name, mainPattern) != prefixPhase) continue;
-          if (!prefixPhase && !contains(name, mainPattern)) continue;
-          bool all = true;
-          for (std::string_view term : plan.further) all = all && contains(entry.foldedPath, term);
-          if (!all) continue;
-        }
-        results.push_back({entry.path, entry.isDirectory, region});
-        if (full()) return true;
-      }
-      return false;
-    };
-
-    if (overlayEntries(/*prefixPhase=*/true)) return results;
-    if (plan.hasTerms) {
-      for (std::uint32_t start : later) {
-        if (admit(packed.entryAt(start))) return finish();
-      }
-      if (resumeAt && scanner) {
-        std::unique_ptr<FolderWords> words = takeWords();
-        bool stop = false;
-        scanner->scan(*resumeAt, scanEnd, [&](std::size_t match) {
-          if (scanner->inside(match)) {
-            const std::uint32_t start = scanner->nameStart(match);
-            const int entry = packed.entryAt(start);
-            stop = accepts(start, entry, *words) && admit(entry);
-          }
-          return stop || isCancelled() ? Scanner::kStop : scanner->afterName(match);
-        });
-        if (stop) return finish();
-      }
-      if (isCancelled()) return {};
-      if (overlayEntries(/*prefixPhase=*/false)) return results;
+    if (const PassOutcome outcome = search.searchRegion(region, hist.counts, hist.total);
+        outcome != PassOutcome::more) {
+      return search.finish(outcome);
     }
   }
-  if (isCancelled()) return {};
-  return results;
+  return search.finish(PassOutcome::more);
 }
 
 }  // namespace pommelbox

@@ -62,7 +62,7 @@ std::shared_ptr<EnglishModel> EnglishModel::systemModel(const std::string& path,
   const platform::Result<std::string> contents = platform::files::readFile(path);
   if (!contents || !platform::unicode::isValidUtf8(*contents)) return nullptr;
   std::shared_ptr<EnglishWordChecking> checker;
-  if (spellChecker) checker = SystemSpellChecker::make(std::move(spellChecker));
+  if (spellChecker) checker = SystemSpellChecker::create(std::move(spellChecker));
   const std::vector<std::string> extra(techTerms().begin(), techTerms().end());
   const std::vector<std::string_view> pieces = platform::unicode::lines(*contents);
   const std::vector<std::string> words(pieces.begin(), pieces.end());

@@ -13,8 +13,7 @@
 namespace pommelbox::HangulComposer {
 namespace {
 
-// The input method composes the whole word again after every key, so the
-// automata ask Jamo several questions per key. Its answers for the letters
+// The automata ask Jamo several questions per key. Its answers for the letters
 // it knows, ㄱ (U+3131) to ㅣ (U+3163), are read once into flat tables; any
 // other character gets "none" to every question, as Jamo answers it.
 constexpr char32_t firstLetter = 0x3131;
@@ -147,33 +146,6 @@ class TextSink {
   char* end_;
 };
 
-// The text appended to a string, and its verdict: what a `Composition`
-// keeps between keys.
-class StringSink {
- public:
-  StringSink(const LetterTables& tables, std::string& out, Verdict sofar)
-      : verdict(sofar), tables_(tables), out_(out) {}
-  void syllable(char32_t s) {
-    const char bytes[3] = {static_cast<char>(0xE0 | (s >> 12)), static_cast<char>(0x80 | ((s >> 6) & 0x3F)),
-                           static_cast<char>(0x80 | (s & 0x3F))};
-    out_.append(bytes, 3);
-    verdict.endsWithConsonant = false;
-  }
-  void stray(char32_t letter) {
-    char bytes[4];
-    out_.append(bytes, text::encodeUTF8(letter, bytes));
-    ++verdict.strays;
-    verdict.endsWithConsonant = tables_.isConsonant(letter);
-  }
-  static constexpr bool failed() { return false; }
-
-  Verdict verdict;
-
- private:
-  const LetterTables& tables_;
-  std::string& out_;
-};
-
 // The syllable under construction and where its units go, shared by both
 // automata.
 template <class Sink>
@@ -183,13 +155,14 @@ class Builder {
 
   const LetterTables& tables;
   // The letters of the syllable under construction; a slot holds a letter
-  // or nothing.
-  std::optional<char32_t> cho, jung, jong;
+  // or `none` (a key's letter is a compatibility jamo, never 0).
+  static constexpr char32_t none = 0;
+  char32_t cho = none, jung = none, jong = none;
 
   bool failed() const { return sink_.failed(); }
 
-  void stray(std::optional<char32_t> letter) {
-    if (letter) sink_.stray(*letter);
+  void stray(char32_t letter) {
+    if (letter != none) sink_.stray(letter);
   }
 
   // Emits the syllable of the slots (which the caller has checked hold an
@@ -197,30 +170,30 @@ class Builder {
   // layout could deliver them — come out as strays instead of a scalar
   // outside the syllable block; a final that cannot close a syllable is
   // dropped, as Jamo::syllable drops it.
-  void emitSyllable(std::optional<char32_t> final) {
-    const int c = tables.cho(*cho);
-    const int v = tables.jung(*jung);
+  void emitSyllable(char32_t final) {
+    const int c = tables.cho(cho);
+    const int v = tables.jung(jung);
     if (c < 0 || v < 0) {
       stray(cho);
       stray(jung);
       stray(final);
       return;
     }
-    const int f = final ? std::max(tables.jong(*final), 0) : 0;
+    const int f = final != none ? std::max(tables.jong(final), 0) : 0;
     sink_.syllable(Jamo::syllableBase + static_cast<char32_t>((c * 21 + v) * 28 + f));
   }
 
   // Three-set flush: the syllable if it has an initial and a medial, else
   // the parts in place as strays; the slots end empty.
   void flush() {
-    if (cho && jung) {
+    if (cho != none && jung != none) {
       emitSyllable(jong);
     } else {
       stray(cho);
       stray(jung);
       stray(jong);
     }
-    cho = jung = jong = std::nullopt;
+    cho = jung = jong = none;
   }
 
  private:
@@ -237,29 +210,29 @@ void stepTwoSet(char32_t letter, Builder<Sink>& b) {
     if (!b.jung) {
       b.jung = letter;
     } else if (!b.jong) {
-      if (const char32_t compound = t.vowelCombo(*b.jung, letter)) {
+      if (const char32_t compound = t.vowelCombo(b.jung, letter)) {
         b.jung = compound;
       } else {
         if (b.cho) {
-          b.emitSyllable(std::nullopt);
+          b.emitSyllable(b.none);
         } else {
           b.stray(b.jung);
         }
-        b.cho = std::nullopt;
+        b.cho = b.none;
         b.jung = letter;
       }
     } else {
       // A final followed by a vowel moves to the next syllable, whole or
       // as the second half of a compound.
-      if (const auto [first, second] = t.finalSplit(*b.jong); first) {
+      if (const auto [first, second] = t.finalSplit(b.jong); first) {
         b.emitSyllable(first);
         b.cho = second;
       } else {
-        b.emitSyllable(std::nullopt);
+        b.emitSyllable(b.none);
         b.cho = b.jong;
       }
       b.jung = letter;
-      b.jong = std::nullopt;
+      b.jong = b.none;
     }
     return;
   }
@@ -269,21 +242,21 @@ void stepTwoSet(char32_t letter, Builder<Sink>& b) {
   } else if (!b.cho) {
     b.stray(b.jung);
     b.cho = letter;
-    b.jung = std::nullopt;
+    b.jung = b.none;
   } else if (!b.jong) {
     if (t.isFinal(letter)) {
       b.jong = letter;
     } else {
-      b.emitSyllable(std::nullopt);
+      b.emitSyllable(b.none);
       b.cho = letter;
-      b.jung = std::nullopt;
+      b.jung = b.none;
     }
-  } else if (const char32_t compound = t.finalCombo(*b.jong, letter)) {
+  } else if (const char32_t compound = t.finalCombo(b.jong, letter)) {
     b.jong = compound;
   } else {
     b.emitSyllable(b.jong);
     b.cho = letter;
-    b.jung = b.jong = std::nullopt;
+    b.jung = b.jong = b.none;
   }
 }
 
@@ -330,7 +303,7 @@ void stepThreeSet(const HangulKey& key, Builder<Sink>& b) {
       if (!b.jong) {
         if (!b.jung) {
           b.jung = letter;
-        } else if (const char32_t compound = t.vowelCombo(*b.jung, letter)) {
+        } else if (const char32_t compound = t.vowelCombo(b.jung, letter)) {
           b.jung = compound;
         } else {
           b.flush();
@@ -345,7 +318,7 @@ void stepThreeSet(const HangulKey& key, Builder<Sink>& b) {
       if (b.cho && b.jung) {
         if (!b.jong) {
           b.jong = letter;
-        } else if (const char32_t compound = t.finalCombo(*b.jong, letter)) {
+        } else if (const char32_t compound = t.finalCombo(b.jong, letter)) {
           b.jong = compound;
         } else if (b.jong == letter && t.doubledFinal(letter)) {
           b.jong = t.doubledFinal(letter);
@@ -590,23 +563,24 @@ Result composeRoles(std::span<const HangulKey> keys) {
 
 // MARK: Composition
 
-// The open syllable as it would come out if the keys ended here: at most
-// three units, and the verdict on the whole text.
-struct Composition::Ending {
-  char bytes[12];
-  std::size_t size = 0;
-  Verdict verdict;
-};
+namespace {
+
+// The most one key adds to the text: a three-set key may settle the open
+// syllable as three strays and add a fourth, and the new open syllable
+// closes as up to three more, each at most four bytes.
+constexpr std::size_t keyBytes = 32;
+
+}  // namespace
 
 Composition::Composition(std::shared_ptr<const KoreanLayout> layout, std::size_t expectedKeys)
     : layout_(std::move(layout)), table_(layout_->asciiKeys()) {
-  mapped_.reserve(expectedKeys);
-  states_.reserve(expectedKeys + 1);
-  states_.emplace_back();
-  text_.reserve(textBytes(expectedKeys));
+  held_.reserve(expectedKeys);
+  text_.resize(textBytes(expectedKeys) + 2 * keyBytes);
 }
 
-void Composition::push(std::string_view character) {
+// A key is pushed as one piece of straight code: the automaton's step and
+// the closing of the open syllable are inlined into it.
+[[gnu::flatten]] void Composition::push(std::string_view character) {
   if (unmapped_ > 0) {
     ++unmapped_;
     return;
@@ -621,10 +595,12 @@ void Composition::push(std::string_view character) {
     unmapped_ = 1;
     return;
   }
-  mapped_.push_back(*key);
+  held_.push_back({*key, state_});
   // The first key with a role sends the whole list to the three-set
-  // automaton, as `compose` does.
-  if (((states_.back().flags & State::anyRole) != 0 || key->role != HangulKey::Role::jamo) != threeSet_) {
+  // automaton, as `compose` does; the first key of all only picks it.
+  const bool threeSet = (state_.flags & State::anyRole) != 0 || key->role != HangulKey::Role::jamo;
+  if (held_.size() == 1) threeSet_ = threeSet;
+  if (threeSet != threeSet_) {
     replay();
   } else {
     step(*key);
@@ -636,111 +612,96 @@ bool Composition::pop() {
     --unmapped_;
     return true;
   }
-  if (mapped_.empty()) return false;
-  mapped_.pop_back();
-  states_.pop_back();
-  text_.resize(states_.back().textSize);
+  if (held_.empty()) return false;
+  state_ = held_.back().before;
+  held_.pop_back();
   // Taking back the only key with a role sends the rest to the two-set one.
-  if (((states_.back().flags & State::anyRole) != 0) != threeSet_) replay();
+  if (((state_.flags & State::anyRole) != 0) != threeSet_) {
+    replay();
+  } else {
+    close();
+  }
   return true;
 }
 
 void Composition::clear() {
-  mapped_.clear();
+  held_.clear();
   unmapped_ = 0;
-  states_.resize(1);
-  text_.clear();
+  state_ = State{};
+  textSize_ = 0;
   threeSet_ = false;
 }
 
-namespace {
-
-std::optional<char32_t> slot(const Composition::State& s, std::uint8_t flag, char32_t letter) {
-  return (s.flags & flag) != 0 ? std::optional<char32_t>(letter) : std::nullopt;
-}
-
-template <class Sink>
-Builder<Sink> builderAt(const LetterTables& tables, Sink& sink, const Composition::State& s) {
-  Builder<Sink> b(tables, sink);
-  b.cho = slot(s, Composition::State::hasCho, s.cho);
-  b.jung = slot(s, Composition::State::hasJung, s.jung);
-  b.jong = slot(s, Composition::State::hasJong, s.jong);
-  return b;
-}
-
-Verdict verdictAt(const Composition::State& s) {
-  return {s.strays, (s.flags & Composition::State::endsWithConsonant) != 0};
-}
-
-}  // namespace
-
 void Composition::step(const HangulKey& key) {
+  if (text_.size() < state_.textSize + 2 * keyBytes) text_.resize(2 * text_.size() + 2 * keyBytes);
   const LetterTables& tables = LetterTables::shared();
-  const State& before = states_.back();
-  StringSink sink(tables, text_, verdictAt(before));
-  Builder b = builderAt(tables, sink, before);
-  const bool anyRole = (before.flags & State::anyRole) != 0 || key.role != HangulKey::Role::jamo;
+  char* const start = text_.data();
+  TextSink sink(tables, start + state_.textSize, {state_.strays, (state_.flags & State::endsWithConsonant) != 0});
+  Builder b(tables, sink);
+  b.cho = state_.cho;
+  b.jung = state_.jung;
+  b.jong = state_.jong;
   if (threeSet_) {
     stepThreeSet(key, b);
   } else {
     stepTwoSet(key.letter, b);
   }
-  State& after = states_.emplace_back();
-  after.cho = b.cho.value_or(0);
-  after.jung = b.jung.value_or(0);
-  after.jong = b.jong.value_or(0);
-  after.textSize = static_cast<std::uint32_t>(text_.size());
-  after.strays = static_cast<std::uint32_t>(sink.verdict.strays);
-  after.flags = static_cast<std::uint8_t>(
-      (b.cho ? State::hasCho : 0) | (b.jung ? State::hasJung : 0) | (b.jong ? State::hasJong : 0) |
-      (sink.verdict.endsWithConsonant ? State::endsWithConsonant : 0) | (anyRole ? State::anyRole : 0));
+  state_.cho = b.cho;
+  state_.jung = b.jung;
+  state_.jong = b.jong;
+  state_.textSize = static_cast<std::uint32_t>(sink.end() - start);
+  state_.strays = static_cast<std::uint32_t>(sink.verdict.strays);
+  const bool anyRole = (state_.flags & State::anyRole) != 0 || key.role != HangulKey::Role::jamo;
+  state_.flags = static_cast<std::uint8_t>((sink.verdict.endsWithConsonant ? State::endsWithConsonant : 0) |
+                                           (anyRole ? State::anyRole : 0));
+  close();
 }
 
 // Composes the keys held again from the start on the automaton they call
 // for. Only a layout that has keys both with and without roles needs it,
-// when the first key with a role comes or goes.
-void Composition::replay() {
+// when the first key with a role comes or goes; rare enough to stay out of
+// `push`.
+[[gnu::noinline]] void Composition::replay() {
   threeSet_ =
-      std::any_of(mapped_.begin(), mapped_.end(), [](const HangulKey& k) { return k.role != HangulKey::Role::jamo; });
-  states_.resize(1);
-  text_.clear();
-  for (const HangulKey& key : mapped_) step(key);
+      std::any_of(held_.begin(), held_.end(), [](const Held& h) { return h.key.role != HangulKey::Role::jamo; });
+  state_ = State{};
+  textSize_ = 0;
+  for (Held& held : held_) {
+    held.before = state_;
+    step(held.key);
+  }
 }
 
-Composition::Ending Composition::ending() const {
+// Puts the open syllable after the settled text, as it comes out if the
+// keys end here, and notes whether the whole text is then broken.
+void Composition::close() {
   const LetterTables& tables = LetterTables::shared();
-  const State& last = states_.back();
-  Ending e;
-  TextSink sink(tables, e.bytes, verdictAt(last));
+  char* const start = text_.data();
+  TextSink sink(tables, start + state_.textSize, {state_.strays, (state_.flags & State::endsWithConsonant) != 0});
   // Most often the open syllable has its initial and medial, and both
-  // automata close it the same way: straight to its syllable.
-  constexpr std::uint8_t opening = State::hasCho | State::hasJung;
-  if ((last.flags & opening) == opening && tables.cho(last.cho) >= 0 && tables.jung(last.jung) >= 0) {
-    const int c = tables.cho(last.cho);
-    const int v = tables.jung(last.jung);
-    const int f = (last.flags & State::hasJong) != 0 ? std::max(tables.jong(last.jong), 0) : 0;
+  // automata close it the same way: straight to its syllable. An empty
+  // slot has no index either.
+  if (const int c = tables.cho(state_.cho), v = tables.jung(state_.jung); c >= 0 && v >= 0) {
+    const int f = state_.jong != 0 ? std::max(tables.jong(state_.jong), 0) : 0;
     sink.syllable(Jamo::syllableBase + static_cast<char32_t>((c * 21 + v) * 28 + f));
-    e.size = static_cast<std::size_t>(sink.end() - e.bytes);
-    e.verdict = sink.verdict;
-    return e;
-  }
-  Builder b = builderAt(tables, sink, last);
-  if (threeSet_) {
-    b.flush();
   } else {
-    finishTwoSet(b);
+    Builder b(tables, sink);
+    b.cho = state_.cho;
+    b.jung = state_.jung;
+    b.jong = state_.jong;
+    if (threeSet_) {
+      b.flush();
+    } else {
+      finishTwoSet(b);
+    }
   }
-  e.size = static_cast<std::size_t>(sink.end() - e.bytes);
-  e.verdict = sink.verdict;
-  return e;
+  textSize_ = static_cast<std::size_t>(sink.end() - start);
+  state_.flags =
+      static_cast<std::uint8_t>(sink.verdict.isBroken() ? state_.flags | State::broken : state_.flags & ~State::broken);
 }
-
-bool Composition::isBroken() const { return isComposed() && ending().verdict.isBroken(); }
 
 void Composition::appendText(std::string& out) const {
-  if (!isComposed()) return;
-  const Ending e = ending();
-  out.append(text_).append(e.bytes, e.size);
+  if (isComposed()) out.append(text());
 }
 
 }  // namespace pommelbox::HangulComposer

@@ -89,40 +89,49 @@ class Composition {
   bool pop();
   void clear();
 
-  std::size_t size() const { return mapped_.size() + unmapped_; }
+  std::size_t size() const { return held_.size() + unmapped_; }
   // Every key held is a key of the layout.
   bool isComposed() const { return unmapped_ == 0; }
   // The composition is broken (`Result::isBroken`); false when not composed.
-  bool isBroken() const;
+  bool isBroken() const { return isComposed() && (state_.flags & State::broken) != 0; }
+  // The composed text, while `isComposed`; valid until the next change.
+  std::string_view text() const { return {text_.data(), textSize_}; }
   // Appends the composed text to `out`; nothing when not composed.
   void appendText(std::string& out) const;
 
   // The automaton between keys: the syllable under construction, how much
-  // text the settled units make, and the verdict on them so far. Kept small:
+  // text the settled units make, the verdict on them so far, and whether
+  // the whole text is broken once the open syllable is closed. Kept small:
   // one is written for every key. Of no use outside the composer, which
   // reads it from helpers of its own.
   struct State {
-    enum Flag : std::uint8_t { hasCho = 1, hasJung = 2, hasJong = 4, endsWithConsonant = 8, anyRole = 16 };
-    char32_t cho = 0, jung = 0, jong = 0;
+    enum Flag : std::uint8_t { endsWithConsonant = 1, anyRole = 2, broken = 4 };
+    char32_t cho = 0, jung = 0, jong = 0;  // 0 for an empty slot
     std::uint32_t textSize = 0;
     std::uint32_t strays = 0;
     std::uint8_t flags = 0;  // of Flag; anyRole: a key so far has a role, the three-set automaton's
   };
 
  private:
-  struct Ending;
-
   void step(const HangulKey& key);
   void replay();
-  Ending ending() const;
+  void close();
 
   std::shared_ptr<const KoreanLayout> layout_;
   const std::array<std::optional<HangulKey>, 128>* table_;  // the layout's `asciiKeys`
-  std::vector<HangulKey> mapped_;                           // the keys while all are the layout's
-  std::size_t unmapped_ = 0;                                // keys from the first that is none of the layout's on
-  std::vector<State> states_;                               // after none, one, … all of `mapped_`
-  std::string text_;                                        // the settled units of the last state
-  bool threeSet_ = false;                                   // the automaton that made `states_`
+  // A key of the layout and the state before it.
+  struct Held {
+    HangulKey key;
+    State before;
+  };
+  std::vector<Held> held_;    // the keys while all are the layout's
+  std::size_t unmapped_ = 0;  // keys from the first that is none of the layout's on
+  State state_;               // after all of `held_`
+  // The settled units of `state_`, then its open syllable closed, in the
+  // first `textSize_` bytes; the rest is room for the keys to come.
+  std::vector<char> text_;
+  std::size_t textSize_ = 0;
+  bool threeSet_ = false;  // the automaton that made the states
 };
 
 // The two-set automaton over plain letters.

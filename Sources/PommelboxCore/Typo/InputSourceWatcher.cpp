@@ -5,8 +5,8 @@
 
 namespace pommelbox {
 
-std::shared_ptr<InputSourceWatcher> InputSourceWatcher::make(Reader read, platform::UptimeClock clock, double maxAge,
-                                                             std::optional<Changes> changes) {
+std::shared_ptr<InputSourceWatcher> InputSourceWatcher::create(Reader read, platform::UptimeClock clock, double maxAge,
+                                                               std::optional<Changes> changes) {
   auto watcher = std::make_shared<InputSourceWatcher>(std::move(read), std::move(clock), maxAge);
   if (changes) {
     watcher->observer_ = changes->center.addObserver(

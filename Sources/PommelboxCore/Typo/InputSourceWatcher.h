@@ -31,8 +31,8 @@ class InputSourceWatcher : public std::enable_shared_from_this<InputSourceWatche
   };
 
   // Reads once now; with `changes`, also on every change of source.
-  static std::shared_ptr<InputSourceWatcher> make(Reader read, platform::UptimeClock clock, double maxAge,
-                                                  std::optional<Changes> changes);
+  static std::shared_ptr<InputSourceWatcher> create(Reader read, platform::UptimeClock clock, double maxAge,
+                                                    std::optional<Changes> changes);
   InputSourceWatcher(Reader read, platform::UptimeClock clock, double maxAge);
   InputSourceWatcher(const InputSourceWatcher&) = delete;
   InputSourceWatcher& operator=(const InputSourceWatcher&) = delete;

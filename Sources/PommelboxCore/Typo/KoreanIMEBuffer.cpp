@@ -19,21 +19,22 @@ bool allStandAlone(std::string_view keys) {
                      [](char c) { return static_cast<unsigned char>(c) < 0x80 && c != '\r'; });
 }
 
-// The longest text shown for `maxKeys` keys: a key brings at most two
-// letters, each at most four bytes.
-constexpr std::size_t markedBytes(std::size_t keys) { return 8 * keys; }
-
 }  // namespace
 
 KoreanIMEBuffer::KoreanIMEBuffer(KoreanLayoutList layouts) : layouts_(std::move(layouts)) {
   std::erase(layouts_, nullptr);
   if (layouts_.empty()) layouts_.push_back(DubeolsikLayout::shared());
   keys_.reserve(maxKeys);
-  marked_.reserve(markedBytes(maxKeys));
   compositions_.reserve(layouts_.size());
   for (const KoreanLayoutRef& layout : layouts_) {
-    asciiKeys_.push_back(layout->asciiKeys());
+    const KoreanLayout::ASCIIKeys* table = layout->asciiKeys();
+    asciiKeys_.push_back(table);
     compositions_.emplace_back(layout, maxKeys);
+    if (!table) {
+      everyLayoutHasATable_ = false;
+      continue;
+    }
+    for (std::size_t c = 0; c < asciiKey_.size() && c < table->size(); ++c) asciiKey_[c] |= (*table)[c].has_value();
   }
 }
 
@@ -42,6 +43,9 @@ KoreanIMEBuffer::KoreanIMEBuffer(KoreanLayoutRef layout) : KoreanIMEBuffer(Korea
 bool KoreanIMEBuffer::hasKey(std::string_view character) const {
   if (character.empty()) return false;
   const auto byte = static_cast<unsigned char>(character[0]);
+  if (character.size() == 1 && byte < asciiKey_.size() && (asciiKey_[byte] || everyLayoutHasATable_)) {
+    return asciiKey_[byte];
+  }
   for (std::size_t i = 0; i < layouts_.size(); ++i) {
     const KoreanLayout::ASCIIKeys* table = asciiKeys_[i];
     if (table && character.size() == 1 && byte < table->size() ? (*table)[byte].has_value()
@@ -53,15 +57,20 @@ bool KoreanIMEBuffer::hasKey(std::string_view character) const {
 }
 
 bool KoreanIMEBuffer::append(std::string_view character) {
-  if (count_ >= maxKeys || !hasKey(character)) return false;
-  keys_.append(character);
+  if (count_ >= maxKeys) return false;
   if (keyByKey_ && standsAlone(character)) {
+    const auto byte = static_cast<unsigned char>(character[0]);
+    if (!asciiKey_[byte] && (everyLayoutHasATable_ || !hasKey(character))) return false;
+    keys_.push_back(character[0]);
     ++count_;
     for (HangulComposer::Composition& composition : compositions_) composition.push(character);
-  } else {
-    keyByKey_ = false;
-    count_ = text::characterCount(keys_);
+    showComposition();
+    return true;
   }
+  if (!hasKey(character)) return false;
+  keys_.append(character);
+  keyByKey_ = false;
+  count_ = text::characterCount(keys_);
   refresh();
   return true;
 }
@@ -131,25 +140,24 @@ void KoreanIMEBuffer::refresh() {
   if (!keyByKey_) {
     detected_ = detectedIndex(keys_);
     marked_ = marked(keys_);
+    shown_ = Shown::afresh;
     return;
   }
-  marked_.clear();
+  showComposition();
+}
+
+void KoreanIMEBuffer::showComposition() {
   detected_ = 0;
-  if (keys_.empty()) return;
   if (compositions_.size() > 1) {
     for (std::size_t i = 0; i < compositions_.size(); ++i) {
       if (compositions_[i].isComposed() && !compositions_[i].isBroken()) {
         detected_ = i;
-        compositions_[i].appendText(marked_);
+        shown_ = Shown::composition;
         return;
       }
     }
   }
-  if (compositions_.front().isComposed()) {
-    compositions_.front().appendText(marked_);
-  } else {
-    marked_ = keys_;
-  }
+  shown_ = !keys_.empty() && compositions_.front().isComposed() ? Shown::composition : Shown::keys;
 }
 
 std::size_t KoreanIMEBuffer::detectedIndex(std::string_view keys) const {
@@ -174,7 +182,7 @@ std::string KoreanIMEBuffer::marked(std::string_view keys) const {
 }
 
 std::string KoreanIMEBuffer::commit(bool fixSpelling) {
-  std::string text = fixSpelling ? KoreanSpelling::fixed(marked_) : marked_;
+  std::string text = fixSpelling ? KoreanSpelling::fixed(marked()) : std::string(marked());
   clear();
   return text;
 }
@@ -192,6 +200,7 @@ void KoreanIMEBuffer::clear() {
   for (HangulComposer::Composition& composition : compositions_) composition.clear();
   keyByKey_ = true;
   detected_ = 0;
+  shown_ = Shown::keys;
   marked_.clear();
 }
 

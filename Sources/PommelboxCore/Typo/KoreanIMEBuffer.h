@@ -9,7 +9,9 @@
 // same however long the word, and typing allocates nothing. The answers are
 // those of composing all the keys afresh on each view.
 
+#include <array>
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -54,8 +56,15 @@ class KoreanIMEBuffer {
   // being broken; the primary layout when none does.
   const KoreanLayoutRef& detectedLayout() const { return layouts_[detected_]; }
   // The composition on the detected layout, or the raw keys when it cannot
-  // map them.
-  const std::string& marked() const { return marked_; }
+  // map them. Valid until the buffer changes.
+  std::string_view marked() const {
+    switch (shown_) {
+      case Shown::composition: return compositions_[detected_].text();
+      case Shown::keys: return keys_;
+      case Shown::afresh: break;
+    }
+    return marked_;
+  }
 
   std::string commit(bool fixSpelling);
   std::string commitAsTyped();
@@ -70,6 +79,8 @@ class KoreanIMEBuffer {
   // text shown from them.
   void recompose();
   void refresh();
+  // The same while the compositions follow the keys.
+  void showComposition();
 
   std::string keys_;
   std::size_t count_ = 0;  // characters in keys_
@@ -81,7 +92,15 @@ class KoreanIMEBuffer {
   // composed afresh on every change, as they may join the key before.
   std::vector<HangulComposer::Composition> compositions_;
   bool keyByKey_ = true;
+  // Characters with a key on some layout, from the layouts' tables; the
+  // others are looked up on each layout.
+  std::array<bool, 128> asciiKey_{};
+  bool everyLayoutHasATable_ = true;
   std::size_t detected_ = 0;  // in layouts_
+  // Where the text shown is: the detected layout's composition, the keys
+  // held, or `marked_`, composed afresh.
+  enum class Shown : std::uint8_t { composition, keys, afresh };
+  Shown shown_ = Shown::keys;
   std::string marked_;
 };
 

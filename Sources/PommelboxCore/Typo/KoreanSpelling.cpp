@@ -65,6 +65,8 @@ using SyllableSet = std::array<std::uint64_t, (syllableCount + 63) / 64>;
 constexpr std::optional<std::size_t> syllableAt(std::string_view text, std::size_t at) {
   if (at + 3 > text.size()) return std::nullopt;
   const auto b0 = static_cast<unsigned char>(text[at]);
+  // U+AC00 to U+D7A3 begin with EA to ED.
+  if (b0 < 0xEA || b0 > 0xED) return std::nullopt;
   const auto b1 = static_cast<unsigned char>(text[at + 1]);
   const auto b2 = static_cast<unsigned char>(text[at + 2]);
   if ((b0 & 0xF0) != 0xE0 || (b1 & 0xC0) != 0x80 || (b2 & 0xC0) != 0x80) return std::nullopt;
@@ -92,9 +94,13 @@ constexpr SyllableSet leadingStarts = firstSyllables(leadingFixes);
 
 constexpr bool contains(const SyllableSet& set, std::size_t s) { return ((set[s / 64] >> (s % 64)) & 1u) != 0; }
 
+// Whether one of the forms begins where a syllable of the text does.
 bool beginsAt(std::string_view text, std::size_t at, std::span<const Pair> forms) {
   const std::string_view rest = text.substr(at);
-  return std::any_of(forms.begin(), forms.end(), [&](const Pair& p) { return rest.starts_with(p.first); });
+  return std::any_of(forms.begin(), forms.end(), [&](const Pair& p) {
+    // The first syllable's three bytes rule out most forms without a call.
+    return p.first[0] == rest[0] && p.first[1] == rest[1] && p.first[2] == rest[2] && rest.starts_with(p.first);
+  });
 }
 
 // Whether any fix could change the text: one of the forms they look for
@@ -103,10 +109,16 @@ bool holdsAFormToFix(std::string_view text) {
   if (const auto s = syllableAt(text, 0); s && contains(leadingStarts, *s) && beginsAt(text, 0, leadingFixes)) {
     return true;
   }
-  for (std::size_t at = 0; at < text.size(); ++at) {
+  for (std::size_t at = 0; at < text.size();) {
     const auto s = syllableAt(text, at);
-    if (!s || !contains(anywhereStarts, *s)) continue;
-    if (beginsAt(text, at, inWordFixes) || beginsAt(text, at, spacingRules)) return true;
+    if (!s) {
+      ++at;
+      continue;
+    }
+    if (contains(anywhereStarts, *s) && (beginsAt(text, at, inWordFixes) || beginsAt(text, at, spacingRules))) {
+      return true;
+    }
+    at += 3;  // the syllable's other two bytes begin nothing
   }
   return false;
 }
@@ -160,8 +172,8 @@ void applySpacing(std::string& text, std::string_view found, std::string_view re
 }  // namespace
 
 std::string fixed(std::string_view input) {
+  if (!holdsAFormToFix(input)) return std::string(input);
   std::string text(input);
-  if (!holdsAFormToFix(text)) return text;
   for (const auto& [wrong, right] : inWordFixes) replaceAll(text, wrong, right);
   for (const auto& [wrong, right] : leadingFixes) {
     if (text.starts_with(wrong)) {

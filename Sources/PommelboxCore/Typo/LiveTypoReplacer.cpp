@@ -22,7 +22,7 @@ constexpr std::string_view plainLayoutPrefix = "com.apple.keylayout.";
 
 }  // namespace
 
-std::shared_ptr<LiveTypoReplacer> LiveTypoReplacer::make(Dependencies dependencies) {
+std::shared_ptr<LiveTypoReplacer> LiveTypoReplacer::create(Dependencies dependencies) {
   return std::make_shared<LiveTypoReplacer>(std::move(dependencies));
 }
 

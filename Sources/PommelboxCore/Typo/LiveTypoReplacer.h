@@ -70,7 +70,7 @@ class LiveTypoReplacer final : public TypoReplacing, public std::enable_shared_f
     platform::UptimeClock clock;                   // empty: the system uptime
   };
 
-  static std::shared_ptr<LiveTypoReplacer> make(Dependencies dependencies);
+  static std::shared_ptr<LiveTypoReplacer> create(Dependencies dependencies);
   LiveTypoReplacer(const LiveTypoReplacer&) = delete;
   LiveTypoReplacer& operator=(const LiveTypoReplacer&) = delete;
 

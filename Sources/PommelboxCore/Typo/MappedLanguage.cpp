@@ -64,7 +64,7 @@ const MappedLanguage::Table& russianTable() {
 
 std::shared_ptr<const MappedLanguage> russian(const std::string& sourceID,
                                               std::shared_ptr<const platform::SpellChecker> spellChecker) {
-  std::shared_ptr<SpellWordChecker> checker = SpellWordChecker::make("ru", std::move(spellChecker));
+  std::shared_ptr<SpellWordChecker> checker = SpellWordChecker::create("ru", std::move(spellChecker));
   if (!checker) return nullptr;
   return std::make_shared<const MappedLanguage>(
       "ru", sourceID, russianTable(), 3, [checker](const std::string& word) { return checker->isKnownWord(word); });

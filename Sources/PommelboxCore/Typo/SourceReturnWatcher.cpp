@@ -20,7 +20,7 @@ constexpr std::uint16_t enterKey = 76;
 
 }  // namespace
 
-std::shared_ptr<SourceReturnWatcher> SourceReturnWatcher::make(Dependencies dependencies) {
+std::shared_ptr<SourceReturnWatcher> SourceReturnWatcher::create(Dependencies dependencies) {
   return std::make_shared<SourceReturnWatcher>(std::move(dependencies));
 }
 

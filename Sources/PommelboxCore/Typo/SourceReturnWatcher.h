@@ -31,7 +31,7 @@ class SourceReturnWatcher : public std::enable_shared_from_this<SourceReturnWatc
     platform::DispatchQueue* mainQueue = nullptr;  // required
   };
 
-  static std::shared_ptr<SourceReturnWatcher> make(Dependencies dependencies);
+  static std::shared_ptr<SourceReturnWatcher> create(Dependencies dependencies);
   explicit SourceReturnWatcher(Dependencies dependencies);
   ~SourceReturnWatcher();
   SourceReturnWatcher(const SourceReturnWatcher&) = delete;

@@ -24,7 +24,7 @@ void remember(std::unordered_map<std::string, bool>& cache, std::size_t limit, s
 SystemSpellChecker::SystemSpellChecker(std::shared_ptr<const platform::SpellChecker> checker, std::string language)
     : checker_(std::move(checker)), language_(std::move(language)) {}
 
-std::shared_ptr<SystemSpellChecker> SystemSpellChecker::make(std::shared_ptr<const platform::SpellChecker> checker) {
+std::shared_ptr<SystemSpellChecker> SystemSpellChecker::create(std::shared_ptr<const platform::SpellChecker> checker) {
   if (!checker) return nullptr;
   const std::vector<std::string> languages = checker->availableLanguages();
   auto it = std::find(languages.begin(), languages.end(), "en");
@@ -50,8 +50,8 @@ bool SystemSpellChecker::isKnownWord(std::string_view word) {
 SpellWordChecker::SpellWordChecker(std::shared_ptr<const platform::SpellChecker> checker, std::string language)
     : checker_(std::move(checker)), language_(std::move(language)) {}
 
-std::shared_ptr<SpellWordChecker> SpellWordChecker::make(std::string_view language,
-                                                         std::shared_ptr<const platform::SpellChecker> checker) {
+std::shared_ptr<SpellWordChecker> SpellWordChecker::create(std::string_view language,
+                                                           std::shared_ptr<const platform::SpellChecker> checker) {
   if (!checker) return nullptr;
   const std::vector<std::string> languages = checker->availableLanguages();
   if (std::find(languages.begin(), languages.end(), language) == languages.end()) return nullptr;

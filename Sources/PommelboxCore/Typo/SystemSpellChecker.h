@@ -24,7 +24,7 @@ class SystemSpellChecker final : public EnglishWordChecking {
 
   // None when the spell checker offers no English language: the first one
   // named exactly "en", else the first beginning with "en".
-  static std::shared_ptr<SystemSpellChecker> make(std::shared_ptr<const platform::SpellChecker> checker);
+  static std::shared_ptr<SystemSpellChecker> create(std::shared_ptr<const platform::SpellChecker> checker);
 
   const std::string& language() const { return language_; }
   std::size_t cacheSize() const { return cache_.size(); }
@@ -48,8 +48,8 @@ class SpellWordChecker {
   static constexpr std::size_t cacheLimit = 4000;
 
   // None unless the spell checker lists `language` exactly.
-  static std::shared_ptr<SpellWordChecker> make(std::string_view language,
-                                                std::shared_ptr<const platform::SpellChecker> checker);
+  static std::shared_ptr<SpellWordChecker> create(std::string_view language,
+                                                  std::shared_ptr<const platform::SpellChecker> checker);
 
   const std::string& language() const { return language_; }
   std::size_t cacheSize() const { return cache_.size(); }

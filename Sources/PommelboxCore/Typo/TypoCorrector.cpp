@@ -59,7 +59,7 @@ TypoCorrector::Scheduler TypoCorrector::defaultSchedule(platform::DispatchQueue&
   return [&mainQueue](std::function<void()> work) { mainQueue.asyncAfter(settleDelay, std::move(work)); };
 }
 
-std::shared_ptr<TypoCorrector> TypoCorrector::make(Dependencies dependencies) {
+std::shared_ptr<TypoCorrector> TypoCorrector::create(Dependencies dependencies) {
   return std::make_shared<TypoCorrector>(std::move(dependencies));
 }
 

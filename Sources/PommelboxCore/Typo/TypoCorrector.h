@@ -85,7 +85,7 @@ class TypoCorrector : public std::enable_shared_from_this<TypoCorrector> {
   // Runs the work on the main queue `settleDelay` from now.
   static Scheduler defaultSchedule(platform::DispatchQueue& mainQueue);
 
-  static std::shared_ptr<TypoCorrector> make(Dependencies dependencies);
+  static std::shared_ptr<TypoCorrector> create(Dependencies dependencies);
   explicit TypoCorrector(Dependencies dependencies);
   TypoCorrector(const TypoCorrector&) = delete;
   TypoCorrector& operator=(const TypoCorrector&) = delete;

@@ -29,7 +29,6 @@
 #include "PommelboxUI/App/DrawerFeature.h"
 #include "PommelboxUI/App/EditMenu.h"
 #include "PommelboxUI/App/EngineFeature.h"
-#include "PommelboxUI/App/FinderRequestHandling.h"
 #include "PommelboxUI/App/FrontmostAppObserver.h"
 #include "PommelboxUI/App/FunctionKeysFeature.h"
 #include "PommelboxUI/App/InputMethodFeature.h"
@@ -49,9 +48,10 @@
 #include "PommelboxUI/Devices/ConnectedDeviceList.h"
 #include "PommelboxUI/Diagnostics/LiveReportDelivery.h"
 #include "PommelboxUI/L10n/L10n.h"
+#include "PommelboxUI/Pro/FinderRequestHandling.h"
 #include "PommelboxUI/Pro/HotKeyReservations.h"
+#include "PommelboxUI/Settings/AppPreferences.h"
 #include "PommelboxUI/Settings/SettingsWindowController.h"
-#include "PommelboxUI/Settings/UserDefaultsPreferences.h"
 #include "PommelboxUI/StatusMenu/StatusItemController.h"
 #include "PommelboxUI/Switching/CutNoticeController.h"
 #include "PommelboxUI/Switching/WindowsKeysController.h"
@@ -329,7 +329,7 @@ std::shared_ptr<AppModel> AppDelegate::buildModel(std::shared_ptr<SystemSettings
   d.directory = directory_;
   d.settings = std::move(permissions);
   d.loginItem = std::make_shared<SMAppLoginItem>(services_.loginItem());
-  d.preferences = std::make_shared<UserDefaultsPreferences>(services_.standardDefaults());
+  d.preferences = std::make_shared<AppPreferences>(services_.standardDefaults());
   d.appVersion = launch_.appVersion;
   d.diagnostics = std::make_shared<DiagnosticsRecorder>();
   d.runningApps = std::make_shared<LiveRunningApps>(services_.workspace());
@@ -337,7 +337,7 @@ std::shared_ptr<AppModel> AppDelegate::buildModel(std::shared_ptr<SystemSettings
       services_.savePanel(), services_.pasteboard(), services_.workspace(), services_.windowServer()});
   d.environment = DiagnosticsEnvironment::live();
   d.audio = std::make_shared<CoreAudioDeviceService>(services_.audio(), services_.mainQueue());
-  d.devices = ConnectedDeviceList::make(
+  d.devices = ConnectedDeviceList::create(
       {.source = std::make_shared<LiveConnectedDeviceSource>(launch_.tools), .mainQueue = &services_.mainQueue()});
   d.eventMonitors = services_.eventMonitors();
   d.schedule = [&main = services_.mainQueue()](double seconds, std::function<void()> action) {

@@ -19,7 +19,7 @@
 #include "PommelboxUI/Pro/FunctionKeysSetting.h"
 #include "PommelboxUI/Pro/MouseButtonsSetting.h"
 #include "PommelboxUI/Pro/ProController.h"
-#include "PommelboxUI/Settings/PreferencesStoring.h"
+#include "PommelboxUI/Settings/AppPreferences.h"
 #include "PommelboxUI/StatusMenu/SourceLabel.h"
 #include "PommelboxUI/Switching/InputMethodControlling.h"
 #include "PommelboxUI/Switching/TypoCorrectionControlling.h"
@@ -163,7 +163,7 @@ void AppModel::start() {
   // Someone who already has rules never sees the first-run onboarding.
   if (!rules_.get().empty()) {
     onboardingCompleted_.set(true);
-    preferences_->setOnboardingCompleted(true);
+    preferences_->onboardingCompleted.set(true);
   }
 }
 

@@ -72,7 +72,7 @@ class InputSourceDirectory;
 class LoginItemControlling;
 class MouseButtonsSetting;
 class NotesSettings;
-class PreferencesStoring;
+class AppPreferences;
 class ProController;
 class ReportDelivering;
 class RuleStore;
@@ -171,7 +171,7 @@ class AppModel final : public platform::ObservableObject, public std::enable_sha
     std::shared_ptr<InputSourceDirectory> directory;
     std::shared_ptr<LoginItemControlling> loginItem;
     std::shared_ptr<SystemSettingsOpening> settings;
-    std::shared_ptr<PreferencesStoring> preferences;
+    std::shared_ptr<AppPreferences> preferences;
     std::string appVersion;
     // Whether the system already uses a combination; empty: the system's own
     // symbolic hot keys (SystemShortcutConflict::conflictsWithSystem).
@@ -458,7 +458,7 @@ class AppModel final : public platform::ObservableObject, public std::enable_sha
   std::shared_ptr<InputSourceDirectory> directory_;
   std::shared_ptr<LoginItemControlling> loginItem_;
   std::shared_ptr<SystemSettingsOpening> settings_;
-  std::shared_ptr<PreferencesStoring> preferences_;
+  std::shared_ptr<AppPreferences> preferences_;
   ShortcutConflictTest systemShortcutConflict_;
   std::shared_ptr<RunningAppsProviding> runningApps_;
   std::shared_ptr<ReportDelivering> reportDelivery_;

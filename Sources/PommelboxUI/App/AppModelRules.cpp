@@ -7,7 +7,7 @@
 #include "PommelboxCore/Engine/EngineControlling.h"
 #include "PommelboxUI/App/AppModel.h"
 #include "PommelboxUI/App/SystemSettingsOpening.h"
-#include "PommelboxUI/Settings/PreferencesStoring.h"
+#include "PommelboxUI/Settings/AppPreferences.h"
 
 namespace pommelbox {
 
@@ -124,7 +124,7 @@ std::optional<std::string> AppModel::guestPrimaryRuleId() const {
 }
 
 void AppModel::setGuestPrimary(const std::string& ruleId) {
-  preferences_->setGuestPrimaryRuleId(ruleId);
+  preferences_->guestPrimaryRuleId.set(ruleId);
   engine_->setGuestPrimaryRuleId(ruleId);
   // The choice is not published; observers re-read guestPrimaryRuleId().
   objectWillChange().send();

@@ -8,14 +8,14 @@
 #include "PommelboxUI/App/AppModel.h"
 #include "PommelboxUI/App/LoginItemControlling.h"
 #include "PommelboxUI/App/SystemSettingsOpening.h"
-#include "PommelboxUI/Settings/PreferencesStoring.h"
+#include "PommelboxUI/Settings/AppPreferences.h"
 #include "PommelboxUI/Update/UpdateController.h"
 
 namespace pommelbox {
 
 void AppModel::setEngineEnabled(bool enabled) {
   engineEnabled_.set(enabled);
-  preferences_->setEngineEnabled(enabled);
+  preferences_->engineEnabled.set(enabled);
   if (enabled)
     engine_->start();
   else
@@ -25,7 +25,7 @@ void AppModel::setEngineEnabled(bool enabled) {
 
 void AppModel::setShowSourceLabel(bool show) {
   showSourceLabel_.set(show);
-  preferences_->setShowCurrentSourceLabel(show);
+  preferences_->showCurrentSourceLabel.set(show);
 }
 
 void AppModel::setLaunchAtLogin(bool enabled) {
@@ -39,12 +39,12 @@ void AppModel::setLaunchAtLogin(bool enabled) {
 
 void AppModel::markOnboardingCompleted() {
   onboardingCompleted_.set(true);
-  preferences_->setOnboardingCompleted(true);
+  preferences_->onboardingCompleted.set(true);
 }
 
 void AppModel::resetOnboarding() {
   onboardingCompleted_.set(false);
-  preferences_->setOnboardingCompleted(false);
+  preferences_->onboardingCompleted.set(false);
 }
 
 void AppModel::runOnboardingAgain() {

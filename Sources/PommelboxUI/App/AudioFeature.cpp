@@ -11,11 +11,13 @@
 namespace pommelbox {
 
 AudioFeature::AudioFeature(const Context& context) {
-  profiles_ = std::make_shared<AudioProfileController>(
-      std::make_shared<CoreAudioDeviceService>(context.audio, *context.mainQueue),
-      PrivateJSONFile(PrivateJSONFile::defaultURL(AudioProfileController::fileName)), context.notices);
+  profiles_ = AudioProfileController::create({
+      .service = std::make_shared<CoreAudioDeviceService>(context.audio, *context.mainQueue),
+      .file = PrivateJSONFile(PrivateJSONFile::defaultURL(AudioProfileController::fileName)),
+      .notice = context.notices,
+  });
   hotKeys_ = std::make_shared<HotKeyCenter>(*platform::fourCharCode(hotKeySignature), context.hotKeys);
-  shortcut_ = AudioShortcutController::make({
+  shortcut_ = AudioShortcutController::create({
       .service = std::make_shared<CoreAudioDeviceService>(context.audio, *context.mainQueue),
       .hotKeys = hotKeys_,
       .notice = context.notices,

@@ -25,7 +25,7 @@ BatteryFeature::BatteryFeature(const Context& context)
       // A program on virtual time waits on virtual time here too.
       .exchangeInVirtualTime = context.mainRunLoop->usesManualClock(),
   });
-  monitor_ = BatteryMonitor::make({
+  monitor_ = BatteryMonitor::create({
       .settings = std::make_shared<BatterySettings>(context.defaults),
       .source = std::move(source),
       .healthSource = std::make_shared<LiveBatteryHealthSource>(context.power, *context.ioRegistry),

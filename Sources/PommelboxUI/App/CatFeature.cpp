@@ -14,19 +14,19 @@ namespace pommelbox {
 
 CatFeature::CatFeature(const Context& context) {
   const auto settings = std::make_shared<CatSettings>(context.defaults);
-  controller_ = CatController::make({.settings = settings,
-                                     .library = context.sprites,
-                                     .windows = context.windows,
-                                     .screens = context.screens,
-                                     .workspace = context.workspace,
-                                     .notifications = context.notifications,
-                                     .events = context.events,
-                                     .pointer = context.pointer,
-                                     .power = context.power,
-                                     .mainRunLoop = context.mainRunLoop,
-                                     .mainQueue = context.mainQueue,
-                                     .uptime = context.uptime,
-                                     .now = context.now});
+  controller_ = CatController::create({.settings = settings,
+                                       .library = context.sprites,
+                                       .windows = context.windows,
+                                       .screens = context.screens,
+                                       .workspace = context.workspace,
+                                       .notifications = context.notifications,
+                                       .events = context.events,
+                                       .pointer = context.pointer,
+                                       .power = context.power,
+                                       .mainRunLoop = context.mainRunLoop,
+                                       .mainQueue = context.mainQueue,
+                                       .uptime = context.uptime,
+                                       .now = context.now});
   coordinator_ =
       std::make_shared<CatCoordinator>(controller_, settings, context.pro, context.openSettings, *context.mainQueue);
   coordinator_->motionLimited = [workspace = std::weak_ptr<platform::Workspace>(context.workspace),

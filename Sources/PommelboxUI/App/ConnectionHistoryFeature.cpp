@@ -7,13 +7,16 @@
 namespace pommelbox {
 
 ConnectionHistoryFeature::ConnectionHistoryFeature(const Context& context)
-    : recorder_(std::make_shared<ConnectionHistoryRecorder>(
-          ConnectionHistoryRecorder::Sources{
-              std::make_shared<USBConnectionSource>(*context.ioRegistry, *context.mainQueue),
-              std::make_shared<BluetoothInputConnectionSource>(*context.hid, *context.mainRunLoop),
-              std::make_shared<BluetoothAudioConnectionSource>(context.audio, *context.mainQueue),
-          },
-          PrivateJSONFile(PrivateJSONFile::defaultURL(ConnectionHistoryRecorder::fileName)), context.now)) {}
+    : recorder_(ConnectionHistoryRecorder::create({
+          .sources =
+              {
+                  std::make_shared<USBConnectionSource>(*context.ioRegistry, *context.mainQueue),
+                  std::make_shared<BluetoothInputConnectionSource>(*context.hid, *context.mainRunLoop),
+                  std::make_shared<BluetoothAudioConnectionSource>(context.audio, *context.mainQueue),
+              },
+          .file = PrivateJSONFile(PrivateJSONFile::defaultURL(ConnectionHistoryRecorder::fileName)),
+          .clock = context.now,
+      })) {}
 
 ConnectionHistoryFeature::~ConnectionHistoryFeature() = default;
 

@@ -9,10 +9,12 @@
 namespace pommelbox {
 
 DeviceProfilesFeature::DeviceProfilesFeature(const Context& context)
-    : controller_(std::make_shared<DeviceProfileController>(
-          std::make_shared<LiveInputDeviceWatcher>(*context.hid, *context.mainRunLoop),
-          std::make_shared<LiveDeviceSettings>(context.functionKeys, context.windowsKeys, context.pro),
-          PrivateJSONFile(PrivateJSONFile::defaultURL(DeviceProfileController::fileName)), context.notices)) {}
+    : controller_(DeviceProfileController::create({
+          .watcher = std::make_shared<LiveInputDeviceWatcher>(*context.hid, *context.mainRunLoop),
+          .settings = std::make_shared<LiveDeviceSettings>(context.functionKeys, context.windowsKeys, context.pro),
+          .file = PrivateJSONFile(PrivateJSONFile::defaultURL(DeviceProfileController::fileName)),
+          .notice = context.notices,
+      })) {}
 
 DeviceProfilesFeature::~DeviceProfilesFeature() = default;
 

@@ -14,13 +14,13 @@
 #include "PommelboxUI/Drawer/DrawerSettings.h"
 #include "PommelboxUI/Drawer/DrawerTabsModel.h"
 #include "PommelboxUI/Drawer/DrawerViewModel.h"
-#include "PommelboxUI/Drawer/FileOpening.h"
 #include "PommelboxUI/Drawer/PointerWatcher.h"
 #include "PommelboxUI/Drawer/ScreenLookup.h"
 #include "PommelboxUI/Notes/ClipboardViewModel.h"
 #include "PommelboxUI/Notes/MemosViewModel.h"
 #include "PommelboxUI/Pro/HotKeyCenter.h"
 #include "PommelboxUI/Pro/ProController.h"
+#include "PommelboxUI/Search/FileOpening.h"
 #include "PommelboxUI/Search/SearchViewModel.h"
 
 namespace pommelbox {

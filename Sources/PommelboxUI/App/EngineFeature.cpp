@@ -19,7 +19,7 @@ namespace pommelbox {
 EngineFeature::EngineFeature(const Context& context)
     : catalog_(std::make_shared<InputSourceCatalog>(context.inputSources)) {
   auto switcher = std::make_shared<InputSourceSwitcher>(catalog_, *context.mainRunLoop);
-  engine_ = EngineCoordinator::make({
+  engine_ = EngineCoordinator::create({
       std::make_shared<ListenTap>(context.events),
       std::make_shared<ActiveTap>(context.events, context.accessibility),
       std::make_shared<LiveInputSourceService>(switcher, context.defaults),

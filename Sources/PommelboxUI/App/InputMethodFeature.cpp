@@ -29,7 +29,7 @@ InputMethodFeature::InputMethodFeature(const Context& context) : engine_(context
                                            PommelIMEInstaller::Dependencies{.workspace = context.workspace});
   platform::DistributedNotificationCenter* center = context.notifications;
   platform::DispatchQueue* main = context.mainQueue;
-  controller_ = InputMethodController::make({
+  controller_ = InputMethodController::create({
       .installer = installer,
       .enabledSources = [directory = context.directory] { return directory->enabledSources(); },
       .observeState =

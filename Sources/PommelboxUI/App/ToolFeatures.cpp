@@ -38,7 +38,7 @@ void writeFinderMenu(const FinderMenuItems& disabled, const std::string& path) {
 
 ToolFeatures::ToolFeatures(const Context& context) {
   const auto windows = std::make_shared<AXWindows>(context.workspace, context.accessibility, context.screens);
-  focusOverlay_ = FocusOverlayController::make({
+  focusOverlay_ = FocusOverlayController::create({
       .windowServer = context.windowServer,
       .screens = context.screens,
       .windows = windows,
@@ -50,7 +50,7 @@ ToolFeatures::ToolFeatures(const Context& context) {
   const auto power = context.power;
   const auto workspace = context.workspace;
   const auto copier = std::make_shared<PasteboardTextCopier>(context.pasteboard);
-  controller_ = ProController::make({
+  controller_ = ProController::create({
       .keepAwake = std::make_shared<LiveKeepAwake>(context.power),
       .now = context.wallClock,
       .windows = std::make_shared<AXWindowMover>(windows),

@@ -26,9 +26,9 @@ TypoCorrectionFeature::TypoCorrectionFeature(const Context& context) {
   const auto& catalog = context.catalog;
   auto box = std::make_shared<EnglishModelBox>();
   auto watcher =
-      InputSourceWatcher::make([catalog] { return catalog->currentID(); }, context.uptime, 1.0,
-                               InputSourceWatcher::Changes{context.inputSources->notificationCenter(), main});
-  auto replacer = LiveTypoReplacer::make({
+      InputSourceWatcher::create([catalog] { return catalog->currentID(); }, context.uptime, 1.0,
+                                 InputSourceWatcher::Changes{context.inputSources->notificationCenter(), main});
+  auto replacer = LiveTypoReplacer::create({
       .events = context.events,
       .accessibility = context.accessibility,
       .sources = catalog,
@@ -40,7 +40,7 @@ TypoCorrectionFeature::TypoCorrectionFeature(const Context& context) {
   auto secureInput = std::make_shared<SystemSecureInput>(context.events);
   auto fieldProbe = std::make_shared<LiveTypingFieldProbe>(context.focusedElement);
   auto screenReader = std::make_shared<LiveScreenTextReader>(context.focusedElement, context.accessibility);
-  auto corrector = TypoCorrector::make({
+  auto corrector = TypoCorrector::create({
       .english = [box] { return box->value; },
       .replacer = replacer,
       .secureInputEnabled = [secureInput] { return secureInput->isEnabled(); },
@@ -61,7 +61,7 @@ TypoCorrectionFeature::TypoCorrectionFeature(const Context& context) {
   auto listing = std::make_shared<CatalogSourceListing>(catalog);
   const auto& permissions = context.permissions;
   const auto& spellChecker = context.spellChecker;
-  controller_ = TypoCorrectionController::make({
+  controller_ = TypoCorrectionController::create({
       .tap = std::make_shared<TypoCorrectionTap>(corrector, context.events, context.accessibility),
       .corrector = corrector,
       .modelBox = box,

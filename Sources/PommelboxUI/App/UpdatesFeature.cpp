@@ -9,12 +9,12 @@ namespace pommelbox {
 UpdatesFeature::UpdatesFeature(const Context& context) : mainRunLoop_(context.mainRunLoop) {
   std::shared_ptr<UpdateChecking> checker = context.checker;
   if (!checker) checker = std::make_shared<LiveUpdateChecker>(context.appVersion, context.http);
-  controller_ = UpdateController::make({.currentVersion = context.appVersion,
-                                        .checker = std::move(checker),
-                                        .defaults = context.defaults,
-                                        .mainQueue = context.mainQueue,
-                                        .workspace = context.workspace,
-                                        .now = context.now});
+  controller_ = UpdateController::create({.currentVersion = context.appVersion,
+                                          .checker = std::move(checker),
+                                          .defaults = context.defaults,
+                                          .mainQueue = context.mainQueue,
+                                          .workspace = context.workspace,
+                                          .now = context.now});
   context.model->setUpdates(controller_);
 }
 

@@ -21,7 +21,7 @@ WindowsKeysFeature::WindowsKeysFeature(const Context& context) {
       std::make_shared<FinderCutCoordinator>(std::make_shared<LivePasteboard>(context.pasteboard), textProbe,
                                              context.uptime, FinderCutCoordinator::onQueue(main));
   auto forceQuit = std::make_shared<LiveForceQuitOpener>(main);
-  controller_ = WindowsKeysController::make({
+  controller_ = WindowsKeysController::create({
       .tap = std::make_shared<WindowsKeysTap>(context.events, context.accessibility, main),
       .accessibilityGranted = [permissions = context.permissions] { return permissions->accessibilityGranted(); },
       .requestAccessibility = [permissions = context.permissions] { permissions->requestAccessibility(); },

@@ -22,12 +22,14 @@ std::set<std::string> uidsOf(const AudioState& state) {
 
 }  // namespace
 
-AudioProfileController::AudioProfileController(std::shared_ptr<AudioDeviceService> service,
-                                               std::optional<PrivateJSONFile> file,
-                                               std::shared_ptr<BatteryNoticePresenting> notice)
-    : service_(std::move(service)), notice_(std::move(notice)) {
-  if (!file) return;
-  file_ = std::make_unique<StoreFile>(std::move(*file), "audio profiles");
+std::shared_ptr<AudioProfileController> AudioProfileController::create(Dependencies dependencies) {
+  return std::make_shared<AudioProfileController>(platform::Passkey<AudioProfileController>{}, std::move(dependencies));
+}
+
+AudioProfileController::AudioProfileController(platform::Passkey<AudioProfileController>, Dependencies dependencies)
+    : service_(std::move(dependencies.service)), notice_(std::move(dependencies.notice)) {
+  if (!dependencies.file) return;
+  file_ = std::make_unique<StoreFile>(std::move(*dependencies.file), "audio profiles");
   file_->load([this](const platform::json::Value& d) {
     profiles_.set(store_coding::listFromDocument(d, "profiles", audioProfileFromJSON));
   });
@@ -36,7 +38,7 @@ AudioProfileController::AudioProfileController(std::shared_ptr<AudioDeviceServic
 AudioProfileController::~AudioProfileController() = default;
 
 std::shared_ptr<AudioProfileController> AudioProfileController::ephemeral() {
-  return std::make_shared<AudioProfileController>(std::make_shared<NoAudioDeviceService>(), std::nullopt, nullptr);
+  return create({std::make_shared<NoAudioDeviceService>(), std::nullopt, nullptr});
 }
 
 void AudioProfileController::start() {

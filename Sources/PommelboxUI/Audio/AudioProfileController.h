@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "Platform/Foundation/Passkey.h"
 #include "Platform/Foundation/Published.h"
 #include "Platform/Foundation/Uuid.h"
 #include "PommelboxCore/Audio/AudioProfile.h"
@@ -37,16 +38,23 @@ class AudioProfileController final : public platform::ObservableObject,
   static constexpr const char* fileName = "audio-profiles.json";
   static constexpr double noticeDuration = 4.0;
 
-  // Loads the profiles; without a file they live in memory only, without a
-  // notice nothing is shown.
-  AudioProfileController(std::shared_ptr<AudioDeviceService> service, std::optional<PrivateJSONFile> file,
-                         std::shared_ptr<BatteryNoticePresenting> notice);
+  struct Dependencies {
+    std::shared_ptr<AudioDeviceService> service;
+    // Without a file the profiles live in memory only.
+    std::optional<PrivateJSONFile> file;
+    // Without a notice nothing is shown.
+    std::shared_ptr<BatteryNoticePresenting> notice;
+  };
+
+  // Loads the profiles; starts nothing.
+  static std::shared_ptr<AudioProfileController> create(Dependencies dependencies);
+  // Over no devices, without a file or a notice, not started: previews.
+  static std::shared_ptr<AudioProfileController> ephemeral();
+
+  AudioProfileController(platform::Passkey<AudioProfileController>, Dependencies dependencies);
   ~AudioProfileController() override;
   AudioProfileController(const AudioProfileController&) = delete;
   AudioProfileController& operator=(const AudioProfileController&) = delete;
-
-  // Over no devices, without a file or a notice, not started: previews.
-  static std::shared_ptr<AudioProfileController> ephemeral();
 
   const std::vector<AudioProfile>& profiles() const { return profiles_.get(); }
 

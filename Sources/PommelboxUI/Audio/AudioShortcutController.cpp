@@ -21,14 +21,15 @@ const platform::Logger& logger() {
 
 }  // namespace
 
-AudioShortcutController::AudioShortcutController(Token, Dependencies dependencies)
-    : deps_(std::move(dependencies)), shortcuts_(deps_.defaults) {
-  enabled_.set(deps_.defaults->boolean(enabledKey));
+AudioShortcutController::AudioShortcutController(platform::Passkey<AudioShortcutController>, Dependencies dependencies)
+    : deps_(std::move(dependencies)), shortcuts_(deps_.defaults), settings_(deps_.defaults) {
+  enabled_.set(settings_.storedEnabled());
 }
 
-std::shared_ptr<AudioShortcutController> AudioShortcutController::make(Dependencies dependencies) {
+std::shared_ptr<AudioShortcutController> AudioShortcutController::create(Dependencies dependencies) {
   if (!dependencies.reservations) dependencies.reservations = HotKeyReservations::create();
-  auto controller = std::make_shared<AudioShortcutController>(Token{}, std::move(dependencies));
+  auto controller =
+      std::make_shared<AudioShortcutController>(platform::Passkey<AudioShortcutController>{}, std::move(dependencies));
   controller->reservation_ = controller->deps_.reservations->hold([weak = controller->weak_from_this()] {
     const auto self = weak.lock();
     const auto key = self ? self->activeHotkey() : std::nullopt;
@@ -40,11 +41,11 @@ std::shared_ptr<AudioShortcutController> AudioShortcutController::make(Dependenc
 
 std::shared_ptr<AudioShortcutController> AudioShortcutController::ephemeral() {
   // In memory, so a preview can never write into the user's real settings.
-  return make({.service = std::make_shared<NoAudioDeviceService>(),
-               .hotKeys = std::make_shared<NoHotKeys>(),
-               .notice = nullptr,
-               .defaults = platform::DefaultsDomain::ephemeral("pommelbox.audioshortcut.ephemeral." +
-                                                               platform::newUuidString())});
+  return create({.service = std::make_shared<NoAudioDeviceService>(),
+                 .hotKeys = std::make_shared<NoHotKeys>(),
+                 .notice = nullptr,
+                 .defaults = platform::DefaultsDomain::ephemeral("pommelbox.audioshortcut.ephemeral." +
+                                                                 platform::newUuidString())});
 }
 
 ShortcutKey AudioShortcutController::hotkey() const { return shortcuts_.shortcut(featureId).value_or(defaultHotkey); }
@@ -55,8 +56,7 @@ std::optional<ShortcutKey> AudioShortcutController::activeHotkey() const {
 
 void AudioShortcutController::setEnabled(bool on) {
   enabled_.set(on);
-  if (!deps_.defaults->set(enabledKey, platform::PlistValue(on)))
-    logger().error("cannot store whether the output hot key is on");
+  if (!settings_.storedEnabled.set(on)) logger().error("cannot store whether the output hot key is on");
   registerKey();
 }
 

@@ -13,9 +13,11 @@
 #include <optional>
 #include <vector>
 
+#include "Platform/Foundation/Passkey.h"
 #include "Platform/Foundation/Published.h"
 #include "PommelboxCore/Pro/ProShortcutStore.h"
 #include "PommelboxCore/ShortcutKey.h"
+#include "PommelboxUI/Audio/AudioSettings.h"
 #include "PommelboxUI/Pro/HotKeyReservations.h"
 #include "PommelboxUI/Pro/ShortcutResult.h"
 
@@ -32,7 +34,7 @@ class HotKeyRegistering;
 class AudioShortcutController final : public platform::ObservableObject,
                                       public std::enable_shared_from_this<AudioShortcutController> {
  public:
-  static constexpr const char* enabledKey = "audio.outputShortcutEnabled";
+  static constexpr const char* enabledKey = AudioSettings::enabledKey;
   static constexpr const char* featureId = "audioOutput";
   static constexpr double noticeDuration = 1.5;
   // Control-Option-S; the registrar takes either Control and either Option.
@@ -50,7 +52,7 @@ class AudioShortcutController final : public platform::ObservableObject,
   };
 
   // Reads the switch and registers the key when it is on.
-  static std::shared_ptr<AudioShortcutController> make(Dependencies dependencies);
+  static std::shared_ptr<AudioShortcutController> create(Dependencies dependencies);
   // Over a throw-away in-memory domain, no devices and a registrar that
   // refuses every key: previews and the render tool.
   static std::shared_ptr<AudioShortcutController> ephemeral();
@@ -79,14 +81,14 @@ class AudioShortcutController final : public platform::ObservableObject,
   // The hot key's action.
   void cycleOutput();
 
-  struct Token {};
-  AudioShortcutController(Token, Dependencies dependencies);
+  AudioShortcutController(platform::Passkey<AudioShortcutController>, Dependencies dependencies);
 
  private:
   void registerKey();
 
   Dependencies deps_;
   ProShortcutStore shortcuts_;
+  AudioSettings settings_;
   platform::Published<bool> enabled_{this, false};
   platform::Published<bool> registrationFailed_{this, false};
   HotKeyReservations::Reservation reservation_;

@@ -16,7 +16,7 @@
 
 namespace pommelbox {
 
-std::shared_ptr<BatteryMonitor> BatteryMonitor::make(Dependencies d) {
+std::shared_ptr<BatteryMonitor> BatteryMonitor::create(Dependencies d) {
   if (!d.settings || !d.source || !d.healthSource || d.mainQueue == nullptr)
     throw std::invalid_argument("a battery monitor needs its settings, sources and main queue");
   if (!d.now) d.now = platform::wallClockNow;
@@ -29,7 +29,7 @@ std::shared_ptr<BatteryMonitor> BatteryMonitor::make(Dependencies d) {
 }
 
 std::shared_ptr<BatteryMonitor> BatteryMonitor::ephemeral(platform::DispatchQueue& mainQueue) {
-  return make({
+  return create({
       .settings = std::make_shared<BatterySettings>(
           platform::DefaultsDomain::ephemeral("pommelbox.battery.ephemeral." + platform::newUuidString())),
       .source = std::make_shared<NoBatterySource>(),

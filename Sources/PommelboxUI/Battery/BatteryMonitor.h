@@ -73,7 +73,7 @@ class BatteryMonitor final : public platform::ObservableObject, public std::enab
 
   // Reads nothing and starts no timer. Throws std::invalid_argument without
   // settings, sources or main queue.
-  static std::shared_ptr<BatteryMonitor> make(Dependencies dependencies);
+  static std::shared_ptr<BatteryMonitor> create(Dependencies dependencies);
   // For previews: settings over a throw-away in-memory domain, no batteries,
   // no history, no notices; reads take no time.
   static std::shared_ptr<BatteryMonitor> ephemeral(platform::DispatchQueue& mainQueue);

@@ -86,10 +86,7 @@ views::View BatteryPane::alertCard() const {
         monitor->evaluate();
       });
   return cardOf({
-      switchRow(title(L10n::t(Key::batteryEnable)),
-                platform::settingBinding(
-                    settings, [](const BatterySettings& s) { return s.enabled(); }, &BatterySettings::setEnabled),
-                "battery.alertEnabled"),
+      switchRow(title(L10n::t(Key::batteryEnable)), settings->enabled.binding(), "battery.alertEnabled"),
       note(L10n::t(Key::batteryEnableDesc)),
       Text(L10n::t(Key::batteryThreshold, settings->threshold())).monospacedDigit(),
       Slider(std::move(threshold), BatterySettings::thresholdLower, BatterySettings::thresholdUpper, 5)
@@ -107,11 +104,8 @@ views::View BatteryPane::chargeCard() const {
       static_cast<double>(ChargeAlertPolicy::defaultLimit));
   const int current = settings->chargeLimit();
   return cardOf({
-      switchRow(
-          title(L10n::t(Key::batteryChargeEnable)),
-          platform::settingBinding(
-              settings, [](const BatterySettings& s) { return s.chargeEnabled(); }, &BatterySettings::setChargeEnabled),
-          "battery.chargeAlertEnabled"),
+      switchRow(title(L10n::t(Key::batteryChargeEnable)), settings->chargeEnabled.binding(),
+                "battery.chargeAlertEnabled"),
       note(L10n::t(Key::batteryChargeEnableDesc)),
       Text(current < ChargeAlertPolicy::limitUpper ? L10n::t(Key::batteryChargeLimit, current)
                                                    : L10n::t(Key::batteryChargeLimitFull))

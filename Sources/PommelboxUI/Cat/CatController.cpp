@@ -29,7 +29,7 @@ constexpr platform::Window::CollectionBehavior ignoresCycle = 1u << 6;
 
 }  // namespace
 
-std::shared_ptr<CatController> CatController::make(Dependencies dependencies) {
+std::shared_ptr<CatController> CatController::create(Dependencies dependencies) {
   if (!dependencies.settings || !dependencies.windows || !dependencies.screens || !dependencies.workspace ||
       dependencies.notifications == nullptr || !dependencies.events || !dependencies.pointer || !dependencies.power ||
       dependencies.mainRunLoop == nullptr || dependencies.mainQueue == nullptr || !dependencies.uptime ||

@@ -98,7 +98,7 @@ class CatController final : public CatControlling, public std::enable_shared_fro
     std::function<void(std::string_view)> timerFired;
   };
 
-  static std::shared_ptr<CatController> make(Dependencies dependencies);
+  static std::shared_ptr<CatController> create(Dependencies dependencies);
   CatController(platform::Passkey<CatController>, Dependencies dependencies);
   ~CatController() override;
   CatController(const CatController&) = delete;

@@ -1,6 +1,5 @@
 #include "PommelboxUI/Cat/CatPane.h"
 
-#include "Platform/Foundation/SettingBinding.h"
 #include "Platform/Views/Views.h"
 #include "PommelboxUI/Cat/CatSettings.h"
 #include "PommelboxUI/L10n/L10n.h"
@@ -19,35 +18,26 @@ CatPane::CatPane(Content content) : content_(std::move(content)) { observe(*cont
 views::View CatPane::body() {
   using namespace views;
   const std::shared_ptr<CatSettings>& settings = content_.settings;
-  const auto checkbox = [&settings](Key title, auto get, auto set, const char* identifier) {
-    return Toggle(L10n::t(title), platform::settingBinding(settings, get, set))
+  const auto checkbox = [](Key title, const platform::Setting<bool>& setting, const char* identifier) {
+    return Toggle(L10n::t(title), setting.binding())
         .toggleStyle(ToggleStyle::checkbox)
         .accessibilityIdentifier(identifier);
   };
   std::vector<View> cards;
-  cards.push_back(
-      VStack(HAlign::leading, 8,
-             {switchRow(Text(L10n::t(Key::catEnable)).fontWeight(FontWeight::semibold),
-                        platform::settingBinding(
-                            settings, [](const CatSettings& s) { return s.enabled(); }, &CatSettings::setEnabled),
-                        "cat.enabled"),
-              note(L10n::t(Key::catEnableDesc))})
-          .modifier(Card{16}));
+  cards.push_back(VStack(HAlign::leading, 8,
+                         {switchRow(Text(L10n::t(Key::catEnable)).fontWeight(FontWeight::semibold),
+                                    settings->enabled.binding(), "cat.enabled"),
+                          note(L10n::t(Key::catEnableDesc))})
+                      .modifier(Card{16}));
   if (content_.motionLimited && content_.motionLimited())
     cards.push_back(note(L10n::t(Key::catMotionNote))
                         .frame({.maxWidth = infinity, .alignment = Alignment::leading})
                         .modifier(Card{16})
                         .accessibilityIdentifier("cat.motionNote"));
   cards.push_back(VStack(HAlign::leading, 10,
-                         {checkbox(
-                              Key::catShowBadge, [](const CatSettings& s) { return s.showBadge(); },
-                              &CatSettings::setShowBadge, "cat.showBadge"),
-                          checkbox(
-                              Key::catHourlyChime, [](const CatSettings& s) { return s.hourlyChime(); },
-                              &CatSettings::setHourlyChime, "cat.hourlyChime"),
-                          checkbox(
-                              Key::catHideDuringFocus, [](const CatSettings& s) { return s.hideDuringFocus(); },
-                              &CatSettings::setHideDuringFocus, "cat.hideDuringFocus"),
+                         {checkbox(Key::catShowBadge, settings->showBadge, "cat.showBadge"),
+                          checkbox(Key::catHourlyChime, settings->hourlyChime, "cat.hourlyChime"),
+                          checkbox(Key::catHideDuringFocus, settings->hideDuringFocus, "cat.hideDuringFocus"),
                           Button(L10n::t(Key::catResetPosition),
                                  [reset = content_.resetPosition] {
                                    if (reset) reset();

@@ -60,16 +60,18 @@ class CatSettings : public platform::ObservableObject {
   void setHourlyChime(bool chime);
   void setCatSize(CatSize size);
 
-  // The panel's bottom-left corner in global screen points (y up) as last
-  // saved; none when a coordinate is missing or not finite. The origin is
-  // kept in the store only and announces nothing.
+  // The panel's bottom-left corner in global screen points (y up), one
+  // coordinate per key: any stored value reads as the defaults read a real
+  // (a text that is no number is 0), a missing key as none. The origin
+  // announces nothing: the panel is where it was put.
+  platform::Setting<std::optional<double>> originX;
+  platform::Setting<std::optional<double>> originY;
+
+  // The origin as last saved; none when a coordinate is missing or not finite.
   std::optional<CatPoint> savedOrigin() const;
   // A point with a non-finite coordinate is ignored, keeping what is stored.
   void saveOrigin(CatPoint origin);
   void clearOrigin();
-
- private:
-  std::shared_ptr<platform::DefaultsDomain> defaults_;
 };
 
 }  // namespace pommelbox

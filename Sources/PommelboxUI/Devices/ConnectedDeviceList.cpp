@@ -20,7 +20,7 @@ std::vector<ConnectedDevice> LiveConnectedDeviceSource::read() {
   return output ? ConnectedDeviceParser::parse(*output) : std::vector<ConnectedDevice>{};
 }
 
-std::shared_ptr<ConnectedDeviceList> ConnectedDeviceList::make(Dependencies d) {
+std::shared_ptr<ConnectedDeviceList> ConnectedDeviceList::create(Dependencies d) {
   if (!d.source || d.mainQueue == nullptr) throw std::invalid_argument("a device list needs its source and main queue");
   if (!d.now) d.now = platform::wallClockNow;
   std::shared_ptr<platform::DispatchQueue> ownQueue;
@@ -28,16 +28,17 @@ std::shared_ptr<ConnectedDeviceList> ConnectedDeviceList::make(Dependencies d) {
     ownQueue = std::make_shared<platform::DispatchQueue>(queueLabel);
     d.background = [queue = ownQueue.get()](std::function<void()> job) { queue->async(std::move(job)); };
   }
-  return std::make_shared<ConnectedDeviceList>(Token{}, std::move(d), std::move(ownQueue));
+  return std::make_shared<ConnectedDeviceList>(platform::Passkey<ConnectedDeviceList>{}, std::move(d),
+                                               std::move(ownQueue));
 }
 
 std::shared_ptr<ConnectedDeviceList> ConnectedDeviceList::ephemeral(platform::DispatchQueue& mainQueue) {
-  return make({.source = std::make_shared<NoConnectedDeviceSource>(),
-               .mainQueue = &mainQueue,
-               .background = [](std::function<void()> job) { job(); }});
+  return create({.source = std::make_shared<NoConnectedDeviceSource>(),
+                 .mainQueue = &mainQueue,
+                 .background = [](std::function<void()> job) { job(); }});
 }
 
-ConnectedDeviceList::ConnectedDeviceList(Token, Dependencies dependencies,
+ConnectedDeviceList::ConnectedDeviceList(platform::Passkey<ConnectedDeviceList>, Dependencies dependencies,
                                          std::shared_ptr<platform::DispatchQueue> ownQueue)
     : deps_(std::move(dependencies)), ownQueue_(std::move(ownQueue)) {}
 

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "Platform/Foundation/Clock.h"
+#include "Platform/Foundation/Passkey.h"
 #include "Platform/Foundation/Published.h"
 #include "PommelboxCore/Devices/ConnectedDevice.h"
 
@@ -71,12 +72,12 @@ class ConnectedDeviceList final : public platform::ObservableObject,
   };
 
   // Throws std::invalid_argument without a source or main queue.
-  static std::shared_ptr<ConnectedDeviceList> make(Dependencies dependencies);
+  static std::shared_ptr<ConnectedDeviceList> create(Dependencies dependencies);
   // Over no devices, reading at once.
   static std::shared_ptr<ConnectedDeviceList> ephemeral(platform::DispatchQueue& mainQueue);
 
-  struct Token {};
-  ConnectedDeviceList(Token, Dependencies dependencies, std::shared_ptr<platform::DispatchQueue> ownQueue);
+  ConnectedDeviceList(platform::Passkey<ConnectedDeviceList>, Dependencies dependencies,
+                      std::shared_ptr<platform::DispatchQueue> ownQueue);
   ~ConnectedDeviceList() override;
 
   // The last snapshot, in the source's order.

@@ -12,13 +12,17 @@
 
 namespace pommelbox {
 
-DeviceProfileController::DeviceProfileController(std::shared_ptr<InputDeviceWatching> watcher,
-                                                 std::shared_ptr<DeviceSettingsApplying> settings,
-                                                 std::optional<PrivateJSONFile> file,
-                                                 std::shared_ptr<BatteryNoticePresenting> notice)
-    : watcher_(std::move(watcher)), settings_(std::move(settings)), notice_(std::move(notice)) {
-  if (!file) return;
-  file_ = std::make_unique<StoreFile>(std::move(*file), "device profiles");
+std::shared_ptr<DeviceProfileController> DeviceProfileController::create(Dependencies dependencies) {
+  return std::make_shared<DeviceProfileController>(platform::Passkey<DeviceProfileController>{},
+                                                   std::move(dependencies));
+}
+
+DeviceProfileController::DeviceProfileController(platform::Passkey<DeviceProfileController>, Dependencies dependencies)
+    : watcher_(std::move(dependencies.watcher)),
+      settings_(std::move(dependencies.settings)),
+      notice_(std::move(dependencies.notice)) {
+  if (!dependencies.file) return;
+  file_ = std::make_unique<StoreFile>(std::move(*dependencies.file), "device profiles");
   file_->load([this](const platform::json::Value& d) {
     // The version is not examined; a bad profile or baseline spoils the file.
     std::vector<DeviceProfile> profiles = store_coding::listFromDocument(d, "profiles", deviceProfileFromJSON);
@@ -33,8 +37,7 @@ DeviceProfileController::DeviceProfileController(std::shared_ptr<InputDeviceWatc
 DeviceProfileController::~DeviceProfileController() = default;
 
 std::shared_ptr<DeviceProfileController> DeviceProfileController::ephemeral() {
-  return std::make_shared<DeviceProfileController>(std::make_shared<NoInputDeviceWatcher>(), nullptr, std::nullopt,
-                                                   nullptr);
+  return create({std::make_shared<NoInputDeviceWatcher>(), nullptr, std::nullopt, nullptr});
 }
 
 void DeviceProfileController::start() {

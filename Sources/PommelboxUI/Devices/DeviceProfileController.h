@@ -22,6 +22,7 @@
 #include <optional>
 #include <vector>
 
+#include "Platform/Foundation/Passkey.h"
 #include "Platform/Foundation/Published.h"
 #include "Platform/Foundation/Uuid.h"
 #include "PommelboxCore/Devices/DeviceProfile.h"
@@ -40,18 +41,25 @@ class DeviceProfileController final : public platform::ObservableObject,
   static constexpr const char* fileName = "device-profiles.json";
   static constexpr double noticeDuration = 4;
 
-  // Loads the file; starts nothing. Without settings, profiles are never
-  // applied; without a file nothing is read or written; without a notice
-  // nothing is shown.
-  DeviceProfileController(std::shared_ptr<InputDeviceWatching> watcher,
-                          std::shared_ptr<DeviceSettingsApplying> settings, std::optional<PrivateJSONFile> file,
-                          std::shared_ptr<BatteryNoticePresenting> notice);
+  struct Dependencies {
+    std::shared_ptr<InputDeviceWatching> watcher;
+    // Without settings, profiles are never applied.
+    std::shared_ptr<DeviceSettingsApplying> settings;
+    // Without a file nothing is read or written.
+    std::optional<PrivateJSONFile> file;
+    // Without a notice nothing is shown.
+    std::shared_ptr<BatteryNoticePresenting> notice;
+  };
+
+  // Loads the file; starts nothing.
+  static std::shared_ptr<DeviceProfileController> create(Dependencies dependencies);
+  // No devices, no settings, no file, no notice: previews.
+  static std::shared_ptr<DeviceProfileController> ephemeral();
+
+  DeviceProfileController(platform::Passkey<DeviceProfileController>, Dependencies dependencies);
   ~DeviceProfileController() override;
   DeviceProfileController(const DeviceProfileController&) = delete;
   DeviceProfileController& operator=(const DeviceProfileController&) = delete;
-
-  // No devices, no settings, no file, no notice: previews.
-  static std::shared_ptr<DeviceProfileController> ephemeral();
 
   // In stored order.
   const std::vector<DeviceProfile>& profiles() const { return profiles_.get(); }

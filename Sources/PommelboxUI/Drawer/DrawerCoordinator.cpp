@@ -20,9 +20,9 @@ std::shared_ptr<DrawerCoordinator> DrawerCoordinator::create(std::shared_ptr<Dra
                                                              std::shared_ptr<HotKeyRegistering> hotKeys,
                                                              Environment environment) {
   if (!environment.reservations) environment.reservations = HotKeyReservations::create();
-  auto coordinator =
-      std::make_shared<DrawerCoordinator>(Token{}, std::move(settings), std::move(pro), std::move(presenter),
-                                          std::move(pointer), std::move(hotKeys), std::move(environment));
+  auto coordinator = std::make_shared<DrawerCoordinator>(platform::Passkey<DrawerCoordinator>{}, std::move(settings),
+                                                         std::move(pro), std::move(presenter), std::move(pointer),
+                                                         std::move(hotKeys), std::move(environment));
   // Its key stays the drawer's while the drawer is off or opens otherwise,
   // so that turning it on again finds the key free.
   const std::weak_ptr<DrawerSettings> weak = coordinator->settings_;
@@ -40,7 +40,7 @@ std::shared_ptr<DrawerCoordinator> DrawerCoordinator::create(std::shared_ptr<Dra
   return coordinator;
 }
 
-DrawerCoordinator::DrawerCoordinator(Token, std::shared_ptr<DrawerSettings> settings,
+DrawerCoordinator::DrawerCoordinator(platform::Passkey<DrawerCoordinator>, std::shared_ptr<DrawerSettings> settings,
                                      std::shared_ptr<ProController> pro, std::shared_ptr<DrawerPresenting> presenter,
                                      std::shared_ptr<PointerWatching> pointer,
                                      std::shared_ptr<HotKeyRegistering> hotKeys, Environment environment)

@@ -12,6 +12,7 @@
 #include <optional>
 #include <vector>
 
+#include "Platform/Foundation/Passkey.h"
 #include "Platform/Foundation/Published.h"
 #include "Platform/Foundation/Subscription.h"
 #include "PommelboxCore/Drawer/DrawerGeometry.h"
@@ -95,13 +96,11 @@ class DrawerCoordinator : public platform::ObservableObject, public std::enable_
   const DrawerHoverTracker& tracker() const { return tracker_; }
   const std::optional<Press>& press() const { return press_; }
 
- private:
-  struct Token {};
-
  public:
-  DrawerCoordinator(Token, std::shared_ptr<DrawerSettings> settings, std::shared_ptr<ProController> pro,
-                    std::shared_ptr<DrawerPresenting> presenter, std::shared_ptr<PointerWatching> pointer,
-                    std::shared_ptr<HotKeyRegistering> hotKeys, Environment environment);
+  DrawerCoordinator(platform::Passkey<DrawerCoordinator>, std::shared_ptr<DrawerSettings> settings,
+                    std::shared_ptr<ProController> pro, std::shared_ptr<DrawerPresenting> presenter,
+                    std::shared_ptr<PointerWatching> pointer, std::shared_ptr<HotKeyRegistering> hotKeys,
+                    Environment environment);
 
  private:
   // A handler that calls `member` while the coordinator lives.

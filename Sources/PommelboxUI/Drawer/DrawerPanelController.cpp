@@ -27,10 +27,12 @@ constexpr std::uint64_t commandFlag = 0x100000;
 }  // namespace
 
 std::shared_ptr<DrawerPanelController> DrawerPanelController::create(DrawerContent content, Dependencies dependencies) {
-  return std::make_shared<DrawerPanelController>(Token{}, std::move(content), std::move(dependencies));
+  return std::make_shared<DrawerPanelController>(platform::Passkey<DrawerPanelController>{}, std::move(content),
+                                                 std::move(dependencies));
 }
 
-DrawerPanelController::DrawerPanelController(Token, DrawerContent content, Dependencies dependencies)
+DrawerPanelController::DrawerPanelController(platform::Passkey<DrawerPanelController>, DrawerContent content,
+                                             Dependencies dependencies)
     : content_(std::move(content)), deps_(std::move(dependencies)) {
   if (!deps_.windows || !deps_.monitors || deps_.mainQueue == nullptr)
     throw std::invalid_argument("the drawer's panel needs the windows, the key monitors and the main queue");

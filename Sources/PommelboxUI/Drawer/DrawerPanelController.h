@@ -18,6 +18,7 @@
 #include <optional>
 
 #include "Platform/AppKit/EventMonitors.h"
+#include "Platform/Foundation/Passkey.h"
 #include "PommelboxUI/Drawer/DrawerPresenting.h"
 #include "PommelboxUI/Drawer/DrawerTabsModel.h"
 #include "PommelboxUI/Drawer/DrawerView.h"
@@ -60,11 +61,8 @@ class DrawerPanelController final : public DrawerPresenting,
   const std::shared_ptr<platform::Window>& panel() const { return panel_; }
   bool keyMonitorInstalled() const { return keyMonitor_.has_value(); }
 
- private:
-  struct Token {};
-
  public:
-  DrawerPanelController(Token, DrawerContent content, Dependencies dependencies);
+  DrawerPanelController(platform::Passkey<DrawerPanelController>, DrawerContent content, Dependencies dependencies);
 
  private:
   platform::Window& ensurePanel();

@@ -13,6 +13,7 @@
 #include "PommelboxUI/L10n/L10n.h"
 #include "PommelboxUI/Notes/ClipboardView.h"
 #include "PommelboxUI/Notes/MemosView.h"
+#include "PommelboxUI/Search/LiveFullDiskAccess.h"
 #include "PommelboxUI/Search/SearchViewModel.h"
 
 namespace pommelbox {
@@ -24,7 +25,6 @@ namespace {
 
 constexpr const char* filesAndFoldersURL =
     "x-apple.systempreferences:com.apple.preference.security?Privacy_FilesAndFolders";
-constexpr const char* fullDiskAccessURL = "x-apple.systempreferences:com.apple.preference.security?Privacy_AllFiles";
 
 // A file name as one line of text: ill-formed bytes become U+FFFD and line
 // breaks and other control characters spaces.
@@ -73,8 +73,6 @@ View fileRowBody(const DrawerViewContext& context, const std::string& path, View
 }  // namespace
 
 View noFocusRing(View view) { return view.focusEffectDisabled(); }
-
-void openFullDiskAccessSettings(platform::Workspace& workspace) { workspace.open(fullDiskAccessURL); }
 
 DrawerView::DrawerView(DrawerContent content, DrawerViewContext context)
     : content_(std::move(content)), context_(std::move(context)) {

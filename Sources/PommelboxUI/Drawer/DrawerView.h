@@ -32,9 +32,6 @@ namespace views = platform::views;
 // NoFocusRing, which keeps a control from taking it).
 views::View noFocusRing(views::View view);
 
-// Opens the Full Disk Access page of System Settings.
-void openFullDiskAccessSettings(platform::Workspace& workspace);
-
 struct DrawerViewContext {
   DrawerTabContext tabs;
   // File icons, and the pages of System Settings the notices open.

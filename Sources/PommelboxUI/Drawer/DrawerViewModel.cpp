@@ -3,19 +3,19 @@
 #include <stdexcept>
 #include <utility>
 
-#include "PommelboxUI/Drawer/FileOpening.h"
+#include "PommelboxUI/Search/FileOpening.h"
 
 namespace pommelbox {
 
 std::shared_ptr<DrawerViewModel> DrawerViewModel::create(RecentFilesProvider recents,
                                                          std::shared_ptr<FileOpening> opener, Scheduler background,
                                                          Scheduler deliver) {
-  return std::make_shared<DrawerViewModel>(Token{}, std::move(recents), std::move(opener), std::move(background),
-                                           std::move(deliver));
+  return std::make_shared<DrawerViewModel>(platform::Passkey<DrawerViewModel>{}, std::move(recents), std::move(opener),
+                                           std::move(background), std::move(deliver));
 }
 
-DrawerViewModel::DrawerViewModel(Token, RecentFilesProvider recents, std::shared_ptr<FileOpening> opener,
-                                 Scheduler background, Scheduler deliver)
+DrawerViewModel::DrawerViewModel(platform::Passkey<DrawerViewModel>, RecentFilesProvider recents,
+                                 std::shared_ptr<FileOpening> opener, Scheduler background, Scheduler deliver)
     : recents_(std::move(recents)),
       opener_(std::move(opener)),
       background_(std::move(background)),

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "Platform/Foundation/Passkey.h"
 #include "Platform/Foundation/Published.h"
 #include "PommelboxCore/Drawer/RecentFilesProvider.h"
 
@@ -40,12 +41,9 @@ class DrawerViewModel : public platform::ObservableObject, public std::enable_sh
   void open(const std::string& path);
   void reveal(const std::string& path);
 
- private:
-  struct Token {};
-
  public:
-  DrawerViewModel(Token, RecentFilesProvider recents, std::shared_ptr<FileOpening> opener, Scheduler background,
-                  Scheduler deliver);
+  DrawerViewModel(platform::Passkey<DrawerViewModel>, RecentFilesProvider recents, std::shared_ptr<FileOpening> opener,
+                  Scheduler background, Scheduler deliver);
 
  private:
   platform::Published<std::vector<RecentFile>> recent_{this};

@@ -23,8 +23,9 @@ std::shared_ptr<ClipboardViewModel> ClipboardViewModel::create(std::shared_ptr<C
                                                                std::shared_ptr<NotesSettings> settings,
                                                                std::shared_ptr<ClipboardFavoritesStore> favorites,
                                                                Schedule schedule) {
-  auto model = std::make_shared<ClipboardViewModel>(Token{}, std::move(store), std::move(watcher), std::move(settings),
-                                                    std::move(favorites), std::move(schedule));
+  auto model = std::make_shared<ClipboardViewModel>(platform::Passkey<ClipboardViewModel>{}, std::move(store),
+                                                    std::move(watcher), std::move(settings), std::move(favorites),
+                                                    std::move(schedule));
   const std::weak_ptr<ClipboardViewModel> weak = model;
   auto reload = [weak] {
     if (auto self = weak.lock()) self->reload();
@@ -42,7 +43,8 @@ std::shared_ptr<ClipboardViewModel> ClipboardViewModel::create(std::shared_ptr<C
   return model;
 }
 
-ClipboardViewModel::ClipboardViewModel(Token, std::shared_ptr<ClipboardHistoryStore> store,
+ClipboardViewModel::ClipboardViewModel(platform::Passkey<ClipboardViewModel>,
+                                       std::shared_ptr<ClipboardHistoryStore> store,
                                        std::shared_ptr<ClipboardWatcher> watcher,
                                        std::shared_ptr<NotesSettings> settings,
                                        std::shared_ptr<ClipboardFavoritesStore> favorites, Schedule schedule)

@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "Platform/Foundation/Passkey.h"
 #include "Platform/Foundation/Published.h"
 #include "Platform/Foundation/StringSearch.h"
 #include "PommelboxCore/Notes/ClipboardFavoritesStore.h"
@@ -87,13 +88,10 @@ class ClipboardViewModel : public platform::ObservableObject, public std::enable
   void addFavorite(const ClipboardEntry& entry);
   void deleteFavorite(const ClipboardFavorite& favorite);
 
- private:
-  struct Token {};
-
  public:
-  ClipboardViewModel(Token, std::shared_ptr<ClipboardHistoryStore> store, std::shared_ptr<ClipboardWatcher> watcher,
-                     std::shared_ptr<NotesSettings> settings, std::shared_ptr<ClipboardFavoritesStore> favorites,
-                     Schedule schedule);
+  ClipboardViewModel(platform::Passkey<ClipboardViewModel>, std::shared_ptr<ClipboardHistoryStore> store,
+                     std::shared_ptr<ClipboardWatcher> watcher, std::shared_ptr<NotesSettings> settings,
+                     std::shared_ptr<ClipboardFavoritesStore> favorites, Schedule schedule);
 
  private:
   void copyBackText(const std::string& text);

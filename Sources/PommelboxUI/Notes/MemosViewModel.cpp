@@ -10,7 +10,8 @@
 namespace pommelbox {
 
 std::shared_ptr<MemosViewModel> MemosViewModel::create(std::shared_ptr<MemoStore> store, Schedule schedule) {
-  auto model = std::make_shared<MemosViewModel>(Token{}, std::move(store), std::move(schedule));
+  auto model =
+      std::make_shared<MemosViewModel>(platform::Passkey<MemosViewModel>{}, std::move(store), std::move(schedule));
   model->store_->onChange = [weak = std::weak_ptr<MemosViewModel>(model)] {
     if (auto self = weak.lock()) self->reload();
   };
@@ -18,7 +19,7 @@ std::shared_ptr<MemosViewModel> MemosViewModel::create(std::shared_ptr<MemoStore
   return model;
 }
 
-MemosViewModel::MemosViewModel(Token, std::shared_ptr<MemoStore> store, Schedule schedule)
+MemosViewModel::MemosViewModel(platform::Passkey<MemosViewModel>, std::shared_ptr<MemoStore> store, Schedule schedule)
     : store_(std::move(store)), schedule_(std::move(schedule)) {
   if (!schedule_) throw std::invalid_argument("the memos view model needs a main-queue schedule");
 }

@@ -18,6 +18,7 @@
 #include <string_view>
 #include <vector>
 
+#include "Platform/Foundation/Passkey.h"
 #include "Platform/Foundation/Published.h"
 #include "Platform/Foundation/Uuid.h"
 #include "PommelboxCore/Notes/MemoStore.h"
@@ -72,11 +73,8 @@ class MemosViewModel : public platform::ObservableObject, public std::enable_sha
   // unsaved text.
   void remove(const Memo& memo);
 
- private:
-  struct Token {};
-
  public:
-  MemosViewModel(Token, std::shared_ptr<MemoStore> store, Schedule schedule);
+  MemosViewModel(platform::Passkey<MemosViewModel>, std::shared_ptr<MemoStore> store, Schedule schedule);
 
  private:
   void cancelPendingSave();

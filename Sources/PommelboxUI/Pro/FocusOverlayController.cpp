@@ -19,15 +19,16 @@ namespace views = platform::views;
 
 }  // namespace
 
-std::shared_ptr<FocusOverlayController> FocusOverlayController::make(Dependencies dependencies) {
+std::shared_ptr<FocusOverlayController> FocusOverlayController::create(Dependencies dependencies) {
   if (!dependencies.windowServer || !dependencies.screens || !dependencies.windows || !dependencies.workspace ||
       dependencies.mainLoop == nullptr || dependencies.mainQueue == nullptr) {
     throw std::invalid_argument("FocusOverlayController needs its window server, screens, windows, workspace and loop");
   }
-  return std::make_shared<FocusOverlayController>(Token{}, std::move(dependencies));
+  return std::make_shared<FocusOverlayController>(platform::Passkey<FocusOverlayController>{}, std::move(dependencies));
 }
 
-FocusOverlayController::FocusOverlayController(Token, Dependencies dependencies) : deps_(std::move(dependencies)) {}
+FocusOverlayController::FocusOverlayController(platform::Passkey<FocusOverlayController>, Dependencies dependencies)
+    : deps_(std::move(dependencies)) {}
 
 FocusOverlayController::~FocusOverlayController() { hide(); }
 

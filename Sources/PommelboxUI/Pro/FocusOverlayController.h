@@ -70,7 +70,7 @@ class FocusOverlayController final : public FocusOverlaying,
 
   // Hidden, at the default level. Throws std::invalid_argument when a
   // dependency is missing.
-  static std::shared_ptr<FocusOverlayController> make(Dependencies dependencies);
+  static std::shared_ptr<FocusOverlayController> create(Dependencies dependencies);
   // Hides.
   ~FocusOverlayController() override;
 
@@ -95,7 +95,6 @@ class FocusOverlayController final : public FocusOverlaying,
                    const DimState& state, const platform::OperatingSystemVersion& version);
 
  private:
-  using Token = platform::Passkey<FocusOverlayController>;
   struct Entry {
     std::shared_ptr<platform::Window> window;
     std::shared_ptr<DimState> state;
@@ -103,7 +102,7 @@ class FocusOverlayController final : public FocusOverlaying,
   };
 
  public:
-  FocusOverlayController(Token, Dependencies dependencies);
+  FocusOverlayController(platform::Passkey<FocusOverlayController>, Dependencies dependencies);
 
  private:
   void rebuildWindows();

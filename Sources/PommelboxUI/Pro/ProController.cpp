@@ -27,57 +27,14 @@ namespace pommelbox {
 
 namespace {
 
-using platform::PlistValue;
-
 const platform::Logger& toolsLog() {
   static const platform::Logger logger{"net.pommelfield.pommelbox", "tools"};
   return logger;
 }
 
-// The raw names, sorted; an entry that names no item (or is no text) is
-// skipped on its own, and a value that is no list counts as none.
-platform::SettingDefinition<FinderMenuItems> finderMenuSetting() {
-  return {
-      .key = ProController::finderMenuDisabledKey,
-      .decode = [](const PlistValue& value) -> std::optional<FinderMenuItems> {
-        const PlistValue::Array* list = value.array();
-        if (list == nullptr) return std::nullopt;
-        FinderMenuItems items;
-        for (const PlistValue& entry : *list) {
-          if (const std::string* text = entry.text()) {
-            if (const auto item = fromRaw<FinderMenuItem>(*text)) items.insert(*item);
-          }
-        }
-        return items;
-      },
-      .encode = [](const FinderMenuItems& items) -> std::optional<PlistValue> {
-        std::vector<std::string> names;
-        for (const FinderMenuItem item : items) names.emplace_back(toRaw(item));
-        std::sort(names.begin(), names.end());
-        return platform::SettingCoding<std::vector<std::string>>::encode(names);
-      },
-  };
-}
-
-// A number, kept within 0.1…0.8; no number (a text, a Boolean, nothing)
-// is the default.
-platform::SettingDefinition<double> focusDimSetting() {
-  return {
-      .key = ProController::focusDimKey,
-      .defaultValue = ProController::defaultFocusDim,
-      .decode = [](const PlistValue& value) { return value.numberValue(); },
-      .encode = [](const double& level) -> std::optional<PlistValue> { return PlistValue(level); },
-      .clamp = FocusGeometry::clampDim,
-  };
-}
-
-platform::SettingDefinition<ScrollDirection> scrollSetting(const char* key) {
-  return platform::rawTextSetting(key, ScrollDirection::system, fromRaw<ScrollDirection>);
-}
-
 }  // namespace
 
-std::shared_ptr<ProController> ProController::make(Dependencies d) {
+std::shared_ptr<ProController> ProController::create(Dependencies d) {
   if (!d.keepAwake || !d.now || !d.windows || !d.hotKeys || !d.accessibilityGranted || !d.requestAccessibility ||
       !d.onACPower || !d.focus || !d.scrollTap || !d.settings || !d.reveal || !d.openTerminal || !d.copyText ||
       d.mainLoop == nullptr) {
@@ -86,7 +43,7 @@ std::shared_ptr<ProController> ProController::make(Dependencies d) {
   if (!d.systemShortcutConflict) d.systemShortcutConflict = SystemShortcutConflict::conflictsWithSystem;
   if (!d.fileSystem) d.fileSystem = std::make_shared<LiveFinderFileSystem>();
   if (!d.reservations) d.reservations = HotKeyReservations::create();
-  auto controller = std::make_shared<ProController>(Token{}, std::move(d));
+  auto controller = std::make_shared<ProController>(platform::Passkey<ProController>{}, std::move(d));
   controller->installTeardowns();
   controller->reservation_ = controller->deps_.reservations->hold([weak = controller->weak_from_this()] {
     const auto self = weak.lock();
@@ -117,18 +74,15 @@ ProController::Dependencies ProController::nullServices(std::shared_ptr<platform
 
 std::shared_ptr<ProController> ProController::ephemeral(const platform::DefaultsDomain& standard,
                                                         platform::RunLoop& mainLoop) {
-  return make(nullServices(
+  return create(nullServices(
       platform::DefaultsDomain::ephemeral(standard, "pommelbox.pro.ephemeral." + platform::newUuidString()), mainLoop));
 }
 
-ProController::ProController(Token, Dependencies dependencies)
+ProController::ProController(platform::Passkey<ProController>, Dependencies dependencies)
     : deps_(std::move(dependencies)),
       shortcutStore_(deps_.settings),
       folderAccess_(std::make_shared<NoFolderAccess>()),
-      finderDisabled_(this, deps_.settings, finderMenuSetting()),
-      focusDim_(this, deps_.settings, focusDimSetting()),
-      scrollMouse_(this, deps_.settings, scrollSetting(scrollMouseKey)),
-      scrollTrackpad_(this, deps_.settings, scrollSetting(scrollTrackpadKey)) {}
+      settings_(this, deps_.settings) {}
 
 ProController::~ProController() {
   if (keepAwakeTimer_) keepAwakeTimer_->invalidate();
@@ -166,7 +120,7 @@ void ProController::activateFeatures() {
   refreshScrollTap();
   // A wish to dim without the permission waits for a later launch: the
   // start never prompts.
-  if (deps_.settings->boolean(focusEnabledKey) && !focusEnabled() && deps_.accessibilityGranted()) setFocus(true);
+  if (settings_.focusWish() && !focusEnabled() && deps_.accessibilityGranted()) setFocus(true);
 }
 
 void ProController::retryIfNeeded() {
@@ -277,8 +231,7 @@ void ProController::setKeepAwakeAllowsLidSleep(bool allowed) {
 void ProController::setFocus(bool enabled) {
   // The wish is kept whatever follows, so that a launch with the permission
   // dims by itself.
-  if (!deps_.settings->set(focusEnabledKey, PlistValue(enabled)))
-    toolsLog().error("the focus dimming switch was not stored");
+  if (!settings_.focusWish.set(enabled)) toolsLog().error("the focus dimming switch was not stored");
   if (!enabled) {
     deps_.focus->hide();
     focusEnabled_.set(false);
@@ -295,12 +248,12 @@ void ProController::setFocus(bool enabled) {
 }
 
 void ProController::setFocusDim(double level) {
-  (void)focusDim_.set(level);
+  (void)settings_.focusDim.set(level);
   if (focusEnabled()) deps_.focus->update(focusDim());
 }
 
 void ProController::setScrollDirection(ScrollDirection direction, ScrollDevice device) {
-  (void)(device == ScrollDevice::trackpad ? scrollTrackpad_ : scrollMouse_).set(direction);
+  (void)(device == ScrollDevice::trackpad ? settings_.scrollTrackpad : settings_.scrollMouse).set(direction);
   refreshScrollTap();
 }
 

@@ -5,7 +5,7 @@
 // requests with the switches of its menu items. The status menu, the panes,
 // the desktop cat and the device profiles read and drive it.
 //
-//   auto pro = ProController::make({.keepAwake = ..., .settings = defaults, ...});
+//   auto pro = ProController::create({.keepAwake = ..., .settings = defaults, ...});
 //   pro->start();            // at launch, once the model has started
 //   pro->retryIfNeeded();    // every 2 s: a scroll tap that waited for Accessibility
 //   pro->shutdown();         // at quit: the teardowns, in the order installed
@@ -22,15 +22,9 @@
 // next success; a Finder request that cannot be carried out is dropped
 // without a word.
 //
-// Settings, read once when made; values of another kind read as their
-// defaults:
-//   "finderMenuDisabled"  raw names of the switched-off Finder items, sorted;
-//                         entries that name none are skipped
-//   "proScrollMouse", "proScrollTrackpad"  "system", "natural", "traditional"
-//                         (exactly); anything else is "system"
-//   "proFocusDim"         within 0.1…0.8; missing or no number: 0.5
-//   "proFocusEnabled"     the wish to dim, read at the start
-//   "proShortcut.<action>"  the window actions' hot keys (ProShortcutStore)
+// Settings, read once when made: the Finder items' switches, the wish to
+// dim and its level, and the scroll directions (ProSettings); the window
+// actions' hot keys under "proShortcut.<action>" (ProShortcutStore).
 // The keep-awake options are not stored: every launch starts with both off.
 //
 // Main thread only. Its timer, hot-key handlers and teardowns hold it weakly.
@@ -53,8 +47,9 @@
 #include "PommelboxCore/Pro/ScrollSplit.h"
 #include "PommelboxCore/Pro/WindowAction.h"
 #include "PommelboxCore/ShortcutKey.h"
-#include "PommelboxUI/App/FinderRequestHandling.h"
+#include "PommelboxUI/Pro/FinderRequestHandling.h"
 #include "PommelboxUI/Pro/HotKeyReservations.h"
+#include "PommelboxUI/Pro/ProSettings.h"
 #include "PommelboxUI/Pro/ShortcutResult.h"
 #include "PommelboxUI/Pro/StatusIndicators.h"
 
@@ -80,12 +75,12 @@ class ProController final : public platform::ObservableObject,
                             public FinderRequestHandling,
                             public std::enable_shared_from_this<ProController> {
  public:
-  static constexpr const char* finderMenuDisabledKey = "finderMenuDisabled";
-  static constexpr const char* scrollMouseKey = "proScrollMouse";
-  static constexpr const char* scrollTrackpadKey = "proScrollTrackpad";
-  static constexpr const char* focusEnabledKey = "proFocusEnabled";
-  static constexpr const char* focusDimKey = "proFocusDim";
-  static constexpr double defaultFocusDim = 0.5;
+  static constexpr const char* finderMenuDisabledKey = ProSettings::finderMenuDisabledKey;
+  static constexpr const char* scrollMouseKey = ProSettings::scrollMouseKey;
+  static constexpr const char* scrollTrackpadKey = ProSettings::scrollTrackpadKey;
+  static constexpr const char* focusEnabledKey = ProSettings::focusEnabledKey;
+  static constexpr const char* focusDimKey = ProSettings::focusDimKey;
+  static constexpr double defaultFocusDim = ProSettings::defaultFocusDim;
   static constexpr double keepAwakeTickInterval = 1.0;
   // The application the Finder's "open terminal" item opens.
   static constexpr const char* terminalBundleID = "com.apple.Terminal";
@@ -129,7 +124,7 @@ class ProController final : public platform::ObservableObject,
 
   // Reads the settings and installs the teardowns; starts nothing. Throws
   // std::invalid_argument when a dependency is missing.
-  static std::shared_ptr<ProController> make(Dependencies dependencies);
+  static std::shared_ptr<ProController> create(Dependencies dependencies);
   // Over services that touch nothing of the system (nothing is held,
   // moved, registered, shown or tapped; Accessibility and mains power count
   // as there; Finder requests do nothing) and over `settings`.
@@ -221,7 +216,7 @@ class ProController final : public platform::ObservableObject,
   // ---- Focus dimming and scroll direction -------------------------------------------
 
   bool focusEnabled() const { return focusEnabled_.get(); }
-  double focusDim() const { return focusDim_(); }
+  double focusDim() const { return settings_.focusDim(); }
   const std::optional<std::string>& focusNotice() const { return focusNotice_.get(); }
   // Stores the wish first; on needs Accessibility (asked for, with a
   // notice, when missing).
@@ -229,8 +224,8 @@ class ProController final : public platform::ObservableObject,
   // Within 0.1…0.8 (0.5 for no number); passed on at once while dimming.
   void setFocusDim(double level);
 
-  ScrollDirection scrollMouse() const { return scrollMouse_(); }
-  ScrollDirection scrollTrackpad() const { return scrollTrackpad_(); }
+  ScrollDirection scrollMouse() const { return settings_.scrollMouse(); }
+  ScrollDirection scrollTrackpad() const { return settings_.scrollTrackpad(); }
   const std::optional<std::string>& scrollNotice() const { return scrollNotice_.get(); }
   // Stores the device's direction and starts, updates or stops the tap.
   void setScrollDirection(ScrollDirection direction, ScrollDevice device);
@@ -244,7 +239,7 @@ class ProController final : public platform::ObservableObject,
   void handleTerminalRequest(const std::string& url) override;
   void handleCopyPathRequest(const std::string& url) override;
 
-  const FinderMenuItems& finderDisabledItems() const { return finderDisabled_(); }
+  const FinderMenuItems& finderDisabledItems() const { return settings_.finderMenuDisabled(); }
   bool isFinderItemEnabled(FinderMenuItem item) const { return !finderDisabledItems().contains(item); }
   void setFinderItem(FinderMenuItem item, bool enabled);
   // Each new set of switched-off items.
@@ -262,11 +257,8 @@ class ProController final : public platform::ObservableObject,
   // The window actions' keys in their order, then focus dimming's default.
   std::vector<ShortcutKey> heldShortcuts() const;
 
- private:
-  using Token = platform::Passkey<ProController>;
-
  public:
-  ProController(Token, Dependencies dependencies);
+  ProController(platform::Passkey<ProController>, Dependencies dependencies);
 
  private:
   void installTeardowns();
@@ -288,13 +280,10 @@ class ProController final : public platform::ObservableObject,
   platform::Published<bool> allowsDisplaySleep_{this, false};
   platform::Published<bool> allowsLidSleep_{this, false};
   platform::Published<std::optional<std::string>> windowNotice_{this};
-  platform::Setting<FinderMenuItems> finderDisabled_;
+  ProSettings settings_;
   platform::Published<bool> focusEnabled_{this, false};
-  platform::Setting<double> focusDim_;
   platform::Published<std::optional<std::string>> focusNotice_{this};
   platform::Published<std::optional<std::string>> keepAwakeNotice_{this};
-  platform::Setting<ScrollDirection> scrollMouse_;
-  platform::Setting<ScrollDirection> scrollTrackpad_;
   platform::Published<std::optional<std::string>> scrollNotice_{this};
   HotKeyReservations::Reservation reservation_;
 };

@@ -128,12 +128,12 @@ void ProController::setFinderItem(FinderMenuItem item, bool enabled) {
   } else {
     items.insert(item);
   }
-  (void)finderDisabled_.set(std::move(items));
+  (void)settings_.finderMenuDisabled.set(std::move(items));
 }
 
 platform::Subscription ProController::observeFinderDisabledItems(std::function<void(const FinderMenuItems&)> callback,
                                                                  platform::SubscribeOptions options) {
-  return finderDisabled_.subscribe(std::move(callback), options);
+  return settings_.finderMenuDisabled.subscribe(std::move(callback), options);
 }
 
 void ProController::openInTerminal(platform::Workspace& workspace, const std::string& folder) {

@@ -25,6 +25,7 @@
 #include "PommelboxUI/Pro/MouseButtonsSetting.h"
 #include "PommelboxUI/Pro/ProController.h"
 #include "PommelboxUI/RenderUI/PreviewServices.h"
+#include "PommelboxUI/Settings/AppPreferences.h"
 #include "PommelboxUI/Settings/SettingsView.h"
 #include "PommelboxUI/Switching/InputMethodController.h"
 #include "PommelboxUI/Switching/TypoCorrectionController.h"
@@ -79,7 +80,7 @@ std::shared_ptr<AppModel> makeModel(const Context& context, ModelArguments argum
   d.directory = directory;
   d.loginItem = std::make_shared<PreviewLoginItem>(arguments.login);
   d.settings = std::make_shared<PreviewSettings>();
-  d.preferences = std::make_shared<PreviewPreferences>();
+  d.preferences = AppPreferences::ephemeral();
   d.appVersion = "0.1.0";
   d.systemShortcutConflict = [](const ShortcutKey&) { return false; };
   d.diagnostics = std::make_shared<DiagnosticsRecorder>();

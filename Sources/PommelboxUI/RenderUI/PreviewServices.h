@@ -20,7 +20,6 @@
 #include "PommelboxUI/App/InputSourceDirectory.h"
 #include "PommelboxUI/App/LoginItemControlling.h"
 #include "PommelboxUI/App/SystemSettingsOpening.h"
-#include "PommelboxUI/Settings/PreferencesStoring.h"
 
 namespace pommelbox {
 
@@ -96,24 +95,6 @@ class PreviewSettings final : public SystemSettingsOpening {
   void requestAccessibility() override {}
   void openAccessibility() override {}
   void openLoginItems() override {}
-};
-
-class PreviewPreferences final : public PreferencesStoring {
- public:
-  bool showCurrentSourceLabel() const override { return showCurrentSourceLabel_; }
-  void setShowCurrentSourceLabel(bool value) override { showCurrentSourceLabel_ = value; }
-  bool engineEnabled() const override { return engineEnabled_; }
-  void setEngineEnabled(bool value) override { engineEnabled_ = value; }
-  bool onboardingCompleted() const override { return onboardingCompleted_; }
-  void setOnboardingCompleted(bool value) override { onboardingCompleted_ = value; }
-  std::optional<std::string> guestPrimaryRuleId() const override { return guestPrimaryRuleId_; }
-  void setGuestPrimaryRuleId(std::optional<std::string> id) override { guestPrimaryRuleId_ = std::move(id); }
-
- private:
-  bool showCurrentSourceLabel_ = true;
-  bool engineEnabled_ = true;
-  bool onboardingCompleted_ = false;
-  std::optional<std::string> guestPrimaryRuleId_;
 };
 
 // Finder, which the diagnostics know nothing of, and two keyboard tools

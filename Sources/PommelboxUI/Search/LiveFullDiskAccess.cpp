@@ -2,10 +2,17 @@
 
 #include <cerrno>
 
+#include "Platform/AppKit/Workspace.h"
 #include "Platform/Foundation/Paths.h"
 #include "Platform/Privacy/FullDiskAccess.h"
 
 namespace pommelbox {
+
+namespace {
+
+constexpr const char* fullDiskAccessURL = "x-apple.systempreferences:com.apple.preference.security?Privacy_AllFiles";
+
+}  // namespace
 
 LiveFullDiskAccess::LiveFullDiskAccess(std::shared_ptr<platform::FullDiskAccess> system) : system_(std::move(system)) {}
 
@@ -22,5 +29,7 @@ bool LiveFullDiskAccess::isGranted() {
   }
   return false;
 }
+
+void openFullDiskAccessSettings(platform::Workspace& workspace) { workspace.open(fullDiskAccessURL); }
 
 }  // namespace pommelbox

@@ -11,7 +11,8 @@
 
 namespace platform {
 class FullDiskAccess;
-}
+class Workspace;
+}  // namespace platform
 
 namespace pommelbox {
 
@@ -29,5 +30,8 @@ class LiveFullDiskAccess final : public FullDiskAccessChecking {
  private:
   std::shared_ptr<platform::FullDiskAccess> system_;
 };
+
+// Opens the Full Disk Access page of System Settings.
+void openFullDiskAccessSettings(platform::Workspace& workspace);
 
 }  // namespace pommelbox

@@ -4,9 +4,9 @@
 
 #include "Platform/Views/Views.h"
 #include "PommelboxCore/Search/ParallelWalker.h"
-#include "PommelboxUI/Drawer/DrawerView.h"
 #include "PommelboxUI/L10n/L10n.h"
 #include "PommelboxUI/Pro/FeatureCard.h"
+#include "PommelboxUI/Search/LiveFullDiskAccess.h"
 #include "PommelboxUI/Search/SearchService.h"
 #include "PommelboxUI/Search/SearchSettings.h"
 #include "PommelboxUI/Search/SearchViewModel.h"

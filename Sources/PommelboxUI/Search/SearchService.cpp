@@ -55,9 +55,10 @@ std::shared_ptr<SearchService> SearchService::create(std::shared_ptr<SearchSetti
     volumeUUID = [](const std::string& path) { return volume_identity::uuid(path).value_or(""); };
   }
   if (!now) now = &platform::wallClockNow;
-  auto service = std::make_shared<SearchService>(
-      Token{}, std::move(settings), std::move(fda), std::move(events), std::move(snapshotPath), std::move(walk),
-      std::move(background), std::move(deliver), std::move(volumeUUID), std::move(now), std::move(workQueue));
+  auto service = std::make_shared<SearchService>(platform::Passkey<SearchService>{}, std::move(settings),
+                                                 std::move(fda), std::move(events), std::move(snapshotPath),
+                                                 std::move(walk), std::move(background), std::move(deliver),
+                                                 std::move(volumeUUID), std::move(now), std::move(workQueue));
   // Callers hold the owner; jobs hold the service itself, and only while
   // they run.
   auto owner = std::make_shared<Owner>(service);
@@ -68,7 +69,7 @@ SearchService::Owner::Owner(std::shared_ptr<SearchService> owned) : service(std:
 
 SearchService::Owner::~Owner() { service->close(); }
 
-SearchService::SearchService(Token, std::shared_ptr<SearchSettings> settings,
+SearchService::SearchService(platform::Passkey<SearchService>, std::shared_ptr<SearchSettings> settings,
                              std::shared_ptr<FullDiskAccessChecking> fda, std::shared_ptr<FileEventSource> events,
                              std::string snapshotPath, Walk walk, Scheduler background, Scheduler deliver,
                              VolumeLookup volumeUUID, std::function<double()> now,

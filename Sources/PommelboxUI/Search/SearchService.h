@@ -30,6 +30,7 @@
 #include <utility>
 #include <vector>
 
+#include "Platform/Foundation/Passkey.h"
 #include "Platform/Foundation/Published.h"
 #include "PommelboxCore/Search/QueryEngine.h"
 #include "PommelboxCore/Search/SearchSnapshot.h"
@@ -112,14 +113,11 @@ class SearchService : public platform::ObservableObject, public std::enable_shar
   // for text that makes no query. Any thread.
   std::vector<SearchResult> search(const std::string& text, int limit, const std::function<bool()>& isCancelled);
 
- private:
-  struct Token {};
-
  public:
-  SearchService(Token, std::shared_ptr<SearchSettings> settings, std::shared_ptr<FullDiskAccessChecking> fda,
-                std::shared_ptr<FileEventSource> events, std::string snapshotPath, Walk walk, Scheduler background,
-                Scheduler deliver, VolumeLookup volumeUUID, std::function<double()> now,
-                std::unique_ptr<platform::DispatchQueue> workQueue);
+  SearchService(platform::Passkey<SearchService>, std::shared_ptr<SearchSettings> settings,
+                std::shared_ptr<FullDiskAccessChecking> fda, std::shared_ptr<FileEventSource> events,
+                std::string snapshotPath, Walk walk, Scheduler background, Scheduler deliver, VolumeLookup volumeUUID,
+                std::function<double()> now, std::unique_ptr<platform::DispatchQueue> workQueue);
   ~SearchService() override;
 
  private:

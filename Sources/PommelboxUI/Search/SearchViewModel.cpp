@@ -7,15 +7,15 @@
 #include "Platform/AppKit/Pasteboard.h"
 #include "Platform/Foundation/LocaleFormat.h"
 #include "PommelboxCore/Notes/TextRules.h"
-#include "PommelboxUI/Drawer/FileOpening.h"
 #include "PommelboxUI/L10n/L10n.h"
+#include "PommelboxUI/Search/FileOpening.h"
 #include "PommelboxUI/Search/SearchService.h"
 
 namespace pommelbox {
 
 std::shared_ptr<SearchViewModel> SearchViewModel::create(Dependencies dependencies) {
   platform::DispatchQueue* main = dependencies.mainQueue;
-  auto model = std::make_shared<SearchViewModel>(Token{}, std::move(dependencies));
+  auto model = std::make_shared<SearchViewModel>(platform::Passkey<SearchViewModel>{}, std::move(dependencies));
   model->state_.set(model->service_->state());
   model->stateObserver_ = model->service_->subscribeState(
       [weak = std::weak_ptr<SearchViewModel>(model)](const SearchState& state) {
@@ -25,7 +25,7 @@ std::shared_ptr<SearchViewModel> SearchViewModel::create(Dependencies dependenci
   return model;
 }
 
-SearchViewModel::SearchViewModel(Token, Dependencies d)
+SearchViewModel::SearchViewModel(platform::Passkey<SearchViewModel>, Dependencies d)
     : service_(std::move(d.service)),
       opener_(std::move(d.opener)),
       pasteboard_(std::move(d.pasteboard)),

@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "Platform/Foundation/Passkey.h"
 #include "Platform/Foundation/Published.h"
 #include "PommelboxCore/Search/QueryEngine.h"
 #include "PommelboxUI/Search/SearchState.h"
@@ -98,11 +99,8 @@ class SearchViewModel : public platform::ObservableObject, public std::enable_sh
   // `token`. Any thread.
   bool isStale(std::uint64_t token) const;
 
- private:
-  struct Token {};
-
  public:
-  SearchViewModel(Token, Dependencies dependencies);
+  SearchViewModel(platform::Passkey<SearchViewModel>, Dependencies dependencies);
 
  private:
   void runSearch();

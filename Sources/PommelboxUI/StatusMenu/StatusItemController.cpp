@@ -102,12 +102,13 @@ std::shared_ptr<StatusItemController> StatusItemController::create(Dependencies 
       !dependencies.mainQueue)
     throw std::invalid_argument(
         "StatusItemController needs the model, the status bar, the workspace and the main loop");
-  auto controller = std::make_shared<StatusItemController>(Token{}, std::move(dependencies));
+  auto controller =
+      std::make_shared<StatusItemController>(platform::Passkey<StatusItemController>{}, std::move(dependencies));
   controller->start();
   return controller;
 }
 
-StatusItemController::StatusItemController(Token, Dependencies d)
+StatusItemController::StatusItemController(platform::Passkey<StatusItemController>, Dependencies d)
     : model_(std::move(d.model)),
       statusBar_(std::move(d.statusBar)),
       workspace_(std::move(d.workspace)),

@@ -99,11 +99,8 @@ class StatusItemController final : public platform::StatusMenuDelegate,
   // template. None for a symbol the system does not know.
   static std::optional<platform::views::DrawnImage> buttonImage(const StatusItemAppearance& appearance);
 
- private:
-  using Token = platform::Passkey<StatusItemController>;
-
  public:
-  StatusItemController(Token, Dependencies dependencies);
+  StatusItemController(platform::Passkey<StatusItemController>, Dependencies dependencies);
 
  private:
   void refresh();

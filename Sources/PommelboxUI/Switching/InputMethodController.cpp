@@ -10,7 +10,6 @@
 #include "PommelboxCore/Typo/KoreanIMEConfig.h"
 #include "PommelboxCore/Typo/KoreanLayoutCatalog.h"
 #include "PommelboxUI/L10n/L10n.h"
-#include "PommelboxUI/Switching/FeatureSettings.h"
 
 namespace pommelbox {
 
@@ -29,14 +28,14 @@ std::function<bool(const std::string&)> InputMethodController::selectingThrough(
   };
 }
 
-std::shared_ptr<InputMethodController> InputMethodController::make(Dependencies dependencies) {
-  return std::make_shared<InputMethodController>(Token{}, std::move(dependencies));
+std::shared_ptr<InputMethodController> InputMethodController::create(Dependencies dependencies) {
+  return std::make_shared<InputMethodController>(platform::Passkey<InputMethodController>{}, std::move(dependencies));
 }
 
 std::shared_ptr<InputMethodController> InputMethodController::ephemeral() {
   const std::string none =
       (std::filesystem::temp_directory_path() / ("pommelime-none-" + platform::newUuidString())).string();
-  return make({
+  return create({
       .installer = std::make_shared<PommelIMEInstaller>(std::nullopt, none, PommelIMEInstaller::Dependencies{}),
       .enabledSources = [] { return std::vector<InputSourceInfo>{}; },
       .observeState = [](StateHandler) { return platform::Subscription(); },
@@ -51,10 +50,8 @@ std::shared_ptr<InputMethodController> InputMethodController::ephemeral() {
   });
 }
 
-InputMethodController::InputMethodController(Token, Dependencies dependencies)
-    : deps_(std::move(dependencies)),
-      status_(this, deps_.installer->status({})),
-      selectOnToggle_(this, deps_.settings, feature_settings::boolean(selectOnToggleKey, true)) {
+InputMethodController::InputMethodController(platform::Passkey<InputMethodController>, Dependencies dependencies)
+    : deps_(std::move(dependencies)), status_(this, deps_.installer->status({})), settings_(this, deps_.settings) {
   auto installer = deps_.installer;
   if (!deps_.activate) deps_.activate = [installer] { installer->registerAndEnable(); };
   if (!deps_.confirmEnabled) deps_.confirmEnabled = [installer] { return installer->helperIsEnabled(); };
@@ -222,7 +219,7 @@ void InputMethodController::setAutoConvert(bool on) {
   }
 }
 
-void InputMethodController::setSelectOnToggle(bool on) { selectOnToggle_.set(on); }
+void InputMethodController::setSelectOnToggle(bool on) { settings_.selectOnToggle.set(on); }
 
 void InputMethodController::openKeyboardSettings() { deps_.openURL(keyboardSettingsURL); }
 

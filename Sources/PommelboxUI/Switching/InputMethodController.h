@@ -14,7 +14,7 @@
 // tells the engine whether a switching trigger should select it instead of
 // switching between two system sources.
 //
-//   auto ime = InputMethodController::make({...});
+//   auto ime = InputMethodController::create({...});
 //   ime->start();                 // listens for state broadcasts, refreshes deeply
 //   ime->setUp();                 // from the menu, the settings or the onboarding
 //
@@ -51,6 +51,7 @@
 #include "PommelboxCore/PommelIMEInstaller.h"
 #include "PommelboxUI/StatusMenu/MenuState.h"
 #include "PommelboxUI/Switching/InputMethodControlling.h"
+#include "PommelboxUI/Switching/InputMethodSettings.h"
 
 namespace platform {
 class DefaultsDomain;
@@ -67,7 +68,7 @@ class InputMethodController final : public InputMethodControlling,
   using State = PommelIMEBridge::State;
   using StateHandler = std::function<void(const std::optional<platform::PlistValue::Dictionary>& userInfo)>;
 
-  static constexpr const char* selectOnToggleKey = "imeSelectOnToggle";
+  static constexpr const char* selectOnToggleKey = InputMethodSettings::selectOnToggleKey;
   static constexpr const char* keyboardSettingsURL = "x-apple.systempreferences:com.apple.Keyboard-Settings.extension";
   // Readiness: checks 0 to `lastAttempt`, this far apart.
   static constexpr double readinessInterval = 0.4;
@@ -113,7 +114,7 @@ class InputMethodController final : public InputMethodControlling,
 
   // Stores the collaborators, reads "imeSelectOnToggle" and computes the
   // first status from no enabled sources (never `ready`). Sends nothing.
-  static std::shared_ptr<InputMethodController> make(Dependencies dependencies);
+  static std::shared_ptr<InputMethodController> create(Dependencies dependencies);
   // Nothing carried or installed, no sources, nothing sent, for previews.
   static std::shared_ptr<InputMethodController> ephemeral();
 
@@ -127,7 +128,7 @@ class InputMethodController final : public InputMethodControlling,
   // The enabled keyboard sources without the input method's own.
   const std::vector<InputSourceInfo>& sources() const { return sources_.get(); }
   const std::optional<std::string>& notice() const override { return notice_.get(); }
-  bool selectOnToggle() const { return selectOnToggle_(); }
+  bool selectOnToggle() const { return settings_.selectOnToggle(); }
 
   // The system source matching the input method's mode.
   std::optional<std::string> primarySourceID() const;
@@ -155,11 +156,8 @@ class InputMethodController final : public InputMethodControlling,
   // switch as usual.
   bool selectIMEIfPreferred();
 
- private:
-  using Token = platform::Passkey<InputMethodController>;
-
  public:
-  InputMethodController(Token, Dependencies dependencies);
+  InputMethodController(platform::Passkey<InputMethodController>, Dependencies dependencies);
 
  private:
   void waitUntilReady(std::optional<std::string> previous, int attempt);
@@ -174,7 +172,7 @@ class InputMethodController final : public InputMethodControlling,
   platform::Published<std::optional<State>> state_{this, std::nullopt};
   platform::Published<std::vector<InputSourceInfo>> sources_{this, {}};
   platform::Published<std::optional<std::string>> notice_{this, std::nullopt};
-  platform::Setting<bool> selectOnToggle_;
+  InputMethodSettings settings_;
   bool confirmedEnabled_ = false;
   std::optional<platform::Subscription> observer_;
 };

@@ -32,8 +32,9 @@ bool holdsWhitespace(std::string_view text) {
 
 }  // namespace
 
-std::shared_ptr<TypoCorrectionController> TypoCorrectionController::make(Dependencies dependencies) {
-  auto controller = std::make_shared<TypoCorrectionController>(Token{}, std::move(dependencies));
+std::shared_ptr<TypoCorrectionController> TypoCorrectionController::create(Dependencies dependencies) {
+  auto controller = std::make_shared<TypoCorrectionController>(platform::Passkey<TypoCorrectionController>{},
+                                                               std::move(dependencies));
   std::weak_ptr<TypoCorrectionController> weak = controller;
   controller->deps_.tap->onStopped = [weak] {
     if (auto self = weak.lock()) self->tapStopped();
@@ -42,15 +43,15 @@ std::shared_ptr<TypoCorrectionController> TypoCorrectionController::make(Depende
 }
 
 std::shared_ptr<TypoCorrectionController> TypoCorrectionController::ephemeral(platform::DispatchQueue& mainQueue) {
-  return make({
+  return create({
       .tap = std::make_shared<NoTypoCorrectionTap>(),
-      .corrector = TypoCorrector::make({.english = [] { return std::shared_ptr<const EnglishModel>(); },
-                                        .replacer = std::make_shared<NoTypoReplacer>(),
-                                        .secureInputEnabled = [] { return false; },
-                                        .currentInputSourceID = [] { return std::optional<std::string_view>(); },
-                                        .textFocused = [] { return true; },
-                                        .screenText = [](int) { return std::optional<ScreenSnippet>(); },
-                                        .schedule = TypoCorrector::defaultSchedule(mainQueue)}),
+      .corrector = TypoCorrector::create({.english = [] { return std::shared_ptr<const EnglishModel>(); },
+                                          .replacer = std::make_shared<NoTypoReplacer>(),
+                                          .secureInputEnabled = [] { return false; },
+                                          .currentInputSourceID = [] { return std::optional<std::string_view>(); },
+                                          .textFocused = [] { return true; },
+                                          .screenText = [](int) { return std::optional<ScreenSnippet>(); },
+                                          .schedule = TypoCorrector::defaultSchedule(mainQueue)}),
       .modelBox = std::make_shared<EnglishModelBox>(),
       .accessibilityGranted = [] { return true; },
       .inputMonitoringGranted = [] { return true; },
@@ -63,14 +64,10 @@ std::shared_ptr<TypoCorrectionController> TypoCorrectionController::ephemeral(pl
   });
 }
 
-TypoCorrectionController::TypoCorrectionController(Token, Dependencies dependencies)
-    : deps_(std::move(dependencies)),
-      storedEnabled_(nullptr, deps_.settings, feature_settings::boolean(enabledKey, false)),
-      excluded_(this, deps_.settings,
-                {.key = excludedKey, .defaultValue = feature_settings::defaultExcludedBundleIDs()}),
-      exceptions_(this, deps_.settings, {.key = exceptionsKey}),
-      koreanSpelling_(this, deps_.settings, feature_settings::boolean(koreanSpellingKey, true)) {
-  isEnabled_.set(storedEnabled_());
+TypoCorrectionController::TypoCorrectionController(platform::Passkey<TypoCorrectionController>,
+                                                   Dependencies dependencies)
+    : deps_(std::move(dependencies)), settings_(this, deps_.settings) {
+  isEnabled_.set(settings_.storedEnabled());
 }
 
 TypoCorrectionController::~TypoCorrectionController() = default;
@@ -154,7 +151,7 @@ void TypoCorrectionController::frontmostAppChanged(std::optional<std::string> bu
 void TypoCorrectionController::setEnabled(bool enabled) {
   if (!enabled) {
     isEnabled_.set(false);
-    storedEnabled_.set(false);
+    settings_.storedEnabled.set(false);
     deps_.tap->stop();
     setNotice(std::nullopt);
     return;
@@ -163,7 +160,7 @@ void TypoCorrectionController::setEnabled(bool enabled) {
   refreshContext();
   if (deps_.tap->start()) {
     isEnabled_.set(true);
-    storedEnabled_.set(true);
+    settings_.storedEnabled.set(true);
     setNotice(noticeForLayouts());
     return;
   }
@@ -177,7 +174,7 @@ void TypoCorrectionController::setEnabled(bool enabled) {
 }
 
 void TypoCorrectionController::setKoreanSpelling(bool enabled) {
-  koreanSpelling_.set(enabled);
+  settings_.koreanSpelling.set(enabled);
   refreshContext();
 }
 
@@ -193,30 +190,30 @@ bool TypoCorrectionController::addException(std::string_view word) {
   }
   std::vector<std::string> next = words;
   next.emplace_back(trimmed);
-  exceptions_.set(std::move(next));
+  settings_.exceptions.set(std::move(next));
   refreshContext();
   return true;
 }
 
 void TypoCorrectionController::removeException(std::string_view word) {
-  exceptions_.set(feature_settings::removingIgnoringCase(exceptionWords(), word));
+  settings_.exceptions.set(feature_settings::removingIgnoringCase(exceptionWords(), word));
   refreshContext();
 }
 
 void TypoCorrectionController::addExcluded(std::string_view bundleID) {
   auto next = feature_settings::addingExcluded(excludedBundleIDs(), bundleID);
   if (!next) return;
-  excluded_.set(std::move(*next));
+  settings_.excluded.set(std::move(*next));
   refreshContext();
 }
 
 void TypoCorrectionController::removeExcluded(std::string_view bundleID) {
-  excluded_.set(feature_settings::removingIgnoringCase(excludedBundleIDs(), bundleID));
+  settings_.excluded.set(feature_settings::removingIgnoringCase(excludedBundleIDs(), bundleID));
   refreshContext();
 }
 
 void TypoCorrectionController::resetExcluded() {
-  excluded_.set(feature_settings::defaultExcludedBundleIDs());
+  settings_.excluded.set(feature_settings::defaultExcludedBundleIDs());
   refreshContext();
 }
 

@@ -7,7 +7,7 @@
 // the switch and the two permissions it needs allow, and publishes one
 // localised notice.
 //
-//   auto typo = TypoCorrectionController::make({.tap = tap, .corrector = corrector, ...});
+//   auto typo = TypoCorrectionController::create({.tap = tap, .corrector = corrector, ...});
 //   typo->start();                       // at launch: runs the tap when switched on
 //   typo->frontmostAppChanged(bundleID);
 //   typo->addException("kubectl");       // false: refused, nothing changes
@@ -44,6 +44,7 @@
 #include "Platform/Foundation/Setting.h"
 #include "PommelboxCore/Typo/TypingLanguage.h"
 #include "PommelboxUI/Switching/TypoCorrectionControlling.h"
+#include "PommelboxUI/Switching/TypoCorrectionSettings.h"
 
 namespace platform {
 class DefaultsDomain;
@@ -67,10 +68,10 @@ class EnglishModelBox {
 class TypoCorrectionController final : public TypoCorrectionControlling,
                                        public std::enable_shared_from_this<TypoCorrectionController> {
  public:
-  static constexpr const char* enabledKey = "typoCorrectEnabled";
-  static constexpr const char* excludedKey = "typoCorrectExcluded";
-  static constexpr const char* exceptionsKey = "typoCorrectExceptions";
-  static constexpr const char* koreanSpellingKey = "typoKoreanSpelling";
+  static constexpr const char* enabledKey = TypoCorrectionSettings::enabledKey;
+  static constexpr const char* excludedKey = TypoCorrectionSettings::excludedKey;
+  static constexpr const char* exceptionsKey = TypoCorrectionSettings::exceptionsKey;
+  static constexpr const char* koreanSpellingKey = TypoCorrectionSettings::koreanSpellingKey;
   // In user-perceived characters.
   static constexpr std::size_t minExceptionLength = 2;
   static constexpr std::size_t maxExceptionLength = 40;
@@ -100,7 +101,7 @@ class TypoCorrectionController final : public TypoCorrectionControlling,
 
   // Reads the settings and sets the tap's stop report; neither loads the
   // model, nor gives the corrector a context, nor starts the tap.
-  static std::shared_ptr<TypoCorrectionController> make(Dependencies dependencies);
+  static std::shared_ptr<TypoCorrectionController> create(Dependencies dependencies);
   // Over an in-memory domain, a tap that never runs and a corrector that
   // never corrects, for previews.
   static std::shared_ptr<TypoCorrectionController> ephemeral(platform::DispatchQueue& mainQueue);
@@ -110,10 +111,10 @@ class TypoCorrectionController final : public TypoCorrectionControlling,
   bool isEnabled() const override { return isEnabled_.get(); }
   bool isActive() const { return isEnabled(); }
   const std::optional<std::string>& notice() const override { return notice_.get(); }
-  const std::vector<std::string>& excludedBundleIDs() const { return excluded_.get(); }
+  const std::vector<std::string>& excludedBundleIDs() const { return settings_.excluded.get(); }
   // As the user entered them, in list order.
-  const std::vector<std::string>& exceptionWords() const override { return exceptions_.get(); }
-  bool koreanSpellingEnabled() const override { return koreanSpelling_.get(); }
+  const std::vector<std::string>& exceptionWords() const override { return settings_.exceptions.get(); }
+  bool koreanSpellingEnabled() const override { return settings_.koreanSpelling.get(); }
   // A model load is under way.
   bool isLoadingModel() const { return loading_; }
 
@@ -139,11 +140,8 @@ class TypoCorrectionController final : public TypoCorrectionControlling,
   void removeExcluded(std::string_view bundleID);
   void resetExcluded();
 
- private:
-  using Token = platform::Passkey<TypoCorrectionController>;
-
  public:
-  TypoCorrectionController(Token, Dependencies dependencies);
+  TypoCorrectionController(platform::Passkey<TypoCorrectionController>, Dependencies dependencies);
 
  private:
   bool permissionsGranted() const;
@@ -156,10 +154,7 @@ class TypoCorrectionController final : public TypoCorrectionControlling,
   Dependencies deps_;
   platform::Published<bool> isEnabled_{this, false};
   platform::Published<std::optional<std::string>> notice_{this, std::nullopt};
-  platform::Setting<bool> storedEnabled_;
-  platform::Setting<std::vector<std::string>> excluded_;
-  platform::Setting<std::vector<std::string>> exceptions_;
-  platform::Setting<bool> koreanSpelling_;
+  TypoCorrectionSettings settings_;
   std::optional<std::string> frontmostBundleID_;
   bool loading_ = false;
 };

@@ -16,61 +16,21 @@ namespace pommelbox {
 
 namespace {
 
-using feature_settings::boolean;
-using platform::PlistValue;
-
-platform::SettingDefinition<std::optional<ModifierKey>> hanjaKeySetting() {
-  return {
-      .key = WindowsKeysController::hanjaKeyKey,
-      .decode = [](const PlistValue& value) -> std::optional<std::optional<ModifierKey>> {
-        const std::string* text = value.text();
-        if (text == nullptr) return std::nullopt;
-        return fromRaw<ModifierKey>(*text);
-      },
-      .encode = [](const std::optional<ModifierKey>& key) -> std::optional<PlistValue> {
-        if (!key) return std::nullopt;
-        return PlistValue(std::string(toRaw(*key)));
-      },
-  };
-}
-
-// Raw names sorted in ascending character order; unknown names are dropped
-// one by one, but an element that is no text makes the list unusable.
-platform::SettingDefinition<std::set<WindowsShortcut>> disabledSetting() {
-  return {
-      .key = WindowsKeysController::disabledKey,
-      .decode = [](const PlistValue& value) -> std::optional<std::set<WindowsShortcut>> {
-        const auto names = platform::SettingCoding<std::vector<std::string>>::decode(value);
-        if (!names) return std::nullopt;
-        std::set<WindowsShortcut> shortcuts;
-        for (const std::string& name : *names) {
-          if (const auto shortcut = fromRaw<WindowsShortcut>(name)) shortcuts.insert(*shortcut);
-        }
-        return shortcuts;
-      },
-      .encode = [](const std::set<WindowsShortcut>& shortcuts) -> std::optional<PlistValue> {
-        std::vector<std::string> names;
-        for (const WindowsShortcut s : shortcuts) names.emplace_back(toRaw(s));
-        std::sort(names.begin(), names.end());
-        return platform::SettingCoding<std::vector<std::string>>::encode(names);
-      },
-  };
-}
-
 bool isControlOnly(const ModifierSet& modifiers) {
   return !modifiers.empty() && modifiers.isSubsetOf({ModifierKey::leftControl, ModifierKey::rightControl});
 }
 
 }  // namespace
 
-std::shared_ptr<WindowsKeysController> WindowsKeysController::make(Dependencies dependencies) {
-  auto controller = std::make_shared<WindowsKeysController>(Token{}, std::move(dependencies));
+std::shared_ptr<WindowsKeysController> WindowsKeysController::create(Dependencies dependencies) {
+  auto controller =
+      std::make_shared<WindowsKeysController>(platform::Passkey<WindowsKeysController>{}, std::move(dependencies));
   controller->wire();
   return controller;
 }
 
 std::shared_ptr<WindowsKeysController> WindowsKeysController::ephemeral() {
-  return make({
+  return create({
       .tap = std::make_shared<NoWindowsKeysTap>(),
       .accessibilityGranted = [] { return true; },
       .requestAccessibility = [] {},
@@ -79,18 +39,12 @@ std::shared_ptr<WindowsKeysController> WindowsKeysController::ephemeral() {
   });
 }
 
-WindowsKeysController::WindowsKeysController(Token, Dependencies dependencies)
+WindowsKeysController::WindowsKeysController(platform::Passkey<WindowsKeysController>, Dependencies dependencies)
     : deps_(std::move(dependencies)),
       isEnabled_(this, false),
-      storedEnabled_(nullptr, deps_.settings, boolean(enabledKey, false)),
-      excluded_(this, deps_.settings,
-                {.key = excludedKey, .defaultValue = feature_settings::defaultExcludedBundleIDs()}),
-      finderCut_(this, deps_.settings, boolean(finderCutKey, false)),
-      hanjaKey_(this, deps_.settings, hanjaKeySetting()),
-      quitOnLastWindow_(this, deps_.settings, boolean(quitOnLastWindowKey, true)),
-      disabled_(this, deps_.settings, disabledSetting()),
+      settings_(this, deps_.settings),
       remaps_(deps_.settings) {
-  isEnabled_.set(storedEnabled_());
+  isEnabled_.set(settings_.storedEnabled());
   remapsChanged_ = remaps_.objectWillChange().subscribe([this] { objectWillChange().send(); }, nullptr);
 }
 
@@ -199,7 +153,7 @@ void WindowsKeysController::setEnabled(bool enabled) {
   if (enabled) {
     if (deps_.tap->start(context())) {
       isEnabled_.set(true);
-      storedEnabled_.set(true);
+      settings_.storedEnabled.set(true);
       setNotice(std::nullopt);
       return;
     }
@@ -210,20 +164,20 @@ void WindowsKeysController::setEnabled(bool enabled) {
     return;
   }
   isEnabled_.set(false);
-  storedEnabled_.set(false);
+  settings_.storedEnabled.set(false);
   deps_.tap->stop();
   if (deps_.finderCut) deps_.finderCut->reset();
   setNotice(std::nullopt);
 }
 
 void WindowsKeysController::setFinderCutEnabled(bool enabled) {
-  finderCut_.set(enabled);
+  settings_.finderCut.set(enabled);
   if (!enabled && deps_.finderCut) deps_.finderCut->reset();
   push();
 }
 
 void WindowsKeysController::setQuitOnLastWindow(bool quits) {
-  quitOnLastWindow_.set(quits);
+  settings_.quitOnLastWindow.set(quits);
   push();
 }
 
@@ -233,12 +187,12 @@ void WindowsKeysController::setShortcut(WindowsShortcut shortcut, bool enabled) 
     disabled.erase(shortcut);
   else
     disabled.insert(shortcut);
-  disabled_.set(std::move(disabled));
+  settings_.disabled.set(std::move(disabled));
   push();
 }
 
 void WindowsKeysController::setHanjaKey(std::optional<ModifierKey> key) {
-  hanjaKey_.set(key);
+  settings_.hanjaKey.set(key);
   updateHanjaConflict();
   push();
 }
@@ -259,7 +213,7 @@ void WindowsKeysController::removeExcluded(std::string_view bundleID) {
 void WindowsKeysController::resetExcluded() { persistExcluded(feature_settings::defaultExcludedBundleIDs()); }
 
 void WindowsKeysController::persistExcluded(std::vector<std::string> list) {
-  excluded_.set(std::move(list));
+  settings_.excluded.set(std::move(list));
   push();
 }
 

@@ -6,7 +6,7 @@
 // stops the tap as the switch and the Accessibility permission allow, and
 // publishes one localised problem notice.
 //
-//   auto keys = WindowsKeysController::make({.tap = tap, .accessibilityGranted = ..., ...});
+//   auto keys = WindowsKeysController::create({.tap = tap, .accessibilityGranted = ..., ...});
 //   keys->start();                    // at launch: runs the tap when switched on
 //   keys->rulesChanged(rules);        // reserves the keys of Control-only rule shortcuts
 //   keys->setEnabled(true);           // from the menu or the settings
@@ -50,6 +50,7 @@
 #include "PommelboxCore/WindowsKeys/WindowsKeysContext.h"
 #include "PommelboxCore/WindowsKeys/WindowsShortcut.h"
 #include "PommelboxUI/Switching/WindowsKeysControlling.h"
+#include "PommelboxUI/Switching/WindowsKeysSettings.h"
 
 namespace platform {
 class DefaultsDomain;
@@ -70,12 +71,12 @@ class WindowsKeysTapControlling;
 class WindowsKeysController final : public WindowsKeysControlling,
                                     public std::enable_shared_from_this<WindowsKeysController> {
  public:
-  static constexpr const char* enabledKey = "windowsKeysEnabled";
-  static constexpr const char* excludedKey = "windowsKeysExcluded";
-  static constexpr const char* finderCutKey = "windowsKeysFinderCut";
-  static constexpr const char* hanjaKeyKey = "windowsKeysHanjaKey";
-  static constexpr const char* quitOnLastWindowKey = "windowsKeysQuitOnLastWindow";
-  static constexpr const char* disabledKey = "windowsKeysDisabled";
+  static constexpr const char* enabledKey = WindowsKeysSettings::enabledKey;
+  static constexpr const char* excludedKey = WindowsKeysSettings::excludedKey;
+  static constexpr const char* finderCutKey = WindowsKeysSettings::finderCutKey;
+  static constexpr const char* hanjaKeyKey = WindowsKeysSettings::hanjaKeyKey;
+  static constexpr const char* quitOnLastWindowKey = WindowsKeysSettings::quitOnLastWindowKey;
+  static constexpr const char* disabledKey = WindowsKeysSettings::disabledKey;
 
   struct Dependencies {
     std::shared_ptr<WindowsKeysTapControlling> tap;
@@ -99,7 +100,7 @@ class WindowsKeysController final : public WindowsKeysControlling,
 
   // Reads the settings and wires the tap's collaborators and callbacks;
   // neither starts nor updates the tap.
-  static std::shared_ptr<WindowsKeysController> make(Dependencies dependencies);
+  static std::shared_ptr<WindowsKeysController> create(Dependencies dependencies);
   // Over an in-memory domain, a tap that never runs and nothing else, for
   // previews: nothing it shows can reach the user's settings.
   static std::shared_ptr<WindowsKeysController> ephemeral();
@@ -110,12 +111,12 @@ class WindowsKeysController final : public WindowsKeysControlling,
   bool isEnabled() const override { return isEnabled_.get(); }
   bool isActive() const { return isEnabled(); }
   // In insertion order.
-  const std::vector<std::string>& excludedBundleIDs() const { return excluded_.get(); }
+  const std::vector<std::string>& excludedBundleIDs() const { return settings_.excluded.get(); }
   const std::optional<std::string>& notice() const { return notice_.get(); }
-  bool finderCutEnabled() const { return finderCut_.get(); }
-  const std::set<WindowsShortcut>& disabledShortcuts() const { return disabled_.get(); }
-  bool quitOnLastWindow() const { return quitOnLastWindow_.get(); }
-  const std::optional<ModifierKey>& hanjaKey() const { return hanjaKey_.get(); }
+  bool finderCutEnabled() const { return settings_.finderCut.get(); }
+  const std::set<WindowsShortcut>& disabledShortcuts() const { return settings_.disabled.get(); }
+  bool quitOnLastWindow() const { return settings_.quitOnLastWindow.get(); }
+  const std::optional<ModifierKey>& hanjaKey() const { return settings_.hanjaKey.get(); }
   // The Hanja key is also the trigger of an enabled modifier-tap rule: the
   // tap then gets no Hanja key, until the conflict ends.
   bool hanjaConflict() const { return hanjaConflict_.get(); }
@@ -166,11 +167,8 @@ class WindowsKeysController final : public WindowsKeysControlling,
   // Writes the list also when nothing was removed.
   void deletePreset(const platform::Uuid& id);
 
- private:
-  using Token = platform::Passkey<WindowsKeysController>;
-
  public:
-  WindowsKeysController(Token, Dependencies dependencies);
+  WindowsKeysController(platform::Passkey<WindowsKeysController>, Dependencies dependencies);
 
  private:
   void wire();
@@ -186,13 +184,8 @@ class WindowsKeysController final : public WindowsKeysControlling,
   platform::Published<bool> isEnabled_;
   platform::Published<std::optional<std::string>> notice_{this, std::nullopt};
   platform::Published<bool> hanjaConflict_{this, false};
-  // Written only by setEnabled; isEnabled may differ from it.
-  platform::Setting<bool> storedEnabled_;
-  platform::Setting<std::vector<std::string>> excluded_;
-  platform::Setting<bool> finderCut_;
-  platform::Setting<std::optional<ModifierKey>> hanjaKey_;
-  platform::Setting<bool> quitOnLastWindow_;
-  platform::Setting<std::set<WindowsShortcut>> disabled_;
+  // The stored switch is written only by setEnabled; isEnabled may differ from it.
+  WindowsKeysSettings settings_;
   ShortcutRemapStore remaps_;
   platform::Subscription remapsChanged_;
 

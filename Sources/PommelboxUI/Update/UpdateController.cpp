@@ -22,13 +22,6 @@ const platform::Logger& updateLog() {
   return log;
 }
 
-// Only a stored flag counts; anything else under the key leaves checks on.
-platform::SettingDefinition<bool> autoCheckDefinition() {
-  return {.key = UpdateController::autoCheckKey, .defaultValue = true, .decode = [](const platform::PlistValue& value) {
-            return value.boolValue();
-          }};
-}
-
 }  // namespace
 
 struct UpdateController::Outbox {
@@ -55,7 +48,7 @@ const LatestRelease* availableRelease(const UpdateController::State& state) {
   return available ? &available->release : nullptr;
 }
 
-std::shared_ptr<UpdateController> UpdateController::make(Dependencies dependencies) {
+std::shared_ptr<UpdateController> UpdateController::create(Dependencies dependencies) {
   if (!dependencies.checker) throw std::invalid_argument("the update controller needs a checker");
   if (!dependencies.defaults) throw std::invalid_argument("the update controller needs a defaults domain");
   if (!dependencies.now) dependencies.now = &platform::wallClockNow;
@@ -68,17 +61,18 @@ std::shared_ptr<UpdateController> UpdateController::make(Dependencies dependenci
       dependencies.background = [](std::function<void()> job) { job(); };
     }
   }
-  return std::make_shared<UpdateController>(Token{}, std::move(dependencies), std::move(checkQueue));
+  return std::make_shared<UpdateController>(platform::Passkey<UpdateController>{}, std::move(dependencies),
+                                            std::move(checkQueue));
 }
 
 std::shared_ptr<UpdateController> UpdateController::ephemeral() {
   // In memory, so a preview can never write into the user's real settings.
-  return make({.currentVersion = "0.0.0",
-               .checker = std::make_shared<NoUpdateChecker>(),
-               .defaults = platform::DefaultsDomain::ephemeral("pommelbox.update." + platform::newUuidString())});
+  return create({.currentVersion = "0.0.0",
+                 .checker = std::make_shared<NoUpdateChecker>(),
+                 .defaults = platform::DefaultsDomain::ephemeral("pommelbox.update." + platform::newUuidString())});
 }
 
-UpdateController::UpdateController(Token, Dependencies dependencies,
+UpdateController::UpdateController(platform::Passkey<UpdateController>, Dependencies dependencies,
                                    std::shared_ptr<platform::DispatchQueue> checkQueue)
     : currentVersion_(std::move(dependencies.currentVersion)),
       checker_(std::move(dependencies.checker)),
@@ -87,7 +81,7 @@ UpdateController::UpdateController(Token, Dependencies dependencies,
       workspace_(std::move(dependencies.workspace)),
       now_(std::move(dependencies.now)),
       background_(std::move(dependencies.background)),
-      autoCheck_(this, defaults_, autoCheckDefinition()),
+      settings_(this, defaults_),
       checkQueue_(std::move(checkQueue)) {
   outbox_->mainQueue = dependencies.mainQueue;
 }
@@ -106,7 +100,7 @@ UpdateController::~UpdateController() {
   }
 }
 
-void UpdateController::setAutoCheck(bool enabled) { autoCheck_.set(enabled); }
+void UpdateController::setAutoCheck(bool enabled) { settings_.autoCheck.set(enabled); }
 
 void UpdateController::check(bool manual, std::function<void()> done) {
   if (isChecking(state_.get())) {
@@ -149,7 +143,7 @@ void UpdateController::finish(const std::optional<LatestRelease>& release, bool 
 }
 
 void UpdateController::checkIfDue(std::function<void()> done) {
-  if (!autoCheck_.get()) {
+  if (!settings_.autoCheck.get()) {
     if (done) done();
     return;
   }

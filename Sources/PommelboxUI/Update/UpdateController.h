@@ -32,6 +32,7 @@
 #include "Platform/Foundation/Passkey.h"
 #include "Platform/Foundation/Setting.h"
 #include "PommelboxCore/Update/LatestRelease.h"
+#include "PommelboxUI/Update/UpdateSettings.h"
 
 namespace platform {
 class DefaultsDomain;
@@ -65,7 +66,7 @@ class UpdateController final : public platform::ObservableObject,
   };
   using State = std::variant<Available, Idle, Checking, UpToDate, Failed>;
 
-  static constexpr const char* autoCheckKey = "updateAutoCheck";
+  static constexpr const char* autoCheckKey = UpdateSettings::autoCheckKey;
   static constexpr const char* lastCheckKey = "updateLastCheck";
   // How long a successful check keeps the next automatic one away, in seconds.
   static constexpr double automaticCheckInterval = 72000;
@@ -86,7 +87,7 @@ class UpdateController final : public platform::ObservableObject,
     std::function<void(std::function<void()>)> background;
   };
 
-  static std::shared_ptr<UpdateController> make(Dependencies dependencies);
+  static std::shared_ptr<UpdateController> create(Dependencies dependencies);
   // A throw-away controller for previews and the render tool: version
   // "0.0.0", a checker that always fails, an in-memory defaults suite of its
   // own, no workspace.
@@ -96,13 +97,13 @@ class UpdateController final : public platform::ObservableObject,
   ~UpdateController() override;
 
   const State& state() const { return state_.get(); }
-  bool autoCheck() const { return autoCheck_.get(); }
+  bool autoCheck() const { return settings_.autoCheck.get(); }
   const std::string& currentVersion() const { return currentVersion_; }
 
   // Stores the choice at once; neither starts nor stops a check.
   void setAutoCheck(bool enabled);
   // The automatic-check switch's binding, straight to the stored choice.
-  platform::views::Binding<bool> autoCheckBinding() const { return autoCheck_.binding(); }
+  platform::views::Binding<bool> autoCheckBinding() const { return settings_.autoCheck.binding(); }
   // One check; `done` runs on the main thread once its outcome is published
   // (at once when a check is already running and this one is dropped).
   void check(bool manual, std::function<void()> done = {});
@@ -115,11 +116,9 @@ class UpdateController final : public platform::ObservableObject,
   // change signal; these are for observers of one field.
   platform::Published<State>& statePublisher() { return state_; }
 
- private:
-  using Token = platform::Passkey<UpdateController>;
-
  public:
-  UpdateController(Token, Dependencies dependencies, std::shared_ptr<platform::DispatchQueue> checkQueue);
+  UpdateController(platform::Passkey<UpdateController>, Dependencies dependencies,
+                   std::shared_ptr<platform::DispatchQueue> checkQueue);
 
  private:
   // Where a check's outcome goes from the checker's thread. The controller
@@ -137,7 +136,7 @@ class UpdateController final : public platform::ObservableObject,
   platform::WallClock now_;
   std::function<void(std::function<void()>)> background_;
   platform::Published<State> state_{this, Idle{}};
-  platform::Setting<bool> autoCheck_;
+  UpdateSettings settings_;
   // The queue checks run on when the caller gave none; null otherwise.
   std::shared_ptr<platform::DispatchQueue> checkQueue_;
 };

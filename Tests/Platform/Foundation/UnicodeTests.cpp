@@ -8,6 +8,7 @@
 #include "Platform/Foundation/Unicode.h"
 
 #include <unicode/brkiter.h>
+#include <unicode/uchar.h>
 #include <unicode/utext.h>
 
 #include <memory>
@@ -309,6 +310,61 @@ TEST(Unicode, RandomBytesNeverBreakTheHelpers) {
     EXPECT_EQ(u::utf16Offset(text, text.size()), units);
     EXPECT_EQ(u::byteOffset(text, units), text.size());
     EXPECT_EQ(u::nfc(u::nfd(text)), u::nfc(text));
+  }
+}
+
+// Code points of every grapheme break class, pictographs apart, in random
+// neighbourhoods: the hand-cut boundaries must be ICU's own wherever the
+// classes meet (a letter before a mark, a virama between consonants, a
+// prepended sign, jamo around syllables, flags, emoji sequences).
+TEST(Unicode, GraphemesAgreeWithICUAcrossBreakClasses) {
+  std::vector<std::vector<char32_t>> classes(U_GCB_COUNT + 1);
+  for (char32_t cp = 0; cp <= 0x10FFFF; ++cp) {
+    if (cp >= 0xD800 && cp <= 0xDFFF) continue;
+    const auto c =
+        static_cast<std::size_t>(u_getIntPropertyValue(static_cast<UChar32>(cp), UCHAR_GRAPHEME_CLUSTER_BREAK));
+    classes[u_hasBinaryProperty(static_cast<UChar32>(cp), UCHAR_EXTENDED_PICTOGRAPHIC) ? std::size_t{U_GCB_COUNT} : c]
+        .push_back(cp);
+  }
+  std::erase_if(classes, [](const std::vector<char32_t>& c) { return c.empty(); });
+  // Scripts whose consonants join across a virama, and their viramas.
+  classes.push_back(
+      {0x0915, 0x0937, 0x0995, 0x0A95, 0x0B15, 0x0C15, 0x0D15, 0x094D, 0x09CD, 0x0ACD, 0x0B4D, 0x0C4D, 0x0D4D, 0x200D});
+  std::mt19937 random(20261214);
+  std::uniform_int_distribution<std::size_t> length(0, 10);
+  for (int round = 0; round < 20000; ++round) {
+    std::u32string text;
+    for (std::size_t n = length(random); n > 0; --n) {
+      const auto& pool = classes[std::uniform_int_distribution<std::size_t>(0, classes.size() - 1)(random)];
+      text += pool[std::uniform_int_distribution<std::size_t>(0, pool.size() - 1)(random)];
+      if (random() % 3 == 0) text += U"a";
+    }
+    const std::string utf8 = u::fromUtf32(text);
+    const auto views = u::graphemes(utf8);
+    ASSERT_EQ(std::vector<std::string>(views.begin(), views.end()), referenceClusters(utf8)) << round;
+    ASSERT_EQ(u::graphemeCount(utf8), views.size()) << round;
+  }
+}
+
+TEST(Unicode, ClusterRunsTileTheTextAsTheClustersDo) {
+  const std::string texts[] = {"",
+                               "abc",
+                               "a\r\nb\r",
+                               "Caf" + eAcute + " " + gaSyllable + hanSyllable + "x",
+                               eCombining + gaJamo + family + "z" + flagKR,
+                               "\xFF" + hanSyllable + "\xE2\x82"};
+  for (const std::string& text : texts) {
+    SCOPED_TRACE(text);
+    std::vector<std::string> got;
+    u::forEachGraphemeRun(
+        text,
+        [&](std::size_t begin, std::size_t end) {
+          const std::string_view run(text.data() + begin, end - begin);
+          ASSERT_TRUE(u::isValidUtf8(run));
+          for (const char32_t cp : u::toUtf32(run)) got.push_back(u::fromCodePoint(cp));
+        },
+        [&](std::size_t begin, std::size_t end) { got.push_back(text.substr(begin, end - begin)); });
+    EXPECT_EQ(got, referenceClusters(text));
   }
 }
 

@@ -21,22 +21,24 @@ class ConnectionHistoryRecorderTest : public testing::Test {
   std::string path = PrivateJSONFile::defaultURL(ConnectionHistoryRecorder::fileName, dir.path());
   platform::ManualClock clock{1709546400.0};  // 2024-03-04T10:00:00Z
 
-  ConnectionHistoryRecorder open() { return ConnectionHistoryRecorder(PrivateJSONFile(path), clock.function()); }
+  std::shared_ptr<ConnectionHistoryRecorder> open() {
+    return ConnectionHistoryRecorder::create({{}, PrivateJSONFile(path), clock.function()});
+  }
 };
 
 }  // namespace
 
 TEST_F(ConnectionHistoryRecorderTest, RecordsEventsAndRoundTrips) {
   {
-    ConnectionHistoryRecorder recorder = open();
-    EXPECT_FALSE(recorder.receive({"usb:1", "Hub", Bus::usb, true, true}));  // present at launch
-    EXPECT_TRUE(recorder.receive({"bt:1", "Mouse", Bus::bluetooth, true, false}));
-    EXPECT_FALSE(recorder.receive({"bt:1", "Mouse", Bus::bluetooth, true, false}));
+    const auto recorder = open();
+    EXPECT_FALSE(recorder->receive({"usb:1", "Hub", Bus::usb, true, true}));  // present at launch
+    EXPECT_TRUE(recorder->receive({"bt:1", "Mouse", Bus::bluetooth, true, false}));
+    EXPECT_FALSE(recorder->receive({"bt:1", "Mouse", Bus::bluetooth, true, false}));
     clock.advance(60);
-    EXPECT_FALSE(recorder.receive({"bt:1", "Mouse", Bus::bluetooth, false, false}));
-    EXPECT_TRUE(recorder.receive({"bt:1", "Mouse", Bus::bluetooth, false, false}));
-    EXPECT_TRUE(recorder.receive({"usb:1", "Hub", Bus::usb, false, false}));
-    EXPECT_EQ(recorder.events().size(), 3u);
+    EXPECT_FALSE(recorder->receive({"bt:1", "Mouse", Bus::bluetooth, false, false}));
+    EXPECT_TRUE(recorder->receive({"bt:1", "Mouse", Bus::bluetooth, false, false}));
+    EXPECT_TRUE(recorder->receive({"usb:1", "Hub", Bus::usb, false, false}));
+    EXPECT_EQ(recorder->events().size(), 3u);
   }
   EXPECT_EQ(files::permissions(path), 0600u);
   EXPECT_FALSE(files::exists(path + ".tmp"));
@@ -45,12 +47,12 @@ TEST_F(ConnectionHistoryRecorderTest, RecordsEventsAndRoundTrips) {
   EXPECT_EQ(doc["events"][0]["date"], "2024-03-04T10:00:00Z");
   EXPECT_EQ(doc["events"][2]["bus"], "usb");
 
-  ConnectionHistoryRecorder reopened = open();
-  EXPECT_EQ(reopened.events(), (std::vector<ConnectionEvent>{{1709546400.0, true, "Mouse", Bus::bluetooth},
-                                                             {1709546460.0, false, "Mouse", Bus::bluetooth},
-                                                             {1709546460.0, false, "Hub", Bus::usb}}));
+  const auto reopened = open();
+  EXPECT_EQ(reopened->events(), (std::vector<ConnectionEvent>{{1709546400.0, true, "Mouse", Bus::bluetooth},
+                                                              {1709546460.0, false, "Mouse", Bus::bluetooth},
+                                                              {1709546460.0, false, "Hub", Bus::usb}}));
   // A new launch starts with an empty tracker: a removal it never saw is silent.
-  EXPECT_FALSE(reopened.receive({"usb:2", "Disk", Bus::usb, false, false}));
+  EXPECT_FALSE(reopened->receive({"usb:2", "Disk", Bus::usb, false, false}));
 }
 
 TEST_F(ConnectionHistoryRecorderTest, UndecodableFileIsMovedAside) {
@@ -59,8 +61,8 @@ TEST_F(ConnectionHistoryRecorderTest, UndecodableFileIsMovedAside) {
                                   "date": "2024-03-04T10:00:00Z", "name": "x"}]})";
   ASSERT_TRUE(files::writeAtomically(path, damaged));
   ASSERT_TRUE(files::writeAtomically(path + ".bak", "older backup"));
-  ConnectionHistoryRecorder recorder = open();
-  EXPECT_TRUE(recorder.events().empty());
+  const auto recorder = open();
+  EXPECT_TRUE(recorder->events().empty());
   EXPECT_FALSE(files::exists(path));
   EXPECT_EQ(files::readFile(path + ".bak"), std::string("older backup"));
   // With ".bak" taken, the file goes to ".bak-" and the Unix time in seconds.
@@ -80,28 +82,28 @@ TEST_F(ConnectionHistoryRecorderTest, AFailedSaveStaysPendingUntilTheNextEventOr
     const auto text = files::readFile(path);
     return text ? nlohmann::json::parse(*text)["events"].size() : 0;
   };
-  ConnectionHistoryRecorder recorder = open();
+  const auto recorder = open();
   {
     testing_support::NoRoomToWrite full;
-    EXPECT_TRUE(recorder.receive({"bt:1", "Mouse", Bus::bluetooth, true, false}));
+    EXPECT_TRUE(recorder->receive({"bt:1", "Mouse", Bus::bluetooth, true, false}));
   }
-  EXPECT_TRUE(recorder.hasUnsavedChanges());
+  EXPECT_TRUE(recorder->hasUnsavedChanges());
   EXPECT_EQ(eventsInFile(), 0u);
-  EXPECT_TRUE(recorder.receive({"bt:1", "Mouse", Bus::bluetooth, false, false}));
+  EXPECT_TRUE(recorder->receive({"bt:1", "Mouse", Bus::bluetooth, false, false}));
   EXPECT_EQ(eventsInFile(), 2u);
   {
     testing_support::NoRoomToWrite full;
-    EXPECT_TRUE(recorder.receive({"usb:1", "Disk", Bus::usb, true, false}));
+    EXPECT_TRUE(recorder->receive({"usb:1", "Disk", Bus::usb, true, false}));
   }
-  EXPECT_TRUE(recorder.flush());
-  EXPECT_FALSE(recorder.hasUnsavedChanges());
+  EXPECT_TRUE(recorder->flush());
+  EXPECT_FALSE(recorder->hasUnsavedChanges());
   EXPECT_EQ(eventsInFile(), 3u);
 
   // Events seen while the file could not be read follow the ones it holds.
-  std::optional<ConnectionHistoryRecorder> late;
+  std::shared_ptr<ConnectionHistoryRecorder> late;
   {
     testing_support::NoFreeDescriptors exhausted;
-    late.emplace(PrivateJSONFile(path), clock.function());
+    late = ConnectionHistoryRecorder::create({{}, PrivateJSONFile(path), clock.function()});
     EXPECT_TRUE(late->receive({"usb:2", "Pad", Bus::usb, true, false}));
   }
   EXPECT_EQ(eventsInFile(), 3u);
@@ -138,8 +140,8 @@ TEST_F(ConnectionHistoryRecorderTest, StartsItsSourcesOnceAndLogsNothingForWhatW
                                                                      {"usb:2", "Disk", Bus::usb, true, true},
                                                                      {"usb:3", "Pad", Bus::usb, true, true}});
   const auto bt = std::make_shared<ScriptedSource>(std::vector<ConnectionSignal>{});
-  const auto recorder = std::make_shared<ConnectionHistoryRecorder>(ConnectionHistoryRecorder::Sources{usb, bt},
-                                                                    PrivateJSONFile(path), clock.function());
+  const auto recorder = ConnectionHistoryRecorder::create(
+      {ConnectionHistoryRecorder::Sources{usb, bt}, PrivateJSONFile(path), clock.function()});
   int published = 0;
   const auto token = recorder->eventsPublisher().subscribe([&](const auto&) { ++published; }, {.queue = nullptr});
   recorder->start();
@@ -167,11 +169,11 @@ TEST_F(ConnectionHistoryRecorderTest, TheTwoThousandAndFirstEventPushesOutTheOld
   for (int i = 0; i < 2000; ++i) full.push_back({1709546400.0 + i, true, "D" + std::to_string(i), Bus::usb});
   ASSERT_TRUE(files::createDirectories(files::parentPath(path)));
   ASSERT_TRUE(files::writeAtomically(path, ConnectionHistory::encodeFile(full).dump()));
-  ConnectionHistoryRecorder recorder = open();
-  EXPECT_TRUE(recorder.receive({"usb:x", "Newest", Bus::usb, true, false}));
-  ASSERT_EQ(recorder.events().size(), 2000u);
-  EXPECT_EQ(recorder.events().front().name, "D1");
-  EXPECT_EQ(recorder.events().back().name, "Newest");
+  const auto recorder = open();
+  EXPECT_TRUE(recorder->receive({"usb:x", "Newest", Bus::usb, true, false}));
+  ASSERT_EQ(recorder->events().size(), 2000u);
+  EXPECT_EQ(recorder->events().front().name, "D1");
+  EXPECT_EQ(recorder->events().back().name, "Newest");
   EXPECT_EQ(nlohmann::json::parse(*files::readFile(path))["events"].size(), 2000u);
 
   const auto preview = ConnectionHistoryRecorder::ephemeral();

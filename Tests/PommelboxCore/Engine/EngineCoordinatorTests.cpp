@@ -109,8 +109,8 @@ class Coordinator : public ::testing::Test {
   void build(bool withShortcutSource = true) {
     source = std::make_shared<FakeSource>();
     shortcuts = withShortcutSource ? std::make_shared<FakeShortcutSource>() : nullptr;
-    engine = EngineCoordinator::make({source, shortcuts, service, secure, guest, 0.5, [this] { return now; },
-                                      [this](std::function<void()> work) { scheduled.push_back(std::move(work)); }});
+    engine = EngineCoordinator::create({source, shortcuts, service, secure, guest, 0.5, [this] { return now; },
+                                        [this](std::function<void()> work) { scheduled.push_back(std::move(work)); }});
     engine->setOnEvent([this](const EngineEvent& e) { events.push_back(e); });
   }
 

@@ -74,9 +74,9 @@ struct EngineWorld {
     controlOf(*registry).installKeyboard(korean, "2-Set Korean", platform::InputSourceRegistry::typeKeyboardInputMode,
                                          {"ko"});
     controlOf(*registry).userSelect(abc);
-    engine = EngineCoordinator::make({listenTap, activeTap, service, std::make_shared<SystemSecureInput>(events),
-                                      guestKeys, 0.5, [this] { return clock.now(); },
-                                      [this](std::function<void()> work) { loop.post(std::move(work)); }});
+    engine = EngineCoordinator::create({listenTap, activeTap, service, std::make_shared<SystemSecureInput>(events),
+                                        guestKeys, 0.5, [this] { return clock.now(); },
+                                        [this](std::function<void()> work) { loop.post(std::move(work)); }});
     engine->setDiagnostics(recorder);
     engine->setOnEvent([this](const EngineEvent& e) { received.push_back(e); });
   }

@@ -144,15 +144,15 @@ TEST(EnglishModel, SystemModelWithoutEnglishSpellChecking) {
 }
 
 TEST(SystemSpellChecker, PicksAnEnglishLanguage) {
-  auto checker = SystemSpellChecker::make(typo_test::spellChecker());
+  auto checker = SystemSpellChecker::create(typo_test::spellChecker());
   ASSERT_TRUE(checker);
   EXPECT_EQ(checker->language(), "en");
   testing_support::TempDir dir;
-  EXPECT_FALSE(SystemSpellChecker::make(std::make_shared<platform::SpellChecker>(dir.path())));
+  EXPECT_FALSE(SystemSpellChecker::create(std::make_shared<platform::SpellChecker>(dir.path())));
 }
 
 TEST(SystemSpellChecker, AnswersAndCache) {
-  auto checker = SystemSpellChecker::make(typo_test::spellChecker());
+  auto checker = SystemSpellChecker::create(typo_test::spellChecker());
   ASSERT_TRUE(checker);
   EXPECT_TRUE(checker->isKnownWord("hello"));
   EXPECT_TRUE(checker->isKnownWord("Hello"));
@@ -168,7 +168,7 @@ TEST(SystemSpellChecker, AnswersAndCache) {
 }
 
 TEST(SystemSpellChecker, CacheIsDroppedWholeWhenFull) {
-  auto checker = SystemSpellChecker::make(typo_test::spellChecker());
+  auto checker = SystemSpellChecker::create(typo_test::spellChecker());
   ASSERT_TRUE(checker);
   auto word = [](int i) {
     std::string w = "q";
@@ -195,13 +195,13 @@ TEST(SpellWordChecker, ExactLanguageOnly) {
   };
   for (const auto& [checker, hasKorean] : cases) {
     SCOPED_TRACE(hasKorean ? "with Korean" : "without Korean");
-    EXPECT_FALSE(SpellWordChecker::make("r", checker));  // no language is named so
-    const auto ko = SpellWordChecker::make("ko", checker);
+    EXPECT_FALSE(SpellWordChecker::create("r", checker));  // no language is named so
+    const auto ko = SpellWordChecker::create("ko", checker);
     ASSERT_EQ(ko != nullptr, hasKorean);
     if (ko) {
       EXPECT_TRUE(ko->isKnownWord("안녕"));
     }
-    auto ru = SpellWordChecker::make("ru", checker);
+    auto ru = SpellWordChecker::create("ru", checker);
     ASSERT_TRUE(ru);
     EXPECT_TRUE(ru->isKnownWord("привет"));
     EXPECT_FALSE(ru->isKnownWord("пгивет"));

@@ -10,7 +10,7 @@ namespace {
 class Watcher : public typo_test::TypoDesktop {
  protected:
   std::shared_ptr<InputSourceWatcher> make(bool observe) {
-    return InputSourceWatcher::make(
+    return InputSourceWatcher::create(
         [this] {
           ++reads;
           return catalog->currentID();

@@ -27,6 +27,9 @@ TEST(KoreanSpelling, Fixed) {
       {"볼수있수있", "볼 수 있수있"},  // the match after a replacement needs its own ㄹ
       {"", ""},
       {"hello", "hello"},
+      {"ㄱ됬", "ㄱ됐"},          // after a letter that is no syllable
+      {"\xEA됬", "\xEA됐"},      // after a stray byte that could have begun one
+      {"됬\x80됬", "됐\x80됐"},  // and a stray byte between
   };
   for (const auto& [in, out] : cases) EXPECT_EQ(KoreanSpelling::fixed(in), out) << in;
 }

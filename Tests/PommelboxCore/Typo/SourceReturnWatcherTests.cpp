@@ -16,7 +16,7 @@ class ReturnWatcher : public typo_test::TypoDesktop {
     for (const auto code : codes) controlOf(*services.eventSystem()).keyDown(code, 0);
     run();
   }
-  std::shared_ptr<SourceReturnWatcher> watcher = SourceReturnWatcher::make(
+  std::shared_ptr<SourceReturnWatcher> watcher = SourceReturnWatcher::create(
       {.events = services.eventSystem(), .sources = catalog, .mainQueue = &services.mainQueue()});
 };
 

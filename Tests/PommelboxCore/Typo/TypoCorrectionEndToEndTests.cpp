@@ -111,7 +111,7 @@ struct CorrectionWorld : TypoMachine {
 
   platform::RunningApplication editor;
   std::shared_ptr<SimulatedTextField> field = SimulatedTextField::make();
-  std::shared_ptr<InputSourceWatcher> watcher = InputSourceWatcher::make(
+  std::shared_ptr<InputSourceWatcher> watcher = InputSourceWatcher::create(
       [this] { return catalog->currentID(); }, services.uptimeClock(), 1.0,
       InputSourceWatcher::Changes{services.inputSources()->notificationCenter(), services.mainQueue()});
   std::shared_ptr<LiveTypoReplacer> replacer = makeReplacer();
@@ -121,7 +121,7 @@ struct CorrectionWorld : TypoMachine {
   std::shared_ptr<LiveTypingFieldProbe> probe = std::make_shared<LiveTypingFieldProbe>(focus);
   std::shared_ptr<LiveScreenTextReader> reader =
       std::make_shared<LiveScreenTextReader>(focus, services.accessibility());
-  std::shared_ptr<TypoCorrector> corrector = TypoCorrector::make({
+  std::shared_ptr<TypoCorrector> corrector = TypoCorrector::create({
       .english = [] { return spellModel(); },
       .replacer = replacer,
       .secureInputEnabled = [s = secureInput] { return s->isEnabled(); },

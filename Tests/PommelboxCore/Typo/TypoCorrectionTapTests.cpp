@@ -26,7 +26,7 @@ class CorrectionTap : public typo_test::TypoDesktop {
   platform::EventSystem::Control& events() { return controlOf(*services.eventSystem()); }
   std::string buffer() { return corrector->latinSession() ? corrector->latinSession()->buffer() : "<none>"; }
 
-  std::shared_ptr<TypoCorrector> corrector = TypoCorrector::make({
+  std::shared_ptr<TypoCorrector> corrector = TypoCorrector::create({
       .english = [] { return typo_test::smallEnglishModel(); },
       .replacer = std::make_shared<NoReplacer>(),
       .currentInputSourceID = [] { return std::optional<std::string_view>(typo_test::abcID); },

@@ -72,7 +72,7 @@ struct CorrectorWorld {
   std::vector<std::function<void()>> scheduled;
   std::vector<int> limits;
   std::shared_ptr<RecordingReplacer> replacer = std::make_shared<RecordingReplacer>();
-  std::shared_ptr<TypoCorrector> corrector = TypoCorrector::make({
+  std::shared_ptr<TypoCorrector> corrector = TypoCorrector::create({
       .english = [this] { return model; },
       .replacer = replacer,
       .secureInputEnabled = [this] { return secure; },

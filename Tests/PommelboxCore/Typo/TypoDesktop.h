@@ -52,7 +52,7 @@ struct TypoMachine {
 
   // The replacer as the app makes it, over this machine.
   std::shared_ptr<pommelbox::LiveTypoReplacer> makeReplacer() {
-    return pommelbox::LiveTypoReplacer::make({
+    return pommelbox::LiveTypoReplacer::create({
         .events = services.eventSystem(),
         .accessibility = services.accessibility(),
         .sources = catalog,

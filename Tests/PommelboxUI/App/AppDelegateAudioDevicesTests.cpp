@@ -72,8 +72,9 @@ class AppLaunchAudioDevicesTest : public ::testing::Test {
   int attachProfiledKeyboard() {
     const std::string path = PrivateJSONFile::defaultURL(DeviceProfileController::fileName);
     {
-      DeviceProfileController seed(std::make_shared<NoInputDeviceWatcher>(), nullptr, PrivateJSONFile(path), nullptr);
-      seed.add({platform::Uuid::random(), k380, true, std::nullopt, std::nullopt, std::nullopt});
+      const auto seed = DeviceProfileController::create(
+          {std::make_shared<NoInputDeviceWatcher>(), nullptr, PrivateJSONFile(path), nullptr});
+      seed->add({platform::Uuid::random(), k380, true, std::nullopt, std::nullopt, std::nullopt});
     }
     auto document = nlohmann::json::parse(*platform::files::readFile(path));
     document["baseline"] = {

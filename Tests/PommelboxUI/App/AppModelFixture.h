@@ -30,7 +30,7 @@
 #include "PommelboxUI/Diagnostics/ReportDelivering.h"
 #include "PommelboxUI/L10n/L10nControl.h"
 #include "PommelboxUI/Pro/ProController.h"
-#include "PommelboxUI/Settings/UserDefaultsPreferences.h"
+#include "PommelboxUI/Settings/AppPreferences.h"
 #include "PommelboxUI/Switching/FunctionKeysControlling.h"
 #include "PommelboxUI/Switching/InputMethodControlling.h"
 #include "PommelboxUI/Switching/TypoCorrectionControlling.h"
@@ -336,14 +336,14 @@ class AppModelTest : public ::testing::Test {
   std::shared_ptr<RecordingLoginItem> loginItem = std::make_shared<RecordingLoginItem>(calls);
   std::shared_ptr<RecordingSettings> settings = std::make_shared<RecordingSettings>(calls);
   std::shared_ptr<platform::DefaultsDomain> defaults = platform::DefaultsDomain::ephemeral("app-model");
-  std::shared_ptr<UserDefaultsPreferences> preferences = std::make_shared<UserDefaultsPreferences>(defaults);
+  std::shared_ptr<AppPreferences> preferences = std::make_shared<AppPreferences>(defaults);
   std::shared_ptr<DiagnosticsRecorder> recorder = std::make_shared<DiagnosticsRecorder>();
   std::shared_ptr<FixedRunningApps> runningApps = std::make_shared<FixedRunningApps>();
   std::shared_ptr<RecordingDelivery> delivery = std::make_shared<RecordingDelivery>();
   // The tool features' timer runs here.
   platform::ManualClock toolClock;
   platform::RunLoop toolLoop{toolClock};
-  std::shared_ptr<ProController> pro = ProController::make(ProController::nullServices(defaults, toolLoop));
+  std::shared_ptr<ProController> pro = ProController::create(ProController::nullServices(defaults, toolLoop));
   std::shared_ptr<RecordingWindowsKeys> windowsKeys = std::make_shared<RecordingWindowsKeys>(calls);
   std::shared_ptr<RecordingTypo> typo = std::make_shared<RecordingTypo>(calls);
   std::shared_ptr<RecordingFunctionKeys> functionKeys = std::make_shared<RecordingFunctionKeys>();

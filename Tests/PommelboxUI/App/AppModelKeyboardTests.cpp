@@ -83,14 +83,14 @@ class AppModelKeyboardTest : public AppModelTest {
   platform::DispatchQueue mainQueue{"main", loop};
   std::shared_ptr<RecordingWindowsKeysTap> keysTap = std::make_shared<RecordingWindowsKeysTap>(calls);
   std::shared_ptr<WindowsKeysController> keys =
-      WindowsKeysController::make({.tap = keysTap,
-                                   .accessibilityGranted = [] { return true; },
-                                   .requestAccessibility = [] {},
-                                   .cutNotice = std::make_shared<NoCutNotice>(),
-                                   .settings = defaults});
-  std::shared_ptr<TypoCorrector> corrector = TypoCorrector::make(
+      WindowsKeysController::create({.tap = keysTap,
+                                     .accessibilityGranted = [] { return true; },
+                                     .requestAccessibility = [] {},
+                                     .cutNotice = std::make_shared<NoCutNotice>(),
+                                     .settings = defaults});
+  std::shared_ptr<TypoCorrector> corrector = TypoCorrector::create(
       {.replacer = std::make_shared<NoReplacer>(), .schedule = TypoCorrector::defaultSchedule(mainQueue)});
-  std::shared_ptr<TypoCorrectionController> typoController = TypoCorrectionController::make({
+  std::shared_ptr<TypoCorrectionController> typoController = TypoCorrectionController::create({
       .tap = std::make_shared<NoTypoCorrectionTap>(),
       .corrector = corrector,
       .modelBox = std::make_shared<EnglishModelBox>(),
@@ -174,7 +174,7 @@ TEST_F(AppModelKeyboardTest, TheInputMethodsSectionAndBadgeFollowItsController) 
       resources.file("PommelboxIME.app"), home.path() + "/Library/Input Methods", PommelIMEInstaller::Dependencies{});
   const InputSourceInfo own = source(std::string(PommelIMEBridge::inputSourceID), "Pommelbox", {"ko"});
   InputMethodController::StateHandler broadcast;
-  ime = InputMethodController::make({
+  ime = InputMethodController::create({
       .installer = installer,
       .enabledSources = [this] { return directory->sources; },
       .observeState =

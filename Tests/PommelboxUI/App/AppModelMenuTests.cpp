@@ -60,7 +60,7 @@ class AppModelMenuTest : public AppModelTest {
     services.windows = mover;
     services.focus = overlay;
     services.now = [this] { return date; };
-    pro = ProController::make(std::move(services));
+    pro = ProController::create(std::move(services));
   }
   AppModel& startedWithFeatures() {
     auto d = dependencies();

@@ -189,7 +189,7 @@ TEST_F(AppModelRulesTest, GuestPrimaryRule) {
       {"deleted", "first"},  // and so does one that is gone
   };
   for (const auto& c : cases) {
-    preferences->setGuestPrimaryRuleId(c.stored);
+    preferences->guestPrimaryRuleId.set(c.stored);
     started();
     EXPECT_EQ(model->guestPrimaryRuleId(), c.expected) << c.stored.value_or("(none)");
     EXPECT_EQ(preferences->guestPrimaryRuleId(), c.stored) << "a stale choice is not cleared";

@@ -109,7 +109,7 @@ TEST_F(AppModelTest, ThePermissionRetryStartsOnlyADegradedEnabledEngine) {
       {true, EngineState::stopped(), {"engine.retryShortcut"}},
   };
   for (const auto& c : cases) {
-    preferences->setEngineEnabled(c.enabled);
+    preferences->engineEnabled.set(c.enabled);
     started();
     engine->setState(c.before);
     engine->stateAfterStart = EngineState::running();

@@ -22,10 +22,10 @@ namespace files = platform::files;
 const Trigger kRightCommand = Trigger::modifierTap(ModifierKey::rightCommand);
 
 TEST_F(AppModelTest, ConstructionReadsThePreferencesAndArmsTheEngineWithoutStartingIt) {
-  preferences->setEngineEnabled(false);
-  preferences->setShowCurrentSourceLabel(false);
-  preferences->setOnboardingCompleted(true);
-  preferences->setGuestPrimaryRuleId("vm-rule");
+  preferences->engineEnabled.set(false);
+  preferences->showCurrentSourceLabel.set(false);
+  preferences->onboardingCompleted.set(true);
+  preferences->guestPrimaryRuleId.set("vm-rule");
 
   model = AppModel::create(dependencies());
 
@@ -78,7 +78,7 @@ TEST_F(AppModelTest, StartLoadsAppliesAndStartsInOrder) {
 }
 
 TEST_F(AppModelTest, StartWithTheEngineSwitchedOffLeavesItStopped) {
-  preferences->setEngineEnabled(false);
+  preferences->engineEnabled.set(false);
   model = AppModel::create(dependencies());
   model->start();
   EXPECT_EQ(std::count(calls.begin(), calls.end(), "engine.start"), 0);
@@ -88,7 +88,7 @@ TEST_F(AppModelTest, StartWithTheEngineSwitchedOffLeavesItStopped) {
 
 TEST_F(AppModelTest, StartWithoutRulesKeepsTheStoredOnboardingFlag) {
   for (const bool stored : {false, true}) {
-    preferences->setOnboardingCompleted(stored);
+    preferences->onboardingCompleted.set(stored);
     started();
     EXPECT_EQ(model->onboardingCompleted(), stored);
     EXPECT_EQ(preferences->onboardingCompleted(), stored);

@@ -35,8 +35,7 @@ class AudioPaneTest : public ::testing::Test, protected AudioMachine {
   }
   Node add() { return *view->find(By::text("Add").withRole(Role::button)); }
 
-  std::shared_ptr<AudioProfileController> profiles =
-      std::make_shared<AudioProfileController>(service, std::nullopt, notices);
+  std::shared_ptr<AudioProfileController> profiles = AudioProfileController::create({service, std::nullopt, notices});
   std::unique_ptr<ViewHost> view;
   bool shown = true;
 };
@@ -104,7 +103,7 @@ TEST_F(AudioPaneTest, Pictures) {
   view->texts();
   pane_shots::write(*view, "Audio", "pane-two-profiles-form-with-volume");
 
-  const auto shortcut = AudioShortcutController::make({service, std::make_shared<NoHotKeys>(), notices, defaults});
+  const auto shortcut = AudioShortcutController::create({service, std::make_shared<NoHotKeys>(), notices, defaults});
   ViewHost off({640, 260}, [&] { return AudioShortcutCard({shortcut, nullptr, nullptr}); });
   off.texts();
   pane_shots::write(off, "Audio", "hotkey-card-off");

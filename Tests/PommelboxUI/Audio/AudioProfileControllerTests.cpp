@@ -26,8 +26,8 @@ Uuid uuid(int n) { return *Uuid::parse("00000000-0000-4000-8000-00000000000" + s
 class AudioProfileControllerTest : public ::testing::Test, protected AudioMachine {
  protected:
   std::shared_ptr<AudioProfileController> make(bool withFile = true) {
-    return std::make_shared<AudioProfileController>(
-        service, withFile ? std::optional<PrivateJSONFile>(PrivateJSONFile(path)) : std::nullopt, notices);
+    return AudioProfileController::create(
+        {service, withFile ? std::optional<PrivateJSONFile>(PrivateJSONFile(path)) : std::nullopt, notices});
   }
   nlohmann::json file() const { return nlohmann::json::parse(*files::readFile(path)); }
 

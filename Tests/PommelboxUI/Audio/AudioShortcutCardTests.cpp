@@ -34,7 +34,7 @@ class AudioShortcutCardTest : public ::testing::Test, protected AudioMachine {
   AudioShortcutCardTest() { host.routeKeysThrough(monitors); }
 
   std::shared_ptr<AudioShortcutController> make() {
-    return AudioShortcutController::make(
+    return AudioShortcutController::create(
         {service, std::make_shared<HotKeyCenter>(0x50415544, hotKeys), notices, defaults});
   }
   // The checks AppModel::setAudioShortcut makes: a window action's

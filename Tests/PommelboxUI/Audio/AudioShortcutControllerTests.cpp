@@ -25,7 +25,7 @@ class AudioShortcutTest : public ::testing::Test, protected AudioMachine {
  protected:
   std::shared_ptr<AudioShortcutController> make() {
     center = std::make_shared<HotKeyCenter>(kPAUD, hotKeys);
-    return AudioShortcutController::make({service, center, notices, defaults});
+    return AudioShortcutController::create({service, center, notices, defaults});
   }
   std::vector<platform::GlobalHotKeys::Control::Registered> registered() { return controlOf(*hotKeys).registered(); }
   void press(std::uint16_t keyCode, std::uint32_t modifiers) {

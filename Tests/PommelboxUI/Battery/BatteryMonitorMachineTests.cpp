@@ -42,7 +42,7 @@ class BatteryMonitorMachineTest : public ::testing::Test {
   }
 
   std::shared_ptr<BatteryMonitor> make() {
-    return BatteryMonitor::make({
+    return BatteryMonitor::create({
         .settings = std::make_shared<BatterySettings>(platform::DefaultsDomain::ephemeral()),
         .source = std::make_shared<LiveBatterySource>(machine.source()),
         .healthSource = std::make_shared<LiveBatteryHealthSource>(machine.power, machine.registry),

@@ -42,14 +42,14 @@ class BatteryMonitorTest : public ::testing::Test {
   BatteryMonitorTest() { monitor = make(); }
 
   std::shared_ptr<BatteryMonitor> make(std::shared_ptr<BatteryHistoryStore> store = nullptr) {
-    return BatteryMonitor::make({.settings = settings,
-                                 .source = source,
-                                 .healthSource = health,
-                                 .historyStore = std::move(store),
-                                 .notice = notices,
-                                 .mainQueue = &main,
-                                 .now = [this] { return kMarch5Noon + clock.now(); },
-                                 .background = reads.scheduler()});
+    return BatteryMonitor::create({.settings = settings,
+                                   .source = source,
+                                   .healthSource = health,
+                                   .historyStore = std::move(store),
+                                   .notice = notices,
+                                   .mainQueue = &main,
+                                   .now = [this] { return kMarch5Noon + clock.now(); },
+                                   .background = reads.scheduler()});
   }
   std::shared_ptr<BatteryHistoryStore> store() {
     return std::make_shared<BatteryHistoryStore>(
@@ -286,9 +286,9 @@ TEST_F(BatteryMonitorTest, TheThrowAwayMonitorReadsNothingAndWritesNothing) {
 }
 
 TEST_F(BatteryMonitorTest, WhatAMonitorCannotDoWithout) {
-  EXPECT_THROW(BatteryMonitor::make({.source = source, .healthSource = health, .mainQueue = &main}),
+  EXPECT_THROW(BatteryMonitor::create({.source = source, .healthSource = health, .mainQueue = &main}),
                std::invalid_argument);
-  EXPECT_THROW(BatteryMonitor::make({.settings = settings, .source = source, .healthSource = health}),
+  EXPECT_THROW(BatteryMonitor::create({.settings = settings, .source = source, .healthSource = health}),
                std::invalid_argument);
 }
 

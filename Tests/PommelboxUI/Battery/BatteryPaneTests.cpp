@@ -59,14 +59,14 @@ class BatteryPaneTest : public ::testing::Test {
       EXPECT_TRUE(PrivateJSONFile(path).save(BatteryHistory::encodeFile(history), false, true));
       store = std::make_shared<BatteryHistoryStore>(PrivateJSONFile(path), utc);
     }
-    return BatteryMonitor::make({.settings = settings,
-                                 .source = source,
-                                 .healthSource = health,
-                                 .historyStore = std::move(store),
-                                 .notice = notices,
-                                 .mainQueue = &main,
-                                 .now = [] { return kMarch5Noon; },
-                                 .background = reads.scheduler()});
+    return BatteryMonitor::create({.settings = settings,
+                                   .source = source,
+                                   .healthSource = health,
+                                   .historyStore = std::move(store),
+                                   .notice = notices,
+                                   .mainQueue = &main,
+                                   .now = [] { return kMarch5Noon; },
+                                   .background = reads.scheduler()});
   }
   ViewHost& host(Size size = {720, 1400}) {
     view = std::make_unique<ViewHost>(size, [this] { return component<BatteryPane>(monitor, utc, "en_US"); });

@@ -55,7 +55,7 @@ class CatCoordinatorTest : public ::testing::Test {
   std::shared_ptr<ProController> pro = [this] {
     auto services = ProController::nullServices(defaults, loop);
     services.keepAwake = std::make_shared<pro_testing::RecordingKeepAwake>(tools);
-    return ProController::make(std::move(services));
+    return ProController::create(std::move(services));
   }();
   int settingsOpened = 0;
   std::shared_ptr<CatCoordinator> coordinator = std::make_shared<CatCoordinator>(
@@ -68,7 +68,7 @@ TEST(CatCoordinatorStart, HandsOutTheActionsStartsTheCatAndTellsItTheStateAtOnce
   platform::DispatchQueue mainQueue{"main", loop};
   const auto defaults = platform::DefaultsDomain::ephemeral("cat");
   const auto cat = std::make_shared<RecordingCat>();
-  const auto pro = ProController::make(ProController::nullServices(defaults, loop));
+  const auto pro = ProController::create(ProController::nullServices(defaults, loop));
   pro->setFocus(true);
   const auto coordinator = std::make_shared<CatCoordinator>(
       cat, std::make_shared<CatSettings>(defaults), pro, [] {}, mainQueue);

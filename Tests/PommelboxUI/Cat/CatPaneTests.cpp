@@ -87,8 +87,8 @@ TEST_F(CatPaneTest, TheMotionNoteLiesBetweenTheSwitchAndTheOptionsWhileMotionIsL
 
 TEST_F(CatPaneTest, TheSwitchShowsTheCatAndResetGoesThroughTheCoordinator) {
   const auto cat = world.make();
-  const auto pro =
-      ProController::make(ProController::nullServices(world.services.standardDefaults(), world.services.mainRunLoop()));
+  const auto pro = ProController::create(
+      ProController::nullServices(world.services.standardDefaults(), world.services.mainRunLoop()));
   const auto coordinator = std::make_shared<CatCoordinator>(
       cat, world.settings, pro, [] {}, world.services.mainQueue());
   coordinator->start();

@@ -97,21 +97,23 @@ TEST_F(CatSettingsTest, EnabledUsesTheLooseBooleanReading) {
 }
 
 TEST_F(CatSettingsTest, SavedOriginNeedsBothFiniteCoordinates) {
-  CatSettings settings(defaults);
+  // Each step is read by settings made after it, as at the next launch.
   ASSERT_TRUE(defaults->set(CatSettings::xKey, 12.5));
-  EXPECT_FALSE(settings.savedOrigin());
+  EXPECT_FALSE(CatSettings(defaults).savedOrigin());
   ASSERT_TRUE(defaults->set(CatSettings::yKey, -40));
-  EXPECT_EQ(settings.savedOrigin(), (CatPoint{12.5, -40}));
+  EXPECT_EQ(CatSettings(defaults).savedOrigin(), (CatPoint{12.5, -40}));
   ASSERT_TRUE(defaults->remove(CatSettings::xKey));
-  EXPECT_FALSE(settings.savedOrigin());
+  EXPECT_FALSE(CatSettings(defaults).savedOrigin());
 
   // No JSON file can hold a non-finite number, but a registered default can.
   defaults->registerDefaults({{CatSettings::xKey, PlistValue(std::numeric_limits<double>::quiet_NaN())}});
-  EXPECT_FALSE(settings.savedOrigin());
+  EXPECT_FALSE(CatSettings(defaults).savedOrigin());
   defaults->registerDefaults({{CatSettings::xKey, PlistValue(std::numeric_limits<double>::infinity())}});
-  EXPECT_FALSE(settings.savedOrigin());
+  EXPECT_FALSE(CatSettings(defaults).savedOrigin());
   ASSERT_TRUE(defaults->set(CatSettings::xKey, 3));  // an integer reads as a number too
-  EXPECT_EQ(settings.savedOrigin(), (CatPoint{3, -40}));
+  EXPECT_EQ(CatSettings(defaults).savedOrigin(), (CatPoint{3, -40}));
+  ASSERT_TRUE(defaults->set(CatSettings::xKey, "7.5"));  // and a text as the number it spells
+  EXPECT_EQ(CatSettings(defaults).savedOrigin(), (CatPoint{7.5, -40}));
 }
 
 TEST_F(CatSettingsTest, SaveOriginSkipsNonFinitePointsAndClearRemovesBoth) {

@@ -58,7 +58,7 @@ class CatWorld {
   double wallNow() const { return clock.now() + wallOffset; }
 
   std::shared_ptr<CatController> make(std::shared_ptr<CatSpriteLibrary> library = nullptr) {
-    controller = CatController::make({
+    controller = CatController::create({
         .settings = settings,
         .library = std::move(library),
         .windows = services.windowServer(),

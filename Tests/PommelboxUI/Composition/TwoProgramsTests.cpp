@@ -71,7 +71,7 @@ class Program {
         .installKeyboard(korean, "2-Set Korean", platform::InputSourceRegistry::typeKeyboardInputMode, {"ko"});
     catalog_ = std::make_shared<InputSourceCatalog>(services_.inputSources());
     auto switcher = std::make_shared<InputSourceSwitcher>(catalog_, services_.mainRunLoop());
-    engine_ = EngineCoordinator::make(
+    engine_ = EngineCoordinator::create(
         {std::make_shared<ListenTap>(services_.eventSystem()),
          std::make_shared<ActiveTap>(services_.eventSystem(), services_.accessibility()),
          std::make_shared<LiveInputSourceService>(switcher, services_.standardDefaults()),

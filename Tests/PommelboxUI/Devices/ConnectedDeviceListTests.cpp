@@ -31,10 +31,10 @@ class StubTool final : public ToolRunning {
 class ConnectedDeviceListTest : public ::testing::Test {
  protected:
   std::shared_ptr<ConnectedDeviceList> make() {
-    return ConnectedDeviceList::make({.source = std::make_shared<LiveConnectedDeviceSource>(tool),
-                                      .mainQueue = &main,
-                                      .now = [] { return 1709640000.0; },
-                                      .background = reads.scheduler()});
+    return ConnectedDeviceList::create({.source = std::make_shared<LiveConnectedDeviceSource>(tool),
+                                        .mainQueue = &main,
+                                        .now = [] { return 1709640000.0; },
+                                        .background = reads.scheduler()});
   }
   void finish() {
     reads.runAll();

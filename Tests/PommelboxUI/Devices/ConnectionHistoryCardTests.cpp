@@ -40,8 +40,8 @@ class ConnectionHistoryCardTest : public ::testing::Test {
   L10n::Override english{L10nLanguage::en, sourceTreeTables()};
   platform::Calendar calendar = platform::Calendar::gregorian("UTC");
   double now = 0;
-  std::shared_ptr<ConnectionHistoryRecorder> history = std::make_shared<ConnectionHistoryRecorder>(
-      ConnectionHistoryRecorder::Sources{}, std::nullopt, [this] { return now; });
+  std::shared_ptr<ConnectionHistoryRecorder> history =
+      ConnectionHistoryRecorder::create({ConnectionHistoryRecorder::Sources{}, std::nullopt, [this] { return now; }});
   ViewHost host{{640, 700}, [this] { return ConnectionHistoryCard(history, calendar); }};
 };
 

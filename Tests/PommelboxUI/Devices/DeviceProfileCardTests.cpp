@@ -48,8 +48,8 @@ class DeviceProfileCardTest : public ::testing::Test {
   platform::ManualClock clock{100.0};
   platform::RunLoop loop{clock};
   platform::HIDSystem hid;
-  std::shared_ptr<DeviceProfileController> profiles = std::make_shared<DeviceProfileController>(
-      std::make_shared<LiveInputDeviceWatcher>(hid, loop), nullptr, std::nullopt, nullptr);
+  std::shared_ptr<DeviceProfileController> profiles = DeviceProfileController::create(
+      {std::make_shared<LiveInputDeviceWatcher>(hid, loop), nullptr, std::nullopt, nullptr});
   ViewHost host{{640, 700}, [this] { return DeviceProfileCard(profiles); }};
 };
 

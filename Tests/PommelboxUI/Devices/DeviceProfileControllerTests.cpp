@@ -60,8 +60,8 @@ Uuid uuid(int n) { return *Uuid::parse("00000000-0000-4000-8000-00000000000" + s
 class DeviceProfileControllerTest : public ::testing::Test {
  protected:
   std::shared_ptr<DeviceProfileController> make() {
-    return std::make_shared<DeviceProfileController>(std::make_shared<LiveInputDeviceWatcher>(hid, loop), settings,
-                                                     PrivateJSONFile(path), notices);
+    return DeviceProfileController::create(
+        {std::make_shared<LiveInputDeviceWatcher>(hid, loop), settings, PrivateJSONFile(path), notices});
   }
   void settle() { loop.runUntil(loop.now() + 0.1); }
   nlohmann::json file() const { return nlohmann::json::parse(*files::readFile(path)); }

@@ -55,11 +55,11 @@ class DevicesPaneTest : public ::testing::Test {
   platform::DispatchQueue main{"main", loop};
   testing_support::ManualQueue reads;
   std::shared_ptr<Attached> source = std::make_shared<Attached>();
-  std::shared_ptr<ConnectedDeviceList> list = ConnectedDeviceList::make(
+  std::shared_ptr<ConnectedDeviceList> list = ConnectedDeviceList::create(
       {.source = source, .mainQueue = &main, .now = [] { return 1709640000.0; }, .background = reads.scheduler()});
   double now = 1709640000.0;
-  std::shared_ptr<ConnectionHistoryRecorder> history = std::make_shared<ConnectionHistoryRecorder>(
-      ConnectionHistoryRecorder::Sources{}, std::nullopt, [this] { return now; });
+  std::shared_ptr<ConnectionHistoryRecorder> history =
+      ConnectionHistoryRecorder::create({ConnectionHistoryRecorder::Sources{}, std::nullopt, [this] { return now; }});
   bool shown = true;
   ViewHost host{{720, 900}, [this] {
                   return shown ? DevicesPane({list, DeviceProfileController::ephemeral(), history,

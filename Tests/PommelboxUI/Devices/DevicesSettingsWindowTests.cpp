@@ -60,7 +60,7 @@ class AudioDevicesTabsTest : public AppModelTest, protected audio_test::AudioMac
     output("phones", "Headphones");
     input("dock", "Dock");
     settle();
-    const auto profiles = std::make_shared<AudioProfileController>(service, std::nullopt, notices);
+    const auto profiles = AudioProfileController::create({service, std::nullopt, notices});
     profiles->add(
         AudioProfile(platform::Uuid::random(), "dock", "Dock", "phones", "Headphones", std::nullopt, std::nullopt, 35));
     d.audioProfiles = profiles;
@@ -68,16 +68,16 @@ class AudioDevicesTabsTest : public AppModelTest, protected audio_test::AudioMac
   }
   AppModel::Dependencies withDevices() {
     AppModel::Dependencies d = dependencies();
-    d.devices = ConnectedDeviceList::make(
+    d.devices = ConnectedDeviceList::create(
         {.source = std::make_shared<Attached>(), .mainQueue = &main, .background = [](auto job) { job(); }});
     const auto profiles =
-        std::make_shared<DeviceProfileController>(std::make_shared<Keyboards>(), nullptr, std::nullopt, nullptr);
+        DeviceProfileController::create({std::make_shared<Keyboards>(), nullptr, std::nullopt, nullptr});
     profiles->add(
         {platform::Uuid::random(), Keyboards().connected()[0], true, std::nullopt, std::nullopt, std::nullopt});
     profiles->start();
     d.deviceProfiles = profiles;
-    const auto history = std::make_shared<ConnectionHistoryRecorder>(ConnectionHistoryRecorder::Sources{}, std::nullopt,
-                                                                     [] { return 1709640000.0; });
+    const auto history = ConnectionHistoryRecorder::create(
+        {ConnectionHistoryRecorder::Sources{}, std::nullopt, [] { return 1709640000.0; }});
     history->receive({"usb:1", "USB Hub", Bus::usb, true, false});
     d.connectionHistory = history;
     return d;

@@ -86,7 +86,7 @@ class LiveDeviceSettingsTest : public ::testing::Test {
   LiveDeviceSettingsTest() {
     auto services = ProController::nullServices(defaults, loop);
     services.scrollTap = scrollTap;
-    pro = ProController::make(std::move(services));
+    pro = ProController::create(std::move(services));
     log->clear();
   }
 
@@ -100,11 +100,11 @@ class LiveDeviceSettingsTest : public ::testing::Test {
   std::shared_ptr<FunctionKeysSetting> functionKeys =
       std::make_shared<FunctionKeysSetting>(mode, std::make_shared<NoExternalKeyboardRemapper>());
   std::shared_ptr<WindowsKeysController> windowsKeys =
-      WindowsKeysController::make({.tap = windowsTap,
-                                   .accessibilityGranted = [this] { return windowsTap->granted; },
-                                   .requestAccessibility = [] {},
-                                   .cutNotice = std::make_shared<NoCutNotice>(),
-                                   .settings = defaults});
+      WindowsKeysController::create({.tap = windowsTap,
+                                     .accessibilityGranted = [this] { return windowsTap->granted; },
+                                     .requestAccessibility = [] {},
+                                     .cutNotice = std::make_shared<NoCutNotice>(),
+                                     .settings = defaults});
   std::shared_ptr<ProController> pro;
 };
 

@@ -170,7 +170,7 @@ class DrawerCoordinatorTest : public ::testing::Test {
   std::shared_ptr<ProController> pro = [this] {
     auto d = ProController::nullServices(defaults, loop);
     d.reservations = reservations;
-    return ProController::make(std::move(d));
+    return ProController::create(std::move(d));
   }();
   std::shared_ptr<FakePresenter> presenter = std::make_shared<FakePresenter>();
   std::shared_ptr<FakePointer> pointer = std::make_shared<FakePointer>();
@@ -543,7 +543,7 @@ TEST(DrawerCoordinatorWiring, LiveWatcherAndHotKeyCenter) {
   env.buttonDown = [&] { return events->pressedMouseButtons() != 0; };
   env.schedule = [](double, std::function<void()>) {};
   const auto coordinator = DrawerCoordinator::create(
-      settings, ProController::make(ProController::nullServices(defaults, loop)), presenter,
+      settings, ProController::create(ProController::nullServices(defaults, loop)), presenter,
       std::make_shared<PointerWatcher>(events),
       std::make_shared<HotKeyCenter>(*platform::fourCharCode("PDRW"), service), std::move(env));
   settings->setEnabled(true);

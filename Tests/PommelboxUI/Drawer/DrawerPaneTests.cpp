@@ -112,7 +112,7 @@ class DrawerPaneTest : public ::testing::Test {
   std::shared_ptr<ProController> pro = [this] {
     auto d = ProController::nullServices(services.standardDefaults(), services.mainRunLoop());
     d.reservations = reservations;
-    return ProController::make(std::move(d));
+    return ProController::create(std::move(d));
   }();
   std::shared_ptr<DrawerCoordinator> coordinator;
   std::unique_ptr<ViewHost> host;

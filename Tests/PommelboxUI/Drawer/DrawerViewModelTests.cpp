@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "PommelboxUI/Drawer/FileOpening.h"
+#include "PommelboxUI/Search/FileOpening.h"
 #include "Support/TempDir.h"
 
 namespace pommelbox {

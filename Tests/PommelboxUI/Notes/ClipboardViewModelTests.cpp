@@ -14,6 +14,7 @@
 #include "PommelboxUI/Notes/ClipboardWatcher.h"
 #include "PommelboxUI/Notes/LiveClipboardSource.h"
 #include "PommelboxUI/Notes/NotesSettings.h"
+#include "Support/ReferenceTextSearch.h"
 #include "Support/TempDir.h"
 
 namespace pommelbox {
@@ -131,6 +132,57 @@ TEST_F(ClipboardViewModelTest, FilterIsTrimmedOfSpacesAndBlindToCaseAndAccents) 
       {"absent", {}},
   };
   for (const Case& c : cases) EXPECT_EQ(texts(model->visible(c.filter)), c.shown) << c.filter;
+}
+
+// A history of mixed texts, a long one among them: every filter shows
+// exactly the rows in which folding each text whole, character by
+// character, finds it, in the list's order.
+TEST_F(ClipboardViewModelTest, FilterFindsWhatFoldingEachTextWholeFinds) {
+  std::string longText;
+  for (int i = 0; longText.size() < 60000; ++i) {
+    longText +=
+        i % 5 ? "Quarterly R\xC3\xA9SUM\xC3\xA9 " : "\xED\x9A\x8C\xEC\x9D\x98\xEC\x8B\xA4 \xEC\x98\x88\xEC\x95\xBD\n";
+  }
+  longText +=
+      "Stra\xC3\x9F"
+      "e end";
+  copied({"Caf\xC3\xA9 na\xC3\xAFve cafe\xCC\x81", "\xED\x9A\x8C\xEC\x9D\x98\xEC\x8B\xA4 4021",
+          "\xE1\x84\x92\xE1\x85\xA1\xE1\x86\xAB \xEA\xB0\x80\xE1\x86\xA8", "\xEF\xBC\xA1\xEF\xBC\xA2\xEF\xBC\xA3 abc",
+          "ok \xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD \xF0\x9F\x87\xB0\xF0\x9F\x87\xB7", "one\r\ntwo", longText,
+          "STRASSE \xC4\xB0stanbul"});
+  auto model = makeModel();
+  const std::string filters[] = {"c",
+                                 "CAFE",
+                                 "caf\xC3\xA9",
+                                 "e",
+                                 "\xED\x9A\x8C",
+                                 "\xED\x9A\x8C\xEC\x9D\x98",
+                                 "\xED\x95\x9C",
+                                 "\xEA\xB0\x80",
+                                 "\xEA\xB0\x81",
+                                 "\xEF\xBD\x81",
+                                 "ab",
+                                 "\xF0\x9F\x91\x8D",
+                                 "\xF0\x9F\x87\xB0",
+                                 "\n",
+                                 "one\r\n",
+                                 "ss",
+                                 "s",
+                                 "istanbul",
+                                 "resume resume",
+                                 "end",
+                                 "absent"};
+  std::vector<test_support::ReferenceFolding> whole;
+  for (const ClipboardEntry& e : model->entries()) {
+    whole.emplace_back(e.text, platform::unicode::SearchOptions{.caseInsensitive = true, .diacriticInsensitive = true});
+  }
+  for (const std::string& filter : filters) {
+    std::vector<std::size_t> expected;
+    for (std::size_t i = 0; i < whole.size(); ++i) {
+      if (whole[i].contains(filter)) expected.push_back(i);
+    }
+    EXPECT_EQ(model->visibleIndices(filter), expected) << filter;
+  }
 }
 
 // The filter keeps what it learnt about each row between keystrokes; every

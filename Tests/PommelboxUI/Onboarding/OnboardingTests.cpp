@@ -109,7 +109,7 @@ TEST_F(OnboardingTest, NoSelectableSourceAtAllBlocksTheSourcesStep) {
 }
 
 TEST_F(OnboardingTest, LeavingTheSourcesStepCreatesTheRuleAndTurnsTheEngineOn) {
-  preferences->setEngineEnabled(false);
+  preferences->engineEnabled.set(false);
   const auto m = onboarding();
   ASSERT_FALSE(model->engineEnabled());
   ASSERT_EQ(model->engineState(), EngineState::stopped());

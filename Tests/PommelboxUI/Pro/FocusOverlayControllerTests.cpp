@@ -37,8 +37,8 @@ class FocusOverlayTest : public ::testing::Test {
     window->resizeTo({400, 300});
   }
   std::shared_ptr<FocusOverlayController> make(platform::OperatingSystemVersion version = {14, 4, 0}) {
-    return FocusOverlayController::make({services.windowServer(), services.screens(), windows, services.workspace(),
-                                         &services.mainRunLoop(), &services.mainQueue(), version});
+    return FocusOverlayController::create({services.windowServer(), services.screens(), windows, services.workspace(),
+                                           &services.mainRunLoop(), &services.mainQueue(), version});
   }
   platform::views::RenderedImage render(platform::Window& w) { return controlOf(*services.windowServer()).render(w); }
   void runFor(double seconds) {

@@ -110,7 +110,7 @@ class HotKeyFeaturesTest : public ::testing::Test {
   void makePro() {
     auto d = ProController::nullServices(defaults, loop);
     d.reservations = reservations;
-    pro = ProController::make(std::move(d));
+    pro = ProController::create(std::move(d));
   }
   void makeDrawer() {
     DrawerCoordinator::Environment env;
@@ -127,11 +127,11 @@ class HotKeyFeaturesTest : public ::testing::Test {
                                        std::make_shared<AcceptingHotKeys>(), std::move(env));
   }
   void makeAudio() {
-    audio = AudioShortcutController::make({.service = std::make_shared<NoAudioDeviceService>(),
-                                           .hotKeys = std::make_shared<AcceptingHotKeys>(),
-                                           .notice = nullptr,
-                                           .defaults = defaults,
-                                           .reservations = reservations});
+    audio = AudioShortcutController::create({.service = std::make_shared<NoAudioDeviceService>(),
+                                             .hotKeys = std::make_shared<AcceptingHotKeys>(),
+                                             .notice = nullptr,
+                                             .defaults = defaults,
+                                             .reservations = reservations});
   }
   void makeAndStart(Feature feature) {
     switch (feature) {

@@ -101,11 +101,11 @@ class KeyboardPaneTest : public ProControllerTest {
 
   std::shared_ptr<PermittedTap> tap = std::make_shared<PermittedTap>();
   std::shared_ptr<WindowsKeysController> keys =
-      WindowsKeysController::make({.tap = tap,
-                                   .accessibilityGranted = [this] { return tap->permitted; },
-                                   .requestAccessibility = [this] { ++prompts; },
-                                   .cutNotice = std::make_shared<NoCutNotice>(),
-                                   .settings = defaults});
+      WindowsKeysController::create({.tap = tap,
+                                     .accessibilityGranted = [this] { return tap->permitted; },
+                                     .requestAccessibility = [this] { ++prompts; },
+                                     .cutNotice = std::make_shared<NoCutNotice>(),
+                                     .settings = defaults});
   std::shared_ptr<TestFunctionKeyMode> mode = std::make_shared<TestFunctionKeyMode>();
   std::shared_ptr<FunctionKeysSetting> functionKeys =
       std::make_shared<FunctionKeysSetting>(mode, std::make_shared<NoExternalKeyboardRemapper>());
@@ -243,11 +243,11 @@ TEST_F(KeyboardPaneTest, TheHanjaPickerOffersNoneAndSixKeysAndShowsAConflict) {
 TEST_F(KeyboardPaneTest, ExcludedAppsAreListedByNameAndRemovedAddedAndResetThroughTheController) {
   ASSERT_TRUE(defaults->set(WindowsKeysController::excludedKey,
                             platform::PlistValue::Array{"com.apple.Terminal", "COM.APPLE.TERMINAL", "org.gone.App"}));
-  keys = WindowsKeysController::make({.tap = tap,
-                                      .accessibilityGranted = [] { return true; },
-                                      .requestAccessibility = [] {},
-                                      .cutNotice = std::make_shared<NoCutNotice>(),
-                                      .settings = defaults});
+  keys = WindowsKeysController::create({.tap = tap,
+                                        .accessibilityGranted = [] { return true; },
+                                        .requestAccessibility = [] {},
+                                        .cutNotice = std::make_shared<NoCutNotice>(),
+                                        .settings = defaults});
   show();
   EXPECT_FALSE(shows(Key::windowsKeysAddApp)) << "the section starts collapsed";
   pane_shots::write(*host, "ToolPanes", "keyboard-section-closed");
@@ -278,11 +278,11 @@ TEST_F(KeyboardPaneTest, ExcludedAppsAreListedByNameAndRemovedAddedAndResetThrou
 TEST_F(KeyboardPaneTest, ALongIdentifierKeepsToOneLineInsideTheCard) {
   const std::string longID = "com.example." + std::string(150, 'x') + ".Helper";
   ASSERT_TRUE(defaults->set(WindowsKeysController::excludedKey, platform::PlistValue::Array{"org.gone.App", longID}));
-  keys = WindowsKeysController::make({.tap = tap,
-                                      .accessibilityGranted = [] { return true; },
-                                      .requestAccessibility = [] {},
-                                      .cutNotice = std::make_shared<NoCutNotice>(),
-                                      .settings = defaults});
+  keys = WindowsKeysController::create({.tap = tap,
+                                        .accessibilityGranted = [] { return true; },
+                                        .requestAccessibility = [] {},
+                                        .cutNotice = std::make_shared<NoCutNotice>(),
+                                        .settings = defaults});
   show();
   openExcluded();
   const auto shortRow = find(By::text("org.gone.App"));

@@ -155,7 +155,7 @@ class FinderTerminalRequest : public ::testing::Test {
     controlOf(workspace).installApplication(ProController::terminalBundleID, terminal);
     auto d = ProController::nullServices(platform::DefaultsDomain::ephemeral("terminal"), loop);
     d.openTerminal = [this](const std::string& path) { ProController::openInTerminal(workspace, path); };
-    pro = ProController::make(std::move(d));
+    pro = ProController::create(std::move(d));
   }
   // What the stub wrote once it ran; empty when it did not run in time.
   std::string started() {

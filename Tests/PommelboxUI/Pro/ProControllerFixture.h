@@ -178,7 +178,7 @@ class ProControllerTest : public ::testing::Test {
   }
   ProController& make() {
     hotKeys->timeline = &timeline;
-    pro = ProController::make(dependencies());
+    pro = ProController::create(dependencies());
     return *pro;
   }
   // The wall clock keeps pace with the loop's, from where it was set.

@@ -147,7 +147,7 @@ class WindowActionsTest : public ::testing::Test {
     d.hotKeys = std::make_shared<HotKeyCenter>(*platform::fourCharCode("PBOX"), services.hotKeys());
     d.accessibilityGranted = [ax = services.accessibility()] { return ax->isProcessTrusted(); };
     d.requestAccessibility = [this] { ++prompts; };
-    pro = ProController::make(std::move(d));
+    pro = ProController::create(std::move(d));
     pro->start();
     const auto front = controlOf(*services.workspace()).setFrontmostApplication(platform::RunningApplication{});
     app = controlOf(*services.accessibility()).addApplication(front->processIdentifier);

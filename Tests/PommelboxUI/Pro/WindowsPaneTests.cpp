@@ -38,7 +38,7 @@ class WindowsPaneTest : public ProControllerTest {
     host.reset();
     auto d = dependencies();
     d.hotKeys = std::make_shared<HotKeyCenter>(*platform::fourCharCode("PBOX"), globalHotKeys);
-    pro = ProController::make(std::move(d));
+    pro = ProController::create(std::move(d));
     pro->start();
     host = std::make_unique<ViewHost>(platform::views::Size{700, 800}, [this] { return WindowsPane(pro, monitors); });
     host->routeKeysThrough(monitors);

@@ -14,9 +14,9 @@
 #include "Platform/Foundation/Clock.h"
 #include "Platform/Foundation/DispatchQueue.h"
 #include "Platform/Foundation/RunLoop.h"
-#include "PommelboxUI/Drawer/FileOpening.h"
 #include "PommelboxUI/L10n/L10n.h"
 #include "PommelboxUI/L10n/L10nControl.h"
+#include "PommelboxUI/Search/FileOpening.h"
 #include "PommelboxUI/Search/SearchFakes.h"
 #include "Support/TempDir.h"
 

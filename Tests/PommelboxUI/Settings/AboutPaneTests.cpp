@@ -61,11 +61,11 @@ class AboutPaneTest : public ::testing::Test {
   testing_support::ManualQueue background;
   std::shared_ptr<platform::Workspace> workspace = std::make_shared<platform::Workspace>();
   std::shared_ptr<UpdateController> updates =
-      UpdateController::make({.currentVersion = "1.4.0",
-                              .checker = feed,
-                              .defaults = platform::DefaultsDomain::ephemeral("about.updates"),
-                              .workspace = workspace,
-                              .background = background.scheduler()});
+      UpdateController::create({.currentVersion = "1.4.0",
+                                .checker = feed,
+                                .defaults = platform::DefaultsDomain::ephemeral("about.updates"),
+                                .workspace = workspace,
+                                .background = background.scheduler()});
   bool whatsNewAvailable = false;
   std::function<void()> onShowWhatsNew;
   std::unique_ptr<ViewHost> host;

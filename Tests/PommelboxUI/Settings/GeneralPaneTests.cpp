@@ -164,9 +164,9 @@ TEST_F(GeneralPaneTest, TheBannerShowsAboveTheStatusCardWhileAReleaseIsAvailable
   ViewHost& h = pane();
   const double statusWithout = h.find(By::text("Status"))->frame.y;
   EXPECT_FALSE(h.find(By::text("A new version is available: 2.0")));
-  updates = UpdateController::make({.currentVersion = "1.4.0",
-                                    .checker = std::make_shared<OfferingChecker>(),
-                                    .defaults = platform::DefaultsDomain::ephemeral("general.updates")});
+  updates = UpdateController::create({.currentVersion = "1.4.0",
+                                      .checker = std::make_shared<OfferingChecker>(),
+                                      .defaults = platform::DefaultsDomain::ephemeral("general.updates")});
   updates->check(true);
   pane();
   ASSERT_TRUE(host->find(By::text("A new version is available: 2.0")));
@@ -187,7 +187,7 @@ class GeneralPaneWiringTest : public AppModelTest {
  protected:
   // A model whose status line is `line`, started afresh.
   void startWith(StatusLine line) {
-    preferences->setEngineEnabled(line != StatusLine::paused);
+    preferences->engineEnabled.set(line != StatusLine::paused);
     (void)platform::files::removeItem(configPath);
     store = std::make_shared<RuleStore>(configPath);
     engine->stateAfterStart = line == StatusLine::permissionMissing

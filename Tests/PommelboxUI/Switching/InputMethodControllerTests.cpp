@@ -53,7 +53,7 @@ class IMEControllerTest : public ::testing::Test {
                                                 PommelIMEInstaller::Dependencies{.workspace = workspace});
   }
   std::shared_ptr<InputMethodController> make(bool withStore = true) {
-    return InputMethodController::make({
+    return InputMethodController::create({
         .installer = installer,
         .enabledSources = [this] { return enabled; },
         .observeState =

@@ -46,15 +46,15 @@ class RemapCardTest : public ::testing::Test {
 
   std::shared_ptr<platform::DefaultsDomain> defaults = platform::DefaultsDomain::ephemeral("remapcard");
   std::shared_ptr<WindowsKeysController> keys =
-      WindowsKeysController::make({.tap = std::make_shared<NoWindowsKeysTap>(),
-                                   .accessibilityGranted = [] { return true; },
-                                   .requestAccessibility = [] {},
-                                   .cutNotice = std::make_shared<NoCutNotice>(),
-                                   .settings = defaults});
+      WindowsKeysController::create({.tap = std::make_shared<NoWindowsKeysTap>(),
+                                     .accessibilityGranted = [] { return true; },
+                                     .requestAccessibility = [] {},
+                                     .cutNotice = std::make_shared<NoCutNotice>(),
+                                     .settings = defaults});
   // The tool features' timer runs here.
   platform::ManualClock clock;
   platform::RunLoop loop{clock};
-  std::shared_ptr<ProController> pro = ProController::make(ProController::nullServices(defaults, loop));
+  std::shared_ptr<ProController> pro = ProController::create(ProController::nullServices(defaults, loop));
   std::shared_ptr<platform::EventMonitors> monitors = std::make_shared<platform::EventMonitors>();
   bool shown = true;
   ViewHost host{{560, 900}, [this] { return shown ? component<ShortcutRemapCard>(keys, pro, monitors) : EmptyView(); }};

@@ -108,9 +108,9 @@ class SwitchingViewTest : public AppModelTest {
   std::vector<std::pair<double, std::function<void()>>> scheduled;
   std::shared_ptr<SwitchingTypoTap> typoTap = std::make_shared<SwitchingTypoTap>();
   bool accessibility = true;
-  std::shared_ptr<TypoCorrectionController> typo = TypoCorrectionController::make({
+  std::shared_ptr<TypoCorrectionController> typo = TypoCorrectionController::create({
       .tap = typoTap,
-      .corrector = TypoCorrector::make(
+      .corrector = TypoCorrector::create(
           {.replacer = std::make_shared<NoReplacer>(), .schedule = TypoCorrector::defaultSchedule(mainQueue)}),
       .modelBox = std::make_shared<EnglishModelBox>(),
       .accessibilityGranted = [this] { return accessibility; },

@@ -49,7 +49,7 @@ class TypoControllerTest : public ::testing::Test {
   TypoControllerTest() { services.bindMainThread(); }
 
   std::shared_ptr<TypoCorrectionController> make() {
-    return TypoCorrectionController::make({
+    return TypoCorrectionController::create({
         .tap = tap,
         .corrector = corrector,
         .modelBox = box,
@@ -80,7 +80,7 @@ class TypoControllerTest : public ::testing::Test {
   platform::PlatformServices services{{.clock = &clock, .ephemeralDefaults = true}};
   std::shared_ptr<platform::DefaultsDomain> defaults = services.standardDefaults();
   std::shared_ptr<FakeTypoTap> tap = std::make_shared<FakeTypoTap>();
-  std::shared_ptr<TypoCorrector> corrector = TypoCorrector::make(
+  std::shared_ptr<TypoCorrector> corrector = TypoCorrector::create(
       {.replacer = std::make_shared<NoReplacer>(), .schedule = TypoCorrector::defaultSchedule(services.mainQueue())});
   std::shared_ptr<EnglishModelBox> box = std::make_shared<EnglishModelBox>();
   std::shared_ptr<platform::DispatchQueue> loadQueue = std::make_shared<platform::DispatchQueue>("load");

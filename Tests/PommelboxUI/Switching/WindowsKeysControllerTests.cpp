@@ -58,7 +58,7 @@ Trigger shortcut(std::uint16_t code, ModifierSet modifiers) { return Trigger::sh
 class WindowsKeysControllerTest : public ::testing::Test {
  protected:
   std::shared_ptr<WindowsKeysController> make() {
-    return WindowsKeysController::make({
+    return WindowsKeysController::create({
         .tap = tap,
         .accessibilityGranted = [this] { return granted; },
         .requestAccessibility = [this] { ++requests; },
@@ -396,14 +396,14 @@ TEST_F(WindowsKeysControllerTest, FinderCutToastAndForceQuitFailureAreWired) {
   auto coordinator = std::make_shared<FinderCutCoordinator>(
       std::make_shared<NoPasteboard>(), nullptr, [] { return 0.0; }, [](double, std::function<void()>) {});
   auto opener = std::make_shared<FailingForceQuit>();
-  auto keys = WindowsKeysController::make({.tap = tap,
-                                           .accessibilityGranted = [] { return true; },
-                                           .requestAccessibility = [] {},
-                                           .finderCut = coordinator,
-                                           .forceQuitOpener = opener,
-                                           .forceQuitFailures = opener,
-                                           .cutNotice = notices,
-                                           .settings = defaults});
+  auto keys = WindowsKeysController::create({.tap = tap,
+                                             .accessibilityGranted = [] { return true; },
+                                             .requestAccessibility = [] {},
+                                             .finderCut = coordinator,
+                                             .forceQuitOpener = opener,
+                                             .forceQuitFailures = opener,
+                                             .cutNotice = notices,
+                                             .settings = defaults});
   EXPECT_EQ(tap->finderCut, coordinator);
   EXPECT_EQ(tap->forceQuitOpener, opener);
   coordinator->onArmed();

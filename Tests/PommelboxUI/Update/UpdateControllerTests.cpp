@@ -82,13 +82,13 @@ class UpdateControllerTest : public ::testing::Test {
   std::shared_ptr<platform::Workspace> workspace = std::make_shared<platform::Workspace>();
 
   std::shared_ptr<UpdateController> make(std::string version = "1.2", std::shared_ptr<UpdateChecking> with = nullptr) {
-    return UpdateController::make({.currentVersion = std::move(version),
-                                   .checker = with ? std::move(with) : checker,
-                                   .defaults = defaults,
-                                   .mainQueue = &mainQueue,
-                                   .workspace = workspace,
-                                   .now = wall.function(),
-                                   .background = background.scheduler()});
+    return UpdateController::create({.currentVersion = std::move(version),
+                                     .checker = with ? std::move(with) : checker,
+                                     .defaults = defaults,
+                                     .mainQueue = &mainQueue,
+                                     .workspace = workspace,
+                                     .now = wall.function(),
+                                     .background = background.scheduler()});
   }
   // The checker answers, and the main queue takes the outcome.
   void settle() {
@@ -376,11 +376,11 @@ TEST_F(UpdateControllerTest, AFeedTheCheckerRefusesFailsTheCheckWithoutALogLine)
 }
 
 TEST_F(UpdateControllerTest, TheCheckerRunsOffTheMainThreadAndTheOutcomeComesBackOnIt) {
-  const auto controller = UpdateController::make({.currentVersion = "1.2",
-                                                  .checker = checker,
-                                                  .defaults = defaults,
-                                                  .mainQueue = &mainQueue,
-                                                  .now = wall.function()});
+  const auto controller = UpdateController::create({.currentVersion = "1.2",
+                                                    .checker = checker,
+                                                    .defaults = defaults,
+                                                    .mainQueue = &mainQueue,
+                                                    .now = wall.function()});
   checker->succeed(release14);
   std::thread::id finishedOn;
   bool done = false;
@@ -460,11 +460,11 @@ TEST_F(UpdateControllerTest, ACheckInFlightDoesNotHoldUpTheControllerNorKeepItsQ
   constexpr const char* label = "pommelbox.update.check";
   const int before = testing_support::threadsNamed(label);
   auto held = std::make_shared<HeldChecker>();
-  auto controller = UpdateController::make({.currentVersion = "1.2",
-                                            .checker = held,
-                                            .defaults = defaults,
-                                            .mainQueue = &mainQueue,
-                                            .now = wall.function()});
+  auto controller = UpdateController::create({.currentVersion = "1.2",
+                                              .checker = held,
+                                              .defaults = defaults,
+                                              .mainQueue = &mainQueue,
+                                              .now = wall.function()});
   EXPECT_TRUE(testing_support::awaitThreadsNamed(label, before + 1));
   bool done = false;
   controller->check(true, [&done] { done = true; });

@@ -39,11 +39,11 @@ class UpdateRowsTest : public ::testing::Test {
   std::shared_ptr<platform::DefaultsDomain> defaults = platform::DefaultsDomain::ephemeral("rows.test");
   std::shared_ptr<platform::Workspace> workspace = std::make_shared<platform::Workspace>();
   // No main queue: the outcome is published as soon as the checker answers.
-  std::shared_ptr<UpdateController> updates = UpdateController::make({.currentVersion = "1.2",
-                                                                      .checker = checker,
-                                                                      .defaults = defaults,
-                                                                      .workspace = workspace,
-                                                                      .background = background.scheduler()});
+  std::shared_ptr<UpdateController> updates = UpdateController::create({.currentVersion = "1.2",
+                                                                        .checker = checker,
+                                                                        .defaults = defaults,
+                                                                        .workspace = workspace,
+                                                                        .background = background.scheduler()});
   void answer(std::optional<LatestRelease> release) {
     checker->answers.push_back(std::move(release));
     background.runAll();

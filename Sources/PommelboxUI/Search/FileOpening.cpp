@@ -1,4 +1,4 @@
-#include "PommelboxUI/Drawer/FileOpening.h"
+#include "PommelboxUI/Search/FileOpening.h"
 
 #include <utility>
 

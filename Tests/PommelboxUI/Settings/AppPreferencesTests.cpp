@@ -1,4 +1,4 @@
-#include "PommelboxUI/Settings/UserDefaultsPreferences.h"
+#include "PommelboxUI/Settings/AppPreferences.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include "Support/TempDir.h"
 
 namespace pommelbox {
-namespace {
+namespace app_preferences_tests {
 
 using platform::DefaultsDomain;
 using platform::PlistValue;
@@ -19,7 +19,7 @@ struct Read {
   bool operator==(const Read&) const = default;
 };
 
-Read readAll(const PreferencesStoring& p) {
+Read readAll(const AppPreferences& p) {
   return {p.showCurrentSourceLabel(), p.engineEnabled(), p.onboardingCompleted(), p.guestPrimaryRuleId()};
 }
 
@@ -28,21 +28,21 @@ void PrintTo(const Read& r, std::ostream* os) {
       << r.guestPrimaryRuleId.value_or("<none>");
 }
 
-TEST(UserDefaultsPreferences, AFreshDomainReadsTheRegisteredDefaultsAndStoresNothing) {
+TEST(AppPreferences, AFreshDomainReadsTheDefaultsAndStoresNothing) {
   auto defaults = DefaultsDomain::ephemeral();
-  UserDefaultsPreferences preferences(defaults);
+  AppPreferences preferences(defaults);
   EXPECT_EQ(readAll(preferences), (Read{true, true, false, std::nullopt}));
   EXPECT_TRUE(defaults->keys().empty());
 }
 
-TEST(UserDefaultsPreferences, WrittenValuesSurviveARestartUnderTheirOwnNames) {
+TEST(AppPreferences, WrittenValuesSurviveARestartUnderTheirOwnNames) {
   testing_support::TempHome home;
   {
-    UserDefaultsPreferences preferences(DefaultsDomain::suite("test.preferences"));
-    preferences.setShowCurrentSourceLabel(false);
-    preferences.setEngineEnabled(false);
-    preferences.setOnboardingCompleted(true);
-    preferences.setGuestPrimaryRuleId("9F1C-rule");
+    AppPreferences preferences(DefaultsDomain::suite("test.preferences"));
+    preferences.showCurrentSourceLabel.set(false);
+    preferences.engineEnabled.set(false);
+    preferences.onboardingCompleted.set(true);
+    preferences.guestPrimaryRuleId.set("9F1C-rule");
   }
   // A new domain object reads the file again, as the next launch does.
   auto defaults = DefaultsDomain::suite("test.preferences");
@@ -50,34 +50,42 @@ TEST(UserDefaultsPreferences, WrittenValuesSurviveARestartUnderTheirOwnNames) {
                                                         "showCurrentSourceLabel"}));
   EXPECT_EQ(defaults->boolOnly("engineEnabled"), false);
   EXPECT_EQ(defaults->string("guestPrimaryRuleId"), "9F1C-rule");
-  EXPECT_EQ(readAll(UserDefaultsPreferences(defaults)), (Read{false, false, true, "9F1C-rule"}));
+  EXPECT_EQ(readAll(AppPreferences(defaults)), (Read{false, false, true, "9F1C-rule"}));
 }
 
-TEST(UserDefaultsPreferences, ClearingTheGuestRuleRemovesItsKey) {
+TEST(AppPreferences, ClearingTheGuestRuleRemovesItsKey) {
   auto defaults = DefaultsDomain::ephemeral();
-  UserDefaultsPreferences preferences(defaults);
-  preferences.setGuestPrimaryRuleId("rule-1");
+  AppPreferences preferences(defaults);
+  preferences.guestPrimaryRuleId.set("rule-1");
   ASSERT_EQ(defaults->keys(), std::vector<std::string>{"guestPrimaryRuleId"});
-  preferences.setGuestPrimaryRuleId(std::nullopt);
+  preferences.guestPrimaryRuleId.set(std::nullopt);
   EXPECT_EQ(preferences.guestPrimaryRuleId(), std::nullopt);
   EXPECT_TRUE(defaults->keys().empty());
-  EXPECT_EQ(UserDefaultsPreferences(defaults).guestPrimaryRuleId(), std::nullopt);
+  EXPECT_EQ(AppPreferences(defaults).guestPrimaryRuleId(), std::nullopt);
 }
 
-TEST(UserDefaultsPreferences, TwoStoresOverOneDomainSeeEachOthersWritesAtOnce) {
+TEST(AppPreferences, EveryWriteGoesThroughAtOnce) {
   auto defaults = DefaultsDomain::ephemeral();
-  UserDefaultsPreferences first(defaults);
-  UserDefaultsPreferences second(defaults);
-  first.setEngineEnabled(false);
-  first.setGuestPrimaryRuleId("rule-2");
-  EXPECT_EQ(readAll(second), (Read{true, false, false, "rule-2"}));
-  second.setGuestPrimaryRuleId(std::nullopt);
-  second.setOnboardingCompleted(true);
-  EXPECT_EQ(readAll(first), (Read{true, false, true, std::nullopt}));
+  AppPreferences first(defaults);
+  first.engineEnabled.set(false);
+  first.guestPrimaryRuleId.set("rule-2");
+  EXPECT_EQ(readAll(AppPreferences(defaults)), (Read{true, false, false, "rule-2"}));
+  first.guestPrimaryRuleId.set(std::nullopt);
+  first.onboardingCompleted.set(true);
+  EXPECT_EQ(readAll(AppPreferences(defaults)), (Read{true, false, true, std::nullopt}));
+}
+
+TEST(AppPreferences, AWriteTheDomainRefusesKeepsThePreviousValue) {
+  testing_support::TempHome home;
+  ASSERT_TRUE(DefaultsDomain::suite("test.preferences")->set("engineEnabled", false));
+  AppPreferences preferences(DefaultsDomain::foreign("test.preferences"));  // refuses every write
+  EXPECT_FALSE(preferences.engineEnabled.set(true));
+  EXPECT_FALSE(preferences.guestPrimaryRuleId.set("rule-3"));
+  EXPECT_EQ(readAll(preferences), (Read{true, false, false, std::nullopt}));
 }
 
 // Values another program (or an older version) left under these keys.
-TEST(UserDefaultsPreferences, StoredValuesReadByTheDomainsConversionsAndOtherKindsAsTheDefault) {
+TEST(AppPreferences, StoredValuesReadByTheDomainsConversionsAndOtherKindsAsTheDefault) {
   struct Case {
     const char* name;
     PlistValue stored;
@@ -99,9 +107,9 @@ TEST(UserDefaultsPreferences, StoredValuesReadByTheDomainsConversionsAndOtherKin
     auto defaults = DefaultsDomain::ephemeral();
     for (const char* key : {"showCurrentSourceLabel", "engineEnabled", "onboardingCompleted", "guestPrimaryRuleId"})
       ASSERT_TRUE(defaults->set(key, c.stored));
-    EXPECT_EQ(readAll(UserDefaultsPreferences(defaults)), c.expected) << c.name;
+    EXPECT_EQ(readAll(AppPreferences(defaults)), c.expected) << c.name;
   }
 }
 
-}  // namespace
+}  // namespace app_preferences_tests
 }  // namespace pommelbox

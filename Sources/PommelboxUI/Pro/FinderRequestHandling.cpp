@@ -1,4 +1,4 @@
-#include "PommelboxUI/App/FinderRequestHandling.h"
+#include "PommelboxUI/Pro/FinderRequestHandling.h"
 
 #include <optional>
 

@@ -1,7 +1,7 @@
 // Which of the tool features' requests a URL from the Finder extension
 // reaches, and what the log keeps of those it refuses.
 
-#include "PommelboxUI/App/FinderRequestHandling.h"
+#include "PommelboxUI/Pro/FinderRequestHandling.h"
 
 #include <gtest/gtest.h>
 
