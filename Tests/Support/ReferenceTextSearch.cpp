@@ -24,24 +24,6 @@ struct Folded {
   std::vector<bool> boundary;  // per byte offset of text, one past the end included
 };
 
-std::vector<std::string> clusters(const std::string& text) {
-  UErrorCode status = U_ZERO_ERROR;
-  std::unique_ptr<icu::BreakIterator> breaks(
-      icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
-  UText ut = UTEXT_INITIALIZER;
-  utext_openUTF8(&ut, text.data(), static_cast<int64_t>(text.size()), &status);
-  breaks->setText(&ut, status);
-  utext_close(&ut);
-  if (U_FAILURE(status)) throw std::runtime_error("reference segmentation");
-  std::vector<std::string> out;
-  int32_t begin = 0;
-  for (int32_t b = breaks->next(); b != icu::BreakIterator::DONE; b = breaks->next()) {
-    out.push_back(text.substr(static_cast<std::size_t>(begin), static_cast<std::size_t>(b - begin)));
-    begin = b;
-  }
-  return out;
-}
-
 std::string withoutNonspacingMarks(const std::string& text) {
   std::string out;
   const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
@@ -60,7 +42,8 @@ Folded fold(std::string_view text, u::SearchOptions options) {
   Folded out;
   out.boundary.push_back(true);
   // Ill-formed bytes are read as U+FFFD each, as the product reads them.
-  for (const std::string& cluster : clusters(u::isValidUtf8(text) ? std::string(text) : u::repairedUtf8(text))) {
+  for (const std::string& cluster :
+       referenceClusters(u::isValidUtf8(text) ? std::string(text) : u::repairedUtf8(text))) {
     std::string folded = u::nfd(options.caseInsensitive ? u::caseFolded(cluster) : cluster);
     if (options.diacriticInsensitive) folded = withoutNonspacingMarks(folded);
     out.text += u::nfc(folded);
@@ -71,6 +54,24 @@ Folded fold(std::string_view text, u::SearchOptions options) {
 }
 
 }  // namespace
+
+std::vector<std::string> referenceClusters(const std::string& text) {
+  UErrorCode status = U_ZERO_ERROR;
+  std::unique_ptr<icu::BreakIterator> breaks(
+      icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
+  UText ut = UTEXT_INITIALIZER;
+  utext_openUTF8(&ut, text.data(), static_cast<int64_t>(text.size()), &status);
+  breaks->setText(&ut, status);
+  utext_close(&ut);
+  if (U_FAILURE(status)) throw std::runtime_error("reference segmentation");
+  std::vector<std::string> out;
+  int32_t begin = 0;
+  for (int32_t b = breaks->next(); b != icu::BreakIterator::DONE; b = breaks->next()) {
+    out.push_back(text.substr(static_cast<std::size_t>(begin), static_cast<std::size_t>(b - begin)));
+    begin = b;
+  }
+  return out;
+}
 
 ReferenceFolding::ReferenceFolding(std::string_view text, u::SearchOptions options) : options_(options) {
   Folded folded = fold(text, options);

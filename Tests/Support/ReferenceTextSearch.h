@@ -12,6 +12,10 @@
 
 namespace test_support {
 
+// The text's user-perceived characters as plain ICU segmentation of the
+// whole text gives them, with no fast path.
+std::vector<std::string> referenceClusters(const std::string& text);
+
 class ReferenceFolding {
  public:
   ReferenceFolding(std::string_view text, platform::unicode::SearchOptions options);

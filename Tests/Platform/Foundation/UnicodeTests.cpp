@@ -6,12 +6,9 @@
 #include <vector>
 
 #include "Platform/Foundation/Unicode.h"
+#include "Support/ReferenceTextSearch.h"
 
-#include <unicode/brkiter.h>
 #include <unicode/uchar.h>
-#include <unicode/utext.h>
-
-#include <memory>
 
 namespace u = platform::unicode;
 
@@ -33,24 +30,6 @@ const std::string thumbsUpTone = "\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD";  // 👍�
 const std::string keycapOne = "1\xEF\xB8\x8F\xE2\x83\xA3";            // 1️⃣
 const std::string grinning = "\xF0\x9F\x98\x80";                      // 😀 U+1F600
 const std::string fffd = "\xEF\xBF\xBD";
-
-// Plain ICU segmentation of the whole text, to check the hand-cut fast paths.
-std::vector<std::string> referenceClusters(const std::string& text) {
-  UErrorCode status = U_ZERO_ERROR;
-  std::unique_ptr<icu::BreakIterator> breaks(
-      icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
-  UText ut = UTEXT_INITIALIZER;
-  utext_openUTF8(&ut, text.data(), static_cast<int64_t>(text.size()), &status);
-  breaks->setText(&ut, status);
-  utext_close(&ut);
-  std::vector<std::string> out;
-  int32_t begin = 0;
-  for (int32_t b = breaks->next(); b != icu::BreakIterator::DONE; b = breaks->next()) {
-    out.push_back(text.substr(static_cast<std::size_t>(begin), static_cast<std::size_t>(b - begin)));
-    begin = b;
-  }
-  return out;
-}
 
 }  // namespace
 
@@ -300,7 +279,7 @@ TEST(Unicode, RandomBytesNeverBreakTheHelpers) {
     for (auto c : clusters) joined += c;
     ASSERT_EQ(joined, text);  // clusters tile the text exactly
     if (u::isValidUtf8(text)) {
-      EXPECT_EQ(std::vector<std::string>(clusters.begin(), clusters.end()), referenceClusters(text));
+      EXPECT_EQ(std::vector<std::string>(clusters.begin(), clusters.end()), test_support::referenceClusters(text));
     }
     EXPECT_TRUE(u::isValidUtf8(u::nfc(text)));
     EXPECT_TRUE(u::isValidUtf8(u::lowercased(text)));
@@ -341,7 +320,7 @@ TEST(Unicode, GraphemesAgreeWithICUAcrossBreakClasses) {
     }
     const std::string utf8 = u::fromUtf32(text);
     const auto views = u::graphemes(utf8);
-    ASSERT_EQ(std::vector<std::string>(views.begin(), views.end()), referenceClusters(utf8)) << round;
+    ASSERT_EQ(std::vector<std::string>(views.begin(), views.end()), test_support::referenceClusters(utf8)) << round;
     ASSERT_EQ(u::graphemeCount(utf8), views.size()) << round;
   }
 }
@@ -364,7 +343,7 @@ TEST(Unicode, ClusterRunsTileTheTextAsTheClustersDo) {
           for (const char32_t cp : u::toUtf32(run)) got.push_back(u::fromCodePoint(cp));
         },
         [&](std::size_t begin, std::size_t end) { got.push_back(text.substr(begin, end - begin)); });
-    EXPECT_EQ(got, referenceClusters(text));
+    EXPECT_EQ(got, test_support::referenceClusters(text));
   }
 }
 
