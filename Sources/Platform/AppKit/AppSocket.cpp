@@ -123,8 +123,9 @@ struct SenderConnection {
 constexpr std::size_t kFramesPerTurn = 16;
 constexpr std::size_t kBytesPerTurn = 64 * 1024;
 
-SteadyClock::time_point deadlineFrom(SteadyClock::time_point now) {
-  return now + std::chrono::milliseconds(static_cast<int>(URLReceiver::idleTimeout * 1000));
+SteadyClock::time_point deadlineFrom(SteadyClock::time_point now, double idleTimeout) {
+  return now + std::chrono::duration_cast<SteadyClock::duration>(
+                   std::chrono::duration<double>(std::clamp(idleTimeout, 0.0, 86400.0)));
 }
 
 }  // namespace
@@ -257,7 +258,7 @@ struct URLReceiver::Core : std::enable_shared_from_this<Core> {
         connections.erase(idlest);
       }
       const auto now = SteadyClock::now();
-      connections.push_back({fd, {}, deadlineFrom(now), now});
+      connections.push_back({fd, {}, deadlineFrom(now, options.idleTimeout), now});
     }
   }
 
@@ -281,7 +282,7 @@ struct URLReceiver::Core : std::enable_shared_from_this<Core> {
       if (want == 0) {
         if (!handle(c)) return false;
         c.buffer.clear();
-        c.deadline = deadlineFrom(SteadyClock::now());
+        c.deadline = deadlineFrom(SteadyClock::now(), options.idleTimeout);
         if (++frames >= kFramesPerTurn) return true;
         continue;
       }

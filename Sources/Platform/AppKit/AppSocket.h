@@ -26,7 +26,7 @@
 //
 // Bounds. Frames are outside input: at most `maximumConnections` connections
 // at once (a newcomer past that replaces the one that has sent nothing for
-// longest), and a connection that stays `idleTimeout` seconds without
+// longest), and a connection that stays `Options::idleTimeout` seconds without
 // finishing a frame is closed. Connections are served in turns, each taking
 // a bounded share (a few frames or KiB) before the next, so one client that
 // writes without pause delays the others by a turn at most; activation
@@ -70,7 +70,7 @@ class URLReceiver {
  public:
   static constexpr std::size_t maximumURLSize = 4 * 1024 * 1024;
   static constexpr std::size_t maximumConnections = 16;
-  static constexpr double idleTimeout = 5.0;
+  static constexpr double defaultIdleTimeout = 5.0;
 
   struct Options {
     std::string socketPath;
@@ -81,6 +81,8 @@ class URLReceiver {
     RunLoop* loop = nullptr;
     std::function<void(const std::string& url)> onURL;
     std::function<void()> onActivate;
+    // Seconds a connection may go without finishing a frame.
+    double idleTimeout = defaultIdleTimeout;
   };
 
   // Starts listening at once; throws std::invalid_argument without a run

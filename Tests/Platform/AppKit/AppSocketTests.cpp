@@ -35,13 +35,16 @@ class AppSocketTest : public ::testing::Test {
   int activations = 0;
   std::string path = appSocketPath("net.example.app", dir.path());
 
-  std::unique_ptr<URLReceiver> receiver(std::string trusted) {
+  // Connections idle past `idleTimeout` are closed; the tests' own
+  // connections may wait long between frames on a loaded machine.
+  std::unique_ptr<URLReceiver> receiver(std::string trusted, double idleTimeout = 600.0) {
     return std::make_unique<URLReceiver>(URLReceiver::Options{
         .socketPath = path,
         .trustedSender = std::move(trusted),
         .loop = &loop,
         .onURL = [this](const std::string& url) { urls.push_back(url); },
         .onActivate = [this] { ++activations; },
+        .idleTimeout = idleTimeout,
     });
   }
   // This test program plays the Finder extension's host.
@@ -135,6 +138,16 @@ TEST_F(AppSocketTest, ABadFrameClosesItsConnectionOnly) {
   loop.runPending();
   ASSERT_EQ(urls.size(), 2u);
   EXPECT_EQ(urls[1].size(), URLReceiver::maximumURLSize);
+}
+
+TEST_F(AppSocketTest, AConnectionThatLeavesAFrameUnfinishedIsClosedOnceIdleTooLong) {
+  auto app = receiver(self(), 0.2);
+  Peer idle(path);
+  // On a starved machine the connection may be closed before the write.
+  (void)idle.write(frame('U', "pommelbox://new").substr(0, 6));
+  EXPECT_EQ(idle.answer(), 0) << "closed once idle past its time";
+  loop.runPending();
+  EXPECT_TRUE(urls.empty());
 }
 
 // Connections that each sent a frame and then wait used to hold every slot,
