@@ -46,6 +46,7 @@
 #include "PommelboxUI/StatusMenu/StatusBadge.h"
 #include "PommelboxUI/StatusMenu/StatusItemAppearance.h"
 #include "PommelboxUI/StatusMenu/StatusLine.h"
+#include "PommelboxUI/Style/Rows.h"
 
 namespace platform {
 class EventMonitors;
@@ -374,6 +375,9 @@ class AppModel final : public platform::ObservableObject, public std::enable_sha
   void openInputMonitoringSettings();
   void openAccessibilitySettings();
   void openLoginItemsSettings();
+  // The panes' buttons that open the two permission pages; they hold the
+  // model weakly, so that a view outliving it does nothing.
+  static PrivacyPanes privacyPanes(const std::shared_ptr<AppModel>& model);
   // The 2-second retry: starts an enabled engine that a missing permission
   // or a disabled tap left degraded, and retries the shortcut tap.
   void retryPermissionIfNeeded();

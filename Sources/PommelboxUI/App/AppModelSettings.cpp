@@ -76,6 +76,17 @@ void AppModel::setUpdates(std::shared_ptr<UpdateController> updates) {
 
 void AppModel::openLoginItemsSettings() { settings_->openLoginItems(); }
 
+PrivacyPanes AppModel::privacyPanes(const std::shared_ptr<AppModel>& model) {
+  return {.openAccessibility =
+              [weak = std::weak_ptr<AppModel>(model)] {
+                if (const auto m = weak.lock()) m->openAccessibilitySettings();
+              },
+          .openInputMonitoring =
+              [weak = std::weak_ptr<AppModel>(model)] {
+                if (const auto m = weak.lock()) m->openInputMonitoringSettings();
+              }};
+}
+
 void AppModel::retryPermissionIfNeeded() {
   if (!engineEnabled_.get()) return;
   // A stopped engine is the user's or the start's business, a running one

@@ -1,12 +1,18 @@
 #include "PommelboxUI/App/AppWindowsFeature.h"
 
+#include <algorithm>
+#include <iterator>
 #include <utility>
 #include <vector>
 
 #include "Platform/Foundation/DispatchQueue.h"
+#include "Platform/Foundation/SettingBinding.h"
+#include "Platform/Views/Component.h"
 #include "PommelboxCore/Permissions.h"
 #include "PommelboxUI/Onboarding/OnboardingWindowController.h"
 #include "PommelboxUI/Pro/ProController.h"
+#include "PommelboxUI/Settings/AboutPane.h"
+#include "PommelboxUI/Settings/GeneralPane.h"
 #include "PommelboxUI/Settings/SettingsWindowController.h"
 #include "PommelboxUI/StatusMenu/StatusItemController.h"
 #include "PommelboxUI/Update/WhatsNew.h"
@@ -14,11 +20,30 @@
 
 namespace pommelbox {
 
+namespace {
+
+bool launchesAtLogin(const AppModel& model) {
+  const LoginItemStatus status = model.launchStatus();
+  return status == LoginItemStatus::enabled || status == LoginItemStatus::requiresApproval;
+}
+
+// What the panes call back into: the model, held weakly, so that a view
+// outliving it does nothing.
+std::function<void()> action(const std::shared_ptr<AppModel>& model, void (AppModel::*operation)()) {
+  return [weak = std::weak_ptr<AppModel>(model), operation] {
+    if (const auto m = weak.lock()) ((*m).*operation)();
+  };
+}
+
+}  // namespace
+
 AppWindowsFeature::AppWindowsFeature(Context context) : context_(std::move(context)) {
   const auto& model = context_.model;
+  PaneTable panes = std::move(context_.panes);
+  std::ranges::move(this->panes(context_.parts), std::back_inserter(panes));
   settingsWindow_ = std::make_shared<SettingsWindowController>(
       SettingsWindowController::Dependencies{model, context_.windows, context_.notifications, context_.mainQueue,
-                                             context_.workspace, context_.openPanel, context_.panes});
+                                             context_.workspace, context_.openPanel, std::move(panes)});
   onboardingWindow_ = std::make_shared<OnboardingWindowController>(
       OnboardingWindowController::Dependencies{model, context_.windows, context_.notifications, context_.mainQueue});
   model->onRequestOnboarding = [weak = std::weak_ptr<OnboardingWindowController>(onboardingWindow_)] {
@@ -41,6 +66,47 @@ AppWindowsFeature::AppWindowsFeature(Context context) : context_(std::move(conte
 }
 
 AppWindowsFeature::~AppWindowsFeature() = default;
+
+PaneTable AppWindowsFeature::panes(const PaneParts& parts) const { return panes(context_.model, parts); }
+
+PaneTable AppWindowsFeature::panes(std::shared_ptr<AppModel> model, const PaneParts& parts) {
+  return {
+      {SettingsPane::general,
+       [model, parts](const SettingsServices&) {
+         GeneralPaneContent content{
+             .status = model->statusLine(),
+             .launch = model->launchStatus(),
+             .launchAtLogin = platform::settingBinding(model, launchesAtLogin, &AppModel::setLaunchAtLogin),
+             .showSourceLabel =
+                 platform::settingBinding(model, &AppModel::showSourceLabel, &AppModel::setShowSourceLabel),
+             .updates = model->updates(),
+             .privacyPanes = AppModel::privacyPanes(model),
+             .openLoginItems = action(model, &AppModel::openLoginItemsSettings),
+             .runOnboardingAgain = action(model, &AppModel::runOnboardingAgain)};
+         parts.fill(content);
+         return GeneralPane(content);
+       }},
+      {SettingsPane::about,
+       [model, parts](const SettingsServices& services) {
+         // Read when used: the app fills the What's New hooks in after the model.
+         auto whatsNewAvailable = [weak = std::weak_ptr<AppModel>(model)] {
+           const auto m = weak.lock();
+           return m && m->whatsNewAvailable && m->whatsNewAvailable();
+         };
+         auto showWhatsNew = [weak = std::weak_ptr<AppModel>(model)] {
+           const auto m = weak.lock();
+           if (m && m->onShowWhatsNew) m->onShowWhatsNew();
+         };
+         AboutPaneContent content{.version = model->appVersion(),
+                                  .updates = model->updates(),
+                                  .whatsNewAvailable = std::move(whatsNewAvailable),
+                                  .showWhatsNew = std::move(showWhatsNew),
+                                  .workspace = services.workspace};
+         parts.fill(content);
+         return platform::views::component<AboutPane>(std::move(content), services.appIcon);
+       }},
+  };
+}
 
 void AppWindowsFeature::start() {
   if (context_.model->statusLine() == StatusLine::permissionMissing && context_.model->onboardingCompleted())

@@ -56,8 +56,10 @@ class AppWindowsFeature final : public AppFeature {
     std::shared_ptr<platform::OpenPanel> openPanel;
     // Where Input Monitoring is asked for.
     std::shared_ptr<platform::EventSystem> events;
-    // The settings panes every module registered.
+    // The settings panes every other module registered, and what they fill
+    // in of the panes this one brings.
     PaneTable panes;
+    PaneParts parts;
   };
 
   // The settings and onboarding window controllers (no window yet), then
@@ -67,6 +69,9 @@ class AppWindowsFeature final : public AppFeature {
 
   std::string_view name() const override { return "windows"; }
   Steps steps() const override { return {.start = StartStep::windows}; }
+  // The General and About panes; the settings window lists them with the
+  // context's.
+  PaneTable panes(const PaneParts& parts) const override;
   // Input Monitoring, asked once per launch and only of someone who
   // finished the onboarding (a first run asks from the onboarding window);
   // then which window opens, and What's New.
@@ -79,6 +84,9 @@ class AppWindowsFeature final : public AppFeature {
   const std::shared_ptr<StatusItemController>& statusItem() const { return statusItem_; }
   // Null until buildWhatsNew().
   const std::shared_ptr<WhatsNewWindowController>& whatsNewWindow() const { return whatsNewWindow_; }
+
+  // The General and About panes over `model`, filled in by `parts`.
+  static PaneTable panes(std::shared_ptr<AppModel> model, const PaneParts& parts);
 
  private:
   // A rule file that cannot be used opens the settings at the rules;

@@ -12,6 +12,7 @@
 #include "PommelboxUI/App/AppIcon.h"
 #include "PommelboxUI/App/AppModel.h"
 #include "PommelboxUI/App/AppModelFixture.h"
+#include "PommelboxUI/App/AppWindowsFeature.h"
 #include "PommelboxUI/L10n/L10nControl.h"
 #include "PommelboxUI/PaneShots.h"
 #include "PommelboxUI/Settings/FeedbackLink.h"
@@ -145,7 +146,7 @@ TEST_F(AboutPaneWiringTest, ShowsTheModelsVersionAndItsWhatsNewHooks) {
   started();
   auto workspace = std::make_shared<platform::Workspace>();
   ViewHost h({720, 600}, [this, workspace] {
-    return SettingsView::paneView(SettingsPane::about, model, {.workspace = workspace});
+    return registrationOf(AppWindowsFeature::panes(model, {}), SettingsPane::about)->make({.workspace = workspace});
   });
   EXPECT_TRUE(h.find(By::text("Version 1.4.0")));
   EXPECT_FALSE(h.find(By::text("What's New").withRole(Role::button)));

@@ -9,6 +9,7 @@
 #include "PommelboxCore/Update/UpdateChecking.h"
 #include "PommelboxUI/App/AppModel.h"
 #include "PommelboxUI/App/AppModelFixture.h"
+#include "PommelboxUI/App/AppWindowsFeature.h"
 #include "PommelboxUI/L10n/L10n.h"
 #include "PommelboxUI/L10n/L10nControl.h"
 #include "PommelboxUI/PaneShots.h"
@@ -199,8 +200,9 @@ class GeneralPaneWiringTest : public AppModelTest {
     ASSERT_EQ(model->statusLine(), line);
   }
   ViewHost& pane() {
-    host = std::make_unique<ViewHost>(Size{720, 600},
-                                      [m = model] { return SettingsView::paneView(SettingsPane::general, m, {}); });
+    host = std::make_unique<ViewHost>(Size{720, 600}, [m = model] {
+      return registrationOf(AppWindowsFeature::panes(m, {}), SettingsPane::general)->make({});
+    });
     host->observe(*model);
     return *host;
   }
