@@ -299,9 +299,9 @@ void AppDelegate::applicationDidFinishLaunching() {
   const std::shared_ptr<AppModel> model = buildModel(permissions);
 
   // The update check.
-  add(std::make_shared<UpdatesFeature>(
-      UpdatesFeature::Context{launch_.appVersion, launch_.updateChecker, services_.httpTransport(), defaults, workspace,
-                              &mainRunLoop, &mainQueue, services_.wallClock(), model}));
+  add(std::make_shared<UpdatesFeature>(UpdatesFeature::Context{launch_.appVersion, launch_.updateChecker,
+                                                               services_.httpTransport(), defaults, workspace,
+                                                               &mainRunLoop, &mainQueue, services_.wallClock()}));
 
   // The system's events, the application in front, the selected source.
   observeTheSystem(model);

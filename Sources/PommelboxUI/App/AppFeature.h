@@ -18,7 +18,7 @@
 //    public:
 //     std::string_view name() const override { return "backup"; }
 //     Steps steps() const override { return {.start = StartStep::backup, .stop = QuitStep::backup}; }
-//     void contribute(AppModel::Dependencies& model) override { model.backup = controller_; }
+//     PaneTable panes(const PaneParts&) const override { return {BackupFeature::pane(controller_)}; }
 //     void start() override { controller_->start(); }
 //     void stop() override { controller_->stop(); }
 //    private:

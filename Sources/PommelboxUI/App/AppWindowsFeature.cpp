@@ -15,6 +15,7 @@
 #include "PommelboxUI/Settings/GeneralPane.h"
 #include "PommelboxUI/Settings/SettingsWindowController.h"
 #include "PommelboxUI/StatusMenu/StatusItemController.h"
+#include "PommelboxUI/Update/UpdateController.h"
 #include "PommelboxUI/Update/WhatsNew.h"
 #include "PommelboxUI/Update/WhatsNewWindow.h"
 
@@ -39,16 +40,17 @@ std::function<void()> action(const std::shared_ptr<AppModel>& model, void (AppMo
 
 AppWindowsFeature::AppWindowsFeature(Context context) : context_(std::move(context)) {
   const auto& model = context_.model;
+  // First what the General and About panes reach, then the settings window
+  // over the panes of every module and this one's.
+  onboardingWindow_ = std::make_shared<OnboardingWindowController>(
+      OnboardingWindowController::Dependencies{model, context_.windows, context_.notifications, context_.mainQueue});
+  whatsNew_ = std::make_shared<WhatsNewController>(context_.appVersion, context_.defaults);
+  whatsNewWindow_ = std::make_shared<WhatsNewWindowController>(context_.windows);
   PaneTable panes = std::move(context_.panes);
   std::ranges::move(this->panes(context_.parts), std::back_inserter(panes));
   settingsWindow_ = std::make_shared<SettingsWindowController>(
       SettingsWindowController::Dependencies{model, context_.windows, context_.notifications, context_.mainQueue,
                                              context_.workspace, context_.openPanel, std::move(panes)});
-  onboardingWindow_ = std::make_shared<OnboardingWindowController>(
-      OnboardingWindowController::Dependencies{model, context_.windows, context_.notifications, context_.mainQueue});
-  model->onRequestOnboarding = [weak = std::weak_ptr<OnboardingWindowController>(onboardingWindow_)] {
-    if (const auto onboarding = weak.lock()) onboarding->show();
-  };
 
   statusItem_ = StatusItemController::create(
       {model, context_.statusBar, context_.workspace, context_.mainRunLoop, context_.mainQueue, {}});
@@ -67,42 +69,56 @@ AppWindowsFeature::AppWindowsFeature(Context context) : context_(std::move(conte
 
 AppWindowsFeature::~AppWindowsFeature() = default;
 
-PaneTable AppWindowsFeature::panes(const PaneParts& parts) const { return panes(context_.model, parts); }
+PaneTable AppWindowsFeature::panes(const PaneParts& parts) const { return panes(context_.model, parts, paneActions()); }
 
-PaneTable AppWindowsFeature::panes(std::shared_ptr<AppModel> model, const PaneParts& parts) {
+AppWindowsFeature::PaneActions AppWindowsFeature::paneActions() const {
+  const std::weak_ptr<WhatsNewController> whatsNew = whatsNew_;
+  return {.runOnboardingAgain =
+              [model = std::weak_ptr<AppModel>(context_.model),
+               onboarding = std::weak_ptr<OnboardingWindowController>(onboardingWindow_)] {
+                if (const auto m = model.lock()) m->resetOnboarding();
+                if (const auto o = onboarding.lock()) o->show();
+              },
+          .whatsNewAvailable =
+              [whatsNew] {
+                const auto w = whatsNew.lock();
+                return w && w->currentEntry().has_value();
+              },
+          .showWhatsNew =
+              [whatsNew, window = std::weak_ptr<WhatsNewWindowController>(whatsNewWindow_)] {
+                const auto w = whatsNew.lock();
+                const auto controller = window.lock();
+                if (!w || !controller) return;
+                if (auto entry = w->currentEntry()) controller->show({std::move(*entry)});
+              }};
+}
+
+PaneTable AppWindowsFeature::panes(std::shared_ptr<AppModel> model, const PaneParts& parts, PaneActions actions) {
   return {
       {SettingsPane::general,
-       [model, parts](const SettingsServices&) {
+       [model, parts, run = actions.runOnboardingAgain](const SettingsServices&) {
          GeneralPaneContent content{
              .status = model->statusLine(),
              .launch = model->launchStatus(),
              .launchAtLogin = platform::settingBinding(model, launchesAtLogin, &AppModel::setLaunchAtLogin),
              .showSourceLabel =
                  platform::settingBinding(model, &AppModel::showSourceLabel, &AppModel::setShowSourceLabel),
-             .updates = model->updates(),
              .privacyPanes = AppModel::privacyPanes(model),
              .openLoginItems = action(model, &AppModel::openLoginItemsSettings),
-             .runOnboardingAgain = action(model, &AppModel::runOnboardingAgain)};
+             .runOnboardingAgain = run};
          parts.fill(content);
+         // Without the update check, a controller that never checks.
+         if (!content.updates) content.updates = UpdateController::ephemeral();
          return GeneralPane(content);
        }},
       {SettingsPane::about,
-       [model, parts](const SettingsServices& services) {
-         // Read when used: the app fills the What's New hooks in after the model.
-         auto whatsNewAvailable = [weak = std::weak_ptr<AppModel>(model)] {
-           const auto m = weak.lock();
-           return m && m->whatsNewAvailable && m->whatsNewAvailable();
-         };
-         auto showWhatsNew = [weak = std::weak_ptr<AppModel>(model)] {
-           const auto m = weak.lock();
-           if (m && m->onShowWhatsNew) m->onShowWhatsNew();
-         };
+       [model, parts, actions](const SettingsServices& services) {
          AboutPaneContent content{.version = model->appVersion(),
-                                  .updates = model->updates(),
-                                  .whatsNewAvailable = std::move(whatsNewAvailable),
-                                  .showWhatsNew = std::move(showWhatsNew),
+                                  .whatsNewAvailable = actions.whatsNewAvailable,
+                                  .showWhatsNew = actions.showWhatsNew,
                                   .workspace = services.workspace};
          parts.fill(content);
+         if (!content.updates) content.updates = UpdateController::ephemeral();
          return platform::views::component<AboutPane>(std::move(content), services.appIcon);
        }},
   };
@@ -112,7 +128,6 @@ void AppWindowsFeature::start() {
   if (context_.model->statusLine() == StatusLine::permissionMissing && context_.model->onboardingCompleted())
     (void)Permissions::requestInputMonitoring(*context_.events);
   openAtLaunch();
-  buildWhatsNew();
   showWhatsNewAtLaunch();
 }
 
@@ -123,22 +138,6 @@ void AppWindowsFeature::openAtLaunch() {
   } else if (!context_.model->onboardingCompleted()) {
     onboardingWindow_->show();
   }
-}
-
-void AppWindowsFeature::buildWhatsNew() {
-  whatsNew_ = std::make_shared<WhatsNewController>(context_.appVersion, context_.defaults);
-  whatsNewWindow_ = std::make_shared<WhatsNewWindowController>(context_.windows);
-  context_.model->whatsNewAvailable = [weak = std::weak_ptr<WhatsNewController>(whatsNew_)] {
-    const auto whatsNew = weak.lock();
-    return whatsNew && whatsNew->currentEntry().has_value();
-  };
-  context_.model->onShowWhatsNew = [weak = std::weak_ptr<WhatsNewController>(whatsNew_),
-                                    window = std::weak_ptr<WhatsNewWindowController>(whatsNewWindow_)] {
-    const auto whatsNew = weak.lock();
-    const auto controller = window.lock();
-    if (!whatsNew || !controller) return;
-    if (auto entry = whatsNew->currentEntry()) controller->show({std::move(*entry)});
-  };
 }
 
 void AppWindowsFeature::showWhatsNewAtLaunch() {

@@ -34,11 +34,6 @@ AudioFeature::AudioFeature(const Context& context)
 
 AudioFeature::~AudioFeature() = default;
 
-void AudioFeature::contribute(AppModel::Dependencies& model) {
-  model.audioProfiles = profiles_;
-  model.audioShortcut = shortcut_;
-}
-
 void AudioFeature::addPaneParts(PaneParts& parts) const {
   addPaneParts(parts, shortcut_, monitors_, SystemShortcutConflict::conflictsWithSystem);
 }

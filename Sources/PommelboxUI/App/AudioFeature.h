@@ -54,7 +54,6 @@ class AudioFeature final : public AppFeature {
 
   std::string_view name() const override { return "audio"; }
   Steps steps() const override { return {.start = StartStep::audio, .flush = QuitStep::pendingSaves}; }
-  void contribute(AppModel::Dependencies& model) override;
   void addPaneParts(PaneParts& parts) const override;
   PaneTable panes(const PaneParts& /*parts*/) const override { return {pane(profiles_)}; }
   // The profiles follow the device list from now on.

@@ -38,7 +38,6 @@ class ConnectionHistoryFeature final : public AppFeature {
 
   std::string_view name() const override { return "connectionHistory"; }
   Steps steps() const override { return {.start = StartStep::connectionHistory, .flush = QuitStep::pendingSaves}; }
-  void contribute(AppModel::Dependencies& model) override { model.connectionHistory = recorder_; }
   void addPaneParts(PaneParts& parts) const override { addPaneParts(parts, recorder_); }
   void start() override;
   void flush() override;

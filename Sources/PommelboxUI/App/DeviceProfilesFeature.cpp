@@ -23,11 +23,6 @@ DeviceProfilesFeature::DeviceProfilesFeature(const Context& context)
 
 DeviceProfilesFeature::~DeviceProfilesFeature() = default;
 
-void DeviceProfilesFeature::contribute(AppModel::Dependencies& model) {
-  model.deviceProfiles = controller_;
-  model.devices = devices_;
-}
-
 PaneRegistration DeviceProfilesFeature::pane(std::shared_ptr<ConnectedDeviceList> devices,
                                              std::shared_ptr<DeviceProfileController> profiles,
                                              const PaneParts& parts) {

@@ -53,7 +53,6 @@ class DeviceProfilesFeature final : public AppFeature {
 
   std::string_view name() const override { return "deviceProfiles"; }
   Steps steps() const override { return {.start = StartStep::deviceProfiles, .flush = QuitStep::pendingSaves}; }
-  void contribute(AppModel::Dependencies& model) override;
   PaneTable panes(const PaneParts& parts) const override { return {pane(devices_, controller_, parts)}; }
   // Starts the watcher and evaluates once.
   void start() override;

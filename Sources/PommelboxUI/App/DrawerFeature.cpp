@@ -94,8 +94,6 @@ DrawerFeature::DrawerFeature(const Context& context) : monitors_(context.monitor
 
 DrawerFeature::~DrawerFeature() = default;
 
-void DrawerFeature::modelBuilt(const std::shared_ptr<AppModel>& model) { model->setDrawer(coordinator_); }
-
 PaneTable DrawerFeature::panes(const PaneParts& parts) const {
   return {pane(coordinator_, monitors_, SystemShortcutConflict::conflictsWithSystem, parts)};
 }

@@ -83,7 +83,6 @@ class DrawerFeature final : public AppFeature {
 
   std::string_view name() const override { return "drawer"; }
   Steps steps() const override { return {.start = StartStep::drawer, .stop = QuitStep::drawer}; }
-  void modelBuilt(const std::shared_ptr<AppModel>& model) override;
   PaneTable panes(const PaneParts& parts) const override;
   void start() override;
   void stop() override;

@@ -32,7 +32,6 @@ class MouseButtonsFeature final : public AppFeature {
 
   std::string_view name() const override { return "mouseButtons"; }
   Steps steps() const override { return {.retry = RetryStep::mouseButtons}; }
-  void contribute(AppModel::Dependencies& model) override { model.mouseButtons = setting_; }
   void addPaneParts(PaneParts& parts) const override { addPaneParts(parts, setting_); }
   void retryIfPermitted() override;
 

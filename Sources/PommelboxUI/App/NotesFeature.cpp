@@ -38,12 +38,6 @@ NotesFeature::NotesFeature(const Context& context)
 
 NotesFeature::~NotesFeature() = default;
 
-void NotesFeature::modelBuilt(const std::shared_ptr<AppModel>& model) {
-  model->setNotesSettings(settings_);
-  model->setClipboardWatcher(watcher_);
-  model->setClipboardViewModel(clipboard_);
-}
-
 void NotesFeature::start() {
   watcher_->refresh();
   settingsObserver_ = settings_->objectWillChange().subscribe(

@@ -53,7 +53,6 @@ class NotesFeature final : public AppFeature {
   Steps steps() const override {
     return {.start = StartStep::notes, .flush = QuitStep::pendingSaves, .stop = QuitStep::clipboard};
   }
-  void modelBuilt(const std::shared_ptr<AppModel>& model) override;
   void addPaneParts(PaneParts& parts) const override { addPaneParts(parts, settings_, watcher_, clipboard_); }
   void start() override;
   void flush() override;

@@ -27,11 +27,6 @@ SearchFeature::~SearchFeature() {
   if (snapshotTimer_) snapshotTimer_->invalidate();
 }
 
-void SearchFeature::modelBuilt(const std::shared_ptr<AppModel>& model) {
-  model->setSearch(service_);
-  model->setSearchSettings(settings_);
-}
-
 void SearchFeature::start() {
   service_->refresh();
   settingsObserver_ =

@@ -42,7 +42,6 @@ class SearchFeature final : public AppFeature {
   Steps steps() const override {
     return {.start = StartStep::search, .retry = RetryStep::search, .stop = QuitStep::searchFileEvents};
   }
-  void modelBuilt(const std::shared_ptr<AppModel>& model) override;
   void addPaneParts(PaneParts& parts) const override { addPaneParts(parts, service_, settings_); }
   void start() override;
   void retryIfPermitted() override;

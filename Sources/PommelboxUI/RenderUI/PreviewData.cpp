@@ -75,19 +75,21 @@ PaneTable panes(const Context& context, const std::shared_ptr<AppModel>& model) 
   PaneParts parts;
   WindowsKeysFeature::addPaneParts(parts, model->windowsKeysController());
   FunctionKeysFeature::addPaneParts(parts, model->functionKeysSetting());
-  AudioFeature::addPaneParts(parts, model->audioShortcut(), model->eventMonitors(), noSystemShortcuts);
-  MouseButtonsFeature::addPaneParts(parts, model->mouseButtons());
+  AudioFeature::addPaneParts(parts, AudioShortcutController::ephemeral(), model->eventMonitors(), noSystemShortcuts);
+  MouseButtonsFeature::addPaneParts(parts, MouseButtonsSetting::ephemeral());
   TypoCorrectionFeature::addPaneParts(parts, model->typoCorrection());
   InputMethodFeature::addPaneParts(parts, model->inputMethod());
-  ConnectionHistoryFeature::addPaneParts(parts, model->connectionHistory());
+  ConnectionHistoryFeature::addPaneParts(parts, ConnectionHistoryRecorder::ephemeral());
 
   PaneTable table = EngineFeature::panes(model, parts);
   const auto add = [&table](PaneTable more) { std::ranges::move(more, std::back_inserter(table)); };
-  add(AppWindowsFeature::panes(model, parts));
+  add(AppWindowsFeature::panes(model, parts, {}));
   add(ToolFeatures::panes(model->pro(), model->eventMonitors(), AppModel::privacyPanes(model), parts));
-  table.push_back(DrawerFeature::pane(model->drawer(), model->eventMonitors(), noSystemShortcuts, parts));
-  table.push_back(AudioFeature::pane(model->audioProfiles()));
-  table.push_back(DeviceProfilesFeature::pane(model->devices(), model->deviceProfiles(), parts));
+  // No drawer, file search or notes: their pane shows empty.
+  table.push_back(DrawerFeature::pane(nullptr, model->eventMonitors(), noSystemShortcuts, parts));
+  table.push_back(AudioFeature::pane(AudioProfileController::ephemeral()));
+  table.push_back(DeviceProfilesFeature::pane(ConnectedDeviceList::ephemeral(*context.mainQueue),
+                                              DeviceProfileController::ephemeral(), parts));
   table.push_back(BatteryFeature::pane(BatteryMonitor::ephemeral(*context.mainQueue)));
   table.push_back(CatFeature::pane(CatCoordinator::ephemeral(*context.mainLoop, *context.mainQueue)));
   return table;
@@ -119,17 +121,11 @@ std::shared_ptr<AppModel> makeModel(const Context& context, ModelArguments argum
   d.environment = context.environment;
   d.pro = arguments.pro ? arguments.pro : ephemeralPro(context);
   d.menuParts.push_back(CatFeature::menuPart(CatCoordinator::ephemeral(*context.mainLoop, *context.mainQueue)));
-  d.connectionHistory = ConnectionHistoryRecorder::ephemeral();
   d.audio = std::make_shared<NoAudioDeviceService>();
-  d.mouseButtons = MouseButtonsSetting::ephemeral();
   d.functionKeysSetting = FunctionKeysSetting::ephemeral();
   d.windowsKeysController = WindowsKeysController::ephemeral();
   d.typoCorrection = TypoCorrectionController::ephemeral(*context.mainQueue);
   d.inputMethod = InputMethodController::ephemeral();
-  d.devices = ConnectedDeviceList::ephemeral(*context.mainQueue);
-  d.audioProfiles = AudioProfileController::ephemeral();
-  d.deviceProfiles = DeviceProfileController::ephemeral();
-  d.audioShortcut = AudioShortcutController::ephemeral();
   auto model = AppModel::create(std::move(d));
   model->start();
 
