@@ -38,8 +38,9 @@ class FeatureDecorator : public pommelbox::AppFeature {
   void modelBuilt(const std::shared_ptr<pommelbox::AppModel>& model) override {
     around("modelBuilt", [&] { inner_->modelBuilt(model); });
   }
-  // A question, not a call of the app's phases: passed on as it is.
-  pommelbox::PaneTable panes() const override { return inner_->panes(); }
+  // Questions, not calls of the app's phases: passed on as they are.
+  void addPaneParts(pommelbox::PaneParts& parts) const override { inner_->addPaneParts(parts); }
+  pommelbox::PaneTable panes(const pommelbox::PaneParts& parts) const override { return inner_->panes(parts); }
   void start() override {
     around("start", [&] { inner_->start(); });
   }

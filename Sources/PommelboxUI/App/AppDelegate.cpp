@@ -45,7 +45,6 @@
 #include "PommelboxUI/App/WorkspaceSettingsOpener.h"
 #include "PommelboxUI/Audio/CoreAudioDeviceService.h"
 #include "PommelboxUI/Cat/CatSpriteLibrary.h"
-#include "PommelboxUI/Devices/ConnectedDeviceList.h"
 #include "PommelboxUI/Diagnostics/LiveReportDelivery.h"
 #include "PommelboxUI/L10n/L10n.h"
 #include "PommelboxUI/Pro/FinderRequestHandling.h"
@@ -173,6 +172,7 @@ void AppDelegate::applicationDidFinishLaunching() {
       .wallClock = services_.wallClock(),
       .permissions = permissions,
       .sandboxed = launch_.sandboxed,
+      .monitors = services_.eventMonitors(),
   }));
   // The tool features carry out the Finder extension's requests.
   finderRequests_ = tools->finderRequests();
@@ -275,6 +275,7 @@ void AppDelegate::applicationDidFinishLaunching() {
       .reservations = reservations,
       .notices = notices,
       .mainQueue = &mainQueue,
+      .monitors = services_.eventMonitors(),
   }));
 
   // Connection history.
@@ -287,7 +288,9 @@ void AppDelegate::applicationDidFinishLaunching() {
                                                                              .windowsKeys = windowsKeys->controller(),
                                                                              .pro = tools->controller(),
                                                                              .notices = notices,
-                                                                             .mainRunLoop = &mainRunLoop}));
+                                                                             .mainRunLoop = &mainRunLoop,
+                                                                             .tools = launch_.tools,
+                                                                             .mainQueue = &mainQueue}));
 
   // The mouse buttons, among the model's services.
   add(std::make_shared<MouseButtonsFeature>(MouseButtonsFeature::Context{events, accessibility, defaults, &mainQueue}));
@@ -296,21 +299,23 @@ void AppDelegate::applicationDidFinishLaunching() {
   const std::shared_ptr<AppModel> model = buildModel(permissions);
 
   // The update check.
-  add(std::make_shared<UpdatesFeature>(
-      UpdatesFeature::Context{launch_.appVersion, launch_.updateChecker, services_.httpTransport(), defaults, workspace,
-                              &mainRunLoop, &mainQueue, services_.wallClock(), model}));
+  add(std::make_shared<UpdatesFeature>(UpdatesFeature::Context{launch_.appVersion, launch_.updateChecker,
+                                                               services_.httpTransport(), defaults, workspace,
+                                                               &mainRunLoop, &mainQueue, services_.wallClock()}));
 
   // The system's events, the application in front, the selected source.
   observeTheSystem(model);
 
   // The settings and onboarding windows, over the panes every module
-  // registered; the status item.
+  // registered and what the others fill in of them; the status item.
+  PaneParts parts;
+  for (const auto& feature : features_) feature->addPaneParts(parts);
   PaneTable panes;
-  for (const auto& feature : features_) std::ranges::move(feature->panes(), std::back_inserter(panes));
-  windows_ = add(std::make_shared<AppWindowsFeature>(
-      AppWindowsFeature::Context{model, launch_.appVersion, services_.windowServer(), services_.statusBar(), workspace,
-                                 defaults, &services_.notificationCenter(), &mainRunLoop, &mainQueue,
-                                 [&app] { app.terminate(); }, services_.openPanel(), events, std::move(panes)}));
+  for (const auto& feature : features_) std::ranges::move(feature->panes(parts), std::back_inserter(panes));
+  windows_ = add(std::make_shared<AppWindowsFeature>(AppWindowsFeature::Context{
+      model, launch_.appVersion, services_.windowServer(), services_.statusBar(), workspace, defaults,
+      &services_.notificationCenter(), &mainRunLoop, &mainQueue, [&app] { app.terminate(); }, services_.openPanel(),
+      events, std::move(panes), std::move(parts)}));
 
   // Everything starts in its step (AppFeature.h): what runs before the
   // rules, the model, what needs them, the windows last.
@@ -337,8 +342,6 @@ std::shared_ptr<AppModel> AppDelegate::buildModel(std::shared_ptr<SystemSettings
       services_.savePanel(), services_.pasteboard(), services_.workspace(), services_.windowServer()});
   d.environment = DiagnosticsEnvironment::live();
   d.audio = std::make_shared<CoreAudioDeviceService>(services_.audio(), services_.mainQueue());
-  d.devices = ConnectedDeviceList::create(
-      {.source = std::make_shared<LiveConnectedDeviceSource>(launch_.tools), .mainQueue = &services_.mainQueue()});
   d.eventMonitors = services_.eventMonitors();
   d.schedule = [&main = services_.mainQueue()](double seconds, std::function<void()> action) {
     main.asyncAfter(seconds, std::move(action));

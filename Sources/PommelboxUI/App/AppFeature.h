@@ -18,7 +18,7 @@
 //    public:
 //     std::string_view name() const override { return "backup"; }
 //     Steps steps() const override { return {.start = StartStep::backup, .stop = QuitStep::backup}; }
-//     void contribute(AppModel::Dependencies& model) override { model.backup = controller_; }
+//     PaneTable panes(const PaneParts&) const override { return {BackupFeature::pane(controller_)}; }
 //     void start() override { controller_->start(); }
 //     void stop() override { controller_->stop(); }
 //    private:
@@ -27,7 +27,8 @@
 //
 // A module that brings settings panes registers them in panes(): each an
 // id and a maker over the module's own objects (PaneRegistration.h); the
-// settings window lists the panes of every module.
+// settings window lists the panes of every module. What it shows in a pane
+// another module owns it adds in addPaneParts(), which is asked first.
 //
 // Around the model (launch steps 20 and 21): contribute() gives the model
 // what it holds of the feature before it is built, modelBuilt() hands the
@@ -119,8 +120,11 @@ class AppFeature {
 
   virtual void contribute(AppModel::Dependencies& /*model*/) {}
   virtual void modelBuilt(const std::shared_ptr<AppModel>& /*model*/) {}
-  // The settings panes it brings; asked once the model is built.
-  virtual PaneTable panes() const { return {}; }
+  // What it fills in of the panes other modules bring; asked once the
+  // model is built, before panes().
+  virtual void addPaneParts(PaneParts& /*parts*/) const {}
+  // The settings panes it brings, each filled in by `parts` when made.
+  virtual PaneTable panes(const PaneParts& /*parts*/) const { return {}; }
 
   virtual void start() {}
   // Does nothing unless something waits for a permission.

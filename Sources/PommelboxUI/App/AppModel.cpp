@@ -17,14 +17,12 @@
 #include "PommelboxUI/Diagnostics/DiagnosticsFeed.h"
 #include "PommelboxUI/L10n/L10n.h"
 #include "PommelboxUI/Pro/FunctionKeysSetting.h"
-#include "PommelboxUI/Pro/MouseButtonsSetting.h"
 #include "PommelboxUI/Pro/ProController.h"
 #include "PommelboxUI/Settings/AppPreferences.h"
 #include "PommelboxUI/StatusMenu/SourceLabel.h"
 #include "PommelboxUI/Switching/InputMethodControlling.h"
 #include "PommelboxUI/Switching/TypoCorrectionControlling.h"
 #include "PommelboxUI/Switching/WindowsKeysController.h"
-#include "PommelboxUI/Update/UpdateController.h"
 
 namespace pommelbox {
 
@@ -72,7 +70,6 @@ AppModel::AppModel(Token, Dependencies d)
     : appVersion_(std::move(d.appVersion)),
       diagnostics_(std::move(d.diagnostics)),
       diagnosticsFeed_(std::make_shared<DiagnosticsFeed>()),
-      updates_(UpdateController::ephemeral()),
       store_(std::move(d.store)),
       engine_(std::move(d.engine)),
       directory_(std::move(d.directory)),
@@ -89,18 +86,12 @@ AppModel::AppModel(Token, Dependencies d)
       menuParts_(std::move(d.menuParts)),
       sourceFollowers_(std::move(d.sourceFollowers)),
       audio_(std::move(d.audio)),
-      connectionHistory_(std::move(d.connectionHistory)),
       functionKeys_(std::move(d.functionKeys)),
       windowsKeys_(std::move(d.windowsKeys)),
       functionKeysSetting_(std::move(d.functionKeysSetting)),
       windowsKeysController_(std::move(d.windowsKeysController)),
       typoCorrection_(std::move(d.typoCorrection)),
       inputMethod_(std::move(d.inputMethod)),
-      mouseButtons_(std::move(d.mouseButtons)),
-      devices_(std::move(d.devices)),
-      audioProfiles_(std::move(d.audioProfiles)),
-      deviceProfiles_(std::move(d.deviceProfiles)),
-      audioShortcut_(std::move(d.audioShortcut)),
       eventMonitors_(d.eventMonitors ? std::move(d.eventMonitors) : std::make_shared<platform::EventMonitors>()),
       schedule_(std::move(d.schedule)) {
   engineEnabled_.set(preferences_->engineEnabled());

@@ -3,9 +3,10 @@
 // process (previews and the render tool build their own over preview
 // services). It owns the app's view of the switching engine and the rule
 // file, the input sources, the app-level preferences, the login item, the
-// permissions and the diagnostics, and it holds the feature controllers, so
-// that the status item, the menu, the panes and the onboarding reach
-// everything through it.
+// permissions and the diagnostics, and the status menu, whose feature rows
+// it still reads from the controllers it is given. Each feature's settings
+// panes, and what it shows in another's, belong to its module
+// (AppFeature::panes).
 //
 // Its published state changes only through its own operations, each of
 // which announces the change on the model's objectWillChange() before it
@@ -46,6 +47,7 @@
 #include "PommelboxUI/StatusMenu/StatusBadge.h"
 #include "PommelboxUI/StatusMenu/StatusItemAppearance.h"
 #include "PommelboxUI/StatusMenu/StatusLine.h"
+#include "PommelboxUI/Style/Rows.h"
 
 namespace platform {
 class EventMonitors;
@@ -54,34 +56,21 @@ class EventMonitors;
 namespace pommelbox {
 
 class AudioDeviceService;
-class AudioProfileController;
-class AudioShortcutController;
-class ClipboardViewModel;
-class ClipboardWatcher;
-class ConnectedDeviceList;
-class ConnectionHistoryRecorder;
-class DeviceProfileController;
 class DiagnosticsFeed;
 class DiagnosticsRecorder;
-class DrawerCoordinator;
 class EngineControlling;
 class FunctionKeysControlling;
 class FunctionKeysSetting;
 class InputMethodControlling;
 class InputSourceDirectory;
 class LoginItemControlling;
-class MouseButtonsSetting;
-class NotesSettings;
 class AppPreferences;
 class ProController;
 class ReportDelivering;
 class RuleStore;
 class RunningAppsProviding;
-class SearchService;
-class SearchSettings;
 class SystemSettingsOpening;
 class TypoCorrectionControlling;
-class UpdateController;
 class WindowsKeysController;
 class WindowsKeysControlling;
 struct EngineEvent;
@@ -190,7 +179,6 @@ class AppModel final : public platform::ObservableObject, public std::enable_sha
 
     // May be null: the feature is not part of this app (or this preview).
     std::shared_ptr<AudioDeviceService> audio;
-    std::shared_ptr<ConnectionHistoryRecorder> connectionHistory;
     std::shared_ptr<FunctionKeysControlling> functionKeys;
     std::shared_ptr<WindowsKeysControlling> windowsKeys;
     // The app's own, typed for the panes, which need more of them than the
@@ -200,11 +188,6 @@ class AppModel final : public platform::ObservableObject, public std::enable_sha
     std::shared_ptr<WindowsKeysController> windowsKeysController;
     std::shared_ptr<TypoCorrectionControlling> typoCorrection;
     std::shared_ptr<InputMethodControlling> inputMethod;
-    std::shared_ptr<MouseButtonsSetting> mouseButtons;
-    std::shared_ptr<ConnectedDeviceList> devices;
-    std::shared_ptr<AudioProfileController> audioProfiles;
-    std::shared_ptr<DeviceProfileController> deviceProfiles;
-    std::shared_ptr<AudioShortcutController> audioShortcut;
 
     // What the settings views record shortcuts with: the app's local event
     // monitors (none: a set of its own that sees no keys), and where a
@@ -250,17 +233,11 @@ class AppModel final : public platform::ObservableObject, public std::enable_sha
   const std::string& appVersion() const { return appVersion_; }
   const std::shared_ptr<DiagnosticsRecorder>& diagnostics() const { return diagnostics_; }
   const std::shared_ptr<DiagnosticsFeed>& diagnosticsFeed() const { return diagnosticsFeed_; }
-  // The update check as the panes see it: a throw-away controller until the
-  // app hands over its live one at launch, before any pane is shown (a pane
-  // on screen keeps the controller it was built with).
-  const std::shared_ptr<UpdateController>& updates() const { return updates_; }
-  void setUpdates(std::shared_ptr<UpdateController> updates);
 
   // ---- Feature controllers -----------------------------------------------
 
   const std::shared_ptr<ProController>& pro() const { return pro_; }
   const std::shared_ptr<AudioDeviceService>& audio() const { return audio_; }
-  const std::shared_ptr<ConnectionHistoryRecorder>& connectionHistory() const { return connectionHistory_; }
   const std::shared_ptr<FunctionKeysControlling>& functionKeys() const { return functionKeys_; }
   const std::shared_ptr<WindowsKeysControlling>& windowsKeys() const { return windowsKeys_; }
   // None unless the app gave its own (previews give their ephemeral ones).
@@ -268,36 +245,10 @@ class AppModel final : public platform::ObservableObject, public std::enable_sha
   const std::shared_ptr<WindowsKeysController>& windowsKeysController() const { return windowsKeysController_; }
   const std::shared_ptr<TypoCorrectionControlling>& typoCorrection() const { return typoCorrection_; }
   const std::shared_ptr<InputMethodControlling>& inputMethod() const { return inputMethod_; }
-  const std::shared_ptr<MouseButtonsSetting>& mouseButtons() const { return mouseButtons_; }
-  const std::shared_ptr<ConnectedDeviceList>& devices() const { return devices_; }
-  const std::shared_ptr<AudioProfileController>& audioProfiles() const { return audioProfiles_; }
-  const std::shared_ptr<DeviceProfileController>& deviceProfiles() const { return deviceProfiles_; }
-  // The output hot key, for its card in the Keyboard pane.
-  const std::shared_ptr<AudioShortcutController>& audioShortcut() const { return audioShortcut_; }
 
   // For the settings views' shortcut recorders and their time-outs.
   const std::shared_ptr<platform::EventMonitors>& eventMonitors() const { return eventMonitors_; }
   void schedule(double seconds, std::function<void()> action) const;
-
-  // Handed over by the app once they are built; none until then.
-  const std::shared_ptr<DrawerCoordinator>& drawer() const { return drawer_; }
-  void setDrawer(std::shared_ptr<DrawerCoordinator> drawer) { drawer_ = std::move(drawer); }
-  const std::shared_ptr<SearchService>& search() const { return search_; }
-  void setSearch(std::shared_ptr<SearchService> search) { search_ = std::move(search); }
-  const std::shared_ptr<SearchSettings>& searchSettings() const { return searchSettings_; }
-  void setSearchSettings(std::shared_ptr<SearchSettings> settings) { searchSettings_ = std::move(settings); }
-  const std::shared_ptr<NotesSettings>& notesSettings() const { return notesSettings_; }
-  void setNotesSettings(std::shared_ptr<NotesSettings> settings) { notesSettings_ = std::move(settings); }
-  const std::shared_ptr<ClipboardWatcher>& clipboardWatcher() const { return clipboardWatcher_; }
-  void setClipboardWatcher(std::shared_ptr<ClipboardWatcher> watcher) { clipboardWatcher_ = std::move(watcher); }
-  const std::shared_ptr<ClipboardViewModel>& clipboardViewModel() const { return clipboardViewModel_; }
-  void setClipboardViewModel(std::shared_ptr<ClipboardViewModel> model) { clipboardViewModel_ = std::move(model); }
-
-  // Filled in by the app. Whether the What's New window has entries, the
-  // action that opens it, and the one that opens the onboarding window.
-  std::function<bool()> whatsNewAvailable = [] { return false; };
-  std::function<void()> onShowWhatsNew;
-  std::function<void()> onRequestOnboarding;
 
   // ---- Start and the system's events -------------------------------------
 
@@ -365,8 +316,6 @@ class AppModel final : public platform::ObservableObject, public std::enable_sha
   void setLaunchAtLogin(bool enabled);
   void markOnboardingCompleted();
   void resetOnboarding();
-  // Resets, then opens the onboarding window when the app gave a way to.
-  void runOnboardingAgain();
   bool accessibilityGranted() const;
   // The system's prompt, then the System Settings page.
   void requestAccessibilityAccess();
@@ -374,6 +323,9 @@ class AppModel final : public platform::ObservableObject, public std::enable_sha
   void openInputMonitoringSettings();
   void openAccessibilitySettings();
   void openLoginItemsSettings();
+  // The panes' buttons that open the two permission pages; they hold the
+  // model weakly, so that a view outliving it does nothing.
+  static PrivacyPanes privacyPanes(const std::shared_ptr<AppModel>& model);
   // The 2-second retry: starts an enabled engine that a missing permission
   // or a disabled tap left degraded, and retries the shortcut tap.
   void retryPermissionIfNeeded();
@@ -395,10 +347,6 @@ class AppModel final : public platform::ObservableObject, public std::enable_sha
   void copyReport();
   // Copies the report and opens a mail to the maker that asks to paste it.
   void composeReportMail();
-  // Stores a recorded output hot key, kept clear of the keys the other
-  // features have registered and of the system's shortcuts; `notStored`
-  // when the app has no output hot key.
-  ShortcutResult setAudioShortcut(const ShortcutKey& key);
 
   // ---- The menu bar ------------------------------------------------------------
 
@@ -450,7 +398,6 @@ class AppModel final : public platform::ObservableObject, public std::enable_sha
   std::string appVersion_;
   std::shared_ptr<DiagnosticsRecorder> diagnostics_;
   std::shared_ptr<DiagnosticsFeed> diagnosticsFeed_;
-  std::shared_ptr<UpdateController> updates_;
 
   // Services.
   std::shared_ptr<RuleStore> store_;
@@ -470,26 +417,14 @@ class AppModel final : public platform::ObservableObject, public std::enable_sha
   std::vector<MenuPart> menuParts_;
   std::vector<std::function<void(const std::optional<std::string>&)>> sourceFollowers_;
   std::shared_ptr<AudioDeviceService> audio_;
-  std::shared_ptr<ConnectionHistoryRecorder> connectionHistory_;
   std::shared_ptr<FunctionKeysControlling> functionKeys_;
   std::shared_ptr<WindowsKeysControlling> windowsKeys_;
   std::shared_ptr<FunctionKeysSetting> functionKeysSetting_;
   std::shared_ptr<WindowsKeysController> windowsKeysController_;
   std::shared_ptr<TypoCorrectionControlling> typoCorrection_;
   std::shared_ptr<InputMethodControlling> inputMethod_;
-  std::shared_ptr<MouseButtonsSetting> mouseButtons_;
-  std::shared_ptr<ConnectedDeviceList> devices_;
-  std::shared_ptr<AudioProfileController> audioProfiles_;
-  std::shared_ptr<DeviceProfileController> deviceProfiles_;
-  std::shared_ptr<AudioShortcutController> audioShortcut_;
   std::shared_ptr<platform::EventMonitors> eventMonitors_;
   std::function<void(double, std::function<void()>)> schedule_;
-  std::shared_ptr<DrawerCoordinator> drawer_;
-  std::shared_ptr<SearchService> search_;
-  std::shared_ptr<SearchSettings> searchSettings_;
-  std::shared_ptr<NotesSettings> notesSettings_;
-  std::shared_ptr<ClipboardWatcher> clipboardWatcher_;
-  std::shared_ptr<ClipboardViewModel> clipboardViewModel_;
 
   // The relays of the controllers' change announcements.
   std::vector<platform::Subscription> relays_;

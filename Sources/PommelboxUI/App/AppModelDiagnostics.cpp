@@ -14,7 +14,6 @@
 #include "PommelboxCore/Pro/WindowAction.h"
 #include "PommelboxUI/App/AppModel.h"
 #include "PommelboxUI/App/SystemSettingsOpening.h"
-#include "PommelboxUI/Audio/AudioShortcutController.h"
 #include "PommelboxUI/Diagnostics/DiagnosticsFeed.h"
 #include "PommelboxUI/Diagnostics/ReportDelivering.h"
 #include "PommelboxUI/Drawer/DrawerCoordinator.h"
@@ -131,11 +130,6 @@ void AppModel::copyReport() {
 void AppModel::composeReportMail() {
   copyReport();
   if (const auto url = BugReportMail::composeURL(appVersion_)) reportDelivery_->openMail(*url);
-}
-
-ShortcutResult AppModel::setAudioShortcut(const ShortcutKey& key) {
-  if (!audioShortcut_) return ShortcutResult::notStored;
-  return audioShortcut_->setHotkey(key, audioShortcut_->hotkeyConflicts(), systemShortcutConflict_);
 }
 
 }  // namespace pommelbox

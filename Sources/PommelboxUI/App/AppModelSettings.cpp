@@ -9,7 +9,6 @@
 #include "PommelboxUI/App/LoginItemControlling.h"
 #include "PommelboxUI/App/SystemSettingsOpening.h"
 #include "PommelboxUI/Settings/AppPreferences.h"
-#include "PommelboxUI/Update/UpdateController.h"
 
 namespace pommelbox {
 
@@ -47,11 +46,6 @@ void AppModel::resetOnboarding() {
   preferences_->onboardingCompleted.set(false);
 }
 
-void AppModel::runOnboardingAgain() {
-  resetOnboarding();
-  if (onRequestOnboarding) onRequestOnboarding();
-}
-
 bool AppModel::accessibilityGranted() const { return settings_->accessibilityGranted(); }
 
 void AppModel::requestAccessibilityAccess() {
@@ -68,13 +62,18 @@ void AppModel::openInputMonitoringSettings() { settings_->openInputMonitoring();
 
 void AppModel::openAccessibilitySettings() { settings_->openAccessibility(); }
 
-void AppModel::setUpdates(std::shared_ptr<UpdateController> updates) {
-  if (!updates) return;
-  updates_ = std::move(updates);
-  objectWillChange().send();
-}
-
 void AppModel::openLoginItemsSettings() { settings_->openLoginItems(); }
+
+PrivacyPanes AppModel::privacyPanes(const std::shared_ptr<AppModel>& model) {
+  return {.openAccessibility =
+              [weak = std::weak_ptr<AppModel>(model)] {
+                if (const auto m = weak.lock()) m->openAccessibilitySettings();
+              },
+          .openInputMonitoring =
+              [weak = std::weak_ptr<AppModel>(model)] {
+                if (const auto m = weak.lock()) m->openInputMonitoringSettings();
+              }};
+}
 
 void AppModel::retryPermissionIfNeeded() {
   if (!engineEnabled_.get()) return;

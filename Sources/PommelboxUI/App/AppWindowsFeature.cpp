@@ -1,29 +1,56 @@
 #include "PommelboxUI/App/AppWindowsFeature.h"
 
+#include <algorithm>
+#include <iterator>
 #include <utility>
 #include <vector>
 
 #include "Platform/Foundation/DispatchQueue.h"
+#include "Platform/Foundation/SettingBinding.h"
+#include "Platform/Views/Component.h"
 #include "PommelboxCore/Permissions.h"
 #include "PommelboxUI/Onboarding/OnboardingWindowController.h"
 #include "PommelboxUI/Pro/ProController.h"
+#include "PommelboxUI/Settings/AboutPane.h"
+#include "PommelboxUI/Settings/GeneralPane.h"
 #include "PommelboxUI/Settings/SettingsWindowController.h"
 #include "PommelboxUI/StatusMenu/StatusItemController.h"
+#include "PommelboxUI/Update/UpdateController.h"
 #include "PommelboxUI/Update/WhatsNew.h"
 #include "PommelboxUI/Update/WhatsNewWindow.h"
 
 namespace pommelbox {
 
+namespace {
+
+bool launchesAtLogin(const AppModel& model) {
+  const LoginItemStatus status = model.launchStatus();
+  return status == LoginItemStatus::enabled || status == LoginItemStatus::requiresApproval;
+}
+
+// What the panes call back into: the model, held weakly, so that a view
+// outliving it does nothing.
+std::function<void()> action(const std::shared_ptr<AppModel>& model, void (AppModel::*operation)()) {
+  return [weak = std::weak_ptr<AppModel>(model), operation] {
+    if (const auto m = weak.lock()) ((*m).*operation)();
+  };
+}
+
+}  // namespace
+
 AppWindowsFeature::AppWindowsFeature(Context context) : context_(std::move(context)) {
   const auto& model = context_.model;
-  settingsWindow_ = std::make_shared<SettingsWindowController>(
-      SettingsWindowController::Dependencies{model, context_.windows, context_.notifications, context_.mainQueue,
-                                             context_.workspace, context_.openPanel, context_.panes});
+  // First what the General and About panes reach, then the settings window
+  // over the panes of every module and this one's.
   onboardingWindow_ = std::make_shared<OnboardingWindowController>(
       OnboardingWindowController::Dependencies{model, context_.windows, context_.notifications, context_.mainQueue});
-  model->onRequestOnboarding = [weak = std::weak_ptr<OnboardingWindowController>(onboardingWindow_)] {
-    if (const auto onboarding = weak.lock()) onboarding->show();
-  };
+  whatsNew_ = std::make_shared<WhatsNewController>(context_.appVersion, context_.defaults);
+  whatsNewWindow_ = std::make_shared<WhatsNewWindowController>(context_.windows);
+  PaneTable panes = std::move(context_.panes);
+  std::ranges::move(this->panes(context_.parts), std::back_inserter(panes));
+  settingsWindow_ = std::make_shared<SettingsWindowController>(
+      SettingsWindowController::Dependencies{model, context_.windows, context_.notifications, context_.mainQueue,
+                                             context_.workspace, context_.openPanel, std::move(panes)});
 
   statusItem_ = StatusItemController::create(
       {model, context_.statusBar, context_.workspace, context_.mainRunLoop, context_.mainQueue, {}});
@@ -42,11 +69,65 @@ AppWindowsFeature::AppWindowsFeature(Context context) : context_(std::move(conte
 
 AppWindowsFeature::~AppWindowsFeature() = default;
 
+PaneTable AppWindowsFeature::panes(const PaneParts& parts) const { return panes(context_.model, parts, paneActions()); }
+
+AppWindowsFeature::PaneActions AppWindowsFeature::paneActions() const {
+  const std::weak_ptr<WhatsNewController> whatsNew = whatsNew_;
+  return {.runOnboardingAgain =
+              [model = std::weak_ptr<AppModel>(context_.model),
+               onboarding = std::weak_ptr<OnboardingWindowController>(onboardingWindow_)] {
+                if (const auto m = model.lock()) m->resetOnboarding();
+                if (const auto o = onboarding.lock()) o->show();
+              },
+          .whatsNewAvailable =
+              [whatsNew] {
+                const auto w = whatsNew.lock();
+                return w && w->currentEntry().has_value();
+              },
+          .showWhatsNew =
+              [whatsNew, window = std::weak_ptr<WhatsNewWindowController>(whatsNewWindow_)] {
+                const auto w = whatsNew.lock();
+                const auto controller = window.lock();
+                if (!w || !controller) return;
+                if (auto entry = w->currentEntry()) controller->show({std::move(*entry)});
+              }};
+}
+
+PaneTable AppWindowsFeature::panes(std::shared_ptr<AppModel> model, const PaneParts& parts, PaneActions actions) {
+  return {
+      {SettingsPane::general,
+       [model, parts, run = actions.runOnboardingAgain](const SettingsServices&) {
+         GeneralPaneContent content{
+             .status = model->statusLine(),
+             .launch = model->launchStatus(),
+             .launchAtLogin = platform::settingBinding(model, launchesAtLogin, &AppModel::setLaunchAtLogin),
+             .showSourceLabel =
+                 platform::settingBinding(model, &AppModel::showSourceLabel, &AppModel::setShowSourceLabel),
+             .privacyPanes = AppModel::privacyPanes(model),
+             .openLoginItems = action(model, &AppModel::openLoginItemsSettings),
+             .runOnboardingAgain = run};
+         parts.fill(content);
+         // Without the update check, a controller that never checks.
+         if (!content.updates) content.updates = UpdateController::ephemeral();
+         return GeneralPane(content);
+       }},
+      {SettingsPane::about,
+       [model, parts, actions](const SettingsServices& services) {
+         AboutPaneContent content{.version = model->appVersion(),
+                                  .whatsNewAvailable = actions.whatsNewAvailable,
+                                  .showWhatsNew = actions.showWhatsNew,
+                                  .workspace = services.workspace};
+         parts.fill(content);
+         if (!content.updates) content.updates = UpdateController::ephemeral();
+         return platform::views::component<AboutPane>(std::move(content), services.appIcon);
+       }},
+  };
+}
+
 void AppWindowsFeature::start() {
   if (context_.model->statusLine() == StatusLine::permissionMissing && context_.model->onboardingCompleted())
     (void)Permissions::requestInputMonitoring(*context_.events);
   openAtLaunch();
-  buildWhatsNew();
   showWhatsNewAtLaunch();
 }
 
@@ -57,22 +138,6 @@ void AppWindowsFeature::openAtLaunch() {
   } else if (!context_.model->onboardingCompleted()) {
     onboardingWindow_->show();
   }
-}
-
-void AppWindowsFeature::buildWhatsNew() {
-  whatsNew_ = std::make_shared<WhatsNewController>(context_.appVersion, context_.defaults);
-  whatsNewWindow_ = std::make_shared<WhatsNewWindowController>(context_.windows);
-  context_.model->whatsNewAvailable = [weak = std::weak_ptr<WhatsNewController>(whatsNew_)] {
-    const auto whatsNew = weak.lock();
-    return whatsNew && whatsNew->currentEntry().has_value();
-  };
-  context_.model->onShowWhatsNew = [weak = std::weak_ptr<WhatsNewController>(whatsNew_),
-                                    window = std::weak_ptr<WhatsNewWindowController>(whatsNewWindow_)] {
-    const auto whatsNew = weak.lock();
-    const auto controller = window.lock();
-    if (!whatsNew || !controller) return;
-    if (auto entry = whatsNew->currentEntry()) controller->show({std::move(*entry)});
-  };
 }
 
 void AppWindowsFeature::showWhatsNewAtLaunch() {

@@ -4,7 +4,8 @@
 // What's New window with its controller. Built once the model is (the
 // windows show it); its start is the launch's last step, after everything
 // else has started: Input Monitoring asked when due, which window opens,
-// then What's New.
+// then What's New. It brings the General and About panes, whose "run
+// setup again" and What's New buttons reach its windows.
 
 #include <functional>
 #include <memory>
@@ -56,8 +57,10 @@ class AppWindowsFeature final : public AppFeature {
     std::shared_ptr<platform::OpenPanel> openPanel;
     // Where Input Monitoring is asked for.
     std::shared_ptr<platform::EventSystem> events;
-    // The settings panes every module registered.
+    // The settings panes every other module registered, and what they fill
+    // in of the panes this one brings.
     PaneTable panes;
+    PaneParts parts;
   };
 
   // The settings and onboarding window controllers (no window yet), then
@@ -67,6 +70,9 @@ class AppWindowsFeature final : public AppFeature {
 
   std::string_view name() const override { return "windows"; }
   Steps steps() const override { return {.start = StartStep::windows}; }
+  // The General and About panes; the settings window lists them with the
+  // context's.
+  PaneTable panes(const PaneParts& parts) const override;
   // Input Monitoring, asked once per launch and only of someone who
   // finished the onboarding (a first run asks from the onboarding window);
   // then which window opens, and What's New.
@@ -77,14 +83,27 @@ class AppWindowsFeature final : public AppFeature {
   const std::shared_ptr<SettingsWindowController>& settingsWindow() const { return settingsWindow_; }
   const std::shared_ptr<OnboardingWindowController>& onboardingWindow() const { return onboardingWindow_; }
   const std::shared_ptr<StatusItemController>& statusItem() const { return statusItem_; }
-  // Null until buildWhatsNew().
   const std::shared_ptr<WhatsNewWindowController>& whatsNewWindow() const { return whatsNewWindow_; }
+  const std::shared_ptr<WhatsNewController>& whatsNew() const { return whatsNew_; }
+
+  // What the General and About panes ask of the windows.
+  struct PaneActions {
+    // Resets the onboarding flag, then opens the onboarding window.
+    std::function<void()> runOnboardingAgain;
+    // Whether What's New has notes for this version (asked at every
+    // rebuild), and what shows them.
+    std::function<bool()> whatsNewAvailable;
+    std::function<void()> showWhatsNew;
+  };
+  // This module's, over its windows.
+  PaneActions paneActions() const;
+  // The General and About panes over `model`, filled in by `parts`.
+  static PaneTable panes(std::shared_ptr<AppModel> model, const PaneParts& parts, PaneActions actions);
 
  private:
   // A rule file that cannot be used opens the settings at the rules;
   // otherwise an unfinished onboarding opens the onboarding.
   void openAtLaunch();
-  void buildWhatsNew();
   // The notes of the versions since the last one seen, a moment after the
   // launch; recorded as seen unless the rule file could not be used.
   void showWhatsNewAtLaunch();

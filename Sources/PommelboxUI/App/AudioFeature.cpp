@@ -1,16 +1,22 @@
 #include "PommelboxUI/App/AudioFeature.h"
 
+#include "Platform/AppKit/EventMonitors.h"
 #include "Platform/AppKit/GlobalHotKeys.h"
 #include "PommelboxCore/Notes/PrivateJSONFile.h"
+#include "PommelboxCore/SystemShortcutConflict.h"
+#include "PommelboxUI/Audio/AudioPane.h"
 #include "PommelboxUI/Audio/AudioProfileController.h"
+#include "PommelboxUI/Audio/AudioShortcutCard.h"
 #include "PommelboxUI/Audio/AudioShortcutController.h"
 #include "PommelboxUI/Audio/CoreAudioDeviceService.h"
 #include "PommelboxUI/Pro/HotKeyCenter.h"
+#include "PommelboxUI/Pro/KeyboardPane.h"
 #include "PommelboxUI/Switching/CutNoticeController.h"
 
 namespace pommelbox {
 
-AudioFeature::AudioFeature(const Context& context) {
+AudioFeature::AudioFeature(const Context& context)
+    : monitors_(context.monitors ? context.monitors : std::make_shared<platform::EventMonitors>()) {
   profiles_ = AudioProfileController::create({
       .service = std::make_shared<CoreAudioDeviceService>(context.audio, *context.mainQueue),
       .file = PrivateJSONFile(PrivateJSONFile::defaultURL(AudioProfileController::fileName)),
@@ -28,9 +34,32 @@ AudioFeature::AudioFeature(const Context& context) {
 
 AudioFeature::~AudioFeature() = default;
 
-void AudioFeature::contribute(AppModel::Dependencies& model) {
-  model.audioProfiles = profiles_;
-  model.audioShortcut = shortcut_;
+void AudioFeature::addPaneParts(PaneParts& parts) const {
+  addPaneParts(parts, shortcut_, monitors_, SystemShortcutConflict::conflictsWithSystem);
+}
+
+PaneRegistration AudioFeature::pane(std::shared_ptr<AudioProfileController> profiles) {
+  return {SettingsPane::audio, [profiles = std::move(profiles)](const SettingsServices&) {
+            if (!profiles) return platform::views::EmptyView();
+            return AudioPane(profiles);
+          }};
+}
+
+void AudioFeature::addPaneParts(PaneParts& parts, std::shared_ptr<AudioShortcutController> shortcut,
+                                std::shared_ptr<platform::EventMonitors> monitors,
+                                std::function<bool(const ShortcutKey&)> systemConflict) {
+  if (!shortcut) return;
+  parts.add<KeyboardPaneContent>([shortcut = std::move(shortcut), monitors = std::move(monitors),
+                                  systemConflict = std::move(systemConflict)](KeyboardPaneContent& c) {
+    c.audioShortcutCard = AudioShortcutCard(
+        {.shortcut = shortcut,
+         .store =
+             [weak = std::weak_ptr<AudioShortcutController>(shortcut), systemConflict](const ShortcutKey& key) {
+               const auto s = weak.lock();
+               return s ? s->setHotkey(key, s->hotkeyConflicts(), systemConflict) : ShortcutResult::notStored;
+             },
+         .monitors = monitors});
+  });
 }
 
 void AudioFeature::start() { profiles_->start(); }

@@ -5,14 +5,17 @@
 // the app's notice panel. The output hot key is reserved while it is on.
 // At quit a profile list whose last save failed tries once more.
 
+#include <functional>
 #include <memory>
 
+#include "PommelboxCore/ShortcutKey.h"
 #include "PommelboxUI/App/AppFeature.h"
 
 namespace platform {
 class AudioHardware;
 class DefaultsDomain;
 class DispatchQueue;
+class EventMonitors;
 class GlobalHotKeys;
 class RunLoop;
 class Screens;
@@ -42,6 +45,8 @@ class AudioFeature final : public AppFeature {
     // notice share: a newer notice replaces the one on screen.
     std::shared_ptr<CutNoticeController> notices;
     platform::DispatchQueue* mainQueue = nullptr;
+    // What the hot-key card records with: the app's local event monitors.
+    std::shared_ptr<platform::EventMonitors> monitors;
   };
 
   explicit AudioFeature(const Context& context);
@@ -49,7 +54,8 @@ class AudioFeature final : public AppFeature {
 
   std::string_view name() const override { return "audio"; }
   Steps steps() const override { return {.start = StartStep::audio, .flush = QuitStep::pendingSaves}; }
-  void contribute(AppModel::Dependencies& model) override;
+  void addPaneParts(PaneParts& parts) const override;
+  PaneTable panes(const PaneParts& /*parts*/) const override { return {pane(profiles_)}; }
   // The profiles follow the device list from now on.
   void start() override;
   void flush() override;
@@ -57,10 +63,20 @@ class AudioFeature final : public AppFeature {
   const std::shared_ptr<AudioProfileController>& profiles() const { return profiles_; }
   const std::shared_ptr<AudioShortcutController>& shortcut() const { return shortcut_; }
 
+  // The Audio pane over `profiles`.
+  static PaneRegistration pane(std::shared_ptr<AudioProfileController> profiles);
+  // The Keyboard pane's hot-key card over `shortcut`: a recorded key is
+  // stored clear of the keys other features hold and of those
+  // `systemConflict` finds the system uses.
+  static void addPaneParts(PaneParts& parts, std::shared_ptr<AudioShortcutController> shortcut,
+                           std::shared_ptr<platform::EventMonitors> monitors,
+                           std::function<bool(const ShortcutKey&)> systemConflict);
+
  private:
   std::shared_ptr<AudioProfileController> profiles_;
   std::shared_ptr<HotKeyCenter> hotKeys_;
   std::shared_ptr<AudioShortcutController> shortcut_;
+  std::shared_ptr<platform::EventMonitors> monitors_;
 };
 
 }  // namespace pommelbox

@@ -52,7 +52,7 @@ class BatteryFeature final : public AppFeature {
 
   std::string_view name() const override { return "battery"; }
   Steps steps() const override { return {.start = StartStep::battery, .flush = QuitStep::pendingSaves}; }
-  PaneTable panes() const override { return {pane(monitor_)}; }
+  PaneTable panes(const PaneParts& /*parts*/) const override { return {pane(monitor_)}; }
   void start() override;
   void flush() override;
 

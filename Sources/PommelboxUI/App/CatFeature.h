@@ -61,7 +61,7 @@ class CatFeature final : public AppFeature {
   Steps steps() const override { return {.start = StartStep::cat, .stop = QuitStep::cat}; }
   // The menu's cat row; the badge of the source selected.
   void contribute(AppModel::Dependencies& model) override;
-  PaneTable panes() const override { return {pane(coordinator_)}; }
+  PaneTable panes(const PaneParts& /*parts*/) const override { return {pane(coordinator_)}; }
   void start() override;
   void stop() override;
 

@@ -3,6 +3,7 @@
 #include "PommelboxCore/Devices/ConnectionHistoryRecorder.h"
 #include "PommelboxCore/Notes/PrivateJSONFile.h"
 #include "PommelboxUI/Devices/ConnectionSources.h"
+#include "PommelboxUI/Devices/DevicesPane.h"
 
 namespace pommelbox {
 
@@ -25,6 +26,10 @@ void ConnectionHistoryFeature::start() { recorder_->start(); }
 void ConnectionHistoryFeature::flush() {
   // A failure is logged by the recorder; the process ends all the same.
   (void)recorder_->flush();
+}
+
+void ConnectionHistoryFeature::addPaneParts(PaneParts& parts, std::shared_ptr<ConnectionHistoryRecorder> recorder) {
+  parts.add<DevicesPaneContent>([recorder = std::move(recorder)](DevicesPaneContent& c) { c.history = recorder; });
 }
 
 }  // namespace pommelbox

@@ -38,11 +38,14 @@ class ConnectionHistoryFeature final : public AppFeature {
 
   std::string_view name() const override { return "connectionHistory"; }
   Steps steps() const override { return {.start = StartStep::connectionHistory, .flush = QuitStep::pendingSaves}; }
-  void contribute(AppModel::Dependencies& model) override { model.connectionHistory = recorder_; }
+  void addPaneParts(PaneParts& parts) const override { addPaneParts(parts, recorder_); }
   void start() override;
   void flush() override;
 
   const std::shared_ptr<ConnectionHistoryRecorder>& recorder() const { return recorder_; }
+
+  // The Devices pane's connection history, over `recorder`.
+  static void addPaneParts(PaneParts& parts, std::shared_ptr<ConnectionHistoryRecorder> recorder);
 
  private:
   std::shared_ptr<ConnectionHistoryRecorder> recorder_;

@@ -1,7 +1,10 @@
 #include "PommelboxUI/App/DeviceProfilesFeature.h"
 
+#include "Platform/Views/View.h"
 #include "PommelboxCore/Notes/PrivateJSONFile.h"
+#include "PommelboxUI/Devices/ConnectedDeviceList.h"
 #include "PommelboxUI/Devices/DeviceProfileController.h"
+#include "PommelboxUI/Devices/DevicesPane.h"
 #include "PommelboxUI/Devices/InputDeviceWatcher.h"
 #include "PommelboxUI/Devices/LiveDeviceSettings.h"
 #include "PommelboxUI/Switching/CutNoticeController.h"
@@ -14,11 +17,22 @@ DeviceProfilesFeature::DeviceProfilesFeature(const Context& context)
           .settings = std::make_shared<LiveDeviceSettings>(context.functionKeys, context.windowsKeys, context.pro),
           .file = PrivateJSONFile(PrivateJSONFile::defaultURL(DeviceProfileController::fileName)),
           .notice = context.notices,
-      })) {}
+      })),
+      devices_(ConnectedDeviceList::create(
+          {.source = std::make_shared<LiveConnectedDeviceSource>(context.tools), .mainQueue = context.mainQueue})) {}
 
 DeviceProfilesFeature::~DeviceProfilesFeature() = default;
 
-void DeviceProfilesFeature::contribute(AppModel::Dependencies& model) { model.deviceProfiles = controller_; }
+PaneRegistration DeviceProfilesFeature::pane(std::shared_ptr<ConnectedDeviceList> devices,
+                                             std::shared_ptr<DeviceProfileController> profiles,
+                                             const PaneParts& parts) {
+  return {SettingsPane::devices, [devices, profiles, parts](const SettingsServices&) {
+            DevicesPaneContent content{.list = devices, .profiles = profiles};
+            parts.fill(content);
+            if (!content.list || !content.profiles || !content.history) return platform::views::EmptyView();
+            return DevicesPane(std::move(content));
+          }};
+}
 
 void DeviceProfilesFeature::start() { controller_->start(); }
 

@@ -11,6 +11,7 @@
 #include "PommelboxUI/App/AppFeature.h"
 
 namespace platform {
+class DispatchQueue;
 class HIDSystem;
 class RunLoop;
 class Screens;
@@ -20,10 +21,12 @@ class Workspace;
 
 namespace pommelbox {
 
+class ConnectedDeviceList;
 class CutNoticeController;
 class DeviceProfileController;
 class FunctionKeysSetting;
 class ProController;
+class ToolRunning;
 class WindowsKeysControlling;
 
 class DeviceProfilesFeature final : public AppFeature {
@@ -38,6 +41,10 @@ class DeviceProfilesFeature final : public AppFeature {
     // notice share: a newer notice replaces the one on screen.
     std::shared_ptr<CutNoticeController> notices;
     platform::RunLoop* mainRunLoop = nullptr;
+    // What lists the connected devices runs "system_profiler" with (none:
+    // its own), and where it publishes what it read.
+    std::shared_ptr<ToolRunning> tools;
+    platform::DispatchQueue* mainQueue = nullptr;
   };
 
   // Builds the controller, which reads its file; starts nothing.
@@ -46,15 +53,21 @@ class DeviceProfilesFeature final : public AppFeature {
 
   std::string_view name() const override { return "deviceProfiles"; }
   Steps steps() const override { return {.start = StartStep::deviceProfiles, .flush = QuitStep::pendingSaves}; }
-  void contribute(AppModel::Dependencies& model) override;
+  PaneTable panes(const PaneParts& parts) const override { return {pane(devices_, controller_, parts)}; }
   // Starts the watcher and evaluates once.
   void start() override;
   void flush() override;
 
   const std::shared_ptr<DeviceProfileController>& controller() const { return controller_; }
+  const std::shared_ptr<ConnectedDeviceList>& devices() const { return devices_; }
+
+  // The Devices pane over `devices` and `profiles`, filled in by `parts`.
+  static PaneRegistration pane(std::shared_ptr<ConnectedDeviceList> devices,
+                               std::shared_ptr<DeviceProfileController> profiles, const PaneParts& parts);
 
  private:
   std::shared_ptr<DeviceProfileController> controller_;
+  std::shared_ptr<ConnectedDeviceList> devices_;
 };
 
 }  // namespace pommelbox

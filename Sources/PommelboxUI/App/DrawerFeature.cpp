@@ -5,11 +5,16 @@
 
 #include "Platform/AppKit/EventMonitors.h"
 #include "Platform/AppKit/GlobalHotKeys.h"
+#include "Platform/AppKit/OpenPanel.h"
 #include "Platform/AppKit/Pasteboard.h"
+#include "Platform/AppKit/Window.h"
 #include "Platform/Foundation/Defaults.h"
 #include "Platform/Foundation/DispatchQueue.h"
+#include "Platform/Foundation/LocaleFormat.h"
 #include "PommelboxCore/Drawer/RecentFilesProvider.h"
+#include "PommelboxCore/SystemShortcutConflict.h"
 #include "PommelboxUI/Drawer/DrawerCoordinator.h"
+#include "PommelboxUI/Drawer/DrawerPane.h"
 #include "PommelboxUI/Drawer/DrawerPanelController.h"
 #include "PommelboxUI/Drawer/DrawerSettings.h"
 #include "PommelboxUI/Drawer/DrawerTabsModel.h"
@@ -25,7 +30,7 @@
 
 namespace pommelbox {
 
-DrawerFeature::DrawerFeature(const Context& context) {
+DrawerFeature::DrawerFeature(const Context& context) : monitors_(context.monitors) {
   platform::DispatchQueue& main = *context.mainQueue;
   recentQueue_ = std::make_unique<platform::DispatchQueue>("pommelbox.drawer.recent");
   queryQueue_ = std::make_unique<platform::DispatchQueue>("pommelbox.search.query");
@@ -89,7 +94,32 @@ DrawerFeature::DrawerFeature(const Context& context) {
 
 DrawerFeature::~DrawerFeature() = default;
 
-void DrawerFeature::modelBuilt(const std::shared_ptr<AppModel>& model) { model->setDrawer(coordinator_); }
+PaneTable DrawerFeature::panes(const PaneParts& parts) const {
+  return {pane(coordinator_, monitors_, SystemShortcutConflict::conflictsWithSystem, parts)};
+}
+
+PaneRegistration DrawerFeature::pane(std::shared_ptr<DrawerCoordinator> drawer,
+                                     std::shared_ptr<platform::EventMonitors> monitors,
+                                     std::function<bool(const ShortcutKey&)> systemConflict, const PaneParts& parts) {
+  return {SettingsPane::drawer, [drawer, monitors, systemConflict, parts](const SettingsServices& services) {
+            // The app comes forward before a panel asks the user.
+            auto choose = [panel = services.openPanel,
+                           windows = services.windows](const platform::OpenPanel::Request& request) {
+              if (!panel) return std::vector<std::string>{};
+              if (windows) windows->activate();
+              return panel->runModal(request);
+            };
+            DrawerPaneContent content{.drawer = drawer,
+                                      .monitors = monitors,
+                                      .systemConflict = systemConflict,
+                                      .choose = std::move(choose),
+                                      .workspace = services.workspace,
+                                      .now = services.now ? services.now : platform::WallClock(platform::wallClockNow),
+                                      .locale = platform::localeformat::currentLocale()};
+            parts.fill(content);
+            return DrawerPane(std::move(content));
+          }};
+}
 
 void DrawerFeature::start() { coordinator_->start(); }
 

@@ -7,10 +7,12 @@
 // with the features that need the rules; at quit its coordinator stops (hot
 // key gone, panel hidden, a memo edit written) before file search's events.
 
+#include <functional>
 #include <memory>
 #include <string>
 
 #include "Platform/Foundation/Clock.h"
+#include "PommelboxCore/ShortcutKey.h"
 #include "PommelboxUI/App/AppFeature.h"
 
 namespace platform {
@@ -81,7 +83,7 @@ class DrawerFeature final : public AppFeature {
 
   std::string_view name() const override { return "drawer"; }
   Steps steps() const override { return {.start = StartStep::drawer, .stop = QuitStep::drawer}; }
-  void modelBuilt(const std::shared_ptr<AppModel>& model) override;
+  PaneTable panes(const PaneParts& parts) const override;
   void start() override;
   void stop() override;
 
@@ -91,6 +93,13 @@ class DrawerFeature final : public AppFeature {
   const std::shared_ptr<SearchViewModel>& search() const { return search_; }
   const std::shared_ptr<DrawerViewModel>& files() const { return files_; }
   const std::shared_ptr<DrawerTabsModel>& tabs() const { return tabs_; }
+
+  // The Drawer pane over `drawer`, filled in by `parts`; its hot-key
+  // recorder uses `monitors` and asks `systemConflict` whether the system
+  // uses a key.
+  static PaneRegistration pane(std::shared_ptr<DrawerCoordinator> drawer,
+                               std::shared_ptr<platform::EventMonitors> monitors,
+                               std::function<bool(const ShortcutKey&)> systemConflict, const PaneParts& parts);
 
  private:
   std::shared_ptr<DrawerSettings> settings_;
@@ -104,6 +113,7 @@ class DrawerFeature final : public AppFeature {
   // Last, so that they go first: their jobs hold the models weakly.
   std::unique_ptr<platform::DispatchQueue> recentQueue_;
   std::unique_ptr<platform::DispatchQueue> queryQueue_;
+  std::shared_ptr<platform::EventMonitors> monitors_;
 };
 
 }  // namespace pommelbox

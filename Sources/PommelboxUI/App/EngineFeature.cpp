@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "Platform/Foundation/DispatchQueue.h"
+#include "Platform/Views/Component.h"
 #include "PommelboxCore/ActiveTap.h"
 #include "PommelboxCore/Engine/EngineCoordinator.h"
 #include "PommelboxCore/InputSourceCatalog.h"
@@ -12,7 +13,8 @@
 #include "PommelboxCore/LiveGuestKeySender.h"
 #include "PommelboxCore/LiveInputSourceService.h"
 #include "PommelboxCore/SecureInput.h"
-#include "PommelboxUI/Settings/SettingsView.h"
+#include "PommelboxUI/Diagnostics/DiagnosticsPane.h"
+#include "PommelboxUI/Switching/SwitchingPane.h"
 
 namespace pommelbox {
 
@@ -45,6 +47,22 @@ void EngineFeature::retryIfPermitted() {
 
 void EngineFeature::stop() { engine_->stop(); }
 
-PaneTable EngineFeature::panes() const { return SettingsView::modelPanes(model_); }
+PaneTable EngineFeature::panes(std::shared_ptr<AppModel> model, const PaneParts& parts) {
+  return {
+      {SettingsPane::switching,
+       [model, parts](const SettingsServices&) {
+         SwitchingPaneContent content{.rules = model,
+                                      .sources = model->sources(),
+                                      .currentSourceID = model->currentSourceID(),
+                                      .privacyPanes = AppModel::privacyPanes(model)};
+         parts.fill(content);
+         return SwitchingPane(content);
+       }},
+      {SettingsPane::diagnostics,
+       [model](const SettingsServices&) {
+         return platform::views::component<DiagnosticsPane>(model, model->diagnosticsFeed());
+       }},
+  };
+}
 
 }  // namespace pommelbox

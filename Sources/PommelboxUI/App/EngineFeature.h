@@ -52,8 +52,7 @@ class EngineFeature final : public AppFeature {
   }
   void contribute(AppModel::Dependencies& model) override;
   void modelBuilt(const std::shared_ptr<AppModel>& model) override { model_ = model; }
-  // The panes made over the model.
-  PaneTable panes() const override;
+  PaneTable panes(const PaneParts& parts) const override { return panes(model_, parts); }
   void start() override;
   void retryIfPermitted() override;
   void stop() override;
@@ -62,6 +61,10 @@ class EngineFeature final : public AppFeature {
   const std::shared_ptr<InputSourceCatalog>& catalog() const { return catalog_; }
   // Null until the launch built it.
   const std::shared_ptr<AppModel>& model() const { return model_; }
+
+  // The Switching pane, filled in by `parts`, and the Diagnostics pane,
+  // both over `model`.
+  static PaneTable panes(std::shared_ptr<AppModel> model, const PaneParts& parts);
 
  private:
   std::shared_ptr<InputSourceCatalog> catalog_;

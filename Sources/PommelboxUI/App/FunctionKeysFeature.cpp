@@ -4,6 +4,7 @@
 #include "PommelboxUI/Pro/ExternalKeyboardRemapper.h"
 #include "PommelboxUI/Pro/FunctionKeyMode.h"
 #include "PommelboxUI/Pro/FunctionKeysSetting.h"
+#include "PommelboxUI/Pro/KeyboardPane.h"
 
 namespace pommelbox {
 
@@ -22,5 +23,9 @@ FunctionKeysFeature::FunctionKeysFeature(const Context& context) {
 FunctionKeysFeature::~FunctionKeysFeature() = default;
 
 void FunctionKeysFeature::contribute(AppModel::Dependencies& model) { model.functionKeysSetting = setting_; }
+
+void FunctionKeysFeature::addPaneParts(PaneParts& parts, std::shared_ptr<FunctionKeysSetting> setting) {
+  parts.add<KeyboardPaneContent>([setting = std::move(setting)](KeyboardPaneContent& c) { c.functionKeys = setting; });
+}
 
 }  // namespace pommelbox

@@ -35,8 +35,12 @@ class FunctionKeysFeature final : public AppFeature {
 
   std::string_view name() const override { return "functionKeys"; }
   void contribute(AppModel::Dependencies& model) override;
+  void addPaneParts(PaneParts& parts) const override { addPaneParts(parts, setting_); }
 
   const std::shared_ptr<FunctionKeysSetting>& setting() const { return setting_; }
+
+  // The Keyboard pane's function-key card, over `setting`.
+  static void addPaneParts(PaneParts& parts, std::shared_ptr<FunctionKeysSetting> setting);
 
  private:
   std::shared_ptr<FunctionKeysSetting> setting_;

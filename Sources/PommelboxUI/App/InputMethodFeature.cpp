@@ -16,6 +16,7 @@
 #include "PommelboxCore/PommelIMEInstaller.h"
 #include "PommelboxUI/App/InputSourceDirectory.h"
 #include "PommelboxUI/Switching/InputMethodController.h"
+#include "PommelboxUI/Switching/SwitchingPane.h"
 
 namespace pommelbox {
 
@@ -68,5 +69,12 @@ void InputMethodFeature::modelBuilt(const std::shared_ptr<AppModel>& /*model*/) 
 void InputMethodFeature::start() { controller_->start(); }
 
 void InputMethodFeature::retryIfPermitted() { controller_->refresh(false); }
+
+void InputMethodFeature::addPaneParts(PaneParts& parts) const { addPaneParts(parts, controller_); }
+
+void InputMethodFeature::addPaneParts(PaneParts& parts, std::shared_ptr<InputMethodControlling> controller) {
+  parts.add<SwitchingPaneContent>(
+      [controller = std::move(controller)](SwitchingPaneContent& c) { c.inputMethod = controller; });
+}
 
 }  // namespace pommelbox

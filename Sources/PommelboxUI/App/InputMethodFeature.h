@@ -21,6 +21,7 @@ namespace pommelbox {
 
 class EngineCoordinator;
 class InputMethodController;
+class InputMethodControlling;
 class InputSourceCatalog;
 class InputSourceDirectory;
 
@@ -45,11 +46,15 @@ class InputMethodFeature final : public AppFeature {
   std::string_view name() const override { return "inputMethod"; }
   Steps steps() const override { return {.start = StartStep::inputMethod, .retry = RetryStep::inputMethod}; }
   void contribute(AppModel::Dependencies& model) override;
+  void addPaneParts(PaneParts& parts) const override;
   void modelBuilt(const std::shared_ptr<AppModel>& model) override;
   void start() override;
   void retryIfPermitted() override;
 
   const std::shared_ptr<InputMethodController>& controller() const { return controller_; }
+
+  // The Switching pane's input-method card, over `controller`.
+  static void addPaneParts(PaneParts& parts, std::shared_ptr<InputMethodControlling> controller);
 
  private:
   std::shared_ptr<EngineCoordinator> engine_;

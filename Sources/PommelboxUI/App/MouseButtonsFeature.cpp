@@ -2,6 +2,7 @@
 
 #include "PommelboxCore/Pro/MouseButtonTap.h"
 #include "PommelboxUI/Pro/MouseButtonsSetting.h"
+#include "PommelboxUI/Pro/PointerPane.h"
 
 namespace pommelbox {
 
@@ -14,6 +15,10 @@ MouseButtonsFeature::~MouseButtonsFeature() = default;
 
 void MouseButtonsFeature::retryIfPermitted() {
   if (setting_->needsAccessibility()) setting_->refresh();
+}
+
+void MouseButtonsFeature::addPaneParts(PaneParts& parts, std::shared_ptr<MouseButtonsSetting> setting) {
+  parts.add<PointerPaneContent>([setting = std::move(setting)](PointerPaneContent& c) { c.mouseButtons = setting; });
 }
 
 }  // namespace pommelbox

@@ -32,10 +32,13 @@ class MouseButtonsFeature final : public AppFeature {
 
   std::string_view name() const override { return "mouseButtons"; }
   Steps steps() const override { return {.retry = RetryStep::mouseButtons}; }
-  void contribute(AppModel::Dependencies& model) override { model.mouseButtons = setting_; }
+  void addPaneParts(PaneParts& parts) const override { addPaneParts(parts, setting_); }
   void retryIfPermitted() override;
 
   const std::shared_ptr<MouseButtonsSetting>& setting() const { return setting_; }
+
+  // The Pointer pane's mouse-buttons card, over `setting`.
+  static void addPaneParts(PaneParts& parts, std::shared_ptr<MouseButtonsSetting> setting);
 
  private:
   std::shared_ptr<MouseButtonsSetting> setting_;

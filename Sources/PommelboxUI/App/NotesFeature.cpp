@@ -8,6 +8,7 @@
 #include "PommelboxCore/Notes/ClipboardHistoryStore.h"
 #include "PommelboxCore/Notes/MemoStore.h"
 #include "PommelboxCore/Notes/PrivateJSONFile.h"
+#include "PommelboxUI/Drawer/DrawerPane.h"
 #include "PommelboxUI/Notes/ClipboardViewModel.h"
 #include "PommelboxUI/Notes/ClipboardWatcher.h"
 #include "PommelboxUI/Notes/LiveClipboardSource.h"
@@ -37,12 +38,6 @@ NotesFeature::NotesFeature(const Context& context)
 
 NotesFeature::~NotesFeature() = default;
 
-void NotesFeature::modelBuilt(const std::shared_ptr<AppModel>& model) {
-  model->setNotesSettings(settings_);
-  model->setClipboardWatcher(watcher_);
-  model->setClipboardViewModel(clipboard_);
-}
-
 void NotesFeature::start() {
   watcher_->refresh();
   settingsObserver_ = settings_->objectWillChange().subscribe(
@@ -67,6 +62,17 @@ void NotesFeature::flush() {
 void NotesFeature::stop() {
   watcher_->stop();
   history_->flush();
+}
+
+void NotesFeature::addPaneParts(PaneParts& parts, std::shared_ptr<NotesSettings> settings,
+                                std::shared_ptr<ClipboardWatcher> watcher,
+                                std::shared_ptr<ClipboardViewModel> clipboard) {
+  parts.add<DrawerPaneContent>([settings = std::move(settings), watcher = std::move(watcher),
+                                clipboard = std::move(clipboard)](DrawerPaneContent& c) {
+    c.notes = settings;
+    c.watcher = watcher;
+    c.clipboard = clipboard;
+  });
 }
 
 }  // namespace pommelbox

@@ -7,6 +7,7 @@
 #include "Platform/Foundation/RunLoop.h"
 #include "PommelboxCore/Engine/WeakCallback.h"
 #include "PommelboxCore/Search/LiveFileEventSource.h"
+#include "PommelboxUI/Drawer/DrawerPane.h"
 #include "PommelboxUI/Search/LiveFullDiskAccess.h"
 #include "PommelboxUI/Search/SearchService.h"
 #include "PommelboxUI/Search/SearchSettings.h"
@@ -26,11 +27,6 @@ SearchFeature::~SearchFeature() {
   if (snapshotTimer_) snapshotTimer_->invalidate();
 }
 
-void SearchFeature::modelBuilt(const std::shared_ptr<AppModel>& model) {
-  model->setSearch(service_);
-  model->setSearchSettings(settings_);
-}
-
 void SearchFeature::start() {
   service_->refresh();
   settingsObserver_ =
@@ -42,5 +38,13 @@ void SearchFeature::start() {
 void SearchFeature::retryIfPermitted() { service_->retryIfNeeded(); }
 
 void SearchFeature::stop() { service_->shutdown(); }
+
+void SearchFeature::addPaneParts(PaneParts& parts, std::shared_ptr<SearchService> service,
+                                 std::shared_ptr<SearchSettings> settings) {
+  parts.add<DrawerPaneContent>([service = std::move(service), settings = std::move(settings)](DrawerPaneContent& c) {
+    c.search = service;
+    c.searchSettings = settings;
+  });
+}
 
 }  // namespace pommelbox

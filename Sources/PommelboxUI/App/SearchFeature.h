@@ -42,7 +42,7 @@ class SearchFeature final : public AppFeature {
   Steps steps() const override {
     return {.start = StartStep::search, .retry = RetryStep::search, .stop = QuitStep::searchFileEvents};
   }
-  void modelBuilt(const std::shared_ptr<AppModel>& model) override;
+  void addPaneParts(PaneParts& parts) const override { addPaneParts(parts, service_, settings_); }
   void start() override;
   void retryIfPermitted() override;
   void stop() override;
@@ -51,6 +51,10 @@ class SearchFeature final : public AppFeature {
   const std::shared_ptr<SearchSettings>& settings() const { return settings_; }
   // Null until the start.
   const std::shared_ptr<platform::Timer>& snapshotTimer() const { return snapshotTimer_; }
+
+  // The Drawer pane's file-search section, over `service` and `settings`.
+  static void addPaneParts(PaneParts& parts, std::shared_ptr<SearchService> service,
+                           std::shared_ptr<SearchSettings> settings);
 
  private:
   platform::RunLoop& mainRunLoop_;

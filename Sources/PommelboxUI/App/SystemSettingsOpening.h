@@ -3,6 +3,10 @@
 // where the user grants them. The requests answer nothing: the caller reads
 // the granted state again to learn the outcome.
 
+#include <memory>
+
+#include "PommelboxUI/Style/Rows.h"
+
 namespace pommelbox {
 
 class SystemSettingsOpening {
@@ -18,5 +22,11 @@ class SystemSettingsOpening {
   virtual void openAccessibility() = 0;
   virtual void openLoginItems() = 0;
 };
+
+// The panes' buttons that open the two pages.
+inline PrivacyPanes privacyPanes(const std::shared_ptr<SystemSettingsOpening>& settings) {
+  return {.openAccessibility = [settings] { settings->openAccessibility(); },
+          .openInputMonitoring = [settings] { settings->openInputMonitoring(); }};
+}
 
 }  // namespace pommelbox

@@ -2,7 +2,9 @@
 
 #include <string>
 
+#include "Platform/AppKit/EventMonitors.h"
 #include "Platform/AppKit/GlobalHotKeys.h"
+#include "Platform/AppKit/OpenPanel.h"
 #include "Platform/AppKit/Window.h"
 #include "Platform/AppKit/Workspace.h"
 #include "Platform/Foundation/Log.h"
@@ -13,12 +15,18 @@
 #include "PommelboxUI/App/SystemSettingsOpening.h"
 #include "PommelboxUI/Pro/AXWindowMover.h"
 #include "PommelboxUI/Pro/AXWindows.h"
+#include "PommelboxUI/Pro/AppBundlePicker.h"
+#include "PommelboxUI/Pro/FinderPane.h"
 #include "PommelboxUI/Pro/FocusOverlayController.h"
 #include "PommelboxUI/Pro/HotKeyCenter.h"
+#include "PommelboxUI/Pro/KeyboardPane.h"
 #include "PommelboxUI/Pro/LiveFolderAccess.h"
 #include "PommelboxUI/Pro/LiveKeepAwake.h"
+#include "PommelboxUI/Pro/PointerPane.h"
 #include "PommelboxUI/Pro/PowerSource.h"
 #include "PommelboxUI/Pro/ProController.h"
+#include "PommelboxUI/Pro/SystemPane.h"
+#include "PommelboxUI/Pro/WindowsPane.h"
 
 namespace pommelbox {
 
@@ -36,7 +44,9 @@ void writeFinderMenu(const FinderMenuItems& disabled, const std::string& path) {
 
 }  // namespace
 
-ToolFeatures::ToolFeatures(const Context& context) {
+ToolFeatures::ToolFeatures(const Context& context)
+    : permissions_(context.permissions),
+      monitors_(context.monitors ? context.monitors : std::make_shared<platform::EventMonitors>()) {
   const auto windows = std::make_shared<AXWindows>(context.workspace, context.accessibility, context.screens);
   focusOverlay_ = FocusOverlayController::create({
       .windowServer = context.windowServer,
@@ -89,6 +99,41 @@ ToolFeatures::~ToolFeatures() = default;
 void ToolFeatures::contribute(AppModel::Dependencies& model) { model.pro = controller_; }
 
 std::shared_ptr<FinderRequestHandling> ToolFeatures::finderRequests() const { return controller_; }
+
+PaneTable ToolFeatures::panes(const PaneParts& parts) const {
+  return panes(controller_, monitors_, privacyPanes(permissions_), parts);
+}
+
+PaneTable ToolFeatures::panes(std::shared_ptr<ProController> pro, std::shared_ptr<platform::EventMonitors> monitors,
+                              PrivacyPanes privacy, const PaneParts& parts) {
+  return {
+      {SettingsPane::keyboard,
+       [pro, monitors, privacy, parts](const SettingsServices& services) {
+         // The app comes forward before the panel asks the user.
+         auto pickApp = [panel = services.openPanel, windows = services.windows]() -> std::optional<std::string> {
+           if (!panel) return std::nullopt;
+           if (windows) windows->activate();
+           return AppBundlePicker::pick(*panel);
+         };
+         KeyboardPaneContent content{.pro = pro,
+                                     .monitors = monitors,
+                                     .privacyPanes = privacy,
+                                     .pickApp = std::move(pickApp),
+                                     .workspace = services.workspace};
+         parts.fill(content);
+         return KeyboardPane(std::move(content));
+       }},
+      {SettingsPane::windows, [pro, monitors](const SettingsServices&) { return WindowsPane(pro, monitors); }},
+      {SettingsPane::pointer,
+       [pro, privacy, parts](const SettingsServices&) {
+         PointerPaneContent content{.pro = pro, .privacyPanes = privacy};
+         parts.fill(content);
+         return PointerPane(std::move(content));
+       }},
+      {SettingsPane::finder, [pro](const SettingsServices& services) { return FinderPane(pro, services.workspace); }},
+      {SettingsPane::system, [pro](const SettingsServices&) { return SystemPane(pro); }},
+  };
+}
 
 void ToolFeatures::start() {
   // Once before any change of the user's can write it; then at each change,

@@ -23,6 +23,7 @@ namespace platform {
 class Accessibility;
 class DefaultsDomain;
 class DispatchQueue;
+class EventMonitors;
 class EventSystem;
 class GlobalHotKeys;
 class OpenPanel;
@@ -70,6 +71,9 @@ class ToolFeatures final : public AppFeature {
     // The app runs in the sandbox: Finder requests write only where the
     // user granted access.
     bool sandboxed = false;
+    // The app's local event monitors, which the panes' shortcut recorders
+    // use; none: a set of its own that sees no keys.
+    std::shared_ptr<platform::EventMonitors> monitors;
   };
 
   explicit ToolFeatures(const Context& context);
@@ -80,6 +84,7 @@ class ToolFeatures final : public AppFeature {
     return {.start = StartStep::toolFeatures, .retry = RetryStep::toolFeatures, .stop = QuitStep::toolFeatures};
   }
   void contribute(AppModel::Dependencies& model) override;
+  PaneTable panes(const PaneParts& parts) const override;
   void start() override;
   void retryIfPermitted() override;
   void stop() override;
@@ -89,11 +94,18 @@ class ToolFeatures final : public AppFeature {
   std::shared_ptr<FinderRequestHandling> finderRequests() const;
   const std::shared_ptr<FocusOverlayController>& focusOverlay() const { return focusOverlay_; }
 
+  // The Keyboard, Windows, Pointer, Finder and System panes over `pro`,
+  // each filled in by `parts`; the shortcut recorders use `monitors`.
+  static PaneTable panes(std::shared_ptr<ProController> pro, std::shared_ptr<platform::EventMonitors> monitors,
+                         PrivacyPanes privacy, const PaneParts& parts);
+
  private:
   std::shared_ptr<FocusOverlayController> focusOverlay_;
   std::shared_ptr<ProController> controller_;
   platform::Subscription finderMenuObserver_;
   std::unique_ptr<PowerSourceWatcher> powerWatcher_;
+  std::shared_ptr<SystemSettingsOpening> permissions_;
+  std::shared_ptr<platform::EventMonitors> monitors_;
 };
 
 }  // namespace pommelbox

@@ -17,6 +17,7 @@
 #include "PommelboxCore/Typo/TypoCorrector.h"
 #include "PommelboxUI/App/FrontmostAppObserver.h"
 #include "PommelboxUI/App/SystemSettingsOpening.h"
+#include "PommelboxUI/Switching/SwitchingPane.h"
 #include "PommelboxUI/Switching/TypoCorrectionController.h"
 
 namespace pommelbox {
@@ -93,5 +94,12 @@ void TypoCorrectionFeature::start() {
 void TypoCorrectionFeature::retryIfPermitted() { controller_->retryIfNeeded(); }
 
 void TypoCorrectionFeature::stop() { controller_->shutdown(); }
+
+void TypoCorrectionFeature::addPaneParts(PaneParts& parts) const { addPaneParts(parts, controller_); }
+
+void TypoCorrectionFeature::addPaneParts(PaneParts& parts, std::shared_ptr<TypoCorrectionControlling> controller) {
+  parts.add<SwitchingPaneContent>(
+      [controller = std::move(controller)](SwitchingPaneContent& c) { c.typoCorrection = controller; });
+}
 
 }  // namespace pommelbox

@@ -28,6 +28,7 @@ class FrontmostAppObserver;
 class InputSourceCatalog;
 class SystemSettingsOpening;
 class TypoCorrectionController;
+class TypoCorrectionControlling;
 
 class TypoCorrectionFeature final : public AppFeature {
  public:
@@ -57,6 +58,7 @@ class TypoCorrectionFeature final : public AppFeature {
         .start = StartStep::typoCorrection, .retry = RetryStep::typoCorrection, .stop = QuitStep::typoCorrectionTap};
   }
   void contribute(AppModel::Dependencies& model) override;
+  void addPaneParts(PaneParts& parts) const override;
   // The application in front, reported at once, then the controller.
   void start() override;
   void retryIfPermitted() override;
@@ -64,6 +66,9 @@ class TypoCorrectionFeature final : public AppFeature {
   void stop() override;
 
   const std::shared_ptr<TypoCorrectionController>& controller() const { return controller_; }
+
+  // The Switching pane's typo-correction card, over `controller`.
+  static void addPaneParts(PaneParts& parts, std::shared_ptr<TypoCorrectionControlling> controller);
 
  private:
   std::shared_ptr<TypoCorrectionController> controller_;

@@ -2,6 +2,8 @@
 
 #include "Platform/Foundation/RunLoop.h"
 #include "PommelboxCore/Update/UpdateChecking.h"
+#include "PommelboxUI/Settings/AboutPane.h"
+#include "PommelboxUI/Settings/GeneralPane.h"
 #include "PommelboxUI/Update/UpdateController.h"
 
 namespace pommelbox {
@@ -15,10 +17,14 @@ UpdatesFeature::UpdatesFeature(const Context& context) : mainRunLoop_(context.ma
                                           .mainQueue = context.mainQueue,
                                           .workspace = context.workspace,
                                           .now = context.now});
-  context.model->setUpdates(controller_);
 }
 
 UpdatesFeature::~UpdatesFeature() { stop(); }
+
+void UpdatesFeature::addPaneParts(PaneParts& parts, std::shared_ptr<UpdateController> controller) {
+  parts.add<GeneralPaneContent>([controller](GeneralPaneContent& c) { c.updates = controller; });
+  parts.add<AboutPaneContent>([controller](AboutPaneContent& c) { c.updates = controller; });
+}
 
 void UpdatesFeature::start() {
   const auto checkIfDue = [weak = std::weak_ptr<UpdateController>(controller_)] {

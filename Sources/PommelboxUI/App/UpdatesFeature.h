@@ -1,6 +1,6 @@
 #pragma once
-// The update check: an UpdateController for the running version, handed to
-// the model in place of the throw-away one it was built with. At the start,
+// The update check: an UpdateController for the running version, which the
+// General and About panes show. At the start,
 // before the model's, it runs the check that is due at launch and schedules
 // the next ones every 6 hours; whether a check is due, and what it does, is the
 // controller's decision. At quit the timer goes, so that no check starts
@@ -43,7 +43,6 @@ class UpdatesFeature final : public AppFeature {
     platform::RunLoop* mainRunLoop = nullptr;
     platform::DispatchQueue* mainQueue = nullptr;
     platform::WallClock now;
-    std::shared_ptr<AppModel> model;
   };
 
   explicit UpdatesFeature(const Context& context);
@@ -51,12 +50,16 @@ class UpdatesFeature final : public AppFeature {
 
   std::string_view name() const override { return "updates"; }
   Steps steps() const override { return {.start = StartStep::updates, .stop = QuitStep::updateTimer}; }
+  void addPaneParts(PaneParts& parts) const override { addPaneParts(parts, controller_); }
   void start() override;
   void stop() override;
 
   const std::shared_ptr<UpdateController>& controller() const { return controller_; }
   // None before the start.
   const std::shared_ptr<platform::Timer>& timer() const { return timer_; }
+
+  // The General and About panes' update rows, over `controller`.
+  static void addPaneParts(PaneParts& parts, std::shared_ptr<UpdateController> controller);
 
  private:
   platform::RunLoop* mainRunLoop_ = nullptr;

@@ -9,6 +9,7 @@
 #include "PommelboxCore/WindowsKeys/WindowsKeysTap.h"
 #include "PommelboxUI/App/FrontmostAppObserver.h"
 #include "PommelboxUI/App/SystemSettingsOpening.h"
+#include "PommelboxUI/Pro/KeyboardPane.h"
 #include "PommelboxUI/Switching/CutNoticeController.h"
 #include "PommelboxUI/Switching/WindowsKeysController.h"
 
@@ -54,5 +55,10 @@ void WindowsKeysFeature::start() {
 void WindowsKeysFeature::retryIfPermitted() { controller_->retryIfNeeded(); }
 
 void WindowsKeysFeature::stop() { controller_->shutdown(); }
+
+void WindowsKeysFeature::addPaneParts(PaneParts& parts, std::shared_ptr<WindowsKeysController> controller) {
+  parts.add<KeyboardPaneContent>(
+      [controller = std::move(controller)](KeyboardPaneContent& c) { c.windowsKeys = controller; });
+}
 
 }  // namespace pommelbox

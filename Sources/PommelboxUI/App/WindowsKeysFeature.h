@@ -57,6 +57,7 @@ class WindowsKeysFeature final : public AppFeature {
     return {.start = StartStep::windowsKeys, .retry = RetryStep::windowsKeys, .stop = QuitStep::windowsKeysTap};
   }
   void contribute(AppModel::Dependencies& model) override;
+  void addPaneParts(PaneParts& parts) const override { addPaneParts(parts, controller_); }
   void retryIfPermitted() override;
   // The application in front, reported at once, then the controller.
   void start() override;
@@ -64,6 +65,9 @@ class WindowsKeysFeature final : public AppFeature {
   void stop() override;
 
   const std::shared_ptr<WindowsKeysController>& controller() const { return controller_; }
+
+  // The Keyboard pane's Windows-keys and remap cards, over `controller`.
+  static void addPaneParts(PaneParts& parts, std::shared_ptr<WindowsKeysController> controller);
 
  private:
   std::shared_ptr<WindowsKeysController> controller_;

@@ -23,7 +23,7 @@ class AudioShortcutController;
 
 struct AudioShortcutCardContent {
   std::shared_ptr<AudioShortcutController> shortcut;
-  // Stores a recorded key, with the app's checks (AppModel::setAudioShortcut).
+  // Stores a recorded key, with the app's checks (AudioFeature::addPaneParts).
   std::function<ShortcutResult(const ShortcutKey&)> store;
   // What the recorder listens with; none: a set of its own that sees no keys.
   std::shared_ptr<platform::EventMonitors> monitors;

@@ -1,6 +1,7 @@
 #include "PommelboxUI/RenderUI/PreviewData.h"
 
 #include <algorithm>
+#include <iterator>
 #include <stdexcept>
 #include <utility>
 
@@ -10,8 +11,20 @@
 #include "PommelboxCore/Diagnostics/DiagnosticsRecorder.h"
 #include "PommelboxCore/KeyEvent.h"
 #include "PommelboxUI/App/AppModel.h"
+#include "PommelboxUI/App/AppWindowsFeature.h"
+#include "PommelboxUI/App/AudioFeature.h"
 #include "PommelboxUI/App/BatteryFeature.h"
 #include "PommelboxUI/App/CatFeature.h"
+#include "PommelboxUI/App/ConnectionHistoryFeature.h"
+#include "PommelboxUI/App/DeviceProfilesFeature.h"
+#include "PommelboxUI/App/DrawerFeature.h"
+#include "PommelboxUI/App/EngineFeature.h"
+#include "PommelboxUI/App/FunctionKeysFeature.h"
+#include "PommelboxUI/App/InputMethodFeature.h"
+#include "PommelboxUI/App/MouseButtonsFeature.h"
+#include "PommelboxUI/App/ToolFeatures.h"
+#include "PommelboxUI/App/TypoCorrectionFeature.h"
+#include "PommelboxUI/App/WindowsKeysFeature.h"
 #include "PommelboxUI/Audio/AudioDeviceService.h"
 #include "PommelboxUI/Audio/AudioProfileController.h"
 #include "PommelboxUI/Audio/AudioShortcutController.h"
@@ -26,7 +39,6 @@
 #include "PommelboxUI/Pro/ProController.h"
 #include "PommelboxUI/RenderUI/PreviewServices.h"
 #include "PommelboxUI/Settings/AppPreferences.h"
-#include "PommelboxUI/Settings/SettingsView.h"
 #include "PommelboxUI/Switching/InputMethodController.h"
 #include "PommelboxUI/Switching/TypoCorrectionController.h"
 #include "PommelboxUI/Switching/WindowsKeysController.h"
@@ -50,6 +62,9 @@ namespace {
 
 const ShortcutKey sampleShortcut{49, ModifierSet{ModifierKey::rightShift}};
 
+// The previews' system uses no shortcut.
+bool noSystemShortcuts(const ShortcutKey&) { return false; }
+
 std::shared_ptr<ProController> ephemeralPro(const Context& context) {
   return ProController::ephemeral(*context.standard, *context.mainLoop);
 }
@@ -57,7 +72,24 @@ std::shared_ptr<ProController> ephemeralPro(const Context& context) {
 }  // namespace
 
 PaneTable panes(const Context& context, const std::shared_ptr<AppModel>& model) {
-  PaneTable table = SettingsView::modelPanes(model);
+  PaneParts parts;
+  WindowsKeysFeature::addPaneParts(parts, model->windowsKeysController());
+  FunctionKeysFeature::addPaneParts(parts, model->functionKeysSetting());
+  AudioFeature::addPaneParts(parts, AudioShortcutController::ephemeral(), model->eventMonitors(), noSystemShortcuts);
+  MouseButtonsFeature::addPaneParts(parts, MouseButtonsSetting::ephemeral());
+  TypoCorrectionFeature::addPaneParts(parts, model->typoCorrection());
+  InputMethodFeature::addPaneParts(parts, model->inputMethod());
+  ConnectionHistoryFeature::addPaneParts(parts, ConnectionHistoryRecorder::ephemeral());
+
+  PaneTable table = EngineFeature::panes(model, parts);
+  const auto add = [&table](PaneTable more) { std::ranges::move(more, std::back_inserter(table)); };
+  add(AppWindowsFeature::panes(model, parts, {}));
+  add(ToolFeatures::panes(model->pro(), model->eventMonitors(), AppModel::privacyPanes(model), parts));
+  // No drawer, file search or notes: their pane shows empty.
+  table.push_back(DrawerFeature::pane(nullptr, model->eventMonitors(), noSystemShortcuts, parts));
+  table.push_back(AudioFeature::pane(AudioProfileController::ephemeral()));
+  table.push_back(DeviceProfilesFeature::pane(ConnectedDeviceList::ephemeral(*context.mainQueue),
+                                              DeviceProfileController::ephemeral(), parts));
   table.push_back(BatteryFeature::pane(BatteryMonitor::ephemeral(*context.mainQueue)));
   table.push_back(CatFeature::pane(CatCoordinator::ephemeral(*context.mainLoop, *context.mainQueue)));
   return table;
@@ -82,24 +114,18 @@ std::shared_ptr<AppModel> makeModel(const Context& context, ModelArguments argum
   d.settings = std::make_shared<PreviewSettings>();
   d.preferences = AppPreferences::ephemeral();
   d.appVersion = "0.1.0";
-  d.systemShortcutConflict = [](const ShortcutKey&) { return false; };
+  d.systemShortcutConflict = noSystemShortcuts;
   d.diagnostics = std::make_shared<DiagnosticsRecorder>();
   d.runningApps = arguments.runningApps ? arguments.runningApps : std::make_shared<NoRunningApps>();
   d.reportDelivery = std::make_shared<NoReportDelivery>();
   d.environment = context.environment;
   d.pro = arguments.pro ? arguments.pro : ephemeralPro(context);
   d.menuParts.push_back(CatFeature::menuPart(CatCoordinator::ephemeral(*context.mainLoop, *context.mainQueue)));
-  d.connectionHistory = ConnectionHistoryRecorder::ephemeral();
   d.audio = std::make_shared<NoAudioDeviceService>();
-  d.mouseButtons = MouseButtonsSetting::ephemeral();
   d.functionKeysSetting = FunctionKeysSetting::ephemeral();
   d.windowsKeysController = WindowsKeysController::ephemeral();
   d.typoCorrection = TypoCorrectionController::ephemeral(*context.mainQueue);
   d.inputMethod = InputMethodController::ephemeral();
-  d.devices = ConnectedDeviceList::ephemeral(*context.mainQueue);
-  d.audioProfiles = AudioProfileController::ephemeral();
-  d.deviceProfiles = DeviceProfileController::ephemeral();
-  d.audioShortcut = AudioShortcutController::ephemeral();
   auto model = AppModel::create(std::move(d));
   model->start();
 

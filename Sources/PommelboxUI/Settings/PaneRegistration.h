@@ -3,10 +3,22 @@
 // registers it, naming the pane and a maker over the module's own objects,
 // and the window's sidebar lists exactly the panes registered. The maker
 // runs each time the pane is shown.
+//
+// A pane that shows several features' objects is registered by the module
+// that owns most of it; every other module fills in its own fields of that
+// pane's content (the pane's *PaneContent) through PaneParts, so that no
+// module knows another:
+//
+//   void MouseButtonsFeature::addPaneParts(PaneParts& parts) const {
+//     parts.add<PointerPaneContent>([s = setting_](PointerPaneContent& c) { c.mouseButtons = s; });
+//   }
 
 #include <functional>
 #include <memory>
 #include <optional>
+#include <typeindex>
+#include <typeinfo>
+#include <utility>
 #include <vector>
 
 #include "Platform/Views/View.h"
@@ -41,6 +53,30 @@ struct SettingsServices {
 struct PaneRegistration {
   SettingsPane pane;
   std::function<platform::views::View(const SettingsServices&)> make;
+};
+
+// What the modules fill in of the panes others own, keyed by the pane's
+// content type.
+class PaneParts {
+ public:
+  template <class Content>
+  void add(std::function<void(Content&)> fill) {
+    fills_.push_back(
+        {typeid(Content), [fill = std::move(fill)](void* content) { fill(*static_cast<Content*>(content)); }});
+  }
+  // Runs what was added for `content`'s type, in the order added.
+  template <class Content>
+  void fill(Content& content) const {
+    for (const Fill& f : fills_)
+      if (f.type == typeid(Content)) f.fill(&content);
+  }
+
+ private:
+  struct Fill {
+    std::type_index type;
+    std::function<void(void*)> fill;
+  };
+  std::vector<Fill> fills_;
 };
 
 // In any order; a pane registered twice is shown by its first registration.

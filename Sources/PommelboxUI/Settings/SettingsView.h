@@ -1,8 +1,7 @@
 #pragma once
 // The settings window's content: a sidebar of the panes group by group, a
 // divider, and the selected pane beside it. The sidebar lists the panes of
-// its table (PaneRegistration.h), which the modules that bring them fill;
-// the panes over the app model itself are modelPanes().
+// its table (PaneRegistration.h), which the modules that bring them fill.
 
 #include <functional>
 #include <memory>
@@ -28,23 +27,10 @@ class SettingsView final : public platform::views::Component {
 
   using Services = SettingsServices;
 
-  // Over the panes of `panes`.
+  // Over the panes of `panes`; redrawn whenever the model changes.
   SettingsView(std::shared_ptr<AppModel> model, std::shared_ptr<SettingsNavigation> navigation, Services services,
                PaneTable panes);
-  // Over the model's own panes alone.
-  SettingsView(std::shared_ptr<AppModel> model, std::shared_ptr<SettingsNavigation> navigation, Services services);
   platform::views::View body() override;
-
-  // The panes made over the app model: those of the features whose
-  // objects the model still holds.
-  static PaneTable modelPanes(const std::shared_ptr<AppModel>& model);
-  // The view of `pane` among the model's own; an empty view for a pane
-  // that is not one of them.
-  static platform::views::View paneView(SettingsPane pane, const std::shared_ptr<AppModel>& model,
-                                        const Services& services);
-  // The output hot key's card, for the Keyboard pane; an empty view when
-  // the app has no output hot key.
-  static platform::views::View audioShortcutCard(const std::shared_ptr<AppModel>& model);
 
  private:
   platform::views::View sidebar() const;

@@ -15,10 +15,8 @@ namespace views = platform::views;
 
 SettingsWindowController::SettingsWindowController(Dependencies dependencies)
     : deps_(std::move(dependencies)),
-      panes_(deps_.panes ? std::move(*deps_.panes) : SettingsView::modelPanes(deps_.model)),
-      navigation_(std::make_shared<SettingsNavigation>(SettingsPane::switching)) {
-  deps_.panes.reset();
-}
+      panes_(std::move(deps_.panes)),
+      navigation_(std::make_shared<SettingsNavigation>(SettingsPane::switching)) {}
 
 std::vector<SettingsPane> SettingsWindowController::panes() const { return panesIn(panes_); }
 

@@ -43,9 +43,8 @@ class SettingsWindowController final {
     std::shared_ptr<platform::Workspace> workspace;
     // What the panes choose folders and apps with.
     std::shared_ptr<platform::OpenPanel> openPanel;
-    // The panes the sidebar lists, as the modules registered them; none:
-    // the model's own (SettingsView::modelPanes).
-    std::optional<PaneTable> panes;
+    // The panes the sidebar lists, as the modules registered them.
+    PaneTable panes;
   };
 
   explicit SettingsWindowController(Dependencies dependencies);

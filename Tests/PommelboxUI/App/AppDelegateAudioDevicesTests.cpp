@@ -38,6 +38,7 @@
 #include "PommelboxUI/L10n/L10nFixture.h"
 #include "PommelboxUI/Pro/FunctionKeyMode.h"
 #include "PommelboxUI/Pro/FunctionKeysSetting.h"
+#include "PommelboxUI/Pro/KeyboardPane.h"
 #include "PommelboxUI/Pro/ProController.h"
 #include "PommelboxUI/Settings/SettingsView.h"
 #include "PommelboxUI/Settings/SettingsWindowController.h"
@@ -122,8 +123,11 @@ TEST_F(AppLaunchAudioDevicesTest, OtherHotKeysKeepClearOfTheOutputKeyOnlyWhileIt
   shortcut->setEnabled(true);
   EXPECT_TRUE(holds(pro.reservedShortcuts(), key));
   EXPECT_TRUE(holds(drawer.hotkeyConflicts(), key));
-  const auto& model = *feature<EngineFeature>(*delegate).model();
-  EXPECT_EQ(model.audioShortcut().get(), shortcut.get());
+  PaneParts parts;
+  feature<AudioFeature>(*delegate).addPaneParts(parts);
+  KeyboardPaneContent keyboard;
+  parts.fill(keyboard);
+  EXPECT_TRUE(keyboard.audioShortcutCard) << "the Keyboard pane's card";
 
   shortcut->setEnabled(false);
   EXPECT_FALSE(holds(pro.reservedShortcuts(), key));

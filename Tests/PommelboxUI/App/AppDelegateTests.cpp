@@ -44,6 +44,7 @@
 #include "PommelboxUI/App/AppModel.h"
 #include "PommelboxUI/App/AppWindowsFeature.h"
 #include "PommelboxUI/App/CatFeature.h"
+#include "PommelboxUI/App/ConnectionHistoryFeature.h"
 #include "PommelboxUI/App/EditMenu.h"
 #include "PommelboxUI/App/EngineFeature.h"
 #include "PommelboxUI/App/FunctionKeysFeature.h"
@@ -68,6 +69,7 @@
 #include "PommelboxUI/Pro/FocusOverlayController.h"
 #include "PommelboxUI/Pro/FunctionKeysSetting.h"
 #include "PommelboxUI/Pro/MouseButtonsSetting.h"
+#include "PommelboxUI/Pro/PointerPane.h"
 #include "PommelboxUI/Pro/ProController.h"
 #include "PommelboxUI/Search/SearchService.h"
 #include "PommelboxUI/Search/SearchSettings.h"
@@ -147,8 +149,9 @@ TEST_F(AppDelegateTest, TheLaunchBuildsTheAppAndTheModelStartsTheEngine) {
   EXPECT_EQ(model().statusLine(), StatusLine::ok);
   EXPECT_EQ(controlOf(*services.statusBar()).items().size(), 1u);
   EXPECT_EQ(controlOf(*services.statusBar()).items()[0].get(), &statusItem());
-  EXPECT_TRUE(model().search() && model().searchSettings() && model().notesSettings() && model().clipboardWatcher() &&
-              model().clipboardViewModel() && model().connectionHistory() && model().audio());
+  EXPECT_TRUE(feature<SearchFeature>(*delegate).service() && feature<SearchFeature>(*delegate).settings() &&
+              notes().settings() && notes().watcher() && notes().clipboard() &&
+              feature<ConnectionHistoryFeature>(*delegate).recorder() && model().audio());
   // The menu's cat row shows the cat's setting and switches the cat.
   const auto& catModule = *feature<CatFeature>(*delegate).coordinator();
   const bool catShown = catModule.settings()->enabled();
@@ -468,20 +471,20 @@ TEST_F(AppDelegateTest, AFrontAppChangeReachesBothControllersAfterTheEngine) {
 
 TEST_F(AppDelegateTest, SettingsChangesReachTheirServices) {
   launch();
-  model().notesSettings()->setRetentionDays(30);
-  model().notesSettings()->setMaxCount(1000);
+  notes().settings()->setRetentionDays(30);
+  notes().settings()->setMaxCount(1000);
   EXPECT_EQ(notes().history()->retention(), 7 * 86400.0) << "delivered on the main queue";
   settle();
   EXPECT_EQ(notes().history()->retention(), 2592000.0);
   EXPECT_EQ(notes().history()->maxCount(), 1000);
 
-  model().notesSettings()->setClipboardEnabled(true);
+  notes().settings()->setClipboardEnabled(true);
   settle();
   EXPECT_TRUE(notes().watcher()->isRunning());
 
   // Without Full Disk Access a refresh of the search service waits for it.
   controlOf(*services.fullDiskAccess()).revoke();
-  model().searchSettings()->setEnabled(true);
+  feature<SearchFeature>(*delegate).settings()->setEnabled(true);
   EXPECT_TRUE(search().state().is<SearchState::Off>());
   runFor(0.1);
   EXPECT_TRUE(search().state().is<SearchState::NeedsPermission>()) << "refreshed";
@@ -535,7 +538,11 @@ TEST_F(AppDelegateTest, TheKeyboardControllersAreBuiltStartedRetriedAndStopped) 
   EXPECT_EQ(model().typoCorrection(), feature<TypoCorrectionFeature>(*delegate).controller());
   EXPECT_EQ(model().inputMethod(), feature<InputMethodFeature>(*delegate).controller());
   EXPECT_EQ(model().functionKeys(), feature<FunctionKeysFeature>(*delegate).setting());
-  EXPECT_EQ(model().mouseButtons(), mouseButtons);
+  PaneParts parts;
+  feature<MouseButtonsFeature>(*delegate).addPaneParts(parts);
+  PointerPaneContent pointer;
+  parts.fill(pointer);
+  EXPECT_EQ(pointer.mouseButtons, mouseButtons) << "the Pointer pane's card";
   EXPECT_EQ(model().eventMonitors(), services.eventMonitors());
   // Started after the model: the Windows keys run, their notice clear.
   EXPECT_TRUE(windowsKeys->isEnabled());

@@ -31,6 +31,7 @@
 #include "PommelboxUI/L10n/L10nControl.h"
 #include "PommelboxUI/L10n/L10nFixture.h"
 #include "PommelboxUI/Onboarding/OnboardingWindowController.h"
+#include "PommelboxUI/Settings/AboutPane.h"
 #include "PommelboxUI/Settings/SettingsWindowController.h"
 #include "PommelboxUI/StatusMenu/StatusItemController.h"
 #include "PommelboxUI/Update/UpdateController.h"
@@ -104,11 +105,15 @@ class AppLaunchWindowsTest : public ::testing::Test {
 TEST_F(AppLaunchWindowsTest, TheLaunchChecksForUpdatesOnceThenEverySixHoursWhenDue) {
   launch({.appVersion = "1.2"});
   ASSERT_TRUE(updates().controller());
-  EXPECT_EQ(model().updates(), updates().controller()) << "the live controller replaced the throw-away one";
-  EXPECT_EQ(model().updates()->currentVersion(), "1.2");
+  PaneParts parts;
+  updates().addPaneParts(parts);
+  AboutPaneContent about;
+  parts.fill(about);
+  EXPECT_EQ(about.updates, updates().controller()) << "the panes show the live controller";
+  EXPECT_EQ(updates().controller()->currentVersion(), "1.2");
   waitForTheCheck();
   EXPECT_EQ(checker->requests, 1);
-  EXPECT_EQ(model().updates()->state(),
+  EXPECT_EQ(updates().controller()->state(),
             UpdateController::State(UpdateController::Available{{"9.0", "https://pommelfield.net/9.0.dmg", {}}}));
   ASSERT_TRUE(defaults().object(UpdateController::lastCheckKey));
 
@@ -117,7 +122,7 @@ TEST_F(AppLaunchWindowsTest, TheLaunchChecksForUpdatesOnceThenEverySixHoursWhenD
   EXPECT_EQ(updates().timer()->interval(), UpdatesFeature::checkInterval);
   // The last check is fresh: the next tick finds nothing due.
   runFor(UpdatesFeature::checkInterval);
-  EXPECT_FALSE(isChecking(model().updates()->state()));
+  EXPECT_FALSE(isChecking(updates().controller()->state()));
   EXPECT_EQ(checker->requests, 1);
   // Without a stored check, the next tick checks.
   ASSERT_TRUE(defaults().remove(UpdateController::lastCheckKey));
@@ -134,7 +139,7 @@ TEST_F(AppLaunchWindowsTest, AutomaticChecksSwitchedOffMeanNoCheckAtLaunch) {
   launch({.appVersion = "1.2"});
   runFor(1);
   EXPECT_EQ(checker->requests, 0);
-  EXPECT_EQ(model().updates()->state(), UpdateController::State(UpdateController::Idle{}));
+  EXPECT_EQ(updates().controller()->state(), UpdateController::State(UpdateController::Idle{}));
 }
 
 // The shipped tables hold notes for 1.0.0 only.
@@ -193,9 +198,9 @@ TEST_F(AppLaunchWindowsTest, ARuleFileProblemLeavesWhatsNewAloneAtThatLaunch) {
 
 TEST_F(AppLaunchWindowsTest, TheAboutPaneCanReopenTheRunningVersionsNotes) {
   launch({.appVersion = "1.0.0"});
-  EXPECT_TRUE(model().whatsNewAvailable());
-  ASSERT_TRUE(model().onShowWhatsNew);
-  model().onShowWhatsNew();
+  EXPECT_TRUE(windows().paneActions().whatsNewAvailable());
+  ASSERT_TRUE(windows().paneActions().showWhatsNew);
+  windows().paneActions().showWhatsNew();
   ASSERT_TRUE(windows().whatsNewWindow()->window());
   EXPECT_TRUE(windows().whatsNewWindow()->window()->isVisible());
 
@@ -205,9 +210,9 @@ TEST_F(AppLaunchWindowsTest, TheAboutPaneCanReopenTheRunningVersionsNotes) {
   auto dev = std::make_shared<AppDelegate>(other, AppDelegate::Launch{.appVersion = "dev", .updateChecker = checker});
   other.application().setDelegate(dev);
   other.application().finishLaunching();
-  const auto& devModel = feature<EngineFeature>(*dev).model();
-  EXPECT_FALSE(devModel->whatsNewAvailable());
-  devModel->onShowWhatsNew();
+  const auto devActions = feature<AppWindowsFeature>(*dev).paneActions();
+  EXPECT_FALSE(devActions.whatsNewAvailable());
+  devActions.showWhatsNew();
   EXPECT_FALSE(feature<AppWindowsFeature>(*dev).whatsNewWindow()->window());
   other.application().terminate();
 }
@@ -255,10 +260,37 @@ TEST_F(AppLaunchWindowsTest, TheMenuReopenAndThePanesReachTheirWindows) {
   EXPECT_EQ(windows().settingsWindow()->navigation()->pane(), SettingsPane::about);
   EXPECT_EQ(controlOf(*services.windowServer()).windows().size(), 1u);
 
-  model().runOnboardingAgain();
+  windows().paneActions().runOnboardingAgain();
   ASSERT_TRUE(windows().onboardingWindow()->window());
   EXPECT_TRUE(windows().onboardingWindow()->window()->isVisible());
   EXPECT_FALSE(model().onboardingCompleted());
+}
+
+// The panes that show several features' objects: each piece is there, from
+// the module that brings it.
+TEST_F(AppLaunchWindowsTest, ThePanesShowThePiecesEveryModuleBringsToThem) {
+  using platform::views::By;
+  using Key = L10n::Key;
+  ASSERT_TRUE(defaults().set("onboardingCompleted", true));
+  launch({.appVersion = "1.0.0"});
+  const struct {
+    SettingsPane pane;
+    Key text;
+  } pieces[] = {
+      {SettingsPane::keyboard, Key::audioShortcutTitle},     // audio
+      {SettingsPane::keyboard, Key::fnKeysTitle},            // function keys
+      {SettingsPane::pointer, Key::mouseButtonsTitle},       // mouse buttons
+      {SettingsPane::switching, Key::typoTitle},             // typo correction
+      {SettingsPane::switching, Key::imeTitle},              // input method
+      {SettingsPane::drawer, Key::searchCardTitle},          // file search
+      {SettingsPane::drawer, Key::notesClipboardCardTitle},  // notes
+      {SettingsPane::devices, Key::connectionHistoryEmpty},  // connection history
+  };
+  for (const auto& piece : pieces) {
+    windows().settingsWindow()->show(piece.pane);
+    auto& host = controlOf(*services.windowServer()).content(*windows().settingsWindow()->window());
+    EXPECT_TRUE(host.find(By::text(L10n::t(piece.text)))) << toRaw(piece.pane) << ": " << L10n::t(piece.text);
+  }
 }
 
 // A first run on a machine with Korean and ABC whose user has not yet

@@ -34,20 +34,6 @@ TEST_F(AppModelTest, TheLabelSwitchAndTheOnboardingFlagAreStored) {
   model->resetOnboarding();
   EXPECT_FALSE(model->onboardingCompleted());
   EXPECT_FALSE(preferences->onboardingCompleted());
-
-  // Without a way to open the window the flag is still reset.
-  model->markOnboardingCompleted();
-  model->runOnboardingAgain();
-  EXPECT_FALSE(preferences->onboardingCompleted());
-
-  int opened = 0;
-  model->onRequestOnboarding = [&] {
-    EXPECT_FALSE(model->onboardingCompleted()) << "reset before the window opens";
-    ++opened;
-  };
-  model->markOnboardingCompleted();
-  model->runOnboardingAgain();
-  EXPECT_EQ(opened, 1);
 }
 
 TEST_F(AppModelTest, LaunchAtLoginPublishesWhatTheSystemReportsAfterwards) {
@@ -77,21 +63,6 @@ TEST_F(AppModelTest, PermissionRequestsPromptThenOpenTheirPage) {
   EXPECT_EQ(calls, (Calls{"settings.requestAccessibility", "settings.openAccessibility",
                           "settings.requestInputMonitoring", "settings.openInputMonitoring",
                           "settings.openInputMonitoring", "settings.openLoginItems", "settings.openAccessibility"}));
-}
-
-TEST_F(AppModelTest, UpdatesAreAThrowAwayControllerUntilTheAppHandsOverItsOwn) {
-  started();
-  const auto first = model->updates();
-  ASSERT_TRUE(first);
-  EXPECT_EQ(first->currentVersion(), "0.0.0");
-  int announcements = 0;
-  auto token = model->objectWillChange().subscribe([&announcements] { ++announcements; }, nullptr);
-  const auto live = UpdateController::ephemeral();
-  model->setUpdates(live);
-  EXPECT_EQ(model->updates(), live);
-  EXPECT_EQ(announcements, 1);
-  model->setUpdates(nullptr);
-  EXPECT_EQ(model->updates(), live) << "never none";
 }
 
 TEST_F(AppModelTest, ThePermissionRetryStartsOnlyADegradedEnabledEngine) {

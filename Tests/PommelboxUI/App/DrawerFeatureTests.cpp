@@ -138,7 +138,8 @@ class DrawerLaunchTest : public ::testing::Test {
 
 TEST_F(DrawerLaunchTest, TheHotKeyOpensTheDrawerAndTheKeyboardWorksIt) {
   launch();
-  EXPECT_EQ(feature<EngineFeature>(*delegate).model()->drawer(), drawer().coordinator());
+  EXPECT_TRUE(
+      std::ranges::count(feature<AppWindowsFeature>(*delegate).settingsWindow()->panes(), SettingsPane::drawer));
 
   // Control-Option-D: the panel, key, under the menu bar, fading in.
   auto& hotKeys = controlOf(*services.hotKeys());

@@ -37,7 +37,7 @@ class AudioShortcutCardTest : public ::testing::Test, protected AudioMachine {
     return AudioShortcutController::create(
         {service, std::make_shared<HotKeyCenter>(0x50415544, hotKeys), notices, defaults});
   }
-  // The checks AppModel::setAudioShortcut makes: a window action's
+  // The checks the app makes (AudioFeature): a window action's
   // Control-Option-Left is taken, Control-Space is the system's.
   ShortcutResult store(const ShortcutKey& key) {
     return shortcut->setHotkey(key, {ShortcutKey{kLeftArrow, {MK::leftControl, MK::leftOption}}},

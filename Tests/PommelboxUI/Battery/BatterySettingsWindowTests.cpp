@@ -16,8 +16,8 @@
 #include "Platform/Views/ViewHost.h"
 #include "PommelboxUI/App/AppModelFixture.h"
 #include "PommelboxUI/App/BatteryFeature.h"
+#include "PommelboxUI/App/EngineFeature.h"
 #include "PommelboxUI/Battery/BatteryMonitor.h"
-#include "PommelboxUI/Settings/SettingsView.h"
 #include "PommelboxUI/Settings/SettingsWindowController.h"
 #include "Support/ViewGallery.h"
 
@@ -31,7 +31,7 @@ class BatteryTabTest : public AppModelTest {
   void open(std::shared_ptr<BatteryMonitor> battery) {
     model = AppModel::create(dependencies());
     model->start();
-    PaneTable panes = SettingsView::modelPanes(model);
+    PaneTable panes = EngineFeature::panes(model, {});
     if (battery) panes.push_back(BatteryFeature::pane(std::move(battery)));
     controller = std::make_shared<SettingsWindowController>(SettingsWindowController::Dependencies{
         model, windows, &notifications, &mainQueue, std::make_shared<platform::Workspace>(), nullptr, panes});

@@ -15,6 +15,7 @@
 #include "Platform/Views/Views.h"
 #include "PommelboxUI/App/AppModelFixture.h"
 #include "PommelboxUI/App/CatFeature.h"
+#include "PommelboxUI/App/EngineFeature.h"
 #include "PommelboxUI/Cat/CatCoordinator.h"
 #include "PommelboxUI/L10n/L10n.h"
 #include "PommelboxUI/L10n/L10nControl.h"
@@ -147,7 +148,7 @@ class CatTabTest : public AppModelTest {
   void open() {
     model = AppModel::create(dependencies());
     model->start();
-    PaneTable panes = SettingsView::modelPanes(model);
+    PaneTable panes = EngineFeature::panes(model, {});
     panes.push_back(CatFeature::pane(std::make_shared<CatCoordinator>(
         std::make_shared<NoCat>(), settings, pro, [] {}, mainQueue)));
     controller = std::make_shared<SettingsWindowController>(SettingsWindowController::Dependencies{

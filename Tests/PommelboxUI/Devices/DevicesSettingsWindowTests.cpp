@@ -1,11 +1,13 @@
 // The Audio and Devices tabs as the settings window shows them: built from
-// the model's controllers, empty without them, and pictures of the whole
+// their modules' controllers, empty without them, and pictures of the whole
 // window on each.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 #include "Platform/AppKit/Screens.h"
 #include "Platform/AppKit/Window.h"
@@ -15,6 +17,10 @@
 #include "Platform/Views/ViewHost.h"
 #include "PommelboxCore/Devices/ConnectionHistoryRecorder.h"
 #include "PommelboxUI/App/AppModelFixture.h"
+#include "PommelboxUI/App/AudioFeature.h"
+#include "PommelboxUI/App/ConnectionHistoryFeature.h"
+#include "PommelboxUI/App/DeviceProfilesFeature.h"
+#include "PommelboxUI/App/EngineFeature.h"
 #include "PommelboxUI/Audio/AudioMachine.h"
 #include "PommelboxUI/Audio/AudioProfileController.h"
 #include "PommelboxUI/Devices/ConnectedDeviceList.h"
@@ -48,39 +54,38 @@ class Keyboards final : public InputDeviceWatching {
 
 class AudioDevicesTabsTest : public AppModelTest, protected audio_test::AudioMachine {
  protected:
-  void open(SettingsPane pane, AppModel::Dependencies d) {
-    model = AppModel::create(std::move(d));
+  // The window over `panes` and the model's own.
+  void open(SettingsPane pane, PaneTable panes) {
+    model = AppModel::create(dependencies());
     model->start();
+    std::ranges::move(EngineFeature::panes(model, {}), std::back_inserter(panes));
     controller = std::make_shared<SettingsWindowController>(SettingsWindowController::Dependencies{
-        model, windows, &notifications, &main, std::make_shared<platform::Workspace>()});
+        model, windows, &notifications, &main, std::make_shared<platform::Workspace>(), nullptr, std::move(panes)});
     controller->show(pane);
   }
-  AppModel::Dependencies withAudio() {
-    AppModel::Dependencies d = dependencies();
+  PaneTable withAudio() {
     output("phones", "Headphones");
     input("dock", "Dock");
     settle();
     const auto profiles = AudioProfileController::create({service, std::nullopt, notices});
     profiles->add(
         AudioProfile(platform::Uuid::random(), "dock", "Dock", "phones", "Headphones", std::nullopt, std::nullopt, 35));
-    d.audioProfiles = profiles;
-    return d;
+    return {AudioFeature::pane(profiles)};
   }
-  AppModel::Dependencies withDevices() {
-    AppModel::Dependencies d = dependencies();
-    d.devices = ConnectedDeviceList::create(
+  PaneTable withDevices() {
+    devices = ConnectedDeviceList::create(
         {.source = std::make_shared<Attached>(), .mainQueue = &main, .background = [](auto job) { job(); }});
     const auto profiles =
         DeviceProfileController::create({std::make_shared<Keyboards>(), nullptr, std::nullopt, nullptr});
     profiles->add(
         {platform::Uuid::random(), Keyboards().connected()[0], true, std::nullopt, std::nullopt, std::nullopt});
     profiles->start();
-    d.deviceProfiles = profiles;
     const auto history = ConnectionHistoryRecorder::create(
         {ConnectionHistoryRecorder::Sources{}, std::nullopt, [] { return 1709640000.0; }});
     history->receive({"usb:1", "USB Hub", Bus::usb, true, false});
-    d.connectionHistory = history;
-    return d;
+    PaneParts parts;
+    ConnectionHistoryFeature::addPaneParts(parts, history);
+    return {DeviceProfilesFeature::pane(devices, profiles, parts)};
   }
   platform::WindowServer::Control& control() { return platform::controlOf(*windows); }
   platform::views::ViewHost& content() { return control().content(*controller->window()); }
@@ -105,6 +110,7 @@ class AudioDevicesTabsTest : public AppModelTest, protected audio_test::AudioMac
   std::shared_ptr<platform::WindowServer> windows =
       std::make_shared<platform::WindowServer>(loop, &notifications, std::make_shared<platform::Screens>());
   std::shared_ptr<SettingsWindowController> controller;
+  std::shared_ptr<ConnectedDeviceList> devices;
 };
 
 TEST_F(AudioDevicesTabsTest, TheAudioTabShowsTheModelsProfiles) {
@@ -116,7 +122,7 @@ TEST_F(AudioDevicesTabsTest, TheAudioTabShowsTheModelsProfiles) {
 TEST_F(AudioDevicesTabsTest, TheDevicesTabReadsOnOpeningAndShowsItsCards) {
   open(SettingsPane::devices, withDevices());
   loop.runPending();
-  EXPECT_TRUE(model->devices()->lastChecked()) << "opening the tab read the devices";
+  EXPECT_TRUE(devices->lastChecked()) << "opening the tab read the devices";
   content().texts();
   for (const char* text : {"Studio Display", "MX Master 3", "K380", "Function Keys: On"})
     EXPECT_TRUE(content().find(By::text(text))) << text;
@@ -125,7 +131,7 @@ TEST_F(AudioDevicesTabsTest, TheDevicesTabReadsOnOpeningAndShowsItsCards) {
 
 TEST_F(AudioDevicesTabsTest, WithoutTheirControllersTheTabsAreEmpty) {
   for (const SettingsPane pane : {SettingsPane::audio, SettingsPane::devices}) {
-    open(pane, dependencies());
+    open(pane, {AudioFeature::pane(nullptr), DeviceProfilesFeature::pane(nullptr, nullptr, {})});
     EXPECT_FALSE(content().find(By::text("Add").withRole(platform::views::Role::button)));
     EXPECT_FALSE(content().find(By::text("Refresh").withRole(platform::views::Role::button)));
   }

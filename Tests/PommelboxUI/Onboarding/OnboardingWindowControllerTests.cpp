@@ -63,7 +63,7 @@ TEST_F(OnboardingWindowTest, ClosingTheWindowInAnyWayCompletesTheOnboardingOnce)
   EXPECT_TRUE(preferences->onboardingCompleted());
 
   // Finish in the view closes the window through the finish action.
-  model->runOnboardingAgain();
+  model->resetOnboarding();
   controller->show();
   auto window = controller->window();
   EXPECT_TRUE(control().content(*window).tap(By::text("Skip")));
@@ -98,11 +98,10 @@ TEST_F(OnboardingWindowTest, ShowingAgainReplacesAnOpenWindowWithoutCompleting) 
 }
 
 TEST_F(OnboardingWindowTest, RunningOnboardingAgainClearsTheFlagUntilTheNewWindowCloses) {
-  model->onRequestOnboarding = [weak = std::weak_ptr<OnboardingWindowController>(controller)] {
-    if (const auto c = weak.lock()) c->show();
-  };
+  // As the General pane's button does it.
   model->markOnboardingCompleted();
-  model->runOnboardingAgain();
+  model->resetOnboarding();
+  controller->show();
   EXPECT_FALSE(model->onboardingCompleted());
   EXPECT_FALSE(preferences->onboardingCompleted());
   ASSERT_TRUE(controller->window());

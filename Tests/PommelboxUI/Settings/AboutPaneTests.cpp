@@ -12,6 +12,7 @@
 #include "PommelboxUI/App/AppIcon.h"
 #include "PommelboxUI/App/AppModel.h"
 #include "PommelboxUI/App/AppModelFixture.h"
+#include "PommelboxUI/App/AppWindowsFeature.h"
 #include "PommelboxUI/L10n/L10nControl.h"
 #include "PommelboxUI/PaneShots.h"
 #include "PommelboxUI/Settings/FeedbackLink.h"
@@ -138,25 +139,37 @@ TEST_F(AboutPaneTest, PicturesInEachUpdateState) {
 namespace app_model_test {
 namespace {
 
-// The pane as the settings view builds it from the app model.
-class AboutPaneWiringTest : public AppModelTest {};
+// The pane as the windows module builds it over the app model.
+class AboutPaneWiringTest : public AppModelTest {
+ protected:
+  // What the windows module hands the pane, read when used.
+  AppWindowsFeature::PaneActions actions{
+      .whatsNewAvailable = [this] { return whatsNewAvailable && whatsNewAvailable(); },
+      .showWhatsNew =
+          [this] {
+            if (onShowWhatsNew) onShowWhatsNew();
+          }};
+  std::function<bool()> whatsNewAvailable;
+  std::function<void()> onShowWhatsNew;
+};
 
 TEST_F(AboutPaneWiringTest, ShowsTheModelsVersionAndItsWhatsNewHooks) {
   started();
   auto workspace = std::make_shared<platform::Workspace>();
   ViewHost h({720, 600}, [this, workspace] {
-    return SettingsView::paneView(SettingsPane::about, model, {.workspace = workspace});
+    return registrationOf(AppWindowsFeature::panes(model, {}, actions), SettingsPane::about)
+        ->make({.workspace = workspace});
   });
   EXPECT_TRUE(h.find(By::text("Version 1.4.0")));
   EXPECT_FALSE(h.find(By::text("What's New").withRole(Role::button)));
   int shown = 0;
-  model->whatsNewAvailable = [] { return true; };
-  model->onShowWhatsNew = [&shown] { ++shown; };
+  whatsNewAvailable = [] { return true; };
+  onShowWhatsNew = [&shown] { ++shown; };
   h.rebuild();
   EXPECT_TRUE(h.tap(By::text("What's New")));
   EXPECT_EQ(shown, 1);
-  // The hooks are read when used, as the app fills them in after the pane.
-  model->onShowWhatsNew = nullptr;
+  // The hooks are read when used.
+  onShowWhatsNew = nullptr;
   EXPECT_TRUE(h.tap(By::text("What's New")));
   EXPECT_TRUE(h.tap(By::text("Send Feedback")));
   EXPECT_EQ(platform::controlOf(*workspace).openedURLs(), std::vector<std::string>{std::string(FeedbackLink::url)});

@@ -9,9 +9,12 @@
 #include "PommelboxCore/Update/UpdateChecking.h"
 #include "PommelboxUI/App/AppModel.h"
 #include "PommelboxUI/App/AppModelFixture.h"
+#include "PommelboxUI/App/AppWindowsFeature.h"
+#include "PommelboxUI/App/UpdatesFeature.h"
 #include "PommelboxUI/L10n/L10n.h"
 #include "PommelboxUI/L10n/L10nControl.h"
 #include "PommelboxUI/PaneShots.h"
+#include "PommelboxUI/Settings/AboutPane.h"
 #include "PommelboxUI/Settings/SettingsView.h"
 #include "PommelboxUI/StatusMenu/MenuBuilder.h"
 #include "PommelboxUI/Update/UpdateController.h"
@@ -199,13 +202,25 @@ class GeneralPaneWiringTest : public AppModelTest {
     ASSERT_EQ(model->statusLine(), line);
   }
   ViewHost& pane() {
-    host = std::make_unique<ViewHost>(Size{720, 600},
-                                      [m = model] { return SettingsView::paneView(SettingsPane::general, m, {}); });
+    host = std::make_unique<ViewHost>(Size{720, 600}, [this, m = model] {
+      return registrationOf(AppWindowsFeature::panes(m, parts, actions), SettingsPane::general)->make({});
+    });
     host->observe(*model);
     return *host;
   }
 
   std::unique_ptr<ViewHost> host;
+  // The update check's, and the windows module's, as the app gives them.
+  std::shared_ptr<UpdateController> updates = UpdateController::ephemeral();
+  PaneParts parts = [this] {
+    PaneParts p;
+    UpdatesFeature::addPaneParts(p, updates);
+    return p;
+  }();
+  std::function<void()> onRequestOnboarding;
+  AppWindowsFeature::PaneActions actions{.runOnboardingAgain = [this] {
+    if (onRequestOnboarding) onRequestOnboarding();
+  }};
 };
 
 TEST_F(GeneralPaneWiringTest, TheStatusButtonsOpenTheModelsSettingsPages) {
@@ -244,23 +259,31 @@ TEST_F(GeneralPaneWiringTest, TheLabelSwitchWritesTheModelAndItsPreference) {
   EXPECT_TRUE(h.flip(By::identifier("generalShowLabel")));
   EXPECT_FALSE(model->showSourceLabel());
   EXPECT_FALSE(preferences->showCurrentSourceLabel());
-  EXPECT_EQ(h.findAll(By::role(Role::toggle))[2].isOn, model->updates()->autoCheck());
+  EXPECT_EQ(h.findAll(By::role(Role::toggle))[2].isOn, updates->autoCheck());
 }
 
 TEST_F(GeneralPaneWiringTest, RunOnboardingAgainClearsTheFlagBeforeOpeningTheWindow) {
   started();
-  model->markOnboardingCompleted();
-  std::optional<bool> flagWhenAsked;
-  model->onRequestOnboarding = [this, &flagWhenAsked] { flagWhenAsked = preferences->onboardingCompleted(); };
+  int asked = 0;
+  onRequestOnboarding = [&asked] { ++asked; };
   ViewHost& h = pane();
   EXPECT_TRUE(h.tap(By::text("Run Setup Again…")));
-  EXPECT_EQ(flagWhenAsked, false);
-  EXPECT_FALSE(model->onboardingCompleted());
-  // With nobody to open the window only the flag changes.
-  model->markOnboardingCompleted();
-  model->onRequestOnboarding = nullptr;
-  EXPECT_TRUE(h.tap(By::text("Run Setup Again…")));
-  EXPECT_FALSE(model->onboardingCompleted());
+  EXPECT_EQ(asked, 1) << "the windows module's action";
+}
+
+TEST_F(GeneralPaneWiringTest, UpdatesAreAThrowAwayControllerUntilTheAppHandsOverItsOwn) {
+  started();
+  AboutPaneContent about;
+  parts.fill(about);
+  EXPECT_EQ(about.updates, updates);
+  EXPECT_EQ(pane().findAll(By::role(Role::toggle))[2].isOn, updates->autoCheck());
+  updates->setAutoCheck(!updates->autoCheck());
+  EXPECT_EQ(pane().findAll(By::role(Role::toggle))[2].isOn, updates->autoCheck()) << "the General pane's too";
+  // Without the update check the panes still have a controller.
+  ViewHost h({720, 600}, [m = model] {
+    return registrationOf(AppWindowsFeature::panes(m, {}, {}), SettingsPane::general)->make({});
+  });
+  EXPECT_EQ(h.findAll(By::role(Role::toggle)).size(), 3u);
 }
 
 }  // namespace

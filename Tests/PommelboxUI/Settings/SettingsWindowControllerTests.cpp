@@ -16,11 +16,8 @@
 #include "PommelboxUI/App/AppIcon.h"
 #include "PommelboxUI/App/AppModel.h"
 #include "PommelboxUI/App/AppModelFixture.h"
-#include "PommelboxUI/App/BatteryFeature.h"
-#include "PommelboxUI/App/CatFeature.h"
-#include "PommelboxUI/Battery/BatteryMonitor.h"
-#include "PommelboxUI/Cat/CatCoordinator.h"
 #include "PommelboxUI/PaneShots.h"
+#include "PommelboxUI/RenderUI/PreviewData.h"
 #include "PommelboxUI/Settings/SettingsView.h"
 #include "Support/ScopedEnvironment.h"
 #include "Support/TempDir.h"
@@ -36,10 +33,9 @@ class SettingsWindowTest : public AppModelTest {
  protected:
   SettingsWindowTest() {
     started();
-    // The app's panes: the model's, the battery module's and the cat's.
-    PaneTable panes = SettingsView::modelPanes(model);
-    panes.push_back(BatteryFeature::pane(BatteryMonitor::ephemeral(mainQueue)));
-    panes.push_back(CatFeature::pane(CatCoordinator::ephemeral(loop, mainQueue)));
+    // The app's panes, as the render tool makes them.
+    const PaneTable panes =
+        PreviewData::panes({.standard = defaults.get(), .mainLoop = &loop, .mainQueue = &mainQueue}, model);
     controller = std::make_shared<SettingsWindowController>(SettingsWindowController::Dependencies{
         model, windows, &notifications, &mainQueue, std::make_shared<platform::Workspace>(), nullptr, panes});
   }

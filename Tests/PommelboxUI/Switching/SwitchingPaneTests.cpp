@@ -22,6 +22,9 @@
 #include "PommelboxCore/Typo/TypoCorrector.h"
 #include "PommelboxCore/Typo/TypoReplacing.h"
 #include "PommelboxUI/App/AppModelFixture.h"
+#include "PommelboxUI/App/EngineFeature.h"
+#include "PommelboxUI/App/InputMethodFeature.h"
+#include "PommelboxUI/App/TypoCorrectionFeature.h"
 #include "PommelboxUI/L10n/L10n.h"
 #include "PommelboxUI/PaneShots.h"
 #include "PommelboxUI/Settings/SettingsView.h"
@@ -237,9 +240,14 @@ TEST_F(SwitchingViewTest, RowsFitTheirCardInTheNarrowestWindow) {
   engine->setShortcutStatus(ShortcutStatus::unavailable);
   engine->emit({EngineEvent::ShortcutStatusChanged{ShortcutStatus::unavailable}});
   auto navigation = std::make_shared<SettingsNavigation>(SettingsPane::switching);
-  auto host =
-      hostOf([this, navigation] { return component<SettingsView>(model, navigation, SettingsView::Services{}); },
-             {SettingsView::minimumWidth, SettingsWindowController::minimumContentHeight});
+  auto host = hostOf(
+      [this, navigation] {
+        PaneParts parts;
+        TypoCorrectionFeature::addPaneParts(parts, typo);
+        InputMethodFeature::addPaneParts(parts, inputMethod);
+        return component<SettingsView>(model, navigation, SettingsView::Services{}, EngineFeature::panes(model, parts));
+      },
+      {SettingsView::minimumWidth, SettingsWindowController::minimumContentHeight});
   ASSERT_TRUE(host->find(By::identifier(RulesSection::warningIdentifier("r1"))));
   EXPECT_EQ(layout_checks::containmentFaults(*host), std::vector<std::string>{});
   std::optional<Rect> first;
@@ -601,7 +609,14 @@ TEST_F(SwitchingViewTest, ThePaneStacksTheFourSectionsUnderItsTitle) {
   startedForViews();
   // As the settings view builds it, which rebuilds it on every change of the
   // model: the host's observation stands in for that.
-  auto host = hostOf([this] { return SettingsView::paneView(SettingsPane::switching, model, {}); }, {760, 900});
+  auto host = hostOf(
+      [this] {
+        PaneParts parts;
+        TypoCorrectionFeature::addPaneParts(parts, typo);
+        InputMethodFeature::addPaneParts(parts, inputMethod);
+        return registrationOf(EngineFeature::panes(model, parts), SettingsPane::switching)->make({});
+      },
+      {760, 900});
   EXPECT_TRUE(host->find(By::role(Role::scrollView)));
   const double title = host->find(By::text(text(Key::tabSwitching)))->frame.y;
   const double rules = host->find(By::text(text(Key::rulesAdd)))->frame.y;
