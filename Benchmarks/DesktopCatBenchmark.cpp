@@ -9,7 +9,8 @@
 //              content again and nothing paints it;
 //   painted:1  as a screen would show it: after each turn of the loop in
 //              which a timer of the cat fired, the panel's content is drawn
-//              at 2x when it was built again since the last drawing.
+//              at 2x when it was built again since the last drawing, into
+//              the picture the panel keeps, where it changed.
 // "builds/s" counts the panel's content builds, "paints/s" the display's
 // paints and "frames/s" the cat's animation frames.
 //
@@ -131,7 +132,7 @@ void BM_ShownCat(benchmark::State& state, Scene scene) {
           if (content.rebuildCount() == lastBuild) return;
           lastBuild = content.rebuildCount();
           // The panel is clear and opaque, so it shows its content as drawn.
-          benchmark::DoNotOptimize(content.render(2, false));
+          benchmark::DoNotOptimize(content.display(2, false).pixels.data());
           ++paints;
         });
       };

@@ -1,12 +1,15 @@
 // The drawn cat is painted 24 times a second while it walks: one frame of
 // it at the largest size must stay under 2 ms so that the main thread keeps
 // room for everything else. The whole pet view, pills included, is measured
-// beside it.
+// beside it, and a walking frame of the pet view as a display shows it.
 
 #include <benchmark/benchmark.h>
 
 #include <memory>
 
+#include "Platform/AppKit/Window.h"
+#include "Platform/AppKit/WindowControl.h"
+#include "Platform/Services/PlatformServices.h"
 #include "Platform/Views/RenderedImage.h"
 #include "Platform/Views/Views.h"
 #include "PommelboxUI/Cat/PetView.h"
@@ -45,6 +48,30 @@ void BM_VectorCatFrameAt180Points(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_VectorCatFrameAt180Points)->Unit(benchmark::kMillisecond);
+
+// A walking frame of the pet view at the normal size as a display shows it
+// at 2x: drawn again where the cat was and is, into the picture the panel
+// keeps ("kept:1"), or drawn whole into a fresh one ("kept:0").
+void BM_WalkingPetViewShown(benchmark::State& state) {
+  const bool kept = state.range(0) != 0;
+  platform::PlatformServices services({.ephemeralDefaults = true});
+  services.bindMainThread();
+  const auto panel = makePetPanel(*services.windowServer(), {0, 0, 128, 124.8});
+  auto view = std::make_shared<PetView>(views::Size{128, 124.8});
+  view->attach(panel);
+  view->pose = CatPose::walking;
+  views::ViewHost& content = platform::controlOf(*services.windowServer()).content(*panel);
+  double phase = 0;
+  for (auto _ : state) {
+    view->phase = phase += 1.0 / 24;
+    view->setNeedsDisplay();
+    if (kept)
+      benchmark::DoNotOptimize(content.display(2, false).pixels.data());
+    else
+      benchmark::DoNotOptimize(content.render(2, false));
+  }
+}
+BENCHMARK(BM_WalkingPetViewShown)->ArgName("kept")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -100,6 +100,7 @@ views::Size Window::fittingContentSize() { return host_->idealSize(); }
 void Window::observe(ObservableObject& model) { host_->observe(model); }
 
 void Window::setNeedsDisplay() { host_->rebuild(); }
+void Window::setNeedsDisplay(views::Rect changed) { host_->rebuild(changed); }
 
 void Window::setFrame(ScreenRect frame) {
   frame_ = frame;

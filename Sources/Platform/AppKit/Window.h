@@ -162,6 +162,10 @@ class Window : public std::enable_shared_from_this<Window> {
   void observe(ObservableObject& model);
   // Evaluates the tree again now.
   void setNeedsDisplay();
+  // The same, when what the content draws changed only within `changed`
+  // (points of the content, top-left origin): the display draws only that
+  // part again.
+  void setNeedsDisplay(views::Rect changed);
 
   // The size the content would take if nothing limited it, as a hosting
   // controller sizes its window to its view.

@@ -239,8 +239,20 @@ struct ViewHost::State {
   // The editing cores of the text controls over a binding, by place.
   std::map<std::string, std::shared_ptr<TextView>> fieldEditors;
   int rebuilds = 0;
+  // What display() last drew, and what changed since: everything, or the
+  // union of the rects rebuilds gave.
+  struct Shown {
+    RenderedImage image;
+    std::vector<std::uint32_t> scratch;
+    Size size;
+    bool windowBackground = false;
+    ColorScheme scheme = ColorScheme::light;
+  };
+  std::optional<Shown> displayed;
+  std::optional<Rect> changedSinceDisplay;
 
-  void rebuild() {
+  void rebuild(std::optional<Rect> changed = std::nullopt) {
+    noteChange(changed);
     flag->dirty = false;
     Environment env;
     env.colorScheme = scheme;
@@ -304,6 +316,20 @@ struct ViewHost::State {
     for (auto& action : leaving) action();
     for (auto& action : appearing) action();
     for (auto& action : changing) action();
+  }
+
+  void noteChange(std::optional<Rect> changed) {
+    if (!displayed) return;
+    if (!changed) {
+      displayed.reset();
+    } else if (!changedSinceDisplay) {
+      changedSinceDisplay = changed;
+    } else {
+      const Rect& was = *changedSinceDisplay;
+      const double x = std::min(was.x, changed->x), y = std::min(was.y, changed->y);
+      changedSinceDisplay =
+          Rect{x, y, std::max(was.maxX(), changed->maxX()) - x, std::max(was.maxY(), changed->maxY()) - y};
+    }
   }
 
   // A few passes at most: what the last one's actions changed (a focus
@@ -594,6 +620,7 @@ void ViewHost::setColorScheme(ColorScheme scheme) {
 }
 Size ViewHost::size() const { return state_->size; }
 void ViewHost::rebuild() { state_->rebuild(); }
+void ViewHost::rebuild(Rect changed) { state_->rebuild(changed); }
 bool ViewHost::needsRebuild() const { return state_->flag->dirty; }
 int ViewHost::rebuildCount() const { return state_->rebuilds; }
 void ViewHost::setOnInvalidate(std::function<void()> callback) { state_->flag->callback = std::move(callback); }
@@ -993,6 +1020,30 @@ RenderedImage ViewHost::render(double scale, bool windowBackground) {
   state_->ensure();
   auto image = drawScene(state_->scene, state_->size, scale, state_->scheme, windowBackground);
   return image ? std::move(*image) : RenderedImage{};
+}
+
+const RenderedImage& ViewHost::display(double scale, bool windowBackground) {
+  State& s = *state_;
+  s.ensure();
+  auto& shown = s.displayed;
+  if (shown && (shown->size != s.size || shown->windowBackground != windowBackground || shown->scheme != s.scheme ||
+                shown->image.scale != scale))
+    shown.reset();
+  std::optional<Rect> changed;
+  if (shown) {
+    // Nothing changed: the kept picture is what a drawing would give.
+    if (!s.changedSinceDisplay) return shown->image;
+    changed = s.changedSinceDisplay;
+  } else {
+    shown.emplace();
+    shown->size = s.size;
+    shown->windowBackground = windowBackground;
+    shown->scheme = s.scheme;
+  }
+  s.changedSinceDisplay.reset();
+  if (!redrawScene(s.scene, s.size, scale, s.scheme, windowBackground, changed, shown->image, shown->scratch))
+    shown->image = {};
+  return shown->image;
 }
 
 struct OffscreenScene::State {

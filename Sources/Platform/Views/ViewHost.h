@@ -130,6 +130,12 @@ class ViewHost {
 
   // Evaluates the tree again now (what a model change announcement does).
   void rebuild();
+  // The same, when what the tree draws can differ from its last build only
+  // within `changed` (points, top-left origin): display() then draws only
+  // that again. A shape that crosses its edge is drawn cut, which may round
+  // a few of its edge pixels otherwise than a whole drawing; a rect that
+  // holds whole every shape it touches gives exactly the same pixels.
+  void rebuild(Rect changed);
   // Whether a component asked for a rebuild; queries rebuild first anyway.
   bool needsRebuild() const;
   int rebuildCount() const;
@@ -225,6 +231,11 @@ class ViewHost {
   // What the host shows at `scale`, on the window background of its
   // colour scheme, or on a transparent ground without `windowBackground`.
   RenderedImage render(double scale = 1, bool windowBackground = true);
+  // The same pixels, kept between calls as a window keeps what it shows:
+  // only what changed since the last call is drawn again, from the rects of
+  // rebuild(Rect); everything after any other rebuild or a change of scale,
+  // ground or scheme. The picture lives until the next call.
+  const RenderedImage& display(double scale = 1, bool windowBackground = true);
 
  private:
   bool setExpanded(const By& query, bool open);

@@ -58,8 +58,52 @@ void PetView::attach(const std::shared_ptr<platform::Window>& panel) {
 }
 
 void PetView::setNeedsDisplay() {
-  if (built_ && *built_ == shown()) return;
-  if (const auto panel = panel_.lock()) panel->setNeedsDisplay();
+  const Shown now = shown();
+  if (built_ && *built_ == now) return;
+  const auto panel = panel_.lock();
+  if (!panel) return;
+  // The view fills a panel of its size; in another it would sit centred.
+  const platform::ScreenRect content = panel->contentRect();
+  const bool fills = content.width == size_.width && content.height == size_.height;
+  if (const auto changed = built_ && fills ? catChange(*built_, now) : std::nullopt)
+    panel->setNeedsDisplay(*changed);
+  else
+    panel->setNeedsDisplay();
+}
+
+std::optional<platform::views::Rect> PetView::catChange(const Shown& before, const Shown& after) {
+  using platform::views::Rect;
+  // Only the drawn cat moved or turned: what changed lies where it was drawn
+  // and where it is drawn now.
+  const auto same = [](Shown s) {
+    s.pose = CatPose::sitting;
+    s.phase = 0;
+    s.facingRight = true;
+    return s;
+  };
+  if (!after.renderer || after.sprite || !(same(before) == same(after))) return std::nullopt;
+  const Rect cat = catRect(after.size);
+  const auto was = after.renderer->bounds(before.pose, before.facingRight, cat);
+  const auto now = after.renderer->bounds(after.pose, after.facingRight, cat);
+  if (!was || !now) return std::nullopt;
+  Rect changed = *was;
+  const auto add = [&changed](Rect r) {
+    const double x = std::min(changed.x, r.x), y = std::min(changed.y, r.y);
+    changed = {x, y, std::max(changed.maxX(), r.maxX()) - x, std::max(changed.maxY(), r.maxY()) - y};
+  };
+  add(*now);
+  // A pill over the cat is drawn again whole: the drawing cuts no shape at
+  // the edge of what changed, where the edge pixels could round otherwise.
+  // Each pill lies in a band across the view, a point to spare.
+  const double w = after.size.width, h = after.size.height;
+  if (after.badge) add({0, 1, w, pillHeight + 2});
+  if (after.keepingAwake) add({0, h - 8 - pillHeight - 1, w, pillHeight + 2});
+  return changed;
+}
+
+platform::views::Rect PetView::catRect(Size s) {
+  const double catHeight = s.height * 170 / 195;
+  return {0, s.height - catHeight, s.width, catHeight};
 }
 
 bool PetView::changesWithPhase() const { return !sprite_ && renderer && renderer->changesWithPhase(pose); }
@@ -87,10 +131,7 @@ platform::views::View PetView::body() {
 }
 
 void PetView::draw(GraphicsContext& c, Size s) {
-  if (!sprite_ && renderer) {
-    const double catHeight = s.height * 170 / 195;
-    renderer->draw(c, pose, phase, facingRight, {0, s.height - catHeight, s.width, catHeight});
-  }
+  if (!sprite_ && renderer) renderer->draw(c, pose, phase, facingRight, catRect(s));
   if (badge) {
     const double w = c.measureText(*badge, pillFont).width + 16;
     const double y = s.height - 25;

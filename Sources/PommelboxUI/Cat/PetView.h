@@ -10,7 +10,9 @@
 // A redraw is asked of the panel only when what the view shows differs from
 // what the panel last built: the phase counts only while the drawn pose
 // changes with it, and the cat under a sprite does not count at all. So a
-// still cat, however often it is asked, costs the panel nothing.
+// still cat, however often it is asked, costs the panel nothing. When only
+// the drawn cat moved, the panel is told where: the cat's bounds before and
+// after, so a display draws that part again and keeps the rest.
 //
 // makePetPanel makes the borderless panel that never becomes key or main,
 // so touching the cat leaves the user's active window active.
@@ -95,6 +97,11 @@ class PetView : public std::enable_shared_from_this<PetView> {
     bool operator==(const Shown&) const = default;
   };
   Shown shown() const;
+  // Where the picture changed from `before` to `after` when only the drawn
+  // cat did, with the pills shown over it; none for anything else.
+  static std::optional<platform::views::Rect> catChange(const Shown& before, const Shown& after);
+  // Where the drawn cat goes in a view of `size`: its lower 170/195.
+  static platform::views::Rect catRect(platform::views::Size size);
 
   std::optional<Shown> built_;  // what the panel's content was last built from
   platform::views::Size size_;

@@ -109,6 +109,18 @@ bool VectorCatRenderer::changesWithPhase(CatPose pose) const {
   return true;
 }
 
+std::optional<Rect> VectorCatRenderer::bounds(CatPose pose, bool facingRight, Rect rect) const {
+  // The marks are text, as wide as the font makes them.
+  if (pose == CatPose::sleeping || pose == CatPose::affection) return std::nullopt;
+  // In the design space, with room for the strokes: the whiskers reach left
+  // to 26, the swaying tail right past the edge, the ground shadow down to 4
+  // and the bobbing ears up to 169.
+  constexpr double left = 24, right = 208, bottom = 1, top = 172;
+  const double sx = rect.width / designWidth, sy = rect.height / designHeight;
+  const double x0 = facingRight ? left : designWidth - right;
+  return Rect{rect.x + x0 * sx, rect.y + rect.height - top * sy, (right - left) * sx, (top - bottom) * sy};
+}
+
 void VectorCatRenderer::draw(GraphicsContext& c, CatPose pose, double t, bool facingRight, Rect rect) {
   c.drawLayer([&](GraphicsContext& g) {
     // The design space is y up; the canvas is y down.

@@ -5,6 +5,8 @@
 // pose and the seconds since the pose began; the renderer keeps no state,
 // so animating is drawing again with a growing phase.
 
+#include <optional>
+
 #include "Platform/Views/Geometry.h"
 #include "PommelboxCore/Cat/CatBehavior.h"
 
@@ -25,6 +27,13 @@ class CatRendering {
   // picture that does not is drawn once and left on screen until something
   // else changes; by default every animated pose moves.
   virtual bool changesWithPhase(CatPose pose) const { return animates(pose); }
+  // Where a picture of `pose` drawn into `rect` can put ink, at any phase;
+  // none when that cannot be said, so anywhere.
+  virtual std::optional<platform::views::Rect> bounds(CatPose pose, bool facingRight,
+                                                      platform::views::Rect rect) const {
+    (void)pose, (void)facingRight, (void)rect;
+    return std::nullopt;
+  }
 };
 
 class VectorCatRenderer final : public CatRendering {
@@ -35,6 +44,8 @@ class VectorCatRenderer final : public CatRendering {
   void draw(platform::views::GraphicsContext& context, CatPose pose, double phase, bool facingRight,
             platform::views::Rect rect) override;
   bool changesWithPhase(CatPose pose) const override;
+  std::optional<platform::views::Rect> bounds(CatPose pose, bool facingRight,
+                                              platform::views::Rect rect) const override;
 };
 
 }  // namespace pommelbox

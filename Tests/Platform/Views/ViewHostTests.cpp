@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <functional>
+#include <optional>
+
 #include "Platform/AppKit/EventMonitors.h"
 #include "Platform/Views/Views.h"
 
@@ -1017,4 +1021,123 @@ TEST(ViewHost, AnAnimatedChangeIsNotedAndShownAtItsEnd) {
   ASSERT_TRUE(host.tap(By::text("toggle")));
   EXPECT_EQ(host.lastAnimation(), Animation::easeInOut(0.15));
   EXPECT_EQ(host.find(By::text("toggle").withRole(Role::button))->rotation, 90);
+}
+
+namespace {
+
+// A picture whose parts move with the fields: a translucent disc, a
+// gradient bar, a label and a translucent square, apart unless the disc
+// moves over the label.
+struct Picture {
+  Point disc{20, 20};
+  double bar = 0.5;
+  std::string label = "가나 ABC";
+  Color square = Color::sRGB(0.2, 0.6, 0.3, 0.5);
+};
+
+View picture(const Picture& p) {
+  return ZStack({
+      Canvas([&p](GraphicsContext& c, Size s) {
+        c.fill(Path::ellipse({p.disc.x, p.disc.y, 21.3, 17.7}), Color::sRGB(0.8, 0.3, 0.5, 0.35));
+        c.fill(Path::rect({3.25, s.height - 12, (s.width - 6.5) * p.bar, 9}),
+               LinearGradient({{Color::red, 0}, {Color::blue, 1}}, {0, 0}, {1, 0}));
+        c.drawText(p.label, {10.4, 55.6}, Font::system(13), Color::label);
+        c.fill(Path::roundedRect({80.5, 10.25, 30, 30}, 6), p.square);
+      }).frame(120, 90),
+  });
+}
+
+}  // namespace
+
+TEST(ViewHost, ADisplayDrawsAgainOnlyWhatChangedAndShowsWhatAFullDrawingShows) {
+  Picture p;
+  ViewHost host({120, 90}, [&p] { return picture(p); });
+  struct Step {
+    const char* name;
+    std::function<void()> change;
+    std::optional<Rect> changed;  // none: a rebuild of everything
+    double scale = 2;
+    bool ground = false;
+  };
+  // Each rect holds whole what was drawn in it before and after; its edges
+  // fall between pixels at some scales and not at others.
+  const Rect label{5, 15, 73, 61};  // the label and the disc over it or near
+  const Rect bar{0, 76.5, 120, 13.5};
+  const std::vector<Step> steps = {
+      {"first display", [] {}, std::nullopt},
+      {"nothing changed", [] {}, Rect{0, 0, 0, 0}},
+      {"the disc moves a little",
+       [&p] {
+         p.disc = {20.4, 21.1};
+       },
+       Rect{19, 19, 24, 21}},
+      {"the disc moves over the label",
+       [&p] {
+         p.disc = {30, 50};
+       },
+       label},
+      {"the bar shrinks", [&p] { p.bar = 0.3; }, bar},
+      {"the square changes colour", [&p] { p.square = Color::sRGB(0.9, 0.1, 0.1, 0.8); }, Rect{79.3, 9, 32.4, 32.6}},
+      {"at 1x", [] {}, Rect{0, 0, 0, 0}, 1},
+      {"the disc moves back at 1x",
+       [&p] {
+         p.disc = {20, 20};
+       },
+       label, 1},
+      {"at 1.5x", [] {}, Rect{0, 0, 0, 0}, 1.5},
+      {"the bar grows at 1.5x", [&p] { p.bar = 0.77; }, bar, 1.5},
+      {"the label changes with a rebuild of everything", [&p] { p.label = "다른 글"; }, std::nullopt, 1.5},
+      {"on the window's ground", [] {}, Rect{0, 0, 0, 0}, 2, true},
+      {"the disc moves on the ground",
+       [&p] {
+         p.disc = {22, 24};
+       },
+       Rect{19, 19, 26, 25}, 2, true},
+      {"a rect past the edges",
+       [&p] {
+         p.disc = {95, 50};
+       },
+       Rect{-50, -50, 500, 500}, 2, true},
+      {"a rect that is not a number",
+       [&p] {
+         p.disc = {40, 20};
+       },
+       Rect{NAN, 0, 10, 10}, 2, true},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    step.change();
+    if (step.changed)
+      host.rebuild(*step.changed);
+    else
+      host.rebuild();
+    const RenderedImage& shown = host.display(step.scale, step.ground);
+    const RenderedImage full = host.render(step.scale, step.ground);
+    EXPECT_EQ(shown.pixelWidth, full.pixelWidth);
+    EXPECT_EQ(shown.pixelHeight, full.pixelHeight);
+    EXPECT_EQ(shown.scale, step.scale);
+    EXPECT_TRUE(shown.pixels == full.pixels);
+  }
+
+  // What a rebuild said did not change is not drawn again: the display keeps
+  // the disc where it was, until it is told.
+  const std::vector<std::uint32_t> before = host.display(2, true).pixels;
+  p.disc = {70, 5};
+  host.rebuild(Rect{0, 0, 10, 10});
+  EXPECT_TRUE(host.display(2, true).pixels == before);
+  host.rebuild(Rect{0, 0, 120, 90});
+  EXPECT_FALSE(host.display(2, true).pixels == before);
+  EXPECT_TRUE(host.display(2, true).pixels == host.render(2, true).pixels);
+
+  // A new size or scheme draws everything again.
+  host.setSize({100, 80});
+  EXPECT_EQ(host.display(2, true).pixelWidth, 200);
+  EXPECT_TRUE(host.display(2, true).pixels == host.render(2, true).pixels);
+  host.setColorScheme(ColorScheme::dark);
+  EXPECT_TRUE(host.display(2, true).pixels == host.render(2, true).pixels);
+  // Even when the pixels are as many and a rebuild names a small rect.
+  host.setSize({100, 80.1});
+  host.rebuild(Rect{0, 0, 1, 1});
+  EXPECT_EQ(host.display(2, true).pixelHeight, 160);
+  EXPECT_TRUE(host.display(2, true).pixels == host.render(2, true).pixels);
 }

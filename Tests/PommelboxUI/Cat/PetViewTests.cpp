@@ -170,6 +170,57 @@ TEST_F(PetViewTest, APanelIsBuiltAgainOnlyForAChangeItShowsAndAlwaysShowsWhatAFr
   }
 }
 
+TEST_F(PetViewTest, APanelDisplayedFrameAfterFrameShowsWhatAFullDrawingShows) {
+  struct Frame {
+    const char* name;
+    std::function<void(PetView&)> change;
+    int count = 1;  // frames, 1/24 s apart
+  };
+  const auto to = [](CatPose pose) { return [pose](PetView& v) { v.pose = pose; }; };
+  const std::vector<Frame> frames = {
+      {"walking right", to(CatPose::walking), 30},
+      {"turning left", [](PetView& v) { v.facingRight = false; }, 12},
+      {"running", to(CatPose::running), 12},
+      {"sitting", to(CatPose::sitting)},
+      {"feeding", to(CatPose::feeding), 8},
+      {"waking", to(CatPose::waking), 8},
+      {"affection, with its heart", to(CatPose::affection), 4},
+      {"walking right again",
+       [](PetView& v) {
+         v.pose = CatPose::walking;
+         v.facingRight = true;
+       },
+       4},
+      {"sleeping, with its mark", to(CatPose::sleeping)},
+      {"lounging", to(CatPose::lounging)},
+      {"walking under a badge",
+       [](PetView& v) {
+         v.pose = CatPose::walking;
+         v.badge = "한국어 ABC";
+       },
+       8},
+      {"walking with the sun", [](PetView& v) { v.keepingAwake = true; }, 8},
+  };
+  auto& content = world.windows().content(*panel);
+  for (const views::Size size : {views::Size{128, 124.8}, views::Size{100, 97.5}, views::Size{37, 36.075}})
+    for (const double scale : {1.0, 2.0, 3.0}) {
+      SCOPED_TRACE(testing::Message() << size.width << " at " << scale << "x");
+      view = std::make_shared<PetView>(size);
+      view->attach(panel);
+      panel->setFrame({500, 300, size.width, size.height});
+      double phase = 17.3;
+      for (const Frame& frame : frames) {
+        SCOPED_TRACE(frame.name);
+        frame.change(*view);
+        for (int k = 0; k < frame.count; ++k) {
+          view->phase = phase += 1.0 / 24;
+          view->setNeedsDisplay();
+          ASSERT_TRUE(content.display(scale, false).pixels == content.render(scale, false).pixels) << "frame " << k;
+        }
+      }
+    }
+}
+
 // Where the pill colour shows along a row of the view.
 std::pair<int, int> pillSpan(const views::RenderedImage& image, int y) {
   int first = -1, last = -1;

@@ -102,6 +102,40 @@ TEST(VectorCatRendererTest, TheDrawingStaysInsideItsRectangleAndLeavesTheContext
   EXPECT_EQ(outside, 0);
 }
 
+TEST(VectorCatRendererTest, EveryPhaseOfAPoseDrawsInsideItsBoundsAndTheMarksHaveNone) {
+  // The cat's rectangle in the middle of a larger canvas, so that ink past
+  // it shows too.
+  const views::Rect rect{50, 60, 200, 170};
+  const VectorCatRenderer renderer;
+  for (const CatPose pose : allCatPoses) {
+    SCOPED_TRACE(toRaw(pose));
+    for (const bool right : {true, false}) {
+      const auto bounds = renderer.bounds(pose, right, rect);
+      if (pose == CatPose::sleeping || pose == CatPose::affection) {
+        EXPECT_FALSE(bounds) << "the marks are text";
+        continue;
+      }
+      ASSERT_TRUE(bounds);
+      const int x0 = static_cast<int>(std::floor(bounds->x)), x1 = static_cast<int>(std::ceil(bounds->maxX()));
+      const int y0 = static_cast<int>(std::floor(bounds->y)), y1 = static_cast<int>(std::ceil(bounds->maxY()));
+      // 48 phases 0.137 s apart, so the bob, the sway and the paws meet
+      // their ends.
+      for (int k = 0; k < 48; ++k) {
+        const double t = 0.137 * k;
+        const auto image = render(views::Canvas([&](views::GraphicsContext& c, views::Size) {
+                                    VectorCatRenderer().draw(c, pose, t, right, rect);
+                                  }).frame(300, 300),
+                                  {300, 300});
+        int outside = 0;
+        for (int y = 0; y < image.pixelHeight; ++y)
+          for (int x = 0; x < image.pixelWidth; ++x)
+            if ((x < x0 || x >= x1 || y < y0 || y >= y1) && image.pixel(x, y).alpha > 0) ++outside;
+        EXPECT_EQ(outside, 0) << (right ? "right" : "left") << " at " << t;
+      }
+    }
+  }
+}
+
 TEST(VectorCatRendererTest, PicturesOfEveryPoseSizeAndWalkingPhase) {
   std::vector<GalleryCell> poses;
   for (const bool right : {true, false})

@@ -441,20 +441,36 @@ void layoutScene(Scene& scene, Size size) {
   }
 }
 
-std::optional<RenderedImage> drawScene(const Scene& scene, Size size, double scale, ColorScheme scheme,
-                                       bool windowBackground) {
+namespace {
+
+// The pixel size of a drawing of `size` points at `scale`; none for what
+// cannot be drawn.
+std::optional<std::pair<int, int>> pixelSize(Size size, double scale) {
   if (!(scale > 0) || !std::isfinite(size.width) || !std::isfinite(size.height) || size.width < 0 || size.height < 0 ||
       !std::isfinite(scale))
     return std::nullopt;
   const double pw = std::round(size.width * scale), ph = std::round(size.height * scale);
   if (pw > 32767 || ph > 32767) return std::nullopt;
-  const int w = static_cast<int>(pw), h = static_cast<int>(ph);
-  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
-  if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
-    cairo_surface_destroy(surface);
-    return std::nullopt;
-  }
+  return std::pair{static_cast<int>(pw), static_cast<int>(ph)};
+}
+
+// Draws the scene into `surface`, within `clip` when given; answers the
+// unknown glyphs met.
+int paintScene(cairo_surface_t* surface, const Scene& scene, double scale, ColorScheme scheme, bool windowBackground,
+               const std::optional<PixelBox>& clip) {
   cairo_t* cr = cairo_create(surface);
+  // A surface known to be clear draws its first shape by copying rather
+  // than blending, which rounds a little differently; a reused one is made
+  // clear the same way, so that every drawing gives the same pixels.
+  cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+  cairo_paint(cr);
+  cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+  // Whole device pixels on the whole picture's origin, so that what lies
+  // inside falls on the same pixels as in a drawing of everything.
+  if (clip) {
+    cairo_rectangle(cr, clip->x, clip->y, clip->width, clip->height);
+    cairo_clip(cr);
+  }
   cairo_scale(cr, scale, scale);
   Environment env;
   env.colorScheme = scheme;
@@ -481,12 +497,36 @@ std::optional<RenderedImage> drawScene(const Scene& scene, Size size, double sca
   }
   cairo_destroy(cr);
   cairo_surface_flush(surface);
+  return painter.unknownGlyphs;
+}
 
+// An image surface over `pixels`, `width` x `height`; none when Cairo
+// cannot make one.
+cairo_surface_t* surfaceOver(std::vector<std::uint32_t>& pixels, int width, int height) {
+  cairo_surface_t* surface = cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(pixels.data()),
+                                                                 CAIRO_FORMAT_ARGB32, width, height, width * 4);
+  if (cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS) return surface;
+  cairo_surface_destroy(surface);
+  return nullptr;
+}
+
+}  // namespace
+
+std::optional<RenderedImage> drawScene(const Scene& scene, Size size, double scale, ColorScheme scheme,
+                                       bool windowBackground) {
+  const auto pixels = pixelSize(size, scale);
+  if (!pixels) return std::nullopt;
+  const auto [w, h] = *pixels;
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+  if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+    cairo_surface_destroy(surface);
+    return std::nullopt;
+  }
   RenderedImage image;
   image.pixelWidth = w;
   image.pixelHeight = h;
   image.scale = scale;
-  image.unknownGlyphs = painter.unknownGlyphs;
+  image.unknownGlyphs = paintScene(surface, scene, scale, scheme, windowBackground, std::nullopt);
   image.pixels.resize(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
   const unsigned char* data = cairo_image_surface_get_data(surface);
   const int stride = cairo_image_surface_get_stride(surface);
@@ -496,6 +536,49 @@ std::optional<RenderedImage> drawScene(const Scene& scene, Size size, double sca
   }
   cairo_surface_destroy(surface);
   return image;
+}
+
+bool redrawScene(const Scene& scene, Size size, double scale, ColorScheme scheme, bool windowBackground,
+                 std::optional<Rect> changed, RenderedImage& image, std::vector<std::uint32_t>& scratch) {
+  const auto pixels = pixelSize(size, scale);
+  if (!pixels) return false;
+  const auto [w, h] = *pixels;
+  const std::size_t count = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
+  if (image.pixelWidth != w || image.pixelHeight != h || image.scale != scale || image.pixels.size() != count) {
+    image.pixelWidth = w;
+    image.pixelHeight = h;
+    image.scale = scale;
+    image.pixels.assign(count, 0);
+    changed.reset();
+  }
+  if (w == 0 || h == 0) return true;
+  if (!changed || !finite(*changed)) {
+    cairo_surface_t* surface = surfaceOver(image.pixels, w, h);
+    if (!surface) return false;
+    image.unknownGlyphs = paintScene(surface, scene, scale, scheme, windowBackground, std::nullopt);
+    cairo_surface_destroy(surface);
+    return true;
+  }
+  // Whole pixels around what changed: a pixel partly inside is drawn whole,
+  // exactly as a drawing of everything draws it.
+  const double x0 = std::clamp(std::floor(changed->x * scale), 0.0, static_cast<double>(w));
+  const double y0 = std::clamp(std::floor(changed->y * scale), 0.0, static_cast<double>(h));
+  const double x1 = std::clamp(std::ceil(changed->maxX() * scale), x0, static_cast<double>(w));
+  const double y1 = std::clamp(std::ceil(changed->maxY() * scale), y0, static_cast<double>(h));
+  const PixelBox box{static_cast<int>(x0), static_cast<int>(y0), static_cast<int>(x1 - x0), static_cast<int>(y1 - y0)};
+  if (box.width == 0 || box.height == 0) return true;
+  // Drawn on a clear surface of its own, as a fresh picture starts, then
+  // put in place.
+  scratch.resize(count);
+  cairo_surface_t* surface = surfaceOver(scratch, w, h);
+  if (!surface) return false;
+  paintScene(surface, scene, scale, scheme, windowBackground, box);
+  cairo_surface_destroy(surface);
+  for (int y = box.y; y < box.y + box.height; ++y) {
+    const std::ptrdiff_t row = static_cast<std::ptrdiff_t>(y) * w + box.x;
+    std::copy_n(scratch.begin() + row, box.width, image.pixels.begin() + row);
+  }
+  return true;
 }
 
 }  // namespace detail

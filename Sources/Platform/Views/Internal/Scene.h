@@ -21,6 +21,21 @@ void layoutScene(Scene& scene, Size size);
 // window does; otherwise the image starts transparent.
 std::optional<RenderedImage> drawScene(const Scene& scene, Size size, double scale, ColorScheme scheme,
                                        bool windowBackground);
+// A rectangle of whole device pixels.
+struct PixelBox {
+  int x = 0, y = 0, width = 0, height = 0;
+};
+// Draws the scene again into `image`, a picture of it drawn before at the
+// same size, scale, scheme and ground: only the pixels that touch `changed`
+// (points, top-left origin) are drawn, or all of them without it or when
+// `image` has another size or scale. The pixels come out as drawScene's,
+// given that nothing outside `changed` looks different since `image` was
+// drawn and that `changed` cuts no shape (Cairo may round the edges of a cut
+// one otherwise). `scratch` holds the part drawn again; keeping it between
+// calls spares its allocation. False when no surface of that size can be
+// made.
+bool redrawScene(const Scene& scene, Size size, double scale, ColorScheme scheme, bool windowBackground,
+                 std::optional<Rect> changed, RenderedImage& image, std::vector<std::uint32_t>& scratch);
 
 // Cairo helpers shared by the drawing code.
 void appendPath(cairo_t* cr, const Path& path);
