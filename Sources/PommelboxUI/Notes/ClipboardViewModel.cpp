@@ -1,10 +1,12 @@
 #include "PommelboxUI/Notes/ClipboardViewModel.h"
 
 #include <algorithm>
+#include <exception>
 #include <numeric>
 #include <stdexcept>
 #include <unordered_map>
 
+#include "Platform/Concurrency/ConcurrentPerform.h"
 #include "Platform/Foundation/DispatchQueue.h"
 #include "PommelboxCore/Notes/TextRules.h"
 #include "PommelboxUI/L10n/L10n.h"
@@ -15,6 +17,11 @@ namespace pommelbox {
 namespace {
 
 constexpr platform::unicode::SearchOptions blind{.caseInsensitive = true, .diacriticInsensitive = true};
+
+// The texts a first filter folds are shared out in pieces of about this
+// many bytes: a few milliseconds of work each, so that the processors finish
+// close together, while a short history is folded on the caller alone.
+constexpr std::size_t kFoldPieceBytes = 256 * 1024;
 
 }  // namespace
 
@@ -101,6 +108,7 @@ std::vector<std::size_t> ClipboardViewModel::visibleIndices(std::string_view fil
     std::iota(shown.begin(), shown.end(), std::size_t{0});
   } else {
     const platform::unicode::FoldedText pattern(needle, blind);
+    foldPending();
     for (std::size_t i = 0; i < entries().size(); ++i) {
       if (folded(i).contains(pattern)) shown.push_back(i);
     }
@@ -113,6 +121,42 @@ const platform::unicode::FoldedText& ClipboardViewModel::folded(std::size_t inde
   std::optional<platform::unicode::FoldedText>& slot = rows_[index].folded;
   if (!slot) slot.emplace(entries()[index].text, blind);
   return *slot;
+}
+
+// A text's fold depends on that text alone, so the rows not folded yet are
+// cut into pieces and folded on every processor at once. Each piece writes
+// only its own rows' slots, and concurrentPerform returns once every piece
+// is done, before anything reads them; the list itself is not touched
+// meanwhile, as the caller (the main thread) waits.
+void ClipboardViewModel::foldPending() const {
+  const std::vector<ClipboardEntry>& list = entries();
+  std::vector<std::size_t> pending;
+  std::vector<std::size_t> pieceEnds;  // into pending
+  std::size_t pieceBytes = 0;
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    if (rows_[i].folded) continue;
+    pending.push_back(i);
+    pieceBytes += list[i].text.size();
+    if (pieceBytes >= kFoldPieceBytes) {
+      pieceEnds.push_back(pending.size());
+      pieceBytes = 0;
+    }
+  }
+  if (pieceBytes > 0) pieceEnds.push_back(pending.size());
+  // A failure is the caller's, as it would be folding on its own thread.
+  std::vector<std::exception_ptr> failures(pieceEnds.size());
+  platform::concurrentPerform(pieceEnds.size(), [&](std::size_t piece) {
+    try {
+      for (std::size_t k = piece == 0 ? 0 : pieceEnds[piece - 1]; k < pieceEnds[piece]; ++k) {
+        rows_[pending[k]].folded.emplace(list[pending[k]].text, blind);
+      }
+    } catch (...) {
+      failures[piece] = std::current_exception();
+    }
+  });
+  for (const std::exception_ptr& failure : failures) {
+    if (failure) std::rethrow_exception(failure);
+  }
 }
 
 std::vector<ClipboardFavorite> ClipboardViewModel::visibleFavorites(std::string_view filter) const {

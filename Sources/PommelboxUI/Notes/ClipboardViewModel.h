@@ -97,6 +97,7 @@ class ClipboardViewModel : public platform::ObservableObject, public std::enable
   void copyBackText(const std::string& text);
   void showToast(std::string text);
   const platform::unicode::FoldedText& folded(std::size_t index) const;
+  void foldPending() const;
 
   // Per row of entries(): the history holds up to 20 MiB, and the tab asks
   // for every listed row at every keystroke.

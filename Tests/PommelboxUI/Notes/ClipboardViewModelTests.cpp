@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -183,6 +184,64 @@ TEST_F(ClipboardViewModelTest, FilterFindsWhatFoldingEachTextWholeFinds) {
     }
     EXPECT_EQ(model->visibleIndices(filter), expected) << filter;
   }
+}
+
+// A history of a megabyte or so is folded on several threads at the first
+// filter, and the rows added after it alone at the next: each filter still
+// shows exactly the rows the plain folding finds, wherever the work was cut.
+TEST_F(ClipboardViewModelTest, FilterOverALargeHistoryFindsWhatFoldingEachTextWholeFinds) {
+  const std::string pieces[] = {"Caf\xC3\xA9 ",
+                                "NA\xC3\x8FVE ",
+                                "\xED\x9A\x8C\xEC\x9D\x98\xEC\x8B\xA4 ",
+                                "\xE1\x84\x92\xE1\x85\xA1\xE1\x86\xAB ",
+                                "stra\xC3\x9F"
+                                "e ",
+                                "ok\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD ",
+                                "one\r\ntwo ",
+                                "cafe\xCC\x81 ",
+                                "plain words ",
+                                "\n"};
+  const auto textOf = [&](std::size_t n, std::size_t bytes) {
+    std::string text = "entry" + std::to_string(n) + " ";
+    for (std::size_t i = n; text.size() < bytes; ++i) text += pieces[(i * 7 + n) % std::size(pieces)];
+    return text;
+  };
+  Strings first;
+  for (std::size_t n = 0; n < 30; ++n) first.push_back(textOf(n, n % 4 == 0 ? 50000 : 12000));
+  copied(first);
+  auto model = makeModel();
+  const std::string filters[] = {"entry1",  "entry3",       "cafe",   "\xED\x9A\x8C\xEC\x9D\x98",
+                                 "strasse", "\xEA\xB0\x80", "two ca", "\xF0\x9F\x91\x8D",
+                                 "absent"};
+  std::map<std::string, test_support::ReferenceFolding> reference;  // by text: the plain folding is slow
+  const auto check = [&](const char* when) {
+    std::vector<const test_support::ReferenceFolding*> whole;
+    for (const ClipboardEntry& e : model->entries()) {
+      auto it = reference.find(e.text);
+      if (it == reference.end()) {
+        it = reference
+                 .try_emplace(e.text, e.text,
+                              platform::unicode::SearchOptions{.caseInsensitive = true, .diacriticInsensitive = true})
+                 .first;
+      }
+      whole.push_back(&it->second);
+    }
+    for (const std::string& filter : filters) {
+      std::vector<std::size_t> expected;
+      for (std::size_t i = 0; i < whole.size(); ++i) {
+        if (whole[i]->contains(filter)) expected.push_back(i);
+      }
+      EXPECT_EQ(model->visibleIndices(filter), expected) << when << ": " << filter;
+    }
+  };
+  check("first");
+  // Pinned, the oldest entry leads, so the rows left to fold are not the
+  // list's first ones.
+  model->togglePin(model->entries().back());
+  Strings later;
+  for (std::size_t n = 30; n < 36; ++n) later.push_back(textOf(n, 20000));
+  copied(later);
+  check("after additions");
 }
 
 // The filter keeps what it learnt about each row between keystrokes; every
