@@ -186,9 +186,12 @@ TEST_F(ClipboardViewModelTest, FilterFindsWhatFoldingEachTextWholeFinds) {
   }
 }
 
-// A history of a megabyte or so is folded on several threads at the first
-// filter, and the rows added after it alone at the next: each filter still
-// shows exactly the rows the plain folding finds, wherever the work was cut.
+// A history of a megabyte or so is folded on several threads: at the first
+// filter, or from when the tab shows with copies arriving meanwhile, and
+// the rows added later alone at the next filter. Each filter still shows
+// exactly the rows the plain folding finds, wherever the work was cut and
+// whoever finished it; a tab closed before any filter leaves nothing
+// running.
 TEST_F(ClipboardViewModelTest, FilterOverALargeHistoryFindsWhatFoldingEachTextWholeFinds) {
   const std::string pieces[] = {"Caf\xC3\xA9 ",
                                 "NA\xC3\x8FVE ",
@@ -201,22 +204,25 @@ TEST_F(ClipboardViewModelTest, FilterOverALargeHistoryFindsWhatFoldingEachTextWh
                                 "cafe\xCC\x81 ",
                                 "plain words ",
                                 "\n"};
-  const auto textOf = [&](std::size_t n, std::size_t bytes) {
-    std::string text = "entry" + std::to_string(n) + " ";
-    for (std::size_t i = n; text.size() < bytes; ++i) text += pieces[(i * 7 + n) % std::size(pieces)];
-    return text;
+  std::size_t copies = 0;
+  const auto copyMore = [&](std::size_t count, std::size_t bytes) {
+    Strings texts;
+    for (std::size_t end = copies + count; copies < end; ++copies) {
+      std::string text = "entry" + std::to_string(copies) + " ";
+      for (std::size_t i = copies; text.size() < (copies % 4 == 0 ? bytes * 4 : bytes); ++i) {
+        text += pieces[(i * 7 + copies) % std::size(pieces)];
+      }
+      texts.push_back(std::move(text));
+    }
+    copied(texts);
   };
-  Strings first;
-  for (std::size_t n = 0; n < 30; ++n) first.push_back(textOf(n, n % 4 == 0 ? 50000 : 12000));
-  copied(first);
-  auto model = makeModel();
   const std::string filters[] = {"entry1",  "entry3",       "cafe",   "\xED\x9A\x8C\xEC\x9D\x98",
                                  "strasse", "\xEA\xB0\x80", "two ca", "\xF0\x9F\x91\x8D",
                                  "absent"};
   std::map<std::string, test_support::ReferenceFolding> reference;  // by text: the plain folding is slow
-  const auto check = [&](const char* when) {
+  const auto check = [&](const ClipboardViewModel& model, const char* when) {
     std::vector<const test_support::ReferenceFolding*> whole;
-    for (const ClipboardEntry& e : model->entries()) {
+    for (const ClipboardEntry& e : model.entries()) {
       auto it = reference.find(e.text);
       if (it == reference.end()) {
         it = reference
@@ -231,17 +237,29 @@ TEST_F(ClipboardViewModelTest, FilterOverALargeHistoryFindsWhatFoldingEachTextWh
       for (std::size_t i = 0; i < whole.size(); ++i) {
         if (whole[i]->contains(filter)) expected.push_back(i);
       }
-      EXPECT_EQ(model->visibleIndices(filter), expected) << when << ": " << filter;
+      EXPECT_EQ(model.visibleIndices(filter), expected) << when << ": " << filter;
     }
   };
-  check("first");
-  // Pinned, the oldest entry leads, so the rows left to fold are not the
-  // list's first ones.
-  model->togglePin(model->entries().back());
-  Strings later;
-  for (std::size_t n = 30; n < 36; ++n) later.push_back(textOf(n, 20000));
-  copied(later);
-  check("after additions");
+  copyMore(30, 12000);
+  {
+    auto model = makeModel();
+    check(*model, "first filter");
+    // Pinned, the oldest entry leads, so the rows left to fold are not the
+    // list's first ones.
+    model->togglePin(model->entries().back());
+    copyMore(6, 20000);
+    check(*model, "after copies");
+  }
+  {
+    auto model = makeModel();
+    model->prepareFilter();
+    copyMore(6, 20000);
+    check(*model, "shown, then copies");
+    copyMore(6, 20000);
+    model->prepareFilter();
+    check(*model, "shown again");
+  }
+  makeModel()->prepareFilter();
 }
 
 // The filter keeps what it learnt about each row between keystrokes; every
