@@ -2,11 +2,13 @@
 // all. What one keystroke in the drawer's filter costs: filtering the
 // history and favourites (ignoring case and accents) and laying the tab out
 // again, for a filter typed in ASCII letters (target under 50 ms per
-// keystroke) and one typed in Korean (reported). The first keystroke after
-// the tab opens also folds every entry's text once (case and accents), which
-// later keystrokes reuse; it is reported on its own as first_ms, with the
-// heap it kept as first_heap_MiB. heap_MiB is all the heap in use after the
-// run: the history, the tab's mirror of it and what the filter keeps.
+// keystroke) and one typed in Korean (reported). Every entry's text is
+// folded once (case and accents) for the filter, starting when the tab
+// shows; the first keystroke, typed the moment the tab shows, waits for
+// that and is reported on its own as first_ms, with the heap that the tab's
+// showing and that keystroke kept as first_heap_MiB. heap_MiB is all the
+// heap in use after the run: the history, the tab's mirror of it and what
+// the filter keeps. processors is how many the folding could use.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
@@ -22,6 +24,7 @@
 
 #include "Platform/AppKit/Pasteboard.h"
 #include "Platform/AppKit/Workspace.h"
+#include "Platform/Concurrency/ConcurrentPerform.h"
 #include "Platform/Foundation/Clock.h"
 #include "Platform/Foundation/DispatchQueue.h"
 #include "Platform/Foundation/RunLoop.h"
@@ -113,6 +116,20 @@ double percentile(std::vector<double> samples, double p) {
 // out again for each.
 void keystrokes(benchmark::State& state, const std::vector<std::string>& typed) {
   static Tab tab;
+  static std::optional<double> first;  // the first keystroke of the process, for either filter
+  static double firstHeap = 0;
+  if (!first) {
+    // The text engine loads its fonts at its first layout; done beforehand
+    // so that first_heap_MiB counts the tab alone.
+    using namespace platform::views;
+    ViewHost warm({332, 380}, [] {
+      return VStack({Text("entry 회의실 Café").font(TextStyle::body),
+                     Text("entry 회의실 Café").font(TextStyle::callout),
+                     Text("Notes · 1 min").font(TextStyle::caption)});
+    });
+    warm.rebuild();
+  }
+  const double heapBeforeTab = first ? 0 : heapInUseMiB();
   std::string query;
   platform::views::ViewHost host({332, 380}, [&] {
     return platform::views::component<ClipboardView>(
@@ -120,20 +137,17 @@ void keystrokes(benchmark::State& state, const std::vector<std::string>& typed) 
   });
   host.rebuild();
   std::vector<double> samples;
-  static std::optional<double> first;  // the first keystroke of the process, for either filter
-  static double firstHeap = 0;
   std::size_t shown = 0;
   for (auto _ : state) {
     for (const std::string& prefix : typed) {
       query = prefix;
-      const double heapBefore = first ? 0 : heapInUseMiB();
       const auto start = Clock::now();
       host.rebuild();
       shown = tab.model->visible(query).size();
       const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
       if (!first) {
         first = ms;
-        firstHeap = heapInUseMiB() - heapBefore;
+        firstHeap = heapInUseMiB() - heapBeforeTab;
       } else {
         samples.push_back(ms);
       }
@@ -145,6 +159,7 @@ void keystrokes(benchmark::State& state, const std::vector<std::string>& typed) 
   state.counters["first_heap_MiB"] = firstHeap;
   state.counters["heap_MiB"] = heapInUseMiB();
   state.counters["entries"] = kEntries;
+  state.counters["processors"] = platform::activeProcessorCount();
   state.counters["lastMatches"] = static_cast<double>(shown);
   state.counters["p50_ms"] = percentile(samples, 0.5);
   state.counters["p99_ms"] = percentile(samples, 0.99);
