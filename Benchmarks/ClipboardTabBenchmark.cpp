@@ -2,11 +2,14 @@
 // all. What one keystroke in the drawer's filter costs: filtering the
 // history and favourites (ignoring case and accents) and laying the tab out
 // again, for a filter typed in ASCII letters (target under 50 ms per
-// keystroke) and one typed in Korean (reported). The first keystroke after
-// the tab opens also folds every entry's text once (case and accents), which
-// later keystrokes reuse; it is reported on its own as first_ms, with the
-// heap it kept as first_heap_MiB. heap_MiB is all the heap in use after the
-// run: the history, the tab's mirror of it and what the filter keeps.
+// keystroke) and one typed in Korean (reported). Every entry's text is
+// folded once (case and accents) for the filter, starting when the tab
+// shows; the first keystroke, typed the moment the tab shows, waits for
+// that and is reported on its own as first_ms, with the heap that the tab's
+// showing and that keystroke kept as first_heap_MiB. heap_MiB is all the
+// heap in use after the run: the history, the tab's mirror of it and what
+// the filter keeps. processors is how many the folding could use. The first
+// keystroke typed a moment after the tab shows is reported apart.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
@@ -22,6 +25,7 @@
 
 #include "Platform/AppKit/Pasteboard.h"
 #include "Platform/AppKit/Workspace.h"
+#include "Platform/Concurrency/ConcurrentPerform.h"
 #include "Platform/Foundation/Clock.h"
 #include "Platform/Foundation/DispatchQueue.h"
 #include "Platform/Foundation/RunLoop.h"
@@ -59,7 +63,8 @@ std::string entryText(int n) {
 }
 
 struct Tab {
-  Tab() {
+  explicit Tab(const std::string& name) : folder(std::filesystem::temp_directory_path() / name) {
+    std::filesystem::create_directories(folder);
     settings->setClipboardEnabled(true);
     settings->setMaxCount(kEntries);
     for (int n = 0; n < kEntries; ++n) history->add(entryText(n), n % 3 == 0 ? std::optional("Notes") : std::nullopt);
@@ -75,11 +80,7 @@ struct Tab {
   }
   ~Tab() { std::filesystem::remove_all(folder); }
 
-  std::filesystem::path folder = [] {
-    auto path = std::filesystem::temp_directory_path() / "pommelbox-bench-clipboard";
-    std::filesystem::create_directories(path);
-    return path;
-  }();
+  std::filesystem::path folder;
   double now = 1.8e9;
   std::shared_ptr<platform::DispatchQueue> writeQueue =
       std::make_shared<platform::DispatchQueue>("bench-clipboard-write");
@@ -112,7 +113,21 @@ double percentile(std::vector<double> samples, double p) {
 // Each prefix of `typed` in turn, as the keys come: the tab filters and lays
 // out again for each.
 void keystrokes(benchmark::State& state, const std::vector<std::string>& typed) {
-  static Tab tab;
+  static Tab tab("pommelbox-bench-clipboard");
+  static std::optional<double> first;  // the first keystroke of the process, for either filter
+  static double firstHeap = 0;
+  if (!first) {
+    // The text engine loads its fonts at its first layout; done beforehand
+    // so that first_heap_MiB counts the tab alone.
+    using namespace platform::views;
+    ViewHost warm({332, 380}, [] {
+      return VStack({Text("entry 회의실 Café").font(TextStyle::body),
+                     Text("entry 회의실 Café").font(TextStyle::callout),
+                     Text("Notes · 1 min").font(TextStyle::caption)});
+    });
+    warm.rebuild();
+  }
+  const double heapBeforeTab = first ? 0 : heapInUseMiB();
   std::string query;
   platform::views::ViewHost host({332, 380}, [&] {
     return platform::views::component<ClipboardView>(
@@ -120,20 +135,17 @@ void keystrokes(benchmark::State& state, const std::vector<std::string>& typed) 
   });
   host.rebuild();
   std::vector<double> samples;
-  static std::optional<double> first;  // the first keystroke of the process, for either filter
-  static double firstHeap = 0;
   std::size_t shown = 0;
   for (auto _ : state) {
     for (const std::string& prefix : typed) {
       query = prefix;
-      const double heapBefore = first ? 0 : heapInUseMiB();
       const auto start = Clock::now();
       host.rebuild();
       shown = tab.model->visible(query).size();
       const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
       if (!first) {
         first = ms;
-        firstHeap = heapInUseMiB() - heapBefore;
+        firstHeap = heapInUseMiB() - heapBeforeTab;
       } else {
         samples.push_back(ms);
       }
@@ -145,6 +157,7 @@ void keystrokes(benchmark::State& state, const std::vector<std::string>& typed) 
   state.counters["first_heap_MiB"] = firstHeap;
   state.counters["heap_MiB"] = heapInUseMiB();
   state.counters["entries"] = kEntries;
+  state.counters["processors"] = platform::activeProcessorCount();
   state.counters["lastMatches"] = static_cast<double>(shown);
   state.counters["p50_ms"] = percentile(samples, 0.5);
   state.counters["p99_ms"] = percentile(samples, 0.99);
@@ -157,6 +170,35 @@ BENCHMARK(BM_FilterAndLayout_Ascii)->Unit(benchmark::kMillisecond)->UseRealTime(
 
 void BM_FilterAndLayout_Korean(benchmark::State& state) { keystrokes(state, {"회", "회의", "회의실", "회의실 예약"}); }
 BENCHMARK(BM_FilterAndLayout_Korean)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The first keystroke as a person types it, a moment after the tab shows:
+// the folding that started then has had that moment. On a tab of its own,
+// as the other benchmarks' tab has long folded its texts; once per process.
+constexpr auto kPause = std::chrono::milliseconds(300);
+
+void BM_FirstKeyAfterAPause(benchmark::State& state) {
+  static std::optional<double> first;
+  if (!first) {
+    Tab tab("pommelbox-bench-clipboard-pause");
+    std::string query;
+    platform::views::ViewHost host({332, 380}, [&] {
+      return platform::views::component<ClipboardView>(
+          tab.model, [&query] { return query; }, DrawerTabContext{[] { return 1.8e9 + 60; }, "en_US", {}});
+    });
+    host.rebuild();
+    std::this_thread::sleep_for(kPause);
+    query = "c";
+    const auto start = Clock::now();
+    host.rebuild();
+    benchmark::DoNotOptimize(tab.model->visible(query).size());
+    first = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+  }
+  for (auto _ : state) {}
+  state.counters["first_ms"] = *first;
+  state.counters["pause_ms"] = static_cast<double>(kPause.count());
+  state.counters["processors"] = platform::activeProcessorCount();
+}
+BENCHMARK(BM_FirstKeyAfterAPause)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 

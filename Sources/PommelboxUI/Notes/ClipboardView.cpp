@@ -147,6 +147,7 @@ ClipboardView::ClipboardView(std::shared_ptr<ClipboardViewModel> model, std::fun
                              DrawerTabContext context)
     : model_(std::move(model)), query_(std::move(query)), context_(std::move(context)) {
   observe(*model_);
+  model_->prepareFilter();
 }
 
 std::string ClipboardView::caption(const ClipboardEntry& entry, double now, const std::string& locale) {

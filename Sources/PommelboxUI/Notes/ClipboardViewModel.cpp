@@ -1,10 +1,15 @@
 #include "PommelboxUI/Notes/ClipboardViewModel.h"
 
 #include <algorithm>
+#include <atomic>
+#include <exception>
 #include <numeric>
 #include <stdexcept>
+#include <system_error>
+#include <thread>
 #include <unordered_map>
 
+#include "Platform/Concurrency/ConcurrentPerform.h"
 #include "Platform/Foundation/DispatchQueue.h"
 #include "PommelboxCore/Notes/TextRules.h"
 #include "PommelboxUI/L10n/L10n.h"
@@ -16,7 +21,49 @@ namespace {
 
 constexpr platform::unicode::SearchOptions blind{.caseInsensitive = true, .diacriticInsensitive = true};
 
+// The texts a first filter folds are shared out in pieces of about this
+// many bytes: a few milliseconds of work each, so that the processors finish
+// close together, while a short history is folded on the caller alone.
+constexpr std::size_t kFoldPieceBytes = 256 * 1024;
+
 }  // namespace
+
+// The folding of the rows that were not folded when it started. A text's
+// fold depends on that text alone, so the rows are cut into pieces, and
+// every thread that takes part (the pool's, the one that started the work,
+// and the main thread once a filter needs the folds) claims pieces until
+// none are left. Each piece writes only its own slots of `folds`. The texts
+// are read in place: the list changes only in reload() and the model's
+// destruction, and both wait for the work first.
+struct ClipboardViewModel::Folding {
+  std::vector<std::size_t> rows;
+  std::vector<const std::string*> texts;
+  std::vector<std::size_t> pieceEnds;  // into rows
+  std::vector<std::optional<platform::unicode::FoldedText>> folds;
+  std::vector<std::exception_ptr> failures;  // by piece
+  std::atomic<std::size_t> nextPiece{0};
+  std::atomic<bool> cancelled{false};
+  std::thread thread;  // the background start, when there is one
+
+  void runPieces() {
+    for (std::size_t piece = 0;
+         !cancelled.load(std::memory_order_relaxed) && (piece = nextPiece.fetch_add(1)) < pieceEnds.size();) {
+      try {
+        for (std::size_t k = piece == 0 ? 0 : pieceEnds[piece - 1]; k < pieceEnds[piece]; ++k) {
+          folds[k].emplace(*texts[k], blind);
+        }
+      } catch (...) {
+        failures[piece] = std::current_exception();
+      }
+    }
+  }
+
+  // Returns once every piece is done or, after a cancel, left alone.
+  void run() {
+    const auto helpers = std::min(pieceEnds.size(), static_cast<std::size_t>(platform::activeProcessorCount()));
+    platform::concurrentPerform(helpers, [this](std::size_t) { runPieces(); });
+  }
+};
 
 std::shared_ptr<ClipboardViewModel> ClipboardViewModel::create(std::shared_ptr<ClipboardHistoryStore> store,
                                                                std::shared_ptr<ClipboardWatcher> watcher,
@@ -57,6 +104,9 @@ ClipboardViewModel::ClipboardViewModel(platform::Passkey<ClipboardViewModel>,
 }
 
 void ClipboardViewModel::reload() {
+  // A folding under way stops for the change and goes on over the new list.
+  const bool folding = folding_ != nullptr;
+  stopFolding();
   std::vector<ClipboardEntry> shown;
   shown.reserve(store_->entries().size());
   for (const ClipboardEntry& entry : store_->entries()) {
@@ -83,6 +133,7 @@ void ClipboardViewModel::reload() {
   lastFilter_.reset();
   entries_.set(std::move(shown));
   favorites_.set(favoritesStore_ ? favoritesStore_->favorites() : std::vector<ClipboardFavorite>{});
+  if (folding) prepareFilter();
 }
 
 std::vector<ClipboardEntry> ClipboardViewModel::visible(std::string_view filter) const {
@@ -101,6 +152,7 @@ std::vector<std::size_t> ClipboardViewModel::visibleIndices(std::string_view fil
     std::iota(shown.begin(), shown.end(), std::size_t{0});
   } else {
     const platform::unicode::FoldedText pattern(needle, blind);
+    foldPending();
     for (std::size_t i = 0; i < entries().size(); ++i) {
       if (folded(i).contains(pattern)) shown.push_back(i);
     }
@@ -113,6 +165,83 @@ const platform::unicode::FoldedText& ClipboardViewModel::folded(std::size_t inde
   std::optional<platform::unicode::FoldedText>& slot = rows_[index].folded;
   if (!slot) slot.emplace(entries()[index].text, blind);
   return *slot;
+}
+
+ClipboardViewModel::~ClipboardViewModel() { stopFolding(); }
+
+std::unique_ptr<ClipboardViewModel::Folding> ClipboardViewModel::pendingFolds() const {
+  const std::vector<ClipboardEntry>& list = entries();
+  if (std::all_of(rows_.begin(), rows_.end(), [](const RowFacts& row) { return row.folded.has_value(); })) {
+    return nullptr;
+  }
+  auto work = std::make_unique<Folding>();
+  std::size_t pieceBytes = 0;
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    if (rows_[i].folded) continue;
+    work->rows.push_back(i);
+    work->texts.push_back(&list[i].text);
+    pieceBytes += list[i].text.size();
+    if (pieceBytes >= kFoldPieceBytes) {
+      work->pieceEnds.push_back(work->rows.size());
+      pieceBytes = 0;
+    }
+  }
+  if (work->pieceEnds.empty() || work->pieceEnds.back() != work->rows.size()) {
+    work->pieceEnds.push_back(work->rows.size());
+  }
+  work->folds.resize(work->rows.size());
+  work->failures.resize(work->pieceEnds.size());
+  return work;
+}
+
+void ClipboardViewModel::prepareFilter() {
+  if (folding_) return;
+  folding_ = pendingFolds();
+  if (!folding_) return;
+  try {
+    folding_->thread = std::thread([work = folding_.get()] { work->run(); });
+  } catch (const std::system_error&) {
+    // No thread to spare: the first filter does all of it.
+  }
+}
+
+// Once the work is over, its folds go to their rows: the rows have not
+// moved, as only reload() moves them.
+void ClipboardViewModel::fileFolds(Folding& work) const {
+  for (std::size_t k = 0; k < work.rows.size(); ++k) {
+    if (work.folds[k] && !rows_[work.rows[k]].folded) rows_[work.rows[k]].folded = std::move(work.folds[k]);
+  }
+}
+
+void ClipboardViewModel::stopFolding() {
+  if (!folding_) return;
+  folding_->cancelled = true;
+  if (folding_->thread.joinable()) folding_->thread.join();
+  fileFolds(*folding_);
+  folding_.reset();
+}
+
+// The first filter after the tab showed finishes the background start with
+// it; whatever was left (rows added since, or no start at all) is folded
+// the same way at once. A failure is the caller's, as it would be folding on
+// its own thread.
+void ClipboardViewModel::foldPending() const {
+  const auto finish = [this](Folding& work) {
+    fileFolds(work);
+    for (const std::exception_ptr& failure : work.failures) {
+      if (failure) std::rethrow_exception(failure);
+    }
+  };
+  if (folding_) {
+    const std::unique_ptr<Folding> work = std::move(folding_);
+    work->runPieces();
+    if (work->thread.joinable()) work->thread.join();
+    finish(*work);
+  }
+  if (const std::unique_ptr<Folding> work = pendingFolds()) {
+    work->run();
+    finish(*work);
+  }
 }
 
 std::vector<ClipboardFavorite> ClipboardViewModel::visibleFavorites(std::string_view filter) const {

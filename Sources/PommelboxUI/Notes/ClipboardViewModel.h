@@ -57,6 +57,11 @@ class ClipboardViewModel : public platform::ObservableObject, public std::enable
   const std::optional<std::string>& toast() const { return toast_.get(); }
 
   void reload();
+  // Starts folding the texts the filter searches (ignoring case and
+  // accents) on other threads, for the tab's first keystroke to find them
+  // ready; the tab calls it when it shows. Nothing is folded before. Does
+  // nothing while that work runs or when every text is folded.
+  void prepareFilter();
   // The filter is trimmed of spaces and tabs (not line breaks) and compared
   // ignoring case and accents; a blank filter lets everything through.
   std::vector<ClipboardEntry> visible(std::string_view filter) const;
@@ -92,11 +97,18 @@ class ClipboardViewModel : public platform::ObservableObject, public std::enable
   ClipboardViewModel(platform::Passkey<ClipboardViewModel>, std::shared_ptr<ClipboardHistoryStore> store,
                      std::shared_ptr<ClipboardWatcher> watcher, std::shared_ptr<NotesSettings> settings,
                      std::shared_ptr<ClipboardFavoritesStore> favorites, Schedule schedule);
+  ~ClipboardViewModel() override;
 
  private:
   void copyBackText(const std::string& text);
   void showToast(std::string text);
+  struct Folding;
   const platform::unicode::FoldedText& folded(std::size_t index) const;
+  std::unique_ptr<Folding> pendingFolds() const;
+  void foldPending() const;
+  void fileFolds(Folding& work) const;
+  // Cancels the folding under way and keeps what it finished.
+  void stopFolding();
 
   // Per row of entries(): the history holds up to 20 MiB, and the tab asks
   // for every listed row at every keystroke.
@@ -129,6 +141,9 @@ class ClipboardViewModel : public platform::ObservableObject, public std::enable
   // kept until its entry leaves.
   mutable std::vector<RowFacts> rows_;
   mutable std::optional<LastFilter> lastFilter_;
+  // Started by prepareFilter(); finished by the next filter, or cancelled by
+  // the next reload.
+  mutable std::unique_ptr<Folding> folding_;
 };
 
 }  // namespace pommelbox

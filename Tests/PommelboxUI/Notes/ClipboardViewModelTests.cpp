@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -183,6 +184,82 @@ TEST_F(ClipboardViewModelTest, FilterFindsWhatFoldingEachTextWholeFinds) {
     }
     EXPECT_EQ(model->visibleIndices(filter), expected) << filter;
   }
+}
+
+// A history of a megabyte or so is folded on several threads: at the first
+// filter, or from when the tab shows with copies arriving meanwhile, and
+// the rows added later alone at the next filter. Each filter still shows
+// exactly the rows the plain folding finds, wherever the work was cut and
+// whoever finished it; a tab closed before any filter leaves nothing
+// running.
+TEST_F(ClipboardViewModelTest, FilterOverALargeHistoryFindsWhatFoldingEachTextWholeFinds) {
+  const std::string pieces[] = {"Caf\xC3\xA9 ",
+                                "NA\xC3\x8FVE ",
+                                "\xED\x9A\x8C\xEC\x9D\x98\xEC\x8B\xA4 ",
+                                "\xE1\x84\x92\xE1\x85\xA1\xE1\x86\xAB ",
+                                "stra\xC3\x9F"
+                                "e ",
+                                "ok\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD ",
+                                "one\r\ntwo ",
+                                "cafe\xCC\x81 ",
+                                "plain words ",
+                                "\n"};
+  std::size_t copies = 0;
+  const auto copyMore = [&](std::size_t count, std::size_t bytes) {
+    Strings texts;
+    for (std::size_t end = copies + count; copies < end; ++copies) {
+      std::string text = "entry" + std::to_string(copies) + " ";
+      for (std::size_t i = copies; text.size() < (copies % 4 == 0 ? bytes * 4 : bytes); ++i) {
+        text += pieces[(i * 7 + copies) % std::size(pieces)];
+      }
+      texts.push_back(std::move(text));
+    }
+    copied(texts);
+  };
+  const std::string filters[] = {"entry1",  "entry3",       "cafe",   "\xED\x9A\x8C\xEC\x9D\x98",
+                                 "strasse", "\xEA\xB0\x80", "two ca", "\xF0\x9F\x91\x8D",
+                                 "absent"};
+  std::map<std::string, test_support::ReferenceFolding> reference;  // by text: the plain folding is slow
+  const auto check = [&](const ClipboardViewModel& model, const char* when) {
+    std::vector<const test_support::ReferenceFolding*> whole;
+    for (const ClipboardEntry& e : model.entries()) {
+      auto it = reference.find(e.text);
+      if (it == reference.end()) {
+        it = reference
+                 .try_emplace(e.text, e.text,
+                              platform::unicode::SearchOptions{.caseInsensitive = true, .diacriticInsensitive = true})
+                 .first;
+      }
+      whole.push_back(&it->second);
+    }
+    for (const std::string& filter : filters) {
+      std::vector<std::size_t> expected;
+      for (std::size_t i = 0; i < whole.size(); ++i) {
+        if (whole[i]->contains(filter)) expected.push_back(i);
+      }
+      EXPECT_EQ(model.visibleIndices(filter), expected) << when << ": " << filter;
+    }
+  };
+  copyMore(30, 12000);
+  {
+    auto model = makeModel();
+    check(*model, "first filter");
+    // Pinned, the oldest entry leads, so the rows left to fold are not the
+    // list's first ones.
+    model->togglePin(model->entries().back());
+    copyMore(6, 20000);
+    check(*model, "after copies");
+  }
+  {
+    auto model = makeModel();
+    model->prepareFilter();
+    copyMore(6, 20000);
+    check(*model, "shown, then copies");
+    copyMore(6, 20000);
+    model->prepareFilter();
+    check(*model, "shown again");
+  }
+  makeModel()->prepareFilter();
 }
 
 // The filter keeps what it learnt about each row between keystrokes; every
