@@ -13,8 +13,8 @@
 #include "Support/AllocationCounter.h"
 
 #include "../Tests/Support/HangulTyping.h"
+#include "PommelboxCore/Hangul/KoreanLayout.h"
 #include "PommelboxCore/Typo/KoreanIMEBuffer.h"
-#include "PommelboxCore/Typo/KoreanLayout.h"
 
 using benchmark_support::allocations;
 using namespace pommelbox;

@@ -6,8 +6,8 @@
 #include "Platform/Foundation/Uuid.h"
 #include "PommelboxCore/Config/RuleStore.h"
 #include "PommelboxCore/Devices/ConnectionHistoryRecorder.h"
-#include "PommelboxCore/Notes/ClipboardHistoryStore.h"
-#include "PommelboxCore/Notes/MemoStore.h"
+#include "PommelboxCore/Storage/ClipboardHistoryStore.h"
+#include "PommelboxCore/Storage/MemoStore.h"
 
 #include <benchmark/benchmark.h>
 #include <nlohmann/json.hpp>

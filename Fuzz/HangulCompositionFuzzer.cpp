@@ -10,9 +10,9 @@
 #include <string_view>
 
 #include "Platform/Foundation/Unicode.h"
-#include "PommelboxCore/Typo/HangulComposer.h"
+#include "PommelboxCore/Hangul/HangulComposer.h"
+#include "PommelboxCore/Hangul/KoreanLayout.h"
 #include "PommelboxCore/Typo/KoreanIMEBuffer.h"
-#include "PommelboxCore/Typo/KoreanLayout.h"
 
 namespace {
 using namespace pommelbox;

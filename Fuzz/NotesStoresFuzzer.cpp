@@ -10,9 +10,9 @@
 #include <string>
 
 #include "Platform/Foundation/Uuid.h"
-#include "PommelboxCore/Notes/ClipboardFavoritesStore.h"
-#include "PommelboxCore/Notes/ClipboardHistoryStore.h"
-#include "PommelboxCore/Notes/MemoStore.h"
+#include "PommelboxCore/Storage/ClipboardFavoritesStore.h"
+#include "PommelboxCore/Storage/ClipboardHistoryStore.h"
+#include "PommelboxCore/Storage/MemoStore.h"
 
 namespace fs = std::filesystem;
 using namespace pommelbox;

@@ -9,10 +9,10 @@
 #include <string_view>
 
 #include "Platform/Foundation/Unicode.h"
+#include "PommelboxCore/Hangul/KoreanLayout.h"
 #include "PommelboxCore/Typo/EnglishModel.h"
 #include "PommelboxCore/Typo/JapaneseLanguage.h"
 #include "PommelboxCore/Typo/KoreanLanguage.h"
-#include "PommelboxCore/Typo/KoreanLayout.h"
 #include "PommelboxCore/Typo/TypoDecider.h"
 
 namespace {

@@ -1,9 +1,9 @@
 #include "PommelboxCore/PommelIMEBridge.h"
 
 #include "Platform/Foundation/Defaults.h"
+#include "PommelboxCore/Hangul/KoreanLayoutCatalog.h"
 #include "PommelboxCore/Typo/IMEWordResolver.h"
 #include "PommelboxCore/Typo/KoreanIMEConfig.h"
-#include "PommelboxCore/Typo/KoreanLayoutCatalog.h"
 
 namespace pommelbox::PommelIMEBridge {
 

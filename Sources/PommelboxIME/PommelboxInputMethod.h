@@ -25,10 +25,10 @@
 #include "Platform/Foundation/Log.h"
 #include "Platform/Foundation/PropertyList.h"
 #include "Platform/Foundation/Subscription.h"
+#include "PommelboxCore/Hangul/KoreanLayout.h"
 #include "PommelboxCore/InputSourceInfo.h"
 #include "PommelboxCore/PommelIMEBridge.h"
 #include "PommelboxCore/Typo/IMEWordResolver.h"
-#include "PommelboxCore/Typo/KoreanLayout.h"
 
 namespace platform {
 class Accessibility;

@@ -4,9 +4,9 @@
 #include <tuple>
 
 #include "Platform/Foundation/Defaults.h"
+#include "PommelboxCore/Hangul/KoreanLayoutCatalog.h"
 #include "PommelboxCore/PommelIMEBridge.h"
 #include "PommelboxCore/Typo/IMEWordResolver.h"
-#include "PommelboxCore/Typo/KoreanLayoutCatalog.h"
 
 using namespace pommelbox;
 

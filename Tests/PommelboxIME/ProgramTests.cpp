@@ -37,11 +37,11 @@
 #include "Platform/InputMethod/InputMethodServerControl.h"
 #include "Platform/InputSources/InputSourceRegistryControl.h"
 #include "Platform/Services/PlatformServices.h"
+#include "PommelboxCore/Hangul/KoreanLayoutCatalog.h"
 #include "PommelboxCore/InputSourceCatalog.h"
 #include "PommelboxCore/PommelIMEBridge.h"
 #include "PommelboxCore/PommelIMEInstaller.h"
 #include "PommelboxCore/Typo/IMEWordResolver.h"
-#include "PommelboxCore/Typo/KoreanLayoutCatalog.h"
 #include "Support/TempDir.h"
 
 namespace ime_test::program_tests {

@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "Platform/Foundation/Unicode.h"
-#include "PommelboxCore/Typo/Jamo.h"
+#include "PommelboxCore/Hangul/Jamo.h"
 
 namespace testing_support {
 

@@ -6,7 +6,7 @@
 #include <limits>
 
 #include "Platform/Foundation/JsonValue.h"
-#include "PommelboxCore/Notes/StoreCoding.h"
+#include "PommelboxCore/Storage/StoreCoding.h"
 
 namespace pommelbox {
 

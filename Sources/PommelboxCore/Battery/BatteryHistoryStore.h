@@ -6,7 +6,7 @@
 
 #include "Platform/Foundation/Calendar.h"
 #include "PommelboxCore/Battery/BatteryHistory.h"
-#include "PommelboxCore/Notes/StoreFile.h"
+#include "PommelboxCore/Storage/StoreFile.h"
 
 namespace pommelbox {
 

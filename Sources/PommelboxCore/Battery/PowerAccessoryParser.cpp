@@ -2,7 +2,7 @@
 
 #include "Platform/Foundation/Unicode.h"
 #include "PommelboxCore/Battery/NumericText.h"
-#include "PommelboxCore/Notes/TextRules.h"
+#include "PommelboxCore/Storage/TextRules.h"
 
 namespace pommelbox::PowerAccessoryParser {
 

@@ -1,8 +1,8 @@
 #include "PommelboxCore/Devices/ConnectionHistory.h"
 
 #include "Platform/Foundation/JsonValue.h"
-#include "PommelboxCore/Notes/PrivateJSONFile.h"
-#include "PommelboxCore/Notes/StoreCoding.h"
+#include "PommelboxCore/Storage/PrivateJSONFile.h"
+#include "PommelboxCore/Storage/StoreCoding.h"
 
 namespace pommelbox {
 

@@ -21,7 +21,7 @@
 #include "Platform/Foundation/Passkey.h"
 #include "Platform/Foundation/Published.h"
 #include "PommelboxCore/Devices/ConnectionHistory.h"
-#include "PommelboxCore/Notes/StoreFile.h"
+#include "PommelboxCore/Storage/StoreFile.h"
 
 namespace pommelbox {
 

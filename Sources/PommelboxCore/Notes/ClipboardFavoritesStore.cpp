@@ -1,10 +1,10 @@
-#include "PommelboxCore/Notes/ClipboardFavoritesStore.h"
+#include "PommelboxCore/Storage/ClipboardFavoritesStore.h"
 
 #include <algorithm>
 
 #include "Platform/Foundation/Unicode.h"
-#include "PommelboxCore/Notes/StoreCoding.h"
-#include "PommelboxCore/Notes/TextRules.h"
+#include "PommelboxCore/Storage/StoreCoding.h"
+#include "PommelboxCore/Storage/TextRules.h"
 
 namespace pommelbox {
 

@@ -1,4 +1,4 @@
-#include "PommelboxCore/Notes/ClipboardHistoryStore.h"
+#include "PommelboxCore/Storage/ClipboardHistoryStore.h"
 
 #include <mutex>
 #include <optional>
@@ -6,7 +6,7 @@
 #include "Platform/Foundation/DispatchQueue.h"
 #include "Platform/Foundation/JsonValue.h"
 #include "Platform/Foundation/Unicode.h"
-#include "PommelboxCore/Notes/StoreCoding.h"
+#include "PommelboxCore/Storage/StoreCoding.h"
 
 namespace pommelbox {
 

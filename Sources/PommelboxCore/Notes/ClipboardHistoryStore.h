@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "Platform/Foundation/Uuid.h"
-#include "PommelboxCore/Notes/StoreFile.h"
+#include "PommelboxCore/Storage/StoreFile.h"
 
 namespace platform {
 class DispatchQueue;

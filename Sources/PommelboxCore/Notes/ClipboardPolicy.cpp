@@ -1,6 +1,6 @@
 #include "PommelboxCore/Notes/ClipboardPolicy.h"
 
-#include "PommelboxCore/Notes/TextRules.h"
+#include "PommelboxCore/Storage/TextRules.h"
 
 namespace pommelbox {
 

@@ -1,11 +1,11 @@
-#include "PommelboxCore/Notes/MemoStore.h"
+#include "PommelboxCore/Storage/MemoStore.h"
 
 #include <algorithm>
 
 #include "Platform/Foundation/Clock.h"
 #include "Platform/Foundation/Unicode.h"
-#include "PommelboxCore/Notes/StoreCoding.h"
-#include "PommelboxCore/Notes/TextRules.h"
+#include "PommelboxCore/Storage/StoreCoding.h"
+#include "PommelboxCore/Storage/TextRules.h"
 
 namespace pommelbox {
 

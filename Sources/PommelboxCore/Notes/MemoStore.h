@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "Platform/Foundation/Uuid.h"
-#include "PommelboxCore/Notes/StoreFile.h"
+#include "PommelboxCore/Storage/StoreFile.h"
 
 namespace pommelbox {
 

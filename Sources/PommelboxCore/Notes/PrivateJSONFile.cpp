@@ -1,4 +1,4 @@
-#include "PommelboxCore/Notes/PrivateJSONFile.h"
+#include "PommelboxCore/Storage/PrivateJSONFile.h"
 
 #include <cmath>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "PommelboxCore/Notes/StoreFile.h"
+#include "PommelboxCore/Storage/StoreFile.h"
 
 #include "Platform/Foundation/JsonValue.h"
 #include "Platform/Foundation/Log.h"

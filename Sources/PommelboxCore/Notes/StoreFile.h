@@ -15,7 +15,7 @@
 #include <string>
 
 #include "Platform/Foundation/Json.h"
-#include "PommelboxCore/Notes/PrivateJSONFile.h"
+#include "PommelboxCore/Storage/PrivateJSONFile.h"
 
 namespace pommelbox {
 

@@ -1,4 +1,4 @@
-#include "PommelboxCore/Notes/TextRules.h"
+#include "PommelboxCore/Storage/TextRules.h"
 
 #include "Platform/Foundation/Unicode.h"
 

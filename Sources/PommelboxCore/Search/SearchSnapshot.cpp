@@ -13,8 +13,8 @@
 #include "Platform/Foundation/JsonValue.h"
 #include "Platform/MappedFile/MappedFile.h"
 #include "Platform/Volumes/VolumeIdentity.h"
-#include "PommelboxCore/Notes/PrivateJSONFile.h"
 #include "PommelboxCore/Search/SearchRegion.h"
+#include "PommelboxCore/Storage/PrivateJSONFile.h"
 
 namespace pommelbox {
 

@@ -1,4 +1,4 @@
-#include "PommelboxCore/Typo/EnabledSourceListing.h"
+#include "PommelboxCore/EnabledSourceListing.h"
 
 #include "PommelboxCore/InputSourceCatalog.h"
 

@@ -6,8 +6,8 @@
 #include "Platform/AppKit/SpellChecker.h"
 #include "Platform/Foundation/Files.h"
 #include "Platform/Foundation/Unicode.h"
+#include "PommelboxCore/TextCharacters.h"
 #include "PommelboxCore/Typo/SystemSpellChecker.h"
-#include "PommelboxCore/Typo/TextCharacters.h"
 
 namespace pommelbox {
 namespace {

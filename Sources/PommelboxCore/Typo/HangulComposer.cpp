@@ -1,4 +1,4 @@
-#include "PommelboxCore/Typo/HangulComposer.h"
+#include "PommelboxCore/Hangul/HangulComposer.h"
 
 #include <algorithm>
 #include <array>
@@ -6,9 +6,9 @@
 #include <type_traits>
 #include <utility>
 
-#include "PommelboxCore/Typo/Jamo.h"
-#include "PommelboxCore/Typo/KoreanLayout.h"
-#include "PommelboxCore/Typo/TextCharacters.h"
+#include "PommelboxCore/Hangul/Jamo.h"
+#include "PommelboxCore/Hangul/KoreanLayout.h"
+#include "PommelboxCore/TextCharacters.h"
 
 namespace pommelbox::HangulComposer {
 namespace {

@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "PommelboxCore/Typo/HangulKey.h"
+#include "PommelboxCore/Hangul/HangulKey.h"
 
 namespace pommelbox {
 

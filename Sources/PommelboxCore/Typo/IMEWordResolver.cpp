@@ -1,10 +1,10 @@
 #include "PommelboxCore/Typo/IMEWordResolver.h"
 
+#include "PommelboxCore/Hangul/HangulComposer.h"
+#include "PommelboxCore/TextCharacters.h"
 #include "PommelboxCore/Typo/EnglishModel.h"
-#include "PommelboxCore/Typo/HangulComposer.h"
 #include "PommelboxCore/Typo/JapaneseLanguage.h"
 #include "PommelboxCore/Typo/KoreanLanguage.h"
-#include "PommelboxCore/Typo/TextCharacters.h"
 
 namespace pommelbox {
 

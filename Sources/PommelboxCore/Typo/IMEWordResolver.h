@@ -9,7 +9,7 @@
 #include <utility>
 #include <variant>
 
-#include "PommelboxCore/Typo/KoreanLayout.h"
+#include "PommelboxCore/Hangul/KoreanLayout.h"
 #include "PommelboxCore/Typo/TypoDecider.h"
 
 namespace pommelbox {

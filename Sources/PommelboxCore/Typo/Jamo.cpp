@@ -1,4 +1,4 @@
-#include "PommelboxCore/Typo/Jamo.h"
+#include "PommelboxCore/Hangul/Jamo.h"
 
 #include <cstdint>
 

@@ -4,7 +4,7 @@
 #include <array>
 #include <unordered_map>
 
-#include "PommelboxCore/Typo/TextCharacters.h"
+#include "PommelboxCore/TextCharacters.h"
 
 namespace pommelbox {
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "PommelboxCore/TextCharacters.h"
 #include "PommelboxCore/Typo/KoreanSpelling.h"
-#include "PommelboxCore/Typo/TextCharacters.h"
 
 namespace pommelbox {
 namespace {

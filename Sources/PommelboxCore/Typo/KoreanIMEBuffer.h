@@ -17,8 +17,8 @@
 #include <string_view>
 #include <vector>
 
-#include "PommelboxCore/Typo/HangulComposer.h"
-#include "PommelboxCore/Typo/KoreanLayout.h"
+#include "PommelboxCore/Hangul/HangulComposer.h"
+#include "PommelboxCore/Hangul/KoreanLayout.h"
 
 namespace pommelbox {
 

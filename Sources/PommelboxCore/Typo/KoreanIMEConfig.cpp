@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "PommelboxCore/Typo/KoreanLayoutCatalog.h"
+#include "PommelboxCore/Hangul/KoreanLayoutCatalog.h"
 
 namespace pommelbox::KoreanIMEConfig {
 

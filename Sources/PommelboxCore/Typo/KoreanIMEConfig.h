@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "PommelboxCore/Typo/KoreanLayout.h"
+#include "PommelboxCore/Hangul/KoreanLayout.h"
 
 namespace pommelbox {
 

@@ -1,7 +1,7 @@
 #include "PommelboxCore/Typo/KoreanLanguage.h"
 
-#include "PommelboxCore/Typo/HangulComposer.h"
-#include "PommelboxCore/Typo/TextCharacters.h"
+#include "PommelboxCore/Hangul/HangulComposer.h"
+#include "PommelboxCore/TextCharacters.h"
 
 namespace pommelbox {
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "PommelboxCore/Typo/KoreanLayout.h"
+#include "PommelboxCore/Hangul/KoreanLayout.h"
 #include "PommelboxCore/Typo/TypingLanguage.h"
 
 namespace pommelbox {

@@ -1,9 +1,9 @@
-#include "PommelboxCore/Typo/KoreanLayout.h"
+#include "PommelboxCore/Hangul/KoreanLayout.h"
 
 #include <array>
 #include <initializer_list>
 
-#include "PommelboxCore/Typo/KoreanLayoutCatalog.h"
+#include "PommelboxCore/Hangul/KoreanLayoutCatalog.h"
 
 namespace pommelbox {
 namespace {

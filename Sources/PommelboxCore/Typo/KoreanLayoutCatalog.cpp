@@ -1,9 +1,9 @@
-#include "PommelboxCore/Typo/KoreanLayoutCatalog.h"
+#include "PommelboxCore/Hangul/KoreanLayoutCatalog.h"
 
 #include <algorithm>
 #include <array>
 
-#include "PommelboxCore/Typo/EnabledSourceListing.h"
+#include "PommelboxCore/EnabledSourceListing.h"
 
 namespace pommelbox::KoreanLayoutCatalog {
 

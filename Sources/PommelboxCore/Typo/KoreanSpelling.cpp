@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "Platform/Foundation/Unicode.h"
-#include "PommelboxCore/Typo/Jamo.h"
-#include "PommelboxCore/Typo/TextCharacters.h"
+#include "PommelboxCore/Hangul/Jamo.h"
+#include "PommelboxCore/TextCharacters.h"
 
 namespace pommelbox::KoreanSpelling {
 namespace {

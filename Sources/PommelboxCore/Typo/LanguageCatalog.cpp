@@ -3,10 +3,10 @@
 #include <algorithm>
 
 #include "Platform/AppKit/SpellChecker.h"
-#include "PommelboxCore/Typo/EnabledSourceListing.h"
+#include "PommelboxCore/EnabledSourceListing.h"
+#include "PommelboxCore/Hangul/KoreanLayoutCatalog.h"
 #include "PommelboxCore/Typo/JapaneseLanguage.h"
 #include "PommelboxCore/Typo/KoreanLanguage.h"
-#include "PommelboxCore/Typo/KoreanLayoutCatalog.h"
 #include "PommelboxCore/Typo/MappedLanguage.h"
 
 namespace pommelbox::LanguageCatalog {

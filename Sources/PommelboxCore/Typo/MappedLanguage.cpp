@@ -3,8 +3,8 @@
 #include <utility>
 
 #include "Platform/AppKit/SpellChecker.h"
+#include "PommelboxCore/TextCharacters.h"
 #include "PommelboxCore/Typo/SystemSpellChecker.h"
-#include "PommelboxCore/Typo/TextCharacters.h"
 
 namespace pommelbox {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "PommelboxCore/Typo/TextCharacters.h"
+#include "PommelboxCore/TextCharacters.h"
 
 namespace pommelbox::ReplacementVerifier {
 namespace {

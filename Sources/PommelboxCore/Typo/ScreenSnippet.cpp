@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "Platform/Foundation/Unicode.h"
-#include "PommelboxCore/Typo/TextCharacters.h"
+#include "PommelboxCore/TextCharacters.h"
 
 namespace pommelbox {
 namespace {

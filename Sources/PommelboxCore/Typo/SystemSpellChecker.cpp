@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "Platform/AppKit/SpellChecker.h"
-#include "PommelboxCore/Typo/TextCharacters.h"
+#include "PommelboxCore/TextCharacters.h"
 
 namespace pommelbox {
 namespace {

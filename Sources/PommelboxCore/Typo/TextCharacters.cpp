@@ -1,4 +1,4 @@
-#include "PommelboxCore/Typo/TextCharacters.h"
+#include "PommelboxCore/TextCharacters.h"
 
 #include <algorithm>
 

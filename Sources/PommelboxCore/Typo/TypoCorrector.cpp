@@ -4,12 +4,12 @@
 #include <stdexcept>
 
 #include "Platform/Foundation/DispatchQueue.h"
+#include "PommelboxCore/Hangul/KoreanLayoutCatalog.h"
 #include "PommelboxCore/PommelIMEBridge.h"
+#include "PommelboxCore/TextCharacters.h"
 #include "PommelboxCore/Typo/KoreanLanguage.h"
-#include "PommelboxCore/Typo/KoreanLayoutCatalog.h"
 #include "PommelboxCore/Typo/KoreanSpelling.h"
 #include "PommelboxCore/Typo/ReplacementVerifier.h"
-#include "PommelboxCore/Typo/TextCharacters.h"
 #include "PommelboxCore/Typo/TypoDecider.h"
 #include "PommelboxCore/Typo/TypoKeyMapper.h"
 #include "PommelboxCore/Typo/TypoReplacing.h"

@@ -27,7 +27,7 @@
 #include <vector>
 
 #include "Platform/Foundation/Clock.h"
-#include "PommelboxCore/Typo/KoreanLayout.h"
+#include "PommelboxCore/Hangul/KoreanLayout.h"
 #include "PommelboxCore/Typo/ScreenSnippet.h"
 #include "PommelboxCore/Typo/TypingLanguage.h"
 #include "PommelboxCore/Typo/TypoSession.h"

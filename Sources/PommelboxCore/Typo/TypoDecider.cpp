@@ -5,12 +5,12 @@
 #include <span>
 #include <vector>
 
+#include "PommelboxCore/Hangul/HangulComposer.h"
+#include "PommelboxCore/Hangul/Jamo.h"
+#include "PommelboxCore/TextCharacters.h"
 #include "PommelboxCore/Typo/EnglishModel.h"
-#include "PommelboxCore/Typo/HangulComposer.h"
-#include "PommelboxCore/Typo/Jamo.h"
 #include "PommelboxCore/Typo/JapaneseLanguage.h"
 #include "PommelboxCore/Typo/KoreanLanguage.h"
-#include "PommelboxCore/Typo/TextCharacters.h"
 
 namespace pommelbox {
 

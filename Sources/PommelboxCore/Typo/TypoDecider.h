@@ -12,7 +12,7 @@
 #include <string_view>
 #include <unordered_set>
 
-#include "PommelboxCore/Typo/KoreanLayout.h"
+#include "PommelboxCore/Hangul/KoreanLayout.h"
 #include "PommelboxCore/Typo/TypingLanguage.h"
 
 namespace pommelbox {

@@ -1,9 +1,9 @@
 #include "PommelboxCore/Typo/TypoSession.h"
 
 #include "Platform/Foundation/Clock.h"
-#include "PommelboxCore/Typo/HangulComposer.h"
+#include "PommelboxCore/Hangul/HangulComposer.h"
+#include "PommelboxCore/TextCharacters.h"
 #include "PommelboxCore/Typo/JapaneseLanguage.h"
-#include "PommelboxCore/Typo/TextCharacters.h"
 #include "PommelboxCore/Typo/TypoDecider.h"
 
 namespace pommelbox {

@@ -24,7 +24,7 @@
 #include <unordered_set>
 #include <variant>
 
-#include "PommelboxCore/Typo/KoreanLayout.h"
+#include "PommelboxCore/Hangul/KoreanLayout.h"
 
 namespace pommelbox {
 

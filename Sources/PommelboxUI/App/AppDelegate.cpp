@@ -84,7 +84,7 @@ AppDelegate::AppDelegate(platform::PlatformServices& services, Launch launch)
       systemObserver_(
           std::make_shared<SystemEventObserver>(services.workspace(), services.inputSources(), services.mainQueue())),
       directory_(std::make_shared<LiveInputSourceDirectory>(services.inputSources(), services.mainQueue())),
-      frontmostObserver_(std::make_shared<FrontmostAppObserver>(services.workspace(), services.mainQueue())) {}
+      frontmostObserver_(FrontmostAppObserver::create(services.workspace(), services.mainQueue())) {}
 
 AppDelegate::~AppDelegate() {
   if (retryTimer_) retryTimer_->invalidate();
@@ -151,7 +151,7 @@ void AppDelegate::applicationDidFinishLaunching() {
   // Every feature's global hot keys, so that none takes another's; the
   // one notice panel of the features that show a short notice.
   const auto reservations = HotKeyReservations::create();
-  const auto notices = std::make_shared<CutNoticeController>(
+  const auto notices = CutNoticeController::create(
       CutNoticeController::Dependencies{services_.windowServer(), services_.screens(), workspace, &mainRunLoop});
   const auto tools = add(std::make_shared<ToolFeatures>(ToolFeatures::Context{
       .defaults = defaults,

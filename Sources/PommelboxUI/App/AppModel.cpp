@@ -61,12 +61,12 @@ std::shared_ptr<AppModel> AppModel::create(Dependencies dependencies) {
   unite(dependencies.windowsKeys, dependencies.windowsKeysController, "Windows keys controllers");
   if (!dependencies.environment.uptime || !dependencies.environment.date)
     throw std::invalid_argument("AppModel needs the environment's clocks");
-  auto model = std::make_shared<AppModel>(Token{}, std::move(dependencies));
+  auto model = std::make_shared<AppModel>(platform::Passkey<AppModel>{}, std::move(dependencies));
   model->connect();
   return model;
 }
 
-AppModel::AppModel(Token, Dependencies d)
+AppModel::AppModel(platform::Passkey<AppModel>, Dependencies d)
     : appVersion_(std::move(d.appVersion)),
       diagnostics_(std::move(d.diagnostics)),
       diagnosticsFeed_(std::make_shared<DiagnosticsFeed>()),

@@ -29,6 +29,7 @@
 #include <variant>
 #include <vector>
 
+#include "Platform/Foundation/Passkey.h"
 #include "Platform/Foundation/Published.h"
 #include "PommelboxCore/Config/Rule.h"
 #include "PommelboxCore/Config/RuleValidator.h"
@@ -360,11 +361,7 @@ class AppModel final : public platform::ObservableObject, public std::enable_sha
   // status item's own and do nothing here.
   void perform(const MenuAction& action);
 
- private:
-  struct Token {};
-
- public:
-  AppModel(Token, Dependencies dependencies);
+  AppModel(platform::Passkey<AppModel>, Dependencies dependencies);
 
  private:
   void connect();

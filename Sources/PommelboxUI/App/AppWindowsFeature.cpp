@@ -42,13 +42,13 @@ AppWindowsFeature::AppWindowsFeature(Context context) : context_(std::move(conte
   const auto& model = context_.model;
   // First what the General and About panes reach, then the settings window
   // over the panes of every module and this one's.
-  onboardingWindow_ = std::make_shared<OnboardingWindowController>(
+  onboardingWindow_ = OnboardingWindowController::create(
       OnboardingWindowController::Dependencies{model, context_.windows, context_.notifications, context_.mainQueue});
   whatsNew_ = std::make_shared<WhatsNewController>(context_.appVersion, context_.defaults);
-  whatsNewWindow_ = std::make_shared<WhatsNewWindowController>(context_.windows);
+  whatsNewWindow_ = WhatsNewWindowController::create(context_.windows);
   PaneTable panes = std::move(context_.panes);
   std::ranges::move(this->panes(context_.parts), std::back_inserter(panes));
-  settingsWindow_ = std::make_shared<SettingsWindowController>(
+  settingsWindow_ = SettingsWindowController::create(
       SettingsWindowController::Dependencies{model, context_.windows, context_.notifications, context_.mainQueue,
                                              context_.workspace, context_.openPanel, std::move(panes)});
 

@@ -2,7 +2,7 @@
 
 #include "Platform/AppKit/EventMonitors.h"
 #include "Platform/AppKit/GlobalHotKeys.h"
-#include "PommelboxCore/Notes/PrivateJSONFile.h"
+#include "PommelboxCore/Storage/PrivateJSONFile.h"
 #include "PommelboxCore/SystemShortcutConflict.h"
 #include "PommelboxUI/Audio/AudioPane.h"
 #include "PommelboxUI/Audio/AudioProfileController.h"
@@ -22,7 +22,7 @@ AudioFeature::AudioFeature(const Context& context)
       .file = PrivateJSONFile(PrivateJSONFile::defaultURL(AudioProfileController::fileName)),
       .notice = context.notices,
   });
-  hotKeys_ = std::make_shared<HotKeyCenter>(*platform::fourCharCode(hotKeySignature), context.hotKeys);
+  hotKeys_ = HotKeyCenter::create(*platform::fourCharCode(hotKeySignature), context.hotKeys);
   shortcut_ = AudioShortcutController::create({
       .service = std::make_shared<CoreAudioDeviceService>(context.audio, *context.mainQueue),
       .hotKeys = hotKeys_,

@@ -4,7 +4,7 @@
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/Views/Component.h"
 #include "PommelboxCore/Battery/BatteryHistoryStore.h"
-#include "PommelboxCore/Notes/PrivateJSONFile.h"
+#include "PommelboxCore/Storage/PrivateJSONFile.h"
 #include "PommelboxUI/Battery/BatteryHealthSource.h"
 #include "PommelboxUI/Battery/BatteryMonitor.h"
 #include "PommelboxUI/Battery/BatteryPane.h"

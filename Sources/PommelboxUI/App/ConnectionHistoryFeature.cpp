@@ -1,7 +1,7 @@
 #include "PommelboxUI/App/ConnectionHistoryFeature.h"
 
 #include "PommelboxCore/Devices/ConnectionHistoryRecorder.h"
-#include "PommelboxCore/Notes/PrivateJSONFile.h"
+#include "PommelboxCore/Storage/PrivateJSONFile.h"
 #include "PommelboxUI/Devices/ConnectionSources.h"
 #include "PommelboxUI/Devices/DevicesPane.h"
 

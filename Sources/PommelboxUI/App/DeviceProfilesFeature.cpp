@@ -1,7 +1,7 @@
 #include "PommelboxUI/App/DeviceProfilesFeature.h"
 
 #include "Platform/Views/View.h"
-#include "PommelboxCore/Notes/PrivateJSONFile.h"
+#include "PommelboxCore/Storage/PrivateJSONFile.h"
 #include "PommelboxUI/Devices/ConnectedDeviceList.h"
 #include "PommelboxUI/Devices/DeviceProfileController.h"
 #include "PommelboxUI/Devices/DevicesPane.h"

@@ -50,7 +50,7 @@ DrawerFeature::DrawerFeature(const Context& context) : monitors_(context.monitor
        .background = [queue = queryQueue_.get()](std::function<void()> job) { queue->async(std::move(job)); },
        .deliver = onMain,
        .mainQueue = &main});
-  tabs_ = std::make_shared<DrawerTabsModel>(context.notes, search_);
+  tabs_ = DrawerTabsModel::create(context.notes, search_);
   tabs_->setClipboard(context.clipboard);
   tabs_->setMemos(context.memos);
 
@@ -65,8 +65,8 @@ DrawerFeature::DrawerFeature(const Context& context) : monitors_(context.monitor
                                                     }},
                                                    context.workspace,
                                                    context.home}});
-  pointer_ = std::make_shared<PointerWatcher>(context.monitors);
-  hotKeys_ = std::make_shared<HotKeyCenter>(*platform::fourCharCode(hotKeySignature), context.hotKeys);
+  pointer_ = PointerWatcher::create(context.monitors);
+  hotKeys_ = HotKeyCenter::create(*platform::fourCharCode(hotKeySignature), context.hotKeys);
 
   const std::shared_ptr<platform::EventMonitors> monitors = context.monitors;
   coordinator_ = DrawerCoordinator::create(

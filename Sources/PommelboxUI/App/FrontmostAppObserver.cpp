@@ -5,7 +5,14 @@
 
 namespace pommelbox {
 
-FrontmostAppObserver::FrontmostAppObserver(std::shared_ptr<platform::Workspace> workspace,
+std::shared_ptr<FrontmostAppObserver> FrontmostAppObserver::create(std::shared_ptr<platform::Workspace> workspace,
+                                                                   platform::DispatchQueue& mainQueue) {
+  return std::make_shared<FrontmostAppObserver>(platform::Passkey<FrontmostAppObserver>{}, std::move(workspace),
+                                                mainQueue);
+}
+
+FrontmostAppObserver::FrontmostAppObserver(platform::Passkey<FrontmostAppObserver>,
+                                           std::shared_ptr<platform::Workspace> workspace,
                                            platform::DispatchQueue& mainQueue)
     : workspace_(std::move(workspace)), mainQueue_(mainQueue) {}
 

@@ -1,14 +1,15 @@
 #pragma once
 // Reports the bundle identifier of the application in front: once when
 // started, so that the engine and the features know it before the first
-// switch, and on the main queue after every activation. Made with
-// std::make_shared: the registration holds the observer weakly.
+// switch, and on the main queue after every activation. Made through
+// create(): the registration holds the observer weakly.
 
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 
+#include "Platform/Foundation/Passkey.h"
 #include "Platform/Foundation/Subscription.h"
 
 namespace platform {
@@ -20,7 +21,10 @@ namespace pommelbox {
 
 class FrontmostAppObserver : public std::enable_shared_from_this<FrontmostAppObserver> {
  public:
-  FrontmostAppObserver(std::shared_ptr<platform::Workspace> workspace, platform::DispatchQueue& mainQueue);
+  static std::shared_ptr<FrontmostAppObserver> create(std::shared_ptr<platform::Workspace> workspace,
+                                                      platform::DispatchQueue& mainQueue);
+  FrontmostAppObserver(platform::Passkey<FrontmostAppObserver>, std::shared_ptr<platform::Workspace> workspace,
+                       platform::DispatchQueue& mainQueue);
   FrontmostAppObserver(const FrontmostAppObserver&) = delete;
   FrontmostAppObserver& operator=(const FrontmostAppObserver&) = delete;
 

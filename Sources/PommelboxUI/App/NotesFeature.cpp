@@ -4,10 +4,10 @@
 #include <utility>
 
 #include "Platform/Foundation/DispatchQueue.h"
-#include "PommelboxCore/Notes/ClipboardFavoritesStore.h"
-#include "PommelboxCore/Notes/ClipboardHistoryStore.h"
-#include "PommelboxCore/Notes/MemoStore.h"
-#include "PommelboxCore/Notes/PrivateJSONFile.h"
+#include "PommelboxCore/Storage/ClipboardFavoritesStore.h"
+#include "PommelboxCore/Storage/ClipboardHistoryStore.h"
+#include "PommelboxCore/Storage/MemoStore.h"
+#include "PommelboxCore/Storage/PrivateJSONFile.h"
 #include "PommelboxUI/Drawer/DrawerPane.h"
 #include "PommelboxUI/Notes/ClipboardViewModel.h"
 #include "PommelboxUI/Notes/ClipboardWatcher.h"

@@ -61,10 +61,10 @@ ToolFeatures::ToolFeatures(const Context& context)
   const auto workspace = context.workspace;
   const auto copier = std::make_shared<PasteboardTextCopier>(context.pasteboard);
   controller_ = ProController::create({
-      .keepAwake = std::make_shared<LiveKeepAwake>(context.power),
+      .keepAwake = LiveKeepAwake::create(context.power),
       .now = context.wallClock,
       .windows = std::make_shared<AXWindowMover>(windows),
-      .hotKeys = std::make_shared<HotKeyCenter>(*platform::fourCharCode(std::string_view("PBOX")), context.hotKeys),
+      .hotKeys = HotKeyCenter::create(*platform::fourCharCode(std::string_view("PBOX")), context.hotKeys),
       .accessibilityGranted = [permissions = context.permissions] { return permissions->accessibilityGranted(); },
       .requestAccessibility = [permissions = context.permissions] { permissions->requestAccessibility(); },
       .onACPower = [power] { return LivePower::isOnACPower(*power); },
@@ -77,7 +77,7 @@ ToolFeatures::ToolFeatures(const Context& context)
       .mainLoop = context.mainRunLoop,
       .reservations = context.reservations,
   });
-  controller_->setFolderAccess(std::make_shared<LiveFolderAccess>(LiveFolderAccess::Dependencies{
+  controller_->setFolderAccess(LiveFolderAccess::create(LiveFolderAccess::Dependencies{
       .defaults = context.defaults,
       .sandboxed = context.sandboxed,
       .bookmarks = context.bookmarks,

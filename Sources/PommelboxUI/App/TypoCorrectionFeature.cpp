@@ -4,9 +4,9 @@
 #include <string_view>
 
 #include "Platform/InputSources/InputSourceRegistry.h"
+#include "PommelboxCore/EnabledSourceListing.h"
 #include "PommelboxCore/InputSourceCatalog.h"
 #include "PommelboxCore/SecureInput.h"
-#include "PommelboxCore/Typo/EnabledSourceListing.h"
 #include "PommelboxCore/Typo/EnglishModel.h"
 #include "PommelboxCore/Typo/InputSourceWatcher.h"
 #include "PommelboxCore/Typo/LanguageCatalog.h"
@@ -75,7 +75,7 @@ TypoCorrectionFeature::TypoCorrectionFeature(const Context& context) {
       .mainQueue = &main,
       .settings = context.defaults,
   });
-  frontmost_ = std::make_shared<FrontmostAppObserver>(context.workspace, main);
+  frontmost_ = FrontmostAppObserver::create(context.workspace, main);
   frontmost_->onChange =
       [weak = std::weak_ptr<TypoCorrectionController>(controller_)](const std::optional<std::string>& bundleID) {
         if (const auto controller = weak.lock()) controller->frontmostAppChanged(bundleID);

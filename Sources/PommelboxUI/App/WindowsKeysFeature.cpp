@@ -36,7 +36,7 @@ WindowsKeysFeature::WindowsKeysFeature(const Context& context) {
       .cutNotice = context.notices,
       .settings = context.defaults,
   });
-  frontmost_ = std::make_shared<FrontmostAppObserver>(context.workspace, main);
+  frontmost_ = FrontmostAppObserver::create(context.workspace, main);
   frontmost_->onChange =
       [weak = std::weak_ptr<WindowsKeysController>(controller_)](const std::optional<std::string>& bundleID) {
         if (const auto controller = weak.lock()) controller->frontmostAppChanged(bundleID);

@@ -4,8 +4,8 @@
 #include <variant>
 
 #include "Platform/Foundation/JsonValue.h"
-#include "PommelboxCore/Notes/StoreCoding.h"
-#include "PommelboxCore/Notes/StoreFile.h"
+#include "PommelboxCore/Storage/StoreCoding.h"
+#include "PommelboxCore/Storage/StoreFile.h"
 #include "PommelboxUI/Audio/AudioDeviceService.h"
 #include "PommelboxUI/L10n/L10n.h"
 #include "PommelboxUI/Switching/CutNoticePresenting.h"

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "Platform/Foundation/JsonValue.h"
-#include "PommelboxCore/Notes/StoreCoding.h"
-#include "PommelboxCore/Notes/StoreFile.h"
+#include "PommelboxCore/Storage/StoreCoding.h"
+#include "PommelboxCore/Storage/StoreFile.h"
 #include "PommelboxUI/Devices/InputDeviceWatcher.h"
 #include "PommelboxUI/Devices/LiveDeviceSettings.h"
 #include "PommelboxUI/L10n/L10n.h"

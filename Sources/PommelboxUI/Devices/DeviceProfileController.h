@@ -26,7 +26,7 @@
 #include "Platform/Foundation/Published.h"
 #include "Platform/Foundation/Uuid.h"
 #include "PommelboxCore/Devices/DeviceProfile.h"
-#include "PommelboxCore/Notes/PrivateJSONFile.h"
+#include "PommelboxCore/Storage/PrivateJSONFile.h"
 
 namespace pommelbox {
 

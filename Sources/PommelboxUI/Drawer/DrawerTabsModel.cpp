@@ -9,7 +9,14 @@
 
 namespace pommelbox {
 
-DrawerTabsModel::DrawerTabsModel(std::shared_ptr<NotesSettings> settings, std::shared_ptr<SearchViewModel> search)
+std::shared_ptr<DrawerTabsModel> DrawerTabsModel::create(std::shared_ptr<NotesSettings> settings,
+                                                         std::shared_ptr<SearchViewModel> search) {
+  return std::make_shared<DrawerTabsModel>(platform::Passkey<DrawerTabsModel>{}, std::move(settings),
+                                           std::move(search));
+}
+
+DrawerTabsModel::DrawerTabsModel(platform::Passkey<DrawerTabsModel>, std::shared_ptr<NotesSettings> settings,
+                                 std::shared_ptr<SearchViewModel> search)
     : tab_(this, settings->lastTab.get()), settings_(std::move(settings)), search_(std::move(search)) {
   search_->setActive(tab() == DrawerTab::files);
 }

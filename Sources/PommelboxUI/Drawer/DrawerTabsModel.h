@@ -9,6 +9,7 @@
 
 #include <memory>
 
+#include "Platform/Foundation/Passkey.h"
 #include "Platform/Foundation/Published.h"
 #include "PommelboxUI/Notes/DrawerTab.h"
 
@@ -23,7 +24,10 @@ class SearchViewModel;
 class DrawerTabsModel final : public platform::ObservableObject {
  public:
   // Opens on the remembered tab; the file search is active only there.
-  DrawerTabsModel(std::shared_ptr<NotesSettings> settings, std::shared_ptr<SearchViewModel> search);
+  static std::shared_ptr<DrawerTabsModel> create(std::shared_ptr<NotesSettings> settings,
+                                                 std::shared_ptr<SearchViewModel> search);
+  DrawerTabsModel(platform::Passkey<DrawerTabsModel>, std::shared_ptr<NotesSettings> settings,
+                  std::shared_ptr<SearchViewModel> search);
 
   DrawerTab tab() const { return tab_.get(); }
   // A real switch only: the tab shown already changes nothing at all.

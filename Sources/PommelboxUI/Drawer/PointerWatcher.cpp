@@ -9,7 +9,12 @@ using platform::AppEvent;
 using platform::EventType;
 using platform::maskBit;
 
-PointerWatcher::PointerWatcher(std::shared_ptr<platform::EventMonitors> events) : events_(std::move(events)) {}
+std::shared_ptr<PointerWatcher> PointerWatcher::create(std::shared_ptr<platform::EventMonitors> events) {
+  return std::make_shared<PointerWatcher>(platform::Passkey<PointerWatcher>{}, std::move(events));
+}
+
+PointerWatcher::PointerWatcher(platform::Passkey<PointerWatcher>, std::shared_ptr<platform::EventMonitors> events)
+    : events_(std::move(events)) {}
 
 PointerWatcher::~PointerWatcher() { stop(); }
 

@@ -9,13 +9,15 @@
 #include <vector>
 
 #include "Platform/AppKit/EventMonitors.h"
+#include "Platform/Foundation/Passkey.h"
 #include "PommelboxUI/Drawer/PointerWatching.h"
 
 namespace pommelbox {
 
 class PointerWatcher final : public PointerWatching {
  public:
-  explicit PointerWatcher(std::shared_ptr<platform::EventMonitors> events);
+  static std::shared_ptr<PointerWatcher> create(std::shared_ptr<platform::EventMonitors> events);
+  PointerWatcher(platform::Passkey<PointerWatcher>, std::shared_ptr<platform::EventMonitors> events);
   ~PointerWatcher() override;
   PointerWatcher(const PointerWatcher&) = delete;
   PointerWatcher& operator=(const PointerWatcher&) = delete;

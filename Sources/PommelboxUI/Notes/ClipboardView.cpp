@@ -7,7 +7,7 @@
 
 #include "Platform/Foundation/LocaleFormat.h"
 #include "Platform/Views/Views.h"
-#include "PommelboxCore/Notes/TextRules.h"
+#include "PommelboxCore/Storage/TextRules.h"
 #include "PommelboxUI/L10n/L10n.h"
 #include "PommelboxUI/Notes/ClipboardViewModel.h"
 

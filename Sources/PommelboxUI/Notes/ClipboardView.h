@@ -13,7 +13,7 @@
 #include <string>
 
 #include "Platform/Views/Component.h"
-#include "PommelboxCore/Notes/ClipboardHistoryStore.h"
+#include "PommelboxCore/Storage/ClipboardHistoryStore.h"
 #include "PommelboxUI/Notes/DrawerTabContext.h"
 
 namespace pommelbox {

@@ -11,7 +11,7 @@
 
 #include "Platform/Concurrency/ConcurrentPerform.h"
 #include "Platform/Foundation/DispatchQueue.h"
-#include "PommelboxCore/Notes/TextRules.h"
+#include "PommelboxCore/Storage/TextRules.h"
 #include "PommelboxUI/L10n/L10n.h"
 #include "PommelboxUI/Notes/ClipboardWatcher.h"
 #include "PommelboxUI/Notes/NotesSettings.h"

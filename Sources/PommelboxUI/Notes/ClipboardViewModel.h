@@ -21,8 +21,8 @@
 #include "Platform/Foundation/Passkey.h"
 #include "Platform/Foundation/Published.h"
 #include "Platform/Foundation/StringSearch.h"
-#include "PommelboxCore/Notes/ClipboardFavoritesStore.h"
-#include "PommelboxCore/Notes/ClipboardHistoryStore.h"
+#include "PommelboxCore/Storage/ClipboardFavoritesStore.h"
+#include "PommelboxCore/Storage/ClipboardHistoryStore.h"
 
 namespace pommelbox {
 

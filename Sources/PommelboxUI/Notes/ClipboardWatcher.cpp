@@ -3,8 +3,8 @@
 #include <set>
 
 #include "Platform/Foundation/RunLoop.h"
-#include "PommelboxCore/Notes/ClipboardHistoryStore.h"
 #include "PommelboxCore/Notes/ClipboardPolicy.h"
+#include "PommelboxCore/Storage/ClipboardHistoryStore.h"
 #include "PommelboxUI/Notes/ClipboardSource.h"
 #include "PommelboxUI/Notes/NotesSettings.h"
 

@@ -13,7 +13,7 @@
 #include <string>
 
 #include "Platform/Views/Component.h"
-#include "PommelboxCore/Notes/MemoStore.h"
+#include "PommelboxCore/Storage/MemoStore.h"
 #include "PommelboxUI/Notes/DrawerTabContext.h"
 #include "PommelboxUI/Notes/MemoTextView.h"
 

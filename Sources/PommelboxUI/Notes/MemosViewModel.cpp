@@ -5,7 +5,7 @@
 #include "Platform/Foundation/DispatchQueue.h"
 #include "Platform/Foundation/StringSearch.h"
 #include "Platform/Foundation/Unicode.h"
-#include "PommelboxCore/Notes/TextRules.h"
+#include "PommelboxCore/Storage/TextRules.h"
 
 namespace pommelbox {
 

@@ -21,7 +21,7 @@
 #include "Platform/Foundation/Passkey.h"
 #include "Platform/Foundation/Published.h"
 #include "Platform/Foundation/Uuid.h"
-#include "PommelboxCore/Notes/MemoStore.h"
+#include "PommelboxCore/Storage/MemoStore.h"
 
 namespace platform {
 class WorkItem;

@@ -4,9 +4,9 @@
 
 #include "Platform/Foundation/Defaults.h"
 #include "Platform/Foundation/Uuid.h"
-#include "PommelboxCore/Notes/ClipboardHistoryStore.h"
 #include "PommelboxCore/Notes/ClipboardPolicy.h"
-#include "PommelboxCore/Notes/TextRules.h"
+#include "PommelboxCore/Storage/ClipboardHistoryStore.h"
+#include "PommelboxCore/Storage/TextRules.h"
 
 namespace pommelbox {
 

@@ -12,7 +12,12 @@ std::optional<OnboardingStep> onboardingStep(int raw) {
   return static_cast<OnboardingStep>(raw);
 }
 
-OnboardingModel::OnboardingModel(std::shared_ptr<AppModel> app, OnboardingStep startAt)
+std::shared_ptr<OnboardingModel> OnboardingModel::create(std::shared_ptr<AppModel> app, OnboardingStep startAt) {
+  return std::make_shared<OnboardingModel>(platform::Passkey<OnboardingModel>{}, std::move(app), startAt);
+}
+
+OnboardingModel::OnboardingModel(platform::Passkey<OnboardingModel>, std::shared_ptr<AppModel> app,
+                                 OnboardingStep startAt)
     : step_(this, startAt), app_(std::move(app)) {
   const SourceSuggester::Suggestion suggestion = SourceSuggester::suggest(app_->selectableSources());
   sourceAID_.set(suggestion.a);

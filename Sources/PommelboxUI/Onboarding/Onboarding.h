@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "Platform/Foundation/Passkey.h"
 #include "Platform/Foundation/Published.h"
 #include "PommelboxCore/Config/RuleValidator.h"
 #include "PommelboxCore/InputSourceInfo.h"
@@ -41,7 +42,8 @@ constexpr int rawValue(OnboardingStep step) { return static_cast<int>(step); }
 
 class OnboardingModel final : public platform::ObservableObject {
  public:
-  OnboardingModel(std::shared_ptr<AppModel> app, OnboardingStep startAt);
+  static std::shared_ptr<OnboardingModel> create(std::shared_ptr<AppModel> app, OnboardingStep startAt);
+  OnboardingModel(platform::Passkey<OnboardingModel>, std::shared_ptr<AppModel> app, OnboardingStep startAt);
 
   OnboardingStep step() const { return step_.get(); }
   const std::optional<ModifierKey>& trigger() const { return trigger_.get(); }

@@ -9,7 +9,14 @@
 
 namespace pommelbox {
 
-OnboardingWindowController::OnboardingWindowController(Dependencies dependencies) : deps_(std::move(dependencies)) {}
+std::shared_ptr<OnboardingWindowController> OnboardingWindowController::create(Dependencies dependencies) {
+  return std::make_shared<OnboardingWindowController>(platform::Passkey<OnboardingWindowController>{},
+                                                      std::move(dependencies));
+}
+
+OnboardingWindowController::OnboardingWindowController(platform::Passkey<OnboardingWindowController>,
+                                                       Dependencies dependencies)
+    : deps_(std::move(dependencies)) {}
 
 void OnboardingWindowController::removeCloseObserver() { closeObserver_.cancel(); }
 
@@ -18,7 +25,7 @@ void OnboardingWindowController::show() {
   removeCloseObserver();
   if (window_) window_->close();
 
-  auto model = std::make_shared<OnboardingModel>(deps_.app, OnboardingStep::key);
+  auto model = OnboardingModel::create(deps_.app, OnboardingStep::key);
   // Set once the window exists; the view's finish closes it.
   auto finish = std::make_shared<std::function<void()>>();
   auto window = deps_.windows->makeWindow(

@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 
+#include "Platform/Foundation/Passkey.h"
 #include "Platform/Foundation/Subscription.h"
 
 namespace platform {
@@ -32,7 +33,9 @@ class OnboardingWindowController final : public std::enable_shared_from_this<Onb
     platform::DispatchQueue* mainQueue = nullptr;
   };
 
-  explicit OnboardingWindowController(Dependencies dependencies);
+  static std::shared_ptr<OnboardingWindowController> create(Dependencies dependencies);
+
+  OnboardingWindowController(platform::Passkey<OnboardingWindowController>, Dependencies dependencies);
   OnboardingWindowController(const OnboardingWindowController&) = delete;
   OnboardingWindowController& operator=(const OnboardingWindowController&) = delete;
 

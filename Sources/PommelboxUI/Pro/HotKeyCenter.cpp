@@ -7,7 +7,13 @@ namespace pommelbox {
 using platform::EventStatus;
 namespace event_status = platform::event_status;
 
-HotKeyCenter::HotKeyCenter(std::uint32_t signature, std::shared_ptr<platform::GlobalHotKeys> hotKeys)
+std::shared_ptr<HotKeyCenter> HotKeyCenter::create(std::uint32_t signature,
+                                                   std::shared_ptr<platform::GlobalHotKeys> hotKeys) {
+  return std::make_shared<HotKeyCenter>(platform::Passkey<HotKeyCenter>{}, signature, std::move(hotKeys));
+}
+
+HotKeyCenter::HotKeyCenter(platform::Passkey<HotKeyCenter>, std::uint32_t signature,
+                           std::shared_ptr<platform::GlobalHotKeys> hotKeys)
     : hotKeys_(std::move(hotKeys)), signature_(signature) {}
 
 HotKeyCenter::~HotKeyCenter() {

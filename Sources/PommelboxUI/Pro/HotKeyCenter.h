@@ -18,6 +18,7 @@
 #include <optional>
 
 #include "Platform/AppKit/GlobalHotKeys.h"
+#include "Platform/Foundation/Passkey.h"
 #include "PommelboxCore/ModifierKey.h"
 #include "PommelboxUI/Pro/HotKeyRegistering.h"
 
@@ -27,7 +28,10 @@ class HotKeyCenter final : public HotKeyRegistering {
  public:
   // `signature` packs four characters, the first in the highest byte
   // (platform::fourCharCode).
-  HotKeyCenter(std::uint32_t signature, std::shared_ptr<platform::GlobalHotKeys> hotKeys);
+  static std::shared_ptr<HotKeyCenter> create(std::uint32_t signature,
+                                              std::shared_ptr<platform::GlobalHotKeys> hotKeys);
+  HotKeyCenter(platform::Passkey<HotKeyCenter>, std::uint32_t signature,
+               std::shared_ptr<platform::GlobalHotKeys> hotKeys);
   // Unregisters every key and removes the event handler, so that no press
   // still on its way reaches a destroyed center.
   ~HotKeyCenter() override;

@@ -37,7 +37,12 @@ std::optional<std::string> accountHome() {
 
 }  // namespace
 
-LiveFolderAccess::LiveFolderAccess(Dependencies dependencies) : deps_(std::move(dependencies)) {
+std::shared_ptr<LiveFolderAccess> LiveFolderAccess::create(Dependencies dependencies) {
+  return std::make_shared<LiveFolderAccess>(platform::Passkey<LiveFolderAccess>{}, std::move(dependencies));
+}
+
+LiveFolderAccess::LiveFolderAccess(platform::Passkey<LiveFolderAccess>, Dependencies dependencies)
+    : deps_(std::move(dependencies)) {
   if (!deps_.defaults || !deps_.bookmarks || !deps_.openPanel)
     throw std::invalid_argument("LiveFolderAccess needs its defaults, bookmarks and open panel");
 }

@@ -25,6 +25,8 @@
 
 #include "PommelboxUI/Pro/FolderAccessing.h"
 
+#include "Platform/Foundation/Passkey.h"
+
 namespace platform {
 class DefaultsDomain;
 class OpenPanel;
@@ -48,7 +50,8 @@ class LiveFolderAccess final : public FolderAccessing {
   };
 
   // Throws std::invalid_argument when a dependency is missing.
-  explicit LiveFolderAccess(Dependencies dependencies);
+  static std::shared_ptr<LiveFolderAccess> create(Dependencies dependencies);
+  LiveFolderAccess(platform::Passkey<LiveFolderAccess>, Dependencies dependencies);
 
   [[nodiscard]] bool perform(const std::string& folder, const std::function<void()>& body) override;
 

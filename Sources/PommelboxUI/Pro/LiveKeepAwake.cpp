@@ -5,7 +5,12 @@
 
 namespace pommelbox {
 
-LiveKeepAwake::LiveKeepAwake(std::shared_ptr<platform::PowerManagement> power) : power_(std::move(power)) {}
+std::shared_ptr<LiveKeepAwake> LiveKeepAwake::create(std::shared_ptr<platform::PowerManagement> power) {
+  return std::make_shared<LiveKeepAwake>(platform::Passkey<LiveKeepAwake>{}, std::move(power));
+}
+
+LiveKeepAwake::LiveKeepAwake(platform::Passkey<LiveKeepAwake>, std::shared_ptr<platform::PowerManagement> power)
+    : power_(std::move(power)) {}
 
 LiveKeepAwake::~LiveKeepAwake() { release(); }
 

@@ -13,6 +13,7 @@
 #include <optional>
 #include <vector>
 
+#include "Platform/Foundation/Passkey.h"
 #include "Platform/Power/PowerManagement.h"
 #include "PommelboxUI/Pro/KeepAwakeControlling.h"
 
@@ -22,7 +23,9 @@ class LiveKeepAwake final : public KeepAwakeControlling {
  public:
   static constexpr const char* assertionName = "Pommelbox keep awake";
 
-  explicit LiveKeepAwake(std::shared_ptr<platform::PowerManagement> power);
+  static std::shared_ptr<LiveKeepAwake> create(std::shared_ptr<platform::PowerManagement> power);
+
+  LiveKeepAwake(platform::Passkey<LiveKeepAwake>, std::shared_ptr<platform::PowerManagement> power);
   // Releases whatever is held.
   ~LiveKeepAwake() override;
   LiveKeepAwake(const LiveKeepAwake&) = delete;

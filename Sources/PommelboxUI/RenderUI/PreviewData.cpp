@@ -170,7 +170,7 @@ std::shared_ptr<OnboardingModel> onboarding(const Context& context, OnboardingSt
   ModelArguments arguments;
   arguments.withRules = false;
   arguments.state = state;
-  auto onboarding = std::make_shared<OnboardingModel>(makeModel(context, std::move(arguments)), step);
+  auto onboarding = OnboardingModel::create(makeModel(context, std::move(arguments)), step);
   onboarding->setTrigger(ModifierKey::rightCommand);
   return onboarding;
 }

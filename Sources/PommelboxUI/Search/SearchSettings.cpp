@@ -5,8 +5,8 @@
 
 #include "Platform/Foundation/Defaults.h"
 #include "Platform/Foundation/Uuid.h"
-#include "PommelboxCore/Notes/TextRules.h"
 #include "PommelboxCore/Search/ParallelWalker.h"
+#include "PommelboxCore/Storage/TextRules.h"
 
 namespace pommelbox {
 

@@ -6,7 +6,7 @@
 
 #include "Platform/AppKit/Pasteboard.h"
 #include "Platform/Foundation/LocaleFormat.h"
-#include "PommelboxCore/Notes/TextRules.h"
+#include "PommelboxCore/Storage/TextRules.h"
 #include "PommelboxUI/L10n/L10n.h"
 #include "PommelboxUI/Search/FileOpening.h"
 #include "PommelboxUI/Search/SearchService.h"

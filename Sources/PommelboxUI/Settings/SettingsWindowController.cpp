@@ -13,7 +13,13 @@ namespace pommelbox {
 
 namespace views = platform::views;
 
-SettingsWindowController::SettingsWindowController(Dependencies dependencies)
+std::shared_ptr<SettingsWindowController> SettingsWindowController::create(Dependencies dependencies) {
+  return std::make_shared<SettingsWindowController>(platform::Passkey<SettingsWindowController>{},
+                                                    std::move(dependencies));
+}
+
+SettingsWindowController::SettingsWindowController(platform::Passkey<SettingsWindowController>,
+                                                   Dependencies dependencies)
     : deps_(std::move(dependencies)),
       panes_(std::move(deps_.panes)),
       navigation_(std::make_shared<SettingsNavigation>(SettingsPane::switching)) {}

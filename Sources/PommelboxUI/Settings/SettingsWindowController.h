@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Platform/AppKit/Window.h"
+#include "Platform/Foundation/Passkey.h"
 #include "Platform/Foundation/Subscription.h"
 #include "PommelboxUI/Settings/PaneRegistration.h"
 #include "PommelboxUI/Settings/SettingsPane.h"
@@ -47,7 +48,9 @@ class SettingsWindowController final {
     PaneTable panes;
   };
 
-  explicit SettingsWindowController(Dependencies dependencies);
+  static std::shared_ptr<SettingsWindowController> create(Dependencies dependencies);
+
+  SettingsWindowController(platform::Passkey<SettingsWindowController>, Dependencies dependencies);
   SettingsWindowController(const SettingsWindowController&) = delete;
   SettingsWindowController& operator=(const SettingsWindowController&) = delete;
 

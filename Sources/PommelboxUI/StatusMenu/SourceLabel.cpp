@@ -4,8 +4,8 @@
 #include <utility>
 
 #include "Platform/Foundation/Unicode.h"
+#include "PommelboxCore/Hangul/KoreanLayoutCatalog.h"
 #include "PommelboxCore/Typo/IMEWordResolver.h"
-#include "PommelboxCore/Typo/KoreanLayoutCatalog.h"
 
 namespace pommelbox::SourceLabel {
 

@@ -44,7 +44,12 @@ platform::ScreenRect frame(platform::ScreenSize size, const platform::ScreenRect
 
 }  // namespace CutNoticeLayout
 
-CutNoticeController::CutNoticeController(Dependencies dependencies) : dependencies_(std::move(dependencies)) {
+std::shared_ptr<CutNoticeController> CutNoticeController::create(Dependencies dependencies) {
+  return std::make_shared<CutNoticeController>(platform::Passkey<CutNoticeController>{}, std::move(dependencies));
+}
+
+CutNoticeController::CutNoticeController(platform::Passkey<CutNoticeController>, Dependencies dependencies)
+    : dependencies_(std::move(dependencies)) {
   if (!dependencies_.windows || !dependencies_.screens || !dependencies_.workspace || !dependencies_.mainLoop)
     throw std::invalid_argument("CutNoticeController needs windows, screens, the workspace and the main loop");
 }

@@ -10,13 +10,14 @@
 // notice interrupted leaves that notice on screen.
 //
 // The panel is made with the first notice and reused for every later one.
-// Main thread only. Made with std::make_shared: the hide timer holds the
+// Main thread only. Made through create(): the hide timer holds the
 // controller weakly.
 
 #include <memory>
 #include <string>
 
 #include "Platform/AppKit/ScreenGeometry.h"
+#include "Platform/Foundation/Passkey.h"
 #include "PommelboxUI/Switching/CutNoticePresenting.h"
 
 namespace platform {
@@ -56,7 +57,9 @@ class CutNoticeController final : public CutNoticePresenting,
     platform::RunLoop* mainLoop = nullptr;           // the hide timer's
   };
 
-  explicit CutNoticeController(Dependencies dependencies);
+  static std::shared_ptr<CutNoticeController> create(Dependencies dependencies);
+
+  CutNoticeController(platform::Passkey<CutNoticeController>, Dependencies dependencies);
   ~CutNoticeController() override;
   CutNoticeController(const CutNoticeController&) = delete;
   CutNoticeController& operator=(const CutNoticeController&) = delete;

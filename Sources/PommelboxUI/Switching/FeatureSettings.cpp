@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "Platform/Foundation/Unicode.h"
-#include "PommelboxCore/Notes/TextRules.h"
+#include "PommelboxCore/Storage/TextRules.h"
 #include "PommelboxCore/WindowsKeys/WindowsKeysContext.h"
 
 namespace pommelbox::feature_settings {

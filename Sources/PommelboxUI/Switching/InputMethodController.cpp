@@ -5,10 +5,10 @@
 
 #include "Platform/Foundation/Defaults.h"
 #include "Platform/Foundation/Uuid.h"
+#include "PommelboxCore/Hangul/KoreanLayoutCatalog.h"
 #include "PommelboxCore/InputSourceCatalog.h"
 #include "PommelboxCore/Typo/IMEWordResolver.h"
 #include "PommelboxCore/Typo/KoreanIMEConfig.h"
-#include "PommelboxCore/Typo/KoreanLayoutCatalog.h"
 #include "PommelboxUI/L10n/L10n.h"
 
 namespace pommelbox {

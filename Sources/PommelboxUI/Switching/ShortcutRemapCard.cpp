@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "Platform/Views/Views.h"
-#include "PommelboxCore/Notes/TextRules.h"
+#include "PommelboxCore/Storage/TextRules.h"
 #include "PommelboxUI/L10n/L10n.h"
 #include "PommelboxUI/Pro/FeatureCard.h"
 #include "PommelboxUI/Style/ButtonStyles.h"

@@ -6,7 +6,7 @@
 #include "Platform/Foundation/DispatchQueue.h"
 #include "Platform/Foundation/Unicode.h"
 #include "Platform/Foundation/Uuid.h"
-#include "PommelboxCore/Notes/TextRules.h"
+#include "PommelboxCore/Storage/TextRules.h"
 #include "PommelboxCore/Typo/EnglishModel.h"
 #include "PommelboxCore/Typo/TypoCorrectionTap.h"
 #include "PommelboxCore/Typo/TypoCorrector.h"

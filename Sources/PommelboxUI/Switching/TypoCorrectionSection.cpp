@@ -4,7 +4,7 @@
 
 #include "Platform/Foundation/SettingBinding.h"
 #include "Platform/Views/Views.h"
-#include "PommelboxCore/Notes/TextRules.h"
+#include "PommelboxCore/Storage/TextRules.h"
 #include "PommelboxUI/L10n/L10n.h"
 #include "PommelboxUI/Style/ButtonStyles.h"
 #include "PommelboxUI/Style/Design.h"

@@ -4,7 +4,7 @@
 
 #include "Platform/Foundation/Defaults.h"
 #include "PommelboxCore/Config/Rule.h"
-#include "PommelboxCore/Notes/TextRules.h"
+#include "PommelboxCore/Storage/TextRules.h"
 #include "PommelboxCore/WindowsKeys/FinderCutCoordinator.h"
 #include "PommelboxCore/WindowsKeys/ForceQuitOpener.h"
 #include "PommelboxCore/WindowsKeys/WindowsKeysTap.h"

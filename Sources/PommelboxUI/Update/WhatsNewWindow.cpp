@@ -48,7 +48,13 @@ views::View WhatsNewView::body() const {
       .frame({.width = width});
 }
 
-WhatsNewWindowController::WhatsNewWindowController(std::shared_ptr<platform::WindowServer> windows)
+std::shared_ptr<WhatsNewWindowController> WhatsNewWindowController::create(
+    std::shared_ptr<platform::WindowServer> windows) {
+  return std::make_shared<WhatsNewWindowController>(platform::Passkey<WhatsNewWindowController>{}, std::move(windows));
+}
+
+WhatsNewWindowController::WhatsNewWindowController(platform::Passkey<WhatsNewWindowController>,
+                                                   std::shared_ptr<platform::WindowServer> windows)
     : windows_(std::move(windows)) {}
 
 void WhatsNewWindowController::show(const std::vector<WhatsNewEntry>& entries) {

@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "Platform/Foundation/Passkey.h"
 #include "Platform/Views/View.h"
 #include "PommelboxUI/Update/WhatsNew.h"
 
@@ -38,7 +39,9 @@ struct WhatsNewView {
 class WhatsNewWindowController {
  public:
   // The app activates itself over other apps when it shows the window.
-  explicit WhatsNewWindowController(std::shared_ptr<platform::WindowServer> windows);
+  static std::shared_ptr<WhatsNewWindowController> create(std::shared_ptr<platform::WindowServer> windows);
+  WhatsNewWindowController(platform::Passkey<WhatsNewWindowController>,
+                           std::shared_ptr<platform::WindowServer> windows);
   WhatsNewWindowController(const WhatsNewWindowController&) = delete;
   WhatsNewWindowController& operator=(const WhatsNewWindowController&) = delete;
 

@@ -1,4 +1,4 @@
-#include "PommelboxCore/Notes/ClipboardFavoritesStore.h"
+#include "PommelboxCore/Storage/ClipboardFavoritesStore.h"
 
 #include <fstream>
 

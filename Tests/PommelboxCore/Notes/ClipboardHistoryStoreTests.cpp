@@ -1,4 +1,4 @@
-#include "PommelboxCore/Notes/ClipboardHistoryStore.h"
+#include "PommelboxCore/Storage/ClipboardHistoryStore.h"
 
 #include <filesystem>
 #include <fstream>

@@ -1,4 +1,4 @@
-#include "PommelboxCore/Notes/MemoStore.h"
+#include "PommelboxCore/Storage/MemoStore.h"
 
 #include <filesystem>
 #include <fstream>

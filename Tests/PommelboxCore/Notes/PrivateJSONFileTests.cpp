@@ -1,4 +1,4 @@
-#include "PommelboxCore/Notes/PrivateJSONFile.h"
+#include "PommelboxCore/Storage/PrivateJSONFile.h"
 
 #include <sys/stat.h>
 #include <sys/wait.h>

@@ -7,10 +7,10 @@
 #include <random>
 
 #include "Platform/Foundation/Unicode.h"
-#include "PommelboxCore/Typo/HangulComposer.h"
-#include "PommelboxCore/Typo/Jamo.h"
+#include "PommelboxCore/Hangul/HangulComposer.h"
+#include "PommelboxCore/Hangul/Jamo.h"
+#include "PommelboxCore/Hangul/KoreanLayout.h"
 #include "PommelboxCore/Typo/KoreanIMEBuffer.h"
-#include "PommelboxCore/Typo/KoreanLayout.h"
 #include "Support/HangulTyping.h"
 
 using namespace pommelbox;

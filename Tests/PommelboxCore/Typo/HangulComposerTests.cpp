@@ -3,8 +3,8 @@
 #include <span>
 
 #include "Platform/Foundation/Unicode.h"
-#include "PommelboxCore/Typo/HangulComposer.h"
-#include "PommelboxCore/Typo/KoreanLayout.h"
+#include "PommelboxCore/Hangul/HangulComposer.h"
+#include "PommelboxCore/Hangul/KoreanLayout.h"
 
 using namespace pommelbox;
 using HangulComposer::Result;

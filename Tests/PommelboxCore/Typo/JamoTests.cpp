@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <iterator>
 
-#include "PommelboxCore/Typo/Jamo.h"
+#include "PommelboxCore/Hangul/Jamo.h"
 
 using namespace pommelbox;
 

@@ -3,10 +3,10 @@
 #include <cstdlib>
 #include <random>
 
-#include "PommelboxCore/Typo/EnabledSourceListing.h"
+#include "PommelboxCore/EnabledSourceListing.h"
+#include "PommelboxCore/Hangul/KoreanLayoutCatalog.h"
 #include "PommelboxCore/Typo/KoreanIMEBuffer.h"
 #include "PommelboxCore/Typo/KoreanIMEConfig.h"
-#include "PommelboxCore/Typo/KoreanLayoutCatalog.h"
 #include "ReferenceKoreanIMEBuffer.h"
 #include "Support/HangulTyping.h"
 

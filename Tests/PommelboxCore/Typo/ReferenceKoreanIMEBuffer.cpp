@@ -4,9 +4,9 @@
 #include <utility>
 #include <vector>
 
-#include "PommelboxCore/Typo/HangulComposer.h"
+#include "PommelboxCore/Hangul/HangulComposer.h"
+#include "PommelboxCore/TextCharacters.h"
 #include "PommelboxCore/Typo/KoreanSpelling.h"
-#include "PommelboxCore/Typo/TextCharacters.h"
 
 namespace reference {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "PommelboxCore/Typo/KoreanLayout.h"
+#include "PommelboxCore/Hangul/KoreanLayout.h"
 
 namespace reference {
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "PommelboxCore/Typo/TextCharacters.h"
+#include "PommelboxCore/TextCharacters.h"
 
 using namespace pommelbox;
 

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "Platform/AppKit/SpellChecker.h"
+#include "PommelboxCore/Hangul/KoreanLayoutCatalog.h"
 #include "PommelboxCore/PommelIMEBridge.h"
 #include "PommelboxCore/Typo/JapaneseLanguage.h"
 #include "PommelboxCore/Typo/KoreanLanguage.h"
-#include "PommelboxCore/Typo/KoreanLayoutCatalog.h"
 #include "PommelboxCore/Typo/LanguageCatalog.h"
 #include "PommelboxCore/Typo/MappedLanguage.h"
 #include "Support/TempDir.h"

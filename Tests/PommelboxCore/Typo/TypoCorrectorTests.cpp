@@ -6,7 +6,7 @@
 #include <set>
 
 #include "Platform/Foundation/Clock.h"
-#include "PommelboxCore/Typo/KoreanLayout.h"
+#include "PommelboxCore/Hangul/KoreanLayout.h"
 #include "PommelboxCore/Typo/TypoFixture.h"
 #include "PommelboxCore/Typo/TypoKeyMapper.h"
 #include "PommelboxCore/Typo/TypoReplacing.h"

@@ -5,10 +5,10 @@
 #include <random>
 
 #include "Platform/Foundation/Unicode.h"
-#include "PommelboxCore/Typo/HangulComposer.h"
+#include "PommelboxCore/Hangul/HangulComposer.h"
+#include "PommelboxCore/Hangul/KoreanLayoutCatalog.h"
 #include "PommelboxCore/Typo/JapaneseLanguage.h"
 #include "PommelboxCore/Typo/KoreanLanguage.h"
-#include "PommelboxCore/Typo/KoreanLayoutCatalog.h"
 #include "PommelboxCore/Typo/MappedLanguage.h"
 #include "PommelboxCore/Typo/TypoDecider.h"
 #include "Support/HangulTyping.h"

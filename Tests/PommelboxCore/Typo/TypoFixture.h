@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "PommelboxCore/Hangul/KoreanLayout.h"
 #include "PommelboxCore/Typo/EnglishModel.h"
 #include "PommelboxCore/Typo/JapaneseLanguage.h"
 #include "PommelboxCore/Typo/KoreanLanguage.h"
-#include "PommelboxCore/Typo/KoreanLayout.h"
 #include "PommelboxCore/Typo/MappedLanguage.h"
 #include "PommelboxCore/Typo/TypoDecider.h"
 #include "PommelboxCore/Typo/TypoSession.h"

@@ -20,7 +20,7 @@
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/HID/HIDSystemControl.h"
 #include "Platform/Services/PlatformServices.h"
-#include "PommelboxCore/Notes/PrivateJSONFile.h"
+#include "PommelboxCore/Storage/PrivateJSONFile.h"
 #include "PommelboxUI/App/AppModel.h"
 #include "PommelboxUI/App/AppWindowsFeature.h"
 #include "PommelboxUI/App/AudioFeature.h"

@@ -26,7 +26,7 @@
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/Services/PlatformServices.h"
 #include "Platform/Views/ViewHost.h"
-#include "PommelboxCore/Notes/MemoStore.h"
+#include "PommelboxCore/Storage/MemoStore.h"
 #include "PommelboxUI/App/AppDelegate.h"
 #include "PommelboxUI/App/AppModel.h"
 #include "PommelboxUI/App/AppWindowsFeature.h"

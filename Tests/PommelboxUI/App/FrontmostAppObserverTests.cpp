@@ -24,7 +24,7 @@ class FrontmostAppObserverTest : public ::testing::Test {
   platform::PlatformServices services{{.clock = &clock, .ephemeralDefaults = true}};
   platform::Workspace::Control& session = controlOf(*services.workspace());
   std::shared_ptr<FrontmostAppObserver> observer =
-      std::make_shared<FrontmostAppObserver>(services.workspace(), services.mainQueue());
+      FrontmostAppObserver::create(services.workspace(), services.mainQueue());
   std::vector<std::string> reports;
 };
 

@@ -8,7 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "Platform/Foundation/Files.h"
-#include "PommelboxCore/Notes/PrivateJSONFile.h"
+#include "PommelboxCore/Storage/PrivateJSONFile.h"
 #include "PommelboxUI/Audio/AudioMachine.h"
 #include "PommelboxUI/Audio/AudioProfileText.h"
 #include "Support/FileAttacks.h"

@@ -34,8 +34,7 @@ class AudioShortcutCardTest : public ::testing::Test, protected AudioMachine {
   AudioShortcutCardTest() { host.routeKeysThrough(monitors); }
 
   std::shared_ptr<AudioShortcutController> make() {
-    return AudioShortcutController::create(
-        {service, std::make_shared<HotKeyCenter>(0x50415544, hotKeys), notices, defaults});
+    return AudioShortcutController::create({service, HotKeyCenter::create(0x50415544, hotKeys), notices, defaults});
   }
   // The checks the app makes (AudioFeature): a window action's
   // Control-Option-Left is taken, Control-Space is the system's.

@@ -24,7 +24,7 @@ constexpr std::uint32_t kPAUD =
 class AudioShortcutTest : public ::testing::Test, protected AudioMachine {
  protected:
   std::shared_ptr<AudioShortcutController> make() {
-    center = std::make_shared<HotKeyCenter>(kPAUD, hotKeys);
+    center = HotKeyCenter::create(kPAUD, hotKeys);
     return AudioShortcutController::create({service, center, notices, defaults});
   }
   std::vector<platform::GlobalHotKeys::Control::Registered> registered() { return controlOf(*hotKeys).registered(); }

@@ -15,7 +15,7 @@
 #include "Platform/Views/ViewHost.h"
 #include "Platform/Views/Views.h"
 #include "PommelboxCore/Battery/BatteryHistoryStore.h"
-#include "PommelboxCore/Notes/PrivateJSONFile.h"
+#include "PommelboxCore/Storage/PrivateJSONFile.h"
 #include "PommelboxUI/Battery/BatteryHealthSource.h"
 #include "PommelboxUI/Battery/BatteryMachine.h"
 #include "PommelboxUI/Battery/BatteryMonitor.h"

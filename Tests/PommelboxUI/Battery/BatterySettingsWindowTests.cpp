@@ -33,7 +33,7 @@ class BatteryTabTest : public AppModelTest {
     model->start();
     PaneTable panes = EngineFeature::panes(model, {});
     if (battery) panes.push_back(BatteryFeature::pane(std::move(battery)));
-    controller = std::make_shared<SettingsWindowController>(SettingsWindowController::Dependencies{
+    controller = SettingsWindowController::create(SettingsWindowController::Dependencies{
         model, windows, &notifications, &mainQueue, std::make_shared<platform::Workspace>(), nullptr, panes});
     controller->show(SettingsPane::battery);
   }

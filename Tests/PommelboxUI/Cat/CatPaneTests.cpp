@@ -151,7 +151,7 @@ class CatTabTest : public AppModelTest {
     PaneTable panes = EngineFeature::panes(model, {});
     panes.push_back(CatFeature::pane(std::make_shared<CatCoordinator>(
         std::make_shared<NoCat>(), settings, pro, [] {}, mainQueue)));
-    controller = std::make_shared<SettingsWindowController>(SettingsWindowController::Dependencies{
+    controller = SettingsWindowController::create(SettingsWindowController::Dependencies{
         model, windows, &notifications, &mainQueue, std::make_shared<platform::Workspace>(), nullptr, panes});
     controller->show(SettingsPane::cat);
   }

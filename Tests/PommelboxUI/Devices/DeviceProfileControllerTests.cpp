@@ -10,7 +10,7 @@
 #include "Platform/Foundation/Files.h"
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/HID/HIDSystemControl.h"
-#include "PommelboxCore/Notes/PrivateJSONFile.h"
+#include "PommelboxCore/Storage/PrivateJSONFile.h"
 #include "PommelboxUI/Devices/InputDeviceWatcher.h"
 #include "PommelboxUI/Devices/LiveDeviceSettings.h"
 #include "PommelboxUI/L10n/L10nControl.h"

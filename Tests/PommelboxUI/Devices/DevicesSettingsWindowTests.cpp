@@ -59,7 +59,7 @@ class AudioDevicesTabsTest : public AppModelTest, protected audio_test::AudioMac
     model = AppModel::create(dependencies());
     model->start();
     std::ranges::move(EngineFeature::panes(model, {}), std::back_inserter(panes));
-    controller = std::make_shared<SettingsWindowController>(SettingsWindowController::Dependencies{
+    controller = SettingsWindowController::create(SettingsWindowController::Dependencies{
         model, windows, &notifications, &main, std::make_shared<platform::Workspace>(), nullptr, std::move(panes)});
     controller->show(pane);
   }

@@ -544,8 +544,7 @@ TEST(DrawerCoordinatorWiring, LiveWatcherAndHotKeyCenter) {
   env.schedule = [](double, std::function<void()>) {};
   const auto coordinator = DrawerCoordinator::create(
       settings, ProController::create(ProController::nullServices(defaults, loop)), presenter,
-      std::make_shared<PointerWatcher>(events),
-      std::make_shared<HotKeyCenter>(*platform::fourCharCode("PDRW"), service), std::move(env));
+      PointerWatcher::create(events), HotKeyCenter::create(*platform::fourCharCode("PDRW"), service), std::move(env));
   settings->setEnabled(true);
   coordinator->start();
 

@@ -16,9 +16,9 @@
 #include "Platform/Foundation/DispatchQueue.h"
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/Services/PlatformServices.h"
-#include "PommelboxCore/Notes/ClipboardFavoritesStore.h"
-#include "PommelboxCore/Notes/ClipboardHistoryStore.h"
-#include "PommelboxCore/Notes/MemoStore.h"
+#include "PommelboxCore/Storage/ClipboardFavoritesStore.h"
+#include "PommelboxCore/Storage/ClipboardHistoryStore.h"
+#include "PommelboxCore/Storage/MemoStore.h"
 #include "PommelboxUI/Drawer/DrawerTabsModel.h"
 #include "PommelboxUI/Drawer/DrawerViewModel.h"
 #include "PommelboxUI/Notes/ClipboardViewModel.h"
@@ -80,7 +80,7 @@ struct DrawerModels {
     memoStore = std::make_shared<MemoStore>(dir.file(MemoStore::fileName), now);
     memos = MemosViewModel::create(
         memoStore, [&main](double delay, std::shared_ptr<platform::WorkItem> item) { main.asyncAfter(delay, item); });
-    tabs = std::make_shared<DrawerTabsModel>(settings, this->search);
+    tabs = DrawerTabsModel::create(settings, this->search);
     tabs->setClipboard(clipboard);
     tabs->setMemos(memos);
   }

@@ -54,18 +54,17 @@ class DrawerPaneTest : public ::testing::Test {
 
   void start(std::shared_ptr<DrawerSettings> settings) {
     host.reset();
-    coordinator =
-        DrawerCoordinator::create(std::move(settings), pro, std::make_shared<NoPresenter>(),
-                                  std::make_shared<PointerWatcher>(services.eventMonitors()),
-                                  std::make_shared<HotKeyCenter>(*platform::fourCharCode("PDRW"), services.hotKeys()),
-                                  {.screenUnderMouse = [] { return std::nullopt; },
-                                   .mouseLocation = [] { return ScreenPoint{}; },
-                                   .now = [] { return 0.0; },
-                                   .isDraggingFiles = [] { return false; },
-                                   .buttonDown = [] { return false; },
-                                   .schedule = [](double, std::function<void()>) {},
-                                   .mainQueue = &services.mainQueue(),
-                                   .reservations = reservations});
+    coordinator = DrawerCoordinator::create(std::move(settings), pro, std::make_shared<NoPresenter>(),
+                                            PointerWatcher::create(services.eventMonitors()),
+                                            HotKeyCenter::create(*platform::fourCharCode("PDRW"), services.hotKeys()),
+                                            {.screenUnderMouse = [] { return std::nullopt; },
+                                             .mouseLocation = [] { return ScreenPoint{}; },
+                                             .now = [] { return 0.0; },
+                                             .isDraggingFiles = [] { return false; },
+                                             .buttonDown = [] { return false; },
+                                             .schedule = [](double, std::function<void()>) {},
+                                             .mainQueue = &services.mainQueue(),
+                                             .reservations = reservations});
     coordinator->start();
     host = std::make_unique<ViewHost>(platform::views::Size{700, 2400}, [this] {
       return DrawerPane({.drawer = coordinator,

@@ -41,8 +41,8 @@ TEST_F(DrawerTabsModelTest, TheDrawerOpensOnTheRememberedTabWithTheSearchActiveO
     }
     settings = std::make_shared<NotesSettings>(settings->defaults());
     models.search->setActive(true);
-    DrawerTabsModel model(settings, models.search);
-    EXPECT_EQ(model.tab(), c.tab) << c.stored.value_or("(none)");
+    auto model = DrawerTabsModel::create(settings, models.search);
+    EXPECT_EQ(model->tab(), c.tab) << c.stored.value_or("(none)");
     EXPECT_EQ(models.search->isActive(), c.tab == DrawerTab::files);
   }
 }

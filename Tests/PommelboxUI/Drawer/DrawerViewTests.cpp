@@ -73,7 +73,7 @@ class DrawerViewTest : public ::testing::Test {
   }
   DrawerContent contentWith(const std::shared_ptr<SearchViewModel>& search, DrawerTab tab) {
     models.settings->setLastTab(tab);
-    auto tabs = std::make_shared<DrawerTabsModel>(models.settings, search);
+    auto tabs = DrawerTabsModel::create(models.settings, search);
     tabs->setClipboard(models.clipboard);
     tabs->setMemos(models.memos);
     return {models.files, search, tabs, models.clipboard, models.memos};

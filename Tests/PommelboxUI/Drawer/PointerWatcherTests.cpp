@@ -41,22 +41,22 @@ class PointerWatcherTest : public ::testing::Test {
 };
 
 TEST_F(PointerWatcherTest, InstallsGlobalAndLocalMonitorsInOrder) {
-  PointerWatcher watcher(events);
-  start(watcher, false);
+  auto watcher = PointerWatcher::create(events);
+  start(*watcher, false);
   EXPECT_EQ(controlOf(*events).installed(), (std::vector<Installed>{{EventMonitorScope::global, kUp},
                                                                     {EventMonitorScope::local, kUp},
                                                                     {EventMonitorScope::global, kDown},
                                                                     {EventMonitorScope::local, kDown}}));
-  EXPECT_EQ(watcher.monitors().size(), 4u);
+  EXPECT_EQ(watcher->monitors().size(), 4u);
 
-  start(watcher, true);  // replaces the first set
+  start(*watcher, true);  // replaces the first set
   EXPECT_EQ(controlOf(*events).installed(), (std::vector<Installed>{{EventMonitorScope::global, kMoves},
                                                                     {EventMonitorScope::local, kMoves},
                                                                     {EventMonitorScope::global, kUp},
                                                                     {EventMonitorScope::local, kUp},
                                                                     {EventMonitorScope::global, kDown},
                                                                     {EventMonitorScope::local, kDown}}));
-  EXPECT_EQ(watcher.monitors().size(), 6u);
+  EXPECT_EQ(watcher->monitors().size(), 6u);
 }
 
 TEST_F(PointerWatcherTest, WhatEachEventCalls) {
@@ -74,8 +74,8 @@ TEST_F(PointerWatcherTest, WhatEachEventCalls) {
       {false, EventType::rightMouseDown, {}},      {false, EventType::rightMouseUp, {}},
   };
   for (const Case& c : cases) {
-    PointerWatcher watcher(events);
-    start(watcher, c.trackMoves);
+    auto watcher = PointerWatcher::create(events);
+    start(*watcher, c.trackMoves);
     calls.clear();
     const std::optional<AppEvent> received = sendBoth(c.type);
     std::vector<std::string> expected = c.perDelivery;
@@ -88,41 +88,41 @@ TEST_F(PointerWatcherTest, WhatEachEventCalls) {
 
 TEST_F(PointerWatcherTest, StopAndDestructionRemoveEveryMonitor) {
   {
-    PointerWatcher watcher(events);
-    watcher.stop();  // nothing running: nothing happens
-    start(watcher, true);
-    watcher.stop();
+    auto watcher = PointerWatcher::create(events);
+    watcher->stop();  // nothing running: nothing happens
+    start(*watcher, true);
+    watcher->stop();
     EXPECT_TRUE(controlOf(*events).installed().empty());
-    EXPECT_TRUE(watcher.monitors().empty());
+    EXPECT_TRUE(watcher->monitors().empty());
     calls.clear();
     sendBoth(EventType::leftMouseUp);
     EXPECT_TRUE(calls.empty());
-    start(watcher, false);
+    start(*watcher, false);
   }
   EXPECT_TRUE(controlOf(*events).installed().empty());
 }
 
 TEST_F(PointerWatcherTest, RefusedMonitorsAreSkipped) {
   controlOf(*events).setGlobalMonitorsRefused(true);
-  PointerWatcher watcher(events);
-  start(watcher, true);
-  EXPECT_EQ(watcher.monitors().size(), 3u);
+  auto watcher = PointerWatcher::create(events);
+  start(*watcher, true);
+  EXPECT_EQ(watcher->monitors().size(), 3u);
   calls.clear();
   controlOf(*events).sendToOtherApplication({EventType::leftMouseDown, {}, 0, 0});
   EXPECT_TRUE(calls.empty());
   controlOf(*events).sendToThisApplication({EventType::leftMouseDown, {}, 0, 0});
   EXPECT_EQ(calls, std::vector<std::string>{"down"});
-  watcher.stop();
+  watcher->stop();
   EXPECT_TRUE(controlOf(*events).installed().empty());
 }
 
 TEST_F(PointerWatcherTest, AHandlerMayStopTheWatcher) {
-  PointerWatcher watcher(events);
-  watcher.start(
+  auto watcher = PointerWatcher::create(events);
+  watcher->start(
       true, [&] { calls.push_back("move"); }, [] {},
       [&] {
         calls.push_back("up");
-        watcher.stop();
+        watcher->stop();
       });
   controlOf(*events).sendToOtherApplication({EventType::leftMouseUp, {}, 0, 0});
   // The move handler is part of the same monitor and still runs.
@@ -131,8 +131,8 @@ TEST_F(PointerWatcherTest, AHandlerMayStopTheWatcher) {
 }
 
 TEST_F(PointerWatcherTest, EmptyHandlersAreAllowed) {
-  PointerWatcher watcher(events);
-  watcher.start(true, {}, {}, {});
+  auto watcher = PointerWatcher::create(events);
+  watcher->start(true, {}, {}, {});
   sendBoth(EventType::mouseMoved);
   sendBoth(EventType::leftMouseDown);
   sendBoth(EventType::leftMouseUp);

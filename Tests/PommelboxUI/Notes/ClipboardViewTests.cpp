@@ -18,7 +18,7 @@
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/Views/ViewHost.h"
 #include "Platform/Views/Views.h"
-#include "PommelboxCore/Notes/ClipboardFavoritesStore.h"
+#include "PommelboxCore/Storage/ClipboardFavoritesStore.h"
 #include "PommelboxUI/L10n/L10n.h"
 #include "PommelboxUI/L10n/L10nControl.h"
 #include "PommelboxUI/Notes/ClipboardViewModel.h"

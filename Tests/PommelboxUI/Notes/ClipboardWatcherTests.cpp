@@ -10,7 +10,7 @@
 #include "Platform/AppKit/Workspace.h"
 #include "Platform/AppKit/WorkspaceControl.h"
 #include "Platform/Foundation/RunLoop.h"
-#include "PommelboxCore/Notes/ClipboardHistoryStore.h"
+#include "PommelboxCore/Storage/ClipboardHistoryStore.h"
 #include "PommelboxUI/Notes/ClipboardWatcherControl.h"
 #include "PommelboxUI/Notes/LiveClipboardSource.h"
 #include "PommelboxUI/Notes/NotesSettings.h"

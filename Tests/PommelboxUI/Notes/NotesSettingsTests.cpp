@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "Platform/Foundation/Defaults.h"
-#include "PommelboxCore/Notes/ClipboardHistoryStore.h"
 #include "PommelboxCore/Notes/ClipboardPolicy.h"
+#include "PommelboxCore/Storage/ClipboardHistoryStore.h"
 #include "Support/TempDir.h"
 
 namespace pommelbox {

@@ -22,7 +22,7 @@ class OnboardingWindowTest : public AppModelTest {
  protected:
   OnboardingWindowTest() {
     started();
-    controller = std::make_shared<OnboardingWindowController>(
+    controller = OnboardingWindowController::create(
         OnboardingWindowController::Dependencies{model, windows, &notifications, &mainQueue});
   }
   // The will-close handler runs on the main queue.

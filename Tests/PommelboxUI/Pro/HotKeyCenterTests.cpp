@@ -64,55 +64,55 @@ TEST(HotKeyCenterModifiers, MapEachFamilyToOneMaskWhicheverSide) {
 }
 
 TEST_F(HotKeyCenterTest, RegistersUnderItsSignatureWithIDsThatAreNeverReused) {
-  HotKeyCenter drawer(kPDRW, hotKeys);
+  auto drawer = HotKeyCenter::create(kPDRW, hotKeys);
   int toggles = 0;
-  EXPECT_EQ(drawer.registerHotKey(kControlOptionD, [&] { ++toggles; }), 1);
-  EXPECT_EQ(drawer.registerHotKey(kCommandF, [] {}), 2);
+  EXPECT_EQ(drawer->registerHotKey(kControlOptionD, [&] { ++toggles; }), 1);
+  EXPECT_EQ(drawer->registerHotKey(kCommandF, [] {}), 2);
   EXPECT_EQ(controlOf(*hotKeys).registered(),
             (std::vector<Registered>{{kD, mods::control | mods::option, {kPDRW, 1}}, {kF, mods::command, {kPDRW, 2}}}));
   // Either side's keys press it: the service knows modifier kinds only.
   EXPECT_TRUE(press({kD, {MK::rightControl, MK::rightOption}}));
   EXPECT_EQ(toggles, 1);
 
-  drawer.unregisterAll();
+  drawer->unregisterAll();
   EXPECT_TRUE(controlOf(*hotKeys).registered().empty());
-  EXPECT_EQ(drawer.registerHotKey(kControlOptionD, [] {}), 3);
+  EXPECT_EQ(drawer->registerHotKey(kControlOptionD, [] {}), 3);
 }
 
 TEST_F(HotKeyCenterTest, ARefusedRegistrationLeavesTheCenterAsItWasAndItsIDForTheNext) {
-  HotKeyCenter tools(kPBOX, hotKeys);
-  HotKeyCenter drawer(kPDRW, hotKeys);
-  ASSERT_EQ(tools.registerHotKey(kControlOptionD, [] {}), 1);
-  EXPECT_EQ(drawer.registerHotKey(kControlOptionD, [] {}), std::nullopt);  // held by this process
+  auto tools = HotKeyCenter::create(kPBOX, hotKeys);
+  auto drawer = HotKeyCenter::create(kPDRW, hotKeys);
+  ASSERT_EQ(tools->registerHotKey(kControlOptionD, [] {}), 1);
+  EXPECT_EQ(drawer->registerHotKey(kControlOptionD, [] {}), std::nullopt);  // held by this process
 
   controlOf(*hotKeys).setHeldElsewhere(kCommandF.keyCode, mods::command, true);
-  EXPECT_EQ(drawer.registerHotKey(kCommandF, [] {}), std::nullopt);  // held by another application
+  EXPECT_EQ(drawer->registerHotKey(kCommandF, [] {}), std::nullopt);  // held by another application
   EXPECT_EQ(controlOf(*hotKeys).registered(),
             (std::vector<Registered>{{kD, mods::control | mods::option, {kPBOX, 1}}}));
 
   int presses = 0;
-  EXPECT_EQ(drawer.registerHotKey({kF5, {}}, [&] { ++presses; }), 1);
+  EXPECT_EQ(drawer->registerHotKey({kF5, {}}, [&] { ++presses; }), 1);
   EXPECT_TRUE(press({kF5, {}}));
   EXPECT_EQ(presses, 1);
 }
 
 TEST_F(HotKeyCenterTest, AKeyWithoutModifiersRegistersWithMaskZero) {
-  HotKeyCenter drawer(kPDRW, hotKeys);
-  ASSERT_EQ(drawer.registerHotKey({kF5, {}}, [] {}), 1);
+  auto drawer = HotKeyCenter::create(kPDRW, hotKeys);
+  ASSERT_EQ(drawer->registerHotKey({kF5, {}}, [] {}), 1);
   EXPECT_EQ(controlOf(*hotKeys).registered(), (std::vector<Registered>{{kF5, 0, {kPDRW, 1}}}));
 }
 
 // The three centers of the app side by side: each press reaches its own
 // center's handler only, the others passing it on unhandled.
 TEST_F(HotKeyCenterTest, APressReachesOnlyTheCenterOfItsSignature) {
-  HotKeyCenter drawer(kPDRW, hotKeys);
-  HotKeyCenter tools(kPBOX, hotKeys);
-  HotKeyCenter audio(kPAUD, hotKeys);
+  auto drawer = HotKeyCenter::create(kPDRW, hotKeys);
+  auto tools = HotKeyCenter::create(kPBOX, hotKeys);
+  auto audio = HotKeyCenter::create(kPAUD, hotKeys);
   int drawerPresses = 0, toolPresses = 0, audioPresses = 0;
   // Installed in this order, so the drawer's handler is asked last.
-  ASSERT_EQ(drawer.registerHotKey(kControlOptionD, [&] { ++drawerPresses; }), 1);
-  ASSERT_EQ(tools.registerHotKey(kCommandF, [&] { ++toolPresses; }), 1);
-  ASSERT_EQ(audio.registerHotKey({kF5, {MK::leftShift}}, [&] { ++audioPresses; }), 1);
+  ASSERT_EQ(drawer->registerHotKey(kControlOptionD, [&] { ++drawerPresses; }), 1);
+  ASSERT_EQ(tools->registerHotKey(kCommandF, [&] { ++toolPresses; }), 1);
+  ASSERT_EQ(audio->registerHotKey({kF5, {MK::leftShift}}, [&] { ++audioPresses; }), 1);
   const std::vector<EventHandlerRef> chain = controlOf(*hotKeys).handlers();
   ASSERT_EQ(chain.size(), 3u);
   const EventHandlerRef audioHandler = chain[0], toolHandler = chain[1], drawerHandler = chain[2];
@@ -130,18 +130,18 @@ TEST_F(HotKeyCenterTest, APressReachesOnlyTheCenterOfItsSignature) {
   EXPECT_EQ((std::vector{drawerPresses, toolPresses, audioPresses}), (std::vector{1, 0, 1}));
 
   // Unregistering one center's keys leaves the others' alone.
-  drawer.unregisterAll();
+  drawer->unregisterAll();
   EXPECT_TRUE(press(kCommandF));
   EXPECT_EQ((std::vector{drawerPresses, toolPresses, audioPresses}), (std::vector{1, 1, 1}));
 }
 
 TEST_F(HotKeyCenterTest, APressForAKeyUnregisteredSinceIsConsumedSilently) {
-  HotKeyCenter drawer(kPDRW, hotKeys);
+  auto drawer = HotKeyCenter::create(kPDRW, hotKeys);
   int oldPresses = 0, newPresses = 0;
-  ASSERT_EQ(drawer.registerHotKey(kControlOptionD, [&] { ++oldPresses; }), 1);
+  ASSERT_EQ(drawer->registerHotKey(kControlOptionD, [&] { ++oldPresses; }), 1);
   ASSERT_TRUE(controlOf(*hotKeys).press(kD, mods::control | mods::option));
-  drawer.unregisterAll();
-  ASSERT_EQ(drawer.registerHotKey(kControlOptionD, [&] { ++newPresses; }), 2);
+  drawer->unregisterAll();
+  ASSERT_EQ(drawer->registerHotKey(kControlOptionD, [&] { ++newPresses; }), 2);
   loop.runPending();
   EXPECT_EQ(oldPresses + newPresses, 0);
   ASSERT_TRUE(controlOf(*hotKeys).lastDelivery());
@@ -150,49 +150,49 @@ TEST_F(HotKeyCenterTest, APressForAKeyUnregisteredSinceIsConsumedSilently) {
 }
 
 TEST_F(HotKeyCenterTest, InstallsItsEventHandlerOnceAtTheFirstRegistration) {
-  HotKeyCenter drawer(kPDRW, hotKeys);
+  auto drawer = HotKeyCenter::create(kPDRW, hotKeys);
   EXPECT_TRUE(controlOf(*hotKeys).handlers().empty());
   controlOf(*hotKeys).setHeldElsewhere(kD, mods::control | mods::option, true);
-  EXPECT_EQ(drawer.registerHotKey(kControlOptionD, [] {}), std::nullopt);  // installs even so
+  EXPECT_EQ(drawer->registerHotKey(kControlOptionD, [] {}), std::nullopt);  // installs even so
   EXPECT_EQ(controlOf(*hotKeys).handlers().size(), 1u);
-  ASSERT_EQ(drawer.registerHotKey(kCommandF, [] {}), 1);
-  drawer.unregisterAll();
-  ASSERT_EQ(drawer.registerHotKey(kCommandF, [] {}), 2);
+  ASSERT_EQ(drawer->registerHotKey(kCommandF, [] {}), 1);
+  drawer->unregisterAll();
+  ASSERT_EQ(drawer->registerHotKey(kCommandF, [] {}), 2);
   EXPECT_EQ(controlOf(*hotKeys).handlers().size(), 1u);
 }
 
 TEST_F(HotKeyCenterTest, AFailedInstallationIsTriedAgainAtTheNextRegistration) {
-  HotKeyCenter drawer(kPDRW, hotKeys);
+  auto drawer = HotKeyCenter::create(kPDRW, hotKeys);
   int presses = 0;
   controlOf(*hotKeys).setInstallFailure(-108);
   // The key itself registers; only nobody listens for it yet.
-  ASSERT_EQ(drawer.registerHotKey(kControlOptionD, [&] { ++presses; }), 1);
+  ASSERT_EQ(drawer->registerHotKey(kControlOptionD, [&] { ++presses; }), 1);
   EXPECT_TRUE(controlOf(*hotKeys).handlers().empty());
   EXPECT_TRUE(press(kControlOptionD));
   EXPECT_EQ(presses, 0);
 
   controlOf(*hotKeys).setInstallFailure(std::nullopt);
-  ASSERT_EQ(drawer.registerHotKey(kCommandF, [] {}), 2);
+  ASSERT_EQ(drawer->registerHotKey(kCommandF, [] {}), 2);
   EXPECT_EQ(controlOf(*hotKeys).handlers().size(), 1u);
   EXPECT_TRUE(press(kControlOptionD));
   EXPECT_EQ(presses, 1);
 }
 
 TEST_F(HotKeyCenterTest, TheCallbackAnswersWhatItCouldNotHandle) {
-  HotKeyCenter drawer(kPDRW, hotKeys);
+  auto drawer = HotKeyCenter::create(kPDRW, hotKeys);
   int presses = 0;
-  ASSERT_EQ(drawer.registerHotKey(kControlOptionD, [&] { ++presses; }), 1);
+  ASSERT_EQ(drawer->registerHotKey(kControlOptionD, [&] { ++presses; }), 1);
   const platform::HotKeyEvent own(platform::hotKeyPressedEvent, {kPDRW, 1});
   const platform::HotKeyEvent unknownNumber(platform::hotKeyPressedEvent, {kPDRW, 9});
   const platform::HotKeyEvent foreign(platform::hotKeyPressedEvent, {kPBOX, 1});
   const platform::HotKeyEvent unreadable(platform::hotKeyPressedEvent, {kPDRW, 1}, status::parameterNotFound);
 
-  EXPECT_EQ(drawer.handle(unreadable), status::parameterNotFound);
-  EXPECT_EQ(drawer.handle(foreign), status::notHandled);
+  EXPECT_EQ(drawer->handle(unreadable), status::parameterNotFound);
+  EXPECT_EQ(drawer->handle(foreign), status::notHandled);
   EXPECT_EQ(presses, 0);
-  EXPECT_EQ(drawer.handle(unknownNumber), status::noError);
+  EXPECT_EQ(drawer->handle(unknownNumber), status::noError);
   EXPECT_EQ(presses, 0);
-  EXPECT_EQ(drawer.handle(own), status::noError);
+  EXPECT_EQ(drawer->handle(own), status::noError);
   EXPECT_EQ(presses, 1);
 
   // Through the service: the failed read is the answer, and ends the journey.
@@ -203,14 +203,14 @@ TEST_F(HotKeyCenterTest, TheCallbackAnswersWhatItCouldNotHandle) {
 }
 
 TEST_F(HotKeyCenterTest, AHandlerMayReplaceTheKeysOfItsOwnCenter) {
-  HotKeyCenter drawer(kPDRW, hotKeys);
+  auto drawer = HotKeyCenter::create(kPDRW, hotKeys);
   int presses = 0;
   std::function<void()> handler = [&] {
     ++presses;
-    drawer.unregisterAll();
-    EXPECT_TRUE(drawer.registerHotKey(kCommandF, handler));
+    drawer->unregisterAll();
+    EXPECT_TRUE(drawer->registerHotKey(kCommandF, handler));
   };
-  ASSERT_EQ(drawer.registerHotKey(kControlOptionD, handler), 1);
+  ASSERT_EQ(drawer->registerHotKey(kControlOptionD, handler), 1);
   EXPECT_TRUE(press(kControlOptionD));
   EXPECT_EQ(presses, 1);
   EXPECT_EQ(controlOf(*hotKeys).registered(), (std::vector<Registered>{{kF, mods::command, {kPDRW, 2}}}));
@@ -219,9 +219,9 @@ TEST_F(HotKeyCenterTest, AHandlerMayReplaceTheKeysOfItsOwnCenter) {
 }
 
 TEST_F(HotKeyCenterTest, DestructionGivesBackItsKeysAndItsEventHandler) {
-  HotKeyCenter tools(kPBOX, hotKeys);
-  ASSERT_EQ(tools.registerHotKey(kCommandF, [] {}), 1);
-  auto drawer = std::make_unique<HotKeyCenter>(kPDRW, hotKeys);
+  auto tools = HotKeyCenter::create(kPBOX, hotKeys);
+  ASSERT_EQ(tools->registerHotKey(kCommandF, [] {}), 1);
+  auto drawer = HotKeyCenter::create(kPDRW, hotKeys);
   ASSERT_EQ(drawer->registerHotKey(kControlOptionD, [] {}), 1);
   const EventHandlerRef toolHandler = controlOf(*hotKeys).handlers().back();
   ASSERT_TRUE(controlOf(*hotKeys).press(kD, mods::control | mods::option));  // still on its way

@@ -21,8 +21,8 @@ using platform::PlistValue;
 
 class LiveFolderAccessTest : public ::testing::Test {
  protected:
-  LiveFolderAccess access(bool sandboxed = true) {
-    return LiveFolderAccess({defaults, sandboxed, bookmarks, panel, [this] { ++activations; }});
+  std::shared_ptr<LiveFolderAccess> access(bool sandboxed = true) {
+    return LiveFolderAccess::create({defaults, sandboxed, bookmarks, panel, [this] { ++activations; }});
   }
   // Runs a body in `folder`: whether it ran.
   bool run(LiveFolderAccess& live, const std::string& folder) {
@@ -57,7 +57,7 @@ class LiveFolderAccessTest : public ::testing::Test {
 
 TEST_F(LiveFolderAccessTest, OutsideTheSandboxEveryBodyRunsWithoutAGrant) {
   auto live = access(false);
-  EXPECT_TRUE(run(live, "/Users/a/Documents"));
+  EXPECT_TRUE(run(*live, "/Users/a/Documents"));
   EXPECT_TRUE(controlOf(*panel).requests().empty());
   EXPECT_EQ(defaults->object(LiveFolderAccess::bookmarksKey), std::nullopt);
   EXPECT_TRUE(controlOf(*bookmarks).accessed().empty());
@@ -66,16 +66,16 @@ TEST_F(LiveFolderAccessTest, OutsideTheSandboxEveryBodyRunsWithoutAGrant) {
 TEST_F(LiveFolderAccessTest, TheFirstCoveringGrantWinsAndIsAccessedOnlyWhileTheBodyRuns) {
   grant({"/Users/a/Documents", "/Users/a"});
   auto live = access();
-  EXPECT_TRUE(run(live, "/Users/a/Documents/x"));
+  EXPECT_TRUE(run(*live, "/Users/a/Documents/x"));
   EXPECT_EQ(accessedWhileRunning, std::vector<std::string>{"/Users/a/Documents"});
-  EXPECT_TRUE(run(live, "/Users/a/Desktop"));
+  EXPECT_TRUE(run(*live, "/Users/a/Desktop"));
   EXPECT_EQ(accessedWhileRunning, std::vector<std::string>{"/Users/a"});
   EXPECT_TRUE(controlOf(*bookmarks).accessing().empty()) << "each access stopped";
   EXPECT_TRUE(controlOf(*panel).requests().empty());
 
   // Refused access: the body runs all the same, and nothing needs stopping.
   controlOf(*bookmarks).setAccessRefused("/Users/a", true);
-  EXPECT_TRUE(run(live, "/Users/a/Desktop"));
+  EXPECT_TRUE(run(*live, "/Users/a/Desktop"));
   EXPECT_TRUE(accessedWhileRunning.empty());
 }
 
@@ -85,7 +85,7 @@ TEST_F(LiveFolderAccessTest, AStaleGrantIsMadeAnewInItsPlaceAndAnUnresolvableOne
   controlOf(*bookmarks).makeStale("/Users/a/Documents");
   const auto before = defaults->object(LiveFolderAccess::bookmarksKey)->array()->at(1);
   auto live = access();
-  EXPECT_TRUE(run(live, "/Users/a/Documents/x"));
+  EXPECT_TRUE(run(*live, "/Users/a/Documents/x"));
   const PlistValue stored = *defaults->object(LiveFolderAccess::bookmarksKey);
   const PlistValue::Array& after = *stored.array();
   ASSERT_EQ(after.size(), 3u) << "the unresolvable grant stays";
@@ -96,14 +96,14 @@ TEST_F(LiveFolderAccessTest, AStaleGrantIsMadeAnewInItsPlaceAndAnUnresolvableOne
   controlOf(*bookmarks).makeStale("/Users/a");
   controlOf(*bookmarks).setCreationRefused("/Users/a", true);
   const auto kept = after[2];
-  EXPECT_TRUE(run(live, "/Users/a/Desktop"));
+  EXPECT_TRUE(run(*live, "/Users/a/Desktop"));
   EXPECT_EQ(defaults->object(LiveFolderAccess::bookmarksKey)->array()->at(2), kept);
 }
 
 TEST_F(LiveFolderAccessTest, WithoutAGrantTheUserIsAskedAndOnlyACoveringChoiceIsKept) {
   auto live = access();
   controlOf(*panel).chooseNext({"/Users/a/Desktop"});
-  EXPECT_FALSE(run(live, "/Users/a/Documents"));
+  EXPECT_FALSE(run(*live, "/Users/a/Documents"));
   EXPECT_TRUE(grants().empty()) << "a folder that does not cover the target grants nothing";
   ASSERT_EQ(controlOf(*panel).requests().size(), 1u);
   const platform::OpenPanel::Request& asked = controlOf(*panel).requests()[0];
@@ -116,16 +116,16 @@ TEST_F(LiveFolderAccessTest, WithoutAGrantTheUserIsAskedAndOnlyACoveringChoiceIs
   EXPECT_EQ(activations, 1) << "the app comes forward first";
 
   controlOf(*panel).cancelNext();
-  EXPECT_FALSE(run(live, "/Users/a/Documents"));
+  EXPECT_FALSE(run(*live, "/Users/a/Documents"));
   controlOf(*bookmarks).setCreationRefused("/Users/a", true);
   controlOf(*panel).chooseNext({"/Users/a"});
-  EXPECT_FALSE(run(live, "/Users/a/Documents")) << "no bookmark, no grant";
+  EXPECT_FALSE(run(*live, "/Users/a/Documents")) << "no bookmark, no grant";
   controlOf(*bookmarks).setCreationRefused("/Users/a", false);
 
   controlOf(*panel).chooseNext({"/Users/a"});
-  EXPECT_TRUE(run(live, "/Users/a/Documents"));
+  EXPECT_TRUE(run(*live, "/Users/a/Documents"));
   EXPECT_EQ(grants(), std::vector<std::string>{"/Users/a"});
-  EXPECT_TRUE(run(live, "/Users/a/Music"));
+  EXPECT_TRUE(run(*live, "/Users/a/Music"));
   EXPECT_EQ(controlOf(*panel).requests().size(), 4u) << "the kept grant serves the next request";
 }
 
@@ -135,7 +135,7 @@ TEST_F(LiveFolderAccessTest, AStoredValueOfAnotherKindCountsAsNoGrantAndIsReplac
     ASSERT_TRUE(defaults->set(LiveFolderAccess::bookmarksKey, stored));
     auto live = access();
     controlOf(*panel).chooseNext({"/Users/a"});
-    EXPECT_TRUE(run(live, "/Users/a/Documents"));
+    EXPECT_TRUE(run(*live, "/Users/a/Documents"));
     EXPECT_EQ(grants(), std::vector<std::string>{"/Users/a"}) << stored.toJSON();
   }
 }

@@ -31,7 +31,7 @@ class LiveKeepAwakeTest : public ::testing::Test {
   }
 
   std::shared_ptr<PowerManagement> power = std::make_shared<PowerManagement>();
-  std::optional<LiveKeepAwake> keepAwake{std::in_place, power};
+  std::shared_ptr<LiveKeepAwake> keepAwake = LiveKeepAwake::create(power);
 };
 
 TEST_F(LiveKeepAwakeTest, TakesTheAssertionsOfTheOptionsUnderTheProductNameAtLevelOn) {
@@ -47,8 +47,8 @@ TEST_F(LiveKeepAwakeTest, TakesTheAssertionsOfTheOptionsUnderTheProductNameAtLev
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::Message() << "display " << c.display << " lid " << c.lid);
-    LiveKeepAwake fresh{power};
-    EXPECT_TRUE(fresh.hold(c.display, c.lid));
+    auto fresh = LiveKeepAwake::create(power);
+    EXPECT_TRUE(fresh->hold(c.display, c.lid));
     EXPECT_EQ(activeTypes(), c.types);
     for (const auto& assertion : controlOf(*power).activeAssertions()) {
       EXPECT_EQ(assertion.name, "Pommelbox keep awake");

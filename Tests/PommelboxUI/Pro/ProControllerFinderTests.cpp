@@ -130,7 +130,7 @@ TEST_F(FinderRequestsTest, WithoutAGrantNothingIsCreated) {
   auto bookmarks = std::make_shared<platform::SecurityScopedBookmarks>();
   auto panel = std::make_shared<platform::OpenPanel>();
   pro->setFolderAccess(
-      std::make_shared<LiveFolderAccess>(LiveFolderAccess::Dependencies{defaults, true, bookmarks, panel, [] {}}));
+      LiveFolderAccess::create(LiveFolderAccess::Dependencies{defaults, true, bookmarks, panel, [] {}}));
   controlOf(*panel).cancelNext();
   pro->handleFinderURL(NewFile::url(folder, NewFileKind::text));
   EXPECT_TRUE(nothingHappened());

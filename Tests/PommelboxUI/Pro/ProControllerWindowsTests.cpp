@@ -144,7 +144,7 @@ class WindowActionsTest : public ::testing::Test {
     services.bindMainThread();
     auto d = ProController::nullServices(platform::DefaultsDomain::ephemeral("windows"), services.mainRunLoop());
     d.windows = std::make_shared<AXWindowMover>(windows);
-    d.hotKeys = std::make_shared<HotKeyCenter>(*platform::fourCharCode("PBOX"), services.hotKeys());
+    d.hotKeys = HotKeyCenter::create(*platform::fourCharCode("PBOX"), services.hotKeys());
     d.accessibilityGranted = [ax = services.accessibility()] { return ax->isProcessTrusted(); };
     d.requestAccessibility = [this] { ++prompts; };
     pro = ProController::create(std::move(d));

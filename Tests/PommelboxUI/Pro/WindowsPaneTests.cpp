@@ -37,7 +37,7 @@ class WindowsPaneTest : public ProControllerTest {
   void start() {
     host.reset();
     auto d = dependencies();
-    d.hotKeys = std::make_shared<HotKeyCenter>(*platform::fourCharCode("PBOX"), globalHotKeys);
+    d.hotKeys = HotKeyCenter::create(*platform::fourCharCode("PBOX"), globalHotKeys);
     pro = ProController::create(std::move(d));
     pro->start();
     host = std::make_unique<ViewHost>(platform::views::Size{700, 800}, [this] { return WindowsPane(pro, monitors); });

@@ -36,7 +36,7 @@ class SettingsWindowTest : public AppModelTest {
     // The app's panes, as the render tool makes them.
     const PaneTable panes =
         PreviewData::panes({.standard = defaults.get(), .mainLoop = &loop, .mainQueue = &mainQueue}, model);
-    controller = std::make_shared<SettingsWindowController>(SettingsWindowController::Dependencies{
+    controller = SettingsWindowController::create(SettingsWindowController::Dependencies{
         model, windows, &notifications, &mainQueue, std::make_shared<platform::Workspace>(), nullptr, panes});
   }
   void settle() { loop.runPending(); }

@@ -25,7 +25,7 @@ class CutNoticeTest : public ::testing::Test {
   CutNoticeTest() { services.bindMainThread(); }
 
   std::shared_ptr<CutNoticeController> makeController() {
-    return std::make_shared<CutNoticeController>(CutNoticeController::Dependencies{
+    return CutNoticeController::create(CutNoticeController::Dependencies{
         services.windowServer(), services.screens(), services.workspace(), &services.mainRunLoop()});
   }
   // Runs the main loop until `seconds` after the test began.

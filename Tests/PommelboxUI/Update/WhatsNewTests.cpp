@@ -155,16 +155,16 @@ class WhatsNewWindowTest : public ::testing::Test {
   std::shared_ptr<platform::WindowServer> windows =
       std::make_shared<platform::WindowServer>(loop, &notifications, std::make_shared<platform::Screens>());
   platform::WindowServer::Control& control = platform::controlOf(*windows);
-  WhatsNewWindowController controller{windows};
+  std::shared_ptr<WhatsNewWindowController> controller = WhatsNewWindowController::create(windows);
 };
 
 TEST_F(WhatsNewWindowTest, EachShowOpensAFreshWindowAndClosesTheLastOne) {
-  controller.show({});
-  EXPECT_EQ(controller.window(), nullptr);
+  controller->show({});
+  EXPECT_EQ(controller->window(), nullptr);
   EXPECT_FALSE(windows->isActive());
 
-  controller.show({entryOf("1.4", 2)});
-  const auto first = controller.window();
+  controller->show({entryOf("1.4", 2)});
+  const auto first = controller->window();
   ASSERT_TRUE(first);
   EXPECT_EQ(first->title(), "What's New");
   EXPECT_EQ(first->style(), platform::Window::titled | platform::Window::closable);
@@ -175,31 +175,31 @@ TEST_F(WhatsNewWindowTest, EachShowOpensAFreshWindowAndClosesTheLastOne) {
   // Centred on the screen's visible frame.
   EXPECT_DOUBLE_EQ(first->frame().x + first->frame().width / 2, 720);
 
-  controller.show({entryOf("1.5", 1)});
-  EXPECT_NE(controller.window(), first);
+  controller->show({entryOf("1.5", 1)});
+  EXPECT_NE(controller->window(), first);
   EXPECT_FALSE(first->isVisible());
   ASSERT_EQ(control.visibleWindows().size(), 1u);
-  EXPECT_EQ(control.visibleWindows().front(), controller.window());
+  EXPECT_EQ(control.visibleWindows().front(), controller->window());
 
   // An empty list leaves the open window alone.
-  controller.show({});
-  EXPECT_TRUE(controller.window()->isVisible());
+  controller->show({});
+  EXPECT_TRUE(controller->window()->isVisible());
 }
 
 TEST_F(WhatsNewWindowTest, ReturnAndTheCloseButtonCloseTheWindowAndNothingElse) {
-  controller.show({entryOf("1.4", 2)});
-  auto window = controller.window();
+  controller->show({entryOf("1.4", 2)});
+  auto window = controller->window();
   EXPECT_TRUE(control.content(*window).pressKey(returnKey));
   EXPECT_FALSE(window->isVisible());
   // Kept, closed, until the next show.
-  EXPECT_EQ(controller.window(), window);
+  EXPECT_EQ(controller->window(), window);
 
-  controller.show({entryOf("1.4", 2)});
-  window = controller.window();
+  controller->show({entryOf("1.4", 2)});
+  window = controller->window();
   EXPECT_TRUE(control.content(*window).tap(By::text("Continue")));
   EXPECT_FALSE(window->isVisible());
-  controller.show({entryOf("1.4", 2)});
-  EXPECT_TRUE(control.clickCloseBox(*controller.window()));
+  controller->show({entryOf("1.4", 2)});
+  EXPECT_TRUE(control.clickCloseBox(*controller->window()));
   EXPECT_TRUE(control.visibleWindows().empty());
 }
 
