@@ -90,15 +90,22 @@ function(pommelbox_test_header)
 endfunction()
 
 # One test binary per folder of Tests/: every *Tests.cpp in that folder (not
-# below it) is compiled into it.
+# below it) is compiled into it, and those of the folders named after
+# JOINED, whose tests it runs as well.
+#   pommelbox_test_folder(<name> <dir> <library>... [JOINED <dir>...])
 function(pommelbox_test_folder name dir)
+  cmake_parse_arguments(PARSE_ARGV 2 arg "" "" "JOINED")
   file(GLOB sources CONFIGURE_DEPENDS "${dir}/*.cpp")
+  foreach(joined ${arg_JOINED})
+    file(GLOB more CONFIGURE_DEPENDS "${joined}/*.cpp")
+    list(APPEND sources ${more})
+  endforeach()
   if(NOT sources)
     return()
   endif()
   add_executable(${name} ${sources})
   target_include_directories(${name} PRIVATE "${CMAKE_SOURCE_DIR}/Tests")
-  target_link_libraries(${name} PRIVATE ${ARGN} PommelboxTestSupport GTest::gmock GTest::gtest_main)
+  target_link_libraries(${name} PRIVATE ${arg_UNPARSED_ARGUMENTS} PommelboxTestSupport GTest::gmock GTest::gtest_main)
   target_compile_definitions(${name} PRIVATE
     POMMELBOX_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
     POMMELBOX_TEST_DIR="${dir}")
