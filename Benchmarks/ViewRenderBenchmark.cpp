@@ -16,8 +16,8 @@
 #include "PommelboxUI/Pro/ProController.h"
 #include "PommelboxUI/Style/ButtonStyles.h"
 #include "PommelboxUI/Style/Design.h"
-#include "PommelboxUI/Switching/WindowsKeysController.h"
 #include "PommelboxUI/ViewRenderer.h"
+#include "PommelboxUI/WindowsKeys/WindowsKeysController.h"
 
 using namespace platform::views;
 using namespace pommelbox;

@@ -48,12 +48,12 @@
 #include "PommelboxUI/Diagnostics/LiveReportDelivery.h"
 #include "PommelboxUI/L10n/L10n.h"
 #include "PommelboxUI/Pro/FinderRequestHandling.h"
-#include "PommelboxUI/Pro/HotKeyReservations.h"
 #include "PommelboxUI/Settings/AppPreferences.h"
 #include "PommelboxUI/Settings/SettingsWindowController.h"
+#include "PommelboxUI/Shared/CutNoticeController.h"
+#include "PommelboxUI/Shared/HotKeyReservations.h"
 #include "PommelboxUI/StatusMenu/StatusItemController.h"
-#include "PommelboxUI/Switching/CutNoticeController.h"
-#include "PommelboxUI/Switching/WindowsKeysController.h"
+#include "PommelboxUI/WindowsKeys/WindowsKeysController.h"
 
 namespace pommelbox {
 

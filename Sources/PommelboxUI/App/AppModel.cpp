@@ -15,14 +15,14 @@
 #include "PommelboxUI/App/LoginItemControlling.h"
 #include "PommelboxUI/Cat/CatCoordinator.h"
 #include "PommelboxUI/Diagnostics/DiagnosticsFeed.h"
+#include "PommelboxUI/InputMethod/InputMethodControlling.h"
 #include "PommelboxUI/L10n/L10n.h"
 #include "PommelboxUI/Pro/FunctionKeysSetting.h"
 #include "PommelboxUI/Pro/ProController.h"
 #include "PommelboxUI/Settings/AppPreferences.h"
 #include "PommelboxUI/StatusMenu/SourceLabel.h"
-#include "PommelboxUI/Switching/InputMethodControlling.h"
-#include "PommelboxUI/Switching/TypoCorrectionControlling.h"
-#include "PommelboxUI/Switching/WindowsKeysController.h"
+#include "PommelboxUI/TypoCorrection/TypoCorrectionControlling.h"
+#include "PommelboxUI/WindowsKeys/WindowsKeysController.h"
 
 namespace pommelbox {
 

@@ -8,13 +8,13 @@
 #include "PommelboxUI/App/AppModel.h"
 #include "PommelboxUI/App/SystemSettingsOpening.h"
 #include "PommelboxUI/Audio/AudioDeviceService.h"
+#include "PommelboxUI/InputMethod/InputMethodControlling.h"
 #include "PommelboxUI/L10n/L10n.h"
+#include "PommelboxUI/Pro/FunctionKeysControlling.h"
 #include "PommelboxUI/Pro/ProController.h"
 #include "PommelboxUI/StatusMenu/MenuBuilder.h"
 #include "PommelboxUI/StatusMenu/StatusItemPresenter.h"
-#include "PommelboxUI/Switching/FunctionKeysControlling.h"
-#include "PommelboxUI/Switching/InputMethodControlling.h"
-#include "PommelboxUI/Switching/WindowsKeysControlling.h"
+#include "PommelboxUI/WindowsKeys/WindowsKeysControlling.h"
 
 namespace pommelbox {
 

@@ -9,9 +9,9 @@
 #include "PommelboxUI/Audio/AudioShortcutCard.h"
 #include "PommelboxUI/Audio/AudioShortcutController.h"
 #include "PommelboxUI/Audio/CoreAudioDeviceService.h"
-#include "PommelboxUI/Pro/HotKeyCenter.h"
 #include "PommelboxUI/Pro/KeyboardPane.h"
-#include "PommelboxUI/Switching/CutNoticeController.h"
+#include "PommelboxUI/Shared/CutNoticeController.h"
+#include "PommelboxUI/Shared/HotKeyCenter.h"
 
 namespace pommelbox {
 

@@ -10,7 +10,7 @@
 #include "PommelboxUI/Battery/BatteryPane.h"
 #include "PommelboxUI/Battery/BatterySettings.h"
 #include "PommelboxUI/Battery/BatterySources.h"
-#include "PommelboxUI/Switching/CutNoticeController.h"
+#include "PommelboxUI/Shared/CutNoticeController.h"
 
 namespace pommelbox {
 

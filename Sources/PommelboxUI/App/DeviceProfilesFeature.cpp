@@ -7,7 +7,7 @@
 #include "PommelboxUI/Devices/DevicesPane.h"
 #include "PommelboxUI/Devices/InputDeviceWatcher.h"
 #include "PommelboxUI/Devices/LiveDeviceSettings.h"
-#include "PommelboxUI/Switching/CutNoticeController.h"
+#include "PommelboxUI/Shared/CutNoticeController.h"
 
 namespace pommelbox {
 

@@ -23,10 +23,10 @@
 #include "PommelboxUI/Drawer/ScreenLookup.h"
 #include "PommelboxUI/Notes/ClipboardViewModel.h"
 #include "PommelboxUI/Notes/MemosViewModel.h"
-#include "PommelboxUI/Pro/HotKeyCenter.h"
 #include "PommelboxUI/Pro/ProController.h"
 #include "PommelboxUI/Search/FileOpening.h"
 #include "PommelboxUI/Search/SearchViewModel.h"
+#include "PommelboxUI/Shared/HotKeyCenter.h"
 
 namespace pommelbox {
 

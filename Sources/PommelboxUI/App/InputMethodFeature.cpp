@@ -15,7 +15,7 @@
 #include "PommelboxCore/PommelIMEBridge.h"
 #include "PommelboxCore/PommelIMEInstaller.h"
 #include "PommelboxUI/App/InputSourceDirectory.h"
-#include "PommelboxUI/Switching/InputMethodController.h"
+#include "PommelboxUI/InputMethod/InputMethodController.h"
 #include "PommelboxUI/Switching/SwitchingPane.h"
 
 namespace pommelbox {

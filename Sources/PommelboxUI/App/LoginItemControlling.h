@@ -1,7 +1,7 @@
 #pragma once
 // Launch at login, as the app model switches it.
 
-#include "PommelboxUI/App/LoginItemStatus.h"
+#include "PommelboxUI/Shared/LoginItemStatus.h"
 
 namespace pommelbox {
 

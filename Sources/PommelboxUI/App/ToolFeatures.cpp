@@ -18,7 +18,6 @@
 #include "PommelboxUI/Pro/AppBundlePicker.h"
 #include "PommelboxUI/Pro/FinderPane.h"
 #include "PommelboxUI/Pro/FocusOverlayController.h"
-#include "PommelboxUI/Pro/HotKeyCenter.h"
 #include "PommelboxUI/Pro/KeyboardPane.h"
 #include "PommelboxUI/Pro/LiveFolderAccess.h"
 #include "PommelboxUI/Pro/LiveKeepAwake.h"
@@ -27,6 +26,7 @@
 #include "PommelboxUI/Pro/ProController.h"
 #include "PommelboxUI/Pro/SystemPane.h"
 #include "PommelboxUI/Pro/WindowsPane.h"
+#include "PommelboxUI/Shared/HotKeyCenter.h"
 
 namespace pommelbox {
 

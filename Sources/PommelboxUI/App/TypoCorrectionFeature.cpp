@@ -18,7 +18,7 @@
 #include "PommelboxUI/App/FrontmostAppObserver.h"
 #include "PommelboxUI/App/SystemSettingsOpening.h"
 #include "PommelboxUI/Switching/SwitchingPane.h"
-#include "PommelboxUI/Switching/TypoCorrectionController.h"
+#include "PommelboxUI/TypoCorrection/TypoCorrectionController.h"
 
 namespace pommelbox {
 

@@ -10,8 +10,8 @@
 #include "PommelboxUI/App/FrontmostAppObserver.h"
 #include "PommelboxUI/App/SystemSettingsOpening.h"
 #include "PommelboxUI/Pro/KeyboardPane.h"
-#include "PommelboxUI/Switching/CutNoticeController.h"
-#include "PommelboxUI/Switching/WindowsKeysController.h"
+#include "PommelboxUI/Shared/CutNoticeController.h"
+#include "PommelboxUI/WindowsKeys/WindowsKeysController.h"
 
 namespace pommelbox {
 

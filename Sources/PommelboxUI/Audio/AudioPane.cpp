@@ -8,7 +8,7 @@
 #include "PommelboxUI/Audio/AudioProfileController.h"
 #include "PommelboxUI/Audio/AudioProfileText.h"
 #include "PommelboxUI/L10n/L10n.h"
-#include "PommelboxUI/Pro/FeatureCard.h"
+#include "PommelboxUI/Shared/FeatureCard.h"
 #include "PommelboxUI/Style/ButtonStyles.h"
 #include "PommelboxUI/Style/ToolPaneScaffold.h"
 

@@ -8,7 +8,7 @@
 #include "PommelboxCore/Storage/StoreFile.h"
 #include "PommelboxUI/Audio/AudioDeviceService.h"
 #include "PommelboxUI/L10n/L10n.h"
-#include "PommelboxUI/Switching/CutNoticePresenting.h"
+#include "PommelboxUI/Shared/CutNoticePresenting.h"
 
 namespace pommelbox {
 

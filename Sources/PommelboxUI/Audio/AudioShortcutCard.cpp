@@ -9,9 +9,9 @@
 #include "PommelboxUI/Audio/AudioShortcutController.h"
 #include "PommelboxUI/Drawer/DrawerPane.h"
 #include "PommelboxUI/L10n/L10n.h"
-#include "PommelboxUI/Pro/FeatureCard.h"
+#include "PommelboxUI/Shared/FeatureCard.h"
+#include "PommelboxUI/Shared/ShortcutCaptureMonitor.h"
 #include "PommelboxUI/Style/ButtonStyles.h"
-#include "PommelboxUI/Switching/ShortcutCaptureMonitor.h"
 
 namespace pommelbox {
 

@@ -11,7 +11,7 @@
 
 #include "Platform/Views/View.h"
 #include "PommelboxCore/ShortcutKey.h"
-#include "PommelboxUI/Pro/ShortcutResult.h"
+#include "PommelboxUI/Shared/ShortcutResult.h"
 
 namespace platform {
 class EventMonitors;

@@ -7,8 +7,8 @@
 #include "Platform/Foundation/Uuid.h"
 #include "PommelboxUI/Audio/AudioDeviceService.h"
 #include "PommelboxUI/L10n/L10n.h"
-#include "PommelboxUI/Pro/HotKeyRegistering.h"
-#include "PommelboxUI/Switching/CutNoticePresenting.h"
+#include "PommelboxUI/Shared/CutNoticePresenting.h"
+#include "PommelboxUI/Shared/HotKeyRegistering.h"
 
 namespace pommelbox {
 

@@ -18,8 +18,8 @@
 #include "PommelboxCore/Pro/ProShortcutStore.h"
 #include "PommelboxCore/ShortcutKey.h"
 #include "PommelboxUI/Audio/AudioSettings.h"
-#include "PommelboxUI/Pro/HotKeyReservations.h"
-#include "PommelboxUI/Pro/ShortcutResult.h"
+#include "PommelboxUI/Shared/HotKeyReservations.h"
+#include "PommelboxUI/Shared/ShortcutResult.h"
 
 namespace platform {
 class DefaultsDomain;

@@ -12,7 +12,7 @@
 #include "PommelboxUI/Battery/BatterySettings.h"
 #include "PommelboxUI/Battery/BatterySources.h"
 #include "PommelboxUI/L10n/L10n.h"
-#include "PommelboxUI/Switching/CutNoticePresenting.h"
+#include "PommelboxUI/Shared/CutNoticePresenting.h"
 
 namespace pommelbox {
 

@@ -5,7 +5,7 @@
 #include "Platform/Views/Views.h"
 #include "PommelboxUI/Battery/BatteryTrendText.h"
 #include "PommelboxUI/L10n/L10n.h"
-#include "PommelboxUI/Pro/FeatureCard.h"
+#include "PommelboxUI/Shared/FeatureCard.h"
 #include "PommelboxUI/Style/Rows.h"
 
 namespace pommelbox {

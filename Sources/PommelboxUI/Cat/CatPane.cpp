@@ -3,7 +3,7 @@
 #include "Platform/Views/Views.h"
 #include "PommelboxUI/Cat/CatSettings.h"
 #include "PommelboxUI/L10n/L10n.h"
-#include "PommelboxUI/Settings/PaneContainer.h"
+#include "PommelboxUI/Shared/PaneContainer.h"
 #include "PommelboxUI/Style/ButtonStyles.h"
 #include "PommelboxUI/Style/Design.h"
 #include "PommelboxUI/Style/Rows.h"

@@ -8,7 +8,7 @@
 #include "PommelboxCore/Devices/ConnectionHistoryRecorder.h"
 #include "PommelboxUI/Devices/ConnectedDeviceList.h"
 #include "PommelboxUI/L10n/L10n.h"
-#include "PommelboxUI/Pro/FeatureCard.h"
+#include "PommelboxUI/Shared/FeatureCard.h"
 #include "PommelboxUI/Style/ButtonStyles.h"
 
 namespace pommelbox {

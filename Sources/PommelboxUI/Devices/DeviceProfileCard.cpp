@@ -7,7 +7,7 @@
 #include "Platform/Views/Views.h"
 #include "PommelboxUI/Devices/DeviceProfileController.h"
 #include "PommelboxUI/L10n/L10n.h"
-#include "PommelboxUI/Pro/FeatureCard.h"
+#include "PommelboxUI/Shared/FeatureCard.h"
 #include "PommelboxUI/StatusMenu/MenuBuilder.h"
 #include "PommelboxUI/Style/ButtonStyles.h"
 

@@ -8,7 +8,7 @@
 #include "PommelboxUI/Devices/InputDeviceWatcher.h"
 #include "PommelboxUI/Devices/LiveDeviceSettings.h"
 #include "PommelboxUI/L10n/L10n.h"
-#include "PommelboxUI/Switching/CutNoticePresenting.h"
+#include "PommelboxUI/Shared/CutNoticePresenting.h"
 
 namespace pommelbox {
 

@@ -8,7 +8,7 @@
 #include "PommelboxUI/Devices/ConnectionHistoryCard.h"
 #include "PommelboxUI/Devices/DeviceProfileCard.h"
 #include "PommelboxUI/L10n/L10n.h"
-#include "PommelboxUI/Settings/PaneContainer.h"
+#include "PommelboxUI/Shared/PaneContainer.h"
 #include "PommelboxUI/Style/ButtonStyles.h"
 #include "PommelboxUI/Style/Design.h"
 

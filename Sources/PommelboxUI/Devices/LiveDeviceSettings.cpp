@@ -2,7 +2,7 @@
 
 #include "PommelboxUI/Pro/FunctionKeysSetting.h"
 #include "PommelboxUI/Pro/ProController.h"
-#include "PommelboxUI/Switching/WindowsKeysControlling.h"
+#include "PommelboxUI/WindowsKeys/WindowsKeysControlling.h"
 
 namespace pommelbox {
 

@@ -9,7 +9,7 @@
 #include "PommelboxUI/App/AppModel.h"
 #include "PommelboxUI/Diagnostics/DiagnosticsFeed.h"
 #include "PommelboxUI/L10n/L10n.h"
-#include "PommelboxUI/Settings/PaneContainer.h"
+#include "PommelboxUI/Shared/PaneContainer.h"
 #include "PommelboxUI/Style/ButtonStyles.h"
 #include "PommelboxUI/Style/Design.h"
 #include "PommelboxUI/Style/Rows.h"

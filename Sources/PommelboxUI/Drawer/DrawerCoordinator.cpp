@@ -8,8 +8,8 @@
 #include "PommelboxUI/Drawer/DrawerPresenting.h"
 #include "PommelboxUI/Drawer/DrawerSettings.h"
 #include "PommelboxUI/Drawer/PointerWatching.h"
-#include "PommelboxUI/Pro/HotKeyRegistering.h"
 #include "PommelboxUI/Pro/ProController.h"
+#include "PommelboxUI/Shared/HotKeyRegistering.h"
 
 namespace pommelbox {
 

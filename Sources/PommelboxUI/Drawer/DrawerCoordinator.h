@@ -17,7 +17,7 @@
 #include "Platform/Foundation/Subscription.h"
 #include "PommelboxCore/Drawer/DrawerGeometry.h"
 #include "PommelboxCore/ShortcutKey.h"
-#include "PommelboxUI/Pro/HotKeyReservations.h"
+#include "PommelboxUI/Shared/HotKeyReservations.h"
 
 namespace pommelbox {
 

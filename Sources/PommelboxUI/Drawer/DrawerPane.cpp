@@ -9,11 +9,11 @@
 #include "PommelboxUI/Drawer/DrawerSettings.h"
 #include "PommelboxUI/L10n/L10n.h"
 #include "PommelboxUI/Notes/ClipboardCard.h"
-#include "PommelboxUI/Pro/FeatureCard.h"
 #include "PommelboxUI/Search/SearchCard.h"
+#include "PommelboxUI/Shared/FeatureCard.h"
+#include "PommelboxUI/Shared/ShortcutCaptureMonitor.h"
 #include "PommelboxUI/Style/ButtonStyles.h"
 #include "PommelboxUI/Style/ToolPaneScaffold.h"
-#include "PommelboxUI/Switching/ShortcutCaptureMonitor.h"
 
 namespace pommelbox {
 

@@ -16,7 +16,7 @@
 #include "Platform/Views/Component.h"
 #include "PommelboxCore/Drawer/DrawerGeometry.h"
 #include "PommelboxCore/ShortcutKey.h"
-#include "PommelboxUI/Pro/ShortcutResult.h"
+#include "PommelboxUI/Shared/ShortcutResult.h"
 
 namespace platform {
 class EventMonitors;

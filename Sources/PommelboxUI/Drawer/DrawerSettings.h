@@ -13,7 +13,7 @@
 #include "PommelboxCore/ModifierKey.h"
 #include "PommelboxCore/Pro/ProShortcutStore.h"
 #include "PommelboxCore/ShortcutKey.h"
-#include "PommelboxUI/Pro/ShortcutResult.h"
+#include "PommelboxUI/Shared/ShortcutResult.h"
 
 namespace platform {
 class DefaultsDomain;

@@ -8,7 +8,7 @@
 #include "PommelboxUI/Notes/ClipboardViewModel.h"
 #include "PommelboxUI/Notes/ClipboardWatcher.h"
 #include "PommelboxUI/Notes/NotesSettings.h"
-#include "PommelboxUI/Pro/FeatureCard.h"
+#include "PommelboxUI/Shared/FeatureCard.h"
 #include "PommelboxUI/Style/ButtonStyles.h"
 
 namespace pommelbox {

@@ -2,7 +2,7 @@
 
 #include "PommelboxCore/Config/Rule.h"
 #include "PommelboxUI/App/AppModel.h"
-#include "PommelboxUI/Switching/InputMethodControlling.h"
+#include "PommelboxUI/InputMethod/InputMethodControlling.h"
 #include "PommelboxUI/Switching/SourceSuggester.h"
 
 namespace pommelbox {

@@ -3,13 +3,13 @@
 #include "Platform/Foundation/SettingBinding.h"
 #include "Platform/Views/Views.h"
 #include "PommelboxCore/Config/RuleValidator.h"
+#include "PommelboxUI/InputMethod/InputMethodControlling.h"
 #include "PommelboxUI/L10n/L10n.h"
 #include "PommelboxUI/Onboarding/Onboarding.h"
-#include "PommelboxUI/Settings/PaneContainer.h"
+#include "PommelboxUI/Shared/PaneContainer.h"
 #include "PommelboxUI/Style/ButtonStyles.h"
 #include "PommelboxUI/Style/Design.h"
 #include "PommelboxUI/Style/Rows.h"
-#include "PommelboxUI/Switching/InputMethodControlling.h"
 
 namespace pommelbox {
 

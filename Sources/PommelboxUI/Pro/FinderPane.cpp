@@ -6,8 +6,8 @@
 #include "Platform/AppKit/Workspace.h"
 #include "Platform/Views/Views.h"
 #include "PommelboxUI/L10n/L10n.h"
-#include "PommelboxUI/Pro/FeatureCard.h"
 #include "PommelboxUI/Pro/ProController.h"
+#include "PommelboxUI/Shared/FeatureCard.h"
 #include "PommelboxUI/Style/ButtonStyles.h"
 #include "PommelboxUI/Style/ToolPaneScaffold.h"
 

@@ -16,7 +16,7 @@
 #include <memory>
 
 #include "Platform/Foundation/Published.h"
-#include "PommelboxUI/Switching/FunctionKeysControlling.h"
+#include "PommelboxUI/Pro/FunctionKeysControlling.h"
 
 namespace pommelbox {
 

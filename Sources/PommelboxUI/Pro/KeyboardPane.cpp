@@ -6,11 +6,11 @@
 #include "Platform/AppKit/EventMonitors.h"
 #include "Platform/Views/Views.h"
 #include "PommelboxUI/L10n/L10n.h"
-#include "PommelboxUI/Pro/FeatureCard.h"
 #include "PommelboxUI/Pro/FunctionKeysSetting.h"
 #include "PommelboxUI/Pro/WindowsKeysCard.h"
+#include "PommelboxUI/Shared/FeatureCard.h"
 #include "PommelboxUI/Style/ToolPaneScaffold.h"
-#include "PommelboxUI/Switching/ShortcutRemapCard.h"
+#include "PommelboxUI/WindowsKeys/ShortcutRemapCard.h"
 
 namespace pommelbox {
 

@@ -5,9 +5,9 @@
 
 #include "Platform/Views/Views.h"
 #include "PommelboxUI/L10n/L10n.h"
-#include "PommelboxUI/Pro/FeatureCard.h"
 #include "PommelboxUI/Pro/MouseButtonsSetting.h"
 #include "PommelboxUI/Pro/ProController.h"
+#include "PommelboxUI/Shared/FeatureCard.h"
 #include "PommelboxUI/StatusMenu/MenuBuilder.h"
 #include "PommelboxUI/Style/ToolPaneScaffold.h"
 

@@ -19,9 +19,9 @@
 #include "PommelboxUI/L10n/L10n.h"
 #include "PommelboxUI/Pro/FocusOverlaying.h"
 #include "PommelboxUI/Pro/FolderAccessing.h"
-#include "PommelboxUI/Pro/HotKeyRegistering.h"
 #include "PommelboxUI/Pro/KeepAwakeControlling.h"
 #include "PommelboxUI/Pro/WindowMoving.h"
+#include "PommelboxUI/Shared/HotKeyRegistering.h"
 
 namespace pommelbox {
 

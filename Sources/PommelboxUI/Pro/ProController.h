@@ -48,10 +48,10 @@
 #include "PommelboxCore/Pro/WindowAction.h"
 #include "PommelboxCore/ShortcutKey.h"
 #include "PommelboxUI/Pro/FinderRequestHandling.h"
-#include "PommelboxUI/Pro/HotKeyReservations.h"
 #include "PommelboxUI/Pro/ProSettings.h"
-#include "PommelboxUI/Pro/ShortcutResult.h"
 #include "PommelboxUI/Pro/StatusIndicators.h"
+#include "PommelboxUI/Shared/HotKeyReservations.h"
+#include "PommelboxUI/Shared/ShortcutResult.h"
 
 namespace platform {
 class DefaultsDomain;

@@ -9,9 +9,9 @@
 #include "PommelboxCore/Pro/NewFile.h"
 #include "PommelboxUI/L10n/L10n.h"
 #include "PommelboxUI/Pro/FolderAccessing.h"
-#include "PommelboxUI/Pro/HotKeyRegistering.h"
 #include "PommelboxUI/Pro/ProController.h"
 #include "PommelboxUI/Pro/WindowMoving.h"
+#include "PommelboxUI/Shared/HotKeyRegistering.h"
 
 namespace pommelbox {
 

@@ -5,8 +5,8 @@
 
 #include "Platform/Views/Views.h"
 #include "PommelboxUI/L10n/L10n.h"
-#include "PommelboxUI/Pro/FeatureCard.h"
 #include "PommelboxUI/Pro/ProController.h"
+#include "PommelboxUI/Shared/FeatureCard.h"
 #include "PommelboxUI/Style/ToolPaneScaffold.h"
 
 namespace pommelbox {

@@ -12,8 +12,8 @@
 #include "PommelboxUI/Style/ButtonStyles.h"
 #include "PommelboxUI/Style/CollapsibleSection.h"
 #include "PommelboxUI/Style/Design.h"
-#include "PommelboxUI/Switching/WindowsKeysController.h"
-#include "PommelboxUI/Switching/WindowsShortcutGroup.h"
+#include "PommelboxUI/WindowsKeys/WindowsKeysController.h"
+#include "PommelboxUI/WindowsKeys/WindowsShortcutGroup.h"
 
 namespace pommelbox {
 

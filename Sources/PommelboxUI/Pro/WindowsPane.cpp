@@ -7,13 +7,13 @@
 #include "Platform/AppKit/EventMonitors.h"
 #include "Platform/Views/Views.h"
 #include "PommelboxUI/L10n/L10n.h"
-#include "PommelboxUI/Pro/FeatureCard.h"
 #include "PommelboxUI/Pro/ProController.h"
-#include "PommelboxUI/Pro/ShortcutResult.h"
+#include "PommelboxUI/Shared/FeatureCard.h"
+#include "PommelboxUI/Shared/ShortcutCaptureMonitor.h"
+#include "PommelboxUI/Shared/ShortcutResult.h"
 #include "PommelboxUI/StatusMenu/MenuBuilder.h"
 #include "PommelboxUI/Style/ButtonStyles.h"
 #include "PommelboxUI/Style/ToolPaneScaffold.h"
-#include "PommelboxUI/Switching/ShortcutCaptureMonitor.h"
 
 namespace pommelbox {
 

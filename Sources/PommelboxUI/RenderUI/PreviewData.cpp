@@ -33,15 +33,15 @@
 #include "PommelboxUI/Devices/ConnectedDeviceList.h"
 #include "PommelboxUI/Devices/DeviceProfileController.h"
 #include "PommelboxUI/Diagnostics/ReportDelivering.h"
+#include "PommelboxUI/InputMethod/InputMethodController.h"
 #include "PommelboxUI/Onboarding/Onboarding.h"
 #include "PommelboxUI/Pro/FunctionKeysSetting.h"
 #include "PommelboxUI/Pro/MouseButtonsSetting.h"
 #include "PommelboxUI/Pro/ProController.h"
 #include "PommelboxUI/RenderUI/PreviewServices.h"
 #include "PommelboxUI/Settings/AppPreferences.h"
-#include "PommelboxUI/Switching/InputMethodController.h"
-#include "PommelboxUI/Switching/TypoCorrectionController.h"
-#include "PommelboxUI/Switching/WindowsKeysController.h"
+#include "PommelboxUI/TypoCorrection/TypoCorrectionController.h"
+#include "PommelboxUI/WindowsKeys/WindowsKeysController.h"
 
 namespace pommelbox::PreviewData {
 

@@ -19,9 +19,9 @@
 
 #include "PommelboxCore/Engine/EngineState.h"
 #include "PommelboxCore/InputSourceInfo.h"
-#include "PommelboxUI/App/LoginItemStatus.h"
 #include "PommelboxUI/Diagnostics/DiagnosticsEnvironment.h"
 #include "PommelboxUI/Settings/PaneRegistration.h"
+#include "PommelboxUI/Shared/LoginItemStatus.h"
 
 namespace platform {
 class DefaultsDomain;

@@ -5,11 +5,11 @@
 #include "Platform/Views/Views.h"
 #include "PommelboxCore/Search/ParallelWalker.h"
 #include "PommelboxUI/L10n/L10n.h"
-#include "PommelboxUI/Pro/FeatureCard.h"
 #include "PommelboxUI/Search/LiveFullDiskAccess.h"
 #include "PommelboxUI/Search/SearchService.h"
 #include "PommelboxUI/Search/SearchSettings.h"
 #include "PommelboxUI/Search/SearchViewModel.h"
+#include "PommelboxUI/Shared/FeatureCard.h"
 #include "PommelboxUI/Style/ButtonStyles.h"
 
 namespace pommelbox {

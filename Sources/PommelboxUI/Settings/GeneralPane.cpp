@@ -2,7 +2,7 @@
 
 #include "Platform/Views/Views.h"
 #include "PommelboxUI/L10n/L10n.h"
-#include "PommelboxUI/Settings/PaneContainer.h"
+#include "PommelboxUI/Shared/PaneContainer.h"
 #include "PommelboxUI/StatusMenu/MenuBuilder.h"
 #include "PommelboxUI/Style/ButtonStyles.h"
 #include "PommelboxUI/Style/Design.h"

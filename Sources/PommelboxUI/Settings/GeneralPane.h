@@ -12,7 +12,7 @@
 
 #include "Platform/Views/Binding.h"
 #include "Platform/Views/View.h"
-#include "PommelboxUI/App/LoginItemStatus.h"
+#include "PommelboxUI/Shared/LoginItemStatus.h"
 #include "PommelboxUI/StatusMenu/StatusLine.h"
 #include "PommelboxUI/Style/Rows.h"
 

@@ -2,7 +2,7 @@
 
 #include "Platform/Views/Views.h"
 #include "PommelboxUI/App/AppModel.h"
-#include "PommelboxUI/Settings/PaneContainer.h"
+#include "PommelboxUI/Shared/PaneContainer.h"
 #include "PommelboxUI/Style/Design.h"
 
 namespace pommelbox {

@@ -4,10 +4,10 @@
 #include "Platform/Views/ViewHost.h"
 #include "Platform/Views/Views.h"
 #include "PommelboxCore/Diagnostics/DiagnosticsRecorder.h"
-#include "PommelboxUI/App/AppIcon.h"
 #include "PommelboxUI/App/AppModel.h"
 #include "PommelboxUI/L10n/L10n.h"
 #include "PommelboxUI/Settings/SettingsView.h"
+#include "PommelboxUI/Shared/AppIcon.h"
 
 namespace pommelbox {
 

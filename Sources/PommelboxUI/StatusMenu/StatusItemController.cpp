@@ -14,7 +14,7 @@
 #include "Platform/Views/Views.h"
 #include "PommelboxUI/App/AppModel.h"
 #include "PommelboxUI/L10n/L10n.h"
-#include "PommelboxUI/Settings/FeedbackLink.h"
+#include "PommelboxUI/Shared/FeedbackLink.h"
 #include "PommelboxUI/StatusMenu/MenuBuilder.h"
 #include "PommelboxUI/StatusMenu/StatusPillRenderer.h"
 

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "PommelboxUI/Settings/PaneContainer.h"
+#include "PommelboxUI/Shared/PaneContainer.h"
 
 namespace pommelbox {
 

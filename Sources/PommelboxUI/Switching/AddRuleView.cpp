@@ -5,8 +5,8 @@
 #include "Platform/Views/Views.h"
 #include "PommelboxUI/App/AppModel.h"
 #include "PommelboxUI/L10n/L10n.h"
+#include "PommelboxUI/Shared/ShortcutCaptureMonitor.h"
 #include "PommelboxUI/Style/ButtonStyles.h"
-#include "PommelboxUI/Switching/ShortcutCaptureMonitor.h"
 #include "PommelboxUI/Switching/SourceSuggester.h"
 
 namespace pommelbox {

@@ -1,12 +1,12 @@
 #include "PommelboxUI/Switching/SwitchingPane.h"
 
 #include "Platform/Views/Views.h"
+#include "PommelboxUI/InputMethod/InputMethodSection.h"
 #include "PommelboxUI/L10n/L10n.h"
-#include "PommelboxUI/Settings/PaneContainer.h"
-#include "PommelboxUI/Switching/InputMethodSection.h"
+#include "PommelboxUI/Shared/PaneContainer.h"
 #include "PommelboxUI/Switching/RulesPane.h"
 #include "PommelboxUI/Switching/SourcesPane.h"
-#include "PommelboxUI/Switching/TypoCorrectionSection.h"
+#include "PommelboxUI/TypoCorrection/TypoCorrectionSection.h"
 
 namespace pommelbox {
 

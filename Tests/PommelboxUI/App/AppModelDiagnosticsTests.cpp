@@ -8,7 +8,7 @@
 #include "PommelboxUI/App/AppModel.h"
 #include "PommelboxUI/App/AppModelFixture.h"
 #include "PommelboxUI/Diagnostics/DiagnosticsFeed.h"
-#include "PommelboxUI/Pro/HotKeyRegistering.h"
+#include "PommelboxUI/Shared/HotKeyRegistering.h"
 #include "Support/CapturedLog.h"
 
 namespace pommelbox::app_model_test {

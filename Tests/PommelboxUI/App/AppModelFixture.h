@@ -28,13 +28,13 @@
 #include "PommelboxUI/App/LoginItemControlling.h"
 #include "PommelboxUI/App/SystemSettingsOpening.h"
 #include "PommelboxUI/Diagnostics/ReportDelivering.h"
+#include "PommelboxUI/InputMethod/InputMethodControlling.h"
 #include "PommelboxUI/L10n/L10nControl.h"
+#include "PommelboxUI/Pro/FunctionKeysControlling.h"
 #include "PommelboxUI/Pro/ProController.h"
 #include "PommelboxUI/Settings/AppPreferences.h"
-#include "PommelboxUI/Switching/FunctionKeysControlling.h"
-#include "PommelboxUI/Switching/InputMethodControlling.h"
-#include "PommelboxUI/Switching/TypoCorrectionControlling.h"
-#include "PommelboxUI/Switching/WindowsKeysControlling.h"
+#include "PommelboxUI/TypoCorrection/TypoCorrectionControlling.h"
+#include "PommelboxUI/WindowsKeys/WindowsKeysControlling.h"
 #include "Support/TempDir.h"
 
 namespace pommelbox::app_model_test {

@@ -14,13 +14,13 @@
 #include "PommelboxCore/Typo/TypoReplacing.h"
 #include "PommelboxCore/WindowsKeys/WindowsKeysTap.h"
 #include "PommelboxUI/IMEBundle.h"
+#include "PommelboxUI/InputMethod/InputMethodController.h"
 #include "PommelboxUI/Pro/ExternalKeyboardRemapper.h"
 #include "PommelboxUI/Pro/FunctionKeyMode.h"
 #include "PommelboxUI/Pro/FunctionKeysSetting.h"
-#include "PommelboxUI/Switching/CutNoticePresenting.h"
-#include "PommelboxUI/Switching/InputMethodController.h"
-#include "PommelboxUI/Switching/TypoCorrectionController.h"
-#include "PommelboxUI/Switching/WindowsKeysController.h"
+#include "PommelboxUI/Shared/CutNoticePresenting.h"
+#include "PommelboxUI/TypoCorrection/TypoCorrectionController.h"
+#include "PommelboxUI/WindowsKeys/WindowsKeysController.h"
 
 namespace pommelbox::app_model_test {
 namespace {

@@ -12,7 +12,7 @@
 #include "Platform/Foundation/RunLoop.h"
 #include "PommelboxUI/Audio/CoreAudioDeviceService.h"
 #include "PommelboxUI/L10n/L10nControl.h"
-#include "PommelboxUI/Switching/CutNoticePresenting.h"
+#include "PommelboxUI/Shared/CutNoticePresenting.h"
 
 namespace pommelbox::audio_test {
 

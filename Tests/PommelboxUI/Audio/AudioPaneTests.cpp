@@ -13,7 +13,7 @@
 #include "PommelboxUI/Audio/AudioShortcutCard.h"
 #include "PommelboxUI/Audio/AudioShortcutController.h"
 #include "PommelboxUI/PaneShots.h"
-#include "PommelboxUI/Pro/HotKeyRegistering.h"
+#include "PommelboxUI/Shared/HotKeyRegistering.h"
 
 namespace pommelbox {
 namespace {

@@ -16,7 +16,7 @@
 #include "PommelboxUI/Audio/AudioShortcutController.h"
 #include "PommelboxUI/L10n/L10n.h"
 #include "PommelboxUI/PaneShots.h"
-#include "PommelboxUI/Pro/HotKeyCenter.h"
+#include "PommelboxUI/Shared/HotKeyCenter.h"
 
 namespace pommelbox {
 namespace {

@@ -7,7 +7,7 @@
 
 #include "Platform/AppKit/GlobalHotKeysControl.h"
 #include "PommelboxUI/Audio/AudioMachine.h"
-#include "PommelboxUI/Pro/HotKeyCenter.h"
+#include "PommelboxUI/Shared/HotKeyCenter.h"
 
 namespace pommelbox::audio_shortcut_controller_tests {
 namespace {

@@ -23,7 +23,7 @@
 #include "PommelboxCore/ToolRunner.h"
 #include "PommelboxUI/Battery/BatteryHealthSource.h"
 #include "PommelboxUI/Battery/BatterySources.h"
-#include "PommelboxUI/Switching/CutNoticePresenting.h"
+#include "PommelboxUI/Shared/CutNoticePresenting.h"
 #include "Support/FixtureFiles.h"
 
 namespace pommelbox::battery_test {

@@ -14,7 +14,7 @@
 #include "PommelboxUI/Devices/InputDeviceWatcher.h"
 #include "PommelboxUI/Devices/LiveDeviceSettings.h"
 #include "PommelboxUI/L10n/L10nControl.h"
-#include "PommelboxUI/Switching/CutNoticePresenting.h"
+#include "PommelboxUI/Shared/CutNoticePresenting.h"
 #include "Support/TempDir.h"
 
 namespace pommelbox::device_profile_controller_tests {

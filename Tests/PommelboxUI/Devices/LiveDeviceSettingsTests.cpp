@@ -14,8 +14,8 @@
 #include "PommelboxUI/Pro/FunctionKeyMode.h"
 #include "PommelboxUI/Pro/FunctionKeysSetting.h"
 #include "PommelboxUI/Pro/ProController.h"
-#include "PommelboxUI/Switching/CutNoticePresenting.h"
-#include "PommelboxUI/Switching/WindowsKeysController.h"
+#include "PommelboxUI/Shared/CutNoticePresenting.h"
+#include "PommelboxUI/WindowsKeys/WindowsKeysController.h"
 
 namespace pommelbox {
 namespace {

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "Platform/Foundation/Clock.h"
-#include "PommelboxUI/App/LoginItemStatus.h"
 #include "PommelboxUI/Diagnostics/DiagnosticsFeed.h"
+#include "PommelboxUI/Shared/LoginItemStatus.h"
 
 namespace pommelbox {
 namespace {

@@ -14,9 +14,9 @@
 #include "PommelboxUI/Drawer/DrawerSettings.h"
 #include "PommelboxUI/Drawer/PointerWatcher.h"
 #include "PommelboxUI/Drawer/PointerWatching.h"
-#include "PommelboxUI/Pro/HotKeyCenter.h"
-#include "PommelboxUI/Pro/HotKeyRegistering.h"
 #include "PommelboxUI/Pro/ProController.h"
+#include "PommelboxUI/Shared/HotKeyCenter.h"
+#include "PommelboxUI/Shared/HotKeyRegistering.h"
 
 namespace pommelbox {
 namespace {

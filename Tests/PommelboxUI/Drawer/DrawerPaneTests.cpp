@@ -24,8 +24,8 @@
 #include "PommelboxUI/L10n/L10n.h"
 #include "PommelboxUI/L10n/L10nControl.h"
 #include "PommelboxUI/PaneShots.h"
-#include "PommelboxUI/Pro/HotKeyCenter.h"
 #include "PommelboxUI/Pro/ProController.h"
+#include "PommelboxUI/Shared/HotKeyCenter.h"
 
 namespace pommelbox::drawer_pane_tests {
 namespace {

@@ -20,9 +20,9 @@
 #include "PommelboxUI/Pro/FunctionKeysSetting.h"
 #include "PommelboxUI/Pro/ProControllerFixture.h"
 #include "PommelboxUI/Pro/WindowsKeysCard.h"
-#include "PommelboxUI/Switching/CutNoticePresenting.h"
-#include "PommelboxUI/Switching/WindowsKeysController.h"
-#include "PommelboxUI/Switching/WindowsShortcutGroup.h"
+#include "PommelboxUI/Shared/CutNoticePresenting.h"
+#include "PommelboxUI/WindowsKeys/WindowsKeysController.h"
+#include "PommelboxUI/WindowsKeys/WindowsShortcutGroup.h"
 
 namespace pommelbox::pro_testing {
 namespace {

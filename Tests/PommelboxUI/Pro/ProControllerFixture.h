@@ -22,10 +22,10 @@
 #include "PommelboxUI/L10n/L10n.h"
 #include "PommelboxUI/L10n/L10nControl.h"
 #include "PommelboxUI/Pro/FocusOverlaying.h"
-#include "PommelboxUI/Pro/HotKeyRegistering.h"
 #include "PommelboxUI/Pro/KeepAwakeControlling.h"
 #include "PommelboxUI/Pro/ProController.h"
 #include "PommelboxUI/Pro/WindowMoving.h"
+#include "PommelboxUI/Shared/HotKeyRegistering.h"
 
 namespace pommelbox::pro_testing {
 

@@ -12,8 +12,8 @@
 #include "Platform/Services/PlatformServices.h"
 #include "PommelboxUI/Pro/AXWindowMover.h"
 #include "PommelboxUI/Pro/AXWindows.h"
-#include "PommelboxUI/Pro/HotKeyCenter.h"
 #include "PommelboxUI/Pro/ProControllerFixture.h"
+#include "PommelboxUI/Shared/HotKeyCenter.h"
 #include "Support/TempDir.h"
 
 namespace pommelbox::pro_controller_windows_tests {

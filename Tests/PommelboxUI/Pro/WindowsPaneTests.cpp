@@ -12,8 +12,8 @@
 #include "Platform/AppKit/GlobalHotKeysControl.h"
 #include "Platform/Views/ViewHost.h"
 #include "PommelboxUI/PaneShots.h"
-#include "PommelboxUI/Pro/HotKeyCenter.h"
 #include "PommelboxUI/Pro/ProControllerFixture.h"
+#include "PommelboxUI/Shared/HotKeyCenter.h"
 #include "Support/TempDir.h"
 
 namespace pommelbox::pro_testing {

@@ -21,16 +21,16 @@
 #include "PommelboxUI/Battery/BatterySettings.h"
 #include "PommelboxUI/Cat/CatSettings.h"
 #include "PommelboxUI/Drawer/DrawerSettings.h"
+#include "PommelboxUI/InputMethod/InputMethodSettings.h"
 #include "PommelboxUI/Notes/NotesSettings.h"
 #include "PommelboxUI/Pro/MouseButtonsSetting.h"
 #include "PommelboxUI/Pro/ProSettings.h"
 #include "PommelboxUI/Search/SearchSettings.h"
 #include "PommelboxUI/Settings/AppPreferences.h"
-#include "PommelboxUI/Switching/FeatureSettings.h"
-#include "PommelboxUI/Switching/InputMethodSettings.h"
-#include "PommelboxUI/Switching/TypoCorrectionSettings.h"
-#include "PommelboxUI/Switching/WindowsKeysSettings.h"
+#include "PommelboxUI/Shared/FeatureSettings.h"
+#include "PommelboxUI/TypoCorrection/TypoCorrectionSettings.h"
 #include "PommelboxUI/Update/UpdateSettings.h"
+#include "PommelboxUI/WindowsKeys/WindowsKeysSettings.h"
 
 namespace pommelbox {
 namespace settings_tables_tests {

@@ -17,7 +17,7 @@
 #include "PommelboxUI/App/AppModelFixture.h"
 #include "PommelboxUI/L10n/L10n.h"
 #include "PommelboxUI/L10n/L10nFixture.h"
-#include "PommelboxUI/Settings/FeedbackLink.h"
+#include "PommelboxUI/Shared/FeedbackLink.h"
 #include "PommelboxUI/StatusMenu/MenuBuilder.h"
 #include "PommelboxUI/StatusMenu/StatusPillRenderer.h"
 #include "Support/FactoryOnly.h"

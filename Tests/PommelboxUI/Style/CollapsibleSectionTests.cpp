@@ -6,7 +6,7 @@
 #include "Platform/Views/Views.h"
 #include "PommelboxUI/L10n/L10nControl.h"
 #include "PommelboxUI/PaneShots.h"
-#include "PommelboxUI/Pro/FeatureCard.h"
+#include "PommelboxUI/Shared/FeatureCard.h"
 #include "PommelboxUI/Style/ToolPaneScaffold.h"
 
 namespace pommelbox {
