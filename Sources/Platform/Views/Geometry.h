@@ -41,6 +41,11 @@ struct Rect {
   double midY() const { return y + height / 2; }
   Size size() const { return {width, height}; }
   bool contains(Point p) const { return p.x >= x && p.x < maxX() && p.y >= y && p.y < maxY(); }
+  // The smallest rect holding both.
+  Rect united(const Rect& other) const {
+    const double left = std::min(x, other.x), top = std::min(y, other.y);
+    return {left, top, std::max(maxX(), other.maxX()) - left, std::max(maxY(), other.maxY()) - top};
+  }
   bool operator==(const Rect&) const = default;
 };
 

@@ -322,13 +322,8 @@ struct ViewHost::State {
     if (!displayed) return;
     if (!changed) {
       displayed.reset();
-    } else if (!changedSinceDisplay) {
-      changedSinceDisplay = changed;
     } else {
-      const Rect& was = *changedSinceDisplay;
-      const double x = std::min(was.x, changed->x), y = std::min(was.y, changed->y);
-      changedSinceDisplay =
-          Rect{x, y, std::max(was.maxX(), changed->maxX()) - x, std::max(was.maxY(), changed->maxY()) - y};
+      changedSinceDisplay = changedSinceDisplay ? changedSinceDisplay->united(*changed) : *changed;
     }
   }
 

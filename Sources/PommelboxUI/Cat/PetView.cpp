@@ -86,18 +86,13 @@ std::optional<platform::views::Rect> PetView::catChange(const Shown& before, con
   const auto was = after.renderer->bounds(before.pose, before.facingRight, cat);
   const auto now = after.renderer->bounds(after.pose, after.facingRight, cat);
   if (!was || !now) return std::nullopt;
-  Rect changed = *was;
-  const auto add = [&changed](Rect r) {
-    const double x = std::min(changed.x, r.x), y = std::min(changed.y, r.y);
-    changed = {x, y, std::max(changed.maxX(), r.maxX()) - x, std::max(changed.maxY(), r.maxY()) - y};
-  };
-  add(*now);
+  Rect changed = was->united(*now);
   // A pill over the cat is drawn again whole: the drawing cuts no shape at
   // the edge of what changed, where the edge pixels could round otherwise.
   // Each pill lies in a band across the view, a point to spare.
   const double w = after.size.width, h = after.size.height;
-  if (after.badge) add({0, 1, w, pillHeight + 2});
-  if (after.keepingAwake) add({0, h - 8 - pillHeight - 1, w, pillHeight + 2});
+  if (after.badge) changed = changed.united({0, 1, w, pillHeight + 2});
+  if (after.keepingAwake) changed = changed.united({0, h - 8 - pillHeight - 1, w, pillHeight + 2});
   return changed;
 }
 
