@@ -66,6 +66,7 @@
 #include "PommelboxUI/Notes/ClipboardWatcher.h"
 #include "PommelboxUI/Notes/MemosViewModel.h"
 #include "PommelboxUI/Notes/NotesSettings.h"
+#include "PommelboxUI/Onboarding/OnboardingWindowController.h"
 #include "PommelboxUI/PaneShots.h"
 #include "PommelboxUI/Pro/FocusOverlayController.h"
 #include "PommelboxUI/Pro/FunctionKeysSetting.h"
@@ -550,6 +551,10 @@ TEST_F(AppDelegateTest, TheKeyboardControllersAreBuiltStartedRetriedAndStopped) 
   PointerPaneContent pointer;
   parts.fill(pointer);
   EXPECT_EQ(pointer.mouseButtons, mouseButtons) << "the Pointer pane's card";
+  feature<InputMethodFeature>(*delegate).addPaneParts(parts);
+  OnboardingWindowController::Dependencies onboarding;
+  parts.fill(onboarding);
+  EXPECT_EQ(onboarding.inputMethod, inputMethod) << "the onboarding's set-up step";
   EXPECT_EQ(model().eventMonitors(), services.eventMonitors());
   // Started after the model: the Windows keys run, their notice clear.
   EXPECT_TRUE(windowsKeys->isEnabled());
