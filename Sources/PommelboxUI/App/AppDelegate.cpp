@@ -43,7 +43,6 @@
 #include "PommelboxUI/App/UpdatesFeature.h"
 #include "PommelboxUI/App/WindowsKeysFeature.h"
 #include "PommelboxUI/App/WorkspaceSettingsOpener.h"
-#include "PommelboxUI/Audio/CoreAudioDeviceService.h"
 #include "PommelboxUI/Cat/CatSpriteLibrary.h"
 #include "PommelboxUI/Diagnostics/LiveReportDelivery.h"
 #include "PommelboxUI/L10n/L10n.h"
@@ -341,7 +340,6 @@ std::shared_ptr<AppModel> AppDelegate::buildModel(std::shared_ptr<SystemSettings
   d.reportDelivery = std::make_shared<LiveReportDelivery>(LiveReportDelivery::Dependencies{
       services_.savePanel(), services_.pasteboard(), services_.workspace(), services_.windowServer()});
   d.environment = DiagnosticsEnvironment::live();
-  d.audio = std::make_shared<CoreAudioDeviceService>(services_.audio(), services_.mainQueue());
   d.eventMonitors = services_.eventMonitors();
   d.schedule = [&main = services_.mainQueue()](double seconds, std::function<void()> action) {
     main.asyncAfter(seconds, std::move(action));

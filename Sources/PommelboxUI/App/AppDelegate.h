@@ -1,8 +1,8 @@
 #pragma once
 // The application delegate: the app's composition root. Its launch handler
 // is the one place that builds the app's services and feature modules and
-// wires them together, in a fixed order of named steps; the panes, menus and
-// windows get the AppModel and reach the controllers through it. The
+// wires them together, in a fixed order of named steps; each module hands
+// the AppModel its share of the menu, and the settings window its panes. The
 // modules stay in one list in build order, and the app's phases are loops
 // over it (AppFeature.h): the start at the end of the launch, the
 // permission retry every 2 s, and the quit. While the app runs the delegate

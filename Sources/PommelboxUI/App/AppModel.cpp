@@ -8,21 +8,14 @@
 #include "PommelboxCore/Config/RuleStore.h"
 #include "PommelboxCore/Diagnostics/DiagnosticsRecorder.h"
 #include "PommelboxCore/Engine/EngineControlling.h"
-#include "PommelboxCore/PommelIMEBridge.h"
 #include "PommelboxCore/RemoteApps.h"
 #include "PommelboxCore/SystemShortcutConflict.h"
 #include "PommelboxUI/App/InputSourceDirectory.h"
 #include "PommelboxUI/App/LoginItemControlling.h"
-#include "PommelboxUI/Cat/CatCoordinator.h"
 #include "PommelboxUI/Diagnostics/DiagnosticsFeed.h"
-#include "PommelboxUI/InputMethod/InputMethodControlling.h"
 #include "PommelboxUI/L10n/L10n.h"
-#include "PommelboxUI/Pro/FunctionKeysSetting.h"
-#include "PommelboxUI/Pro/ProController.h"
 #include "PommelboxUI/Settings/AppPreferences.h"
 #include "PommelboxUI/StatusMenu/SourceLabel.h"
-#include "PommelboxUI/TypoCorrection/TypoCorrectionControlling.h"
-#include "PommelboxUI/WindowsKeys/WindowsKeysController.h"
 
 namespace pommelbox {
 
@@ -31,17 +24,6 @@ namespace {
 template <class T>
 void require(const std::shared_ptr<T>& dependency, const char* name) {
   if (!dependency) throw std::invalid_argument(std::string("AppModel needs ") + name);
-}
-
-// The interface falls back to the typed object; given both, they must be one.
-template <class Interface, class Typed>
-void unite(std::shared_ptr<Interface>& interface, const std::shared_ptr<Typed>& typed, const char* name) {
-  if (!typed) return;
-  if (!interface) {
-    interface = typed;
-  } else if (interface != typed) {
-    throw std::invalid_argument(std::string("AppModel was given two different ") + name);
-  }
 }
 
 }  // namespace
@@ -56,9 +38,6 @@ std::shared_ptr<AppModel> AppModel::create(Dependencies dependencies) {
   require(dependencies.diagnostics, "a diagnostics recorder");
   require(dependencies.runningApps, "a running-apps provider");
   require(dependencies.reportDelivery, "a report delivery");
-  require(dependencies.pro, "the tool features");
-  unite(dependencies.functionKeys, dependencies.functionKeysSetting, "function-key settings");
-  unite(dependencies.windowsKeys, dependencies.windowsKeysController, "Windows keys controllers");
   if (!dependencies.environment.uptime || !dependencies.environment.date)
     throw std::invalid_argument("AppModel needs the environment's clocks");
   auto model = std::make_shared<AppModel>(platform::Passkey<AppModel>{}, std::move(dependencies));
@@ -82,16 +61,10 @@ AppModel::AppModel(platform::Passkey<AppModel>, Dependencies d)
       runningApps_(std::move(d.runningApps)),
       reportDelivery_(std::move(d.reportDelivery)),
       environment_(std::move(d.environment)),
-      pro_(std::move(d.pro)),
       menuParts_(std::move(d.menuParts)),
       sourceFollowers_(std::move(d.sourceFollowers)),
-      audio_(std::move(d.audio)),
-      functionKeys_(std::move(d.functionKeys)),
-      windowsKeys_(std::move(d.windowsKeys)),
-      functionKeysSetting_(std::move(d.functionKeysSetting)),
-      windowsKeysController_(std::move(d.windowsKeysController)),
-      typoCorrection_(std::move(d.typoCorrection)),
-      inputMethod_(std::move(d.inputMethod)),
+      ruleFollowers_(std::move(d.ruleFollowers)),
+      relayed_(std::move(d.relayed)),
       eventMonitors_(d.eventMonitors ? std::move(d.eventMonitors) : std::make_shared<platform::EventMonitors>()),
       schedule_(std::move(d.schedule)) {
   engineEnabled_.set(preferences_->engineEnabled());
@@ -114,18 +87,15 @@ AppModel::~AppModel() {
 
 void AppModel::connect() {
   // Relayed synchronously and without dropping repeats: an observer of the
-  // model alone must hear every change of these controllers.
-  auto relay = [this](platform::ObservableObject& controller) {
-    relays_.push_back(controller.objectWillChange().subscribe(
+  // model alone must hear every change of these objects.
+  for (const auto& relayed : relayed_) {
+    if (!relayed) continue;
+    relays_.push_back(relayed->objectWillChange().subscribe(
         [weak = weak_from_this()] {
           if (auto model = weak.lock()) model->objectWillChange().send();
         },
         nullptr));
-  };
-  relay(*pro_);
-  if (windowsKeys_) relay(*windowsKeys_);
-  if (typoCorrection_) relay(*typoCorrection_);
-  if (inputMethod_) relay(*inputMethod_);
+  }
 }
 
 void AppModel::start() {
@@ -172,7 +142,7 @@ void AppModel::handle(const EngineEvent& event) {
 
 void AppModel::setRules(std::vector<Rule> rules) {
   rules_.set(std::move(rules));
-  if (windowsKeys_) windowsKeys_->rulesChanged(rules_.get());
+  for (const auto& follow : ruleFollowers_) follow(rules_.get());
 }
 
 void AppModel::systemEvent(SystemEvent event) { engine_->handle(event); }
@@ -230,9 +200,11 @@ std::optional<std::string> AppModel::currentSourceName() const {
 std::optional<std::string> AppModel::currentSourceLabel() const {
   const auto source = currentSource();
   if (!source) return std::nullopt;
-  // The app's own input method is labelled after the language it types.
-  if (inputMethod_ && PommelIMEBridge::isIMESource(source->id)) {
-    if (const auto state = inputMethod_->state()) return SourceLabel::imeLabel(state->language, state->koreanLayout);
+  // A source a module owns may be labelled its own way (the app's input
+  // method after the language it types).
+  for (const MenuPart& part : menuParts_) {
+    if (!part.sourceLabel) continue;
+    if (auto own = part.sourceLabel(source->id)) return own;
   }
   return SourceLabel::label(source->id, source->languages, source->name);
 }

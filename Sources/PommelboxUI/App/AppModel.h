@@ -4,19 +4,18 @@
 // services). It owns the app's view of the switching engine and the rule
 // file, the input sources, the app-level preferences, the login item, the
 // permissions and the diagnostics, and the status menu, whose feature rows
-// it still reads from the controllers it is given. Each feature's settings
-// panes, and what it shows in another's, belong to its module
-// (AppFeature::panes).
+// and indicators the modules fill in and carry out (MenuPart). Each
+// feature's settings panes, and what it shows in another's, belong to its
+// module (AppFeature::panes).
 //
 // Its published state changes only through its own operations, each of
 // which announces the change on the model's objectWillChange() before it
-// returns. The change announcements of the tool features, the Windows keys,
-// typo correction and the input method are relayed as the model's own,
-// synchronously, so that whatever observes only the model refreshes when
-// one of them changes.
+// returns. The change announcements of the objects the modules name in
+// `relayed` are relayed as the model's own, synchronously, so that whatever
+// observes only the model refreshes when one of them changes.
 //
-// Features that are not in this build (or not built for a preview) are left
-// null: their menu rows show off and do nothing, their section is left out.
+// Features that are not in this build (or not built for a preview) give it
+// nothing: their menu rows show off and do nothing.
 //
 // Main thread only; nothing is locked. Callbacks the model installs on other
 // objects hold it weakly.
@@ -56,24 +55,16 @@ class EventMonitors;
 
 namespace pommelbox {
 
-class AudioDeviceService;
 class DiagnosticsFeed;
 class DiagnosticsRecorder;
 class EngineControlling;
-class FunctionKeysControlling;
-class FunctionKeysSetting;
-class InputMethodControlling;
 class InputSourceDirectory;
 class LoginItemControlling;
 class AppPreferences;
-class ProController;
 class ReportDelivering;
 class RuleStore;
 class RunningAppsProviding;
 class SystemSettingsOpening;
-class TypoCorrectionControlling;
-class WindowsKeysController;
-class WindowsKeysControlling;
 struct EngineEvent;
 
 class AppModel final : public platform::ObservableObject, public std::enable_shared_from_this<AppModel> {
@@ -147,12 +138,20 @@ class AppModel final : public platform::ObservableObject, public std::enable_sha
 
   using ShortcutConflictTest = std::function<bool(const ShortcutKey&)>;
 
-  // A module's share of the status menu: what it fills in of every
-  // snapshot, and its rows, which it carries out (it is handed every row
-  // that is not the model's own and ignores the others).
+  // A module's share of the status menu and the menu bar: what it fills in
+  // of every snapshot, and its rows, which it carries out (it is handed
+  // every row that is not the model's own and ignores the others). Each
+  // part may be left empty.
   struct MenuPart {
     std::function<void(MenuState&)> fill;
     std::function<void(const MenuAction&)> perform;
+    // What it shows beside the source in the menu bar.
+    std::function<void(StatusIndicators&)> indicate;
+    // For a source that is its own: the status item's label (when the source
+    // is enabled) and badge; none: the source's usual ones. The first part
+    // that answers decides.
+    std::function<std::optional<std::string>(const std::string& sourceID)> sourceLabel;
+    std::function<std::optional<StatusBadge>(const std::string& sourceID)> sourceBadge;
   };
 
   struct Dependencies {
@@ -170,25 +169,18 @@ class AppModel final : public platform::ObservableObject, public std::enable_sha
     std::shared_ptr<RunningAppsProviding> runningApps;
     std::shared_ptr<ReportDelivering> reportDelivery;
     DiagnosticsEnvironment environment;  // uptime and date required
-    std::shared_ptr<ProController> pro;
 
     // The modules' shares of the menu, in the order given.
     std::vector<MenuPart> menuParts;
     // What follows the selected input source: each told its short label
     // (none: no source) whenever another one is selected.
     std::vector<std::function<void(const std::optional<std::string>& label)>> sourceFollowers;
-
-    // May be null: the feature is not part of this app (or this preview).
-    std::shared_ptr<AudioDeviceService> audio;
-    std::shared_ptr<FunctionKeysControlling> functionKeys;
-    std::shared_ptr<WindowsKeysControlling> windowsKeys;
-    // The app's own, typed for the panes, which need more of them than the
-    // menu does; each also serves as its interface above when that is not
-    // given. Throws std::invalid_argument when both are and differ.
-    std::shared_ptr<FunctionKeysSetting> functionKeysSetting;
-    std::shared_ptr<WindowsKeysController> windowsKeysController;
-    std::shared_ptr<TypoCorrectionControlling> typoCorrection;
-    std::shared_ptr<InputMethodControlling> inputMethod;
+    // What follows the rules: each told them whenever they are set, at the
+    // start and after every change.
+    std::vector<std::function<void(const std::vector<Rule>& rules)>> ruleFollowers;
+    // Objects whose change announcements are the model's own (what the
+    // menu, the panes and the onboarding read of them).
+    std::vector<std::shared_ptr<platform::ObservableObject>> relayed;
 
     // What the settings views record shortcuts with: the app's local event
     // monitors (none: a set of its own that sees no keys), and where a
@@ -198,7 +190,7 @@ class AppModel final : public platform::ObservableObject, public std::enable_sha
   };
 
   // Reads the preferences, hands the engine the recorder, the guest key and
-  // the guest rule, and subscribes to the controllers it relays; no other
+  // the guest rule, and subscribes to the objects it relays; no other
   // input or output, and the engine is neither started nor stopped. Throws
   // std::invalid_argument when a dependency that may not be null is, or the
   // environment lacks its clocks.
@@ -235,17 +227,7 @@ class AppModel final : public platform::ObservableObject, public std::enable_sha
   const std::shared_ptr<DiagnosticsRecorder>& diagnostics() const { return diagnostics_; }
   const std::shared_ptr<DiagnosticsFeed>& diagnosticsFeed() const { return diagnosticsFeed_; }
 
-  // ---- Feature controllers -----------------------------------------------
-
-  const std::shared_ptr<ProController>& pro() const { return pro_; }
-  const std::shared_ptr<AudioDeviceService>& audio() const { return audio_; }
-  const std::shared_ptr<FunctionKeysControlling>& functionKeys() const { return functionKeys_; }
-  const std::shared_ptr<WindowsKeysControlling>& windowsKeys() const { return windowsKeys_; }
-  // None unless the app gave its own (previews give their ephemeral ones).
-  const std::shared_ptr<FunctionKeysSetting>& functionKeysSetting() const { return functionKeysSetting_; }
-  const std::shared_ptr<WindowsKeysController>& windowsKeysController() const { return windowsKeysController_; }
-  const std::shared_ptr<TypoCorrectionControlling>& typoCorrection() const { return typoCorrection_; }
-  const std::shared_ptr<InputMethodControlling>& inputMethod() const { return inputMethod_; }
+  // ---- Shortcut recording ----------------------------------------------------
 
   // For the settings views' shortcut recorders and their time-outs.
   const std::shared_ptr<platform::EventMonitors>& eventMonitors() const { return eventMonitors_; }
@@ -410,20 +392,14 @@ class AppModel final : public platform::ObservableObject, public std::enable_sha
   std::optional<double> probeStart_;  // uptime at which the probe started
 
   // Features.
-  std::shared_ptr<ProController> pro_;
   std::vector<MenuPart> menuParts_;
   std::vector<std::function<void(const std::optional<std::string>&)>> sourceFollowers_;
-  std::shared_ptr<AudioDeviceService> audio_;
-  std::shared_ptr<FunctionKeysControlling> functionKeys_;
-  std::shared_ptr<WindowsKeysControlling> windowsKeys_;
-  std::shared_ptr<FunctionKeysSetting> functionKeysSetting_;
-  std::shared_ptr<WindowsKeysController> windowsKeysController_;
-  std::shared_ptr<TypoCorrectionControlling> typoCorrection_;
-  std::shared_ptr<InputMethodControlling> inputMethod_;
+  std::vector<std::function<void(const std::vector<Rule>&)>> ruleFollowers_;
+  std::vector<std::shared_ptr<platform::ObservableObject>> relayed_;
   std::shared_ptr<platform::EventMonitors> eventMonitors_;
   std::function<void(double, std::function<void()>)> schedule_;
 
-  // The relays of the controllers' change announcements.
+  // The relays of those objects' change announcements.
   std::vector<platform::Subscription> relays_;
 };
 

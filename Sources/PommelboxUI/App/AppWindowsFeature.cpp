@@ -10,7 +10,6 @@
 #include "Platform/Views/Component.h"
 #include "PommelboxCore/Permissions.h"
 #include "PommelboxUI/Onboarding/OnboardingWindowController.h"
-#include "PommelboxUI/Pro/ProController.h"
 #include "PommelboxUI/Settings/AboutPane.h"
 #include "PommelboxUI/Settings/GeneralPane.h"
 #include "PommelboxUI/Settings/SettingsWindowController.h"
@@ -42,8 +41,11 @@ AppWindowsFeature::AppWindowsFeature(Context context) : context_(std::move(conte
   const auto& model = context_.model;
   // First what the General and About panes reach, then the settings window
   // over the panes of every module and this one's.
-  onboardingWindow_ = OnboardingWindowController::create(
-      OnboardingWindowController::Dependencies{model, context_.windows, context_.notifications, context_.mainQueue});
+  // The onboarding's set-up step is the input method's, which fills it in.
+  OnboardingWindowController::Dependencies onboarding{model, context_.windows, context_.notifications,
+                                                      context_.mainQueue};
+  context_.parts.fill(onboarding);
+  onboardingWindow_ = OnboardingWindowController::create(std::move(onboarding));
   whatsNew_ = std::make_shared<WhatsNewController>(context_.appVersion, context_.defaults);
   whatsNewWindow_ = WhatsNewWindowController::create(context_.windows);
   PaneTable panes = std::move(context_.panes);
@@ -61,9 +63,10 @@ AppWindowsFeature::AppWindowsFeature(Context context) : context_(std::move(conte
     if (const auto settings = weak.lock()) settings->show(SettingsPane::diagnostics);
   };
   statusItem_->onQuit = context_.quit;
-  // The slider sets the level as it is dragged, straight to the tool features.
-  statusItem_->onFocusLevel = [weak = std::weak_ptr<ProController>(model->pro())](double level) {
-    if (const auto pro = weak.lock()) pro->setFocusDim(level);
+  // The slider sets the level as it is dragged, as its row does, through
+  // the tool features' part of the menu.
+  statusItem_->onFocusLevel = [weak = std::weak_ptr<AppModel>(model)](double level) {
+    if (const auto m = weak.lock()) m->perform({MenuAction::SetFocusDim{level}});
   };
 }
 

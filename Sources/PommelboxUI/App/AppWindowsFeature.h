@@ -58,7 +58,7 @@ class AppWindowsFeature final : public AppFeature {
     // Where Input Monitoring is asked for.
     std::shared_ptr<platform::EventSystem> events;
     // The settings panes every other module registered, and what they fill
-    // in of the panes this one brings.
+    // in of the panes and the onboarding window this one brings.
     PaneTable panes;
     PaneParts parts;
   };

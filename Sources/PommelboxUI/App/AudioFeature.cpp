@@ -1,5 +1,7 @@
 #include "PommelboxUI/App/AudioFeature.h"
 
+#include <variant>
+
 #include "Platform/AppKit/EventMonitors.h"
 #include "Platform/AppKit/GlobalHotKeys.h"
 #include "PommelboxCore/Storage/PrivateJSONFile.h"
@@ -22,6 +24,7 @@ AudioFeature::AudioFeature(const Context& context)
       .file = PrivateJSONFile(PrivateJSONFile::defaultURL(AudioProfileController::fileName)),
       .notice = context.notices,
   });
+  devices_ = std::make_shared<CoreAudioDeviceService>(context.audio, *context.mainQueue);
   hotKeys_ = HotKeyCenter::create(*platform::fourCharCode(hotKeySignature), context.hotKeys);
   shortcut_ = AudioShortcutController::create({
       .service = std::make_shared<CoreAudioDeviceService>(context.audio, *context.mainQueue),
@@ -36,6 +39,19 @@ AudioFeature::~AudioFeature() = default;
 
 void AudioFeature::addPaneParts(PaneParts& parts) const {
   addPaneParts(parts, shortcut_, monitors_, SystemShortcutConflict::conflictsWithSystem);
+}
+
+void AudioFeature::contribute(AppModel::Dependencies& model, std::shared_ptr<AudioDeviceService> devices) {
+  model.menuParts.push_back({.fill = [devices](MenuState& state) { state.audio = devices->state(); },
+                             .perform =
+                                 [devices](const MenuAction& action) {
+                                   // A refused change needs no answer here: the menu has closed, and
+                                   // the next one ticks the device the system really uses.
+                                   if (const auto* output = std::get_if<MenuAction::SetAudioOutput>(&action.value))
+                                     (void)devices->setDefaultOutput(output->uid);
+                                   else if (const auto* input = std::get_if<MenuAction::SetAudioInput>(&action.value))
+                                     (void)devices->setDefaultInput(input->uid);
+                                 }});
 }
 
 PaneRegistration AudioFeature::pane(std::shared_ptr<AudioProfileController> profiles) {

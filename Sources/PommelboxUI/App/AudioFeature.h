@@ -3,6 +3,7 @@
 // trigger device arrives from the start on (first of all), and the output hot
 // key with a hot-key group of its own ("PAUD"); both show their notices in
 // the app's notice panel. The output hot key is reserved while it is on.
+// The status menu's device rows show and choose the system's devices.
 // At quit a profile list whose last save failed tries once more.
 
 #include <functional>
@@ -25,6 +26,7 @@ class Workspace;
 
 namespace pommelbox {
 
+class AudioDeviceService;
 class AudioProfileController;
 class CutNoticeController;
 class AudioShortcutController;
@@ -54,6 +56,7 @@ class AudioFeature final : public AppFeature {
 
   std::string_view name() const override { return "audio"; }
   Steps steps() const override { return {.start = StartStep::audio, .flush = QuitStep::pendingSaves}; }
+  void contribute(AppModel::Dependencies& model) override { contribute(model, devices_); }
   void addPaneParts(PaneParts& parts) const override;
   PaneTable panes(const PaneParts& /*parts*/) const override { return {pane(profiles_)}; }
   // The profiles follow the device list from now on.
@@ -63,6 +66,8 @@ class AudioFeature final : public AppFeature {
   const std::shared_ptr<AudioProfileController>& profiles() const { return profiles_; }
   const std::shared_ptr<AudioShortcutController>& shortcut() const { return shortcut_; }
 
+  // The model's share of `devices`: the menu's output and input rows.
+  static void contribute(AppModel::Dependencies& model, std::shared_ptr<AudioDeviceService> devices);
   // The Audio pane over `profiles`.
   static PaneRegistration pane(std::shared_ptr<AudioProfileController> profiles);
   // The Keyboard pane's hot-key card over `shortcut`: a recorded key is
@@ -74,6 +79,7 @@ class AudioFeature final : public AppFeature {
 
  private:
   std::shared_ptr<AudioProfileController> profiles_;
+  std::shared_ptr<AudioDeviceService> devices_;  // the menu's
   std::shared_ptr<HotKeyCenter> hotKeys_;
   std::shared_ptr<AudioShortcutController> shortcut_;
   std::shared_ptr<platform::EventMonitors> monitors_;

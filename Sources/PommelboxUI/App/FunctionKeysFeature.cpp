@@ -1,5 +1,7 @@
 #include "PommelboxUI/App/FunctionKeysFeature.h"
 
+#include <variant>
+
 #include "PommelboxCore/Pro/HIDUtilRunner.h"
 #include "PommelboxUI/Pro/ExternalKeyboardRemapper.h"
 #include "PommelboxUI/Pro/FunctionKeyMode.h"
@@ -22,7 +24,18 @@ FunctionKeysFeature::FunctionKeysFeature(const Context& context) {
 
 FunctionKeysFeature::~FunctionKeysFeature() = default;
 
-void FunctionKeysFeature::contribute(AppModel::Dependencies& model) { model.functionKeysSetting = setting_; }
+void FunctionKeysFeature::contribute(AppModel::Dependencies& model) { contribute(model, setting_); }
+
+void FunctionKeysFeature::contribute(AppModel::Dependencies& model,
+                                     std::shared_ptr<FunctionKeysControlling> functionKeys) {
+  model.menuParts.push_back(
+      {.fill = [functionKeys](MenuState& state) { state.functionKeysStandard = functionKeys->standard(); },
+       .perform =
+           [functionKeys](const MenuAction& action) {
+             if (std::holds_alternative<MenuAction::ToggleFunctionKeys>(action.value))
+               functionKeys->set(!functionKeys->standard());
+           }});
+}
 
 void FunctionKeysFeature::addPaneParts(PaneParts& parts, std::shared_ptr<FunctionKeysSetting> setting) {
   parts.add<KeyboardPaneContent>([setting = std::move(setting)](KeyboardPaneContent& c) { c.functionKeys = setting; });

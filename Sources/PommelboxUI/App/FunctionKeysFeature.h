@@ -1,8 +1,9 @@
 #pragma once
 // The function-key switch: the Mac's function-key mode and the remapper of
 // external keyboards under one FunctionKeysSetting, which reads the mode
-// and brings the keyboards in line with it once, as it is built. The model
-// holds it for the menu's row and the panes.
+// and brings the keyboards in line with it once, as it is built. It shows
+// and carries out the status menu's row, and fills in the Keyboard pane's
+// card.
 
 #include <memory>
 
@@ -17,6 +18,7 @@ class RunLoop;
 
 namespace pommelbox {
 
+class FunctionKeysControlling;
 class FunctionKeysSetting;
 
 class FunctionKeysFeature final : public AppFeature {
@@ -39,6 +41,8 @@ class FunctionKeysFeature final : public AppFeature {
 
   const std::shared_ptr<FunctionKeysSetting>& setting() const { return setting_; }
 
+  // The model's share of `functionKeys`: the menu's row.
+  static void contribute(AppModel::Dependencies& model, std::shared_ptr<FunctionKeysControlling> functionKeys);
   // The Keyboard pane's function-key card, over `setting`.
   static void addPaneParts(PaneParts& parts, std::shared_ptr<FunctionKeysSetting> setting);
 

@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <variant>
 
 #include "Platform/AppKit/Workspace.h"
 #include "Platform/Foundation/Bundle.h"
@@ -16,6 +17,9 @@
 #include "PommelboxCore/PommelIMEInstaller.h"
 #include "PommelboxUI/App/InputSourceDirectory.h"
 #include "PommelboxUI/InputMethod/InputMethodController.h"
+#include "PommelboxUI/Onboarding/OnboardingWindowController.h"
+#include "PommelboxUI/StatusMenu/SourceLabel.h"
+#include "PommelboxUI/StatusMenu/StatusBadge.h"
 #include "PommelboxUI/Switching/SwitchingPane.h"
 
 namespace pommelbox {
@@ -57,7 +61,43 @@ InputMethodFeature::InputMethodFeature(const Context& context) : engine_(context
 
 InputMethodFeature::~InputMethodFeature() = default;
 
-void InputMethodFeature::contribute(AppModel::Dependencies& model) { model.inputMethod = controller_; }
+void InputMethodFeature::contribute(AppModel::Dependencies& model) { contribute(model, controller_); }
+
+void InputMethodFeature::contribute(AppModel::Dependencies& model, std::shared_ptr<InputMethodControlling> controller) {
+  model.relayed.push_back(controller);
+  const auto& ime = controller;
+  model.menuParts.push_back({
+      .fill = [ime](MenuState& state) { state.ime = ime->menuState(); },
+      .perform =
+          [ime](const MenuAction& action) {
+            const auto& value = action.value;
+            if (const auto* primary = std::get_if<MenuAction::SetIMEPrimary>(&value)) {
+              ime->selectPrimary(primary->sourceId);
+            } else if (std::holds_alternative<MenuAction::ToggleIMEAutoConvert>(value)) {
+              // A state not heard yet counts as on, the input method's default.
+              const auto& state = ime->state();
+              ime->setAutoConvert(state ? !state->autoConvert : false);
+            } else if (std::holds_alternative<MenuAction::SetUpIME>(value)) {
+              ime->setUp();
+            } else if (std::holds_alternative<MenuAction::SelectIME>(value)) {
+              ime->selectIME();
+            }
+          },
+      // Labelled after the language it types, once it has told it.
+      .sourceLabel = [ime](const std::string& sourceID) -> std::optional<std::string> {
+        if (!PommelIMEBridge::isIMESource(sourceID)) return std::nullopt;
+        if (const auto& state = ime->state()) return SourceLabel::imeLabel(state->language, state->koreanLayout);
+        return std::nullopt;
+      },
+      // Ready and heard from: its two languages.
+      .sourceBadge = [ime](const std::string& sourceID) -> std::optional<StatusBadge> {
+        if (!PommelIMEBridge::isIMESource(sourceID) || ime->status() != PommelIMEInstaller::Status::ready)
+          return std::nullopt;
+        if (const auto& state = ime->state()) return StatusBadge::ime(state->language, state->koreanLayout);
+        return std::nullopt;
+      },
+  });
+}
 
 void InputMethodFeature::modelBuilt(const std::shared_ptr<AppModel>& /*model*/) {
   // The engine asks the input method before it switches between a rule's
@@ -73,8 +113,9 @@ void InputMethodFeature::retryIfPermitted() { controller_->refresh(false); }
 void InputMethodFeature::addPaneParts(PaneParts& parts) const { addPaneParts(parts, controller_); }
 
 void InputMethodFeature::addPaneParts(PaneParts& parts, std::shared_ptr<InputMethodControlling> controller) {
-  parts.add<SwitchingPaneContent>(
-      [controller = std::move(controller)](SwitchingPaneContent& c) { c.inputMethod = controller; });
+  parts.add<SwitchingPaneContent>([controller](SwitchingPaneContent& c) { c.inputMethod = controller; });
+  parts.add<OnboardingWindowController::Dependencies>(
+      [controller](OnboardingWindowController::Dependencies& d) { d.inputMethod = controller; });
 }
 
 }  // namespace pommelbox

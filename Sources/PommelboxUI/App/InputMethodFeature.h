@@ -1,10 +1,12 @@
 #pragma once
 // The app's side of its Korean input method: the installer of the copy the
 // app carries and the InputMethodController that drives the input method by
-// distributed notification and keeps its settings. Once the model is built
-// the engine asks it before switching a rule's sources (language toggle,
-// selection of the input method). It starts after the model, and the
-// permission retry refreshes its status every 2 s.
+// distributed notification and keeps its settings. It shows and carries out
+// the status menu's section, labels its own source in the menu bar, and
+// hands the onboarding its set-up step. Once the model is built the engine
+// asks it before switching a rule's sources (language toggle, selection of
+// the input method). It starts after the model, and the permission retry
+// refreshes its status every 2 s.
 
 #include <memory>
 
@@ -53,7 +55,11 @@ class InputMethodFeature final : public AppFeature {
 
   const std::shared_ptr<InputMethodController>& controller() const { return controller_; }
 
-  // The Switching pane's input-method card, over `controller`.
+  // The model's share of `controller`: the menu's section and its rows, the
+  // label and badge of its source, and its change announcements.
+  static void contribute(AppModel::Dependencies& model, std::shared_ptr<InputMethodControlling> controller);
+  // The Switching pane's input-method card and the onboarding's set-up
+  // step, over `controller`.
   static void addPaneParts(PaneParts& parts, std::shared_ptr<InputMethodControlling> controller);
 
  private:

@@ -1,6 +1,7 @@
 #include "PommelboxUI/App/ToolFeatures.h"
 
 #include <string>
+#include <variant>
 
 #include "Platform/AppKit/EventMonitors.h"
 #include "Platform/AppKit/GlobalHotKeys.h"
@@ -13,6 +14,7 @@
 #include "PommelboxCore/Pro/PasteboardTextCopier.h"
 #include "PommelboxCore/Pro/ScrollTap.h"
 #include "PommelboxUI/App/SystemSettingsOpening.h"
+#include "PommelboxUI/L10n/L10n.h"
 #include "PommelboxUI/Pro/AXWindowMover.h"
 #include "PommelboxUI/Pro/AXWindows.h"
 #include "PommelboxUI/Pro/AppBundlePicker.h"
@@ -40,6 +42,22 @@ const platform::Logger& log() {
 void writeFinderMenu(const FinderMenuItems& disabled, const std::string& path) {
   // The next change writes again.
   if (!FinderMenuFile::write(disabled, path)) log().error("the Finder menu file could not be written");
+}
+
+ProMenuState proMenuState(const ProController& pro) {
+  ProMenuState state;
+  state.keepAwakeMode = pro.keepAwakeMode();
+  state.keepAwakeRemaining = pro.keepAwakeRemainingText();
+  state.windowNotice = pro.windowNotice();
+  state.focusEnabled = pro.focusEnabled();
+  state.focusDim = pro.focusDim();
+  for (const WindowAction action : allWindowActions)
+    state.windowShortcuts[action] = L10n::compactShortcutName(pro.windowShortcut(action));
+  state.keepAwakeAllowsDisplaySleep = pro.keepAwakeAllowsDisplaySleep();
+  state.keepAwakeAllowsLidSleep = pro.keepAwakeAllowsLidSleep();
+  state.scrollMouse = pro.scrollMouse();
+  state.scrollTrackpad = pro.scrollTrackpad();
+  return state;
 }
 
 }  // namespace
@@ -96,7 +114,32 @@ ToolFeatures::ToolFeatures(const Context& context)
 
 ToolFeatures::~ToolFeatures() = default;
 
-void ToolFeatures::contribute(AppModel::Dependencies& model) { model.pro = controller_; }
+void ToolFeatures::contribute(AppModel::Dependencies& model) { contribute(model, controller_); }
+
+void ToolFeatures::contribute(AppModel::Dependencies& model, std::shared_ptr<ProController> pro) {
+  model.relayed.push_back(pro);
+  model.menuParts.push_back(
+      {.fill = [pro](MenuState& state) { state.pro = proMenuState(*pro); },
+       .perform =
+           [pro](const MenuAction& action) {
+             const auto& value = action.value;
+             if (const auto* keepAwake = std::get_if<MenuAction::SetKeepAwake>(&value)) {
+               // Choosing the mode that runs turns keep-awake off.
+               pro->setKeepAwake(pro->keepAwakeMode() == keepAwake->mode ? KeepAwakeMode::off : keepAwake->mode);
+             } else if (std::holds_alternative<MenuAction::ToggleKeepAwakeDisplaySleep>(value)) {
+               pro->setKeepAwakeAllowsDisplaySleep(!pro->keepAwakeAllowsDisplaySleep());
+             } else if (std::holds_alternative<MenuAction::ToggleKeepAwakeLidSleep>(value)) {
+               pro->setKeepAwakeAllowsLidSleep(!pro->keepAwakeAllowsLidSleep());
+             } else if (const auto* dim = std::get_if<MenuAction::SetFocusDim>(&value)) {
+               pro->setFocusDim(dim->level);
+             } else if (std::holds_alternative<MenuAction::ToggleFocus>(value)) {
+               pro->setFocus(!pro->focusEnabled());
+             } else if (const auto* arrange = std::get_if<MenuAction::Arrange>(&value)) {
+               pro->arrange(arrange->action);
+             }
+           },
+       .indicate = [pro](StatusIndicators& indicators) { indicators = pro->statusIndicators(); }});
+}
 
 std::shared_ptr<FinderRequestHandling> ToolFeatures::finderRequests() const { return controller_; }
 

@@ -5,8 +5,9 @@
 // Finder requests (sandboxed when the app runs in the sandbox), the file of
 // switched-off Finder menu items and the power-source watch.
 //
-// The model holds the controller (the panes and the menu drive it); the app
-// hands it the Finder extension's requests. At the start the Finder menu
+// It fills in the status menu's tools section and the menu bar's
+// indicators and carries out their rows; its panes drive the controller;
+// the app hands it the Finder extension's requests. At the start the Finder menu
 // file is written, and again at each change of the switches; then the
 // controller is activated (its hot keys, the scroll tap and a wished-for
 // dimming) and the power source is watched, so that the menu-bar
@@ -94,6 +95,9 @@ class ToolFeatures final : public AppFeature {
   std::shared_ptr<FinderRequestHandling> finderRequests() const;
   const std::shared_ptr<FocusOverlayController>& focusOverlay() const { return focusOverlay_; }
 
+  // The model's share of `pro`: the menu's tools section and its rows, the
+  // menu bar's indicators, and its change announcements.
+  static void contribute(AppModel::Dependencies& model, std::shared_ptr<ProController> pro);
   // The Keyboard, Windows, Pointer, Finder and System panes over `pro`,
   // each filled in by `parts`; the shortcut recorders use `monitors`.
   static PaneTable panes(std::shared_ptr<ProController> pro, std::shared_ptr<platform::EventMonitors> monitors,

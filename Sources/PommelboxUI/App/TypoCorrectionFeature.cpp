@@ -84,7 +84,12 @@ TypoCorrectionFeature::TypoCorrectionFeature(const Context& context) {
 
 TypoCorrectionFeature::~TypoCorrectionFeature() = default;
 
-void TypoCorrectionFeature::contribute(AppModel::Dependencies& model) { model.typoCorrection = controller_; }
+void TypoCorrectionFeature::contribute(AppModel::Dependencies& model) { contribute(model, controller_); }
+
+void TypoCorrectionFeature::contribute(AppModel::Dependencies& model,
+                                       std::shared_ptr<TypoCorrectionControlling> controller) {
+  model.relayed.push_back(std::move(controller));
+}
 
 void TypoCorrectionFeature::start() {
   frontmost_->start();

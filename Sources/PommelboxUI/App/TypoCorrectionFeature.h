@@ -1,8 +1,8 @@
 #pragma once
 // Typo correction: the English-model box, the watcher of the current input
 // source, the replacer, the corrector and its tap under one
-// TypoCorrectionController, which follows the application in front. It
-// starts after the model, retries its tap
+// TypoCorrectionController, which follows the application in front and
+// whose changes are the model's. It starts after the model, retries its tap
 // every 2 s until both Accessibility and Input Monitoring are granted, and
 // its tap stops at quit.
 
@@ -67,6 +67,9 @@ class TypoCorrectionFeature final : public AppFeature {
 
   const std::shared_ptr<TypoCorrectionController>& controller() const { return controller_; }
 
+  // The model's share of `controller`: its change announcements, for the
+  // views that observe the model alone.
+  static void contribute(AppModel::Dependencies& model, std::shared_ptr<TypoCorrectionControlling> controller);
   // The Switching pane's typo-correction card, over `controller`.
   static void addPaneParts(PaneParts& parts, std::shared_ptr<TypoCorrectionControlling> controller);
 

@@ -1,5 +1,7 @@
 #include "PommelboxUI/App/WindowsKeysFeature.h"
 
+#include <variant>
+
 #include "PommelboxCore/LiveGuestKeySender.h"
 #include "PommelboxCore/WindowsKeys/FinderCutCoordinator.h"
 #include "PommelboxCore/WindowsKeys/FocusProbes.h"
@@ -45,7 +47,20 @@ WindowsKeysFeature::WindowsKeysFeature(const Context& context) {
 
 WindowsKeysFeature::~WindowsKeysFeature() = default;
 
-void WindowsKeysFeature::contribute(AppModel::Dependencies& model) { model.windowsKeysController = controller_; }
+void WindowsKeysFeature::contribute(AppModel::Dependencies& model) { contribute(model, controller_); }
+
+void WindowsKeysFeature::contribute(AppModel::Dependencies& model,
+                                    std::shared_ptr<WindowsKeysControlling> windowsKeys) {
+  model.relayed.push_back(windowsKeys);
+  model.ruleFollowers.push_back([windowsKeys](const std::vector<Rule>& rules) { windowsKeys->rulesChanged(rules); });
+  model.menuParts.push_back(
+      {.fill = [windowsKeys](MenuState& state) { state.windowsKeysEnabled = windowsKeys->isEnabled(); },
+       .perform =
+           [windowsKeys](const MenuAction& action) {
+             if (std::holds_alternative<MenuAction::ToggleWindowsKeys>(action.value))
+               windowsKeys->setEnabled(!windowsKeys->isEnabled());
+           }});
+}
 
 void WindowsKeysFeature::start() {
   frontmost_->start();

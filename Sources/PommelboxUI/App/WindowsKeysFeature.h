@@ -2,8 +2,9 @@
 // The Windows keys: their tap, the Finder cut, the focus probes, the window
 // closer, a guest-key sender of their own and the Force Quit opener under one
 // WindowsKeysController, which shows its notices in the app's notice panel
-// and follows the application in front. It starts after the model (the
-// rules' trigger keys are reserved by then), retries its tap every 2 s
+// and follows the application in front. It shows and carries out the
+// status menu's row and follows the model's rules. It starts after the
+// model (the rules' trigger keys are reserved by then), retries its tap every 2 s
 // while Accessibility is missing, and its tap stops at quit.
 
 #include <memory>
@@ -30,6 +31,7 @@ class FocusedElementReader;
 class FrontmostAppObserver;
 class SystemSettingsOpening;
 class WindowsKeysController;
+class WindowsKeysControlling;
 
 class WindowsKeysFeature final : public AppFeature {
  public:
@@ -66,6 +68,9 @@ class WindowsKeysFeature final : public AppFeature {
 
   const std::shared_ptr<WindowsKeysController>& controller() const { return controller_; }
 
+  // The model's share of `windowsKeys`: the menu's row, the rules, and its
+  // change announcements.
+  static void contribute(AppModel::Dependencies& model, std::shared_ptr<WindowsKeysControlling> windowsKeys);
   // The Keyboard pane's Windows-keys and remap cards, over `controller`.
   static void addPaneParts(PaneParts& parts, std::shared_ptr<WindowsKeysController> controller);
 

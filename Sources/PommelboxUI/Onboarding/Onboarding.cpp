@@ -12,13 +12,15 @@ std::optional<OnboardingStep> onboardingStep(int raw) {
   return static_cast<OnboardingStep>(raw);
 }
 
-std::shared_ptr<OnboardingModel> OnboardingModel::create(std::shared_ptr<AppModel> app, OnboardingStep startAt) {
-  return std::make_shared<OnboardingModel>(platform::Passkey<OnboardingModel>{}, std::move(app), startAt);
+std::shared_ptr<OnboardingModel> OnboardingModel::create(std::shared_ptr<AppModel> app, OnboardingStep startAt,
+                                                         std::shared_ptr<InputMethodControlling> inputMethod) {
+  return std::make_shared<OnboardingModel>(platform::Passkey<OnboardingModel>{}, std::move(app), startAt,
+                                           std::move(inputMethod));
 }
 
 OnboardingModel::OnboardingModel(platform::Passkey<OnboardingModel>, std::shared_ptr<AppModel> app,
-                                 OnboardingStep startAt)
-    : step_(this, startAt), app_(std::move(app)) {
+                                 OnboardingStep startAt, std::shared_ptr<InputMethodControlling> inputMethod)
+    : step_(this, startAt), app_(std::move(app)), inputMethod_(std::move(inputMethod)) {
   const SourceSuggester::Suggestion suggestion = SourceSuggester::suggest(app_->selectableSources());
   sourceAID_.set(suggestion.a);
   sourceBID_.set(suggestion.b);
@@ -30,8 +32,6 @@ OnboardingModel::OnboardingModel(platform::Passkey<OnboardingModel>, std::shared
 std::vector<InputSourceInfo> OnboardingModel::selectableSources() const { return app_->selectableSources(); }
 
 std::optional<std::string> OnboardingModel::currentSourceLabel() const { return app_->currentSourceLabel(); }
-
-const std::shared_ptr<InputMethodControlling>& OnboardingModel::inputMethod() const { return app_->inputMethod(); }
 
 bool OnboardingModel::offersIME() const {
   const auto& ime = inputMethod();

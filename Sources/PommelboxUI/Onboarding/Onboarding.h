@@ -5,10 +5,11 @@
 // turns the engine on; going back from the permission step removes that
 // rule again. Everything else it decides is read from the app model when
 // asked: the sources, the engine state, the switch count, the rule store's
-// rules and the input method's status. It knows nothing of views, but hands
-// the steps what they show of the app, and relays the app model's change
-// announcements as its own, so that a view observing it alone redraws when
-// a value read from the app changes.
+// rules, and the status of the input method it is given. It knows nothing
+// of views, but hands the steps what they show of the app, and relays the
+// app model's change announcements as its own (the input method's among
+// them, as the app relays those), so that a view observing it alone redraws
+// when a value read from the app changes.
 //
 // Main thread only; it starts no work of its own.
 
@@ -42,8 +43,11 @@ constexpr int rawValue(OnboardingStep step) { return static_cast<int>(step); }
 
 class OnboardingModel final : public platform::ObservableObject {
  public:
-  static std::shared_ptr<OnboardingModel> create(std::shared_ptr<AppModel> app, OnboardingStep startAt);
-  OnboardingModel(platform::Passkey<OnboardingModel>, std::shared_ptr<AppModel> app, OnboardingStep startAt);
+  // `inputMethod`: the app's, none when the app has none.
+  static std::shared_ptr<OnboardingModel> create(std::shared_ptr<AppModel> app, OnboardingStep startAt,
+                                                 std::shared_ptr<InputMethodControlling> inputMethod = nullptr);
+  OnboardingModel(platform::Passkey<OnboardingModel>, std::shared_ptr<AppModel> app, OnboardingStep startAt,
+                  std::shared_ptr<InputMethodControlling> inputMethod);
 
   OnboardingStep step() const { return step_.get(); }
   const std::optional<ModifierKey>& trigger() const { return trigger_.get(); }
@@ -59,7 +63,7 @@ class OnboardingModel final : public platform::ObservableObject {
   // the source in use, and the input method (none when the app has none).
   std::vector<InputSourceInfo> selectableSources() const;
   std::optional<std::string> currentSourceLabel() const;
-  const std::shared_ptr<InputMethodControlling>& inputMethod() const;
+  const std::shared_ptr<InputMethodControlling>& inputMethod() const { return inputMethod_; }
   // The rule the sources step created, and the switch count the test step
   // counts from; readable for previews.
   const std::optional<std::string>& createdRuleID() const { return createdRuleID_; }
@@ -96,6 +100,7 @@ class OnboardingModel final : public platform::ObservableObject {
   platform::Published<std::optional<std::string>> sourceAID_{this};
   platform::Published<std::optional<std::string>> sourceBID_{this};
   std::shared_ptr<AppModel> app_;
+  std::shared_ptr<InputMethodControlling> inputMethod_;
   std::optional<std::string> createdRuleID_;
   std::int64_t baselineSwitchCount_ = 0;
   platform::Subscription appChanges_;

@@ -25,7 +25,7 @@ void OnboardingWindowController::show() {
   removeCloseObserver();
   if (window_) window_->close();
 
-  auto model = OnboardingModel::create(deps_.app, OnboardingStep::key);
+  auto model = OnboardingModel::create(deps_.app, OnboardingStep::key, deps_.inputMethod);
   // Set once the window exists; the view's finish closes it.
   auto finish = std::make_shared<std::function<void()>>();
   auto window = deps_.windows->makeWindow(

@@ -21,6 +21,7 @@ class WindowServer;
 namespace pommelbox {
 
 class AppModel;
+class InputMethodControlling;
 
 class OnboardingWindowController final : public std::enable_shared_from_this<OnboardingWindowController> {
  public:
@@ -31,6 +32,9 @@ class OnboardingWindowController final : public std::enable_shared_from_this<Onb
     // queue their handler runs on.
     platform::NotificationCenter* notifications = nullptr;
     platform::DispatchQueue* mainQueue = nullptr;
+    // The app's input method, whose set-up is the last step; none: no such
+    // step.
+    std::shared_ptr<InputMethodControlling> inputMethod;
   };
 
   static std::shared_ptr<OnboardingWindowController> create(Dependencies dependencies);

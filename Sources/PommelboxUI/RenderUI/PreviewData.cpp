@@ -73,18 +73,18 @@ std::shared_ptr<ProController> ephemeralPro(const Context& context) {
 
 PaneTable panes(const Context& context, const std::shared_ptr<AppModel>& model) {
   PaneParts parts;
-  WindowsKeysFeature::addPaneParts(parts, model->windowsKeysController());
-  FunctionKeysFeature::addPaneParts(parts, model->functionKeysSetting());
+  WindowsKeysFeature::addPaneParts(parts, WindowsKeysController::ephemeral());
+  FunctionKeysFeature::addPaneParts(parts, FunctionKeysSetting::ephemeral());
   AudioFeature::addPaneParts(parts, AudioShortcutController::ephemeral(), model->eventMonitors(), noSystemShortcuts);
   MouseButtonsFeature::addPaneParts(parts, MouseButtonsSetting::ephemeral());
-  TypoCorrectionFeature::addPaneParts(parts, model->typoCorrection());
-  InputMethodFeature::addPaneParts(parts, model->inputMethod());
+  TypoCorrectionFeature::addPaneParts(parts, TypoCorrectionController::ephemeral(*context.mainQueue));
+  InputMethodFeature::addPaneParts(parts, InputMethodController::ephemeral());
   ConnectionHistoryFeature::addPaneParts(parts, ConnectionHistoryRecorder::ephemeral());
 
   PaneTable table = EngineFeature::panes(model, parts);
   const auto add = [&table](PaneTable more) { std::ranges::move(more, std::back_inserter(table)); };
   add(AppWindowsFeature::panes(model, parts, {}));
-  add(ToolFeatures::panes(model->pro(), model->eventMonitors(), AppModel::privacyPanes(model), parts));
+  add(ToolFeatures::panes(ephemeralPro(context), model->eventMonitors(), AppModel::privacyPanes(model), parts));
   // No drawer, file search or notes: their pane shows empty.
   table.push_back(DrawerFeature::pane(nullptr, model->eventMonitors(), noSystemShortcuts, parts));
   table.push_back(AudioFeature::pane(AudioProfileController::ephemeral()));
@@ -119,13 +119,15 @@ std::shared_ptr<AppModel> makeModel(const Context& context, ModelArguments argum
   d.runningApps = arguments.runningApps ? arguments.runningApps : std::make_shared<NoRunningApps>();
   d.reportDelivery = std::make_shared<NoReportDelivery>();
   d.environment = context.environment;
-  d.pro = arguments.pro ? arguments.pro : ephemeralPro(context);
+  // What the modules give the model, each over an ephemeral object, as
+  // their panes are made.
+  ToolFeatures::contribute(d, arguments.pro ? arguments.pro : ephemeralPro(context));
   d.menuParts.push_back(CatFeature::menuPart(CatCoordinator::ephemeral(*context.mainLoop, *context.mainQueue)));
-  d.audio = std::make_shared<NoAudioDeviceService>();
-  d.functionKeysSetting = FunctionKeysSetting::ephemeral();
-  d.windowsKeysController = WindowsKeysController::ephemeral();
-  d.typoCorrection = TypoCorrectionController::ephemeral(*context.mainQueue);
-  d.inputMethod = InputMethodController::ephemeral();
+  WindowsKeysFeature::contribute(d, WindowsKeysController::ephemeral());
+  TypoCorrectionFeature::contribute(d, TypoCorrectionController::ephemeral(*context.mainQueue));
+  InputMethodFeature::contribute(d, InputMethodController::ephemeral());
+  FunctionKeysFeature::contribute(d, FunctionKeysSetting::ephemeral());
+  AudioFeature::contribute(d, std::make_shared<NoAudioDeviceService>());
   auto model = AppModel::create(std::move(d));
   model->start();
 
@@ -170,7 +172,8 @@ std::shared_ptr<OnboardingModel> onboarding(const Context& context, OnboardingSt
   ModelArguments arguments;
   arguments.withRules = false;
   arguments.state = state;
-  auto onboarding = OnboardingModel::create(makeModel(context, std::move(arguments)), step);
+  auto onboarding =
+      OnboardingModel::create(makeModel(context, std::move(arguments)), step, InputMethodController::ephemeral());
   onboarding->setTrigger(ModifierKey::rightCommand);
   return onboarding;
 }

@@ -56,7 +56,8 @@ struct PaneRegistration {
 };
 
 // What the modules fill in of the panes others own, keyed by the pane's
-// content type.
+// content type; the windows module fills in the onboarding window's
+// dependencies from it the same way.
 class PaneParts {
  public:
   template <class Content>

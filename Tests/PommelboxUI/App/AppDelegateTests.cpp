@@ -66,6 +66,7 @@
 #include "PommelboxUI/Notes/ClipboardWatcher.h"
 #include "PommelboxUI/Notes/MemosViewModel.h"
 #include "PommelboxUI/Notes/NotesSettings.h"
+#include "PommelboxUI/Onboarding/OnboardingWindowController.h"
 #include "PommelboxUI/PaneShots.h"
 #include "PommelboxUI/Pro/FocusOverlayController.h"
 #include "PommelboxUI/Pro/FunctionKeysSetting.h"
@@ -151,7 +152,7 @@ TEST_F(AppDelegateTest, TheLaunchBuildsTheAppAndTheModelStartsTheEngine) {
   EXPECT_EQ(controlOf(*services.statusBar()).items()[0].get(), &statusItem());
   EXPECT_TRUE(feature<SearchFeature>(*delegate).service() && feature<SearchFeature>(*delegate).settings() &&
               notes().settings() && notes().watcher() && notes().clipboard() &&
-              feature<ConnectionHistoryFeature>(*delegate).recorder() && model().audio());
+              feature<ConnectionHistoryFeature>(*delegate).recorder() && model().menuState().audio);
   // The menu's cat row shows the cat's setting and switches the cat.
   const auto& catModule = *feature<CatFeature>(*delegate).coordinator();
   const bool catShown = catModule.settings()->enabled();
@@ -534,15 +535,26 @@ TEST_F(AppDelegateTest, TheKeyboardControllersAreBuiltStartedRetriedAndStopped) 
   launch();
   const auto& windowsKeys = feature<WindowsKeysFeature>(*delegate).controller();
   const auto& mouseButtons = feature<MouseButtonsFeature>(*delegate).setting();
-  EXPECT_EQ(model().windowsKeys(), windowsKeys);
-  EXPECT_EQ(model().typoCorrection(), feature<TypoCorrectionFeature>(*delegate).controller());
-  EXPECT_EQ(model().inputMethod(), feature<InputMethodFeature>(*delegate).controller());
-  EXPECT_EQ(model().functionKeys(), feature<FunctionKeysFeature>(*delegate).setting());
+  // The model shows the modules' controllers and relays their changes.
+  const auto& functionKeys = feature<FunctionKeysFeature>(*delegate).setting();
+  const auto& inputMethod = feature<InputMethodFeature>(*delegate).controller();
+  EXPECT_EQ(model().menuState().functionKeysStandard, functionKeys->standard());
+  EXPECT_EQ(model().menuState().ime, inputMethod->menuState());
+  int changes = 0;
+  auto relayed = model().objectWillChange().subscribe([&] { ++changes; }, nullptr);
+  feature<TypoCorrectionFeature>(*delegate).controller()->objectWillChange().send();
+  inputMethod->objectWillChange().send();
+  EXPECT_EQ(changes, 2);
+  relayed.cancel();
   PaneParts parts;
   feature<MouseButtonsFeature>(*delegate).addPaneParts(parts);
   PointerPaneContent pointer;
   parts.fill(pointer);
   EXPECT_EQ(pointer.mouseButtons, mouseButtons) << "the Pointer pane's card";
+  feature<InputMethodFeature>(*delegate).addPaneParts(parts);
+  OnboardingWindowController::Dependencies onboarding;
+  parts.fill(onboarding);
+  EXPECT_EQ(onboarding.inputMethod, inputMethod) << "the onboarding's set-up step";
   EXPECT_EQ(model().eventMonitors(), services.eventMonitors());
   // Started after the model: the Windows keys run, their notice clear.
   EXPECT_TRUE(windowsKeys->isEnabled());
@@ -626,10 +638,11 @@ TEST_F(AppDelegateToolsTest, NoHotKeyBeforeTheStartSixAfterAndTheTeardownsBefore
   }});
   EXPECT_EQ(keysAtStart, 0u) << "built and handed to the model without a hot key";
   EXPECT_EQ(toolHotKeys(), 6u) << "five window actions and the focus toggle";
-  EXPECT_EQ(model().pro(), feature<ToolFeatures>(*delegate).controller());
 
   pro().setKeepAwake(KeepAwakeMode::forever);
   pro().setFocus(true);
+  EXPECT_TRUE(model().menuState().pro->focusEnabled) << "the menu shows the module's controller";
+  EXPECT_EQ(model().statusItemAppearance().indicators, pro().statusIndicators());
   ASSERT_FALSE(controlOf(*services.power()).activeAssertions().empty());
   const auto& overlay = feature<ToolFeatures>(*delegate).focusOverlay();
   ASSERT_TRUE(overlay->isShowing());

@@ -27,10 +27,12 @@
 #include "PommelboxUI/App/AppModel.h"
 #include "PommelboxUI/App/AppWindowsFeature.h"
 #include "PommelboxUI/App/EngineFeature.h"
+#include "PommelboxUI/App/ToolFeatures.h"
 #include "PommelboxUI/App/UpdatesFeature.h"
 #include "PommelboxUI/L10n/L10nControl.h"
 #include "PommelboxUI/L10n/L10nFixture.h"
 #include "PommelboxUI/Onboarding/OnboardingWindowController.h"
+#include "PommelboxUI/Pro/ProController.h"
 #include "PommelboxUI/Settings/AboutPane.h"
 #include "PommelboxUI/Settings/SettingsWindowController.h"
 #include "PommelboxUI/StatusMenu/StatusItemController.h"
@@ -259,6 +261,10 @@ TEST_F(AppLaunchWindowsTest, TheMenuReopenAndThePanesReachTheirWindows) {
   windows().statusItem()->onOpenSettings();
   EXPECT_EQ(windows().settingsWindow()->navigation()->pane(), SettingsPane::about);
   EXPECT_EQ(controlOf(*services.windowServer()).windows().size(), 1u);
+
+  // The focus slider sets the tools' level as it is dragged.
+  windows().statusItem()->onFocusLevel(0.3);
+  EXPECT_DOUBLE_EQ(feature<ToolFeatures>(*delegate).controller()->focusDim(), 0.3);
 
   windows().paneActions().runOnboardingAgain();
   ASSERT_TRUE(windows().onboardingWindow()->window());

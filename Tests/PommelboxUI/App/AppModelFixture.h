@@ -2,7 +2,8 @@
 // An app model over recording stand-ins of its services: an engine, the
 // input-source directory, the login item, the settings opener, the report
 // delivery and the keyboard features all write what they are asked into one
-// call log, so a test can check what happened and in which order. The rule
+// call log, so a test can check what happened and in which order. The
+// features reach the model as their modules hand them over. The rule
 // file is a real one in a temporary folder; the preferences sit in a memory
 // domain; the diagnostics environment's clocks are the test's.
 
@@ -24,9 +25,14 @@
 #include "PommelboxCore/Engine/EngineControlling.h"
 #include "PommelboxCore/RemoteApps.h"
 #include "PommelboxUI/App/AppModel.h"
+#include "PommelboxUI/App/FunctionKeysFeature.h"
+#include "PommelboxUI/App/InputMethodFeature.h"
 #include "PommelboxUI/App/InputSourceDirectory.h"
 #include "PommelboxUI/App/LoginItemControlling.h"
 #include "PommelboxUI/App/SystemSettingsOpening.h"
+#include "PommelboxUI/App/ToolFeatures.h"
+#include "PommelboxUI/App/TypoCorrectionFeature.h"
+#include "PommelboxUI/App/WindowsKeysFeature.h"
 #include "PommelboxUI/Diagnostics/ReportDelivering.h"
 #include "PommelboxUI/InputMethod/InputMethodControlling.h"
 #include "PommelboxUI/L10n/L10nControl.h"
@@ -294,7 +300,8 @@ class AppModelTest : public ::testing::Test {
     for (const Rule& r : rules) writer.add(r);
   }
 
-  AppModel::Dependencies dependencies() {
+  // The model's services, and no feature.
+  AppModel::Dependencies withoutFeatures() {
     AppModel::Dependencies d;
     d.store = store;
     d.engine = engine;
@@ -310,11 +317,16 @@ class AppModelTest : public ::testing::Test {
     d.runningApps = runningApps;
     d.reportDelivery = delivery;
     d.environment = {[this] { return uptime; }, [this] { return date; }, "Asia/Seoul", "14.4.1", "arm64"};
-    d.pro = pro;
-    d.windowsKeys = windowsKeys;
-    d.typoCorrection = typo;
-    d.functionKeys = functionKeys;
-    d.inputMethod = inputMethod;
+    return d;
+  }
+  // With the tool features and the recording keyboard features.
+  AppModel::Dependencies dependencies() {
+    AppModel::Dependencies d = withoutFeatures();
+    ToolFeatures::contribute(d, pro);
+    WindowsKeysFeature::contribute(d, windowsKeys);
+    TypoCorrectionFeature::contribute(d, typo);
+    FunctionKeysFeature::contribute(d, functionKeys);
+    InputMethodFeature::contribute(d, inputMethod);
     return d;
   }
 

@@ -67,11 +67,12 @@ class FixedMode final : public FunctionKeyModeControlling {
 class AppModelKeyboardTest : public AppModelTest {
  protected:
   AppModel& startedWithControllers() {
-    auto d = dependencies();
-    d.windowsKeys = keys;
-    d.typoCorrection = typoController;
-    d.functionKeys = functionKeySetting;
-    d.inputMethod = ime;
+    auto d = withoutFeatures();
+    ToolFeatures::contribute(d, pro);
+    WindowsKeysFeature::contribute(d, keys);
+    TypoCorrectionFeature::contribute(d, typoController);
+    FunctionKeysFeature::contribute(d, functionKeySetting);
+    InputMethodFeature::contribute(d, ime);
     model = AppModel::create(d);
     model->start();
     calls.clear();
@@ -114,26 +115,23 @@ class AppModelKeyboardTest : public AppModelTest {
   std::shared_ptr<InputMethodController> ime = InputMethodController::ephemeral();
 };
 
+// The modules hand the model their own controllers, typed as the app builds
+// them: these serve the menu, and their changes are the model's.
 TEST_F(AppModelKeyboardTest, TheControllersGivenTypedAreHandedOutTypedAndServeTheMenu) {
-  auto d = dependencies();
-  d.windowsKeys = nullptr;
-  d.functionKeys = nullptr;
-  d.windowsKeysController = keys;
-  d.functionKeysSetting = functionKeySetting;
+  auto d = withoutFeatures();
+  WindowsKeysFeature::contribute(d, keys);
+  FunctionKeysFeature::contribute(d, functionKeySetting);
   model = AppModel::create(d);
-  EXPECT_EQ(model->windowsKeysController(), keys);
-  EXPECT_EQ(model->functionKeysSetting(), functionKeySetting);
-  EXPECT_EQ(model->windowsKeys(), keys);
-  EXPECT_EQ(model->functionKeys(), functionKeySetting);
+  model->perform({MenuAction::ToggleWindowsKeys{}});
+  model->perform({MenuAction::ToggleFunctionKeys{}});
+  EXPECT_TRUE(keys->isEnabled());
+  EXPECT_TRUE(functionKeySetting->standard());
+  EXPECT_TRUE(model->menuState().windowsKeysEnabled);
+  EXPECT_TRUE(model->menuState().functionKeysStandard);
   int changes = 0;
   const auto token = model->objectWillChange().subscribe([&] { ++changes; }, nullptr);
   keys->setFinderCutEnabled(!keys->finderCutEnabled());
   EXPECT_GT(changes, 0) << "the controller's changes are the model's";
-
-  d.windowsKeys = windowsKeys;
-  EXPECT_THROW(AppModel::create(d), std::invalid_argument) << "two different Windows keys";
-  d.windowsKeys = keys;
-  EXPECT_NO_THROW(AppModel::create(d));
 }
 
 TEST_F(AppModelKeyboardTest, AControlSpaceRuleReservesSpaceInTheWindowsKeysTap) {

@@ -8,6 +8,7 @@
 #include "PommelboxCore/Typo/IMEWordResolver.h"
 #include "PommelboxUI/App/AppModel.h"
 #include "PommelboxUI/App/AppModelFixture.h"
+#include "PommelboxUI/App/AudioFeature.h"
 #include "PommelboxUI/App/CatFeature.h"
 #include "PommelboxUI/Audio/AudioDeviceService.h"
 #include "PommelboxUI/Cat/CatControlling.h"
@@ -66,7 +67,7 @@ class AppModelMenuTest : public AppModelTest {
     auto d = dependencies();
     d.menuParts.push_back(CatFeature::menuPart(std::make_shared<CatCoordinator>(
         std::make_shared<NoCat>(), catSettings, pro, [] {}, catQueue)));
-    d.audio = audio;
+    AudioFeature::contribute(d, audio);
     model = AppModel::create(d);
     model->start();
     calls.clear();
@@ -274,12 +275,7 @@ TEST_F(AppModelMenuTest, TheToolsShowInTheMenuBarAndTheMenu) {
 }
 
 TEST_F(AppModelMenuTest, AbsentFeaturesShowOff) {
-  auto d = dependencies();
-  d.windowsKeys.reset();
-  d.functionKeys.reset();
-  d.typoCorrection.reset();
-  d.inputMethod.reset();
-  model = AppModel::create(d);
+  model = AppModel::create(withoutFeatures());
   model->start();
   const MenuState state = model->menuState();
   EXPECT_FALSE(state.windowsKeysEnabled);

@@ -51,11 +51,7 @@ TEST_F(AppModelTest, CreateRefusesMissingServices) {
   d = dependencies();
   d.environment.uptime = nullptr;
   EXPECT_THROW(AppModel::create(d), std::invalid_argument);
-  d = dependencies();
-  d.windowsKeys.reset();
-  d.typoCorrection.reset();
-  d.functionKeys.reset();
-  EXPECT_NO_THROW(AppModel::create(d)) << "features may be absent";
+  EXPECT_NO_THROW(AppModel::create(withoutFeatures())) << "features may be absent";
 }
 
 TEST_F(AppModelTest, StartLoadsAppliesAndStartsInOrder) {

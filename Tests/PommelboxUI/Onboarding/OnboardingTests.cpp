@@ -17,7 +17,7 @@ class OnboardingTest : public AppModelTest {
  protected:
   std::shared_ptr<OnboardingModel> onboarding(Step at = Step::key) {
     if (!model) started();
-    return OnboardingModel::create(model, at);
+    return OnboardingModel::create(model, at, inputMethod);
   }
   void verifiedSwitch() { engine->emit({EngineEvent::Switched{"r", kABC.id, kKorean.id, true, 12}}); }
 };

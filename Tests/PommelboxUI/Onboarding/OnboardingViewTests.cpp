@@ -24,7 +24,7 @@ class OnboardingViewTest : public AppModelTest {
   // A page over a fresh onboarding model at `at`.
   ViewHost& page(Step at = Step::key) {
     if (!model) started();
-    onboarding = OnboardingModel::create(model, at);
+    onboarding = OnboardingModel::create(model, at, inputMethod);
     host = std::make_unique<ViewHost>(Size{OnboardingView::width, OnboardingView::height}, [m = onboarding, this] {
       return component<OnboardingView>(m, std::function<void()>([this] {
                                          ++finishes;

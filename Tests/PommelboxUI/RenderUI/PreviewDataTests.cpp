@@ -142,8 +142,9 @@ TEST_F(PreviewDataTest, TheOnboardingStartsAtItsStepWithTheProposedSourcesAndNoR
 TEST_F(PreviewDataTest, TheToolFeaturesShowTheStoredLevelAndNothingReachesTheStoredSettings) {
   ASSERT_TRUE(services_->standardDefaults()->set("proFocusDim", platform::PlistValue(0.95)));
   const auto model = PreviewData::proModel(context());
-  EXPECT_DOUBLE_EQ(model->pro()->focusDim(), 0.8);
-  model->pro()->setFocusDim(0.3);
+  EXPECT_DOUBLE_EQ(model->menuState().pro->focusDim, 0.8);
+  model->perform({MenuAction::SetFocusDim{0.3}});
+  EXPECT_DOUBLE_EQ(model->menuState().pro->focusDim, 0.3);
   EXPECT_EQ(services_->standardDefaults()->number("proFocusDim"), 0.95);
 }
 

@@ -68,7 +68,7 @@ class SwitchingViewTest : public AppModelTest {
  protected:
   AppModel& startedForViews() {
     auto d = dependencies();
-    d.typoCorrection = typo;
+    TypoCorrectionFeature::contribute(d, typo);
     d.eventMonitors = monitors;
     d.schedule = [this](double seconds, std::function<void()> action) {
       scheduled.push_back({seconds, std::move(action)});
