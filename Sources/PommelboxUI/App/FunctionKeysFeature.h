@@ -17,6 +17,7 @@ class RunLoop;
 
 namespace pommelbox {
 
+class FeatureServices;
 class FunctionKeysSetting;
 
 class FunctionKeysFeature final : public AppFeature {
@@ -31,6 +32,8 @@ class FunctionKeysFeature final : public AppFeature {
   };
 
   explicit FunctionKeysFeature(const Context& context);
+  // Its Context filled in from the app's services (FeatureServices.h).
+  static std::shared_ptr<FunctionKeysFeature> create(const FeatureServices& services);
   ~FunctionKeysFeature() override;
 
   std::string_view name() const override { return "functionKeys"; }
