@@ -5,10 +5,13 @@
 #include <utility>
 #include <vector>
 
+#include "Platform/AppKit/Application.h"
 #include "Platform/Foundation/DispatchQueue.h"
 #include "Platform/Foundation/SettingBinding.h"
+#include "Platform/Services/PlatformServices.h"
 #include "Platform/Views/Component.h"
 #include "PommelboxCore/Permissions.h"
+#include "PommelboxUI/App/FeatureServices.h"
 #include "PommelboxUI/Onboarding/OnboardingWindowController.h"
 #include "PommelboxUI/Settings/AboutPane.h"
 #include "PommelboxUI/Settings/GeneralPane.h"
@@ -71,6 +74,31 @@ AppWindowsFeature::AppWindowsFeature(Context context) : context_(std::move(conte
 }
 
 AppWindowsFeature::~AppWindowsFeature() = default;
+
+std::shared_ptr<AppWindowsFeature> AppWindowsFeature::create(const FeatureServices& services,
+                                                             std::shared_ptr<AppModel> model) {
+  platform::PlatformServices& os = services.platform();
+  // Every module fills in what it shows in another's panes before any pane
+  // is listed.
+  PaneParts parts;
+  for (const auto& feature : services.features()) feature->addPaneParts(parts);
+  PaneTable panes;
+  for (const auto& feature : services.features()) std::ranges::move(feature->panes(parts), std::back_inserter(panes));
+  return std::make_shared<AppWindowsFeature>(Context{.model = std::move(model),
+                                                     .appVersion = services.launch().appVersion,
+                                                     .windows = os.windowServer(),
+                                                     .statusBar = os.statusBar(),
+                                                     .workspace = os.workspace(),
+                                                     .defaults = os.standardDefaults(),
+                                                     .notifications = &os.notificationCenter(),
+                                                     .mainRunLoop = &os.mainRunLoop(),
+                                                     .mainQueue = &os.mainQueue(),
+                                                     .quit = [&app = os.application()] { app.terminate(); },
+                                                     .openPanel = os.openPanel(),
+                                                     .events = os.eventSystem(),
+                                                     .panes = std::move(panes),
+                                                     .parts = std::move(parts)});
+}
 
 PaneTable AppWindowsFeature::panes(const PaneParts& parts) const { return panes(context_.model, parts, paneActions()); }
 

@@ -27,6 +27,7 @@ class Workspace;
 
 namespace pommelbox {
 
+class FeatureServices;
 class OnboardingWindowController;
 class SettingsWindowController;
 class StatusItemController;
@@ -66,6 +67,10 @@ class AppWindowsFeature final : public AppFeature {
   // The settings and onboarding window controllers (no window yet), then
   // the status item.
   explicit AppWindowsFeature(Context context);
+  // Over `model` and the app's services: the settings window lists the
+  // panes of every module built before this one, filled in by all of them
+  // (FeatureServices.h).
+  static std::shared_ptr<AppWindowsFeature> create(const FeatureServices& services, std::shared_ptr<AppModel> model);
   ~AppWindowsFeature() override;
 
   std::string_view name() const override { return "windows"; }

@@ -4,8 +4,10 @@
 
 #include "Platform/AppKit/EventMonitors.h"
 #include "Platform/AppKit/GlobalHotKeys.h"
+#include "Platform/Services/PlatformServices.h"
 #include "PommelboxCore/Storage/PrivateJSONFile.h"
 #include "PommelboxCore/SystemShortcutConflict.h"
+#include "PommelboxUI/App/FeatureServices.h"
 #include "PommelboxUI/Audio/AudioPane.h"
 #include "PommelboxUI/Audio/AudioProfileController.h"
 #include "PommelboxUI/Audio/AudioShortcutCard.h"
@@ -36,6 +38,19 @@ AudioFeature::AudioFeature(const Context& context)
 }
 
 AudioFeature::~AudioFeature() = default;
+
+std::shared_ptr<AudioFeature> AudioFeature::create(const FeatureServices& services) {
+  platform::PlatformServices& os = services.platform();
+  return std::make_shared<AudioFeature>(Context{
+      .audio = os.audio(),
+      .hotKeys = os.hotKeys(),
+      .defaults = os.standardDefaults(),
+      .reservations = services.reservations(),
+      .notices = services.notices(),
+      .mainQueue = &os.mainQueue(),
+      .monitors = os.eventMonitors(),
+  });
+}
 
 void AudioFeature::addPaneParts(PaneParts& parts) const {
   addPaneParts(parts, shortcut_, monitors_, SystemShortcutConflict::conflictsWithSystem);

@@ -28,8 +28,9 @@ namespace pommelbox {
 
 class AudioDeviceService;
 class AudioProfileController;
-class CutNoticeController;
 class AudioShortcutController;
+class CutNoticeController;
+class FeatureServices;
 class HotKeyCenter;
 class HotKeyReservations;
 
@@ -52,6 +53,8 @@ class AudioFeature final : public AppFeature {
   };
 
   explicit AudioFeature(const Context& context);
+  // Its Context filled in from the app's services (FeatureServices.h).
+  static std::shared_ptr<AudioFeature> create(const FeatureServices& services);
   ~AudioFeature() override;
 
   std::string_view name() const override { return "audio"; }

@@ -2,9 +2,12 @@
 
 #include "Platform/Foundation/Calendar.h"
 #include "Platform/Foundation/RunLoop.h"
+#include "Platform/Services/PlatformServices.h"
 #include "Platform/Views/Component.h"
 #include "PommelboxCore/Battery/BatteryHistoryStore.h"
 #include "PommelboxCore/Storage/PrivateJSONFile.h"
+#include "PommelboxCore/ToolRunner.h"
+#include "PommelboxUI/App/FeatureServices.h"
 #include "PommelboxUI/Battery/BatteryHealthSource.h"
 #include "PommelboxUI/Battery/BatteryMonitor.h"
 #include "PommelboxUI/Battery/BatteryPane.h"
@@ -38,6 +41,20 @@ BatteryFeature::BatteryFeature(const Context& context)
 }
 
 BatteryFeature::~BatteryFeature() = default;
+
+std::shared_ptr<BatteryFeature> BatteryFeature::create(const FeatureServices& services) {
+  platform::PlatformServices& os = services.platform();
+  const auto& tools = services.launch().tools;
+  return std::make_shared<BatteryFeature>(Context{.defaults = os.standardDefaults(),
+                                                  .power = os.power(),
+                                                  .ioRegistry = &os.ioRegistry(),
+                                                  .hid = &os.hid(),
+                                                  .tools = tools ? tools : std::make_shared<LiveToolRunner>(),
+                                                  .notices = services.notices(),
+                                                  .mainRunLoop = &os.mainRunLoop(),
+                                                  .mainQueue = &os.mainQueue(),
+                                                  .now = os.wallClock()});
+}
 
 PaneRegistration BatteryFeature::pane(std::shared_ptr<BatteryMonitor> monitor) {
   return {SettingsPane::battery, [monitor = std::move(monitor)](const SettingsServices&) {

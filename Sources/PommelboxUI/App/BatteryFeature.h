@@ -26,8 +26,9 @@ class Workspace;
 namespace pommelbox {
 
 class BatteryHistoryStore;
-class CutNoticeController;
 class BatteryMonitor;
+class CutNoticeController;
+class FeatureServices;
 class ToolRunning;
 
 class BatteryFeature final : public AppFeature {
@@ -48,6 +49,8 @@ class BatteryFeature final : public AppFeature {
   };
 
   explicit BatteryFeature(const Context& context);
+  // Its Context filled in from the app's services (FeatureServices.h).
+  static std::shared_ptr<BatteryFeature> create(const FeatureServices& services);
   ~BatteryFeature() override;
 
   std::string_view name() const override { return "battery"; }

@@ -4,11 +4,15 @@
 
 #include "Platform/AppKit/Workspace.h"
 #include "Platform/Power/PowerManagement.h"
+#include "Platform/Services/PlatformServices.h"
 #include "Platform/Views/Component.h"
+#include "PommelboxUI/App/FeatureServices.h"
+#include "PommelboxUI/App/ToolFeatures.h"
 #include "PommelboxUI/Cat/CatController.h"
 #include "PommelboxUI/Cat/CatCoordinator.h"
 #include "PommelboxUI/Cat/CatPane.h"
 #include "PommelboxUI/Cat/CatSettings.h"
+#include "PommelboxUI/Cat/CatSpriteLibrary.h"
 
 namespace pommelbox {
 
@@ -38,6 +42,27 @@ CatFeature::CatFeature(const Context& context) {
 }
 
 CatFeature::~CatFeature() = default;
+
+std::shared_ptr<CatFeature> CatFeature::create(const FeatureServices& services) {
+  platform::PlatformServices& os = services.platform();
+  return std::make_shared<CatFeature>(Context{
+      .defaults = os.standardDefaults(),
+      .sprites = CatSpriteLibrary::bundled(),
+      .pro = services.feature<ToolFeatures>().controller(),
+      .windows = os.windowServer(),
+      .screens = os.screens(),
+      .workspace = os.workspace(),
+      .notifications = &os.notificationCenter(),
+      .events = os.eventSystem(),
+      .pointer = os.eventMonitors(),
+      .power = os.power(),
+      .mainRunLoop = &os.mainRunLoop(),
+      .mainQueue = &os.mainQueue(),
+      .uptime = os.uptimeClock(),
+      .now = os.wallClock(),
+      .openSettings = services.openSettings(),
+  });
+}
 
 void CatFeature::contribute(AppModel::Dependencies& model) {
   model.menuParts.push_back(menuPart(coordinator_));

@@ -30,6 +30,7 @@ namespace pommelbox {
 class CatController;
 class CatCoordinator;
 class CatSpriteLibrary;
+class FeatureServices;
 class ProController;
 
 class CatFeature final : public AppFeature {
@@ -55,6 +56,9 @@ class CatFeature final : public AppFeature {
   };
 
   explicit CatFeature(const Context& context);
+  // Its Context filled in from the app's services (FeatureServices.h);
+  // the tool features must be built before it.
+  static std::shared_ptr<CatFeature> create(const FeatureServices& services);
   ~CatFeature() override;
 
   std::string_view name() const override { return "cat"; }

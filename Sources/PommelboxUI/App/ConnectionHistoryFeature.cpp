@@ -1,7 +1,9 @@
 #include "PommelboxUI/App/ConnectionHistoryFeature.h"
 
+#include "Platform/Services/PlatformServices.h"
 #include "PommelboxCore/Devices/ConnectionHistoryRecorder.h"
 #include "PommelboxCore/Storage/PrivateJSONFile.h"
+#include "PommelboxUI/App/FeatureServices.h"
 #include "PommelboxUI/Devices/ConnectionSources.h"
 #include "PommelboxUI/Devices/DevicesPane.h"
 
@@ -20,6 +22,16 @@ ConnectionHistoryFeature::ConnectionHistoryFeature(const Context& context)
       })) {}
 
 ConnectionHistoryFeature::~ConnectionHistoryFeature() = default;
+
+std::shared_ptr<ConnectionHistoryFeature> ConnectionHistoryFeature::create(const FeatureServices& services) {
+  platform::PlatformServices& os = services.platform();
+  return std::make_shared<ConnectionHistoryFeature>(Context{.ioRegistry = &os.ioRegistry(),
+                                                            .hid = &os.hid(),
+                                                            .audio = os.audio(),
+                                                            .mainRunLoop = &os.mainRunLoop(),
+                                                            .mainQueue = &os.mainQueue(),
+                                                            .now = os.wallClock()});
+}
 
 void ConnectionHistoryFeature::start() { recorder_->start(); }
 

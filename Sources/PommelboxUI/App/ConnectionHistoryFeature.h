@@ -20,6 +20,7 @@ class RunLoop;
 namespace pommelbox {
 
 class ConnectionHistoryRecorder;
+class FeatureServices;
 
 class ConnectionHistoryFeature final : public AppFeature {
  public:
@@ -34,6 +35,8 @@ class ConnectionHistoryFeature final : public AppFeature {
 
   // Builds the recorder and its sources; starts nothing.
   explicit ConnectionHistoryFeature(const Context& context);
+  // Its Context filled in from the app's services (FeatureServices.h).
+  static std::shared_ptr<ConnectionHistoryFeature> create(const FeatureServices& services);
   ~ConnectionHistoryFeature() override;
 
   std::string_view name() const override { return "connectionHistory"; }

@@ -1,13 +1,19 @@
 #include "PommelboxUI/App/DeviceProfilesFeature.h"
 
+#include "Platform/Services/PlatformServices.h"
 #include "Platform/Views/View.h"
 #include "PommelboxCore/Storage/PrivateJSONFile.h"
+#include "PommelboxUI/App/FeatureServices.h"
+#include "PommelboxUI/App/FunctionKeysFeature.h"
+#include "PommelboxUI/App/ToolFeatures.h"
+#include "PommelboxUI/App/WindowsKeysFeature.h"
 #include "PommelboxUI/Devices/ConnectedDeviceList.h"
 #include "PommelboxUI/Devices/DeviceProfileController.h"
 #include "PommelboxUI/Devices/DevicesPane.h"
 #include "PommelboxUI/Devices/InputDeviceWatcher.h"
 #include "PommelboxUI/Devices/LiveDeviceSettings.h"
 #include "PommelboxUI/Shared/CutNoticeController.h"
+#include "PommelboxUI/WindowsKeys/WindowsKeysController.h"
 
 namespace pommelbox {
 
@@ -22,6 +28,19 @@ DeviceProfilesFeature::DeviceProfilesFeature(const Context& context)
           {.source = std::make_shared<LiveConnectedDeviceSource>(context.tools), .mainQueue = context.mainQueue})) {}
 
 DeviceProfilesFeature::~DeviceProfilesFeature() = default;
+
+std::shared_ptr<DeviceProfilesFeature> DeviceProfilesFeature::create(const FeatureServices& services) {
+  platform::PlatformServices& os = services.platform();
+  return std::make_shared<DeviceProfilesFeature>(
+      Context{.hid = &os.hid(),
+              .functionKeys = services.feature<FunctionKeysFeature>().setting(),
+              .windowsKeys = services.feature<WindowsKeysFeature>().controller(),
+              .pro = services.feature<ToolFeatures>().controller(),
+              .notices = services.notices(),
+              .mainRunLoop = &os.mainRunLoop(),
+              .tools = services.launch().tools,
+              .mainQueue = &os.mainQueue()});
+}
 
 PaneRegistration DeviceProfilesFeature::pane(std::shared_ptr<ConnectedDeviceList> devices,
                                              std::shared_ptr<DeviceProfileController> profiles,

@@ -24,6 +24,7 @@ namespace pommelbox {
 class ConnectedDeviceList;
 class CutNoticeController;
 class DeviceProfileController;
+class FeatureServices;
 class FunctionKeysSetting;
 class ProController;
 class ToolRunning;
@@ -49,6 +50,10 @@ class DeviceProfilesFeature final : public AppFeature {
 
   // Builds the controller, which reads its file; starts nothing.
   explicit DeviceProfilesFeature(const Context& context);
+  // Its Context filled in from the app's services (FeatureServices.h);
+  // the function keys, the Windows keys and the tool features must be
+  // built before it.
+  static std::shared_ptr<DeviceProfilesFeature> create(const FeatureServices& services);
   ~DeviceProfilesFeature() override;
 
   std::string_view name() const override { return "deviceProfiles"; }

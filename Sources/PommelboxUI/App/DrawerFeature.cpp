@@ -11,8 +11,14 @@
 #include "Platform/Foundation/Defaults.h"
 #include "Platform/Foundation/DispatchQueue.h"
 #include "Platform/Foundation/LocaleFormat.h"
+#include "Platform/Foundation/Paths.h"
+#include "Platform/Services/PlatformServices.h"
 #include "PommelboxCore/Drawer/RecentFilesProvider.h"
 #include "PommelboxCore/SystemShortcutConflict.h"
+#include "PommelboxUI/App/FeatureServices.h"
+#include "PommelboxUI/App/NotesFeature.h"
+#include "PommelboxUI/App/SearchFeature.h"
+#include "PommelboxUI/App/ToolFeatures.h"
 #include "PommelboxUI/Drawer/DrawerCoordinator.h"
 #include "PommelboxUI/Drawer/DrawerPane.h"
 #include "PommelboxUI/Drawer/DrawerPanelController.h"
@@ -93,6 +99,31 @@ DrawerFeature::DrawerFeature(const Context& context) : monitors_(context.monitor
 }
 
 DrawerFeature::~DrawerFeature() = default;
+
+std::shared_ptr<DrawerFeature> DrawerFeature::create(const FeatureServices& services) {
+  platform::PlatformServices& os = services.platform();
+  const NotesFeature& notes = services.feature<NotesFeature>();
+  return std::make_shared<DrawerFeature>(Context{.defaults = os.standardDefaults(),
+                                                 .screenCapture = os.defaultsSuite(screenCaptureDomain),
+                                                 .home = platform::paths::home(),
+                                                 .search = services.feature<SearchFeature>().service(),
+                                                 .notes = notes.settings(),
+                                                 .clipboard = notes.clipboard(),
+                                                 .memos = notes.memos(),
+                                                 .pro = services.feature<ToolFeatures>().controller(),
+                                                 .workspace = os.workspace(),
+                                                 .pasteboard = os.pasteboard(),
+                                                 .dragPasteboard = os.dragPasteboard(),
+                                                 .windows = os.windowServer(),
+                                                 .monitors = os.eventMonitors(),
+                                                 .screens = os.screens(),
+                                                 .hotKeys = os.hotKeys(),
+                                                 .reservations = services.reservations(),
+                                                 .mainQueue = &os.mainQueue(),
+                                                 .uptime = os.uptimeClock(),
+                                                 .now = os.wallClock(),
+                                                 .locale = platform::localeformat::currentLocale()});
+}
 
 PaneTable DrawerFeature::panes(const PaneParts& parts) const {
   return {pane(coordinator_, monitors_, SystemShortcutConflict::conflictsWithSystem, parts)};

@@ -34,6 +34,7 @@ class DrawerPanelController;
 class DrawerSettings;
 class DrawerTabsModel;
 class DrawerViewModel;
+class FeatureServices;
 class HotKeyCenter;
 class HotKeyReservations;
 class MemosViewModel;
@@ -79,6 +80,9 @@ class DrawerFeature final : public AppFeature {
   };
 
   explicit DrawerFeature(const Context& context);
+  // Its Context filled in from the app's services (FeatureServices.h);
+  // file search, the notes and the tool features must be built before it.
+  static std::shared_ptr<DrawerFeature> create(const FeatureServices& services);
   ~DrawerFeature() override;
 
   std::string_view name() const override { return "drawer"; }

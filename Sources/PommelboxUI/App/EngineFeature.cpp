@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "Platform/Foundation/DispatchQueue.h"
+#include "Platform/Services/PlatformServices.h"
 #include "Platform/Views/Component.h"
 #include "PommelboxCore/ActiveTap.h"
 #include "PommelboxCore/Engine/EngineCoordinator.h"
@@ -13,6 +14,7 @@
 #include "PommelboxCore/LiveGuestKeySender.h"
 #include "PommelboxCore/LiveInputSourceService.h"
 #include "PommelboxCore/SecureInput.h"
+#include "PommelboxUI/App/FeatureServices.h"
 #include "PommelboxUI/Diagnostics/DiagnosticsPane.h"
 #include "PommelboxUI/Switching/SwitchingPane.h"
 
@@ -34,6 +36,17 @@ EngineFeature::EngineFeature(const Context& context)
 }
 
 EngineFeature::~EngineFeature() = default;
+
+std::shared_ptr<EngineFeature> EngineFeature::create(const FeatureServices& services) {
+  platform::PlatformServices& os = services.platform();
+  return std::make_shared<EngineFeature>(Context{.events = os.eventSystem(),
+                                                 .accessibility = os.accessibility(),
+                                                 .inputSources = os.inputSources(),
+                                                 .defaults = os.standardDefaults(),
+                                                 .mainRunLoop = &os.mainRunLoop(),
+                                                 .mainQueue = &os.mainQueue(),
+                                                 .uptime = os.uptimeClock()});
+}
 
 void EngineFeature::contribute(AppModel::Dependencies& model) { model.engine = engine_; }
 

@@ -24,6 +24,7 @@ class RunLoop;
 namespace pommelbox {
 
 class EngineCoordinator;
+class FeatureServices;
 class InputSourceCatalog;
 
 class EngineFeature final : public AppFeature {
@@ -44,6 +45,8 @@ class EngineFeature final : public AppFeature {
 
   // Builds the engine, unstarted.
   explicit EngineFeature(const Context& context);
+  // Its Context filled in from the app's services (FeatureServices.h).
+  static std::shared_ptr<EngineFeature> create(const FeatureServices& services);
   ~EngineFeature() override;
 
   std::string_view name() const override { return "engine"; }

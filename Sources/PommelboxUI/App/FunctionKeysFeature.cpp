@@ -2,7 +2,9 @@
 
 #include <variant>
 
+#include "Platform/Services/PlatformServices.h"
 #include "PommelboxCore/Pro/HIDUtilRunner.h"
+#include "PommelboxUI/App/FeatureServices.h"
 #include "PommelboxUI/Pro/ExternalKeyboardRemapper.h"
 #include "PommelboxUI/Pro/FunctionKeyMode.h"
 #include "PommelboxUI/Pro/FunctionKeysSetting.h"
@@ -23,6 +25,15 @@ FunctionKeysFeature::FunctionKeysFeature(const Context& context) {
 }
 
 FunctionKeysFeature::~FunctionKeysFeature() = default;
+
+std::shared_ptr<FunctionKeysFeature> FunctionKeysFeature::create(const FeatureServices& services) {
+  platform::PlatformServices& os = services.platform();
+  return std::make_shared<FunctionKeysFeature>(Context{.defaults = os.standardDefaults(),
+                                                       .globalDefaults = os.globalDefaults(),
+                                                       .hid = &os.hid(),
+                                                       .mainRunLoop = &os.mainRunLoop(),
+                                                       .mainQueue = &os.mainQueue()});
+}
 
 void FunctionKeysFeature::contribute(AppModel::Dependencies& model) { contribute(model, setting_); }
 

@@ -19,6 +19,7 @@ class RunLoop;
 namespace pommelbox {
 
 class FunctionKeysControlling;
+class FeatureServices;
 class FunctionKeysSetting;
 
 class FunctionKeysFeature final : public AppFeature {
@@ -33,6 +34,8 @@ class FunctionKeysFeature final : public AppFeature {
   };
 
   explicit FunctionKeysFeature(const Context& context);
+  // Its Context filled in from the app's services (FeatureServices.h).
+  static std::shared_ptr<FunctionKeysFeature> create(const FeatureServices& services);
   ~FunctionKeysFeature() override;
 
   std::string_view name() const override { return "functionKeys"; }

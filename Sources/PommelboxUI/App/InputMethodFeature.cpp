@@ -11,10 +11,13 @@
 #include "Platform/Foundation/DispatchQueue.h"
 #include "Platform/Foundation/DistributedNotificationCenter.h"
 #include "Platform/Foundation/Files.h"
+#include "Platform/Services/PlatformServices.h"
 #include "PommelboxCore/Engine/EngineCoordinator.h"
 #include "PommelboxCore/Engine/WeakCallback.h"
 #include "PommelboxCore/PommelIMEBridge.h"
 #include "PommelboxCore/PommelIMEInstaller.h"
+#include "PommelboxUI/App/EngineFeature.h"
+#include "PommelboxUI/App/FeatureServices.h"
 #include "PommelboxUI/App/InputSourceDirectory.h"
 #include "PommelboxUI/InputMethod/InputMethodController.h"
 #include "PommelboxUI/Onboarding/OnboardingWindowController.h"
@@ -60,6 +63,20 @@ InputMethodFeature::InputMethodFeature(const Context& context) : engine_(context
 }
 
 InputMethodFeature::~InputMethodFeature() = default;
+
+std::shared_ptr<InputMethodFeature> InputMethodFeature::create(const FeatureServices& services) {
+  platform::PlatformServices& os = services.platform();
+  const EngineFeature& engine = services.feature<EngineFeature>();
+  return std::make_shared<InputMethodFeature>(
+      Context{.workspace = os.workspace(),
+              .notifications = &os.distributedNotifications(),
+              .inputMethodDefaults = os.defaultsSuite(std::string(PommelIMEBridge::bundleID)),
+              .defaults = os.standardDefaults(),
+              .mainQueue = &os.mainQueue(),
+              .directory = services.inputSourceDirectory(),
+              .catalog = engine.catalog(),
+              .engine = engine.engine()});
+}
 
 void InputMethodFeature::contribute(AppModel::Dependencies& model) { contribute(model, controller_); }
 

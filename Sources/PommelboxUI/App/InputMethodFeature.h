@@ -22,6 +22,7 @@ class Workspace;
 namespace pommelbox {
 
 class EngineCoordinator;
+class FeatureServices;
 class InputMethodController;
 class InputMethodControlling;
 class InputSourceCatalog;
@@ -43,6 +44,9 @@ class InputMethodFeature final : public AppFeature {
   };
 
   explicit InputMethodFeature(const Context& context);
+  // Its Context filled in from the app's services (FeatureServices.h);
+  // the engine must be built before it.
+  static std::shared_ptr<InputMethodFeature> create(const FeatureServices& services);
   ~InputMethodFeature() override;
 
   std::string_view name() const override { return "inputMethod"; }

@@ -1,6 +1,8 @@
 #include "PommelboxUI/App/MouseButtonsFeature.h"
 
+#include "Platform/Services/PlatformServices.h"
 #include "PommelboxCore/Pro/MouseButtonTap.h"
+#include "PommelboxUI/App/FeatureServices.h"
 #include "PommelboxUI/Pro/MouseButtonsSetting.h"
 #include "PommelboxUI/Pro/PointerPane.h"
 
@@ -12,6 +14,14 @@ MouseButtonsFeature::MouseButtonsFeature(const Context& context)
           context.defaults)) {}
 
 MouseButtonsFeature::~MouseButtonsFeature() = default;
+
+std::shared_ptr<MouseButtonsFeature> MouseButtonsFeature::create(const FeatureServices& services) {
+  platform::PlatformServices& os = services.platform();
+  return std::make_shared<MouseButtonsFeature>(Context{.events = os.eventSystem(),
+                                                       .accessibility = os.accessibility(),
+                                                       .defaults = os.standardDefaults(),
+                                                       .mainQueue = &os.mainQueue()});
+}
 
 void MouseButtonsFeature::retryIfPermitted() {
   if (setting_->needsAccessibility()) setting_->refresh();

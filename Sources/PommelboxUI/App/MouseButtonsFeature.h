@@ -16,6 +16,7 @@ class EventSystem;
 
 namespace pommelbox {
 
+class FeatureServices;
 class MouseButtonsSetting;
 
 class MouseButtonsFeature final : public AppFeature {
@@ -28,6 +29,8 @@ class MouseButtonsFeature final : public AppFeature {
   };
 
   explicit MouseButtonsFeature(const Context& context);
+  // Its Context filled in from the app's services (FeatureServices.h).
+  static std::shared_ptr<MouseButtonsFeature> create(const FeatureServices& services);
   ~MouseButtonsFeature() override;
 
   std::string_view name() const override { return "mouseButtons"; }

@@ -4,10 +4,12 @@
 #include <utility>
 
 #include "Platform/Foundation/DispatchQueue.h"
+#include "Platform/Services/PlatformServices.h"
 #include "PommelboxCore/Storage/ClipboardFavoritesStore.h"
 #include "PommelboxCore/Storage/ClipboardHistoryStore.h"
 #include "PommelboxCore/Storage/MemoStore.h"
 #include "PommelboxCore/Storage/PrivateJSONFile.h"
+#include "PommelboxUI/App/FeatureServices.h"
 #include "PommelboxUI/Drawer/DrawerPane.h"
 #include "PommelboxUI/Notes/ClipboardViewModel.h"
 #include "PommelboxUI/Notes/ClipboardWatcher.h"
@@ -37,6 +39,16 @@ NotesFeature::NotesFeature(const Context& context)
 }
 
 NotesFeature::~NotesFeature() = default;
+
+std::shared_ptr<NotesFeature> NotesFeature::create(const FeatureServices& services) {
+  platform::PlatformServices& os = services.platform();
+  return std::make_shared<NotesFeature>(Context{.defaults = os.standardDefaults(),
+                                                .pasteboard = os.pasteboard(),
+                                                .workspace = os.workspace(),
+                                                .mainRunLoop = &os.mainRunLoop(),
+                                                .mainQueue = &os.mainQueue(),
+                                                .now = os.wallClock()});
+}
 
 void NotesFeature::start() {
   watcher_->refresh();

@@ -27,6 +27,7 @@ class ClipboardFavoritesStore;
 class ClipboardHistoryStore;
 class ClipboardViewModel;
 class ClipboardWatcher;
+class FeatureServices;
 class MemoStore;
 class MemosViewModel;
 class NotesSettings;
@@ -47,6 +48,8 @@ class NotesFeature final : public AppFeature {
   };
 
   explicit NotesFeature(const Context& context);
+  // Its Context filled in from the app's services (FeatureServices.h).
+  static std::shared_ptr<NotesFeature> create(const FeatureServices& services);
   ~NotesFeature() override;
 
   std::string_view name() const override { return "notes"; }

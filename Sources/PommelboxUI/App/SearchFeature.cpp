@@ -5,8 +5,10 @@
 
 #include "Platform/Foundation/DispatchQueue.h"
 #include "Platform/Foundation/RunLoop.h"
+#include "Platform/Services/PlatformServices.h"
 #include "PommelboxCore/Engine/WeakCallback.h"
 #include "PommelboxCore/Search/LiveFileEventSource.h"
+#include "PommelboxUI/App/FeatureServices.h"
 #include "PommelboxUI/Drawer/DrawerPane.h"
 #include "PommelboxUI/Search/LiveFullDiskAccess.h"
 #include "PommelboxUI/Search/SearchService.h"
@@ -25,6 +27,14 @@ SearchFeature::SearchFeature(const Context& context)
 
 SearchFeature::~SearchFeature() {
   if (snapshotTimer_) snapshotTimer_->invalidate();
+}
+
+std::shared_ptr<SearchFeature> SearchFeature::create(const FeatureServices& services) {
+  platform::PlatformServices& os = services.platform();
+  return std::make_shared<SearchFeature>(Context{.defaults = os.standardDefaults(),
+                                                 .fullDiskAccess = os.fullDiskAccess(),
+                                                 .mainRunLoop = &os.mainRunLoop(),
+                                                 .mainQueue = &os.mainQueue()});
 }
 
 void SearchFeature::start() {

@@ -21,6 +21,7 @@ class Timer;
 
 namespace pommelbox {
 
+class FeatureServices;
 class SearchService;
 class SearchSettings;
 
@@ -36,6 +37,8 @@ class SearchFeature final : public AppFeature {
   };
 
   explicit SearchFeature(const Context& context);
+  // Its Context filled in from the app's services (FeatureServices.h).
+  static std::shared_ptr<SearchFeature> create(const FeatureServices& services);
   ~SearchFeature() override;
 
   std::string_view name() const override { return "search"; }

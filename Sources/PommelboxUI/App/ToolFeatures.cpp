@@ -10,9 +10,11 @@
 #include "Platform/AppKit/Workspace.h"
 #include "Platform/Foundation/Log.h"
 #include "Platform/Foundation/ProcessInfo.h"
+#include "Platform/Services/PlatformServices.h"
 #include "PommelboxCore/Pro/FinderMenuFile.h"
 #include "PommelboxCore/Pro/PasteboardTextCopier.h"
 #include "PommelboxCore/Pro/ScrollTap.h"
+#include "PommelboxUI/App/FeatureServices.h"
 #include "PommelboxUI/App/SystemSettingsOpening.h"
 #include "PommelboxUI/L10n/L10n.h"
 #include "PommelboxUI/Pro/AXWindowMover.h"
@@ -113,6 +115,31 @@ ToolFeatures::ToolFeatures(const Context& context)
 }
 
 ToolFeatures::~ToolFeatures() = default;
+
+std::shared_ptr<ToolFeatures> ToolFeatures::create(const FeatureServices& services) {
+  platform::PlatformServices& os = services.platform();
+  return std::make_shared<ToolFeatures>(Context{
+      .defaults = os.standardDefaults(),
+      .globalDefaults = os.globalDefaults(),
+      .events = os.eventSystem(),
+      .accessibility = os.accessibility(),
+      .workspace = os.workspace(),
+      .screens = os.screens(),
+      .windowServer = os.windowServer(),
+      .hotKeys = os.hotKeys(),
+      .reservations = services.reservations(),
+      .power = os.power(),
+      .pasteboard = os.pasteboard(),
+      .openPanel = os.openPanel(),
+      .bookmarks = os.bookmarks(),
+      .mainRunLoop = &os.mainRunLoop(),
+      .mainQueue = &os.mainQueue(),
+      .wallClock = os.wallClock(),
+      .permissions = services.permissions(),
+      .sandboxed = services.launch().sandboxed,
+      .monitors = os.eventMonitors(),
+  });
+}
 
 void ToolFeatures::contribute(AppModel::Dependencies& model) { contribute(model, controller_); }
 

@@ -39,6 +39,7 @@ class Workspace;
 
 namespace pommelbox {
 
+class FeatureServices;
 class FinderRequestHandling;
 class FocusOverlayController;
 class HotKeyReservations;
@@ -78,6 +79,8 @@ class ToolFeatures final : public AppFeature {
   };
 
   explicit ToolFeatures(const Context& context);
+  // Its Context filled in from the app's services (FeatureServices.h).
+  static std::shared_ptr<ToolFeatures> create(const FeatureServices& services);
   ~ToolFeatures() override;
 
   std::string_view name() const override { return "toolFeatures"; }

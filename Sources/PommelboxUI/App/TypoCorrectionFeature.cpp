@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "Platform/InputSources/InputSourceRegistry.h"
+#include "Platform/Services/PlatformServices.h"
 #include "PommelboxCore/EnabledSourceListing.h"
 #include "PommelboxCore/InputSourceCatalog.h"
 #include "PommelboxCore/SecureInput.h"
@@ -15,6 +16,8 @@
 #include "PommelboxCore/Typo/ScreenTextReading.h"
 #include "PommelboxCore/Typo/TypoCorrectionTap.h"
 #include "PommelboxCore/Typo/TypoCorrector.h"
+#include "PommelboxUI/App/EngineFeature.h"
+#include "PommelboxUI/App/FeatureServices.h"
 #include "PommelboxUI/App/FrontmostAppObserver.h"
 #include "PommelboxUI/App/SystemSettingsOpening.h"
 #include "PommelboxUI/Switching/SwitchingPane.h"
@@ -83,6 +86,21 @@ TypoCorrectionFeature::TypoCorrectionFeature(const Context& context) {
 }
 
 TypoCorrectionFeature::~TypoCorrectionFeature() = default;
+
+std::shared_ptr<TypoCorrectionFeature> TypoCorrectionFeature::create(const FeatureServices& services) {
+  platform::PlatformServices& os = services.platform();
+  return std::make_shared<TypoCorrectionFeature>(Context{.events = os.eventSystem(),
+                                                         .accessibility = os.accessibility(),
+                                                         .workspace = os.workspace(),
+                                                         .inputSources = os.inputSources(),
+                                                         .spellChecker = os.spellChecker(),
+                                                         .defaults = os.standardDefaults(),
+                                                         .mainQueue = &os.mainQueue(),
+                                                         .uptime = os.uptimeClock(),
+                                                         .catalog = services.feature<EngineFeature>().catalog(),
+                                                         .permissions = services.permissions(),
+                                                         .focusedElement = services.focusedElement()});
+}
 
 void TypoCorrectionFeature::contribute(AppModel::Dependencies& model) { contribute(model, controller_); }
 

@@ -23,6 +23,7 @@ class Workspace;
 
 namespace pommelbox {
 
+class FeatureServices;
 class FocusedElementReader;
 class FrontmostAppObserver;
 class InputSourceCatalog;
@@ -50,6 +51,9 @@ class TypoCorrectionFeature final : public AppFeature {
   };
 
   explicit TypoCorrectionFeature(const Context& context);
+  // Its Context filled in from the app's services (FeatureServices.h);
+  // the engine must be built before it.
+  static std::shared_ptr<TypoCorrectionFeature> create(const FeatureServices& services);
   ~TypoCorrectionFeature() override;
 
   std::string_view name() const override { return "typoCorrection"; }

@@ -1,7 +1,9 @@
 #include "PommelboxUI/App/UpdatesFeature.h"
 
 #include "Platform/Foundation/RunLoop.h"
+#include "Platform/Services/PlatformServices.h"
 #include "PommelboxCore/Update/UpdateChecking.h"
+#include "PommelboxUI/App/FeatureServices.h"
 #include "PommelboxUI/Settings/AboutPane.h"
 #include "PommelboxUI/Settings/GeneralPane.h"
 #include "PommelboxUI/Update/UpdateController.h"
@@ -20,6 +22,18 @@ UpdatesFeature::UpdatesFeature(const Context& context) : mainRunLoop_(context.ma
 }
 
 UpdatesFeature::~UpdatesFeature() { stop(); }
+
+std::shared_ptr<UpdatesFeature> UpdatesFeature::create(const FeatureServices& services) {
+  platform::PlatformServices& os = services.platform();
+  return std::make_shared<UpdatesFeature>(Context{.appVersion = services.launch().appVersion,
+                                                  .checker = services.launch().updateChecker,
+                                                  .http = os.httpTransport(),
+                                                  .defaults = os.standardDefaults(),
+                                                  .workspace = os.workspace(),
+                                                  .mainRunLoop = &os.mainRunLoop(),
+                                                  .mainQueue = &os.mainQueue(),
+                                                  .now = os.wallClock()});
+}
 
 void UpdatesFeature::addPaneParts(PaneParts& parts, std::shared_ptr<UpdateController> controller) {
   parts.add<GeneralPaneContent>([controller](GeneralPaneContent& c) { c.updates = controller; });

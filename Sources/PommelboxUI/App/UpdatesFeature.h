@@ -25,6 +25,7 @@ class HttpTransport;
 
 namespace pommelbox {
 
+class FeatureServices;
 class UpdateChecking;
 class UpdateController;
 
@@ -46,6 +47,8 @@ class UpdatesFeature final : public AppFeature {
   };
 
   explicit UpdatesFeature(const Context& context);
+  // Its Context filled in from the app's services (FeatureServices.h).
+  static std::shared_ptr<UpdatesFeature> create(const FeatureServices& services);
   ~UpdatesFeature() override;
 
   std::string_view name() const override { return "updates"; }

@@ -2,6 +2,7 @@
 
 #include <variant>
 
+#include "Platform/Services/PlatformServices.h"
 #include "PommelboxCore/LiveGuestKeySender.h"
 #include "PommelboxCore/WindowsKeys/FinderCutCoordinator.h"
 #include "PommelboxCore/WindowsKeys/FocusProbes.h"
@@ -9,6 +10,7 @@
 #include "PommelboxCore/WindowsKeys/LivePasteboard.h"
 #include "PommelboxCore/WindowsKeys/WindowCloser.h"
 #include "PommelboxCore/WindowsKeys/WindowsKeysTap.h"
+#include "PommelboxUI/App/FeatureServices.h"
 #include "PommelboxUI/App/FrontmostAppObserver.h"
 #include "PommelboxUI/App/SystemSettingsOpening.h"
 #include "PommelboxUI/Pro/KeyboardPane.h"
@@ -46,6 +48,20 @@ WindowsKeysFeature::WindowsKeysFeature(const Context& context) {
 }
 
 WindowsKeysFeature::~WindowsKeysFeature() = default;
+
+std::shared_ptr<WindowsKeysFeature> WindowsKeysFeature::create(const FeatureServices& services) {
+  platform::PlatformServices& os = services.platform();
+  return std::make_shared<WindowsKeysFeature>(Context{.events = os.eventSystem(),
+                                                      .accessibility = os.accessibility(),
+                                                      .workspace = os.workspace(),
+                                                      .pasteboard = os.pasteboard(),
+                                                      .notices = services.notices(),
+                                                      .defaults = os.standardDefaults(),
+                                                      .mainQueue = &os.mainQueue(),
+                                                      .uptime = os.uptimeClock(),
+                                                      .permissions = services.permissions(),
+                                                      .focusedElement = services.focusedElement()});
+}
 
 void WindowsKeysFeature::contribute(AppModel::Dependencies& model) { contribute(model, controller_); }
 

@@ -27,6 +27,7 @@ class Workspace;
 namespace pommelbox {
 
 class CutNoticeController;
+class FeatureServices;
 class FocusedElementReader;
 class FrontmostAppObserver;
 class SystemSettingsOpening;
@@ -52,6 +53,8 @@ class WindowsKeysFeature final : public AppFeature {
   };
 
   explicit WindowsKeysFeature(const Context& context);
+  // Its Context filled in from the app's services (FeatureServices.h).
+  static std::shared_ptr<WindowsKeysFeature> create(const FeatureServices& services);
   ~WindowsKeysFeature() override;
 
   std::string_view name() const override { return "windowsKeys"; }

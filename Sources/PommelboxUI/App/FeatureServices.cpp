@@ -1,0 +1,42 @@
+#include "PommelboxUI/App/FeatureServices.h"
+
+#include <cxxabi.h>
+
+#include <cstdlib>
+#include <stdexcept>
+#include <string>
+#include <utility>
+
+#include "Platform/Services/PlatformServices.h"
+#include "PommelboxCore/FocusedElementReader.h"
+#include "PommelboxUI/App/WorkspaceSettingsOpener.h"
+#include "PommelboxUI/Shared/CutNoticeController.h"
+#include "PommelboxUI/Shared/HotKeyReservations.h"
+
+namespace pommelbox {
+
+FeatureServices::FeatureServices(platform::PlatformServices& platform, const LaunchOptions& launch,
+                                 std::shared_ptr<InputSourceDirectory> directory, std::function<void()> openSettings)
+    : platform_(platform),
+      launch_(launch),
+      permissions_(std::make_shared<WorkspaceSettingsOpener>(WorkspaceSettingsOpener::Dependencies{
+          platform.eventSystem(), platform.accessibility(), platform.workspace(), platform.loginItem()})),
+      reservations_(HotKeyReservations::create()),
+      notices_(CutNoticeController::create(CutNoticeController::Dependencies{
+          platform.windowServer(), platform.screens(), platform.workspace(), &platform.mainRunLoop()})),
+      focusedElement_(std::make_shared<FocusedElementReader>(platform.workspace(), platform.accessibility())),
+      directory_(std::move(directory)),
+      openSettings_(std::move(openSettings)) {}
+
+FeatureServices::~FeatureServices() = default;
+
+void FeatureServices::missing(const std::type_info& type) {
+  // The type as written in the code, where the ABI can tell it.
+  int status = 0;
+  char* readable = abi::__cxa_demangle(type.name(), nullptr, nullptr, &status);
+  const std::string name = status == 0 && readable ? readable : type.name();
+  std::free(readable);
+  throw std::logic_error(name + " is not built yet: a module is made only from those built before it");
+}
+
+}  // namespace pommelbox

@@ -1,0 +1,106 @@
+#pragma once
+// What a feature module is made from at the launch: the program's platform
+// services, the launch options, the few objects the app makes once for
+// every feature (the hot-key reservations, the notice panel, the reader of
+// the focused element, the permission checks and requests, the input-source
+// directory), and the modules built before it. Each module's create() fills
+// its own narrow Context from here, so that the launch reads as the list of
+// modules in their order:
+//
+//   FeatureServices services(platform, launch, directory, openSettings);
+//   services.add(EngineFeature::create(services));
+//   services.add(TypoCorrectionFeature::create(services));  // over the engine's catalogue
+//
+// A module asks for another by its type; one that is not built yet is a
+// fault of the launch's order, and the ask throws std::logic_error naming
+// the type rather than handing out nothing:
+//
+//   .catalog = services.feature<EngineFeature>().catalog(),
+//
+// It serves the launch only: a module copies what it needs into its
+// Context and keeps no reference to this object. A test of one module
+// builds it over a Context of its own.
+//
+// Main thread only.
+
+#include <functional>
+#include <memory>
+#include <typeinfo>
+
+#include "PommelboxUI/App/AppFeature.h"
+#include "PommelboxUI/App/LaunchOptions.h"
+
+namespace platform {
+class PlatformServices;
+}
+
+namespace pommelbox {
+
+class CutNoticeController;
+class FocusedElementReader;
+class HotKeyReservations;
+class InputSourceDirectory;
+class SystemSettingsOpening;
+
+class FeatureServices {
+ public:
+  // Makes the shared objects, over `platform`; both `platform` and `launch`
+  // must outlive this object. `openSettings` shows the settings window.
+  FeatureServices(platform::PlatformServices& platform, const LaunchOptions& launch,
+                  std::shared_ptr<InputSourceDirectory> directory, std::function<void()> openSettings);
+  ~FeatureServices();
+  FeatureServices(const FeatureServices&) = delete;
+  FeatureServices& operator=(const FeatureServices&) = delete;
+
+  platform::PlatformServices& platform() const { return platform_; }
+  const LaunchOptions& launch() const { return launch_; }
+
+  // Accessibility and Input Monitoring: whether granted, and the requests.
+  const std::shared_ptr<SystemSettingsOpening>& permissions() const { return permissions_; }
+  // Every feature's global hot keys, so that none takes another's.
+  const std::shared_ptr<HotKeyReservations>& reservations() const { return reservations_; }
+  // The one notice panel of the features that show a short notice: a newer
+  // notice replaces the one on screen.
+  const std::shared_ptr<CutNoticeController>& notices() const { return notices_; }
+  // One reader of the focused element for the Windows keys' probes and
+  // typo correction's.
+  const std::shared_ptr<FocusedElementReader>& focusedElement() const { return focusedElement_; }
+  // The enabled and the selected input sources.
+  const std::shared_ptr<InputSourceDirectory>& inputSourceDirectory() const { return directory_; }
+  // Shows the settings window on the tab it showed last; does nothing
+  // before the windows are built.
+  const std::function<void()>& openSettings() const { return openSettings_; }
+
+  // The module of that type built so far; throws std::logic_error naming
+  // the type when there is none.
+  template <class Feature>
+  Feature& feature() const {
+    for (const auto& built : features_) {
+      if (const auto found = std::dynamic_pointer_cast<Feature>(built)) return *found;
+    }
+    missing(typeid(Feature));
+  }
+  // The module joins the list the others find it in; returns it.
+  template <class Feature>
+  std::shared_ptr<Feature> add(std::shared_ptr<Feature> feature) {
+    features_.push_back(feature);
+    return feature;
+  }
+  // In build order.
+  const AppFeatureList& features() const { return features_; }
+
+ private:
+  [[noreturn]] static void missing(const std::type_info& type);
+
+  platform::PlatformServices& platform_;
+  const LaunchOptions& launch_;
+  std::shared_ptr<SystemSettingsOpening> permissions_;
+  std::shared_ptr<HotKeyReservations> reservations_;
+  std::shared_ptr<CutNoticeController> notices_;
+  std::shared_ptr<FocusedElementReader> focusedElement_;
+  std::shared_ptr<InputSourceDirectory> directory_;
+  std::function<void()> openSettings_;
+  AppFeatureList features_;
+};
+
+}  // namespace pommelbox
