@@ -35,19 +35,26 @@ void BM_WalkingVectorCatAt180Points(benchmark::State& state) {
 }
 BENCHMARK(BM_WalkingVectorCatAt180Points)->Unit(benchmark::kMillisecond);
 
-// The cat alone, as the renderer draws it on a Retina screen.
+// The cat alone, as the renderer draws it on a Retina screen: one renderer
+// drawing frame after frame, as a pet view's does ("fresh:0"), or a new
+// one for each frame, which keeps nothing from the frames before
+// ("fresh:1"). "kept_KiB" is what the renderer keeps at the end.
 void BM_VectorCatFrameAt180Points(benchmark::State& state) {
+  const bool fresh = state.range(0) != 0;
   double phase = 0;
-  const views::View canvas = views::Canvas([&phase](views::GraphicsContext& c, views::Size s) {
-                               VectorCatRenderer().draw(c, CatPose::walking, phase, true, {0, 0, s.width, s.height});
+  auto renderer = std::make_shared<VectorCatRenderer>();
+  const views::View canvas = views::Canvas([&](views::GraphicsContext& c, views::Size s) {
+                               if (fresh) renderer = std::make_shared<VectorCatRenderer>();
+                               renderer->draw(c, CatPose::walking, phase, true, {0, 0, s.width, s.height});
                              }).frame(180, 153);
   for (auto _ : state) {
     phase += 1.0 / 24;
     auto image = views::renderOffscreen(canvas, {180, 153}, views::ColorScheme::light, 2);
     benchmark::DoNotOptimize(image);
   }
+  state.counters["kept_KiB"] = static_cast<double>(renderer->keptBytes()) / 1024;
 }
-BENCHMARK(BM_VectorCatFrameAt180Points)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_VectorCatFrameAt180Points)->ArgName("fresh")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // A walking frame of the pet view at the normal size as a display shows it
 // at 2x: drawn again where the cat was and is, into the picture the panel

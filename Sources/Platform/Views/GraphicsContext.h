@@ -2,8 +2,10 @@
 // Immediate-mode drawing for Canvas views. Colours resolve in the canvas's
 // environment (colour scheme, accent).
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -39,6 +41,31 @@ struct StrokeStyle {
   std::vector<double> dash;
   // How far into the pattern the line starts.
   double dashPhase = 0;
+};
+
+// A drawing kept as device pixels from one frame to the next, as the
+// platform's layers keep theirs: GraphicsContext::drawKept draws it once for
+// each place it lands on within a pixel, to the nearest quarter pixel, and
+// copies those pixels from then on. So a kept drawing may sit up to an
+// eighth of a pixel from where it would be drawn afresh. It draws afresh
+// when what it draws, the transform's scale, its bounds or the colours it
+// resolves change. Main thread only, like the contexts that draw it.
+class KeptDrawing {
+ public:
+  KeptDrawing();
+  ~KeptDrawing();
+  KeptDrawing(KeptDrawing&&) noexcept;
+  KeptDrawing& operator=(KeptDrawing&&) noexcept;
+
+  // Lets go of the kept pixels; the next drawing draws afresh.
+  void forget();
+  // The bytes of pixels it keeps now.
+  std::size_t keptBytes() const;
+
+ private:
+  friend class GraphicsContext;
+  struct State;
+  std::unique_ptr<State> state_;
 };
 
 class GraphicsContext {
@@ -77,6 +104,14 @@ class GraphicsContext {
     opacity_ = saved;
     compositing_ = savedCompositing;
   }
+
+  // Draws what `draw` draws, as one layer under the current opacity, through
+  // `kept`: from its kept pixels when it holds them for this place. `content`
+  // names what `draw` draws: a different value draws afresh. `bounds`, in the
+  // current coordinates, holds everything `draw` puts ink on. Under a
+  // transform that turns or slants, or erasing, it simply draws.
+  void drawKept(KeptDrawing& kept, std::uint64_t content, Rect bounds,
+                const std::function<void(GraphicsContext&)>& draw);
 
   // Runs `draw` as a template image is drawn: only the opacity of what it
   // draws counts, shown in `color`.

@@ -30,7 +30,6 @@ constexpr Color bowl = Color::sRGB(0.7, 0.55, 0.9);
 struct PoseLook {
   Point bodyOffset;
   double tailSway = 0;
-  bool pawsMove = false;
   double rimHeight = 70;
   double furHeight = 69;
   bool eyesClosed = false;
@@ -43,7 +42,6 @@ PoseLook look(CatPose pose, double t) {
     case CatPose::running:
       l.bodyOffset = {0, 2 * std::sin(12 * t)};
       l.tailSway = 9 * std::sin(6 * t);
-      l.pawsMove = true;
       break;
     case CatPose::drowsy:
     case CatPose::sleeping: l.eyesClosed = true; break;
@@ -92,7 +90,101 @@ void mark(GraphicsContext& c, const std::string& text, Point origin, Font font, 
   });
 }
 
+void shadow(GraphicsContext& g) { ellipse(g, 34, 4, 140, 12, shade.opacity(0.25)); }
+
+void tail(GraphicsContext& g, double sway) {
+  curve(g, {139, 42}, {168, 103 + sway}, {187, 44}, {195, 108 + sway}, shade, 20);
+  curve(g, {138, 44}, {166, 104 + sway}, {182, 45}, {190, 108 + sway}, fur, 16);
+}
+
+void body(GraphicsContext& g, const PoseLook& l) {
+  ellipse(g, 58, 18, 88, l.rimHeight, shade);
+  ellipse(g, 59, 21, 85, l.furHeight, fur);
+}
+
+// A paw at x = 0 on the ground: its rim, then its fur.
+void paw(GraphicsContext& g) {
+  ellipse(g, 0, 10, 23, 22, shade);
+  ellipse(g, 0, 13, 22, 21, fur);
+}
+
+// The ears and the face, under the pose's head transform.
+void head(GraphicsContext& g, CatPose pose, const PoseLook& l, double t) {
+  g.drawLayer([&](GraphicsContext& h) {
+    switch (pose) {
+      case CatPose::sleeping:
+        h.translateBy(2, -13);
+        h.translateBy(95, 65);
+        h.rotate(-0.12);
+        h.translateBy(-95, -65);
+        h.scaleBy(1, 0.68);
+        break;
+      case CatPose::waking: h.translateBy(8, 2 * std::sin(2 * t) - 15); break;
+      case CatPose::affection:
+        h.translateBy(100, 88);
+        h.rotate(0.12 * std::sin(5 * t));
+        h.translateBy(-100, -88);
+        break;
+      default: break;
+    }
+    ear(h, 32);
+    ear(h, 123);
+    ellipse(h, 29, 47, 141, 94, shade);
+    ellipse(h, 30, 50, 139, 94, fur);
+    ellipse(h, 43, 72, 24, 11, pink.opacity(0.23));
+    ellipse(h, 131, 72, 24, 11, pink.opacity(0.23));
+    const double y0 = l.eyesClosed ? 87 : 90;
+    const double yc = l.eyesClosed ? 81 : 104;
+    curve(h, {58, y0}, {81, y0}, {65, yc}, {75, yc}, ink, 5);
+    curve(h, {118, y0}, {141, y0}, {125, yc}, {135, yc}, ink, 5);
+    h.fill(Path().moveTo({94, 80}).quadTo({100, 84}, {106, 80}).lineTo({100, 73}).close(), pink);
+    curve(h, {84, 69}, {100, 73}, {88, 60}, {98, 61}, ink, 3.5);
+    curve(h, {100, 73}, {116, 69}, {102, 61}, {112, 60}, ink, 3.5);
+    line(h, {{28, 85}, {47, 82}}, ink, 4);
+    line(h, {{30, 72}, {46, 75}}, ink, 4);
+    line(h, {{153, 82}, {173, 85}}, ink, 4);
+    line(h, {{154, 75}, {171, 72}}, ink, 4);
+  });
+}
+
+constexpr double pawX[4] = {54, 76, 101, 123};
+
+// Where everything a kept layer draws can put ink, with room for the
+// strokes, in the design space.
+constexpr Rect shadowBounds{34, 4, 140, 12};
+constexpr Rect pawBounds{0, 10, 23, 24};
+// The body and the head: the whiskers reach from 26 to 175, the ears up to 166.
+constexpr Rect figureBounds{24, 16, 153, 154};
+
 }  // namespace
+
+// A walking or running cat is drawn at every frame, 24 a second: only the
+// tail changes its shape, so the shadow, the body with the head, and the paw
+// are kept as pixels and moved. The paws never reach the head (they rise to
+// 41 at most, the head starts at 47), so they can go over the pair.
+void VectorCatRenderer::drawWalking(GraphicsContext& g, double t) {
+  const PoseLook l = look(CatPose::walking, t);
+  g.drawKept(layers_.shadow, 0, shadowBounds, shadow);
+  g.translateBy(l.bodyOffset.x, l.bodyOffset.y);
+  tail(g, l.tailSway);
+  g.drawKept(layers_.figure, 0, figureBounds, [&l, t](GraphicsContext& f) {
+    body(f, l);
+    head(f, CatPose::walking, l, t);
+  });
+  for (int k = 0; k < 4; ++k) {
+    // Paws 0 and 2 step together, 1 and 3 against them; a paw rises while
+    // it reaches back.
+    const double d = 7 * std::sin(10 * t + k * std::numbers::pi);
+    g.drawLayer([&](GraphicsContext& p) {
+      p.translateBy(pawX[k] + d, std::max(0.0, -d));
+      p.drawKept(layers_.paw, 0, pawBounds, paw);
+    });
+  }
+}
+
+std::size_t VectorCatRenderer::keptBytes() const {
+  return layers_.shadow.keptBytes() + layers_.figure.keptBytes() + layers_.paw.keptBytes();
+}
 
 bool VectorCatRenderer::changesWithPhase(CatPose pose) const {
   switch (pose) {
@@ -131,63 +223,27 @@ void VectorCatRenderer::draw(GraphicsContext& c, CatPose pose, double t, bool fa
       g.scaleBy(-1, 1);
     }
     const PoseLook l = look(pose, t);
+    if (pose == CatPose::walking || pose == CatPose::running) {
+      drawWalking(g, t);
+      return;
+    }
+    layers_ = {};
 
-    ellipse(g, 34, 4, 140, 12, shade.opacity(0.25));
+    shadow(g);
     g.translateBy(l.bodyOffset.x, l.bodyOffset.y);
 
     if (pose == CatPose::sleeping) {
       ellipse(g, 43, 12, 122, 63, shade);
       ellipse(g, 45, 15, 118, 62, fur);
     } else {
-      const double sway = l.tailSway;
-      curve(g, {139, 42}, {168, 103 + sway}, {187, 44}, {195, 108 + sway}, shade, 20);
-      curve(g, {138, 44}, {166, 104 + sway}, {182, 45}, {190, 108 + sway}, fur, 16);
-      ellipse(g, 58, 18, 88, l.rimHeight, shade);
-      ellipse(g, 59, 21, 85, l.furHeight, fur);
-      constexpr double pawX[4] = {54, 76, 101, 123};
-      for (int k = 0; k < 4; ++k) {
-        const double d = l.pawsMove ? 7 * std::sin(10 * t + k * std::numbers::pi) : 0;
-        const double lift = std::max(0.0, -d);
-        ellipse(g, pawX[k] + d, 10 + lift, 23, 22, shade);
-        ellipse(g, pawX[k] + d, 13 + lift, 22, 21, fur);
+      tail(g, l.tailSway);
+      body(g, l);
+      for (const double x : pawX) {
+        ellipse(g, x, 10, 23, 22, shade);
+        ellipse(g, x, 13, 22, 21, fur);
       }
     }
-
-    g.drawLayer([&](GraphicsContext& h) {
-      switch (pose) {
-        case CatPose::sleeping:
-          h.translateBy(2, -13);
-          h.translateBy(95, 65);
-          h.rotate(-0.12);
-          h.translateBy(-95, -65);
-          h.scaleBy(1, 0.68);
-          break;
-        case CatPose::waking: h.translateBy(8, 2 * std::sin(2 * t) - 15); break;
-        case CatPose::affection:
-          h.translateBy(100, 88);
-          h.rotate(0.12 * std::sin(5 * t));
-          h.translateBy(-100, -88);
-          break;
-        default: break;
-      }
-      ear(h, 32);
-      ear(h, 123);
-      ellipse(h, 29, 47, 141, 94, shade);
-      ellipse(h, 30, 50, 139, 94, fur);
-      ellipse(h, 43, 72, 24, 11, pink.opacity(0.23));
-      ellipse(h, 131, 72, 24, 11, pink.opacity(0.23));
-      const double y0 = l.eyesClosed ? 87 : 90;
-      const double yc = l.eyesClosed ? 81 : 104;
-      curve(h, {58, y0}, {81, y0}, {65, yc}, {75, yc}, ink, 5);
-      curve(h, {118, y0}, {141, y0}, {125, yc}, {135, yc}, ink, 5);
-      h.fill(Path().moveTo({94, 80}).quadTo({100, 84}, {106, 80}).lineTo({100, 73}).close(), pink);
-      curve(h, {84, 69}, {100, 73}, {88, 60}, {98, 61}, ink, 3.5);
-      curve(h, {100, 73}, {116, 69}, {102, 61}, {112, 60}, ink, 3.5);
-      line(h, {{28, 85}, {47, 82}}, ink, 4);
-      line(h, {{30, 72}, {46, 75}}, ink, 4);
-      line(h, {{153, 82}, {173, 85}}, ink, 4);
-      line(h, {{154, 75}, {171, 72}}, ink, 4);
-    });
+    head(g, pose, l, t);
 
     switch (pose) {
       case CatPose::sleeping:

@@ -2,17 +2,16 @@
 // The drawn cat: a plump front-facing cartoon cat in white fur with lavender
 // rims, laid out in a design space of 200 x 170 units (y up) and stretched
 // into the rectangle it is given. One call draws one whole picture from the
-// pose and the seconds since the pose began; the renderer keeps no state,
-// so animating is drawing again with a growing phase.
+// pose and the seconds since the pose began, so animating is drawing again
+// with a growing phase. All it keeps are the pixels of a walking cat's
+// parts that only move, let go of once the cat stops walking.
 
+#include <cstddef>
 #include <optional>
 
 #include "Platform/Views/Geometry.h"
+#include "Platform/Views/GraphicsContext.h"
 #include "PommelboxCore/Cat/CatBehavior.h"
-
-namespace platform::views {
-class GraphicsContext;
-}
 
 namespace pommelbox {
 
@@ -46,6 +45,17 @@ class VectorCatRenderer final : public CatRendering {
   bool changesWithPhase(CatPose pose) const override;
   std::optional<platform::views::Rect> bounds(CatPose pose, bool facingRight,
                                               platform::views::Rect rect) const override;
+
+  // The bytes of the pixels it keeps now.
+  std::size_t keptBytes() const;
+
+ private:
+  void drawWalking(platform::views::GraphicsContext& g, double phase);
+
+  struct Layers {
+    platform::views::KeptDrawing shadow, figure, paw;
+  };
+  Layers layers_;
 };
 
 }  // namespace pommelbox

@@ -5,8 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <numbers>
+#include <string>
 
 #include "CatGallery.h"
 #include "Platform/Views/GraphicsContext.h"
@@ -134,6 +137,53 @@ TEST(VectorCatRendererTest, EveryPhaseOfAPoseDrawsInsideItsBoundsAndTheMarksHave
       }
     }
   }
+}
+
+// A walking cat is drawn 24 times a second from parts kept as pixels; it must
+// look as if drawn afresh, whichever frames came before.
+TEST(VectorCatRendererTest, AWalkingCatDrawnFromItsKeptPartsLooksAsDrawnAfresh) {
+  // Drawn by `renderer`; under a turn far too small to move any pixel every
+  // part is drawn directly, which is the picture to match.
+  const auto frame = [](VectorCatRenderer& renderer, CatPose pose, double t, bool right, double side, double scale,
+                        bool direct) {
+    const views::View canvas = views::Canvas([&](views::GraphicsContext& c, views::Size s) {
+                                 if (direct) c.rotate(1e-12);
+                                 renderer.draw(c, pose, t, right, {0.5, 0.25, s.width - 1, s.height - 0.5});
+                               }).frame(side, side * 170 / 200);
+    return *views::renderOffscreen(canvas, {side, side * 170 / 200}, views::ColorScheme::light, scale);
+  };
+  // The largest difference of any channel, premultiplied, in steps of 1/255.
+  const auto largestDifference = [](const views::RenderedImage& a, const views::RenderedImage& b) {
+    int largest = 0;
+    for (std::size_t i = 0; i < a.pixels.size(); ++i)
+      for (int shift = 0; shift < 32; shift += 8)
+        largest = std::max(largest, std::abs(static_cast<int>((a.pixels[i] >> shift) & 0xff) -
+                                             static_cast<int>((b.pixels[i] >> shift) & 0xff)));
+    return largest;
+  };
+  for (const CatSize size : {CatSize::tiny, CatSize::normal, CatSize::large})
+    for (const double scale : {1.0, 1.5, 2.0})
+      for (const bool right : {true, false}) {
+        SCOPED_TRACE(std::to_string(rawValue(size)) + " pt at " + std::to_string(scale) + (right ? " →" : " ←"));
+        VectorCatRenderer walking;
+        for (int k = 0; k < 12; ++k) {
+          const double t = 0.041 * k * k;
+          const CatPose pose = k % 3 == 2 ? CatPose::running : CatPose::walking;
+          const auto kept = frame(walking, pose, t, right, points(size), scale, false);
+          VectorCatRenderer fresh;
+          EXPECT_EQ(largestDifference(kept, frame(fresh, pose, t, right, points(size), scale, false)), 0)
+              << "at " << t << ": the frames before leave nothing behind";
+          // The kept parts sit within an eighth of a pixel of their places
+          // across and down: an edge's pixels differ by up to a quarter of
+          // full ink, more where two parts' edges meet; a part missing,
+          // cut or doubled differs by far more.
+          EXPECT_LE(largestDifference(kept, frame(fresh, pose, t, right, points(size), scale, true)), 96) << "at " << t;
+        }
+        EXPECT_GT(walking.keptBytes(), 0U);
+        EXPECT_LE(walking.keptBytes(), 1536U * 1024) << "a few places of three parts";
+        frame(walking, CatPose::sitting, 0, right, points(size), scale, false);
+        EXPECT_EQ(walking.keptBytes(), 0U) << "a cat that stops walking keeps nothing";
+      }
 }
 
 TEST(VectorCatRendererTest, PicturesOfEveryPoseSizeAndWalkingPhase) {

@@ -414,6 +414,128 @@ void GraphicsContext::drawTemplate(RGBA color, const std::function<void(Graphics
   cairo_restore(cr);
   cairo_pattern_destroy(mask);
 }
+struct KeptDrawing::State {
+  struct SurfaceRelease {
+    void operator()(cairo_surface_t* s) const { cairo_surface_destroy(s); }
+  };
+  // Pixels for one place within a pixel, in quarters.
+  struct Place {
+    int quarterX = 0, quarterY = 0;
+    std::unique_ptr<cairo_surface_t, SurfaceRelease> pixels;
+    std::size_t bytes = 0;
+  };
+  // What every kept place was drawn under; any change draws afresh.
+  struct Drawn {
+    std::uint64_t content = 0;
+    double xx = 0, yx = 0, xy = 0, yy = 0;
+    Rect bounds;
+    ColorScheme scheme = ColorScheme::light;
+    RGBA accent;
+    bool operator==(const Drawn&) const = default;
+  };
+  Drawn drawn;
+  std::vector<Place> places;
+};
+
+KeptDrawing::KeptDrawing() = default;
+KeptDrawing::~KeptDrawing() = default;
+KeptDrawing::KeptDrawing(KeptDrawing&&) noexcept = default;
+KeptDrawing& KeptDrawing::operator=(KeptDrawing&&) noexcept = default;
+void KeptDrawing::forget() { state_.reset(); }
+std::size_t KeptDrawing::keptBytes() const {
+  std::size_t bytes = 0;
+  if (state_)
+    for (const auto& place : state_->places) bytes += place.bytes;
+  return bytes;
+}
+
+void GraphicsContext::drawKept(KeptDrawing& kept, std::uint64_t content, Rect bounds,
+                               const std::function<void(GraphicsContext&)>& draw) {
+  cairo_t* cr = painter_.cr;
+  cairo_matrix_t m;
+  cairo_get_matrix(cr, &m);
+  // Where the bounds land in device pixels.
+  const double xs[2] = {m.xx * bounds.x + m.x0, m.xx * (bounds.x + bounds.width) + m.x0};
+  const double ys[2] = {m.yy * bounds.y + m.y0, m.yy * (bounds.y + bounds.height) + m.y0};
+  const double left = std::min(xs[0], xs[1]), right = std::max(xs[0], xs[1]);
+  const double top = std::min(ys[0], ys[1]), bottom = std::max(ys[0], ys[1]);
+  const bool keepable = m.xy == 0 && m.yx == 0 && compositing_ == CompositingOperation::sourceOver && finite(bounds) &&
+                        bounds.width > 0 && bounds.height > 0 && std::isfinite(left) && std::isfinite(right) &&
+                        std::isfinite(top) && std::isfinite(bottom) && right - left < 8192 && bottom - top < 8192;
+  if (!keepable) {
+    drawLayer(draw);
+    return;
+  }
+
+  // The whole pixel the drawing starts in and its place within it, to the
+  // nearest quarter; the drawing moves by at most an eighth of a pixel.
+  const auto split = [](double at) {
+    double whole = std::floor(at);
+    int quarter = static_cast<int>(std::lround((at - whole) * 4));
+    if (quarter == 4) whole += 1, quarter = 0;
+    return std::pair{whole, quarter};
+  };
+  const auto [wholeX, quarterX] = split(left);
+  const auto [wholeY, quarterY] = split(top);
+  // A pixel of room on every side for the edges' antialiasing.
+  const double originX = wholeX - 1, originY = wholeY - 1;
+  const double shiftX = wholeX + quarterX / 4.0 - left, shiftY = wholeY + quarterY / 4.0 - top;
+
+  const KeptDrawing::State::Drawn drawn{content,
+                                        m.xx,
+                                        m.yx,
+                                        m.xy,
+                                        m.yy,
+                                        bounds,
+                                        environment_.colorScheme,
+                                        environment_.resolve(environment_.accentColor)};
+  if (!kept.state_ || !(kept.state_->drawn == drawn)) {
+    kept.state_ = std::make_unique<KeptDrawing::State>();
+    kept.state_->drawn = drawn;
+  }
+  auto& places = kept.state_->places;
+  auto place =
+      std::ranges::find_if(places, [&](const auto& p) { return p.quarterX == quarterX && p.quarterY == quarterY; });
+  if (place == places.end()) {
+    const int width = static_cast<int>(std::ceil(right + shiftX - originX)) + 1;
+    const int height = static_cast<int>(std::ceil(bottom + shiftY - originY)) + 1;
+    std::unique_ptr<cairo_surface_t, KeptDrawing::State::SurfaceRelease> pixels(
+        cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height));
+    if (cairo_surface_status(pixels.get()) != CAIRO_STATUS_SUCCESS) {
+      drawLayer(draw);
+      return;
+    }
+    cairo_t* layer = cairo_create(pixels.get());
+    cairo_matrix_t at = m;
+    at.x0 += shiftX - originX;
+    at.y0 += shiftY - originY;
+    cairo_set_matrix(layer, &at);
+    Painter painter{layer, 0};
+    GraphicsContext g(painter, environment_);
+    draw(g);
+    painter_.unknownGlyphs += painter.unknownGlyphs;
+    cairo_destroy(layer);
+    cairo_surface_flush(pixels.get());
+    const auto bytes =
+        static_cast<std::size_t>(cairo_image_surface_get_stride(pixels.get())) * static_cast<std::size_t>(height);
+    places.push_back({quarterX, quarterY, std::move(pixels), bytes});
+    place = std::prev(places.end());
+  }
+
+  // Copied on whole device pixels.
+  cairo_save(cr);
+  cairo_identity_matrix(cr);
+  cairo_set_source_surface(cr, place->pixels.get(), originX, originY);
+  cairo_rectangle(cr, originX, originY, cairo_image_surface_get_width(place->pixels.get()),
+                  cairo_image_surface_get_height(place->pixels.get()));
+  if (opacity_ < 1) {
+    cairo_clip(cr);
+    cairo_paint_with_alpha(cr, opacity_);
+  } else {
+    cairo_fill(cr);
+  }
+  cairo_restore(cr);
+}
 void GraphicsContext::save() { cairo_save(painter_.cr); }
 void GraphicsContext::restore() { cairo_restore(painter_.cr); }
 
