@@ -67,7 +67,8 @@ int largestDifference(const RenderedImage& a, const RenderedImage& b, int dx = 0
                                   ? b.pixels[static_cast<std::size_t>(by * b.pixelWidth + bx)]
                                   : 0;
       for (int shift = 0; shift < 32; shift += 8)
-        largest = std::max(largest, std::abs(static_cast<int>((p >> shift) & 0xff) - static_cast<int>((q >> shift) & 0xff)));
+        largest =
+            std::max(largest, std::abs(static_cast<int>((p >> shift) & 0xff) - static_cast<int>((q >> shift) & 0xff)));
     }
   return largest;
 }
@@ -79,7 +80,8 @@ TEST(KeptDrawing, WholePixelsAwayItIsCopiedAndAtAnotherQuarterPixelDrawnAgain) {
   EXPECT_GT(kept->drawing.keptBytes(), 0U);
   // Copied: the very same pixels, moved.
   EXPECT_EQ(largestDifference(render({.at = {10.1, 9}}, kept), first, 7, 7), 0);
-  EXPECT_EQ(largestDifference(render({.at = {20, 11.05}}, kept), first, 17, 9), 0) << "3.1 and 20.0 are both 0 quarters in";
+  EXPECT_EQ(largestDifference(render({.at = {20, 11.05}}, kept), first, 17, 9), 0)
+      << "3.1 and 20.0 are both 0 quarters in";
   EXPECT_EQ(kept->draws, 1);
 
   // Places within a pixel, to the nearest quarter: each is drawn once.
@@ -140,7 +142,11 @@ TEST(KeptDrawing, ItKeepsToClipsAndOpacityAndUnderATurnItSimplyDraws) {
     std::function<void(GraphicsContext&)> apply;
     bool kept;
   } cases[] = {
-      {"a clip", [](GraphicsContext& g) { g.clip(Path::rect({0, 0, 10, 30})); }, true},
+      {"a clip",
+       [](GraphicsContext& g) {
+         g.clip(Path::rect({0, 0, 10, 30}));
+       },
+       true},
       {"half opacity", [](GraphicsContext& g) { g.setOpacity(0.5); }, true},
       {"a turn", [](GraphicsContext& g) { g.rotate(std::numbers::pi / 7); }, false},
       {"erasing",
