@@ -267,6 +267,18 @@ namespace platform::views {
 
 using namespace detail;
 
+namespace {
+// Fills the current path with the current source at `opacity`.
+void fillPath(cairo_t* cr, double opacity) {
+  if (opacity < 1) {
+    cairo_clip(cr);
+    cairo_paint_with_alpha(cr, opacity);
+  } else {
+    cairo_fill(cr);
+  }
+}
+}  // namespace
+
 void GraphicsContext::fill(const Path& path, const Fill& f) {
   cairo_t* cr = painter_.cr;
   cairo_save(cr);
@@ -274,12 +286,7 @@ void GraphicsContext::fill(const Path& path, const Fill& f) {
   double x1, y1, x2, y2;
   cairo_path_extents(cr, &x1, &y1, &x2, &y2);
   setSource(cr, f, environment_, {x1, y1, x2 - x1, y2 - y1});
-  if (opacity_ < 1) {
-    cairo_clip(cr);
-    cairo_paint_with_alpha(cr, opacity_);
-  } else {
-    cairo_fill(cr);
-  }
+  fillPath(cr, opacity_);
   cairo_restore(cr);
 }
 
@@ -528,14 +535,10 @@ void GraphicsContext::drawKept(KeptDrawing& kept, std::uint64_t content, Rect bo
   cairo_set_source_surface(cr, place->pixels.get(), originX, originY);
   cairo_rectangle(cr, originX, originY, cairo_image_surface_get_width(place->pixels.get()),
                   cairo_image_surface_get_height(place->pixels.get()));
-  if (opacity_ < 1) {
-    cairo_clip(cr);
-    cairo_paint_with_alpha(cr, opacity_);
-  } else {
-    cairo_fill(cr);
-  }
+  fillPath(cr, opacity_);
   cairo_restore(cr);
 }
+
 void GraphicsContext::save() { cairo_save(painter_.cr); }
 void GraphicsContext::restore() { cairo_restore(painter_.cr); }
 
