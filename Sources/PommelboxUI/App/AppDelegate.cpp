@@ -14,28 +14,14 @@
 #include "PommelboxCore/Engine/WeakCallback.h"
 #include "PommelboxCore/SystemEventObserver.h"
 #include "PommelboxUI/App/AppWindowsFeature.h"
-#include "PommelboxUI/App/AudioFeature.h"
-#include "PommelboxUI/App/BatteryFeature.h"
-#include "PommelboxUI/App/CatFeature.h"
-#include "PommelboxUI/App/ConnectionHistoryFeature.h"
-#include "PommelboxUI/App/DeviceProfilesFeature.h"
-#include "PommelboxUI/App/DrawerFeature.h"
 #include "PommelboxUI/App/EditMenu.h"
-#include "PommelboxUI/App/EngineFeature.h"
+#include "PommelboxUI/App/FeatureList.h"
 #include "PommelboxUI/App/FeatureServices.h"
 #include "PommelboxUI/App/FrontmostAppObserver.h"
-#include "PommelboxUI/App/FunctionKeysFeature.h"
-#include "PommelboxUI/App/InputMethodFeature.h"
 #include "PommelboxUI/App/LiveInputSourceDirectory.h"
 #include "PommelboxUI/App/LiveRunningApps.h"
-#include "PommelboxUI/App/MouseButtonsFeature.h"
-#include "PommelboxUI/App/NotesFeature.h"
 #include "PommelboxUI/App/SMAppLoginItem.h"
-#include "PommelboxUI/App/SearchFeature.h"
 #include "PommelboxUI/App/ToolFeatures.h"
-#include "PommelboxUI/App/TypoCorrectionFeature.h"
-#include "PommelboxUI/App/UpdatesFeature.h"
-#include "PommelboxUI/App/WindowsKeysFeature.h"
 #include "PommelboxUI/Diagnostics/LiveReportDelivery.h"
 #include "PommelboxUI/L10n/L10n.h"
 #include "PommelboxUI/Pro/FinderRequestHandling.h"
@@ -102,13 +88,6 @@ bool AppDelegate::activateExistingInstance() {
   return false;
 }
 
-template <class Feature, class... More>
-std::shared_ptr<Feature> AppDelegate::add(FeatureServices& services, More&&... more) {
-  auto feature = services.add(Feature::create(services, std::forward<More>(more)...));
-  features_.push_back(launch_.decorate ? launch_.decorate(feature) : feature);
-  return feature;
-}
-
 void AppDelegate::applicationDidFinishLaunching() {
   // The main menu; a second copy only brings the first one forward; the
   // earlier product's settings.
@@ -126,33 +105,23 @@ void AppDelegate::applicationDidFinishLaunching() {
   FeatureServices services(services_, launch_, directory_, [weak = weak_from_this()] {
     if (const auto delegate = weak.lock(); delegate && delegate->windows_) delegate->windows_->settingsWindow()->show();
   });
-  add<EngineFeature>(services);
+  // The model between them (FeatureList.h), over its services and what
+  // every module before it gives it; then the system's events, the
+  // application in front and the selected source go to it. The windows,
+  // over every module's panes, and the status item come last.
+  addFeatures(services, {.added =
+                             [this](const std::shared_ptr<AppFeature>& feature) {
+                               features_.push_back(launch_.decorate ? launch_.decorate(feature) : feature);
+                             },
+                         .buildModel =
+                             [this, &services] {
+                               const std::shared_ptr<AppModel> model = buildModel(services.permissions());
+                               observeTheSystem(model);
+                               return model;
+                             }});
   // The tool features also carry out the Finder extension's requests.
-  finderRequests_ = add<ToolFeatures>(services)->finderRequests();
-  add<CatFeature>(services);
-  add<WindowsKeysFeature>(services);
-  add<TypoCorrectionFeature>(services);
-  add<InputMethodFeature>(services);
-  add<SearchFeature>(services);
-  add<NotesFeature>(services);
-  add<DrawerFeature>(services);
-  add<FunctionKeysFeature>(services);
-  add<BatteryFeature>(services);
-  add<AudioFeature>(services);
-  add<ConnectionHistoryFeature>(services);
-  add<DeviceProfilesFeature>(services);
-  add<MouseButtonsFeature>(services);
-
-  // The model, over its services and what every module gives it; then the
-  // update check, the system's events, the application in front and the
-  // selected source.
-  const std::shared_ptr<AppModel> model = buildModel(services.permissions());
-  add<UpdatesFeature>(services);
-  observeTheSystem(model);
-
-  // The settings and onboarding windows over the model and every module's
-  // panes; the status item.
-  windows_ = add<AppWindowsFeature>(services, model);
+  finderRequests_ = services.feature<ToolFeatures>().finderRequests();
+  windows_ = services.shared<AppWindowsFeature>();
 
   // Everything starts in its step (AppFeature.h): what runs before the
   // rules, the model, what needs them, the windows last.

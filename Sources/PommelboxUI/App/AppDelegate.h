@@ -74,10 +74,6 @@ class AppDelegate final : public platform::ApplicationDelegate, public std::enab
   // True when another copy of the app runs: it was asked to come forward,
   // and this copy terminates (with status 1 when the other did not answer).
   bool activateExistingInstance();
-  // Builds the module over `services` (and `more`, when its create() takes
-  // more) and adds it to both lists.
-  template <class Feature, class... More>
-  std::shared_ptr<Feature> add(FeatureServices& services, More&&... more);
   std::shared_ptr<AppModel> buildModel(std::shared_ptr<SystemSettingsOpening> permissions);
   void observeTheSystem(const std::shared_ptr<AppModel>& model);
 

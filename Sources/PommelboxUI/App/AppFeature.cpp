@@ -1,6 +1,7 @@
 #include "PommelboxUI/App/AppFeature.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace pommelbox {
 
@@ -24,6 +25,18 @@ void add(std::vector<Call>& calls, AppFeature& feature, const std::optional<Step
 }
 
 }  // namespace
+
+PaneParts panePartsOf(const AppFeatureList& features) {
+  PaneParts parts;
+  for (const auto& feature : features) feature->addPaneParts(parts);
+  return parts;
+}
+
+PaneTable panesOf(const AppFeatureList& features, const PaneParts& parts) {
+  PaneTable table;
+  for (const auto& feature : features) std::ranges::move(feature->panes(parts), std::back_inserter(table));
+  return table;
+}
 
 void startFeatures(const AppFeatureList& features) {
   std::vector<Call> calls;

@@ -136,6 +136,11 @@ class AppFeature {
 
 using AppFeatureList = std::vector<std::shared_ptr<AppFeature>>;
 
+// What every module of `features` fills in of the others' panes, then the
+// panes they bring, each filled in by `parts`.
+PaneParts panePartsOf(const AppFeatureList& features);
+PaneTable panesOf(const AppFeatureList& features, const PaneParts& parts);
+
 // The phases over a list in build order.
 void startFeatures(const AppFeatureList& features);
 void retryFeatures(const AppFeatureList& features);

@@ -73,17 +73,23 @@ AppWindowsFeature::AppWindowsFeature(Context context) : context_(std::move(conte
   };
 }
 
+AppWindowsFeature::AppWindowsFeature() = default;
+
 AppWindowsFeature::~AppWindowsFeature() = default;
 
 std::shared_ptr<AppWindowsFeature> AppWindowsFeature::create(const FeatureServices& services,
                                                              std::shared_ptr<AppModel> model) {
   platform::PlatformServices& os = services.platform();
+  if (services.launch().preview) {
+    // Its panes only: no window, status item or What's New.
+    auto preview = std::shared_ptr<AppWindowsFeature>(new AppWindowsFeature());
+    preview->context_.model = std::move(model);
+    return preview;
+  }
   // Every module fills in what it shows in another's panes before any pane
   // is listed.
-  PaneParts parts;
-  for (const auto& feature : services.features()) feature->addPaneParts(parts);
-  PaneTable panes;
-  for (const auto& feature : services.features()) std::ranges::move(feature->panes(parts), std::back_inserter(panes));
+  PaneParts parts = panePartsOf(services.features());
+  PaneTable panes = panesOf(services.features(), parts);
   return std::make_shared<AppWindowsFeature>(Context{.model = std::move(model),
                                                      .appVersion = services.launch().appVersion,
                                                      .windows = os.windowServer(),
@@ -100,7 +106,10 @@ std::shared_ptr<AppWindowsFeature> AppWindowsFeature::create(const FeatureServic
                                                      .parts = std::move(parts)});
 }
 
-PaneTable AppWindowsFeature::panes(const PaneParts& parts) const { return panes(context_.model, parts, paneActions()); }
+PaneTable AppWindowsFeature::panes(const PaneParts& parts) const {
+  // A preview's has no window to act on.
+  return panes(context_.model, parts, settingsWindow_ ? paneActions() : PaneActions{});
+}
 
 AppWindowsFeature::PaneActions AppWindowsFeature::paneActions() const {
   const std::weak_ptr<WhatsNewController> whatsNew = whatsNew_;

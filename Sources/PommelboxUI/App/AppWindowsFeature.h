@@ -106,6 +106,8 @@ class AppWindowsFeature final : public AppFeature {
   static PaneTable panes(std::shared_ptr<AppModel> model, const PaneParts& parts, PaneActions actions);
 
  private:
+  // A preview's, filled in by create().
+  AppWindowsFeature();
   // A rule file that cannot be used opens the settings at the rules;
   // otherwise an unfinished onboarding opens the onboarding.
   void openAtLaunch();

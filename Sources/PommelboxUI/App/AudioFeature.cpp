@@ -8,6 +8,7 @@
 #include "PommelboxCore/Storage/PrivateJSONFile.h"
 #include "PommelboxCore/SystemShortcutConflict.h"
 #include "PommelboxUI/App/FeatureServices.h"
+#include "PommelboxUI/Audio/AudioDeviceService.h"
 #include "PommelboxUI/Audio/AudioPane.h"
 #include "PommelboxUI/Audio/AudioProfileController.h"
 #include "PommelboxUI/Audio/AudioShortcutCard.h"
@@ -37,10 +38,20 @@ AudioFeature::AudioFeature(const Context& context)
   });
 }
 
+AudioFeature::AudioFeature() = default;
+
 AudioFeature::~AudioFeature() = default;
 
 std::shared_ptr<AudioFeature> AudioFeature::create(const FeatureServices& services) {
   platform::PlatformServices& os = services.platform();
+  if (services.launch().preview) {
+    auto preview = std::shared_ptr<AudioFeature>(new AudioFeature());
+    preview->profiles_ = AudioProfileController::ephemeral();
+    preview->devices_ = std::make_shared<NoAudioDeviceService>();
+    preview->shortcut_ = AudioShortcutController::ephemeral();
+    preview->monitors_ = os.eventMonitors();
+    return preview;
+  }
   return std::make_shared<AudioFeature>(Context{
       .audio = os.audio(),
       .hotKeys = os.hotKeys(),

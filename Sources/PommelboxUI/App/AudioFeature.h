@@ -81,6 +81,8 @@ class AudioFeature final : public AppFeature {
                            std::function<bool(const ShortcutKey&)> systemConflict);
 
  private:
+  // A preview's, filled in by create().
+  AudioFeature();
   std::shared_ptr<AudioProfileController> profiles_;
   std::shared_ptr<AudioDeviceService> devices_;  // the menu's
   std::shared_ptr<HotKeyCenter> hotKeys_;

@@ -40,10 +40,17 @@ BatteryFeature::BatteryFeature(const Context& context)
   });
 }
 
+BatteryFeature::BatteryFeature() = default;
+
 BatteryFeature::~BatteryFeature() = default;
 
 std::shared_ptr<BatteryFeature> BatteryFeature::create(const FeatureServices& services) {
   platform::PlatformServices& os = services.platform();
+  if (services.launch().preview) {
+    auto preview = std::shared_ptr<BatteryFeature>(new BatteryFeature());
+    preview->monitor_ = BatteryMonitor::ephemeral(os.mainQueue());
+    return preview;
+  }
   const auto& tools = services.launch().tools;
   return std::make_shared<BatteryFeature>(Context{.defaults = os.standardDefaults(),
                                                   .power = os.power(),

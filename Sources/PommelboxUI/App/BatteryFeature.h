@@ -64,6 +64,8 @@ class BatteryFeature final : public AppFeature {
   static PaneRegistration pane(std::shared_ptr<BatteryMonitor> monitor);
 
  private:
+  // A preview's, filled in by create().
+  BatteryFeature();
   std::shared_ptr<BatteryHistoryStore> history_;
   std::shared_ptr<BatteryMonitor> monitor_;
 };

@@ -41,10 +41,17 @@ CatFeature::CatFeature(const Context& context) {
   };
 }
 
+CatFeature::CatFeature() = default;
+
 CatFeature::~CatFeature() = default;
 
 std::shared_ptr<CatFeature> CatFeature::create(const FeatureServices& services) {
   platform::PlatformServices& os = services.platform();
+  if (services.launch().preview) {
+    auto preview = std::shared_ptr<CatFeature>(new CatFeature());
+    preview->coordinator_ = CatCoordinator::ephemeral(os.mainRunLoop(), os.mainQueue());
+    return preview;
+  }
   return std::make_shared<CatFeature>(Context{
       .defaults = os.standardDefaults(),
       .sprites = CatSpriteLibrary::bundled(),

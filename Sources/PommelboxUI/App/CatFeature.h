@@ -79,6 +79,8 @@ class CatFeature final : public AppFeature {
   static PaneRegistration pane(std::shared_ptr<CatCoordinator> cat);
 
  private:
+  // A preview's, filled in by create().
+  CatFeature();
   std::shared_ptr<CatController> controller_;
   std::shared_ptr<CatCoordinator> coordinator_;
 };

@@ -21,10 +21,17 @@ ConnectionHistoryFeature::ConnectionHistoryFeature(const Context& context)
           .clock = context.now,
       })) {}
 
+ConnectionHistoryFeature::ConnectionHistoryFeature() = default;
+
 ConnectionHistoryFeature::~ConnectionHistoryFeature() = default;
 
 std::shared_ptr<ConnectionHistoryFeature> ConnectionHistoryFeature::create(const FeatureServices& services) {
   platform::PlatformServices& os = services.platform();
+  if (services.launch().preview) {
+    auto preview = std::shared_ptr<ConnectionHistoryFeature>(new ConnectionHistoryFeature());
+    preview->recorder_ = ConnectionHistoryRecorder::ephemeral();
+    return preview;
+  }
   return std::make_shared<ConnectionHistoryFeature>(Context{.ioRegistry = &os.ioRegistry(),
                                                             .hid = &os.hid(),
                                                             .audio = os.audio(),

@@ -51,6 +51,8 @@ class ConnectionHistoryFeature final : public AppFeature {
   static void addPaneParts(PaneParts& parts, std::shared_ptr<ConnectionHistoryRecorder> recorder);
 
  private:
+  // A preview's, filled in by create().
+  ConnectionHistoryFeature();
   std::shared_ptr<ConnectionHistoryRecorder> recorder_;
 };
 

@@ -27,10 +27,18 @@ DeviceProfilesFeature::DeviceProfilesFeature(const Context& context)
       devices_(ConnectedDeviceList::create(
           {.source = std::make_shared<LiveConnectedDeviceSource>(context.tools), .mainQueue = context.mainQueue})) {}
 
+DeviceProfilesFeature::DeviceProfilesFeature() = default;
+
 DeviceProfilesFeature::~DeviceProfilesFeature() = default;
 
 std::shared_ptr<DeviceProfilesFeature> DeviceProfilesFeature::create(const FeatureServices& services) {
   platform::PlatformServices& os = services.platform();
+  if (services.launch().preview) {
+    auto preview = std::shared_ptr<DeviceProfilesFeature>(new DeviceProfilesFeature());
+    preview->devices_ = ConnectedDeviceList::ephemeral(os.mainQueue());
+    preview->controller_ = DeviceProfileController::ephemeral();
+    return preview;
+  }
   return std::make_shared<DeviceProfilesFeature>(
       Context{.hid = &os.hid(),
               .functionKeys = services.feature<FunctionKeysFeature>().setting(),

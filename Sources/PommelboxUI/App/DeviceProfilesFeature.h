@@ -71,6 +71,8 @@ class DeviceProfilesFeature final : public AppFeature {
                                std::shared_ptr<DeviceProfileController> profiles, const PaneParts& parts);
 
  private:
+  // A preview's, filled in by create().
+  DeviceProfilesFeature();
   std::shared_ptr<DeviceProfileController> controller_;
   std::shared_ptr<ConnectedDeviceList> devices_;
 };

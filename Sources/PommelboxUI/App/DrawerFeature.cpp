@@ -98,10 +98,18 @@ DrawerFeature::DrawerFeature(const Context& context) : monitors_(context.monitor
        .reservations = context.reservations});
 }
 
+DrawerFeature::DrawerFeature() = default;
+
 DrawerFeature::~DrawerFeature() = default;
 
 std::shared_ptr<DrawerFeature> DrawerFeature::create(const FeatureServices& services) {
   platform::PlatformServices& os = services.platform();
+  if (services.launch().preview) {
+    auto preview = std::shared_ptr<DrawerFeature>(new DrawerFeature());
+    // No drawer: its pane shows empty.
+    preview->monitors_ = os.eventMonitors();
+    return preview;
+  }
   const NotesFeature& notes = services.feature<NotesFeature>();
   return std::make_shared<DrawerFeature>(Context{.defaults = os.standardDefaults(),
                                                  .screenCapture = os.defaultsSuite(screenCaptureDomain),

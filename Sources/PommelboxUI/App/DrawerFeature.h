@@ -106,6 +106,8 @@ class DrawerFeature final : public AppFeature {
                                std::function<bool(const ShortcutKey&)> systemConflict, const PaneParts& parts);
 
  private:
+  // A preview's, filled in by create().
+  DrawerFeature();
   std::shared_ptr<DrawerSettings> settings_;
   std::shared_ptr<DrawerViewModel> files_;
   std::shared_ptr<SearchViewModel> search_;

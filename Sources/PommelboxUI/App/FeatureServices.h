@@ -75,8 +75,13 @@ class FeatureServices {
   // the type when there is none.
   template <class Feature>
   Feature& feature() const {
+    return *shared<Feature>();
+  }
+  // The same, shared.
+  template <class Feature>
+  std::shared_ptr<Feature> shared() const {
     for (const auto& built : features_) {
-      if (const auto found = std::dynamic_pointer_cast<Feature>(built)) return *found;
+      if (auto found = std::dynamic_pointer_cast<Feature>(built)) return found;
     }
     missing(typeid(Feature));
   }

@@ -24,10 +24,17 @@ FunctionKeysFeature::FunctionKeysFeature(const Context& context) {
       std::make_shared<LiveFunctionKeyMode>(*context.hid, context.globalDefaults), std::move(remapper));
 }
 
+FunctionKeysFeature::FunctionKeysFeature() = default;
+
 FunctionKeysFeature::~FunctionKeysFeature() = default;
 
 std::shared_ptr<FunctionKeysFeature> FunctionKeysFeature::create(const FeatureServices& services) {
   platform::PlatformServices& os = services.platform();
+  if (services.launch().preview) {
+    auto preview = std::shared_ptr<FunctionKeysFeature>(new FunctionKeysFeature());
+    preview->setting_ = FunctionKeysSetting::ephemeral();
+    return preview;
+  }
   return std::make_shared<FunctionKeysFeature>(Context{.defaults = os.standardDefaults(),
                                                        .globalDefaults = os.globalDefaults(),
                                                        .hid = &os.hid(),

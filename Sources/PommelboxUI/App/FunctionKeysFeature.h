@@ -50,6 +50,8 @@ class FunctionKeysFeature final : public AppFeature {
   static void addPaneParts(PaneParts& parts, std::shared_ptr<FunctionKeysSetting> setting);
 
  private:
+  // A preview's, filled in by create().
+  FunctionKeysFeature();
   std::shared_ptr<FunctionKeysSetting> setting_;
 };
 

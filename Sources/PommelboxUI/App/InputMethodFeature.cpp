@@ -62,10 +62,18 @@ InputMethodFeature::InputMethodFeature(const Context& context) : engine_(context
   });
 }
 
+InputMethodFeature::InputMethodFeature() = default;
+
 InputMethodFeature::~InputMethodFeature() = default;
 
 std::shared_ptr<InputMethodFeature> InputMethodFeature::create(const FeatureServices& services) {
   platform::PlatformServices& os = services.platform();
+  if (services.launch().preview) {
+    auto preview = std::shared_ptr<InputMethodFeature>(new InputMethodFeature());
+    preview->engine_ = services.feature<EngineFeature>().engine();
+    preview->controller_ = InputMethodController::ephemeral();
+    return preview;
+  }
   const EngineFeature& engine = services.feature<EngineFeature>();
   return std::make_shared<InputMethodFeature>(
       Context{.workspace = os.workspace(),

@@ -67,6 +67,8 @@ class InputMethodFeature final : public AppFeature {
   static void addPaneParts(PaneParts& parts, std::shared_ptr<InputMethodControlling> controller);
 
  private:
+  // A preview's, filled in by create().
+  InputMethodFeature();
   std::shared_ptr<EngineCoordinator> engine_;
   std::shared_ptr<InputMethodController> controller_;
 };

@@ -44,6 +44,8 @@ class MouseButtonsFeature final : public AppFeature {
   static void addPaneParts(PaneParts& parts, std::shared_ptr<MouseButtonsSetting> setting);
 
  private:
+  // A preview's, filled in by create().
+  MouseButtonsFeature();
   std::shared_ptr<MouseButtonsSetting> setting_;
 };
 

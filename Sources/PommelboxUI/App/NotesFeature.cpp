@@ -38,10 +38,14 @@ NotesFeature::NotesFeature(const Context& context)
       memoStore_, [&main](double delay, std::shared_ptr<platform::WorkItem> item) { main.asyncAfter(delay, item); });
 }
 
+NotesFeature::NotesFeature(platform::DispatchQueue& mainQueue) : mainQueue_(mainQueue) {}
+
 NotesFeature::~NotesFeature() = default;
 
 std::shared_ptr<NotesFeature> NotesFeature::create(const FeatureServices& services) {
   platform::PlatformServices& os = services.platform();
+  // No clipboard, history or memos: the drawer's pane shows them empty.
+  if (services.launch().preview) return std::shared_ptr<NotesFeature>(new NotesFeature(os.mainQueue()));
   return std::make_shared<NotesFeature>(Context{.defaults = os.standardDefaults(),
                                                 .pasteboard = os.pasteboard(),
                                                 .workspace = os.workspace(),

@@ -72,6 +72,8 @@ class NotesFeature final : public AppFeature {
                            std::shared_ptr<ClipboardWatcher> watcher, std::shared_ptr<ClipboardViewModel> clipboard);
 
  private:
+  // A preview's: nothing but the queue.
+  explicit NotesFeature(platform::DispatchQueue& mainQueue);
   platform::DispatchQueue& mainQueue_;
   std::shared_ptr<NotesSettings> settings_;
   std::shared_ptr<platform::DispatchQueue> historyQueue_;

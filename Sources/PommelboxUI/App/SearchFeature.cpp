@@ -25,12 +25,18 @@ SearchFeature::SearchFeature(const Context& context)
                                 std::make_shared<LiveFileEventSource>(), SearchService::defaultSnapshotURL(), {}, {},
                                 [&queue = mainQueue_](std::function<void()> job) { queue.async(std::move(job)); })) {}
 
+SearchFeature::SearchFeature(platform::RunLoop& mainRunLoop, platform::DispatchQueue& mainQueue)
+    : mainRunLoop_(mainRunLoop), mainQueue_(mainQueue) {}
+
 SearchFeature::~SearchFeature() {
   if (snapshotTimer_) snapshotTimer_->invalidate();
 }
 
 std::shared_ptr<SearchFeature> SearchFeature::create(const FeatureServices& services) {
   platform::PlatformServices& os = services.platform();
+  // No search: the drawer's pane shows it empty.
+  if (services.launch().preview)
+    return std::shared_ptr<SearchFeature>(new SearchFeature(os.mainRunLoop(), os.mainQueue()));
   return std::make_shared<SearchFeature>(Context{.defaults = os.standardDefaults(),
                                                  .fullDiskAccess = os.fullDiskAccess(),
                                                  .mainRunLoop = &os.mainRunLoop(),

@@ -60,6 +60,8 @@ class SearchFeature final : public AppFeature {
                            std::shared_ptr<SearchSettings> settings);
 
  private:
+  // A preview's: nothing but the loop and the queue.
+  SearchFeature(platform::RunLoop& mainRunLoop, platform::DispatchQueue& mainQueue);
   platform::RunLoop& mainRunLoop_;
   platform::DispatchQueue& mainQueue_;
   std::shared_ptr<SearchSettings> settings_;

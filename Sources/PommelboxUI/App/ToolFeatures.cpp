@@ -114,10 +114,20 @@ ToolFeatures::ToolFeatures(const Context& context)
       context.power, *context.mainRunLoop);
 }
 
+ToolFeatures::ToolFeatures() = default;
+
 ToolFeatures::~ToolFeatures() = default;
 
 std::shared_ptr<ToolFeatures> ToolFeatures::create(const FeatureServices& services) {
   platform::PlatformServices& os = services.platform();
+  if (services.launch().preview) {
+    auto preview = std::shared_ptr<ToolFeatures>(new ToolFeatures());
+    // The standard defaults are read, never written.
+    preview->controller_ = ProController::ephemeral(*os.standardDefaults(), os.mainRunLoop());
+    preview->monitors_ = os.eventMonitors();
+    preview->permissions_ = services.permissions();
+    return preview;
+  }
   return std::make_shared<ToolFeatures>(Context{
       .defaults = os.standardDefaults(),
       .globalDefaults = os.globalDefaults(),

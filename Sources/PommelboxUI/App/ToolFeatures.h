@@ -107,6 +107,8 @@ class ToolFeatures final : public AppFeature {
                          PrivacyPanes privacy, const PaneParts& parts);
 
  private:
+  // A preview's, filled in by create().
+  ToolFeatures();
   std::shared_ptr<FocusOverlayController> focusOverlay_;
   std::shared_ptr<ProController> controller_;
   platform::Subscription finderMenuObserver_;

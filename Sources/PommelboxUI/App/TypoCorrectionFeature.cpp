@@ -85,10 +85,17 @@ TypoCorrectionFeature::TypoCorrectionFeature(const Context& context) {
       };
 }
 
+TypoCorrectionFeature::TypoCorrectionFeature() = default;
+
 TypoCorrectionFeature::~TypoCorrectionFeature() = default;
 
 std::shared_ptr<TypoCorrectionFeature> TypoCorrectionFeature::create(const FeatureServices& services) {
   platform::PlatformServices& os = services.platform();
+  if (services.launch().preview) {
+    auto preview = std::shared_ptr<TypoCorrectionFeature>(new TypoCorrectionFeature());
+    preview->controller_ = TypoCorrectionController::ephemeral(os.mainQueue());
+    return preview;
+  }
   return std::make_shared<TypoCorrectionFeature>(Context{.events = os.eventSystem(),
                                                          .accessibility = os.accessibility(),
                                                          .workspace = os.workspace(),

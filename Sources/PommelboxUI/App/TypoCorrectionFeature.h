@@ -78,6 +78,8 @@ class TypoCorrectionFeature final : public AppFeature {
   static void addPaneParts(PaneParts& parts, std::shared_ptr<TypoCorrectionControlling> controller);
 
  private:
+  // A preview's, filled in by create().
+  TypoCorrectionFeature();
   std::shared_ptr<TypoCorrectionController> controller_;
   std::shared_ptr<FrontmostAppObserver> frontmost_;
 };

@@ -65,6 +65,8 @@ class UpdatesFeature final : public AppFeature {
   static void addPaneParts(PaneParts& parts, std::shared_ptr<UpdateController> controller);
 
  private:
+  // A preview's, filled in by create().
+  UpdatesFeature();
   platform::RunLoop* mainRunLoop_ = nullptr;
   std::shared_ptr<UpdateController> controller_;
   std::shared_ptr<platform::Timer> timer_;

@@ -47,10 +47,17 @@ WindowsKeysFeature::WindowsKeysFeature(const Context& context) {
       };
 }
 
+WindowsKeysFeature::WindowsKeysFeature() = default;
+
 WindowsKeysFeature::~WindowsKeysFeature() = default;
 
 std::shared_ptr<WindowsKeysFeature> WindowsKeysFeature::create(const FeatureServices& services) {
   platform::PlatformServices& os = services.platform();
+  if (services.launch().preview) {
+    auto preview = std::shared_ptr<WindowsKeysFeature>(new WindowsKeysFeature());
+    preview->controller_ = WindowsKeysController::ephemeral();
+    return preview;
+  }
   return std::make_shared<WindowsKeysFeature>(Context{.events = os.eventSystem(),
                                                       .accessibility = os.accessibility(),
                                                       .workspace = os.workspace(),

@@ -78,6 +78,8 @@ class WindowsKeysFeature final : public AppFeature {
   static void addPaneParts(PaneParts& parts, std::shared_ptr<WindowsKeysController> controller);
 
  private:
+  // A preview's, filled in by create().
+  WindowsKeysFeature();
   std::shared_ptr<WindowsKeysController> controller_;
   std::shared_ptr<FrontmostAppObserver> frontmost_;
 };

@@ -6,42 +6,19 @@
 #include <utility>
 
 #include "Platform/Foundation/Uuid.h"
+#include "Platform/Services/PlatformServices.h"
 #include "PommelboxCore/Config/RuleStore.h"
-#include "PommelboxCore/Devices/ConnectionHistoryRecorder.h"
 #include "PommelboxCore/Diagnostics/DiagnosticsRecorder.h"
 #include "PommelboxCore/KeyEvent.h"
 #include "PommelboxUI/App/AppModel.h"
-#include "PommelboxUI/App/AppWindowsFeature.h"
-#include "PommelboxUI/App/AudioFeature.h"
-#include "PommelboxUI/App/BatteryFeature.h"
-#include "PommelboxUI/App/CatFeature.h"
-#include "PommelboxUI/App/ConnectionHistoryFeature.h"
-#include "PommelboxUI/App/DeviceProfilesFeature.h"
-#include "PommelboxUI/App/DrawerFeature.h"
-#include "PommelboxUI/App/EngineFeature.h"
-#include "PommelboxUI/App/FunctionKeysFeature.h"
-#include "PommelboxUI/App/InputMethodFeature.h"
-#include "PommelboxUI/App/MouseButtonsFeature.h"
-#include "PommelboxUI/App/ToolFeatures.h"
-#include "PommelboxUI/App/TypoCorrectionFeature.h"
-#include "PommelboxUI/App/WindowsKeysFeature.h"
-#include "PommelboxUI/Audio/AudioDeviceService.h"
-#include "PommelboxUI/Audio/AudioProfileController.h"
-#include "PommelboxUI/Audio/AudioShortcutController.h"
-#include "PommelboxUI/Battery/BatteryMonitor.h"
-#include "PommelboxUI/Cat/CatCoordinator.h"
-#include "PommelboxUI/Devices/ConnectedDeviceList.h"
-#include "PommelboxUI/Devices/DeviceProfileController.h"
+#include "PommelboxUI/App/FeatureList.h"
+#include "PommelboxUI/App/FeatureServices.h"
+#include "PommelboxUI/App/LaunchOptions.h"
 #include "PommelboxUI/Diagnostics/ReportDelivering.h"
 #include "PommelboxUI/InputMethod/InputMethodController.h"
 #include "PommelboxUI/Onboarding/Onboarding.h"
-#include "PommelboxUI/Pro/FunctionKeysSetting.h"
-#include "PommelboxUI/Pro/MouseButtonsSetting.h"
-#include "PommelboxUI/Pro/ProController.h"
 #include "PommelboxUI/RenderUI/PreviewServices.h"
 #include "PommelboxUI/Settings/AppPreferences.h"
-#include "PommelboxUI/TypoCorrection/TypoCorrectionController.h"
-#include "PommelboxUI/WindowsKeys/WindowsKeysController.h"
 
 namespace pommelbox::PreviewData {
 
@@ -65,70 +42,65 @@ const ShortcutKey sampleShortcut{49, ModifierSet{ModifierKey::rightShift}};
 // The previews' system uses no shortcut.
 bool noSystemShortcuts(const ShortcutKey&) { return false; }
 
-std::shared_ptr<ProController> ephemeralPro(const Context& context) {
-  return ProController::ephemeral(*context.standard, *context.mainLoop);
+// The app's modules, each made for a preview over the context's services,
+// with the model `buildModel` gives between them, as the app's launch has
+// it. What the modules hand out keeps what it needs alive.
+AppFeatureList previewFeatures(const Context& context, std::shared_ptr<InputSourceDirectory> directory,
+                               const std::function<std::shared_ptr<AppModel>(const AppFeatureList&)>& buildModel) {
+  if (!context.services) throw std::invalid_argument("PreviewData: the context lacks its services");
+  const LaunchOptions launch{.preview = true};
+  FeatureServices services(*context.services, launch, std::move(directory), [] {});
+  AppFeatureList features;
+  addFeatures(services,
+              {.added = [&features](const std::shared_ptr<AppFeature>& feature) { features.push_back(feature); },
+               .buildModel = [&] { return buildModel(services.features()); }});
+  return features;
 }
 
 }  // namespace
 
 PaneTable panes(const Context& context, const std::shared_ptr<AppModel>& model) {
-  PaneParts parts;
-  WindowsKeysFeature::addPaneParts(parts, WindowsKeysController::ephemeral());
-  FunctionKeysFeature::addPaneParts(parts, FunctionKeysSetting::ephemeral());
-  AudioFeature::addPaneParts(parts, AudioShortcutController::ephemeral(), model->eventMonitors(), noSystemShortcuts);
-  MouseButtonsFeature::addPaneParts(parts, MouseButtonsSetting::ephemeral());
-  TypoCorrectionFeature::addPaneParts(parts, TypoCorrectionController::ephemeral(*context.mainQueue));
-  InputMethodFeature::addPaneParts(parts, InputMethodController::ephemeral());
-  ConnectionHistoryFeature::addPaneParts(parts, ConnectionHistoryRecorder::ephemeral());
-
-  PaneTable table = EngineFeature::panes(model, parts);
-  const auto add = [&table](PaneTable more) { std::ranges::move(more, std::back_inserter(table)); };
-  add(AppWindowsFeature::panes(model, parts, {}));
-  add(ToolFeatures::panes(ephemeralPro(context), model->eventMonitors(), AppModel::privacyPanes(model), parts));
-  // No drawer, file search or notes: their pane shows empty.
-  table.push_back(DrawerFeature::pane(nullptr, model->eventMonitors(), noSystemShortcuts, parts));
-  table.push_back(AudioFeature::pane(AudioProfileController::ephemeral()));
-  table.push_back(DeviceProfilesFeature::pane(ConnectedDeviceList::ephemeral(*context.mainQueue),
-                                              DeviceProfileController::ephemeral(), parts));
-  table.push_back(BatteryFeature::pane(BatteryMonitor::ephemeral(*context.mainQueue)));
-  table.push_back(CatFeature::pane(CatCoordinator::ephemeral(*context.mainLoop, *context.mainQueue)));
-  return table;
+  const AppFeatureList features =
+      previewFeatures(context, std::make_shared<PreviewDirectory>(sampleSources(), model->currentSourceID()),
+                      [&model](const AppFeatureList& modules) {
+                        for (const auto& module : modules) module->modelBuilt(model);
+                        return model;
+                      });
+  return panesOf(features, panePartsOf(features));
 }
 
 std::shared_ptr<AppModel> makeModel(const Context& context, ModelArguments arguments) {
-  if (!context.standard || !context.mainLoop || !context.mainQueue)
-    throw std::invalid_argument("PreviewData: the context lacks its services");
+  if (!context.services) throw std::invalid_argument("PreviewData: the context lacks its services");
   const std::string folder = context.temporaryFolder + "/pommelbox-preview-" + platform::newUuidString();
   if (context.madeFolders) context.madeFolders->push_back(folder);
 
   auto directory = std::make_shared<PreviewDirectory>(sampleSources(), arguments.current);
   auto engine = std::make_shared<PreviewEngine>(arguments.state, arguments.shortcut);
 
-  AppModel::Dependencies d;
-  // The rule file is scratch, removed after the run: saved without flushing.
-  d.store = std::make_shared<RuleStore>(folder + "/config.json", platform::wallClockNow, platform::AdvisoryLock::Wait{},
-                                        platform::files::Flush::none);
-  d.engine = engine;
-  d.directory = directory;
-  d.loginItem = std::make_shared<PreviewLoginItem>(arguments.login);
-  d.settings = std::make_shared<PreviewSettings>();
-  d.preferences = AppPreferences::ephemeral();
-  d.appVersion = "0.1.0";
-  d.systemShortcutConflict = noSystemShortcuts;
-  d.diagnostics = std::make_shared<DiagnosticsRecorder>();
-  d.runningApps = arguments.runningApps ? arguments.runningApps : std::make_shared<NoRunningApps>();
-  d.reportDelivery = std::make_shared<NoReportDelivery>();
-  d.environment = context.environment;
-  // What the modules give the model, each over an ephemeral object, as
-  // their panes are made.
-  ToolFeatures::contribute(d, arguments.pro ? arguments.pro : ephemeralPro(context));
-  d.menuParts.push_back(CatFeature::menuPart(CatCoordinator::ephemeral(*context.mainLoop, *context.mainQueue)));
-  WindowsKeysFeature::contribute(d, WindowsKeysController::ephemeral());
-  TypoCorrectionFeature::contribute(d, TypoCorrectionController::ephemeral(*context.mainQueue));
-  InputMethodFeature::contribute(d, InputMethodController::ephemeral());
-  FunctionKeysFeature::contribute(d, FunctionKeysSetting::ephemeral());
-  AudioFeature::contribute(d, std::make_shared<NoAudioDeviceService>());
-  auto model = AppModel::create(std::move(d));
+  std::shared_ptr<AppModel> model;
+  previewFeatures(context, directory, [&](const AppFeatureList& modules) {
+    AppModel::Dependencies d;
+    // The rule file is scratch, removed after the run: saved without flushing.
+    d.store = std::make_shared<RuleStore>(folder + "/config.json", platform::wallClockNow,
+                                          platform::AdvisoryLock::Wait{}, platform::files::Flush::none);
+    d.directory = directory;
+    d.loginItem = std::make_shared<PreviewLoginItem>(arguments.login);
+    d.settings = std::make_shared<PreviewSettings>();
+    d.preferences = AppPreferences::ephemeral();
+    d.appVersion = "0.1.0";
+    d.systemShortcutConflict = noSystemShortcuts;
+    d.diagnostics = std::make_shared<DiagnosticsRecorder>();
+    d.runningApps = arguments.runningApps ? arguments.runningApps : std::make_shared<NoRunningApps>();
+    d.reportDelivery = std::make_shared<NoReportDelivery>();
+    d.environment = context.environment;
+    // What the modules give the model, as at the launch; the preview's
+    // engine stands in for theirs.
+    for (const auto& module : modules) module->contribute(d);
+    d.engine = engine;
+    model = AppModel::create(std::move(d));
+    for (const auto& module : modules) module->modelBuilt(model);
+    return model;
+  });
   model->start();
 
   // What a refused rule (an unwritable folder) leaves out is simply absent.
@@ -178,10 +150,6 @@ std::shared_ptr<OnboardingModel> onboarding(const Context& context, OnboardingSt
   return onboarding;
 }
 
-std::shared_ptr<AppModel> proModel(const Context& context) {
-  ModelArguments arguments;
-  arguments.pro = ephemeralPro(context);
-  return makeModel(context, std::move(arguments));
-}
+std::shared_ptr<AppModel> proModel(const Context& context) { return makeModel(context, {}); }
 
 }  // namespace pommelbox::PreviewData

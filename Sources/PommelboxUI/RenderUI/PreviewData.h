@@ -1,9 +1,10 @@
 #pragma once
 // The render tool's sample data and the models its pictures are drawn
 // over: real, started app models over the preview services
-// (PreviewServices.h) and the feature controllers' ephemeral() forms, so
-// the pictures show the app's own views driven by its own logic while
-// nothing reaches the machine or the user's settings.
+// (PreviewServices.h) and the app's own feature modules (FeatureList.h),
+// each made for a preview over its objects' ephemeral() forms, so the
+// pictures show the app's own views driven by its own logic while nothing
+// reaches the machine or the user's settings.
 //
 // Every build writes its rules to "config.json" in a new folder
 // "pommelbox-preview-<UUID>" in the temporary folder, named in
@@ -24,16 +25,13 @@
 #include "PommelboxUI/Shared/LoginItemStatus.h"
 
 namespace platform {
-class DefaultsDomain;
-class DispatchQueue;
-class RunLoop;
-}  // namespace platform
+class PlatformServices;
+}
 
 namespace pommelbox {
 
 class AppModel;
 class OnboardingModel;
-class ProController;
 class RunningAppsProviding;
 enum class OnboardingStep : std::uint8_t;
 
@@ -41,10 +39,10 @@ namespace PreviewData {
 
 // What the previews are built over.
 struct Context {
-  // Read for what the tool features show, never written.
-  const platform::DefaultsDomain* standard = nullptr;
-  platform::RunLoop* mainLoop = nullptr;
-  platform::DispatchQueue* mainQueue = nullptr;
+  // What the modules are made over: their main loop and queue; the
+  // standard defaults are read for what the tool features show, never
+  // written.
+  platform::PlatformServices* services = nullptr;
   // Where each build's rule folder goes.
   std::string temporaryFolder;
   // The diagnostics' clocks; the sample recording is timed by its uptime.
@@ -74,12 +72,10 @@ struct ModelArguments {
   bool withShortcutRule = false;
   // Null: a NoRunningApps.
   std::shared_ptr<RunningAppsProviding> runningApps;
-  // Null: a new ephemeral one over the context's standard defaults.
-  std::shared_ptr<ProController> pro;
 };
 
-// The settings window's panes: those over `model` and those the modules
-// register, each over its objects' ephemeral form.
+// The settings window's panes, as the app lists them: those of the modules
+// made for a preview, over `model`.
 PaneTable panes(const Context& context, const std::shared_ptr<AppModel>& model);
 // A started model with the sample sources and the rules asked for.
 std::shared_ptr<AppModel> makeModel(const Context& context, ModelArguments arguments);

@@ -55,9 +55,7 @@ Previews::Previews(PreviewData::Context context, std::shared_ptr<platform::Works
 }
 
 Previews::Previews(platform::PlatformServices& services)
-    : Previews(PreviewData::Context{.standard = services.standardDefaults().get(),
-                                    .mainLoop = &services.mainRunLoop(),
-                                    .mainQueue = &services.mainQueue(),
+    : Previews(PreviewData::Context{.services = &services,
                                     .temporaryFolder = platform::paths::temporary(),
                                     .environment = DiagnosticsEnvironment::live(),
                                     .madeFolders = nullptr},

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <regex>
 
 #include "Platform/Foundation/Defaults.h"
@@ -14,6 +15,8 @@
 #include "PommelboxUI/Pro/ProController.h"
 #include "PommelboxUI/RenderUI/PreviewServices.h"
 #include "PommelboxUI/RenderUI/RenderFixture.h"
+#include "PommelboxUI/StatusMenu/MenuAction.h"
+#include "PommelboxUI/StatusMenu/MenuState.h"
 
 namespace pommelbox {
 namespace {
@@ -146,6 +149,37 @@ TEST_F(PreviewDataTest, TheToolFeaturesShowTheStoredLevelAndNothingReachesTheSto
   model->perform({MenuAction::SetFocusDim{0.3}});
   EXPECT_DOUBLE_EQ(model->menuState().pro->focusDim, 0.3);
   EXPECT_EQ(services_->standardDefaults()->number("proFocusDim"), 0.95);
+}
+
+// Over the user's own defaults on disk, as the render tool runs.
+class PreviewOnDiskTest : public RenderFixture {
+ protected:
+  PreviewOnDiskTest() : RenderFixture(false) {}
+};
+
+// Every module of the app's list is made for the preview: what the menu
+// changes shows in the preview and reaches neither the settings nor the
+// home folder.
+TEST_F(PreviewOnDiskTest, TheMenuChangesThePreviewAndWritesNothingOfTheUsers) {
+  struct Case {
+    const char* name;
+    MenuAction action;
+    std::function<double(const MenuState&)> read;
+  };
+  const std::vector<Case> cases = {
+      {"cat", {MenuAction::ToggleCat{}}, [](const MenuState& m) { return m.catEnabled; }},
+      {"focus dimming", {MenuAction::ToggleFocus{}}, [](const MenuState& m) { return m.pro->focusEnabled; }},
+      {"focus level", {MenuAction::SetFocusDim{0.3}}, [](const MenuState& m) { return m.pro->focusDim; }},
+  };
+  const auto model = PreviewData::makeModel(context(), {});
+  for (const Case& c : cases) {
+    const double before = c.read(model->menuState());
+    model->perform(c.action);
+    services_->mainRunLoop().runPending();
+    EXPECT_NE(c.read(model->menuState()), before) << c.name;
+  }
+  EXPECT_TRUE(services_->standardDefaults()->dictionaryRepresentation().empty());
+  EXPECT_TRUE(fs::is_empty(home_.path())) << fs::directory_iterator(home_.path())->path();
 }
 
 TEST(PreviewServices, TheLoginItemFollowsWhatItIsToldAndTheDirectoryKeepsItsCurrentSource) {

@@ -25,9 +25,7 @@ class RenderFixture : public ::testing::Test {
   }
 
   PreviewData::Context context(std::vector<std::string>* made = nullptr) {
-    return {.standard = services_->standardDefaults().get(),
-            .mainLoop = &services_->mainRunLoop(),
-            .mainQueue = &services_->mainQueue(),
+    return {.services = services_.get(),
             .temporaryFolder = tmp_.path(),
             .environment = DiagnosticsEnvironment::live(),
             .madeFolders = made};

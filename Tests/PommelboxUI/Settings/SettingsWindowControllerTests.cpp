@@ -12,6 +12,7 @@
 #include "Platform/Foundation/DispatchQueue.h"
 #include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/Foundation/RunLoop.h"
+#include "Platform/Services/PlatformServices.h"
 #include "Platform/Views/ViewHost.h"
 #include "PommelboxUI/App/AppModel.h"
 #include "PommelboxUI/App/AppModelFixture.h"
@@ -34,8 +35,8 @@ class SettingsWindowTest : public AppModelTest {
   SettingsWindowTest() {
     started();
     // The app's panes, as the render tool makes them.
-    const PaneTable panes =
-        PreviewData::panes({.standard = defaults.get(), .mainLoop = &loop, .mainQueue = &mainQueue}, model);
+    previewServices.bindMainThread();
+    const PaneTable panes = PreviewData::panes({.services = &previewServices}, model);
     controller = SettingsWindowController::create(SettingsWindowController::Dependencies{
         model, windows, &notifications, &mainQueue, std::make_shared<platform::Workspace>(), nullptr, panes});
   }
@@ -44,6 +45,8 @@ class SettingsWindowTest : public AppModelTest {
   platform::views::ViewHost& content() { return control().content(*controller->window()); }
 
   platform::ManualClock clock{1000};
+  // What the panes' modules are made over.
+  platform::PlatformServices previewServices{{.clock = &clock, .ephemeralDefaults = true}};
   platform::RunLoop loop{clock};
   platform::DispatchQueue mainQueue{"main", loop};
   platform::NotificationCenter notifications;

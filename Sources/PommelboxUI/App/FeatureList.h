@@ -1,0 +1,39 @@
+#pragma once
+// The app's feature modules in the launch's order: the one list that the
+// app launches and that the render tool's previews are drawn from. A new
+// feature adds its module here, and nowhere else.
+//
+// Each module is made by its create() over `services` and the modules
+// built before it (FeatureServices.h), joins the services' list, and is
+// handed to `added`. The model comes between them: `buildModel` builds it
+// over what the modules so far contribute, and the modules after it are
+// made over it.
+//
+//   engine, tool features, cat, Windows keys, typo correction, input method,
+//   search, notes, drawer, function keys, battery, audio, connection
+//   history, device profiles, mouse buttons;
+//   the model;
+//   updates, windows (the settings window lists every module's panes).
+//
+// Main thread only.
+
+#include <functional>
+#include <memory>
+
+#include "PommelboxUI/App/AppFeature.h"
+
+namespace pommelbox {
+
+class AppModel;
+class FeatureServices;
+
+struct FeatureListSteps {
+  // Each module as it is built, in order.
+  std::function<void(const std::shared_ptr<AppFeature>&)> added;
+  // Once the modules before the model are built.
+  std::function<std::shared_ptr<AppModel>()> buildModel;
+};
+
+void addFeatures(FeatureServices& services, const FeatureListSteps& steps);
+
+}  // namespace pommelbox
