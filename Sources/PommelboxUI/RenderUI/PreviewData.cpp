@@ -15,8 +15,8 @@
 #include "PommelboxUI/App/FeatureServices.h"
 #include "PommelboxUI/App/LaunchOptions.h"
 #include "PommelboxUI/Diagnostics/ReportDelivering.h"
-#include "PommelboxUI/InputMethod/InputMethodController.h"
 #include "PommelboxUI/Onboarding/Onboarding.h"
+#include "PommelboxUI/Onboarding/OnboardingWindowController.h"
 #include "PommelboxUI/RenderUI/PreviewServices.h"
 #include "PommelboxUI/Settings/AppPreferences.h"
 
@@ -57,15 +57,19 @@ AppFeatureList previewFeatures(const Context& context, std::shared_ptr<InputSour
   return features;
 }
 
+// The modules made for a preview over a model made already.
+AppFeatureList previewFeatures(const Context& context, const std::shared_ptr<AppModel>& model) {
+  return previewFeatures(context, std::make_shared<PreviewDirectory>(sampleSources(), model->currentSourceID()),
+                         [&model](const AppFeatureList& modules) {
+                           for (const auto& module : modules) module->modelBuilt(model);
+                           return model;
+                         });
+}
+
 }  // namespace
 
 PaneTable panes(const Context& context, const std::shared_ptr<AppModel>& model) {
-  const AppFeatureList features =
-      previewFeatures(context, std::make_shared<PreviewDirectory>(sampleSources(), model->currentSourceID()),
-                      [&model](const AppFeatureList& modules) {
-                        for (const auto& module : modules) module->modelBuilt(model);
-                        return model;
-                      });
+  const AppFeatureList features = previewFeatures(context, model);
   return panesOf(features, panePartsOf(features));
 }
 
@@ -144,8 +148,12 @@ std::shared_ptr<OnboardingModel> onboarding(const Context& context, OnboardingSt
   ModelArguments arguments;
   arguments.withRules = false;
   arguments.state = state;
-  auto onboarding =
-      OnboardingModel::create(makeModel(context, std::move(arguments)), step, InputMethodController::ephemeral());
+  auto model = makeModel(context, std::move(arguments));
+  // What the modules hand the onboarding window at the launch: the input
+  // method, whose set-up is the last step.
+  OnboardingWindowController::Dependencies handed;
+  panePartsOf(previewFeatures(context, model)).fill(handed);
+  auto onboarding = OnboardingModel::create(std::move(model), step, std::move(handed.inputMethod));
   onboarding->setTrigger(ModifierKey::rightCommand);
   return onboarding;
 }
