@@ -1,9 +1,10 @@
 #pragma once
 // What the app runs: one module per feature, each owning that feature's
 // stores, controllers, view models, timers and subscriptions, built from a
-// narrow context that names the services it uses. The app delegate builds
-// the modules in the launch's order and keeps them in one list; the app's
-// three phases are loops over that list, each in its own order:
+// narrow context that names the services it uses. addFeatures
+// (FeatureList.h) builds the modules in the launch's order, for the app and
+// for the render tool's previews alike; the app delegate keeps them in one
+// list, and the app's three phases are loops over it, each in its own order:
 //
 //   start   at the end of the launch, everything built   StartStep
 //   retry   every 2 s, what waits for a permission       RetryStep
@@ -12,7 +13,8 @@
 // A module takes part in a phase by naming its step there in steps(); one
 // that names none sits the phase out. Modules at the same step go in build
 // order, and at quit a module's flush() goes before its stop(). A new
-// feature adds one module that names its steps; no list changes.
+// feature adds one module that names its steps and one line to
+// FeatureList.cpp; no phase list changes.
 //
 //   class BackupFeature final : public AppFeature {
 //    public:
