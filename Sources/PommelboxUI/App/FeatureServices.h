@@ -4,12 +4,11 @@
 // every feature (the hot-key reservations, the notice panel, the reader of
 // the focused element, the permission checks and requests, the input-source
 // directory), and the modules built before it. Each module's create() fills
-// its own narrow Context from here, so that the launch reads as the list of
-// modules in their order:
+// its own narrow Context from here, and the modules are made in their order
+// by addFeatures (FeatureList.h):
 //
 //   FeatureServices services(platform, launch, directory, openSettings);
-//   services.add(EngineFeature::create(services));
-//   services.add(TypoCorrectionFeature::create(services));  // over the engine's catalogue
+//   addFeatures(services, steps);
 //
 // A module asks for another by its type; one that is not built yet is a
 // fault of the launch's order, and the ask throws std::logic_error naming
@@ -17,8 +16,9 @@
 //
 //   .catalog = services.feature<EngineFeature>().catalog(),
 //
-// It serves the launch only: a module copies what it needs into its
-// Context and keeps no reference to this object. A test of one module
+// It serves the making of the modules only, at the launch or for the
+// render tool's previews (LaunchOptions::preview): a module copies what it
+// needs into its Context and keeps no reference to this object. A test of one module
 // builds it over a Context of its own.
 //
 // Main thread only.

@@ -222,12 +222,12 @@ void VectorCatRenderer::draw(GraphicsContext& c, CatPose pose, double t, bool fa
       g.translateBy(designWidth, 0);
       g.scaleBy(-1, 1);
     }
-    const PoseLook l = look(pose, t);
     if (pose == CatPose::walking || pose == CatPose::running) {
       drawWalking(g, t);
       return;
     }
     layers_ = {};
+    const PoseLook l = look(pose, t);
 
     shadow(g);
     g.translateBy(l.bodyOffset.x, l.bodyOffset.y);
