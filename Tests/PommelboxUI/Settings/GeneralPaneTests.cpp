@@ -163,6 +163,20 @@ TEST_F(GeneralPaneTest, TheLabelAndUpdateSwitchesWriteThroughTheirBindings) {
   EXPECT_EQ(h.findAll(By::role(Role::toggle))[2].isOn, false);
 }
 
+// The hint tells how often automatic checks run: as often as the update
+// controller lets one through, not as often as its timer fires.
+TEST(GeneralPaneHintTest, TheAutomaticCheckHintNamesTheControllersInterval) {
+  const std::string hours = std::to_string(static_cast<int>(UpdateController::automaticCheckInterval / 3600));
+  const struct {
+    L10nLanguage language;
+    std::string says;
+  } cases[] = {{L10nLanguage::en, hours + " hours"}, {L10nLanguage::ko, hours + "시간"}};
+  for (const auto& c : cases) {
+    L10n::Override texts(c.language);
+    EXPECT_NE(L10n::t(L10n::Key::updAutoHint).find(c.says), std::string::npos) << toRaw(c.language);
+  }
+}
+
 TEST_F(GeneralPaneTest, TheBannerShowsAboveTheStatusCardWhileAReleaseIsAvailable) {
   ViewHost& h = pane();
   const double statusWithout = h.find(By::text("Status"))->frame.y;
