@@ -32,9 +32,10 @@
 // settings window lists the panes of every module. What it shows in a pane
 // another module owns it adds in addPaneParts(), which is asked first.
 //
-// Around the model (launch steps 20 and 21): contribute() gives the model
-// what it holds of the feature before it is built, modelBuilt() hands the
-// built model what it learns afterwards; neither starts anything. A module
+// Around the model, which the launch builds between the modules:
+// contribute() gives the model what it holds of the feature before it is
+// built, modelBuilt() hands the built model what it learns afterwards;
+// neither starts anything. A module
 // built after the model gets the model in its context instead, and neither
 // hook runs for it. A constructor builds and reads; whatever runs, watches,
 // writes or asks the system waits for start().

@@ -187,7 +187,7 @@ std::vector<MenuDump> Previews::menuDumps() const {
 
 void printMenu(const MenuState& state, std::ostream& out) {
   std::vector<platform::MenuTextRow> rows;
-  for (const MenuItemSpec& row : MenuBuilder::items(state)) rows.push_back(MenuBuilder::textRow(row));
+  for (const MenuRow& row : MenuBuilder::items(state)) rows.push_back(MenuBuilder::textRow(row));
   out << platform::menuText(rows);
 }
 

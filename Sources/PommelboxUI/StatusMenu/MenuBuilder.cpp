@@ -11,16 +11,16 @@ namespace {
 using L10n::Key;
 // NOLINTNEXTLINE(misc-unused-using-decls): the symbol literals below use it, unseen by clang-tidy 14
 using platform::views::operator""_symbol;
-using Row = MenuItemSpec;
+using Row = MenuRow;
 
-void append(std::vector<MenuItemSpec>& rows, std::vector<MenuItemSpec> more) {
+void append(std::vector<MenuRow>& rows, std::vector<MenuRow> more) {
   rows.insert(rows.end(), std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));
 }
 
 // The device rows of one direction: its header, then the devices with the
 // default one checked, or a line saying there is none.
 template <class Choose>
-void appendDevices(std::vector<MenuItemSpec>& rows, Key header, const std::vector<AudioDevice>& devices,
+void appendDevices(std::vector<MenuRow>& rows, Key header, const std::vector<AudioDevice>& devices,
                    const std::optional<std::string>& defaultUID, Choose choose) {
   rows.push_back(Row::header(L10n::t(header)));
   if (devices.empty()) rows.push_back(Row::info(L10n::t(Key::menuAudioNone)));
@@ -34,8 +34,8 @@ std::string scrollLine(Key device, ScrollDirection direction) {
 
 }  // namespace
 
-std::vector<MenuItemSpec> items(const MenuState& state) {
-  std::vector<MenuItemSpec> rows;
+std::vector<MenuRow> items(const MenuState& state) {
+  std::vector<MenuRow> rows;
   rows.push_back(Row::toggle({MenuAction::ToggleEngine{}}, L10n::t(Key::menuEngineToggle), state.engineEnabled));
   rows.push_back(Row::separator());
   rows.push_back(Row::header(L10n::t(Key::menuCurrentInput)));
@@ -82,8 +82,8 @@ std::vector<MenuItemSpec> items(const MenuState& state) {
   return rows;
 }
 
-std::vector<MenuItemSpec> audioItems(const AudioState& audio) {
-  std::vector<MenuItemSpec> rows;
+std::vector<MenuRow> audioItems(const AudioState& audio) {
+  std::vector<MenuRow> rows;
   appendDevices(rows, Key::menuAudioOutputHeader, audio.outputs(), audio.defaultOutputUID,
                 [](const std::string& uid) { return MenuAction::SetAudioOutput{uid}; });
   appendDevices(rows, Key::menuAudioInputHeader, audio.inputs(), audio.defaultInputUID,
@@ -91,8 +91,8 @@ std::vector<MenuItemSpec> audioItems(const AudioState& audio) {
   return rows;
 }
 
-std::vector<MenuItemSpec> imeItems(const IMEMenuState& ime) {
-  std::vector<MenuItemSpec> rows;
+std::vector<MenuRow> imeItems(const IMEMenuState& ime) {
+  std::vector<MenuRow> rows;
   rows.push_back(Row::header(L10n::t(Key::imeMenuHeader)));
   if (ime.offerSetUp)
     rows.push_back(Row::plainAction({MenuAction::SetUpIME{}}, L10n::t(Key::imeSetUp)));
@@ -101,8 +101,8 @@ std::vector<MenuItemSpec> imeItems(const IMEMenuState& ime) {
   return rows;
 }
 
-std::vector<MenuItemSpec> proItems(const ProMenuState& pro) {
-  std::vector<MenuItemSpec> rows;
+std::vector<MenuRow> proItems(const ProMenuState& pro) {
+  std::vector<MenuRow> rows;
   rows.push_back(Row::header(L10n::t(Key::menuKeepAwakeHeader)));
   const std::pair<KeepAwakeMode, Key> modes[] = {{KeepAwakeMode::thirtyMinutes, Key::keepAwake30},
                                                  {KeepAwakeMode::oneHour, Key::keepAwake1h},
@@ -230,21 +230,21 @@ std::string shortcutTitle(const std::string& title, const std::string& shortcut)
   return "(" + shortcut + ") " + title;
 }
 
-platform::MenuTextRow textRow(const MenuItemSpec& row) {
+platform::MenuTextRow textRow(const MenuRow& row) {
   using platform::MenuTextRow;
   return std::visit(
       [](const auto& r) -> MenuTextRow {
         using R = std::decay_t<decltype(r)>;
-        if constexpr (std::is_same_v<R, MenuItemSpec::Toggle> || std::is_same_v<R, MenuItemSpec::Checkbox> ||
-                      std::is_same_v<R, MenuItemSpec::ToggleWithLevel>)
+        if constexpr (std::is_same_v<R, MenuRow::Toggle> || std::is_same_v<R, MenuRow::Checkbox> ||
+                      std::is_same_v<R, MenuRow::ToggleWithLevel>)
           return MenuTextRow::check(r.title, r.isOn);
-        else if constexpr (std::is_same_v<R, MenuItemSpec::ActionWithShortcut>)
+        else if constexpr (std::is_same_v<R, MenuRow::ActionWithShortcut>)
           return MenuTextRow::action(r.title, r.shortcut);
-        else if constexpr (std::is_same_v<R, MenuItemSpec::Action>)
+        else if constexpr (std::is_same_v<R, MenuRow::Action>)
           return MenuTextRow::action(r.title);
-        else if constexpr (std::is_same_v<R, MenuItemSpec::Header>)
+        else if constexpr (std::is_same_v<R, MenuRow::Header>)
           return MenuTextRow::header(r.text);
-        else if constexpr (std::is_same_v<R, MenuItemSpec::Info> || std::is_same_v<R, MenuItemSpec::Status>)
+        else if constexpr (std::is_same_v<R, MenuRow::Info> || std::is_same_v<R, MenuRow::Status>)
           return MenuTextRow::text(r.text);
         else
           return MenuTextRow::separator();

@@ -18,7 +18,7 @@
 #include "PommelboxCore/Pro/ScrollDirection.h"
 #include "PommelboxCore/Pro/WindowAction.h"
 #include "PommelboxUI/StatusMenu/MenuAction.h"
-#include "PommelboxUI/StatusMenu/MenuItemSpec.h"
+#include "PommelboxUI/StatusMenu/MenuRow.h"
 #include "PommelboxUI/StatusMenu/MenuState.h"
 #include "PommelboxUI/StatusMenu/StatusLine.h"
 
@@ -32,12 +32,12 @@ struct LevelRange {
 };
 inline constexpr LevelRange focusLevelRange{0.1, 0.8};
 
-std::vector<MenuItemSpec> items(const MenuState& state);
+std::vector<MenuRow> items(const MenuState& state);
 // The sections. The audio section has an output part and an input part,
 // each saying when it has no device.
-std::vector<MenuItemSpec> audioItems(const AudioState& audio);
-std::vector<MenuItemSpec> imeItems(const IMEMenuState& ime);
-std::vector<MenuItemSpec> proItems(const ProMenuState& pro);
+std::vector<MenuRow> audioItems(const AudioState& audio);
+std::vector<MenuRow> imeItems(const IMEMenuState& ime);
+std::vector<MenuRow> proItems(const ProMenuState& pro);
 
 // Also the General pane's status card and the menu-bar tooltip.
 std::string statusTitle(StatusLine status);
@@ -57,6 +57,6 @@ std::string shortcutTitle(const std::string& title, const std::string& shortcut)
 // How a row reads as a line of text: the status item's text dump and the
 // render tool's print the same lines. A level or a status colour is not
 // printed.
-platform::MenuTextRow textRow(const MenuItemSpec& row);
+platform::MenuTextRow textRow(const MenuRow& row);
 
 }  // namespace pommelbox::MenuBuilder

@@ -12,7 +12,7 @@
 
 namespace pommelbox {
 
-namespace menu_items {
+namespace menu_rows {
 
 // A clickable row with a check mark when on.
 struct Toggle {
@@ -69,40 +69,40 @@ struct Separator {
   bool operator==(const Separator&) const = default;
 };
 
-}  // namespace menu_items
+}  // namespace menu_rows
 
-struct MenuItemSpec {
-  using Toggle = menu_items::Toggle;
-  using Checkbox = menu_items::Checkbox;
-  using ToggleWithLevel = menu_items::ToggleWithLevel;
-  using ActionWithShortcut = menu_items::ActionWithShortcut;
-  using Action = menu_items::Action;
-  using Header = menu_items::Header;
-  using Info = menu_items::Info;
-  using Status = menu_items::Status;
-  using Separator = menu_items::Separator;
+struct MenuRow {
+  using Toggle = menu_rows::Toggle;
+  using Checkbox = menu_rows::Checkbox;
+  using ToggleWithLevel = menu_rows::ToggleWithLevel;
+  using ActionWithShortcut = menu_rows::ActionWithShortcut;
+  using Action = menu_rows::Action;
+  using Header = menu_rows::Header;
+  using Info = menu_rows::Info;
+  using Status = menu_rows::Status;
+  using Separator = menu_rows::Separator;
 
   std::variant<Toggle, Checkbox, ToggleWithLevel, ActionWithShortcut, Action, Header, Info, Status, Separator> value;
 
-  static MenuItemSpec toggle(MenuAction action, std::string title, bool isOn) {
+  static MenuRow toggle(MenuAction action, std::string title, bool isOn) {
     return {Toggle{std::move(action), std::move(title), isOn}};
   }
-  static MenuItemSpec checkbox(MenuAction action, std::string title, bool isOn) {
+  static MenuRow checkbox(MenuAction action, std::string title, bool isOn) {
     return {Checkbox{std::move(action), std::move(title), isOn}};
   }
-  static MenuItemSpec toggleWithLevel(MenuAction action, std::string title, bool isOn, double level) {
+  static MenuRow toggleWithLevel(MenuAction action, std::string title, bool isOn, double level) {
     return {ToggleWithLevel{std::move(action), std::move(title), isOn, level}};
   }
-  static MenuItemSpec actionWithShortcut(MenuAction action, std::string title, std::string shortcut) {
+  static MenuRow actionWithShortcut(MenuAction action, std::string title, std::string shortcut) {
     return {ActionWithShortcut{std::move(action), std::move(title), std::move(shortcut)}};
   }
-  static MenuItemSpec plainAction(MenuAction action, std::string title) {
+  static MenuRow plainAction(MenuAction action, std::string title) {
     return {Action{std::move(action), std::move(title)}};
   }
-  static MenuItemSpec header(std::string text) { return {Header{std::move(text)}}; }
-  static MenuItemSpec info(std::string text) { return {Info{std::move(text)}}; }
-  static MenuItemSpec status(std::string text, MenuStatusLevel level) { return {Status{std::move(text), level}}; }
-  static MenuItemSpec separator() { return {Separator{}}; }
+  static MenuRow header(std::string text) { return {Header{std::move(text)}}; }
+  static MenuRow info(std::string text) { return {Info{std::move(text)}}; }
+  static MenuRow status(std::string text, MenuStatusLevel level) { return {Status{std::move(text), level}}; }
+  static MenuRow separator() { return {Separator{}}; }
 
   template <class T>
   const T* as() const {
@@ -125,7 +125,7 @@ struct MenuItemSpec {
         value);
   }
 
-  bool operator==(const MenuItemSpec&) const = default;
+  bool operator==(const MenuRow&) const = default;
 };
 
 }  // namespace pommelbox

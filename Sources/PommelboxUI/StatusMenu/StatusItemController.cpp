@@ -158,38 +158,37 @@ void StatusItemController::refresh() {
 
 void StatusItemController::menuNeedsUpdate(platform::StatusMenu& menu) {
   menu.removeAllItems();
-  for (const MenuItemSpec& spec : rows_ ? rows_() : MenuBuilder::items(model_->menuState()))
-    menu.addItem(makeItem(spec));
+  for (const MenuRow& row : rows_ ? rows_() : MenuBuilder::items(model_->menuState())) menu.addItem(makeItem(row));
 }
 
-StatusMenuItem StatusItemController::makeItem(const MenuItemSpec& spec) {
+StatusMenuItem StatusItemController::makeItem(const MenuRow& menuRow) {
   StatusMenuItem made = std::visit(
       [this](const auto& row) -> StatusMenuItem {
         using R = std::decay_t<decltype(row)>;
-        if constexpr (std::is_same_v<R, MenuItemSpec::Toggle>) {
+        if constexpr (std::is_same_v<R, MenuRow::Toggle>) {
           StatusMenuItem item = clickableItem(row.title, row.action);
           item.checked = row.isOn;
           return item;
-        } else if constexpr (std::is_same_v<R, MenuItemSpec::Checkbox>) {
+        } else if constexpr (std::is_same_v<R, MenuRow::Checkbox>) {
           return checkboxItem(row.title, row.action, row.isOn);
-        } else if constexpr (std::is_same_v<R, MenuItemSpec::ToggleWithLevel>) {
+        } else if constexpr (std::is_same_v<R, MenuRow::ToggleWithLevel>) {
           return levelItem(row.title, row.action, row.isOn, row.level);
-        } else if constexpr (std::is_same_v<R, MenuItemSpec::ActionWithShortcut>) {
+        } else if constexpr (std::is_same_v<R, MenuRow::ActionWithShortcut>) {
           return clickableItem(MenuBuilder::shortcutTitle(row.title, row.shortcut), row.action);
-        } else if constexpr (std::is_same_v<R, MenuItemSpec::Action>) {
+        } else if constexpr (std::is_same_v<R, MenuRow::Action>) {
           return clickableItem(row.title, row.action);
-        } else if constexpr (std::is_same_v<R, MenuItemSpec::Header>) {
+        } else if constexpr (std::is_same_v<R, MenuRow::Header>) {
           return textItem(row.text, headerFont, headerColor, headerInset);
-        } else if constexpr (std::is_same_v<R, MenuItemSpec::Info>) {
+        } else if constexpr (std::is_same_v<R, MenuRow::Info>) {
           return textItem(row.text, menuFont, Color::secondaryLabel, textInset);
-        } else if constexpr (std::is_same_v<R, MenuItemSpec::Status>) {
+        } else if constexpr (std::is_same_v<R, MenuRow::Status>) {
           return textItem(row.text, statusFont, statusColor(row.level), textInset);
         } else {
           return StatusMenuItem::separator();
         }
       },
-      spec.value);
-  made.text = MenuBuilder::textRow(spec);
+      menuRow.value);
+  made.text = MenuBuilder::textRow(menuRow);
   return made;
 }
 

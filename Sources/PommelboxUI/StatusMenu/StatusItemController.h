@@ -25,7 +25,7 @@
 #include "Platform/Views/DrawnImage.h"
 #include "Platform/Views/Font.h"
 #include "PommelboxUI/StatusMenu/MenuAction.h"
-#include "PommelboxUI/StatusMenu/MenuItemSpec.h"
+#include "PommelboxUI/StatusMenu/MenuRow.h"
 #include "PommelboxUI/StatusMenu/StatusItemAppearance.h"
 
 namespace platform {
@@ -62,7 +62,7 @@ class StatusItemController final : public platform::StatusMenuDelegate,
     platform::DispatchQueue* mainQueue = nullptr;    // the model's announcements
     // The rows of the menu at each opening; empty: the model's menu state as
     // MenuBuilder lays it out (a preview or a test gives rows of its own).
-    std::function<std::vector<MenuItemSpec>()> rows;
+    std::function<std::vector<MenuRow>()> rows;
   };
 
   // Takes a new item from the status bar, gives it its menu, shows the
@@ -88,7 +88,7 @@ class StatusItemController final : public platform::StatusMenuDelegate,
   void menuNeedsUpdate(platform::StatusMenu& menu) override;
 
   // One row of the menu as a menu item (also what the render tool draws).
-  platform::StatusMenuItem makeItem(const MenuItemSpec& spec);
+  platform::StatusMenuItem makeItem(const MenuRow& menuRow);
   // What a chosen item does; an item whose represented action is not a
   // MenuAction is ignored.
   void itemClicked(const platform::StatusMenuItem& item);
@@ -114,7 +114,7 @@ class StatusItemController final : public platform::StatusMenuDelegate,
   std::shared_ptr<AppModel> model_;
   std::shared_ptr<platform::StatusBar> statusBar_;
   std::shared_ptr<platform::Workspace> workspace_;
-  std::function<std::vector<MenuItemSpec>()> rows_;
+  std::function<std::vector<MenuRow>()> rows_;
   platform::RunLoop& mainLoop_;
   platform::DispatchQueue& mainQueue_;
   std::shared_ptr<platform::StatusItem> item_;

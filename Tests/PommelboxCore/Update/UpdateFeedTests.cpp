@@ -29,7 +29,8 @@ TEST(VersionCompareTests, ComparesPieceByPiece) {
       {"1..2", "1.2", false},
       {"1.0-beta", "1.0", false},
       {"1.0", "1.0-beta", true},
-      // Suffixes no longer glue digits together.
+      // The digits of a suffix are not part of the number before it:
+      // "1.2-beta3" is a pre-release of 1.2, not 1.23.
       {"1.2-beta3", "1.3", false},
       {"1.3", "1.2-beta3", true},
       {"1.2.3-rc.1", "1.2.3", false},

@@ -37,8 +37,9 @@ TEST_F(ProControllerSettings, AFreshDomainGivesTheDefaultsAndNothingRuns) {
   EXPECT_TRUE(defaults->keys().empty()) << "reading writes nothing";
 }
 
-// Stored values of the wrong kind or out of range read as the Part's
-// fallbacks; nothing stored is repaired by reading.
+// A stored value of the wrong kind reads as the setting's default, one out of
+// range as the nearest end of its range; nothing stored is repaired by
+// reading.
 TEST_F(ProControllerSettings, StoredValuesOfAnyShapeReadAsTheirFallbacks) {
   const struct {
     const char* key;

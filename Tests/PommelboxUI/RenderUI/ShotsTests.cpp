@@ -241,19 +241,19 @@ TEST_F(ShotsTest, TheMenuBarStatesKeepTheTintAndThePrimaryColourAndAllRowsInside
 TEST(MenuText, EachRowKindPrintsItsLine) {
   const MenuAction action{MenuAction::OpenSettings{}};
   struct Case {
-    MenuItemSpec row;
+    MenuRow row;
     std::string line;
   };
   const Case cases[] = {
-      {MenuItemSpec::toggle(action, "On", true), "[x] On"},
-      {MenuItemSpec::checkbox(action, "Off", false), "[ ] Off"},
-      {MenuItemSpec::toggleWithLevel(action, "Dim", true, 0.4), "[x] Dim"},
-      {MenuItemSpec::actionWithShortcut(action, "Left Half", "⌃⌥←"), "    Left Half  ⌃⌥←"},
-      {MenuItemSpec::plainAction(action, "Quit"), "    Quit"},
-      {MenuItemSpec::header("Window"), "Window"},
-      {MenuItemSpec::info("세벌식"), "    세벌식"},
-      {MenuItemSpec::status("Ready", MenuStatusLevel::ok), "    Ready"},
-      {MenuItemSpec::separator(), "---"},
+      {MenuRow::toggle(action, "On", true), "[x] On"},
+      {MenuRow::checkbox(action, "Off", false), "[ ] Off"},
+      {MenuRow::toggleWithLevel(action, "Dim", true, 0.4), "[x] Dim"},
+      {MenuRow::actionWithShortcut(action, "Left Half", "⌃⌥←"), "    Left Half  ⌃⌥←"},
+      {MenuRow::plainAction(action, "Quit"), "    Quit"},
+      {MenuRow::header("Window"), "Window"},
+      {MenuRow::info("세벌식"), "    세벌식"},
+      {MenuRow::status("Ready", MenuStatusLevel::ok), "    Ready"},
+      {MenuRow::separator(), "---"},
   };
   for (const Case& c : cases) {
     std::ostringstream out;

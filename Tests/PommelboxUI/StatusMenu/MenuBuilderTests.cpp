@@ -10,7 +10,7 @@
 namespace pommelbox {
 namespace {
 
-using Row = MenuItemSpec;
+using Row = MenuRow;
 using A = MenuAction;
 
 // The rows above the optional sections and below them, in English.

@@ -34,13 +34,13 @@ using platform::StatusMenuItem;
 using platform::views::By;
 // NOLINTNEXTLINE(misc-unused-using-decls): the symbol literals below use it, unseen by clang-tidy 14
 using platform::views::operator""_symbol;
-using Row = MenuItemSpec;
+using Row = MenuRow;
 
 class StatusItemTest : public AppModelTest {
  protected:
   StatusItemTest() { services.bindMainThread(); }
 
-  std::shared_ptr<StatusItemController> makeController(std::function<std::vector<MenuItemSpec>()> rows = {}) {
+  std::shared_ptr<StatusItemController> makeController(std::function<std::vector<MenuRow>()> rows = {}) {
     if (!model) started();
     controller = StatusItemController::create({model, services.statusBar(), services.workspace(),
                                                &services.mainRunLoop(), &services.mainQueue(), std::move(rows)});
@@ -198,7 +198,7 @@ TEST_F(StatusItemTest, ClicksGoToTheModelOrTheAppsCallbacks) {
 TEST_F(StatusItemTest, RowsAndTheirIndentation) {
   makeController();
   const struct {
-    MenuItemSpec spec;
+    MenuRow row;
     std::string title;
     int indentation;
     std::optional<std::string> symbol;
@@ -214,14 +214,14 @@ TEST_F(StatusItemTest, RowsAndTheirIndentation) {
       {Row::plainAction({MenuAction::OpenSettings{}}, "Settings…"), "Settings…", 0, "gearshape", false},
   };
   for (const auto& c : cases) {
-    const StatusMenuItem item = controller->makeItem(c.spec);
+    const StatusMenuItem item = controller->makeItem(c.row);
     EXPECT_EQ(item.title, c.title);
     EXPECT_EQ(item.indentationLevel, c.indentation) << c.title;
     EXPECT_EQ(item.symbol, c.symbol) << c.title << ": a row that is off keeps its symbol";
     EXPECT_EQ(item.checked, c.checked) << c.title;
     EXPECT_FALSE(item.view);
     ASSERT_TRUE(std::any_cast<MenuAction>(&item.representedAction));
-    EXPECT_EQ(*std::any_cast<MenuAction>(&item.representedAction), *c.spec.action());
+    EXPECT_EQ(*std::any_cast<MenuAction>(&item.representedAction), *c.row.action());
   }
   EXPECT_EQ(
       controller->makeItem(Row::actionWithShortcut({MenuAction::Arrange{WindowAction::fill}}, "Fill", "⌃⌥↩")).text,
@@ -230,7 +230,7 @@ TEST_F(StatusItemTest, RowsAndTheirIndentation) {
 }
 
 // The tools' rows, as a menu with them would show them.
-std::vector<MenuItemSpec> toolRows() {
+std::vector<MenuRow> toolRows() {
   return {Row::header("Keep awake"),
           Row::checkbox({MenuAction::ToggleKeepAwakeDisplaySleep{}}, "Let the display sleep", false),
           Row::toggleWithLevel({MenuAction::ToggleFocus{}}, "Focus", true, 0.4), Row::info("29 min left"),
@@ -268,8 +268,7 @@ TEST_F(StatusItemTest, ACheckboxClosesTheMenuTheSliderDoesNot) {
 }
 
 TEST_F(StatusItemTest, ACheckboxRowPerformsItsAction) {
-  makeController(
-      [] { return std::vector<MenuItemSpec>{Row::checkbox({MenuAction::ToggleEngine{}}, "Switching", true)}; });
+  makeController([] { return std::vector<MenuRow>{Row::checkbox({MenuAction::ToggleEngine{}}, "Switching", true)}; });
   ASSERT_TRUE(open());
   ASSERT_TRUE(bar().row(item(), 0)->flip(By::text("Switching")));
   EXPECT_FALSE(model->engineEnabled());
@@ -295,7 +294,7 @@ TEST_F(StatusItemTest, AWideCheckboxLeavesTheSliderItsWidth) {
 TEST_F(StatusItemTest, TextRowsSitAtTheirInsets) {
   makeController();
   const struct {
-    MenuItemSpec spec;
+    MenuRow row;
     double inset;
     MenuTextRow text;
   } cases[] = {
@@ -304,7 +303,7 @@ TEST_F(StatusItemTest, TextRowsSitAtTheirInsets) {
       {Row::status("Running", MenuStatusLevel::ok), 29, MenuTextRow::text("Running")},
   };
   for (const auto& c : cases) {
-    const StatusMenuItem item = controller->makeItem(c.spec);
+    const StatusMenuItem item = controller->makeItem(c.row);
     ASSERT_TRUE(item.view);
     EXPECT_EQ(item.text, c.text);
     platform::views::ViewHost host(item.view->size, item.view->content);
@@ -329,7 +328,7 @@ TEST_F(StatusItemTest, RowsRenderInLightAndDark) {
   std::filesystem::create_directories(folder);
   const struct {
     const char* name;
-    MenuItemSpec spec;
+    MenuRow row;
   } rows[] = {
       {"header", Row::header("키보드 전환")},
       {"info", Row::info("두벌식 — 2-Set Korean")},
@@ -338,7 +337,7 @@ TEST_F(StatusItemTest, RowsRenderInLightAndDark) {
       {"level", Row::toggleWithLevel({MenuAction::ToggleFocus{}}, "집중 모드", true, 0.45)},
   };
   for (const auto& row : rows) {
-    const StatusMenuItem item = controller->makeItem(row.spec);
+    const StatusMenuItem item = controller->makeItem(row.row);
     ASSERT_TRUE(item.view);
     for (const auto scheme : {platform::views::ColorScheme::light, platform::views::ColorScheme::dark}) {
       platform::views::ViewHost host(item.view->size, item.view->content, scheme);
