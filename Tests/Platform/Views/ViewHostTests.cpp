@@ -1002,6 +1002,13 @@ TEST(ViewHost, NodesTellWhatAssistiveTechnologiesAndDragsSee) {
   EXPECT_FALSE(field->showsFocusRing) << "focused, without a ring";
 }
 
+// A label reads as its title: the symbol beside it says nothing more.
+TEST(ViewHost, ALabelIsReadAsItsTitleAlone) {
+  ViewHost host({200, 100}, [] { return Label("Privacy", "lock.shield"_symbol); });
+  EXPECT_TRUE(host.find(By::text("lock.shield"))->isAccessibilityHidden);
+  EXPECT_FALSE(host.find(By::text("Privacy"))->isAccessibilityHidden);
+}
+
 TEST(ViewHost, AnAnimatedChangeIsNotedAndShownAtItsEnd) {
   struct Section final : Component {
     bool open = false;
