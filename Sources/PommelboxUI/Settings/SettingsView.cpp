@@ -16,8 +16,8 @@ views::View SidebarRow(SettingsPane pane, bool isSelected, std::function<void()>
   // in its padded rectangle is meant for it.
   const View label =
       HStack(VAlign::center, 8,
-             {Image(SymbolName{std::string(symbolName(pane))}).frame({.width = 18}), Text(title(pane)).lineLimit(1),
-              Spacer()})
+             {Image(SymbolName{std::string(symbolName(pane))}).frame({.width = 18}).accessibilityHidden(),
+              Text(title(pane)).lineLimit(1), Spacer()})
           .padding(EdgeInsets{6, 10, 6, 10})
           .contentShape()
           .foreground(isSelected ? Color::white : Color::primary)
