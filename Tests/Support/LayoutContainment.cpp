@@ -40,15 +40,6 @@ struct Bounds {
   }
 };
 
-std::string describe(const Node& n) {
-  std::ostringstream out;
-  out << toRaw(n.role) << " " << n.path;
-  if (!n.identifier.empty()) out << " [" << n.identifier << "]";
-  if (!n.text.empty()) out << " \"" << n.text << "\"";
-  out << " {" << n.frame.x << ", " << n.frame.y << ", " << n.frame.width << ", " << n.frame.height << "}";
-  return out.str();
-}
-
 std::string describe(const Bounds& b, const std::vector<Placement>& all) {
   std::ostringstream out;
   out << "x " << b.minX << "..." << b.maxX << ", y " << b.minY << "..." << b.maxY << " of ";
@@ -61,6 +52,15 @@ std::string describe(const Bounds& b, const std::vector<Placement>& all) {
 }
 
 }  // namespace
+
+std::string describe(const Node& n) {
+  std::ostringstream out;
+  out << toRaw(n.role) << " " << n.path;
+  if (!n.identifier.empty()) out << " [" << n.identifier << "]";
+  if (!n.text.empty()) out << " \"" << n.text << "\"";
+  out << " {" << n.frame.x << ", " << n.frame.y << ", " << n.frame.width << ", " << n.frame.height << "}";
+  return out.str();
+}
 
 std::vector<std::string> containmentFaults(ViewHost& host) {
   const std::vector<Placement> all = host.placements();

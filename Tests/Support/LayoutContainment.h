@@ -17,7 +17,8 @@
 
 namespace platform::views {
 class ViewHost;
-}
+struct Node;
+}  // namespace platform::views
 
 namespace layout_checks {
 
@@ -25,5 +26,9 @@ namespace layout_checks {
 // leaves its bounds only the outermost is named, not everything inside it.
 // Empty when the layout holds.
 std::vector<std::string> containmentFaults(platform::views::ViewHost& host);
+
+// How a fault line names a view: its role, place, identifier, text and
+// frame.
+std::string describe(const platform::views::Node& node);
 
 }  // namespace layout_checks

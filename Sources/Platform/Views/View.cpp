@@ -234,7 +234,7 @@ View Text(std::string text) { return makeView(TextData{std::move(text)}); }
 View Image(SymbolName symbol) { return makeView(SymbolData{std::move(symbol)}); }
 View Image(std::shared_ptr<const Bitmap> bitmap) { return makeView(BitmapData{std::move(bitmap), false}); }
 View Label(std::string title, SymbolName symbol) {
-  return HStack(VAlign::center, 5, {Image(std::move(symbol)), Text(std::move(title))});
+  return HStack(VAlign::center, 5, {Image(std::move(symbol)).accessibilityHidden(), Text(std::move(title))});
 }
 View Spacer(std::optional<double> minLength) { return makeView(SpacerData{minLength}); }
 View Divider() { return makeView(DividerData{}); }

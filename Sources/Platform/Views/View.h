@@ -268,6 +268,8 @@ View EmptyView();
 View Text(std::string text);
 View Image(SymbolName symbol);
 View Image(std::shared_ptr<const Bitmap> bitmap);
+// A symbol beside its title, read by assistive technologies as its title
+// alone, as the platform's labels are.
 View Label(std::string title, SymbolName symbol);
 View Spacer(std::optional<double> minLength = std::nullopt);
 View Divider();

@@ -94,6 +94,12 @@ bool takesClicks(const Element& e) {
          dynamic_cast<const DividerElement*>(&e);
 }
 
+// The part of a view's frame that the clips around it leave on screen.
+Rect visiblePart(const Visit& v) { return v.clip ? *intersect(v.clip, v.element->frame) : v.element->frame; }
+
+// Whether a click in the visible part of a view's frame lands on it.
+bool catchesClicks(const Visit& v) { return !v.hidden && v.hitTesting && takesClicks(*v.element); }
+
 // Whether a shape draws anything: an outline, or a fill that is not clear.
 bool paints(const ShapeElement& shape) {
   if (shape.hidden || shape.opacity <= 0) return false;
@@ -652,6 +658,8 @@ std::vector<Placement> ViewHost::placements() {
     if (v.parent != SIZE_MAX) p.parent = v.parent;
     p.clips = e.clip.has_value();
     p.isBox = isBox(e);
+    p.visibleFrame = visiblePart(v);
+    p.takesClicks = catchesClicks(v);
     if (const auto* shape = dynamic_cast<const ShapeElement*>(&e)) {
       p.draws = paints(*shape);
     } else {
@@ -863,9 +871,7 @@ bool ViewHost::click(Point point, int count) {
   const auto all = state_->visits();
   for (std::size_t i = all.size(); i-- > 0;) {
     const Visit& v = all[i];
-    if (v.hidden || !v.hitTesting || !v.element->frame.contains(point)) continue;
-    if (v.clip && !v.clip->contains(point)) continue;
-    if (!takesClicks(*v.element)) continue;
+    if (!catchesClicks(v) || !visiblePart(v).contains(point)) continue;
     // While a sheet or alert is up, a click anywhere else reaches nothing.
     if (!state_->scene.modals.empty() && !state_->usable(v) && v.element->env.isEnabled) return false;
     for (std::size_t at = i; at != SIZE_MAX; at = all[at].parent) {

@@ -115,6 +115,14 @@ struct Placement {
   // the frame, which cuts them off.
   bool isTruncated = false;
   bool overflowsFrame = false;
+  // Clicks (ViewHost::click): the part of its frame that the clip shapes
+  // and scroll views around it, and its own clip shape, leave on screen;
+  // and whether a click there lands on the view itself: it is shown, takes
+  // clicks (what it draws, a content shape, or a text control as a whole)
+  // and neither it nor a view around it lets clicks through. What lands on
+  // a view reaches the nearest control around it.
+  Rect visibleFrame;
+  bool takesClicks = false;
 };
 
 class ViewHost {

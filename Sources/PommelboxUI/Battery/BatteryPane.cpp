@@ -147,7 +147,8 @@ views::View BatteryPane::row(const BatteryReading& reading) const {
   using namespace views;
   const bool low = reading.kind() != BatteryDeviceKind::other && !reading.isCharging() &&
                    reading.percent() < monitor_->settings()->threshold();
-  std::vector<View> parts{Image(symbol(reading.kind())).frame({.width = 20}), Text(reading.name())};
+  std::vector<View> parts{Image(symbol(reading.kind())).frame({.width = 20}).accessibilityHidden(),
+                          Text(reading.name())};
   if (reading.isCharging()) parts.push_back(caption(L10n::t(Key::batteryChargingTag)));
   if (reading.detail()) parts.push_back(caption(*reading.detail()));
   parts.push_back(Spacer());

@@ -206,7 +206,8 @@ views::View OnboardingView::permissionStep() const {
        HStack(VAlign::center, 12,
               {Image(granted ? "checkmark.shield.fill"_symbol : "lock.shield"_symbol)
                    .font(Font::system(28))
-                   .foreground(granted ? Color::green : Color::orange),
+                   .foreground(granted ? Color::green : Color::orange)
+                   .accessibilityHidden(),
                status}),
        HStack(VAlign::center, 10,
               privacyPaneButtons({.openAccessibility = [model] { model->openAccessibilitySettings(); },
@@ -227,7 +228,7 @@ views::View OnboardingView::testStep() const {
                              .padding(Edges::horizontal, 22)
                              .padding(Edges::vertical, 14)
                              .background(plate.fill(Color::primary.opacity(0.08))),
-                         Image("arrow.right"_symbol).foreground(Color::secondaryLabel),
+                         Image("arrow.right"_symbol).foreground(Color::secondaryLabel).accessibilityHidden(),
                          Text(label.value_or("\u2013"))
                              .font(Font::system(24, FontWeight::bold))
                              .frame(60, 56)

@@ -21,7 +21,8 @@ views::View AboutPane::body() {
   using namespace views;
   std::vector<View> rows;
   // No icon: the version line comes first.
-  if (icon_) rows.push_back(Image(icon_).resizable().frame(96, 96));
+  // The title names the app: the icon says nothing more to a screen reader.
+  if (icon_) rows.push_back(Image(icon_).resizable().frame(96, 96).accessibilityHidden());
   rows.push_back(Text(L10n::t(Key::aboutVersion, content_.version)).foreground(Color::secondaryLabel));
   rows.push_back(component<UpdateStatusRow>(content_.updates));
   if (content_.whatsNewAvailable && content_.whatsNewAvailable())

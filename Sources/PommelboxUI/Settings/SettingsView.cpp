@@ -12,11 +12,14 @@ namespace views = platform::views;
 views::View SidebarRow(SettingsPane pane, bool isSelected, std::function<void()> action) {
   using namespace views;
   const Shape background = RoundedRectangle(8, CornerStyle::continuous);
+  // An unselected row draws nothing behind its label, yet a click anywhere
+  // in its padded rectangle is meant for it.
   const View label =
       HStack(VAlign::center, 8,
-             {Image(SymbolName{std::string(symbolName(pane))}).frame({.width = 18}), Text(title(pane)).lineLimit(1),
-              Spacer()})
+             {Image(SymbolName{std::string(symbolName(pane))}).frame({.width = 18}).accessibilityHidden(),
+              Text(title(pane)).lineLimit(1), Spacer()})
           .padding(EdgeInsets{6, 10, 6, 10})
+          .contentShape()
           .foreground(isSelected ? Color::white : Color::primary)
           .background(isSelected ? background.fill(LinearGradient({Design::blue, Design::violet}, UnitPoint::topLeading,
                                                                   UnitPoint::bottomTrailing))

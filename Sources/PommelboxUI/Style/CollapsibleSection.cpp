@@ -22,7 +22,8 @@ class Section final : public Component {
                                    Image("chevron.right"_symbol)
                                        .font(Font(TextStyle::caption).withWeight(FontWeight::semibold))
                                        .rotationEffect(expanded_ ? 90 : 0)
-                                       .frame({.width = 14}),
+                                       .frame({.width = 14})
+                                       .accessibilityHidden(),
                                    Text(title_ ? title_() : std::string()).fontWeight(FontWeight::semibold),
                                    Spacer(),
                                })

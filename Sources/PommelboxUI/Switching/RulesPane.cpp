@@ -28,7 +28,7 @@ View storeProblemBanner(const AppModel::StoreProblem& problem) {
   const Key message = problem.as<AppModel::StoreProblem::NewerVersion>() ? Key::storeNewerVersion : Key::storeCorrupt;
   return HStack(VAlign::center, 8,
                 {
-                    Image("exclamationmark.triangle.fill"_symbol).foreground(Color::orange),
+                    Image("exclamationmark.triangle.fill"_symbol).foreground(Color::orange).accessibilityHidden(),
                     Text(L10n::t(message)).font(TextStyle::callout),
                 })
       .padding(10)
@@ -117,9 +117,13 @@ View RulesSection::row(const Rule& rule) {
     items.push_back(warningLabel(*warning, warningIdentifier(rule.id)));
   }
   items.push_back(Spacer(4));
+  // The row's icons say nothing in words but their tooltips: those are
+  // what a screen reader reads.
   if (!model_->health(rule).isOK()) {
-    items.push_back(
-        Image("exclamationmark.triangle.fill"_symbol).foreground(Color::orange).help(L10n::t(Key::ruleBroken)));
+    items.push_back(Image("exclamationmark.triangle.fill"_symbol)
+                        .foreground(Color::orange)
+                        .help(L10n::t(Key::ruleBroken))
+                        .accessibilityLabel(L10n::t(Key::ruleBroken)));
   }
   const bool primary = model_->guestPrimaryRuleId() == rule.id;
   items.push_back(Button(Image(primary ? "star.fill"_symbol : "star"_symbol)
@@ -127,6 +131,7 @@ View RulesSection::row(const Rule& rule) {
                          [model = model_, id = rule.id] { model->setGuestPrimary(id); })
                       .buttonStyle(BorderlessButtonStyle{})
                       .help(L10n::t(primary ? Key::ruleGuestPrimaryOn : Key::ruleGuestPrimary))
+                      .accessibilityLabel(L10n::t(primary ? Key::ruleGuestPrimaryOn : Key::ruleGuestPrimary))
                       .disabled(locked || !rule.enabled)
                       .accessibilityIdentifier(starIdentifier(rule.id)));
   // A refused switch or delete needs nothing more: the model answers no
@@ -142,6 +147,7 @@ View RulesSection::row(const Rule& rule) {
   items.push_back(Button(Image("trash"_symbol), [model = model_, id = rule.id] { (void)model->removeRule(id); })
                       .buttonStyle(BorderlessButtonStyle{})
                       .help(L10n::t(Key::ruleDelete))
+                      .accessibilityLabel(L10n::t(Key::ruleDelete))
                       .disabled(locked)
                       .accessibilityIdentifier(deleteIdentifier(rule.id)));
   return HStack(VAlign::center, 10, std::move(items))

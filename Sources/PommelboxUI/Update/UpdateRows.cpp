@@ -59,7 +59,7 @@ views::View UpdateBanner::body() {
   // The notes as the feed wrote them, not a key to look up.
   if (release->notes && !release->notes->empty()) lines.push_back(note(*release->notes).lineLimit(2));
   return HStack(VAlign::center, 10,
-                {Image("arrow.down.circle.fill"_symbol).foreground(Color::accentColor),
+                {Image("arrow.down.circle.fill"_symbol).foreground(Color::accentColor).accessibilityHidden(),
                  VStack(HAlign::leading, 2, std::move(lines)), Spacer(), downloadButton(updates_)})
       .modifier(Card{16});
 }

@@ -65,7 +65,7 @@ View ShortcutRemapCard::row(WindowsShortcut shortcut) {
   }
   std::vector<View> items{
       Text(L10n::shortcutName(shortcut)).frame({.width = 190, .alignment = Alignment::leading}),
-      Image("arrow.right"_symbol).foreground(Color::secondaryLabel),
+      Image("arrow.right"_symbol).foreground(Color::secondaryLabel).accessibilityHidden(),
       output,
   };
   if (rejected_ == shortcut) {

@@ -1002,6 +1002,31 @@ TEST(ViewHost, NodesTellWhatAssistiveTechnologiesAndDragsSee) {
   EXPECT_FALSE(field->showsFocusRing) << "focused, without a ring";
 }
 
+// A label, and a disclosure group open or closed, read as their titles:
+// the symbol beside says nothing more.
+TEST(ViewHost, LabelsAndDisclosureGroupsAreReadAsTheirTitlesAlone) {
+  const struct {
+    const char* name;
+    std::function<View()> build;
+    const char* symbol;
+    const char* title;
+  } cases[] = {
+      {"a label", [] { return Label("Privacy", "lock.shield"_symbol); }, "lock.shield", "Privacy"},
+      {"a closed group", [] { return DisclosureGroup("Preview", Text("body")); }, "chevron.right", "Preview"},
+      {"an open group", [] { return DisclosureGroup("Preview", Binding<bool>::stored(true), Text("body")); },
+       "chevron.down", "Preview"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ViewHost host({200, 100}, c.build);
+    const auto symbol = host.find(By::text(c.symbol).withRole(Role::image));
+    const auto title = host.find(By::text(c.title).withRole(Role::text));
+    ASSERT_TRUE(symbol && title);
+    EXPECT_TRUE(symbol->isAccessibilityHidden);
+    EXPECT_FALSE(title->isAccessibilityHidden);
+  }
+}
+
 TEST(ViewHost, AnAnimatedChangeIsNotedAndShownAtItsEnd) {
   struct Section final : Component {
     bool open = false;

@@ -78,6 +78,12 @@ TEST_F(AboutPaneTest, ShowsTheIconVersionStatusPrivacyAndFeedback) {
   EXPECT_EQ(texts.front(), "Pommelbox");
   EXPECT_TRUE(h.find(By::text("Keyboard tools for people who type Korean and English")));
   EXPECT_EQ(roles().size(), 1u) << "the 96-point icon";
+  // The title beside it names the app: the icon says nothing more.
+  for (const Node& image : h.findAll(By::role(Role::image))) {
+    if (image.frame.width == 96) {
+      EXPECT_TRUE(image.isAccessibilityHidden);
+    }
+  }
   const auto version = h.find(By::text("Version 1.4.0"));
   ASSERT_TRUE(version);
   EXPECT_EQ(version->foreground, Color::secondaryLabel.resolve(ColorScheme::light, {}));

@@ -118,6 +118,35 @@ TEST_F(SettingsWindowTest, TheSidebarListsThePanesTheAppHasAndSelectsThem) {
     EXPECT_FALSE(host.find(By::text(row).withRole(Role::button))->isFocusable) << row;
 }
 
+// An unselected row draws nothing behind its label, yet its whole padded
+// rectangle answers a click, not only its symbol and title.
+TEST_F(SettingsWindowTest, ClicksAnywhereInAnUnselectedRowSelectItsPane) {
+  controller->show();
+  auto& host = content();
+  const auto row = host.find(By::text("Drawer").withRole(Role::button));
+  const auto titleText = host.find(By::text("Drawer").withRole(Role::text));
+  ASSERT_TRUE(row && titleText);
+  const platform::views::Rect r = row->frame;
+  const platform::views::Rect t = titleText->frame;
+  ASSERT_GT(r.maxX() - t.maxX(), 20) << "the row runs on past its title";
+  const struct {
+    const char* where;
+    platform::views::Point at;
+  } cases[] = {
+      {"trailing padding", {r.maxX() - 4, r.midY()}},
+      {"between title and trailing edge", {(t.maxX() + r.maxX()) / 2, r.midY()}},
+      {"leading padding", {r.x + 3, r.midY()}},
+      {"top padding over the title", {t.midX(), r.y + 2}},
+      {"bottom padding under the title", {t.midX(), r.maxY() - 2}},
+      {"between symbol and title", {t.x - 4, r.midY()}},
+  };
+  for (const auto& c : cases) {
+    controller->navigation()->setPane(SettingsPane::switching);
+    EXPECT_TRUE(host.click(c.at)) << c.where;
+    EXPECT_EQ(controller->navigation()->pane(), SettingsPane::drawer) << c.where;
+  }
+}
+
 // The About pane is made anew each time it is shown; the icon it shows is
 // the one the window read when it was built.
 TEST_F(SettingsWindowTest, TheAboutPaneShowsTheIconTheWindowReadOnce) {

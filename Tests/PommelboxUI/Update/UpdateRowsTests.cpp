@@ -99,6 +99,7 @@ TEST_F(UpdateRowsTest, TheBannerShowsOnlyWhileAReleaseIsAvailable) {
     EXPECT_EQ(host.texts(), expected);
   }
   EXPECT_GT(host.find(By::text("Status"))->frame.y, statusWithoutBanner + 20);
+  EXPECT_TRUE(host.find(By::text("arrow.down.circle.fill"))->isAccessibilityHidden) << "the line beside it says it";
 
   // An automatic check hides it while it runs; a failure brings it back.
   updates->check(false);

@@ -106,10 +106,13 @@ View toggleBody(const ToggleData& d, const Environment& env) {
 View disclosureBody(const DisclosureData& d) {
   // The chevron at its own size: a symbol does not shrink to a smaller
   // frame, it would spill over the title and past the edge of the pane.
-  View header =
-      HStack(VAlign::center, 4,
-             {Image(d.expanded ? "chevron.down"_symbol : "chevron.right"_symbol).foreground(Color::secondaryLabel),
-              Text(d.label)});
+  // The group reads as its title; whether it is open is its state, not a
+  // symbol's name.
+  View header = HStack(VAlign::center, 4,
+                       {Image(d.expanded ? "chevron.down"_symbol : "chevron.right"_symbol)
+                            .foreground(Color::secondaryLabel)
+                            .accessibilityHidden(),
+                        Text(d.label)});
   if (!d.expanded) return header;
   return VStack(HAlign::leading, 6, {header, d.content ? d.content() : EmptyView()});
 }
