@@ -75,16 +75,19 @@ class DrawerPaneView final : public Component {
     std::vector<View> rows;
     for (const DrawerTriggerKind kind : allDrawerTriggerKinds()) {
       const bool chosen = kind == settings.trigger();
-      rows.push_back(Button(HStack(VAlign::center,
-                                   {
-                                       Image(chosen ? "largecircle.fill.circle"_symbol : "circle"_symbol),
-                                       Text(triggerTitle(kind)),
-                                       Spacer(),
-                                   })
-                                .contentShape(),
-                            [settings = content_.drawer->settings(), kind] { settings->setTrigger(kind); })
-                         .buttonStyle(PlainButtonStyle{})
-                         .accessibilityIdentifier("drawer.trigger." + toRaw(kind)));
+      // The circle shows which trigger is chosen; the row says it.
+      View row =
+          Button(HStack(VAlign::center,
+                        {
+                            Image(chosen ? "largecircle.fill.circle"_symbol : "circle"_symbol).accessibilityHidden(),
+                            Text(triggerTitle(kind)),
+                            Spacer(),
+                        })
+                     .contentShape(),
+                 [settings = content_.drawer->settings(), kind] { settings->setTrigger(kind); })
+              .buttonStyle(PlainButtonStyle{})
+              .accessibilityIdentifier("drawer.trigger." + toRaw(kind));
+      rows.push_back(chosen ? row.accessibilityValue(L10n::t(Key::selected)) : row);
     }
     if (settings.trigger() == DrawerTriggerKind::hotkey)
       rows.push_back(hotkeyRow(settings).padding(Edges::leading, 22));

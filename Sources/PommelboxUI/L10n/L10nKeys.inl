@@ -243,9 +243,11 @@ POMMELBOX_L10N_KEY(proFeatureFocusDesc)
 POMMELBOX_L10N_KEY(proFeatureWindows)
 POMMELBOX_L10N_KEY(proFeatureWindowsDesc)
 
-// What assistive technologies say of a collapsible section of the tool panes.
+// What assistive technologies say of a collapsible section of the tool panes, and of the chosen one
+// of a set of choice rows (the drawer's triggers).
 POMMELBOX_L10N_KEY(expanded)
 POMMELBOX_L10N_KEY(collapsed)
+POMMELBOX_L10N_KEY(selected)
 
 // Keep-awake: the status menu's section header, the durations (status menu and tool panes) and the
 // remaining-time line of the status menu.

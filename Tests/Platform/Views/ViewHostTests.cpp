@@ -1002,9 +1002,9 @@ TEST(ViewHost, NodesTellWhatAssistiveTechnologiesAndDragsSee) {
   EXPECT_FALSE(field->showsFocusRing) << "focused, without a ring";
 }
 
-// A label, and a disclosure group open or closed, read as their titles:
-// the symbol beside says nothing more.
-TEST(ViewHost, LabelsAndDisclosureGroupsAreReadAsTheirTitlesAlone) {
+// A label, a disclosure group open or closed, and an alert read as their
+// titles: the symbol beside says nothing more.
+TEST(ViewHost, LabelsDisclosureGroupsAndAlertsAreReadAsTheirTitlesAlone) {
   const struct {
     const char* name;
     std::function<View()> build;
@@ -1015,6 +1015,11 @@ TEST(ViewHost, LabelsAndDisclosureGroupsAreReadAsTheirTitlesAlone) {
       {"a closed group", [] { return DisclosureGroup("Preview", Text("body")); }, "chevron.right", "Preview"},
       {"an open group", [] { return DisclosureGroup("Preview", Binding<bool>::stored(true), Text("body")); },
        "chevron.down", "Preview"},
+      {"an alert",
+       [] {
+         return Text("pane").alert(true, Alert{"Turn it on?", "", {}});
+       },
+       "exclamationmark.triangle", "Turn it on?"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

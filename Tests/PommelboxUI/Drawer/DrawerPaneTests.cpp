@@ -26,6 +26,8 @@
 #include "PommelboxUI/PaneShots.h"
 #include "PommelboxUI/Pro/ProController.h"
 #include "PommelboxUI/Shared/HotKeyCenter.h"
+#include "Support/ClickReach.h"
+#include "Support/ImageAccessibility.h"
 
 namespace pommelbox::drawer_pane_tests {
 namespace {
@@ -301,6 +303,38 @@ TEST_F(DrawerPaneTest, Pictures) {
   ASSERT_TRUE(tap(Key::searchEnableConfirmCancel));
   ASSERT_TRUE(host->setOn(By::text(L10n::t(Key::searchEnable)), true));
   pane_shots::write(*host, "Drawer", "pane-search-alert");
+}
+
+// The pane with every row it can show, and each of its alerts, in both
+// languages: every control takes a click anywhere in its frame, and no
+// image is read aloud without words of its own (the trigger rows' circles
+// say which is chosen: the row says it instead).
+TEST_F(DrawerPaneTest, EveryControlTakesItsClicksAndNoImageIsReadWithoutWords) {
+  settings().setEnabled(true);
+  settings().setTrigger(DrawerTriggerKind::hotkey);
+  models.settings->setClipboardEnabled(false);
+  models.service->settings()->setEnabled(false);
+  models.service->refresh();
+  models.serviceQueue.runAll();
+  settle();
+  const auto expectSound = [this](const std::string& what) {
+    for (const std::string& fault : layout_checks::clickHoles(*host)) ADD_FAILURE() << what << ": " << fault;
+    for (const std::string& fault : layout_checks::unlabelledImages(*host)) ADD_FAILURE() << what << ": " << fault;
+  };
+  for (const L10nLanguage language : allL10nLanguages) {
+    L10n::Override texts(language);
+    host->rebuild();
+    const std::string in = " (" + std::string(toRaw(language)) + ")";
+    expectSound("pane" + in);
+    EXPECT_EQ(host->find(By::identifier("drawer.trigger.hotkey"))->accessibilityValue, L10n::t(Key::selected)) << in;
+    EXPECT_EQ(host->find(By::identifier("drawer.trigger.notch"))->accessibilityValue, std::nullopt) << in;
+    for (const Key toggle : {Key::notesClipboardEnable, Key::searchEnable}) {
+      ASSERT_TRUE(host->setOn(By::text(L10n::t(toggle)), true));
+      ASSERT_TRUE(host->find(By::role(Role::alert)));
+      expectSound(L10n::t(toggle) + " alert" + in);
+      ASSERT_TRUE(tap(Key::searchEnableConfirmCancel));
+    }
+  }
 }
 
 TEST(DrawerPaneWithoutADrawer, ShowsOnlyItsTitle) {

@@ -239,7 +239,8 @@ View alertBody(const Alert& alert, const std::optional<Binding<bool>>& binding) 
     buttons.push_back(b);
   }
   std::vector<View> rows{
-      Image("exclamationmark.triangle"_symbol).font(Font::system(32)),
+      // The title says what the alert is about; the symbol only draws the eye.
+      Image("exclamationmark.triangle"_symbol).font(Font::system(32)).accessibilityHidden(),
       Text(alert.title).font(Font::system(13, FontWeight::bold)).multilineTextAlignment(TextAlignment::center)};
   if (!alert.message.empty())
     rows.push_back(Text(alert.message).font(Font::system(11)).multilineTextAlignment(TextAlignment::center));
