@@ -165,8 +165,8 @@ struct URLReceiver::Core : std::enable_shared_from_this<Core> {
       failure = "unusable socket path: " + path;
       return false;
     }
-    if (auto problem = preparePrivateFolder(files::parentPath(path))) {
-      failure = problem->reason;
+    if (auto ready = preparePrivateFolder(files::parentPath(path)); !ready) {
+      failure = std::move(ready.error().reason);
       return false;
     }
     // Only the holder of the app's lock listens, so a socket found here was

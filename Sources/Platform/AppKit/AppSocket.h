@@ -5,7 +5,8 @@
 //
 // The app listens on "<bundle identifier>.sock" in the runtime folder, where
 // it holds its lock (ProcessLock.h); only the lock's holder listens, so a
-// socket left behind by an ended copy is replaced by the next one.
+// socket left behind by an ended copy is replaced by the next one. It never
+// listens in a folder the user cannot trust (PrivateFolder.h).
 //
 // Wire. A stream connection carries frames: one byte for the kind, four for
 // the payload's length (big-endian), then the payload:
