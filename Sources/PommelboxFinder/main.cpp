@@ -8,7 +8,9 @@
 // The app takes URLs from this program only, where it lies in the app's
 // bundle. A request is handed to the app in the background; the program
 // waits for that to finish (at most the socket's time-out) before it ends,
-// as the app checks who sent it while the sender is connected.
+// as the app checks who sent it while the sender is connected. A runtime
+// folder the user cannot trust (PrivateFolder.h) ends it at once with
+// status 1, and one line on standard error that says why.
 
 #include <iostream>
 #include <string>
@@ -19,17 +21,25 @@
 #include "Platform/Foundation/Bundle.h"
 #include "Platform/Foundation/DistributedNotificationCenter.h"
 #include "Platform/Foundation/Files.h"
+#include "Platform/Foundation/PrivateFolder.h"
 #include "Platform/Services/PlatformServices.h"
 
 int main(int argc, char** argv) {
   const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
+  // The app's socket is there: in a folder another user controls, the
+  // user's request would go to whoever listens in the app's place.
+  const std::string runtime = platform::DistributedNotificationCenter::defaultFolder();
+  if (const auto ready = platform::preparePrivateFolder(runtime); !ready) {
+    std::cerr << platform::runtimeFolderRefusal(platform::Application::finderExtensionHostName, runtime, ready.error())
+              << "\n";
+    return 1;
+  }
   const std::string executable = platform::bundle::executablePath().value_or("");
   const std::string extension = platform::files::join(
       platform::files::parentPath(platform::files::parentPath(executable)), "PlugIns/PommelboxFinder.appex");
 
-  // The app's socket is in the user's runtime folder.
-  platform::PlatformServices services({.runtimeFolder = platform::DistributedNotificationCenter::defaultFolder(),
-                                       .applicationName = platform::Application::finderExtensionHostName});
+  platform::PlatformServices services(
+      {.runtimeFolder = runtime, .applicationName = platform::Application::finderExtensionHostName});
   services.bindMainThread();
   auto factory = platform::FinderSyncHost::load(extension, services.workspace());
   if (!factory) {

@@ -5,10 +5,13 @@
 //
 // One copy serves a user: a second one that finds the first running says so
 // and exits with status 1. SIGTERM, SIGINT and SIGHUP end it cleanly, its
-// sockets removed, with status 0.
+// sockets removed, with status 0. In both modes a runtime folder the user
+// cannot trust (PrivateFolder.h) ends it at once with status 1, and one line
+// on standard error that says which folder, why and what to do.
 
 #include <signal.h>
 
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,6 +20,7 @@
 #include "Platform/Foundation/Bundle.h"
 #include "Platform/Foundation/DistributedNotificationCenter.h"
 #include "Platform/Foundation/Paths.h"
+#include "Platform/Foundation/PrivateFolder.h"
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/Foundation/SignalRelay.h"
 #include "Platform/InputMethod/InputMethodServer.h"
@@ -36,6 +40,15 @@ int main(int argc, char** argv) {
   // Before anything starts a thread, so every thread inherits it.
   platform::SignalRelay::holdAtStart({SIGTERM, SIGINT, SIGHUP});
   const std::vector<std::string> arguments(argv, argv + argc);
+  // The program's lock, its server's socket and the session are there. In a
+  // folder another user controls, that user could take the server's place
+  // and read what the user types; no folder elsewhere would do instead, as
+  // the applications and the app look for the input method in this one.
+  const std::string runtime = platform::DistributedNotificationCenter::defaultFolder();
+  if (const auto ready = platform::preparePrivateFolder(runtime); !ready) {
+    std::fprintf(stderr, "%s\n", platform::runtimeFolderRefusal("PommelboxIME", runtime, ready.error()).c_str());
+    return 1;
+  }
   const auto info = platform::bundle::mainInfoDictionary();
   const std::string bundleIdentifier = platform::bundle::text(info, "CFBundleIdentifier").value_or("");
 

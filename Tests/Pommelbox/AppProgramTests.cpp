@@ -30,6 +30,7 @@
 
 #include "Platform/AppKit/AppSocket.h"
 #include "Platform/Foundation/Files.h"
+#include "Platform/Foundation/PrivateFolder.h"
 #include "Platform/Foundation/Process.h"
 #include "Platform/Foundation/Url.h"
 #include "Pommelbox/StatusMenus.h"
@@ -434,7 +435,7 @@ TEST_F(AppProgram, ASecondCopyThatIsNotAnsweredSaysSoAndFails) {
     SCOPED_TRACE(c.what);
     // The folders as the app makes them, private; a wider one it refuses.
     for (const fs::path& folder : {fs::path(socket).parent_path().parent_path(), fs::path(socket).parent_path()}) {
-      ASSERT_TRUE(platform::files::ensurePrivateDirectory(folder.string()));
+      ASSERT_TRUE(platform::preparePrivateFolder(folder.string()));
     }
     if (c.planted) std::ofstream(socket) << "not a socket";
     auto first = start();

@@ -29,6 +29,7 @@
 #include "Platform/Foundation/Defaults.h"
 #include "Platform/Foundation/DistributedNotificationCenter.h"
 #include "Platform/Foundation/Files.h"
+#include "Platform/Foundation/PrivateFolder.h"
 #include "Platform/Foundation/Process.h"
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/Foundation/Unicode.h"
@@ -143,7 +144,7 @@ class Program : public ::testing::Test {
   ScopedVariable runtimeVariable{"XDG_RUNTIME_DIR", runtime.path()};
   ScopedVariable wordList{"POMMELBOX_WORD_LIST", wordListPath()};
   // The session's folder sits in a private folder of ours, as in a real session.
-  const bool runtimeReady = platform::files::ensurePrivateDirectory(runtime.path() + "/pommelbox").has_value();
+  const bool runtimeReady = platform::preparePrivateFolder(runtime.path() + "/pommelbox").has_value();
   platform::PlatformServices services{
       {.ephemeralDefaults = true, .notificationFolder = platform::DistributedNotificationCenter::defaultFolder()}};
   std::shared_ptr<pommelbox::InputSourceCatalog> catalog =

@@ -12,7 +12,6 @@
 #include <cerrno>
 #include <chrono>
 #include <climits>
-#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -45,45 +44,36 @@ const Logger& appSocketLog() {
 
 std::string socketErrorText(int error) { return std::strerror(error); }
 
-timeval timevalOf(double seconds) {
-  if (!(seconds > 0)) seconds = 0.001;
-  seconds = std::min(seconds, 86400.0);
-  timeval tv{};
-  tv.tv_sec = static_cast<time_t>(seconds);
-  tv.tv_usec = static_cast<suseconds_t>((seconds - std::floor(seconds)) * 1e6);
-  return tv;
-}
-
 // Sends one frame and waits for the answer to it.
 bool sendFrame(const std::string& socketPath, char kind, const std::string& payload, double timeout) {
-  sockaddr_un address{};
-  if (!sockets::fillAddress(socketPath, address)) return false;
-  const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (fd < 0) return false;
-  const timeval tv = timevalOf(timeout);
-  setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
-  setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+  // Never a time-out of none: the sender waits for the app's answer.
+  const Result<int> connected = sockets::connectToOwnServer(socketPath, timeout > 0 ? timeout : 0.001);
+  if (!connected) {
+    if (connected.error().code == EPERM) {
+      appSocketLog().error("sent nothing to the app: {}", {pub(connected.error().message)});
+    }
+    return false;
+  }
+  const int fd = *connected;
+  const auto length = static_cast<std::uint32_t>(payload.size());
+  std::string frame{kind, static_cast<char>(length >> 24), static_cast<char>(length >> 16),
+                    static_cast<char>(length >> 8), static_cast<char>(length)};
+  frame += payload;
+  std::size_t sent = 0;
+  while (sent < frame.size()) {
+    const ssize_t n = send(fd, frame.data() + sent, frame.size() - sent, MSG_NOSIGNAL);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    sent += static_cast<std::size_t>(n);
+  }
   bool taken = false;
-  if (connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) {
-    const auto length = static_cast<std::uint32_t>(payload.size());
-    std::string frame{kind, static_cast<char>(length >> 24), static_cast<char>(length >> 16),
-                      static_cast<char>(length >> 8), static_cast<char>(length)};
-    frame += payload;
-    std::size_t sent = 0;
-    while (sent < frame.size()) {
-      const ssize_t n = send(fd, frame.data() + sent, frame.size() - sent, MSG_NOSIGNAL);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) break;
-      sent += static_cast<std::size_t>(n);
-    }
-    char answer = 0;
-    if (sent == frame.size()) {
-      ssize_t n;
-      do {
-        n = recv(fd, &answer, 1, 0);
-      } while (n < 0 && errno == EINTR);
-      taken = n == 1 && answer == kTaken;
-    }
+  char answer = 0;
+  if (sent == frame.size()) {
+    ssize_t n;
+    do {
+      n = recv(fd, &answer, 1, 0);
+    } while (n < 0 && errno == EINTR);
+    taken = n == 1 && answer == kTaken;
   }
   close(fd);
   return taken;
@@ -165,8 +155,8 @@ struct URLReceiver::Core : std::enable_shared_from_this<Core> {
       failure = "unusable socket path: " + path;
       return false;
     }
-    if (auto problem = preparePrivateFolder(files::parentPath(path))) {
-      failure = problem->reason;
+    if (auto ready = preparePrivateFolder(files::parentPath(path)); !ready) {
+      failure = std::move(ready.error().reason);
       return false;
     }
     // Only the holder of the app's lock listens, so a socket found here was

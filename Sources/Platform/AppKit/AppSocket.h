@@ -5,7 +5,8 @@
 //
 // The app listens on "<bundle identifier>.sock" in the runtime folder, where
 // it holds its lock (ProcessLock.h); only the lock's holder listens, so a
-// socket left behind by an ended copy is replaced by the next one.
+// socket left behind by an ended copy is replaced by the next one. It never
+// listens in a folder the user cannot trust (PrivateFolder.h).
 //
 // Wire. A stream connection carries frames: one byte for the kind, four for
 // the payload's length (big-endian), then the payload:
@@ -22,7 +23,9 @@
 // the sender waits for the answer, must be that program. This keeps out
 // every other program; a process of the same user that execs the trusted
 // program with a connection open could still pass, as that user's own code
-// can act as the host anyway.
+// can act as the host anyway. The senders check the app in turn: they send
+// nothing to a socket another user listens on
+// (sockets::connectToOwnServer), and log that they refused it.
 //
 // Bounds. Frames are outside input: at most `maximumConnections` connections
 // at once (a newcomer past that replaces the one that has sent nothing for
@@ -54,7 +57,8 @@ std::string appSocketPath(const std::string& bundleIdentifier, const std::string
 // Sends `url` to the app listening at `socketPath` (by default the product's
 // app in the default runtime folder) and waits up to `timeout` seconds for
 // its answer. True when the app took the URL to handle; false when nobody
-// listens, it refused the sender, or the URL is empty or too long.
+// listens, another user does, it refused the sender, or the URL is empty or
+// too long.
 bool openURL(const std::string& url);
 bool openURL(const std::string& url, const std::string& socketPath, double timeout = 2.0);
 

@@ -23,14 +23,6 @@ namespace {
 
 constexpr std::size_t kSuffixLength = 5;  // ".lock"
 
-std::optional<PrivateFolderProblem> prepareFolder(const std::string& folder) {
-  // The default folder's parent is ours too; it must be just as private.
-  if (folder == DistributedNotificationCenter::defaultFolder()) {
-    if (auto problem = preparePrivateFolder(folder.substr(0, folder.rfind('/')))) return problem;
-  }
-  return preparePrivateFolder(folder);
-}
-
 // A lock file is a regular file of ours; anything else is left alone.
 bool isOurFile(int fd) {
   struct stat st {};
@@ -90,8 +82,8 @@ ProcessLock ProcessLock::acquire(const std::string& bundleIdentifier, const std:
     return lock;
   }
   ProcessLock lock(Status::failed, where + "/" + bundleIdentifier + fileSuffix);
-  if (auto problem = prepareFolder(where)) {
-    lock.failure_ = problem->reason;
+  if (auto ready = preparePrivateFolder(where); !ready) {
+    lock.failure_ = std::move(ready.error().reason);
     return lock;
   }
   const int fd = open(lock.path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
@@ -132,7 +124,7 @@ ProcessLock ProcessLock::acquire(const std::string& bundleIdentifier, const std:
 }
 
 std::optional<std::int32_t> ProcessLock::holder(const std::string& bundleIdentifier, const std::string& folder) {
-  if (folder.empty() || !isValidName(bundleIdentifier) || prepareFolder(folder)) return std::nullopt;
+  if (folder.empty() || !isValidName(bundleIdentifier) || !preparePrivateFolder(folder)) return std::nullopt;
   const std::int32_t pid = liveHolder(folder + "/" + bundleIdentifier + fileSuffix);
   if (pid == 0) return std::nullopt;
   return pid;
@@ -140,7 +132,7 @@ std::optional<std::int32_t> ProcessLock::holder(const std::string& bundleIdentif
 
 std::vector<ProcessLock::Holder> ProcessLock::holders(const std::string& folder) {
   std::vector<Holder> found;
-  if (folder.empty() || prepareFolder(folder)) return found;
+  if (folder.empty() || !preparePrivateFolder(folder)) return found;
   DIR* directory = opendir(folder.c_str());
   if (directory == nullptr) return found;
   while (const dirent* item = readdir(directory)) {

@@ -11,10 +11,11 @@
 //   if (lock.status() == platform::ProcessLock::Status::heldElsewhere) { ... lock.otherHolder() ... }
 //
 // The runtime folder is the one distributed notifications use
-// (DistributedNotificationCenter::defaultFolder()); it must be private to
-// the user (0700, ours), else nothing is locked or found there. Lock files
-// are never removed: removing one while another process opens it would let
-// two processes hold "the" lock.
+// (DistributedNotificationCenter::defaultFolder()); it must be one the user
+// can trust (PrivateFolder.h: 0700, ours, on a path nobody else can change),
+// else nothing is locked or found there. Lock files are never removed:
+// removing one while another process opens it would let two processes hold
+// "the" lock.
 //
 // The descriptor is not inherited by programs this process starts.
 

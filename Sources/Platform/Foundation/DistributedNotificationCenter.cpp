@@ -47,16 +47,6 @@ bool hasSuffix(const std::string& text, const std::string& suffix) {
   return text.size() > suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
-// Makes sure `path` is a directory of ours that nobody else can enter,
-// creating it (mode 0700) when missing. Answers the reason it is unusable.
-std::optional<std::pair<DistributedNotificationCenter::Status, std::string>> ensurePrivateFolder(
-    const std::string& path) {
-  using Status = DistributedNotificationCenter::Status;
-  auto problem = preparePrivateFolder(path);
-  if (!problem) return std::nullopt;
-  return std::pair{problem->refused ? Status::refused : Status::failed, std::move(problem->reason)};
-}
-
 std::string encode(const DistributedNotification& n) {
   PlistValue::Dictionary wire{{"name", n.name}};
   if (n.object) wire.emplace("object", *n.object);
@@ -394,19 +384,9 @@ DistributedNotificationCenter::DistributedNotificationCenter(Options options) : 
   core_->maximumPendingCount = options.maximumPendingCount;
   core_->maximumPendingBytes = options.maximumPendingBytes;
   core_->postPatience = options.postPatience;
-  if (options.folder.empty()) {
-    core_->folder = defaultFolder();
-    // The default folder's parent is ours too; it must be just as private.
-    const std::string parent = core_->folder.substr(0, core_->folder.rfind('/'));
-    if (auto problem = ensurePrivateFolder(parent)) {
-      core_->fail(problem->first, problem->second);
-      return;
-    }
-  } else {
-    core_->folder = options.folder;
-  }
-  if (auto problem = ensurePrivateFolder(core_->folder)) {
-    core_->fail(problem->first, problem->second);
+  core_->folder = options.folder.empty() ? defaultFolder() : options.folder;
+  if (auto ready = preparePrivateFolder(core_->folder); !ready) {
+    core_->fail(ready.error().refused ? Status::refused : Status::failed, std::move(ready.error().reason));
     return;
   }
   removeSocketsOfEndedProcesses(core_->folder);

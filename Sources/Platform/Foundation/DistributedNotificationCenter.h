@@ -7,12 +7,13 @@
 // sockets nobody listens on any more. A process that only posts binds
 // nothing.
 //
-// Safety. The folder must be a real directory owned by the user with no
-// access for group or others (0700). The centre creates it that way when it
-// is missing; when it exists with another owner or a wider mode, the centre
-// refuses it at start (`status()` says so and why) and post/observe do
-// nothing. Received datagrams also carry the sender's credentials, and a
-// datagram from another user is dropped.
+// Safety. The folder must be one this user can trust (PrivateFolder.h): a
+// real directory owned by the user with no access for group or others
+// (0700), on a path no other user can change. The centre creates it that way
+// when it is missing; when it, or a folder on the way to it, fails the
+// check, the centre refuses it at start (`status()` says so and why) and
+// post/observe do nothing. Received datagrams also carry the sender's
+// credentials, and a datagram from another user is dropped.
 //
 // Size. A notification larger than `maximumDatagramSize` bytes once encoded
 // is not sent (`post` answers false).

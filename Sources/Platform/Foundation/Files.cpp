@@ -561,19 +561,6 @@ Result<> replaceDirectory(const std::string& from, const std::string& to) {
   return {};
 }
 
-Result<> ensurePrivateDirectory(const std::string& path) {
-  struct stat st {};
-  if (::lstat(path.c_str(), &st) != 0) {
-    if (errno != ENOENT) return fail("cannot inspect " + path);
-    if (Result<> made = createPrivateDirectories(path); !made) return made;
-    if (::lstat(path.c_str(), &st) != 0) return fail("cannot inspect " + path);
-  }
-  if (!S_ISDIR(st.st_mode)) return fail(path + " is not a folder", ENOTDIR);
-  if (st.st_uid != ::geteuid()) return fail(path + " belongs to another user", EPERM);
-  if ((st.st_mode & 077) != 0) return fail(path + " is open to other users", EPERM);
-  return {};
-}
-
 std::optional<mode_t> permissions(const std::string& path) {
   struct stat st {};
   if (!statPath(path, st)) return std::nullopt;

@@ -95,10 +95,6 @@ enum class Flush : std::uint8_t { toDisk, none };
 // (both on one file system), then removes what `to` held before; where `to`
 // does not exist this is a plain move. On failure `to` is unchanged.
 [[nodiscard]] Result<> replaceDirectory(const std::string& from, const std::string& to);
-// A folder only this user can enter: created (with missing parents) as
-// 0700 when missing; refused when it is not a real folder (a link to one
-// included), belongs to another user, or is open to group or others.
-[[nodiscard]] Result<> ensurePrivateDirectory(const std::string& path);
 
 std::optional<mode_t> permissions(const std::string& path);       // st_mode & 07777
 std::optional<double> modificationTime(const std::string& path);  // seconds since 1970

@@ -1,11 +1,8 @@
-#include <sys/socket.h>
-#include <sys/un.h>
-#include <unistd.h>
-
-#include <cstring>
+#include <cerrno>
 
 #include "Platform/Accessibility/AccessibilityControl.h"
 #include "Platform/Foundation/Clock.h"
+#include "Platform/Foundation/Log.h"
 #include "Platform/Foundation/Sockets.h"
 #include "Platform/InputMethod/InputMethodProtocol.h"
 #include "Platform/InputMethod/InputMethodServerControl.h"
@@ -18,6 +15,11 @@ namespace {
 using input_method_protocol::Endpoint;
 using input_method_protocol::Message;
 using Kind = Message::Kind;
+
+const Logger& clientLog() {
+  static const Logger log{"net.pommelfield.pommelbox", "InputMethodClient"};
+  return log;
+}
 
 std::optional<AXRange> replacementOf(TextRange range) {
   if (range.isNotFound()) return std::nullopt;
@@ -109,17 +111,15 @@ std::unique_ptr<InputMethodClient> InputMethodClient::connect(const std::string&
                                                               const std::string& connectionName,
                                                               std::shared_ptr<TextInputClient> text, double timeout) {
   if (!text || !InputMethodServer::isValidConnectionName(connectionName)) return nullptr;
-  const std::string path = InputMethodServer::socketPath(folder, connectionName);
-  sockaddr_un address{};
-  if (!sockets::fillAddress(path, address)) return nullptr;
-  const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (fd < 0) return nullptr;
-  if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
-    ::close(fd);
+  const Result<int> connected = sockets::connectToOwnServer(InputMethodServer::socketPath(folder, connectionName));
+  if (!connected) {
+    if (connected.error().code == EPERM) {
+      clientLog().error("sent nothing to the input method: {}", {pub(connected.error().message)});
+    }
     return nullptr;
   }
   return std::unique_ptr<InputMethodClient>(
-      new InputMethodClient(std::make_unique<State>(fd, std::move(text), timeout)));
+      new InputMethodClient(std::make_unique<State>(*connected, std::move(text), timeout)));
 }
 
 bool InputMethodClient::activate() { return state_->request({.kind = Kind::activate}).has_value(); }

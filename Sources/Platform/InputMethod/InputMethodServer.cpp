@@ -25,6 +25,7 @@
 #include "Platform/Foundation/DistributedNotificationCenter.h"
 #include "Platform/Foundation/Files.h"
 #include "Platform/Foundation/Log.h"
+#include "Platform/Foundation/PrivateFolder.h"
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/Foundation/Sockets.h"
 #include "Platform/Foundation/Unicode.h"
@@ -100,7 +101,6 @@ std::size_t connectionLimitOf(rlim_t openFiles) {
 
 struct InputMethodServer::Core : std::enable_shared_from_this<Core> {
   Options options;
-  bool defaultFolder = false;  // the per-user default, whose parent is ours too
   ControllerFactory factory;
   Status status = Status::listening;
   std::string failure;
@@ -131,13 +131,8 @@ struct InputMethodServer::Core : std::enable_shared_from_this<Core> {
   void start() {
     rlimit openFiles{};
     if (::getrlimit(RLIMIT_NOFILE, &openFiles) == 0) connectionLimit = connectionLimitOf(openFiles.rlim_cur);
-    if (const Result<> ready = files::ensurePrivateDirectory(options.folder); !ready) {
-      return fail(Status::refused, ready.error().message);
-    }
-    if (defaultFolder) {
-      if (const Result<> ready = files::ensurePrivateDirectory(files::parentPath(options.folder)); !ready) {
-        return fail(Status::refused, ready.error().message);
-      }
+    if (auto ready = preparePrivateFolder(options.folder); !ready) {
+      return fail(ready.error().refused ? Status::refused : Status::failed, std::move(ready.error().reason));
     }
     sockaddr_un address{};
     if (!sockets::fillAddress(path, address)) return fail(Status::invalidName, "socket path too long: " + path);
@@ -634,10 +629,7 @@ std::string InputMethodServer::socketPath(const std::string& folder, const std::
 InputMethodServer::InputMethodServer(Options options, ControllerFactory factory) : core_(std::make_shared<Core>()) {
   if (options.loop == nullptr) throw std::invalid_argument("an input-method server needs a run loop");
   if (!factory) throw std::invalid_argument("an input-method server needs a controller factory");
-  if (options.folder.empty()) {
-    options.folder = DistributedNotificationCenter::defaultFolder();
-    core_->defaultFolder = true;
-  }
+  if (options.folder.empty()) options.folder = DistributedNotificationCenter::defaultFolder();
   core_->options = std::move(options);
   core_->factory = std::move(factory);
   core_->path = socketPath(core_->options.folder, core_->options.connectionName);

@@ -12,8 +12,10 @@
 // - the connection name must be one plain file name (not empty, no "/", not
 //   "." or "..", no NUL, short enough for a socket address); otherwise no
 //   server is made (`status()` says so) and the program goes on without one;
-// - the folder must be private to the user (made so when missing); a socket
-//   left behind by a server that is gone is replaced, a live one is not;
+// - the folder must be one the user can trust (PrivateFolder.h: private to
+//   the user, made so when missing, on a path no other user can change),
+//   else the server does not listen (`status()` says why); a socket left
+//   behind by a server that is gone is replaced, a live one is not;
 // - only peers of the same user are accepted;
 // - messages are length-prefixed frames of at most 64 KiB; a malformed
 //   frame or message closes that client's connection only, as does a client

@@ -35,7 +35,8 @@ std::shared_ptr<TextInputClient> textInputClient(std::shared_ptr<SimulatedTextFi
 class InputMethodClient {
  public:
   // Connects to the server of `connectionName` in `folder` (empty: the
-  // runtime folder); none when nobody listens there. `timeout`: how long a
+  // runtime folder); none when nobody listens there, or another user does
+  // (then nothing is sent, and the refusal is logged). `timeout`: how long a
   // request waits for its answer.
   static std::unique_ptr<InputMethodClient> connect(const std::string& folder, const std::string& connectionName,
                                                     std::shared_ptr<TextInputClient> text, double timeout = 5.0);

@@ -11,6 +11,7 @@
 #include "Platform/Foundation/DistributedNotificationCenter.h"
 #include "Platform/Foundation/Files.h"
 #include "Platform/Foundation/Log.h"
+#include "Platform/Foundation/PrivateFolder.h"
 
 namespace platform {
 
@@ -92,7 +93,22 @@ struct InputSourceRegistry::Shared {
 InputSourceRegistry::InputSourceRegistry(RunLoop& loop) : loop_(loop), control_(std::make_unique<Control>(*this)) {}
 
 InputSourceRegistry::InputSourceRegistry(RunLoop& loop, Session session)
-    : loop_(loop), shared_(std::make_unique<Shared>()), control_(std::make_unique<Control>(*this)) {
+    : loop_(loop), control_(std::make_unique<Control>(*this)) {
+  const auto startAfresh = [&] {
+    for (auto& properties : session.initialSources) {
+      sources_.push_back({InputSourceHandle{nextSerial_++}, std::move(properties), true});
+    }
+    if (!sources_.empty()) current_ = sources_.front().handle;
+  };
+  // Another user who controls the folder could read the user's sources
+  // there, or hand them sources of theirs.
+  if (auto ready = preparePrivateFolder(files::parentPath(session.file)); !ready) {
+    inputSourcesLog().error("input sources stay in this program: {}", {pub(ready.error().reason)});
+    startAfresh();
+    announced_ = snapshot();
+    return;
+  }
+  shared_ = std::make_unique<Shared>();
   shared_->file = std::move(session.file);
   shared_->notifications = session.notifications;
   shared_->lockWait = std::move(session.lockWait);
@@ -100,10 +116,7 @@ InputSourceRegistry::InputSourceRegistry(RunLoop& loop, Session session)
     const auto lock = lockSession(shared_->file, shared_->lockWait, shared_->warnedUnlocked);
     if (!readSession()) {
       // A new session (or a file nobody can read any more): start afresh.
-      for (auto& properties : session.initialSources) {
-        sources_.push_back({InputSourceHandle{nextSerial_++}, std::move(properties), true});
-      }
-      if (!sources_.empty()) current_ = sources_.front().handle;
+      startAfresh();
       writeSession();
     }
   }

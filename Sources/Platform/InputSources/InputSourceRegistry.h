@@ -104,7 +104,10 @@ class InputSourceRegistry {
 
   // Keeps everything in memory.
   explicit InputSourceRegistry(RunLoop& loop);
-  // Shares the session in `session.file` (its folder must exist).
+  // Shares the session in `session.file`, whose folder is made when missing.
+  // A folder the user cannot trust (PrivateFolder.h) is not used: the
+  // registry then keeps the session's initial sources in memory, as a
+  // registry without a session does, and logs why.
   InputSourceRegistry(RunLoop& loop, Session session);
   ~InputSourceRegistry();
   InputSourceRegistry(const InputSourceRegistry&) = delete;

@@ -156,7 +156,10 @@ class PlatformServices {
   // programs hold their locks, input methods listen and the session keeps
   // its input sources: Options::runtimeFolder, else
   // Options::notificationFolder, else the per-user default
-  // (DistributedNotificationCenter::defaultFolder()).
+  // (DistributedNotificationCenter::defaultFolder()). Every service that
+  // keeps something there checks the folder first and stays out of one the
+  // user cannot trust (PrivateFolder.h); a program's main refuses to start
+  // in such a folder before it builds the root.
   const std::string& runtimeFolder() const;
 
   // The program's in-process notification centre.

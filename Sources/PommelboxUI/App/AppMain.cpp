@@ -6,7 +6,9 @@
 
 #include "Platform/AppKit/Application.h"
 #include "Platform/Foundation/Bundle.h"
+#include "Platform/Foundation/DistributedNotificationCenter.h"
 #include "Platform/Foundation/Log.h"
+#include "Platform/Foundation/PrivateFolder.h"
 #include "Platform/Services/PlatformServices.h"
 #include "PommelboxCore/Pro/FinderRequestURL.h"
 #include "PommelboxCore/Update/UpdateChecking.h"
@@ -52,6 +54,16 @@ std::shared_ptr<UpdateChecking> updateChecker(const std::optional<std::string>& 
 int run(const std::vector<std::string>& arguments) {
   // Before anything of the app exists: the tool runs beside a running app.
   if (const auto folder = renderUIFolder(arguments)) return RenderUI::run(*folder);
+
+  // The app's lock, socket and notifications are there. In a folder another
+  // user controls, that user could listen in the app's place: no folder
+  // elsewhere would do instead, as the user's other programs look for the
+  // app in this one.
+  const std::string runtime = platform::DistributedNotificationCenter::defaultFolder();
+  if (const auto ready = platform::preparePrivateFolder(runtime); !ready) {
+    std::fprintf(stderr, "%s\n", platform::runtimeFolderRefusal("Pommelbox", runtime, ready.error()).c_str());
+    return 1;
+  }
 
   const char* config = std::getenv("POMMELBOX_CONFIG");
   AppDelegate::Launch launch = launchSettings(platform::bundle::mainInfoDictionary(),

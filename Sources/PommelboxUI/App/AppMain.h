@@ -5,7 +5,9 @@
 // With "--render-ui" followed by a folder among its arguments the program
 // renders the app's interface into that folder and exits with the render's
 // status; otherwise it runs as the menu-bar app (an accessory: no Dock
-// icon) until it is told to quit.
+// icon) until it is told to quit. A runtime folder the user cannot trust
+// (PrivateFolder.h) ends it at once, before it makes anything: one line on
+// standard error says which folder, why and what to do, and the status is 1.
 
 #include <memory>
 #include <optional>

@@ -5,6 +5,7 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -16,6 +17,9 @@
 #include "Platform/Foundation/Bundle.h"
 #include "Platform/Foundation/RunLoop.h"
 #include "Support/AppSocketClient.h"
+#include "Support/CapturedLog.h"
+#include "Support/ForeignListener.h"
+#include "Support/OtherUsers.h"
 #include "Support/TempDir.h"
 
 namespace platform {
@@ -106,6 +110,50 @@ TEST_F(AppSocketTest, URLsFromAnyOtherProgramAreRefusedActivationRequestsAreNot)
   ASSERT_EQ(symlink(self().c_str(), link.c_str()), 0);
   auto app = receiver(link);
   EXPECT_TRUE(openURL("pommelbox://newfile?dir=/tmp", path, answerPatience));
+}
+
+// Whoever listens at the app's path as another user took the app's place:
+// a second launch or the Finder extension's host tells it nothing.
+TEST_F(AppSocketTest, SendersTellNothingToAListenerOfAnotherUser) {
+  if (!testing_support::canPlayOtherUsers()) GTEST_SKIP() << "needs root to listen as another user";
+  const uid_t other = testing_support::unusedUserID(0);
+  const std::string socket = appSocketPath(appBundleIdentifier, dir.path());
+  testing_support::ForeignListener listener(socket, other);
+  const testing_support::CapturedLog log("AppSocket");
+  EXPECT_FALSE(openURL("pommelbox://newfile?dir=/home/secret&kind=txt", socket, answerPatience));
+  EXPECT_FALSE(requestActivation(socket, answerPatience));
+  EXPECT_EQ(listener.heard(), (testing_support::ForeignListener::Heard{2, 0})) << "connected twice, sent nothing";
+  EXPECT_EQ(log.count("sent nothing to the app: refused " + socket + ": it is served by another user (uid " +
+                      std::to_string(other) + ")"),
+            2u)
+      << log.text();
+}
+
+// The app's own check of its senders, for clients that skip theirs.
+TEST_F(AppSocketTest, RequestsFromAnotherUserAreRefused) {
+  if (!testing_support::canPlayOtherUsers()) GTEST_SKIP() << "needs root to send as another user";
+  auto app = receiver(self());
+  ASSERT_TRUE(app->isListening()) << app->failureReason();
+  ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);  // the other user may reach the socket at all
+  ASSERT_EQ(chmod(path.c_str(), 0666), 0);
+  const uid_t other = testing_support::unusedUserID(0);
+  const std::string frames[] = {frame('U', "pommelbox://newfile?dir=/tmp"), frame('A', "")};
+  for (const std::string& bytes : frames) {
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      if (setresgid(other, other, other) != 0 || setresuid(other, other, other) != 0) _exit(2);
+      Peer peer(path);
+      if (!peer.connected() || !peer.write(bytes)) _exit(3);
+      _exit(peer.answer() == 0 ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "closed without an answer: " << status;
+  }
+  loop.runPending();
+  EXPECT_TRUE(urls.empty());
+  EXPECT_EQ(activations, 0);
 }
 
 TEST_F(AppSocketTest, ABadFrameClosesItsConnectionOnly) {

@@ -145,10 +145,17 @@ TEST_F(DistributedNotificationCenterTest, RefusesAFolderOthersCouldReach) {
   }
 }
 
-TEST_F(DistributedNotificationCenterTest, MissingParentIsAFailureNotARefusal) {
-  DistributedNotificationCenter center{{temp.file("no/such/place"), &loop}};
+TEST_F(DistributedNotificationCenterTest, AFolderThatCannotBeMadeIsAFailureNotARefusal) {
+  DistributedNotificationCenter center{{temp.file(std::string(300, 'n')), &loop}};
   EXPECT_EQ(center.status(), Status::failed);
   EXPECT_FALSE(center.post("hello"));
+}
+
+TEST_F(DistributedNotificationCenterTest, MissingFoldersAreMadePrivate) {
+  DistributedNotificationCenter center{{temp.file("run/notifications"), &loop}};
+  EXPECT_EQ(center.status(), Status::ready) << center.failureReason();
+  EXPECT_EQ(modeOf(temp.file("run")), 0700u);
+  EXPECT_EQ(modeOf(temp.file("run/notifications")), 0700u);
 }
 
 TEST(DistributedNotificationFolderTest, DefaultFolderFollowsTheRuntimeDirectory) {

@@ -1,5 +1,4 @@
-// Whole folders: copying a tree, replacing one folder with another, and the
-// private folders of the session.
+// Whole folders: copying a tree, and replacing one folder with another.
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -125,24 +124,6 @@ TEST_F(FilesFolders, ReplacingAFolderSwapsInTheNewOneAndRemovesTheOld) {
   EXPECT_TRUE(fs::is_directory(temp.file("Fresh.app")));
   EXPECT_EQ(failureCode(files::replaceDirectory(temp.file("gone"), target)), ENOENT);
   EXPECT_EQ(contentOf(target + "/Contents/Info.plist"), "{\"new\": true}");
-}
-
-TEST_F(FilesFolders, PrivateFoldersAreMadePrivateAndOthersRefused) {
-  const std::string made = temp.file("run/pommelbox");
-  ASSERT_TRUE(succeeded(files::ensurePrivateDirectory(made)));
-  EXPECT_EQ(modeOf(made), 0700u);
-  EXPECT_TRUE(files::ensurePrivateDirectory(made));
-
-  const std::string open = temp.file("open");
-  fs::create_directories(open);
-  ::chmod(open.c_str(), 0755);
-  const std::string failure = failureMessage(files::ensurePrivateDirectory(open));
-  EXPECT_NE(failure.find("other users"), std::string::npos) << failure;
-
-  fs::create_symlink(made, temp.file("link"));
-  EXPECT_FALSE(files::ensurePrivateDirectory(temp.file("link")));
-  put(temp.file("file"), "", 0600);
-  EXPECT_FALSE(files::ensurePrivateDirectory(temp.file("file")));
 }
 
 }  // namespace

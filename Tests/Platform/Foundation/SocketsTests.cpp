@@ -1,11 +1,16 @@
 #include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <sys/un.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 #include <string>
 
 #include "Platform/Foundation/Sockets.h"
+#include "Support/ForeignListener.h"
+#include "Support/OtherUsers.h"
+#include "Support/TempDir.h"
 
 namespace platform::sockets {
 namespace {
@@ -39,6 +44,34 @@ TEST(Sockets, FillAddressTakesOnlyAPathThatFits) {
       EXPECT_EQ(address.sun_path[0], 'x') << c.path;
     }
   }
+}
+
+TEST(Sockets, AClientConnectsOnlyToAServerOfItsOwnUser) {
+  testing_support::TempDir temp;
+  const std::string path = temp.file("server.sock");
+  EXPECT_EQ(connectToOwnServer(path, 5).error().code, ENOENT) << "nobody there";
+  {
+    const int server = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    ASSERT_TRUE(fillAddress(path, address));
+    ASSERT_EQ(::bind(server, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(server, 1), 0);
+    const auto own = connectToOwnServer(path, 5);
+    ASSERT_TRUE(own) << own.error().message;
+    ::close(*own);
+    ::close(server);
+    ::unlink(path.c_str());
+  }
+
+  if (!testing_support::canPlayOtherUsers()) GTEST_SKIP() << "needs root to listen as another user";
+  const uid_t other = testing_support::unusedUserID(0);
+  testing_support::ForeignListener listener(path, other);
+  const auto refused = connectToOwnServer(path, 5);
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error().code, EPERM);
+  EXPECT_EQ(refused.error().message,
+            "refused " + path + ": it is served by another user (uid " + std::to_string(other) + ")");
+  EXPECT_EQ(listener.heard(), (testing_support::ForeignListener::Heard{1, 0})) << "connected, sent nothing";
 }
 
 }  // namespace

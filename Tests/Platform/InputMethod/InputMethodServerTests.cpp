@@ -29,6 +29,9 @@
 #include "Platform/InputMethod/InputMethodProtocol.h"
 #include "Platform/InputMethod/InputMethodServerControl.h"
 #include "Platform/InputMethod/TextInputClient.h"
+#include "Support/CapturedLog.h"
+#include "Support/ForeignListener.h"
+#include "Support/OtherUsers.h"
 #include "Support/TempDir.h"
 
 namespace platform {
@@ -510,6 +513,23 @@ TEST_F(InputMethodServerTest, RandomAndTruncatedFramesNeverStopTheServer) {
   auto good = connect(std::make_shared<TextStub>());
   ASSERT_TRUE(good);
   EXPECT_EQ(good->keyDown(2, 0, "d"), false);
+}
+
+// Whoever listens at the input method's path as another user took its
+// place: an application's connection tells it nothing, not even that it
+// would like to type.
+TEST_F(InputMethodServerTest, AClientTellsNothingToAListenerOfAnotherUser) {
+  if (!testing_support::canPlayOtherUsers()) GTEST_SKIP() << "needs root to listen as another user";
+  ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+  const uid_t other = testing_support::unusedUserID(0);
+  testing_support::ForeignListener listener(socketPath, other);
+  const testing_support::CapturedLog log("InputMethodClient");
+  EXPECT_EQ(connect(std::make_shared<TextStub>()), nullptr);
+  EXPECT_EQ(listener.heard(), (testing_support::ForeignListener::Heard{1, 0})) << "connected, sent nothing";
+  EXPECT_EQ(log.count("sent nothing to the input method: refused " + socketPath +
+                      ": it is served by another user (uid " + std::to_string(other) + ")"),
+            1u)
+      << log.text();
 }
 
 TEST_F(InputMethodServerTest, PeersOfAnotherUserAreRefused) {

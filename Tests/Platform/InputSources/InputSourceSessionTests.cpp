@@ -190,6 +190,30 @@ TEST_F(InputSourceSession, RegisteringABundleInstallsWhatItsPropertyListDeclares
   EXPECT_EQ(ime.registry.registerBundle(temp.file("Missing.app")), R::statusParameterError);
 }
 
+// Another user who could change the session's folder could read the
+// user's sources there, or hand them theirs.
+TEST_F(InputSourceSession, AFolderOthersCouldChangeKeepsTheSourcesInTheProgram) {
+  const std::string open = temp.file("open");
+  std::filesystem::create_directories(open);
+  std::filesystem::permissions(open, std::filesystem::perms::all);
+  std::vector<LogRecord> logged;
+  const auto previousSink = setLogSink([&](const LogRecord& r) { logged.push_back(r); });
+  DistributedNotificationCenter center({temp.file("notifications"), &loop});
+  InputSourceRegistry registry(loop, R::Session{open + "/session/input-sources.json", &center, {keyboard("abc")}});
+  setLogSink(previousSink);
+  const auto enabled = registry.list({}, false);
+  ASSERT_TRUE(enabled);
+  ASSERT_EQ(enabled->size(), 1u);
+  EXPECT_EQ(controlOf(registry).currentID(), "abc");
+  controlOf(registry).install(keyboard("us"), true);
+  EXPECT_EQ(registry.list({}, false)->size(), 2u);
+  EXPECT_FALSE(std::filesystem::exists(open + "/session")) << "nothing made there";
+  ASSERT_EQ(logged.size(), 1u);
+  EXPECT_EQ(logged[0].message.rfind("input sources stay in this program: " + open + " is writable by other users", 0),
+            0u)
+      << logged[0].message;
+}
+
 TEST_F(InputSourceSession, ADamagedSessionFileIsReplacedByTheNextChange) {
   Program app(loop, temp.path());
   std::ofstream(temp.file("input-sources.json"), std::ios::trunc) << "{ not json";

@@ -326,7 +326,10 @@ TEST_F(FinderWithTheApp, TheSameHostElsewhereIsRefusedAndNothingIsMade) {
   EXPECT_EQ(entries(), before);
 }
 
-TEST_F(FinderWithTheApp, TheHostRunByAnotherUserIsRefused) {
+// Another user's host, pointed at this user's runtime folder, finds a
+// folder that is not its own and sends nothing. (The app refuses senders of
+// another user in any case: AppSocketTests.)
+TEST_F(FinderWithTheApp, TheHostRunByAnotherUserSendsNothing) {
   if (geteuid() != 0) GTEST_SKIP() << "needs root to run the host as another user";
   if (hiddenByTheUser("newTextFile")) GTEST_SKIP() << "this user's own settings hide New Text File";
   startApp();
@@ -359,8 +362,9 @@ TEST_F(FinderWithTheApp, TheHostRunByAnotherUserIsRefused) {
   int status = 0;
   ASSERT_EQ(waitpid(child, &status, 0), child);
   ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0);
-  EXPECT_TRUE(app->waitForText("of another user"));
+  EXPECT_EQ(WEXITSTATUS(status), 1) << "the runtime folder is not the other user's own";
+  app->readAvailable();
+  EXPECT_EQ(count("of another user"), 0u) << "nothing reached the app";
   EXPECT_EQ(count("Finder request newfile"), 0u);
   EXPECT_EQ(entries(), before);
 }
