@@ -39,27 +39,33 @@ Registry& registry() {
 std::string domainFile(const std::string& name) { return files::join(paths::preferences(), name + ".json"); }
 
 // Whether a value can be stored at a key of a domain file so that readers
-// get it back: no non-finite real (JSON has none), and nesting no deeper
-// than a reader reads (the file's dictionary itself is one level). A value
-// that a reader refuses would make the whole domain unreadable.
+// get it back: no non-finite real and no date without a text form (JSON has
+// neither), and no deeper nesting than a reader reads. The file's dictionary
+// is the first level of the JSON form; every array, dictionary, data and
+// date (both written as objects) inside it is one more. A value that a
+// reader refuses would make the whole domain unreadable.
 bool isStorable(const PlistValue& value) {
-  std::vector<std::pair<const PlistValue*, int>> pending{{&value, 1}};
+  std::vector<std::pair<const PlistValue*, int>> pending{{&value, 2}};  // with the level its JSON form opens
   while (!pending.empty()) {
-    const auto [v, depth] = pending.back();
+    const auto [v, level] = pending.back();
     pending.pop_back();
-    if (depth > PlistValue::maximumDepth) return false;
     switch (v->kind()) {
       case PlistValue::Kind::real:
         if (!std::isfinite(*v->realValue())) return false;
         break;
       case PlistValue::Kind::date:
-        if (!PlistValue::isRepresentable(*v->dateValue())) return false;
+        if (level > PlistValue::maximumDepth || !PlistValue::isRepresentable(*v->dateValue())) return false;
+        break;
+      case PlistValue::Kind::data:
+        if (level > PlistValue::maximumDepth) return false;
         break;
       case PlistValue::Kind::array:
-        for (const PlistValue& e : *v->array()) pending.emplace_back(&e, depth + 1);
+        if (level > PlistValue::maximumDepth) return false;
+        for (const PlistValue& e : *v->array()) pending.emplace_back(&e, level + 1);
         break;
       case PlistValue::Kind::dictionary:
-        for (const auto& [k, e] : *v->dictionary()) pending.emplace_back(&e, depth + 1);
+        if (level > PlistValue::maximumDepth) return false;
+        for (const auto& [k, e] : *v->dictionary()) pending.emplace_back(&e, level + 1);
         break;
       default: break;
     }

@@ -508,8 +508,8 @@ TEST(DefaultsTests, TheWriterRefusesWhatTheReaderCannotRead) {
     }
   }
   // The refused value left memory and file as they were.
-  EXPECT_EQ(writer->object("k"), nested(512));
-  EXPECT_EQ(DefaultsDomain::foreign("test.deep")->object("k"), nested(512));
+  EXPECT_EQ(writer->object("k"), nested(511));
+  EXPECT_EQ(DefaultsDomain::foreign("test.deep")->object("k"), nested(511));
 }
 
 // A read that fails says nothing of the content: the file is neither set
