@@ -36,6 +36,7 @@
 #include "Pommelbox/StatusMenus.h"
 #include "Support/AppSocketClient.h"
 #include "Support/ChildProgram.h"
+#include "Support/PeakMemory.h"
 #include "Support/ScopedEnvironment.h"
 #include "Support/TempDir.h"
 
@@ -503,6 +504,69 @@ TEST_F(AppProgram, TheLaunchsUpdateCheckGoesOnlyWhereTheEnvironmentSays) {
     EXPECT_TRUE(elsewhere->waitForText("POMMELBOX_UPDATE_FEED is neither")) << refused;
     elsewhere->signal(SIGTERM);
     EXPECT_EQ(elsewhere->waitForExit(), 0);
+  }
+}
+
+// The app's settings file used to be read whole, with no bound, before the
+// first menu: 10 MB of "[" took seconds and 786 MB, a valid file holding one
+// 100 MB value 25 s and 694 MB, and all the while the app could neither
+// answer nor quit. Such a file is set aside unread, as it was, and the app
+// starts from its defaults.
+TEST_F(AppProgram, ASettingsFileFarTooLargeIsSetAsideUnreadAndTheAppStartsFromItsDefaults) {
+  const std::string folder = home.path() + "/Library/Preferences";
+  const std::string name = "net.pommelfield.pommelbox.json";
+  // Runs the app up to its first menu: its peak memory, or none when it
+  // failed to show the menu of a fresh user and end with status 0.
+  std::vector<std::string> lines;
+  const auto run = [&]() -> std::optional<std::uint64_t> {
+    auto app = start();
+    if (!app->waitForText("launched")) return std::nullopt;
+    app->signal(SIGUSR1);
+    if (!app->waitForLine("    Quit Pommelbox")) return std::nullopt;
+    const std::optional<std::uint64_t> peak = testing_support::peakMemory(app->pid());
+    app->signal(SIGTERM);
+    EXPECT_EQ(app->waitForExit(), 0);
+    lines = app->lines();
+    const std::vector<std::string>& menu = status_menus::englishMenu;
+    const auto first = std::find(lines.begin(), lines.end(), menu[0]);
+    EXPECT_GE(lines.end() - first, static_cast<std::ptrdiff_t>(menu.size()));
+    if (lines.end() - first < static_cast<std::ptrdiff_t>(menu.size())) return std::nullopt;
+    EXPECT_EQ(std::vector<std::string>(first, first + static_cast<std::ptrdiff_t>(menu.size())), menu);
+    return peak;
+  };
+  std::uint64_t allowed = testing_support::kRefusalPeakMemory;
+  if (testing_support::kPeakMemoryOverAFreshRun) {
+    const std::optional<std::uint64_t> fresh = run();
+    ASSERT_TRUE(fresh);
+    allowed += *fresh;
+  }
+
+  struct Case {
+    const char* name;
+    std::string content;
+  };
+  const Case cases[] = {
+      {"ten megabytes of brackets", std::string(10 << 20, '[')},
+      {"one value of 40 megabytes", R"({"value": ")" + std::string(40 << 20, 'x') + R"("})"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    std::ofstream(folder + "/" + name, std::ios::binary) << c.content;
+
+    const std::optional<std::uint64_t> peak = run();
+    ASSERT_TRUE(peak);
+    EXPECT_LT(*peak, allowed) << *peak / (1 << 20) << " MB";
+
+    std::vector<std::string> asideNames;
+    for (const auto& item : fs::directory_iterator(folder)) {
+      if (item.path().filename().string().rfind(name + ".bak-", 0) == 0) asideNames.push_back(item.path());
+    }
+    ASSERT_EQ(asideNames.size(), 1u);
+    std::ifstream aside(asideNames[0], std::ios::binary);
+    EXPECT_TRUE(std::string(std::istreambuf_iterator<char>(aside), {}) == c.content) << "kept byte for byte";
+    EXPECT_EQ(count(lines, "moved it aside to " + asideNames[0]), 1u);
   }
 }
 

@@ -43,6 +43,7 @@
 #include "PommelboxCore/PommelIMEBridge.h"
 #include "PommelboxCore/PommelIMEInstaller.h"
 #include "PommelboxCore/Typo/IMEWordResolver.h"
+#include "Support/PeakMemory.h"
 #include "Support/TempDir.h"
 
 namespace ime_test::program_tests {
@@ -446,6 +447,51 @@ TEST_F(Program, ACrowdOfIdleClientsNeitherSpinsTheInputMethodNorStopsTheTyping) 
     EXPECT_TRUE(newcomer.activates());
     inputMethod.reset();
   }
+}
+
+// Ten megabytes of "[" as the input method's settings file used to be read
+// whole: 396 MB, and seconds before it would quit. The file is set aside
+// unread, as it was, and the input method starts from its defaults, serves
+// its clients and quits at once.
+TEST_F(Program, ASettingsFileFarTooLargeIsSetAsideUnreadAndTheInputMethodServesAndQuits) {
+  const std::string folder = home.path() + "/Library/Preferences";
+  const std::string name = std::string(Bridge::bundleID) + ".json";
+  // Starts the input method, has it serve a client and ends it: its peak
+  // memory (none when it did not start).
+  const auto run = [&]() -> std::optional<std::uint64_t> {
+    states.clear();
+    startInputMethod();
+    if (states.empty()) return std::nullopt;
+    EXPECT_EQ(states[0], (State{true, IMELanguage::korean, "sebeolsik390"}));
+    QuietPeer client(platform::InputMethodServer::socketPath(notifications(), kConnection));
+    EXPECT_TRUE(client.activates());
+    const std::optional<std::uint64_t> peak = testing_support::peakMemory(inputMethod->pid());
+    EXPECT_EQ(::kill(inputMethod->pid(), SIGTERM), 0);
+    EXPECT_EQ(inputMethod->waitFor(kPatience), (platform::ChildProcess::Exit{.exitCode = 0}));
+    return peak;
+  };
+  std::uint64_t allowed = testing_support::kRefusalPeakMemory;
+  if (testing_support::kPeakMemoryOverAFreshRun) {
+    const std::optional<std::uint64_t> fresh = run();
+    ASSERT_TRUE(fresh);
+    allowed += *fresh;
+  }
+
+  const std::string content(10 << 20, '[');
+  fs::remove_all(folder);
+  fs::create_directories(folder);
+  std::ofstream(folder + "/" + name, std::ios::binary) << content;
+  const std::optional<std::uint64_t> peak = run();
+  ASSERT_TRUE(peak);
+  EXPECT_LT(*peak, allowed) << *peak / (1 << 20) << " MB";
+
+  std::vector<std::string> asideNames;
+  for (const auto& item : fs::directory_iterator(folder)) {
+    if (item.path().filename().string().rfind(name + ".bak-", 0) == 0) asideNames.push_back(item.path());
+  }
+  ASSERT_EQ(asideNames.size(), 1u);
+  std::ifstream aside(asideNames[0], std::ios::binary);
+  EXPECT_TRUE(std::string(std::istreambuf_iterator<char>(aside), {}) == content) << "kept byte for byte";
 }
 
 }  // namespace

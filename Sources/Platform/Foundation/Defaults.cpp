@@ -4,11 +4,13 @@
 #include "Platform/Foundation/Files.h"
 #include "Platform/Foundation/Log.h"
 #include "Platform/Foundation/Paths.h"
+#include "Platform/Foundation/PreferencesWatch.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <ctime>
@@ -39,27 +41,33 @@ Registry& registry() {
 std::string domainFile(const std::string& name) { return files::join(paths::preferences(), name + ".json"); }
 
 // Whether a value can be stored at a key of a domain file so that readers
-// get it back: no non-finite real (JSON has none), and nesting no deeper
-// than a reader reads (the file's dictionary itself is one level). A value
-// that a reader refuses would make the whole domain unreadable.
+// get it back: no non-finite real and no date without a text form (JSON has
+// neither), and no deeper nesting than a reader reads. The file's dictionary
+// is the first level of the JSON form; every array, dictionary, data and
+// date (both written as objects) inside it is one more. A value that a
+// reader refuses would make the whole domain unreadable.
 bool isStorable(const PlistValue& value) {
-  std::vector<std::pair<const PlistValue*, int>> pending{{&value, 1}};
+  std::vector<std::pair<const PlistValue*, int>> pending{{&value, 2}};  // with the level its JSON form opens
   while (!pending.empty()) {
-    const auto [v, depth] = pending.back();
+    const auto [v, level] = pending.back();
     pending.pop_back();
-    if (depth > PlistValue::maximumDepth) return false;
     switch (v->kind()) {
       case PlistValue::Kind::real:
         if (!std::isfinite(*v->realValue())) return false;
         break;
       case PlistValue::Kind::date:
-        if (!PlistValue::isRepresentable(*v->dateValue())) return false;
+        if (level > PlistValue::maximumDepth || !PlistValue::isRepresentable(*v->dateValue())) return false;
+        break;
+      case PlistValue::Kind::data:
+        if (level > PlistValue::maximumDepth) return false;
         break;
       case PlistValue::Kind::array:
-        for (const PlistValue& e : *v->array()) pending.emplace_back(&e, depth + 1);
+        if (level > PlistValue::maximumDepth) return false;
+        for (const PlistValue& e : *v->array()) pending.emplace_back(&e, level + 1);
         break;
       case PlistValue::Kind::dictionary:
-        for (const auto& [k, e] : *v->dictionary()) pending.emplace_back(&e, depth + 1);
+        if (level > PlistValue::maximumDepth) return false;
+        for (const auto& [k, e] : *v->dictionary()) pending.emplace_back(&e, level + 1);
         break;
       default: break;
     }
@@ -156,6 +164,7 @@ DefaultsDomain::FileState DefaultsDomain::fileStateOf(const std::string& path) {
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0) return state;
   state.present = true;
+  state.regular = S_ISREG(st.st_mode);
   state.device = st.st_dev;
   state.inode = st.st_ino;
   state.size = st.st_size;
@@ -176,46 +185,115 @@ bool DefaultsDomain::isRacy(const FileState& state) {
   return nowNanoseconds - changed < 2'000'000'000;
 }
 
-void DefaultsDomain::refreshLocked() const {
+void DefaultsDomain::refreshLocked(const AdvisoryLock* folderLock) const {
   if (storage_ == Storage::ephemeral) return;
-  const FileState now = fileStateOf(path_);
-  if (now == seen_ && !racy_) return;
+  PreferencesWatch& watch = PreferencesWatch::shared();
+  FileState now = fileStateOf(path_);
+  if (now == seen_) {
+    if (!now.present) return;
+    if (stamp_) {
+      if (watch.stamp(path_) == stamp_) return;
+    } else if (!racy_) {
+      return;
+    }
+  }
+
+  // Watched from before the read: a change made while it reads shows next time.
+  const std::optional<PreferencesWatch::Stamp> stamp = now.present ? watch.watch(path_) : std::nullopt;
   std::optional<std::string> text;
-  if (now.present) {
-    Result<std::string> read = files::readFile(path_);
+  bool oversized = now.regular && static_cast<std::uint64_t>(now.size) > maximumFileSize;
+  if (now.present && !oversized) {
+    Result<std::string> read = files::readFile(path_, maximumFileSize);
     if (read) {
       text = std::move(*read);
-    } else if (!files::isMissing(read.error())) {
+    } else if (read.error().code == EFBIG) {
+      oversized = true;  // it grew after the look
+    } else if (files::isMissing(read.error())) {
+      now = FileState{};  // gone since the look
+    } else {
       // Not damage: a read that failed (no free descriptor, no permission,
       // not a regular file) says nothing of the content. The values last
       // read stay, every access tries again, and writes are refused until a
       // read succeeds, so the file is neither set aside nor replaced.
-      if (now != seen_ || raw_)
+      if (now != seen_ || raw_ || oversized_)
         defaultsLog().error("cannot read defaults domain {}: {}", {pub(name_), pub(read.error().message)});
       seen_ = now;
+      stamp_.reset();
       raw_.reset();
+      oversized_ = false;
       racy_ = true;
       damaged_ = false;
       return;
     }
   }
-  if (now == seen_ && text == raw_) {
+  if (now == seen_ && (oversized ? oversized_ : text == raw_)) {
+    stamp_ = stamp;
     racy_ = isRacy(now);
     return;
   }
   seen_ = now;
+  stamp_ = stamp;
   racy_ = isRacy(now);
   raw_ = std::move(text);
+  oversized_ = oversized;
   stored_.clear();
   damaged_ = false;
   if (!now.present) return;
-  std::optional<PlistValue> decoded = raw_ ? PlistValue::fromJSON(*raw_) : std::nullopt;
+  if (oversized) {
+    refuseFileLocked("is larger than the " + std::to_string(maximumFileSize) + " bytes a defaults file may hold",
+                     folderLock);
+    return;
+  }
+  Result<PlistValue> decoded = PlistValue::readJSON(*raw_);
   if (decoded && decoded->dictionary() != nullptr) {
     stored_ = std::move(*decoded->dictionary());
     return;
   }
+  refuseFileLocked(decoded ? "holds no dictionary" : "does not decode: " + decoded.error().message, folderLock);
+}
+
+void DefaultsDomain::refuseFileLocked(const std::string& reason, const AdvisoryLock* folderLock) const {
   damaged_ = true;
-  defaultsLog().error("cannot read defaults domain {}; it reads as empty", {pub(name_)});
+  if (storage_ == Storage::foreign) {
+    defaultsLog().error("the file of defaults domain {} {}; it reads as empty", {pub(name_), pub(reason)});
+    return;
+  }
+  const auto unmoved = [&](const std::string& why) {
+    defaultsLog().error(
+        "the file of defaults domain {} {}; it reads as empty and stays in place until the first "
+        "write: {}",
+        {pub(name_), pub(reason), pub(why)});
+  };
+  std::optional<Result<AdvisoryLock>> ownLock;
+  if (folderLock == nullptr) {
+    ownLock = AdvisoryLock::acquire(files::parentPath(path_), {.timeout = kLockWait});
+    if (!*ownLock) return unmoved(ownLock->error().message);
+  }
+  // Under the lock none of our writers can replace it; a file that changed
+  // since it was examined is looked at anew on the next access.
+  bool same = fileStateOf(path_) == seen_;
+  if (same && !oversized_) {
+    const Result<std::string> again = files::readFile(path_, maximumFileSize);
+    same = again && *again == *raw_;
+  }
+  if (!same) {
+    seen_ = FileState{};
+    stamp_.reset();
+    raw_.reset();
+    oversized_ = false;
+    damaged_ = false;
+    return;
+  }
+  const Result<std::string> aside = files::moveToFreeName(path_, path_ + ".bak-" + std::to_string(std::time(nullptr)));
+  if (!aside) return unmoved(aside.error().message);
+  defaultsLog().error("the file of defaults domain {} {}; moved it aside to {}, the domain starts from its defaults",
+                      {pub(name_), pub(reason), pub(*aside)});
+  damaged_ = false;
+  seen_ = fileStateOf(path_);
+  stamp_.reset();
+  raw_.reset();
+  oversized_ = false;
+  racy_ = isRacy(seen_);
 }
 
 std::optional<PlistValue> DefaultsDomain::lookupLocked(const std::string& key) const {
@@ -252,8 +330,8 @@ bool DefaultsDomain::changeLocked(const std::string& key, std::optional<PlistVal
     return false;
   }
   // Another process may have written since our last look; build on its state.
-  refreshLocked();
-  if (seen_.present && !raw_) return false;  // the file could not be read
+  refreshLocked(&*lock);
+  if (seen_.present && !raw_ && !damaged_) return false;  // the file could not be read
   const auto current = stored_.find(key);
   if (value ? (current != stored_.end() && current->second == *value) : current == stored_.end()) return true;
 
@@ -275,16 +353,32 @@ bool DefaultsDomain::changeLocked(const std::string& key, std::optional<PlistVal
     next.erase(key);
   }
   std::string json = PlistValue(next).toJSON(true);
+  if (json.size() > maximumFileSize) {
+    defaultsLog().error(
+        "not storing {} in defaults domain {}: the file would be larger than the {} bytes a reader "
+        "reads",
+        {pub(key), pub(name_), pub(maximumFileSize)});
+    return false;
+  }
+  PreferencesWatch& watch = PreferencesWatch::shared();
+  const std::optional<PreferencesWatch::Stamp> before = watch.watch(path_);
   if (const Result<> written = files::writeAtomically(path_, json, 0600); !written) {
     defaultsLog().error("cannot write defaults domain {}: {}", {pub(name_), pub(written.error().message)});
     return false;
   }
   stored_ = std::move(next);
   // Under the lock nobody else can have replaced the file since our rename,
-  // so what stat sees now is our own write.
+  // so what stat sees now is our own write. The watch tells it by the one
+  // rename it saw; anything more, and the next access reads the file again.
   seen_ = fileStateOf(path_);
   raw_ = std::move(json);
+  oversized_ = false;
   racy_ = isRacy(seen_);
+  stamp_ = before;
+  if (const std::optional<PreferencesWatch::Stamp> after = before ? watch.stamp(path_) : std::nullopt;
+      after && PreferencesWatch::isOneReplacement(*before, *after)) {
+    stamp_ = after;
+  }
   return true;
 }
 

@@ -4,19 +4,39 @@
 // owner-only 0600, written by temporary file + rename). Booleans, integers,
 // reals, texts, data, arrays and dictionaries stay distinct kinds.
 //
-// Every access checks, with one stat(2), whether the file changed on disk
-// (inode, size, modification and change times) and re-reads it when it did,
-// so two processes see each other's writes. For two seconds after a file
-// changed its bytes are compared as well, as times that fine are not
-// trustworthy. Writers serialise on an advisory lock
-// and re-read before they change the file, so concurrent writers of
-// different keys lose nothing. A file that reads but does not decode reads
-// as empty; before the first write replaces it, it is moved aside to
-// "<domain>.json.bak-<unix time>" (with "-2", "-3"… when that is taken). A
-// file that cannot be read at all (no permission, not a regular file, no
-// free descriptor) says nothing of its content and is left in place: the
-// values last read stay, every access tries again, and writes are refused
-// until a read succeeds.
+// Reading. A domain reads its file once and again only when it changed, so
+// two processes see each other's writes. Every access looks with one
+// stat(2) (inode, size, modification and change times) and asks the
+// process's PreferencesWatch whether anything happened to the file since it
+// was read; the watch is set before the file is read, so no change goes
+// unseen. Where the watch cannot vouch for the file (no inotify, the folder
+// gone or moved, the file a link, events lost) the file's times decide, and
+// for two seconds after a change its bytes are compared as well, as times
+// that fine are not trustworthy. A domain's own write is not read back.
+//
+// Limits. A file larger than `maximumFileSize` is refused unread (by its
+// size; the read itself stops one byte past the limit, should the file
+// grow meanwhile), and nesting deeper than the JSON reader's cap is refused
+// by the reader, so whatever a file holds, reading it takes little memory
+// and time. Writers refuse a value that would take the file past either.
+//
+// A bad file: one too large, or one that does not decode to a dictionary.
+// The domain reads as empty, so its registered defaults show, and the error
+// is logged once for that file. A persistent domain moves the file aside at
+// once, to "<domain>.json.bak-<unix time>" (with "-2", "-3"… when that is
+// taken), keeping the user's bytes as they were: under the preferences
+// folder's lock, and only when the file there is still the one examined
+// (one that changed meanwhile is looked at anew). Should it not move (the
+// lock not had in time, the folder not writable), the first write moves it
+// before replacing it, or is refused. A read-only view of another domain
+// moves nothing. A file that cannot be read at all (no permission, not a
+// regular file, no free descriptor) says nothing of its content and is left
+// in place: the values last read stay, every access tries again, and
+// writes are refused until a read succeeds.
+//
+// Writers serialise on an advisory lock on the preferences folder and
+// re-read before they change the file, so concurrent writers of different
+// keys lose nothing.
 //
 // Each domain object has a registration layer below its stored values
 // (registerDefaults): never persisted, kept only as long as the object.
@@ -25,6 +45,7 @@
 // two objects over one file would each keep their own registrations and
 // cached values. All members are thread-safe.
 
+#include "Platform/Foundation/PreferencesWatch.h"
 #include "Platform/Foundation/PropertyList.h"
 
 #include <sys/types.h>
@@ -37,6 +58,8 @@
 #include <vector>
 
 namespace platform {
+
+class AdvisoryLock;
 
 class DefaultsDomain {
  public:
@@ -69,6 +92,13 @@ class DefaultsDomain {
   // A domain name becomes a file name: not empty, at most 250 bytes, no "/",
   // no "..", no NUL, not starting with ".".
   static bool isValidName(std::string_view name);
+
+  // The largest domain file read, in bytes. Settings are flags, numbers,
+  // short texts and lists a user keeps by hand (excluded apps, exception
+  // words): a few kilobytes, and tens of thousands of list entries before
+  // this is reached. Larger files are not settings the product wrote, and
+  // reading one whole would hold up the program that needs it to start.
+  static constexpr std::uint64_t maximumFileSize = 1 << 20;
 
   DefaultsDomain(const DefaultsDomain&) = delete;
   DefaultsDomain& operator=(const DefaultsDomain&) = delete;
@@ -107,7 +137,8 @@ class DefaultsDomain {
   // Stores a value (persistent domains: written to disk before returning).
   // False when the domain is foreign, the value holds a non-finite real or a
   // date outside the years 0000...9999 (neither has a JSON form that reads
-  // back), or the file could not be written; the domain is then unchanged,
+  // back), it would make the file too large or too deeply nested to be
+  // read, or the file could not be written; the domain is then unchanged,
   // and the caller must not go on as if the value were stored.
   [[nodiscard]] bool set(const std::string& key, PlistValue value);
   // Removes a stored value; the registered default shows through again.
@@ -125,6 +156,7 @@ class DefaultsDomain {
  private:
   struct FileState {
     bool present = false;
+    bool regular = false;
     dev_t device = 0;
     ino_t inode = 0;
     off_t size = 0;
@@ -141,7 +173,9 @@ class DefaultsDomain {
   static std::shared_ptr<DefaultsDomain> shared(const std::string& name);
   static FileState fileStateOf(const std::string& path);
   static bool isRacy(const FileState& state);
-  void refreshLocked() const;
+  // `folderLock`: the preferences folder's lock, when the caller holds it.
+  void refreshLocked(const AdvisoryLock* folderLock = nullptr) const;
+  void refuseFileLocked(const std::string& reason, const AdvisoryLock* folderLock) const;
   bool changeLocked(const std::string& key, std::optional<PlistValue> value);
   std::optional<PlistValue> lookupLocked(const std::string& key) const;
   std::optional<PlistValue> lookup(const std::string& key) const;
@@ -152,9 +186,13 @@ class DefaultsDomain {
   mutable std::mutex mutex_;
   mutable PlistValue::Dictionary stored_;
   mutable FileState seen_;
+  // The watch's stamp of the file as last read; none when the watch cannot
+  // vouch for it.
+  mutable std::optional<PreferencesWatch::Stamp> stamp_;
   mutable std::optional<std::string> raw_;  // the file's bytes as last read
+  mutable bool oversized_ = false;          // the file last seen was refused unread
   mutable bool racy_ = false;               // seen_ alone cannot prove the file unchanged
-  mutable bool damaged_ = false;            // the file on disk exists but did not decode
+  mutable bool damaged_ = false;            // the file on disk is bad and still in place
   PlistValue::Dictionary registered_;
 };
 

@@ -14,6 +14,7 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <limits>
 
 namespace platform::files {
 
@@ -323,8 +324,15 @@ Result<> createPrivateDirectories(const std::string& path) { return makeDirector
 bool isMissing(const Error& error) { return error.code == ENOENT || error.code == ENOTDIR; }
 
 Result<std::string> readFile(const std::string& path) {
+  return readFile(path, std::numeric_limits<std::uint64_t>::max());
+}
+
+Result<std::string> readFile(const std::string& path, std::uint64_t maximumSize) {
   const auto failed = [&](int code, const char* why = nullptr) -> Result<std::string> {
     return failure("cannot read " + path + ": " + (why != nullptr ? why : std::strerror(code)), code);
+  };
+  const auto tooLarge = [&] {
+    return failure("cannot read " + path + ": larger than " + std::to_string(maximumSize) + " bytes", EFBIG);
   };
   // Looked at before it is opened: opening a FIFO or a device can block or
   // act on the device.
@@ -332,20 +340,26 @@ Result<std::string> readFile(const std::string& path) {
   if (!statPath(path, st)) return failed(errno);
   if (S_ISDIR(st.st_mode)) return failed(EISDIR);
   if (!S_ISREG(st.st_mode)) return failed(EINVAL, kNotRegular);
+  if (static_cast<std::uint64_t>(st.st_size) > maximumSize) return tooLarge();
   // Something else may have taken its place since; never wait for it.
   Descriptor fd{::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC)};
   if (!fd.valid()) return failed(errno);
   if (::fstat(fd.get(), &st) != 0) return failed(errno);
   if (!S_ISREG(st.st_mode))
     return failed(S_ISDIR(st.st_mode) ? EISDIR : EINVAL, S_ISDIR(st.st_mode) ? nullptr : kNotRegular);
+  if (static_cast<std::uint64_t>(st.st_size) > maximumSize) return tooLarge();
   std::string out;
   if (st.st_size > 0) out.reserve(static_cast<std::size_t>(st.st_size));
   char buffer[1 << 16];
   for (;;) {
-    const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
+    // One byte past the limit is enough to tell that the file outgrew it.
+    const std::uint64_t room = maximumSize - std::min<std::uint64_t>(maximumSize, out.size());
+    const std::size_t want = room >= sizeof buffer ? sizeof buffer : static_cast<std::size_t>(room) + 1;
+    const ssize_t n = ::read(fd.get(), buffer, want);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return failed(errno);
     if (n == 0) return out;
+    if (static_cast<std::uint64_t>(n) > room) return tooLarge();
     out.append(buffer, static_cast<std::size_t>(n));
   }
 }

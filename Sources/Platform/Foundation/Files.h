@@ -40,6 +40,11 @@ bool isMissing(const Error& error);
 // at once, never opened for a blocking read), or the read fails. Symbolic
 // links are followed.
 [[nodiscard]] Result<std::string> readFile(const std::string& path);
+// The same for a file that may hold at most `maximumSize` bytes: a larger
+// one fails with EFBIG. It is refused unread when its size says so, and one
+// that grows while it is read is cut off once past the limit, so no more
+// than `maximumSize` + 1 bytes are ever taken into memory.
+[[nodiscard]] Result<std::string> readFile(const std::string& path, std::uint64_t maximumSize);
 
 // Replaces the content of `path` so that a crash at any point leaves either
 // the old or the new content there:

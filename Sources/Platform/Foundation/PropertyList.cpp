@@ -79,8 +79,9 @@ OrderedValue toJson(const PlistValue& v) {
   return nullptr;
 }
 
-std::optional<PlistValue> fromJson(const Value& j, int depth) {
-  if (depth > PlistValue::maximumDepth) return std::nullopt;
+// The depth cap is the reader's: json::parse refuses deeper nesting before
+// a value is built, so this recursion stays within it.
+Result<PlistValue> fromJson(const Value& j) {
   switch (j.type()) {
     case Value::value_t::boolean: return PlistValue(j.get<bool>());
     case Value::value_t::number_integer: return PlistValue(j.get<std::int64_t>());
@@ -95,8 +96,8 @@ std::optional<PlistValue> fromJson(const Value& j, int depth) {
       PlistValue::Array out;
       out.reserve(j.size());
       for (const auto& e : j) {
-        auto v = fromJson(e, depth + 1);
-        if (!v) return std::nullopt;
+        auto v = fromJson(e);
+        if (!v) return v;
         out.push_back(std::move(*v));
       }
       return PlistValue(std::move(out));
@@ -104,20 +105,20 @@ std::optional<PlistValue> fromJson(const Value& j, int depth) {
     case Value::value_t::object: {
       if (j.size() == 1 && j.contains("$data") && j["$data"].is_string()) {
         auto data = base64Decode(j["$data"].get<std::string>());
-        if (!data) return std::nullopt;
+        if (!data) return failure("\"$data\" holds text that is not base64");
         return PlistValue(std::move(*data));
       }
       if (j.size() == 1 && j.contains("$date") && j["$date"].is_string())
         if (const auto seconds = iso8601::parse(j["$date"].get<std::string>())) return PlistValue(PlistDate{*seconds});
       PlistValue::Dictionary out;
       for (const auto& [k, e] : j.items()) {
-        auto v = fromJson(e, depth + 1);
-        if (!v) return std::nullopt;
+        auto v = fromJson(e);
+        if (!v) return v;
         out.emplace(k, std::move(*v));
       }
       return PlistValue(std::move(out));
     }
-    default: return std::nullopt;  // null, binary, discarded
+    default: return failure("null has no property-list form");  // binary and discarded never come out of json::parse
   }
 }
 
@@ -145,9 +146,15 @@ std::string PlistValue::toJSON(bool pretty) const {
 }
 
 std::optional<PlistValue> PlistValue::fromJSON(const std::string& json) {
-  Value j = Value::parse(json, nullptr, false);
-  if (j.is_discarded()) return std::nullopt;
-  return fromJson(j, 0);
+  Result<PlistValue> value = readJSON(json);
+  if (!value) return std::nullopt;
+  return std::move(*value);
+}
+
+Result<PlistValue> PlistValue::readJSON(std::string_view json) {
+  const Result<Value> document = json::parse(json);
+  if (!document) return failure(document.error());
+  return fromJson(*document);
 }
 
 }  // namespace platform

@@ -7,8 +7,11 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
+
+#include "Platform/Foundation/Result.h"
 
 namespace platform {
 
@@ -64,8 +67,9 @@ class PlistValue {
   // A dictionary's member; none when this is not a dictionary or lacks it.
   const PlistValue* member(const std::string& key) const;
 
-  // Values nest at most this deep in a JSON form that fromJSON reads back
-  // (the outermost value is at depth 0, its elements at depth 1…).
+  // A JSON form that fromJSON reads back nests at most this many arrays and
+  // objects (the reader's cap, json::maximumDepth); data and dates are
+  // written as objects, so each is one level too.
   static constexpr int maximumDepth = 512;
 
   // JSON form used on disk and on the wire. Data becomes {"$data": base64},
@@ -74,6 +78,9 @@ class PlistValue {
   // not such a date stays the dictionary it is written as.
   std::string toJSON(bool pretty = false) const;
   static std::optional<PlistValue> fromJSON(const std::string& json);
+  // The same, saying why a text is refused (not JSON, nested too deep, a
+  // null, a "$data" that is not base64).
+  [[nodiscard]] static Result<PlistValue> readJSON(std::string_view json);
 
   bool operator==(const PlistValue&) const = default;
 

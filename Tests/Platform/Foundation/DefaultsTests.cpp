@@ -1,5 +1,6 @@
 #include "Platform/Foundation/Defaults.h"
 #include "Platform/Foundation/Files.h"
+#include "Platform/Foundation/Json.h"
 #include "Platform/Foundation/Paths.h"
 #include "Support/CapturedLog.h"
 #include "Support/ChildProgram.h"
@@ -10,6 +11,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/inotify.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <algorithm>
@@ -39,6 +41,38 @@ std::vector<std::string> preferenceFiles() {
   std::sort(names.begin(), names.end());
   return names;
 }
+
+// Counts the opens of the file at a path, whichever file has its name, as
+// the kernel reports them for the folder: by this process or any other.
+class OpenCounter {
+ public:
+  explicit OpenCounter(const std::string& path)
+      : name_(files::lastComponent(path)), fd_(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
+    EXPECT_GE(::inotify_add_watch(fd_, files::parentPath(path).c_str(), IN_OPEN), 0);
+  }
+  ~OpenCounter() { ::close(fd_); }
+  OpenCounter(const OpenCounter&) = delete;
+  OpenCounter& operator=(const OpenCounter&) = delete;
+
+  // Opens so far (the kernel queues the event before open(2) returns). Two
+  // opens in a row with nothing read in between are told as one.
+  int count() {
+    alignas(inotify_event) char buffer[4096];
+    for (ssize_t n; (n = ::read(fd_, buffer, sizeof buffer)) > 0;) {
+      for (ssize_t at = 0; at < n;) {
+        const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+        if (event->len > 0 && name_ == event->name) ++opens_;
+        at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+      }
+    }
+    return opens_;
+  }
+
+ private:
+  std::string name_;
+  int fd_;
+  int opens_ = 0;
+};
 
 // Runs `body` in a forked child and returns its exit status (0 = success).
 template <class Body>
@@ -321,27 +355,86 @@ TEST(DefaultsTests, DatesKeepTheirOwnKindInTheFile) {
   EXPECT_EQ(w->keys(), std::vector<std::string>{"when"});
 }
 
-TEST(DefaultsTests, AnUndecodableFileReadsEmptyAndIsMovedAsideBeforeTheFirstWrite) {
-  const std::string bad[] = {"{not json", "[1, 2]", "", std::string("\x00\xff", 2), R"({"a": {"$data": "!!"}})"};
-  for (const std::string& content : bad) {
-    SCOPED_TRACE(content);
+// Whatever a domain's file holds, reading it costs little: a file too large
+// is refused unread, one nested too deep, not JSON, or not a dictionary of
+// property-list values is refused once read. The file is set aside as it
+// was, at once and beside itself, the registered defaults show, and it is
+// told once. A read-only view of the domain moves nothing.
+TEST(DefaultsTests, TheReaderTakesWhatIsWithinItsLimitsAndSetsTheRestAsideAtOnce) {
+  constexpr std::size_t limit = DefaultsDomain::maximumFileSize;
+  // A dictionary of exactly `size` bytes.
+  const auto sized = [](std::size_t size) {
+    const std::string head = R"({"k":")", tail = R"("})";
+    return head + std::string(size - head.size() - tail.size(), 'x') + tail;
+  };
+  // The file's dictionary with arrays inside it, `levels` in all.
+  const auto nested = [](std::size_t levels) {
+    return R"({"k":)" + std::string(levels - 1, '[') + std::string(levels - 1, ']') + "}";
+  };
+  struct Case {
+    const char* name;
+    std::string content;
+    bool reads;
+    bool opened;  // refused unread when not
+  };
+  const Case cases[] = {
+      {"at the size limit", sized(limit), true, true},
+      {"one byte over", sized(limit + 1), false, false},
+      {"ten megabytes of brackets", std::string(10 * limit, '['), false, false},
+      {"nested as deep as the reader reads", nested(platform::json::maximumDepth), true, true},
+      {"one level deeper", nested(platform::json::maximumDepth + 1), false, true},
+      {"truncated", R"({"k": [1, 2)", false, true},
+      {"not JSON", "{not json", false, true},
+      {"empty", "", false, true},
+      {"binary", std::string("\x00\xff", 2), false, true},
+      {"data that is no base64", R"({"k": {"$data": "!!"}})", false, true},
+      {"a null", R"({"k": null})", false, true},
+      {"an array", "[1, 2]", false, true},
+      {"a text", R"("k")", false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
     testing_support::TempHome home;
-    ASSERT_TRUE(files::createDirectories(platform::paths::preferences()));
-    const std::string path = platform::paths::preferences() + "/test.damaged.json";
-    ASSERT_TRUE(files::writeAtomically(path, content, 0600));
+    testing_support::CapturedLog log("Defaults");
+    const std::string folder = platform::paths::preferences();
+    const std::string path = folder + "/test.limits.json";
+    ASSERT_TRUE(files::createDirectories(folder));
+    ASSERT_TRUE(files::writeAtomically(path, c.content, 0600));
+    OpenCounter opens(path);
 
-    auto d = DefaultsDomain::suite("test.damaged");
-    EXPECT_TRUE(d->keys().empty());
-    EXPECT_EQ(d->object("a"), std::nullopt);
-    EXPECT_EQ(files::readFile(path), content);  // reading never rewrites
+    const auto view = DefaultsDomain::foreign("test.limits");
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(view->object("k").has_value(), c.reads);
+    EXPECT_EQ(opens.count(), c.opened ? 1 : 0);
+    EXPECT_EQ(preferenceFiles(), std::vector<std::string>{"test.limits.json"});
+    EXPECT_EQ(log.count("test.limits"), c.reads ? 0u : 1u) << log.text();
 
-    ASSERT_TRUE(d->set("fresh", 1));
-    const auto names = preferenceFiles();
-    ASSERT_EQ(names.size(), 2u);
-    EXPECT_EQ(names[0], "test.damaged.json");
-    EXPECT_EQ(names[1].rfind("test.damaged.json.bak-", 0), 0u) << names[1];
-    EXPECT_EQ(files::readFile(platform::paths::preferences() + "/" + names[1]), content);
-    EXPECT_EQ(DefaultsDomain::foreign("test.damaged")->integerOnly("fresh"), 1);
+    const auto domain = DefaultsDomain::suite("test.limits");
+    domain->registerDefaults({{"fallback", 1}});
+    for (int i = 0; i < 3; ++i) {
+      EXPECT_EQ(domain->object("k").has_value(), c.reads);
+      EXPECT_EQ(domain->integerOnly("fallback"), 1);
+    }
+    // Read once; a file to set aside once more, under the lock, to be sure
+    // that it is still the one examined.
+    EXPECT_EQ(opens.count(), c.opened ? (c.reads ? 2 : 3) : 0);
+    if (c.reads) {
+      EXPECT_EQ(preferenceFiles(), std::vector<std::string>{"test.limits.json"});
+      EXPECT_EQ(log.count("test.limits"), 0u) << log.text();
+      continue;
+    }
+    const std::vector<std::string> names = preferenceFiles();
+    ASSERT_EQ(names.size(), 1u);
+    EXPECT_TRUE(names[0].starts_with("test.limits.json.bak-")) << names[0];
+    EXPECT_TRUE(files::readFile(folder + "/" + names[0]) == c.content) << "kept byte for byte";
+    EXPECT_EQ(log.count("test.limits"), 2u) << log.text();
+    EXPECT_EQ(log.count("moved it aside to " + folder + "/" + names[0]), 1u) << log.text();
+
+    // The domain goes on from its defaults, and a write starts a new file.
+    ASSERT_TRUE(domain->set("fresh", 2));
+    EXPECT_EQ(preferenceFiles(), (std::vector<std::string>{"test.limits.json", names[0]}));
+    EXPECT_TRUE(files::readFile(folder + "/" + names[0]) == c.content);
+    EXPECT_EQ(DefaultsDomain::foreign("test.limits")->integerOnly("fresh"), 2);
+    EXPECT_EQ(log.count("test.limits"), 2u) << log.text();
   }
 }
 
@@ -379,6 +472,49 @@ TEST(DefaultsTests, AReaderSeesChangesMadeThroughAnotherView) {
   ASSERT_TRUE(files::removeItem(writer->filePath()));
   EXPECT_EQ(reader->object("k"), std::nullopt);
   EXPECT_EQ(writer->object("k"), std::nullopt);
+}
+
+// Every access within two seconds of a change used to read the whole file
+// again to compare its bytes: some twenty reads at each launch. An
+// unchanged file is read once, a domain's own writes not at all, and what
+// another writer did shows at the next access, with one read.
+TEST(DefaultsTests, AFileIsReadOnceAndAgainOnlyWhenAnotherWriterChangedIt) {
+  testing_support::TempHome home;
+  auto domain = DefaultsDomain::suite("test.once");
+  ASSERT_TRUE(domain->set("k", 1));
+  const std::string path = domain->filePath();
+  OpenCounter opens(path);
+  for (int i = 2; i <= 4; ++i) {
+    ASSERT_TRUE(domain->set("k", i));
+    for (int j = 0; j < 10; ++j) EXPECT_EQ(domain->integerOnly("k"), i);
+  }
+  EXPECT_EQ(opens.count(), 0);
+
+  // Another process replaces the file with one of the same size, at once.
+  const std::string five = PlistValue(PlistValue::Dictionary{{"k", 5}}).toJSON(true);
+  EXPECT_EQ(inChild([&] { return files::writeAtomically(path, five, 0600).has_value(); }), 0);
+  for (int j = 0; j < 10; ++j) EXPECT_EQ(domain->integerOnly("k"), 5);
+  EXPECT_EQ(opens.count(), 1);
+
+  // A program that writes the file in place, keeping its inode.
+  const std::string six = PlistValue(PlistValue::Dictionary{{"k", 6}}).toJSON(true);
+  {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(::write(fd, six.data(), six.size()), static_cast<ssize_t>(six.size()));
+    ::close(fd);
+  }
+  EXPECT_EQ(opens.count(), 2) << "the writer's open";
+  for (int j = 0; j < 10; ++j) EXPECT_EQ(domain->integerOnly("k"), 6);
+  EXPECT_EQ(opens.count(), 3);
+
+  // A second view in this process reads once, and sees the first's writes.
+  const auto view = DefaultsDomain::foreign("test.once");
+  for (int i = 7; i <= 9; ++i) {
+    ASSERT_TRUE(domain->set("k", i));
+    for (int j = 0; j < 10; ++j) EXPECT_EQ(view->integerOnly("k"), i);
+  }
+  EXPECT_EQ(opens.count(), 6);
 }
 
 TEST(DefaultsTests, DefaultsWrittenByOneProcessAreReadByAnother) {
@@ -508,8 +644,16 @@ TEST(DefaultsTests, TheWriterRefusesWhatTheReaderCannotRead) {
     }
   }
   // The refused value left memory and file as they were.
-  EXPECT_EQ(writer->object("k"), nested(512));
-  EXPECT_EQ(DefaultsDomain::foreign("test.deep")->object("k"), nested(512));
+  EXPECT_EQ(writer->object("k"), nested(511));
+  EXPECT_EQ(DefaultsDomain::foreign("test.deep")->object("k"), nested(511));
+
+  // Nor does it write a file too large to be read.
+  const std::string before = *files::readFile(writer->filePath());
+  EXPECT_FALSE(writer->set("big", std::string(DefaultsDomain::maximumFileSize, 'x')));
+  EXPECT_EQ(files::readFile(writer->filePath()), before);
+  EXPECT_EQ(writer->object("big"), std::nullopt);
+  EXPECT_TRUE(writer->set("big", std::string(DefaultsDomain::maximumFileSize - before.size() - 20, 'x')));
+  EXPECT_TRUE(DefaultsDomain::foreign("test.deep")->object("big"));
 }
 
 // A read that fails says nothing of the content: the file is neither set

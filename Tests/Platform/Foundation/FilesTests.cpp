@@ -141,6 +141,36 @@ TEST(FilesTests, ReadFileReadsBinaryAndRefusesWhatIsNotAFile) {
   EXPECT_FALSE(files::readFile(dir.path()));
 }
 
+// A bounded read takes a file up to the limit and refuses a larger one
+// having read no more than one byte past it; a file whose size says too
+// little (as files under /proc do: 0) is cut off as it is read.
+TEST(FilesTests, ABoundedReadRefusesWhatIsLargerThanItsLimit) {
+  TempDir dir;
+  put(dir.file("ten"), "0123456789");
+  put(dir.file("empty"), "");
+  struct Case {
+    std::string path;
+    std::uint64_t limit;
+    std::optional<std::string> content;  // none: refused as too large
+  };
+  const Case cases[] = {
+      {dir.file("ten"), 10, "0123456789"}, {dir.file("ten"), 11, "0123456789"}, {dir.file("ten"), 9, std::nullopt},
+      {dir.file("ten"), 0, std::nullopt},  {dir.file("empty"), 0, ""},          {"/proc/self/status", 10, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path + " up to " + std::to_string(c.limit));
+    const platform::Result<std::string> read = files::readFile(c.path, c.limit);
+    if (c.content) {
+      EXPECT_EQ(read, *c.content);
+    } else {
+      EXPECT_EQ(failureCode(read), EFBIG);
+    }
+  }
+  EXPECT_GT(files::readFile("/proc/self/status", 1 << 20).value_or("").size(), 10u);
+  EXPECT_EQ(failureCode(files::readFile(dir.file("absent"), 10)), ENOENT);
+  EXPECT_EQ(failureCode(files::readFile(dir.path(), 10)), EISDIR);
+}
+
 TEST(FilesTests, CreateDirectoriesMakesIntermediatesAndRefusesAFileInTheWay) {
   TempDir dir;
   put(dir.file("file"), "x");
