@@ -21,7 +21,6 @@
 #include "Platform/HID/HIDSystemControl.h"
 #include "Platform/Services/PlatformServices.h"
 #include "PommelboxCore/Storage/PrivateJSONFile.h"
-#include "PommelboxUI/App/AppModel.h"
 #include "PommelboxUI/App/AppWindowsFeature.h"
 #include "PommelboxUI/App/AudioFeature.h"
 #include "PommelboxUI/App/DeviceProfilesFeature.h"

@@ -17,7 +17,6 @@
 #include "Platform/Services/PlatformServices.h"
 #include "PommelboxCore/Battery/BatteryHistoryStore.h"
 #include "PommelboxCore/Storage/PrivateJSONFile.h"
-#include "PommelboxUI/App/AppModel.h"
 #include "PommelboxUI/App/AppWindowsFeature.h"
 #include "PommelboxUI/App/BatteryFeature.h"
 #include "PommelboxUI/Battery/BatteryHealthSource.h"

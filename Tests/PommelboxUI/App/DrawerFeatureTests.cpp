@@ -28,7 +28,6 @@
 #include "Platform/Views/ViewHost.h"
 #include "PommelboxCore/Storage/MemoStore.h"
 #include "PommelboxUI/App/AppDelegate.h"
-#include "PommelboxUI/App/AppModel.h"
 #include "PommelboxUI/App/AppWindowsFeature.h"
 #include "PommelboxUI/App/EngineFeature.h"
 #include "PommelboxUI/App/NotesFeature.h"

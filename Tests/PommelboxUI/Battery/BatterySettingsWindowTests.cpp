@@ -14,27 +14,25 @@
 #include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/Views/ViewHost.h"
-#include "PommelboxUI/App/AppModelFixture.h"
+#include "PommelboxUI/App/AppModelsFixture.h"
 #include "PommelboxUI/App/BatteryFeature.h"
-#include "PommelboxUI/App/EngineFeature.h"
 #include "PommelboxUI/Battery/BatteryMonitor.h"
 #include "PommelboxUI/Settings/SettingsWindowController.h"
 #include "Support/ViewGallery.h"
 
-namespace pommelbox::app_model_test {
+namespace pommelbox::models_test {
 namespace {
 
 using platform::views::By;
 
-class BatteryTabTest : public AppModelTest {
+class BatteryTabTest : public AppModelsTest {
  protected:
   void open(std::shared_ptr<BatteryMonitor> battery) {
-    model = AppModel::create(dependencies());
-    model->start();
-    PaneTable panes = EngineFeature::panes(model, {});
+    started();
+    PaneTable panes = modelPanes();
     if (battery) panes.push_back(BatteryFeature::pane(std::move(battery)));
-    controller = SettingsWindowController::create(SettingsWindowController::Dependencies{
-        model, windows, &notifications, &mainQueue, std::make_shared<platform::Workspace>(), nullptr, panes});
+    controller =
+        SettingsWindowController::create(settingsDependencies(windows, &notifications, &mainQueue, std::move(panes)));
     controller->show(SettingsPane::battery);
   }
   platform::WindowServer::Control& control() { return platform::controlOf(*windows); }
@@ -83,4 +81,4 @@ TEST_F(BatteryTabTest, PictureOfTheWindowOnTheTab) {
 }
 
 }  // namespace
-}  // namespace pommelbox::app_model_test
+}  // namespace pommelbox::models_test

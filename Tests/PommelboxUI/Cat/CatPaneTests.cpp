@@ -13,9 +13,8 @@
 #include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/Views/ViewHost.h"
 #include "Platform/Views/Views.h"
-#include "PommelboxUI/App/AppModelFixture.h"
+#include "PommelboxUI/App/AppModelsFixture.h"
 #include "PommelboxUI/App/CatFeature.h"
-#include "PommelboxUI/App/EngineFeature.h"
 #include "PommelboxUI/Cat/CatCoordinator.h"
 #include "PommelboxUI/L10n/L10n.h"
 #include "PommelboxUI/L10n/L10nControl.h"
@@ -138,21 +137,20 @@ TEST_F(CatPaneTest, PicturesOfTheTab) {
 }  // namespace
 }  // namespace pommelbox::cat_test
 
-namespace pommelbox::app_model_test {
+namespace pommelbox::models_test {
 namespace {
 
 using platform::views::By;
 
-class CatTabTest : public AppModelTest {
+class CatTabTest : public AppModelsTest {
  protected:
   void open() {
-    model = AppModel::create(dependencies());
-    model->start();
-    PaneTable panes = EngineFeature::panes(model, {});
+    started();
+    PaneTable panes = modelPanes();
     panes.push_back(CatFeature::pane(std::make_shared<CatCoordinator>(
         std::make_shared<NoCat>(), settings, pro, [] {}, mainQueue)));
-    controller = SettingsWindowController::create(SettingsWindowController::Dependencies{
-        model, windows, &notifications, &mainQueue, std::make_shared<platform::Workspace>(), nullptr, panes});
+    controller =
+        SettingsWindowController::create(settingsDependencies(windows, &notifications, &mainQueue, std::move(panes)));
     controller->show(SettingsPane::cat);
   }
   platform::WindowServer::Control& control() { return platform::controlOf(*windows); }
@@ -191,4 +189,4 @@ TEST_F(CatTabTest, TheWindowShowsTheModelsCatSettings) {
 }
 
 }  // namespace
-}  // namespace pommelbox::app_model_test
+}  // namespace pommelbox::models_test

@@ -16,11 +16,10 @@
 #include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/Views/ViewHost.h"
 #include "PommelboxCore/Devices/ConnectionHistoryRecorder.h"
-#include "PommelboxUI/App/AppModelFixture.h"
+#include "PommelboxUI/App/AppModelsFixture.h"
 #include "PommelboxUI/App/AudioFeature.h"
 #include "PommelboxUI/App/ConnectionHistoryFeature.h"
 #include "PommelboxUI/App/DeviceProfilesFeature.h"
-#include "PommelboxUI/App/EngineFeature.h"
 #include "PommelboxUI/Audio/AudioMachine.h"
 #include "PommelboxUI/Audio/AudioProfileController.h"
 #include "PommelboxUI/Devices/ConnectedDeviceList.h"
@@ -29,7 +28,7 @@
 #include "PommelboxUI/Settings/SettingsWindowController.h"
 #include "Support/ViewGallery.h"
 
-namespace pommelbox::app_model_test {
+namespace pommelbox::models_test {
 namespace {
 
 using platform::views::By;
@@ -52,15 +51,14 @@ class Keyboards final : public InputDeviceWatching {
   void start(std::function<void()>) override {}
 };
 
-class AudioDevicesTabsTest : public AppModelTest, protected audio_test::AudioMachine {
+class AudioDevicesTabsTest : public AppModelsTest, protected audio_test::AudioMachine {
  protected:
-  // The window over `panes` and the model's own.
+  // The window over `panes` and the models' own.
   void open(SettingsPane pane, PaneTable panes) {
-    model = AppModel::create(dependencies());
-    model->start();
-    std::ranges::move(EngineFeature::panes(model, {}), std::back_inserter(panes));
-    controller = SettingsWindowController::create(SettingsWindowController::Dependencies{
-        model, windows, &notifications, &main, std::make_shared<platform::Workspace>(), nullptr, std::move(panes)});
+    started();
+    std::ranges::move(modelPanes(), std::back_inserter(panes));
+    controller =
+        SettingsWindowController::create(settingsDependencies(windows, &notifications, &main, std::move(panes)));
     controller->show(pane);
   }
   PaneTable withAudio() {
@@ -138,4 +136,4 @@ TEST_F(AudioDevicesTabsTest, WithoutTheirControllersTheTabsAreEmpty) {
 }
 
 }  // namespace
-}  // namespace pommelbox::app_model_test
+}  // namespace pommelbox::models_test

@@ -14,8 +14,7 @@
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/Services/PlatformServices.h"
 #include "Platform/Views/ViewHost.h"
-#include "PommelboxUI/App/AppModel.h"
-#include "PommelboxUI/App/AppModelFixture.h"
+#include "PommelboxUI/App/AppModelsFixture.h"
 #include "PommelboxUI/PaneShots.h"
 #include "PommelboxUI/RenderUI/PreviewData.h"
 #include "PommelboxUI/Settings/SettingsView.h"
@@ -24,21 +23,22 @@
 #include "Support/TempDir.h"
 #include "Support/ViewGallery.h"
 
-namespace pommelbox::app_model_test {
+namespace pommelbox::models_test {
 namespace {
 
 using platform::views::By;
 using platform::views::Role;
 
-class SettingsWindowTest : public AppModelTest {
+class SettingsWindowTest : public AppModelsTest {
  protected:
   SettingsWindowTest() {
     started();
     // The app's panes, as the render tool makes them.
     previewServices.bindMainThread();
-    const PaneTable panes = PreviewData::panes({.services = &previewServices}, model);
-    controller = SettingsWindowController::create(SettingsWindowController::Dependencies{
-        model, windows, &notifications, &mainQueue, std::make_shared<platform::Workspace>(), nullptr, panes});
+    PaneTable panes =
+        PreviewData::panes({.services = &previewServices}, {switching, diagnostics, shell, statusMenu, {}});
+    controller =
+        SettingsWindowController::create(settingsDependencies(windows, &notifications, &mainQueue, std::move(panes)));
   }
   void settle() { loop.runPending(); }
   platform::WindowServer::Control& control() { return platform::controlOf(*windows); }
@@ -175,7 +175,7 @@ TEST_F(SettingsWindowTest, DiagnosticsRecordWhileShownAndStopWhenTheWindowCloses
   EXPECT_EQ(controller->navigation()->pane(), SettingsPane::diagnostics);
   EXPECT_TRUE(recorder->isRecording());
   recorder->record(DiagnosticKind::key(KeyEventKind::keyDown(), {}, KeyVerdict::passed), 5);
-  model->captureTrigger([](ModifierKey) {});
+  switching->captureTrigger([](ModifierKey) {});
   calls.clear();
   EXPECT_TRUE(control().clickCloseBox(*controller->window()));
   settle();
@@ -248,4 +248,4 @@ TEST_F(SettingsWindowTest, PicturesOfTheWindowOnEachPane) {
 }
 
 }  // namespace
-}  // namespace pommelbox::app_model_test
+}  // namespace pommelbox::models_test
