@@ -66,7 +66,6 @@
 #include "PommelboxUI/InputMethod/InputMethodController.h"
 #include "PommelboxUI/L10n/L10n.h"
 #include "PommelboxUI/L10n/L10nControl.h"
-#include "PommelboxUI/L10n/L10nFixture.h"
 #include "PommelboxUI/Notes/ClipboardWatcher.h"
 #include "PommelboxUI/Notes/MemosViewModel.h"
 #include "PommelboxUI/Notes/NotesSettings.h"
@@ -87,9 +86,8 @@
 #include "PommelboxUI/TypoCorrection/TypoCorrectionController.h"
 #include "PommelboxUI/WindowsKeys/WindowsKeysController.h"
 #include "Support/AppFeatures.h"
+#include "Support/AppLaunchFixture.h"
 #include "Support/CapturedLog.h"
-#include "Support/ScopedEnvironment.h"
-#include "Support/TempDir.h"
 
 namespace pommelbox {
 namespace {
@@ -98,21 +96,14 @@ namespace files = platform::files;
 
 using testing_support::feature;
 
-class AppDelegateTest : public ::testing::Test {
+// The input method's notifications stay in a folder of the test's own; the
+// app takes the Finder extension's URLs.
+class AppDelegateTest : public testing_support::AppLaunchFixture {
  protected:
-  AppDelegateTest() { services.bindMainThread(); }
-  ~AppDelegateTest() override {
-    // The app ends before the services it runs on.
-    if (delegate && !app().isTerminated()) app().terminate();
-  }
+  AppDelegateTest() : AppLaunchFixture({.ownNotifications = true, .urlSchemes = {"pommelbox"}}) {}
 
   platform::Application& app() { return services.application(); }
   platform::DefaultsDomain& defaults() { return *services.standardDefaults(); }
-  void launch(AppDelegate::Launch launch = {}) {
-    delegate = std::make_shared<AppDelegate>(services, std::move(launch));
-    app().setDelegate(delegate);
-    app().finishLaunching();
-  }
   EngineFeature& engine() { return feature<EngineFeature>(*delegate); }
   SwitchingModel& switching() { return *engine().switching(); }
   DiagnosticsModel& diagnostics() { return *feature<DiagnosticsFeature>(*delegate).model(); }
@@ -121,24 +112,6 @@ class AppDelegateTest : public ::testing::Test {
   NotesFeature& notes() { return feature<NotesFeature>(*delegate); }
   SearchService& search() { return *feature<SearchFeature>(*delegate).service(); }
   platform::StatusItem& statusItem() { return *feature<AppWindowsFeature>(*delegate).statusItem()->statusItem(); }
-  void runFor(double seconds) { services.mainRunLoop().runUntil(clock.now() + seconds); }
-  void settle() { services.mainRunLoop().runPending(); }
-
-  // The app's resources are an empty folder of the test's own, not what the
-  // build puts beside the test program (its icon, an input method); the texts
-  // are the source tree's.
-  testing_support::TempDir resources;
-  testing_support::ScopedEnvironment resourcesHere{"POMMELBOX_RESOURCES", resources.path().c_str()};
-  L10n::Override english{L10nLanguage::en, sourceTreeTables()};
-  testing_support::TempHome home;
-  testing_support::TempDir dir;
-  platform::ManualClock clock{5000};
-  // The input method's notifications stay in a folder of the test's own.
-  platform::PlatformServices services{{.clock = &clock,
-                                       .ephemeralDefaults = true,
-                                       .notificationFolder = dir.file("notifications"),
-                                       .urlSchemes = {"pommelbox"}}};
-  std::shared_ptr<AppDelegate> delegate;
 };
 
 TEST_F(AppDelegateTest, TheRuleFileIsNamedByTheEnvironmentOrTheDefault) {

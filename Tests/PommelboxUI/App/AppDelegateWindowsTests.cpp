@@ -32,7 +32,6 @@
 #include "PommelboxUI/App/UpdatesFeature.h"
 #include "PommelboxUI/Diagnostics/DiagnosticsModel.h"
 #include "PommelboxUI/L10n/L10nControl.h"
-#include "PommelboxUI/L10n/L10nFixture.h"
 #include "PommelboxUI/Onboarding/OnboardingWindowController.h"
 #include "PommelboxUI/Pro/ProController.h"
 #include "PommelboxUI/Settings/AboutPane.h"
@@ -46,8 +45,7 @@
 #include "PommelboxUI/Update/WhatsNew.h"
 #include "PommelboxUI/Update/WhatsNewWindow.h"
 #include "Support/AppFeatures.h"
-#include "Support/ScopedEnvironment.h"
-#include "Support/TempDir.h"
+#include "Support/AppLaunchFixture.h"
 
 namespace pommelbox {
 namespace {
@@ -65,18 +63,12 @@ class CountingChecker final : public UpdateChecking {
   std::atomic<int> requests{0};
 };
 
-class AppLaunchWindowsTest : public ::testing::Test {
+class AppLaunchWindowsTest : public testing_support::AppLaunchFixture {
  protected:
-  AppLaunchWindowsTest() { services.bindMainThread(); }
-  ~AppLaunchWindowsTest() override {
-    if (delegate && !services.application().isTerminated()) services.application().terminate();
-  }
-
+  // With the test's update checker.
   void launch(AppDelegate::Launch launch) {
     launch.updateChecker = checker;
-    delegate = std::make_shared<AppDelegate>(services, std::move(launch));
-    services.application().setDelegate(delegate);
-    services.application().finishLaunching();
+    AppLaunchFixture::launch(std::move(launch));
   }
   SwitchingModel& switching() { return *feature<EngineFeature>(*delegate).switching(); }
   DiagnosticsModel& diagnostics() { return *feature<DiagnosticsFeature>(*delegate).model(); }
@@ -85,7 +77,6 @@ class AppLaunchWindowsTest : public ::testing::Test {
   UpdatesFeature& updates() { return feature<UpdatesFeature>(*delegate); }
   AppWindowsFeature& windows() { return feature<AppWindowsFeature>(*delegate); }
   platform::DefaultsDomain& defaults() { return *services.standardDefaults(); }
-  void runFor(double seconds) { services.mainRunLoop().runUntil(clock.now() + seconds); }
   // The checker answers on the update queue's thread; its outcome comes back
   // through the main queue. The bound only guards against a hang.
   void waitForTheCheck() {
@@ -100,17 +91,7 @@ class AppLaunchWindowsTest : public ::testing::Test {
     return controlOf(*services.windowServer()).visibleWindows();
   }
 
-  // The app's resources are an empty folder of the test's own, not what the
-  // build puts beside the test program (its icon, an input method); the texts
-  // are the source tree's.
-  testing_support::TempDir resources;
-  testing_support::ScopedEnvironment resourcesHere{"POMMELBOX_RESOURCES", resources.path().c_str()};
-  L10n::Override english{L10nLanguage::en, sourceTreeTables()};
-  testing_support::TempHome home;
-  platform::ManualClock clock{5000};
-  platform::PlatformServices services{{.clock = &clock, .ephemeralDefaults = true}};
   std::shared_ptr<CountingChecker> checker = std::make_shared<CountingChecker>();
-  std::shared_ptr<AppDelegate> delegate;
 };
 
 TEST_F(AppLaunchWindowsTest, TheLaunchChecksForUpdatesOnceThenEverySixHoursWhenDue) {
@@ -198,7 +179,6 @@ TEST_F(AppLaunchWindowsTest, NothingIsShownOnAFirstRunOrWhenTheVersionWasSeen) {
 TEST_F(AppLaunchWindowsTest, ARuleFileProblemLeavesWhatsNewAloneAtThatLaunch) {
   ASSERT_TRUE(defaults().set("onboardingCompleted", true));
   ASSERT_TRUE(defaults().set(WhatsNewController::lastSeenKey, "0.9"));
-  testing_support::TempDir dir;
   ASSERT_TRUE(files::writeAtomically(dir.file("config.json"), "{", 0600));
   launch({.appVersion = "1.0.0", .configOverride = dir.file("config.json")});
   ASSERT_TRUE(switching().storeProblem());
@@ -238,7 +218,6 @@ TEST_F(AppLaunchWindowsTest, AFirstRunOpensTheOnboardingAndNothingElse) {
 }
 
 TEST_F(AppLaunchWindowsTest, AnUnreadableRuleFileOpensTheSettingsAtTheRules) {
-  testing_support::TempDir dir;
   ASSERT_TRUE(files::writeAtomically(dir.file("config.json"), "{", 0600));
   launch({.appVersion = "1.0.0", .configOverride = dir.file("config.json")});
   ASSERT_TRUE(windows().settingsWindow()->window());

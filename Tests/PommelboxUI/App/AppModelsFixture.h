@@ -166,14 +166,10 @@ class AppModelsTest : public DiagnosticsModelTest {
   // The panes of the models' modules: Switching and Diagnostics.
   PaneTable modelPanes() { return {EngineFeature::pane(switching, {}, {}), DiagnosticsFeature::pane(diagnostics)}; }
   // The settings window's dependencies over `panes`, as the modules fill
-  // them in.
-  SettingsWindowController::Dependencies settingsDependencies(std::shared_ptr<platform::WindowServer> windows,
-                                                              platform::NotificationCenter* notifications,
-                                                              platform::DispatchQueue* mainQueue, PaneTable panes) {
-    SettingsWindowController::Dependencies d{.windows = std::move(windows),
-                                             .notifications = notifications,
-                                             .mainQueue = mainQueue,
-                                             .workspace = std::make_shared<platform::Workspace>(),
+  // them in; its server, notifications and queue are left to the window's
+  // fixture (Support/SettingsWindowFixture.h).
+  SettingsWindowController::Dependencies settingsDependencies(PaneTable panes) {
+    SettingsWindowController::Dependencies d{.workspace = std::make_shared<platform::Workspace>(),
                                              .openPanel = nullptr,
                                              .panes = std::move(panes),
                                              .version = diagnostics->appVersion(),

@@ -2,38 +2,23 @@
 
 #include <gtest/gtest.h>
 
-#include "Platform/AppKit/Screens.h"
-#include "Platform/AppKit/Window.h"
-#include "Platform/AppKit/WindowControl.h"
-#include "Platform/Foundation/DispatchQueue.h"
-#include "Platform/Foundation/NotificationCenter.h"
-#include "Platform/Foundation/RunLoop.h"
 #include "Platform/Views/ViewHost.h"
 #include "PommelboxUI/App/AppModelsFixture.h"
 #include "PommelboxUI/Onboarding/OnboardingView.h"
+#include "Support/WindowServerFixture.h"
 
 namespace pommelbox::models_test {
 namespace {
 
 using platform::views::By;
 
-class OnboardingWindowTest : public AppModelsTest {
+class OnboardingWindowTest : public AppModelsTest, protected testing_support::WindowServerFixture {
  protected:
   OnboardingWindowTest() {
     started();
     controller = OnboardingWindowController::create(
         OnboardingWindowController::Dependencies{switching, shell, windows, &notifications, &mainQueue});
   }
-  // The will-close handler runs on the main queue.
-  void settle() { loop.runPending(); }
-  platform::WindowServer::Control& control() { return platform::controlOf(*windows); }
-
-  platform::ManualClock clock{1000};
-  platform::RunLoop loop{clock};
-  platform::DispatchQueue mainQueue{"main", loop};
-  platform::NotificationCenter notifications;
-  std::shared_ptr<platform::WindowServer> windows =
-      std::make_shared<platform::WindowServer>(loop, &notifications, std::make_shared<platform::Screens>());
   std::shared_ptr<OnboardingWindowController> controller;
 };
 
