@@ -1,10 +1,12 @@
 #pragma once
 // The diagnostics model beside the switching model of SwitchingModelFixture.h,
-// over a recorder of the test's own, running applications the test lists,
-// a report delivery that keeps what it is handed, and the test's clocks.
+// over a recorder of the test's own (record() writes into it at a time the
+// test gives), running applications the test lists, a report delivery that
+// keeps what it is handed, and the test's clocks.
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "PommelboxCore/Diagnostics/DiagnosticsRecorder.h"
@@ -57,6 +59,7 @@ class DiagnosticsModelTest : public SwitchingModelTest {
     diagnostics = DiagnosticsModel::create(diagnosticsDependencies());
     return *diagnostics;
   }
+  void record(DiagnosticKind kind, double time) { recorder->record(std::move(kind), time); }
 
   std::shared_ptr<DiagnosticsRecorder> recorder = std::make_shared<DiagnosticsRecorder>();
   std::shared_ptr<FixedRunningApps> runningApps = std::make_shared<FixedRunningApps>();

@@ -22,12 +22,7 @@ const Trigger kRightCommand = Trigger::modifierTap(MK::rightCommand);
 
 DiagnosticKind press(MK key) { return DiagnosticKind::key(KeyEventKind::modifierDown(key), {}, KeyVerdict::passed); }
 
-class DiagnosticsModelRecordingTest : public DiagnosticsModelTest {
- protected:
-  void record(DiagnosticKind kind, double time) { recorder->record(std::move(kind), time); }
-};
-
-TEST_F(DiagnosticsModelRecordingTest, ItFeedsOnTheRecorderAndRelaysTheSwitchingModel) {
+TEST_F(DiagnosticsModelTest, ItFeedsOnTheRecorderAndRelaysTheSwitchingModel) {
   started();
   recorder->startRecording();
   recorder->record(DiagnosticKind::engine({EngineEvent::Reset{}}), 1);
@@ -51,7 +46,7 @@ TEST_F(DiagnosticsModelRecordingTest, ItFeedsOnTheRecorderAndRelaysTheSwitchingM
   EXPECT_THROW(DiagnosticsModel::create(d), std::invalid_argument);
 }
 
-TEST_F(DiagnosticsModelRecordingTest, ShowingStartsAFreshRecordingOnce) {
+TEST_F(DiagnosticsModelTest, ShowingStartsAFreshRecordingOnce) {
   runningApps->ids = {"com.apple.finder", "org.pqrs.karabiner.agent", "com.raycast.macos"};
   writeRules({rule("r1", kRightCommand, kABC, kKorean)});
   started();
@@ -86,7 +81,7 @@ TEST_F(DiagnosticsModelRecordingTest, ShowingStartsAFreshRecordingOnce) {
   EXPECT_EQ(recorder->entries().size(), 1u);
 }
 
-TEST_F(DiagnosticsModelRecordingTest, TheProbeTriggerIsTheFirstEnabledModifierTap) {
+TEST_F(DiagnosticsModelTest, TheProbeTriggerIsTheFirstEnabledModifierTap) {
   writeRules({rule("off", Trigger::modifierTap(MK::leftOption), kABC, kKorean, false),
               rule("chord", Trigger::shortcut({49, {MK::leftControl}}), kABC, kRussian),
               rule("on", kRightCommand, kABC, kRussian)});
@@ -100,7 +95,7 @@ TEST_F(DiagnosticsModelRecordingTest, TheProbeTriggerIsTheFirstEnabledModifierTa
   EXPECT_EQ(diagnostics->feed()->revision.get(), before) << "no trigger, no probe";
 }
 
-TEST_F(DiagnosticsModelRecordingTest, TheProbeLooksOnlyAtWhatArrivedSinceItStarted) {
+TEST_F(DiagnosticsModelTest, TheProbeLooksOnlyAtWhatArrivedSinceItStarted) {
   writeRules({rule("r1", kRightCommand, kABC, kKorean)});
   started();
   diagnostics->setDiagnosticsVisible(true);
@@ -133,7 +128,7 @@ TEST_F(DiagnosticsModelRecordingTest, TheProbeLooksOnlyAtWhatArrivedSinceItStart
   EXPECT_FALSE(diagnostics->probeResult());
 }
 
-TEST_F(DiagnosticsModelRecordingTest, TheReportGathersEveryFact) {
+TEST_F(DiagnosticsModelTest, TheReportGathersEveryFact) {
   runningApps->ids = {"com.hegenberg.BetterTouchTool"};
   const InputSourceInfo renamed = source(kKorean.id, "두벌식");  // name differs from the id
   directory->sources = {kABC, renamed};
@@ -164,7 +159,7 @@ TEST_F(DiagnosticsModelRecordingTest, TheReportGathersEveryFact) {
   EXPECT_NE(diagnostics->buildReport().find("2024-03-05T14:07:09+09:00"), std::string::npos);
 }
 
-TEST_F(DiagnosticsModelRecordingTest, TheReportDateFollowsTheEnvironmentsZone) {
+TEST_F(DiagnosticsModelTest, TheReportDateFollowsTheEnvironmentsZone) {
   started();
   const struct {
     const char* zone;
@@ -187,7 +182,7 @@ TEST_F(DiagnosticsModelRecordingTest, TheReportDateFollowsTheEnvironmentsZone) {
   }
 }
 
-TEST_F(DiagnosticsModelRecordingTest, SavingKeepsThePathOnlyOfAReportThatWasWritten) {
+TEST_F(DiagnosticsModelTest, SavingKeepsThePathOnlyOfAReportThatWasWritten) {
   started();
   testing_support::CapturedLog log("diagnostics");
 
@@ -208,7 +203,7 @@ TEST_F(DiagnosticsModelRecordingTest, SavingKeepsThePathOnlyOfAReportThatWasWrit
   EXPECT_EQ(log.records()[0].level, platform::LogLevel::error);
 }
 
-TEST_F(DiagnosticsModelRecordingTest, CopyAndMail) {
+TEST_F(DiagnosticsModelTest, CopyAndMail) {
   started();
   diagnostics->copyReport();
   ASSERT_EQ(delivery->copied.size(), 1u);

@@ -36,7 +36,6 @@ class DiagnosticsPaneTest : public DiagnosticsModelTest {
     shown = false;
     host->rebuild();
   }
-  void record(DiagnosticKind kind, double time) { recorder->record(std::move(kind), time); }
   std::optional<Node> recordingLine() {
     for (const Node& node : host->findAll(By::role(Role::text)))
       if (node.text.starts_with("Recorded events: ")) return node;
