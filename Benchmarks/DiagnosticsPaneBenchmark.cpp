@@ -17,10 +17,11 @@
 #include "Platform/Views/Views.h"
 #include "PommelboxCore/Diagnostics/DiagnosticsRecorder.h"
 #include "PommelboxUI/App/AppDelegate.h"
-#include "PommelboxUI/App/AppModel.h"
+#include "PommelboxUI/App/DiagnosticsFeature.h"
 #include "PommelboxUI/App/EngineFeature.h"
-#include "PommelboxUI/Diagnostics/DiagnosticsFeed.h"
+#include "PommelboxUI/Diagnostics/DiagnosticsModel.h"
 #include "PommelboxUI/Diagnostics/DiagnosticsPane.h"
+#include "PommelboxUI/Switching/SwitchingModel.h"
 
 using namespace platform::views;
 using namespace pommelbox;
@@ -51,13 +52,15 @@ struct App {
     delegate = std::make_shared<AppDelegate>(services, AppDelegate::Launch{.appVersion = "1.0.0"});
     services.application().setDelegate(delegate);
     services.application().finishLaunching();
-    for (const auto& feature : delegate->features())
-      if (const auto engine = std::dynamic_pointer_cast<EngineFeature>(feature)) model = engine->model();
-    const auto sources = model->selectableSources();
-    (void)model->addRule(ModifierKey::rightCommand, sources.back(), sources.front());
+    for (const auto& feature : delegate->features()) {
+      if (const auto engine = std::dynamic_pointer_cast<EngineFeature>(feature)) switching = engine->switching();
+      if (const auto diagnostics = std::dynamic_pointer_cast<DiagnosticsFeature>(feature)) model = diagnostics->model();
+    }
+    const auto sources = switching->selectableSources();
+    (void)switching->addRule(ModifierKey::rightCommand, sources.back(), sources.front());
     model->setDiagnosticsVisible(true);
     model->startProbe();
-    const auto& recorder = model->diagnostics();
+    const auto& recorder = model->recorder();
     for (int i = 0; i < 200; ++i) {
       const double time = 1000 + i;
       switch (i % 4) {
@@ -80,23 +83,23 @@ struct App {
   platform::ManualClock clock{1000};
   platform::PlatformServices services{{.clock = &clock, .ephemeralDefaults = true}};
   std::shared_ptr<AppDelegate> delegate;
-  std::shared_ptr<AppModel> model;
+  std::shared_ptr<SwitchingModel> switching;
+  std::shared_ptr<DiagnosticsModel> model;
 };
 
 void DiagnosticsPaneRedraw(benchmark::State& state) {
   App app;
-  ViewHost host({720, 600},
-                [model = app.model] { return component<DiagnosticsPane>(model, model->diagnosticsFeed()); });
+  ViewHost host({720, 600}, [model = app.model] { return component<DiagnosticsPane>(model); });
   if (state.range(0) != 0 && !host.expand(By::text("Report preview"))) state.SkipWithError("no report preview");
   state.counters["lines"] = static_cast<double>(host.texts().size());
-  state.counters["entries"] = static_cast<double>(app.model->diagnostics()->entries().size());
+  state.counters["entries"] = static_cast<double>(app.model->recorder()->entries().size());
   // As the pane is used: each redraw follows a new entry, so the events,
   // the warnings and the report all change.
   const bool recordEach = state.range(1) != 0;
   double time = 2000;
   for (auto _ : state) {
     if (recordEach)
-      app.model->diagnostics()->record(
+      app.model->recorder()->record(
           DiagnosticKind::key(KeyEventKind::modifierUp(ModifierKey::rightCommand), {}, KeyVerdict::passed), ++time);
     host.rebuild();
     benchmark::DoNotOptimize(host.contentSize());

@@ -109,11 +109,11 @@ features() {
   local dir
   dir=$(fake "$1")
   mkdir -p "$dir"/Sources/PommelboxUI/{App,RenderUI,Drawer,Search,Style} "$dir/Sources/PommelboxCore/Search"
-  printf '#pragma once\n' >"$dir/Sources/PommelboxUI/App/AppModel.h"
+  printf '#pragma once\n' >"$dir/Sources/PommelboxUI/App/AppFeature.h"
   printf '#pragma once\n' >"$dir/Sources/PommelboxUI/Style/Design.h"
-  printf '#include "PommelboxUI/App/AppModel.h"\n#include "PommelboxUI/Drawer/DrawerView.h"\n#include "PommelboxUI/Search/SearchCard.h"\n' \
+  printf '#include "PommelboxUI/App/AppFeature.h"\n#include "PommelboxUI/Drawer/DrawerView.h"\n#include "PommelboxUI/Search/SearchCard.h"\n' \
     >"$dir/Sources/PommelboxUI/App/AppDelegate.cpp"
-  printf '#include "PommelboxUI/App/AppModel.h"\n#include "PommelboxUI/Drawer/DrawerView.h"\n' \
+  printf '#include "PommelboxUI/App/AppFeature.h"\n#include "PommelboxUI/Drawer/DrawerView.h"\n' \
     >"$dir/Sources/PommelboxUI/RenderUI/Previews.cpp"
   printf '#pragma once\n#include "PommelboxUI/Search/SearchCard.h"\n#include "PommelboxUI/Style/Design.h"\n' \
     >"$dir/Sources/PommelboxUI/Drawer/DrawerView.h"
@@ -127,9 +127,11 @@ features() {
 expect 0 "feature folders that include each other one way round" "$(features features-clean)"
 
 planted=(
-  "Sources/PommelboxUI/Search/SearchCard.cpp|#include \"PommelboxUI/App/AppModel.h\""
+  "Sources/PommelboxUI/Search/SearchCard.cpp|#include \"PommelboxUI/App/AppFeature.h\""
+  "Sources/PommelboxUI/Settings/SettingsView.cpp|#include \"PommelboxUI/App/AppFeature.h\""
+  "Sources/PommelboxUI/Switching/SwitchingPane.h|#include <PommelboxUI/App/EngineFeature.h>"
   "Sources/PommelboxUI/Drawer/DrawerView.cpp|  #  include <PommelboxUI/RenderUI/Previews.h>"
-  "Sources/PommelboxUI/Style/Design.cpp|#include \"PommelboxUI/App/AppModel.h\""
+  "Sources/PommelboxUI/Style/Design.cpp|#include \"PommelboxUI/App/AppFeature.h\""
   "Sources/PommelboxUI/Style/Design.cpp|#include \"PommelboxUI/Search/SearchCard.h\""
   "Sources/PommelboxUI/Search/SearchCard.cpp|#include \"PommelboxUI/Drawer/FileOpening.h\""
   "Sources/PommelboxUI/Notes/Watcher.cpp|#include \"PommelboxUI/Drawer/DrawerView.h\""

@@ -32,12 +32,6 @@ class FeatureDecorator : public pommelbox::AppFeature {
 
   std::string_view name() const override { return inner_->name(); }
   Steps steps() const override { return inner_->steps(); }
-  void contribute(pommelbox::AppModel::Dependencies& model) override {
-    around("contribute", [&] { inner_->contribute(model); });
-  }
-  void modelBuilt(const std::shared_ptr<pommelbox::AppModel>& model) override {
-    around("modelBuilt", [&] { inner_->modelBuilt(model); });
-  }
   // Questions, not calls of the app's phases: passed on as they are.
   void addPaneParts(pommelbox::PaneParts& parts) const override { inner_->addPaneParts(parts); }
   pommelbox::PaneTable panes(const pommelbox::PaneParts& parts) const override { return inner_->panes(parts); }

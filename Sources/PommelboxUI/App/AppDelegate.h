@@ -2,14 +2,12 @@
 // The application delegate: the app's composition root. Its launch handler
 // builds the feature modules in the launch's order, each one from what the
 // app shares (FeatureServices.h: the services, the launch options, the
-// registries every feature uses) and the modules before it, with the model
-// between them; each module hands the AppModel its share of the menu, and
-// the settings window its panes. The modules stay in one list in build
-// order, and the app's phases are loops over it (AppFeature.h): the start at
-// the end of the launch, the permission retry every 2 s, and the quit. While
-// the app runs the delegate also forwards the system's events, input-source
-// changes and the application in front to the model, and hands the Finder
-// extension's URLs to their handler.
+// registries every feature uses) and the modules before it; each module
+// adds its share of the status menu, and hands the settings window its
+// panes. The modules stay in one list in build order, and the app's phases
+// are loops over it (AppFeature.h): the start at the end of the launch, the
+// permission retry every 2 s, and the quit. While the app runs the delegate
+// also hands the Finder extension's URLs to their handler.
 //
 // As the composition root it alone, besides main and the modules' create()
 // it calls, sees the program's platform services; it must not outlive them.
@@ -17,8 +15,6 @@
 // Main thread only. Every callback it installs holds its target weakly.
 
 #include <memory>
-#include <optional>
-#include <string>
 #include <vector>
 
 #include "Platform/AppKit/Application.h"
@@ -36,12 +32,7 @@ class FontPreload;
 namespace pommelbox {
 
 class AppWindowsFeature;
-class FeatureServices;
 class FinderRequestHandling;
-class FrontmostAppObserver;
-class LiveInputSourceDirectory;
-class SystemEventObserver;
-class SystemSettingsOpening;
 
 class AppDelegate final : public platform::ApplicationDelegate, public std::enable_shared_from_this<AppDelegate> {
  public:
@@ -49,16 +40,11 @@ class AppDelegate final : public platform::ApplicationDelegate, public std::enab
 
   using Launch = LaunchOptions;
 
-  // Builds the three observers, unstarted and without callbacks; nothing
-  // else until the launch.
+  // Builds nothing until the launch.
   AppDelegate(platform::PlatformServices& services, Launch launch);
   ~AppDelegate() override;
   AppDelegate(const AppDelegate&) = delete;
   AppDelegate& operator=(const AppDelegate&) = delete;
-
-  // The rule file: `configOverride` verbatim when it is set and not empty,
-  // else the rule store's default location.
-  static std::string configPath(const std::optional<std::string>& configOverride);
 
   // ApplicationDelegate.
   void applicationDidFinishLaunching() override;
@@ -74,14 +60,9 @@ class AppDelegate final : public platform::ApplicationDelegate, public std::enab
   // True when another copy of the app runs: it was asked to come forward,
   // and this copy terminates (with status 1 when the other did not answer).
   bool activateExistingInstance();
-  std::shared_ptr<AppModel> buildModel(std::shared_ptr<SystemSettingsOpening> permissions);
-  void observeTheSystem(const std::shared_ptr<AppModel>& model);
 
   platform::PlatformServices& services_;
   Launch launch_;
-  std::shared_ptr<SystemEventObserver> systemObserver_;
-  std::shared_ptr<LiveInputSourceDirectory> directory_;
-  std::shared_ptr<FrontmostAppObserver> frontmostObserver_;
   AppFeatureList features_;
   std::shared_ptr<AppWindowsFeature> windows_;
   std::shared_ptr<FinderRequestHandling> finderRequests_;

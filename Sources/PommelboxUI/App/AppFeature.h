@@ -30,15 +30,14 @@
 // A module that brings settings panes registers them in panes(): each an
 // id and a maker over the module's own objects (PaneRegistration.h); the
 // settings window lists the panes of every module. What it shows in a pane
-// another module owns it adds in addPaneParts(), which is asked first.
+// another module owns, or asks of the settings and onboarding windows, it
+// adds in addPaneParts(), which is asked first.
 //
-// Around the model, which the launch builds between the modules:
-// contribute() gives the model what it holds of the feature before it is
-// built, modelBuilt() hands the built model what it learns afterwards;
-// neither starts anything. A module
-// built after the model gets the model in its context instead, and neither
-// hook runs for it. A constructor builds and reads; whatever runs, watches,
-// writes or asks the system waits for start().
+// Its share of the status menu (MenuPart.h) a module adds to the status
+// menu's model as its create() makes it (FeatureServices.h); what it
+// follows of another module's model it subscribes to there, holding the
+// tokens. A constructor builds and reads; whatever runs, watches, writes
+// or asks the system waits for start().
 //
 // Main thread only.
 
@@ -48,20 +47,19 @@
 #include <string_view>
 #include <vector>
 
-#include "PommelboxUI/App/AppModel.h"
 #include "PommelboxUI/Settings/PaneRegistration.h"
 
 namespace pommelbox {
 
-// The launch's last steps, once every module and the model are built, in
-// this order: first what runs before the rules are loaded, then the model,
+// The launch's last steps, once every module is built, in this order:
+// first what runs before the rules are loaded, then the switching model,
 // then what needs the rules, and the windows last.
 enum class StartStep : std::uint8_t {
   audio,              // the audio profiles follow the device list
   connectionHistory,  // its sources start recording
   deviceProfiles,     // the device watcher starts; the profiles are evaluated once
   updates,            // the check that is due now, then one every 6 hours
-  model,              // the model loads the rule file and starts the engine when enabled
+  switching,          // the switching model loads the rule file and starts the engine when enabled
   toolFeatures,       // the Finder menu file written and followed; marked started and activated
   search,             // refreshed; then follows its settings and saves its snapshot every 600 s
   notes,              // the clipboard watcher refreshed; then follows the notes settings
@@ -79,7 +77,7 @@ enum class StartStep : std::uint8_t {
 enum class RetryStep : std::uint8_t {
   search,          // only while it waits for Full Disk Access
   inputMethod,     // its status, not deep
-  engine,          // the model's start of an enabled engine a permission held back
+  engine,          // the switching model's start of an enabled engine a permission held back
   toolFeatures,    //
   windowsKeys,     //
   typoCorrection,  //
@@ -121,10 +119,9 @@ class AppFeature {
   virtual std::string_view name() const = 0;
   virtual Steps steps() const { return {}; }
 
-  virtual void contribute(AppModel::Dependencies& /*model*/) {}
-  virtual void modelBuilt(const std::shared_ptr<AppModel>& /*model*/) {}
-  // What it fills in of the panes other modules bring; asked once the
-  // model is built, before panes().
+  // What it fills in of the panes other modules bring and of the settings
+  // and onboarding windows; asked once every module is built, before
+  // panes().
   virtual void addPaneParts(PaneParts& /*parts*/) const {}
   // The settings panes it brings, each filled in by `parts` when made.
   virtual PaneTable panes(const PaneParts& /*parts*/) const { return {}; }

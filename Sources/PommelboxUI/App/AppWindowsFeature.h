@@ -1,17 +1,22 @@
 #pragma once
-// The app's windows and its item in the menu bar: the settings and
-// onboarding windows, the status item whose rows open them or quit, and the
-// What's New window with its controller. Built once the model is (the
-// windows show it); its start is the launch's last step, after everything
-// else has started: Input Monitoring asked when due, which window opens,
-// then What's New. It brings the General and About panes, whose "run
-// setup again" and What's New buttons reach its windows.
+// The app's windows and its item in the menu bar: the shell's preferences,
+// the settings and onboarding windows, the status item over the status
+// menu's model, and the What's New window with its controller. Its share of
+// the status menu is launch at login, the permission pages, the source
+// label's switch and the rows that open the windows, the feedback page or
+// quit. Built last (the settings window lists every module's panes); its
+// start is the launch's last step, after everything else has started: the
+// login item read, Input Monitoring asked when due, which window opens,
+// then What's New. It brings the General and About panes, whose "run setup
+// again" and What's New buttons reach its windows.
 
 #include <functional>
 #include <memory>
 #include <string>
 
+#include "Platform/Foundation/Subscription.h"
 #include "PommelboxUI/App/AppFeature.h"
+#include "PommelboxUI/StatusMenu/MenuPart.h"
 
 namespace platform {
 class DefaultsDomain;
@@ -28,9 +33,14 @@ class Workspace;
 namespace pommelbox {
 
 class FeatureServices;
+class LoginItemControlling;
 class OnboardingWindowController;
 class SettingsWindowController;
+class ShellPreferences;
 class StatusItemController;
+class StatusMenuModel;
+class SwitchingModel;
+class SystemSettingsOpening;
 class WhatsNewController;
 class WhatsNewWindowController;
 
@@ -40,13 +50,21 @@ class AppWindowsFeature final : public AppFeature {
   static constexpr double whatsNewDelay = 1.0;
 
   struct Context {
-    std::shared_ptr<AppModel> model;
+    // The engine module's: the status line, the rule file's problem and the
+    // first rule, which the launch and the onboarding read.
+    std::shared_ptr<SwitchingModel> switching;
+    // Launch at login, and the permissions the shell's preferences ask for.
+    std::shared_ptr<LoginItemControlling> loginItem;
+    std::shared_ptr<SystemSettingsOpening> permissions;
+    // Where its share of the menu goes, and what the status item shows.
+    std::shared_ptr<StatusMenuModel> statusMenu;
     std::string appVersion;
     std::shared_ptr<platform::WindowServer> windows;
     std::shared_ptr<platform::StatusBar> statusBar;
     // The feedback page and the About pane's links.
     std::shared_ptr<platform::Workspace> workspace;
-    // Where the last-seen version of What's New is kept.
+    // The preferences, and where the last-seen version of What's New is
+    // kept.
     std::shared_ptr<platform::DefaultsDomain> defaults;
     // Where the windows' will-close notifications are posted.
     platform::NotificationCenter* notifications = nullptr;
@@ -59,18 +77,19 @@ class AppWindowsFeature final : public AppFeature {
     // Where Input Monitoring is asked for.
     std::shared_ptr<platform::EventSystem> events;
     // The settings panes every other module registered, and what they fill
-    // in of the panes and the onboarding window this one brings.
+    // in of the panes, the settings window and the onboarding window this
+    // one brings.
     PaneTable panes;
     PaneParts parts;
   };
 
-  // The settings and onboarding window controllers (no window yet), then
-  // the status item.
+  // The shell's preferences, the settings and onboarding window controllers
+  // (no window yet), its share of the status menu, then the status item.
   explicit AppWindowsFeature(Context context);
-  // Over `model` and the app's services: the settings window lists the
-  // panes of every module built before this one, filled in by all of them
+  // Over the app's services: the settings window lists the panes of every
+  // module built before this one, filled in by all of them
   // (FeatureServices.h).
-  static std::shared_ptr<AppWindowsFeature> create(const FeatureServices& services, std::shared_ptr<AppModel> model);
+  static std::shared_ptr<AppWindowsFeature> create(const FeatureServices& services);
   ~AppWindowsFeature() override;
 
   std::string_view name() const override { return "windows"; }
@@ -78,13 +97,16 @@ class AppWindowsFeature final : public AppFeature {
   // The General and About panes; the settings window lists them with the
   // context's.
   PaneTable panes(const PaneParts& parts) const override;
-  // Input Monitoring, asked once per launch and only of someone who
-  // finished the onboarding (a first run asks from the onboarding window);
-  // then which window opens, and What's New.
+  // The login item's status; Input Monitoring, asked once per launch and
+  // only of someone who finished the onboarding (a first run asks from the
+  // onboarding window); then which window opens, and What's New.
   void start() override;
   // The settings window, at the pane it shows.
   void reopen();
 
+  const std::shared_ptr<ShellPreferences>& shell() const { return shell_; }
+  // What the status item shows and carries out.
+  const std::shared_ptr<StatusMenuModel>& statusMenu() const { return context_.statusMenu; }
   const std::shared_ptr<SettingsWindowController>& settingsWindow() const { return settingsWindow_; }
   const std::shared_ptr<OnboardingWindowController>& onboardingWindow() const { return onboardingWindow_; }
   const std::shared_ptr<StatusItemController>& statusItem() const { return statusItem_; }
@@ -102,8 +124,31 @@ class AppWindowsFeature final : public AppFeature {
   };
   // This module's, over its windows.
   PaneActions paneActions() const;
-  // The General and About panes over `model`, filled in by `parts`.
-  static PaneTable panes(std::shared_ptr<AppModel> model, const PaneParts& parts, PaneActions actions);
+  // The General and About panes over `switching` and `shell`, filled in by
+  // `parts`; About shows `version`.
+  static PaneTable panes(std::shared_ptr<SwitchingModel> switching, std::shared_ptr<ShellPreferences> shell,
+                         std::string version, const PaneParts& parts, PaneActions actions);
+
+  // What the status menu's rows that leave the menu do: the settings window
+  // where it was, the settings window at the diagnostics, the feedback page
+  // and quitting. A row left empty does nothing.
+  struct MenuRows {
+    std::function<void()> openSettings;
+    std::function<void()> openBugReport;
+    std::function<void()> openFeedback;
+    std::function<void()> quit;
+  };
+  // This module's, over its windows.
+  MenuRows menuRows() const;
+  // The status menu's launch-at-login and permission rows and the menu
+  // bar's label switch, over `shell`, with `rows`.
+  static MenuPart menuPart(std::shared_ptr<ShellPreferences> shell, MenuRows rows);
+  // Someone who already has rules never sees the first-run onboarding: the
+  // rules `switching` loads at its start mark it completed in `shell` as
+  // they load; the rules made afterwards (the onboarding's own first rule)
+  // do not. For as long as the token lives.
+  static platform::Subscription completeOnboardingForLoadedRules(SwitchingModel& switching,
+                                                                 std::shared_ptr<ShellPreferences> shell);
 
  private:
   // A preview's, filled in by create().
@@ -116,6 +161,8 @@ class AppWindowsFeature final : public AppFeature {
   void showWhatsNewAtLaunch();
 
   Context context_;
+  std::shared_ptr<ShellPreferences> shell_;
+  platform::Subscription loadedRules_;
   std::shared_ptr<SettingsWindowController> settingsWindow_;
   std::shared_ptr<OnboardingWindowController> onboardingWindow_;
   std::shared_ptr<StatusItemController> statusItem_;

@@ -1,7 +1,5 @@
 #include "PommelboxUI/App/AudioFeature.h"
 
-#include <variant>
-
 #include "Platform/AppKit/EventMonitors.h"
 #include "Platform/AppKit/GlobalHotKeys.h"
 #include "Platform/Services/PlatformServices.h"
@@ -17,6 +15,7 @@
 #include "PommelboxUI/Pro/KeyboardPane.h"
 #include "PommelboxUI/Shared/CutNoticeController.h"
 #include "PommelboxUI/Shared/HotKeyCenter.h"
+#include "PommelboxUI/StatusMenu/StatusMenuModel.h"
 
 namespace pommelbox {
 
@@ -44,40 +43,43 @@ AudioFeature::~AudioFeature() = default;
 
 std::shared_ptr<AudioFeature> AudioFeature::create(const FeatureServices& services) {
   platform::PlatformServices& os = services.platform();
+  std::shared_ptr<AudioFeature> feature;
   if (services.launch().preview) {
-    auto preview = std::shared_ptr<AudioFeature>(new AudioFeature());
-    preview->profiles_ = AudioProfileController::ephemeral();
-    preview->devices_ = std::make_shared<NoAudioDeviceService>();
-    preview->shortcut_ = AudioShortcutController::ephemeral();
-    preview->monitors_ = os.eventMonitors();
-    return preview;
+    feature = std::shared_ptr<AudioFeature>(new AudioFeature());
+    feature->profiles_ = AudioProfileController::ephemeral();
+    feature->devices_ = std::make_shared<NoAudioDeviceService>();
+    feature->shortcut_ = AudioShortcutController::ephemeral();
+    feature->monitors_ = os.eventMonitors();
+  } else {
+    feature = std::make_shared<AudioFeature>(Context{
+        .audio = os.audio(),
+        .hotKeys = os.hotKeys(),
+        .defaults = os.standardDefaults(),
+        .reservations = services.reservations(),
+        .notices = services.notices(),
+        .mainQueue = &os.mainQueue(),
+        .monitors = os.eventMonitors(),
+    });
   }
-  return std::make_shared<AudioFeature>(Context{
-      .audio = os.audio(),
-      .hotKeys = os.hotKeys(),
-      .defaults = os.standardDefaults(),
-      .reservations = services.reservations(),
-      .notices = services.notices(),
-      .mainQueue = &os.mainQueue(),
-      .monitors = os.eventMonitors(),
-  });
+  services.statusMenu()->add(menuPart(feature->devices_));
+  return feature;
 }
 
 void AudioFeature::addPaneParts(PaneParts& parts) const {
   addPaneParts(parts, shortcut_, monitors_, SystemShortcutConflict::conflictsWithSystem);
 }
 
-void AudioFeature::contribute(AppModel::Dependencies& model, std::shared_ptr<AudioDeviceService> devices) {
-  model.menuParts.push_back({.fill = [devices](MenuState& state) { state.audio = devices->state(); },
-                             .perform =
-                                 [devices](const MenuAction& action) {
-                                   // A refused change needs no answer here: the menu has closed, and
-                                   // the next one ticks the device the system really uses.
-                                   if (const auto* output = std::get_if<MenuAction::SetAudioOutput>(&action.value))
-                                     (void)devices->setDefaultOutput(output->uid);
-                                   else if (const auto* input = std::get_if<MenuAction::SetAudioInput>(&action.value))
-                                     (void)devices->setDefaultInput(input->uid);
-                                 }});
+MenuPart AudioFeature::menuPart(std::shared_ptr<AudioDeviceService> devices) {
+  // A refused change needs no answer here: the menu has closed, and the
+  // next one ticks the device the system really uses.
+  return {.fill = [devices](MenuState& state) { state.audio = devices->state(); },
+          .actions = MenuActions()
+                         .on<MenuAction::SetAudioOutput>([devices](const MenuAction::SetAudioOutput& output) {
+                           (void)devices->setDefaultOutput(output.uid);
+                         })
+                         .on<MenuAction::SetAudioInput>([devices](const MenuAction::SetAudioInput& input) {
+                           (void)devices->setDefaultInput(input.uid);
+                         })};
 }
 
 PaneRegistration AudioFeature::pane(std::shared_ptr<AudioProfileController> profiles) {

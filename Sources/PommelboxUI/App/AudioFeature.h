@@ -11,6 +11,7 @@
 
 #include "PommelboxCore/ShortcutKey.h"
 #include "PommelboxUI/App/AppFeature.h"
+#include "PommelboxUI/StatusMenu/MenuPart.h"
 
 namespace platform {
 class AudioHardware;
@@ -53,13 +54,13 @@ class AudioFeature final : public AppFeature {
   };
 
   explicit AudioFeature(const Context& context);
-  // Its Context filled in from the app's services (FeatureServices.h).
+  // Its Context filled in from the app's services (FeatureServices.h); its
+  // rows added to the status menu there.
   static std::shared_ptr<AudioFeature> create(const FeatureServices& services);
   ~AudioFeature() override;
 
   std::string_view name() const override { return "audio"; }
   Steps steps() const override { return {.start = StartStep::audio, .flush = QuitStep::pendingSaves}; }
-  void contribute(AppModel::Dependencies& model) override { contribute(model, devices_); }
   void addPaneParts(PaneParts& parts) const override;
   PaneTable panes(const PaneParts& /*parts*/) const override { return {pane(profiles_)}; }
   // The profiles follow the device list from now on.
@@ -69,8 +70,8 @@ class AudioFeature final : public AppFeature {
   const std::shared_ptr<AudioProfileController>& profiles() const { return profiles_; }
   const std::shared_ptr<AudioShortcutController>& shortcut() const { return shortcut_; }
 
-  // The model's share of `devices`: the menu's output and input rows.
-  static void contribute(AppModel::Dependencies& model, std::shared_ptr<AudioDeviceService> devices);
+  // The status menu's output and input rows over `devices`.
+  static MenuPart menuPart(std::shared_ptr<AudioDeviceService> devices);
   // The Audio pane over `profiles`.
   static PaneRegistration pane(std::shared_ptr<AudioProfileController> profiles);
   // The Keyboard pane's hot-key card over `shortcut`: a recorded key is

@@ -1,11 +1,10 @@
 #include "PommelboxUI/App/CatFeature.h"
 
-#include <variant>
-
 #include "Platform/AppKit/Workspace.h"
 #include "Platform/Power/PowerManagement.h"
 #include "Platform/Services/PlatformServices.h"
 #include "Platform/Views/Component.h"
+#include "PommelboxUI/App/EngineFeature.h"
 #include "PommelboxUI/App/FeatureServices.h"
 #include "PommelboxUI/App/ToolFeatures.h"
 #include "PommelboxUI/Cat/CatController.h"
@@ -13,6 +12,8 @@
 #include "PommelboxUI/Cat/CatPane.h"
 #include "PommelboxUI/Cat/CatSettings.h"
 #include "PommelboxUI/Cat/CatSpriteLibrary.h"
+#include "PommelboxUI/StatusMenu/StatusMenuModel.h"
+#include "PommelboxUI/Switching/SwitchingModel.h"
 
 namespace pommelbox {
 
@@ -47,43 +48,41 @@ CatFeature::~CatFeature() = default;
 
 std::shared_ptr<CatFeature> CatFeature::create(const FeatureServices& services) {
   platform::PlatformServices& os = services.platform();
+  std::shared_ptr<CatFeature> feature;
   if (services.launch().preview) {
-    auto preview = std::shared_ptr<CatFeature>(new CatFeature());
-    preview->coordinator_ = CatCoordinator::ephemeral(os.mainRunLoop(), os.mainQueue());
-    return preview;
+    feature = std::shared_ptr<CatFeature>(new CatFeature());
+    feature->coordinator_ = CatCoordinator::ephemeral(os.mainRunLoop(), os.mainQueue());
+  } else {
+    feature = std::make_shared<CatFeature>(Context{
+        .defaults = os.standardDefaults(),
+        .sprites = CatSpriteLibrary::bundled(),
+        .pro = services.feature<ToolFeatures>().controller(),
+        .windows = os.windowServer(),
+        .screens = os.screens(),
+        .workspace = os.workspace(),
+        .notifications = &os.notificationCenter(),
+        .events = os.eventSystem(),
+        .pointer = os.eventMonitors(),
+        .power = os.power(),
+        .mainRunLoop = &os.mainRunLoop(),
+        .mainQueue = &os.mainQueue(),
+        .uptime = os.uptimeClock(),
+        .now = os.wallClock(),
+        .openSettings = services.openSettings(),
+    });
   }
-  return std::make_shared<CatFeature>(Context{
-      .defaults = os.standardDefaults(),
-      .sprites = CatSpriteLibrary::bundled(),
-      .pro = services.feature<ToolFeatures>().controller(),
-      .windows = os.windowServer(),
-      .screens = os.screens(),
-      .workspace = os.workspace(),
-      .notifications = &os.notificationCenter(),
-      .events = os.eventSystem(),
-      .pointer = os.eventMonitors(),
-      .power = os.power(),
-      .mainRunLoop = &os.mainRunLoop(),
-      .mainQueue = &os.mainQueue(),
-      .uptime = os.uptimeClock(),
-      .now = os.wallClock(),
-      .openSettings = services.openSettings(),
-  });
+  services.statusMenu()->add(menuPart(feature->coordinator_));
+  feature->selectedLabel_ = services.feature<EngineFeature>().switching()->followSelectedLabel(
+      [cat = std::weak_ptr<CatCoordinator>(feature->coordinator_)](const std::optional<std::string>& label) {
+        if (const auto c = cat.lock()) c->inputChanged(label);
+      });
+  return feature;
 }
 
-void CatFeature::contribute(AppModel::Dependencies& model) {
-  model.menuParts.push_back(menuPart(coordinator_));
-  model.sourceFollowers.push_back(
-      [cat = coordinator_](const std::optional<std::string>& label) { cat->inputChanged(label); });
-}
-
-AppModel::MenuPart CatFeature::menuPart(std::shared_ptr<CatCoordinator> cat) {
+MenuPart CatFeature::menuPart(std::shared_ptr<CatCoordinator> cat) {
   return {.fill = [cat](MenuState& state) { state.catEnabled = cat->settings()->enabled(); },
-          .perform =
-              [cat](const MenuAction& action) {
-                if (std::holds_alternative<MenuAction::ToggleCat>(action.value))
-                  cat->settings()->setEnabled(!cat->settings()->enabled());
-              }};
+          .actions = MenuActions().on<MenuAction::ToggleCat>(
+              [cat](const MenuAction::ToggleCat&) { cat->settings()->setEnabled(!cat->settings()->enabled()); })};
 }
 
 PaneRegistration CatFeature::pane(std::shared_ptr<CatCoordinator> cat) {

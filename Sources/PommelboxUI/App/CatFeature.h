@@ -1,16 +1,18 @@
 #pragma once
 // The desktop cat: its settings, the sprites of the app's resources (none:
 // the drawn cat), one CatController and the CatCoordinator that ties it to
-// the tool features and hands the model the cat (whose settings back the
-// menu's cat row). The cat starts after the input method and before the
-// drawer; at quit it stops right after the permission retry, saving its
-// place.
+// the tool features and to the label of the selected input source, which
+// it follows from the switching model. Its settings back the status menu's
+// cat row. The cat starts after the input method and before the drawer; at
+// quit it stops right after the permission retry, saving its place.
 
 #include <functional>
 #include <memory>
 
 #include "Platform/Foundation/Clock.h"
+#include "Platform/Foundation/Subscription.h"
 #include "PommelboxUI/App/AppFeature.h"
+#include "PommelboxUI/StatusMenu/MenuPart.h"
 
 namespace platform {
 class DefaultsDomain;
@@ -56,15 +58,14 @@ class CatFeature final : public AppFeature {
   };
 
   explicit CatFeature(const Context& context);
-  // Its Context filled in from the app's services (FeatureServices.h);
-  // the tool features must be built before it.
+  // Its Context filled in from the app's services (FeatureServices.h); its
+  // row added to the status menu there, and the selected source's label
+  // followed. The engine and the tool features must be built before it.
   static std::shared_ptr<CatFeature> create(const FeatureServices& services);
   ~CatFeature() override;
 
   std::string_view name() const override { return "cat"; }
   Steps steps() const override { return {.start = StartStep::cat, .stop = QuitStep::cat}; }
-  // The menu's cat row; the badge of the source selected.
-  void contribute(AppModel::Dependencies& model) override;
   PaneTable panes(const PaneParts& /*parts*/) const override { return {pane(coordinator_)}; }
   void start() override;
   void stop() override;
@@ -74,7 +75,7 @@ class CatFeature final : public AppFeature {
 
   // The menu's cat row: ticked while the cat is shown, and showing or
   // hiding it.
-  static AppModel::MenuPart menuPart(std::shared_ptr<CatCoordinator> cat);
+  static MenuPart menuPart(std::shared_ptr<CatCoordinator> cat);
   // The Cat pane over `cat`.
   static PaneRegistration pane(std::shared_ptr<CatCoordinator> cat);
 
@@ -83,6 +84,7 @@ class CatFeature final : public AppFeature {
   CatFeature();
   std::shared_ptr<CatController> controller_;
   std::shared_ptr<CatCoordinator> coordinator_;
+  platform::Subscription selectedLabel_;
 };
 
 }  // namespace pommelbox

@@ -1,10 +1,10 @@
 #pragma once
 // Device profiles: the input-device watcher, the four input settings over
 // their own controllers, and one DeviceProfileController over them and
-// "device-profiles.json", showing its notices in the app's notice panel. Built after
-// connection history; at the start, before the model's, the watcher starts
-// and the profiles are evaluated once. At quit a save that failed tries
-// once more.
+// "device-profiles.json", showing its notices in the app's notice panel.
+// Built after connection history; at the start, before the switching
+// model's, the watcher starts and the profiles are evaluated once. At quit
+// a save that failed tries once more.
 
 #include <memory>
 

@@ -1,13 +1,12 @@
 #include "PommelboxUI/App/FeatureList.h"
 
-#include <utility>
-
 #include "PommelboxUI/App/AppWindowsFeature.h"
 #include "PommelboxUI/App/AudioFeature.h"
 #include "PommelboxUI/App/BatteryFeature.h"
 #include "PommelboxUI/App/CatFeature.h"
 #include "PommelboxUI/App/ConnectionHistoryFeature.h"
 #include "PommelboxUI/App/DeviceProfilesFeature.h"
+#include "PommelboxUI/App/DiagnosticsFeature.h"
 #include "PommelboxUI/App/DrawerFeature.h"
 #include "PommelboxUI/App/EngineFeature.h"
 #include "PommelboxUI/App/FeatureServices.h"
@@ -25,15 +24,16 @@ namespace pommelbox {
 
 namespace {
 
-template <class Feature, class... More>
-void addOne(FeatureServices& services, const FeatureListSteps& steps, More&&... more) {
-  steps.added(services.add(Feature::create(services, std::forward<More>(more)...)));
+template <class Feature>
+void addOne(FeatureServices& services, const FeatureListSteps& steps) {
+  steps.added(services.add(Feature::create(services)));
 }
 
 }  // namespace
 
 void addFeatures(FeatureServices& services, const FeatureListSteps& steps) {
   addOne<EngineFeature>(services, steps);
+  addOne<DiagnosticsFeature>(services, steps);
   addOne<ToolFeatures>(services, steps);
   addOne<CatFeature>(services, steps);
   addOne<WindowsKeysFeature>(services, steps);
@@ -48,10 +48,8 @@ void addFeatures(FeatureServices& services, const FeatureListSteps& steps) {
   addOne<ConnectionHistoryFeature>(services, steps);
   addOne<DeviceProfilesFeature>(services, steps);
   addOne<MouseButtonsFeature>(services, steps);
-
-  const std::shared_ptr<AppModel> model = steps.buildModel();
   addOne<UpdatesFeature>(services, steps);
-  addOne<AppWindowsFeature>(services, steps, model);
+  addOne<AppWindowsFeature>(services, steps);
 }
 
 }  // namespace pommelbox

@@ -5,15 +5,12 @@
 //
 // Each module is made by its create() over `services` and the modules
 // built before it (FeatureServices.h), joins the services' list, and is
-// handed to `added`. The model comes between them: `buildModel` builds it
-// over what the modules so far contribute, and the modules after it are
-// made over it.
+// handed to `added`:
 //
-//   engine, tool features, cat, Windows keys, typo correction, input method,
-//   search, notes, drawer, function keys, battery, audio, connection
-//   history, device profiles, mouse buttons;
-//   the model;
-//   updates, windows (the settings window lists every module's panes).
+//   engine, diagnostics, tool features, cat, Windows keys, typo correction,
+//   input method, search, notes, drawer, function keys, battery, audio,
+//   connection history, device profiles, mouse buttons, updates, windows
+//   (the settings window lists every module's panes).
 //
 // Main thread only.
 
@@ -24,14 +21,11 @@
 
 namespace pommelbox {
 
-class AppModel;
 class FeatureServices;
 
 struct FeatureListSteps {
   // Each module as it is built, in order.
   std::function<void(const std::shared_ptr<AppFeature>&)> added;
-  // Once the modules before the model are built.
-  std::function<std::shared_ptr<AppModel>()> buildModel;
 };
 
 void addFeatures(FeatureServices& services, const FeatureListSteps& steps);

@@ -12,11 +12,12 @@
 #include "PommelboxUI/App/WorkspaceSettingsOpener.h"
 #include "PommelboxUI/Shared/CutNoticeController.h"
 #include "PommelboxUI/Shared/HotKeyReservations.h"
+#include "PommelboxUI/StatusMenu/StatusMenuModel.h"
 
 namespace pommelbox {
 
 FeatureServices::FeatureServices(platform::PlatformServices& platform, const LaunchOptions& launch,
-                                 std::shared_ptr<InputSourceDirectory> directory, std::function<void()> openSettings)
+                                 std::function<void()> openSettings, PreviewModels previewModels)
     : platform_(platform),
       launch_(launch),
       permissions_(std::make_shared<WorkspaceSettingsOpener>(WorkspaceSettingsOpener::Dependencies{
@@ -24,9 +25,10 @@ FeatureServices::FeatureServices(platform::PlatformServices& platform, const Lau
       reservations_(HotKeyReservations::create()),
       notices_(CutNoticeController::create(CutNoticeController::Dependencies{
           platform.windowServer(), platform.screens(), platform.workspace(), &platform.mainRunLoop()})),
+      statusMenu_(StatusMenuModel::create()),
       focusedElement_(std::make_shared<FocusedElementReader>(platform.workspace(), platform.accessibility())),
-      directory_(std::move(directory)),
-      openSettings_(std::move(openSettings)) {}
+      openSettings_(std::move(openSettings)),
+      previewModels_(std::move(previewModels)) {}
 
 FeatureServices::~FeatureServices() = default;
 

@@ -1,13 +1,14 @@
 #pragma once
 // What a feature module is made from at the launch: the program's platform
 // services, the launch options, the few objects the app makes once for
-// every feature (the hot-key reservations, the notice panel, the reader of
-// the focused element, the permission checks and requests, the input-source
-// directory), and the modules built before it. Each module's create() fills
-// its own narrow Context from here, and the modules are made in their order
-// by addFeatures (FeatureList.h):
+// every feature (the hot-key reservations, the notice panel, the status
+// menu's model, the reader of the focused element, the permission checks
+// and requests), and the modules built before it. Each module's create()
+// fills its own narrow Context from here and adds its share of the status
+// menu, and the modules are made in their order by addFeatures
+// (FeatureList.h):
 //
-//   FeatureServices services(platform, launch, directory, openSettings);
+//   FeatureServices services(platform, launch, openSettings);
 //   addFeatures(services, steps);
 //
 // A module asks for another by its type; one that is not built yet is a
@@ -17,9 +18,10 @@
 //   .catalog = services.feature<EngineFeature>().catalog(),
 //
 // It serves the making of the modules only, at the launch or for the
-// render tool's previews (LaunchOptions::preview): a module copies what it
-// needs into its Context and keeps no reference to this object. A test of one module
-// builds it over a Context of its own.
+// render tool's previews (LaunchOptions::preview), for which the render
+// tool hands in the models it made (PreviewModels): a module copies what it
+// needs into its Context and keeps no reference to this object. A test of
+// one module builds it over a Context of its own.
 //
 // Main thread only.
 
@@ -37,17 +39,29 @@ class PlatformServices;
 namespace pommelbox {
 
 class CutNoticeController;
+class DiagnosticsModel;
 class FocusedElementReader;
 class HotKeyReservations;
-class InputSourceDirectory;
+class ShellPreferences;
+class StatusMenuModel;
+class SwitchingModel;
 class SystemSettingsOpening;
 
 class FeatureServices {
  public:
+  // The render tool's models, which the modules made for a preview show in
+  // place of their own: the engine's the switching model, the diagnostics'
+  // their model, the windows' the shell's preferences.
+  struct PreviewModels {
+    std::shared_ptr<SwitchingModel> switching;
+    std::shared_ptr<DiagnosticsModel> diagnostics;
+    std::shared_ptr<ShellPreferences> shell;
+  };
+
   // Makes the shared objects, over `platform`; both `platform` and `launch`
   // must outlive this object. `openSettings` shows the settings window.
-  FeatureServices(platform::PlatformServices& platform, const LaunchOptions& launch,
-                  std::shared_ptr<InputSourceDirectory> directory, std::function<void()> openSettings);
+  FeatureServices(platform::PlatformServices& platform, const LaunchOptions& launch, std::function<void()> openSettings,
+                  PreviewModels previewModels = {});
   ~FeatureServices();
   FeatureServices(const FeatureServices&) = delete;
   FeatureServices& operator=(const FeatureServices&) = delete;
@@ -62,11 +76,11 @@ class FeatureServices {
   // The one notice panel of the features that show a short notice: a newer
   // notice replaces the one on screen.
   const std::shared_ptr<CutNoticeController>& notices() const { return notices_; }
+  // The status menu's model, where every module adds its part.
+  const std::shared_ptr<StatusMenuModel>& statusMenu() const { return statusMenu_; }
   // One reader of the focused element for the Windows keys' probes and
   // typo correction's.
   const std::shared_ptr<FocusedElementReader>& focusedElement() const { return focusedElement_; }
-  // The enabled and the selected input sources.
-  const std::shared_ptr<InputSourceDirectory>& inputSourceDirectory() const { return directory_; }
   // Shows the settings window on the tab it showed last; does nothing
   // before the windows are built.
   const std::function<void()>& openSettings() const { return openSettings_; }
@@ -93,6 +107,8 @@ class FeatureServices {
   }
   // In build order.
   const AppFeatureList& features() const { return features_; }
+  // A preview's models; each one is required by the module that shows it.
+  const PreviewModels& previewModels() const { return previewModels_; }
 
  private:
   [[noreturn]] static void missing(const std::type_info& type);
@@ -102,9 +118,10 @@ class FeatureServices {
   std::shared_ptr<SystemSettingsOpening> permissions_;
   std::shared_ptr<HotKeyReservations> reservations_;
   std::shared_ptr<CutNoticeController> notices_;
+  std::shared_ptr<StatusMenuModel> statusMenu_;
   std::shared_ptr<FocusedElementReader> focusedElement_;
-  std::shared_ptr<InputSourceDirectory> directory_;
   std::function<void()> openSettings_;
+  PreviewModels previewModels_;
   AppFeatureList features_;
 };
 

@@ -1,7 +1,5 @@
 #include "PommelboxUI/App/FunctionKeysFeature.h"
 
-#include <variant>
-
 #include "Platform/Services/PlatformServices.h"
 #include "PommelboxCore/Pro/HIDUtilRunner.h"
 #include "PommelboxUI/App/FeatureServices.h"
@@ -9,6 +7,7 @@
 #include "PommelboxUI/Pro/FunctionKeyMode.h"
 #include "PommelboxUI/Pro/FunctionKeysSetting.h"
 #include "PommelboxUI/Pro/KeyboardPane.h"
+#include "PommelboxUI/StatusMenu/StatusMenuModel.h"
 
 namespace pommelbox {
 
@@ -30,29 +29,25 @@ FunctionKeysFeature::~FunctionKeysFeature() = default;
 
 std::shared_ptr<FunctionKeysFeature> FunctionKeysFeature::create(const FeatureServices& services) {
   platform::PlatformServices& os = services.platform();
+  std::shared_ptr<FunctionKeysFeature> feature;
   if (services.launch().preview) {
-    auto preview = std::shared_ptr<FunctionKeysFeature>(new FunctionKeysFeature());
-    preview->setting_ = FunctionKeysSetting::ephemeral();
-    return preview;
+    feature = std::shared_ptr<FunctionKeysFeature>(new FunctionKeysFeature());
+    feature->setting_ = FunctionKeysSetting::ephemeral();
+  } else {
+    feature = std::make_shared<FunctionKeysFeature>(Context{.defaults = os.standardDefaults(),
+                                                            .globalDefaults = os.globalDefaults(),
+                                                            .hid = &os.hid(),
+                                                            .mainRunLoop = &os.mainRunLoop(),
+                                                            .mainQueue = &os.mainQueue()});
   }
-  return std::make_shared<FunctionKeysFeature>(Context{.defaults = os.standardDefaults(),
-                                                       .globalDefaults = os.globalDefaults(),
-                                                       .hid = &os.hid(),
-                                                       .mainRunLoop = &os.mainRunLoop(),
-                                                       .mainQueue = &os.mainQueue()});
+  services.statusMenu()->add(menuPart(feature->setting_));
+  return feature;
 }
 
-void FunctionKeysFeature::contribute(AppModel::Dependencies& model) { contribute(model, setting_); }
-
-void FunctionKeysFeature::contribute(AppModel::Dependencies& model,
-                                     std::shared_ptr<FunctionKeysControlling> functionKeys) {
-  model.menuParts.push_back(
-      {.fill = [functionKeys](MenuState& state) { state.functionKeysStandard = functionKeys->standard(); },
-       .perform =
-           [functionKeys](const MenuAction& action) {
-             if (std::holds_alternative<MenuAction::ToggleFunctionKeys>(action.value))
-               functionKeys->set(!functionKeys->standard());
-           }});
+MenuPart FunctionKeysFeature::menuPart(std::shared_ptr<FunctionKeysControlling> functionKeys) {
+  return {.fill = [functionKeys](MenuState& state) { state.functionKeysStandard = functionKeys->standard(); },
+          .actions = MenuActions().on<MenuAction::ToggleFunctionKeys>(
+              [functionKeys](const MenuAction::ToggleFunctionKeys&) { functionKeys->set(!functionKeys->standard()); })};
 }
 
 void FunctionKeysFeature::addPaneParts(PaneParts& parts, std::shared_ptr<FunctionKeysSetting> setting) {

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "PommelboxUI/App/AppFeature.h"
+#include "PommelboxUI/StatusMenu/MenuPart.h"
 
 namespace platform {
 class DefaultsDomain;
@@ -34,18 +35,18 @@ class FunctionKeysFeature final : public AppFeature {
   };
 
   explicit FunctionKeysFeature(const Context& context);
-  // Its Context filled in from the app's services (FeatureServices.h).
+  // Its Context filled in from the app's services (FeatureServices.h); its
+  // row added to the status menu there.
   static std::shared_ptr<FunctionKeysFeature> create(const FeatureServices& services);
   ~FunctionKeysFeature() override;
 
   std::string_view name() const override { return "functionKeys"; }
-  void contribute(AppModel::Dependencies& model) override;
   void addPaneParts(PaneParts& parts) const override { addPaneParts(parts, setting_); }
 
   const std::shared_ptr<FunctionKeysSetting>& setting() const { return setting_; }
 
-  // The model's share of `functionKeys`: the menu's row.
-  static void contribute(AppModel::Dependencies& model, std::shared_ptr<FunctionKeysControlling> functionKeys);
+  // The status menu's row of `functionKeys`.
+  static MenuPart menuPart(std::shared_ptr<FunctionKeysControlling> functionKeys);
   // The Keyboard pane's function-key card, over `setting`.
   static void addPaneParts(PaneParts& parts, std::shared_ptr<FunctionKeysSetting> setting);
 

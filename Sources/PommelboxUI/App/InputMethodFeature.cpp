@@ -4,7 +4,6 @@
 #include <string>
 #include <string_view>
 #include <utility>
-#include <variant>
 
 #include "Platform/AppKit/Workspace.h"
 #include "Platform/Foundation/Bundle.h"
@@ -18,16 +17,18 @@
 #include "PommelboxCore/PommelIMEInstaller.h"
 #include "PommelboxUI/App/EngineFeature.h"
 #include "PommelboxUI/App/FeatureServices.h"
-#include "PommelboxUI/App/InputSourceDirectory.h"
 #include "PommelboxUI/InputMethod/InputMethodController.h"
 #include "PommelboxUI/Onboarding/OnboardingWindowController.h"
+#include "PommelboxUI/Settings/SettingsWindowController.h"
 #include "PommelboxUI/StatusMenu/SourceLabel.h"
 #include "PommelboxUI/StatusMenu/StatusBadge.h"
+#include "PommelboxUI/StatusMenu/StatusMenuModel.h"
+#include "PommelboxUI/Switching/LiveInputSourceDirectory.h"
 #include "PommelboxUI/Switching/SwitchingPane.h"
 
 namespace pommelbox {
 
-InputMethodFeature::InputMethodFeature(const Context& context) : engine_(context.engine) {
+InputMethodFeature::InputMethodFeature(const Context& context) {
   std::optional<std::string> carried;
   if (const auto resources = platform::bundle::resourcePath()) {
     carried = platform::files::join(*resources, std::string(PommelIMEBridge::bundleFileName));
@@ -60,6 +61,10 @@ InputMethodFeature::InputMethodFeature(const Context& context) : engine_(context
                          std::function<void()> action) { main->asyncAfter(seconds, std::move(action)); },
       .openURL = [workspace = context.workspace](const std::string& url) { workspace->open(url); },
   });
+  // The engine asks the input method before it switches between a rule's
+  // two sources; a controller that is gone lets it switch as usual.
+  context.engine->setIMELanguageToggle(weakCallback(controller_, &InputMethodController::toggleLanguage));
+  context.engine->setIMESelect(weakCallback(controller_, &InputMethodController::selectIMEIfPreferred));
 }
 
 InputMethodFeature::InputMethodFeature() = default;
@@ -68,67 +73,63 @@ InputMethodFeature::~InputMethodFeature() = default;
 
 std::shared_ptr<InputMethodFeature> InputMethodFeature::create(const FeatureServices& services) {
   platform::PlatformServices& os = services.platform();
-  if (services.launch().preview) {
-    auto preview = std::shared_ptr<InputMethodFeature>(new InputMethodFeature());
-    preview->engine_ = services.feature<EngineFeature>().engine();
-    preview->controller_ = InputMethodController::ephemeral();
-    return preview;
-  }
   const EngineFeature& engine = services.feature<EngineFeature>();
-  return std::make_shared<InputMethodFeature>(
-      Context{.workspace = os.workspace(),
-              .notifications = &os.distributedNotifications(),
-              .inputMethodDefaults = os.defaultsSuite(std::string(PommelIMEBridge::bundleID)),
-              .defaults = os.standardDefaults(),
-              .mainQueue = &os.mainQueue(),
-              .directory = services.inputSourceDirectory(),
-              .catalog = engine.catalog(),
-              .engine = engine.engine()});
+  std::shared_ptr<InputMethodFeature> feature;
+  if (services.launch().preview) {
+    feature = std::shared_ptr<InputMethodFeature>(new InputMethodFeature());
+    feature->controller_ = InputMethodController::ephemeral();
+  } else {
+    feature = std::make_shared<InputMethodFeature>(
+        Context{.workspace = os.workspace(),
+                .notifications = &os.distributedNotifications(),
+                .inputMethodDefaults = os.defaultsSuite(std::string(PommelIMEBridge::bundleID)),
+                .defaults = os.standardDefaults(),
+                .mainQueue = &os.mainQueue(),
+                .directory = engine.directory(),
+                .catalog = engine.catalog(),
+                .engine = engine.engine()});
+  }
+  services.statusMenu()->add(menuPart(feature->controller_));
+  feature->sourceLabels_ = engine.switching()->labelOwnSources(sourceLabels(feature->controller_));
+  return feature;
 }
 
-void InputMethodFeature::contribute(AppModel::Dependencies& model) { contribute(model, controller_); }
-
-void InputMethodFeature::contribute(AppModel::Dependencies& model, std::shared_ptr<InputMethodControlling> controller) {
-  model.relayed.push_back(controller);
+MenuPart InputMethodFeature::menuPart(std::shared_ptr<InputMethodControlling> controller) {
+  using A = MenuAction;
   const auto& ime = controller;
-  model.menuParts.push_back({
-      .fill = [ime](MenuState& state) { state.ime = ime->menuState(); },
-      .perform =
-          [ime](const MenuAction& action) {
-            const auto& value = action.value;
-            if (const auto* primary = std::get_if<MenuAction::SetIMEPrimary>(&value)) {
-              ime->selectPrimary(primary->sourceId);
-            } else if (std::holds_alternative<MenuAction::ToggleIMEAutoConvert>(value)) {
-              // A state not heard yet counts as on, the input method's default.
-              const auto& state = ime->state();
-              ime->setAutoConvert(state ? !state->autoConvert : false);
-            } else if (std::holds_alternative<MenuAction::SetUpIME>(value)) {
-              ime->setUp();
-            } else if (std::holds_alternative<MenuAction::SelectIME>(value)) {
-              ime->selectIME();
-            }
-          },
+  return {.fill = [ime](MenuState& state) { state.ime = ime->menuState(); },
+          .actions = MenuActions()
+                         .on<A::SetIMEPrimary>(
+                             [ime](const A::SetIMEPrimary& primary) { ime->selectPrimary(primary.sourceId); })
+                         .on<A::ToggleIMEAutoConvert>([ime](const A::ToggleIMEAutoConvert&) {
+                           // A state not heard yet counts as on, the input method's default.
+                           const auto& state = ime->state();
+                           ime->setAutoConvert(state ? !state->autoConvert : false);
+                         })
+                         .on<A::SetUpIME>([ime](const A::SetUpIME&) { ime->setUp(); })
+                         .on<A::SelectIME>([ime](const A::SelectIME&) { ime->selectIME(); }),
+          .observed = {controller}};
+}
+
+SwitchingModel::OwnSourceLabels InputMethodFeature::sourceLabels(std::shared_ptr<InputMethodControlling> controller) {
+  const std::weak_ptr<InputMethodControlling> weak = controller;
+  return {
       // Labelled after the language it types, once it has told it.
-      .sourceLabel = [ime](const std::string& sourceID) -> std::optional<std::string> {
-        if (!PommelIMEBridge::isIMESource(sourceID)) return std::nullopt;
+      .label = [weak](const std::string& sourceID) -> std::optional<std::string> {
+        const auto ime = weak.lock();
+        if (!ime || !PommelIMEBridge::isIMESource(sourceID)) return std::nullopt;
         if (const auto& state = ime->state()) return SourceLabel::imeLabel(state->language, state->koreanLayout);
         return std::nullopt;
       },
       // Ready and heard from: its two languages.
-      .sourceBadge = [ime](const std::string& sourceID) -> std::optional<StatusBadge> {
-        if (!PommelIMEBridge::isIMESource(sourceID) || ime->status() != PommelIMEInstaller::Status::ready)
+      .badge = [weak](const std::string& sourceID) -> std::optional<StatusBadge> {
+        const auto ime = weak.lock();
+        if (!ime || !PommelIMEBridge::isIMESource(sourceID) || ime->status() != PommelIMEInstaller::Status::ready)
           return std::nullopt;
         if (const auto& state = ime->state()) return StatusBadge::ime(state->language, state->koreanLayout);
         return std::nullopt;
       },
-  });
-}
-
-void InputMethodFeature::modelBuilt(const std::shared_ptr<AppModel>& /*model*/) {
-  // The engine asks the input method before it switches between a rule's
-  // two sources; a controller that is gone lets it switch as usual.
-  engine_->setIMELanguageToggle(weakCallback(controller_, &InputMethodController::toggleLanguage));
-  engine_->setIMESelect(weakCallback(controller_, &InputMethodController::selectIMEIfPreferred));
+  };
 }
 
 void InputMethodFeature::start() { controller_->start(); }
@@ -141,6 +142,8 @@ void InputMethodFeature::addPaneParts(PaneParts& parts, std::shared_ptr<InputMet
   parts.add<SwitchingPaneContent>([controller](SwitchingPaneContent& c) { c.inputMethod = controller; });
   parts.add<OnboardingWindowController::Dependencies>(
       [controller](OnboardingWindowController::Dependencies& d) { d.inputMethod = controller; });
+  parts.add<SettingsWindowController::Dependencies>(
+      [controller](SettingsWindowController::Dependencies& window) { window.observed.push_back(controller); });
 }
 
 }  // namespace pommelbox

@@ -2,15 +2,18 @@
 // The app's side of its Korean input method: the installer of the copy the
 // app carries and the InputMethodController that drives the input method by
 // distributed notification and keeps its settings. It shows and carries out
-// the status menu's section, labels its own source in the menu bar, and
-// hands the onboarding its set-up step. Once the model is built the engine
+// the status menu's section, labels its own source in the menu bar through
+// the switching model, and hands the onboarding its set-up step. The engine
 // asks it before switching a rule's sources (language toggle, selection of
-// the input method). It starts after the model, and the permission retry
-// refreshes its status every 2 s.
+// the input method). It starts after the switching model, and the
+// permission retry refreshes its status every 2 s.
 
 #include <memory>
 
+#include "Platform/Foundation/Subscription.h"
 #include "PommelboxUI/App/AppFeature.h"
+#include "PommelboxUI/StatusMenu/MenuPart.h"
+#include "PommelboxUI/Switching/SwitchingModel.h"
 
 namespace platform {
 class DefaultsDomain;
@@ -43,34 +46,36 @@ class InputMethodFeature final : public AppFeature {
     std::shared_ptr<EngineCoordinator> engine;
   };
 
+  // The controller; the engine asks it from now on.
   explicit InputMethodFeature(const Context& context);
-  // Its Context filled in from the app's services (FeatureServices.h);
-  // the engine must be built before it.
+  // Its Context filled in from the app's services (FeatureServices.h); its
+  // section added to the status menu there, and its source's label
+  // registered with the switching model. The engine must be built before
+  // it.
   static std::shared_ptr<InputMethodFeature> create(const FeatureServices& services);
   ~InputMethodFeature() override;
 
   std::string_view name() const override { return "inputMethod"; }
   Steps steps() const override { return {.start = StartStep::inputMethod, .retry = RetryStep::inputMethod}; }
-  void contribute(AppModel::Dependencies& model) override;
   void addPaneParts(PaneParts& parts) const override;
-  void modelBuilt(const std::shared_ptr<AppModel>& model) override;
   void start() override;
   void retryIfPermitted() override;
 
   const std::shared_ptr<InputMethodController>& controller() const { return controller_; }
 
-  // The model's share of `controller`: the menu's section and its rows, the
-  // label and badge of its source, and its change announcements.
-  static void contribute(AppModel::Dependencies& model, std::shared_ptr<InputMethodControlling> controller);
+  // The status menu's section of `controller` and its rows; it observes it.
+  static MenuPart menuPart(std::shared_ptr<InputMethodControlling> controller);
+  // The label and badge of its source, after the language it types.
+  static SwitchingModel::OwnSourceLabels sourceLabels(std::shared_ptr<InputMethodControlling> controller);
   // The Switching pane's input-method card and the onboarding's set-up
-  // step, over `controller`.
+  // step over `controller`, and the settings window's following of it.
   static void addPaneParts(PaneParts& parts, std::shared_ptr<InputMethodControlling> controller);
 
  private:
   // A preview's, filled in by create().
   InputMethodFeature();
-  std::shared_ptr<EngineCoordinator> engine_;
   std::shared_ptr<InputMethodController> controller_;
+  platform::Subscription sourceLabels_;
 };
 
 }  // namespace pommelbox

@@ -3,7 +3,7 @@
 
 #include <memory>
 
-#include "PommelboxUI/App/LoginItemControlling.h"
+#include "PommelboxUI/Settings/LoginItemControlling.h"
 
 namespace platform {
 class LoginItem;

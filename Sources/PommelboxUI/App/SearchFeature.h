@@ -1,6 +1,6 @@
 #pragma once
 // File search: its settings and the SearchService over them with the Full
-// Disk Access check and the file events. It starts after the model: a first
+// Disk Access check and the file events. It starts after the switching model: a first
 // refresh, then one at every change of its settings and a save of the
 // snapshot every 600 s. The permission retry refreshes it while it waits for
 // Full Disk Access, and its file events stop at quit (the snapshot is not

@@ -1,7 +1,6 @@
 #include "PommelboxUI/App/ToolFeatures.h"
 
 #include <string>
-#include <variant>
 
 #include "Platform/AppKit/EventMonitors.h"
 #include "Platform/AppKit/GlobalHotKeys.h"
@@ -15,7 +14,6 @@
 #include "PommelboxCore/Pro/PasteboardTextCopier.h"
 #include "PommelboxCore/Pro/ScrollTap.h"
 #include "PommelboxUI/App/FeatureServices.h"
-#include "PommelboxUI/App/SystemSettingsOpening.h"
 #include "PommelboxUI/L10n/L10n.h"
 #include "PommelboxUI/Pro/AXWindowMover.h"
 #include "PommelboxUI/Pro/AXWindows.h"
@@ -30,7 +28,10 @@
 #include "PommelboxUI/Pro/ProController.h"
 #include "PommelboxUI/Pro/SystemPane.h"
 #include "PommelboxUI/Pro/WindowsPane.h"
+#include "PommelboxUI/Settings/SettingsWindowController.h"
 #include "PommelboxUI/Shared/HotKeyCenter.h"
+#include "PommelboxUI/Shared/SystemSettingsOpening.h"
+#include "PommelboxUI/StatusMenu/StatusMenuModel.h"
 
 namespace pommelbox {
 
@@ -120,62 +121,65 @@ ToolFeatures::~ToolFeatures() = default;
 
 std::shared_ptr<ToolFeatures> ToolFeatures::create(const FeatureServices& services) {
   platform::PlatformServices& os = services.platform();
+  std::shared_ptr<ToolFeatures> feature;
   if (services.launch().preview) {
-    auto preview = std::shared_ptr<ToolFeatures>(new ToolFeatures());
+    feature = std::shared_ptr<ToolFeatures>(new ToolFeatures());
     // The standard defaults are read, never written.
-    preview->controller_ = ProController::ephemeral(*os.standardDefaults(), os.mainRunLoop());
-    preview->monitors_ = os.eventMonitors();
-    preview->permissions_ = services.permissions();
-    return preview;
+    feature->controller_ = ProController::ephemeral(*os.standardDefaults(), os.mainRunLoop());
+    feature->monitors_ = os.eventMonitors();
+    feature->permissions_ = services.permissions();
+  } else {
+    feature = std::make_shared<ToolFeatures>(Context{
+        .defaults = os.standardDefaults(),
+        .globalDefaults = os.globalDefaults(),
+        .events = os.eventSystem(),
+        .accessibility = os.accessibility(),
+        .workspace = os.workspace(),
+        .screens = os.screens(),
+        .windowServer = os.windowServer(),
+        .hotKeys = os.hotKeys(),
+        .reservations = services.reservations(),
+        .power = os.power(),
+        .pasteboard = os.pasteboard(),
+        .openPanel = os.openPanel(),
+        .bookmarks = os.bookmarks(),
+        .mainRunLoop = &os.mainRunLoop(),
+        .mainQueue = &os.mainQueue(),
+        .wallClock = os.wallClock(),
+        .permissions = services.permissions(),
+        .sandboxed = services.launch().sandboxed,
+        .monitors = os.eventMonitors(),
+    });
   }
-  return std::make_shared<ToolFeatures>(Context{
-      .defaults = os.standardDefaults(),
-      .globalDefaults = os.globalDefaults(),
-      .events = os.eventSystem(),
-      .accessibility = os.accessibility(),
-      .workspace = os.workspace(),
-      .screens = os.screens(),
-      .windowServer = os.windowServer(),
-      .hotKeys = os.hotKeys(),
-      .reservations = services.reservations(),
-      .power = os.power(),
-      .pasteboard = os.pasteboard(),
-      .openPanel = os.openPanel(),
-      .bookmarks = os.bookmarks(),
-      .mainRunLoop = &os.mainRunLoop(),
-      .mainQueue = &os.mainQueue(),
-      .wallClock = os.wallClock(),
-      .permissions = services.permissions(),
-      .sandboxed = services.launch().sandboxed,
-      .monitors = os.eventMonitors(),
-  });
+  services.statusMenu()->add(menuPart(feature->controller_));
+  return feature;
 }
 
-void ToolFeatures::contribute(AppModel::Dependencies& model) { contribute(model, controller_); }
+MenuPart ToolFeatures::menuPart(std::shared_ptr<ProController> pro) {
+  using A = MenuAction;
+  return {
+      .fill = [pro](MenuState& state) { state.pro = proMenuState(*pro); },
+      .menuBar = [pro](MenuBarState& bar) { bar.indicators = pro->statusIndicators(); },
+      .actions = MenuActions()
+                     .on<A::SetKeepAwake>([pro](const A::SetKeepAwake& keepAwake) {
+                       // Choosing the mode that runs turns keep-awake off.
+                       pro->setKeepAwake(pro->keepAwakeMode() == keepAwake.mode ? KeepAwakeMode::off : keepAwake.mode);
+                     })
+                     .on<A::ToggleKeepAwakeDisplaySleep>([pro](const A::ToggleKeepAwakeDisplaySleep&) {
+                       pro->setKeepAwakeAllowsDisplaySleep(!pro->keepAwakeAllowsDisplaySleep());
+                     })
+                     .on<A::ToggleKeepAwakeLidSleep>([pro](const A::ToggleKeepAwakeLidSleep&) {
+                       pro->setKeepAwakeAllowsLidSleep(!pro->keepAwakeAllowsLidSleep());
+                     })
+                     .on<A::SetFocusDim>([pro](const A::SetFocusDim& dim) { pro->setFocusDim(dim.level); })
+                     .on<A::ToggleFocus>([pro](const A::ToggleFocus&) { pro->setFocus(!pro->focusEnabled()); })
+                     .on<A::Arrange>([pro](const A::Arrange& arrange) { pro->arrange(arrange.action); }),
+      .observed = {pro}};
+}
 
-void ToolFeatures::contribute(AppModel::Dependencies& model, std::shared_ptr<ProController> pro) {
-  model.relayed.push_back(pro);
-  model.menuParts.push_back(
-      {.fill = [pro](MenuState& state) { state.pro = proMenuState(*pro); },
-       .perform =
-           [pro](const MenuAction& action) {
-             const auto& value = action.value;
-             if (const auto* keepAwake = std::get_if<MenuAction::SetKeepAwake>(&value)) {
-               // Choosing the mode that runs turns keep-awake off.
-               pro->setKeepAwake(pro->keepAwakeMode() == keepAwake->mode ? KeepAwakeMode::off : keepAwake->mode);
-             } else if (std::holds_alternative<MenuAction::ToggleKeepAwakeDisplaySleep>(value)) {
-               pro->setKeepAwakeAllowsDisplaySleep(!pro->keepAwakeAllowsDisplaySleep());
-             } else if (std::holds_alternative<MenuAction::ToggleKeepAwakeLidSleep>(value)) {
-               pro->setKeepAwakeAllowsLidSleep(!pro->keepAwakeAllowsLidSleep());
-             } else if (const auto* dim = std::get_if<MenuAction::SetFocusDim>(&value)) {
-               pro->setFocusDim(dim->level);
-             } else if (std::holds_alternative<MenuAction::ToggleFocus>(value)) {
-               pro->setFocus(!pro->focusEnabled());
-             } else if (const auto* arrange = std::get_if<MenuAction::Arrange>(&value)) {
-               pro->arrange(arrange->action);
-             }
-           },
-       .indicate = [pro](StatusIndicators& indicators) { indicators = pro->statusIndicators(); }});
+void ToolFeatures::addPaneParts(PaneParts& parts, std::shared_ptr<ProController> pro) {
+  parts.add<SettingsWindowController::Dependencies>(
+      [pro](SettingsWindowController::Dependencies& window) { window.observed.push_back(pro); });
 }
 
 std::shared_ptr<FinderRequestHandling> ToolFeatures::finderRequests() const { return controller_; }

@@ -19,6 +19,8 @@
 #include "Platform/Foundation/Clock.h"
 #include "Platform/Foundation/Subscription.h"
 #include "PommelboxUI/App/AppFeature.h"
+#include "PommelboxUI/StatusMenu/MenuPart.h"
+#include "PommelboxUI/Style/Rows.h"
 
 namespace platform {
 class Accessibility;
@@ -79,7 +81,8 @@ class ToolFeatures final : public AppFeature {
   };
 
   explicit ToolFeatures(const Context& context);
-  // Its Context filled in from the app's services (FeatureServices.h).
+  // Its Context filled in from the app's services (FeatureServices.h); its
+  // share of the status menu added there.
   static std::shared_ptr<ToolFeatures> create(const FeatureServices& services);
   ~ToolFeatures() override;
 
@@ -87,7 +90,7 @@ class ToolFeatures final : public AppFeature {
   Steps steps() const override {
     return {.start = StartStep::toolFeatures, .retry = RetryStep::toolFeatures, .stop = QuitStep::toolFeatures};
   }
-  void contribute(AppModel::Dependencies& model) override;
+  void addPaneParts(PaneParts& parts) const override { addPaneParts(parts, controller_); }
   PaneTable panes(const PaneParts& parts) const override;
   void start() override;
   void retryIfPermitted() override;
@@ -98,9 +101,11 @@ class ToolFeatures final : public AppFeature {
   std::shared_ptr<FinderRequestHandling> finderRequests() const;
   const std::shared_ptr<FocusOverlayController>& focusOverlay() const { return focusOverlay_; }
 
-  // The model's share of `pro`: the menu's tools section and its rows, the
-  // menu bar's indicators, and its change announcements.
-  static void contribute(AppModel::Dependencies& model, std::shared_ptr<ProController> pro);
+  // The status menu's tools section of `pro` and its rows, and the menu
+  // bar's indicators; it observes `pro`.
+  static MenuPart menuPart(std::shared_ptr<ProController> pro);
+  // The settings window's following of `pro`.
+  static void addPaneParts(PaneParts& parts, std::shared_ptr<ProController> pro);
   // The Keyboard, Windows, Pointer, Finder and System panes over `pro`,
   // each filled in by `parts`; the shortcut recorders use `monitors`.
   static PaneTable panes(std::shared_ptr<ProController> pro, std::shared_ptr<platform::EventMonitors> monitors,

@@ -19,7 +19,9 @@
 #include "PommelboxUI/App/EngineFeature.h"
 #include "PommelboxUI/App/FeatureServices.h"
 #include "PommelboxUI/App/FrontmostAppObserver.h"
-#include "PommelboxUI/App/SystemSettingsOpening.h"
+#include "PommelboxUI/Settings/SettingsWindowController.h"
+#include "PommelboxUI/Shared/SystemSettingsOpening.h"
+#include "PommelboxUI/StatusMenu/StatusMenuModel.h"
 #include "PommelboxUI/Switching/SwitchingPane.h"
 #include "PommelboxUI/TypoCorrection/TypoCorrectionController.h"
 
@@ -91,29 +93,29 @@ TypoCorrectionFeature::~TypoCorrectionFeature() = default;
 
 std::shared_ptr<TypoCorrectionFeature> TypoCorrectionFeature::create(const FeatureServices& services) {
   platform::PlatformServices& os = services.platform();
+  std::shared_ptr<TypoCorrectionFeature> feature;
   if (services.launch().preview) {
-    auto preview = std::shared_ptr<TypoCorrectionFeature>(new TypoCorrectionFeature());
-    preview->controller_ = TypoCorrectionController::ephemeral(os.mainQueue());
-    return preview;
+    feature = std::shared_ptr<TypoCorrectionFeature>(new TypoCorrectionFeature());
+    feature->controller_ = TypoCorrectionController::ephemeral(os.mainQueue());
+  } else {
+    feature = std::make_shared<TypoCorrectionFeature>(Context{.events = os.eventSystem(),
+                                                              .accessibility = os.accessibility(),
+                                                              .workspace = os.workspace(),
+                                                              .inputSources = os.inputSources(),
+                                                              .spellChecker = os.spellChecker(),
+                                                              .defaults = os.standardDefaults(),
+                                                              .mainQueue = &os.mainQueue(),
+                                                              .uptime = os.uptimeClock(),
+                                                              .catalog = services.feature<EngineFeature>().catalog(),
+                                                              .permissions = services.permissions(),
+                                                              .focusedElement = services.focusedElement()});
   }
-  return std::make_shared<TypoCorrectionFeature>(Context{.events = os.eventSystem(),
-                                                         .accessibility = os.accessibility(),
-                                                         .workspace = os.workspace(),
-                                                         .inputSources = os.inputSources(),
-                                                         .spellChecker = os.spellChecker(),
-                                                         .defaults = os.standardDefaults(),
-                                                         .mainQueue = &os.mainQueue(),
-                                                         .uptime = os.uptimeClock(),
-                                                         .catalog = services.feature<EngineFeature>().catalog(),
-                                                         .permissions = services.permissions(),
-                                                         .focusedElement = services.focusedElement()});
+  services.statusMenu()->add(menuPart(feature->controller_));
+  return feature;
 }
 
-void TypoCorrectionFeature::contribute(AppModel::Dependencies& model) { contribute(model, controller_); }
-
-void TypoCorrectionFeature::contribute(AppModel::Dependencies& model,
-                                       std::shared_ptr<TypoCorrectionControlling> controller) {
-  model.relayed.push_back(std::move(controller));
+MenuPart TypoCorrectionFeature::menuPart(std::shared_ptr<TypoCorrectionControlling> controller) {
+  return {.observed = {std::move(controller)}};
 }
 
 void TypoCorrectionFeature::start() {
@@ -128,8 +130,9 @@ void TypoCorrectionFeature::stop() { controller_->shutdown(); }
 void TypoCorrectionFeature::addPaneParts(PaneParts& parts) const { addPaneParts(parts, controller_); }
 
 void TypoCorrectionFeature::addPaneParts(PaneParts& parts, std::shared_ptr<TypoCorrectionControlling> controller) {
-  parts.add<SwitchingPaneContent>(
-      [controller = std::move(controller)](SwitchingPaneContent& c) { c.typoCorrection = controller; });
+  parts.add<SwitchingPaneContent>([controller](SwitchingPaneContent& c) { c.typoCorrection = controller; });
+  parts.add<SettingsWindowController::Dependencies>(
+      [controller](SettingsWindowController::Dependencies& window) { window.observed.push_back(controller); });
 }
 
 }  // namespace pommelbox

@@ -1,15 +1,16 @@
 #pragma once
 // Typo correction: the English-model box, the watcher of the current input
 // source, the replacer, the corrector and its tap under one
-// TypoCorrectionController, which follows the application in front and
-// whose changes are the model's. It starts after the model, retries its tap
-// every 2 s until both Accessibility and Input Monitoring are granted, and
-// its tap stops at quit.
+// TypoCorrectionController, which follows the application in front; the
+// status item and the settings window follow its changes. It starts after
+// the switching model, retries its tap every 2 s until both Accessibility
+// and Input Monitoring are granted, and its tap stops at quit.
 
 #include <memory>
 
 #include "Platform/Foundation/Clock.h"
 #include "PommelboxUI/App/AppFeature.h"
+#include "PommelboxUI/StatusMenu/MenuPart.h"
 
 namespace platform {
 class Accessibility;
@@ -51,8 +52,9 @@ class TypoCorrectionFeature final : public AppFeature {
   };
 
   explicit TypoCorrectionFeature(const Context& context);
-  // Its Context filled in from the app's services (FeatureServices.h);
-  // the engine must be built before it.
+  // Its Context filled in from the app's services (FeatureServices.h), its
+  // share of the status menu added there; the engine must be built before
+  // it.
   static std::shared_ptr<TypoCorrectionFeature> create(const FeatureServices& services);
   ~TypoCorrectionFeature() override;
 
@@ -61,7 +63,6 @@ class TypoCorrectionFeature final : public AppFeature {
     return {
         .start = StartStep::typoCorrection, .retry = RetryStep::typoCorrection, .stop = QuitStep::typoCorrectionTap};
   }
-  void contribute(AppModel::Dependencies& model) override;
   void addPaneParts(PaneParts& parts) const override;
   // The application in front, reported at once, then the controller.
   void start() override;
@@ -71,10 +72,11 @@ class TypoCorrectionFeature final : public AppFeature {
 
   const std::shared_ptr<TypoCorrectionController>& controller() const { return controller_; }
 
-  // The model's share of `controller`: its change announcements, for the
-  // views that observe the model alone.
-  static void contribute(AppModel::Dependencies& model, std::shared_ptr<TypoCorrectionControlling> controller);
-  // The Switching pane's typo-correction card, over `controller`.
+  // The status menu's share of `controller`: no row, but the status item
+  // refreshes at its changes.
+  static MenuPart menuPart(std::shared_ptr<TypoCorrectionControlling> controller);
+  // The Switching pane's typo-correction card over `controller`, and the
+  // settings window's following of it.
   static void addPaneParts(PaneParts& parts, std::shared_ptr<TypoCorrectionControlling> controller);
 
  private:

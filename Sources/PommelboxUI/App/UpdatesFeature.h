@@ -1,8 +1,8 @@
 #pragma once
 // The update check: an UpdateController for the running version, which the
 // General and About panes show. At the start,
-// before the model's, it runs the check that is due at launch and schedules
-// the next ones every 6 hours; whether a check is due, and what it does, is the
+// before the switching model's, it runs the check that is due at launch and
+// schedules the next ones every 6 hours; whether a check is due, and what it does, is the
 // controller's decision. At quit the timer goes, so that no check starts
 // while the app ends.
 

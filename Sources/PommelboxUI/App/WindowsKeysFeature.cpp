@@ -1,7 +1,5 @@
 #include "PommelboxUI/App/WindowsKeysFeature.h"
 
-#include <variant>
-
 #include "Platform/Services/PlatformServices.h"
 #include "PommelboxCore/LiveGuestKeySender.h"
 #include "PommelboxCore/WindowsKeys/FinderCutCoordinator.h"
@@ -10,11 +8,15 @@
 #include "PommelboxCore/WindowsKeys/LivePasteboard.h"
 #include "PommelboxCore/WindowsKeys/WindowCloser.h"
 #include "PommelboxCore/WindowsKeys/WindowsKeysTap.h"
+#include "PommelboxUI/App/EngineFeature.h"
 #include "PommelboxUI/App/FeatureServices.h"
 #include "PommelboxUI/App/FrontmostAppObserver.h"
-#include "PommelboxUI/App/SystemSettingsOpening.h"
 #include "PommelboxUI/Pro/KeyboardPane.h"
+#include "PommelboxUI/Settings/SettingsWindowController.h"
 #include "PommelboxUI/Shared/CutNoticeController.h"
+#include "PommelboxUI/Shared/SystemSettingsOpening.h"
+#include "PommelboxUI/StatusMenu/StatusMenuModel.h"
+#include "PommelboxUI/Switching/SwitchingModel.h"
 #include "PommelboxUI/WindowsKeys/WindowsKeysController.h"
 
 namespace pommelbox {
@@ -53,36 +55,41 @@ WindowsKeysFeature::~WindowsKeysFeature() = default;
 
 std::shared_ptr<WindowsKeysFeature> WindowsKeysFeature::create(const FeatureServices& services) {
   platform::PlatformServices& os = services.platform();
+  std::shared_ptr<WindowsKeysFeature> feature;
   if (services.launch().preview) {
-    auto preview = std::shared_ptr<WindowsKeysFeature>(new WindowsKeysFeature());
-    preview->controller_ = WindowsKeysController::ephemeral();
-    return preview;
+    feature = std::shared_ptr<WindowsKeysFeature>(new WindowsKeysFeature());
+    feature->controller_ = WindowsKeysController::ephemeral();
+  } else {
+    feature = std::make_shared<WindowsKeysFeature>(Context{.events = os.eventSystem(),
+                                                           .accessibility = os.accessibility(),
+                                                           .workspace = os.workspace(),
+                                                           .pasteboard = os.pasteboard(),
+                                                           .notices = services.notices(),
+                                                           .defaults = os.standardDefaults(),
+                                                           .mainQueue = &os.mainQueue(),
+                                                           .uptime = os.uptimeClock(),
+                                                           .permissions = services.permissions(),
+                                                           .focusedElement = services.focusedElement()});
   }
-  return std::make_shared<WindowsKeysFeature>(Context{.events = os.eventSystem(),
-                                                      .accessibility = os.accessibility(),
-                                                      .workspace = os.workspace(),
-                                                      .pasteboard = os.pasteboard(),
-                                                      .notices = services.notices(),
-                                                      .defaults = os.standardDefaults(),
-                                                      .mainQueue = &os.mainQueue(),
-                                                      .uptime = os.uptimeClock(),
-                                                      .permissions = services.permissions(),
-                                                      .focusedElement = services.focusedElement()});
+  services.statusMenu()->add(menuPart(feature->controller_));
+  feature->rules_ = followRules(*services.feature<EngineFeature>().switching(), feature->controller_);
+  return feature;
 }
 
-void WindowsKeysFeature::contribute(AppModel::Dependencies& model) { contribute(model, controller_); }
+MenuPart WindowsKeysFeature::menuPart(std::shared_ptr<WindowsKeysControlling> windowsKeys) {
+  return {
+      .fill = [windowsKeys](MenuState& state) { state.windowsKeysEnabled = windowsKeys->isEnabled(); },
+      .actions = MenuActions().on<MenuAction::ToggleWindowsKeys>(
+          [windowsKeys](const MenuAction::ToggleWindowsKeys&) { windowsKeys->setEnabled(!windowsKeys->isEnabled()); }),
+      .observed = {windowsKeys}};
+}
 
-void WindowsKeysFeature::contribute(AppModel::Dependencies& model,
-                                    std::shared_ptr<WindowsKeysControlling> windowsKeys) {
-  model.relayed.push_back(windowsKeys);
-  model.ruleFollowers.push_back([windowsKeys](const std::vector<Rule>& rules) { windowsKeys->rulesChanged(rules); });
-  model.menuParts.push_back(
-      {.fill = [windowsKeys](MenuState& state) { state.windowsKeysEnabled = windowsKeys->isEnabled(); },
-       .perform =
-           [windowsKeys](const MenuAction& action) {
-             if (std::holds_alternative<MenuAction::ToggleWindowsKeys>(action.value))
-               windowsKeys->setEnabled(!windowsKeys->isEnabled());
-           }});
+platform::Subscription WindowsKeysFeature::followRules(SwitchingModel& switching,
+                                                       std::shared_ptr<WindowsKeysControlling> windowsKeys) {
+  return switching.followRules(
+      [keys = std::weak_ptr<WindowsKeysControlling>(windowsKeys)](const std::vector<Rule>& rules) {
+        if (const auto k = keys.lock()) k->rulesChanged(rules);
+      });
 }
 
 void WindowsKeysFeature::start() {
@@ -95,8 +102,9 @@ void WindowsKeysFeature::retryIfPermitted() { controller_->retryIfNeeded(); }
 void WindowsKeysFeature::stop() { controller_->shutdown(); }
 
 void WindowsKeysFeature::addPaneParts(PaneParts& parts, std::shared_ptr<WindowsKeysController> controller) {
-  parts.add<KeyboardPaneContent>(
-      [controller = std::move(controller)](KeyboardPaneContent& c) { c.windowsKeys = controller; });
+  parts.add<KeyboardPaneContent>([controller](KeyboardPaneContent& c) { c.windowsKeys = controller; });
+  parts.add<SettingsWindowController::Dependencies>(
+      [controller](SettingsWindowController::Dependencies& window) { window.observed.push_back(controller); });
 }
 
 }  // namespace pommelbox

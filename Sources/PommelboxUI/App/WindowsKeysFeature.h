@@ -3,14 +3,18 @@
 // closer, a guest-key sender of their own and the Force Quit opener under one
 // WindowsKeysController, which shows its notices in the app's notice panel
 // and follows the application in front. It shows and carries out the
-// status menu's row and follows the model's rules. It starts after the
-// model (the rules' trigger keys are reserved by then), retries its tap every 2 s
-// while Accessibility is missing, and its tap stops at quit.
+// status menu's row, and follows the switching model's rules from the
+// moment it is built, so that it holds them before it starts. It starts
+// after the switching model (the rules' trigger keys are reserved by
+// then), retries its tap every 2 s while Accessibility is missing, and its
+// tap stops at quit.
 
 #include <memory>
 
 #include "Platform/Foundation/Clock.h"
+#include "Platform/Foundation/Subscription.h"
 #include "PommelboxUI/App/AppFeature.h"
+#include "PommelboxUI/StatusMenu/MenuPart.h"
 
 namespace platform {
 class Accessibility;
@@ -30,6 +34,7 @@ class CutNoticeController;
 class FeatureServices;
 class FocusedElementReader;
 class FrontmostAppObserver;
+class SwitchingModel;
 class SystemSettingsOpening;
 class WindowsKeysController;
 class WindowsKeysControlling;
@@ -53,7 +58,9 @@ class WindowsKeysFeature final : public AppFeature {
   };
 
   explicit WindowsKeysFeature(const Context& context);
-  // Its Context filled in from the app's services (FeatureServices.h).
+  // Its Context filled in from the app's services (FeatureServices.h); its
+  // row added to the status menu there, and the rules followed. The engine
+  // must be built before it.
   static std::shared_ptr<WindowsKeysFeature> create(const FeatureServices& services);
   ~WindowsKeysFeature() override;
 
@@ -61,7 +68,6 @@ class WindowsKeysFeature final : public AppFeature {
   Steps steps() const override {
     return {.start = StartStep::windowsKeys, .retry = RetryStep::windowsKeys, .stop = QuitStep::windowsKeysTap};
   }
-  void contribute(AppModel::Dependencies& model) override;
   void addPaneParts(PaneParts& parts) const override { addPaneParts(parts, controller_); }
   void retryIfPermitted() override;
   // The application in front, reported at once, then the controller.
@@ -71,10 +77,14 @@ class WindowsKeysFeature final : public AppFeature {
 
   const std::shared_ptr<WindowsKeysController>& controller() const { return controller_; }
 
-  // The model's share of `windowsKeys`: the menu's row, the rules, and its
-  // change announcements.
-  static void contribute(AppModel::Dependencies& model, std::shared_ptr<WindowsKeysControlling> windowsKeys);
-  // The Keyboard pane's Windows-keys and remap cards, over `controller`.
+  // The status menu's row of `windowsKeys`, which observes it.
+  static MenuPart menuPart(std::shared_ptr<WindowsKeysControlling> windowsKeys);
+  // `windowsKeys` told the rules of `switching` each time they are set,
+  // synchronously, for as long as the token lives.
+  static platform::Subscription followRules(SwitchingModel& switching,
+                                            std::shared_ptr<WindowsKeysControlling> windowsKeys);
+  // The Keyboard pane's Windows-keys and remap cards over `controller`, and
+  // the settings window's following of it.
   static void addPaneParts(PaneParts& parts, std::shared_ptr<WindowsKeysController> controller);
 
  private:
@@ -82,6 +92,7 @@ class WindowsKeysFeature final : public AppFeature {
   WindowsKeysFeature();
   std::shared_ptr<WindowsKeysController> controller_;
   std::shared_ptr<FrontmostAppObserver> frontmost_;
+  platform::Subscription rules_;
 };
 
 }  // namespace pommelbox

@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "PommelboxUI/App/SystemSettingsOpening.h"
+#include "PommelboxUI/Shared/SystemSettingsOpening.h"
 
 namespace platform {
 class Accessibility;

@@ -6,8 +6,8 @@
 #include "PommelboxCore/Diagnostics/ConflictAnalyzer.h"
 #include "PommelboxCore/Diagnostics/DiagnosticsRecorder.h"
 #include "PommelboxCore/Diagnostics/ReportBuilder.h"
-#include "PommelboxUI/App/AppModel.h"
 #include "PommelboxUI/Diagnostics/DiagnosticsFeed.h"
+#include "PommelboxUI/Diagnostics/DiagnosticsModel.h"
 #include "PommelboxUI/L10n/L10n.h"
 #include "PommelboxUI/Shared/PaneContainer.h"
 #include "PommelboxUI/Style/ButtonStyles.h"
@@ -25,10 +25,9 @@ views::View heading(std::string text) { return views::Text(std::move(text)).font
 
 }  // namespace
 
-DiagnosticsPane::DiagnosticsPane(std::shared_ptr<AppModel> model, std::shared_ptr<DiagnosticsFeed> feed)
-    : model_(std::move(model)), feed_(std::move(feed)) {
+DiagnosticsPane::DiagnosticsPane(std::shared_ptr<DiagnosticsModel> model) : model_(std::move(model)) {
   observe(*model_);
-  observe(*feed_);
+  observe(*model_->feed());
 }
 
 std::string DiagnosticsPane::message(const ConflictWarning& warning) {
@@ -48,7 +47,7 @@ std::string DiagnosticsPane::message(const ConflictWarning& warning) {
 
 views::View DiagnosticsPane::body() {
   using namespace views;
-  const std::weak_ptr<AppModel> weak = model_;
+  const std::weak_ptr<DiagnosticsModel> weak = model_;
   const View sections =
       VStack(HAlign::leading, 18,
              {recordingRow(), probeSection(), warningsSection(), appsSection(), eventsSection(), reportSection()})
@@ -64,12 +63,12 @@ views::View DiagnosticsPane::body() {
 
 views::View DiagnosticsPane::recordingRow() const {
   using namespace views;
-  const auto& recorder = *model_->diagnostics();
+  const auto& recorder = *model_->recorder();
   return HStack(VAlign::center, 12,
                 {Text(L10n::t(Key::diagRecording, std::to_string(recorder.entries().size())))
                      .foreground(recorder.isRecording() ? Color::red : Color::secondaryLabel),
                  Button(L10n::t(Key::diagClear), [model = model_] {
-                   model->diagnostics()->clear();
+                   model->recorder()->clear();
                  }).buttonStyle(SecondaryButtonStyle{})});
 }
 
@@ -126,7 +125,7 @@ views::View DiagnosticsPane::appsSection() const {
 
 views::View DiagnosticsPane::eventsSection() const {
   using namespace views;
-  const auto& entries = model_->diagnostics()->entries();
+  const auto& entries = model_->recorder()->entries();
   if (entries.empty())
     return VStack(HAlign::leading, 6,
                   {heading(L10n::t(Key::diagEventsTitle)),

@@ -3,9 +3,9 @@
 // are held, the trigger-key probe, the conflicts found in the recorded
 // events, the known input tools running beside the app, the last 30 events
 // and the report for preview, saving, copying and mailing. It owns nothing:
-// every value is read from the app model and its recorder when drawn, and
-// every action is one of theirs. Recording runs while the pane is on
-// screen: it starts when the pane appears and stops when it goes.
+// every value is read from the diagnostics model and its recorder when
+// drawn, and every action is one of theirs. Recording runs while the pane
+// is on screen: it starts when the pane appears and stops when it goes.
 
 #include <memory>
 #include <string>
@@ -14,8 +14,7 @@
 
 namespace pommelbox {
 
-class AppModel;
-class DiagnosticsFeed;
+class DiagnosticsModel;
 struct ConflictWarning;
 
 class DiagnosticsPane final : public platform::views::Component {
@@ -23,7 +22,7 @@ class DiagnosticsPane final : public platform::views::Component {
   // The events list shows at most this many of the latest entries.
   static constexpr std::size_t shownEvents = 30;
 
-  DiagnosticsPane(std::shared_ptr<AppModel> model, std::shared_ptr<DiagnosticsFeed> feed);
+  explicit DiagnosticsPane(std::shared_ptr<DiagnosticsModel> model);
   platform::views::View body() override;
 
   // A warning's line.
@@ -37,8 +36,7 @@ class DiagnosticsPane final : public platform::views::Component {
   platform::views::View eventsSection() const;
   platform::views::View reportSection() const;
 
-  std::shared_ptr<AppModel> model_;
-  std::shared_ptr<DiagnosticsFeed> feed_;
+  std::shared_ptr<DiagnosticsModel> model_;
 };
 
 }  // namespace pommelbox

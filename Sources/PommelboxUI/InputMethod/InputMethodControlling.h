@@ -1,9 +1,9 @@
 #pragma once
-// What the app model and the input-method section ask of the app's side of
-// its Korean input method: its readiness and last known state (the status
+// What the app and the input-method section ask of the app's side of its
+// Korean input method: its readiness and last known state (the status
 // item's badge), its set-up, the status menu's section and what its rows
-// do. Its change announcements reach the model's own observers.
-// InputMethodController is the app's.
+// do. Its change announcements refresh the status item, the settings
+// window and the onboarding. InputMethodController is the app's.
 
 #include <cstdint>
 #include <optional>

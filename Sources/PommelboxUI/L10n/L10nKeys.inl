@@ -128,7 +128,7 @@ POMMELBOX_L10N_KEY(rulePressModeHint)
 POMMELBOX_L10N_KEY(rulePressModeHelp)
 POMMELBOX_L10N_KEY(rulePressModeNeedsAccessibility)
 
-// Add-rule sheet and the rule issues and warnings of the app model.
+// Add-rule sheet and the rule issues and warnings of the switching model.
 POMMELBOX_L10N_KEY(addRuleTitle)
 POMMELBOX_L10N_KEY(addRuleKey)
 POMMELBOX_L10N_KEY(addRuleCapture)

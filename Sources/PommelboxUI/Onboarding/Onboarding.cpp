@@ -1,9 +1,12 @@
 #include "PommelboxUI/Onboarding/Onboarding.h"
 
+#include <stdexcept>
+
 #include "PommelboxCore/Config/Rule.h"
-#include "PommelboxUI/App/AppModel.h"
 #include "PommelboxUI/InputMethod/InputMethodControlling.h"
+#include "PommelboxUI/Settings/ShellPreferences.h"
 #include "PommelboxUI/Switching/SourceSuggester.h"
+#include "PommelboxUI/Switching/SwitchingModel.h"
 
 namespace pommelbox {
 
@@ -12,26 +15,31 @@ std::optional<OnboardingStep> onboardingStep(int raw) {
   return static_cast<OnboardingStep>(raw);
 }
 
-std::shared_ptr<OnboardingModel> OnboardingModel::create(std::shared_ptr<AppModel> app, OnboardingStep startAt,
-                                                         std::shared_ptr<InputMethodControlling> inputMethod) {
-  return std::make_shared<OnboardingModel>(platform::Passkey<OnboardingModel>{}, std::move(app), startAt,
-                                           std::move(inputMethod));
+std::shared_ptr<OnboardingModel> OnboardingModel::create(Dependencies app, OnboardingStep startAt) {
+  if (!app.switching || !app.shell)
+    throw std::invalid_argument("OnboardingModel needs the switching model and the shell's preferences");
+  return std::make_shared<OnboardingModel>(platform::Passkey<OnboardingModel>{}, std::move(app), startAt);
 }
 
-OnboardingModel::OnboardingModel(platform::Passkey<OnboardingModel>, std::shared_ptr<AppModel> app,
-                                 OnboardingStep startAt, std::shared_ptr<InputMethodControlling> inputMethod)
-    : step_(this, startAt), app_(std::move(app)), inputMethod_(std::move(inputMethod)) {
-  const SourceSuggester::Suggestion suggestion = SourceSuggester::suggest(app_->selectableSources());
+OnboardingModel::OnboardingModel(platform::Passkey<OnboardingModel>, Dependencies app, OnboardingStep startAt)
+    : step_(this, startAt), app_(std::move(app)) {
+  const SourceSuggester::Suggestion suggestion = SourceSuggester::suggest(app_.switching->selectableSources());
   sourceAID_.set(suggestion.a);
   sourceBID_.set(suggestion.b);
-  // Synchronous, like the app model's own relays: a view redraws before the
-  // change is over. The subscription ends with this model.
-  appChanges_ = app_->objectWillChange().subscribe([this] { objectWillChange().send(); }, nullptr);
+  // Synchronous: a view redraws before the change is over. The
+  // subscriptions end with this model.
+  const auto relay = [this](platform::ObservableObject* object) {
+    if (object)
+      appChanges_.push_back(object->objectWillChange().subscribe([this] { objectWillChange().send(); }, nullptr));
+  };
+  relay(app_.switching.get());
+  relay(app_.shell.get());
+  relay(app_.inputMethod.get());
 }
 
-std::vector<InputSourceInfo> OnboardingModel::selectableSources() const { return app_->selectableSources(); }
+std::vector<InputSourceInfo> OnboardingModel::selectableSources() const { return app_.switching->selectableSources(); }
 
-std::optional<std::string> OnboardingModel::currentSourceLabel() const { return app_->currentSourceLabel(); }
+std::optional<std::string> OnboardingModel::currentSourceLabel() const { return app_.switching->currentSourceLabel(); }
 
 bool OnboardingModel::offersIME() const {
   const auto& ime = inputMethod();
@@ -50,9 +58,9 @@ OnboardingStep OnboardingModel::lastStep() const {
   return list.empty() ? OnboardingStep::test : list.back();
 }
 
-bool OnboardingModel::permissionGranted() const { return app_->engineState() == EngineState::running(); }
+bool OnboardingModel::permissionGranted() const { return app_.switching->engineState() == EngineState::running(); }
 
-bool OnboardingModel::testPassed() const { return app_->switchCount() > baselineSwitchCount_; }
+bool OnboardingModel::testPassed() const { return app_.switching->switchCount() > baselineSwitchCount_; }
 
 std::optional<InputSourceInfo> OnboardingModel::selected(const std::optional<std::string>& id) const {
   if (!id) return std::nullopt;
@@ -67,7 +75,7 @@ std::vector<RuleIssue> OnboardingModel::issues() const {
   const auto b = selected(sourceBID());
   if (!a || !b) return {RuleIssue{RuleIssue::EmptySourceId{}}};
   // Against the rules as the store holds them, not the model's published copy.
-  return app_->previewIssues(*trigger(), *a, *b);
+  return app_.switching->previewIssues(*trigger(), *a, *b);
 }
 
 bool OnboardingModel::canAdvance() const {
@@ -95,21 +103,21 @@ bool OnboardingModel::next() {
       const auto b = selected(sourceBID());
       if (!key || !a || !b) return false;
       // A refusal or a failure leaves everything as it was: the step stays.
-      if (!app_->addRule(*key, *a, *b).as<AppModel::EditResult::Added>()) return false;
+      if (!app_.switching->addRule(*key, *a, *b).as<SwitchingModel::EditResult::Added>()) return false;
       createdRuleID_.reset();
       const Trigger made = Trigger::modifierTap(*key);
-      for (const Rule& rule : app_->rules())
+      for (const Rule& rule : app_.switching->rules())
         if (rule.trigger == made) {
           createdRuleID_ = rule.id;
           break;
         }
-      if (!app_->engineEnabled()) app_->setEngineEnabled(true);
+      if (!app_.switching->engineEnabled()) app_.switching->setEngineEnabled(true);
       step_.set(OnboardingStep::permission);
       return true;
     }
     case OnboardingStep::permission:
       if (!canAdvance()) return false;
-      baselineSwitchCount_ = app_->switchCount();
+      baselineSwitchCount_ = app_.switching->switchCount();
       step_.set(OnboardingStep::test);
       return true;
     case OnboardingStep::test:
@@ -117,10 +125,10 @@ bool OnboardingModel::next() {
       if (offersIME()) {
         step_.set(OnboardingStep::ime);
       } else {
-        app_->markOnboardingCompleted();
+        app_.shell->markOnboardingCompleted();
       }
       return true;
-    case OnboardingStep::ime: app_->markOnboardingCompleted(); return true;
+    case OnboardingStep::ime: app_.shell->markOnboardingCompleted(); return true;
   }
   return false;
 }
@@ -131,7 +139,7 @@ void OnboardingModel::back() {
     case OnboardingStep::sources: step_.set(OnboardingStep::key); return;
     case OnboardingStep::permission:
       // A removal that fails leaves the rule in the file; going back goes on.
-      if (createdRuleID_) (void)app_->removeRule(*createdRuleID_);
+      if (createdRuleID_) (void)app_.switching->removeRule(*createdRuleID_);
       createdRuleID_.reset();
       step_.set(OnboardingStep::sources);
       return;
@@ -140,16 +148,16 @@ void OnboardingModel::back() {
   }
 }
 
-void OnboardingModel::skip() { app_->markOnboardingCompleted(); }
+void OnboardingModel::skip() { app_.shell->markOnboardingCompleted(); }
 
 void OnboardingModel::setUpIME() {
   if (const auto& ime = inputMethod()) ime->setUp();
 }
 
-void OnboardingModel::requestPermission() { app_->requestInputMonitoringAccess(); }
+void OnboardingModel::requestPermission() { app_.shell->requestInputMonitoringAccess(); }
 
-void OnboardingModel::openInputMonitoringSettings() { app_->openInputMonitoringSettings(); }
+void OnboardingModel::openInputMonitoringSettings() { app_.shell->openInputMonitoringSettings(); }
 
-void OnboardingModel::openAccessibilitySettings() { app_->openAccessibilitySettings(); }
+void OnboardingModel::openAccessibilitySettings() { app_.shell->openAccessibilitySettings(); }
 
 }  // namespace pommelbox

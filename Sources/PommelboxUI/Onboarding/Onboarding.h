@@ -3,13 +3,15 @@
 // trigger key and the two chosen sources, when each step may be left and
 // what leaving it does. Leaving the sources step creates the first rule and
 // turns the engine on; going back from the permission step removes that
-// rule again. Everything else it decides is read from the app model when
-// asked: the sources, the engine state, the switch count, the rule store's
-// rules, and the status of the input method it is given. It knows nothing
-// of views, but hands the steps what they show of the app, and relays the
-// app model's change announcements as its own (the input method's among
-// them, as the app relays those), so that a view observing it alone redraws
-// when a value read from the app changes.
+// rule again. Everything else it decides is read when asked: the sources,
+// the engine state, the switch count and the rule store's rules from the
+// switching model, and the status of the input method it is given; leaving
+// the last step, or skipping, marks the onboarding completed in the
+// shell's preferences. It knows nothing of views, but hands the steps what
+// they show of the app, and relays the change announcements of the
+// switching model, the shell's preferences and the input method as its
+// own, so that a view observing it alone redraws when a value read from
+// them changes.
 //
 // Main thread only; it starts no work of its own.
 
@@ -28,8 +30,9 @@
 
 namespace pommelbox {
 
-class AppModel;
 class InputMethodControlling;
+class ShellPreferences;
+class SwitchingModel;
 
 enum class OnboardingStep : std::uint8_t { key = 0, sources = 1, permission = 2, test = 3, ime = 4 };
 
@@ -43,11 +46,16 @@ constexpr int rawValue(OnboardingStep step) { return static_cast<int>(step); }
 
 class OnboardingModel final : public platform::ObservableObject {
  public:
-  // `inputMethod`: the app's, none when the app has none.
-  static std::shared_ptr<OnboardingModel> create(std::shared_ptr<AppModel> app, OnboardingStep startAt,
-                                                 std::shared_ptr<InputMethodControlling> inputMethod = nullptr);
-  OnboardingModel(platform::Passkey<OnboardingModel>, std::shared_ptr<AppModel> app, OnboardingStep startAt,
-                  std::shared_ptr<InputMethodControlling> inputMethod);
+  // What it reads and changes of the app.
+  struct Dependencies {
+    std::shared_ptr<SwitchingModel> switching;
+    std::shared_ptr<ShellPreferences> shell;
+    // The app's, none when the app has none.
+    std::shared_ptr<InputMethodControlling> inputMethod;
+  };
+
+  static std::shared_ptr<OnboardingModel> create(Dependencies app, OnboardingStep startAt);
+  OnboardingModel(platform::Passkey<OnboardingModel>, Dependencies app, OnboardingStep startAt);
 
   OnboardingStep step() const { return step_.get(); }
   const std::optional<ModifierKey>& trigger() const { return trigger_.get(); }
@@ -58,12 +66,12 @@ class OnboardingModel final : public platform::ObservableObject {
   void setSourceAID(std::optional<std::string> id) { sourceAID_.set(std::move(id)); }
   void setSourceBID(std::optional<std::string> id) { sourceBID_.set(std::move(id)); }
 
-  const std::shared_ptr<AppModel>& app() const { return app_; }
+  const std::shared_ptr<SwitchingModel>& switching() const { return app_.switching; }
   // What the steps show of the app: the sources to pick from, the label of
   // the source in use, and the input method (none when the app has none).
   std::vector<InputSourceInfo> selectableSources() const;
   std::optional<std::string> currentSourceLabel() const;
-  const std::shared_ptr<InputMethodControlling>& inputMethod() const { return inputMethod_; }
+  const std::shared_ptr<InputMethodControlling>& inputMethod() const { return app_.inputMethod; }
   // The rule the sources step created, and the switch count the test step
   // counts from; readable for previews.
   const std::optional<std::string>& createdRuleID() const { return createdRuleID_; }
@@ -99,11 +107,10 @@ class OnboardingModel final : public platform::ObservableObject {
   platform::Published<std::optional<ModifierKey>> trigger_{this, ModifierKey::rightCommand};
   platform::Published<std::optional<std::string>> sourceAID_{this};
   platform::Published<std::optional<std::string>> sourceBID_{this};
-  std::shared_ptr<AppModel> app_;
-  std::shared_ptr<InputMethodControlling> inputMethod_;
+  Dependencies app_;
   std::optional<std::string> createdRuleID_;
   std::int64_t baselineSwitchCount_ = 0;
-  platform::Subscription appChanges_;
+  std::vector<platform::Subscription> appChanges_;
 };
 
 }  // namespace pommelbox

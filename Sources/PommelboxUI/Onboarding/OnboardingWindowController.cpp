@@ -2,10 +2,10 @@
 
 #include "Platform/AppKit/Window.h"
 #include "Platform/Foundation/NotificationCenter.h"
-#include "PommelboxUI/App/AppModel.h"
 #include "PommelboxUI/L10n/L10n.h"
 #include "PommelboxUI/Onboarding/Onboarding.h"
 #include "PommelboxUI/Onboarding/OnboardingView.h"
+#include "PommelboxUI/Settings/ShellPreferences.h"
 
 namespace pommelbox {
 
@@ -25,7 +25,7 @@ void OnboardingWindowController::show() {
   removeCloseObserver();
   if (window_) window_->close();
 
-  auto model = OnboardingModel::create(deps_.app, OnboardingStep::key, deps_.inputMethod);
+  auto model = OnboardingModel::create({deps_.switching, deps_.shell, deps_.inputMethod}, OnboardingStep::key);
   // Set once the window exists; the view's finish closes it.
   auto finish = std::make_shared<std::function<void()>>();
   auto window = deps_.windows->makeWindow(
@@ -48,7 +48,7 @@ void OnboardingWindowController::show() {
                                                         const auto self = weak.lock();
                                                         if (!self) return;
                                                         if (self->window_.get() == shown) self->removeCloseObserver();
-                                                        self->deps_.app->markOnboardingCompleted();
+                                                        self->deps_.shell->markOnboardingCompleted();
                                                       });
   }
   window_ = std::move(window);

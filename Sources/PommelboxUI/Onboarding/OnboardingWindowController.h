@@ -20,13 +20,17 @@ class WindowServer;
 
 namespace pommelbox {
 
-class AppModel;
 class InputMethodControlling;
+class ShellPreferences;
+class SwitchingModel;
 
 class OnboardingWindowController final : public std::enable_shared_from_this<OnboardingWindowController> {
  public:
   struct Dependencies {
-    std::shared_ptr<AppModel> app;
+    // Where the first rule is made, and where the onboarding is marked
+    // completed.
+    std::shared_ptr<SwitchingModel> switching;
+    std::shared_ptr<ShellPreferences> shell;
     std::shared_ptr<platform::WindowServer> windows;
     // Where the windows' will-close notifications are posted, and the main
     // queue their handler runs on.

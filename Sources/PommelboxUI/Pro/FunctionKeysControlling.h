@@ -1,5 +1,5 @@
 #pragma once
-// What the app model asks of the function-keys setting: the menu's switch
+// What the status menu asks of the function-keys setting: its switch
 // between standard function keys and special keys.
 
 namespace pommelbox {

@@ -49,9 +49,9 @@
 #include "PommelboxCore/ShortcutKey.h"
 #include "PommelboxUI/Pro/FinderRequestHandling.h"
 #include "PommelboxUI/Pro/ProSettings.h"
-#include "PommelboxUI/Pro/StatusIndicators.h"
 #include "PommelboxUI/Shared/HotKeyReservations.h"
 #include "PommelboxUI/Shared/ShortcutResult.h"
+#include "PommelboxUI/StatusMenu/StatusIndicators.h"
 
 namespace platform {
 class DefaultsDomain;

@@ -10,15 +10,18 @@
 #include "PommelboxCore/Config/RuleStore.h"
 #include "PommelboxCore/Diagnostics/DiagnosticsRecorder.h"
 #include "PommelboxCore/KeyEvent.h"
-#include "PommelboxUI/App/AppModel.h"
 #include "PommelboxUI/App/FeatureList.h"
 #include "PommelboxUI/App/FeatureServices.h"
 #include "PommelboxUI/App/LaunchOptions.h"
+#include "PommelboxUI/Diagnostics/DiagnosticsModel.h"
 #include "PommelboxUI/Diagnostics/ReportDelivering.h"
 #include "PommelboxUI/Onboarding/Onboarding.h"
 #include "PommelboxUI/Onboarding/OnboardingWindowController.h"
 #include "PommelboxUI/RenderUI/PreviewServices.h"
 #include "PommelboxUI/Settings/AppPreferences.h"
+#include "PommelboxUI/Settings/ShellPreferences.h"
+#include "PommelboxUI/StatusMenu/StatusMenuModel.h"
+#include "PommelboxUI/Switching/SwitchingModel.h"
 
 namespace pommelbox::PreviewData {
 
@@ -42,95 +45,97 @@ const ShortcutKey sampleShortcut{49, ModifierSet{ModifierKey::rightShift}};
 // The previews' system uses no shortcut.
 bool noSystemShortcuts(const ShortcutKey&) { return false; }
 
-// The app's modules, each made for a preview over the context's services,
-// with the model `buildModel` gives between them, as the app's launch has
-// it. What the modules hand out keeps what it needs alive.
-AppFeatureList previewFeatures(const Context& context, std::shared_ptr<InputSourceDirectory> directory,
-                               const std::function<std::shared_ptr<AppModel>(const AppFeatureList&)>& buildModel) {
+constexpr const char* appVersion = "0.1.0";
+
+// The app's modules, each made for a preview over the context's services
+// and `models`, as the app's launch has them, each with its part in
+// `statusMenu`. What the modules hand out keeps what it needs alive.
+AppFeatureList previewFeatures(const Context& context, const Models& models,
+                               std::shared_ptr<StatusMenuModel>* statusMenu = nullptr) {
   if (!context.services) throw std::invalid_argument("PreviewData: the context lacks its services");
-  const LaunchOptions launch{.preview = true};
-  FeatureServices services(*context.services, launch, std::move(directory), [] {});
+  const LaunchOptions launch{.appVersion = appVersion, .preview = true};
+  FeatureServices services(*context.services, launch, [] {}, {models.switching, models.diagnostics, models.shell});
   AppFeatureList features;
   addFeatures(services,
-              {.added = [&features](const std::shared_ptr<AppFeature>& feature) { features.push_back(feature); },
-               .buildModel = [&] { return buildModel(services.features()); }});
+              {.added = [&features](const std::shared_ptr<AppFeature>& feature) { features.push_back(feature); }});
+  if (statusMenu) *statusMenu = services.statusMenu();
   return features;
-}
-
-// The modules made for a preview over a model made already.
-AppFeatureList previewFeatures(const Context& context, const std::shared_ptr<AppModel>& model) {
-  return previewFeatures(context, std::make_shared<PreviewDirectory>(sampleSources(), model->currentSourceID()),
-                         [&model](const AppFeatureList& modules) {
-                           for (const auto& module : modules) module->modelBuilt(model);
-                           return model;
-                         });
 }
 
 }  // namespace
 
-PaneTable panes(const Context& context, const std::shared_ptr<AppModel>& model) {
-  const AppFeatureList features = previewFeatures(context, model);
+PaneTable panes(const Context& context, const Models& models) {
+  const AppFeatureList features = previewFeatures(context, models);
   return panesOf(features, panePartsOf(features));
 }
 
-std::shared_ptr<AppModel> makeModel(const Context& context, ModelArguments arguments) {
+Models makeModels(const Context& context, ModelArguments arguments) {
   if (!context.services) throw std::invalid_argument("PreviewData: the context lacks its services");
   const std::string folder = context.temporaryFolder + "/pommelbox-preview-" + platform::newUuidString();
   if (context.madeFolders) context.madeFolders->push_back(folder);
 
   auto directory = std::make_shared<PreviewDirectory>(sampleSources(), arguments.current);
   auto engine = std::make_shared<PreviewEngine>(arguments.state, arguments.shortcut);
+  auto permissions = std::make_shared<PreviewSettings>();
+  auto preferences = AppPreferences::ephemeral();
+  auto recorder = std::make_shared<DiagnosticsRecorder>();
+  // As the engine's module hands its engine the recorder.
+  engine->setDiagnostics(recorder);
 
-  std::shared_ptr<AppModel> model;
-  previewFeatures(context, directory, [&](const AppFeatureList& modules) {
-    AppModel::Dependencies d;
-    // The rule file is scratch, removed after the run: saved without flushing.
-    d.store = std::make_shared<RuleStore>(folder + "/config.json", platform::wallClockNow,
-                                          platform::AdvisoryLock::Wait{}, platform::files::Flush::none);
-    d.directory = directory;
-    d.loginItem = std::make_shared<PreviewLoginItem>(arguments.login);
-    d.settings = std::make_shared<PreviewSettings>();
-    d.preferences = AppPreferences::ephemeral();
-    d.appVersion = "0.1.0";
-    d.systemShortcutConflict = noSystemShortcuts;
-    d.diagnostics = std::make_shared<DiagnosticsRecorder>();
-    d.runningApps = arguments.runningApps ? arguments.runningApps : std::make_shared<NoRunningApps>();
-    d.reportDelivery = std::make_shared<NoReportDelivery>();
-    d.environment = context.environment;
-    // What the modules give the model, as at the launch; the preview's
-    // engine stands in for theirs.
-    for (const auto& module : modules) module->contribute(d);
-    d.engine = engine;
-    model = AppModel::create(std::move(d));
-    for (const auto& module : modules) module->modelBuilt(model);
-    return model;
+  Models models;
+  models.switching = SwitchingModel::create({
+      // The rule file is scratch, removed after the run: saved without flushing.
+      .store = std::make_shared<RuleStore>(folder + "/config.json", platform::wallClockNow,
+                                           platform::AdvisoryLock::Wait{}, platform::files::Flush::none),
+      .engine = engine,
+      .directory = directory,
+      .permissions = permissions,
+      .preferences = preferences,
+      .systemShortcutConflict = noSystemShortcuts,
   });
-  model->start();
+  models.diagnostics = DiagnosticsModel::create({
+      .switching = models.switching,
+      .recorder = recorder,
+      .runningApps = arguments.runningApps ? arguments.runningApps : std::make_shared<NoRunningApps>(),
+      .reportDelivery = std::make_shared<NoReportDelivery>(),
+      .permissions = permissions,
+      .environment = context.environment,
+      .appVersion = appVersion,
+  });
+  models.shell = ShellPreferences::create({.loginItem = std::make_shared<PreviewLoginItem>(arguments.login),
+                                           .permissions = permissions,
+                                           .preferences = preferences});
+  // What the modules follow and add, as at the launch.
+  models.modules = previewFeatures(context, models, &models.statusMenu);
+  models.switching->start();
+  models.shell->readLaunchStatus();
 
   // What a refused rule (an unwritable folder) leaves out is simply absent.
-  if (arguments.withShortcutRule) (void)model->addRule(Trigger::shortcut(sampleShortcut), korean, abc);
+  SwitchingModel& switching = *models.switching;
+  if (arguments.withShortcutRule) (void)switching.addRule(Trigger::shortcut(sampleShortcut), korean, abc);
   if (arguments.withRules) {
-    (void)model->addRule(ModifierKey::rightCommand, korean, abc);
-    (void)model->addRule(ModifierKey::rightOption, hiragana, abc);
-    (void)model->addRule(ModifierKey::leftControl, dvorak, abc);
-    (void)model->addRule(ModifierKey::leftOption, pinyin, abc);
+    (void)switching.addRule(ModifierKey::rightCommand, korean, abc);
+    (void)switching.addRule(ModifierKey::rightOption, hiragana, abc);
+    (void)switching.addRule(ModifierKey::leftControl, dvorak, abc);
+    (void)switching.addRule(ModifierKey::leftOption, pinyin, abc);
     std::erase_if(directory->sources, [](const InputSourceInfo& s) { return s.id == pinyin.id; });
-    model->sourcesChanged();
+    switching.sourcesChanged();
   }
-  return model;
+  return models;
 }
 
-std::shared_ptr<AppModel> diagnostics(const Context& context, bool withEvents) {
+Models diagnostics(const Context& context, bool withEvents) {
   ModelArguments arguments;
   if (withEvents) arguments.runningApps = std::make_shared<PreviewApps>();
-  auto model = makeModel(context, std::move(arguments));
-  model->setDiagnosticsVisible(true);
-  if (!withEvents) return model;
+  Models models = makeModels(context, std::move(arguments));
+  DiagnosticsModel& model = *models.diagnostics;
+  model.setDiagnosticsVisible(true);
+  if (!withEvents) return models;
 
-  model->startProbe();
+  model.startProbe();
   // On the probe's own clock, so the probe reads the press as received.
   const double t = context.environment.uptime();
-  DiagnosticsRecorder& recorder = *model->diagnostics();
+  DiagnosticsRecorder& recorder = *model.recorder();
   const ModifierKey command = ModifierKey::rightCommand;
   recorder.record(DiagnosticKind::key(KeyEventKind::modifierDown(command), ModifierSet{command}, KeyVerdict::passed),
                   t);
@@ -141,23 +146,23 @@ std::shared_ptr<AppModel> diagnostics(const Context& context, bool withEvents) {
                   t + 1.5);
   for (const double at : {2.0, 3.0, 4.0})
     recorder.record(DiagnosticKind::engine({EngineEvent::Reset{ResetReason::tapDisabled}}), t + at);
-  return model;
+  return models;
 }
 
 std::shared_ptr<OnboardingModel> onboarding(const Context& context, OnboardingStep step, EngineState state) {
   ModelArguments arguments;
   arguments.withRules = false;
   arguments.state = state;
-  auto model = makeModel(context, std::move(arguments));
+  const Models models = makeModels(context, std::move(arguments));
   // What the modules hand the onboarding window at the launch: the input
   // method, whose set-up is the last step.
   OnboardingWindowController::Dependencies handed;
-  panePartsOf(previewFeatures(context, model)).fill(handed);
-  auto onboarding = OnboardingModel::create(std::move(model), step, std::move(handed.inputMethod));
+  panePartsOf(previewFeatures(context, models)).fill(handed);
+  auto onboarding = OnboardingModel::create({models.switching, models.shell, std::move(handed.inputMethod)}, step);
   onboarding->setTrigger(ModifierKey::rightCommand);
   return onboarding;
 }
 
-std::shared_ptr<AppModel> proModel(const Context& context) { return makeModel(context, {}); }
+Models proModels(const Context& context) { return makeModels(context, {}); }
 
 }  // namespace pommelbox::PreviewData

@@ -1,10 +1,12 @@
 #pragma once
 // The render tool's sample data and the models its pictures are drawn
-// over: real, started app models over the preview services
-// (PreviewServices.h) and the app's own feature modules (FeatureList.h),
-// each made for a preview over its objects' ephemeral() forms, so the
-// pictures show the app's own views driven by its own logic while nothing
-// reaches the machine or the user's settings.
+// over: the app's real models (the switching model started, the
+// diagnostics, the shell's preferences) over the preview services
+// (PreviewServices.h), shown by the app's own feature modules
+// (FeatureList.h), each made for a preview over its objects' ephemeral()
+// forms and these models, so the pictures show the app's own views driven
+// by its own logic while nothing reaches the machine or the user's
+// settings.
 //
 // Every build writes its rules to "config.json" in a new folder
 // "pommelbox-preview-<UUID>" in the temporary folder, named in
@@ -20,6 +22,7 @@
 
 #include "PommelboxCore/Engine/EngineState.h"
 #include "PommelboxCore/InputSourceInfo.h"
+#include "PommelboxUI/App/AppFeature.h"
 #include "PommelboxUI/Diagnostics/DiagnosticsEnvironment.h"
 #include "PommelboxUI/Settings/PaneRegistration.h"
 #include "PommelboxUI/Shared/LoginItemStatus.h"
@@ -30,9 +33,12 @@ class PlatformServices;
 
 namespace pommelbox {
 
-class AppModel;
+class DiagnosticsModel;
 class OnboardingModel;
 class RunningAppsProviding;
+class ShellPreferences;
+class StatusMenuModel;
+class SwitchingModel;
 enum class OnboardingStep : std::uint8_t;
 
 namespace PreviewData {
@@ -74,20 +80,33 @@ struct ModelArguments {
   std::shared_ptr<RunningAppsProviding> runningApps;
 };
 
+// The models of one preview, as the app's modules own them.
+struct Models {
+  std::shared_ptr<SwitchingModel> switching;
+  std::shared_ptr<DiagnosticsModel> diagnostics;
+  std::shared_ptr<ShellPreferences> shell;
+  // With the part of every module made for the preview.
+  std::shared_ptr<StatusMenuModel> statusMenu;
+  // Those modules, which follow the switching model and label its sources
+  // for as long as they live.
+  AppFeatureList modules;
+};
+
 // The settings window's panes, as the app lists them: those of the modules
-// made for a preview, over `model`.
-PaneTable panes(const Context& context, const std::shared_ptr<AppModel>& model);
-// A started model with the sample sources and the rules asked for.
-std::shared_ptr<AppModel> makeModel(const Context& context, ModelArguments arguments);
-// With its diagnostics shown; with events, a started probe and a sample
+// made for a preview, over `models`.
+PaneTable panes(const Context& context, const Models& models);
+// A started switching model with the sample sources and the rules asked
+// for, and the others beside it.
+Models makeModels(const Context& context, ModelArguments arguments);
+// With the diagnostics shown; with events, a started probe and a sample
 // recording of seven entries that gives one warning.
-std::shared_ptr<AppModel> diagnostics(const Context& context, bool withEvents);
-// The onboarding at `step` over a model without rules whose engine reports
+Models diagnostics(const Context& context, bool withEvents);
+// The onboarding at `step` over models without rules whose engine reports
 // `state`; right Command chosen as the trigger.
 std::shared_ptr<OnboardingModel> onboarding(const Context& context, OnboardingStep step, EngineState state);
-// The model of the tool panes: the sample rules, the tool features as the
+// The models of the tool panes: the sample rules, the tool features as the
 // standard defaults hold them.
-std::shared_ptr<AppModel> proModel(const Context& context);
+Models proModels(const Context& context);
 
 }  // namespace PreviewData
 }  // namespace pommelbox

@@ -1,6 +1,6 @@
 #pragma once
-// The render tool's stand-ins for what the app model reaches the engine and
-// the machine through. Each holds what the preview builder put in and hands
+// The render tool's stand-ins for what the app's models reach the engine
+// and the machine through. Each holds what the preview builder put in and hands
 // it back; nothing taps a key, switches a source, registers a login item,
 // opens a settings page or writes a defaults domain. Only the render tool
 // and its tests include this header.
@@ -16,10 +16,10 @@
 #include "PommelboxCore/Diagnostics/RunningAppsProviding.h"
 #include "PommelboxCore/Engine/EngineControlling.h"
 #include "PommelboxCore/InputSourceInfo.h"
-#include "PommelboxUI/App/AppModel.h"
-#include "PommelboxUI/App/InputSourceDirectory.h"
-#include "PommelboxUI/App/LoginItemControlling.h"
-#include "PommelboxUI/App/SystemSettingsOpening.h"
+#include "PommelboxUI/Settings/LoginItemControlling.h"
+#include "PommelboxUI/Shared/SystemSettingsOpening.h"
+#include "PommelboxUI/Switching/InputSourceDirectory.h"
+#include "PommelboxUI/Switching/SwitchingModel.h"
 
 namespace pommelbox {
 
@@ -57,7 +57,7 @@ class PreviewEngine final : public EngineControlling {
   EventCallback onEvent_;
   std::shared_ptr<DiagnosticsRecorder> diagnostics_;
   std::optional<RemoteApps::Kind> remoteKind_;
-  ShortcutKey guestKey_ = AppModel::guestKey;
+  ShortcutKey guestKey_ = SwitchingModel::guestKey;
   std::optional<std::string> guestPrimaryRuleId_;
 };
 

@@ -19,13 +19,16 @@
 #include "Platform/Services/PlatformServices.h"
 #include "Platform/Views/Views.h"
 #include "PommelboxCore/Diagnostics/RunningAppsProviding.h"
-#include "PommelboxUI/App/AppModel.h"
+#include "PommelboxUI/Diagnostics/DiagnosticsModel.h"
 #include "PommelboxUI/Onboarding/Onboarding.h"
 #include "PommelboxUI/Onboarding/OnboardingView.h"
 #include "PommelboxUI/RenderUI/MenuBarPreview.h"
 #include "PommelboxUI/Settings/SettingsView.h"
+#include "PommelboxUI/Settings/ShellPreferences.h"
 #include "PommelboxUI/StatusMenu/MenuBuilder.h"
+#include "PommelboxUI/StatusMenu/StatusMenuModel.h"
 #include "PommelboxUI/Switching/AddRuleView.h"
+#include "PommelboxUI/Switching/SwitchingModel.h"
 #include "PommelboxUI/ViewRenderer.h"
 
 namespace pommelbox::RenderUI {
@@ -93,14 +96,15 @@ std::vector<Shot> Previews::shots() const {
   SettingsView::Services services;
   services.workspace = workspace_;
 
-  // The settings window at a pane over a model of its own per image.
-  auto pane = [services, context](std::string name, Size size, std::function<std::shared_ptr<AppModel>()> model,
+  // The settings window at a pane over models of their own per image.
+  auto pane = [services, context](std::string name, Size size, std::function<PreviewData::Models()> models,
                                   SettingsPane at) {
     return Shot{std::move(name), size,
-                [services, context, model = std::move(model), at] {
-                  const std::shared_ptr<AppModel> m = model();
-                  return views::component<SettingsView>(m, std::make_shared<SettingsNavigation>(at), services,
-                                                        PreviewData::panes(context, m));
+                [services, context, models = std::move(models), at] {
+                  const PreviewData::Models m = models();
+                  return views::component<SettingsView>(
+                      std::vector<std::shared_ptr<platform::ObservableObject>>{m.switching, m.diagnostics, m.shell},
+                      std::make_shared<SettingsNavigation>(at), services, PreviewData::panes(context, m));
                 },
                 SettingsView::minimumWidth};
   };
@@ -109,8 +113,8 @@ std::vector<Shot> Previews::shots() const {
     return pane(
         std::move(name), {940, 600},
         [=] {
-          return PreviewData::makeModel(context,
-                                        settingsArguments(withRules, state, login, shortcut, withShortcutRule));
+          return PreviewData::makeModels(context,
+                                         settingsArguments(withRules, state, login, shortcut, withShortcutRule));
         },
         at);
   };
@@ -121,11 +125,11 @@ std::vector<Shot> Previews::shots() const {
   };
   auto addRule = [context](std::string name, double height, std::optional<Trigger> trigger) {
     return Shot{std::move(name), {460, height}, [=] {
-                  auto model = PreviewData::makeModel(
+                  const PreviewData::Models models = PreviewData::makeModels(
                       context, settingsArguments(true, EngineState::running(), LoginItemStatus::enabled,
                                                  ShortcutStatus::notNeeded, false));
                   return views::component<AddRuleView>(
-                      std::move(model), [] {}, trigger);
+                      models.switching, [] {}, trigger);
                 }};
   };
   const EngineState running = EngineState::running();
@@ -135,7 +139,7 @@ std::vector<Shot> Previews::shots() const {
   auto diagnostics = [context](bool withEvents) {
     return [=] { return PreviewData::diagnostics(context, withEvents); };
   };
-  auto pro = [context] { return PreviewData::proModel(context); };
+  auto pro = [context] { return PreviewData::proModels(context); };
 
   // The settings window cannot be narrower than its minimum: every shot of
   // it is at least that wide.
@@ -170,9 +174,9 @@ std::vector<MenuDump> Previews::menuDumps() const {
                         bool withShortcutRule) {
     return MenuDump{
         std::move(header), [=] {
-          return PreviewData::makeModel(
+          return PreviewData::makeModels(
                      context, settingsArguments(withRules, state, LoginItemStatus::enabled, shortcut, withShortcutRule))
-              ->menuState();
+              .statusMenu->menuState();
         }};
   };
   return {

@@ -7,7 +7,7 @@
 // running app, and writes nothing to the user's settings.
 //
 // Per image, in table order and light before dark: the builder is called
-// afresh (a new model each time), the view is prepared on the main thread
+// afresh (new models each time), the view is prepared on the main thread
 // (models, views, appear actions, layout), then drawn, encoded and written
 // on the pool of concurrentPerform, a bounded number at a time, while the
 // next ones are prepared; the lines
@@ -40,7 +40,7 @@ namespace pommelbox::RenderUI {
 struct Shot {
   std::string name;
   platform::views::Size size;
-  // A new view over a new model at each call.
+  // A new view over new models at each call.
   std::function<platform::views::View()> build;
   // The narrowest the view can be laid out without cutting it; 0: any.
   double minimumWidth = 0;
@@ -48,7 +48,7 @@ struct Shot {
 
 struct MenuDump {
   std::string header;  // begins with a line feed
-  // A new model's menu, read at once.
+  // The menu of new models, read at once.
   std::function<MenuState()> build;
 };
 

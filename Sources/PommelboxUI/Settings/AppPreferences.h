@@ -1,7 +1,7 @@
 #pragma once
-// The app-level preferences the app model reads and writes, kept in the
-// app's standard domain (previews use ephemeral()), one key per preference,
-// named after it:
+// The app-level preferences the switching model and the shell's
+// preferences read and write, kept in the app's standard domain (previews
+// use ephemeral()), one key per preference, named after it:
 //
 //   "showCurrentSourceLabel"  Boolean, default true: the status item shows the
 //                             current input source's label beside its symbol

@@ -3,9 +3,9 @@
 // the System Settings page of a missing permission, the three basic
 // switches (open at login, the source label in the menu bar, automatic
 // update checks) and a button that runs the onboarding again. It keeps
-// nothing of its own: it shows the values it is given (the settings view
-// reads them from the app model at every rebuild), and every control calls
-// one of the actions it is given or the update controller.
+// nothing of its own: it shows the values it is given (read from the
+// switching model and the shell's preferences at every rebuild), and every
+// control calls one of the actions it is given or the update controller.
 
 #include <functional>
 #include <memory>

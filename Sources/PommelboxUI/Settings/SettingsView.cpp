@@ -1,7 +1,6 @@
 #include "PommelboxUI/Settings/SettingsView.h"
 
 #include "Platform/Views/Views.h"
-#include "PommelboxUI/App/AppModel.h"
 #include "PommelboxUI/Shared/PaneContainer.h"
 #include "PommelboxUI/Style/Design.h"
 
@@ -40,13 +39,14 @@ const PaneRegistration* registrationOf(const PaneTable& table, SettingsPane pane
   return nullptr;
 }
 
-SettingsView::SettingsView(std::shared_ptr<AppModel> model, std::shared_ptr<SettingsNavigation> navigation,
-                           Services services, PaneTable panes)
-    : model_(std::move(model)),
+SettingsView::SettingsView(std::vector<std::shared_ptr<platform::ObservableObject>> observed,
+                           std::shared_ptr<SettingsNavigation> navigation, Services services, PaneTable panes)
+    : observed_(std::move(observed)),
       navigation_(std::move(navigation)),
       services_(std::move(services)),
       panes_(std::move(panes)) {
-  observe(*model_);
+  for (const auto& object : observed_)
+    if (object) observe(*object);
   observe(*navigation_);
 }
 

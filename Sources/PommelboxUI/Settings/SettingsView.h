@@ -7,13 +7,12 @@
 #include <memory>
 #include <vector>
 
+#include "Platform/Foundation/Published.h"
 #include "Platform/Views/Component.h"
 #include "PommelboxUI/Settings/PaneRegistration.h"
 #include "PommelboxUI/Settings/SettingsPane.h"
 
 namespace pommelbox {
-
-class AppModel;
 
 // One row of the sidebar: the pane's symbol and title, drawn selected on the
 // brand gradient; the whole padded row is clickable.
@@ -27,15 +26,16 @@ class SettingsView final : public platform::views::Component {
 
   using Services = SettingsServices;
 
-  // Over the panes of `panes`; redrawn whenever the model changes.
-  SettingsView(std::shared_ptr<AppModel> model, std::shared_ptr<SettingsNavigation> navigation, Services services,
-               PaneTable panes);
+  // Over the panes of `panes`; redrawn whenever one of `observed` (what the
+  // panes show of the app) or the navigation changes.
+  SettingsView(std::vector<std::shared_ptr<platform::ObservableObject>> observed,
+               std::shared_ptr<SettingsNavigation> navigation, Services services, PaneTable panes);
   platform::views::View body() override;
 
  private:
   platform::views::View sidebar() const;
 
-  std::shared_ptr<AppModel> model_;
+  std::vector<std::shared_ptr<platform::ObservableObject>> observed_;
   std::shared_ptr<SettingsNavigation> navigation_;
   Services services_;
   PaneTable panes_;

@@ -3,8 +3,6 @@
 #include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/Views/ViewHost.h"
 #include "Platform/Views/Views.h"
-#include "PommelboxCore/Diagnostics/DiagnosticsRecorder.h"
-#include "PommelboxUI/App/AppModel.h"
 #include "PommelboxUI/L10n/L10n.h"
 #include "PommelboxUI/Settings/SettingsView.h"
 #include "PommelboxUI/Shared/AppIcon.h"
@@ -55,30 +53,24 @@ void SettingsWindowController::build() {
                                        .title = L10n::t(L10n::Key::appName)});
   // Read once for the window, which lives as long as the app: the About
   // pane is made anew each time it is shown.
-  window_->setContent([model = deps_.model, navigation = navigation_, panes = panes_,
+  window_->setContent([observed = deps_.observed, navigation = navigation_, panes = panes_,
                        services = SettingsView::Services{.workspace = deps_.workspace,
                                                          .appIcon = AppIcon::bundled(),
                                                          .openPanel = deps_.openPanel,
                                                          .windows = deps_.windows}] {
-    return views::component<SettingsView>(model, navigation, services, panes);
+    return views::component<SettingsView>(observed, navigation, services, panes);
   });
   window_->setContentSize({contentWidth, contentHeight});
   window_->setContentMinSize({contentWidth, minimumContentHeight});
   window_->setReleasedWhenClosed(false);
-  window_->addTitlebarAccessory(versionAccessory(deps_.model->appVersion()));
+  window_->addTitlebarAccessory(versionAccessory(deps_.version));
   // Centred once, here; afterwards it stays where the user leaves it.
   window_->center();
   if (deps_.notifications != nullptr && deps_.mainQueue != nullptr) {
     closeObserver_ =
         deps_.notifications->addObserver(platform::Window::willCloseNotification, window_.get(), *deps_.mainQueue,
-                                         [weak = std::weak_ptr<AppModel>(deps_.model)](const platform::Notification&) {
-                                           const auto model = weak.lock();
-                                           if (!model) return;
-                                           model->cancelCapture();
-                                           // Recording runs only while the diagnostics are on screen; the
-                                           // entries stay for a report made later.
-                                           if (model->diagnostics()->isRecording())
-                                             model->diagnostics()->stopRecording();
+                                         [onClose = deps_.onClose](const platform::Notification&) {
+                                           for (const auto& closing : onClose) closing();
                                          });
   }
 }
@@ -87,7 +79,7 @@ void SettingsWindowController::show(std::optional<SettingsPane> pane) {
   if (pane) navigation_->setPane(*pane);
   if (!window_) build();
   window_->makeKeyAndOrderFront();
-  if (navigation_->pane() == SettingsPane::diagnostics) deps_.model->setDiagnosticsVisible(true);
+  for (const auto& shown : deps_.onShow) shown(navigation_->pane());
   deps_.windows->activate();
 }
 

@@ -2,9 +2,12 @@
 // The one settings window of the app, built at its first show() and kept
 // for the life of the process: closing only orders it out, and the next
 // show() brings back the same window with the same selection and tree.
-// Showing it at the diagnostics pane starts recording; closing it stops
-// recording (the entries stay) and cancels a trigger-key capture.
+// What the modules ask of it beyond their panes they add to its
+// dependencies: what to observe, what to do when it closes (cancel a
+// trigger-key capture, stop recording) and when it is shown (start
+// recording at the diagnostics pane).
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -12,6 +15,7 @@
 
 #include "Platform/AppKit/Window.h"
 #include "Platform/Foundation/Passkey.h"
+#include "Platform/Foundation/Published.h"
 #include "Platform/Foundation/Subscription.h"
 #include "PommelboxUI/Settings/PaneRegistration.h"
 #include "PommelboxUI/Settings/SettingsPane.h"
@@ -25,8 +29,6 @@ class Workspace;
 
 namespace pommelbox {
 
-class AppModel;
-
 class SettingsWindowController final {
  public:
   static constexpr double contentWidth = 940;
@@ -34,7 +36,6 @@ class SettingsWindowController final {
   static constexpr double minimumContentHeight = 520;
 
   struct Dependencies {
-    std::shared_ptr<AppModel> model;
     std::shared_ptr<platform::WindowServer> windows;
     // Where the window's will-close notification is posted, and the main
     // queue its handler runs on.
@@ -46,6 +47,15 @@ class SettingsWindowController final {
     std::shared_ptr<platform::OpenPanel> openPanel;
     // The panes the sidebar lists, as the modules registered them.
     PaneTable panes;
+    // The app's version, in the title bar.
+    std::string version;
+    // What the panes show of the app besides their own components: a change
+    // announced by any of these rebuilds the pane on screen.
+    std::vector<std::shared_ptr<platform::ObservableObject>> observed;
+    // Run in order as the window closes.
+    std::vector<std::function<void()>> onClose;
+    // Run in order each time the window is shown, with the pane it shows.
+    std::vector<std::function<void(SettingsPane)>> onShow;
   };
 
   static std::shared_ptr<SettingsWindowController> create(Dependencies dependencies);

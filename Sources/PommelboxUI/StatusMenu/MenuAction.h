@@ -1,7 +1,7 @@
 #pragma once
 // What a clicked row of the status menu asks for. The status item hands it
-// back to the app model, which carries it out; settings, the bug report,
-// feedback and quitting the status item carries out itself.
+// to the status menu's model, whose one part that claims it carries it out
+// (MenuPart.h).
 
 #include <string>
 #include <variant>

@@ -1,7 +1,8 @@
 #pragma once
-// A snapshot of everything the status menu shows, taken by the app model
-// each time the menu opens; the menu builder turns it into rows. Plain
-// values, built whole and never stored.
+// A snapshot of everything the status menu shows, taken by the status
+// menu's model each time the menu opens, each module's part filling in its
+// own fields; the menu builder turns it into rows. Plain values, built
+// whole and never stored.
 
 #include <map>
 #include <optional>

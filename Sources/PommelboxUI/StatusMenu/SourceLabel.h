@@ -3,7 +3,8 @@
 // Korean 2-set layout, "세" for the 3-set layouts, one glyph for each of
 // twenty common languages, else the first letter of the source's name. The
 // sources section shows it as each row's badge; the status item and the
-// app model use it for the current source and the app's own input method.
+// switching model use it for the current source and the app's own input
+// method.
 // Pure functions; each returns a text that is never empty.
 
 #include <cstdint>

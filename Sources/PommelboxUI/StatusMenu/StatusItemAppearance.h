@@ -7,8 +7,8 @@
 #include <string>
 
 #include "Platform/Views/Symbols.h"
-#include "PommelboxUI/Pro/StatusIndicators.h"
 #include "PommelboxUI/StatusMenu/StatusBadge.h"
+#include "PommelboxUI/StatusMenu/StatusIndicators.h"
 
 namespace pommelbox {
 

@@ -6,16 +6,14 @@
 #include <stdexcept>
 #include <type_traits>
 
-#include "Platform/AppKit/Workspace.h"
 #include "Platform/Foundation/DispatchQueue.h"
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/Views/GraphicsContext.h"
 #include "Platform/Views/ViewHost.h"
 #include "Platform/Views/Views.h"
-#include "PommelboxUI/App/AppModel.h"
 #include "PommelboxUI/L10n/L10n.h"
-#include "PommelboxUI/Shared/FeedbackLink.h"
 #include "PommelboxUI/StatusMenu/MenuBuilder.h"
+#include "PommelboxUI/StatusMenu/StatusMenuModel.h"
 #include "PommelboxUI/StatusMenu/StatusPillRenderer.h"
 
 namespace pommelbox {
@@ -98,10 +96,8 @@ std::optional<views::DrawnImage> templateSymbol(const views::SymbolName& name) {
 std::vector<Font> StatusItemController::fonts() { return {statusFont, headerFont, menuFont}; }
 
 std::shared_ptr<StatusItemController> StatusItemController::create(Dependencies dependencies) {
-  if (!dependencies.model || !dependencies.statusBar || !dependencies.workspace || !dependencies.mainLoop ||
-      !dependencies.mainQueue)
-    throw std::invalid_argument(
-        "StatusItemController needs the model, the status bar, the workspace and the main loop");
+  if (!dependencies.model || !dependencies.statusBar || !dependencies.mainLoop || !dependencies.mainQueue)
+    throw std::invalid_argument("StatusItemController needs the status menu's model, the status bar and the main loop");
   auto controller =
       std::make_shared<StatusItemController>(platform::Passkey<StatusItemController>{}, std::move(dependencies));
   controller->start();
@@ -111,7 +107,6 @@ std::shared_ptr<StatusItemController> StatusItemController::create(Dependencies 
 StatusItemController::StatusItemController(platform::Passkey<StatusItemController>, Dependencies d)
     : model_(std::move(d.model)),
       statusBar_(std::move(d.statusBar)),
-      workspace_(std::move(d.workspace)),
       rows_(std::move(d.rows)),
       mainLoop_(*d.mainLoop),
       mainQueue_(*d.mainQueue),
@@ -240,7 +235,7 @@ StatusMenuItem StatusItemController::levelItem(const std::string& title, const M
   auto value = std::make_shared<double>(level);
   auto onLevel = [weak = weak_from_this(), value](double v) {
     *value = v;
-    if (auto self = weak.lock(); self && self->onFocusLevel) self->onFocusLevel(v);
+    if (const auto self = weak.lock()) self->model_->perform({MenuAction::SetFocusDim{v}});
   };
   StatusMenuItem item = StatusMenuItem::custom(
       {[=, onChange = checkboxHandler(action)] {
@@ -266,19 +261,7 @@ StatusMenuItem StatusItemController::levelItem(const std::string& title, const M
 }
 
 void StatusItemController::itemClicked(const StatusMenuItem& item) {
-  const auto* action = std::any_cast<MenuAction>(&item.representedAction);
-  if (!action) return;
-  if (action->is<MenuAction::OpenSettings>()) {
-    if (onOpenSettings) onOpenSettings();
-  } else if (action->is<MenuAction::OpenBugReport>()) {
-    if (onOpenBugReport) onOpenBugReport();
-  } else if (action->is<MenuAction::Quit>()) {
-    if (onQuit) onQuit();
-  } else if (action->is<MenuAction::OpenFeedback>()) {
-    FeedbackLink::open(*workspace_);
-  } else {
-    model_->perform(*action);
-  }
+  if (const auto* action = std::any_cast<MenuAction>(&item.representedAction)) model_->perform(*action);
 }
 
 }  // namespace pommelbox

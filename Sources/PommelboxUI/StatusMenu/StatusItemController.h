@@ -1,14 +1,14 @@
 #pragma once
 // Puts the app into the menu bar: the one status item, its button kept in
-// step with the app model (at every change announcement and every 30 s), and
-// the status menu, built afresh each time it opens from the model's menu
-// state (MenuBuilder decides the rows; this turns each into a menu item).
+// step with the status menu's model (at every change announcement and every
+// 30 s), and the status menu, built afresh each time it opens from the
+// model's menu state (MenuBuilder decides the rows; this turns each into a
+// menu item).
 //
-// Clicks come back here: settings, the bug report and quitting go to the
-// app's callbacks, the feedback page opens in the browser, and every other
-// row goes to AppModel::perform. A checkbox row performs its action and
-// closes the menu; the focus-level slider hands each value straight to
-// `onFocusLevel` while it is dragged and leaves the menu open.
+// Every chosen row goes to StatusMenuModel::perform, which hands it to the
+// part that claims it. A checkbox row performs its action and closes the
+// menu; the focus-level slider performs each value as it is dragged and
+// leaves the menu open.
 //
 // Main thread only. The model's announcements, the timer and the rows' controls
 // hold the controller weakly, so it must live in a shared_ptr (see create()).
@@ -32,12 +32,11 @@ namespace platform {
 class DispatchQueue;
 class RunLoop;
 class Timer;
-class Workspace;
 }  // namespace platform
 
 namespace pommelbox {
 
-class AppModel;
+class StatusMenuModel;
 
 class StatusItemController final : public platform::StatusMenuDelegate,
                                    public std::enable_shared_from_this<StatusItemController> {
@@ -55,11 +54,10 @@ class StatusItemController final : public platform::StatusMenuDelegate,
   static std::vector<platform::views::Font> fonts();
 
   struct Dependencies {
-    std::shared_ptr<AppModel> model;
+    std::shared_ptr<StatusMenuModel> model;
     std::shared_ptr<platform::StatusBar> statusBar;
-    std::shared_ptr<platform::Workspace> workspace;  // opens the feedback page
-    platform::RunLoop* mainLoop = nullptr;           // the refresh timer
-    platform::DispatchQueue* mainQueue = nullptr;    // the model's announcements
+    platform::RunLoop* mainLoop = nullptr;         // the refresh timer
+    platform::DispatchQueue* mainQueue = nullptr;  // the model's announcements
     // The rows of the menu at each opening; empty: the model's menu state as
     // MenuBuilder lays it out (a preview or a test gives rows of its own).
     std::function<std::vector<MenuRow>()> rows;
@@ -70,16 +68,6 @@ class StatusItemController final : public platform::StatusMenuDelegate,
   // std::invalid_argument when a dependency is missing.
   static std::shared_ptr<StatusItemController> create(Dependencies dependencies);
   ~StatusItemController() override;
-
-  // Set by the app after creation; a callback left empty makes its row do
-  // nothing. Settings opens the settings window where it was, the bug report
-  // opens it at the diagnostics, quit terminates the app.
-  std::function<void()> onOpenSettings;
-  std::function<void()> onOpenBugReport;
-  std::function<void()> onQuit;
-  // Each value of the focus-level slider, as it is dragged (the tool
-  // features' focus level).
-  std::function<void(double)> onFocusLevel;
 
   const std::shared_ptr<platform::StatusItem>& statusItem() const { return item_; }
   const std::shared_ptr<platform::StatusMenu>& menu() const { return menu_; }
@@ -111,9 +99,8 @@ class StatusItemController final : public platform::StatusMenuDelegate,
   // Performs the row's action, then closes the menu.
   std::function<void(bool)> checkboxHandler(const MenuAction& action);
 
-  std::shared_ptr<AppModel> model_;
+  std::shared_ptr<StatusMenuModel> model_;
   std::shared_ptr<platform::StatusBar> statusBar_;
-  std::shared_ptr<platform::Workspace> workspace_;
   std::function<std::vector<MenuRow>()> rows_;
   platform::RunLoop& mainLoop_;
   platform::DispatchQueue& mainQueue_;

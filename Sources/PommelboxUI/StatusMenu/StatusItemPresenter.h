@@ -5,8 +5,8 @@
 #include <optional>
 #include <string>
 
-#include "PommelboxUI/Pro/StatusIndicators.h"
 #include "PommelboxUI/StatusMenu/StatusBadge.h"
+#include "PommelboxUI/StatusMenu/StatusIndicators.h"
 #include "PommelboxUI/StatusMenu/StatusItemAppearance.h"
 #include "PommelboxUI/StatusMenu/StatusLine.h"
 

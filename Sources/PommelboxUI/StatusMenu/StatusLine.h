@@ -1,8 +1,8 @@
 #pragma once
 // The one-line summary of the switching engine: the top of the status menu,
 // the menu-bar icon, the launch decisions and the General pane's status card
-// all read it. Derived afresh by the app model from the engine's state and
-// the rule file; never stored.
+// all read it. Derived afresh by the switching model from the engine's state
+// and the rule file; never stored.
 
 #include <cstdint>
 

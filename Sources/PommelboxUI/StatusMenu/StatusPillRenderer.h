@@ -17,8 +17,8 @@
 
 #include "Platform/Views/Color.h"
 #include "Platform/Views/DrawnImage.h"
-#include "PommelboxUI/Pro/StatusIndicators.h"
 #include "PommelboxUI/StatusMenu/StatusBadge.h"
+#include "PommelboxUI/StatusMenu/StatusIndicators.h"
 
 namespace pommelbox::StatusPillRenderer {
 

@@ -3,11 +3,11 @@
 #include <algorithm>
 
 #include "Platform/Views/Views.h"
-#include "PommelboxUI/App/AppModel.h"
 #include "PommelboxUI/L10n/L10n.h"
 #include "PommelboxUI/Shared/ShortcutCaptureMonitor.h"
 #include "PommelboxUI/Style/ButtonStyles.h"
 #include "PommelboxUI/Switching/SourceSuggester.h"
+#include "PommelboxUI/Switching/SwitchingModel.h"
 
 namespace pommelbox {
 
@@ -29,7 +29,7 @@ Key issueKey(const RuleIssue& issue) {
 
 }  // namespace
 
-AddRuleView::AddRuleView(std::shared_ptr<AppModel> model, std::function<void()> onClose,
+AddRuleView::AddRuleView(std::shared_ptr<SwitchingModel> model, std::function<void()> onClose,
                          std::optional<Trigger> initialTrigger)
     : model_(std::move(model)),
       onClose_(std::move(onClose)),
@@ -130,7 +130,8 @@ View AddRuleView::body() {
                               const auto a = selected(sourceAID_);
                               const auto b = selected(sourceBID_);
                               if (!trigger_ || !a || !b) return;
-                              if (model_->addRule(*trigger_, *a, *b).as<AppModel::EditResult::Added>() && onClose_)
+                              if (model_->addRule(*trigger_, *a, *b).as<SwitchingModel::EditResult::Added>() &&
+                                  onClose_)
                                 onClose_();
                             })
                          .buttonStyle(PrimaryButtonStyle{})

@@ -6,7 +6,7 @@
 // recorder, which takes a key with the modifiers held; the first to record
 // ends both. The pickers start from the suggested sources; the rule's issues
 // keep Add disabled, its warnings do not. Add creates the rule through the
-// app model, which stores it.
+// switching model, which stores it.
 //
 // A capture ends after 15 s without input (on the model's scheduler); only
 // the latest capture's time-out counts. While a capture runs the recorder
@@ -25,14 +25,15 @@
 
 namespace pommelbox {
 
-class AppModel;
 class ShortcutCaptureMonitor;
+class SwitchingModel;
 
 class AddRuleView final : public platform::views::Component, public std::enable_shared_from_this<AddRuleView> {
  public:
   static constexpr double captureTimeout = 15.0;
 
-  AddRuleView(std::shared_ptr<AppModel> model, std::function<void()> onClose, std::optional<Trigger> initialTrigger);
+  AddRuleView(std::shared_ptr<SwitchingModel> model, std::function<void()> onClose,
+              std::optional<Trigger> initialTrigger);
   ~AddRuleView() override;
 
   platform::views::View body() override;
@@ -58,7 +59,7 @@ class AddRuleView final : public platform::views::Component, public std::enable_
   void endCapture(bool cancelEngine);
   void prefillSources();
 
-  std::shared_ptr<AppModel> model_;
+  std::shared_ptr<SwitchingModel> model_;
   std::function<void()> onClose_;
   std::optional<Trigger> trigger_;
   bool isCapturing_ = false;

@@ -5,11 +5,11 @@
 
 #include "Platform/Views/Views.h"
 #include "PommelboxCore/Config/Rule.h"
-#include "PommelboxUI/App/AppModel.h"
 #include "PommelboxUI/L10n/L10n.h"
 #include "PommelboxUI/Style/ButtonStyles.h"
 #include "PommelboxUI/Style/Design.h"
 #include "PommelboxUI/Switching/AddRuleView.h"
+#include "PommelboxUI/Switching/SwitchingModel.h"
 
 namespace pommelbox {
 
@@ -24,8 +24,9 @@ struct InputOption {
   std::string name;
 };
 
-View storeProblemBanner(const AppModel::StoreProblem& problem) {
-  const Key message = problem.as<AppModel::StoreProblem::NewerVersion>() ? Key::storeNewerVersion : Key::storeCorrupt;
+View storeProblemBanner(const SwitchingModel::StoreProblem& problem) {
+  const Key message =
+      problem.as<SwitchingModel::StoreProblem::NewerVersion>() ? Key::storeNewerVersion : Key::storeCorrupt;
   return HStack(VAlign::center, 8,
                 {
                     Image("exclamationmark.triangle.fill"_symbol).foreground(Color::orange).accessibilityHidden(),
@@ -39,8 +40,8 @@ View storeProblemBanner(const AppModel::StoreProblem& problem) {
 // One line that gives way with an ellipsis where the row is short of room
 // (the window at its narrowest, a long trigger or source name); the
 // tooltip explains it in full.
-View warningLabel(AppModel::RuleWarning warning, std::string identifier) {
-  const bool access = warning == AppModel::RuleWarning::needsAccessibility;
+View warningLabel(SwitchingModel::RuleWarning warning, std::string identifier) {
+  const bool access = warning == SwitchingModel::RuleWarning::needsAccessibility;
   return Label(L10n::t(access ? Key::ruleNeedsAccessibility : Key::ruleSystemConflict),
                "exclamationmark.triangle"_symbol)
       .font(TextStyle::caption)
@@ -52,7 +53,7 @@ View warningLabel(AppModel::RuleWarning warning, std::string identifier) {
 
 }  // namespace
 
-RulesSection::RulesSection(std::shared_ptr<AppModel> model) : model_(std::move(model)) { observe(*model_); }
+RulesSection::RulesSection(std::shared_ptr<SwitchingModel> model) : model_(std::move(model)) { observe(*model_); }
 
 std::string RulesSection::rowIdentifier(const std::string& ruleID) { return "rule." + ruleID; }
 std::string RulesSection::pickerIdentifier(const std::string& ruleID, bool first) {
@@ -87,7 +88,7 @@ View RulesSection::body() {
                          .disabled(locked));
   if (!rules.empty()) {
     children.push_back(
-        Label(L10n::t(Key::rulesRemoteNote, L10n::shortcutName(AppModel::guestKey)), "info.circle"_symbol)
+        Label(L10n::t(Key::rulesRemoteNote, L10n::shortcutName(SwitchingModel::guestKey)), "info.circle"_symbol)
             .font(TextStyle::callout)
             .foreground(Color::secondaryLabel)
             .fixedSize(false, true));
@@ -177,11 +178,11 @@ View RulesSection::sourcePicker(const Rule& rule, const InputSourceRef& current,
         std::find_if(sources.begin(), sources.end(), [&](const auto& s) { return s.id == other.sourceId; });
     const InputSourceInfo opposite =
         otherIt != sources.end() ? *otherIt : InputSourceInfo{other.sourceId, other.displayName, "", {}, true};
-    const AppModel::EditResult result =
+    const SwitchingModel::EditResult result =
         isFirst ? model->updateSources(ruleID, *chosen, opposite) : model->updateSources(ruleID, opposite, *chosen);
     // A refused change: every view redraws and the picker shows the stored
     // source again.
-    if (!result.as<AppModel::EditResult::Added>()) model->objectWillChange().send();
+    if (!result.as<SwitchingModel::EditResult::Added>()) model->objectWillChange().send();
   };
   return Picker("", Binding<std::string>([id = current.sourceId] { return id; }, std::move(choose)), std::move(items))
       .labelsHidden()

@@ -7,8 +7,8 @@
 // file has a problem a banner says so and every control that would edit is
 // disabled.
 //
-// The section keeps no rule data: it reads the app model afresh at each
-// rebuild and makes every edit through one model operation. A source
+// The section keeps no rule data: it reads the switching model afresh at
+// each rebuild and makes every edit through one model operation. A source
 // change the model refuses snaps back through the model's change
 // announcement, without a message.
 
@@ -19,13 +19,13 @@
 
 namespace pommelbox {
 
-class AppModel;
+class SwitchingModel;
 struct InputSourceRef;
 struct Rule;
 
 class RulesSection final : public platform::views::Component {
  public:
-  explicit RulesSection(std::shared_ptr<AppModel> model);
+  explicit RulesSection(std::shared_ptr<SwitchingModel> model);
 
   platform::views::View body() override;
 
@@ -43,7 +43,7 @@ class RulesSection final : public platform::views::Component {
   platform::views::View sourcePicker(const Rule& rule, const InputSourceRef& current, const InputSourceRef& other,
                                      bool isFirst);
 
-  std::shared_ptr<AppModel> model_;
+  std::shared_ptr<SwitchingModel> model_;
   bool showingAddSheet_ = false;
 };
 

@@ -3,7 +3,7 @@
 // switching pane: each row shows the source's label badge, its name and
 // identifier (which the user can select and copy), a pill on the source in
 // use and a note on one that cannot be selected. It shows the sources it is
-// given, as the app model publishes them, and changes nothing.
+// given, as the switching model publishes them, and changes nothing.
 
 #include <optional>
 #include <string>

@@ -14,7 +14,7 @@ using namespace platform::views;
 
 View SwitchingPane(const SwitchingPaneContent& content) {
   std::vector<View> sections{
-      component<RulesSection>(content.rules),
+      component<RulesSection>(content.switching),
       Divider(),
       SourcesSection(content.sources, content.currentSourceID),
   };

@@ -15,13 +15,13 @@
 
 namespace pommelbox {
 
-class AppModel;
 class InputMethodControlling;
+class SwitchingModel;
 class TypoCorrectionControlling;
 
 struct SwitchingPaneContent {
-  // The rules are the app model's own, and so is their editing.
-  std::shared_ptr<AppModel> rules;
+  // The rules and their editing.
+  std::shared_ptr<SwitchingModel> switching;
   std::vector<InputSourceInfo> sources;
   std::optional<std::string> currentSourceID;
   std::shared_ptr<TypoCorrectionControlling> typoCorrection;

@@ -1,8 +1,8 @@
 #pragma once
-// What the app model and the typo-correction section ask of typo correction:
-// to follow the application in front, its switch, its notice, Korean
-// spelling and the exception words. Its change announcements reach the
-// model's own observers. TypoCorrectionController is the app's.
+// What the app and the typo-correction section ask of typo correction: to
+// follow the application in front, its switch, its notice, Korean spelling
+// and the exception words. Its change announcements refresh the status
+// item and the settings window. TypoCorrectionController is the app's.
 
 #include <optional>
 #include <string>

@@ -134,7 +134,7 @@ class WindowsKeysController final : public WindowsKeysControlling,
   void retryIfNeeded();
   void shutdown();
 
-  // From the app model.
+  // From the switching model and the application in front.
   void rulesChanged(const std::vector<Rule>& rules) override;
   void frontmostAppChanged(const std::optional<std::string>& bundleID) override;
 

@@ -1,8 +1,8 @@
 #pragma once
-// What the app model asks of the Windows keys feature: the rule list, so that
-// the keys of the switching rules stay untranslated; the application in
-// front; the menu's switch. Its change announcements reach the model's own
-// observers. WindowsKeysController is the app's.
+// What the app asks of the Windows keys feature: the rule list, so that the
+// keys of the switching rules stay untranslated; the application in front;
+// the menu's switch. Its change announcements refresh the status item and
+// the settings window. WindowsKeysController is the app's.
 
 #include <optional>
 #include <string>

@@ -21,7 +21,6 @@
 #include "Platform/HID/HIDSystemControl.h"
 #include "Platform/Services/PlatformServices.h"
 #include "PommelboxCore/Storage/PrivateJSONFile.h"
-#include "PommelboxUI/App/AppModel.h"
 #include "PommelboxUI/App/AppWindowsFeature.h"
 #include "PommelboxUI/App/AudioFeature.h"
 #include "PommelboxUI/App/DeviceProfilesFeature.h"
@@ -35,7 +34,6 @@
 #include "PommelboxUI/Drawer/DrawerCoordinator.h"
 #include "PommelboxUI/L10n/L10n.h"
 #include "PommelboxUI/L10n/L10nControl.h"
-#include "PommelboxUI/L10n/L10nFixture.h"
 #include "PommelboxUI/Pro/FunctionKeyMode.h"
 #include "PommelboxUI/Pro/FunctionKeysSetting.h"
 #include "PommelboxUI/Pro/KeyboardPane.h"
@@ -43,8 +41,7 @@
 #include "PommelboxUI/Settings/SettingsView.h"
 #include "PommelboxUI/Settings/SettingsWindowController.h"
 #include "Support/AppFeatures.h"
-#include "Support/ScopedEnvironment.h"
-#include "Support/TempDir.h"
+#include "Support/AppLaunchFixture.h"
 
 namespace pommelbox {
 namespace {
@@ -55,18 +52,8 @@ bool holds(const std::vector<ShortcutKey>& keys, const ShortcutKey& key) {
   return std::find(keys.begin(), keys.end(), key) != keys.end();
 }
 
-class AppLaunchAudioDevicesTest : public ::testing::Test {
+class AppLaunchAudioDevicesTest : public testing_support::AppLaunchFixture {
  protected:
-  AppLaunchAudioDevicesTest() { services.bindMainThread(); }
-  ~AppLaunchAudioDevicesTest() override {
-    if (delegate && !services.application().isTerminated()) services.application().terminate();
-  }
-
-  void launch() {
-    delegate = std::make_shared<AppDelegate>(services, AppDelegate::Launch{});
-    services.application().setDelegate(delegate);
-    services.application().finishLaunching();
-  }
   // A keyboard whose profile was in force when the last run quit (standard
   // function keys, the user's own setting kept as the baseline), attached
   // before the launch; answers the HID parameter writes so far.
@@ -90,7 +77,6 @@ class AppLaunchAudioDevicesTest : public ::testing::Test {
                 {"Product", "K380"}});
     return hid.parameterWrites();
   }
-  void runFor(double seconds) { services.mainRunLoop().runUntil(clock.now() + seconds); }
   // The notice panels on screen showing `text`.
   std::size_t noticesShowing(const std::string& text) {
     auto& windows = platform::WindowServer::Control::of(*services.windowServer());
@@ -101,13 +87,6 @@ class AppLaunchAudioDevicesTest : public ::testing::Test {
   }
 
   const InputDeviceIdentity k380{0x046D, 0xB342, std::nullopt, "K380", InputDeviceIdentity::Kind::keyboard};
-  testing_support::TempDir resources;
-  testing_support::ScopedEnvironment resourcesHere{"POMMELBOX_RESOURCES", resources.path().c_str()};
-  L10n::Override english{L10nLanguage::en, sourceTreeTables()};
-  testing_support::TempHome home;
-  platform::ManualClock clock{5000};
-  platform::PlatformServices services{{.clock = &clock, .ephemeralDefaults = true}};
-  std::shared_ptr<AppDelegate> delegate;
 };
 
 TEST_F(AppLaunchAudioDevicesTest, OtherHotKeysKeepClearOfTheOutputKeyOnlyWhileItIsOn) {

@@ -17,19 +17,16 @@
 #include "Platform/Services/PlatformServices.h"
 #include "PommelboxCore/Battery/BatteryHistoryStore.h"
 #include "PommelboxCore/Storage/PrivateJSONFile.h"
-#include "PommelboxUI/App/AppModel.h"
 #include "PommelboxUI/App/AppWindowsFeature.h"
 #include "PommelboxUI/App/BatteryFeature.h"
 #include "PommelboxUI/Battery/BatteryHealthSource.h"
 #include "PommelboxUI/Battery/BatteryMachine.h"
 #include "PommelboxUI/Battery/BatteryMonitor.h"
 #include "PommelboxUI/L10n/L10nControl.h"
-#include "PommelboxUI/L10n/L10nFixture.h"
 #include "PommelboxUI/Settings/SettingsWindowController.h"
 #include "Support/AppFeatures.h"
+#include "Support/AppLaunchFixture.h"
 #include "Support/FileAttacks.h"
-#include "Support/ScopedEnvironment.h"
-#include "Support/TempDir.h"
 
 namespace pommelbox {
 namespace {
@@ -37,10 +34,9 @@ namespace {
 using namespace battery_test;
 using testing_support::feature;
 
-class AppLaunchBatteryTest : public ::testing::Test {
+class AppLaunchBatteryTest : public testing_support::AppLaunchFixture {
  protected:
   AppLaunchBatteryTest() {
-    services.bindMainThread();
     controlOf(services.ioRegistry())
         .plug({LiveBatteryHealthSource::serviceClass,
                "AppleSmartBattery",
@@ -52,15 +48,10 @@ class AppLaunchBatteryTest : public ::testing::Test {
                                                         {"Power Source State", "Battery Power"}});
     tools->set(LiveBatterySource::pmsetPath, {coreFixture("pmset-accps.txt")});
   }
-  ~AppLaunchBatteryTest() override {
-    if (delegate && !services.application().isTerminated()) services.application().terminate();
-  }
-
+  // With the test's reporting tools.
   void launch(AppDelegate::Launch launch = {}) {
     launch.tools = tools;
-    delegate = std::make_shared<AppDelegate>(services, std::move(launch));
-    services.application().setDelegate(delegate);
-    services.application().finishLaunching();
+    AppLaunchFixture::launch(std::move(launch));
   }
   BatteryMonitor& monitor() { return *feature<BatteryFeature>(*delegate).monitor(); }
   // Reads run on the monitor's own thread; their results come back through
@@ -75,14 +66,7 @@ class AppLaunchBatteryTest : public ::testing::Test {
     ASSERT_NE(monitor().lastChecked(), before) << "no read arrived";
   }
 
-  testing_support::TempDir resources;
-  testing_support::ScopedEnvironment resourcesHere{"POMMELBOX_RESOURCES", resources.path().c_str()};
-  L10n::Override english{L10nLanguage::en, sourceTreeTables()};
-  testing_support::TempHome home;
-  platform::ManualClock clock{5000};
-  platform::PlatformServices services{{.clock = &clock, .ephemeralDefaults = true}};
   std::shared_ptr<StubTools> tools = std::make_shared<StubTools>();
-  std::shared_ptr<AppDelegate> delegate;
 };
 
 TEST_F(AppLaunchBatteryTest, TheMonitorIsBuiltStartedOnceAndReadsEveryFiveMinutes) {

@@ -9,6 +9,9 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <utility>
+#include <variant>
+#include <vector>
 
 #include "Platform/Accessibility/AccessibilityControl.h"
 #include "Platform/AppKit/Application.h"
@@ -41,10 +44,10 @@
 #include "PommelboxCore/Storage/PrivateJSONFile.h"
 #include "PommelboxCore/Typo/TypoCorrector.h"
 #include "PommelboxCore/WindowsKeys/WindowsKeysContext.h"
-#include "PommelboxUI/App/AppModel.h"
 #include "PommelboxUI/App/AppWindowsFeature.h"
 #include "PommelboxUI/App/CatFeature.h"
 #include "PommelboxUI/App/ConnectionHistoryFeature.h"
+#include "PommelboxUI/App/DiagnosticsFeature.h"
 #include "PommelboxUI/App/EditMenu.h"
 #include "PommelboxUI/App/EngineFeature.h"
 #include "PommelboxUI/App/FunctionKeysFeature.h"
@@ -59,10 +62,10 @@
 #include "PommelboxUI/Cat/CatCoordinator.h"
 #include "PommelboxUI/Cat/CatSettings.h"
 #include "PommelboxUI/Cat/PetView.h"
+#include "PommelboxUI/Diagnostics/DiagnosticsModel.h"
 #include "PommelboxUI/InputMethod/InputMethodController.h"
 #include "PommelboxUI/L10n/L10n.h"
 #include "PommelboxUI/L10n/L10nControl.h"
-#include "PommelboxUI/L10n/L10nFixture.h"
 #include "PommelboxUI/Notes/ClipboardWatcher.h"
 #include "PommelboxUI/Notes/MemosViewModel.h"
 #include "PommelboxUI/Notes/NotesSettings.h"
@@ -76,13 +79,15 @@
 #include "PommelboxUI/Search/SearchService.h"
 #include "PommelboxUI/Search/SearchSettings.h"
 #include "PommelboxUI/Settings/SettingsWindowController.h"
+#include "PommelboxUI/Settings/ShellPreferences.h"
 #include "PommelboxUI/StatusMenu/StatusItemController.h"
+#include "PommelboxUI/StatusMenu/StatusMenuModel.h"
+#include "PommelboxUI/Switching/SwitchingModel.h"
 #include "PommelboxUI/TypoCorrection/TypoCorrectionController.h"
 #include "PommelboxUI/WindowsKeys/WindowsKeysController.h"
 #include "Support/AppFeatures.h"
+#include "Support/AppLaunchFixture.h"
 #include "Support/CapturedLog.h"
-#include "Support/ScopedEnvironment.h"
-#include "Support/TempDir.h"
 
 namespace pommelbox {
 namespace {
@@ -91,95 +96,71 @@ namespace files = platform::files;
 
 using testing_support::feature;
 
-class AppDelegateTest : public ::testing::Test {
+// The input method's notifications stay in a folder of the test's own; the
+// app takes the Finder extension's URLs.
+class AppDelegateTest : public testing_support::AppLaunchFixture {
  protected:
-  AppDelegateTest() { services.bindMainThread(); }
-  ~AppDelegateTest() override {
-    // The app ends before the services it runs on.
-    if (delegate && !app().isTerminated()) app().terminate();
-  }
+  AppDelegateTest() : AppLaunchFixture({.ownNotifications = true, .urlSchemes = {"pommelbox"}}) {}
 
   platform::Application& app() { return services.application(); }
   platform::DefaultsDomain& defaults() { return *services.standardDefaults(); }
-  void launch(AppDelegate::Launch launch = {}) {
-    delegate = std::make_shared<AppDelegate>(services, std::move(launch));
-    app().setDelegate(delegate);
-    app().finishLaunching();
-  }
-  AppModel& model() { return *engine().model(); }
   EngineFeature& engine() { return feature<EngineFeature>(*delegate); }
+  SwitchingModel& switching() { return *engine().switching(); }
+  DiagnosticsModel& diagnostics() { return *feature<DiagnosticsFeature>(*delegate).model(); }
+  ShellPreferences& shell() { return *feature<AppWindowsFeature>(*delegate).shell(); }
+  StatusMenuModel& statusMenu() { return *feature<AppWindowsFeature>(*delegate).statusMenu(); }
   NotesFeature& notes() { return feature<NotesFeature>(*delegate); }
   SearchService& search() { return *feature<SearchFeature>(*delegate).service(); }
   platform::StatusItem& statusItem() { return *feature<AppWindowsFeature>(*delegate).statusItem()->statusItem(); }
-  void runFor(double seconds) { services.mainRunLoop().runUntil(clock.now() + seconds); }
-  void settle() { services.mainRunLoop().runPending(); }
-
-  // The app's resources are an empty folder of the test's own, not what the
-  // build puts beside the test program (its icon, an input method); the texts
-  // are the source tree's.
-  testing_support::TempDir resources;
-  testing_support::ScopedEnvironment resourcesHere{"POMMELBOX_RESOURCES", resources.path().c_str()};
-  L10n::Override english{L10nLanguage::en, sourceTreeTables()};
-  testing_support::TempHome home;
-  testing_support::TempDir dir;
-  platform::ManualClock clock{5000};
-  // The input method's notifications stay in a folder of the test's own.
-  platform::PlatformServices services{{.clock = &clock,
-                                       .ephemeralDefaults = true,
-                                       .notificationFolder = dir.file("notifications"),
-                                       .urlSchemes = {"pommelbox"}}};
-  std::shared_ptr<AppDelegate> delegate;
 };
 
 TEST_F(AppDelegateTest, TheRuleFileIsNamedByTheEnvironmentOrTheDefault) {
-  EXPECT_EQ(AppDelegate::configPath(std::nullopt), RuleStore::defaultFilePath());
-  EXPECT_EQ(AppDelegate::configPath(""), RuleStore::defaultFilePath()) << "empty counts as absent";
-  EXPECT_EQ(AppDelegate::configPath("~/rules.json"), "~/rules.json") << "verbatim";
+  EXPECT_EQ(EngineFeature::configPath(std::nullopt), RuleStore::defaultFilePath());
+  EXPECT_EQ(EngineFeature::configPath(""), RuleStore::defaultFilePath()) << "empty counts as absent";
+  EXPECT_EQ(EngineFeature::configPath("~/rules.json"), "~/rules.json") << "verbatim";
 }
 
 TEST_F(AppDelegateTest, TheLaunchBuildsTheAppAndTheModelStartsTheEngine) {
   launch({.appVersion = "1.2.3"});
   ASSERT_TRUE(app().mainMenu());
   EXPECT_EQ(*app().mainMenu(), EditMenu::make());
-  ASSERT_TRUE(engine().model());
-  EXPECT_EQ(model().appVersion(), "1.2.3");
-  // The engine was there for the model to arm, and the model started it.
-  EXPECT_EQ(engine().engine()->diagnostics(), model().diagnostics());
+  ASSERT_TRUE(engine().switching());
+  EXPECT_EQ(diagnostics().appVersion(), "1.2.3");
+  // The engine records into the recorder the diagnostics read, and the
+  // switching model started it.
+  EXPECT_EQ(engine().engine()->diagnostics(), engine().recorder());
+  EXPECT_EQ(diagnostics().recorder(), engine().recorder());
   EXPECT_EQ(engine().engine()->state(), EngineState::running());
-  EXPECT_EQ(model().engineState(), EngineState::running());
-  EXPECT_EQ(model().statusLine(), StatusLine::ok);
+  EXPECT_EQ(switching().engineState(), EngineState::running());
+  EXPECT_EQ(switching().statusLine(), StatusLine::ok);
   EXPECT_EQ(controlOf(*services.statusBar()).items().size(), 1u);
   EXPECT_EQ(controlOf(*services.statusBar()).items()[0].get(), &statusItem());
   EXPECT_TRUE(feature<SearchFeature>(*delegate).service() && feature<SearchFeature>(*delegate).settings() &&
               notes().settings() && notes().watcher() && notes().clipboard() &&
-              feature<ConnectionHistoryFeature>(*delegate).recorder() && model().menuState().audio);
+              feature<ConnectionHistoryFeature>(*delegate).recorder() && statusMenu().menuState().audio);
   // The menu's cat row shows the cat's setting and switches the cat.
   const auto& catModule = *feature<CatFeature>(*delegate).coordinator();
   const bool catShown = catModule.settings()->enabled();
-  EXPECT_EQ(model().menuState().catEnabled, catShown);
-  model().perform({MenuAction::ToggleCat{}});
+  EXPECT_EQ(statusMenu().menuState().catEnabled, catShown);
+  statusMenu().perform({MenuAction::ToggleCat{}});
   EXPECT_EQ(catModule.settings()->enabled(), !catShown);
-  EXPECT_EQ(model().menuState().catEnabled, !catShown);
+  EXPECT_EQ(statusMenu().menuState().catEnabled, !catShown);
   EXPECT_EQ(defaults().boolOnly(CatSettings::enabledKey), !catShown) << "kept in the defaults";
 }
 
 // Each phase in its own order, which is not the build order: every module
-// is built, gives the model what it holds and learns of the built model;
-// then the start (what ran before the rules first, the windows last), the
-// permission retry and the quit each go their own way.
+// is built; then the start (what ran before the rules first, the windows
+// last), the permission retry and the quit each go their own way.
 TEST_F(AppDelegateTest, TheLaunchTheRetryAndTheQuitCallTheModulesInTheirOrder) {
-  const std::vector<std::string> beforeTheModel = {
-      "engine", "toolFeatures", "cat",     "windowsKeys", "typoCorrection",    "inputMethod",    "search",      "notes",
-      "drawer", "functionKeys", "battery", "audio",       "connectionHistory", "deviceProfiles", "mouseButtons"};
   struct Calls {
     const char* call;
     std::vector<std::string> modules;
   };
   const std::vector<Calls> launchOrder = {
-      {"built", beforeTheModel},
-      {"contribute", beforeTheModel},
-      {"modelBuilt", beforeTheModel},
-      {"built", {"updates", "windows"}},
+      {"built",
+       {"engine", "diagnostics", "toolFeatures", "cat", "windowsKeys", "typoCorrection", "inputMethod", "search",
+        "notes", "drawer", "functionKeys", "battery", "audio", "connectionHistory", "deviceProfiles", "mouseButtons",
+        "updates", "windows"}},
       {"start",
        {"audio", "connectionHistory", "deviceProfiles", "updates", "engine", "toolFeatures", "search", "notes",
         "windowsKeys", "typoCorrection", "inputMethod", "cat", "drawer", "battery", "windows"}},
@@ -243,9 +224,9 @@ TEST_F(AppDelegateTest, AModuleThatFailsToStartLeavesTheOthersStarted) {
   const auto& windowsKeys = feature<WindowsKeysFeature>(*delegate).controller();
   EXPECT_EQ(windowsKeys->notice(), L10n::t(L10n::Key::windowsKeysNoPermission));
   EXPECT_TRUE(windowsKeys->isEnabled());
-  EXPECT_TRUE(model().menuState().windowsKeysEnabled);
+  EXPECT_TRUE(statusMenu().menuState().windowsKeysEnabled);
   // The ones before it run, and the ones after it were started all the same.
-  EXPECT_EQ(model().engineState(), EngineState::running());
+  EXPECT_EQ(switching().engineState(), EngineState::running());
   EXPECT_TRUE(notes().watcher()->isRunning());
   const auto started = [&](const std::string& module) {
     return std::find(calls->begin(), calls->end(), module + " start") != calls->end();
@@ -260,11 +241,28 @@ TEST_F(AppDelegateTest, AModuleThatFailsToStartLeavesTheOthersStarted) {
   EXPECT_EQ(controlOf(*services.eventSystem()).taps().size(), taps + 1);
 }
 
+// Every alternative of MenuAction, each as made by default.
+template <std::size_t... Index>
+std::vector<MenuAction> everyMenuAction(std::index_sequence<Index...>) {
+  return {MenuAction{std::variant_alternative_t<Index, decltype(MenuAction::value)>{}}...};
+}
+
+// Each action of the status menu is carried out by exactly one module's
+// part. The table is the variant's own alternatives: a new action is in it
+// without a line here.
+TEST_F(AppDelegateTest, EveryMenuActionHasExactlyOnePartThatCarriesItOut) {
+  launch();
+  const auto actions = everyMenuAction(std::make_index_sequence<std::variant_size_v<decltype(MenuAction::value)>>());
+  ASSERT_EQ(actions.size(), std::variant_size_v<decltype(MenuAction::value)>);
+  for (const MenuAction& action : actions)
+    EXPECT_EQ(statusMenu().claimants(action), 1u) << "the action of index " << action.value.index();
+}
+
 TEST_F(AppDelegateTest, OnlyTheModelStartsTheEngine) {
   ASSERT_TRUE(defaults().set("engineEnabled", platform::PlistValue(false)));
   launch();
   EXPECT_EQ(engine().engine()->state(), EngineState::stopped());
-  EXPECT_EQ(model().statusLine(), StatusLine::paused);
+  EXPECT_EQ(switching().statusLine(), StatusLine::paused);
 }
 
 TEST_F(AppDelegateTest, AnotherRunningCopyIsBroughtForwardAndNothingIsBuilt) {
@@ -284,7 +282,7 @@ TEST_F(AppDelegateTest, NoCopyOfItsOwnIsNoOtherCopy) {
   controlOf(*services.workspace()).launch({.bundleIdentifier = "net.example.other", .localizedName = "Other"});
   launch({.bundleIdentifier = "net.pommelfield.pommelbox"});
   EXPECT_FALSE(app().isTerminated());
-  EXPECT_TRUE(engine().model());
+  EXPECT_TRUE(engine().switching());
   EXPECT_TRUE(controlOf(*services.workspace()).activations().empty());
 }
 
@@ -305,7 +303,8 @@ TEST_F(AppDelegateTest, InputMonitoringIsAskedOnlyWhenMissingAndTheOnboardingIsD
     machine.application().finishLaunching();
     EXPECT_EQ(controlOf(*machine.eventSystem()).listenAccessRequests(), c.requests)
         << "granted " << c.granted << " onboarded " << c.onboarded;
-    EXPECT_EQ(feature<EngineFeature>(*appDelegate).model()->statusLine() == StatusLine::permissionMissing, !c.granted);
+    EXPECT_EQ(feature<EngineFeature>(*appDelegate).switching()->statusLine() == StatusLine::permissionMissing,
+              !c.granted);
     machine.application().terminate();
   }
 }
@@ -337,7 +336,7 @@ TEST_F(AppDelegateTest, TheAppsTimersRepeatInTheDefaultMode) {
 TEST_F(AppDelegateTest, ThePermissionRetryStartsTheEngineOnceInputMonitoringIsGranted) {
   controlOf(*services.eventSystem()).setListenEventAccess(false);
   launch();
-  ASSERT_EQ(model().engineState(), EngineState::degraded(DegradedReason::permissionMissing));
+  ASSERT_EQ(switching().engineState(), EngineState::degraded(DegradedReason::permissionMissing));
   controlOf(*services.eventSystem()).setListenEventAccess(true);
 
   // Not while the status menu is open: the retry is a default-mode timer.
@@ -345,12 +344,12 @@ TEST_F(AppDelegateTest, ThePermissionRetryStartsTheEngineOnceInputMonitoringIsGr
   auto& item = statusItem();
   ASSERT_TRUE(bar.openMenu(item));
   bar.track(item, 5);
-  EXPECT_EQ(model().engineState(), EngineState::degraded(DegradedReason::permissionMissing));
+  EXPECT_EQ(switching().engineState(), EngineState::degraded(DegradedReason::permissionMissing));
   bar.closeMenu(item);
 
   runFor(2.1);
-  EXPECT_EQ(model().engineState(), EngineState::running());
-  EXPECT_EQ(model().statusLine(), StatusLine::ok);
+  EXPECT_EQ(switching().engineState(), EngineState::running());
+  EXPECT_EQ(switching().statusLine(), StatusLine::ok);
 }
 
 TEST_F(AppDelegateTest, TheRetryRefreshesSearchOnlyWhileItWaitsForItsPermission) {
@@ -375,24 +374,24 @@ TEST_F(AppDelegateTest, SystemEventsAndSourceChangesReachTheModelAndTheEngineOnc
       .installKeyboard("com.apple.inputmethod.Korean.2SetKorean", "2-Set Korean",
                        platform::InputSourceRegistry::typeKeyboardInputMode, {"ko"});
   launch();
-  model().setDiagnosticsVisible(true);
+  diagnostics().setDiagnosticsVisible(true);
   controlOf(*services.workspace()).willSleep();
   controlOf(*services.workspace()).didWake();
   runFor(0.1);
   std::vector<ResetReason> resets;
-  for (const DiagnosticEntry& entry : model().diagnostics()->entries())
+  for (const DiagnosticEntry& entry : diagnostics().recorder()->entries())
     if (const auto* event = entry.kind.asEngine())
       if (const auto* reset = event->as<EngineEvent::Reset>()) resets.push_back(reset->reason);
   EXPECT_EQ(resets, (std::vector<ResetReason>{ResetReason::sleep, ResetReason::wake}));
 
   controlOf(*services.inputSources()).userSelect("com.apple.inputmethod.Korean.2SetKorean");
   runFor(0.1);
-  EXPECT_EQ(model().currentSourceID(), "com.apple.inputmethod.Korean.2SetKorean");
+  EXPECT_EQ(switching().currentSourceID(), "com.apple.inputmethod.Korean.2SetKorean");
 
-  const auto before = model().sources().size();
+  const auto before = switching().sources().size();
   controlOf(*services.inputSources()).installKeyboard("com.apple.keylayout.Russian", "Russian");
   runFor(0.1);
-  EXPECT_EQ(model().sources().size(), before + 1);
+  EXPECT_EQ(switching().sources().size(), before + 1);
 }
 
 TEST_F(AppDelegateTest, TheCatFollowsTheMenuRowShowsANewSourceOnceAndStopsAtTheQuit) {
@@ -404,23 +403,23 @@ TEST_F(AppDelegateTest, TheCatFollowsTheMenuRowShowsANewSourceOnceAndStopsAtTheQ
   CatController& cat = *feature<CatFeature>(*delegate).controller();
   ASSERT_TRUE(cat.panel());
   EXPECT_TRUE(cat.panel()->isVisible());
-  EXPECT_TRUE(model().menuState().catEnabled);
+  EXPECT_TRUE(statusMenu().menuState().catEnabled);
   EXPECT_EQ(feature<CatFeature>(*delegate).coordinator()->cat().get(), &cat);
 
-  model().perform({MenuAction::ToggleCat{}});
+  statusMenu().perform({MenuAction::ToggleCat{}});
   settle();
   EXPECT_FALSE(cat.panel()->isVisible());
   EXPECT_EQ(defaults().boolOnly(CatSettings::enabledKey), false);
-  model().perform({MenuAction::ToggleCat{}});
+  statusMenu().perform({MenuAction::ToggleCat{}});
   settle();
   EXPECT_TRUE(cat.panel()->isVisible());
 
   controlOf(*services.inputSources()).userSelect("com.apple.inputmethod.Korean.2SetKorean");
   runFor(0.1);
-  EXPECT_EQ(cat.petView()->badge, model().currentSourceLabel());
+  EXPECT_EQ(cat.petView()->badge, switching().currentSourceLabel());
   runFor(3);
   EXPECT_FALSE(cat.petView()->badge);
-  model().currentSourceChanged();  // the same source again
+  switching().currentSourceChanged();  // the same source again
   EXPECT_FALSE(cat.petView()->badge);
 
   cat.panel()->setFrameOrigin({200, 100});
@@ -535,13 +534,13 @@ TEST_F(AppDelegateTest, TheKeyboardControllersAreBuiltStartedRetriedAndStopped) 
   launch();
   const auto& windowsKeys = feature<WindowsKeysFeature>(*delegate).controller();
   const auto& mouseButtons = feature<MouseButtonsFeature>(*delegate).setting();
-  // The model shows the modules' controllers and relays their changes.
+  // The status menu shows the modules' controllers and relays their changes.
   const auto& functionKeys = feature<FunctionKeysFeature>(*delegate).setting();
   const auto& inputMethod = feature<InputMethodFeature>(*delegate).controller();
-  EXPECT_EQ(model().menuState().functionKeysStandard, functionKeys->standard());
-  EXPECT_EQ(model().menuState().ime, inputMethod->menuState());
+  EXPECT_EQ(statusMenu().menuState().functionKeysStandard, functionKeys->standard());
+  EXPECT_EQ(statusMenu().menuState().ime, inputMethod->menuState());
   int changes = 0;
-  auto relayed = model().objectWillChange().subscribe([&] { ++changes; }, nullptr);
+  auto relayed = statusMenu().objectWillChange().subscribe([&] { ++changes; }, nullptr);
   feature<TypoCorrectionFeature>(*delegate).controller()->objectWillChange().send();
   inputMethod->objectWillChange().send();
   EXPECT_EQ(changes, 2);
@@ -555,12 +554,12 @@ TEST_F(AppDelegateTest, TheKeyboardControllersAreBuiltStartedRetriedAndStopped) 
   OnboardingWindowController::Dependencies onboarding;
   parts.fill(onboarding);
   EXPECT_EQ(onboarding.inputMethod, inputMethod) << "the onboarding's set-up step";
-  EXPECT_EQ(model().eventMonitors(), services.eventMonitors());
+  EXPECT_EQ(switching().eventMonitors(), services.eventMonitors());
   // Started after the model: the Windows keys run, their notice clear.
   EXPECT_TRUE(windowsKeys->isEnabled());
   EXPECT_EQ(windowsKeys->notice(), std::nullopt);
   EXPECT_FALSE(mouseButtons->needsAccessibility());
-  EXPECT_TRUE(model().menuState().windowsKeysEnabled);
+  EXPECT_TRUE(statusMenu().menuState().windowsKeysEnabled);
   const std::size_t running = events.taps().size();
 
   // The retry notices a withdrawn permission.
@@ -641,8 +640,8 @@ TEST_F(AppDelegateToolsTest, NoHotKeyBeforeTheStartSixAfterAndTheTeardownsBefore
 
   pro().setKeepAwake(KeepAwakeMode::forever);
   pro().setFocus(true);
-  EXPECT_TRUE(model().menuState().pro->focusEnabled) << "the menu shows the module's controller";
-  EXPECT_EQ(model().statusItemAppearance().indicators, pro().statusIndicators());
+  EXPECT_TRUE(statusMenu().menuState().pro->focusEnabled) << "the menu shows the module's controller";
+  EXPECT_EQ(statusMenu().statusItemAppearance().indicators, pro().statusIndicators());
   ASSERT_FALSE(controlOf(*services.power()).activeAssertions().empty());
   const auto& overlay = feature<ToolFeatures>(*delegate).focusOverlay();
   ASSERT_TRUE(overlay->isShowing());
@@ -758,15 +757,15 @@ TEST_F(AppDelegateToolsTest, APowerChangeMakesTheModelAnnounceAndTheSliderSetsTh
   launch();
   pro().setKeepAwake(KeepAwakeMode::forever);
   settle();
-  EXPECT_TRUE(model().statusItemAppearance().indicators.keepAwake->lidEffective);
+  EXPECT_TRUE(statusMenu().statusItemAppearance().indicators.keepAwake->lidEffective);
   int changes = 0;
-  const auto token = model().objectWillChange().subscribe([&] { ++changes; }, nullptr);
+  const auto token = statusMenu().objectWillChange().subscribe([&] { ++changes; }, nullptr);
   controlOf(*services.power()).setProvidingPowerSource(std::string(platform::power_source_types::battery));
   settle();
   EXPECT_GE(changes, 1);
-  EXPECT_FALSE(model().statusItemAppearance().indicators.keepAwake->lidEffective);
+  EXPECT_FALSE(statusMenu().statusItemAppearance().indicators.keepAwake->lidEffective);
 
-  feature<AppWindowsFeature>(*delegate).statusItem()->onFocusLevel(0.25);
+  statusMenu().perform({MenuAction::SetFocusDim{0.25}});
   EXPECT_EQ(pro().focusDim(), 0.25);
 }
 
@@ -792,7 +791,7 @@ TEST_F(AppDelegateTest, TheRuleFileFromTheEnvironment) {
     auto appDelegate = std::make_shared<AppDelegate>(machine, AppDelegate::Launch{.configOverride = c.path});
     machine.application().setDelegate(appDelegate);
     machine.application().finishLaunching();
-    const AppModel& m = *feature<EngineFeature>(*appDelegate).model();
+    const SwitchingModel& m = *feature<EngineFeature>(*appDelegate).switching();
     EXPECT_EQ(m.storeProblem().has_value(), c.problem) << c.name;
     EXPECT_TRUE(m.rules().empty()) << c.name;
     EXPECT_EQ(m.canEditRules(), !c.problem) << c.name;

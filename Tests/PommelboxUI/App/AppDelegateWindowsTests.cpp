@@ -14,6 +14,7 @@
 #include "Platform/AppKit/ApplicationControl.h"
 #include "Platform/AppKit/Window.h"
 #include "Platform/AppKit/WindowControl.h"
+#include "Platform/AppKit/WorkspaceControl.h"
 #include "Platform/Events/EventSystemControl.h"
 #include "Platform/Foundation/Clock.h"
 #include "Platform/Foundation/Defaults.h"
@@ -24,24 +25,27 @@
 #include "PommelboxCore/Config/RuleStore.h"
 #include "PommelboxCore/Diagnostics/DiagnosticsRecorder.h"
 #include "PommelboxCore/Update/UpdateChecking.h"
-#include "PommelboxUI/App/AppModel.h"
 #include "PommelboxUI/App/AppWindowsFeature.h"
+#include "PommelboxUI/App/DiagnosticsFeature.h"
 #include "PommelboxUI/App/EngineFeature.h"
 #include "PommelboxUI/App/ToolFeatures.h"
 #include "PommelboxUI/App/UpdatesFeature.h"
+#include "PommelboxUI/Diagnostics/DiagnosticsModel.h"
 #include "PommelboxUI/L10n/L10nControl.h"
-#include "PommelboxUI/L10n/L10nFixture.h"
 #include "PommelboxUI/Onboarding/OnboardingWindowController.h"
 #include "PommelboxUI/Pro/ProController.h"
 #include "PommelboxUI/Settings/AboutPane.h"
 #include "PommelboxUI/Settings/SettingsWindowController.h"
+#include "PommelboxUI/Settings/ShellPreferences.h"
+#include "PommelboxUI/Shared/FeedbackLink.h"
 #include "PommelboxUI/StatusMenu/StatusItemController.h"
+#include "PommelboxUI/StatusMenu/StatusMenuModel.h"
+#include "PommelboxUI/Switching/SwitchingModel.h"
 #include "PommelboxUI/Update/UpdateController.h"
 #include "PommelboxUI/Update/WhatsNew.h"
 #include "PommelboxUI/Update/WhatsNewWindow.h"
 #include "Support/AppFeatures.h"
-#include "Support/ScopedEnvironment.h"
-#include "Support/TempDir.h"
+#include "Support/AppLaunchFixture.h"
 
 namespace pommelbox {
 namespace {
@@ -59,24 +63,20 @@ class CountingChecker final : public UpdateChecking {
   std::atomic<int> requests{0};
 };
 
-class AppLaunchWindowsTest : public ::testing::Test {
+class AppLaunchWindowsTest : public testing_support::AppLaunchFixture {
  protected:
-  AppLaunchWindowsTest() { services.bindMainThread(); }
-  ~AppLaunchWindowsTest() override {
-    if (delegate && !services.application().isTerminated()) services.application().terminate();
-  }
-
+  // With the test's update checker.
   void launch(AppDelegate::Launch launch) {
     launch.updateChecker = checker;
-    delegate = std::make_shared<AppDelegate>(services, std::move(launch));
-    services.application().setDelegate(delegate);
-    services.application().finishLaunching();
+    AppLaunchFixture::launch(std::move(launch));
   }
-  AppModel& model() { return *feature<EngineFeature>(*delegate).model(); }
+  SwitchingModel& switching() { return *feature<EngineFeature>(*delegate).switching(); }
+  DiagnosticsModel& diagnostics() { return *feature<DiagnosticsFeature>(*delegate).model(); }
+  ShellPreferences& shell() { return *windows().shell(); }
+  StatusMenuModel& statusMenu() { return *windows().statusMenu(); }
   UpdatesFeature& updates() { return feature<UpdatesFeature>(*delegate); }
   AppWindowsFeature& windows() { return feature<AppWindowsFeature>(*delegate); }
   platform::DefaultsDomain& defaults() { return *services.standardDefaults(); }
-  void runFor(double seconds) { services.mainRunLoop().runUntil(clock.now() + seconds); }
   // The checker answers on the update queue's thread; its outcome comes back
   // through the main queue. The bound only guards against a hang.
   void waitForTheCheck() {
@@ -91,17 +91,7 @@ class AppLaunchWindowsTest : public ::testing::Test {
     return controlOf(*services.windowServer()).visibleWindows();
   }
 
-  // The app's resources are an empty folder of the test's own, not what the
-  // build puts beside the test program (its icon, an input method); the texts
-  // are the source tree's.
-  testing_support::TempDir resources;
-  testing_support::ScopedEnvironment resourcesHere{"POMMELBOX_RESOURCES", resources.path().c_str()};
-  L10n::Override english{L10nLanguage::en, sourceTreeTables()};
-  testing_support::TempHome home;
-  platform::ManualClock clock{5000};
-  platform::PlatformServices services{{.clock = &clock, .ephemeralDefaults = true}};
   std::shared_ptr<CountingChecker> checker = std::make_shared<CountingChecker>();
-  std::shared_ptr<AppDelegate> delegate;
 };
 
 TEST_F(AppLaunchWindowsTest, TheLaunchChecksForUpdatesOnceThenEverySixHoursWhenDue) {
@@ -189,10 +179,9 @@ TEST_F(AppLaunchWindowsTest, NothingIsShownOnAFirstRunOrWhenTheVersionWasSeen) {
 TEST_F(AppLaunchWindowsTest, ARuleFileProblemLeavesWhatsNewAloneAtThatLaunch) {
   ASSERT_TRUE(defaults().set("onboardingCompleted", true));
   ASSERT_TRUE(defaults().set(WhatsNewController::lastSeenKey, "0.9"));
-  testing_support::TempDir dir;
   ASSERT_TRUE(files::writeAtomically(dir.file("config.json"), "{", 0600));
   launch({.appVersion = "1.0.0", .configOverride = dir.file("config.json")});
-  ASSERT_TRUE(model().storeProblem());
+  ASSERT_TRUE(switching().storeProblem());
   runFor(2);
   EXPECT_FALSE(windows().whatsNewWindow()->window());
   EXPECT_EQ(defaults().string(WhatsNewController::lastSeenKey), "0.9");
@@ -229,7 +218,6 @@ TEST_F(AppLaunchWindowsTest, AFirstRunOpensTheOnboardingAndNothingElse) {
 }
 
 TEST_F(AppLaunchWindowsTest, AnUnreadableRuleFileOpensTheSettingsAtTheRules) {
-  testing_support::TempDir dir;
   ASSERT_TRUE(files::writeAtomically(dir.file("config.json"), "{", 0600));
   launch({.appVersion = "1.0.0", .configOverride = dir.file("config.json")});
   ASSERT_TRUE(windows().settingsWindow()->window());
@@ -244,32 +232,35 @@ TEST_F(AppLaunchWindowsTest, TheMenuReopenAndThePanesReachTheirWindows) {
   EXPECT_FALSE(windows().settingsWindow()->window());
   EXPECT_FALSE(windows().onboardingWindow()->window());
 
-  windows().statusItem()->onOpenBugReport();
+  statusMenu().perform({MenuAction::OpenBugReport{}});
   const auto settings = windows().settingsWindow()->window();
   ASSERT_TRUE(settings);
   EXPECT_EQ(windows().settingsWindow()->navigation()->pane(), SettingsPane::diagnostics);
-  EXPECT_TRUE(model().diagnostics()->isRecording());
+  EXPECT_TRUE(diagnostics().recorder()->isRecording());
 
   settings->close();
   runFor(0.1);
-  EXPECT_FALSE(model().diagnostics()->isRecording());
+  EXPECT_FALSE(diagnostics().recorder()->isRecording());
   EXPECT_TRUE(controlOf(services.application()).reopen(false));
   EXPECT_TRUE(settings->isVisible());
   EXPECT_EQ(windows().settingsWindow()->navigation()->pane(), SettingsPane::diagnostics) << "the pane it shows";
 
   windows().settingsWindow()->navigation()->setPane(SettingsPane::about);
-  windows().statusItem()->onOpenSettings();
+  statusMenu().perform({MenuAction::OpenSettings{}});
   EXPECT_EQ(windows().settingsWindow()->navigation()->pane(), SettingsPane::about);
   EXPECT_EQ(controlOf(*services.windowServer()).windows().size(), 1u);
 
   // The focus slider sets the tools' level as it is dragged.
-  windows().statusItem()->onFocusLevel(0.3);
+  statusMenu().perform({MenuAction::SetFocusDim{0.3}});
   EXPECT_DOUBLE_EQ(feature<ToolFeatures>(*delegate).controller()->focusDim(), 0.3);
+  // The feedback page opens in the browser.
+  statusMenu().perform({MenuAction::OpenFeedback{}});
+  EXPECT_EQ(controlOf(*services.workspace()).openedURLs(), (std::vector<std::string>{std::string(FeedbackLink::url)}));
 
   windows().paneActions().runOnboardingAgain();
   ASSERT_TRUE(windows().onboardingWindow()->window());
   EXPECT_TRUE(windows().onboardingWindow()->window()->isVisible());
-  EXPECT_FALSE(model().onboardingCompleted());
+  EXPECT_FALSE(shell().onboardingCompleted());
 }
 
 // The panes that show several features' objects: each piece is there, from
@@ -322,15 +313,15 @@ TEST_F(AppLaunchWindowsTest, TheFirstRunOnboardingEndToEnd) {
 
   ASSERT_TRUE(page.tap(By::text("Next")));
   EXPECT_TRUE(files::exists(RuleStore::defaultFilePath())) << "the rule file is written";
-  ASSERT_EQ(model().rules().size(), 1u);
-  EXPECT_TRUE(model().engineEnabled());
+  ASSERT_EQ(switching().rules().size(), 1u);
+  EXPECT_TRUE(switching().engineEnabled());
   EXPECT_TRUE(page.find(By::text("Waiting for permission…")));
 
   // Back removes the rule; Next makes it again.
   ASSERT_TRUE(page.tap(By::text("Back")));
-  EXPECT_TRUE(model().rules().empty());
+  EXPECT_TRUE(switching().rules().empty());
   ASSERT_TRUE(page.tap(By::text("Next")));
-  ASSERT_EQ(model().rules().size(), 1u);
+  ASSERT_EQ(switching().rules().size(), 1u);
 
   // The step waits until access is granted and the 2 s retry starts the engine.
   runFor(4);
@@ -348,7 +339,7 @@ TEST_F(AppLaunchWindowsTest, TheFirstRunOnboardingEndToEnd) {
   runFor(0.1);
   events.flagsChanged(rightCommand, 0);
   runFor(1);
-  EXPECT_EQ(model().switchCount(), 1);
+  EXPECT_EQ(switching().switchCount(), 1);
   EXPECT_EQ(controlOf(*services.inputSources()).currentID(), "com.apple.inputmethod.Korean.2SetKorean");
   EXPECT_TRUE(page.find(By::text("It works!")));
 
@@ -356,7 +347,7 @@ TEST_F(AppLaunchWindowsTest, TheFirstRunOnboardingEndToEnd) {
   ASSERT_TRUE(page.tap(By::text("Done")));
   EXPECT_FALSE(window->isVisible());
   runFor(0.1);
-  EXPECT_TRUE(model().onboardingCompleted());
+  EXPECT_TRUE(shell().onboardingCompleted());
   EXPECT_EQ(defaults().boolOnly("onboardingCompleted"), true);
 }
 

@@ -36,7 +36,7 @@ TEST(AppFeature, EachPhaseGoesByItsOwnStepsThenByBuildOrder) {
   // In build order.
   const AppFeatureList features = {
       std::make_shared<NotingFeature>(
-          "engine", AppFeature::Steps{StartStep::model, RetryStep::engine, std::nullopt, QuitStep::engine}, calls),
+          "engine", AppFeature::Steps{StartStep::switching, RetryStep::engine, std::nullopt, QuitStep::engine}, calls),
       std::make_shared<NotingFeature>("idle", AppFeature::Steps{}, calls),
       std::make_shared<NotingFeature>(
           "notes", AppFeature::Steps{StartStep::notes, std::nullopt, QuitStep::pendingSaves, QuitStep::clipboard},

@@ -28,7 +28,6 @@
 #include "Platform/Views/ViewHost.h"
 #include "PommelboxCore/Storage/MemoStore.h"
 #include "PommelboxUI/App/AppDelegate.h"
-#include "PommelboxUI/App/AppModel.h"
 #include "PommelboxUI/App/AppWindowsFeature.h"
 #include "PommelboxUI/App/EngineFeature.h"
 #include "PommelboxUI/App/NotesFeature.h"
@@ -40,7 +39,6 @@
 #include "PommelboxUI/Drawer/DrawerView.h"
 #include "PommelboxUI/L10n/L10n.h"
 #include "PommelboxUI/L10n/L10nControl.h"
-#include "PommelboxUI/L10n/L10nFixture.h"
 #include "PommelboxUI/Notes/MemosViewModel.h"
 #include "PommelboxUI/Notes/NotesSettings.h"
 #include "PommelboxUI/PaneShots.h"
@@ -51,8 +49,7 @@
 #include "PommelboxUI/Settings/SettingsPane.h"
 #include "PommelboxUI/Settings/SettingsWindowController.h"
 #include "Support/AppFeatures.h"
-#include "Support/ScopedEnvironment.h"
-#include "Support/TempDir.h"
+#include "Support/AppLaunchFixture.h"
 #include "Support/Threads.h"
 
 namespace pommelbox {
@@ -63,10 +60,10 @@ using testing_support::feature;
 constexpr std::uint64_t command = 0x100000;
 constexpr std::uint32_t carbonControlOption = 0x1800;
 
-class DrawerLaunchTest : public ::testing::Test {
+// The search's notifications stay in a folder of the test's own.
+class DrawerLaunchTest : public testing_support::AppLaunchFixture {
  protected:
-  DrawerLaunchTest() {
-    services.bindMainThread();
+  DrawerLaunchTest() : AppLaunchFixture({.ownNotifications = true}) {
     controlOf(*services.screens()).setScreens({{{0, 0, 1512, 982}, {0, 0, 1512, 949}}});
     controlOf(*services.eventMonitors()).setMouseLocation({700, 500});
     tree = std::filesystem::weakly_canonical(dir.path()).string() + "/tree";
@@ -91,16 +88,13 @@ class DrawerLaunchTest : public ::testing::Test {
   // The index is built on a thread of its own before the test goes on, so
   // that no build outlives the machine it runs on.
   void launch(AppDelegate::Launch options = {}) {
-    delegate = std::make_shared<AppDelegate>(services, std::move(options));
-    app().setDelegate(delegate);
-    app().finishLaunching();
+    AppLaunchFixture::launch(std::move(options));
     const auto& search = *feature<SearchFeature>(*delegate).service();
     ASSERT_TRUE(settleUntil([&] { return search.state().is<SearchState::Ready>(); }));
   }
   DrawerFeature& drawer() { return feature<DrawerFeature>(*delegate); }
   platform::Window& panel() { return *drawer().panel()->panel(); }
   platform::views::ViewHost& content() { return windows.content(panel()); }
-  void runFor(double seconds) { services.mainRunLoop().runUntil(clock.now() + seconds); }
   // Waits for the work of another thread (the index build, a search) to
   // reach the main queue; the clock does not move.
   // The bound only guards against a hang.
@@ -123,17 +117,8 @@ class DrawerLaunchTest : public ::testing::Test {
     return focused && focused->identifier == DrawerView::searchFieldIdentifier;
   }
 
-  testing_support::TempDir resources;
-  testing_support::ScopedEnvironment resourcesHere{"POMMELBOX_RESOURCES", resources.path().c_str()};
-  L10n::Override english{L10nLanguage::en, sourceTreeTables()};
-  testing_support::TempHome home;
-  testing_support::TempDir dir;
   std::string tree;
-  platform::ManualClock clock{5000};
-  platform::PlatformServices services{
-      {.clock = &clock, .ephemeralDefaults = true, .notificationFolder = dir.file("notifications")}};
   platform::WindowServer::Control& windows = controlOf(*services.windowServer());
-  std::shared_ptr<AppDelegate> delegate;
 };
 
 TEST_F(DrawerLaunchTest, TheHotKeyOpensTheDrawerAndTheKeyboardWorksIt) {

@@ -16,10 +16,12 @@
 #include "Platform/Services/PlatformServices.h"
 #include "PommelboxUI/App/CatFeature.h"
 #include "PommelboxUI/App/DeviceProfilesFeature.h"
+#include "PommelboxUI/App/DiagnosticsFeature.h"
 #include "PommelboxUI/App/DrawerFeature.h"
 #include "PommelboxUI/App/EngineFeature.h"
 #include "PommelboxUI/App/InputMethodFeature.h"
 #include "PommelboxUI/App/TypoCorrectionFeature.h"
+#include "PommelboxUI/App/WindowsKeysFeature.h"
 #include "Support/ScopedEnvironment.h"
 #include "Support/TempDir.h"
 
@@ -55,7 +57,7 @@ class FeatureServicesTest : public ::testing::Test {
   platform::ManualClock clock{5000};
   platform::PlatformServices os{{.clock = &clock, .ephemeralDefaults = true}};
   LaunchOptions launch;
-  FeatureServices services{os, launch, nullptr, [] {}};
+  FeatureServices services{os, launch, [] {}};
 };
 
 TEST_F(FeatureServicesTest, AModuleIsFoundOnceItIsAdded) {
@@ -75,6 +77,8 @@ TEST_F(FeatureServicesTest, AModuleMadeBeforeOneItNeedsNamesIt) {
   };
   const std::vector<Case> cases = {
       {"cat", [&] { CatFeature::create(services); }, "pommelbox::ToolFeatures"},
+      {"diagnostics", [&] { DiagnosticsFeature::create(services); }, "pommelbox::EngineFeature"},
+      {"Windows keys", [&] { WindowsKeysFeature::create(services); }, "pommelbox::EngineFeature"},
       {"typo correction", [&] { TypoCorrectionFeature::create(services); }, "pommelbox::EngineFeature"},
       {"input method", [&] { InputMethodFeature::create(services); }, "pommelbox::EngineFeature"},
       {"drawer", [&] { DrawerFeature::create(services); }, "pommelbox::NotesFeature"},

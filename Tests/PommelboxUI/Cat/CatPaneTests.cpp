@@ -13,15 +13,14 @@
 #include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/Views/ViewHost.h"
 #include "Platform/Views/Views.h"
-#include "PommelboxUI/App/AppModelFixture.h"
+#include "PommelboxUI/App/AppModelsFixture.h"
 #include "PommelboxUI/App/CatFeature.h"
-#include "PommelboxUI/App/EngineFeature.h"
 #include "PommelboxUI/Cat/CatCoordinator.h"
 #include "PommelboxUI/L10n/L10n.h"
 #include "PommelboxUI/L10n/L10nControl.h"
 #include "PommelboxUI/Pro/ProController.h"
 #include "PommelboxUI/Settings/SettingsView.h"
-#include "PommelboxUI/Settings/SettingsWindowController.h"
+#include "Support/SettingsWindowFixture.h"
 #include "Support/ViewGallery.h"
 
 namespace pommelbox::cat_test {
@@ -138,57 +137,31 @@ TEST_F(CatPaneTest, PicturesOfTheTab) {
 }  // namespace
 }  // namespace pommelbox::cat_test
 
-namespace pommelbox::app_model_test {
+namespace pommelbox::models_test {
 namespace {
 
 using platform::views::By;
 
-class CatTabTest : public AppModelTest {
+class CatTabTest : public AppModelsTest {
  protected:
   void open() {
-    model = AppModel::create(dependencies());
-    model->start();
-    PaneTable panes = EngineFeature::panes(model, {});
+    started();
+    PaneTable panes = modelPanes();
     panes.push_back(CatFeature::pane(std::make_shared<CatCoordinator>(
-        std::make_shared<NoCat>(), settings, pro, [] {}, mainQueue)));
-    controller = SettingsWindowController::create(SettingsWindowController::Dependencies{
-        model, windows, &notifications, &mainQueue, std::make_shared<platform::Workspace>(), nullptr, panes});
-    controller->show(SettingsPane::cat);
+        std::make_shared<NoCat>(), settings, pro, [] {}, settingsWindow.mainQueue)));
+    settingsWindow.open(settingsDependencies(std::move(panes)), SettingsPane::cat);
   }
-  platform::WindowServer::Control& control() { return platform::controlOf(*windows); }
 
-  platform::ManualClock clock{1000};
-  platform::RunLoop loop{clock};
-  platform::DispatchQueue mainQueue{"main", loop};
-  platform::NotificationCenter notifications;
-  std::shared_ptr<platform::WindowServer> windows =
-      std::make_shared<platform::WindowServer>(loop, &notifications, std::make_shared<platform::Screens>());
+  testing_support::SettingsWindowFixture settingsWindow;
   std::shared_ptr<CatSettings> settings = std::make_shared<CatSettings>(defaults);
-  std::shared_ptr<SettingsWindowController> controller;
 };
 
 TEST_F(CatTabTest, TheWindowShowsTheModelsCatSettings) {
   open();
-  auto& content = control().content(*controller->window());
-  ASSERT_TRUE(content.flip(By::identifier("cat.enabled")));
+  ASSERT_TRUE(settingsWindow.content().flip(By::identifier("cat.enabled")));
   EXPECT_TRUE(settings->enabled());
-
-  const auto folder = gallery::outputFolder() / "Cat";
-  std::filesystem::create_directories(folder);
-  for (const auto scheme : {platform::views::ColorScheme::light, platform::views::ColorScheme::dark}) {
-    control().setColorScheme(scheme);
-    const auto image = control().render(*controller->window(), 2);
-    EXPECT_EQ(image.pixelWidth, 1880);
-    EXPECT_EQ(image.pixelHeight, 1200);
-    EXPECT_EQ(image.unknownGlyphs, 0);
-    const auto png = image.png();
-    ASSERT_TRUE(png);
-    std::ofstream(folder / (std::string("settings-cat") +
-                            (scheme == platform::views::ColorScheme::light ? "-light.png" : "-dark.png")),
-                  std::ios::binary)
-        .write(reinterpret_cast<const char*>(png->data()), static_cast<std::streamsize>(png->size()));
-  }
+  settingsWindow.writePictures("Cat", "settings-cat", 1200);
 }
 
 }  // namespace
-}  // namespace pommelbox::app_model_test
+}  // namespace pommelbox::models_test

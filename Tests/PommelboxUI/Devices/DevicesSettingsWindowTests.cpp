@@ -5,31 +5,22 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
-#include <fstream>
 #include <iterator>
 
-#include "Platform/AppKit/Screens.h"
-#include "Platform/AppKit/Window.h"
-#include "Platform/AppKit/WindowControl.h"
-#include "Platform/AppKit/Workspace.h"
-#include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/Views/ViewHost.h"
 #include "PommelboxCore/Devices/ConnectionHistoryRecorder.h"
-#include "PommelboxUI/App/AppModelFixture.h"
+#include "PommelboxUI/App/AppModelsFixture.h"
 #include "PommelboxUI/App/AudioFeature.h"
 #include "PommelboxUI/App/ConnectionHistoryFeature.h"
 #include "PommelboxUI/App/DeviceProfilesFeature.h"
-#include "PommelboxUI/App/EngineFeature.h"
 #include "PommelboxUI/Audio/AudioMachine.h"
 #include "PommelboxUI/Audio/AudioProfileController.h"
 #include "PommelboxUI/Devices/ConnectedDeviceList.h"
 #include "PommelboxUI/Devices/DeviceProfileController.h"
 #include "PommelboxUI/Devices/InputDeviceWatcher.h"
-#include "PommelboxUI/Settings/SettingsWindowController.h"
-#include "Support/ViewGallery.h"
+#include "Support/SettingsWindowFixture.h"
 
-namespace pommelbox::app_model_test {
+namespace pommelbox::models_test {
 namespace {
 
 using platform::views::By;
@@ -52,17 +43,15 @@ class Keyboards final : public InputDeviceWatching {
   void start(std::function<void()>) override {}
 };
 
-class AudioDevicesTabsTest : public AppModelTest, protected audio_test::AudioMachine {
+class AudioDevicesTabsTest : public AppModelsTest, protected audio_test::AudioMachine {
  protected:
-  // The window over `panes` and the model's own.
+  // The window over `panes` and the models' own.
   void open(SettingsPane pane, PaneTable panes) {
-    model = AppModel::create(dependencies());
-    model->start();
-    std::ranges::move(EngineFeature::panes(model, {}), std::back_inserter(panes));
-    controller = SettingsWindowController::create(SettingsWindowController::Dependencies{
-        model, windows, &notifications, &main, std::make_shared<platform::Workspace>(), nullptr, std::move(panes)});
-    controller->show(pane);
+    started();
+    std::ranges::move(modelPanes(), std::back_inserter(panes));
+    settingsWindow.open(settingsDependencies(std::move(panes)), pane);
   }
+  platform::views::ViewHost& content() { return settingsWindow.content(); }
   PaneTable withAudio() {
     output("phones", "Headphones");
     input("dock", "Dock");
@@ -87,36 +76,14 @@ class AudioDevicesTabsTest : public AppModelTest, protected audio_test::AudioMac
     ConnectionHistoryFeature::addPaneParts(parts, history);
     return {DeviceProfilesFeature::pane(devices, profiles, parts)};
   }
-  platform::WindowServer::Control& control() { return platform::controlOf(*windows); }
-  platform::views::ViewHost& content() { return control().content(*controller->window()); }
-  void picture(const std::string& name) {
-    const auto folder = gallery::outputFolder() / "Devices";
-    std::filesystem::create_directories(folder);
-    for (const auto scheme : {platform::views::ColorScheme::light, platform::views::ColorScheme::dark}) {
-      control().setColorScheme(scheme);
-      const auto image = control().render(*controller->window(), 2);
-      EXPECT_EQ(image.pixelWidth, 1880);
-      EXPECT_EQ(image.pixelHeight, 1200);
-      EXPECT_EQ(image.unknownGlyphs, 0);
-      const auto png = image.png();
-      ASSERT_TRUE(png);
-      const std::string file = name + (scheme == platform::views::ColorScheme::light ? "-light.png" : "-dark.png");
-      std::ofstream(folder / file, std::ios::binary)
-          .write(reinterpret_cast<const char*>(png->data()), static_cast<std::streamsize>(png->size()));
-    }
-  }
-
-  platform::NotificationCenter notifications;
-  std::shared_ptr<platform::WindowServer> windows =
-      std::make_shared<platform::WindowServer>(loop, &notifications, std::make_shared<platform::Screens>());
-  std::shared_ptr<SettingsWindowController> controller;
+  testing_support::SettingsWindowFixture settingsWindow;
   std::shared_ptr<ConnectedDeviceList> devices;
 };
 
 TEST_F(AudioDevicesTabsTest, TheAudioTabShowsTheModelsProfiles) {
   open(SettingsPane::audio, withAudio());
   EXPECT_TRUE(content().find(By::text("Output: Headphones \u00B7 Input: Keep \u00B7 Volume: 35%")));
-  picture("settings-audio");
+  settingsWindow.writePictures("Devices", "settings-audio", 1200);
 }
 
 TEST_F(AudioDevicesTabsTest, TheDevicesTabReadsOnOpeningAndShowsItsCards) {
@@ -126,7 +93,7 @@ TEST_F(AudioDevicesTabsTest, TheDevicesTabReadsOnOpeningAndShowsItsCards) {
   content().texts();
   for (const char* text : {"Studio Display", "MX Master 3", "K380", "Function Keys: On"})
     EXPECT_TRUE(content().find(By::text(text))) << text;
-  picture("settings-devices");
+  settingsWindow.writePictures("Devices", "settings-devices", 1200);
 }
 
 TEST_F(AudioDevicesTabsTest, WithoutTheirControllersTheTabsAreEmpty) {
@@ -138,4 +105,4 @@ TEST_F(AudioDevicesTabsTest, WithoutTheirControllersTheTabsAreEmpty) {
 }
 
 }  // namespace
-}  // namespace pommelbox::app_model_test
+}  // namespace pommelbox::models_test

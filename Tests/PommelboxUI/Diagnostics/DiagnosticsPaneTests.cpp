@@ -6,12 +6,11 @@
 #include "Platform/Views/Views.h"
 #include "PommelboxCore/Diagnostics/ConflictAnalyzer.h"
 #include "PommelboxCore/Diagnostics/ReportBuilder.h"
-#include "PommelboxUI/App/AppModel.h"
-#include "PommelboxUI/App/AppModelFixture.h"
 #include "PommelboxUI/Diagnostics/DiagnosticsFeed.h"
+#include "PommelboxUI/Diagnostics/DiagnosticsModelFixture.h"
 #include "PommelboxUI/PaneShots.h"
 
-namespace pommelbox::app_model_test {
+namespace pommelbox::models_test {
 namespace {
 
 using namespace platform::views;
@@ -24,21 +23,19 @@ DiagnosticKind tapReset() { return DiagnosticKind::engine({EngineEvent::Reset{Re
 const RGBA red = Color::red.resolve(ColorScheme::light, {});
 const RGBA secondary = Color::secondaryLabel.resolve(ColorScheme::light, {});
 
-class DiagnosticsPaneTest : public AppModelTest {
+class DiagnosticsPaneTest : public DiagnosticsModelTest {
  protected:
   void showPane() {
-    if (!model) started();
+    if (!diagnostics) started();
     shown = true;
-    host = std::make_unique<ViewHost>(Size{720, 600}, [this] {
-      return shown ? component<DiagnosticsPane>(model, model->diagnosticsFeed()) : Text("another pane");
-    });
+    host = std::make_unique<ViewHost>(
+        Size{720, 600}, [this] { return shown ? component<DiagnosticsPane>(diagnostics) : Text("another pane"); });
     host->rebuild();
   }
   void leavePane() {
     shown = false;
     host->rebuild();
   }
-  void record(DiagnosticKind kind, double time) { recorder->record(std::move(kind), time); }
   std::optional<Node> recordingLine() {
     for (const Node& node : host->findAll(By::role(Role::text)))
       if (node.text.starts_with("Recorded events: ")) return node;
@@ -64,8 +61,8 @@ TEST_F(DiagnosticsPaneTest, ComingOnScreenStartsAFreshRecordingAndLeavingStopsIt
   record(press(MK::rightCommand), 10);
   recorder->stopRecording();
   delivery->nextSave = {SaveFileResult::Saved{"/tmp/report.txt"}};
-  model->saveReport();
-  model->copyReport();
+  diagnostics->saveReport();
+  diagnostics->copyReport();
 
   showPane();
   EXPECT_TRUE(recorder->isRecording());
@@ -187,7 +184,7 @@ TEST_F(DiagnosticsPaneTest, TheReportSectionSavesCopiesMailsAndPreviews) {
   EXPECT_EQ(preview->text, "Report preview");
   EXPECT_EQ(preview->isOn, false);
   EXPECT_TRUE(host->expand(By::text("Report preview")));
-  const std::string report = model->buildReport();
+  const std::string report = diagnostics->buildReport();
   EXPECT_TRUE(host->find(By::text(report)));
   EXPECT_TRUE(host->find(By::text(report))->isTextSelectable);
 }
@@ -203,7 +200,7 @@ TEST_F(DiagnosticsPaneTest, PicturesEmptyBusyAndWithTheReportOpen) {
   started();
   showPane();
   uptime = 5;
-  model->startProbe();
+  diagnostics->startProbe();
   for (int i = 0; i < 12; ++i) record(i % 3 ? letter() : press(MK::leftShift), 5 + i);
   for (int i = 0; i < 3; ++i) record(tapReset(), 20 + i);
   record(DiagnosticKind::engine({EngineEvent::Switched{"r", kABC.id, kKorean.id, true, 18}}), 30);
@@ -215,4 +212,4 @@ TEST_F(DiagnosticsPaneTest, PicturesEmptyBusyAndWithTheReportOpen) {
 }
 
 }  // namespace
-}  // namespace pommelbox::app_model_test
+}  // namespace pommelbox::models_test

@@ -4,20 +4,19 @@
 
 #include "Platform/Foundation/Files.h"
 
-#include "PommelboxUI/App/AppModel.h"
-#include "PommelboxUI/App/AppModelFixture.h"
+#include "PommelboxUI/App/AppModelsFixture.h"
 
-namespace pommelbox::app_model_test {
+namespace pommelbox::models_test {
 namespace {
 
 using Step = OnboardingStep;
 using Status = PommelIMEInstaller::Status;
 
-class OnboardingTest : public AppModelTest {
+class OnboardingTest : public AppModelsTest {
  protected:
   std::shared_ptr<OnboardingModel> onboarding(Step at = Step::key) {
-    if (!model) started();
-    return OnboardingModel::create(model, at, inputMethod);
+    if (!switching) started();
+    return OnboardingModel::create({switching, shell, inputMethod}, at);
   }
   void verifiedSwitch() { engine->emit({EngineEvent::Switched{"r", kABC.id, kKorean.id, true, 12}}); }
 };
@@ -43,7 +42,7 @@ TEST_F(OnboardingTest, ANewModelSuggestsTheSourcesAndHasTheRightCommandKey) {
 TEST_F(OnboardingTest, TheAppModelsChangesAreAnnouncedAsTheModelsOwn) {
   // The page observes this model alone; what it shows of the app (the
   // engine, the switch count, the sources, the input method) changes with
-  // the app model.
+  // the switching model, the shell's preferences and the input method.
   const auto m = onboarding(Step::test);
   int changes = 0;
   auto token = m->objectWillChange().subscribe([&changes] { ++changes; }, nullptr);
@@ -52,14 +51,17 @@ TEST_F(OnboardingTest, TheAppModelsChangesAreAnnouncedAsTheModelsOwn) {
   EXPECT_GE(changes, 1) << "announced at once, before the change is over";
   changes = 0;
   inputMethod->objectWillChange().send();
-  EXPECT_EQ(changes, 1) << "the input method reaches it through the app model";
+  EXPECT_EQ(changes, 1) << "the input method's changes are its own";
+  changes = 0;
+  shell->markOnboardingCompleted();
+  EXPECT_EQ(changes, 1) << "so are the shell's preferences'";
 }
 
 TEST_F(OnboardingTest, AModelThatIsGoneHearsNothingOfTheApp) {
   std::weak_ptr<OnboardingModel> weak = onboarding();
   EXPECT_TRUE(weak.expired());
-  model->setShowSourceLabel(false);  // announced to no one
-  EXPECT_FALSE(model->showSourceLabel());
+  shell->setShowSourceLabel(false);  // announced to no one
+  EXPECT_FALSE(shell->showSourceLabel());
 }
 
 TEST_F(OnboardingTest, StepsOfferTheInputMethodOnlyWhenTheAppCarriesIt) {
@@ -111,31 +113,31 @@ TEST_F(OnboardingTest, NoSelectableSourceAtAllBlocksTheSourcesStep) {
 TEST_F(OnboardingTest, LeavingTheSourcesStepCreatesTheRuleAndTurnsTheEngineOn) {
   preferences->engineEnabled.set(false);
   const auto m = onboarding();
-  ASSERT_FALSE(model->engineEnabled());
-  ASSERT_EQ(model->engineState(), EngineState::stopped());
+  ASSERT_FALSE(switching->engineEnabled());
+  ASSERT_EQ(switching->engineState(), EngineState::stopped());
   EXPECT_TRUE(m->next());
   EXPECT_EQ(m->step(), Step::sources);
   EXPECT_TRUE(m->next());
   EXPECT_EQ(m->step(), Step::permission);
-  ASSERT_EQ(model->rules().size(), 1u);
-  const Rule made = model->rules().front();
+  ASSERT_EQ(switching->rules().size(), 1u);
+  const Rule made = switching->rules().front();
   EXPECT_EQ(m->createdRuleID(), made.id);
   EXPECT_EQ(made.trigger, Trigger::modifierTap(ModifierKey::rightCommand));
   EXPECT_EQ(made.action, Action::toggle({kKorean.id, kKorean.name}, {kABC.id, kABC.name}));
   EXPECT_TRUE(made.switchOnPress);
-  EXPECT_TRUE(model->engineEnabled());
+  EXPECT_TRUE(switching->engineEnabled());
   EXPECT_TRUE(preferences->engineEnabled());
-  EXPECT_EQ(model->engineState(), EngineState::running());
+  EXPECT_EQ(switching->engineState(), EngineState::running());
 
   // Back from the permission step removes exactly that rule.
   m->back();
   EXPECT_EQ(m->step(), Step::sources);
-  EXPECT_TRUE(model->rules().empty());
+  EXPECT_TRUE(switching->rules().empty());
   EXPECT_EQ(m->createdRuleID(), std::nullopt);
   // Forward again makes a new rule with a new id.
   EXPECT_TRUE(m->next());
-  ASSERT_EQ(model->rules().size(), 1u);
-  EXPECT_NE(model->rules().front().id, made.id);
+  ASSERT_EQ(switching->rules().size(), 1u);
+  EXPECT_NE(switching->rules().front().id, made.id);
 }
 
 TEST_F(OnboardingTest, AnEngineAlreadyOnIsLeftAlone) {
@@ -160,12 +162,12 @@ TEST_F(OnboardingTest, ARefusedOrFailedRuleLeavesTheStepAndNothingHalfMade) {
 TEST_F(OnboardingTest, ARuleFileTheAppCouldNotReadFailsTheRuleAndTheStepStays) {
   ASSERT_TRUE(platform::files::writeAtomically(configPath, "{", 0600));
   const auto m = onboarding(Step::sources);
-  ASSERT_TRUE(model->storeProblem());
+  ASSERT_TRUE(switching->storeProblem());
   ASSERT_TRUE(m->canAdvance());
   EXPECT_FALSE(m->next());
   EXPECT_EQ(m->step(), Step::sources);
   EXPECT_EQ(m->createdRuleID(), std::nullopt);
-  EXPECT_TRUE(model->rules().empty());
+  EXPECT_TRUE(switching->rules().empty());
 }
 
 TEST_F(OnboardingTest, PermissionAndTestStepsWaitForTheEngineAndASwitch) {
@@ -178,7 +180,7 @@ TEST_F(OnboardingTest, PermissionAndTestStepsWaitForTheEngineAndASwitch) {
   EXPECT_FALSE(m->next());
   // The app's retry starts the engine once access is granted.
   engine->stateAfterStart = EngineState::running();
-  model->retryPermissionIfNeeded();
+  switching->retryPermissionIfNeeded();
   EXPECT_TRUE(m->permissionGranted());
   verifiedSwitch();
   EXPECT_TRUE(m->next());
@@ -190,12 +192,12 @@ TEST_F(OnboardingTest, PermissionAndTestStepsWaitForTheEngineAndASwitch) {
   EXPECT_TRUE(m->testPassed());
   EXPECT_TRUE(m->next());
   EXPECT_EQ(m->step(), Step::ime);
-  EXPECT_FALSE(model->onboardingCompleted());
+  EXPECT_FALSE(shell->onboardingCompleted());
   // The input-method step may always be left; leaving it completes.
   EXPECT_TRUE(m->canAdvance());
   EXPECT_TRUE(m->next());
   EXPECT_EQ(m->step(), Step::ime);
-  EXPECT_TRUE(model->onboardingCompleted());
+  EXPECT_TRUE(shell->onboardingCompleted());
   EXPECT_TRUE(preferences->onboardingCompleted());
   // Back walks down again without undoing anything but the rule.
   m->back();
@@ -212,7 +214,7 @@ TEST_F(OnboardingTest, WithoutTheInputMethodTheTestStepIsTheLast) {
   EXPECT_TRUE(m->testPassed()) << "a model started here counts from 0";
   EXPECT_TRUE(m->next());
   EXPECT_EQ(m->step(), Step::test);
-  EXPECT_TRUE(model->onboardingCompleted());
+  EXPECT_TRUE(shell->onboardingCompleted());
 }
 
 TEST_F(OnboardingTest, ARemovalThatFailsOnBackIsIgnored) {
@@ -220,8 +222,8 @@ TEST_F(OnboardingTest, ARemovalThatFailsOnBackIsIgnored) {
   ASSERT_TRUE(m->next());
   // The rule went already (another window of the app removed it): the store
   // refuses to remove it again, and going back goes on all the same.
-  ASSERT_TRUE(model->removeRule(*m->createdRuleID()));
-  EXPECT_FALSE(model->removeRule(*m->createdRuleID()));
+  ASSERT_TRUE(switching->removeRule(*m->createdRuleID()));
+  EXPECT_FALSE(switching->removeRule(*m->createdRuleID()));
   m->back();
   EXPECT_EQ(m->step(), Step::sources);
   EXPECT_EQ(m->createdRuleID(), std::nullopt);
@@ -232,7 +234,7 @@ TEST_F(OnboardingTest, BackFromAPermissionStepItStartedAtRemovesNothing) {
   const auto m = onboarding(Step::permission);
   m->back();
   EXPECT_EQ(m->step(), Step::sources);
-  EXPECT_EQ(model->rules().size(), 1u);
+  EXPECT_EQ(switching->rules().size(), 1u);
   m->back();
   m->back();
   EXPECT_EQ(m->step(), Step::key);
@@ -247,9 +249,9 @@ TEST_F(OnboardingTest, TheButtonsOfTheStepsReachTheAppAndTheInputMethod) {
   EXPECT_EQ(calls, (Calls{"settings.requestInputMonitoring", "settings.openInputMonitoring",
                           "settings.openInputMonitoring", "settings.openAccessibility", "ime.setUp"}));
   m->skip();
-  EXPECT_TRUE(model->onboardingCompleted());
+  EXPECT_TRUE(shell->onboardingCompleted());
   EXPECT_EQ(m->step(), Step::permission);
 }
 
 }  // namespace
-}  // namespace pommelbox::app_model_test
+}  // namespace pommelbox::models_test

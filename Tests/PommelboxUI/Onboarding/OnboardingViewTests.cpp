@@ -4,13 +4,12 @@
 
 #include "Platform/Views/ViewHost.h"
 #include "Platform/Views/Views.h"
-#include "PommelboxUI/App/AppModel.h"
-#include "PommelboxUI/App/AppModelFixture.h"
+#include "PommelboxUI/App/AppModelsFixture.h"
 #include "PommelboxUI/L10n/L10n.h"
 #include "PommelboxUI/Onboarding/Onboarding.h"
 #include "PommelboxUI/PaneShots.h"
 
-namespace pommelbox::app_model_test {
+namespace pommelbox::models_test {
 namespace {
 
 using namespace platform::views;
@@ -19,16 +18,16 @@ using Phase = InputMethodControlling::SetupPhase;
 
 constexpr std::uint16_t returnKey = 36;
 
-class OnboardingViewTest : public AppModelTest {
+class OnboardingViewTest : public AppModelsTest {
  protected:
   // A page over a fresh onboarding model at `at`.
   ViewHost& page(Step at = Step::key) {
-    if (!model) started();
-    onboarding = OnboardingModel::create(model, at, inputMethod);
+    if (!switching) started();
+    onboarding = OnboardingModel::create({switching, shell, inputMethod}, at);
     host = std::make_unique<ViewHost>(Size{OnboardingView::width, OnboardingView::height}, [m = onboarding, this] {
       return component<OnboardingView>(m, std::function<void()>([this] {
                                          ++finishes;
-                                         finishedCompleted = model->onboardingCompleted();
+                                         finishedCompleted = shell->onboardingCompleted();
                                        }));
     });
     return *host;
@@ -134,7 +133,7 @@ TEST_F(OnboardingViewTest, ThePermissionStepWaitsForTheEngine) {
                           "settings.openAccessibility", "settings.openInputMonitoring"}));
 
   engine->stateAfterStart = EngineState::running();
-  model->retryPermissionIfNeeded();
+  switching->retryPermissionIfNeeded();
   EXPECT_TRUE(h.find(By::text("checkmark.shield.fill")));
   EXPECT_TRUE(h.find(By::text("Permission granted.")));
   EXPECT_FALSE(h.find(By::text("Allow Input Monitoring…")));
@@ -146,14 +145,14 @@ TEST_F(OnboardingViewTest, TheTestStepShowsTheKeyTheSourceAndTheResult) {
   ViewHost& h = page(Step::test);
   EXPECT_TRUE(h.find(By::text("Tap Right Command now and watch the input source change.")));
   EXPECT_EQ(h.findAll(By::text("Right Command")).size(), 1u);
-  ASSERT_TRUE(model->currentSourceLabel());
-  EXPECT_TRUE(h.find(By::text(*model->currentSourceLabel())));
+  ASSERT_TRUE(switching->currentSourceLabel());
+  EXPECT_TRUE(h.find(By::text(*switching->currentSourceLabel())));
   EXPECT_TRUE(h.find(By::text(" ")));
   verifiedSwitch();
   EXPECT_TRUE(h.find(By::text("It works!")));
 
   directory->current.reset();
-  model->currentSourceChanged();
+  switching->currentSourceChanged();
   onboarding->setTrigger(std::nullopt);
   EXPECT_TRUE(h.find(By::text("\u2013")));
   EXPECT_FALSE(h.find(By::text("Tap Right Command now and watch the input source change.")));
@@ -271,17 +270,17 @@ TEST_F(OnboardingViewTest, FinishClosesAfterTheModelCompletedAndNextNeverCloses)
   host->tap(By::text("Next"));
   host->tap(By::text("Next"));
   ASSERT_EQ(onboarding->step(), Step::permission);
-  ASSERT_EQ(model->rules().size(), 2u);
+  ASSERT_EQ(switching->rules().size(), 2u);
   EXPECT_TRUE(host->tap(By::text("Back")));
-  EXPECT_EQ(model->rules().size(), 1u);
+  EXPECT_EQ(switching->rules().size(), 1u);
 }
 
 TEST_F(OnboardingViewTest, SkipCompletesAndClosesFromAnyStep) {
   ViewHost& h = page(Step::key);
   EXPECT_TRUE(h.tap(By::text("Skip")));
-  EXPECT_TRUE(model->onboardingCompleted());
+  EXPECT_TRUE(shell->onboardingCompleted());
   EXPECT_EQ(finishes, 1);
-  EXPECT_TRUE(model->rules().empty());
+  EXPECT_TRUE(switching->rules().empty());
 }
 
 // Pictures of every step and state, for people to look at.
@@ -298,11 +297,11 @@ TEST_F(OnboardingViewTest, EveryStepAndStateDraws) {
   shoot("onboarding-sources-issues");
   engine->stateAfterStart = EngineState::degraded(DegradedReason::permissionMissing);
   engine->setState(EngineState::degraded(DegradedReason::permissionMissing));
-  model->retryPermissionIfNeeded();
+  switching->retryPermissionIfNeeded();
   page(Step::permission);
   shoot("onboarding-permission-waiting");
   engine->stateAfterStart = EngineState::running();
-  model->retryPermissionIfNeeded();
+  switching->retryPermissionIfNeeded();
   shoot("onboarding-permission-granted");
   page(Step::test);
   shoot("onboarding-test-before");
@@ -332,4 +331,4 @@ TEST_F(OnboardingViewTest, EveryStepAndStateDraws) {
 }
 
 }  // namespace
-}  // namespace pommelbox::app_model_test
+}  // namespace pommelbox::models_test

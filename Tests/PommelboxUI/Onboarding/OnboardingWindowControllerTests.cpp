@@ -2,39 +2,23 @@
 
 #include <gtest/gtest.h>
 
-#include "Platform/AppKit/Screens.h"
-#include "Platform/AppKit/Window.h"
-#include "Platform/AppKit/WindowControl.h"
-#include "Platform/Foundation/DispatchQueue.h"
-#include "Platform/Foundation/NotificationCenter.h"
-#include "Platform/Foundation/RunLoop.h"
 #include "Platform/Views/ViewHost.h"
-#include "PommelboxUI/App/AppModel.h"
-#include "PommelboxUI/App/AppModelFixture.h"
+#include "PommelboxUI/App/AppModelsFixture.h"
 #include "PommelboxUI/Onboarding/OnboardingView.h"
+#include "Support/WindowServerFixture.h"
 
-namespace pommelbox::app_model_test {
+namespace pommelbox::models_test {
 namespace {
 
 using platform::views::By;
 
-class OnboardingWindowTest : public AppModelTest {
+class OnboardingWindowTest : public AppModelsTest, protected testing_support::WindowServerFixture {
  protected:
   OnboardingWindowTest() {
     started();
     controller = OnboardingWindowController::create(
-        OnboardingWindowController::Dependencies{model, windows, &notifications, &mainQueue});
+        OnboardingWindowController::Dependencies{switching, shell, windows, &notifications, &mainQueue});
   }
-  // The will-close handler runs on the main queue.
-  void settle() { loop.runPending(); }
-  platform::WindowServer::Control& control() { return platform::controlOf(*windows); }
-
-  platform::ManualClock clock{1000};
-  platform::RunLoop loop{clock};
-  platform::DispatchQueue mainQueue{"main", loop};
-  platform::NotificationCenter notifications;
-  std::shared_ptr<platform::WindowServer> windows =
-      std::make_shared<platform::WindowServer>(loop, &notifications, std::make_shared<platform::Screens>());
   std::shared_ptr<OnboardingWindowController> controller;
 };
 
@@ -54,39 +38,39 @@ TEST_F(OnboardingWindowTest, ShowOpensACentredTitledWindowAtTheKeyStep) {
 }
 
 TEST_F(OnboardingWindowTest, ClosingTheWindowInAnyWayCompletesTheOnboardingOnce) {
-  model->resetOnboarding();
+  shell->resetOnboarding();
   controller->show();
   EXPECT_TRUE(control().clickCloseBox(*controller->window()));
-  EXPECT_FALSE(model->onboardingCompleted()) << "the handler runs on the main queue";
+  EXPECT_FALSE(shell->onboardingCompleted()) << "the handler runs on the main queue";
   settle();
-  EXPECT_TRUE(model->onboardingCompleted());
+  EXPECT_TRUE(shell->onboardingCompleted());
   EXPECT_TRUE(preferences->onboardingCompleted());
 
   // Finish in the view closes the window through the finish action.
-  model->resetOnboarding();
+  shell->resetOnboarding();
   controller->show();
   auto window = controller->window();
   EXPECT_TRUE(control().content(*window).tap(By::text("Skip")));
   EXPECT_FALSE(window->isVisible());
   settle();
-  EXPECT_TRUE(model->onboardingCompleted());
+  EXPECT_TRUE(shell->onboardingCompleted());
 
   // The handler went with its close: closing again marks nothing.
-  model->resetOnboarding();
+  shell->resetOnboarding();
   window->makeKeyAndOrderFront();
   window->close();
   settle();
-  EXPECT_FALSE(model->onboardingCompleted());
+  EXPECT_FALSE(shell->onboardingCompleted());
 }
 
 TEST_F(OnboardingWindowTest, ShowingAgainReplacesAnOpenWindowWithoutCompleting) {
-  model->resetOnboarding();
+  shell->resetOnboarding();
   controller->show();
   const auto first = controller->window();
   control().content(*first).tap(By::text("Next"));  // now at the sources step
   controller->show();
   settle();
-  EXPECT_FALSE(model->onboardingCompleted());
+  EXPECT_FALSE(shell->onboardingCompleted());
   EXPECT_FALSE(first->isVisible());
   const auto second = controller->window();
   ASSERT_NE(second, first);
@@ -94,32 +78,32 @@ TEST_F(OnboardingWindowTest, ShowingAgainReplacesAnOpenWindowWithoutCompleting) 
   ASSERT_EQ(control().visibleWindows().size(), 1u);
   control().clickCloseBox(*second);
   settle();
-  EXPECT_TRUE(model->onboardingCompleted());
+  EXPECT_TRUE(shell->onboardingCompleted());
 }
 
 TEST_F(OnboardingWindowTest, RunningOnboardingAgainClearsTheFlagUntilTheNewWindowCloses) {
   // As the General pane's button does it.
-  model->markOnboardingCompleted();
-  model->resetOnboarding();
+  shell->markOnboardingCompleted();
+  shell->resetOnboarding();
   controller->show();
-  EXPECT_FALSE(model->onboardingCompleted());
+  EXPECT_FALSE(shell->onboardingCompleted());
   EXPECT_FALSE(preferences->onboardingCompleted());
   ASSERT_TRUE(controller->window());
   EXPECT_TRUE(controller->window()->isVisible());
   controller->window()->close();
   settle();
-  EXPECT_TRUE(model->onboardingCompleted());
+  EXPECT_TRUE(shell->onboardingCompleted());
 }
 
 TEST_F(OnboardingWindowTest, ACloseAfterTheControllerWentMarksNothing) {
-  model->resetOnboarding();
+  shell->resetOnboarding();
   controller->show();
   const auto window = controller->window();
   controller.reset();
   window->close();
   settle();
-  EXPECT_FALSE(model->onboardingCompleted());
+  EXPECT_FALSE(shell->onboardingCompleted());
 }
 
 }  // namespace
-}  // namespace pommelbox::app_model_test
+}  // namespace pommelbox::models_test

@@ -8,14 +8,16 @@
 #include "Platform/Foundation/Defaults.h"
 #include "Platform/Views/ViewHost.h"
 #include "PommelboxCore/Update/UpdateChecking.h"
-#include "PommelboxUI/App/AppModel.h"
+#include "PommelboxUI/Diagnostics/DiagnosticsModel.h"
 #include "PommelboxUI/L10n/L10nControl.h"
 #include "PommelboxUI/RenderUI/RenderFixture.h"
 #include "PommelboxUI/Settings/AboutPane.h"
 #include "PommelboxUI/Settings/GeneralPane.h"
 #include "PommelboxUI/Settings/SettingsView.h"
 #include "PommelboxUI/Settings/SettingsWindowController.h"
+#include "PommelboxUI/Settings/ShellPreferences.h"
 #include "PommelboxUI/Shared/AppIcon.h"
+#include "PommelboxUI/Switching/SwitchingModel.h"
 #include "PommelboxUI/Update/UpdateController.h"
 #include "Support/ClickReach.h"
 #include "Support/ImageAccessibility.h"
@@ -56,7 +58,7 @@ class LayoutChecksTest : public render_test::RenderFixture {
     }
   }
 
-  // Over the model that shows the most: five rules, the shortcut rule
+  // Over the models that show the most: five rules, the shortcut rule
   // warning that it needs Accessibility, the diagnostics with their
   // recording.
   void checkEveryPane(const Check& check) {
@@ -65,22 +67,24 @@ class LayoutChecksTest : public render_test::RenderFixture {
     for (const L10nLanguage language : allL10nLanguages) {
       L10n::Override texts(language);
       for (const SettingsPane pane : allSettingsPanes) {
-        std::shared_ptr<AppModel> model;
+        PreviewData::Models models;
         if (pane == SettingsPane::diagnostics) {
-          model = PreviewData::diagnostics(context(&made), true);
+          models = PreviewData::diagnostics(context(&made), true);
         } else {
           PreviewData::ModelArguments arguments;
           arguments.shortcut = ShortcutStatus::unavailable;
           arguments.withShortcutRule = true;
-          model = PreviewData::makeModel(context(&made), arguments);
+          models = PreviewData::makeModels(context(&made), arguments);
         }
         auto navigation = std::make_shared<SettingsNavigation>(pane);
         SettingsView::Services services;
         services.workspace = services_->workspace();
         services.appIcon = icon();
-        const PaneTable panes = PreviewData::panes(context(&made), model);
+        const PaneTable panes = PreviewData::panes(context(&made), models);
+        const std::vector<std::shared_ptr<platform::ObservableObject>> observed{models.switching, models.diagnostics,
+                                                                                models.shell};
         views::ViewHost host(smallest,
-                             [&] { return views::component<SettingsView>(model, navigation, services, panes); });
+                             [&] { return views::component<SettingsView>(observed, navigation, services, panes); });
         expectNone(check, host, std::string(toRaw(pane)) + " (" + std::string(toRaw(language)) + ")");
       }
     }

@@ -10,13 +10,16 @@
 #include "Platform/Foundation/Defaults.h"
 #include "PommelboxCore/Diagnostics/ConflictAnalyzer.h"
 #include "PommelboxCore/Diagnostics/DiagnosticsRecorder.h"
-#include "PommelboxUI/App/AppModel.h"
+#include "PommelboxUI/Diagnostics/DiagnosticsModel.h"
 #include "PommelboxUI/Onboarding/Onboarding.h"
 #include "PommelboxUI/Pro/ProController.h"
 #include "PommelboxUI/RenderUI/PreviewServices.h"
 #include "PommelboxUI/RenderUI/RenderFixture.h"
+#include "PommelboxUI/Settings/ShellPreferences.h"
 #include "PommelboxUI/StatusMenu/MenuAction.h"
 #include "PommelboxUI/StatusMenu/MenuState.h"
+#include "PommelboxUI/StatusMenu/StatusMenuModel.h"
+#include "PommelboxUI/Switching/SwitchingModel.h"
 
 namespace pommelbox {
 namespace {
@@ -73,16 +76,16 @@ TEST_F(PreviewDataTest, EachArgumentSetGivesItsRulesSourcesAndStatusAndKeepsTheE
     a.state = c.state;
     a.shortcut = c.shortcut;
     a.login = LoginItemStatus::requiresApproval;
-    const auto model = PreviewData::makeModel(context(), a);
+    const auto models = PreviewData::makeModels(context(), a);
     SCOPED_TRACE(c.rules.size());
-    EXPECT_EQ(triggers(model->rules()), c.rules);
-    EXPECT_EQ(ids(model->sources()), c.sources);
-    EXPECT_EQ(model->statusLine(), c.status);
-    EXPECT_EQ(model->engineState(), c.state);
-    EXPECT_EQ(model->shortcutStatus(), c.shortcut);
-    EXPECT_EQ(model->launchStatus(), LoginItemStatus::requiresApproval);
-    EXPECT_EQ(model->currentSourceID(), PreviewData::korean.id);
-    EXPECT_FALSE(model->onboardingCompleted());
+    EXPECT_EQ(triggers(models.switching->rules()), c.rules);
+    EXPECT_EQ(ids(models.switching->sources()), c.sources);
+    EXPECT_EQ(models.switching->statusLine(), c.status);
+    EXPECT_EQ(models.switching->engineState(), c.state);
+    EXPECT_EQ(models.switching->shortcutStatus(), c.shortcut);
+    EXPECT_EQ(models.shell->launchStatus(), LoginItemStatus::requiresApproval);
+    EXPECT_EQ(models.switching->currentSourceID(), PreviewData::korean.id);
+    EXPECT_FALSE(models.shell->onboardingCompleted());
   }
 }
 
@@ -90,10 +93,10 @@ TEST_F(PreviewDataTest, EveryBuildHasItsOwnFolderAndAShortcutRuleMakesSchemaTwo)
   std::vector<std::string> made;
   PreviewData::ModelArguments a;
   a.withShortcutRule = true;
-  const auto first = PreviewData::makeModel(context(&made), a);
+  const auto first = PreviewData::makeModels(context(&made), a);
   a.withRules = false;
   a.withShortcutRule = false;
-  const auto second = PreviewData::makeModel(context(&made), a);
+  const auto second = PreviewData::makeModels(context(&made), a);
   ASSERT_EQ(made.size(), 2u);
   EXPECT_NE(made[0], made[1]);
   EXPECT_EQ(fs::path(made[0]).parent_path(), fs::path(tmp_.path()));
@@ -102,30 +105,30 @@ TEST_F(PreviewDataTest, EveryBuildHasItsOwnFolderAndAShortcutRuleMakesSchemaTwo)
   const std::string json((std::istreambuf_iterator<char>(file)), {});
   EXPECT_TRUE(std::regex_search(json, std::regex("\"schemaVersion\" *: *2"))) << json;
   EXPECT_FALSE(fs::exists(made[1])) << "no rule, no file";
-  EXPECT_TRUE(second->rules().empty());
+  EXPECT_TRUE(second.switching->rules().empty());
 }
 
 TEST_F(PreviewDataTest, AnUnwritableTemporaryFolderGivesAModelWithoutRules) {
   std::ofstream(tmp_.file("file")) << "x";
   PreviewData::Context c = context();
   c.temporaryFolder = tmp_.file("file");
-  const auto model = PreviewData::makeModel(c, {});
-  EXPECT_TRUE(model->rules().empty());
-  EXPECT_EQ(model->statusLine(), StatusLine::ok);
+  const auto models = PreviewData::makeModels(c, {});
+  EXPECT_TRUE(models.switching->rules().empty());
+  EXPECT_EQ(models.switching->statusLine(), StatusLine::ok);
 }
 
 TEST_F(PreviewDataTest, TheDiagnosticsPreviewShowsAReceivedProbeOneWarningAndTwoTools) {
   const auto withEvents = PreviewData::diagnostics(context(), true);
-  EXPECT_EQ(withEvents->diagnostics()->entries().size(), 7u);
-  EXPECT_EQ(withEvents->probeResult(), ProbeResult::received);
-  ASSERT_EQ(withEvents->diagnosticWarnings().size(), 1u);
-  EXPECT_EQ(withEvents->detectedApps().size(), 2u);
+  EXPECT_EQ(withEvents.diagnostics->recorder()->entries().size(), 7u);
+  EXPECT_EQ(withEvents.diagnostics->probeResult(), ProbeResult::received);
+  ASSERT_EQ(withEvents.diagnostics->diagnosticWarnings().size(), 1u);
+  EXPECT_EQ(withEvents.diagnostics->detectedApps().size(), 2u);
 
   const auto empty = PreviewData::diagnostics(context(), false);
-  EXPECT_TRUE(empty->diagnostics()->entries().empty());
-  EXPECT_TRUE(empty->diagnosticWarnings().empty());
-  EXPECT_TRUE(empty->detectedApps().empty());
-  EXPECT_EQ(empty->rules().size(), 4u);
+  EXPECT_TRUE(empty.diagnostics->recorder()->entries().empty());
+  EXPECT_TRUE(empty.diagnostics->diagnosticWarnings().empty());
+  EXPECT_TRUE(empty.diagnostics->detectedApps().empty());
+  EXPECT_EQ(empty.switching->rules().size(), 4u);
 }
 
 TEST_F(PreviewDataTest, TheOnboardingStartsAtItsStepWithTheProposedSourcesAndNoRule) {
@@ -138,16 +141,16 @@ TEST_F(PreviewDataTest, TheOnboardingStartsAtItsStepWithTheProposedSourcesAndNoR
                                                   EngineState::degraded(DegradedReason::permissionMissing));
   EXPECT_EQ(permission->stepNumber(), 3);
   EXPECT_FALSE(permission->permissionGranted());
-  EXPECT_TRUE(permission->app()->rules().empty());
-  EXPECT_NE(key->app(), permission->app());
+  EXPECT_TRUE(permission->switching()->rules().empty());
+  EXPECT_NE(key->switching(), permission->switching());
 }
 
 TEST_F(PreviewDataTest, TheToolFeaturesShowTheStoredLevelAndNothingReachesTheStoredSettings) {
   ASSERT_TRUE(services_->standardDefaults()->set("proFocusDim", platform::PlistValue(0.95)));
-  const auto model = PreviewData::proModel(context());
-  EXPECT_DOUBLE_EQ(model->menuState().pro->focusDim, 0.8);
-  model->perform({MenuAction::SetFocusDim{0.3}});
-  EXPECT_DOUBLE_EQ(model->menuState().pro->focusDim, 0.3);
+  const auto models = PreviewData::proModels(context());
+  EXPECT_DOUBLE_EQ(models.statusMenu->menuState().pro->focusDim, 0.8);
+  models.statusMenu->perform({MenuAction::SetFocusDim{0.3}});
+  EXPECT_DOUBLE_EQ(models.statusMenu->menuState().pro->focusDim, 0.3);
   EXPECT_EQ(services_->standardDefaults()->number("proFocusDim"), 0.95);
 }
 
@@ -171,12 +174,12 @@ TEST_F(PreviewOnDiskTest, TheMenuChangesThePreviewAndWritesNothingOfTheUsers) {
       {"focus dimming", {MenuAction::ToggleFocus{}}, [](const MenuState& m) { return m.pro->focusEnabled; }},
       {"focus level", {MenuAction::SetFocusDim{0.3}}, [](const MenuState& m) { return m.pro->focusDim; }},
   };
-  const auto model = PreviewData::makeModel(context(), {});
+  const auto models = PreviewData::makeModels(context(), {});
   for (const Case& c : cases) {
-    const double before = c.read(model->menuState());
-    model->perform(c.action);
+    const double before = c.read(models.statusMenu->menuState());
+    models.statusMenu->perform(c.action);
     services_->mainRunLoop().runPending();
-    EXPECT_NE(c.read(model->menuState()), before) << c.name;
+    EXPECT_NE(c.read(models.statusMenu->menuState()), before) << c.name;
   }
   EXPECT_TRUE(services_->standardDefaults()->dictionaryRepresentation().empty());
   EXPECT_TRUE(fs::is_empty(home_.path())) << fs::directory_iterator(home_.path())->path();

@@ -9,8 +9,7 @@
 #include "Platform/Views/ViewHost.h"
 #include "Platform/Views/Views.h"
 #include "PommelboxCore/Update/UpdateChecking.h"
-#include "PommelboxUI/App/AppModel.h"
-#include "PommelboxUI/App/AppModelFixture.h"
+#include "PommelboxUI/App/AppModelsFixture.h"
 #include "PommelboxUI/App/AppWindowsFeature.h"
 #include "PommelboxUI/L10n/L10nControl.h"
 #include "PommelboxUI/PaneShots.h"
@@ -142,11 +141,11 @@ TEST_F(AboutPaneTest, PicturesInEachUpdateState) {
 
 }  // namespace
 
-namespace app_model_test {
+namespace models_test {
 namespace {
 
-// The pane as the windows module builds it over the app model.
-class AboutPaneWiringTest : public AppModelTest {
+// The pane as the windows module builds it, with the app's version.
+class AboutPaneWiringTest : public AppModelsTest {
  protected:
   // What the windows module hands the pane, read when used.
   AppWindowsFeature::PaneActions actions{
@@ -159,11 +158,11 @@ class AboutPaneWiringTest : public AppModelTest {
   std::function<void()> onShowWhatsNew;
 };
 
-TEST_F(AboutPaneWiringTest, ShowsTheModelsVersionAndItsWhatsNewHooks) {
+TEST_F(AboutPaneWiringTest, ShowsTheVersionAndItsWhatsNewHooks) {
   started();
   auto workspace = std::make_shared<platform::Workspace>();
   ViewHost h({720, 600}, [this, workspace] {
-    return registrationOf(AppWindowsFeature::panes(model, {}, actions), SettingsPane::about)
+    return registrationOf(AppWindowsFeature::panes(switching, shell, "1.4.0", {}, actions), SettingsPane::about)
         ->make({.workspace = workspace});
   });
   EXPECT_TRUE(h.find(By::text("Version 1.4.0")));
@@ -182,5 +181,5 @@ TEST_F(AboutPaneWiringTest, ShowsTheModelsVersionAndItsWhatsNewHooks) {
 }
 
 }  // namespace
-}  // namespace app_model_test
+}  // namespace models_test
 }  // namespace pommelbox

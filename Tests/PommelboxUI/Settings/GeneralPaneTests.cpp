@@ -7,8 +7,7 @@
 #include "Platform/Views/ViewHost.h"
 #include "Platform/Views/Views.h"
 #include "PommelboxCore/Update/UpdateChecking.h"
-#include "PommelboxUI/App/AppModel.h"
-#include "PommelboxUI/App/AppModelFixture.h"
+#include "PommelboxUI/App/AppModelsFixture.h"
 #include "PommelboxUI/App/AppWindowsFeature.h"
 #include "PommelboxUI/App/UpdatesFeature.h"
 #include "PommelboxUI/L10n/L10n.h"
@@ -194,15 +193,15 @@ TEST_F(GeneralPaneTest, TheBannerShowsAboveTheStatusCardWhileAReleaseIsAvailable
 
 }  // namespace
 
-namespace app_model_test {
+namespace models_test {
 namespace {
 
-// The pane as the settings view builds it from the app model, which it
-// rebuilds on every change of the model: the host's observation stands in
-// for that.
-class GeneralPaneWiringTest : public AppModelTest {
+// The pane as the settings view builds it from the switching model and the
+// shell's preferences, which it rebuilds on every change of either: the
+// host's observation stands in for that.
+class GeneralPaneWiringTest : public AppModelsTest {
  protected:
-  // A model whose status line is `line`, started afresh.
+  // Models whose status line is `line`, started afresh.
   void startWith(StatusLine line) {
     preferences->engineEnabled.set(line != StatusLine::paused);
     (void)platform::files::removeItem(configPath);
@@ -213,13 +212,15 @@ class GeneralPaneWiringTest : public AppModelTest {
     engine->setShortcutStatus(line == StatusLine::accessibilityMissing ? ShortcutStatus::unavailable
                                                                        : ShortcutStatus::notNeeded);
     started();
-    ASSERT_EQ(model->statusLine(), line);
+    ASSERT_EQ(switching->statusLine(), line);
   }
   ViewHost& pane() {
-    host = std::make_unique<ViewHost>(Size{720, 600}, [this, m = model] {
-      return registrationOf(AppWindowsFeature::panes(m, parts, actions), SettingsPane::general)->make({});
+    host = std::make_unique<ViewHost>(Size{720, 600}, [this, s = switching, shell = shell] {
+      return registrationOf(AppWindowsFeature::panes(s, shell, "1.4.0", parts, actions), SettingsPane::general)
+          ->make({});
     });
-    host->observe(*model);
+    host->observe(*switching);
+    host->observe(*shell);
     return *host;
   }
 
@@ -271,7 +272,7 @@ TEST_F(GeneralPaneWiringTest, TheLabelSwitchWritesTheModelAndItsPreference) {
   started();
   ViewHost& h = pane();
   EXPECT_TRUE(h.flip(By::identifier("generalShowLabel")));
-  EXPECT_FALSE(model->showSourceLabel());
+  EXPECT_FALSE(shell->showSourceLabel());
   EXPECT_FALSE(preferences->showCurrentSourceLabel());
   EXPECT_EQ(h.findAll(By::role(Role::toggle))[2].isOn, updates->autoCheck());
 }
@@ -294,12 +295,12 @@ TEST_F(GeneralPaneWiringTest, UpdatesAreAThrowAwayControllerUntilTheAppHandsOver
   updates->setAutoCheck(!updates->autoCheck());
   EXPECT_EQ(pane().findAll(By::role(Role::toggle))[2].isOn, updates->autoCheck()) << "the General pane's too";
   // Without the update check the panes still have a controller.
-  ViewHost h({720, 600}, [m = model] {
-    return registrationOf(AppWindowsFeature::panes(m, {}, {}), SettingsPane::general)->make({});
+  ViewHost h({720, 600}, [s = switching, shell = shell] {
+    return registrationOf(AppWindowsFeature::panes(s, shell, "1.4.0", {}, {}), SettingsPane::general)->make({});
   });
   EXPECT_EQ(h.findAll(By::role(Role::toggle)).size(), 3u);
 }
 
 }  // namespace
-}  // namespace app_model_test
+}  // namespace models_test
 }  // namespace pommelbox

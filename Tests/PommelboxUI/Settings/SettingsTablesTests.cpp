@@ -116,7 +116,7 @@ std::vector<Row> everySetting() {
   using RuleId = std::optional<std::string>;
 
   return {
-      // The app model's own: a Boolean, a number or a text reads loosely;
+      // The app-level preferences: a Boolean, a number or a text reads loosely;
       // another kind is the default.
       row<bool>(field(&AppPreferences::showCurrentSourceLabel), "showCurrentSourceLabel", true,
                 {{false, false}, {0, false}, {"no", false}, {noList, true}}),

@@ -3,64 +3,47 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 
-#include "Platform/AppKit/Screens.h"
 #include "Platform/AppKit/Window.h"
 #include "Platform/AppKit/WindowControl.h"
-#include "Platform/AppKit/Workspace.h"
-#include "Platform/Foundation/DispatchQueue.h"
-#include "Platform/Foundation/NotificationCenter.h"
-#include "Platform/Foundation/RunLoop.h"
 #include "Platform/Services/PlatformServices.h"
 #include "Platform/Views/ViewHost.h"
-#include "PommelboxUI/App/AppModel.h"
-#include "PommelboxUI/App/AppModelFixture.h"
+#include "PommelboxUI/App/AppModelsFixture.h"
 #include "PommelboxUI/PaneShots.h"
 #include "PommelboxUI/RenderUI/PreviewData.h"
 #include "PommelboxUI/Settings/SettingsView.h"
 #include "PommelboxUI/Shared/AppIcon.h"
 #include "Support/ScopedEnvironment.h"
+#include "Support/SettingsWindowFixture.h"
 #include "Support/TempDir.h"
-#include "Support/ViewGallery.h"
 
-namespace pommelbox::app_model_test {
+namespace pommelbox::models_test {
 namespace {
 
 using platform::views::By;
 using platform::views::Role;
 
-class SettingsWindowTest : public AppModelTest {
+class SettingsWindowTest : public AppModelsTest {
  protected:
   SettingsWindowTest() {
     started();
     // The app's panes, as the render tool makes them.
     previewServices.bindMainThread();
-    const PaneTable panes = PreviewData::panes({.services = &previewServices}, model);
-    controller = SettingsWindowController::create(SettingsWindowController::Dependencies{
-        model, windows, &notifications, &mainQueue, std::make_shared<platform::Workspace>(), nullptr, panes});
+    settingsWindow.open(settingsDependencies(
+        PreviewData::panes({.services = &previewServices}, {switching, diagnostics, shell, statusMenu, {}})));
   }
-  void settle() { loop.runPending(); }
-  platform::WindowServer::Control& control() { return platform::controlOf(*windows); }
-  platform::views::ViewHost& content() { return control().content(*controller->window()); }
 
-  platform::ManualClock clock{1000};
+  testing_support::SettingsWindowFixture settingsWindow;
   // What the panes' modules are made over.
-  platform::PlatformServices previewServices{{.clock = &clock, .ephemeralDefaults = true}};
-  platform::RunLoop loop{clock};
-  platform::DispatchQueue mainQueue{"main", loop};
-  platform::NotificationCenter notifications;
-  std::shared_ptr<platform::WindowServer> windows =
-      std::make_shared<platform::WindowServer>(loop, &notifications, std::make_shared<platform::Screens>());
-  std::shared_ptr<SettingsWindowController> controller;
+  platform::PlatformServices previewServices{{.clock = &settingsWindow.clock, .ephemeralDefaults = true}};
 };
 
 TEST_F(SettingsWindowTest, TheFirstShowBuildsTheWindowAtTheSwitchingPane) {
-  EXPECT_FALSE(controller->window());
-  controller->show();
-  const auto window = controller->window();
+  EXPECT_FALSE(settingsWindow.controller->window());
+  settingsWindow.controller->show();
+  const auto window = settingsWindow.controller->window();
   ASSERT_TRUE(window);
-  EXPECT_EQ(controller->navigation()->pane(), SettingsPane::switching);
+  EXPECT_EQ(settingsWindow.controller->navigation()->pane(), SettingsPane::switching);
   EXPECT_EQ(window->title(), "Pommelbox");
   EXPECT_EQ(window->style(), 15u);
   EXPECT_EQ(window->contentRect().width, 940);
@@ -69,17 +52,17 @@ TEST_F(SettingsWindowTest, TheFirstShowBuildsTheWindowAtTheSwitchingPane) {
   EXPECT_FALSE(window->isReleasedWhenClosed());
   EXPECT_DOUBLE_EQ(window->frame().x + window->frame().width / 2, 720);
   EXPECT_TRUE(window->isKeyWindow());
-  EXPECT_TRUE(windows->isActive());
+  EXPECT_TRUE(settingsWindow.windows->isActive());
   ASSERT_EQ(window->titlebarAccessories().size(), 1u);
   const auto& accessory = window->titlebarAccessories().front();
   EXPECT_EQ(accessory.side, platform::Window::TitlebarAccessory::Side::trailing);
-  EXPECT_EQ(control().accessoryContent(accessory)->texts(), std::vector<std::string>{"v1.4.0"});
+  EXPECT_EQ(settingsWindow.control().accessoryContent(accessory)->texts(), std::vector<std::string>{"v1.4.0"});
   EXPECT_EQ(accessory.accessibilityLabel, "Version 1.4.0");
   EXPECT_EQ(accessory.size.height, 28);
 
   // The sidebar is 220 wide and the detail takes the rest, also at the
   // smallest the window may be.
-  EXPECT_TRUE(control().resizeContent(*window, {500, 300}));
+  EXPECT_TRUE(settingsWindow.control().resizeContent(*window, {500, 300}));
   EXPECT_EQ(window->contentRect().width, 940);
   EXPECT_EQ(window->contentRect().height, 520);
 }
@@ -97,20 +80,20 @@ TEST_F(SettingsWindowTest, TheVersionLabelGrowsWithItsText) {
 }
 
 TEST_F(SettingsWindowTest, TheSidebarListsThePanesTheAppHasAndSelectsThem) {
-  EXPECT_EQ(controller->panes(),
+  EXPECT_EQ(settingsWindow.controller->panes(),
             (std::vector<SettingsPane>{SettingsPane::general, SettingsPane::switching, SettingsPane::cat,
                                        SettingsPane::battery, SettingsPane::devices, SettingsPane::keyboard,
                                        SettingsPane::windows, SettingsPane::pointer, SettingsPane::audio,
                                        SettingsPane::finder, SettingsPane::drawer, SettingsPane::system,
                                        SettingsPane::diagnostics, SettingsPane::about}));
-  controller->show();
-  auto& host = content();
+  settingsWindow.controller->show();
+  auto& host = settingsWindow.content();
   for (const char* heading : {"Basics", "Tools", "Support"}) EXPECT_TRUE(host.find(By::text(heading))) << heading;
   const auto selected = host.find(By::text("Switching").withRole(Role::text));
   ASSERT_TRUE(selected);
   EXPECT_EQ(selected->foreground, platform::views::Color::white.resolve(platform::views::ColorScheme::light, {}));
   EXPECT_TRUE(host.tap(By::text("About").withRole(Role::button)));
-  EXPECT_EQ(controller->navigation()->pane(), SettingsPane::about);
+  EXPECT_EQ(settingsWindow.controller->navigation()->pane(), SettingsPane::about);
   EXPECT_TRUE(host.find(By::text("Send Feedback")));
   EXPECT_EQ(host.find(By::text("Switching").withRole(Role::text))->foreground,
             platform::views::Color::label.resolve(platform::views::ColorScheme::light, {}));
@@ -121,8 +104,8 @@ TEST_F(SettingsWindowTest, TheSidebarListsThePanesTheAppHasAndSelectsThem) {
 // An unselected row draws nothing behind its label, yet its whole padded
 // rectangle answers a click, not only its symbol and title.
 TEST_F(SettingsWindowTest, ClicksAnywhereInAnUnselectedRowSelectItsPane) {
-  controller->show();
-  auto& host = content();
+  settingsWindow.controller->show();
+  auto& host = settingsWindow.content();
   const auto row = host.find(By::text("Drawer").withRole(Role::button));
   const auto titleText = host.find(By::text("Drawer").withRole(Role::text));
   ASSERT_TRUE(row && titleText);
@@ -141,9 +124,9 @@ TEST_F(SettingsWindowTest, ClicksAnywhereInAnUnselectedRowSelectItsPane) {
       {"between symbol and title", {t.x - 4, r.midY()}},
   };
   for (const auto& c : cases) {
-    controller->navigation()->setPane(SettingsPane::switching);
+    settingsWindow.controller->navigation()->setPane(SettingsPane::switching);
     EXPECT_TRUE(host.click(c.at)) << c.where;
-    EXPECT_EQ(controller->navigation()->pane(), SettingsPane::drawer) << c.where;
+    EXPECT_EQ(settingsWindow.controller->navigation()->pane(), SettingsPane::drawer) << c.where;
   }
 }
 
@@ -156,96 +139,83 @@ TEST_F(SettingsWindowTest, TheAboutPaneShowsTheIconTheWindowReadOnce) {
                              resources.file(AppIcon::fileName));
   const auto icons = [this] {
     int count = 0;
-    for (const auto& node : content().findAll(By::role(Role::image)))
+    for (const auto& node : settingsWindow.content().findAll(By::role(Role::image)))
       if (node.frame.width == 96) ++count;
     return count;
   };
-  controller->show(SettingsPane::about);
+  settingsWindow.controller->show(SettingsPane::about);
   EXPECT_EQ(icons(), 1);
   std::filesystem::remove(resources.file(AppIcon::fileName));
   for (const SettingsPane pane : {SettingsPane::general, SettingsPane::about}) {
-    EXPECT_TRUE(content().tap(By::text(title(pane)).withRole(Role::button)));
+    EXPECT_TRUE(settingsWindow.content().tap(By::text(title(pane)).withRole(Role::button)));
   }
-  EXPECT_EQ(controller->navigation()->pane(), SettingsPane::about);
+  EXPECT_EQ(settingsWindow.controller->navigation()->pane(), SettingsPane::about);
   EXPECT_EQ(icons(), 1);
 }
 
 TEST_F(SettingsWindowTest, DiagnosticsRecordWhileShownAndStopWhenTheWindowCloses) {
-  controller->show(SettingsPane::diagnostics);
-  EXPECT_EQ(controller->navigation()->pane(), SettingsPane::diagnostics);
+  settingsWindow.controller->show(SettingsPane::diagnostics);
+  EXPECT_EQ(settingsWindow.controller->navigation()->pane(), SettingsPane::diagnostics);
   EXPECT_TRUE(recorder->isRecording());
   recorder->record(DiagnosticKind::key(KeyEventKind::keyDown(), {}, KeyVerdict::passed), 5);
-  model->captureTrigger([](ModifierKey) {});
+  switching->captureTrigger([](ModifierKey) {});
   calls.clear();
-  EXPECT_TRUE(control().clickCloseBox(*controller->window()));
-  settle();
+  EXPECT_TRUE(settingsWindow.control().clickCloseBox(*settingsWindow.controller->window()));
+  settingsWindow.settle();
   EXPECT_FALSE(recorder->isRecording());
   EXPECT_EQ(recorder->entries().size(), 1u) << "the entries stay for a report";
   EXPECT_EQ(calls, Calls{"engine.cancelCapture"});
 
   // The selection survived: showing again starts a fresh recording.
-  const auto first = controller->window();
-  controller->show();
-  EXPECT_EQ(controller->window(), first);
-  EXPECT_EQ(controller->navigation()->pane(), SettingsPane::diagnostics);
+  const auto first = settingsWindow.controller->window();
+  settingsWindow.controller->show();
+  EXPECT_EQ(settingsWindow.controller->window(), first);
+  EXPECT_EQ(settingsWindow.controller->navigation()->pane(), SettingsPane::diagnostics);
   EXPECT_TRUE(recorder->isRecording());
   EXPECT_TRUE(recorder->entries().empty());
-  EXPECT_EQ(control().windows().size(), 1u) << "built once";
+  EXPECT_EQ(settingsWindow.control().windows().size(), 1u) << "built once";
 
   // One handler: a second close cancels once more, not twice.
   calls.clear();
-  controller->window()->close();
-  settle();
+  settingsWindow.controller->window()->close();
+  settingsWindow.settle();
   EXPECT_EQ(calls, Calls{"engine.cancelCapture"});
 }
 
 TEST_F(SettingsWindowTest, ShowWithoutAPaneKeepsTheSelectionAndTheWindowWhereItWas) {
-  controller->show(SettingsPane::about);
-  auto window = controller->window();
+  settingsWindow.controller->show(SettingsPane::about);
+  auto window = settingsWindow.controller->window();
   window->setFrameOrigin({10, 20});
   window->close();
-  settle();
-  controller->show();
-  EXPECT_EQ(controller->navigation()->pane(), SettingsPane::about);
+  settingsWindow.settle();
+  settingsWindow.controller->show();
+  EXPECT_EQ(settingsWindow.controller->navigation()->pane(), SettingsPane::about);
   EXPECT_EQ(window->frame().x, 10);
   EXPECT_EQ(window->frame().y, 20);
   EXPECT_FALSE(recorder->isRecording());
 }
 
 TEST_F(SettingsWindowTest, TheToolPanesAreInTheToolsGroupInTheirOrder) {
-  controller->show();
-  const double tools = content().find(By::text(title(SettingsGroup::tools)))->frame.y;
+  settingsWindow.controller->show();
+  const double tools = settingsWindow.content().find(By::text(title(SettingsGroup::tools)))->frame.y;
   double above = tools;
   for (const SettingsPane pane : {SettingsPane::keyboard, SettingsPane::windows, SettingsPane::pointer,
                                   SettingsPane::finder, SettingsPane::drawer, SettingsPane::system}) {
-    const auto row = content().find(By::text(title(pane)).withRole(Role::button));
+    const auto row = settingsWindow.content().find(By::text(title(pane)).withRole(Role::button));
     ASSERT_TRUE(row) << toRaw(pane);
     EXPECT_GT(row->frame.y, above) << toRaw(pane);
     above = row->frame.y;
   }
-  EXPECT_LT(above, content().find(By::text(title(SettingsGroup::support)))->frame.y);
+  EXPECT_LT(above, settingsWindow.content().find(By::text(title(SettingsGroup::support)))->frame.y);
 }
 
 TEST_F(SettingsWindowTest, PicturesOfTheWindowOnEachPane) {
-  controller->show();
-  for (const SettingsPane pane : controller->panes()) {
-    controller->show(pane);
-    for (const auto scheme : {platform::views::ColorScheme::light, platform::views::ColorScheme::dark}) {
-      control().setColorScheme(scheme);
-      const auto image = control().render(*controller->window(), 2);
-      EXPECT_EQ(image.pixelWidth, 1880);
-      EXPECT_EQ(image.unknownGlyphs, 0);
-      const auto png = image.png();
-      ASSERT_TRUE(png);
-      const auto folder = gallery::outputFolder() / "Settings";
-      std::filesystem::create_directories(folder);
-      const std::string name = "settings-" + std::string(toRaw(pane)) +
-                               (scheme == platform::views::ColorScheme::light ? "-light.png" : "-dark.png");
-      std::ofstream(folder / name, std::ios::binary)
-          .write(reinterpret_cast<const char*>(png->data()), static_cast<std::streamsize>(png->size()));
-    }
+  settingsWindow.controller->show();
+  for (const SettingsPane pane : settingsWindow.controller->panes()) {
+    settingsWindow.controller->show(pane);
+    settingsWindow.writePictures("Settings", "settings-" + std::string(toRaw(pane)));
   }
 }
 
 }  // namespace
-}  // namespace pommelbox::app_model_test
+}  // namespace pommelbox::models_test

@@ -14,16 +14,15 @@
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/Services/PlatformServices.h"
 #include "Platform/Views/ViewHost.h"
-#include "PommelboxUI/App/AppModelFixture.h"
+#include "PommelboxUI/App/AppModelsFixture.h"
 #include "PommelboxUI/L10n/L10n.h"
 #include "PommelboxUI/L10n/L10nFixture.h"
-#include "PommelboxUI/Shared/FeedbackLink.h"
 #include "PommelboxUI/StatusMenu/MenuBuilder.h"
 #include "PommelboxUI/StatusMenu/StatusPillRenderer.h"
 #include "Support/FactoryOnly.h"
 #include "Support/ViewGallery.h"
 
-namespace pommelbox::app_model_test {
+namespace pommelbox::models_test {
 namespace {
 
 // make() is the only way to one.
@@ -36,14 +35,16 @@ using platform::views::By;
 using platform::views::operator""_symbol;
 using Row = MenuRow;
 
-class StatusItemTest : public AppModelTest {
+// The status item over the status menu that the modules' parts make
+// (AppModelsFixture.h).
+class StatusItemTest : public AppModelsTest {
  protected:
   StatusItemTest() { services.bindMainThread(); }
 
   std::shared_ptr<StatusItemController> makeController(std::function<std::vector<MenuRow>()> rows = {}) {
-    if (!model) started();
-    controller = StatusItemController::create({model, services.statusBar(), services.workspace(),
-                                               &services.mainRunLoop(), &services.mainQueue(), std::move(rows)});
+    if (!statusMenu) started();
+    controller = StatusItemController::create(
+        {statusMenu, services.statusBar(), &services.mainRunLoop(), &services.mainQueue(), std::move(rows)});
     return controller;
   }
   platform::StatusBar::Control& bar() { return controlOf(*services.statusBar()); }
@@ -76,8 +77,8 @@ TEST_F(StatusItemTest, PutsOneItemIntoTheBarAndShowsTheModel) {
   ASSERT_TRUE(button.image());
   EXPECT_EQ(button.image()->size.width, 22) << "the pill of the source's label";
 
-  // A change of the model reaches the button on the main queue.
-  model->setShowSourceLabel(false);
+  // A change of a part's model reaches the button on the main queue.
+  shell->setShowSourceLabel(false);
   EXPECT_EQ(button.image()->size.width, 22) << "not before the queue runs";
   services.mainRunLoop().runPending();
   ASSERT_TRUE(button.image());
@@ -143,11 +144,11 @@ TEST_F(StatusItemTest, TheMenuIsBuiltAfreshAtEachOpening) {
   makeController();
   ASSERT_TRUE(open());
   const auto first = bar().textRows(item());
-  EXPECT_EQ(first.size(), MenuBuilder::items(model->menuState()).size());
+  EXPECT_EQ(first.size(), MenuBuilder::items(statusMenu->menuState()).size());
   EXPECT_EQ(first[0], MenuTextRow::check(L10n::t(L10n::Key::menuEngineToggle), true));
   bar().closeMenu(item());
 
-  model->setEngineEnabled(false);
+  switching->setEngineEnabled(false);
   ASSERT_TRUE(open());
   const auto second = bar().textRows(item());
   EXPECT_EQ(second.size(), first.size()) << "no row of the first opening survives";
@@ -156,43 +157,35 @@ TEST_F(StatusItemTest, TheMenuIsBuiltAfreshAtEachOpening) {
             second.end());
 }
 
-TEST_F(StatusItemTest, ClicksGoToTheModelOrTheAppsCallbacks) {
+TEST_F(StatusItemTest, ClicksGoToThePartsOfTheStatusMenu) {
   makeController();
-  int settingsOpened = 0, bugReports = 0, quits = 0;
-  controller->onOpenSettings = [&] { ++settingsOpened; };
-  controller->onOpenBugReport = [&] { ++bugReports; };
-  controller->onQuit = [&] { ++quits; };
-
   ASSERT_TRUE(open());
   ASSERT_TRUE(bar().choose(item(), indexOf(L10n::t(L10n::Key::menuEngineToggle))));
   EXPECT_FALSE(isOpen());
-  EXPECT_FALSE(model->engineEnabled()) << "performed by the model";
+  EXPECT_FALSE(switching->engineEnabled()) << "performed by the engine's part";
 
+  // The rows that leave the menu are the windows' part's.
   const struct {
     L10n::Key title;
-    int* counter;
-  } callbacks[] = {{L10n::Key::menuSettings, &settingsOpened},
-                   {L10n::Key::menuBugReport, &bugReports},
-                   {L10n::Key::menuQuit, &quits}};
-  for (const auto& c : callbacks) {
+    const char* call;
+  } rows[] = {{L10n::Key::menuSettings, "windows.settings"},
+              {L10n::Key::menuBugReport, "windows.bugReport"},
+              {L10n::Key::menuFeedback, "windows.feedback"},
+              {L10n::Key::menuQuit, "windows.quit"}};
+  for (const auto& r : rows) {
+    calls.clear();
     ASSERT_TRUE(open());
-    ASSERT_TRUE(bar().choose(item(), indexOf(L10n::t(c.title))));
-    EXPECT_EQ(*c.counter, 1);
+    ASSERT_TRUE(bar().choose(item(), indexOf(L10n::t(r.title))));
+    EXPECT_EQ(calls, Calls{r.call});
   }
 
-  ASSERT_TRUE(open());
-  ASSERT_TRUE(bar().choose(item(), indexOf(L10n::t(L10n::Key::menuFeedback))));
-  EXPECT_EQ(controlOf(*services.workspace()).openedURLs(), (std::vector<std::string>{std::string(FeedbackLink::url)}));
-
-  // Without callbacks, and for a represented object that is no action:
-  // nothing happens.
-  controller->onQuit = nullptr;
-  ASSERT_TRUE(open());
-  EXPECT_TRUE(bar().choose(item(), indexOf(L10n::t(L10n::Key::menuQuit))));
+  // A represented object that is no action: nothing happens.
+  calls.clear();
   StatusMenuItem stray = StatusMenuItem::titled("stray");
   stray.representedAction = std::string("toggleEngine");
   controller->itemClicked(stray);
-  EXPECT_FALSE(model->engineEnabled());
+  EXPECT_FALSE(switching->engineEnabled());
+  EXPECT_TRUE(calls.empty());
 }
 
 TEST_F(StatusItemTest, RowsAndTheirIndentation) {
@@ -238,9 +231,17 @@ std::vector<MenuRow> toolRows() {
 }
 
 TEST_F(StatusItemTest, ACheckboxClosesTheMenuTheSliderDoesNot) {
-  makeController(toolRows);
   std::vector<double> levels;
-  controller->onFocusLevel = [&](double level) { levels.push_back(level); };
+  started([&] {
+    return std::vector<MenuPart>{
+        {.actions =
+             MenuActions()
+                 .on<MenuAction::SetFocusDim>([&](const MenuAction::SetFocusDim& dim) { levels.push_back(dim.level); })
+                 .on<MenuAction::ToggleFocus>([this](const MenuAction::ToggleFocus&) { calls.push_back("focus"); })
+                 .on<MenuAction::ToggleKeepAwakeDisplaySleep>(
+                     [this](const MenuAction::ToggleKeepAwakeDisplaySleep&) { calls.push_back("display"); })}};
+  });
+  makeController(toolRows);
 
   ASSERT_TRUE(open());
   EXPECT_EQ(bar().textRows(item())[1], MenuTextRow::check("Let the display sleep", false));
@@ -253,11 +254,12 @@ TEST_F(StatusItemTest, ACheckboxClosesTheMenuTheSliderDoesNot) {
   EXPECT_EQ(levels, (std::vector<double>{0.5, 0.6, 0.7})) << "each value as it is dragged";
   EXPECT_TRUE(isOpen()) << "dragging leaves the menu open";
   EXPECT_DOUBLE_EQ(*level->find(By::role(platform::views::Role::slider))->value, 0.7);
-  EXPECT_TRUE(calls.empty()) << "the slider does not go through perform";
+  EXPECT_TRUE(calls.empty()) << "the slider performs its level alone";
 
   // The level row's checkbox performs its action and closes the menu.
   ASSERT_TRUE(level->flip(By::role(platform::views::Role::toggle)));
   EXPECT_FALSE(isOpen());
+  EXPECT_EQ(calls, Calls{"focus"});
 
   ASSERT_TRUE(open());
   platform::views::ViewHost* checkbox = bar().row(item(), 1);
@@ -265,13 +267,14 @@ TEST_F(StatusItemTest, ACheckboxClosesTheMenuTheSliderDoesNot) {
   EXPECT_FALSE(bar().choose(item(), 1)) << "a custom row is not chosen as a whole";
   ASSERT_TRUE(checkbox->flip(By::text("Let the display sleep")));
   EXPECT_FALSE(isOpen());
+  EXPECT_EQ(calls, (Calls{"focus", "display"}));
 }
 
 TEST_F(StatusItemTest, ACheckboxRowPerformsItsAction) {
   makeController([] { return std::vector<MenuRow>{Row::checkbox({MenuAction::ToggleEngine{}}, "Switching", true)}; });
   ASSERT_TRUE(open());
   ASSERT_TRUE(bar().row(item(), 0)->flip(By::text("Switching")));
-  EXPECT_FALSE(model->engineEnabled());
+  EXPECT_FALSE(switching->engineEnabled());
   EXPECT_FALSE(isOpen());
 }
 
@@ -354,4 +357,4 @@ TEST_F(StatusItemTest, RowsRenderInLightAndDark) {
 }
 
 }  // namespace
-}  // namespace pommelbox::app_model_test
+}  // namespace pommelbox::models_test

@@ -1,7 +1,7 @@
 // The switching pane and its sections, used through the headless host as a
-// user would: the rules section with its add-rule sheet over the app model,
-// the sources over a list, typo correction and the input method over their
-// controllers, and the pane as the settings view builds it from the model;
+// user would: the rules section with its add-rule sheet over the switching
+// model, the sources over a list, typo correction and the input method over
+// their controllers, and the pane as the settings view builds it from them;
 // and their pictures, light and dark, under the view gallery's "Switching"
 // folder.
 
@@ -21,7 +21,7 @@
 #include "PommelboxCore/Typo/TypoCorrectionTap.h"
 #include "PommelboxCore/Typo/TypoCorrector.h"
 #include "PommelboxCore/Typo/TypoReplacing.h"
-#include "PommelboxUI/App/AppModelFixture.h"
+#include "PommelboxUI/App/AppModelsFixture.h"
 #include "PommelboxUI/App/EngineFeature.h"
 #include "PommelboxUI/App/InputMethodFeature.h"
 #include "PommelboxUI/App/TypoCorrectionFeature.h"
@@ -39,7 +39,7 @@
 #include "PommelboxUI/TypoCorrection/TypoCorrectionSection.h"
 #include "Support/LayoutContainment.h"
 
-namespace pommelbox::app_model_test {
+namespace pommelbox::models_test {
 namespace {
 
 using namespace platform::views;
@@ -64,27 +64,30 @@ class NoReplacer final : public TypoReplacing {
 const InputSourceInfo kGone = source("com.example.Gone", "Gone Layout", {"fr"});
 const InputSourceInfo kPalette = source("com.apple.CharacterPaletteIM", "Emoji & Symbols", {}, false);
 
-class SwitchingViewTest : public AppModelTest {
+class SwitchingViewTest : public AppModelsTest {
  protected:
-  AppModel& startedForViews() {
-    auto d = dependencies();
-    TypoCorrectionFeature::contribute(d, typo);
+  SwitchingModel& startedForViews() {
+    auto d = switchingDependencies();
     d.eventMonitors = monitors;
     d.schedule = [this](double seconds, std::function<void()> action) {
       scheduled.push_back({seconds, std::move(action)});
     };
-    model = AppModel::create(d);
-    model->start();
+    switching = SwitchingModel::create(d);
+    diagnostics = DiagnosticsModel::create(diagnosticsDependencies());
+    switching->start();
     calls.clear();
-    return *model;
+    return *switching;
   }
+  // Rebuilt, as the settings view is, at every change of the switching
+  // model and of typo correction.
   std::unique_ptr<ViewHost> hostOf(std::function<View()> root, Size size = {720, 520}) {
     auto host = std::make_unique<ViewHost>(size, std::move(root));
     host->routeKeysThrough(monitors);
-    host->observe(*model);
+    host->observe(*switching);
+    host->observe(*typo);
     return host;
   }
-  // A section that follows its own controller: no app model behind it.
+  // A section that follows its own controller: no switching model behind it.
   std::unique_ptr<ViewHost> sectionHost(std::function<View()> root, Size size) {
     auto host = std::make_unique<ViewHost>(size, std::move(root));
     host->routeKeysThrough(monitors);
@@ -95,7 +98,7 @@ class SwitchingViewTest : public AppModelTest {
             .openInputMonitoring = [this] { calls.push_back("open input monitoring"); }};
   }
   std::unique_ptr<ViewHost> rulesHost() {
-    return hostOf([this] { return component<RulesSection>(model).padding(20); });
+    return hostOf([this] { return component<RulesSection>(switching).padding(20); });
   }
   template <class... Arguments>
   static std::string text(Key key, Arguments&&... arguments) {
@@ -136,7 +139,7 @@ TEST_F(SwitchingViewTest, NoRulesShowOnlyTheEmptyTextAndTheAddButton) {
   EXPECT_TRUE(host->find(By::text(text(Key::rulesAdd)).withRole(Role::button))->isEnabled);
   EXPECT_FALSE(host->find(By::role(Role::divider)));
   EXPECT_FALSE(host->find(By::role(Role::picker)));
-  EXPECT_FALSE(shows(*host, text(Key::rulesRemoteNote, L10n::shortcutName(AppModel::guestKey))));
+  EXPECT_FALSE(shows(*host, text(Key::rulesRemoteNote, L10n::shortcutName(SwitchingModel::guestKey))));
   shoot(*host, "rules-empty");
 }
 
@@ -157,16 +160,16 @@ TEST_F(SwitchingViewTest, PickersLeaveOutTheOtherEndAndKeepAStoredSourceThatIsGo
   EXPECT_EQ(host->findAll(By::text("exclamationmark.triangle.fill")).size(), 1u);
   EXPECT_EQ(host->find(By::text("exclamationmark.triangle.fill"))->help, text(Key::ruleBroken));
   EXPECT_EQ(host->findAll(By::role(Role::divider)).size(), 1u);
-  EXPECT_TRUE(shows(*host, text(Key::rulesRemoteNote, L10n::shortcutName(AppModel::guestKey))));
+  EXPECT_TRUE(shows(*host, text(Key::rulesRemoteNote, L10n::shortcutName(SwitchingModel::guestKey))));
 
   // Choosing writes source A from the first picker, source B from the second.
   ASSERT_TRUE(host->choose(By::identifier(RulesSection::pickerIdentifier("r1", true)), "Russian"));
-  EXPECT_EQ(model->rules()[0].action.sourceA.sourceId, kRussian.id);
+  EXPECT_EQ(switching->rules()[0].action.sourceA.sourceId, kRussian.id);
   ASSERT_TRUE(host->choose(By::identifier(RulesSection::pickerIdentifier("r1", false)), "ABC"));
-  EXPECT_EQ(model->rules()[0].action.sourceB.sourceId, kABC.id);
+  EXPECT_EQ(switching->rules()[0].action.sourceB.sourceId, kABC.id);
   // Choosing the gone source again does nothing.
   EXPECT_TRUE(host->choose(By::identifier(RulesSection::pickerIdentifier("r2", true)), "Gone Layout"));
-  EXPECT_EQ(model->rules()[1].action.sourceA.sourceId, kGone.id);
+  EXPECT_EQ(switching->rules()[1].action.sourceA.sourceId, kGone.id);
 }
 
 TEST_F(SwitchingViewTest, ARefusedSourceChangeSnapsBack) {
@@ -175,11 +178,11 @@ TEST_F(SwitchingViewTest, ARefusedSourceChangeSnapsBack) {
   auto host = rulesHost();
   store->remove("r1");  // behind the model's back: the change will be refused
   int changes = 0;
-  auto token = model->objectWillChange().subscribe([&] { ++changes; }, nullptr);
+  auto token = switching->objectWillChange().subscribe([&] { ++changes; }, nullptr);
   ASSERT_TRUE(host->choose(By::identifier(RulesSection::pickerIdentifier("r1", true)), "Russian"));
   EXPECT_EQ(changes, 1) << "announced, so every view shows the stored source again";
   EXPECT_EQ(host->find(By::identifier(RulesSection::pickerIdentifier("r1", true)))->selection, "ABC");
-  EXPECT_EQ(model->rules()[0].action.sourceA.sourceId, kABC.id);
+  EXPECT_EQ(switching->rules()[0].action.sourceA.sourceId, kABC.id);
 }
 
 TEST_F(SwitchingViewTest, TheStarAndTheSwitchOfASwitchedOffRule) {
@@ -204,13 +207,13 @@ TEST_F(SwitchingViewTest, TheStarAndTheSwitchOfASwitchedOffRule) {
   shoot(*host, "rules-three");
 
   ASSERT_TRUE(host->tap(By::identifier(RulesSection::starIdentifier("r3"))));
-  EXPECT_EQ(model->guestPrimaryRuleId(), "r3");
+  EXPECT_EQ(switching->guestPrimaryRuleId(), "r3");
   EXPECT_EQ(host->find(By::identifier(RulesSection::starIdentifier("r3")))->help, text(Key::ruleGuestPrimaryOn));
   ASSERT_TRUE(host->setOn(By::identifier(RulesSection::switchIdentifier("r2")), true));
-  EXPECT_TRUE(model->rules()[1].enabled);
+  EXPECT_TRUE(switching->rules()[1].enabled);
   EXPECT_TRUE(host->find(By::identifier(RulesSection::starIdentifier("r2")))->isEnabled);
   ASSERT_TRUE(host->tap(By::identifier(RulesSection::deleteIdentifier("r1"))));
-  EXPECT_EQ(model->rules().size(), 2u);
+  EXPECT_EQ(switching->rules().size(), 2u);
 }
 
 TEST_F(SwitchingViewTest, AShortcutRuleWithoutTheShortcutTapWarnsOfAccessibility) {
@@ -245,7 +248,11 @@ TEST_F(SwitchingViewTest, RowsFitTheirCardInTheNarrowestWindow) {
         PaneParts parts;
         TypoCorrectionFeature::addPaneParts(parts, typo);
         InputMethodFeature::addPaneParts(parts, inputMethod);
-        return component<SettingsView>(model, navigation, SettingsView::Services{}, EngineFeature::panes(model, parts));
+        return component<SettingsView>(
+            std::vector<std::shared_ptr<platform::ObservableObject>>{switching, typo}, navigation,
+            SettingsView::Services{},
+            PaneTable{EngineFeature::pane(switching, pommelbox::privacyPanes(settings), parts),
+                      DiagnosticsFeature::pane(diagnostics)});
       },
       {SettingsView::minimumWidth, SettingsWindowController::minimumContentHeight});
   ASSERT_TRUE(host->find(By::identifier(RulesSection::warningIdentifier("r1"))));
@@ -293,7 +300,7 @@ TEST_F(SwitchingViewTest, EveryRuleFileProblemShowsItsBannerAndLocksEditing) {
     c.make(configPath);
     store = std::make_shared<RuleStore>(configPath);
     startedForViews();
-    ASSERT_TRUE(model->storeProblem());
+    ASSERT_TRUE(switching->storeProblem());
     auto host = rulesHost();
     EXPECT_TRUE(shows(*host, text(c.message)));
     EXPECT_FALSE(host->find(By::text(text(Key::rulesAdd)).withRole(Role::button))->isEnabled);
@@ -308,7 +315,7 @@ class AddRuleTest : public SwitchingViewTest {
   void open() {
     writeRules({rule("r1", Trigger::modifierTap(MK::rightCommand), kABC, kKorean)});
     startedForViews();
-    host = hostOf([this] { return component<RulesSection>(model).padding(20); }, {720, 640});
+    host = hostOf([this] { return component<RulesSection>(switching).padding(20); }, {720, 640});
     ASSERT_TRUE(host->tap(By::text(text(Key::rulesAdd))));
     ASSERT_TRUE(host->find(By::role(Role::sheet)));
   }
@@ -350,8 +357,8 @@ TEST_F(AddRuleTest, ATapFromTheEngineIsRecordedAndAdded) {
   shoot(*host, "add-rule-captured");
   ASSERT_TRUE(host->tap(By::text(text(Key::addRuleAdd))));
   EXPECT_FALSE(sheetShown());
-  ASSERT_EQ(model->rules().size(), 2u);
-  EXPECT_EQ(model->rules()[1].trigger, Trigger::modifierTap(MK::leftCommand));
+  ASSERT_EQ(switching->rules().size(), 2u);
+  EXPECT_EQ(switching->rules()[1].trigger, Trigger::modifierTap(MK::leftCommand));
 }
 
 TEST_F(AddRuleTest, EscapeEndsACaptureAndASecondEscapeClosesTheSheet) {
@@ -376,7 +383,7 @@ TEST_F(AddRuleTest, ReturnDuringACaptureIsRecordedNotAdded) {
   capture();
   EXPECT_TRUE(host->pressKey(36));
   EXPECT_TRUE(sheetShown()) << "Return went to the recorder, not to Add";
-  EXPECT_EQ(model->rules().size(), 1u);
+  EXPECT_EQ(switching->rules().size(), 1u);
   EXPECT_TRUE(shows(*host, L10n::shortcutName({36, {}})));
   // A bare Return is no allowed shortcut: the issue shows and Add is off.
   EXPECT_TRUE(shows(*host, text(Key::issueDisallowedShortcut)));
@@ -607,14 +614,14 @@ TEST_F(SwitchingViewTest, ThePaneStacksTheFourSectionsUnderItsTitle) {
               rule("r2", Trigger::shortcut({49, {MK::leftControl}}), kABC, kRussian, true, false)});
   inputMethod->current = PommelIMEBridge::State{true, IMELanguage::korean, "dubeolsik"};
   startedForViews();
-  // As the settings view builds it, which rebuilds it on every change of the
-  // model: the host's observation stands in for that.
+  // As the settings view builds it, which rebuilds it on every change of
+  // what it observes: the host's observation stands in for that.
   auto host = hostOf(
       [this] {
         PaneParts parts;
         TypoCorrectionFeature::addPaneParts(parts, typo);
         InputMethodFeature::addPaneParts(parts, inputMethod);
-        return registrationOf(EngineFeature::panes(model, parts), SettingsPane::switching)->make({});
+        return EngineFeature::pane(switching, pommelbox::privacyPanes(settings), parts).make({});
       },
       {760, 900});
   EXPECT_TRUE(host->find(By::role(Role::scrollView)));
@@ -632,10 +639,10 @@ TEST_F(SwitchingViewTest, ThePaneStacksTheFourSectionsUnderItsTitle) {
   shoot(*host, "switching-pane");
 
   // Each section is handed its piece of the model: the sources as published,
-  // the model's settings pages behind the cards' permission buttons.
+  // the app's settings pages behind the cards' permission buttons.
   EXPECT_TRUE(shows(*host, kKorean.id));
   directory->sources = {kABC, kRussian};
-  model->sourcesChanged();
+  switching->sourcesChanged();
   EXPECT_FALSE(shows(*host, kKorean.id));
   EXPECT_TRUE(shows(*host, kRussian.id));
   calls.clear();
@@ -653,7 +660,7 @@ TEST_F(SwitchingViewTest, AFeatureLeftOutOfTheBuildLeavesOutItsSection) {
   } cases[] = {{"no typo correction", false, true}, {"no input method", true, false}, {"neither", false, false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const SwitchingPaneContent content{.rules = model,
+    const SwitchingPaneContent content{.switching = switching,
                                        .typoCorrection = c.typo ? typo : nullptr,
                                        .inputMethod = c.inputMethod ? inputMethod : nullptr,
                                        .privacyPanes = privacyPanes()};
@@ -667,4 +674,4 @@ TEST_F(SwitchingViewTest, AFeatureLeftOutOfTheBuildLeavesOutItsSection) {
 }
 
 }  // namespace
-}  // namespace pommelbox::app_model_test
+}  // namespace pommelbox::models_test

@@ -1,4 +1,4 @@
-#include "PommelboxUI/Pro/StatusIndicators.h"
+#include "PommelboxUI/StatusMenu/StatusIndicators.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #pragma once
-// Launch at login, as the app model switches it.
+// Launch at login, as the General pane and the status menu switch it.
 
 #include "PommelboxUI/Shared/LoginItemStatus.h"
 

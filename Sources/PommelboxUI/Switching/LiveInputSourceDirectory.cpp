@@ -1,4 +1,4 @@
-#include "PommelboxUI/App/LiveInputSourceDirectory.h"
+#include "PommelboxUI/Switching/LiveInputSourceDirectory.h"
 
 #include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/InputSources/InputSourceRegistry.h"

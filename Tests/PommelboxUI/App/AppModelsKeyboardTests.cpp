@@ -1,9 +1,9 @@
-// The app model over the real keyboard controllers (their taps played by
-// the test): what a rule, a front-app change and the menu do to them.
+// The app's models over the real keyboard controllers (their taps played
+// by the test), wired as their modules wire them: what a rule and the menu
+// do to them.
 
 #include <gtest/gtest.h>
 
-#include "AppModelFixture.h"
 #include "Platform/Foundation/Clock.h"
 #include "Platform/Foundation/DispatchQueue.h"
 #include "Platform/Foundation/RunLoop.h"
@@ -13,6 +13,7 @@
 #include "PommelboxCore/Typo/TypoCorrector.h"
 #include "PommelboxCore/Typo/TypoReplacing.h"
 #include "PommelboxCore/WindowsKeys/WindowsKeysTap.h"
+#include "PommelboxUI/App/AppModelsFixture.h"
 #include "PommelboxUI/IMEBundle.h"
 #include "PommelboxUI/InputMethod/InputMethodController.h"
 #include "PommelboxUI/Pro/ExternalKeyboardRemapper.h"
@@ -22,7 +23,7 @@
 #include "PommelboxUI/TypoCorrection/TypoCorrectionController.h"
 #include "PommelboxUI/WindowsKeys/WindowsKeysController.h"
 
-namespace pommelbox::app_model_test {
+namespace pommelbox::models_test {
 namespace {
 
 using MK = ModifierKey;
@@ -64,19 +65,20 @@ class FixedMode final : public FunctionKeyModeControlling {
   bool standard = false;
 };
 
-class AppModelKeyboardTest : public AppModelTest {
+class AppModelsKeyboardTest : public AppModelsTest {
  protected:
-  AppModel& startedWithControllers() {
-    auto d = withoutFeatures();
-    ToolFeatures::contribute(d, pro);
-    WindowsKeysFeature::contribute(d, keys);
-    TypoCorrectionFeature::contribute(d, typoController);
-    FunctionKeysFeature::contribute(d, functionKeySetting);
-    InputMethodFeature::contribute(d, ime);
-    model = AppModel::create(d);
-    model->start();
-    calls.clear();
-    return *model;
+  void startedWithControllers() {
+    keysFollowing = keys;
+    imeLabelling = ime;
+    started([this] {
+      return std::vector<MenuPart>{EngineFeature::menuPart(switching),
+                                   ToolFeatures::menuPart(pro),
+                                   WindowsKeysFeature::menuPart(keys),
+                                   TypoCorrectionFeature::menuPart(typoController),
+                                   InputMethodFeature::menuPart(ime),
+                                   FunctionKeysFeature::menuPart(functionKeySetting),
+                                   AppWindowsFeature::menuPart(shell, windowRows())};
+    });
   }
 
   platform::ManualClock clock{10};
@@ -115,56 +117,56 @@ class AppModelKeyboardTest : public AppModelTest {
   std::shared_ptr<InputMethodController> ime = InputMethodController::ephemeral();
 };
 
-// The modules hand the model their own controllers, typed as the app builds
-// them: these serve the menu, and their changes are the model's.
-TEST_F(AppModelKeyboardTest, TheControllersGivenTypedAreHandedOutTypedAndServeTheMenu) {
-  auto d = withoutFeatures();
-  WindowsKeysFeature::contribute(d, keys);
-  FunctionKeysFeature::contribute(d, functionKeySetting);
-  model = AppModel::create(d);
-  model->perform({MenuAction::ToggleWindowsKeys{}});
-  model->perform({MenuAction::ToggleFunctionKeys{}});
+// The modules hand the status menu parts over their own controllers, typed
+// as the app builds them: these serve the menu, and their changes reach the
+// status item.
+TEST_F(AppModelsKeyboardTest, TheControllersGivenTypedServeTheMenu) {
+  const auto menu = StatusMenuModel::create();
+  menu->add(WindowsKeysFeature::menuPart(keys));
+  menu->add(FunctionKeysFeature::menuPart(functionKeySetting));
+  menu->perform({MenuAction::ToggleWindowsKeys{}});
+  menu->perform({MenuAction::ToggleFunctionKeys{}});
   EXPECT_TRUE(keys->isEnabled());
   EXPECT_TRUE(functionKeySetting->standard());
-  EXPECT_TRUE(model->menuState().windowsKeysEnabled);
-  EXPECT_TRUE(model->menuState().functionKeysStandard);
+  EXPECT_TRUE(menu->menuState().windowsKeysEnabled);
+  EXPECT_TRUE(menu->menuState().functionKeysStandard);
   int changes = 0;
-  const auto token = model->objectWillChange().subscribe([&] { ++changes; }, nullptr);
+  const auto token = menu->objectWillChange().subscribe([&] { ++changes; }, nullptr);
   keys->setFinderCutEnabled(!keys->finderCutEnabled());
-  EXPECT_GT(changes, 0) << "the controller's changes are the model's";
+  EXPECT_GT(changes, 0) << "the controller's changes are the status menu's";
 }
 
-TEST_F(AppModelKeyboardTest, AControlSpaceRuleReservesSpaceInTheWindowsKeysTap) {
+TEST_F(AppModelsKeyboardTest, AControlSpaceRuleReservesSpaceInTheWindowsKeysTap) {
   startedWithControllers();
   EXPECT_TRUE(keysTap->context.reservedKeyCodes.empty());
   const Trigger controlSpace = Trigger::shortcut({49, {MK::leftControl}});
-  ASSERT_TRUE(model->addRule(controlSpace, kABC, kKorean).as<AppModel::EditResult::Added>());
+  ASSERT_TRUE(switching->addRule(controlSpace, kABC, kKorean).as<SwitchingModel::EditResult::Added>());
   EXPECT_EQ(keysTap->context.reservedKeyCodes, (std::set<std::uint16_t>{49}));
-  ASSERT_TRUE(model->setRuleEnabled(model->rules()[0].id, false));
+  ASSERT_TRUE(switching->setRuleEnabled(switching->rules()[0].id, false));
   EXPECT_TRUE(keysTap->context.reservedKeyCodes.empty());
 }
 
-TEST_F(AppModelKeyboardTest, TheMenuRowsFollowTheControllers) {
+TEST_F(AppModelsKeyboardTest, TheMenuRowsFollowTheControllers) {
   startedWithControllers();
   int changes = 0;
-  auto token = model->objectWillChange().subscribe([&] { ++changes; }, nullptr);
-  EXPECT_FALSE(model->menuState().windowsKeysEnabled);
-  model->perform({MenuAction::ToggleWindowsKeys{}});
+  auto token = statusMenu->objectWillChange().subscribe([&] { ++changes; }, nullptr);
+  EXPECT_FALSE(statusMenu->menuState().windowsKeysEnabled);
+  statusMenu->perform({MenuAction::ToggleWindowsKeys{}});
   EXPECT_TRUE(keys->isEnabled());
   EXPECT_TRUE(keysTap->running);
-  EXPECT_TRUE(model->menuState().windowsKeysEnabled);
+  EXPECT_TRUE(statusMenu->menuState().windowsKeysEnabled);
   EXPECT_GE(changes, 1) << "the controller's change is the model's";
 
-  EXPECT_FALSE(model->menuState().functionKeysStandard);
-  model->perform({MenuAction::ToggleFunctionKeys{}});
+  EXPECT_FALSE(statusMenu->menuState().functionKeysStandard);
+  statusMenu->perform({MenuAction::ToggleFunctionKeys{}});
   EXPECT_TRUE(mode->standard);
-  EXPECT_TRUE(model->menuState().functionKeysStandard);
+  EXPECT_TRUE(statusMenu->menuState().functionKeysStandard);
 
   // An input method the app does not carry has no section.
-  EXPECT_FALSE(model->menuState().ime);
+  EXPECT_FALSE(statusMenu->menuState().ime);
 }
 
-TEST_F(AppModelKeyboardTest, TheInputMethodsSectionAndBadgeFollowItsController) {
+TEST_F(AppModelsKeyboardTest, TheInputMethodsSectionAndBadgeFollowItsController) {
   testing_support::TempDir resources;
   testing_support::TempHome home;
   ime_test::makeBundle(resources.file("PommelboxIME.app"), "3");
@@ -192,30 +194,30 @@ TEST_F(AppModelKeyboardTest, TheInputMethodsSectionAndBadgeFollowItsController) 
   writeRules({rule("r1", Trigger::modifierTap(MK::rightCommand), kABC, own)});
   startedWithControllers();
   ime->start();
-  ASSERT_TRUE(model->menuState().ime);
-  EXPECT_TRUE(model->menuState().ime->offerSetUp) << "carried, not installed";
+  ASSERT_TRUE(statusMenu->menuState().ime);
+  EXPECT_TRUE(statusMenu->menuState().ime->offerSetUp) << "carried, not installed";
 
   installer->install();
   directory->sources.push_back(own);
   directory->current = own.id;
-  model->sourcesChanged();
+  switching->sourcesChanged();
   int changes = 0;
-  auto token = model->objectWillChange().subscribe([&] { ++changes; }, nullptr);
+  auto token = statusMenu->objectWillChange().subscribe([&] { ++changes; }, nullptr);
   ime->refresh(false);
   EXPECT_GE(changes, 1);
-  EXPECT_EQ(model->menuState().ime, std::nullopt) << "ready, not heard from";
+  EXPECT_EQ(statusMenu->menuState().ime, std::nullopt) << "ready, not heard from";
 
   broadcast(PommelIMEBridge::State{true, IMELanguage::english, "sebeolsik390"}.userInfo());
-  const auto section = model->menuState().ime;
+  const auto section = statusMenu->menuState().ime;
   ASSERT_TRUE(section);
   EXPECT_TRUE(section->isCurrent);
   EXPECT_EQ(section->choices.size(), 3u);
-  EXPECT_EQ(model->currentSourceLabel(), "A");
-  EXPECT_EQ(model->currentSourcePair(), (StatusBadge{"세", "A", false}));
+  EXPECT_EQ(switching->currentSourceLabel(), "A");
+  EXPECT_EQ(switching->currentSourcePair(), (StatusBadge{"세", "A", false}));
   broadcast(PommelIMEBridge::State{true, IMELanguage::korean, "dubeolsik"}.userInfo());
-  EXPECT_EQ(model->currentSourceLabel(), "한");
-  EXPECT_EQ(model->currentSourcePair(), (StatusBadge{"한", "A", true}));
+  EXPECT_EQ(switching->currentSourceLabel(), "한");
+  EXPECT_EQ(switching->currentSourcePair(), (StatusBadge{"한", "A", true}));
 }
 
 }  // namespace
-}  // namespace pommelbox::app_model_test
+}  // namespace pommelbox::models_test

@@ -1,7 +1,7 @@
 #pragma once
 // The keep-awake and focus-dimming facts that the menu-bar image and its
-// tooltip show. The tool features fill it; the app model builds the status
-// item's tooltip with it.
+// tooltip show. The tool features fill it; the status menu's model builds
+// the status item's tooltip with it.
 
 #include <optional>
 #include <string>

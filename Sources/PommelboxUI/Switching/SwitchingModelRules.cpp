@@ -5,21 +5,21 @@
 #include "Platform/Foundation/Uuid.h"
 #include "PommelboxCore/Config/RuleStore.h"
 #include "PommelboxCore/Engine/EngineControlling.h"
-#include "PommelboxUI/App/AppModel.h"
-#include "PommelboxUI/App/SystemSettingsOpening.h"
 #include "PommelboxUI/Settings/AppPreferences.h"
+#include "PommelboxUI/Shared/SystemSettingsOpening.h"
+#include "PommelboxUI/Switching/SwitchingModel.h"
 
 namespace pommelbox {
 
-std::vector<InputSourceInfo> AppModel::selectableSources() const {
+std::vector<InputSourceInfo> SwitchingModel::selectableSources() const {
   std::vector<InputSourceInfo> selectable;
   for (const InputSourceInfo& source : sources_.get())
     if (source.isSelectCapable) selectable.push_back(source);
   return selectable;
 }
 
-Rule AppModel::candidate(std::string id, const Trigger& trigger, const InputSourceInfo& a,
-                         const InputSourceInfo& b) const {
+Rule SwitchingModel::candidate(std::string id, const Trigger& trigger, const InputSourceInfo& a,
+                               const InputSourceInfo& b) const {
   Rule rule;
   rule.id = std::move(id);
   rule.enabled = true;
@@ -29,17 +29,18 @@ Rule AppModel::candidate(std::string id, const Trigger& trigger, const InputSour
   return rule;
 }
 
-std::vector<RuleIssue> AppModel::previewIssues(const Trigger& trigger, const InputSourceInfo& a,
-                                               const InputSourceInfo& b) const {
+std::vector<RuleIssue> SwitchingModel::previewIssues(const Trigger& trigger, const InputSourceInfo& a,
+                                                     const InputSourceInfo& b) const {
   return RuleValidator::issues(candidate("preview", trigger, a, b), store_->config().rules);
 }
 
-std::vector<RuleIssue> AppModel::previewIssues(ModifierKey trigger, const InputSourceInfo& a,
-                                               const InputSourceInfo& b) const {
+std::vector<RuleIssue> SwitchingModel::previewIssues(ModifierKey trigger, const InputSourceInfo& a,
+                                                     const InputSourceInfo& b) const {
   return previewIssues(Trigger::modifierTap(trigger), a, b);
 }
 
-std::optional<AppModel::RuleWarning> AppModel::warning(const Trigger& trigger, bool enabled, bool switchOnPress) const {
+std::optional<SwitchingModel::RuleWarning> SwitchingModel::warning(const Trigger& trigger, bool enabled,
+                                                                   bool switchOnPress) const {
   const bool tapUnavailable = shortcutStatus_.get() == ShortcutStatus::unavailable;
   if (trigger.isModifierTap()) {
     if (enabled && switchOnPress && tapUnavailable) return RuleWarning::needsAccessibility;
@@ -50,7 +51,7 @@ std::optional<AppModel::RuleWarning> AppModel::warning(const Trigger& trigger, b
   return std::nullopt;
 }
 
-AppModel::EditResult AppModel::applyEdit(const std::function<void()>& change) {
+SwitchingModel::EditResult SwitchingModel::applyEdit(const std::function<void()>& change) {
   try {
     change();
   } catch (const RuleStore::StoreError& error) {
@@ -63,24 +64,26 @@ AppModel::EditResult AppModel::applyEdit(const std::function<void()>& change) {
   return EditResult::added();
 }
 
-AppModel::EditResult AppModel::addRule(const Trigger& trigger, const InputSourceInfo& a, const InputSourceInfo& b) {
+SwitchingModel::EditResult SwitchingModel::addRule(const Trigger& trigger, const InputSourceInfo& a,
+                                                   const InputSourceInfo& b) {
   if (storeProblem_.get()) return EditResult::failed(settingsUnavailable);
   const Rule rule = candidate(platform::newUuidString(), trigger, a, b);
   EditResult result = applyEdit([&] { store_->add(rule); });
   // A shortcut rule needs the active tap, which needs Accessibility.
-  if (result.as<EditResult::Added>() && trigger.isShortcut() && !settings_->accessibilityGranted()) {
-    settings_->requestAccessibility();
-    settings_->openAccessibility();
+  if (result.as<EditResult::Added>() && trigger.isShortcut() && !permissions_->accessibilityGranted()) {
+    permissions_->requestAccessibility();
+    permissions_->openAccessibility();
   }
   return result;
 }
 
-AppModel::EditResult AppModel::addRule(ModifierKey trigger, const InputSourceInfo& a, const InputSourceInfo& b) {
+SwitchingModel::EditResult SwitchingModel::addRule(ModifierKey trigger, const InputSourceInfo& a,
+                                                   const InputSourceInfo& b) {
   return addRule(Trigger::modifierTap(trigger), a, b);
 }
 
-AppModel::EditResult AppModel::updateSources(const std::string& ruleID, const InputSourceInfo& a,
-                                             const InputSourceInfo& b) {
+SwitchingModel::EditResult SwitchingModel::updateSources(const std::string& ruleID, const InputSourceInfo& a,
+                                                         const InputSourceInfo& b) {
   if (storeProblem_.get()) return EditResult::failed(settingsUnavailable);
   const Rule* old = nullptr;
   for (const Rule& rule : store_->config().rules)
@@ -95,23 +98,23 @@ AppModel::EditResult AppModel::updateSources(const std::string& ruleID, const In
   return applyEdit([&] { store_->update(replacement); });
 }
 
-bool AppModel::removeRule(const std::string& id) {
+bool SwitchingModel::removeRule(const std::string& id) {
   if (storeProblem_.get()) return false;
   return applyEdit([&] { store_->remove(id); }).as<EditResult::Added>() != nullptr;
 }
 
-bool AppModel::setRuleEnabled(const std::string& id, bool enabled) {
+bool SwitchingModel::setRuleEnabled(const std::string& id, bool enabled) {
   if (storeProblem_.get()) return false;
   return applyEdit([&] { store_->setEnabled(id, enabled); }).as<EditResult::Added>() != nullptr;
 }
 
-void AppModel::rulesChanged() {
+void SwitchingModel::rulesChanged() {
   setRules(store_->config().rules);
   engine_->apply(store_->config());
   refreshEngineState();
 }
 
-std::optional<std::string> AppModel::guestPrimaryRuleId() const {
+std::optional<std::string> SwitchingModel::guestPrimaryRuleId() const {
   const std::optional<std::string> stored = preferences_->guestPrimaryRuleId();
   const Rule* first = nullptr;
   for (const Rule& rule : rules_.get()) {
@@ -123,19 +126,21 @@ std::optional<std::string> AppModel::guestPrimaryRuleId() const {
   return std::nullopt;
 }
 
-void AppModel::setGuestPrimary(const std::string& ruleId) {
+void SwitchingModel::setGuestPrimary(const std::string& ruleId) {
   preferences_->guestPrimaryRuleId.set(ruleId);
   engine_->setGuestPrimaryRuleId(ruleId);
   // The choice is not published; observers re-read guestPrimaryRuleId().
   objectWillChange().send();
 }
 
-bool AppModel::captureTrigger(std::function<void(ModifierKey)> onKey) {
+bool SwitchingModel::accessibilityGranted() const { return permissions_->accessibilityGranted(); }
+
+bool SwitchingModel::captureTrigger(std::function<void(ModifierKey)> onKey) {
   if (engine_->state() != EngineState::running()) return false;
   engine_->beginTriggerCapture(std::move(onKey));
   return true;
 }
 
-void AppModel::cancelCapture() { engine_->cancelTriggerCapture(); }
+void SwitchingModel::cancelCapture() { engine_->cancelTriggerCapture(); }
 
 }  // namespace pommelbox

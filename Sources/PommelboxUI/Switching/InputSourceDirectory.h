@@ -1,6 +1,6 @@
 #pragma once
-// The keyboard input sources the app model lists, and the current one. Both
-// ask the system afresh at every call.
+// The keyboard input sources the switching model lists, and the current
+// one. Both ask the system afresh at every call.
 
 #include <optional>
 #include <string>

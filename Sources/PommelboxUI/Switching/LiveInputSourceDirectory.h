@@ -8,7 +8,7 @@
 
 #include "Platform/Foundation/Subscription.h"
 #include "PommelboxCore/InputSourceCatalog.h"
-#include "PommelboxUI/App/InputSourceDirectory.h"
+#include "PommelboxUI/Switching/InputSourceDirectory.h"
 
 namespace platform {
 class DispatchQueue;

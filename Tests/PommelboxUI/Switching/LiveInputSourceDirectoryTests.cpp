@@ -1,4 +1,4 @@
-#include "PommelboxUI/App/LiveInputSourceDirectory.h"
+#include "PommelboxUI/Switching/LiveInputSourceDirectory.h"
 
 #include <gtest/gtest.h>
 

@@ -6,8 +6,7 @@
 #include "Platform/Foundation/DispatchQueue.h"
 #include "Platform/Foundation/Files.h"
 #include "PommelboxCore/Typo/IMEWordResolver.h"
-#include "PommelboxUI/App/AppModel.h"
-#include "PommelboxUI/App/AppModelFixture.h"
+#include "PommelboxUI/App/AppModelsFixture.h"
 #include "PommelboxUI/App/AudioFeature.h"
 #include "PommelboxUI/App/CatFeature.h"
 #include "PommelboxUI/Audio/AudioDeviceService.h"
@@ -20,7 +19,7 @@
 #include "PommelboxUI/StatusMenu/SourceLabel.h"
 #include "PommelboxUI/StatusMenu/StatusItemPresenter.h"
 
-namespace pommelbox::app_model_test::app_model_menu_tests {
+namespace pommelbox::models_test::app_models_menu_tests {
 namespace {
 
 using MK = ModifierKey;
@@ -50,9 +49,9 @@ class RecordingAudio final : public AudioDeviceService {
   std::vector<std::string> outputs, inputs;
 };
 
-class AppModelMenuTest : public AppModelTest {
+class AppModelsMenuTest : public AppModelsTest {
  protected:
-  AppModelMenuTest() {
+  AppModelsMenuTest() {
     catSettings = std::make_shared<CatSettings>(defaults);
     audio = std::make_shared<RecordingAudio>();
     // Tool features whose services record what the menu makes them do.
@@ -63,18 +62,19 @@ class AppModelMenuTest : public AppModelTest {
     services.now = [this] { return date; };
     pro = ProController::create(std::move(services));
   }
-  AppModel& startedWithFeatures() {
-    auto d = dependencies();
-    d.menuParts.push_back(CatFeature::menuPart(std::make_shared<CatCoordinator>(
-        std::make_shared<NoCat>(), catSettings, pro, [] {}, catQueue)));
-    AudioFeature::contribute(d, audio);
-    model = AppModel::create(d);
-    model->start();
-    calls.clear();
-    return *model;
+  // With the cat's row after the tool features' and the audio rows after
+  // the function keys', as the app orders them.
+  void startedWithFeatures() {
+    started([this] {
+      std::vector<MenuPart> parts = menuParts();
+      parts.insert(parts.begin() + 2, CatFeature::menuPart(std::make_shared<CatCoordinator>(
+                                          std::make_shared<NoCat>(), catSettings, pro, [] {}, catQueue)));
+      parts.insert(parts.end() - 1, AudioFeature::menuPart(audio));
+      return parts;
+    });
   }
   void play(bool enabled, EngineState state, ShortcutStatus shortcut) {
-    if (model->engineEnabled() != enabled) model->setEngineEnabled(enabled);
+    if (switching->engineEnabled() != enabled) switching->setEngineEnabled(enabled);
     engine->emit({EngineEvent::StateChanged{state}});
     engine->emit({EngineEvent::ShortcutStatusChanged{shortcut}});
   }
@@ -89,7 +89,7 @@ class AppModelMenuTest : public AppModelTest {
       std::make_shared<pro_testing::RecordingFocusOverlay>(tools);
 };
 
-TEST_F(AppModelMenuTest, StatusLinePrecedence) {
+TEST_F(AppModelsMenuTest, StatusLinePrecedence) {
   const struct {
     bool storeProblem;
     bool enabled;
@@ -116,12 +116,12 @@ TEST_F(AppModelMenuTest, StatusLinePrecedence) {
     store = std::make_shared<RuleStore>(configPath);
     started();
     play(c.enabled, c.state, c.shortcut);
-    EXPECT_EQ(model->statusLine(), c.expected) << static_cast<int>(c.expected);
-    EXPECT_EQ(model->menuState().status, c.expected);
+    EXPECT_EQ(switching->statusLine(), c.expected) << static_cast<int>(c.expected);
+    EXPECT_EQ(statusMenu->menuState().status, c.expected);
   }
 }
 
-TEST_F(AppModelMenuTest, TheButtonPerStatusLine) {
+TEST_F(AppModelsMenuTest, TheButtonPerStatusLine) {
   writeRules({rule("r1", kRightCommand, kABC, kKorean)});
   started();
   const StatusBadge pair{"A", "한", true};
@@ -155,20 +155,21 @@ TEST_F(AppModelMenuTest, TheButtonPerStatusLine) {
   };
   for (const auto& c : cases) {
     play(c.enabled, c.state, c.shortcut);
-    EXPECT_EQ(model->statusItemAppearance(), c.expected) << c.expected.symbolName.name << " " << c.expected.tooltip;
+    EXPECT_EQ(statusMenu->statusItemAppearance(), c.expected)
+        << c.expected.symbolName.name << " " << c.expected.tooltip;
   }
 
   // The label switch off, or no label: the bare symbol even with a pair.
   play(true, EngineState::running(), ShortcutStatus::notNeeded);
-  model->setShowSourceLabel(false);
-  EXPECT_FALSE(model->statusItemAppearance().badge);
+  shell->setShowSourceLabel(false);
+  EXPECT_FALSE(statusMenu->statusItemAppearance().badge);
   EXPECT_EQ(StatusItemPresenter::appearance(StatusLine::ok, true, "", pair, {}, "x").badge, std::nullopt);
   // A source outside every rule: its own label alone.
   EXPECT_EQ(StatusItemPresenter::appearance(StatusLine::ok, true, "R", std::nullopt, {}, "x").badge,
             StatusBadge::single("R"));
 }
 
-TEST_F(AppModelMenuTest, AProblemClearsTheIndicators) {
+TEST_F(AppModelsMenuTest, AProblemClearsTheIndicators) {
   const StatusIndicators running{StatusIndicators::KeepAwake{}, StatusIndicators::Focus{0.4, true}};
   for (const StatusLine line : {StatusLine::ok, StatusLine::paused, StatusLine::starting})
     EXPECT_EQ(StatusItemPresenter::appearance(line, true, "A", std::nullopt, running, "t").indicators, running);
@@ -180,7 +181,7 @@ TEST_F(AppModelMenuTest, AProblemClearsTheIndicators) {
   }
 }
 
-TEST_F(AppModelMenuTest, TheCurrentSourcePair) {
+TEST_F(AppModelsMenuTest, TheCurrentSourcePair) {
   writeRules({rule("off", kRightCommand, kABC, kRussian, false),
               rule("ko", Trigger::modifierTap(MK::leftOption), kABC, kKorean),
               rule("ru", Trigger::modifierTap(MK::rightOption), kKorean, kRussian)});
@@ -197,12 +198,12 @@ TEST_F(AppModelMenuTest, TheCurrentSourcePair) {
   };
   for (const auto& c : cases) {
     directory->current = c.current;
-    model->currentSourceChanged();
-    EXPECT_EQ(model->currentSourcePair(), c.expected) << c.current.value_or("(none)");
+    switching->currentSourceChanged();
+    EXPECT_EQ(switching->currentSourcePair(), c.expected) << c.current.value_or("(none)");
   }
 }
 
-TEST_F(AppModelMenuTest, TheMenuStateSnapshot) {
+TEST_F(AppModelsMenuTest, TheMenuStateSnapshot) {
   writeRules({rule("r1", kRightCommand, kABC, kKorean),
               rule("r2", Trigger::modifierTap(MK::leftOption), kABC, kRussian, false)});
   loginItem->current = LoginItemStatus::enabled;
@@ -211,7 +212,7 @@ TEST_F(AppModelMenuTest, TheMenuStateSnapshot) {
   catSettings->setEnabled(true);
   startedWithFeatures();
 
-  const MenuState state = model->menuState();
+  const MenuState state = statusMenu->menuState();
   EXPECT_TRUE(state.engineEnabled);
   EXPECT_EQ(state.status, StatusLine::ok);
   EXPECT_EQ(state.currentInputName, "ABC");
@@ -231,18 +232,18 @@ TEST_F(AppModelMenuTest, TheMenuStateSnapshot) {
   EXPECT_EQ(*state.pro, defaultTools);
 
   const int reads = audio->reads;
-  (void)model->menuState();
+  (void)statusMenu->menuState();
   EXPECT_EQ(audio->reads, reads + 1) << "asked at each opening";
-  (void)model->statusItemAppearance();
+  (void)statusMenu->statusItemAppearance();
   EXPECT_EQ(audio->reads, reads + 1) << "the menu-bar refresh leaves the audio service alone";
 
   loginItem->current = LoginItemStatus::requiresApproval;
-  model->setLaunchAtLogin(false);
-  EXPECT_FALSE(model->menuState().launchAtLogin);
+  shell->setLaunchAtLogin(false);
+  EXPECT_FALSE(statusMenu->menuState().launchAtLogin);
 }
 
 // The menu bar and the menu's tools section read the controller afresh.
-TEST_F(AppModelMenuTest, TheToolsShowInTheMenuBarAndTheMenu) {
+TEST_F(AppModelsMenuTest, TheToolsShowInTheMenuBarAndTheMenu) {
   started();
   ASSERT_TRUE(pro->shortcutStore().set(ShortcutKey{4, {MK::leftCommand, MK::leftOption}}, "center"));
   pro->setKeepAwake(KeepAwakeMode::thirtyMinutes);
@@ -252,7 +253,7 @@ TEST_F(AppModelMenuTest, TheToolsShowInTheMenuBarAndTheMenu) {
   pro->arrange(WindowAction::leftHalf);
   pro->setScrollDirection(ScrollDirection::natural, ScrollDevice::mouse);
 
-  const ProMenuState shown = *model->menuState().pro;
+  const ProMenuState shown = *statusMenu->menuState().pro;
   EXPECT_EQ(shown.keepAwakeMode, KeepAwakeMode::thirtyMinutes);
   EXPECT_EQ(shown.keepAwakeRemaining, "29:59");
   EXPECT_EQ(shown.windowNotice, L10n::t(L10n::Key::windowNoticeNoWindow));
@@ -262,22 +263,23 @@ TEST_F(AppModelMenuTest, TheToolsShowInTheMenuBarAndTheMenu) {
   EXPECT_EQ(shown.windowShortcuts.at(WindowAction::center),
             L10n::compactShortcutName({4, {MK::leftCommand, MK::leftOption}}));
 
-  const StatusItemAppearance appearance = model->statusItemAppearance();
+  const StatusItemAppearance appearance = statusMenu->statusItemAppearance();
   EXPECT_EQ(appearance.indicators, pro->statusIndicators());
   EXPECT_TRUE(appearance.indicators.keepAwake && appearance.indicators.focus);
-  EXPECT_EQ(appearance.tooltip, pro->statusIndicators().tooltip(model->currentSourceName()));
+  EXPECT_EQ(appearance.tooltip, pro->statusIndicators().tooltip(switching->currentSourceName()));
 
-  // The model relays the controller's announcements as its own.
+  // The status menu relays the controller's announcements as its own.
   int changes = 0;
-  const auto token = model->objectWillChange().subscribe([&] { ++changes; }, nullptr);
+  const auto token = statusMenu->objectWillChange().subscribe([&] { ++changes; }, nullptr);
   pro->refreshStatus();
   EXPECT_EQ(changes, 1);
 }
 
-TEST_F(AppModelMenuTest, AbsentFeaturesShowOff) {
-  model = AppModel::create(withoutFeatures());
-  model->start();
-  const MenuState state = model->menuState();
+TEST_F(AppModelsMenuTest, AbsentFeaturesShowOff) {
+  started([this] {
+    return std::vector<MenuPart>{EngineFeature::menuPart(switching), AppWindowsFeature::menuPart(shell, windowRows())};
+  });
+  const MenuState state = statusMenu->menuState();
   EXPECT_FALSE(state.windowsKeysEnabled);
   EXPECT_FALSE(state.functionKeysStandard);
   EXPECT_FALSE(state.catEnabled);
@@ -287,13 +289,13 @@ TEST_F(AppModelMenuTest, AbsentFeaturesShowOff) {
        {MenuAction{MenuAction::ToggleWindowsKeys{}}, MenuAction{MenuAction::ToggleFunctionKeys{}},
         MenuAction{MenuAction::ToggleCat{}}, MenuAction{MenuAction::SetAudioOutput{"spk"}},
         MenuAction{MenuAction::SetUpIME{}}, MenuAction{MenuAction::ToggleIMEAutoConvert{}}}) {
-    model->perform(action);
+    statusMenu->perform(action);
   }
-  EXPECT_EQ(model->menuState(), state);
-  model->frontmostAppChanged("com.apple.TextEdit");  // reaches the engine alone
+  EXPECT_EQ(statusMenu->menuState(), state);
+  switching->frontmostAppChanged("com.apple.TextEdit");  // reaches the engine alone
 }
 
-TEST_F(AppModelMenuTest, PerformEveryAction) {
+TEST_F(AppModelsMenuTest, PerformEveryAction) {
   startedWithFeatures();
   using A = MenuAction;
   struct Case {
@@ -302,11 +304,11 @@ TEST_F(AppModelMenuTest, PerformEveryAction) {
     std::function<void()> check;
   };
   const Case cases[] = {
-      {{A::ToggleEngine{}}, {"engine.stop"}, [&] { EXPECT_FALSE(model->engineEnabled()); }},
+      {{A::ToggleEngine{}}, {"engine.stop"}, [&] { EXPECT_FALSE(switching->engineEnabled()); }},
       {{A::ToggleEngine{}}, {"engine.start"}, [&] { EXPECT_TRUE(preferences->engineEnabled()); }},
       {{A::ToggleLaunchAtLogin{}},
        {"login.enable"},
-       [&] { EXPECT_EQ(model->launchStatus(), LoginItemStatus::enabled); }},
+       [&] { EXPECT_EQ(shell->launchStatus(), LoginItemStatus::enabled); }},
       {{A::ToggleLaunchAtLogin{}}, {"login.disable"}, [] {}},
       {{A::ToggleFunctionKeys{}}, {}, [&] { EXPECT_TRUE(functionKeys->isStandard); }},
       {{A::ToggleCat{}},
@@ -352,10 +354,10 @@ TEST_F(AppModelMenuTest, PerformEveryAction) {
       {{A::ToggleIMEAutoConvert{}}, {"ime.autoConvert off"}, [] {}},  // unknown counts as on
       {{A::SetUpIME{}}, {"ime.setUp"}, [] {}},
       {{A::SelectIME{}}, {"ime.select"}, [] {}},
-      {{A::OpenSettings{}}, {}, [] {}},
-      {{A::OpenBugReport{}}, {}, [] {}},
-      {{A::OpenFeedback{}}, {}, [] {}},
-      {{A::Quit{}}, {}, [] {}},
+      {{A::OpenSettings{}}, {"windows.settings"}, [] {}},
+      {{A::OpenBugReport{}}, {"windows.bugReport"}, [] {}},
+      {{A::OpenFeedback{}}, {"windows.feedback"}, [] {}},
+      {{A::Quit{}}, {"windows.quit"}, [] {}},
   };
   // Every kind of row is in the table.
   std::set<std::size_t> kinds;
@@ -364,16 +366,16 @@ TEST_F(AppModelMenuTest, PerformEveryAction) {
 
   for (const Case& c : cases) {
     calls.clear();
-    model->perform(c.action);
+    statusMenu->perform(c.action);
     EXPECT_EQ(calls, c.calls) << c.action.value.index();
     c.check();
   }
 }
 
 // The app's own input method as the current source.
-class AppModelInputMethodTest : public AppModelMenuTest {
+class AppModelsInputMethodTest : public AppModelsMenuTest {
  protected:
-  AppModelInputMethodTest() {
+  AppModelsInputMethodTest() {
     directory->sources.push_back(ime);
     directory->current = ime.id;
   }
@@ -384,7 +386,7 @@ class AppModelInputMethodTest : public AppModelMenuTest {
   const InputSourceInfo ime = source(std::string(PommelIMEBridge::inputSourceID), "Pommelbox", {"ko"});
 };
 
-TEST_F(AppModelInputMethodTest, ItsLabelAndPairFollowTheLanguageItTypes) {
+TEST_F(AppModelsInputMethodTest, ItsLabelAndPairFollowTheLanguageItTypes) {
   writeRules({rule("r1", Trigger::modifierTap(MK::rightCommand), kABC, ime)});
   started();
   const StatusBadge rulePair{"A", SourceLabel::label(ime.id, ime.languages, ime.name), false};
@@ -405,41 +407,41 @@ TEST_F(AppModelInputMethodTest, ItsLabelAndPairFollowTheLanguageItTypes) {
   for (const auto& c : cases) {
     inputMethod->installerStatus = c.status;
     inputMethod->current = c.state;
-    EXPECT_EQ(model->currentSourceLabel(), c.label);
-    EXPECT_EQ(model->currentSourcePair(), c.pair);
+    EXPECT_EQ(switching->currentSourceLabel(), c.label);
+    EXPECT_EQ(switching->currentSourcePair(), c.pair);
   }
   // Not ready, and in no rule: no pair.
-  model->removeRule("r1");
-  EXPECT_FALSE(model->currentSourcePair());
+  switching->removeRule("r1");
+  EXPECT_FALSE(switching->currentSourcePair());
 }
 
-TEST_F(AppModelInputMethodTest, ItsMenuSectionAndRows) {
+TEST_F(AppModelsInputMethodTest, ItsMenuSectionAndRows) {
   inputMethod->menu = IMEMenuState{true, {{"ko", "2-Set Korean", true}}, true, false};
   started();
-  EXPECT_EQ(model->menuState().ime, inputMethod->menu);
+  EXPECT_EQ(statusMenu->menuState().ime, inputMethod->menu);
 
   for (const bool on : {true, false}) {
     inputMethod->current = state(IMELanguage::korean, std::nullopt, on);
     calls.clear();
-    model->perform({MenuAction::ToggleIMEAutoConvert{}});
+    statusMenu->perform({MenuAction::ToggleIMEAutoConvert{}});
     EXPECT_EQ(calls, (Calls{on ? "ime.autoConvert off" : "ime.autoConvert on"}));
   }
 
   int changes = 0;
-  auto token = model->objectWillChange().subscribe([&] { ++changes; }, nullptr);
+  auto token = statusMenu->objectWillChange().subscribe([&] { ++changes; }, nullptr);
   inputMethod->objectWillChange().send();
   EXPECT_EQ(changes, 1) << "relayed";
 }
 
-TEST_F(AppModelMenuTest, LaunchAtLoginRowAsksToEnableUnlessEnabled) {
+TEST_F(AppModelsMenuTest, LaunchAtLoginRowAsksToEnableUnlessEnabled) {
   for (const LoginItemStatus status :
        {LoginItemStatus::disabled, LoginItemStatus::requiresApproval, LoginItemStatus::unavailable}) {
     loginItem->current = status;
     startedWithFeatures();
-    model->perform({MenuAction::ToggleLaunchAtLogin{}});
+    statusMenu->perform({MenuAction::ToggleLaunchAtLogin{}});
     EXPECT_EQ(calls, (Calls{"login.enable"}));
   }
 }
 
 }  // namespace
-}  // namespace pommelbox::app_model_test::app_model_menu_tests
+}  // namespace pommelbox::models_test::app_models_menu_tests
