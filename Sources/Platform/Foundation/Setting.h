@@ -55,9 +55,9 @@
 #include <utility>
 #include <vector>
 
+#include "Platform/Foundation/Binding.h"
 #include "Platform/Foundation/PropertyList.h"
 #include "Platform/Foundation/Published.h"
-#include "Platform/Views/Binding.h"
 
 namespace platform {
 
@@ -188,9 +188,9 @@ class Setting {
     return core_->value.subscribe(std::move(callback), options);
   }
 
-  views::Binding<T> binding() const {
+  Binding<T> binding() const {
     std::weak_ptr<Core> weak = core_;
-    return views::Binding<T>(
+    return Binding<T>(
         [weak, fallback = defaultValue()] {
           const std::shared_ptr<Core> core = weak.lock();
           return core ? core->value.get() : fallback;
