@@ -3,7 +3,9 @@
 # product code includes a control face or anything of the tests' tree, or
 # names a test hook, or where code outside the JSON module includes the
 # JSON library, or where a feature folder includes the app's assembly or
-# feature folders include each other in a cycle.
+# feature folders include each other in a cycle, or where the platform's
+# Foundation includes another platform folder or platform folders include
+# each other in a cycle.
 set -uo pipefail
 check="$1/scripts/check-layering"
 tree="$1"
@@ -155,6 +157,41 @@ mkdir -p "$dir/Sources/PommelboxCore/Drawer"
 printf '#pragma once\n' >"$dir/Sources/PommelboxCore/Drawer/RecentItems.h"
 printf '#include "PommelboxCore/Drawer/RecentItems.h"\n' >"$dir/Sources/PommelboxCore/Search/QueryEngine.cpp"
 expect 0 "folders of the same name in the two libraries" "$dir"
+
+# Platform folders: Foundation includes only itself, and the services
+# build on it and on each other one way round (Accessibility on AppKit and
+# Events, AppKit on Views); the view host's include of the event monitors
+# is the one edge back.
+platform() {
+  local dir
+  dir=$(fake "$1")
+  mkdir -p "$dir"/Sources/Platform/{Foundation,Accessibility,AppKit,Views,Services}
+  printf '#pragma once\n#include "Platform/Foundation/Published.h"\n' >"$dir/Sources/Platform/Foundation/Binding.h"
+  printf '#pragma once\n' >"$dir/Sources/Platform/Foundation/Published.h"
+  printf '#pragma once\n#include "Platform/Foundation/Binding.h"\n' >"$dir/Sources/Platform/Views/View.h"
+  printf '#include "Platform/AppKit/EventMonitors.h"\n' >"$dir/Sources/Platform/Views/ViewHost.cpp"
+  printf '#pragma once\n#include "Platform/Views/View.h"\n' >"$dir/Sources/Platform/AppKit/Window.h"
+  printf '#pragma once\n#include "Platform/Foundation/Published.h"\n' >"$dir/Sources/Platform/AppKit/EventMonitors.h"
+  printf '#pragma once\n#include "Platform/AppKit/Window.h"\n#include "Platform/Events/EventSystem.h"\n' \
+    >"$dir/Sources/Platform/Accessibility/Accessibility.h"
+  printf '#include "Platform/Accessibility/Accessibility.h"\n#include "Platform/AppKit/Window.h"\n' \
+    >"$dir/Sources/Platform/Services/PlatformServices.cpp"
+  echo "$dir"
+}
+expect 0 "platform folders that include each other one way round" "$(platform platform-clean)"
+
+planted=(
+  "Sources/Platform/Foundation/Setting.h|#include \"Platform/Views/Binding.h\""
+  "Sources/Platform/Foundation/Defaults.cpp|  #  include <Platform/Services/PlatformServices.h>"
+  "Sources/Platform/Events/EventSystem.cpp|#include \"Platform/Accessibility/Accessibility.h\""
+  "Sources/Platform/Views/View.h|#include \"Platform/Accessibility/Accessibility.h\""
+)
+for entry in "${planted[@]}"; do
+  dir=$(platform "platform-$((++n))")
+  file=${entry%%|*}
+  printf '%s\n' "${entry#*|}" >>"$dir/$file"
+  expect 1 "Foundation's include of another platform folder, or a cycle: $file: ${entry#*|}" "$dir"
+done
 
 echo "$passed passed, $failed failed"
 ((failed == 0))

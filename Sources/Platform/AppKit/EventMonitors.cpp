@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "Platform/Foundation/MainThread.h"
+
 namespace platform {
 
 EventMonitors::EventMonitors() : control_(std::make_unique<Control>(*this)) {}
@@ -18,6 +20,7 @@ std::optional<EventMonitorToken> EventMonitors::addLocalMonitor(EventMask mask, 
 
 std::optional<EventMonitorToken> EventMonitors::add(EventMonitorScope scope, EventMask mask, GlobalHandler global,
                                                     LocalHandler local) {
+  assertMainThread("EventMonitors: adding a monitor");
   const bool refused = scope == EventMonitorScope::global ? globalRefused_ : localRefused_;
   if (refused) return std::nullopt;
   const EventMonitorToken token{nextToken_++};
@@ -27,6 +30,7 @@ std::optional<EventMonitorToken> EventMonitors::add(EventMonitorScope scope, Eve
 }
 
 void EventMonitors::removeMonitor(EventMonitorToken token) {
+  assertMainThread("EventMonitors::removeMonitor");
   std::erase_if(monitors_, [&](const auto& m) { return m->token == token; });
 }
 

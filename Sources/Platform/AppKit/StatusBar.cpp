@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "Platform/AppKit/StatusBarControl.h"
+#include "Platform/Foundation/MainThread.h"
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/Views/View.h"
 #include "Platform/Views/ViewHost.h"
@@ -118,6 +119,7 @@ StatusBar::StatusBar(RunLoop& mainLoop) : loop_(mainLoop), control_(std::make_un
 StatusBar::~StatusBar() = default;
 
 std::shared_ptr<StatusItem> StatusBar::statusItem(double length) {
+  assertMainThread("StatusBar::statusItem");
   auto item = std::make_shared<StatusItem>(length);
   std::erase_if(items_, [](const std::weak_ptr<StatusItem>& i) { return i.expired(); });
   items_.push_back(item);
@@ -125,6 +127,7 @@ std::shared_ptr<StatusItem> StatusBar::statusItem(double length) {
 }
 
 void StatusBar::removeStatusItem(const std::shared_ptr<StatusItem>& item) {
+  assertMainThread("StatusBar::removeStatusItem");
   std::erase_if(items_, [&](const std::weak_ptr<StatusItem>& i) { return i.expired() || i.lock() == item; });
 }
 

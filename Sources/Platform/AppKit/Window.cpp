@@ -9,6 +9,7 @@
 #include "Platform/AppKit/Menu.h"
 #include "Platform/AppKit/Screens.h"
 #include "Platform/AppKit/WindowControl.h"
+#include "Platform/Foundation/MainThread.h"
 #include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/Views/View.h"
@@ -267,6 +268,7 @@ WindowServer::WindowServer(RunLoop& mainLoop, NotificationCenter* notifications,
 WindowServer::~WindowServer() = default;
 
 std::shared_ptr<Window> WindowServer::makeWindow(Window::Configuration configuration) {
+  assertMainThread("WindowServer::makeWindow");
   auto window = std::make_shared<Window>(Window::Token{}, server_, ++server_->windowsMade, std::move(configuration));
   server_->windows.push_back(window);
   return window;

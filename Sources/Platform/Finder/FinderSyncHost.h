@@ -43,7 +43,7 @@ class FinderSyncHost {
   // property list does not name this extension point, a principal class
   // or a plain executable name, or a library that does not load or lacks
   // the principal's function.
-  [[nodiscard]] static Result<Factory> load(const std::string& bundlePath, std::shared_ptr<Workspace> workspace);
+  static Result<Factory> load(const std::string& bundlePath, std::shared_ptr<Workspace> workspace);
 
   // Makes the principal object at once.
   explicit FinderSyncHost(const Factory& factory);

@@ -32,7 +32,7 @@ class AdvisoryLock {
   // The lock; fails when `path` cannot be opened, or when another holder
   // kept it (or a waiter ahead did not take its turn) for the whole
   // time-out (the error's code is then EWOULDBLOCK).
-  [[nodiscard]] static Result<AdvisoryLock> acquire(const std::string& path, const Wait& wait = {});
+  static Result<AdvisoryLock> acquire(const std::string& path, const Wait& wait = {});
 
   AdvisoryLock(AdvisoryLock&& other) noexcept;
   AdvisoryLock& operator=(AdvisoryLock&& other) noexcept;

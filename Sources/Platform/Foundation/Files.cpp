@@ -73,7 +73,7 @@ void syncDirectory(const std::string& dir) {
 bool statPath(const std::string& path, struct stat& st) { return ::stat(path.c_str(), &st) == 0; }
 
 // Copies one regular file's bytes into a destination created exclusively.
-[[nodiscard]] Result<> copyRegularFile(const std::string& from, const std::string& to) {
+Result<> copyRegularFile(const std::string& from, const std::string& to) {
   Descriptor in{::open(from.c_str(), O_RDONLY | O_CLOEXEC)};
   if (!in.valid()) return fail("cannot open " + from);
   struct stat st {};
@@ -104,7 +104,7 @@ bool statPath(const std::string& path, struct stat& st) { return ::stat(path.c_s
 }
 
 // A move across file systems: copy the item, then remove the original.
-[[nodiscard]] Result<> copyThenRemove(const std::string& from, const std::string& to) {
+Result<> copyThenRemove(const std::string& from, const std::string& to) {
   struct stat st {};
   if (::lstat(from.c_str(), &st) != 0) return fail("cannot move " + from);
   if (S_ISREG(st.st_mode)) {
@@ -170,7 +170,7 @@ constexpr std::size_t kTemporaryRandom = 6;  // the "XXXXXX" of mkostemp
 
 // The file a path leads to through symbolic links (the path itself when it
 // is none, or names nothing yet). Relative links are read from their folder.
-[[nodiscard]] Result<std::string> followLinks(const std::string& path) {
+Result<std::string> followLinks(const std::string& path) {
   std::string target = path;
   for (int hops = 0; hops < 40; ++hops) {
     struct stat st {};
@@ -252,7 +252,7 @@ void removeLeftoverTemporaries(const std::string& target) {
 }
 
 template <class Transfer>
-[[nodiscard]] Result<std::string> toFreeName(const std::string& path, const std::string& name, Transfer&& transfer) {
+Result<std::string> toFreeName(const std::string& path, const std::string& name, Transfer&& transfer) {
   for (int n = 1; n < 1000; ++n) {
     std::string candidate = n == 1 ? name : name + "-" + std::to_string(n);
     const Result<> moved = transfer(path, candidate);
@@ -504,7 +504,7 @@ Result<std::string> moveToTrash(const std::string& path) {
 
 namespace {
 
-[[nodiscard]] Result<> copyTreeItem(const std::string& from, const std::string& to) {
+Result<> copyTreeItem(const std::string& from, const std::string& to) {
   struct stat st {};
   if (::lstat(from.c_str(), &st) != 0) return fail("cannot copy " + from);
   if (S_ISLNK(st.st_mode)) {

@@ -23,13 +23,13 @@ bool isMissing(const std::string& path);
 
 // mkdir -p: the folders it creates get 0755 less the umask, as any program's.
 // Folders that exist already are left as they are.
-[[nodiscard]] Result<> createDirectories(const std::string& path);
+Result<> createDirectories(const std::string& path);
 // mkdir -p for folders that hold the user's own data and settings (every
 // folder of the product's under ~/Library, the trash, the autostart folder):
 // every folder it creates is exactly 0700, whatever the umask and whichever
 // of the product's files comes first. Folders that exist already are left as
 // they are.
-[[nodiscard]] Result<> createPrivateDirectories(const std::string& path);
+Result<> createPrivateDirectories(const std::string& path);
 
 // A failure because nothing is at the path: a component does not exist or
 // is no folder.
@@ -39,12 +39,12 @@ bool isMissing(const Error& error);
 // anything but a regular file (a folder, FIFO, socket or device is refused
 // at once, never opened for a blocking read), or the read fails. Symbolic
 // links are followed.
-[[nodiscard]] Result<std::string> readFile(const std::string& path);
+Result<std::string> readFile(const std::string& path);
 // The same for a file that may hold at most `maximumSize` bytes: a larger
 // one fails with EFBIG. It is refused unread when its size says so, and one
 // that grows while it is read is cut off once past the limit, so no more
 // than `maximumSize` + 1 bytes are ever taken into memory.
-[[nodiscard]] Result<std::string> readFile(const std::string& path, std::uint64_t maximumSize);
+Result<std::string> readFile(const std::string& path, std::uint64_t maximumSize);
 
 // Replaces the content of `path` so that a crash at any point leaves either
 // the old or the new content there:
@@ -64,30 +64,30 @@ bool isMissing(const Error& error);
 // nothing needs after a restart, written where a flush would cost more than
 // the work around it.
 enum class Flush : std::uint8_t { toDisk, none };
-[[nodiscard]] Result<> writeAtomically(const std::string& path, std::string_view data, mode_t mode = 0600,
-                                       Flush flush = Flush::toDisk);
+Result<> writeAtomically(const std::string& path, std::string_view data, mode_t mode = 0600,
+                         Flush flush = Flush::toDisk);
 
 // Where a damaged file is set aside without ever replacing an earlier copy:
 // moves (or copies) `path` to `name`, or when that is taken to the first
 // free one of "<name>-2", "<name>-3"… Returns the name used.
-[[nodiscard]] Result<std::string> moveToFreeName(const std::string& path, const std::string& name);
-[[nodiscard]] Result<std::string> copyToFreeName(const std::string& path, const std::string& name);
+Result<std::string> moveToFreeName(const std::string& path, const std::string& name);
+Result<std::string> copyToFreeName(const std::string& path, const std::string& name);
 
 // Copy a regular file with its permissions; fails when `to` exists.
-[[nodiscard]] Result<> copyFile(const std::string& from, const std::string& to);
+Result<> copyFile(const std::string& from, const std::string& to);
 // rename(2); fails when `to` exists (checked atomically where the file
 // system allows). Across file systems: copy, then remove the original.
-[[nodiscard]] Result<> moveItem(const std::string& from, const std::string& to);
+Result<> moveItem(const std::string& from, const std::string& to);
 // rename(2) over an existing `to`.
-[[nodiscard]] Result<> replaceItem(const std::string& from, const std::string& to);
+Result<> replaceItem(const std::string& from, const std::string& to);
 // Removes a file, a link (never its target) or a folder tree; fails when
 // nothing is there.
-[[nodiscard]] Result<> removeItem(const std::string& path);
+Result<> removeItem(const std::string& path);
 // Moves the item into the user's trash (~/.local/share/Trash/files with a
 // matching info/<name>.trashinfo holding its percent-encoded absolute path
 // and local deletion time), as "name 2.ext", "name 3.ext"… on collision.
 // Returns the path in the trash.
-[[nodiscard]] Result<std::string> moveToTrash(const std::string& path);
+Result<std::string> moveToTrash(const std::string& path);
 
 // Copies the folder tree at `from` to `to`, which must not exist yet:
 // folders and regular files keep their permission bits, and symbolic links
@@ -95,11 +95,11 @@ enum class Flush : std::uint8_t { toDisk, none };
 // outside the tree into the copy). `from` itself must be a real folder. A
 // socket, FIFO or device in the tree fails the copy. On failure nothing of
 // the copy stays.
-[[nodiscard]] Result<> copyTree(const std::string& from, const std::string& to);
+Result<> copyTree(const std::string& from, const std::string& to);
 // Puts the folder `from` in the place of the folder `to` with one rename
 // (both on one file system), then removes what `to` held before; where `to`
 // does not exist this is a plain move. On failure `to` is unchanged.
-[[nodiscard]] Result<> replaceDirectory(const std::string& from, const std::string& to);
+Result<> replaceDirectory(const std::string& from, const std::string& to);
 
 std::optional<mode_t> permissions(const std::string& path);       // st_mode & 07777
 std::optional<double> modificationTime(const std::string& path);  // seconds since 1970

@@ -108,7 +108,7 @@ inline constexpr std::size_t maximumDepth = 512;
 
 // Parses one JSON text (RFC 8259; no comments, no trailing commas, strings
 // must be well-formed UTF-8); a failure says why.
-[[nodiscard]] Result<Value> parse(std::string_view text);
+Result<Value> parse(std::string_view text);
 
 enum class Style { compact, pretty };
 // `refuse` is for documents whose strings must read back exactly as they

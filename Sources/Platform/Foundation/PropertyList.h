@@ -80,7 +80,7 @@ class PlistValue {
   static std::optional<PlistValue> fromJSON(const std::string& json);
   // The same, saying why a text is refused (not JSON, nested too deep, a
   // null, a "$data" that is not base64).
-  [[nodiscard]] static Result<PlistValue> readJSON(std::string_view json);
+  static Result<PlistValue> readJSON(std::string_view json);
 
   bool operator==(const PlistValue&) const = default;
 

@@ -39,6 +39,7 @@ Subscription ChangeSignal::subscribe(std::function<void()> callback, DeliveryQue
 }
 
 void ChangeSignal::send() {
+  assertMainThread("ChangeSignal::send");
   std::vector<std::shared_ptr<SignalSubscriber>> subscribers;
   {
     std::lock_guard lock(core_->mutex);

@@ -16,10 +16,11 @@
 // no process-wide main queue to fall back on, so two composition roots in
 // one process never deliver onto each other's loops.
 //
-// Threads: a published value is read and set on one thread (the main thread
-// for model state). Subscribing and cancelling are safe from any thread; a
-// queued delivery whose token is gone by the time it runs does nothing.
-// Queued deliveries carry the value as it was set, in order.
+// Threads: a published value is read and set on the main thread, and an
+// object's change signal is sent there (checked, MainThread.h).
+// Subscribing and cancelling are safe from any thread; a queued delivery
+// whose token is gone by the time it runs does nothing. Queued deliveries
+// carry the value as it was set, in order.
 
 #include <atomic>
 #include <concepts>
@@ -31,6 +32,7 @@
 #include <vector>
 
 #include "Platform/Foundation/DispatchQueue.h"
+#include "Platform/Foundation/MainThread.h"
 #include "Platform/Foundation/Subscription.h"
 
 namespace platform {
@@ -103,12 +105,16 @@ class Published {
   Published(const Published&) = delete;
   Published& operator=(const Published&) = delete;
 
-  const T& get() const { return value_; }
-  operator const T&() const { return value_; }  // NOLINT(google-explicit-constructor): a field reads as its value
+  const T& get() const {
+    assertMainThread("Published::get");
+    return value_;
+  }
+  operator const T&() const { return get(); }  // NOLINT(google-explicit-constructor): a field reads as its value
 
   // Stores and announces the value. Setting a value equal to the current one
   // does not send the owner's change signal.
   void set(T value) {
+    assertMainThread("Published::set");
     bool changed = true;
     if constexpr (std::equality_comparable<T>) changed = !(value_ == value);
     value_ = std::move(value);

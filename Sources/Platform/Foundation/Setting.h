@@ -41,9 +41,9 @@
 // announced, unless the definition asks for `announcesRepeats`: the owner's
 // signal then goes out on every set.
 //
-// Threads: used on the main thread, like Published. A Binding reads and
-// writes through the setting while it exists; once the setting is gone it
-// reads the default and drops what is written.
+// Threads: used on the main thread, like Published (checked, MainThread.h).
+// A Binding reads and writes through the setting while it exists; once the
+// setting is gone it reads the default and drops what is written.
 
 #include <algorithm>
 #include <concepts>
@@ -55,9 +55,10 @@
 #include <utility>
 #include <vector>
 
+#include "Platform/Foundation/Binding.h"
+#include "Platform/Foundation/MainThread.h"
 #include "Platform/Foundation/PropertyList.h"
 #include "Platform/Foundation/Published.h"
-#include "Platform/Views/Binding.h"
 
 namespace platform {
 
@@ -177,7 +178,10 @@ class Setting {
   const std::string& key() const { return core_->store.key(); }
   const T& defaultValue() const { return core_->definition.defaultValue; }
 
-  const T& get() const { return core_->value.get(); }
+  const T& get() const {
+    assertMainThread("Setting::get");
+    return core_->value.get();
+  }
   const T& operator()() const { return get(); }
 
   // Clamps, validates, announces, stores. False when the value was refused
@@ -188,9 +192,9 @@ class Setting {
     return core_->value.subscribe(std::move(callback), options);
   }
 
-  views::Binding<T> binding() const {
+  Binding<T> binding() const {
     std::weak_ptr<Core> weak = core_;
-    return views::Binding<T>(
+    return Binding<T>(
         [weak, fallback = defaultValue()] {
           const std::shared_ptr<Core> core = weak.lock();
           return core ? core->value.get() : fallback;
@@ -222,6 +226,7 @@ class Setting {
   }
 
   static bool set(Core& core, T value) {
+    assertMainThread("Setting::set");
     if (core.definition.clamp) value = core.definition.clamp(std::move(value));
     if (core.definition.validate) {
       std::optional<T> accepted = core.definition.validate(value);

@@ -21,15 +21,15 @@
 #include <type_traits>
 #include <utility>
 
-#include "Platform/Views/Binding.h"
+#include "Platform/Foundation/Binding.h"
 
 namespace platform {
 
 template <class Object, class Get, class Set,
           class T = std::remove_cvref_t<std::invoke_result_t<const Get&, const Object&>>>
-views::Binding<T> settingBinding(const std::shared_ptr<Object>& object, Get get, Set set, T fallback = T{}) {
+Binding<T> settingBinding(const std::shared_ptr<Object>& object, Get get, Set set, T fallback = T{}) {
   const std::weak_ptr<Object> weak = object;
-  return views::Binding<T>(
+  return Binding<T>(
       [weak, get = std::move(get), fallback = std::move(fallback)]() -> T {
         const std::shared_ptr<Object> o = weak.lock();
         return o ? T(std::invoke(get, std::as_const(*o))) : fallback;

@@ -27,6 +27,6 @@ int millisecondsUntil(double deadline);
 // serves it. With a `timeout` above 0, the connect and every later send and
 // receive on the socket wait that many seconds at most (SO_SNDTIMEO,
 // SO_RCVTIMEO). The caller owns the descriptor (close-on-exec).
-[[nodiscard]] Result<int> connectToOwnServer(const std::string& path, double timeout = 0);
+Result<int> connectToOwnServer(const std::string& path, double timeout = 0);
 
 }  // namespace platform::sockets

@@ -24,6 +24,6 @@ namespace platform::strings_file {
 
 using Table = std::map<std::string, std::string, std::less<>>;
 
-[[nodiscard]] Result<Table> parse(std::string_view contents);
+Result<Table> parse(std::string_view contents);
 
 }  // namespace platform::strings_file

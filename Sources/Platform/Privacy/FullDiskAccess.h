@@ -31,7 +31,7 @@ class FullDiskAccess {
 
   // Opens `path` read-only and closes it again at once; a failure carries
   // the errno the system gave (EPERM for a protected file). Any thread.
-  [[nodiscard]] Result<> openForReading(const std::string& path) const;
+  Result<> openForReading(const std::string& path) const;
 
  private:
   struct State {

@@ -2,6 +2,7 @@
 
 #include <map>
 #include <mutex>
+#include <optional>
 #include <stdexcept>
 
 #include "Platform/Accessibility/AccessibilityControl.h"
@@ -22,6 +23,7 @@
 #include "Platform/Foundation/DistributedNotificationCenter.h"
 #include "Platform/Foundation/Files.h"
 #include "Platform/Foundation/Log.h"
+#include "Platform/Foundation/MainThread.h"
 #include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/HID/HIDManager.h"
@@ -161,6 +163,9 @@ struct PlatformServices::Impl {
     return domain;
   }
 
+  // The main thread once bound; goes last, so what is destroyed before it
+  // is still checked.
+  std::optional<MainThreadBinding> mainThread;
   Options options;
   std::string runtimeFolder;
   std::unique_ptr<RunLoop> loop;
@@ -204,7 +209,10 @@ PlatformServices::PlatformServices(Options options) : impl_(std::make_unique<Imp
 
 PlatformServices::~PlatformServices() = default;
 
-void PlatformServices::bindMainThread() { impl_->loop->bindToCurrentThread(); }
+void PlatformServices::bindMainThread() {
+  impl_->loop->bindToCurrentThread();
+  if (!impl_->mainThread) impl_->mainThread.emplace();
+}
 
 bool PlatformServices::isMainThread() const { return impl_->loop->isCurrent(); }
 

@@ -44,8 +44,9 @@
 //
 // What stays process-wide, each saying why in its header: the file-event
 // journal (FileSystemEventStream.h), the pool of concurrentPerform
-// (ConcurrentPerform.h), the one object per defaults file (Defaults.h), and
-// the log sink (Log.h), as logging is the process's.
+// (ConcurrentPerform.h), the one object per defaults file (Defaults.h), the
+// log sink (Log.h), as logging is the process's, and the bound main threads
+// (MainThread.h).
 
 #include <cstdint>
 #include <memory>
@@ -138,8 +139,9 @@ class PlatformServices {
   PlatformServices& operator=(const PlatformServices&) = delete;
 
   // Makes the calling thread the program's main thread: the one that runs
-  // the main loop. Calling it again on the same thread does nothing; from
-  // another thread it throws std::logic_error.
+  // the main loop, and that main-thread-only calls are checked against
+  // while the root lives (MainThread.h). Calling it again on the same
+  // thread does nothing; from another thread it throws std::logic_error.
   void bindMainThread();
   // True on the bound main thread.
   bool isMainThread() const;

@@ -22,7 +22,7 @@ bool LiveFinderFileSystem::hasEntry(const std::string& path) const {
 
 namespace {
 
-[[nodiscard]] platform::Result<> cannotCreate(const std::string& path, int code) {
+platform::Result<> cannotCreate(const std::string& path, int code) {
   return platform::failure("cannot create " + path + ": " + std::strerror(code), code);
 }
 

@@ -24,9 +24,9 @@ class FinderFileSystem {
 
   // Exclusive creations; a failure carries the errno (EEXIST when the name is
   // taken by anything, a dangling link included).
-  [[nodiscard]] virtual platform::Result<> makeDirectory(const std::string& path, mode_t mode) const = 0;
+  virtual platform::Result<> makeDirectory(const std::string& path, mode_t mode) const = 0;
   // An empty regular file, closed at once.
-  [[nodiscard]] virtual platform::Result<> makeEmptyFile(const std::string& path, mode_t mode) const = 0;
+  virtual platform::Result<> makeEmptyFile(const std::string& path, mode_t mode) const = 0;
 };
 
 class LiveFinderFileSystem final : public FinderFileSystem {
@@ -34,8 +34,8 @@ class LiveFinderFileSystem final : public FinderFileSystem {
   bool exists(const std::string& path) const override;
   bool isDirectory(const std::string& path) const override;
   bool hasEntry(const std::string& path) const override;
-  [[nodiscard]] platform::Result<> makeDirectory(const std::string& path, mode_t mode) const override;
-  [[nodiscard]] platform::Result<> makeEmptyFile(const std::string& path, mode_t mode) const override;
+  platform::Result<> makeDirectory(const std::string& path, mode_t mode) const override;
+  platform::Result<> makeEmptyFile(const std::string& path, mode_t mode) const override;
 };
 
 }  // namespace pommelbox

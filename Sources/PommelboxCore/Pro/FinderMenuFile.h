@@ -40,7 +40,7 @@ FinderMenuItems items(std::string_view content);
 // Creates the folder when needed and replaces the file, unless it holds
 // this content already. Fails when the folder cannot be made or the file
 // cannot be written; the earlier file is then as it was.
-[[nodiscard]] platform::Result<> write(const FinderMenuItems& disabled, const std::string& path);
+platform::Result<> write(const FinderMenuItems& disabled, const std::string& path);
 // Never fails: a missing or unreadable file lists nothing.
 FinderMenuItems read(const std::string& path);
 

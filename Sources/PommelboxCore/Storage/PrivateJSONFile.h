@@ -63,7 +63,7 @@ class PrivateJSONFile {
   // Succeeds once the new content is in place. Never throws: a value that
   // cannot be encoded leaves the target untouched and fails.
   template <class T, class Json = platform::json::Value>
-  [[nodiscard]] platform::Result<> save(const T& value, bool excludeFromBackup = false, bool pretty = false) const {
+  platform::Result<> save(const T& value, bool excludeFromBackup = false, bool pretty = false) const {
     return saveDocument([&value] { return Json(value); }, excludeFromBackup, pretty);
   }
 
@@ -74,17 +74,16 @@ class PrivateJSONFile {
   // does not accept; `encode` may throw as well. A load fails when the file
   // could not be read at all: it is left in place, and the caller must not
   // replace it.
-  [[nodiscard]] platform::Result<Loaded> loadDocument(
-      const std::function<void(const platform::json::Value&)>& decode) const;
-  [[nodiscard]] platform::Result<> saveDocument(const std::function<platform::json::Value()>& encode,
-                                                bool excludeFromBackup, bool pretty) const;
+  platform::Result<Loaded> loadDocument(const std::function<void(const platform::json::Value&)>& decode) const;
+  platform::Result<> saveDocument(const std::function<platform::json::Value()>& encode, bool excludeFromBackup,
+                                  bool pretty) const;
 
   // The text of one document as every store writes it: the house JSON form
   // (sorted keys, compact or indented) with "/" written as "\/".
   static std::string encode(const platform::json::Value& document, bool pretty);
 
  private:
-  [[nodiscard]] platform::Result<std::string> moveAside() const;
+  platform::Result<std::string> moveAside() const;
 
   std::string url_;
 };

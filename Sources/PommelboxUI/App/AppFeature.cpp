@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <iterator>
 
+#include "Platform/Foundation/MainThread.h"
+
 namespace pommelbox {
 
 namespace {
@@ -39,18 +41,21 @@ PaneTable panesOf(const AppFeatureList& features, const PaneParts& parts) {
 }
 
 void startFeatures(const AppFeatureList& features) {
+  platform::assertMainThread("startFeatures");
   std::vector<Call> calls;
   for (const auto& feature : features) add(calls, *feature, feature->steps().start, &AppFeature::start);
   runInOrder(std::move(calls));
 }
 
 void retryFeatures(const AppFeatureList& features) {
+  platform::assertMainThread("retryFeatures");
   std::vector<Call> calls;
   for (const auto& feature : features) add(calls, *feature, feature->steps().retry, &AppFeature::retryIfPermitted);
   runInOrder(std::move(calls));
 }
 
 void quitFeatures(const AppFeatureList& features) {
+  platform::assertMainThread("quitFeatures");
   std::vector<Call> calls;
   for (const auto& feature : features) {
     const AppFeature::Steps steps = feature->steps();

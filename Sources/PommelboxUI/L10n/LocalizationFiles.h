@@ -47,7 +47,7 @@ class TextTable {
   // key's text whose conversions do not fit the key's arguments is left
   // out, so that the English text (or the key) shows instead of a broken
   // one.
-  [[nodiscard]] static platform::Result<TextTable> fromContents(std::string_view contents);
+  static platform::Result<TextTable> fromContents(std::string_view contents);
 
   const std::string* find(L10n::Key key) const { return byKey_[L10n::index(key)]; }
   const std::string* find(std::string_view key) const;

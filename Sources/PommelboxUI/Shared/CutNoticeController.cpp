@@ -5,6 +5,7 @@
 #include "Platform/AppKit/Screens.h"
 #include "Platform/AppKit/Window.h"
 #include "Platform/AppKit/Workspace.h"
+#include "Platform/Foundation/MainThread.h"
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/Views/ViewHost.h"
 #include "Platform/Views/Views.h"
@@ -61,6 +62,7 @@ CutNoticeController::~CutNoticeController() {
 void CutNoticeController::show(const std::string& text) { show(text, defaultDuration); }
 
 void CutNoticeController::show(const std::string& text, double seconds) {
+  platform::assertMainThread("CutNoticeController::show");
   const Size labelSize = fittedSize(text);
   const platform::ScreenSize size{labelSize.width + 2 * horizontalInset, labelSize.height + 2 * verticalInset};
 

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "Platform/Foundation/MainThread.h"
+
 namespace pommelbox {
 
 using platform::EventStatus;
@@ -22,6 +24,7 @@ HotKeyCenter::~HotKeyCenter() {
 }
 
 std::optional<int> HotKeyCenter::registerHotKey(const ShortcutKey& key, std::function<void()> handler) {
+  platform::assertMainThread("HotKeyCenter::registerHotKey");
   const auto target = platform::GlobalHotKeys::applicationEventTarget();
   if (!handler_.isActive()) {
     // A failed installation is not reported: the keys still register, and
@@ -43,6 +46,7 @@ std::optional<int> HotKeyCenter::registerHotKey(const ShortcutKey& key, std::fun
 }
 
 void HotKeyCenter::unregisterAll() {
+  platform::assertMainThread("HotKeyCenter::unregisterAll");
   for (const auto& [id, ref] : refs_) hotKeys_->unregisterHotKey(ref);
   refs_.clear();
   handlers_.clear();

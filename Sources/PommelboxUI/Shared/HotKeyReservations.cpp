@@ -4,6 +4,8 @@
 #include <stdexcept>
 #include <utility>
 
+#include "Platform/Foundation/MainThread.h"
+
 namespace pommelbox {
 
 HotKeyReservations::Reservation::Reservation(Reservation&& other) noexcept
@@ -36,6 +38,7 @@ std::vector<ShortcutKey> HotKeyReservations::Reservation::othersActive() const {
 }
 
 HotKeyReservations::Reservation HotKeyReservations::hold(Keys active, Keys claimed) {
+  platform::assertMainThread("HotKeyReservations::hold");
   if (!active) throw std::invalid_argument("HotKeyReservations::hold: no keys");
   const std::uint64_t id = nextId_++;
   holders_.push_back({id, std::move(active), std::move(claimed)});
@@ -43,6 +46,7 @@ HotKeyReservations::Reservation HotKeyReservations::hold(Keys active, Keys claim
 }
 
 std::vector<ShortcutKey> HotKeyReservations::collect(std::uint64_t except, bool withClaimed) const {
+  platform::assertMainThread("HotKeyReservations: asking for keys");
   std::vector<ShortcutKey> keys;
   // A copy: a holder's keys are asked of its feature, which may be on its
   // way out while it answers.
@@ -60,6 +64,7 @@ std::vector<ShortcutKey> HotKeyReservations::collect(std::uint64_t except, bool 
 }
 
 void HotKeyReservations::release(std::uint64_t id) {
+  platform::assertMainThread("HotKeyReservations: releasing a reservation");
   std::erase_if(holders_, [id](const Holder& holder) { return holder.id == id; });
 }
 

@@ -103,7 +103,7 @@ class UpdateController final : public platform::ObservableObject,
   // Stores the choice at once; neither starts nor stops a check.
   void setAutoCheck(bool enabled);
   // The automatic-check switch's binding, straight to the stored choice.
-  platform::views::Binding<bool> autoCheckBinding() const { return settings_.autoCheck.binding(); }
+  platform::Binding<bool> autoCheckBinding() const { return settings_.autoCheck.binding(); }
   // One check; `done` runs on the main thread once its outcome is published
   // (at once when a check is already running and this one is dropped).
   void check(bool manual, std::function<void()> done = {});

@@ -20,6 +20,7 @@
 #include "Platform/Events/EventSystemControl.h"
 #include "Platform/Foundation/DispatchQueue.h"
 #include "Platform/Foundation/DistributedNotificationCenter.h"
+#include "Platform/Foundation/MainThread.h"
 #include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/Foundation/Paths.h"
 #include "Platform/Foundation/RunLoop.h"
@@ -50,6 +51,26 @@ TEST(PlatformServices, TheMainLoopRunsOnlyOnTheThreadBoundAsMain) {
 
   services.mainRunLoop().runPending();
   EXPECT_TRUE(ran);  // posted before the binding, run after it
+}
+
+// The thread a root binds is the one main-thread-only calls are checked
+// against, while the root lives (MainThread.h).
+TEST(PlatformServices, TheBoundThreadIsTheCheckedMainThreadWhileTheRootLives) {
+  const auto otherThreadPasses = [] {
+    bool passes = false;
+    std::thread([&] { passes = isOnMainThread(); }).join();
+    return passes;
+  };
+  ManualClock clock;
+  {
+    PlatformServices services(inMemory(clock));
+    EXPECT_TRUE(otherThreadPasses());  // nothing bound yet
+    services.bindMainThread();
+    services.bindMainThread();
+    EXPECT_TRUE(isOnMainThread());
+    EXPECT_FALSE(otherThreadPasses());
+  }
+  EXPECT_TRUE(otherThreadPasses());
 }
 
 TEST(PlatformServices, ServicesRunOnTheMainLoopAndItsClock) {

@@ -1,0 +1,45 @@
+// Compiled, never built, by ResultMustBeUsedTests.sh with the product
+// code's compiler, flags and include paths. As it stands it uses every
+// Result it gets and must compile; built with -DDISCARD=<case> it drops one
+// of them, and must not.
+
+#include <functional>
+#include <string>
+
+#include "Platform/Foundation/Files.h"
+#include "Platform/Foundation/Result.h"
+
+namespace {
+
+platform::Result<> save() { return {}; }
+platform::Result<std::string> load() { return std::string("text"); }
+
+class Store {
+ public:
+  virtual ~Store() = default;
+  virtual platform::Result<> flush() = 0;
+};
+
+}  // namespace
+
+int failuresOf(Store& store, const std::function<platform::Result<>()>& step) {
+  int failures = 0;
+  if (!save()) ++failures;
+  if (const platform::Result<std::string> text = load(); !text) ++failures;
+  if (!store.flush()) ++failures;
+  if (!step()) ++failures;
+  // Nothing to do about a failure here: the folder is temporary.
+  (void)platform::files::removeItem("/tmp/nowhere");
+#if DISCARD == 1
+  save();
+#elif DISCARD == 2
+  load();
+#elif DISCARD == 3
+  store.flush();
+#elif DISCARD == 4
+  step();
+#elif DISCARD == 5
+  platform::files::removeItem("/tmp/nowhere");
+#endif
+  return failures;
+}
