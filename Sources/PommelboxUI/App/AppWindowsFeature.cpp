@@ -111,7 +111,7 @@ std::shared_ptr<AppWindowsFeature> AppWindowsFeature::create(const FeatureServic
   // is listed.
   PaneParts parts = panePartsOf(services.features());
   PaneTable panes = panesOf(services.features(), parts);
-  return std::make_shared<AppWindowsFeature>(Context{
+  return std::shared_ptr<AppWindowsFeature>(new AppWindowsFeature(Context{
       .switching = switching,
       .loginItem = std::make_shared<SMAppLoginItem>(os.loginItem()),
       .permissions = services.permissions(),
@@ -129,7 +129,7 @@ std::shared_ptr<AppWindowsFeature> AppWindowsFeature::create(const FeatureServic
       .events = os.eventSystem(),
       .panes = std::move(panes),
       .parts = std::move(parts),
-  });
+  }));
 }
 
 PaneTable AppWindowsFeature::panes(const PaneParts& parts) const {

@@ -51,7 +51,7 @@ std::shared_ptr<AudioFeature> AudioFeature::create(const FeatureServices& servic
     feature->shortcut_ = AudioShortcutController::ephemeral();
     feature->monitors_ = os.eventMonitors();
   } else {
-    feature = std::make_shared<AudioFeature>(Context{
+    feature = std::shared_ptr<AudioFeature>(new AudioFeature(Context{
         .audio = os.audio(),
         .hotKeys = os.hotKeys(),
         .defaults = os.standardDefaults(),
@@ -59,7 +59,7 @@ std::shared_ptr<AudioFeature> AudioFeature::create(const FeatureServices& servic
         .notices = services.notices(),
         .mainQueue = &os.mainQueue(),
         .monitors = os.eventMonitors(),
-    });
+    }));
   }
   services.statusMenu()->add(menuPart(feature->devices_));
   return feature;

@@ -53,7 +53,7 @@ std::shared_ptr<CatFeature> CatFeature::create(const FeatureServices& services) 
     feature = std::shared_ptr<CatFeature>(new CatFeature());
     feature->coordinator_ = CatCoordinator::ephemeral(os.mainRunLoop(), os.mainQueue());
   } else {
-    feature = std::make_shared<CatFeature>(Context{
+    feature = std::shared_ptr<CatFeature>(new CatFeature(Context{
         .defaults = os.standardDefaults(),
         .sprites = CatSpriteLibrary::bundled(),
         .pro = services.feature<ToolFeatures>().controller(),
@@ -69,7 +69,7 @@ std::shared_ptr<CatFeature> CatFeature::create(const FeatureServices& services) 
         .uptime = os.uptimeClock(),
         .now = os.wallClock(),
         .openSettings = services.openSettings(),
-    });
+    }));
   }
   services.statusMenu()->add(menuPart(feature->coordinator_));
   feature->selectedLabel_ = services.feature<EngineFeature>().switching()->followSelectedLabel(

@@ -32,12 +32,13 @@ std::shared_ptr<ConnectionHistoryFeature> ConnectionHistoryFeature::create(const
     preview->recorder_ = ConnectionHistoryRecorder::ephemeral();
     return preview;
   }
-  return std::make_shared<ConnectionHistoryFeature>(Context{.ioRegistry = &os.ioRegistry(),
-                                                            .hid = &os.hid(),
-                                                            .audio = os.audio(),
-                                                            .mainRunLoop = &os.mainRunLoop(),
-                                                            .mainQueue = &os.mainQueue(),
-                                                            .now = os.wallClock()});
+  return std::shared_ptr<ConnectionHistoryFeature>(
+      new ConnectionHistoryFeature(Context{.ioRegistry = &os.ioRegistry(),
+                                           .hid = &os.hid(),
+                                           .audio = os.audio(),
+                                           .mainRunLoop = &os.mainRunLoop(),
+                                           .mainQueue = &os.mainQueue(),
+                                           .now = os.wallClock()}));
 }
 
 void ConnectionHistoryFeature::start() { recorder_->start(); }

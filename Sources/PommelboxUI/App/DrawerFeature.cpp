@@ -111,26 +111,27 @@ std::shared_ptr<DrawerFeature> DrawerFeature::create(const FeatureServices& serv
     return preview;
   }
   const NotesFeature& notes = services.feature<NotesFeature>();
-  return std::make_shared<DrawerFeature>(Context{.defaults = os.standardDefaults(),
-                                                 .screenCapture = os.defaultsSuite(screenCaptureDomain),
-                                                 .home = platform::paths::home(),
-                                                 .search = services.feature<SearchFeature>().service(),
-                                                 .notes = notes.settings(),
-                                                 .clipboard = notes.clipboard(),
-                                                 .memos = notes.memos(),
-                                                 .pro = services.feature<ToolFeatures>().controller(),
-                                                 .workspace = os.workspace(),
-                                                 .pasteboard = os.pasteboard(),
-                                                 .dragPasteboard = os.dragPasteboard(),
-                                                 .windows = os.windowServer(),
-                                                 .monitors = os.eventMonitors(),
-                                                 .screens = os.screens(),
-                                                 .hotKeys = os.hotKeys(),
-                                                 .reservations = services.reservations(),
-                                                 .mainQueue = &os.mainQueue(),
-                                                 .uptime = os.uptimeClock(),
-                                                 .now = os.wallClock(),
-                                                 .locale = platform::localeformat::currentLocale()});
+  return std::shared_ptr<DrawerFeature>(
+      new DrawerFeature(Context{.defaults = os.standardDefaults(),
+                                .screenCapture = os.defaultsSuite(screenCaptureDomain),
+                                .home = platform::paths::home(),
+                                .search = services.feature<SearchFeature>().service(),
+                                .notes = notes.settings(),
+                                .clipboard = notes.clipboard(),
+                                .memos = notes.memos(),
+                                .pro = services.feature<ToolFeatures>().controller(),
+                                .workspace = os.workspace(),
+                                .pasteboard = os.pasteboard(),
+                                .dragPasteboard = os.dragPasteboard(),
+                                .windows = os.windowServer(),
+                                .monitors = os.eventMonitors(),
+                                .screens = os.screens(),
+                                .hotKeys = os.hotKeys(),
+                                .reservations = services.reservations(),
+                                .mainQueue = &os.mainQueue(),
+                                .uptime = os.uptimeClock(),
+                                .now = os.wallClock(),
+                                .locale = platform::localeformat::currentLocale()}));
 }
 
 PaneTable DrawerFeature::panes(const PaneParts& parts) const {

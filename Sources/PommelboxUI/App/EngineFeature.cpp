@@ -96,17 +96,18 @@ std::shared_ptr<EngineFeature> EngineFeature::create(const FeatureServices& serv
     if (!feature->switching_) throw std::logic_error("a preview's engine module needs the render tool's model");
     feature->privacyPanes_ = privacyPanes(services.permissions());
   } else {
-    feature = std::make_shared<EngineFeature>(Context{.events = os.eventSystem(),
-                                                      .accessibility = os.accessibility(),
-                                                      .inputSources = os.inputSources(),
-                                                      .workspace = os.workspace(),
-                                                      .defaults = os.standardDefaults(),
-                                                      .mainRunLoop = &os.mainRunLoop(),
-                                                      .mainQueue = &os.mainQueue(),
-                                                      .uptime = os.uptimeClock(),
-                                                      .configPath = configPath(services.launch().configOverride),
-                                                      .permissions = services.permissions(),
-                                                      .eventMonitors = os.eventMonitors()});
+    feature = std::shared_ptr<EngineFeature>(
+        new EngineFeature(Context{.events = os.eventSystem(),
+                                  .accessibility = os.accessibility(),
+                                  .inputSources = os.inputSources(),
+                                  .workspace = os.workspace(),
+                                  .defaults = os.standardDefaults(),
+                                  .mainRunLoop = &os.mainRunLoop(),
+                                  .mainQueue = &os.mainQueue(),
+                                  .uptime = os.uptimeClock(),
+                                  .configPath = configPath(services.launch().configOverride),
+                                  .permissions = services.permissions(),
+                                  .eventMonitors = os.eventMonitors()}));
   }
   services.statusMenu()->add(menuPart(feature->switching_));
   return feature;

@@ -51,29 +51,6 @@ class EngineFeature final : public AppFeature {
   // The longest modifier tap, in seconds.
   static constexpr double tapMaximum = 0.5;
 
-  struct Context {
-    std::shared_ptr<platform::EventSystem> events;
-    std::shared_ptr<platform::Accessibility> accessibility;
-    std::shared_ptr<platform::InputSourceRegistry> inputSources;
-    // The session's notifications and the application in front.
-    std::shared_ptr<platform::Workspace> workspace;
-    // Where the input-source service keeps what it learnt of slow switches,
-    // and the master switch and the guest key's rule are kept.
-    std::shared_ptr<platform::DefaultsDomain> defaults;
-    platform::RunLoop* mainRunLoop = nullptr;
-    platform::DispatchQueue* mainQueue = nullptr;
-    platform::UptimeClock uptime;
-    // The rule file.
-    std::string configPath;
-    // Accessibility, which a shortcut rule needs: whether granted, and the
-    // request.
-    std::shared_ptr<SystemSettingsOpening> permissions;
-    // What the add-rule sheet records shortcuts with.
-    std::shared_ptr<platform::EventMonitors> eventMonitors;
-  };
-
-  // Builds the engine and the model, unstarted.
-  explicit EngineFeature(const Context& context);
   // Its Context filled in from the app's services (FeatureServices.h); its
   // share of the status menu added there.
   static std::shared_ptr<EngineFeature> create(const FeatureServices& services);
@@ -110,6 +87,30 @@ class EngineFeature final : public AppFeature {
   static PaneRegistration pane(std::shared_ptr<SwitchingModel> switching, PrivacyPanes privacy, const PaneParts& parts);
 
  private:
+  struct Context {
+    std::shared_ptr<platform::EventSystem> events;
+    std::shared_ptr<platform::Accessibility> accessibility;
+    std::shared_ptr<platform::InputSourceRegistry> inputSources;
+    // The session's notifications and the application in front.
+    std::shared_ptr<platform::Workspace> workspace;
+    // Where the input-source service keeps what it learnt of slow switches,
+    // and the master switch and the guest key's rule are kept.
+    std::shared_ptr<platform::DefaultsDomain> defaults;
+    platform::RunLoop* mainRunLoop = nullptr;
+    platform::DispatchQueue* mainQueue = nullptr;
+    platform::UptimeClock uptime;
+    // The rule file.
+    std::string configPath;
+    // Accessibility, which a shortcut rule needs: whether granted, and the
+    // request.
+    std::shared_ptr<SystemSettingsOpening> permissions;
+    // What the add-rule sheet records shortcuts with.
+    std::shared_ptr<platform::EventMonitors> eventMonitors;
+  };
+
+  // Builds the engine and the model, unstarted.
+  explicit EngineFeature(const Context& context);
+
   // A preview's, filled in by create().
   EngineFeature();
   std::shared_ptr<InputSourceCatalog> catalog_;

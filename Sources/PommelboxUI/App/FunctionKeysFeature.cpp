@@ -34,11 +34,12 @@ std::shared_ptr<FunctionKeysFeature> FunctionKeysFeature::create(const FeatureSe
     feature = std::shared_ptr<FunctionKeysFeature>(new FunctionKeysFeature());
     feature->setting_ = FunctionKeysSetting::ephemeral();
   } else {
-    feature = std::make_shared<FunctionKeysFeature>(Context{.defaults = os.standardDefaults(),
-                                                            .globalDefaults = os.globalDefaults(),
-                                                            .hid = &os.hid(),
-                                                            .mainRunLoop = &os.mainRunLoop(),
-                                                            .mainQueue = &os.mainQueue()});
+    feature =
+        std::shared_ptr<FunctionKeysFeature>(new FunctionKeysFeature(Context{.defaults = os.standardDefaults(),
+                                                                             .globalDefaults = os.globalDefaults(),
+                                                                             .hid = &os.hid(),
+                                                                             .mainRunLoop = &os.mainRunLoop(),
+                                                                             .mainQueue = &os.mainQueue()}));
   }
   services.statusMenu()->add(menuPart(feature->setting_));
   return feature;

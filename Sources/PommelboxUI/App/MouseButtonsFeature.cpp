@@ -24,10 +24,10 @@ std::shared_ptr<MouseButtonsFeature> MouseButtonsFeature::create(const FeatureSe
     preview->setting_ = MouseButtonsSetting::ephemeral();
     return preview;
   }
-  return std::make_shared<MouseButtonsFeature>(Context{.events = os.eventSystem(),
-                                                       .accessibility = os.accessibility(),
-                                                       .defaults = os.standardDefaults(),
-                                                       .mainQueue = &os.mainQueue()});
+  return std::shared_ptr<MouseButtonsFeature>(new MouseButtonsFeature(Context{.events = os.eventSystem(),
+                                                                              .accessibility = os.accessibility(),
+                                                                              .defaults = os.standardDefaults(),
+                                                                              .mainQueue = &os.mainQueue()}));
 }
 
 void MouseButtonsFeature::retryIfPermitted() {

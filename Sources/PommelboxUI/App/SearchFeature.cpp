@@ -37,10 +37,10 @@ std::shared_ptr<SearchFeature> SearchFeature::create(const FeatureServices& serv
   // No search: the drawer's pane shows it empty.
   if (services.launch().preview)
     return std::shared_ptr<SearchFeature>(new SearchFeature(os.mainRunLoop(), os.mainQueue()));
-  return std::make_shared<SearchFeature>(Context{.defaults = os.standardDefaults(),
-                                                 .fullDiskAccess = os.fullDiskAccess(),
-                                                 .mainRunLoop = &os.mainRunLoop(),
-                                                 .mainQueue = &os.mainQueue()});
+  return std::shared_ptr<SearchFeature>(new SearchFeature(Context{.defaults = os.standardDefaults(),
+                                                                  .fullDiskAccess = os.fullDiskAccess(),
+                                                                  .mainRunLoop = &os.mainRunLoop(),
+                                                                  .mainQueue = &os.mainQueue()}));
 }
 
 void SearchFeature::start() {

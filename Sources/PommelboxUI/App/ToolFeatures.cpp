@@ -129,7 +129,7 @@ std::shared_ptr<ToolFeatures> ToolFeatures::create(const FeatureServices& servic
     feature->monitors_ = os.eventMonitors();
     feature->permissions_ = services.permissions();
   } else {
-    feature = std::make_shared<ToolFeatures>(Context{
+    feature = std::shared_ptr<ToolFeatures>(new ToolFeatures(Context{
         .defaults = os.standardDefaults(),
         .globalDefaults = os.globalDefaults(),
         .events = os.eventSystem(),
@@ -149,7 +149,7 @@ std::shared_ptr<ToolFeatures> ToolFeatures::create(const FeatureServices& servic
         .permissions = services.permissions(),
         .sandboxed = services.launch().sandboxed,
         .monitors = os.eventMonitors(),
-    });
+    }));
   }
   services.statusMenu()->add(menuPart(feature->controller_));
   return feature;

@@ -98,17 +98,18 @@ std::shared_ptr<TypoCorrectionFeature> TypoCorrectionFeature::create(const Featu
     feature = std::shared_ptr<TypoCorrectionFeature>(new TypoCorrectionFeature());
     feature->controller_ = TypoCorrectionController::ephemeral(os.mainQueue());
   } else {
-    feature = std::make_shared<TypoCorrectionFeature>(Context{.events = os.eventSystem(),
-                                                              .accessibility = os.accessibility(),
-                                                              .workspace = os.workspace(),
-                                                              .inputSources = os.inputSources(),
-                                                              .spellChecker = os.spellChecker(),
-                                                              .defaults = os.standardDefaults(),
-                                                              .mainQueue = &os.mainQueue(),
-                                                              .uptime = os.uptimeClock(),
-                                                              .catalog = services.feature<EngineFeature>().catalog(),
-                                                              .permissions = services.permissions(),
-                                                              .focusedElement = services.focusedElement()});
+    feature = std::shared_ptr<TypoCorrectionFeature>(
+        new TypoCorrectionFeature(Context{.events = os.eventSystem(),
+                                          .accessibility = os.accessibility(),
+                                          .workspace = os.workspace(),
+                                          .inputSources = os.inputSources(),
+                                          .spellChecker = os.spellChecker(),
+                                          .defaults = os.standardDefaults(),
+                                          .mainQueue = &os.mainQueue(),
+                                          .uptime = os.uptimeClock(),
+                                          .catalog = services.feature<EngineFeature>().catalog(),
+                                          .permissions = services.permissions(),
+                                          .focusedElement = services.focusedElement()}));
   }
   services.statusMenu()->add(menuPart(feature->controller_));
   return feature;

@@ -32,14 +32,14 @@ std::shared_ptr<UpdatesFeature> UpdatesFeature::create(const FeatureServices& se
     // Nothing is looked for: no update rows.
     return preview;
   }
-  return std::make_shared<UpdatesFeature>(Context{.appVersion = services.launch().appVersion,
-                                                  .checker = services.launch().updateChecker,
-                                                  .http = os.httpTransport(),
-                                                  .defaults = os.standardDefaults(),
-                                                  .workspace = os.workspace(),
-                                                  .mainRunLoop = &os.mainRunLoop(),
-                                                  .mainQueue = &os.mainQueue(),
-                                                  .now = os.wallClock()});
+  return std::shared_ptr<UpdatesFeature>(new UpdatesFeature(Context{.appVersion = services.launch().appVersion,
+                                                                    .checker = services.launch().updateChecker,
+                                                                    .http = os.httpTransport(),
+                                                                    .defaults = os.standardDefaults(),
+                                                                    .workspace = os.workspace(),
+                                                                    .mainRunLoop = &os.mainRunLoop(),
+                                                                    .mainQueue = &os.mainQueue(),
+                                                                    .now = os.wallClock()}));
 }
 
 void UpdatesFeature::addPaneParts(PaneParts& parts, std::shared_ptr<UpdateController> controller) {
