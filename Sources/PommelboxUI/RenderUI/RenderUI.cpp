@@ -97,14 +97,13 @@ std::vector<Shot> Previews::shots() const {
   services.workspace = workspace_;
 
   // The settings window at a pane over models of their own per image.
-  auto pane = [services, context](std::string name, Size size, std::function<PreviewData::Models()> models,
-                                  SettingsPane at) {
+  auto pane = [services](std::string name, Size size, std::function<PreviewData::Models()> models, SettingsPane at) {
     return Shot{std::move(name), size,
-                [services, context, models = std::move(models), at] {
+                [services, models = std::move(models), at] {
                   const PreviewData::Models m = models();
                   return views::component<SettingsView>(
                       std::vector<std::shared_ptr<platform::ObservableObject>>{m.switching, m.diagnostics, m.shell},
-                      std::make_shared<SettingsNavigation>(at), services, PreviewData::panes(context, m));
+                      std::make_shared<SettingsNavigation>(at), services, PreviewData::panes(m));
                 },
                 SettingsView::minimumWidth};
   };
