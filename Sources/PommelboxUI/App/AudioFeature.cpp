@@ -44,6 +44,7 @@ AudioFeature::~AudioFeature() = default;
 std::shared_ptr<AudioFeature> AudioFeature::create(const FeatureServices& services) {
   platform::PlatformServices& os = services.platform();
   std::shared_ptr<AudioFeature> feature;
+  // Files under the home folder: the audio profiles.
   if (services.launch().preview) {
     feature = std::shared_ptr<AudioFeature>(new AudioFeature());
     feature->profiles_ = AudioProfileController::ephemeral();

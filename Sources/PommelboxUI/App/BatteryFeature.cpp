@@ -46,6 +46,7 @@ BatteryFeature::~BatteryFeature() = default;
 
 std::shared_ptr<BatteryFeature> BatteryFeature::create(const FeatureServices& services) {
   platform::PlatformServices& os = services.platform();
+  // Files under the home folder: the battery history.
   if (services.launch().preview) {
     auto preview = std::shared_ptr<BatteryFeature>(new BatteryFeature());
     preview->monitor_ = BatteryMonitor::ephemeral(os.mainQueue());

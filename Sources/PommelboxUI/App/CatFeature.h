@@ -81,8 +81,6 @@ class CatFeature final : public AppFeature {
 
   explicit CatFeature(const Context& context);
 
-  // A preview's, filled in by create().
-  CatFeature();
   std::shared_ptr<CatController> controller_;
   std::shared_ptr<CatCoordinator> coordinator_;
   platform::Subscription selectedLabel_;

@@ -27,6 +27,7 @@ ConnectionHistoryFeature::~ConnectionHistoryFeature() = default;
 
 std::shared_ptr<ConnectionHistoryFeature> ConnectionHistoryFeature::create(const FeatureServices& services) {
   platform::PlatformServices& os = services.platform();
+  // Files under the home folder: the connection history.
   if (services.launch().preview) {
     auto preview = std::shared_ptr<ConnectionHistoryFeature>(new ConnectionHistoryFeature());
     preview->recorder_ = ConnectionHistoryRecorder::ephemeral();

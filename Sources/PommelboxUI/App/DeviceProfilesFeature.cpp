@@ -33,6 +33,7 @@ DeviceProfilesFeature::~DeviceProfilesFeature() = default;
 
 std::shared_ptr<DeviceProfilesFeature> DeviceProfilesFeature::create(const FeatureServices& services) {
   platform::PlatformServices& os = services.platform();
+  // Files under the home folder: the device profiles.
   if (services.launch().preview) {
     auto preview = std::shared_ptr<DeviceProfilesFeature>(new DeviceProfilesFeature());
     preview->devices_ = ConnectedDeviceList::ephemeral(os.mainQueue());

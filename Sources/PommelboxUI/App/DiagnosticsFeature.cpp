@@ -34,6 +34,7 @@ DiagnosticsFeature::~DiagnosticsFeature() = default;
 
 std::shared_ptr<DiagnosticsFeature> DiagnosticsFeature::create(const FeatureServices& services) {
   platform::PlatformServices& os = services.platform();
+  // The render tool's model: its running apps and recording are the sample's.
   if (services.launch().preview) {
     auto preview = std::shared_ptr<DiagnosticsFeature>(new DiagnosticsFeature());
     preview->model_ = services.previewModels().diagnostics;

@@ -104,6 +104,7 @@ DrawerFeature::~DrawerFeature() = default;
 
 std::shared_ptr<DrawerFeature> DrawerFeature::create(const FeatureServices& services) {
   platform::PlatformServices& os = services.platform();
+  // Stores: it works on the notes' and the search's, which a preview has not.
   if (services.launch().preview) {
     auto preview = std::shared_ptr<DrawerFeature>(new DrawerFeature());
     // No drawer: its pane shows empty.

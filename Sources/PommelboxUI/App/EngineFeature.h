@@ -68,7 +68,7 @@ class EngineFeature final : public AppFeature {
   void retryIfPermitted() override;
   void stop() override;
 
-  // None in a preview's.
+  // None in a preview's but the catalogue, over the preview's input sources.
   const std::shared_ptr<EngineCoordinator>& engine() const { return engine_; }
   const std::shared_ptr<InputSourceCatalog>& catalog() const { return catalog_; }
   const std::shared_ptr<LiveInputSourceDirectory>& directory() const { return directory_; }

@@ -30,6 +30,8 @@ FunctionKeysFeature::~FunctionKeysFeature() = default;
 std::shared_ptr<FunctionKeysFeature> FunctionKeysFeature::create(const FeatureServices& services) {
   platform::PlatformServices& os = services.platform();
   std::shared_ptr<FunctionKeysFeature> feature;
+  // Writes the system's key mapping: its remapper runs hidutil, which no
+  // platform service stands in for.
   if (services.launch().preview) {
     feature = std::shared_ptr<FunctionKeysFeature>(new FunctionKeysFeature());
     feature->setting_ = FunctionKeysSetting::ephemeral();

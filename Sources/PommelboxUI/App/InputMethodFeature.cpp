@@ -75,6 +75,7 @@ std::shared_ptr<InputMethodFeature> InputMethodFeature::create(const FeatureServ
   platform::PlatformServices& os = services.platform();
   const EngineFeature& engine = services.feature<EngineFeature>();
   std::shared_ptr<InputMethodFeature> feature;
+  // Sockets: it reaches the input method over distributed notifications.
   if (services.launch().preview) {
     feature = std::shared_ptr<InputMethodFeature>(new InputMethodFeature());
     feature->controller_ = InputMethodController::ephemeral();

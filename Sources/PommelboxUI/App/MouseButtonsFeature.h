@@ -45,8 +45,6 @@ class MouseButtonsFeature final : public AppFeature {
 
   explicit MouseButtonsFeature(const Context& context);
 
-  // A preview's, filled in by create().
-  MouseButtonsFeature();
   std::shared_ptr<MouseButtonsSetting> setting_;
 };
 

@@ -44,7 +44,7 @@ NotesFeature::~NotesFeature() = default;
 
 std::shared_ptr<NotesFeature> NotesFeature::create(const FeatureServices& services) {
   platform::PlatformServices& os = services.platform();
-  // No clipboard, history or memos: the drawer's pane shows them empty.
+  // Stores: the clipboard history and the memos; the drawer's pane shows none.
   if (services.launch().preview) return std::shared_ptr<NotesFeature>(new NotesFeature(os.mainQueue()));
   return std::shared_ptr<NotesFeature>(new NotesFeature(Context{.defaults = os.standardDefaults(),
                                                                 .pasteboard = os.pasteboard(),

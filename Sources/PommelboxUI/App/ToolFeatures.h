@@ -113,8 +113,6 @@ class ToolFeatures final : public AppFeature {
 
   explicit ToolFeatures(const Context& context);
 
-  // A preview's, filled in by create().
-  ToolFeatures();
   std::shared_ptr<FocusOverlayController> focusOverlay_;
   std::shared_ptr<ProController> controller_;
   platform::Subscription finderMenuObserver_;

@@ -81,8 +81,6 @@ class TypoCorrectionFeature final : public AppFeature {
 
   explicit TypoCorrectionFeature(const Context& context);
 
-  // A preview's, filled in by create().
-  TypoCorrectionFeature();
   std::shared_ptr<TypoCorrectionController> controller_;
   std::shared_ptr<FrontmostAppObserver> frontmost_;
 };

@@ -21,17 +21,10 @@ UpdatesFeature::UpdatesFeature(const Context& context) : mainRunLoop_(context.ma
                                           .now = context.now});
 }
 
-UpdatesFeature::UpdatesFeature() = default;
-
 UpdatesFeature::~UpdatesFeature() { stop(); }
 
 std::shared_ptr<UpdatesFeature> UpdatesFeature::create(const FeatureServices& services) {
   platform::PlatformServices& os = services.platform();
-  if (services.launch().preview) {
-    auto preview = std::shared_ptr<UpdatesFeature>(new UpdatesFeature());
-    // Nothing is looked for: no update rows.
-    return preview;
-  }
   return std::shared_ptr<UpdatesFeature>(new UpdatesFeature(Context{.appVersion = services.launch().appVersion,
                                                                     .checker = services.launch().updateChecker,
                                                                     .http = os.httpTransport(),

@@ -66,8 +66,6 @@ class UpdatesFeature final : public AppFeature {
 
   explicit UpdatesFeature(const Context& context);
 
-  // A preview's, filled in by create().
-  UpdatesFeature();
   platform::RunLoop* mainRunLoop_ = nullptr;
   std::shared_ptr<UpdateController> controller_;
   std::shared_ptr<platform::Timer> timer_;

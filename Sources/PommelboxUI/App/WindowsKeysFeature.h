@@ -89,8 +89,6 @@ class WindowsKeysFeature final : public AppFeature {
 
   explicit WindowsKeysFeature(const Context& context);
 
-  // A preview's, filled in by create().
-  WindowsKeysFeature();
   std::shared_ptr<WindowsKeysController> controller_;
   std::shared_ptr<FrontmostAppObserver> frontmost_;
   platform::Subscription rules_;

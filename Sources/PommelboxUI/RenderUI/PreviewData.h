@@ -45,9 +45,7 @@ namespace PreviewData {
 
 // What the previews are built over.
 struct Context {
-  // What the modules are made over: their main loop and queue; the
-  // standard defaults are read for what the tool features show, never
-  // written.
+  // What the modules are made over, with its defaults in memory.
   platform::PlatformServices* services = nullptr;
   // Where each build's rule folder goes.
   std::string temporaryFolder;

@@ -326,9 +326,10 @@ int run(const std::string& folder, Run run) {
 }
 
 int run(const std::string& folder) {
-  // The standard defaults are the user's, read for what the tool panes show
-  // and never written; nothing else of the machine is live.
-  platform::PlatformServices services({.applicationName = "Pommelbox"});
+  // The user's settings are read for what the panes show and never
+  // written; nothing else of the machine is live.
+  platform::PlatformServices services(
+      {.ephemeralDefaults = true, .seedEphemeralDefaults = true, .applicationName = "Pommelbox"});
   services.bindMainThread();
   (void)services.application();
   Previews previews(services);
