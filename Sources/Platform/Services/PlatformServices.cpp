@@ -159,7 +159,10 @@ struct PlatformServices::Impl {
     // Kept for the root's life, as a file would keep them.
     std::lock_guard lock(mutex);
     auto& domain = ephemeralSuites[name];
-    if (!domain) domain = DefaultsDomain::ephemeral(name);
+    if (!domain) {
+      const auto file = options.seedEphemeralDefaults ? DefaultsDomain::foreign(name) : nullptr;
+      domain = file ? DefaultsDomain::ephemeral(*file, name) : DefaultsDomain::ephemeral(name);
+    }
     return domain;
   }
 

@@ -93,9 +93,14 @@ class PlatformServices {
     // Virtual time for the main run loop and everything on it (it must
     // outlive the root); null: the system's uptime.
     ManualClock* clock = nullptr;
-    // Keeps every defaults domain of the root in memory: nothing is read
-    // from or written to ~/Library/Preferences (tests, previews).
+    // Keeps every defaults domain of the root in memory: nothing is written
+    // to ~/Library/Preferences, nor read from it but for the seed below
+    // (tests, previews).
     bool ephemeralDefaults = false;
+    // With ephemeralDefaults, each domain starts from a copy of what its
+    // file holds when first asked for, and the file is never written: the
+    // render tool shows the user's settings and changes none of them.
+    bool seedEphemeralDefaults = false;
     // The program's own defaults domain.
     std::string defaultsName = DefaultsDomain::defaultStandardName;
     // Seconds since 1970; empty: the system's wall clock.

@@ -96,9 +96,8 @@ AppWindowsFeature::~AppWindowsFeature() = default;
 std::shared_ptr<AppWindowsFeature> AppWindowsFeature::create(const FeatureServices& services) {
   platform::PlatformServices& os = services.platform();
   const std::shared_ptr<SwitchingModel>& switching = services.feature<EngineFeature>().switching();
+  // A window, the status item and the login item: its panes and menu share only.
   if (services.launch().preview) {
-    // Its panes and its share of the menu only: no window, status item or
-    // What's New.
     auto preview = std::shared_ptr<AppWindowsFeature>(new AppWindowsFeature());
     preview->context_.switching = switching;
     preview->context_.appVersion = services.launch().appVersion;
@@ -111,7 +110,7 @@ std::shared_ptr<AppWindowsFeature> AppWindowsFeature::create(const FeatureServic
   // is listed.
   PaneParts parts = panePartsOf(services.features());
   PaneTable panes = panesOf(services.features(), parts);
-  return std::make_shared<AppWindowsFeature>(Context{
+  return std::shared_ptr<AppWindowsFeature>(new AppWindowsFeature(Context{
       .switching = switching,
       .loginItem = std::make_shared<SMAppLoginItem>(os.loginItem()),
       .permissions = services.permissions(),
@@ -129,7 +128,7 @@ std::shared_ptr<AppWindowsFeature> AppWindowsFeature::create(const FeatureServic
       .events = os.eventSystem(),
       .panes = std::move(panes),
       .parts = std::move(parts),
-  });
+  }));
 }
 
 PaneTable AppWindowsFeature::panes(const PaneParts& parts) const {

@@ -49,43 +49,6 @@ class AppWindowsFeature final : public AppFeature {
   // The What's New window opens this long after the launch.
   static constexpr double whatsNewDelay = 1.0;
 
-  struct Context {
-    // The engine module's: the status line, the rule file's problem and the
-    // first rule, which the launch and the onboarding read.
-    std::shared_ptr<SwitchingModel> switching;
-    // Launch at login, and the permissions the shell's preferences ask for.
-    std::shared_ptr<LoginItemControlling> loginItem;
-    std::shared_ptr<SystemSettingsOpening> permissions;
-    // Where its share of the menu goes, and what the status item shows.
-    std::shared_ptr<StatusMenuModel> statusMenu;
-    std::string appVersion;
-    std::shared_ptr<platform::WindowServer> windows;
-    std::shared_ptr<platform::StatusBar> statusBar;
-    // The feedback page and the About pane's links.
-    std::shared_ptr<platform::Workspace> workspace;
-    // The preferences, and where the last-seen version of What's New is
-    // kept.
-    std::shared_ptr<platform::DefaultsDomain> defaults;
-    // Where the windows' will-close notifications are posted.
-    platform::NotificationCenter* notifications = nullptr;
-    platform::RunLoop* mainRunLoop = nullptr;
-    platform::DispatchQueue* mainQueue = nullptr;
-    // The status menu's quit row.
-    std::function<void()> quit;
-    // What the settings panes choose folders and apps with.
-    std::shared_ptr<platform::OpenPanel> openPanel;
-    // Where Input Monitoring is asked for.
-    std::shared_ptr<platform::EventSystem> events;
-    // The settings panes every other module registered, and what they fill
-    // in of the panes, the settings window and the onboarding window this
-    // one brings.
-    PaneTable panes;
-    PaneParts parts;
-  };
-
-  // The shell's preferences, the settings and onboarding window controllers
-  // (no window yet), its share of the status menu, then the status item.
-  explicit AppWindowsFeature(Context context);
   // Over the app's services: the settings window lists the panes of every
   // module built before this one, filled in by all of them
   // (FeatureServices.h).
@@ -151,6 +114,44 @@ class AppWindowsFeature final : public AppFeature {
                                                                  std::shared_ptr<ShellPreferences> shell);
 
  private:
+  struct Context {
+    // The engine module's: the status line, the rule file's problem and the
+    // first rule, which the launch and the onboarding read.
+    std::shared_ptr<SwitchingModel> switching;
+    // Launch at login, and the permissions the shell's preferences ask for.
+    std::shared_ptr<LoginItemControlling> loginItem;
+    std::shared_ptr<SystemSettingsOpening> permissions;
+    // Where its share of the menu goes, and what the status item shows.
+    std::shared_ptr<StatusMenuModel> statusMenu;
+    std::string appVersion;
+    std::shared_ptr<platform::WindowServer> windows;
+    std::shared_ptr<platform::StatusBar> statusBar;
+    // The feedback page and the About pane's links.
+    std::shared_ptr<platform::Workspace> workspace;
+    // The preferences, and where the last-seen version of What's New is
+    // kept.
+    std::shared_ptr<platform::DefaultsDomain> defaults;
+    // Where the windows' will-close notifications are posted.
+    platform::NotificationCenter* notifications = nullptr;
+    platform::RunLoop* mainRunLoop = nullptr;
+    platform::DispatchQueue* mainQueue = nullptr;
+    // The status menu's quit row.
+    std::function<void()> quit;
+    // What the settings panes choose folders and apps with.
+    std::shared_ptr<platform::OpenPanel> openPanel;
+    // Where Input Monitoring is asked for.
+    std::shared_ptr<platform::EventSystem> events;
+    // The settings panes every other module registered, and what they fill
+    // in of the panes, the settings window and the onboarding window this
+    // one brings.
+    PaneTable panes;
+    PaneParts parts;
+  };
+
+  // The shell's preferences, the settings and onboarding window controllers
+  // (no window yet), its share of the status menu, then the status item.
+  explicit AppWindowsFeature(Context context);
+
   // A preview's, filled in by create().
   AppWindowsFeature();
   // A rule file that cannot be used opens the settings at the rules;

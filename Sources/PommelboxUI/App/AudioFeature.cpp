@@ -44,6 +44,7 @@ AudioFeature::~AudioFeature() = default;
 std::shared_ptr<AudioFeature> AudioFeature::create(const FeatureServices& services) {
   platform::PlatformServices& os = services.platform();
   std::shared_ptr<AudioFeature> feature;
+  // Files under the home folder: the audio profiles.
   if (services.launch().preview) {
     feature = std::shared_ptr<AudioFeature>(new AudioFeature());
     feature->profiles_ = AudioProfileController::ephemeral();
@@ -51,7 +52,7 @@ std::shared_ptr<AudioFeature> AudioFeature::create(const FeatureServices& servic
     feature->shortcut_ = AudioShortcutController::ephemeral();
     feature->monitors_ = os.eventMonitors();
   } else {
-    feature = std::make_shared<AudioFeature>(Context{
+    feature = std::shared_ptr<AudioFeature>(new AudioFeature(Context{
         .audio = os.audio(),
         .hotKeys = os.hotKeys(),
         .defaults = os.standardDefaults(),
@@ -59,7 +60,7 @@ std::shared_ptr<AudioFeature> AudioFeature::create(const FeatureServices& servic
         .notices = services.notices(),
         .mainQueue = &os.mainQueue(),
         .monitors = os.eventMonitors(),
-    });
+    }));
   }
   services.statusMenu()->add(menuPart(feature->devices_));
   return feature;

@@ -46,21 +46,23 @@ BatteryFeature::~BatteryFeature() = default;
 
 std::shared_ptr<BatteryFeature> BatteryFeature::create(const FeatureServices& services) {
   platform::PlatformServices& os = services.platform();
+  // Files under the home folder: the battery history.
   if (services.launch().preview) {
     auto preview = std::shared_ptr<BatteryFeature>(new BatteryFeature());
     preview->monitor_ = BatteryMonitor::ephemeral(os.mainQueue());
     return preview;
   }
   const auto& tools = services.launch().tools;
-  return std::make_shared<BatteryFeature>(Context{.defaults = os.standardDefaults(),
-                                                  .power = os.power(),
-                                                  .ioRegistry = &os.ioRegistry(),
-                                                  .hid = &os.hid(),
-                                                  .tools = tools ? tools : std::make_shared<LiveToolRunner>(),
-                                                  .notices = services.notices(),
-                                                  .mainRunLoop = &os.mainRunLoop(),
-                                                  .mainQueue = &os.mainQueue(),
-                                                  .now = os.wallClock()});
+  return std::shared_ptr<BatteryFeature>(
+      new BatteryFeature(Context{.defaults = os.standardDefaults(),
+                                 .power = os.power(),
+                                 .ioRegistry = &os.ioRegistry(),
+                                 .hid = &os.hid(),
+                                 .tools = tools ? tools : std::make_shared<LiveToolRunner>(),
+                                 .notices = services.notices(),
+                                 .mainRunLoop = &os.mainRunLoop(),
+                                 .mainQueue = &os.mainQueue(),
+                                 .now = os.wallClock()}));
 }
 
 PaneRegistration BatteryFeature::pane(std::shared_ptr<BatteryMonitor> monitor) {

@@ -33,6 +33,21 @@ class ToolRunning;
 
 class BatteryFeature final : public AppFeature {
  public:
+  // Its Context filled in from the app's services (FeatureServices.h).
+  static std::shared_ptr<BatteryFeature> create(const FeatureServices& services);
+  ~BatteryFeature() override;
+
+  std::string_view name() const override { return "battery"; }
+  Steps steps() const override { return {.start = StartStep::battery, .flush = QuitStep::pendingSaves}; }
+  PaneTable panes(const PaneParts& /*parts*/) const override { return {pane(monitor_)}; }
+  void start() override;
+  void flush() override;
+
+  const std::shared_ptr<BatteryMonitor>& monitor() const { return monitor_; }
+  // The Battery pane over `monitor`.
+  static PaneRegistration pane(std::shared_ptr<BatteryMonitor> monitor);
+
+ private:
   struct Context {
     std::shared_ptr<platform::DefaultsDomain> defaults;
     std::shared_ptr<platform::PowerManagement> power;
@@ -49,21 +64,7 @@ class BatteryFeature final : public AppFeature {
   };
 
   explicit BatteryFeature(const Context& context);
-  // Its Context filled in from the app's services (FeatureServices.h).
-  static std::shared_ptr<BatteryFeature> create(const FeatureServices& services);
-  ~BatteryFeature() override;
 
-  std::string_view name() const override { return "battery"; }
-  Steps steps() const override { return {.start = StartStep::battery, .flush = QuitStep::pendingSaves}; }
-  PaneTable panes(const PaneParts& /*parts*/) const override { return {pane(monitor_)}; }
-  void start() override;
-  void flush() override;
-
-  const std::shared_ptr<BatteryMonitor>& monitor() const { return monitor_; }
-  // The Battery pane over `monitor`.
-  static PaneRegistration pane(std::shared_ptr<BatteryMonitor> monitor);
-
- private:
   // A preview's, filled in by create().
   BatteryFeature();
   std::shared_ptr<BatteryHistoryStore> history_;

@@ -42,35 +42,27 @@ CatFeature::CatFeature(const Context& context) {
   };
 }
 
-CatFeature::CatFeature() = default;
-
 CatFeature::~CatFeature() = default;
 
 std::shared_ptr<CatFeature> CatFeature::create(const FeatureServices& services) {
   platform::PlatformServices& os = services.platform();
-  std::shared_ptr<CatFeature> feature;
-  if (services.launch().preview) {
-    feature = std::shared_ptr<CatFeature>(new CatFeature());
-    feature->coordinator_ = CatCoordinator::ephemeral(os.mainRunLoop(), os.mainQueue());
-  } else {
-    feature = std::make_shared<CatFeature>(Context{
-        .defaults = os.standardDefaults(),
-        .sprites = CatSpriteLibrary::bundled(),
-        .pro = services.feature<ToolFeatures>().controller(),
-        .windows = os.windowServer(),
-        .screens = os.screens(),
-        .workspace = os.workspace(),
-        .notifications = &os.notificationCenter(),
-        .events = os.eventSystem(),
-        .pointer = os.eventMonitors(),
-        .power = os.power(),
-        .mainRunLoop = &os.mainRunLoop(),
-        .mainQueue = &os.mainQueue(),
-        .uptime = os.uptimeClock(),
-        .now = os.wallClock(),
-        .openSettings = services.openSettings(),
-    });
-  }
+  auto feature = std::shared_ptr<CatFeature>(new CatFeature(Context{
+      .defaults = os.standardDefaults(),
+      .sprites = CatSpriteLibrary::bundled(),
+      .pro = services.feature<ToolFeatures>().controller(),
+      .windows = os.windowServer(),
+      .screens = os.screens(),
+      .workspace = os.workspace(),
+      .notifications = &os.notificationCenter(),
+      .events = os.eventSystem(),
+      .pointer = os.eventMonitors(),
+      .power = os.power(),
+      .mainRunLoop = &os.mainRunLoop(),
+      .mainQueue = &os.mainQueue(),
+      .uptime = os.uptimeClock(),
+      .now = os.wallClock(),
+      .openSettings = services.openSettings(),
+  }));
   services.statusMenu()->add(menuPart(feature->coordinator_));
   feature->selectedLabel_ = services.feature<EngineFeature>().switching()->followSelectedLabel(
       [cat = std::weak_ptr<CatCoordinator>(feature->coordinator_)](const std::optional<std::string>& label) {

@@ -37,27 +37,6 @@ class ProController;
 
 class CatFeature final : public AppFeature {
  public:
-  struct Context {
-    std::shared_ptr<platform::DefaultsDomain> defaults;
-    // None: the drawn cat.
-    std::shared_ptr<CatSpriteLibrary> sprites;
-    std::shared_ptr<ProController> pro;
-    std::shared_ptr<platform::WindowServer> windows;
-    std::shared_ptr<platform::Screens> screens;
-    std::shared_ptr<platform::Workspace> workspace;
-    platform::NotificationCenter* notifications = nullptr;
-    std::shared_ptr<platform::EventSystem> events;
-    std::shared_ptr<platform::EventMonitors> pointer;
-    std::shared_ptr<platform::PowerManagement> power;
-    platform::RunLoop* mainRunLoop = nullptr;
-    platform::DispatchQueue* mainQueue = nullptr;
-    platform::UptimeClock uptime;
-    platform::WallClock now;
-    // Shows the settings window on the tab it showed last.
-    std::function<void()> openSettings;
-  };
-
-  explicit CatFeature(const Context& context);
   // Its Context filled in from the app's services (FeatureServices.h); its
   // row added to the status menu there, and the selected source's label
   // followed. The engine and the tool features must be built before it.
@@ -80,8 +59,28 @@ class CatFeature final : public AppFeature {
   static PaneRegistration pane(std::shared_ptr<CatCoordinator> cat);
 
  private:
-  // A preview's, filled in by create().
-  CatFeature();
+  struct Context {
+    std::shared_ptr<platform::DefaultsDomain> defaults;
+    // None: the drawn cat.
+    std::shared_ptr<CatSpriteLibrary> sprites;
+    std::shared_ptr<ProController> pro;
+    std::shared_ptr<platform::WindowServer> windows;
+    std::shared_ptr<platform::Screens> screens;
+    std::shared_ptr<platform::Workspace> workspace;
+    platform::NotificationCenter* notifications = nullptr;
+    std::shared_ptr<platform::EventSystem> events;
+    std::shared_ptr<platform::EventMonitors> pointer;
+    std::shared_ptr<platform::PowerManagement> power;
+    platform::RunLoop* mainRunLoop = nullptr;
+    platform::DispatchQueue* mainQueue = nullptr;
+    platform::UptimeClock uptime;
+    platform::WallClock now;
+    // Shows the settings window on the tab it showed last.
+    std::function<void()> openSettings;
+  };
+
+  explicit CatFeature(const Context& context);
+
   std::shared_ptr<CatController> controller_;
   std::shared_ptr<CatCoordinator> coordinator_;
   platform::Subscription selectedLabel_;

@@ -27,17 +27,19 @@ ConnectionHistoryFeature::~ConnectionHistoryFeature() = default;
 
 std::shared_ptr<ConnectionHistoryFeature> ConnectionHistoryFeature::create(const FeatureServices& services) {
   platform::PlatformServices& os = services.platform();
+  // Files under the home folder: the connection history.
   if (services.launch().preview) {
     auto preview = std::shared_ptr<ConnectionHistoryFeature>(new ConnectionHistoryFeature());
     preview->recorder_ = ConnectionHistoryRecorder::ephemeral();
     return preview;
   }
-  return std::make_shared<ConnectionHistoryFeature>(Context{.ioRegistry = &os.ioRegistry(),
-                                                            .hid = &os.hid(),
-                                                            .audio = os.audio(),
-                                                            .mainRunLoop = &os.mainRunLoop(),
-                                                            .mainQueue = &os.mainQueue(),
-                                                            .now = os.wallClock()});
+  return std::shared_ptr<ConnectionHistoryFeature>(
+      new ConnectionHistoryFeature(Context{.ioRegistry = &os.ioRegistry(),
+                                           .hid = &os.hid(),
+                                           .audio = os.audio(),
+                                           .mainRunLoop = &os.mainRunLoop(),
+                                           .mainQueue = &os.mainQueue(),
+                                           .now = os.wallClock()}));
 }
 
 void ConnectionHistoryFeature::start() { recorder_->start(); }

@@ -24,17 +24,6 @@ class FeatureServices;
 
 class ConnectionHistoryFeature final : public AppFeature {
  public:
-  struct Context {
-    platform::IORegistry* ioRegistry = nullptr;
-    platform::HIDSystem* hid = nullptr;
-    std::shared_ptr<platform::AudioHardware> audio;
-    platform::RunLoop* mainRunLoop = nullptr;
-    platform::DispatchQueue* mainQueue = nullptr;
-    platform::WallClock now;
-  };
-
-  // Builds the recorder and its sources; starts nothing.
-  explicit ConnectionHistoryFeature(const Context& context);
   // Its Context filled in from the app's services (FeatureServices.h).
   static std::shared_ptr<ConnectionHistoryFeature> create(const FeatureServices& services);
   ~ConnectionHistoryFeature() override;
@@ -51,6 +40,18 @@ class ConnectionHistoryFeature final : public AppFeature {
   static void addPaneParts(PaneParts& parts, std::shared_ptr<ConnectionHistoryRecorder> recorder);
 
  private:
+  struct Context {
+    platform::IORegistry* ioRegistry = nullptr;
+    platform::HIDSystem* hid = nullptr;
+    std::shared_ptr<platform::AudioHardware> audio;
+    platform::RunLoop* mainRunLoop = nullptr;
+    platform::DispatchQueue* mainQueue = nullptr;
+    platform::WallClock now;
+  };
+
+  // Builds the recorder and its sources; starts nothing.
+  explicit ConnectionHistoryFeature(const Context& context);
+
   // A preview's, filled in by create().
   ConnectionHistoryFeature();
   std::shared_ptr<ConnectionHistoryRecorder> recorder_;

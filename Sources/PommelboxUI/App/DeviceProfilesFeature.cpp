@@ -33,21 +33,22 @@ DeviceProfilesFeature::~DeviceProfilesFeature() = default;
 
 std::shared_ptr<DeviceProfilesFeature> DeviceProfilesFeature::create(const FeatureServices& services) {
   platform::PlatformServices& os = services.platform();
+  // Files under the home folder: the device profiles.
   if (services.launch().preview) {
     auto preview = std::shared_ptr<DeviceProfilesFeature>(new DeviceProfilesFeature());
     preview->devices_ = ConnectedDeviceList::ephemeral(os.mainQueue());
     preview->controller_ = DeviceProfileController::ephemeral();
     return preview;
   }
-  return std::make_shared<DeviceProfilesFeature>(
-      Context{.hid = &os.hid(),
-              .functionKeys = services.feature<FunctionKeysFeature>().setting(),
-              .windowsKeys = services.feature<WindowsKeysFeature>().controller(),
-              .pro = services.feature<ToolFeatures>().controller(),
-              .notices = services.notices(),
-              .mainRunLoop = &os.mainRunLoop(),
-              .tools = services.launch().tools,
-              .mainQueue = &os.mainQueue()});
+  return std::shared_ptr<DeviceProfilesFeature>(
+      new DeviceProfilesFeature(Context{.hid = &os.hid(),
+                                        .functionKeys = services.feature<FunctionKeysFeature>().setting(),
+                                        .windowsKeys = services.feature<WindowsKeysFeature>().controller(),
+                                        .pro = services.feature<ToolFeatures>().controller(),
+                                        .notices = services.notices(),
+                                        .mainRunLoop = &os.mainRunLoop(),
+                                        .tools = services.launch().tools,
+                                        .mainQueue = &os.mainQueue()}));
 }
 
 PaneRegistration DeviceProfilesFeature::pane(std::shared_ptr<ConnectedDeviceList> devices,

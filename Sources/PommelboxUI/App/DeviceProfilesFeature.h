@@ -32,24 +32,6 @@ class WindowsKeysControlling;
 
 class DeviceProfilesFeature final : public AppFeature {
  public:
-  struct Context {
-    platform::HIDSystem* hid = nullptr;
-    // The owners of the settings a profile changes.
-    std::shared_ptr<FunctionKeysSetting> functionKeys;
-    std::shared_ptr<WindowsKeysControlling> windowsKeys;
-    std::shared_ptr<ProController> pro;
-    // The app's one notice panel, which the features that show a short
-    // notice share: a newer notice replaces the one on screen.
-    std::shared_ptr<CutNoticeController> notices;
-    platform::RunLoop* mainRunLoop = nullptr;
-    // What lists the connected devices runs "system_profiler" with (none:
-    // its own), and where it publishes what it read.
-    std::shared_ptr<ToolRunning> tools;
-    platform::DispatchQueue* mainQueue = nullptr;
-  };
-
-  // Builds the controller, which reads its file; starts nothing.
-  explicit DeviceProfilesFeature(const Context& context);
   // Its Context filled in from the app's services (FeatureServices.h);
   // the function keys, the Windows keys and the tool features must be
   // built before it.
@@ -71,6 +53,25 @@ class DeviceProfilesFeature final : public AppFeature {
                                std::shared_ptr<DeviceProfileController> profiles, const PaneParts& parts);
 
  private:
+  struct Context {
+    platform::HIDSystem* hid = nullptr;
+    // The owners of the settings a profile changes.
+    std::shared_ptr<FunctionKeysSetting> functionKeys;
+    std::shared_ptr<WindowsKeysControlling> windowsKeys;
+    std::shared_ptr<ProController> pro;
+    // The app's one notice panel, which the features that show a short
+    // notice share: a newer notice replaces the one on screen.
+    std::shared_ptr<CutNoticeController> notices;
+    platform::RunLoop* mainRunLoop = nullptr;
+    // What lists the connected devices runs "system_profiler" with (none:
+    // its own), and where it publishes what it read.
+    std::shared_ptr<ToolRunning> tools;
+    platform::DispatchQueue* mainQueue = nullptr;
+  };
+
+  // Builds the controller, which reads its file; starts nothing.
+  explicit DeviceProfilesFeature(const Context& context);
+
   // A preview's, filled in by create().
   DeviceProfilesFeature();
   std::shared_ptr<DeviceProfileController> controller_;

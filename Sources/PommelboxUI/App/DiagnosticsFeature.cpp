@@ -34,6 +34,7 @@ DiagnosticsFeature::~DiagnosticsFeature() = default;
 
 std::shared_ptr<DiagnosticsFeature> DiagnosticsFeature::create(const FeatureServices& services) {
   platform::PlatformServices& os = services.platform();
+  // The render tool's model: its running apps and recording are the sample's.
   if (services.launch().preview) {
     auto preview = std::shared_ptr<DiagnosticsFeature>(new DiagnosticsFeature());
     preview->model_ = services.previewModels().diagnostics;
@@ -41,15 +42,16 @@ std::shared_ptr<DiagnosticsFeature> DiagnosticsFeature::create(const FeatureServ
     return preview;
   }
   const EngineFeature& engine = services.feature<EngineFeature>();
-  return std::make_shared<DiagnosticsFeature>(Context{.switching = engine.switching(),
-                                                      .recorder = engine.recorder(),
-                                                      .workspace = os.workspace(),
-                                                      .savePanel = os.savePanel(),
-                                                      .pasteboard = os.pasteboard(),
-                                                      .windows = os.windowServer(),
-                                                      .permissions = services.permissions(),
-                                                      .environment = DiagnosticsEnvironment::live(),
-                                                      .appVersion = services.launch().appVersion});
+  return std::shared_ptr<DiagnosticsFeature>(
+      new DiagnosticsFeature(Context{.switching = engine.switching(),
+                                     .recorder = engine.recorder(),
+                                     .workspace = os.workspace(),
+                                     .savePanel = os.savePanel(),
+                                     .pasteboard = os.pasteboard(),
+                                     .windows = os.windowServer(),
+                                     .permissions = services.permissions(),
+                                     .environment = DiagnosticsEnvironment::live(),
+                                     .appVersion = services.launch().appVersion}));
 }
 
 PaneRegistration DiagnosticsFeature::pane(std::shared_ptr<DiagnosticsModel> model) {

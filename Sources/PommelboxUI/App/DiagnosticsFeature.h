@@ -29,24 +29,6 @@ class SystemSettingsOpening;
 
 class DiagnosticsFeature final : public AppFeature {
  public:
-  struct Context {
-    // The engine module's: the rules and the engine's state, and what the
-    // engine records into.
-    std::shared_ptr<SwitchingModel> switching;
-    std::shared_ptr<DiagnosticsRecorder> recorder;
-    // The running applications, the mail and the file browser.
-    std::shared_ptr<platform::Workspace> workspace;
-    std::shared_ptr<platform::SavePanel> savePanel;
-    std::shared_ptr<platform::Pasteboard> pasteboard;
-    // Brought forward for the save panel.
-    std::shared_ptr<platform::WindowServer> windows;
-    // Whether the two permissions are granted, for the report.
-    std::shared_ptr<SystemSettingsOpening> permissions;
-    DiagnosticsEnvironment environment;
-    std::string appVersion;
-  };
-
-  explicit DiagnosticsFeature(const Context& context);
   // Its Context filled in from the app's services (FeatureServices.h); the
   // engine must be built before it.
   static std::shared_ptr<DiagnosticsFeature> create(const FeatureServices& services);
@@ -65,6 +47,25 @@ class DiagnosticsFeature final : public AppFeature {
   static void addPaneParts(PaneParts& parts, std::shared_ptr<DiagnosticsModel> model);
 
  private:
+  struct Context {
+    // The engine module's: the rules and the engine's state, and what the
+    // engine records into.
+    std::shared_ptr<SwitchingModel> switching;
+    std::shared_ptr<DiagnosticsRecorder> recorder;
+    // The running applications, the mail and the file browser.
+    std::shared_ptr<platform::Workspace> workspace;
+    std::shared_ptr<platform::SavePanel> savePanel;
+    std::shared_ptr<platform::Pasteboard> pasteboard;
+    // Brought forward for the save panel.
+    std::shared_ptr<platform::WindowServer> windows;
+    // Whether the two permissions are granted, for the report.
+    std::shared_ptr<SystemSettingsOpening> permissions;
+    DiagnosticsEnvironment environment;
+    std::string appVersion;
+  };
+
+  explicit DiagnosticsFeature(const Context& context);
+
   // A preview's, filled in by create().
   DiagnosticsFeature();
   std::shared_ptr<DiagnosticsModel> model_;

@@ -104,6 +104,7 @@ DrawerFeature::~DrawerFeature() = default;
 
 std::shared_ptr<DrawerFeature> DrawerFeature::create(const FeatureServices& services) {
   platform::PlatformServices& os = services.platform();
+  // Stores: it works on the notes' and the search's, which a preview has not.
   if (services.launch().preview) {
     auto preview = std::shared_ptr<DrawerFeature>(new DrawerFeature());
     // No drawer: its pane shows empty.
@@ -111,26 +112,27 @@ std::shared_ptr<DrawerFeature> DrawerFeature::create(const FeatureServices& serv
     return preview;
   }
   const NotesFeature& notes = services.feature<NotesFeature>();
-  return std::make_shared<DrawerFeature>(Context{.defaults = os.standardDefaults(),
-                                                 .screenCapture = os.defaultsSuite(screenCaptureDomain),
-                                                 .home = platform::paths::home(),
-                                                 .search = services.feature<SearchFeature>().service(),
-                                                 .notes = notes.settings(),
-                                                 .clipboard = notes.clipboard(),
-                                                 .memos = notes.memos(),
-                                                 .pro = services.feature<ToolFeatures>().controller(),
-                                                 .workspace = os.workspace(),
-                                                 .pasteboard = os.pasteboard(),
-                                                 .dragPasteboard = os.dragPasteboard(),
-                                                 .windows = os.windowServer(),
-                                                 .monitors = os.eventMonitors(),
-                                                 .screens = os.screens(),
-                                                 .hotKeys = os.hotKeys(),
-                                                 .reservations = services.reservations(),
-                                                 .mainQueue = &os.mainQueue(),
-                                                 .uptime = os.uptimeClock(),
-                                                 .now = os.wallClock(),
-                                                 .locale = platform::localeformat::currentLocale()});
+  return std::shared_ptr<DrawerFeature>(
+      new DrawerFeature(Context{.defaults = os.standardDefaults(),
+                                .screenCapture = os.defaultsSuite(screenCaptureDomain),
+                                .home = platform::paths::home(),
+                                .search = services.feature<SearchFeature>().service(),
+                                .notes = notes.settings(),
+                                .clipboard = notes.clipboard(),
+                                .memos = notes.memos(),
+                                .pro = services.feature<ToolFeatures>().controller(),
+                                .workspace = os.workspace(),
+                                .pasteboard = os.pasteboard(),
+                                .dragPasteboard = os.dragPasteboard(),
+                                .windows = os.windowServer(),
+                                .monitors = os.eventMonitors(),
+                                .screens = os.screens(),
+                                .hotKeys = os.hotKeys(),
+                                .reservations = services.reservations(),
+                                .mainQueue = &os.mainQueue(),
+                                .uptime = os.uptimeClock(),
+                                .now = os.wallClock(),
+                                .locale = platform::localeformat::currentLocale()}));
 }
 
 PaneTable DrawerFeature::panes(const PaneParts& parts) const {

@@ -51,6 +51,32 @@ class DrawerFeature final : public AppFeature {
   static constexpr const char* screenCaptureDomain = "com.apple.screencapture";
   static constexpr const char* screenCaptureLocationKey = "location";
 
+  // Its Context filled in from the app's services (FeatureServices.h);
+  // file search, the notes and the tool features must be built before it.
+  static std::shared_ptr<DrawerFeature> create(const FeatureServices& services);
+  ~DrawerFeature() override;
+
+  std::string_view name() const override { return "drawer"; }
+  Steps steps() const override { return {.start = StartStep::drawer, .stop = QuitStep::drawer}; }
+  PaneTable panes(const PaneParts& parts) const override;
+  void start() override;
+  void stop() override;
+
+  const std::shared_ptr<DrawerSettings>& settings() const { return settings_; }
+  const std::shared_ptr<DrawerCoordinator>& coordinator() const { return coordinator_; }
+  const std::shared_ptr<DrawerPanelController>& panel() const { return panel_; }
+  const std::shared_ptr<SearchViewModel>& search() const { return search_; }
+  const std::shared_ptr<DrawerViewModel>& files() const { return files_; }
+  const std::shared_ptr<DrawerTabsModel>& tabs() const { return tabs_; }
+
+  // The Drawer pane over `drawer`, filled in by `parts`; its hot-key
+  // recorder uses `monitors` and asks `systemConflict` whether the system
+  // uses a key.
+  static PaneRegistration pane(std::shared_ptr<DrawerCoordinator> drawer,
+                               std::shared_ptr<platform::EventMonitors> monitors,
+                               std::function<bool(const ShortcutKey&)> systemConflict, const PaneParts& parts);
+
+ private:
   struct Context {
     std::shared_ptr<platform::DefaultsDomain> defaults;
     // Where the screenshot folder is read; none: no such folder.
@@ -80,32 +106,7 @@ class DrawerFeature final : public AppFeature {
   };
 
   explicit DrawerFeature(const Context& context);
-  // Its Context filled in from the app's services (FeatureServices.h);
-  // file search, the notes and the tool features must be built before it.
-  static std::shared_ptr<DrawerFeature> create(const FeatureServices& services);
-  ~DrawerFeature() override;
 
-  std::string_view name() const override { return "drawer"; }
-  Steps steps() const override { return {.start = StartStep::drawer, .stop = QuitStep::drawer}; }
-  PaneTable panes(const PaneParts& parts) const override;
-  void start() override;
-  void stop() override;
-
-  const std::shared_ptr<DrawerSettings>& settings() const { return settings_; }
-  const std::shared_ptr<DrawerCoordinator>& coordinator() const { return coordinator_; }
-  const std::shared_ptr<DrawerPanelController>& panel() const { return panel_; }
-  const std::shared_ptr<SearchViewModel>& search() const { return search_; }
-  const std::shared_ptr<DrawerViewModel>& files() const { return files_; }
-  const std::shared_ptr<DrawerTabsModel>& tabs() const { return tabs_; }
-
-  // The Drawer pane over `drawer`, filled in by `parts`; its hot-key
-  // recorder uses `monitors` and asks `systemConflict` whether the system
-  // uses a key.
-  static PaneRegistration pane(std::shared_ptr<DrawerCoordinator> drawer,
-                               std::shared_ptr<platform::EventMonitors> monitors,
-                               std::function<bool(const ShortcutKey&)> systemConflict, const PaneParts& parts);
-
- private:
   // A preview's, filled in by create().
   DrawerFeature();
   std::shared_ptr<DrawerSettings> settings_;

@@ -89,24 +89,27 @@ std::string EngineFeature::configPath(const std::optional<std::string>& configOv
 std::shared_ptr<EngineFeature> EngineFeature::create(const FeatureServices& services) {
   platform::PlatformServices& os = services.platform();
   std::shared_ptr<EngineFeature> feature;
+  // Files under the home folder: the rule file; the render tool's model stands in.
   if (services.launch().preview) {
-    // The render tool's model, over an engine of its own.
     feature = std::shared_ptr<EngineFeature>(new EngineFeature());
     feature->switching_ = services.previewModels().switching;
     if (!feature->switching_) throw std::logic_error("a preview's engine module needs the render tool's model");
     feature->privacyPanes_ = privacyPanes(services.permissions());
+    // What typo correction reads the current source of.
+    feature->catalog_ = std::make_shared<InputSourceCatalog>(os.inputSources());
   } else {
-    feature = std::make_shared<EngineFeature>(Context{.events = os.eventSystem(),
-                                                      .accessibility = os.accessibility(),
-                                                      .inputSources = os.inputSources(),
-                                                      .workspace = os.workspace(),
-                                                      .defaults = os.standardDefaults(),
-                                                      .mainRunLoop = &os.mainRunLoop(),
-                                                      .mainQueue = &os.mainQueue(),
-                                                      .uptime = os.uptimeClock(),
-                                                      .configPath = configPath(services.launch().configOverride),
-                                                      .permissions = services.permissions(),
-                                                      .eventMonitors = os.eventMonitors()});
+    feature = std::shared_ptr<EngineFeature>(
+        new EngineFeature(Context{.events = os.eventSystem(),
+                                  .accessibility = os.accessibility(),
+                                  .inputSources = os.inputSources(),
+                                  .workspace = os.workspace(),
+                                  .defaults = os.standardDefaults(),
+                                  .mainRunLoop = &os.mainRunLoop(),
+                                  .mainQueue = &os.mainQueue(),
+                                  .uptime = os.uptimeClock(),
+                                  .configPath = configPath(services.launch().configOverride),
+                                  .permissions = services.permissions(),
+                                  .eventMonitors = os.eventMonitors()}));
   }
   services.statusMenu()->add(menuPart(feature->switching_));
   return feature;

@@ -51,6 +51,42 @@ class EngineFeature final : public AppFeature {
   // The longest modifier tap, in seconds.
   static constexpr double tapMaximum = 0.5;
 
+  // Its Context filled in from the app's services (FeatureServices.h); its
+  // share of the status menu added there.
+  static std::shared_ptr<EngineFeature> create(const FeatureServices& services);
+  ~EngineFeature() override;
+
+  std::string_view name() const override { return "engine"; }
+  Steps steps() const override {
+    return {.start = StartStep::switching, .retry = RetryStep::engine, .stop = QuitStep::engine};
+  }
+  // The settings window follows the model and cancels a trigger capture as
+  // it closes.
+  void addPaneParts(PaneParts& parts) const override { addPaneParts(parts, switching_); }
+  PaneTable panes(const PaneParts& parts) const override { return {pane(switching_, privacyPanes_, parts)}; }
+  void start() override;
+  void retryIfPermitted() override;
+  void stop() override;
+
+  // None in a preview's but the catalogue, over the preview's input sources.
+  const std::shared_ptr<EngineCoordinator>& engine() const { return engine_; }
+  const std::shared_ptr<InputSourceCatalog>& catalog() const { return catalog_; }
+  const std::shared_ptr<LiveInputSourceDirectory>& directory() const { return directory_; }
+  const std::shared_ptr<DiagnosticsRecorder>& recorder() const { return recorder_; }
+  const std::shared_ptr<SwitchingModel>& switching() const { return switching_; }
+
+  // The rule file: `configOverride` verbatim when it is set and not empty,
+  // else the rule store's default location.
+  static std::string configPath(const std::optional<std::string>& configOverride);
+  // The status menu's engine switch, status line, current input and rule
+  // lines, and the menu bar's status and source, over `switching`.
+  static MenuPart menuPart(std::shared_ptr<SwitchingModel> switching);
+  // What the settings window asks of `switching`.
+  static void addPaneParts(PaneParts& parts, std::shared_ptr<SwitchingModel> switching);
+  // The Switching pane over `switching`, filled in by `parts`.
+  static PaneRegistration pane(std::shared_ptr<SwitchingModel> switching, PrivacyPanes privacy, const PaneParts& parts);
+
+ private:
   struct Context {
     std::shared_ptr<platform::EventSystem> events;
     std::shared_ptr<platform::Accessibility> accessibility;
@@ -74,42 +110,7 @@ class EngineFeature final : public AppFeature {
 
   // Builds the engine and the model, unstarted.
   explicit EngineFeature(const Context& context);
-  // Its Context filled in from the app's services (FeatureServices.h); its
-  // share of the status menu added there.
-  static std::shared_ptr<EngineFeature> create(const FeatureServices& services);
-  ~EngineFeature() override;
 
-  std::string_view name() const override { return "engine"; }
-  Steps steps() const override {
-    return {.start = StartStep::switching, .retry = RetryStep::engine, .stop = QuitStep::engine};
-  }
-  // The settings window follows the model and cancels a trigger capture as
-  // it closes.
-  void addPaneParts(PaneParts& parts) const override { addPaneParts(parts, switching_); }
-  PaneTable panes(const PaneParts& parts) const override { return {pane(switching_, privacyPanes_, parts)}; }
-  void start() override;
-  void retryIfPermitted() override;
-  void stop() override;
-
-  // None in a preview's.
-  const std::shared_ptr<EngineCoordinator>& engine() const { return engine_; }
-  const std::shared_ptr<InputSourceCatalog>& catalog() const { return catalog_; }
-  const std::shared_ptr<LiveInputSourceDirectory>& directory() const { return directory_; }
-  const std::shared_ptr<DiagnosticsRecorder>& recorder() const { return recorder_; }
-  const std::shared_ptr<SwitchingModel>& switching() const { return switching_; }
-
-  // The rule file: `configOverride` verbatim when it is set and not empty,
-  // else the rule store's default location.
-  static std::string configPath(const std::optional<std::string>& configOverride);
-  // The status menu's engine switch, status line, current input and rule
-  // lines, and the menu bar's status and source, over `switching`.
-  static MenuPart menuPart(std::shared_ptr<SwitchingModel> switching);
-  // What the settings window asks of `switching`.
-  static void addPaneParts(PaneParts& parts, std::shared_ptr<SwitchingModel> switching);
-  // The Switching pane over `switching`, filled in by `parts`.
-  static PaneRegistration pane(std::shared_ptr<SwitchingModel> switching, PrivacyPanes privacy, const PaneParts& parts);
-
- private:
   // A preview's, filled in by create().
   EngineFeature();
   std::shared_ptr<InputSourceCatalog> catalog_;

@@ -3,13 +3,13 @@
 // services, the launch options, the few objects the app makes once for
 // every feature (the hot-key reservations, the notice panel, the status
 // menu's model, the reader of the focused element, the permission checks
-// and requests), and the modules built before it. Each module's create()
-// fills its own narrow Context from here and adds its share of the status
-// menu, and the modules are made in their order by addFeatures
-// (FeatureList.h):
+// and requests), and the modules built before it. A module is made one
+// way, by its static create() over this object, which fills the module's
+// private Context from here and adds its share of the status menu; the
+// modules are made in their order by addFeatures (FeatureList.h):
 //
-//   FeatureServices services(platform, launch, openSettings);
-//   addFeatures(services, steps);
+//   FeatureServices services(platform, launch, [&windows] { windows->settingsWindow()->show(); });
+//   addFeatures(services, {.added = [&](const std::shared_ptr<AppFeature>& f) { features.push_back(f); }});
 //
 // A module asks for another by its type; one that is not built yet is a
 // fault of the launch's order, and the ask throws std::logic_error naming
@@ -18,10 +18,15 @@
 //   .catalog = services.feature<EngineFeature>().catalog(),
 //
 // It serves the making of the modules only, at the launch or for the
-// render tool's previews (LaunchOptions::preview), for which the render
-// tool hands in the models it made (PreviewModels): a module copies what it
-// needs into its Context and keeps no reference to this object. A test of
-// one module builds it over a Context of its own.
+// render tool's previews (LaunchOptions::preview): a module copies what it
+// needs and keeps no reference to this object. A test of one module builds
+// it the same way, over platform services of its own.
+//
+// For a preview, a module is built as at the launch, over the preview's
+// platform services, unless it would write the user's files or stores,
+// open a socket or show a window, or it shows one of the render tool's own
+// models (PreviewModels), whose states the previews set and the platform
+// services cannot play: those build a stand-in, each saying why.
 //
 // Main thread only.
 
@@ -49,9 +54,12 @@ class SystemSettingsOpening;
 
 class FeatureServices {
  public:
-  // The render tool's models, which the modules made for a preview show in
-  // place of their own: the engine's the switching model, the diagnostics'
-  // their model, the windows' the shell's preferences.
+  // The render tool's models, which three modules made for a preview show
+  // in place of their own: the engine's module the switching model (over a
+  // preview engine, sample sources and a rule file of the tool's), the
+  // diagnostics' module its model (sample running apps and recording), the
+  // windows' module the shell's preferences (a preview login item). Unused
+  // at the launch.
   struct PreviewModels {
     std::shared_ptr<SwitchingModel> switching;
     std::shared_ptr<DiagnosticsModel> diagnostics;
@@ -107,7 +115,8 @@ class FeatureServices {
   }
   // In build order.
   const AppFeatureList& features() const { return features_; }
-  // A preview's models; each one is required by the module that shows it.
+  // A preview's models; each one is required by the module that shows it,
+  // which throws std::logic_error without it.
   const PreviewModels& previewModels() const { return previewModels_; }
 
  private:

@@ -30,15 +30,18 @@ FunctionKeysFeature::~FunctionKeysFeature() = default;
 std::shared_ptr<FunctionKeysFeature> FunctionKeysFeature::create(const FeatureServices& services) {
   platform::PlatformServices& os = services.platform();
   std::shared_ptr<FunctionKeysFeature> feature;
+  // Writes the system's key mapping: its remapper runs hidutil, which no
+  // platform service stands in for.
   if (services.launch().preview) {
     feature = std::shared_ptr<FunctionKeysFeature>(new FunctionKeysFeature());
     feature->setting_ = FunctionKeysSetting::ephemeral();
   } else {
-    feature = std::make_shared<FunctionKeysFeature>(Context{.defaults = os.standardDefaults(),
-                                                            .globalDefaults = os.globalDefaults(),
-                                                            .hid = &os.hid(),
-                                                            .mainRunLoop = &os.mainRunLoop(),
-                                                            .mainQueue = &os.mainQueue()});
+    feature =
+        std::shared_ptr<FunctionKeysFeature>(new FunctionKeysFeature(Context{.defaults = os.standardDefaults(),
+                                                                             .globalDefaults = os.globalDefaults(),
+                                                                             .hid = &os.hid(),
+                                                                             .mainRunLoop = &os.mainRunLoop(),
+                                                                             .mainQueue = &os.mainQueue()}));
   }
   services.statusMenu()->add(menuPart(feature->setting_));
   return feature;

@@ -25,16 +25,6 @@ class FunctionKeysSetting;
 
 class FunctionKeysFeature final : public AppFeature {
  public:
-  struct Context {
-    std::shared_ptr<platform::DefaultsDomain> defaults;
-    // Where the system keeps the function-key mode.
-    std::shared_ptr<platform::DefaultsDomain> globalDefaults;
-    platform::HIDSystem* hid = nullptr;
-    platform::RunLoop* mainRunLoop = nullptr;
-    platform::DispatchQueue* mainQueue = nullptr;
-  };
-
-  explicit FunctionKeysFeature(const Context& context);
   // Its Context filled in from the app's services (FeatureServices.h); its
   // row added to the status menu there.
   static std::shared_ptr<FunctionKeysFeature> create(const FeatureServices& services);
@@ -51,6 +41,17 @@ class FunctionKeysFeature final : public AppFeature {
   static void addPaneParts(PaneParts& parts, std::shared_ptr<FunctionKeysSetting> setting);
 
  private:
+  struct Context {
+    std::shared_ptr<platform::DefaultsDomain> defaults;
+    // Where the system keeps the function-key mode.
+    std::shared_ptr<platform::DefaultsDomain> globalDefaults;
+    platform::HIDSystem* hid = nullptr;
+    platform::RunLoop* mainRunLoop = nullptr;
+    platform::DispatchQueue* mainQueue = nullptr;
+  };
+
+  explicit FunctionKeysFeature(const Context& context);
+
   // A preview's, filled in by create().
   FunctionKeysFeature();
   std::shared_ptr<FunctionKeysSetting> setting_;

@@ -75,19 +75,20 @@ std::shared_ptr<InputMethodFeature> InputMethodFeature::create(const FeatureServ
   platform::PlatformServices& os = services.platform();
   const EngineFeature& engine = services.feature<EngineFeature>();
   std::shared_ptr<InputMethodFeature> feature;
+  // Sockets: it reaches the input method over distributed notifications.
   if (services.launch().preview) {
     feature = std::shared_ptr<InputMethodFeature>(new InputMethodFeature());
     feature->controller_ = InputMethodController::ephemeral();
   } else {
-    feature = std::make_shared<InputMethodFeature>(
-        Context{.workspace = os.workspace(),
-                .notifications = &os.distributedNotifications(),
-                .inputMethodDefaults = os.defaultsSuite(std::string(PommelIMEBridge::bundleID)),
-                .defaults = os.standardDefaults(),
-                .mainQueue = &os.mainQueue(),
-                .directory = engine.directory(),
-                .catalog = engine.catalog(),
-                .engine = engine.engine()});
+    feature = std::shared_ptr<InputMethodFeature>(
+        new InputMethodFeature(Context{.workspace = os.workspace(),
+                                       .notifications = &os.distributedNotifications(),
+                                       .inputMethodDefaults = os.defaultsSuite(std::string(PommelIMEBridge::bundleID)),
+                                       .defaults = os.standardDefaults(),
+                                       .mainQueue = &os.mainQueue(),
+                                       .directory = engine.directory(),
+                                       .catalog = engine.catalog(),
+                                       .engine = engine.engine()}));
   }
   services.statusMenu()->add(menuPart(feature->controller_));
   feature->sourceLabels_ = engine.switching()->labelOwnSources(sourceLabels(feature->controller_));

@@ -33,21 +33,6 @@ class InputSourceDirectory;
 
 class InputMethodFeature final : public AppFeature {
  public:
-  struct Context {
-    std::shared_ptr<platform::Workspace> workspace;
-    platform::DistributedNotificationCenter* notifications = nullptr;
-    // The input method's own defaults domain; null when it cannot be opened.
-    std::shared_ptr<platform::DefaultsDomain> inputMethodDefaults;
-    std::shared_ptr<platform::DefaultsDomain> defaults;
-    platform::DispatchQueue* mainQueue = nullptr;
-    std::shared_ptr<InputSourceDirectory> directory;
-    // The engine's.
-    std::shared_ptr<InputSourceCatalog> catalog;
-    std::shared_ptr<EngineCoordinator> engine;
-  };
-
-  // The controller; the engine asks it from now on.
-  explicit InputMethodFeature(const Context& context);
   // Its Context filled in from the app's services (FeatureServices.h); its
   // section added to the status menu there, and its source's label
   // registered with the switching model. The engine must be built before
@@ -72,6 +57,22 @@ class InputMethodFeature final : public AppFeature {
   static void addPaneParts(PaneParts& parts, std::shared_ptr<InputMethodControlling> controller);
 
  private:
+  struct Context {
+    std::shared_ptr<platform::Workspace> workspace;
+    platform::DistributedNotificationCenter* notifications = nullptr;
+    // The input method's own defaults domain; null when it cannot be opened.
+    std::shared_ptr<platform::DefaultsDomain> inputMethodDefaults;
+    std::shared_ptr<platform::DefaultsDomain> defaults;
+    platform::DispatchQueue* mainQueue = nullptr;
+    std::shared_ptr<InputSourceDirectory> directory;
+    // The engine's.
+    std::shared_ptr<InputSourceCatalog> catalog;
+    std::shared_ptr<EngineCoordinator> engine;
+  };
+
+  // The controller; the engine asks it from now on.
+  explicit InputMethodFeature(const Context& context);
+
   // A preview's, filled in by create().
   InputMethodFeature();
   std::shared_ptr<InputMethodController> controller_;

@@ -37,11 +37,11 @@ struct LaunchOptions {
   // own while the launch goes on (FontPreload.h), once this copy knows
   // it runs; off: by the first text laid out.
   bool preloadFonts = false;
-  // The modules are made for the render tool's pictures: each takes the
-  // ephemeral forms of its objects (settings in memory; the tool features
-  // read the standard defaults and never write them), reads none of the
-  // user's files and shows no window; the engine is made as at the launch,
-  // as nothing starts it. Such modules are never started.
+  // The modules are made for the render tool's pictures, over platform
+  // services whose settings are in memory: those that would write the
+  // user's files or stores, open a socket or show a window take stand-ins
+  // instead, and three show the render tool's models (FeatureServices.h).
+  // Such modules are never started.
   bool preview = false;
 };
 

@@ -13,21 +13,14 @@ MouseButtonsFeature::MouseButtonsFeature(const Context& context)
           std::make_shared<MouseButtonTap>(context.events, context.accessibility, *context.mainQueue),
           context.defaults)) {}
 
-MouseButtonsFeature::MouseButtonsFeature() = default;
-
 MouseButtonsFeature::~MouseButtonsFeature() = default;
 
 std::shared_ptr<MouseButtonsFeature> MouseButtonsFeature::create(const FeatureServices& services) {
   platform::PlatformServices& os = services.platform();
-  if (services.launch().preview) {
-    auto preview = std::shared_ptr<MouseButtonsFeature>(new MouseButtonsFeature());
-    preview->setting_ = MouseButtonsSetting::ephemeral();
-    return preview;
-  }
-  return std::make_shared<MouseButtonsFeature>(Context{.events = os.eventSystem(),
-                                                       .accessibility = os.accessibility(),
-                                                       .defaults = os.standardDefaults(),
-                                                       .mainQueue = &os.mainQueue()});
+  return std::shared_ptr<MouseButtonsFeature>(new MouseButtonsFeature(Context{.events = os.eventSystem(),
+                                                                              .accessibility = os.accessibility(),
+                                                                              .defaults = os.standardDefaults(),
+                                                                              .mainQueue = &os.mainQueue()}));
 }
 
 void MouseButtonsFeature::retryIfPermitted() {

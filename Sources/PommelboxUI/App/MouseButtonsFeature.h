@@ -21,14 +21,6 @@ class MouseButtonsSetting;
 
 class MouseButtonsFeature final : public AppFeature {
  public:
-  struct Context {
-    std::shared_ptr<platform::EventSystem> events;
-    std::shared_ptr<platform::Accessibility> accessibility;
-    std::shared_ptr<platform::DefaultsDomain> defaults;
-    platform::DispatchQueue* mainQueue = nullptr;
-  };
-
-  explicit MouseButtonsFeature(const Context& context);
   // Its Context filled in from the app's services (FeatureServices.h).
   static std::shared_ptr<MouseButtonsFeature> create(const FeatureServices& services);
   ~MouseButtonsFeature() override;
@@ -44,8 +36,15 @@ class MouseButtonsFeature final : public AppFeature {
   static void addPaneParts(PaneParts& parts, std::shared_ptr<MouseButtonsSetting> setting);
 
  private:
-  // A preview's, filled in by create().
-  MouseButtonsFeature();
+  struct Context {
+    std::shared_ptr<platform::EventSystem> events;
+    std::shared_ptr<platform::Accessibility> accessibility;
+    std::shared_ptr<platform::DefaultsDomain> defaults;
+    platform::DispatchQueue* mainQueue = nullptr;
+  };
+
+  explicit MouseButtonsFeature(const Context& context);
+
   std::shared_ptr<MouseButtonsSetting> setting_;
 };
 

@@ -44,14 +44,14 @@ NotesFeature::~NotesFeature() = default;
 
 std::shared_ptr<NotesFeature> NotesFeature::create(const FeatureServices& services) {
   platform::PlatformServices& os = services.platform();
-  // No clipboard, history or memos: the drawer's pane shows them empty.
+  // Stores: the clipboard history and the memos; the drawer's pane shows none.
   if (services.launch().preview) return std::shared_ptr<NotesFeature>(new NotesFeature(os.mainQueue()));
-  return std::make_shared<NotesFeature>(Context{.defaults = os.standardDefaults(),
-                                                .pasteboard = os.pasteboard(),
-                                                .workspace = os.workspace(),
-                                                .mainRunLoop = &os.mainRunLoop(),
-                                                .mainQueue = &os.mainQueue(),
-                                                .now = os.wallClock()});
+  return std::shared_ptr<NotesFeature>(new NotesFeature(Context{.defaults = os.standardDefaults(),
+                                                                .pasteboard = os.pasteboard(),
+                                                                .workspace = os.workspace(),
+                                                                .mainRunLoop = &os.mainRunLoop(),
+                                                                .mainQueue = &os.mainQueue(),
+                                                                .now = os.wallClock()}));
 }
 
 void NotesFeature::start() {

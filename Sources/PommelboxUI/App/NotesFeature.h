@@ -37,17 +37,6 @@ class NotesFeature final : public AppFeature {
   // The history's serial write queue.
   static constexpr const char* clipboardQueueLabel = "net.pommelfield.pommelbox.clipboard-store";
 
-  struct Context {
-    std::shared_ptr<platform::DefaultsDomain> defaults;
-    std::shared_ptr<platform::Pasteboard> pasteboard;
-    // The application in front, whose copies may be excluded.
-    std::shared_ptr<platform::Workspace> workspace;
-    platform::RunLoop* mainRunLoop = nullptr;
-    platform::DispatchQueue* mainQueue = nullptr;
-    platform::WallClock now;
-  };
-
-  explicit NotesFeature(const Context& context);
   // Its Context filled in from the app's services (FeatureServices.h).
   static std::shared_ptr<NotesFeature> create(const FeatureServices& services);
   ~NotesFeature() override;
@@ -72,6 +61,18 @@ class NotesFeature final : public AppFeature {
                            std::shared_ptr<ClipboardWatcher> watcher, std::shared_ptr<ClipboardViewModel> clipboard);
 
  private:
+  struct Context {
+    std::shared_ptr<platform::DefaultsDomain> defaults;
+    std::shared_ptr<platform::Pasteboard> pasteboard;
+    // The application in front, whose copies may be excluded.
+    std::shared_ptr<platform::Workspace> workspace;
+    platform::RunLoop* mainRunLoop = nullptr;
+    platform::DispatchQueue* mainQueue = nullptr;
+    platform::WallClock now;
+  };
+
+  explicit NotesFeature(const Context& context);
+
   // A preview's: nothing but the queue.
   explicit NotesFeature(platform::DispatchQueue& mainQueue);
   platform::DispatchQueue& mainQueue_;

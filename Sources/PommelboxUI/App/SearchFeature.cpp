@@ -34,13 +34,13 @@ SearchFeature::~SearchFeature() {
 
 std::shared_ptr<SearchFeature> SearchFeature::create(const FeatureServices& services) {
   platform::PlatformServices& os = services.platform();
-  // No search: the drawer's pane shows it empty.
+  // Stores: the index and its snapshot; the drawer's pane shows no search.
   if (services.launch().preview)
     return std::shared_ptr<SearchFeature>(new SearchFeature(os.mainRunLoop(), os.mainQueue()));
-  return std::make_shared<SearchFeature>(Context{.defaults = os.standardDefaults(),
-                                                 .fullDiskAccess = os.fullDiskAccess(),
-                                                 .mainRunLoop = &os.mainRunLoop(),
-                                                 .mainQueue = &os.mainQueue()});
+  return std::shared_ptr<SearchFeature>(new SearchFeature(Context{.defaults = os.standardDefaults(),
+                                                                  .fullDiskAccess = os.fullDiskAccess(),
+                                                                  .mainRunLoop = &os.mainRunLoop(),
+                                                                  .mainQueue = &os.mainQueue()}));
 }
 
 void SearchFeature::start() {

@@ -29,14 +29,6 @@ class SearchFeature final : public AppFeature {
  public:
   static constexpr double snapshotSaveInterval = 600;
 
-  struct Context {
-    std::shared_ptr<platform::DefaultsDomain> defaults;
-    std::shared_ptr<platform::FullDiskAccess> fullDiskAccess;
-    platform::RunLoop* mainRunLoop = nullptr;
-    platform::DispatchQueue* mainQueue = nullptr;
-  };
-
-  explicit SearchFeature(const Context& context);
   // Its Context filled in from the app's services (FeatureServices.h).
   static std::shared_ptr<SearchFeature> create(const FeatureServices& services);
   ~SearchFeature() override;
@@ -60,6 +52,15 @@ class SearchFeature final : public AppFeature {
                            std::shared_ptr<SearchSettings> settings);
 
  private:
+  struct Context {
+    std::shared_ptr<platform::DefaultsDomain> defaults;
+    std::shared_ptr<platform::FullDiskAccess> fullDiskAccess;
+    platform::RunLoop* mainRunLoop = nullptr;
+    platform::DispatchQueue* mainQueue = nullptr;
+  };
+
+  explicit SearchFeature(const Context& context);
+
   // A preview's: nothing but the loop and the queue.
   SearchFeature(platform::RunLoop& mainRunLoop, platform::DispatchQueue& mainQueue);
   platform::RunLoop& mainRunLoop_;

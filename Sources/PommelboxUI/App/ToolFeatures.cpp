@@ -115,42 +115,31 @@ ToolFeatures::ToolFeatures(const Context& context)
       context.power, *context.mainRunLoop);
 }
 
-ToolFeatures::ToolFeatures() = default;
-
 ToolFeatures::~ToolFeatures() = default;
 
 std::shared_ptr<ToolFeatures> ToolFeatures::create(const FeatureServices& services) {
   platform::PlatformServices& os = services.platform();
-  std::shared_ptr<ToolFeatures> feature;
-  if (services.launch().preview) {
-    feature = std::shared_ptr<ToolFeatures>(new ToolFeatures());
-    // The standard defaults are read, never written.
-    feature->controller_ = ProController::ephemeral(*os.standardDefaults(), os.mainRunLoop());
-    feature->monitors_ = os.eventMonitors();
-    feature->permissions_ = services.permissions();
-  } else {
-    feature = std::make_shared<ToolFeatures>(Context{
-        .defaults = os.standardDefaults(),
-        .globalDefaults = os.globalDefaults(),
-        .events = os.eventSystem(),
-        .accessibility = os.accessibility(),
-        .workspace = os.workspace(),
-        .screens = os.screens(),
-        .windowServer = os.windowServer(),
-        .hotKeys = os.hotKeys(),
-        .reservations = services.reservations(),
-        .power = os.power(),
-        .pasteboard = os.pasteboard(),
-        .openPanel = os.openPanel(),
-        .bookmarks = os.bookmarks(),
-        .mainRunLoop = &os.mainRunLoop(),
-        .mainQueue = &os.mainQueue(),
-        .wallClock = os.wallClock(),
-        .permissions = services.permissions(),
-        .sandboxed = services.launch().sandboxed,
-        .monitors = os.eventMonitors(),
-    });
-  }
+  auto feature = std::shared_ptr<ToolFeatures>(new ToolFeatures(Context{
+      .defaults = os.standardDefaults(),
+      .globalDefaults = os.globalDefaults(),
+      .events = os.eventSystem(),
+      .accessibility = os.accessibility(),
+      .workspace = os.workspace(),
+      .screens = os.screens(),
+      .windowServer = os.windowServer(),
+      .hotKeys = os.hotKeys(),
+      .reservations = services.reservations(),
+      .power = os.power(),
+      .pasteboard = os.pasteboard(),
+      .openPanel = os.openPanel(),
+      .bookmarks = os.bookmarks(),
+      .mainRunLoop = &os.mainRunLoop(),
+      .mainQueue = &os.mainQueue(),
+      .wallClock = os.wallClock(),
+      .permissions = services.permissions(),
+      .sandboxed = services.launch().sandboxed,
+      .monitors = os.eventMonitors(),
+  }));
   services.statusMenu()->add(menuPart(feature->controller_));
   return feature;
 }

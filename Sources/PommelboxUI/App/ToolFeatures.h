@@ -51,36 +51,6 @@ class SystemSettingsOpening;
 
 class ToolFeatures final : public AppFeature {
  public:
-  struct Context {
-    std::shared_ptr<platform::DefaultsDomain> defaults;
-    // Where the system's natural-scrolling setting is read.
-    std::shared_ptr<platform::DefaultsDomain> globalDefaults;
-    std::shared_ptr<platform::EventSystem> events;
-    std::shared_ptr<platform::Accessibility> accessibility;
-    std::shared_ptr<platform::Workspace> workspace;
-    std::shared_ptr<platform::Screens> screens;
-    std::shared_ptr<platform::WindowServer> windowServer;
-    std::shared_ptr<platform::GlobalHotKeys> hotKeys;
-    // The app's hot-key reservations, where the window actions' keys are held.
-    std::shared_ptr<HotKeyReservations> reservations;
-    std::shared_ptr<platform::PowerManagement> power;
-    std::shared_ptr<platform::Pasteboard> pasteboard;
-    std::shared_ptr<platform::OpenPanel> openPanel;
-    std::shared_ptr<platform::SecurityScopedBookmarks> bookmarks;
-    platform::RunLoop* mainRunLoop = nullptr;
-    platform::DispatchQueue* mainQueue = nullptr;
-    platform::WallClock wallClock;
-    // Accessibility: whether granted, and the request.
-    std::shared_ptr<SystemSettingsOpening> permissions;
-    // The app runs in the sandbox: Finder requests write only where the
-    // user granted access.
-    bool sandboxed = false;
-    // The app's local event monitors, which the panes' shortcut recorders
-    // use; none: a set of its own that sees no keys.
-    std::shared_ptr<platform::EventMonitors> monitors;
-  };
-
-  explicit ToolFeatures(const Context& context);
   // Its Context filled in from the app's services (FeatureServices.h); its
   // share of the status menu added there.
   static std::shared_ptr<ToolFeatures> create(const FeatureServices& services);
@@ -112,8 +82,37 @@ class ToolFeatures final : public AppFeature {
                          PrivacyPanes privacy, const PaneParts& parts);
 
  private:
-  // A preview's, filled in by create().
-  ToolFeatures();
+  struct Context {
+    std::shared_ptr<platform::DefaultsDomain> defaults;
+    // Where the system's natural-scrolling setting is read.
+    std::shared_ptr<platform::DefaultsDomain> globalDefaults;
+    std::shared_ptr<platform::EventSystem> events;
+    std::shared_ptr<platform::Accessibility> accessibility;
+    std::shared_ptr<platform::Workspace> workspace;
+    std::shared_ptr<platform::Screens> screens;
+    std::shared_ptr<platform::WindowServer> windowServer;
+    std::shared_ptr<platform::GlobalHotKeys> hotKeys;
+    // The app's hot-key reservations, where the window actions' keys are held.
+    std::shared_ptr<HotKeyReservations> reservations;
+    std::shared_ptr<platform::PowerManagement> power;
+    std::shared_ptr<platform::Pasteboard> pasteboard;
+    std::shared_ptr<platform::OpenPanel> openPanel;
+    std::shared_ptr<platform::SecurityScopedBookmarks> bookmarks;
+    platform::RunLoop* mainRunLoop = nullptr;
+    platform::DispatchQueue* mainQueue = nullptr;
+    platform::WallClock wallClock;
+    // Accessibility: whether granted, and the request.
+    std::shared_ptr<SystemSettingsOpening> permissions;
+    // The app runs in the sandbox: Finder requests write only where the
+    // user granted access.
+    bool sandboxed = false;
+    // The app's local event monitors, which the panes' shortcut recorders
+    // use; none: a set of its own that sees no keys.
+    std::shared_ptr<platform::EventMonitors> monitors;
+  };
+
+  explicit ToolFeatures(const Context& context);
+
   std::shared_ptr<FocusOverlayController> focusOverlay_;
   std::shared_ptr<ProController> controller_;
   platform::Subscription finderMenuObserver_;

@@ -87,29 +87,22 @@ TypoCorrectionFeature::TypoCorrectionFeature(const Context& context) {
       };
 }
 
-TypoCorrectionFeature::TypoCorrectionFeature() = default;
-
 TypoCorrectionFeature::~TypoCorrectionFeature() = default;
 
 std::shared_ptr<TypoCorrectionFeature> TypoCorrectionFeature::create(const FeatureServices& services) {
   platform::PlatformServices& os = services.platform();
-  std::shared_ptr<TypoCorrectionFeature> feature;
-  if (services.launch().preview) {
-    feature = std::shared_ptr<TypoCorrectionFeature>(new TypoCorrectionFeature());
-    feature->controller_ = TypoCorrectionController::ephemeral(os.mainQueue());
-  } else {
-    feature = std::make_shared<TypoCorrectionFeature>(Context{.events = os.eventSystem(),
-                                                              .accessibility = os.accessibility(),
-                                                              .workspace = os.workspace(),
-                                                              .inputSources = os.inputSources(),
-                                                              .spellChecker = os.spellChecker(),
-                                                              .defaults = os.standardDefaults(),
-                                                              .mainQueue = &os.mainQueue(),
-                                                              .uptime = os.uptimeClock(),
-                                                              .catalog = services.feature<EngineFeature>().catalog(),
-                                                              .permissions = services.permissions(),
-                                                              .focusedElement = services.focusedElement()});
-  }
+  auto feature = std::shared_ptr<TypoCorrectionFeature>(
+      new TypoCorrectionFeature(Context{.events = os.eventSystem(),
+                                        .accessibility = os.accessibility(),
+                                        .workspace = os.workspace(),
+                                        .inputSources = os.inputSources(),
+                                        .spellChecker = os.spellChecker(),
+                                        .defaults = os.standardDefaults(),
+                                        .mainQueue = &os.mainQueue(),
+                                        .uptime = os.uptimeClock(),
+                                        .catalog = services.feature<EngineFeature>().catalog(),
+                                        .permissions = services.permissions(),
+                                        .focusedElement = services.focusedElement()}));
   services.statusMenu()->add(menuPart(feature->controller_));
   return feature;
 }

@@ -34,24 +34,6 @@ class TypoCorrectionControlling;
 
 class TypoCorrectionFeature final : public AppFeature {
  public:
-  struct Context {
-    std::shared_ptr<platform::EventSystem> events;
-    std::shared_ptr<platform::Accessibility> accessibility;
-    std::shared_ptr<platform::Workspace> workspace;
-    // Where changes of the selected source are announced.
-    std::shared_ptr<platform::InputSourceRegistry> inputSources;
-    std::shared_ptr<platform::SpellChecker> spellChecker;
-    std::shared_ptr<platform::DefaultsDomain> defaults;
-    platform::DispatchQueue* mainQueue = nullptr;
-    platform::UptimeClock uptime;
-    // The engine's.
-    std::shared_ptr<InputSourceCatalog> catalog;
-    // Accessibility and Input Monitoring: whether granted, and the requests.
-    std::shared_ptr<SystemSettingsOpening> permissions;
-    std::shared_ptr<FocusedElementReader> focusedElement;
-  };
-
-  explicit TypoCorrectionFeature(const Context& context);
   // Its Context filled in from the app's services (FeatureServices.h), its
   // share of the status menu added there; the engine must be built before
   // it.
@@ -80,8 +62,25 @@ class TypoCorrectionFeature final : public AppFeature {
   static void addPaneParts(PaneParts& parts, std::shared_ptr<TypoCorrectionControlling> controller);
 
  private:
-  // A preview's, filled in by create().
-  TypoCorrectionFeature();
+  struct Context {
+    std::shared_ptr<platform::EventSystem> events;
+    std::shared_ptr<platform::Accessibility> accessibility;
+    std::shared_ptr<platform::Workspace> workspace;
+    // Where changes of the selected source are announced.
+    std::shared_ptr<platform::InputSourceRegistry> inputSources;
+    std::shared_ptr<platform::SpellChecker> spellChecker;
+    std::shared_ptr<platform::DefaultsDomain> defaults;
+    platform::DispatchQueue* mainQueue = nullptr;
+    platform::UptimeClock uptime;
+    // The engine's.
+    std::shared_ptr<InputSourceCatalog> catalog;
+    // Accessibility and Input Monitoring: whether granted, and the requests.
+    std::shared_ptr<SystemSettingsOpening> permissions;
+    std::shared_ptr<FocusedElementReader> focusedElement;
+  };
+
+  explicit TypoCorrectionFeature(const Context& context);
+
   std::shared_ptr<TypoCorrectionController> controller_;
   std::shared_ptr<FrontmostAppObserver> frontmost_;
 };

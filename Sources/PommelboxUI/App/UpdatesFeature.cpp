@@ -21,25 +21,18 @@ UpdatesFeature::UpdatesFeature(const Context& context) : mainRunLoop_(context.ma
                                           .now = context.now});
 }
 
-UpdatesFeature::UpdatesFeature() = default;
-
 UpdatesFeature::~UpdatesFeature() { stop(); }
 
 std::shared_ptr<UpdatesFeature> UpdatesFeature::create(const FeatureServices& services) {
   platform::PlatformServices& os = services.platform();
-  if (services.launch().preview) {
-    auto preview = std::shared_ptr<UpdatesFeature>(new UpdatesFeature());
-    // Nothing is looked for: no update rows.
-    return preview;
-  }
-  return std::make_shared<UpdatesFeature>(Context{.appVersion = services.launch().appVersion,
-                                                  .checker = services.launch().updateChecker,
-                                                  .http = os.httpTransport(),
-                                                  .defaults = os.standardDefaults(),
-                                                  .workspace = os.workspace(),
-                                                  .mainRunLoop = &os.mainRunLoop(),
-                                                  .mainQueue = &os.mainQueue(),
-                                                  .now = os.wallClock()});
+  return std::shared_ptr<UpdatesFeature>(new UpdatesFeature(Context{.appVersion = services.launch().appVersion,
+                                                                    .checker = services.launch().updateChecker,
+                                                                    .http = os.httpTransport(),
+                                                                    .defaults = os.standardDefaults(),
+                                                                    .workspace = os.workspace(),
+                                                                    .mainRunLoop = &os.mainRunLoop(),
+                                                                    .mainQueue = &os.mainQueue(),
+                                                                    .now = os.wallClock()}));
 }
 
 void UpdatesFeature::addPaneParts(PaneParts& parts, std::shared_ptr<UpdateController> controller) {

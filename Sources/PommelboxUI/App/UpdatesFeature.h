@@ -33,20 +33,6 @@ class UpdatesFeature final : public AppFeature {
  public:
   static constexpr double checkInterval = 21600;
 
-  struct Context {
-    std::string appVersion;
-    // Where updates are looked for; none: the maker's feed over `http`.
-    std::shared_ptr<UpdateChecking> checker;
-    std::shared_ptr<platform::network::HttpTransport> http;
-    std::shared_ptr<platform::DefaultsDomain> defaults;
-    // Opens a download.
-    std::shared_ptr<platform::Workspace> workspace;
-    platform::RunLoop* mainRunLoop = nullptr;
-    platform::DispatchQueue* mainQueue = nullptr;
-    platform::WallClock now;
-  };
-
-  explicit UpdatesFeature(const Context& context);
   // Its Context filled in from the app's services (FeatureServices.h).
   static std::shared_ptr<UpdatesFeature> create(const FeatureServices& services);
   ~UpdatesFeature() override;
@@ -65,8 +51,21 @@ class UpdatesFeature final : public AppFeature {
   static void addPaneParts(PaneParts& parts, std::shared_ptr<UpdateController> controller);
 
  private:
-  // A preview's, filled in by create().
-  UpdatesFeature();
+  struct Context {
+    std::string appVersion;
+    // Where updates are looked for; none: the maker's feed over `http`.
+    std::shared_ptr<UpdateChecking> checker;
+    std::shared_ptr<platform::network::HttpTransport> http;
+    std::shared_ptr<platform::DefaultsDomain> defaults;
+    // Opens a download.
+    std::shared_ptr<platform::Workspace> workspace;
+    platform::RunLoop* mainRunLoop = nullptr;
+    platform::DispatchQueue* mainQueue = nullptr;
+    platform::WallClock now;
+  };
+
+  explicit UpdatesFeature(const Context& context);
+
   platform::RunLoop* mainRunLoop_ = nullptr;
   std::shared_ptr<UpdateController> controller_;
   std::shared_ptr<platform::Timer> timer_;

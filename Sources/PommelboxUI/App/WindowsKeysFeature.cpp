@@ -49,28 +49,21 @@ WindowsKeysFeature::WindowsKeysFeature(const Context& context) {
       };
 }
 
-WindowsKeysFeature::WindowsKeysFeature() = default;
-
 WindowsKeysFeature::~WindowsKeysFeature() = default;
 
 std::shared_ptr<WindowsKeysFeature> WindowsKeysFeature::create(const FeatureServices& services) {
   platform::PlatformServices& os = services.platform();
-  std::shared_ptr<WindowsKeysFeature> feature;
-  if (services.launch().preview) {
-    feature = std::shared_ptr<WindowsKeysFeature>(new WindowsKeysFeature());
-    feature->controller_ = WindowsKeysController::ephemeral();
-  } else {
-    feature = std::make_shared<WindowsKeysFeature>(Context{.events = os.eventSystem(),
-                                                           .accessibility = os.accessibility(),
-                                                           .workspace = os.workspace(),
-                                                           .pasteboard = os.pasteboard(),
-                                                           .notices = services.notices(),
-                                                           .defaults = os.standardDefaults(),
-                                                           .mainQueue = &os.mainQueue(),
-                                                           .uptime = os.uptimeClock(),
-                                                           .permissions = services.permissions(),
-                                                           .focusedElement = services.focusedElement()});
-  }
+  auto feature =
+      std::shared_ptr<WindowsKeysFeature>(new WindowsKeysFeature(Context{.events = os.eventSystem(),
+                                                                         .accessibility = os.accessibility(),
+                                                                         .workspace = os.workspace(),
+                                                                         .pasteboard = os.pasteboard(),
+                                                                         .notices = services.notices(),
+                                                                         .defaults = os.standardDefaults(),
+                                                                         .mainQueue = &os.mainQueue(),
+                                                                         .uptime = os.uptimeClock(),
+                                                                         .permissions = services.permissions(),
+                                                                         .focusedElement = services.focusedElement()}));
   services.statusMenu()->add(menuPart(feature->controller_));
   feature->rules_ = followRules(*services.feature<EngineFeature>().switching(), feature->controller_);
   return feature;

@@ -41,23 +41,6 @@ class WindowsKeysControlling;
 
 class WindowsKeysFeature final : public AppFeature {
  public:
-  struct Context {
-    std::shared_ptr<platform::EventSystem> events;
-    std::shared_ptr<platform::Accessibility> accessibility;
-    std::shared_ptr<platform::Workspace> workspace;
-    std::shared_ptr<platform::Pasteboard> pasteboard;
-    // The app's one notice panel, which the features that show a short
-    // notice share: a newer notice replaces the one on screen.
-    std::shared_ptr<CutNoticeController> notices;
-    std::shared_ptr<platform::DefaultsDomain> defaults;
-    platform::DispatchQueue* mainQueue = nullptr;
-    platform::UptimeClock uptime;
-    // Accessibility: whether granted, and the request.
-    std::shared_ptr<SystemSettingsOpening> permissions;
-    std::shared_ptr<FocusedElementReader> focusedElement;
-  };
-
-  explicit WindowsKeysFeature(const Context& context);
   // Its Context filled in from the app's services (FeatureServices.h); its
   // row added to the status menu there, and the rules followed. The engine
   // must be built before it.
@@ -88,8 +71,24 @@ class WindowsKeysFeature final : public AppFeature {
   static void addPaneParts(PaneParts& parts, std::shared_ptr<WindowsKeysController> controller);
 
  private:
-  // A preview's, filled in by create().
-  WindowsKeysFeature();
+  struct Context {
+    std::shared_ptr<platform::EventSystem> events;
+    std::shared_ptr<platform::Accessibility> accessibility;
+    std::shared_ptr<platform::Workspace> workspace;
+    std::shared_ptr<platform::Pasteboard> pasteboard;
+    // The app's one notice panel, which the features that show a short
+    // notice share: a newer notice replaces the one on screen.
+    std::shared_ptr<CutNoticeController> notices;
+    std::shared_ptr<platform::DefaultsDomain> defaults;
+    platform::DispatchQueue* mainQueue = nullptr;
+    platform::UptimeClock uptime;
+    // Accessibility: whether granted, and the request.
+    std::shared_ptr<SystemSettingsOpening> permissions;
+    std::shared_ptr<FocusedElementReader> focusedElement;
+  };
+
+  explicit WindowsKeysFeature(const Context& context);
+
   std::shared_ptr<WindowsKeysController> controller_;
   std::shared_ptr<FrontmostAppObserver> frontmost_;
   platform::Subscription rules_;

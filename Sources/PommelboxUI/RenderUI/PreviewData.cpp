@@ -47,11 +47,9 @@ bool noSystemShortcuts(const ShortcutKey&) { return false; }
 
 constexpr const char* appVersion = "0.1.0";
 
-// The app's modules, each made for a preview over the context's services
-// and `models`, as the app's launch has them, each with its part in
-// `statusMenu`. What the modules hand out keeps what it needs alive.
+// With each module's part in `statusMenu`, when given.
 AppFeatureList previewFeatures(const Context& context, const Models& models,
-                               std::shared_ptr<StatusMenuModel>* statusMenu = nullptr) {
+                               std::shared_ptr<StatusMenuModel>* statusMenu) {
   if (!context.services) throw std::invalid_argument("PreviewData: the context lacks its services");
   const LaunchOptions launch{.appVersion = appVersion, .preview = true};
   FeatureServices services(*context.services, launch, [] {}, {models.switching, models.diagnostics, models.shell});
@@ -64,10 +62,11 @@ AppFeatureList previewFeatures(const Context& context, const Models& models,
 
 }  // namespace
 
-PaneTable panes(const Context& context, const Models& models) {
-  const AppFeatureList features = previewFeatures(context, models);
-  return panesOf(features, panePartsOf(features));
+AppFeatureList modules(const Context& context, const Models& models) {
+  return previewFeatures(context, models, nullptr);
 }
+
+PaneTable panes(const Models& models) { return panesOf(models.modules, panePartsOf(models.modules)); }
 
 Models makeModels(const Context& context, ModelArguments arguments) {
   if (!context.services) throw std::invalid_argument("PreviewData: the context lacks its services");
@@ -157,7 +156,7 @@ std::shared_ptr<OnboardingModel> onboarding(const Context& context, OnboardingSt
   // What the modules hand the onboarding window at the launch: the input
   // method, whose set-up is the last step.
   OnboardingWindowController::Dependencies handed;
-  panePartsOf(previewFeatures(context, models)).fill(handed);
+  panePartsOf(models.modules).fill(handed);
   auto onboarding = OnboardingModel::create({models.switching, models.shell, std::move(handed.inputMethod)}, step);
   onboarding->setTrigger(ModifierKey::rightCommand);
   return onboarding;

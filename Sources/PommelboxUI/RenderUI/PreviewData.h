@@ -3,10 +3,10 @@
 // over: the app's real models (the switching model started, the
 // diagnostics, the shell's preferences) over the preview services
 // (PreviewServices.h), shown by the app's own feature modules
-// (FeatureList.h), each made for a preview over its objects' ephemeral()
-// forms and these models, so the pictures show the app's own views driven
-// by its own logic while nothing reaches the machine or the user's
-// settings.
+// (FeatureList.h), made once per set of models for a preview over the
+// context's platform services and these models, so the pictures show the
+// app's own views driven by its own logic while nothing reaches the
+// machine or the user's settings.
 //
 // Every build writes its rules to "config.json" in a new folder
 // "pommelbox-preview-<UUID>" in the temporary folder, named in
@@ -45,9 +45,7 @@ namespace PreviewData {
 
 // What the previews are built over.
 struct Context {
-  // What the modules are made over: their main loop and queue; the
-  // standard defaults are read for what the tool features show, never
-  // written.
+  // What the modules are made over, with its defaults in memory.
   platform::PlatformServices* services = nullptr;
   // Where each build's rule folder goes.
   std::string temporaryFolder;
@@ -92,9 +90,14 @@ struct Models {
   AppFeatureList modules;
 };
 
-// The settings window's panes, as the app lists them: those of the modules
-// made for a preview, over `models`.
-PaneTable panes(const Context& context, const Models& models);
+// The app's modules, each made for a preview over the context's services
+// and `models` (their own modules aside), as the app's launch has them,
+// each with its part in a status menu of their own. What the modules hand
+// out keeps what it needs alive.
+AppFeatureList modules(const Context& context, const Models& models);
+// The settings window's panes, as the app lists them: those of
+// `models.modules`.
+PaneTable panes(const Models& models);
 // A started switching model with the sample sources and the rules asked
 // for, and the others beside it.
 Models makeModels(const Context& context, ModelArguments arguments);

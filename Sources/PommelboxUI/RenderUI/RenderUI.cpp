@@ -97,14 +97,13 @@ std::vector<Shot> Previews::shots() const {
   services.workspace = workspace_;
 
   // The settings window at a pane over models of their own per image.
-  auto pane = [services, context](std::string name, Size size, std::function<PreviewData::Models()> models,
-                                  SettingsPane at) {
+  auto pane = [services](std::string name, Size size, std::function<PreviewData::Models()> models, SettingsPane at) {
     return Shot{std::move(name), size,
-                [services, context, models = std::move(models), at] {
+                [services, models = std::move(models), at] {
                   const PreviewData::Models m = models();
                   return views::component<SettingsView>(
                       std::vector<std::shared_ptr<platform::ObservableObject>>{m.switching, m.diagnostics, m.shell},
-                      std::make_shared<SettingsNavigation>(at), services, PreviewData::panes(context, m));
+                      std::make_shared<SettingsNavigation>(at), services, PreviewData::panes(m));
                 },
                 SettingsView::minimumWidth};
   };
@@ -327,9 +326,10 @@ int run(const std::string& folder, Run run) {
 }
 
 int run(const std::string& folder) {
-  // The standard defaults are the user's, read for what the tool panes show
-  // and never written; nothing else of the machine is live.
-  platform::PlatformServices services({.applicationName = "Pommelbox"});
+  // The user's settings are read for what the panes show and never
+  // written; nothing else of the machine is live.
+  platform::PlatformServices services(
+      {.ephemeralDefaults = true, .seedEphemeralDefaults = true, .applicationName = "Pommelbox"});
   services.bindMainThread();
   (void)services.application();
   Previews previews(services);

@@ -4,7 +4,10 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <stdexcept>
+#include <string>
 #include <thread>
 
 #include "Platform/Accessibility/Accessibility.h"
@@ -34,6 +37,11 @@ namespace platform {
 namespace {
 
 PlatformServices::Options inMemory(ManualClock& clock) { return {.clock = &clock, .ephemeralDefaults = true}; }
+
+std::string contents(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
 
 TEST(PlatformServices, TheMainLoopRunsOnlyOnTheThreadBoundAsMain) {
   ManualClock clock;
@@ -152,6 +160,39 @@ TEST(PlatformServices, InMemoryDefaultsNeverTouchAFileAndKeepTheirValues) {
   // The same object again, with what was stored, while the root lives.
   EXPECT_EQ(services.defaultsSuite("net.pommelfield.pommelbox.inputmethod.Korean")->string("imeLanguage"), "english");
   EXPECT_FALSE(std::filesystem::exists(paths::preferences()));
+}
+
+TEST(PlatformServices, SeededInMemoryDefaultsShowTheFilesAndWriteNothingBack) {
+  testing_support::TempHome home;
+  ManualClock clock;
+  const std::string name = "net.pommelfield.pommelbox.test";
+  {
+    PlatformServices onDisk({.clock = &clock, .defaultsName = name});
+    ASSERT_TRUE(onDisk.standardDefaults()->set("dimLevel", 40));
+    ASSERT_TRUE(onDisk.globalDefaults()->set("com.apple.keyboard.fnState", true));
+  }
+  const std::string file = paths::preferences() + "/" + name + ".json";
+  const std::string before = contents(file);
+
+  PlatformServices seeded(
+      {.clock = &clock, .ephemeralDefaults = true, .seedEphemeralDefaults = true, .defaultsName = name});
+  const auto standard = seeded.standardDefaults();
+  EXPECT_EQ(standard->storage(), DefaultsDomain::Storage::ephemeral);
+  EXPECT_EQ(standard->integerOnly("dimLevel"), 40);
+  EXPECT_EQ(seeded.globalDefaults()->boolOnly("com.apple.keyboard.fnState"), true);
+  ASSERT_TRUE(standard->set("dimLevel", 70));
+  EXPECT_EQ(standard->integerOnly("dimLevel"), 70);
+  EXPECT_EQ(contents(file), before);
+  EXPECT_EQ(DefaultsDomain::foreign(name)->integerOnly("dimLevel"), 40);
+  // A domain without a file starts empty, and gets none.
+  EXPECT_EQ(seeded.defaultsSuite("net.pommelfield.pommelbox.none")->object("dimLevel"), std::nullopt);
+  EXPECT_FALSE(std::filesystem::exists(paths::preferences() + "/net.pommelfield.pommelbox.none.json"));
+
+  // Unseeded, the same files are not read.
+  EXPECT_EQ(PlatformServices({.clock = &clock, .ephemeralDefaults = true, .defaultsName = name})
+                .standardDefaults()
+                ->object("dimLevel"),
+            std::nullopt);
 }
 
 TEST(PlatformServices, TheGlobalDomainIsOneDomainOfTheRoot) {

@@ -80,7 +80,7 @@ class LayoutChecksTest : public render_test::RenderFixture {
         SettingsView::Services services;
         services.workspace = services_->workspace();
         services.appIcon = icon();
-        const PaneTable panes = PreviewData::panes(context(&made), models);
+        const PaneTable panes = PreviewData::panes(models);
         const std::vector<std::shared_ptr<platform::ObservableObject>> observed{models.switching, models.diagnostics,
                                                                                 models.shell};
         views::ViewHost host(smallest,

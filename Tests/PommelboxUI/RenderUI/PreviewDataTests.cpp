@@ -145,20 +145,27 @@ TEST_F(PreviewDataTest, TheOnboardingStartsAtItsStepWithTheProposedSourcesAndNoR
   EXPECT_NE(key->switching(), permission->switching());
 }
 
-TEST_F(PreviewDataTest, TheToolFeaturesShowTheStoredLevelAndNothingReachesTheStoredSettings) {
-  ASSERT_TRUE(services_->standardDefaults()->set("proFocusDim", platform::PlistValue(0.95)));
+// Over the user's own defaults on disk, as the render tool runs.
+class PreviewOnDiskTest : public RenderFixture {
+ protected:
+  PreviewOnDiskTest() : RenderFixture(true) {}
+
+  // The user's settings as their file holds them.
+  static std::shared_ptr<platform::DefaultsDomain> usersSettings() {
+    return platform::DefaultsDomain::foreign(platform::DefaultsDomain::defaultStandardName);
+  }
+};
+
+TEST_F(PreviewOnDiskTest, TheToolFeaturesShowTheStoredLevelAndNothingReachesTheStoredSettings) {
+  ASSERT_TRUE(platform::DefaultsDomain::suite(platform::DefaultsDomain::defaultStandardName)
+                  ->set("proFocusDim", platform::PlistValue(0.95)));
+  reseed();
   const auto models = PreviewData::proModels(context());
   EXPECT_DOUBLE_EQ(models.statusMenu->menuState().pro->focusDim, 0.8);
   models.statusMenu->perform({MenuAction::SetFocusDim{0.3}});
   EXPECT_DOUBLE_EQ(models.statusMenu->menuState().pro->focusDim, 0.3);
-  EXPECT_EQ(services_->standardDefaults()->number("proFocusDim"), 0.95);
+  EXPECT_EQ(usersSettings()->number("proFocusDim"), 0.95);
 }
-
-// Over the user's own defaults on disk, as the render tool runs.
-class PreviewOnDiskTest : public RenderFixture {
- protected:
-  PreviewOnDiskTest() : RenderFixture(false) {}
-};
 
 // Every module of the app's list is made for the preview: what the menu
 // changes shows in the preview and reaches neither the settings nor the
@@ -181,7 +188,7 @@ TEST_F(PreviewOnDiskTest, TheMenuChangesThePreviewAndWritesNothingOfTheUsers) {
     services_->mainRunLoop().runPending();
     EXPECT_NE(c.read(models.statusMenu->menuState()), before) << c.name;
   }
-  EXPECT_TRUE(services_->standardDefaults()->dictionaryRepresentation().empty());
+  EXPECT_TRUE(usersSettings()->dictionaryRepresentation().empty());
   EXPECT_TRUE(fs::is_empty(home_.path())) << fs::directory_iterator(home_.path())->path();
 }
 

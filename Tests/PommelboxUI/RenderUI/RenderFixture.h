@@ -1,6 +1,7 @@
 #pragma once
 // The render tool over a test's own services: English texts, a temporary
-// folder for the preview rule files, the services' clocks and defaults.
+// folder for the preview rule files, the services' clocks and defaults
+// (in memory, as the render tool's are).
 
 #include <gtest/gtest.h>
 
@@ -18,9 +19,17 @@ namespace pommelbox::render_test {
 
 class RenderFixture : public ::testing::Test {
  protected:
-  explicit RenderFixture(bool ephemeralDefaults = true)
-      : services_(std::make_unique<platform::PlatformServices>(
-            platform::PlatformServices::Options{.ephemeralDefaults = ephemeralDefaults})) {
+  // Seeded: the defaults are copied from the (temporary) home's files and
+  // kept in memory, as the render tool has them; otherwise in memory from
+  // empty.
+  explicit RenderFixture(bool seeded = false) : seeded_(seeded) { reseed(); }
+
+  // The services made again, their defaults seeded from the files as they
+  // are now (a test writes the user's settings first).
+  void reseed() {
+    services_.reset();
+    services_ = std::make_unique<platform::PlatformServices>(
+        platform::PlatformServices::Options{.ephemeralDefaults = true, .seedEphemeralDefaults = seeded_});
     services_->bindMainThread();
   }
 
@@ -35,6 +44,7 @@ class RenderFixture : public ::testing::Test {
   testing_support::TempDir tmp_;
   testing_support::ScopedEnvironment tmpdir_{"TMPDIR", tmp_.path().c_str()};
   L10n::Override english_{L10nLanguage::en};
+  bool seeded_;
   std::unique_ptr<platform::PlatformServices> services_;
 };
 

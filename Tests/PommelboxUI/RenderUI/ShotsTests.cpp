@@ -268,14 +268,16 @@ TEST(MenuText, EachRowKindPrintsItsLine) {
 // into the gallery beside the tests' pictures.
 class FullRunTest : public render_test::RenderFixture {
  protected:
-  FullRunTest() : render_test::RenderFixture(false) {}
+  FullRunTest() : render_test::RenderFixture(true) {}
   testing_support::TempDir runtime_;
   testing_support::ScopedEnvironment xdg_{"XDG_RUNTIME_DIR", runtime_.path().c_str()};
 };
 
 TEST_F(FullRunTest, WritesFortyPicturesAndTheMenusAndLeavesTheUsersSettingsAlone) {
-  ASSERT_TRUE(services_->standardDefaults()->set("proFocusDim", platform::PlistValue(0.95)));
-  const std::string defaultsFile = services_->standardDefaults()->filePath();
+  const auto users = platform::DefaultsDomain::suite(platform::DefaultsDomain::defaultStandardName);
+  ASSERT_TRUE(users->set("proFocusDim", platform::PlistValue(0.95)));
+  reseed();
+  const std::string defaultsFile = users->filePath();
   const auto defaultsBefore = bytesOf(defaultsFile);
   std::set<fs::path> homeBefore;
   for (const auto& e : fs::recursive_directory_iterator(home_.path())) homeBefore.insert(e.path());

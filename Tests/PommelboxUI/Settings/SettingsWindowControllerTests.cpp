@@ -29,8 +29,9 @@ class SettingsWindowTest : public AppModelsTest {
     started();
     // The app's panes, as the render tool makes them.
     previewServices.bindMainThread();
-    settingsWindow.open(settingsDependencies(
-        PreviewData::panes({.services = &previewServices}, {switching, diagnostics, shell, statusMenu, {}})));
+    PreviewData::Models models{switching, diagnostics, shell, statusMenu, {}};
+    models.modules = PreviewData::modules({.services = &previewServices}, models);
+    settingsWindow.open(settingsDependencies(PreviewData::panes(models)));
   }
 
   testing_support::SettingsWindowFixture settingsWindow;
