@@ -40,7 +40,6 @@ class HotKeyReservations;
 class MemosViewModel;
 class NotesSettings;
 class PointerWatcher;
-class ProController;
 class SearchService;
 class SearchViewModel;
 
@@ -56,13 +55,12 @@ class DrawerFeature final : public AppFeature {
     // Where the screenshot folder is read; none: no such folder.
     std::shared_ptr<platform::DefaultsDomain> screenCapture;
     std::string home;
-    // What the drawer is built over: file search, the notes' models and
-    // settings, and the tool features.
+    // What the drawer is built over: file search and the notes' models and
+    // settings.
     std::shared_ptr<SearchService> search;
     std::shared_ptr<NotesSettings> notes;
     std::shared_ptr<ClipboardViewModel> clipboard;
     std::shared_ptr<MemosViewModel> memos;
-    std::shared_ptr<ProController> pro;
     std::shared_ptr<platform::Workspace> workspace;
     std::shared_ptr<platform::Pasteboard> pasteboard;
     std::shared_ptr<platform::Pasteboard> dragPasteboard;
@@ -81,7 +79,7 @@ class DrawerFeature final : public AppFeature {
 
   explicit DrawerFeature(const Context& context);
   // Its Context filled in from the app's services (FeatureServices.h);
-  // file search, the notes and the tool features must be built before it.
+  // file search and the notes must be built before it.
   static std::shared_ptr<DrawerFeature> create(const FeatureServices& services);
   ~DrawerFeature() override;
 
