@@ -84,9 +84,9 @@ enum class RetryStep : std::uint8_t {
   mouseButtons,    // only while it needs Accessibility
 };
 
-// Terminating, in this order.
+// Terminating, in this order, once the delegate's permission retry has
+// stopped.
 enum class QuitStep : std::uint8_t {
-  retryTimer,         // the delegate's own, before every module
   updateTimer,        // no update check starts while the app ends
   cat,                //
   drawer,             //
