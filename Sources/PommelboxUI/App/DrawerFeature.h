@@ -94,7 +94,6 @@ class DrawerFeature final : public AppFeature {
   const std::shared_ptr<DrawerPanelController>& panel() const { return panel_; }
   const std::shared_ptr<SearchViewModel>& search() const { return search_; }
   const std::shared_ptr<DrawerViewModel>& files() const { return files_; }
-  const std::shared_ptr<DrawerTabsModel>& tabs() const { return tabs_; }
 
   // The Drawer pane over `drawer`, filled in by `parts`; its hot-key
   // recorder uses `monitors` and asks `systemConflict` whether the system
