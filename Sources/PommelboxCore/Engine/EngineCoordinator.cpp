@@ -1,6 +1,8 @@
 #include "PommelboxCore/Engine/EngineCoordinator.h"
 
 #include <stdexcept>
+#include <utility>
+#include <vector>
 
 #include "Platform/Foundation/Clock.h"
 #include "Platform/Foundation/DispatchQueue.h"
@@ -65,6 +67,24 @@ void EngineCoordinator::installCallbacks() {
       if (auto engine = weak.lock()) engine->activeTapDisabled(reenabled);
     };
   }
+}
+
+platform::Subscription EngineCoordinator::addIMELanguageToggle(std::function<bool()> toggle) {
+  return addIMEAction(&EngineCoordinator::imeLanguageToggles_, std::move(toggle));
+}
+
+platform::Subscription EngineCoordinator::addIMESelect(std::function<bool()> select) {
+  return addIMEAction(&EngineCoordinator::imeSelects_, std::move(select));
+}
+
+platform::Subscription EngineCoordinator::addIMEAction(IMEActions list, std::function<bool()> action) {
+  auto entry = std::make_shared<const std::function<bool()>>(std::move(action));
+  (this->*list).push_back(entry);
+  return platform::Subscription([weak = weak_from_this(), list, added = std::weak_ptr(entry)] {
+    const auto engine = weak.lock();
+    const auto gone = added.lock();
+    if (engine && gone) std::erase(engine.get()->*list, gone);
+  });
 }
 
 // MARK: Published state

@@ -22,6 +22,7 @@
 #include <utility>
 #include <vector>
 
+#include "Platform/Foundation/Subscription.h"
 #include "PommelboxCore/Config/Rule.h"
 #include "PommelboxCore/Engine/EngineControlling.h"
 #include "PommelboxCore/Engine/SwitchPlanner.h"
@@ -94,11 +95,14 @@ class EngineCoordinator final : public EngineControlling, public std::enable_sha
   void setGuestKeyEnabled(bool enabled) { guestKeyEnabled_ = enabled; }
   bool skipsLocalSwitchInRemoteApps() const { return skipsLocalSwitchInRemoteApps_; }
   void setSkipsLocalSwitchInRemoteApps(bool skips) { skipsLocalSwitchInRemoteApps_ = skips; }
-  // Asks the program's input method to toggle its language / asks the app to
-  // select the input method when the user prefers it; both answer whether
-  // they acted. Bind them with weakCallback().
-  void setIMELanguageToggle(std::function<bool()> toggle) { imeLanguageToggle_ = std::move(toggle); }
-  void setIMESelect(std::function<bool()> select) { imeSelect_ = std::move(select); }
+  // What may act instead of a switch, for as long as its token lives:
+  // `toggle` toggles the language of the program's input method while that
+  // is current, `select` selects the input method while another source is
+  // current and the user prefers it; each answers whether it acted. They are
+  // asked in the order they were added until one acts. Bind them with
+  // weakCallback().
+  platform::Subscription addIMELanguageToggle(std::function<bool()> toggle);
+  platform::Subscription addIMESelect(std::function<bool()> select);
   bool isRemoteAppFrontmost() const { return frontmostRemoteKind_.has_value(); }
   void setRemoteAppFrontmost(bool frontmost);
 
@@ -144,6 +148,10 @@ class EngineCoordinator final : public EngineControlling, public std::enable_sha
   void enqueue(const RulePtr& rule);
   void drain();
   void perform(const Rule& rule);
+  using IMEActions = std::vector<std::shared_ptr<const std::function<bool()>>> EngineCoordinator::*;
+  platform::Subscription addIMEAction(IMEActions list, std::function<bool()> action);
+  // Whether one of `list` acted.
+  bool imeActed(IMEActions list) const;
   RulePtr guestPrimaryRule() const;
   bool isGuestPrimary(const Rule& rule) const;
   const RulePtr* shortcutRule(const ShortcutKey& key) const;
@@ -169,8 +177,8 @@ class EngineCoordinator final : public EngineControlling, public std::enable_sha
   bool guestKeyEnabled_ = true;
   std::optional<std::string> guestPrimaryRuleId_;
   bool skipsLocalSwitchInRemoteApps_ = true;
-  std::function<bool()> imeLanguageToggle_;
-  std::function<bool()> imeSelect_;
+  std::vector<std::shared_ptr<const std::function<bool()>>> imeLanguageToggles_;
+  std::vector<std::shared_ptr<const std::function<bool()>>> imeSelects_;
 
   // Tables built by apply().
   std::vector<RulePtr> enabledRules_;

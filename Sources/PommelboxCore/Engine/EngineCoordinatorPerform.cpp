@@ -13,6 +13,14 @@ bool EngineCoordinator::isGuestPrimary(const Rule& rule) const {
   return primary && primary->id == rule.id;
 }
 
+bool EngineCoordinator::imeActed(IMEActions list) const {
+  // A copy: one that is asked may end its own token or another's.
+  const auto actions = this->*list;
+  for (const auto& action : actions)
+    if (*action && (*action)()) return true;
+  return false;
+}
+
 void EngineCoordinator::perform(const Rule& rule) {
   if (state_ != EngineState::running()) return;
 
@@ -34,11 +42,11 @@ void EngineCoordinator::perform(const Rule& rule) {
   const bool imeCurrent =
       first && PommelIMEBridge::isIMESource(std::optional<std::string_view>(std::string_view(*first)));
   if (imeCurrent) {
-    if (imeLanguageToggle_ && imeLanguageToggle_()) {
+    if (imeActed(&EngineCoordinator::imeLanguageToggles_)) {
       deliver(EngineEvent{EngineEvent::Switched{rule.id, first, *first, true, 0}});
       return;
     }
-  } else if (imeSelect_ && imeSelect_()) {
+  } else if (imeActed(&EngineCoordinator::imeSelects_)) {
     deliver(EngineEvent{EngineEvent::Switched{rule.id, first, std::string(PommelIMEBridge::inputSourceID), true, 0}});
     return;
   }

@@ -11,10 +11,10 @@
 //   quit    at terminate, flush() and stop()             QuitStep
 //
 // A module takes part in a phase by naming its step there in steps(); one
-// that names none sits the phase out. Modules at the same step go in build
-// order, and at quit a module's flush() goes before its stop(). A new
-// feature adds one module that names its steps and one line to
-// FeatureList.cpp; no phase list changes.
+// that names none sits the phase out. Calls at the same step go in build
+// order, and a module's flush() before its stop(). A phase orders its steps
+// by the enumeration below, so a module that needs a place of its own in a
+// phase adds its step there; the delegate's loops stay as they are.
 //
 //   class BackupFeature final : public AppFeature {
 //    public:
@@ -29,15 +29,17 @@
 //
 // A module that brings settings panes registers them in panes(): each an
 // id and a maker over the module's own objects (PaneRegistration.h); the
-// settings window lists the panes of every module. What it shows in a pane
-// another module owns, or asks of the settings and onboarding windows, it
-// adds in addPaneParts(), which is asked first.
+// settings window lists the panes of every module. A new pane adds its id
+// to SettingsPane.h. What it shows in a pane another module owns, or asks
+// of the settings and onboarding windows, it adds in addPaneParts(), which
+// is asked first.
 //
 // Its share of the status menu (MenuPart.h) a module adds to the status
-// menu's model as its create() makes it (FeatureServices.h); what it
-// follows of another module's model it subscribes to there, holding the
-// tokens. A constructor builds and reads; whatever runs, watches, writes
-// or asks the system waits for start().
+// menu's model as its create() makes it (FeatureServices.h); a new row
+// adds what it shows to MenuState.h and what it asks for to MenuAction.h.
+// What a module follows of another module's objects it subscribes to,
+// holding the tokens. A constructor builds and reads; whatever runs,
+// watches, writes or asks the system waits for start().
 //
 // Main thread only.
 
@@ -53,23 +55,24 @@ namespace pommelbox {
 
 // The launch's last steps, once every module is built, in this order:
 // first what runs before the rules are loaded, then the switching model,
-// then what needs the rules, and the windows last.
+// then the rest, and the windows last.
 enum class StartStep : std::uint8_t {
   audio,              // the audio profiles follow the device list
   connectionHistory,  // its sources start recording
   deviceProfiles,     // the device watcher starts; the profiles are evaluated once
-  updates,            // the check that is due now, then one every 6 hours
-  switching,          // the switching model loads the rule file and starts the engine when enabled
-  toolFeatures,       // the Finder menu file written and followed; marked started and activated
+  updates,            // a check if one is due; whether one is due asked again every 6 hours
+  switching,          // system events, the app in front and the input sources followed; the
+                      // switching model loads the rule file and starts the engine when enabled
+  toolFeatures,       // the Finder menu file written and followed; the power watcher and the tools started
   search,             // refreshed; then follows its settings and saves its snapshot every 600 s
   notes,              // the clipboard watcher refreshed; then follows the notes settings
-  windowsKeys,        // the rest only now, as they need the rules
+  windowsKeys,        //
   typoCorrection,     //
   inputMethod,        //
   cat,                //
   drawer,             //
   battery,            //
-  windows,            // Input Monitoring asked when due; which window opens; What's New
+  windows,            // the login item read; Input Monitoring asked when due; which window opens; What's New
 };
 
 // The permission retry every 2 s, in this order, so that a permission
@@ -84,14 +87,14 @@ enum class RetryStep : std::uint8_t {
   mouseButtons,    // only while it needs Accessibility
 };
 
-// Terminating, in this order.
+// Terminating, in this order, once the delegate's permission retry has
+// stopped.
 enum class QuitStep : std::uint8_t {
-  retryTimer,         // the delegate's own, before every module
   updateTimer,        // no update check starts while the app ends
   cat,                //
   drawer,             //
   searchFileEvents,   //
-  pendingSaves,       // memos waiting for their save; every store whose last save failed tries once more
+  pendingSaves,       // memos waiting for their save; every store with changes not yet saved tries once more
   clipboard,          // the watcher stops, then the history store is flushed
   toolFeatures,       // their teardowns, in the order they were registered
   windowsKeysTap,     //

@@ -74,7 +74,6 @@ class AppWindowsFeature final : public AppFeature {
   const std::shared_ptr<OnboardingWindowController>& onboardingWindow() const { return onboardingWindow_; }
   const std::shared_ptr<StatusItemController>& statusItem() const { return statusItem_; }
   const std::shared_ptr<WhatsNewWindowController>& whatsNewWindow() const { return whatsNewWindow_; }
-  const std::shared_ptr<WhatsNewController>& whatsNew() const { return whatsNew_; }
 
   // What the General and About panes ask of the windows.
   struct PaneActions {

@@ -32,14 +32,18 @@ CatFeature::CatFeature(const Context& context) {
                                        .mainQueue = context.mainQueue,
                                        .uptime = context.uptime,
                                        .now = context.now});
-  coordinator_ =
-      std::make_shared<CatCoordinator>(controller_, settings, context.pro, context.openSettings, *context.mainQueue);
-  coordinator_->motionLimited = [workspace = std::weak_ptr<platform::Workspace>(context.workspace),
-                                 power = std::weak_ptr<platform::PowerManagement>(context.power)] {
-    const auto w = workspace.lock();
-    const auto p = power.lock();
-    return (w && w->accessibilityDisplayShouldReduceMotion()) || (p && p->isLowPowerModeEnabled());
-  };
+  coordinator_ = std::make_shared<CatCoordinator>(CatCoordinator::Dependencies{
+      .cat = controller_,
+      .settings = settings,
+      .pro = context.pro,
+      .openSettings = context.openSettings,
+      .mainQueue = context.mainQueue,
+      .motionLimited = [workspace = std::weak_ptr<platform::Workspace>(context.workspace),
+                        power = std::weak_ptr<platform::PowerManagement>(context.power)] {
+        const auto w = workspace.lock();
+        const auto p = power.lock();
+        return (w && w->accessibilityDisplayShouldReduceMotion()) || (p && p->isLowPowerModeEnabled());
+      }});
 }
 
 CatFeature::~CatFeature() = default;
@@ -86,7 +90,7 @@ PaneRegistration CatFeature::pane(std::shared_ptr<CatCoordinator> cat) {
                                                                           if (const auto c = weak.lock())
                                                                             c->resetPosition();
                                                                         },
-                                                                    .motionLimited = cat->motionLimited});
+                                                                    .motionLimited = cat->motionLimited()});
       }};
 }
 

@@ -4,7 +4,7 @@
 // the tool features and to the label of the selected input source, which
 // it follows from the switching model. Its settings back the status menu's
 // cat row. The cat starts after the input method and before the drawer; at
-// quit it stops right after the permission retry, saving its place.
+// quit it stops right after the update timer, saving its place.
 
 #include <functional>
 #include <memory>

@@ -18,7 +18,6 @@
 #include "PommelboxUI/App/FeatureServices.h"
 #include "PommelboxUI/App/NotesFeature.h"
 #include "PommelboxUI/App/SearchFeature.h"
-#include "PommelboxUI/App/ToolFeatures.h"
 #include "PommelboxUI/Drawer/DrawerCoordinator.h"
 #include "PommelboxUI/Drawer/DrawerPane.h"
 #include "PommelboxUI/Drawer/DrawerPanelController.h"
@@ -29,7 +28,6 @@
 #include "PommelboxUI/Drawer/ScreenLookup.h"
 #include "PommelboxUI/Notes/ClipboardViewModel.h"
 #include "PommelboxUI/Notes/MemosViewModel.h"
-#include "PommelboxUI/Pro/ProController.h"
 #include "PommelboxUI/Search/FileOpening.h"
 #include "PommelboxUI/Search/SearchViewModel.h"
 #include "PommelboxUI/Shared/HotKeyCenter.h"
@@ -76,7 +74,7 @@ DrawerFeature::DrawerFeature(const Context& context) : monitors_(context.monitor
 
   const std::shared_ptr<platform::EventMonitors> monitors = context.monitors;
   coordinator_ = DrawerCoordinator::create(
-      settings_, context.pro, panel_, pointer_, hotKeys_,
+      settings_, panel_, pointer_, hotKeys_,
       {.screenUnderMouse = [screens = context.screens, monitors]() -> std::optional<DrawerScreen> {
          const auto screen = ScreenLookup::underMouse(*screens, monitors->mouseLocation());
          if (!screen) return std::nullopt;
@@ -120,7 +118,6 @@ std::shared_ptr<DrawerFeature> DrawerFeature::create(const FeatureServices& serv
                                 .notes = notes.settings(),
                                 .clipboard = notes.clipboard(),
                                 .memos = notes.memos(),
-                                .pro = services.feature<ToolFeatures>().controller(),
                                 .workspace = os.workspace(),
                                 .pasteboard = os.pasteboard(),
                                 .dragPasteboard = os.dragPasteboard(),

@@ -40,7 +40,6 @@ class HotKeyReservations;
 class MemosViewModel;
 class NotesSettings;
 class PointerWatcher;
-class ProController;
 class SearchService;
 class SearchViewModel;
 
@@ -52,7 +51,7 @@ class DrawerFeature final : public AppFeature {
   static constexpr const char* screenCaptureLocationKey = "location";
 
   // Its Context filled in from the app's services (FeatureServices.h);
-  // file search, the notes and the tool features must be built before it.
+  // file search and the notes must be built before it.
   static std::shared_ptr<DrawerFeature> create(const FeatureServices& services);
   ~DrawerFeature() override;
 
@@ -67,7 +66,6 @@ class DrawerFeature final : public AppFeature {
   const std::shared_ptr<DrawerPanelController>& panel() const { return panel_; }
   const std::shared_ptr<SearchViewModel>& search() const { return search_; }
   const std::shared_ptr<DrawerViewModel>& files() const { return files_; }
-  const std::shared_ptr<DrawerTabsModel>& tabs() const { return tabs_; }
 
   // The Drawer pane over `drawer`, filled in by `parts`; its hot-key
   // recorder uses `monitors` and asks `systemConflict` whether the system
@@ -82,13 +80,12 @@ class DrawerFeature final : public AppFeature {
     // Where the screenshot folder is read; none: no such folder.
     std::shared_ptr<platform::DefaultsDomain> screenCapture;
     std::string home;
-    // What the drawer is built over: file search, the notes' models and
-    // settings, and the tool features.
+    // What the drawer is built over: file search and the notes' models and
+    // settings.
     std::shared_ptr<SearchService> search;
     std::shared_ptr<NotesSettings> notes;
     std::shared_ptr<ClipboardViewModel> clipboard;
     std::shared_ptr<MemosViewModel> memos;
-    std::shared_ptr<ProController> pro;
     std::shared_ptr<platform::Workspace> workspace;
     std::shared_ptr<platform::Pasteboard> pasteboard;
     std::shared_ptr<platform::Pasteboard> dragPasteboard;
@@ -106,7 +103,6 @@ class DrawerFeature final : public AppFeature {
   };
 
   explicit DrawerFeature(const Context& context);
-
   // A preview's, filled in by create().
   DrawerFeature();
   std::shared_ptr<DrawerSettings> settings_;

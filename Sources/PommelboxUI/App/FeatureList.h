@@ -1,7 +1,8 @@
 #pragma once
 // The app's feature modules in the launch's order: the one list that the
 // app launches and that the render tool's previews are drawn from. A new
-// feature adds its module here, and nowhere else.
+// feature adds its module to this list; what else it may add (its steps,
+// its panes' ids, its menu rows) AppFeature.h says.
 //
 // Each module is made by its create() over `services` and the modules
 // built before it (FeatureServices.h), joins the services' list, and is

@@ -63,8 +63,9 @@ InputMethodFeature::InputMethodFeature(const Context& context) {
   });
   // The engine asks the input method before it switches between a rule's
   // two sources; a controller that is gone lets it switch as usual.
-  context.engine->setIMELanguageToggle(weakCallback(controller_, &InputMethodController::toggleLanguage));
-  context.engine->setIMESelect(weakCallback(controller_, &InputMethodController::selectIMEIfPreferred));
+  imeLanguageToggle_ =
+      context.engine->addIMELanguageToggle(weakCallback(controller_, &InputMethodController::toggleLanguage));
+  imeSelect_ = context.engine->addIMESelect(weakCallback(controller_, &InputMethodController::selectIMEIfPreferred));
 }
 
 InputMethodFeature::InputMethodFeature() = default;

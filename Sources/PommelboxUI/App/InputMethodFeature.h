@@ -76,6 +76,9 @@ class InputMethodFeature final : public AppFeature {
   // A preview's, filled in by create().
   InputMethodFeature();
   std::shared_ptr<InputMethodController> controller_;
+  // Where the engine asks the controller before it switches.
+  platform::Subscription imeLanguageToggle_;
+  platform::Subscription imeSelect_;
   platform::Subscription sourceLabels_;
 };
 

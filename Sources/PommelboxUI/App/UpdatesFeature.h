@@ -1,10 +1,9 @@
 #pragma once
 // The update check: an UpdateController for the running version, which the
-// General and About panes show. At the start,
-// before the switching model's, it runs the check that is due at launch and
-// schedules the next ones every 6 hours; whether a check is due, and what it does, is the
-// controller's decision. At quit the timer goes, so that no check starts
-// while the app ends.
+// General and About panes show. At the start, before the switching model's,
+// and every 6 hours from then on it asks the controller to check if a check
+// is due; whether one is, and what it does, is the controller's decision.
+// At quit the timer goes, so that no check starts while the app ends.
 
 #include <memory>
 #include <string>

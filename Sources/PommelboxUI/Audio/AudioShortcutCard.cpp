@@ -7,7 +7,6 @@
 #include "Platform/AppKit/EventMonitors.h"
 #include "Platform/Views/Views.h"
 #include "PommelboxUI/Audio/AudioShortcutController.h"
-#include "PommelboxUI/Drawer/DrawerPane.h"
 #include "PommelboxUI/L10n/L10n.h"
 #include "PommelboxUI/Shared/FeatureCard.h"
 #include "PommelboxUI/Shared/ShortcutCaptureMonitor.h"

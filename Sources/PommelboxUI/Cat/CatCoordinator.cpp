@@ -1,6 +1,8 @@
 #include "PommelboxUI/Cat/CatCoordinator.h"
 
-#include "Platform/Foundation/Defaults.h"
+#include <stdexcept>
+#include <utility>
+
 #include "PommelboxCore/Pro/KeepAwakeSession.h"
 #include "PommelboxUI/Cat/CatControlling.h"
 #include "PommelboxUI/Cat/CatSettings.h"
@@ -8,21 +10,22 @@
 
 namespace pommelbox {
 
-CatCoordinator::CatCoordinator(std::shared_ptr<CatControlling> cat, std::shared_ptr<CatSettings> settings,
-                               std::shared_ptr<ProController> pro, std::function<void()> openSettings,
-                               platform::DispatchQueue& mainQueue)
-    : settings_(std::move(settings)),
-      cat_(std::move(cat)),
-      pro_(std::move(pro)),
-      openSettings_(std::move(openSettings)),
-      mainQueue_(mainQueue) {}
+namespace {
 
-std::shared_ptr<CatCoordinator> CatCoordinator::ephemeral(platform::RunLoop& mainLoop,
-                                                          platform::DispatchQueue& mainQueue) {
-  return std::make_shared<CatCoordinator>(
-      std::make_shared<NoCat>(), CatSettings::ephemeral(),
-      ProController::ephemeral(*platform::DefaultsDomain::ephemeral(), mainLoop), [] {}, mainQueue);
+platform::DispatchQueue& required(platform::DispatchQueue* queue) {
+  if (queue == nullptr) throw std::invalid_argument("the cat coordinator needs the main queue");
+  return *queue;
 }
+
+}  // namespace
+
+CatCoordinator::CatCoordinator(Dependencies dependencies)
+    : settings_(std::move(dependencies.settings)),
+      cat_(std::move(dependencies.cat)),
+      pro_(std::move(dependencies.pro)),
+      openSettings_(std::move(dependencies.openSettings)),
+      mainQueue_(required(dependencies.mainQueue)),
+      motionLimited_(std::move(dependencies.motionLimited)) {}
 
 void CatCoordinator::start() {
   std::weak_ptr<CatCoordinator> weak = weak_from_this();

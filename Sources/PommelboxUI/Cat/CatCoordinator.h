@@ -21,7 +21,6 @@
 
 namespace platform {
 class DispatchQueue;
-class RunLoop;
 }  // namespace platform
 
 namespace pommelbox {
@@ -32,12 +31,22 @@ class ProController;
 
 class CatCoordinator : public std::enable_shared_from_this<CatCoordinator> {
  public:
-  CatCoordinator(std::shared_ptr<CatControlling> cat, std::shared_ptr<CatSettings> settings,
-                 std::shared_ptr<ProController> pro, std::function<void()> openSettings,
-                 platform::DispatchQueue& mainQueue);
-  // For previews and the render tool: a cat that does nothing, throw-away
-  // settings and tool features; nothing is started.
-  static std::shared_ptr<CatCoordinator> ephemeral(platform::RunLoop& mainLoop, platform::DispatchQueue& mainQueue);
+  struct Dependencies {
+    std::shared_ptr<CatControlling> cat;
+    std::shared_ptr<CatSettings> settings;
+    std::shared_ptr<ProController> pro;
+    // Shows the settings window; none: that action of the cat does nothing.
+    std::function<void()> openSettings;
+    // Where the changes reach the cat; required (std::invalid_argument
+    // without it).
+    platform::DispatchQueue* mainQueue = nullptr;
+    // Whether the system asks for reduced motion or saves power, either of
+    // which holds the cat still; none: neither.
+    std::function<bool()> motionLimited;
+  };
+
+  // Starts nothing.
+  explicit CatCoordinator(Dependencies dependencies);
 
   const std::shared_ptr<CatSettings>& settings() const { return settings_; }
   const std::shared_ptr<CatControlling>& cat() const { return cat_; }
@@ -51,10 +60,8 @@ class CatCoordinator : public std::enable_shared_from_this<CatCoordinator> {
   void inputChanged(const std::optional<std::string>& label);
   void resetPosition();
 
-  // Whether the system asks for reduced motion or saves power, either of
-  // which holds the cat still; the Cat pane reads it as it is built.
-  // None: neither.
-  std::function<bool()> motionLimited;
+  // Dependencies::motionLimited, which the Cat pane asks as it is built.
+  const std::function<bool()>& motionLimited() const { return motionLimited_; }
 
  private:
   void refresh();
@@ -66,6 +73,7 @@ class CatCoordinator : public std::enable_shared_from_this<CatCoordinator> {
   std::shared_ptr<ProController> pro_;
   std::function<void()> openSettings_;
   platform::DispatchQueue& mainQueue_;
+  std::function<bool()> motionLimited_;
   std::vector<platform::Subscription> observers_;
 };
 

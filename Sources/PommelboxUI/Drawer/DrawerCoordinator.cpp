@@ -8,21 +8,19 @@
 #include "PommelboxUI/Drawer/DrawerPresenting.h"
 #include "PommelboxUI/Drawer/DrawerSettings.h"
 #include "PommelboxUI/Drawer/PointerWatching.h"
-#include "PommelboxUI/Pro/ProController.h"
 #include "PommelboxUI/Shared/HotKeyRegistering.h"
 
 namespace pommelbox {
 
 std::shared_ptr<DrawerCoordinator> DrawerCoordinator::create(std::shared_ptr<DrawerSettings> settings,
-                                                             std::shared_ptr<ProController> pro,
                                                              std::shared_ptr<DrawerPresenting> presenter,
                                                              std::shared_ptr<PointerWatching> pointer,
                                                              std::shared_ptr<HotKeyRegistering> hotKeys,
                                                              Environment environment) {
   if (!environment.reservations) environment.reservations = HotKeyReservations::create();
   auto coordinator = std::make_shared<DrawerCoordinator>(platform::Passkey<DrawerCoordinator>{}, std::move(settings),
-                                                         std::move(pro), std::move(presenter), std::move(pointer),
-                                                         std::move(hotKeys), std::move(environment));
+                                                         std::move(presenter), std::move(pointer), std::move(hotKeys),
+                                                         std::move(environment));
   // Its key stays the drawer's while the drawer is off or opens otherwise,
   // so that turning it on again finds the key free.
   const std::weak_ptr<DrawerSettings> weak = coordinator->settings_;
@@ -41,11 +39,10 @@ std::shared_ptr<DrawerCoordinator> DrawerCoordinator::create(std::shared_ptr<Dra
 }
 
 DrawerCoordinator::DrawerCoordinator(platform::Passkey<DrawerCoordinator>, std::shared_ptr<DrawerSettings> settings,
-                                     std::shared_ptr<ProController> pro, std::shared_ptr<DrawerPresenting> presenter,
+                                     std::shared_ptr<DrawerPresenting> presenter,
                                      std::shared_ptr<PointerWatching> pointer,
                                      std::shared_ptr<HotKeyRegistering> hotKeys, Environment environment)
     : settings_(std::move(settings)),
-      pro_(std::move(pro)),
       presenter_(std::move(presenter)),
       pointer_(std::move(pointer)),
       hotKeys_(std::move(hotKeys)),

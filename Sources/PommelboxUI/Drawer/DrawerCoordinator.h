@@ -25,7 +25,6 @@ class DrawerPresenting;
 class DrawerSettings;
 class HotKeyRegistering;
 class PointerWatching;
-class ProController;
 
 class DrawerCoordinator : public platform::ObservableObject, public std::enable_shared_from_this<DrawerCoordinator> {
  public:
@@ -61,14 +60,12 @@ class DrawerCoordinator : public platform::ObservableObject, public std::enable_
 
   // Registers nothing until start().
   static std::shared_ptr<DrawerCoordinator> create(std::shared_ptr<DrawerSettings> settings,
-                                                   std::shared_ptr<ProController> pro,
                                                    std::shared_ptr<DrawerPresenting> presenter,
                                                    std::shared_ptr<PointerWatching> pointer,
                                                    std::shared_ptr<HotKeyRegistering> hotKeys, Environment environment);
   ~DrawerCoordinator() override;
 
   const std::shared_ptr<DrawerSettings>& settings() const { return settings_; }
-  const std::shared_ptr<ProController>& pro() const { return pro_; }
 
   // False only while the hot-key trigger is active and the system refused
   // the hot key.
@@ -98,16 +95,14 @@ class DrawerCoordinator : public platform::ObservableObject, public std::enable_
 
  public:
   DrawerCoordinator(platform::Passkey<DrawerCoordinator>, std::shared_ptr<DrawerSettings> settings,
-                    std::shared_ptr<ProController> pro, std::shared_ptr<DrawerPresenting> presenter,
-                    std::shared_ptr<PointerWatching> pointer, std::shared_ptr<HotKeyRegistering> hotKeys,
-                    Environment environment);
+                    std::shared_ptr<DrawerPresenting> presenter, std::shared_ptr<PointerWatching> pointer,
+                    std::shared_ptr<HotKeyRegistering> hotKeys, Environment environment);
 
  private:
   // A handler that calls `member` while the coordinator lives.
   std::function<void()> weakly(void (DrawerCoordinator::*member)());
 
   std::shared_ptr<DrawerSettings> settings_;
-  std::shared_ptr<ProController> pro_;
   std::shared_ptr<DrawerPresenting> presenter_;
   std::shared_ptr<PointerWatching> pointer_;
   std::shared_ptr<HotKeyRegistering> hotKeys_;

@@ -494,8 +494,8 @@ TEST_F(Coordinator, TheInputMethodActsFirstAndFallsThroughWhenItCannot) {
     bool selectIMEIfPreferred() { return ready; }
   };
   auto controller = std::make_shared<Controller>();
-  engine->setIMELanguageToggle(weakCallback(controller, &Controller::toggleLanguage));
-  engine->setIMESelect(weakCallback(controller, &Controller::selectIMEIfPreferred));
+  const auto toggle = engine->addIMELanguageToggle(weakCallback(controller, &Controller::toggleLanguage));
+  const auto select = engine->addIMESelect(weakCallback(controller, &Controller::selectIMEIfPreferred));
 
   tap(MK::rightCommand);
   runScheduled();
@@ -523,8 +523,8 @@ TEST_F(Coordinator, TheInputMethodBeingCurrentNeverLeadsToSelectingIt) {
   const std::string ime(PommelIMEBridge::inputSourceID);
   service->current = ime;
   int selectCalls = 0;
-  engine->setIMELanguageToggle([] { return false; });
-  engine->setIMESelect([&] {
+  const auto toggle = engine->addIMELanguageToggle([] { return false; });
+  const auto select = engine->addIMESelect([&] {
     ++selectCalls;
     return true;
   });
@@ -533,6 +533,48 @@ TEST_F(Coordinator, TheInputMethodBeingCurrentNeverLeadsToSelectingIt) {
   EXPECT_EQ(eventsOf<EngineEvent::Switched>().at(0), (EngineEvent::Switched{"r", ime, x, true, 12.5}));
   EXPECT_EQ(service->requests, std::vector<std::string>{x});
   EXPECT_EQ(selectCalls, 0);
+}
+
+// Two may act in place of a switch: the first added is asked first, one
+// that acts ends the asking, and each lasts as long as its token.
+TEST_F(Coordinator, EveryInputMethodActionIsAskedInTurnWhileItsTokenLives) {
+  configure({tapRule("r", MK::rightCommand)});
+  engine->start();
+  const std::string ime(PommelIMEBridge::inputSourceID);
+  struct Case {
+    const char* name;
+    std::string current;
+    platform::Subscription (EngineCoordinator::*add)(std::function<bool()>);
+  };
+  const Case cases[] = {
+      {"language toggle", ime, &EngineCoordinator::addIMELanguageToggle},
+      {"select", std::string(x), &EngineCoordinator::addIMESelect},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    service->current = c.current;
+    std::vector<std::string> asked;
+    const auto asking = [&asked](std::string name, bool acts) {
+      return [&asked, name = std::move(name), acts] {
+        asked.push_back(name);
+        return acts;
+      };
+    };
+    auto first = ((*engine).*c.add)(asking("first", true));
+    const auto second = ((*engine).*c.add)(asking("second", false));
+    tap(MK::rightCommand);
+    runScheduled();
+    EXPECT_EQ(asked, std::vector<std::string>{"first"}) << "the second did not replace the first";
+    EXPECT_EQ(eventsOf<EngineEvent::Switched>().back().to, ime) << "the input method's";
+
+    asked.clear();
+    first.cancel();
+    const std::size_t requests = service->requests.size();
+    tap(MK::rightCommand);
+    runScheduled();
+    EXPECT_EQ(asked, std::vector<std::string>{"second"});
+    EXPECT_EQ(service->requests.size(), requests + 1) << "nothing acted: the rule switched";
+  }
 }
 
 TEST_F(Coordinator, GuestPrimaryRuleIsTheEnabledRuleWithTheIdElseTheFirstEnabledOne) {

@@ -67,8 +67,10 @@ class AppModelsMenuTest : public AppModelsTest {
   void startedWithFeatures() {
     started([this] {
       std::vector<MenuPart> parts = menuParts();
-      parts.insert(parts.begin() + 2, CatFeature::menuPart(std::make_shared<CatCoordinator>(
-                                          std::make_shared<NoCat>(), catSettings, pro, [] {}, catQueue)));
+      parts.insert(
+          parts.begin() + 2,
+          CatFeature::menuPart(std::make_shared<CatCoordinator>(CatCoordinator::Dependencies{
+              .cat = std::make_shared<NoCat>(), .settings = catSettings, .pro = pro, .mainQueue = &catQueue})));
       parts.insert(parts.end() - 1, AudioFeature::menuPart(audio));
       return parts;
     });

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 #include "Platform/Foundation/Clock.h"
 #include "Platform/Foundation/Defaults.h"
 #include "Platform/Foundation/DispatchQueue.h"
@@ -58,8 +60,12 @@ class CatCoordinatorTest : public ::testing::Test {
     return ProController::create(std::move(services));
   }();
   int settingsOpened = 0;
-  std::shared_ptr<CatCoordinator> coordinator = std::make_shared<CatCoordinator>(
-      cat, settings, pro, [this] { ++settingsOpened; }, mainQueue);
+  std::shared_ptr<CatCoordinator> coordinator =
+      std::make_shared<CatCoordinator>(CatCoordinator::Dependencies{.cat = cat,
+                                                                    .settings = settings,
+                                                                    .pro = pro,
+                                                                    .openSettings = [this] { ++settingsOpened; },
+                                                                    .mainQueue = &mainQueue});
 };
 
 TEST(CatCoordinatorStart, HandsOutTheActionsStartsTheCatAndTellsItTheStateAtOnce) {
@@ -70,12 +76,22 @@ TEST(CatCoordinatorStart, HandsOutTheActionsStartsTheCatAndTellsItTheStateAtOnce
   const auto cat = std::make_shared<RecordingCat>();
   const auto pro = ProController::create(ProController::nullServices(defaults, loop));
   pro->setFocus(true);
-  const auto coordinator = std::make_shared<CatCoordinator>(
-      cat, std::make_shared<CatSettings>(defaults), pro, [] {}, mainQueue);
+  const auto coordinator = std::make_shared<CatCoordinator>(CatCoordinator::Dependencies{
+      .cat = cat, .settings = std::make_shared<CatSettings>(defaults), .pro = pro, .mainQueue = &mainQueue});
   EXPECT_TRUE(cat->calls.empty()) << "building touches nothing";
   coordinator->start();
   EXPECT_EQ(cat->calls, (std::vector<std::string>{"start", "awake off", "focus on", "settingsChanged"}));
   EXPECT_TRUE(cat->actions().openSettings && cat->actions().toggleKeepAwake && cat->actions().toggleFocus);
+}
+
+TEST(CatCoordinatorStart, WithoutTheMainQueueNoneIsMade) {
+  platform::ManualClock clock;
+  platform::RunLoop loop{clock};
+  const auto defaults = platform::DefaultsDomain::ephemeral("cat");
+  EXPECT_THROW(CatCoordinator({.cat = std::make_shared<RecordingCat>(),
+                               .settings = std::make_shared<CatSettings>(defaults),
+                               .pro = ProController::create(ProController::nullServices(defaults, loop))}),
+               std::invalid_argument);
 }
 
 TEST_F(CatCoordinatorTest, EveryChangeReachesTheCatOnTheQueueAfterItWasStored) {

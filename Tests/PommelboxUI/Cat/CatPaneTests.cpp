@@ -89,8 +89,8 @@ TEST_F(CatPaneTest, TheSwitchShowsTheCatAndResetGoesThroughTheCoordinator) {
   const auto cat = world.make();
   const auto pro = ProController::create(
       ProController::nullServices(world.services.standardDefaults(), world.services.mainRunLoop()));
-  const auto coordinator = std::make_shared<CatCoordinator>(
-      cat, world.settings, pro, [] {}, world.services.mainQueue());
+  const auto coordinator = std::make_shared<CatCoordinator>(CatCoordinator::Dependencies{
+      .cat = cat, .settings = world.settings, .pro = pro, .mainQueue = &world.services.mainQueue()});
   coordinator->start();
   views::ViewHost h({640, 600}, [&] {
     return views::component<CatPane>(
@@ -144,11 +144,15 @@ using platform::views::By;
 
 class CatTabTest : public AppModelsTest {
  protected:
-  void open() {
+  void open(std::function<bool()> motionLimited = {}) {
     started();
     PaneTable panes = modelPanes();
-    panes.push_back(CatFeature::pane(std::make_shared<CatCoordinator>(
-        std::make_shared<NoCat>(), settings, pro, [] {}, settingsWindow.mainQueue)));
+    panes.push_back(CatFeature::pane(
+        std::make_shared<CatCoordinator>(CatCoordinator::Dependencies{.cat = std::make_shared<NoCat>(),
+                                                                      .settings = settings,
+                                                                      .pro = pro,
+                                                                      .mainQueue = &settingsWindow.mainQueue,
+                                                                      .motionLimited = std::move(motionLimited)})));
     settingsWindow.open(settingsDependencies(std::move(panes)), SettingsPane::cat);
   }
 
@@ -161,6 +165,16 @@ TEST_F(CatTabTest, TheWindowShowsTheModelsCatSettings) {
   ASSERT_TRUE(settingsWindow.content().flip(By::identifier("cat.enabled")));
   EXPECT_TRUE(settings->enabled());
   settingsWindow.writePictures("Cat", "settings-cat", 1200);
+}
+
+// The tab asks the coordinator it was made over, each time it is built.
+TEST_F(CatTabTest, TheTabAsksTheCoordinatorWhetherMotionIsLimited) {
+  bool limited = true;
+  open([&] { return limited; });
+  EXPECT_TRUE(settingsWindow.content().find(By::identifier("cat.motionNote")));
+  limited = false;
+  settingsWindow.content().rebuild();
+  EXPECT_FALSE(settingsWindow.content().find(By::identifier("cat.motionNote")));
 }
 
 }  // namespace

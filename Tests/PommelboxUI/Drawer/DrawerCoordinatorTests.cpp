@@ -119,7 +119,7 @@ class DrawerCoordinatorTest : public ::testing::Test {
     };
     env.mainQueue = &main;
     env.reservations = reservations;
-    coordinator = DrawerCoordinator::create(settings, pro, presenter, pointer, hotKeys, std::move(env));
+    coordinator = DrawerCoordinator::create(settings, presenter, pointer, hotKeys, std::move(env));
   }
 
   ~DrawerCoordinatorTest() override { settle(); }
@@ -167,6 +167,8 @@ class DrawerCoordinatorTest : public ::testing::Test {
   std::shared_ptr<platform::DefaultsDomain> defaults = platform::DefaultsDomain::ephemeral("drawer-coordinator-test");
   std::shared_ptr<DrawerSettings> settings = std::make_shared<DrawerSettings>(defaults);
   std::shared_ptr<HotKeyReservations> reservations = HotKeyReservations::create();
+  // The window actions and focus dimming, whose keys the drawer's must not
+  // take, hold them in the same registry.
   std::shared_ptr<ProController> pro = [this] {
     auto d = ProController::nullServices(defaults, loop);
     d.reservations = reservations;
@@ -542,9 +544,9 @@ TEST(DrawerCoordinatorWiring, LiveWatcherAndHotKeyCenter) {
   env.isDraggingFiles = [] { return false; };
   env.buttonDown = [&] { return events->pressedMouseButtons() != 0; };
   env.schedule = [](double, std::function<void()>) {};
-  const auto coordinator = DrawerCoordinator::create(
-      settings, ProController::create(ProController::nullServices(defaults, loop)), presenter,
-      PointerWatcher::create(events), HotKeyCenter::create(*platform::fourCharCode("PDRW"), service), std::move(env));
+  const auto coordinator =
+      DrawerCoordinator::create(settings, presenter, PointerWatcher::create(events),
+                                HotKeyCenter::create(*platform::fourCharCode("PDRW"), service), std::move(env));
   settings->setEnabled(true);
   coordinator->start();
 

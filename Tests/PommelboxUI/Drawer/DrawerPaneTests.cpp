@@ -56,7 +56,7 @@ class DrawerPaneTest : public ::testing::Test {
 
   void start(std::shared_ptr<DrawerSettings> settings) {
     host.reset();
-    coordinator = DrawerCoordinator::create(std::move(settings), pro, std::make_shared<NoPresenter>(),
+    coordinator = DrawerCoordinator::create(std::move(settings), std::make_shared<NoPresenter>(),
                                             PointerWatcher::create(services.eventMonitors()),
                                             HotKeyCenter::create(*platform::fourCharCode("PDRW"), services.hotKeys()),
                                             {.screenUnderMouse = [] { return std::nullopt; },
@@ -110,6 +110,8 @@ class DrawerPaneTest : public ::testing::Test {
   testing_support::TempDir dir;
   DrawerModels models{services, dir, DrawerModels::Search::ready, [this] { return clock.now(); }};
   std::shared_ptr<HotKeyReservations> reservations = HotKeyReservations::create();
+  // The window actions and focus dimming, whose keys the drawer's must not
+  // take, hold them in the same registry.
   std::shared_ptr<ProController> pro = [this] {
     auto d = ProController::nullServices(services.standardDefaults(), services.mainRunLoop());
     d.reservations = reservations;

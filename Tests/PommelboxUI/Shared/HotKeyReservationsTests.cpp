@@ -122,8 +122,7 @@ class HotKeyFeaturesTest : public ::testing::Test {
     env.schedule = [](double, std::function<void()>) {};
     env.mainQueue = &mainQueue;
     env.reservations = reservations;
-    drawer = DrawerCoordinator::create(drawerSettings, pro ? pro : ProController::ephemeral(*defaults, loop),
-                                       std::make_shared<NoPresenter>(), std::make_shared<NoPointer>(),
+    drawer = DrawerCoordinator::create(drawerSettings, std::make_shared<NoPresenter>(), std::make_shared<NoPointer>(),
                                        std::make_shared<AcceptingHotKeys>(), std::move(env));
   }
   void makeAudio() {
