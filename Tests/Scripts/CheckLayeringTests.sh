@@ -105,18 +105,22 @@ printf '#include <nlohmann/json.hpp>\n' >>"$dir/Sources/PommelboxCore/Tap.cpp"
 expect 1 "a reader that includes the JSON library itself" "$dir"
 
 # Feature folders: the assembly includes every feature, the drawer the
-# search it shows and the memos, features the shared folders and the core;
-# each feature folder includes itself by its full path.
+# search it shows and the memos, features the shared folders (the drawer's
+# module the modules' contract) and the core; each feature folder includes
+# itself by its full path.
 features() {
   local dir
   dir=$(fake "$1")
-  mkdir -p "$dir"/Sources/PommelboxUI/{App,RenderUI,Drawer,Search,Style} "$dir/Sources/PommelboxCore/Search"
-  printf '#pragma once\n' >"$dir/Sources/PommelboxUI/App/AppFeature.h"
+  mkdir -p "$dir"/Sources/PommelboxUI/{App,RenderUI,Drawer,Search,Style,Features} "$dir/Sources/PommelboxCore/Search"
+  printf '#pragma once\n' >"$dir/Sources/PommelboxUI/App/FeatureList.h"
+  printf '#pragma once\n' >"$dir/Sources/PommelboxUI/Features/AppFeature.h"
   printf '#pragma once\n' >"$dir/Sources/PommelboxUI/Style/Design.h"
-  printf '#include "PommelboxUI/App/AppFeature.h"\n#include "PommelboxUI/Drawer/DrawerView.h"\n#include "PommelboxUI/Search/SearchCard.h"\n' \
+  printf '#include "PommelboxUI/App/FeatureList.h"\n#include "PommelboxUI/Drawer/DrawerFeature.h"\n#include "PommelboxUI/Search/SearchCard.h"\n' \
     >"$dir/Sources/PommelboxUI/App/AppDelegate.cpp"
-  printf '#include "PommelboxUI/App/AppFeature.h"\n#include "PommelboxUI/Drawer/DrawerView.h"\n' \
+  printf '#include "PommelboxUI/App/FeatureList.h"\n#include "PommelboxUI/Drawer/DrawerView.h"\n' \
     >"$dir/Sources/PommelboxUI/RenderUI/Previews.cpp"
+  printf '#pragma once\n#include "PommelboxUI/Drawer/DrawerView.h"\n#include "PommelboxUI/Features/AppFeature.h"\n' \
+    >"$dir/Sources/PommelboxUI/Drawer/DrawerFeature.h"
   printf '#pragma once\n#include "PommelboxUI/Search/SearchCard.h"\n#include "PommelboxUI/Style/Design.h"\n' \
     >"$dir/Sources/PommelboxUI/Drawer/DrawerView.h"
   printf '#include "PommelboxUI/Drawer/DrawerView.h"\n#include "PommelboxUI/Notes/Watcher.h"\n' \
@@ -129,12 +133,14 @@ features() {
 expect 0 "feature folders that include each other one way round" "$(features features-clean)"
 
 planted=(
-  "Sources/PommelboxUI/Search/SearchCard.cpp|#include \"PommelboxUI/App/AppFeature.h\""
-  "Sources/PommelboxUI/Settings/SettingsView.cpp|#include \"PommelboxUI/App/AppFeature.h\""
-  "Sources/PommelboxUI/Switching/SwitchingPane.h|#include <PommelboxUI/App/EngineFeature.h>"
+  "Sources/PommelboxUI/Search/SearchCard.cpp|#include \"PommelboxUI/App/FeatureList.h\""
+  "Sources/PommelboxUI/Settings/SettingsView.cpp|#include \"PommelboxUI/App/FeatureList.h\""
+  "Sources/PommelboxUI/Switching/SwitchingPane.h|#include <PommelboxUI/App/AppWindowsFeature.h>"
   "Sources/PommelboxUI/Drawer/DrawerView.cpp|  #  include <PommelboxUI/RenderUI/Previews.h>"
-  "Sources/PommelboxUI/Style/Design.cpp|#include \"PommelboxUI/App/AppFeature.h\""
+  "Sources/PommelboxUI/Style/Design.cpp|#include \"PommelboxUI/App/FeatureList.h\""
   "Sources/PommelboxUI/Style/Design.cpp|#include \"PommelboxUI/Search/SearchCard.h\""
+  "Sources/PommelboxUI/Features/AppFeature.cpp|#include \"PommelboxUI/App/FeatureList.h\""
+  "Sources/PommelboxUI/Features/FeatureServices.cpp|#include \"PommelboxUI/Search/SearchCard.h\""
   "Sources/PommelboxUI/Search/SearchCard.cpp|#include \"PommelboxUI/Drawer/FileOpening.h\""
   "Sources/PommelboxUI/Notes/Watcher.cpp|#include \"PommelboxUI/Drawer/DrawerView.h\""
   "Sources/PommelboxCore/Search/QueryEngine.cpp|#include \"PommelboxCore/Notes/Store.h\"

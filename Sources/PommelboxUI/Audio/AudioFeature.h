@@ -10,7 +10,7 @@
 #include <memory>
 
 #include "PommelboxCore/ShortcutKey.h"
-#include "PommelboxUI/App/AppFeature.h"
+#include "PommelboxUI/Features/AppFeature.h"
 #include "PommelboxUI/StatusMenu/MenuPart.h"
 
 namespace platform {

@@ -1,4 +1,4 @@
-#include "PommelboxUI/App/BatteryFeature.h"
+#include "PommelboxUI/Battery/BatteryFeature.h"
 
 #include "Platform/Foundation/Calendar.h"
 #include "Platform/Foundation/RunLoop.h"
@@ -7,12 +7,12 @@
 #include "PommelboxCore/Battery/BatteryHistoryStore.h"
 #include "PommelboxCore/Storage/PrivateJSONFile.h"
 #include "PommelboxCore/ToolRunner.h"
-#include "PommelboxUI/App/FeatureServices.h"
 #include "PommelboxUI/Battery/BatteryHealthSource.h"
 #include "PommelboxUI/Battery/BatteryMonitor.h"
 #include "PommelboxUI/Battery/BatteryPane.h"
 #include "PommelboxUI/Battery/BatterySettings.h"
 #include "PommelboxUI/Battery/BatterySources.h"
+#include "PommelboxUI/Features/FeatureServices.h"
 #include "PommelboxUI/Shared/CutNoticeController.h"
 
 namespace pommelbox {

@@ -9,7 +9,7 @@
 #include <memory>
 
 #include "Platform/Foundation/Clock.h"
-#include "PommelboxUI/App/AppFeature.h"
+#include "PommelboxUI/Features/AppFeature.h"
 
 namespace platform {
 class DefaultsDomain;

@@ -1,18 +1,18 @@
-#include "PommelboxUI/App/CatFeature.h"
+#include "PommelboxUI/Cat/CatFeature.h"
 
 #include "Platform/AppKit/Workspace.h"
 #include "Platform/Power/PowerManagement.h"
 #include "Platform/Services/PlatformServices.h"
 #include "Platform/Views/Component.h"
-#include "PommelboxUI/App/EngineFeature.h"
-#include "PommelboxUI/App/FeatureServices.h"
-#include "PommelboxUI/App/ToolFeatures.h"
 #include "PommelboxUI/Cat/CatController.h"
 #include "PommelboxUI/Cat/CatCoordinator.h"
 #include "PommelboxUI/Cat/CatPane.h"
 #include "PommelboxUI/Cat/CatSettings.h"
 #include "PommelboxUI/Cat/CatSpriteLibrary.h"
+#include "PommelboxUI/Features/FeatureServices.h"
+#include "PommelboxUI/Pro/ToolFeatures.h"
 #include "PommelboxUI/StatusMenu/StatusMenuModel.h"
+#include "PommelboxUI/Switching/EngineFeature.h"
 #include "PommelboxUI/Switching/SwitchingModel.h"
 
 namespace pommelbox {

@@ -1,11 +1,11 @@
-#include "PommelboxUI/App/ConnectionHistoryFeature.h"
+#include "PommelboxUI/Devices/ConnectionHistoryFeature.h"
 
 #include "Platform/Services/PlatformServices.h"
 #include "PommelboxCore/Devices/ConnectionHistoryRecorder.h"
 #include "PommelboxCore/Storage/PrivateJSONFile.h"
-#include "PommelboxUI/App/FeatureServices.h"
 #include "PommelboxUI/Devices/ConnectionSources.h"
 #include "PommelboxUI/Devices/DevicesPane.h"
+#include "PommelboxUI/Features/FeatureServices.h"
 
 namespace pommelbox {
 

@@ -1,19 +1,19 @@
-#include "PommelboxUI/App/DeviceProfilesFeature.h"
+#include "PommelboxUI/Devices/DeviceProfilesFeature.h"
 
 #include "Platform/Services/PlatformServices.h"
 #include "Platform/Views/View.h"
 #include "PommelboxCore/Storage/PrivateJSONFile.h"
-#include "PommelboxUI/App/FeatureServices.h"
-#include "PommelboxUI/App/FunctionKeysFeature.h"
-#include "PommelboxUI/App/ToolFeatures.h"
-#include "PommelboxUI/App/WindowsKeysFeature.h"
 #include "PommelboxUI/Devices/ConnectedDeviceList.h"
 #include "PommelboxUI/Devices/DeviceProfileController.h"
 #include "PommelboxUI/Devices/DevicesPane.h"
 #include "PommelboxUI/Devices/InputDeviceWatcher.h"
 #include "PommelboxUI/Devices/LiveDeviceSettings.h"
+#include "PommelboxUI/Features/FeatureServices.h"
+#include "PommelboxUI/Pro/FunctionKeysFeature.h"
+#include "PommelboxUI/Pro/ToolFeatures.h"
 #include "PommelboxUI/Shared/CutNoticeController.h"
 #include "PommelboxUI/WindowsKeys/WindowsKeysController.h"
+#include "PommelboxUI/WindowsKeys/WindowsKeysFeature.h"
 
 namespace pommelbox {
 

@@ -8,7 +8,7 @@
 
 #include <memory>
 
-#include "PommelboxUI/App/AppFeature.h"
+#include "PommelboxUI/Features/AppFeature.h"
 
 namespace platform {
 class DispatchQueue;

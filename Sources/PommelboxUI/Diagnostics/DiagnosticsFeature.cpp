@@ -1,4 +1,4 @@
-#include "PommelboxUI/App/DiagnosticsFeature.h"
+#include "PommelboxUI/Diagnostics/DiagnosticsFeature.h"
 
 #include <stdexcept>
 #include <utility>
@@ -6,13 +6,13 @@
 #include "Platform/Services/PlatformServices.h"
 #include "Platform/Views/Component.h"
 #include "PommelboxCore/Diagnostics/DiagnosticsRecorder.h"
-#include "PommelboxUI/App/EngineFeature.h"
-#include "PommelboxUI/App/FeatureServices.h"
-#include "PommelboxUI/App/LiveRunningApps.h"
 #include "PommelboxUI/Diagnostics/DiagnosticsModel.h"
 #include "PommelboxUI/Diagnostics/DiagnosticsPane.h"
 #include "PommelboxUI/Diagnostics/LiveReportDelivery.h"
+#include "PommelboxUI/Diagnostics/LiveRunningApps.h"
+#include "PommelboxUI/Features/FeatureServices.h"
 #include "PommelboxUI/Settings/SettingsWindowController.h"
+#include "PommelboxUI/Switching/EngineFeature.h"
 
 namespace pommelbox {
 

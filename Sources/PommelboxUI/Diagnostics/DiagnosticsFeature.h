@@ -9,8 +9,8 @@
 #include <memory>
 #include <string>
 
-#include "PommelboxUI/App/AppFeature.h"
 #include "PommelboxUI/Diagnostics/DiagnosticsEnvironment.h"
+#include "PommelboxUI/Features/AppFeature.h"
 
 namespace platform {
 class Pasteboard;

@@ -1,4 +1,4 @@
-#include "PommelboxUI/App/DrawerFeature.h"
+#include "PommelboxUI/Drawer/DrawerFeature.h"
 
 #include <functional>
 #include <utility>
@@ -15,10 +15,6 @@
 #include "Platform/Services/PlatformServices.h"
 #include "PommelboxCore/Drawer/RecentFilesProvider.h"
 #include "PommelboxCore/SystemShortcutConflict.h"
-#include "PommelboxUI/App/FeatureServices.h"
-#include "PommelboxUI/App/NotesFeature.h"
-#include "PommelboxUI/App/SearchFeature.h"
-#include "PommelboxUI/App/ToolFeatures.h"
 #include "PommelboxUI/Drawer/DrawerCoordinator.h"
 #include "PommelboxUI/Drawer/DrawerPane.h"
 #include "PommelboxUI/Drawer/DrawerPanelController.h"
@@ -27,10 +23,14 @@
 #include "PommelboxUI/Drawer/DrawerViewModel.h"
 #include "PommelboxUI/Drawer/PointerWatcher.h"
 #include "PommelboxUI/Drawer/ScreenLookup.h"
+#include "PommelboxUI/Features/FeatureServices.h"
 #include "PommelboxUI/Notes/ClipboardViewModel.h"
 #include "PommelboxUI/Notes/MemosViewModel.h"
+#include "PommelboxUI/Notes/NotesFeature.h"
 #include "PommelboxUI/Pro/ProController.h"
+#include "PommelboxUI/Pro/ToolFeatures.h"
 #include "PommelboxUI/Search/FileOpening.h"
+#include "PommelboxUI/Search/SearchFeature.h"
 #include "PommelboxUI/Search/SearchViewModel.h"
 #include "PommelboxUI/Shared/HotKeyCenter.h"
 

@@ -13,7 +13,7 @@
 
 #include "Platform/Foundation/Clock.h"
 #include "PommelboxCore/ShortcutKey.h"
-#include "PommelboxUI/App/AppFeature.h"
+#include "PommelboxUI/Features/AppFeature.h"
 
 namespace platform {
 class DefaultsDomain;

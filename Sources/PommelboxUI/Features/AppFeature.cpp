@@ -1,4 +1,4 @@
-#include "PommelboxUI/App/AppFeature.h"
+#include "PommelboxUI/Features/AppFeature.h"
 
 #include <algorithm>
 #include <iterator>

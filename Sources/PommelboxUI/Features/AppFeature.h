@@ -47,7 +47,7 @@
 #include <string_view>
 #include <vector>
 
-#include "PommelboxUI/Settings/PaneRegistration.h"
+#include "PommelboxUI/Features/PaneRegistration.h"
 
 namespace pommelbox {
 

@@ -29,8 +29,8 @@
 #include <memory>
 #include <typeinfo>
 
-#include "PommelboxUI/App/AppFeature.h"
-#include "PommelboxUI/App/LaunchOptions.h"
+#include "PommelboxUI/Features/AppFeature.h"
+#include "PommelboxUI/Features/LaunchOptions.h"
 
 namespace platform {
 class PlatformServices;

@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "Platform/Views/View.h"
-#include "PommelboxUI/Settings/SettingsPane.h"
+#include "PommelboxUI/Features/SettingsPane.h"
 
 namespace platform {
 class OpenPanel;

@@ -1,4 +1,4 @@
-#include "PommelboxUI/App/InputMethodFeature.h"
+#include "PommelboxUI/InputMethod/InputMethodFeature.h"
 
 #include <optional>
 #include <string>
@@ -15,14 +15,14 @@
 #include "PommelboxCore/Engine/WeakCallback.h"
 #include "PommelboxCore/PommelIMEBridge.h"
 #include "PommelboxCore/PommelIMEInstaller.h"
-#include "PommelboxUI/App/EngineFeature.h"
-#include "PommelboxUI/App/FeatureServices.h"
+#include "PommelboxUI/Features/FeatureServices.h"
 #include "PommelboxUI/InputMethod/InputMethodController.h"
 #include "PommelboxUI/Onboarding/OnboardingWindowController.h"
 #include "PommelboxUI/Settings/SettingsWindowController.h"
 #include "PommelboxUI/StatusMenu/SourceLabel.h"
 #include "PommelboxUI/StatusMenu/StatusBadge.h"
 #include "PommelboxUI/StatusMenu/StatusMenuModel.h"
+#include "PommelboxUI/Switching/EngineFeature.h"
 #include "PommelboxUI/Switching/LiveInputSourceDirectory.h"
 #include "PommelboxUI/Switching/SwitchingPane.h"
 

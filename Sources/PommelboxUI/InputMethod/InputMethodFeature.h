@@ -11,7 +11,7 @@
 #include <memory>
 
 #include "Platform/Foundation/Subscription.h"
-#include "PommelboxUI/App/AppFeature.h"
+#include "PommelboxUI/Features/AppFeature.h"
 #include "PommelboxUI/StatusMenu/MenuPart.h"
 #include "PommelboxUI/Switching/SwitchingModel.h"
 

@@ -1,4 +1,4 @@
-#include "PommelboxUI/App/NotesFeature.h"
+#include "PommelboxUI/Notes/NotesFeature.h"
 
 #include <functional>
 #include <utility>
@@ -9,8 +9,8 @@
 #include "PommelboxCore/Storage/ClipboardHistoryStore.h"
 #include "PommelboxCore/Storage/MemoStore.h"
 #include "PommelboxCore/Storage/PrivateJSONFile.h"
-#include "PommelboxUI/App/FeatureServices.h"
 #include "PommelboxUI/Drawer/DrawerPane.h"
+#include "PommelboxUI/Features/FeatureServices.h"
 #include "PommelboxUI/Notes/ClipboardViewModel.h"
 #include "PommelboxUI/Notes/ClipboardWatcher.h"
 #include "PommelboxUI/Notes/LiveClipboardSource.h"

@@ -1,8 +1,8 @@
-#include "PommelboxUI/App/FunctionKeysFeature.h"
+#include "PommelboxUI/Pro/FunctionKeysFeature.h"
 
 #include "Platform/Services/PlatformServices.h"
 #include "PommelboxCore/Pro/HIDUtilRunner.h"
-#include "PommelboxUI/App/FeatureServices.h"
+#include "PommelboxUI/Features/FeatureServices.h"
 #include "PommelboxUI/Pro/ExternalKeyboardRemapper.h"
 #include "PommelboxUI/Pro/FunctionKeyMode.h"
 #include "PommelboxUI/Pro/FunctionKeysSetting.h"

@@ -7,7 +7,7 @@
 
 #include <memory>
 
-#include "PommelboxUI/App/AppFeature.h"
+#include "PommelboxUI/Features/AppFeature.h"
 #include "PommelboxUI/StatusMenu/MenuPart.h"
 
 namespace platform {

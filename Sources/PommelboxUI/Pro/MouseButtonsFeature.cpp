@@ -1,8 +1,8 @@
-#include "PommelboxUI/App/MouseButtonsFeature.h"
+#include "PommelboxUI/Pro/MouseButtonsFeature.h"
 
 #include "Platform/Services/PlatformServices.h"
 #include "PommelboxCore/Pro/MouseButtonTap.h"
-#include "PommelboxUI/App/FeatureServices.h"
+#include "PommelboxUI/Features/FeatureServices.h"
 #include "PommelboxUI/Pro/MouseButtonsSetting.h"
 #include "PommelboxUI/Pro/PointerPane.h"
 

@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "PommelboxUI/App/AppFeature.h"
+#include "PommelboxUI/Features/AppFeature.h"
 
 namespace platform {
 class Accessibility;

@@ -1,4 +1,4 @@
-#include "PommelboxUI/App/ToolFeatures.h"
+#include "PommelboxUI/Pro/ToolFeatures.h"
 
 #include <string>
 
@@ -13,7 +13,7 @@
 #include "PommelboxCore/Pro/FinderMenuFile.h"
 #include "PommelboxCore/Pro/PasteboardTextCopier.h"
 #include "PommelboxCore/Pro/ScrollTap.h"
-#include "PommelboxUI/App/FeatureServices.h"
+#include "PommelboxUI/Features/FeatureServices.h"
 #include "PommelboxUI/L10n/L10n.h"
 #include "PommelboxUI/Pro/AXWindowMover.h"
 #include "PommelboxUI/Pro/AXWindows.h"

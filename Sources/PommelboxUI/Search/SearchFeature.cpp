@@ -1,4 +1,4 @@
-#include "PommelboxUI/App/SearchFeature.h"
+#include "PommelboxUI/Search/SearchFeature.h"
 
 #include <functional>
 #include <utility>
@@ -8,8 +8,8 @@
 #include "Platform/Services/PlatformServices.h"
 #include "PommelboxCore/Engine/WeakCallback.h"
 #include "PommelboxCore/Search/LiveFileEventSource.h"
-#include "PommelboxUI/App/FeatureServices.h"
 #include "PommelboxUI/Drawer/DrawerPane.h"
+#include "PommelboxUI/Features/FeatureServices.h"
 #include "PommelboxUI/Search/LiveFullDiskAccess.h"
 #include "PommelboxUI/Search/SearchService.h"
 #include "PommelboxUI/Search/SearchSettings.h"

@@ -9,7 +9,7 @@
 #include <memory>
 
 #include "Platform/Foundation/Subscription.h"
-#include "PommelboxUI/App/AppFeature.h"
+#include "PommelboxUI/Features/AppFeature.h"
 
 namespace platform {
 class DefaultsDomain;

@@ -1,4 +1,4 @@
-#include "PommelboxUI/App/EngineFeature.h"
+#include "PommelboxUI/Switching/EngineFeature.h"
 
 #include <functional>
 #include <stdexcept>
@@ -18,10 +18,10 @@
 #include "PommelboxCore/LiveInputSourceService.h"
 #include "PommelboxCore/SecureInput.h"
 #include "PommelboxCore/SystemEventObserver.h"
-#include "PommelboxUI/App/FeatureServices.h"
-#include "PommelboxUI/App/FrontmostAppObserver.h"
+#include "PommelboxUI/Features/FeatureServices.h"
 #include "PommelboxUI/Settings/AppPreferences.h"
 #include "PommelboxUI/Settings/SettingsWindowController.h"
+#include "PommelboxUI/Shared/FrontmostAppObserver.h"
 #include "PommelboxUI/Shared/SystemSettingsOpening.h"
 #include "PommelboxUI/StatusMenu/StatusMenuModel.h"
 #include "PommelboxUI/Switching/LiveInputSourceDirectory.h"

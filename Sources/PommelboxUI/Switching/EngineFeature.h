@@ -19,7 +19,7 @@
 #include <string>
 
 #include "Platform/Foundation/Clock.h"
-#include "PommelboxUI/App/AppFeature.h"
+#include "PommelboxUI/Features/AppFeature.h"
 #include "PommelboxUI/StatusMenu/MenuPart.h"
 #include "PommelboxUI/Style/Rows.h"
 

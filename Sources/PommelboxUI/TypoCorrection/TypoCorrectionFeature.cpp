@@ -1,4 +1,4 @@
-#include "PommelboxUI/App/TypoCorrectionFeature.h"
+#include "PommelboxUI/TypoCorrection/TypoCorrectionFeature.h"
 
 #include <optional>
 #include <string_view>
@@ -16,12 +16,12 @@
 #include "PommelboxCore/Typo/ScreenTextReading.h"
 #include "PommelboxCore/Typo/TypoCorrectionTap.h"
 #include "PommelboxCore/Typo/TypoCorrector.h"
-#include "PommelboxUI/App/EngineFeature.h"
-#include "PommelboxUI/App/FeatureServices.h"
-#include "PommelboxUI/App/FrontmostAppObserver.h"
+#include "PommelboxUI/Features/FeatureServices.h"
 #include "PommelboxUI/Settings/SettingsWindowController.h"
+#include "PommelboxUI/Shared/FrontmostAppObserver.h"
 #include "PommelboxUI/Shared/SystemSettingsOpening.h"
 #include "PommelboxUI/StatusMenu/StatusMenuModel.h"
+#include "PommelboxUI/Switching/EngineFeature.h"
 #include "PommelboxUI/Switching/SwitchingPane.h"
 #include "PommelboxUI/TypoCorrection/TypoCorrectionController.h"
 

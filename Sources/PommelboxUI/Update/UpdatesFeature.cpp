@@ -1,9 +1,9 @@
-#include "PommelboxUI/App/UpdatesFeature.h"
+#include "PommelboxUI/Update/UpdatesFeature.h"
 
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/Services/PlatformServices.h"
 #include "PommelboxCore/Update/UpdateChecking.h"
-#include "PommelboxUI/App/FeatureServices.h"
+#include "PommelboxUI/Features/FeatureServices.h"
 #include "PommelboxUI/Settings/AboutPane.h"
 #include "PommelboxUI/Settings/GeneralPane.h"
 #include "PommelboxUI/Update/UpdateController.h"

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "Platform/Foundation/Clock.h"
-#include "PommelboxUI/App/AppFeature.h"
+#include "PommelboxUI/Features/AppFeature.h"
 
 namespace platform {
 class DefaultsDomain;

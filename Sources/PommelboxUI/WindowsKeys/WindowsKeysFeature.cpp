@@ -1,4 +1,4 @@
-#include "PommelboxUI/App/WindowsKeysFeature.h"
+#include "PommelboxUI/WindowsKeys/WindowsKeysFeature.h"
 
 #include "Platform/Services/PlatformServices.h"
 #include "PommelboxCore/LiveGuestKeySender.h"
@@ -8,14 +8,14 @@
 #include "PommelboxCore/WindowsKeys/LivePasteboard.h"
 #include "PommelboxCore/WindowsKeys/WindowCloser.h"
 #include "PommelboxCore/WindowsKeys/WindowsKeysTap.h"
-#include "PommelboxUI/App/EngineFeature.h"
-#include "PommelboxUI/App/FeatureServices.h"
-#include "PommelboxUI/App/FrontmostAppObserver.h"
+#include "PommelboxUI/Features/FeatureServices.h"
 #include "PommelboxUI/Pro/KeyboardPane.h"
 #include "PommelboxUI/Settings/SettingsWindowController.h"
 #include "PommelboxUI/Shared/CutNoticeController.h"
+#include "PommelboxUI/Shared/FrontmostAppObserver.h"
 #include "PommelboxUI/Shared/SystemSettingsOpening.h"
 #include "PommelboxUI/StatusMenu/StatusMenuModel.h"
+#include "PommelboxUI/Switching/EngineFeature.h"
 #include "PommelboxUI/Switching/SwitchingModel.h"
 #include "PommelboxUI/WindowsKeys/WindowsKeysController.h"
 

@@ -13,7 +13,7 @@
 
 #include "Platform/Foundation/Clock.h"
 #include "Platform/Foundation/Subscription.h"
-#include "PommelboxUI/App/AppFeature.h"
+#include "PommelboxUI/Features/AppFeature.h"
 #include "PommelboxUI/StatusMenu/MenuPart.h"
 
 namespace platform {

@@ -1,4 +1,4 @@
-#include "PommelboxUI/App/LiveRunningApps.h"
+#include "PommelboxUI/Diagnostics/LiveRunningApps.h"
 
 #include <gtest/gtest.h>
 

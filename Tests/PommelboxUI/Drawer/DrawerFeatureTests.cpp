@@ -2,7 +2,7 @@
 // home: opened by its hot key and by the pointer, worked from the keyboard,
 // and stopped at quit before file search.
 
-#include "PommelboxUI/App/DrawerFeature.h"
+#include "PommelboxUI/Drawer/DrawerFeature.h"
 
 #include <gtest/gtest.h>
 
@@ -29,25 +29,25 @@
 #include "PommelboxCore/Storage/MemoStore.h"
 #include "PommelboxUI/App/AppDelegate.h"
 #include "PommelboxUI/App/AppWindowsFeature.h"
-#include "PommelboxUI/App/EngineFeature.h"
-#include "PommelboxUI/App/NotesFeature.h"
-#include "PommelboxUI/App/SearchFeature.h"
-#include "PommelboxUI/App/ToolFeatures.h"
 #include "PommelboxUI/Drawer/DrawerCoordinator.h"
 #include "PommelboxUI/Drawer/DrawerPanelController.h"
 #include "PommelboxUI/Drawer/DrawerSettings.h"
 #include "PommelboxUI/Drawer/DrawerView.h"
+#include "PommelboxUI/Features/SettingsPane.h"
 #include "PommelboxUI/L10n/L10n.h"
 #include "PommelboxUI/L10n/L10nControl.h"
 #include "PommelboxUI/Notes/MemosViewModel.h"
+#include "PommelboxUI/Notes/NotesFeature.h"
 #include "PommelboxUI/Notes/NotesSettings.h"
 #include "PommelboxUI/PaneShots.h"
 #include "PommelboxUI/Pro/ProController.h"
+#include "PommelboxUI/Pro/ToolFeatures.h"
+#include "PommelboxUI/Search/SearchFeature.h"
 #include "PommelboxUI/Search/SearchService.h"
 #include "PommelboxUI/Search/SearchSettings.h"
 #include "PommelboxUI/Search/SearchViewModel.h"
-#include "PommelboxUI/Settings/SettingsPane.h"
 #include "PommelboxUI/Settings/SettingsWindowController.h"
+#include "PommelboxUI/Switching/EngineFeature.h"
 #include "Support/AppFeatures.h"
 #include "Support/AppLaunchFixture.h"
 #include "Support/Threads.h"

@@ -2,7 +2,7 @@
 // own steps, build order where steps tie, flush before stop within a module,
 // and no call for a module that names no step.
 
-#include "PommelboxUI/App/AppFeature.h"
+#include "PommelboxUI/Features/AppFeature.h"
 
 #include <gtest/gtest.h>
 

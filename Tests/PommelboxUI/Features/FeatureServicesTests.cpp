@@ -2,7 +2,7 @@
 // built before it, and one made before a module it is made over fails
 // naming that module, rather than being handed nothing.
 
-#include "PommelboxUI/App/FeatureServices.h"
+#include "PommelboxUI/Features/FeatureServices.h"
 
 #include <gtest/gtest.h>
 
@@ -14,14 +14,14 @@
 
 #include "Platform/Foundation/Clock.h"
 #include "Platform/Services/PlatformServices.h"
-#include "PommelboxUI/App/CatFeature.h"
-#include "PommelboxUI/App/DeviceProfilesFeature.h"
-#include "PommelboxUI/App/DiagnosticsFeature.h"
-#include "PommelboxUI/App/DrawerFeature.h"
-#include "PommelboxUI/App/EngineFeature.h"
-#include "PommelboxUI/App/InputMethodFeature.h"
-#include "PommelboxUI/App/TypoCorrectionFeature.h"
-#include "PommelboxUI/App/WindowsKeysFeature.h"
+#include "PommelboxUI/Cat/CatFeature.h"
+#include "PommelboxUI/Devices/DeviceProfilesFeature.h"
+#include "PommelboxUI/Diagnostics/DiagnosticsFeature.h"
+#include "PommelboxUI/Drawer/DrawerFeature.h"
+#include "PommelboxUI/InputMethod/InputMethodFeature.h"
+#include "PommelboxUI/Switching/EngineFeature.h"
+#include "PommelboxUI/TypoCorrection/TypoCorrectionFeature.h"
+#include "PommelboxUI/WindowsKeys/WindowsKeysFeature.h"
 #include "Support/ScopedEnvironment.h"
 #include "Support/TempDir.h"
 

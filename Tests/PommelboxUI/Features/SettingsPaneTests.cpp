@@ -1,4 +1,4 @@
-#include "PommelboxUI/Settings/SettingsPane.h"
+#include "PommelboxUI/Features/SettingsPane.h"
 
 #include <gtest/gtest.h>
 

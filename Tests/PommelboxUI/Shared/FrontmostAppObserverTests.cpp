@@ -1,4 +1,4 @@
-#include "PommelboxUI/App/FrontmostAppObserver.h"
+#include "PommelboxUI/Shared/FrontmostAppObserver.h"
 
 #include <gtest/gtest.h>
 
