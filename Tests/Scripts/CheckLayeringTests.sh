@@ -66,7 +66,8 @@ expect 1 "a planted include of a product class's control face" "$dir"
 # Names and paths that only the tests' tree has.
 for planted in '#include "Support/TempDir.h"' '#include <Support/TempDir.h>' \
     '#include "../../../Tests/Support/TempDir.h"' '#include "PommelboxUI/Notes/WatcherFixture.h"'; do
-  dir=$(fake "tests-$((++n))")
+  n=$((n + 1))
+  dir=$(fake "tests-$n")
   printf '%s\n' "$planted" >>"$dir/Sources/PommelboxUI/Notes/Watcher.cpp"
   expect 1 "a planted include of the tests' tree: $planted" "$dir"
 done
@@ -74,7 +75,8 @@ done
 # The Finder extension includes the platform layer and its own headers only.
 for planted in '#include "PommelboxCore/Pro/FinderMenuFile.h"' '#include <PommelboxUI/L10n/L10n.h>' \
     '#include "../PommelboxCore/Pro/FinderMenuFile.h"' '  #  include "PommelboxUI/App/AppDelegate.h"'; do
-  dir=$(fake "finder-$((++n))")
+  n=$((n + 1))
+  dir=$(fake "finder-$n")
   mkdir -p "$dir/Sources/PommelboxFinder"
   printf '%s\n' "$planted" >"$dir/Sources/PommelboxFinder/Extension.cpp"
   expect 1 "a planted include of the app's code in the Finder extension: $planted" "$dir"
@@ -105,13 +107,14 @@ printf '#include <nlohmann/json.hpp>\n' >>"$dir/Sources/PommelboxCore/Tap.cpp"
 expect 1 "a reader that includes the JSON library itself" "$dir"
 
 # Feature folders: the assembly includes every feature, the drawer the
-# search it shows and the memos, features the shared folders (the drawer's
-# module the modules' contract) and the core; each feature folder includes
-# itself by its full path.
+# search it shows and the memos, a tool card the drawer, features the shared
+# folders (the drawer's module the modules' contract) and the core; each
+# feature folder includes itself by its full path. The planted cycles go
+# through folders of no allowed edge.
 features() {
   local dir
   dir=$(fake "$1")
-  mkdir -p "$dir"/Sources/PommelboxUI/{App,RenderUI,Drawer,Search,Style,Features} "$dir/Sources/PommelboxCore/Search"
+  mkdir -p "$dir"/Sources/PommelboxUI/{App,RenderUI,Drawer,Search,Style,Features,Pro} "$dir/Sources/PommelboxCore/Search"
   printf '#pragma once\n' >"$dir/Sources/PommelboxUI/App/FeatureList.h"
   printf '#pragma once\n' >"$dir/Sources/PommelboxUI/Features/AppFeature.h"
   printf '#pragma once\n' >"$dir/Sources/PommelboxUI/Style/Design.h"
@@ -127,6 +130,7 @@ features() {
     >"$dir/Sources/PommelboxUI/Drawer/DrawerView.cpp"
   printf '#pragma once\n#include "PommelboxCore/Search/QueryEngine.h"\n#include "PommelboxUI/Style/Design.h"\n' \
     >"$dir/Sources/PommelboxUI/Search/SearchCard.h"
+  printf '#pragma once\n#include "PommelboxUI/Drawer/DrawerView.h"\n' >"$dir/Sources/PommelboxUI/Pro/DrawerCard.h"
   printf '#pragma once\n' >"$dir/Sources/PommelboxCore/Search/QueryEngine.h"
   echo "$dir"
 }
@@ -141,13 +145,14 @@ planted=(
   "Sources/PommelboxUI/Style/Design.cpp|#include \"PommelboxUI/Search/SearchCard.h\""
   "Sources/PommelboxUI/Features/AppFeature.cpp|#include \"PommelboxUI/App/FeatureList.h\""
   "Sources/PommelboxUI/Features/FeatureServices.cpp|#include \"PommelboxUI/Search/SearchCard.h\""
-  "Sources/PommelboxUI/Search/SearchCard.cpp|#include \"PommelboxUI/Drawer/FileOpening.h\""
-  "Sources/PommelboxUI/Notes/Watcher.cpp|#include \"PommelboxUI/Drawer/DrawerView.h\""
+  "Sources/PommelboxUI/Search/SearchCard.cpp|#include \"PommelboxUI/Pro/DrawerCard.h\""
+  "Sources/PommelboxUI/Drawer/DrawerView.cpp|#include \"PommelboxUI/Pro/DrawerCard.h\""
   "Sources/PommelboxCore/Search/QueryEngine.cpp|#include \"PommelboxCore/Notes/Store.h\"
 #include \"PommelboxCore/Search/QueryEngine.h\""
 )
 for entry in "${planted[@]}"; do
-  dir=$(features "features-$((++n))")
+  n=$((n + 1))
+  dir=$(features "features-$n")
   file=${entry%%|*}
   mkdir -p "$dir/${file%/*}"
   printf '%s\n' "${entry#*|}" >>"$dir/$file"
@@ -193,7 +198,8 @@ planted=(
   "Sources/Platform/Views/View.h|#include \"Platform/Accessibility/Accessibility.h\""
 )
 for entry in "${planted[@]}"; do
-  dir=$(platform "platform-$((++n))")
+  n=$((n + 1))
+  dir=$(platform "platform-$n")
   file=${entry%%|*}
   printf '%s\n' "${entry#*|}" >>"$dir/$file"
   expect 1 "Foundation's include of another platform folder, or a cycle: $file: ${entry#*|}" "$dir"
