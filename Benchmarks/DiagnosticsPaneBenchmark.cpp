@@ -17,10 +17,10 @@
 #include "Platform/Views/Views.h"
 #include "PommelboxCore/Diagnostics/DiagnosticsRecorder.h"
 #include "PommelboxUI/App/AppDelegate.h"
-#include "PommelboxUI/App/DiagnosticsFeature.h"
-#include "PommelboxUI/App/EngineFeature.h"
+#include "PommelboxUI/Diagnostics/DiagnosticsFeature.h"
 #include "PommelboxUI/Diagnostics/DiagnosticsModel.h"
 #include "PommelboxUI/Diagnostics/DiagnosticsPane.h"
+#include "PommelboxUI/Switching/EngineFeature.h"
 #include "PommelboxUI/Switching/SwitchingModel.h"
 
 using namespace platform::views;

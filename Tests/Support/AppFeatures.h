@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "PommelboxUI/App/AppDelegate.h"
-#include "PommelboxUI/App/AppFeature.h"
+#include "PommelboxUI/Features/AppFeature.h"
 
 namespace testing_support {
 

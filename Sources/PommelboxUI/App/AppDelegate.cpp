@@ -12,10 +12,10 @@
 #include "PommelboxUI/App/AppWindowsFeature.h"
 #include "PommelboxUI/App/EditMenu.h"
 #include "PommelboxUI/App/FeatureList.h"
-#include "PommelboxUI/App/FeatureServices.h"
-#include "PommelboxUI/App/ToolFeatures.h"
+#include "PommelboxUI/Features/FeatureServices.h"
 #include "PommelboxUI/L10n/L10n.h"
 #include "PommelboxUI/Pro/FinderRequestHandling.h"
+#include "PommelboxUI/Pro/ToolFeatures.h"
 #include "PommelboxUI/Settings/SettingsWindowController.h"
 #include "PommelboxUI/StatusMenu/StatusItemController.h"
 

@@ -18,8 +18,8 @@
 #include <vector>
 
 #include "Platform/AppKit/Application.h"
-#include "PommelboxUI/App/AppFeature.h"
-#include "PommelboxUI/App/LaunchOptions.h"
+#include "PommelboxUI/Features/AppFeature.h"
+#include "PommelboxUI/Features/LaunchOptions.h"
 
 namespace platform {
 class PlatformServices;

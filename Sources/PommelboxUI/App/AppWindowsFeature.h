@@ -15,7 +15,7 @@
 #include <string>
 
 #include "Platform/Foundation/Subscription.h"
-#include "PommelboxUI/App/AppFeature.h"
+#include "PommelboxUI/Features/AppFeature.h"
 #include "PommelboxUI/StatusMenu/MenuPart.h"
 
 namespace platform {

@@ -18,7 +18,7 @@
 #include <functional>
 #include <memory>
 
-#include "PommelboxUI/App/AppFeature.h"
+#include "PommelboxUI/Features/AppFeature.h"
 
 namespace pommelbox {
 

@@ -1,4 +1,9 @@
-#include "PommelboxUI/App/FeatureServices.h"
+// FeatureServices.h is the modules' contract, in Features/, which names no
+// feature. The objects every module shares are made of features' types (the
+// status menu's model) and the app's own adapters (the permission pages),
+// so the assembly makes them.
+
+#include "PommelboxUI/Features/FeatureServices.h"
 
 #include <cxxabi.h>
 

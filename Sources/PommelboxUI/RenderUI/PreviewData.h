@@ -22,9 +22,9 @@
 
 #include "PommelboxCore/Engine/EngineState.h"
 #include "PommelboxCore/InputSourceInfo.h"
-#include "PommelboxUI/App/AppFeature.h"
 #include "PommelboxUI/Diagnostics/DiagnosticsEnvironment.h"
-#include "PommelboxUI/Settings/PaneRegistration.h"
+#include "PommelboxUI/Features/AppFeature.h"
+#include "PommelboxUI/Features/PaneRegistration.h"
 #include "PommelboxUI/Shared/LoginItemStatus.h"
 
 namespace platform {

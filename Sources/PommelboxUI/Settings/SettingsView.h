@@ -9,8 +9,8 @@
 
 #include "Platform/Foundation/Published.h"
 #include "Platform/Views/Component.h"
-#include "PommelboxUI/Settings/PaneRegistration.h"
-#include "PommelboxUI/Settings/SettingsPane.h"
+#include "PommelboxUI/Features/PaneRegistration.h"
+#include "PommelboxUI/Features/SettingsPane.h"
 
 namespace pommelbox {
 

@@ -17,8 +17,8 @@
 #include "Platform/Foundation/Passkey.h"
 #include "Platform/Foundation/Published.h"
 #include "Platform/Foundation/Subscription.h"
-#include "PommelboxUI/Settings/PaneRegistration.h"
-#include "PommelboxUI/Settings/SettingsPane.h"
+#include "PommelboxUI/Features/PaneRegistration.h"
+#include "PommelboxUI/Features/SettingsPane.h"
 
 namespace platform {
 class DispatchQueue;

@@ -18,7 +18,7 @@
 #include "PommelboxCore/Battery/BatteryHistoryStore.h"
 #include "PommelboxCore/Storage/PrivateJSONFile.h"
 #include "PommelboxUI/App/AppWindowsFeature.h"
-#include "PommelboxUI/App/BatteryFeature.h"
+#include "PommelboxUI/Battery/BatteryFeature.h"
 #include "PommelboxUI/Battery/BatteryHealthSource.h"
 #include "PommelboxUI/Battery/BatteryMachine.h"
 #include "PommelboxUI/Battery/BatteryMonitor.h"

@@ -5,7 +5,7 @@
 
 #include "Platform/Views/ViewHost.h"
 #include "PommelboxUI/App/AppModelsFixture.h"
-#include "PommelboxUI/App/BatteryFeature.h"
+#include "PommelboxUI/Battery/BatteryFeature.h"
 #include "PommelboxUI/Battery/BatteryMonitor.h"
 #include "Support/SettingsWindowFixture.h"
 

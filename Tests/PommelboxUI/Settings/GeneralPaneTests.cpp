@@ -9,7 +9,6 @@
 #include "PommelboxCore/Update/UpdateChecking.h"
 #include "PommelboxUI/App/AppModelsFixture.h"
 #include "PommelboxUI/App/AppWindowsFeature.h"
-#include "PommelboxUI/App/UpdatesFeature.h"
 #include "PommelboxUI/L10n/L10n.h"
 #include "PommelboxUI/L10n/L10nControl.h"
 #include "PommelboxUI/PaneShots.h"
@@ -17,6 +16,7 @@
 #include "PommelboxUI/Settings/SettingsView.h"
 #include "PommelboxUI/StatusMenu/MenuBuilder.h"
 #include "PommelboxUI/Update/UpdateController.h"
+#include "PommelboxUI/Update/UpdatesFeature.h"
 
 namespace pommelbox {
 namespace {

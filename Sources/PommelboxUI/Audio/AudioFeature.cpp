@@ -1,0 +1,117 @@
+#include "PommelboxUI/Audio/AudioFeature.h"
+
+#include "Platform/AppKit/EventMonitors.h"
+#include "Platform/AppKit/GlobalHotKeys.h"
+#include "Platform/Services/PlatformServices.h"
+#include "PommelboxCore/Storage/PrivateJSONFile.h"
+#include "PommelboxCore/SystemShortcutConflict.h"
+#include "PommelboxUI/Audio/AudioDeviceService.h"
+#include "PommelboxUI/Audio/AudioPane.h"
+#include "PommelboxUI/Audio/AudioProfileController.h"
+#include "PommelboxUI/Audio/AudioShortcutCard.h"
+#include "PommelboxUI/Audio/AudioShortcutController.h"
+#include "PommelboxUI/Audio/CoreAudioDeviceService.h"
+#include "PommelboxUI/Features/FeatureServices.h"
+#include "PommelboxUI/Pro/KeyboardPane.h"
+#include "PommelboxUI/Shared/CutNoticeController.h"
+#include "PommelboxUI/Shared/HotKeyCenter.h"
+#include "PommelboxUI/StatusMenu/StatusMenuModel.h"
+
+namespace pommelbox {
+
+AudioFeature::AudioFeature(const Context& context)
+    : monitors_(context.monitors ? context.monitors : std::make_shared<platform::EventMonitors>()) {
+  profiles_ = AudioProfileController::create({
+      .service = std::make_shared<CoreAudioDeviceService>(context.audio, *context.mainQueue),
+      .file = PrivateJSONFile(PrivateJSONFile::defaultURL(AudioProfileController::fileName)),
+      .notice = context.notices,
+  });
+  devices_ = std::make_shared<CoreAudioDeviceService>(context.audio, *context.mainQueue);
+  hotKeys_ = HotKeyCenter::create(*platform::fourCharCode(hotKeySignature), context.hotKeys);
+  shortcut_ = AudioShortcutController::create({
+      .service = std::make_shared<CoreAudioDeviceService>(context.audio, *context.mainQueue),
+      .hotKeys = hotKeys_,
+      .notice = context.notices,
+      .defaults = context.defaults,
+      .reservations = context.reservations,
+  });
+}
+
+AudioFeature::AudioFeature() = default;
+
+AudioFeature::~AudioFeature() = default;
+
+std::shared_ptr<AudioFeature> AudioFeature::create(const FeatureServices& services) {
+  platform::PlatformServices& os = services.platform();
+  std::shared_ptr<AudioFeature> feature;
+  // Files under the home folder: the audio profiles.
+  if (services.launch().preview) {
+    feature = std::shared_ptr<AudioFeature>(new AudioFeature());
+    feature->profiles_ = AudioProfileController::ephemeral();
+    feature->devices_ = std::make_shared<NoAudioDeviceService>();
+    feature->shortcut_ = AudioShortcutController::ephemeral();
+    feature->monitors_ = os.eventMonitors();
+  } else {
+    feature = std::shared_ptr<AudioFeature>(new AudioFeature(Context{
+        .audio = os.audio(),
+        .hotKeys = os.hotKeys(),
+        .defaults = os.standardDefaults(),
+        .reservations = services.reservations(),
+        .notices = services.notices(),
+        .mainQueue = &os.mainQueue(),
+        .monitors = os.eventMonitors(),
+    }));
+  }
+  services.statusMenu()->add(menuPart(feature->devices_));
+  return feature;
+}
+
+void AudioFeature::addPaneParts(PaneParts& parts) const {
+  addPaneParts(parts, shortcut_, monitors_, SystemShortcutConflict::conflictsWithSystem);
+}
+
+MenuPart AudioFeature::menuPart(std::shared_ptr<AudioDeviceService> devices) {
+  // A refused change needs no answer here: the menu has closed, and the
+  // next one ticks the device the system really uses.
+  return {.fill = [devices](MenuState& state) { state.audio = devices->state(); },
+          .actions = MenuActions()
+                         .on<MenuAction::SetAudioOutput>([devices](const MenuAction::SetAudioOutput& output) {
+                           (void)devices->setDefaultOutput(output.uid);
+                         })
+                         .on<MenuAction::SetAudioInput>([devices](const MenuAction::SetAudioInput& input) {
+                           (void)devices->setDefaultInput(input.uid);
+                         })};
+}
+
+PaneRegistration AudioFeature::pane(std::shared_ptr<AudioProfileController> profiles) {
+  return {SettingsPane::audio, [profiles = std::move(profiles)](const SettingsServices&) {
+            if (!profiles) return platform::views::EmptyView();
+            return AudioPane(profiles);
+          }};
+}
+
+void AudioFeature::addPaneParts(PaneParts& parts, std::shared_ptr<AudioShortcutController> shortcut,
+                                std::shared_ptr<platform::EventMonitors> monitors,
+                                std::function<bool(const ShortcutKey&)> systemConflict) {
+  if (!shortcut) return;
+  parts.add<KeyboardPaneContent>([shortcut = std::move(shortcut), monitors = std::move(monitors),
+                                  systemConflict = std::move(systemConflict)](KeyboardPaneContent& c) {
+    c.audioShortcutCard = AudioShortcutCard(
+        {.shortcut = shortcut,
+         .store =
+             [weak = std::weak_ptr<AudioShortcutController>(shortcut), systemConflict](const ShortcutKey& key) {
+               const auto s = weak.lock();
+               return s ? s->setHotkey(key, s->hotkeyConflicts(), systemConflict) : ShortcutResult::notStored;
+             },
+         .monitors = monitors});
+  });
+}
+
+void AudioFeature::start() { profiles_->start(); }
+
+void AudioFeature::flush() {
+  // A failure is logged by the store; the process ends all the same.
+  (void)profiles_->flush();
+}
+
+}  // namespace pommelbox

@@ -1,0 +1,95 @@
+#pragma once
+// Audio: the audio profiles in "audio-profiles.json", applied whenever a
+// trigger device arrives from the start on (first of all), and the output hot
+// key with a hot-key group of its own ("PAUD"); both show their notices in
+// the app's notice panel. The output hot key is reserved while it is on.
+// The status menu's device rows show and choose the system's devices.
+// At quit a profile list whose last save failed tries once more.
+
+#include <functional>
+#include <memory>
+
+#include "PommelboxCore/ShortcutKey.h"
+#include "PommelboxUI/Features/AppFeature.h"
+#include "PommelboxUI/StatusMenu/MenuPart.h"
+
+namespace platform {
+class AudioHardware;
+class DefaultsDomain;
+class DispatchQueue;
+class EventMonitors;
+class GlobalHotKeys;
+class RunLoop;
+class Screens;
+class WindowServer;
+class Workspace;
+}  // namespace platform
+
+namespace pommelbox {
+
+class AudioDeviceService;
+class AudioProfileController;
+class AudioShortcutController;
+class CutNoticeController;
+class FeatureServices;
+class HotKeyCenter;
+class HotKeyReservations;
+
+class AudioFeature final : public AppFeature {
+ public:
+  static constexpr const char* hotKeySignature = "PAUD";
+
+  // Its Context filled in from the app's services (FeatureServices.h); its
+  // rows added to the status menu there.
+  static std::shared_ptr<AudioFeature> create(const FeatureServices& services);
+  ~AudioFeature() override;
+
+  std::string_view name() const override { return "audio"; }
+  Steps steps() const override { return {.start = StartStep::audio, .flush = QuitStep::pendingSaves}; }
+  void addPaneParts(PaneParts& parts) const override;
+  PaneTable panes(const PaneParts& /*parts*/) const override { return {pane(profiles_)}; }
+  // The profiles follow the device list from now on.
+  void start() override;
+  void flush() override;
+
+  const std::shared_ptr<AudioProfileController>& profiles() const { return profiles_; }
+  const std::shared_ptr<AudioShortcutController>& shortcut() const { return shortcut_; }
+
+  // The status menu's output and input rows over `devices`.
+  static MenuPart menuPart(std::shared_ptr<AudioDeviceService> devices);
+  // The Audio pane over `profiles`.
+  static PaneRegistration pane(std::shared_ptr<AudioProfileController> profiles);
+  // The Keyboard pane's hot-key card over `shortcut`: a recorded key is
+  // stored clear of the keys other features hold and of those
+  // `systemConflict` finds the system uses.
+  static void addPaneParts(PaneParts& parts, std::shared_ptr<AudioShortcutController> shortcut,
+                           std::shared_ptr<platform::EventMonitors> monitors,
+                           std::function<bool(const ShortcutKey&)> systemConflict);
+
+ private:
+  struct Context {
+    std::shared_ptr<platform::AudioHardware> audio;
+    std::shared_ptr<platform::GlobalHotKeys> hotKeys;
+    std::shared_ptr<platform::DefaultsDomain> defaults;
+    // The app's hot-key reservations, where the output hot key is held.
+    std::shared_ptr<HotKeyReservations> reservations;
+    // The app's one notice panel, which the features that show a short
+    // notice share: a newer notice replaces the one on screen.
+    std::shared_ptr<CutNoticeController> notices;
+    platform::DispatchQueue* mainQueue = nullptr;
+    // What the hot-key card records with: the app's local event monitors.
+    std::shared_ptr<platform::EventMonitors> monitors;
+  };
+
+  explicit AudioFeature(const Context& context);
+
+  // A preview's, filled in by create().
+  AudioFeature();
+  std::shared_ptr<AudioProfileController> profiles_;
+  std::shared_ptr<AudioDeviceService> devices_;  // the menu's
+  std::shared_ptr<HotKeyCenter> hotKeys_;
+  std::shared_ptr<AudioShortcutController> shortcut_;
+  std::shared_ptr<platform::EventMonitors> monitors_;
+};
+
+}  // namespace pommelbox

@@ -1,0 +1,60 @@
+#pragma once
+// The connection history: the USB, Bluetooth input and Bluetooth audio
+// connection sources feeding one ConnectionHistoryRecorder, which starts
+// them at the start, right after the audio profiles. At quit a history
+// whose last save failed tries once more.
+
+#include <memory>
+
+#include "Platform/Foundation/Clock.h"
+#include "PommelboxUI/Features/AppFeature.h"
+
+namespace platform {
+class AudioHardware;
+class DispatchQueue;
+class HIDSystem;
+class IORegistry;
+class RunLoop;
+}  // namespace platform
+
+namespace pommelbox {
+
+class ConnectionHistoryRecorder;
+class FeatureServices;
+
+class ConnectionHistoryFeature final : public AppFeature {
+ public:
+  // Its Context filled in from the app's services (FeatureServices.h).
+  static std::shared_ptr<ConnectionHistoryFeature> create(const FeatureServices& services);
+  ~ConnectionHistoryFeature() override;
+
+  std::string_view name() const override { return "connectionHistory"; }
+  Steps steps() const override { return {.start = StartStep::connectionHistory, .flush = QuitStep::pendingSaves}; }
+  void addPaneParts(PaneParts& parts) const override { addPaneParts(parts, recorder_); }
+  void start() override;
+  void flush() override;
+
+  const std::shared_ptr<ConnectionHistoryRecorder>& recorder() const { return recorder_; }
+
+  // The Devices pane's connection history, over `recorder`.
+  static void addPaneParts(PaneParts& parts, std::shared_ptr<ConnectionHistoryRecorder> recorder);
+
+ private:
+  struct Context {
+    platform::IORegistry* ioRegistry = nullptr;
+    platform::HIDSystem* hid = nullptr;
+    std::shared_ptr<platform::AudioHardware> audio;
+    platform::RunLoop* mainRunLoop = nullptr;
+    platform::DispatchQueue* mainQueue = nullptr;
+    platform::WallClock now;
+  };
+
+  // Builds the recorder and its sources; starts nothing.
+  explicit ConnectionHistoryFeature(const Context& context);
+
+  // A preview's, filled in by create().
+  ConnectionHistoryFeature();
+  std::shared_ptr<ConnectionHistoryRecorder> recorder_;
+};
+
+}  // namespace pommelbox

@@ -1,0 +1,122 @@
+#pragma once
+// The drawer: its settings, the recent files and file-search models, the
+// tabs over the notes' clipboard and memos models, the panel, the pointer
+// watcher, its own hot-key group ("PDRW") and the coordinator that decides
+// when the drawer opens. Built after the notes, over their models and
+// settings. Its hot key is reserved from then on. It starts
+// with the features that need the rules; at quit its coordinator stops (hot
+// key gone, panel hidden, a memo edit written) before file search's events.
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "Platform/Foundation/Clock.h"
+#include "PommelboxCore/ShortcutKey.h"
+#include "PommelboxUI/Features/AppFeature.h"
+
+namespace platform {
+class DefaultsDomain;
+class DispatchQueue;
+class EventMonitors;
+class GlobalHotKeys;
+class Pasteboard;
+class Screens;
+class WindowServer;
+class Workspace;
+}  // namespace platform
+
+namespace pommelbox {
+
+class ClipboardViewModel;
+class DrawerCoordinator;
+class DrawerPanelController;
+class DrawerSettings;
+class DrawerTabsModel;
+class DrawerViewModel;
+class FeatureServices;
+class HotKeyCenter;
+class HotKeyReservations;
+class MemosViewModel;
+class NotesSettings;
+class PointerWatcher;
+class SearchService;
+class SearchViewModel;
+
+class DrawerFeature final : public AppFeature {
+ public:
+  static constexpr const char* hotKeySignature = "PDRW";
+  // The defaults domain and key of the screenshot folder.
+  static constexpr const char* screenCaptureDomain = "com.apple.screencapture";
+  static constexpr const char* screenCaptureLocationKey = "location";
+
+  // Its Context filled in from the app's services (FeatureServices.h);
+  // file search and the notes must be built before it.
+  static std::shared_ptr<DrawerFeature> create(const FeatureServices& services);
+  ~DrawerFeature() override;
+
+  std::string_view name() const override { return "drawer"; }
+  Steps steps() const override { return {.start = StartStep::drawer, .stop = QuitStep::drawer}; }
+  PaneTable panes(const PaneParts& parts) const override;
+  void start() override;
+  void stop() override;
+
+  const std::shared_ptr<DrawerSettings>& settings() const { return settings_; }
+  const std::shared_ptr<DrawerCoordinator>& coordinator() const { return coordinator_; }
+  const std::shared_ptr<DrawerPanelController>& panel() const { return panel_; }
+  const std::shared_ptr<SearchViewModel>& search() const { return search_; }
+  const std::shared_ptr<DrawerViewModel>& files() const { return files_; }
+
+  // The Drawer pane over `drawer`, filled in by `parts`; its hot-key
+  // recorder uses `monitors` and asks `systemConflict` whether the system
+  // uses a key.
+  static PaneRegistration pane(std::shared_ptr<DrawerCoordinator> drawer,
+                               std::shared_ptr<platform::EventMonitors> monitors,
+                               std::function<bool(const ShortcutKey&)> systemConflict, const PaneParts& parts);
+
+ private:
+  struct Context {
+    std::shared_ptr<platform::DefaultsDomain> defaults;
+    // Where the screenshot folder is read; none: no such folder.
+    std::shared_ptr<platform::DefaultsDomain> screenCapture;
+    std::string home;
+    // What the drawer is built over: file search and the notes' models and
+    // settings.
+    std::shared_ptr<SearchService> search;
+    std::shared_ptr<NotesSettings> notes;
+    std::shared_ptr<ClipboardViewModel> clipboard;
+    std::shared_ptr<MemosViewModel> memos;
+    std::shared_ptr<platform::Workspace> workspace;
+    std::shared_ptr<platform::Pasteboard> pasteboard;
+    std::shared_ptr<platform::Pasteboard> dragPasteboard;
+    std::shared_ptr<platform::WindowServer> windows;
+    std::shared_ptr<platform::EventMonitors> monitors;
+    std::shared_ptr<platform::Screens> screens;
+    std::shared_ptr<platform::GlobalHotKeys> hotKeys;
+    // The app's hot-key reservations, where the drawer's key is held.
+    std::shared_ptr<HotKeyReservations> reservations;
+    platform::DispatchQueue* mainQueue = nullptr;
+    platform::UptimeClock uptime;
+    platform::WallClock now;
+    // The locale of the drawer's counts and times.
+    std::string locale;
+  };
+
+  explicit DrawerFeature(const Context& context);
+  // A preview's, filled in by create().
+  DrawerFeature();
+  std::shared_ptr<DrawerSettings> settings_;
+  std::shared_ptr<DrawerViewModel> files_;
+  std::shared_ptr<SearchViewModel> search_;
+  std::shared_ptr<DrawerTabsModel> tabs_;
+  std::shared_ptr<DrawerPanelController> panel_;
+  std::shared_ptr<PointerWatcher> pointer_;
+  std::shared_ptr<HotKeyCenter> hotKeys_;
+  std::shared_ptr<DrawerCoordinator> coordinator_;
+  // Last, so that they go first: their jobs hold the models weakly.
+  std::unique_ptr<platform::DispatchQueue> recentQueue_;
+  std::unique_ptr<platform::DispatchQueue> queryQueue_;
+  std::shared_ptr<platform::EventMonitors> monitors_;
+};
+
+}  // namespace pommelbox

@@ -1,0 +1,152 @@
+#pragma once
+// What the app runs: one module per feature, each owning that feature's
+// stores, controllers, view models, timers and subscriptions, built from a
+// narrow context that names the services it uses. addFeatures
+// (FeatureList.h) builds the modules in the launch's order, for the app and
+// for the render tool's previews alike; the app delegate keeps them in one
+// list, and the app's three phases are loops over it, each in its own order:
+//
+//   start   at the end of the launch, everything built   StartStep
+//   retry   every 2 s, what waits for a permission       RetryStep
+//   quit    at terminate, flush() and stop()             QuitStep
+//
+// A module takes part in a phase by naming its step there in steps(); one
+// that names none sits the phase out. Calls at the same step go in build
+// order, and a module's flush() before its stop(). A phase orders its steps
+// by the enumeration below, so a module that needs a place of its own in a
+// phase adds its step there; the delegate's loops stay as they are.
+//
+//   class BackupFeature final : public AppFeature {
+//    public:
+//     std::string_view name() const override { return "backup"; }
+//     Steps steps() const override { return {.start = StartStep::backup, .stop = QuitStep::backup}; }
+//     PaneTable panes(const PaneParts&) const override { return {BackupFeature::pane(controller_)}; }
+//     void start() override { controller_->start(); }
+//     void stop() override { controller_->stop(); }
+//    private:
+//     std::shared_ptr<BackupController> controller_;
+//   };
+//
+// A module that brings settings panes registers them in panes(): each an
+// id and a maker over the module's own objects (PaneRegistration.h); the
+// settings window lists the panes of every module. A new pane adds its id
+// to SettingsPane.h. What it shows in a pane another module owns, or asks
+// of the settings and onboarding windows, it adds in addPaneParts(), which
+// is asked first.
+//
+// Its share of the status menu (MenuPart.h) a module adds to the status
+// menu's model as its create() makes it (FeatureServices.h); a new row
+// adds what it shows to MenuState.h and what it asks for to MenuAction.h.
+// What a module follows of another module's objects it subscribes to,
+// holding the tokens. A constructor builds and reads; whatever runs,
+// watches, writes or asks the system waits for start().
+//
+// Main thread only.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "PommelboxUI/Features/PaneRegistration.h"
+
+namespace pommelbox {
+
+// The launch's last steps, once every module is built, in this order:
+// first what runs before the rules are loaded, then the switching model,
+// then the rest, and the windows last.
+enum class StartStep : std::uint8_t {
+  audio,              // the audio profiles follow the device list
+  connectionHistory,  // its sources start recording
+  deviceProfiles,     // the device watcher starts; the profiles are evaluated once
+  updates,            // a check if one is due; whether one is due asked again every 6 hours
+  switching,          // system events, the app in front and the input sources followed; the
+                      // switching model loads the rule file and starts the engine when enabled
+  toolFeatures,       // the Finder menu file written and followed; the power watcher and the tools started
+  search,             // refreshed; then follows its settings and saves its snapshot every 600 s
+  notes,              // the clipboard watcher refreshed; then follows the notes settings
+  windowsKeys,        //
+  typoCorrection,     //
+  inputMethod,        //
+  cat,                //
+  drawer,             //
+  battery,            //
+  windows,            // the login item read; Input Monitoring asked when due; which window opens; What's New
+};
+
+// The permission retry every 2 s, in this order, so that a permission
+// granted in System Settings takes effect without a restart.
+enum class RetryStep : std::uint8_t {
+  search,          // only while it waits for Full Disk Access
+  inputMethod,     // its status, not deep
+  engine,          // the switching model's start of an enabled engine a permission held back
+  toolFeatures,    //
+  windowsKeys,     //
+  typoCorrection,  //
+  mouseButtons,    // only while it needs Accessibility
+};
+
+// Terminating, in this order, once the delegate's permission retry has
+// stopped.
+enum class QuitStep : std::uint8_t {
+  updateTimer,        // no update check starts while the app ends
+  cat,                //
+  drawer,             //
+  searchFileEvents,   //
+  pendingSaves,       // memos waiting for their save; every store with changes not yet saved tries once more
+  clipboard,          // the watcher stops, then the history store is flushed
+  toolFeatures,       // their teardowns, in the order they were registered
+  windowsKeysTap,     //
+  typoCorrectionTap,  //
+  engine,             //
+};
+
+class AppFeature {
+ public:
+  // Where a module takes part; none: not in that phase.
+  struct Steps {
+    std::optional<StartStep> start;
+    std::optional<RetryStep> retry;
+    std::optional<QuitStep> flush;
+    std::optional<QuitStep> stop;
+    bool operator==(const Steps&) const = default;
+  };
+
+  AppFeature() = default;
+  virtual ~AppFeature() = default;
+  AppFeature(const AppFeature&) = delete;
+  AppFeature& operator=(const AppFeature&) = delete;
+
+  // Short and stable: "windowsKeys".
+  virtual std::string_view name() const = 0;
+  virtual Steps steps() const { return {}; }
+
+  // What it fills in of the panes other modules bring and of the settings
+  // and onboarding windows; asked once every module is built, before
+  // panes().
+  virtual void addPaneParts(PaneParts& /*parts*/) const {}
+  // The settings panes it brings, each filled in by `parts` when made.
+  virtual PaneTable panes(const PaneParts& /*parts*/) const { return {}; }
+
+  virtual void start() {}
+  // Does nothing unless something waits for a permission.
+  virtual void retryIfPermitted() {}
+  // Writes what waits for a save.
+  virtual void flush() {}
+  virtual void stop() {}
+};
+
+using AppFeatureList = std::vector<std::shared_ptr<AppFeature>>;
+
+// What every module of `features` fills in of the others' panes, then the
+// panes they bring, each filled in by `parts`.
+PaneParts panePartsOf(const AppFeatureList& features);
+PaneTable panesOf(const AppFeatureList& features, const PaneParts& parts);
+
+// The phases over a list in build order.
+void startFeatures(const AppFeatureList& features);
+void retryFeatures(const AppFeatureList& features);
+void quitFeatures(const AppFeatureList& features);
+
+}  // namespace pommelbox

@@ -1,0 +1,137 @@
+#pragma once
+// What a feature module is made from at the launch: the program's platform
+// services, the launch options, the few objects the app makes once for
+// every feature (the hot-key reservations, the notice panel, the status
+// menu's model, the reader of the focused element, the permission checks
+// and requests), and the modules built before it. A module is made one
+// way, by its static create() over this object, which fills the module's
+// private Context from here and adds its share of the status menu; the
+// modules are made in their order by addFeatures (FeatureList.h):
+//
+//   FeatureServices services(platform, launch, [&windows] { windows->settingsWindow()->show(); });
+//   addFeatures(services, {.added = [&](const std::shared_ptr<AppFeature>& f) { features.push_back(f); }});
+//
+// A module asks for another by its type; one that is not built yet is a
+// fault of the launch's order, and the ask throws std::logic_error naming
+// the type rather than handing out nothing:
+//
+//   .catalog = services.feature<EngineFeature>().catalog(),
+//
+// It serves the making of the modules only, at the launch or for the
+// render tool's previews (LaunchOptions::preview): a module copies what it
+// needs and keeps no reference to this object. A test of one module builds
+// it the same way, over platform services of its own.
+//
+// For a preview, a module is built as at the launch, over the preview's
+// platform services, unless it would write the user's files or stores,
+// open a socket or show a window, or it shows one of the render tool's own
+// models (PreviewModels), whose states the previews set and the platform
+// services cannot play: those build a stand-in, each saying why.
+//
+// Main thread only.
+
+#include <functional>
+#include <memory>
+#include <typeinfo>
+
+#include "PommelboxUI/Features/AppFeature.h"
+#include "PommelboxUI/Features/LaunchOptions.h"
+
+namespace platform {
+class PlatformServices;
+}
+
+namespace pommelbox {
+
+class CutNoticeController;
+class DiagnosticsModel;
+class FocusedElementReader;
+class HotKeyReservations;
+class ShellPreferences;
+class StatusMenuModel;
+class SwitchingModel;
+class SystemSettingsOpening;
+
+class FeatureServices {
+ public:
+  // The render tool's models, which three modules made for a preview show
+  // in place of their own: the engine's module the switching model (over a
+  // preview engine, sample sources and a rule file of the tool's), the
+  // diagnostics' module its model (sample running apps and recording), the
+  // windows' module the shell's preferences (a preview login item). Unused
+  // at the launch.
+  struct PreviewModels {
+    std::shared_ptr<SwitchingModel> switching;
+    std::shared_ptr<DiagnosticsModel> diagnostics;
+    std::shared_ptr<ShellPreferences> shell;
+  };
+
+  // Makes the shared objects, over `platform`; both `platform` and `launch`
+  // must outlive this object. `openSettings` shows the settings window.
+  FeatureServices(platform::PlatformServices& platform, const LaunchOptions& launch, std::function<void()> openSettings,
+                  PreviewModels previewModels = {});
+  ~FeatureServices();
+  FeatureServices(const FeatureServices&) = delete;
+  FeatureServices& operator=(const FeatureServices&) = delete;
+
+  platform::PlatformServices& platform() const { return platform_; }
+  const LaunchOptions& launch() const { return launch_; }
+
+  // Accessibility and Input Monitoring: whether granted, and the requests.
+  const std::shared_ptr<SystemSettingsOpening>& permissions() const { return permissions_; }
+  // Every feature's global hot keys, so that none takes another's.
+  const std::shared_ptr<HotKeyReservations>& reservations() const { return reservations_; }
+  // The one notice panel of the features that show a short notice: a newer
+  // notice replaces the one on screen.
+  const std::shared_ptr<CutNoticeController>& notices() const { return notices_; }
+  // The status menu's model, where every module adds its part.
+  const std::shared_ptr<StatusMenuModel>& statusMenu() const { return statusMenu_; }
+  // One reader of the focused element for the Windows keys' probes and
+  // typo correction's.
+  const std::shared_ptr<FocusedElementReader>& focusedElement() const { return focusedElement_; }
+  // Shows the settings window on the tab it showed last; does nothing
+  // before the windows are built.
+  const std::function<void()>& openSettings() const { return openSettings_; }
+
+  // The module of that type built so far; throws std::logic_error naming
+  // the type when there is none.
+  template <class Feature>
+  Feature& feature() const {
+    return *shared<Feature>();
+  }
+  // The same, shared.
+  template <class Feature>
+  std::shared_ptr<Feature> shared() const {
+    for (const auto& built : features_) {
+      if (auto found = std::dynamic_pointer_cast<Feature>(built)) return found;
+    }
+    missing(typeid(Feature));
+  }
+  // The module joins the list the others find it in; returns it.
+  template <class Feature>
+  std::shared_ptr<Feature> add(std::shared_ptr<Feature> feature) {
+    features_.push_back(feature);
+    return feature;
+  }
+  // In build order.
+  const AppFeatureList& features() const { return features_; }
+  // A preview's models; each one is required by the module that shows it,
+  // which throws std::logic_error without it.
+  const PreviewModels& previewModels() const { return previewModels_; }
+
+ private:
+  [[noreturn]] static void missing(const std::type_info& type);
+
+  platform::PlatformServices& platform_;
+  const LaunchOptions& launch_;
+  std::shared_ptr<SystemSettingsOpening> permissions_;
+  std::shared_ptr<HotKeyReservations> reservations_;
+  std::shared_ptr<CutNoticeController> notices_;
+  std::shared_ptr<StatusMenuModel> statusMenu_;
+  std::shared_ptr<FocusedElementReader> focusedElement_;
+  std::function<void()> openSettings_;
+  PreviewModels previewModels_;
+  AppFeatureList features_;
+};
+
+}  // namespace pommelbox

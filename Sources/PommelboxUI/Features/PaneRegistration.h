@@ -1,0 +1,91 @@
+#pragma once
+// How a pane gets into the settings window: each module that brings a pane
+// registers it, naming the pane and a maker over the module's own objects,
+// and the window's sidebar lists exactly the panes registered. The maker
+// runs each time the pane is shown.
+//
+// A pane that shows several features' objects is registered by the module
+// that owns most of it; every other module fills in its own fields of that
+// pane's content (the pane's *PaneContent) through PaneParts, so that no
+// module knows another:
+//
+//   void MouseButtonsFeature::addPaneParts(PaneParts& parts) const {
+//     parts.add<PointerPaneContent>([s = setting_](PointerPaneContent& c) { c.mouseButtons = s; });
+//   }
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <typeindex>
+#include <typeinfo>
+#include <utility>
+#include <vector>
+
+#include "Platform/Views/View.h"
+#include "PommelboxUI/Features/SettingsPane.h"
+
+namespace platform {
+class OpenPanel;
+class WindowServer;
+class Workspace;
+namespace views {
+struct Bitmap;
+}
+}  // namespace platform
+
+namespace pommelbox {
+
+// What the panes use besides their own objects, kept by the window for as
+// long as it lives.
+struct SettingsServices {
+  // What the About pane opens its feedback page with.
+  std::shared_ptr<platform::Workspace> workspace;
+  // The icon the About pane shows; none: no icon.
+  std::shared_ptr<const platform::views::Bitmap> appIcon;
+  // What the drawer pane chooses folders and apps with, and the windows
+  // of the app it brings forward first.
+  std::shared_ptr<platform::OpenPanel> openPanel;
+  std::shared_ptr<platform::WindowServer> windows;
+  // Seconds since 1970 for the times panes show; empty: the system's.
+  std::function<double()> now;
+};
+
+struct PaneRegistration {
+  SettingsPane pane;
+  std::function<platform::views::View(const SettingsServices&)> make;
+};
+
+// What the modules fill in of the panes others own, keyed by the pane's
+// content type; the windows module fills in the onboarding window's
+// dependencies from it the same way.
+class PaneParts {
+ public:
+  template <class Content>
+  void add(std::function<void(Content&)> fill) {
+    fills_.push_back(
+        {typeid(Content), [fill = std::move(fill)](void* content) { fill(*static_cast<Content*>(content)); }});
+  }
+  // Runs what was added for `content`'s type, in the order added.
+  template <class Content>
+  void fill(Content& content) const {
+    for (const Fill& f : fills_)
+      if (f.type == typeid(Content)) f.fill(&content);
+  }
+
+ private:
+  struct Fill {
+    std::type_index type;
+    std::function<void(void*)> fill;
+  };
+  std::vector<Fill> fills_;
+};
+
+// In any order; a pane registered twice is shown by its first registration.
+using PaneTable = std::vector<PaneRegistration>;
+
+// The registered panes, in sidebar order.
+std::vector<SettingsPane> panesIn(const PaneTable& table);
+// The registration of `pane`; none when it is not registered.
+const PaneRegistration* registrationOf(const PaneTable& table, SettingsPane pane);
+
+}  // namespace pommelbox

@@ -1,0 +1,151 @@
+#include "PommelboxUI/InputMethod/InputMethodFeature.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "Platform/AppKit/Workspace.h"
+#include "Platform/Foundation/Bundle.h"
+#include "Platform/Foundation/DispatchQueue.h"
+#include "Platform/Foundation/DistributedNotificationCenter.h"
+#include "Platform/Foundation/Files.h"
+#include "Platform/Services/PlatformServices.h"
+#include "PommelboxCore/Engine/EngineCoordinator.h"
+#include "PommelboxCore/Engine/WeakCallback.h"
+#include "PommelboxCore/PommelIMEBridge.h"
+#include "PommelboxCore/PommelIMEInstaller.h"
+#include "PommelboxUI/Features/FeatureServices.h"
+#include "PommelboxUI/InputMethod/InputMethodController.h"
+#include "PommelboxUI/Onboarding/OnboardingWindowController.h"
+#include "PommelboxUI/Settings/SettingsWindowController.h"
+#include "PommelboxUI/StatusMenu/SourceLabel.h"
+#include "PommelboxUI/StatusMenu/StatusBadge.h"
+#include "PommelboxUI/StatusMenu/StatusMenuModel.h"
+#include "PommelboxUI/Switching/EngineFeature.h"
+#include "PommelboxUI/Switching/LiveInputSourceDirectory.h"
+#include "PommelboxUI/Switching/SwitchingPane.h"
+
+namespace pommelbox {
+
+InputMethodFeature::InputMethodFeature(const Context& context) {
+  std::optional<std::string> carried;
+  if (const auto resources = platform::bundle::resourcePath()) {
+    carried = platform::files::join(*resources, std::string(PommelIMEBridge::bundleFileName));
+  }
+  auto installer =
+      std::make_shared<PommelIMEInstaller>(std::move(carried), PommelIMEInstaller::defaultInstallDirectory(),
+                                           PommelIMEInstaller::Dependencies{.workspace = context.workspace});
+  platform::DistributedNotificationCenter* center = context.notifications;
+  platform::DispatchQueue* main = context.mainQueue;
+  controller_ = InputMethodController::create({
+      .installer = installer,
+      .enabledSources = [directory = context.directory] { return directory->enabledSources(); },
+      .observeState =
+          [center](InputMethodController::StateHandler handler) {
+            return center->addObserver(
+                std::string(PommelIMEBridge::stateName), std::nullopt,
+                [handler = std::move(handler)](const platform::DistributedNotification& n) { handler(n.userInfo); });
+          },
+      .send =
+          [center](std::string_view name, std::optional<platform::PlistValue::Dictionary> userInfo) {
+            (void)center->post(std::string(name), std::nullopt, std::move(userInfo));
+          },
+      // Without its domain the input method is driven all the same; its
+      // state is then not seeded and commands are not kept.
+      .store = context.inputMethodDefaults,
+      .currentSourceID = [directory = context.directory] { return directory->currentID(); },
+      .selectSource = InputMethodController::selectingThrough(context.catalog, installer),
+      .settings = context.defaults,
+      .schedule = [main](double seconds,
+                         std::function<void()> action) { main->asyncAfter(seconds, std::move(action)); },
+      .openURL = [workspace = context.workspace](const std::string& url) { workspace->open(url); },
+  });
+  // The engine asks the input method before it switches between a rule's
+  // two sources; a controller that is gone lets it switch as usual.
+  imeLanguageToggle_ =
+      context.engine->addIMELanguageToggle(weakCallback(controller_, &InputMethodController::toggleLanguage));
+  imeSelect_ = context.engine->addIMESelect(weakCallback(controller_, &InputMethodController::selectIMEIfPreferred));
+}
+
+InputMethodFeature::InputMethodFeature() = default;
+
+InputMethodFeature::~InputMethodFeature() = default;
+
+std::shared_ptr<InputMethodFeature> InputMethodFeature::create(const FeatureServices& services) {
+  platform::PlatformServices& os = services.platform();
+  const EngineFeature& engine = services.feature<EngineFeature>();
+  std::shared_ptr<InputMethodFeature> feature;
+  // Sockets: it reaches the input method over distributed notifications.
+  if (services.launch().preview) {
+    feature = std::shared_ptr<InputMethodFeature>(new InputMethodFeature());
+    feature->controller_ = InputMethodController::ephemeral();
+  } else {
+    feature = std::shared_ptr<InputMethodFeature>(
+        new InputMethodFeature(Context{.workspace = os.workspace(),
+                                       .notifications = &os.distributedNotifications(),
+                                       .inputMethodDefaults = os.defaultsSuite(std::string(PommelIMEBridge::bundleID)),
+                                       .defaults = os.standardDefaults(),
+                                       .mainQueue = &os.mainQueue(),
+                                       .directory = engine.directory(),
+                                       .catalog = engine.catalog(),
+                                       .engine = engine.engine()}));
+  }
+  services.statusMenu()->add(menuPart(feature->controller_));
+  feature->sourceLabels_ = engine.switching()->labelOwnSources(sourceLabels(feature->controller_));
+  return feature;
+}
+
+MenuPart InputMethodFeature::menuPart(std::shared_ptr<InputMethodControlling> controller) {
+  using A = MenuAction;
+  const auto& ime = controller;
+  return {.fill = [ime](MenuState& state) { state.ime = ime->menuState(); },
+          .actions = MenuActions()
+                         .on<A::SetIMEPrimary>(
+                             [ime](const A::SetIMEPrimary& primary) { ime->selectPrimary(primary.sourceId); })
+                         .on<A::ToggleIMEAutoConvert>([ime](const A::ToggleIMEAutoConvert&) {
+                           // A state not heard yet counts as on, the input method's default.
+                           const auto& state = ime->state();
+                           ime->setAutoConvert(state ? !state->autoConvert : false);
+                         })
+                         .on<A::SetUpIME>([ime](const A::SetUpIME&) { ime->setUp(); })
+                         .on<A::SelectIME>([ime](const A::SelectIME&) { ime->selectIME(); }),
+          .observed = {controller}};
+}
+
+SwitchingModel::OwnSourceLabels InputMethodFeature::sourceLabels(std::shared_ptr<InputMethodControlling> controller) {
+  const std::weak_ptr<InputMethodControlling> weak = controller;
+  return {
+      // Labelled after the language it types, once it has told it.
+      .label = [weak](const std::string& sourceID) -> std::optional<std::string> {
+        const auto ime = weak.lock();
+        if (!ime || !PommelIMEBridge::isIMESource(sourceID)) return std::nullopt;
+        if (const auto& state = ime->state()) return SourceLabel::imeLabel(state->language, state->koreanLayout);
+        return std::nullopt;
+      },
+      // Ready and heard from: its two languages.
+      .badge = [weak](const std::string& sourceID) -> std::optional<StatusBadge> {
+        const auto ime = weak.lock();
+        if (!ime || !PommelIMEBridge::isIMESource(sourceID) || ime->status() != PommelIMEInstaller::Status::ready)
+          return std::nullopt;
+        if (const auto& state = ime->state()) return StatusBadge::ime(state->language, state->koreanLayout);
+        return std::nullopt;
+      },
+  };
+}
+
+void InputMethodFeature::start() { controller_->start(); }
+
+void InputMethodFeature::retryIfPermitted() { controller_->refresh(false); }
+
+void InputMethodFeature::addPaneParts(PaneParts& parts) const { addPaneParts(parts, controller_); }
+
+void InputMethodFeature::addPaneParts(PaneParts& parts, std::shared_ptr<InputMethodControlling> controller) {
+  parts.add<SwitchingPaneContent>([controller](SwitchingPaneContent& c) { c.inputMethod = controller; });
+  parts.add<OnboardingWindowController::Dependencies>(
+      [controller](OnboardingWindowController::Dependencies& d) { d.inputMethod = controller; });
+  parts.add<SettingsWindowController::Dependencies>(
+      [controller](SettingsWindowController::Dependencies& window) { window.observed.push_back(controller); });
+}
+
+}  // namespace pommelbox

@@ -1,0 +1,60 @@
+#pragma once
+// The function-key switch: the Mac's function-key mode and the remapper of
+// external keyboards under one FunctionKeysSetting, which reads the mode
+// and brings the keyboards in line with it once, as it is built. It shows
+// and carries out the status menu's row, and fills in the Keyboard pane's
+// card.
+
+#include <memory>
+
+#include "PommelboxUI/Features/AppFeature.h"
+#include "PommelboxUI/StatusMenu/MenuPart.h"
+
+namespace platform {
+class DefaultsDomain;
+class DispatchQueue;
+class HIDSystem;
+class RunLoop;
+}  // namespace platform
+
+namespace pommelbox {
+
+class FunctionKeysControlling;
+class FeatureServices;
+class FunctionKeysSetting;
+
+class FunctionKeysFeature final : public AppFeature {
+ public:
+  // Its Context filled in from the app's services (FeatureServices.h); its
+  // row added to the status menu there.
+  static std::shared_ptr<FunctionKeysFeature> create(const FeatureServices& services);
+  ~FunctionKeysFeature() override;
+
+  std::string_view name() const override { return "functionKeys"; }
+  void addPaneParts(PaneParts& parts) const override { addPaneParts(parts, setting_); }
+
+  const std::shared_ptr<FunctionKeysSetting>& setting() const { return setting_; }
+
+  // The status menu's row of `functionKeys`.
+  static MenuPart menuPart(std::shared_ptr<FunctionKeysControlling> functionKeys);
+  // The Keyboard pane's function-key card, over `setting`.
+  static void addPaneParts(PaneParts& parts, std::shared_ptr<FunctionKeysSetting> setting);
+
+ private:
+  struct Context {
+    std::shared_ptr<platform::DefaultsDomain> defaults;
+    // Where the system keeps the function-key mode.
+    std::shared_ptr<platform::DefaultsDomain> globalDefaults;
+    platform::HIDSystem* hid = nullptr;
+    platform::RunLoop* mainRunLoop = nullptr;
+    platform::DispatchQueue* mainQueue = nullptr;
+  };
+
+  explicit FunctionKeysFeature(const Context& context);
+
+  // A preview's, filled in by create().
+  FunctionKeysFeature();
+  std::shared_ptr<FunctionKeysSetting> setting_;
+};
+
+}  // namespace pommelbox

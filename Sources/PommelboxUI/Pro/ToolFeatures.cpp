@@ -1,0 +1,227 @@
+#include "PommelboxUI/Pro/ToolFeatures.h"
+
+#include <string>
+
+#include "Platform/AppKit/EventMonitors.h"
+#include "Platform/AppKit/GlobalHotKeys.h"
+#include "Platform/AppKit/OpenPanel.h"
+#include "Platform/AppKit/Window.h"
+#include "Platform/AppKit/Workspace.h"
+#include "Platform/Foundation/Log.h"
+#include "Platform/Foundation/ProcessInfo.h"
+#include "Platform/Services/PlatformServices.h"
+#include "PommelboxCore/Pro/FinderMenuFile.h"
+#include "PommelboxCore/Pro/PasteboardTextCopier.h"
+#include "PommelboxCore/Pro/ScrollTap.h"
+#include "PommelboxUI/Features/FeatureServices.h"
+#include "PommelboxUI/L10n/L10n.h"
+#include "PommelboxUI/Pro/AXWindowMover.h"
+#include "PommelboxUI/Pro/AXWindows.h"
+#include "PommelboxUI/Pro/AppBundlePicker.h"
+#include "PommelboxUI/Pro/FinderPane.h"
+#include "PommelboxUI/Pro/FocusOverlayController.h"
+#include "PommelboxUI/Pro/KeyboardPane.h"
+#include "PommelboxUI/Pro/LiveFolderAccess.h"
+#include "PommelboxUI/Pro/LiveKeepAwake.h"
+#include "PommelboxUI/Pro/PointerPane.h"
+#include "PommelboxUI/Pro/PowerSource.h"
+#include "PommelboxUI/Pro/ProController.h"
+#include "PommelboxUI/Pro/SystemPane.h"
+#include "PommelboxUI/Pro/WindowsPane.h"
+#include "PommelboxUI/Settings/SettingsWindowController.h"
+#include "PommelboxUI/Shared/HotKeyCenter.h"
+#include "PommelboxUI/Shared/SystemSettingsOpening.h"
+#include "PommelboxUI/StatusMenu/StatusMenuModel.h"
+
+namespace pommelbox {
+
+namespace {
+
+const platform::Logger& log() {
+  static const platform::Logger logger{"net.pommelfield.pommelbox", "app"};
+  return logger;
+}
+
+void writeFinderMenu(const FinderMenuItems& disabled, const std::string& path) {
+  // The next change writes again.
+  if (!FinderMenuFile::write(disabled, path)) log().error("the Finder menu file could not be written");
+}
+
+ProMenuState proMenuState(const ProController& pro) {
+  ProMenuState state;
+  state.keepAwakeMode = pro.keepAwakeMode();
+  state.keepAwakeRemaining = pro.keepAwakeRemainingText();
+  state.windowNotice = pro.windowNotice();
+  state.focusEnabled = pro.focusEnabled();
+  state.focusDim = pro.focusDim();
+  for (const WindowAction action : allWindowActions)
+    state.windowShortcuts[action] = L10n::compactShortcutName(pro.windowShortcut(action));
+  state.keepAwakeAllowsDisplaySleep = pro.keepAwakeAllowsDisplaySleep();
+  state.keepAwakeAllowsLidSleep = pro.keepAwakeAllowsLidSleep();
+  state.scrollMouse = pro.scrollMouse();
+  state.scrollTrackpad = pro.scrollTrackpad();
+  return state;
+}
+
+}  // namespace
+
+ToolFeatures::ToolFeatures(const Context& context)
+    : permissions_(context.permissions),
+      monitors_(context.monitors ? context.monitors : std::make_shared<platform::EventMonitors>()) {
+  const auto windows = std::make_shared<AXWindows>(context.workspace, context.accessibility, context.screens);
+  focusOverlay_ = FocusOverlayController::create({
+      .windowServer = context.windowServer,
+      .screens = context.screens,
+      .windows = windows,
+      .workspace = context.workspace,
+      .mainLoop = context.mainRunLoop,
+      .mainQueue = context.mainQueue,
+      .systemVersion = platform::operatingSystemVersion(platform::kernelRelease()),
+  });
+  const auto power = context.power;
+  const auto workspace = context.workspace;
+  const auto copier = std::make_shared<PasteboardTextCopier>(context.pasteboard);
+  controller_ = ProController::create({
+      .keepAwake = LiveKeepAwake::create(context.power),
+      .now = context.wallClock,
+      .windows = std::make_shared<AXWindowMover>(windows),
+      .hotKeys = HotKeyCenter::create(*platform::fourCharCode(std::string_view("PBOX")), context.hotKeys),
+      .accessibilityGranted = [permissions = context.permissions] { return permissions->accessibilityGranted(); },
+      .requestAccessibility = [permissions = context.permissions] { permissions->requestAccessibility(); },
+      .onACPower = [power] { return LivePower::isOnACPower(*power); },
+      .focus = focusOverlay_,
+      .scrollTap = std::make_shared<ScrollTap>(context.events, context.accessibility, context.globalDefaults),
+      .settings = context.defaults,
+      .reveal = [workspace](const std::string& path) { workspace->activateFileViewerSelecting({path}); },
+      .openTerminal = [workspace](const std::string& folder) { ProController::openInTerminal(*workspace, folder); },
+      .copyText = [copier](const std::string& text) { copier->copy(text); },
+      .mainLoop = context.mainRunLoop,
+      .reservations = context.reservations,
+  });
+  controller_->setFolderAccess(LiveFolderAccess::create(LiveFolderAccess::Dependencies{
+      .defaults = context.defaults,
+      .sandboxed = context.sandboxed,
+      .bookmarks = context.bookmarks,
+      .openPanel = context.openPanel,
+      .activateApp =
+          [server = std::weak_ptr<platform::WindowServer>(context.windowServer)] {
+            if (const auto s = server.lock()) s->activate();
+          },
+  }));
+  powerWatcher_ = std::make_unique<PowerSourceWatcher>(
+      [weak = std::weak_ptr<ProController>(controller_)] {
+        if (const auto pro = weak.lock()) pro->refreshStatus();
+      },
+      context.power, *context.mainRunLoop);
+}
+
+ToolFeatures::~ToolFeatures() = default;
+
+std::shared_ptr<ToolFeatures> ToolFeatures::create(const FeatureServices& services) {
+  platform::PlatformServices& os = services.platform();
+  auto feature = std::shared_ptr<ToolFeatures>(new ToolFeatures(Context{
+      .defaults = os.standardDefaults(),
+      .globalDefaults = os.globalDefaults(),
+      .events = os.eventSystem(),
+      .accessibility = os.accessibility(),
+      .workspace = os.workspace(),
+      .screens = os.screens(),
+      .windowServer = os.windowServer(),
+      .hotKeys = os.hotKeys(),
+      .reservations = services.reservations(),
+      .power = os.power(),
+      .pasteboard = os.pasteboard(),
+      .openPanel = os.openPanel(),
+      .bookmarks = os.bookmarks(),
+      .mainRunLoop = &os.mainRunLoop(),
+      .mainQueue = &os.mainQueue(),
+      .wallClock = os.wallClock(),
+      .permissions = services.permissions(),
+      .sandboxed = services.launch().sandboxed,
+      .monitors = os.eventMonitors(),
+  }));
+  services.statusMenu()->add(menuPart(feature->controller_));
+  return feature;
+}
+
+MenuPart ToolFeatures::menuPart(std::shared_ptr<ProController> pro) {
+  using A = MenuAction;
+  return {
+      .fill = [pro](MenuState& state) { state.pro = proMenuState(*pro); },
+      .menuBar = [pro](MenuBarState& bar) { bar.indicators = pro->statusIndicators(); },
+      .actions = MenuActions()
+                     .on<A::SetKeepAwake>([pro](const A::SetKeepAwake& keepAwake) {
+                       // Choosing the mode that runs turns keep-awake off.
+                       pro->setKeepAwake(pro->keepAwakeMode() == keepAwake.mode ? KeepAwakeMode::off : keepAwake.mode);
+                     })
+                     .on<A::ToggleKeepAwakeDisplaySleep>([pro](const A::ToggleKeepAwakeDisplaySleep&) {
+                       pro->setKeepAwakeAllowsDisplaySleep(!pro->keepAwakeAllowsDisplaySleep());
+                     })
+                     .on<A::ToggleKeepAwakeLidSleep>([pro](const A::ToggleKeepAwakeLidSleep&) {
+                       pro->setKeepAwakeAllowsLidSleep(!pro->keepAwakeAllowsLidSleep());
+                     })
+                     .on<A::SetFocusDim>([pro](const A::SetFocusDim& dim) { pro->setFocusDim(dim.level); })
+                     .on<A::ToggleFocus>([pro](const A::ToggleFocus&) { pro->setFocus(!pro->focusEnabled()); })
+                     .on<A::Arrange>([pro](const A::Arrange& arrange) { pro->arrange(arrange.action); }),
+      .observed = {pro}};
+}
+
+void ToolFeatures::addPaneParts(PaneParts& parts, std::shared_ptr<ProController> pro) {
+  parts.add<SettingsWindowController::Dependencies>(
+      [pro](SettingsWindowController::Dependencies& window) { window.observed.push_back(pro); });
+}
+
+std::shared_ptr<FinderRequestHandling> ToolFeatures::finderRequests() const { return controller_; }
+
+PaneTable ToolFeatures::panes(const PaneParts& parts) const {
+  return panes(controller_, monitors_, privacyPanes(permissions_), parts);
+}
+
+PaneTable ToolFeatures::panes(std::shared_ptr<ProController> pro, std::shared_ptr<platform::EventMonitors> monitors,
+                              PrivacyPanes privacy, const PaneParts& parts) {
+  return {
+      {SettingsPane::keyboard,
+       [pro, monitors, privacy, parts](const SettingsServices& services) {
+         // The app comes forward before the panel asks the user.
+         auto pickApp = [panel = services.openPanel, windows = services.windows]() -> std::optional<std::string> {
+           if (!panel) return std::nullopt;
+           if (windows) windows->activate();
+           return AppBundlePicker::pick(*panel);
+         };
+         KeyboardPaneContent content{.pro = pro,
+                                     .monitors = monitors,
+                                     .privacyPanes = privacy,
+                                     .pickApp = std::move(pickApp),
+                                     .workspace = services.workspace};
+         parts.fill(content);
+         return KeyboardPane(std::move(content));
+       }},
+      {SettingsPane::windows, [pro, monitors](const SettingsServices&) { return WindowsPane(pro, monitors); }},
+      {SettingsPane::pointer,
+       [pro, privacy, parts](const SettingsServices&) {
+         PointerPaneContent content{.pro = pro, .privacyPanes = privacy};
+         parts.fill(content);
+         return PointerPane(std::move(content));
+       }},
+      {SettingsPane::finder, [pro](const SettingsServices& services) { return FinderPane(pro, services.workspace); }},
+      {SettingsPane::system, [pro](const SettingsServices&) { return SystemPane(pro); }},
+  };
+}
+
+void ToolFeatures::start() {
+  // Once before any change of the user's can write it; then at each change,
+  // at once, and not again for the same set.
+  const std::string path = FinderMenuFile::url();
+  writeFinderMenu(controller_->finderDisabledItems(), path);
+  finderMenuObserver_ = controller_->observeFinderDisabledItems(
+      [path](const FinderMenuItems& disabled) { writeFinderMenu(disabled, path); }, {.queue = nullptr});
+
+  powerWatcher_->start();
+  controller_->start();
+}
+
+void ToolFeatures::retryIfPermitted() { controller_->retryIfNeeded(); }
+
+void ToolFeatures::stop() { controller_->shutdown(); }
+
+}  // namespace pommelbox

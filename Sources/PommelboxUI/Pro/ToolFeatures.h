@@ -1,0 +1,124 @@
+#pragma once
+// The tool features: ProController over its system services (keep-awake's
+// power assertions, the window mover, a hot-key registrar of its own under
+// "PBOX", the focus overlay and the scroll tap), the folder access of its
+// Finder requests (sandboxed when the app runs in the sandbox), the file of
+// switched-off Finder menu items and the power-source watch.
+//
+// It fills in the status menu's tools section and the menu bar's
+// indicators and carries out their rows; its panes drive the controller;
+// the app hands it the Finder extension's requests. At the start the Finder menu
+// file is written, and again at each change of the switches; then the
+// controller is activated (its hot keys, the scroll tap and a wished-for
+// dimming) and the power source is watched, so that the menu-bar
+// pill reads the tool features again; the retry restarts a scroll tap that
+// waited for Accessibility; at quit the controller's teardowns run.
+
+#include <memory>
+
+#include "Platform/Foundation/Clock.h"
+#include "Platform/Foundation/Subscription.h"
+#include "PommelboxUI/Features/AppFeature.h"
+#include "PommelboxUI/StatusMenu/MenuPart.h"
+#include "PommelboxUI/Style/Rows.h"
+
+namespace platform {
+class Accessibility;
+class DefaultsDomain;
+class DispatchQueue;
+class EventMonitors;
+class EventSystem;
+class GlobalHotKeys;
+class OpenPanel;
+class Pasteboard;
+class PowerManagement;
+class RunLoop;
+class Screens;
+class SecurityScopedBookmarks;
+class WindowServer;
+class Workspace;
+}  // namespace platform
+
+namespace pommelbox {
+
+class FeatureServices;
+class FinderRequestHandling;
+class FocusOverlayController;
+class HotKeyReservations;
+class PowerSourceWatcher;
+class ProController;
+class SystemSettingsOpening;
+
+class ToolFeatures final : public AppFeature {
+ public:
+  // Its Context filled in from the app's services (FeatureServices.h); its
+  // share of the status menu added there.
+  static std::shared_ptr<ToolFeatures> create(const FeatureServices& services);
+  ~ToolFeatures() override;
+
+  std::string_view name() const override { return "toolFeatures"; }
+  Steps steps() const override {
+    return {.start = StartStep::toolFeatures, .retry = RetryStep::toolFeatures, .stop = QuitStep::toolFeatures};
+  }
+  void addPaneParts(PaneParts& parts) const override { addPaneParts(parts, controller_); }
+  PaneTable panes(const PaneParts& parts) const override;
+  void start() override;
+  void retryIfPermitted() override;
+  void stop() override;
+
+  const std::shared_ptr<ProController>& controller() const { return controller_; }
+  // The Finder extension's requests.
+  std::shared_ptr<FinderRequestHandling> finderRequests() const;
+  const std::shared_ptr<FocusOverlayController>& focusOverlay() const { return focusOverlay_; }
+
+  // The status menu's tools section of `pro` and its rows, and the menu
+  // bar's indicators; it observes `pro`.
+  static MenuPart menuPart(std::shared_ptr<ProController> pro);
+  // The settings window's following of `pro`.
+  static void addPaneParts(PaneParts& parts, std::shared_ptr<ProController> pro);
+  // The Keyboard, Windows, Pointer, Finder and System panes over `pro`,
+  // each filled in by `parts`; the shortcut recorders use `monitors`.
+  static PaneTable panes(std::shared_ptr<ProController> pro, std::shared_ptr<platform::EventMonitors> monitors,
+                         PrivacyPanes privacy, const PaneParts& parts);
+
+ private:
+  struct Context {
+    std::shared_ptr<platform::DefaultsDomain> defaults;
+    // Where the system's natural-scrolling setting is read.
+    std::shared_ptr<platform::DefaultsDomain> globalDefaults;
+    std::shared_ptr<platform::EventSystem> events;
+    std::shared_ptr<platform::Accessibility> accessibility;
+    std::shared_ptr<platform::Workspace> workspace;
+    std::shared_ptr<platform::Screens> screens;
+    std::shared_ptr<platform::WindowServer> windowServer;
+    std::shared_ptr<platform::GlobalHotKeys> hotKeys;
+    // The app's hot-key reservations, where the window actions' keys are held.
+    std::shared_ptr<HotKeyReservations> reservations;
+    std::shared_ptr<platform::PowerManagement> power;
+    std::shared_ptr<platform::Pasteboard> pasteboard;
+    std::shared_ptr<platform::OpenPanel> openPanel;
+    std::shared_ptr<platform::SecurityScopedBookmarks> bookmarks;
+    platform::RunLoop* mainRunLoop = nullptr;
+    platform::DispatchQueue* mainQueue = nullptr;
+    platform::WallClock wallClock;
+    // Accessibility: whether granted, and the request.
+    std::shared_ptr<SystemSettingsOpening> permissions;
+    // The app runs in the sandbox: Finder requests write only where the
+    // user granted access.
+    bool sandboxed = false;
+    // The app's local event monitors, which the panes' shortcut recorders
+    // use; none: a set of its own that sees no keys.
+    std::shared_ptr<platform::EventMonitors> monitors;
+  };
+
+  explicit ToolFeatures(const Context& context);
+
+  std::shared_ptr<FocusOverlayController> focusOverlay_;
+  std::shared_ptr<ProController> controller_;
+  platform::Subscription finderMenuObserver_;
+  std::unique_ptr<PowerSourceWatcher> powerWatcher_;
+  std::shared_ptr<SystemSettingsOpening> permissions_;
+  std::shared_ptr<platform::EventMonitors> monitors_;
+};
+
+}  // namespace pommelbox

@@ -1,0 +1,74 @@
+#pragma once
+// File search: its settings and the SearchService over them with the Full
+// Disk Access check and the file events. It starts after the switching model: a first
+// refresh, then one at every change of its settings and a save of the
+// snapshot every 600 s. The permission retry refreshes it while it waits for
+// Full Disk Access, and its file events stop at quit (the snapshot is not
+// written then).
+
+#include <memory>
+
+#include "Platform/Foundation/Subscription.h"
+#include "PommelboxUI/Features/AppFeature.h"
+
+namespace platform {
+class DefaultsDomain;
+class DispatchQueue;
+class FullDiskAccess;
+class RunLoop;
+class Timer;
+}  // namespace platform
+
+namespace pommelbox {
+
+class FeatureServices;
+class SearchService;
+class SearchSettings;
+
+class SearchFeature final : public AppFeature {
+ public:
+  static constexpr double snapshotSaveInterval = 600;
+
+  // Its Context filled in from the app's services (FeatureServices.h).
+  static std::shared_ptr<SearchFeature> create(const FeatureServices& services);
+  ~SearchFeature() override;
+
+  std::string_view name() const override { return "search"; }
+  Steps steps() const override {
+    return {.start = StartStep::search, .retry = RetryStep::search, .stop = QuitStep::searchFileEvents};
+  }
+  void addPaneParts(PaneParts& parts) const override { addPaneParts(parts, service_, settings_); }
+  void start() override;
+  void retryIfPermitted() override;
+  void stop() override;
+
+  const std::shared_ptr<SearchService>& service() const { return service_; }
+  const std::shared_ptr<SearchSettings>& settings() const { return settings_; }
+  // Null until the start.
+  const std::shared_ptr<platform::Timer>& snapshotTimer() const { return snapshotTimer_; }
+
+  // The Drawer pane's file-search section, over `service` and `settings`.
+  static void addPaneParts(PaneParts& parts, std::shared_ptr<SearchService> service,
+                           std::shared_ptr<SearchSettings> settings);
+
+ private:
+  struct Context {
+    std::shared_ptr<platform::DefaultsDomain> defaults;
+    std::shared_ptr<platform::FullDiskAccess> fullDiskAccess;
+    platform::RunLoop* mainRunLoop = nullptr;
+    platform::DispatchQueue* mainQueue = nullptr;
+  };
+
+  explicit SearchFeature(const Context& context);
+
+  // A preview's: nothing but the loop and the queue.
+  SearchFeature(platform::RunLoop& mainRunLoop, platform::DispatchQueue& mainQueue);
+  platform::RunLoop& mainRunLoop_;
+  platform::DispatchQueue& mainQueue_;
+  std::shared_ptr<SearchSettings> settings_;
+  std::shared_ptr<SearchService> service_;
+  platform::Subscription settingsObserver_;
+  std::shared_ptr<platform::Timer> snapshotTimer_;
+};
+
+}  // namespace pommelbox

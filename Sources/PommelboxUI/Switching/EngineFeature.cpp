@@ -1,0 +1,174 @@
+#include "PommelboxUI/Switching/EngineFeature.h"
+
+#include <functional>
+#include <stdexcept>
+#include <utility>
+
+#include "Platform/Foundation/DispatchQueue.h"
+#include "Platform/Services/PlatformServices.h"
+#include "PommelboxCore/ActiveTap.h"
+#include "PommelboxCore/Config/RuleStore.h"
+#include "PommelboxCore/Diagnostics/DiagnosticsRecorder.h"
+#include "PommelboxCore/Engine/EngineCoordinator.h"
+#include "PommelboxCore/Engine/WeakCallback.h"
+#include "PommelboxCore/InputSourceCatalog.h"
+#include "PommelboxCore/InputSourceSwitcher.h"
+#include "PommelboxCore/ListenTap.h"
+#include "PommelboxCore/LiveGuestKeySender.h"
+#include "PommelboxCore/LiveInputSourceService.h"
+#include "PommelboxCore/SecureInput.h"
+#include "PommelboxCore/SystemEventObserver.h"
+#include "PommelboxUI/Features/FeatureServices.h"
+#include "PommelboxUI/Settings/AppPreferences.h"
+#include "PommelboxUI/Settings/SettingsWindowController.h"
+#include "PommelboxUI/Shared/FrontmostAppObserver.h"
+#include "PommelboxUI/Shared/SystemSettingsOpening.h"
+#include "PommelboxUI/StatusMenu/StatusMenuModel.h"
+#include "PommelboxUI/Switching/LiveInputSourceDirectory.h"
+#include "PommelboxUI/Switching/SwitchingModel.h"
+#include "PommelboxUI/Switching/SwitchingPane.h"
+
+namespace pommelbox {
+
+EngineFeature::EngineFeature(const Context& context)
+    : catalog_(std::make_shared<InputSourceCatalog>(context.inputSources)),
+      recorder_(std::make_shared<DiagnosticsRecorder>()),
+      privacyPanes_(privacyPanes(context.permissions)) {
+  platform::DispatchQueue& main = *context.mainQueue;
+  auto switcher = std::make_shared<InputSourceSwitcher>(catalog_, *context.mainRunLoop);
+  engine_ = EngineCoordinator::create({
+      std::make_shared<ListenTap>(context.events),
+      std::make_shared<ActiveTap>(context.events, context.accessibility),
+      std::make_shared<LiveInputSourceService>(switcher, context.defaults),
+      std::make_shared<SystemSecureInput>(context.events),
+      std::make_shared<LiveGuestKeySender>(context.events, context.accessibility),
+      tapMaximum,
+      context.uptime,
+      [queue = &main](std::function<void()> work) { queue->async(std::move(work)); },
+  });
+  // The engine's own log, which the diagnostics read.
+  engine_->setDiagnostics(recorder_);
+  directory_ = std::make_shared<LiveInputSourceDirectory>(context.inputSources, main);
+  switching_ = SwitchingModel::create({
+      .store = std::make_shared<RuleStore>(context.configPath),
+      .engine = engine_,
+      .directory = directory_,
+      .permissions = context.permissions,
+      .preferences = std::make_shared<AppPreferences>(context.defaults),
+      .systemShortcutConflict = {},
+      .eventMonitors = context.eventMonitors,
+      .schedule = [queue = &main](double seconds,
+                                  std::function<void()> action) { queue->asyncAfter(seconds, std::move(action)); },
+  });
+
+  // What the system tells the model once start() watches it.
+  const std::weak_ptr<SwitchingModel> weak = switching_;
+  systemObserver_ = std::make_shared<SystemEventObserver>(context.workspace, context.inputSources, main);
+  systemObserver_->onEvent = [weak](SystemEvent event) {
+    if (const auto model = weak.lock()) model->systemEvent(event);
+  };
+  systemObserver_->onInputSourcesChanged = weakCallback(switching_, &SwitchingModel::sourcesChanged);
+  // The model's engine; the features that follow the application in front
+  // watch it themselves.
+  frontmostObserver_ = FrontmostAppObserver::create(context.workspace, main);
+  frontmostObserver_->onChange = [weak](const std::optional<std::string>& bundleID) {
+    if (const auto model = weak.lock()) model->frontmostAppChanged(bundleID);
+  };
+  directory_->onSelectedChanged = weakCallback(switching_, &SwitchingModel::currentSourceChanged);
+}
+
+EngineFeature::EngineFeature() = default;
+
+EngineFeature::~EngineFeature() = default;
+
+std::string EngineFeature::configPath(const std::optional<std::string>& configOverride) {
+  if (configOverride && !configOverride->empty()) return *configOverride;
+  return RuleStore::defaultFilePath();
+}
+
+std::shared_ptr<EngineFeature> EngineFeature::create(const FeatureServices& services) {
+  platform::PlatformServices& os = services.platform();
+  std::shared_ptr<EngineFeature> feature;
+  // Files under the home folder: the rule file; the render tool's model stands in.
+  if (services.launch().preview) {
+    feature = std::shared_ptr<EngineFeature>(new EngineFeature());
+    feature->switching_ = services.previewModels().switching;
+    if (!feature->switching_) throw std::logic_error("a preview's engine module needs the render tool's model");
+    feature->privacyPanes_ = privacyPanes(services.permissions());
+    // What typo correction reads the current source of.
+    feature->catalog_ = std::make_shared<InputSourceCatalog>(os.inputSources());
+  } else {
+    feature = std::shared_ptr<EngineFeature>(
+        new EngineFeature(Context{.events = os.eventSystem(),
+                                  .accessibility = os.accessibility(),
+                                  .inputSources = os.inputSources(),
+                                  .workspace = os.workspace(),
+                                  .defaults = os.standardDefaults(),
+                                  .mainRunLoop = &os.mainRunLoop(),
+                                  .mainQueue = &os.mainQueue(),
+                                  .uptime = os.uptimeClock(),
+                                  .configPath = configPath(services.launch().configOverride),
+                                  .permissions = services.permissions(),
+                                  .eventMonitors = os.eventMonitors()}));
+  }
+  services.statusMenu()->add(menuPart(feature->switching_));
+  return feature;
+}
+
+void EngineFeature::start() {
+  // The application in front is reported at once, so that the engine knows
+  // it before the first switch.
+  systemObserver_->start();
+  frontmostObserver_->start();
+  directory_->startObserving();
+  switching_->start();
+}
+
+void EngineFeature::retryIfPermitted() { switching_->retryPermissionIfNeeded(); }
+
+void EngineFeature::stop() { engine_->stop(); }
+
+MenuPart EngineFeature::menuPart(std::shared_ptr<SwitchingModel> switching) {
+  return {.fill =
+              [switching](MenuState& state) {
+                state.engineEnabled = switching->engineEnabled();
+                state.status = switching->statusLine();
+                state.currentInputName = switching->currentSourceName();
+                for (const Rule& rule : switching->rules()) state.ruleLines.push_back(switching->ruleLine(rule));
+              },
+          .menuBar =
+              [switching](MenuBarState& bar) {
+                bar.status = switching->statusLine();
+                bar.sourceName = switching->currentSourceName();
+                bar.sourceLabel = switching->currentSourceLabel();
+                bar.sourcePair = switching->currentSourcePair();
+              },
+          .actions = MenuActions().on<MenuAction::ToggleEngine>([switching](const MenuAction::ToggleEngine&) {
+            switching->setEngineEnabled(!switching->engineEnabled());
+          }),
+          .observed = {switching}};
+}
+
+void EngineFeature::addPaneParts(PaneParts& parts, std::shared_ptr<SwitchingModel> switching) {
+  parts.add<SettingsWindowController::Dependencies>([switching](SettingsWindowController::Dependencies& window) {
+    window.observed.push_back(switching);
+    window.onClose.push_back([weak = std::weak_ptr<SwitchingModel>(switching)] {
+      if (const auto model = weak.lock()) model->cancelCapture();
+    });
+  });
+}
+
+PaneRegistration EngineFeature::pane(std::shared_ptr<SwitchingModel> switching, PrivacyPanes privacy,
+                                     const PaneParts& parts) {
+  return {SettingsPane::switching,
+          [switching = std::move(switching), privacy = std::move(privacy), parts](const SettingsServices&) {
+            SwitchingPaneContent content{.switching = switching,
+                                         .sources = switching->sources(),
+                                         .currentSourceID = switching->currentSourceID(),
+                                         .privacyPanes = privacy};
+            parts.fill(content);
+            return SwitchingPane(content);
+          }};
+}
+
+}  // namespace pommelbox

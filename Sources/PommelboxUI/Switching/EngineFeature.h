@@ -1,0 +1,126 @@
+#pragma once
+// Input-source switching as the app runs it: the listen-only and active
+// taps, the input-source service, the secure-input state and the guest-key
+// sender under one EngineCoordinator, which records into the diagnostics
+// recorder made here; the catalogue of input sources that typo correction
+// and the input method share; the input-source directory; and the switching
+// model over them all, which owns the rules. It fills in the status menu's
+// engine switch, status line, current input and rule lines, and the menu
+// bar's source label and pair; it brings the Switching pane.
+//
+// At its start it watches the system for the model (sleep and wake, the
+// sets of sources, the application in front, the selected source); then
+// the model loads the rules and starts an enabled engine. The permission
+// retry starts one that a missing permission held back, and the quit stops
+// it, last of all.
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "Platform/Foundation/Clock.h"
+#include "PommelboxUI/Features/AppFeature.h"
+#include "PommelboxUI/StatusMenu/MenuPart.h"
+#include "PommelboxUI/Style/Rows.h"
+
+namespace platform {
+class Accessibility;
+class DefaultsDomain;
+class DispatchQueue;
+class EventMonitors;
+class EventSystem;
+class InputSourceRegistry;
+class RunLoop;
+class Workspace;
+}  // namespace platform
+
+namespace pommelbox {
+
+class DiagnosticsRecorder;
+class EngineCoordinator;
+class FeatureServices;
+class FrontmostAppObserver;
+class InputSourceCatalog;
+class LiveInputSourceDirectory;
+class SwitchingModel;
+class SystemEventObserver;
+class SystemSettingsOpening;
+
+class EngineFeature final : public AppFeature {
+ public:
+  // The longest modifier tap, in seconds.
+  static constexpr double tapMaximum = 0.5;
+
+  // Its Context filled in from the app's services (FeatureServices.h); its
+  // share of the status menu added there.
+  static std::shared_ptr<EngineFeature> create(const FeatureServices& services);
+  ~EngineFeature() override;
+
+  std::string_view name() const override { return "engine"; }
+  Steps steps() const override {
+    return {.start = StartStep::switching, .retry = RetryStep::engine, .stop = QuitStep::engine};
+  }
+  // The settings window follows the model and cancels a trigger capture as
+  // it closes.
+  void addPaneParts(PaneParts& parts) const override { addPaneParts(parts, switching_); }
+  PaneTable panes(const PaneParts& parts) const override { return {pane(switching_, privacyPanes_, parts)}; }
+  void start() override;
+  void retryIfPermitted() override;
+  void stop() override;
+
+  // None in a preview's but the catalogue, over the preview's input sources.
+  const std::shared_ptr<EngineCoordinator>& engine() const { return engine_; }
+  const std::shared_ptr<InputSourceCatalog>& catalog() const { return catalog_; }
+  const std::shared_ptr<LiveInputSourceDirectory>& directory() const { return directory_; }
+  const std::shared_ptr<DiagnosticsRecorder>& recorder() const { return recorder_; }
+  const std::shared_ptr<SwitchingModel>& switching() const { return switching_; }
+
+  // The rule file: `configOverride` verbatim when it is set and not empty,
+  // else the rule store's default location.
+  static std::string configPath(const std::optional<std::string>& configOverride);
+  // The status menu's engine switch, status line, current input and rule
+  // lines, and the menu bar's status and source, over `switching`.
+  static MenuPart menuPart(std::shared_ptr<SwitchingModel> switching);
+  // What the settings window asks of `switching`.
+  static void addPaneParts(PaneParts& parts, std::shared_ptr<SwitchingModel> switching);
+  // The Switching pane over `switching`, filled in by `parts`.
+  static PaneRegistration pane(std::shared_ptr<SwitchingModel> switching, PrivacyPanes privacy, const PaneParts& parts);
+
+ private:
+  struct Context {
+    std::shared_ptr<platform::EventSystem> events;
+    std::shared_ptr<platform::Accessibility> accessibility;
+    std::shared_ptr<platform::InputSourceRegistry> inputSources;
+    // The session's notifications and the application in front.
+    std::shared_ptr<platform::Workspace> workspace;
+    // Where the input-source service keeps what it learnt of slow switches,
+    // and the master switch and the guest key's rule are kept.
+    std::shared_ptr<platform::DefaultsDomain> defaults;
+    platform::RunLoop* mainRunLoop = nullptr;
+    platform::DispatchQueue* mainQueue = nullptr;
+    platform::UptimeClock uptime;
+    // The rule file.
+    std::string configPath;
+    // Accessibility, which a shortcut rule needs: whether granted, and the
+    // request.
+    std::shared_ptr<SystemSettingsOpening> permissions;
+    // What the add-rule sheet records shortcuts with.
+    std::shared_ptr<platform::EventMonitors> eventMonitors;
+  };
+
+  // Builds the engine and the model, unstarted.
+  explicit EngineFeature(const Context& context);
+
+  // A preview's, filled in by create().
+  EngineFeature();
+  std::shared_ptr<InputSourceCatalog> catalog_;
+  std::shared_ptr<DiagnosticsRecorder> recorder_;
+  std::shared_ptr<EngineCoordinator> engine_;
+  std::shared_ptr<LiveInputSourceDirectory> directory_;
+  std::shared_ptr<SystemEventObserver> systemObserver_;
+  std::shared_ptr<FrontmostAppObserver> frontmostObserver_;
+  std::shared_ptr<SwitchingModel> switching_;
+  PrivacyPanes privacyPanes_;
+};
+
+}  // namespace pommelbox

@@ -1,0 +1,73 @@
+#pragma once
+// The update check: an UpdateController for the running version, which the
+// General and About panes show. At the start, before the switching model's,
+// and every 6 hours from then on it asks the controller to check if a check
+// is due; whether one is, and what it does, is the controller's decision.
+// At quit the timer goes, so that no check starts while the app ends.
+
+#include <memory>
+#include <string>
+
+#include "Platform/Foundation/Clock.h"
+#include "PommelboxUI/Features/AppFeature.h"
+
+namespace platform {
+class DefaultsDomain;
+class DispatchQueue;
+class RunLoop;
+class Timer;
+class Workspace;
+namespace network {
+class HttpTransport;
+}
+}  // namespace platform
+
+namespace pommelbox {
+
+class FeatureServices;
+class UpdateChecking;
+class UpdateController;
+
+class UpdatesFeature final : public AppFeature {
+ public:
+  static constexpr double checkInterval = 21600;
+
+  // Its Context filled in from the app's services (FeatureServices.h).
+  static std::shared_ptr<UpdatesFeature> create(const FeatureServices& services);
+  ~UpdatesFeature() override;
+
+  std::string_view name() const override { return "updates"; }
+  Steps steps() const override { return {.start = StartStep::updates, .stop = QuitStep::updateTimer}; }
+  void addPaneParts(PaneParts& parts) const override { addPaneParts(parts, controller_); }
+  void start() override;
+  void stop() override;
+
+  const std::shared_ptr<UpdateController>& controller() const { return controller_; }
+  // None before the start.
+  const std::shared_ptr<platform::Timer>& timer() const { return timer_; }
+
+  // The General and About panes' update rows, over `controller`.
+  static void addPaneParts(PaneParts& parts, std::shared_ptr<UpdateController> controller);
+
+ private:
+  struct Context {
+    std::string appVersion;
+    // Where updates are looked for; none: the maker's feed over `http`.
+    std::shared_ptr<UpdateChecking> checker;
+    std::shared_ptr<platform::network::HttpTransport> http;
+    std::shared_ptr<platform::DefaultsDomain> defaults;
+    // Opens a download.
+    std::shared_ptr<platform::Workspace> workspace;
+    platform::RunLoop* mainRunLoop = nullptr;
+    platform::DispatchQueue* mainQueue = nullptr;
+    platform::WallClock now;
+  };
+
+  explicit UpdatesFeature(const Context& context);
+
+  platform::RunLoop* mainRunLoop_ = nullptr;
+  std::shared_ptr<UpdateController> controller_;
+  std::shared_ptr<platform::Timer> timer_;
+};
+
+}  // namespace pommelbox

@@ -1,0 +1,103 @@
+#include "PommelboxUI/WindowsKeys/WindowsKeysFeature.h"
+
+#include "Platform/Services/PlatformServices.h"
+#include "PommelboxCore/LiveGuestKeySender.h"
+#include "PommelboxCore/WindowsKeys/FinderCutCoordinator.h"
+#include "PommelboxCore/WindowsKeys/FocusProbes.h"
+#include "PommelboxCore/WindowsKeys/ForceQuitOpener.h"
+#include "PommelboxCore/WindowsKeys/LivePasteboard.h"
+#include "PommelboxCore/WindowsKeys/WindowCloser.h"
+#include "PommelboxCore/WindowsKeys/WindowsKeysTap.h"
+#include "PommelboxUI/Features/FeatureServices.h"
+#include "PommelboxUI/Pro/KeyboardPane.h"
+#include "PommelboxUI/Settings/SettingsWindowController.h"
+#include "PommelboxUI/Shared/CutNoticeController.h"
+#include "PommelboxUI/Shared/FrontmostAppObserver.h"
+#include "PommelboxUI/Shared/SystemSettingsOpening.h"
+#include "PommelboxUI/StatusMenu/StatusMenuModel.h"
+#include "PommelboxUI/Switching/EngineFeature.h"
+#include "PommelboxUI/Switching/SwitchingModel.h"
+#include "PommelboxUI/WindowsKeys/WindowsKeysController.h"
+
+namespace pommelbox {
+
+WindowsKeysFeature::WindowsKeysFeature(const Context& context) {
+  platform::DispatchQueue& main = *context.mainQueue;
+  auto textProbe = std::make_shared<LiveTextEditingProbe>(context.focusedElement);
+  auto finderCut =
+      std::make_shared<FinderCutCoordinator>(std::make_shared<LivePasteboard>(context.pasteboard), textProbe,
+                                             context.uptime, FinderCutCoordinator::onQueue(main));
+  auto forceQuit = std::make_shared<LiveForceQuitOpener>(main);
+  controller_ = WindowsKeysController::create({
+      .tap = std::make_shared<WindowsKeysTap>(context.events, context.accessibility, main),
+      .accessibilityGranted = [permissions = context.permissions] { return permissions->accessibilityGranted(); },
+      .requestAccessibility = [permissions = context.permissions] { permissions->requestAccessibility(); },
+      .finderCut = finderCut,
+      .textProbe = textProbe,
+      .fileViewProbe = std::make_shared<LiveFileViewProbe>(context.focusedElement),
+      .windowCloser = std::make_shared<LiveWindowCloser>(context.workspace, context.accessibility, main),
+      .keySender = std::make_shared<LiveGuestKeySender>(context.events, context.accessibility),
+      .forceQuitOpener = forceQuit,
+      .forceQuitFailures = forceQuit,
+      .cutNotice = context.notices,
+      .settings = context.defaults,
+  });
+  frontmost_ = FrontmostAppObserver::create(context.workspace, main);
+  frontmost_->onChange =
+      [weak = std::weak_ptr<WindowsKeysController>(controller_)](const std::optional<std::string>& bundleID) {
+        if (const auto controller = weak.lock()) controller->frontmostAppChanged(bundleID);
+      };
+}
+
+WindowsKeysFeature::~WindowsKeysFeature() = default;
+
+std::shared_ptr<WindowsKeysFeature> WindowsKeysFeature::create(const FeatureServices& services) {
+  platform::PlatformServices& os = services.platform();
+  auto feature =
+      std::shared_ptr<WindowsKeysFeature>(new WindowsKeysFeature(Context{.events = os.eventSystem(),
+                                                                         .accessibility = os.accessibility(),
+                                                                         .workspace = os.workspace(),
+                                                                         .pasteboard = os.pasteboard(),
+                                                                         .notices = services.notices(),
+                                                                         .defaults = os.standardDefaults(),
+                                                                         .mainQueue = &os.mainQueue(),
+                                                                         .uptime = os.uptimeClock(),
+                                                                         .permissions = services.permissions(),
+                                                                         .focusedElement = services.focusedElement()}));
+  services.statusMenu()->add(menuPart(feature->controller_));
+  feature->rules_ = followRules(*services.feature<EngineFeature>().switching(), feature->controller_);
+  return feature;
+}
+
+MenuPart WindowsKeysFeature::menuPart(std::shared_ptr<WindowsKeysControlling> windowsKeys) {
+  return {
+      .fill = [windowsKeys](MenuState& state) { state.windowsKeysEnabled = windowsKeys->isEnabled(); },
+      .actions = MenuActions().on<MenuAction::ToggleWindowsKeys>(
+          [windowsKeys](const MenuAction::ToggleWindowsKeys&) { windowsKeys->setEnabled(!windowsKeys->isEnabled()); }),
+      .observed = {windowsKeys}};
+}
+
+platform::Subscription WindowsKeysFeature::followRules(SwitchingModel& switching,
+                                                       std::shared_ptr<WindowsKeysControlling> windowsKeys) {
+  return switching.followRules(
+      [keys = std::weak_ptr<WindowsKeysControlling>(windowsKeys)](const std::vector<Rule>& rules) {
+        if (const auto k = keys.lock()) k->rulesChanged(rules);
+      });
+}
+
+void WindowsKeysFeature::start() {
+  frontmost_->start();
+  controller_->start();
+}
+
+void WindowsKeysFeature::retryIfPermitted() { controller_->retryIfNeeded(); }
+
+void WindowsKeysFeature::stop() { controller_->shutdown(); }
+
+void WindowsKeysFeature::addPaneParts(PaneParts& parts, std::shared_ptr<WindowsKeysController> controller) {
+  parts.add<KeyboardPaneContent>([controller](KeyboardPaneContent& c) { c.windowsKeys = controller; });
+  parts.add<SettingsWindowController::Dependencies>(
+      [controller](SettingsWindowController::Dependencies& window) { window.observed.push_back(controller); });
+}
+
+}  // namespace pommelbox

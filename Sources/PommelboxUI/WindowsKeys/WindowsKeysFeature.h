@@ -1,0 +1,97 @@
+#pragma once
+// The Windows keys: their tap, the Finder cut, the focus probes, the window
+// closer, a guest-key sender of their own and the Force Quit opener under one
+// WindowsKeysController, which shows its notices in the app's notice panel
+// and follows the application in front. It shows and carries out the
+// status menu's row, and follows the switching model's rules from the
+// moment it is built, so that it holds them before it starts. It starts
+// after the switching model (the rules' trigger keys are reserved by
+// then), retries its tap every 2 s while Accessibility is missing, and its
+// tap stops at quit.
+
+#include <memory>
+
+#include "Platform/Foundation/Clock.h"
+#include "Platform/Foundation/Subscription.h"
+#include "PommelboxUI/Features/AppFeature.h"
+#include "PommelboxUI/StatusMenu/MenuPart.h"
+
+namespace platform {
+class Accessibility;
+class DefaultsDomain;
+class DispatchQueue;
+class EventSystem;
+class Pasteboard;
+class RunLoop;
+class Screens;
+class WindowServer;
+class Workspace;
+}  // namespace platform
+
+namespace pommelbox {
+
+class CutNoticeController;
+class FeatureServices;
+class FocusedElementReader;
+class FrontmostAppObserver;
+class SwitchingModel;
+class SystemSettingsOpening;
+class WindowsKeysController;
+class WindowsKeysControlling;
+
+class WindowsKeysFeature final : public AppFeature {
+ public:
+  // Its Context filled in from the app's services (FeatureServices.h); its
+  // row added to the status menu there, and the rules followed. The engine
+  // must be built before it.
+  static std::shared_ptr<WindowsKeysFeature> create(const FeatureServices& services);
+  ~WindowsKeysFeature() override;
+
+  std::string_view name() const override { return "windowsKeys"; }
+  Steps steps() const override {
+    return {.start = StartStep::windowsKeys, .retry = RetryStep::windowsKeys, .stop = QuitStep::windowsKeysTap};
+  }
+  void addPaneParts(PaneParts& parts) const override { addPaneParts(parts, controller_); }
+  void retryIfPermitted() override;
+  // The application in front, reported at once, then the controller.
+  void start() override;
+  // The tap only: the user's switch stays as it is.
+  void stop() override;
+
+  const std::shared_ptr<WindowsKeysController>& controller() const { return controller_; }
+
+  // The status menu's row of `windowsKeys`, which observes it.
+  static MenuPart menuPart(std::shared_ptr<WindowsKeysControlling> windowsKeys);
+  // `windowsKeys` told the rules of `switching` each time they are set,
+  // synchronously, for as long as the token lives.
+  static platform::Subscription followRules(SwitchingModel& switching,
+                                            std::shared_ptr<WindowsKeysControlling> windowsKeys);
+  // The Keyboard pane's Windows-keys and remap cards over `controller`, and
+  // the settings window's following of it.
+  static void addPaneParts(PaneParts& parts, std::shared_ptr<WindowsKeysController> controller);
+
+ private:
+  struct Context {
+    std::shared_ptr<platform::EventSystem> events;
+    std::shared_ptr<platform::Accessibility> accessibility;
+    std::shared_ptr<platform::Workspace> workspace;
+    std::shared_ptr<platform::Pasteboard> pasteboard;
+    // The app's one notice panel, which the features that show a short
+    // notice share: a newer notice replaces the one on screen.
+    std::shared_ptr<CutNoticeController> notices;
+    std::shared_ptr<platform::DefaultsDomain> defaults;
+    platform::DispatchQueue* mainQueue = nullptr;
+    platform::UptimeClock uptime;
+    // Accessibility: whether granted, and the request.
+    std::shared_ptr<SystemSettingsOpening> permissions;
+    std::shared_ptr<FocusedElementReader> focusedElement;
+  };
+
+  explicit WindowsKeysFeature(const Context& context);
+
+  std::shared_ptr<WindowsKeysController> controller_;
+  std::shared_ptr<FrontmostAppObserver> frontmost_;
+  platform::Subscription rules_;
+};
+
+}  // namespace pommelbox

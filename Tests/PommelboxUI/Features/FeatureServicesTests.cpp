@@ -1,0 +1,97 @@
+// What the modules are made from at the launch: a module finds the modules
+// built before it, and one made before a module it is made over fails
+// naming that module, rather than being handed nothing.
+
+#include "PommelboxUI/Features/FeatureServices.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "Platform/Foundation/Clock.h"
+#include "Platform/Services/PlatformServices.h"
+#include "PommelboxUI/Cat/CatFeature.h"
+#include "PommelboxUI/Devices/DeviceProfilesFeature.h"
+#include "PommelboxUI/Diagnostics/DiagnosticsFeature.h"
+#include "PommelboxUI/Drawer/DrawerFeature.h"
+#include "PommelboxUI/InputMethod/InputMethodFeature.h"
+#include "PommelboxUI/Switching/EngineFeature.h"
+#include "PommelboxUI/TypoCorrection/TypoCorrectionFeature.h"
+#include "PommelboxUI/WindowsKeys/WindowsKeysFeature.h"
+#include "Support/ScopedEnvironment.h"
+#include "Support/TempDir.h"
+
+namespace pommelbox::feature_services_tests {
+
+// Outside the anonymous namespace, for a name the message can show whole.
+class Idle final : public AppFeature {
+ public:
+  std::string_view name() const override { return "idle"; }
+};
+
+namespace {
+
+const std::string notBuilt = " is not built yet: a module is made only from those built before it";
+
+class FeatureServicesTest : public ::testing::Test {
+ protected:
+  FeatureServicesTest() { os.bindMainThread(); }
+
+  // The message of what `make` threw; empty when it threw nothing.
+  static std::string failure(const std::function<void()>& make) {
+    try {
+      make();
+    } catch (const std::logic_error& error) {
+      return error.what();
+    }
+    return "";
+  }
+
+  testing_support::TempDir resources;
+  testing_support::ScopedEnvironment resourcesHere{"POMMELBOX_RESOURCES", resources.path().c_str()};
+  testing_support::TempHome home;
+  platform::ManualClock clock{5000};
+  platform::PlatformServices os{{.clock = &clock, .ephemeralDefaults = true}};
+  LaunchOptions launch;
+  FeatureServices services{os, launch, [] {}};
+};
+
+TEST_F(FeatureServicesTest, AModuleIsFoundOnceItIsAdded) {
+  EXPECT_EQ(failure([&] { services.feature<Idle>(); }), "pommelbox::feature_services_tests::Idle" + notBuilt);
+  const auto idle = services.add(std::make_shared<Idle>());
+  EXPECT_EQ(&services.feature<Idle>(), idle.get());
+  EXPECT_EQ(services.features(), AppFeatureList{idle});
+}
+
+// Each module made over another's objects, made before that one: the
+// launch's order is wrong, and the make says which module is missing.
+TEST_F(FeatureServicesTest, AModuleMadeBeforeOneItNeedsNamesIt) {
+  struct Case {
+    const char* module;
+    std::function<void()> make;
+    const char* missing;
+  };
+  const std::vector<Case> cases = {
+      {"cat", [&] { CatFeature::create(services); }, "pommelbox::ToolFeatures"},
+      {"diagnostics", [&] { DiagnosticsFeature::create(services); }, "pommelbox::EngineFeature"},
+      {"Windows keys", [&] { WindowsKeysFeature::create(services); }, "pommelbox::EngineFeature"},
+      {"typo correction", [&] { TypoCorrectionFeature::create(services); }, "pommelbox::EngineFeature"},
+      {"input method", [&] { InputMethodFeature::create(services); }, "pommelbox::EngineFeature"},
+      {"drawer", [&] { DrawerFeature::create(services); }, "pommelbox::NotesFeature"},
+      {"device profiles", [&] { DeviceProfilesFeature::create(services); }, "pommelbox::FunctionKeysFeature"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(failure(c.make), c.missing + notBuilt) << c.module;
+  }
+
+  // Once the engine is there, what is made over it is made.
+  services.add(EngineFeature::create(services));
+  EXPECT_TRUE(TypoCorrectionFeature::create(services)->controller());
+}
+
+}  // namespace
+}  // namespace pommelbox::feature_services_tests
