@@ -66,7 +66,8 @@ expect 1 "a planted include of a product class's control face" "$dir"
 # Names and paths that only the tests' tree has.
 for planted in '#include "Support/TempDir.h"' '#include <Support/TempDir.h>' \
     '#include "../../../Tests/Support/TempDir.h"' '#include "PommelboxUI/Notes/WatcherFixture.h"'; do
-  dir=$(fake "tests-$((++n))")
+  n=$((n + 1))
+  dir=$(fake "tests-$n")
   printf '%s\n' "$planted" >>"$dir/Sources/PommelboxUI/Notes/Watcher.cpp"
   expect 1 "a planted include of the tests' tree: $planted" "$dir"
 done
@@ -74,7 +75,8 @@ done
 # The Finder extension includes the platform layer and its own headers only.
 for planted in '#include "PommelboxCore/Pro/FinderMenuFile.h"' '#include <PommelboxUI/L10n/L10n.h>' \
     '#include "../PommelboxCore/Pro/FinderMenuFile.h"' '  #  include "PommelboxUI/App/AppDelegate.h"'; do
-  dir=$(fake "finder-$((++n))")
+  n=$((n + 1))
+  dir=$(fake "finder-$n")
   mkdir -p "$dir/Sources/PommelboxFinder"
   printf '%s\n' "$planted" >"$dir/Sources/PommelboxFinder/Extension.cpp"
   expect 1 "a planted include of the app's code in the Finder extension: $planted" "$dir"
@@ -105,43 +107,53 @@ printf '#include <nlohmann/json.hpp>\n' >>"$dir/Sources/PommelboxCore/Tap.cpp"
 expect 1 "a reader that includes the JSON library itself" "$dir"
 
 # Feature folders: the assembly includes every feature, the drawer the
-# search it shows and the memos, features the shared folders and the core;
-# each feature folder includes itself by its full path.
+# search it shows and the memos, a tool card the drawer, features the shared
+# folders (the drawer's module the modules' contract) and the core; each
+# feature folder includes itself by its full path. The planted cycles go
+# through folders of no allowed edge.
 features() {
   local dir
   dir=$(fake "$1")
-  mkdir -p "$dir"/Sources/PommelboxUI/{App,RenderUI,Drawer,Search,Style} "$dir/Sources/PommelboxCore/Search"
-  printf '#pragma once\n' >"$dir/Sources/PommelboxUI/App/AppFeature.h"
+  mkdir -p "$dir"/Sources/PommelboxUI/{App,RenderUI,Drawer,Search,Style,Features,Pro} "$dir/Sources/PommelboxCore/Search"
+  printf '#pragma once\n' >"$dir/Sources/PommelboxUI/App/FeatureList.h"
+  printf '#pragma once\n' >"$dir/Sources/PommelboxUI/Features/AppFeature.h"
   printf '#pragma once\n' >"$dir/Sources/PommelboxUI/Style/Design.h"
-  printf '#include "PommelboxUI/App/AppFeature.h"\n#include "PommelboxUI/Drawer/DrawerView.h"\n#include "PommelboxUI/Search/SearchCard.h"\n' \
+  printf '#include "PommelboxUI/App/FeatureList.h"\n#include "PommelboxUI/Drawer/DrawerFeature.h"\n#include "PommelboxUI/Search/SearchCard.h"\n' \
     >"$dir/Sources/PommelboxUI/App/AppDelegate.cpp"
-  printf '#include "PommelboxUI/App/AppFeature.h"\n#include "PommelboxUI/Drawer/DrawerView.h"\n' \
+  printf '#include "PommelboxUI/App/FeatureList.h"\n#include "PommelboxUI/Drawer/DrawerView.h"\n' \
     >"$dir/Sources/PommelboxUI/RenderUI/Previews.cpp"
+  printf '#pragma once\n#include "PommelboxUI/Drawer/DrawerView.h"\n#include "PommelboxUI/Features/AppFeature.h"\n' \
+    >"$dir/Sources/PommelboxUI/Drawer/DrawerFeature.h"
   printf '#pragma once\n#include "PommelboxUI/Search/SearchCard.h"\n#include "PommelboxUI/Style/Design.h"\n' \
     >"$dir/Sources/PommelboxUI/Drawer/DrawerView.h"
   printf '#include "PommelboxUI/Drawer/DrawerView.h"\n#include "PommelboxUI/Notes/Watcher.h"\n' \
     >"$dir/Sources/PommelboxUI/Drawer/DrawerView.cpp"
   printf '#pragma once\n#include "PommelboxCore/Search/QueryEngine.h"\n#include "PommelboxUI/Style/Design.h"\n' \
     >"$dir/Sources/PommelboxUI/Search/SearchCard.h"
+  printf '#pragma once\n#include "PommelboxUI/Drawer/DrawerView.h"\n' >"$dir/Sources/PommelboxUI/Pro/DrawerCard.h"
   printf '#pragma once\n' >"$dir/Sources/PommelboxCore/Search/QueryEngine.h"
   echo "$dir"
 }
 expect 0 "feature folders that include each other one way round" "$(features features-clean)"
 
 planted=(
-  "Sources/PommelboxUI/Search/SearchCard.cpp|#include \"PommelboxUI/App/AppFeature.h\""
-  "Sources/PommelboxUI/Settings/SettingsView.cpp|#include \"PommelboxUI/App/AppFeature.h\""
-  "Sources/PommelboxUI/Switching/SwitchingPane.h|#include <PommelboxUI/App/EngineFeature.h>"
+  "Sources/PommelboxUI/Search/SearchCard.cpp|#include \"PommelboxUI/App/FeatureList.h\""
+  "Sources/PommelboxUI/Settings/SettingsView.cpp|#include \"PommelboxUI/App/FeatureList.h\""
+  "Sources/PommelboxUI/Switching/SwitchingPane.h|#include <PommelboxUI/App/AppWindowsFeature.h>"
   "Sources/PommelboxUI/Drawer/DrawerView.cpp|  #  include <PommelboxUI/RenderUI/Previews.h>"
-  "Sources/PommelboxUI/Style/Design.cpp|#include \"PommelboxUI/App/AppFeature.h\""
+  "Sources/PommelboxUI/Style/Design.cpp|#include \"PommelboxUI/App/FeatureList.h\""
   "Sources/PommelboxUI/Style/Design.cpp|#include \"PommelboxUI/Search/SearchCard.h\""
-  "Sources/PommelboxUI/Search/SearchCard.cpp|#include \"PommelboxUI/Drawer/FileOpening.h\""
-  "Sources/PommelboxUI/Notes/Watcher.cpp|#include \"PommelboxUI/Drawer/DrawerView.h\""
+  "Sources/PommelboxUI/Features/AppFeature.cpp|#include \"PommelboxUI/App/FeatureList.h\""
+  "Sources/PommelboxUI/Features/FeatureServices.cpp|#include \"PommelboxUI/Search/SearchCard.h\""
+  "Sources/PommelboxUI/Search/SearchCard.cpp|#include \"PommelboxUI/Pro/DrawerCard.h\""
+  "Sources/PommelboxUI/Drawer/DrawerView.cpp|#include \"PommelboxUI/Pro/DrawerCard.h\""
+  "Sources/PommelboxUI/Search/SearchFeature.cpp|#include \"PommelboxUI/Drawer/DrawerView.h\""
   "Sources/PommelboxCore/Search/QueryEngine.cpp|#include \"PommelboxCore/Notes/Store.h\"
 #include \"PommelboxCore/Search/QueryEngine.h\""
 )
 for entry in "${planted[@]}"; do
-  dir=$(features "features-$((++n))")
+  n=$((n + 1))
+  dir=$(features "features-$n")
   file=${entry%%|*}
   mkdir -p "$dir/${file%/*}"
   printf '%s\n' "${entry#*|}" >>"$dir/$file"
@@ -149,6 +161,13 @@ for entry in "${planted[@]}"; do
     printf '#include "PommelboxCore/Search/QueryEngine.h"\n' >"$dir/Sources/PommelboxCore/Notes/Store.h"
   expect 1 "a feature's include of the assembly, a shared folder's of a feature, or a cycle: $file: ${entry#*|}" "$dir"
 done
+
+# The search module fills in its part of the drawer's pane: that one
+# header is let through, though the drawer includes the search.
+dir=$(features features-pane)
+printf '#pragma once\n' >"$dir/Sources/PommelboxUI/Drawer/DrawerPane.h"
+printf '#include "PommelboxUI/Drawer/DrawerPane.h"\n' >"$dir/Sources/PommelboxUI/Search/SearchFeature.cpp"
+expect 0 "a module's include of the one pane header it fills in" "$dir"
 
 # The core's search folder is not the UI's: the UI's drawer including its
 # search and the core's search including the core's drawer close no cycle.
@@ -187,7 +206,8 @@ planted=(
   "Sources/Platform/Views/View.h|#include \"Platform/Accessibility/Accessibility.h\""
 )
 for entry in "${planted[@]}"; do
-  dir=$(platform "platform-$((++n))")
+  n=$((n + 1))
+  dir=$(platform "platform-$n")
   file=${entry%%|*}
   printf '%s\n' "${entry#*|}" >>"$dir/$file"
   expect 1 "Foundation's include of another platform folder, or a cycle: $file: ${entry#*|}" "$dir"
