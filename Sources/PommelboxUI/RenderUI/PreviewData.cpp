@@ -47,9 +47,9 @@ bool noSystemShortcuts(const ShortcutKey&) { return false; }
 
 constexpr const char* appVersion = "0.1.0";
 
-// With each module's part in `statusMenu`, when given.
-AppFeatureList previewFeatures(const Context& context, const Models& models,
-                               std::shared_ptr<StatusMenuModel>* statusMenu) {
+}  // namespace
+
+AppFeatureList modules(const Context& context, const Models& models, std::shared_ptr<StatusMenuModel>* statusMenu) {
   if (!context.services) throw std::invalid_argument("PreviewData: the context lacks its services");
   const LaunchOptions launch{.appVersion = appVersion, .preview = true};
   FeatureServices services(*context.services, launch, [] {}, {models.switching, models.diagnostics, models.shell});
@@ -58,12 +58,6 @@ AppFeatureList previewFeatures(const Context& context, const Models& models,
               {.added = [&features](const std::shared_ptr<AppFeature>& feature) { features.push_back(feature); }});
   if (statusMenu) *statusMenu = services.statusMenu();
   return features;
-}
-
-}  // namespace
-
-AppFeatureList modules(const Context& context, const Models& models) {
-  return previewFeatures(context, models, nullptr);
 }
 
 PaneTable panes(const Models& models) { return panesOf(models.modules, panePartsOf(models.modules)); }
@@ -105,7 +99,7 @@ Models makeModels(const Context& context, ModelArguments arguments) {
                                            .permissions = permissions,
                                            .preferences = preferences});
   // What the modules follow and add, as at the launch.
-  models.modules = previewFeatures(context, models, &models.statusMenu);
+  models.modules = modules(context, models, &models.statusMenu);
   models.switching->start();
   models.shell->readLaunchStatus();
 

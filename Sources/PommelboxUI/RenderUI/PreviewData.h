@@ -92,9 +92,11 @@ struct Models {
 
 // The app's modules, each made for a preview over the context's services
 // and `models` (their own modules aside), as the app's launch has them,
-// each with its part in a status menu of their own. What the modules hand
-// out keeps what it needs alive.
-AppFeatureList modules(const Context& context, const Models& models);
+// each with its part in a status menu of their own, handed out through
+// `statusMenu` when given. What the modules hand out keeps what it needs
+// alive.
+AppFeatureList modules(const Context& context, const Models& models,
+                       std::shared_ptr<StatusMenuModel>* statusMenu = nullptr);
 // The settings window's panes, as the app lists them: those of
 // `models.modules`.
 PaneTable panes(const Models& models);
