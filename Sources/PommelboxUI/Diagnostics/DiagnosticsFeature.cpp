@@ -5,7 +5,7 @@
 
 #include "Platform/Services/PlatformServices.h"
 #include "Platform/Views/Component.h"
-#include "PommelboxCore/Diagnostics/DiagnosticsRecorder.h"
+#include "PommelboxCore/Engine/DiagnosticsRecorder.h"
 #include "PommelboxUI/Diagnostics/DiagnosticsModel.h"
 #include "PommelboxUI/Diagnostics/DiagnosticsPane.h"
 #include "PommelboxUI/Diagnostics/LiveReportDelivery.h"

@@ -8,7 +8,7 @@
 #include "Platform/Foundation/Uuid.h"
 #include "Platform/Services/PlatformServices.h"
 #include "PommelboxCore/Config/RuleStore.h"
-#include "PommelboxCore/Diagnostics/DiagnosticsRecorder.h"
+#include "PommelboxCore/Engine/DiagnosticsRecorder.h"
 #include "PommelboxCore/KeyEvent.h"
 #include "PommelboxUI/App/FeatureList.h"
 #include "PommelboxUI/Diagnostics/DiagnosticsModel.h"

@@ -8,7 +8,7 @@
 #include "Platform/Services/PlatformServices.h"
 #include "PommelboxCore/ActiveTap.h"
 #include "PommelboxCore/Config/RuleStore.h"
-#include "PommelboxCore/Diagnostics/DiagnosticsRecorder.h"
+#include "PommelboxCore/Engine/DiagnosticsRecorder.h"
 #include "PommelboxCore/Engine/EngineCoordinator.h"
 #include "PommelboxCore/Engine/WeakCallback.h"
 #include "PommelboxCore/InputSourceCatalog.h"

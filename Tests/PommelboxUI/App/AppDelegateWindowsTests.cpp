@@ -23,7 +23,7 @@
 #include "Platform/InputSources/InputSourceRegistryControl.h"
 #include "Platform/Services/PlatformServices.h"
 #include "PommelboxCore/Config/RuleStore.h"
-#include "PommelboxCore/Diagnostics/DiagnosticsRecorder.h"
+#include "PommelboxCore/Engine/DiagnosticsRecorder.h"
 #include "PommelboxCore/Update/UpdateChecking.h"
 #include "PommelboxUI/App/AppWindowsFeature.h"
 #include "PommelboxUI/Diagnostics/DiagnosticsFeature.h"

@@ -9,7 +9,7 @@
 
 #include "Platform/Foundation/Defaults.h"
 #include "PommelboxCore/Diagnostics/ConflictAnalyzer.h"
-#include "PommelboxCore/Diagnostics/DiagnosticsRecorder.h"
+#include "PommelboxCore/Engine/DiagnosticsRecorder.h"
 #include "PommelboxUI/Diagnostics/DiagnosticsModel.h"
 #include "PommelboxUI/Onboarding/Onboarding.h"
 #include "PommelboxUI/Pro/ProController.h"
