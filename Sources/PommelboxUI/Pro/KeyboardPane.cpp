@@ -9,7 +9,7 @@
 #include "PommelboxUI/Pro/FunctionKeysSetting.h"
 #include "PommelboxUI/Pro/WindowsKeysCard.h"
 #include "PommelboxUI/Shared/FeatureCard.h"
-#include "PommelboxUI/Style/ToolPaneScaffold.h"
+#include "PommelboxUI/Shared/ToolPaneScaffold.h"
 #include "PommelboxUI/WindowsKeys/ShortcutRemapCard.h"
 
 namespace pommelbox {
