@@ -325,6 +325,15 @@ int run(const std::string& folder, Run run) {
   return failed == 0 ? 0 : 1;
 }
 
+std::optional<std::string> folderArgument(const std::vector<std::string>& arguments) {
+  for (std::size_t i = 0; i < arguments.size(); ++i) {
+    if (arguments[i] != "--render-ui") continue;
+    if (i + 1 < arguments.size()) return arguments[i + 1];
+    return std::nullopt;
+  }
+  return std::nullopt;
+}
+
 int run(const std::string& folder) {
   // The user's settings are read for what the panes show and never
   // written; nothing else of the machine is live.

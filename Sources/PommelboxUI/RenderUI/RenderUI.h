@@ -104,8 +104,14 @@ struct Run {
   std::function<void()> finally;
 };
 
-// The tool as the app runs it, with services of its own; `folder` absolute
-// or relative to the current folder.
+// The folder after the first "--render-ui" (exact, case-sensitive); none
+// when there is no such argument or it is the last one, and the program
+// runs as the app. The program's own path, first, counts as an argument
+// like the others.
+std::optional<std::string> folderArgument(const std::vector<std::string>& arguments);
+
+// The tool as the program runs it, with services of its own; `folder`
+// absolute or relative to the current folder.
 int run(const std::string& folder);
 int run(const std::string& folder, Run run);
 
