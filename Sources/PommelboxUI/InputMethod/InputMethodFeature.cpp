@@ -17,6 +17,7 @@
 #include "PommelboxCore/PommelIMEInstaller.h"
 #include "PommelboxUI/Features/FeatureServices.h"
 #include "PommelboxUI/InputMethod/InputMethodController.h"
+#include "PommelboxUI/InputMethod/InputMethodSection.h"
 #include "PommelboxUI/Onboarding/OnboardingWindowController.h"
 #include "PommelboxUI/Settings/SettingsWindowController.h"
 #include "PommelboxUI/StatusMenu/SourceLabel.h"
@@ -141,7 +142,9 @@ void InputMethodFeature::retryIfPermitted() { controller_->refresh(false); }
 void InputMethodFeature::addPaneParts(PaneParts& parts) const { addPaneParts(parts, controller_); }
 
 void InputMethodFeature::addPaneParts(PaneParts& parts, std::shared_ptr<InputMethodControlling> controller) {
-  parts.add<SwitchingPaneContent>([controller](SwitchingPaneContent& c) { c.inputMethod = controller; });
+  parts.add<SwitchingPaneContent>([controller](SwitchingPaneContent& c) {
+    if (controller) c.inputMethod = platform::views::component<InputMethodSection>(controller, c.privacyPanes);
+  });
   parts.add<OnboardingWindowController::Dependencies>(
       [controller](OnboardingWindowController::Dependencies& d) { d.inputMethod = controller; });
   parts.add<SettingsWindowController::Dependencies>(

@@ -24,6 +24,7 @@
 #include "PommelboxUI/Switching/EngineFeature.h"
 #include "PommelboxUI/Switching/SwitchingPane.h"
 #include "PommelboxUI/TypoCorrection/TypoCorrectionController.h"
+#include "PommelboxUI/TypoCorrection/TypoCorrectionSection.h"
 
 namespace pommelbox {
 
@@ -123,7 +124,9 @@ void TypoCorrectionFeature::stop() { controller_->shutdown(); }
 void TypoCorrectionFeature::addPaneParts(PaneParts& parts) const { addPaneParts(parts, controller_); }
 
 void TypoCorrectionFeature::addPaneParts(PaneParts& parts, std::shared_ptr<TypoCorrectionControlling> controller) {
-  parts.add<SwitchingPaneContent>([controller](SwitchingPaneContent& c) { c.typoCorrection = controller; });
+  parts.add<SwitchingPaneContent>([controller](SwitchingPaneContent& c) {
+    if (controller) c.typoCorrection = platform::views::component<TypoCorrectionSection>(controller, c.privacyPanes);
+  });
   parts.add<SettingsWindowController::Dependencies>(
       [controller](SettingsWindowController::Dependencies& window) { window.observed.push_back(controller); });
 }
