@@ -5,11 +5,14 @@
 
 #include <benchmark/benchmark.h>
 
+#include <utility>
+
 #include "Platform/Foundation/Clock.h"
 #include "Platform/Foundation/Defaults.h"
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/Views/ViewHost.h"
 #include "Platform/Views/Views.h"
+#include "PommelboxUI/Features/PaneRegistration.h"
 #include "PommelboxUI/L10n/L10n.h"
 #include "PommelboxUI/Pro/FunctionKeysSetting.h"
 #include "PommelboxUI/Pro/KeyboardPane.h"
@@ -18,6 +21,7 @@
 #include "PommelboxUI/Style/Design.h"
 #include "PommelboxUI/ViewRenderer.h"
 #include "PommelboxUI/WindowsKeys/WindowsKeysController.h"
+#include "PommelboxUI/WindowsKeys/WindowsKeysFeature.h"
 
 using namespace platform::views;
 using namespace pommelbox;
@@ -125,8 +129,14 @@ void KeyboardPaneAllOpen(benchmark::State& state) {
   const auto windowsKeys = WindowsKeysController::ephemeral();
   const auto functionKeys = FunctionKeysSetting::ephemeral();
   const auto pro = ProController::ephemeral(*standard, loop);
-  ViewHost host({720, 600},
-                [&] { return KeyboardPane({.windowsKeys = windowsKeys, .functionKeys = functionKeys, .pro = pro}); });
+  // The Windows keys' cards as their module fills them in.
+  PaneParts parts;
+  WindowsKeysFeature::addPaneParts(parts, windowsKeys);
+  ViewHost host({720, 600}, [&] {
+    KeyboardPaneContent content{.pro = pro, .functionKeys = functionKeys};
+    parts.fill(content);
+    return KeyboardPane(std::move(content));
+  });
   const std::string excluded =
       L10n::t(L10n::Key::wkExcludedCount, static_cast<std::int64_t>(windowsKeys->excludedBundleIDs().size()));
   if (!host.tap(By::text(excluded).withRole(Role::button)) ||

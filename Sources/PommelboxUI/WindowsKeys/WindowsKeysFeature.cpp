@@ -1,5 +1,6 @@
 #include "PommelboxUI/WindowsKeys/WindowsKeysFeature.h"
 
+#include "Platform/AppKit/EventMonitors.h"
 #include "Platform/Services/PlatformServices.h"
 #include "PommelboxCore/LiveGuestKeySender.h"
 #include "PommelboxCore/WindowsKeys/FinderCutCoordinator.h"
@@ -17,6 +18,8 @@
 #include "PommelboxUI/StatusMenu/StatusMenuModel.h"
 #include "PommelboxUI/Switching/EngineFeature.h"
 #include "PommelboxUI/Switching/SwitchingModel.h"
+#include "PommelboxUI/WindowsKeys/ShortcutRemapCard.h"
+#include "PommelboxUI/WindowsKeys/WindowsKeysCard.h"
 #include "PommelboxUI/WindowsKeys/WindowsKeysController.h"
 
 namespace pommelbox {
@@ -95,7 +98,15 @@ void WindowsKeysFeature::retryIfPermitted() { controller_->retryIfNeeded(); }
 void WindowsKeysFeature::stop() { controller_->shutdown(); }
 
 void WindowsKeysFeature::addPaneParts(PaneParts& parts, std::shared_ptr<WindowsKeysController> controller) {
-  parts.add<KeyboardPaneContent>([controller](KeyboardPaneContent& c) { c.windowsKeys = controller; });
+  parts.add<KeyboardPaneContent>([controller](KeyboardPaneContent& c) {
+    if (!controller) return;
+    c.windowsKeysCard = WindowsKeysCard(
+        {.windowsKeys = controller, .privacyPanes = c.privacyPanes, .pickApp = c.pickApp, .workspace = c.workspace});
+    if (c.pro) {
+      c.remapCard = platform::views::component<ShortcutRemapCard>(
+          controller, c.pro, c.monitors ? c.monitors : std::make_shared<platform::EventMonitors>());
+    }
+  });
   parts.add<SettingsWindowController::Dependencies>(
       [controller](SettingsWindowController::Dependencies& window) { window.observed.push_back(controller); });
 }
