@@ -25,7 +25,6 @@
 #include "PommelboxUI/StatusMenu/StatusMenuModel.h"
 #include "PommelboxUI/Switching/EngineFeature.h"
 #include "PommelboxUI/Switching/SwitchingModel.h"
-#include "PommelboxUI/Update/UpdateController.h"
 #include "PommelboxUI/Update/WhatsNew.h"
 #include "PommelboxUI/Update/WhatsNewWindow.h"
 
@@ -173,8 +172,6 @@ PaneTable AppWindowsFeature::panes(std::shared_ptr<SwitchingModel> switching, st
              .openLoginItems = action(shell, &ShellPreferences::openLoginItemsSettings),
              .runOnboardingAgain = run};
          parts.fill(content);
-         // Without the update check, a controller that never checks.
-         if (!content.updates) content.updates = UpdateController::ephemeral();
          return GeneralPane(content);
        }},
       {SettingsPane::about,
@@ -184,7 +181,6 @@ PaneTable AppWindowsFeature::panes(std::shared_ptr<SwitchingModel> switching, st
                                   .showWhatsNew = actions.showWhatsNew,
                                   .workspace = services.workspace};
          parts.fill(content);
-         if (!content.updates) content.updates = UpdateController::ephemeral();
          return platform::views::component<AboutPane>(std::move(content), services.appIcon);
        }},
   };

@@ -7,6 +7,7 @@
 #include "PommelboxUI/Settings/AboutPane.h"
 #include "PommelboxUI/Settings/GeneralPane.h"
 #include "PommelboxUI/Update/UpdateController.h"
+#include "PommelboxUI/Update/UpdateRows.h"
 
 namespace pommelbox {
 
@@ -36,8 +37,13 @@ std::shared_ptr<UpdatesFeature> UpdatesFeature::create(const FeatureServices& se
 }
 
 void UpdatesFeature::addPaneParts(PaneParts& parts, std::shared_ptr<UpdateController> controller) {
-  parts.add<GeneralPaneContent>([controller](GeneralPaneContent& c) { c.updates = controller; });
-  parts.add<AboutPaneContent>([controller](AboutPaneContent& c) { c.updates = controller; });
+  if (!controller) return;
+  parts.add<GeneralPaneContent>([controller](GeneralPaneContent& c) {
+    c.updateBanner = platform::views::component<UpdateBanner>(controller);
+    c.updateAutoCheck = UpdateAutoCheck(controller);
+  });
+  parts.add<AboutPaneContent>(
+      [controller](AboutPaneContent& c) { c.updateStatus = platform::views::component<UpdateStatusRow>(controller); });
 }
 
 void UpdatesFeature::start() {

@@ -22,6 +22,7 @@
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/InputSources/InputSourceRegistryControl.h"
 #include "Platform/Services/PlatformServices.h"
+#include "Platform/Views/ViewHost.h"
 #include "PommelboxCore/Config/RuleStore.h"
 #include "PommelboxCore/Engine/DiagnosticsRecorder.h"
 #include "PommelboxCore/Update/UpdateChecking.h"
@@ -97,16 +98,19 @@ class AppLaunchWindowsTest : public testing_support::AppLaunchFixture {
 TEST_F(AppLaunchWindowsTest, TheLaunchChecksForUpdatesOnceThenEverySixHoursWhenDue) {
   launch({.appVersion = "1.2"});
   ASSERT_TRUE(updates().controller());
-  PaneParts parts;
-  updates().addPaneParts(parts);
-  AboutPaneContent about;
-  parts.fill(about);
-  EXPECT_EQ(about.updates, updates().controller()) << "the panes show the live controller";
   EXPECT_EQ(updates().controller()->currentVersion(), "1.2");
   waitForTheCheck();
   EXPECT_EQ(checker->requests, 1);
   EXPECT_EQ(updates().controller()->state(),
             UpdateController::State(UpdateController::Available{{"9.0", "https://pommelfield.net/9.0.dmg", {}}}));
+  // The panes show the live controller: what it found.
+  PaneParts parts;
+  updates().addPaneParts(parts);
+  AboutPaneContent about;
+  parts.fill(about);
+  ASSERT_TRUE(about.updateStatus);
+  platform::views::ViewHost row({480, 120}, [&about] { return *about.updateStatus; });
+  EXPECT_TRUE(row.find(platform::views::By::text(L10n::t(L10n::Key::updAvailable, "9.0"))));
   ASSERT_TRUE(defaults().object(UpdateController::lastCheckKey));
 
   ASSERT_TRUE(updates().timer());
