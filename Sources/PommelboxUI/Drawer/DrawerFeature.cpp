@@ -54,7 +54,7 @@ DrawerFeature::DrawerFeature(const Context& context) : monitors_(context.monitor
        .background = [queue = queryQueue_.get()](std::function<void()> job) { queue->async(std::move(job)); },
        .deliver = onMain,
        .mainQueue = &main});
-  tabs_ = DrawerTabsModel::create(context.notes, search_);
+  tabs_ = DrawerTabsModel::create(context.defaults, search_);
   tabs_->setClipboard(context.clipboard);
   tabs_->setMemos(context.memos);
 
@@ -110,7 +110,7 @@ std::shared_ptr<DrawerFeature> DrawerFeature::create(const FeatureServices& serv
     return preview;
   }
   const NotesFeature& notes = services.feature<NotesFeature>();
-  return std::shared_ptr<DrawerFeature>(
+  std::shared_ptr<DrawerFeature> feature(
       new DrawerFeature(Context{.defaults = os.standardDefaults(),
                                 .screenCapture = os.defaultsSuite(screenCaptureDomain),
                                 .home = platform::paths::home(),
@@ -130,16 +130,27 @@ std::shared_ptr<DrawerFeature> DrawerFeature::create(const FeatureServices& serv
                                 .uptime = os.uptimeClock(),
                                 .now = os.wallClock(),
                                 .locale = platform::localeformat::currentLocale()}));
+  feature->cards_ = PaneCards::of(notes, services.feature<SearchFeature>());
+  return feature;
 }
 
-PaneTable DrawerFeature::panes(const PaneParts& parts) const {
-  return {pane(coordinator_, monitors_, SystemShortcutConflict::conflictsWithSystem, parts)};
+DrawerFeature::PaneCards DrawerFeature::PaneCards::of(const NotesFeature& notes, const SearchFeature& search) {
+  return {.notes = notes.settings(),
+          .watcher = notes.watcher(),
+          .clipboard = notes.clipboard(),
+          .search = search.service(),
+          .searchSettings = search.settings()};
 }
 
-PaneRegistration DrawerFeature::pane(std::shared_ptr<DrawerCoordinator> drawer,
+PaneTable DrawerFeature::panes(const PaneParts&) const {
+  return {pane(coordinator_, cards_, monitors_, SystemShortcutConflict::conflictsWithSystem)};
+}
+
+PaneRegistration DrawerFeature::pane(std::shared_ptr<DrawerCoordinator> drawer, PaneCards cards,
                                      std::shared_ptr<platform::EventMonitors> monitors,
-                                     std::function<bool(const ShortcutKey&)> systemConflict, const PaneParts& parts) {
-  return {SettingsPane::drawer, [drawer, monitors, systemConflict, parts](const SettingsServices& services) {
+                                     std::function<bool(const ShortcutKey&)> systemConflict) {
+  return {SettingsPane::drawer,
+          [drawer, cards = std::move(cards), monitors, systemConflict](const SettingsServices& services) {
             // The app comes forward before a panel asks the user.
             auto choose = [panel = services.openPanel,
                            windows = services.windows](const platform::OpenPanel::Request& request) {
@@ -148,13 +159,17 @@ PaneRegistration DrawerFeature::pane(std::shared_ptr<DrawerCoordinator> drawer,
               return panel->runModal(request);
             };
             DrawerPaneContent content{.drawer = drawer,
+                                      .search = cards.search,
+                                      .searchSettings = cards.searchSettings,
+                                      .notes = cards.notes,
+                                      .watcher = cards.watcher,
+                                      .clipboard = cards.clipboard,
                                       .monitors = monitors,
                                       .systemConflict = systemConflict,
                                       .choose = std::move(choose),
                                       .workspace = services.workspace,
                                       .now = services.now ? services.now : platform::WallClock(platform::wallClockNow),
                                       .locale = platform::localeformat::currentLocale()};
-            parts.fill(content);
             return DrawerPane(std::move(content));
           }};
 }

@@ -2,10 +2,11 @@
 // The drawer: its settings, the recent files and file-search models, the
 // tabs over the notes' clipboard and memos models, the panel, the pointer
 // watcher, its own hot-key group ("PDRW") and the coordinator that decides
-// when the drawer opens. Built after the notes, over their models and
-// settings. Its hot key is reserved from then on. It starts
-// with the features that need the rules; at quit its coordinator stops (hot
-// key gone, panel hidden, a memo edit written) before file search's events.
+// when the drawer opens. Built after the notes and file search, over their
+// models and settings; its Drawer pane shows their settings cards beside
+// its own. Its hot key is reserved from then on. It starts with the
+// features that need the rules; at quit its coordinator stops (hot key
+// gone, panel hidden, a memo edit written) before file search's events.
 
 #include <functional>
 #include <memory>
@@ -29,6 +30,7 @@ class Workspace;
 namespace pommelbox {
 
 class ClipboardViewModel;
+class ClipboardWatcher;
 class DrawerCoordinator;
 class DrawerPanelController;
 class DrawerSettings;
@@ -38,9 +40,12 @@ class FeatureServices;
 class HotKeyCenter;
 class HotKeyReservations;
 class MemosViewModel;
+class NotesFeature;
 class NotesSettings;
 class PointerWatcher;
+class SearchFeature;
 class SearchService;
+class SearchSettings;
 class SearchViewModel;
 
 class DrawerFeature final : public AppFeature {
@@ -67,12 +72,25 @@ class DrawerFeature final : public AppFeature {
   const std::shared_ptr<SearchViewModel>& search() const { return search_; }
   const std::shared_ptr<DrawerViewModel>& files() const { return files_; }
 
-  // The Drawer pane over `drawer`, filled in by `parts`; its hot-key
+  // What the Drawer pane shows of the notes and of file search: their
+  // settings cards' objects.
+  struct PaneCards {
+    std::shared_ptr<NotesSettings> notes;
+    std::shared_ptr<ClipboardWatcher> watcher;
+    std::shared_ptr<ClipboardViewModel> clipboard;
+    std::shared_ptr<SearchService> search;
+    std::shared_ptr<SearchSettings> searchSettings;
+
+    // Those of the two modules the drawer is built over.
+    static PaneCards of(const NotesFeature& notes, const SearchFeature& search);
+  };
+
+  // The Drawer pane over `drawer`, with the cards of `cards`; its hot-key
   // recorder uses `monitors` and asks `systemConflict` whether the system
   // uses a key.
-  static PaneRegistration pane(std::shared_ptr<DrawerCoordinator> drawer,
+  static PaneRegistration pane(std::shared_ptr<DrawerCoordinator> drawer, PaneCards cards,
                                std::shared_ptr<platform::EventMonitors> monitors,
-                               std::function<bool(const ShortcutKey&)> systemConflict, const PaneParts& parts);
+                               std::function<bool(const ShortcutKey&)> systemConflict);
 
  private:
   struct Context {
@@ -117,6 +135,8 @@ class DrawerFeature final : public AppFeature {
   std::unique_ptr<platform::DispatchQueue> recentQueue_;
   std::unique_ptr<platform::DispatchQueue> queryQueue_;
   std::shared_ptr<platform::EventMonitors> monitors_;
+  // None in a preview.
+  PaneCards cards_;
 };
 
 }  // namespace pommelbox

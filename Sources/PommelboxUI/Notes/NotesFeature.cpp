@@ -9,7 +9,6 @@
 #include "PommelboxCore/Storage/ClipboardHistoryStore.h"
 #include "PommelboxCore/Storage/MemoStore.h"
 #include "PommelboxCore/Storage/PrivateJSONFile.h"
-#include "PommelboxUI/Drawer/DrawerPane.h"
 #include "PommelboxUI/Features/FeatureServices.h"
 #include "PommelboxUI/Notes/ClipboardViewModel.h"
 #include "PommelboxUI/Notes/ClipboardWatcher.h"
@@ -78,17 +77,6 @@ void NotesFeature::flush() {
 void NotesFeature::stop() {
   watcher_->stop();
   history_->flush();
-}
-
-void NotesFeature::addPaneParts(PaneParts& parts, std::shared_ptr<NotesSettings> settings,
-                                std::shared_ptr<ClipboardWatcher> watcher,
-                                std::shared_ptr<ClipboardViewModel> clipboard) {
-  parts.add<DrawerPaneContent>([settings = std::move(settings), watcher = std::move(watcher),
-                                clipboard = std::move(clipboard)](DrawerPaneContent& c) {
-    c.notes = settings;
-    c.watcher = watcher;
-    c.clipboard = clipboard;
-  });
 }
 
 }  // namespace pommelbox

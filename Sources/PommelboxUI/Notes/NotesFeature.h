@@ -45,7 +45,6 @@ class NotesFeature final : public AppFeature {
   Steps steps() const override {
     return {.start = StartStep::notes, .flush = QuitStep::pendingSaves, .stop = QuitStep::clipboard};
   }
-  void addPaneParts(PaneParts& parts) const override { addPaneParts(parts, settings_, watcher_, clipboard_); }
   void start() override;
   void flush() override;
   void stop() override;
@@ -55,10 +54,6 @@ class NotesFeature final : public AppFeature {
   const std::shared_ptr<ClipboardWatcher>& watcher() const { return watcher_; }
   const std::shared_ptr<ClipboardViewModel>& clipboard() const { return clipboard_; }
   const std::shared_ptr<MemosViewModel>& memos() const { return memos_; }
-
-  // The Drawer pane's clipboard and memo sections.
-  static void addPaneParts(PaneParts& parts, std::shared_ptr<NotesSettings> settings,
-                           std::shared_ptr<ClipboardWatcher> watcher, std::shared_ptr<ClipboardViewModel> clipboard);
 
  private:
   struct Context {

@@ -8,7 +8,6 @@
 #include "Platform/Services/PlatformServices.h"
 #include "PommelboxCore/Engine/WeakCallback.h"
 #include "PommelboxCore/Search/LiveFileEventSource.h"
-#include "PommelboxUI/Drawer/DrawerPane.h"
 #include "PommelboxUI/Features/FeatureServices.h"
 #include "PommelboxUI/Search/LiveFullDiskAccess.h"
 #include "PommelboxUI/Search/SearchService.h"
@@ -54,13 +53,5 @@ void SearchFeature::start() {
 void SearchFeature::retryIfPermitted() { service_->retryIfNeeded(); }
 
 void SearchFeature::stop() { service_->shutdown(); }
-
-void SearchFeature::addPaneParts(PaneParts& parts, std::shared_ptr<SearchService> service,
-                                 std::shared_ptr<SearchSettings> settings) {
-  parts.add<DrawerPaneContent>([service = std::move(service), settings = std::move(settings)](DrawerPaneContent& c) {
-    c.search = service;
-    c.searchSettings = settings;
-  });
-}
 
 }  // namespace pommelbox

@@ -37,7 +37,6 @@ class SearchFeature final : public AppFeature {
   Steps steps() const override {
     return {.start = StartStep::search, .retry = RetryStep::search, .stop = QuitStep::searchFileEvents};
   }
-  void addPaneParts(PaneParts& parts) const override { addPaneParts(parts, service_, settings_); }
   void start() override;
   void retryIfPermitted() override;
   void stop() override;
@@ -46,10 +45,6 @@ class SearchFeature final : public AppFeature {
   const std::shared_ptr<SearchSettings>& settings() const { return settings_; }
   // Null until the start.
   const std::shared_ptr<platform::Timer>& snapshotTimer() const { return snapshotTimer_; }
-
-  // The Drawer pane's file-search section, over `service` and `settings`.
-  static void addPaneParts(PaneParts& parts, std::shared_ptr<SearchService> service,
-                           std::shared_ptr<SearchSettings> settings);
 
  private:
   struct Context {

@@ -32,13 +32,13 @@
 #include "PommelboxUI/Drawer/DrawerCoordinator.h"
 #include "PommelboxUI/Drawer/DrawerPanelController.h"
 #include "PommelboxUI/Drawer/DrawerSettings.h"
+#include "PommelboxUI/Drawer/DrawerTabSettings.h"
 #include "PommelboxUI/Drawer/DrawerView.h"
 #include "PommelboxUI/Features/SettingsPane.h"
 #include "PommelboxUI/L10n/L10n.h"
 #include "PommelboxUI/L10n/L10nControl.h"
 #include "PommelboxUI/Notes/MemosViewModel.h"
 #include "PommelboxUI/Notes/NotesFeature.h"
-#include "PommelboxUI/Notes/NotesSettings.h"
 #include "PommelboxUI/PaneShots.h"
 #include "PommelboxUI/Pro/ProController.h"
 #include "PommelboxUI/Pro/ToolFeatures.h"
@@ -74,7 +74,7 @@ class DrawerLaunchTest : public testing_support::AppLaunchFixture {
     EXPECT_TRUE(defaults.set(DrawerSettings::enabledKey, platform::PlistValue(true)));
     EXPECT_TRUE(defaults.set(SearchSettings::enabledKey, platform::PlistValue(true)));
     EXPECT_TRUE(defaults.set(SearchSettings::rootKey, platform::PlistValue(tree)));
-    EXPECT_TRUE(defaults.set(NotesSettings::lastTabKey, platform::PlistValue("files")));
+    EXPECT_TRUE(defaults.set(DrawerTabSettings::lastTabKey, platform::PlistValue("files")));
   }
   // The app ends, and its search threads with it, before the machine they
   // post to.
@@ -222,6 +222,9 @@ TEST_F(DrawerLaunchTest, TheSettingsWindowOnTheDrawerPane) {
   EXPECT_TRUE(host.find(By::text("Tools")));
   EXPECT_TRUE(host.find(By::text("Drawer").withRole(platform::views::Role::button))) << "its row in the sidebar";
   EXPECT_TRUE(host.find(By::text(L10n::t(L10n::Key::drawerTriggerHeader))));
+  // The drawer's module shows the notes' and file search's cards itself.
+  EXPECT_TRUE(host.find(By::text(L10n::t(L10n::Key::notesClipboardCardTitle))));
+  EXPECT_TRUE(host.find(By::text(L10n::t(L10n::Key::searchCardTitle))));
   pane_shots::write(host, "Drawer", "settings-window");
 }
 
