@@ -4,13 +4,17 @@
 // and the window's sidebar lists exactly the panes registered. The maker
 // runs each time the pane is shown.
 //
-// A pane that shows several features' objects is registered by the module
-// that owns most of it; every other module fills in its own fields of that
-// pane's content (the pane's *PaneContent) through PaneParts, so that no
-// module knows another:
+// A pane that shows several features' parts is registered by the module
+// that owns most of it (the host). Its content (the pane's *PaneContent)
+// offers a slot for each other feature's part: a view, or an object of a
+// type the host's own folder defines. Each other module fills in its slots
+// through PaneParts, after the host has filled in what it hands them, so
+// the guest includes the host's header and the host nothing of the guest:
 //
-//   void MouseButtonsFeature::addPaneParts(PaneParts& parts) const {
-//     parts.add<PointerPaneContent>([s = setting_](PointerPaneContent& c) { c.mouseButtons = s; });
+//   void WindowsKeysFeature::addPaneParts(PaneParts& parts) const {
+//     parts.add<KeyboardPaneContent>([controller = controller_](KeyboardPaneContent& c) {
+//       c.windowsKeysCard = WindowsKeysCard({.windowsKeys = controller, .privacyPanes = c.privacyPanes});
+//     });
 //   }
 
 #include <functional>
