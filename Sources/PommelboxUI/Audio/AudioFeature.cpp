@@ -23,7 +23,8 @@ AudioFeature::AudioFeature(const Context& context)
     : monitors_(context.monitors ? context.monitors : std::make_shared<platform::EventMonitors>()) {
   profiles_ = AudioProfileController::create({
       .service = std::make_shared<CoreAudioDeviceService>(context.audio, *context.mainQueue),
-      .file = PrivateJSONFile(PrivateJSONFile::defaultURL(AudioProfileController::fileName)),
+      .file =
+          PrivateJSONFile(PrivateJSONFile::defaultURL(AudioProfileController::fileName, context.applicationSupport)),
       .notice = context.notices,
   });
   devices_ = std::make_shared<CoreAudioDeviceService>(context.audio, *context.mainQueue);
@@ -60,6 +61,7 @@ std::shared_ptr<AudioFeature> AudioFeature::create(const FeatureServices& servic
         .notices = services.notices(),
         .mainQueue = &os.mainQueue(),
         .monitors = os.eventMonitors(),
+        .applicationSupport = os.applicationSupportFolder(),
     }));
   }
   services.statusMenu()->add(menuPart(feature->devices_));

@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "PommelboxCore/ShortcutKey.h"
 #include "PommelboxUI/Features/AppFeature.h"
@@ -79,6 +80,7 @@ class AudioFeature final : public AppFeature {
     platform::DispatchQueue* mainQueue = nullptr;
     // What the hot-key card records with: the app's local event monitors.
     std::shared_ptr<platform::EventMonitors> monitors;
+    std::string applicationSupport;
   };
 
   explicit AudioFeature(const Context& context);

@@ -19,7 +19,8 @@ namespace pommelbox {
 
 BatteryFeature::BatteryFeature(const Context& context)
     : history_(std::make_shared<BatteryHistoryStore>(
-          PrivateJSONFile(PrivateJSONFile::defaultURL(BatteryHistoryStore::fileName)), platform::Calendar::current())) {
+          PrivateJSONFile(PrivateJSONFile::defaultURL(BatteryHistoryStore::fileName, context.applicationSupport)),
+          platform::Calendar::current())) {
   auto source = std::make_shared<LiveBatterySource>(LiveBatterySource::Dependencies{
       .power = context.power,
       .registry = *context.ioRegistry,
@@ -62,7 +63,8 @@ std::shared_ptr<BatteryFeature> BatteryFeature::create(const FeatureServices& se
                                  .notices = services.notices(),
                                  .mainRunLoop = &os.mainRunLoop(),
                                  .mainQueue = &os.mainQueue(),
-                                 .now = os.wallClock()}));
+                                 .now = os.wallClock(),
+                                 .applicationSupport = os.applicationSupportFolder()}));
 }
 
 PaneRegistration BatteryFeature::pane(std::shared_ptr<BatteryMonitor> monitor) {

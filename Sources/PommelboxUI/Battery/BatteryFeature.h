@@ -7,6 +7,7 @@
 // once more.
 
 #include <memory>
+#include <string>
 
 #include "Platform/Foundation/Clock.h"
 #include "PommelboxUI/Features/AppFeature.h"
@@ -61,6 +62,8 @@ class BatteryFeature final : public AppFeature {
     platform::RunLoop* mainRunLoop = nullptr;
     platform::DispatchQueue* mainQueue = nullptr;
     platform::WallClock now;
+    // Where the history is kept.
+    std::string applicationSupport;
   };
 
   explicit BatteryFeature(const Context& context);

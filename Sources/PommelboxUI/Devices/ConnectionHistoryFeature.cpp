@@ -17,7 +17,8 @@ ConnectionHistoryFeature::ConnectionHistoryFeature(const Context& context)
                   std::make_shared<BluetoothInputConnectionSource>(*context.hid, *context.mainRunLoop),
                   std::make_shared<BluetoothAudioConnectionSource>(context.audio, *context.mainQueue),
               },
-          .file = PrivateJSONFile(PrivateJSONFile::defaultURL(ConnectionHistoryRecorder::fileName)),
+          .file = PrivateJSONFile(
+              PrivateJSONFile::defaultURL(ConnectionHistoryRecorder::fileName, context.applicationSupport)),
           .clock = context.now,
       })) {}
 
@@ -39,7 +40,8 @@ std::shared_ptr<ConnectionHistoryFeature> ConnectionHistoryFeature::create(const
                                            .audio = os.audio(),
                                            .mainRunLoop = &os.mainRunLoop(),
                                            .mainQueue = &os.mainQueue(),
-                                           .now = os.wallClock()}));
+                                           .now = os.wallClock(),
+                                           .applicationSupport = os.applicationSupportFolder()}));
 }
 
 void ConnectionHistoryFeature::start() { recorder_->start(); }

@@ -5,6 +5,7 @@
 // whose last save failed tries once more.
 
 #include <memory>
+#include <string>
 
 #include "Platform/Foundation/Clock.h"
 #include "PommelboxUI/Features/AppFeature.h"
@@ -47,6 +48,7 @@ class ConnectionHistoryFeature final : public AppFeature {
     platform::RunLoop* mainRunLoop = nullptr;
     platform::DispatchQueue* mainQueue = nullptr;
     platform::WallClock now;
+    std::string applicationSupport;
   };
 
   // Builds the recorder and its sources; starts nothing.

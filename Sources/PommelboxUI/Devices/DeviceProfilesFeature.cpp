@@ -21,7 +21,8 @@ DeviceProfilesFeature::DeviceProfilesFeature(const Context& context)
     : controller_(DeviceProfileController::create({
           .watcher = std::make_shared<LiveInputDeviceWatcher>(*context.hid, *context.mainRunLoop),
           .settings = std::make_shared<LiveDeviceSettings>(context.functionKeys, context.windowsKeys, context.pro),
-          .file = PrivateJSONFile(PrivateJSONFile::defaultURL(DeviceProfileController::fileName)),
+          .file = PrivateJSONFile(
+              PrivateJSONFile::defaultURL(DeviceProfileController::fileName, context.applicationSupport)),
           .notice = context.notices,
       })),
       devices_(ConnectedDeviceList::create(
@@ -48,7 +49,8 @@ std::shared_ptr<DeviceProfilesFeature> DeviceProfilesFeature::create(const Featu
                                         .notices = services.notices(),
                                         .mainRunLoop = &os.mainRunLoop(),
                                         .tools = services.launch().tools,
-                                        .mainQueue = &os.mainQueue()}));
+                                        .mainQueue = &os.mainQueue(),
+                                        .applicationSupport = os.applicationSupportFolder()}));
 }
 
 PaneRegistration DeviceProfilesFeature::pane(std::shared_ptr<ConnectedDeviceList> devices,

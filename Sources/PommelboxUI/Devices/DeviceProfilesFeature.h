@@ -7,6 +7,7 @@
 // a save that failed tries once more.
 
 #include <memory>
+#include <string>
 
 #include "PommelboxUI/Features/AppFeature.h"
 
@@ -67,6 +68,7 @@ class DeviceProfilesFeature final : public AppFeature {
     // its own), and where it publishes what it read.
     std::shared_ptr<ToolRunning> tools;
     platform::DispatchQueue* mainQueue = nullptr;
+    std::string applicationSupport;
   };
 
   // Builds the controller, which reads its file; starts nothing.

@@ -23,17 +23,18 @@ NotesFeature::NotesFeature(const Context& context)
     : mainQueue_(*context.mainQueue), settings_(std::make_shared<NotesSettings>(context.defaults)) {
   platform::DispatchQueue& main = mainQueue_;
   historyQueue_ = std::make_shared<platform::DispatchQueue>(clipboardQueueLabel);
-  history_ = ClipboardHistoryStore::create(PrivateJSONFile::defaultURL(ClipboardHistoryStore::fileName),
-                                           settings_->retention(), settings_->maxCount(),
-                                           ClipboardHistoryStore::defaultMaxTotalBytes, historyQueue_, context.now);
+  history_ = ClipboardHistoryStore::create(
+      PrivateJSONFile::defaultURL(ClipboardHistoryStore::fileName, context.applicationSupport), settings_->retention(),
+      settings_->maxCount(), ClipboardHistoryStore::defaultMaxTotalBytes, historyQueue_, context.now);
   watcher_ = ClipboardWatcher::create(std::make_shared<LiveClipboardSource>(context.pasteboard, context.workspace),
                                       history_, settings_, *context.mainRunLoop);
-  favorites_ = std::make_shared<ClipboardFavoritesStore>(PrivateJSONFile::defaultURL(ClipboardFavoritesStore::fileName),
-                                                         context.now);
+  favorites_ = std::make_shared<ClipboardFavoritesStore>(
+      PrivateJSONFile::defaultURL(ClipboardFavoritesStore::fileName, context.applicationSupport), context.now);
   clipboard_ = ClipboardViewModel::create(
       history_, watcher_, settings_, favorites_,
       [&main](double delay, std::function<void()> work) { main.asyncAfter(delay, std::move(work)); });
-  memoStore_ = std::make_shared<MemoStore>(PrivateJSONFile::defaultURL(MemoStore::fileName), context.now);
+  memoStore_ = std::make_shared<MemoStore>(PrivateJSONFile::defaultURL(MemoStore::fileName, context.applicationSupport),
+                                           context.now);
   memos_ = MemosViewModel::create(
       memoStore_, [&main](double delay, std::shared_ptr<platform::WorkItem> item) { main.asyncAfter(delay, item); });
 }
@@ -51,7 +52,8 @@ std::shared_ptr<NotesFeature> NotesFeature::create(const FeatureServices& servic
                                                                 .workspace = os.workspace(),
                                                                 .mainRunLoop = &os.mainRunLoop(),
                                                                 .mainQueue = &os.mainQueue(),
-                                                                .now = os.wallClock()}));
+                                                                .now = os.wallClock(),
+                                                                .applicationSupport = os.applicationSupportFolder()}));
 }
 
 void NotesFeature::start() {

@@ -8,6 +8,7 @@
 // stops and the history is flushed last, so that nothing copied is left out.
 
 #include <memory>
+#include <string>
 
 #include "Platform/Foundation/Clock.h"
 #include "Platform/Foundation/Subscription.h"
@@ -69,6 +70,7 @@ class NotesFeature final : public AppFeature {
     platform::RunLoop* mainRunLoop = nullptr;
     platform::DispatchQueue* mainQueue = nullptr;
     platform::WallClock now;
+    std::string applicationSupport;
   };
 
   explicit NotesFeature(const Context& context);

@@ -67,7 +67,8 @@ ProMenuState proMenuState(const ProController& pro) {
 
 ToolFeatures::ToolFeatures(const Context& context)
     : permissions_(context.permissions),
-      monitors_(context.monitors ? context.monitors : std::make_shared<platform::EventMonitors>()) {
+      monitors_(context.monitors ? context.monitors : std::make_shared<platform::EventMonitors>()),
+      finderMenuPath_(FinderMenuFile::url(context.applicationSupport)) {
   const auto windows = std::make_shared<AXWindows>(context.workspace, context.accessibility, context.screens);
   focusOverlay_ = FocusOverlayController::create({
       .windowServer = context.windowServer,
@@ -139,6 +140,7 @@ std::shared_ptr<ToolFeatures> ToolFeatures::create(const FeatureServices& servic
       .permissions = services.permissions(),
       .sandboxed = services.launch().sandboxed,
       .monitors = os.eventMonitors(),
+      .applicationSupport = os.applicationSupportFolder(),
   }));
   services.statusMenu()->add(menuPart(feature->controller_));
   return feature;
@@ -211,7 +213,7 @@ PaneTable ToolFeatures::panes(std::shared_ptr<ProController> pro, std::shared_pt
 void ToolFeatures::start() {
   // Once before any change of the user's can write it; then at each change,
   // at once, and not again for the same set.
-  const std::string path = FinderMenuFile::url();
+  const std::string path = finderMenuPath_;
   writeFinderMenu(controller_->finderDisabledItems(), path);
   finderMenuObserver_ = controller_->observeFinderDisabledItems(
       [path](const FinderMenuItems& disabled) { writeFinderMenu(disabled, path); }, {.queue = nullptr});

@@ -15,6 +15,7 @@
 // waited for Accessibility; at quit the controller's teardowns run.
 
 #include <memory>
+#include <string>
 
 #include "Platform/Foundation/Clock.h"
 #include "Platform/Foundation/Subscription.h"
@@ -109,6 +110,8 @@ class ToolFeatures final : public AppFeature {
     // The app's local event monitors, which the panes' shortcut recorders
     // use; none: a set of its own that sees no keys.
     std::shared_ptr<platform::EventMonitors> monitors;
+    // Where the Finder menu file is written.
+    std::string applicationSupport;
   };
 
   explicit ToolFeatures(const Context& context);
@@ -119,6 +122,7 @@ class ToolFeatures final : public AppFeature {
   std::unique_ptr<PowerSourceWatcher> powerWatcher_;
   std::shared_ptr<SystemSettingsOpening> permissions_;
   std::shared_ptr<platform::EventMonitors> monitors_;
+  std::string finderMenuPath_;
 };
 
 }  // namespace pommelbox

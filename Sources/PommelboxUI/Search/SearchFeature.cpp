@@ -20,10 +20,10 @@ SearchFeature::SearchFeature(const Context& context)
     : mainRunLoop_(*context.mainRunLoop),
       mainQueue_(*context.mainQueue),
       settings_(std::make_shared<SearchSettings>(context.defaults)),
-      service_(
-          SearchService::create(settings_, std::make_shared<LiveFullDiskAccess>(context.fullDiskAccess),
-                                std::make_shared<LiveFileEventSource>(), SearchService::defaultSnapshotURL(), {}, {},
-                                [&queue = mainQueue_](std::function<void()> job) { queue.async(std::move(job)); })) {}
+      service_(SearchService::create(
+          settings_, std::make_shared<LiveFullDiskAccess>(context.fullDiskAccess),
+          std::make_shared<LiveFileEventSource>(), SearchService::defaultSnapshotURL(context.applicationSupport), {},
+          {}, [&queue = mainQueue_](std::function<void()> job) { queue.async(std::move(job)); })) {}
 
 SearchFeature::SearchFeature(platform::RunLoop& mainRunLoop, platform::DispatchQueue& mainQueue)
     : mainRunLoop_(mainRunLoop), mainQueue_(mainQueue) {}
@@ -37,10 +37,12 @@ std::shared_ptr<SearchFeature> SearchFeature::create(const FeatureServices& serv
   // Stores: the index and its snapshot; the drawer's pane shows no search.
   if (services.launch().preview)
     return std::shared_ptr<SearchFeature>(new SearchFeature(os.mainRunLoop(), os.mainQueue()));
-  return std::shared_ptr<SearchFeature>(new SearchFeature(Context{.defaults = os.standardDefaults(),
-                                                                  .fullDiskAccess = os.fullDiskAccess(),
-                                                                  .mainRunLoop = &os.mainRunLoop(),
-                                                                  .mainQueue = &os.mainQueue()}));
+  return std::shared_ptr<SearchFeature>(
+      new SearchFeature(Context{.defaults = os.standardDefaults(),
+                                .fullDiskAccess = os.fullDiskAccess(),
+                                .mainRunLoop = &os.mainRunLoop(),
+                                .mainQueue = &os.mainQueue(),
+                                .applicationSupport = os.applicationSupportFolder()}));
 }
 
 void SearchFeature::start() {

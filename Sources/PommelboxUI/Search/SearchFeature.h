@@ -7,6 +7,7 @@
 // written then).
 
 #include <memory>
+#include <string>
 
 #include "Platform/Foundation/Subscription.h"
 #include "PommelboxUI/Features/AppFeature.h"
@@ -57,6 +58,7 @@ class SearchFeature final : public AppFeature {
     std::shared_ptr<platform::FullDiskAccess> fullDiskAccess;
     platform::RunLoop* mainRunLoop = nullptr;
     platform::DispatchQueue* mainQueue = nullptr;
+    std::string applicationSupport;
   };
 
   explicit SearchFeature(const Context& context);

@@ -81,9 +81,10 @@ EngineFeature::EngineFeature() = default;
 
 EngineFeature::~EngineFeature() = default;
 
-std::string EngineFeature::configPath(const std::optional<std::string>& configOverride) {
+std::string EngineFeature::configPath(const std::optional<std::string>& configOverride,
+                                      const std::string& applicationSupport) {
   if (configOverride && !configOverride->empty()) return *configOverride;
-  return RuleStore::defaultFilePath();
+  return RuleStore::defaultFilePath(applicationSupport);
 }
 
 std::shared_ptr<EngineFeature> EngineFeature::create(const FeatureServices& services) {
@@ -98,18 +99,18 @@ std::shared_ptr<EngineFeature> EngineFeature::create(const FeatureServices& serv
     // What typo correction reads the current source of.
     feature->catalog_ = std::make_shared<InputSourceCatalog>(os.inputSources());
   } else {
-    feature = std::shared_ptr<EngineFeature>(
-        new EngineFeature(Context{.events = os.eventSystem(),
-                                  .accessibility = os.accessibility(),
-                                  .inputSources = os.inputSources(),
-                                  .workspace = os.workspace(),
-                                  .defaults = os.standardDefaults(),
-                                  .mainRunLoop = &os.mainRunLoop(),
-                                  .mainQueue = &os.mainQueue(),
-                                  .uptime = os.uptimeClock(),
-                                  .configPath = configPath(services.launch().configOverride),
-                                  .permissions = services.permissions(),
-                                  .eventMonitors = os.eventMonitors()}));
+    feature = std::shared_ptr<EngineFeature>(new EngineFeature(
+        Context{.events = os.eventSystem(),
+                .accessibility = os.accessibility(),
+                .inputSources = os.inputSources(),
+                .workspace = os.workspace(),
+                .defaults = os.standardDefaults(),
+                .mainRunLoop = &os.mainRunLoop(),
+                .mainQueue = &os.mainQueue(),
+                .uptime = os.uptimeClock(),
+                .configPath = configPath(services.launch().configOverride, os.applicationSupportFolder()),
+                .permissions = services.permissions(),
+                .eventMonitors = os.eventMonitors()}));
   }
   services.statusMenu()->add(menuPart(feature->switching_));
   return feature;

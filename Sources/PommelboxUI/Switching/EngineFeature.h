@@ -76,8 +76,9 @@ class EngineFeature final : public AppFeature {
   const std::shared_ptr<SwitchingModel>& switching() const { return switching_; }
 
   // The rule file: `configOverride` verbatim when it is set and not empty,
-  // else the rule store's default location.
-  static std::string configPath(const std::optional<std::string>& configOverride);
+  // else the rule store's default location in `applicationSupport`.
+  static std::string configPath(const std::optional<std::string>& configOverride,
+                                const std::string& applicationSupport);
   // The status menu's engine switch, status line, current input and rule
   // lines, and the menu bar's status and source, over `switching`.
   static MenuPart menuPart(std::shared_ptr<SwitchingModel> switching);

@@ -312,7 +312,8 @@ TEST_F(AppLaunchWindowsTest, TheFirstRunOnboardingEndToEnd) {
   EXPECT_EQ(pickers[1].selection, "ABC");
 
   ASSERT_TRUE(page.tap(By::text("Next")));
-  EXPECT_TRUE(files::exists(RuleStore::defaultFilePath())) << "the rule file is written";
+  EXPECT_TRUE(files::exists(RuleStore::defaultFilePath(services.applicationSupportFolder())))
+      << "the rule file is written";
   ASSERT_EQ(switching().rules().size(), 1u);
   EXPECT_TRUE(switching().engineEnabled());
   EXPECT_TRUE(page.find(By::text("Waiting for permission…")));
