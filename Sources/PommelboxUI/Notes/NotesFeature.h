@@ -8,18 +8,12 @@
 // stops and the history is flushed last, so that nothing copied is left out.
 
 #include <memory>
-#include <string>
 
-#include "Platform/Foundation/Clock.h"
 #include "Platform/Foundation/Subscription.h"
 #include "PommelboxUI/Features/AppFeature.h"
 
 namespace platform {
-class DefaultsDomain;
 class DispatchQueue;
-class Pasteboard;
-class RunLoop;
-class Workspace;
 }  // namespace platform
 
 namespace pommelbox {
@@ -38,7 +32,8 @@ class NotesFeature final : public AppFeature {
   // The history's serial write queue.
   static constexpr const char* clipboardQueueLabel = "net.pommelfield.pommelbox.clipboard-store";
 
-  // Its Context filled in from the app's services (FeatureServices.h).
+  // Built over the app's services (FeatureServices.h), its stores in their
+  // Application Support folder.
   static std::shared_ptr<NotesFeature> create(const FeatureServices& services);
   ~NotesFeature() override;
 
@@ -62,21 +57,8 @@ class NotesFeature final : public AppFeature {
                            std::shared_ptr<ClipboardWatcher> watcher, std::shared_ptr<ClipboardViewModel> clipboard);
 
  private:
-  struct Context {
-    std::shared_ptr<platform::DefaultsDomain> defaults;
-    std::shared_ptr<platform::Pasteboard> pasteboard;
-    // The application in front, whose copies may be excluded.
-    std::shared_ptr<platform::Workspace> workspace;
-    platform::RunLoop* mainRunLoop = nullptr;
-    platform::DispatchQueue* mainQueue = nullptr;
-    platform::WallClock now;
-    std::string applicationSupport;
-  };
+  explicit NotesFeature(const FeatureServices& services);
 
-  explicit NotesFeature(const Context& context);
-
-  // A preview's: nothing but the queue.
-  explicit NotesFeature(platform::DispatchQueue& mainQueue);
   platform::DispatchQueue& mainQueue_;
   std::shared_ptr<NotesSettings> settings_;
   std::shared_ptr<platform::DispatchQueue> historyQueue_;

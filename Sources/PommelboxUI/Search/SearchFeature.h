@@ -7,15 +7,12 @@
 // written then).
 
 #include <memory>
-#include <string>
 
 #include "Platform/Foundation/Subscription.h"
 #include "PommelboxUI/Features/AppFeature.h"
 
 namespace platform {
-class DefaultsDomain;
 class DispatchQueue;
-class FullDiskAccess;
 class RunLoop;
 class Timer;
 }  // namespace platform
@@ -30,7 +27,8 @@ class SearchFeature final : public AppFeature {
  public:
   static constexpr double snapshotSaveInterval = 600;
 
-  // Its Context filled in from the app's services (FeatureServices.h).
+  // Built over the app's services (FeatureServices.h), its snapshot in
+  // their Application Support folder.
   static std::shared_ptr<SearchFeature> create(const FeatureServices& services);
   ~SearchFeature() override;
 
@@ -53,18 +51,8 @@ class SearchFeature final : public AppFeature {
                            std::shared_ptr<SearchSettings> settings);
 
  private:
-  struct Context {
-    std::shared_ptr<platform::DefaultsDomain> defaults;
-    std::shared_ptr<platform::FullDiskAccess> fullDiskAccess;
-    platform::RunLoop* mainRunLoop = nullptr;
-    platform::DispatchQueue* mainQueue = nullptr;
-    std::string applicationSupport;
-  };
+  explicit SearchFeature(const FeatureServices& services);
 
-  explicit SearchFeature(const Context& context);
-
-  // A preview's: nothing but the loop and the queue.
-  SearchFeature(platform::RunLoop& mainRunLoop, platform::DispatchQueue& mainQueue);
   platform::RunLoop& mainRunLoop_;
   platform::DispatchQueue& mainQueue_;
   std::shared_ptr<SearchSettings> settings_;
