@@ -257,7 +257,10 @@ TEST_F(AppLaunchWindowsTest, TheMenuReopenAndThePanesReachTheirWindows) {
   statusMenu().perform({MenuAction::OpenFeedback{}});
   EXPECT_EQ(controlOf(*services.workspace()).openedURLs(), (std::vector<std::string>{std::string(FeedbackLink::url)}));
 
-  windows().paneActions().runOnboardingAgain();
+  // The General pane's button runs the onboarding again.
+  windows().settingsWindow()->show(SettingsPane::general);
+  auto& general = controlOf(*services.windowServer()).content(*windows().settingsWindow()->window());
+  ASSERT_TRUE(general.tap(platform::views::By::text(L10n::t(L10n::Key::generalRunOnboarding))));
   ASSERT_TRUE(windows().onboardingWindow()->window());
   EXPECT_TRUE(windows().onboardingWindow()->window()->isVisible());
   EXPECT_FALSE(shell().onboardingCompleted());
