@@ -10,8 +10,8 @@
 // own logic while nothing reaches the machine or the user's settings.
 //
 // Every build writes its rules to "config.json" in a new folder
-// "pommelbox-preview-<UUID>" in the temporary folder, named in
-// Context::madeFolders for whoever removes them. A build that cannot
+// "pommelbox-preview-<UUID>" in the context's temporary folder (the render
+// tool's own), named in Context::madeFolders for whoever removes them. A build that cannot
 // write there still gives a model, without rules.
 //
 // Main thread only.
