@@ -14,15 +14,7 @@
 #include "PommelboxUI/StatusMenu/MenuPart.h"
 
 namespace platform {
-class AudioHardware;
-class DefaultsDomain;
-class DispatchQueue;
 class EventMonitors;
-class GlobalHotKeys;
-class RunLoop;
-class Screens;
-class WindowServer;
-class Workspace;
 }  // namespace platform
 
 namespace pommelbox {
@@ -30,17 +22,16 @@ namespace pommelbox {
 class AudioDeviceService;
 class AudioProfileController;
 class AudioShortcutController;
-class CutNoticeController;
 class FeatureServices;
 class HotKeyCenter;
-class HotKeyReservations;
 
 class AudioFeature final : public AppFeature {
  public:
   static constexpr const char* hotKeySignature = "PAUD";
 
-  // Its Context filled in from the app's services (FeatureServices.h); its
-  // rows added to the status menu there.
+  // Built over the app's services (FeatureServices.h), its profiles in
+  // their Application Support folder; its rows added to the status menu
+  // there.
   static std::shared_ptr<AudioFeature> create(const FeatureServices& services);
   ~AudioFeature() override;
 
@@ -67,24 +58,8 @@ class AudioFeature final : public AppFeature {
                            std::function<bool(const ShortcutKey&)> systemConflict);
 
  private:
-  struct Context {
-    std::shared_ptr<platform::AudioHardware> audio;
-    std::shared_ptr<platform::GlobalHotKeys> hotKeys;
-    std::shared_ptr<platform::DefaultsDomain> defaults;
-    // The app's hot-key reservations, where the output hot key is held.
-    std::shared_ptr<HotKeyReservations> reservations;
-    // The app's one notice panel, which the features that show a short
-    // notice share: a newer notice replaces the one on screen.
-    std::shared_ptr<CutNoticeController> notices;
-    platform::DispatchQueue* mainQueue = nullptr;
-    // What the hot-key card records with: the app's local event monitors.
-    std::shared_ptr<platform::EventMonitors> monitors;
-  };
+  explicit AudioFeature(const FeatureServices& services);
 
-  explicit AudioFeature(const Context& context);
-
-  // A preview's, filled in by create().
-  AudioFeature();
   std::shared_ptr<AudioProfileController> profiles_;
   std::shared_ptr<AudioDeviceService> devices_;  // the menu's
   std::shared_ptr<HotKeyCenter> hotKeys_;

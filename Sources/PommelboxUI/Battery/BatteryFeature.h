@@ -8,32 +8,19 @@
 
 #include <memory>
 
-#include "Platform/Foundation/Clock.h"
 #include "PommelboxUI/Features/AppFeature.h"
-
-namespace platform {
-class DefaultsDomain;
-class DispatchQueue;
-class HIDSystem;
-class IORegistry;
-class PowerManagement;
-class RunLoop;
-class Screens;
-class WindowServer;
-class Workspace;
-}  // namespace platform
 
 namespace pommelbox {
 
 class BatteryHistoryStore;
 class BatteryMonitor;
-class CutNoticeController;
 class FeatureServices;
-class ToolRunning;
 
 class BatteryFeature final : public AppFeature {
  public:
-  // Its Context filled in from the app's services (FeatureServices.h).
+  // Built over the app's services (FeatureServices.h), its history in
+  // their Application Support folder; "pmset" and "system_profiler" run
+  // through the launch's tools (LaunchOptions::tools).
   static std::shared_ptr<BatteryFeature> create(const FeatureServices& services);
   ~BatteryFeature() override;
 
@@ -48,25 +35,8 @@ class BatteryFeature final : public AppFeature {
   static PaneRegistration pane(std::shared_ptr<BatteryMonitor> monitor);
 
  private:
-  struct Context {
-    std::shared_ptr<platform::DefaultsDomain> defaults;
-    std::shared_ptr<platform::PowerManagement> power;
-    platform::IORegistry* ioRegistry = nullptr;
-    platform::HIDSystem* hid = nullptr;
-    // Runs "pmset" and "system_profiler".
-    std::shared_ptr<ToolRunning> tools;
-    // The app's one notice panel, which the features that show a short
-    // notice share: a newer notice replaces the one on screen.
-    std::shared_ptr<CutNoticeController> notices;
-    platform::RunLoop* mainRunLoop = nullptr;
-    platform::DispatchQueue* mainQueue = nullptr;
-    platform::WallClock now;
-  };
+  explicit BatteryFeature(const FeatureServices& services);
 
-  explicit BatteryFeature(const Context& context);
-
-  // A preview's, filled in by create().
-  BatteryFeature();
   std::shared_ptr<BatteryHistoryStore> history_;
   std::shared_ptr<BatteryMonitor> monitor_;
 };

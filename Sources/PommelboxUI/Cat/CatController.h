@@ -125,6 +125,8 @@ class CatController final : public CatControlling, public std::enable_shared_fro
   CatFacing facing() const { return facing_; }
   std::optional<int> gazeFrame() const { return gazeFrame_; }
   bool isShown() const;
+  // The system asks for reduced motion or saves power: the cat holds still.
+  bool motionLimited() const;
 
  private:
   struct JumpState {

@@ -6,40 +6,24 @@
 // cat row. The cat starts after the input method and before the drawer; at
 // quit it stops right after the update timer, saving its place.
 
-#include <functional>
 #include <memory>
 
-#include "Platform/Foundation/Clock.h"
 #include "Platform/Foundation/Subscription.h"
 #include "PommelboxUI/Features/AppFeature.h"
 #include "PommelboxUI/StatusMenu/MenuPart.h"
-
-namespace platform {
-class DefaultsDomain;
-class DispatchQueue;
-class EventMonitors;
-class EventSystem;
-class NotificationCenter;
-class PowerManagement;
-class RunLoop;
-class Screens;
-class WindowServer;
-class Workspace;
-}  // namespace platform
 
 namespace pommelbox {
 
 class CatController;
 class CatCoordinator;
-class CatSpriteLibrary;
 class FeatureServices;
-class ProController;
 
 class CatFeature final : public AppFeature {
  public:
-  // Its Context filled in from the app's services (FeatureServices.h); its
-  // row added to the status menu there, and the selected source's label
-  // followed. The engine and the tool features must be built before it.
+  // Built over the app's services (FeatureServices.h) and the sprites of
+  // the app's resources; its row added to the status menu there, and the
+  // selected source's label followed. The engine and the tool features
+  // must be built before it.
   static std::shared_ptr<CatFeature> create(const FeatureServices& services);
   ~CatFeature() override;
 
@@ -59,27 +43,7 @@ class CatFeature final : public AppFeature {
   static PaneRegistration pane(std::shared_ptr<CatCoordinator> cat);
 
  private:
-  struct Context {
-    std::shared_ptr<platform::DefaultsDomain> defaults;
-    // None: the drawn cat.
-    std::shared_ptr<CatSpriteLibrary> sprites;
-    std::shared_ptr<ProController> pro;
-    std::shared_ptr<platform::WindowServer> windows;
-    std::shared_ptr<platform::Screens> screens;
-    std::shared_ptr<platform::Workspace> workspace;
-    platform::NotificationCenter* notifications = nullptr;
-    std::shared_ptr<platform::EventSystem> events;
-    std::shared_ptr<platform::EventMonitors> pointer;
-    std::shared_ptr<platform::PowerManagement> power;
-    platform::RunLoop* mainRunLoop = nullptr;
-    platform::DispatchQueue* mainQueue = nullptr;
-    platform::UptimeClock uptime;
-    platform::WallClock now;
-    // Shows the settings window on the tab it showed last.
-    std::function<void()> openSettings;
-  };
-
-  explicit CatFeature(const Context& context);
+  explicit CatFeature(const FeatureServices& services);
 
   std::shared_ptr<CatController> controller_;
   std::shared_ptr<CatCoordinator> coordinator_;

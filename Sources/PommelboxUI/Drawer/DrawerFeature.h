@@ -10,21 +10,13 @@
 
 #include <functional>
 #include <memory>
-#include <string>
 
-#include "Platform/Foundation/Clock.h"
 #include "PommelboxCore/ShortcutKey.h"
 #include "PommelboxUI/Features/AppFeature.h"
 
 namespace platform {
-class DefaultsDomain;
 class DispatchQueue;
 class EventMonitors;
-class GlobalHotKeys;
-class Pasteboard;
-class Screens;
-class WindowServer;
-class Workspace;
 }  // namespace platform
 
 namespace pommelbox {
@@ -38,8 +30,6 @@ class DrawerTabsModel;
 class DrawerViewModel;
 class FeatureServices;
 class HotKeyCenter;
-class HotKeyReservations;
-class MemosViewModel;
 class NotesFeature;
 class NotesSettings;
 class PointerWatcher;
@@ -55,8 +45,10 @@ class DrawerFeature final : public AppFeature {
   static constexpr const char* screenCaptureDomain = "com.apple.screencapture";
   static constexpr const char* screenCaptureLocationKey = "location";
 
-  // Its Context filled in from the app's services (FeatureServices.h);
-  // file search and the notes must be built before it.
+  // Built over the app's services (FeatureServices.h), file search and the
+  // notes' models and settings; file search and the notes must be built
+  // before it. The recent files are the home folder's, with the screenshot
+  // folder the system's screen capture names.
   static std::shared_ptr<DrawerFeature> create(const FeatureServices& services);
   ~DrawerFeature() override;
 
@@ -93,36 +85,8 @@ class DrawerFeature final : public AppFeature {
                                std::function<bool(const ShortcutKey&)> systemConflict);
 
  private:
-  struct Context {
-    std::shared_ptr<platform::DefaultsDomain> defaults;
-    // Where the screenshot folder is read; none: no such folder.
-    std::shared_ptr<platform::DefaultsDomain> screenCapture;
-    std::string home;
-    // What the drawer is built over: file search and the notes' models and
-    // settings.
-    std::shared_ptr<SearchService> search;
-    std::shared_ptr<NotesSettings> notes;
-    std::shared_ptr<ClipboardViewModel> clipboard;
-    std::shared_ptr<MemosViewModel> memos;
-    std::shared_ptr<platform::Workspace> workspace;
-    std::shared_ptr<platform::Pasteboard> pasteboard;
-    std::shared_ptr<platform::Pasteboard> dragPasteboard;
-    std::shared_ptr<platform::WindowServer> windows;
-    std::shared_ptr<platform::EventMonitors> monitors;
-    std::shared_ptr<platform::Screens> screens;
-    std::shared_ptr<platform::GlobalHotKeys> hotKeys;
-    // The app's hot-key reservations, where the drawer's key is held.
-    std::shared_ptr<HotKeyReservations> reservations;
-    platform::DispatchQueue* mainQueue = nullptr;
-    platform::UptimeClock uptime;
-    platform::WallClock now;
-    // The locale of the drawer's counts and times.
-    std::string locale;
-  };
+  explicit DrawerFeature(const FeatureServices& services);
 
-  explicit DrawerFeature(const Context& context);
-  // A preview's, filled in by create().
-  DrawerFeature();
   std::shared_ptr<DrawerSettings> settings_;
   std::shared_ptr<DrawerViewModel> files_;
   std::shared_ptr<SearchViewModel> search_;

@@ -1,7 +1,7 @@
 #pragma once
 // What the app runs: one module per feature, each owning that feature's
-// stores, controllers, view models, timers and subscriptions, built from a
-// narrow context that names the services it uses. addFeatures
+// stores, controllers, view models, timers and subscriptions, which its
+// create() builds from the app's services (FeatureServices.h). addFeatures
 // (FeatureList.h) builds the modules in the launch's order, for the app and
 // for the render tool's previews alike; the app delegate keeps them in one
 // list, and the app's three phases are loops over it, each in its own order:

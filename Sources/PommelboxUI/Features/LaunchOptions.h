@@ -37,12 +37,6 @@ struct LaunchOptions {
   // own while the launch goes on (FontPreload.h), once this copy knows
   // it runs; off: by the first text laid out.
   bool preloadFonts = false;
-  // The modules are made for the render tool's pictures, over platform
-  // services whose settings are in memory: those that would write the
-  // user's files or stores, open a socket or show a window take stand-ins
-  // instead, and three show the render tool's models (FeatureServices.h).
-  // Such modules are never started.
-  bool preview = false;
 };
 
 }  // namespace pommelbox

@@ -13,6 +13,7 @@
 #include "PommelboxCore/PommelIMEInstaller.h"
 #include "PommelboxUI/Onboarding/InputMethodSetupControlling.h"
 #include "PommelboxUI/StatusMenu/MenuState.h"
+#include "PommelboxUI/StatusMenu/StatusBadge.h"
 
 namespace pommelbox {
 
@@ -37,6 +38,13 @@ class InputMethodControlling : public InputMethodSetupControlling {
   virtual void install() = 0;
   // Makes the input method the current input source.
   virtual void selectIME() = 0;
+
+  // How the menu bar shows `sourceID` when it is the input method's own:
+  // labelled after the language it types, once it has told it, and
+  // badged with its two languages while it is ready as well; none for any
+  // other source.
+  std::optional<std::string> sourceLabel(const std::string& sourceID) const;
+  std::optional<StatusBadge> sourceBadge(const std::string& sourceID) const;
 };
 
 }  // namespace pommelbox

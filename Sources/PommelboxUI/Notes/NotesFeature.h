@@ -9,16 +9,11 @@
 
 #include <memory>
 
-#include "Platform/Foundation/Clock.h"
 #include "Platform/Foundation/Subscription.h"
 #include "PommelboxUI/Features/AppFeature.h"
 
 namespace platform {
-class DefaultsDomain;
 class DispatchQueue;
-class Pasteboard;
-class RunLoop;
-class Workspace;
 }  // namespace platform
 
 namespace pommelbox {
@@ -37,7 +32,8 @@ class NotesFeature final : public AppFeature {
   // The history's serial write queue.
   static constexpr const char* clipboardQueueLabel = "net.pommelfield.pommelbox.clipboard-store";
 
-  // Its Context filled in from the app's services (FeatureServices.h).
+  // Built over the app's services (FeatureServices.h), its stores in their
+  // Application Support folder.
   static std::shared_ptr<NotesFeature> create(const FeatureServices& services);
   ~NotesFeature() override;
 
@@ -56,20 +52,8 @@ class NotesFeature final : public AppFeature {
   const std::shared_ptr<MemosViewModel>& memos() const { return memos_; }
 
  private:
-  struct Context {
-    std::shared_ptr<platform::DefaultsDomain> defaults;
-    std::shared_ptr<platform::Pasteboard> pasteboard;
-    // The application in front, whose copies may be excluded.
-    std::shared_ptr<platform::Workspace> workspace;
-    platform::RunLoop* mainRunLoop = nullptr;
-    platform::DispatchQueue* mainQueue = nullptr;
-    platform::WallClock now;
-  };
+  explicit NotesFeature(const FeatureServices& services);
 
-  explicit NotesFeature(const Context& context);
-
-  // A preview's: nothing but the queue.
-  explicit NotesFeature(platform::DispatchQueue& mainQueue);
   platform::DispatchQueue& mainQueue_;
   std::shared_ptr<NotesSettings> settings_;
   std::shared_ptr<platform::DispatchQueue> historyQueue_;

@@ -15,8 +15,10 @@
 #include "PommelboxUI/Diagnostics/ReportDelivering.h"
 #include "PommelboxUI/Features/FeatureServices.h"
 #include "PommelboxUI/Features/LaunchOptions.h"
+#include "PommelboxUI/InputMethod/InputMethodController.h"
 #include "PommelboxUI/Onboarding/Onboarding.h"
 #include "PommelboxUI/Onboarding/OnboardingWindowController.h"
+#include "PommelboxUI/Pro/FunctionKeysSetting.h"
 #include "PommelboxUI/RenderUI/PreviewServices.h"
 #include "PommelboxUI/Settings/AppPreferences.h"
 #include "PommelboxUI/Settings/ShellPreferences.h"
@@ -51,8 +53,13 @@ constexpr const char* appVersion = "0.1.0";
 
 AppFeatureList modules(const Context& context, const Models& models, std::shared_ptr<StatusMenuModel>* statusMenu) {
   if (!context.services) throw std::invalid_argument("PreviewData: the context lacks its services");
-  const LaunchOptions launch{.appVersion = appVersion, .preview = true};
-  FeatureServices services(*context.services, launch, [] {}, {models.switching, models.diagnostics, models.shell});
+  const LaunchOptions launch{.appVersion = appVersion};
+  FeatureServices services(*context.services, launch, [] {},
+                           {.switching = models.switching,
+                            .diagnostics = models.diagnostics,
+                            .shell = models.shell,
+                            .functionKeys = FunctionKeysSetting::ephemeral(),
+                            .inputMethod = InputMethodController::ephemeral()});
   AppFeatureList features;
   addFeatures(services,
               {.added = [&features](const std::shared_ptr<AppFeature>& feature) { features.push_back(feature); }});

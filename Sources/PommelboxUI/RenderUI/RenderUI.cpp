@@ -16,6 +16,7 @@
 #include "Platform/Foundation/Files.h"
 #include "Platform/Foundation/Format.h"
 #include "Platform/Foundation/Paths.h"
+#include "Platform/Foundation/Uuid.h"
 #include "Platform/Services/PlatformServices.h"
 #include "Platform/Views/Views.h"
 #include "PommelboxCore/Diagnostics/RunningAppsProviding.h"
@@ -59,7 +60,7 @@ Previews::Previews(PreviewData::Context context, std::shared_ptr<platform::Works
 
 Previews::Previews(platform::PlatformServices& services)
     : Previews(PreviewData::Context{.services = &services,
-                                    .temporaryFolder = platform::paths::temporary(),
+                                    .temporaryFolder = services.applicationSupportFolder(),
                                     .environment = DiagnosticsEnvironment::live(),
                                     .madeFolders = nullptr},
                services.workspace()) {}
@@ -336,22 +337,34 @@ std::optional<std::string> folderArgument(const std::vector<std::string>& argume
 
 int run(const std::string& folder) {
   // The user's settings are read for what the panes show and never
-  // written; nothing else of the machine is live.
-  platform::PlatformServices services(
-      {.ephemeralDefaults = true, .seedEphemeralDefaults = true, .applicationName = "Pommelbox"});
+  // written; nothing else of the machine is live. The modules' stores and
+  // the previews' rule files are in a folder of the tool's own, removed
+  // once everything built over it is gone, so none of the user's is read
+  // or written.
+  struct Scratch {
+    std::string path =
+        platform::files::join(platform::paths::temporary(), "pommelbox-render-" + platform::newUuidString());
+    ~Scratch() {
+      std::error_code ignored;
+      std::filesystem::remove_all(path, ignored);
+    }
+  } scratch;
+  platform::PlatformServices services({.ephemeralDefaults = true,
+                                       .seedEphemeralDefaults = true,
+                                       .applicationSupportFolder = scratch.path,
+                                       .applicationName = "Pommelbox"});
   services.bindMainThread();
   (void)services.application();
-  Previews previews(services);
+  const Previews previews(services);
   const auto& screens = services.screens()->screens();
-  Run tool{.shots = previews.shots(),
-           .dumps = previews.menuDumps(),
-           .renderer = viewRenderer(),
-           .scale = screens.empty() ? 1.0 : screens.front().backingScaleFactor,
-           .inFlight = 0,
-           .out = nullptr,
-           .err = nullptr,
-           .finally = [&previews] { previews.removeMadeFolders(); }};
-  return run(folder, std::move(tool));
+  return run(folder, {.shots = previews.shots(),
+                      .dumps = previews.menuDumps(),
+                      .renderer = viewRenderer(),
+                      .scale = screens.empty() ? 1.0 : screens.front().backingScaleFactor,
+                      .inFlight = 0,
+                      .out = nullptr,
+                      .err = nullptr,
+                      .finally = {}});
 }
 
 }  // namespace pommelbox::RenderUI

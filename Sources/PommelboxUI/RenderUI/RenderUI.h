@@ -4,7 +4,9 @@
 // "<name>-light.png" and "<name>-dark.png", prints the status menu as text
 // for three engine situations and ends with its status. It starts nothing of
 // the app (no lock, socket, delegate or live service), so it runs beside a
-// running app, and writes nothing to the user's settings.
+// running app, and writes nothing to the user's settings. The modules it
+// builds keep their stores in a temporary folder of its own, which it
+// removes at the end: none of the user's is read or written.
 //
 // Per image, in table order and light before dark: the builder is called
 // afresh (new models each time), the view is prepared on the main thread
@@ -69,7 +71,8 @@ class Previews {
  public:
   Previews(PreviewData::Context context, std::shared_ptr<platform::Workspace> workspace);
   // Over a program's services: their standard defaults (read only), main
-  // loop and queue and workspace; the system's temporary folder and uptime.
+  // loop and queue and workspace, the preview folders in their Application
+  // Support folder; the system's uptime.
   explicit Previews(platform::PlatformServices& services);
   Previews(const Previews&) = delete;
   Previews& operator=(const Previews&) = delete;

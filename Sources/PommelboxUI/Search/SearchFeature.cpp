@@ -15,31 +15,22 @@
 
 namespace pommelbox {
 
-SearchFeature::SearchFeature(const Context& context)
-    : mainRunLoop_(*context.mainRunLoop),
-      mainQueue_(*context.mainQueue),
-      settings_(std::make_shared<SearchSettings>(context.defaults)),
-      service_(
-          SearchService::create(settings_, std::make_shared<LiveFullDiskAccess>(context.fullDiskAccess),
-                                std::make_shared<LiveFileEventSource>(), SearchService::defaultSnapshotURL(), {}, {},
-                                [&queue = mainQueue_](std::function<void()> job) { queue.async(std::move(job)); })) {}
-
-SearchFeature::SearchFeature(platform::RunLoop& mainRunLoop, platform::DispatchQueue& mainQueue)
-    : mainRunLoop_(mainRunLoop), mainQueue_(mainQueue) {}
+SearchFeature::SearchFeature(const FeatureServices& services)
+    : mainRunLoop_(services.platform().mainRunLoop()),
+      mainQueue_(services.platform().mainQueue()),
+      settings_(std::make_shared<SearchSettings>(services.platform().standardDefaults())),
+      service_(SearchService::create(
+          settings_, std::make_shared<LiveFullDiskAccess>(services.platform().fullDiskAccess()),
+          std::make_shared<LiveFileEventSource>(),
+          SearchService::defaultSnapshotURL(services.platform().applicationSupportFolder()), {}, {},
+          [&queue = mainQueue_](std::function<void()> job) { queue.async(std::move(job)); })) {}
 
 SearchFeature::~SearchFeature() {
   if (snapshotTimer_) snapshotTimer_->invalidate();
 }
 
 std::shared_ptr<SearchFeature> SearchFeature::create(const FeatureServices& services) {
-  platform::PlatformServices& os = services.platform();
-  // Stores: the index and its snapshot; the drawer's pane shows no search.
-  if (services.launch().preview)
-    return std::shared_ptr<SearchFeature>(new SearchFeature(os.mainRunLoop(), os.mainQueue()));
-  return std::shared_ptr<SearchFeature>(new SearchFeature(Context{.defaults = os.standardDefaults(),
-                                                                  .fullDiskAccess = os.fullDiskAccess(),
-                                                                  .mainRunLoop = &os.mainRunLoop(),
-                                                                  .mainQueue = &os.mainQueue()}));
+  return std::shared_ptr<SearchFeature>(new SearchFeature(services));
 }
 
 void SearchFeature::start() {

@@ -12,9 +12,7 @@
 #include "PommelboxUI/Features/AppFeature.h"
 
 namespace platform {
-class DefaultsDomain;
 class DispatchQueue;
-class FullDiskAccess;
 class RunLoop;
 class Timer;
 }  // namespace platform
@@ -29,7 +27,8 @@ class SearchFeature final : public AppFeature {
  public:
   static constexpr double snapshotSaveInterval = 600;
 
-  // Its Context filled in from the app's services (FeatureServices.h).
+  // Built over the app's services (FeatureServices.h), its snapshot in
+  // their Application Support folder.
   static std::shared_ptr<SearchFeature> create(const FeatureServices& services);
   ~SearchFeature() override;
 
@@ -47,17 +46,8 @@ class SearchFeature final : public AppFeature {
   const std::shared_ptr<platform::Timer>& snapshotTimer() const { return snapshotTimer_; }
 
  private:
-  struct Context {
-    std::shared_ptr<platform::DefaultsDomain> defaults;
-    std::shared_ptr<platform::FullDiskAccess> fullDiskAccess;
-    platform::RunLoop* mainRunLoop = nullptr;
-    platform::DispatchQueue* mainQueue = nullptr;
-  };
+  explicit SearchFeature(const FeatureServices& services);
 
-  explicit SearchFeature(const Context& context);
-
-  // A preview's: nothing but the loop and the queue.
-  SearchFeature(platform::RunLoop& mainRunLoop, platform::DispatchQueue& mainQueue);
   platform::RunLoop& mainRunLoop_;
   platform::DispatchQueue& mainQueue_;
   std::shared_ptr<SearchSettings> settings_;

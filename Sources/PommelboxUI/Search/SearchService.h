@@ -82,8 +82,8 @@ class SearchService : public platform::ObservableObject, public std::enable_shar
   static std::shared_ptr<const SearchIndex> liveWalk(const WalkOptions& options,
                                                      const std::function<bool()>& isCancelled,
                                                      const std::function<void(long long)>& progress);
-  // "search-index.snap" in the app's folder of Application Support.
-  static std::string defaultSnapshotURL();
+  // "search-index.snap" in the app's folder of `applicationSupport`.
+  static std::string defaultSnapshotURL(const std::string& applicationSupport);
   // Home first, "/Applications" as the user root, the built-in noisy names.
   static RegionClassifier standardClassifier();
 

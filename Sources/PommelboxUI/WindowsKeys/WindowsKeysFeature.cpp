@@ -24,28 +24,28 @@
 
 namespace pommelbox {
 
-WindowsKeysFeature::WindowsKeysFeature(const Context& context) {
-  platform::DispatchQueue& main = *context.mainQueue;
-  auto textProbe = std::make_shared<LiveTextEditingProbe>(context.focusedElement);
-  auto finderCut =
-      std::make_shared<FinderCutCoordinator>(std::make_shared<LivePasteboard>(context.pasteboard), textProbe,
-                                             context.uptime, FinderCutCoordinator::onQueue(main));
+WindowsKeysFeature::WindowsKeysFeature(const FeatureServices& services) {
+  platform::PlatformServices& os = services.platform();
+  platform::DispatchQueue& main = os.mainQueue();
+  auto textProbe = std::make_shared<LiveTextEditingProbe>(services.focusedElement());
+  auto finderCut = std::make_shared<FinderCutCoordinator>(std::make_shared<LivePasteboard>(os.pasteboard()), textProbe,
+                                                          os.uptimeClock(), FinderCutCoordinator::onQueue(main));
   auto forceQuit = std::make_shared<LiveForceQuitOpener>(main);
   controller_ = WindowsKeysController::create({
-      .tap = std::make_shared<WindowsKeysTap>(context.events, context.accessibility, main),
-      .accessibilityGranted = [permissions = context.permissions] { return permissions->accessibilityGranted(); },
-      .requestAccessibility = [permissions = context.permissions] { permissions->requestAccessibility(); },
+      .tap = std::make_shared<WindowsKeysTap>(os.eventSystem(), os.accessibility(), main),
+      .accessibilityGranted = [permissions = services.permissions()] { return permissions->accessibilityGranted(); },
+      .requestAccessibility = [permissions = services.permissions()] { permissions->requestAccessibility(); },
       .finderCut = finderCut,
       .textProbe = textProbe,
-      .fileViewProbe = std::make_shared<LiveFileViewProbe>(context.focusedElement),
-      .windowCloser = std::make_shared<LiveWindowCloser>(context.workspace, context.accessibility, main),
-      .keySender = std::make_shared<LiveGuestKeySender>(context.events, context.accessibility),
+      .fileViewProbe = std::make_shared<LiveFileViewProbe>(services.focusedElement()),
+      .windowCloser = std::make_shared<LiveWindowCloser>(os.workspace(), os.accessibility(), main),
+      .keySender = std::make_shared<LiveGuestKeySender>(os.eventSystem(), os.accessibility()),
       .forceQuitOpener = forceQuit,
       .forceQuitFailures = forceQuit,
-      .cutNotice = context.notices,
-      .settings = context.defaults,
+      .cutNotice = services.notices(),
+      .settings = os.standardDefaults(),
   });
-  frontmost_ = FrontmostAppObserver::create(context.workspace, main);
+  frontmost_ = FrontmostAppObserver::create(os.workspace(), main);
   frontmost_->onChange =
       [weak = std::weak_ptr<WindowsKeysController>(controller_)](const std::optional<std::string>& bundleID) {
         if (const auto controller = weak.lock()) controller->frontmostAppChanged(bundleID);
@@ -55,18 +55,7 @@ WindowsKeysFeature::WindowsKeysFeature(const Context& context) {
 WindowsKeysFeature::~WindowsKeysFeature() = default;
 
 std::shared_ptr<WindowsKeysFeature> WindowsKeysFeature::create(const FeatureServices& services) {
-  platform::PlatformServices& os = services.platform();
-  auto feature =
-      std::shared_ptr<WindowsKeysFeature>(new WindowsKeysFeature(Context{.events = os.eventSystem(),
-                                                                         .accessibility = os.accessibility(),
-                                                                         .workspace = os.workspace(),
-                                                                         .pasteboard = os.pasteboard(),
-                                                                         .notices = services.notices(),
-                                                                         .defaults = os.standardDefaults(),
-                                                                         .mainQueue = &os.mainQueue(),
-                                                                         .uptime = os.uptimeClock(),
-                                                                         .permissions = services.permissions(),
-                                                                         .focusedElement = services.focusedElement()}));
+  auto feature = std::shared_ptr<WindowsKeysFeature>(new WindowsKeysFeature(services));
   services.statusMenu()->add(menuPart(feature->controller_));
   feature->rules_ = followRules(*services.feature<EngineFeature>().switching(), feature->controller_);
   return feature;

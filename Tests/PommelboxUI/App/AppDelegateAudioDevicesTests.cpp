@@ -58,7 +58,8 @@ class AppLaunchAudioDevicesTest : public testing_support::AppLaunchFixture {
   // function keys, the user's own setting kept as the baseline), attached
   // before the launch; answers the HID parameter writes so far.
   int attachProfiledKeyboard() {
-    const std::string path = PrivateJSONFile::defaultURL(DeviceProfileController::fileName);
+    const std::string path =
+        PrivateJSONFile::defaultURL(DeviceProfileController::fileName, services.applicationSupportFolder());
     {
       const auto seed = DeviceProfileController::create(
           {std::make_shared<NoInputDeviceWatcher>(), nullptr, PrivateJSONFile(path), nullptr});

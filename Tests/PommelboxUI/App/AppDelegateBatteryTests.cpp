@@ -93,7 +93,8 @@ TEST_F(AppLaunchBatteryTest, TheMonitorIsBuiltStartedOnceAndReadsEveryFiveMinute
 }
 
 TEST_F(AppLaunchBatteryTest, AHistoryWriteTheDiskRefusedIsOnDiskAfterTheQuit) {
-  const std::string path = PrivateJSONFile::defaultURL(BatteryHistoryStore::fileName);
+  const std::string path =
+      PrivateJSONFile::defaultURL(BatteryHistoryStore::fileName, services.applicationSupportFolder());
   launch();
   {
     testing_support::NoRoomToWrite full;

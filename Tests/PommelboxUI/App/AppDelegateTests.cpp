@@ -115,9 +115,12 @@ class AppDelegateTest : public testing_support::AppLaunchFixture {
 };
 
 TEST_F(AppDelegateTest, TheRuleFileIsNamedByTheEnvironmentOrTheDefault) {
-  EXPECT_EQ(EngineFeature::configPath(std::nullopt), RuleStore::defaultFilePath());
-  EXPECT_EQ(EngineFeature::configPath(""), RuleStore::defaultFilePath()) << "empty counts as absent";
-  EXPECT_EQ(EngineFeature::configPath("~/rules.json"), "~/rules.json") << "verbatim";
+  EXPECT_EQ(EngineFeature::configPath(std::nullopt, services.applicationSupportFolder()),
+            RuleStore::defaultFilePath(services.applicationSupportFolder()));
+  EXPECT_EQ(EngineFeature::configPath("", services.applicationSupportFolder()),
+            RuleStore::defaultFilePath(services.applicationSupportFolder()))
+      << "empty counts as absent";
+  EXPECT_EQ(EngineFeature::configPath("~/rules.json", "/support"), "~/rules.json") << "verbatim";
 }
 
 TEST_F(AppDelegateTest, TheLaunchBuildsTheAppAndTheModelStartsTheEngine) {
@@ -275,7 +278,7 @@ TEST_F(AppDelegateTest, AnotherRunningCopyIsBroughtForwardAndNothingIsBuilt) {
   EXPECT_TRUE(app().mainMenu()) << "the menu comes first";
   EXPECT_TRUE(delegate->features().empty());
   EXPECT_TRUE(controlOf(*services.statusBar()).items().empty());
-  EXPECT_FALSE(files::exists(RuleStore::defaultFilePath()));
+  EXPECT_FALSE(files::exists(RuleStore::defaultFilePath(services.applicationSupportFolder())));
 }
 
 TEST_F(AppDelegateTest, NoCopyOfItsOwnIsNoOtherCopy) {
@@ -500,10 +503,12 @@ TEST_F(AppDelegateTest, QuitFromTheMenuWritesAWaitingMemoAndFlushesTheClipboard)
   ASSERT_TRUE(bar.choose(item, L10n::t(L10n::Key::menuQuit)));
   ASSERT_TRUE(app().isTerminated());
 
-  const auto memos = files::readFile(PrivateJSONFile::defaultURL(MemoStore::fileName));
+  const auto memos =
+      files::readFile(PrivateJSONFile::defaultURL(MemoStore::fileName, services.applicationSupportFolder()));
   ASSERT_TRUE(memos);
   EXPECT_NE(memos->find("remember the milk"), std::string::npos);
-  const auto history = files::readFile(PrivateJSONFile::defaultURL(ClipboardHistoryStore::fileName));
+  const auto history = files::readFile(
+      PrivateJSONFile::defaultURL(ClipboardHistoryStore::fileName, services.applicationSupportFolder()));
   ASSERT_TRUE(history);
   EXPECT_NE(history->find("copied just now"), std::string::npos);
   EXPECT_EQ(engine().engine()->state(), EngineState::stopped());
@@ -514,7 +519,7 @@ TEST_F(AppDelegateTest, QuitRetriesAMemoSaveThatFailedEarlier) {
   launch();
   // While a folder stands at the memo file's path the save fails and the
   // memo stays pending in the store; by the quit the path is free again.
-  const std::string path = PrivateJSONFile::defaultURL(MemoStore::fileName);
+  const std::string path = PrivateJSONFile::defaultURL(MemoStore::fileName, services.applicationSupportFolder());
   ASSERT_TRUE(files::createDirectories(path));
   notes().memos()->edit("call the bank");
   runFor(MemosViewModel::saveDelay + 0.1);
@@ -612,7 +617,7 @@ class AppDelegateToolsTest : public AppDelegateTest {
   }
   // None while the file cannot be read (not written yet).
   std::optional<std::string> finderMenu() {
-    platform::Result<std::string> contents = files::readFile(FinderMenuFile::url());
+    platform::Result<std::string> contents = files::readFile(FinderMenuFile::url(services.applicationSupportFolder()));
     return contents ? std::optional<std::string>(std::move(*contents)) : std::nullopt;
   }
 };
@@ -660,7 +665,7 @@ TEST_F(AppDelegateToolsTest, TheFinderMenuFileIsWrittenAtLaunchAndAtEachNewSet) 
   EXPECT_EQ(finderMenu(), "copyPath\nopenTerminal") << "at once";
 
   // The same set again writes nothing: a file removed stays away.
-  ASSERT_EQ(std::remove(FinderMenuFile::url().c_str()), 0);
+  ASSERT_EQ(std::remove(FinderMenuFile::url(services.applicationSupportFolder()).c_str()), 0);
   pro().setFinderItem(FinderMenuItem::copyPath, false);
   settle();
   EXPECT_EQ(finderMenu(), std::nullopt);

@@ -261,7 +261,10 @@ TEST_F(AppLaunchWindowsTest, TheMenuReopenAndThePanesReachTheirWindows) {
   statusMenu().perform({MenuAction::OpenFeedback{}});
   EXPECT_EQ(controlOf(*services.workspace()).openedURLs(), (std::vector<std::string>{std::string(FeedbackLink::url)}));
 
-  windows().paneActions().runOnboardingAgain();
+  // The General pane's button runs the onboarding again.
+  windows().settingsWindow()->show(SettingsPane::general);
+  auto& general = controlOf(*services.windowServer()).content(*windows().settingsWindow()->window());
+  ASSERT_TRUE(general.tap(platform::views::By::text(L10n::t(L10n::Key::generalRunOnboarding))));
   ASSERT_TRUE(windows().onboardingWindow()->window());
   EXPECT_TRUE(windows().onboardingWindow()->window()->isVisible());
   EXPECT_FALSE(shell().onboardingCompleted());
@@ -316,7 +319,8 @@ TEST_F(AppLaunchWindowsTest, TheFirstRunOnboardingEndToEnd) {
   EXPECT_EQ(pickers[1].selection, "ABC");
 
   ASSERT_TRUE(page.tap(By::text("Next")));
-  EXPECT_TRUE(files::exists(RuleStore::defaultFilePath())) << "the rule file is written";
+  EXPECT_TRUE(files::exists(RuleStore::defaultFilePath(services.applicationSupportFolder())))
+      << "the rule file is written";
   ASSERT_EQ(switching().rules().size(), 1u);
   EXPECT_TRUE(switching().engineEnabled());
   EXPECT_TRUE(page.find(By::text("Waiting for permission…")));
