@@ -7,16 +7,12 @@
 
 #include <utility>
 
-#include "Platform/Foundation/Clock.h"
-#include "Platform/Foundation/Defaults.h"
-#include "Platform/Foundation/RunLoop.h"
 #include "Platform/Views/ViewHost.h"
 #include "Platform/Views/Views.h"
 #include "PommelboxUI/Features/PaneRegistration.h"
 #include "PommelboxUI/L10n/L10n.h"
 #include "PommelboxUI/Pro/FunctionKeysSetting.h"
 #include "PommelboxUI/Pro/KeyboardPane.h"
-#include "PommelboxUI/Pro/ProController.h"
 #include "PommelboxUI/Style/ButtonStyles.h"
 #include "PommelboxUI/Style/Design.h"
 #include "PommelboxUI/ViewRenderer.h"
@@ -123,17 +119,13 @@ void PaneLayoutOnly(benchmark::State& state) {
 }
 
 void KeyboardPaneAllOpen(benchmark::State& state) {
-  platform::ManualClock clock;
-  platform::RunLoop loop{clock};
-  const auto standard = platform::DefaultsDomain::ephemeral("keyboard-pane-benchmark");
   const auto windowsKeys = WindowsKeysController::ephemeral();
   const auto functionKeys = FunctionKeysSetting::ephemeral();
-  const auto pro = ProController::ephemeral(*standard, loop);
   // The Windows keys' cards as their module fills them in.
   PaneParts parts;
   WindowsKeysFeature::addPaneParts(parts, windowsKeys);
   ViewHost host({720, 600}, [&] {
-    KeyboardPaneContent content{.pro = pro, .functionKeys = functionKeys};
+    KeyboardPaneContent content{.functionKeys = functionKeys};
     parts.fill(content);
     return KeyboardPane(std::move(content));
   });

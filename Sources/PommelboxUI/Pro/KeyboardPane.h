@@ -23,12 +23,10 @@ class Workspace;
 namespace pommelbox {
 
 class FunctionKeysSetting;
-class ProController;
 
 struct KeyboardPaneContent {
-  // What the pane's owner hands the cards of the other features.
-  std::shared_ptr<ProController> pro;
-  // The app's local event monitors, which the recorders use.
+  // What the pane's owner hands the cards of the other features, first
+  // the app's local event monitors, which the recorders use.
   std::shared_ptr<platform::EventMonitors> monitors;
   // Where a missing permission is given.
   PrivacyPanes privacyPanes;

@@ -162,15 +162,14 @@ PaneTable ToolFeatures::panes(std::shared_ptr<ProController> pro, std::shared_pt
                               PrivacyPanes privacy, const PaneParts& parts) {
   return {
       {SettingsPane::keyboard,
-       [pro, monitors, privacy, parts](const SettingsServices& services) {
+       [monitors, privacy, parts](const SettingsServices& services) {
          // The app comes forward before the panel asks the user.
          auto pickApp = [panel = services.openPanel, windows = services.windows]() -> std::optional<std::string> {
            if (!panel) return std::nullopt;
            if (windows) windows->activate();
            return AppBundlePicker::pick(*panel);
          };
-         KeyboardPaneContent content{.pro = pro,
-                                     .monitors = monitors,
+         KeyboardPaneContent content{.monitors = monitors,
                                      .privacyPanes = privacy,
                                      .pickApp = std::move(pickApp),
                                      .workspace = services.workspace};

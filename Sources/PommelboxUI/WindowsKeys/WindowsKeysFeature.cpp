@@ -91,10 +91,8 @@ void WindowsKeysFeature::addPaneParts(PaneParts& parts, std::shared_ptr<WindowsK
     if (!controller) return;
     c.windowsKeysCard = WindowsKeysCard(
         {.windowsKeys = controller, .privacyPanes = c.privacyPanes, .pickApp = c.pickApp, .workspace = c.workspace});
-    if (c.pro) {
-      c.remapCard = platform::views::component<ShortcutRemapCard>(
-          controller, c.pro, c.monitors ? c.monitors : std::make_shared<platform::EventMonitors>());
-    }
+    c.remapCard = platform::views::component<ShortcutRemapCard>(
+        controller, c.monitors ? c.monitors : std::make_shared<platform::EventMonitors>());
   });
   parts.add<SettingsWindowController::Dependencies>(
       [controller](SettingsWindowController::Dependencies& window) { window.observed.push_back(controller); });

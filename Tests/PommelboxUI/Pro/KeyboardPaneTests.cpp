@@ -80,7 +80,6 @@ class KeyboardPaneTest : public ProControllerTest {
   // its cards.
   KeyboardPaneContent content() {
     KeyboardPaneContent content{
-        .pro = pro,
         .monitors = monitors,
         .privacyPanes = {.openAccessibility = [this] { opened.push_back("accessibility"); },
                          .openInputMonitoring = [this] { opened.push_back("inputMonitoring"); }},
