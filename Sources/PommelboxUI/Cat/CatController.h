@@ -114,9 +114,6 @@ class CatController final : public CatControlling, public std::enable_shared_fro
   void updateInputLanguage(const std::string& label) override;
   void resetPosition() override;
 
-  bool isKeepingAwake() const { return keepingAwake_; }
-  bool isFocusActive() const { return focusActive_; }
-
   // What the cat shows now, for the app's windows list and tests.
   const std::shared_ptr<platform::Window>& panel() const { return panel_; }
   const std::shared_ptr<PetView>& petView() const { return petView_; }

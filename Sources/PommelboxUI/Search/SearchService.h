@@ -94,7 +94,6 @@ class SearchService : public platform::ObservableObject, public std::enable_shar
                                         platform::SubscribeOptions options);
 
   const std::shared_ptr<SearchSettings>& settings() const { return settings_; }
-  const std::string& snapshotPath() const { return snapshotPath_; }
 
   // Brings the index in line with the settings and the permission.
   void refresh();
