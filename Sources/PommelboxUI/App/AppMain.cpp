@@ -15,9 +15,9 @@
 
 namespace pommelbox::AppMain {
 
-AppDelegate::Launch launchSettings(const std::optional<platform::PlistValue::Dictionary>& info,
-                                   const std::optional<std::string>& configVariable) {
-  AppDelegate::Launch launch;
+LaunchOptions launchSettings(const std::optional<platform::PlistValue::Dictionary>& info,
+                             const std::optional<std::string>& configVariable) {
+  LaunchOptions launch;
   launch.appVersion = platform::bundle::text(info, "CFBundleShortVersionString").value_or("dev");
   launch.bundleIdentifier = platform::bundle::text(info, "CFBundleIdentifier");
   launch.configOverride = configVariable;
@@ -53,8 +53,8 @@ int run() {
   }
 
   const char* config = std::getenv("POMMELBOX_CONFIG");
-  AppDelegate::Launch launch = launchSettings(platform::bundle::mainInfoDictionary(),
-                                              config ? std::optional<std::string>(config) : std::nullopt);
+  LaunchOptions launch = launchSettings(platform::bundle::mainInfoDictionary(),
+                                        config ? std::optional<std::string>(config) : std::nullopt);
   launch.sandboxed = std::getenv("APP_SANDBOX_CONTAINER_ID") != nullptr;
   launch.preloadFonts = true;
   platform::PlatformServices services({

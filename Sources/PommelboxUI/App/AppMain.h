@@ -24,8 +24,8 @@ namespace pommelbox::AppMain {
 // What the app takes from its Info.plist ("CFBundleShortVersionString",
 // else "dev"; "CFBundleIdentifier") and from the environment
 // ("POMMELBOX_CONFIG").
-AppDelegate::Launch launchSettings(const std::optional<platform::PlistValue::Dictionary>& info,
-                                   const std::optional<std::string>& configVariable);
+LaunchOptions launchSettings(const std::optional<platform::PlistValue::Dictionary>& info,
+                             const std::optional<std::string>& configVariable);
 
 // The update checker that "POMMELBOX_UPDATE_FEED" asks for (its value as
 // set; none when unset): none when unset or empty (the maker's feed, the

@@ -44,6 +44,7 @@
 // Main thread only.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -144,9 +145,15 @@ using AppFeatureList = std::vector<std::shared_ptr<AppFeature>>;
 PaneParts panePartsOf(const AppFeatureList& features);
 PaneTable panesOf(const AppFeatureList& features, const PaneParts& parts);
 
-// The phases over a list in build order.
-void startFeatures(const AppFeatureList& features);
-void retryFeatures(const AppFeatureList& features);
-void quitFeatures(const AppFeatureList& features);
+// Makes one call of a phase of `module` (`call`: "start", "retry", "flush"
+// or "stop") by running `make`: LaunchOptions::aroundPhases.
+using AroundPhase =
+    std::function<void(const AppFeature& module, std::string_view call, const std::function<void()>& make)>;
+
+// The phases over a list in build order, each call through `around` when
+// it is set.
+void startFeatures(const AppFeatureList& features, const AroundPhase& around = {});
+void retryFeatures(const AppFeatureList& features, const AroundPhase& around = {});
+void quitFeatures(const AppFeatureList& features, const AroundPhase& around = {});
 
 }  // namespace pommelbox

@@ -8,8 +8,10 @@
 // controllers from the services here and adds its share of the status
 // menu; the modules are made in their order by addFeatures (FeatureList.h):
 //
-//   FeatureServices services(platform, launch, [&windows] { windows->settingsWindow()->show(); });
-//   addFeatures(services, {.added = [&](const std::shared_ptr<AppFeature>& f) { features.push_back(f); }});
+//   FeatureServices services(platform, launch, StatusMenuModel::create(),
+//                            [&windows] { windows->settingsWindow()->show(); });
+//   addFeatures(services);
+//   const AppFeatureList features = services.features();
 //
 // A module asks for another by its type; one that is not built yet is a
 // fault of the launch's order, and the ask throws std::logic_error naming
@@ -75,9 +77,13 @@ class FeatureServices {
     std::shared_ptr<InputMethodController> inputMethod;
   };
 
-  // Makes the shared objects, over `platform`; both `platform` and `launch`
-  // must outlive this object. `openSettings` shows the settings window.
-  FeatureServices(platform::PlatformServices& platform, const LaunchOptions& launch, std::function<void()> openSettings,
+  // Makes the other shared objects, over `platform`; both `platform` and
+  // `launch` must outlive this object. `statusMenu` is the menu's model
+  // the modules add their parts to (StatusMenuModel::create(), made by
+  // the assembly, as the status menu's folder is a feature's);
+  // `openSettings` shows the settings window.
+  FeatureServices(platform::PlatformServices& platform, const LaunchOptions& launch,
+                  std::shared_ptr<StatusMenuModel> statusMenu, std::function<void()> openSettings,
                   PreviewModels previewModels = {});
   ~FeatureServices();
   FeatureServices(const FeatureServices&) = delete;

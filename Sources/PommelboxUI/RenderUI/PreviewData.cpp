@@ -54,17 +54,15 @@ constexpr const char* appVersion = "0.1.0";
 AppFeatureList modules(const Context& context, const Models& models, std::shared_ptr<StatusMenuModel>* statusMenu) {
   if (!context.services) throw std::invalid_argument("PreviewData: the context lacks its services");
   const LaunchOptions launch{.appVersion = appVersion};
-  FeatureServices services(*context.services, launch, [] {},
+  FeatureServices services(*context.services, launch, StatusMenuModel::create(), [] {},
                            {.switching = models.switching,
                             .diagnostics = models.diagnostics,
                             .shell = models.shell,
                             .functionKeys = FunctionKeysSetting::ephemeral(),
                             .inputMethod = InputMethodController::ephemeral()});
-  AppFeatureList features;
-  addFeatures(services,
-              {.added = [&features](const std::shared_ptr<AppFeature>& feature) { features.push_back(feature); }});
+  addFeatures(services);
   if (statusMenu) *statusMenu = services.statusMenu();
-  return features;
+  return services.features();
 }
 
 PaneTable panes(const Models& models) { return panesOf(models.modules, panePartsOf(models.modules)); }

@@ -152,18 +152,24 @@ TEST_F(AppDelegateTest, TheLaunchBuildsTheAppAndTheModelStartsTheEngine) {
 }
 
 // Each phase in its own order, which is not the build order: every module
-// is built; then the start (what ran before the rules first, the windows
-// last), the permission retry and the quit each go their own way.
+// is built, in the delegate's one list; then the start (what ran before the
+// rules first, the windows last), the permission retry and the quit each
+// go their own way.
 TEST_F(AppDelegateTest, TheLaunchTheRetryAndTheQuitCallTheModulesInTheirOrder) {
   struct Calls {
     const char* call;
     std::vector<std::string> modules;
   };
+  const std::vector<std::string> buildOrder = {"engine",         "diagnostics",
+                                               "toolFeatures",   "cat",
+                                               "windowsKeys",    "typoCorrection",
+                                               "inputMethod",    "search",
+                                               "notes",          "drawer",
+                                               "functionKeys",   "battery",
+                                               "audio",          "connectionHistory",
+                                               "deviceProfiles", "mouseButtons",
+                                               "updates",        "windows"};
   const std::vector<Calls> launchOrder = {
-      {"built",
-       {"engine", "diagnostics", "toolFeatures", "cat", "windowsKeys", "typoCorrection", "inputMethod", "search",
-        "notes", "drawer", "functionKeys", "battery", "audio", "connectionHistory", "deviceProfiles", "mouseButtons",
-        "updates", "windows"}},
       {"start",
        {"audio", "connectionHistory", "deviceProfiles", "updates", "engine", "toolFeatures", "search", "notes",
         "windowsKeys", "typoCorrection", "inputMethod", "cat", "drawer", "battery", "windows"}},
@@ -184,7 +190,8 @@ TEST_F(AppDelegateTest, TheLaunchTheRetryAndTheQuitCallTheModulesInTheirOrder) {
   };
 
   const auto calls = std::make_shared<std::vector<std::string>>();
-  launch({.decorate = testing_support::RecordingFeature::recordInto(calls)});
+  launch({.aroundPhases = testing_support::recordPhasesInto(calls)});
+  EXPECT_EQ(testing_support::namesOf(delegate->features()), buildOrder);
   EXPECT_EQ(*calls, expected(launchOrder));
   calls->clear();
   runFor(AppDelegate::permissionRetryInterval);
@@ -197,30 +204,19 @@ TEST_F(AppDelegateTest, TheLaunchTheRetryAndTheQuitCallTheModulesInTheirOrder) {
   EXPECT_TRUE(calls->empty()) << "no retry after the quit";
 }
 
-// The event system refuses new taps while the module it wraps starts.
-class TapsRefusedAtStart final : public testing_support::FeatureDecorator {
- public:
-  TapsRefusedAtStart(std::shared_ptr<AppFeature> inner, platform::EventSystem& events)
-      : FeatureDecorator(std::move(inner)), events_(events) {}
-
- private:
-  void around(std::string_view call, const std::function<void()>& proceed) override {
-    if (call == "start") controlOf(events_).setTapCreationRefused(true);
-    proceed();
-    controlOf(events_).setTapCreationRefused(false);
-  }
-  platform::EventSystem& events_;
-};
-
 TEST_F(AppDelegateTest, AModuleThatFailsToStartLeavesTheOthersStarted) {
   ASSERT_TRUE(defaults().set(WindowsKeysController::enabledKey, platform::PlistValue(true)));
   ASSERT_TRUE(defaults().set(NotesSettings::clipboardEnabledKey, platform::PlistValue(true)));
   const auto calls = std::make_shared<std::vector<std::string>>();
-  const auto record = testing_support::RecordingFeature::recordInto(calls);
-  launch({.decorate = [&](std::shared_ptr<AppFeature> feature) -> std::shared_ptr<AppFeature> {
-    auto recorded = record(feature);
-    if (feature->name() != "windowsKeys") return recorded;
-    return std::make_shared<TapsRefusedAtStart>(std::move(recorded), *services.eventSystem());
+  const auto record = testing_support::recordPhasesInto(calls);
+  // The event system refuses new taps while the Windows keys start. The
+  // app's quit outlives this body: nothing of it is held by reference.
+  launch({.aroundPhases = [this, record](const AppFeature& module, std::string_view call,
+                                         const std::function<void()>& make) {
+    const bool refused = module.name() == "windowsKeys" && call == "start";
+    if (refused) controlOf(*services.eventSystem()).setTapCreationRefused(true);
+    record(module, call, make);
+    if (refused) controlOf(*services.eventSystem()).setTapCreationRefused(false);
   }});
 
   // Reported as the controller reports it, with the switch left on.
@@ -301,7 +297,7 @@ TEST_F(AppDelegateTest, InputMonitoringIsAskedOnlyWhenMissingAndTheOnboardingIsD
     machine.bindMainThread();
     controlOf(*machine.eventSystem()).setListenEventAccess(c.granted);
     ASSERT_TRUE(machine.standardDefaults()->set("onboardingCompleted", platform::PlistValue(c.onboarded)));
-    auto appDelegate = std::make_shared<AppDelegate>(machine, AppDelegate::Launch{});
+    auto appDelegate = std::make_shared<AppDelegate>(machine, LaunchOptions{});
     machine.application().setDelegate(appDelegate);
     machine.application().finishLaunching();
     EXPECT_EQ(controlOf(*machine.eventSystem()).listenAccessRequests(), c.requests)
@@ -314,7 +310,7 @@ TEST_F(AppDelegateTest, InputMonitoringIsAskedOnlyWhenMissingAndTheOnboardingIsD
 
 TEST_F(AppDelegateTest, TheAppsTimersRepeatInTheDefaultMode) {
   const auto calls = std::make_shared<std::vector<std::string>>();
-  launch({.decorate = testing_support::RecordingFeature::recordInto(calls)});
+  launch({.aroundPhases = testing_support::recordPhasesInto(calls)});
   const auto& save = feature<SearchFeature>(*delegate).snapshotTimer();
   ASSERT_TRUE(save);
   EXPECT_EQ(save->interval(), 600);
@@ -593,21 +589,6 @@ TEST_F(AppDelegateTest, TerminatingAfterAnEarlyExitStopsNothing) {
 // the Finder menu file and requests, the power source, the quit's teardowns.
 class AppDelegateToolsTest : public AppDelegateTest {
  protected:
-  // Runs `before` with the name of each call the app makes of a module,
-  // before the module makes it.
-  class Around final : public testing_support::FeatureDecorator {
-   public:
-    Around(std::shared_ptr<AppFeature> inner, std::function<void(std::string_view)> before)
-        : FeatureDecorator(std::move(inner)), before_(std::move(before)) {}
-
-   private:
-    void around(std::string_view call, const std::function<void()>& proceed) override {
-      before_(call);
-      proceed();
-    }
-    std::function<void(std::string_view)> before_;
-  };
-
   ProController& pro() { return *feature<ToolFeatures>(*delegate).controller(); }
   std::size_t toolHotKeys() {
     std::size_t count = 0;
@@ -623,24 +604,22 @@ class AppDelegateToolsTest : public AppDelegateTest {
 };
 
 TEST_F(AppDelegateToolsTest, NoHotKeyBeforeTheStartSixAfterAndTheTeardownsBeforeTheWindowsKeysStop) {
-  std::optional<std::size_t> keysAtStart, keysAtWindowsKeysStop;
-  std::optional<bool> heldAtWindowsKeysStop;
-  launch({.decorate = [&](std::shared_ptr<AppFeature> feature) -> std::shared_ptr<AppFeature> {
-    if (feature->name() == "toolFeatures") {
-      return std::make_shared<Around>(std::move(feature), [&](std::string_view call) {
-        if (call == "start") keysAtStart = toolHotKeys();
-      });
+  // Kept apart from this body, which the app's quit may outlive.
+  struct Seen {
+    std::optional<std::size_t> keysAtStart, keysAtWindowsKeysStop;
+    std::optional<bool> heldAtWindowsKeysStop;
+  };
+  const auto seen = std::make_shared<Seen>();
+  launch({.aroundPhases = [this, seen](const AppFeature& module, std::string_view call,
+                                       const std::function<void()>& make) {
+    if (module.name() == "toolFeatures" && call == "start") seen->keysAtStart = toolHotKeys();
+    if (module.name() == "windowsKeys" && call == "stop") {
+      seen->keysAtWindowsKeysStop = toolHotKeys();
+      seen->heldAtWindowsKeysStop = !controlOf(*services.power()).activeAssertions().empty();
     }
-    if (feature->name() == "windowsKeys") {
-      return std::make_shared<Around>(std::move(feature), [&](std::string_view call) {
-        if (call != "stop") return;
-        keysAtWindowsKeysStop = toolHotKeys();
-        heldAtWindowsKeysStop = !controlOf(*services.power()).activeAssertions().empty();
-      });
-    }
-    return feature;
+    make();
   }});
-  EXPECT_EQ(keysAtStart, 0u) << "built and handed to the model without a hot key";
+  EXPECT_EQ(seen->keysAtStart, 0u) << "built and handed to the model without a hot key";
   EXPECT_EQ(toolHotKeys(), 6u) << "five window actions and the focus toggle";
 
   pro().setKeepAwake(KeepAwakeMode::forever);
@@ -651,8 +630,8 @@ TEST_F(AppDelegateToolsTest, NoHotKeyBeforeTheStartSixAfterAndTheTeardownsBefore
   const auto& overlay = feature<ToolFeatures>(*delegate).focusOverlay();
   ASSERT_TRUE(overlay->isShowing());
   app().terminate();
-  EXPECT_EQ(keysAtWindowsKeysStop, 0u);
-  EXPECT_EQ(heldAtWindowsKeysStop, false);
+  EXPECT_EQ(seen->keysAtWindowsKeysStop, 0u);
+  EXPECT_EQ(seen->heldAtWindowsKeysStop, false);
   EXPECT_FALSE(overlay->isShowing());
   EXPECT_EQ(defaults().boolOnly("proFocusEnabled"), true) << "dimming comes back at the next launch";
 }
@@ -793,7 +772,7 @@ TEST_F(AppDelegateTest, TheRuleFileFromTheEnvironment) {
     platform::ManualClock caseClock{5000};
     platform::PlatformServices machine{{.clock = &caseClock, .ephemeralDefaults = true}};
     machine.bindMainThread();
-    auto appDelegate = std::make_shared<AppDelegate>(machine, AppDelegate::Launch{.configOverride = c.path});
+    auto appDelegate = std::make_shared<AppDelegate>(machine, LaunchOptions{.configOverride = c.path});
     machine.application().setDelegate(appDelegate);
     machine.application().finishLaunching();
     const SwitchingModel& m = *feature<EngineFeature>(*appDelegate).switching();

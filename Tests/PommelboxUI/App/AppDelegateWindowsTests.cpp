@@ -67,7 +67,7 @@ class CountingChecker final : public UpdateChecking {
 class AppLaunchWindowsTest : public testing_support::AppLaunchFixture {
  protected:
   // With the test's update checker.
-  void launch(AppDelegate::Launch launch) {
+  void launch(LaunchOptions launch) {
     launch.updateChecker = checker;
     AppLaunchFixture::launch(std::move(launch));
   }
@@ -170,7 +170,7 @@ TEST_F(AppLaunchWindowsTest, NothingIsShownOnAFirstRunOrWhenTheVersionWasSeen) {
       ASSERT_TRUE(machine.standardDefaults()->set(WhatsNewController::lastSeenKey, *c.lastSeen));
     }
     auto appDelegate =
-        std::make_shared<AppDelegate>(machine, AppDelegate::Launch{.appVersion = "1.0.0", .updateChecker = checker});
+        std::make_shared<AppDelegate>(machine, LaunchOptions{.appVersion = "1.0.0", .updateChecker = checker});
     machine.application().setDelegate(appDelegate);
     machine.application().finishLaunching();
     machine.mainRunLoop().runUntil(caseClock.now() + 2);
@@ -202,7 +202,7 @@ TEST_F(AppLaunchWindowsTest, TheAboutPaneCanReopenTheRunningVersionsNotes) {
   platform::ManualClock otherClock{5000};
   platform::PlatformServices other{{.clock = &otherClock, .ephemeralDefaults = true}};
   other.bindMainThread();
-  auto dev = std::make_shared<AppDelegate>(other, AppDelegate::Launch{.appVersion = "dev", .updateChecker = checker});
+  auto dev = std::make_shared<AppDelegate>(other, LaunchOptions{.appVersion = "dev", .updateChecker = checker});
   other.application().setDelegate(dev);
   other.application().finishLaunching();
   const auto devActions = feature<AppWindowsFeature>(*dev).paneActions();

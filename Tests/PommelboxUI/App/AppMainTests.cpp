@@ -13,7 +13,7 @@ using platform::PlistValue;
 TEST(AppMain, VersionAndBundleIdentifierComeFromTheInfoPlist) {
   const PlistValue::Dictionary info{{"CFBundleIdentifier", PlistValue("net.pommelfield.pommelbox")},
                                     {"CFBundleShortVersionString", PlistValue("1.4.2")}};
-  AppDelegate::Launch launch = AppMain::launchSettings(info, "/tmp/rules.json");
+  LaunchOptions launch = AppMain::launchSettings(info, "/tmp/rules.json");
   EXPECT_EQ(launch.appVersion, "1.4.2");
   EXPECT_EQ(launch.bundleIdentifier, "net.pommelfield.pommelbox");
   EXPECT_EQ(launch.configOverride, "/tmp/rules.json");

@@ -87,7 +87,7 @@ class DrawerLaunchTest : public testing_support::AppLaunchFixture {
   platform::Application& app() { return services.application(); }
   // The index is built on a thread of its own before the test goes on, so
   // that no build outlives the machine it runs on.
-  void launch(AppDelegate::Launch options = {}) {
+  void launch(LaunchOptions options = {}) {
     AppLaunchFixture::launch(std::move(options));
     const auto& search = *feature<SearchFeature>(*delegate).service();
     ASSERT_TRUE(settleUntil([&] { return search.state().is<SearchState::Ready>(); }));
@@ -187,7 +187,7 @@ TEST_F(DrawerLaunchTest, APointerRestingInTheTopRightCornerOpensItWithoutTheKeyb
 
 TEST_F(DrawerLaunchTest, QuitStopsTheDrawerBeforeFileSearchAndWritesTheMemo) {
   const auto calls = std::make_shared<std::vector<std::string>>();
-  launch({.decorate = testing_support::RecordingFeature::recordInto(calls)});
+  launch({.aroundPhases = testing_support::recordPhasesInto(calls)});
   auto& hotKeys = controlOf(*services.hotKeys());
   ASSERT_TRUE(hotKeys.press(2, carbonControlOption));
   runFor(0);

@@ -19,6 +19,7 @@
 #include "PommelboxUI/Diagnostics/DiagnosticsFeature.h"
 #include "PommelboxUI/Drawer/DrawerFeature.h"
 #include "PommelboxUI/InputMethod/InputMethodFeature.h"
+#include "PommelboxUI/StatusMenu/StatusMenuModel.h"
 #include "PommelboxUI/Switching/EngineFeature.h"
 #include "PommelboxUI/TypoCorrection/TypoCorrectionFeature.h"
 #include "PommelboxUI/WindowsKeys/WindowsKeysFeature.h"
@@ -57,7 +58,7 @@ class FeatureServicesTest : public ::testing::Test {
   platform::ManualClock clock{5000};
   platform::PlatformServices os{{.clock = &clock, .ephemeralDefaults = true}};
   LaunchOptions launch;
-  FeatureServices services{os, launch, [] {}};
+  FeatureServices services{os, launch, StatusMenuModel::create(), [] {}};
 };
 
 TEST_F(FeatureServicesTest, AModuleIsFoundOnceItIsAdded) {
