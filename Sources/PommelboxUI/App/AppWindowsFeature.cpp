@@ -136,7 +136,7 @@ AppWindowsFeature::PaneActions AppWindowsFeature::paneActions() const {
 PaneTable AppWindowsFeature::panes(std::shared_ptr<SwitchingModel> switching, std::shared_ptr<ShellPreferences> shell,
                                    std::string version, const PaneParts& parts, PaneActions actions) {
   return {
-      {SettingsPane::general,
+      {generalPane,
        [switching, shell, parts, run = actions.runOnboardingAgain](const SettingsServices&) {
          GeneralPaneContent content{
              .status = switching->statusLine(),
@@ -150,7 +150,7 @@ PaneTable AppWindowsFeature::panes(std::shared_ptr<SwitchingModel> switching, st
          parts.fill(content);
          return GeneralPane(content);
        }},
-      {SettingsPane::about,
+      {aboutPane,
        [version = std::move(version), parts, actions](const SettingsServices& services) {
          AboutPaneContent content{.version = version,
                                   .whatsNewAvailable = actions.whatsNewAvailable,

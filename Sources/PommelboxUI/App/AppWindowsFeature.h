@@ -38,6 +38,18 @@ class WhatsNewWindowController;
 
 class AppWindowsFeature final : public AppFeature {
  public:
+  // Its panes.
+  static constexpr SettingsPane generalPane{.id = "general",
+                                            .title = L10n::Key::tabGeneral,
+                                            .symbol = "gearshape",
+                                            .group = SettingsGroup::basic,
+                                            .rank = 10};
+  static constexpr SettingsPane aboutPane{.id = "about",
+                                          .title = L10n::Key::tabAbout,
+                                          .symbol = "info.circle",
+                                          .group = SettingsGroup::support,
+                                          .rank = 20};
+
   // The What's New window opens this long after the launch.
   static constexpr double whatsNewDelay = 1.0;
 

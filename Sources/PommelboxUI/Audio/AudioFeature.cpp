@@ -65,7 +65,7 @@ MenuPart AudioFeature::menuPart(std::shared_ptr<AudioDeviceService> devices) {
 }
 
 PaneRegistration AudioFeature::pane(std::shared_ptr<AudioProfileController> profiles) {
-  return {SettingsPane::audio, [profiles = std::move(profiles)](const SettingsServices&) {
+  return {audioPane, [profiles = std::move(profiles)](const SettingsServices&) {
             if (!profiles) return platform::views::EmptyView();
             return AudioPane(profiles);
           }};

@@ -27,6 +27,13 @@ class HotKeyCenter;
 
 class AudioFeature final : public AppFeature {
  public:
+  // The Audio pane.
+  static constexpr SettingsPane audioPane{.id = "audio",
+                                          .title = L10n::Key::tabAudio,
+                                          .symbol = "speaker.wave.2",
+                                          .group = SettingsGroup::tools,
+                                          .rank = 40};
+
   static constexpr const char* hotKeySignature = "PAUD";
 
   // Built over the app's services (FeatureServices.h), its profiles in

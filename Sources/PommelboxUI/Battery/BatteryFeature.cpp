@@ -50,7 +50,7 @@ std::shared_ptr<BatteryFeature> BatteryFeature::create(const FeatureServices& se
 }
 
 PaneRegistration BatteryFeature::pane(std::shared_ptr<BatteryMonitor> monitor) {
-  return {SettingsPane::battery, [monitor = std::move(monitor)](const SettingsServices&) {
+  return {batteryPane, [monitor = std::move(monitor)](const SettingsServices&) {
             return platform::views::component<BatteryPane>(monitor, platform::Calendar::current(),
                                                            BatteryPane::appLocale());
           }};

@@ -18,6 +18,13 @@ class FeatureServices;
 
 class BatteryFeature final : public AppFeature {
  public:
+  // The Battery pane.
+  static constexpr SettingsPane batteryPane{.id = "battery",
+                                            .title = L10n::Key::tabBattery,
+                                            .symbol = "battery.25",
+                                            .group = SettingsGroup::basic,
+                                            .rank = 40};
+
   // Built over the app's services (FeatureServices.h), its history in
   // their Application Support folder; "pmset" and "system_profiler" run
   // through the launch's tools (LaunchOptions::tools).

@@ -61,7 +61,7 @@ MenuPart CatFeature::menuPart(std::shared_ptr<CatCoordinator> cat) {
 
 PaneRegistration CatFeature::pane(std::shared_ptr<CatCoordinator> cat) {
   return {
-      SettingsPane::cat, [cat = std::move(cat)](const SettingsServices&) {
+      catPane, [cat = std::move(cat)](const SettingsServices&) {
         return platform::views::component<CatPane>(CatPane::Content{.settings = cat->settings(),
                                                                     .resetPosition =
                                                                         [weak = std::weak_ptr<CatCoordinator>(cat)] {

@@ -20,6 +20,10 @@ class FeatureServices;
 
 class CatFeature final : public AppFeature {
  public:
+  // The Cat pane.
+  static constexpr SettingsPane catPane{
+      .id = "cat", .title = L10n::Key::tabCat, .symbol = "pawprint.fill", .group = SettingsGroup::basic, .rank = 30};
+
   // Built over the app's services (FeatureServices.h) and the sprites of
   // the app's resources; its row added to the status menu there, and the
   // selected source's label followed. The engine and the tool features

@@ -44,7 +44,7 @@ std::shared_ptr<DeviceProfilesFeature> DeviceProfilesFeature::create(const Featu
 PaneRegistration DeviceProfilesFeature::pane(std::shared_ptr<ConnectedDeviceList> devices,
                                              std::shared_ptr<DeviceProfileController> profiles,
                                              const PaneParts& parts) {
-  return {SettingsPane::devices, [devices, profiles, parts](const SettingsServices&) {
+  return {devicesPane, [devices, profiles, parts](const SettingsServices&) {
             DevicesPaneContent content{.list = devices, .profiles = profiles};
             parts.fill(content);
             if (!content.list || !content.profiles || !content.history) return platform::views::EmptyView();

@@ -18,6 +18,13 @@ class FeatureServices;
 
 class DeviceProfilesFeature final : public AppFeature {
  public:
+  // The Devices pane.
+  static constexpr SettingsPane devicesPane{.id = "devices",
+                                            .title = L10n::Key::tabDevices,
+                                            .symbol = "cable.connector",
+                                            .group = SettingsGroup::basic,
+                                            .rank = 50};
+
   // Built over the app's services (FeatureServices.h) and the owners of
   // the settings a profile changes, its profiles in their Application
   // Support folder; "system_profiler" runs through the launch's tools

@@ -118,8 +118,7 @@ PaneTable DrawerFeature::panes(const PaneParts&) const {
 PaneRegistration DrawerFeature::pane(std::shared_ptr<DrawerCoordinator> drawer, PaneCards cards,
                                      std::shared_ptr<platform::EventMonitors> monitors,
                                      std::function<bool(const ShortcutKey&)> systemConflict) {
-  return {SettingsPane::drawer,
-          [drawer, cards = std::move(cards), monitors, systemConflict](const SettingsServices& services) {
+  return {drawerPane, [drawer, cards = std::move(cards), monitors, systemConflict](const SettingsServices& services) {
             // The app comes forward before a panel asks the user.
             auto choose = [panel = services.openPanel,
                            windows = services.windows](const platform::OpenPanel::Request& request) {

@@ -40,6 +40,10 @@ class SearchViewModel;
 
 class DrawerFeature final : public AppFeature {
  public:
+  // The Drawer pane.
+  static constexpr SettingsPane drawerPane{
+      .id = "drawer", .title = L10n::Key::tabDrawer, .symbol = "tray.full", .group = SettingsGroup::tools, .rank = 60};
+
   static constexpr const char* hotKeySignature = "PDRW";
   // The defaults domain and key of the screenshot folder.
   static constexpr const char* screenCaptureDomain = "com.apple.screencapture";

@@ -27,10 +27,11 @@
 //     std::shared_ptr<BackupController> controller_;
 //   };
 //
-// A module that brings settings panes registers them in panes(): each an
-// id and a maker over the module's own objects (PaneRegistration.h); the
-// settings window lists the panes of every module. A new pane adds its id
-// to SettingsPane.h. What it shows in a pane another module owns, or asks
+// A module that brings settings panes registers them in panes(): each a
+// pane, named beside the module with what the sidebar shows of it (id,
+// title key, symbol, group, rank: SettingsPane.h), and a maker over the
+// module's own objects (PaneRegistration.h); the settings window lists the
+// panes of every module. What it shows in a pane another module owns, or asks
 // of the settings and onboarding windows, it adds in addPaneParts(), which
 // is asked first.
 //

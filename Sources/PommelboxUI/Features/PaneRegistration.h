@@ -1,8 +1,9 @@
 #pragma once
 // How a pane gets into the settings window: each module that brings a pane
-// registers it, naming the pane and a maker over the module's own objects,
-// and the window's sidebar lists exactly the panes registered. The maker
-// runs each time the pane is shown.
+// registers it, naming the pane with every fact the sidebar shows of it
+// (SettingsPane.h) and a maker over the module's own objects, and the
+// window's sidebar lists exactly the panes registered, in their groups and
+// by their ranks. The maker runs each time the pane is shown.
 //
 // A pane that shows several features' parts is registered by the module
 // that owns most of it (the host). Its content (the pane's *PaneContent)
@@ -87,9 +88,11 @@ class PaneParts {
 // In any order; a pane registered twice is shown by its first registration.
 using PaneTable = std::vector<PaneRegistration>;
 
-// The registered panes, in sidebar order.
+// The registered panes, in the sidebar's order (sidebarOrder), each once.
 std::vector<SettingsPane> panesIn(const PaneTable& table);
+// Those of `group`, in the same order.
+std::vector<SettingsPane> panesIn(const PaneTable& table, SettingsGroup group);
 // The registration of `pane`; none when it is not registered.
-const PaneRegistration* registrationOf(const PaneTable& table, SettingsPane pane);
+const PaneRegistration* registrationOf(const PaneTable& table, const SettingsPane& pane);
 
 }  // namespace pommelbox

@@ -161,7 +161,7 @@ PaneTable ToolFeatures::panes(const PaneParts& parts) const {
 PaneTable ToolFeatures::panes(std::shared_ptr<ProController> pro, std::shared_ptr<platform::EventMonitors> monitors,
                               PrivacyPanes privacy, const PaneParts& parts) {
   return {
-      {SettingsPane::keyboard,
+      {keyboardPane,
        [monitors, privacy, parts](const SettingsServices& services) {
          // The app comes forward before the panel asks the user.
          auto pickApp = [panel = services.openPanel, windows = services.windows]() -> std::optional<std::string> {
@@ -176,15 +176,15 @@ PaneTable ToolFeatures::panes(std::shared_ptr<ProController> pro, std::shared_pt
          parts.fill(content);
          return KeyboardPane(std::move(content));
        }},
-      {SettingsPane::windows, [pro, monitors](const SettingsServices&) { return WindowsPane(pro, monitors); }},
-      {SettingsPane::pointer,
+      {windowsPane, [pro, monitors](const SettingsServices&) { return WindowsPane(pro, monitors); }},
+      {pointerPane,
        [pro, privacy, parts](const SettingsServices&) {
          PointerPaneContent content{.pro = pro, .privacyPanes = privacy};
          parts.fill(content);
          return PointerPane(std::move(content));
        }},
-      {SettingsPane::finder, [pro](const SettingsServices& services) { return FinderPane(pro, services.workspace); }},
-      {SettingsPane::system, [pro](const SettingsServices&) { return SystemPane(pro); }},
+      {finderPane, [pro](const SettingsServices& services) { return FinderPane(pro, services.workspace); }},
+      {systemPane, [pro](const SettingsServices&) { return SystemPane(pro); }},
   };
 }
 

@@ -37,6 +37,30 @@ class SystemSettingsOpening;
 
 class ToolFeatures final : public AppFeature {
  public:
+  // Its panes.
+  static constexpr SettingsPane keyboardPane{.id = "keyboard",
+                                             .title = L10n::Key::tabKeyboard,
+                                             .symbol = "keyboard",
+                                             .group = SettingsGroup::tools,
+                                             .rank = 10};
+  static constexpr SettingsPane windowsPane{.id = "windows",
+                                            .title = L10n::Key::tabWindows,
+                                            .symbol = "rectangle.split.2x1",
+                                            .group = SettingsGroup::tools,
+                                            .rank = 20};
+  static constexpr SettingsPane pointerPane{.id = "pointer",
+                                            .title = L10n::Key::tabPointer,
+                                            .symbol = "computermouse",
+                                            .group = SettingsGroup::tools,
+                                            .rank = 30};
+  static constexpr SettingsPane finderPane{
+      .id = "finder", .title = L10n::Key::tabFinder, .symbol = "folder", .group = SettingsGroup::tools, .rank = 50};
+  static constexpr SettingsPane systemPane{.id = "system",
+                                           .title = L10n::Key::tabSystem,
+                                           .symbol = "cup.and.saucer",
+                                           .group = SettingsGroup::tools,
+                                           .rank = 70};
+
   // Built over the app's services (FeatureServices.h); its share of the
   // status menu added there. In the sandbox (LaunchOptions::sandboxed) the
   // Finder requests write only where the user granted access.

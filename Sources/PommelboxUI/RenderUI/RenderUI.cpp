@@ -20,9 +20,12 @@
 #include "Platform/Services/PlatformServices.h"
 #include "Platform/Views/Views.h"
 #include "PommelboxCore/Diagnostics/RunningAppsProviding.h"
+#include "PommelboxUI/App/AppWindowsFeature.h"
+#include "PommelboxUI/Cat/CatFeature.h"
 #include "PommelboxUI/Diagnostics/DiagnosticsModel.h"
 #include "PommelboxUI/Onboarding/Onboarding.h"
 #include "PommelboxUI/Onboarding/OnboardingView.h"
+#include "PommelboxUI/Pro/ToolFeatures.h"
 #include "PommelboxUI/RenderUI/MenuBarPreview.h"
 #include "PommelboxUI/Settings/SettingsView.h"
 #include "PommelboxUI/Settings/ShellPreferences.h"
@@ -146,17 +149,17 @@ std::vector<Shot> Previews::shots() const {
   return {
       settings("rules", SettingsPane::switching, true, running, enabled, notNeeded, false),
       settings("rules-empty", SettingsPane::switching, false, running, enabled, notNeeded, false),
-      settings("general", SettingsPane::general, true, running, enabled, notNeeded, false),
-      settings("general-permission", SettingsPane::general, true, noPermission, LoginItemStatus::requiresApproval,
-               notNeeded, false),
+      settings("general", AppWindowsFeature::generalPane, true, running, enabled, notNeeded, false),
+      settings("general-permission", AppWindowsFeature::generalPane, true, noPermission,
+               LoginItemStatus::requiresApproval, notNeeded, false),
       pane("diagnostics", {SettingsView::minimumWidth, 760}, diagnostics(true), SettingsPane::diagnostics),
       pane("diagnostics-empty", {SettingsView::minimumWidth, 620}, diagnostics(false), SettingsPane::diagnostics),
-      settings("cat", SettingsPane::cat, true, running, enabled, notNeeded, false),
-      pane("keyboard-pro", {SettingsView::minimumWidth, 900}, pro, SettingsPane::keyboard),
-      pane("windows-pro", {SettingsView::minimumWidth, 680}, pro, SettingsPane::windows),
-      pane("system-pro", {940, 600}, pro, SettingsPane::system),
+      settings("cat", CatFeature::catPane, true, running, enabled, notNeeded, false),
+      pane("keyboard-pro", {SettingsView::minimumWidth, 900}, pro, ToolFeatures::keyboardPane),
+      pane("windows-pro", {SettingsView::minimumWidth, 680}, pro, ToolFeatures::windowsPane),
+      pane("system-pro", {940, 600}, pro, ToolFeatures::systemPane),
       Shot{"menubar-states", {520, 800}, [] { return MenuBarPreview::view(); }},
-      settings("about", SettingsPane::about, true, running, enabled, notNeeded, false),
+      settings("about", AppWindowsFeature::aboutPane, true, running, enabled, notNeeded, false),
       onboarding("onboarding-key", OnboardingStep::key, running),
       onboarding("onboarding-sources", OnboardingStep::sources, running),
       onboarding("onboarding-permission", OnboardingStep::permission, noPermission),

@@ -77,7 +77,7 @@ TEST_F(AppLaunchBatteryTest, TheMonitorIsBuiltStartedOnceAndReadsEveryFiveMinute
   EXPECT_EQ(calls->end()[-2], "battery start") << "last of the launch's starts before the windows'";
   EXPECT_EQ(calls->back(), "windows start");
   const auto panes = feature<AppWindowsFeature>(*delegate).settingsWindow()->panes();
-  EXPECT_NE(std::find(panes.begin(), panes.end(), SettingsPane::battery), panes.end());
+  EXPECT_NE(std::find(panes.begin(), panes.end(), BatteryFeature::batteryPane), panes.end());
 
   waitForARead();
   ASSERT_FALSE(monitor().readings().empty());

@@ -658,7 +658,7 @@ TEST_F(AppDelegateToolsTest, TheFinderMenuFileIsWrittenAtLaunchAndAtEachNewSet) 
 TEST_F(AppDelegateToolsTest, TheFinderPaneSwitchesItemsIntoTheExtensionsFile) {
   launch();
   const auto& settingsWindow = feature<AppWindowsFeature>(*delegate).settingsWindow();
-  settingsWindow->show(SettingsPane::finder);
+  settingsWindow->show(ToolFeatures::finderPane);
   auto& host = controlOf(*services.windowServer()).content(*settingsWindow->window());
   using platform::views::By;
   using platform::views::Role;
@@ -676,8 +676,8 @@ TEST_F(AppDelegateToolsTest, TheFinderPaneSwitchesItemsIntoTheExtensionsFile) {
 TEST_F(AppDelegateToolsTest, PicturesOfTheSettingsWindowOnTheToolPanes) {
   launch();
   const auto& settingsWindow = feature<AppWindowsFeature>(*delegate).settingsWindow();
-  for (const SettingsPane pane : {SettingsPane::keyboard, SettingsPane::windows, SettingsPane::pointer,
-                                  SettingsPane::finder, SettingsPane::system}) {
+  for (const SettingsPane pane : {ToolFeatures::keyboardPane, ToolFeatures::windowsPane, ToolFeatures::pointerPane,
+                                  ToolFeatures::finderPane, ToolFeatures::systemPane}) {
     settingsWindow->show(pane);
     auto& host = controlOf(*services.windowServer()).content(*settingsWindow->window());
     EXPECT_EQ(host.size(), (platform::views::Size{940, 600}));

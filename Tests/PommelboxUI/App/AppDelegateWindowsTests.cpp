@@ -27,8 +27,10 @@
 #include "PommelboxCore/Engine/DiagnosticsRecorder.h"
 #include "PommelboxCore/Update/UpdateChecking.h"
 #include "PommelboxUI/App/AppWindowsFeature.h"
+#include "PommelboxUI/Devices/DeviceProfilesFeature.h"
 #include "PommelboxUI/Diagnostics/DiagnosticsFeature.h"
 #include "PommelboxUI/Diagnostics/DiagnosticsModel.h"
+#include "PommelboxUI/Drawer/DrawerFeature.h"
 #include "PommelboxUI/L10n/L10nControl.h"
 #include "PommelboxUI/Onboarding/OnboardingWindowController.h"
 #include "PommelboxUI/Pro/ProController.h"
@@ -249,9 +251,9 @@ TEST_F(AppLaunchWindowsTest, TheMenuReopenAndThePanesReachTheirWindows) {
   EXPECT_TRUE(settings->isVisible());
   EXPECT_EQ(windows().settingsWindow()->navigation()->pane(), SettingsPane::diagnostics) << "the pane it shows";
 
-  windows().settingsWindow()->navigation()->setPane(SettingsPane::about);
+  windows().settingsWindow()->navigation()->setPane(AppWindowsFeature::aboutPane);
   statusMenu().perform({MenuAction::OpenSettings{}});
-  EXPECT_EQ(windows().settingsWindow()->navigation()->pane(), SettingsPane::about);
+  EXPECT_EQ(windows().settingsWindow()->navigation()->pane(), AppWindowsFeature::aboutPane);
   EXPECT_EQ(controlOf(*services.windowServer()).windows().size(), 1u);
 
   // The focus slider sets the tools' level as it is dragged.
@@ -262,7 +264,7 @@ TEST_F(AppLaunchWindowsTest, TheMenuReopenAndThePanesReachTheirWindows) {
   EXPECT_EQ(controlOf(*services.workspace()).openedURLs(), (std::vector<std::string>{std::string(FeedbackLink::url)}));
 
   // The General pane's button runs the onboarding again.
-  windows().settingsWindow()->show(SettingsPane::general);
+  windows().settingsWindow()->show(AppWindowsFeature::generalPane);
   auto& general = controlOf(*services.windowServer()).content(*windows().settingsWindow()->window());
   ASSERT_TRUE(general.tap(platform::views::By::text(L10n::t(L10n::Key::generalRunOnboarding))));
   ASSERT_TRUE(windows().onboardingWindow()->window());
@@ -281,14 +283,14 @@ TEST_F(AppLaunchWindowsTest, ThePanesShowThePiecesEveryModuleBringsToThem) {
     SettingsPane pane;
     Key text;
   } pieces[] = {
-      {SettingsPane::keyboard, Key::audioShortcutTitle},     // audio
-      {SettingsPane::keyboard, Key::fnKeysTitle},            // function keys
-      {SettingsPane::pointer, Key::mouseButtonsTitle},       // mouse buttons
-      {SettingsPane::switching, Key::typoTitle},             // typo correction
-      {SettingsPane::switching, Key::imeTitle},              // input method
-      {SettingsPane::drawer, Key::searchCardTitle},          // file search
-      {SettingsPane::drawer, Key::notesClipboardCardTitle},  // notes
-      {SettingsPane::devices, Key::connectionHistoryEmpty},  // connection history
+      {ToolFeatures::keyboardPane, Key::audioShortcutTitle},              // audio
+      {ToolFeatures::keyboardPane, Key::fnKeysTitle},                     // function keys
+      {ToolFeatures::pointerPane, Key::mouseButtonsTitle},                // mouse buttons
+      {SettingsPane::switching, Key::typoTitle},                          // typo correction
+      {SettingsPane::switching, Key::imeTitle},                           // input method
+      {DrawerFeature::drawerPane, Key::searchCardTitle},                  // file search
+      {DrawerFeature::drawerPane, Key::notesClipboardCardTitle},          // notes
+      {DeviceProfilesFeature::devicesPane, Key::connectionHistoryEmpty},  // connection history
   };
   for (const auto& piece : pieces) {
     windows().settingsWindow()->show(piece.pane);

@@ -20,7 +20,7 @@ class BatteryTabTest : public AppModelsTest {
     started();
     PaneTable panes = modelPanes();
     if (battery) panes.push_back(BatteryFeature::pane(std::move(battery)));
-    settingsWindow.open(settingsDependencies(std::move(panes)), SettingsPane::battery);
+    settingsWindow.open(settingsDependencies(std::move(panes)), BatteryFeature::batteryPane);
   }
   platform::views::ViewHost& content() { return settingsWindow.content(); }
 

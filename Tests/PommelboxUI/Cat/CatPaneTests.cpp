@@ -153,7 +153,7 @@ class CatTabTest : public AppModelsTest {
                                                                       .pro = pro,
                                                                       .mainQueue = &settingsWindow.mainQueue,
                                                                       .motionLimited = std::move(motionLimited)})));
-    settingsWindow.open(settingsDependencies(std::move(panes)), SettingsPane::cat);
+    settingsWindow.open(settingsDependencies(std::move(panes)), CatFeature::catPane);
   }
 
   testing_support::SettingsWindowFixture settingsWindow;

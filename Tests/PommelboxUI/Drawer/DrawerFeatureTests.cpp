@@ -124,7 +124,7 @@ class DrawerLaunchTest : public testing_support::AppLaunchFixture {
 TEST_F(DrawerLaunchTest, TheHotKeyOpensTheDrawerAndTheKeyboardWorksIt) {
   launch();
   EXPECT_TRUE(
-      std::ranges::count(feature<AppWindowsFeature>(*delegate).settingsWindow()->panes(), SettingsPane::drawer));
+      std::ranges::count(feature<AppWindowsFeature>(*delegate).settingsWindow()->panes(), DrawerFeature::drawerPane));
 
   // Control-Option-D: the panel, key, under the menu bar, fading in.
   auto& hotKeys = controlOf(*services.hotKeys());
@@ -215,7 +215,7 @@ TEST_F(DrawerLaunchTest, QuitStopsTheDrawerBeforeFileSearchAndWritesTheMemo) {
 TEST_F(DrawerLaunchTest, TheSettingsWindowOnTheDrawerPane) {
   launch();
   const auto& settingsWindow = feature<AppWindowsFeature>(*delegate).settingsWindow();
-  settingsWindow->show(SettingsPane::drawer);
+  settingsWindow->show(DrawerFeature::drawerPane);
   platform::Window& window = *settingsWindow->window();
   auto& host = windows.content(window);
   EXPECT_EQ(host.size(), (platform::views::Size{940, 600}));

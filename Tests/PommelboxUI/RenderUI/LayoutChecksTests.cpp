@@ -66,9 +66,12 @@ class LayoutChecksTest : public render_test::RenderFixture {
   void checkEveryPane(const Check& check) {
     const views::Size smallest{SettingsView::minimumWidth, SettingsWindowController::minimumContentHeight};
     std::vector<std::string> made;
+    // Every pane the modules register.
+    const std::vector<SettingsPane> every = panesIn(PreviewData::panes(PreviewData::makeModels(context(&made), {})));
+    ASSERT_FALSE(every.empty());
     for (const L10nLanguage language : allL10nLanguages) {
       L10n::Override texts(language);
-      for (const SettingsPane pane : allSettingsPanes) {
+      for (const SettingsPane& pane : every) {
         PreviewData::Models models;
         if (pane == SettingsPane::diagnostics) {
           models = PreviewData::diagnostics(context(&made), true);

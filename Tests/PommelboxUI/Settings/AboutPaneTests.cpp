@@ -166,7 +166,8 @@ TEST_F(AboutPaneWiringTest, ShowsTheVersionAndItsWhatsNewHooks) {
   started();
   auto workspace = std::make_shared<platform::Workspace>();
   ViewHost h({720, 600}, [this, workspace] {
-    return registrationOf(AppWindowsFeature::panes(switching, shell, "1.4.0", {}, actions), SettingsPane::about)
+    return registrationOf(AppWindowsFeature::panes(switching, shell, "1.4.0", {}, actions),
+                          AppWindowsFeature::aboutPane)
         ->make({.workspace = workspace});
   });
   EXPECT_TRUE(h.find(By::text("Version 1.4.0")));

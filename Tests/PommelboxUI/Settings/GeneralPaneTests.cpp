@@ -221,7 +221,7 @@ class GeneralPaneWiringTest : public AppModelsTest {
   }
   ViewHost& pane() {
     host = std::make_unique<ViewHost>(Size{720, 600}, [this, s = switching, shell = shell] {
-      return registrationOf(AppWindowsFeature::panes(s, shell, "1.4.0", parts, actions), SettingsPane::general)
+      return registrationOf(AppWindowsFeature::panes(s, shell, "1.4.0", parts, actions), AppWindowsFeature::generalPane)
           ->make({});
     });
     host->observe(*switching);
@@ -298,7 +298,8 @@ TEST_F(GeneralPaneWiringTest, TheUpdateRowsAreTheUpdateChecksAndLeftOutWithoutIt
   EXPECT_EQ(pane().findAll(By::role(Role::toggle))[2].isOn, updates->autoCheck()) << "the General pane's";
   const auto about = [this](const PaneParts& with) {
     return std::make_unique<ViewHost>(Size{720, 600}, [s = switching, shell = shell, with] {
-      return registrationOf(AppWindowsFeature::panes(s, shell, "1.4.0", with, {}), SettingsPane::about)->make({});
+      return registrationOf(AppWindowsFeature::panes(s, shell, "1.4.0", with, {}), AppWindowsFeature::aboutPane)
+          ->make({});
     });
   };
   EXPECT_TRUE(about(parts)->find(By::text(L10n::t(L10n::Key::updCheck)).withRole(Role::button))) << "the About pane's";
@@ -306,7 +307,8 @@ TEST_F(GeneralPaneWiringTest, TheUpdateRowsAreTheUpdateChecksAndLeftOutWithoutIt
   // Without the update check, neither pane shows anything of it: no switch,
   // hint, divider above them, banner or status row.
   ViewHost h({720, 600}, [s = switching, shell = shell] {
-    return registrationOf(AppWindowsFeature::panes(s, shell, "1.4.0", {}, {}), SettingsPane::general)->make({});
+    return registrationOf(AppWindowsFeature::panes(s, shell, "1.4.0", {}, {}), AppWindowsFeature::generalPane)
+        ->make({});
   });
   EXPECT_EQ(h.findAll(By::role(Role::toggle)).size(), 2u);
   EXPECT_FALSE(h.find(By::text(L10n::t(L10n::Key::updAutoHint))));
