@@ -182,13 +182,8 @@ AppWindowsFeature::MenuRows AppWindowsFeature::menuRows() const {
 MenuPart AppWindowsFeature::menuPart(std::shared_ptr<ShellPreferences> shell, MenuRows rows) {
   using A = MenuAction;
   return {
-      .fill = [shell](MenuState& state) { state.launchAtLogin = shell->launchStatus() == LoginItemStatus::enabled; },
       .menuBar = [shell](MenuBarState& bar) { bar.showSourceLabel = shell->showSourceLabel(); },
       .actions = MenuActions()
-                     // Approval pending and unavailable ask to enable as well.
-                     .on<A::ToggleLaunchAtLogin>([shell](const A::ToggleLaunchAtLogin&) {
-                       shell->setLaunchAtLogin(shell->launchStatus() != LoginItemStatus::enabled);
-                     })
                      .on<A::OpenPrivacySettings>(
                          [shell](const A::OpenPrivacySettings&) { shell->openInputMonitoringSettings(); })
                      .on<A::OpenAccessibilitySettings>(
@@ -197,6 +192,13 @@ MenuPart AppWindowsFeature::menuPart(std::shared_ptr<ShellPreferences> shell, Me
                      .on<A::OpenBugReport>([row = orNothing(rows.openBugReport)](const A::OpenBugReport&) { row(); })
                      .on<A::OpenFeedback>([row = orNothing(rows.openFeedback)](const A::OpenFeedback&) { row(); })
                      .on<A::Quit>([row = orNothing(rows.quit)](const A::Quit&) { row(); }),
+      .toggles = {{.id = "launchAtLogin",
+                   .title = L10n::Key::menuLaunchAtLogin,
+                   .symbol = "power",
+                   .rank = 10,
+                   .isOn = [shell] { return shell->launchStatus() == LoginItemStatus::enabled; },
+                   // Approval pending and unavailable ask to enable as well.
+                   .toggle = [shell] { shell->setLaunchAtLogin(shell->launchStatus() != LoginItemStatus::enabled); }}},
       .observed = {shell}};
 }
 

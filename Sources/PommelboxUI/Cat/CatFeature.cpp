@@ -54,9 +54,12 @@ std::shared_ptr<CatFeature> CatFeature::create(const FeatureServices& services) 
 }
 
 MenuPart CatFeature::menuPart(std::shared_ptr<CatCoordinator> cat) {
-  return {.fill = [cat](MenuState& state) { state.catEnabled = cat->settings()->enabled(); },
-          .actions = MenuActions().on<MenuAction::ToggleCat>(
-              [cat](const MenuAction::ToggleCat&) { cat->settings()->setEnabled(!cat->settings()->enabled()); })};
+  return {.toggles = {{.id = "cat",
+                       .title = L10n::Key::menuCatUse,
+                       .symbol = "pawprint.fill",
+                       .rank = 40,
+                       .isOn = [cat] { return cat->settings()->enabled(); },
+                       .toggle = [cat] { cat->settings()->setEnabled(!cat->settings()->enabled()); }}}};
 }
 
 PaneRegistration CatFeature::pane(std::shared_ptr<CatCoordinator> cat) {

@@ -37,9 +37,13 @@ std::shared_ptr<FunctionKeysFeature> FunctionKeysFeature::create(const FeatureSe
 }
 
 MenuPart FunctionKeysFeature::menuPart(std::shared_ptr<FunctionKeysControlling> functionKeys) {
-  return {.fill = [functionKeys](MenuState& state) { state.functionKeysStandard = functionKeys->standard(); },
-          .actions = MenuActions().on<MenuAction::ToggleFunctionKeys>(
-              [functionKeys](const MenuAction::ToggleFunctionKeys&) { functionKeys->set(!functionKeys->standard()); })};
+  // F1, F2 ... as standard function keys, or as special keys.
+  return {.toggles = {{.id = "functionKeys",
+                       .title = L10n::Key::menuFunctionKeysUse,
+                       .symbol = "fn",
+                       .rank = 30,
+                       .isOn = [functionKeys] { return functionKeys->standard(); },
+                       .toggle = [functionKeys] { functionKeys->set(!functionKeys->standard()); }}}};
 }
 
 void FunctionKeysFeature::addPaneParts(PaneParts& parts, std::shared_ptr<FunctionKeysSetting> setting) {

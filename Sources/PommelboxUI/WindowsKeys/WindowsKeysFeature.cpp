@@ -62,11 +62,13 @@ std::shared_ptr<WindowsKeysFeature> WindowsKeysFeature::create(const FeatureServ
 }
 
 MenuPart WindowsKeysFeature::menuPart(std::shared_ptr<WindowsKeysControlling> windowsKeys) {
-  return {
-      .fill = [windowsKeys](MenuState& state) { state.windowsKeysEnabled = windowsKeys->isEnabled(); },
-      .actions = MenuActions().on<MenuAction::ToggleWindowsKeys>(
-          [windowsKeys](const MenuAction::ToggleWindowsKeys&) { windowsKeys->setEnabled(!windowsKeys->isEnabled()); }),
-      .observed = {windowsKeys}};
+  return {.toggles = {{.id = "windowsKeys",
+                       .title = L10n::Key::menuWindowsKeysUse,
+                       .symbol = "command",
+                       .rank = 20,
+                       .isOn = [windowsKeys] { return windowsKeys->isEnabled(); },
+                       .toggle = [windowsKeys] { windowsKeys->setEnabled(!windowsKeys->isEnabled()); }}},
+          .observed = {windowsKeys}};
 }
 
 platform::Subscription WindowsKeysFeature::followRules(SwitchingModel& switching,

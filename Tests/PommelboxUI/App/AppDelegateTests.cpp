@@ -144,10 +144,10 @@ TEST_F(AppDelegateTest, TheLaunchBuildsTheAppAndTheModelStartsTheEngine) {
   // The menu's cat row shows the cat's setting and switches the cat.
   const auto& catModule = *feature<CatFeature>(*delegate).coordinator();
   const bool catShown = catModule.settings()->enabled();
-  EXPECT_EQ(statusMenu().menuState().catEnabled, catShown);
-  statusMenu().perform({MenuAction::ToggleCat{}});
+  EXPECT_EQ(statusMenu().menuState().option("cat"), catShown);
+  statusMenu().perform({MenuAction::ToggleOption{"cat"}});
   EXPECT_EQ(catModule.settings()->enabled(), !catShown);
-  EXPECT_EQ(statusMenu().menuState().catEnabled, !catShown);
+  EXPECT_EQ(statusMenu().menuState().option("cat"), !catShown);
   EXPECT_EQ(defaults().boolOnly(CatSettings::enabledKey), !catShown) << "kept in the defaults";
 }
 
@@ -223,7 +223,7 @@ TEST_F(AppDelegateTest, AModuleThatFailsToStartLeavesTheOthersStarted) {
   const auto& windowsKeys = feature<WindowsKeysFeature>(*delegate).controller();
   EXPECT_EQ(windowsKeys->notice(), L10n::t(L10n::Key::windowsKeysNoPermission));
   EXPECT_TRUE(windowsKeys->isEnabled());
-  EXPECT_TRUE(statusMenu().menuState().windowsKeysEnabled);
+  EXPECT_EQ(statusMenu().menuState().option("windowsKeys"), true);
   // The ones before it run, and the ones after it were started all the same.
   EXPECT_EQ(switching().engineState(), EngineState::running());
   EXPECT_TRUE(notes().watcher()->isRunning());
@@ -247,14 +247,16 @@ std::vector<MenuAction> everyMenuAction(std::index_sequence<Index...>) {
 }
 
 // Each action of the status menu is carried out by exactly one module's
-// part. The table is the variant's own alternatives: a new action is in it
-// without a line here.
+// part. The table is the variant's own alternatives and the toggle rows
+// the menu shows: a new action or row is in it without a line here.
 TEST_F(AppDelegateTest, EveryMenuActionHasExactlyOnePartThatCarriesItOut) {
   launch();
-  const auto actions = everyMenuAction(std::make_index_sequence<std::variant_size_v<decltype(MenuAction::value)>>());
-  ASSERT_EQ(actions.size(), std::variant_size_v<decltype(MenuAction::value)>);
-  for (const MenuAction& action : actions)
-    EXPECT_EQ(statusMenu().claimants(action), 1u) << "the action of index " << action.value.index();
+  auto actions = everyMenuAction(std::make_index_sequence<std::variant_size_v<decltype(MenuAction::value)>>());
+  std::erase_if(actions, [](const MenuAction& action) { return action.is<MenuAction::ToggleOption>(); });
+  const std::vector<MenuOption> options = statusMenu().menuState().options;
+  ASSERT_FALSE(options.empty());
+  for (const MenuOption& option : options) actions.push_back({MenuAction::ToggleOption{option.id}});
+  for (const MenuAction& action : actions) EXPECT_EQ(statusMenu().claimants(action), 1u) << name(action);
 }
 
 TEST_F(AppDelegateTest, OnlyTheModelStartsTheEngine) {
@@ -402,14 +404,14 @@ TEST_F(AppDelegateTest, TheCatFollowsTheMenuRowShowsANewSourceOnceAndStopsAtTheQ
   CatController& cat = *feature<CatFeature>(*delegate).controller();
   ASSERT_TRUE(cat.panel());
   EXPECT_TRUE(cat.panel()->isVisible());
-  EXPECT_TRUE(statusMenu().menuState().catEnabled);
+  EXPECT_EQ(statusMenu().menuState().option("cat"), true);
   EXPECT_EQ(feature<CatFeature>(*delegate).coordinator()->cat().get(), &cat);
 
-  statusMenu().perform({MenuAction::ToggleCat{}});
+  statusMenu().perform({MenuAction::ToggleOption{"cat"}});
   settle();
   EXPECT_FALSE(cat.panel()->isVisible());
   EXPECT_EQ(defaults().boolOnly(CatSettings::enabledKey), false);
-  statusMenu().perform({MenuAction::ToggleCat{}});
+  statusMenu().perform({MenuAction::ToggleOption{"cat"}});
   settle();
   EXPECT_TRUE(cat.panel()->isVisible());
 
@@ -538,7 +540,7 @@ TEST_F(AppDelegateTest, TheKeyboardControllersAreBuiltStartedRetriedAndStopped) 
   // The status menu shows the modules' controllers and relays their changes.
   const auto& functionKeys = feature<FunctionKeysFeature>(*delegate).setting();
   const auto& inputMethod = feature<InputMethodFeature>(*delegate).controller();
-  EXPECT_EQ(statusMenu().menuState().functionKeysStandard, functionKeys->standard());
+  EXPECT_EQ(statusMenu().menuState().option("functionKeys"), functionKeys->standard());
   EXPECT_EQ(statusMenu().menuState().ime, inputMethod->menuState());
   int changes = 0;
   auto relayed = statusMenu().objectWillChange().subscribe([&] { ++changes; }, nullptr);
@@ -560,7 +562,7 @@ TEST_F(AppDelegateTest, TheKeyboardControllersAreBuiltStartedRetriedAndStopped) 
   EXPECT_TRUE(windowsKeys->isEnabled());
   EXPECT_EQ(windowsKeys->notice(), std::nullopt);
   EXPECT_FALSE(mouseButtons->needsAccessibility());
-  EXPECT_TRUE(statusMenu().menuState().windowsKeysEnabled);
+  EXPECT_EQ(statusMenu().menuState().option("windowsKeys"), true);
   const std::size_t running = events.taps().size();
 
   // The retry notices a withdrawn permission.

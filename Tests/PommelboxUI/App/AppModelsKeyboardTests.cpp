@@ -124,12 +124,12 @@ TEST_F(AppModelsKeyboardTest, TheControllersGivenTypedServeTheMenu) {
   const auto menu = StatusMenuModel::create();
   menu->add(WindowsKeysFeature::menuPart(keys));
   menu->add(FunctionKeysFeature::menuPart(functionKeySetting));
-  menu->perform({MenuAction::ToggleWindowsKeys{}});
-  menu->perform({MenuAction::ToggleFunctionKeys{}});
+  menu->perform({MenuAction::ToggleOption{"windowsKeys"}});
+  menu->perform({MenuAction::ToggleOption{"functionKeys"}});
   EXPECT_TRUE(keys->isEnabled());
   EXPECT_TRUE(functionKeySetting->standard());
-  EXPECT_TRUE(menu->menuState().windowsKeysEnabled);
-  EXPECT_TRUE(menu->menuState().functionKeysStandard);
+  EXPECT_EQ(menu->menuState().option("windowsKeys"), true);
+  EXPECT_EQ(menu->menuState().option("functionKeys"), true);
   int changes = 0;
   const auto token = menu->objectWillChange().subscribe([&] { ++changes; }, nullptr);
   keys->setFinderCutEnabled(!keys->finderCutEnabled());
@@ -150,17 +150,17 @@ TEST_F(AppModelsKeyboardTest, TheMenuRowsFollowTheControllers) {
   startedWithControllers();
   int changes = 0;
   auto token = statusMenu->objectWillChange().subscribe([&] { ++changes; }, nullptr);
-  EXPECT_FALSE(statusMenu->menuState().windowsKeysEnabled);
-  statusMenu->perform({MenuAction::ToggleWindowsKeys{}});
+  EXPECT_EQ(statusMenu->menuState().option("windowsKeys"), false);
+  statusMenu->perform({MenuAction::ToggleOption{"windowsKeys"}});
   EXPECT_TRUE(keys->isEnabled());
   EXPECT_TRUE(keysTap->running);
-  EXPECT_TRUE(statusMenu->menuState().windowsKeysEnabled);
+  EXPECT_EQ(statusMenu->menuState().option("windowsKeys"), true);
   EXPECT_GE(changes, 1) << "the controller's change is the model's";
 
-  EXPECT_FALSE(statusMenu->menuState().functionKeysStandard);
-  statusMenu->perform({MenuAction::ToggleFunctionKeys{}});
+  EXPECT_EQ(statusMenu->menuState().option("functionKeys"), false);
+  statusMenu->perform({MenuAction::ToggleOption{"functionKeys"}});
   EXPECT_TRUE(mode->standard);
-  EXPECT_TRUE(statusMenu->menuState().functionKeysStandard);
+  EXPECT_EQ(statusMenu->menuState().option("functionKeys"), true);
 
   // An input method the app does not carry has no section.
   EXPECT_FALSE(statusMenu->menuState().ime);

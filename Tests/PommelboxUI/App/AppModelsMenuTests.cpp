@@ -220,10 +220,10 @@ TEST_F(AppModelsMenuTest, TheMenuStateSnapshot) {
   EXPECT_EQ(state.currentInputName, "ABC");
   EXPECT_EQ(state.ruleLines,
             (std::vector<std::string>{"Right Command  ABC \u21C4 2-Set Korean", "Left Option  ABC \u21C4 Russian"}));
-  EXPECT_TRUE(state.launchAtLogin);
-  EXPECT_TRUE(state.windowsKeysEnabled);
-  EXPECT_TRUE(state.functionKeysStandard);
-  EXPECT_TRUE(state.catEnabled);
+  EXPECT_EQ(state.option("launchAtLogin"), true);
+  EXPECT_EQ(state.option("windowsKeys"), true);
+  EXPECT_EQ(state.option("functionKeys"), true);
+  EXPECT_EQ(state.option("cat"), true);
   EXPECT_EQ(state.audio, audio->current);
   EXPECT_FALSE(state.ime) << "the input method has not told its state";
   ASSERT_TRUE(state.pro) << "always there";
@@ -241,7 +241,7 @@ TEST_F(AppModelsMenuTest, TheMenuStateSnapshot) {
 
   loginItem->current = LoginItemStatus::requiresApproval;
   shell->setLaunchAtLogin(false);
-  EXPECT_FALSE(statusMenu->menuState().launchAtLogin);
+  EXPECT_EQ(statusMenu->menuState().option("launchAtLogin"), false);
 }
 
 // The menu bar and the menu's tools section read the controller afresh.
@@ -277,19 +277,21 @@ TEST_F(AppModelsMenuTest, TheToolsShowInTheMenuBarAndTheMenu) {
   EXPECT_EQ(changes, 1);
 }
 
-TEST_F(AppModelsMenuTest, AbsentFeaturesShowOff) {
+// An absent feature has no row of its own; the rows of the others stay.
+TEST_F(AppModelsMenuTest, AbsentFeaturesShowNoRow) {
   started([this] {
     return std::vector<MenuPart>{EngineFeature::menuPart(switching), AppWindowsFeature::menuPart(shell, windowRows())};
   });
   const MenuState state = statusMenu->menuState();
-  EXPECT_FALSE(state.windowsKeysEnabled);
-  EXPECT_FALSE(state.functionKeysStandard);
-  EXPECT_FALSE(state.catEnabled);
+  EXPECT_EQ(state.option("windowsKeys"), std::nullopt);
+  EXPECT_EQ(state.option("functionKeys"), std::nullopt);
+  EXPECT_EQ(state.option("cat"), std::nullopt);
+  EXPECT_EQ(state.option("launchAtLogin"), false);
   EXPECT_FALSE(state.audio);
   EXPECT_FALSE(state.ime);
   for (const MenuAction& action :
-       {MenuAction{MenuAction::ToggleWindowsKeys{}}, MenuAction{MenuAction::ToggleFunctionKeys{}},
-        MenuAction{MenuAction::ToggleCat{}}, MenuAction{MenuAction::SetAudioOutput{"spk"}},
+       {MenuAction{MenuAction::ToggleOption{"windowsKeys"}}, MenuAction{MenuAction::ToggleOption{"functionKeys"}},
+        MenuAction{MenuAction::ToggleOption{"cat"}}, MenuAction{MenuAction::SetAudioOutput{"spk"}},
         MenuAction{MenuAction::SetUpIME{}}, MenuAction{MenuAction::ToggleIMEAutoConvert{}}}) {
     statusMenu->perform(action);
   }
@@ -308,12 +310,12 @@ TEST_F(AppModelsMenuTest, PerformEveryAction) {
   const Case cases[] = {
       {{A::ToggleEngine{}}, {"engine.stop"}, [&] { EXPECT_FALSE(switching->engineEnabled()); }},
       {{A::ToggleEngine{}}, {"engine.start"}, [&] { EXPECT_TRUE(preferences->engineEnabled()); }},
-      {{A::ToggleLaunchAtLogin{}},
+      {{A::ToggleOption{"launchAtLogin"}},
        {"login.enable"},
        [&] { EXPECT_EQ(shell->launchStatus(), LoginItemStatus::enabled); }},
-      {{A::ToggleLaunchAtLogin{}}, {"login.disable"}, [] {}},
-      {{A::ToggleFunctionKeys{}}, {}, [&] { EXPECT_TRUE(functionKeys->isStandard); }},
-      {{A::ToggleCat{}},
+      {{A::ToggleOption{"launchAtLogin"}}, {"login.disable"}, [] {}},
+      {{A::ToggleOption{"functionKeys"}}, {}, [&] { EXPECT_TRUE(functionKeys->isStandard); }},
+      {{A::ToggleOption{"cat"}},
        {},
        [&] {
          EXPECT_TRUE(catSettings->enabled());
@@ -321,7 +323,7 @@ TEST_F(AppModelsMenuTest, PerformEveryAction) {
        }},
       {{A::OpenPrivacySettings{}}, {"settings.openInputMonitoring"}, [] {}},
       {{A::OpenAccessibilitySettings{}}, {"settings.openAccessibility"}, [] {}},
-      {{A::ToggleWindowsKeys{}}, {"windowsKeys.enable"}, [&] { EXPECT_TRUE(windowsKeys->enabled); }},
+      {{A::ToggleOption{"windowsKeys"}}, {"windowsKeys.enable"}, [&] { EXPECT_TRUE(windowsKeys->enabled); }},
       {{A::SetAudioOutput{"spk2"}}, {}, [&] { EXPECT_EQ(audio->outputs, (std::vector<std::string>{"spk2"})); }},
       {{A::SetAudioInput{"mic2"}}, {}, [&] { EXPECT_EQ(audio->inputs, (std::vector<std::string>{"mic2"})); }},
       // The tool features: each row asks the controller once.
@@ -440,7 +442,7 @@ TEST_F(AppModelsMenuTest, LaunchAtLoginRowAsksToEnableUnlessEnabled) {
        {LoginItemStatus::disabled, LoginItemStatus::requiresApproval, LoginItemStatus::unavailable}) {
     loginItem->current = status;
     startedWithFeatures();
-    statusMenu->perform({MenuAction::ToggleLaunchAtLogin{}});
+    statusMenu->perform({MenuAction::ToggleOption{"launchAtLogin"}});
     EXPECT_EQ(calls, (Calls{"login.enable"}));
   }
 }

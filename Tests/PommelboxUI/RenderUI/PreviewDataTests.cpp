@@ -179,7 +179,7 @@ TEST_F(PreviewOnDiskTest, TheMenuChangesThePreviewAndWritesNothingOfTheUsers) {
     std::function<double(const MenuState&)> read;
   };
   const std::vector<Case> cases = {
-      {"cat", {MenuAction::ToggleCat{}}, [](const MenuState& m) { return m.catEnabled; }},
+      {"cat", {MenuAction::ToggleOption{"cat"}}, [](const MenuState& m) { return m.option("cat").value_or(false); }},
       {"focus dimming", {MenuAction::ToggleFocus{}}, [](const MenuState& m) { return m.pro->focusEnabled; }},
       {"focus level", {MenuAction::SetFocusDim{0.3}}, [](const MenuState& m) { return m.pro->focusDim; }},
   };

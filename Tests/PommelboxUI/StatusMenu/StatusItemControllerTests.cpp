@@ -204,6 +204,10 @@ TEST_F(StatusItemTest, RowsAndTheirIndentation) {
       {Row::toggle({MenuAction::SetAudioInput{"mic"}}, "Mic", false), "Mic", 1, std::nullopt, false},
       {Row::toggle({MenuAction::SetIMEPrimary{"ko"}}, "2-Set", true), "2-Set", 0, std::nullopt, true},
       {Row::toggle({MenuAction::ToggleEngine{}}, "Switching", false), "Switching", 0, "keyboard", false},
+      // A toggle row of the options brings its own symbol.
+      {Row::toggle({MenuAction::ToggleOption{"cat"}}, "Desktop Cat", true, "pawprint.fill"), "Desktop Cat", 0,
+       "pawprint.fill", true},
+      {Row::toggle({MenuAction::ToggleOption{"bare"}}, "Bare", false), "Bare", 0, std::nullopt, false},
       {Row::plainAction({MenuAction::OpenSettings{}}, "Settings…"), "Settings…", 0, "gearshape", false},
   };
   for (const auto& c : cases) {
