@@ -2,9 +2,9 @@
 // Battery monitoring: the battery settings, the daily health history in
 // "battery-history.json", and one BatteryMonitor over the live battery and
 // health sources that reads every 300 s on its own queue and shows its
-// notices in the app's notice panel. The monitor starts last of the
-// features that need the rules; at quit a history write that failed tries
-// once more.
+// notices in the app's notice panel. The monitor starts with what
+// has no order of its own; at quit a history write that failed tries once
+// more.
 
 #include <memory>
 
@@ -32,7 +32,7 @@ class BatteryFeature final : public AppFeature {
   ~BatteryFeature() override;
 
   std::string_view name() const override { return "battery"; }
-  Steps steps() const override { return {.start = StartStep::battery, .flush = QuitStep::pendingSaves}; }
+  Steps steps() const override { return {.start = StartStep::anyOrder, .flush = QuitStep::pendingSaves}; }
   PaneTable panes(const PaneParts& /*parts*/) const override { return {pane(monitor_)}; }
   void start() override;
   void flush() override;

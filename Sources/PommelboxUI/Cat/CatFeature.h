@@ -3,8 +3,8 @@
 // the drawn cat), one CatController and the CatCoordinator that ties it to
 // the tool features and to the label of the selected input source, which
 // it follows from the switching model. Its settings back the status menu's
-// cat row. The cat starts after the input method and before the drawer; at
-// quit it stops right after the update timer, saving its place.
+// cat row. The cat has no order of its own in the start and the quit; at
+// quit it stops, saving its place.
 
 #include <memory>
 
@@ -32,7 +32,7 @@ class CatFeature final : public AppFeature {
   ~CatFeature() override;
 
   std::string_view name() const override { return "cat"; }
-  Steps steps() const override { return {.start = StartStep::cat, .stop = QuitStep::cat}; }
+  Steps steps() const override { return {.start = StartStep::anyOrder, .stop = QuitStep::anyOrder}; }
   PaneTable panes(const PaneParts& /*parts*/) const override { return {pane(coordinator_)}; }
   void start() override;
   void stop() override;

@@ -57,7 +57,7 @@ class DrawerFeature final : public AppFeature {
   ~DrawerFeature() override;
 
   std::string_view name() const override { return "drawer"; }
-  Steps steps() const override { return {.start = StartStep::drawer, .stop = QuitStep::drawer}; }
+  Steps steps() const override { return {.start = StartStep::anyOrder, .stop = QuitStep::drawer}; }
   PaneTable panes(const PaneParts& parts) const override;
   void start() override;
   void stop() override;

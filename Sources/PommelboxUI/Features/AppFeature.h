@@ -13,14 +13,15 @@
 // A module takes part in a phase by naming its step there in steps(); one
 // that names none sits the phase out. Calls at the same step go in build
 // order, and a module's flush() before its stop(). A phase orders its steps
-// by the enumeration below, so a module that needs a place of its own in a
-// phase adds its step there; the delegate's loops stay as they are.
+// by the enumeration below: a module with no order of its own in a phase
+// takes its anyOrder step, and one that needs a place of its own adds its
+// step there; the delegate's loops stay as they are.
 //
 //   class BackupFeature final : public AppFeature {
 //    public:
 //     std::string_view name() const override { return "backup"; }
-//     Steps steps() const override { return {.start = StartStep::backup, .stop = QuitStep::backup}; }
-//     PaneTable panes(const PaneParts&) const override { return {BackupFeature::pane(controller_)}; }
+//     Steps steps() const override { return {.start = StartStep::anyOrder, .stop = QuitStep::anyOrder}; }
+//     PaneTable panes(const PaneParts&) const override { return {{backupPane, makePane(controller_)}}; }
 //     void start() override { controller_->start(); }
 //     void stop() override { controller_->stop(); }
 //    private:
@@ -36,8 +37,10 @@
 // is asked first.
 //
 // Its share of the status menu (MenuPart.h) a module adds to the status
-// menu's model as its create() makes it (FeatureServices.h); a new row
-// adds what it shows to MenuState.h and what it asks for to MenuAction.h.
+// menu's model as its create() makes it (FeatureServices.h): a switch of
+// its own as a toggle row of the options section, which the part carries
+// with its title, symbol and rank; a section of its own adds what it shows
+// to MenuState.h and what it asks for to MenuAction.h.
 // What a module follows of another module's objects it subscribes to,
 // holding the tokens. A constructor builds and reads; whatever runs,
 // watches, writes or asks the system waits for start().
@@ -68,40 +71,38 @@ enum class StartStep : std::uint8_t {
   toolFeatures,       // the Finder menu file written and followed; the power watcher and the tools started
   search,             // refreshed; then follows its settings and saves its snapshot every 600 s
   notes,              // the clipboard watcher refreshed; then follows the notes settings
-  windowsKeys,        //
-  typoCorrection,     //
-  inputMethod,        //
-  cat,                //
-  drawer,             //
-  battery,            //
-  windows,            // the login item read; Input Monitoring asked when due; which window opens; What's New
+  // The keyboard's taps go in at the head of the session's taps, so a tap
+  // made later sees a key earlier.
+  windowsKeys,     // its tap, once the rules' trigger keys are reserved
+  typoCorrection,  // its tap, which sees a key before the Windows keys' tap
+  inputMethod,     // after the taps: its first refresh may wait for the input method's answer
+  anyOrder,        // what has no order of its own, once the rules are loaded, in build order
+  windows,         // the login item read; Input Monitoring asked when due; which window opens; What's New
 };
 
 // The permission retry every 2 s, in this order, so that a permission
 // granted in System Settings takes effect without a restart.
 enum class RetryStep : std::uint8_t {
-  search,          // only while it waits for Full Disk Access
-  inputMethod,     // its status, not deep
-  engine,          // the switching model's start of an enabled engine a permission held back
-  toolFeatures,    //
-  windowsKeys,     //
-  typoCorrection,  //
-  mouseButtons,    // only while it needs Accessibility
+  search,       // only while it waits for Full Disk Access
+  inputMethod,  // its status, not deep
+  engine,       // the switching model's start of an enabled engine a permission held back
+  anyOrder,     // what has no order of its own, after the engine's taps, in build order
 };
 
 // Terminating, in this order, once the delegate's permission retry has
 // stopped.
 enum class QuitStep : std::uint8_t {
-  updateTimer,        // no update check starts while the app ends
-  cat,                //
-  drawer,             //
-  searchFileEvents,   //
-  pendingSaves,       // memos waiting for their save; every store with changes not yet saved tries once more
-  clipboard,          // the watcher stops, then the history store is flushed
-  toolFeatures,       // their teardowns, in the order they were registered
-  windowsKeysTap,     //
-  typoCorrectionTap,  //
-  engine,             //
+  updateTimer,       // no update check starts while the app ends
+  anyOrder,          // what has no order of its own, in build order, once no update check can start
+  drawer,            // its hot key gone and its panel hidden while the search it shows still stands
+  searchFileEvents,  // once nothing shows the search any more
+  pendingSaves,      // memos waiting for their save; every store with changes not yet saved tries once more
+  clipboard,         // the watcher stops, then the history store is flushed
+  toolFeatures,      // their teardowns, in the order they were registered
+  // The keyboard's taps go last, so that keys behave as set until the end.
+  windowsKeysTap,     // the taps in the order they were made: the Windows keys',
+  typoCorrectionTap,  // then typo correction's
+  engine,             // last of all: sources switch while everything else ends
 };
 
 class AppFeature {

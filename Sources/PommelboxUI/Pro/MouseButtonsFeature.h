@@ -19,7 +19,7 @@ class MouseButtonsFeature final : public AppFeature {
   ~MouseButtonsFeature() override;
 
   std::string_view name() const override { return "mouseButtons"; }
-  Steps steps() const override { return {.retry = RetryStep::mouseButtons}; }
+  Steps steps() const override { return {.retry = RetryStep::anyOrder}; }
   void addPaneParts(PaneParts& parts) const override { addPaneParts(parts, setting_); }
   void retryIfPermitted() override;
 

@@ -69,7 +69,7 @@ class ToolFeatures final : public AppFeature {
 
   std::string_view name() const override { return "toolFeatures"; }
   Steps steps() const override {
-    return {.start = StartStep::toolFeatures, .retry = RetryStep::toolFeatures, .stop = QuitStep::toolFeatures};
+    return {.start = StartStep::toolFeatures, .retry = RetryStep::anyOrder, .stop = QuitStep::toolFeatures};
   }
   void addPaneParts(PaneParts& parts) const override { addPaneParts(parts, controller_); }
   PaneTable panes(const PaneParts& parts) const override;

@@ -27,8 +27,7 @@ class TypoCorrectionFeature final : public AppFeature {
 
   std::string_view name() const override { return "typoCorrection"; }
   Steps steps() const override {
-    return {
-        .start = StartStep::typoCorrection, .retry = RetryStep::typoCorrection, .stop = QuitStep::typoCorrectionTap};
+    return {.start = StartStep::typoCorrection, .retry = RetryStep::anyOrder, .stop = QuitStep::typoCorrectionTap};
   }
   void addPaneParts(PaneParts& parts) const override;
   // The application in front, reported at once, then the controller.

@@ -33,7 +33,7 @@ class WindowsKeysFeature final : public AppFeature {
 
   std::string_view name() const override { return "windowsKeys"; }
   Steps steps() const override {
-    return {.start = StartStep::windowsKeys, .retry = RetryStep::windowsKeys, .stop = QuitStep::windowsKeysTap};
+    return {.start = StartStep::windowsKeys, .retry = RetryStep::anyOrder, .stop = QuitStep::windowsKeysTap};
   }
   void addPaneParts(PaneParts& parts) const override { addPaneParts(parts, controller_); }
   void retryIfPermitted() override;

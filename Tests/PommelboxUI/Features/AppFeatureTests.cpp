@@ -48,7 +48,9 @@ TEST(AppFeature, EachPhaseGoesByItsOwnStepsThenByBuildOrder) {
           "search", AppFeature::Steps{StartStep::search, RetryStep::search, std::nullopt, QuitStep::searchFileEvents},
           calls),
       std::make_shared<NotingFeature>(
-          "cat", AppFeature::Steps{.start = StartStep::cat, .flush = QuitStep::cat, .stop = QuitStep::cat}, calls),
+          "cat",
+          AppFeature::Steps{.start = StartStep::anyOrder, .flush = QuitStep::anyOrder, .stop = QuitStep::anyOrder},
+          calls),
   };
   const struct {
     void (*phase)(const AppFeatureList&, const AroundPhase&);
