@@ -6,12 +6,8 @@
 //
 // Each module is made by its create() over `services` and the modules
 // built before it (FeatureServices.h), and joins the services' list, the
-// one list of the app's modules:
-//
-//   engine, diagnostics, tool features, cat, Windows keys, typo correction,
-//   input method, search, notes, drawer, function keys, battery, audio,
-//   connection history, device profiles, mouse buttons, updates, windows
-//   (the settings window lists every module's panes).
+// one list of the app's modules, in the order of FeatureList.cpp; the
+// windows come last, as the settings window lists every module's panes.
 //
 // Main thread only.
 
