@@ -99,7 +99,8 @@ class DrawerFeature final : public AppFeature {
   std::shared_ptr<PointerWatcher> pointer_;
   std::shared_ptr<HotKeyCenter> hotKeys_;
   std::shared_ptr<DrawerCoordinator> coordinator_;
-  // Last, so that they go first: their jobs hold the models weakly.
+  // After the models, so that they go before them: each waits for the jobs
+  // submitted to it, which find the models they hold weakly still there.
   std::unique_ptr<platform::DispatchQueue> recentQueue_;
   std::unique_ptr<platform::DispatchQueue> queryQueue_;
   std::shared_ptr<platform::EventMonitors> monitors_;

@@ -3,9 +3,10 @@
 // watcher of the pasteboard, the favourites and the view model), the memos
 // (store and view model) and the notes settings. It starts after the
 // switching model: the watcher refreshes, then follows the settings, which
-// also set the history's limits. At quit the memos waiting for their debounced save are
-// written, every store whose last save failed tries once more, the watcher
-// stops and the history is flushed last, so that nothing copied is left out.
+// also set the history's limits (NotesChoices::apply). At quit the memos
+// waiting for their debounced save are written, every store whose last save
+// failed tries once more, the watcher stops and the history is flushed
+// last, so that nothing copied is left out.
 
 #include <memory>
 
