@@ -584,7 +584,9 @@ TEST_F(AppDelegateTest, TerminatingAfterAnEarlyExitStopsNothing) {
   controlOf(*services.workspace()).launch({.bundleIdentifier = "net.pommelfield.pommelbox"});
   launch({.bundleIdentifier = "net.pommelfield.pommelbox"});
   EXPECT_TRUE(app().isTerminated());
-  EXPECT_NO_FATAL_FAILURE(delegate->applicationWillTerminate());
+  delegate->applicationWillTerminate();
+  EXPECT_TRUE(delegate->features().empty()) << "nothing built, nothing to stop";
+  EXPECT_TRUE(controlOf(*services.eventSystem()).taps().empty());
 }
 
 // The tool features through the launch: their hot keys only once started,
