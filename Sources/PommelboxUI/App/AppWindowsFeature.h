@@ -96,6 +96,7 @@ class AppWindowsFeature final : public AppFeature {
   static PaneTable panes(std::shared_ptr<SwitchingModel> switching, std::shared_ptr<ShellPreferences> shell,
                          std::string version, const PaneParts& parts, PaneActions actions);
 
+ private:
   // What the status menu's rows that leave the menu do: the settings window
   // where it was, the settings window at the diagnostics, the feedback page
   // and quitting. A row left empty does nothing.
@@ -116,8 +117,6 @@ class AppWindowsFeature final : public AppFeature {
   // do not. For as long as the token lives.
   static platform::Subscription completeOnboardingForLoadedRules(SwitchingModel& switching,
                                                                  std::shared_ptr<ShellPreferences> shell);
-
- private:
   // The shell's preferences, the settings and onboarding window controllers
   // (no window yet), its share of the status menu, then the status item.
   explicit AppWindowsFeature(const FeatureServices& services);

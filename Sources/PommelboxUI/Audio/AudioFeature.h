@@ -53,8 +53,6 @@ class AudioFeature final : public AppFeature {
   const std::shared_ptr<AudioProfileController>& profiles() const { return profiles_; }
   const std::shared_ptr<AudioShortcutController>& shortcut() const { return shortcut_; }
 
-  // The status menu's output and input rows over `devices`.
-  static MenuPart menuPart(std::shared_ptr<AudioDeviceService> devices);
   // The Audio pane over `profiles`.
   static PaneRegistration pane(std::shared_ptr<AudioProfileController> profiles);
   // The Keyboard pane's hot-key card over `shortcut`: a recorded key is
@@ -65,6 +63,8 @@ class AudioFeature final : public AppFeature {
                            std::function<bool(const ShortcutKey&)> systemConflict);
 
  private:
+  // The status menu's output and input rows over `devices`.
+  static MenuPart menuPart(std::shared_ptr<AudioDeviceService> devices);
   explicit AudioFeature(const FeatureServices& services);
 
   std::shared_ptr<AudioProfileController> profiles_;

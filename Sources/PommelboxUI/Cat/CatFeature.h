@@ -40,13 +40,13 @@ class CatFeature final : public AppFeature {
   const std::shared_ptr<CatController>& controller() const { return controller_; }
   const std::shared_ptr<CatCoordinator>& coordinator() const { return coordinator_; }
 
-  // The menu's cat row: ticked while the cat is shown, and showing or
-  // hiding it.
-  static MenuPart menuPart(std::shared_ptr<CatCoordinator> cat);
   // The Cat pane over `cat`.
   static PaneRegistration pane(std::shared_ptr<CatCoordinator> cat);
 
  private:
+  // The menu's cat row: ticked while the cat is shown, and showing or
+  // hiding it.
+  static MenuPart menuPart(std::shared_ptr<CatCoordinator> cat);
   explicit CatFeature(const FeatureServices& services);
 
   std::shared_ptr<CatController> controller_;

@@ -32,11 +32,11 @@ class DiagnosticsFeature final : public AppFeature {
 
   // The Diagnostics pane over `model`.
   static PaneRegistration pane(std::shared_ptr<DiagnosticsModel> model);
+
+ private:
   // What the settings window asks of `model`: to follow it, to start
   // recording when shown at the pane, and to stop recording as it closes.
   static void addPaneParts(PaneParts& parts, std::shared_ptr<DiagnosticsModel> model);
-
- private:
   explicit DiagnosticsFeature(const FeatureServices& services);
 
   std::shared_ptr<DiagnosticsModel> model_;

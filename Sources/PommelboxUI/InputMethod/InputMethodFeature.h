@@ -40,15 +40,15 @@ class InputMethodFeature final : public AppFeature {
 
   const std::shared_ptr<InputMethodController>& controller() const { return controller_; }
 
-  // The status menu's section of `controller` and its rows; it observes it.
-  static MenuPart menuPart(std::shared_ptr<InputMethodControlling> controller);
-  // The label and badge of its source, as `controller` gives them.
-  static SwitchingModel::OwnSourceLabels sourceLabels(std::shared_ptr<InputMethodControlling> controller);
   // The Switching pane's input-method card and the onboarding's set-up
   // step over `controller`, and the settings window's following of it.
   static void addPaneParts(PaneParts& parts, std::shared_ptr<InputMethodControlling> controller);
 
  private:
+  // The status menu's section of `controller` and its rows; it observes it.
+  static MenuPart menuPart(std::shared_ptr<InputMethodControlling> controller);
+  // The label and badge of its source, as `controller` gives them.
+  static SwitchingModel::OwnSourceLabels sourceLabels(std::shared_ptr<InputMethodControlling> controller);
   explicit InputMethodFeature(const FeatureServices& services);
   // The controller over the carried copy, the user's Input Methods folder
   // and the distributed notifications.

@@ -29,12 +29,11 @@ class FunctionKeysFeature final : public AppFeature {
 
   const std::shared_ptr<FunctionKeysSetting>& setting() const { return setting_; }
 
+ private:
   // The status menu's row of `functionKeys`.
   static MenuPart menuPart(std::shared_ptr<FunctionKeysControlling> functionKeys);
   // The Keyboard pane's function-key card, over `setting`.
   static void addPaneParts(PaneParts& parts, std::shared_ptr<FunctionKeysSetting> setting);
-
- private:
   explicit FunctionKeysFeature(const FeatureServices& services);
 
   std::shared_ptr<FunctionKeysSetting> setting_;

@@ -82,6 +82,7 @@ class ToolFeatures final : public AppFeature {
   std::shared_ptr<FinderRequestHandling> finderRequests() const;
   const std::shared_ptr<FocusOverlayController>& focusOverlay() const { return focusOverlay_; }
 
+ private:
   // The status menu's tools section of `pro` and its rows, and the menu
   // bar's indicators; it observes `pro`.
   static MenuPart menuPart(std::shared_ptr<ProController> pro);
@@ -91,8 +92,6 @@ class ToolFeatures final : public AppFeature {
   // each filled in by `parts`; the shortcut recorders use `monitors`.
   static PaneTable panes(std::shared_ptr<ProController> pro, std::shared_ptr<platform::EventMonitors> monitors,
                          PrivacyPanes privacy, const PaneParts& parts);
-
- private:
   explicit ToolFeatures(const FeatureServices& services);
 
   std::shared_ptr<FocusOverlayController> focusOverlay_;

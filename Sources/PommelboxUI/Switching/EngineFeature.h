@@ -67,15 +67,15 @@ class EngineFeature final : public AppFeature {
   // else the rule store's default location in `applicationSupport`.
   static std::string configPath(const std::optional<std::string>& configOverride,
                                 const std::string& applicationSupport);
+  // The Switching pane over `switching`, filled in by `parts`.
+  static PaneRegistration pane(std::shared_ptr<SwitchingModel> switching, PrivacyPanes privacy, const PaneParts& parts);
+
+ private:
   // The status menu's engine switch, status line, current input and rule
   // lines, and the menu bar's status and source, over `switching`.
   static MenuPart menuPart(std::shared_ptr<SwitchingModel> switching);
   // What the settings window asks of `switching`.
   static void addPaneParts(PaneParts& parts, std::shared_ptr<SwitchingModel> switching);
-  // The Switching pane over `switching`, filled in by `parts`.
-  static PaneRegistration pane(std::shared_ptr<SwitchingModel> switching, PrivacyPanes privacy, const PaneParts& parts);
-
- private:
   // Builds the engine and the model, unstarted.
   explicit EngineFeature(const FeatureServices& services);
 

@@ -38,14 +38,14 @@ class TypoCorrectionFeature final : public AppFeature {
 
   const std::shared_ptr<TypoCorrectionController>& controller() const { return controller_; }
 
-  // The status menu's share of `controller`: no row, but the status item
-  // refreshes at its changes.
-  static MenuPart menuPart(std::shared_ptr<TypoCorrectionControlling> controller);
   // The Switching pane's typo-correction card over `controller`, and the
   // settings window's following of it.
   static void addPaneParts(PaneParts& parts, std::shared_ptr<TypoCorrectionControlling> controller);
 
  private:
+  // The status menu's share of `controller`: no row, but the status item
+  // refreshes at its changes.
+  static MenuPart menuPart(std::shared_ptr<TypoCorrectionControlling> controller);
   explicit TypoCorrectionFeature(const FeatureServices& services);
 
   std::shared_ptr<TypoCorrectionController> controller_;

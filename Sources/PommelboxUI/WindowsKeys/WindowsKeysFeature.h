@@ -44,17 +44,17 @@ class WindowsKeysFeature final : public AppFeature {
 
   const std::shared_ptr<WindowsKeysController>& controller() const { return controller_; }
 
+  // The Keyboard pane's Windows-keys and remap cards over `controller`, and
+  // the settings window's following of it.
+  static void addPaneParts(PaneParts& parts, std::shared_ptr<WindowsKeysController> controller);
+
+ private:
   // The status menu's row of `windowsKeys`, which observes it.
   static MenuPart menuPart(std::shared_ptr<WindowsKeysControlling> windowsKeys);
   // `windowsKeys` told the rules of `switching` each time they are set,
   // synchronously, for as long as the token lives.
   static platform::Subscription followRules(SwitchingModel& switching,
                                             std::shared_ptr<WindowsKeysControlling> windowsKeys);
-  // The Keyboard pane's Windows-keys and remap cards over `controller`, and
-  // the settings window's following of it.
-  static void addPaneParts(PaneParts& parts, std::shared_ptr<WindowsKeysController> controller);
-
- private:
   explicit WindowsKeysFeature(const FeatureServices& services);
 
   std::shared_ptr<WindowsKeysController> controller_;

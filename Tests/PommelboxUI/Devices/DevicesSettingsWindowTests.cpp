@@ -45,10 +45,9 @@ class Keyboards final : public InputDeviceWatching {
 
 class AudioDevicesTabsTest : public AppModelsTest, protected audio_test::AudioMachine {
  protected:
-  // The window over `panes` and the models' own.
+  // The window over `panes` and the modules' own.
   void open(SettingsPane pane, PaneTable panes) {
     started();
-    std::ranges::move(modelPanes(), std::back_inserter(panes));
     settingsWindow.open(settingsDependencies(std::move(panes)), pane);
   }
   platform::views::ViewHost& content() { return settingsWindow.content(); }

@@ -159,12 +159,15 @@ TEST_F(StatusMenuModelTest, AnActionClaimedTwiceIsAFaultOfTheAssembly) {
 
 TEST_F(StatusMenuModelTest, AnActionNoPartClaimsIsLoggedOnceAndDropped) {
   testing_support::CapturedLog log("statusMenu");
-  model->add({.actions = MenuActions().on<MenuAction::Quit>(
+  model->add({.fill = [](MenuState& s) { s.engineEnabled = true; },
+              .actions = MenuActions().on<MenuAction::Quit>(
                   [this](const MenuAction::Quit&) { performed.push_back("quit"); })});
+  const MenuState before = model->menuState();
   for (int i = 0; i < 3; ++i) model->perform({MenuAction::ToggleOption{"cat"}});
   model->perform({MenuAction::ToggleOption{"dog"}});
   model->perform({MenuAction::OpenFeedback{}});
   EXPECT_TRUE(performed.empty());
+  EXPECT_EQ(model->menuState(), before) << "a feature the app lacks shows nothing and changes nothing";
   ASSERT_EQ(log.records().size(), 3u) << log.text();
   EXPECT_EQ(log.records()[0].level, platform::LogLevel::fault);
   EXPECT_EQ(log.count("no part of the status menu carries out its action toggleOption cat"), 1u) << log.text();

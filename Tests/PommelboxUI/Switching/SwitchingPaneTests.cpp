@@ -22,6 +22,7 @@
 #include "PommelboxCore/Typo/TypoCorrector.h"
 #include "PommelboxCore/Typo/TypoReplacing.h"
 #include "PommelboxUI/App/AppModelsFixture.h"
+#include "PommelboxUI/Diagnostics/DiagnosticsFeature.h"
 #include "PommelboxUI/InputMethod/InputMethodFeature.h"
 #include "PommelboxUI/InputMethod/InputMethodSection.h"
 #include "PommelboxUI/L10n/L10n.h"
