@@ -6,23 +6,18 @@
 #include <string>
 #include <vector>
 
-#include "Platform/Foundation/Clock.h"
-#include "Platform/Services/PlatformServices.h"
 #include "Platform/Views/Symbols.h"
 #include "Platform/Views/ViewHost.h"
 #include "PommelboxUI/App/AppWindowsFeature.h"
 #include "PommelboxUI/App/FeatureList.h"
 #include "PommelboxUI/Battery/BatteryFeature.h"
 #include "PommelboxUI/Cat/CatFeature.h"
-#include "PommelboxUI/Features/FeatureServices.h"
+#include "PommelboxUI/Features/FeatureMachine.h"
 #include "PommelboxUI/Features/PaneRegistration.h"
 #include "PommelboxUI/L10n/L10nControl.h"
 #include "PommelboxUI/L10n/L10nFixture.h"
 #include "PommelboxUI/Settings/SettingsView.h"
-#include "PommelboxUI/StatusMenu/StatusMenuModel.h"
-#include "Support/ScopedEnvironment.h"
 #include "Support/SymbolInk.h"
-#include "Support/TempDir.h"
 
 namespace pommelbox::settings_pane_tests {
 namespace {
@@ -33,18 +28,11 @@ using L10n::Key;
 class RegisteredPanes : public ::testing::Test {
  protected:
   RegisteredPanes() {
-    os.bindMainThread();
-    addFeatures(services);
-    panes = panesOf(services.features(), panePartsOf(services.features()));
+    addFeatures(machine.services);
+    panes = panesOf(machine.services.features(), panePartsOf(machine.services.features()));
   }
 
-  testing_support::TempDir resources;
-  testing_support::ScopedEnvironment resourcesHere{"POMMELBOX_RESOURCES", resources.path().c_str()};
-  testing_support::TempHome home;
-  platform::ManualClock clock{5000};
-  platform::PlatformServices os{{.clock = &clock, .ephemeralDefaults = true}};
-  LaunchOptions launch;
-  FeatureServices services{os, launch, StatusMenuModel::create(), [] {}};
+  testing_support::FeatureMachine machine;
   PaneTable panes;
 };
 
