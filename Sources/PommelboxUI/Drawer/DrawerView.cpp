@@ -155,7 +155,8 @@ View DrawerView::tabBar() {
 View DrawerView::searchField() {
   const std::shared_ptr<SearchViewModel> search = content_.search;
   std::vector<View> row{
-      Image("magnifyingglass"_symbol).foreground(Color::secondaryLabel),
+      // The field's placeholder says what it searches.
+      Image("magnifyingglass"_symbol).foreground(Color::secondaryLabel).accessibilityHidden(),
       noFocusRing(TextField(placeholder(),
                             Binding<std::string>([search] { return search->query(); },
                                                  [search](std::string text) { search->setQuery(std::move(text)); }))
@@ -167,6 +168,7 @@ View DrawerView::searchField() {
     row.push_back(
         Button(Image("xmark.circle.fill"_symbol).foreground(Color::secondaryLabel), [search] { search->clear(); })
             .buttonStyle(PlainButtonStyle{})
+            .accessibilityLabel(L10n::t(Key::drawerSearchClear))
             .accessibilityIdentifier(clearButtonIdentifier));
   }
   return HStack(VAlign::center, 6, std::move(row))

@@ -564,6 +564,8 @@ POMMELBOX_L10N_KEY(drawerTabClipboard)
 POMMELBOX_L10N_KEY(drawerTabMemos)
 POMMELBOX_L10N_KEY(clipboardSearchPlaceholder)
 POMMELBOX_L10N_KEY(memoSearchPlaceholder)
+// What assistive technologies say of the search field's clear button.
+POMMELBOX_L10N_KEY(drawerSearchClear)
 POMMELBOX_L10N_KEY(clipboardOffNote)
 POMMELBOX_L10N_KEY(clipboardEmpty)
 POMMELBOX_L10N_KEY(clipboardCopied)

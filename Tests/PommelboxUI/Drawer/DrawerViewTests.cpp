@@ -173,6 +173,29 @@ TEST_F(DrawerViewTest, TheFieldIsTheQueryTheClearButtonEmptiesItAndBlanksFilterN
   EXPECT_EQ(h->focusedNode()->identifier, DrawerView::searchFieldIdentifier);
 }
 
+// The magnifier beside the field only draws the eye; the clear button,
+// a symbol alone, says what it does in the user's language.
+TEST_F(DrawerViewTest, TheSearchRowReadsAsItsFieldAndAClearButtonWithWords) {
+  for (const DrawerTab tab : allDrawerTabs()) {
+    models.tabs->select(tab);
+    models.search->setQuery("report");
+    settle();
+    auto h = host(models.content());
+    for (const L10nLanguage language : allL10nLanguages) {
+      L10n::Override texts(language);
+      h->rebuild();
+      SCOPED_TRACE(std::string(toRaw(tab)) + " (" + std::string(toRaw(language)) + ")");
+      const auto magnifier = h->find(By::text("magnifyingglass").withRole(Role::image));
+      ASSERT_TRUE(magnifier);
+      EXPECT_TRUE(magnifier->isAccessibilityHidden);
+      const auto clear = h->find(By::identifier(DrawerView::clearButtonIdentifier));
+      ASSERT_TRUE(clear);
+      EXPECT_EQ(clear->accessibilityLabel, L10n::t(Key::drawerSearchClear));
+      EXPECT_FALSE(L10n::t(Key::drawerSearchClear).empty());
+    }
+  }
+}
+
 TEST_F(DrawerViewTest, AClickAnywhereAlongTheSearchFieldFocusesIt) {
   auto h = host(contentWith(models.search, DrawerTab::files));
   for (const char* query : {"", "report"}) {
