@@ -48,9 +48,10 @@ std::string abbreviatingHome(const std::string& path, const std::string& home) {
   return path;
 }
 
+// The name beside it says what the file is.
 View fileIcon(const DrawerViewContext& context, const std::string& path) {
   const SymbolName symbol = context.workspace ? context.workspace->icon(path) : "doc"_symbol;
-  return Image(symbol).font(Font::system(20)).foreground(Color::secondaryLabel).frame(24, 24);
+  return Image(symbol).font(Font::system(20)).foreground(Color::secondaryLabel).frame(24, 24).accessibilityHidden();
 }
 
 // One row of either list: the icon, the name on one line, a second line.

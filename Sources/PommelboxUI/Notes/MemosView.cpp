@@ -8,6 +8,7 @@
 #include "Platform/Views/Views.h"
 #include "PommelboxUI/L10n/L10n.h"
 #include "PommelboxUI/Notes/MemosViewModel.h"
+#include "PommelboxUI/Style/Rows.h"
 
 namespace pommelbox {
 
@@ -66,7 +67,8 @@ View MemosView::row(const Memo& memo, bool selected) {
                 {
                     Image(memo.pinned ? "pin.fill"_symbol : "note.text"_symbol)
                         .foreground(memo.pinned ? Color::accentColor : Color::secondaryLabel)
-                        .frame({.width = 18}),
+                        .frame({.width = 18})
+                        .accessibilityHidden(),
                     Text(title.empty() ? L10n::t(Key::memoUntitled) : title).lineLimit(1),
                     Spacer(),
                     Text(when).font(TextStyle::caption).foreground(Color::secondaryLabel),
@@ -91,7 +93,9 @@ View MemosView::row(const Memo& memo, bool selected) {
                    invalidate();
                  }),
       })
-      .accessibilityIdentifier(rowIdentifier(memo));
+      .accessibilityIdentifier(rowIdentifier(memo))
+      // The pin is the only sign of a pinned memo.
+      .modifier(StateInWords{.pinned = memo.pinned});
 }
 
 View MemosView::editor() {

@@ -20,6 +20,7 @@
 #include "PommelboxUI/L10n/L10nControl.h"
 #include "PommelboxUI/Notes/MemosView.h"
 #include "PommelboxUI/PaneShots.h"
+#include "Support/ImageAccessibility.h"
 
 namespace pommelbox {
 namespace {
@@ -263,6 +264,21 @@ TEST_F(DrawerViewTest, RecentFilesAndTheirNotice) {
   ASSERT_TRUE(h2->tap(By::text(L10n::t(Key::drawerOpenPrivacy))));
   EXPECT_EQ(controlOf(*services.workspace()).openedURLs().back(),
             "x-apple.systempreferences:com.apple.preference.security?Privacy_FilesAndFolders");
+}
+
+// A file's icon only draws the eye: its name beside it says what it is,
+// in the recent list and among the results.
+TEST_F(DrawerViewTest, FileRowsReadAsTheirNames) {
+  models.tabs->select(DrawerTab::files);
+  models.files->refresh();
+  auto h = host(models.content());
+  for (const char* query : {"", "report"}) {
+    models.search->setQuery(query);
+    settle();
+    SCOPED_TRACE(query);
+    EXPECT_GE(h->findAll(By::role(Role::image)).size(), 3u) << "a file's icon per row";
+    for (const std::string& fault : layout_checks::unlabelledImages(*h)) ADD_FAILURE() << fault;
+  }
 }
 
 TEST_F(DrawerViewTest, ResultsSelectOnAClickOpenOnADoubleClickAndShowTheirFolder) {

@@ -181,6 +181,26 @@ TEST_F(MemosViewTest, TheListFollowsTheFilterAndTheDeleteAsksFirst) {
   EXPECT_TRUE(store->memo(shopping.id));
 }
 
+// The rows' symbols only draw the eye, but the pin is the one sign of a
+// pinned memo: its row says so in words, in the user's language.
+TEST_F(MemosViewTest, RowsReadAsTheirTitlesAndAPinnedOneSaysSo) {
+  const Memo pinned = add("Shopping");
+  const Memo loose = add("Meeting");
+  model->togglePin(pinned);
+  for (const L10nLanguage language : allL10nLanguages) {
+    L10n::Override texts(language);
+    host.rebuild();
+    SCOPED_TRACE(toRaw(language));
+    for (const char* symbol : {"pin.fill", "note.text"}) {
+      const auto image = host.find(By::text(symbol).withRole(Role::image));
+      ASSERT_TRUE(image) << symbol;
+      EXPECT_TRUE(image->isAccessibilityHidden) << symbol;
+    }
+    EXPECT_EQ(host.find(By::identifier(MemosView::rowIdentifier(pinned)))->accessibilityValue, L10n::t(Key::pinned));
+    EXPECT_EQ(host.find(By::identifier(MemosView::rowIdentifier(loose)))->accessibilityValue, std::nullopt);
+  }
+}
+
 TEST_F(MemosViewTest, AClickAnywhereInTheEditorsBoxFocusesTheEditor) {
   const Memo oneLine = add("groceries");
   const struct {
