@@ -26,7 +26,8 @@ std::string MemosView::rowIdentifier(const Memo& memo) { return "memo." + memo.i
 View MemosView::body() {
   const std::vector<Memo> shown = model_->visible(query_ ? query_() : std::string());
   std::vector<View> items;
-  items.push_back(HStack(VAlign::center, {Spacer(), Button(Label(L10n::t(Key::memoNew), "plus"_symbol),
+  // The whole label takes the click, the gap between symbol and words too.
+  items.push_back(HStack(VAlign::center, {Spacer(), Button(Label(L10n::t(Key::memoNew), "plus"_symbol).contentShape(),
                                                            [model = model_] {
                                                              model->select(std::nullopt);
                                                              model->setFocusToken(model->focusToken() + 1);

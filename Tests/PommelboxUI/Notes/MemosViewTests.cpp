@@ -82,6 +82,28 @@ TEST_F(MemosViewTest, TheNewMemoButtonFocusesTheEditorAndTheFirstKeyMakesTheMemo
   EXPECT_TRUE(host.find(By::text("Hi")));
 }
 
+// The new-memo button answers everywhere it shows: its plus, its words and
+// the gap between them, in either language's width.
+TEST_F(MemosViewTest, TheNewMemoButtonTakesAClickAnywhereOnIt) {
+  host.setSize({332, 380});
+  for (const L10nLanguage language : allL10nLanguages) {
+    L10n::Override texts(language);
+    host.rebuild();
+    SCOPED_TRACE(toRaw(language));
+    const auto button = host.find(By::text(L10n::t(Key::memoNew)).withRole(Role::button));
+    const auto plus = host.find(By::text("plus").withRole(Role::image));
+    const auto words = host.find(By::text(L10n::t(Key::memoNew)).withRole(Role::text));
+    ASSERT_TRUE(button && plus && words);
+    ASSERT_LT(plus->frame.maxX(), words->frame.x) << "a gap between them";
+    const double y = button->frame.midY();
+    for (const double x : {plus->frame.midX(), (plus->frame.maxX() + words->frame.x) / 2, words->frame.midX()}) {
+      const std::int64_t token = model->focusToken();
+      EXPECT_TRUE(host.click({x, y})) << "at x " << x;
+      EXPECT_EQ(model->focusToken(), token + 1) << "at x " << x;
+    }
+  }
+}
+
 TEST_F(MemosViewTest, ACompositionSurvivesRendersAndItsTextIsReportedWhole) {
   ASSERT_TRUE(tapNewMemo());
   host.insertText("note ");
