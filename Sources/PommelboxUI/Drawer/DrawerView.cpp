@@ -15,6 +15,7 @@
 #include "PommelboxUI/Notes/MemosView.h"
 #include "PommelboxUI/Search/LiveFullDiskAccess.h"
 #include "PommelboxUI/Search/SearchViewModel.h"
+#include "PommelboxUI/Style/Rows.h"
 
 namespace pommelbox {
 
@@ -147,7 +148,9 @@ View DrawerView::tabBar() {
                                                  .fill(selected ? Color::accentColor.opacity(0.2) : Color::clear))
                                  .contentShape(),
                              [tabs = content_.tabs, tab] { tabs->select(tab); })
-                          .buttonStyle(PlainButtonStyle{}));
+                          .buttonStyle(PlainButtonStyle{})
+                          // Its colour and weight show the tab shown.
+                          .modifier(StateInWords{.selected = selected}));
   }
   buttons.push_back(Spacer());
   return HStack(VAlign::center, 4, std::move(buttons));
@@ -289,6 +292,7 @@ View DrawerView::searchResults(const std::shared_ptr<SearchViewModel>& search, c
                            Button(L10n::t(Key::searchResultReveal), act(&SearchViewModel::reveal)),
                            Button(L10n::t(Key::searchResultCopyPath), act(&SearchViewModel::copyPath)),
                        })
+                       .modifier(StateInWords{.selected = selected})
                        .id(index));
   }
   return ScrollView(VStack(HAlign::center, 2, std::move(rows))).scrolledTo(std::to_string(search->selection()));

@@ -244,7 +244,8 @@ POMMELBOX_L10N_KEY(proFeatureWindows)
 POMMELBOX_L10N_KEY(proFeatureWindowsDesc)
 
 // What assistive technologies say of a collapsible section of the tool panes, of the chosen one of a
-// set of choice rows (the drawer's triggers), and of a pinned memo or clipboard row.
+// set (the drawer's triggers and tabs, the onboarding's keys, a memo, clipboard or result row), and
+// of a pinned memo or clipboard row.
 POMMELBOX_L10N_KEY(expanded)
 POMMELBOX_L10N_KEY(collapsed)
 POMMELBOX_L10N_KEY(selected)

@@ -129,8 +129,8 @@ View entryRow(const RowContext& context, std::size_t entryIndex, std::size_t pos
                             }))
       .contextMenu(std::move(menu))
       .accessibilityIdentifier(ClipboardView::rowIdentifier(entry))
-      // The pin is the only sign of a pinned entry.
-      .modifier(StateInWords{.pinned = entry.pinned});
+      // The pin is the only sign of a pinned entry, the colour of the chosen one.
+      .modifier(StateInWords{.pinned = entry.pinned, .selected = selected});
 }
 
 View statusNote(ClipboardStatus status) {

@@ -95,8 +95,8 @@ View MemosView::row(const Memo& memo, bool selected) {
                  }),
       })
       .accessibilityIdentifier(rowIdentifier(memo))
-      // The pin is the only sign of a pinned memo.
-      .modifier(StateInWords{.pinned = memo.pinned});
+      // The pin is the only sign of a pinned memo, the colour of the one in the editor.
+      .modifier(StateInWords{.pinned = memo.pinned, .selected = selected});
 }
 
 View MemosView::editor() {

@@ -281,6 +281,43 @@ TEST_F(DrawerViewTest, FileRowsReadAsTheirNames) {
   }
 }
 
+// The tab shown and the chosen result differ from the others only by
+// colour and weight: they say so in words, in the user's language.
+TEST_F(DrawerViewTest, TheTabShownAndTheChosenResultSaySo) {
+  auto h = host(models.content());
+  for (const L10nLanguage language : allL10nLanguages) {
+    L10n::Override texts(language);
+    for (const DrawerTab shown : allDrawerTabs()) {
+      models.tabs->select(shown);
+      h->rebuild();
+      SCOPED_TRACE(std::string(toRaw(shown)) + " (" + std::string(toRaw(language)) + ")");
+      for (const DrawerTab tab : allDrawerTabs()) {
+        const auto button = h->find(By::text(DrawerView::title(tab)).withRole(Role::button));
+        ASSERT_TRUE(button);
+        EXPECT_EQ(button->accessibilityValue, tab == shown ? std::optional(L10n::t(Key::selected)) : std::nullopt);
+      }
+    }
+  }
+
+  models.tabs->select(DrawerTab::files);
+  models.search->setQuery("report");
+  settle();
+  ASSERT_EQ(models.search->results().size(), 2u);
+  const auto valueOf = [&](std::size_t result) {
+    for (const Node& row : h->findAll(By::role(Role::button)))
+      if (row.dragFiles == std::vector<std::string>{models.search->results()[result].path})
+        return row.accessibilityValue;
+    ADD_FAILURE() << "no row for result " << result;
+    return std::optional<std::string>();
+  };
+  for (const int chosen : {0, 1}) {
+    models.search->select(chosen);
+    h->rebuild();
+    EXPECT_EQ(valueOf(static_cast<std::size_t>(chosen)), L10n::t(Key::selected));
+    EXPECT_EQ(valueOf(static_cast<std::size_t>(1 - chosen)), std::nullopt);
+  }
+}
+
 TEST_F(DrawerViewTest, ResultsSelectOnAClickOpenOnADoubleClickAndShowTheirFolder) {
   models.tabs->select(DrawerTab::files);
   auto h = host(models.content());

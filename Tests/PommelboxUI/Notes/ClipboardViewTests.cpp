@@ -169,6 +169,7 @@ TEST_F(ClipboardViewTest, RowsReadAsTheirTextsAndAPinnedOneSaysSo) {
   const ClipboardEntry pinned = copied("keep me");
   const ClipboardEntry loose = copied("other");
   model->togglePin(pinned);
+  model->setSelection(-1);  // no row chosen
   favorites->add("pommelfield@example.com", "Work mail");
   for (const L10nLanguage language : allL10nLanguages) {
     L10n::Override texts(language);
@@ -181,6 +182,24 @@ TEST_F(ClipboardViewTest, RowsReadAsTheirTextsAndAPinnedOneSaysSo) {
     }
     EXPECT_EQ(host.find(row(pinned))->accessibilityValue, L10n::t(Key::pinned));
     EXPECT_EQ(host.find(row(loose))->accessibilityValue, std::nullopt);
+  }
+}
+
+// The chosen row differs from the others only by its colour: it says so
+// in words, as the keys or a click move the choice.
+TEST_F(ClipboardViewTest, TheChosenRowSaysSo) {
+  const ClipboardEntry first = copied("first");
+  const ClipboardEntry second = copied("second");
+  for (const L10nLanguage language : allL10nLanguages) {
+    L10n::Override texts(language);
+    SCOPED_TRACE(toRaw(language));
+    model->setSelection(0);  // the newest
+    host.rebuild();
+    EXPECT_EQ(host.find(row(second))->accessibilityValue, L10n::t(Key::selected));
+    EXPECT_EQ(host.find(row(first))->accessibilityValue, std::nullopt);
+    ASSERT_TRUE(host.tap(row(first)));
+    EXPECT_EQ(host.find(row(first))->accessibilityValue, L10n::t(Key::selected));
+    EXPECT_EQ(host.find(row(second))->accessibilityValue, std::nullopt);
   }
 }
 

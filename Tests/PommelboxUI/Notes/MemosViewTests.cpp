@@ -223,6 +223,30 @@ TEST_F(MemosViewTest, RowsReadAsTheirTitlesAndAPinnedOneSaysSo) {
   }
 }
 
+// The memo in the editor differs from the others only by its colour: it
+// says so in words, after its pin when it has one.
+TEST_F(MemosViewTest, TheMemoInTheEditorSaysSo) {
+  const Memo pinned = add("Shopping");
+  const Memo loose = add("Meeting");
+  model->togglePin(pinned);
+  const auto valueOf = [this](const Memo& memo) {
+    return host.find(By::identifier(MemosView::rowIdentifier(memo)))->accessibilityValue;
+  };
+  for (const L10nLanguage language : allL10nLanguages) {
+    L10n::Override texts(language);
+    SCOPED_TRACE(toRaw(language));
+    const std::string selected = L10n::t(Key::selected);
+    ASSERT_TRUE(tapRow(loose));
+    EXPECT_EQ(valueOf(loose), selected);
+    EXPECT_EQ(valueOf(pinned), L10n::t(Key::pinned));
+    ASSERT_TRUE(tapRow(pinned));
+    EXPECT_EQ(valueOf(loose), std::nullopt);
+    EXPECT_EQ(valueOf(pinned), L10n::t(Key::pinned) + ", " + selected);
+    ASSERT_TRUE(tapNewMemo());
+    EXPECT_EQ(valueOf(pinned), L10n::t(Key::pinned)) << "no memo in the editor";
+  }
+}
+
 TEST_F(MemosViewTest, AClickAnywhereInTheEditorsBoxFocusesTheEditor) {
   const Memo oneLine = add("groceries");
   const struct {
