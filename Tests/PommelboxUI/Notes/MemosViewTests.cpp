@@ -104,6 +104,20 @@ TEST_F(MemosViewTest, TheNewMemoButtonTakesAClickAnywhereOnIt) {
   }
 }
 
+// The editor reads as the words of its placeholder, shown or not.
+TEST_F(MemosViewTest, TheEditorReadsAsItsPlaceholder) {
+  for (const L10nLanguage language : allL10nLanguages) {
+    L10n::Override texts(language);
+    host.rebuild();
+    SCOPED_TRACE(toRaw(language));
+    for (const char* draft : {"", "milk"}) {
+      ASSERT_TRUE(tapNewMemo());
+      host.insertText(draft);
+      EXPECT_EQ(editor()->accessibilityLabel, L10n::t(Key::memoEditorPlaceholder)) << draft;
+    }
+  }
+}
+
 TEST_F(MemosViewTest, ACompositionSurvivesRendersAndItsTextIsReportedWhole) {
   ASSERT_TRUE(tapNewMemo());
   host.insertText("note ");
