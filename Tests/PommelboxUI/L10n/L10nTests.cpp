@@ -26,7 +26,7 @@ const char* const englishModifiers = R"(
 )";
 
 TEST(L10nKey, CatalogueHasEveryKeyInOrderByItsName) {
-  ASSERT_EQ(L10n::keyCount, 507u);
+  ASSERT_EQ(L10n::keyCount, 509u);
   EXPECT_EQ(L10n::allKeys.front(), Key::appName);
   EXPECT_EQ(L10n::allKeys.back(), Key::notesAccessDenied);
   EXPECT_EQ(toRaw(Key::menuQuit), "menuQuit");
