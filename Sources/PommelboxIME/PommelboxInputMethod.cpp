@@ -53,7 +53,14 @@ KoreanLayoutList PommelboxInputMethod::loadLayouts() const {
 
 void PommelboxInputMethod::prepareEnglishModel() {
   if (englishModel_ || modelBuild_.valid() || !deps_.englishModel) return;
-  auto build = std::make_shared<std::packaged_task<std::shared_ptr<const EnglishModel>()>>(deps_.englishModel);
+  // The spell checker's dictionary is loaded here too: the first word
+  // checked would otherwise wait for it on the main thread.
+  auto build = std::make_shared<std::packaged_task<std::shared_ptr<const EnglishModel>()>>(
+      [builder = deps_.englishModel]() -> std::shared_ptr<const EnglishModel> {
+        auto model = builder();
+        if (model && model->spellChecker()) model->spellChecker()->prepare();
+        return model;
+      });
   modelBuild_ = build->get_future().share();
   modelQueue_ = std::make_unique<platform::DispatchQueue>("net.pommelfield.pommelbox.ime.englishModel");
   modelQueue_->async([build] { (*build)(); });

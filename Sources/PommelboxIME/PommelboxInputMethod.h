@@ -65,8 +65,10 @@ class PommelboxInputMethod : public std::enable_shared_from_this<PommelboxInputM
     std::shared_ptr<platform::EventSystem> events;
     platform::DispatchQueue* mainQueue = nullptr;  // required
     // Builds the English word model, asked once: on first use, or in the
-    // background from `prepareEnglishModel()`; none (or an empty function):
-    // no model, and every Space composes. It may run on another thread.
+    // background from `prepareEnglishModel()` (which then has the model's
+    // spell checker load its dictionary there too); none (or an empty
+    // function): no model, and every Space composes. It may run on another
+    // thread.
     std::function<std::shared_ptr<const EnglishModel>()> englishModel;
     // Spell checking for the Russian typing language; may be null.
     std::shared_ptr<const platform::SpellChecker> spellChecker;
@@ -105,10 +107,12 @@ class PommelboxInputMethod : public std::enable_shared_from_this<PommelboxInputM
   std::uint64_t layoutsVersion() const { return layoutsVersion_; }
   void setActive(const std::shared_ptr<PommelboxInputController>& controller) { active_ = controller; }
   std::shared_ptr<PommelboxInputController> active() const { return active_.lock(); }
-  // Starts building the English word model on a thread of its own, so that
-  // building it (a large word list: a fifth of a second) holds up no
-  // client; those that come meanwhile compose without it and wait for it
-  // only at their first Space. Called once by main, before clients come.
+  // Starts building the English word model on a thread of its own, and
+  // loading its spell checker's dictionary, so that neither (a large word
+  // list and a dictionary: tens of milliseconds) holds up a client; those
+  // that come meanwhile compose without the model and wait for what is left
+  // of the build only at their first Space. Called once by main, once the
+  // server listens and before the run loop serves clients.
   void prepareEnglishModel();
   // Built on first use, or waited for while it is being built; none when
   // there is none.

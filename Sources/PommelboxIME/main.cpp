@@ -106,8 +106,6 @@ int main(int argc, char** argv) {
       .returnWatcher = SourceReturnWatcher::create(
           {.events = services.eventSystem(), .sources = catalog, .mainQueue = &services.mainQueue()})});
 
-  inputMethod->prepareEnglishModel();
-
   // A missing or unusable connection name: no server, and the program
   // still answers the app.
   const platform::InputMethodServer server(
@@ -120,6 +118,9 @@ int main(int argc, char** argv) {
     log.error("no input-method server: {}", {platform::pub(server.failureReason())});
   }
 
+  // The word model is built off the main thread from here on; the server
+  // takes its first client only once the run loop turns.
+  inputMethod->prepareEnglishModel();
   inputMethod->startListening();
   // An app that started first learns the state without asking.
   inputMethod->broadcastState();
