@@ -32,6 +32,10 @@ class EnglishModel {
   // none). None when the file cannot be read or is not UTF-8.
   static std::shared_ptr<EnglishModel> systemModel(const std::string& path,
                                                    std::shared_ptr<const platform::SpellChecker> spellChecker);
+  // The same over a checker of the caller's (null: none), which a caller
+  // that has time may have load its dictionary meanwhile.
+  static std::shared_ptr<EnglishModel> fromWordList(const std::string& path,
+                                                    std::shared_ptr<EnglishWordChecking> spellChecker);
 
   EnglishModel(const std::vector<std::string>& words, const std::vector<std::string>& extraWords,
                std::shared_ptr<EnglishWordChecking> spellChecker);
@@ -57,6 +61,10 @@ class EnglishModel {
   static constexpr float smoothing = 0.5f;
 
  private:
+  // Over entries that stay valid while it is built (a word list's lines
+  // are not copied first).
+  EnglishModel(const std::vector<std::string_view>& entries, std::shared_ptr<EnglishWordChecking> spellChecker);
+
   std::unordered_set<std::string> words_;
   std::shared_ptr<EnglishWordChecking> spellChecker_;
   std::array<float, tableSize> logProb_{};
