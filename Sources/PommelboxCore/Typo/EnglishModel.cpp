@@ -35,14 +35,6 @@ std::optional<std::string> learnable(std::string_view entry) {
   return lower;
 }
 
-std::vector<std::string_view> joinedViews(const std::vector<std::string>& words, const std::vector<std::string>& more) {
-  std::vector<std::string_view> out;
-  out.reserve(words.size() + more.size());
-  out.insert(out.end(), words.begin(), words.end());
-  out.insert(out.end(), more.begin(), more.end());
-  return out;
-}
-
 std::size_t index(std::size_t a, std::size_t b, std::size_t c) {
   return (a * EnglishModel::symbolCount + b) * EnglishModel::symbolCount + c;
 }
@@ -84,24 +76,35 @@ std::shared_ptr<EnglishModel> EnglishModel::fromWordList(const std::string& path
                                                          std::shared_ptr<EnglishWordChecking> spellChecker) {
   const platform::Result<std::string> contents = platform::files::readFile(path);
   if (!contents || !platform::unicode::isValidUtf8(*contents)) return nullptr;
-  std::vector<std::string_view> entries = platform::unicode::lines(*contents);
-  entries.insert(entries.end(), techTerms().begin(), techTerms().end());
-  return std::shared_ptr<EnglishModel>(new EnglishModel(entries, std::move(spellChecker)));
+  const std::string_view text = *contents;
+  const auto lineCount = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+  const EntryWalk entries = [text](const std::function<void(std::string_view)>& learn) {
+    platform::unicode::forEachLine(text, learn);
+    for (const std::string_view term : techTerms()) learn(term);
+  };
+  return std::shared_ptr<EnglishModel>(
+      new EnglishModel(Learning{}, entries, lineCount + 1 + techTerms().size(), std::move(spellChecker)));
 }
 
 EnglishModel::EnglishModel(const std::vector<std::string>& words, const std::vector<std::string>& extraWords,
                            std::shared_ptr<EnglishWordChecking> spellChecker)
-    : EnglishModel(joinedViews(words, extraWords), std::move(spellChecker)) {}
+    : EnglishModel(
+          Learning{},
+          [&](const std::function<void(std::string_view)>& learn) {
+            for (const std::string& w : words) learn(w);
+            for (const std::string& w : extraWords) learn(w);
+          },
+          words.size() + extraWords.size(), std::move(spellChecker)) {}
 
-EnglishModel::EnglishModel(const std::vector<std::string_view>& entries,
+EnglishModel::EnglishModel(Learning, const EntryWalk& entries, std::size_t expected,
                            std::shared_ptr<EnglishWordChecking> spellChecker)
     : spellChecker_(std::move(spellChecker)) {
   std::vector<float> trigrams(tableSize, 0.0f);
   std::vector<float> contexts(contextCount, 0.0f);
-  words_.reserve(entries.size());
-  for (const std::string_view entry : entries) {
+  words_.reserve(expected);
+  entries([&](std::string_view entry) {
     std::optional<std::string> lower = learnable(entry);
-    if (!lower) continue;
+    if (!lower) return;
     std::size_t a = 0;
     std::size_t b = 0;
     for (const char letter : *lower) {
@@ -114,7 +117,7 @@ EnglishModel::EnglishModel(const std::vector<std::string_view>& entries,
     trigrams[index(a, b, 0)] += 1.0f;
     contexts[a * symbolCount + b] += 1.0f;
     words_.insert(std::move(*lower));
-  }
+  });
   const float perContext = smoothing * static_cast<float>(symbolCount);
   for (std::size_t x = 0; x < contextCount; ++x) {
     const float denominator = contexts[x] + perContext;

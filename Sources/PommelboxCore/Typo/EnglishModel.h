@@ -6,6 +6,7 @@
 // cache and so is used from one thread at a time.
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -61,9 +62,14 @@ class EnglishModel {
   static constexpr float smoothing = 0.5f;
 
  private:
-  // Over entries that stay valid while it is built (a word list's lines
-  // are not copied first).
-  EnglishModel(const std::vector<std::string_view>& entries, std::shared_ptr<EnglishWordChecking> spellChecker);
+  // Learns each entry that `entries` hands to the function it is given, in
+  // order, making room for `expected` words: a word list's lines are
+  // neither copied nor listed first. The tag keeps `EnglishModel({}, {},
+  // nullptr)` a call of the public constructor.
+  struct Learning {};
+  using EntryWalk = std::function<void(const std::function<void(std::string_view)>&)>;
+  EnglishModel(Learning, const EntryWalk& entries, std::size_t expected,
+               std::shared_ptr<EnglishWordChecking> spellChecker);
 
   std::unordered_set<std::string> words_;
   std::shared_ptr<EnglishWordChecking> spellChecker_;
