@@ -220,13 +220,15 @@ TEST_F(Keys, AWordTypedWhileTheModelIsBuiltIsDecidedAsWithTheModelReady) {
       SCOPED_TRACE(c.keys + (ready ? " with the model ready" : " while the model is built"));
       std::promise<void> gate;
       auto built = std::make_shared<std::atomic<bool>>(false);
-      inputMethod = makeInputMethod([opened = gate.get_future().share(), built] {
-        // Bounded: a key that waited for the model would find it built.
-        opened.wait_for(std::chrono::seconds(30));
-        *built = true;
-        return englishModel();
-      });
-      inputMethod->prepareEnglishModel();
+      inputMethod = makeInputMethod(
+          {}, std::make_unique<pommelbox::EnglishModelBuild>(
+                  [opened = gate.get_future().share(), built](std::shared_ptr<pommelbox::EnglishWordChecking>) {
+                    // Bounded: a key that waited for the model would find it built.
+                    opened.wait_for(std::chrono::seconds(30));
+                    *built = true;
+                    return englishModel();
+                  },
+                  nullptr));
       if (ready) {
         gate.set_value();
         ASSERT_TRUE(inputMethod->englishModel());
@@ -268,11 +270,13 @@ TEST_F(Keys, TheBuildLoadsTheSpellCheckersDictionaryOffTheMainThreadBeforeAnyChe
     bool checkedUnloaded = false;
   };
   const auto checker = std::make_shared<LoadingChecker>();
-  inputMethod = makeInputMethod([checker] {
-    return std::make_shared<const pommelbox::EnglishModel>(std::vector<std::string>{"hello", "world"},
-                                                           std::vector<std::string>{}, checker);
-  });
-  inputMethod->prepareEnglishModel();
+  inputMethod = makeInputMethod({}, std::make_unique<pommelbox::EnglishModelBuild>(
+                                        [](std::shared_ptr<pommelbox::EnglishWordChecking> given) {
+                                          return std::make_shared<const pommelbox::EnglishModel>(
+                                              std::vector<std::string>{"hello", "world"}, std::vector<std::string>{},
+                                              std::move(given));
+                                        },
+                                        checker));
   start();
   type("hello");
   EXPECT_FALSE(space());
@@ -284,24 +288,45 @@ TEST_F(Keys, TheBuildLoadsTheSpellCheckersDictionaryOffTheMainThreadBeforeAnyChe
 }
 
 // The program quits while the model is still being built: the input
-// method's end waits for the build, which then lets go of what it made.
+// method's end waits for both jobs of the build, which then lets go of what
+// it made.
 TEST_F(Keys, TheInputMethodEndsCleanlyWhileTheModelIsBuilt) {
+  class HeldChecker final : public pommelbox::EnglishWordChecking {
+   public:
+    explicit HeldChecker(std::shared_future<void> opened) : opened_(std::move(opened)) {}
+    bool isKnownWord(std::string_view) override { return false; }
+    void prepare() override {
+      started.set_value();
+      opened_.wait_for(std::chrono::seconds(30));
+      loaded = true;
+    }
+    std::promise<void> started;
+    bool loaded = false;
+
+   private:
+    std::shared_future<void> opened_;
+  };
   std::promise<void> started;
   std::promise<void> gate;
+  const std::shared_future<void> opened = gate.get_future().share();
+  const auto checker = std::make_shared<HeldChecker>(opened);
   std::weak_ptr<const pommelbox::EnglishModel> made;
-  inputMethod = makeInputMethod([&started, opened = gate.get_future().share(), &made] {
-    started.set_value();
-    opened.wait_for(std::chrono::seconds(30));
-    // A model of its own, so that letting go of it shows.
-    auto model = std::make_shared<const pommelbox::EnglishModel>(std::vector<std::string>{"hello"},
-                                                                 std::vector<std::string>{}, nullptr);
-    made = model;
-    return model;
-  });
-  inputMethod->prepareEnglishModel();
+  inputMethod =
+      makeInputMethod({}, std::make_unique<pommelbox::EnglishModelBuild>(
+                              [&started, opened, &made](std::shared_ptr<pommelbox::EnglishWordChecking> given) {
+                                started.set_value();
+                                opened.wait_for(std::chrono::seconds(30));
+                                // A model of its own, so that letting go of it shows.
+                                auto model = std::make_shared<const pommelbox::EnglishModel>(
+                                    std::vector<std::string>{"hello"}, std::vector<std::string>{}, std::move(given));
+                                made = model;
+                                return model;
+                              },
+                              checker));
   start();
   type("gksrmf");
   ASSERT_EQ(started.get_future().wait_for(std::chrono::seconds(30)), std::future_status::ready);
+  ASSERT_EQ(checker->started.get_future().wait_for(std::chrono::seconds(30)), std::future_status::ready);
 
   const std::weak_ptr<pommelbox::PommelboxInputMethod> ending = inputMethod;
   // The build goes on only once the input method has begun to end.
@@ -314,6 +339,7 @@ TEST_F(Keys, TheInputMethodEndsCleanlyWhileTheModelIsBuilt) {
   inputMethod.reset();
   opener.join();
   EXPECT_TRUE(ending.expired());
+  EXPECT_TRUE(checker->loaded);
   EXPECT_TRUE(made.expired());
 }
 
