@@ -12,6 +12,13 @@
 //
 // And a cold start with the system's word list: how long until the first
 // client is answered, then its first key and its first Space.
+//
+// And the first words after a start, with the system's word list and spell
+// checker, Dubeolsik and automatic conversion as a new user has them: a
+// Korean sentence typed key by key from the first activation, a given pause
+// before each key (0: as fast as the program answers). Reports the answer
+// to the first Space against the median and 99th percentile of every other
+// key, and the program's peak resident size (VmHWM).
 #include <benchmark/benchmark.h>
 
 #include <stdlib.h>
@@ -26,6 +33,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -220,6 +228,64 @@ void BM_ColdStart(benchmark::State& state) {
   state.counters["first_space_ms"] = percentile(firstSpace, 0.5) / 1000;
 }
 BENCHMARK(BM_ColdStart)->Iterations(10)->Unit(benchmark::kMillisecond);
+
+// The US key code of a lower-case letter.
+std::uint16_t letterKeyCode(char c) {
+  static constexpr std::uint16_t codes[26] = {0,  11, 8,  2,  14, 3, 5,  4,  34, 38, 40, 37, 46,
+                                              45, 31, 35, 12, 15, 1, 17, 32, 9,  13, 7,  16, 6};
+  return codes[c - 'a'];
+}
+
+// Bytes; none once the process is gone.
+std::optional<double> peakResidentBytes(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind("VmHWM:", 0) == 0) return std::stod(line.substr(6)) * 1024;  // "VmHWM:   5120 kB"
+  }
+  return std::nullopt;
+}
+
+void BM_FirstWord(benchmark::State& state) {
+  // 안녕하세요 반갑습니다 오늘 날씨가 좋네요, twice (an upper-case letter is
+  // typed with Shift)
+  const std::string sentence =
+      "dkssudgktpdy qksrkqtmqslek dhsmf skfTlrk whgspdy dkssudgktpdy qksrkqtmqslek dhsmf skfTlrk whgspdy ";
+  const auto pause = std::chrono::milliseconds(state.range(0));
+  std::vector<double> firstSpace;
+  std::vector<double> others;
+  std::vector<double> peaks;
+  for (auto _ : state) {
+    RunningInputMethod ime(false);
+    bool spaced = false;
+    for (const char c : sentence) {
+      std::this_thread::sleep_for(pause);
+      const bool upper = c >= 'A' && c <= 'Z';
+      const std::uint16_t code = c == ' ' ? spaceKey : letterKeyCode(upper ? static_cast<char>(c - 'A' + 'a') : c);
+      const auto start = Clock::now();
+      const auto consumed = ime.client->keyDown(code, upper ? 0x20000 : 0, std::string(1, c));
+      const double took = microsecondsSince(start);
+      if (!consumed) {
+        state.SkipWithError("the input method did not answer a key");
+        return;
+      }
+      if (*consumed == false) ime.field->insert(std::string(1, c));
+      if (c == ' ' && !spaced) {
+        firstSpace.push_back(took);
+        spaced = true;
+      } else {
+        others.push_back(took);
+      }
+    }
+    if (const auto peak = peakResidentBytes(ime.program->pid())) peaks.push_back(*peak);
+  }
+  state.counters["first_space_ms"] = percentile(firstSpace, 0.5) / 1000;
+  state.counters["first_space_max_ms"] = percentile(firstSpace, 1.0) / 1000;
+  state.counters["others_p50_ms"] = percentile(others, 0.50) / 1000;
+  state.counters["others_p99_ms"] = percentile(others, 0.99) / 1000;
+  state.counters["peak_MiB"] = percentile(peaks, 1.0) / (1 << 20);
+}
+// Keys as fast as they are answered, and a key every 80 ms (a quick typist).
+BENCHMARK(BM_FirstWord)->Arg(0)->Arg(80)->Iterations(10)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -1,7 +1,6 @@
 #include "PommelboxIME/PommelboxInputMethod.h"
 
 #include "Platform/Foundation/Defaults.h"
-#include "Platform/Foundation/DispatchQueue.h"
 #include "PommelboxCore/EnabledSourceListing.h"
 #include "PommelboxCore/Hangul/KoreanLayoutCatalog.h"
 #include "PommelboxCore/InputSourceCatalog.h"
@@ -26,7 +25,7 @@ const std::string primaryKey(PommelIMEBridge::primaryLayoutKey);
 
 PommelboxInputMethod::PommelboxInputMethod(Dependencies dependencies) : deps_(std::move(dependencies)) {}
 
-// Waits for a model still being built: its queue is ours.
+// Waits for a model still being built: its build is ours.
 PommelboxInputMethod::~PommelboxInputMethod() = default;
 
 bool PommelboxInputMethod::autoConvert() const { return deps_.defaults->boolOnly(autoKey).value_or(true); }
@@ -51,18 +50,10 @@ KoreanLayoutList PommelboxInputMethod::loadLayouts() const {
   return KoreanIMEConfig::load(primaryLayout(), CatalogSourceListing(deps_.sources));
 }
 
-void PommelboxInputMethod::prepareEnglishModel() {
-  if (englishModel_ || modelBuild_.valid() || !deps_.englishModel) return;
-  auto build = std::make_shared<std::packaged_task<std::shared_ptr<const EnglishModel>()>>(deps_.englishModel);
-  modelBuild_ = build->get_future().share();
-  modelQueue_ = std::make_unique<platform::DispatchQueue>("net.pommelfield.pommelbox.ime.englishModel");
-  modelQueue_->async([build] { (*build)(); });
-}
-
 std::shared_ptr<const EnglishModel> PommelboxInputMethod::englishModel() {
   if (!englishModel_) {
-    if (modelBuild_.valid()) {
-      englishModel_ = modelBuild_.get();
+    if (deps_.englishModelBuild) {
+      englishModel_ = deps_.englishModelBuild->model();
     } else {
       englishModel_ = deps_.englishModel ? deps_.englishModel() : nullptr;
     }
@@ -145,9 +136,7 @@ std::optional<IMEWordResolver> PommelboxInputMethod::makeResolver(const KoreanLa
 }
 
 std::optional<IMEWordResolver> PommelboxInputMethod::makeResolverIfReady(const KoreanLayoutList& layouts) {
-  const bool building = !englishModel_ && modelBuild_.valid() &&
-                        modelBuild_.wait_for(std::chrono::seconds(0)) != std::future_status::ready;
-  if (building) return std::nullopt;
+  if (!englishModel_ && deps_.englishModelBuild && !deps_.englishModelBuild->isDone()) return std::nullopt;
   return makeResolver(layouts);
 }
 

@@ -16,7 +16,6 @@
 
 #include <cstdint>
 #include <functional>
-#include <future>
 #include <memory>
 #include <optional>
 #include <string>
@@ -29,6 +28,7 @@
 #include "PommelboxCore/InputSourceInfo.h"
 #include "PommelboxCore/PommelIMEBridge.h"
 #include "PommelboxCore/Typo/IMEWordResolver.h"
+#include "PommelboxIME/EnglishModelBuild.h"
 
 namespace platform {
 class Accessibility;
@@ -64,9 +64,14 @@ class PommelboxInputMethod : public std::enable_shared_from_this<PommelboxInputM
     std::shared_ptr<platform::Accessibility> accessibility;
     std::shared_ptr<platform::EventSystem> events;
     platform::DispatchQueue* mainQueue = nullptr;  // required
-    // Builds the English word model, asked once: on first use, or in the
-    // background from `prepareEnglishModel()`; none (or an empty function):
-    // no model, and every Space composes. It may run on another thread.
+    // The English word model's build, when main started one before the
+    // input method was made: the input method owns it from then on and
+    // waits for what is left of it when it ends. Keys that come meanwhile
+    // compose without the model and wait for the rest of the build only at
+    // their first Space.
+    std::unique_ptr<EnglishModelBuild> englishModelBuild;
+    // Without a build: builds the English word model on first use; none
+    // (or an empty function): no model, and every Space composes.
     std::function<std::shared_ptr<const EnglishModel>()> englishModel;
     // Spell checking for the Russian typing language; may be null.
     std::shared_ptr<const platform::SpellChecker> spellChecker;
@@ -105,13 +110,8 @@ class PommelboxInputMethod : public std::enable_shared_from_this<PommelboxInputM
   std::uint64_t layoutsVersion() const { return layoutsVersion_; }
   void setActive(const std::shared_ptr<PommelboxInputController>& controller) { active_ = controller; }
   std::shared_ptr<PommelboxInputController> active() const { return active_.lock(); }
-  // Starts building the English word model on a thread of its own, so that
-  // building it (a large word list: a fifth of a second) holds up no
-  // client; those that come meanwhile compose without it and wait for it
-  // only at their first Space. Called once by main, before clients come.
-  void prepareEnglishModel();
-  // Built on first use, or waited for while it is being built; none when
-  // there is none.
+  // Taken from the build, waiting for what is left of it, or built on
+  // first use; none when there is none.
   std::shared_ptr<const EnglishModel> englishModel();
 
   // Prompts and requests shown once per run of the program.
@@ -147,9 +147,7 @@ class PommelboxInputMethod : public std::enable_shared_from_this<PommelboxInputM
   platform::Logger log_{"net.pommelfield.pommelbox.ime", "spike"};
   std::uint64_t layoutsVersion_ = 0;
   std::weak_ptr<PommelboxInputController> active_;
-  std::optional<std::shared_ptr<const EnglishModel>> englishModel_;     // asked once
-  std::shared_future<std::shared_ptr<const EnglishModel>> modelBuild_;  // while built in the background
-  std::unique_ptr<platform::DispatchQueue> modelQueue_;
+  std::optional<std::shared_ptr<const EnglishModel>> englishModel_;  // asked once
   std::vector<platform::Subscription> observers_;
 };
 

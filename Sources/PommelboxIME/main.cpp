@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "Platform/AppKit/ProcessLock.h"
+#include "Platform/AppKit/SpellChecker.h"
 #include "Platform/Foundation/Bundle.h"
 #include "Platform/Foundation/DistributedNotificationCenter.h"
 #include "Platform/Foundation/Paths.h"
@@ -31,6 +32,8 @@
 #include "PommelboxCore/Typo/EnglishModel.h"
 #include "PommelboxCore/Typo/LiveTypoReplacer.h"
 #include "PommelboxCore/Typo/SourceReturnWatcher.h"
+#include "PommelboxCore/Typo/SystemSpellChecker.h"
+#include "PommelboxIME/EnglishModelBuild.h"
 #include "PommelboxIME/PommelboxInputController.h"
 #include "PommelboxIME/PommelboxInputMethod.h"
 
@@ -51,23 +54,28 @@ int main(int argc, char** argv) {
   }
   const auto info = platform::bundle::mainInfoDictionary();
   const std::string bundleIdentifier = platform::bundle::text(info, "CFBundleIdentifier").value_or("");
-
   // The program's standard defaults are the domain it shares with the app.
-  platform::PlatformServices services({.defaultsName = std::string(PommelIMEBridge::bundleID),
-                                       .bundleIdentifier = bundleIdentifier,
-                                       .applicationName = "PommelboxIME",
-                                       .liveWorkspace = true});
-  services.bindMainThread();
-  const auto catalog = std::make_shared<InputSourceCatalog>(services.inputSources());
+  const auto servicesOptions = [&](std::shared_ptr<platform::SpellChecker> spellChecker) {
+    return platform::PlatformServices::Options{.defaultsName = std::string(PommelIMEBridge::bundleID),
+                                               .spellChecker = std::move(spellChecker),
+                                               .bundleIdentifier = bundleIdentifier,
+                                               .applicationName = "PommelboxIME",
+                                               .liveWorkspace = true};
+  };
+
   if (PommelIMECommandLine::isCommand(arguments)) {
+    platform::PlatformServices services(servicesOptions(nullptr));
+    services.bindMainThread();
+    const auto catalog = std::make_shared<InputSourceCatalog>(services.inputSources());
     // A command ends as any short-lived program does when it is stopped.
     const platform::Subscription taking = platform::SignalRelay::unblock({SIGTERM, SIGINT, SIGHUP});
     return PommelIMECommandLine::run(arguments, {catalog, &services.mainRunLoop()}).value_or(1);
   }
 
   const platform::Logger log{"net.pommelfield.pommelbox.ime", "spike"};
-  // Held for life: the installer finds a running copy by it and asks it to quit.
-  const auto lock = platform::ProcessLock::acquire(std::string(PommelIMEBridge::bundleID), services.runtimeFolder());
+  // Held for life: the installer finds a running copy by it and asks it to
+  // quit. Taken before anything is built, as a second copy builds nothing.
+  const auto lock = platform::ProcessLock::acquire(std::string(PommelIMEBridge::bundleID), runtime);
   if (lock.status() == platform::ProcessLock::Status::heldElsewhere) {
     // Two copies would both answer the app's commands.
     log.error("another copy of the input method is running (process {}); this copy quits",
@@ -75,6 +83,20 @@ int main(int argc, char** argv) {
     return 1;
   }
   if (!lock.isHeld()) log.error("running without the program's lock: {}", {platform::pub(lock.failureReason())});
+
+  // The English word model takes longer than all the rest of the start (a
+  // large word list and a dictionary, read on two threads): started first,
+  // it is done, or nearly, when a client's first word ends.
+  const auto spellChecker = std::make_shared<platform::SpellChecker>(platform::SpellChecker::systemDictionaryFolder);
+  auto englishModelBuild = std::make_unique<EnglishModelBuild>(
+      [path = platform::paths::wordList()](std::shared_ptr<EnglishWordChecking> checker) {
+        return EnglishModel::fromWordList(path, std::move(checker));
+      },
+      SystemSpellChecker::create(spellChecker));
+
+  platform::PlatformServices services(servicesOptions(spellChecker));
+  services.bindMainThread();
+  const auto catalog = std::make_shared<InputSourceCatalog>(services.inputSources());
 
   platform::DistributedNotificationCenter& notifications = services.distributedNotifications();
   PommelboxInputMethod::Messenger messenger{
@@ -86,14 +108,13 @@ int main(int argc, char** argv) {
             name, std::nullopt,
             [handler = std::move(handler)](const platform::DistributedNotification& n) { handler(n.userInfo); });
       }};
-  const auto spellChecker = services.spellChecker();
   const auto inputMethod = std::make_shared<PommelboxInputMethod>(PommelboxInputMethod::Dependencies{
       .defaults = services.standardDefaults(),
       .sources = catalog,
       .accessibility = services.accessibility(),
       .events = services.eventSystem(),
       .mainQueue = &services.mainQueue(),
-      .englishModel = [spellChecker] { return EnglishModel::systemModel(platform::paths::wordList(), spellChecker); },
+      .englishModelBuild = std::move(englishModelBuild),
       .spellChecker = spellChecker,
       .messenger = std::move(messenger),
       .replayer = LiveTypoReplacer::create({.events = services.eventSystem(),
@@ -105,8 +126,6 @@ int main(int argc, char** argv) {
                                             .clock = services.uptimeClock()}),
       .returnWatcher = SourceReturnWatcher::create(
           {.events = services.eventSystem(), .sources = catalog, .mainQueue = &services.mainQueue()})});
-
-  inputMethod->prepareEnglishModel();
 
   // A missing or unusable connection name: no server, and the program
   // still answers the app.

@@ -29,6 +29,7 @@
 #include "PommelboxCore/Typo/KoreanIMEConfig.h"
 #include "PommelboxCore/Typo/LiveTypoReplacer.h"
 #include "PommelboxCore/Typo/SourceReturnWatcher.h"
+#include "PommelboxIME/EnglishModelBuild.h"
 #include "PommelboxIME/PommelboxInputController.h"
 #include "PommelboxIME/PommelboxInputMethod.h"
 
@@ -51,9 +52,11 @@ class InputControllerFixture : public ::testing::Test {
   }
 
   using ModelBuilder = std::function<std::shared_ptr<const pommelbox::EnglishModel>()>;
-  // `buildModel`: how the English model is built; the test list's model
-  // (unless `withEnglishModel` is off) by default.
-  std::shared_ptr<pommelbox::PommelboxInputMethod> makeInputMethod(ModelBuilder buildModel = {}) {
+  // `buildModel`: how the English model is built on first use; the test
+  // list's model (unless `withEnglishModel` is off) by default. `build`: a
+  // build started in the background instead, as main starts one.
+  std::shared_ptr<pommelbox::PommelboxInputMethod> makeInputMethod(
+      ModelBuilder buildModel = {}, std::unique_ptr<pommelbox::EnglishModelBuild> build = nullptr) {
     if (!buildModel) buildModel = [this] { return withEnglishModel ? englishModel() : nullptr; };
     pommelbox::PommelboxInputMethod::Messenger messenger{
         [this](const std::string& name, const platform::PlistValue::Dictionary& userInfo) {
@@ -71,6 +74,7 @@ class InputControllerFixture : public ::testing::Test {
                                                       .accessibility = services.accessibility(),
                                                       .events = services.eventSystem(),
                                                       .mainQueue = &services.mainQueue(),
+                                                      .englishModelBuild = std::move(build),
                                                       .englishModel = std::move(buildModel),
                                                       .spellChecker = nullptr,
                                                       .messenger = std::move(messenger),

@@ -6,6 +6,9 @@
 #include <atomic>
 #include <chrono>
 #include <future>
+#include <string_view>
+#include <thread>
+#include <vector>
 
 #include "InputControllerFixture.h"
 #include "Platform/Foundation/Log.h"
@@ -198,27 +201,146 @@ TEST_F(Keys, WithoutAutomaticConversionSpaceComposesWithTheSpellingFix) {
   EXPECT_TRUE(broadcasts.empty());
 }
 
-TEST_F(Keys, KeysDoNotWaitForTheEnglishModelAndTheFirstSpaceDoes) {
-  std::promise<void> gate;
-  auto built = std::make_shared<std::atomic<bool>>(false);
-  inputMethod = makeInputMethod([opened = gate.get_future().share(), built] {
-    // Bounded: a key that waited for the model would find it built.
-    opened.wait_for(std::chrono::seconds(30));
-    *built = true;
-    return englishModel();
-  });
-  inputMethod->prepareEnglishModel();
+// Keys never wait for the model being built; the first Space does, and
+// decides as it would have with the model there from the start.
+TEST_F(Keys, AWordTypedWhileTheModelIsBuiltIsDecidedAsWithTheModelReady) {
+  const struct {
+    std::string keys;
+    const char* language;  // at the start
+    std::string text;      // in the field after Space
+    IMELanguage after;
+  } cases[] = {
+      {"hello", "korean", "hello ", IMELanguage::english},
+      {"gksrmf", "korean", "한글 ", IMELanguage::korean},
+      {"apirk", "korean", "api가 ", IMELanguage::korean},
+      {"dkssudgktpdy", "english", "안녕하세요 ", IMELanguage::korean},
+  };
+  for (const auto& c : cases) {
+    for (const bool ready : {true, false}) {
+      SCOPED_TRACE(c.keys + (ready ? " with the model ready" : " while the model is built"));
+      std::promise<void> gate;
+      auto built = std::make_shared<std::atomic<bool>>(false);
+      inputMethod = makeInputMethod(
+          {}, std::make_unique<pommelbox::EnglishModelBuild>(
+                  [opened = gate.get_future().share(), built](std::shared_ptr<pommelbox::EnglishWordChecking>) {
+                    // Bounded: a key that waited for the model would find it built.
+                    opened.wait_for(std::chrono::seconds(30));
+                    *built = true;
+                    return englishModel();
+                  },
+                  nullptr));
+      if (ready) {
+        gate.set_value();
+        ASSERT_TRUE(inputMethod->englishModel());
+      }
+      setDefault("imeLanguage", c.language);
+      field = platform::SimulatedTextField::make();
+      client = platform::textInputClient(field);
+      start();
+      type(c.keys);
+      EXPECT_EQ(controller->resolver().has_value(), ready);
+      EXPECT_EQ(controller->buffer().keys(), c.keys);
+      if (!ready) {
+        EXPECT_FALSE(*built);
+        gate.set_value();
+      }
+      space();
+      EXPECT_EQ(field->text(), c.text);
+      EXPECT_EQ(inputMethod->language(), c.after);
+      EXPECT_TRUE(controller->resolver());
+    }
+  }
+}
+
+// The spell checker's dictionary used to be loaded by the first word it
+// checked, at the first Space, on the main thread.
+TEST_F(Keys, TheBuildLoadsTheSpellCheckersDictionaryOffTheMainThreadBeforeAnyCheck) {
+  class LoadingChecker final : public pommelbox::EnglishWordChecking {
+   public:
+    bool isKnownWord(std::string_view word) override {
+      checkedUnloaded = checkedUnloaded || loads == 0;
+      return word == "hello";
+    }
+    void prepare() override {
+      ++loads;
+      loadedOn = std::this_thread::get_id();
+    }
+    int loads = 0;
+    std::thread::id loadedOn;
+    bool checkedUnloaded = false;
+  };
+  const auto checker = std::make_shared<LoadingChecker>();
+  inputMethod = makeInputMethod({}, std::make_unique<pommelbox::EnglishModelBuild>(
+                                        [](std::shared_ptr<pommelbox::EnglishWordChecking> given) {
+                                          return std::make_shared<const pommelbox::EnglishModel>(
+                                              std::vector<std::string>{"hello", "world"}, std::vector<std::string>{},
+                                              std::move(given));
+                                        },
+                                        checker));
   start();
   type("hello");
-  EXPECT_FALSE(*built);
-  EXPECT_FALSE(controller->resolver());
-  EXPECT_EQ(controller->buffer().keys(), "hello");
-
-  gate.set_value();
   EXPECT_FALSE(space());
-  EXPECT_EQ(shown(), "hello ");  // the model's decision, not a composition
-  EXPECT_TRUE(controller->resolver());
-  EXPECT_EQ(inputMethod->language(), IMELanguage::english);
+  EXPECT_EQ(field->text(), "hello ");
+  // Read once the model was handed over: the build happened before.
+  EXPECT_EQ(checker->loads, 1);
+  EXPECT_NE(checker->loadedOn, std::this_thread::get_id());
+  EXPECT_FALSE(checker->checkedUnloaded);
+}
+
+// The program quits while the model is still being built: the input
+// method's end waits for both jobs of the build, which then lets go of what
+// it made.
+TEST_F(Keys, TheInputMethodEndsCleanlyWhileTheModelIsBuilt) {
+  class HeldChecker final : public pommelbox::EnglishWordChecking {
+   public:
+    explicit HeldChecker(std::shared_future<void> opened) : opened_(std::move(opened)) {}
+    bool isKnownWord(std::string_view) override { return false; }
+    void prepare() override {
+      started.set_value();
+      opened_.wait_for(std::chrono::seconds(30));
+      loaded = true;
+    }
+    std::promise<void> started;
+    bool loaded = false;
+
+   private:
+    std::shared_future<void> opened_;
+  };
+  std::promise<void> started;
+  std::promise<void> gate;
+  const std::shared_future<void> opened = gate.get_future().share();
+  const auto checker = std::make_shared<HeldChecker>(opened);
+  std::weak_ptr<const pommelbox::EnglishModel> made;
+  inputMethod =
+      makeInputMethod({}, std::make_unique<pommelbox::EnglishModelBuild>(
+                              [&started, opened, &made](std::shared_ptr<pommelbox::EnglishWordChecking> given) {
+                                started.set_value();
+                                opened.wait_for(std::chrono::seconds(30));
+                                // A model of its own, so that letting go of it shows.
+                                auto model = std::make_shared<const pommelbox::EnglishModel>(
+                                    std::vector<std::string>{"hello"}, std::vector<std::string>{}, std::move(given));
+                                made = model;
+                                return model;
+                              },
+                              checker));
+  start();
+  type("gksrmf");
+  ASSERT_EQ(started.get_future().wait_for(std::chrono::seconds(30)), std::future_status::ready);
+  ASSERT_EQ(checker->started.get_future().wait_for(std::chrono::seconds(30)), std::future_status::ready);
+
+  const std::weak_ptr<pommelbox::PommelboxInputMethod> ending = inputMethod;
+  // The build goes on only once the input method has begun to end.
+  std::thread opener([&] {
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!ending.expired() && std::chrono::steady_clock::now() < giveUp) std::this_thread::yield();
+    gate.set_value();
+  });
+  controller.reset();
+  inputMethod.reset();
+  opener.join();
+  EXPECT_TRUE(ending.expired());
+  EXPECT_TRUE(checker->loaded);
+  EXPECT_TRUE(made.expired());
 }
 
 TEST_F(Keys, WithoutAnEnglishModelEverySpaceComposes) {

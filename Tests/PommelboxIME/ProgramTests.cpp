@@ -283,7 +283,21 @@ TEST_F(Program, TheInputMethodAnswersTheAppsCommandsAndRequests) {
 }
 
 // SIGTERM used to end the program by signal, leaving its sockets behind.
+// The word list is large enough that the signal comes while the program
+// still builds its word model, which its end waits for.
 TEST_F(Program, SIGTERMSIGINTAndSIGHUPEndItCleanly) {
+  const std::string words = home.path() + "/words";
+  {
+    std::ofstream list(words);
+    std::string word(4, 'a');
+    for (int i = 0; i < 26 * 26 * 26 * 26; ++i) {
+      for (std::size_t at = 0, rest = static_cast<std::size_t>(i); at < word.size(); ++at, rest /= 26) {
+        word[at] = static_cast<char>('a' + rest % 26);
+      }
+      list << word << '\n';
+    }
+  }
+  const ScopedVariable largeWordList{"POMMELBOX_WORD_LIST", words};
   const std::string server = platform::InputMethodServer::socketPath(notifications(), kConnection);
   for (const int ending : {SIGTERM, SIGINT, SIGHUP}) {
     SCOPED_TRACE(strsignal(ending));

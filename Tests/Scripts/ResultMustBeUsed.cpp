@@ -9,7 +9,9 @@
 #include "Platform/Foundation/Files.h"
 #include "Platform/Foundation/Result.h"
 
-namespace {
+// Named, not anonymous: a function nobody calls is compiled for its body
+// only, and one of internal linkage would be an unused function.
+namespace result_must_be_used {
 
 platform::Result<> save() { return {}; }
 platform::Result<std::string> load() { return std::string("text"); }
@@ -19,8 +21,6 @@ class Store {
   virtual ~Store() = default;
   virtual platform::Result<> flush() = 0;
 };
-
-}  // namespace
 
 int failuresOf(Store& store, const std::function<platform::Result<>()>& step) {
   int failures = 0;
@@ -43,3 +43,5 @@ int failuresOf(Store& store, const std::function<platform::Result<>()>& step) {
 #endif
   return failures;
 }
+
+}  // namespace result_must_be_used

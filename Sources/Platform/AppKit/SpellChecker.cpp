@@ -100,6 +100,11 @@ std::vector<std::string> SpellChecker::availableLanguages() const {
   return out;
 }
 
+void SpellChecker::prepare(std::string_view language) const {
+  std::lock_guard lock(impl_->mutex);
+  (void)impl_->dictionary(language);
+}
+
 SpellChecker::Range SpellChecker::checkSpelling(std::string_view text, std::size_t startingAt,
                                                 std::string_view language) const {
   std::lock_guard lock(impl_->mutex);

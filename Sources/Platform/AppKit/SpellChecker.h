@@ -40,6 +40,11 @@ class SpellChecker {
   // against).
   Range checkSpelling(std::string_view text, std::size_t startingAt, std::string_view language) const;
 
+  // Loads the dictionary of `language` now, unless it is loaded or there is
+  // none: the first check in it then does not wait for the load (tens of
+  // milliseconds). For a thread that has time, before the checks begin.
+  void prepare(std::string_view language) const;
+
  private:
   struct Impl;
   std::unique_ptr<Impl> impl_;

@@ -646,10 +646,15 @@ std::string_view trimmingTabsAndSpaces(std::string_view text) {
 
 std::vector<std::string_view> lines(std::string_view text) {
   std::vector<std::string_view> out;
+  forEachLine(text, [&out](std::string_view line) { out.push_back(line); });
+  return out;
+}
+
+void forEachLine(std::string_view text, const std::function<void(std::string_view)>& line) {
   std::size_t start = 0;
   std::size_t i = 0;
   auto cut = [&](std::size_t end, std::size_t next) {
-    if (end > start) out.push_back(text.substr(start, end - start));
+    if (end > start) line(text.substr(start, end - start));
     start = i = next;
   };
   while (i < text.size()) {
@@ -668,7 +673,6 @@ std::vector<std::string_view> lines(std::string_view text) {
     }
   }
   cut(text.size(), text.size());
-  return out;
 }
 
 }  // namespace platform::unicode

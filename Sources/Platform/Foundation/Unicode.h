@@ -69,6 +69,9 @@ std::size_t asciiPrefixLength(std::string_view text);
 // The pieces of `text` between line breaks (LF, VT, FF, CR, CR LF as one,
 // U+0085, U+2028, U+2029), empty pieces dropped, each kept as written.
 std::vector<std::string_view> lines(std::string_view text);
+// The same pieces handed to `line` one by one, in order, without a list of
+// them (a file of 100k lines).
+void forEachLine(std::string_view text, const std::function<void(std::string_view)>& line);
 // `text` with every ill-formed sequence replaced by U+FFFD.
 std::string repairedUtf8(std::string_view text);
 

@@ -105,7 +105,8 @@ struct PlatformServices::Impl {
         registry(std::make_unique<IORegistry>()),
         fullDiskAccess(std::make_shared<FullDiskAccess>()),
         bookmarks(std::make_shared<SecurityScopedBookmarks>()),
-        spellChecker(std::make_shared<SpellChecker>(options.dictionaryFolder)),
+        spellChecker(options.spellChecker ? options.spellChecker
+                                          : std::make_shared<SpellChecker>(options.dictionaryFolder)),
         windowServer(std::make_shared<WindowServer>(*loop, &notifications, screens, monitors)),
         savePanel(std::make_shared<SavePanel>()),
         openPanel(std::make_shared<OpenPanel>()),

@@ -107,6 +107,10 @@ class PlatformServices {
     WallClock wallClock;
     // Where the spell checker finds its hunspell dictionaries.
     std::string dictionaryFolder = SpellChecker::systemDictionaryFolder;
+    // The spell checker itself, when the program made it before the root
+    // (to have a dictionary loaded while the rest starts); null: one over
+    // `dictionaryFolder`.
+    std::shared_ptr<SpellChecker> spellChecker;
     // Where distributed notifications travel; empty: the per-user default.
     std::string notificationFolder;
     // Where the product's programs hold their locks and the app listens on

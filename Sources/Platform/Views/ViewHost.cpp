@@ -210,6 +210,18 @@ Node snapshot(const Visit& v, const TextView* editor) {
   return n;
 }
 
+// What ViewHost::display() last drew, kept to be redrawn where it changed.
+// At namespace scope: clang 14 to 16 ask whether a class nested in one
+// being defined can be built with no arguments before reading its member
+// initialisers, answer no, and std::optional<>::emplace() keeps that answer.
+struct ShownPicture {
+  RenderedImage image;
+  std::vector<std::uint32_t> scratch;
+  Size size;
+  bool windowBackground = false;
+  ColorScheme scheme = ColorScheme::light;
+};
+
 }  // namespace
 
 struct ViewHost::State {
@@ -247,14 +259,7 @@ struct ViewHost::State {
   int rebuilds = 0;
   // What display() last drew, and what changed since: everything, or the
   // union of the rects rebuilds gave.
-  struct Shown {
-    RenderedImage image;
-    std::vector<std::uint32_t> scratch;
-    Size size;
-    bool windowBackground = false;
-    ColorScheme scheme = ColorScheme::light;
-  };
-  std::optional<Shown> displayed;
+  std::optional<ShownPicture> displayed;
   std::optional<Rect> changedSinceDisplay;
 
   void rebuild(std::optional<Rect> changed = std::nullopt) {

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <initializer_list>
+#include <span>
 
 #include "PommelboxCore/Hangul/KoreanLayoutCatalog.h"
 
@@ -31,8 +32,9 @@ class KeyTable {
   }
 
  private:
-  template <class Entries>
-  constexpr void add(const Entries& entries) {
+  // Not a template: in a constant, clang 14 to 16 take a member template
+  // called from a member defined above it for undefined.
+  constexpr void add(std::span<const KeyEntry> entries) {
     for (const KeyEntry& e : entries) {
       table_[static_cast<unsigned char>(e.key)] = e.meaning;
       present_[static_cast<unsigned char>(e.key)] = true;

@@ -1,5 +1,6 @@
 #include "PommelboxCore/Typo/EnglishModel.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -14,15 +15,24 @@ namespace {
 
 constexpr std::size_t contextCount = EnglishModel::symbolCount * EnglishModel::symbolCount;
 
-// Letters a–z become 1...26; anything else (capitals included: callers
-// lower-case first) makes the whole text unusable.
-bool symbols(std::string_view text, std::vector<std::uint8_t>& out) {
-  out.clear();
-  for (const char c : text) {
-    if (c < 'a' || c > 'z') return false;
-    out.push_back(static_cast<std::uint8_t>(c - 'a' + 1));
+bool isLowerLetter(char c) { return c >= 'a' && c <= 'z'; }
+
+// The entry lower-cased as text::lowercased has it, when that is one or more
+// letters a–z; none otherwise. An ASCII entry is copied only when it is
+// such a word: a third of a word list ends in "'s".
+std::optional<std::string> learnable(std::string_view entry) {
+  if (entry.empty()) return std::nullopt;
+  if (!text::isASCII(entry)) {
+    std::string lower = text::lowercased(entry);
+    if (lower.empty() || !std::all_of(lower.begin(), lower.end(), isLowerLetter)) return std::nullopt;
+    return lower;
   }
-  return true;
+  if (!std::all_of(entry.begin(), entry.end(), text::isASCIILetter)) return std::nullopt;
+  std::string lower(entry);
+  for (char& c : lower) {
+    if (c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return lower;
 }
 
 std::size_t index(std::size_t a, std::size_t b, std::size_t c) {
@@ -59,29 +69,46 @@ const std::unordered_set<std::string_view>& EnglishModel::techSet() {
 
 std::shared_ptr<EnglishModel> EnglishModel::systemModel(const std::string& path,
                                                         std::shared_ptr<const platform::SpellChecker> spellChecker) {
+  return fromWordList(path, SystemSpellChecker::create(std::move(spellChecker)));
+}
+
+std::shared_ptr<EnglishModel> EnglishModel::fromWordList(const std::string& path,
+                                                         std::shared_ptr<EnglishWordChecking> spellChecker) {
   const platform::Result<std::string> contents = platform::files::readFile(path);
   if (!contents || !platform::unicode::isValidUtf8(*contents)) return nullptr;
-  std::shared_ptr<EnglishWordChecking> checker;
-  if (spellChecker) checker = SystemSpellChecker::create(std::move(spellChecker));
-  const std::vector<std::string> extra(techTerms().begin(), techTerms().end());
-  const std::vector<std::string_view> pieces = platform::unicode::lines(*contents);
-  const std::vector<std::string> words(pieces.begin(), pieces.end());
-  return std::make_shared<EnglishModel>(words, extra, std::move(checker));
+  const std::string_view text = *contents;
+  const auto lineCount = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+  const EntryWalk entries = [text](const std::function<void(std::string_view)>& learn) {
+    platform::unicode::forEachLine(text, learn);
+    for (const std::string_view term : techTerms()) learn(term);
+  };
+  return std::shared_ptr<EnglishModel>(
+      new EnglishModel(Learning{}, entries, lineCount + 1 + techTerms().size(), std::move(spellChecker)));
 }
 
 EnglishModel::EnglishModel(const std::vector<std::string>& words, const std::vector<std::string>& extraWords,
                            std::shared_ptr<EnglishWordChecking> spellChecker)
+    : EnglishModel(
+          Learning{},
+          [&](const std::function<void(std::string_view)>& learn) {
+            for (const std::string& w : words) learn(w);
+            for (const std::string& w : extraWords) learn(w);
+          },
+          words.size() + extraWords.size(), std::move(spellChecker)) {}
+
+EnglishModel::EnglishModel(Learning, const EntryWalk& entries, std::size_t expected,
+                           std::shared_ptr<EnglishWordChecking> spellChecker)
     : spellChecker_(std::move(spellChecker)) {
   std::vector<float> trigrams(tableSize, 0.0f);
   std::vector<float> contexts(contextCount, 0.0f);
-  std::vector<std::uint8_t> s;
-  words_.reserve(words.size() + extraWords.size());
-  auto count = [&](const std::string& entry) {
-    std::string lower = text::lowercased(entry);
-    if (lower.empty() || !symbols(lower, s)) return;
+  words_.reserve(expected);
+  entries([&](std::string_view entry) {
+    std::optional<std::string> lower = learnable(entry);
+    if (!lower) return;
     std::size_t a = 0;
     std::size_t b = 0;
-    for (const std::uint8_t c : s) {
+    for (const char letter : *lower) {
+      const auto c = static_cast<std::size_t>(letter - 'a') + 1;
       trigrams[index(a, b, c)] += 1.0f;
       contexts[a * symbolCount + b] += 1.0f;
       a = b;
@@ -89,10 +116,8 @@ EnglishModel::EnglishModel(const std::vector<std::string>& words, const std::vec
     }
     trigrams[index(a, b, 0)] += 1.0f;
     contexts[a * symbolCount + b] += 1.0f;
-    words_.insert(std::move(lower));
-  };
-  for (const std::string& w : words) count(w);
-  for (const std::string& w : extraWords) count(w);
+    words_.insert(std::move(*lower));
+  });
   const float perContext = smoothing * static_cast<float>(symbolCount);
   for (std::size_t x = 0; x < contextCount; ++x) {
     const float denominator = contexts[x] + perContext;

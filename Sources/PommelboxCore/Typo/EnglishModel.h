@@ -6,6 +6,7 @@
 // cache and so is used from one thread at a time.
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -32,6 +33,10 @@ class EnglishModel {
   // none). None when the file cannot be read or is not UTF-8.
   static std::shared_ptr<EnglishModel> systemModel(const std::string& path,
                                                    std::shared_ptr<const platform::SpellChecker> spellChecker);
+  // The same over a checker of the caller's (null: none), which a caller
+  // that has time may have load its dictionary meanwhile.
+  static std::shared_ptr<EnglishModel> fromWordList(const std::string& path,
+                                                    std::shared_ptr<EnglishWordChecking> spellChecker);
 
   EnglishModel(const std::vector<std::string>& words, const std::vector<std::string>& extraWords,
                std::shared_ptr<EnglishWordChecking> spellChecker);
@@ -57,6 +62,15 @@ class EnglishModel {
   static constexpr float smoothing = 0.5f;
 
  private:
+  // Learns each entry that `entries` hands to the function it is given, in
+  // order, making room for `expected` words: a word list's lines are
+  // neither copied nor listed first. The tag keeps `EnglishModel({}, {},
+  // nullptr)` a call of the public constructor.
+  struct Learning {};
+  using EntryWalk = std::function<void(const std::function<void(std::string_view)>&)>;
+  EnglishModel(Learning, const EntryWalk& entries, std::size_t expected,
+               std::shared_ptr<EnglishWordChecking> spellChecker);
+
   std::unordered_set<std::string> words_;
   std::shared_ptr<EnglishWordChecking> spellChecker_;
   std::array<float, tableSize> logProb_{};

@@ -11,6 +11,10 @@ class EnglishWordChecking {
  public:
   virtual ~EnglishWordChecking() = default;
   virtual bool isKnownWord(std::string_view word) = 0;
+  // Loads now whatever the first answer would otherwise wait for (a
+  // dictionary), so that a thread with time to spare takes that wait;
+  // called before the checker is shared. Nothing to load by default.
+  virtual void prepare() {}
 };
 
 }  // namespace pommelbox

@@ -47,6 +47,8 @@ bool SystemSpellChecker::isKnownWord(std::string_view word) {
   return answer;
 }
 
+void SystemSpellChecker::prepare() { checker_->prepare(language_); }
+
 SpellWordChecker::SpellWordChecker(std::shared_ptr<const platform::SpellChecker> checker, std::string language)
     : checker_(std::move(checker)), language_(std::move(language)) {}
 

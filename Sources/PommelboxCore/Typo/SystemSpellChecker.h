@@ -32,6 +32,8 @@ class SystemSpellChecker final : public EnglishWordChecking {
   // Only words of ASCII letters can be English; a capitalised or upper-case
   // word is also accepted when its lower-case form is.
   bool isKnownWord(std::string_view word) override;
+  // Loads the English dictionary.
+  void prepare() override;
 
   SystemSpellChecker(std::shared_ptr<const platform::SpellChecker> checker, std::string language);
 

@@ -120,9 +120,10 @@ platform::views::View PetView::body() {
   View canvas = Canvas([weak](GraphicsContext& c, Size s) {
                   if (const auto view = weak.lock()) view->draw(c, s);
                 }).frame(size_.width, size_.height);
-  // A shown sprite lies over everything the view draws itself.
+  // A shown sprite lies over everything the view draws itself, a picture
+  // as the drawn cat is, read by nobody.
   if (!sprite_) return canvas;
-  return ZStack({canvas, Image(sprite_).resizable().frame(size_.width, size_.height)});
+  return ZStack({canvas, Image(sprite_).resizable().frame(size_.width, size_.height).accessibilityHidden()});
 }
 
 void PetView::draw(GraphicsContext& c, Size s) {

@@ -15,6 +15,7 @@
 #include "PommelboxUI/Notes/MemosView.h"
 #include "PommelboxUI/Search/LiveFullDiskAccess.h"
 #include "PommelboxUI/Search/SearchViewModel.h"
+#include "PommelboxUI/Style/Rows.h"
 
 namespace pommelbox {
 
@@ -48,9 +49,10 @@ std::string abbreviatingHome(const std::string& path, const std::string& home) {
   return path;
 }
 
+// The name beside it says what the file is.
 View fileIcon(const DrawerViewContext& context, const std::string& path) {
   const SymbolName symbol = context.workspace ? context.workspace->icon(path) : "doc"_symbol;
-  return Image(symbol).font(Font::system(20)).foreground(Color::secondaryLabel).frame(24, 24);
+  return Image(symbol).font(Font::system(20)).foreground(Color::secondaryLabel).frame(24, 24).accessibilityHidden();
 }
 
 // One row of either list: the icon, the name on one line, a second line.
@@ -146,7 +148,9 @@ View DrawerView::tabBar() {
                                                  .fill(selected ? Color::accentColor.opacity(0.2) : Color::clear))
                                  .contentShape(),
                              [tabs = content_.tabs, tab] { tabs->select(tab); })
-                          .buttonStyle(PlainButtonStyle{}));
+                          .buttonStyle(PlainButtonStyle{})
+                          // Its colour and weight show the tab shown.
+                          .modifier(StateInWords{.selected = selected}));
   }
   buttons.push_back(Spacer());
   return HStack(VAlign::center, 4, std::move(buttons));
@@ -155,7 +159,8 @@ View DrawerView::tabBar() {
 View DrawerView::searchField() {
   const std::shared_ptr<SearchViewModel> search = content_.search;
   std::vector<View> row{
-      Image("magnifyingglass"_symbol).foreground(Color::secondaryLabel),
+      // The field's placeholder says what it searches.
+      Image("magnifyingglass"_symbol).foreground(Color::secondaryLabel).accessibilityHidden(),
       noFocusRing(TextField(placeholder(),
                             Binding<std::string>([search] { return search->query(); },
                                                  [search](std::string text) { search->setQuery(std::move(text)); }))
@@ -167,6 +172,7 @@ View DrawerView::searchField() {
     row.push_back(
         Button(Image("xmark.circle.fill"_symbol).foreground(Color::secondaryLabel), [search] { search->clear(); })
             .buttonStyle(PlainButtonStyle{})
+            .accessibilityLabel(L10n::t(Key::drawerSearchClear))
             .accessibilityIdentifier(clearButtonIdentifier));
   }
   return HStack(VAlign::center, 6, std::move(row))
@@ -286,6 +292,7 @@ View DrawerView::searchResults(const std::shared_ptr<SearchViewModel>& search, c
                            Button(L10n::t(Key::searchResultReveal), act(&SearchViewModel::reveal)),
                            Button(L10n::t(Key::searchResultCopyPath), act(&SearchViewModel::copyPath)),
                        })
+                       .modifier(StateInWords{.selected = selected})
                        .id(index));
   }
   return ScrollView(VStack(HAlign::center, 2, std::move(rows))).scrolledTo(std::to_string(search->selection()));

@@ -243,11 +243,13 @@ POMMELBOX_L10N_KEY(proFeatureFocusDesc)
 POMMELBOX_L10N_KEY(proFeatureWindows)
 POMMELBOX_L10N_KEY(proFeatureWindowsDesc)
 
-// What assistive technologies say of a collapsible section of the tool panes, and of the chosen one
-// of a set of choice rows (the drawer's triggers).
+// What assistive technologies say of a collapsible section of the tool panes, of the chosen one of a
+// set (the drawer's triggers and tabs, the onboarding's keys, a memo, clipboard or result row), and
+// of a pinned memo or clipboard row.
 POMMELBOX_L10N_KEY(expanded)
 POMMELBOX_L10N_KEY(collapsed)
 POMMELBOX_L10N_KEY(selected)
+POMMELBOX_L10N_KEY(pinned)
 
 // Keep-awake: the status menu's section header, the durations (status menu and tool panes) and the
 // remaining-time line of the status menu.
@@ -564,6 +566,8 @@ POMMELBOX_L10N_KEY(drawerTabClipboard)
 POMMELBOX_L10N_KEY(drawerTabMemos)
 POMMELBOX_L10N_KEY(clipboardSearchPlaceholder)
 POMMELBOX_L10N_KEY(memoSearchPlaceholder)
+// What assistive technologies say of the search field's clear button.
+POMMELBOX_L10N_KEY(drawerSearchClear)
 POMMELBOX_L10N_KEY(clipboardOffNote)
 POMMELBOX_L10N_KEY(clipboardEmpty)
 POMMELBOX_L10N_KEY(clipboardCopied)

@@ -10,6 +10,7 @@
 #include "PommelboxCore/Storage/TextRules.h"
 #include "PommelboxUI/L10n/L10n.h"
 #include "PommelboxUI/Notes/ClipboardViewModel.h"
+#include "PommelboxUI/Style/Rows.h"
 
 namespace pommelbox {
 
@@ -25,7 +26,8 @@ std::string shortened(const std::string& text, std::size_t characters) {
 View favoriteRow(const ClipboardFavorite& favorite, const std::weak_ptr<ClipboardViewModel>& weak) {
   return HStack(VAlign::center, 8,
                 {
-                    Image("star.fill"_symbol).foreground(Color::yellow).frame({.width = 18}),
+                    // The section's header says what the star stands for.
+                    Image("star.fill"_symbol).foreground(Color::yellow).frame({.width = 18}).accessibilityHidden(),
                     VStack(HAlign::leading, 1,
                            {
                                Text(favorite.name).font(TextStyle::body).lineLimit(1),
@@ -101,7 +103,8 @@ View entryRow(const RowContext& context, std::size_t entryIndex, std::size_t pos
                     Image(entry.pinned ? "pin.fill"_symbol : "doc.on.clipboard"_symbol)
                         .foreground(entry.pinned ? Color::accentColor : Color::secondaryLabel)
                         .frame({.width = 18})
-                        .padding(Edges::top, 2),
+                        .padding(Edges::top, 2)
+                        .accessibilityHidden(),
                     VStack(HAlign::leading, 1,
                            {
                                Text(model->preview(entryIndex, ClipboardView::rowCharacters))
@@ -125,7 +128,9 @@ View entryRow(const RowContext& context, std::size_t entryIndex, std::size_t pos
                               m.copyBack(e);
                             }))
       .contextMenu(std::move(menu))
-      .accessibilityIdentifier(ClipboardView::rowIdentifier(entry));
+      .accessibilityIdentifier(ClipboardView::rowIdentifier(entry))
+      // The pin is the only sign of a pinned entry, the colour of the chosen one.
+      .modifier(StateInWords{.pinned = entry.pinned, .selected = selected});
 }
 
 View statusNote(ClipboardStatus status) {

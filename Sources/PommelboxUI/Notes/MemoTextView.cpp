@@ -5,6 +5,7 @@
 #include "Platform/Foundation/Unicode.h"
 #include "Platform/Views/TextView.h"
 #include "Platform/Views/Views.h"
+#include "PommelboxUI/L10n/L10n.h"
 
 namespace pommelbox {
 
@@ -46,8 +47,9 @@ views::View MemoTextView::body(const std::string& text, std::int64_t focusToken,
     }
   }
   std::weak_ptr<Coordinator> weak = coordinator_;
+  const views::View editor = views::TextEditor(textView_).accessibilityLabel(L10n::t(L10n::Key::memoEditorPlaceholder));
   // A longer text scrolls inside the editor's frame.
-  return views::ScrollView(views::TextEditor(textView_).focusEffectDisabled().focused(views::Binding<bool>(
+  return views::ScrollView(editor.focusEffectDisabled().focused(views::Binding<bool>(
       [weak] {
         const auto coordinator = weak.lock();
         return coordinator && coordinator->wantsFocus;

@@ -5,7 +5,8 @@
 // composition (Hangul being composed): while marked text exists the text
 // view is left alone. It reports every change of its text, composition
 // included, and takes the keyboard focus when it first shows and once for
-// each new focus token.
+// each new focus token. It reads to assistive technologies as the words of
+// the placeholder its owner draws over it while it is empty.
 //
 // A new draft generation (the owner switched memos under it) is the one
 // exception: the composition belonged to the memo left, so it ends there

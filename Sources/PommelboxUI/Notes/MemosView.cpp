@@ -8,6 +8,7 @@
 #include "Platform/Views/Views.h"
 #include "PommelboxUI/L10n/L10n.h"
 #include "PommelboxUI/Notes/MemosViewModel.h"
+#include "PommelboxUI/Style/Rows.h"
 
 namespace pommelbox {
 
@@ -25,7 +26,8 @@ std::string MemosView::rowIdentifier(const Memo& memo) { return "memo." + memo.i
 View MemosView::body() {
   const std::vector<Memo> shown = model_->visible(query_ ? query_() : std::string());
   std::vector<View> items;
-  items.push_back(HStack(VAlign::center, {Spacer(), Button(Label(L10n::t(Key::memoNew), "plus"_symbol),
+  // The whole label takes the click, the gap between symbol and words too.
+  items.push_back(HStack(VAlign::center, {Spacer(), Button(Label(L10n::t(Key::memoNew), "plus"_symbol).contentShape(),
                                                            [model = model_] {
                                                              model->select(std::nullopt);
                                                              model->setFocusToken(model->focusToken() + 1);
@@ -66,7 +68,8 @@ View MemosView::row(const Memo& memo, bool selected) {
                 {
                     Image(memo.pinned ? "pin.fill"_symbol : "note.text"_symbol)
                         .foreground(memo.pinned ? Color::accentColor : Color::secondaryLabel)
-                        .frame({.width = 18}),
+                        .frame({.width = 18})
+                        .accessibilityHidden(),
                     Text(title.empty() ? L10n::t(Key::memoUntitled) : title).lineLimit(1),
                     Spacer(),
                     Text(when).font(TextStyle::caption).foreground(Color::secondaryLabel),
@@ -91,7 +94,9 @@ View MemosView::row(const Memo& memo, bool selected) {
                    invalidate();
                  }),
       })
-      .accessibilityIdentifier(rowIdentifier(memo));
+      .accessibilityIdentifier(rowIdentifier(memo))
+      // The pin is the only sign of a pinned memo, the colour of the one in the editor.
+      .modifier(StateInWords{.pinned = memo.pinned, .selected = selected});
 }
 
 View MemosView::editor() {

@@ -148,6 +148,8 @@ views::View OnboardingView::keyStep() const {
                [model = model_, key] { model->setTrigger(key); })
             .buttonStyle(PlainButtonStyle{})
             .modifier(NoFocusRing{})
+            // Its colour shows the key chosen.
+            .modifier(StateInWords{.selected = selected})
             .id(std::string(toRaw(key))));
   }
   return VStack(HAlign::leading, 20,

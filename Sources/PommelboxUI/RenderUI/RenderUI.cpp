@@ -29,6 +29,7 @@
 #include "PommelboxUI/RenderUI/MenuBarPreview.h"
 #include "PommelboxUI/Settings/SettingsView.h"
 #include "PommelboxUI/Settings/ShellPreferences.h"
+#include "PommelboxUI/Shared/AppIcon.h"
 #include "PommelboxUI/StatusMenu/MenuBuilder.h"
 #include "PommelboxUI/StatusMenu/StatusMenuModel.h"
 #include "PommelboxUI/Switching/AddRuleView.h"
@@ -99,6 +100,9 @@ std::vector<Shot> Previews::shots() const {
   const PreviewData::Context context = context_;
   SettingsView::Services services;
   services.workspace = workspace_;
+  // The tool runs from the app's bundle: its About pane shows the icon the
+  // settings window shows.
+  services.appIcon = AppIcon::bundled();
 
   // The settings window at a pane over models of their own per image.
   auto pane = [services](std::string name, Size size, std::function<PreviewData::Models()> models, SettingsPane at) {

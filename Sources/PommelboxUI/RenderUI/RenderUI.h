@@ -78,7 +78,8 @@ class Previews {
   Previews& operator=(const Previews&) = delete;
 
   const PreviewData::Context& context() const { return context_; }
-  // The twenty shots, in rendering order.
+  // The twenty shots, in rendering order; the About pane shows the icon of
+  // the app's resources, when there are any.
   std::vector<Shot> shots() const;
   // The three dumps: ok, accessibility missing, permission missing.
   std::vector<MenuDump> menuDumps() const;

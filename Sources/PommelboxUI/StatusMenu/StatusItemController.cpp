@@ -241,7 +241,10 @@ StatusMenuItem StatusItemController::levelItem(const std::string& title, const M
   StatusMenuItem item = StatusMenuItem::custom(
       {[=, onChange = checkboxHandler(action)] {
          std::vector<View> layers;
-         if (symbol) layers.push_back(views::Image(*symbol).foreground(Color::label).frame(18, 18).offset(12, 4));
+         // The checkbox beside it names the row; the symbol only draws the eye.
+         if (symbol)
+           layers.push_back(
+               views::Image(*symbol).foreground(Color::label).frame(18, 18).offset(12, 4).accessibilityHidden());
          layers.push_back(
              checkbox(title, isOn, onChange).fixedSize().offset(checkboxInset, (levelRowHeight - box.height) * 0.5));
          layers.push_back(views::Slider(views::Binding<double>([value] { return *value; }, onLevel),

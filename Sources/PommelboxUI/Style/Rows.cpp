@@ -1,5 +1,7 @@
 #include "PommelboxUI/Style/Rows.h"
 
+#include <utility>
+
 #include "Platform/Views/Views.h"
 #include "PommelboxUI/L10n/L10n.h"
 #include "PommelboxUI/Style/ButtonStyles.h"
@@ -24,6 +26,14 @@ std::vector<View> privacyPaneButtons(const PrivacyPanes& panes) {
       Button(L10n::t(L10n::Key::actionOpenInputMonitoring), panes.openInputMonitoring)
           .buttonStyle(SecondaryButtonStyle{}),
   };
+}
+
+View StateInWords::body(View content) const {
+  std::string value;
+  for (const auto& [holds, key] : {std::pair{pinned, L10n::Key::pinned}, {selected, L10n::Key::selected}})
+    if (holds) value += (value.empty() ? "" : ", ") + L10n::t(key);
+  if (value.empty()) return content;
+  return content.accessibilityValue(std::move(value));
 }
 
 }  // namespace pommelbox

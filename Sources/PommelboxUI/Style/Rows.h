@@ -1,8 +1,9 @@
 #pragma once
 // The small pieces the panes, sections and cards share beside the card look:
 // the secondary note under a control, the orange warning line, a setting's
-// switch row, and the two buttons to the privacy pages of System Settings
-// that the keyboard features need. Texts come in localised.
+// switch row, the two buttons to the privacy pages of System Settings that
+// the keyboard features need, and the words for what a row shows only by a
+// symbol or a colour. Texts come in localised.
 
 #include <functional>
 #include <string>
@@ -36,5 +37,16 @@ struct PrivacyPanes {
 // Their two buttons in the secondary look, Accessibility first, for the
 // caller's stack.
 std::vector<views::View> privacyPaneButtons(const PrivacyPanes& panes);
+
+// What a row or a choice shows only by a symbol or a colour, in words for
+// assistive technologies, as the view's accessibility value: "pinned",
+// "selected", or both in that order; a view in neither state keeps no
+// value. A modifier: row.modifier(StateInWords{.selected = chosen}).
+struct StateInWords {
+  bool pinned = false;    // a pinned memo or clipboard entry
+  bool selected = false;  // the chosen one of a set: a tab, a key, a row
+
+  views::View body(views::View content) const;
+};
 
 }  // namespace pommelbox

@@ -123,8 +123,8 @@ TEST(Robustness, OneBadValueDoesNotBlankTheRest) {
   const auto image = renderOffscreen(tree, {100, 140}, ColorScheme::light);
   ASSERT_TRUE(image);
   ViewHost host({100, 140}, [&tree] { return tree; });
-  const Rect red = host.find(By::identifier("red"))->frame;
-  EXPECT_EQ(channelDistance(image->at({red.midX(), red.midY()}), RGBA{1, 0, 0, 1}), 0);
+  const Rect square = host.find(By::identifier("red"))->frame;
+  EXPECT_EQ(channelDistance(image->at({square.midX(), square.midY()}), RGBA{1, 0, 0, 1}), 0);
 }
 
 TEST(Robustness, StrayBytesInATextReadAsReplacementCharacters) {

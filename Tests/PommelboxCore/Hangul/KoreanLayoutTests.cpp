@@ -255,20 +255,20 @@ TEST(KoreanLayoutCatalog, EnabledLayoutsFollowTheSystemsInputSources) {
   platform::ManualClock clock{0};
   platform::RunLoop loop{clock};
   auto registry = std::make_shared<InputSourceRegistry>(loop);
-  const std::string finalID(KoreanLayoutCatalog::sebeolsikFinalID), dubeolsikID(KoreanLayoutCatalog::dubeolsikID);
+  const std::string threeSet(KoreanLayoutCatalog::sebeolsikFinalID), twoSet(KoreanLayoutCatalog::dubeolsikID);
   controlOf(*registry).installKeyboard("com.apple.keylayout.ABC", "ABC");
-  controlOf(*registry).installKeyboard(finalID, "3-Set Korean", InputSourceRegistry::typeKeyboardInputMode, {"ko"});
-  controlOf(*registry).installKeyboard(dubeolsikID, "2-Set Korean", InputSourceRegistry::typeKeyboardInputMode, {"ko"});
+  controlOf(*registry).installKeyboard(threeSet, "3-Set Korean", InputSourceRegistry::typeKeyboardInputMode, {"ko"});
+  controlOf(*registry).installKeyboard(twoSet, "2-Set Korean", InputSourceRegistry::typeKeyboardInputMode, {"ko"});
   const CatalogSourceListing sources(std::make_shared<const InputSourceCatalog>(registry));
 
   EXPECT_EQ(sources.enabledKeyboardSourceIDs(),
-            (std::vector<std::string>{"com.apple.keylayout.ABC", finalID, dubeolsikID}));
+            (std::vector<std::string>{"com.apple.keylayout.ABC", threeSet, twoSet}));
   auto layouts = KoreanLayoutCatalog::enabledLayouts(sources);
   ASSERT_EQ(layouts.size(), 2u);
   EXPECT_EQ(layouts[0]->typeName(), "SebeolsikFinalLayout");
   EXPECT_EQ(layouts[1]->typeName(), "DubeolsikLayout");
 
-  controlOf(*registry).setEnabled(finalID, false);
+  controlOf(*registry).setEnabled(threeSet, false);
   layouts = KoreanLayoutCatalog::enabledLayouts(sources);
   ASSERT_EQ(layouts.size(), 1u);
   EXPECT_EQ(layouts[0]->typeName(), "DubeolsikLayout");

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <random>
 #include <set>
+#include <unordered_set>
 
 #include "Platform/AppKit/SpellChecker.h"
 #include "Platform/Foundation/Files.h"
@@ -130,6 +131,68 @@ TEST(EnglishModel, SystemModelFromAFile) {
   EXPECT_FALSE(EnglishModel::systemModel(dir.path() + "/missing", nullptr));
   ASSERT_TRUE(platform::files::writeAtomically(path, "caf\xE9\n"));  // Latin-1, not UTF-8
   EXPECT_FALSE(EnglishModel::systemModel(path, nullptr));
+}
+
+// A word list's model is built without copying its lines and lower-cases
+// ASCII lines by hand; it must learn exactly what lower-casing every line
+// through ICU and keeping the letters-only ones teaches.
+TEST(EnglishModel, WordListModelLearnsWhatTheReferenceConstructionLearns) {
+  const std::string list =
+      "apple\nApple\nAPPLE\naPpLe\nZebra\nz\nx\r\nAaron's\ndon't\nabc1\n olive\ntab\t\na-b\n"
+      "a@b\na[b\na`b\na{b\nab\x7f\n\n\n"  // the bytes either side of A–Z and a–z
+      "antidisestablishmentarianism\nANTIDISESTABLISHMENTARIANISM\r"
+      "na\xC3\xAFve\n\xC3\x85ngstr\xC3\xB6m\n\xC3\x89"
+      "CLAIR\n"  // naïve, Ångström, ÉCLAIR
+      "\xE2\x84\xAA"
+      "elvin\n"  // KELVIN SIGN: "kelvin" once lower-cased
+      "\xC4\xB0stanbul\nstra\xC3\x9F"
+      "e\nSTRASSE\n"  // İstanbul, straße
+      "\xEF\xAC\x81sh\nplum\xE2\x80\xA8"
+      "GitHub\nAPI\n\xED\x95\x9C\xEA\xB8\x80\n";  // ﬁsh, 한글
+  testing_support::TempDir dir;
+  const std::string path = dir.path() + "/words";
+  ASSERT_TRUE(platform::files::writeAtomically(path, list));
+
+  const std::vector<std::string_view> lines = platform::unicode::lines(list);
+  std::vector<std::string_view> entries = lines;
+  entries.insert(entries.end(), EnglishModel::techTerms().begin(), EnglishModel::techTerms().end());
+  std::unordered_set<std::string> words;
+  std::vector<float> trigrams(EnglishModel::tableSize, 0);
+  std::vector<float> contexts(EnglishModel::symbolCount * EnglishModel::symbolCount, 0);
+  for (const std::string_view entry : entries) {
+    const std::string lower = platform::unicode::lowercased(entry);
+    if (lower.empty() || !std::all_of(lower.begin(), lower.end(), [](char c) { return c >= 'a' && c <= 'z'; })) {
+      continue;
+    }
+    std::size_t a = 0;
+    std::size_t b = 0;
+    for (std::size_t i = 0; i <= lower.size(); ++i) {
+      const std::size_t c = i < lower.size() ? static_cast<std::size_t>(lower[i] - 'a') + 1 : 0;
+      trigrams[(a * 27 + b) * 27 + c] += 1;
+      contexts[a * 27 + b] += 1;
+      a = b;
+      b = c;
+    }
+    words.insert(lower);
+  }
+  for (const char* w : {"apple", "zebra", "z", "x", "kelvin", "strasse", "antidisestablishmentarianism", "plum"}) {
+    ASSERT_TRUE(words.contains(w)) << w;  // the fixture has what it means to have
+  }
+
+  const auto checker = std::make_shared<FixedChecker>(std::set<std::string>{});
+  const auto fromFile = EnglishModel::fromWordList(path, checker);
+  ASSERT_TRUE(fromFile);
+  EXPECT_EQ(fromFile->spellChecker(), checker);
+  const EnglishModel fromStrings(
+      std::vector<std::string>(lines.begin(), lines.end()),
+      std::vector<std::string>(EnglishModel::techTerms().begin(), EnglishModel::techTerms().end()), nullptr);
+  for (const EnglishModel* model : std::vector<const EnglishModel*>{fromFile.get(), &fromStrings}) {
+    SCOPED_TRACE(model == &fromStrings ? "from strings" : "from the file");
+    EXPECT_EQ(model->words(), words);
+    for (std::size_t i = 0; i < EnglishModel::tableSize; ++i) {
+      ASSERT_EQ(model->logProb()[i], std::log((trigrams[i] + 0.5f) / (contexts[i / 27] + 13.5f))) << i;
+    }
+  }
 }
 
 TEST(EnglishModel, SystemModelWithoutEnglishSpellChecking) {

@@ -15,6 +15,7 @@ namespace {
 
 namespace views = platform::views;
 using platform::ScreenPoint;
+using platform::views::By;
 
 class PetViewTest : public ::testing::Test {
  protected:
@@ -84,6 +85,24 @@ TEST_F(PetViewTest, PressesDragsAndReleasesBecomeRequests) {
     }
     EXPECT_EQ(calls, c.calls);
     EXPECT_EQ((ScreenPoint{panel->frame().x, panel->frame().y}), c.origin);
+  }
+}
+
+// The cat is a picture, drawn or from a sprite, that nothing reads out by
+// a file's or symbol's name.
+TEST_F(PetViewTest, TheCatIsReadByNobodyDrawnOrFromASprite) {
+  auto frame = std::make_shared<views::Bitmap>();
+  frame->pixelWidth = 4;
+  frame->pixelHeight = 4;
+  frame->pixels.assign(16, 0xff806040);
+  for (const bool sprite : {false, true}) {
+    view->setSprite(sprite ? frame : nullptr);
+    view->setNeedsDisplay();
+    views::ViewHost& host = world.windows().content(*panel);
+    SCOPED_TRACE(sprite ? "a sprite" : "drawn");
+    EXPECT_EQ(host.findAll(By::role(views::Role::image)).size(), sprite ? 1u : 0u);
+    for (const views::Node& image : host.findAll(By::role(views::Role::image)))
+      EXPECT_TRUE(image.isAccessibilityHidden);
   }
 }
 

@@ -20,6 +20,7 @@
 #include "PommelboxUI/L10n/L10nControl.h"
 #include "PommelboxUI/Notes/MemosView.h"
 #include "PommelboxUI/PaneShots.h"
+#include "Support/ImageAccessibility.h"
 
 namespace pommelbox {
 namespace {
@@ -173,6 +174,29 @@ TEST_F(DrawerViewTest, TheFieldIsTheQueryTheClearButtonEmptiesItAndBlanksFilterN
   EXPECT_EQ(h->focusedNode()->identifier, DrawerView::searchFieldIdentifier);
 }
 
+// The magnifier beside the field only draws the eye; the clear button,
+// a symbol alone, says what it does in the user's language.
+TEST_F(DrawerViewTest, TheSearchRowReadsAsItsFieldAndAClearButtonWithWords) {
+  for (const DrawerTab tab : allDrawerTabs()) {
+    models.tabs->select(tab);
+    models.search->setQuery("report");
+    settle();
+    auto h = host(models.content());
+    for (const L10nLanguage language : allL10nLanguages) {
+      L10n::Override texts(language);
+      h->rebuild();
+      SCOPED_TRACE(std::string(toRaw(tab)) + " (" + std::string(toRaw(language)) + ")");
+      const auto magnifier = h->find(By::text("magnifyingglass").withRole(Role::image));
+      ASSERT_TRUE(magnifier);
+      EXPECT_TRUE(magnifier->isAccessibilityHidden);
+      const auto clear = h->find(By::identifier(DrawerView::clearButtonIdentifier));
+      ASSERT_TRUE(clear);
+      EXPECT_EQ(clear->accessibilityLabel, L10n::t(Key::drawerSearchClear));
+      EXPECT_FALSE(L10n::t(Key::drawerSearchClear).empty());
+    }
+  }
+}
+
 TEST_F(DrawerViewTest, AClickAnywhereAlongTheSearchFieldFocusesIt) {
   auto h = host(contentWith(models.search, DrawerTab::files));
   for (const char* query : {"", "report"}) {
@@ -240,6 +264,58 @@ TEST_F(DrawerViewTest, RecentFilesAndTheirNotice) {
   ASSERT_TRUE(h2->tap(By::text(L10n::t(Key::drawerOpenPrivacy))));
   EXPECT_EQ(controlOf(*services.workspace()).openedURLs().back(),
             "x-apple.systempreferences:com.apple.preference.security?Privacy_FilesAndFolders");
+}
+
+// A file's icon only draws the eye: its name beside it says what it is,
+// in the recent list and among the results.
+TEST_F(DrawerViewTest, FileRowsReadAsTheirNames) {
+  models.tabs->select(DrawerTab::files);
+  models.files->refresh();
+  auto h = host(models.content());
+  for (const char* query : {"", "report"}) {
+    models.search->setQuery(query);
+    settle();
+    SCOPED_TRACE(query);
+    EXPECT_GE(h->findAll(By::role(Role::image)).size(), 3u) << "a file's icon per row";
+    for (const std::string& fault : layout_checks::unlabelledImages(*h)) ADD_FAILURE() << fault;
+  }
+}
+
+// The tab shown and the chosen result differ from the others only by
+// colour and weight: they say so in words, in the user's language.
+TEST_F(DrawerViewTest, TheTabShownAndTheChosenResultSaySo) {
+  auto h = host(models.content());
+  for (const L10nLanguage language : allL10nLanguages) {
+    L10n::Override texts(language);
+    for (const DrawerTab shown : allDrawerTabs()) {
+      models.tabs->select(shown);
+      h->rebuild();
+      SCOPED_TRACE(std::string(toRaw(shown)) + " (" + std::string(toRaw(language)) + ")");
+      for (const DrawerTab tab : allDrawerTabs()) {
+        const auto button = h->find(By::text(DrawerView::title(tab)).withRole(Role::button));
+        ASSERT_TRUE(button);
+        EXPECT_EQ(button->accessibilityValue, tab == shown ? std::optional(L10n::t(Key::selected)) : std::nullopt);
+      }
+    }
+  }
+
+  models.tabs->select(DrawerTab::files);
+  models.search->setQuery("report");
+  settle();
+  ASSERT_EQ(models.search->results().size(), 2u);
+  const auto valueOf = [&](std::size_t result) {
+    for (const Node& row : h->findAll(By::role(Role::button)))
+      if (row.dragFiles == std::vector<std::string>{models.search->results()[result].path})
+        return row.accessibilityValue;
+    ADD_FAILURE() << "no row for result " << result;
+    return std::optional<std::string>();
+  };
+  for (const int chosen : {0, 1}) {
+    models.search->select(chosen);
+    h->rebuild();
+    EXPECT_EQ(valueOf(static_cast<std::size_t>(chosen)), L10n::t(Key::selected));
+    EXPECT_EQ(valueOf(static_cast<std::size_t>(1 - chosen)), std::nullopt);
+  }
 }
 
 TEST_F(DrawerViewTest, ResultsSelectOnAClickOpenOnADoubleClickAndShowTheirFolder) {

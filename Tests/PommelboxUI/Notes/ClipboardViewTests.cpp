@@ -163,6 +163,46 @@ TEST_F(ClipboardViewTest, PinFavouriteAndClearKeepThePinned) {
   EXPECT_TRUE(host.find(By::text("other"))) << "the favourite stays";
 }
 
+// The rows' symbols only draw the eye, but the pin is the one sign of a
+// pinned entry: its row says so in words, in the user's language.
+TEST_F(ClipboardViewTest, RowsReadAsTheirTextsAndAPinnedOneSaysSo) {
+  const ClipboardEntry pinned = copied("keep me");
+  const ClipboardEntry loose = copied("other");
+  model->togglePin(pinned);
+  model->setSelection(-1);  // no row chosen
+  favorites->add("pommelfield@example.com", "Work mail");
+  for (const L10nLanguage language : allL10nLanguages) {
+    L10n::Override texts(language);
+    host.rebuild();
+    SCOPED_TRACE(toRaw(language));
+    for (const char* symbol : {"pin.fill", "doc.on.clipboard", "star.fill"}) {
+      const auto image = host.find(By::text(symbol).withRole(Role::image));
+      ASSERT_TRUE(image) << symbol;
+      EXPECT_TRUE(image->isAccessibilityHidden) << symbol;
+    }
+    EXPECT_EQ(host.find(row(pinned))->accessibilityValue, L10n::t(Key::pinned));
+    EXPECT_EQ(host.find(row(loose))->accessibilityValue, std::nullopt);
+  }
+}
+
+// The chosen row differs from the others only by its colour: it says so
+// in words, as the keys or a click move the choice.
+TEST_F(ClipboardViewTest, TheChosenRowSaysSo) {
+  const ClipboardEntry first = copied("first");
+  const ClipboardEntry second = copied("second");
+  for (const L10nLanguage language : allL10nLanguages) {
+    L10n::Override texts(language);
+    SCOPED_TRACE(toRaw(language));
+    model->setSelection(0);  // the newest
+    host.rebuild();
+    EXPECT_EQ(host.find(row(second))->accessibilityValue, L10n::t(Key::selected));
+    EXPECT_EQ(host.find(row(first))->accessibilityValue, std::nullopt);
+    ASSERT_TRUE(host.tap(row(first)));
+    EXPECT_EQ(host.find(row(first))->accessibilityValue, L10n::t(Key::selected));
+    EXPECT_EQ(host.find(row(second))->accessibilityValue, std::nullopt);
+  }
+}
+
 TEST_F(ClipboardViewTest, OnlyRowsInViewAreBuiltAndTheKeysBringTheSelectedOneIn) {
   // Oldest first; one line, two lines and Hangul, which runs taller.
   std::vector<ClipboardEntry> entries;

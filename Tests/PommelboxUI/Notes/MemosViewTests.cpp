@@ -82,6 +82,42 @@ TEST_F(MemosViewTest, TheNewMemoButtonFocusesTheEditorAndTheFirstKeyMakesTheMemo
   EXPECT_TRUE(host.find(By::text("Hi")));
 }
 
+// The new-memo button answers everywhere it shows: its plus, its words and
+// the gap between them, in either language's width.
+TEST_F(MemosViewTest, TheNewMemoButtonTakesAClickAnywhereOnIt) {
+  host.setSize({332, 380});
+  for (const L10nLanguage language : allL10nLanguages) {
+    L10n::Override texts(language);
+    host.rebuild();
+    SCOPED_TRACE(toRaw(language));
+    const auto button = host.find(By::text(L10n::t(Key::memoNew)).withRole(Role::button));
+    const auto plus = host.find(By::text("plus").withRole(Role::image));
+    const auto words = host.find(By::text(L10n::t(Key::memoNew)).withRole(Role::text));
+    ASSERT_TRUE(button && plus && words);
+    ASSERT_LT(plus->frame.maxX(), words->frame.x) << "a gap between them";
+    const double y = button->frame.midY();
+    for (const double x : {plus->frame.midX(), (plus->frame.maxX() + words->frame.x) / 2, words->frame.midX()}) {
+      const std::int64_t token = model->focusToken();
+      EXPECT_TRUE(host.click({x, y})) << "at x " << x;
+      EXPECT_EQ(model->focusToken(), token + 1) << "at x " << x;
+    }
+  }
+}
+
+// The editor reads as the words of its placeholder, shown or not.
+TEST_F(MemosViewTest, TheEditorReadsAsItsPlaceholder) {
+  for (const L10nLanguage language : allL10nLanguages) {
+    L10n::Override texts(language);
+    host.rebuild();
+    SCOPED_TRACE(toRaw(language));
+    for (const char* draft : {"", "milk"}) {
+      ASSERT_TRUE(tapNewMemo());
+      host.insertText(draft);
+      EXPECT_EQ(editor()->accessibilityLabel, L10n::t(Key::memoEditorPlaceholder)) << draft;
+    }
+  }
+}
+
 TEST_F(MemosViewTest, ACompositionSurvivesRendersAndItsTextIsReportedWhole) {
   ASSERT_TRUE(tapNewMemo());
   host.insertText("note ");
@@ -179,6 +215,50 @@ TEST_F(MemosViewTest, TheListFollowsTheFilterAndTheDeleteAsksFirst) {
   ASSERT_TRUE(host.tap(By::text(L10n::t(Key::memoDeleteConfirmButton)).withRole(Role::button)));
   EXPECT_FALSE(store->memo(blank.id));
   EXPECT_TRUE(store->memo(shopping.id));
+}
+
+// The rows' symbols only draw the eye, but the pin is the one sign of a
+// pinned memo: its row says so in words, in the user's language.
+TEST_F(MemosViewTest, RowsReadAsTheirTitlesAndAPinnedOneSaysSo) {
+  const Memo pinned = add("Shopping");
+  const Memo loose = add("Meeting");
+  model->togglePin(pinned);
+  for (const L10nLanguage language : allL10nLanguages) {
+    L10n::Override texts(language);
+    host.rebuild();
+    SCOPED_TRACE(toRaw(language));
+    for (const char* symbol : {"pin.fill", "note.text"}) {
+      const auto image = host.find(By::text(symbol).withRole(Role::image));
+      ASSERT_TRUE(image) << symbol;
+      EXPECT_TRUE(image->isAccessibilityHidden) << symbol;
+    }
+    EXPECT_EQ(host.find(By::identifier(MemosView::rowIdentifier(pinned)))->accessibilityValue, L10n::t(Key::pinned));
+    EXPECT_EQ(host.find(By::identifier(MemosView::rowIdentifier(loose)))->accessibilityValue, std::nullopt);
+  }
+}
+
+// The memo in the editor differs from the others only by its colour: it
+// says so in words, after its pin when it has one.
+TEST_F(MemosViewTest, TheMemoInTheEditorSaysSo) {
+  const Memo pinned = add("Shopping");
+  const Memo loose = add("Meeting");
+  model->togglePin(pinned);
+  const auto valueOf = [this](const Memo& memo) {
+    return host.find(By::identifier(MemosView::rowIdentifier(memo)))->accessibilityValue;
+  };
+  for (const L10nLanguage language : allL10nLanguages) {
+    L10n::Override texts(language);
+    SCOPED_TRACE(toRaw(language));
+    const std::string selected = L10n::t(Key::selected);
+    ASSERT_TRUE(tapRow(loose));
+    EXPECT_EQ(valueOf(loose), selected);
+    EXPECT_EQ(valueOf(pinned), L10n::t(Key::pinned));
+    ASSERT_TRUE(tapRow(pinned));
+    EXPECT_EQ(valueOf(loose), std::nullopt);
+    EXPECT_EQ(valueOf(pinned), L10n::t(Key::pinned) + ", " + selected);
+    ASSERT_TRUE(tapNewMemo());
+    EXPECT_EQ(valueOf(pinned), L10n::t(Key::pinned)) << "no memo in the editor";
+  }
 }
 
 TEST_F(MemosViewTest, AClickAnywhereInTheEditorsBoxFocusesTheEditor) {

@@ -6,6 +6,7 @@
 #include "Platform/Views/Views.h"
 #include "PommelboxUI/App/AppModelsFixture.h"
 #include "PommelboxUI/L10n/L10n.h"
+#include "PommelboxUI/L10n/L10nControl.h"
 #include "PommelboxUI/Onboarding/Onboarding.h"
 #include "PommelboxUI/PaneShots.h"
 
@@ -88,6 +89,25 @@ TEST_F(OnboardingViewTest, TheKeyStepOffersThreeRightHandTiles) {
   EXPECT_EQ(onboarding->trigger(), ModifierKey::rightOption);
   EXPECT_FALSE(h.find(By::text("Back")));
   EXPECT_TRUE(primary()->isEnabled);
+}
+
+// The chosen key's tile differs from the others only by its colour: it
+// says so in words, in the user's language.
+TEST_F(OnboardingViewTest, TheChosenKeySaysSo) {
+  ViewHost& h = page();
+  for (const L10nLanguage language : allL10nLanguages) {
+    L10n::Override texts(language);
+    h.rebuild();
+    for (const ModifierKey chosen : {ModifierKey::rightOption, ModifierKey::rightControl}) {
+      ASSERT_TRUE(h.tap(By::text(L10n::keyName(chosen)).withRole(Role::button)));
+      SCOPED_TRACE(std::string(toRaw(chosen)) + " (" + std::string(toRaw(language)) + ")");
+      for (const ModifierKey key : {ModifierKey::rightCommand, ModifierKey::rightOption, ModifierKey::rightControl}) {
+        const auto tile = h.find(By::text(L10n::keyName(key)).withRole(Role::button));
+        ASSERT_TRUE(tile);
+        EXPECT_EQ(tile->accessibilityValue, key == chosen ? std::optional(L10n::t(L10n::Key::selected)) : std::nullopt);
+      }
+    }
+  }
 }
 
 TEST_F(OnboardingViewTest, TheSourcesStepShowsTheSuggestionAndWhyAChoiceCannotBeUsed) {

@@ -183,6 +183,22 @@ TEST_F(ShotsTest, FiveRulesWithTheShortcutRuleFirstAndItsAccessibilityWarning) {
   for (std::size_t i = 1; i < switches.size(); ++i) EXPECT_GT(switches[i].frame.y, switches[0].frame.y);
 }
 
+// The tool runs from the app's bundle: its About pane shows the icon of the
+// bundle's resources as the settings window does, and none without one.
+TEST_F(ShotsTest, TheAboutShotShowsTheBundlesIcon) {
+  testing_support::TempDir bare;
+  for (const bool withIcon : {true, false}) {
+    const std::string resources = withIcon ? std::string(POMMELBOX_SOURCE_DIR) + "/Assets" : bare.path();
+    testing_support::ScopedEnvironment bundle("POMMELBOX_RESOURCES", resources.c_str());
+    const auto s = shot("about");
+    views::ViewHost host(s.size, [view = s.build()] { return view; });
+    std::size_t icons = 0;
+    for (const views::Node& image : host.findAll(By::role(Role::image)))
+      if (image.frame.width == 96 && image.frame.height == 96) ++icons;
+    EXPECT_EQ(icons, withIcon ? 1u : 0u) << resources;
+  }
+}
+
 // The tool and cat shots show their panes over the preview's controllers.
 TEST_F(ShotsTest, TheToolAndCatShotsShowTheirPanesCards) {
   const struct {

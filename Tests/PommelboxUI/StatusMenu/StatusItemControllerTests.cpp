@@ -305,6 +305,21 @@ TEST_F(StatusItemTest, AWideCheckboxLeavesTheSliderItsWidth) {
   EXPECT_EQ(narrow.view->size, (platform::views::Size{280, 26}));
 }
 
+// The focus row's symbol only draws the eye: the checkbox beside it names
+// the row.
+TEST_F(StatusItemTest, TheLevelRowReadsAsItsCheckbox) {
+  makeController();
+  const StatusMenuItem item =
+      controller->makeItem(Row::toggleWithLevel({MenuAction::ToggleFocus{}}, "Focus", true, 0.4));
+  ASSERT_TRUE(item.view);
+  platform::views::ViewHost host(item.view->size, item.view->content);
+  const auto symbol = host.find(By::text(MenuBuilder::symbol({MenuAction::ToggleFocus{}})->name));
+  ASSERT_TRUE(symbol);
+  EXPECT_EQ(symbol->role, platform::views::Role::image);
+  EXPECT_TRUE(symbol->isAccessibilityHidden);
+  EXPECT_TRUE(host.find(By::text("Focus").withRole(platform::views::Role::toggle)));
+}
+
 TEST_F(StatusItemTest, TextRowsSitAtTheirInsets) {
   makeController();
   const struct {

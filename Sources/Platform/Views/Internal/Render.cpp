@@ -501,8 +501,9 @@ void GraphicsContext::drawKept(KeptDrawing& kept, std::uint64_t content, Rect bo
     kept.state_->drawn = drawn;
   }
   auto& places = kept.state_->places;
-  auto place =
-      std::ranges::find_if(places, [&](const auto& p) { return p.quarterX == quarterX && p.quarterY == quarterY; });
+  // Copies, as clang before 16 captures no structured binding.
+  auto place = std::ranges::find_if(
+      places, [qx = quarterX, qy = quarterY](const auto& p) { return p.quarterX == qx && p.quarterY == qy; });
   if (place == places.end()) {
     const int width = static_cast<int>(std::ceil(right + shiftX - originX)) + 1;
     const int height = static_cast<int>(std::ceil(bottom + shiftY - originY)) + 1;
