@@ -15,7 +15,7 @@
 #include "Platform/Services/PlatformServices.h"
 #include "Platform/Views/ViewHost.h"
 #include "Platform/Views/Views.h"
-#include "PommelboxCore/Diagnostics/DiagnosticsRecorder.h"
+#include "PommelboxCore/Engine/DiagnosticsRecorder.h"
 #include "PommelboxUI/App/AppDelegate.h"
 #include "PommelboxUI/Diagnostics/DiagnosticsFeature.h"
 #include "PommelboxUI/Diagnostics/DiagnosticsModel.h"
@@ -49,7 +49,7 @@ struct App {
     controlOf(*services.inputSources())
         .installKeyboard("com.apple.inputmethod.Korean.2SetKorean", "2-Set Korean",
                          platform::InputSourceRegistry::typeKeyboardLayout, {"ko"});
-    delegate = std::make_shared<AppDelegate>(services, AppDelegate::Launch{.appVersion = "1.0.0"});
+    delegate = std::make_shared<AppDelegate>(services, LaunchOptions{.appVersion = "1.0.0"});
     services.application().setDelegate(delegate);
     services.application().finishLaunching();
     for (const auto& feature : delegate->features()) {

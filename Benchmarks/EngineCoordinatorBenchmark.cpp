@@ -17,7 +17,7 @@
 #include <new>
 #include <vector>
 
-#include "PommelboxCore/Diagnostics/DiagnosticsRecorder.h"
+#include "PommelboxCore/Engine/DiagnosticsRecorder.h"
 #include "PommelboxCore/Engine/EngineCoordinator.h"
 #include "PommelboxCore/InputSourceService.h"
 #include "PommelboxCore/SecureInput.h"

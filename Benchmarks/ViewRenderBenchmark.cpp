@@ -5,19 +5,19 @@
 
 #include <benchmark/benchmark.h>
 
-#include "Platform/Foundation/Clock.h"
-#include "Platform/Foundation/Defaults.h"
-#include "Platform/Foundation/RunLoop.h"
+#include <utility>
+
 #include "Platform/Views/ViewHost.h"
 #include "Platform/Views/Views.h"
+#include "PommelboxUI/Features/PaneRegistration.h"
 #include "PommelboxUI/L10n/L10n.h"
 #include "PommelboxUI/Pro/FunctionKeysSetting.h"
 #include "PommelboxUI/Pro/KeyboardPane.h"
-#include "PommelboxUI/Pro/ProController.h"
 #include "PommelboxUI/Style/ButtonStyles.h"
 #include "PommelboxUI/Style/Design.h"
 #include "PommelboxUI/ViewRenderer.h"
 #include "PommelboxUI/WindowsKeys/WindowsKeysController.h"
+#include "PommelboxUI/WindowsKeys/WindowsKeysFeature.h"
 
 using namespace platform::views;
 using namespace pommelbox;
@@ -119,14 +119,16 @@ void PaneLayoutOnly(benchmark::State& state) {
 }
 
 void KeyboardPaneAllOpen(benchmark::State& state) {
-  platform::ManualClock clock;
-  platform::RunLoop loop{clock};
-  const auto standard = platform::DefaultsDomain::ephemeral("keyboard-pane-benchmark");
   const auto windowsKeys = WindowsKeysController::ephemeral();
   const auto functionKeys = FunctionKeysSetting::ephemeral();
-  const auto pro = ProController::ephemeral(*standard, loop);
-  ViewHost host({720, 600},
-                [&] { return KeyboardPane({.windowsKeys = windowsKeys, .functionKeys = functionKeys, .pro = pro}); });
+  // The Windows keys' cards as their module fills them in.
+  PaneParts parts;
+  WindowsKeysFeature::addPaneParts(parts, windowsKeys);
+  ViewHost host({720, 600}, [&] {
+    KeyboardPaneContent content{.functionKeys = functionKeys};
+    parts.fill(content);
+    return KeyboardPane(std::move(content));
+  });
   const std::string excluded =
       L10n::t(L10n::Key::wkExcludedCount, static_cast<std::int64_t>(windowsKeys->excludedBundleIDs().size()));
   if (!host.tap(By::text(excluded).withRole(Role::button)) ||

@@ -49,9 +49,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   write(migration::legacyConfigPath(support.string()), data, size);
 
   const auto ours = platform::DefaultsDomain::ephemeral();
-  migration::runAtLaunch(*ours);
+  migration::runAtLaunch(*ours, support.string());
 
-  if (contents(pommelbox::RuleStore::defaultFilePath()) != std::string(reinterpret_cast<const char*>(data), size)) {
+  if (contents(pommelbox::RuleStore::defaultFilePath(support.string())) !=
+      std::string(reinterpret_cast<const char*>(data), size)) {
     std::abort();
   }
   const auto legacy = platform::DefaultsDomain::foreign(migration::legacyBundleID);

@@ -151,7 +151,11 @@ class AppProgram : public ::testing::Test {
     std::vector<std::string> entries{"HOME=" + home.path(), "XDG_RUNTIME_DIR=" + runtime,
                                      "LANGUAGE=en",         "LANG=en_US.UTF-8",
                                      "POMMELBOX_LOG=debug", "POMMELBOX_UPDATE_FEED=" + updateFeed};
-    entries.insert(entries.end(), environment.begin(), environment.end());
+    for (const std::string& entry : environment) {
+      const std::string name = entry.substr(0, entry.find('=') + 1);
+      std::erase_if(entries, [&name](const std::string& usual) { return usual.starts_with(name); });
+      entries.push_back(entry);
+    }
     return std::make_unique<ChildProgram>(program, arguments, entries, errors);
   }
   // Sends a URL from `sender`, as the Finder extension does; its exit
@@ -309,6 +313,8 @@ TEST_F(AppProgram, QuitWaitsForNoFileManager) {
   for (const pid_t pid : pids) kill(pid, SIGKILL);
 }
 
+// The tool reads and writes none of the user's files: given a home and a
+// temporary folder of their own, it leaves both empty.
 TEST_F(AppProgram, TheRenderToolRunsBesideARunningAppAndRefusesAFileForItsFolder) {
   std::ofstream(dir.file("plain")) << "x";
   auto refused = start({"--render-ui", dir.file("plain")});
@@ -319,10 +325,15 @@ TEST_F(AppProgram, TheRenderToolRunsBesideARunningAppAndRefusesAFileForItsFolder
   auto first = start();
   ASSERT_TRUE(first->waitForText("launched"));
   const std::size_t before = count(first->lines(), "activat");
-  auto tool = start({"--render-ui", dir.file("render")});
+  testing_support::TempDir toolHome;
+  testing_support::TempDir toolTemporary;
+  auto tool = start({"--render-ui", dir.file("render")}, ChildProgram::Errors::withOutput, "off",
+                    {"HOME=" + toolHome.path(), "TMPDIR=" + toolTemporary.path()});
   // Forty shots in two languages: seconds in a release build, half a minute
   // and more in the sanitizer build on a busy machine.
   EXPECT_EQ(tool->waitForExit(300.0), 0);
+  EXPECT_TRUE(fs::is_empty(toolHome.path()));
+  EXPECT_TRUE(fs::is_empty(toolTemporary.path()));
   EXPECT_EQ(count(tool->lines(), "wrote "), 40u);
   EXPECT_EQ(count(tool->lines(), "another copy of the app is running"), 0u);
   EXPECT_EQ(count(tool->lines(), "done: 40 written, 0 failed, "), 1u);

@@ -2,10 +2,10 @@
 # scripts/check-layering passes on this tree and fails on a tree where
 # product code includes a control face or anything of the tests' tree, or
 # names a test hook, or where code outside the JSON module includes the
-# JSON library, or where a feature folder includes the app's assembly or
-# feature folders include each other in a cycle, or where the platform's
-# Foundation includes another platform folder or platform folders include
-# each other in a cycle.
+# JSON library, or where a folder of the app's libraries includes one of a
+# layer above its own or folders include each other in a cycle, or where
+# the platform's Foundation includes another platform folder or platform
+# folders include each other in a cycle.
 set -uo pipefail
 check="$1/scripts/check-layering"
 tree="$1"
@@ -106,48 +106,75 @@ expect 0 "the JSON module includes the library" "$dir"
 printf '#include <nlohmann/json.hpp>\n' >>"$dir/Sources/PommelboxCore/Tap.cpp"
 expect 1 "a reader that includes the JSON library itself" "$dir"
 
-# Feature folders: the assembly includes every feature, the drawer the
-# search it shows and the memos, a tool card the drawer, features the shared
-# folders (the drawer's module the modules' contract) and the core; each
-# feature folder includes itself by its full path. The planted cycles go
-# through folders of no allowed edge.
+# Library folders: the layers below the features include only those below
+# their own (Style the texts, Shared the design system, the modules'
+# contract the pane frame); the features include them and each other one
+# way round (the drawer the search it shows and the memos, and its module
+# its own pane; a tool card the drawer); the assembly includes every
+# feature and the modules' contract, and the render tool the assembly; in
+# the core the search includes the private files. Each folder includes
+# itself by its full path.
 features() {
   local dir
   dir=$(fake "$1")
-  mkdir -p "$dir"/Sources/PommelboxUI/{App,RenderUI,Drawer,Search,Style,Features,Pro} "$dir/Sources/PommelboxCore/Search"
-  printf '#pragma once\n' >"$dir/Sources/PommelboxUI/App/FeatureList.h"
-  printf '#pragma once\n' >"$dir/Sources/PommelboxUI/Features/AppFeature.h"
-  printf '#pragma once\n' >"$dir/Sources/PommelboxUI/Style/Design.h"
+  mkdir -p "$dir"/Sources/PommelboxUI/{App,RenderUI,Drawer,Search,L10n,Style,Shared,Features,Pro} \
+    "$dir"/Sources/PommelboxCore/{Search,Storage}
+  printf '#pragma once\n#include "PommelboxUI/Drawer/DrawerFeature.h"\n#include "PommelboxUI/Features/AppFeature.h"\n' \
+    >"$dir/Sources/PommelboxUI/App/FeatureList.h"
+  printf '#pragma once\n#include "PommelboxUI/Shared/PaneContainer.h"\n' >"$dir/Sources/PommelboxUI/Features/AppFeature.h"
+  printf '#pragma once\n#include "PommelboxUI/Style/Design.h"\n' >"$dir/Sources/PommelboxUI/Shared/PaneContainer.h"
+  printf '#pragma once\n#include "PommelboxUI/L10n/L10n.h"\n' >"$dir/Sources/PommelboxUI/Style/Design.h"
+  printf '#pragma once\n' >"$dir/Sources/PommelboxUI/L10n/L10n.h"
   printf '#include "PommelboxUI/App/FeatureList.h"\n#include "PommelboxUI/Drawer/DrawerFeature.h"\n#include "PommelboxUI/Search/SearchCard.h"\n' \
     >"$dir/Sources/PommelboxUI/App/AppDelegate.cpp"
   printf '#include "PommelboxUI/App/FeatureList.h"\n#include "PommelboxUI/Drawer/DrawerView.h"\n' \
     >"$dir/Sources/PommelboxUI/RenderUI/Previews.cpp"
   printf '#pragma once\n#include "PommelboxUI/Drawer/DrawerView.h"\n#include "PommelboxUI/Features/AppFeature.h"\n' \
     >"$dir/Sources/PommelboxUI/Drawer/DrawerFeature.h"
+  printf '#pragma once\n' >"$dir/Sources/PommelboxUI/Drawer/DrawerPane.h"
+  printf '#include "PommelboxUI/Drawer/DrawerPane.h"\n#include "PommelboxUI/Search/SearchCard.h"\n' \
+    >"$dir/Sources/PommelboxUI/Drawer/DrawerFeature.cpp"
   printf '#pragma once\n#include "PommelboxUI/Search/SearchCard.h"\n#include "PommelboxUI/Style/Design.h"\n' \
     >"$dir/Sources/PommelboxUI/Drawer/DrawerView.h"
   printf '#include "PommelboxUI/Drawer/DrawerView.h"\n#include "PommelboxUI/Notes/Watcher.h"\n' \
     >"$dir/Sources/PommelboxUI/Drawer/DrawerView.cpp"
-  printf '#pragma once\n#include "PommelboxCore/Search/QueryEngine.h"\n#include "PommelboxUI/Style/Design.h"\n' \
+  printf '#pragma once\n#include "PommelboxCore/Search/QueryEngine.h"\n#include "PommelboxUI/Shared/PaneContainer.h"\n' \
     >"$dir/Sources/PommelboxUI/Search/SearchCard.h"
-  printf '#pragma once\n#include "PommelboxUI/Drawer/DrawerView.h"\n' >"$dir/Sources/PommelboxUI/Pro/DrawerCard.h"
-  printf '#pragma once\n' >"$dir/Sources/PommelboxCore/Search/QueryEngine.h"
+  printf '#pragma once\n#include "PommelboxUI/Drawer/DrawerView.h"\n#include "PommelboxUI/L10n/L10n.h"\n' \
+    >"$dir/Sources/PommelboxUI/Pro/DrawerCard.h"
+  printf '#pragma once\n#include "PommelboxCore/Storage/PrivateFile.h"\n' \
+    >"$dir/Sources/PommelboxCore/Search/QueryEngine.h"
+  printf '#pragma once\n' >"$dir/Sources/PommelboxCore/Storage/PrivateFile.h"
   echo "$dir"
 }
-expect 0 "feature folders that include each other one way round" "$(features features-clean)"
+expect 0 "library folders that include each other one way round and their layers downwards" \
+  "$(features features-clean)"
 
+# One planted include of each kind: a layer below the features including
+# one above its own (each of the four shared folders, and the core's), a
+# feature including the assembly or the render tool, the assembly the
+# render tool, and folders including each other in a cycle (features, the
+# core's engine parts, and a guest's module including its host's pane
+# header while the host includes the guest).
 planted=(
+  "Sources/PommelboxUI/L10n/L10n.cpp|#include \"PommelboxUI/Style/Design.h\""
+  "Sources/PommelboxUI/Style/Design.cpp|#include \"PommelboxUI/Shared/PaneContainer.h\""
+  "Sources/PommelboxUI/Style/Design.cpp|#include \"PommelboxUI/Search/SearchCard.h\""
+  "Sources/PommelboxUI/Style/Design.cpp|#include \"PommelboxUI/App/FeatureList.h\""
+  "Sources/PommelboxUI/Shared/PaneContainer.cpp|#include \"PommelboxUI/Features/AppFeature.h\""
+  "Sources/PommelboxUI/Shared/PaneContainer.cpp|  #  include <PommelboxUI/Drawer/DrawerPane.h>"
+  "Sources/PommelboxUI/Features/AppFeature.cpp|#include \"PommelboxUI/App/FeatureList.h\""
+  "Sources/PommelboxUI/Features/FeatureServices.cpp|#include \"PommelboxUI/Search/SearchCard.h\""
+  "Sources/PommelboxCore/Storage/PrivateFile.cpp|#include \"PommelboxCore/Search/QueryEngine.h\""
   "Sources/PommelboxUI/Search/SearchCard.cpp|#include \"PommelboxUI/App/FeatureList.h\""
   "Sources/PommelboxUI/Settings/SettingsView.cpp|#include \"PommelboxUI/App/FeatureList.h\""
   "Sources/PommelboxUI/Switching/SwitchingPane.h|#include <PommelboxUI/App/AppWindowsFeature.h>"
   "Sources/PommelboxUI/Drawer/DrawerView.cpp|  #  include <PommelboxUI/RenderUI/Previews.h>"
-  "Sources/PommelboxUI/Style/Design.cpp|#include \"PommelboxUI/App/FeatureList.h\""
-  "Sources/PommelboxUI/Style/Design.cpp|#include \"PommelboxUI/Search/SearchCard.h\""
-  "Sources/PommelboxUI/Features/AppFeature.cpp|#include \"PommelboxUI/App/FeatureList.h\""
-  "Sources/PommelboxUI/Features/FeatureServices.cpp|#include \"PommelboxUI/Search/SearchCard.h\""
+  "Sources/PommelboxUI/App/AppMain.cpp|#include \"PommelboxUI/RenderUI/RenderUI.h\""
   "Sources/PommelboxUI/Search/SearchCard.cpp|#include \"PommelboxUI/Pro/DrawerCard.h\""
   "Sources/PommelboxUI/Drawer/DrawerView.cpp|#include \"PommelboxUI/Pro/DrawerCard.h\""
   "Sources/PommelboxUI/Search/SearchFeature.cpp|#include \"PommelboxUI/Drawer/DrawerView.h\""
+  "Sources/PommelboxUI/Search/SearchFeature.cpp|#include \"PommelboxUI/Drawer/DrawerPane.h\""
   "Sources/PommelboxCore/Search/QueryEngine.cpp|#include \"PommelboxCore/Notes/Store.h\"
 #include \"PommelboxCore/Search/QueryEngine.h\""
 )
@@ -159,15 +186,8 @@ for entry in "${planted[@]}"; do
   printf '%s\n' "${entry#*|}" >>"$dir/$file"
   [[ $file == */QueryEngine.cpp ]] && mkdir -p "$dir/Sources/PommelboxCore/Notes" &&
     printf '#include "PommelboxCore/Search/QueryEngine.h"\n' >"$dir/Sources/PommelboxCore/Notes/Store.h"
-  expect 1 "a feature's include of the assembly, a shared folder's of a feature, or a cycle: $file: ${entry#*|}" "$dir"
+  expect 1 "an include of a layer above, or a cycle: $file: ${entry#*|}" "$dir"
 done
-
-# The search module fills in its part of the drawer's pane: that one
-# header is let through, though the drawer includes the search.
-dir=$(features features-pane)
-printf '#pragma once\n' >"$dir/Sources/PommelboxUI/Drawer/DrawerPane.h"
-printf '#include "PommelboxUI/Drawer/DrawerPane.h"\n' >"$dir/Sources/PommelboxUI/Search/SearchFeature.cpp"
-expect 0 "a module's include of the one pane header it fills in" "$dir"
 
 # The core's search folder is not the UI's: the UI's drawer including its
 # search and the core's search including the core's drawer close no cycle.

@@ -52,7 +52,7 @@ class AppLaunchFixture : public ::testing::Test {
     if (delegate && !services.application().isTerminated()) services.application().terminate();
   }
 
-  void launch(pommelbox::AppDelegate::Launch launch = {}) {
+  void launch(pommelbox::LaunchOptions launch = {}) {
     delegate = std::make_shared<pommelbox::AppDelegate>(services, std::move(launch));
     services.application().setDelegate(delegate);
     services.application().finishLaunching();

@@ -7,7 +7,7 @@
 // gallery. A test's fixture holds one beside its models:
 //
 //   testing_support::SettingsWindowFixture window;
-//   window.open(dependencies, SettingsPane::battery);
+//   window.open(dependencies, BatteryFeature::batteryPane);
 //   EXPECT_TRUE(window.content().find(By::text("Low battery alerts")));
 //   window.writePictures("Battery", "settings-battery");
 //
@@ -23,6 +23,7 @@
 #include <utility>
 
 #include "Platform/Views/ViewHost.h"
+#include "PommelboxUI/Battery/BatteryFeature.h"
 #include "PommelboxUI/Settings/SettingsWindowController.h"
 #include "Support/ViewGallery.h"
 #include "Support/WindowServerFixture.h"

@@ -110,6 +110,7 @@ OSStatus AudioHardware::getPropertyDataSize(AudioObjectID object, const AudioPro
 }
 
 OSStatus AudioHardware::checkRead(AudioObjectID object, const AudioPropertyAddress& address, Kind kind) const {
+  ++reads_;
   if (auto status = checkAddress(object, address); status != noErr) return status;
   const Kind actual = kindOf(object, address.selector);
   if (actual == kind && (kind == Kind::idList || kind == Kind::buffers)) {

@@ -22,6 +22,7 @@
 //
 // Threads: used on the main thread.
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -177,6 +178,8 @@ class AudioHardware {
   // Shared with the tokens, which may outlive the hardware.
   std::shared_ptr<Registrations> listeners_ = std::make_shared<Registrations>();
   int writes_ = 0;
+  // Counted from whichever thread reads.
+  mutable std::atomic<int> reads_ = 0;
   std::unique_ptr<Control> control_;
 };
 

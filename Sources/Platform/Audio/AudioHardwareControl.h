@@ -45,6 +45,8 @@ class AudioHardware::Control {
   std::optional<float> volume(AudioObjectID id) const;
   // Property writes that reached the hardware (refused ones included).
   int writes() const { return hardware_.writes_; }
+  // Property reads that reached the hardware (refused ones included).
+  int reads() const { return hardware_.reads_; }
   std::size_t listenerCount() const { return hardware_.listeners_->size(); }
 
  private:

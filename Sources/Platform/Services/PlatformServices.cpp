@@ -25,6 +25,7 @@
 #include "Platform/Foundation/Log.h"
 #include "Platform/Foundation/MainThread.h"
 #include "Platform/Foundation/NotificationCenter.h"
+#include "Platform/Foundation/Paths.h"
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/HID/HIDManager.h"
 #include "Platform/IOKit/IORegistry.h"
@@ -234,6 +235,13 @@ WallClock PlatformServices::wallClock() const {
 }
 
 const std::string& PlatformServices::runtimeFolder() const { return impl_->runtimeFolder; }
+
+std::string PlatformServices::applicationSupportFolder() const {
+  // Asked afresh without a folder of its own: tests point HOME at a
+  // temporary home after the root is built.
+  const std::string& given = impl_->options.applicationSupportFolder;
+  return given.empty() ? paths::applicationSupport() : given;
+}
 
 NotificationCenter& PlatformServices::notificationCenter() const { return impl_->notifications; }
 

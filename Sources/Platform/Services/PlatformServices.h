@@ -117,6 +117,12 @@ class PlatformServices {
     // its socket; empty: `notificationFolder` when given, else the per-user
     // default.
     std::string runtimeFolder;
+    // The user's Application Support folder, where each of the product's
+    // programs keeps its stores in a folder of its own name; empty:
+    // ~/Library/Application Support, as HOME says when asked. The render
+    // tool gives a temporary one, so that nothing it builds reads or writes
+    // the user's stores.
+    std::string applicationSupportFolder;
     // The program the login item starts; empty: this process's executable.
     std::string programPath;
     // This program as the workspace lists it: its bundle identifier and
@@ -172,6 +178,9 @@ class PlatformServices {
   // user cannot trust (PrivateFolder.h); a program's main refuses to start
   // in such a folder before it builds the root.
   const std::string& runtimeFolder() const;
+  // Options::applicationSupportFolder, else the user's
+  // (paths::applicationSupport()).
+  std::string applicationSupportFolder() const;
 
   // The program's in-process notification centre.
   NotificationCenter& notificationCenter() const;

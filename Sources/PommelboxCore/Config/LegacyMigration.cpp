@@ -3,7 +3,6 @@
 #include "Platform/Foundation/Defaults.h"
 #include "Platform/Foundation/Files.h"
 #include "Platform/Foundation/Log.h"
-#include "Platform/Foundation/Paths.h"
 #include "PommelboxCore/Config/RuleStore.h"
 
 namespace pommelbox::LegacyMigration {
@@ -43,11 +42,9 @@ void migrateDefaults(const platform::PlistValue::Dictionary& legacy, platform::D
   }
 }
 
-void runAtLaunch(platform::DefaultsDomain& defaults) {
-  std::string base = platform::paths::applicationSupport();
-  if (base.empty()) base = files::join(platform::paths::home(), "Library/Application Support");
+void runAtLaunch(platform::DefaultsDomain& defaults, const std::string& applicationSupport) {
   // Always the default location, also when the app reads another rule file.
-  migrateConfig(legacyConfigPath(base), RuleStore::defaultFilePath());
+  migrateConfig(legacyConfigPath(applicationSupport), RuleStore::defaultFilePath(applicationSupport));
 
   const auto legacy = platform::DefaultsDomain::foreign(legacyBundleID);
   if (!legacy || !files::exists(legacy->filePath())) return;

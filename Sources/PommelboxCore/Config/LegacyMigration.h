@@ -19,9 +19,10 @@ inline constexpr const char* legacyBundleID = "net.pommelfield.pommelkey";
 inline constexpr std::array<const char*, 3> defaultsKeys{"showCurrentSourceLabel", "engineEnabled",
                                                          "onboardingCompleted"};
 
-// Copies the earlier rule file to the default rule-file location when there
-// is none yet, then the listed preference values the app has no value for.
-void runAtLaunch(platform::DefaultsDomain& defaults);
+// Copies the earlier rule file of `applicationSupport` to the default
+// rule-file location there when there is none yet, then the listed
+// preference values the app has no value for.
+void runAtLaunch(platform::DefaultsDomain& defaults, const std::string& applicationSupport);
 
 // "<base>/PommelKey/config.json".
 std::string legacyConfigPath(const std::string& base);

@@ -7,7 +7,6 @@
 
 #include "Platform/Foundation/Files.h"
 #include "Platform/Foundation/Log.h"
-#include "Platform/Foundation/Paths.h"
 #include "PommelboxCore/Config/ConfigCoding.h"
 
 namespace pommelbox {
@@ -69,10 +68,8 @@ RuleStore::RuleStore(std::string filePath, platform::WallClock wallClock, platfo
                      platform::files::Flush flush)
     : filePath_(std::move(filePath)), wallClock_(std::move(wallClock)), lockWait_(std::move(lockWait)), flush_(flush) {}
 
-std::string RuleStore::defaultFilePath() {
-  std::string base = platform::paths::applicationSupport();
-  if (base.empty()) base = files::join(platform::paths::home(), "Library/Application Support");
-  return files::join(files::join(base, "Pommelbox"), "config.json");
+std::string RuleStore::defaultFilePath(const std::string& applicationSupport) {
+  return files::join(files::join(applicationSupport, "Pommelbox"), "config.json");
 }
 
 void RuleStore::load() { adopt(readFile()); }

@@ -100,8 +100,8 @@ class RuleStore {
                      platform::AdvisoryLock::Wait lockWait = {},
                      platform::files::Flush flush = platform::files::Flush::toDisk);
 
-  // "<Application Support>/Pommelbox/config.json". Creates nothing.
-  static std::string defaultFilePath();
+  // "<applicationSupport>/Pommelbox/config.json". Creates nothing.
+  static std::string defaultFilePath(const std::string& applicationSupport);
 
   const std::string& filePath() const { return filePath_; }
   const Config& config() const { return config_; }

@@ -8,7 +8,7 @@
 #include <variant>
 #include <vector>
 
-#include "PommelboxCore/Diagnostics/DiagnosticsRecorder.h"
+#include "PommelboxCore/Engine/DiagnosticsRecorder.h"
 
 namespace pommelbox {
 

@@ -7,7 +7,7 @@
 
 #include "PommelboxCore/Config/Rule.h"
 #include "PommelboxCore/Diagnostics/ConflictAnalyzer.h"
-#include "PommelboxCore/Diagnostics/DiagnosticsRecorder.h"
+#include "PommelboxCore/Engine/DiagnosticsRecorder.h"
 #include "PommelboxCore/Engine/EngineState.h"
 
 namespace pommelbox {

@@ -2,7 +2,7 @@
 // callback, so they touch only in-memory tables, the clock and the
 // secure-input state, and queue what they recognise.
 
-#include "PommelboxCore/Diagnostics/DiagnosticsRecorder.h"
+#include "PommelboxCore/Engine/DiagnosticsRecorder.h"
 #include "PommelboxCore/Engine/EngineCoordinator.h"
 #include "PommelboxCore/SecureInput.h"
 

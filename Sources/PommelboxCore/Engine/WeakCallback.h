@@ -19,6 +19,14 @@ std::function<bool()> weakCallback(const std::shared_ptr<T>& owner, bool (T::*op
 }
 
 template <class T>
+std::function<bool()> weakCallback(const std::shared_ptr<T>& owner, bool (T::*operation)() const) {
+  return [weak = std::weak_ptr<T>(owner), operation] {
+    const auto strong = weak.lock();
+    return strong ? ((*strong).*operation)() : false;
+  };
+}
+
+template <class T>
 std::function<void()> weakCallback(const std::shared_ptr<T>& owner, void (T::*operation)()) {
   return [weak = std::weak_ptr<T>(owner), operation] {
     if (const auto strong = weak.lock()) ((*strong).*operation)();

@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "Platform/Foundation/Files.h"
-#include "Platform/Foundation/Paths.h"
 #include "Platform/Foundation/Unicode.h"
 
 namespace pommelbox::FinderMenuFile {
@@ -15,9 +14,8 @@ constexpr std::string_view byteOrderMark = "\xEF\xBB\xBF";
 
 }  // namespace
 
-std::string url(const std::optional<std::string>& base) {
-  const std::string folder = base ? *base : platform::paths::applicationSupport();
-  return platform::files::join(platform::files::join(folder, "Pommelbox"), fileName);
+std::string url(const std::string& applicationSupport) {
+  return platform::files::join(platform::files::join(applicationSupport, "Pommelbox"), fileName);
 }
 
 std::string contents(const FinderMenuItems& disabled) {

@@ -11,7 +11,6 @@
 // The file is replaced in one rename, so the reader in the other process
 // sees the old content or the new, never a mixture.
 
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -22,9 +21,8 @@ namespace pommelbox::FinderMenuFile {
 
 inline constexpr const char* fileName = "finder-menu";
 
-// "<Application Support>/Pommelbox/finder-menu"; `base`, when given, stands
-// in for the user's Application Support folder.
-std::string url(const std::optional<std::string>& base = std::nullopt);
+// "<applicationSupport>/Pommelbox/finder-menu".
+std::string url(const std::string& applicationSupport);
 
 // The file's content for this set.
 std::string contents(const FinderMenuItems& disabled);

@@ -10,16 +10,13 @@
 #include "Platform/Foundation/Files.h"
 #include "Platform/Foundation/Iso8601.h"
 #include "Platform/Foundation/JsonValue.h"
-#include "Platform/Foundation/Paths.h"
 
 namespace pommelbox {
 
 namespace files = platform::files;
 
-std::string PrivateJSONFile::defaultURL(std::string_view name, const std::optional<std::string>& base) {
-  std::string folder = base ? *base : platform::paths::applicationSupport();
-  if (folder.empty()) folder = files::join(platform::paths::home(), "Library/Application Support");
-  return files::join(files::join(folder, "Pommelbox"), name);
+std::string PrivateJSONFile::defaultURL(std::string_view name, const std::string& applicationSupport) {
+  return files::join(files::join(applicationSupport, "Pommelbox"), name);
 }
 
 platform::Result<PrivateJSONFile::Loaded> PrivateJSONFile::loadDocument(

@@ -13,7 +13,7 @@
 // so the templates below are instantiated in the stores' .cpp files, which
 // include "Platform/Foundation/JsonValue.h".
 //
-//   PrivateJSONFile file{PrivateJSONFile::defaultURL("memos.json")};
+//   PrivateJSONFile file{PrivateJSONFile::defaultURL("memos.json", services.applicationSupportFolder())};
 //   std::optional<Payload> payload = file.load<Payload>();
 //   if (auto saved = file.save(*payload, /*excludeFromBackup=*/false, /*pretty=*/true); !saved) ...
 
@@ -67,8 +67,8 @@ class PrivateJSONFile {
     return saveDocument([&value] { return Json(value); }, excludeFromBackup, pretty);
   }
 
-  // base (or the user's Application Support folder) / "Pommelbox" / name.
-  static std::string defaultURL(std::string_view name, const std::optional<std::string>& base = std::nullopt);
+  // applicationSupport / "Pommelbox" / name.
+  static std::string defaultURL(std::string_view name, const std::string& applicationSupport);
 
   // The untyped forms the templates use. `decode` throws for anything it
   // does not accept; `encode` may throw as well. A load fails when the file

@@ -18,6 +18,7 @@
 #include "PommelboxUI/Pro/ToolFeatures.h"
 #include "PommelboxUI/Settings/SettingsWindowController.h"
 #include "PommelboxUI/StatusMenu/StatusItemController.h"
+#include "PommelboxUI/StatusMenu/StatusMenuModel.h"
 
 namespace pommelbox {
 
@@ -42,7 +43,7 @@ std::vector<platform::views::Font> launchFonts() {
 
 }  // namespace
 
-AppDelegate::AppDelegate(platform::PlatformServices& services, Launch launch)
+AppDelegate::AppDelegate(platform::PlatformServices& services, LaunchOptions launch)
     : services_(services), launch_(std::move(launch)) {}
 
 AppDelegate::~AppDelegate() {
@@ -78,28 +79,27 @@ void AppDelegate::applicationDidFinishLaunching() {
     fontPreload_ = std::make_unique<platform::views::FontPreload>(
         launchFonts(), L10n::language() == L10nLanguage::ko ? "Ag 한글" : "Ag");
   }
-  LegacyMigration::runAtLaunch(*services_.standardDefaults());
+  LegacyMigration::runAtLaunch(*services_.standardDefaults(), services_.applicationSupportFolder());
 
   // The modules in the launch's order, each over what the app shares and
   // the modules before it; the windows, over every module's panes, and the
   // status item come last.
-  FeatureServices services(services_, launch_, [weak = weak_from_this()] {
+  FeatureServices services(services_, launch_, StatusMenuModel::create(), [weak = weak_from_this()] {
     if (const auto delegate = weak.lock(); delegate && delegate->windows_) delegate->windows_->settingsWindow()->show();
   });
-  addFeatures(services, {.added = [this](const std::shared_ptr<AppFeature>& feature) {
-                features_.push_back(launch_.decorate ? launch_.decorate(feature) : feature);
-              }});
+  addFeatures(services);
+  features_ = services.features();
   // The tool features also carry out the Finder extension's requests.
   finderRequests_ = services.feature<ToolFeatures>().finderRequests();
   windows_ = services.shared<AppWindowsFeature>();
 
   // Everything starts in its step (AppFeature.h): what runs before the
   // rules, the switching model, what needs them, the windows last.
-  startFeatures(features_);
+  startFeatures(features_, launch_.aroundPhases);
 
   // The permission retry.
   retryTimer_ = services_.mainRunLoop().addTimer(permissionRetryInterval, true, [weak = weak_from_this()] {
-    if (const auto delegate = weak.lock()) retryFeatures(delegate->features_);
+    if (const auto delegate = weak.lock()) retryFeatures(delegate->features_, delegate->launch_.aroundPhases);
   });
   appDelegateLog().info("launched, version {}", {platform::pub(launch_.appVersion)});
 }
@@ -115,7 +115,7 @@ bool AppDelegate::applicationShouldHandleReopen(bool /*hasVisibleWindows*/) {
 
 void AppDelegate::applicationWillTerminate() {
   if (retryTimer_) retryTimer_->invalidate();
-  quitFeatures(features_);
+  quitFeatures(features_, launch_.aroundPhases);
 }
 
 }  // namespace pommelbox

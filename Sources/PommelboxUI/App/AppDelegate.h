@@ -38,10 +38,8 @@ class AppDelegate final : public platform::ApplicationDelegate, public std::enab
  public:
   static constexpr double permissionRetryInterval = 2;
 
-  using Launch = LaunchOptions;
-
   // Builds nothing until the launch.
-  AppDelegate(platform::PlatformServices& services, Launch launch);
+  AppDelegate(platform::PlatformServices& services, LaunchOptions launch);
   ~AppDelegate() override;
   AppDelegate(const AppDelegate&) = delete;
   AppDelegate& operator=(const AppDelegate&) = delete;
@@ -62,7 +60,7 @@ class AppDelegate final : public platform::ApplicationDelegate, public std::enab
   bool activateExistingInstance();
 
   platform::PlatformServices& services_;
-  Launch launch_;
+  LaunchOptions launch_;
   AppFeatureList features_;
   std::shared_ptr<AppWindowsFeature> windows_;
   std::shared_ptr<FinderRequestHandling> finderRequests_;

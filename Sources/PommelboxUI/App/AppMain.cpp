@@ -12,22 +12,12 @@
 #include "Platform/Services/PlatformServices.h"
 #include "PommelboxCore/Pro/FinderRequestURL.h"
 #include "PommelboxCore/Update/UpdateChecking.h"
-#include "PommelboxUI/RenderUI/RenderUI.h"
 
 namespace pommelbox::AppMain {
 
-std::optional<std::string> renderUIFolder(const std::vector<std::string>& arguments) {
-  for (std::size_t i = 0; i < arguments.size(); ++i) {
-    if (arguments[i] != "--render-ui") continue;
-    if (i + 1 < arguments.size()) return arguments[i + 1];
-    return std::nullopt;
-  }
-  return std::nullopt;
-}
-
-AppDelegate::Launch launchSettings(const std::optional<platform::PlistValue::Dictionary>& info,
-                                   const std::optional<std::string>& configVariable) {
-  AppDelegate::Launch launch;
+LaunchOptions launchSettings(const std::optional<platform::PlistValue::Dictionary>& info,
+                             const std::optional<std::string>& configVariable) {
+  LaunchOptions launch;
   launch.appVersion = platform::bundle::text(info, "CFBundleShortVersionString").value_or("dev");
   launch.bundleIdentifier = platform::bundle::text(info, "CFBundleIdentifier");
   launch.configOverride = configVariable;
@@ -51,10 +41,7 @@ std::shared_ptr<UpdateChecking> updateChecker(const std::optional<std::string>& 
   return std::make_shared<LiveUpdateChecker>(appVersion, std::move(transport), *feedVariable);
 }
 
-int run(const std::vector<std::string>& arguments) {
-  // Before anything of the app exists: the tool runs beside a running app.
-  if (const auto folder = renderUIFolder(arguments)) return RenderUI::run(*folder);
-
+int run() {
   // The app's lock, socket and notifications are there. In a folder another
   // user controls, that user could listen in the app's place: no folder
   // elsewhere would do instead, as the user's other programs look for the
@@ -66,8 +53,8 @@ int run(const std::vector<std::string>& arguments) {
   }
 
   const char* config = std::getenv("POMMELBOX_CONFIG");
-  AppDelegate::Launch launch = launchSettings(platform::bundle::mainInfoDictionary(),
-                                              config ? std::optional<std::string>(config) : std::nullopt);
+  LaunchOptions launch = launchSettings(platform::bundle::mainInfoDictionary(),
+                                        config ? std::optional<std::string>(config) : std::nullopt);
   launch.sandboxed = std::getenv("APP_SANDBOX_CONTAINER_ID") != nullptr;
   launch.preloadFonts = true;
   platform::PlatformServices services({

@@ -1,18 +1,16 @@
 #pragma once
-// The menu-bar app's program: what main does, kept in the library so that
-// main itself holds nothing else.
+// The menu-bar app's program: what main does once it has chosen the app
+// over the render tool (RenderUI.h), kept in the library so that main itself
+// holds nothing else.
 //
-// With "--render-ui" followed by a folder among its arguments the program
-// renders the app's interface into that folder and exits with the render's
-// status; otherwise it runs as the menu-bar app (an accessory: no Dock
-// icon) until it is told to quit. A runtime folder the user cannot trust
-// (PrivateFolder.h) ends it at once, before it makes anything: one line on
-// standard error says which folder, why and what to do, and the status is 1.
+// The app runs as an accessory (no Dock icon) until it is told to quit. A
+// runtime folder the user cannot trust (PrivateFolder.h) ends it at once,
+// before it makes anything: one line on standard error says which folder,
+// why and what to do, and the status is 1.
 
 #include <memory>
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "Platform/Foundation/PropertyList.h"
 #include "PommelboxUI/App/AppDelegate.h"
@@ -23,16 +21,11 @@ class HttpTransport;
 
 namespace pommelbox::AppMain {
 
-// The folder after the first "--render-ui" (exact, case-sensitive); none
-// when there is no such argument or it is the last one. The program's own
-// path, first, counts as an argument like the others.
-std::optional<std::string> renderUIFolder(const std::vector<std::string>& arguments);
-
 // What the app takes from its Info.plist ("CFBundleShortVersionString",
 // else "dev"; "CFBundleIdentifier") and from the environment
 // ("POMMELBOX_CONFIG").
-AppDelegate::Launch launchSettings(const std::optional<platform::PlistValue::Dictionary>& info,
-                                   const std::optional<std::string>& configVariable);
+LaunchOptions launchSettings(const std::optional<platform::PlistValue::Dictionary>& info,
+                             const std::optional<std::string>& configVariable);
 
 // The update checker that "POMMELBOX_UPDATE_FEED" asks for (its value as
 // set; none when unset): none when unset or empty (the maker's feed, the
@@ -44,6 +37,6 @@ std::shared_ptr<UpdateChecking> updateChecker(const std::optional<std::string>& 
                                               std::shared_ptr<platform::network::HttpTransport> transport);
 
 // The program; its exit status.
-int run(const std::vector<std::string>& arguments);
+int run();
 
 }  // namespace pommelbox::AppMain

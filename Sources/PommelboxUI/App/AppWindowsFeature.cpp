@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <iterator>
-#include <stdexcept>
 #include <utility>
 #include <vector>
 
@@ -25,7 +24,6 @@
 #include "PommelboxUI/StatusMenu/StatusMenuModel.h"
 #include "PommelboxUI/Switching/EngineFeature.h"
 #include "PommelboxUI/Switching/SwitchingModel.h"
-#include "PommelboxUI/Update/UpdateController.h"
 #include "PommelboxUI/Update/WhatsNew.h"
 #include "PommelboxUI/Update/WhatsNewWindow.h"
 
@@ -55,85 +53,62 @@ std::function<void()> orNothing(std::function<void()> row) {
 
 }  // namespace
 
-AppWindowsFeature::AppWindowsFeature(Context context)
-    : context_(std::move(context)),
-      shell_(ShellPreferences::create({.loginItem = context_.loginItem,
-                                       .permissions = context_.permissions,
-                                       .preferences = std::make_shared<AppPreferences>(context_.defaults)})) {
-  loadedRules_ = completeOnboardingForLoadedRules(*context_.switching, shell_);
+AppWindowsFeature::AppWindowsFeature(const FeatureServices& services)
+    : switching_(services.feature<EngineFeature>().switching()),
+      statusMenu_(services.statusMenu()),
+      appVersion_(services.launch().appVersion),
+      workspace_(services.platform().workspace()),
+      events_(services.platform().eventSystem()),
+      mainQueue_(&services.platform().mainQueue()),
+      quit_([&app = services.platform().application()] { app.terminate(); }) {
+  platform::PlatformServices& os = services.platform();
+  // The render tool's: a login item waiting for approval is the simulated
+  // login item's only through its control face.
+  shell_ = services.previewModels().shell;
+  if (!shell_) {
+    shell_ = ShellPreferences::create({.loginItem = std::make_shared<SMAppLoginItem>(os.loginItem()),
+                                       .permissions = services.permissions(),
+                                       .preferences = std::make_shared<AppPreferences>(os.standardDefaults())});
+  }
+  loadedRules_ = completeOnboardingForLoadedRules(*switching_, shell_);
 
+  // Every module fills in what it shows in another's panes before any pane
+  // is listed.
+  const PaneParts parts = panePartsOf(services.features());
+  PaneTable panes = panesOf(services.features(), parts);
   // First what the General and About panes reach, then the settings window
   // over the panes of every module and this one's.
   // The onboarding's set-up step is the input method's, which fills it in.
-  OnboardingWindowController::Dependencies onboarding{context_.switching, shell_, context_.windows,
-                                                      context_.notifications, context_.mainQueue};
-  context_.parts.fill(onboarding);
+  OnboardingWindowController::Dependencies onboarding{switching_, shell_, os.windowServer(), &os.notificationCenter(),
+                                                      mainQueue_};
+  parts.fill(onboarding);
   onboardingWindow_ = OnboardingWindowController::create(std::move(onboarding));
-  whatsNew_ = std::make_shared<WhatsNewController>(context_.appVersion, context_.defaults);
-  whatsNewWindow_ = WhatsNewWindowController::create(context_.windows);
-  PaneTable panes = std::move(context_.panes);
-  std::ranges::move(this->panes(context_.parts), std::back_inserter(panes));
-  SettingsWindowController::Dependencies settings{.windows = context_.windows,
-                                                  .notifications = context_.notifications,
-                                                  .mainQueue = context_.mainQueue,
-                                                  .workspace = context_.workspace,
-                                                  .openPanel = context_.openPanel,
+  whatsNew_ = std::make_shared<WhatsNewController>(appVersion_, os.standardDefaults());
+  whatsNewWindow_ = WhatsNewWindowController::create(os.windowServer());
+  std::ranges::move(this->panes(parts), std::back_inserter(panes));
+  SettingsWindowController::Dependencies settings{.windows = os.windowServer(),
+                                                  .notifications = &os.notificationCenter(),
+                                                  .mainQueue = mainQueue_,
+                                                  .workspace = workspace_,
+                                                  .openPanel = os.openPanel(),
                                                   .panes = std::move(panes),
-                                                  .version = context_.appVersion,
+                                                  .version = appVersion_,
                                                   .observed = {shell_}};
-  context_.parts.fill(settings);
+  parts.fill(settings);
   settingsWindow_ = SettingsWindowController::create(std::move(settings));
 
-  context_.statusMenu->add(menuPart(shell_, menuRows()));
-  statusItem_ = StatusItemController::create(
-      {context_.statusMenu, context_.statusBar, context_.mainRunLoop, context_.mainQueue, {}});
+  statusMenu_->add(menuPart(shell_, menuRows()));
+  statusItem_ = StatusItemController::create({statusMenu_, os.statusBar(), &os.mainRunLoop(), mainQueue_, {}});
 }
-
-AppWindowsFeature::AppWindowsFeature() = default;
 
 AppWindowsFeature::~AppWindowsFeature() = default;
 
 std::shared_ptr<AppWindowsFeature> AppWindowsFeature::create(const FeatureServices& services) {
-  platform::PlatformServices& os = services.platform();
-  const std::shared_ptr<SwitchingModel>& switching = services.feature<EngineFeature>().switching();
-  // A window, the status item and the login item: its panes and menu share only.
-  if (services.launch().preview) {
-    auto preview = std::shared_ptr<AppWindowsFeature>(new AppWindowsFeature());
-    preview->context_.switching = switching;
-    preview->context_.appVersion = services.launch().appVersion;
-    preview->shell_ = services.previewModels().shell;
-    if (!preview->shell_) throw std::logic_error("a preview's windows module needs the render tool's preferences");
-    services.statusMenu()->add(menuPart(preview->shell_, {}));
-    return preview;
-  }
-  // Every module fills in what it shows in another's panes before any pane
-  // is listed.
-  PaneParts parts = panePartsOf(services.features());
-  PaneTable panes = panesOf(services.features(), parts);
-  return std::shared_ptr<AppWindowsFeature>(new AppWindowsFeature(Context{
-      .switching = switching,
-      .loginItem = std::make_shared<SMAppLoginItem>(os.loginItem()),
-      .permissions = services.permissions(),
-      .statusMenu = services.statusMenu(),
-      .appVersion = services.launch().appVersion,
-      .windows = os.windowServer(),
-      .statusBar = os.statusBar(),
-      .workspace = os.workspace(),
-      .defaults = os.standardDefaults(),
-      .notifications = &os.notificationCenter(),
-      .mainRunLoop = &os.mainRunLoop(),
-      .mainQueue = &os.mainQueue(),
-      .quit = [&app = os.application()] { app.terminate(); },
-      .openPanel = os.openPanel(),
-      .events = os.eventSystem(),
-      .panes = std::move(panes),
-      .parts = std::move(parts),
-  }));
+  return std::shared_ptr<AppWindowsFeature>(new AppWindowsFeature(services));
 }
 
 PaneTable AppWindowsFeature::panes(const PaneParts& parts) const {
-  // A preview's has no window to act on.
-  return panes(context_.switching, shell_, context_.appVersion, parts, settingsWindow_ ? paneActions() : PaneActions{});
+  return panes(switching_, shell_, appVersion_, parts, paneActions());
 }
 
 AppWindowsFeature::PaneActions AppWindowsFeature::paneActions() const {
@@ -161,7 +136,7 @@ AppWindowsFeature::PaneActions AppWindowsFeature::paneActions() const {
 PaneTable AppWindowsFeature::panes(std::shared_ptr<SwitchingModel> switching, std::shared_ptr<ShellPreferences> shell,
                                    std::string version, const PaneParts& parts, PaneActions actions) {
   return {
-      {SettingsPane::general,
+      {generalPane,
        [switching, shell, parts, run = actions.runOnboardingAgain](const SettingsServices&) {
          GeneralPaneContent content{
              .status = switching->statusLine(),
@@ -173,18 +148,15 @@ PaneTable AppWindowsFeature::panes(std::shared_ptr<SwitchingModel> switching, st
              .openLoginItems = action(shell, &ShellPreferences::openLoginItemsSettings),
              .runOnboardingAgain = run};
          parts.fill(content);
-         // Without the update check, a controller that never checks.
-         if (!content.updates) content.updates = UpdateController::ephemeral();
          return GeneralPane(content);
        }},
-      {SettingsPane::about,
+      {aboutPane,
        [version = std::move(version), parts, actions](const SettingsServices& services) {
          AboutPaneContent content{.version = version,
                                   .whatsNewAvailable = actions.whatsNewAvailable,
                                   .showWhatsNew = actions.showWhatsNew,
                                   .workspace = services.workspace};
          parts.fill(content);
-         if (!content.updates) content.updates = UpdateController::ephemeral();
          return platform::views::component<AboutPane>(std::move(content), services.appIcon);
        }},
   };
@@ -201,22 +173,17 @@ AppWindowsFeature::MenuRows AppWindowsFeature::menuRows() const {
                 if (const auto window = settings.lock()) window->show(SettingsPane::diagnostics);
               },
           .openFeedback =
-              [workspace = std::weak_ptr<platform::Workspace>(context_.workspace)] {
+              [workspace = std::weak_ptr<platform::Workspace>(workspace_)] {
                 if (const auto w = workspace.lock()) FeedbackLink::open(*w);
               },
-          .quit = context_.quit};
+          .quit = quit_};
 }
 
 MenuPart AppWindowsFeature::menuPart(std::shared_ptr<ShellPreferences> shell, MenuRows rows) {
   using A = MenuAction;
   return {
-      .fill = [shell](MenuState& state) { state.launchAtLogin = shell->launchStatus() == LoginItemStatus::enabled; },
       .menuBar = [shell](MenuBarState& bar) { bar.showSourceLabel = shell->showSourceLabel(); },
       .actions = MenuActions()
-                     // Approval pending and unavailable ask to enable as well.
-                     .on<A::ToggleLaunchAtLogin>([shell](const A::ToggleLaunchAtLogin&) {
-                       shell->setLaunchAtLogin(shell->launchStatus() != LoginItemStatus::enabled);
-                     })
                      .on<A::OpenPrivacySettings>(
                          [shell](const A::OpenPrivacySettings&) { shell->openInputMonitoringSettings(); })
                      .on<A::OpenAccessibilitySettings>(
@@ -225,6 +192,13 @@ MenuPart AppWindowsFeature::menuPart(std::shared_ptr<ShellPreferences> shell, Me
                      .on<A::OpenBugReport>([row = orNothing(rows.openBugReport)](const A::OpenBugReport&) { row(); })
                      .on<A::OpenFeedback>([row = orNothing(rows.openFeedback)](const A::OpenFeedback&) { row(); })
                      .on<A::Quit>([row = orNothing(rows.quit)](const A::Quit&) { row(); }),
+      .toggles = {{.id = "launchAtLogin",
+                   .title = L10n::Key::menuLaunchAtLogin,
+                   .symbol = "power",
+                   .rank = 10,
+                   .isOn = [shell] { return shell->launchStatus() == LoginItemStatus::enabled; },
+                   // Approval pending and unavailable ask to enable as well.
+                   .toggle = [shell] { shell->setLaunchAtLogin(shell->launchStatus() != LoginItemStatus::enabled); }}},
       .observed = {shell}};
 }
 
@@ -239,15 +213,15 @@ platform::Subscription AppWindowsFeature::completeOnboardingForLoadedRules(Switc
 
 void AppWindowsFeature::start() {
   shell_->readLaunchStatus();
-  if (context_.switching->statusLine() == StatusLine::permissionMissing && shell_->onboardingCompleted())
-    (void)Permissions::requestInputMonitoring(*context_.events);
+  if (switching_->statusLine() == StatusLine::permissionMissing && shell_->onboardingCompleted())
+    (void)Permissions::requestInputMonitoring(*events_);
   openAtLaunch();
   showWhatsNewAtLaunch();
 }
 
 void AppWindowsFeature::openAtLaunch() {
   // A rule file that cannot be used sends the user to the rules.
-  if (context_.switching->storeProblem()) {
+  if (switching_->storeProblem()) {
     settingsWindow_->show(SettingsPane::switching);
   } else if (!shell_->onboardingCompleted()) {
     onboardingWindow_->show();
@@ -257,11 +231,11 @@ void AppWindowsFeature::openAtLaunch() {
 void AppWindowsFeature::showWhatsNewAtLaunch() {
   // A rule file that could not be read sends the user to the settings
   // instead; this launch then neither shows the notes nor counts them seen.
-  if (context_.switching->storeProblem()) return;
+  if (switching_->storeProblem()) return;
   std::vector<WhatsNewEntry> entries = whatsNew_->entriesToShow(shell_->onboardingCompleted());
   whatsNew_->markSeen();
   if (entries.empty()) return;
-  context_.mainQueue->asyncAfter(
+  mainQueue_->asyncAfter(
       whatsNewDelay, [window = std::weak_ptr<WhatsNewWindowController>(whatsNewWindow_), entries = std::move(entries)] {
         if (const auto controller = window.lock()) controller->show(entries);
       });

@@ -19,39 +19,44 @@
 #include "PommelboxUI/StatusMenu/MenuPart.h"
 
 namespace platform {
-class DefaultsDomain;
 class DispatchQueue;
 class EventSystem;
-class NotificationCenter;
-class OpenPanel;
-class RunLoop;
-class StatusBar;
-class WindowServer;
 class Workspace;
 }  // namespace platform
 
 namespace pommelbox {
 
 class FeatureServices;
-class LoginItemControlling;
 class OnboardingWindowController;
 class SettingsWindowController;
 class ShellPreferences;
 class StatusItemController;
 class StatusMenuModel;
 class SwitchingModel;
-class SystemSettingsOpening;
 class WhatsNewController;
 class WhatsNewWindowController;
 
 class AppWindowsFeature final : public AppFeature {
  public:
+  // Its panes.
+  static constexpr SettingsPane generalPane{.id = "general",
+                                            .title = L10n::Key::tabGeneral,
+                                            .symbol = "gearshape",
+                                            .group = SettingsGroup::basic,
+                                            .rank = 10};
+  static constexpr SettingsPane aboutPane{.id = "about",
+                                          .title = L10n::Key::tabAbout,
+                                          .symbol = "info.circle",
+                                          .group = SettingsGroup::support,
+                                          .rank = 20};
+
   // The What's New window opens this long after the launch.
   static constexpr double whatsNewDelay = 1.0;
 
   // Over the app's services: the settings window lists the panes of every
   // module built before this one, filled in by all of them
-  // (FeatureServices.h).
+  // (FeatureServices.h). A preview's shows the render tool's shell
+  // preferences (FeatureServices::PreviewModels) in place of its own.
   static std::shared_ptr<AppWindowsFeature> create(const FeatureServices& services);
   ~AppWindowsFeature() override;
 
@@ -69,7 +74,7 @@ class AppWindowsFeature final : public AppFeature {
 
   const std::shared_ptr<ShellPreferences>& shell() const { return shell_; }
   // What the status item shows and carries out.
-  const std::shared_ptr<StatusMenuModel>& statusMenu() const { return context_.statusMenu; }
+  const std::shared_ptr<StatusMenuModel>& statusMenu() const { return statusMenu_; }
   const std::shared_ptr<SettingsWindowController>& settingsWindow() const { return settingsWindow_; }
   const std::shared_ptr<OnboardingWindowController>& onboardingWindow() const { return onboardingWindow_; }
   const std::shared_ptr<StatusItemController>& statusItem() const { return statusItem_; }
@@ -91,6 +96,7 @@ class AppWindowsFeature final : public AppFeature {
   static PaneTable panes(std::shared_ptr<SwitchingModel> switching, std::shared_ptr<ShellPreferences> shell,
                          std::string version, const PaneParts& parts, PaneActions actions);
 
+ private:
   // What the status menu's rows that leave the menu do: the settings window
   // where it was, the settings window at the diagnostics, the feedback page
   // and quitting. A row left empty does nothing.
@@ -111,48 +117,10 @@ class AppWindowsFeature final : public AppFeature {
   // do not. For as long as the token lives.
   static platform::Subscription completeOnboardingForLoadedRules(SwitchingModel& switching,
                                                                  std::shared_ptr<ShellPreferences> shell);
-
- private:
-  struct Context {
-    // The engine module's: the status line, the rule file's problem and the
-    // first rule, which the launch and the onboarding read.
-    std::shared_ptr<SwitchingModel> switching;
-    // Launch at login, and the permissions the shell's preferences ask for.
-    std::shared_ptr<LoginItemControlling> loginItem;
-    std::shared_ptr<SystemSettingsOpening> permissions;
-    // Where its share of the menu goes, and what the status item shows.
-    std::shared_ptr<StatusMenuModel> statusMenu;
-    std::string appVersion;
-    std::shared_ptr<platform::WindowServer> windows;
-    std::shared_ptr<platform::StatusBar> statusBar;
-    // The feedback page and the About pane's links.
-    std::shared_ptr<platform::Workspace> workspace;
-    // The preferences, and where the last-seen version of What's New is
-    // kept.
-    std::shared_ptr<platform::DefaultsDomain> defaults;
-    // Where the windows' will-close notifications are posted.
-    platform::NotificationCenter* notifications = nullptr;
-    platform::RunLoop* mainRunLoop = nullptr;
-    platform::DispatchQueue* mainQueue = nullptr;
-    // The status menu's quit row.
-    std::function<void()> quit;
-    // What the settings panes choose folders and apps with.
-    std::shared_ptr<platform::OpenPanel> openPanel;
-    // Where Input Monitoring is asked for.
-    std::shared_ptr<platform::EventSystem> events;
-    // The settings panes every other module registered, and what they fill
-    // in of the panes, the settings window and the onboarding window this
-    // one brings.
-    PaneTable panes;
-    PaneParts parts;
-  };
-
   // The shell's preferences, the settings and onboarding window controllers
   // (no window yet), its share of the status menu, then the status item.
-  explicit AppWindowsFeature(Context context);
+  explicit AppWindowsFeature(const FeatureServices& services);
 
-  // A preview's, filled in by create().
-  AppWindowsFeature();
   // A rule file that cannot be used opens the settings at the rules;
   // otherwise an unfinished onboarding opens the onboarding.
   void openAtLaunch();
@@ -160,7 +128,19 @@ class AppWindowsFeature final : public AppFeature {
   // launch; recorded as seen unless the rule file could not be used.
   void showWhatsNewAtLaunch();
 
-  Context context_;
+  // The engine module's: the status line, the rule file's problem and the
+  // first rule, which the launch and the onboarding read.
+  std::shared_ptr<SwitchingModel> switching_;
+  // Where its share of the menu goes, and what the status item shows.
+  std::shared_ptr<StatusMenuModel> statusMenu_;
+  std::string appVersion_;
+  // The feedback page.
+  std::shared_ptr<platform::Workspace> workspace_;
+  // Where Input Monitoring is asked for.
+  std::shared_ptr<platform::EventSystem> events_;
+  platform::DispatchQueue* mainQueue_ = nullptr;
+  // The status menu's quit row.
+  std::function<void()> quit_;
   std::shared_ptr<ShellPreferences> shell_;
   platform::Subscription loadedRules_;
   std::shared_ptr<SettingsWindowController> settingsWindow_;

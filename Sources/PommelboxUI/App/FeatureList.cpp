@@ -25,31 +25,31 @@ namespace pommelbox {
 namespace {
 
 template <class Feature>
-void addOne(FeatureServices& services, const FeatureListSteps& steps) {
-  steps.added(services.add(Feature::create(services)));
+void addOne(FeatureServices& services) {
+  services.add(Feature::create(services));
 }
 
 }  // namespace
 
-void addFeatures(FeatureServices& services, const FeatureListSteps& steps) {
-  addOne<EngineFeature>(services, steps);
-  addOne<DiagnosticsFeature>(services, steps);
-  addOne<ToolFeatures>(services, steps);
-  addOne<CatFeature>(services, steps);
-  addOne<WindowsKeysFeature>(services, steps);
-  addOne<TypoCorrectionFeature>(services, steps);
-  addOne<InputMethodFeature>(services, steps);
-  addOne<SearchFeature>(services, steps);
-  addOne<NotesFeature>(services, steps);
-  addOne<DrawerFeature>(services, steps);
-  addOne<FunctionKeysFeature>(services, steps);
-  addOne<BatteryFeature>(services, steps);
-  addOne<AudioFeature>(services, steps);
-  addOne<ConnectionHistoryFeature>(services, steps);
-  addOne<DeviceProfilesFeature>(services, steps);
-  addOne<MouseButtonsFeature>(services, steps);
-  addOne<UpdatesFeature>(services, steps);
-  addOne<AppWindowsFeature>(services, steps);
+void addFeatures(FeatureServices& services) {
+  addOne<EngineFeature>(services);
+  addOne<DiagnosticsFeature>(services);
+  addOne<ToolFeatures>(services);
+  addOne<CatFeature>(services);
+  addOne<WindowsKeysFeature>(services);
+  addOne<TypoCorrectionFeature>(services);
+  addOne<InputMethodFeature>(services);
+  addOne<SearchFeature>(services);
+  addOne<NotesFeature>(services);
+  addOne<DrawerFeature>(services);
+  addOne<FunctionKeysFeature>(services);
+  addOne<BatteryFeature>(services);
+  addOne<AudioFeature>(services);
+  addOne<ConnectionHistoryFeature>(services);
+  addOne<DeviceProfilesFeature>(services);
+  addOne<MouseButtonsFeature>(services);
+  addOne<UpdatesFeature>(services);
+  addOne<AppWindowsFeature>(services);
 }
 
 }  // namespace pommelbox

@@ -5,30 +5,16 @@
 // its panes' ids, its menu rows) AppFeature.h says.
 //
 // Each module is made by its create() over `services` and the modules
-// built before it (FeatureServices.h), joins the services' list, and is
-// handed to `added`:
-//
-//   engine, diagnostics, tool features, cat, Windows keys, typo correction,
-//   input method, search, notes, drawer, function keys, battery, audio,
-//   connection history, device profiles, mouse buttons, updates, windows
-//   (the settings window lists every module's panes).
+// built before it (FeatureServices.h), and joins the services' list, the
+// one list of the app's modules, in the order of FeatureList.cpp; the
+// windows come last, as the settings window lists every module's panes.
 //
 // Main thread only.
-
-#include <functional>
-#include <memory>
-
-#include "PommelboxUI/Features/AppFeature.h"
 
 namespace pommelbox {
 
 class FeatureServices;
 
-struct FeatureListSteps {
-  // Each module as it is built, in order.
-  std::function<void(const std::shared_ptr<AppFeature>&)> added;
-};
-
-void addFeatures(FeatureServices& services, const FeatureListSteps& steps);
+void addFeatures(FeatureServices& services);
 
 }  // namespace pommelbox

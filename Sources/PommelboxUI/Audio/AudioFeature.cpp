@@ -19,49 +19,30 @@
 
 namespace pommelbox {
 
-AudioFeature::AudioFeature(const Context& context)
-    : monitors_(context.monitors ? context.monitors : std::make_shared<platform::EventMonitors>()) {
+AudioFeature::AudioFeature(const FeatureServices& services) : monitors_(services.platform().eventMonitors()) {
+  platform::PlatformServices& os = services.platform();
+  const auto audio = os.audio();
   profiles_ = AudioProfileController::create({
-      .service = std::make_shared<CoreAudioDeviceService>(context.audio, *context.mainQueue),
-      .file = PrivateJSONFile(PrivateJSONFile::defaultURL(AudioProfileController::fileName)),
-      .notice = context.notices,
+      .service = std::make_shared<CoreAudioDeviceService>(audio, os.mainQueue()),
+      .file =
+          PrivateJSONFile(PrivateJSONFile::defaultURL(AudioProfileController::fileName, os.applicationSupportFolder())),
+      .notice = services.notices(),
   });
-  devices_ = std::make_shared<CoreAudioDeviceService>(context.audio, *context.mainQueue);
-  hotKeys_ = HotKeyCenter::create(*platform::fourCharCode(hotKeySignature), context.hotKeys);
+  devices_ = std::make_shared<CoreAudioDeviceService>(audio, os.mainQueue());
+  hotKeys_ = HotKeyCenter::create(*platform::fourCharCode(hotKeySignature), os.hotKeys());
   shortcut_ = AudioShortcutController::create({
-      .service = std::make_shared<CoreAudioDeviceService>(context.audio, *context.mainQueue),
+      .service = std::make_shared<CoreAudioDeviceService>(audio, os.mainQueue()),
       .hotKeys = hotKeys_,
-      .notice = context.notices,
-      .defaults = context.defaults,
-      .reservations = context.reservations,
+      .notice = services.notices(),
+      .defaults = os.standardDefaults(),
+      .reservations = services.reservations(),
   });
 }
-
-AudioFeature::AudioFeature() = default;
 
 AudioFeature::~AudioFeature() = default;
 
 std::shared_ptr<AudioFeature> AudioFeature::create(const FeatureServices& services) {
-  platform::PlatformServices& os = services.platform();
-  std::shared_ptr<AudioFeature> feature;
-  // Files under the home folder: the audio profiles.
-  if (services.launch().preview) {
-    feature = std::shared_ptr<AudioFeature>(new AudioFeature());
-    feature->profiles_ = AudioProfileController::ephemeral();
-    feature->devices_ = std::make_shared<NoAudioDeviceService>();
-    feature->shortcut_ = AudioShortcutController::ephemeral();
-    feature->monitors_ = os.eventMonitors();
-  } else {
-    feature = std::shared_ptr<AudioFeature>(new AudioFeature(Context{
-        .audio = os.audio(),
-        .hotKeys = os.hotKeys(),
-        .defaults = os.standardDefaults(),
-        .reservations = services.reservations(),
-        .notices = services.notices(),
-        .mainQueue = &os.mainQueue(),
-        .monitors = os.eventMonitors(),
-    }));
-  }
+  auto feature = std::shared_ptr<AudioFeature>(new AudioFeature(services));
   services.statusMenu()->add(menuPart(feature->devices_));
   return feature;
 }
@@ -84,7 +65,7 @@ MenuPart AudioFeature::menuPart(std::shared_ptr<AudioDeviceService> devices) {
 }
 
 PaneRegistration AudioFeature::pane(std::shared_ptr<AudioProfileController> profiles) {
-  return {SettingsPane::audio, [profiles = std::move(profiles)](const SettingsServices&) {
+  return {audioPane, [profiles = std::move(profiles)](const SettingsServices&) {
             if (!profiles) return platform::views::EmptyView();
             return AudioPane(profiles);
           }};

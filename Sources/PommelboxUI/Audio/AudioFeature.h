@@ -14,15 +14,7 @@
 #include "PommelboxUI/StatusMenu/MenuPart.h"
 
 namespace platform {
-class AudioHardware;
-class DefaultsDomain;
-class DispatchQueue;
 class EventMonitors;
-class GlobalHotKeys;
-class RunLoop;
-class Screens;
-class WindowServer;
-class Workspace;
 }  // namespace platform
 
 namespace pommelbox {
@@ -30,17 +22,23 @@ namespace pommelbox {
 class AudioDeviceService;
 class AudioProfileController;
 class AudioShortcutController;
-class CutNoticeController;
 class FeatureServices;
 class HotKeyCenter;
-class HotKeyReservations;
 
 class AudioFeature final : public AppFeature {
  public:
+  // The Audio pane.
+  static constexpr SettingsPane audioPane{.id = "audio",
+                                          .title = L10n::Key::tabAudio,
+                                          .symbol = "speaker.wave.2",
+                                          .group = SettingsGroup::tools,
+                                          .rank = 40};
+
   static constexpr const char* hotKeySignature = "PAUD";
 
-  // Its Context filled in from the app's services (FeatureServices.h); its
-  // rows added to the status menu there.
+  // Built over the app's services (FeatureServices.h), its profiles in
+  // their Application Support folder; its rows added to the status menu
+  // there.
   static std::shared_ptr<AudioFeature> create(const FeatureServices& services);
   ~AudioFeature() override;
 
@@ -55,8 +53,6 @@ class AudioFeature final : public AppFeature {
   const std::shared_ptr<AudioProfileController>& profiles() const { return profiles_; }
   const std::shared_ptr<AudioShortcutController>& shortcut() const { return shortcut_; }
 
-  // The status menu's output and input rows over `devices`.
-  static MenuPart menuPart(std::shared_ptr<AudioDeviceService> devices);
   // The Audio pane over `profiles`.
   static PaneRegistration pane(std::shared_ptr<AudioProfileController> profiles);
   // The Keyboard pane's hot-key card over `shortcut`: a recorded key is
@@ -67,24 +63,10 @@ class AudioFeature final : public AppFeature {
                            std::function<bool(const ShortcutKey&)> systemConflict);
 
  private:
-  struct Context {
-    std::shared_ptr<platform::AudioHardware> audio;
-    std::shared_ptr<platform::GlobalHotKeys> hotKeys;
-    std::shared_ptr<platform::DefaultsDomain> defaults;
-    // The app's hot-key reservations, where the output hot key is held.
-    std::shared_ptr<HotKeyReservations> reservations;
-    // The app's one notice panel, which the features that show a short
-    // notice share: a newer notice replaces the one on screen.
-    std::shared_ptr<CutNoticeController> notices;
-    platform::DispatchQueue* mainQueue = nullptr;
-    // What the hot-key card records with: the app's local event monitors.
-    std::shared_ptr<platform::EventMonitors> monitors;
-  };
+  // The status menu's output and input rows over `devices`.
+  static MenuPart menuPart(std::shared_ptr<AudioDeviceService> devices);
+  explicit AudioFeature(const FeatureServices& services);
 
-  explicit AudioFeature(const Context& context);
-
-  // A preview's, filled in by create().
-  AudioFeature();
   std::shared_ptr<AudioProfileController> profiles_;
   std::shared_ptr<AudioDeviceService> devices_;  // the menu's
   std::shared_ptr<HotKeyCenter> hotKeys_;

@@ -9,8 +9,8 @@
 #include "PommelboxUI/Audio/AudioProfileText.h"
 #include "PommelboxUI/L10n/L10n.h"
 #include "PommelboxUI/Shared/FeatureCard.h"
+#include "PommelboxUI/Shared/ToolPaneScaffold.h"
 #include "PommelboxUI/Style/ButtonStyles.h"
-#include "PommelboxUI/Style/ToolPaneScaffold.h"
 
 namespace pommelbox {
 

@@ -17,56 +17,40 @@
 
 namespace pommelbox {
 
-BatteryFeature::BatteryFeature(const Context& context)
-    : history_(std::make_shared<BatteryHistoryStore>(
-          PrivateJSONFile(PrivateJSONFile::defaultURL(BatteryHistoryStore::fileName)), platform::Calendar::current())) {
+BatteryFeature::BatteryFeature(const FeatureServices& services) {
+  platform::PlatformServices& os = services.platform();
+  history_ = std::make_shared<BatteryHistoryStore>(
+      PrivateJSONFile(PrivateJSONFile::defaultURL(BatteryHistoryStore::fileName, os.applicationSupportFolder())),
+      platform::Calendar::current());
+  const auto& tools = services.launch().tools;
   auto source = std::make_shared<LiveBatterySource>(LiveBatterySource::Dependencies{
-      .power = context.power,
-      .registry = *context.ioRegistry,
-      .hid = *context.hid,
-      .tools = context.tools,
+      .power = os.power(),
+      .registry = os.ioRegistry(),
+      .hid = os.hid(),
+      .tools = tools ? tools : std::make_shared<LiveToolRunner>(),
       // A program on virtual time waits on virtual time here too.
-      .exchangeInVirtualTime = context.mainRunLoop->usesManualClock(),
+      .exchangeInVirtualTime = os.mainRunLoop().usesManualClock(),
   });
   monitor_ = BatteryMonitor::create({
-      .settings = std::make_shared<BatterySettings>(context.defaults),
+      .settings = std::make_shared<BatterySettings>(os.standardDefaults()),
       .source = std::move(source),
-      .healthSource = std::make_shared<LiveBatteryHealthSource>(context.power, *context.ioRegistry),
+      .healthSource = std::make_shared<LiveBatteryHealthSource>(os.power(), os.ioRegistry()),
       .historyStore = history_,
-      .notice = context.notices,
+      .notice = services.notices(),
       .interval = BatteryMonitor::defaultInterval,
-      .mainQueue = context.mainQueue,
-      .now = context.now,
+      .mainQueue = &os.mainQueue(),
+      .now = os.wallClock(),
   });
 }
-
-BatteryFeature::BatteryFeature() = default;
 
 BatteryFeature::~BatteryFeature() = default;
 
 std::shared_ptr<BatteryFeature> BatteryFeature::create(const FeatureServices& services) {
-  platform::PlatformServices& os = services.platform();
-  // Files under the home folder: the battery history.
-  if (services.launch().preview) {
-    auto preview = std::shared_ptr<BatteryFeature>(new BatteryFeature());
-    preview->monitor_ = BatteryMonitor::ephemeral(os.mainQueue());
-    return preview;
-  }
-  const auto& tools = services.launch().tools;
-  return std::shared_ptr<BatteryFeature>(
-      new BatteryFeature(Context{.defaults = os.standardDefaults(),
-                                 .power = os.power(),
-                                 .ioRegistry = &os.ioRegistry(),
-                                 .hid = &os.hid(),
-                                 .tools = tools ? tools : std::make_shared<LiveToolRunner>(),
-                                 .notices = services.notices(),
-                                 .mainRunLoop = &os.mainRunLoop(),
-                                 .mainQueue = &os.mainQueue(),
-                                 .now = os.wallClock()}));
+  return std::shared_ptr<BatteryFeature>(new BatteryFeature(services));
 }
 
 PaneRegistration BatteryFeature::pane(std::shared_ptr<BatteryMonitor> monitor) {
-  return {SettingsPane::battery, [monitor = std::move(monitor)](const SettingsServices&) {
+  return {batteryPane, [monitor = std::move(monitor)](const SettingsServices&) {
             return platform::views::component<BatteryPane>(monitor, platform::Calendar::current(),
                                                            BatteryPane::appLocale());
           }};

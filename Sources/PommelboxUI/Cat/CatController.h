@@ -114,9 +114,6 @@ class CatController final : public CatControlling, public std::enable_shared_fro
   void updateInputLanguage(const std::string& label) override;
   void resetPosition() override;
 
-  bool isKeepingAwake() const { return keepingAwake_; }
-  bool isFocusActive() const { return focusActive_; }
-
   // What the cat shows now, for the app's windows list and tests.
   const std::shared_ptr<platform::Window>& panel() const { return panel_; }
   const std::shared_ptr<PetView>& petView() const { return petView_; }
@@ -125,6 +122,8 @@ class CatController final : public CatControlling, public std::enable_shared_fro
   CatFacing facing() const { return facing_; }
   std::optional<int> gazeFrame() const { return gazeFrame_; }
   bool isShown() const;
+  // The system asks for reduced motion or saves power: the cat holds still.
+  bool motionLimited() const;
 
  private:
   struct JumpState {

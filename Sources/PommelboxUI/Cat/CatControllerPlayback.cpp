@@ -43,6 +43,7 @@ double stepSpan(double dt) { return std::clamp(std::isfinite(dt) ? dt : 0.0, 0.0
 
 bool CatController::reduceMotion() const { return d_.workspace->accessibilityDisplayShouldReduceMotion(); }
 bool CatController::lowPower() const { return d_.power->isLowPowerModeEnabled(); }
+bool CatController::motionLimited() const { return reduceMotion() || lowPower(); }
 
 // MARK: Heartbeat
 
@@ -63,7 +64,7 @@ void CatController::displayPose(bool forceRestart) {
   const CatPose pose = behavior_.pose();
   if (library_) {
     const bool wasFrozen = frozen_;
-    frozen_ = reduceMotion() || lowPower();
+    frozen_ = motionLimited();
     if (jump_) {
       // A heartbeat never replaces the plan of a jump in the air.
       if (frozen_) showFrame();
@@ -97,7 +98,7 @@ void CatController::displayPose(bool forceRestart) {
   }
   // A pose whose picture stands still needs no frames unless the cat slides.
   const bool moves = pose == CatPose::walking || petView_->changesWithPhase();
-  if (animates(pose) && moves && !reduceMotion() && !lowPower()) {
+  if (animates(pose) && moves && !motionLimited()) {
     if (!animationTimer_) {
       lastFrame_ = now;
       animationTimer_ = repeating(1.0 / 24, 0.005, "frame", &CatController::frame);

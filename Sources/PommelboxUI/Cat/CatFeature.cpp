@@ -1,9 +1,8 @@
 #include "PommelboxUI/Cat/CatFeature.h"
 
-#include "Platform/AppKit/Workspace.h"
-#include "Platform/Power/PowerManagement.h"
 #include "Platform/Services/PlatformServices.h"
 #include "Platform/Views/Component.h"
+#include "PommelboxCore/Engine/WeakCallback.h"
 #include "PommelboxUI/Cat/CatController.h"
 #include "PommelboxUI/Cat/CatCoordinator.h"
 #include "PommelboxUI/Cat/CatPane.h"
@@ -17,56 +16,35 @@
 
 namespace pommelbox {
 
-CatFeature::CatFeature(const Context& context) {
-  const auto settings = std::make_shared<CatSettings>(context.defaults);
+CatFeature::CatFeature(const FeatureServices& services) {
+  platform::PlatformServices& os = services.platform();
+  const auto settings = std::make_shared<CatSettings>(os.standardDefaults());
   controller_ = CatController::create({.settings = settings,
-                                       .library = context.sprites,
-                                       .windows = context.windows,
-                                       .screens = context.screens,
-                                       .workspace = context.workspace,
-                                       .notifications = context.notifications,
-                                       .events = context.events,
-                                       .pointer = context.pointer,
-                                       .power = context.power,
-                                       .mainRunLoop = context.mainRunLoop,
-                                       .mainQueue = context.mainQueue,
-                                       .uptime = context.uptime,
-                                       .now = context.now});
-  coordinator_ = std::make_shared<CatCoordinator>(CatCoordinator::Dependencies{
-      .cat = controller_,
-      .settings = settings,
-      .pro = context.pro,
-      .openSettings = context.openSettings,
-      .mainQueue = context.mainQueue,
-      .motionLimited = [workspace = std::weak_ptr<platform::Workspace>(context.workspace),
-                        power = std::weak_ptr<platform::PowerManagement>(context.power)] {
-        const auto w = workspace.lock();
-        const auto p = power.lock();
-        return (w && w->accessibilityDisplayShouldReduceMotion()) || (p && p->isLowPowerModeEnabled());
-      }});
+                                       .library = CatSpriteLibrary::bundled(),
+                                       .windows = os.windowServer(),
+                                       .screens = os.screens(),
+                                       .workspace = os.workspace(),
+                                       .notifications = &os.notificationCenter(),
+                                       .events = os.eventSystem(),
+                                       .pointer = os.eventMonitors(),
+                                       .power = os.power(),
+                                       .mainRunLoop = &os.mainRunLoop(),
+                                       .mainQueue = &os.mainQueue(),
+                                       .uptime = os.uptimeClock(),
+                                       .now = os.wallClock()});
+  coordinator_ = std::make_shared<CatCoordinator>(
+      CatCoordinator::Dependencies{.cat = controller_,
+                                   .settings = settings,
+                                   .pro = services.feature<ToolFeatures>().controller(),
+                                   .openSettings = services.openSettings(),
+                                   .mainQueue = &os.mainQueue(),
+                                   .motionLimited = weakCallback(controller_, &CatController::motionLimited)});
 }
 
 CatFeature::~CatFeature() = default;
 
 std::shared_ptr<CatFeature> CatFeature::create(const FeatureServices& services) {
-  platform::PlatformServices& os = services.platform();
-  auto feature = std::shared_ptr<CatFeature>(new CatFeature(Context{
-      .defaults = os.standardDefaults(),
-      .sprites = CatSpriteLibrary::bundled(),
-      .pro = services.feature<ToolFeatures>().controller(),
-      .windows = os.windowServer(),
-      .screens = os.screens(),
-      .workspace = os.workspace(),
-      .notifications = &os.notificationCenter(),
-      .events = os.eventSystem(),
-      .pointer = os.eventMonitors(),
-      .power = os.power(),
-      .mainRunLoop = &os.mainRunLoop(),
-      .mainQueue = &os.mainQueue(),
-      .uptime = os.uptimeClock(),
-      .now = os.wallClock(),
-      .openSettings = services.openSettings(),
-  }));
+  auto feature = std::shared_ptr<CatFeature>(new CatFeature(services));
   services.statusMenu()->add(menuPart(feature->coordinator_));
   feature->selectedLabel_ = services.feature<EngineFeature>().switching()->followSelectedLabel(
       [cat = std::weak_ptr<CatCoordinator>(feature->coordinator_)](const std::optional<std::string>& label) {
@@ -76,14 +54,17 @@ std::shared_ptr<CatFeature> CatFeature::create(const FeatureServices& services) 
 }
 
 MenuPart CatFeature::menuPart(std::shared_ptr<CatCoordinator> cat) {
-  return {.fill = [cat](MenuState& state) { state.catEnabled = cat->settings()->enabled(); },
-          .actions = MenuActions().on<MenuAction::ToggleCat>(
-              [cat](const MenuAction::ToggleCat&) { cat->settings()->setEnabled(!cat->settings()->enabled()); })};
+  return {.toggles = {{.id = "cat",
+                       .title = L10n::Key::menuCatUse,
+                       .symbol = "pawprint.fill",
+                       .rank = 40,
+                       .isOn = [cat] { return cat->settings()->enabled(); },
+                       .toggle = [cat] { cat->settings()->setEnabled(!cat->settings()->enabled()); }}}};
 }
 
 PaneRegistration CatFeature::pane(std::shared_ptr<CatCoordinator> cat) {
   return {
-      SettingsPane::cat, [cat = std::move(cat)](const SettingsServices&) {
+      catPane, [cat = std::move(cat)](const SettingsServices&) {
         return platform::views::component<CatPane>(CatPane::Content{.settings = cat->settings(),
                                                                     .resetPosition =
                                                                         [weak = std::weak_ptr<CatCoordinator>(cat)] {

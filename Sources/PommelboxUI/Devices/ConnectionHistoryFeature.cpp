@@ -9,37 +9,25 @@
 
 namespace pommelbox {
 
-ConnectionHistoryFeature::ConnectionHistoryFeature(const Context& context)
-    : recorder_(ConnectionHistoryRecorder::create({
-          .sources =
-              {
-                  std::make_shared<USBConnectionSource>(*context.ioRegistry, *context.mainQueue),
-                  std::make_shared<BluetoothInputConnectionSource>(*context.hid, *context.mainRunLoop),
-                  std::make_shared<BluetoothAudioConnectionSource>(context.audio, *context.mainQueue),
-              },
-          .file = PrivateJSONFile(PrivateJSONFile::defaultURL(ConnectionHistoryRecorder::fileName)),
-          .clock = context.now,
-      })) {}
-
-ConnectionHistoryFeature::ConnectionHistoryFeature() = default;
+ConnectionHistoryFeature::ConnectionHistoryFeature(const FeatureServices& services) {
+  platform::PlatformServices& os = services.platform();
+  recorder_ = ConnectionHistoryRecorder::create({
+      .sources =
+          {
+              std::make_shared<USBConnectionSource>(os.ioRegistry(), os.mainQueue()),
+              std::make_shared<BluetoothInputConnectionSource>(os.hid(), os.mainRunLoop()),
+              std::make_shared<BluetoothAudioConnectionSource>(os.audio(), os.mainQueue()),
+          },
+      .file = PrivateJSONFile(
+          PrivateJSONFile::defaultURL(ConnectionHistoryRecorder::fileName, os.applicationSupportFolder())),
+      .clock = os.wallClock(),
+  });
+}
 
 ConnectionHistoryFeature::~ConnectionHistoryFeature() = default;
 
 std::shared_ptr<ConnectionHistoryFeature> ConnectionHistoryFeature::create(const FeatureServices& services) {
-  platform::PlatformServices& os = services.platform();
-  // Files under the home folder: the connection history.
-  if (services.launch().preview) {
-    auto preview = std::shared_ptr<ConnectionHistoryFeature>(new ConnectionHistoryFeature());
-    preview->recorder_ = ConnectionHistoryRecorder::ephemeral();
-    return preview;
-  }
-  return std::shared_ptr<ConnectionHistoryFeature>(
-      new ConnectionHistoryFeature(Context{.ioRegistry = &os.ioRegistry(),
-                                           .hid = &os.hid(),
-                                           .audio = os.audio(),
-                                           .mainRunLoop = &os.mainRunLoop(),
-                                           .mainQueue = &os.mainQueue(),
-                                           .now = os.wallClock()}));
+  return std::shared_ptr<ConnectionHistoryFeature>(new ConnectionHistoryFeature(services));
 }
 
 void ConnectionHistoryFeature::start() { recorder_->start(); }

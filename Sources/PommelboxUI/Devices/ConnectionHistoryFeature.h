@@ -6,16 +6,7 @@
 
 #include <memory>
 
-#include "Platform/Foundation/Clock.h"
 #include "PommelboxUI/Features/AppFeature.h"
-
-namespace platform {
-class AudioHardware;
-class DispatchQueue;
-class HIDSystem;
-class IORegistry;
-class RunLoop;
-}  // namespace platform
 
 namespace pommelbox {
 
@@ -24,7 +15,8 @@ class FeatureServices;
 
 class ConnectionHistoryFeature final : public AppFeature {
  public:
-  // Its Context filled in from the app's services (FeatureServices.h).
+  // Built over the app's services (FeatureServices.h), its history in
+  // their Application Support folder.
   static std::shared_ptr<ConnectionHistoryFeature> create(const FeatureServices& services);
   ~ConnectionHistoryFeature() override;
 
@@ -40,20 +32,9 @@ class ConnectionHistoryFeature final : public AppFeature {
   static void addPaneParts(PaneParts& parts, std::shared_ptr<ConnectionHistoryRecorder> recorder);
 
  private:
-  struct Context {
-    platform::IORegistry* ioRegistry = nullptr;
-    platform::HIDSystem* hid = nullptr;
-    std::shared_ptr<platform::AudioHardware> audio;
-    platform::RunLoop* mainRunLoop = nullptr;
-    platform::DispatchQueue* mainQueue = nullptr;
-    platform::WallClock now;
-  };
-
   // Builds the recorder and its sources; starts nothing.
-  explicit ConnectionHistoryFeature(const Context& context);
+  explicit ConnectionHistoryFeature(const FeatureServices& services);
 
-  // A preview's, filled in by create().
-  ConnectionHistoryFeature();
   std::shared_ptr<ConnectionHistoryRecorder> recorder_;
 };
 

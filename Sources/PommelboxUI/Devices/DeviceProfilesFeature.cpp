@@ -17,44 +17,34 @@
 
 namespace pommelbox {
 
-DeviceProfilesFeature::DeviceProfilesFeature(const Context& context)
-    : controller_(DeviceProfileController::create({
-          .watcher = std::make_shared<LiveInputDeviceWatcher>(*context.hid, *context.mainRunLoop),
-          .settings = std::make_shared<LiveDeviceSettings>(context.functionKeys, context.windowsKeys, context.pro),
-          .file = PrivateJSONFile(PrivateJSONFile::defaultURL(DeviceProfileController::fileName)),
-          .notice = context.notices,
-      })),
-      devices_(ConnectedDeviceList::create(
-          {.source = std::make_shared<LiveConnectedDeviceSource>(context.tools), .mainQueue = context.mainQueue})) {}
-
-DeviceProfilesFeature::DeviceProfilesFeature() = default;
+DeviceProfilesFeature::DeviceProfilesFeature(const FeatureServices& services) {
+  platform::PlatformServices& os = services.platform();
+  // The owners of the settings a profile changes, asked for in the
+  // launch's order.
+  const auto functionKeys = services.feature<FunctionKeysFeature>().setting();
+  const auto windowsKeys = services.feature<WindowsKeysFeature>().controller();
+  const auto pro = services.feature<ToolFeatures>().controller();
+  controller_ = DeviceProfileController::create({
+      .watcher = std::make_shared<LiveInputDeviceWatcher>(os.hid(), os.mainRunLoop()),
+      .settings = std::make_shared<LiveDeviceSettings>(functionKeys, windowsKeys, pro),
+      .file = PrivateJSONFile(
+          PrivateJSONFile::defaultURL(DeviceProfileController::fileName, os.applicationSupportFolder())),
+      .notice = services.notices(),
+  });
+  devices_ = ConnectedDeviceList::create(
+      {.source = std::make_shared<LiveConnectedDeviceSource>(services.launch().tools), .mainQueue = &os.mainQueue()});
+}
 
 DeviceProfilesFeature::~DeviceProfilesFeature() = default;
 
 std::shared_ptr<DeviceProfilesFeature> DeviceProfilesFeature::create(const FeatureServices& services) {
-  platform::PlatformServices& os = services.platform();
-  // Files under the home folder: the device profiles.
-  if (services.launch().preview) {
-    auto preview = std::shared_ptr<DeviceProfilesFeature>(new DeviceProfilesFeature());
-    preview->devices_ = ConnectedDeviceList::ephemeral(os.mainQueue());
-    preview->controller_ = DeviceProfileController::ephemeral();
-    return preview;
-  }
-  return std::shared_ptr<DeviceProfilesFeature>(
-      new DeviceProfilesFeature(Context{.hid = &os.hid(),
-                                        .functionKeys = services.feature<FunctionKeysFeature>().setting(),
-                                        .windowsKeys = services.feature<WindowsKeysFeature>().controller(),
-                                        .pro = services.feature<ToolFeatures>().controller(),
-                                        .notices = services.notices(),
-                                        .mainRunLoop = &os.mainRunLoop(),
-                                        .tools = services.launch().tools,
-                                        .mainQueue = &os.mainQueue()}));
+  return std::shared_ptr<DeviceProfilesFeature>(new DeviceProfilesFeature(services));
 }
 
 PaneRegistration DeviceProfilesFeature::pane(std::shared_ptr<ConnectedDeviceList> devices,
                                              std::shared_ptr<DeviceProfileController> profiles,
                                              const PaneParts& parts) {
-  return {SettingsPane::devices, [devices, profiles, parts](const SettingsServices&) {
+  return {devicesPane, [devices, profiles, parts](const SettingsServices&) {
             DevicesPaneContent content{.list = devices, .profiles = profiles};
             parts.fill(content);
             if (!content.list || !content.profiles || !content.history) return platform::views::EmptyView();

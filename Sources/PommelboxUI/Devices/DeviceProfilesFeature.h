@@ -10,31 +10,26 @@
 
 #include "PommelboxUI/Features/AppFeature.h"
 
-namespace platform {
-class DispatchQueue;
-class HIDSystem;
-class RunLoop;
-class Screens;
-class WindowServer;
-class Workspace;
-}  // namespace platform
-
 namespace pommelbox {
 
 class ConnectedDeviceList;
-class CutNoticeController;
 class DeviceProfileController;
 class FeatureServices;
-class FunctionKeysSetting;
-class ProController;
-class ToolRunning;
-class WindowsKeysControlling;
 
 class DeviceProfilesFeature final : public AppFeature {
  public:
-  // Its Context filled in from the app's services (FeatureServices.h);
-  // the function keys, the Windows keys and the tool features must be
-  // built before it.
+  // The Devices pane.
+  static constexpr SettingsPane devicesPane{.id = "devices",
+                                            .title = L10n::Key::tabDevices,
+                                            .symbol = "cable.connector",
+                                            .group = SettingsGroup::basic,
+                                            .rank = 50};
+
+  // Built over the app's services (FeatureServices.h) and the owners of
+  // the settings a profile changes, its profiles in their Application
+  // Support folder; "system_profiler" runs through the launch's tools
+  // (LaunchOptions::tools). The function keys, the Windows keys and the
+  // tool features must be built before it.
   static std::shared_ptr<DeviceProfilesFeature> create(const FeatureServices& services);
   ~DeviceProfilesFeature() override;
 
@@ -53,27 +48,9 @@ class DeviceProfilesFeature final : public AppFeature {
                                std::shared_ptr<DeviceProfileController> profiles, const PaneParts& parts);
 
  private:
-  struct Context {
-    platform::HIDSystem* hid = nullptr;
-    // The owners of the settings a profile changes.
-    std::shared_ptr<FunctionKeysSetting> functionKeys;
-    std::shared_ptr<WindowsKeysControlling> windowsKeys;
-    std::shared_ptr<ProController> pro;
-    // The app's one notice panel, which the features that show a short
-    // notice share: a newer notice replaces the one on screen.
-    std::shared_ptr<CutNoticeController> notices;
-    platform::RunLoop* mainRunLoop = nullptr;
-    // What lists the connected devices runs "system_profiler" with (none:
-    // its own), and where it publishes what it read.
-    std::shared_ptr<ToolRunning> tools;
-    platform::DispatchQueue* mainQueue = nullptr;
-  };
-
   // Builds the controller, which reads its file; starts nothing.
-  explicit DeviceProfilesFeature(const Context& context);
+  explicit DeviceProfilesFeature(const FeatureServices& services);
 
-  // A preview's, filled in by create().
-  DeviceProfilesFeature();
   std::shared_ptr<DeviceProfileController> controller_;
   std::shared_ptr<ConnectedDeviceList> devices_;
 };

@@ -1,11 +1,11 @@
 #include "PommelboxUI/Diagnostics/DiagnosticsFeature.h"
 
-#include <stdexcept>
 #include <utility>
 
 #include "Platform/Services/PlatformServices.h"
 #include "Platform/Views/Component.h"
-#include "PommelboxCore/Diagnostics/DiagnosticsRecorder.h"
+#include "PommelboxCore/Engine/DiagnosticsRecorder.h"
+#include "PommelboxUI/Diagnostics/DiagnosticsEnvironment.h"
 #include "PommelboxUI/Diagnostics/DiagnosticsModel.h"
 #include "PommelboxUI/Diagnostics/DiagnosticsPane.h"
 #include "PommelboxUI/Diagnostics/LiveReportDelivery.h"
@@ -16,42 +16,30 @@
 
 namespace pommelbox {
 
-DiagnosticsFeature::DiagnosticsFeature(const Context& context)
-    : model_(DiagnosticsModel::create({
-          .switching = context.switching,
-          .recorder = context.recorder,
-          .runningApps = std::make_shared<LiveRunningApps>(context.workspace),
-          .reportDelivery = std::make_shared<LiveReportDelivery>(LiveReportDelivery::Dependencies{
-              context.savePanel, context.pasteboard, context.workspace, context.windows}),
-          .permissions = context.permissions,
-          .environment = context.environment,
-          .appVersion = context.appVersion,
-      })) {}
-
-DiagnosticsFeature::DiagnosticsFeature() = default;
+DiagnosticsFeature::DiagnosticsFeature(const FeatureServices& services) {
+  // The render tool's model: the keyboard tools among the running
+  // applications are the simulated workspace's only through its control
+  // face.
+  model_ = services.previewModels().diagnostics;
+  if (model_) return;
+  platform::PlatformServices& os = services.platform();
+  const EngineFeature& engine = services.feature<EngineFeature>();
+  model_ = DiagnosticsModel::create({
+      .switching = engine.switching(),
+      .recorder = engine.recorder(),
+      .runningApps = std::make_shared<LiveRunningApps>(os.workspace()),
+      .reportDelivery = std::make_shared<LiveReportDelivery>(
+          LiveReportDelivery::Dependencies{os.savePanel(), os.pasteboard(), os.workspace(), os.windowServer()}),
+      .permissions = services.permissions(),
+      .environment = DiagnosticsEnvironment::live(),
+      .appVersion = services.launch().appVersion,
+  });
+}
 
 DiagnosticsFeature::~DiagnosticsFeature() = default;
 
 std::shared_ptr<DiagnosticsFeature> DiagnosticsFeature::create(const FeatureServices& services) {
-  platform::PlatformServices& os = services.platform();
-  // The render tool's model: its running apps and recording are the sample's.
-  if (services.launch().preview) {
-    auto preview = std::shared_ptr<DiagnosticsFeature>(new DiagnosticsFeature());
-    preview->model_ = services.previewModels().diagnostics;
-    if (!preview->model_) throw std::logic_error("a preview's diagnostics module needs the render tool's model");
-    return preview;
-  }
-  const EngineFeature& engine = services.feature<EngineFeature>();
-  return std::shared_ptr<DiagnosticsFeature>(
-      new DiagnosticsFeature(Context{.switching = engine.switching(),
-                                     .recorder = engine.recorder(),
-                                     .workspace = os.workspace(),
-                                     .savePanel = os.savePanel(),
-                                     .pasteboard = os.pasteboard(),
-                                     .windows = os.windowServer(),
-                                     .permissions = services.permissions(),
-                                     .environment = DiagnosticsEnvironment::live(),
-                                     .appVersion = services.launch().appVersion}));
+  return std::shared_ptr<DiagnosticsFeature>(new DiagnosticsFeature(services));
 }
 
 PaneRegistration DiagnosticsFeature::pane(std::shared_ptr<DiagnosticsModel> model) {

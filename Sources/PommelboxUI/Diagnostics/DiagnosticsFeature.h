@@ -7,30 +7,20 @@
 // pane is on screen.
 
 #include <memory>
-#include <string>
 
-#include "PommelboxUI/Diagnostics/DiagnosticsEnvironment.h"
 #include "PommelboxUI/Features/AppFeature.h"
-
-namespace platform {
-class Pasteboard;
-class SavePanel;
-class WindowServer;
-class Workspace;
-}  // namespace platform
 
 namespace pommelbox {
 
 class DiagnosticsModel;
-class DiagnosticsRecorder;
 class FeatureServices;
-class SwitchingModel;
-class SystemSettingsOpening;
 
 class DiagnosticsFeature final : public AppFeature {
  public:
-  // Its Context filled in from the app's services (FeatureServices.h); the
-  // engine must be built before it.
+  // Built over the app's services (FeatureServices.h) and the engine's
+  // switching model and recorder; the engine must be built before it. A
+  // preview's shows the render tool's model (FeatureServices::PreviewModels)
+  // in place of its own.
   static std::shared_ptr<DiagnosticsFeature> create(const FeatureServices& services);
   ~DiagnosticsFeature() override;
 
@@ -42,32 +32,13 @@ class DiagnosticsFeature final : public AppFeature {
 
   // The Diagnostics pane over `model`.
   static PaneRegistration pane(std::shared_ptr<DiagnosticsModel> model);
+
+ private:
   // What the settings window asks of `model`: to follow it, to start
   // recording when shown at the pane, and to stop recording as it closes.
   static void addPaneParts(PaneParts& parts, std::shared_ptr<DiagnosticsModel> model);
+  explicit DiagnosticsFeature(const FeatureServices& services);
 
- private:
-  struct Context {
-    // The engine module's: the rules and the engine's state, and what the
-    // engine records into.
-    std::shared_ptr<SwitchingModel> switching;
-    std::shared_ptr<DiagnosticsRecorder> recorder;
-    // The running applications, the mail and the file browser.
-    std::shared_ptr<platform::Workspace> workspace;
-    std::shared_ptr<platform::SavePanel> savePanel;
-    std::shared_ptr<platform::Pasteboard> pasteboard;
-    // Brought forward for the save panel.
-    std::shared_ptr<platform::WindowServer> windows;
-    // Whether the two permissions are granted, for the report.
-    std::shared_ptr<SystemSettingsOpening> permissions;
-    DiagnosticsEnvironment environment;
-    std::string appVersion;
-  };
-
-  explicit DiagnosticsFeature(const Context& context);
-
-  // A preview's, filled in by create().
-  DiagnosticsFeature();
   std::shared_ptr<DiagnosticsModel> model_;
 };
 

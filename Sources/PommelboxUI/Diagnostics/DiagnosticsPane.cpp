@@ -4,8 +4,8 @@
 
 #include "Platform/Views/Views.h"
 #include "PommelboxCore/Diagnostics/ConflictAnalyzer.h"
-#include "PommelboxCore/Diagnostics/DiagnosticsRecorder.h"
 #include "PommelboxCore/Diagnostics/ReportBuilder.h"
+#include "PommelboxCore/Engine/DiagnosticsRecorder.h"
 #include "PommelboxUI/Diagnostics/DiagnosticsFeed.h"
 #include "PommelboxUI/Diagnostics/DiagnosticsModel.h"
 #include "PommelboxUI/L10n/L10n.h"

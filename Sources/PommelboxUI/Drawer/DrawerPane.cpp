@@ -12,8 +12,8 @@
 #include "PommelboxUI/Search/SearchCard.h"
 #include "PommelboxUI/Shared/FeatureCard.h"
 #include "PommelboxUI/Shared/ShortcutCaptureMonitor.h"
+#include "PommelboxUI/Shared/ToolPaneScaffold.h"
 #include "PommelboxUI/Style/ButtonStyles.h"
-#include "PommelboxUI/Style/ToolPaneScaffold.h"
 
 namespace pommelbox {
 

@@ -33,8 +33,10 @@ class SearchService;
 class SearchSettings;
 class ShortcutCaptureMonitor;
 
-// What the pane shows and uses. Without a coordinator the pane shows only
-// its title; a card shows only when all it needs is there.
+// What the pane shows and uses: the drawer's own, and the notes' and file
+// search's settings cards, which the drawer's module hands in from the
+// modules it is built over. Without a coordinator the pane shows only its
+// title; a card shows only when all it needs is there.
 struct DrawerPaneContent {
   std::shared_ptr<DrawerCoordinator> drawer;
   std::shared_ptr<SearchService> search;

@@ -4,20 +4,19 @@
 
 #include "PommelboxUI/Notes/ClipboardViewModel.h"
 #include "PommelboxUI/Notes/MemosViewModel.h"
-#include "PommelboxUI/Notes/NotesSettings.h"
 #include "PommelboxUI/Search/SearchViewModel.h"
 
 namespace pommelbox {
 
-std::shared_ptr<DrawerTabsModel> DrawerTabsModel::create(std::shared_ptr<NotesSettings> settings,
+std::shared_ptr<DrawerTabsModel> DrawerTabsModel::create(const std::shared_ptr<platform::DefaultsDomain>& defaults,
                                                          std::shared_ptr<SearchViewModel> search) {
-  return std::make_shared<DrawerTabsModel>(platform::Passkey<DrawerTabsModel>{}, std::move(settings),
-                                           std::move(search));
+  return std::make_shared<DrawerTabsModel>(platform::Passkey<DrawerTabsModel>{}, defaults, std::move(search));
 }
 
-DrawerTabsModel::DrawerTabsModel(platform::Passkey<DrawerTabsModel>, std::shared_ptr<NotesSettings> settings,
+DrawerTabsModel::DrawerTabsModel(platform::Passkey<DrawerTabsModel>,
+                                 const std::shared_ptr<platform::DefaultsDomain>& defaults,
                                  std::shared_ptr<SearchViewModel> search)
-    : tab_(this, settings->lastTab.get()), settings_(std::move(settings)), search_(std::move(search)) {
+    : remembered_(nullptr, defaults), tab_(this, remembered_.lastTab.get()), search_(std::move(search)) {
   search_->setActive(tab() == DrawerTab::files);
 }
 
@@ -26,7 +25,7 @@ void DrawerTabsModel::select(DrawerTab tab) {
   // The memo being edited is written before the tab changes under it.
   if (memos_) memos_->flush();
   tab_.set(tab);
-  settings_->setLastTab(tab);
+  remembered_.lastTab.set(tab);
   search_->clear();
   search_->setActive(tab == DrawerTab::files);
 }

@@ -1,6 +1,6 @@
 #pragma once
 // The drawer's three tabs and its one filter field. The model knows the tab
-// shown (remembered across launches in the notes settings), does what a
+// shown (remembered across launches, DrawerTabSettings.h), does what a
 // switch needs (a memo edit waiting for its save is written first, the
 // filter is emptied, the file search runs only while its tab shows), and
 // routes the panel's selection keys to the model of the tab shown.
@@ -11,22 +11,23 @@
 
 #include "Platform/Foundation/Passkey.h"
 #include "Platform/Foundation/Published.h"
-#include "PommelboxUI/Notes/DrawerTab.h"
+#include "PommelboxUI/Drawer/DrawerTab.h"
+#include "PommelboxUI/Drawer/DrawerTabSettings.h"
 
 namespace pommelbox {
 
 class ClipboardViewModel;
 class DrawerViewModel;
 class MemosViewModel;
-class NotesSettings;
 class SearchViewModel;
 
 class DrawerTabsModel final : public platform::ObservableObject {
  public:
-  // Opens on the remembered tab; the file search is active only there.
-  static std::shared_ptr<DrawerTabsModel> create(std::shared_ptr<NotesSettings> settings,
+  // Opens on the tab remembered in `defaults`; the file search is active
+  // only there.
+  static std::shared_ptr<DrawerTabsModel> create(const std::shared_ptr<platform::DefaultsDomain>& defaults,
                                                  std::shared_ptr<SearchViewModel> search);
-  DrawerTabsModel(platform::Passkey<DrawerTabsModel>, std::shared_ptr<NotesSettings> settings,
+  DrawerTabsModel(platform::Passkey<DrawerTabsModel>, const std::shared_ptr<platform::DefaultsDomain>& defaults,
                   std::shared_ptr<SearchViewModel> search);
 
   DrawerTab tab() const { return tab_.get(); }
@@ -44,17 +45,17 @@ class DrawerTabsModel final : public platform::ObservableObject {
   const std::shared_ptr<MemosViewModel>& memos() const { return memos_; }
   void setMemos(std::shared_ptr<MemosViewModel> memos) { memos_ = std::move(memos); }
 
-  const std::shared_ptr<NotesSettings>& settings() const { return settings_; }
   const std::shared_ptr<SearchViewModel>& search() const { return search_; }
 
  private:
   // The files tab drives its keys only while a search shows.
   bool filesSearching() const;
 
+  // Told of nothing: the tab shown is announced by tab_.
+  DrawerTabSettings remembered_;
   platform::Published<DrawerTab> tab_;
   std::shared_ptr<ClipboardViewModel> clipboard_;
   std::shared_ptr<MemosViewModel> memos_;
-  std::shared_ptr<NotesSettings> settings_;
   std::shared_ptr<SearchViewModel> search_;
 };
 

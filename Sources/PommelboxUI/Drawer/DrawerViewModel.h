@@ -34,7 +34,6 @@ class DrawerViewModel : public platform::ObservableObject, public std::enable_sh
   const std::vector<RecentFile>& recent() const { return recent_.get(); }
   // Folders that exist but could not be listed at the last scan.
   const std::vector<std::string>& unreadable() const { return unreadable_.get(); }
-  const RecentFilesProvider& recents() const { return recents_; }
 
   // Asks for a fresh scan; returns at once.
   void refresh();

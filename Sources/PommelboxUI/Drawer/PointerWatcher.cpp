@@ -1,6 +1,7 @@
 #include "PommelboxUI/Drawer/PointerWatcher.h"
 
 #include <optional>
+#include <string>
 #include <utility>
 
 namespace pommelbox {
@@ -17,6 +18,13 @@ PointerWatcher::PointerWatcher(platform::Passkey<PointerWatcher>, std::shared_pt
     : events_(std::move(events)) {}
 
 PointerWatcher::~PointerWatcher() { stop(); }
+
+bool PointerWatcher::isDraggingFiles(const platform::EventMonitors& events, const platform::Pasteboard& drag) {
+  if ((events.pressedMouseButtons() & platform::mouse_buttons::left) == 0) return false;
+  for (const std::string& type : drag.types())
+    if (type == platform::Pasteboard::typeFileURL) return true;
+  return false;
+}
 
 void PointerWatcher::install(platform::EventMask mask, const std::function<void()>& action) {
   // A monitor the system refuses is simply missing: the drawer then hears

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Platform/AppKit/EventMonitors.h"
+#include "Platform/AppKit/Pasteboard.h"
 #include "Platform/Foundation/Passkey.h"
 #include "PommelboxUI/Drawer/PointerWatching.h"
 
@@ -28,6 +29,10 @@ class PointerWatcher final : public PointerWatching {
   void start(bool trackMoves, std::function<void()> onMove, std::function<void()> onDown,
              std::function<void()> onUp) override;
   void stop() override;
+
+  // Files are being dragged: the left button is held while `drag`, the
+  // drag pasteboard, offers file URLs.
+  static bool isDraggingFiles(const platform::EventMonitors& events, const platform::Pasteboard& drag);
 
   // The installed monitors, in installation order.
   const std::vector<platform::EventMonitorToken>& monitors() const { return monitors_; }

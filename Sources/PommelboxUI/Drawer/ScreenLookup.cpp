@@ -17,4 +17,10 @@ DrawerScreen drawerInfo(const platform::Screen& screen) {
   return info;
 }
 
+std::optional<DrawerScreen> drawerScreenAt(const platform::Screens& screens, platform::ScreenPoint point) {
+  const std::optional<platform::Screen> screen = underMouse(screens, point);
+  if (!screen) return std::nullopt;
+  return drawerInfo(*screen);
+}
+
 }  // namespace pommelbox::ScreenLookup

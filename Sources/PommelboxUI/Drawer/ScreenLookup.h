@@ -20,4 +20,7 @@ std::optional<platform::Screen> underMouse(const platform::Screens& screens, pla
 // with a camera housing that reports the menu-bar areas on both sides of it.
 DrawerScreen drawerInfo(const platform::Screen& screen);
 
+// The screen under `point` as the drawer sees it; none off every screen.
+std::optional<DrawerScreen> drawerScreenAt(const platform::Screens& screens, platform::ScreenPoint point);
+
 }  // namespace pommelbox::ScreenLookup

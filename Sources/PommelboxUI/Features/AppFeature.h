@@ -1,7 +1,7 @@
 #pragma once
 // What the app runs: one module per feature, each owning that feature's
-// stores, controllers, view models, timers and subscriptions, built from a
-// narrow context that names the services it uses. addFeatures
+// stores, controllers, view models, timers and subscriptions, which its
+// create() builds from the app's services (FeatureServices.h). addFeatures
 // (FeatureList.h) builds the modules in the launch's order, for the app and
 // for the render tool's previews alike; the app delegate keeps them in one
 // list, and the app's three phases are loops over it, each in its own order:
@@ -13,30 +13,34 @@
 // A module takes part in a phase by naming its step there in steps(); one
 // that names none sits the phase out. Calls at the same step go in build
 // order, and a module's flush() before its stop(). A phase orders its steps
-// by the enumeration below, so a module that needs a place of its own in a
-// phase adds its step there; the delegate's loops stay as they are.
+// by the enumeration below: a module with no order of its own in a phase
+// takes its anyOrder step, and one that needs a place of its own adds its
+// step there; the delegate's loops stay as they are.
 //
 //   class BackupFeature final : public AppFeature {
 //    public:
 //     std::string_view name() const override { return "backup"; }
-//     Steps steps() const override { return {.start = StartStep::backup, .stop = QuitStep::backup}; }
-//     PaneTable panes(const PaneParts&) const override { return {BackupFeature::pane(controller_)}; }
+//     Steps steps() const override { return {.start = StartStep::anyOrder, .stop = QuitStep::anyOrder}; }
+//     PaneTable panes(const PaneParts&) const override { return {{backupPane, makePane(controller_)}}; }
 //     void start() override { controller_->start(); }
 //     void stop() override { controller_->stop(); }
 //    private:
 //     std::shared_ptr<BackupController> controller_;
 //   };
 //
-// A module that brings settings panes registers them in panes(): each an
-// id and a maker over the module's own objects (PaneRegistration.h); the
-// settings window lists the panes of every module. A new pane adds its id
-// to SettingsPane.h. What it shows in a pane another module owns, or asks
+// A module that brings settings panes registers them in panes(): each a
+// pane, named beside the module with what the sidebar shows of it (id,
+// title key, symbol, group, rank: SettingsPane.h), and a maker over the
+// module's own objects (PaneRegistration.h); the settings window lists the
+// panes of every module. What it shows in a pane another module owns, or asks
 // of the settings and onboarding windows, it adds in addPaneParts(), which
 // is asked first.
 //
 // Its share of the status menu (MenuPart.h) a module adds to the status
-// menu's model as its create() makes it (FeatureServices.h); a new row
-// adds what it shows to MenuState.h and what it asks for to MenuAction.h.
+// menu's model as its create() makes it (FeatureServices.h): a switch of
+// its own as a toggle row of the options section, which the part carries
+// with its title, symbol and rank; a section of its own adds what it shows
+// to MenuState.h and what it asks for to MenuAction.h.
 // What a module follows of another module's objects it subscribes to,
 // holding the tokens. A constructor builds and reads; whatever runs,
 // watches, writes or asks the system waits for start().
@@ -44,6 +48,7 @@
 // Main thread only.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -66,40 +71,38 @@ enum class StartStep : std::uint8_t {
   toolFeatures,       // the Finder menu file written and followed; the power watcher and the tools started
   search,             // refreshed; then follows its settings and saves its snapshot every 600 s
   notes,              // the clipboard watcher refreshed; then follows the notes settings
-  windowsKeys,        //
-  typoCorrection,     //
-  inputMethod,        //
-  cat,                //
-  drawer,             //
-  battery,            //
-  windows,            // the login item read; Input Monitoring asked when due; which window opens; What's New
+  // The keyboard's taps go in at the head of the session's taps, so a tap
+  // made later sees a key earlier.
+  windowsKeys,     // its tap, once the rules' trigger keys are reserved
+  typoCorrection,  // its tap, which sees a key before the Windows keys' tap
+  inputMethod,     // after the taps: its first refresh may wait for the input method's answer
+  anyOrder,        // what has no order of its own, once the rules are loaded, in build order
+  windows,         // the login item read; Input Monitoring asked when due; which window opens; What's New
 };
 
 // The permission retry every 2 s, in this order, so that a permission
 // granted in System Settings takes effect without a restart.
 enum class RetryStep : std::uint8_t {
-  search,          // only while it waits for Full Disk Access
-  inputMethod,     // its status, not deep
-  engine,          // the switching model's start of an enabled engine a permission held back
-  toolFeatures,    //
-  windowsKeys,     //
-  typoCorrection,  //
-  mouseButtons,    // only while it needs Accessibility
+  search,       // only while it waits for Full Disk Access
+  inputMethod,  // its status, not deep
+  engine,       // the switching model's start of an enabled engine a permission held back
+  anyOrder,     // what has no order of its own, after the engine's taps, in build order
 };
 
 // Terminating, in this order, once the delegate's permission retry has
 // stopped.
 enum class QuitStep : std::uint8_t {
-  updateTimer,        // no update check starts while the app ends
-  cat,                //
-  drawer,             //
-  searchFileEvents,   //
-  pendingSaves,       // memos waiting for their save; every store with changes not yet saved tries once more
-  clipboard,          // the watcher stops, then the history store is flushed
-  toolFeatures,       // their teardowns, in the order they were registered
-  windowsKeysTap,     //
-  typoCorrectionTap,  //
-  engine,             //
+  updateTimer,       // no update check starts while the app ends
+  anyOrder,          // what has no order of its own, in build order, once no update check can start
+  drawer,            // its hot key gone and its panel hidden while the search it shows still stands
+  searchFileEvents,  // once nothing shows the search any more
+  pendingSaves,      // memos waiting for their save; every store with changes not yet saved tries once more
+  clipboard,         // the watcher stops, then the history store is flushed
+  toolFeatures,      // their teardowns, in the order they were registered
+  // The keyboard's taps go last, so that keys behave as set until the end.
+  windowsKeysTap,     // the taps in the order they were made: the Windows keys',
+  typoCorrectionTap,  // then typo correction's
+  engine,             // last of all: sources switch while everything else ends
 };
 
 class AppFeature {
@@ -144,9 +147,15 @@ using AppFeatureList = std::vector<std::shared_ptr<AppFeature>>;
 PaneParts panePartsOf(const AppFeatureList& features);
 PaneTable panesOf(const AppFeatureList& features, const PaneParts& parts);
 
-// The phases over a list in build order.
-void startFeatures(const AppFeatureList& features);
-void retryFeatures(const AppFeatureList& features);
-void quitFeatures(const AppFeatureList& features);
+// Makes one call of a phase of `module` (`call`: "start", "retry", "flush"
+// or "stop") by running `make`: LaunchOptions::aroundPhases.
+using AroundPhase =
+    std::function<void(const AppFeature& module, std::string_view call, const std::function<void()>& make)>;
+
+// The phases over a list in build order, each call through `around` when
+// it is set.
+void startFeatures(const AppFeatureList& features, const AroundPhase& around = {});
+void retryFeatures(const AppFeatureList& features, const AroundPhase& around = {});
+void quitFeatures(const AppFeatureList& features, const AroundPhase& around = {});
 
 }  // namespace pommelbox

@@ -4,12 +4,14 @@
 // every feature (the hot-key reservations, the notice panel, the status
 // menu's model, the reader of the focused element, the permission checks
 // and requests), and the modules built before it. A module is made one
-// way, by its static create() over this object, which fills the module's
-// private Context from here and adds its share of the status menu; the
-// modules are made in their order by addFeatures (FeatureList.h):
+// way, by its static create() over this object, which builds the module's
+// controllers from the services here and adds its share of the status
+// menu; the modules are made in their order by addFeatures (FeatureList.h):
 //
-//   FeatureServices services(platform, launch, [&windows] { windows->settingsWindow()->show(); });
-//   addFeatures(services, {.added = [&](const std::shared_ptr<AppFeature>& f) { features.push_back(f); }});
+//   FeatureServices services(platform, launch, StatusMenuModel::create(),
+//                            [&windows] { windows->settingsWindow()->show(); });
+//   addFeatures(services);
+//   const AppFeatureList features = services.features();
 //
 // A module asks for another by its type; one that is not built yet is a
 // fault of the launch's order, and the ask throws std::logic_error naming
@@ -18,15 +20,16 @@
 //   .catalog = services.feature<EngineFeature>().catalog(),
 //
 // It serves the making of the modules only, at the launch or for the
-// render tool's previews (LaunchOptions::preview): a module copies what it
-// needs and keeps no reference to this object. A test of one module builds
-// it the same way, over platform services of its own.
+// render tool's previews: a module takes what it needs and keeps no
+// reference to this object. A test of one module builds it the same way,
+// over platform services of its own.
 //
-// For a preview, a module is built as at the launch, over the preview's
-// platform services, unless it would write the user's files or stores,
-// open a socket or show a window, or it shows one of the render tool's own
-// models (PreviewModels), whose states the previews set and the platform
-// services cannot play: those build a stand-in, each saying why.
+// For a preview, every module is built as at the launch, over the
+// preview's platform services (their defaults in memory, their stores in
+// a folder of the render tool's), and never started. Where a preview shows
+// a state that the simulated machine reaches only through a control face,
+// which product code never sees, the render tool hands the model in
+// (PreviewModels) and the module shows it in place of its own, saying why.
 //
 // Main thread only.
 
@@ -46,7 +49,9 @@ namespace pommelbox {
 class CutNoticeController;
 class DiagnosticsModel;
 class FocusedElementReader;
+class FunctionKeysSetting;
 class HotKeyReservations;
+class InputMethodController;
 class ShellPreferences;
 class StatusMenuModel;
 class SwitchingModel;
@@ -54,21 +59,31 @@ class SystemSettingsOpening;
 
 class FeatureServices {
  public:
-  // The render tool's models, which three modules made for a preview show
-  // in place of their own: the engine's module the switching model (over a
-  // preview engine, sample sources and a rule file of the tool's), the
-  // diagnostics' module its model (sample running apps and recording), the
-  // windows' module the shell's preferences (a preview login item). Unused
-  // at the launch.
+  // The render tool's models, which the modules made for a preview show
+  // in place of their own; none at the launch, nor for a module left
+  // empty here:
   struct PreviewModels {
+    // The engine's module: the engine's state (running, held back by a
+    // missing permission, its shortcut tap unavailable) stays as the
+    // preview sets it, over sample sources and a rule file of the tool's.
     std::shared_ptr<SwitchingModel> switching;
+    // The diagnostics': sample running applications and recording.
     std::shared_ptr<DiagnosticsModel> diagnostics;
+    // The windows': a login item whose status the preview sets.
     std::shared_ptr<ShellPreferences> shell;
+    // The function keys': a mode that cannot be read.
+    std::shared_ptr<FunctionKeysSetting> functionKeys;
+    // The input method's: not carried.
+    std::shared_ptr<InputMethodController> inputMethod;
   };
 
-  // Makes the shared objects, over `platform`; both `platform` and `launch`
-  // must outlive this object. `openSettings` shows the settings window.
-  FeatureServices(platform::PlatformServices& platform, const LaunchOptions& launch, std::function<void()> openSettings,
+  // Makes the other shared objects, over `platform`; both `platform` and
+  // `launch` must outlive this object. `statusMenu` is the menu's model
+  // the modules add their parts to (StatusMenuModel::create(), made by
+  // the assembly, as the status menu's folder is a feature's);
+  // `openSettings` shows the settings window.
+  FeatureServices(platform::PlatformServices& platform, const LaunchOptions& launch,
+                  std::shared_ptr<StatusMenuModel> statusMenu, std::function<void()> openSettings,
                   PreviewModels previewModels = {});
   ~FeatureServices();
   FeatureServices(const FeatureServices&) = delete;
@@ -115,8 +130,7 @@ class FeatureServices {
   }
   // In build order.
   const AppFeatureList& features() const { return features_; }
-  // A preview's models; each one is required by the module that shows it,
-  // which throws std::logic_error without it.
+  // A preview's models; none at the launch.
   const PreviewModels& previewModels() const { return previewModels_; }
 
  private:

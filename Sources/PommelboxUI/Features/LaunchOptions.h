@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace pommelbox {
 
@@ -30,19 +31,14 @@ struct LaunchOptions {
   // Runs the system's reporting tools ("pmset", "system_profiler"); none:
   // as child processes, each stopped after 20 s.
   std::shared_ptr<ToolRunning> tools;
-  // Each module as built goes through this before it joins the list (a
-  // test records the phases with it); empty: as built.
-  std::function<std::shared_ptr<AppFeature>(std::shared_ptr<AppFeature>)> decorate;
+  // Each call the app's phases make of a module goes through this, which
+  // makes it by running `make` (a test records the phases, or sets the
+  // machine around one call, with it); empty: made as it comes.
+  std::function<void(const AppFeature& module, std::string_view call, const std::function<void()>& make)> aroundPhases;
   // The fonts of the menu and the windows are loaded on a thread of their
   // own while the launch goes on (FontPreload.h), once this copy knows
   // it runs; off: by the first text laid out.
   bool preloadFonts = false;
-  // The modules are made for the render tool's pictures, over platform
-  // services whose settings are in memory: those that would write the
-  // user's files or stores, open a socket or show a window take stand-ins
-  // instead, and three show the render tool's models (FeatureServices.h).
-  // Such modules are never started.
-  bool preview = false;
 };
 
 }  // namespace pommelbox

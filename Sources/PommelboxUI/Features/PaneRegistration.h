@@ -1,16 +1,21 @@
 #pragma once
 // How a pane gets into the settings window: each module that brings a pane
-// registers it, naming the pane and a maker over the module's own objects,
-// and the window's sidebar lists exactly the panes registered. The maker
-// runs each time the pane is shown.
+// registers it, naming the pane with every fact the sidebar shows of it
+// (SettingsPane.h) and a maker over the module's own objects, and the
+// window's sidebar lists exactly the panes registered, in their groups and
+// by their ranks. The maker runs each time the pane is shown.
 //
-// A pane that shows several features' objects is registered by the module
-// that owns most of it; every other module fills in its own fields of that
-// pane's content (the pane's *PaneContent) through PaneParts, so that no
-// module knows another:
+// A pane that shows several features' parts is registered by the module
+// that owns most of it (the host). Its content (the pane's *PaneContent)
+// offers a slot for each other feature's part: a view, or an object of a
+// type the host's own folder defines. Each other module fills in its slots
+// through PaneParts, after the host has filled in what it hands them, so
+// the guest includes the host's header and the host nothing of the guest:
 //
-//   void MouseButtonsFeature::addPaneParts(PaneParts& parts) const {
-//     parts.add<PointerPaneContent>([s = setting_](PointerPaneContent& c) { c.mouseButtons = s; });
+//   void WindowsKeysFeature::addPaneParts(PaneParts& parts) const {
+//     parts.add<KeyboardPaneContent>([controller = controller_](KeyboardPaneContent& c) {
+//       c.windowsKeysCard = WindowsKeysCard({.windowsKeys = controller, .privacyPanes = c.privacyPanes});
+//     });
 //   }
 
 #include <functional>
@@ -83,9 +88,11 @@ class PaneParts {
 // In any order; a pane registered twice is shown by its first registration.
 using PaneTable = std::vector<PaneRegistration>;
 
-// The registered panes, in sidebar order.
+// The registered panes, in the sidebar's order (sidebarOrder), each once.
 std::vector<SettingsPane> panesIn(const PaneTable& table);
+// Those of `group`, in the same order.
+std::vector<SettingsPane> panesIn(const PaneTable& table, SettingsGroup group);
 // The registration of `pane`; none when it is not registered.
-const PaneRegistration* registrationOf(const PaneTable& table, SettingsPane pane);
+const PaneRegistration* registrationOf(const PaneTable& table, const SettingsPane& pane);
 
 }  // namespace pommelbox

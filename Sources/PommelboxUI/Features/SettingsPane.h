@@ -1,18 +1,29 @@
 #pragma once
-// The vocabulary of the settings window: its fourteen panes, the three
-// sidebar groups that hold them, and the selected pane that the window, the
-// sidebar rows and the pane switch share. Titles are looked up at every
-// read, so they follow the tables the app runs with.
+// The vocabulary of the settings window: a pane, the three sidebar groups
+// that hold the panes, and the selected pane that the window, the sidebar
+// rows and the pane switch share.
+//
+// A pane is named by the module that registers it (PaneRegistration.h),
+// with every fact the sidebar shows of it: its id, its title's key, its
+// symbol, its group and its rank within the group. The panes the window
+// and the app's shell open by name are named here; every other one beside
+// its module:
+//
+//   static constexpr SettingsPane backupPane{
+//       .id = "backup", .title = L10n::Key::tabBackup, .symbol = "externaldrive",
+//       .group = SettingsGroup::tools, .rank = 45};
+//
+// Titles are looked up at every read, so they follow the tables the app
+// runs with.
 
 #include <array>
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "Platform/Foundation/Published.h"
-#include "PommelboxCore/RawValue.h"
+#include "PommelboxUI/L10n/L10nKey.h"
 
 namespace pommelbox {
 
@@ -21,43 +32,47 @@ enum class SettingsGroup : std::uint8_t { basic, tools, support };
 inline constexpr std::array<SettingsGroup, 3> allSettingsGroups{SettingsGroup::basic, SettingsGroup::tools,
                                                                 SettingsGroup::support};
 
-// Declaration order is the sidebar's order within each group.
-enum class SettingsPane : std::uint8_t {
-  general,
-  switching,
-  cat,
-  battery,
-  devices,
-  keyboard,
-  windows,
-  pointer,
-  audio,
-  finder,
-  drawer,
-  system,
-  diagnostics,
-  about,
+struct SettingsPane {
+  // Its raw value and identity in lists: "switching". Text that lives as
+  // long as the program (a literal).
+  std::string_view id;
+  L10n::Key title{};
+  // The name of its symbol: "gearshape".
+  std::string_view symbol;
+  SettingsGroup group = SettingsGroup::basic;
+  // Its place within its group's sidebar: lower first.
+  int rank = 0;
+
+  // The panes the settings window opens on, and the one the app's shell
+  // opens for a diagnostics report.
+  static const SettingsPane switching;
+  static const SettingsPane diagnostics;
+
+  // The same pane: the same id.
+  friend constexpr bool operator==(const SettingsPane& a, const SettingsPane& b) { return a.id == b.id; }
 };
 
-inline constexpr std::array<SettingsPane, 14> allSettingsPanes{
-    SettingsPane::general,     SettingsPane::switching, SettingsPane::cat,     SettingsPane::battery,
-    SettingsPane::devices,     SettingsPane::keyboard,  SettingsPane::windows, SettingsPane::pointer,
-    SettingsPane::audio,       SettingsPane::finder,    SettingsPane::drawer,  SettingsPane::system,
-    SettingsPane::diagnostics, SettingsPane::about};
+inline constexpr SettingsPane SettingsPane::switching{.id = "switching",
+                                                      .title = L10n::Key::tabSwitching,
+                                                      .symbol = "arrow.left.arrow.right",
+                                                      .group = SettingsGroup::basic,
+                                                      .rank = 20};
+inline constexpr SettingsPane SettingsPane::diagnostics{.id = "diagnostics",
+                                                        .title = L10n::Key::tabDiagnostics,
+                                                        .symbol = "stethoscope",
+                                                        .group = SettingsGroup::support,
+                                                        .rank = 10};
 
-// The case name: also the pane's identity in lists.
-std::string_view toRaw(SettingsPane pane);
-template <>
-std::optional<SettingsPane> fromRaw<SettingsPane>(std::string_view raw);
+// The id: also the pane's identity in lists.
+std::string_view toRaw(const SettingsPane& pane);
 
-SettingsGroup group(SettingsPane pane);
-// The name of the pane's symbol ("gearshape").
-std::string_view symbolName(SettingsPane pane);
-// "tab" and the case name with its first letter in upper case, looked up.
-std::string title(SettingsPane pane);
+// Its title's text, looked up.
+std::string title(const SettingsPane& pane);
+// "groupBasic", "groupTools" or "groupSupport", looked up.
 std::string title(SettingsGroup group);
-// The panes of a group, in declaration order.
-std::vector<SettingsPane> panes(SettingsGroup group);
+// `panes` in the sidebar's order: group by group, by rank within one, and
+// in their order where ranks tie.
+std::vector<SettingsPane> sidebarOrder(std::vector<SettingsPane> panes);
 
 // The pane the settings window shows. Every write announces a change, also
 // one of the pane already shown: choosing it again is still a choice.

@@ -17,9 +17,9 @@
 #include "PommelboxCore/PommelIMEInstaller.h"
 #include "PommelboxUI/Features/FeatureServices.h"
 #include "PommelboxUI/InputMethod/InputMethodController.h"
+#include "PommelboxUI/InputMethod/InputMethodSection.h"
 #include "PommelboxUI/Onboarding/OnboardingWindowController.h"
 #include "PommelboxUI/Settings/SettingsWindowController.h"
-#include "PommelboxUI/StatusMenu/SourceLabel.h"
 #include "PommelboxUI/StatusMenu/StatusBadge.h"
 #include "PommelboxUI/StatusMenu/StatusMenuModel.h"
 #include "PommelboxUI/Switching/EngineFeature.h"
@@ -28,19 +28,37 @@
 
 namespace pommelbox {
 
-InputMethodFeature::InputMethodFeature(const Context& context) {
+InputMethodFeature::InputMethodFeature(const FeatureServices& services) {
+  const EngineFeature& engine = services.feature<EngineFeature>();
+  // The render tool's: the input method is a program of its own, found in
+  // the app's resources and the user's Input Methods folder and asked by
+  // running it, which no platform service stands in for.
+  controller_ = services.previewModels().inputMethod;
+  if (!controller_) controller_ = live(services);
+  // The engine asks the input method before it switches between a rule's
+  // two sources; a controller that is gone lets it switch as usual.
+  imeLanguageToggle_ =
+      engine.engine()->addIMELanguageToggle(weakCallback(controller_, &InputMethodController::toggleLanguage));
+  imeSelect_ = engine.engine()->addIMESelect(weakCallback(controller_, &InputMethodController::selectIMEIfPreferred));
+}
+
+std::shared_ptr<InputMethodController> InputMethodFeature::live(const FeatureServices& services) {
+  platform::PlatformServices& os = services.platform();
+  const EngineFeature& engine = services.feature<EngineFeature>();
   std::optional<std::string> carried;
   if (const auto resources = platform::bundle::resourcePath()) {
     carried = platform::files::join(*resources, std::string(PommelIMEBridge::bundleFileName));
   }
+  const auto workspace = os.workspace();
   auto installer =
       std::make_shared<PommelIMEInstaller>(std::move(carried), PommelIMEInstaller::defaultInstallDirectory(),
-                                           PommelIMEInstaller::Dependencies{.workspace = context.workspace});
-  platform::DistributedNotificationCenter* center = context.notifications;
-  platform::DispatchQueue* main = context.mainQueue;
-  controller_ = InputMethodController::create({
+                                           PommelIMEInstaller::Dependencies{.workspace = workspace});
+  platform::DistributedNotificationCenter* center = &os.distributedNotifications();
+  platform::DispatchQueue* main = &os.mainQueue();
+  const std::shared_ptr<LiveInputSourceDirectory> directory = engine.directory();
+  return InputMethodController::create({
       .installer = installer,
-      .enabledSources = [directory = context.directory] { return directory->enabledSources(); },
+      .enabledSources = [directory] { return directory->enabledSources(); },
       .observeState =
           [center](InputMethodController::StateHandler handler) {
             return center->addObserver(
@@ -53,46 +71,23 @@ InputMethodFeature::InputMethodFeature(const Context& context) {
           },
       // Without its domain the input method is driven all the same; its
       // state is then not seeded and commands are not kept.
-      .store = context.inputMethodDefaults,
-      .currentSourceID = [directory = context.directory] { return directory->currentID(); },
-      .selectSource = InputMethodController::selectingThrough(context.catalog, installer),
-      .settings = context.defaults,
+      .store = os.defaultsSuite(std::string(PommelIMEBridge::bundleID)),
+      .currentSourceID = [directory] { return directory->currentID(); },
+      .selectSource = InputMethodController::selectingThrough(engine.catalog(), installer),
+      .settings = os.standardDefaults(),
       .schedule = [main](double seconds,
                          std::function<void()> action) { main->asyncAfter(seconds, std::move(action)); },
-      .openURL = [workspace = context.workspace](const std::string& url) { workspace->open(url); },
+      .openURL = [workspace](const std::string& url) { workspace->open(url); },
   });
-  // The engine asks the input method before it switches between a rule's
-  // two sources; a controller that is gone lets it switch as usual.
-  imeLanguageToggle_ =
-      context.engine->addIMELanguageToggle(weakCallback(controller_, &InputMethodController::toggleLanguage));
-  imeSelect_ = context.engine->addIMESelect(weakCallback(controller_, &InputMethodController::selectIMEIfPreferred));
 }
-
-InputMethodFeature::InputMethodFeature() = default;
 
 InputMethodFeature::~InputMethodFeature() = default;
 
 std::shared_ptr<InputMethodFeature> InputMethodFeature::create(const FeatureServices& services) {
-  platform::PlatformServices& os = services.platform();
-  const EngineFeature& engine = services.feature<EngineFeature>();
-  std::shared_ptr<InputMethodFeature> feature;
-  // Sockets: it reaches the input method over distributed notifications.
-  if (services.launch().preview) {
-    feature = std::shared_ptr<InputMethodFeature>(new InputMethodFeature());
-    feature->controller_ = InputMethodController::ephemeral();
-  } else {
-    feature = std::shared_ptr<InputMethodFeature>(
-        new InputMethodFeature(Context{.workspace = os.workspace(),
-                                       .notifications = &os.distributedNotifications(),
-                                       .inputMethodDefaults = os.defaultsSuite(std::string(PommelIMEBridge::bundleID)),
-                                       .defaults = os.standardDefaults(),
-                                       .mainQueue = &os.mainQueue(),
-                                       .directory = engine.directory(),
-                                       .catalog = engine.catalog(),
-                                       .engine = engine.engine()}));
-  }
+  auto feature = std::shared_ptr<InputMethodFeature>(new InputMethodFeature(services));
   services.statusMenu()->add(menuPart(feature->controller_));
-  feature->sourceLabels_ = engine.switching()->labelOwnSources(sourceLabels(feature->controller_));
+  feature->sourceLabels_ =
+      services.feature<EngineFeature>().switching()->labelOwnSources(sourceLabels(feature->controller_));
   return feature;
 }
 
@@ -116,20 +111,13 @@ MenuPart InputMethodFeature::menuPart(std::shared_ptr<InputMethodControlling> co
 SwitchingModel::OwnSourceLabels InputMethodFeature::sourceLabels(std::shared_ptr<InputMethodControlling> controller) {
   const std::weak_ptr<InputMethodControlling> weak = controller;
   return {
-      // Labelled after the language it types, once it has told it.
       .label = [weak](const std::string& sourceID) -> std::optional<std::string> {
         const auto ime = weak.lock();
-        if (!ime || !PommelIMEBridge::isIMESource(sourceID)) return std::nullopt;
-        if (const auto& state = ime->state()) return SourceLabel::imeLabel(state->language, state->koreanLayout);
-        return std::nullopt;
+        return ime ? ime->sourceLabel(sourceID) : std::nullopt;
       },
-      // Ready and heard from: its two languages.
       .badge = [weak](const std::string& sourceID) -> std::optional<StatusBadge> {
         const auto ime = weak.lock();
-        if (!ime || !PommelIMEBridge::isIMESource(sourceID) || ime->status() != PommelIMEInstaller::Status::ready)
-          return std::nullopt;
-        if (const auto& state = ime->state()) return StatusBadge::ime(state->language, state->koreanLayout);
-        return std::nullopt;
+        return ime ? ime->sourceBadge(sourceID) : std::nullopt;
       },
   };
 }
@@ -141,7 +129,9 @@ void InputMethodFeature::retryIfPermitted() { controller_->refresh(false); }
 void InputMethodFeature::addPaneParts(PaneParts& parts) const { addPaneParts(parts, controller_); }
 
 void InputMethodFeature::addPaneParts(PaneParts& parts, std::shared_ptr<InputMethodControlling> controller) {
-  parts.add<SwitchingPaneContent>([controller](SwitchingPaneContent& c) { c.inputMethod = controller; });
+  parts.add<SwitchingPaneContent>([controller](SwitchingPaneContent& c) {
+    if (controller) c.inputMethod = platform::views::component<InputMethodSection>(controller, c.privacyPanes);
+  });
   parts.add<OnboardingWindowController::Dependencies>(
       [controller](OnboardingWindowController::Dependencies& d) { d.inputMethod = controller; });
   parts.add<SettingsWindowController::Dependencies>(

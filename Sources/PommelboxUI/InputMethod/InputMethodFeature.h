@@ -15,28 +15,20 @@
 #include "PommelboxUI/StatusMenu/MenuPart.h"
 #include "PommelboxUI/Switching/SwitchingModel.h"
 
-namespace platform {
-class DefaultsDomain;
-class DispatchQueue;
-class DistributedNotificationCenter;
-class Workspace;
-}  // namespace platform
-
 namespace pommelbox {
 
-class EngineCoordinator;
 class FeatureServices;
 class InputMethodController;
 class InputMethodControlling;
-class InputSourceCatalog;
-class InputSourceDirectory;
 
 class InputMethodFeature final : public AppFeature {
  public:
-  // Its Context filled in from the app's services (FeatureServices.h); its
-  // section added to the status menu there, and its source's label
-  // registered with the switching model. The engine must be built before
-  // it.
+  // Built over the app's services (FeatureServices.h) and the engine's
+  // directory, catalogue and coordinator, which asks the controller from
+  // then on; its section added to the status menu there, and its source's
+  // label registered with the switching model. The engine must be built
+  // before it. A preview's shows the render tool's controller
+  // (FeatureServices::PreviewModels) in place of its own.
   static std::shared_ptr<InputMethodFeature> create(const FeatureServices& services);
   ~InputMethodFeature() override;
 
@@ -48,33 +40,20 @@ class InputMethodFeature final : public AppFeature {
 
   const std::shared_ptr<InputMethodController>& controller() const { return controller_; }
 
-  // The status menu's section of `controller` and its rows; it observes it.
-  static MenuPart menuPart(std::shared_ptr<InputMethodControlling> controller);
-  // The label and badge of its source, after the language it types.
-  static SwitchingModel::OwnSourceLabels sourceLabels(std::shared_ptr<InputMethodControlling> controller);
   // The Switching pane's input-method card and the onboarding's set-up
   // step over `controller`, and the settings window's following of it.
   static void addPaneParts(PaneParts& parts, std::shared_ptr<InputMethodControlling> controller);
 
  private:
-  struct Context {
-    std::shared_ptr<platform::Workspace> workspace;
-    platform::DistributedNotificationCenter* notifications = nullptr;
-    // The input method's own defaults domain; null when it cannot be opened.
-    std::shared_ptr<platform::DefaultsDomain> inputMethodDefaults;
-    std::shared_ptr<platform::DefaultsDomain> defaults;
-    platform::DispatchQueue* mainQueue = nullptr;
-    std::shared_ptr<InputSourceDirectory> directory;
-    // The engine's.
-    std::shared_ptr<InputSourceCatalog> catalog;
-    std::shared_ptr<EngineCoordinator> engine;
-  };
+  // The status menu's section of `controller` and its rows; it observes it.
+  static MenuPart menuPart(std::shared_ptr<InputMethodControlling> controller);
+  // The label and badge of its source, as `controller` gives them.
+  static SwitchingModel::OwnSourceLabels sourceLabels(std::shared_ptr<InputMethodControlling> controller);
+  explicit InputMethodFeature(const FeatureServices& services);
+  // The controller over the carried copy, the user's Input Methods folder
+  // and the distributed notifications.
+  static std::shared_ptr<InputMethodController> live(const FeatureServices& services);
 
-  // The controller; the engine asks it from now on.
-  explicit InputMethodFeature(const Context& context);
-
-  // A preview's, filled in by create().
-  InputMethodFeature();
   std::shared_ptr<InputMethodController> controller_;
   // Where the engine asks the controller before it switches.
   platform::Subscription imeLanguageToggle_;

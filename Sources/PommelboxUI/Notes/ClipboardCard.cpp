@@ -8,6 +8,7 @@
 #include "PommelboxUI/Notes/ClipboardViewModel.h"
 #include "PommelboxUI/Notes/ClipboardWatcher.h"
 #include "PommelboxUI/Notes/NotesSettings.h"
+#include "PommelboxUI/Shared/ConfirmingSwitch.h"
 #include "PommelboxUI/Shared/FeatureCard.h"
 #include "PommelboxUI/Style/ButtonStyles.h"
 
@@ -78,17 +79,11 @@ View ClipboardCard::body() {
   const auto clipboard = clipboard_;
 
   std::vector<View> controls{
-      Toggle(L10n::t(Key::notesClipboardEnable), Binding<bool>([settings] { return settings->clipboardEnabled.get(); },
-                                                               [this](bool on) {
-                                                                 // On asks first; off takes effect at once.
-                                                                 if (on) {
-                                                                   confirming_ = true;
-                                                                   invalidate();
-                                                                   return;
-                                                                 }
-                                                                 settings_->setClipboardEnabled(false);
-                                                               }))
-          .toggleStyle(ToggleStyle::switchStyle),
+      component<ConfirmingSwitch>(
+          Key::notesClipboardEnable, [settings] { return settings->clipboardEnabled.get(); },
+          [settings](bool on) { settings->setClipboardEnabled(on); },
+          ConfirmingSwitch::Question{Key::notesClipboardConfirmTitle, Key::notesClipboardConfirmBody,
+                                     Key::searchEnableConfirmCancel, Key::notesClipboardConfirmButton}),
       VStack(HAlign::leading, 10,
              {
                  Toggle(L10n::t(Key::notesClipboardPause), settings->clipboardPaused.binding())
@@ -110,16 +105,7 @@ View ClipboardCard::body() {
     controls.push_back(Text(L10n::t(Key::notesAccessDenied)).font(TextStyle::callout).foreground(Color::red));
 
   return FeatureCard("doc.on.clipboard"_symbol, L10n::t(Key::notesClipboardCardTitle),
-                     L10n::t(Key::notesClipboardCardDesc), VStack(HAlign::leading, 10, std::move(controls)))
-      .alert(Binding<bool>([this] { return confirming_; },
-                           [this](bool shown) {
-                             confirming_ = shown;
-                             invalidate();
-                           }),
-             Alert{L10n::t(Key::notesClipboardConfirmTitle),
-                   L10n::t(Key::notesClipboardConfirmBody),
-                   {{L10n::t(Key::searchEnableConfirmCancel), {}, ButtonRole::cancel},
-                    {L10n::t(Key::notesClipboardConfirmButton), [settings] { settings->setClipboardEnabled(true); }}}});
+                     L10n::t(Key::notesClipboardCardDesc), VStack(HAlign::leading, 10, std::move(controls)));
 }
 
 }  // namespace pommelbox

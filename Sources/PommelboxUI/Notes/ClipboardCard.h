@@ -4,8 +4,8 @@
 // kept, the apps whose copies are never recorded, clearing the history, and
 // a warning when the system refuses the app the pasteboard. Every control
 // reads and writes the notes settings (the app applies them to the watcher
-// and the history) or acts on the clipboard model; the card keeps only
-// whether the confirmation is up.
+// and the history) or acts on the clipboard model; the card keeps nothing
+// of its own.
 //
 // Main thread only; the app chooser runs modally.
 
@@ -43,7 +43,6 @@ class ClipboardCard final : public platform::views::Component {
   std::shared_ptr<ClipboardWatcher> watcher_;
   std::shared_ptr<ClipboardViewModel> clipboard_;
   Chooser choose_;
-  bool confirming_ = false;
 };
 
 }  // namespace pommelbox

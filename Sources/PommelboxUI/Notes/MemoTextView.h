@@ -44,8 +44,6 @@ class MemoTextView {
   views::View body(const std::string& text, std::int64_t focusToken, std::int64_t draftGeneration,
                    std::function<void(const std::string&)> onChange);
 
-  const std::shared_ptr<views::TextView>& textView() const { return textView_; }
-
  private:
   // What survives the renders besides the text view: the last focus
   // request honoured and whether the editor wants the focus now.

@@ -9,7 +9,6 @@
 #include "PommelboxCore/Storage/ClipboardHistoryStore.h"
 #include "PommelboxCore/Storage/MemoStore.h"
 #include "PommelboxCore/Storage/PrivateJSONFile.h"
-#include "PommelboxUI/Drawer/DrawerPane.h"
 #include "PommelboxUI/Features/FeatureServices.h"
 #include "PommelboxUI/Notes/ClipboardViewModel.h"
 #include "PommelboxUI/Notes/ClipboardWatcher.h"
@@ -19,39 +18,33 @@
 
 namespace pommelbox {
 
-NotesFeature::NotesFeature(const Context& context)
-    : mainQueue_(*context.mainQueue), settings_(std::make_shared<NotesSettings>(context.defaults)) {
+NotesFeature::NotesFeature(const FeatureServices& services)
+    : mainQueue_(services.platform().mainQueue()),
+      settings_(std::make_shared<NotesSettings>(services.platform().standardDefaults())) {
+  platform::PlatformServices& os = services.platform();
   platform::DispatchQueue& main = mainQueue_;
+  const std::string support = os.applicationSupportFolder();
+  const platform::WallClock now = os.wallClock();
   historyQueue_ = std::make_shared<platform::DispatchQueue>(clipboardQueueLabel);
-  history_ = ClipboardHistoryStore::create(PrivateJSONFile::defaultURL(ClipboardHistoryStore::fileName),
+  history_ = ClipboardHistoryStore::create(PrivateJSONFile::defaultURL(ClipboardHistoryStore::fileName, support),
                                            settings_->retention(), settings_->maxCount(),
-                                           ClipboardHistoryStore::defaultMaxTotalBytes, historyQueue_, context.now);
-  watcher_ = ClipboardWatcher::create(std::make_shared<LiveClipboardSource>(context.pasteboard, context.workspace),
-                                      history_, settings_, *context.mainRunLoop);
-  favorites_ = std::make_shared<ClipboardFavoritesStore>(PrivateJSONFile::defaultURL(ClipboardFavoritesStore::fileName),
-                                                         context.now);
+                                           ClipboardHistoryStore::defaultMaxTotalBytes, historyQueue_, now);
+  watcher_ = ClipboardWatcher::create(std::make_shared<LiveClipboardSource>(os.pasteboard(), os.workspace()), history_,
+                                      settings_, os.mainRunLoop());
+  favorites_ = std::make_shared<ClipboardFavoritesStore>(
+      PrivateJSONFile::defaultURL(ClipboardFavoritesStore::fileName, support), now);
   clipboard_ = ClipboardViewModel::create(
       history_, watcher_, settings_, favorites_,
       [&main](double delay, std::function<void()> work) { main.asyncAfter(delay, std::move(work)); });
-  memoStore_ = std::make_shared<MemoStore>(PrivateJSONFile::defaultURL(MemoStore::fileName), context.now);
+  memoStore_ = std::make_shared<MemoStore>(PrivateJSONFile::defaultURL(MemoStore::fileName, support), now);
   memos_ = MemosViewModel::create(
       memoStore_, [&main](double delay, std::shared_ptr<platform::WorkItem> item) { main.asyncAfter(delay, item); });
 }
 
-NotesFeature::NotesFeature(platform::DispatchQueue& mainQueue) : mainQueue_(mainQueue) {}
-
 NotesFeature::~NotesFeature() = default;
 
 std::shared_ptr<NotesFeature> NotesFeature::create(const FeatureServices& services) {
-  platform::PlatformServices& os = services.platform();
-  // Stores: the clipboard history and the memos; the drawer's pane shows none.
-  if (services.launch().preview) return std::shared_ptr<NotesFeature>(new NotesFeature(os.mainQueue()));
-  return std::shared_ptr<NotesFeature>(new NotesFeature(Context{.defaults = os.standardDefaults(),
-                                                                .pasteboard = os.pasteboard(),
-                                                                .workspace = os.workspace(),
-                                                                .mainRunLoop = &os.mainRunLoop(),
-                                                                .mainQueue = &os.mainQueue(),
-                                                                .now = os.wallClock()}));
+  return std::shared_ptr<NotesFeature>(new NotesFeature(services));
 }
 
 void NotesFeature::start() {
@@ -62,7 +55,7 @@ void NotesFeature::start() {
         if (auto w = watcher.lock()) w->refresh();
         const auto s = store.lock();
         const auto n = settings.lock();
-        if (s && n) s->setLimits(n->retentionDays() * 86400.0, n->maxCount());
+        if (s && n) NotesChoices::apply(*n, *s);
       },
       &mainQueue_);
 }
@@ -78,17 +71,6 @@ void NotesFeature::flush() {
 void NotesFeature::stop() {
   watcher_->stop();
   history_->flush();
-}
-
-void NotesFeature::addPaneParts(PaneParts& parts, std::shared_ptr<NotesSettings> settings,
-                                std::shared_ptr<ClipboardWatcher> watcher,
-                                std::shared_ptr<ClipboardViewModel> clipboard) {
-  parts.add<DrawerPaneContent>([settings = std::move(settings), watcher = std::move(watcher),
-                                clipboard = std::move(clipboard)](DrawerPaneContent& c) {
-    c.notes = settings;
-    c.watcher = watcher;
-    c.clipboard = clipboard;
-  });
 }
 
 }  // namespace pommelbox

@@ -3,22 +3,18 @@
 // watcher of the pasteboard, the favourites and the view model), the memos
 // (store and view model) and the notes settings. It starts after the
 // switching model: the watcher refreshes, then follows the settings, which
-// also set the history's limits. At quit the memos waiting for their debounced save are
-// written, every store whose last save failed tries once more, the watcher
-// stops and the history is flushed last, so that nothing copied is left out.
+// also set the history's limits (NotesChoices::apply). At quit the memos
+// waiting for their debounced save are written, every store whose last save
+// failed tries once more, the watcher stops and the history is flushed
+// last, so that nothing copied is left out.
 
 #include <memory>
 
-#include "Platform/Foundation/Clock.h"
 #include "Platform/Foundation/Subscription.h"
 #include "PommelboxUI/Features/AppFeature.h"
 
 namespace platform {
-class DefaultsDomain;
 class DispatchQueue;
-class Pasteboard;
-class RunLoop;
-class Workspace;
 }  // namespace platform
 
 namespace pommelbox {
@@ -37,7 +33,8 @@ class NotesFeature final : public AppFeature {
   // The history's serial write queue.
   static constexpr const char* clipboardQueueLabel = "net.pommelfield.pommelbox.clipboard-store";
 
-  // Its Context filled in from the app's services (FeatureServices.h).
+  // Built over the app's services (FeatureServices.h), its stores in their
+  // Application Support folder.
   static std::shared_ptr<NotesFeature> create(const FeatureServices& services);
   ~NotesFeature() override;
 
@@ -45,7 +42,6 @@ class NotesFeature final : public AppFeature {
   Steps steps() const override {
     return {.start = StartStep::notes, .flush = QuitStep::pendingSaves, .stop = QuitStep::clipboard};
   }
-  void addPaneParts(PaneParts& parts) const override { addPaneParts(parts, settings_, watcher_, clipboard_); }
   void start() override;
   void flush() override;
   void stop() override;
@@ -56,25 +52,9 @@ class NotesFeature final : public AppFeature {
   const std::shared_ptr<ClipboardViewModel>& clipboard() const { return clipboard_; }
   const std::shared_ptr<MemosViewModel>& memos() const { return memos_; }
 
-  // The Drawer pane's clipboard and memo sections.
-  static void addPaneParts(PaneParts& parts, std::shared_ptr<NotesSettings> settings,
-                           std::shared_ptr<ClipboardWatcher> watcher, std::shared_ptr<ClipboardViewModel> clipboard);
-
  private:
-  struct Context {
-    std::shared_ptr<platform::DefaultsDomain> defaults;
-    std::shared_ptr<platform::Pasteboard> pasteboard;
-    // The application in front, whose copies may be excluded.
-    std::shared_ptr<platform::Workspace> workspace;
-    platform::RunLoop* mainRunLoop = nullptr;
-    platform::DispatchQueue* mainQueue = nullptr;
-    platform::WallClock now;
-  };
+  explicit NotesFeature(const FeatureServices& services);
 
-  explicit NotesFeature(const Context& context);
-
-  // A preview's: nothing but the queue.
-  explicit NotesFeature(platform::DispatchQueue& mainQueue);
   platform::DispatchQueue& mainQueue_;
   std::shared_ptr<NotesSettings> settings_;
   std::shared_ptr<platform::DispatchQueue> historyQueue_;

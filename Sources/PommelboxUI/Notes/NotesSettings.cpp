@@ -22,7 +22,6 @@ NotesSettings::NotesSettings(std::shared_ptr<platform::DefaultsDomain> defaults)
                 .defaultValue = defaultMaxCount,
                 .clamp = platform::clampedTo(minMaxCount, maxMaxCount)}),
       excludedApps(this, defaults, {.key = excludedAppsKey, .defaultValue = ClipboardPolicy::defaultExcludedApps()}),
-      lastTab(this, defaults, platform::rawTextSetting(lastTabKey, DrawerTab::memos, fromRaw<DrawerTab>)),
       defaults_(std::move(defaults)) {}
 
 std::shared_ptr<NotesSettings> NotesSettings::ephemeral() {
@@ -38,8 +37,6 @@ void NotesSettings::setClipboardPaused(bool paused) { clipboardPaused.set(paused
 void NotesSettings::setRetentionDays(int days) { retentionDays.set(days); }
 
 void NotesSettings::setMaxCount(int count) { maxCount.set(count); }
-
-void NotesSettings::setLastTab(DrawerTab tab) { lastTab.set(tab); }
 
 void NotesSettings::addExcludedApp(const std::string& bundleID) {
   std::string trimmed(text_rules::trimmingWhitespace(bundleID));

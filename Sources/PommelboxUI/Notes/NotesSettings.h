@@ -1,5 +1,5 @@
 #pragma once
-// The user's choices for the clipboard history and the drawer's last tab.
+// The user's choices for the clipboard history.
 // Read once from the defaults at creation (numbers clamped, nothing written
 // back); each setter, and each control bound to a setting, announces the new
 // value and then writes its key.
@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "Platform/Foundation/Setting.h"
-#include "PommelboxUI/Notes/DrawerTab.h"
 
 namespace platform {
 class DefaultsDomain;
@@ -26,7 +25,6 @@ class NotesSettings : public platform::ObservableObject {
   static constexpr const char* retentionDaysKey = "notes.retentionDays";
   static constexpr const char* maxCountKey = "notes.maxCount";
   static constexpr const char* excludedAppsKey = "notes.excludedApps";
-  static constexpr const char* lastTabKey = "notes.lastTab";
 
   static constexpr int defaultRetentionDays = 7;
   static constexpr int minRetentionDays = 1;
@@ -45,7 +43,6 @@ class NotesSettings : public platform::ObservableObject {
   platform::Setting<int> retentionDays;                      // 1…90
   platform::Setting<int> maxCount;                           // 50…2000
   platform::Setting<std::vector<std::string>> excludedApps;  // bundle identifiers, insertion order
-  platform::Setting<DrawerTab> lastTab;
 
   // retentionDays in seconds.
   double retention() const { return retentionDays.get() * 86400.0; }
@@ -56,7 +53,6 @@ class NotesSettings : public platform::ObservableObject {
   void setClipboardPaused(bool paused);
   void setRetentionDays(int days);
   void setMaxCount(int count);
-  void setLastTab(DrawerTab tab);
 
   // Trims tabs and every Unicode space separator (not line breaks), as the
   // clipboard filter does; an empty or already listed identifier changes

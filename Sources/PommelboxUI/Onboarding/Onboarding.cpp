@@ -3,7 +3,7 @@
 #include <stdexcept>
 
 #include "PommelboxCore/Config/Rule.h"
-#include "PommelboxUI/InputMethod/InputMethodControlling.h"
+#include "PommelboxUI/Onboarding/InputMethodSetupControlling.h"
 #include "PommelboxUI/Settings/ShellPreferences.h"
 #include "PommelboxUI/Switching/SourceSuggester.h"
 #include "PommelboxUI/Switching/SwitchingModel.h"

@@ -30,7 +30,7 @@
 
 namespace pommelbox {
 
-class InputMethodControlling;
+class InputMethodSetupControlling;
 class ShellPreferences;
 class SwitchingModel;
 
@@ -51,7 +51,7 @@ class OnboardingModel final : public platform::ObservableObject {
     std::shared_ptr<SwitchingModel> switching;
     std::shared_ptr<ShellPreferences> shell;
     // The app's, none when the app has none.
-    std::shared_ptr<InputMethodControlling> inputMethod;
+    std::shared_ptr<InputMethodSetupControlling> inputMethod;
   };
 
   static std::shared_ptr<OnboardingModel> create(Dependencies app, OnboardingStep startAt);
@@ -71,7 +71,7 @@ class OnboardingModel final : public platform::ObservableObject {
   // the source in use, and the input method (none when the app has none).
   std::vector<InputSourceInfo> selectableSources() const;
   std::optional<std::string> currentSourceLabel() const;
-  const std::shared_ptr<InputMethodControlling>& inputMethod() const { return app_.inputMethod; }
+  const std::shared_ptr<InputMethodSetupControlling>& inputMethod() const { return app_.inputMethod; }
   // The rule the sources step created, and the switch count the test step
   // counts from; readable for previews.
   const std::optional<std::string>& createdRuleID() const { return createdRuleID_; }

@@ -3,8 +3,8 @@
 #include "Platform/Foundation/SettingBinding.h"
 #include "Platform/Views/Views.h"
 #include "PommelboxCore/Config/RuleValidator.h"
-#include "PommelboxUI/InputMethod/InputMethodControlling.h"
 #include "PommelboxUI/L10n/L10n.h"
+#include "PommelboxUI/Onboarding/InputMethodSetupControlling.h"
 #include "PommelboxUI/Onboarding/Onboarding.h"
 #include "PommelboxUI/Shared/PaneContainer.h"
 #include "PommelboxUI/Style/ButtonStyles.h"
@@ -242,7 +242,7 @@ views::View OnboardingView::testStep() const {
 
 views::View OnboardingView::imeStep() const {
   using namespace views;
-  using Phase = InputMethodControlling::SetupPhase;
+  using Phase = InputMethodSetupControlling::SetupPhase;
   const auto& ime = model_->inputMethod();
   std::vector<View> rows{titleBlock(L10n::t(Key::onbImeTitle), L10n::t(Key::onbImeBody))};
   if (!ime) return VStack(HAlign::leading, 20, std::move(rows));

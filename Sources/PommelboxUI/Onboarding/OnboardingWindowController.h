@@ -20,7 +20,7 @@ class WindowServer;
 
 namespace pommelbox {
 
-class InputMethodControlling;
+class InputMethodSetupControlling;
 class ShellPreferences;
 class SwitchingModel;
 
@@ -38,7 +38,7 @@ class OnboardingWindowController final : public std::enable_shared_from_this<Onb
     platform::DispatchQueue* mainQueue = nullptr;
     // The app's input method, whose set-up is the last step; none: no such
     // step.
-    std::shared_ptr<InputMethodControlling> inputMethod;
+    std::shared_ptr<InputMethodSetupControlling> inputMethod;
   };
 
   static std::shared_ptr<OnboardingWindowController> create(Dependencies dependencies);

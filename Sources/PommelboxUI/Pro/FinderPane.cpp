@@ -8,8 +8,8 @@
 #include "PommelboxUI/L10n/L10n.h"
 #include "PommelboxUI/Pro/ProController.h"
 #include "PommelboxUI/Shared/FeatureCard.h"
+#include "PommelboxUI/Shared/ToolPaneScaffold.h"
 #include "PommelboxUI/Style/ButtonStyles.h"
-#include "PommelboxUI/Style/ToolPaneScaffold.h"
 
 namespace pommelbox {
 

@@ -79,7 +79,6 @@ class FocusOverlayController final : public FocusOverlaying,
   void hide() override;
 
   bool isShowing() const { return !entries_.empty(); }
-  double dim() const { return dim_; }
   // The overlay windows in the order of the screen list.
   std::vector<std::shared_ptr<platform::Window>> windows() const;
   // Reads the active window's frame and gives every overlay its shape.

@@ -11,46 +11,39 @@
 
 namespace pommelbox {
 
-FunctionKeysFeature::FunctionKeysFeature(const Context& context) {
+FunctionKeysFeature::FunctionKeysFeature(const FeatureServices& services) {
+  // The render tool's: a function-key mode that cannot be read is the
+  // simulated HID system's only through its control face.
+  setting_ = services.previewModels().functionKeys;
+  if (setting_) return;
+  platform::PlatformServices& os = services.platform();
   auto remapper = std::make_shared<HIDUtilKeyboardRemapper>(HIDUtilKeyboardRemapper::Dependencies{
-      .defaults = context.defaults,
-      .hid = *context.hid,
-      .mainRunLoop = *context.mainRunLoop,
-      .mainQueue = *context.mainQueue,
+      .defaults = os.standardDefaults(),
+      .hid = os.hid(),
+      .mainRunLoop = os.mainRunLoop(),
+      .mainQueue = os.mainQueue(),
       .runner = std::make_shared<LiveHIDUtilRunner>(),
   });
-  setting_ = std::make_shared<FunctionKeysSetting>(
-      std::make_shared<LiveFunctionKeyMode>(*context.hid, context.globalDefaults), std::move(remapper));
+  setting_ = std::make_shared<FunctionKeysSetting>(std::make_shared<LiveFunctionKeyMode>(os.hid(), os.globalDefaults()),
+                                                   std::move(remapper));
 }
-
-FunctionKeysFeature::FunctionKeysFeature() = default;
 
 FunctionKeysFeature::~FunctionKeysFeature() = default;
 
 std::shared_ptr<FunctionKeysFeature> FunctionKeysFeature::create(const FeatureServices& services) {
-  platform::PlatformServices& os = services.platform();
-  std::shared_ptr<FunctionKeysFeature> feature;
-  // Writes the system's key mapping: its remapper runs hidutil, which no
-  // platform service stands in for.
-  if (services.launch().preview) {
-    feature = std::shared_ptr<FunctionKeysFeature>(new FunctionKeysFeature());
-    feature->setting_ = FunctionKeysSetting::ephemeral();
-  } else {
-    feature =
-        std::shared_ptr<FunctionKeysFeature>(new FunctionKeysFeature(Context{.defaults = os.standardDefaults(),
-                                                                             .globalDefaults = os.globalDefaults(),
-                                                                             .hid = &os.hid(),
-                                                                             .mainRunLoop = &os.mainRunLoop(),
-                                                                             .mainQueue = &os.mainQueue()}));
-  }
+  auto feature = std::shared_ptr<FunctionKeysFeature>(new FunctionKeysFeature(services));
   services.statusMenu()->add(menuPart(feature->setting_));
   return feature;
 }
 
 MenuPart FunctionKeysFeature::menuPart(std::shared_ptr<FunctionKeysControlling> functionKeys) {
-  return {.fill = [functionKeys](MenuState& state) { state.functionKeysStandard = functionKeys->standard(); },
-          .actions = MenuActions().on<MenuAction::ToggleFunctionKeys>(
-              [functionKeys](const MenuAction::ToggleFunctionKeys&) { functionKeys->set(!functionKeys->standard()); })};
+  // F1, F2 ... as standard function keys, or as special keys.
+  return {.toggles = {{.id = "functionKeys",
+                       .title = L10n::Key::menuFunctionKeysUse,
+                       .symbol = "fn",
+                       .rank = 30,
+                       .isOn = [functionKeys] { return functionKeys->standard(); },
+                       .toggle = [functionKeys] { functionKeys->set(!functionKeys->standard()); }}}};
 }
 
 void FunctionKeysFeature::addPaneParts(PaneParts& parts, std::shared_ptr<FunctionKeysSetting> setting) {

@@ -10,13 +10,6 @@
 #include "PommelboxUI/Features/AppFeature.h"
 #include "PommelboxUI/StatusMenu/MenuPart.h"
 
-namespace platform {
-class DefaultsDomain;
-class DispatchQueue;
-class HIDSystem;
-class RunLoop;
-}  // namespace platform
-
 namespace pommelbox {
 
 class FunctionKeysControlling;
@@ -25,8 +18,9 @@ class FunctionKeysSetting;
 
 class FunctionKeysFeature final : public AppFeature {
  public:
-  // Its Context filled in from the app's services (FeatureServices.h); its
-  // row added to the status menu there.
+  // Built over the app's services (FeatureServices.h); its row added to
+  // the status menu there. A preview's shows the render tool's setting
+  // (FeatureServices::PreviewModels) in place of its own.
   static std::shared_ptr<FunctionKeysFeature> create(const FeatureServices& services);
   ~FunctionKeysFeature() override;
 
@@ -35,25 +29,13 @@ class FunctionKeysFeature final : public AppFeature {
 
   const std::shared_ptr<FunctionKeysSetting>& setting() const { return setting_; }
 
+ private:
   // The status menu's row of `functionKeys`.
   static MenuPart menuPart(std::shared_ptr<FunctionKeysControlling> functionKeys);
   // The Keyboard pane's function-key card, over `setting`.
   static void addPaneParts(PaneParts& parts, std::shared_ptr<FunctionKeysSetting> setting);
+  explicit FunctionKeysFeature(const FeatureServices& services);
 
- private:
-  struct Context {
-    std::shared_ptr<platform::DefaultsDomain> defaults;
-    // Where the system keeps the function-key mode.
-    std::shared_ptr<platform::DefaultsDomain> globalDefaults;
-    platform::HIDSystem* hid = nullptr;
-    platform::RunLoop* mainRunLoop = nullptr;
-    platform::DispatchQueue* mainQueue = nullptr;
-  };
-
-  explicit FunctionKeysFeature(const Context& context);
-
-  // A preview's, filled in by create().
-  FunctionKeysFeature();
   std::shared_ptr<FunctionKeysSetting> setting_;
 };
 

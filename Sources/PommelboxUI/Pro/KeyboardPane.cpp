@@ -3,14 +3,11 @@
 #include <utility>
 #include <vector>
 
-#include "Platform/AppKit/EventMonitors.h"
 #include "Platform/Views/Views.h"
 #include "PommelboxUI/L10n/L10n.h"
 #include "PommelboxUI/Pro/FunctionKeysSetting.h"
-#include "PommelboxUI/Pro/WindowsKeysCard.h"
 #include "PommelboxUI/Shared/FeatureCard.h"
-#include "PommelboxUI/Style/ToolPaneScaffold.h"
-#include "PommelboxUI/WindowsKeys/ShortcutRemapCard.h"
+#include "PommelboxUI/Shared/ToolPaneScaffold.h"
 
 namespace pommelbox {
 
@@ -59,21 +56,10 @@ View KeyboardPane(KeyboardPaneContent content) {
   // Each card by its own identity, so that one coming or going moves no
   // other card's state.
   std::vector<View> cards;
-  if (content.windowsKeys) {
-    cards.push_back(WindowsKeysCard({.windowsKeys = content.windowsKeys,
-                                     .privacyPanes = content.privacyPanes,
-                                     .pickApp = content.pickApp,
-                                     .workspace = content.workspace})
-                        .id("windowsKeys"));
-  }
+  if (content.windowsKeysCard) cards.push_back(content.windowsKeysCard->id("windowsKeys"));
   if (content.audioShortcutCard) cards.push_back(content.audioShortcutCard->id("audioShortcut"));
   if (content.functionKeys) cards.push_back(FunctionKeysCard(content.functionKeys).id("functionKeys"));
-  if (content.windowsKeys && content.pro) {
-    cards.push_back(
-        component<ShortcutRemapCard>(content.windowsKeys, content.pro,
-                                     content.monitors ? content.monitors : std::make_shared<platform::EventMonitors>())
-            .id("shortcutRemap"));
-  }
+  if (content.remapCard) cards.push_back(content.remapCard->id("shortcutRemap"));
   return ToolPaneScaffold(L10n::t(Key::tabKeyboard), std::nullopt, std::move(cards));
 }
 

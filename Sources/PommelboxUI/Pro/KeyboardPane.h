@@ -1,8 +1,9 @@
 #pragma once
 // The Keyboard pane of the settings window: the Windows-keys card, the
 // audio output's hot-key card when the app has one, the function-key card
-// and the shortcut-remap card, in that order. Each card is a view of its
-// controller; the pane keeps nothing of its own.
+// and the shortcut-remap card, in that order. The other features' cards
+// are views their modules make (PaneParts) over what the pane's owner put
+// in first; the pane keeps nothing of its own.
 //
 // Main thread only.
 
@@ -22,16 +23,10 @@ class Workspace;
 namespace pommelbox {
 
 class FunctionKeysSetting;
-class ProController;
-class WindowsKeysController;
 
 struct KeyboardPaneContent {
-  // None: the Windows-keys and remap cards are left out.
-  std::shared_ptr<WindowsKeysController> windowsKeys;
-  // None: the function-key card is left out.
-  std::shared_ptr<FunctionKeysSetting> functionKeys;
-  std::shared_ptr<ProController> pro;
-  // The app's local event monitors, which the recorders use.
+  // What the pane's owner hands the cards of the other features, first
+  // the app's local event monitors, which the recorders use.
   std::shared_ptr<platform::EventMonitors> monitors;
   // Where a missing permission is given.
   PrivacyPanes privacyPanes;
@@ -39,8 +34,14 @@ struct KeyboardPaneContent {
   // cancelled.
   std::function<std::optional<std::string>()> pickApp;
   std::shared_ptr<platform::Workspace> workspace;
-  // The second card; none: the other cards keep their places.
+
+  // The cards, top to bottom; a card left out leaves the others their
+  // places.
+  std::optional<platform::views::View> windowsKeysCard;
   std::optional<platform::views::View> audioShortcutCard;
+  // None: the function-key card is left out.
+  std::shared_ptr<FunctionKeysSetting> functionKeys;
+  std::optional<platform::views::View> remapCard;
 };
 
 platform::views::View KeyboardPane(KeyboardPaneContent content);

@@ -8,19 +8,16 @@
 
 namespace pommelbox {
 
-MouseButtonsFeature::MouseButtonsFeature(const Context& context)
-    : setting_(std::make_shared<MouseButtonsSetting>(
-          std::make_shared<MouseButtonTap>(context.events, context.accessibility, *context.mainQueue),
-          context.defaults)) {}
+MouseButtonsFeature::MouseButtonsFeature(const FeatureServices& services) {
+  platform::PlatformServices& os = services.platform();
+  setting_ = std::make_shared<MouseButtonsSetting>(
+      std::make_shared<MouseButtonTap>(os.eventSystem(), os.accessibility(), os.mainQueue()), os.standardDefaults());
+}
 
 MouseButtonsFeature::~MouseButtonsFeature() = default;
 
 std::shared_ptr<MouseButtonsFeature> MouseButtonsFeature::create(const FeatureServices& services) {
-  platform::PlatformServices& os = services.platform();
-  return std::shared_ptr<MouseButtonsFeature>(new MouseButtonsFeature(Context{.events = os.eventSystem(),
-                                                                              .accessibility = os.accessibility(),
-                                                                              .defaults = os.standardDefaults(),
-                                                                              .mainQueue = &os.mainQueue()}));
+  return std::shared_ptr<MouseButtonsFeature>(new MouseButtonsFeature(services));
 }
 
 void MouseButtonsFeature::retryIfPermitted() {

@@ -7,13 +7,6 @@
 
 #include "PommelboxUI/Features/AppFeature.h"
 
-namespace platform {
-class Accessibility;
-class DefaultsDomain;
-class DispatchQueue;
-class EventSystem;
-}  // namespace platform
-
 namespace pommelbox {
 
 class FeatureServices;
@@ -21,12 +14,12 @@ class MouseButtonsSetting;
 
 class MouseButtonsFeature final : public AppFeature {
  public:
-  // Its Context filled in from the app's services (FeatureServices.h).
+  // Built over the app's services (FeatureServices.h).
   static std::shared_ptr<MouseButtonsFeature> create(const FeatureServices& services);
   ~MouseButtonsFeature() override;
 
   std::string_view name() const override { return "mouseButtons"; }
-  Steps steps() const override { return {.retry = RetryStep::mouseButtons}; }
+  Steps steps() const override { return {.retry = RetryStep::anyOrder}; }
   void addPaneParts(PaneParts& parts) const override { addPaneParts(parts, setting_); }
   void retryIfPermitted() override;
 
@@ -36,14 +29,7 @@ class MouseButtonsFeature final : public AppFeature {
   static void addPaneParts(PaneParts& parts, std::shared_ptr<MouseButtonsSetting> setting);
 
  private:
-  struct Context {
-    std::shared_ptr<platform::EventSystem> events;
-    std::shared_ptr<platform::Accessibility> accessibility;
-    std::shared_ptr<platform::DefaultsDomain> defaults;
-    platform::DispatchQueue* mainQueue = nullptr;
-  };
-
-  explicit MouseButtonsFeature(const Context& context);
+  explicit MouseButtonsFeature(const FeatureServices& services);
 
   std::shared_ptr<MouseButtonsSetting> setting_;
 };

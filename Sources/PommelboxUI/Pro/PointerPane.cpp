@@ -8,8 +8,8 @@
 #include "PommelboxUI/Pro/MouseButtonsSetting.h"
 #include "PommelboxUI/Pro/ProController.h"
 #include "PommelboxUI/Shared/FeatureCard.h"
+#include "PommelboxUI/Shared/ToolPaneScaffold.h"
 #include "PommelboxUI/StatusMenu/MenuBuilder.h"
-#include "PommelboxUI/Style/ToolPaneScaffold.h"
 
 namespace pommelbox {
 

@@ -158,7 +158,6 @@ class ProController final : public platform::ObservableObject,
   // Where Finder requests may write; every body runs until the app sets
   // its own.
   void setFolderAccess(std::shared_ptr<FolderAccessing> access);
-  const std::shared_ptr<FolderAccessing>& folderAccess() const { return folderAccess_; }
 
   // For the menu-bar pill and its tooltip: keep-awake while a session
   // runs, focus while dimming is on.

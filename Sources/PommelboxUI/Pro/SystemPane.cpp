@@ -7,7 +7,7 @@
 #include "PommelboxUI/L10n/L10n.h"
 #include "PommelboxUI/Pro/ProController.h"
 #include "PommelboxUI/Shared/FeatureCard.h"
-#include "PommelboxUI/Style/ToolPaneScaffold.h"
+#include "PommelboxUI/Shared/ToolPaneScaffold.h"
 
 namespace pommelbox {
 

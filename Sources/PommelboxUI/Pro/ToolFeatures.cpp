@@ -65,46 +65,48 @@ ProMenuState proMenuState(const ProController& pro) {
 
 }  // namespace
 
-ToolFeatures::ToolFeatures(const Context& context)
-    : permissions_(context.permissions),
-      monitors_(context.monitors ? context.monitors : std::make_shared<platform::EventMonitors>()) {
-  const auto windows = std::make_shared<AXWindows>(context.workspace, context.accessibility, context.screens);
+ToolFeatures::ToolFeatures(const FeatureServices& services)
+    : permissions_(services.permissions()),
+      monitors_(services.platform().eventMonitors()),
+      finderMenuPath_(FinderMenuFile::url(services.platform().applicationSupportFolder())) {
+  platform::PlatformServices& os = services.platform();
+  const auto workspace = os.workspace();
+  const auto windows = std::make_shared<AXWindows>(workspace, os.accessibility(), os.screens());
   focusOverlay_ = FocusOverlayController::create({
-      .windowServer = context.windowServer,
-      .screens = context.screens,
+      .windowServer = os.windowServer(),
+      .screens = os.screens(),
       .windows = windows,
-      .workspace = context.workspace,
-      .mainLoop = context.mainRunLoop,
-      .mainQueue = context.mainQueue,
+      .workspace = workspace,
+      .mainLoop = &os.mainRunLoop(),
+      .mainQueue = &os.mainQueue(),
       .systemVersion = platform::operatingSystemVersion(platform::kernelRelease()),
   });
-  const auto power = context.power;
-  const auto workspace = context.workspace;
-  const auto copier = std::make_shared<PasteboardTextCopier>(context.pasteboard);
+  const auto power = os.power();
+  const auto copier = std::make_shared<PasteboardTextCopier>(os.pasteboard());
   controller_ = ProController::create({
-      .keepAwake = LiveKeepAwake::create(context.power),
-      .now = context.wallClock,
+      .keepAwake = LiveKeepAwake::create(power),
+      .now = os.wallClock(),
       .windows = std::make_shared<AXWindowMover>(windows),
-      .hotKeys = HotKeyCenter::create(*platform::fourCharCode(std::string_view("PBOX")), context.hotKeys),
-      .accessibilityGranted = [permissions = context.permissions] { return permissions->accessibilityGranted(); },
-      .requestAccessibility = [permissions = context.permissions] { permissions->requestAccessibility(); },
+      .hotKeys = HotKeyCenter::create(*platform::fourCharCode(std::string_view("PBOX")), os.hotKeys()),
+      .accessibilityGranted = [permissions = permissions_] { return permissions->accessibilityGranted(); },
+      .requestAccessibility = [permissions = permissions_] { permissions->requestAccessibility(); },
       .onACPower = [power] { return LivePower::isOnACPower(*power); },
       .focus = focusOverlay_,
-      .scrollTap = std::make_shared<ScrollTap>(context.events, context.accessibility, context.globalDefaults),
-      .settings = context.defaults,
+      .scrollTap = std::make_shared<ScrollTap>(os.eventSystem(), os.accessibility(), os.globalDefaults()),
+      .settings = os.standardDefaults(),
       .reveal = [workspace](const std::string& path) { workspace->activateFileViewerSelecting({path}); },
       .openTerminal = [workspace](const std::string& folder) { ProController::openInTerminal(*workspace, folder); },
       .copyText = [copier](const std::string& text) { copier->copy(text); },
-      .mainLoop = context.mainRunLoop,
-      .reservations = context.reservations,
+      .mainLoop = &os.mainRunLoop(),
+      .reservations = services.reservations(),
   });
   controller_->setFolderAccess(LiveFolderAccess::create(LiveFolderAccess::Dependencies{
-      .defaults = context.defaults,
-      .sandboxed = context.sandboxed,
-      .bookmarks = context.bookmarks,
-      .openPanel = context.openPanel,
+      .defaults = os.standardDefaults(),
+      .sandboxed = services.launch().sandboxed,
+      .bookmarks = os.bookmarks(),
+      .openPanel = os.openPanel(),
       .activateApp =
-          [server = std::weak_ptr<platform::WindowServer>(context.windowServer)] {
+          [server = std::weak_ptr<platform::WindowServer>(os.windowServer())] {
             if (const auto s = server.lock()) s->activate();
           },
   }));
@@ -112,34 +114,13 @@ ToolFeatures::ToolFeatures(const Context& context)
       [weak = std::weak_ptr<ProController>(controller_)] {
         if (const auto pro = weak.lock()) pro->refreshStatus();
       },
-      context.power, *context.mainRunLoop);
+      power, os.mainRunLoop());
 }
 
 ToolFeatures::~ToolFeatures() = default;
 
 std::shared_ptr<ToolFeatures> ToolFeatures::create(const FeatureServices& services) {
-  platform::PlatformServices& os = services.platform();
-  auto feature = std::shared_ptr<ToolFeatures>(new ToolFeatures(Context{
-      .defaults = os.standardDefaults(),
-      .globalDefaults = os.globalDefaults(),
-      .events = os.eventSystem(),
-      .accessibility = os.accessibility(),
-      .workspace = os.workspace(),
-      .screens = os.screens(),
-      .windowServer = os.windowServer(),
-      .hotKeys = os.hotKeys(),
-      .reservations = services.reservations(),
-      .power = os.power(),
-      .pasteboard = os.pasteboard(),
-      .openPanel = os.openPanel(),
-      .bookmarks = os.bookmarks(),
-      .mainRunLoop = &os.mainRunLoop(),
-      .mainQueue = &os.mainQueue(),
-      .wallClock = os.wallClock(),
-      .permissions = services.permissions(),
-      .sandboxed = services.launch().sandboxed,
-      .monitors = os.eventMonitors(),
-  }));
+  auto feature = std::shared_ptr<ToolFeatures>(new ToolFeatures(services));
   services.statusMenu()->add(menuPart(feature->controller_));
   return feature;
 }
@@ -180,38 +161,37 @@ PaneTable ToolFeatures::panes(const PaneParts& parts) const {
 PaneTable ToolFeatures::panes(std::shared_ptr<ProController> pro, std::shared_ptr<platform::EventMonitors> monitors,
                               PrivacyPanes privacy, const PaneParts& parts) {
   return {
-      {SettingsPane::keyboard,
-       [pro, monitors, privacy, parts](const SettingsServices& services) {
+      {keyboardPane,
+       [monitors, privacy, parts](const SettingsServices& services) {
          // The app comes forward before the panel asks the user.
          auto pickApp = [panel = services.openPanel, windows = services.windows]() -> std::optional<std::string> {
            if (!panel) return std::nullopt;
            if (windows) windows->activate();
            return AppBundlePicker::pick(*panel);
          };
-         KeyboardPaneContent content{.pro = pro,
-                                     .monitors = monitors,
+         KeyboardPaneContent content{.monitors = monitors,
                                      .privacyPanes = privacy,
                                      .pickApp = std::move(pickApp),
                                      .workspace = services.workspace};
          parts.fill(content);
          return KeyboardPane(std::move(content));
        }},
-      {SettingsPane::windows, [pro, monitors](const SettingsServices&) { return WindowsPane(pro, monitors); }},
-      {SettingsPane::pointer,
+      {windowsPane, [pro, monitors](const SettingsServices&) { return WindowsPane(pro, monitors); }},
+      {pointerPane,
        [pro, privacy, parts](const SettingsServices&) {
          PointerPaneContent content{.pro = pro, .privacyPanes = privacy};
          parts.fill(content);
          return PointerPane(std::move(content));
        }},
-      {SettingsPane::finder, [pro](const SettingsServices& services) { return FinderPane(pro, services.workspace); }},
-      {SettingsPane::system, [pro](const SettingsServices&) { return SystemPane(pro); }},
+      {finderPane, [pro](const SettingsServices& services) { return FinderPane(pro, services.workspace); }},
+      {systemPane, [pro](const SettingsServices&) { return SystemPane(pro); }},
   };
 }
 
 void ToolFeatures::start() {
   // Once before any change of the user's can write it; then at each change,
   // at once, and not again for the same set.
-  const std::string path = FinderMenuFile::url();
+  const std::string path = finderMenuPath_;
   writeFinderMenu(controller_->finderDisabledItems(), path);
   finderMenuObserver_ = controller_->observeFinderDisabledItems(
       [path](const FinderMenuItems& disabled) { writeFinderMenu(disabled, path); }, {.queue = nullptr});

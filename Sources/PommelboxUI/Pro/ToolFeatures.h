@@ -15,28 +15,15 @@
 // waited for Accessibility; at quit the controller's teardowns run.
 
 #include <memory>
+#include <string>
 
-#include "Platform/Foundation/Clock.h"
 #include "Platform/Foundation/Subscription.h"
 #include "PommelboxUI/Features/AppFeature.h"
 #include "PommelboxUI/StatusMenu/MenuPart.h"
 #include "PommelboxUI/Style/Rows.h"
 
 namespace platform {
-class Accessibility;
-class DefaultsDomain;
-class DispatchQueue;
 class EventMonitors;
-class EventSystem;
-class GlobalHotKeys;
-class OpenPanel;
-class Pasteboard;
-class PowerManagement;
-class RunLoop;
-class Screens;
-class SecurityScopedBookmarks;
-class WindowServer;
-class Workspace;
 }  // namespace platform
 
 namespace pommelbox {
@@ -44,21 +31,45 @@ namespace pommelbox {
 class FeatureServices;
 class FinderRequestHandling;
 class FocusOverlayController;
-class HotKeyReservations;
 class PowerSourceWatcher;
 class ProController;
 class SystemSettingsOpening;
 
 class ToolFeatures final : public AppFeature {
  public:
-  // Its Context filled in from the app's services (FeatureServices.h); its
-  // share of the status menu added there.
+  // Its panes.
+  static constexpr SettingsPane keyboardPane{.id = "keyboard",
+                                             .title = L10n::Key::tabKeyboard,
+                                             .symbol = "keyboard",
+                                             .group = SettingsGroup::tools,
+                                             .rank = 10};
+  static constexpr SettingsPane windowsPane{.id = "windows",
+                                            .title = L10n::Key::tabWindows,
+                                            .symbol = "rectangle.split.2x1",
+                                            .group = SettingsGroup::tools,
+                                            .rank = 20};
+  static constexpr SettingsPane pointerPane{.id = "pointer",
+                                            .title = L10n::Key::tabPointer,
+                                            .symbol = "computermouse",
+                                            .group = SettingsGroup::tools,
+                                            .rank = 30};
+  static constexpr SettingsPane finderPane{
+      .id = "finder", .title = L10n::Key::tabFinder, .symbol = "folder", .group = SettingsGroup::tools, .rank = 50};
+  static constexpr SettingsPane systemPane{.id = "system",
+                                           .title = L10n::Key::tabSystem,
+                                           .symbol = "cup.and.saucer",
+                                           .group = SettingsGroup::tools,
+                                           .rank = 70};
+
+  // Built over the app's services (FeatureServices.h); its share of the
+  // status menu added there. In the sandbox (LaunchOptions::sandboxed) the
+  // Finder requests write only where the user granted access.
   static std::shared_ptr<ToolFeatures> create(const FeatureServices& services);
   ~ToolFeatures() override;
 
   std::string_view name() const override { return "toolFeatures"; }
   Steps steps() const override {
-    return {.start = StartStep::toolFeatures, .retry = RetryStep::toolFeatures, .stop = QuitStep::toolFeatures};
+    return {.start = StartStep::toolFeatures, .retry = RetryStep::anyOrder, .stop = QuitStep::toolFeatures};
   }
   void addPaneParts(PaneParts& parts) const override { addPaneParts(parts, controller_); }
   PaneTable panes(const PaneParts& parts) const override;
@@ -71,6 +82,7 @@ class ToolFeatures final : public AppFeature {
   std::shared_ptr<FinderRequestHandling> finderRequests() const;
   const std::shared_ptr<FocusOverlayController>& focusOverlay() const { return focusOverlay_; }
 
+ private:
   // The status menu's tools section of `pro` and its rows, and the menu
   // bar's indicators; it observes `pro`.
   static MenuPart menuPart(std::shared_ptr<ProController> pro);
@@ -80,45 +92,17 @@ class ToolFeatures final : public AppFeature {
   // each filled in by `parts`; the shortcut recorders use `monitors`.
   static PaneTable panes(std::shared_ptr<ProController> pro, std::shared_ptr<platform::EventMonitors> monitors,
                          PrivacyPanes privacy, const PaneParts& parts);
-
- private:
-  struct Context {
-    std::shared_ptr<platform::DefaultsDomain> defaults;
-    // Where the system's natural-scrolling setting is read.
-    std::shared_ptr<platform::DefaultsDomain> globalDefaults;
-    std::shared_ptr<platform::EventSystem> events;
-    std::shared_ptr<platform::Accessibility> accessibility;
-    std::shared_ptr<platform::Workspace> workspace;
-    std::shared_ptr<platform::Screens> screens;
-    std::shared_ptr<platform::WindowServer> windowServer;
-    std::shared_ptr<platform::GlobalHotKeys> hotKeys;
-    // The app's hot-key reservations, where the window actions' keys are held.
-    std::shared_ptr<HotKeyReservations> reservations;
-    std::shared_ptr<platform::PowerManagement> power;
-    std::shared_ptr<platform::Pasteboard> pasteboard;
-    std::shared_ptr<platform::OpenPanel> openPanel;
-    std::shared_ptr<platform::SecurityScopedBookmarks> bookmarks;
-    platform::RunLoop* mainRunLoop = nullptr;
-    platform::DispatchQueue* mainQueue = nullptr;
-    platform::WallClock wallClock;
-    // Accessibility: whether granted, and the request.
-    std::shared_ptr<SystemSettingsOpening> permissions;
-    // The app runs in the sandbox: Finder requests write only where the
-    // user granted access.
-    bool sandboxed = false;
-    // The app's local event monitors, which the panes' shortcut recorders
-    // use; none: a set of its own that sees no keys.
-    std::shared_ptr<platform::EventMonitors> monitors;
-  };
-
-  explicit ToolFeatures(const Context& context);
+  explicit ToolFeatures(const FeatureServices& services);
 
   std::shared_ptr<FocusOverlayController> focusOverlay_;
   std::shared_ptr<ProController> controller_;
   platform::Subscription finderMenuObserver_;
   std::unique_ptr<PowerSourceWatcher> powerWatcher_;
   std::shared_ptr<SystemSettingsOpening> permissions_;
+  // What the panes' shortcut recorders use.
   std::shared_ptr<platform::EventMonitors> monitors_;
+  // Written at the start and at each change of the switches.
+  std::string finderMenuPath_;
 };
 
 }  // namespace pommelbox

@@ -11,9 +11,9 @@
 #include "PommelboxUI/Shared/FeatureCard.h"
 #include "PommelboxUI/Shared/ShortcutCaptureMonitor.h"
 #include "PommelboxUI/Shared/ShortcutResult.h"
+#include "PommelboxUI/Shared/ToolPaneScaffold.h"
 #include "PommelboxUI/StatusMenu/MenuBuilder.h"
 #include "PommelboxUI/Style/ButtonStyles.h"
-#include "PommelboxUI/Style/ToolPaneScaffold.h"
 
 namespace pommelbox {
 

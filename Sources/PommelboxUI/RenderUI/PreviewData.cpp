@@ -8,15 +8,17 @@
 #include "Platform/Foundation/Uuid.h"
 #include "Platform/Services/PlatformServices.h"
 #include "PommelboxCore/Config/RuleStore.h"
-#include "PommelboxCore/Diagnostics/DiagnosticsRecorder.h"
+#include "PommelboxCore/Engine/DiagnosticsRecorder.h"
 #include "PommelboxCore/KeyEvent.h"
 #include "PommelboxUI/App/FeatureList.h"
 #include "PommelboxUI/Diagnostics/DiagnosticsModel.h"
 #include "PommelboxUI/Diagnostics/ReportDelivering.h"
 #include "PommelboxUI/Features/FeatureServices.h"
 #include "PommelboxUI/Features/LaunchOptions.h"
+#include "PommelboxUI/InputMethod/InputMethodController.h"
 #include "PommelboxUI/Onboarding/Onboarding.h"
 #include "PommelboxUI/Onboarding/OnboardingWindowController.h"
+#include "PommelboxUI/Pro/FunctionKeysSetting.h"
 #include "PommelboxUI/RenderUI/PreviewServices.h"
 #include "PommelboxUI/Settings/AppPreferences.h"
 #include "PommelboxUI/Settings/ShellPreferences.h"
@@ -51,13 +53,16 @@ constexpr const char* appVersion = "0.1.0";
 
 AppFeatureList modules(const Context& context, const Models& models, std::shared_ptr<StatusMenuModel>* statusMenu) {
   if (!context.services) throw std::invalid_argument("PreviewData: the context lacks its services");
-  const LaunchOptions launch{.appVersion = appVersion, .preview = true};
-  FeatureServices services(*context.services, launch, [] {}, {models.switching, models.diagnostics, models.shell});
-  AppFeatureList features;
-  addFeatures(services,
-              {.added = [&features](const std::shared_ptr<AppFeature>& feature) { features.push_back(feature); }});
+  const LaunchOptions launch{.appVersion = appVersion};
+  FeatureServices services(*context.services, launch, StatusMenuModel::create(), [] {},
+                           {.switching = models.switching,
+                            .diagnostics = models.diagnostics,
+                            .shell = models.shell,
+                            .functionKeys = FunctionKeysSetting::ephemeral(),
+                            .inputMethod = InputMethodController::ephemeral()});
+  addFeatures(services);
   if (statusMenu) *statusMenu = services.statusMenu();
-  return features;
+  return services.features();
 }
 
 PaneTable panes(const Models& models) { return panesOf(models.modules, panePartsOf(models.modules)); }

@@ -16,12 +16,16 @@
 #include "Platform/Foundation/Files.h"
 #include "Platform/Foundation/Format.h"
 #include "Platform/Foundation/Paths.h"
+#include "Platform/Foundation/Uuid.h"
 #include "Platform/Services/PlatformServices.h"
 #include "Platform/Views/Views.h"
 #include "PommelboxCore/Diagnostics/RunningAppsProviding.h"
+#include "PommelboxUI/App/AppWindowsFeature.h"
+#include "PommelboxUI/Cat/CatFeature.h"
 #include "PommelboxUI/Diagnostics/DiagnosticsModel.h"
 #include "PommelboxUI/Onboarding/Onboarding.h"
 #include "PommelboxUI/Onboarding/OnboardingView.h"
+#include "PommelboxUI/Pro/ToolFeatures.h"
 #include "PommelboxUI/RenderUI/MenuBarPreview.h"
 #include "PommelboxUI/Settings/SettingsView.h"
 #include "PommelboxUI/Settings/ShellPreferences.h"
@@ -60,7 +64,7 @@ Previews::Previews(PreviewData::Context context, std::shared_ptr<platform::Works
 
 Previews::Previews(platform::PlatformServices& services)
     : Previews(PreviewData::Context{.services = &services,
-                                    .temporaryFolder = platform::paths::temporary(),
+                                    .temporaryFolder = services.applicationSupportFolder(),
                                     .environment = DiagnosticsEnvironment::live(),
                                     .madeFolders = nullptr},
                services.workspace()) {}
@@ -149,17 +153,17 @@ std::vector<Shot> Previews::shots() const {
   return {
       settings("rules", SettingsPane::switching, true, running, enabled, notNeeded, false),
       settings("rules-empty", SettingsPane::switching, false, running, enabled, notNeeded, false),
-      settings("general", SettingsPane::general, true, running, enabled, notNeeded, false),
-      settings("general-permission", SettingsPane::general, true, noPermission, LoginItemStatus::requiresApproval,
-               notNeeded, false),
+      settings("general", AppWindowsFeature::generalPane, true, running, enabled, notNeeded, false),
+      settings("general-permission", AppWindowsFeature::generalPane, true, noPermission,
+               LoginItemStatus::requiresApproval, notNeeded, false),
       pane("diagnostics", {SettingsView::minimumWidth, 760}, diagnostics(true), SettingsPane::diagnostics),
       pane("diagnostics-empty", {SettingsView::minimumWidth, 620}, diagnostics(false), SettingsPane::diagnostics),
-      settings("cat", SettingsPane::cat, true, running, enabled, notNeeded, false),
-      pane("keyboard-pro", {SettingsView::minimumWidth, 900}, pro, SettingsPane::keyboard),
-      pane("windows-pro", {SettingsView::minimumWidth, 680}, pro, SettingsPane::windows),
-      pane("system-pro", {940, 600}, pro, SettingsPane::system),
+      settings("cat", CatFeature::catPane, true, running, enabled, notNeeded, false),
+      pane("keyboard-pro", {SettingsView::minimumWidth, 900}, pro, ToolFeatures::keyboardPane),
+      pane("windows-pro", {SettingsView::minimumWidth, 680}, pro, ToolFeatures::windowsPane),
+      pane("system-pro", {940, 600}, pro, ToolFeatures::systemPane),
       Shot{"menubar-states", {520, 800}, [] { return MenuBarPreview::view(); }},
-      settings("about", SettingsPane::about, true, running, enabled, notNeeded, false),
+      settings("about", AppWindowsFeature::aboutPane, true, running, enabled, notNeeded, false),
       onboarding("onboarding-key", OnboardingStep::key, running),
       onboarding("onboarding-sources", OnboardingStep::sources, running),
       onboarding("onboarding-permission", OnboardingStep::permission, noPermission),
@@ -329,24 +333,45 @@ int run(const std::string& folder, Run run) {
   return failed == 0 ? 0 : 1;
 }
 
+std::optional<std::string> folderArgument(const std::vector<std::string>& arguments) {
+  for (std::size_t i = 0; i < arguments.size(); ++i) {
+    if (arguments[i] != "--render-ui") continue;
+    if (i + 1 < arguments.size()) return arguments[i + 1];
+    return std::nullopt;
+  }
+  return std::nullopt;
+}
+
 int run(const std::string& folder) {
   // The user's settings are read for what the panes show and never
-  // written; nothing else of the machine is live.
-  platform::PlatformServices services(
-      {.ephemeralDefaults = true, .seedEphemeralDefaults = true, .applicationName = "Pommelbox"});
+  // written; nothing else of the machine is live. The modules' stores and
+  // the previews' rule files are in a folder of the tool's own, removed
+  // once everything built over it is gone, so none of the user's is read
+  // or written.
+  struct Scratch {
+    std::string path =
+        platform::files::join(platform::paths::temporary(), "pommelbox-render-" + platform::newUuidString());
+    ~Scratch() {
+      std::error_code ignored;
+      std::filesystem::remove_all(path, ignored);
+    }
+  } scratch;
+  platform::PlatformServices services({.ephemeralDefaults = true,
+                                       .seedEphemeralDefaults = true,
+                                       .applicationSupportFolder = scratch.path,
+                                       .applicationName = "Pommelbox"});
   services.bindMainThread();
   (void)services.application();
-  Previews previews(services);
+  const Previews previews(services);
   const auto& screens = services.screens()->screens();
-  Run tool{.shots = previews.shots(),
-           .dumps = previews.menuDumps(),
-           .renderer = viewRenderer(),
-           .scale = screens.empty() ? 1.0 : screens.front().backingScaleFactor,
-           .inFlight = 0,
-           .out = nullptr,
-           .err = nullptr,
-           .finally = [&previews] { previews.removeMadeFolders(); }};
-  return run(folder, std::move(tool));
+  return run(folder, {.shots = previews.shots(),
+                      .dumps = previews.menuDumps(),
+                      .renderer = viewRenderer(),
+                      .scale = screens.empty() ? 1.0 : screens.front().backingScaleFactor,
+                      .inFlight = 0,
+                      .out = nullptr,
+                      .err = nullptr,
+                      .finally = {}});
 }
 
 }  // namespace pommelbox::RenderUI

@@ -4,7 +4,9 @@
 // "<name>-light.png" and "<name>-dark.png", prints the status menu as text
 // for three engine situations and ends with its status. It starts nothing of
 // the app (no lock, socket, delegate or live service), so it runs beside a
-// running app, and writes nothing to the user's settings.
+// running app, and writes nothing to the user's settings. The modules it
+// builds keep their stores in a temporary folder of its own, which it
+// removes at the end: none of the user's is read or written.
 //
 // Per image, in table order and light before dark: the builder is called
 // afresh (new models each time), the view is prepared on the main thread
@@ -69,7 +71,8 @@ class Previews {
  public:
   Previews(PreviewData::Context context, std::shared_ptr<platform::Workspace> workspace);
   // Over a program's services: their standard defaults (read only), main
-  // loop and queue and workspace; the system's temporary folder and uptime.
+  // loop and queue and workspace, the preview folders in their Application
+  // Support folder; the system's uptime.
   explicit Previews(platform::PlatformServices& services);
   Previews(const Previews&) = delete;
   Previews& operator=(const Previews&) = delete;
@@ -105,8 +108,14 @@ struct Run {
   std::function<void()> finally;
 };
 
-// The tool as the app runs it, with services of its own; `folder` absolute
-// or relative to the current folder.
+// The folder after the first "--render-ui" (exact, case-sensitive); none
+// when there is no such argument or it is the last one, and the program
+// runs as the app. The program's own path, first, counts as an argument
+// like the others.
+std::optional<std::string> folderArgument(const std::vector<std::string>& arguments);
+
+// The tool as the program runs it, with services of its own; `folder`
+// absolute or relative to the current folder.
 int run(const std::string& folder);
 int run(const std::string& folder, Run run);
 

@@ -9,6 +9,7 @@
 #include "PommelboxUI/Search/SearchService.h"
 #include "PommelboxUI/Search/SearchSettings.h"
 #include "PommelboxUI/Search/SearchViewModel.h"
+#include "PommelboxUI/Shared/ConfirmingSwitch.h"
 #include "PommelboxUI/Shared/FeatureCard.h"
 #include "PommelboxUI/Style/ButtonStyles.h"
 
@@ -56,18 +57,14 @@ View SearchCard::body() {
   const auto settings = settings_;
   const double now = services_.now ? services_.now() : 0;
   std::vector<View> controls{
-      Toggle(L10n::t(Key::searchEnable), Binding<bool>([settings] { return settings->enabled(); },
-                                                       [this](bool on) {
-                                                         // On asks first; off takes effect at once.
-                                                         if (on) {
-                                                           confirming_ = true;
-                                                           invalidate();
-                                                           return;
-                                                         }
-                                                         settings_->setEnabled(false);
-                                                         search_->refresh();
-                                                       }))
-          .toggleStyle(ToggleStyle::switchStyle),
+      component<ConfirmingSwitch>(
+          Key::searchEnable, [settings] { return settings->enabled(); },
+          [settings, search](bool on) {
+            settings->setEnabled(on);
+            search->refresh();
+          },
+          ConfirmingSwitch::Question{Key::searchEnableConfirmTitle, Key::searchEnableConfirmBody,
+                                     Key::searchEnableConfirmCancel, Key::searchEnableConfirmButton}),
       Text(SearchStatusText::line(search->state(), search->lastUpdated(), now, services_.locale))
           .font(TextStyle::callout)
           .foreground(Color::secondaryLabel),
@@ -108,19 +105,7 @@ View SearchCard::body() {
   controls.push_back(Text(L10n::t(Key::searchClearDesc)).font(TextStyle::callout).foreground(Color::secondaryLabel));
 
   return FeatureCard("magnifyingglass"_symbol, L10n::t(Key::searchCardTitle), L10n::t(Key::searchCardDesc),
-                     VStack(HAlign::leading, 10, std::move(controls)))
-      .alert(Binding<bool>([this] { return confirming_; },
-                           [this](bool shown) {
-                             confirming_ = shown;
-                             invalidate();
-                           }),
-             Alert{L10n::t(Key::searchEnableConfirmTitle),
-                   L10n::t(Key::searchEnableConfirmBody),
-                   {{L10n::t(Key::searchEnableConfirmCancel), {}, ButtonRole::cancel},
-                    {L10n::t(Key::searchEnableConfirmButton), [settings, search] {
-                       settings->setEnabled(true);
-                       search->refresh();
-                     }}}});
+                     VStack(HAlign::leading, 10, std::move(controls)));
 }
 
 }  // namespace pommelbox

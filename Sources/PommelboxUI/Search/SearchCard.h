@@ -3,8 +3,7 @@
 // (after a confirmation) and off, the state of the index, the way to the
 // Full Disk Access page while it is missing, the indexed root, the folders
 // left out and the ones added, and rebuilding or clearing the index. It is a
-// thin view over the search settings and service: it keeps only whether the
-// confirmation is up.
+// thin view over the search settings and service, with nothing of its own.
 //
 // Main thread only; the folder chooser runs modally.
 
@@ -50,7 +49,6 @@ class SearchCard final : public platform::views::Component {
   std::shared_ptr<SearchService> search_;
   std::shared_ptr<SearchSettings> settings_;
   Services services_;
-  bool confirming_ = false;
 };
 
 }  // namespace pommelbox

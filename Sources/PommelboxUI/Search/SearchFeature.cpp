@@ -8,7 +8,6 @@
 #include "Platform/Services/PlatformServices.h"
 #include "PommelboxCore/Engine/WeakCallback.h"
 #include "PommelboxCore/Search/LiveFileEventSource.h"
-#include "PommelboxUI/Drawer/DrawerPane.h"
 #include "PommelboxUI/Features/FeatureServices.h"
 #include "PommelboxUI/Search/LiveFullDiskAccess.h"
 #include "PommelboxUI/Search/SearchService.h"
@@ -16,31 +15,22 @@
 
 namespace pommelbox {
 
-SearchFeature::SearchFeature(const Context& context)
-    : mainRunLoop_(*context.mainRunLoop),
-      mainQueue_(*context.mainQueue),
-      settings_(std::make_shared<SearchSettings>(context.defaults)),
-      service_(
-          SearchService::create(settings_, std::make_shared<LiveFullDiskAccess>(context.fullDiskAccess),
-                                std::make_shared<LiveFileEventSource>(), SearchService::defaultSnapshotURL(), {}, {},
-                                [&queue = mainQueue_](std::function<void()> job) { queue.async(std::move(job)); })) {}
-
-SearchFeature::SearchFeature(platform::RunLoop& mainRunLoop, platform::DispatchQueue& mainQueue)
-    : mainRunLoop_(mainRunLoop), mainQueue_(mainQueue) {}
+SearchFeature::SearchFeature(const FeatureServices& services)
+    : mainRunLoop_(services.platform().mainRunLoop()),
+      mainQueue_(services.platform().mainQueue()),
+      settings_(std::make_shared<SearchSettings>(services.platform().standardDefaults())),
+      service_(SearchService::create(
+          settings_, std::make_shared<LiveFullDiskAccess>(services.platform().fullDiskAccess()),
+          std::make_shared<LiveFileEventSource>(),
+          SearchService::defaultSnapshotURL(services.platform().applicationSupportFolder()), {}, {},
+          [&queue = mainQueue_](std::function<void()> job) { queue.async(std::move(job)); })) {}
 
 SearchFeature::~SearchFeature() {
   if (snapshotTimer_) snapshotTimer_->invalidate();
 }
 
 std::shared_ptr<SearchFeature> SearchFeature::create(const FeatureServices& services) {
-  platform::PlatformServices& os = services.platform();
-  // Stores: the index and its snapshot; the drawer's pane shows no search.
-  if (services.launch().preview)
-    return std::shared_ptr<SearchFeature>(new SearchFeature(os.mainRunLoop(), os.mainQueue()));
-  return std::shared_ptr<SearchFeature>(new SearchFeature(Context{.defaults = os.standardDefaults(),
-                                                                  .fullDiskAccess = os.fullDiskAccess(),
-                                                                  .mainRunLoop = &os.mainRunLoop(),
-                                                                  .mainQueue = &os.mainQueue()}));
+  return std::shared_ptr<SearchFeature>(new SearchFeature(services));
 }
 
 void SearchFeature::start() {
@@ -54,13 +44,5 @@ void SearchFeature::start() {
 void SearchFeature::retryIfPermitted() { service_->retryIfNeeded(); }
 
 void SearchFeature::stop() { service_->shutdown(); }
-
-void SearchFeature::addPaneParts(PaneParts& parts, std::shared_ptr<SearchService> service,
-                                 std::shared_ptr<SearchSettings> settings) {
-  parts.add<DrawerPaneContent>([service = std::move(service), settings = std::move(settings)](DrawerPaneContent& c) {
-    c.search = service;
-    c.searchSettings = settings;
-  });
-}
 
 }  // namespace pommelbox

@@ -12,9 +12,7 @@
 #include "PommelboxUI/Features/AppFeature.h"
 
 namespace platform {
-class DefaultsDomain;
 class DispatchQueue;
-class FullDiskAccess;
 class RunLoop;
 class Timer;
 }  // namespace platform
@@ -29,7 +27,8 @@ class SearchFeature final : public AppFeature {
  public:
   static constexpr double snapshotSaveInterval = 600;
 
-  // Its Context filled in from the app's services (FeatureServices.h).
+  // Built over the app's services (FeatureServices.h), its snapshot in
+  // their Application Support folder.
   static std::shared_ptr<SearchFeature> create(const FeatureServices& services);
   ~SearchFeature() override;
 
@@ -37,7 +36,6 @@ class SearchFeature final : public AppFeature {
   Steps steps() const override {
     return {.start = StartStep::search, .retry = RetryStep::search, .stop = QuitStep::searchFileEvents};
   }
-  void addPaneParts(PaneParts& parts) const override { addPaneParts(parts, service_, settings_); }
   void start() override;
   void retryIfPermitted() override;
   void stop() override;
@@ -47,22 +45,9 @@ class SearchFeature final : public AppFeature {
   // Null until the start.
   const std::shared_ptr<platform::Timer>& snapshotTimer() const { return snapshotTimer_; }
 
-  // The Drawer pane's file-search section, over `service` and `settings`.
-  static void addPaneParts(PaneParts& parts, std::shared_ptr<SearchService> service,
-                           std::shared_ptr<SearchSettings> settings);
-
  private:
-  struct Context {
-    std::shared_ptr<platform::DefaultsDomain> defaults;
-    std::shared_ptr<platform::FullDiskAccess> fullDiskAccess;
-    platform::RunLoop* mainRunLoop = nullptr;
-    platform::DispatchQueue* mainQueue = nullptr;
-  };
+  explicit SearchFeature(const FeatureServices& services);
 
-  explicit SearchFeature(const Context& context);
-
-  // A preview's: nothing but the loop and the queue.
-  SearchFeature(platform::RunLoop& mainRunLoop, platform::DispatchQueue& mainQueue);
   platform::RunLoop& mainRunLoop_;
   platform::DispatchQueue& mainQueue_;
   std::shared_ptr<SearchSettings> settings_;

@@ -117,8 +117,8 @@ std::shared_ptr<const SearchIndex> SearchService::liveWalk(const WalkOptions& op
   return walker.run(isCancelled, progress);
 }
 
-std::string SearchService::defaultSnapshotURL() {
-  return platform::paths::applicationSupport() + "/Pommelbox/search-index.snap";
+std::string SearchService::defaultSnapshotURL(const std::string& applicationSupport) {
+  return applicationSupport + "/Pommelbox/search-index.snap";
 }
 
 RegionClassifier SearchService::standardClassifier() {

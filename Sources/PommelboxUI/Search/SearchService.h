@@ -82,8 +82,8 @@ class SearchService : public platform::ObservableObject, public std::enable_shar
   static std::shared_ptr<const SearchIndex> liveWalk(const WalkOptions& options,
                                                      const std::function<bool()>& isCancelled,
                                                      const std::function<void(long long)>& progress);
-  // "search-index.snap" in the app's folder of Application Support.
-  static std::string defaultSnapshotURL();
+  // "search-index.snap" in the app's folder of `applicationSupport`.
+  static std::string defaultSnapshotURL(const std::string& applicationSupport);
   // Home first, "/Applications" as the user root, the built-in noisy names.
   static RegionClassifier standardClassifier();
 
@@ -94,7 +94,6 @@ class SearchService : public platform::ObservableObject, public std::enable_shar
                                         platform::SubscribeOptions options);
 
   const std::shared_ptr<SearchSettings>& settings() const { return settings_; }
-  const std::string& snapshotPath() const { return snapshotPath_; }
 
   // Brings the index in line with the settings and the permission.
   void refresh();

@@ -93,8 +93,6 @@ class SearchViewModel : public platform::ObservableObject, public std::enable_sh
   // The path as plain text, replacing what the pasteboard held.
   void copyPath(const SearchResult& result);
 
-  const std::shared_ptr<FileOpening>& opener() const { return opener_; }
-
   // Whether a newer search, or a deactivation, came after the one holding
   // `token`. Any thread.
   bool isStale(std::uint64_t token) const;

@@ -7,7 +7,6 @@
 #include "PommelboxUI/Shared/PaneContainer.h"
 #include "PommelboxUI/Style/ButtonStyles.h"
 #include "PommelboxUI/Style/Rows.h"
-#include "PommelboxUI/Update/UpdateRows.h"
 
 namespace pommelbox {
 
@@ -24,7 +23,7 @@ views::View AboutPane::body() {
   // The title names the app: the icon says nothing more to a screen reader.
   if (icon_) rows.push_back(Image(icon_).resizable().frame(96, 96).accessibilityHidden());
   rows.push_back(Text(L10n::t(Key::aboutVersion, content_.version)).foreground(Color::secondaryLabel));
-  rows.push_back(component<UpdateStatusRow>(content_.updates));
+  if (content_.updateStatus) rows.push_back(*content_.updateStatus);
   if (content_.whatsNewAvailable && content_.whatsNewAvailable())
     rows.push_back(Button(L10n::t(Key::whatsNewShow), [show = content_.showWhatsNew] {
                      if (show) show();

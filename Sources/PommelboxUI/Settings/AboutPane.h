@@ -1,12 +1,13 @@
 #pragma once
 // The About pane: the app's icon, name, tagline and version, the update
-// status with its Check button, the way into What's New when the running
-// version has notes, the privacy line and the feedback link. It keeps only
-// the icon it is handed; the update row follows the update controller by
-// itself.
+// check's status row, the way into What's New when the running version has
+// notes, the privacy line and the feedback link. It keeps only the icon it
+// is handed; the update row is the update check's view, which follows its
+// controller by itself.
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "Platform/Views/Component.h"
@@ -20,12 +21,11 @@ struct Bitmap;
 
 namespace pommelbox {
 
-class UpdateController;
-
 struct AboutPaneContent {
   std::string version;
-  // The pane keeps the controller it was made with.
-  std::shared_ptr<UpdateController> updates;
+  // The update check's status row, with its Check button (PaneParts); none:
+  // left out.
+  std::optional<platform::views::View> updateStatus;
   // Whether the running version has notes to show (asked at every rebuild),
   // and what shows them; either may be empty.
   std::function<bool()> whatsNewAvailable;

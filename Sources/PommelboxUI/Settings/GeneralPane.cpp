@@ -6,7 +6,6 @@
 #include "PommelboxUI/StatusMenu/MenuBuilder.h"
 #include "PommelboxUI/Style/ButtonStyles.h"
 #include "PommelboxUI/Style/Design.h"
-#include "PommelboxUI/Update/UpdateRows.h"
 
 namespace pommelbox {
 
@@ -51,30 +50,27 @@ View settingsCard(const GeneralPaneContent& content) {
         VAlign::center, 8,
         {warningNote(L10n::t(Key::generalLaunchNeedsApproval)),
          Button(L10n::t(Key::generalOpenLoginItems), content.openLoginItems).buttonStyle(SecondaryButtonStyle{})}));
-  return VStack(HAlign::center, 0,
-                {VStack(HAlign::leading, 6, std::move(launchRows)).padding(14), Divider(),
-                 switchRow(Text(L10n::t(Key::generalShowLabel)), content.showSourceLabel)
-                     .accessibilityIdentifier("generalShowLabel")
-                     .padding(14),
-                 Divider(),
-                 VStack(HAlign::leading, 4,
-                        {component<UpdateAutoRow>(content.updates), Text(L10n::t(Key::updAutoHint))
-                                                                        .font(TextStyle::caption)
-                                                                        .foreground(Color::secondaryLabel)
-                                                                        .fixedSize(false, true)})
-                     .padding(14)})
-      .modifier(Card{0});
+  std::vector<View> rows{VStack(HAlign::leading, 6, std::move(launchRows)).padding(14), Divider(),
+                         switchRow(Text(L10n::t(Key::generalShowLabel)), content.showSourceLabel)
+                             .accessibilityIdentifier("generalShowLabel")
+                             .padding(14)};
+  if (content.updateAutoCheck) {
+    rows.push_back(Divider());
+    rows.push_back(content.updateAutoCheck->padding(14));
+  }
+  return VStack(HAlign::center, 0, std::move(rows)).modifier(Card{0});
 }
 
 }  // namespace
 
 View GeneralPane(const GeneralPaneContent& content) {
-  return PaneContainer(L10n::t(Key::tabGeneral), std::nullopt, false,
-                       {VStack(HAlign::leading, 20,
-                               {component<UpdateBanner>(content.updates),
-                                statusCard(content.status, content.privacyPanes), settingsCard(content),
-                                Button(L10n::t(Key::generalRunOnboarding), content.runOnboardingAgain)
-                                    .buttonStyle(SecondaryButtonStyle{})})});
+  std::vector<View> cards;
+  if (content.updateBanner) cards.push_back(*content.updateBanner);
+  cards.push_back(statusCard(content.status, content.privacyPanes));
+  cards.push_back(settingsCard(content));
+  cards.push_back(
+      Button(L10n::t(Key::generalRunOnboarding), content.runOnboardingAgain).buttonStyle(SecondaryButtonStyle{}));
+  return PaneContainer(L10n::t(Key::tabGeneral), std::nullopt, false, {VStack(HAlign::leading, 20, std::move(cards))});
 }
 
 }  // namespace pommelbox

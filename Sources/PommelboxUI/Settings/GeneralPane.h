@@ -1,14 +1,15 @@
 #pragma once
 // The General pane: the update banner, the engine's status with a way to
-// the System Settings page of a missing permission, the three basic
-// switches (open at login, the source label in the menu bar, automatic
-// update checks) and a button that runs the onboarding again. It keeps
-// nothing of its own: it shows the values it is given (read from the
-// switching model and the shell's preferences at every rebuild), and every
-// control calls one of the actions it is given or the update controller.
+// the System Settings page of a missing permission, the basic switches
+// (open at login, the source label in the menu bar, then the update
+// check's automatic checks) and a button that runs the onboarding again.
+// It keeps nothing of its own: it shows the values it is given (read from
+// the switching model and the shell's preferences at every rebuild) and the
+// update check's views, and every control calls one of the actions it is
+// given.
 
 #include <functional>
-#include <memory>
+#include <optional>
 
 #include "Platform/Views/Binding.h"
 #include "Platform/Views/View.h"
@@ -18,8 +19,6 @@
 
 namespace pommelbox {
 
-class UpdateController;
-
 struct GeneralPaneContent {
   StatusLine status = StatusLine::ok;
   // Decides whether the open-at-login switch can be used and whether the
@@ -27,12 +26,14 @@ struct GeneralPaneContent {
   LoginItemStatus launch = LoginItemStatus::disabled;
   platform::views::Binding<bool> launchAtLogin;
   platform::views::Binding<bool> showSourceLabel;
-  // For the banner and the automatic-check row, which follow it themselves.
-  std::shared_ptr<UpdateController> updates;
   // The missing permission's button opens the Input Monitoring page too.
   PrivacyPanes privacyPanes;
   std::function<void()> openLoginItems;
   std::function<void()> runOnboardingAgain;
+  // The update check's (PaneParts): the banner above the status, and the
+  // automatic-check row below the switches; none: left out.
+  std::optional<platform::views::View> updateBanner;
+  std::optional<platform::views::View> updateAutoCheck;
 };
 
 platform::views::View GeneralPane(const GeneralPaneContent& content);

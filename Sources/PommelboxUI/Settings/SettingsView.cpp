@@ -8,14 +8,14 @@ namespace pommelbox {
 
 namespace views = platform::views;
 
-views::View SidebarRow(SettingsPane pane, bool isSelected, std::function<void()> action) {
+views::View SidebarRow(const SettingsPane& pane, bool isSelected, std::function<void()> action) {
   using namespace views;
   const Shape background = RoundedRectangle(8, CornerStyle::continuous);
   // An unselected row draws nothing behind its label, yet a click anywhere
   // in its padded rectangle is meant for it.
   const View label =
       HStack(VAlign::center, 8,
-             {Image(SymbolName{std::string(symbolName(pane))}).frame({.width = 18}).accessibilityHidden(),
+             {Image(SymbolName{std::string(pane.symbol)}).frame({.width = 18}).accessibilityHidden(),
               Text(title(pane)).lineLimit(1), Spacer()})
           .padding(EdgeInsets{6, 10, 6, 10})
           .contentShape()
@@ -24,19 +24,6 @@ views::View SidebarRow(SettingsPane pane, bool isSelected, std::function<void()>
                                                                   UnitPoint::bottomTrailing))
                                  : background.fill(Color::clear));
   return Button(label, std::move(action)).buttonStyle(PlainButtonStyle{}).modifier(NoFocusRing{});
-}
-
-std::vector<SettingsPane> panesIn(const PaneTable& table) {
-  std::vector<SettingsPane> panes;
-  for (const SettingsPane pane : allSettingsPanes)
-    if (registrationOf(table, pane) != nullptr) panes.push_back(pane);
-  return panes;
-}
-
-const PaneRegistration* registrationOf(const PaneTable& table, SettingsPane pane) {
-  for (const PaneRegistration& registration : table)
-    if (registration.pane == pane && registration.make) return &registration;
-  return nullptr;
 }
 
 SettingsView::SettingsView(std::vector<std::shared_ptr<platform::ObservableObject>> observed,
@@ -54,9 +41,7 @@ views::View SettingsView::sidebar() const {
   using namespace views;
   std::vector<View> items;
   for (const SettingsGroup group : allSettingsGroups) {
-    std::vector<SettingsPane> shown;
-    for (const SettingsPane pane : panes(group))
-      if (registrationOf(panes_, pane) != nullptr) shown.push_back(pane);
+    const std::vector<SettingsPane> shown = panesIn(panes_, group);
     // A group none of whose panes is in this build has no heading either.
     if (shown.empty()) continue;
     items.push_back(Text(title(group))

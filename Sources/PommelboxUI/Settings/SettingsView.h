@@ -16,7 +16,7 @@ namespace pommelbox {
 
 // One row of the sidebar: the pane's symbol and title, drawn selected on the
 // brand gradient; the whole padded row is clickable.
-platform::views::View SidebarRow(SettingsPane pane, bool isSelected, std::function<void()> action);
+platform::views::View SidebarRow(const SettingsPane& pane, bool isSelected, std::function<void()> action);
 
 class SettingsView final : public platform::views::Component {
  public:

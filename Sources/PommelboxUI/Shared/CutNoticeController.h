@@ -1,9 +1,10 @@
 #pragma once
-// The notice panel of one feature: a dark rounded label centred near the
-// bottom of the main screen, in front of every app without activating this
-// one, letting clicks through to whatever lies below.
+// The app's one notice panel, which the Windows keys, the battery, the
+// device profiles and audio show their notices in: a dark rounded label
+// centred near the bottom of the main screen, in front of every app without
+// activating this one, letting clicks through to whatever lies below.
 //
-// Showing puts the text up at once (replacing the feature's current notice,
+// Showing puts the text up at once (replacing the notice on screen,
 // whatever state it is in: notices are never queued) and restarts the hide
 // timer. When the time is up the panel fades out over 0.25 s, or goes at
 // once when the user asked the system to reduce motion. A fade that a newer

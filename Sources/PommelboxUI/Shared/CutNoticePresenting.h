@@ -1,8 +1,9 @@
 #pragma once
 // Short on-screen notices that fade by themselves: what the Windows keys,
 // battery alerts, audio and device profiles and the audio output hot key
-// tell the user about something that just happened. Each feature talks to
-// its own presenter; a new notice replaces that feature's current one.
+// tell the user about something that just happened. They all show in the
+// app's one notice panel, where a new notice replaces the one on screen,
+// whichever feature showed it.
 
 #include <string>
 

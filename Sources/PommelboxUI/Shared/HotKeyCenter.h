@@ -41,8 +41,6 @@ class HotKeyCenter final : public HotKeyRegistering {
   [[nodiscard]] std::optional<int> registerHotKey(const ShortcutKey& key, std::function<void()> handler) override;
   void unregisterAll() override;
 
-  std::uint32_t signature() const { return signature_; }
-
   // The modifier mask of the hot-key service: a family's left and right keys
   // give the same bit.
   static constexpr std::uint32_t carbonModifiers(ModifierSet modifiers) {

@@ -1,5 +1,6 @@
 #include "PommelboxUI/StatusMenu/MenuBuilder.h"
 
+#include <algorithm>
 #include <iterator>
 #include <type_traits>
 
@@ -64,21 +65,27 @@ std::vector<MenuRow> items(const MenuState& state) {
     rows.push_back(Row::plainAction({MenuAction::OpenPrivacySettings{}}, L10n::t(Key::actionOpenInputMonitoring)));
   }
 
-  rows.push_back(Row::separator());
-  rows.push_back(Row::header(L10n::t(Key::menuOptionsHeader)));
-  rows.push_back(
-      Row::toggle({MenuAction::ToggleLaunchAtLogin{}}, L10n::t(Key::menuLaunchAtLogin), state.launchAtLogin));
-  rows.push_back(
-      Row::toggle({MenuAction::ToggleWindowsKeys{}}, L10n::t(Key::menuWindowsKeysUse), state.windowsKeysEnabled));
-  rows.push_back(
-      Row::toggle({MenuAction::ToggleFunctionKeys{}}, L10n::t(Key::menuFunctionKeysUse), state.functionKeysStandard));
-  rows.push_back(Row::toggle({MenuAction::ToggleCat{}}, L10n::t(Key::menuCatUse), state.catEnabled));
+  if (!state.options.empty()) {
+    rows.push_back(Row::separator());
+    append(rows, optionItems(state.options));
+  }
 
   rows.push_back(Row::separator());
   rows.push_back(Row::plainAction({MenuAction::OpenSettings{}}, L10n::t(Key::menuSettings)));
   rows.push_back(Row::plainAction({MenuAction::OpenBugReport{}}, L10n::t(Key::menuBugReport)));
   rows.push_back(Row::plainAction({MenuAction::OpenFeedback{}}, L10n::t(Key::menuFeedback)));
   rows.push_back(Row::plainAction({MenuAction::Quit{}}, L10n::t(Key::menuQuit)));
+  return rows;
+}
+
+std::vector<MenuRow> optionItems(std::vector<MenuOption> options) {
+  std::stable_sort(options.begin(), options.end(),
+                   [](const MenuOption& a, const MenuOption& b) { return a.rank < b.rank; });
+  std::vector<MenuRow> rows;
+  rows.push_back(Row::header(L10n::t(Key::menuOptionsHeader)));
+  for (MenuOption& option : options)
+    rows.push_back(Row::toggle({MenuAction::ToggleOption{std::move(option.id)}}, L10n::t(option.title), option.isOn,
+                               std::move(option.symbol)));
   return rows;
 }
 
@@ -193,12 +200,6 @@ std::optional<platform::views::SymbolName> symbol(const MenuAction& action) {
         using A = std::decay_t<decltype(a)>;
         if constexpr (std::is_same_v<A, MenuAction::ToggleEngine>)
           return "keyboard"_symbol;
-        else if constexpr (std::is_same_v<A, MenuAction::ToggleLaunchAtLogin>)
-          return "power"_symbol;
-        else if constexpr (std::is_same_v<A, MenuAction::ToggleFunctionKeys>)
-          return "fn"_symbol;
-        else if constexpr (std::is_same_v<A, MenuAction::ToggleCat>)
-          return "pawprint.fill"_symbol;
         else if constexpr (std::is_same_v<A, MenuAction::OpenSettings>)
           return "gearshape"_symbol;
         else if constexpr (std::is_same_v<A, MenuAction::OpenBugReport>)
@@ -210,8 +211,6 @@ std::optional<platform::views::SymbolName> symbol(const MenuAction& action) {
           return "lock.shield"_symbol;
         else if constexpr (std::is_same_v<A, MenuAction::ToggleFocus>)
           return "circle.lefthalf.filled"_symbol;
-        else if constexpr (std::is_same_v<A, MenuAction::ToggleWindowsKeys>)
-          return "command"_symbol;
         else if constexpr (std::is_same_v<A, MenuAction::Quit>)
           return "xmark.circle"_symbol;
         else

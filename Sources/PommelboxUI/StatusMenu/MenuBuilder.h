@@ -5,8 +5,9 @@
 //
 // The menu, top to bottom: the engine switch; the current input source; the
 // audio, input-method and tools sections when the state has them; the
-// status line with the permission pages a problem calls for; the options;
-// settings, bug report, feedback and quit.
+// status line with the permission pages a problem calls for; the options
+// (the parts' toggle rows) when there are any; settings, bug report,
+// feedback and quit.
 
 #include <optional>
 #include <string>
@@ -38,6 +39,9 @@ std::vector<MenuRow> items(const MenuState& state);
 std::vector<MenuRow> audioItems(const AudioState& audio);
 std::vector<MenuRow> imeItems(const IMEMenuState& ime);
 std::vector<MenuRow> proItems(const ProMenuState& pro);
+// The options' header, then their toggle rows by rank, in the order given
+// where ranks tie.
+std::vector<MenuRow> optionItems(std::vector<MenuOption> options);
 
 // Also the General pane's status card and the menu-bar tooltip.
 std::string statusTitle(StatusLine status);
@@ -47,7 +51,8 @@ std::string scrollTitle(ScrollDirection direction);
 // Also the window-shortcut rows of the Windows pane.
 std::string windowTitle(WindowAction action);
 
-// The symbol in front of an action's row; none for no image.
+// The symbol in front of an action's row; none for no image, and for a
+// toggle row's, whose symbol comes with the row.
 std::optional<platform::views::SymbolName> symbol(const MenuAction& action);
 // 1 for the rows that pick one value inside a section (keep-awake modes,
 // window actions, audio devices), else 0.

@@ -1,19 +1,26 @@
 #pragma once
 // A module's share of the status menu and of the menu-bar button: what it
 // fills in of every snapshot of the menu, what it shows of the button, the
-// menu actions it carries out, and the objects whose change announcements
-// change what it shows. Each module adds its part to the status menu's
-// model (StatusMenuModel.h); every member may be left empty.
+// menu actions it carries out, the plain toggle rows it adds to the
+// options section, and the objects whose change announcements change what
+// it shows. Each module adds its part to the status menu's model
+// (StatusMenuModel.h); every member may be left empty.
 //
 //   statusMenu.add({
-//       .fill = [cat](MenuState& state) { state.catEnabled = cat->enabled(); },
-//       .actions = MenuActions().on<MenuAction::ToggleCat>(
-//           [cat](const MenuAction::ToggleCat&) { cat->setEnabled(!cat->enabled()); }),
-//       .observed = {cat},
+//       .fill = [pro](MenuState& state) { state.pro = proMenuState(*pro); },
+//       .actions = MenuActions().on<MenuAction::ToggleFocus>(
+//           [pro](const MenuAction::ToggleFocus&) { pro->setFocus(!pro->focusEnabled()); }),
+//       .observed = {pro},
 //   });
 //
 // A part claims an action by giving its handler, typed by the action, and
-// no other way: it cannot claim one it does not carry out.
+// no other way: it cannot claim one it does not carry out. A feature with
+// one switch of its own adds a toggle row, which needs no field of
+// MenuState and no case of MenuAction:
+//
+//   statusMenu.add({.toggles = {{.id = "cat", .title = L10n::Key::menuCatUse, .symbol = "pawprint.fill",
+//                                .rank = 40, .isOn = [cat] { return cat->enabled(); },
+//                                .toggle = [cat] { cat->setEnabled(!cat->enabled()); }}}});
 
 #include <array>
 #include <concepts>
@@ -29,6 +36,7 @@
 #include <vector>
 
 #include "Platform/Foundation/Published.h"
+#include "PommelboxUI/L10n/L10nKey.h"
 #include "PommelboxUI/StatusMenu/MenuAction.h"
 #include "PommelboxUI/StatusMenu/MenuState.h"
 #include "PommelboxUI/StatusMenu/StatusBadge.h"
@@ -83,6 +91,7 @@ class MenuActions {
   // fault of the part and throws std::logic_error.
   template <class Action, class Handler>
   requires std::invocable<Handler&, const Action&> MenuActions& on(Handler handler) & {
+    static_assert(!std::is_same_v<Action, MenuAction::ToggleOption>, "a toggle row is added as MenuPart::toggles");
     auto& slot = handlers_[menuActionIndex<Action>];
     if (slot) throw std::logic_error("a menu part claims one action twice");
     slot = [handler = std::move(handler)](const MenuAction& action) mutable {
@@ -111,12 +120,28 @@ class MenuActions {
   std::array<std::function<void(const MenuAction&)>, menuActionCount> handlers_;
 };
 
+// A plain toggle row of the options section: what it shows, and what a
+// click does. The row's action is MenuAction::ToggleOption with its id.
+struct MenuToggle {
+  // Names the row in its action and in reports: "cat". One part adds it.
+  std::string id;
+  L10n::Key title{};
+  // The symbol in front of it; empty: none.
+  std::string symbol;
+  // Its place in the section: lower first; parts' rows of one rank keep
+  // the order the parts were added in.
+  int rank = 0;
+  std::function<bool()> isOn;
+  std::function<void()> toggle;
+};
+
 struct MenuPart {
   // What it fills in of each snapshot of the menu.
   std::function<void(MenuState&)> fill;
   // What it shows of the menu-bar button.
   std::function<void(MenuBarState&)> menuBar;
   MenuActions actions;
+  std::vector<MenuToggle> toggles;
   // Whose change announcements change what it shows.
   std::vector<std::shared_ptr<platform::ObservableObject>> observed;
 };

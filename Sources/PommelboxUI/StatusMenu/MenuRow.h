@@ -19,6 +19,8 @@ struct Toggle {
   MenuAction action;
   std::string title;
   bool isOn = false;
+  // The symbol in front of it; empty: the action's (MenuBuilder::symbol).
+  std::string symbol;
   bool operator==(const Toggle&) const = default;
 };
 // A row holding a checkbox.
@@ -84,8 +86,8 @@ struct MenuRow {
 
   std::variant<Toggle, Checkbox, ToggleWithLevel, ActionWithShortcut, Action, Header, Info, Status, Separator> value;
 
-  static MenuRow toggle(MenuAction action, std::string title, bool isOn) {
-    return {Toggle{std::move(action), std::move(title), isOn}};
+  static MenuRow toggle(MenuAction action, std::string title, bool isOn, std::string symbol = {}) {
+    return {Toggle{std::move(action), std::move(title), isOn, std::move(symbol)}};
   }
   static MenuRow checkbox(MenuAction action, std::string title, bool isOn) {
     return {Checkbox{std::move(action), std::move(title), isOn}};

@@ -7,12 +7,14 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "PommelboxCore/Audio/AudioState.h"
 #include "PommelboxCore/Pro/KeepAwakeSession.h"
 #include "PommelboxCore/Pro/ScrollDirection.h"
 #include "PommelboxCore/Pro/WindowAction.h"
+#include "PommelboxUI/L10n/L10nKey.h"
 #include "PommelboxUI/StatusMenu/StatusLine.h"
 
 namespace pommelbox {
@@ -53,18 +55,36 @@ struct ProMenuState {
   bool operator==(const ProMenuState&) const = default;
 };
 
+// A plain toggle row of the options section, as a part adds it
+// (MenuPart::toggles).
+struct MenuOption {
+  std::string id;  // what its row's action names (MenuAction::ToggleOption)
+  L10n::Key title{};
+  std::string symbol;  // the symbol in front of the row; empty: none
+  int rank = 0;        // its place in the section: lower first
+  bool isOn = false;
+
+  bool operator==(const MenuOption&) const = default;
+};
+
 struct MenuState {
   std::optional<IMEMenuState> ime;  // none: no input-method section
   bool engineEnabled = false;
   StatusLine status = StatusLine::starting;
   std::optional<std::string> currentInputName;  // none when unknown
   std::vector<std::string> ruleLines;           // one per rule, in rule order
-  bool launchAtLogin = false;
-  std::optional<ProMenuState> pro;  // none: no tools section
-  bool windowsKeysEnabled = false;
-  bool functionKeysStandard = false;  // F1, F2 ... act as standard function keys
-  bool catEnabled = false;
-  std::optional<AudioState> audio;  // none: no audio section
+  std::optional<ProMenuState> pro;              // none: no tools section
+  std::optional<AudioState> audio;              // none: no audio section
+  // The options section's rows, as the parts added them; none: no options
+  // section.
+  std::vector<MenuOption> options;
+
+  // Whether the option `id` is on; none when no part adds it.
+  std::optional<bool> option(std::string_view id) const {
+    for (const MenuOption& o : options)
+      if (o.id == id) return o.isOn;
+    return std::nullopt;
+  }
 
   bool operator==(const MenuState&) const = default;
 };

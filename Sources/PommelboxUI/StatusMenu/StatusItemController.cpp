@@ -162,6 +162,7 @@ StatusMenuItem StatusItemController::makeItem(const MenuRow& menuRow) {
         using R = std::decay_t<decltype(row)>;
         if constexpr (std::is_same_v<R, MenuRow::Toggle>) {
           StatusMenuItem item = clickableItem(row.title, row.action);
+          if (!row.symbol.empty()) item.symbol = row.symbol;
           item.checked = row.isOn;
           return item;
         } else if constexpr (std::is_same_v<R, MenuRow::Checkbox>) {

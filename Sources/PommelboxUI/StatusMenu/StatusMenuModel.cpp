@@ -1,8 +1,12 @@
 #include "PommelboxUI/StatusMenu/StatusMenuModel.h"
 
+#include <algorithm>
+#include <array>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <utility>
+#include <variant>
 
 #include "Platform/Foundation/Log.h"
 #include "PommelboxUI/StatusMenu/MenuBuilder.h"
@@ -17,6 +21,13 @@ const platform::Logger& statusMenuLog() {
   return logger;
 }
 
+// The names of the action alternatives, as a report names them.
+template <std::size_t... Index>
+constexpr std::array<std::string_view, menuActionCount> actionNamesOf(std::index_sequence<Index...>) {
+  return {std::variant_alternative_t<Index, decltype(MenuAction::value)>::name...};
+}
+constexpr auto actionNames = actionNamesOf(std::make_index_sequence<menuActionCount>());
+
 }  // namespace
 
 std::shared_ptr<StatusMenuModel> StatusMenuModel::create() {
@@ -30,7 +41,15 @@ void StatusMenuModel::add(MenuPart part) {
     if (!part.actions.handles(alternative)) continue;
     for (const MenuPart& other : parts_)
       if (other.actions.handles(alternative))
-        throw std::logic_error("two parts of the status menu claim its action " + std::to_string(alternative));
+        throw std::logic_error("two parts of the status menu claim its action " +
+                               std::string(actionNames[alternative]));
+  }
+  for (auto row = part.toggles.begin(); row != part.toggles.end(); ++row) {
+    const bool twice = toggle(row->id) != nullptr ||
+                       std::any_of(part.toggles.begin(), row, [&row](const MenuToggle& t) { return t.id == row->id; });
+    if (twice)
+      throw std::logic_error("two parts of the status menu claim its action " +
+                             name(MenuAction{MenuAction::ToggleOption{row->id}}));
   }
   // Synchronous and without dropping repeats: the status item must hear
   // every change of what the parts show.
@@ -58,25 +77,47 @@ StatusItemAppearance StatusMenuModel::statusItemAppearance() const {
 
 MenuState StatusMenuModel::menuState() const {
   MenuState state;
-  for (const MenuPart& part : parts_)
+  for (const MenuPart& part : parts_) {
     if (part.fill) part.fill(state);
+    for (const MenuToggle& row : part.toggles)
+      state.options.push_back({row.id, row.title, row.symbol, row.rank, row.isOn && row.isOn()});
+  }
   return state;
 }
 
 void StatusMenuModel::perform(const MenuAction& action) {
-  for (const MenuPart& part : parts_)
-    if (part.actions.perform(action)) return;
-  const std::size_t alternative = action.value.index();
-  if (unclaimedReported_[alternative]) return;
-  unclaimedReported_[alternative] = true;
-  statusMenuLog().fault("no part of the status menu carries out its action {}", {platform::pub(alternative)});
+  if (const auto* option = action.as<MenuAction::ToggleOption>()) {
+    if (const MenuToggle* row = toggle(option->id); row && row->toggle) {
+      row->toggle();
+      return;
+    }
+  } else {
+    for (const MenuPart& part : parts_)
+      if (part.actions.perform(action)) return;
+  }
+  const std::string named = name(action);
+  if (!unclaimedReported_.insert(named).second) return;
+  statusMenuLog().fault("no part of the status menu carries out its action {}", {platform::pub(named)});
 }
 
 std::size_t StatusMenuModel::claimants(const MenuAction& action) const {
   std::size_t count = 0;
-  for (const MenuPart& part : parts_)
-    if (part.actions.handles(action)) ++count;
+  for (const MenuPart& part : parts_) {
+    if (const auto* option = action.as<MenuAction::ToggleOption>()) {
+      count += static_cast<std::size_t>(std::count_if(part.toggles.begin(), part.toggles.end(),
+                                                      [option](const MenuToggle& t) { return t.id == option->id; }));
+    } else if (part.actions.handles(action)) {
+      ++count;
+    }
+  }
   return count;
+}
+
+const MenuToggle* StatusMenuModel::toggle(const std::string& id) const {
+  for (const MenuPart& part : parts_)
+    for (const MenuToggle& row : part.toggles)
+      if (row.id == id) return &row;
+  return nullptr;
 }
 
 }  // namespace pommelbox

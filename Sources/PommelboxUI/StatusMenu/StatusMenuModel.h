@@ -11,13 +11,15 @@
 // status menu alone (the status item) refreshes when one of them changes.
 //
 // An action that no part claims is a fault of the app's assembly: perform()
-// logs it, once per action, and does nothing more.
+// logs it by its name (name(MenuAction)), once per action, and does nothing
+// more. A toggle row's action is claimed by the part that adds the row.
 //
 // Main thread only; nothing is locked. The relays hold the model weakly.
 
-#include <array>
 #include <cstddef>
 #include <memory>
+#include <set>
+#include <string>
 #include <vector>
 
 #include "Platform/Foundation/Passkey.h"
@@ -37,13 +39,15 @@ class StatusMenuModel final : public platform::ObservableObject, public std::ena
 
   // Adds `part` after the parts added so far and relays the announcements
   // of the objects it observes. A part that claims an action another part
-  // claims already throws std::logic_error, and is not added.
+  // claims already, or adds a toggle row of an id already added, throws
+  // std::logic_error naming the action, and is not added.
   void add(MenuPart part);
 
   // The button's symbol or pill, its marks and its tooltip, from what the
   // parts show of it now.
   StatusItemAppearance statusItemAppearance() const;
-  // A fresh snapshot of the menu, filled in by every part now.
+  // A fresh snapshot of the menu, filled in by every part now, with the
+  // toggle rows each part adds.
   MenuState menuState() const;
   // Carries out a chosen row through the part that claims its action.
   void perform(const MenuAction& action);
@@ -51,9 +55,12 @@ class StatusMenuModel final : public platform::ObservableObject, public std::ena
   std::size_t claimants(const MenuAction& action) const;
 
  private:
+  // The toggle row of that id; null when no part adds one.
+  const MenuToggle* toggle(const std::string& id) const;
+
   std::vector<MenuPart> parts_;
   std::vector<platform::Subscription> relays_;
-  std::array<bool, menuActionCount> unclaimedReported_{};
+  std::set<std::string> unclaimedReported_;  // by name
 };
 
 }  // namespace pommelbox

@@ -1,14 +1,13 @@
 #include "PommelboxUI/Switching/EngineFeature.h"
 
 #include <functional>
-#include <stdexcept>
 #include <utility>
 
 #include "Platform/Foundation/DispatchQueue.h"
 #include "Platform/Services/PlatformServices.h"
 #include "PommelboxCore/ActiveTap.h"
 #include "PommelboxCore/Config/RuleStore.h"
-#include "PommelboxCore/Diagnostics/DiagnosticsRecorder.h"
+#include "PommelboxCore/Engine/DiagnosticsRecorder.h"
 #include "PommelboxCore/Engine/EngineCoordinator.h"
 #include "PommelboxCore/Engine/WeakCallback.h"
 #include "PommelboxCore/InputSourceCatalog.h"
@@ -30,87 +29,71 @@
 
 namespace pommelbox {
 
-EngineFeature::EngineFeature(const Context& context)
-    : catalog_(std::make_shared<InputSourceCatalog>(context.inputSources)),
+EngineFeature::EngineFeature(const FeatureServices& services)
+    : catalog_(std::make_shared<InputSourceCatalog>(services.platform().inputSources())),
       recorder_(std::make_shared<DiagnosticsRecorder>()),
-      privacyPanes_(privacyPanes(context.permissions)) {
-  platform::DispatchQueue& main = *context.mainQueue;
-  auto switcher = std::make_shared<InputSourceSwitcher>(catalog_, *context.mainRunLoop);
+      privacyPanes_(privacyPanes(services.permissions())) {
+  platform::PlatformServices& os = services.platform();
+  platform::DispatchQueue& main = os.mainQueue();
+  auto switcher = std::make_shared<InputSourceSwitcher>(catalog_, os.mainRunLoop());
   engine_ = EngineCoordinator::create({
-      std::make_shared<ListenTap>(context.events),
-      std::make_shared<ActiveTap>(context.events, context.accessibility),
-      std::make_shared<LiveInputSourceService>(switcher, context.defaults),
-      std::make_shared<SystemSecureInput>(context.events),
-      std::make_shared<LiveGuestKeySender>(context.events, context.accessibility),
+      std::make_shared<ListenTap>(os.eventSystem()),
+      std::make_shared<ActiveTap>(os.eventSystem(), os.accessibility()),
+      std::make_shared<LiveInputSourceService>(switcher, os.standardDefaults()),
+      std::make_shared<SystemSecureInput>(os.eventSystem()),
+      std::make_shared<LiveGuestKeySender>(os.eventSystem(), os.accessibility()),
       tapMaximum,
-      context.uptime,
+      os.uptimeClock(),
       [queue = &main](std::function<void()> work) { queue->async(std::move(work)); },
   });
   // The engine's own log, which the diagnostics read.
   engine_->setDiagnostics(recorder_);
-  directory_ = std::make_shared<LiveInputSourceDirectory>(context.inputSources, main);
-  switching_ = SwitchingModel::create({
-      .store = std::make_shared<RuleStore>(context.configPath),
-      .engine = engine_,
-      .directory = directory_,
-      .permissions = context.permissions,
-      .preferences = std::make_shared<AppPreferences>(context.defaults),
-      .systemShortcutConflict = {},
-      .eventMonitors = context.eventMonitors,
-      .schedule = [queue = &main](double seconds,
-                                  std::function<void()> action) { queue->asyncAfter(seconds, std::move(action)); },
-  });
+  directory_ = std::make_shared<LiveInputSourceDirectory>(os.inputSources(), main);
+  // The render tool's model shows states of the engine (held back by a
+  // missing permission, its shortcut tap unavailable) that the simulated
+  // machine reaches only through its control faces.
+  switching_ = services.previewModels().switching;
+  if (!switching_) {
+    switching_ = SwitchingModel::create({
+        .store =
+            std::make_shared<RuleStore>(configPath(services.launch().configOverride, os.applicationSupportFolder())),
+        .engine = engine_,
+        .directory = directory_,
+        .permissions = services.permissions(),
+        .preferences = std::make_shared<AppPreferences>(os.standardDefaults()),
+        .systemShortcutConflict = {},
+        .eventMonitors = os.eventMonitors(),
+        .schedule = [queue = &main](double seconds,
+                                    std::function<void()> action) { queue->asyncAfter(seconds, std::move(action)); },
+    });
+  }
 
   // What the system tells the model once start() watches it.
   const std::weak_ptr<SwitchingModel> weak = switching_;
-  systemObserver_ = std::make_shared<SystemEventObserver>(context.workspace, context.inputSources, main);
+  systemObserver_ = std::make_shared<SystemEventObserver>(os.workspace(), os.inputSources(), main);
   systemObserver_->onEvent = [weak](SystemEvent event) {
     if (const auto model = weak.lock()) model->systemEvent(event);
   };
   systemObserver_->onInputSourcesChanged = weakCallback(switching_, &SwitchingModel::sourcesChanged);
   // The model's engine; the features that follow the application in front
   // watch it themselves.
-  frontmostObserver_ = FrontmostAppObserver::create(context.workspace, main);
+  frontmostObserver_ = FrontmostAppObserver::create(os.workspace(), main);
   frontmostObserver_->onChange = [weak](const std::optional<std::string>& bundleID) {
     if (const auto model = weak.lock()) model->frontmostAppChanged(bundleID);
   };
   directory_->onSelectedChanged = weakCallback(switching_, &SwitchingModel::currentSourceChanged);
 }
 
-EngineFeature::EngineFeature() = default;
-
 EngineFeature::~EngineFeature() = default;
 
-std::string EngineFeature::configPath(const std::optional<std::string>& configOverride) {
+std::string EngineFeature::configPath(const std::optional<std::string>& configOverride,
+                                      const std::string& applicationSupport) {
   if (configOverride && !configOverride->empty()) return *configOverride;
-  return RuleStore::defaultFilePath();
+  return RuleStore::defaultFilePath(applicationSupport);
 }
 
 std::shared_ptr<EngineFeature> EngineFeature::create(const FeatureServices& services) {
-  platform::PlatformServices& os = services.platform();
-  std::shared_ptr<EngineFeature> feature;
-  // Files under the home folder: the rule file; the render tool's model stands in.
-  if (services.launch().preview) {
-    feature = std::shared_ptr<EngineFeature>(new EngineFeature());
-    feature->switching_ = services.previewModels().switching;
-    if (!feature->switching_) throw std::logic_error("a preview's engine module needs the render tool's model");
-    feature->privacyPanes_ = privacyPanes(services.permissions());
-    // What typo correction reads the current source of.
-    feature->catalog_ = std::make_shared<InputSourceCatalog>(os.inputSources());
-  } else {
-    feature = std::shared_ptr<EngineFeature>(
-        new EngineFeature(Context{.events = os.eventSystem(),
-                                  .accessibility = os.accessibility(),
-                                  .inputSources = os.inputSources(),
-                                  .workspace = os.workspace(),
-                                  .defaults = os.standardDefaults(),
-                                  .mainRunLoop = &os.mainRunLoop(),
-                                  .mainQueue = &os.mainQueue(),
-                                  .uptime = os.uptimeClock(),
-                                  .configPath = configPath(services.launch().configOverride),
-                                  .permissions = services.permissions(),
-                                  .eventMonitors = os.eventMonitors()}));
-  }
+  auto feature = std::shared_ptr<EngineFeature>(new EngineFeature(services));
   services.statusMenu()->add(menuPart(feature->switching_));
   return feature;
 }

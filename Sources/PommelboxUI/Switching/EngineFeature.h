@@ -18,21 +18,9 @@
 #include <optional>
 #include <string>
 
-#include "Platform/Foundation/Clock.h"
 #include "PommelboxUI/Features/AppFeature.h"
 #include "PommelboxUI/StatusMenu/MenuPart.h"
 #include "PommelboxUI/Style/Rows.h"
-
-namespace platform {
-class Accessibility;
-class DefaultsDomain;
-class DispatchQueue;
-class EventMonitors;
-class EventSystem;
-class InputSourceRegistry;
-class RunLoop;
-class Workspace;
-}  // namespace platform
 
 namespace pommelbox {
 
@@ -44,15 +32,16 @@ class InputSourceCatalog;
 class LiveInputSourceDirectory;
 class SwitchingModel;
 class SystemEventObserver;
-class SystemSettingsOpening;
 
 class EngineFeature final : public AppFeature {
  public:
   // The longest modifier tap, in seconds.
   static constexpr double tapMaximum = 0.5;
 
-  // Its Context filled in from the app's services (FeatureServices.h); its
-  // share of the status menu added there.
+  // Built over the app's services (FeatureServices.h), the rule file
+  // named by the launch or in their Application Support folder; its share
+  // of the status menu added there. A preview's shows the render tool's
+  // switching model (FeatureServices::PreviewModels) in place of its own.
   static std::shared_ptr<EngineFeature> create(const FeatureServices& services);
   ~EngineFeature() override;
 
@@ -68,7 +57,6 @@ class EngineFeature final : public AppFeature {
   void retryIfPermitted() override;
   void stop() override;
 
-  // None in a preview's but the catalogue, over the preview's input sources.
   const std::shared_ptr<EngineCoordinator>& engine() const { return engine_; }
   const std::shared_ptr<InputSourceCatalog>& catalog() const { return catalog_; }
   const std::shared_ptr<LiveInputSourceDirectory>& directory() const { return directory_; }
@@ -76,43 +64,21 @@ class EngineFeature final : public AppFeature {
   const std::shared_ptr<SwitchingModel>& switching() const { return switching_; }
 
   // The rule file: `configOverride` verbatim when it is set and not empty,
-  // else the rule store's default location.
-  static std::string configPath(const std::optional<std::string>& configOverride);
+  // else the rule store's default location in `applicationSupport`.
+  static std::string configPath(const std::optional<std::string>& configOverride,
+                                const std::string& applicationSupport);
+  // The Switching pane over `switching`, filled in by `parts`.
+  static PaneRegistration pane(std::shared_ptr<SwitchingModel> switching, PrivacyPanes privacy, const PaneParts& parts);
+
+ private:
   // The status menu's engine switch, status line, current input and rule
   // lines, and the menu bar's status and source, over `switching`.
   static MenuPart menuPart(std::shared_ptr<SwitchingModel> switching);
   // What the settings window asks of `switching`.
   static void addPaneParts(PaneParts& parts, std::shared_ptr<SwitchingModel> switching);
-  // The Switching pane over `switching`, filled in by `parts`.
-  static PaneRegistration pane(std::shared_ptr<SwitchingModel> switching, PrivacyPanes privacy, const PaneParts& parts);
-
- private:
-  struct Context {
-    std::shared_ptr<platform::EventSystem> events;
-    std::shared_ptr<platform::Accessibility> accessibility;
-    std::shared_ptr<platform::InputSourceRegistry> inputSources;
-    // The session's notifications and the application in front.
-    std::shared_ptr<platform::Workspace> workspace;
-    // Where the input-source service keeps what it learnt of slow switches,
-    // and the master switch and the guest key's rule are kept.
-    std::shared_ptr<platform::DefaultsDomain> defaults;
-    platform::RunLoop* mainRunLoop = nullptr;
-    platform::DispatchQueue* mainQueue = nullptr;
-    platform::UptimeClock uptime;
-    // The rule file.
-    std::string configPath;
-    // Accessibility, which a shortcut rule needs: whether granted, and the
-    // request.
-    std::shared_ptr<SystemSettingsOpening> permissions;
-    // What the add-rule sheet records shortcuts with.
-    std::shared_ptr<platform::EventMonitors> eventMonitors;
-  };
-
   // Builds the engine and the model, unstarted.
-  explicit EngineFeature(const Context& context);
+  explicit EngineFeature(const FeatureServices& services);
 
-  // A preview's, filled in by create().
-  EngineFeature();
   std::shared_ptr<InputSourceCatalog> catalog_;
   std::shared_ptr<DiagnosticsRecorder> recorder_;
   std::shared_ptr<EngineCoordinator> engine_;

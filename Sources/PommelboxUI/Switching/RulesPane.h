@@ -29,7 +29,6 @@ class RulesSection final : public platform::views::Component {
 
   platform::views::View body() override;
 
-  bool showingAddSheet() const { return showingAddSheet_; }
   // The identifiers of a rule's row and of its controls.
   static std::string rowIdentifier(const std::string& ruleID);
   static std::string pickerIdentifier(const std::string& ruleID, bool first);

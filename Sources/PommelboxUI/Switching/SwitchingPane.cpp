@@ -1,12 +1,10 @@
 #include "PommelboxUI/Switching/SwitchingPane.h"
 
 #include "Platform/Views/Views.h"
-#include "PommelboxUI/InputMethod/InputMethodSection.h"
 #include "PommelboxUI/L10n/L10n.h"
 #include "PommelboxUI/Shared/PaneContainer.h"
 #include "PommelboxUI/Switching/RulesPane.h"
 #include "PommelboxUI/Switching/SourcesPane.h"
-#include "PommelboxUI/TypoCorrection/TypoCorrectionSection.h"
 
 namespace pommelbox {
 
@@ -20,11 +18,11 @@ View SwitchingPane(const SwitchingPaneContent& content) {
   };
   if (content.typoCorrection) {
     sections.push_back(Divider());
-    sections.push_back(component<TypoCorrectionSection>(content.typoCorrection, content.privacyPanes));
+    sections.push_back(*content.typoCorrection);
   }
   if (content.inputMethod) {
     sections.push_back(Divider());
-    sections.push_back(component<InputMethodSection>(content.inputMethod, content.privacyPanes));
+    sections.push_back(*content.inputMethod);
   }
   return PaneContainer(L10n::t(L10n::Key::tabSwitching), L10n::t(L10n::Key::rulesSubtitle), true, std::move(sections));
 }

@@ -1,8 +1,10 @@
 #pragma once
 // The settings pane of input-source switching: the rules, the Mac's input
 // sources, typo correction and the input method, in that order under one
-// title, each section given its own piece. A feature left out of this build
-// (a null controller) leaves out its section and the divider above it.
+// title, each section given its own piece. Typo correction's and the input
+// method's sections are views their modules make (PaneParts), over the
+// pane's privacy panes; a feature left out of this build leaves out its
+// section and the divider above it.
 
 #include <memory>
 #include <optional>
@@ -15,19 +17,18 @@
 
 namespace pommelbox {
 
-class InputMethodControlling;
 class SwitchingModel;
-class TypoCorrectionControlling;
 
 struct SwitchingPaneContent {
   // The rules and their editing.
   std::shared_ptr<SwitchingModel> switching;
   std::vector<InputSourceInfo> sources;
   std::optional<std::string> currentSourceID;
-  std::shared_ptr<TypoCorrectionControlling> typoCorrection;
-  std::shared_ptr<InputMethodControlling> inputMethod;
-  // What the two feature cards' permission buttons open.
+  // What the feature cards' permission buttons open.
   PrivacyPanes privacyPanes;
+  // The sections of the features drawn below the sources; none: left out.
+  std::optional<platform::views::View> typoCorrection;
+  std::optional<platform::views::View> inputMethod;
 };
 
 platform::views::View SwitchingPane(const SwitchingPaneContent& content);

@@ -3,6 +3,7 @@
 #include <optional>
 #include <string_view>
 
+#include "Platform/Foundation/Clock.h"
 #include "Platform/InputSources/InputSourceRegistry.h"
 #include "Platform/Services/PlatformServices.h"
 #include "PommelboxCore/EnabledSourceListing.h"
@@ -24,28 +25,30 @@
 #include "PommelboxUI/Switching/EngineFeature.h"
 #include "PommelboxUI/Switching/SwitchingPane.h"
 #include "PommelboxUI/TypoCorrection/TypoCorrectionController.h"
+#include "PommelboxUI/TypoCorrection/TypoCorrectionSection.h"
 
 namespace pommelbox {
 
-TypoCorrectionFeature::TypoCorrectionFeature(const Context& context) {
-  platform::DispatchQueue& main = *context.mainQueue;
-  const auto& catalog = context.catalog;
+TypoCorrectionFeature::TypoCorrectionFeature(const FeatureServices& services) {
+  platform::PlatformServices& os = services.platform();
+  platform::DispatchQueue& main = os.mainQueue();
+  const platform::UptimeClock uptime = os.uptimeClock();
+  const std::shared_ptr<InputSourceCatalog> catalog = services.feature<EngineFeature>().catalog();
   auto box = std::make_shared<EnglishModelBox>();
-  auto watcher =
-      InputSourceWatcher::create([catalog] { return catalog->currentID(); }, context.uptime, 1.0,
-                                 InputSourceWatcher::Changes{context.inputSources->notificationCenter(), main});
+  auto watcher = InputSourceWatcher::create([catalog] { return catalog->currentID(); }, uptime, 1.0,
+                                            InputSourceWatcher::Changes{os.inputSources()->notificationCenter(), main});
   auto replacer = LiveTypoReplacer::create({
-      .events = context.events,
-      .accessibility = context.accessibility,
+      .events = os.eventSystem(),
+      .accessibility = os.accessibility(),
       .sources = catalog,
-      .workspace = context.workspace,
-      .defaults = context.defaults,
+      .workspace = os.workspace(),
+      .defaults = os.standardDefaults(),
       .mainQueue = &main,
-      .clock = context.uptime,
+      .clock = uptime,
   });
-  auto secureInput = std::make_shared<SystemSecureInput>(context.events);
-  auto fieldProbe = std::make_shared<LiveTypingFieldProbe>(context.focusedElement);
-  auto screenReader = std::make_shared<LiveScreenTextReader>(context.focusedElement, context.accessibility);
+  auto secureInput = std::make_shared<SystemSecureInput>(os.eventSystem());
+  auto fieldProbe = std::make_shared<LiveTypingFieldProbe>(services.focusedElement());
+  auto screenReader = std::make_shared<LiveScreenTextReader>(services.focusedElement(), os.accessibility());
   auto corrector = TypoCorrector::create({
       .english = [box] { return box->value; },
       .replacer = replacer,
@@ -58,17 +61,17 @@ TypoCorrectionFeature::TypoCorrectionFeature(const Context& context) {
       .textFocused = [fieldProbe] { return fieldProbe->isTextEditingFocused(); },
       .screenText = [screenReader](int limit) { return screenReader->textBeforeCaret(limit); },
       .schedule = TypoCorrector::defaultSchedule(main),
-      .clock = context.uptime,
+      .clock = uptime,
   });
   replacer->setLastKeyAt([weak = std::weak_ptr<TypoCorrector>(corrector)] {
     const auto c = weak.lock();
     return c ? c->lastKeyAt() : 0.0;
   });
   auto listing = std::make_shared<CatalogSourceListing>(catalog);
-  const auto& permissions = context.permissions;
-  const auto& spellChecker = context.spellChecker;
+  const auto permissions = services.permissions();
+  const auto spellChecker = os.spellChecker();
   controller_ = TypoCorrectionController::create({
-      .tap = std::make_shared<TypoCorrectionTap>(corrector, context.events, context.accessibility),
+      .tap = std::make_shared<TypoCorrectionTap>(corrector, os.eventSystem(), os.accessibility()),
       .corrector = corrector,
       .modelBox = box,
       .accessibilityGranted = [permissions] { return permissions->accessibilityGranted(); },
@@ -78,9 +81,9 @@ TypoCorrectionFeature::TypoCorrectionFeature(const Context& context) {
       .languages = [listing, spellChecker] { return LanguageCatalog::enabledLanguages(*listing, spellChecker); },
       .loadModel = [spellChecker] { return EnglishModel::systemModel(EnglishModel::systemWordListPath, spellChecker); },
       .mainQueue = &main,
-      .settings = context.defaults,
+      .settings = os.standardDefaults(),
   });
-  frontmost_ = FrontmostAppObserver::create(context.workspace, main);
+  frontmost_ = FrontmostAppObserver::create(os.workspace(), main);
   frontmost_->onChange =
       [weak = std::weak_ptr<TypoCorrectionController>(controller_)](const std::optional<std::string>& bundleID) {
         if (const auto controller = weak.lock()) controller->frontmostAppChanged(bundleID);
@@ -90,19 +93,7 @@ TypoCorrectionFeature::TypoCorrectionFeature(const Context& context) {
 TypoCorrectionFeature::~TypoCorrectionFeature() = default;
 
 std::shared_ptr<TypoCorrectionFeature> TypoCorrectionFeature::create(const FeatureServices& services) {
-  platform::PlatformServices& os = services.platform();
-  auto feature = std::shared_ptr<TypoCorrectionFeature>(
-      new TypoCorrectionFeature(Context{.events = os.eventSystem(),
-                                        .accessibility = os.accessibility(),
-                                        .workspace = os.workspace(),
-                                        .inputSources = os.inputSources(),
-                                        .spellChecker = os.spellChecker(),
-                                        .defaults = os.standardDefaults(),
-                                        .mainQueue = &os.mainQueue(),
-                                        .uptime = os.uptimeClock(),
-                                        .catalog = services.feature<EngineFeature>().catalog(),
-                                        .permissions = services.permissions(),
-                                        .focusedElement = services.focusedElement()}));
+  auto feature = std::shared_ptr<TypoCorrectionFeature>(new TypoCorrectionFeature(services));
   services.statusMenu()->add(menuPart(feature->controller_));
   return feature;
 }
@@ -123,7 +114,9 @@ void TypoCorrectionFeature::stop() { controller_->shutdown(); }
 void TypoCorrectionFeature::addPaneParts(PaneParts& parts) const { addPaneParts(parts, controller_); }
 
 void TypoCorrectionFeature::addPaneParts(PaneParts& parts, std::shared_ptr<TypoCorrectionControlling> controller) {
-  parts.add<SwitchingPaneContent>([controller](SwitchingPaneContent& c) { c.typoCorrection = controller; });
+  parts.add<SwitchingPaneContent>([controller](SwitchingPaneContent& c) {
+    if (controller) c.typoCorrection = platform::views::component<TypoCorrectionSection>(controller, c.privacyPanes);
+  });
   parts.add<SettingsWindowController::Dependencies>(
       [controller](SettingsWindowController::Dependencies& window) { window.observed.push_back(controller); });
 }

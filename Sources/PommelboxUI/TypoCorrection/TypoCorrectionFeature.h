@@ -8,42 +8,26 @@
 
 #include <memory>
 
-#include "Platform/Foundation/Clock.h"
 #include "PommelboxUI/Features/AppFeature.h"
 #include "PommelboxUI/StatusMenu/MenuPart.h"
-
-namespace platform {
-class Accessibility;
-class DefaultsDomain;
-class DispatchQueue;
-class EventSystem;
-class InputSourceRegistry;
-class SpellChecker;
-class Workspace;
-}  // namespace platform
 
 namespace pommelbox {
 
 class FeatureServices;
-class FocusedElementReader;
 class FrontmostAppObserver;
-class InputSourceCatalog;
-class SystemSettingsOpening;
 class TypoCorrectionController;
 class TypoCorrectionControlling;
 
 class TypoCorrectionFeature final : public AppFeature {
  public:
-  // Its Context filled in from the app's services (FeatureServices.h), its
-  // share of the status menu added there; the engine must be built before
-  // it.
+  // Built over the app's services (FeatureServices.h), its share of the
+  // status menu added there; the engine must be built before it.
   static std::shared_ptr<TypoCorrectionFeature> create(const FeatureServices& services);
   ~TypoCorrectionFeature() override;
 
   std::string_view name() const override { return "typoCorrection"; }
   Steps steps() const override {
-    return {
-        .start = StartStep::typoCorrection, .retry = RetryStep::typoCorrection, .stop = QuitStep::typoCorrectionTap};
+    return {.start = StartStep::typoCorrection, .retry = RetryStep::anyOrder, .stop = QuitStep::typoCorrectionTap};
   }
   void addPaneParts(PaneParts& parts) const override;
   // The application in front, reported at once, then the controller.
@@ -54,32 +38,15 @@ class TypoCorrectionFeature final : public AppFeature {
 
   const std::shared_ptr<TypoCorrectionController>& controller() const { return controller_; }
 
-  // The status menu's share of `controller`: no row, but the status item
-  // refreshes at its changes.
-  static MenuPart menuPart(std::shared_ptr<TypoCorrectionControlling> controller);
   // The Switching pane's typo-correction card over `controller`, and the
   // settings window's following of it.
   static void addPaneParts(PaneParts& parts, std::shared_ptr<TypoCorrectionControlling> controller);
 
  private:
-  struct Context {
-    std::shared_ptr<platform::EventSystem> events;
-    std::shared_ptr<platform::Accessibility> accessibility;
-    std::shared_ptr<platform::Workspace> workspace;
-    // Where changes of the selected source are announced.
-    std::shared_ptr<platform::InputSourceRegistry> inputSources;
-    std::shared_ptr<platform::SpellChecker> spellChecker;
-    std::shared_ptr<platform::DefaultsDomain> defaults;
-    platform::DispatchQueue* mainQueue = nullptr;
-    platform::UptimeClock uptime;
-    // The engine's.
-    std::shared_ptr<InputSourceCatalog> catalog;
-    // Accessibility and Input Monitoring: whether granted, and the requests.
-    std::shared_ptr<SystemSettingsOpening> permissions;
-    std::shared_ptr<FocusedElementReader> focusedElement;
-  };
-
-  explicit TypoCorrectionFeature(const Context& context);
+  // The status menu's share of `controller`: no row, but the status item
+  // refreshes at its changes.
+  static MenuPart menuPart(std::shared_ptr<TypoCorrectionControlling> controller);
+  explicit TypoCorrectionFeature(const FeatureServices& services);
 
   std::shared_ptr<TypoCorrectionController> controller_;
   std::shared_ptr<FrontmostAppObserver> frontmost_;

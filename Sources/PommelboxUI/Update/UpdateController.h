@@ -112,10 +112,6 @@ class UpdateController final : public platform::ObservableObject,
   // Opens the available release's address when it is trusted; else nothing.
   void openDownload();
 
-  // Published changes of `state` and `autoCheck` go through the object's
-  // change signal; these are for observers of one field.
-  platform::Published<State>& statePublisher() { return state_; }
-
  public:
   UpdateController(platform::Passkey<UpdateController>, Dependencies dependencies,
                    std::shared_ptr<platform::DispatchQueue> checkQueue);

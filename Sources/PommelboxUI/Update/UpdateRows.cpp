@@ -73,4 +73,13 @@ views::View UpdateAutoRow::body() {
   return switchRow(Text(L10n::t(Key::updAuto)), updates_->autoCheckBinding());
 }
 
+views::View UpdateAutoCheck(std::shared_ptr<UpdateController> updates) {
+  using namespace views;
+  return VStack(HAlign::leading, 4,
+                {component<UpdateAutoRow>(std::move(updates)), Text(L10n::t(Key::updAutoHint))
+                                                                   .font(TextStyle::caption)
+                                                                   .foreground(Color::secondaryLabel)
+                                                                   .fixedSize(false, true)});
+}
+
 }  // namespace pommelbox

@@ -1,8 +1,9 @@
 #pragma once
 // The three small views through which the user sees and drives the update
 // controller: the status row with its Check button (About pane), the banner
-// that announces an available release and the automatic-check row (General
-// pane). Each rebuilds whenever the controller publishes; none keeps
+// that announces an available release and the automatic-check row with its
+// hint (General pane); the update check's module puts them in those panes'
+// slots. Each rebuilds whenever the controller publishes; none keeps
 // anything of its own.
 
 #include <memory>
@@ -42,5 +43,8 @@ class UpdateAutoRow final : public platform::views::Component {
  private:
   std::shared_ptr<UpdateController> updates_;
 };
+
+// The automatic-check switch with the hint on how often checks run below it.
+platform::views::View UpdateAutoCheck(std::shared_ptr<UpdateController> updates);
 
 }  // namespace pommelbox

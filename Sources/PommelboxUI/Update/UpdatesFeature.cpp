@@ -7,37 +7,37 @@
 #include "PommelboxUI/Settings/AboutPane.h"
 #include "PommelboxUI/Settings/GeneralPane.h"
 #include "PommelboxUI/Update/UpdateController.h"
+#include "PommelboxUI/Update/UpdateRows.h"
 
 namespace pommelbox {
 
-UpdatesFeature::UpdatesFeature(const Context& context) : mainRunLoop_(context.mainRunLoop) {
-  std::shared_ptr<UpdateChecking> checker = context.checker;
-  if (!checker) checker = std::make_shared<LiveUpdateChecker>(context.appVersion, context.http);
-  controller_ = UpdateController::create({.currentVersion = context.appVersion,
+UpdatesFeature::UpdatesFeature(const FeatureServices& services) : mainRunLoop_(&services.platform().mainRunLoop()) {
+  platform::PlatformServices& os = services.platform();
+  const std::string& version = services.launch().appVersion;
+  std::shared_ptr<UpdateChecking> checker = services.launch().updateChecker;
+  if (!checker) checker = std::make_shared<LiveUpdateChecker>(version, os.httpTransport());
+  controller_ = UpdateController::create({.currentVersion = version,
                                           .checker = std::move(checker),
-                                          .defaults = context.defaults,
-                                          .mainQueue = context.mainQueue,
-                                          .workspace = context.workspace,
-                                          .now = context.now});
+                                          .defaults = os.standardDefaults(),
+                                          .mainQueue = &os.mainQueue(),
+                                          .workspace = os.workspace(),
+                                          .now = os.wallClock()});
 }
 
 UpdatesFeature::~UpdatesFeature() { stop(); }
 
 std::shared_ptr<UpdatesFeature> UpdatesFeature::create(const FeatureServices& services) {
-  platform::PlatformServices& os = services.platform();
-  return std::shared_ptr<UpdatesFeature>(new UpdatesFeature(Context{.appVersion = services.launch().appVersion,
-                                                                    .checker = services.launch().updateChecker,
-                                                                    .http = os.httpTransport(),
-                                                                    .defaults = os.standardDefaults(),
-                                                                    .workspace = os.workspace(),
-                                                                    .mainRunLoop = &os.mainRunLoop(),
-                                                                    .mainQueue = &os.mainQueue(),
-                                                                    .now = os.wallClock()}));
+  return std::shared_ptr<UpdatesFeature>(new UpdatesFeature(services));
 }
 
 void UpdatesFeature::addPaneParts(PaneParts& parts, std::shared_ptr<UpdateController> controller) {
-  parts.add<GeneralPaneContent>([controller](GeneralPaneContent& c) { c.updates = controller; });
-  parts.add<AboutPaneContent>([controller](AboutPaneContent& c) { c.updates = controller; });
+  if (!controller) return;
+  parts.add<GeneralPaneContent>([controller](GeneralPaneContent& c) {
+    c.updateBanner = platform::views::component<UpdateBanner>(controller);
+    c.updateAutoCheck = UpdateAutoCheck(controller);
+  });
+  parts.add<AboutPaneContent>(
+      [controller](AboutPaneContent& c) { c.updateStatus = platform::views::component<UpdateStatusRow>(controller); });
 }
 
 void UpdatesFeature::start() {

@@ -6,33 +6,25 @@
 // At quit the timer goes, so that no check starts while the app ends.
 
 #include <memory>
-#include <string>
 
-#include "Platform/Foundation/Clock.h"
 #include "PommelboxUI/Features/AppFeature.h"
 
 namespace platform {
-class DefaultsDomain;
-class DispatchQueue;
 class RunLoop;
 class Timer;
-class Workspace;
-namespace network {
-class HttpTransport;
-}
 }  // namespace platform
 
 namespace pommelbox {
 
 class FeatureServices;
-class UpdateChecking;
 class UpdateController;
 
 class UpdatesFeature final : public AppFeature {
  public:
   static constexpr double checkInterval = 21600;
 
-  // Its Context filled in from the app's services (FeatureServices.h).
+  // Built over the app's services (FeatureServices.h): the launch's
+  // checker, else the maker's feed over the program's HTTP transport.
   static std::shared_ptr<UpdatesFeature> create(const FeatureServices& services);
   ~UpdatesFeature() override;
 
@@ -50,20 +42,7 @@ class UpdatesFeature final : public AppFeature {
   static void addPaneParts(PaneParts& parts, std::shared_ptr<UpdateController> controller);
 
  private:
-  struct Context {
-    std::string appVersion;
-    // Where updates are looked for; none: the maker's feed over `http`.
-    std::shared_ptr<UpdateChecking> checker;
-    std::shared_ptr<platform::network::HttpTransport> http;
-    std::shared_ptr<platform::DefaultsDomain> defaults;
-    // Opens a download.
-    std::shared_ptr<platform::Workspace> workspace;
-    platform::RunLoop* mainRunLoop = nullptr;
-    platform::DispatchQueue* mainQueue = nullptr;
-    platform::WallClock now;
-  };
-
-  explicit UpdatesFeature(const Context& context);
+  explicit UpdatesFeature(const FeatureServices& services);
 
   platform::RunLoop* mainRunLoop_ = nullptr;
   std::shared_ptr<UpdateController> controller_;

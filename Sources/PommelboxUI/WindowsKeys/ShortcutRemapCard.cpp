@@ -16,11 +16,8 @@ using namespace platform::views;
 using L10n::Key;
 
 ShortcutRemapCard::ShortcutRemapCard(std::shared_ptr<WindowsKeysController> windowsKeys,
-                                     std::shared_ptr<ProController> pro,
                                      std::shared_ptr<platform::EventMonitors> monitors)
-    : windowsKeys_(std::move(windowsKeys)),
-      pro_(std::move(pro)),
-      capture_(std::make_shared<ShortcutCaptureMonitor>(std::move(monitors))) {
+    : windowsKeys_(std::move(windowsKeys)), capture_(std::make_shared<ShortcutCaptureMonitor>(std::move(monitors))) {
   observe(*windowsKeys_);
 }
 

@@ -23,14 +23,13 @@ class EventMonitors;
 
 namespace pommelbox {
 
-class ProController;
 class ShortcutCaptureMonitor;
 class WindowsKeysController;
 
 class ShortcutRemapCard final : public platform::views::Component {
  public:
   // `monitors` are the app's local event monitors, which the recorder uses.
-  ShortcutRemapCard(std::shared_ptr<WindowsKeysController> windowsKeys, std::shared_ptr<ProController> pro,
+  ShortcutRemapCard(std::shared_ptr<WindowsKeysController> windowsKeys,
                     std::shared_ptr<platform::EventMonitors> monitors);
   ~ShortcutRemapCard() override;
 
@@ -48,7 +47,6 @@ class ShortcutRemapCard final : public platform::views::Component {
   void endCapture();
 
   std::shared_ptr<WindowsKeysController> windowsKeys_;
-  std::shared_ptr<ProController> pro_;
   std::shared_ptr<ShortcutCaptureMonitor> capture_;
   std::optional<WindowsShortcut> capturing_;  // the row recording a new output
   std::optional<WindowsShortcut> rejected_;   // the row whose last key was refused

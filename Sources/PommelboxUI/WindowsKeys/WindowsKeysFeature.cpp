@@ -1,5 +1,6 @@
 #include "PommelboxUI/WindowsKeys/WindowsKeysFeature.h"
 
+#include "Platform/AppKit/EventMonitors.h"
 #include "Platform/Services/PlatformServices.h"
 #include "PommelboxCore/LiveGuestKeySender.h"
 #include "PommelboxCore/WindowsKeys/FinderCutCoordinator.h"
@@ -17,32 +18,34 @@
 #include "PommelboxUI/StatusMenu/StatusMenuModel.h"
 #include "PommelboxUI/Switching/EngineFeature.h"
 #include "PommelboxUI/Switching/SwitchingModel.h"
+#include "PommelboxUI/WindowsKeys/ShortcutRemapCard.h"
+#include "PommelboxUI/WindowsKeys/WindowsKeysCard.h"
 #include "PommelboxUI/WindowsKeys/WindowsKeysController.h"
 
 namespace pommelbox {
 
-WindowsKeysFeature::WindowsKeysFeature(const Context& context) {
-  platform::DispatchQueue& main = *context.mainQueue;
-  auto textProbe = std::make_shared<LiveTextEditingProbe>(context.focusedElement);
-  auto finderCut =
-      std::make_shared<FinderCutCoordinator>(std::make_shared<LivePasteboard>(context.pasteboard), textProbe,
-                                             context.uptime, FinderCutCoordinator::onQueue(main));
+WindowsKeysFeature::WindowsKeysFeature(const FeatureServices& services) {
+  platform::PlatformServices& os = services.platform();
+  platform::DispatchQueue& main = os.mainQueue();
+  auto textProbe = std::make_shared<LiveTextEditingProbe>(services.focusedElement());
+  auto finderCut = std::make_shared<FinderCutCoordinator>(std::make_shared<LivePasteboard>(os.pasteboard()), textProbe,
+                                                          os.uptimeClock(), FinderCutCoordinator::onQueue(main));
   auto forceQuit = std::make_shared<LiveForceQuitOpener>(main);
   controller_ = WindowsKeysController::create({
-      .tap = std::make_shared<WindowsKeysTap>(context.events, context.accessibility, main),
-      .accessibilityGranted = [permissions = context.permissions] { return permissions->accessibilityGranted(); },
-      .requestAccessibility = [permissions = context.permissions] { permissions->requestAccessibility(); },
+      .tap = std::make_shared<WindowsKeysTap>(os.eventSystem(), os.accessibility(), main),
+      .accessibilityGranted = [permissions = services.permissions()] { return permissions->accessibilityGranted(); },
+      .requestAccessibility = [permissions = services.permissions()] { permissions->requestAccessibility(); },
       .finderCut = finderCut,
       .textProbe = textProbe,
-      .fileViewProbe = std::make_shared<LiveFileViewProbe>(context.focusedElement),
-      .windowCloser = std::make_shared<LiveWindowCloser>(context.workspace, context.accessibility, main),
-      .keySender = std::make_shared<LiveGuestKeySender>(context.events, context.accessibility),
+      .fileViewProbe = std::make_shared<LiveFileViewProbe>(services.focusedElement()),
+      .windowCloser = std::make_shared<LiveWindowCloser>(os.workspace(), os.accessibility(), main),
+      .keySender = std::make_shared<LiveGuestKeySender>(os.eventSystem(), os.accessibility()),
       .forceQuitOpener = forceQuit,
       .forceQuitFailures = forceQuit,
-      .cutNotice = context.notices,
-      .settings = context.defaults,
+      .cutNotice = services.notices(),
+      .settings = os.standardDefaults(),
   });
-  frontmost_ = FrontmostAppObserver::create(context.workspace, main);
+  frontmost_ = FrontmostAppObserver::create(os.workspace(), main);
   frontmost_->onChange =
       [weak = std::weak_ptr<WindowsKeysController>(controller_)](const std::optional<std::string>& bundleID) {
         if (const auto controller = weak.lock()) controller->frontmostAppChanged(bundleID);
@@ -52,29 +55,20 @@ WindowsKeysFeature::WindowsKeysFeature(const Context& context) {
 WindowsKeysFeature::~WindowsKeysFeature() = default;
 
 std::shared_ptr<WindowsKeysFeature> WindowsKeysFeature::create(const FeatureServices& services) {
-  platform::PlatformServices& os = services.platform();
-  auto feature =
-      std::shared_ptr<WindowsKeysFeature>(new WindowsKeysFeature(Context{.events = os.eventSystem(),
-                                                                         .accessibility = os.accessibility(),
-                                                                         .workspace = os.workspace(),
-                                                                         .pasteboard = os.pasteboard(),
-                                                                         .notices = services.notices(),
-                                                                         .defaults = os.standardDefaults(),
-                                                                         .mainQueue = &os.mainQueue(),
-                                                                         .uptime = os.uptimeClock(),
-                                                                         .permissions = services.permissions(),
-                                                                         .focusedElement = services.focusedElement()}));
+  auto feature = std::shared_ptr<WindowsKeysFeature>(new WindowsKeysFeature(services));
   services.statusMenu()->add(menuPart(feature->controller_));
   feature->rules_ = followRules(*services.feature<EngineFeature>().switching(), feature->controller_);
   return feature;
 }
 
 MenuPart WindowsKeysFeature::menuPart(std::shared_ptr<WindowsKeysControlling> windowsKeys) {
-  return {
-      .fill = [windowsKeys](MenuState& state) { state.windowsKeysEnabled = windowsKeys->isEnabled(); },
-      .actions = MenuActions().on<MenuAction::ToggleWindowsKeys>(
-          [windowsKeys](const MenuAction::ToggleWindowsKeys&) { windowsKeys->setEnabled(!windowsKeys->isEnabled()); }),
-      .observed = {windowsKeys}};
+  return {.toggles = {{.id = "windowsKeys",
+                       .title = L10n::Key::menuWindowsKeysUse,
+                       .symbol = "command",
+                       .rank = 20,
+                       .isOn = [windowsKeys] { return windowsKeys->isEnabled(); },
+                       .toggle = [windowsKeys] { windowsKeys->setEnabled(!windowsKeys->isEnabled()); }}},
+          .observed = {windowsKeys}};
 }
 
 platform::Subscription WindowsKeysFeature::followRules(SwitchingModel& switching,
@@ -95,7 +89,13 @@ void WindowsKeysFeature::retryIfPermitted() { controller_->retryIfNeeded(); }
 void WindowsKeysFeature::stop() { controller_->shutdown(); }
 
 void WindowsKeysFeature::addPaneParts(PaneParts& parts, std::shared_ptr<WindowsKeysController> controller) {
-  parts.add<KeyboardPaneContent>([controller](KeyboardPaneContent& c) { c.windowsKeys = controller; });
+  parts.add<KeyboardPaneContent>([controller](KeyboardPaneContent& c) {
+    if (!controller) return;
+    c.windowsKeysCard = WindowsKeysCard(
+        {.windowsKeys = controller, .privacyPanes = c.privacyPanes, .pickApp = c.pickApp, .workspace = c.workspace});
+    c.remapCard = platform::views::component<ShortcutRemapCard>(
+        controller, c.monitors ? c.monitors : std::make_shared<platform::EventMonitors>());
+  });
   parts.add<SettingsWindowController::Dependencies>(
       [controller](SettingsWindowController::Dependencies& window) { window.observed.push_back(controller); });
 }

@@ -11,45 +11,29 @@
 
 #include <memory>
 
-#include "Platform/Foundation/Clock.h"
 #include "Platform/Foundation/Subscription.h"
 #include "PommelboxUI/Features/AppFeature.h"
 #include "PommelboxUI/StatusMenu/MenuPart.h"
 
-namespace platform {
-class Accessibility;
-class DefaultsDomain;
-class DispatchQueue;
-class EventSystem;
-class Pasteboard;
-class RunLoop;
-class Screens;
-class WindowServer;
-class Workspace;
-}  // namespace platform
-
 namespace pommelbox {
 
-class CutNoticeController;
 class FeatureServices;
-class FocusedElementReader;
 class FrontmostAppObserver;
 class SwitchingModel;
-class SystemSettingsOpening;
 class WindowsKeysController;
 class WindowsKeysControlling;
 
 class WindowsKeysFeature final : public AppFeature {
  public:
-  // Its Context filled in from the app's services (FeatureServices.h); its
-  // row added to the status menu there, and the rules followed. The engine
-  // must be built before it.
+  // Built over the app's services (FeatureServices.h); its row added to
+  // the status menu there, and the rules followed. The engine must be
+  // built before it.
   static std::shared_ptr<WindowsKeysFeature> create(const FeatureServices& services);
   ~WindowsKeysFeature() override;
 
   std::string_view name() const override { return "windowsKeys"; }
   Steps steps() const override {
-    return {.start = StartStep::windowsKeys, .retry = RetryStep::windowsKeys, .stop = QuitStep::windowsKeysTap};
+    return {.start = StartStep::windowsKeys, .retry = RetryStep::anyOrder, .stop = QuitStep::windowsKeysTap};
   }
   void addPaneParts(PaneParts& parts) const override { addPaneParts(parts, controller_); }
   void retryIfPermitted() override;
@@ -60,34 +44,18 @@ class WindowsKeysFeature final : public AppFeature {
 
   const std::shared_ptr<WindowsKeysController>& controller() const { return controller_; }
 
+  // The Keyboard pane's Windows-keys and remap cards over `controller`, and
+  // the settings window's following of it.
+  static void addPaneParts(PaneParts& parts, std::shared_ptr<WindowsKeysController> controller);
+
+ private:
   // The status menu's row of `windowsKeys`, which observes it.
   static MenuPart menuPart(std::shared_ptr<WindowsKeysControlling> windowsKeys);
   // `windowsKeys` told the rules of `switching` each time they are set,
   // synchronously, for as long as the token lives.
   static platform::Subscription followRules(SwitchingModel& switching,
                                             std::shared_ptr<WindowsKeysControlling> windowsKeys);
-  // The Keyboard pane's Windows-keys and remap cards over `controller`, and
-  // the settings window's following of it.
-  static void addPaneParts(PaneParts& parts, std::shared_ptr<WindowsKeysController> controller);
-
- private:
-  struct Context {
-    std::shared_ptr<platform::EventSystem> events;
-    std::shared_ptr<platform::Accessibility> accessibility;
-    std::shared_ptr<platform::Workspace> workspace;
-    std::shared_ptr<platform::Pasteboard> pasteboard;
-    // The app's one notice panel, which the features that show a short
-    // notice share: a newer notice replaces the one on screen.
-    std::shared_ptr<CutNoticeController> notices;
-    std::shared_ptr<platform::DefaultsDomain> defaults;
-    platform::DispatchQueue* mainQueue = nullptr;
-    platform::UptimeClock uptime;
-    // Accessibility: whether granted, and the request.
-    std::shared_ptr<SystemSettingsOpening> permissions;
-    std::shared_ptr<FocusedElementReader> focusedElement;
-  };
-
-  explicit WindowsKeysFeature(const Context& context);
+  explicit WindowsKeysFeature(const FeatureServices& services);
 
   std::shared_ptr<WindowsKeysController> controller_;
   std::shared_ptr<FrontmostAppObserver> frontmost_;

@@ -321,6 +321,16 @@ TEST(PlatformServices, TwoRootsShareNothing) {
   EXPECT_EQ(jobsB, 1);
 }
 
+// The stores' folder is the one given, else the home's as it is when asked.
+TEST(PlatformServices, TheApplicationSupportFolderIsTheOneGivenElseTheHomesWhenAsked) {
+  ManualClock clock;
+  PlatformServices given({.clock = &clock, .ephemeralDefaults = true, .applicationSupportFolder = "/scratch/support"});
+  PlatformServices user(inMemory(clock));
+  testing_support::TempHome home;
+  EXPECT_EQ(given.applicationSupportFolder(), "/scratch/support");
+  EXPECT_EQ(user.applicationSupportFolder(), home.path() + "/Library/Application Support");
+}
+
 // Two programs of the user's session share its input sources, as the app
 // and its input method do; a new session starts with ABC.
 TEST(PlatformServices, ProgramsOfOneSessionShareItsInputSources) {

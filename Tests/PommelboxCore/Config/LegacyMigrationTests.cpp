@@ -38,25 +38,25 @@ class LegacyMigrationTest : public testing::Test {
 TEST_F(LegacyMigrationTest, CopiesTheEarlierRuleFileOnce) {
   EXPECT_EQ(LegacyMigration::legacyConfigPath(support), legacyFile);
   writeLegacyRules("legacy rules");
-  LegacyMigration::runAtLaunch(*defaults);
+  LegacyMigration::runAtLaunch(*defaults, support);
   EXPECT_EQ(files::readFile(ourFile), "legacy rules");
   EXPECT_EQ(files::readFile(legacyFile), "legacy rules");
 
   writeLegacyRules("changed later");
   EXPECT_FALSE(LegacyMigration::migrateConfig(legacyFile, ourFile));
-  LegacyMigration::runAtLaunch(*defaults);
+  LegacyMigration::runAtLaunch(*defaults, support);
   EXPECT_EQ(files::readFile(ourFile), "legacy rules");
 }
 
 TEST_F(LegacyMigrationTest, WithoutAnEarlierFileNothingIsCreated) {
-  LegacyMigration::runAtLaunch(*defaults);
+  LegacyMigration::runAtLaunch(*defaults, support);
   EXPECT_FALSE(files::exists(support + "/Pommelbox"));
   EXPECT_TRUE(defaults->keys().empty());
 }
 
 TEST_F(LegacyMigrationTest, RuleFileIsImportedWithoutAnEarlierPreferencesDomain) {
   writeLegacyRules("legacy rules");
-  LegacyMigration::runAtLaunch(*defaults);
+  LegacyMigration::runAtLaunch(*defaults, support);
   EXPECT_EQ(files::readFile(ourFile), "legacy rules");
   EXPECT_TRUE(defaults->keys().empty());
 }
@@ -96,7 +96,7 @@ TEST_F(LegacyMigrationTest, CopiesOnlyTheListedPreferencesTheAppLacks) {
                        {"showCurrentSourceLabel", std::int64_t{1}},
                        {"somethingElse", "x"}});
   ASSERT_TRUE(defaults->set("onboardingCompleted", false));
-  LegacyMigration::runAtLaunch(*defaults);
+  LegacyMigration::runAtLaunch(*defaults, support);
   EXPECT_EQ(defaults->object("engineEnabled"), PlistValue(false));
   EXPECT_EQ(defaults->object("onboardingCompleted"), PlistValue(false));
   EXPECT_EQ(defaults->object("showCurrentSourceLabel"), PlistValue(std::int64_t{1}));  // kind kept
@@ -104,7 +104,7 @@ TEST_F(LegacyMigrationTest, CopiesOnlyTheListedPreferencesTheAppLacks) {
 
   // The app's own value wins at the next launch.
   writeLegacyDefaults({{"engineEnabled", true}});
-  LegacyMigration::runAtLaunch(*defaults);
+  LegacyMigration::runAtLaunch(*defaults, support);
   EXPECT_EQ(defaults->object("engineEnabled"), PlistValue(false));
 }
 

@@ -456,10 +456,10 @@ TEST_F(RuleStoreTest, BareFileNameIsWrittenInTheWorkingFolder) {
   EXPECT_EQ(files::readFile(dir.file("rules.json")), ConfigCoding::encode(Config{1, {r}}));
 }
 
-TEST(RuleStoreDefaultPath, UnderApplicationSupport) {
-  testing_support::TempHome home;
-  EXPECT_EQ(RuleStore::defaultFilePath(), home.path() + "/Library/Application Support/Pommelbox/config.json");
-  EXPECT_FALSE(files::exists(home.path() + "/Library"));
+TEST(RuleStoreDefaultPath, InTheAppsFolderOfTheApplicationSupportGiven) {
+  testing_support::TempDir support;
+  EXPECT_EQ(RuleStore::defaultFilePath(support.path()), support.path() + "/Pommelbox/config.json");
+  EXPECT_FALSE(files::exists(support.path() + "/Pommelbox"));
 }
 
 // Garbled rule files always end in one of the two designed load errors, the

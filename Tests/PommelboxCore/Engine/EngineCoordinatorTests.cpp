@@ -6,7 +6,7 @@
 #include <deque>
 
 #include "PommelboxCore/ActiveTap.h"
-#include "PommelboxCore/Diagnostics/DiagnosticsRecorder.h"
+#include "PommelboxCore/Engine/DiagnosticsRecorder.h"
 #include "PommelboxCore/Engine/EngineCoordinator.h"
 #include "PommelboxCore/Engine/WeakCallback.h"
 #include "PommelboxCore/GuestKeySending.h"

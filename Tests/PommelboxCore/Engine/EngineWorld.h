@@ -17,7 +17,7 @@
 #include "Platform/InputSources/InputSourceRegistry.h"
 #include "Platform/InputSources/InputSourceRegistryControl.h"
 #include "PommelboxCore/ActiveTap.h"
-#include "PommelboxCore/Diagnostics/DiagnosticsRecorder.h"
+#include "PommelboxCore/Engine/DiagnosticsRecorder.h"
 #include "PommelboxCore/Engine/EngineCoordinator.h"
 #include "PommelboxCore/InputSourceCatalog.h"
 #include "PommelboxCore/InputSourceSwitcher.h"

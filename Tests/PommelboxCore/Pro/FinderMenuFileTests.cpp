@@ -24,11 +24,7 @@ TEST(FinderMenuItem, RawValues) {
   EXPECT_EQ(fromRaw<Item>("copypath"), std::nullopt);
 }
 
-TEST(FinderMenuFile, Location) {
-  EXPECT_EQ(FinderMenuFile::url(std::string("/base")), "/base/Pommelbox/finder-menu");
-  testing_support::TempHome home;
-  EXPECT_EQ(FinderMenuFile::url(), home.path() + "/Library/Application Support/Pommelbox/finder-menu");
-}
+TEST(FinderMenuFile, Location) { EXPECT_EQ(FinderMenuFile::url("/base"), "/base/Pommelbox/finder-menu"); }
 
 TEST(FinderMenuFile, Contents) {
   EXPECT_EQ(FinderMenuFile::contents({}), "");

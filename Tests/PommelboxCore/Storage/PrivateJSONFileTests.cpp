@@ -252,12 +252,11 @@ TEST(PrivateJSONFileTests, DatesReadOnlyInternetDateTimeWithoutFraction) {
   }
 }
 
-TEST(PrivateJSONFileTests, DefaultURLUnderBaseOrApplicationSupport) {
-  EXPECT_EQ(PrivateJSONFile::defaultURL("memos.json", std::string("/base")), "/base/Pommelbox/memos.json");
-  TempHome home;
-  EXPECT_EQ(PrivateJSONFile::defaultURL("memos.json"),
-            home.path() + "/Library/Application Support/Pommelbox/memos.json");
-  EXPECT_FALSE(fs::exists(home.path() + "/Library"));
+TEST(PrivateJSONFileTests, DefaultURLIsTheAppsFolderOfTheApplicationSupportGiven) {
+  EXPECT_EQ(PrivateJSONFile::defaultURL("memos.json", "/base"), "/base/Pommelbox/memos.json");
+  TempDir support;
+  EXPECT_EQ(PrivateJSONFile::defaultURL("memos.json", support.path()), support.path() + "/Pommelbox/memos.json");
+  EXPECT_FALSE(fs::exists(support.path() + "/Pommelbox")) << "naming it makes nothing";
 }
 
 TEST(PrivateJSONFileTests, ExcludedFromBackupWhenAsked) {

@@ -185,7 +185,7 @@ TEST_F(FinderRoundTrip, ARequestReachesTheAppsDelegateAndLeavesTheAppBehind) {
   services.bindMainThread();
   // Onboarded: no window comes up at the launch to bring the app forward.
   ASSERT_TRUE(services.standardDefaults()->set("onboardingCompleted", platform::PlistValue(true)));
-  auto delegate = std::make_shared<NotingDelegate>(std::make_shared<AppDelegate>(services, AppDelegate::Launch{}));
+  auto delegate = std::make_shared<NotingDelegate>(std::make_shared<AppDelegate>(services, LaunchOptions{}));
   platform::Application& app = services.application();
   app.setDelegate(delegate);
   app.finishLaunching();

@@ -58,7 +58,8 @@ class AppLaunchAudioDevicesTest : public testing_support::AppLaunchFixture {
   // function keys, the user's own setting kept as the baseline), attached
   // before the launch; answers the HID parameter writes so far.
   int attachProfiledKeyboard() {
-    const std::string path = PrivateJSONFile::defaultURL(DeviceProfileController::fileName);
+    const std::string path =
+        PrivateJSONFile::defaultURL(DeviceProfileController::fileName, services.applicationSupportFolder());
     {
       const auto seed = DeviceProfileController::create(
           {std::make_shared<NoInputDeviceWatcher>(), nullptr, PrivateJSONFile(path), nullptr});
@@ -113,7 +114,7 @@ TEST_F(AppLaunchAudioDevicesTest, OtherHotKeysKeepClearOfTheOutputKeyOnlyWhileIt
   EXPECT_FALSE(holds(drawer.hotkeyConflicts(), key));
 
   const auto panes = feature<AppWindowsFeature>(*delegate).settingsWindow()->panes();
-  for (const SettingsPane pane : {SettingsPane::audio, SettingsPane::devices})
+  for (const SettingsPane pane : {AudioFeature::audioPane, DeviceProfilesFeature::devicesPane})
     EXPECT_NE(std::find(panes.begin(), panes.end(), pane), panes.end());
 }
 
@@ -121,7 +122,7 @@ TEST_F(AppLaunchAudioDevicesTest, OtherHotKeysKeepClearOfTheOutputKeyOnlyWhileIt
 TEST_F(AppLaunchAudioDevicesTest, TheKeyboardPaneHoldsTheOutputHotKeyCard) {
   launch();
   const auto& settingsWindow = feature<AppWindowsFeature>(*delegate).settingsWindow();
-  settingsWindow->show(SettingsPane::keyboard);
+  settingsWindow->show(ToolFeatures::keyboardPane);
   auto& host = platform::WindowServer::Control::of(*services.windowServer()).content(*settingsWindow->window());
   EXPECT_TRUE(host.find(platform::views::By::text(L10n::t(L10n::Key::audioShortcutToggle))));
 }

@@ -49,7 +49,7 @@ class AppLaunchBatteryTest : public testing_support::AppLaunchFixture {
     tools->set(LiveBatterySource::pmsetPath, {coreFixture("pmset-accps.txt")});
   }
   // With the test's reporting tools.
-  void launch(AppDelegate::Launch launch = {}) {
+  void launch(LaunchOptions launch = {}) {
     launch.tools = tools;
     AppLaunchFixture::launch(std::move(launch));
   }
@@ -71,13 +71,13 @@ class AppLaunchBatteryTest : public testing_support::AppLaunchFixture {
 
 TEST_F(AppLaunchBatteryTest, TheMonitorIsBuiltStartedOnceAndReadsEveryFiveMinutes) {
   const auto calls = std::make_shared<std::vector<std::string>>();
-  launch({.decorate = testing_support::RecordingFeature::recordInto(calls)});
+  launch({.aroundPhases = testing_support::recordPhasesInto(calls)});
   EXPECT_EQ(std::count(calls->begin(), calls->end(), "battery start"), 1);
   ASSERT_GE(calls->size(), 2u);
   EXPECT_EQ(calls->end()[-2], "battery start") << "last of the launch's starts before the windows'";
   EXPECT_EQ(calls->back(), "windows start");
   const auto panes = feature<AppWindowsFeature>(*delegate).settingsWindow()->panes();
-  EXPECT_NE(std::find(panes.begin(), panes.end(), SettingsPane::battery), panes.end());
+  EXPECT_NE(std::find(panes.begin(), panes.end(), BatteryFeature::batteryPane), panes.end());
 
   waitForARead();
   ASSERT_FALSE(monitor().readings().empty());
@@ -93,7 +93,8 @@ TEST_F(AppLaunchBatteryTest, TheMonitorIsBuiltStartedOnceAndReadsEveryFiveMinute
 }
 
 TEST_F(AppLaunchBatteryTest, AHistoryWriteTheDiskRefusedIsOnDiskAfterTheQuit) {
-  const std::string path = PrivateJSONFile::defaultURL(BatteryHistoryStore::fileName);
+  const std::string path =
+      PrivateJSONFile::defaultURL(BatteryHistoryStore::fileName, services.applicationSupportFolder());
   launch();
   {
     testing_support::NoRoomToWrite full;

@@ -34,7 +34,7 @@
 #include "Platform/Services/PlatformServices.h"
 #include "Platform/Views/ViewHost.h"
 #include "PommelboxCore/Config/RuleStore.h"
-#include "PommelboxCore/Diagnostics/DiagnosticsRecorder.h"
+#include "PommelboxCore/Engine/DiagnosticsRecorder.h"
 #include "PommelboxCore/Engine/EngineCoordinator.h"
 #include "PommelboxCore/Pro/FinderCopyPath.h"
 #include "PommelboxCore/Pro/FinderMenuFile.h"
@@ -115,9 +115,12 @@ class AppDelegateTest : public testing_support::AppLaunchFixture {
 };
 
 TEST_F(AppDelegateTest, TheRuleFileIsNamedByTheEnvironmentOrTheDefault) {
-  EXPECT_EQ(EngineFeature::configPath(std::nullopt), RuleStore::defaultFilePath());
-  EXPECT_EQ(EngineFeature::configPath(""), RuleStore::defaultFilePath()) << "empty counts as absent";
-  EXPECT_EQ(EngineFeature::configPath("~/rules.json"), "~/rules.json") << "verbatim";
+  EXPECT_EQ(EngineFeature::configPath(std::nullopt, services.applicationSupportFolder()),
+            RuleStore::defaultFilePath(services.applicationSupportFolder()));
+  EXPECT_EQ(EngineFeature::configPath("", services.applicationSupportFolder()),
+            RuleStore::defaultFilePath(services.applicationSupportFolder()))
+      << "empty counts as absent";
+  EXPECT_EQ(EngineFeature::configPath("~/rules.json", "/support"), "~/rules.json") << "verbatim";
 }
 
 TEST_F(AppDelegateTest, TheLaunchBuildsTheAppAndTheModelStartsTheEngine) {
@@ -141,26 +144,32 @@ TEST_F(AppDelegateTest, TheLaunchBuildsTheAppAndTheModelStartsTheEngine) {
   // The menu's cat row shows the cat's setting and switches the cat.
   const auto& catModule = *feature<CatFeature>(*delegate).coordinator();
   const bool catShown = catModule.settings()->enabled();
-  EXPECT_EQ(statusMenu().menuState().catEnabled, catShown);
-  statusMenu().perform({MenuAction::ToggleCat{}});
+  EXPECT_EQ(statusMenu().menuState().option("cat"), catShown);
+  statusMenu().perform({MenuAction::ToggleOption{"cat"}});
   EXPECT_EQ(catModule.settings()->enabled(), !catShown);
-  EXPECT_EQ(statusMenu().menuState().catEnabled, !catShown);
+  EXPECT_EQ(statusMenu().menuState().option("cat"), !catShown);
   EXPECT_EQ(defaults().boolOnly(CatSettings::enabledKey), !catShown) << "kept in the defaults";
 }
 
 // Each phase in its own order, which is not the build order: every module
-// is built; then the start (what ran before the rules first, the windows
-// last), the permission retry and the quit each go their own way.
+// is built, in the delegate's one list; then the start (what ran before the
+// rules first, the windows last), the permission retry and the quit each
+// go their own way.
 TEST_F(AppDelegateTest, TheLaunchTheRetryAndTheQuitCallTheModulesInTheirOrder) {
   struct Calls {
     const char* call;
     std::vector<std::string> modules;
   };
+  const std::vector<std::string> buildOrder = {"engine",         "diagnostics",
+                                               "toolFeatures",   "cat",
+                                               "windowsKeys",    "typoCorrection",
+                                               "inputMethod",    "search",
+                                               "notes",          "drawer",
+                                               "functionKeys",   "battery",
+                                               "audio",          "connectionHistory",
+                                               "deviceProfiles", "mouseButtons",
+                                               "updates",        "windows"};
   const std::vector<Calls> launchOrder = {
-      {"built",
-       {"engine", "diagnostics", "toolFeatures", "cat", "windowsKeys", "typoCorrection", "inputMethod", "search",
-        "notes", "drawer", "functionKeys", "battery", "audio", "connectionHistory", "deviceProfiles", "mouseButtons",
-        "updates", "windows"}},
       {"start",
        {"audio", "connectionHistory", "deviceProfiles", "updates", "engine", "toolFeatures", "search", "notes",
         "windowsKeys", "typoCorrection", "inputMethod", "cat", "drawer", "battery", "windows"}},
@@ -181,7 +190,8 @@ TEST_F(AppDelegateTest, TheLaunchTheRetryAndTheQuitCallTheModulesInTheirOrder) {
   };
 
   const auto calls = std::make_shared<std::vector<std::string>>();
-  launch({.decorate = testing_support::RecordingFeature::recordInto(calls)});
+  launch({.aroundPhases = testing_support::recordPhasesInto(calls)});
+  EXPECT_EQ(testing_support::namesOf(delegate->features()), buildOrder);
   EXPECT_EQ(*calls, expected(launchOrder));
   calls->clear();
   runFor(AppDelegate::permissionRetryInterval);
@@ -194,37 +204,26 @@ TEST_F(AppDelegateTest, TheLaunchTheRetryAndTheQuitCallTheModulesInTheirOrder) {
   EXPECT_TRUE(calls->empty()) << "no retry after the quit";
 }
 
-// The event system refuses new taps while the module it wraps starts.
-class TapsRefusedAtStart final : public testing_support::FeatureDecorator {
- public:
-  TapsRefusedAtStart(std::shared_ptr<AppFeature> inner, platform::EventSystem& events)
-      : FeatureDecorator(std::move(inner)), events_(events) {}
-
- private:
-  void around(std::string_view call, const std::function<void()>& proceed) override {
-    if (call == "start") controlOf(events_).setTapCreationRefused(true);
-    proceed();
-    controlOf(events_).setTapCreationRefused(false);
-  }
-  platform::EventSystem& events_;
-};
-
 TEST_F(AppDelegateTest, AModuleThatFailsToStartLeavesTheOthersStarted) {
   ASSERT_TRUE(defaults().set(WindowsKeysController::enabledKey, platform::PlistValue(true)));
   ASSERT_TRUE(defaults().set(NotesSettings::clipboardEnabledKey, platform::PlistValue(true)));
   const auto calls = std::make_shared<std::vector<std::string>>();
-  const auto record = testing_support::RecordingFeature::recordInto(calls);
-  launch({.decorate = [&](std::shared_ptr<AppFeature> feature) -> std::shared_ptr<AppFeature> {
-    auto recorded = record(feature);
-    if (feature->name() != "windowsKeys") return recorded;
-    return std::make_shared<TapsRefusedAtStart>(std::move(recorded), *services.eventSystem());
+  const auto record = testing_support::recordPhasesInto(calls);
+  // The event system refuses new taps while the Windows keys start. The
+  // app's quit outlives this body: nothing of it is held by reference.
+  launch({.aroundPhases = [this, record](const AppFeature& module, std::string_view call,
+                                         const std::function<void()>& make) {
+    const bool refused = module.name() == "windowsKeys" && call == "start";
+    if (refused) controlOf(*services.eventSystem()).setTapCreationRefused(true);
+    record(module, call, make);
+    if (refused) controlOf(*services.eventSystem()).setTapCreationRefused(false);
   }});
 
   // Reported as the controller reports it, with the switch left on.
   const auto& windowsKeys = feature<WindowsKeysFeature>(*delegate).controller();
   EXPECT_EQ(windowsKeys->notice(), L10n::t(L10n::Key::windowsKeysNoPermission));
   EXPECT_TRUE(windowsKeys->isEnabled());
-  EXPECT_TRUE(statusMenu().menuState().windowsKeysEnabled);
+  EXPECT_EQ(statusMenu().menuState().option("windowsKeys"), true);
   // The ones before it run, and the ones after it were started all the same.
   EXPECT_EQ(switching().engineState(), EngineState::running());
   EXPECT_TRUE(notes().watcher()->isRunning());
@@ -248,14 +247,16 @@ std::vector<MenuAction> everyMenuAction(std::index_sequence<Index...>) {
 }
 
 // Each action of the status menu is carried out by exactly one module's
-// part. The table is the variant's own alternatives: a new action is in it
-// without a line here.
+// part. The table is the variant's own alternatives and the toggle rows
+// the menu shows: a new action or row is in it without a line here.
 TEST_F(AppDelegateTest, EveryMenuActionHasExactlyOnePartThatCarriesItOut) {
   launch();
-  const auto actions = everyMenuAction(std::make_index_sequence<std::variant_size_v<decltype(MenuAction::value)>>());
-  ASSERT_EQ(actions.size(), std::variant_size_v<decltype(MenuAction::value)>);
-  for (const MenuAction& action : actions)
-    EXPECT_EQ(statusMenu().claimants(action), 1u) << "the action of index " << action.value.index();
+  auto actions = everyMenuAction(std::make_index_sequence<std::variant_size_v<decltype(MenuAction::value)>>());
+  std::erase_if(actions, [](const MenuAction& action) { return action.is<MenuAction::ToggleOption>(); });
+  const std::vector<MenuOption> options = statusMenu().menuState().options;
+  ASSERT_FALSE(options.empty());
+  for (const MenuOption& option : options) actions.push_back({MenuAction::ToggleOption{option.id}});
+  for (const MenuAction& action : actions) EXPECT_EQ(statusMenu().claimants(action), 1u) << name(action);
 }
 
 TEST_F(AppDelegateTest, OnlyTheModelStartsTheEngine) {
@@ -275,7 +276,7 @@ TEST_F(AppDelegateTest, AnotherRunningCopyIsBroughtForwardAndNothingIsBuilt) {
   EXPECT_TRUE(app().mainMenu()) << "the menu comes first";
   EXPECT_TRUE(delegate->features().empty());
   EXPECT_TRUE(controlOf(*services.statusBar()).items().empty());
-  EXPECT_FALSE(files::exists(RuleStore::defaultFilePath()));
+  EXPECT_FALSE(files::exists(RuleStore::defaultFilePath(services.applicationSupportFolder())));
 }
 
 TEST_F(AppDelegateTest, NoCopyOfItsOwnIsNoOtherCopy) {
@@ -298,7 +299,7 @@ TEST_F(AppDelegateTest, InputMonitoringIsAskedOnlyWhenMissingAndTheOnboardingIsD
     machine.bindMainThread();
     controlOf(*machine.eventSystem()).setListenEventAccess(c.granted);
     ASSERT_TRUE(machine.standardDefaults()->set("onboardingCompleted", platform::PlistValue(c.onboarded)));
-    auto appDelegate = std::make_shared<AppDelegate>(machine, AppDelegate::Launch{});
+    auto appDelegate = std::make_shared<AppDelegate>(machine, LaunchOptions{});
     machine.application().setDelegate(appDelegate);
     machine.application().finishLaunching();
     EXPECT_EQ(controlOf(*machine.eventSystem()).listenAccessRequests(), c.requests)
@@ -311,7 +312,7 @@ TEST_F(AppDelegateTest, InputMonitoringIsAskedOnlyWhenMissingAndTheOnboardingIsD
 
 TEST_F(AppDelegateTest, TheAppsTimersRepeatInTheDefaultMode) {
   const auto calls = std::make_shared<std::vector<std::string>>();
-  launch({.decorate = testing_support::RecordingFeature::recordInto(calls)});
+  launch({.aroundPhases = testing_support::recordPhasesInto(calls)});
   const auto& save = feature<SearchFeature>(*delegate).snapshotTimer();
   ASSERT_TRUE(save);
   EXPECT_EQ(save->interval(), 600);
@@ -403,14 +404,14 @@ TEST_F(AppDelegateTest, TheCatFollowsTheMenuRowShowsANewSourceOnceAndStopsAtTheQ
   CatController& cat = *feature<CatFeature>(*delegate).controller();
   ASSERT_TRUE(cat.panel());
   EXPECT_TRUE(cat.panel()->isVisible());
-  EXPECT_TRUE(statusMenu().menuState().catEnabled);
+  EXPECT_EQ(statusMenu().menuState().option("cat"), true);
   EXPECT_EQ(feature<CatFeature>(*delegate).coordinator()->cat().get(), &cat);
 
-  statusMenu().perform({MenuAction::ToggleCat{}});
+  statusMenu().perform({MenuAction::ToggleOption{"cat"}});
   settle();
   EXPECT_FALSE(cat.panel()->isVisible());
   EXPECT_EQ(defaults().boolOnly(CatSettings::enabledKey), false);
-  statusMenu().perform({MenuAction::ToggleCat{}});
+  statusMenu().perform({MenuAction::ToggleOption{"cat"}});
   settle();
   EXPECT_TRUE(cat.panel()->isVisible());
 
@@ -500,10 +501,12 @@ TEST_F(AppDelegateTest, QuitFromTheMenuWritesAWaitingMemoAndFlushesTheClipboard)
   ASSERT_TRUE(bar.choose(item, L10n::t(L10n::Key::menuQuit)));
   ASSERT_TRUE(app().isTerminated());
 
-  const auto memos = files::readFile(PrivateJSONFile::defaultURL(MemoStore::fileName));
+  const auto memos =
+      files::readFile(PrivateJSONFile::defaultURL(MemoStore::fileName, services.applicationSupportFolder()));
   ASSERT_TRUE(memos);
   EXPECT_NE(memos->find("remember the milk"), std::string::npos);
-  const auto history = files::readFile(PrivateJSONFile::defaultURL(ClipboardHistoryStore::fileName));
+  const auto history = files::readFile(
+      PrivateJSONFile::defaultURL(ClipboardHistoryStore::fileName, services.applicationSupportFolder()));
   ASSERT_TRUE(history);
   EXPECT_NE(history->find("copied just now"), std::string::npos);
   EXPECT_EQ(engine().engine()->state(), EngineState::stopped());
@@ -514,7 +517,7 @@ TEST_F(AppDelegateTest, QuitRetriesAMemoSaveThatFailedEarlier) {
   launch();
   // While a folder stands at the memo file's path the save fails and the
   // memo stays pending in the store; by the quit the path is free again.
-  const std::string path = PrivateJSONFile::defaultURL(MemoStore::fileName);
+  const std::string path = PrivateJSONFile::defaultURL(MemoStore::fileName, services.applicationSupportFolder());
   ASSERT_TRUE(files::createDirectories(path));
   notes().memos()->edit("call the bank");
   runFor(MemosViewModel::saveDelay + 0.1);
@@ -537,7 +540,7 @@ TEST_F(AppDelegateTest, TheKeyboardControllersAreBuiltStartedRetriedAndStopped) 
   // The status menu shows the modules' controllers and relays their changes.
   const auto& functionKeys = feature<FunctionKeysFeature>(*delegate).setting();
   const auto& inputMethod = feature<InputMethodFeature>(*delegate).controller();
-  EXPECT_EQ(statusMenu().menuState().functionKeysStandard, functionKeys->standard());
+  EXPECT_EQ(statusMenu().menuState().option("functionKeys"), functionKeys->standard());
   EXPECT_EQ(statusMenu().menuState().ime, inputMethod->menuState());
   int changes = 0;
   auto relayed = statusMenu().objectWillChange().subscribe([&] { ++changes; }, nullptr);
@@ -559,7 +562,7 @@ TEST_F(AppDelegateTest, TheKeyboardControllersAreBuiltStartedRetriedAndStopped) 
   EXPECT_TRUE(windowsKeys->isEnabled());
   EXPECT_EQ(windowsKeys->notice(), std::nullopt);
   EXPECT_FALSE(mouseButtons->needsAccessibility());
-  EXPECT_TRUE(statusMenu().menuState().windowsKeysEnabled);
+  EXPECT_EQ(statusMenu().menuState().option("windowsKeys"), true);
   const std::size_t running = events.taps().size();
 
   // The retry notices a withdrawn permission.
@@ -581,28 +584,15 @@ TEST_F(AppDelegateTest, TerminatingAfterAnEarlyExitStopsNothing) {
   controlOf(*services.workspace()).launch({.bundleIdentifier = "net.pommelfield.pommelbox"});
   launch({.bundleIdentifier = "net.pommelfield.pommelbox"});
   EXPECT_TRUE(app().isTerminated());
-  EXPECT_NO_FATAL_FAILURE(delegate->applicationWillTerminate());
+  delegate->applicationWillTerminate();
+  EXPECT_TRUE(delegate->features().empty()) << "nothing built, nothing to stop";
+  EXPECT_TRUE(controlOf(*services.eventSystem()).taps().empty());
 }
 
 // The tool features through the launch: their hot keys only once started,
 // the Finder menu file and requests, the power source, the quit's teardowns.
 class AppDelegateToolsTest : public AppDelegateTest {
  protected:
-  // Runs `before` with the name of each call the app makes of a module,
-  // before the module makes it.
-  class Around final : public testing_support::FeatureDecorator {
-   public:
-    Around(std::shared_ptr<AppFeature> inner, std::function<void(std::string_view)> before)
-        : FeatureDecorator(std::move(inner)), before_(std::move(before)) {}
-
-   private:
-    void around(std::string_view call, const std::function<void()>& proceed) override {
-      before_(call);
-      proceed();
-    }
-    std::function<void(std::string_view)> before_;
-  };
-
   ProController& pro() { return *feature<ToolFeatures>(*delegate).controller(); }
   std::size_t toolHotKeys() {
     std::size_t count = 0;
@@ -612,30 +602,28 @@ class AppDelegateToolsTest : public AppDelegateTest {
   }
   // None while the file cannot be read (not written yet).
   std::optional<std::string> finderMenu() {
-    platform::Result<std::string> contents = files::readFile(FinderMenuFile::url());
+    platform::Result<std::string> contents = files::readFile(FinderMenuFile::url(services.applicationSupportFolder()));
     return contents ? std::optional<std::string>(std::move(*contents)) : std::nullopt;
   }
 };
 
 TEST_F(AppDelegateToolsTest, NoHotKeyBeforeTheStartSixAfterAndTheTeardownsBeforeTheWindowsKeysStop) {
-  std::optional<std::size_t> keysAtStart, keysAtWindowsKeysStop;
-  std::optional<bool> heldAtWindowsKeysStop;
-  launch({.decorate = [&](std::shared_ptr<AppFeature> feature) -> std::shared_ptr<AppFeature> {
-    if (feature->name() == "toolFeatures") {
-      return std::make_shared<Around>(std::move(feature), [&](std::string_view call) {
-        if (call == "start") keysAtStart = toolHotKeys();
-      });
+  // Kept apart from this body, which the app's quit may outlive.
+  struct Seen {
+    std::optional<std::size_t> keysAtStart, keysAtWindowsKeysStop;
+    std::optional<bool> heldAtWindowsKeysStop;
+  };
+  const auto seen = std::make_shared<Seen>();
+  launch({.aroundPhases = [this, seen](const AppFeature& module, std::string_view call,
+                                       const std::function<void()>& make) {
+    if (module.name() == "toolFeatures" && call == "start") seen->keysAtStart = toolHotKeys();
+    if (module.name() == "windowsKeys" && call == "stop") {
+      seen->keysAtWindowsKeysStop = toolHotKeys();
+      seen->heldAtWindowsKeysStop = !controlOf(*services.power()).activeAssertions().empty();
     }
-    if (feature->name() == "windowsKeys") {
-      return std::make_shared<Around>(std::move(feature), [&](std::string_view call) {
-        if (call != "stop") return;
-        keysAtWindowsKeysStop = toolHotKeys();
-        heldAtWindowsKeysStop = !controlOf(*services.power()).activeAssertions().empty();
-      });
-    }
-    return feature;
+    make();
   }});
-  EXPECT_EQ(keysAtStart, 0u) << "built and handed to the model without a hot key";
+  EXPECT_EQ(seen->keysAtStart, 0u) << "built and handed to the model without a hot key";
   EXPECT_EQ(toolHotKeys(), 6u) << "five window actions and the focus toggle";
 
   pro().setKeepAwake(KeepAwakeMode::forever);
@@ -646,8 +634,8 @@ TEST_F(AppDelegateToolsTest, NoHotKeyBeforeTheStartSixAfterAndTheTeardownsBefore
   const auto& overlay = feature<ToolFeatures>(*delegate).focusOverlay();
   ASSERT_TRUE(overlay->isShowing());
   app().terminate();
-  EXPECT_EQ(keysAtWindowsKeysStop, 0u);
-  EXPECT_EQ(heldAtWindowsKeysStop, false);
+  EXPECT_EQ(seen->keysAtWindowsKeysStop, 0u);
+  EXPECT_EQ(seen->heldAtWindowsKeysStop, false);
   EXPECT_FALSE(overlay->isShowing());
   EXPECT_EQ(defaults().boolOnly("proFocusEnabled"), true) << "dimming comes back at the next launch";
 }
@@ -660,7 +648,7 @@ TEST_F(AppDelegateToolsTest, TheFinderMenuFileIsWrittenAtLaunchAndAtEachNewSet) 
   EXPECT_EQ(finderMenu(), "copyPath\nopenTerminal") << "at once";
 
   // The same set again writes nothing: a file removed stays away.
-  ASSERT_EQ(std::remove(FinderMenuFile::url().c_str()), 0);
+  ASSERT_EQ(std::remove(FinderMenuFile::url(services.applicationSupportFolder()).c_str()), 0);
   pro().setFinderItem(FinderMenuItem::copyPath, false);
   settle();
   EXPECT_EQ(finderMenu(), std::nullopt);
@@ -674,7 +662,7 @@ TEST_F(AppDelegateToolsTest, TheFinderMenuFileIsWrittenAtLaunchAndAtEachNewSet) 
 TEST_F(AppDelegateToolsTest, TheFinderPaneSwitchesItemsIntoTheExtensionsFile) {
   launch();
   const auto& settingsWindow = feature<AppWindowsFeature>(*delegate).settingsWindow();
-  settingsWindow->show(SettingsPane::finder);
+  settingsWindow->show(ToolFeatures::finderPane);
   auto& host = controlOf(*services.windowServer()).content(*settingsWindow->window());
   using platform::views::By;
   using platform::views::Role;
@@ -692,8 +680,8 @@ TEST_F(AppDelegateToolsTest, TheFinderPaneSwitchesItemsIntoTheExtensionsFile) {
 TEST_F(AppDelegateToolsTest, PicturesOfTheSettingsWindowOnTheToolPanes) {
   launch();
   const auto& settingsWindow = feature<AppWindowsFeature>(*delegate).settingsWindow();
-  for (const SettingsPane pane : {SettingsPane::keyboard, SettingsPane::windows, SettingsPane::pointer,
-                                  SettingsPane::finder, SettingsPane::system}) {
+  for (const SettingsPane pane : {ToolFeatures::keyboardPane, ToolFeatures::windowsPane, ToolFeatures::pointerPane,
+                                  ToolFeatures::finderPane, ToolFeatures::systemPane}) {
     settingsWindow->show(pane);
     auto& host = controlOf(*services.windowServer()).content(*settingsWindow->window());
     EXPECT_EQ(host.size(), (platform::views::Size{940, 600}));
@@ -788,7 +776,7 @@ TEST_F(AppDelegateTest, TheRuleFileFromTheEnvironment) {
     platform::ManualClock caseClock{5000};
     platform::PlatformServices machine{{.clock = &caseClock, .ephemeralDefaults = true}};
     machine.bindMainThread();
-    auto appDelegate = std::make_shared<AppDelegate>(machine, AppDelegate::Launch{.configOverride = c.path});
+    auto appDelegate = std::make_shared<AppDelegate>(machine, LaunchOptions{.configOverride = c.path});
     machine.application().setDelegate(appDelegate);
     machine.application().finishLaunching();
     const SwitchingModel& m = *feature<EngineFeature>(*appDelegate).switching();

@@ -22,12 +22,15 @@
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/InputSources/InputSourceRegistryControl.h"
 #include "Platform/Services/PlatformServices.h"
+#include "Platform/Views/ViewHost.h"
 #include "PommelboxCore/Config/RuleStore.h"
-#include "PommelboxCore/Diagnostics/DiagnosticsRecorder.h"
+#include "PommelboxCore/Engine/DiagnosticsRecorder.h"
 #include "PommelboxCore/Update/UpdateChecking.h"
 #include "PommelboxUI/App/AppWindowsFeature.h"
+#include "PommelboxUI/Devices/DeviceProfilesFeature.h"
 #include "PommelboxUI/Diagnostics/DiagnosticsFeature.h"
 #include "PommelboxUI/Diagnostics/DiagnosticsModel.h"
+#include "PommelboxUI/Drawer/DrawerFeature.h"
 #include "PommelboxUI/L10n/L10nControl.h"
 #include "PommelboxUI/Onboarding/OnboardingWindowController.h"
 #include "PommelboxUI/Pro/ProController.h"
@@ -66,7 +69,7 @@ class CountingChecker final : public UpdateChecking {
 class AppLaunchWindowsTest : public testing_support::AppLaunchFixture {
  protected:
   // With the test's update checker.
-  void launch(AppDelegate::Launch launch) {
+  void launch(LaunchOptions launch) {
     launch.updateChecker = checker;
     AppLaunchFixture::launch(std::move(launch));
   }
@@ -97,16 +100,19 @@ class AppLaunchWindowsTest : public testing_support::AppLaunchFixture {
 TEST_F(AppLaunchWindowsTest, TheLaunchChecksForUpdatesOnceThenEverySixHoursWhenDue) {
   launch({.appVersion = "1.2"});
   ASSERT_TRUE(updates().controller());
-  PaneParts parts;
-  updates().addPaneParts(parts);
-  AboutPaneContent about;
-  parts.fill(about);
-  EXPECT_EQ(about.updates, updates().controller()) << "the panes show the live controller";
   EXPECT_EQ(updates().controller()->currentVersion(), "1.2");
   waitForTheCheck();
   EXPECT_EQ(checker->requests, 1);
   EXPECT_EQ(updates().controller()->state(),
             UpdateController::State(UpdateController::Available{{"9.0", "https://pommelfield.net/9.0.dmg", {}}}));
+  // The panes show the live controller: what it found.
+  PaneParts parts;
+  updates().addPaneParts(parts);
+  AboutPaneContent about;
+  parts.fill(about);
+  ASSERT_TRUE(about.updateStatus);
+  platform::views::ViewHost row({480, 120}, [&about] { return *about.updateStatus; });
+  EXPECT_TRUE(row.find(platform::views::By::text(L10n::t(L10n::Key::updAvailable, "9.0"))));
   ASSERT_TRUE(defaults().object(UpdateController::lastCheckKey));
 
   ASSERT_TRUE(updates().timer());
@@ -166,7 +172,7 @@ TEST_F(AppLaunchWindowsTest, NothingIsShownOnAFirstRunOrWhenTheVersionWasSeen) {
       ASSERT_TRUE(machine.standardDefaults()->set(WhatsNewController::lastSeenKey, *c.lastSeen));
     }
     auto appDelegate =
-        std::make_shared<AppDelegate>(machine, AppDelegate::Launch{.appVersion = "1.0.0", .updateChecker = checker});
+        std::make_shared<AppDelegate>(machine, LaunchOptions{.appVersion = "1.0.0", .updateChecker = checker});
     machine.application().setDelegate(appDelegate);
     machine.application().finishLaunching();
     machine.mainRunLoop().runUntil(caseClock.now() + 2);
@@ -198,7 +204,7 @@ TEST_F(AppLaunchWindowsTest, TheAboutPaneCanReopenTheRunningVersionsNotes) {
   platform::ManualClock otherClock{5000};
   platform::PlatformServices other{{.clock = &otherClock, .ephemeralDefaults = true}};
   other.bindMainThread();
-  auto dev = std::make_shared<AppDelegate>(other, AppDelegate::Launch{.appVersion = "dev", .updateChecker = checker});
+  auto dev = std::make_shared<AppDelegate>(other, LaunchOptions{.appVersion = "dev", .updateChecker = checker});
   other.application().setDelegate(dev);
   other.application().finishLaunching();
   const auto devActions = feature<AppWindowsFeature>(*dev).paneActions();
@@ -245,9 +251,9 @@ TEST_F(AppLaunchWindowsTest, TheMenuReopenAndThePanesReachTheirWindows) {
   EXPECT_TRUE(settings->isVisible());
   EXPECT_EQ(windows().settingsWindow()->navigation()->pane(), SettingsPane::diagnostics) << "the pane it shows";
 
-  windows().settingsWindow()->navigation()->setPane(SettingsPane::about);
+  windows().settingsWindow()->navigation()->setPane(AppWindowsFeature::aboutPane);
   statusMenu().perform({MenuAction::OpenSettings{}});
-  EXPECT_EQ(windows().settingsWindow()->navigation()->pane(), SettingsPane::about);
+  EXPECT_EQ(windows().settingsWindow()->navigation()->pane(), AppWindowsFeature::aboutPane);
   EXPECT_EQ(controlOf(*services.windowServer()).windows().size(), 1u);
 
   // The focus slider sets the tools' level as it is dragged.
@@ -257,7 +263,10 @@ TEST_F(AppLaunchWindowsTest, TheMenuReopenAndThePanesReachTheirWindows) {
   statusMenu().perform({MenuAction::OpenFeedback{}});
   EXPECT_EQ(controlOf(*services.workspace()).openedURLs(), (std::vector<std::string>{std::string(FeedbackLink::url)}));
 
-  windows().paneActions().runOnboardingAgain();
+  // The General pane's button runs the onboarding again.
+  windows().settingsWindow()->show(AppWindowsFeature::generalPane);
+  auto& general = controlOf(*services.windowServer()).content(*windows().settingsWindow()->window());
+  ASSERT_TRUE(general.tap(platform::views::By::text(L10n::t(L10n::Key::generalRunOnboarding))));
   ASSERT_TRUE(windows().onboardingWindow()->window());
   EXPECT_TRUE(windows().onboardingWindow()->window()->isVisible());
   EXPECT_FALSE(shell().onboardingCompleted());
@@ -274,14 +283,14 @@ TEST_F(AppLaunchWindowsTest, ThePanesShowThePiecesEveryModuleBringsToThem) {
     SettingsPane pane;
     Key text;
   } pieces[] = {
-      {SettingsPane::keyboard, Key::audioShortcutTitle},     // audio
-      {SettingsPane::keyboard, Key::fnKeysTitle},            // function keys
-      {SettingsPane::pointer, Key::mouseButtonsTitle},       // mouse buttons
-      {SettingsPane::switching, Key::typoTitle},             // typo correction
-      {SettingsPane::switching, Key::imeTitle},              // input method
-      {SettingsPane::drawer, Key::searchCardTitle},          // file search
-      {SettingsPane::drawer, Key::notesClipboardCardTitle},  // notes
-      {SettingsPane::devices, Key::connectionHistoryEmpty},  // connection history
+      {ToolFeatures::keyboardPane, Key::audioShortcutTitle},              // audio
+      {ToolFeatures::keyboardPane, Key::fnKeysTitle},                     // function keys
+      {ToolFeatures::pointerPane, Key::mouseButtonsTitle},                // mouse buttons
+      {SettingsPane::switching, Key::typoTitle},                          // typo correction
+      {SettingsPane::switching, Key::imeTitle},                           // input method
+      {DrawerFeature::drawerPane, Key::searchCardTitle},                  // file search
+      {DrawerFeature::drawerPane, Key::notesClipboardCardTitle},          // notes
+      {DeviceProfilesFeature::devicesPane, Key::connectionHistoryEmpty},  // connection history
   };
   for (const auto& piece : pieces) {
     windows().settingsWindow()->show(piece.pane);
@@ -312,7 +321,8 @@ TEST_F(AppLaunchWindowsTest, TheFirstRunOnboardingEndToEnd) {
   EXPECT_EQ(pickers[1].selection, "ABC");
 
   ASSERT_TRUE(page.tap(By::text("Next")));
-  EXPECT_TRUE(files::exists(RuleStore::defaultFilePath())) << "the rule file is written";
+  EXPECT_TRUE(files::exists(RuleStore::defaultFilePath(services.applicationSupportFolder())))
+      << "the rule file is written";
   ASSERT_EQ(switching().rules().size(), 1u);
   EXPECT_TRUE(switching().engineEnabled());
   EXPECT_TRUE(page.find(By::text("Waiting for permission…")));

@@ -1,13 +1,23 @@
 #pragma once
-// The app's models as its modules build and wire them, over the recording
-// stand-ins of SwitchingModelFixture.h and DiagnosticsModelFixture.h: the
-// switching model with the Windows keys following its rules and the input
-// method labelling its source, the diagnostics model, the shell's
-// preferences over a recording login item, and the status menu's model
-// with the parts of the engine, the tool features, the keyboard features
-// and the windows, in the app's order. The keyboard features and the
-// windows' rows write what they are asked into the same call log.
+// The app's models over the recording stand-ins of SwitchingModelFixture.h
+// and DiagnosticsModelFixture.h, the shell's preferences over a recording
+// login item, and the app's modules built over them as the launch builds
+// them (addFeatures over FeatureServices): every wire between the models
+// and the modules is the modules' own, from the status menu's parts, the
+// rules the Windows keys follow, the labels the input method gives its own
+// source and the onboarding the loaded rules complete to what the settings
+// window asks of each. The modules show the test's models in place of their
+// own, as they show the render tool's (FeatureServices::PreviewModels): the
+// switching and diagnostics models, the shell's preferences, the function-key
+// setting over a mode the test sets, and the input method's controller,
+// which a test may replace before started(). The rest of each module is
+// real, over a simulated machine of the fixture's own; nothing is started
+// but the switching model and the reading of the login item.
+//
+// A test of a view that takes the input method alone may hand it the
+// recording one below (RecordingInputMethod) instead.
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -17,84 +27,25 @@
 
 #include "Platform/AppKit/Workspace.h"
 #include "Platform/Foundation/Clock.h"
-#include "Platform/Foundation/RunLoop.h"
-#include "PommelboxUI/App/AppWindowsFeature.h"
-#include "PommelboxUI/Diagnostics/DiagnosticsFeature.h"
+#include "Platform/Services/PlatformServices.h"
+#include "PommelboxUI/App/FeatureList.h"
 #include "PommelboxUI/Diagnostics/DiagnosticsModelFixture.h"
+#include "PommelboxUI/Features/FeatureServices.h"
+#include "PommelboxUI/InputMethod/InputMethodController.h"
 #include "PommelboxUI/InputMethod/InputMethodControlling.h"
-#include "PommelboxUI/InputMethod/InputMethodFeature.h"
-#include "PommelboxUI/Pro/FunctionKeysControlling.h"
-#include "PommelboxUI/Pro/FunctionKeysFeature.h"
-#include "PommelboxUI/Pro/ProController.h"
-#include "PommelboxUI/Pro/ToolFeatures.h"
+#include "PommelboxUI/L10n/L10nControl.h"
+#include "PommelboxUI/L10n/L10nFixture.h"
+#include "PommelboxUI/Pro/ExternalKeyboardRemapper.h"
+#include "PommelboxUI/Pro/FunctionKeyMode.h"
+#include "PommelboxUI/Pro/FunctionKeysSetting.h"
 #include "PommelboxUI/Settings/RecordingLoginItem.h"
 #include "PommelboxUI/Settings/SettingsWindowController.h"
 #include "PommelboxUI/Settings/ShellPreferences.h"
 #include "PommelboxUI/StatusMenu/StatusMenuModel.h"
-#include "PommelboxUI/Switching/EngineFeature.h"
-#include "PommelboxUI/TypoCorrection/TypoCorrectionControlling.h"
-#include "PommelboxUI/TypoCorrection/TypoCorrectionFeature.h"
-#include "PommelboxUI/WindowsKeys/WindowsKeysControlling.h"
-#include "PommelboxUI/WindowsKeys/WindowsKeysFeature.h"
+#include "Support/ScopedEnvironment.h"
+#include "Support/TempDir.h"
 
 namespace pommelbox::models_test {
-
-class RecordingWindowsKeys final : public WindowsKeysControlling {
- public:
-  explicit RecordingWindowsKeys(Calls& calls) : calls_(calls) {}
-  bool isEnabled() const override { return enabled; }
-  void setEnabled(bool on) override {
-    enabled = on;
-    calls_.push_back(on ? "windowsKeys.enable" : "windowsKeys.disable");
-    objectWillChange().send();
-  }
-  void rulesChanged(const std::vector<Rule>& list) override {
-    rules = list;
-    calls_.push_back("windowsKeys.rules");
-  }
-  void frontmostAppChanged(const std::optional<std::string>& bundleID) override {
-    front = bundleID;
-    calls_.push_back("windowsKeys.front");
-  }
-
-  bool enabled = false;
-  std::vector<Rule> rules;
-  std::optional<std::string> front;
-
- private:
-  Calls& calls_;
-};
-
-class RecordingTypo final : public TypoCorrectionControlling {
- public:
-  explicit RecordingTypo(Calls& calls) : calls_(calls) {}
-  void frontmostAppChanged(std::optional<std::string> bundleID) override {
-    front = std::move(bundleID);
-    calls_.push_back("typo.front");
-  }
-  bool isEnabled() const override { return false; }
-  void setEnabled(bool) override {}
-  const std::optional<std::string>& notice() const override { return noNotice_; }
-  bool koreanSpellingEnabled() const override { return true; }
-  void setKoreanSpelling(bool) override {}
-  const std::vector<std::string>& exceptionWords() const override { return noWords_; }
-  bool addException(std::string_view) override { return false; }
-  void removeException(std::string_view) override {}
-
-  std::optional<std::string> front;
-
- private:
-  Calls& calls_;
-  std::optional<std::string> noNotice_;
-  std::vector<std::string> noWords_;
-};
-
-class RecordingFunctionKeys final : public FunctionKeysControlling {
- public:
-  bool standard() const override { return isStandard; }
-  void set(bool value) override { isStandard = value; }
-  bool isStandard = false;
-};
 
 class RecordingInputMethod final : public InputMethodControlling {
  public:
@@ -126,83 +77,141 @@ class RecordingInputMethod final : public InputMethodControlling {
   Calls& calls_;
 };
 
+// The function-key mode as the test sets it.
+class FixedFunctionKeyMode final : public FunctionKeyModeControlling {
+ public:
+  std::optional<bool> standardFunctionKeys() const override { return standard; }
+  bool setStandardFunctionKeys(bool value) override {
+    standard = value;
+    return true;
+  }
+  bool standard = false;
+};
+
 class AppModelsTest : public DiagnosticsModelTest {
  protected:
-  // The parts the modules hand the status menu, in the app's order: the
-  // engine's, the tool features', the keyboard features' and the windows'.
-  std::vector<MenuPart> menuParts() {
-    return {EngineFeature::menuPart(switching),
-            ToolFeatures::menuPart(pro),
-            WindowsKeysFeature::menuPart(windowsKeys),
-            TypoCorrectionFeature::menuPart(typo),
-            InputMethodFeature::menuPart(inputMethod),
-            FunctionKeysFeature::menuPart(functionKeys),
-            AppWindowsFeature::menuPart(shell, windowRows())};
-  }
-  // The windows' rows, noted in the call log.
-  AppWindowsFeature::MenuRows windowRows() {
-    return {.openSettings = [this] { calls.push_back("windows.settings"); },
-            .openBugReport = [this] { calls.push_back("windows.bugReport"); },
-            .openFeedback = [this] { calls.push_back("windows.feedback"); },
-            .quit = [this] { calls.push_back("windows.quit"); }};
+  AppModelsTest() { machine.bindMainThread(); }
+  // The modules, and the menu whose parts hold their objects, go before the
+  // machine they were built over.
+  ~AppModelsTest() override {
+    modules.reset();
+    statusMenu.reset();
   }
 
-  // Every model built and wired as the modules do, with the parts `parts`
-  // makes over them in the status menu; the switching model started and the
-  // login item read. The call log is cleared.
-  void started(const std::function<std::vector<MenuPart>()>& parts) {
+  // The models, and every module over them as the launch builds them; the
+  // switching model started and the login item read. The call log is
+  // cleared. Again: all of it anew.
+  void started() {
+    modules.reset();
+    statusMenu.reset();
     switching = SwitchingModel::create(switchingDependencies());
-    rulesFollowed = WindowsKeysFeature::followRules(*switching, keysFollowing);
-    imeLabels = switching->labelOwnSources(InputMethodFeature::sourceLabels(imeLabelling));
     diagnostics = DiagnosticsModel::create(diagnosticsDependencies());
     shell = ShellPreferences::create({.loginItem = loginItem, .permissions = settings, .preferences = preferences});
-    loadedRules = AppWindowsFeature::completeOnboardingForLoadedRules(*switching, shell);
     statusMenu = StatusMenuModel::create();
-    for (MenuPart& part : parts()) statusMenu->add(std::move(part));
+    // Read from the mode as the launch builds it.
+    functionKeys =
+        std::make_shared<FunctionKeysSetting>(functionKeyMode, std::make_shared<NoExternalKeyboardRemapper>());
+    modules = std::make_unique<FeatureServices>(
+        machine, launchOptions, statusMenu, [] {},
+        FeatureServices::PreviewModels{.switching = switching,
+                                       .diagnostics = diagnostics,
+                                       .shell = shell,
+                                       .functionKeys = functionKeys,
+                                       .inputMethod = imeController});
+    addFeatures(*modules);
     switching->start();
     shell->readLaunchStatus();
     calls.clear();
   }
-  // The panes of the models' modules: Switching and Diagnostics.
-  PaneTable modelPanes() { return {EngineFeature::pane(switching, {}, {}), DiagnosticsFeature::pane(diagnostics)}; }
-  // The settings window's dependencies over `panes`, as the modules fill
-  // them in; its server, notifications and queue are left to the window's
-  // fixture (Support/SettingsWindowFixture.h).
-  SettingsWindowController::Dependencies settingsDependencies(PaneTable panes) {
+
+  // The module of that type; started() built it.
+  template <class Feature>
+  Feature& module() const {
+    return modules->feature<Feature>();
+  }
+
+  // An input method over `installer` and the fixture's directory, whose
+  // state the test tells with broadcast(): what it sends the input method
+  // lands in the call log as "ime.command primary <id>" or "ime.command
+  // autoConvert on|off", what it selects as "ime.select <id>".
+  std::shared_ptr<InputMethodController> playedInputMethod(std::shared_ptr<const PommelIMEInstaller> installer) {
+    return InputMethodController::create({
+        .installer = std::move(installer),
+        .enabledSources = [this] { return directory->sources; },
+        .observeState =
+            [this](InputMethodController::StateHandler handler) {
+              imeState = std::move(handler);
+              return platform::Subscription();
+            },
+        .send =
+            [this](std::string_view, std::optional<platform::PlistValue::Dictionary> userInfo) {
+              const auto command = PommelIMEBridge::Command::from(userInfo);
+              if (!command) return;
+              if (command->primarySourceID) calls.push_back("ime.command primary " + *command->primarySourceID);
+              if (command->autoConvert)
+                calls.push_back(*command->autoConvert ? "ime.command autoConvert on" : "ime.command autoConvert off");
+            },
+        .currentSourceID = [this] { return directory->current; },
+        .selectSource =
+            [this](const std::string& id) {
+              calls.push_back("ime.select " + id);
+              return true;
+            },
+        .activate = [] {},
+        .confirmEnabled = [] { return false; },
+        .settings = defaults,
+        .schedule = [](double, std::function<void()>) {},
+        .openURL = [](const std::string&) {},
+    });
+  }
+  // What the input method tells of its state, to a played one.
+  void broadcast(const PommelIMEBridge::State& state) {
+    if (imeState) imeState(state.userInfo());
+  }
+
+  // The settings window's dependencies as the modules fill them in, over
+  // `panes` and then every module's but those of `leftOut` (a pane
+  // registered twice shows its first registration); its server,
+  // notifications and queue are left to the window's fixture
+  // (Support/SettingsWindowFixture.h).
+  SettingsWindowController::Dependencies settingsDependencies(PaneTable panes = {},
+                                                              const std::vector<SettingsPane>& leftOut = {}) {
     SettingsWindowController::Dependencies d{.workspace = std::make_shared<platform::Workspace>(),
                                              .openPanel = nullptr,
                                              .panes = std::move(panes),
                                              .version = diagnostics->appVersion(),
                                              .observed = {shell}};
-    PaneParts parts;
-    EngineFeature::addPaneParts(parts, switching);
-    DiagnosticsFeature::addPaneParts(parts, diagnostics);
+    const PaneParts parts = panePartsOf(modules->features());
+    for (PaneRegistration& registration : panesOf(modules->features(), parts))
+      if (std::ranges::find(leftOut, registration.pane) == leftOut.end()) d.panes.push_back(std::move(registration));
     parts.fill(d);
     return d;
   }
 
-  // With the parts of menuParts().
-  void started() {
-    started([this] { return menuParts(); });
-  }
-
   std::shared_ptr<RecordingLoginItem> loginItem = std::make_shared<RecordingLoginItem>(calls);
-  // The tool features' timer runs here.
-  platform::ManualClock toolClock;
-  platform::RunLoop toolLoop{toolClock};
-  std::shared_ptr<ProController> pro = ProController::create(ProController::nullServices(defaults, toolLoop));
-  std::shared_ptr<RecordingWindowsKeys> windowsKeys = std::make_shared<RecordingWindowsKeys>(calls);
-  std::shared_ptr<RecordingTypo> typo = std::make_shared<RecordingTypo>(calls);
-  std::shared_ptr<RecordingFunctionKeys> functionKeys = std::make_shared<RecordingFunctionKeys>();
+  std::shared_ptr<FixedFunctionKeyMode> functionKeyMode = std::make_shared<FixedFunctionKeyMode>();
+  std::shared_ptr<FunctionKeysSetting> functionKeys;
+  // What the input method's module drives.
+  std::shared_ptr<InputMethodController> imeController = InputMethodController::ephemeral();
+  InputMethodController::StateHandler imeState;
+  // For a view that takes the input method alone.
   std::shared_ptr<RecordingInputMethod> inputMethod = std::make_shared<RecordingInputMethod>(calls);
-  // What follows the rules and labels its own source, as their modules wire
-  // them.
-  std::shared_ptr<WindowsKeysControlling> keysFollowing = windowsKeys;
-  std::shared_ptr<InputMethodControlling> imeLabelling = inputMethod;
   std::shared_ptr<ShellPreferences> shell;
   std::shared_ptr<StatusMenuModel> statusMenu;
-  platform::Subscription imeLabels;
-  platform::Subscription loadedRules;
+
+  // The machine the modules are built over: its resources an empty folder
+  // (no input method carried, no sprites), its texts the source tree's
+  // English ones, its home a temporary one, its defaults in memory, its
+  // wall clock the fixture's `date`.
+  testing_support::TempDir machineResources;
+  testing_support::ScopedEnvironment machineResourcesHere{"POMMELBOX_RESOURCES", machineResources.path().c_str()};
+  L10n::Override machineTexts{L10nLanguage::en, sourceTreeTables()};
+  testing_support::TempHome machineHome;
+  platform::ManualClock machineClock{5000};
+  platform::PlatformServices machine{
+      {.clock = &machineClock, .ephemeralDefaults = true, .wallClock = [this] { return date; }}};
+  LaunchOptions launchOptions;
+  std::unique_ptr<FeatureServices> modules;
 };
 
 }  // namespace pommelbox::models_test

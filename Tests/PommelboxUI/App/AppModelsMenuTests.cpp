@@ -1,23 +1,34 @@
+// The status menu and the menu-bar button over the app's modules, wired as
+// the launch wires them: what each row shows and what it does, carried out
+// by the module that adds it, over the simulated machine.
+
 #include <gtest/gtest.h>
 
 #include <set>
 #include <variant>
 
-#include "Platform/Foundation/DispatchQueue.h"
+#include "Platform/Accessibility/AccessibilityControl.h"
+#include "Platform/AppKit/Window.h"
+#include "Platform/AppKit/WorkspaceControl.h"
+#include "Platform/Audio/AudioHardwareControl.h"
 #include "Platform/Foundation/Files.h"
+#include "Platform/Power/PowerManagementControl.h"
 #include "PommelboxCore/Typo/IMEWordResolver.h"
 #include "PommelboxUI/App/AppModelsFixture.h"
-#include "PommelboxUI/Audio/AudioDeviceService.h"
-#include "PommelboxUI/Audio/AudioFeature.h"
-#include "PommelboxUI/Cat/CatControlling.h"
+#include "PommelboxUI/App/AppWindowsFeature.h"
 #include "PommelboxUI/Cat/CatCoordinator.h"
 #include "PommelboxUI/Cat/CatFeature.h"
 #include "PommelboxUI/Cat/CatSettings.h"
+#include "PommelboxUI/IMEBundle.h"
 #include "PommelboxUI/L10n/L10n.h"
-#include "PommelboxUI/Pro/ProControllerFixture.h"
+#include "PommelboxUI/Pro/FocusOverlayController.h"
+#include "PommelboxUI/Pro/ProController.h"
+#include "PommelboxUI/Pro/ToolFeatures.h"
 #include "PommelboxUI/StatusMenu/MenuBuilder.h"
 #include "PommelboxUI/StatusMenu/SourceLabel.h"
 #include "PommelboxUI/StatusMenu/StatusItemPresenter.h"
+#include "PommelboxUI/WindowsKeys/WindowsKeysController.h"
+#include "PommelboxUI/WindowsKeys/WindowsKeysFeature.h"
 
 namespace pommelbox::models_test::app_models_menu_tests {
 namespace {
@@ -30,65 +41,49 @@ const Trigger kRightCommand = Trigger::modifierTap(MK::rightCommand);
 const EngineState kPermission = EngineState::degraded(DegradedReason::permissionMissing);
 const EngineState kTap = EngineState::degraded(DegradedReason::tapDisabled);
 
-class RecordingAudio final : public AudioDeviceService {
- public:
-  AudioState state() const override {
-    ++reads;
-    return current;
-  }
-  bool setDefaultOutput(const std::string& uid) override {
-    outputs.push_back(uid);
-    return false;
-  }
-  bool setDefaultInput(const std::string& uid) override {
-    inputs.push_back(uid);
-    return true;
-  }
-  AudioState current{{{"spk", "Speakers", true, false}, {"mic", "Microphone", false, true}}, "spk", "mic"};
-  mutable int reads = 0;
-  std::vector<std::string> outputs, inputs;
-};
-
+// The app's modules over the models, with two audio devices of each kind
+// (the first of each the default), Accessibility granted, and an input
+// method the app carries and has not installed.
 class AppModelsMenuTest : public AppModelsTest {
  protected:
   AppModelsMenuTest() {
-    catSettings = std::make_shared<CatSettings>(defaults);
-    audio = std::make_shared<RecordingAudio>();
-    // Tool features whose services record what the menu makes them do.
-    auto services = ProController::nullServices(defaults, toolLoop);
-    services.keepAwake = keepAwake;
-    services.windows = mover;
-    services.focus = overlay;
-    services.now = [this] { return date; };
-    pro = ProController::create(std::move(services));
-  }
-  // With the cat's row after the tool features' and the audio rows after
-  // the function keys', as the app orders them.
-  void startedWithFeatures() {
-    started([this] {
-      std::vector<MenuPart> parts = menuParts();
-      parts.insert(
-          parts.begin() + 2,
-          CatFeature::menuPart(std::make_shared<CatCoordinator>(CatCoordinator::Dependencies{
-              .cat = std::make_shared<NoCat>(), .settings = catSettings, .pro = pro, .mainQueue = &catQueue})));
-      parts.insert(parts.end() - 1, AudioFeature::menuPart(audio));
-      return parts;
-    });
+    auto& audio = controlOf(*machine.audio());
+    audio.setDefaultOutput(audio.addDevice({"spk", "Speakers", {2}, {}}));
+    audio.setDefaultInput(audio.addDevice({"mic", "Microphone", {}, {1}}));
+    outputTwo = audio.addDevice({"spk2", "Desk Speakers", {2}, {}});
+    inputTwo = audio.addDevice({"mic2", "Desk Microphone", {}, {1}});
+    controlOf(*machine.accessibility()).grant();
+    ime_test::makeBundle(carried.file("PommelboxIME.app"), "3");
+    installer = std::make_shared<PommelIMEInstaller>(carried.file("PommelboxIME.app"),
+                                                     machineHome.path() + "/Library/Input Methods",
+                                                     PommelIMEInstaller::Dependencies{});
+    imeController = playedInputMethod(installer);
   }
   void play(bool enabled, EngineState state, ShortcutStatus shortcut) {
     if (switching->engineEnabled() != enabled) switching->setEngineEnabled(enabled);
     engine->emit({EngineEvent::StateChanged{state}});
     engine->emit({EngineEvent::ShortcutStatusChanged{shortcut}});
   }
+  // A window in front, for the window actions.
+  std::shared_ptr<platform::SimulatedWindow> frontWindow() {
+    const auto front = controlOf(*machine.workspace()).setFrontmostApplication(platform::RunningApplication{});
+    auto window = controlOf(*machine.accessibility()).addApplication(front->processIdentifier)->addWindow("Doc");
+    window->moveTo({100, 100});
+    return window;
+  }
+  ProController& pro() { return *module<ToolFeatures>().controller(); }
+  CatSettings& catSettings() { return *module<CatFeature>().coordinator()->settings(); }
+  platform::AudioHardware::Control& audio() { return controlOf(*machine.audio()); }
+  // The types of the power assertions held, in the order made.
+  std::vector<std::string> held() {
+    std::vector<std::string> types;
+    for (const auto& assertion : controlOf(*machine.power()).activeAssertions()) types.push_back(assertion.type);
+    return types;
+  }
 
-  std::shared_ptr<CatSettings> catSettings;
-  platform::DispatchQueue catQueue{"cat", toolLoop};
-  std::shared_ptr<RecordingAudio> audio;
-  pro_testing::Timeline tools;
-  std::shared_ptr<pro_testing::RecordingKeepAwake> keepAwake = std::make_shared<pro_testing::RecordingKeepAwake>(tools);
-  std::shared_ptr<pro_testing::RecordingWindowMover> mover = std::make_shared<pro_testing::RecordingWindowMover>();
-  std::shared_ptr<pro_testing::RecordingFocusOverlay> overlay =
-      std::make_shared<pro_testing::RecordingFocusOverlay>(tools);
+  platform::AudioObjectID outputTwo = 0, inputTwo = 0;
+  testing_support::TempDir carried;
+  std::shared_ptr<PommelIMEInstaller> installer;
 };
 
 TEST_F(AppModelsMenuTest, StatusLinePrecedence) {
@@ -135,25 +130,19 @@ TEST_F(AppModelsMenuTest, TheButtonPerStatusLine) {
   } cases[] = {
       {true, EngineState::running(), ShortcutStatus::notNeeded, {"keyboard"_symbol, pair, {}, "ABC"}},
       {false, EngineState::stopped(), ShortcutStatus::notNeeded, {"pause.circle"_symbol, std::nullopt, {}, "ABC"}},
-      {true,
-       EngineState::stopped(),
-       ShortcutStatus::notNeeded,
-       {"keyboard"_symbol, std::nullopt, {}, MenuBuilder::statusTitle(StatusLine::starting)}},
+      {true, EngineState::stopped(), ShortcutStatus::notNeeded, {"keyboard"_symbol, std::nullopt, {}, "Starting…"}},
       {true,
        kPermission,
        ShortcutStatus::notNeeded,
-       {"exclamationmark.triangle"_symbol, std::nullopt, {}, MenuBuilder::statusTitle(StatusLine::permissionMissing)}},
+       {"exclamationmark.triangle"_symbol, std::nullopt, {}, "Input Monitoring permission needed"}},
       {true,
        kTap,
        ShortcutStatus::notNeeded,
-       {"exclamationmark.triangle"_symbol, std::nullopt, {}, MenuBuilder::statusTitle(StatusLine::tapDisabled)}},
+       {"exclamationmark.triangle"_symbol, std::nullopt, {}, "The system stopped key detection"}},
       {true,
        EngineState::running(),
        ShortcutStatus::unavailable,
-       {"exclamationmark.triangle"_symbol,
-        std::nullopt,
-        {},
-        MenuBuilder::statusTitle(StatusLine::accessibilityMissing)}},
+       {"exclamationmark.triangle"_symbol, std::nullopt, {}, "Shortcut rules need Accessibility permission"}},
   };
   for (const auto& c : cases) {
     play(c.enabled, c.state, c.shortcut);
@@ -209,10 +198,10 @@ TEST_F(AppModelsMenuTest, TheMenuStateSnapshot) {
   writeRules({rule("r1", kRightCommand, kABC, kKorean),
               rule("r2", Trigger::modifierTap(MK::leftOption), kABC, kRussian, false)});
   loginItem->current = LoginItemStatus::enabled;
-  windowsKeys->enabled = true;
-  functionKeys->isStandard = true;
-  catSettings->setEnabled(true);
-  startedWithFeatures();
+  ASSERT_TRUE(machine.standardDefaults()->set(WindowsKeysController::enabledKey, platform::PlistValue(true)));
+  ASSERT_TRUE(machine.standardDefaults()->set(CatSettings::enabledKey, platform::PlistValue(true)));
+  functionKeyMode->standard = true;
+  started();
 
   const MenuState state = statusMenu->menuState();
   EXPECT_TRUE(state.engineEnabled);
@@ -220,12 +209,18 @@ TEST_F(AppModelsMenuTest, TheMenuStateSnapshot) {
   EXPECT_EQ(state.currentInputName, "ABC");
   EXPECT_EQ(state.ruleLines,
             (std::vector<std::string>{"Right Command  ABC \u21C4 2-Set Korean", "Left Option  ABC \u21C4 Russian"}));
-  EXPECT_TRUE(state.launchAtLogin);
-  EXPECT_TRUE(state.windowsKeysEnabled);
-  EXPECT_TRUE(state.functionKeysStandard);
-  EXPECT_TRUE(state.catEnabled);
-  EXPECT_EQ(state.audio, audio->current);
-  EXPECT_FALSE(state.ime) << "the input method has not told its state";
+  EXPECT_EQ(state.option("launchAtLogin"), true);
+  EXPECT_EQ(state.option("windowsKeys"), true);
+  EXPECT_EQ(state.option("functionKeys"), true);
+  EXPECT_EQ(state.option("cat"), true);
+  EXPECT_EQ(state.audio, (AudioState{{{"spk", "Speakers", true, false},
+                                      {"mic", "Microphone", false, true},
+                                      {"spk2", "Desk Speakers", true, false},
+                                      {"mic2", "Desk Microphone", false, true}},
+                                     "spk",
+                                     "mic"}));
+  ASSERT_TRUE(state.ime) << "carried, not installed: the menu offers the set-up";
+  EXPECT_TRUE(state.ime->offerSetUp);
   ASSERT_TRUE(state.pro) << "always there";
   ProMenuState defaultTools;
   defaultTools.focusDim = 0.5;
@@ -233,32 +228,32 @@ TEST_F(AppModelsMenuTest, TheMenuStateSnapshot) {
     defaultTools.windowShortcuts[action] = L10n::compactShortcutName(ProController::defaultWindowShortcut(action));
   EXPECT_EQ(*state.pro, defaultTools);
 
-  const int reads = audio->reads;
+  const int reads = audio().reads();
   (void)statusMenu->menuState();
-  EXPECT_EQ(audio->reads, reads + 1) << "asked at each opening";
+  EXPECT_GT(audio().reads(), reads) << "asked at each opening";
+  const int opened = audio().reads();
   (void)statusMenu->statusItemAppearance();
-  EXPECT_EQ(audio->reads, reads + 1) << "the menu-bar refresh leaves the audio service alone";
+  EXPECT_EQ(audio().reads(), opened) << "the menu-bar refresh leaves the audio service alone";
 
   loginItem->current = LoginItemStatus::requiresApproval;
   shell->setLaunchAtLogin(false);
-  EXPECT_FALSE(statusMenu->menuState().launchAtLogin);
+  EXPECT_EQ(statusMenu->menuState().option("launchAtLogin"), false);
 }
 
 // The menu bar and the menu's tools section read the controller afresh.
 TEST_F(AppModelsMenuTest, TheToolsShowInTheMenuBarAndTheMenu) {
   started();
-  ASSERT_TRUE(pro->shortcutStore().set(ShortcutKey{4, {MK::leftCommand, MK::leftOption}}, "center"));
-  pro->setKeepAwake(KeepAwakeMode::thirtyMinutes);
+  ASSERT_TRUE(pro().shortcutStore().set(ShortcutKey{4, {MK::leftCommand, MK::leftOption}}, "center"));
+  pro().setKeepAwake(KeepAwakeMode::thirtyMinutes);
   date += 1;
-  pro->setFocus(true);
-  mover->result = WindowMoveResult::noWindow;
-  pro->arrange(WindowAction::leftHalf);
-  pro->setScrollDirection(ScrollDirection::natural, ScrollDevice::mouse);
+  pro().setFocus(true);
+  pro().arrange(WindowAction::leftHalf);
+  pro().setScrollDirection(ScrollDirection::natural, ScrollDevice::mouse);
 
   const ProMenuState shown = *statusMenu->menuState().pro;
   EXPECT_EQ(shown.keepAwakeMode, KeepAwakeMode::thirtyMinutes);
   EXPECT_EQ(shown.keepAwakeRemaining, "29:59");
-  EXPECT_EQ(shown.windowNotice, L10n::t(L10n::Key::windowNoticeNoWindow));
+  EXPECT_EQ(shown.windowNotice, "There is no window to move.");
   EXPECT_TRUE(shown.focusEnabled);
   EXPECT_EQ(shown.scrollMouse, ScrollDirection::natural);
   EXPECT_EQ(shown.windowShortcuts.size(), allWindowActions.size());
@@ -266,40 +261,23 @@ TEST_F(AppModelsMenuTest, TheToolsShowInTheMenuBarAndTheMenu) {
             L10n::compactShortcutName({4, {MK::leftCommand, MK::leftOption}}));
 
   const StatusItemAppearance appearance = statusMenu->statusItemAppearance();
-  EXPECT_EQ(appearance.indicators, pro->statusIndicators());
+  EXPECT_EQ(appearance.indicators, pro().statusIndicators());
   EXPECT_TRUE(appearance.indicators.keepAwake && appearance.indicators.focus);
-  EXPECT_EQ(appearance.tooltip, pro->statusIndicators().tooltip(switching->currentSourceName()));
+  EXPECT_EQ(appearance.tooltip, pro().statusIndicators().tooltip(switching->currentSourceName()));
 
   // The status menu relays the controller's announcements as its own.
   int changes = 0;
   const auto token = statusMenu->objectWillChange().subscribe([&] { ++changes; }, nullptr);
-  pro->refreshStatus();
+  pro().refreshStatus();
   EXPECT_EQ(changes, 1);
 }
 
-TEST_F(AppModelsMenuTest, AbsentFeaturesShowOff) {
-  started([this] {
-    return std::vector<MenuPart>{EngineFeature::menuPart(switching), AppWindowsFeature::menuPart(shell, windowRows())};
-  });
-  const MenuState state = statusMenu->menuState();
-  EXPECT_FALSE(state.windowsKeysEnabled);
-  EXPECT_FALSE(state.functionKeysStandard);
-  EXPECT_FALSE(state.catEnabled);
-  EXPECT_FALSE(state.audio);
-  EXPECT_FALSE(state.ime);
-  for (const MenuAction& action :
-       {MenuAction{MenuAction::ToggleWindowsKeys{}}, MenuAction{MenuAction::ToggleFunctionKeys{}},
-        MenuAction{MenuAction::ToggleCat{}}, MenuAction{MenuAction::SetAudioOutput{"spk"}},
-        MenuAction{MenuAction::SetUpIME{}}, MenuAction{MenuAction::ToggleIMEAutoConvert{}}}) {
-    statusMenu->perform(action);
-  }
-  EXPECT_EQ(statusMenu->menuState(), state);
-  switching->frontmostAppChanged("com.apple.TextEdit");  // reaches the engine alone
-}
-
 TEST_F(AppModelsMenuTest, PerformEveryAction) {
-  startedWithFeatures();
+  started();
+  const auto window = frontWindow();
+  const std::string ime(PommelIMEBridge::inputSourceID);
   using A = MenuAction;
+  namespace types = platform::pm_assertion_types;
   struct Case {
     MenuAction action;
     Calls calls;
@@ -308,58 +286,79 @@ TEST_F(AppModelsMenuTest, PerformEveryAction) {
   const Case cases[] = {
       {{A::ToggleEngine{}}, {"engine.stop"}, [&] { EXPECT_FALSE(switching->engineEnabled()); }},
       {{A::ToggleEngine{}}, {"engine.start"}, [&] { EXPECT_TRUE(preferences->engineEnabled()); }},
-      {{A::ToggleLaunchAtLogin{}},
+      {{A::ToggleOption{"launchAtLogin"}},
        {"login.enable"},
        [&] { EXPECT_EQ(shell->launchStatus(), LoginItemStatus::enabled); }},
-      {{A::ToggleLaunchAtLogin{}}, {"login.disable"}, [] {}},
-      {{A::ToggleFunctionKeys{}}, {}, [&] { EXPECT_TRUE(functionKeys->isStandard); }},
-      {{A::ToggleCat{}},
+      {{A::ToggleOption{"launchAtLogin"}}, {"login.disable"}, [] {}},
+      {{A::ToggleOption{"functionKeys"}}, {}, [&] { EXPECT_TRUE(functionKeyMode->standard); }},
+      {{A::ToggleOption{"cat"}},
        {},
        [&] {
-         EXPECT_TRUE(catSettings->enabled());
-         EXPECT_TRUE(CatSettings(defaults).enabled()) << "written under cat.enabled";
+         EXPECT_TRUE(catSettings().enabled());
+         EXPECT_TRUE(CatSettings(machine.standardDefaults()).enabled()) << "written under cat.enabled";
        }},
       {{A::OpenPrivacySettings{}}, {"settings.openInputMonitoring"}, [] {}},
       {{A::OpenAccessibilitySettings{}}, {"settings.openAccessibility"}, [] {}},
-      {{A::ToggleWindowsKeys{}}, {"windowsKeys.enable"}, [&] { EXPECT_TRUE(windowsKeys->enabled); }},
-      {{A::SetAudioOutput{"spk2"}}, {}, [&] { EXPECT_EQ(audio->outputs, (std::vector<std::string>{"spk2"})); }},
-      {{A::SetAudioInput{"mic2"}}, {}, [&] { EXPECT_EQ(audio->inputs, (std::vector<std::string>{"mic2"})); }},
+      {{A::ToggleOption{"windowsKeys"}},
+       {},
+       [&] { EXPECT_TRUE(module<WindowsKeysFeature>().controller()->isEnabled()); }},
+      {{A::SetAudioOutput{"spk2"}}, {}, [&] { EXPECT_EQ(audio().defaultOutput(), outputTwo); }},
+      {{A::SetAudioInput{"mic2"}}, {}, [&] { EXPECT_EQ(audio().defaultInput(), inputTwo); }},
       // The tool features: each row asks the controller once.
       {{A::SetKeepAwake{KeepAwakeMode::oneHour}},
        {},
        [&] {
-         EXPECT_EQ(pro->keepAwakeMode(), KeepAwakeMode::oneHour);
-         EXPECT_EQ(tools.of("keepAwake"), Calls{"hold display=1 lid=1"});
+         EXPECT_EQ(pro().keepAwakeMode(), KeepAwakeMode::oneHour);
+         EXPECT_EQ(held(), (std::vector<std::string>{std::string(types::preventUserIdleDisplaySleep),
+                                                     std::string(types::preventSystemSleep)}));
        }},
       {{A::ToggleKeepAwakeDisplaySleep{}},
        {},
        [&] {
-         EXPECT_TRUE(pro->keepAwakeAllowsDisplaySleep());
-         EXPECT_EQ(tools.of("keepAwake").back(), "hold display=0 lid=1") << "held again under the new option";
+         EXPECT_TRUE(pro().keepAwakeAllowsDisplaySleep());
+         EXPECT_EQ(held(), (std::vector<std::string>{std::string(types::preventUserIdleSystemSleep),
+                                                     std::string(types::preventSystemSleep)}))
+             << "held again under the new option";
        }},
-      {{A::ToggleKeepAwakeLidSleep{}}, {}, [&] { EXPECT_TRUE(pro->keepAwakeAllowsLidSleep()); }},
+      {{A::ToggleKeepAwakeLidSleep{}}, {}, [&] { EXPECT_TRUE(pro().keepAwakeAllowsLidSleep()); }},
       {{A::SetKeepAwake{KeepAwakeMode::oneHour}},
        {},
        [&] {
-         EXPECT_EQ(pro->keepAwakeMode(), KeepAwakeMode::off) << "the running mode again turns it off";
-         EXPECT_EQ(tools.of("keepAwake").back(), "release");
+         EXPECT_EQ(pro().keepAwakeMode(), KeepAwakeMode::off) << "the running mode again turns it off";
+         EXPECT_TRUE(held().empty());
        }},
-      {{A::ToggleFocus{}}, {}, [&] { EXPECT_EQ(tools.of("focus"), Calls{"show 0.50"}); }},
-      {{A::SetFocusDim{0.3}},
+      {{A::ToggleFocus{}},
        {},
        [&] {
-         EXPECT_EQ(pro->focusDim(), 0.3);
-         EXPECT_EQ(tools.of("focus").back(), "update 0.30");
+         EXPECT_TRUE(pro().focusEnabled());
+         EXPECT_TRUE(module<ToolFeatures>().focusOverlay()->isShowing());
        }},
-      {{A::Arrange{WindowAction::fill}}, {}, [&] { EXPECT_EQ(mover->performed, std::vector{WindowAction::fill}); }},
-      {{A::SetIMEPrimary{"x"}}, {"ime.primary x"}, [] {}},
-      {{A::ToggleIMEAutoConvert{}}, {"ime.autoConvert off"}, [] {}},  // unknown counts as on
-      {{A::SetUpIME{}}, {"ime.setUp"}, [] {}},
-      {{A::SelectIME{}}, {"ime.select"}, [] {}},
-      {{A::OpenSettings{}}, {"windows.settings"}, [] {}},
-      {{A::OpenBugReport{}}, {"windows.bugReport"}, [] {}},
-      {{A::OpenFeedback{}}, {"windows.feedback"}, [] {}},
-      {{A::Quit{}}, {"windows.quit"}, [] {}},
+      {{A::SetFocusDim{0.3}}, {}, [&] { EXPECT_EQ(pro().focusDim(), 0.3); }},
+      {{A::Arrange{WindowAction::fill}},
+       {},
+       [&] {
+         EXPECT_EQ(window->position(), (platform::AXPoint{0, 25}));
+         EXPECT_EQ(window->size(), (platform::AXSize{1440, 875}));
+       }},
+      {{A::SetIMEPrimary{"x"}}, {"ime.command primary x"}, [] {}},
+      {{A::ToggleIMEAutoConvert{}}, {"ime.command autoConvert off"}, [] {}},  // unknown counts as on
+      {{A::SetUpIME{}}, {}, [&] { EXPECT_TRUE(installer->isInstalled()); }},
+      {{A::SelectIME{}}, {"ime.select " + ime}, [] {}},
+      {{A::OpenSettings{}},
+       {},
+       [&] {
+         const auto& settingsWindow = module<AppWindowsFeature>().settingsWindow();
+         ASSERT_TRUE(settingsWindow->window());
+         EXPECT_TRUE(settingsWindow->window()->isVisible());
+         EXPECT_EQ(settingsWindow->navigation()->pane(), SettingsPane::switching);
+       }},
+      {{A::OpenBugReport{}},
+       {},
+       [&] {
+         EXPECT_EQ(module<AppWindowsFeature>().settingsWindow()->navigation()->pane(), SettingsPane::diagnostics);
+       }},
+      {{A::OpenFeedback{}}, {}, [&] { EXPECT_EQ(controlOf(*machine.workspace()).openedURLs().size(), 1u); }},
+      {{A::Quit{}}, {}, [&] { EXPECT_TRUE(machine.application().isTerminated()); }},
   };
   // Every kind of row is in the table.
   std::set<std::size_t> kinds;
@@ -369,7 +368,7 @@ TEST_F(AppModelsMenuTest, PerformEveryAction) {
   for (const Case& c : cases) {
     calls.clear();
     statusMenu->perform(c.action);
-    EXPECT_EQ(calls, c.calls) << c.action.value.index();
+    EXPECT_EQ(calls, c.calls) << name(c.action);
     c.check();
   }
 }
@@ -378,37 +377,41 @@ TEST_F(AppModelsMenuTest, PerformEveryAction) {
 class AppModelsInputMethodTest : public AppModelsMenuTest {
  protected:
   AppModelsInputMethodTest() {
-    directory->sources.push_back(ime);
-    directory->current = ime.id;
+    directory->sources.push_back(imeSource);
+    directory->current = imeSource.id;
   }
   static PommelIMEBridge::State state(IMELanguage language, std::optional<std::string> layout,
                                       bool autoConvert = true) {
     return {autoConvert, language, std::move(layout)};
   }
-  const InputSourceInfo ime = source(std::string(PommelIMEBridge::inputSourceID), "Pommelbox", {"ko"});
+  const InputSourceInfo imeSource = source(std::string(PommelIMEBridge::inputSourceID), "Pommelbox", {"ko"});
 };
 
 TEST_F(AppModelsInputMethodTest, ItsLabelAndPairFollowTheLanguageItTypes) {
-  writeRules({rule("r1", Trigger::modifierTap(MK::rightCommand), kABC, ime)});
+  writeRules({rule("r1", Trigger::modifierTap(MK::rightCommand), kABC, imeSource)});
+  installer->install();
   started();
-  const StatusBadge rulePair{"A", SourceLabel::label(ime.id, ime.languages, ime.name), false};
+  imeController->start();
+  const StatusBadge rulePair{"A", SourceLabel::label(imeSource.id, imeSource.languages, imeSource.name), false};
   const struct {
-    PommelIMEInstaller::Status status;
+    bool listed;  // the system lists the input method: ready, else it needs its input source
     std::optional<PommelIMEBridge::State> state;
     std::string label;
     std::optional<StatusBadge> pair;
   } cases[] = {
-      {PommelIMEInstaller::Status::ready, state(IMELanguage::korean, "dubeolsik"), "한", StatusBadge{"한", "A", true}},
-      {PommelIMEInstaller::Status::ready, state(IMELanguage::english, "sebeolsik390"), "A",
-       StatusBadge{"세", "A", false}},
       // Not heard from yet: labelled like any source, paired by the rule.
-      {PommelIMEInstaller::Status::ready, std::nullopt, SourceLabel::label(ime.id, ime.languages, ime.name), rulePair},
+      {true, std::nullopt, SourceLabel::label(imeSource.id, imeSource.languages, imeSource.name), rulePair},
+      {true, state(IMELanguage::korean, "dubeolsik"), "한", StatusBadge{"한", "A", true}},
+      {true, state(IMELanguage::english, "sebeolsik390"), "A", StatusBadge{"세", "A", false}},
       // Not ready: the rule's pair even with a state.
-      {PommelIMEInstaller::Status::needsInputSource, state(IMELanguage::korean, std::nullopt), "한", rulePair},
+      {false, state(IMELanguage::korean, std::nullopt), "한", rulePair},
   };
   for (const auto& c : cases) {
-    inputMethod->installerStatus = c.status;
-    inputMethod->current = c.state;
+    if (!c.listed) std::erase(directory->sources, imeSource);
+    imeController->refresh(false);
+    if (c.state) broadcast(*c.state);
+    ASSERT_EQ(imeController->status(),
+              c.listed ? PommelIMEInstaller::Status::ready : PommelIMEInstaller::Status::needsInputSource);
     EXPECT_EQ(switching->currentSourceLabel(), c.label);
     EXPECT_EQ(switching->currentSourcePair(), c.pair);
   }
@@ -418,20 +421,26 @@ TEST_F(AppModelsInputMethodTest, ItsLabelAndPairFollowTheLanguageItTypes) {
 }
 
 TEST_F(AppModelsInputMethodTest, ItsMenuSectionAndRows) {
-  inputMethod->menu = IMEMenuState{true, {{"ko", "2-Set Korean", true}}, true, false};
+  installer->install();
   started();
-  EXPECT_EQ(statusMenu->menuState().ime, inputMethod->menu);
+  imeController->start();
+  broadcast(state(IMELanguage::korean, "dubeolsik"));
+  const auto shown = statusMenu->menuState().ime;
+  ASSERT_TRUE(shown);
+  EXPECT_EQ(shown, imeController->menuState());
+  EXPECT_TRUE(shown->autoConvert);
+  EXPECT_TRUE(shown->isCurrent);
 
   for (const bool on : {true, false}) {
-    inputMethod->current = state(IMELanguage::korean, std::nullopt, on);
+    broadcast(state(IMELanguage::korean, std::nullopt, on));
     calls.clear();
     statusMenu->perform({MenuAction::ToggleIMEAutoConvert{}});
-    EXPECT_EQ(calls, (Calls{on ? "ime.autoConvert off" : "ime.autoConvert on"}));
+    EXPECT_EQ(calls.front(), on ? "ime.command autoConvert off" : "ime.command autoConvert on");
   }
 
   int changes = 0;
   auto token = statusMenu->objectWillChange().subscribe([&] { ++changes; }, nullptr);
-  inputMethod->objectWillChange().send();
+  imeController->objectWillChange().send();
   EXPECT_EQ(changes, 1) << "relayed";
 }
 
@@ -439,8 +448,8 @@ TEST_F(AppModelsMenuTest, LaunchAtLoginRowAsksToEnableUnlessEnabled) {
   for (const LoginItemStatus status :
        {LoginItemStatus::disabled, LoginItemStatus::requiresApproval, LoginItemStatus::unavailable}) {
     loginItem->current = status;
-    startedWithFeatures();
-    statusMenu->perform({MenuAction::ToggleLaunchAtLogin{}});
+    started();
+    statusMenu->perform({MenuAction::ToggleOption{"launchAtLogin"}});
     EXPECT_EQ(calls, (Calls{"login.enable"}));
   }
 }

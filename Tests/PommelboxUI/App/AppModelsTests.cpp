@@ -1,34 +1,47 @@
-// The app's models wired as their modules wire them: what one hears of the
-// others, and when.
+// The app's modules wired over the models as the launch wires them: what
+// one hears of the others, and when.
 
 #include <gtest/gtest.h>
 
 #include "PommelboxUI/App/AppModelsFixture.h"
+#include "PommelboxUI/TypoCorrection/TypoCorrectionController.h"
+#include "PommelboxUI/TypoCorrection/TypoCorrectionFeature.h"
+#include "PommelboxUI/WindowsKeys/WindowsKeysController.h"
+#include "PommelboxUI/WindowsKeys/WindowsKeysFeature.h"
 
 namespace pommelbox::models_test::app_models_tests {
 namespace {
 
 const Trigger kRightCommand = Trigger::modifierTap(ModifierKey::rightCommand);
+const Trigger kControlSpace = Trigger::shortcut({49, {ModifierKey::leftControl}});
 
 TEST_F(AppModelsTest, TheStatusMenuRelaysTheKeyboardControllersSynchronouslyAndEachTime) {
   started();
+  const auto keys = module<WindowsKeysFeature>().controller();
+  const auto typo = module<TypoCorrectionFeature>().controller();
   int changes = 0;
   auto token = statusMenu->objectWillChange().subscribe([&] { ++changes; }, nullptr);
-  windowsKeys->objectWillChange().send();
-  windowsKeys->objectWillChange().send();
+  keys->objectWillChange().send();
+  keys->objectWillChange().send();
   typo->objectWillChange().send();
   EXPECT_EQ(changes, 3);
+
+  // The relays hold the menu weakly: once the app is gone, nothing more.
+  modules.reset();
   statusMenu.reset();
-  EXPECT_NO_FATAL_FAILURE(windowsKeys->objectWillChange().send());
+  keys->objectWillChange().send();
+  EXPECT_EQ(changes, 3);
 }
 
 // Someone who already has rules never sees the first-run onboarding: the
-// rules loaded at the start decide; the ones made later do not.
+// rules loaded at the start decide; the ones made later do not. The
+// Windows keys hold the loaded rules from the start.
 TEST_F(AppModelsTest, RulesLoadedAtTheStartCompleteTheOnboarding) {
-  writeRules({rule("r1", kRightCommand, kABC, kKorean)});
+  writeRules({rule("r1", kRightCommand, kABC, kKorean), rule("r2", kControlSpace, kABC, kRussian)});
   loginItem->current = LoginItemStatus::requiresApproval;
   started();
-  EXPECT_EQ(windowsKeys->rules, switching->rules()) << "the Windows keys hold the rules";
+  EXPECT_EQ(module<WindowsKeysFeature>().controller()->reservedKeyCodes(), (std::set<std::uint16_t>{49}))
+      << "the Windows keys hold the rules";
   EXPECT_TRUE(shell->onboardingCompleted());
   EXPECT_TRUE(preferences->onboardingCompleted());
   EXPECT_EQ(shell->launchStatus(), LoginItemStatus::requiresApproval);

@@ -18,9 +18,12 @@ class BatteryTabTest : public AppModelsTest {
  protected:
   void open(std::shared_ptr<BatteryMonitor> battery) {
     started();
-    PaneTable panes = modelPanes();
-    if (battery) panes.push_back(BatteryFeature::pane(std::move(battery)));
-    settingsWindow.open(settingsDependencies(std::move(panes)), SettingsPane::battery);
+    // Without a monitor, an app without the battery's pane.
+    if (battery)
+      settingsWindow.open(settingsDependencies({BatteryFeature::pane(std::move(battery))}),
+                          BatteryFeature::batteryPane);
+    else
+      settingsWindow.open(settingsDependencies({}, {BatteryFeature::batteryPane}), BatteryFeature::batteryPane);
   }
   platform::views::ViewHost& content() { return settingsWindow.content(); }
 

@@ -19,6 +19,7 @@
 #include "PommelboxUI/L10n/L10n.h"
 #include "PommelboxUI/L10n/L10nControl.h"
 #include "PommelboxUI/Pro/ProController.h"
+#include "PommelboxUI/Pro/ToolFeatures.h"
 #include "PommelboxUI/Settings/SettingsView.h"
 #include "Support/SettingsWindowFixture.h"
 #include "Support/ViewGallery.h"
@@ -146,14 +147,14 @@ class CatTabTest : public AppModelsTest {
  protected:
   void open(std::function<bool()> motionLimited = {}) {
     started();
-    PaneTable panes = modelPanes();
+    PaneTable panes;
     panes.push_back(CatFeature::pane(
         std::make_shared<CatCoordinator>(CatCoordinator::Dependencies{.cat = std::make_shared<NoCat>(),
                                                                       .settings = settings,
-                                                                      .pro = pro,
+                                                                      .pro = module<ToolFeatures>().controller(),
                                                                       .mainQueue = &settingsWindow.mainQueue,
                                                                       .motionLimited = std::move(motionLimited)})));
-    settingsWindow.open(settingsDependencies(std::move(panes)), SettingsPane::cat);
+    settingsWindow.open(settingsDependencies(std::move(panes)), CatFeature::catPane);
   }
 
   testing_support::SettingsWindowFixture settingsWindow;

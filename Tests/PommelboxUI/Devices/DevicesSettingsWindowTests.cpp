@@ -45,10 +45,9 @@ class Keyboards final : public InputDeviceWatching {
 
 class AudioDevicesTabsTest : public AppModelsTest, protected audio_test::AudioMachine {
  protected:
-  // The window over `panes` and the models' own.
+  // The window over `panes` and the modules' own.
   void open(SettingsPane pane, PaneTable panes) {
     started();
-    std::ranges::move(modelPanes(), std::back_inserter(panes));
     settingsWindow.open(settingsDependencies(std::move(panes)), pane);
   }
   platform::views::ViewHost& content() { return settingsWindow.content(); }
@@ -81,13 +80,13 @@ class AudioDevicesTabsTest : public AppModelsTest, protected audio_test::AudioMa
 };
 
 TEST_F(AudioDevicesTabsTest, TheAudioTabShowsTheModelsProfiles) {
-  open(SettingsPane::audio, withAudio());
+  open(AudioFeature::audioPane, withAudio());
   EXPECT_TRUE(content().find(By::text("Output: Headphones \u00B7 Input: Keep \u00B7 Volume: 35%")));
   settingsWindow.writePictures("Devices", "settings-audio", 1200);
 }
 
 TEST_F(AudioDevicesTabsTest, TheDevicesTabReadsOnOpeningAndShowsItsCards) {
-  open(SettingsPane::devices, withDevices());
+  open(DeviceProfilesFeature::devicesPane, withDevices());
   loop.runPending();
   EXPECT_TRUE(devices->lastChecked()) << "opening the tab read the devices";
   content().texts();
@@ -97,7 +96,7 @@ TEST_F(AudioDevicesTabsTest, TheDevicesTabReadsOnOpeningAndShowsItsCards) {
 }
 
 TEST_F(AudioDevicesTabsTest, WithoutTheirControllersTheTabsAreEmpty) {
-  for (const SettingsPane pane : {SettingsPane::audio, SettingsPane::devices}) {
+  for (const SettingsPane pane : {AudioFeature::audioPane, DeviceProfilesFeature::devicesPane}) {
     open(pane, {AudioFeature::pane(nullptr), DeviceProfilesFeature::pane(nullptr, nullptr, {})});
     EXPECT_FALSE(content().find(By::text("Add").withRole(platform::views::Role::button)));
     EXPECT_FALSE(content().find(By::text("Refresh").withRole(platform::views::Role::button)));

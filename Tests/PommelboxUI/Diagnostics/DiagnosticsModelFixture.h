@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 
-#include "PommelboxCore/Diagnostics/DiagnosticsRecorder.h"
 #include "PommelboxCore/Diagnostics/RunningAppsProviding.h"
+#include "PommelboxCore/Engine/DiagnosticsRecorder.h"
 #include "PommelboxUI/Diagnostics/DiagnosticsModel.h"
 #include "PommelboxUI/Diagnostics/ReportDelivering.h"
 #include "PommelboxUI/Switching/SwitchingModelFixture.h"

@@ -36,7 +36,8 @@ TEST_F(DiagnosticsModelTest, ItFeedsOnTheRecorderAndRelaysTheSwitchingModel) {
 
   diagnostics.reset();
   EXPECT_FALSE(recorder->onChange) << "the recorder, which the engine keeps, lets the model go";
-  EXPECT_NO_FATAL_FAILURE(switching->setEngineEnabled(false));
+  switching->setEngineEnabled(false);
+  EXPECT_FALSE(switching->engineEnabled()) << "the switching model goes on without it";
 
   auto d = diagnosticsDependencies();
   d.recorder.reset();

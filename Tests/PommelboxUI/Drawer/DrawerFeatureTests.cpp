@@ -32,13 +32,13 @@
 #include "PommelboxUI/Drawer/DrawerCoordinator.h"
 #include "PommelboxUI/Drawer/DrawerPanelController.h"
 #include "PommelboxUI/Drawer/DrawerSettings.h"
+#include "PommelboxUI/Drawer/DrawerTabSettings.h"
 #include "PommelboxUI/Drawer/DrawerView.h"
 #include "PommelboxUI/Features/SettingsPane.h"
 #include "PommelboxUI/L10n/L10n.h"
 #include "PommelboxUI/L10n/L10nControl.h"
 #include "PommelboxUI/Notes/MemosViewModel.h"
 #include "PommelboxUI/Notes/NotesFeature.h"
-#include "PommelboxUI/Notes/NotesSettings.h"
 #include "PommelboxUI/PaneShots.h"
 #include "PommelboxUI/Pro/ProController.h"
 #include "PommelboxUI/Pro/ToolFeatures.h"
@@ -74,7 +74,7 @@ class DrawerLaunchTest : public testing_support::AppLaunchFixture {
     EXPECT_TRUE(defaults.set(DrawerSettings::enabledKey, platform::PlistValue(true)));
     EXPECT_TRUE(defaults.set(SearchSettings::enabledKey, platform::PlistValue(true)));
     EXPECT_TRUE(defaults.set(SearchSettings::rootKey, platform::PlistValue(tree)));
-    EXPECT_TRUE(defaults.set(NotesSettings::lastTabKey, platform::PlistValue("files")));
+    EXPECT_TRUE(defaults.set(DrawerTabSettings::lastTabKey, platform::PlistValue("files")));
   }
   // The app ends, and its search threads with it, before the machine they
   // post to.
@@ -87,7 +87,7 @@ class DrawerLaunchTest : public testing_support::AppLaunchFixture {
   platform::Application& app() { return services.application(); }
   // The index is built on a thread of its own before the test goes on, so
   // that no build outlives the machine it runs on.
-  void launch(AppDelegate::Launch options = {}) {
+  void launch(LaunchOptions options = {}) {
     AppLaunchFixture::launch(std::move(options));
     const auto& search = *feature<SearchFeature>(*delegate).service();
     ASSERT_TRUE(settleUntil([&] { return search.state().is<SearchState::Ready>(); }));
@@ -124,7 +124,7 @@ class DrawerLaunchTest : public testing_support::AppLaunchFixture {
 TEST_F(DrawerLaunchTest, TheHotKeyOpensTheDrawerAndTheKeyboardWorksIt) {
   launch();
   EXPECT_TRUE(
-      std::ranges::count(feature<AppWindowsFeature>(*delegate).settingsWindow()->panes(), SettingsPane::drawer));
+      std::ranges::count(feature<AppWindowsFeature>(*delegate).settingsWindow()->panes(), DrawerFeature::drawerPane));
 
   // Control-Option-D: the panel, key, under the menu bar, fading in.
   auto& hotKeys = controlOf(*services.hotKeys());
@@ -187,7 +187,7 @@ TEST_F(DrawerLaunchTest, APointerRestingInTheTopRightCornerOpensItWithoutTheKeyb
 
 TEST_F(DrawerLaunchTest, QuitStopsTheDrawerBeforeFileSearchAndWritesTheMemo) {
   const auto calls = std::make_shared<std::vector<std::string>>();
-  launch({.decorate = testing_support::RecordingFeature::recordInto(calls)});
+  launch({.aroundPhases = testing_support::recordPhasesInto(calls)});
   auto& hotKeys = controlOf(*services.hotKeys());
   ASSERT_TRUE(hotKeys.press(2, carbonControlOption));
   runFor(0);
@@ -215,13 +215,16 @@ TEST_F(DrawerLaunchTest, QuitStopsTheDrawerBeforeFileSearchAndWritesTheMemo) {
 TEST_F(DrawerLaunchTest, TheSettingsWindowOnTheDrawerPane) {
   launch();
   const auto& settingsWindow = feature<AppWindowsFeature>(*delegate).settingsWindow();
-  settingsWindow->show(SettingsPane::drawer);
+  settingsWindow->show(DrawerFeature::drawerPane);
   platform::Window& window = *settingsWindow->window();
   auto& host = windows.content(window);
   EXPECT_EQ(host.size(), (platform::views::Size{940, 600}));
   EXPECT_TRUE(host.find(By::text("Tools")));
   EXPECT_TRUE(host.find(By::text("Drawer").withRole(platform::views::Role::button))) << "its row in the sidebar";
   EXPECT_TRUE(host.find(By::text(L10n::t(L10n::Key::drawerTriggerHeader))));
+  // The drawer's module shows the notes' and file search's cards itself.
+  EXPECT_TRUE(host.find(By::text(L10n::t(L10n::Key::notesClipboardCardTitle))));
+  EXPECT_TRUE(host.find(By::text(L10n::t(L10n::Key::searchCardTitle))));
   pane_shots::write(host, "Drawer", "settings-window");
 }
 

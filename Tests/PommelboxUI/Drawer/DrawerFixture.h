@@ -13,6 +13,7 @@
 
 #include "Platform/AppKit/Pasteboard.h"
 #include "Platform/Foundation/Clock.h"
+#include "Platform/Foundation/Defaults.h"
 #include "Platform/Foundation/DispatchQueue.h"
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/Services/PlatformServices.h"
@@ -80,7 +81,7 @@ struct DrawerModels {
     memoStore = std::make_shared<MemoStore>(dir.file(MemoStore::fileName), now);
     memos = MemosViewModel::create(
         memoStore, [&main](double delay, std::shared_ptr<platform::WorkItem> item) { main.asyncAfter(delay, item); });
-    tabs = DrawerTabsModel::create(settings, this->search);
+    tabs = DrawerTabsModel::create(tabDefaults, this->search);
     tabs->setClipboard(clipboard);
     tabs->setMemos(memos);
   }
@@ -92,6 +93,8 @@ struct DrawerModels {
   std::shared_ptr<SearchService> service;
   std::shared_ptr<RecordingOpener> opener = std::make_shared<RecordingOpener>();
   std::shared_ptr<NotesSettings> settings = NotesSettings::ephemeral();
+  // Where the tab shown is remembered.
+  std::shared_ptr<platform::DefaultsDomain> tabDefaults = platform::DefaultsDomain::ephemeral();
   std::shared_ptr<DrawerViewModel> files;
   std::shared_ptr<SearchViewModel> search;
   std::shared_ptr<ClipboardHistoryStore> history;

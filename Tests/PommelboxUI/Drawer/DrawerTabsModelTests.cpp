@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "Platform/Foundation/Defaults.h"
 #include "PommelboxUI/Drawer/DrawerFixture.h"
@@ -17,7 +18,7 @@ class DrawerTabsModelTest : public ::testing::Test {
  protected:
   DrawerTabsModelTest() { services.bindMainThread(); }
   void settle() { services.mainRunLoop().runUntil(clock.now()); }
-  std::string remembered() { return models.settings->defaults()->string(NotesSettings::lastTabKey).value_or("(none)"); }
+  std::string remembered() { return models.tabDefaults->string(DrawerTabSettings::lastTabKey).value_or("(none)"); }
 
   platform::ManualClock clock{1700000000};
   platform::PlatformServices services{{.clock = &clock, .ephemeralDefaults = true}};
@@ -27,23 +28,29 @@ class DrawerTabsModelTest : public ::testing::Test {
 };
 
 TEST_F(DrawerTabsModelTest, TheDrawerOpensOnTheRememberedTabWithTheSearchActiveOnlyOnFiles) {
+  using platform::PlistValue;
   const struct {
-    std::optional<std::string> stored;
+    std::optional<PlistValue> stored;
     DrawerTab tab;
-  } cases[] = {{std::nullopt, DrawerTab::memos},
-               {"Files", DrawerTab::memos},
-               {"files", DrawerTab::files},
-               {"clipboard", DrawerTab::clipboard}};
+  } cases[] = {{std::nullopt, DrawerTab::memos},        {PlistValue("Files"), DrawerTab::memos},
+               {PlistValue("files"), DrawerTab::files}, {PlistValue("clipboard"), DrawerTab::clipboard},
+               {PlistValue("memos"), DrawerTab::memos}, {PlistValue("CLIPBOARD"), DrawerTab::memos},
+               {PlistValue(""), DrawerTab::memos},      {PlistValue(1), DrawerTab::memos}};
   for (const auto& c : cases) {
-    auto settings = NotesSettings::ephemeral();
+    const std::string stored = c.stored ? c.stored->toJSON() : "(none)";
+    const auto defaults = platform::DefaultsDomain::ephemeral();
     if (c.stored) {
-      ASSERT_TRUE(settings->defaults()->set(NotesSettings::lastTabKey, platform::PlistValue(*c.stored)));
+      ASSERT_TRUE(defaults->set(DrawerTabSettings::lastTabKey, *c.stored));
     }
-    settings = std::make_shared<NotesSettings>(settings->defaults());
     models.search->setActive(true);
-    auto model = DrawerTabsModel::create(settings, models.search);
-    EXPECT_EQ(model->tab(), c.tab) << c.stored.value_or("(none)");
+    auto model = DrawerTabsModel::create(defaults, models.search);
+    EXPECT_EQ(model->tab(), c.tab) << stored;
     EXPECT_EQ(models.search->isActive(), c.tab == DrawerTab::files);
+    if (c.stored) {
+      EXPECT_EQ(defaults->object(DrawerTabSettings::lastTabKey), *c.stored) << "not rewritten";
+    } else {
+      EXPECT_TRUE(defaults->keys().empty()) << "nothing written";
+    }
   }
 }
 
@@ -70,6 +77,8 @@ TEST_F(DrawerTabsModelTest, ASwitchWritesAWaitingMemoEmptiesTheFieldAndMovesTheS
   EXPECT_FALSE(models.search->isActive());
   EXPECT_TRUE(models.search->results().empty());
   EXPECT_EQ(remembered(), "clipboard");
+  EXPECT_EQ(DrawerTabsModel::create(models.tabDefaults, models.search)->tab(), DrawerTab::clipboard)
+      << "the next drawer opens there";
 }
 
 // The selection keys by tab, search state and text: whether the tab takes
@@ -124,6 +133,13 @@ TEST_F(DrawerTabsModelTest, SelectionKeysGoToTheTabShown) {
       EXPECT_TRUE(models.opener->calls.empty() && off.opener->calls.empty());
     }
   }
+}
+
+TEST(DrawerTabTest, RawValuesInTabBarOrder) {
+  EXPECT_EQ(allDrawerTabs(), (std::vector<DrawerTab>{DrawerTab::memos, DrawerTab::files, DrawerTab::clipboard}));
+  for (DrawerTab tab : allDrawerTabs()) EXPECT_EQ(fromRaw<DrawerTab>(toRaw(tab)), tab);
+  EXPECT_EQ(toRaw(DrawerTab::clipboard), "clipboard");
+  EXPECT_EQ(fromRaw<DrawerTab>("search"), std::nullopt);
 }
 
 }  // namespace

@@ -73,8 +73,8 @@ class DrawerViewTest : public ::testing::Test {
          .mainQueue = &services.mainQueue()});
   }
   DrawerContent contentWith(const std::shared_ptr<SearchViewModel>& search, DrawerTab tab) {
-    models.settings->setLastTab(tab);
-    auto tabs = DrawerTabsModel::create(models.settings, search);
+    EXPECT_TRUE(models.tabDefaults->set(DrawerTabSettings::lastTabKey, platform::PlistValue(toRaw(tab))));
+    auto tabs = DrawerTabsModel::create(models.tabDefaults, search);
     tabs->setClipboard(models.clipboard);
     tabs->setMemos(models.memos);
     return {models.files, search, tabs, models.clipboard, models.memos};

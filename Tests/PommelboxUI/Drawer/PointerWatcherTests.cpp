@@ -1,4 +1,5 @@
 #include "Platform/AppKit/EventMonitorsControl.h"
+#include "Platform/AppKit/PasteboardControl.h"
 #include "PommelboxUI/Drawer/PointerWatcher.h"
 
 #include <gtest/gtest.h>
@@ -136,6 +137,34 @@ TEST_F(PointerWatcherTest, EmptyHandlersAreAllowed) {
   sendBoth(EventType::mouseMoved);
   sendBoth(EventType::leftMouseDown);
   sendBoth(EventType::leftMouseUp);
+}
+
+// Files are dragged only while the left button is held and the drag
+// pasteboard offers file URLs.
+TEST(PointerWatcherDrag, FilesAreDraggedWhileTheLeftButtonHoldsFileURLs) {
+  struct Case {
+    const char* what;
+    std::uint32_t buttons;
+    bool files;
+    bool text;
+    bool dragging;
+  };
+  const Case cases[] = {
+      {"files, left button", platform::mouse_buttons::left, true, false, true},
+      {"files, left and right", platform::mouse_buttons::left | platform::mouse_buttons::right, true, false, true},
+      {"files, no button", 0, true, false, false},
+      {"files, right button only", platform::mouse_buttons::right, true, false, false},
+      {"text, left button", platform::mouse_buttons::left, false, true, false},
+      {"nothing, left button", platform::mouse_buttons::left, false, false, false},
+  };
+  for (const Case& c : cases) {
+    EventMonitors events;
+    controlOf(events).setPressedMouseButtons(c.buttons);
+    platform::Pasteboard drag;
+    if (c.files) controlOf(drag).copyFileURLs({"/tmp/a.txt"});
+    if (c.text) controlOf(drag).copyString("a.txt");
+    EXPECT_EQ(PointerWatcher::isDraggingFiles(events, drag), c.dragging) << c.what;
+  }
 }
 
 }  // namespace

@@ -79,5 +79,15 @@ TEST(ScreenLookupTests, DrawerInfo) {
             DrawerGeometry::fallbackNotchWidth);
 }
 
+// The drawer sees the screen the pointer is on, described as drawerInfo
+// describes it; off every screen, none.
+TEST(ScreenLookupTests, DrawerScreenAt) {
+  platform::Screens screens;
+  controlOf(screens).setScreens({kBuiltIn, kExternal});
+  EXPECT_EQ(ScreenLookup::drawerScreenAt(screens, {700, 500}), ScreenLookup::drawerInfo(kBuiltIn));
+  EXPECT_EQ(ScreenLookup::drawerScreenAt(screens, {2000, 500}), ScreenLookup::drawerInfo(kExternal));
+  EXPECT_EQ(ScreenLookup::drawerScreenAt(screens, {-5, 500}), std::nullopt);
+}
+
 }  // namespace
 }  // namespace pommelbox

@@ -1,11 +1,13 @@
 // The order of the app's phases over a list of modules: by each phase's
 // own steps, build order where steps tie, flush before stop within a module,
-// and no call for a module that names no step.
+// no call for a module that names no step, and each call through the
+// hook that surrounds it when there is one.
 
 #include "PommelboxUI/Features/AppFeature.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -46,10 +48,12 @@ TEST(AppFeature, EachPhaseGoesByItsOwnStepsThenByBuildOrder) {
           "search", AppFeature::Steps{StartStep::search, RetryStep::search, std::nullopt, QuitStep::searchFileEvents},
           calls),
       std::make_shared<NotingFeature>(
-          "cat", AppFeature::Steps{.start = StartStep::cat, .flush = QuitStep::cat, .stop = QuitStep::cat}, calls),
+          "cat",
+          AppFeature::Steps{.start = StartStep::anyOrder, .flush = QuitStep::anyOrder, .stop = QuitStep::anyOrder},
+          calls),
   };
   const struct {
-    void (*phase)(const AppFeatureList&);
+    void (*phase)(const AppFeatureList&, const AroundPhase&);
     std::vector<std::string> calls;
   } cases[] = {
       {startFeatures, {"engine start", "search start", "notes start", "cat start"}},
@@ -59,8 +63,19 @@ TEST(AppFeature, EachPhaseGoesByItsOwnStepsThenByBuildOrder) {
   };
   for (const auto& c : cases) {
     calls.clear();
-    c.phase(features);
+    c.phase(features, {});
     EXPECT_EQ(calls, c.calls);
+
+    // Through `around`, each call named before it is made, in the same order.
+    calls.clear();
+    std::vector<std::string> seen;
+    c.phase(features, [&](const AppFeature& module, std::string_view call, const std::function<void()>& make) {
+      seen.push_back(std::string(module.name()) + " " + std::string(call));
+      EXPECT_EQ(calls.size() + 1, seen.size()) << "named before it is made";
+      make();
+    });
+    EXPECT_EQ(calls, c.calls);
+    EXPECT_EQ(seen, c.calls);
   }
 }
 

@@ -12,18 +12,15 @@
 #include <string>
 #include <vector>
 
-#include "Platform/Foundation/Clock.h"
-#include "Platform/Services/PlatformServices.h"
 #include "PommelboxUI/Cat/CatFeature.h"
 #include "PommelboxUI/Devices/DeviceProfilesFeature.h"
 #include "PommelboxUI/Diagnostics/DiagnosticsFeature.h"
 #include "PommelboxUI/Drawer/DrawerFeature.h"
+#include "PommelboxUI/Features/FeatureMachine.h"
 #include "PommelboxUI/InputMethod/InputMethodFeature.h"
 #include "PommelboxUI/Switching/EngineFeature.h"
 #include "PommelboxUI/TypoCorrection/TypoCorrectionFeature.h"
 #include "PommelboxUI/WindowsKeys/WindowsKeysFeature.h"
-#include "Support/ScopedEnvironment.h"
-#include "Support/TempDir.h"
 
 namespace pommelbox::feature_services_tests {
 
@@ -39,8 +36,6 @@ const std::string notBuilt = " is not built yet: a module is made only from thos
 
 class FeatureServicesTest : public ::testing::Test {
  protected:
-  FeatureServicesTest() { os.bindMainThread(); }
-
   // The message of what `make` threw; empty when it threw nothing.
   static std::string failure(const std::function<void()>& make) {
     try {
@@ -51,13 +46,8 @@ class FeatureServicesTest : public ::testing::Test {
     return "";
   }
 
-  testing_support::TempDir resources;
-  testing_support::ScopedEnvironment resourcesHere{"POMMELBOX_RESOURCES", resources.path().c_str()};
-  testing_support::TempHome home;
-  platform::ManualClock clock{5000};
-  platform::PlatformServices os{{.clock = &clock, .ephemeralDefaults = true}};
-  LaunchOptions launch;
-  FeatureServices services{os, launch, [] {}};
+  testing_support::FeatureMachine machine;
+  FeatureServices& services = machine.services;
 };
 
 TEST_F(FeatureServicesTest, AModuleIsFoundOnceItIsAdded) {

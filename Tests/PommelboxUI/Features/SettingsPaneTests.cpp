@@ -2,63 +2,124 @@
 
 #include <gtest/gtest.h>
 
-#include <set>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "Platform/Views/Symbols.h"
 #include "Platform/Views/ViewHost.h"
+#include "PommelboxUI/App/AppWindowsFeature.h"
+#include "PommelboxUI/App/FeatureList.h"
+#include "PommelboxUI/Battery/BatteryFeature.h"
+#include "PommelboxUI/Cat/CatFeature.h"
+#include "PommelboxUI/Features/FeatureMachine.h"
+#include "PommelboxUI/Features/PaneRegistration.h"
 #include "PommelboxUI/L10n/L10nControl.h"
 #include "PommelboxUI/L10n/L10nFixture.h"
 #include "PommelboxUI/Settings/SettingsView.h"
 #include "Support/SymbolInk.h"
 
-namespace pommelbox {
+namespace pommelbox::settings_pane_tests {
 namespace {
 
-TEST(SettingsPane, FourteenPanesInThreeGroupsInTheSidebarsOrder) {
-  std::set<SettingsPane> seen(allSettingsPanes.begin(), allSettingsPanes.end());
-  EXPECT_EQ(seen.size(), 14u);
-  std::vector<SettingsPane> joined;
-  for (const SettingsGroup g : allSettingsGroups) {
-    const auto list = panes(g);
-    joined.insert(joined.end(), list.begin(), list.end());
+using L10n::Key;
+
+// The panes the app's modules register, as its settings window lists them.
+class RegisteredPanes : public ::testing::Test {
+ protected:
+  RegisteredPanes() {
+    addFeatures(machine.services);
+    panes = panesOf(machine.services.features(), panePartsOf(machine.services.features()));
   }
-  EXPECT_EQ(joined, std::vector<SettingsPane>(allSettingsPanes.begin(), allSettingsPanes.end()));
-  EXPECT_EQ(panes(SettingsGroup::basic), (std::vector{SettingsPane::general, SettingsPane::switching, SettingsPane::cat,
-                                                      SettingsPane::battery, SettingsPane::devices}));
-  EXPECT_EQ(panes(SettingsGroup::support), (std::vector{SettingsPane::diagnostics, SettingsPane::about}));
-  EXPECT_EQ(panes(SettingsGroup::tools).size(), 7u);
-  EXPECT_EQ(panes(SettingsGroup::tools).back(), SettingsPane::system);
+
+  testing_support::FeatureMachine machine;
+  PaneTable panes;
+};
+
+// The sidebar, top to bottom: each pane's id, title, symbol and group.
+TEST_F(RegisteredPanes, TheSidebarListsEveryPaneOnceInItsGroupAndPlace) {
+  struct Row {
+    std::string id;
+    Key title;
+    std::string symbol;
+    SettingsGroup group;
+    bool operator==(const Row&) const = default;
+  };
+  using G = SettingsGroup;
+  const std::vector<Row> expected = {
+      {"general", Key::tabGeneral, "gearshape", G::basic},
+      {"switching", Key::tabSwitching, "arrow.left.arrow.right", G::basic},
+      {"cat", Key::tabCat, "pawprint.fill", G::basic},
+      {"battery", Key::tabBattery, "battery.25", G::basic},
+      {"devices", Key::tabDevices, "cable.connector", G::basic},
+      {"keyboard", Key::tabKeyboard, "keyboard", G::tools},
+      {"windows", Key::tabWindows, "rectangle.split.2x1", G::tools},
+      {"pointer", Key::tabPointer, "computermouse", G::tools},
+      {"audio", Key::tabAudio, "speaker.wave.2", G::tools},
+      {"finder", Key::tabFinder, "folder", G::tools},
+      {"drawer", Key::tabDrawer, "tray.full", G::tools},
+      {"system", Key::tabSystem, "cup.and.saucer", G::tools},
+      {"diagnostics", Key::tabDiagnostics, "stethoscope", G::support},
+      {"about", Key::tabAbout, "info.circle", G::support},
+  };
+  std::vector<Row> listed;
+  for (const SettingsPane& pane : panesIn(panes))
+    listed.push_back({std::string(toRaw(pane)), pane.title, std::string(pane.symbol), pane.group});
+  ASSERT_EQ(listed.size(), expected.size());
+  for (std::size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(listed[i], expected[i]) << "row " << i;
+
+  // Group by group, the same panes.
+  std::vector<SettingsPane> joined;
+  for (const SettingsGroup group : allSettingsGroups) {
+    const auto inGroup = panesIn(panes, group);
+    joined.insert(joined.end(), inGroup.begin(), inGroup.end());
+  }
+  EXPECT_EQ(joined, panesIn(panes));
 }
 
-TEST(SettingsPane, RawValuesAreTheCaseNamesExactly) {
-  for (const SettingsPane pane : allSettingsPanes) EXPECT_EQ(fromRaw<SettingsPane>(toRaw(pane)), pane) << toRaw(pane);
-  EXPECT_EQ(toRaw(SettingsPane::diagnostics), "diagnostics");
-  EXPECT_EQ(fromRaw<SettingsPane>("drawer"), SettingsPane::drawer);
-  for (const char* other : {"Drawer", " drawer", "drawer ", "", "tabDrawer"})
-    EXPECT_EQ(fromRaw<SettingsPane>(other), std::nullopt) << other;
-}
-
-TEST(SettingsPane, EverySymbolHasADrawing) {
-  for (const SettingsPane pane : allSettingsPanes)
-    EXPECT_TRUE(platform::views::symbols::isMapped(symbolName(pane))) << symbolName(pane);
-  EXPECT_EQ(symbolName(SettingsPane::general), "gearshape");
-  EXPECT_EQ(symbolName(SettingsPane::diagnostics), "stethoscope");
+TEST_F(RegisteredPanes, EverySymbolHasADrawing) {
+  for (const SettingsPane& pane : panesIn(panes))
+    EXPECT_TRUE(platform::views::symbols::isMapped(pane.symbol)) << pane.symbol;
 }
 
 // Down the sidebar every row's symbol fills its place as the others do and
 // carries about as much ink: none a small or faint glyph among pictures.
-TEST(SettingsPane, SidebarSymbolsMatchEachOtherInSizeAndWeight) {
+TEST_F(RegisteredPanes, SidebarSymbolsMatchEachOtherInSizeAndWeight) {
   using namespace platform::views;
   std::vector<std::pair<std::string, testing_support::SymbolInk>> measured;
-  for (const SettingsPane pane : allSettingsPanes) {
+  for (const SettingsPane& pane : panesIn(panes)) {
     ViewHost host({220, 40}, [pane] { return SidebarRow(pane, false, [] {}); });
     const auto symbol = host.find(By::role(Role::image));
     ASSERT_TRUE(symbol) << toRaw(pane);
-    measured.emplace_back(symbolName(pane), testing_support::symbolInk(host.render(4, false), symbol->frame));
+    measured.emplace_back(pane.symbol, testing_support::symbolInk(host.render(4, false), symbol->frame));
   }
   EXPECT_EQ(testing_support::unlikeTheirNeighbours(measured), std::vector<std::string>{});
+}
+
+// The order comes from the panes' facts alone: group, then rank, then the
+// order given; a pane registered twice, or without a maker, is not listed
+// again.
+TEST(SettingsPane, TheSidebarOrdersByGroupThenRankThenRegistration) {
+  using G = SettingsGroup;
+  const SettingsPane late{.id = "late", .group = G::basic, .rank = 90};
+  const SettingsPane early{.id = "early", .group = G::basic, .rank = 5};
+  const SettingsPane tool{.id = "tool", .group = G::tools, .rank = 1};
+  const SettingsPane help{.id = "help", .group = G::support, .rank = 0};
+  const SettingsPane tie{.id = "tie", .group = G::basic, .rank = 90};
+  const auto ids = [](const std::vector<SettingsPane>& list) {
+    std::vector<std::string> result;
+    for (const SettingsPane& pane : list) result.emplace_back(toRaw(pane));
+    return result;
+  };
+  EXPECT_EQ(ids(sidebarOrder({help, late, tool, early, tie})),
+            (std::vector<std::string>{"early", "late", "tie", "tool", "help"}));
+  EXPECT_EQ(ids(sidebarOrder({tie, late})), (std::vector<std::string>{"tie", "late"}));
+
+  const auto make = [](const SettingsServices&) { return platform::views::EmptyView(); };
+  const PaneTable table = {{help, make}, {late, nullptr}, {tool, make}, {SettingsPane{.id = "help", .rank = 3}, make}};
+  EXPECT_EQ(ids(panesIn(table)), (std::vector<std::string>{"tool", "help"}));
+  EXPECT_EQ(registrationOf(table, help), &table[0]) << "the first registration";
+  EXPECT_EQ(registrationOf(table, late), nullptr) << "no maker";
 }
 
 TEST(SettingsPane, TitlesFallBackToEnglishThenToTheKey) {
@@ -66,9 +127,9 @@ TEST(SettingsPane, TitlesFallBackToEnglishThenToTheKey) {
   tables.write(L10nLanguage::en, R"("tabCat" = "Cat"; "tabAbout" = "About"; "groupSupport" = "Support";)");
   tables.write(L10nLanguage::ko, R"("tabAbout" = "정보";)");
   L10n::Override korean(L10nLanguage::ko, tables.files());
-  EXPECT_EQ(title(SettingsPane::about), "정보");
-  EXPECT_EQ(title(SettingsPane::cat), "Cat");
-  EXPECT_EQ(title(SettingsPane::battery), "tabBattery");
+  EXPECT_EQ(title(AppWindowsFeature::aboutPane), "정보");
+  EXPECT_EQ(title(CatFeature::catPane), "Cat");
+  EXPECT_EQ(title(BatteryFeature::batteryPane), "tabBattery");
   EXPECT_EQ(title(SettingsGroup::support), "Support");
   EXPECT_EQ(title(SettingsGroup::tools), "groupTools");
 }
@@ -85,4 +146,4 @@ TEST(SettingsNavigation, EveryWriteAnnouncesAlsoOfTheSamePane) {
 }
 
 }  // namespace
-}  // namespace pommelbox
+}  // namespace pommelbox::settings_pane_tests

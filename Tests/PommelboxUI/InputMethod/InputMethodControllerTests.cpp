@@ -141,6 +141,36 @@ TEST_F(IMEControllerTest, CreationNeverYieldsReadyAndStartRefreshesOnce) {
   EXPECT_TRUE(ime->selectOnToggle());
 }
 
+// The menu bar labels the input method's own source after the language it
+// types, and badges it with its two languages, once it is ready and has
+// told its state; every other source is left to the switching model.
+TEST_F(IMEControllerTest, ItLabelsAndBadgesItsOwnSourceOnceReadyAndHeard) {
+  installIME();
+  auto ime = make();
+  ime->start();
+  EXPECT_EQ(ime->sourceLabel(imeID), std::nullopt) << "installed, not enabled";
+  EXPECT_EQ(ime->sourceBadge(imeID), std::nullopt);
+
+  enabled.push_back(source(imeID));
+  ime->refresh(false);
+  ASSERT_TRUE(broadcast);
+  broadcast(PommelIMEBridge::State{true, IMELanguage::korean, "dubeolsik"}.userInfo());
+  struct Case {
+    std::string sourceID;
+    std::optional<std::string> label;
+    std::optional<StatusBadge> badge;
+  };
+  const Case cases[] = {
+      {imeID, "한", StatusBadge{"한", "A", true}},
+      {abc, std::nullopt, std::nullopt},
+      {dubeolsik, std::nullopt, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ime->sourceLabel(c.sourceID), c.label) << c.sourceID;
+    EXPECT_EQ(ime->sourceBadge(c.sourceID), c.badge) << c.sourceID;
+  }
+}
+
 TEST_F(IMEControllerTest, AnEnabledAnswerCountsUntilTheSystemListsTheInputMethod) {
   installIME();
   helperSaysEnabled = true;

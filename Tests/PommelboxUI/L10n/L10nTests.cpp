@@ -25,10 +25,12 @@ const char* const englishModifiers = R"(
 "modifier.leftControl" = "Left Control"; "modifier.rightControl" = "Right Control";
 )";
 
+// Which keys there are, the shipped tables say (LocalizableStringsTests.cpp
+// compares each with the catalogue); here, that the catalogue holds each
+// once, in order, under its own name.
 TEST(L10nKey, CatalogueHasEveryKeyInOrderByItsName) {
-  ASSERT_EQ(L10n::keyCount, 509u);
   EXPECT_EQ(L10n::allKeys.front(), Key::appName);
-  EXPECT_EQ(L10n::allKeys.back(), Key::notesAccessDenied);
+  for (std::size_t i = 0; i < L10n::allKeys.size(); ++i) EXPECT_EQ(L10n::index(L10n::allKeys[i]), i);
   EXPECT_EQ(toRaw(Key::menuQuit), "menuQuit");
   for (const Key key : L10n::allKeys) EXPECT_EQ(fromRaw<Key>(toRaw(key)), key) << toRaw(key);
   EXPECT_EQ(fromRaw<Key>("menuQuit"), Key::menuQuit);

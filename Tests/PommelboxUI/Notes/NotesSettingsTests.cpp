@@ -26,7 +26,6 @@ TEST_F(NotesSettingsTest, EmptyDefaultsGiveTheDesignedValuesAndWriteNothing) {
   EXPECT_EQ(settings.maxCount.get(), 300);
   EXPECT_EQ(settings.excludedApps.get(), ClipboardPolicy::defaultExcludedApps());
   EXPECT_EQ(settings.excludedApps.get().size(), 8u);
-  EXPECT_EQ(settings.lastTab.get(), DrawerTab::memos);
   EXPECT_EQ(settings.retention(), 604800.0);
   EXPECT_TRUE(defaults->keys().empty());
 }
@@ -58,29 +57,14 @@ TEST_F(NotesSettingsTest, StoredNumbersAreClampedButNotRewritten) {
   }
 }
 
-TEST_F(NotesSettingsTest, ReadsBooleansListsAndTheLastTab) {
+TEST_F(NotesSettingsTest, ReadsBooleansAndLists) {
   ASSERT_TRUE(defaults->set("notes.clipboardEnabled", true));
   ASSERT_TRUE(defaults->set("notes.clipboardPaused", true));
   ASSERT_TRUE(defaults->set("notes.excludedApps", PlistValue(PlistValue::Array{"com.example.a", "com.example.b"})));
-  ASSERT_TRUE(defaults->set("notes.lastTab", "files"));
   NotesSettings settings(defaults);
   EXPECT_TRUE(settings.clipboardEnabled.get());
   EXPECT_TRUE(settings.clipboardPaused.get());
   EXPECT_EQ(settings.excludedApps.get(), (Strings{"com.example.a", "com.example.b"}));
-  EXPECT_EQ(settings.lastTab.get(), DrawerTab::files);
-
-  struct TabCase {
-    PlistValue stored;
-    DrawerTab tab;
-  };
-  const TabCase tabs[] = {{"memos", DrawerTab::memos}, {"clipboard", DrawerTab::clipboard},
-                          {"Files", DrawerTab::memos}, {"CLIPBOARD", DrawerTab::memos},
-                          {"", DrawerTab::memos},      {1, DrawerTab::memos}};
-  for (const TabCase& c : tabs) {
-    SCOPED_TRACE(testing::Message() << "tab case " << (&c - tabs));
-    ASSERT_TRUE(defaults->set("notes.lastTab", c.stored));
-    EXPECT_EQ(NotesSettings(defaults).lastTab.get(), c.tab);
-  }
 }
 
 TEST_F(NotesSettingsTest, AnEmptyStoredListStaysEmptyAndOnlyAMissingOrForeignOneGivesTheDefaults) {
@@ -123,17 +107,14 @@ TEST_F(NotesSettingsTest, SettersPublishFirstThenWriteTheClampedValue) {
 
   settings.setClipboardEnabled(true);
   settings.setClipboardPaused(true);
-  settings.setLastTab(DrawerTab::clipboard);
   EXPECT_EQ(defaults->object("notes.clipboardEnabled"), PlistValue(true));
   EXPECT_EQ(defaults->object("notes.clipboardPaused"), PlistValue(true));
-  EXPECT_EQ(defaults->object("notes.lastTab"), PlistValue("clipboard"));
 
   NotesSettings reread(defaults);
   EXPECT_TRUE(reread.clipboardEnabled.get());
   EXPECT_TRUE(reread.clipboardPaused.get());
   EXPECT_EQ(reread.retentionDays.get(), 90);
   EXPECT_EQ(reread.maxCount.get(), 50);
-  EXPECT_EQ(reread.lastTab.get(), DrawerTab::clipboard);
 }
 
 TEST_F(NotesSettingsTest, BoundControlsWriteThroughAsTheSettersDo) {
@@ -142,11 +123,9 @@ TEST_F(NotesSettingsTest, BoundControlsWriteThroughAsTheSettersDo) {
   auto token = settings.objectWillChange().subscribe([&] { ++changes; }, nullptr);
   settings.clipboardPaused.binding().set(true);
   settings.retentionDays.binding().set(365);
-  settings.lastTab.binding().set(DrawerTab::files);
-  EXPECT_EQ(changes, 3);
+  EXPECT_EQ(changes, 2);
   EXPECT_EQ(defaults->object("notes.clipboardPaused"), PlistValue(true));
   EXPECT_EQ(defaults->object("notes.retentionDays"), PlistValue(90));
-  EXPECT_EQ(defaults->object("notes.lastTab"), PlistValue("files"));
 }
 
 TEST_F(NotesSettingsTest, WhatCannotBeStoredIsNotKept) {
@@ -208,13 +187,6 @@ TEST_F(NotesSettingsTest, RemovingMatchesExactlyAndAlwaysWrites) {
   settings.removeExcludedApp("com.example.a");
   EXPECT_EQ(settings.excludedApps.get(), (Strings{"com.example.b"}));
   EXPECT_EQ(defaults->object("notes.excludedApps"), PlistValue(PlistValue::Array{"com.example.b"}));
-}
-
-TEST(DrawerTabTest, RawValuesInTabBarOrder) {
-  EXPECT_EQ(allDrawerTabs(), (std::vector<DrawerTab>{DrawerTab::memos, DrawerTab::files, DrawerTab::clipboard}));
-  for (DrawerTab tab : allDrawerTabs()) EXPECT_EQ(fromRaw<DrawerTab>(toRaw(tab)), tab);
-  EXPECT_EQ(toRaw(DrawerTab::clipboard), "clipboard");
-  EXPECT_EQ(fromRaw<DrawerTab>("search"), std::nullopt);
 }
 
 TEST(NotesChoicesTest, ApplyHandsTheLimitsToTheStore) {

@@ -14,14 +14,16 @@
 #include "Platform/Views/Views.h"
 #include "PommelboxCore/Config/Rule.h"
 #include "PommelboxCore/WindowsKeys/WindowsKeysTap.h"
+#include "PommelboxUI/Features/PaneRegistration.h"
 #include "PommelboxUI/PaneShots.h"
 #include "PommelboxUI/Pro/ExternalKeyboardRemapper.h"
 #include "PommelboxUI/Pro/FunctionKeyMode.h"
 #include "PommelboxUI/Pro/FunctionKeysSetting.h"
 #include "PommelboxUI/Pro/ProControllerFixture.h"
-#include "PommelboxUI/Pro/WindowsKeysCard.h"
 #include "PommelboxUI/Shared/CutNoticePresenting.h"
+#include "PommelboxUI/WindowsKeys/WindowsKeysCard.h"
 #include "PommelboxUI/WindowsKeys/WindowsKeysController.h"
+#include "PommelboxUI/WindowsKeys/WindowsKeysFeature.h"
 #include "PommelboxUI/WindowsKeys/WindowsShortcutGroup.h"
 
 namespace pommelbox::pro_testing {
@@ -74,16 +76,21 @@ class KeyboardPaneTest : public ProControllerTest {
   }
   ~KeyboardPaneTest() override { host.reset(); }
 
+  // As the tool features' pane makes it: the Windows keys' module fills in
+  // its cards.
   KeyboardPaneContent content() {
-    return {.windowsKeys = keys,
-            .functionKeys = functionKeys,
-            .pro = pro,
-            .monitors = monitors,
-            .privacyPanes = {.openAccessibility = [this] { opened.push_back("accessibility"); },
-                             .openInputMonitoring = [this] { opened.push_back("inputMonitoring"); }},
-            .pickApp = [this] { return picked; },
-            .workspace = workspace,
-            .audioShortcutCard = audioCard};
+    KeyboardPaneContent content{
+        .monitors = monitors,
+        .privacyPanes = {.openAccessibility = [this] { opened.push_back("accessibility"); },
+                         .openInputMonitoring = [this] { opened.push_back("inputMonitoring"); }},
+        .pickApp = [this] { return picked; },
+        .workspace = workspace,
+        .audioShortcutCard = audioCard,
+        .functionKeys = functionKeys};
+    PaneParts parts;
+    WindowsKeysFeature::addPaneParts(parts, keys);
+    parts.fill(content);
+    return content;
   }
   void show() {
     host = std::make_unique<ViewHost>(platform::views::Size{720, 2600}, [this] {

@@ -9,6 +9,7 @@
 #include "Platform/Views/ViewHost.h"
 #include "PommelboxCore/Update/UpdateChecking.h"
 #include "PommelboxUI/Diagnostics/DiagnosticsModel.h"
+#include "PommelboxUI/Features/PaneRegistration.h"
 #include "PommelboxUI/L10n/L10nControl.h"
 #include "PommelboxUI/RenderUI/RenderFixture.h"
 #include "PommelboxUI/Settings/AboutPane.h"
@@ -19,6 +20,7 @@
 #include "PommelboxUI/Shared/AppIcon.h"
 #include "PommelboxUI/Switching/SwitchingModel.h"
 #include "PommelboxUI/Update/UpdateController.h"
+#include "PommelboxUI/Update/UpdatesFeature.h"
 #include "Support/ClickReach.h"
 #include "Support/ImageAccessibility.h"
 #include "Support/LayoutContainment.h"
@@ -64,9 +66,12 @@ class LayoutChecksTest : public render_test::RenderFixture {
   void checkEveryPane(const Check& check) {
     const views::Size smallest{SettingsView::minimumWidth, SettingsWindowController::minimumContentHeight};
     std::vector<std::string> made;
+    // Every pane the modules register.
+    const std::vector<SettingsPane> every = panesIn(PreviewData::panes(PreviewData::makeModels(context(&made), {})));
+    ASSERT_FALSE(every.empty());
     for (const L10nLanguage language : allL10nLanguages) {
       L10n::Override texts(language);
-      for (const SettingsPane pane : allSettingsPanes) {
+      for (const SettingsPane& pane : every) {
         PreviewData::Models models;
         if (pane == SettingsPane::diagnostics) {
           models = PreviewData::diagnostics(context(&made), true);
@@ -106,13 +111,15 @@ class LayoutChecksTest : public render_test::RenderFixture {
     for (const L10nLanguage language : allL10nLanguages) {
       L10n::Override texts(language);
       const std::string in = " (" + std::string(toRaw(language)) + ")";
+      PaneParts parts;
+      UpdatesFeature::addPaneParts(parts, updates);
       GeneralPaneContent general{.launchAtLogin = views::Binding<bool>::stored(true),
-                                 .showSourceLabel = views::Binding<bool>::stored(true),
-                                 .updates = updates};
+                                 .showSourceLabel = views::Binding<bool>::stored(true)};
+      parts.fill(general);
       views::ViewHost generalHost(detail, [&general] { return GeneralPane(general); });
       expectNone(check, generalHost, "general with a release available" + in);
-      const AboutPaneContent about{
-          .version = "1.4.0", .updates = updates, .whatsNewAvailable = [] { return true; }, .showWhatsNew = [] {}};
+      AboutPaneContent about{.version = "1.4.0", .whatsNewAvailable = [] { return true; }, .showWhatsNew = [] {}};
+      parts.fill(about);
       views::ViewHost aboutHost(detail, [&about, this] { return views::component<AboutPane>(about, icon()); });
       expectNone(check, aboutHost, "about with a release available" + in);
     }

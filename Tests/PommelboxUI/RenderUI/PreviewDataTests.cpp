@@ -9,8 +9,10 @@
 
 #include "Platform/Foundation/Defaults.h"
 #include "PommelboxCore/Diagnostics/ConflictAnalyzer.h"
-#include "PommelboxCore/Diagnostics/DiagnosticsRecorder.h"
+#include "PommelboxCore/Engine/DiagnosticsRecorder.h"
 #include "PommelboxUI/Diagnostics/DiagnosticsModel.h"
+#include "PommelboxUI/Notes/MemosViewModel.h"
+#include "PommelboxUI/Notes/NotesFeature.h"
 #include "PommelboxUI/Onboarding/Onboarding.h"
 #include "PommelboxUI/Pro/ProController.h"
 #include "PommelboxUI/RenderUI/PreviewServices.h"
@@ -177,7 +179,7 @@ TEST_F(PreviewOnDiskTest, TheMenuChangesThePreviewAndWritesNothingOfTheUsers) {
     std::function<double(const MenuState&)> read;
   };
   const std::vector<Case> cases = {
-      {"cat", {MenuAction::ToggleCat{}}, [](const MenuState& m) { return m.catEnabled; }},
+      {"cat", {MenuAction::ToggleOption{"cat"}}, [](const MenuState& m) { return m.option("cat").value_or(false); }},
       {"focus dimming", {MenuAction::ToggleFocus{}}, [](const MenuState& m) { return m.pro->focusEnabled; }},
       {"focus level", {MenuAction::SetFocusDim{0.3}}, [](const MenuState& m) { return m.pro->focusDim; }},
   };
@@ -189,6 +191,28 @@ TEST_F(PreviewOnDiskTest, TheMenuChangesThePreviewAndWritesNothingOfTheUsers) {
     EXPECT_NE(c.read(models.statusMenu->menuState()), before) << c.name;
   }
   EXPECT_TRUE(usersSettings()->dictionaryRepresentation().empty());
+  EXPECT_TRUE(fs::is_empty(home_.path())) << fs::directory_iterator(home_.path())->path();
+}
+
+// The previews' modules are the app's, each made by its own create() in the
+// launch's order: what one of them saves goes to the stores' folder of the
+// services it was made over, never to the home folder.
+TEST_F(PreviewOnDiskTest, EveryModuleIsMadeAsAtTheLaunchAndSavesInTheServicesFolder) {
+  const auto models = PreviewData::makeModels(context(), {});
+  std::vector<std::string_view> names;
+  for (const auto& module : models.modules) names.push_back(module->name());
+  EXPECT_EQ(names, (std::vector<std::string_view>{"engine", "diagnostics", "toolFeatures", "cat", "windowsKeys",
+                                                  "typoCorrection", "inputMethod", "search", "notes", "drawer",
+                                                  "functionKeys", "battery", "audio", "connectionHistory",
+                                                  "deviceProfiles", "mouseButtons", "updates", "windows"}));
+
+  std::shared_ptr<NotesFeature> notes;
+  for (const auto& module : models.modules)
+    if (auto found = std::dynamic_pointer_cast<NotesFeature>(module)) notes = found;
+  ASSERT_TRUE(notes);
+  notes->memos()->edit("a memo of the preview's");
+  notes->flush();
+  EXPECT_TRUE(fs::exists(support() + "/Pommelbox/memos.json"));
   EXPECT_TRUE(fs::is_empty(home_.path())) << fs::directory_iterator(home_.path())->path();
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // The render tool over a test's own services: English texts, a temporary
 // folder for the preview rule files, the services' clocks and defaults
-// (in memory, as the render tool's are).
+// (in memory, as the render tool's are) and a folder of the stores of
+// their own, as the render tool has.
 
 #include <gtest/gtest.h>
 
@@ -28,10 +29,13 @@ class RenderFixture : public ::testing::Test {
   // are now (a test writes the user's settings first).
   void reseed() {
     services_.reset();
-    services_ = std::make_unique<platform::PlatformServices>(
-        platform::PlatformServices::Options{.ephemeralDefaults = true, .seedEphemeralDefaults = seeded_});
+    services_ = std::make_unique<platform::PlatformServices>(platform::PlatformServices::Options{
+        .ephemeralDefaults = true, .seedEphemeralDefaults = seeded_, .applicationSupportFolder = support()});
     services_->bindMainThread();
   }
+
+  // Where the modules made for the previews keep their stores.
+  std::string support() const { return tmp_.file("support"); }
 
   PreviewData::Context context(std::vector<std::string>* made = nullptr) {
     return {.services = services_.get(),

@@ -66,6 +66,25 @@ std::string lines(const std::string& text, const std::string& prefix) {
   return kept;
 }
 
+TEST(RenderTool, OnlyTheFirstRenderUIWithAFolderAfterItRenders) {
+  const struct {
+    std::vector<std::string> arguments;
+    std::optional<std::string> folder;
+  } cases[] = {
+      {{"/Applications/Pommelbox.app/Contents/MacOS/Pommelbox"}, std::nullopt},
+      {{"Pommelbox", "--render-ui", "out"}, "out"},
+      {{"Pommelbox", "--render-ui"}, std::nullopt},                  // the last argument: a normal launch
+      {{"Pommelbox", "--render-ui", "A", "--render-ui", "B"}, "A"},  // only the first counts
+      {{"Pommelbox", "-psn_0_1234", "--render-ui", "--render-ui"}, "--render-ui"},
+      {{"Pommelbox", "--Render-UI", "out"}, std::nullopt},  // exact, case-sensitive
+      {{"--render-ui", "out"}, "out"},                      // the program's path counts too
+      {{}, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(RenderUI::folderArgument(c.arguments), c.folder) << ::testing::PrintToString(c.arguments);
+  }
+}
+
 TEST(RenderTool, WritesEachShotLightThenDarkInTableOrderAndEndsWithTheDumpsAndTheSummary) {
   testing_support::TempDir dir;
   int builds = 0;

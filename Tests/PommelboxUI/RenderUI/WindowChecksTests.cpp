@@ -227,20 +227,20 @@ class WindowChecksTest : public render_test::RenderFixture {
         .status = status,
         .currentInputName = "ABC",
         .ruleLines = {"Right Command: ABC ⇄ 2-Set Korean"},
-        .launchAtLogin = true,
         .pro = pro,
-        .windowsKeysEnabled = true,
-        .functionKeysStandard = true,
-        .catEnabled = true,
         .audio = AudioState{.devices = {{"spk", "Speakers", true, false}, {"mic", "Microphone", false, true}},
                             .defaultOutputUID = "spk",
                             .defaultInputUID = "mic"},
     };
   }
 
-  void statusMenu(const std::string& name, const MenuState& state) {
+  void statusMenu(const std::string& name, MenuState state) {
     std::vector<std::string> made;
     const PreviewData::Models models = PreviewData::makeModels(context(&made), {});
+    // The options section's rows are the ones the modules add, every one on.
+    state.options = models.statusMenu->menuState().options;
+    ASSERT_FALSE(state.options.empty());
+    for (MenuOption& option : state.options) option.isOn = true;
     const auto controller =
         StatusItemController::create({models.statusMenu, services_->statusBar(), &services_->mainRunLoop(),
                                       &services_->mainQueue(), [state] { return MenuBuilder::items(state); }});

@@ -691,9 +691,9 @@ TEST(SearchServiceLifetimeTests, LetGoOfWhileABuildHoldsItTheOwnerJoinsTheQueue)
 
 TEST(SearchServiceDefaultsTests, SnapshotLivesInTheAppsSupportFolder) {
   testing_support::TempHome home;
-  EXPECT_EQ(SearchService::defaultSnapshotURL(),
-            home.path() + "/Library/Application Support/Pommelbox/search-index.snap");
-  EXPECT_FALSE(fs::exists(home.path() + "/Library/Application Support/Pommelbox"));
+  const std::string support = home.path() + "/Library/Application Support";
+  EXPECT_EQ(SearchService::defaultSnapshotURL(support), support + "/Pommelbox/search-index.snap");
+  EXPECT_FALSE(fs::exists(support + "/Pommelbox"));
   const RegionClassifier classifier = SearchService::standardClassifier();
   EXPECT_EQ(classifier.home(), home.path());
   EXPECT_EQ(classifier.userRoots(), std::vector<std::string>{"/Applications"});

@@ -17,6 +17,7 @@
 #include "PommelboxUI/Shared/AppIcon.h"
 #include "PommelboxUI/Shared/FeedbackLink.h"
 #include "PommelboxUI/Update/UpdateController.h"
+#include "PommelboxUI/Update/UpdatesFeature.h"
 #include "Support/ManualQueue.h"
 
 namespace pommelbox {
@@ -38,14 +39,17 @@ class ScriptedFeed final : public UpdateChecking {
 class AboutPaneTest : public ::testing::Test {
  protected:
   ViewHost& pane(std::shared_ptr<const Bitmap> icon = AppIcon::load(std::string(POMMELBOX_SOURCE_DIR) + "/Assets")) {
-    const AboutPaneContent content{.version = "1.4.0",
-                                   .updates = updates,
-                                   .whatsNewAvailable = [this] { return whatsNewAvailable; },
-                                   .showWhatsNew =
-                                       [this] {
-                                         if (onShowWhatsNew) onShowWhatsNew();
-                                       },
-                                   .workspace = workspace};
+    AboutPaneContent content{.version = "1.4.0",
+                             .whatsNewAvailable = [this] { return whatsNewAvailable; },
+                             .showWhatsNew =
+                                 [this] {
+                                   if (onShowWhatsNew) onShowWhatsNew();
+                                 },
+                             .workspace = workspace};
+    // The update check's row, as its module fills it in.
+    PaneParts parts;
+    UpdatesFeature::addPaneParts(parts, updates);
+    parts.fill(content);
     host = std::make_unique<ViewHost>(Size{720, 600}, [content, icon] { return component<AboutPane>(content, icon); });
     return *host;
   }
@@ -162,7 +166,8 @@ TEST_F(AboutPaneWiringTest, ShowsTheVersionAndItsWhatsNewHooks) {
   started();
   auto workspace = std::make_shared<platform::Workspace>();
   ViewHost h({720, 600}, [this, workspace] {
-    return registrationOf(AppWindowsFeature::panes(switching, shell, "1.4.0", {}, actions), SettingsPane::about)
+    return registrationOf(AppWindowsFeature::panes(switching, shell, "1.4.0", {}, actions),
+                          AppWindowsFeature::aboutPane)
         ->make({.workspace = workspace});
   });
   EXPECT_TRUE(h.find(By::text("Version 1.4.0")));

@@ -37,21 +37,26 @@ class GeneralPaneTest : public ::testing::Test {
     return *host;
   }
   GeneralPaneContent content() {
-    return {.status = status,
-            .launch = launch,
-            .launchAtLogin = Binding<bool>(
-                [this] { return launch == LoginItemStatus::enabled || launch == LoginItemStatus::requiresApproval; },
-                [this](bool on) { calls.push_back(on ? "launch on" : "launch off"); }),
-            .showSourceLabel = Binding<bool>([this] { return showLabel; },
-                                             [this](bool on) {
-                                               showLabel = on;
-                                               calls.push_back(on ? "label on" : "label off");
-                                             }),
-            .updates = updates,
-            .privacyPanes = {.openAccessibility = [this] { calls.push_back("open accessibility"); },
-                             .openInputMonitoring = [this] { calls.push_back("open input monitoring"); }},
-            .openLoginItems = [this] { calls.push_back("open login items"); },
-            .runOnboardingAgain = [this] { calls.push_back("run onboarding"); }};
+    GeneralPaneContent content{
+        .status = status,
+        .launch = launch,
+        .launchAtLogin = Binding<bool>(
+            [this] { return launch == LoginItemStatus::enabled || launch == LoginItemStatus::requiresApproval; },
+            [this](bool on) { calls.push_back(on ? "launch on" : "launch off"); }),
+        .showSourceLabel = Binding<bool>([this] { return showLabel; },
+                                         [this](bool on) {
+                                           showLabel = on;
+                                           calls.push_back(on ? "label on" : "label off");
+                                         }),
+        .privacyPanes = {.openAccessibility = [this] { calls.push_back("open accessibility"); },
+                         .openInputMonitoring = [this] { calls.push_back("open input monitoring"); }},
+        .openLoginItems = [this] { calls.push_back("open login items"); },
+        .runOnboardingAgain = [this] { calls.push_back("run onboarding"); }};
+    // The update check's banner and row, as its module fills them in.
+    PaneParts parts;
+    UpdatesFeature::addPaneParts(parts, updates);
+    parts.fill(content);
+    return content;
   }
   RGBA dotColour() {
     for (const Node& node : host->findAll(By::role(Role::shape)))
@@ -216,7 +221,7 @@ class GeneralPaneWiringTest : public AppModelsTest {
   }
   ViewHost& pane() {
     host = std::make_unique<ViewHost>(Size{720, 600}, [this, s = switching, shell = shell] {
-      return registrationOf(AppWindowsFeature::panes(s, shell, "1.4.0", parts, actions), SettingsPane::general)
+      return registrationOf(AppWindowsFeature::panes(s, shell, "1.4.0", parts, actions), AppWindowsFeature::generalPane)
           ->make({});
     });
     host->observe(*switching);
@@ -286,19 +291,29 @@ TEST_F(GeneralPaneWiringTest, RunOnboardingAgainClearsTheFlagBeforeOpeningTheWin
   EXPECT_EQ(asked, 1) << "the windows module's action";
 }
 
-TEST_F(GeneralPaneWiringTest, UpdatesAreAThrowAwayControllerUntilTheAppHandsOverItsOwn) {
+TEST_F(GeneralPaneWiringTest, TheUpdateRowsAreTheUpdateChecksAndLeftOutWithoutIt) {
   started();
-  AboutPaneContent about;
-  parts.fill(about);
-  EXPECT_EQ(about.updates, updates);
   EXPECT_EQ(pane().findAll(By::role(Role::toggle))[2].isOn, updates->autoCheck());
   updates->setAutoCheck(!updates->autoCheck());
-  EXPECT_EQ(pane().findAll(By::role(Role::toggle))[2].isOn, updates->autoCheck()) << "the General pane's too";
-  // Without the update check the panes still have a controller.
+  EXPECT_EQ(pane().findAll(By::role(Role::toggle))[2].isOn, updates->autoCheck()) << "the General pane's";
+  const auto about = [this](const PaneParts& with) {
+    return std::make_unique<ViewHost>(Size{720, 600}, [s = switching, shell = shell, with] {
+      return registrationOf(AppWindowsFeature::panes(s, shell, "1.4.0", with, {}), AppWindowsFeature::aboutPane)
+          ->make({});
+    });
+  };
+  EXPECT_TRUE(about(parts)->find(By::text(L10n::t(L10n::Key::updCheck)).withRole(Role::button))) << "the About pane's";
+
+  // Without the update check, neither pane shows anything of it: no switch,
+  // hint, divider above them, banner or status row.
   ViewHost h({720, 600}, [s = switching, shell = shell] {
-    return registrationOf(AppWindowsFeature::panes(s, shell, "1.4.0", {}, {}), SettingsPane::general)->make({});
+    return registrationOf(AppWindowsFeature::panes(s, shell, "1.4.0", {}, {}), AppWindowsFeature::generalPane)
+        ->make({});
   });
-  EXPECT_EQ(h.findAll(By::role(Role::toggle)).size(), 3u);
+  EXPECT_EQ(h.findAll(By::role(Role::toggle)).size(), 2u);
+  EXPECT_FALSE(h.find(By::text(L10n::t(L10n::Key::updAutoHint))));
+  EXPECT_EQ(h.findAll(By::role(Role::divider)).size(), pane().findAll(By::role(Role::divider)).size() - 1);
+  EXPECT_FALSE(about({})->find(By::text(L10n::t(L10n::Key::updCheck))));
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include "PommelboxUI/Battery/BatterySettings.h"
 #include "PommelboxUI/Cat/CatSettings.h"
 #include "PommelboxUI/Drawer/DrawerSettings.h"
+#include "PommelboxUI/Drawer/DrawerTabSettings.h"
 #include "PommelboxUI/InputMethod/InputMethodSettings.h"
 #include "PommelboxUI/Notes/NotesSettings.h"
 #include "PommelboxUI/Pro/MouseButtonsSetting.h"
@@ -148,9 +149,12 @@ std::vector<Row> everySetting() {
       row<Trigger>(
           field(&DrawerSettings::trigger), "drawer.trigger", Trigger::hotkey,
           {{"notch", Trigger::notch}, {"topLeft", Trigger::topLeft}, {"Notch", Trigger::hotkey}, {1, Trigger::hotkey}}),
+      // Its last tab, under the key it has always had.
+      row<Tab>(field(&DrawerTabSettings::lastTab), "notes.lastTab", Tab::memos,
+               {{"clipboard", Tab::clipboard}, {"Files", Tab::memos}, {2, Tab::memos}}),
 
-      // The clipboard history and the drawer's last tab: only an integer
-      // counts for the numbers, kept within their range.
+      // The clipboard history: only an integer counts for the numbers, kept
+      // within their range.
       row<bool>(field(&NotesSettings::clipboardEnabled), "notes.clipboardEnabled", false, {{true, true}}),
       row<bool>(field(&NotesSettings::clipboardPaused), "notes.clipboardPaused", false, {{true, true}}),
       row<int>(field(&NotesSettings::retentionDays), "notes.retentionDays", 7,
@@ -161,8 +165,6 @@ std::vector<Row> everySetting() {
                  {{list({PlistValue("com.example.a")}), Texts{"com.example.a"}},
                   {list({PlistValue("com.example.a"), PlistValue(1)}), ClipboardPolicy::defaultExcludedApps()},
                   {"com.example.a", ClipboardPolicy::defaultExcludedApps()}}),
-      row<Tab>(field(&NotesSettings::lastTab), "notes.lastTab", Tab::memos,
-               {{"clipboard", Tab::clipboard}, {"Files", Tab::memos}, {2, Tab::memos}}),
 
       // Battery notices: only a stored Boolean sets a switch.
       row<bool>(field(&BatterySettings::enabled), "battery.alertEnabled", true,

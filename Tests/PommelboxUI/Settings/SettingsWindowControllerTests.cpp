@@ -1,3 +1,10 @@
+#include "PommelboxUI/App/AppWindowsFeature.h"
+#include "PommelboxUI/Audio/AudioFeature.h"
+#include "PommelboxUI/Battery/BatteryFeature.h"
+#include "PommelboxUI/Cat/CatFeature.h"
+#include "PommelboxUI/Devices/DeviceProfilesFeature.h"
+#include "PommelboxUI/Drawer/DrawerFeature.h"
+#include "PommelboxUI/Pro/ToolFeatures.h"
 #include "PommelboxUI/Settings/SettingsWindowController.h"
 
 #include <gtest/gtest.h>
@@ -81,12 +88,13 @@ TEST_F(SettingsWindowTest, TheVersionLabelGrowsWithItsText) {
 }
 
 TEST_F(SettingsWindowTest, TheSidebarListsThePanesTheAppHasAndSelectsThem) {
-  EXPECT_EQ(settingsWindow.controller->panes(),
-            (std::vector<SettingsPane>{SettingsPane::general, SettingsPane::switching, SettingsPane::cat,
-                                       SettingsPane::battery, SettingsPane::devices, SettingsPane::keyboard,
-                                       SettingsPane::windows, SettingsPane::pointer, SettingsPane::audio,
-                                       SettingsPane::finder, SettingsPane::drawer, SettingsPane::system,
-                                       SettingsPane::diagnostics, SettingsPane::about}));
+  EXPECT_EQ(
+      settingsWindow.controller->panes(),
+      (std::vector<SettingsPane>{AppWindowsFeature::generalPane, SettingsPane::switching, CatFeature::catPane,
+                                 BatteryFeature::batteryPane, DeviceProfilesFeature::devicesPane,
+                                 ToolFeatures::keyboardPane, ToolFeatures::windowsPane, ToolFeatures::pointerPane,
+                                 AudioFeature::audioPane, ToolFeatures::finderPane, DrawerFeature::drawerPane,
+                                 ToolFeatures::systemPane, SettingsPane::diagnostics, AppWindowsFeature::aboutPane}));
   settingsWindow.controller->show();
   auto& host = settingsWindow.content();
   for (const char* heading : {"Basics", "Tools", "Support"}) EXPECT_TRUE(host.find(By::text(heading))) << heading;
@@ -94,7 +102,7 @@ TEST_F(SettingsWindowTest, TheSidebarListsThePanesTheAppHasAndSelectsThem) {
   ASSERT_TRUE(selected);
   EXPECT_EQ(selected->foreground, platform::views::Color::white.resolve(platform::views::ColorScheme::light, {}));
   EXPECT_TRUE(host.tap(By::text("About").withRole(Role::button)));
-  EXPECT_EQ(settingsWindow.controller->navigation()->pane(), SettingsPane::about);
+  EXPECT_EQ(settingsWindow.controller->navigation()->pane(), AppWindowsFeature::aboutPane);
   EXPECT_TRUE(host.find(By::text("Send Feedback")));
   EXPECT_EQ(host.find(By::text("Switching").withRole(Role::text))->foreground,
             platform::views::Color::label.resolve(platform::views::ColorScheme::light, {}));
@@ -127,7 +135,7 @@ TEST_F(SettingsWindowTest, ClicksAnywhereInAnUnselectedRowSelectItsPane) {
   for (const auto& c : cases) {
     settingsWindow.controller->navigation()->setPane(SettingsPane::switching);
     EXPECT_TRUE(host.click(c.at)) << c.where;
-    EXPECT_EQ(settingsWindow.controller->navigation()->pane(), SettingsPane::drawer) << c.where;
+    EXPECT_EQ(settingsWindow.controller->navigation()->pane(), DrawerFeature::drawerPane) << c.where;
   }
 }
 
@@ -144,13 +152,13 @@ TEST_F(SettingsWindowTest, TheAboutPaneShowsTheIconTheWindowReadOnce) {
       if (node.frame.width == 96) ++count;
     return count;
   };
-  settingsWindow.controller->show(SettingsPane::about);
+  settingsWindow.controller->show(AppWindowsFeature::aboutPane);
   EXPECT_EQ(icons(), 1);
   std::filesystem::remove(resources.file(AppIcon::fileName));
-  for (const SettingsPane pane : {SettingsPane::general, SettingsPane::about}) {
+  for (const SettingsPane pane : {AppWindowsFeature::generalPane, AppWindowsFeature::aboutPane}) {
     EXPECT_TRUE(settingsWindow.content().tap(By::text(title(pane)).withRole(Role::button)));
   }
-  EXPECT_EQ(settingsWindow.controller->navigation()->pane(), SettingsPane::about);
+  EXPECT_EQ(settingsWindow.controller->navigation()->pane(), AppWindowsFeature::aboutPane);
   EXPECT_EQ(icons(), 1);
 }
 
@@ -184,13 +192,13 @@ TEST_F(SettingsWindowTest, DiagnosticsRecordWhileShownAndStopWhenTheWindowCloses
 }
 
 TEST_F(SettingsWindowTest, ShowWithoutAPaneKeepsTheSelectionAndTheWindowWhereItWas) {
-  settingsWindow.controller->show(SettingsPane::about);
+  settingsWindow.controller->show(AppWindowsFeature::aboutPane);
   auto window = settingsWindow.controller->window();
   window->setFrameOrigin({10, 20});
   window->close();
   settingsWindow.settle();
   settingsWindow.controller->show();
-  EXPECT_EQ(settingsWindow.controller->navigation()->pane(), SettingsPane::about);
+  EXPECT_EQ(settingsWindow.controller->navigation()->pane(), AppWindowsFeature::aboutPane);
   EXPECT_EQ(window->frame().x, 10);
   EXPECT_EQ(window->frame().y, 20);
   EXPECT_FALSE(recorder->isRecording());
@@ -200,8 +208,8 @@ TEST_F(SettingsWindowTest, TheToolPanesAreInTheToolsGroupInTheirOrder) {
   settingsWindow.controller->show();
   const double tools = settingsWindow.content().find(By::text(title(SettingsGroup::tools)))->frame.y;
   double above = tools;
-  for (const SettingsPane pane : {SettingsPane::keyboard, SettingsPane::windows, SettingsPane::pointer,
-                                  SettingsPane::finder, SettingsPane::drawer, SettingsPane::system}) {
+  for (const SettingsPane pane : {ToolFeatures::keyboardPane, ToolFeatures::windowsPane, ToolFeatures::pointerPane,
+                                  ToolFeatures::finderPane, DrawerFeature::drawerPane, ToolFeatures::systemPane}) {
     const auto row = settingsWindow.content().find(By::text(title(pane)).withRole(Role::button));
     ASSERT_TRUE(row) << toRaw(pane);
     EXPECT_GT(row->frame.y, above) << toRaw(pane);

@@ -2,10 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "Platform/Views/ViewHost.h"
 #include "Platform/Views/Views.h"
 #include "PommelboxUI/PaneShots.h"
 #include "PommelboxUI/Shared/FeatureCard.h"
+#include "PommelboxUI/Shared/ToolPaneScaffold.h"
 #include "PommelboxUI/Switching/SourceSuggester.h"
 
 namespace pommelbox::pane_container_tests {
@@ -47,6 +51,18 @@ TEST(PaneContainer, NoFocusRingTakesTheButtonOutOfTheFocusChain) {
   });
   EXPECT_FALSE(host.find(By::text("Tile").withRole(Role::button))->isFocusable);
   EXPECT_TRUE(host.find(By::text("Other").withRole(Role::button))->isFocusable);
+}
+
+TEST(ToolPaneScaffold, ItsCardsScrollUnderTheTitle) {
+  std::vector<View> cards;
+  for (int i = 0; i < 12; ++i)
+    cards.push_back(Text("card").frame(200, 80).accessibilityIdentifier("card " + std::to_string(i)));
+  ViewHost host({400, 300}, [&cards] { return ToolPaneScaffold("Drawer", std::nullopt, cards); });
+  ASSERT_TRUE(host.find(By::role(Role::scrollView)));
+  EXPECT_TRUE(host.find(By::text("Drawer")));
+  const auto first = host.find(By::identifier("card 0"));
+  const auto second = host.find(By::identifier("card 1"));
+  EXPECT_DOUBLE_EQ(second->frame.y - first->frame.maxY(), 20) << "cards 20 points apart";
 }
 
 TEST(FeatureCard, HeaderDetailAndControls) {

@@ -18,18 +18,33 @@ std::vector<Row> head(const std::string& inputName, bool engineOn) {
   return {Row::toggle({A::ToggleEngine{}}, "Input Source Switching", engineOn), Row::separator(),
           Row::header("Current Input Source"), Row::info(inputName)};
 }
-std::vector<Row> options(bool login, bool windowsKeys, bool functionKeys, bool cat) {
-  return {Row::separator(),
-          Row::header("Options"),
-          Row::toggle({A::ToggleLaunchAtLogin{}}, "Open at Login", login),
-          Row::toggle({A::ToggleWindowsKeys{}}, "Use Windows Shortcuts", windowsKeys),
-          Row::toggle({A::ToggleFunctionKeys{}}, "Use F1, F2, etc. as Standard Function Keys", functionKeys),
-          Row::toggle({A::ToggleCat{}}, "Desktop Cat", cat),
-          Row::separator(),
-          Row::plainAction({A::OpenSettings{}}, "Settings…"),
+// The options the app's parts add, in the order they are added, which is
+// not the section's.
+std::vector<MenuOption> appOptions(bool login, bool windowsKeys, bool functionKeys, bool cat) {
+  using L10n::Key;
+  return {{"cat", Key::menuCatUse, "pawprint.fill", 40, cat},
+          {"windowsKeys", Key::menuWindowsKeysUse, "command", 20, windowsKeys},
+          {"functionKeys", Key::menuFunctionKeysUse, "fn", 30, functionKeys},
+          {"launchAtLogin", Key::menuLaunchAtLogin, "power", 10, login}};
+}
+std::vector<Row> tail() {
+  return {Row::separator(), Row::plainAction({A::OpenSettings{}}, "Settings…"),
           Row::plainAction({A::OpenBugReport{}}, "Report a Problem…"),
-          Row::plainAction({A::OpenFeedback{}}, "Send Feedback…"),
-          Row::plainAction({A::Quit{}}, "Quit Pommelbox")};
+          Row::plainAction({A::OpenFeedback{}}, "Send Feedback…"), Row::plainAction({A::Quit{}}, "Quit Pommelbox")};
+}
+std::vector<Row> options(bool login, bool windowsKeys, bool functionKeys, bool cat) {
+  return {
+      Row::separator(),
+      Row::header("Options"),
+      Row::toggle({A::ToggleOption{"launchAtLogin"}}, "Open at Login", login, "power"),
+      Row::toggle({A::ToggleOption{"windowsKeys"}}, "Use Windows Shortcuts", windowsKeys, "command"),
+      Row::toggle({A::ToggleOption{"functionKeys"}}, "Use F1, F2, etc. as Standard Function Keys", functionKeys, "fn"),
+      Row::toggle({A::ToggleOption{"cat"}}, "Desktop Cat", cat, "pawprint.fill"),
+      Row::separator(),
+      Row::plainAction({A::OpenSettings{}}, "Settings…"),
+      Row::plainAction({A::OpenBugReport{}}, "Report a Problem…"),
+      Row::plainAction({A::OpenFeedback{}}, "Send Feedback…"),
+      Row::plainAction({A::Quit{}}, "Quit Pommelbox")};
 }
 std::vector<Row> statusRows(const std::string& text, MenuStatusLevel level) {
   return {Row::separator(), Row::header("Status"), Row::status(text, level)};
@@ -40,7 +55,9 @@ std::vector<Row> joined(std::initializer_list<std::vector<Row>> parts) {
   return all;
 }
 
-MenuState minimal() { return MenuState{.engineEnabled = true, .status = StatusLine::ok}; }
+MenuState minimal() {
+  return MenuState{.engineEnabled = true, .status = StatusLine::ok, .options = appOptions(false, false, false, false)};
+}
 
 ProMenuState tools() {
   return ProMenuState{.keepAwakeMode = KeepAwakeMode::off,
@@ -69,9 +86,28 @@ TEST_F(MenuBuilderTest, AMinimalStateGivesEighteenRows) {
 
   state.currentInputName = "ABC";
   state.engineEnabled = false;
-  state.launchAtLogin = state.windowsKeysEnabled = state.functionKeysStandard = state.catEnabled = true;
+  state.options = appOptions(true, true, true, true);
   EXPECT_EQ(MenuBuilder::items(state),
             joined({head("ABC", false), statusRows("Running", MenuStatusLevel::ok), options(true, true, true, true)}));
+}
+
+// The options section holds the rows the parts add, by rank, those of one
+// rank in the order added; with none there is no section.
+TEST_F(MenuBuilderTest, TheOptionsGoByRankAndNoneLeaveNoSection) {
+  MenuState state = minimal();
+  state.options.clear();
+  EXPECT_EQ(MenuBuilder::items(state), joined({head("—", true), statusRows("Running", MenuStatusLevel::ok), tail()}));
+
+  using L10n::Key;
+  state.options = {{"b", Key::menuCatUse, "", 5, true},
+                   {"a", Key::menuLaunchAtLogin, "power", 5, false},
+                   {"c", Key::menuFunctionKeysUse, "fn", 1, false}};
+  EXPECT_EQ(
+      MenuBuilder::optionItems(state.options),
+      (std::vector<Row>{Row::header("Options"),
+                        Row::toggle({A::ToggleOption{"c"}}, "Use F1, F2, etc. as Standard Function Keys", false, "fn"),
+                        Row::toggle({A::ToggleOption{"b"}}, "Desktop Cat", true),
+                        Row::toggle({A::ToggleOption{"a"}}, "Open at Login", false, "power")}));
 }
 
 TEST_F(MenuBuilderTest, EachStatusLineHasItsTextLevelAndPermissionRows) {
@@ -274,9 +310,6 @@ TEST_F(MenuBuilderTest, LookupsForRowsAndTheStatusItem) {
       {{A::SetAudioInput{"x"}}, std::nullopt, 1},
       {{A::SetIMEPrimary{"x"}}, std::nullopt, 0},
       {{A::ToggleEngine{}}, "keyboard", 0},
-      {{A::ToggleLaunchAtLogin{}}, "power", 0},
-      {{A::ToggleFunctionKeys{}}, "fn", 0},
-      {{A::ToggleCat{}}, "pawprint.fill", 0},
       {{A::OpenSettings{}}, "gearshape", 0},
       {{A::OpenBugReport{}}, "ladybug", 0},
       {{A::OpenFeedback{}}, "bubble.left.and.bubble.right", 0},
@@ -285,15 +318,16 @@ TEST_F(MenuBuilderTest, LookupsForRowsAndTheStatusItem) {
       {{A::ToggleKeepAwakeDisplaySleep{}}, std::nullopt, 0},
       {{A::ToggleKeepAwakeLidSleep{}}, std::nullopt, 0},
       {{A::ToggleFocus{}}, "circle.lefthalf.filled", 0},
-      {{A::ToggleWindowsKeys{}}, "command", 0},
       {{A::ToggleIMEAutoConvert{}}, std::nullopt, 0},
       {{A::SetUpIME{}}, std::nullopt, 0},
       {{A::SelectIME{}}, std::nullopt, 0},
+      // Its symbol comes with its row.
+      {{A::ToggleOption{"cat"}}, std::nullopt, 0},
       {{A::Quit{}}, "xmark.circle", 0},
   };
   static_assert(std::variant_size_v<decltype(MenuAction::value)> == std::size(cases));
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.action.value.index());
+    SCOPED_TRACE(name(c.action));
     const auto symbol = MenuBuilder::symbol(c.action);
     EXPECT_EQ(symbol ? std::optional(symbol->name) : std::nullopt, c.symbol);
     EXPECT_EQ(MenuBuilder::indentLevel(c.action), c.indent);
@@ -317,7 +351,10 @@ TEST_F(MenuBuilderTest, TextsFollowTheLanguage) {
 TEST(MenuValues, EqualityTakesEveryCaseAndPayloadIntoAccount) {
   EXPECT_NE(MenuAction{A::SetAudioOutput{"uid"}}, MenuAction{A::SetAudioInput{"uid"}});
   EXPECT_NE(MenuAction{A::SetKeepAwake{KeepAwakeMode::oneHour}}, MenuAction{A::SetKeepAwake{KeepAwakeMode::forever}});
-  EXPECT_NE(Row::toggle({A::ToggleCat{}}, "Cat", true), Row::checkbox({A::ToggleCat{}}, "Cat", true));
+  EXPECT_NE(Row::toggle({A::ToggleOption{"cat"}}, "Cat", true), Row::checkbox({A::ToggleOption{"cat"}}, "Cat", true));
+  EXPECT_NE(Row::toggle({A::ToggleOption{"cat"}}, "Cat", true), Row::toggle({A::ToggleOption{"dog"}}, "Cat", true));
+  EXPECT_NE(Row::toggle({A::ToggleOption{"cat"}}, "Cat", true, "fn"),
+            Row::toggle({A::ToggleOption{"cat"}}, "Cat", true));
   EXPECT_NE(Row::header("Status"), Row::info("Status"));
   EXPECT_NE(Row::status("Running", MenuStatusLevel::ok), Row::status("Running", MenuStatusLevel::neutral));
   EXPECT_EQ(*Row::plainAction({A::Quit{}}, "Quit").action(), MenuAction{A::Quit{}});

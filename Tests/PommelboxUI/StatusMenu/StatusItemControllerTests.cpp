@@ -6,6 +6,8 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include "Platform/AppKit/Application.h"
+#include "Platform/AppKit/Window.h"
 
 #include "Platform/AppKit/StatusBarControl.h"
 #include "Platform/AppKit/WorkspaceControl.h"
@@ -15,8 +17,10 @@
 #include "Platform/Services/PlatformServices.h"
 #include "Platform/Views/ViewHost.h"
 #include "PommelboxUI/App/AppModelsFixture.h"
+#include "PommelboxUI/App/AppWindowsFeature.h"
 #include "PommelboxUI/L10n/L10n.h"
 #include "PommelboxUI/L10n/L10nFixture.h"
+#include "PommelboxUI/Settings/SettingsWindowController.h"
 #include "PommelboxUI/StatusMenu/MenuBuilder.h"
 #include "PommelboxUI/StatusMenu/StatusPillRenderer.h"
 #include "Support/FactoryOnly.h"
@@ -35,8 +39,8 @@ using platform::views::By;
 using platform::views::operator""_symbol;
 using Row = MenuRow;
 
-// The status item over the status menu that the modules' parts make
-// (AppModelsFixture.h).
+// The status item over the status menu that the app's modules make
+// (AppModelsFixture.h), or over a menu of the test's own.
 class StatusItemTest : public AppModelsTest {
  protected:
   StatusItemTest() { services.bindMainThread(); }
@@ -165,18 +169,21 @@ TEST_F(StatusItemTest, ClicksGoToThePartsOfTheStatusMenu) {
   EXPECT_FALSE(switching->engineEnabled()) << "performed by the engine's part";
 
   // The rows that leave the menu are the windows' part's.
+  const auto& settingsWindow = module<AppWindowsFeature>().settingsWindow();
   const struct {
     L10n::Key title;
-    const char* call;
-  } rows[] = {{L10n::Key::menuSettings, "windows.settings"},
-              {L10n::Key::menuBugReport, "windows.bugReport"},
-              {L10n::Key::menuFeedback, "windows.feedback"},
-              {L10n::Key::menuQuit, "windows.quit"}};
+    std::function<bool()> done;
+  } rows[] = {
+      {L10n::Key::menuSettings, [&] { return settingsWindow->window() && settingsWindow->window()->isVisible(); }},
+      {L10n::Key::menuBugReport, [&] { return settingsWindow->navigation()->pane() == SettingsPane::diagnostics; }},
+      {L10n::Key::menuFeedback, [&] { return controlOf(*machine.workspace()).openedURLs().size() == 1; }},
+      {L10n::Key::menuQuit, [&] { return machine.application().isTerminated(); }},
+  };
   for (const auto& r : rows) {
-    calls.clear();
+    ASSERT_FALSE(r.done()) << L10n::t(r.title);
     ASSERT_TRUE(open());
     ASSERT_TRUE(bar().choose(item(), indexOf(L10n::t(r.title))));
-    EXPECT_EQ(calls, Calls{r.call});
+    EXPECT_TRUE(r.done()) << L10n::t(r.title);
   }
 
   // A represented object that is no action: nothing happens.
@@ -204,6 +211,10 @@ TEST_F(StatusItemTest, RowsAndTheirIndentation) {
       {Row::toggle({MenuAction::SetAudioInput{"mic"}}, "Mic", false), "Mic", 1, std::nullopt, false},
       {Row::toggle({MenuAction::SetIMEPrimary{"ko"}}, "2-Set", true), "2-Set", 0, std::nullopt, true},
       {Row::toggle({MenuAction::ToggleEngine{}}, "Switching", false), "Switching", 0, "keyboard", false},
+      // A toggle row of the options brings its own symbol.
+      {Row::toggle({MenuAction::ToggleOption{"cat"}}, "Desktop Cat", true, "pawprint.fill"), "Desktop Cat", 0,
+       "pawprint.fill", true},
+      {Row::toggle({MenuAction::ToggleOption{"bare"}}, "Bare", false), "Bare", 0, std::nullopt, false},
       {Row::plainAction({MenuAction::OpenSettings{}}, "Settings…"), "Settings…", 0, "gearshape", false},
   };
   for (const auto& c : cases) {
@@ -232,15 +243,15 @@ std::vector<MenuRow> toolRows() {
 
 TEST_F(StatusItemTest, ACheckboxClosesTheMenuTheSliderDoesNot) {
   std::vector<double> levels;
-  started([&] {
-    return std::vector<MenuPart>{
-        {.actions =
-             MenuActions()
-                 .on<MenuAction::SetFocusDim>([&](const MenuAction::SetFocusDim& dim) { levels.push_back(dim.level); })
-                 .on<MenuAction::ToggleFocus>([this](const MenuAction::ToggleFocus&) { calls.push_back("focus"); })
-                 .on<MenuAction::ToggleKeepAwakeDisplaySleep>(
-                     [this](const MenuAction::ToggleKeepAwakeDisplaySleep&) { calls.push_back("display"); })}};
-  });
+  // A menu of one part, which notes what it is asked.
+  statusMenu = StatusMenuModel::create();
+  statusMenu->add(
+      {.actions =
+           MenuActions()
+               .on<MenuAction::SetFocusDim>([&](const MenuAction::SetFocusDim& dim) { levels.push_back(dim.level); })
+               .on<MenuAction::ToggleFocus>([this](const MenuAction::ToggleFocus&) { calls.push_back("focus"); })
+               .on<MenuAction::ToggleKeepAwakeDisplaySleep>(
+                   [this](const MenuAction::ToggleKeepAwakeDisplaySleep&) { calls.push_back("display"); })});
   makeController(toolRows);
 
   ASSERT_TRUE(open());

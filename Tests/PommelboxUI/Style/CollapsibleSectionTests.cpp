@@ -7,7 +7,6 @@
 #include "PommelboxUI/L10n/L10nControl.h"
 #include "PommelboxUI/PaneShots.h"
 #include "PommelboxUI/Shared/FeatureCard.h"
-#include "PommelboxUI/Style/ToolPaneScaffold.h"
 
 namespace pommelbox {
 namespace {
@@ -61,18 +60,6 @@ TEST(CollapsibleSection, Pictures) {
   const auto row = host.find(By::text("Advanced").withRole(Role::button))->frame;
   ASSERT_TRUE(host.click({row.x + 4, row.y + row.height / 2}));
   pane_shots::write(host, "Drawer", "section-open");
-}
-
-TEST(ToolPaneScaffold, ItsCardsScrollUnderTheTitle) {
-  std::vector<View> cards;
-  for (int i = 0; i < 12; ++i)
-    cards.push_back(Text("card").frame(200, 80).accessibilityIdentifier("card " + std::to_string(i)));
-  ViewHost host({400, 300}, [&cards] { return ToolPaneScaffold("Drawer", std::nullopt, cards); });
-  ASSERT_TRUE(host.find(By::role(Role::scrollView)));
-  EXPECT_TRUE(host.find(By::text("Drawer")));
-  const auto first = host.find(By::identifier("card 0"));
-  const auto second = host.find(By::identifier("card 1"));
-  EXPECT_DOUBLE_EQ(second->frame.y - first->frame.maxY(), 20) << "cards 20 points apart";
 }
 
 }  // namespace

@@ -163,8 +163,12 @@ TEST_F(SwitchingModelTest, EngineEventsUpdateThePublishedState) {
 
 TEST_F(SwitchingModelTest, TheEngineCallbackOutlivesNoModel) {
   started();
+  const std::weak_ptr<SwitchingModel> gone = switching;
   switching.reset();
-  EXPECT_NO_FATAL_FAILURE(engine->emit({EngineEvent::StateChanged{EngineState::running()}}));
+  EXPECT_TRUE(gone.expired()) << "the engine's callback keeps no model alive";
+  // Heard by no model: nothing reaches the engine back.
+  engine->emit({EngineEvent::StateChanged{EngineState::running()}});
+  EXPECT_TRUE(calls.empty());
 }
 
 TEST_F(SwitchingModelTest, ForwardsSystemEventsAndSourceChanges) {
@@ -340,8 +344,10 @@ TEST_F(SwitchingModelTest, AModuleLabelsItsOwnSourceWhileItsTokenLives) {
   EXPECT_EQ(switching->currentSourcePair(), rulePair);
 
   auto late = switching->labelOwnSources(own("3"));
+  const std::weak_ptr<SwitchingModel> gone = switching;
   switching.reset();
-  EXPECT_NO_FATAL_FAILURE(late.cancel()) << "the token outlives the model";
+  EXPECT_TRUE(gone.expired()) << "the token keeps no model alive";
+  late.cancel();  // and outlives it harmlessly
 }
 
 }  // namespace

@@ -22,6 +22,7 @@
 #include "PommelboxCore/Typo/TypoCorrector.h"
 #include "PommelboxCore/Typo/TypoReplacing.h"
 #include "PommelboxUI/App/AppModelsFixture.h"
+#include "PommelboxUI/Diagnostics/DiagnosticsFeature.h"
 #include "PommelboxUI/InputMethod/InputMethodFeature.h"
 #include "PommelboxUI/InputMethod/InputMethodSection.h"
 #include "PommelboxUI/L10n/L10n.h"
@@ -660,10 +661,12 @@ TEST_F(SwitchingViewTest, AFeatureLeftOutOfTheBuildLeavesOutItsSection) {
   } cases[] = {{"no typo correction", false, true}, {"no input method", true, false}, {"neither", false, false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const SwitchingPaneContent content{.switching = switching,
-                                       .typoCorrection = c.typo ? typo : nullptr,
-                                       .inputMethod = c.inputMethod ? inputMethod : nullptr,
-                                       .privacyPanes = privacyPanes()};
+    // Only the modules of the build fill in their sections.
+    PaneParts parts;
+    if (c.typo) TypoCorrectionFeature::addPaneParts(parts, typo);
+    if (c.inputMethod) InputMethodFeature::addPaneParts(parts, inputMethod);
+    SwitchingPaneContent content{.switching = switching, .privacyPanes = privacyPanes()};
+    parts.fill(content);
     auto host = hostOf([&content] { return SwitchingPane(content); }, {760, 900});
     EXPECT_EQ(shows(*host, text(Key::typoTitle)), c.typo);
     EXPECT_EQ(shows(*host, text(Key::imeTitle)), c.inputMethod);

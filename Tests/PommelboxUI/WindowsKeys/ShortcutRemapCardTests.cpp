@@ -4,15 +4,12 @@
 
 #include "Platform/AppKit/EventMonitors.h"
 #include "Platform/AppKit/EventMonitorsControl.h"
-#include "Platform/Foundation/Clock.h"
 #include "Platform/Foundation/Defaults.h"
-#include "Platform/Foundation/RunLoop.h"
 #include "Platform/Views/ViewHost.h"
 #include "Platform/Views/Views.h"
 #include "PommelboxCore/WindowsKeys/WindowsKeysTap.h"
 #include "PommelboxUI/L10n/L10n.h"
 #include "PommelboxUI/PaneShots.h"
-#include "PommelboxUI/Pro/ProController.h"
 #include "PommelboxUI/Shared/CutNoticePresenting.h"
 #include "PommelboxUI/WindowsKeys/WindowsKeysController.h"
 
@@ -51,13 +48,9 @@ class RemapCardTest : public ::testing::Test {
                                      .requestAccessibility = [] {},
                                      .cutNotice = std::make_shared<NoCutNotice>(),
                                      .settings = defaults});
-  // The tool features' timer runs here.
-  platform::ManualClock clock;
-  platform::RunLoop loop{clock};
-  std::shared_ptr<ProController> pro = ProController::create(ProController::nullServices(defaults, loop));
   std::shared_ptr<platform::EventMonitors> monitors = std::make_shared<platform::EventMonitors>();
   bool shown = true;
-  ViewHost host{{560, 900}, [this] { return shown ? component<ShortcutRemapCard>(keys, pro, monitors) : EmptyView(); }};
+  ViewHost host{{560, 900}, [this] { return shown ? component<ShortcutRemapCard>(keys, monitors) : EmptyView(); }};
 };
 
 TEST_F(RemapCardTest, DefaultsShowInRegularWeightWithoutResets) {

@@ -1,4 +1,4 @@
-#include "PommelboxCore/Diagnostics/DiagnosticsRecorder.h"
+#include "PommelboxCore/Engine/DiagnosticsRecorder.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "PommelboxUI/Style/ToolPaneScaffold.h"
+#include "PommelboxUI/Shared/ToolPaneScaffold.h"
 
 #include <utility>
 

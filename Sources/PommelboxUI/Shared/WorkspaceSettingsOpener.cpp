@@ -1,4 +1,4 @@
-#include "PommelboxUI/App/WorkspaceSettingsOpener.h"
+#include "PommelboxUI/Shared/WorkspaceSettingsOpener.h"
 
 #include <stdexcept>
 

@@ -1,4 +1,4 @@
-#include "PommelboxUI/Notes/DrawerTab.h"
+#include "PommelboxUI/Drawer/DrawerTab.h"
 
 namespace pommelbox {
 

@@ -1,8 +1,3 @@
-// FeatureServices.h is the modules' contract, in Features/, which names no
-// feature. The objects every module shares are made of features' types (the
-// status menu's model) and the app's own adapters (the permission pages),
-// so the assembly makes them.
-
 #include "PommelboxUI/Features/FeatureServices.h"
 
 #include <cxxabi.h>
@@ -14,15 +9,15 @@
 
 #include "Platform/Services/PlatformServices.h"
 #include "PommelboxCore/FocusedElementReader.h"
-#include "PommelboxUI/App/WorkspaceSettingsOpener.h"
 #include "PommelboxUI/Shared/CutNoticeController.h"
 #include "PommelboxUI/Shared/HotKeyReservations.h"
-#include "PommelboxUI/StatusMenu/StatusMenuModel.h"
+#include "PommelboxUI/Shared/WorkspaceSettingsOpener.h"
 
 namespace pommelbox {
 
 FeatureServices::FeatureServices(platform::PlatformServices& platform, const LaunchOptions& launch,
-                                 std::function<void()> openSettings, PreviewModels previewModels)
+                                 std::shared_ptr<StatusMenuModel> statusMenu, std::function<void()> openSettings,
+                                 PreviewModels previewModels)
     : platform_(platform),
       launch_(launch),
       permissions_(std::make_shared<WorkspaceSettingsOpener>(WorkspaceSettingsOpener::Dependencies{
@@ -30,7 +25,7 @@ FeatureServices::FeatureServices(platform::PlatformServices& platform, const Lau
       reservations_(HotKeyReservations::create()),
       notices_(CutNoticeController::create(CutNoticeController::Dependencies{
           platform.windowServer(), platform.screens(), platform.workspace(), &platform.mainRunLoop()})),
-      statusMenu_(StatusMenuModel::create()),
+      statusMenu_(std::move(statusMenu)),
       focusedElement_(std::make_shared<FocusedElementReader>(platform.workspace(), platform.accessibility())),
       openSettings_(std::move(openSettings)),
       previewModels_(std::move(previewModels)) {}

@@ -1,4 +1,4 @@
-#include "PommelboxUI/Pro/WindowsKeysCard.h"
+#include "PommelboxUI/WindowsKeys/WindowsKeysCard.h"
 
 #include <array>
 #include <filesystem>

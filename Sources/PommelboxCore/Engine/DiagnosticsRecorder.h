@@ -1,6 +1,8 @@
 #pragma once
 // A bounded in-memory log of key verdicts and engine events, kept while the
 // diagnostics pane is open. Typed characters and key codes are never kept.
+// It holds the engine's vocabulary only: the engine records into it, and the
+// diagnostics read it.
 
 #include <cstddef>
 #include <cstdint>

@@ -1,0 +1,24 @@
+#include "PommelboxUI/Features/PaneRegistration.h"
+
+namespace pommelbox {
+
+std::vector<SettingsPane> panesIn(const PaneTable& table) {
+  std::vector<SettingsPane> panes;
+  for (const PaneRegistration& registration : table)
+    if (registrationOf(table, registration.pane) == &registration) panes.push_back(registration.pane);
+  return sidebarOrder(std::move(panes));
+}
+
+std::vector<SettingsPane> panesIn(const PaneTable& table, SettingsGroup group) {
+  std::vector<SettingsPane> panes = panesIn(table);
+  std::erase_if(panes, [group](const SettingsPane& pane) { return pane.group != group; });
+  return panes;
+}
+
+const PaneRegistration* registrationOf(const PaneTable& table, const SettingsPane& pane) {
+  for (const PaneRegistration& registration : table)
+    if (registration.pane == pane && registration.make) return &registration;
+  return nullptr;
+}
+
+}  // namespace pommelbox
