@@ -37,10 +37,6 @@ AudioProfileController::AudioProfileController(platform::Passkey<AudioProfileCon
 
 AudioProfileController::~AudioProfileController() = default;
 
-std::shared_ptr<AudioProfileController> AudioProfileController::ephemeral() {
-  return create({std::make_shared<NoAudioDeviceService>(), std::nullopt, nullptr});
-}
-
 void AudioProfileController::start() {
   if (started_) return;
   started_ = true;

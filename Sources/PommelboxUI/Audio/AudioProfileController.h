@@ -48,8 +48,6 @@ class AudioProfileController final : public platform::ObservableObject,
 
   // Loads the profiles; starts nothing.
   static std::shared_ptr<AudioProfileController> create(Dependencies dependencies);
-  // Over no devices, without a file or a notice, not started: previews.
-  static std::shared_ptr<AudioProfileController> ephemeral();
 
   AudioProfileController(platform::Passkey<AudioProfileController>, Dependencies dependencies);
   ~AudioProfileController() override;

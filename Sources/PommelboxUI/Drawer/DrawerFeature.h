@@ -104,7 +104,7 @@ class DrawerFeature final : public AppFeature {
   std::unique_ptr<platform::DispatchQueue> recentQueue_;
   std::unique_ptr<platform::DispatchQueue> queryQueue_;
   std::shared_ptr<platform::EventMonitors> monitors_;
-  // None in a preview.
+  // What its pane shows of the notes and file search.
   PaneCards cards_;
 };
 

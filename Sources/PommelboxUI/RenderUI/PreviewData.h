@@ -6,13 +6,14 @@
 // (FeatureList.h), each built by its own create() once per set of models
 // over the context's platform services and shown these models in place of
 // its own (FeatureServices::PreviewModels, with a function-key mode that
-// cannot be read and an input method not carried), so the pictures show the app's own views driven by its
-// own logic while nothing reaches the machine or the user's settings.
+// cannot be read and an input method not carried), so the pictures show
+// the app's own views driven by its own logic while nothing reaches the
+// machine or the user's settings.
 //
 // Every build writes its rules to "config.json" in a new folder
 // "pommelbox-preview-<UUID>" in the context's temporary folder (the render
-// tool's own), named in Context::madeFolders for whoever removes them. A build that cannot
-// write there still gives a model, without rules.
+// tool's own), named in Context::madeFolders for whoever removes them. A
+// build that cannot write there still gives a model, without rules.
 //
 // Main thread only.
 

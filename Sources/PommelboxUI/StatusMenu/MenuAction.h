@@ -117,7 +117,6 @@ struct Quit {
 }  // namespace menu_actions
 
 struct MenuAction {
-  static constexpr std::string_view name = "menuAction";
   using SetKeepAwake = menu_actions::SetKeepAwake;
   using SetFocusDim = menu_actions::SetFocusDim;
   using Arrange = menu_actions::Arrange;
