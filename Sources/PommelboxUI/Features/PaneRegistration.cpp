@@ -21,4 +21,11 @@ const PaneRegistration* registrationOf(const PaneTable& table, const SettingsPan
   return nullptr;
 }
 
+std::optional<SettingsPane> paneFromRaw(const PaneTable& table, std::string_view raw) {
+  // Panes are the same pane by their ids alone.
+  const PaneRegistration* registration = registrationOf(table, SettingsPane{.id = raw});
+  if (!registration) return std::nullopt;
+  return registration->pane;
+}
+
 }  // namespace pommelbox

@@ -21,6 +21,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string_view>
 #include <typeindex>
 #include <typeinfo>
 #include <utility>
@@ -94,5 +95,8 @@ std::vector<SettingsPane> panesIn(const PaneTable& table);
 std::vector<SettingsPane> panesIn(const PaneTable& table, SettingsGroup group);
 // The registration of `pane`; none when it is not registered.
 const PaneRegistration* registrationOf(const PaneTable& table, const SettingsPane& pane);
+// The registered pane whose id is `raw` exactly: case and spaces count, so
+// "Drawer" and " drawer" name no pane, nor does the empty text.
+std::optional<SettingsPane> paneFromRaw(const PaneTable& table, std::string_view raw);
 
 }  // namespace pommelbox

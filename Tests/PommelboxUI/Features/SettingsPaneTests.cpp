@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -82,6 +83,20 @@ TEST_F(RegisteredPanes, EverySymbolHasADrawing) {
     EXPECT_TRUE(platform::views::symbols::isMapped(pane.symbol)) << pane.symbol;
 }
 
+// A text names the registered pane whose id it is, exactly.
+TEST_F(RegisteredPanes, ATextNamesThePaneWhoseIdItIsExactly) {
+  for (const SettingsPane& pane : panesIn(panes)) EXPECT_EQ(paneFromRaw(panes, toRaw(pane)), pane) << toRaw(pane);
+  const std::optional<SettingsPane> drawer = paneFromRaw(panes, "drawer");
+  ASSERT_TRUE(drawer);
+  EXPECT_EQ(drawer->title, Key::tabDrawer);
+  for (const char* other : {"Drawer", " drawer", "drawer ", "", "tabDrawer", "drawers"})
+    EXPECT_EQ(paneFromRaw(panes, other), std::nullopt) << '"' << other << '"';
+  // Only what is registered: a table without the drawer's module has none.
+  PaneTable without = panes;
+  std::erase_if(without, [](const PaneRegistration& r) { return r.pane.id == "drawer"; });
+  EXPECT_EQ(paneFromRaw(without, "drawer"), std::nullopt);
+  EXPECT_EQ(paneFromRaw(without, "switching"), SettingsPane::switching);
+}
 // Down the sidebar every row's symbol fills its place as the others do and
 // carries about as much ink: none a small or faint glyph among pictures.
 TEST_F(RegisteredPanes, SidebarSymbolsMatchEachOtherInSizeAndWeight) {
