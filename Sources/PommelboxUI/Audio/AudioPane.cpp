@@ -64,7 +64,9 @@ class AudioPaneView final : public Component {
         Toggle(L10n::t(Key::audioSetVolume), bind(setsVolume_)).accessibilityIdentifier("audio.setsVolume"),
     };
     if (setsVolume_) {
-      rows.push_back(HStack(VAlign::center, {Slider(bind(volume_), 0, 100, 5).accessibilityIdentifier("audio.volume"),
+      rows.push_back(HStack(VAlign::center, {Slider(bind(volume_), 0, 100, 5)
+                                                 .accessibilityLabel(L10n::t(Key::audioVolumeLabel))
+                                                 .accessibilityIdentifier("audio.volume"),
                                              Text(std::to_string(static_cast<int>(volume_)) + "%")
                                                  .monospacedDigit()
                                                  .frame({.width = 44, .alignment = Alignment::trailing})}));
@@ -80,8 +82,8 @@ class AudioPaneView final : public Component {
                      bool allowsKeep, std::string identifier) {
     std::vector<PickerOption<std::string>> options{{"", L10n::t(allowsKeep ? Key::audioKeep : Key::audioChooseDevice)}};
     for (const AudioDevice& device : devices) options.push_back({device.uid, device.name});
-    return HStack(VAlign::center, {Text(std::move(label)).frame({.width = 110, .alignment = Alignment::leading}),
-                                   Picker("", std::move(selection), std::move(options))
+    return HStack(VAlign::center, {Text(label).frame({.width = 110, .alignment = Alignment::leading}),
+                                   Picker(label, std::move(selection), std::move(options))
                                        .labelsHidden()
                                        .accessibilityIdentifier(std::move(identifier))});
   }

@@ -21,7 +21,9 @@ using L10n::Key;
 
 namespace {
 
-views::View title(std::string text) { return views::Text(std::move(text)).fontWeight(views::FontWeight::semibold); }
+constexpr views::FontWeight titleWeight = views::FontWeight::semibold;
+
+views::View title(std::string text) { return views::Text(std::move(text)).fontWeight(titleWeight); }
 
 views::View caption(std::string text) {
   return views::Text(std::move(text)).font(views::TextStyle::caption).foreground(views::Color::secondaryLabel);
@@ -85,11 +87,14 @@ views::View BatteryPane::alertCard() const {
         // The new threshold applies to the levels on hand at once.
         monitor->evaluate();
       });
+  // The slider is read by the line that says what it sets.
+  const std::string thresholdText = L10n::t(Key::batteryThreshold, settings->threshold());
   return cardOf({
-      switchRow(title(L10n::t(Key::batteryEnable)), settings->enabled.binding(), "battery.alertEnabled"),
+      switchRow(L10n::t(Key::batteryEnable), settings->enabled.binding(), "battery.alertEnabled", titleWeight),
       note(L10n::t(Key::batteryEnableDesc)),
-      Text(L10n::t(Key::batteryThreshold, settings->threshold())).monospacedDigit(),
+      Text(thresholdText).monospacedDigit(),
       Slider(std::move(threshold), BatterySettings::thresholdLower, BatterySettings::thresholdUpper, 5)
+          .accessibilityLabel(thresholdText)
           .disabled(!settings->enabled())
           .accessibilityIdentifier("battery.threshold"),
   });
@@ -103,14 +108,16 @@ views::View BatteryPane::chargeCard() const {
       [](BatterySettings& s, double value) { s.setChargeLimit(stepped(value)); },
       static_cast<double>(ChargeAlertPolicy::defaultLimit));
   const int current = settings->chargeLimit();
+  // The slider is read by the line that says what it sets.
+  const std::string limitText = current < ChargeAlertPolicy::limitUpper ? L10n::t(Key::batteryChargeLimit, current)
+                                                                        : L10n::t(Key::batteryChargeLimitFull);
   return cardOf({
-      switchRow(title(L10n::t(Key::batteryChargeEnable)), settings->chargeEnabled.binding(),
-                "battery.chargeAlertEnabled"),
+      switchRow(L10n::t(Key::batteryChargeEnable), settings->chargeEnabled.binding(), "battery.chargeAlertEnabled",
+                titleWeight),
       note(L10n::t(Key::batteryChargeEnableDesc)),
-      Text(current < ChargeAlertPolicy::limitUpper ? L10n::t(Key::batteryChargeLimit, current)
-                                                   : L10n::t(Key::batteryChargeLimitFull))
-          .monospacedDigit(),
+      Text(limitText).monospacedDigit(),
       Slider(std::move(limit), ChargeAlertPolicy::limitLower, ChargeAlertPolicy::limitUpper, 5)
+          .accessibilityLabel(limitText)
           .disabled(!settings->chargeEnabled())
           .accessibilityIdentifier("battery.chargeLimit"),
   });

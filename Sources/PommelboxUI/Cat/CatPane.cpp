@@ -24,11 +24,11 @@ views::View CatPane::body() {
         .accessibilityIdentifier(identifier);
   };
   std::vector<View> cards;
-  cards.push_back(VStack(HAlign::leading, 8,
-                         {switchRow(Text(L10n::t(Key::catEnable)).fontWeight(FontWeight::semibold),
-                                    settings->enabled.binding(), "cat.enabled"),
-                          note(L10n::t(Key::catEnableDesc))})
-                      .modifier(Card{16}));
+  cards.push_back(
+      VStack(HAlign::leading, 8,
+             {switchRow(L10n::t(Key::catEnable), settings->enabled.binding(), "cat.enabled", FontWeight::semibold),
+              note(L10n::t(Key::catEnableDesc))})
+          .modifier(Card{16}));
   if (content_.motionLimited && content_.motionLimited())
     cards.push_back(note(L10n::t(Key::catMotionNote))
                         .frame({.maxWidth = infinity, .alignment = Alignment::leading})

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <optional>
+#include <string>
+#include <type_traits>
 #include <vector>
 
 #include "Platform/Views/Views.h"
@@ -92,12 +94,11 @@ class DeviceProfileCardView final : public Component {
     return VStack(
         HAlign::leading, 8,
         {
-            row(L10n::t(Key::audioTriggerLabel), Picker("", std::move(chosen), std::move(devices)),
-                "deviceProfile.device"),
-            row(L10n::t(Key::fnKeysTitle), onOffPicker(bind(functionKeys_)), "deviceProfile.functionKeys"),
-            row(L10n::t(Key::deviceProfileWindowsKeys), onOffPicker(bind(windowsKeys_)), "deviceProfile.windowsKeys"),
-            row(L10n::t(Key::deviceProfileScrollMouse), scrollPicker(bind(scrollMouse_)), "deviceProfile.scrollMouse"),
-            row(L10n::t(Key::deviceProfileScrollTrackpad), scrollPicker(bind(scrollTrackpad_)),
+            row(Key::audioTriggerLabel, std::move(chosen), std::move(devices), "deviceProfile.device"),
+            row(Key::fnKeysTitle, bind(functionKeys_), onOffOptions(), "deviceProfile.functionKeys"),
+            row(Key::deviceProfileWindowsKeys, bind(windowsKeys_), onOffOptions(), "deviceProfile.windowsKeys"),
+            row(Key::deviceProfileScrollMouse, bind(scrollMouse_), scrollOptions(), "deviceProfile.scrollMouse"),
+            row(Key::deviceProfileScrollTrackpad, bind(scrollTrackpad_), scrollOptions(),
                 "deviceProfile.scrollTrackpad"),
             Button(L10n::t(Key::audioProfileAdd), [this] { addProfile(); })
                 .buttonStyle(PrimaryButtonStyle{})
@@ -105,24 +106,29 @@ class DeviceProfileCardView final : public Component {
         });
   }
 
-  static View row(std::string label, View picker, std::string identifier) {
-    return HStack(VAlign::center, {Text(std::move(label)).frame({.width = 150, .alignment = Alignment::leading}),
-                                   picker.labelsHidden().accessibilityIdentifier(std::move(identifier))});
+  // The row's title, and the picker, which is read by it.
+  template <class T>
+  static View row(Key title, Binding<T> selection, std::vector<PickerOption<std::type_identity_t<T>>> options,
+                  std::string identifier) {
+    const std::string label = L10n::t(title);
+    return HStack(VAlign::center, {Text(label).frame({.width = 150, .alignment = Alignment::leading}),
+                                   Picker(label, std::move(selection), std::move(options))
+                                       .labelsHidden()
+                                       .accessibilityIdentifier(std::move(identifier))});
   }
 
-  static View onOffPicker(Binding<std::string> token) {
-    return Picker("", std::move(token),
-                  {{keep, L10n::t(Key::audioKeep)},
-                   {"on", L10n::t(Key::deviceProfileOn)},
-                   {"off", L10n::t(Key::deviceProfileOff)}});
+  static std::vector<PickerOption<std::string>> onOffOptions() {
+    return {{keep, L10n::t(Key::audioKeep)},
+            {"on", L10n::t(Key::deviceProfileOn)},
+            {"off", L10n::t(Key::deviceProfileOff)}};
   }
 
-  static View scrollPicker(Binding<std::string> token) {
+  static std::vector<PickerOption<std::string>> scrollOptions() {
     std::vector<PickerOption<std::string>> options{{keep, L10n::t(Key::audioKeep)}};
     for (const ScrollDirection direction :
          {ScrollDirection::system, ScrollDirection::natural, ScrollDirection::traditional})
       options.push_back({std::string(toRaw(direction)), MenuBuilder::scrollTitle(direction)});
-    return Picker("", std::move(token), std::move(options));
+    return options;
   }
 
   // Where the chosen device stands in the list now; -1 while none is chosen

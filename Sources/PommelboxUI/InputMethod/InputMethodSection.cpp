@@ -108,9 +108,9 @@ View InputMethodSection::body() {
           HAlign::leading, 8,
           {
               Divider(),
-              switchRow(Text(L10n::t(Key::imeAutoConvert)).fontWeight(FontWeight::semibold),
+              switchRow(L10n::t(Key::imeAutoConvert),
                         platform::settingBinding(ime, autoConvert, &InputMethodControlling::setAutoConvert, true),
-                        autoConvertIdentifier),
+                        autoConvertIdentifier, FontWeight::semibold),
               note(L10n::t(Key::imeShiftSpaceHint)),
           }));
     }

@@ -168,8 +168,8 @@ views::View OnboardingView::sourcePicker(std::string title, bool sourceA) const 
       sourceA ? platform::settingBinding(model_, &M::sourceAID, &M::setSourceAID)
               : platform::settingBinding(model_, &M::sourceBID, &M::setSourceBID);
   return VStack(HAlign::leading, 6,
-                {Text(std::move(title)).font(TextStyle::callout).foreground(Color::secondaryLabel),
-                 Picker("", std::move(selection), std::move(options))
+                {Text(title).font(TextStyle::callout).foreground(Color::secondaryLabel),
+                 Picker(title, std::move(selection), std::move(options))
                      .labelsHidden()
                      .frame({.maxWidth = infinity, .alignment = Alignment::leading})});
 }

@@ -47,9 +47,9 @@ class PointerPaneView final : public Component {
     const auto pro = content_.pro;
     return HStack(VAlign::center,
                   {
-                      Text(std::move(title)).frame({.width = pointerDeviceTitleWidth, .alignment = Alignment::leading}),
+                      Text(title).frame({.width = pointerDeviceTitleWidth, .alignment = Alignment::leading}),
                       Picker<ScrollDirection>(
-                          "",
+                          title,
                           Binding<ScrollDirection>(
                               [pro, device] {
                                 return device == ScrollDevice::mouse ? pro->scrollMouse() : pro->scrollTrackpad();

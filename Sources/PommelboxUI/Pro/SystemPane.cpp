@@ -36,7 +36,8 @@ class SystemPaneView final : public Component {
     std::vector<PickerOption<KeepAwakeMode>> modes;
     for (const KeepAwakeMode mode : allKeepAwakeModes) modes.push_back({mode, L10n::t(titleKey(mode))});
     std::vector<View> controls{
-        Picker<KeepAwakeMode>("",
+        // Read as the card's title, which names it.
+        Picker<KeepAwakeMode>(L10n::t(Key::proFeatureKeepAwake),
                               Binding<KeepAwakeMode>([pro = pro_] { return pro->keepAwakeMode(); },
                                                      [pro = pro_](KeepAwakeMode mode) { pro->setKeepAwake(mode); }),
                               std::move(modes))

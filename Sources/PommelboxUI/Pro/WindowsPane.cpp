@@ -118,6 +118,7 @@ class WindowsPaneView final : public Component {
                    Slider(Binding<double>([pro] { return pro->focusDim(); },
                                           [pro](double level) { pro->setFocusDim(level); }),
                           focusDimMinimum, focusDimMaximum)
+                       .accessibilityLabel(L10n::t(Key::focusStrength))
                        .accessibilityIdentifier("focus.strength"),
                }),
         // The controller registers the focus toggle from the same constant,

@@ -42,7 +42,7 @@ View statusCard(StatusLine line, const PrivacyPanes& panes) {
 }
 
 View settingsCard(const GeneralPaneContent& content) {
-  std::vector<View> launchRows{switchRow(Text(L10n::t(Key::generalLaunchAtLogin)), content.launchAtLogin)
+  std::vector<View> launchRows{switchRow(L10n::t(Key::generalLaunchAtLogin), content.launchAtLogin)
                                    .disabled(content.launch == LoginItemStatus::unavailable)
                                    .accessibilityIdentifier("generalLaunchAtLogin")};
   if (content.launch == LoginItemStatus::requiresApproval)
@@ -51,7 +51,7 @@ View settingsCard(const GeneralPaneContent& content) {
         {warningNote(L10n::t(Key::generalLaunchNeedsApproval)),
          Button(L10n::t(Key::generalOpenLoginItems), content.openLoginItems).buttonStyle(SecondaryButtonStyle{})}));
   std::vector<View> rows{VStack(HAlign::leading, 6, std::move(launchRows)).padding(14), Divider(),
-                         switchRow(Text(L10n::t(Key::generalShowLabel)), content.showSourceLabel)
+                         switchRow(L10n::t(Key::generalShowLabel), content.showSourceLabel)
                              .accessibilityIdentifier("generalShowLabel")
                              .padding(14)};
   if (content.updateAutoCheck) {

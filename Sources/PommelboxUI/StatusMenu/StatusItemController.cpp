@@ -241,7 +241,8 @@ StatusMenuItem StatusItemController::levelItem(const std::string& title, const M
   StatusMenuItem item = StatusMenuItem::custom(
       {[=, onChange = checkboxHandler(action)] {
          std::vector<View> layers;
-         // The checkbox beside it names the row; the symbol only draws the eye.
+         // The checkbox beside it names the row, and the slider is read by its
+         // title; the symbol only draws the eye.
          if (symbol)
            layers.push_back(
                views::Image(*symbol).foreground(Color::label).frame(18, 18).offset(12, 4).accessibilityHidden());
@@ -250,6 +251,7 @@ StatusMenuItem StatusItemController::levelItem(const std::string& title, const M
          layers.push_back(views::Slider(views::Binding<double>([value] { return *value; }, onLevel),
                                         MenuBuilder::focusLevelRange.lowerBound,
                                         MenuBuilder::focusLevelRange.upperBound)
+                              .accessibilityLabel(title)
                               .tint(headerColor)
                               .frame(sliderWidth, 18)
                               .offset(sliderX, 4));

@@ -14,10 +14,12 @@ View note(std::string text) { return Text(std::move(text)).font(TextStyle::callo
 
 View warningNote(std::string text) { return Text(std::move(text)).font(TextStyle::callout).foreground(Color::orange); }
 
-View switchRow(View title, Binding<bool> isOn, std::string identifier) {
-  View toggle = Toggle("", std::move(isOn)).toggleStyle(ToggleStyle::switchStyle).labelsHidden();
+View switchRow(const std::string& title, Binding<bool> isOn, std::string identifier, std::optional<FontWeight> weight) {
+  View text = Text(title);
+  if (weight) text = text.fontWeight(*weight);
+  View toggle = Toggle(title, std::move(isOn)).toggleStyle(ToggleStyle::switchStyle).labelsHidden();
   if (!identifier.empty()) toggle = toggle.accessibilityIdentifier(std::move(identifier));
-  return HStack({std::move(title), Spacer(), std::move(toggle)});
+  return HStack({std::move(text), Spacer(), std::move(toggle)});
 }
 
 std::vector<View> privacyPaneButtons(const PrivacyPanes& panes) {

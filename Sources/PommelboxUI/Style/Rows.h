@@ -6,10 +6,12 @@
 // symbol or a colour. Texts come in localised.
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "Platform/Views/Binding.h"
+#include "Platform/Views/Font.h"
 #include "Platform/Views/View.h"
 
 namespace pommelbox {
@@ -21,11 +23,13 @@ views::View note(std::string text);
 // Callout text in orange: a problem or a refusal the user should see.
 views::View warningNote(std::string text);
 
-// The title, a flexible space and a switch whose own label is empty and
-// hidden, at the stack's default spacing. `identifier`, when not empty,
+// The title, a flexible space and a switch, at the stack's default spacing.
+// The switch's own label is the title, hidden: what a screen reader says of
+// it. `weight`, when given, sets the title's. `identifier`, when not empty,
 // names the switch; a row named as a whole gets its identifier from the
 // caller.
-views::View switchRow(views::View title, views::Binding<bool> isOn, std::string identifier = {});
+views::View switchRow(const std::string& title, views::Binding<bool> isOn, std::string identifier = {},
+                      std::optional<views::FontWeight> weight = std::nullopt);
 
 // What opens the Accessibility and the Input Monitoring pages of System
 // Settings.

@@ -157,8 +157,8 @@ View AddRuleView::picker(std::string title, std::optional<std::string>& selectio
   for (const InputSourceInfo& s : model_->selectableSources()) options.push_back({s.id, s.name});
   return VStack(HAlign::leading, 6,
                 {
-                    Text(std::move(title)).font(TextStyle::callout).foreground(Color::secondaryLabel),
-                    Picker("", bind(selection), std::move(options))
+                    Text(title).font(TextStyle::callout).foreground(Color::secondaryLabel),
+                    Picker(title, bind(selection), std::move(options))
                         .labelsHidden()
                         .accessibilityIdentifier(identifier)
                         .frame({.maxWidth = infinity, .alignment = Alignment::leading}),

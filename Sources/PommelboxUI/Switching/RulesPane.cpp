@@ -138,13 +138,14 @@ View RulesSection::row(const Rule& rule) {
   // A refused switch or delete needs nothing more: the model answers no
   // reason, only that nothing changed, and the redraw after the tap shows
   // the row as stored (the switch reads the row's copy of the rule).
-  items.push_back(
-      Toggle("", Binding<bool>([enabled = rule.enabled] { return enabled; },
-                               [model = model_, id = rule.id](bool on) { (void)model->setRuleEnabled(id, on); }))
-          .toggleStyle(ToggleStyle::switchStyle)
-          .labelsHidden()
-          .disabled(locked)
-          .accessibilityIdentifier(switchIdentifier(rule.id)));
+  items.push_back(Toggle(L10n::triggerName(rule.trigger), Binding<bool>([enabled = rule.enabled] { return enabled; },
+                                                                        [model = model_, id = rule.id](bool on) {
+                                                                          (void)model->setRuleEnabled(id, on);
+                                                                        }))
+                      .toggleStyle(ToggleStyle::switchStyle)
+                      .labelsHidden()
+                      .disabled(locked)
+                      .accessibilityIdentifier(switchIdentifier(rule.id)));
   items.push_back(Button(Image("trash"_symbol), [model = model_, id = rule.id] { (void)model->removeRule(id); })
                       .buttonStyle(BorderlessButtonStyle{})
                       .help(L10n::t(Key::ruleDelete))
@@ -184,7 +185,11 @@ View RulesSection::sourcePicker(const Rule& rule, const InputSourceRef& current,
     // source again.
     if (!result.as<SwitchingModel::EditResult::Added>()) model->objectWillChange().send();
   };
-  return Picker("", Binding<std::string>([id = current.sourceId] { return id; }, std::move(choose)), std::move(items))
+  // Read as the rule's trigger and which of its two sources it holds.
+  std::string label =
+      L10n::triggerName(rule.trigger) + ", " + L10n::t(isFirst ? Key::addRuleSourceA : Key::addRuleSourceB);
+  return Picker(std::move(label), Binding<std::string>([id = current.sourceId] { return id; }, std::move(choose)),
+                std::move(items))
       .labelsHidden()
       .accessibilityIdentifier(pickerIdentifier(rule.id, isFirst))
       .frame({.minWidth = 130})

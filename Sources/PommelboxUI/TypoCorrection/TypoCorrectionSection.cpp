@@ -24,8 +24,8 @@ TypoCorrectionSection::TypoCorrectionSection(std::shared_ptr<TypoCorrectionContr
 View TypoCorrectionSection::body() {
   const std::shared_ptr<Typo> typo = typo_;
   std::vector<View> rows{
-      switchRow(Text(L10n::t(Key::typoTitle)).fontWeight(FontWeight::semibold),
-                platform::settingBinding(typo, &Typo::isEnabled, &Typo::setEnabled), enabledIdentifier),
+      switchRow(L10n::t(Key::typoTitle), platform::settingBinding(typo, &Typo::isEnabled, &Typo::setEnabled),
+                enabledIdentifier, FontWeight::semibold),
       note(L10n::t(Key::typoDesc)),
       note(L10n::t(Key::typoPrivacy)),
   };
@@ -35,9 +35,9 @@ View TypoCorrectionSection::body() {
     rows.push_back(HStack(VAlign::center, 8, std::move(items)));
   }
   rows.push_back(Divider());
-  rows.push_back(switchRow(Text(L10n::t(Key::typoSpelling)).fontWeight(FontWeight::semibold),
+  rows.push_back(switchRow(L10n::t(Key::typoSpelling),
                            platform::settingBinding(typo, &Typo::koreanSpellingEnabled, &Typo::setKoreanSpelling),
-                           spellingIdentifier));
+                           spellingIdentifier, FontWeight::semibold));
   rows.push_back(note(L10n::t(Key::typoSpellingHint)));
   rows.push_back(Divider());
 

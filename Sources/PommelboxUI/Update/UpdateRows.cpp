@@ -70,7 +70,7 @@ UpdateAutoRow::UpdateAutoRow(std::shared_ptr<UpdateController> updates) : update
 
 views::View UpdateAutoRow::body() {
   using namespace views;
-  return switchRow(Text(L10n::t(Key::updAuto)), updates_->autoCheckBinding());
+  return switchRow(L10n::t(Key::updAuto), updates_->autoCheckBinding());
 }
 
 views::View UpdateAutoCheck(std::shared_ptr<UpdateController> updates) {

@@ -1,12 +1,13 @@
 // The checks of a laid-out tree over every window the app shows besides the
-// settings window, in both languages: the drawer with each tab empty,
-// filled, searching and finding nothing, and its memo delete confirmation;
-// the status menu with every optional section; each onboarding step; What's
-// New; the on-screen notice; the focus overlay; the cat's panel and menu.
-// Each window is shown in the state named, by the controllers and models
-// the app shows it with, and looked at as laid out: no button with holes,
-// no image read without words, no control without words, and, where a
-// choice is shown by colour alone, the chosen control says so.
+// settings window (whose own are in SettingsWindowChecksTests.cpp), in both
+// languages: the drawer with each tab empty, filled, searching and finding
+// nothing, and its memo delete confirmation; the status menu with every
+// optional section; each onboarding step; What's New; the on-screen notice;
+// the focus overlay; the cat's panel and menu. Each window is shown in the
+// state named, by the controllers and models the app shows it with, and
+// looked at as laid out: no button with holes, no image or control read
+// without words, a control named by a text beside it read as that text,
+// and, where a choice is shown by colour alone, the chosen control says so.
 
 #include <gtest/gtest.h>
 
@@ -57,11 +58,12 @@ using L10n::Key;
 using views::By;
 using views::Role;
 
-// A control that its window leaves without words on purpose, and what
-// finds it.
-struct Unworded {
+// A control whose words the window takes from a text beside it, and the
+// words it must be read by.
+struct Named {
   std::string what;
   By query;
+  std::string words;
 };
 
 // What assistive technologies say of a control as its value: a choice
@@ -73,7 +75,7 @@ struct Said {
 };
 
 struct Expected {
-  std::vector<Unworded> unworded;
+  std::vector<Named> named;
   std::vector<Said> said;
 };
 
@@ -88,18 +90,14 @@ class WindowChecksTest : public render_test::RenderFixture {
     };
     for (const std::string& fault : layout_checks::clickHoles(host)) fail("clicks", fault);
     for (const std::string& fault : layout_checks::unlabelledImages(host)) fail("images", fault);
-    // What the window leaves without words on purpose is there, and is all
-    // that has none.
-    std::vector<std::string> exempt;
-    for (const Unworded& u : expected.unworded) {
-      const auto found = host.findAll(u.query);
-      if (found.empty()) fail("words", "no " + u.what + " to leave without words");
-      for (const views::Node& n : found) exempt.push_back(std::string(toRaw(n.role)) + " " + n.path + " ");
-    }
-    for (const std::string& fault : layout_checks::wordlessControls(host)) {
-      bool allowed = false;
-      for (const std::string& prefix : exempt) allowed = allowed || fault.starts_with(prefix);
-      if (!allowed) fail("words", fault);
+    for (const std::string& fault : layout_checks::wordlessControls(host)) fail("words", fault);
+    for (const Named& n : expected.named) {
+      const auto node = host.find(n.query);
+      if (!node) {
+        fail("named", "no " + n.what);
+      } else if (const std::string words = node->accessibilityLabel.value_or(node->text); words != n.words) {
+        fail("named", n.what + " reads as \"" + words + "\", not \"" + n.words + "\"");
+      }
     }
     for (const Said& s : expected.said) {
       const auto node = host.find(s.query);
@@ -255,10 +253,10 @@ class WindowChecksTest : public render_test::RenderFixture {
       }
       views::ViewHost* row = bar.row(*controller->statusItem(), i);
       ASSERT_TRUE(row);
-      // The focus row's level slider sits beside the checkbox that names it.
+      // The focus row's level slider is read by the checkbox's title beside it.
       Expected expected;
       if (row->find(By::text(L10n::t(Key::menuFocusToggle)).withRole(Role::toggle)))
-        expected.unworded.push_back({"focus level slider", By::role(Role::slider)});
+        expected.named.push_back({"focus level slider", By::role(Role::slider), L10n::t(Key::menuFocusToggle)});
       look(name + ", row " + std::to_string(i), *row, expected);
     }
     look(name, plain);
@@ -276,8 +274,14 @@ class WindowChecksTest : public render_test::RenderFixture {
       expected.said.push_back({"the key chosen",
                                By::text(L10n::keyName(ModifierKey::rightCommand)).withRole(Role::button),
                                L10n::t(Key::selected)});
-    // The sources are named by the captions above their pickers.
-    if (step == OnboardingStep::sources) expected.unworded.push_back({"source pickers", By::role(Role::picker)});
+    // The sources are read by the captions above their pickers.
+    if (step == OnboardingStep::sources) {
+      const auto pickers = host.findAll(By::role(Role::picker));
+      EXPECT_EQ(pickers.size(), 2u);
+      for (std::size_t i = 0; i < pickers.size() && i < 2; ++i)
+        expected.named.push_back({i == 0 ? "first source picker" : "second source picker", By::path(pickers[i].path),
+                                  L10n::t(i == 0 ? Key::addRuleSourceA : Key::addRuleSourceB)});
+    }
     look("onboarding, step " + std::to_string(rawValue(step) + 1) + in, host, expected);
   }
 
@@ -362,8 +366,9 @@ class WindowChecksTest : public render_test::RenderFixture {
 };
 
 // Every window outside the settings window, in both languages: its buttons
-// take clicks all over, no image or control is read without words but
-// those the table names, and a choice shown by colour says so in words.
+// take clicks all over, no image or control is read without words, a
+// control named by a text beside it reads as that text, and a choice shown
+// by colour says so in words.
 TEST_F(WindowChecksTest, EveryOtherWindowIsWhollyClickableAndSaysWhatItShows) {
   struct Window {
     const char* name;
