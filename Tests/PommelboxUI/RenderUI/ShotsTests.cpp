@@ -19,9 +19,9 @@
 #include "PommelboxUI/L10n/L10n.h"
 #include "PommelboxUI/RenderUI/MenuBarPreview.h"
 #include "PommelboxUI/RenderUI/RenderFixture.h"
+#include "PommelboxUI/RenderUI/ViewRenderer.h"
 #include "PommelboxUI/StatusMenu/MenuBuilder.h"
 #include "PommelboxUI/StatusMenu/StatusPillRenderer.h"
-#include "PommelboxUI/ViewRenderer.h"
 #include "Support/ScopedEnvironment.h"
 #include "Support/ViewGallery.h"
 

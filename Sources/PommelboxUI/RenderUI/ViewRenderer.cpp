@@ -1,4 +1,4 @@
-#include "PommelboxUI/ViewRenderer.h"
+#include "PommelboxUI/RenderUI/ViewRenderer.h"
 
 #include "Platform/Views/RenderedImage.h"
 
