@@ -15,7 +15,7 @@
 #include "Platform/Views/Bitmap.h"
 #include "Platform/Views/ViewHost.h"
 #include "PommelboxCore/Config/Rule.h"
-#include "PommelboxCore/ModifierKey.h"
+#include "PommelboxCore/Keys/ModifierKey.h"
 #include "PommelboxUI/L10n/L10n.h"
 #include "PommelboxUI/RenderUI/MenuBarPreview.h"
 #include "PommelboxUI/RenderUI/RenderFixture.h"
