@@ -19,8 +19,8 @@
 
 #include "PommelboxCore/Engine/DiagnosticsRecorder.h"
 #include "PommelboxCore/Engine/EngineCoordinator.h"
-#include "PommelboxCore/InputSourceService.h"
-#include "PommelboxCore/SecureInput.h"
+#include "PommelboxCore/InputSources/InputSourceService.h"
+#include "PommelboxCore/System/SecureInput.h"
 
 using benchmark_support::allocations;
 

@@ -15,9 +15,9 @@
 #include <new>
 #include <vector>
 
-#include "PommelboxCore/EventNormalizer.h"
-#include "PommelboxCore/KeyStateMachine.h"
-#include "PommelboxCore/ShortcutMatcher.h"
+#include "PommelboxCore/Keys/EventNormalizer.h"
+#include "PommelboxCore/Keys/KeyStateMachine.h"
+#include "PommelboxCore/Keys/ShortcutMatcher.h"
 
 using benchmark_support::allocations;
 

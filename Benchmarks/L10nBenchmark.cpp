@@ -4,7 +4,7 @@
 // load reads and checks both shipped tables, as the first lookup does.
 #include <benchmark/benchmark.h>
 
-#include "PommelboxCore/ModifierKey.h"
+#include "PommelboxCore/Keys/ModifierKey.h"
 #include "PommelboxUI/L10n/L10n.h"
 #include "PommelboxUI/L10n/L10nControl.h"
 #include "PommelboxUI/L10n/LocalizationFiles.h"

@@ -16,7 +16,7 @@
 
 #include "Platform/Services/PlatformServices.h"
 #include "PommelboxUI/RenderUI/RenderUI.h"
-#include "PommelboxUI/ViewRenderer.h"
+#include "PommelboxUI/RenderUI/ViewRenderer.h"
 
 using namespace pommelbox;
 

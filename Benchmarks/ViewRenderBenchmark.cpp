@@ -13,9 +13,9 @@
 #include "PommelboxUI/L10n/L10n.h"
 #include "PommelboxUI/Pro/FunctionKeysSetting.h"
 #include "PommelboxUI/Pro/KeyboardPane.h"
+#include "PommelboxUI/RenderUI/ViewRenderer.h"
 #include "PommelboxUI/Style/ButtonStyles.h"
 #include "PommelboxUI/Style/Design.h"
-#include "PommelboxUI/ViewRenderer.h"
 #include "PommelboxUI/WindowsKeys/WindowsKeysController.h"
 #include "PommelboxUI/WindowsKeys/WindowsKeysFeature.h"
 

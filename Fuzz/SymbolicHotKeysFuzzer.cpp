@@ -11,7 +11,7 @@
 
 #include "Platform/Foundation/Defaults.h"
 #include "Platform/Foundation/PropertyList.h"
-#include "PommelboxCore/SystemShortcutConflict.h"
+#include "PommelboxCore/System/SystemShortcutConflict.h"
 
 using platform::PlistValue;
 namespace conflict = pommelbox::SystemShortcutConflict;

@@ -10,9 +10,9 @@
 #include <random>
 #include <vector>
 
-#include "PommelboxCore/KeyEvent.h"
-#include "PommelboxCore/ModifierKey.h"
-#include "PommelboxCore/ShortcutMatcher.h"
+#include "PommelboxCore/Keys/KeyEvent.h"
+#include "PommelboxCore/Keys/ModifierKey.h"
+#include "PommelboxCore/Keys/ShortcutMatcher.h"
 
 namespace benchmark_support {
 

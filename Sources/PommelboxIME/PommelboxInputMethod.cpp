@@ -1,9 +1,9 @@
 #include "PommelboxIME/PommelboxInputMethod.h"
 
 #include "Platform/Foundation/Defaults.h"
-#include "PommelboxCore/EnabledSourceListing.h"
 #include "PommelboxCore/Hangul/KoreanLayoutCatalog.h"
-#include "PommelboxCore/InputSourceCatalog.h"
+#include "PommelboxCore/InputSources/EnabledSourceListing.h"
+#include "PommelboxCore/InputSources/InputSourceCatalog.h"
 #include "PommelboxCore/Typo/EnglishModel.h"
 #include "PommelboxCore/Typo/KoreanIMEConfig.h"
 #include "PommelboxCore/Typo/KoreanLanguage.h"

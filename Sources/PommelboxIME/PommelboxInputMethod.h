@@ -25,8 +25,8 @@
 #include "Platform/Foundation/PropertyList.h"
 #include "Platform/Foundation/Subscription.h"
 #include "PommelboxCore/Hangul/KoreanLayout.h"
-#include "PommelboxCore/InputSourceInfo.h"
-#include "PommelboxCore/PommelIMEBridge.h"
+#include "PommelboxCore/IMEBridge/PommelIMEBridge.h"
+#include "PommelboxCore/InputSources/InputSourceInfo.h"
 #include "PommelboxCore/Typo/IMEWordResolver.h"
 #include "PommelboxIME/EnglishModelBuild.h"
 

@@ -2,9 +2,10 @@
 # scripts/check-layering passes on this tree and fails on a tree where
 # product code includes a control face or anything of the tests' tree, or
 # names a test hook, or where code outside the JSON module includes the
-# JSON library, or where a folder of the app's libraries includes one of a
-# layer above its own or folders include each other in a cycle, or where
-# the platform's Foundation includes another platform folder or platform
+# JSON library, or where a file sits at the top level of one of the app's
+# libraries, or where a folder of those libraries includes one of a layer
+# above its own or folders include each other in a cycle, or where the
+# platform's Foundation includes another platform folder or platform
 # folders include each other in a cycle.
 set -uo pipefail
 check="$1/scripts/check-layering"
@@ -15,14 +16,14 @@ trap 'rm -rf "$work"' EXIT
 passed=0
 failed=0
 n=0
-expect() {  # expect <wanted exit status> <what> <tree>
-  local wanted=$1 what=$2 dir=$3 got=0
+expect() {  # expect <wanted exit status> <what> <tree> [<text the output must hold>]
+  local wanted=$1 what=$2 dir=$3 text=${4:-} got=0
   "$check" "$dir" >"$work/out" 2>&1 || got=$?
-  if [[ $got == "$wanted" ]]; then
+  if [[ $got == "$wanted" ]] && { [[ -z $text ]] || grep -qF -- "$text" "$work/out"; }; then
     passed=$((passed + 1))
   else
     failed=$((failed + 1))
-    echo "FAILED: $what: exit $got, wanted $wanted"
+    echo "FAILED: $what: exit $got, wanted $wanted${text:+, with \"$text\"}"
     cat "$work/out"
   fi
 }
@@ -31,11 +32,11 @@ expect() {  # expect <wanted exit status> <what> <tree>
 # class, clean product code, and the tests' support folder.
 fake() {
   local dir="$work/$1"
-  mkdir -p "$dir/Sources/Platform/Events" "$dir/Sources/PommelboxCore" "$dir/Sources/PommelboxUI/Notes" \
+  mkdir -p "$dir/Sources/Platform/Events" "$dir/Sources/PommelboxCore/Taps" "$dir/Sources/PommelboxUI/Notes" \
     "$dir/Tests/Support" "$dir/Tests/PommelboxUI/Notes"
   printf '#pragma once\n' >"$dir/Sources/Platform/Events/EventSystem.h"
   printf '#pragma once\n#include "Platform/Events/EventSystem.h"\n' >"$dir/Sources/Platform/Events/EventSystemControl.h"
-  printf '#include "Platform/Events/EventSystem.h"\n' >"$dir/Sources/PommelboxCore/Tap.cpp"
+  printf '#include "Platform/Events/EventSystem.h"\n' >"$dir/Sources/PommelboxCore/Taps/Tap.cpp"
   printf '// no hooks here\nint x;\n' >"$dir/Sources/PommelboxUI/Notes/Watcher.h"
   printf '#include "PommelboxUI/Notes/Watcher.h"\n' >"$dir/Sources/PommelboxUI/Notes/Watcher.cpp"
   printf '#pragma once\n#include "PommelboxUI/Notes/Watcher.h"\n' >"$dir/Sources/PommelboxUI/Notes/WatcherControl.h"
@@ -52,7 +53,7 @@ printf '#include "Platform/Events/EventSystemControl.h"\n' >>"$dir/Sources/Pomme
 expect 1 "a planted include of a control face" "$dir"
 
 dir=$(fake spaced)
-printf '#  include <Platform/Events/EventSystemControl.h>\n' >>"$dir/Sources/PommelboxCore/Tap.cpp"
+printf '#  include <Platform/Events/EventSystemControl.h>\n' >>"$dir/Sources/PommelboxCore/Taps/Tap.cpp"
 expect 1 "a spaced, angled include of a control face" "$dir"
 
 dir=$(fake hook)
@@ -60,7 +61,7 @@ printf 'void setPausedForTesting(bool);\n' >>"$dir/Sources/PommelboxUI/Notes/Wat
 expect 1 "a planted test hook" "$dir"
 
 dir=$(fake product-control)
-printf '#include "PommelboxUI/Notes/WatcherControl.h"\n' >>"$dir/Sources/PommelboxCore/Tap.cpp"
+printf '#include "PommelboxUI/Notes/WatcherControl.h"\n' >>"$dir/Sources/PommelboxCore/Taps/Tap.cpp"
 expect 1 "a planted include of a product class's control face" "$dir"
 
 # Names and paths that only the tests' tree has.
@@ -90,9 +91,9 @@ expect 0 "the Finder extension including the platform layer and itself" "$dir"
 # The same includes in the platform layer, the tests, the class's own source
 # and another control face are allowed.
 dir=$(fake allowed)
-mkdir -p "$dir/Tests/PommelboxCore"
+mkdir -p "$dir/Tests/PommelboxCore/Taps"
 printf '#include "Platform/Events/EventSystemControl.h"\n#include "Support/TempDir.h"\n' \
-  >"$dir/Tests/PommelboxCore/TapTests.cpp"
+  >"$dir/Tests/PommelboxCore/Taps/TapTests.cpp"
 printf '#include "Platform/Events/EventSystemControl.h"\n' >"$dir/Sources/Platform/Events/EventSystem.cpp"
 printf '#include "PommelboxUI/Notes/WatcherControl.h"\n' >>"$dir/Sources/PommelboxUI/Notes/Watcher.cpp"
 printf '#include "Platform/Events/EventSystemControl.h"\n' >>"$dir/Sources/PommelboxUI/Notes/WatcherControl.h"
@@ -103,8 +104,24 @@ mkdir -p "$dir/Sources/Platform/Foundation"
 printf '#include <nlohmann/json_fwd.hpp>\n' >"$dir/Sources/Platform/Foundation/Json.h"
 printf '#include <nlohmann/json.hpp>\n' >"$dir/Sources/Platform/Foundation/JsonValue.h"
 expect 0 "the JSON module includes the library" "$dir"
-printf '#include <nlohmann/json.hpp>\n' >>"$dir/Sources/PommelboxCore/Tap.cpp"
+printf '#include <nlohmann/json.hpp>\n' >>"$dir/Sources/PommelboxCore/Taps/Tap.cpp"
 expect 1 "a reader that includes the JSON library itself" "$dir"
+
+# The two libraries hold folders only. A dot file (a file manager's own) is
+# not the library's, and the programs keep their files at their folder's
+# top.
+for planted in Sources/PommelboxCore/KeyEvent.h Sources/PommelboxCore/PommelIMEBridge.cpp \
+    Sources/PommelboxUI/ViewRenderer.cpp Sources/PommelboxUI/Notes.txt; do
+  n=$((n + 1))
+  dir=$(fake "top-$n")
+  printf '#pragma once\n' >"$dir/$planted"
+  expect 1 "a planted file at a library's top level: $planted" "$dir" "$planted"
+done
+dir=$(fake top-allowed)
+mkdir -p "$dir/Sources/PommelboxIME"
+printf '' >"$dir/Sources/PommelboxCore/.DS_Store"
+printf '#include "PommelboxCore/Taps/Tap.h"\nint main() {}\n' >"$dir/Sources/PommelboxIME/main.cpp"
+expect 0 "a dot file at a library's top level, and a program's source at its folder's" "$dir"
 
 # Library folders: the layers below the features include only those below
 # their own (Style the texts, Shared the design system, the modules'
@@ -112,13 +129,18 @@ expect 1 "a reader that includes the JSON library itself" "$dir"
 # way round (the drawer the search it shows and the memos, and its module
 # its own pane; a tool card the drawer); the assembly includes every
 # feature and the modules' contract, and the render tool the assembly; in
-# the core the search includes the private files. Each folder includes
-# itself by its full path.
+# the core the search includes the private files, each layer under the
+# engine the ones below it (keys the text, taps and the system the keys),
+# the engine those layers and the rules, the Korean layouts the text and the
+# input sources, typo correction the engine and the layouts, and the input
+# method's bridge above them the layouts, typo correction's settings and the
+# input method's identifiers. Each folder includes itself by its full path.
 features() {
   local dir
   dir=$(fake "$1")
   mkdir -p "$dir"/Sources/PommelboxUI/{App,RenderUI,Drawer,Search,L10n,Style,Shared,Features,Pro} \
-    "$dir"/Sources/PommelboxCore/{Search,Storage}
+    "$dir"/Sources/PommelboxCore/{Search,Storage,Text,Keys,Taps,System,Focus,InputSources} \
+    "$dir"/Sources/PommelboxCore/{Config,Engine,Hangul,Typo,IMEBridge}
   printf '#pragma once\n#include "PommelboxUI/Drawer/DrawerFeature.h"\n#include "PommelboxUI/Features/AppFeature.h"\n' \
     >"$dir/Sources/PommelboxUI/App/FeatureList.h"
   printf '#pragma once\n#include "PommelboxUI/Shared/PaneContainer.h"\n' >"$dir/Sources/PommelboxUI/Features/AppFeature.h"
@@ -145,6 +167,29 @@ features() {
   printf '#pragma once\n#include "PommelboxCore/Storage/PrivateFile.h"\n' \
     >"$dir/Sources/PommelboxCore/Search/QueryEngine.h"
   printf '#pragma once\n' >"$dir/Sources/PommelboxCore/Storage/PrivateFile.h"
+  # The core's file (from Sources/PommelboxCore) and the core's files it
+  # includes.
+  core() {
+    local file="$dir/Sources/PommelboxCore/$1" included
+    shift
+    printf '#pragma once\n' >"$file"
+    for included in "$@"; do printf '#include "PommelboxCore/%s"\n' "$included" >>"$file"; done
+  }
+  core Text/RawValue.h
+  core Keys/ModifierKey.h Text/RawValue.h
+  core Keys/KeyEvent.h Keys/ModifierKey.h
+  core Taps/EventSource.h Keys/KeyEvent.h
+  core System/SystemShortcutConflict.h Keys/ModifierKey.h
+  core Focus/RemoteApps.h
+  core InputSources/PommelIMEIdentifiers.h
+  core Config/Rule.h Keys/ModifierKey.h
+  core Engine/EngineCoordinator.h Config/Rule.h Focus/RemoteApps.h InputSources/PommelIMEIdentifiers.h \
+    System/SystemShortcutConflict.h Taps/EventSource.h
+  core Hangul/KoreanLayoutCatalog.h InputSources/PommelIMEIdentifiers.h Text/RawValue.h
+  core Typo/KoreanIMEConfig.h
+  core Typo/TypoCorrector.h Engine/EngineCoordinator.h Hangul/KoreanLayoutCatalog.h
+  core IMEBridge/PommelIMEBridge.h Hangul/KoreanLayoutCatalog.h InputSources/PommelIMEIdentifiers.h \
+    Typo/KoreanIMEConfig.h
   echo "$dir"
 }
 expect 0 "library folders that include each other one way round and their layers downwards" \
@@ -196,6 +241,41 @@ mkdir -p "$dir/Sources/PommelboxCore/Drawer"
 printf '#pragma once\n' >"$dir/Sources/PommelboxCore/Drawer/RecentItems.h"
 printf '#include "PommelboxCore/Drawer/RecentItems.h"\n' >"$dir/Sources/PommelboxCore/Search/QueryEngine.cpp"
 expect 0 "folders of the same name in the two libraries" "$dir"
+
+# The core's layers, one planted include each, with what the check must
+# name: each layer including the next one up (Storage < Text < Keys < Taps
+# < System < Focus < InputSources < the features < IMEBridge), which for
+# keys and taps closes a cycle as well; a cycle through three layers (text,
+# taps, keys), refused at its step upwards; the engine and typo correction
+# including the input method's bridge, which builds on them (the cycle the
+# bridge closed while it sat at the core's top level), and a feature it
+# does not build on including it; and features including each other in a
+# cycle, two folders round and three.
+planted=(
+  "Sources/PommelboxCore/Storage/PrivateFile.cpp|#include \"PommelboxCore/Text/RawValue.h\"|Storage/PrivateFile.cpp:"
+  "Sources/PommelboxCore/Text/RawValue.cpp|#include \"PommelboxCore/Keys/ModifierKey.h\"|Text/RawValue.cpp:"
+  "Sources/PommelboxCore/Keys/KeyEvent.cpp|#include \"PommelboxCore/Taps/EventSource.h\"|Keys/KeyEvent.cpp:"
+  "Sources/PommelboxCore/Text/TextCharacters.cpp|#include \"PommelboxCore/Taps/EventSource.h\"|Text/TextCharacters.cpp:"
+  "Sources/PommelboxCore/Taps/Tap.cpp|  #  include <PommelboxCore/System/SystemShortcutConflict.h>|Taps/Tap.cpp:"
+  "Sources/PommelboxCore/System/SecureInput.cpp|#include \"PommelboxCore/Focus/RemoteApps.h\"|System/SecureInput.cpp:"
+  "Sources/PommelboxCore/Focus/RemoteApps.cpp|#include \"PommelboxCore/InputSources/PommelIMEIdentifiers.h\"|Focus/RemoteApps.cpp:"
+  "Sources/PommelboxCore/InputSources/InputSourceCatalog.cpp|#include \"PommelboxCore/Engine/EngineCoordinator.h\"|InputSources/InputSourceCatalog.cpp:"
+  "Sources/PommelboxCore/Engine/EngineCoordinatorPerform.cpp|#include \"PommelboxCore/IMEBridge/PommelIMEBridge.h\"|Engine/EngineCoordinatorPerform.cpp:"
+  "Sources/PommelboxCore/Typo/TypoCorrector.cpp|#include \"PommelboxCore/IMEBridge/PommelIMEBridge.h\"|Typo/TypoCorrector.cpp:"
+  "Sources/PommelboxCore/WindowsKeys/WindowsKeysTap.cpp|#include \"PommelboxCore/IMEBridge/PommelIMEBridge.h\"|WindowsKeys/WindowsKeysTap.cpp:"
+  "Sources/PommelboxCore/Engine/EngineCoordinator.cpp|#include \"PommelboxCore/Typo/TypoCorrector.h\"|cycle: PommelboxCore/Engine -> PommelboxCore/Typo -> PommelboxCore/Engine"
+  "Sources/PommelboxCore/Hangul/KoreanLayout.cpp|#include \"PommelboxCore/Typo/KoreanIMEConfig.h\"|cycle: PommelboxCore/Hangul -> PommelboxCore/Typo -> PommelboxCore/Hangul"
+  "Sources/PommelboxCore/Config/RuleStore.cpp|#include \"PommelboxCore/Typo/TypoCorrector.h\"|cycle: PommelboxCore/Config -> PommelboxCore/Typo -> PommelboxCore/Engine -> PommelboxCore/Config"
+)
+for entry in "${planted[@]}"; do
+  n=$((n + 1))
+  dir=$(features "core-$n")
+  file=${entry%%|*}
+  rest=${entry#*|}
+  mkdir -p "$dir/${file%/*}"
+  printf '%s\n' "${rest%|*}" >>"$dir/$file"
+  expect 1 "an include of a core layer above, or a cycle: $file: ${rest%|*}" "$dir" "${rest##*|}"
+done
 
 # Platform folders: Foundation includes only itself, and the services
 # build on it and on each other one way round (Accessibility on AppKit and

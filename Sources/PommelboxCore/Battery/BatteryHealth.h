@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "Platform/Foundation/PropertyList.h"
-#include "PommelboxCore/RawValue.h"
+#include "PommelboxCore/Text/RawValue.h"
 
 namespace pommelbox {
 

@@ -8,8 +8,8 @@
 #include <variant>
 #include <vector>
 
-#include "PommelboxCore/ModifierKey.h"
-#include "PommelboxCore/ShortcutKey.h"
+#include "PommelboxCore/Keys/ModifierKey.h"
+#include "PommelboxCore/Keys/ShortcutKey.h"
 
 namespace pommelbox {
 

@@ -13,7 +13,7 @@
 #include "Platform/Foundation/Json.h"
 #include "Platform/Foundation/Uuid.h"
 #include "PommelboxCore/Pro/ScrollDirection.h"
-#include "PommelboxCore/RawValue.h"
+#include "PommelboxCore/Text/RawValue.h"
 
 namespace platform::json {
 class ObjectReader;

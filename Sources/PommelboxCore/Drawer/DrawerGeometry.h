@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "Platform/AppKit/ScreenGeometry.h"
-#include "PommelboxCore/RawValue.h"
+#include "PommelboxCore/Text/RawValue.h"
 
 namespace pommelbox {
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "PommelboxCore/Engine/EngineEvent.h"
-#include "PommelboxCore/KeyEvent.h"
+#include "PommelboxCore/Keys/KeyEvent.h"
 
 namespace pommelbox {
 

@@ -14,10 +14,10 @@
 #include "PommelboxCore/Config/Rule.h"
 #include "PommelboxCore/Engine/EngineEvent.h"
 #include "PommelboxCore/Engine/EngineState.h"
-#include "PommelboxCore/ModifierKey.h"
-#include "PommelboxCore/RemoteApps.h"
-#include "PommelboxCore/ShortcutKey.h"
-#include "PommelboxCore/SystemEvent.h"
+#include "PommelboxCore/Focus/RemoteApps.h"
+#include "PommelboxCore/Keys/ModifierKey.h"
+#include "PommelboxCore/Keys/ShortcutKey.h"
+#include "PommelboxCore/System/SystemEvent.h"
 
 namespace pommelbox {
 

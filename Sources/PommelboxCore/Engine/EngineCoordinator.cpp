@@ -7,7 +7,7 @@
 #include "Platform/Foundation/Clock.h"
 #include "Platform/Foundation/DispatchQueue.h"
 #include "PommelboxCore/Engine/DiagnosticsRecorder.h"
-#include "PommelboxCore/InputSourceService.h"
+#include "PommelboxCore/InputSources/InputSourceService.h"
 
 namespace pommelbox {
 

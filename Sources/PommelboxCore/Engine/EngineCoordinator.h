@@ -26,10 +26,10 @@
 #include "PommelboxCore/Config/Rule.h"
 #include "PommelboxCore/Engine/EngineControlling.h"
 #include "PommelboxCore/Engine/SwitchPlanner.h"
-#include "PommelboxCore/EventNormalizer.h"
-#include "PommelboxCore/EventSource.h"
-#include "PommelboxCore/KeyStateMachine.h"
-#include "PommelboxCore/ShortcutMatcher.h"
+#include "PommelboxCore/Keys/EventNormalizer.h"
+#include "PommelboxCore/Keys/KeyStateMachine.h"
+#include "PommelboxCore/Keys/ShortcutMatcher.h"
+#include "PommelboxCore/Taps/EventSource.h"
 
 namespace pommelbox {
 

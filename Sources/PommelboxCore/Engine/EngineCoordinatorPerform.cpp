@@ -2,9 +2,9 @@
 // the drain on the main thread after the tap callback returned.
 
 #include "PommelboxCore/Engine/EngineCoordinator.h"
-#include "PommelboxCore/GuestKeySending.h"
-#include "PommelboxCore/InputSourceService.h"
-#include "PommelboxCore/PommelIMEBridge.h"
+#include "PommelboxCore/InputSources/InputSourceService.h"
+#include "PommelboxCore/InputSources/PommelIMEIdentifiers.h"
+#include "PommelboxCore/Taps/GuestKeySending.h"
 
 namespace pommelbox {
 

@@ -4,7 +4,7 @@
 
 #include "PommelboxCore/Engine/DiagnosticsRecorder.h"
 #include "PommelboxCore/Engine/EngineCoordinator.h"
-#include "PommelboxCore/SecureInput.h"
+#include "PommelboxCore/System/SecureInput.h"
 
 namespace pommelbox {
 

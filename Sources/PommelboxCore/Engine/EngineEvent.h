@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "PommelboxCore/Engine/EngineState.h"
-#include "PommelboxCore/InputSourceInfo.h"
-#include "PommelboxCore/ShortcutKey.h"
-#include "PommelboxCore/SystemEvent.h"
+#include "PommelboxCore/InputSources/InputSourceInfo.h"
+#include "PommelboxCore/Keys/ShortcutKey.h"
+#include "PommelboxCore/System/SystemEvent.h"
 
 namespace pommelbox {
 

@@ -8,7 +8,7 @@
 
 #include "PommelboxCore/Hangul/Jamo.h"
 #include "PommelboxCore/Hangul/KoreanLayout.h"
-#include "PommelboxCore/TextCharacters.h"
+#include "PommelboxCore/Text/TextCharacters.h"
 
 namespace pommelbox::HangulComposer {
 namespace {

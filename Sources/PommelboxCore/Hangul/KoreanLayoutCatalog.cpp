@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 
-#include "PommelboxCore/EnabledSourceListing.h"
+#include "PommelboxCore/InputSources/EnabledSourceListing.h"
 
 namespace pommelbox::KoreanLayoutCatalog {
 

@@ -14,7 +14,7 @@
 #include <string>
 #include <string_view>
 
-#include "PommelboxCore/RawValue.h"
+#include "PommelboxCore/Text/RawValue.h"
 
 namespace pommelbox {
 

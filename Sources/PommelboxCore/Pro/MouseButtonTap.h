@@ -9,7 +9,7 @@
 #include <memory>
 #include <optional>
 
-#include "PommelboxCore/TapInstallation.h"
+#include "PommelboxCore/Taps/TapInstallation.h"
 
 namespace platform {
 class Accessibility;

@@ -16,7 +16,7 @@
 
 #include "PommelboxCore/Pro/FinderFileSystem.h"
 #include "PommelboxCore/Pro/FinderRequestURL.h"
-#include "PommelboxCore/RawValue.h"
+#include "PommelboxCore/Text/RawValue.h"
 
 namespace pommelbox {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "PommelboxCore/ShortcutKey.h"
+#include "PommelboxCore/Keys/ShortcutKey.h"
 
 namespace platform {
 class DefaultsDomain;

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string_view>
 
-#include "PommelboxCore/RawValue.h"
+#include "PommelboxCore/Text/RawValue.h"
 
 namespace pommelbox {
 

@@ -14,7 +14,7 @@
 #include <optional>
 
 #include "PommelboxCore/Pro/ScrollDirection.h"
-#include "PommelboxCore/TapInstallation.h"
+#include "PommelboxCore/Taps/TapInstallation.h"
 
 namespace platform {
 class Accessibility;

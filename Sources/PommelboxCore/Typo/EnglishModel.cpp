@@ -7,7 +7,7 @@
 #include "Platform/AppKit/SpellChecker.h"
 #include "Platform/Foundation/Files.h"
 #include "Platform/Foundation/Unicode.h"
-#include "PommelboxCore/TextCharacters.h"
+#include "PommelboxCore/Text/TextCharacters.h"
 #include "PommelboxCore/Typo/SystemSpellChecker.h"
 
 namespace pommelbox {

@@ -4,7 +4,7 @@
 #include <array>
 #include <unordered_map>
 
-#include "PommelboxCore/TextCharacters.h"
+#include "PommelboxCore/Text/TextCharacters.h"
 
 namespace pommelbox {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "PommelboxCore/TextCharacters.h"
+#include "PommelboxCore/Text/TextCharacters.h"
 #include "PommelboxCore/Typo/KoreanSpelling.h"
 
 namespace pommelbox {

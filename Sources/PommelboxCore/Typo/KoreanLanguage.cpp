@@ -1,7 +1,7 @@
 #include "PommelboxCore/Typo/KoreanLanguage.h"
 
 #include "PommelboxCore/Hangul/HangulComposer.h"
-#include "PommelboxCore/TextCharacters.h"
+#include "PommelboxCore/Text/TextCharacters.h"
 
 namespace pommelbox {
 namespace {

@@ -11,7 +11,7 @@
 
 #include "Platform/Foundation/Unicode.h"
 #include "PommelboxCore/Hangul/Jamo.h"
-#include "PommelboxCore/TextCharacters.h"
+#include "PommelboxCore/Text/TextCharacters.h"
 
 namespace pommelbox::KoreanSpelling {
 namespace {

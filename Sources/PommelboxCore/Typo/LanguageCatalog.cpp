@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "Platform/AppKit/SpellChecker.h"
-#include "PommelboxCore/EnabledSourceListing.h"
 #include "PommelboxCore/Hangul/KoreanLayoutCatalog.h"
+#include "PommelboxCore/InputSources/EnabledSourceListing.h"
 #include "PommelboxCore/Typo/JapaneseLanguage.h"
 #include "PommelboxCore/Typo/KoreanLanguage.h"
 #include "PommelboxCore/Typo/MappedLanguage.h"

@@ -1,7 +1,7 @@
 #include "PommelboxCore/Typo/LiveTypingFieldProbe.h"
 
 #include "Platform/Accessibility/Accessibility.h"
-#include "PommelboxCore/FocusedElementReader.h"
+#include "PommelboxCore/Focus/FocusedElementReader.h"
 #include "PommelboxCore/Typo/TypingFieldRoles.h"
 
 namespace pommelbox {

@@ -10,8 +10,8 @@
 #include "Platform/Foundation/Defaults.h"
 #include "Platform/Foundation/DispatchQueue.h"
 #include "Platform/Foundation/Unicode.h"
-#include "PommelboxCore/InputSourceCatalog.h"
-#include "PommelboxCore/SyntheticEvents.h"
+#include "PommelboxCore/InputSources/InputSourceCatalog.h"
+#include "PommelboxCore/Taps/SyntheticEvents.h"
 #include "PommelboxCore/Typo/TypoKeyMapper.h"
 
 namespace pommelbox {

@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "Platform/AppKit/SpellChecker.h"
-#include "PommelboxCore/TextCharacters.h"
+#include "PommelboxCore/Text/TextCharacters.h"
 #include "PommelboxCore/Typo/SystemSpellChecker.h"
 
 namespace pommelbox {

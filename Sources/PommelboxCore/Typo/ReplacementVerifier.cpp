@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "PommelboxCore/TextCharacters.h"
+#include "PommelboxCore/Text/TextCharacters.h"
 
 namespace pommelbox::ReplacementVerifier {
 namespace {

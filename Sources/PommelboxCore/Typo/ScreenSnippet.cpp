@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "Platform/Foundation/Unicode.h"
-#include "PommelboxCore/TextCharacters.h"
+#include "PommelboxCore/Text/TextCharacters.h"
 
 namespace pommelbox {
 namespace {

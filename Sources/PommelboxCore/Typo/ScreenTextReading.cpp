@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "Platform/Accessibility/Accessibility.h"
-#include "PommelboxCore/FocusedElementReader.h"
+#include "PommelboxCore/Focus/FocusedElementReader.h"
 
 namespace pommelbox {
 

@@ -5,8 +5,8 @@
 
 #include "Platform/Events/EventSystem.h"
 #include "Platform/Foundation/DispatchQueue.h"
-#include "PommelboxCore/InputSourceCatalog.h"
-#include "PommelboxCore/Permissions.h"
+#include "PommelboxCore/InputSources/InputSourceCatalog.h"
+#include "PommelboxCore/Taps/Permissions.h"
 #include "PommelboxCore/Typo/TypoKeyMapper.h"
 
 namespace pommelbox {

@@ -10,7 +10,7 @@
 #include <optional>
 #include <string>
 
-#include "PommelboxCore/TapInstallation.h"
+#include "PommelboxCore/Taps/TapInstallation.h"
 
 namespace platform {
 class DispatchQueue;

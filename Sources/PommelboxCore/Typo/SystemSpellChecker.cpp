@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "Platform/AppKit/SpellChecker.h"
-#include "PommelboxCore/TextCharacters.h"
+#include "PommelboxCore/Text/TextCharacters.h"
 
 namespace pommelbox {
 namespace {

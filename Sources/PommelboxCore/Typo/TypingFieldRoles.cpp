@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "PommelboxCore/TextEditingRoles.h"
+#include "PommelboxCore/Focus/TextEditingRoles.h"
 
 namespace pommelbox::TypingFieldRoles {
 

@@ -1,7 +1,7 @@
 #pragma once
 // Which focused elements typo correction may type into: the elements that
 // edit text (text fields, text areas, combo boxes and search fields, the
-// list the Windows keys read too: TextEditingRoles.h), never a password
+// list the Windows keys read too: Focus/TextEditingRoles.h), never a password
 // field.
 
 #include <array>

@@ -5,8 +5,8 @@
 
 #include "Platform/Events/EventSystem.h"
 #include "Platform/Foundation/Unicode.h"
-#include "PommelboxCore/Permissions.h"
-#include "PommelboxCore/SyntheticEvents.h"
+#include "PommelboxCore/Taps/Permissions.h"
+#include "PommelboxCore/Taps/SyntheticEvents.h"
 #include "PommelboxCore/Typo/TypoCorrector.h"
 
 namespace pommelbox {

@@ -8,7 +8,7 @@
 #include <functional>
 #include <memory>
 
-#include "PommelboxCore/TapInstallation.h"
+#include "PommelboxCore/Taps/TapInstallation.h"
 
 namespace platform {
 class Accessibility;

@@ -5,8 +5,8 @@
 
 #include "Platform/Foundation/DispatchQueue.h"
 #include "PommelboxCore/Hangul/KoreanLayoutCatalog.h"
-#include "PommelboxCore/PommelIMEBridge.h"
-#include "PommelboxCore/TextCharacters.h"
+#include "PommelboxCore/InputSources/PommelIMEIdentifiers.h"
+#include "PommelboxCore/Text/TextCharacters.h"
 #include "PommelboxCore/Typo/KoreanLanguage.h"
 #include "PommelboxCore/Typo/KoreanSpelling.h"
 #include "PommelboxCore/Typo/ReplacementVerifier.h"

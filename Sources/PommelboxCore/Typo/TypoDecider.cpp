@@ -7,7 +7,7 @@
 
 #include "PommelboxCore/Hangul/HangulComposer.h"
 #include "PommelboxCore/Hangul/Jamo.h"
-#include "PommelboxCore/TextCharacters.h"
+#include "PommelboxCore/Text/TextCharacters.h"
 #include "PommelboxCore/Typo/EnglishModel.h"
 #include "PommelboxCore/Typo/JapaneseLanguage.h"
 #include "PommelboxCore/Typo/KoreanLanguage.h"

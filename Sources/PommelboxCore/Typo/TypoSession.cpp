@@ -2,7 +2,7 @@
 
 #include "Platform/Foundation/Clock.h"
 #include "PommelboxCore/Hangul/HangulComposer.h"
-#include "PommelboxCore/TextCharacters.h"
+#include "PommelboxCore/Text/TextCharacters.h"
 #include "PommelboxCore/Typo/JapaneseLanguage.h"
 #include "PommelboxCore/Typo/TypoDecider.h"
 

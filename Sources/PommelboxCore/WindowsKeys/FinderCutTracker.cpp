@@ -1,6 +1,6 @@
 #include "PommelboxCore/WindowsKeys/FinderCutTracker.h"
 
-#include "PommelboxCore/BundleIdentifier.h"
+#include "PommelboxCore/Focus/BundleIdentifier.h"
 
 namespace pommelbox {
 

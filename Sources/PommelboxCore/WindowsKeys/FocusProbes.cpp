@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "PommelboxCore/FocusedElementReader.h"
+#include "PommelboxCore/Focus/FocusedElementReader.h"
 
 namespace pommelbox {
 

@@ -3,7 +3,7 @@
 // field (where Home, Return and Control+X keep their text meaning) or
 // Finder's file view (where Return opens and Forward Delete deletes). The
 // probes answer false whenever the focused element's role cannot be read.
-// The text roles are the ones typo correction reads too (TextEditingRoles.h).
+// The text roles are the ones typo correction reads too (Focus/TextEditingRoles.h).
 
 #include <array>
 #include <memory>
@@ -11,7 +11,7 @@
 #include <string_view>
 
 #include "PommelboxCore/Engine/TextEditingProbing.h"
-#include "PommelboxCore/TextEditingRoles.h"
+#include "PommelboxCore/Focus/TextEditingRoles.h"
 
 namespace pommelbox {
 

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "PommelboxCore/ModifierKey.h"
+#include "PommelboxCore/Keys/ModifierKey.h"
 
 namespace pommelbox {
 

@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "Platform/Foundation/Uuid.h"
-#include "PommelboxCore/ShortcutKey.h"
+#include "PommelboxCore/Keys/ShortcutKey.h"
 #include "PommelboxCore/WindowsKeys/WindowsShortcut.h"
 
 namespace pommelbox {

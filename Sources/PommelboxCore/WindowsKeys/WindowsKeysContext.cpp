@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "PommelboxCore/BundleIdentifier.h"
+#include "PommelboxCore/Focus/BundleIdentifier.h"
 
 namespace pommelbox {
 

@@ -15,8 +15,8 @@
 #include <string>
 #include <string_view>
 
-#include "PommelboxCore/ModifierKey.h"
-#include "PommelboxCore/RemoteApps.h"
+#include "PommelboxCore/Focus/RemoteApps.h"
+#include "PommelboxCore/Keys/ModifierKey.h"
 #include "PommelboxCore/WindowsKeys/WindowsShortcut.h"
 
 namespace pommelbox {

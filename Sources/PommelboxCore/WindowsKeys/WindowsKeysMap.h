@@ -14,7 +14,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "PommelboxCore/ShortcutKey.h"
+#include "PommelboxCore/Keys/ShortcutKey.h"
 #include "PommelboxCore/WindowsKeys/WindowsShortcut.h"
 
 namespace pommelbox::WindowsKeysMap {

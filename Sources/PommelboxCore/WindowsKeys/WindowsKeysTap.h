@@ -34,8 +34,8 @@
 #include <functional>
 #include <memory>
 
-#include "PommelboxCore/ShortcutKey.h"
-#include "PommelboxCore/TapInstallation.h"
+#include "PommelboxCore/Keys/ShortcutKey.h"
+#include "PommelboxCore/Taps/TapInstallation.h"
 #include "PommelboxCore/WindowsKeys/HanjaKeyTracker.h"
 #include "PommelboxCore/WindowsKeys/WindowsKeysContext.h"
 #include "PommelboxCore/WindowsKeys/WindowsKeysTranslator.h"

@@ -11,8 +11,8 @@
 #include <optional>
 #include <string_view>
 
-#include "PommelboxCore/RawValue.h"
-#include "PommelboxCore/ShortcutKey.h"
+#include "PommelboxCore/Keys/ShortcutKey.h"
+#include "PommelboxCore/Text/RawValue.h"
 
 namespace pommelbox {
 

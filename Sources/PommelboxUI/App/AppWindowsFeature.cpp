@@ -10,7 +10,7 @@
 #include "Platform/Foundation/SettingBinding.h"
 #include "Platform/Services/PlatformServices.h"
 #include "Platform/Views/Component.h"
-#include "PommelboxCore/Permissions.h"
+#include "PommelboxCore/Taps/Permissions.h"
 #include "PommelboxUI/App/SMAppLoginItem.h"
 #include "PommelboxUI/Features/FeatureServices.h"
 #include "PommelboxUI/Onboarding/OnboardingWindowController.h"

@@ -4,7 +4,7 @@
 #include "Platform/AppKit/GlobalHotKeys.h"
 #include "Platform/Services/PlatformServices.h"
 #include "PommelboxCore/Storage/PrivateJSONFile.h"
-#include "PommelboxCore/SystemShortcutConflict.h"
+#include "PommelboxCore/System/SystemShortcutConflict.h"
 #include "PommelboxUI/Audio/AudioDeviceService.h"
 #include "PommelboxUI/Audio/AudioPane.h"
 #include "PommelboxUI/Audio/AudioProfileController.h"

@@ -9,7 +9,7 @@
 #include <functional>
 #include <memory>
 
-#include "PommelboxCore/ShortcutKey.h"
+#include "PommelboxCore/Keys/ShortcutKey.h"
 #include "PommelboxUI/Features/AppFeature.h"
 #include "PommelboxUI/StatusMenu/MenuPart.h"
 

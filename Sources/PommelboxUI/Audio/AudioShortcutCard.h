@@ -10,7 +10,7 @@
 #include <memory>
 
 #include "Platform/Views/View.h"
-#include "PommelboxCore/ShortcutKey.h"
+#include "PommelboxCore/Keys/ShortcutKey.h"
 #include "PommelboxUI/Shared/ShortcutResult.h"
 
 namespace platform {

@@ -15,8 +15,8 @@
 
 #include "Platform/Foundation/Passkey.h"
 #include "Platform/Foundation/Published.h"
+#include "PommelboxCore/Keys/ShortcutKey.h"
 #include "PommelboxCore/Pro/ProShortcutStore.h"
-#include "PommelboxCore/ShortcutKey.h"
 #include "PommelboxUI/Audio/AudioSettings.h"
 #include "PommelboxUI/Shared/HotKeyReservations.h"
 #include "PommelboxUI/Shared/ShortcutResult.h"

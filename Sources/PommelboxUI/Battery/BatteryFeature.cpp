@@ -6,7 +6,7 @@
 #include "Platform/Views/Component.h"
 #include "PommelboxCore/Battery/BatteryHistoryStore.h"
 #include "PommelboxCore/Storage/PrivateJSONFile.h"
-#include "PommelboxCore/ToolRunner.h"
+#include "PommelboxCore/System/ToolRunner.h"
 #include "PommelboxUI/Battery/BatteryHealthSource.h"
 #include "PommelboxUI/Battery/BatteryMonitor.h"
 #include "PommelboxUI/Battery/BatteryPane.h"

@@ -13,7 +13,7 @@
 #include "Platform/Power/PowerManagement.h"
 #include "PommelboxCore/Battery/BluetoothBatteryParser.h"
 #include "PommelboxCore/Battery/PowerAccessoryParser.h"
-#include "PommelboxCore/ToolRunner.h"
+#include "PommelboxCore/System/ToolRunner.h"
 #include "PommelboxUI/Battery/LogitechBattery.h"
 #include "PommelboxUI/L10n/L10n.h"
 

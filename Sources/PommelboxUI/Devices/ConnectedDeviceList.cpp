@@ -3,7 +3,7 @@
 #include <stdexcept>
 
 #include "Platform/Foundation/DispatchQueue.h"
-#include "PommelboxCore/ToolRunner.h"
+#include "PommelboxCore/System/ToolRunner.h"
 #include "PommelboxUI/L10n/L10n.h"
 
 namespace pommelbox {

@@ -22,7 +22,7 @@
 #include "Platform/Foundation/Subscription.h"
 #include "PommelboxCore/Diagnostics/ConflictAnalyzer.h"
 #include "PommelboxCore/Diagnostics/KnownApps.h"
-#include "PommelboxCore/ModifierKey.h"
+#include "PommelboxCore/Keys/ModifierKey.h"
 #include "PommelboxUI/Diagnostics/DiagnosticsEnvironment.h"
 
 namespace pommelbox {

@@ -16,7 +16,7 @@
 #include "Platform/Foundation/Published.h"
 #include "Platform/Foundation/Subscription.h"
 #include "PommelboxCore/Drawer/DrawerGeometry.h"
-#include "PommelboxCore/ShortcutKey.h"
+#include "PommelboxCore/Keys/ShortcutKey.h"
 #include "PommelboxUI/Shared/HotKeyReservations.h"
 
 namespace pommelbox {

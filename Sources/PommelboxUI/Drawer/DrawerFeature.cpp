@@ -15,7 +15,7 @@
 #include "Platform/Foundation/Paths.h"
 #include "Platform/Services/PlatformServices.h"
 #include "PommelboxCore/Drawer/RecentFilesProvider.h"
-#include "PommelboxCore/SystemShortcutConflict.h"
+#include "PommelboxCore/System/SystemShortcutConflict.h"
 #include "PommelboxUI/Drawer/DrawerCoordinator.h"
 #include "PommelboxUI/Drawer/DrawerPane.h"
 #include "PommelboxUI/Drawer/DrawerPanelController.h"

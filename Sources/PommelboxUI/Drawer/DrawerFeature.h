@@ -11,7 +11,7 @@
 #include <functional>
 #include <memory>
 
-#include "PommelboxCore/ShortcutKey.h"
+#include "PommelboxCore/Keys/ShortcutKey.h"
 #include "PommelboxUI/Features/AppFeature.h"
 
 namespace platform {

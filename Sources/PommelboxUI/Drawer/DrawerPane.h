@@ -15,7 +15,7 @@
 #include "Platform/AppKit/OpenPanel.h"
 #include "Platform/Views/Component.h"
 #include "PommelboxCore/Drawer/DrawerGeometry.h"
-#include "PommelboxCore/ShortcutKey.h"
+#include "PommelboxCore/Keys/ShortcutKey.h"
 #include "PommelboxUI/Shared/ShortcutResult.h"
 
 namespace platform {

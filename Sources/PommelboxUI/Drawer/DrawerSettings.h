@@ -10,9 +10,9 @@
 
 #include "Platform/Foundation/Setting.h"
 #include "PommelboxCore/Drawer/DrawerGeometry.h"
-#include "PommelboxCore/ModifierKey.h"
+#include "PommelboxCore/Keys/ModifierKey.h"
+#include "PommelboxCore/Keys/ShortcutKey.h"
 #include "PommelboxCore/Pro/ProShortcutStore.h"
-#include "PommelboxCore/ShortcutKey.h"
 #include "PommelboxUI/Shared/ShortcutResult.h"
 
 namespace platform {

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "PommelboxCore/RawValue.h"
+#include "PommelboxCore/Text/RawValue.h"
 
 namespace pommelbox {
 

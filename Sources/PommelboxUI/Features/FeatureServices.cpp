@@ -8,7 +8,7 @@
 #include <utility>
 
 #include "Platform/Services/PlatformServices.h"
-#include "PommelboxCore/FocusedElementReader.h"
+#include "PommelboxCore/Focus/FocusedElementReader.h"
 #include "PommelboxUI/Shared/CutNoticeController.h"
 #include "PommelboxUI/Shared/HotKeyReservations.h"
 #include "PommelboxUI/Shared/WorkspaceSettingsOpener.h"

@@ -6,7 +6,7 @@
 #include "Platform/Foundation/Defaults.h"
 #include "Platform/Foundation/Uuid.h"
 #include "PommelboxCore/Hangul/KoreanLayoutCatalog.h"
-#include "PommelboxCore/InputSourceCatalog.h"
+#include "PommelboxCore/InputSources/InputSourceCatalog.h"
 #include "PommelboxCore/Typo/IMEWordResolver.h"
 #include "PommelboxCore/Typo/KoreanIMEConfig.h"
 #include "PommelboxUI/L10n/L10n.h"

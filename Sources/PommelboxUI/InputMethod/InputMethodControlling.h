@@ -9,8 +9,8 @@
 #include <optional>
 #include <string>
 
-#include "PommelboxCore/PommelIMEBridge.h"
-#include "PommelboxCore/PommelIMEInstaller.h"
+#include "PommelboxCore/IMEBridge/PommelIMEBridge.h"
+#include "PommelboxCore/IMEBridge/PommelIMEInstaller.h"
 #include "PommelboxUI/Onboarding/InputMethodSetupControlling.h"
 #include "PommelboxUI/StatusMenu/MenuState.h"
 #include "PommelboxUI/StatusMenu/StatusBadge.h"

@@ -6,9 +6,9 @@
 
 #include "Platform/Foundation/PreferredLanguages.h"
 #include "PommelboxCore/Config/Rule.h"
-#include "PommelboxCore/ModifierKey.h"
+#include "PommelboxCore/Keys/ModifierKey.h"
+#include "PommelboxCore/Keys/ShortcutKey.h"
 #include "PommelboxCore/Pro/FinderMenuItem.h"
-#include "PommelboxCore/ShortcutKey.h"
 #include "PommelboxCore/WindowsKeys/WindowsShortcut.h"
 #include "PommelboxUI/L10n/L10nControl.h"
 #include "PommelboxUI/L10n/LocalizationFiles.h"

@@ -12,7 +12,7 @@
 #include <string_view>
 
 #include "Platform/Foundation/Format.h"
-#include "PommelboxCore/RawValue.h"
+#include "PommelboxCore/Text/RawValue.h"
 
 namespace pommelbox::L10n {
 

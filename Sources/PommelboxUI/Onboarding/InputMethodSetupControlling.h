@@ -9,7 +9,7 @@
 #include <string>
 
 #include "Platform/Foundation/Published.h"
-#include "PommelboxCore/PommelIMEInstaller.h"
+#include "PommelboxCore/IMEBridge/PommelIMEInstaller.h"
 
 namespace pommelbox {
 

@@ -25,8 +25,8 @@
 #include "Platform/Foundation/Passkey.h"
 #include "Platform/Foundation/Published.h"
 #include "PommelboxCore/Config/RuleValidator.h"
-#include "PommelboxCore/InputSourceInfo.h"
-#include "PommelboxCore/ModifierKey.h"
+#include "PommelboxCore/InputSources/InputSourceInfo.h"
+#include "PommelboxCore/Keys/ModifierKey.h"
 
 namespace pommelbox {
 

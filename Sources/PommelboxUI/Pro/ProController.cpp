@@ -15,7 +15,7 @@
 #include "PommelboxCore/Pro/FinderFileSystem.h"
 #include "PommelboxCore/Pro/FocusGeometry.h"
 #include "PommelboxCore/Pro/ScrollTap.h"
-#include "PommelboxCore/SystemShortcutConflict.h"
+#include "PommelboxCore/System/SystemShortcutConflict.h"
 #include "PommelboxUI/L10n/L10n.h"
 #include "PommelboxUI/Pro/FocusOverlaying.h"
 #include "PommelboxUI/Pro/FolderAccessing.h"

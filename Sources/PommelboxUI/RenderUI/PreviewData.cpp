@@ -9,7 +9,7 @@
 #include "Platform/Services/PlatformServices.h"
 #include "PommelboxCore/Config/RuleStore.h"
 #include "PommelboxCore/Engine/DiagnosticsRecorder.h"
-#include "PommelboxCore/KeyEvent.h"
+#include "PommelboxCore/Keys/KeyEvent.h"
 #include "PommelboxUI/App/FeatureList.h"
 #include "PommelboxUI/Diagnostics/DiagnosticsModel.h"
 #include "PommelboxUI/Diagnostics/ReportDelivering.h"

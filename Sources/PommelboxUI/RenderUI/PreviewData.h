@@ -23,7 +23,7 @@
 #include <vector>
 
 #include "PommelboxCore/Engine/EngineState.h"
-#include "PommelboxCore/InputSourceInfo.h"
+#include "PommelboxCore/InputSources/InputSourceInfo.h"
 #include "PommelboxUI/Diagnostics/DiagnosticsEnvironment.h"
 #include "PommelboxUI/Features/AppFeature.h"
 #include "PommelboxUI/Features/PaneRegistration.h"

@@ -15,7 +15,7 @@
 
 #include "PommelboxCore/Diagnostics/RunningAppsProviding.h"
 #include "PommelboxCore/Engine/EngineControlling.h"
-#include "PommelboxCore/InputSourceInfo.h"
+#include "PommelboxCore/InputSources/InputSourceInfo.h"
 #include "PommelboxUI/Settings/LoginItemControlling.h"
 #include "PommelboxUI/Shared/SystemSettingsOpening.h"
 #include "PommelboxUI/Switching/InputSourceDirectory.h"

@@ -27,6 +27,7 @@
 #include "PommelboxUI/Onboarding/OnboardingView.h"
 #include "PommelboxUI/Pro/ToolFeatures.h"
 #include "PommelboxUI/RenderUI/MenuBarPreview.h"
+#include "PommelboxUI/RenderUI/ViewRenderer.h"
 #include "PommelboxUI/Settings/SettingsView.h"
 #include "PommelboxUI/Settings/ShellPreferences.h"
 #include "PommelboxUI/Shared/AppIcon.h"
@@ -34,7 +35,6 @@
 #include "PommelboxUI/StatusMenu/StatusMenuModel.h"
 #include "PommelboxUI/Switching/AddRuleView.h"
 #include "PommelboxUI/Switching/SwitchingModel.h"
-#include "PommelboxUI/ViewRenderer.h"
 
 namespace pommelbox::RenderUI {
 

@@ -19,7 +19,7 @@
 
 #include "Platform/AppKit/GlobalHotKeys.h"
 #include "Platform/Foundation/Passkey.h"
-#include "PommelboxCore/ModifierKey.h"
+#include "PommelboxCore/Keys/ModifierKey.h"
 #include "PommelboxUI/Shared/HotKeyRegistering.h"
 
 namespace pommelbox {

@@ -8,7 +8,7 @@
 #include <functional>
 #include <optional>
 
-#include "PommelboxCore/ShortcutKey.h"
+#include "PommelboxCore/Keys/ShortcutKey.h"
 
 namespace pommelbox {
 

@@ -25,7 +25,7 @@
 #include <memory>
 #include <vector>
 
-#include "PommelboxCore/ShortcutKey.h"
+#include "PommelboxCore/Keys/ShortcutKey.h"
 
 namespace pommelbox {
 

@@ -1,6 +1,6 @@
 #include "PommelboxUI/Shared/ShortcutCaptureMonitor.h"
 
-#include "PommelboxCore/ModifierKey.h"
+#include "PommelboxCore/Keys/ModifierKey.h"
 
 namespace pommelbox {
 

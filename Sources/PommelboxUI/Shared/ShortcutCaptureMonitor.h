@@ -24,7 +24,7 @@
 
 #include "Platform/AppKit/EventMonitors.h"
 #include "Platform/Foundation/Published.h"
-#include "PommelboxCore/ShortcutKey.h"
+#include "PommelboxCore/Keys/ShortcutKey.h"
 
 namespace pommelbox {
 

@@ -4,7 +4,7 @@
 
 #include "Platform/AppKit/Workspace.h"
 #include "Platform/ServiceManagement/LoginItem.h"
-#include "PommelboxCore/Permissions.h"
+#include "PommelboxCore/Taps/Permissions.h"
 
 namespace pommelbox {
 

@@ -21,7 +21,7 @@
 
 #include "Platform/Views/Component.h"
 #include "PommelboxCore/Config/Rule.h"
-#include "PommelboxCore/InputSourceInfo.h"
+#include "PommelboxCore/InputSources/InputSourceInfo.h"
 
 namespace pommelbox {
 

@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "Platform/Foundation/Subscription.h"
-#include "PommelboxCore/InputSourceCatalog.h"
+#include "PommelboxCore/InputSources/InputSourceCatalog.h"
 #include "PommelboxUI/Switching/InputSourceDirectory.h"
 
 namespace platform {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "PommelboxCore/InputSourceInfo.h"
+#include "PommelboxCore/InputSources/InputSourceInfo.h"
 
 namespace pommelbox::SourceSuggester {
 

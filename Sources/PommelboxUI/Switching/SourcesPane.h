@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "Platform/Views/View.h"
-#include "PommelboxCore/InputSourceInfo.h"
+#include "PommelboxCore/InputSources/InputSourceInfo.h"
 
 namespace pommelbox {
 

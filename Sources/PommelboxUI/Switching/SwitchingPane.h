@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "Platform/Views/View.h"
-#include "PommelboxCore/InputSourceInfo.h"
+#include "PommelboxCore/InputSources/InputSourceInfo.h"
 #include "PommelboxUI/Style/Rows.h"
 
 namespace pommelbox {

@@ -7,7 +7,7 @@
 
 #include "Platform/AppKit/Workspace.h"
 #include "Platform/Views/Views.h"
-#include "PommelboxCore/ModifierKey.h"
+#include "PommelboxCore/Keys/ModifierKey.h"
 #include "PommelboxUI/L10n/L10n.h"
 #include "PommelboxUI/Style/ButtonStyles.h"
 #include "PommelboxUI/Style/CollapsibleSection.h"

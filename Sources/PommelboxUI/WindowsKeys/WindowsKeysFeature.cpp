@@ -2,7 +2,7 @@
 
 #include "Platform/AppKit/EventMonitors.h"
 #include "Platform/Services/PlatformServices.h"
-#include "PommelboxCore/LiveGuestKeySender.h"
+#include "PommelboxCore/Taps/LiveGuestKeySender.h"
 #include "PommelboxCore/WindowsKeys/FinderCutCoordinator.h"
 #include "PommelboxCore/WindowsKeys/FocusProbes.h"
 #include "PommelboxCore/WindowsKeys/ForceQuitOpener.h"

@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "Platform/Foundation/Setting.h"
-#include "PommelboxCore/ModifierKey.h"
+#include "PommelboxCore/Keys/ModifierKey.h"
 #include "PommelboxCore/WindowsKeys/WindowsShortcut.h"
 
 namespace platform {

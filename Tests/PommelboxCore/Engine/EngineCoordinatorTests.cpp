@@ -5,15 +5,15 @@
 
 #include <deque>
 
-#include "PommelboxCore/ActiveTap.h"
 #include "PommelboxCore/Engine/DiagnosticsRecorder.h"
 #include "PommelboxCore/Engine/EngineCoordinator.h"
 #include "PommelboxCore/Engine/WeakCallback.h"
-#include "PommelboxCore/GuestKeySending.h"
-#include "PommelboxCore/InputSourceService.h"
-#include "PommelboxCore/ListenTap.h"
-#include "PommelboxCore/PommelIMEBridge.h"
-#include "PommelboxCore/SecureInput.h"
+#include "PommelboxCore/IMEBridge/PommelIMEBridge.h"
+#include "PommelboxCore/InputSources/InputSourceService.h"
+#include "PommelboxCore/System/SecureInput.h"
+#include "PommelboxCore/Taps/ActiveTap.h"
+#include "PommelboxCore/Taps/GuestKeySending.h"
+#include "PommelboxCore/Taps/ListenTap.h"
 
 namespace pommelbox {
 namespace {

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "EngineWorld.h"
-#include "PommelboxCore/SyntheticEvents.h"
+#include "PommelboxCore/Taps/SyntheticEvents.h"
 
 namespace pommelbox::testing {
 namespace {

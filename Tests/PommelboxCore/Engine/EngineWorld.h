@@ -16,15 +16,15 @@
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/InputSources/InputSourceRegistry.h"
 #include "Platform/InputSources/InputSourceRegistryControl.h"
-#include "PommelboxCore/ActiveTap.h"
 #include "PommelboxCore/Engine/DiagnosticsRecorder.h"
 #include "PommelboxCore/Engine/EngineCoordinator.h"
-#include "PommelboxCore/InputSourceCatalog.h"
-#include "PommelboxCore/InputSourceSwitcher.h"
-#include "PommelboxCore/ListenTap.h"
-#include "PommelboxCore/LiveGuestKeySender.h"
-#include "PommelboxCore/LiveInputSourceService.h"
-#include "PommelboxCore/SecureInput.h"
+#include "PommelboxCore/InputSources/InputSourceCatalog.h"
+#include "PommelboxCore/InputSources/InputSourceSwitcher.h"
+#include "PommelboxCore/InputSources/LiveInputSourceService.h"
+#include "PommelboxCore/System/SecureInput.h"
+#include "PommelboxCore/Taps/ActiveTap.h"
+#include "PommelboxCore/Taps/ListenTap.h"
+#include "PommelboxCore/Taps/LiveGuestKeySender.h"
 
 namespace pommelbox::testing {
 

@@ -6,12 +6,12 @@
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/InputSources/InputSourceRegistry.h"
 #include "Platform/InputSources/InputSourceRegistryControl.h"
-#include "PommelboxCore/EnabledSourceListing.h"
 #include "PommelboxCore/Hangul/HangulComposer.h"
 #include "PommelboxCore/Hangul/KoreanLayout.h"
 #include "PommelboxCore/Hangul/KoreanLayoutCatalog.h"
-#include "PommelboxCore/InputSourceCatalog.h"
-#include "PommelboxCore/PommelIMEBridge.h"
+#include "PommelboxCore/IMEBridge/PommelIMEBridge.h"
+#include "PommelboxCore/InputSources/EnabledSourceListing.h"
+#include "PommelboxCore/InputSources/InputSourceCatalog.h"
 #include "Support/HangulTyping.h"
 
 using namespace pommelbox;

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "Platform/Foundation/DispatchQueue.h"
-#include "PommelboxCore/EventSessionFixture.h"
 #include "PommelboxCore/Pro/MouseButtonTap.h"
+#include "PommelboxCore/Taps/EventSessionFixture.h"
 
 namespace pommelbox {
 namespace {

@@ -4,9 +4,9 @@
 #include <limits>
 
 #include "Platform/Foundation/Defaults.h"
-#include "PommelboxCore/EventSessionFixture.h"
 #include "PommelboxCore/Pro/ScrollSplit.h"
 #include "PommelboxCore/Pro/ScrollTap.h"
+#include "PommelboxCore/Taps/EventSessionFixture.h"
 
 namespace pommelbox {
 namespace {

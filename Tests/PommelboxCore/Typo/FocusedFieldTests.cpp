@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "Platform/AppKit/WorkspaceControl.h"
-#include "PommelboxCore/FocusedElementReader.h"
+#include "PommelboxCore/Focus/FocusedElementReader.h"
 #include "PommelboxCore/Typo/LiveTypingFieldProbe.h"
 #include "PommelboxCore/Typo/ScreenTextReading.h"
 #include "PommelboxCore/Typo/TypoDesktop.h"

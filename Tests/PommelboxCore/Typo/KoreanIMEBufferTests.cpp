@@ -3,8 +3,8 @@
 #include <cstdlib>
 #include <random>
 
-#include "PommelboxCore/EnabledSourceListing.h"
 #include "PommelboxCore/Hangul/KoreanLayoutCatalog.h"
+#include "PommelboxCore/InputSources/EnabledSourceListing.h"
 #include "PommelboxCore/Typo/KoreanIMEBuffer.h"
 #include "PommelboxCore/Typo/KoreanIMEConfig.h"
 #include "ReferenceKoreanIMEBuffer.h"

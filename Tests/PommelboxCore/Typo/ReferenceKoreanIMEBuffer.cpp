@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "PommelboxCore/Hangul/HangulComposer.h"
-#include "PommelboxCore/TextCharacters.h"
+#include "PommelboxCore/Text/TextCharacters.h"
 #include "PommelboxCore/Typo/KoreanSpelling.h"
 
 namespace reference {

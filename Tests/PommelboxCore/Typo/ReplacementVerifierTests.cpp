@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "PommelboxCore/TextEditingRoles.h"
+#include "PommelboxCore/Focus/TextEditingRoles.h"
 #include "PommelboxCore/Typo/TypingFieldRoles.h"
 
 namespace pommelbox {

@@ -2,7 +2,7 @@
 
 #include "Platform/AppKit/SpellChecker.h"
 #include "PommelboxCore/Hangul/KoreanLayoutCatalog.h"
-#include "PommelboxCore/PommelIMEBridge.h"
+#include "PommelboxCore/IMEBridge/PommelIMEBridge.h"
 #include "PommelboxCore/Typo/JapaneseLanguage.h"
 #include "PommelboxCore/Typo/KoreanLanguage.h"
 #include "PommelboxCore/Typo/LanguageCatalog.h"

@@ -6,10 +6,10 @@
 #include <gtest/gtest.h>
 
 #include "Platform/AppKit/WorkspaceControl.h"
-#include "PommelboxCore/EnabledSourceListing.h"
-#include "PommelboxCore/FocusedElementReader.h"
+#include "PommelboxCore/Focus/FocusedElementReader.h"
 #include "PommelboxCore/Hangul/HangulComposer.h"
-#include "PommelboxCore/SecureInput.h"
+#include "PommelboxCore/InputSources/EnabledSourceListing.h"
+#include "PommelboxCore/System/SecureInput.h"
 #include "PommelboxCore/Typo/InputSourceWatcher.h"
 #include "PommelboxCore/Typo/LanguageCatalog.h"
 #include "PommelboxCore/Typo/LiveTypingFieldProbe.h"

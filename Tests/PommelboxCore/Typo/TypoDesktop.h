@@ -19,8 +19,8 @@
 #include "Platform/InputSources/InputSourceRegistry.h"
 #include "Platform/InputSources/InputSourceRegistryControl.h"
 #include "Platform/Services/PlatformServices.h"
-#include "PommelboxCore/InputSourceCatalog.h"
-#include "PommelboxCore/SyntheticEvents.h"
+#include "PommelboxCore/InputSources/InputSourceCatalog.h"
+#include "PommelboxCore/Taps/SyntheticEvents.h"
 #include "PommelboxCore/Typo/LiveTypoReplacer.h"
 
 namespace typo_test {

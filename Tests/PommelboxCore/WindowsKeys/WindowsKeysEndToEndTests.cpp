@@ -2,7 +2,7 @@
 // wired as the app wires it: live focus probes over the Accessibility
 // tree, the live window closer and pasteboard, the live key sender.
 
-#include "PommelboxCore/SyntheticEvents.h"
+#include "PommelboxCore/Taps/SyntheticEvents.h"
 #include "WindowsKeysWorld.h"
 
 namespace pommelbox::windows_keys_end_to_end_tests {

@@ -20,7 +20,7 @@
 #include "Platform/IOKit/IORegistryControl.h"
 #include "Platform/Power/PowerManagement.h"
 #include "Platform/Power/PowerManagementControl.h"
-#include "PommelboxCore/ToolRunner.h"
+#include "PommelboxCore/System/ToolRunner.h"
 #include "PommelboxUI/Battery/BatteryHealthSource.h"
 #include "PommelboxUI/Battery/BatterySources.h"
 #include "PommelboxUI/Shared/CutNoticePresenting.h"

@@ -7,7 +7,7 @@
 #include "Platform/Foundation/DispatchQueue.h"
 #include "Platform/Foundation/Files.h"
 #include "Platform/Foundation/RunLoop.h"
-#include "PommelboxCore/ToolRunner.h"
+#include "PommelboxCore/System/ToolRunner.h"
 #include "PommelboxUI/L10n/L10nControl.h"
 #include "Support/ManualQueue.h"
 

@@ -15,7 +15,7 @@
 #include "Platform/AppKit/OpenPanelControl.h"
 #include "Platform/AppKit/Window.h"
 #include "Platform/Views/ViewHost.h"
-#include "PommelboxCore/ModifierKey.h"
+#include "PommelboxCore/Keys/ModifierKey.h"
 #include "PommelboxUI/Drawer/DrawerCoordinator.h"
 #include "PommelboxUI/Drawer/DrawerFixture.h"
 #include "PommelboxUI/Drawer/DrawerPresenting.h"

@@ -12,7 +12,7 @@
 #include "Platform/InputSources/InputSourceRegistryControl.h"
 #include "Platform/Services/PlatformServices.h"
 #include "PommelboxCore/Hangul/KoreanLayoutCatalog.h"
-#include "PommelboxCore/InputSourceCatalog.h"
+#include "PommelboxCore/InputSources/InputSourceCatalog.h"
 #include "PommelboxCore/Typo/IMEWordResolver.h"
 #include "PommelboxUI/IMEBundle.h"
 #include "PommelboxUI/L10n/L10n.h"

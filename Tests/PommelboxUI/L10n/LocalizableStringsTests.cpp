@@ -8,7 +8,7 @@
 #include "Platform/Foundation/StringsFile.h"
 #include "Platform/Views/RenderedImage.h"
 #include "Platform/Views/Views.h"
-#include "PommelboxCore/ModifierKey.h"
+#include "PommelboxCore/Keys/ModifierKey.h"
 #include "PommelboxUI/L10n/L10n.h"
 #include "PommelboxUI/L10n/LocalizationFiles.h"
 

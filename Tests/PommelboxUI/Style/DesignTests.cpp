@@ -1,6 +1,6 @@
+#include "PommelboxUI/RenderUI/ViewRenderer.h"
 #include "PommelboxUI/Style/ButtonStyles.h"
 #include "PommelboxUI/Style/Design.h"
-#include "PommelboxUI/ViewRenderer.h"
 
 #include <gtest/gtest.h>
 

@@ -19,7 +19,7 @@
 #include "Platform/Foundation/Defaults.h"
 #include "PommelboxCore/Config/RuleStore.h"
 #include "PommelboxCore/Engine/EngineControlling.h"
-#include "PommelboxCore/RemoteApps.h"
+#include "PommelboxCore/Focus/RemoteApps.h"
 #include "PommelboxUI/L10n/L10nControl.h"
 #include "PommelboxUI/Settings/AppPreferences.h"
 #include "PommelboxUI/Shared/SystemSettingsOpening.h"

@@ -8,7 +8,7 @@
 #include <stdexcept>
 
 #include "Platform/Foundation/Files.h"
-#include "PommelboxCore/PommelIMEBridge.h"
+#include "PommelboxCore/IMEBridge/PommelIMEBridge.h"
 #include "PommelboxUI/StatusMenu/SourceLabel.h"
 #include "PommelboxUI/Switching/SwitchingModelFixture.h"
 
