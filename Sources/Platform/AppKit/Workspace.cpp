@@ -12,6 +12,7 @@
 #include <map>
 #include <mutex>
 #include <string_view>
+#include <utility>
 
 #include "Platform/AppKit/AppSocket.h"
 #include "Platform/AppKit/ProcessLock.h"
@@ -428,7 +429,10 @@ bool RunningApplication::operator==(const RunningApplication& other) const {
 Workspace::Workspace() : Workspace(Options{}) {}
 
 Workspace::Workspace(Options options)
-    : core_(std::make_shared<WorkspaceCore>(std::move(options))), control_(std::make_unique<Control>(*this)) {}
+    : core_(std::make_shared<WorkspaceCore>(std::move(options))), control_(std::make_unique<Control>(*this)) {
+  for (RunningApplication& app : std::exchange(core_->options.runningApplications, {}))
+    control_->launch(std::move(app));
+}
 
 Workspace::~Workspace() {
   // The opener's queue finishes what it was given before the core goes: the

@@ -153,6 +153,10 @@ class Workspace {
     std::string sessionBusSender = "dbus-send";
     // Opening with an application starts it (see above).
     bool launchesApplications = false;
+    // Other applications that run when the workspace is made, in launch
+    // order, each given a process id when it has none (as the control
+    // face's launch() does).
+    std::vector<RunningApplication> runningApplications;
   };
 
   Workspace();

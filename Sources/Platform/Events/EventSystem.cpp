@@ -24,6 +24,7 @@ struct EventSystemCore : std::enable_shared_from_this<EventSystemCore> {
   int requests = 0;
   bool secureInput = false;
   bool tapsRefused = false;
+  bool activeTapsRefused = false;
   bool sourcesRefused = false;
   std::optional<int> creationBudget;
   double callbackTimeout = 1.0;
@@ -211,9 +212,13 @@ void EventTapPort::service() {
 
 // MARK: EventSystem
 
-EventSystem::EventSystem(RunLoop& loop)
+EventSystem::EventSystem(RunLoop& loop) : EventSystem(loop, Options{}) {}
+
+EventSystem::EventSystem(RunLoop& loop, Options options)
     : core_(std::make_shared<EventSystemCore>()), control_(std::make_unique<Control>(core_)) {
   core_->loop = &loop;
+  core_->tapsRefused = options.tapsRefused;
+  core_->activeTapsRefused = options.activeTapsRefused;
 }
 
 EventSystem::~EventSystem() {
@@ -227,6 +232,7 @@ RunLoop& EventSystem::runLoop() const { return *core_->loop; }
 std::shared_ptr<EventTapPort> EventSystem::createTap(TapLocation location, TapPlacement placement, TapOptions options,
                                                      EventMask mask, TapCallback callback) {
   if (core_->tapsRefused || !core_->listenAccess) return nullptr;
+  if (options == TapOptions::active && core_->activeTapsRefused) return nullptr;
   auto tap =
       std::make_shared<EventTapPort>(EventTapPort::PrivateTag{}, core_, location, options, mask, std::move(callback));
   auto& chain = core_->chain;

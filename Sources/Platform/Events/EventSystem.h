@@ -130,9 +130,20 @@ class EventSystem {
  public:
   class Control;  // the face tests play the world with: EventSystemControl.h
 
+  // How the session starts.
+  struct Options {
+    // Every tap is refused while Input Monitoring still reads as granted,
+    // as after the permission was taken back until the program restarts.
+    bool tapsRefused = false;
+    // Active taps alone are refused: listen-only taps can be had, a tap
+    // that changes or drops events cannot.
+    bool activeTapsRefused = false;
+  };
+
   // A session whose taps and timers live on `loop` and whose clock is the
   // loop's clock.
   explicit EventSystem(RunLoop& loop);
+  EventSystem(RunLoop& loop, Options options);
   ~EventSystem();
   EventSystem(const EventSystem&) = delete;
   EventSystem& operator=(const EventSystem&) = delete;
@@ -143,7 +154,7 @@ class EventSystem {
 
   // A new tap, disabled and not yet on any run loop; null when the system
   // refuses it: a listen-only tap needs Input Monitoring, and so does an
-  // active one.
+  // active one (and see Options).
   std::shared_ptr<EventTapPort> createTap(TapLocation location, TapPlacement placement, TapOptions options,
                                           EventMask mask, TapCallback callback);
 

@@ -308,7 +308,10 @@ std::optional<std::vector<std::shared_ptr<HIDDevice>>> HIDManager::copyDevices()
 
 // MARK: System
 
-HIDSystem::HIDSystem() : control_(std::make_unique<Control>(*this)) {}
+HIDSystem::HIDSystem() : HIDSystem(Options{}) {}
+
+HIDSystem::HIDSystem(Options options)
+    : readRefusal_(options.parameterReadRefusal), control_(std::make_unique<Control>(*this)) {}
 HIDSystem::~HIDSystem() = default;
 
 bool HIDSystem::hasSystemService() const {

@@ -237,7 +237,14 @@ class HIDSystem {
   // The function-key mode, one of the system service's parameters.
   static constexpr const char* parameterFunctionKeyMode = "HIDFKeyMode";
 
+  struct Options {
+    // Reading a parameter is refused with this status (the function-key
+    // mode cannot be read); none: reads answer.
+    std::optional<IOReturn> parameterReadRefusal;
+  };
+
   HIDSystem();
+  explicit HIDSystem(Options options);
   ~HIDSystem();
   HIDSystem(const HIDSystem&) = delete;
   HIDSystem& operator=(const HIDSystem&) = delete;

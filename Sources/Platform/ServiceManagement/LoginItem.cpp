@@ -56,8 +56,11 @@ std::string desktopEntryExec(std::string_view program) {
   return escapedValue(argument);
 }
 
-LoginItem::LoginItem(std::string program, std::string name)
-    : program_(std::move(program)), name_(std::move(name)), control_(std::make_unique<Control>(*this)) {}
+LoginItem::LoginItem(std::string program, std::string name, std::optional<Status> reported)
+    : program_(std::move(program)),
+      name_(std::move(name)),
+      forcedStatus_(reported),
+      control_(std::make_unique<Control>(*this)) {}
 
 LoginItem::~LoginItem() = default;
 

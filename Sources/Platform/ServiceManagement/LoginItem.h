@@ -38,8 +38,12 @@ class LoginItem {
   static constexpr const char* entryFileName = "net.pommelfield.pommelbox.desktop";
 
   // The entry starts `program` (an absolute path, run without arguments)
-  // and shows `name` in the session's list of startup programs.
-  explicit LoginItem(std::string program, std::string name = "Pommelbox");
+  // and shows `name` in the session's list of startup programs. With
+  // `reported`, the system reports that status whatever the entry says (a
+  // login item waiting for the user's approval, which this system has no
+  // other way to show).
+  explicit LoginItem(std::string program, std::string name = "Pommelbox",
+                     std::optional<Status> reported = std::nullopt);
   ~LoginItem();
   LoginItem(const LoginItem&) = delete;
   LoginItem& operator=(const LoginItem&) = delete;

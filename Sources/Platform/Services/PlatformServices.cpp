@@ -59,6 +59,7 @@ Workspace::Options workspaceOptions(const PlatformServices::Options& o) {
   if (w.lockFolder.empty() && o.liveWorkspace) w.lockFolder = DistributedNotificationCenter::defaultFolder();
   w.opensURLsOnDesktop = o.liveWorkspace;
   w.launchesApplications = o.liveWorkspace;
+  w.runningApplications = o.runningApplications;
   return w;
 }
 
@@ -90,7 +91,9 @@ struct PlatformServices::Impl {
                                                    : DistributedNotificationCenter::defaultFolder()),
         loop(makeMainLoop(options.clock)),
         queue(std::make_unique<DispatchQueue>("com.apple.main-thread", *loop)),
-        events(std::make_shared<EventSystem>(*loop)),
+        events(std::make_shared<EventSystem>(
+            *loop, EventSystem::Options{.tapsRefused = options.eventTapsRefused,
+                                        .activeTapsRefused = options.activeEventTapsRefused})),
         inputSources(makeInputSources()),
         accessibility(std::make_shared<Accessibility>()),
         workspace(std::make_shared<Workspace>(workspaceOptions(options))),
@@ -101,7 +104,9 @@ struct PlatformServices::Impl {
         hotKeys(std::make_shared<GlobalHotKeys>(*loop)),
         power(std::make_shared<PowerManagement>()),
         audio(std::make_shared<AudioHardware>()),
-        hid(std::make_unique<HIDSystem>()),
+        hid(std::make_unique<HIDSystem>(HIDSystem::Options{
+            .parameterReadRefusal =
+                options.hidParametersUnreadable ? std::optional(hidReturn::notPermitted) : std::nullopt})),
         registry(std::make_unique<IORegistry>()),
         fullDiskAccess(std::make_shared<FullDiskAccess>()),
         bookmarks(std::make_shared<SecurityScopedBookmarks>()),
@@ -110,8 +115,9 @@ struct PlatformServices::Impl {
         windowServer(std::make_shared<WindowServer>(*loop, &notifications, screens, monitors)),
         savePanel(std::make_shared<SavePanel>()),
         openPanel(std::make_shared<OpenPanel>()),
-        loginItem(std::make_shared<LoginItem>(!options.programPath.empty() ? options.programPath
-                                                                           : bundle::executablePath().value_or(""))),
+        loginItem(std::make_shared<LoginItem>(
+            !options.programPath.empty() ? options.programPath : bundle::executablePath().value_or(""), "Pommelbox",
+            options.loginItemStatus)),
         httpTransport(options.liveNetwork ? network::makeCurlTransport() : network::makeOfflineTransport()),
         statusBar(std::make_shared<StatusBar>(*loop)),
         application(std::make_unique<Application>(Application::Options{
@@ -129,12 +135,21 @@ struct PlatformServices::Impl {
     }
     standardDefaults = suite(options.defaultsName);
     if (!sharesInputSources) {
-      // A fresh machine has one keyboard layout, current.
-      controlOf(*inputSources).install(freshLayout(), true);
-      controlOf(*inputSources).userSelect("com.apple.keylayout.ABC");
+      // A fresh machine has one keyboard layout, current, unless told
+      // otherwise.
+      const std::vector<PlistValue::Dictionary> sources = initialSources();
+      for (const PlistValue::Dictionary& source : sources) controlOf(*inputSources).install(source, true);
+      const PlistValue::Dictionary& first = sources.front();
+      if (const auto id = first.find(InputSourceRegistry::propertyID); id != first.end() && id->second.text())
+        controlOf(*inputSources).userSelect(*id->second.text());
     }
     // The applications the tests play type what reaches them.
     typing = controlOf(*accessibility).deliverKeysToFrontmostApplication(*events, *workspace, *inputSources);
+  }
+
+  std::vector<PlistValue::Dictionary> initialSources() const {
+    if (options.inputSources.empty()) return {freshLayout()};
+    return options.inputSources;
   }
 
   // A program among the user's others (the workspace finds them in the
@@ -151,8 +166,8 @@ struct PlatformServices::Impl {
     }
     sharesInputSources = true;
     return std::make_shared<InputSourceRegistry>(
-        *loop, InputSourceRegistry::Session{
-                   files::join(runtimeFolder, "input-sources.json"), distributed.get(), {freshLayout()}});
+        *loop, InputSourceRegistry::Session{files::join(runtimeFolder, "input-sources.json"), distributed.get(),
+                                            initialSources()});
   }
 
   std::shared_ptr<DefaultsDomain> suite(const std::string& name) {
@@ -236,11 +251,27 @@ WallClock PlatformServices::wallClock() const {
 
 const std::string& PlatformServices::runtimeFolder() const { return impl_->runtimeFolder; }
 
+// Asked afresh without a folder of its own: tests point HOME at a temporary
+// home after the root is built.
+std::string PlatformServices::homeFolder() const {
+  const std::string& given = impl_->options.homeFolder;
+  return given.empty() ? paths::home() : given;
+}
+
 std::string PlatformServices::applicationSupportFolder() const {
-  // Asked afresh without a folder of its own: tests point HOME at a
-  // temporary home after the root is built.
   const std::string& given = impl_->options.applicationSupportFolder;
-  return given.empty() ? paths::applicationSupport() : given;
+  return given.empty() ? files::join(homeFolder(), "Library/Application Support") : given;
+}
+
+std::optional<std::string> PlatformServices::resourcesFolder() const {
+  const std::string& given = impl_->options.resourcesFolder;
+  if (!given.empty()) return given;
+  return bundle::resourcePath();
+}
+
+std::string PlatformServices::inputMethodsFolder() const {
+  const std::string& given = impl_->options.inputMethodsFolder;
+  return given.empty() ? files::join(homeFolder(), "Library/Input Methods") : given;
 }
 
 NotificationCenter& PlatformServices::notificationCenter() const { return impl_->notifications; }

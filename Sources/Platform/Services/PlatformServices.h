@@ -50,12 +50,16 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "Platform/AppKit/SpellChecker.h"
+#include "Platform/AppKit/Workspace.h"
 #include "Platform/Foundation/Clock.h"
 #include "Platform/Foundation/Defaults.h"
+#include "Platform/Foundation/PropertyList.h"
+#include "Platform/ServiceManagement/LoginItem.h"
 
 namespace platform {
 
@@ -117,12 +121,22 @@ class PlatformServices {
     // its socket; empty: `notificationFolder` when given, else the per-user
     // default.
     std::string runtimeFolder;
+    // The user's home folder; empty: as HOME (else the user database) says
+    // when asked (paths::home()).
+    std::string homeFolder;
     // The user's Application Support folder, where each of the product's
     // programs keeps its stores in a folder of its own name; empty:
-    // ~/Library/Application Support, as HOME says when asked. The render
+    // Library/Application Support in the home folder above. The render
     // tool gives a temporary one, so that nothing it builds reads or writes
     // the user's stores.
     std::string applicationSupportFolder;
+    // The program's resources: its text tables, its icon and the input
+    // method the app carries; empty: the bundle's, when asked
+    // (bundle::resourcePath(), which $POMMELBOX_RESOURCES overrides).
+    std::string resourcesFolder;
+    // Where the user's input methods are installed; empty: Library/Input
+    // Methods in the home folder above.
+    std::string inputMethodsFolder;
     // The program the login item starts; empty: this process's executable.
     std::string programPath;
     // This program as the workspace lists it: its bundle identifier and
@@ -145,6 +159,29 @@ class PlatformServices {
     // Requests reach the network (the update feed); otherwise every one
     // fails as on a machine without a connection. Tests leave it off.
     bool liveNetwork = false;
+
+    // The simulated machine as it starts, for a program that shows states
+    // it cannot bring about itself (the render tool's previews; tests play
+    // the same through the control faces). Left as they are, the machine
+    // is a fresh one (see above).
+    //
+    // Its keyboard input sources, installed and enabled in this order, the
+    // first current; empty: ABC alone. Each holds the properties the
+    // registry reports (InputSourceRegistry::property...).
+    std::vector<PlistValue::Dictionary> inputSources;
+    // The event system refuses every tap while Input Monitoring still
+    // reads as granted (the engine is held back, a permission missing).
+    bool eventTapsRefused = false;
+    // It refuses active taps alone (the shortcut tap is unavailable).
+    bool activeEventTapsRefused = false;
+    // The status the system reports for the login item whatever its entry
+    // says (as one waiting for the user's approval); none: the entry's.
+    std::optional<LoginItem::Status> loginItemStatus;
+    // The HID system refuses to read its parameters: the function-key
+    // mode cannot be read.
+    bool hidParametersUnreadable = false;
+    // Other applications that run, in launch order.
+    std::vector<RunningApplication> runningApplications;
   };
 
   // Throws std::invalid_argument for a defaults name that cannot name a file.
@@ -178,9 +215,22 @@ class PlatformServices {
   // user cannot trust (PrivateFolder.h); a program's main refuses to start
   // in such a folder before it builds the root.
   const std::string& runtimeFolder() const;
-  // Options::applicationSupportFolder, else the user's
-  // (paths::applicationSupport()).
+  // The user's folders and the program's resources, each the option given,
+  // else as the process says when asked (a test may point HOME elsewhere
+  // after the root is built). Product code outside the platform layer
+  // takes them from here only (scripts/check-layering).
+  //
+  // Options::homeFolder, else paths::home().
+  std::string homeFolder() const;
+  // Options::applicationSupportFolder, else "Library/Application Support"
+  // in homeFolder().
   std::string applicationSupportFolder() const;
+  // Options::resourcesFolder, else the bundle's; none when the program
+  // runs from no bundle and $POMMELBOX_RESOURCES is not set.
+  std::optional<std::string> resourcesFolder() const;
+  // Options::inputMethodsFolder, else "Library/Input Methods" in
+  // homeFolder().
+  std::string inputMethodsFolder() const;
 
   // The program's in-process notification centre.
   NotificationCenter& notificationCenter() const;

@@ -21,12 +21,14 @@
 #include "Platform/AppKit/WindowControl.h"
 #include "Platform/AppKit/Workspace.h"
 #include "Platform/Events/EventSystemControl.h"
+#include "Platform/Foundation/Bundle.h"
 #include "Platform/Foundation/DispatchQueue.h"
 #include "Platform/Foundation/DistributedNotificationCenter.h"
 #include "Platform/Foundation/MainThread.h"
 #include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/Foundation/Paths.h"
 #include "Platform/Foundation/RunLoop.h"
+#include "Platform/HID/HIDManager.h"
 #include "Platform/InputSources/InputSourceRegistryControl.h"
 #include "Platform/Network/HttpTransport.h"
 #include "Platform/Power/PowerManagement.h"
@@ -134,6 +136,86 @@ TEST(PlatformServices, TheSimulatedMachineStartsFresh) {
   } catch (const network::UrlError& e) {
     EXPECT_EQ(e.code(), network::UrlError::Code::notConnectedToInternet);
   }
+}
+
+// The user's folders and the program's resources: as the process says when
+// asked, unless given.
+TEST(PlatformServices, FoldersAreTheProcesssUnlessGiven) {
+  testing_support::TempHome home;
+  ManualClock clock;
+  PlatformServices asked(inMemory(clock));
+  EXPECT_EQ(asked.homeFolder(), home.path());
+  EXPECT_EQ(asked.applicationSupportFolder(), home.path() + "/Library/Application Support");
+  EXPECT_EQ(asked.inputMethodsFolder(), home.path() + "/Library/Input Methods");
+  EXPECT_EQ(asked.resourcesFolder(), bundle::resourcePath());
+
+  PlatformServices given({.clock = &clock,
+                          .ephemeralDefaults = true,
+                          .homeFolder = "/elsewhere/home",
+                          .resourcesFolder = "/elsewhere/Resources"});
+  EXPECT_EQ(given.homeFolder(), "/elsewhere/home");
+  EXPECT_EQ(given.applicationSupportFolder(), "/elsewhere/home/Library/Application Support");
+  EXPECT_EQ(given.inputMethodsFolder(), "/elsewhere/home/Library/Input Methods");
+  EXPECT_EQ(given.resourcesFolder(), "/elsewhere/Resources");
+  PlatformServices each({.clock = &clock,
+                         .ephemeralDefaults = true,
+                         .homeFolder = "/elsewhere/home",
+                         .applicationSupportFolder = "/support",
+                         .inputMethodsFolder = "/methods"});
+  EXPECT_EQ(each.applicationSupportFolder(), "/support");
+  EXPECT_EQ(each.inputMethodsFolder(), "/methods");
+}
+
+// A machine made in the states a preview shows, without its control faces.
+TEST(PlatformServices, TheSimulatedMachineStartsAsItsOptionsSay) {
+  ManualClock clock;
+  PlatformServices fresh(inMemory(clock));
+  fresh.bindMainThread();
+  const auto listen = [](PlatformServices& s, TapOptions options) {
+    return s.eventSystem()->createTap(TapLocation::session, TapPlacement::headInsert, options, 0,
+                                      [](EventType, Event&) { return TapResult::pass; });
+  };
+  EXPECT_TRUE(listen(fresh, TapOptions::listenOnly));
+  EXPECT_TRUE(listen(fresh, TapOptions::active));
+  EXPECT_EQ(fresh.loginItem()->status(), LoginItem::Status::notRegistered);
+
+  PlatformServices refused({.clock = &clock, .ephemeralDefaults = true, .eventTapsRefused = true});
+  refused.bindMainThread();
+  EXPECT_FALSE(listen(refused, TapOptions::listenOnly));
+  EXPECT_FALSE(listen(refused, TapOptions::active));
+  EXPECT_TRUE(refused.eventSystem()->preflightListenEventAccess()) << "the permission still reads as granted";
+
+  PlatformServices noActive(
+      {.clock = &clock,
+       .ephemeralDefaults = true,
+       .inputSources = {{{InputSourceRegistry::propertyID, "com.example.first"},
+                         {InputSourceRegistry::propertyLocalizedName, "First"},
+                         {InputSourceRegistry::propertySelectCapable, true},
+                         {InputSourceRegistry::propertyCategory, InputSourceRegistry::categoryKeyboard}},
+                        {{InputSourceRegistry::propertyID, "com.example.second"},
+                         {InputSourceRegistry::propertySelectCapable, true},
+                         {InputSourceRegistry::propertyCategory, InputSourceRegistry::categoryKeyboard}}},
+       .activeEventTapsRefused = true,
+       .loginItemStatus = LoginItem::Status::requiresApproval,
+       .hidParametersUnreadable = true,
+       .runningApplications = {{.bundleIdentifier = std::string("com.example.tool")}}});
+  noActive.bindMainThread();
+  EXPECT_TRUE(listen(noActive, TapOptions::listenOnly));
+  EXPECT_FALSE(listen(noActive, TapOptions::active));
+  EXPECT_EQ(noActive.loginItem()->status(), LoginItem::Status::requiresApproval);
+  const auto connection = noActive.hid().openParameterConnection();
+  ASSERT_TRUE(connection);
+  std::uint32_t mode = 7;
+  EXPECT_NE(connection->getParameter(HIDSystem::parameterFunctionKeyMode, mode), hidReturn::success);
+  EXPECT_EQ(mode, 7u);
+  bool toolRuns = false;
+  for (const RunningApplication& app : noActive.workspace()->runningApplications())
+    toolRuns = toolRuns || app.bundleIdentifier == "com.example.tool";
+  EXPECT_TRUE(toolRuns);
+  const auto sources = noActive.inputSources()->list({}, false);
+  ASSERT_TRUE(sources);
+  ASSERT_EQ(sources->size(), 2u);
+  EXPECT_EQ(controlOf(*noActive.inputSources()).currentID(), "com.example.first");
 }
 
 TEST(PlatformServices, TheStandardDomainIsTheSuiteOfItsNameOnDisk) {
