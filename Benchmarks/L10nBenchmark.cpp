@@ -4,6 +4,7 @@
 // load reads and checks both shipped tables, as the first lookup does.
 #include <benchmark/benchmark.h>
 
+#include "Platform/Foundation/Bundle.h"
 #include "PommelboxCore/Keys/ModifierKey.h"
 #include "PommelboxUI/L10n/L10n.h"
 #include "PommelboxUI/L10n/L10nControl.h"
@@ -41,7 +42,7 @@ void BM_RunTimeKeyLookup(benchmark::State& state) {
 BENCHMARK(BM_RunTimeKeyLookup)->Threads(1)->Threads(8)->UseRealTime();
 
 void BM_ColdLoad(benchmark::State& state) {
-  const auto folders = pommelbox::LocalizationFiles::shippedFolders();
+  const auto folders = std::vector<std::string>{platform::bundle::resourcePath().value_or("")};
   for (auto _ : state) {
     pommelbox::LocalizationFiles files(folders);
     benchmark::DoNotOptimize(files.strings(L10nLanguage::ko).entries().size());

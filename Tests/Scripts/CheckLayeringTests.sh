@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # scripts/check-layering passes on this tree and fails on a tree where
 # product code includes a control face or anything of the tests' tree, or
-# names a test hook, or where code outside the JSON module includes the
+# names a test hook, or reads the process's home or resources folder
+# outside the platform layer, or where code outside the JSON module includes the
 # JSON library, or where a file sits at the top level of one of the app's
 # libraries, or where a folder of those libraries includes one of a layer
 # above its own or folders include each other in a cycle, or where the
@@ -55,6 +56,19 @@ expect 1 "a planted include of a control face" "$dir"
 dir=$(fake spaced)
 printf '#  include <Platform/Events/EventSystemControl.h>\n' >>"$dir/Sources/PommelboxCore/Taps/Tap.cpp"
 expect 1 "a spaced, angled include of a control face" "$dir"
+
+dir=$(fake home)
+printf 'std::string h = platform::paths::home();\n' >>"$dir/Sources/PommelboxUI/Notes/Watcher.cpp"
+expect 1 "product code reading the home folder" "$dir" "come from PlatformServices"
+
+dir=$(fake resources)
+printf 'auto r = platform::bundle::resourcePath ();\n' >>"$dir/Sources/PommelboxCore/Taps/Tap.cpp"
+expect 1 "product code reading the resources folder" "$dir" "come from PlatformServices"
+
+dir=$(fake platformFolders)
+printf 'std::string h = paths::home();\nauto r = bundle::resourcePath();\n' >>"$dir/Sources/Platform/Events/EventSystem.h"
+printf 'std::string h = os.homeFolder();\n' >>"$dir/Sources/PommelboxUI/Notes/Watcher.cpp"
+expect 0 "the platform layer reading them, and product code asking the services" "$dir"
 
 dir=$(fake hook)
 printf 'void setPausedForTesting(bool);\n' >>"$dir/Sources/PommelboxUI/Notes/Watcher.h"

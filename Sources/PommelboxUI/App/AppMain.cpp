@@ -12,6 +12,7 @@
 #include "Platform/Services/PlatformServices.h"
 #include "PommelboxCore/Pro/FinderRequestURL.h"
 #include "PommelboxCore/Update/UpdateChecking.h"
+#include "PommelboxUI/L10n/L10n.h"
 
 namespace pommelbox::AppMain {
 
@@ -65,6 +66,8 @@ int run() {
       .liveNetwork = true,
   });
   services.bindMainThread();
+  // The app's texts are those of its resources.
+  L10n::useResources(services.resourcesFolder());
   const char* feed = std::getenv(kUpdateFeedVariable);
   launch.updateChecker = updateChecker(feed ? std::optional<std::string>(feed) : std::nullopt, launch.appVersion,
                                        services.httpTransport());

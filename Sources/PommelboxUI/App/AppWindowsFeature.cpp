@@ -62,8 +62,7 @@ AppWindowsFeature::AppWindowsFeature(const FeatureServices& services)
       mainQueue_(&services.platform().mainQueue()),
       quit_([&app = services.platform().application()] { app.terminate(); }) {
   platform::PlatformServices& os = services.platform();
-  // The render tool's: a login item waiting for approval is the simulated
-  // login item's only through its control face.
+  // A test's shell preferences (FeatureServices::PreviewModels).
   shell_ = services.previewModels().shell;
   if (!shell_) {
     shell_ = ShellPreferences::create({.loginItem = std::make_shared<SMAppLoginItem>(os.loginItem()),
@@ -94,6 +93,7 @@ AppWindowsFeature::AppWindowsFeature(const FeatureServices& services)
                                                   .panes = std::move(panes),
                                                   .version = appVersion_,
                                                   .observed = {shell_}};
+  settings.resources = os.resourcesFolder();
   parts.fill(settings);
   settingsWindow_ = SettingsWindowController::create(std::move(settings));
 

@@ -20,7 +20,7 @@ CatFeature::CatFeature(const FeatureServices& services) {
   platform::PlatformServices& os = services.platform();
   const auto settings = std::make_shared<CatSettings>(os.standardDefaults());
   controller_ = CatController::create({.settings = settings,
-                                       .library = CatSpriteLibrary::bundled(),
+                                       .library = CatSpriteLibrary::bundled(os.resourcesFolder()),
                                        .windows = os.windowServer(),
                                        .screens = os.screens(),
                                        .workspace = os.workspace(),

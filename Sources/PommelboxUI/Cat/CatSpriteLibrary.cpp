@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <vector>
 
-#include "Platform/Foundation/Bundle.h"
 #include "Platform/Foundation/Files.h"
 #include "Platform/Views/Bitmap.h"
 
@@ -26,8 +25,7 @@ bool staysInsideFolder(std::string_view name) {
 
 }  // namespace
 
-std::shared_ptr<CatSpriteLibrary> CatSpriteLibrary::bundled() {
-  const std::optional<std::string> resources = platform::bundle::resourcePath();
+std::shared_ptr<CatSpriteLibrary> CatSpriteLibrary::bundled(const std::optional<std::string>& resources) {
   if (!resources) return nullptr;
   return load(platform::files::join(*resources, folderName));
 }

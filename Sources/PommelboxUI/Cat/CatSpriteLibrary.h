@@ -31,8 +31,9 @@ class CatSpriteLibrary {
   // Decoded frames kept at most; the cache starts over when it is full.
   static constexpr std::size_t imageCacheLimit = 90;
 
-  // From the app's resources; none on any failure.
-  static std::shared_ptr<CatSpriteLibrary> bundled();
+  // From the app's resources (PlatformServices::resourcesFolder()); none
+  // without them, or on any failure.
+  static std::shared_ptr<CatSpriteLibrary> bundled(const std::optional<std::string>& resources);
   // From a sprite folder holding "manifest.json"; none when the manifest is
   // missing, unreadable or unusable.
   static std::shared_ptr<CatSpriteLibrary> load(const std::string& folder);

@@ -17,9 +17,7 @@
 namespace pommelbox {
 
 DiagnosticsFeature::DiagnosticsFeature(const FeatureServices& services) {
-  // The render tool's model: the keyboard tools among the running
-  // applications are the simulated workspace's only through its control
-  // face.
+  // A test's (FeatureServices::PreviewModels).
   model_ = services.previewModels().diagnostics;
   if (model_) return;
   platform::PlatformServices& os = services.platform();

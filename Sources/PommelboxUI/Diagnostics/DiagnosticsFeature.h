@@ -19,8 +19,8 @@ class DiagnosticsFeature final : public AppFeature {
  public:
   // Built over the app's services (FeatureServices.h) and the engine's
   // switching model and recorder; the engine must be built before it. A
-  // preview's shows the render tool's model (FeatureServices::PreviewModels)
-  // in place of its own.
+  // test's may show its model (FeatureServices::PreviewModels) in place of
+  // its own.
   static std::shared_ptr<DiagnosticsFeature> create(const FeatureServices& services);
   ~DiagnosticsFeature() override;
 

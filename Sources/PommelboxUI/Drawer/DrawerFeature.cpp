@@ -12,7 +12,6 @@
 #include "Platform/Foundation/Defaults.h"
 #include "Platform/Foundation/DispatchQueue.h"
 #include "Platform/Foundation/LocaleFormat.h"
-#include "Platform/Foundation/Paths.h"
 #include "Platform/Services/PlatformServices.h"
 #include "PommelboxCore/Drawer/RecentFilesProvider.h"
 #include "PommelboxCore/System/SystemShortcutConflict.h"
@@ -40,7 +39,7 @@ DrawerFeature::DrawerFeature(const FeatureServices& services) : monitors_(servic
   platform::DispatchQueue& main = os.mainQueue();
   const NotesFeature& notes = services.feature<NotesFeature>();
   cards_ = PaneCards::of(notes, services.feature<SearchFeature>());
-  const std::string home = platform::paths::home();
+  const std::string home = os.homeFolder();
   recentQueue_ = std::make_unique<platform::DispatchQueue>("pommelbox.drawer.recent");
   queryQueue_ = std::make_unique<platform::DispatchQueue>("pommelbox.search.query");
   const auto onMain = [&main](std::function<void()> job) { main.async(std::move(job)); };

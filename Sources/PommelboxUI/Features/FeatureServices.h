@@ -26,10 +26,12 @@
 //
 // For a preview, every module is built as at the launch, over the
 // preview's platform services (their defaults in memory, their stores in
-// a folder of the render tool's), and never started. Where a preview shows
-// a state that the simulated machine reaches only through a control face,
-// which product code never sees, the render tool hands the model in
-// (PreviewModels) and the module shows it in place of its own, saying why.
+// a folder of the render tool's, the simulated machine in the state the
+// preview shows, as their options set it), and never started.
+//
+// PreviewModels is left for the tests that still hand their own models in
+// (AppModelsFixture.h); neither the app nor the render tool gives any, and
+// it goes once those tests play the machine instead.
 //
 // Main thread only.
 
@@ -59,9 +61,8 @@ class SystemSettingsOpening;
 
 class FeatureServices {
  public:
-  // The render tool's models, which the modules made for a preview show
-  // in place of their own; none at the launch, nor for a module left
-  // empty here:
+  // A test's models, which the modules show in place of their own; none at
+  // the launch or in a preview, nor for a module left empty here:
   struct PreviewModels {
     // The engine's module: the engine's state (running, held back by a
     // missing permission, its shortcut tap unavailable) stays as the
@@ -130,7 +131,7 @@ class FeatureServices {
   }
   // In build order.
   const AppFeatureList& features() const { return features_; }
-  // A preview's models; none at the launch.
+  // A test's models; none at the launch or in a preview.
   const PreviewModels& previewModels() const { return previewModels_; }
 
  private:

@@ -6,7 +6,6 @@
 #include <utility>
 
 #include "Platform/AppKit/Workspace.h"
-#include "Platform/Foundation/Bundle.h"
 #include "Platform/Foundation/DispatchQueue.h"
 #include "Platform/Foundation/DistributedNotificationCenter.h"
 #include "Platform/Foundation/Files.h"
@@ -30,9 +29,7 @@ namespace pommelbox {
 
 InputMethodFeature::InputMethodFeature(const FeatureServices& services) {
   const EngineFeature& engine = services.feature<EngineFeature>();
-  // The render tool's: the input method is a program of its own, found in
-  // the app's resources and the user's Input Methods folder and asked by
-  // running it, which no platform service stands in for.
+  // A test's controller (FeatureServices::PreviewModels).
   controller_ = services.previewModels().inputMethod;
   if (!controller_) controller_ = live(services);
   // The engine asks the input method before it switches between a rule's
@@ -46,13 +43,12 @@ std::shared_ptr<InputMethodController> InputMethodFeature::live(const FeatureSer
   platform::PlatformServices& os = services.platform();
   const EngineFeature& engine = services.feature<EngineFeature>();
   std::optional<std::string> carried;
-  if (const auto resources = platform::bundle::resourcePath()) {
+  if (const auto resources = os.resourcesFolder()) {
     carried = platform::files::join(*resources, std::string(PommelIMEBridge::bundleFileName));
   }
   const auto workspace = os.workspace();
-  auto installer =
-      std::make_shared<PommelIMEInstaller>(std::move(carried), PommelIMEInstaller::defaultInstallDirectory(),
-                                           PommelIMEInstaller::Dependencies{.workspace = workspace});
+  auto installer = std::make_shared<PommelIMEInstaller>(std::move(carried), os.inputMethodsFolder(),
+                                                        PommelIMEInstaller::Dependencies{.workspace = workspace});
   platform::DistributedNotificationCenter* center = &os.distributedNotifications();
   platform::DispatchQueue* main = &os.mainQueue();
   const std::shared_ptr<LiveInputSourceDirectory> directory = engine.directory();

@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "Platform/Foundation/PreferredLanguages.h"
 #include "PommelboxCore/Config/Rule.h"
@@ -20,9 +24,22 @@ constexpr int noOverride = -1;
 std::atomic<int> overriddenLanguage{noOverride};
 std::atomic<LocalizationFiles*> overriddenFiles{nullptr};
 
+// The resources folder main handed over.
+std::mutex resourcesLock;
+std::optional<std::string>& shippedResources() {
+  static std::optional<std::string> folder;
+  return folder;
+}
+
+std::vector<std::string> shippedFolders() {
+  std::lock_guard lock(resourcesLock);
+  if (const std::optional<std::string>& folder = shippedResources()) return {*folder};
+  return {};
+}
+
 LocalizationFiles& files() {
   if (LocalizationFiles* overridden = overriddenFiles.load(std::memory_order_acquire)) return *overridden;
-  static LocalizationFiles shipped(LocalizationFiles::shippedFolders());
+  static LocalizationFiles shipped(shippedFolders());
   return shipped;
 }
 
@@ -85,6 +102,11 @@ constexpr std::array<std::pair<ModifierFamily, std::string_view>, 4> shownFamili
 }};
 
 }  // namespace
+
+void useResources(std::optional<std::string> resources) {
+  std::lock_guard lock(resourcesLock);
+  shippedResources() = std::move(resources);
+}
 
 L10nLanguage language() {
   if (const int overridden = overriddenLanguage.load(std::memory_order_acquire); overridden != noOverride)

@@ -18,12 +18,15 @@
 // the language is the process's, not one object's: it is fixed for the life
 // of the process, chosen at the first lookup from the user's preferred
 // languages (a change of the system language shows at the next launch). The
-// tables are the shipped ones, each read once, at the first lookup that needs
-// it, and kept until the process ends. Nothing else is kept between lookups.
+// tables are the shipped ones, in the resources folder the program's main
+// hands over (useResources) before the first lookup, each read once, at the
+// first lookup that needs it, and kept until the process ends. Nothing else
+// is kept between lookups.
 // Tests choose both for a scope through the control face, L10nControl.h.
 
 #include <concepts>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -44,6 +47,12 @@ class TextTable;
 class Trigger;
 
 namespace L10n {
+
+// Where the shipped tables are: the program's resources folder
+// (PlatformServices::resourcesFolder()), as its main hands it over before
+// any text is looked up; none, or never told: no shipped tables, and every
+// text is its key. Once the tables are read, a later call changes nothing.
+void useResources(std::optional<std::string> resources);
 
 // The language of this process's texts.
 L10nLanguage language();

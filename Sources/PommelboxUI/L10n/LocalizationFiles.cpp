@@ -2,7 +2,6 @@
 
 #include <vector>
 
-#include "Platform/Foundation/Bundle.h"
 #include "Platform/Foundation/Files.h"
 #include "Platform/Foundation/Format.h"
 #include "Platform/Foundation/Log.h"
@@ -73,12 +72,6 @@ LocalizationFiles::LocalizationFiles(std::vector<std::string> folders, FileReade
 }
 
 LocalizationFiles::~LocalizationFiles() = default;
-
-std::vector<std::string> LocalizationFiles::shippedFolders() {
-  std::vector<std::string> folders;
-  if (std::optional<std::string> resources = platform::bundle::resourcePath()) folders.push_back(std::move(*resources));
-  return folders;
-}
 
 std::optional<std::string> LocalizationFiles::path(L10nLanguage language) const {
   const std::string relative = std::string(code(language)) + ".lproj/Localizable.strings";

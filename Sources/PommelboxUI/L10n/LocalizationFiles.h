@@ -71,10 +71,6 @@ class LocalizationFiles {
   LocalizationFiles& operator=(const LocalizationFiles&) = delete;
   ~LocalizationFiles();
 
-  // The app's resources (platform::bundle::resourcePath); none when it has
-  // none.
-  static std::vector<std::string> shippedFolders();
-
   // The whole table of a language, read at the first request and kept,
   // empty or not; later requests never read again. Callable from any thread;
   // the reference stays valid as long as this object.

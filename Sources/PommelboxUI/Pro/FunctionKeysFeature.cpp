@@ -12,8 +12,7 @@
 namespace pommelbox {
 
 FunctionKeysFeature::FunctionKeysFeature(const FeatureServices& services) {
-  // The render tool's: a function-key mode that cannot be read is the
-  // simulated HID system's only through its control face.
+  // A test's (FeatureServices::PreviewModels).
   setting_ = services.previewModels().functionKeys;
   if (setting_) return;
   platform::PlatformServices& os = services.platform();

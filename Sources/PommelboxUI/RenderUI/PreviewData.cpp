@@ -5,24 +5,24 @@
 #include <stdexcept>
 #include <utility>
 
+#include "Platform/AppKit/Workspace.h"
+#include "Platform/Foundation/Files.h"
 #include "Platform/Foundation/Uuid.h"
+#include "Platform/InputSources/InputSourceRegistry.h"
 #include "Platform/Services/PlatformServices.h"
-#include "PommelboxCore/Config/RuleStore.h"
 #include "PommelboxCore/Engine/DiagnosticsRecorder.h"
 #include "PommelboxCore/Keys/KeyEvent.h"
+#include "PommelboxUI/App/AppWindowsFeature.h"
 #include "PommelboxUI/App/FeatureList.h"
+#include "PommelboxUI/Diagnostics/DiagnosticsFeature.h"
 #include "PommelboxUI/Diagnostics/DiagnosticsModel.h"
-#include "PommelboxUI/Diagnostics/ReportDelivering.h"
 #include "PommelboxUI/Features/FeatureServices.h"
 #include "PommelboxUI/Features/LaunchOptions.h"
-#include "PommelboxUI/InputMethod/InputMethodController.h"
 #include "PommelboxUI/Onboarding/Onboarding.h"
 #include "PommelboxUI/Onboarding/OnboardingWindowController.h"
-#include "PommelboxUI/Pro/FunctionKeysSetting.h"
-#include "PommelboxUI/RenderUI/PreviewServices.h"
-#include "PommelboxUI/Settings/AppPreferences.h"
 #include "PommelboxUI/Settings/ShellPreferences.h"
 #include "PommelboxUI/StatusMenu/StatusMenuModel.h"
+#include "PommelboxUI/Switching/EngineFeature.h"
 #include "PommelboxUI/Switching/SwitchingModel.h"
 
 namespace pommelbox::PreviewData {
@@ -44,67 +44,97 @@ namespace {
 
 const ShortcutKey sampleShortcut{49, ModifierSet{ModifierKey::rightShift}};
 
-// The previews' system uses no shortcut.
-bool noSystemShortcuts(const ShortcutKey&) { return false; }
-
 constexpr const char* appVersion = "0.1.0";
+
+platform::PlistValue::Dictionary properties(const InputSourceInfo& source) {
+  using platform::InputSourceRegistry;
+  platform::PlistValue::Array languages;
+  for (const std::string& language : source.languages) languages.emplace_back(language);
+  return {{InputSourceRegistry::propertyID, source.id},
+          {InputSourceRegistry::propertyLocalizedName, source.name},
+          {InputSourceRegistry::propertyType, source.type},
+          {InputSourceRegistry::propertyLanguages, std::move(languages)},
+          {InputSourceRegistry::propertySelectCapable, source.isSelectCapable},
+          {InputSourceRegistry::propertyCategory, InputSourceRegistry::categoryKeyboard}};
+}
+
+// Finder, which the diagnostics know nothing of, and two keyboard tools
+// they do know.
+std::vector<platform::RunningApplication> keyboardTools() {
+  std::vector<platform::RunningApplication> apps;
+  for (const char* id : {"com.apple.finder", "org.pqrs.Karabiner-Elements.Settings", "com.raycast.macos"})
+    apps.push_back({.bundleIdentifier = std::string(id)});
+  return apps;
+}
+
+// The registry's source of that id, enabled or not.
+std::optional<platform::InputSourceHandle> handleOf(platform::InputSourceRegistry& registry, const std::string& id) {
+  const auto found = registry.list({std::nullopt, id}, true);
+  if (!found || found->empty()) return std::nullopt;
+  return found->front();
+}
 
 }  // namespace
 
-AppFeatureList modules(const Context& context, const Models& models, std::shared_ptr<StatusMenuModel>* statusMenu) {
-  if (!context.services) throw std::invalid_argument("PreviewData: the context lacks its services");
-  const LaunchOptions launch{.appVersion = appVersion};
-  FeatureServices services(*context.services, launch, StatusMenuModel::create(), [] {},
-                           {.switching = models.switching,
-                            .diagnostics = models.diagnostics,
-                            .shell = models.shell,
-                            .functionKeys = FunctionKeysSetting::ephemeral(),
-                            .inputMethod = InputMethodController::ephemeral()});
-  addFeatures(services);
-  if (statusMenu) *statusMenu = services.statusMenu();
-  return services.features();
+Machines::Machines(Options options) : options_(std::move(options)) {}
+
+Machines::~Machines() = default;
+
+platform::PlatformServices& Machines::services(const Machine& machine) {
+  std::unique_ptr<platform::PlatformServices>& made = made_[machine];
+  if (made) return *made;
+  std::vector<platform::PlistValue::Dictionary> sources;
+  for (const InputSourceInfo& source : sampleSources()) sources.push_back(properties(source));
+  made = std::make_unique<platform::PlatformServices>(platform::PlatformServices::Options{
+      .ephemeralDefaults = true,
+      .seedEphemeralDefaults = options_.seedDefaults,
+      .applicationSupportFolder = options_.folder,
+      // Neither made nor read: the previews carry no input method (one
+      // would be asked by running it) and find none installed.
+      .resourcesFolder = platform::files::join(options_.folder, "No Resources"),
+      .inputMethodsFolder = platform::files::join(options_.folder, "No Input Methods"),
+      .applicationName = "Pommelbox",
+      .inputSources = std::move(sources),
+      .eventTapsRefused = machine.permissionMissing,
+      .activeEventTapsRefused = machine.shortcutTapUnavailable,
+      .loginItemStatus = machine.login == LoginItemStatus::requiresApproval
+                             ? platform::LoginItem::Status::requiresApproval
+                         : machine.login == LoginItemStatus::enabled ? platform::LoginItem::Status::enabled
+                                                                     : platform::LoginItem::Status::notRegistered,
+      .hidParametersUnreadable = true,
+      .runningApplications =
+          machine.keyboardToolsRunning ? keyboardTools() : std::vector<platform::RunningApplication>{},
+  });
+  made->bindMainThread();
+  return *made;
 }
 
 PaneTable panes(const Models& models) { return panesOf(models.modules, panePartsOf(models.modules)); }
 
 Models makeModels(const Context& context, ModelArguments arguments) {
-  if (!context.services) throw std::invalid_argument("PreviewData: the context lacks its services");
+  if (!context.machines) throw std::invalid_argument("PreviewData: the context lacks its machines");
+  platform::PlatformServices& os = context.machines->services(arguments.machine);
   const std::string folder = context.temporaryFolder + "/pommelbox-preview-" + platform::newUuidString();
   if (context.madeFolders) context.madeFolders->push_back(folder);
 
-  auto directory = std::make_shared<PreviewDirectory>(sampleSources(), arguments.current);
-  auto engine = std::make_shared<PreviewEngine>(arguments.state, arguments.shortcut);
-  auto permissions = std::make_shared<PreviewSettings>();
-  auto preferences = AppPreferences::ephemeral();
-  auto recorder = std::make_shared<DiagnosticsRecorder>();
-  // As the engine's module hands its engine the recorder.
-  engine->setDiagnostics(recorder);
+  // Every sample source enabled, as a build before may have left one
+  // disabled, and the current one selected.
+  platform::InputSourceRegistry& registry = *os.inputSources();
+  for (const InputSourceInfo& source : sampleSources())
+    if (const auto handle = handleOf(registry, source.id)) (void)registry.enable(*handle);
+  if (const auto handle = handleOf(registry, arguments.current)) (void)registry.select(*handle);
+
+  // The rule file is scratch, removed after the run.
+  const LaunchOptions launch{.appVersion = appVersion, .configOverride = folder + "/config.json"};
+  FeatureServices services(os, launch, StatusMenuModel::create(), [] {});
+  addFeatures(services);
 
   Models models;
-  models.switching = SwitchingModel::create({
-      // The rule file is scratch, removed after the run: saved without flushing.
-      .store = std::make_shared<RuleStore>(folder + "/config.json", platform::wallClockNow,
-                                           platform::AdvisoryLock::Wait{}, platform::files::Flush::none),
-      .engine = engine,
-      .directory = directory,
-      .permissions = permissions,
-      .preferences = preferences,
-      .systemShortcutConflict = noSystemShortcuts,
-  });
-  models.diagnostics = DiagnosticsModel::create({
-      .switching = models.switching,
-      .recorder = recorder,
-      .runningApps = arguments.runningApps ? arguments.runningApps : std::make_shared<NoRunningApps>(),
-      .reportDelivery = std::make_shared<NoReportDelivery>(),
-      .permissions = permissions,
-      .environment = context.environment,
-      .appVersion = appVersion,
-  });
-  models.shell = ShellPreferences::create({.loginItem = std::make_shared<PreviewLoginItem>(arguments.login),
-                                           .permissions = permissions,
-                                           .preferences = preferences});
-  // What the modules follow and add, as at the launch.
-  models.modules = modules(context, models, &models.statusMenu);
+  models.modules = services.features();
+  models.statusMenu = services.statusMenu();
+  models.switching = services.feature<EngineFeature>().switching();
+  models.diagnostics = services.feature<DiagnosticsFeature>().model();
+  models.shell = services.feature<AppWindowsFeature>().shell();
   models.switching->start();
   models.shell->readLaunchStatus();
 
@@ -116,7 +146,7 @@ Models makeModels(const Context& context, ModelArguments arguments) {
     (void)switching.addRule(ModifierKey::rightOption, hiragana, abc);
     (void)switching.addRule(ModifierKey::leftControl, dvorak, abc);
     (void)switching.addRule(ModifierKey::leftOption, pinyin, abc);
-    std::erase_if(directory->sources, [](const InputSourceInfo& s) { return s.id == pinyin.id; });
+    if (const auto handle = handleOf(registry, pinyin.id)) (void)registry.disable(*handle);
     switching.sourcesChanged();
   }
   return models;
@@ -124,7 +154,7 @@ Models makeModels(const Context& context, ModelArguments arguments) {
 
 Models diagnostics(const Context& context, bool withEvents) {
   ModelArguments arguments;
-  if (withEvents) arguments.runningApps = std::make_shared<PreviewApps>();
+  arguments.machine.keyboardToolsRunning = withEvents;
   Models models = makeModels(context, std::move(arguments));
   DiagnosticsModel& model = *models.diagnostics;
   model.setDiagnosticsVisible(true);
@@ -147,10 +177,10 @@ Models diagnostics(const Context& context, bool withEvents) {
   return models;
 }
 
-std::shared_ptr<OnboardingModel> onboarding(const Context& context, OnboardingStep step, EngineState state) {
+std::shared_ptr<OnboardingModel> onboarding(const Context& context, OnboardingStep step, Machine machine) {
   ModelArguments arguments;
   arguments.withRules = false;
-  arguments.state = state;
+  arguments.machine = machine;
   const Models models = makeModels(context, std::move(arguments));
   // What the modules hand the onboarding window at the launch: the input
   // method, whose set-up is the last step.

@@ -1,14 +1,16 @@
 #pragma once
 // The render tool's sample data and the models its pictures are drawn
-// over: the app's real models (the switching model started, the
-// diagnostics, the shell's preferences) over the preview services
-// (PreviewServices.h), shown by the app's own feature modules
-// (FeatureList.h), each built by its own create() once per set of models
-// over the context's platform services and shown these models in place of
-// its own (FeatureServices::PreviewModels, with a function-key mode that
-// cannot be read and an input method not carried), so the pictures show
-// the app's own views driven by its own logic while nothing reaches the
-// machine or the user's settings.
+// over: the app's own feature modules (FeatureList.h), each built by its
+// own create() once per preview, as at the launch, over the platform
+// services of a simulated machine in the state the preview shows (Machine:
+// the engine's taps refused for a missing permission, the shortcut tap
+// unavailable, the login item waiting for approval, keyboard tools
+// running), so the pictures show the app's own views driven by its own
+// logic while nothing reaches the machine or the user's settings. Every
+// machine has the six sample sources, a function-key mode that cannot be
+// read and no resources (no input method carried, so none is offered) and
+// keeps its defaults in memory; the modules keep their stores in the
+// machines' folder (the render tool's own).
 //
 // Every build writes its rules to "config.json" in a new folder
 // "pommelbox-preview-<UUID>" in the context's temporary folder (the render
@@ -17,12 +19,13 @@
 //
 // Main thread only.
 
+#include <compare>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "PommelboxCore/Engine/EngineState.h"
 #include "PommelboxCore/InputSources/InputSourceInfo.h"
 #include "PommelboxUI/Diagnostics/DiagnosticsEnvironment.h"
 #include "PommelboxUI/Features/AppFeature.h"
@@ -37,7 +40,6 @@ namespace pommelbox {
 
 class DiagnosticsModel;
 class OnboardingModel;
-class RunningAppsProviding;
 class ShellPreferences;
 class StatusMenuModel;
 class SwitchingModel;
@@ -45,10 +47,50 @@ enum class OnboardingStep : std::uint8_t;
 
 namespace PreviewData {
 
+// The state of the simulated machine a preview is drawn over.
+struct Machine {
+  // The system refuses the engine's taps: the engine is held back, a
+  // permission missing (the permissions still read as granted).
+  bool permissionMissing = false;
+  // It refuses the shortcut tap: shortcut rules cannot run.
+  bool shortcutTapUnavailable = false;
+  // What the system reports of the login item.
+  LoginItemStatus login = LoginItemStatus::enabled;
+  // Finder and two keyboard tools the diagnostics know run beside the app.
+  bool keyboardToolsRunning = false;
+  auto operator<=>(const Machine&) const = default;
+};
+
+// The platform services of each machine the previews ask for, made when
+// first asked for and kept (with their defaults and stores) until this
+// object goes; their main run loops bound to the thread that made them.
+class Machines {
+ public:
+  struct Options {
+    // Where the modules keep their stores (the machines' Application
+    // Support folder).
+    std::string folder;
+    // The defaults start as a copy of the user's files (the render tool
+    // shows the user's settings); otherwise empty.
+    bool seedDefaults = false;
+  };
+  explicit Machines(Options options);
+  ~Machines();
+  Machines(const Machines&) = delete;
+  Machines& operator=(const Machines&) = delete;
+
+  platform::PlatformServices& services(const Machine& machine);
+  const Options& options() const { return options_; }
+
+ private:
+  Options options_;
+  std::map<Machine, std::unique_ptr<platform::PlatformServices>> made_;
+};
+
 // What the previews are built over.
 struct Context {
-  // What the modules are made over, with its defaults in memory.
-  platform::PlatformServices* services = nullptr;
+  // The machines the modules are made over.
+  std::shared_ptr<Machines> machines;
   // Where each build's rule folder goes.
   std::string temporaryFolder;
   // The diagnostics' clocks; the sample recording is timed by its uptime.
@@ -67,17 +109,14 @@ extern const InputSourceInfo pinyin;
 std::vector<InputSourceInfo> sampleSources();
 
 struct ModelArguments {
-  // The four sample tap rules, after which pinyin leaves the directory.
+  // The four sample tap rules, after which pinyin is disabled.
   bool withRules = true;
-  // What the preview engine reports for ever.
-  EngineState state = EngineState::running();
-  LoginItemStatus login = LoginItemStatus::enabled;
-  std::optional<std::string> current = std::string("com.apple.inputmethod.Korean.390Sebulshik");
-  ShortcutStatus shortcut = ShortcutStatus::notNeeded;
+  // The machine's state.
+  Machine machine;
+  // Selected before the modules are built.
+  std::string current = "com.apple.inputmethod.Korean.390Sebulshik";
   // Right Shift + Space toggling korean and abc, before the tap rules.
   bool withShortcutRule = false;
-  // Null: a NoRunningApps.
-  std::shared_ptr<RunningAppsProviding> runningApps;
 };
 
 // The models of one preview, as the app's modules own them.
@@ -92,25 +131,21 @@ struct Models {
   AppFeatureList modules;
 };
 
-// The app's modules, each made for a preview over the context's services
-// and `models` (their own modules aside), as the app's launch has them,
-// each with its part in a status menu of their own, handed out through
-// `statusMenu` when given. What the modules hand out keeps what it needs
-// alive.
-AppFeatureList modules(const Context& context, const Models& models,
-                       std::shared_ptr<StatusMenuModel>* statusMenu = nullptr);
 // The settings window's panes, as the app lists them: those of
 // `models.modules`.
 PaneTable panes(const Models& models);
-// A started switching model with the sample sources and the rules asked
-// for, and the others beside it.
+// The app's modules over the machine asked for, as the launch builds them,
+// with the sample sources enabled and the current one selected; then the
+// switching model started (its rule file in a new folder), the login item
+// read and the rules asked for added.
 Models makeModels(const Context& context, ModelArguments arguments);
-// With the diagnostics shown; with events, a started probe and a sample
-// recording of seven entries that gives one warning.
+// With the diagnostics shown; with events, keyboard tools running, a
+// started probe and a sample recording of seven entries that gives one
+// warning.
 Models diagnostics(const Context& context, bool withEvents);
-// The onboarding at `step` over models without rules whose engine reports
-// `state`; right Command chosen as the trigger.
-std::shared_ptr<OnboardingModel> onboarding(const Context& context, OnboardingStep step, EngineState state);
+// The onboarding at `step` over models without rules on `machine`; right
+// Command chosen as the trigger.
+std::shared_ptr<OnboardingModel> onboarding(const Context& context, OnboardingStep step, Machine machine = {});
 // The models of the tool panes: the sample rules, the tool features as the
 // standard defaults hold them.
 Models proModels(const Context& context);

@@ -19,10 +19,10 @@
 #include "Platform/Foundation/Uuid.h"
 #include "Platform/Services/PlatformServices.h"
 #include "Platform/Views/Views.h"
-#include "PommelboxCore/Diagnostics/RunningAppsProviding.h"
 #include "PommelboxUI/App/AppWindowsFeature.h"
 #include "PommelboxUI/Cat/CatFeature.h"
 #include "PommelboxUI/Diagnostics/DiagnosticsModel.h"
+#include "PommelboxUI/L10n/L10n.h"
 #include "PommelboxUI/Onboarding/Onboarding.h"
 #include "PommelboxUI/Onboarding/OnboardingView.h"
 #include "PommelboxUI/Pro/ToolFeatures.h"
@@ -55,19 +55,22 @@ Renderer viewRenderer() {
 
 // ---- Previews -------------------------------------------------------------------
 
-Previews::Previews(PreviewData::Context context, std::shared_ptr<platform::Workspace> workspace)
+Previews::Previews(PreviewData::Context context, std::shared_ptr<platform::Workspace> workspace,
+                   std::optional<std::string> resources)
     : madeFolders_(std::make_shared<std::vector<std::string>>()),
       context_(std::move(context)),
-      workspace_(std::move(workspace)) {
+      workspace_(std::move(workspace)),
+      resources_(std::move(resources)) {
   context_.madeFolders = madeFolders_.get();
 }
 
 Previews::Previews(platform::PlatformServices& services)
-    : Previews(PreviewData::Context{.services = &services,
+    : Previews(PreviewData::Context{.machines = std::make_shared<PreviewData::Machines>(PreviewData::Machines::Options{
+                                        .folder = services.applicationSupportFolder(), .seedDefaults = true}),
                                     .temporaryFolder = services.applicationSupportFolder(),
                                     .environment = DiagnosticsEnvironment::live(),
                                     .madeFolders = nullptr},
-               services.workspace()) {}
+               services.workspace(), services.resourcesFolder()) {}
 
 void Previews::removeMadeFolders() {
   for (const std::string& folder : *madeFolders_) {
@@ -81,16 +84,24 @@ namespace {
 
 constexpr const char* koreanID = "com.apple.inputmethod.Korean.390Sebulshik";
 
-PreviewData::ModelArguments settingsArguments(bool withRules, EngineState state, LoginItemStatus login,
-                                              ShortcutStatus shortcut, bool withShortcutRule) {
+// The machine of a settings shot: the engine held back by a missing
+// permission or running, the shortcut tap unavailable or not, the login
+// item's status.
+struct SettingsMachine {
+  bool permissionMissing = false;
+  bool shortcutTapUnavailable = false;
+  LoginItemStatus login = LoginItemStatus::enabled;
+};
+
+PreviewData::ModelArguments settingsArguments(bool withRules, SettingsMachine machine, bool withShortcutRule) {
   PreviewData::ModelArguments a;
   a.withRules = withRules;
-  a.state = state;
-  a.login = login;
-  a.current = std::string(koreanID);
-  a.shortcut = shortcut;
+  a.machine = {.permissionMissing = machine.permissionMissing,
+               .shortcutTapUnavailable = machine.shortcutTapUnavailable,
+               .login = machine.login,
+               .keyboardToolsRunning = false};
+  a.current = koreanID;
   a.withShortcutRule = withShortcutRule;
-  a.runningApps = std::make_shared<NoRunningApps>();
   return a;
 }
 
@@ -102,7 +113,7 @@ std::vector<Shot> Previews::shots() const {
   services.workspace = workspace_;
   // The tool runs from the app's bundle: its About pane shows the icon the
   // settings window shows.
-  services.appIcon = AppIcon::bundled();
+  services.appIcon = AppIcon::ofResources(resources_);
 
   // The settings window at a pane over models of their own per image.
   auto pane = [services](std::string name, Size size, std::function<PreviewData::Models()> models, SettingsPane at) {
@@ -115,34 +126,29 @@ std::vector<Shot> Previews::shots() const {
                 },
                 SettingsView::minimumWidth};
   };
-  auto settings = [&pane, context](std::string name, SettingsPane at, bool withRules, EngineState state,
-                                   LoginItemStatus login, ShortcutStatus shortcut, bool withShortcutRule) {
+  auto settings = [&pane, context](std::string name, SettingsPane at, bool withRules, SettingsMachine machine,
+                                   bool withShortcutRule) {
     return pane(
         std::move(name), {940, 600},
-        [=] {
-          return PreviewData::makeModels(context,
-                                         settingsArguments(withRules, state, login, shortcut, withShortcutRule));
-        },
-        at);
+        [=] { return PreviewData::makeModels(context, settingsArguments(withRules, machine, withShortcutRule)); }, at);
   };
-  auto onboarding = [context](std::string name, OnboardingStep step, EngineState state) {
+  auto onboarding = [context](std::string name, OnboardingStep step, bool permissionMissing) {
     return Shot{std::move(name), {560, 460}, [=] {
-                  return views::component<OnboardingView>(PreviewData::onboarding(context, step, state), [] {});
+                  return views::component<OnboardingView>(
+                      PreviewData::onboarding(context, step, {.permissionMissing = permissionMissing}), [] {});
                 }};
   };
   auto addRule = [context](std::string name, double height, std::optional<Trigger> trigger) {
     return Shot{std::move(name), {460, height}, [=] {
-                  const PreviewData::Models models = PreviewData::makeModels(
-                      context, settingsArguments(true, EngineState::running(), LoginItemStatus::enabled,
-                                                 ShortcutStatus::notNeeded, false));
+                  const PreviewData::Models models =
+                      PreviewData::makeModels(context, settingsArguments(true, {}, false));
                   return views::component<AddRuleView>(
                       models.switching, [] {}, trigger);
                 }};
   };
-  const EngineState running = EngineState::running();
-  const EngineState noPermission = EngineState::degraded(DegradedReason::permissionMissing);
-  const LoginItemStatus enabled = LoginItemStatus::enabled;
-  const ShortcutStatus notNeeded = ShortcutStatus::notNeeded;
+  const SettingsMachine running;
+  const SettingsMachine noPermission{.permissionMissing = true, .login = LoginItemStatus::requiresApproval};
+  const SettingsMachine noShortcutTap{.shortcutTapUnavailable = true};
   auto diagnostics = [context](bool withEvents) {
     return [=] { return PreviewData::diagnostics(context, withEvents); };
   };
@@ -151,24 +157,23 @@ std::vector<Shot> Previews::shots() const {
   // The settings window cannot be narrower than its minimum: every shot of
   // it is at least that wide.
   return {
-      settings("rules", SettingsPane::switching, true, running, enabled, notNeeded, false),
-      settings("rules-empty", SettingsPane::switching, false, running, enabled, notNeeded, false),
-      settings("general", AppWindowsFeature::generalPane, true, running, enabled, notNeeded, false),
-      settings("general-permission", AppWindowsFeature::generalPane, true, noPermission,
-               LoginItemStatus::requiresApproval, notNeeded, false),
+      settings("rules", SettingsPane::switching, true, running, false),
+      settings("rules-empty", SettingsPane::switching, false, running, false),
+      settings("general", AppWindowsFeature::generalPane, true, running, false),
+      settings("general-permission", AppWindowsFeature::generalPane, true, noPermission, false),
       pane("diagnostics", {SettingsView::minimumWidth, 760}, diagnostics(true), SettingsPane::diagnostics),
       pane("diagnostics-empty", {SettingsView::minimumWidth, 620}, diagnostics(false), SettingsPane::diagnostics),
-      settings("cat", CatFeature::catPane, true, running, enabled, notNeeded, false),
+      settings("cat", CatFeature::catPane, true, running, false),
       pane("keyboard-pro", {SettingsView::minimumWidth, 900}, pro, ToolFeatures::keyboardPane),
       pane("windows-pro", {SettingsView::minimumWidth, 680}, pro, ToolFeatures::windowsPane),
       pane("system-pro", {940, 600}, pro, ToolFeatures::systemPane),
       Shot{"menubar-states", {520, 800}, [] { return MenuBarPreview::view(); }},
-      settings("about", AppWindowsFeature::aboutPane, true, running, enabled, notNeeded, false),
-      onboarding("onboarding-key", OnboardingStep::key, running),
-      onboarding("onboarding-sources", OnboardingStep::sources, running),
-      onboarding("onboarding-permission", OnboardingStep::permission, noPermission),
-      onboarding("onboarding-test", OnboardingStep::test, running),
-      settings("rules-shortcut", SettingsPane::switching, true, running, enabled, ShortcutStatus::unavailable, true),
+      settings("about", AppWindowsFeature::aboutPane, true, running, false),
+      onboarding("onboarding-key", OnboardingStep::key, false),
+      onboarding("onboarding-sources", OnboardingStep::sources, false),
+      onboarding("onboarding-permission", OnboardingStep::permission, true),
+      onboarding("onboarding-test", OnboardingStep::test, false),
+      settings("rules-shortcut", SettingsPane::switching, true, noShortcutTap, true),
       addRule("add-rule-shortcut", 340, Trigger::shortcut(ShortcutKey{49, ModifierSet{ModifierKey::rightShift}})),
       addRule("add-rule-shortcut-invalid", 380, Trigger::shortcut(ShortcutKey{0, ModifierSet{ModifierKey::leftShift}})),
       addRule("add-rule", 340, std::nullopt),
@@ -177,20 +182,16 @@ std::vector<Shot> Previews::shots() const {
 
 std::vector<MenuDump> Previews::menuDumps() const {
   const PreviewData::Context context = context_;
-  auto dump = [context](std::string header, EngineState state, ShortcutStatus shortcut, bool withRules,
-                        bool withShortcutRule) {
-    return MenuDump{
-        std::move(header), [=] {
-          return PreviewData::makeModels(
-                     context, settingsArguments(withRules, state, LoginItemStatus::enabled, shortcut, withShortcutRule))
-              .statusMenu->menuState();
-        }};
+  auto dump = [context](std::string header, SettingsMachine machine, bool withRules, bool withShortcutRule) {
+    return MenuDump{std::move(header), [=] {
+                      return PreviewData::makeModels(context, settingsArguments(withRules, machine, withShortcutRule))
+                          .statusMenu->menuState();
+                    }};
   };
   return {
-      dump("\n--- menu (ok) ---", EngineState::running(), ShortcutStatus::notNeeded, true, false),
-      dump("\n--- menu (accessibility missing) ---", EngineState::running(), ShortcutStatus::unavailable, true, true),
-      dump("\n--- menu (permission missing) ---", EngineState::degraded(DegradedReason::permissionMissing),
-           ShortcutStatus::notNeeded, false, false),
+      dump("\n--- menu (ok) ---", {}, true, false),
+      dump("\n--- menu (accessibility missing) ---", {.shortcutTapUnavailable = true}, true, true),
+      dump("\n--- menu (permission missing) ---", {.permissionMissing = true}, false, false),
   };
 }
 
@@ -362,6 +363,8 @@ int run(const std::string& folder) {
                                        .applicationName = "Pommelbox"});
   services.bindMainThread();
   (void)services.application();
+  // The app's texts are those of its resources.
+  L10n::useResources(services.resourcesFolder());
   const Previews previews(services);
   const auto& screens = services.screens()->screens();
   return run(folder, {.shots = previews.shots(),

@@ -64,15 +64,17 @@ using Renderer =
 Renderer viewRenderer();
 
 // What the shots and dumps are built over, for one run: the previews'
-// context, and the workspace the settings window opens links with (a
-// recording one, never the desktop's). Remembers the preview folders its
-// models make.
+// context, the workspace the settings window opens links with (a
+// recording one, never the desktop's) and the resources whose icon the
+// About pane shows. Remembers the preview folders its models make.
 class Previews {
  public:
-  Previews(PreviewData::Context context, std::shared_ptr<platform::Workspace> workspace);
-  // Over a program's services: their standard defaults (read only), main
-  // loop and queue and workspace, the preview folders in their Application
-  // Support folder; the system's uptime.
+  Previews(PreviewData::Context context, std::shared_ptr<platform::Workspace> workspace,
+           std::optional<std::string> resources = std::nullopt);
+  // Over a program's services: machines whose defaults start from the
+  // user's (read only) and whose stores and preview folders are in the
+  // program's Application Support folder, its workspace and its resources;
+  // the system's uptime.
   explicit Previews(platform::PlatformServices& services);
   Previews(const Previews&) = delete;
   Previews& operator=(const Previews&) = delete;
@@ -91,6 +93,7 @@ class Previews {
   std::shared_ptr<std::vector<std::string>> madeFolders_;
   PreviewData::Context context_;
   std::shared_ptr<platform::Workspace> workspace_;
+  std::optional<std::string> resources_;
 };
 
 struct Run {

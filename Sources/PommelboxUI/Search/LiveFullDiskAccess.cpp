@@ -3,7 +3,6 @@
 #include <cerrno>
 
 #include "Platform/AppKit/Workspace.h"
-#include "Platform/Foundation/Paths.h"
 #include "Platform/Privacy/FullDiskAccess.h"
 
 namespace pommelbox {
@@ -14,14 +13,15 @@ constexpr const char* fullDiskAccessURL = "x-apple.systempreferences:com.apple.p
 
 }  // namespace
 
-LiveFullDiskAccess::LiveFullDiskAccess(std::shared_ptr<platform::FullDiskAccess> system) : system_(std::move(system)) {}
+LiveFullDiskAccess::LiveFullDiskAccess(std::shared_ptr<platform::FullDiskAccess> system, std::string home)
+    : system_(std::move(system)), home_(std::move(home)) {}
 
-std::vector<std::string> LiveFullDiskAccess::probePaths() {
-  return {platform::FullDiskAccess::systemDatabasePath, platform::paths::home() + "/Library/Safari/Bookmarks.plist"};
+std::vector<std::string> LiveFullDiskAccess::probePaths(const std::string& home) {
+  return {platform::FullDiskAccess::systemDatabasePath, home + "/Library/Safari/Bookmarks.plist"};
 }
 
 bool LiveFullDiskAccess::isGranted() {
-  for (const std::string& path : probePaths()) {
+  for (const std::string& path : probePaths(home_)) {
     const platform::Result<> opened = system_->openForReading(path);
     if (opened) return true;
     // Any refusal other than a missing file is the system saying no.

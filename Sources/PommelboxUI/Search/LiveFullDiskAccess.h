@@ -18,17 +18,19 @@ namespace pommelbox {
 
 class LiveFullDiskAccess final : public FullDiskAccessChecking {
  public:
-  explicit LiveFullDiskAccess(std::shared_ptr<platform::FullDiskAccess> system);
+  // `home` is the user's home folder, where the bookmarks are.
+  LiveFullDiskAccess(std::shared_ptr<platform::FullDiskAccess> system, std::string home);
 
   // The first probe that opens grants; one that is refused denies; a missing
   // one passes to the next. None there at all: not granted.
   bool isGranted() override;
 
-  // The system-wide privacy database, then the user's Safari bookmarks.
-  static std::vector<std::string> probePaths();
+  // The system-wide privacy database, then the Safari bookmarks in `home`.
+  static std::vector<std::string> probePaths(const std::string& home);
 
  private:
   std::shared_ptr<platform::FullDiskAccess> system_;
+  std::string home_;
 };
 
 // Opens the Full Disk Access page of System Settings.

@@ -20,10 +20,12 @@ SearchFeature::SearchFeature(const FeatureServices& services)
       mainQueue_(services.platform().mainQueue()),
       settings_(std::make_shared<SearchSettings>(services.platform().standardDefaults())),
       service_(SearchService::create(
-          settings_, std::make_shared<LiveFullDiskAccess>(services.platform().fullDiskAccess()),
+          settings_,
+          std::make_shared<LiveFullDiskAccess>(services.platform().fullDiskAccess(), services.platform().homeFolder()),
           std::make_shared<LiveFileEventSource>(),
           SearchService::defaultSnapshotURL(services.platform().applicationSupportFolder()), {}, {},
-          [&queue = mainQueue_](std::function<void()> job) { queue.async(std::move(job)); })) {}
+          [&queue = mainQueue_](std::function<void()> job) { queue.async(std::move(job)); }, {}, {},
+          services.platform().homeFolder())) {}
 
 SearchFeature::~SearchFeature() {
   if (snapshotTimer_) snapshotTimer_->invalidate();

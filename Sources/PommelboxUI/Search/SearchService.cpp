@@ -6,7 +6,6 @@
 
 #include "Platform/Foundation/Clock.h"
 #include "Platform/Foundation/DispatchQueue.h"
-#include "Platform/Foundation/Paths.h"
 #include "PommelboxCore/Search/FileEvent.h"
 #include "PommelboxCore/Search/LiveIndex.h"
 #include "PommelboxCore/Search/ParallelWalker.h"
@@ -32,8 +31,8 @@ WalkOptions walkOptions(const SearchSettings::Values& v) {
 }
 
 std::shared_ptr<LiveIndex> makeLive(std::shared_ptr<const SearchIndex> index, std::vector<std::string> ignore,
-                                    std::uint64_t startEvent) {
-  return LiveIndex::create(std::move(index), std::move(ignore), SearchService::standardClassifier(), startEvent,
+                                    std::uint64_t startEvent, const std::string& home) {
+  return LiveIndex::create(std::move(index), std::move(ignore), SearchService::standardClassifier(home), startEvent,
                            SearchService::rescanLimit, SearchService::minChanges, SearchService::hardCap);
 }
 
@@ -43,9 +42,15 @@ std::shared_ptr<SearchService> SearchService::create(std::shared_ptr<SearchSetti
                                                      std::shared_ptr<FullDiskAccessChecking> fda,
                                                      std::shared_ptr<FileEventSource> events, std::string snapshotPath,
                                                      Walk walk, Scheduler background, Scheduler deliver,
-                                                     VolumeLookup volumeUUID, std::function<double()> now) {
+                                                     VolumeLookup volumeUUID, std::function<double()> now,
+                                                     std::string home) {
   if (!deliver) throw std::invalid_argument("the search service needs a main-queue scheduler");
-  if (!walk) walk = &SearchService::liveWalk;
+  if (!walk) {
+    walk = [home](const WalkOptions& options, const std::function<bool()>& isCancelled,
+                  const std::function<void(long long)>& progress) {
+      return liveWalk(home, options, isCancelled, progress);
+    };
+  }
   std::unique_ptr<platform::DispatchQueue> workQueue;
   if (!background) {
     workQueue = std::make_unique<platform::DispatchQueue>("pommelbox.search.build");
@@ -59,6 +64,7 @@ std::shared_ptr<SearchService> SearchService::create(std::shared_ptr<SearchSetti
                                                  std::move(fda), std::move(events), std::move(snapshotPath),
                                                  std::move(walk), std::move(background), std::move(deliver),
                                                  std::move(volumeUUID), std::move(now), std::move(workQueue));
+  service->home_ = std::move(home);
   // Callers hold the owner; jobs hold the service itself, and only while
   // they run.
   auto owner = std::make_shared<Owner>(service);
@@ -110,10 +116,10 @@ bool SearchService::isClosed() const {
   return closed_;
 }
 
-std::shared_ptr<const SearchIndex> SearchService::liveWalk(const WalkOptions& options,
+std::shared_ptr<const SearchIndex> SearchService::liveWalk(const std::string& home, const WalkOptions& options,
                                                            const std::function<bool()>& isCancelled,
                                                            const std::function<void(long long)>& progress) {
-  ParallelWalker walker(options, standardClassifier());
+  ParallelWalker walker(options, standardClassifier(home));
   return walker.run(isCancelled, progress);
 }
 
@@ -121,8 +127,8 @@ std::string SearchService::defaultSnapshotURL(const std::string& applicationSupp
   return applicationSupport + "/Pommelbox/search-index.snap";
 }
 
-RegionClassifier SearchService::standardClassifier() {
-  return RegionClassifier(platform::paths::home(), RegionClassifier::defaultNoisyNames(), {"/Applications"});
+RegionClassifier SearchService::standardClassifier(const std::string& home) {
+  return RegionClassifier(home, RegionClassifier::defaultNoisyNames(), {"/Applications"});
 }
 
 platform::Subscription SearchService::subscribeState(std::function<void(const SearchState&)> callback,
@@ -244,7 +250,7 @@ void SearchService::start() {
     return;
   }
   const std::uint64_t since = snapshot->second.lastEventID;
-  auto live = makeLive(std::move(snapshot->first), settings_->ignore(), since);
+  auto live = makeLive(std::move(snapshot->first), settings_->ignore(), since, home_);
   adopt(live, since, std::nullopt, std::nullopt, false, std::nullopt, std::nullopt);
 }
 
@@ -317,7 +323,7 @@ void SearchService::runBuild(const std::weak_ptr<SearchService>& weak,
     if (current) self->building_ = false;
   }
   if (!index || !current) return;
-  auto live = makeLive(std::move(index), job.options.ignore, job.startEvent);
+  auto live = makeLive(std::move(index), job.options.ignore, job.startEvent, self->home_);
   if (!self->isCurrent(job.generation)) return;
   self->adopt(live, job.startEvent, job.scope, job.generation, true, job.options.ignore, job.options.root);
 }

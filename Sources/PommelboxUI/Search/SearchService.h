@@ -68,7 +68,8 @@ class SearchService : public platform::ObservableObject, public std::enable_shar
   static constexpr std::int64_t snapshotVersion = search_snapshot::kCurrentVersion;
   static constexpr const char* failureReason = "FSEvents";
 
-  // Empty functions take the defaults: liveWalk, a work queue of the
+  // `home` is the user's home folder, the classifier's (empty: none).
+  // Empty functions take the defaults: liveWalk over `home`, a work queue of the
   // service's own, the volume's identity and the wall clock. `deliver` runs
   // a job on the main queue; required (std::invalid_argument without it).
   // Starts nothing.
@@ -76,16 +77,18 @@ class SearchService : public platform::ObservableObject, public std::enable_shar
                                                std::shared_ptr<FullDiskAccessChecking> fda,
                                                std::shared_ptr<FileEventSource> events, std::string snapshotPath,
                                                Walk walk, Scheduler background, Scheduler deliver,
-                                               VolumeLookup volumeUUID = {}, std::function<double()> now = {});
+                                               VolumeLookup volumeUUID = {}, std::function<double()> now = {},
+                                               std::string home = {});
 
-  // A ParallelWalker with the given options and the standard classifier.
-  static std::shared_ptr<const SearchIndex> liveWalk(const WalkOptions& options,
+  // A ParallelWalker with the given options and the standard classifier of
+  // `home`.
+  static std::shared_ptr<const SearchIndex> liveWalk(const std::string& home, const WalkOptions& options,
                                                      const std::function<bool()>& isCancelled,
                                                      const std::function<void(long long)>& progress);
   // "search-index.snap" in the app's folder of `applicationSupport`.
   static std::string defaultSnapshotURL(const std::string& applicationSupport);
-  // Home first, "/Applications" as the user root, the built-in noisy names.
-  static RegionClassifier standardClassifier();
+  // `home` first, "/Applications" as the user root, the built-in noisy names.
+  static RegionClassifier standardClassifier(const std::string& home);
 
   const SearchState& state() const { return state_.get(); }
   // When an index last went into service (seconds since 1970); never cleared.
@@ -161,6 +164,8 @@ class SearchService : public platform::ObservableObject, public std::enable_shar
   std::shared_ptr<FullDiskAccessChecking> fda_;
   std::shared_ptr<FileEventSource> events_;
   std::string snapshotPath_;
+  // The user's home folder, the classifier's; set once by create().
+  std::string home_;
   Walk walk_;
   Scheduler background_;
   Scheduler deliver_;

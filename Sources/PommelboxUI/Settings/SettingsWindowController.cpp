@@ -55,7 +55,7 @@ void SettingsWindowController::build() {
   // pane is made anew each time it is shown.
   window_->setContent([observed = deps_.observed, navigation = navigation_, panes = panes_,
                        services = SettingsView::Services{.workspace = deps_.workspace,
-                                                         .appIcon = AppIcon::bundled(),
+                                                         .appIcon = AppIcon::ofResources(deps_.resources),
                                                          .openPanel = deps_.openPanel,
                                                          .windows = deps_.windows}] {
     return views::component<SettingsView>(observed, navigation, services, panes);

@@ -56,6 +56,8 @@ class SettingsWindowController final {
     std::vector<std::function<void()>> onClose;
     // Run in order each time the window is shown, with the pane it shows.
     std::vector<std::function<void(SettingsPane)>> onShow;
+    // The app's resources, whose icon the About pane shows; none: no icon.
+    std::optional<std::string> resources;
   };
 
   static std::shared_ptr<SettingsWindowController> create(Dependencies dependencies);

@@ -1,6 +1,5 @@
 #include "PommelboxUI/Shared/AppIcon.h"
 
-#include "Platform/Foundation/Bundle.h"
 #include "Platform/Foundation/Files.h"
 #include "Platform/Views/Bitmap.h"
 
@@ -14,10 +13,9 @@ std::shared_ptr<const platform::views::Bitmap> load(const std::string& folder) {
   return std::make_shared<const platform::views::Bitmap>(std::move(*bitmap));
 }
 
-std::shared_ptr<const platform::views::Bitmap> bundled() {
-  const std::optional<std::string> resources = platform::bundle::resourcePath();
-  if (!resources) return nullptr;
-  return load(*resources);
+std::shared_ptr<const platform::views::Bitmap> ofResources(const std::optional<std::string>& folder) {
+  if (!folder) return nullptr;
+  return load(*folder);
 }
 
 }  // namespace pommelbox::AppIcon

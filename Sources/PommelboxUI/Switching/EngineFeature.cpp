@@ -49,9 +49,7 @@ EngineFeature::EngineFeature(const FeatureServices& services)
   // The engine's own log, which the diagnostics read.
   engine_->setDiagnostics(recorder_);
   directory_ = std::make_shared<LiveInputSourceDirectory>(os.inputSources(), main);
-  // The render tool's model shows states of the engine (held back by a
-  // missing permission, its shortcut tap unavailable) that the simulated
-  // machine reaches only through its control faces.
+  // A test's (FeatureServices::PreviewModels).
   switching_ = services.previewModels().switching;
   if (!switching_) {
     switching_ = SwitchingModel::create({

@@ -200,19 +200,13 @@ TEST_F(CatSpriteLibraryTest, MasksAreFortyEightSquareWithTheTopRowFirst) {
 }
 
 TEST_F(CatSpriteLibraryTest, BundledReadsTheResourceFolder) {
-  const char* previous = std::getenv("POMMELBOX_RESOURCES");
-  const std::optional<std::string> saved = previous ? std::optional<std::string>(previous) : std::nullopt;
-  ::setenv("POMMELBOX_RESOURCES", dir.path().c_str(), 1);
-  EXPECT_FALSE(CatSpriteLibrary::bundled());
+  EXPECT_FALSE(CatSpriteLibrary::bundled(std::nullopt));
+  EXPECT_FALSE(CatSpriteLibrary::bundled(dir.path()));
   write("manifest.json", R"({"states":{"idle":{"frames":["a.png"],"durations":[100]}}})");
   write("a.png", solidPng());
-  const auto library = CatSpriteLibrary::bundled();
+  const auto library = CatSpriteLibrary::bundled(dir.path());
   ASSERT_TRUE(library);
   EXPECT_TRUE(library->image("idle", 0));
-  if (saved)
-    ::setenv("POMMELBOX_RESOURCES", saved->c_str(), 1);
-  else
-    ::unsetenv("POMMELBOX_RESOURCES");
 }
 
 }  // namespace

@@ -92,10 +92,10 @@ class Program {
     searchSettings_ = std::make_shared<SearchSettings>(services_.standardDefaults());
     searchSettings_->setRoot(folder_ + "/tree");
     search_ = SearchService::create(
-        searchSettings_, std::make_shared<LiveFullDiskAccess>(services_.fullDiskAccess()),
+        searchSettings_, std::make_shared<LiveFullDiskAccess>(services_.fullDiskAccess(), services_.homeFolder()),
         std::make_shared<NoFileEvents>(), folder_ + "/search-index.snap", {}, background_.scheduler(),
         [&queue = services_.mainQueue()](std::function<void()> job) { queue.async(std::move(job)); },
-        [](const std::string&) { return "volume"; }, services_.wallClock());
+        [](const std::string&) { return "volume"; }, services_.wallClock(), services_.homeFolder());
 
     // The clipboard watcher, over the root's pasteboard, workspace and loop.
     notesSettings_ = std::make_shared<NotesSettings>(services_.standardDefaults());

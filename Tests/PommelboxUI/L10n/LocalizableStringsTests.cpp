@@ -4,6 +4,7 @@
 
 #include <set>
 
+#include "Platform/Foundation/Bundle.h"
 #include "Platform/Foundation/Files.h"
 #include "Platform/Foundation/StringsFile.h"
 #include "Platform/Views/RenderedImage.h"
@@ -45,7 +46,7 @@ class LocalizableStrings : public ::testing::TestWithParam<L10nLanguage> {
  protected:
   // Read as the file stands, before any text is left out.
   platform::strings_file::Table shipped() {
-    LocalizationFiles files(LocalizationFiles::shippedFolders());
+    LocalizationFiles files(std::vector<std::string>{platform::bundle::resourcePath().value_or("")});
     const auto path = files.path(GetParam());
     EXPECT_TRUE(path) << "no table for " << code(GetParam());
     if (!path) return {};
@@ -100,7 +101,7 @@ TEST_P(LocalizableStrings, FormatTextsUseEveryArgumentAndOtherTextsHoldNoConvers
     for (const auto& argument : shown) EXPECT_NE(result.text.find(argument), std::string::npos) << name << ": " << text;
   }
   // Nothing is left out when the tables load.
-  LocalizationFiles files(LocalizationFiles::shippedFolders());
+  LocalizationFiles files(std::vector<std::string>{platform::bundle::resourcePath().value_or("")});
   EXPECT_EQ(files.strings(GetParam()).entries().size(), table.size());
 }
 
@@ -112,7 +113,7 @@ INSTANTIATE_TEST_SUITE_P(BothLanguages, LocalizableStrings, ::testing::Values(L1
                          languageName);
 
 TEST(LocalizableStringsKorean, EveryTextDrawsWithInstalledGlyphs) {
-  LocalizationFiles files(LocalizationFiles::shippedFolders());
+  LocalizationFiles files(std::vector<std::string>{platform::bundle::resourcePath().value_or("")});
   const TextTable& korean = files.strings(L10nLanguage::ko);
   ASSERT_FALSE(korean.empty());
   using namespace platform::views;

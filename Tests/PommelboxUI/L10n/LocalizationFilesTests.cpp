@@ -1,3 +1,4 @@
+#include "Platform/Foundation/Bundle.h"
 #include "PommelboxUI/L10n/LocalizationFiles.h"
 
 #include <gtest/gtest.h>
@@ -39,7 +40,7 @@ TEST(LocalizationFiles, ShippedTablesComeFromTheAppResourcesOnly) {
   std::optional<LocalizationFiles> files;
   {
     testing_support::ScopedEnvironment resources("POMMELBOX_RESOURCES", tables.folder("Resources").c_str());
-    files.emplace(LocalizationFiles::shippedFolders());
+    files.emplace(std::vector<std::string>{platform::bundle::resourcePath().value_or("")});
   }
   EXPECT_EQ(files->path(L10nLanguage::ko), tables.folder("Resources") + "/ko.lproj/Localizable.strings");
   EXPECT_EQ(files->path(L10nLanguage::en), std::nullopt) << "no English table among the resources";

@@ -77,7 +77,7 @@ class LayoutChecksTest : public render_test::RenderFixture {
           models = PreviewData::diagnostics(context(&made), true);
         } else {
           PreviewData::ModelArguments arguments;
-          arguments.shortcut = ShortcutStatus::unavailable;
+          arguments.machine.shortcutTapUnavailable = true;
           arguments.withShortcutRule = true;
           models = PreviewData::makeModels(context(&made), arguments);
         }

@@ -15,7 +15,6 @@
 #include "PommelboxUI/Notes/NotesFeature.h"
 #include "PommelboxUI/Onboarding/Onboarding.h"
 #include "PommelboxUI/Pro/ProController.h"
-#include "PommelboxUI/RenderUI/PreviewServices.h"
 #include "PommelboxUI/RenderUI/RenderFixture.h"
 #include "PommelboxUI/Settings/ShellPreferences.h"
 #include "PommelboxUI/StatusMenu/MenuAction.h"
@@ -57,6 +56,7 @@ TEST_F(PreviewDataTest, EachArgumentSetGivesItsRulesSourcesAndStatusAndKeepsTheE
   struct Case {
     bool withRules;
     bool withShortcutRule;
+    PreviewData::Machine machine;
     EngineState state;
     ShortcutStatus shortcut;
     std::vector<std::string> rules;
@@ -64,20 +64,33 @@ TEST_F(PreviewDataTest, EachArgumentSetGivesItsRulesSourcesAndStatusAndKeepsTheE
     StatusLine status;
   };
   const Case cases[] = {
-      {true, false, EngineState::running(), ShortcutStatus::notNeeded, taps, five, StatusLine::ok},
-      {false, false, EngineState::running(), ShortcutStatus::notNeeded, {}, six, StatusLine::ok},
-      {true, true, EngineState::running(), ShortcutStatus::unavailable, withShortcut, five,
+      // Tap rules switch on press: the shortcut tap watches for the press.
+      {true, false, {}, EngineState::running(), ShortcutStatus::running, taps, five, StatusLine::ok},
+      {false, false, {}, EngineState::running(), ShortcutStatus::notNeeded, {}, six, StatusLine::ok},
+      {true,
+       true,
+       {.shortcutTapUnavailable = true},
+       EngineState::running(),
+       ShortcutStatus::unavailable,
+       withShortcut,
+       five,
        StatusLine::accessibilityMissing},
-      {false, false, noPermission, ShortcutStatus::notNeeded, {}, six, StatusLine::permissionMissing},
-      {true, false, EngineState::stopped(), ShortcutStatus::notNeeded, taps, five, StatusLine::starting},
+      {true, true, {}, EngineState::running(), ShortcutStatus::running, withShortcut, five, StatusLine::ok},
+      {false,
+       false,
+       {.permissionMissing = true},
+       noPermission,
+       ShortcutStatus::notNeeded,
+       {},
+       six,
+       StatusLine::permissionMissing},
   };
   for (const Case& c : cases) {
     PreviewData::ModelArguments a;
     a.withRules = c.withRules;
     a.withShortcutRule = c.withShortcutRule;
-    a.state = c.state;
-    a.shortcut = c.shortcut;
-    a.login = LoginItemStatus::requiresApproval;
+    a.machine = c.machine;
+    a.machine.login = LoginItemStatus::requiresApproval;
     const auto models = PreviewData::makeModels(context(), a);
     SCOPED_TRACE(c.rules.size());
     EXPECT_EQ(triggers(models.switching->rules()), c.rules);
@@ -134,13 +147,12 @@ TEST_F(PreviewDataTest, TheDiagnosticsPreviewShowsAReceivedProbeOneWarningAndTwo
 }
 
 TEST_F(PreviewDataTest, TheOnboardingStartsAtItsStepWithTheProposedSourcesAndNoRule) {
-  const auto key = PreviewData::onboarding(context(), OnboardingStep::key, EngineState::running());
+  const auto key = PreviewData::onboarding(context(), OnboardingStep::key);
   EXPECT_EQ(key->trigger(), ModifierKey::rightCommand);
   EXPECT_EQ(key->sourceAID(), PreviewData::korean.id);
   EXPECT_EQ(key->sourceBID(), PreviewData::abc.id);
   EXPECT_EQ(key->steps().size(), 4u);
-  const auto permission = PreviewData::onboarding(context(), OnboardingStep::permission,
-                                                  EngineState::degraded(DegradedReason::permissionMissing));
+  const auto permission = PreviewData::onboarding(context(), OnboardingStep::permission, {.permissionMissing = true});
   EXPECT_EQ(permission->stepNumber(), 3);
   EXPECT_FALSE(permission->permissionGranted());
   EXPECT_TRUE(permission->switching()->rules().empty());
@@ -187,7 +199,7 @@ TEST_F(PreviewOnDiskTest, TheMenuChangesThePreviewAndWritesNothingOfTheUsers) {
   for (const Case& c : cases) {
     const double before = c.read(models.statusMenu->menuState());
     models.statusMenu->perform(c.action);
-    services_->mainRunLoop().runPending();
+    machine().mainRunLoop().runPending();
     EXPECT_NE(c.read(models.statusMenu->menuState()), before) << c.name;
   }
   EXPECT_TRUE(usersSettings()->dictionaryRepresentation().empty());
@@ -214,27 +226,6 @@ TEST_F(PreviewOnDiskTest, EveryModuleIsMadeAsAtTheLaunchAndSavesInTheServicesFol
   notes->flush();
   EXPECT_TRUE(fs::exists(support() + "/Pommelbox/memos.json"));
   EXPECT_TRUE(fs::is_empty(home_.path())) << fs::directory_iterator(home_.path())->path();
-}
-
-TEST(PreviewServices, TheLoginItemFollowsWhatItIsToldAndTheDirectoryKeepsItsCurrentSource) {
-  PreviewLoginItem login(LoginItemStatus::requiresApproval);
-  login.setEnabled(true);
-  EXPECT_EQ(login.status(), LoginItemStatus::enabled);
-  login.setEnabled(false);
-  EXPECT_EQ(login.status(), LoginItemStatus::disabled);
-
-  PreviewDirectory directory(PreviewData::sampleSources(), PreviewData::korean.id);
-  directory.sources.pop_back();
-  EXPECT_EQ(directory.enabledSources().size(), 5u);
-  EXPECT_EQ(directory.currentID(), PreviewData::korean.id);
-
-  PreviewEngine engine(EngineState::stopped(), ShortcutStatus::running);
-  bool delivered = false;
-  engine.start();
-  engine.beginTriggerCapture([&delivered](ModifierKey) { delivered = true; });
-  EXPECT_EQ(engine.state(), EngineState::stopped());
-  EXPECT_FALSE(engine.isCapturing());
-  EXPECT_FALSE(delivered);
 }
 
 }  // namespace

@@ -28,17 +28,23 @@ class RenderFixture : public ::testing::Test {
   // The services made again, their defaults seeded from the files as they
   // are now (a test writes the user's settings first).
   void reseed() {
+    machines_.reset();
     services_.reset();
     services_ = std::make_unique<platform::PlatformServices>(platform::PlatformServices::Options{
         .ephemeralDefaults = true, .seedEphemeralDefaults = seeded_, .applicationSupportFolder = support()});
     services_->bindMainThread();
+    machines_ = std::make_shared<PreviewData::Machines>(
+        PreviewData::Machines::Options{.folder = support(), .seedDefaults = seeded_});
   }
+
+  // The services of the machine the previews are drawn over by default.
+  platform::PlatformServices& machine(const PreviewData::Machine& state = {}) { return machines_->services(state); }
 
   // Where the modules made for the previews keep their stores.
   std::string support() const { return tmp_.file("support"); }
 
   PreviewData::Context context(std::vector<std::string>* made = nullptr) {
-    return {.services = services_.get(),
+    return {.machines = machines_,
             .temporaryFolder = tmp_.path(),
             .environment = DiagnosticsEnvironment::live(),
             .madeFolders = made};
@@ -50,6 +56,7 @@ class RenderFixture : public ::testing::Test {
   L10n::Override english_{L10nLanguage::en};
   bool seeded_;
   std::unique_ptr<platform::PlatformServices> services_;
+  std::shared_ptr<PreviewData::Machines> machines_;
 };
 
 }  // namespace pommelbox::render_test

@@ -183,14 +183,18 @@ TEST_F(ShotsTest, FiveRulesWithTheShortcutRuleFirstAndItsAccessibilityWarning) {
   for (std::size_t i = 1; i < switches.size(); ++i) EXPECT_GT(switches[i].frame.y, switches[0].frame.y);
 }
 
-// The tool runs from the app's bundle: its About pane shows the icon of the
-// bundle's resources as the settings window does, and none without one.
+// The tool runs from the app's bundle: its About pane shows the icon of its
+// services' resources as the settings window does, and none without one.
 TEST_F(ShotsTest, TheAboutShotShowsTheBundlesIcon) {
   testing_support::TempDir bare;
   for (const bool withIcon : {true, false}) {
     const std::string resources = withIcon ? std::string(POMMELBOX_SOURCE_DIR) + "/Assets" : bare.path();
-    testing_support::ScopedEnvironment bundle("POMMELBOX_RESOURCES", resources.c_str());
-    const auto s = shot("about");
+    // The tool's services say where its resources are.
+    const platform::PlatformServices tool({.ephemeralDefaults = true, .resourcesFolder = resources});
+    const RenderUI::Previews previews(context(), services_->workspace(), tool.resourcesFolder());
+    RenderUI::Shot s;
+    for (auto& each : previews.shots())
+      if (each.name == "about") s = each;
     views::ViewHost host(s.size, [view = s.build()] { return view; });
     std::size_t icons = 0;
     for (const views::Node& image : host.findAll(By::role(Role::image)))
@@ -218,7 +222,7 @@ TEST_F(ShotsTest, TheToolAndCatShotsShowTheirPanesCards) {
 
 // The user's stored dim level is read, clamped to what the slider offers.
 TEST_F(ShotsTest, TheWindowsPaneShowsTheStoredDimLevelClamped) {
-  ASSERT_TRUE(services_->standardDefaults()->set("proFocusDim", platform::PlistValue(0.95)));
+  ASSERT_TRUE(machine().standardDefaults()->set("proFocusDim", platform::PlistValue(0.95)));
   const auto s = shot("windows-pro");
   views::ViewHost host(s.size, [view = s.build()] { return view; });
   const auto slider = host.find(By::role(Role::slider));
@@ -345,11 +349,14 @@ TEST_F(FullRunTest, WritesFortyPicturesAndTheMenusAndLeavesTheUsersSettingsAlone
   EXPECT_EQ(homeAfter, homeBefore);
   for (const auto& e : fs::directory_iterator(tmp_.path()))
     EXPECT_NE(e.path().filename().string().rfind("pommelbox-preview-", 0), 0u) << "left behind: " << e.path();
-  EXPECT_TRUE(platform::controlOf(*services_->workspace()).openedURLs().empty());
-  EXPECT_TRUE(platform::controlOf(*services_->workspace()).activations().empty());
-  EXPECT_TRUE(platform::controlOf(*services_->hotKeys()).registered().empty());
-  EXPECT_EQ(services_->pasteboard()->changeCount(), 0);
+  for (platform::PlatformServices* services : {services_.get(), &machine()}) {
+    EXPECT_TRUE(platform::controlOf(*services->workspace()).openedURLs().empty());
+    EXPECT_TRUE(platform::controlOf(*services->workspace()).activations().empty());
+    EXPECT_TRUE(platform::controlOf(*services->hotKeys()).registered().empty());
+    EXPECT_EQ(services->pasteboard()->changeCount(), 0);
+  }
   EXPECT_EQ(services_->loginItem()->status(), platform::LoginItem::Status::notRegistered);
+  EXPECT_FALSE(std::filesystem::exists(platform::LoginItem::entryPath())) << "no login item registered";
 }
 
 TEST_F(ShotsTest, OneWorkerAndThePoolWriteTheSameBytes) {

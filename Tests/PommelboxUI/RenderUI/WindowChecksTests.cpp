@@ -266,7 +266,7 @@ class WindowChecksTest : public render_test::RenderFixture {
   // ---- Onboarding, What's New, the notice, the focus overlay -------------
 
   void onboarding(const std::string& in, OnboardingStep step) {
-    const auto model = PreviewData::onboarding(context(), step, EngineState::running());
+    const auto model = PreviewData::onboarding(context(), step);
     views::ViewHost host({OnboardingView::width, OnboardingView::height},
                          [model] { return views::component<OnboardingView>(model, [] {}); });
     Expected expected;

@@ -39,7 +39,7 @@ TEST(LiveFullDiskAccessTests, ProbesTheDatabaseThenTheBookmarks) {
     controlOf(*system).setSystemDatabasePresent(c.databasePresent);
     if (!c.permission) controlOf(*system).revoke();
 
-    LiveFullDiskAccess access(system);
+    LiveFullDiskAccess access(system, home.path());
     EXPECT_EQ(access.isGranted(), c.granted);
     const std::vector<std::string> tried = controlOf(*system).attempts();
     ASSERT_EQ(tried.size(), c.probes);
@@ -52,7 +52,7 @@ TEST(LiveFullDiskAccessTests, ProbesTheDatabaseThenTheBookmarks) {
 
 TEST(LiveFullDiskAccessTests, AsksAnewOnEveryRead) {
   auto system = std::make_shared<platform::FullDiskAccess>();
-  LiveFullDiskAccess access(system);
+  LiveFullDiskAccess access(system, "/home/someone");
   controlOf(*system).revoke();
   EXPECT_FALSE(access.isGranted());
   controlOf(*system).grant();

@@ -74,9 +74,10 @@ class SearchServiceTest : public ::testing::Test {
           if (onWalk) onWalk();
           if (reportProgress) progress(50000);
           if (isCancelled()) return nullptr;
-          return SearchService::liveWalk(o, isCancelled, progress);
+          return SearchService::liveWalk(home.path(), o, isCancelled, progress);
         },
-        background.scheduler(), main.scheduler(), [this](const std::string&) { return volume; }, clock.function());
+        background.scheduler(), main.scheduler(), [this](const std::string&) { return volume; }, clock.function(),
+        home.path());
     tokens.push_back(s->subscribeState([this](const SearchState& st) { states.push_back(st); },
                                        {.dropDuplicates = false, .skipInitial = true, .queue = nullptr}));
     return s;
@@ -551,7 +552,7 @@ TEST(SearchServiceLiveTests, SettlesAfterOneRebuildAndFollowsChanges) {
       [&](const WalkOptions& o, const std::function<bool()>& isCancelled,
           const std::function<void(long long)>& progress) {
         ++walks;
-        return SearchService::liveWalk(o, isCancelled, progress);
+        return SearchService::liveWalk(home.path(), o, isCancelled, progress);
       },
       {}, [&main](std::function<void()> job) { main.async(std::move(job)); });
   States states;
@@ -690,11 +691,11 @@ TEST(SearchServiceLifetimeTests, LetGoOfWhileABuildHoldsItTheOwnerJoinsTheQueue)
 }
 
 TEST(SearchServiceDefaultsTests, SnapshotLivesInTheAppsSupportFolder) {
-  testing_support::TempHome home;
+  testing_support::TempDir home;
   const std::string support = home.path() + "/Library/Application Support";
   EXPECT_EQ(SearchService::defaultSnapshotURL(support), support + "/Pommelbox/search-index.snap");
   EXPECT_FALSE(fs::exists(support + "/Pommelbox"));
-  const RegionClassifier classifier = SearchService::standardClassifier();
+  const RegionClassifier classifier = SearchService::standardClassifier(home.path());
   EXPECT_EQ(classifier.home(), home.path());
   EXPECT_EQ(classifier.userRoots(), std::vector<std::string>{"/Applications"});
   EXPECT_EQ(classifier.noisyNames(), RegionClassifier::defaultNoisyNames());

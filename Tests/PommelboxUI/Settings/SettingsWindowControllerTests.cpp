@@ -36,10 +36,27 @@ class SettingsWindowTest : public AppModelsTest {
     started();
     // The app's panes, as the render tool makes them.
     previewServices.bindMainThread();
-    PreviewData::Models models{switching, diagnostics, shell, statusMenu, {}};
-    models.modules = PreviewData::modules({.services = &previewServices}, models);
-    settingsWindow.open(settingsDependencies(PreviewData::panes(models)));
+    // Every module over the test's models, as the launch builds them.
+    FeatureServices built(previewServices, launchOptions, StatusMenuModel::create(), [] {},
+                          {.switching = switching,
+                           .diagnostics = diagnostics,
+                           .shell = shell,
+                           .functionKeys = functionKeys,
+                           .inputMethod = imeController});
+    addFeatures(built);
+    const AppFeatureList modules = built.features();
+    panes = panesOf(modules, panePartsOf(modules));
+    settingsWindow.open(settingsDependencies(panes));
   }
+
+  // The window anew, its icon read from `resources`.
+  void reopen(const std::string& resources) {
+    auto dependencies = settingsDependencies(panes);
+    dependencies.resources = resources;
+    settingsWindow.open(std::move(dependencies));
+  }
+
+  PaneTable panes;
 
   testing_support::SettingsWindowFixture settingsWindow;
   // What the panes' modules are made over.
@@ -143,9 +160,9 @@ TEST_F(SettingsWindowTest, ClicksAnywhereInAnUnselectedRowSelectItsPane) {
 // the one the window read when it was built.
 TEST_F(SettingsWindowTest, TheAboutPaneShowsTheIconTheWindowReadOnce) {
   testing_support::TempDir resources;
-  testing_support::ScopedEnvironment folder("POMMELBOX_RESOURCES", resources.path().c_str());
   std::filesystem::copy_file(std::string(POMMELBOX_SOURCE_DIR) + "/Assets/" + AppIcon::fileName,
                              resources.file(AppIcon::fileName));
+  reopen(resources.path());
   const auto icons = [this] {
     int count = 0;
     for (const auto& node : settingsWindow.content().findAll(By::role(Role::image)))

@@ -35,14 +35,14 @@ TEST(AppIcon, AnAbsentOrDamagedFileIsNoIcon) {
   EXPECT_FALSE(AppIcon::load(dir.path()));
 }
 
-TEST(AppIcon, BundledReadsTheResourceFolder) {
+TEST(AppIcon, OfResourcesReadsTheResourceFolder) {
   testing_support::TempDir dir;
-  testing_support::ScopedEnvironment resources("POMMELBOX_RESOURCES", dir.path().c_str());
-  EXPECT_FALSE(AppIcon::bundled());
+  EXPECT_FALSE(AppIcon::ofResources(std::nullopt));
+  EXPECT_FALSE(AppIcon::ofResources(dir.path()));
   const auto shipped = files::readFile(shippedIcon);
   ASSERT_TRUE(shipped);
   ASSERT_TRUE(files::writeAtomically(dir.file(AppIcon::fileName), *shipped, 0644));
-  const auto icon = AppIcon::bundled();
+  const auto icon = AppIcon::ofResources(dir.path());
   ASSERT_TRUE(icon);
   EXPECT_EQ(icon->pixelWidth, AppIcon::load(assets)->pixelWidth);
 }
