@@ -319,4 +319,9 @@ std::shared_ptr<DefaultsDomain> PlatformServices::defaultsSuite(const std::strin
   return impl_->suite(name);
 }
 
+std::shared_ptr<DefaultsDomain> PlatformServices::foreignDefaults(const std::string& name) const {
+  if (!impl_->options.ephemeralDefaults) return DefaultsDomain::foreign(name);
+  return impl_->suite(name);
+}
+
 }  // namespace platform

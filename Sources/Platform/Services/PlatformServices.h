@@ -280,6 +280,11 @@ class PlatformServices {
   // Another named domain of the program (the same object for the same name
   // while anyone holds it); null for a name that cannot name a file.
   std::shared_ptr<DefaultsDomain> defaultsSuite(const std::string& name) const;
+  // A domain another program keeps (the system's symbolic hot keys), for
+  // reading: a read-only view of its file; in memory for a root with
+  // ephemeral defaults, as every domain is (seeded from the file when the
+  // root seeds its defaults). Null for a name that cannot name a file.
+  std::shared_ptr<DefaultsDomain> foreignDefaults(const std::string& name) const;
 
  private:
   struct Impl;

@@ -100,13 +100,16 @@ bool conflicts(const ShortcutKey& key, const PlistValue::Dictionary& hotKeys) {
   return false;
 }
 
-bool conflictsWithSystem(const ShortcutKey& key) {
+bool conflictsWithSystemIn(const ShortcutKey& key, const platform::DefaultsDomain* symbolicHotKeys) {
   static const PlistValue::Dictionary none;
-  const auto domain = platform::DefaultsDomain::foreign("com.apple.symbolichotkeys");
-  if (!domain) return conflicts(key, none);
-  const std::optional<PlistValue> hotKeys = domain->object("AppleSymbolicHotKeys");
+  if (!symbolicHotKeys) return conflicts(key, none);
+  const std::optional<PlistValue> hotKeys = symbolicHotKeys->object("AppleSymbolicHotKeys");
   if (!hotKeys || !hotKeys->dictionary()) return conflicts(key, none);
   return conflicts(key, *hotKeys->dictionary());
+}
+
+bool conflictsWithSystem(const ShortcutKey& key) {
+  return conflictsWithSystemIn(key, platform::DefaultsDomain::foreign(domainName).get());
 }
 
 }  // namespace pommelbox::SystemShortcutConflict

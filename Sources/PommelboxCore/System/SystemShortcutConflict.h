@@ -5,14 +5,23 @@
 #include "Platform/Foundation/PropertyList.h"
 #include "PommelboxCore/Keys/ShortcutKey.h"
 
+namespace platform {
+class DefaultsDomain;
+}
+
 namespace pommelbox::SystemShortcutConflict {
 
 // The entries used for an id the user's symbolic hot keys lack:
 // "60" Control+Space and "61" Control+Option+Space, both enabled.
 const platform::PlistValue::Dictionary& stockDefaults();
 
-// Reads "AppleSymbolicHotKeys" of the domain "com.apple.symbolichotkeys";
-// an unreadable domain or value counts as an empty dictionary.
+// The domain the system keeps its symbolic hot keys in.
+inline constexpr const char* domainName = "com.apple.symbolichotkeys";
+
+// Reads "AppleSymbolicHotKeys" of `symbolicHotKeys`, the domain above; an
+// unreadable domain (or none) or value counts as an empty dictionary.
+bool conflictsWithSystemIn(const ShortcutKey& key, const platform::DefaultsDomain* symbolicHotKeys);
+// The same over the domain's file.
 bool conflictsWithSystem(const ShortcutKey& key);
 
 // The same check against a given symbolic hot-key dictionary. Modifiers are

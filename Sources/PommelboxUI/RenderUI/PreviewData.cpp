@@ -6,20 +6,26 @@
 #include <utility>
 
 #include "Platform/AppKit/Workspace.h"
+#include "Platform/Foundation/Defaults.h"
 #include "Platform/Foundation/Files.h"
 #include "Platform/Foundation/Uuid.h"
 #include "Platform/InputSources/InputSourceRegistry.h"
 #include "Platform/Services/PlatformServices.h"
 #include "PommelboxCore/Engine/DiagnosticsRecorder.h"
+#include "PommelboxCore/IMEBridge/PommelIMEBridge.h"
 #include "PommelboxCore/Keys/KeyEvent.h"
+#include "PommelboxCore/System/SystemShortcutConflict.h"
 #include "PommelboxUI/App/AppWindowsFeature.h"
 #include "PommelboxUI/App/FeatureList.h"
 #include "PommelboxUI/Diagnostics/DiagnosticsFeature.h"
 #include "PommelboxUI/Diagnostics/DiagnosticsModel.h"
 #include "PommelboxUI/Features/FeatureServices.h"
 #include "PommelboxUI/Features/LaunchOptions.h"
+#include "PommelboxUI/InputMethod/InputMethodSettings.h"
 #include "PommelboxUI/Onboarding/Onboarding.h"
 #include "PommelboxUI/Onboarding/OnboardingWindowController.h"
+#include "PommelboxUI/Pro/FunctionKeyMode.h"
+#include "PommelboxUI/Settings/AppPreferences.h"
 #include "PommelboxUI/Settings/ShellPreferences.h"
 #include "PommelboxUI/StatusMenu/StatusMenuModel.h"
 #include "PommelboxUI/Switching/EngineFeature.h"
@@ -67,6 +73,29 @@ std::vector<platform::RunningApplication> keyboardTools() {
   return apps;
 }
 
+// The settings the pictures fix whatever the user chose, as every preview
+// shows them: switching on, the source label shown, the onboarding not done,
+// no guest rule, the input method's choice at its default and none of its
+// own settings, no function-key mode to fall back on, and the system using
+// no shortcut for the input sources. The user's other settings show as the
+// user has them.
+void leaveTheFixedSettingsAtTheirDefaults(platform::PlatformServices& os) {
+  platform::DefaultsDomain& standard = *os.standardDefaults();
+  for (const char* key : {AppPreferences::showCurrentSourceLabelKey, AppPreferences::engineEnabledKey,
+                          AppPreferences::onboardingCompletedKey, AppPreferences::guestPrimaryRuleIdKey,
+                          InputMethodSettings::selectOnToggleKey})
+    (void)standard.remove(key);
+  (void)os.globalDefaults()->remove(LiveFunctionKeyMode::preference);
+  if (const auto ime = os.defaultsSuite(std::string(PommelIMEBridge::bundleID)))
+    for (const std::string& key : ime->keys()) (void)ime->remove(key);
+  if (const auto hotKeys = os.foreignDefaults(SystemShortcutConflict::domainName)) {
+    platform::PlistValue::Dictionary off;
+    for (const auto& [id, entry] : SystemShortcutConflict::stockDefaults())
+      off[id] = platform::PlistValue::Dictionary{{"enabled", platform::PlistValue(std::int64_t{0})}};
+    (void)hotKeys->set("AppleSymbolicHotKeys", platform::PlistValue(std::move(off)));
+  }
+}
+
 // The registry's source of that id, enabled or not.
 std::optional<platform::InputSourceHandle> handleOf(platform::InputSourceRegistry& registry, const std::string& id) {
   const auto found = registry.list({std::nullopt, id}, true);
@@ -106,6 +135,7 @@ platform::PlatformServices& Machines::services(const Machine& machine) {
           machine.keyboardToolsRunning ? keyboardTools() : std::vector<platform::RunningApplication>{},
   });
   made->bindMainThread();
+  leaveTheFixedSettingsAtTheirDefaults(*made);
   return *made;
 }
 

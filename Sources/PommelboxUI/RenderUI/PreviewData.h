@@ -9,8 +9,12 @@
 // logic while nothing reaches the machine or the user's settings. Every
 // machine has the six sample sources, a function-key mode that cannot be
 // read and no resources (no input method carried, so none is offered) and
-// keeps its defaults in memory; the modules keep their stores in the
-// machines' folder (the render tool's own).
+// keeps its defaults in memory, a copy of the user's when the tool shows the
+// user's settings, but for those every picture fixes: switching on, the
+// source label shown, the onboarding not done, no guest rule, the input
+// method's settings at their defaults, no stored function-key mode and no
+// system shortcut for the input sources. The modules keep their stores in
+// the machines' folder (the render tool's own).
 //
 // Every build writes its rules to "config.json" in a new folder
 // "pommelbox-preview-<UUID>" in the context's temporary folder (the render
@@ -71,7 +75,8 @@ class Machines {
     // Support folder).
     std::string folder;
     // The defaults start as a copy of the user's files (the render tool
-    // shows the user's settings); otherwise empty.
+    // shows the user's settings) but for those the pictures fix; otherwise
+    // empty.
     bool seedDefaults = false;
   };
   explicit Machines(Options options);

@@ -14,6 +14,7 @@
 #include "PommelboxCore/InputSources/LiveInputSourceService.h"
 #include "PommelboxCore/System/SecureInput.h"
 #include "PommelboxCore/System/SystemEventObserver.h"
+#include "PommelboxCore/System/SystemShortcutConflict.h"
 #include "PommelboxCore/Taps/ActiveTap.h"
 #include "PommelboxCore/Taps/ListenTap.h"
 #include "PommelboxCore/Taps/LiveGuestKeySender.h"
@@ -59,7 +60,11 @@ EngineFeature::EngineFeature(const FeatureServices& services)
         .directory = directory_,
         .permissions = services.permissions(),
         .preferences = std::make_shared<AppPreferences>(os.standardDefaults()),
-        .systemShortcutConflict = {},
+        // The system's shortcuts as the machine's services read them.
+        .systemShortcutConflict =
+            [hotKeys = os.foreignDefaults(SystemShortcutConflict::domainName)](const ShortcutKey& key) {
+              return SystemShortcutConflict::conflictsWithSystemIn(key, hotKeys.get());
+            },
         .eventMonitors = os.eventMonitors(),
         .schedule = [queue = &main](double seconds,
                                     std::function<void()> action) { queue->asyncAfter(seconds, std::move(action)); },

@@ -296,6 +296,35 @@ TEST(PlatformServices, TheGlobalDomainIsOneDomainOfTheRoot) {
       << "other programs read the same file";
 }
 
+// Another program's domain is read, never written: its file as it is on
+// disk, or a copy in memory (seeded or empty) for a root that keeps its
+// defaults there.
+TEST(PlatformServices, AnotherProgramsDomainIsReadAsTheRootReadsItsOwn) {
+  testing_support::TempHome home;
+  ManualClock clock;
+  const std::string name = "com.example.hotkeys";
+  ASSERT_TRUE(DefaultsDomain::suite(name)->set("AppleSymbolicHotKeys", "on disk"));
+  const std::string file = paths::preferences() + "/" + name + ".json";
+  const std::string before = contents(file);
+
+  PlatformServices onDisk({.clock = &clock});
+  const auto read = onDisk.foreignDefaults(name);
+  ASSERT_TRUE(read);
+  EXPECT_EQ(read->storage(), DefaultsDomain::Storage::foreign);
+  EXPECT_EQ(read->string("AppleSymbolicHotKeys"), "on disk");
+  EXPECT_FALSE(read->set("AppleSymbolicHotKeys", "changed"));
+
+  PlatformServices seeded({.clock = &clock, .ephemeralDefaults = true, .seedEphemeralDefaults = true});
+  const auto copy = seeded.foreignDefaults(name);
+  EXPECT_EQ(copy->storage(), DefaultsDomain::Storage::ephemeral);
+  EXPECT_EQ(copy->string("AppleSymbolicHotKeys"), "on disk");
+  ASSERT_TRUE(copy->set("AppleSymbolicHotKeys", "in memory"));
+  EXPECT_EQ(seeded.foreignDefaults(name)->string("AppleSymbolicHotKeys"), "in memory") << "the same copy";
+  EXPECT_EQ(PlatformServices(inMemory(clock)).foreignDefaults(name)->object("AppleSymbolicHotKeys"), std::nullopt);
+  EXPECT_EQ(contents(file), before);
+  EXPECT_EQ(onDisk.foreignDefaults("a/b"), nullptr);
+}
+
 TEST(PlatformServices, TheWorkspaceKnowsThisProgram) {
   testing_support::TempDir runtime;
   ManualClock clock;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "Platform/Foundation/Defaults.h"
 #include "Platform/Foundation/Files.h"
 #include "PommelboxCore/System/SystemShortcutConflict.h"
 #include "Support/TempDir.h"
@@ -76,4 +77,17 @@ TEST(SystemShortcutConflict, ReadsTheSymbolicHotKeysDomain) {
 
   write(PlistValue::Dictionary{{"AppleSymbolicHotKeys", "not a dictionary"}});
   EXPECT_TRUE(SystemShortcutConflict::conflictsWithSystem(ctrlSpace));
+}
+
+// The same read of a domain a program holds (its services' copy): no
+// domain at all counts as one without the key.
+TEST(SystemShortcutConflict, ReadsTheDomainItIsGiven) {
+  const ShortcutKey ctrlSpace{49, {MK::leftControl}};
+  EXPECT_TRUE(SystemShortcutConflict::conflictsWithSystemIn(ctrlSpace, nullptr));
+  const auto domain = platform::DefaultsDomain::ephemeral(SystemShortcutConflict::domainName);
+  EXPECT_TRUE(SystemShortcutConflict::conflictsWithSystemIn(ctrlSpace, domain.get()));
+  ASSERT_TRUE(
+      domain->set("AppleSymbolicHotKeys", PlistValue::Dictionary{{"60", hotKey(std::int64_t{0}, {32, 49, 262144})}}));
+  EXPECT_FALSE(SystemShortcutConflict::conflictsWithSystemIn(ctrlSpace, domain.get()));
+  EXPECT_TRUE(SystemShortcutConflict::conflictsWithSystemIn({49, {MK::leftControl, MK::leftOption}}, domain.get()));
 }

@@ -10,12 +10,21 @@
 #include "Platform/Foundation/Defaults.h"
 #include "PommelboxCore/Diagnostics/ConflictAnalyzer.h"
 #include "PommelboxCore/Engine/DiagnosticsRecorder.h"
+#include "PommelboxCore/IMEBridge/PommelIMEBridge.h"
+#include "PommelboxCore/System/SystemShortcutConflict.h"
 #include "PommelboxUI/Diagnostics/DiagnosticsModel.h"
+#include "PommelboxUI/InputMethod/InputMethodController.h"
+#include "PommelboxUI/InputMethod/InputMethodFeature.h"
+#include "PommelboxUI/InputMethod/InputMethodSettings.h"
 #include "PommelboxUI/Notes/MemosViewModel.h"
 #include "PommelboxUI/Notes/NotesFeature.h"
 #include "PommelboxUI/Onboarding/Onboarding.h"
+#include "PommelboxUI/Pro/FunctionKeyMode.h"
+#include "PommelboxUI/Pro/FunctionKeysFeature.h"
+#include "PommelboxUI/Pro/FunctionKeysSetting.h"
 #include "PommelboxUI/Pro/ProController.h"
 #include "PommelboxUI/RenderUI/RenderFixture.h"
+#include "PommelboxUI/Settings/AppPreferences.h"
 #include "PommelboxUI/Settings/ShellPreferences.h"
 #include "PommelboxUI/StatusMenu/MenuAction.h"
 #include "PommelboxUI/StatusMenu/MenuState.h"
@@ -179,6 +188,79 @@ TEST_F(PreviewOnDiskTest, TheToolFeaturesShowTheStoredLevelAndNothingReachesTheS
   models.statusMenu->perform({MenuAction::SetFocusDim{0.3}});
   EXPECT_DOUBLE_EQ(models.statusMenu->menuState().pro->focusDim, 0.3);
   EXPECT_EQ(usersSettings()->number("proFocusDim"), 0.95);
+}
+
+// What every picture fixes stays as the pictures show it, whatever the
+// user's files say: switching off, no label, the onboarding done, a guest
+// rule, the input method's choice and state, the function keys standard and
+// Shift+Space the system's shortcut for the next source change none of it.
+TEST_F(PreviewOnDiskTest, TheSettingsEveryPictureFixesStayAsTheyAreWhateverTheUserChose) {
+  // The guest rule is the preview's first.
+  const auto guestRule = [](const SwitchingModel& switching) {
+    const auto& rules = switching.rules();
+    const auto id = switching.guestPrimaryRuleId();
+    return std::find_if(rules.begin(), rules.end(), [&id](const Rule& r) { return r.id == id; }) - rules.begin();
+  };
+  MenuState menuBefore;
+  StatusItemAppearance barBefore;
+  std::ptrdiff_t guestBefore = 0;
+  {
+    // Gone before the machines it was built over are made again.
+    const PreviewData::Models before = PreviewData::makeModels(context(), {});
+    menuBefore = before.statusMenu->menuState();
+    barBefore = before.statusMenu->statusItemAppearance();
+    guestBefore = guestRule(*before.switching);
+  }
+
+  using platform::DefaultsDomain;
+  using platform::PlistValue;
+  const auto user = DefaultsDomain::suite(DefaultsDomain::defaultStandardName);
+  for (const auto& [key, value] :
+       std::vector<std::pair<std::string, PlistValue>>{{AppPreferences::engineEnabledKey, PlistValue(false)},
+                                                       {AppPreferences::showCurrentSourceLabelKey, PlistValue(false)},
+                                                       {AppPreferences::onboardingCompletedKey, PlistValue(true)},
+                                                       {AppPreferences::guestPrimaryRuleIdKey, PlistValue("a-rule")},
+                                                       {InputMethodSettings::selectOnToggleKey, PlistValue(false)}})
+    ASSERT_TRUE(user->set(key, value)) << key;
+  ASSERT_TRUE(
+      DefaultsDomain::suite(DefaultsDomain::globalDomainName)->set(LiveFunctionKeyMode::preference, PlistValue(true)));
+  ASSERT_TRUE(DefaultsDomain::suite(std::string(PommelIMEBridge::bundleID))
+                  ->set(std::string(PommelIMEBridge::autoConvertKey), PlistValue(false)));
+  const ShortcutKey shiftSpace{49, ModifierSet{ModifierKey::leftShift}};
+  ASSERT_TRUE(
+      DefaultsDomain::suite(SystemShortcutConflict::domainName)
+          ->set("AppleSymbolicHotKeys",
+                PlistValue(PlistValue::Dictionary{
+                    {"61", PlistValue::Dictionary{
+                               {"enabled", PlistValue(std::int64_t{1})},
+                               {"value", PlistValue::Dictionary{
+                                             {"parameters", PlistValue::Array{PlistValue(std::int64_t{32}),
+                                                                              PlistValue(std::int64_t{49}),
+                                                                              PlistValue(std::int64_t{0x20000})}},
+                                             {"type", PlistValue("standard")}}}}}})));
+  ASSERT_TRUE(SystemShortcutConflict::conflictsWithSystem(shiftSpace)) << "the user's system takes Shift+Space";
+  reseed();
+
+  const PreviewData::Models after = PreviewData::makeModels(context(), {});
+  EXPECT_EQ(after.statusMenu->menuState(), menuBefore);
+  EXPECT_EQ(after.statusMenu->statusItemAppearance(), barBefore);
+  EXPECT_TRUE(after.switching->engineEnabled());
+  EXPECT_EQ(after.switching->statusLine(), StatusLine::ok);
+  EXPECT_TRUE(after.shell->showSourceLabel());
+  EXPECT_FALSE(after.shell->onboardingCompleted());
+  EXPECT_EQ(guestRule(*after.switching), guestBefore);
+  for (const ShortcutKey& key : {shiftSpace, ShortcutKey{49, ModifierSet{ModifierKey::leftControl}}})
+    EXPECT_FALSE(after.switching->systemShortcutConflict(key)) << key.storageString();
+  for (const auto& module : after.modules) {
+    if (const auto ime = std::dynamic_pointer_cast<InputMethodFeature>(module)) {
+      EXPECT_TRUE(ime->controller()->selectOnToggle());
+    }
+    if (const auto keys = std::dynamic_pointer_cast<FunctionKeysFeature>(module))
+      EXPECT_FALSE(keys->setting()->available()) << "a mode that cannot be read";
+  }
+  EXPECT_TRUE(machine().defaultsSuite(std::string(PommelIMEBridge::bundleID))->keys().empty())
+      << "none of the input method's own settings";
+  EXPECT_EQ(usersSettings()->boolOnly(AppPreferences::engineEnabledKey), false) << "the user's file as it was";
 }
 
 // Every module of the app's list is made for the preview: what the menu
