@@ -41,6 +41,8 @@ struct AppLaunchMachine {
   bool ownNotifications = false;
   // The URL schemes the app takes.
   std::vector<std::string> urlSchemes;
+  // What runs the system's reporting tools; none: child processes.
+  std::shared_ptr<platform::ToolRunning> tools;
 };
 
 class AppLaunchFixture : public ::testing::Test {
@@ -75,7 +77,8 @@ class AppLaunchFixture : public ::testing::Test {
     return {.clock = &clock,
             .ephemeralDefaults = true,
             .notificationFolder = machine.ownNotifications ? dir.file("notifications") : std::string(),
-            .urlSchemes = std::move(machine.urlSchemes)};
+            .urlSchemes = std::move(machine.urlSchemes),
+            .tools = std::move(machine.tools)};
   }
 };
 

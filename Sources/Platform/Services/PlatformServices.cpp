@@ -27,6 +27,7 @@
 #include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/Foundation/Paths.h"
 #include "Platform/Foundation/RunLoop.h"
+#include "Platform/Foundation/ToolRunner.h"
 #include "Platform/HID/HIDManager.h"
 #include "Platform/IOKit/IORegistry.h"
 #include "Platform/InputSources/InputSourceRegistryControl.h"
@@ -119,6 +120,7 @@ struct PlatformServices::Impl {
             !options.programPath.empty() ? options.programPath : bundle::executablePath().value_or(""), "Pommelbox",
             options.loginItemStatus)),
         httpTransport(options.liveNetwork ? network::makeCurlTransport() : network::makeOfflineTransport()),
+        tools(options.tools ? options.tools : std::make_shared<LiveToolRunner>()),
         statusBar(std::make_shared<StatusBar>(*loop)),
         application(std::make_unique<Application>(Application::Options{
             .mainLoop = loop.get(),
@@ -215,6 +217,7 @@ struct PlatformServices::Impl {
   std::shared_ptr<OpenPanel> openPanel;
   std::shared_ptr<LoginItem> loginItem;
   std::shared_ptr<network::HttpTransport> httpTransport;
+  std::shared_ptr<ToolRunning> tools;
   std::shared_ptr<StatusBar> statusBar;
   std::unique_ptr<Application> application;
 
@@ -306,6 +309,7 @@ std::shared_ptr<SavePanel> PlatformServices::savePanel() const { return impl_->s
 std::shared_ptr<OpenPanel> PlatformServices::openPanel() const { return impl_->openPanel; }
 std::shared_ptr<LoginItem> PlatformServices::loginItem() const { return impl_->loginItem; }
 std::shared_ptr<network::HttpTransport> PlatformServices::httpTransport() const { return impl_->httpTransport; }
+std::shared_ptr<ToolRunning> PlatformServices::tools() const { return impl_->tools; }
 Application& PlatformServices::application() const { return *impl_->application; }
 std::shared_ptr<StatusBar> PlatformServices::statusBar() const { return impl_->statusBar; }
 

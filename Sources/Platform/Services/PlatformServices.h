@@ -85,6 +85,7 @@ class SavePanel;
 class Screens;
 class SecurityScopedBookmarks;
 class StatusBar;
+class ToolRunning;
 class WindowServer;
 class Workspace;
 namespace network {
@@ -159,6 +160,10 @@ class PlatformServices {
     // Requests reach the network (the update feed); otherwise every one
     // fails as on a machine without a connection. Tests leave it off.
     bool liveNetwork = false;
+    // What runs the system's reporting tools ("pmset", "system_profiler");
+    // null: child processes (LiveToolRunner). Tests hand a runner that
+    // prints their fixtures, or finds no program.
+    std::shared_ptr<ToolRunning> tools;
 
     // The simulated machine as it starts, for a program that shows states
     // it cannot bring about itself (the render tool's previews; tests play
@@ -268,6 +273,8 @@ class PlatformServices {
   std::shared_ptr<LoginItem> loginItem() const;
   // HTTP for the program's few requests (Options::liveNetwork).
   std::shared_ptr<network::HttpTransport> httpTransport() const;
+  // The system's reporting tools, run for what they print (Options::tools).
+  std::shared_ptr<ToolRunning> tools() const;
   // The program's application object, and its items in the menu bar.
   Application& application() const;
   std::shared_ptr<StatusBar> statusBar() const;

@@ -6,7 +6,6 @@
 #include "Platform/Views/Component.h"
 #include "PommelboxCore/Battery/BatteryHistoryStore.h"
 #include "PommelboxCore/Storage/PrivateJSONFile.h"
-#include "PommelboxCore/System/ToolRunner.h"
 #include "PommelboxUI/Battery/BatteryHealthSource.h"
 #include "PommelboxUI/Battery/BatteryMonitor.h"
 #include "PommelboxUI/Battery/BatteryPane.h"
@@ -22,12 +21,11 @@ BatteryFeature::BatteryFeature(const FeatureServices& services) {
   history_ = std::make_shared<BatteryHistoryStore>(
       PrivateJSONFile(PrivateJSONFile::defaultURL(BatteryHistoryStore::fileName, os.applicationSupportFolder())),
       platform::Calendar::current());
-  const auto& tools = services.launch().tools;
   auto source = std::make_shared<LiveBatterySource>(LiveBatterySource::Dependencies{
       .power = os.power(),
       .registry = os.ioRegistry(),
       .hid = os.hid(),
-      .tools = tools ? tools : std::make_shared<LiveToolRunner>(),
+      .tools = os.tools(),
       // A program on virtual time waits on virtual time here too.
       .exchangeInVirtualTime = os.mainRunLoop().usesManualClock(),
   });

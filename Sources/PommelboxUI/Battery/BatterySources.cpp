@@ -8,12 +8,12 @@
 #include "Platform/Foundation/CharacterProperties.h"
 #include "Platform/Foundation/Clock.h"
 #include "Platform/Foundation/RunLoop.h"
+#include "Platform/Foundation/ToolRunner.h"
 #include "Platform/Foundation/Unicode.h"
 #include "Platform/IOKit/IORegistry.h"
 #include "Platform/Power/PowerManagement.h"
 #include "PommelboxCore/Battery/BluetoothBatteryParser.h"
 #include "PommelboxCore/Battery/PowerAccessoryParser.h"
-#include "PommelboxCore/System/ToolRunner.h"
 #include "PommelboxUI/Battery/LogitechBattery.h"
 #include "PommelboxUI/L10n/L10n.h"
 
@@ -109,13 +109,14 @@ std::vector<BatteryReading> LiveBatterySource::appleDevices() const {
 }
 
 std::vector<BatteryReading> LiveBatterySource::powerAccessories() const {
-  const std::optional<std::string> output = deps_.tools->run(pmsetPath, {"-g", "accps"});
+  const std::optional<std::string> output = deps_.tools->run(pmsetPath, {"-g", "accps"}, toolTimeout);
   if (!output) return {};
   return PowerAccessoryParser::parse(platform::unicode::repairedUtf8(*output));
 }
 
 std::vector<BatteryReading> LiveBatterySource::bluetoothProfiler() const {
-  const std::optional<std::string> output = deps_.tools->run(systemProfilerPath, {"SPBluetoothDataType", "-json"});
+  const std::optional<std::string> output =
+      deps_.tools->run(systemProfilerPath, {"SPBluetoothDataType", "-json"}, toolTimeout);
   if (!output) return {};
   return BluetoothBatteryParser::parse(*output);
 }

@@ -23,11 +23,10 @@ namespace platform {
 class HIDSystem;
 class IORegistry;
 class PowerManagement;
+class ToolRunning;
 }  // namespace platform
 
 namespace pommelbox {
-
-class ToolRunning;
 
 class BatterySource {
  public:
@@ -45,12 +44,14 @@ class LiveBatterySource final : public BatterySource {
  public:
   static constexpr const char* pmsetPath = "/usr/bin/pmset";
   static constexpr const char* systemProfilerPath = "/usr/sbin/system_profiler";
+  // Seconds a tool may take before it is stopped and gives nothing.
+  static constexpr double toolTimeout = 20;
 
   struct Dependencies {
     std::shared_ptr<platform::PowerManagement> power;
     platform::IORegistry& registry;
     platform::HIDSystem& hid;
-    std::shared_ptr<ToolRunning> tools;
+    std::shared_ptr<platform::ToolRunning> tools;
     // Tests: the HID++ exchange waits on a virtual clock of the read's own,
     // so that its lead times and time-outs pass at once.
     bool exchangeInVirtualTime = false;

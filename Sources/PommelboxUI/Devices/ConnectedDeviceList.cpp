@@ -3,7 +3,7 @@
 #include <stdexcept>
 
 #include "Platform/Foundation/DispatchQueue.h"
-#include "PommelboxCore/System/ToolRunner.h"
+#include "Platform/Foundation/ToolRunner.h"
 #include "PommelboxUI/L10n/L10n.h"
 
 namespace pommelbox {
@@ -12,11 +12,13 @@ std::vector<std::string> LiveConnectedDeviceSource::arguments() {
   return {"SPUSBDataType", "SPUSBHostDataType", "SPThunderboltDataType", "SPBluetoothDataType", "-json"};
 }
 
-LiveConnectedDeviceSource::LiveConnectedDeviceSource(std::shared_ptr<ToolRunning> tools)
-    : tools_(tools ? std::move(tools) : std::make_shared<LiveToolRunner>(timeout)) {}
+LiveConnectedDeviceSource::LiveConnectedDeviceSource(std::shared_ptr<platform::ToolRunning> tools)
+    : tools_(std::move(tools)) {
+  if (!tools_) throw std::invalid_argument("the device list's source needs its tool runner");
+}
 
 std::vector<ConnectedDevice> LiveConnectedDeviceSource::read() {
-  const std::optional<std::string> output = tools_->run(program, arguments());
+  const std::optional<std::string> output = tools_->run(program, arguments(), timeout);
   return output ? ConnectedDeviceParser::parse(*output) : std::vector<ConnectedDevice>{};
 }
 

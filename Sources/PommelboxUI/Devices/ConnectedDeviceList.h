@@ -22,11 +22,10 @@
 
 namespace platform {
 class DispatchQueue;
-}
+class ToolRunning;
+}  // namespace platform
 
 namespace pommelbox {
-
-class ToolRunning;
 
 // Where snapshots come from; may block, and runs only on the list's queue.
 class ConnectedDeviceSource {
@@ -44,12 +43,13 @@ class LiveConnectedDeviceSource final : public ConnectedDeviceSource {
   static constexpr double timeout = 30;
   static std::vector<std::string> arguments();
 
-  // None: a runner with the 30 s time-out.
-  explicit LiveConnectedDeviceSource(std::shared_ptr<ToolRunning> tools = nullptr);
+  // Over the program's tools (PlatformServices::tools()); throws
+  // std::invalid_argument without.
+  explicit LiveConnectedDeviceSource(std::shared_ptr<platform::ToolRunning> tools);
   std::vector<ConnectedDevice> read() override;
 
  private:
-  std::shared_ptr<ToolRunning> tools_;
+  std::shared_ptr<platform::ToolRunning> tools_;
 };
 
 // Nothing attached: previews and the render tool.

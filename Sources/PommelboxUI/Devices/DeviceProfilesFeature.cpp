@@ -32,7 +32,7 @@ DeviceProfilesFeature::DeviceProfilesFeature(const FeatureServices& services) {
       .notice = services.notices(),
   });
   devices_ = ConnectedDeviceList::create(
-      {.source = std::make_shared<LiveConnectedDeviceSource>(services.launch().tools), .mainQueue = &os.mainQueue()});
+      {.source = std::make_shared<LiveConnectedDeviceSource>(os.tools()), .mainQueue = &os.mainQueue()});
 }
 
 DeviceProfilesFeature::~DeviceProfilesFeature() = default;

@@ -11,7 +11,6 @@
 namespace pommelbox {
 
 class AppFeature;
-class ToolRunning;
 class UpdateChecking;
 
 struct LaunchOptions {
@@ -28,9 +27,6 @@ struct LaunchOptions {
   // Where updates are looked for; none: the maker's feed, over the
   // program's HTTP transport.
   std::shared_ptr<UpdateChecking> updateChecker;
-  // Runs the system's reporting tools ("pmset", "system_profiler"); none:
-  // as child processes, each stopped after 20 s.
-  std::shared_ptr<ToolRunning> tools;
   // Each call the app's phases make of a module goes through this, which
   // makes it by running `make` (a test records the phases, or sets the
   // machine around one call, with it); empty: made as it comes.

@@ -28,6 +28,7 @@
 #include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/Foundation/Paths.h"
 #include "Platform/Foundation/RunLoop.h"
+#include "Platform/Foundation/ToolRunner.h"
 #include "Platform/HID/HIDManager.h"
 #include "Platform/InputSources/InputSourceRegistryControl.h"
 #include "Platform/Network/HttpTransport.h"
@@ -164,6 +165,23 @@ TEST(PlatformServices, FoldersAreTheProcesssUnlessGiven) {
                          .inputMethodsFolder = "/methods"});
   EXPECT_EQ(each.applicationSupportFolder(), "/support");
   EXPECT_EQ(each.inputMethodsFolder(), "/methods");
+}
+
+// The system's tools run as child processes unless the program is handed
+// a runner of its own.
+TEST(PlatformServices, TheToolsAreChildProcessesUnlessGiven) {
+  class Printing final : public ToolRunning {
+   public:
+    std::optional<std::string> run(const std::string& program, const std::vector<std::string>&, double) override {
+      return "printed by " + program;
+    }
+  };
+  ManualClock clock;
+  PlatformServices live(inMemory(clock));
+  EXPECT_EQ(live.tools()->run("/bin/sh", {"-c", "printf live"}, 5), "live");
+  const auto own = std::make_shared<Printing>();
+  PlatformServices given({.clock = &clock, .ephemeralDefaults = true, .tools = own});
+  EXPECT_EQ(given.tools(), own);
 }
 
 // A machine made in the states a preview shows, without its control faces.

@@ -36,7 +36,9 @@ using testing_support::feature;
 
 class AppLaunchBatteryTest : public testing_support::AppLaunchFixture {
  protected:
-  AppLaunchBatteryTest() {
+  AppLaunchBatteryTest() : AppLaunchBatteryTest(std::make_shared<StubTools>()) {}
+  // The machine's reporting tools are the test's.
+  explicit AppLaunchBatteryTest(std::shared_ptr<StubTools> stub) : AppLaunchFixture({.tools = stub}), tools(stub) {
     controlOf(services.ioRegistry())
         .plug({LiveBatteryHealthSource::serviceClass,
                "AppleSmartBattery",
@@ -47,11 +49,6 @@ class AppLaunchBatteryTest : public testing_support::AppLaunchFixture {
                                                         {"Max Capacity", 80},
                                                         {"Power Source State", "Battery Power"}});
     tools->set(LiveBatterySource::pmsetPath, {coreFixture("pmset-accps.txt")});
-  }
-  // With the test's reporting tools.
-  void launch(LaunchOptions launch = {}) {
-    launch.tools = tools;
-    AppLaunchFixture::launch(std::move(launch));
   }
   BatteryMonitor& monitor() { return *feature<BatteryFeature>(*delegate).monitor(); }
   // Reads run on the monitor's own thread; their results come back through
@@ -66,7 +63,7 @@ class AppLaunchBatteryTest : public testing_support::AppLaunchFixture {
     ASSERT_NE(monitor().lastChecked(), before) << "no read arrived";
   }
 
-  std::shared_ptr<StubTools> tools = std::make_shared<StubTools>();
+  std::shared_ptr<StubTools> tools;
 };
 
 TEST_F(AppLaunchBatteryTest, TheMonitorIsBuiltStartedOnceAndReadsEveryFiveMinutes) {

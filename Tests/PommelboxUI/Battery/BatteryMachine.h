@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "Platform/Foundation/ToolRunner.h"
 #include "Platform/Foundation/WaitableClock.h"
 #include "Platform/HID/HIDManager.h"
 #include "Platform/HID/HIDSystemControl.h"
@@ -20,7 +21,6 @@
 #include "Platform/IOKit/IORegistryControl.h"
 #include "Platform/Power/PowerManagement.h"
 #include "Platform/Power/PowerManagementControl.h"
-#include "PommelboxCore/System/ToolRunner.h"
 #include "PommelboxUI/Battery/BatteryHealthSource.h"
 #include "PommelboxUI/Battery/BatterySources.h"
 #include "PommelboxUI/Shared/CutNoticePresenting.h"
@@ -36,13 +36,12 @@ inline std::string coreFixture(const std::string& name) {
   return testing_support::fixture(("../../PommelboxCore/Battery/" + name).c_str());
 }
 
-class StubTools final : public ToolRunning {
+class StubTools final : public platform::ToolRunning {
  public:
   struct Tool {
     std::optional<std::string> output;  // none: no such program
-    bool hangs = false;                 // until `timeout` passes on the clock
+    bool hangs = false;                 // until its time-out passes on the clock
   };
-  static constexpr double timeout = LiveToolRunner::defaultTimeout;
 
   explicit StubTools(platform::WaitableClock* clock = nullptr) : clock_(clock) {}
 
@@ -50,7 +49,8 @@ class StubTools final : public ToolRunning {
     std::lock_guard lock(mutex_);
     tools_[program] = std::move(tool);
   }
-  std::optional<std::string> run(const std::string& program, const std::vector<std::string>& arguments) override {
+  std::optional<std::string> run(const std::string& program, const std::vector<std::string>& arguments,
+                                 double timeout) override {
     Tool tool;
     {
       std::lock_guard lock(mutex_);

@@ -119,7 +119,7 @@ TEST_F(BatteryMonitorMachineTest, AHungToolEndsAtItsTimeOutAndTheNextTickReads) 
   monitor->refresh();
   EXPECT_FALSE(monitor->lastChecked()) << "still reading";
 
-  machine.toolClock.advance(StubTools::timeout);
+  machine.toolClock.advance(LiveBatterySource::toolTimeout);
   waitForDelivery(*monitor);
   EXPECT_EQ(names(*monitor).size(), 6u) << "all but the power accessories";
   EXPECT_EQ(notices->shown.size(), 1u) << "the registry's keyboard is low";

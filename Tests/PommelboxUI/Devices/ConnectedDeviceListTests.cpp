@@ -7,7 +7,7 @@
 #include "Platform/Foundation/DispatchQueue.h"
 #include "Platform/Foundation/Files.h"
 #include "Platform/Foundation/RunLoop.h"
-#include "PommelboxCore/System/ToolRunner.h"
+#include "Platform/Foundation/ToolRunner.h"
 #include "PommelboxUI/L10n/L10nControl.h"
 #include "Support/ManualQueue.h"
 
@@ -18,14 +18,17 @@ using Bus = ConnectedDevice::Bus;
 
 // Prints the profiler sample, or nothing as a tool that was stopped or
 // never started does.
-class StubTool final : public ToolRunning {
+class StubTool final : public platform::ToolRunning {
  public:
-  std::optional<std::string> run(const std::string& program, const std::vector<std::string>& arguments) override {
+  std::optional<std::string> run(const std::string& program, const std::vector<std::string>& arguments,
+                                 double timeout) override {
     calls.push_back({program, arguments});
+    timeouts.push_back(timeout);
     return output;
   }
   std::optional<std::string> output;
   std::vector<std::pair<std::string, std::vector<std::string>>> calls;
+  std::vector<double> timeouts;
 };
 
 class ConnectedDeviceListTest : public ::testing::Test {
@@ -94,12 +97,13 @@ TEST_F(ConnectedDeviceListTest, AMissingOrStoppedToolEndsEmptyAndStamped) {
 }
 
 TEST(ConnectedDeviceSourceLive, AToolThatHangsIsStoppedAtItsTimeOut) {
-  // The runner's own time-out, shortened: a tool that never ends gives none.
-  const auto runner = std::make_shared<LiveToolRunner>(0.2);
-  LiveConnectedDeviceSource source(runner);
-  EXPECT_TRUE(source.read().empty()) << "no profiler here: empty as well";
-  EXPECT_EQ(runner->run("/bin/sleep", {"30"}), std::nullopt);
+  // The profiler is given 30 s; a tool that never ends gives none once its
+  // time-out (shortened here) has passed.
+  const auto stub = std::make_shared<StubTool>();
+  EXPECT_TRUE(LiveConnectedDeviceSource(stub).read().empty()) << "nothing printed: empty";
+  EXPECT_EQ(stub->timeouts, std::vector<double>{30});
   EXPECT_EQ(LiveConnectedDeviceSource::timeout, 30);
+  EXPECT_EQ(platform::LiveToolRunner().run("/bin/sleep", {"30"}, 0.2), std::nullopt);
 }
 
 TEST(ConnectedDeviceText, TitlesAndDetails) {

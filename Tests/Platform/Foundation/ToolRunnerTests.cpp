@@ -1,11 +1,11 @@
 // The live tool runner over real child processes: what it hands back for a
 // tool that prints, fails, is missing, hangs or floods its output.
 
-#include "PommelboxCore/System/ToolRunner.h"
+#include "Platform/Foundation/ToolRunner.h"
 
 #include <gtest/gtest.h>
 
-namespace pommelbox {
+namespace platform {
 namespace {
 
 TEST(LiveToolRunner, GivesTheOutputOrNothing) {
@@ -23,16 +23,16 @@ TEST(LiveToolRunner, GivesTheOutputOrNothing) {
       // Arguments are the program's, never a shell's.
       {"gets odd arguments", "/usr/bin/printf", {"%s", "; rm -rf ~ $(id)"}, "; rm -rf ~ $(id)"},
   };
-  LiveToolRunner runner(0.5);
-  for (const Case& c : cases) EXPECT_EQ(runner.run(c.program, c.arguments), c.output) << c.what;
+  LiveToolRunner runner;
+  for (const Case& c : cases) EXPECT_EQ(runner.run(c.program, c.arguments, 0.5), c.output) << c.what;
 }
 
 TEST(LiveToolRunner, OutputOverTheCapIsCutThere) {
   LiveToolRunner runner;
-  const auto output = runner.run("/bin/sh", {"-c", "head -c 20000000 /dev/zero"});
+  const auto output = runner.run("/bin/sh", {"-c", "head -c 20000000 /dev/zero"}, 20);
   ASSERT_TRUE(output);
   EXPECT_EQ(output->size(), 16u * 1024 * 1024);
 }
 
 }  // namespace
-}  // namespace pommelbox
+}  // namespace platform
