@@ -38,7 +38,8 @@ class AppLaunchBatteryTest : public testing_support::AppLaunchFixture {
  protected:
   AppLaunchBatteryTest() : AppLaunchBatteryTest(std::make_shared<StubTools>()) {}
   // The machine's reporting tools are the test's.
-  explicit AppLaunchBatteryTest(std::shared_ptr<StubTools> stub) : AppLaunchFixture({.tools = stub}), tools(stub) {
+  explicit AppLaunchBatteryTest(std::shared_ptr<StubTools> stub)
+      : AppLaunchFixture({.services = {.tools = stub}}), tools(stub) {
     controlOf(services.ioRegistry())
         .plug({LiveBatteryHealthSource::serviceClass,
                "AppleSmartBattery",

@@ -100,7 +100,7 @@ using testing_support::feature;
 // app takes the Finder extension's URLs.
 class AppDelegateTest : public testing_support::AppLaunchFixture {
  protected:
-  AppDelegateTest() : AppLaunchFixture({.ownNotifications = true, .urlSchemes = {"pommelbox"}}) {}
+  AppDelegateTest() : AppLaunchFixture({.ownNotifications = true, .services = {.urlSchemes = {"pommelbox"}}}) {}
 
   platform::Application& app() { return services.application(); }
   platform::DefaultsDomain& defaults() { return *services.standardDefaults(); }
@@ -294,9 +294,8 @@ TEST_F(AppDelegateTest, InputMonitoringIsAskedOnlyWhenMissingAndTheOnboardingIsD
     int requests;
   } cases[] = {{false, true, 1}, {false, false, 0}, {true, true, 0}};
   for (const auto& c : cases) {
-    platform::ManualClock caseClock{5000};
-    platform::PlatformServices machine{{.clock = &caseClock, .ephemeralDefaults = true}};
-    machine.bindMainThread();
+    testing_support::SimulatedMachine caseMachine;
+    platform::PlatformServices& machine = caseMachine.services;
     controlOf(*machine.eventSystem()).setListenEventAccess(c.granted);
     ASSERT_TRUE(machine.standardDefaults()->set("onboardingCompleted", platform::PlistValue(c.onboarded)));
     auto appDelegate = std::make_shared<AppDelegate>(machine, LaunchOptions{});
@@ -773,9 +772,8 @@ TEST_F(AppDelegateTest, TheRuleFileFromTheEnvironment) {
       {"a FIFO", fifo, true},
   };
   for (const auto& c : cases) {
-    platform::ManualClock caseClock{5000};
-    platform::PlatformServices machine{{.clock = &caseClock, .ephemeralDefaults = true}};
-    machine.bindMainThread();
+    testing_support::SimulatedMachine caseMachine;
+    platform::PlatformServices& machine = caseMachine.services;
     auto appDelegate = std::make_shared<AppDelegate>(machine, LaunchOptions{.configOverride = c.path});
     machine.application().setDelegate(appDelegate);
     machine.application().finishLaunching();

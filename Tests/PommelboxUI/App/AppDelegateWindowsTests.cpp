@@ -164,9 +164,8 @@ TEST_F(AppLaunchWindowsTest, NothingIsShownOnAFirstRunOrWhenTheVersionWasSeen) {
   for (const Case& c :
        {Case{"first run", false, std::nullopt}, Case{"seen", true, "1.0.0"}, Case{"went back", true, "1.1"}}) {
     SCOPED_TRACE(c.name);
-    platform::ManualClock caseClock{5000};
-    platform::PlatformServices machine{{.clock = &caseClock, .ephemeralDefaults = true}};
-    machine.bindMainThread();
+    testing_support::SimulatedMachine caseMachine;
+    platform::PlatformServices& machine = caseMachine.services;
     ASSERT_TRUE(machine.standardDefaults()->set("onboardingCompleted", c.onboarded));
     if (c.lastSeen) {
       ASSERT_TRUE(machine.standardDefaults()->set(WhatsNewController::lastSeenKey, *c.lastSeen));
@@ -175,7 +174,7 @@ TEST_F(AppLaunchWindowsTest, NothingIsShownOnAFirstRunOrWhenTheVersionWasSeen) {
         std::make_shared<AppDelegate>(machine, LaunchOptions{.appVersion = "1.0.0", .updateChecker = checker});
     machine.application().setDelegate(appDelegate);
     machine.application().finishLaunching();
-    machine.mainRunLoop().runUntil(caseClock.now() + 2);
+    caseMachine.runFor(2);
     EXPECT_FALSE(feature<AppWindowsFeature>(*appDelegate).whatsNewWindow()->window());
     EXPECT_EQ(machine.standardDefaults()->string(WhatsNewController::lastSeenKey), "1.0.0");
     machine.application().terminate();
@@ -201,9 +200,8 @@ TEST_F(AppLaunchWindowsTest, TheAboutPaneCanReopenTheRunningVersionsNotes) {
   ASSERT_TRUE(windows().whatsNewWindow()->window());
   EXPECT_TRUE(windows().whatsNewWindow()->window()->isVisible());
 
-  platform::ManualClock otherClock{5000};
-  platform::PlatformServices other{{.clock = &otherClock, .ephemeralDefaults = true}};
-  other.bindMainThread();
+  testing_support::SimulatedMachine otherMachine;
+  platform::PlatformServices& other = otherMachine.services;
   auto dev = std::make_shared<AppDelegate>(other, LaunchOptions{.appVersion = "dev", .updateChecker = checker});
   other.application().setDelegate(dev);
   other.application().finishLaunching();

@@ -42,7 +42,7 @@
 #include "PommelboxUI/Settings/SettingsWindowController.h"
 #include "PommelboxUI/Settings/ShellPreferences.h"
 #include "PommelboxUI/StatusMenu/StatusMenuModel.h"
-#include "Support/ScopedEnvironment.h"
+#include "Support/SimulatedMachine.h"
 #include "Support/TempDir.h"
 
 namespace pommelbox::models_test {
@@ -90,7 +90,6 @@ class FixedFunctionKeyMode final : public FunctionKeyModeControlling {
 
 class AppModelsTest : public DiagnosticsModelTest {
  protected:
-  AppModelsTest() { machine.bindMainThread(); }
   // The modules, and the menu whose parts hold their objects, go before the
   // machine they were built over.
   ~AppModelsTest() override {
@@ -199,17 +198,10 @@ class AppModelsTest : public DiagnosticsModelTest {
   std::shared_ptr<ShellPreferences> shell;
   std::shared_ptr<StatusMenuModel> statusMenu;
 
-  // The machine the modules are built over: its resources an empty folder
-  // (no input method carried, no sprites), its texts the source tree's
-  // English ones, its home a temporary one, its defaults in memory, its
-  // wall clock the fixture's `date`.
-  testing_support::TempDir machineResources;
-  testing_support::ScopedEnvironment machineResourcesHere{"POMMELBOX_RESOURCES", machineResources.path().c_str()};
-  L10n::Override machineTexts{L10nLanguage::en, sourceTreeTables()};
-  testing_support::TempHome machineHome;
-  platform::ManualClock machineClock{5000};
-  platform::PlatformServices machine{
-      {.clock = &machineClock, .ephemeralDefaults = true, .wallClock = [this] { return date; }}};
+  // The machine the modules are built over (SimulatedMachine.h), its wall
+  // clock the fixture's `date`.
+  testing_support::SimulatedMachine simulated{{.services = {.wallClock = [this] { return date; }}}};
+  platform::PlatformServices& machine = simulated.services;
   LaunchOptions launchOptions;
   std::unique_ptr<FeatureServices> modules;
 };

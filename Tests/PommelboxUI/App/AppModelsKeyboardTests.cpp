@@ -76,8 +76,7 @@ TEST_F(AppModelsKeyboardTest, TheMenuRowsFollowTheControllers) {
 TEST_F(AppModelsKeyboardTest, TheInputMethodsSectionAndBadgeFollowItsController) {
   testing_support::TempDir carried;
   ime_test::makeBundle(carried.file("PommelboxIME.app"), "3");
-  auto installer = std::make_shared<PommelIMEInstaller>(carried.file("PommelboxIME.app"),
-                                                        machineHome.path() + "/Library/Input Methods",
+  auto installer = std::make_shared<PommelIMEInstaller>(carried.file("PommelboxIME.app"), machine.inputMethodsFolder(),
                                                         PommelIMEInstaller::Dependencies{});
   const InputSourceInfo own = source(std::string(PommelIMEBridge::inputSourceID), "Pommelbox", {"ko"});
   imeController = playedInputMethod(installer);

@@ -54,8 +54,7 @@ class AppModelsMenuTest : public AppModelsTest {
     inputTwo = audio.addDevice({"mic2", "Desk Microphone", {}, {1}});
     controlOf(*machine.accessibility()).grant();
     ime_test::makeBundle(carried.file("PommelboxIME.app"), "3");
-    installer = std::make_shared<PommelIMEInstaller>(carried.file("PommelboxIME.app"),
-                                                     machineHome.path() + "/Library/Input Methods",
+    installer = std::make_shared<PommelIMEInstaller>(carried.file("PommelboxIME.app"), machine.inputMethodsFolder(),
                                                      PommelIMEInstaller::Dependencies{});
     imeController = playedInputMethod(installer);
   }

@@ -70,9 +70,8 @@ class SettingsWindowChecksTest : public AppModelsTest {
                 rule("option", Trigger::modifierTap(MK::rightOption), kKorean, kRussian)});
     // The input method carried, installed and among the enabled sources.
     ime_test::makeBundle(carried.file("PommelboxIME.app"), "3");
-    const auto installer = std::make_shared<PommelIMEInstaller>(carried.file("PommelboxIME.app"),
-                                                                machineHome.path() + "/Library/Input Methods",
-                                                                PommelIMEInstaller::Dependencies{});
+    const auto installer = std::make_shared<PommelIMEInstaller>(
+        carried.file("PommelboxIME.app"), machine.inputMethodsFolder(), PommelIMEInstaller::Dependencies{});
     installer->install();
     directory->sources.push_back(source(std::string(PommelIMEBridge::inputSourceID), "Pommelbox", {"ko"}));
     imeController = playedInputMethod(installer);
