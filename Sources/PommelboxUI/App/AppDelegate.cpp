@@ -95,11 +95,11 @@ void AppDelegate::applicationDidFinishLaunching() {
 
   // Everything starts in its step (AppFeature.h): what runs before the
   // rules, the switching model, what needs them, the windows last.
-  startFeatures(features_, launch_.aroundPhases);
+  startFeatures(features_);
 
   // The permission retry.
   retryTimer_ = services_.mainRunLoop().addTimer(permissionRetryInterval, true, [weak = weak_from_this()] {
-    if (const auto delegate = weak.lock()) retryFeatures(delegate->features_, delegate->launch_.aroundPhases);
+    if (const auto delegate = weak.lock()) retryFeatures(delegate->features_);
   });
   appDelegateLog().info("launched, version {}", {platform::pub(launch_.appVersion)});
 }
@@ -115,7 +115,7 @@ bool AppDelegate::applicationShouldHandleReopen(bool /*hasVisibleWindows*/) {
 
 void AppDelegate::applicationWillTerminate() {
   if (retryTimer_) retryTimer_->invalidate();
-  quitFeatures(features_, launch_.aroundPhases);
+  quitFeatures(features_);
 }
 
 }  // namespace pommelbox

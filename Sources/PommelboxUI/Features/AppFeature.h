@@ -48,7 +48,6 @@
 // Main thread only.
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -147,15 +146,9 @@ using AppFeatureList = std::vector<std::shared_ptr<AppFeature>>;
 PaneParts panePartsOf(const AppFeatureList& features);
 PaneTable panesOf(const AppFeatureList& features, const PaneParts& parts);
 
-// Makes one call of a phase of `module` (`call`: "start", "retry", "flush"
-// or "stop") by running `make`: LaunchOptions::aroundPhases.
-using AroundPhase =
-    std::function<void(const AppFeature& module, std::string_view call, const std::function<void()>& make)>;
-
-// The phases over a list in build order, each call through `around` when
-// it is set.
-void startFeatures(const AppFeatureList& features, const AroundPhase& around = {});
-void retryFeatures(const AppFeatureList& features, const AroundPhase& around = {});
-void quitFeatures(const AppFeatureList& features, const AroundPhase& around = {});
+// The phases over a list in build order.
+void startFeatures(const AppFeatureList& features);
+void retryFeatures(const AppFeatureList& features);
+void quitFeatures(const AppFeatureList& features);
 
 }  // namespace pommelbox

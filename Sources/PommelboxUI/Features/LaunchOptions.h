@@ -2,15 +2,12 @@
 // What the app knows of itself and its environment when it starts: main
 // fills it in, the delegate and the feature modules read it.
 
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
-#include <string_view>
 
 namespace pommelbox {
 
-class AppFeature;
 class UpdateChecking;
 
 struct LaunchOptions {
@@ -27,10 +24,6 @@ struct LaunchOptions {
   // Where updates are looked for; none: the maker's feed, over the
   // program's HTTP transport.
   std::shared_ptr<UpdateChecking> updateChecker;
-  // Each call the app's phases make of a module goes through this, which
-  // makes it by running `make` (a test records the phases, or sets the
-  // machine around one call, with it); empty: made as it comes.
-  std::function<void(const AppFeature& module, std::string_view call, const std::function<void()>& make)> aroundPhases;
   // The fonts of the menu and the windows are loaded on a thread of their
   // own while the launch goes on (FontPreload.h), once this copy knows
   // it runs; off: by the first text laid out.

@@ -68,12 +68,12 @@ class AppLaunchBatteryTest : public testing_support::AppLaunchFixture {
 };
 
 TEST_F(AppLaunchBatteryTest, TheMonitorIsBuiltStartedOnceAndReadsEveryFiveMinutes) {
-  const auto calls = std::make_shared<std::vector<std::string>>();
-  launch({.aroundPhases = testing_support::recordPhasesInto(calls)});
-  EXPECT_EQ(std::count(calls->begin(), calls->end(), "battery start"), 1);
-  ASSERT_GE(calls->size(), 2u);
-  EXPECT_EQ(calls->end()[-2], "battery start") << "last of the launch's starts before the windows'";
-  EXPECT_EQ(calls->back(), "windows start");
+  launch();
+  const auto calls = testing_support::phaseCalls(delegate->features(), startFeatures);
+  EXPECT_EQ(std::count(calls.begin(), calls.end(), "battery start"), 1);
+  ASSERT_GE(calls.size(), 2u);
+  EXPECT_EQ(calls.end()[-2], "battery start") << "last of the launch's starts before the windows'";
+  EXPECT_EQ(calls.back(), "windows start");
   const auto panes = feature<AppWindowsFeature>(*delegate).settingsWindow()->panes();
   EXPECT_NE(std::find(panes.begin(), panes.end(), BatteryFeature::batteryPane), panes.end());
 

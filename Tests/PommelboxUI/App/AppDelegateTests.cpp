@@ -46,6 +46,7 @@
 #include "PommelboxCore/WindowsKeys/WindowsKeysContext.h"
 #include "PommelboxUI/App/AppWindowsFeature.h"
 #include "PommelboxUI/App/EditMenu.h"
+#include "PommelboxUI/App/FeatureList.h"
 #include "PommelboxUI/Cat/CatController.h"
 #include "PommelboxUI/Cat/CatCoordinator.h"
 #include "PommelboxUI/Cat/CatFeature.h"
@@ -54,6 +55,7 @@
 #include "PommelboxUI/Devices/ConnectionHistoryFeature.h"
 #include "PommelboxUI/Diagnostics/DiagnosticsFeature.h"
 #include "PommelboxUI/Diagnostics/DiagnosticsModel.h"
+#include "PommelboxUI/Features/FeatureServices.h"
 #include "PommelboxUI/InputMethod/InputMethodController.h"
 #include "PommelboxUI/InputMethod/InputMethodFeature.h"
 #include "PommelboxUI/L10n/L10n.h"
@@ -154,7 +156,8 @@ TEST_F(AppDelegateTest, TheLaunchBuildsTheAppAndTheModelStartsTheEngine) {
 // Each phase in its own order, which is not the build order: every module
 // is built, in the delegate's one list; then the start (what ran before the
 // rules first, the windows last), the permission retry and the quit each
-// go their own way.
+// go their own way over that list. The retry runs from the launch until the
+// quit, and never after.
 TEST_F(AppDelegateTest, TheLaunchTheRetryAndTheQuitCallTheModulesInTheirOrder) {
   struct Calls {
     const char* call;
@@ -189,52 +192,58 @@ TEST_F(AppDelegateTest, TheLaunchTheRetryAndTheQuitCallTheModulesInTheirOrder) {
     return calls;
   };
 
-  const auto calls = std::make_shared<std::vector<std::string>>();
-  launch({.aroundPhases = testing_support::recordPhasesInto(calls)});
-  EXPECT_EQ(testing_support::namesOf(delegate->features()), buildOrder);
-  EXPECT_EQ(*calls, expected(launchOrder));
-  calls->clear();
+  ASSERT_TRUE(defaults().set(WindowsKeysController::enabledKey, platform::PlistValue(true)));
+  launch();
+  const AppFeatureList& modules = delegate->features();
+  EXPECT_EQ(testing_support::namesOf(modules), buildOrder);
+  EXPECT_EQ(testing_support::phaseCalls(modules, startFeatures), expected(launchOrder));
+  EXPECT_EQ(testing_support::phaseCalls(modules, retryFeatures), expected(retryOrder));
+  EXPECT_EQ(testing_support::phaseCalls(modules, quitFeatures), expected(quitOrder));
+
+  // The Windows keys' retry brings back their tap, gone as at the quit,
+  // while the app runs; after its quit nothing does.
+  auto& events = controlOf(*services.eventSystem());
+  const std::size_t running = events.taps().size();
+  feature<WindowsKeysFeature>(*delegate).stop();
+  ASSERT_EQ(events.taps().size(), running - 1);
   runFor(AppDelegate::permissionRetryInterval);
-  EXPECT_EQ(*calls, expected(retryOrder));
-  calls->clear();
+  EXPECT_EQ(events.taps().size(), running) << "retried";
   app().terminate();
-  EXPECT_EQ(*calls, expected(quitOrder));
-  calls->clear();
+  EXPECT_TRUE(events.taps().empty()) << "every tap stopped";
   runFor(3 * AppDelegate::permissionRetryInterval);
-  EXPECT_TRUE(calls->empty()) << "no retry after the quit";
+  EXPECT_TRUE(events.taps().empty()) << "no retry after the quit";
 }
 
 TEST_F(AppDelegateTest, AModuleThatFailsToStartLeavesTheOthersStarted) {
   ASSERT_TRUE(defaults().set(WindowsKeysController::enabledKey, platform::PlistValue(true)));
   ASSERT_TRUE(defaults().set(NotesSettings::clipboardEnabledKey, platform::PlistValue(true)));
-  const auto calls = std::make_shared<std::vector<std::string>>();
-  const auto record = testing_support::recordPhasesInto(calls);
-  // The event system refuses new taps while the Windows keys start. The
-  // app's quit outlives this body: nothing of it is held by reference.
-  launch({.aroundPhases = [this, record](const AppFeature& module, std::string_view call,
-                                         const std::function<void()>& make) {
-    const bool refused = module.name() == "windowsKeys" && call == "start";
-    if (refused) controlOf(*services.eventSystem()).setTapCreationRefused(true);
-    record(module, call, make);
-    if (refused) controlOf(*services.eventSystem()).setTapCreationRefused(false);
-  }});
+  // Without Accessibility the Windows keys' tap cannot start; nothing else
+  // the launch starts needs it.
+  controlOf(*services.accessibility()).revoke();
+  controlOf(*services.workspace())
+      .setFrontmostApplication(
+          platform::RunningApplication{.bundleIdentifier = "com.apple.TextEdit", .localizedName = "TextEdit"});
+  launch();
 
   // Reported as the controller reports it, with the switch left on.
   const auto& windowsKeys = feature<WindowsKeysFeature>(*delegate).controller();
   EXPECT_EQ(windowsKeys->notice(), L10n::t(L10n::Key::windowsKeysNoPermission));
   EXPECT_TRUE(windowsKeys->isEnabled());
   EXPECT_EQ(statusMenu().menuState().option("windowsKeys"), true);
-  // The ones before it run, and the ones after it were started all the same.
+  // The ones before it run, and the ones after it were started all the
+  // same: typo correction, next, heard of the application in front, and
+  // the windows, last, opened the onboarding.
   EXPECT_EQ(switching().engineState(), EngineState::running());
   EXPECT_TRUE(notes().watcher()->isRunning());
-  const auto started = [&](const std::string& module) {
-    return std::find(calls->begin(), calls->end(), module + " start") != calls->end();
-  };
-  EXPECT_TRUE(started("typoCorrection") && started("inputMethod"));
-  EXPECT_EQ(feature<TypoCorrectionFeature>(*delegate).controller()->notice(), std::nullopt);
+  const auto& typo = *feature<TypoCorrectionFeature>(*delegate).controller();
+  EXPECT_EQ(typo.context().frontmostBundleID, "com.apple.TextEdit");
+  EXPECT_EQ(typo.notice(), std::nullopt);
+  const auto& onboarding = feature<AppWindowsFeature>(*delegate).onboardingWindow();
+  EXPECT_TRUE(onboarding->window() && onboarding->window()->isVisible());
   const std::size_t taps = controlOf(*services.eventSystem()).taps().size();
 
-  // The next retry brings it up.
+  // The next retry once Accessibility is granted brings it up.
+  controlOf(*services.accessibility()).grant();
   runFor(AppDelegate::permissionRetryInterval);
   EXPECT_EQ(windowsKeys->notice(), std::nullopt);
   EXPECT_EQ(controlOf(*services.eventSystem()).taps().size(), taps + 1);
@@ -310,8 +319,7 @@ TEST_F(AppDelegateTest, InputMonitoringIsAskedOnlyWhenMissingAndTheOnboardingIsD
 }
 
 TEST_F(AppDelegateTest, TheAppsTimersRepeatInTheDefaultMode) {
-  const auto calls = std::make_shared<std::vector<std::string>>();
-  launch({.aroundPhases = testing_support::recordPhasesInto(calls)});
+  launch();
   const auto& save = feature<SearchFeature>(*delegate).snapshotTimer();
   ASSERT_TRUE(save);
   EXPECT_EQ(save->interval(), 600);
@@ -319,18 +327,32 @@ TEST_F(AppDelegateTest, TheAppsTimersRepeatInTheDefaultMode) {
   EXPECT_EQ(save->tolerance(), 0);
 
   // The retry: every 2 s on the dot, and not while the status menu is open.
-  const auto retries = [&] { return std::count(calls->begin(), calls->end(), "engine retry"); };
+  // Each one starts again an engine whose tap the system took away.
+  auto& events = controlOf(*services.eventSystem());
+  const auto takeTheEnginesTap = [&] {
+    for (const auto& tap : events.taps())
+      if (tap->options() == platform::TapOptions::listenOnly)
+        events.disableTap(*tap, platform::EventType::tapDisabledByTimeout, false);
+    settle();
+    ASSERT_EQ(switching().engineState(), EngineState::degraded(DegradedReason::tapDisabled));
+  };
+  const auto retried = [&] { return switching().engineState() == EngineState::running(); };
+  takeTheEnginesTap();
   runFor(1.9);
-  EXPECT_EQ(retries(), 0);
+  EXPECT_FALSE(retried());
   runFor(0.1);
-  EXPECT_EQ(retries(), 1);
+  EXPECT_TRUE(retried());
+  takeTheEnginesTap();
   auto& bar = controlOf(*services.statusBar());
   ASSERT_TRUE(bar.openMenu(statusItem()));
   bar.track(statusItem(), 5);
-  EXPECT_EQ(retries(), 1);
+  EXPECT_FALSE(retried());
   bar.closeMenu(statusItem());
-  runFor(8);
-  EXPECT_GE(retries(), 5);
+  for (int turn = 0; turn < 4; ++turn) {
+    runFor(AppDelegate::permissionRetryInterval);
+    EXPECT_TRUE(retried()) << "turn " << turn;
+    takeTheEnginesTap();
+  }
 }
 
 TEST_F(AppDelegateTest, ThePermissionRetryStartsTheEngineOnceInputMonitoringIsGranted) {
@@ -606,35 +628,40 @@ class AppDelegateToolsTest : public AppDelegateTest {
   }
 };
 
+// The app's modules as the launch builds them, started and quit through
+// the phases, where modules of the test's own standing in for the tool
+// features and the Windows keys look at the machine as those are called.
 TEST_F(AppDelegateToolsTest, NoHotKeyBeforeTheStartSixAfterAndTheTeardownsBeforeTheWindowsKeysStop) {
-  // Kept apart from this body, which the app's quit may outlive.
-  struct Seen {
-    std::optional<std::size_t> keysAtStart, keysAtWindowsKeysStop;
-    std::optional<bool> heldAtWindowsKeysStop;
-  };
-  const auto seen = std::make_shared<Seen>();
-  launch({.aroundPhases = [this, seen](const AppFeature& module, std::string_view call,
-                                       const std::function<void()>& make) {
-    if (module.name() == "toolFeatures" && call == "start") seen->keysAtStart = toolHotKeys();
-    if (module.name() == "windowsKeys" && call == "stop") {
-      seen->keysAtWindowsKeysStop = toolHotKeys();
-      seen->heldAtWindowsKeysStop = !controlOf(*services.power()).activeAssertions().empty();
-    }
-    make();
-  }});
-  EXPECT_EQ(seen->keysAtStart, 0u) << "built and handed to the model without a hot key";
+  std::optional<std::size_t> keysAtStart, keysAtWindowsKeysStop;
+  std::optional<bool> heldAtWindowsKeysStop;
+  const LaunchOptions launchOptions;
+  FeatureServices built(services, launchOptions, StatusMenuModel::create(), [] {});
+  addFeatures(built);
+  const AppFeatureList modules = testing_support::standIns(
+      built.features(), [&](const AppFeature& module, std::string_view call, const std::function<void()>& make) {
+        if (module.name() == "toolFeatures" && call == "start") keysAtStart = toolHotKeys();
+        if (module.name() == "windowsKeys" && call == "stop") {
+          keysAtWindowsKeysStop = toolHotKeys();
+          heldAtWindowsKeysStop = !controlOf(*services.power()).activeAssertions().empty();
+        }
+        make();
+      });
+  startFeatures(modules);
+  EXPECT_EQ(keysAtStart, 0u) << "built and handed to the model without a hot key";
   EXPECT_EQ(toolHotKeys(), 6u) << "five window actions and the focus toggle";
 
-  pro().setKeepAwake(KeepAwakeMode::forever);
-  pro().setFocus(true);
-  EXPECT_TRUE(statusMenu().menuState().pro->focusEnabled) << "the menu shows the module's controller";
-  EXPECT_EQ(statusMenu().statusItemAppearance().indicators, pro().statusIndicators());
+  ProController& tools = *built.feature<ToolFeatures>().controller();
+  StatusMenuModel& menu = *built.statusMenu();
+  tools.setKeepAwake(KeepAwakeMode::forever);
+  tools.setFocus(true);
+  EXPECT_TRUE(menu.menuState().pro->focusEnabled) << "the menu shows the module's controller";
+  EXPECT_EQ(menu.statusItemAppearance().indicators, tools.statusIndicators());
   ASSERT_FALSE(controlOf(*services.power()).activeAssertions().empty());
-  const auto& overlay = feature<ToolFeatures>(*delegate).focusOverlay();
+  const auto& overlay = built.feature<ToolFeatures>().focusOverlay();
   ASSERT_TRUE(overlay->isShowing());
-  app().terminate();
-  EXPECT_EQ(seen->keysAtWindowsKeysStop, 0u);
-  EXPECT_EQ(seen->heldAtWindowsKeysStop, false);
+  quitFeatures(modules);
+  EXPECT_EQ(keysAtWindowsKeysStop, 0u);
+  EXPECT_EQ(heldAtWindowsKeysStop, false);
   EXPECT_FALSE(overlay->isShowing());
   EXPECT_EQ(defaults().boolOnly("proFocusEnabled"), true) << "dimming comes back at the next launch";
 }

@@ -186,8 +186,7 @@ TEST_F(DrawerLaunchTest, APointerRestingInTheTopRightCornerOpensItWithoutTheKeyb
 }
 
 TEST_F(DrawerLaunchTest, QuitStopsTheDrawerBeforeFileSearchAndWritesTheMemo) {
-  const auto calls = std::make_shared<std::vector<std::string>>();
-  launch({.aroundPhases = testing_support::recordPhasesInto(calls)});
+  launch();
   auto& hotKeys = controlOf(*services.hotKeys());
   ASSERT_TRUE(hotKeys.press(2, carbonControlOption));
   runFor(0);
@@ -199,12 +198,10 @@ TEST_F(DrawerLaunchTest, QuitStopsTheDrawerBeforeFileSearchAndWritesTheMemo) {
   };
   ASSERT_TRUE(drawerKeyHeld());
 
-  calls->clear();
-  app().terminate();
-  const auto at = [&](const std::string& call) {
-    return std::find(calls->begin(), calls->end(), call) - calls->begin();
-  };
+  const auto calls = testing_support::phaseCalls(delegate->features(), quitFeatures);
+  const auto at = [&](const std::string& call) { return std::find(calls.begin(), calls.end(), call) - calls.begin(); };
   EXPECT_LT(at("drawer stop"), at("search stop"));
+  app().terminate();
   EXPECT_FALSE(drawer().panel()->isShown());
   EXPECT_FALSE(drawerKeyHeld()) << "the drawer's hot key is gone";
   const auto memos = feature<NotesFeature>(*delegate).memos()->memos();

@@ -1,13 +1,11 @@
 // The order of the app's phases over a list of modules: by each phase's
 // own steps, build order where steps tie, flush before stop within a module,
-// no call for a module that names no step, and each call through the
-// hook that surrounds it when there is one.
+// no call for a module that names no step.
 
 #include "PommelboxUI/Features/AppFeature.h"
 
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -53,7 +51,7 @@ TEST(AppFeature, EachPhaseGoesByItsOwnStepsThenByBuildOrder) {
           calls),
   };
   const struct {
-    void (*phase)(const AppFeatureList&, const AroundPhase&);
+    void (*phase)(const AppFeatureList&);
     std::vector<std::string> calls;
   } cases[] = {
       {startFeatures, {"engine start", "search start", "notes start", "cat start"}},
@@ -63,19 +61,8 @@ TEST(AppFeature, EachPhaseGoesByItsOwnStepsThenByBuildOrder) {
   };
   for (const auto& c : cases) {
     calls.clear();
-    c.phase(features, {});
+    c.phase(features);
     EXPECT_EQ(calls, c.calls);
-
-    // Through `around`, each call named before it is made, in the same order.
-    calls.clear();
-    std::vector<std::string> seen;
-    c.phase(features, [&](const AppFeature& module, std::string_view call, const std::function<void()>& make) {
-      seen.push_back(std::string(module.name()) + " " + std::string(call));
-      EXPECT_EQ(calls.size() + 1, seen.size()) << "named before it is made";
-      make();
-    });
-    EXPECT_EQ(calls, c.calls);
-    EXPECT_EQ(seen, c.calls);
   }
 }
 
