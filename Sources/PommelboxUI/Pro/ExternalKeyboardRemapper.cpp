@@ -89,8 +89,9 @@ void HIDUtilKeyboardRemapper::watchConnections() {
 void HIDUtilKeyboardRemapper::deviceMatched(const platform::HIDDevice& device) {
   registerDevice(device);
   // A keyboard reported again (plugged in anew) has lost its mapping.
-  deps_.mainQueue.asyncAfter(settleDelay, [self = shared_from_this()] {
-    if (self->enabled_) self->applyAll();
+  deps_.mainQueue.asyncAfter(settleDelay, [weak = weak_from_this()] {
+    const auto self = weak.lock();
+    if (self && self->enabled_) self->applyAll();
   });
 }
 

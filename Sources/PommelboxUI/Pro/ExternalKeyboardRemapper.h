@@ -74,7 +74,9 @@ class HIDUtilKeyboardRemapper final : public ExternalKeyboardRemapping,
     std::shared_ptr<platform::DispatchQueue> toolQueue;
   };
 
-  // Own it by a shared_ptr: the delayed passes hold it until they ran.
+  // Own it by a shared_ptr: the delayed passes hold it weakly, and one due
+  // once it is gone does nothing (it must not outlive the HID system its
+  // manager watches, as a pass still queued at the quit would make it).
   explicit HIDUtilKeyboardRemapper(Dependencies dependencies);
   ~HIDUtilKeyboardRemapper() override;
   HIDUtilKeyboardRemapper(const HIDUtilKeyboardRemapper&) = delete;

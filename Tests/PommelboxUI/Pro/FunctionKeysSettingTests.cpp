@@ -237,6 +237,22 @@ TEST_F(FunctionKeysTest, AKeyboardPluggedInAgainIsMappedAgainAfterTheSettleDelay
   EXPECT_EQ(settle(), (std::vector<std::string>{"1133:49948 map"}));
 }
 
+// A pass still due when the remapper goes (the app quitting) does nothing:
+// it holds nothing of the remapper, whose watch must end before the HID
+// system it watches.
+TEST_F(FunctionKeysTest, APassDueOnceTheRemapperIsGoneDoesNothing) {
+  hid.setParameter(LiveFunctionKeyMode::parameter, 1);
+  auto fn = makeSetting();
+  plug(1133, 49948);
+  services.mainRunLoop().runUntil(clock.now() + 1);
+  ASSERT_TRUE(drained().empty()) << "the pass is still due";
+  const std::weak_ptr<HIDUtilKeyboardRemapper> gone = remapper;
+  fn.reset();
+  remapper.reset();
+  EXPECT_TRUE(gone.expired());
+  EXPECT_TRUE(settle().empty());
+}
+
 TEST_F(FunctionKeysTest, VirtualAppleAndUnnumberedKeyboardsAreNeverRegistered) {
   auto fn = makeSetting();
   plug(1133, 1, "Virtual");
