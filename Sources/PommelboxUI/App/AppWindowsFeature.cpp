@@ -62,13 +62,9 @@ AppWindowsFeature::AppWindowsFeature(const FeatureServices& services)
       mainQueue_(&services.platform().mainQueue()),
       quit_([&app = services.platform().application()] { app.terminate(); }) {
   platform::PlatformServices& os = services.platform();
-  // A test's shell preferences (FeatureServices::PreviewModels).
-  shell_ = services.previewModels().shell;
-  if (!shell_) {
-    shell_ = ShellPreferences::create({.loginItem = std::make_shared<SMAppLoginItem>(os.loginItem()),
-                                       .permissions = services.permissions(),
-                                       .preferences = std::make_shared<AppPreferences>(os.standardDefaults())});
-  }
+  shell_ = ShellPreferences::create({.loginItem = std::make_shared<SMAppLoginItem>(os.loginItem()),
+                                     .permissions = services.permissions(),
+                                     .preferences = std::make_shared<AppPreferences>(os.standardDefaults())});
   loadedRules_ = completeOnboardingForLoadedRules(*switching_, shell_);
 
   // Every module fills in what it shows in another's panes before any pane

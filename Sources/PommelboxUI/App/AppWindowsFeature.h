@@ -55,8 +55,7 @@ class AppWindowsFeature final : public AppFeature {
 
   // Over the app's services: the settings window lists the panes of every
   // module built before this one, filled in by all of them
-  // (FeatureServices.h). A test's may show its shell
-  // preferences (FeatureServices::PreviewModels) in place of its own.
+  // (FeatureServices.h).
   static std::shared_ptr<AppWindowsFeature> create(const FeatureServices& services);
   ~AppWindowsFeature() override;
 

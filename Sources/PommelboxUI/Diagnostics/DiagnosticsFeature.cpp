@@ -17,9 +17,6 @@
 namespace pommelbox {
 
 DiagnosticsFeature::DiagnosticsFeature(const FeatureServices& services) {
-  // A test's (FeatureServices::PreviewModels).
-  model_ = services.previewModels().diagnostics;
-  if (model_) return;
   platform::PlatformServices& os = services.platform();
   const EngineFeature& engine = services.feature<EngineFeature>();
   model_ = DiagnosticsModel::create({

@@ -18,9 +18,7 @@ class FeatureServices;
 class DiagnosticsFeature final : public AppFeature {
  public:
   // Built over the app's services (FeatureServices.h) and the engine's
-  // switching model and recorder; the engine must be built before it. A
-  // test's may show its model (FeatureServices::PreviewModels) in place of
-  // its own.
+  // switching model and recorder; the engine must be built before it.
   static std::shared_ptr<DiagnosticsFeature> create(const FeatureServices& services);
   ~DiagnosticsFeature() override;
 

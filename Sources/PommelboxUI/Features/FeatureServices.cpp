@@ -16,8 +16,7 @@
 namespace pommelbox {
 
 FeatureServices::FeatureServices(platform::PlatformServices& platform, const LaunchOptions& launch,
-                                 std::shared_ptr<StatusMenuModel> statusMenu, std::function<void()> openSettings,
-                                 PreviewModels previewModels)
+                                 std::shared_ptr<StatusMenuModel> statusMenu, std::function<void()> openSettings)
     : platform_(platform),
       launch_(launch),
       permissions_(std::make_shared<WorkspaceSettingsOpener>(WorkspaceSettingsOpener::Dependencies{
@@ -27,8 +26,7 @@ FeatureServices::FeatureServices(platform::PlatformServices& platform, const Lau
           platform.windowServer(), platform.screens(), platform.workspace(), &platform.mainRunLoop()})),
       statusMenu_(std::move(statusMenu)),
       focusedElement_(std::make_shared<FocusedElementReader>(platform.workspace(), platform.accessibility())),
-      openSettings_(std::move(openSettings)),
-      previewModels_(std::move(previewModels)) {}
+      openSettings_(std::move(openSettings)) {}
 
 FeatureServices::~FeatureServices() = default;
 

@@ -21,17 +21,14 @@
 //
 // It serves the making of the modules only, at the launch or for the
 // render tool's previews: a module takes what it needs and keeps no
-// reference to this object. A test of one module builds it the same way,
-// over platform services of its own.
+// reference to this object. Every module builds its own models over the
+// services; nothing hands it one. A test of the modules builds them the
+// same way, over a simulated machine of its own, and plays that machine.
 //
 // For a preview, every module is built as at the launch, over the
 // preview's platform services (their defaults in memory, their stores in
 // a folder of the render tool's, the simulated machine in the state the
 // preview shows, as their options set it), and never started.
-//
-// PreviewModels is left for the tests that still hand their own models in
-// (AppModelsFixture.h); neither the app nor the render tool gives any, and
-// it goes once those tests play the machine instead.
 //
 // Main thread only.
 
@@ -49,43 +46,20 @@ class PlatformServices;
 namespace pommelbox {
 
 class CutNoticeController;
-class DiagnosticsModel;
 class FocusedElementReader;
-class FunctionKeysSetting;
 class HotKeyReservations;
-class InputMethodController;
-class ShellPreferences;
 class StatusMenuModel;
-class SwitchingModel;
 class SystemSettingsOpening;
 
 class FeatureServices {
  public:
-  // A test's models, which the modules show in place of their own; none at
-  // the launch or in a preview, nor for a module left empty here:
-  struct PreviewModels {
-    // The engine's module: the engine's state (running, held back by a
-    // missing permission, its shortcut tap unavailable) stays as the
-    // preview sets it, over sample sources and a rule file of the tool's.
-    std::shared_ptr<SwitchingModel> switching;
-    // The diagnostics': sample running applications and recording.
-    std::shared_ptr<DiagnosticsModel> diagnostics;
-    // The windows': a login item whose status the preview sets.
-    std::shared_ptr<ShellPreferences> shell;
-    // The function keys': a mode that cannot be read.
-    std::shared_ptr<FunctionKeysSetting> functionKeys;
-    // The input method's: not carried.
-    std::shared_ptr<InputMethodController> inputMethod;
-  };
-
   // Makes the other shared objects, over `platform`; both `platform` and
   // `launch` must outlive this object. `statusMenu` is the menu's model
   // the modules add their parts to (StatusMenuModel::create(), made by
   // the assembly, as the status menu's folder is a feature's);
   // `openSettings` shows the settings window.
   FeatureServices(platform::PlatformServices& platform, const LaunchOptions& launch,
-                  std::shared_ptr<StatusMenuModel> statusMenu, std::function<void()> openSettings,
-                  PreviewModels previewModels = {});
+                  std::shared_ptr<StatusMenuModel> statusMenu, std::function<void()> openSettings);
   ~FeatureServices();
   FeatureServices(const FeatureServices&) = delete;
   FeatureServices& operator=(const FeatureServices&) = delete;
@@ -131,8 +105,6 @@ class FeatureServices {
   }
   // In build order.
   const AppFeatureList& features() const { return features_; }
-  // A test's models; none at the launch or in a preview.
-  const PreviewModels& previewModels() const { return previewModels_; }
 
  private:
   [[noreturn]] static void missing(const std::type_info& type);
@@ -145,7 +117,6 @@ class FeatureServices {
   std::shared_ptr<StatusMenuModel> statusMenu_;
   std::shared_ptr<FocusedElementReader> focusedElement_;
   std::function<void()> openSettings_;
-  PreviewModels previewModels_;
   AppFeatureList features_;
 };
 

@@ -27,11 +27,8 @@
 
 namespace pommelbox {
 
-InputMethodFeature::InputMethodFeature(const FeatureServices& services) {
+InputMethodFeature::InputMethodFeature(const FeatureServices& services) : controller_(live(services)) {
   const EngineFeature& engine = services.feature<EngineFeature>();
-  // A test's controller (FeatureServices::PreviewModels).
-  controller_ = services.previewModels().inputMethod;
-  if (!controller_) controller_ = live(services);
   // The engine asks the input method before it switches between a rule's
   // two sources; a controller that is gone lets it switch as usual.
   imeLanguageToggle_ =

@@ -27,8 +27,7 @@ class InputMethodFeature final : public AppFeature {
   // directory, catalogue and coordinator, which asks the controller from
   // then on; its section added to the status menu there, and its source's
   // label registered with the switching model. The engine must be built
-  // before it. A test's may show its controller
-  // (FeatureServices::PreviewModels) in place of its own.
+  // before it.
   static std::shared_ptr<InputMethodFeature> create(const FeatureServices& services);
   ~InputMethodFeature() override;
 

@@ -12,9 +12,6 @@
 namespace pommelbox {
 
 FunctionKeysFeature::FunctionKeysFeature(const FeatureServices& services) {
-  // A test's (FeatureServices::PreviewModels).
-  setting_ = services.previewModels().functionKeys;
-  if (setting_) return;
   platform::PlatformServices& os = services.platform();
   auto remapper = std::make_shared<HIDUtilKeyboardRemapper>(HIDUtilKeyboardRemapper::Dependencies{
       .defaults = os.standardDefaults(),

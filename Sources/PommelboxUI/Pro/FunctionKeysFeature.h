@@ -19,8 +19,7 @@ class FunctionKeysSetting;
 class FunctionKeysFeature final : public AppFeature {
  public:
   // Built over the app's services (FeatureServices.h); its row added to
-  // the status menu there. A test's may show its setting
-  // (FeatureServices::PreviewModels) in place of its own.
+  // the status menu there.
   static std::shared_ptr<FunctionKeysFeature> create(const FeatureServices& services);
   ~FunctionKeysFeature() override;
 

@@ -50,26 +50,21 @@ EngineFeature::EngineFeature(const FeatureServices& services)
   // The engine's own log, which the diagnostics read.
   engine_->setDiagnostics(recorder_);
   directory_ = std::make_shared<LiveInputSourceDirectory>(os.inputSources(), main);
-  // A test's (FeatureServices::PreviewModels).
-  switching_ = services.previewModels().switching;
-  if (!switching_) {
-    switching_ = SwitchingModel::create({
-        .store =
-            std::make_shared<RuleStore>(configPath(services.launch().configOverride, os.applicationSupportFolder())),
-        .engine = engine_,
-        .directory = directory_,
-        .permissions = services.permissions(),
-        .preferences = std::make_shared<AppPreferences>(os.standardDefaults()),
-        // The system's shortcuts as the machine's services read them.
-        .systemShortcutConflict =
-            [hotKeys = os.foreignDefaults(SystemShortcutConflict::domainName)](const ShortcutKey& key) {
-              return SystemShortcutConflict::conflictsWithSystemIn(key, hotKeys.get());
-            },
-        .eventMonitors = os.eventMonitors(),
-        .schedule = [queue = &main](double seconds,
-                                    std::function<void()> action) { queue->asyncAfter(seconds, std::move(action)); },
-    });
-  }
+  switching_ = SwitchingModel::create({
+      .store = std::make_shared<RuleStore>(configPath(services.launch().configOverride, os.applicationSupportFolder())),
+      .engine = engine_,
+      .directory = directory_,
+      .permissions = services.permissions(),
+      .preferences = std::make_shared<AppPreferences>(os.standardDefaults()),
+      // The system's shortcuts as the machine's services read them.
+      .systemShortcutConflict =
+          [hotKeys = os.foreignDefaults(SystemShortcutConflict::domainName)](const ShortcutKey& key) {
+            return SystemShortcutConflict::conflictsWithSystemIn(key, hotKeys.get());
+          },
+      .eventMonitors = os.eventMonitors(),
+      .schedule = [queue = &main](double seconds,
+                                  std::function<void()> action) { queue->asyncAfter(seconds, std::move(action)); },
+  });
 
   // What the system tells the model once start() watches it.
   const std::weak_ptr<SwitchingModel> weak = switching_;

@@ -40,8 +40,7 @@ class EngineFeature final : public AppFeature {
 
   // Built over the app's services (FeatureServices.h), the rule file
   // named by the launch or in their Application Support folder; its share
-  // of the status menu added there. A test's may show its
-  // switching model (FeatureServices::PreviewModels) in place of its own.
+  // of the status menu added there.
   static std::shared_ptr<EngineFeature> create(const FeatureServices& services);
   ~EngineFeature() override;
 

@@ -1,126 +1,99 @@
 #pragma once
-// The app's models over the recording stand-ins of SwitchingModelFixture.h
-// and DiagnosticsModelFixture.h, the shell's preferences over a recording
-// login item, and the app's modules built over them as the launch builds
-// them (addFeatures over FeatureServices): every wire between the models
-// and the modules is the modules' own, from the status menu's parts, the
-// rules the Windows keys follow, the labels the input method gives its own
-// source and the onboarding the loaded rules complete to what the settings
-// window asks of each. The modules show the test's models in place of their
-// own, as they show the render tool's (FeatureServices::PreviewModels): the
-// switching and diagnostics models, the shell's preferences, the function-key
-// setting over a mode the test sets, and the input method's controller,
-// which a test may replace before started(). The rest of each module is
-// real, over a simulated machine of the fixture's own; nothing is started
-// but the switching model and the reading of the login item.
+// The app's modules as the launch builds them (addFeatures over
+// FeatureServices), over a simulated machine of the fixture's own
+// (SimulatedMachine.h), for the tests of the wires between them: the status
+// menu's parts, the rules the Windows keys follow, the labels the input
+// method gives its own source, the onboarding the loaded rules complete,
+// what the settings window asks of each. Every module builds its own models
+// over the machine, as in the app; a test plays the machine around them
+// through its control faces and the helpers below.
 //
-// A test of a view that takes the input method alone may hand it the
-// recording one below (RecordingInputMethod) instead.
+// The machine starts with ABC, 2-Set Korean and Russian
+// (SwitchingModelFixture.h) installed and enabled, ABC current; both
+// permissions granted; its distributed notifications in a folder of its
+// own; its wall clock the fixture's `date`. The rule file is `configPath`,
+// in a folder of the test's own. started() builds the modules, starts the
+// engine's (the switching model loads the rules and starts the engine) and
+// reads the login item; no other module is started.
+
+#include <gtest/gtest.h>
 
 #include <algorithm>
-#include <functional>
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
-#include <string_view>
+#include <thread>
 #include <vector>
 
 #include "Platform/AppKit/Workspace.h"
-#include "Platform/Foundation/Clock.h"
+#include "Platform/AppKit/WorkspaceControl.h"
+#include "Platform/Foundation/Defaults.h"
+#include "Platform/Foundation/DistributedNotificationCenter.h"
+#include "Platform/Foundation/Files.h"
+#include "Platform/InputSources/InputSourceRegistry.h"
+#include "Platform/InputSources/InputSourceRegistryControl.h"
 #include "Platform/Services/PlatformServices.h"
+#include "PommelboxCore/Config/RuleStore.h"
+#include "PommelboxCore/Engine/EngineCoordinator.h"
+#include "PommelboxCore/IMEBridge/PommelIMEBridge.h"
+#include "PommelboxCore/IMEBridge/PommelIMEInstaller.h"
+#include "PommelboxUI/App/AppWindowsFeature.h"
 #include "PommelboxUI/App/FeatureList.h"
-#include "PommelboxUI/Diagnostics/DiagnosticsModelFixture.h"
+#include "PommelboxUI/Diagnostics/DiagnosticsFeature.h"
+#include "PommelboxUI/Diagnostics/DiagnosticsModel.h"
 #include "PommelboxUI/Features/FeatureServices.h"
+#include "PommelboxUI/IMEBundle.h"
 #include "PommelboxUI/InputMethod/InputMethodController.h"
-#include "PommelboxUI/InputMethod/InputMethodControlling.h"
-#include "PommelboxUI/L10n/L10nControl.h"
-#include "PommelboxUI/L10n/L10nFixture.h"
-#include "PommelboxUI/Pro/ExternalKeyboardRemapper.h"
-#include "PommelboxUI/Pro/FunctionKeyMode.h"
+#include "PommelboxUI/InputMethod/InputMethodFeature.h"
+#include "PommelboxUI/Pro/FunctionKeysFeature.h"
 #include "PommelboxUI/Pro/FunctionKeysSetting.h"
-#include "PommelboxUI/Settings/RecordingLoginItem.h"
+#include "PommelboxUI/Settings/AppPreferences.h"
 #include "PommelboxUI/Settings/SettingsWindowController.h"
 #include "PommelboxUI/Settings/ShellPreferences.h"
 #include "PommelboxUI/StatusMenu/StatusMenuModel.h"
+#include "PommelboxUI/Switching/EngineFeature.h"
+#include "PommelboxUI/Switching/SwitchingModel.h"
+#include "PommelboxUI/Switching/SwitchingModelFixture.h"
 #include "Support/SimulatedMachine.h"
-#include "Support/TempDir.h"
 
 namespace pommelbox::models_test {
 
-class RecordingInputMethod final : public InputMethodControlling {
- public:
-  explicit RecordingInputMethod(Calls& calls) : calls_(calls) {}
-  PommelIMEInstaller::Status status() const override { return installerStatus; }
-  bool updateAvailable() const override { return update; }
-  SetupPhase setupPhase() const override { return phase; }
-  const std::optional<PommelIMEBridge::State>& state() const override { return current; }
-  const std::optional<std::string>& notice() const override { return noticeText; }
-  bool isCurrent() const override { return inUse; }
-  std::optional<IMEMenuState> menuState() const override { return menu; }
-  void refresh(bool deep) override { calls_.push_back(deep ? "ime.refresh deep" : "ime.refresh"); }
-  void selectPrimary(const std::string& sourceID) override { calls_.push_back("ime.primary " + sourceID); }
-  void setAutoConvert(bool on) override { calls_.push_back(on ? "ime.autoConvert on" : "ime.autoConvert off"); }
-  void setUp() override { calls_.push_back("ime.setUp"); }
-  void install() override { calls_.push_back("ime.install"); }
-  void selectIME() override { calls_.push_back("ime.select"); }
-  void openKeyboardSettings() override { calls_.push_back("ime.keyboardSettings"); }
+// A source as the machine's registry holds it.
+inline platform::PlistValue::Dictionary registered(const InputSourceInfo& source) {
+  using platform::InputSourceRegistry;
+  platform::PlistValue::Array languages;
+  for (const std::string& language : source.languages) languages.emplace_back(language);
+  return {{InputSourceRegistry::propertyID, source.id},
+          {InputSourceRegistry::propertyLocalizedName, source.name},
+          {InputSourceRegistry::propertyType, source.type},
+          {InputSourceRegistry::propertyLanguages, std::move(languages)},
+          {InputSourceRegistry::propertySelectCapable, source.isSelectCapable},
+          {InputSourceRegistry::propertyCategory, InputSourceRegistry::categoryKeyboard}};
+}
 
-  PommelIMEInstaller::Status installerStatus = PommelIMEInstaller::Status::ready;
-  bool update = false;
-  SetupPhase phase = SetupPhase::idle;
-  std::optional<PommelIMEBridge::State> current;
-  std::optional<std::string> noticeText;
-  bool inUse = false;
-  std::optional<IMEMenuState> menu;
-
- private:
-  Calls& calls_;
-};
-
-// The function-key mode as the test sets it.
-class FixedFunctionKeyMode final : public FunctionKeyModeControlling {
- public:
-  std::optional<bool> standardFunctionKeys() const override { return standard; }
-  bool setStandardFunctionKeys(bool value) override {
-    standard = value;
-    return true;
-  }
-  bool standard = false;
-};
-
-class AppModelsTest : public DiagnosticsModelTest {
+class AppModelsTest : public ::testing::Test {
  protected:
   // The modules, and the menu whose parts hold their objects, go before the
   // machine they were built over.
-  ~AppModelsTest() override {
-    modules.reset();
-    statusMenu.reset();
-  }
+  ~AppModelsTest() override { released(); }
 
-  // The models, and every module over them as the launch builds them; the
-  // switching model started and the login item read. The call log is
-  // cleared. Again: all of it anew.
+  // Every module over the machine as the launch builds it; the engine's
+  // started and the login item read. Again: all of it anew, over the
+  // machine as it is now.
   void started() {
-    modules.reset();
-    statusMenu.reset();
-    switching = SwitchingModel::create(switchingDependencies());
-    diagnostics = DiagnosticsModel::create(diagnosticsDependencies());
-    shell = ShellPreferences::create({.loginItem = loginItem, .permissions = settings, .preferences = preferences});
-    statusMenu = StatusMenuModel::create();
-    // Read from the mode as the launch builds it.
-    functionKeys =
-        std::make_shared<FunctionKeysSetting>(functionKeyMode, std::make_shared<NoExternalKeyboardRemapper>());
-    modules = std::make_unique<FeatureServices>(
-        machine, launchOptions, statusMenu, [] {},
-        FeatureServices::PreviewModels{.switching = switching,
-                                       .diagnostics = diagnostics,
-                                       .shell = shell,
-                                       .functionKeys = functionKeys,
-                                       .inputMethod = imeController});
+    released();
+    launchOptions.configOverride = configPath;
+    modules = std::make_unique<FeatureServices>(machine, launchOptions, StatusMenuModel::create(), [] {});
     addFeatures(*modules);
-    switching->start();
+    statusMenu = modules->statusMenu();
+    switching = module<EngineFeature>().switching();
+    diagnostics = module<DiagnosticsFeature>().model();
+    shell = module<AppWindowsFeature>().shell();
+    functionKeys = module<FunctionKeysFeature>().setting();
+    imeController = module<InputMethodFeature>().controller();
+    module<EngineFeature>().start();
     shell->readLaunchStatus();
-    calls.clear();
   }
 
   // The module of that type; started() built it.
@@ -128,45 +101,67 @@ class AppModelsTest : public DiagnosticsModelTest {
   Feature& module() const {
     return modules->feature<Feature>();
   }
+  EngineCoordinator& engine() const { return *module<EngineFeature>().engine(); }
 
-  // An input method over `installer` and the fixture's directory, whose
-  // state the test tells with broadcast(): what it sends the input method
-  // lands in the call log as "ime.command primary <id>" or "ime.command
-  // autoConvert on|off", what it selects as "ime.select <id>".
-  std::shared_ptr<InputMethodController> playedInputMethod(std::shared_ptr<const PommelIMEInstaller> installer) {
-    return InputMethodController::create({
-        .installer = std::move(installer),
-        .enabledSources = [this] { return directory->sources; },
-        .observeState =
-            [this](InputMethodController::StateHandler handler) {
-              imeState = std::move(handler);
-              return platform::Subscription();
-            },
-        .send =
-            [this](std::string_view, std::optional<platform::PlistValue::Dictionary> userInfo) {
-              const auto command = PommelIMEBridge::Command::from(userInfo);
-              if (!command) return;
-              if (command->primarySourceID) calls.push_back("ime.command primary " + *command->primarySourceID);
-              if (command->autoConvert)
-                calls.push_back(*command->autoConvert ? "ime.command autoConvert on" : "ime.command autoConvert off");
-            },
-        .currentSourceID = [this] { return directory->current; },
-        .selectSource =
-            [this](const std::string& id) {
-              calls.push_back("ime.select " + id);
-              return true;
-            },
-        .activate = [] {},
-        .confirmEnabled = [] { return false; },
-        .settings = defaults,
-        .schedule = [](double, std::function<void()>) {},
-        .openURL = [](const std::string&) {},
-    });
+  // The rules written to the rule file, as another run of the app left it.
+  void writeRules(const std::vector<Rule>& rules) const {
+    RuleStore writer(configPath);
+    writer.load();
+    for (const Rule& r : rules) writer.add(r);
   }
-  // What the input method tells of its state, to a played one.
-  void broadcast(const PommelIMEBridge::State& state) {
-    if (imeState) imeState(state.userInfo());
+  // The app's preferences as the machine keeps them now.
+  std::shared_ptr<AppPreferences> storedPreferences() const {
+    return std::make_shared<AppPreferences>(machine.standardDefaults());
   }
+
+  // The machine's keyboard sources, as the user sets them.
+  platform::InputSourceRegistry::Control& sources() const { return controlOf(*machine.inputSources()); }
+  void enableSource(const InputSourceInfo& source) const {
+    const auto listed = machine.inputSources()->list({std::nullopt, source.id}, true);
+    if (listed && !listed->empty())
+      sources().setEnabled(source.id, true);
+    else
+      sources().install(registered(source), true);
+  }
+
+  // The input method as the app carries it in its resources, and as the
+  // user's input methods folder holds it once installed.
+  std::string carriedInputMethod() const {
+    return simulated.resources.file(std::string(PommelIMEBridge::bundleFileName));
+  }
+  void carryInputMethod() const { ime_test::makeBundle(carriedInputMethod(), "3"); }
+  void installInputMethod() const {
+    PommelIMEInstaller(carriedInputMethod(), machine.inputMethodsFolder(), PommelIMEInstaller::Dependencies{})
+        .install();
+  }
+  bool inputMethodInstalled() const {
+    return platform::files::exists(
+        platform::files::join(machine.inputMethodsFolder(), std::string(PommelIMEBridge::bundleFileName)));
+  }
+  // What the input method tells of its state, once the module's
+  // controller has heard it (the notification travels through the
+  // machine's folder; the wait is for its delivery, not a time).
+  void imeSays(const PommelIMEBridge::State& state) {
+    ASSERT_TRUE(machine.distributedNotifications().post(std::string(PommelIMEBridge::stateName), std::nullopt,
+                                                        state.userInfo()));
+    ASSERT_TRUE(delivered([&] { return imeController->state() == state; })) << "the input method's state";
+  }
+  // The settings the app's commands left in the input method's domain.
+  platform::DefaultsDomain& imeStore() const { return *machine.defaultsSuite(std::string(PommelIMEBridge::bundleID)); }
+
+  // Whether `done` holds once the main loop has run what reached it from
+  // other threads, waiting for up to 30 s of real time.
+  bool delivered(const std::function<bool()>& done) const {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!done() && std::chrono::steady_clock::now() < until) {
+      machine.mainRunLoop().runPending();
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return done();
+  }
+
+  // The URLs the machine was asked to open, in order.
+  std::vector<std::string> openedURLs() const { return controlOf(*machine.workspace()).openedURLs(); }
 
   // The settings window's dependencies as the modules fill them in, over
   // `panes` and then every module's but those of `leftOut` (a pane
@@ -187,23 +182,35 @@ class AppModelsTest : public DiagnosticsModelTest {
     return d;
   }
 
-  std::shared_ptr<RecordingLoginItem> loginItem = std::make_shared<RecordingLoginItem>(calls);
-  std::shared_ptr<FixedFunctionKeyMode> functionKeyMode = std::make_shared<FixedFunctionKeyMode>();
-  std::shared_ptr<FunctionKeysSetting> functionKeys;
-  // What the input method's module drives.
-  std::shared_ptr<InputMethodController> imeController = InputMethodController::ephemeral();
-  InputMethodController::StateHandler imeState;
-  // For a view that takes the input method alone.
-  std::shared_ptr<RecordingInputMethod> inputMethod = std::make_shared<RecordingInputMethod>(calls);
-  std::shared_ptr<ShellPreferences> shell;
-  std::shared_ptr<StatusMenuModel> statusMenu;
-
-  // The machine the modules are built over (SimulatedMachine.h), its wall
-  // clock the fixture's `date`.
-  testing_support::SimulatedMachine simulated{{.services = {.wallClock = [this] { return date; }}}};
+  // 2024-03-05T05:07:09Z.
+  double date = 1709615229;
+  testing_support::SimulatedMachine simulated{
+      {.ownNotifications = true,
+       .services = {.wallClock = [this] { return date; },
+                    .inputSources = {registered(kABC), registered(kKorean), registered(kRussian)}}}};
   platform::PlatformServices& machine = simulated.services;
-  LaunchOptions launchOptions;
+  std::string configPath = simulated.dir.file("config.json");
+  LaunchOptions launchOptions{.appVersion = "1.4.0"};
+
   std::unique_ptr<FeatureServices> modules;
+  // The modules' own, once started() built them.
+  std::shared_ptr<StatusMenuModel> statusMenu;
+  std::shared_ptr<SwitchingModel> switching;
+  std::shared_ptr<DiagnosticsModel> diagnostics;
+  std::shared_ptr<ShellPreferences> shell;
+  std::shared_ptr<FunctionKeysSetting> functionKeys;
+  std::shared_ptr<InputMethodController> imeController;
+
+ private:
+  void released() {
+    switching.reset();
+    diagnostics.reset();
+    shell.reset();
+    functionKeys.reset();
+    imeController.reset();
+    modules.reset();
+    statusMenu.reset();
+  }
 };
 
 }  // namespace pommelbox::models_test

@@ -6,6 +6,7 @@
 
 #include "Platform/Accessibility/AccessibilityControl.h"
 #include "Platform/Events/EventSystemControl.h"
+#include "Platform/HID/HIDSystemControl.h"
 #include "PommelboxCore/Typo/IMEWordResolver.h"
 #include "PommelboxUI/App/AppModelsFixture.h"
 #include "PommelboxUI/IMEBundle.h"
@@ -21,7 +22,12 @@ using MK = ModifierKey;
 
 class AppModelsKeyboardTest : public AppModelsTest {
  protected:
+  // The function keys read as special keys.
+  AppModelsKeyboardTest() { controlOf(machine.hid()).setParameter(platform::HIDSystem::parameterFunctionKeyMode, 0); }
   WindowsKeysController& keys() { return *module<WindowsKeysFeature>().controller(); }
+  std::optional<std::uint32_t> functionKeyMode() {
+    return controlOf(machine.hid()).parameter(platform::HIDSystem::parameterFunctionKeyMode);
+  }
   std::size_t taps() { return controlOf(*machine.eventSystem()).taps().size(); }
 };
 
@@ -66,7 +72,7 @@ TEST_F(AppModelsKeyboardTest, TheMenuRowsFollowTheControllers) {
 
   EXPECT_EQ(statusMenu->menuState().option("functionKeys"), false);
   statusMenu->perform({MenuAction::ToggleOption{"functionKeys"}});
-  EXPECT_TRUE(functionKeyMode->standard);
+  EXPECT_EQ(functionKeyMode(), 1u);
   EXPECT_EQ(statusMenu->menuState().option("functionKeys"), true);
 
   // An input method the app does not carry has no section.
@@ -74,36 +80,33 @@ TEST_F(AppModelsKeyboardTest, TheMenuRowsFollowTheControllers) {
 }
 
 TEST_F(AppModelsKeyboardTest, TheInputMethodsSectionAndBadgeFollowItsController) {
-  testing_support::TempDir carried;
-  ime_test::makeBundle(carried.file("PommelboxIME.app"), "3");
-  auto installer = std::make_shared<PommelIMEInstaller>(carried.file("PommelboxIME.app"), machine.inputMethodsFolder(),
-                                                        PommelIMEInstaller::Dependencies{});
+  carryInputMethod();
   const InputSourceInfo own = source(std::string(PommelIMEBridge::inputSourceID), "Pommelbox", {"ko"});
-  imeController = playedInputMethod(installer);
   writeRules({rule("r1", Trigger::modifierTap(MK::rightCommand), kABC, own)});
   started();
   imeController->start();
   ASSERT_TRUE(statusMenu->menuState().ime);
   EXPECT_TRUE(statusMenu->menuState().ime->offerSetUp) << "carried, not installed";
 
-  installer->install();
-  directory->sources.push_back(own);
-  directory->current = own.id;
+  installInputMethod();
+  enableSource(own);
+  sources().userSelect(own.id);
   switching->sourcesChanged();
   int changes = 0;
   auto token = statusMenu->objectWillChange().subscribe([&] { ++changes; }, nullptr);
   imeController->refresh(false);
   EXPECT_GE(changes, 1);
-  EXPECT_EQ(statusMenu->menuState().ime, std::nullopt) << "ready, not heard from";
+  ASSERT_TRUE(statusMenu->menuState().ime) << "ready: as its domain keeps it, until it says more";
+  EXPECT_FALSE(statusMenu->menuState().ime->offerSetUp);
 
-  broadcast(PommelIMEBridge::State{true, IMELanguage::english, "sebeolsik390"});
+  imeSays(PommelIMEBridge::State{true, IMELanguage::english, "sebeolsik390"});
   const auto section = statusMenu->menuState().ime;
   ASSERT_TRUE(section);
   EXPECT_TRUE(section->isCurrent);
   EXPECT_EQ(section->choices.size(), 3u);
   EXPECT_EQ(switching->currentSourceLabel(), "A");
   EXPECT_EQ(switching->currentSourcePair(), (StatusBadge{"세", "A", false}));
-  broadcast(PommelIMEBridge::State{true, IMELanguage::korean, "dubeolsik"});
+  imeSays(PommelIMEBridge::State{true, IMELanguage::korean, "dubeolsik"});
   EXPECT_EQ(switching->currentSourceLabel(), "한");
   EXPECT_EQ(switching->currentSourcePair(), (StatusBadge{"한", "A", true}));
 }

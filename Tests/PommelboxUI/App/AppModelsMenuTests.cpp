@@ -1,9 +1,11 @@
 // The status menu and the menu-bar button over the app's modules, wired as
 // the launch wires them: what each row shows and what it does, carried out
-// by the module that adds it, over the simulated machine.
+// by the module that adds it, over the simulated machine and read back from
+// what the machine keeps.
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <set>
 #include <variant>
 
@@ -12,7 +14,11 @@
 #include "Platform/AppKit/WorkspaceControl.h"
 #include "Platform/Audio/AudioHardwareControl.h"
 #include "Platform/Foundation/Files.h"
+#include "Platform/HID/HIDSystemControl.h"
 #include "Platform/Power/PowerManagementControl.h"
+#include "Platform/ServiceManagement/LoginItem.h"
+#include "Platform/ServiceManagement/LoginItemControl.h"
+#include "PommelboxCore/Hangul/KoreanLayoutCatalog.h"
 #include "PommelboxCore/Typo/IMEWordResolver.h"
 #include "PommelboxUI/App/AppModelsFixture.h"
 #include "PommelboxUI/App/AppWindowsFeature.h"
@@ -24,6 +30,8 @@
 #include "PommelboxUI/Pro/FocusOverlayController.h"
 #include "PommelboxUI/Pro/ProController.h"
 #include "PommelboxUI/Pro/ToolFeatures.h"
+#include "PommelboxUI/Shared/FeedbackLink.h"
+#include "PommelboxUI/Shared/WorkspaceSettingsOpener.h"
 #include "PommelboxUI/StatusMenu/MenuBuilder.h"
 #include "PommelboxUI/StatusMenu/SourceLabel.h"
 #include "PommelboxUI/StatusMenu/StatusItemPresenter.h"
@@ -38,10 +46,14 @@ using MK = ModifierKey;
 using platform::views::operator""_symbol;
 
 const Trigger kRightCommand = Trigger::modifierTap(MK::rightCommand);
-const EngineState kPermission = EngineState::degraded(DegradedReason::permissionMissing);
-const EngineState kTap = EngineState::degraded(DegradedReason::tapDisabled);
 
-// The app's modules over the models, with two audio devices of each kind
+// The engine as the machine lets it run, once switched on: running;
+// stopped (as at the quit); held back, Input Monitoring withheld; its tap
+// disabled by the system for good; running without the shortcut tap that
+// a rule switching on press needs, Accessibility withdrawn.
+enum class Engine { running, stopped, permissionMissing, tapDisabled, shortcutUnavailable };
+
+// The app's modules over the machine, with two audio devices of each kind
 // (the first of each the default), Accessibility granted, and an input
 // method the app carries and has not installed.
 class AppModelsMenuTest : public AppModelsTest {
@@ -53,15 +65,26 @@ class AppModelsMenuTest : public AppModelsTest {
     outputTwo = audio.addDevice({"spk2", "Desk Speakers", {2}, {}});
     inputTwo = audio.addDevice({"mic2", "Desk Microphone", {}, {1}});
     controlOf(*machine.accessibility()).grant();
-    ime_test::makeBundle(carried.file("PommelboxIME.app"), "3");
-    installer = std::make_shared<PommelIMEInstaller>(carried.file("PommelboxIME.app"), machine.inputMethodsFolder(),
-                                                     PommelIMEInstaller::Dependencies{});
-    imeController = playedInputMethod(installer);
+    carryInputMethod();
   }
-  void play(bool enabled, EngineState state, ShortcutStatus shortcut) {
-    if (switching->engineEnabled() != enabled) switching->setEngineEnabled(enabled);
-    engine->emit({EngineEvent::StateChanged{state}});
-    engine->emit({EngineEvent::ShortcutStatusChanged{shortcut}});
+  // The switch as given and, when on, the engine as the machine lets it run.
+  void play(bool enabled, Engine state) {
+    switching->setEngineEnabled(false);
+    controlOf(*machine.eventSystem()).setListenEventAccess(state != Engine::permissionMissing);
+    if (state == Engine::shortcutUnavailable)
+      controlOf(*machine.accessibility()).revoke();
+    else
+      controlOf(*machine.accessibility()).grant();
+    if (!enabled) return;
+    switching->setEngineEnabled(true);
+    if (state == Engine::stopped) engine().stop();
+    if (state == Engine::tapDisabled) {
+      auto& events = controlOf(*machine.eventSystem());
+      for (const auto& tap : events.taps())
+        if (tap->options() == platform::TapOptions::listenOnly)
+          events.disableTap(*tap, platform::EventType::tapDisabledByTimeout, false);
+      simulated.settle();
+    }
   }
   // A window in front, for the window actions.
   std::shared_ptr<platform::SimulatedWindow> frontWindow() {
@@ -81,37 +104,37 @@ class AppModelsMenuTest : public AppModelsTest {
   }
 
   platform::AudioObjectID outputTwo = 0, inputTwo = 0;
-  testing_support::TempDir carried;
-  std::shared_ptr<PommelIMEInstaller> installer;
 };
 
-TEST_F(AppModelsMenuTest, StatusLinePrecedence) {
+// The status line the menu shows is the switching model's, in each state the
+// machine can bring about (the model's precedence between states is its own
+// test's, SwitchingModelTests.cpp).
+TEST_F(AppModelsMenuTest, TheMenuShowsTheStatusLineOfEachStateOfTheMachine) {
   const struct {
     bool storeProblem;
+    bool pressRule;  // one the shortcut tap serves; else none at all
     bool enabled;
-    EngineState state;
-    ShortcutStatus shortcut;
+    Engine state;
     StatusLine expected;
   } cases[] = {
-      {true, false, EngineState::stopped(), ShortcutStatus::notNeeded, StatusLine::configProblem},
-      {true, true, EngineState::running(), ShortcutStatus::notNeeded, StatusLine::configProblem},
-      {false, false, kPermission, ShortcutStatus::unavailable, StatusLine::paused},
-      {false, true, EngineState::stopped(), ShortcutStatus::notNeeded, StatusLine::starting},
-      {false, true, kPermission, ShortcutStatus::notNeeded, StatusLine::permissionMissing},
-      {false, true, kTap, ShortcutStatus::running, StatusLine::tapDisabled},
-      {false, true, EngineState::running(), ShortcutStatus::unavailable, StatusLine::accessibilityMissing},
-      {false, true, EngineState::running(), ShortcutStatus::notNeeded, StatusLine::ok},
-      {false, true, EngineState::running(), ShortcutStatus::running, StatusLine::ok},
+      {true, false, false, Engine::running, StatusLine::configProblem},
+      {true, false, true, Engine::running, StatusLine::configProblem},
+      {false, true, false, Engine::running, StatusLine::paused},
+      {false, true, true, Engine::stopped, StatusLine::starting},
+      {false, true, true, Engine::permissionMissing, StatusLine::permissionMissing},
+      {false, true, true, Engine::tapDisabled, StatusLine::tapDisabled},
+      {false, true, true, Engine::shortcutUnavailable, StatusLine::accessibilityMissing},
+      {false, false, true, Engine::running, StatusLine::ok},
+      {false, true, true, Engine::running, StatusLine::ok},
   };
+  int n = 0;
   for (const auto& c : cases) {
-    configPath = dir.file(c.storeProblem ? "problem/config.json" : "config.json");
-    if (c.storeProblem) {
-      ASSERT_TRUE(platform::files::createDirectories(dir.file("problem")));
-      ASSERT_TRUE(platform::files::writeAtomically(configPath, "not json", 0600));
-    }
-    store = std::make_shared<RuleStore>(configPath);
+    SCOPED_TRACE(n);
+    configPath = simulated.dir.file("config" + std::to_string(n++) + ".json");
+    if (c.storeProblem) ASSERT_TRUE(platform::files::writeAtomically(configPath, "not json", 0600));
+    if (c.pressRule) writeRules({rule("r1", kRightCommand, kABC, kKorean)});
     started();
-    play(c.enabled, c.state, c.shortcut);
+    play(c.enabled, c.state);
     EXPECT_EQ(switching->statusLine(), c.expected) << static_cast<int>(c.expected);
     EXPECT_EQ(statusMenu->menuState().status, c.expected);
   }
@@ -123,34 +146,30 @@ TEST_F(AppModelsMenuTest, TheButtonPerStatusLine) {
   const StatusBadge pair{"A", "한", true};
   const struct {
     bool enabled;
-    EngineState state;
-    ShortcutStatus shortcut;
+    Engine state;
     StatusItemAppearance expected;
   } cases[] = {
-      {true, EngineState::running(), ShortcutStatus::notNeeded, {"keyboard"_symbol, pair, {}, "ABC"}},
-      {false, EngineState::stopped(), ShortcutStatus::notNeeded, {"pause.circle"_symbol, std::nullopt, {}, "ABC"}},
-      {true, EngineState::stopped(), ShortcutStatus::notNeeded, {"keyboard"_symbol, std::nullopt, {}, "Starting…"}},
+      {true, Engine::running, {"keyboard"_symbol, pair, {}, "ABC"}},
+      {false, Engine::running, {"pause.circle"_symbol, std::nullopt, {}, "ABC"}},
+      {true, Engine::stopped, {"keyboard"_symbol, std::nullopt, {}, "Starting…"}},
       {true,
-       kPermission,
-       ShortcutStatus::notNeeded,
+       Engine::permissionMissing,
        {"exclamationmark.triangle"_symbol, std::nullopt, {}, "Input Monitoring permission needed"}},
       {true,
-       kTap,
-       ShortcutStatus::notNeeded,
+       Engine::tapDisabled,
        {"exclamationmark.triangle"_symbol, std::nullopt, {}, "The system stopped key detection"}},
       {true,
-       EngineState::running(),
-       ShortcutStatus::unavailable,
+       Engine::shortcutUnavailable,
        {"exclamationmark.triangle"_symbol, std::nullopt, {}, "Shortcut rules need Accessibility permission"}},
   };
   for (const auto& c : cases) {
-    play(c.enabled, c.state, c.shortcut);
+    play(c.enabled, c.state);
     EXPECT_EQ(statusMenu->statusItemAppearance(), c.expected)
         << c.expected.symbolName.name << " " << c.expected.tooltip;
   }
 
   // The label switch off, or no label: the bare symbol even with a pair.
-  play(true, EngineState::running(), ShortcutStatus::notNeeded);
+  play(true, Engine::running);
   shell->setShowSourceLabel(false);
   EXPECT_FALSE(statusMenu->statusItemAppearance().badge);
   EXPECT_EQ(StatusItemPresenter::appearance(StatusLine::ok, true, "", pair, {}, "x").badge, std::nullopt);
@@ -186,8 +205,12 @@ TEST_F(AppModelsMenuTest, TheCurrentSourcePair) {
       {"com.apple.keylayout.Dvorak", std::nullopt},  // in no rule
       {std::nullopt, std::nullopt},
   };
+  enableSource(source("com.apple.keylayout.Dvorak", "Dvorak", {"en"}));
   for (const auto& c : cases) {
-    directory->current = c.current;
+    if (c.current)
+      sources().userSelect(*c.current);
+    else
+      sources().clearCurrent();
     switching->currentSourceChanged();
     EXPECT_EQ(switching->currentSourcePair(), c.expected) << c.current.value_or("(none)");
   }
@@ -196,10 +219,10 @@ TEST_F(AppModelsMenuTest, TheCurrentSourcePair) {
 TEST_F(AppModelsMenuTest, TheMenuStateSnapshot) {
   writeRules({rule("r1", kRightCommand, kABC, kKorean),
               rule("r2", Trigger::modifierTap(MK::leftOption), kABC, kRussian, false)});
-  loginItem->current = LoginItemStatus::enabled;
+  machine.loginItem()->registerItem();
   ASSERT_TRUE(machine.standardDefaults()->set(WindowsKeysController::enabledKey, platform::PlistValue(true)));
   ASSERT_TRUE(machine.standardDefaults()->set(CatSettings::enabledKey, platform::PlistValue(true)));
-  functionKeyMode->standard = true;
+  controlOf(machine.hid()).setParameter(platform::HIDSystem::parameterFunctionKeyMode, 1);
   started();
 
   const MenuState state = statusMenu->menuState();
@@ -234,7 +257,7 @@ TEST_F(AppModelsMenuTest, TheMenuStateSnapshot) {
   (void)statusMenu->statusItemAppearance();
   EXPECT_EQ(audio().reads(), opened) << "the menu-bar refresh leaves the audio service alone";
 
-  loginItem->current = LoginItemStatus::requiresApproval;
+  controlOf(*machine.loginItem()).forceStatus(platform::LoginItem::Status::requiresApproval);
   shell->setLaunchAtLogin(false);
   EXPECT_EQ(statusMenu->menuState().option("launchAtLogin"), false);
 }
@@ -271,33 +294,64 @@ TEST_F(AppModelsMenuTest, TheToolsShowInTheMenuBarAndTheMenu) {
   EXPECT_EQ(changes, 1);
 }
 
+// What the machine holds of what the app asked of it: the engine, the
+// login item's entry, the pages opened, the input method's own settings and
+// the current source.
+struct Asked {
+  EngineState engine;
+  bool loginEntry = false;
+  std::vector<std::string> opened;
+  platform::PlistValue::Dictionary imeSettings;
+  std::optional<std::string> current;
+  bool operator==(const Asked&) const = default;
+};
+
 TEST_F(AppModelsMenuTest, PerformEveryAction) {
+  // The input method's source is listed: once set up, it is ready.
+  const std::string ime(PommelIMEBridge::inputSourceID);
+  enableSource(source(ime, "Pommelbox", {"ko"}));
+  sources().userSelect(kABC.id);
   started();
   const auto window = frontWindow();
-  const std::string ime(PommelIMEBridge::inputSourceID);
+  const auto asked = [this] {
+    return Asked{engine().state(), platform::files::exists(platform::LoginItem::entryPath()), openedURLs(),
+                 imeStore().dictionaryRepresentation(), sources().currentID()};
+  };
   using A = MenuAction;
   namespace types = platform::pm_assertion_types;
   struct Case {
     MenuAction action;
-    Calls calls;
+    // What the row asks of the machine, made of what it held before; none:
+    // nothing.
+    std::function<void(Asked&)> asks;
     std::function<void()> check;
   };
   const Case cases[] = {
-      {{A::ToggleEngine{}}, {"engine.stop"}, [&] { EXPECT_FALSE(switching->engineEnabled()); }},
-      {{A::ToggleEngine{}}, {"engine.start"}, [&] { EXPECT_TRUE(preferences->engineEnabled()); }},
+      {{A::ToggleEngine{}},
+       [](Asked& a) { a.engine = EngineState::stopped(); },
+       [&] { EXPECT_FALSE(switching->engineEnabled()); }},
+      {{A::ToggleEngine{}},
+       [](Asked& a) { a.engine = EngineState::running(); },
+       [&] { EXPECT_TRUE(storedPreferences()->engineEnabled()); }},
       {{A::ToggleOption{"launchAtLogin"}},
-       {"login.enable"},
+       [](Asked& a) { a.loginEntry = true; },
        [&] { EXPECT_EQ(shell->launchStatus(), LoginItemStatus::enabled); }},
-      {{A::ToggleOption{"launchAtLogin"}}, {"login.disable"}, [] {}},
-      {{A::ToggleOption{"functionKeys"}}, {}, [&] { EXPECT_TRUE(functionKeyMode->standard); }},
+      {{A::ToggleOption{"launchAtLogin"}}, [](Asked& a) { a.loginEntry = false; }, [] {}},
+      {{A::ToggleOption{"functionKeys"}},
+       {},
+       [&] { EXPECT_EQ(controlOf(machine.hid()).parameter(platform::HIDSystem::parameterFunctionKeyMode), 1u); }},
       {{A::ToggleOption{"cat"}},
        {},
        [&] {
          EXPECT_TRUE(catSettings().enabled());
          EXPECT_TRUE(CatSettings(machine.standardDefaults()).enabled()) << "written under cat.enabled";
        }},
-      {{A::OpenPrivacySettings{}}, {"settings.openInputMonitoring"}, [] {}},
-      {{A::OpenAccessibilitySettings{}}, {"settings.openAccessibility"}, [] {}},
+      {{A::OpenPrivacySettings{}},
+       [](Asked& a) { a.opened.emplace_back(WorkspaceSettingsOpener::inputMonitoringURL); },
+       [] {}},
+      {{A::OpenAccessibilitySettings{}},
+       [](Asked& a) { a.opened.emplace_back(WorkspaceSettingsOpener::accessibilityURL); },
+       [] {}},
       {{A::ToggleOption{"windowsKeys"}},
        {},
        [&] { EXPECT_TRUE(module<WindowsKeysFeature>().controller()->isEnabled()); }},
@@ -339,10 +393,30 @@ TEST_F(AppModelsMenuTest, PerformEveryAction) {
          EXPECT_EQ(window->position(), (platform::AXPoint{0, 25}));
          EXPECT_EQ(window->size(), (platform::AXSize{1440, 875}));
        }},
-      {{A::SetIMEPrimary{"x"}}, {"ime.command primary x"}, [] {}},
-      {{A::ToggleIMEAutoConvert{}}, {"ime.command autoConvert off"}, [] {}},  // unknown counts as on
-      {{A::SetUpIME{}}, {}, [&] { EXPECT_TRUE(installer->isInstalled()); }},
-      {{A::SelectIME{}}, {"ime.select " + ime}, [] {}},
+      // The input method's commands, as it keeps them in its domain.
+      {{A::SetIMEPrimary{kKorean.id}},
+       [this](Asked& a) { a.imeSettings = imeStore().dictionaryRepresentation(); },
+       [&] {
+         const PommelIMEBridge::State kept = PommelIMEBridge::storedState(&imeStore());
+         EXPECT_EQ(kept.language, IMELanguage::korean);
+         EXPECT_EQ(kept.koreanLayout, "dubeolsik");
+       }},
+      {{A::ToggleIMEAutoConvert{}},  // unknown counts as on
+       [this](Asked& a) { a.imeSettings = imeStore().dictionaryRepresentation(); },
+       [&] { EXPECT_FALSE(PommelIMEBridge::storedState(&imeStore()).autoConvert); }},
+      // Set up, the input method is selected, in the language typed before.
+      {{A::SetUpIME{}},
+       [&](Asked& a) {
+         a.current = ime;
+         a.imeSettings = imeStore().dictionaryRepresentation();
+       },
+       [&] {
+         EXPECT_TRUE(inputMethodInstalled());
+         EXPECT_EQ(imeController->status(), PommelIMEInstaller::Status::ready);
+         EXPECT_EQ(PommelIMEBridge::storedState(&imeStore()).language, IMELanguage::english);
+         sources().userSelect(kABC.id);
+       }},
+      {{A::SelectIME{}}, [&ime](Asked& a) { a.current = ime; }, [] {}},
       {{A::OpenSettings{}},
        {},
        [&] {
@@ -356,7 +430,7 @@ TEST_F(AppModelsMenuTest, PerformEveryAction) {
        [&] {
          EXPECT_EQ(module<AppWindowsFeature>().settingsWindow()->navigation()->pane(), SettingsPane::diagnostics);
        }},
-      {{A::OpenFeedback{}}, {}, [&] { EXPECT_EQ(controlOf(*machine.workspace()).openedURLs().size(), 1u); }},
+      {{A::OpenFeedback{}}, [](Asked& a) { a.opened.emplace_back(FeedbackLink::url); }, [] {}},
       {{A::Quit{}}, {}, [&] { EXPECT_TRUE(machine.application().isTerminated()); }},
   };
   // Every kind of row is in the table.
@@ -365,19 +439,23 @@ TEST_F(AppModelsMenuTest, PerformEveryAction) {
   EXPECT_EQ(kinds.size(), std::variant_size_v<decltype(MenuAction::value)>);
 
   for (const Case& c : cases) {
-    calls.clear();
+    SCOPED_TRACE(name(c.action));
+    Asked expected = asked();
     statusMenu->perform(c.action);
-    EXPECT_EQ(calls, c.calls) << name(c.action);
+    if (c.asks) c.asks(expected);
+    EXPECT_TRUE(asked() == expected) << "asked of the machine";
     c.check();
   }
 }
 
-// The app's own input method as the current source.
+// The app's own input method as the current source, carried, installed
+// and listed by the system.
 class AppModelsInputMethodTest : public AppModelsMenuTest {
  protected:
   AppModelsInputMethodTest() {
-    directory->sources.push_back(imeSource);
-    directory->current = imeSource.id;
+    installInputMethod();
+    enableSource(imeSource);
+    sources().userSelect(imeSource.id);
   }
   static PommelIMEBridge::State state(IMELanguage language, std::optional<std::string> layout,
                                       bool autoConvert = true) {
@@ -388,29 +466,35 @@ class AppModelsInputMethodTest : public AppModelsMenuTest {
 
 TEST_F(AppModelsInputMethodTest, ItsLabelAndPairFollowTheLanguageItTypes) {
   writeRules({rule("r1", Trigger::modifierTap(MK::rightCommand), kABC, imeSource)});
-  installer->install();
+  // What it keeps in its domain, until it says otherwise.
+  PommelIMEBridge::store({.primarySourceID = std::string(KoreanLayoutCatalog::sebeolsik390ID)}, &imeStore());
+  PommelIMEBridge::store({.primarySourceID = kABC.id}, &imeStore());
   started();
   imeController->start();
   const StatusBadge rulePair{"A", SourceLabel::label(imeSource.id, imeSource.languages, imeSource.name), false};
   const struct {
-    bool listed;  // the system lists the input method: ready, else it needs its input source
+    bool installed;  // ready; else not installed, its source still listed and current
     std::optional<PommelIMEBridge::State> state;
     std::string label;
     std::optional<StatusBadge> pair;
   } cases[] = {
-      // Not heard from yet: labelled like any source, paired by the rule.
-      {true, std::nullopt, SourceLabel::label(imeSource.id, imeSource.languages, imeSource.name), rulePair},
+      // Not heard from yet: as its domain keeps it.
+      {true, std::nullopt, "A", StatusBadge{"세", "A", false}},
       {true, state(IMELanguage::korean, "dubeolsik"), "한", StatusBadge{"한", "A", true}},
       {true, state(IMELanguage::english, "sebeolsik390"), "A", StatusBadge{"세", "A", false}},
-      // Not ready: the rule's pair even with a state.
+      // Not ready: labelled like any source until it says something, and
+      // the rule's pair even then.
+      {false, std::nullopt, SourceLabel::label(imeSource.id, imeSource.languages, imeSource.name), rulePair},
       {false, state(IMELanguage::korean, std::nullopt), "한", rulePair},
   };
   for (const auto& c : cases) {
-    if (!c.listed) std::erase(directory->sources, imeSource);
+    if (!c.installed)
+      std::filesystem::remove_all(
+          platform::files::join(machine.inputMethodsFolder(), std::string(PommelIMEBridge::bundleFileName)));
     imeController->refresh(false);
-    if (c.state) broadcast(*c.state);
+    if (c.state) imeSays(*c.state);
     ASSERT_EQ(imeController->status(),
-              c.listed ? PommelIMEInstaller::Status::ready : PommelIMEInstaller::Status::needsInputSource);
+              c.installed ? PommelIMEInstaller::Status::ready : PommelIMEInstaller::Status::notInstalled);
     EXPECT_EQ(switching->currentSourceLabel(), c.label);
     EXPECT_EQ(switching->currentSourcePair(), c.pair);
   }
@@ -420,10 +504,9 @@ TEST_F(AppModelsInputMethodTest, ItsLabelAndPairFollowTheLanguageItTypes) {
 }
 
 TEST_F(AppModelsInputMethodTest, ItsMenuSectionAndRows) {
-  installer->install();
   started();
   imeController->start();
-  broadcast(state(IMELanguage::korean, "dubeolsik"));
+  imeSays(state(IMELanguage::korean, "dubeolsik"));
   const auto shown = statusMenu->menuState().ime;
   ASSERT_TRUE(shown);
   EXPECT_EQ(shown, imeController->menuState());
@@ -431,10 +514,9 @@ TEST_F(AppModelsInputMethodTest, ItsMenuSectionAndRows) {
   EXPECT_TRUE(shown->isCurrent);
 
   for (const bool on : {true, false}) {
-    broadcast(state(IMELanguage::korean, std::nullopt, on));
-    calls.clear();
+    imeSays(state(IMELanguage::korean, std::nullopt, on));
     statusMenu->perform({MenuAction::ToggleIMEAutoConvert{}});
-    EXPECT_EQ(calls.front(), on ? "ime.command autoConvert off" : "ime.command autoConvert on");
+    EXPECT_EQ(PommelIMEBridge::storedState(&imeStore()).autoConvert, !on) << "the command it keeps";
   }
 
   int changes = 0;
@@ -444,12 +526,14 @@ TEST_F(AppModelsInputMethodTest, ItsMenuSectionAndRows) {
 }
 
 TEST_F(AppModelsMenuTest, LaunchAtLoginRowAsksToEnableUnlessEnabled) {
-  for (const LoginItemStatus status :
-       {LoginItemStatus::disabled, LoginItemStatus::requiresApproval, LoginItemStatus::unavailable}) {
-    loginItem->current = status;
+  for (const platform::LoginItem::Status status :
+       {platform::LoginItem::Status::notRegistered, platform::LoginItem::Status::requiresApproval,
+        platform::LoginItem::Status::notFound}) {
+    controlOf(*machine.loginItem()).forceStatus(status);
+    machine.loginItem()->unregister();
     started();
     statusMenu->perform({MenuAction::ToggleOption{"launchAtLogin"}});
-    EXPECT_EQ(calls, (Calls{"login.enable"}));
+    EXPECT_TRUE(platform::files::exists(platform::LoginItem::entryPath())) << static_cast<int>(status);
   }
 }
 

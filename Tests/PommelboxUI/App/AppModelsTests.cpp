@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "Platform/ServiceManagement/LoginItemControl.h"
 #include "PommelboxUI/App/AppModelsFixture.h"
 #include "PommelboxUI/TypoCorrection/TypoCorrectionController.h"
 #include "PommelboxUI/TypoCorrection/TypoCorrectionFeature.h"
@@ -38,24 +39,24 @@ TEST_F(AppModelsTest, TheStatusMenuRelaysTheKeyboardControllersSynchronouslyAndE
 // Windows keys hold the loaded rules from the start.
 TEST_F(AppModelsTest, RulesLoadedAtTheStartCompleteTheOnboarding) {
   writeRules({rule("r1", kRightCommand, kABC, kKorean), rule("r2", kControlSpace, kABC, kRussian)});
-  loginItem->current = LoginItemStatus::requiresApproval;
+  controlOf(*machine.loginItem()).forceStatus(platform::LoginItem::Status::requiresApproval);
   started();
   EXPECT_EQ(module<WindowsKeysFeature>().controller()->reservedKeyCodes(), (std::set<std::uint16_t>{49}))
       << "the Windows keys hold the rules";
   EXPECT_TRUE(shell->onboardingCompleted());
-  EXPECT_TRUE(preferences->onboardingCompleted());
+  EXPECT_TRUE(storedPreferences()->onboardingCompleted());
   EXPECT_EQ(shell->launchStatus(), LoginItemStatus::requiresApproval);
 }
 
 TEST_F(AppModelsTest, StartWithoutRulesKeepsTheStoredOnboardingFlag) {
   for (const bool stored : {false, true}) {
-    preferences->onboardingCompleted.set(stored);
+    storedPreferences()->onboardingCompleted.set(stored);
     started();
     EXPECT_EQ(shell->onboardingCompleted(), stored);
-    EXPECT_EQ(preferences->onboardingCompleted(), stored);
+    EXPECT_EQ(storedPreferences()->onboardingCompleted(), stored);
   }
   // The onboarding's own first rule leaves it to the onboarding.
-  preferences->onboardingCompleted.set(false);
+  storedPreferences()->onboardingCompleted.set(false);
   started();
   ASSERT_TRUE(switching->addRule(ModifierKey::rightCommand, kABC, kKorean).as<SwitchingModel::EditResult::Added>());
   EXPECT_FALSE(shell->onboardingCompleted());

@@ -158,7 +158,7 @@ class CatTabTest : public AppModelsTest {
   }
 
   testing_support::SettingsWindowFixture settingsWindow;
-  std::shared_ptr<CatSettings> settings = std::make_shared<CatSettings>(defaults);
+  std::shared_ptr<CatSettings> settings = std::make_shared<CatSettings>(machine.standardDefaults());
 };
 
 TEST_F(CatTabTest, TheWindowShowsTheModelsCatSettings) {

@@ -4,7 +4,7 @@
 
 #include "Platform/Foundation/Files.h"
 
-#include "PommelboxUI/App/AppModelsFixture.h"
+#include "PommelboxUI/Settings/ShellModelsFixture.h"
 
 namespace pommelbox::models_test {
 namespace {
@@ -12,7 +12,7 @@ namespace {
 using Step = OnboardingStep;
 using Status = PommelIMEInstaller::Status;
 
-class OnboardingTest : public AppModelsTest {
+class OnboardingTest : public ShellModelsTest {
  protected:
   std::shared_ptr<OnboardingModel> onboarding(Step at = Step::key) {
     if (!switching) started();

@@ -4,11 +4,11 @@
 
 #include "Platform/Views/ViewHost.h"
 #include "Platform/Views/Views.h"
-#include "PommelboxUI/App/AppModelsFixture.h"
 #include "PommelboxUI/L10n/L10n.h"
 #include "PommelboxUI/L10n/L10nControl.h"
 #include "PommelboxUI/Onboarding/Onboarding.h"
 #include "PommelboxUI/PaneShots.h"
+#include "PommelboxUI/Settings/ShellModelsFixture.h"
 
 namespace pommelbox::models_test {
 namespace {
@@ -19,7 +19,7 @@ using Phase = InputMethodControlling::SetupPhase;
 
 constexpr std::uint16_t returnKey = 36;
 
-class OnboardingViewTest : public AppModelsTest {
+class OnboardingViewTest : public ShellModelsTest {
  protected:
   // A page over a fresh onboarding model at `at`.
   ViewHost& page(Step at = Step::key) {

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "Platform/Views/ViewHost.h"
-#include "PommelboxUI/App/AppModelsFixture.h"
 #include "PommelboxUI/Onboarding/OnboardingView.h"
+#include "PommelboxUI/Settings/ShellModelsFixture.h"
 #include "Support/WindowServerFixture.h"
 
 namespace pommelbox::models_test {
@@ -12,7 +12,7 @@ namespace {
 
 using platform::views::By;
 
-class OnboardingWindowTest : public AppModelsTest, protected testing_support::WindowServerFixture {
+class OnboardingWindowTest : public ShellModelsTest, protected testing_support::WindowServerFixture {
  protected:
   OnboardingWindowTest() {
     started();

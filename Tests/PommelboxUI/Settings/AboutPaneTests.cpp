@@ -9,11 +9,11 @@
 #include "Platform/Views/ViewHost.h"
 #include "Platform/Views/Views.h"
 #include "PommelboxCore/Update/UpdateChecking.h"
-#include "PommelboxUI/App/AppModelsFixture.h"
 #include "PommelboxUI/App/AppWindowsFeature.h"
 #include "PommelboxUI/L10n/L10nControl.h"
 #include "PommelboxUI/PaneShots.h"
 #include "PommelboxUI/Settings/SettingsView.h"
+#include "PommelboxUI/Settings/ShellModelsFixture.h"
 #include "PommelboxUI/Shared/AppIcon.h"
 #include "PommelboxUI/Shared/FeedbackLink.h"
 #include "PommelboxUI/Update/UpdateController.h"
@@ -149,7 +149,7 @@ namespace models_test {
 namespace {
 
 // The pane as the windows module builds it, with the app's version.
-class AboutPaneWiringTest : public AppModelsTest {
+class AboutPaneWiringTest : public ShellModelsTest {
  protected:
   // What the windows module hands the pane, read when used.
   AppWindowsFeature::PaneActions actions{

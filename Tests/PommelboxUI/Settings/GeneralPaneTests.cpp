@@ -7,13 +7,13 @@
 #include "Platform/Views/ViewHost.h"
 #include "Platform/Views/Views.h"
 #include "PommelboxCore/Update/UpdateChecking.h"
-#include "PommelboxUI/App/AppModelsFixture.h"
 #include "PommelboxUI/App/AppWindowsFeature.h"
 #include "PommelboxUI/L10n/L10n.h"
 #include "PommelboxUI/L10n/L10nControl.h"
 #include "PommelboxUI/PaneShots.h"
 #include "PommelboxUI/Settings/AboutPane.h"
 #include "PommelboxUI/Settings/SettingsView.h"
+#include "PommelboxUI/Settings/ShellModelsFixture.h"
 #include "PommelboxUI/StatusMenu/MenuBuilder.h"
 #include "PommelboxUI/Update/UpdateController.h"
 #include "PommelboxUI/Update/UpdatesFeature.h"
@@ -204,7 +204,7 @@ namespace {
 // The pane as the settings view builds it from the switching model and the
 // shell's preferences, which it rebuilds on every change of either: the
 // host's observation stands in for that.
-class GeneralPaneWiringTest : public AppModelsTest {
+class GeneralPaneWiringTest : public ShellModelsTest {
  protected:
   // Models whose status line is `line`, started afresh.
   void startWith(StatusLine line) {

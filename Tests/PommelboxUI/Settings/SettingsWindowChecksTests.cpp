@@ -69,12 +69,9 @@ class SettingsWindowChecksTest : public AppModelsTest {
     writeRules({rule("tap", Trigger::modifierTap(MK::rightCommand), kABC, kKorean),
                 rule("option", Trigger::modifierTap(MK::rightOption), kKorean, kRussian)});
     // The input method carried, installed and among the enabled sources.
-    ime_test::makeBundle(carried.file("PommelboxIME.app"), "3");
-    const auto installer = std::make_shared<PommelIMEInstaller>(
-        carried.file("PommelboxIME.app"), machine.inputMethodsFolder(), PommelIMEInstaller::Dependencies{});
-    installer->install();
-    directory->sources.push_back(source(std::string(PommelIMEBridge::inputSourceID), "Pommelbox", {"ko"}));
-    imeController = playedInputMethod(installer);
+    carryInputMethod();
+    installInputMethod();
+    enableSource(source(std::string(PommelIMEBridge::inputSourceID), "Pommelbox", {"ko"}));
 
     auto& audio = controlOf(*machine.audio());
     audio.setDefaultOutput(audio.addDevice({"spk", "Speakers", {2}, {}}));
@@ -196,7 +193,6 @@ class SettingsWindowChecksTest : public AppModelsTest {
     return {};
   }
 
-  testing_support::TempDir carried;
   std::unique_ptr<testing_support::SettingsWindowFixture> window;
   // How often the battery's reads have been delivered.
   int batteryRead = 0;

@@ -15,9 +15,9 @@
 #include "Platform/AppKit/WindowControl.h"
 #include "Platform/Services/PlatformServices.h"
 #include "Platform/Views/ViewHost.h"
+#include "PommelboxCore/Engine/DiagnosticsRecorder.h"
 #include "PommelboxUI/App/AppModelsFixture.h"
 #include "PommelboxUI/PaneShots.h"
-#include "PommelboxUI/RenderUI/PreviewData.h"
 #include "PommelboxUI/Settings/SettingsView.h"
 #include "PommelboxUI/Shared/AppIcon.h"
 #include "Support/ScopedEnvironment.h"
@@ -30,37 +30,30 @@ namespace {
 using platform::views::By;
 using platform::views::Role;
 
+// The settings window over every module's panes, as the launch builds
+// them; the window's own close handlers, besides the modules', counted.
 class SettingsWindowTest : public AppModelsTest {
  protected:
   SettingsWindowTest() {
     started();
-    // The app's panes, as the render tool makes them.
-    previewServices.bindMainThread();
-    // Every module over the test's models, as the launch builds them.
-    FeatureServices built(previewServices, launchOptions, StatusMenuModel::create(), [] {},
-                          {.switching = switching,
-                           .diagnostics = diagnostics,
-                           .shell = shell,
-                           .functionKeys = functionKeys,
-                           .inputMethod = imeController});
-    addFeatures(built);
-    const AppFeatureList modules = built.features();
-    panes = panesOf(modules, panePartsOf(modules));
-    settingsWindow.open(settingsDependencies(panes));
+    settingsWindow.open(dependencies());
   }
 
+  SettingsWindowController::Dependencies dependencies() {
+    auto d = settingsDependencies();
+    d.onClose.push_back([this] { ++closes; });
+    return d;
+  }
   // The window anew, its icon read from `resources`.
   void reopen(const std::string& resources) {
-    auto dependencies = settingsDependencies(panes);
-    dependencies.resources = resources;
-    settingsWindow.open(std::move(dependencies));
+    auto d = dependencies();
+    d.resources = resources;
+    settingsWindow.open(std::move(d));
   }
-
-  PaneTable panes;
+  DiagnosticsRecorder& recorder() { return *module<EngineFeature>().recorder(); }
 
   testing_support::SettingsWindowFixture settingsWindow;
-  // What the panes' modules are made over.
-  platform::PlatformServices previewServices{{.clock = &settingsWindow.clock, .ephemeralDefaults = true}};
+  int closes = 0;
 };
 
 TEST_F(SettingsWindowTest, TheFirstShowBuildsTheWindowAtTheSwitchingPane) {
@@ -182,30 +175,32 @@ TEST_F(SettingsWindowTest, TheAboutPaneShowsTheIconTheWindowReadOnce) {
 TEST_F(SettingsWindowTest, DiagnosticsRecordWhileShownAndStopWhenTheWindowCloses) {
   settingsWindow.controller->show(SettingsPane::diagnostics);
   EXPECT_EQ(settingsWindow.controller->navigation()->pane(), SettingsPane::diagnostics);
-  EXPECT_TRUE(recorder->isRecording());
-  recorder->record(DiagnosticKind::key(KeyEventKind::keyDown(), {}, KeyVerdict::passed), 5);
-  switching->captureTrigger([](ModifierKey) {});
-  calls.clear();
+  EXPECT_TRUE(recorder().isRecording());
+  recorder().record(DiagnosticKind::key(KeyEventKind::keyDown(), {}, KeyVerdict::passed), 5);
+  ASSERT_TRUE(switching->captureTrigger([](ModifierKey) {}));
+  ASSERT_TRUE(engine().isCapturing());
   EXPECT_TRUE(settingsWindow.control().clickCloseBox(*settingsWindow.controller->window()));
   settingsWindow.settle();
-  EXPECT_FALSE(recorder->isRecording());
-  EXPECT_EQ(recorder->entries().size(), 1u) << "the entries stay for a report";
-  EXPECT_EQ(calls, Calls{"engine.cancelCapture"});
+  EXPECT_FALSE(recorder().isRecording());
+  EXPECT_EQ(recorder().entries().size(), 1u) << "the entries stay for a report";
+  EXPECT_FALSE(engine().isCapturing()) << "the capture cancelled";
+  EXPECT_EQ(closes, 1);
 
   // The selection survived: showing again starts a fresh recording.
   const auto first = settingsWindow.controller->window();
   settingsWindow.controller->show();
   EXPECT_EQ(settingsWindow.controller->window(), first);
   EXPECT_EQ(settingsWindow.controller->navigation()->pane(), SettingsPane::diagnostics);
-  EXPECT_TRUE(recorder->isRecording());
-  EXPECT_TRUE(recorder->entries().empty());
+  EXPECT_TRUE(recorder().isRecording());
+  EXPECT_TRUE(recorder().entries().empty());
   EXPECT_EQ(settingsWindow.control().windows().size(), 1u) << "built once";
 
   // One handler: a second close cancels once more, not twice.
-  calls.clear();
+  ASSERT_TRUE(switching->captureTrigger([](ModifierKey) {}));
   settingsWindow.controller->window()->close();
   settingsWindow.settle();
-  EXPECT_EQ(calls, Calls{"engine.cancelCapture"});
+  EXPECT_FALSE(engine().isCapturing());
+  EXPECT_EQ(closes, 2);
 }
 
 TEST_F(SettingsWindowTest, ShowWithoutAPaneKeepsTheSelectionAndTheWindowWhereItWas) {
@@ -218,7 +213,7 @@ TEST_F(SettingsWindowTest, ShowWithoutAPaneKeepsTheSelectionAndTheWindowWhereItW
   EXPECT_EQ(settingsWindow.controller->navigation()->pane(), AppWindowsFeature::aboutPane);
   EXPECT_EQ(window->frame().x, 10);
   EXPECT_EQ(window->frame().y, 20);
-  EXPECT_FALSE(recorder->isRecording());
+  EXPECT_FALSE(recorder().isRecording());
 }
 
 TEST_F(SettingsWindowTest, TheToolPanesAreInTheToolsGroupInTheirOrder) {

@@ -9,6 +9,7 @@
 #include "Platform/AppKit/Application.h"
 #include "Platform/AppKit/Window.h"
 
+#include "Platform/AppKit/StatusBar.h"
 #include "Platform/AppKit/StatusBarControl.h"
 #include "Platform/AppKit/WorkspaceControl.h"
 #include "Platform/Foundation/Clock.h"
@@ -40,22 +41,21 @@ using platform::views::operator""_symbol;
 using Row = MenuRow;
 
 // The status item over the status menu that the app's modules make
-// (AppModelsFixture.h), or over a menu of the test's own.
+// (AppModelsFixture.h), or over a menu of the test's own, in a menu bar of
+// its own on the machine (the modules' item is in the machine's).
 class StatusItemTest : public AppModelsTest {
  protected:
-  StatusItemTest() { services.bindMainThread(); }
-
   std::shared_ptr<StatusItemController> makeController(std::function<std::vector<MenuRow>()> rows = {}) {
     if (!statusMenu) started();
     controller = StatusItemController::create(
-        {statusMenu, services.statusBar(), &services.mainRunLoop(), &services.mainQueue(), std::move(rows)});
+        {statusMenu, menuBar, &machine.mainRunLoop(), &machine.mainQueue(), std::move(rows)});
     return controller;
   }
-  platform::StatusBar::Control& bar() { return controlOf(*services.statusBar()); }
+  platform::StatusBar::Control& bar() { return controlOf(*menuBar); }
   platform::StatusItem& item() { return *controller->statusItem(); }
   bool open() { return bar().openMenu(item()); }
   bool isOpen() { return bar().isMenuOpen(item()); }
-  void runFor(double seconds) { services.mainRunLoop().runUntil(clock.now() + seconds); }
+  void runFor(double seconds) { simulated.runFor(seconds); }
   // The index of the first item of the open menu with that text row.
   std::size_t indexOf(const std::string& title) {
     const auto rows = bar().textRows(item());
@@ -65,9 +65,10 @@ class StatusItemTest : public AppModelsTest {
     return 0;
   }
 
-  platform::ManualClock clock{1000};
-  platform::PlatformServices services{{.clock = &clock, .ephemeralDefaults = true}};
+  std::shared_ptr<platform::StatusBar> menuBar = std::make_shared<platform::StatusBar>(machine.mainRunLoop());
   std::shared_ptr<StatusItemController> controller;
+  // What the menus of the tests' own are asked.
+  Calls calls;
 };
 
 TEST_F(StatusItemTest, PutsOneItemIntoTheBarAndShowsTheModel) {
@@ -84,7 +85,7 @@ TEST_F(StatusItemTest, PutsOneItemIntoTheBarAndShowsTheModel) {
   // A change of a part's model reaches the button on the main queue.
   shell->setShowSourceLabel(false);
   EXPECT_EQ(button.image()->size.width, 22) << "not before the queue runs";
-  services.mainRunLoop().runPending();
+  simulated.settle();
   ASSERT_TRUE(button.image());
   EXPECT_TRUE(button.image()->isTemplate);
   EXPECT_EQ(button.image()->accessibilityDescription, "Pommelbox");
@@ -112,7 +113,8 @@ TEST_F(StatusItemTest, TheTooltipFallsBackToTheAppsName) {
   L10nFixture tables;
   tables.write(L10nLanguage::en, "\"appName\" = \"Pommelbox Test\";\n\"statusStarting\" = \"\";\n");
   L10n::Override override(L10nLanguage::en, tables.files());
-  engine->stateAfterStart = EngineState::stopped();
+  started();
+  engine().stop();
   makeController();
   EXPECT_EQ(item().button().toolTip(), "Pommelbox Test");
   EXPECT_EQ(item().button().accessibilityLabel(), "Pommelbox Test");
@@ -187,12 +189,11 @@ TEST_F(StatusItemTest, ClicksGoToThePartsOfTheStatusMenu) {
   }
 
   // A represented object that is no action: nothing happens.
-  calls.clear();
   StatusMenuItem stray = StatusMenuItem::titled("stray");
   stray.representedAction = std::string("toggleEngine");
   controller->itemClicked(stray);
   EXPECT_FALSE(switching->engineEnabled());
-  EXPECT_TRUE(calls.empty());
+  EXPECT_EQ(engine().state(), EngineState::stopped());
 }
 
 TEST_F(StatusItemTest, RowsAndTheirIndentation) {

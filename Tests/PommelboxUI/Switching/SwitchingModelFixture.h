@@ -4,7 +4,7 @@
 // they are asked into one call log, so a test can check what happened and
 // in which order. The rule file is a real one in a temporary folder; the
 // preferences sit in a memory domain. The fixtures of the models built
-// beside it (DiagnosticsModelFixture.h, AppModelsFixture.h) start from
+// beside it (DiagnosticsModelFixture.h, ShellModelsFixture.h) start from
 // this one.
 
 #include <gtest/gtest.h>

@@ -161,6 +161,44 @@ TEST_F(SwitchingModelTest, EngineEventsUpdateThePublishedState) {
   EXPECT_EQ(changes, 0) << "the other events are the recorder's";
 }
 
+// One status line for every mix of the rule file, the switch, the engine's
+// state and its shortcut tap, also those no machine brings about (the menu
+// over a machine: AppModelsMenuTests.cpp).
+TEST_F(SwitchingModelTest, StatusLinePrecedence) {
+  const EngineState permission = EngineState::degraded(DegradedReason::permissionMissing);
+  const EngineState tap = EngineState::degraded(DegradedReason::tapDisabled);
+  const struct {
+    bool storeProblem;
+    bool enabled;
+    EngineState state;
+    ShortcutStatus shortcut;
+    StatusLine expected;
+  } cases[] = {
+      {true, false, EngineState::stopped(), ShortcutStatus::notNeeded, StatusLine::configProblem},
+      {true, true, EngineState::running(), ShortcutStatus::notNeeded, StatusLine::configProblem},
+      {false, false, permission, ShortcutStatus::unavailable, StatusLine::paused},
+      {false, true, EngineState::stopped(), ShortcutStatus::notNeeded, StatusLine::starting},
+      {false, true, permission, ShortcutStatus::notNeeded, StatusLine::permissionMissing},
+      {false, true, tap, ShortcutStatus::running, StatusLine::tapDisabled},
+      {false, true, EngineState::running(), ShortcutStatus::unavailable, StatusLine::accessibilityMissing},
+      {false, true, EngineState::running(), ShortcutStatus::notNeeded, StatusLine::ok},
+      {false, true, EngineState::running(), ShortcutStatus::running, StatusLine::ok},
+  };
+  for (const auto& c : cases) {
+    configPath = dir.file(c.storeProblem ? "problem/config.json" : "config.json");
+    if (c.storeProblem) {
+      ASSERT_TRUE(files::createDirectories(dir.file("problem")));
+      ASSERT_TRUE(files::writeAtomically(configPath, "not json", 0600));
+    }
+    store = std::make_shared<RuleStore>(configPath);
+    started();
+    if (switching->engineEnabled() != c.enabled) switching->setEngineEnabled(c.enabled);
+    engine->emit({EngineEvent::StateChanged{c.state}});
+    engine->emit({EngineEvent::ShortcutStatusChanged{c.shortcut}});
+    EXPECT_EQ(switching->statusLine(), c.expected) << static_cast<int>(c.expected);
+  }
+}
+
 TEST_F(SwitchingModelTest, TheEngineCallbackOutlivesNoModel) {
   started();
   const std::weak_ptr<SwitchingModel> gone = switching;

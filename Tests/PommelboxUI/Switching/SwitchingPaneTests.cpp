@@ -21,7 +21,6 @@
 #include "PommelboxCore/Typo/TypoCorrectionTap.h"
 #include "PommelboxCore/Typo/TypoCorrector.h"
 #include "PommelboxCore/Typo/TypoReplacing.h"
-#include "PommelboxUI/App/AppModelsFixture.h"
 #include "PommelboxUI/Diagnostics/DiagnosticsFeature.h"
 #include "PommelboxUI/InputMethod/InputMethodFeature.h"
 #include "PommelboxUI/InputMethod/InputMethodSection.h"
@@ -29,6 +28,7 @@
 #include "PommelboxUI/PaneShots.h"
 #include "PommelboxUI/Settings/SettingsView.h"
 #include "PommelboxUI/Settings/SettingsWindowController.h"
+#include "PommelboxUI/Settings/ShellModelsFixture.h"
 #include "PommelboxUI/StatusMenu/SourceLabel.h"
 #include "PommelboxUI/Switching/AddRuleView.h"
 #include "PommelboxUI/Switching/EngineFeature.h"
@@ -65,7 +65,7 @@ class NoReplacer final : public TypoReplacing {
 const InputSourceInfo kGone = source("com.example.Gone", "Gone Layout", {"fr"});
 const InputSourceInfo kPalette = source("com.apple.CharacterPaletteIM", "Emoji & Symbols", {}, false);
 
-class SwitchingViewTest : public AppModelsTest {
+class SwitchingViewTest : public ShellModelsTest {
  protected:
   SwitchingModel& startedForViews() {
     auto d = switchingDependencies();
