@@ -8,6 +8,7 @@
 #include "Platform/AppKit/Workspace.h"
 #include "Platform/Foundation/Defaults.h"
 #include "Platform/Foundation/Files.h"
+#include "Platform/Foundation/Log.h"
 #include "Platform/Foundation/Uuid.h"
 #include "Platform/InputSources/InputSourceRegistry.h"
 #include "Platform/Services/PlatformServices.h"
@@ -96,6 +97,21 @@ void leaveTheFixedSettingsAtTheirDefaults(platform::PlatformServices& os) {
   }
 }
 
+// The machine refuses what a preview shows refused (the shortcut tap), and
+// the modules log each refusal as they would on the user's machine; a
+// preview says nothing of the user's machine, so what is logged while one
+// is built goes nowhere.
+class Unlogged {
+ public:
+  Unlogged() : previous_(platform::setLogSink([](const platform::LogRecord&) {})) {}
+  ~Unlogged() { platform::setLogSink(std::move(previous_)); }
+  Unlogged(const Unlogged&) = delete;
+  Unlogged& operator=(const Unlogged&) = delete;
+
+ private:
+  platform::LogSink previous_;
+};
+
 // The registry's source of that id, enabled or not.
 std::optional<platform::InputSourceHandle> handleOf(platform::InputSourceRegistry& registry, const std::string& id) {
   const auto found = registry.list({std::nullopt, id}, true);
@@ -143,6 +159,7 @@ PaneTable panes(const Models& models) { return panesOf(models.modules, paneParts
 
 Models makeModels(const Context& context, ModelArguments arguments) {
   if (!context.machines) throw std::invalid_argument("PreviewData: the context lacks its machines");
+  const Unlogged unlogged;
   platform::PlatformServices& os = context.machines->services(arguments.machine);
   const std::string folder = context.temporaryFolder + "/pommelbox-preview-" + platform::newUuidString();
   if (context.madeFolders) context.madeFolders->push_back(folder);

@@ -16,6 +16,9 @@
 // system shortcut for the input sources. The modules keep their stores in
 // the machines' folder (the render tool's own).
 //
+// What the modules log while a preview is built goes nowhere: the machine
+// refuses on purpose what the preview shows refused.
+//
 // Every build writes its rules to "config.json" in a new folder
 // "pommelbox-preview-<UUID>" in the context's temporary folder (the render
 // tool's own), named in Context::madeFolders for whoever removes them. A

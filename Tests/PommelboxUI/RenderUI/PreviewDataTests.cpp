@@ -30,6 +30,7 @@
 #include "PommelboxUI/StatusMenu/MenuState.h"
 #include "PommelboxUI/StatusMenu/StatusMenuModel.h"
 #include "PommelboxUI/Switching/SwitchingModel.h"
+#include "Support/CapturedLog.h"
 
 namespace pommelbox {
 namespace {
@@ -111,6 +112,21 @@ TEST_F(PreviewDataTest, EachArgumentSetGivesItsRulesSourcesAndStatusAndKeepsTheE
     EXPECT_EQ(models.switching->currentSourceID(), PreviewData::korean.id);
     EXPECT_FALSE(models.shell->onboardingCompleted());
   }
+}
+
+// The shortcut tap a preview shows unavailable is refused by its machine on
+// purpose: nothing of it reaches the log, and the log is the program's
+// again once the preview is built.
+TEST_F(PreviewDataTest, WhatTheMachineRefusesForAPreviewIsNotLogged) {
+  testing_support::CapturedLog log("ActiveTap");
+  PreviewData::ModelArguments a;
+  a.withShortcutRule = true;
+  a.machine.shortcutTapUnavailable = true;
+  const auto models = PreviewData::makeModels(context(), a);
+  ASSERT_EQ(models.switching->shortcutStatus(), ShortcutStatus::unavailable);
+  EXPECT_TRUE(log.records().empty()) << log.text();
+  platform::Logger{"net.pommelfield.pommelbox", "ActiveTap"}.error("after the preview");
+  EXPECT_EQ(log.count("after the preview"), 1u);
 }
 
 TEST_F(PreviewDataTest, EveryBuildHasItsOwnFolderAndAShortcutRuleMakesSchemaTwo) {
