@@ -1,6 +1,9 @@
 #pragma once
 // What the app knows of itself and its environment when it starts: main
-// fills it in, the delegate and the feature modules read it.
+// fills it in, the delegate and the feature modules read it. It holds
+// nothing only a test would set: what a program needs of the machine (its
+// folders, the tools it runs) comes from the platform services and their
+// options.
 
 #include <memory>
 #include <optional>
