@@ -27,7 +27,7 @@ class BatteryFeature final : public AppFeature {
 
   // Built over the app's services (FeatureServices.h), its history in
   // their Application Support folder; "pmset" and "system_profiler" run
-  // through the launch's tools (LaunchOptions::tools).
+  // through the platform services' tool runner.
   static std::shared_ptr<BatteryFeature> create(const FeatureServices& services);
   ~BatteryFeature() override;
 

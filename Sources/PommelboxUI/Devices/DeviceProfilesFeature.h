@@ -27,8 +27,8 @@ class DeviceProfilesFeature final : public AppFeature {
 
   // Built over the app's services (FeatureServices.h) and the owners of
   // the settings a profile changes, its profiles in their Application
-  // Support folder; "system_profiler" runs through the launch's tools
-  // (LaunchOptions::tools). The function keys, the Windows keys and the
+  // Support folder; "system_profiler" runs through the platform
+  // services' tool runner. The function keys, the Windows keys and the
   // tool features must be built before it.
   static std::shared_ptr<DeviceProfilesFeature> create(const FeatureServices& services);
   ~DeviceProfilesFeature() override;
