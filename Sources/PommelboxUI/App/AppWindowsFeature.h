@@ -4,7 +4,9 @@
 // menu's model, and the What's New window with its controller. Its share of
 // the status menu is launch at login, the permission pages, the source
 // label's switch and the rows that open the windows, the feedback page or
-// quit. Built last (the settings window lists every module's panes); its
+// quit. Made by addFeatures once every other module is built, and the last
+// module of the list (FeatureList.h): the settings window lists every
+// module's panes, and its panes and windows take every module's parts. Its
 // start is the launch's last step, after everything else has started: the
 // login item read, Input Monitoring asked when due, which window opens,
 // then What's New. It brings the General and About panes, whose "run setup

@@ -2,9 +2,10 @@
 // What the app runs: one module per feature, each owning that feature's
 // stores, controllers, view models, timers and subscriptions, which its
 // create() builds from the app's services (FeatureServices.h). addFeatures
-// (FeatureList.h) builds the modules in the launch's order, for the app and
-// for the render tool's previews alike; the app delegate keeps them in one
-// list, and the app's three phases are loops over it, each in its own order:
+// (FeatureList.h) builds the modules in the launch's order, the windows
+// last over all the others, for the app and for the render tool's previews
+// alike; the app delegate keeps them in one list, and the app's three
+// phases are loops over it, each in its own order:
 //
 //   start   at the end of the launch, everything built   StartStep
 //   retry   every 2 s, what waits for a permission       RetryStep
