@@ -1,7 +1,5 @@
 #include "PommelboxUI/App/AppWindowsFeature.h"
 
-#include <algorithm>
-#include <iterator>
 #include <utility>
 #include <vector>
 
@@ -85,7 +83,7 @@ AppWindowsFeature::AppWindowsFeature(const FeatureServices& services)
   onboardingWindow_ = OnboardingWindowController::create(std::move(onboarding));
   whatsNew_ = std::make_shared<WhatsNewController>(appVersion_, os.standardDefaults());
   whatsNewWindow_ = WhatsNewWindowController::create(os.windowServer());
-  std::ranges::move(this->panes(parts), std::back_inserter(panes));
+  panes.add(this->panes(parts));
   SettingsWindowController::Dependencies settings{.windows = os.windowServer(),
                                                   .notifications = &os.notificationCenter(),
                                                   .mainQueue = mainQueue_,

@@ -57,7 +57,8 @@ class AppWindowsFeature final : public AppFeature {
 
   // Over the app's services: the settings window lists the panes of every
   // module built before this one, filled in by all of them
-  // (FeatureServices.h). A preview's shows the render tool's shell
+  // (FeatureServices.h); a pane registered twice throws std::logic_error
+  // naming it. A preview's shows the render tool's shell
   // preferences (FeatureServices::PreviewModels) in place of its own.
   static std::shared_ptr<AppWindowsFeature> create(const FeatureServices& services);
   ~AppWindowsFeature() override;

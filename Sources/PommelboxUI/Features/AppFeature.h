@@ -33,7 +33,7 @@
 // pane, named beside the module with what the sidebar shows of it (id,
 // title key, symbol, group, rank: SettingsPane.h), and a maker over the
 // module's own objects (PaneRegistration.h); the settings window lists the
-// panes of every module. What it shows in a pane another module owns, or asks
+// panes of every module, each id once. What it shows in a pane another module owns, or asks
 // of the settings and onboarding windows, it adds in addPaneParts(), which
 // is asked first.
 //
@@ -144,7 +144,8 @@ class AppFeature {
 using AppFeatureList = std::vector<std::shared_ptr<AppFeature>>;
 
 // What every module of `features` fills in of the others' panes, then the
-// panes they bring, each filled in by `parts`.
+// panes they bring, each filled in by `parts`; a pane two of them register
+// throws std::logic_error naming it (PaneTable).
 PaneParts panePartsOf(const AppFeatureList& features);
 PaneTable panesOf(const AppFeatureList& features, const PaneParts& parts);
 

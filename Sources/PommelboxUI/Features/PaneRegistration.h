@@ -5,6 +5,11 @@
 // window's sidebar lists exactly the panes registered, in their groups and
 // by their ranks. The maker runs each time the pane is shown.
 //
+// A pane is registered once: the window would show one registration of an
+// id, so a second is a fault of the assembly (two modules bring one pane),
+// which PaneTable refuses. A test that shows its own version of a pane
+// builds its table without the module's.
+//
 // A pane that shows several features' parts is registered by the module
 // that owns most of it (the host). Its content (the pane's *PaneContent)
 // offers a slot for each other feature's part: a view, or an object of a
@@ -18,7 +23,9 @@
 //     });
 //   }
 
+#include <cstddef>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -86,10 +93,32 @@ class PaneParts {
   std::vector<Fill> fills_;
 };
 
-// In any order; a pane registered twice is shown by its first registration.
-using PaneTable = std::vector<PaneRegistration>;
+// The panes registered, in any order, each once.
+class PaneTable {
+ public:
+  PaneTable() = default;
+  // Each registration added in turn.
+  PaneTable(std::initializer_list<PaneRegistration> registrations);
 
-// The registered panes, in the sidebar's order (sidebarOrder), each once.
+  // Registers a pane; one whose id is registered already throws
+  // std::logic_error naming it, as the window would show only one of the two.
+  void add(PaneRegistration registration);
+  // Every registration of `other`, in its order; none when one of its panes
+  // is registered already, which throws as above.
+  void add(PaneTable other);
+
+  std::vector<PaneRegistration>::const_iterator begin() const { return registrations_.begin(); }
+  std::vector<PaneRegistration>::const_iterator end() const { return registrations_.end(); }
+  std::size_t size() const { return registrations_.size(); }
+  bool empty() const { return registrations_.empty(); }
+
+ private:
+  void refuseRegistered(const SettingsPane& pane) const;
+
+  std::vector<PaneRegistration> registrations_;
+};
+
+// The registered panes, in the sidebar's order (sidebarOrder).
 std::vector<SettingsPane> panesIn(const PaneTable& table);
 // Those of `group`, in the same order.
 std::vector<SettingsPane> panesIn(const PaneTable& table, SettingsGroup group);

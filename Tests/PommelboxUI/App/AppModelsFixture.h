@@ -170,10 +170,9 @@ class AppModelsTest : public DiagnosticsModelTest {
   }
 
   // The settings window's dependencies as the modules fill them in, over
-  // `panes` and then every module's but those of `leftOut` (a pane
-  // registered twice shows its first registration); its server,
-  // notifications and queue are left to the window's fixture
-  // (Support/SettingsWindowFixture.h).
+  // `panes`, and every module's pane that `panes` does not register, but
+  // those of `leftOut`; its server, notifications and queue are left to the
+  // window's fixture (Support/SettingsWindowFixture.h).
   SettingsWindowController::Dependencies settingsDependencies(PaneTable panes = {},
                                                               const std::vector<SettingsPane>& leftOut = {}) {
     SettingsWindowController::Dependencies d{.workspace = std::make_shared<platform::Workspace>(),
@@ -181,9 +180,13 @@ class AppModelsTest : public DiagnosticsModelTest {
                                              .panes = std::move(panes),
                                              .version = diagnostics->appVersion(),
                                              .observed = {shell}};
+    const auto registered = [&d](const SettingsPane& pane) {
+      return std::ranges::any_of(d.panes, [&pane](const PaneRegistration& r) { return r.pane == pane; });
+    };
     const PaneParts parts = panePartsOf(modules->features());
-    for (PaneRegistration& registration : panesOf(modules->features(), parts))
-      if (std::ranges::find(leftOut, registration.pane) == leftOut.end()) d.panes.push_back(std::move(registration));
+    for (const PaneRegistration& registration : panesOf(modules->features(), parts))
+      if (!registered(registration.pane) && std::ranges::find(leftOut, registration.pane) == leftOut.end())
+        d.panes.add(registration);
     parts.fill(d);
     return d;
   }

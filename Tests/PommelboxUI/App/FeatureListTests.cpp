@@ -1,7 +1,7 @@
 // The assembly's rules, kept by the code that assembles the app rather than
 // by the order its list is written in: the windows end the list and are
-// made over every module before them. A breach fails the assembly, naming
-// what breaks the rule.
+// made over every module before them, and a pane is registered once. A
+// breach fails the assembly, naming what breaks the rule.
 
 #include "PommelboxUI/App/FeatureList.h"
 
@@ -16,6 +16,7 @@
 
 #include "Platform/Views/Views.h"
 #include "PommelboxUI/App/AppWindowsFeature.h"
+#include "PommelboxUI/Drawer/DrawerFeature.h"
 #include "PommelboxUI/Features/FeatureMachine.h"
 #include "PommelboxUI/Settings/SettingsWindowController.h"
 
@@ -79,6 +80,25 @@ TEST_F(FeatureListTest, AModuleAddedAfterTheWindowsIsRefused) {
             "the module stray comes after windows, which ends the list: that one is built over the modules before "
             "it and would leave this one out");
   EXPECT_EQ(machine->services.features(), built);
+}
+
+TEST_F(FeatureListTest, EachBreachOfTheRulesFailsTheAssemblyNamingIt) {
+  const struct {
+    const char* breach;
+    std::function<void(Stray&)> make;
+    std::string failure;
+  } cases[] = {
+      {"a pane another module registers", [](Stray& s) { s.registered = {emptyPane(DrawerFeature::drawerPane)}; },
+       "the settings pane drawer is registered twice"},
+      {"a pane of the windows' own", [](Stray& s) { s.registered = {emptyPane(AppWindowsFeature::generalPane)}; },
+       "the settings pane general is registered twice"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.breach);
+    const auto stray = std::make_shared<Stray>();
+    c.make(*stray);
+    EXPECT_EQ(assembledAfter(stray), c.failure);
+  }
 }
 
 }  // namespace
