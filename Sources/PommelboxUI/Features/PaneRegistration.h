@@ -1,27 +1,21 @@
 #pragma once
 // How a pane gets into the settings window: each module that brings a pane
 // registers it, naming the pane with every fact the sidebar shows of it
-// (SettingsPane.h) and a maker over the module's own objects, and the
-// window's sidebar lists exactly the panes registered, in their groups and
-// by their ranks. The maker runs each time the pane is shown.
+// (SettingsPane.h), a maker over the module's own objects and the objects
+// whose changes change what the pane shows, and the window's sidebar lists
+// exactly the panes registered, in their groups and by their ranks. The
+// maker runs each time the pane is shown.
+//
+// A pane that shows several features' parts is registered by the module
+// that owns most of it (the host), which offers a slot for each other
+// feature's part and takes what fills it as it registers the pane
+// (PaneParts.h); the registration then observes what those parts observe
+// too, so no guest has anything else to hand the window.
 //
 // A pane is registered once: the window would show one registration of an
 // id, so a second is a fault of the assembly (two modules bring one pane),
 // which PaneTable refuses. A test that shows its own version of a pane
 // builds its table without the module's.
-//
-// A pane that shows several features' parts is registered by the module
-// that owns most of it (the host). Its content (the pane's *PaneContent)
-// offers a slot for each other feature's part: a view, or an object of a
-// type the host's own folder defines. Each other module fills in its slots
-// through PaneParts, after the host has filled in what it hands them, so
-// the guest includes the host's header and the host nothing of the guest:
-//
-//   void WindowsKeysFeature::addPaneParts(PaneParts& parts) const {
-//     parts.add<KeyboardPaneContent>([controller = controller_](KeyboardPaneContent& c) {
-//       c.windowsKeysCard = WindowsKeysCard({.windowsKeys = controller, .privacyPanes = c.privacyPanes});
-//     });
-//   }
 
 #include <cstddef>
 #include <functional>
@@ -29,11 +23,9 @@
 #include <memory>
 #include <optional>
 #include <string_view>
-#include <typeindex>
-#include <typeinfo>
-#include <utility>
 #include <vector>
 
+#include "Platform/Foundation/Published.h"
 #include "Platform/Views/View.h"
 #include "PommelboxUI/Features/SettingsPane.h"
 
@@ -66,31 +58,13 @@ struct SettingsServices {
 struct PaneRegistration {
   SettingsPane pane;
   std::function<platform::views::View(const SettingsServices&)> make;
-};
-
-// What the modules fill in of the panes others own, keyed by the pane's
-// content type; the windows module fills in the onboarding window's
-// dependencies from it the same way.
-class PaneParts {
- public:
-  template <class Content>
-  void add(std::function<void(Content&)> fill) {
-    fills_.push_back(
-        {typeid(Content), [fill = std::move(fill)](void* content) { fill(*static_cast<Content*>(content)); }});
-  }
-  // Runs what was added for `content`'s type, in the order added.
-  template <class Content>
-  void fill(Content& content) const {
-    for (const Fill& f : fills_)
-      if (f.type == typeid(Content)) f.fill(&content);
-  }
-
- private:
-  struct Fill {
-    std::type_index type;
-    std::function<void(void*)> fill;
-  };
-  std::vector<Fill> fills_;
+  // Whose change announcements change what the pane shows: the registering
+  // module's objects, and those of the other features' parts it takes.
+  std::vector<std::shared_ptr<platform::ObservableObject>> observed;
+  // Run each time the window is shown at this pane.
+  std::function<void()> shown;
+  // Run as the window closes, whichever pane it shows.
+  std::function<void()> closing;
 };
 
 // The panes registered, in any order, each once.

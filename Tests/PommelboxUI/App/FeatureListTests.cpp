@@ -1,7 +1,8 @@
 // The assembly's rules, kept by the code that assembles the app rather than
 // by the order its list is written in: the windows end the list and are
-// made over every module before them, and a pane is registered once. A
-// breach fails the assembly, naming what breaks the rule.
+// made over every module before them, a pane is registered once, and every
+// part a module fills in another's pane or window is shown there. A breach
+// fails the assembly, naming what breaks the rule.
 
 #include "PommelboxUI/App/FeatureList.h"
 
@@ -18,6 +19,8 @@
 #include "PommelboxUI/App/AppWindowsFeature.h"
 #include "PommelboxUI/Drawer/DrawerFeature.h"
 #include "PommelboxUI/Features/FeatureMachine.h"
+#include "PommelboxUI/Pro/FunctionKeysSetting.h"
+#include "PommelboxUI/Pro/KeyboardPane.h"
 #include "PommelboxUI/Settings/SettingsWindowController.h"
 
 namespace pommelbox::feature_list_tests {
@@ -27,14 +30,21 @@ namespace {
 class Stray final : public AppFeature {
  public:
   std::string_view name() const override { return "stray"; }
+  void addPaneParts(PaneParts& parts) const override {
+    if (fill) fill(parts);
+  }
   PaneTable panes(const PaneParts& /*parts*/) const override { return registered; }
 
+  std::function<void(PaneParts&)> fill;
   PaneTable registered;
 };
 
 PaneRegistration emptyPane(SettingsPane pane) {
   return {pane, [](const SettingsServices&) { return platform::views::EmptyView(); }};
 }
+
+// A slot no pane or window offers.
+constexpr PaneSlot<platform::views::View> nowhere{"test.nowhere"};
 
 class FeatureListTest : public ::testing::Test {
  protected:
@@ -92,6 +102,18 @@ TEST_F(FeatureListTest, EachBreachOfTheRulesFailsTheAssemblyNamingIt) {
        "the settings pane drawer is registered twice"},
       {"a pane of the windows' own", [](Stray& s) { s.registered = {emptyPane(AppWindowsFeature::generalPane)}; },
        "the settings pane general is registered twice"},
+      {"a part for a slot nothing offers",
+       [](Stray& s) {
+         s.fill = [](PaneParts& parts) { parts.fill(nowhere, [] { return platform::views::EmptyView(); }); };
+       },
+       "no pane or window takes the part filled for test.nowhere"},
+      {"a part for a slot another module fills",
+       [](Stray& s) {
+         s.fill = [](PaneParts& parts) {
+           parts.fill(KeyboardPaneSlots::functionKeys, [] { return FunctionKeysSetting::ephemeral(); });
+         };
+       },
+       "two modules fill the slot keyboard.functionKeys"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.breach);

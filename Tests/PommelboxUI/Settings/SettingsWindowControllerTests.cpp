@@ -10,11 +10,14 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "Platform/AppKit/Window.h"
 #include "Platform/AppKit/WindowControl.h"
 #include "Platform/Services/PlatformServices.h"
 #include "Platform/Views/ViewHost.h"
+#include "Platform/Views/Views.h"
 #include "PommelboxUI/App/AppModelsFixture.h"
 #include "PommelboxUI/PaneShots.h"
 #include "PommelboxUI/RenderUI/PreviewData.h"
@@ -224,6 +227,56 @@ TEST_F(SettingsWindowTest, PicturesOfTheWindowOnEachPane) {
     settingsWindow.controller->show(pane);
     settingsWindow.writePictures("Settings", "settings-" + std::string(toRaw(pane)));
   }
+}
+
+// What the window follows and runs travels with the panes' registrations:
+// a change announced by what a pane observes, or by what a part it took
+// from another module observes, rebuilds the pane on screen, and one by
+// nothing registered does not; a pane's shown hook runs when the window is
+// shown at it, and every pane's closing hook as the window closes.
+TEST(SettingsWindowRegistrations, TheWindowFollowsAndRunsWhatThePanesRegistered) {
+  testing_support::SettingsWindowFixture window;
+  constexpr PaneSlot<std::string> guestSlot{"host.guest"};
+  const auto own = std::make_shared<platform::ObservableObject>();
+  const auto guests = std::make_shared<platform::ObservableObject>();
+  const auto nobodys = std::make_shared<platform::ObservableObject>();
+  std::string ownText = "own 1";
+  std::string guestText = "guest 1";
+  std::vector<std::string> ran;
+  PaneParts parts;
+  parts.fill(guestSlot, [&guestText] { return guestText; }, {guests});
+  const auto noting = [&ran](std::string what) { return [&ran, what] { ran.push_back(what); }; };
+  PaneRegistration host{.pane = {.id = "host", .title = L10n::Key::tabGeneral, .symbol = "gearshape"},
+                        .observed = {own},
+                        .shown = noting("host shown"),
+                        .closing = noting("host closing")};
+  host.make = [&ownText, guest = parts.take(guestSlot, host)](const SettingsServices&) {
+    using namespace platform::views;
+    return VStack({Text(ownText), Text(guest().value_or("none"))});
+  };
+  const PaneRegistration other{.pane = {.id = "other", .title = L10n::Key::tabAbout, .symbol = "info.circle"},
+                               .make = [](const SettingsServices&) { return platform::views::EmptyView(); },
+                               .shown = noting("other shown"),
+                               .closing = noting("other closing")};
+  window.open({.panes = {host, other}}, host.pane);
+  EXPECT_EQ(ran, std::vector<std::string>{"host shown"});
+  const auto shows = [&window](const std::string& text) { return window.content().find(By::text(text)).has_value(); };
+  ASSERT_TRUE(shows("own 1") && shows("guest 1"));
+
+  ownText = "own 2";
+  guestText = "guest 2";
+  nobodys->objectWillChange().send();
+  EXPECT_TRUE(shows("own 1")) << "not rebuilt";
+  own->objectWillChange().send();
+  EXPECT_TRUE(shows("own 2") && shows("guest 2"));
+  guestText = "guest 3";
+  guests->objectWillChange().send();
+  EXPECT_TRUE(shows("guest 3"));
+
+  ran.clear();
+  window.controller->window()->close();
+  window.settle();
+  EXPECT_EQ(ran, (std::vector<std::string>{"host closing", "other closing"}));
 }
 
 }  // namespace
