@@ -1,8 +1,4 @@
 #include "PommelboxUI/App/AppWindowsFeature.h"
-#include "PommelboxUI/Audio/AudioFeature.h"
-#include "PommelboxUI/Battery/BatteryFeature.h"
-#include "PommelboxUI/Cat/CatFeature.h"
-#include "PommelboxUI/Devices/DeviceProfilesFeature.h"
 #include "PommelboxUI/Drawer/DrawerFeature.h"
 #include "PommelboxUI/Pro/ToolFeatures.h"
 #include "PommelboxUI/Settings/SettingsWindowController.h"
@@ -10,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -41,10 +38,13 @@ class SettingsWindowTest : public AppModelsTest {
     previewServices.bindMainThread();
     PreviewData::Models models{switching, diagnostics, shell, statusMenu, {}};
     models.modules = PreviewData::modules({.services = &previewServices}, models);
-    settingsWindow.open(settingsDependencies(PreviewData::panes(models)));
+    panes = PreviewData::panes(models);
+    settingsWindow.open(settingsDependencies(panes));
   }
 
   testing_support::SettingsWindowFixture settingsWindow;
+  // What the window is opened over.
+  PaneTable panes;
   // What the panes' modules are made over.
   platform::PlatformServices previewServices{{.clock = &settingsWindow.clock, .ephemeralDefaults = true}};
 };
@@ -90,16 +90,24 @@ TEST_F(SettingsWindowTest, TheVersionLabelGrowsWithItsText) {
   EXPECT_TRUE(text->isTextSelectable);
 }
 
-TEST_F(SettingsWindowTest, TheSidebarListsThePanesTheAppHasAndSelectsThem) {
-  EXPECT_EQ(
-      settingsWindow.controller->panes(),
-      (std::vector<SettingsPane>{AppWindowsFeature::generalPane, SettingsPane::switching, CatFeature::catPane,
-                                 BatteryFeature::batteryPane, DeviceProfilesFeature::devicesPane,
-                                 ToolFeatures::keyboardPane, ToolFeatures::windowsPane, ToolFeatures::pointerPane,
-                                 AudioFeature::audioPane, ToolFeatures::finderPane, DrawerFeature::drawerPane,
-                                 ToolFeatures::systemPane, SettingsPane::diagnostics, AppWindowsFeature::aboutPane}));
+// Which panes the app has, and where, the registered panes' table says
+// (SettingsPaneTests.cpp); the window shows those of the table it is given,
+// a row each, top to bottom in the sidebar's order.
+TEST_F(SettingsWindowTest, TheSidebarShowsThePanesOfItsTableAndSelectsThem) {
+  const std::vector<SettingsPane> listed = panesIn(panes);
+  ASSERT_FALSE(listed.empty());
+  EXPECT_EQ(settingsWindow.controller->panes(), listed);
   settingsWindow.controller->show();
   auto& host = settingsWindow.content();
+  std::optional<double> above;
+  for (const SettingsPane& pane : listed) {
+    const auto row = host.find(By::text(title(pane)).withRole(Role::button));
+    ASSERT_TRUE(row) << toRaw(pane);
+    if (above) {
+      EXPECT_GT(row->frame.y, *above) << toRaw(pane);
+    }
+    above = row->frame.y;
+  }
   for (const char* heading : {"Basics", "Tools", "Support"}) EXPECT_TRUE(host.find(By::text(heading))) << heading;
   const auto selected = host.find(By::text("Switching").withRole(Role::text));
   ASSERT_TRUE(selected);
