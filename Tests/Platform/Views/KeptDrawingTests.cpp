@@ -11,6 +11,7 @@
 #include <numbers>
 #include <optional>
 
+#include "Platform/Views/RenderedImage.h"
 #include "Platform/Views/Views.h"
 
 using namespace platform::views;
