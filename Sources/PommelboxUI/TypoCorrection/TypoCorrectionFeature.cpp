@@ -67,7 +67,7 @@ TypoCorrectionFeature::TypoCorrectionFeature(const FeatureServices& services) {
     return c ? c->lastKeyAt() : 0.0;
   });
   auto listing = std::make_shared<CatalogSourceListing>(catalog);
-  const auto permissions = services.permissions();
+  const auto& permissions = services.permissions();
   const auto spellChecker = os.spellChecker();
   controller_ = TypoCorrectionController::create({
       .tap = std::make_shared<TypoCorrectionTap>(corrector, os.eventSystem(), os.accessibility()),
