@@ -20,6 +20,7 @@
 #include "Platform/Accessibility/Accessibility.h"
 #include "Platform/AppKit/SpellChecker.h"
 #include "Platform/Events/EventSystem.h"
+#include "Platform/Events/KeyCodes.h"
 #include "Platform/Foundation/Clock.h"
 #include "Platform/Foundation/RunLoop.h"
 #include "PommelboxCore/Typo/EnglishModel.h"
@@ -83,7 +84,7 @@ std::vector<KeyPress> keyPresses(const std::vector<std::string>& words, bool lat
         for (const auto& k : TypoKeyMapper::keys) {
           if (k.plain == c || k.shifted == c) {
             code = k.keyCode;
-            flags = k.shifted == c && k.plain != c ? TypoKeyMapper::shiftFlag : 0;
+            flags = k.shifted == c && k.plain != c ? platform::keys::shiftFlag : 0;
             break;
           }
         }

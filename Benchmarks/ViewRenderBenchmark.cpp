@@ -9,7 +9,7 @@
 
 #include "Platform/Views/ViewHost.h"
 #include "Platform/Views/Views.h"
-#include "PommelboxUI/Features/PaneRegistration.h"
+#include "PommelboxUI/Features/PaneParts.h"
 #include "PommelboxUI/L10n/L10n.h"
 #include "PommelboxUI/Pro/FunctionKeysSetting.h"
 #include "PommelboxUI/Pro/KeyboardPane.h"
@@ -124,10 +124,11 @@ void KeyboardPaneAllOpen(benchmark::State& state) {
   // The Windows keys' cards as their module fills them in.
   PaneParts parts;
   WindowsKeysFeature::addPaneParts(parts, windowsKeys);
+  const auto windowsKeysCard = parts.take(KeyboardPaneSlots::windowsKeysCard);
+  const auto remapCard = parts.take(KeyboardPaneSlots::remapCard);
   ViewHost host({720, 600}, [&] {
-    KeyboardPaneContent content{.functionKeys = functionKeys};
-    parts.fill(content);
-    return KeyboardPane(std::move(content));
+    return KeyboardPane(
+        {.windowsKeysCard = windowsKeysCard({}), .functionKeys = functionKeys, .remapCard = remapCard({})});
   });
   const std::string excluded =
       L10n::t(L10n::Key::wkExcludedCount, static_cast<std::int64_t>(windowsKeys->excludedBundleIDs().size()));

@@ -15,6 +15,7 @@ namespace pommelbox {
 namespace {
 
 using platform::FinderMenuKind;
+// NOLINTNEXTLINE(misc-unused-using-decls): the symbol literals below use it, unseen by clang-tidy 14
 using platform::views::operator""_symbol;
 
 struct Item {

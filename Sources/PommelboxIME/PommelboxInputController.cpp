@@ -1,5 +1,6 @@
 #include "PommelboxIME/PommelboxInputController.h"
 
+#include "Platform/Events/KeyCodes.h"
 #include "Platform/Foundation/DispatchQueue.h"
 #include "Platform/Foundation/Unicode.h"
 #include "Platform/InputMethod/TextInputClient.h"
@@ -20,15 +21,9 @@ using platform::EventType;
 using platform::pub;
 using platform::TextRange;
 
-constexpr std::uint64_t shiftFlag = 0x20000;
 // Control, Option and Command: a shortcut, not typing.
-constexpr std::uint64_t shortcutFlags = 0x40000 | 0x80000 | 0x100000;
-
-constexpr std::uint16_t returnKey = 36;
-constexpr std::uint16_t tabKey = 48;
-constexpr std::uint16_t spaceKey = 49;
-constexpr std::uint16_t deleteKey = 51;
-constexpr std::uint16_t escapeKey = 53;
+constexpr std::uint64_t shortcutFlags =
+    platform::keys::controlFlag | platform::keys::optionFlag | platform::keys::commandFlag;
 
 std::int64_t characters(std::string_view text) {
   return static_cast<std::int64_t>(platform::unicode::graphemeCount(text));
@@ -77,20 +72,20 @@ bool PommelboxInputController::handleEvent(const platform::Event* event, const C
   }
   const auto keyCode = static_cast<std::uint16_t>(event->integerField(platform::EventField::keyboardKeycode));
   switch (keyCode) {
-    case returnKey:
-    case tabKey:
-    case escapeKey:  // the word is committed, not cancelled
+    case platform::keys::returnKey:
+    case platform::keys::tab:
+    case platform::keys::escape:  // the word is committed, not cancelled
     case 123:
     case 124:
     case 125:
     case 126:  // arrows
       commitBuffer(sender, language);
       return false;
-    case deleteKey:
+    case platform::keys::deleteKey:
       if (!buffer_.deleteLast()) return false;
       show(sender, language);
       return true;
-    case spaceKey: return spaceDecision(*event, sender, language);
+    case platform::keys::space: return spaceDecision(*event, sender, language);
     default: break;
   }
 
@@ -106,7 +101,7 @@ bool PommelboxInputController::handleEvent(const platform::Event* event, const C
       sender->setMarkedText(*literal, {units(*literal), 0}, TextRange::none(), false);
       shownMarked_.reset();
       sender->insertText(*literal, TextRange::none());
-      im_->log().notice("literal key committed shift={}", {pub((event->flags() & shiftFlag) != 0)});
+      im_->log().notice("literal key committed shift={}", {pub((event->flags() & platform::keys::shiftFlag) != 0)});
       return true;
     }
   }
@@ -171,7 +166,7 @@ bool PommelboxInputController::spaceDecision(const platform::Event& event, const
   const std::string keys = buffer_.keys();
   const auto& log = im_->log();
 
-  if ((event.flags() & shiftFlag) != 0) {
+  if ((event.flags() & platform::keys::shiftFlag) != 0) {
     // Shift+Space keeps the letters as typed; the application handles the key.
     insert(client, keys);
     log.notice("space commit raw (shift) chars={}", {pub(characters(keys))});

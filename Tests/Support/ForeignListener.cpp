@@ -74,7 +74,7 @@ void closeAllBut(const int (&keep)[4]) {
     fds[0] = {listener, POLLIN, 0};
     fds[1] = {stop, POLLIN, 0};
     for (int i = 0; i < openCount; ++i) fds[2 + i] = {open[i], POLLIN, 0};
-    if (::poll(fds, static_cast<nfds_t>(2 + openCount), -1) < 0) {
+    if (::poll(fds, static_cast<nfds_t>(openCount) + 2, -1) < 0) {
       if (errno == EINTR) continue;
       ::_exit(5);
     }

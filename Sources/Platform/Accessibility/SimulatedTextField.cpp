@@ -3,6 +3,7 @@
 
 #include "Platform/Accessibility/AccessibilityControl.h"
 #include "Platform/Events/Event.h"
+#include "Platform/Events/KeyCodes.h"
 #include "Platform/Foundation/Unicode.h"
 
 // g++ 12 at -O1 reports the vector inside an inactive alternative of
@@ -15,13 +16,6 @@
 namespace platform {
 
 namespace {
-
-constexpr std::uint64_t capsLockFlag = 0x10000;
-constexpr std::uint64_t shiftFlag = 0x20000;
-constexpr std::uint64_t controlFlag = 0x40000;
-constexpr std::uint64_t commandFlag = 0x100000;
-constexpr std::uint16_t deleteKey = 51;
-constexpr std::uint16_t spaceKey = 49;
 
 // The US layout by key code: the character without and with Shift; 0 where
 // the key types no character.
@@ -42,11 +36,11 @@ bool isControlOnly(std::u16string_view units) {
 }  // namespace
 
 std::optional<KeyTyping> usLayoutTyping(std::uint16_t keyCode, std::uint64_t flags) {
-  if ((flags & (commandFlag | controlFlag)) != 0) return std::nullopt;
-  if (keyCode == spaceKey) return KeyTyping{" ", 0};
+  if ((flags & (keys::commandFlag | keys::controlFlag)) != 0) return std::nullopt;
+  if (keyCode == keys::space) return KeyTyping{" ", 0};
   if (keyCode >= keyCount || plainKeys[keyCode] == 0) return std::nullopt;
-  char c = (flags & shiftFlag) != 0 ? shiftedKeys[keyCode] : plainKeys[keyCode];
-  if ((flags & capsLockFlag) != 0 && c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  char c = (flags & keys::shiftFlag) != 0 ? shiftedKeys[keyCode] : plainKeys[keyCode];
+  if ((flags & keys::capsLockFlag) != 0 && c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
   return KeyTyping{std::string(1, c), 0};
 }
 
@@ -157,8 +151,8 @@ void SimulatedTextField::receive(const Event& event, const KeyTranslator* transl
 void SimulatedTextField::receive(const Event& event, const KeyTranslatorLookup& lookup) {
   if (event.type() != EventType::keyDown) return;
   const auto keyCode = static_cast<std::uint16_t>(event.integerField(EventField::keyboardKeycode));
-  if ((event.flags() & (commandFlag | controlFlag)) != 0) return;
-  if (keyCode == deleteKey) {
+  if ((event.flags() & (keys::commandFlag | keys::controlFlag)) != 0) return;
+  if (keyCode == keys::deleteKey) {
     deleteBackward();
     return;
   }

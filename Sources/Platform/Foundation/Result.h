@@ -62,10 +62,12 @@ class [[nodiscard]] Result {
   // Success: the value made by default; for Result<>, success itself.
   Result() = default;
   // A value, `failure(...)`, or anything else the expected type is made
-  // from, as implicitly as that type takes it.
+  // from, as implicitly as that type takes it. clang-tidy 14 reads the
+  // conditional explicit as none, and takes the constructor for one that
+  // hides the copy and move, which ResultSource leaves alone.
   template <detail::ResultSource<Result, Expected> From>
   explicit(!std::is_convertible_v<From&&, Expected>)
-      Result(From&& from)  // NOLINT(bugprone-forwarding-reference-overload)
+      Result(From&& from)  // NOLINT(bugprone-forwarding-reference-overload,google-explicit-constructor)
       : expected_(std::forward<From>(from)) {}
 
   bool has_value() const noexcept { return expected_.has_value(); }

@@ -7,6 +7,8 @@
 #include <limits>
 #include <optional>
 
+#include "Platform/Foundation/Geometry.h"
+
 namespace platform::views {
 
 inline constexpr double infinity = std::numeric_limits<double>::infinity();
@@ -15,39 +17,12 @@ inline constexpr double infinity = std::numeric_limits<double>::infinity();
 // wins when they cross), since bounds come from callers' data.
 constexpr double bounded(double value, double lo, double hi) { return std::max(lo, std::min(value, hi)); }
 
-struct Point {
-  double x = 0;
-  double y = 0;
-  bool operator==(const Point&) const = default;
-};
+// The tag of a view's space.
+struct ViewSpace;
 
-struct Size {
-  double width = 0;
-  double height = 0;
-  bool operator==(const Size&) const = default;
-};
-
-struct Rect {
-  double x = 0;
-  double y = 0;
-  double width = 0;
-  double height = 0;
-
-  double minX() const { return x; }
-  double minY() const { return y; }
-  double maxX() const { return x + width; }
-  double maxY() const { return y + height; }
-  double midX() const { return x + width / 2; }
-  double midY() const { return y + height / 2; }
-  Size size() const { return {width, height}; }
-  bool contains(Point p) const { return p.x >= x && p.x < maxX() && p.y >= y && p.y < maxY(); }
-  // The smallest rect holding both.
-  Rect united(const Rect& other) const {
-    const double left = std::min(x, other.x), top = std::min(y, other.y);
-    return {left, top, std::max(maxX(), other.maxX()) - left, std::max(maxY(), other.maxY()) - top};
-  }
-  bool operator==(const Rect&) const = default;
-};
+using Point = BasicPoint<ViewSpace>;
+using Size = BasicSize<ViewSpace>;
+using Rect = BasicRect<ViewSpace>;
 
 struct EdgeInsets {
   double top = 0;

@@ -1,4 +1,5 @@
 #include "Platform/Views/ViewHost.h"
+#include "Platform/Events/KeyCodes.h"
 
 #include <algorithm>
 #include <climits>
@@ -130,11 +131,6 @@ bool isBox(const Element& e) {
     if (drawsBox(*c, drawsBox)) return true;
   return false;
 }
-
-constexpr std::uint64_t shiftFlag = 0x20000;
-constexpr std::uint64_t controlFlag = 0x40000;
-constexpr std::uint64_t optionFlag = 0x80000;
-constexpr std::uint64_t commandFlag = 0x100000;
 
 std::string itemTitle(const View& item) {
   if (const auto* b = std::get_if<ButtonData>(&item.node()->payload))
@@ -554,13 +550,13 @@ struct ViewHost::State {
   // A key the focused control takes; whether it did.
   static bool edit(TextView& editor, const TextFieldData& data, std::uint16_t keyCode, std::uint64_t flags,
                    const std::string& characters) {
-    if ((flags & commandFlag) != 0) {
+    if ((flags & keys::commandFlag) != 0) {
       if (keyCode == 0) {
         editor.selectAll();
         return true;
       }
       if (keyCode == 6) {
-        if ((flags & shiftFlag) != 0) {
+        if ((flags & keys::shiftFlag) != 0) {
           editor.redo();
         } else {
           editor.undo();
@@ -569,7 +565,7 @@ struct ViewHost::State {
       }
       return false;
     }
-    if ((flags & controlFlag) != 0) return false;
+    if ((flags & keys::controlFlag) != 0) return false;
     switch (keyCode) {
       case 51: editor.deleteBackward(); return true;
       case 117: editor.deleteForward(); return true;
@@ -977,22 +973,20 @@ bool ViewHost::pressKey(std::uint16_t keyCode, std::uint64_t modifierFlags, cons
     modifierFlags = passed->modifierFlags;
     typed = passed->characters;
   }
-  constexpr std::uint16_t returnKey = 36;
-  constexpr std::uint16_t enterKey = 76;
-  constexpr std::uint16_t escapeKey = 53;
-  constexpr std::uint64_t modifierFamilies = shiftFlag | controlFlag | optionFlag | commandFlag;
+  constexpr std::uint64_t modifierFamilies = keys::shiftFlag | keys::controlFlag | keys::optionFlag | keys::commandFlag;
 
   // The input method sees the keys of a composition before the window does.
-  if (auto focused = state_->focused(); focused && focused->editor->hasMarkedText() &&
-                                        (keyCode == returnKey || keyCode == enterKey || keyCode == escapeKey)) {
+  if (auto focused = state_->focused();
+      focused && focused->editor->hasMarkedText() &&
+      (keyCode == keys::returnKey || keyCode == keys::enter || keyCode == keys::escape)) {
     focused->editor->unmarkText();
     state_->rebuild();
     return true;
   }
 
-  if ((modifierFlags & modifierFamilies) == 0 && (keyCode == returnKey || keyCode == escapeKey)) {
+  if ((modifierFlags & modifierFamilies) == 0 && (keyCode == keys::returnKey || keyCode == keys::escape)) {
     const KeyboardShortcut wanted =
-        keyCode == returnKey ? KeyboardShortcut::defaultAction : KeyboardShortcut::cancelAction;
+        keyCode == keys::returnKey ? KeyboardShortcut::defaultAction : KeyboardShortcut::cancelAction;
     const auto all = state_->visits();
     // Only the front window answers (the topmost sheet or alert when one is
     // up), and only with an enabled button: usable() says both.

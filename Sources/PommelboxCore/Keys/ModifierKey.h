@@ -87,7 +87,6 @@ class ModifierSet {
   constexpr ModifierSet operator|(ModifierSet o) const { return fromBits(static_cast<std::uint8_t>(bits_ | o.bits_)); }
   constexpr ModifierSet operator&(ModifierSet o) const { return fromBits(static_cast<std::uint8_t>(bits_ & o.bits_)); }
   constexpr ModifierSet minus(ModifierSet o) const { return fromBits(static_cast<std::uint8_t>(bits_ & ~o.bits_)); }
-  constexpr bool intersects(ModifierSet o) const { return (bits_ & o.bits_) != 0; }
   constexpr bool containsFamily(ModifierFamily f) const {
     return (bits_ & (0x3u << (2 * static_cast<unsigned>(f)))) != 0;
   }

@@ -2,17 +2,14 @@
 
 #include "Platform/Accessibility/Accessibility.h"
 #include "Platform/Events/EventSystem.h"
+#include "Platform/Events/KeyCodes.h"
 #include "Platform/Foundation/DispatchQueue.h"
 
 namespace pommelbox {
 
 using platform::EventType;
 
-namespace {
-
-constexpr std::uint64_t commandFlag = 0x100000;
-
-}  // namespace
+namespace {}  // namespace
 
 MouseButtonTap::MouseButtonTap(std::shared_ptr<platform::EventSystem> system,
                                std::shared_ptr<platform::Accessibility> accessibility,
@@ -55,7 +52,7 @@ void MouseButtonTap::send(platform::EventSystem& system, MouseButtonAction actio
   for (const bool down : {true, false}) {
     std::optional<platform::Event> event = system.createKeyboardEvent(&source, keyCode(action), down);
     if (!event) continue;
-    event->setFlags(commandFlag);
+    event->setFlags(platform::keys::commandFlag);
     system.post(platform::TapLocation::session, *event);
   }
 }

@@ -7,6 +7,7 @@
 #include "Platform/Accessibility/Accessibility.h"
 #include "Platform/AppKit/Workspace.h"
 #include "Platform/Events/EventSystem.h"
+#include "Platform/Events/KeyCodes.h"
 #include "Platform/Foundation/Defaults.h"
 #include "Platform/Foundation/DispatchQueue.h"
 #include "Platform/Foundation/Unicode.h"
@@ -71,7 +72,7 @@ void LiveTypoReplacer::postText(std::string_view text) {
 
 bool LiveTypoReplacer::erase(int count) {
   if (count <= 0 || !canPost()) return false;
-  pressTimes(deleteKeyCode, count);
+  pressTimes(platform::keys::deleteKey, count);
   return true;
 }
 
@@ -81,9 +82,9 @@ bool LiveTypoReplacer::apply(const TypoSession::Replacement& replacement, Replay
   std::string_view text = replacement.text;
   const bool space = text.ends_with(' ');
   if (space) text.remove_suffix(1);
-  pressTimes(deleteKeyCode, replacement.deleteCount);
+  pressTimes(platform::keys::deleteKey, replacement.deleteCount);
   if (!text.empty()) postText(text);
-  if (space) press(spaceKeyCode);
+  if (space) press(platform::keys::space);
   switchSoon(replacement.switchTo);
   return true;
 }
@@ -106,7 +107,7 @@ bool LiveTypoReplacer::replay(const TypoSession::Replacement& replacement, Repla
     const bool targetEnabled =
         std::any_of(enabled.begin(), enabled.end(), [&](const InputSourceInfo& s) { return s.id == target; });
     if (!targetEnabled) return false;
-    pressTimes(deleteKeyCode, replacement.deleteCount);
+    pressTimes(platform::keys::deleteKey, replacement.deleteCount);
     erasedEarly = true;
   }
 
@@ -137,10 +138,10 @@ void LiveTypoReplacer::finishReplay(const TypoSession::Replacement& replacement,
     if (finished) finished(false);
     return;
   }
-  if (!erasedEarly) pressTimes(deleteKeyCode, replacement.deleteCount);
+  if (!erasedEarly) pressTimes(platform::keys::deleteKey, replacement.deleteCount);
   for (const char c : replacement.keys) press(*TypoKeyMapper::letterKeyCode(c));
   if (!replacement.text.empty()) postText(replacement.text);
-  if (replacement.appendSpace) press(spaceKeyCode);
+  if (replacement.appendSpace) press(platform::keys::space);
   switchSoon(replacement.switchTo);
   if (finished) finished(true);
 }

@@ -46,8 +46,6 @@ class InputSourceCatalog;
 
 class LiveTypoReplacer final : public TypoReplacing, public std::enable_shared_from_this<LiveTypoReplacer> {
  public:
-  static constexpr std::uint16_t deleteKeyCode = 51;
-  static constexpr std::uint16_t spaceKeyCode = 49;
   static constexpr const char* reengageDefaultsKey = "typoReengageIme";
   static constexpr double replayWait = 0.4;
   static constexpr double pollInterval = 0.02;

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "Platform/Events/EventSystem.h"
+#include "Platform/Events/KeyCodes.h"
 #include "Platform/Foundation/DispatchQueue.h"
 #include "PommelboxCore/InputSources/InputSourceCatalog.h"
 #include "PommelboxCore/Taps/Permissions.h"
@@ -11,14 +12,7 @@
 
 namespace pommelbox {
 
-namespace {
-
-constexpr std::uint16_t spaceKey = 49;
-constexpr std::uint16_t escapeKey = 53;
-constexpr std::uint16_t returnKey = 36;
-constexpr std::uint16_t enterKey = 76;
-
-}  // namespace
+namespace {}  // namespace
 
 std::shared_ptr<SourceReturnWatcher> SourceReturnWatcher::create(Dependencies dependencies) {
   return std::make_shared<SourceReturnWatcher>(std::move(dependencies));
@@ -65,15 +59,15 @@ platform::TapResult SourceReturnWatcher::receive(platform::EventType type, platf
   }
   if (type != platform::EventType::keyDown) return platform::TapResult::pass;
   const auto keyCode = static_cast<std::uint16_t>(event.integerField(platform::EventField::keyboardKeycode));
-  if (keyCode == spaceKey) {
+  if (keyCode == platform::keys::space) {
     converting_ = true;
-  } else if (keyCode == escapeKey) {
+  } else if (keyCode == platform::keys::escape) {
     if (converting_) {
       converting_ = false;
     } else {
       finish();
     }
-  } else if (keyCode == returnKey || keyCode == enterKey) {
+  } else if (keyCode == platform::keys::returnKey || keyCode == platform::keys::enter) {
     finish();
   } else if (TypoKeyMapper::isLetterKey(keyCode)) {
     converting_ = false;

@@ -46,8 +46,6 @@ class SourceReturnWatcher : public std::enable_shared_from_this<SourceReturnWatc
   void stop();
 
   bool isWatching() const { return tap_.isInstalled(); }
-  // Space was pressed: the user is choosing a conversion.
-  bool isConverting() const { return converting_; }
 
  private:
   platform::TapResult receive(platform::EventType type, platform::Event& event);

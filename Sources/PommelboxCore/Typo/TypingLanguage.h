@@ -89,7 +89,6 @@ struct TypoReading {
   static TypoReading undecided() { return {Undecided{}}; }
   const Converted* asConverted() const { return std::get_if<Converted>(&value); }
   bool isEnglish() const { return std::holds_alternative<English>(value); }
-  bool isUndecided() const { return std::holds_alternative<Undecided>(value); }
 
   bool operator==(const TypoReading&) const = default;
 };

@@ -45,16 +45,6 @@ bool isWatchedLatinSource(std::string_view id) {
 
 }  // namespace
 
-TypoCorrectionContext TypoCorrectionContext::withLayouts(std::optional<std::string> frontmostBundleID,
-                                                         std::unordered_set<std::string> excludedBundleIDs,
-                                                         KoreanLayoutList layouts) {
-  TypoCorrectionContext context;
-  context.frontmostBundleID = std::move(frontmostBundleID);
-  context.excludedBundleIDs = std::move(excludedBundleIDs);
-  if (!layouts.empty()) context.languages.push_back(std::make_shared<const KoreanLanguage>(std::move(layouts)));
-  return context;
-}
-
 TypoCorrector::Scheduler TypoCorrector::defaultSchedule(platform::DispatchQueue& mainQueue) {
   return [&mainQueue](std::function<void()> work) { mainQueue.asyncAfter(settleDelay, std::move(work)); };
 }

@@ -51,10 +51,6 @@ struct TypoCorrectionContext {
   std::unordered_set<std::string> exceptions;
   // On Korean sources, also fix common misspellings of a word ended by Space.
   bool koreanSpelling = false;
-
-  // One Korean language over `layouts` (no language without layouts).
-  static TypoCorrectionContext withLayouts(std::optional<std::string> frontmostBundleID,
-                                           std::unordered_set<std::string> excludedBundleIDs, KoreanLayoutList layouts);
 };
 
 class TypoCorrector : public std::enable_shared_from_this<TypoCorrector> {

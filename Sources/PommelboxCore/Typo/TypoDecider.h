@@ -50,7 +50,6 @@ class TypoDecider {
 
   const std::shared_ptr<const EnglishModel>& english() const { return english_; }
   const TypingLanguageList& languages() const { return languages_; }
-  void setLanguages(TypingLanguageList languages) { languages_ = std::move(languages); }
   float englishScoreFloor() const { return englishScoreFloor_; }
   void setEnglishScoreFloor(float floor) { englishScoreFloor_ = floor; }
 

@@ -1,19 +1,17 @@
 #include "PommelboxCore/Typo/TypoKeyMapper.h"
+#include "Platform/Events/KeyCodes.h"
 
 namespace pommelbox::TypoKeyMapper {
 
 namespace {
-
-constexpr std::uint16_t deleteKey = 51;
-constexpr std::uint16_t spaceKey = 49;
 
 bool isLetter(char c) { return c >= 'a' && c <= 'z'; }
 
 // Rules shared by both mappings: none when the key is for the caller.
 std::optional<TypoSession::Input> common(std::uint16_t keyCode, std::uint64_t flags) {
   if ((flags & shortcutModifiers) != 0) return TypoSession::Input::reset();
-  if (keyCode == deleteKey) return TypoSession::Input::backspace();
-  if (keyCode == spaceKey) return TypoSession::Input::boundary(" ");
+  if (keyCode == platform::keys::deleteKey) return TypoSession::Input::backspace();
+  if (keyCode == platform::keys::space) return TypoSession::Input::boundary(" ");
   return std::nullopt;
 }
 
@@ -51,7 +49,8 @@ TypoSession::Input mapForKoreanSource(std::uint16_t keyCode, std::uint64_t flags
   if (auto input = common(keyCode, flags)) return std::move(*input);
   const auto k = key(keyCode);
   if (!k) return TypoSession::Input::reset();
-  return TypoSession::Input::character(std::string(1, (flags & shiftFlag) != 0 ? k->shifted : k->plain));
+  return TypoSession::Input::character(
+      std::string(1, (flags & platform::keys::shiftFlag) != 0 ? k->shifted : k->plain));
 }
 
 }  // namespace pommelbox::TypoKeyMapper

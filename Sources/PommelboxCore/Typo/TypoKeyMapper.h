@@ -8,6 +8,7 @@
 #include <optional>
 #include <string_view>
 
+#include "Platform/Events/KeyCodes.h"
 #include "PommelboxCore/Typo/TypoSession.h"
 
 namespace pommelbox::TypoKeyMapper {
@@ -37,8 +38,8 @@ std::optional<std::uint16_t> letterKeyCode(char letter);
 bool isLetterKey(std::uint16_t keyCode);
 
 // Control, Option or Command held: a shortcut, never typing.
-inline constexpr std::uint64_t shortcutModifiers = 0x1C0000;
-inline constexpr std::uint64_t shiftFlag = 0x20000;
+inline constexpr std::uint64_t shortcutModifiers =
+    platform::keys::controlFlag | platform::keys::optionFlag | platform::keys::commandFlag;
 
 // On a Latin source: Delete, Space, one printable ASCII character as
 // typed, or a reset for everything else.

@@ -17,7 +17,7 @@ LiveUpdateChecker::LiveUpdateChecker(std::string currentVersion,
                                      std::shared_ptr<platform::network::HttpTransport> transport, std::string feed)
     : currentVersion_(std::move(currentVersion)),
       transport_(transport ? std::move(transport) : platform::network::makeCurlTransport()),
-      feed_(feed.empty() ? endpoint() : std::move(feed)) {}
+      feed_(feed.empty() ? std::string(endpoint()) : std::move(feed)) {}
 
 const std::string& LiveUpdateChecker::endpoint() {
   static const std::string url = std::string("https://") + kReleaseFeedDomain + "/latest.json";

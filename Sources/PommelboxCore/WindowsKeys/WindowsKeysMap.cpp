@@ -1,4 +1,5 @@
 #include "PommelboxCore/WindowsKeys/WindowsKeysMap.h"
+#include "Platform/Events/KeyCodes.h"
 
 namespace pommelbox::WindowsKeysMap {
 
@@ -16,9 +17,6 @@ constexpr std::uint64_t leftCommand = commandFamily | leftCommandBit;
 constexpr std::uint64_t leftOption = optionFamily | leftOptionBit;
 constexpr std::uint64_t leftShift = shiftFamily | leftShiftBit;
 
-constexpr std::uint16_t keyC = 8, keyN = 45, keyO = 31, keyV = 9, keyY = 16, keyZ = 6;
-constexpr std::uint16_t keyReturn = 36, keyEnter = 76, keyDelete = 51, keyForwardDelete = 117, keyF2 = 120;
-constexpr std::uint16_t keyHome = 115, keyEnd = 119;
 constexpr std::uint16_t keyLeft = 123, keyRight = 124, keyDown = 125, keyUp = 126;
 
 constexpr std::uint64_t replaced(std::uint64_t flags, std::uint64_t clear, std::uint64_t add) {
@@ -32,7 +30,8 @@ bool isTranslatedKeyCode(std::uint16_t keyCode) { return plainWindowsShortcut(ke
 std::optional<Translation> translate(std::uint16_t keyCode, std::uint64_t flags) {
   if (!isControlOnly(flags) || !isTranslatedKeyCode(keyCode)) return std::nullopt;
   constexpr std::uint64_t clear = families | leftControlBit | rightControlBit | leftCommandBit;
-  if (keyCode == keyY) return Translation{keyZ, replaced(flags, clear, leftCommand | leftShift)};
+  if (keyCode == platform::keys::y)
+    return Translation{platform::keys::z, replaced(flags, clear, leftCommand | leftShift)};
   return Translation{keyCode, replaced(flags, clear, leftCommand)};
 }
 
@@ -42,51 +41,53 @@ std::optional<ShortcutTranslation> translateTextNavigation(std::uint16_t keyCode
                                        leftControlBit | rightControlBit);
   if ((flags & controlFamily) != 0) {
     switch (keyCode) {
-      case keyHome: return ShortcutTranslation{WindowsShortcut::documentStart, {keyUp, base | leftCommand}};
-      case keyEnd: return ShortcutTranslation{WindowsShortcut::documentEnd, {keyDown, base | leftCommand}};
+      case platform::keys::home:
+        return ShortcutTranslation{WindowsShortcut::documentStart, {keyUp, base | leftCommand}};
+      case platform::keys::end: return ShortcutTranslation{WindowsShortcut::documentEnd, {keyDown, base | leftCommand}};
       case keyLeft: return ShortcutTranslation{WindowsShortcut::wordLeft, {keyLeft, base | leftOption}};
       case keyRight: return ShortcutTranslation{WindowsShortcut::wordRight, {keyRight, base | leftOption}};
       default: return std::nullopt;
     }
   }
   switch (keyCode) {
-    case keyHome: return ShortcutTranslation{WindowsShortcut::home, {keyLeft, base | leftCommand}};
-    case keyEnd: return ShortcutTranslation{WindowsShortcut::end, {keyRight, base | leftCommand}};
+    case platform::keys::home: return ShortcutTranslation{WindowsShortcut::home, {keyLeft, base | leftCommand}};
+    case platform::keys::end: return ShortcutTranslation{WindowsShortcut::end, {keyRight, base | leftCommand}};
     default: return std::nullopt;
   }
 }
 
 std::optional<ShortcutTranslation> translateFinderFile(std::uint16_t keyCode, std::uint64_t flags) {
   if ((flags & families) != 0) return std::nullopt;
-  if (keyCode == keyReturn || keyCode == keyEnter) {
-    return ShortcutTranslation{WindowsShortcut::finderOpen, {keyO, leftCommand}};
+  if (keyCode == platform::keys::returnKey || keyCode == platform::keys::enter) {
+    return ShortcutTranslation{WindowsShortcut::finderOpen, {platform::keys::o, leftCommand}};
   }
-  if (keyCode == keyForwardDelete) return ShortcutTranslation{WindowsShortcut::finderDelete, {keyDelete, leftCommand}};
+  if (keyCode == platform::keys::forwardDelete)
+    return ShortcutTranslation{WindowsShortcut::finderDelete, {platform::keys::deleteKey, leftCommand}};
   return std::nullopt;
 }
 
 std::optional<Translation> translateFinder(std::uint16_t keyCode, std::uint64_t flags) {
-  if (keyCode == keyN) {
+  if (keyCode == platform::keys::n) {
     const bool control = (flags & controlFamily) != 0;
     const bool shift = (flags & (shiftFamily | leftShiftBit)) != 0;
     const bool commandOrOption = (flags & (commandFamily | optionFamily)) != 0;
     if (!control || !shift || commandOrOption) return std::nullopt;
     constexpr std::uint64_t clear = commandFamily | optionFamily | controlBits | leftCommandBit;
-    return Translation{keyN, replaced(flags, clear, leftCommand)};
+    return Translation{platform::keys::n, replaced(flags, clear, leftCommand)};
   }
-  if (keyCode == keyF2 && (flags & families) == 0) return Translation{keyReturn, 0};
+  if (keyCode == platform::keys::f2 && (flags & families) == 0) return Translation{platform::keys::returnKey, 0};
   return std::nullopt;
 }
 
 std::optional<Translation> translateCutAsCopy(std::uint64_t flags) {
   if (!isControlOnly(flags)) return std::nullopt;
-  return Translation{keyC, replaced(flags, commandFamily | controlBits | leftCommandBit, leftCommand)};
+  return Translation{platform::keys::c, replaced(flags, commandFamily | controlBits | leftCommandBit, leftCommand)};
 }
 
 std::optional<Translation> translateMovePaste(std::uint64_t flags) {
   if (!isControlOnly(flags)) return std::nullopt;
   constexpr std::uint64_t clear = commandFamily | optionFamily | controlBits | leftCommandBit | leftOptionBit;
-  return Translation{keyV, replaced(flags, clear, leftCommand | leftOption)};
+  return Translation{platform::keys::v, replaced(flags, clear, leftCommand | leftOption)};
 }
 
 Translation translateCustom(std::uint64_t flags, const ShortcutKey& output) {

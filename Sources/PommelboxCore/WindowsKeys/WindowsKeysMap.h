@@ -14,17 +14,18 @@
 #include <cstdint>
 #include <optional>
 
+#include "Platform/Events/KeyCodes.h"
 #include "PommelboxCore/Keys/ShortcutKey.h"
 #include "PommelboxCore/WindowsKeys/WindowsShortcut.h"
 
 namespace pommelbox::WindowsKeysMap {
 
 // Event-flag bits.
-inline constexpr std::uint64_t shiftFamily = 0x20000;
-inline constexpr std::uint64_t controlFamily = 0x40000;
-inline constexpr std::uint64_t optionFamily = 0x80000;
-inline constexpr std::uint64_t commandFamily = 0x100000;
-inline constexpr std::uint64_t families = 0x1E0000;
+inline constexpr std::uint64_t shiftFamily = platform::keys::shiftFlag;
+inline constexpr std::uint64_t controlFamily = platform::keys::controlFlag;
+inline constexpr std::uint64_t optionFamily = platform::keys::optionFlag;
+inline constexpr std::uint64_t commandFamily = platform::keys::commandFlag;
+inline constexpr std::uint64_t families = shiftFamily | controlFamily | optionFamily | commandFamily;
 inline constexpr std::uint64_t numericPad = 0x200000;
 inline constexpr std::uint64_t secondaryFn = 0x800000;
 // The four families and the device bits of all eight modifier keys.

@@ -4,6 +4,7 @@
 
 #include "Platform/Accessibility/Accessibility.h"
 #include "Platform/Events/EventSystem.h"
+#include "Platform/Events/KeyCodes.h"
 #include "Platform/Foundation/DispatchQueue.h"
 #include "PommelboxCore/Engine/TextEditingProbing.h"
 #include "PommelboxCore/Taps/GuestKeySending.h"
@@ -21,10 +22,6 @@ using platform::TapResult;
 namespace Map = WindowsKeysMap;
 
 namespace {
-
-constexpr std::uint16_t keyC = 8, keyV = 9, keyX = 7;
-constexpr std::uint16_t keyReturn = 36, keyEnter = 76, keyForwardDelete = 117, keyF2 = 120;
-constexpr std::uint16_t keyF4 = 118, keyEscape = 53;
 
 static_assert(WindowsKeysTap::eventMask ==
               (platform::maskBit(EventType::keyDown) | platform::maskBit(EventType::keyUp) |
@@ -98,20 +95,20 @@ TapResult WindowsKeysTap::receiveKey(bool down, platform::Event& event) {
   const std::uint64_t flags = event.flags();
   const bool own = isOwn(event);
 
-  if (windowCloser && !own && keyCode == keyF4) {
+  if (windowCloser && !own && keyCode == platform::keys::f4) {
     if (down) {
-      if (translator_.isSwallowed(keyF4)) return TapResult::drop;
+      if (translator_.isSwallowed(platform::keys::f4)) return TapResult::drop;
       if (Map::isOptionOnly(flags) && !context_.remoteKind && !context_.isDisabled(WindowsShortcut::closeWindow)) {
-        translator_.swallow(keyF4);
+        translator_.swallow(platform::keys::f4);
         windowCloser->closeFrontWindow(context_.quitOnLastWindow);
         return TapResult::drop;
       }
-    } else if (translator_.unswallow(keyF4)) {
+    } else if (translator_.unswallow(platform::keys::f4)) {
       return TapResult::drop;
     }
   }
 
-  if (forceQuitOpener && !own && keyCode == keyEscape) {
+  if (forceQuitOpener && !own && keyCode == platform::keys::escape) {
     if (down) {
       if (translator_.swallowedEsc) return TapResult::drop;
       if (Map::isControlShiftOnly(flags) && !context_.remoteKind && !context_.isDisabled(WindowsShortcut::forceQuit)) {
@@ -164,7 +161,8 @@ TapResult WindowsKeysTap::receiveKey(bool down, platform::Event& event) {
 
   const bool finderFront = context_.isFinderFrontmost();
   if (finderFront) {
-    if ((flags & Map::families) == 0 && (keyCode == keyReturn || keyCode == keyEnter || keyCode == keyForwardDelete)) {
+    if ((flags & Map::families) == 0 && (keyCode == platform::keys::returnKey || keyCode == platform::keys::enter ||
+                                         keyCode == platform::keys::forwardDelete)) {
       const auto file = Map::translateFinderFile(keyCode, flags);
       if (!file || context_.isDisabled(file->shortcut)) return removeAndPass();
       if (fileViewProbe && fileViewProbe->isFileViewFocused()) return apply(file->translation);
@@ -172,7 +170,7 @@ TapResult WindowsKeysTap::receiveKey(bool down, platform::Event& event) {
     }
     if (const auto finder = Map::translateFinder(keyCode, flags)) {
       const WindowsShortcut shortcut =
-          keyCode == keyF2 ? WindowsShortcut::finderRename : WindowsShortcut::finderNewFolder;
+          keyCode == platform::keys::f2 ? WindowsShortcut::finderRename : WindowsShortcut::finderNewFolder;
       if (context_.isDisabled(shortcut)) return removeAndPass();
       return apply(*finder);
     }
@@ -189,11 +187,11 @@ TapResult WindowsKeysTap::receiveKey(bool down, platform::Event& event) {
   std::optional<Map::Translation> t = Map::translate(keyCode, flags);
 
   if (finderCut && context_.finderCutEnabled && finderFront && Map::isControlOnly(flags)) {
-    if (keyCode == keyV) {
+    if (keyCode == platform::keys::v) {
       if (finderCut->pastePressed() == FinderCutTracker::PasteMode::move) t = Map::translateMovePaste(flags);
-    } else if (keyCode == keyC) {
+    } else if (keyCode == platform::keys::c) {
       finderCut->copyPressed();
-    } else if (keyCode == keyX) {
+    } else if (keyCode == platform::keys::x) {
       if (finderCut->cutPressed()) t = Map::translateCutAsCopy(flags);
     }
   }

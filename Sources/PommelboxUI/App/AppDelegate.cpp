@@ -82,8 +82,8 @@ void AppDelegate::applicationDidFinishLaunching() {
   LegacyMigration::runAtLaunch(*services_.standardDefaults(), services_.applicationSupportFolder());
 
   // The modules in the launch's order, each over what the app shares and
-  // the modules before it; the windows, over every module's panes, and the
-  // status item come last.
+  // the modules before it; the windows, over every module's panes and
+  // parts, and the status item come last (addFeatures makes them so).
   FeatureServices services(services_, launch_, StatusMenuModel::create(), [weak = weak_from_this()] {
     if (const auto delegate = weak.lock(); delegate && delegate->windows_) delegate->windows_->settingsWindow()->show();
   });

@@ -1,13 +1,14 @@
 #pragma once
 // The application delegate: the app's composition root. Its launch handler
-// builds the feature modules in the launch's order, each one from what the
-// app shares (FeatureServices.h: the services, the launch options, the
-// registries every feature uses) and the modules before it; each module
-// adds its share of the status menu, and hands the settings window its
-// panes. The modules stay in one list in build order, and the app's phases
-// are loops over it (AppFeature.h): the start at the end of the launch, the
-// permission retry every 2 s, and the quit. While the app runs the delegate
-// also hands the Finder extension's URLs to their handler.
+// builds the feature modules in the launch's order (FeatureList.h), each
+// one from what the app shares (FeatureServices.h: the services, the launch
+// options, the registries every feature uses) and the modules before it;
+// each module adds its share of the status menu, and the windows, built
+// last over all of them, take every module's panes and parts. The modules
+// stay in one list in build order, and the app's phases are loops over it
+// (AppFeature.h): the start at the end of the launch, the permission retry
+// every 2 s, and the quit. While the app runs the delegate also hands the
+// Finder extension's URLs to their handler.
 //
 // As the composition root it alone, besides main and the modules' create()
 // it calls, sees the program's platform services; it must not outlive them.

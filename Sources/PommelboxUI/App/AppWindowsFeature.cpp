@@ -1,7 +1,5 @@
 #include "PommelboxUI/App/AppWindowsFeature.h"
 
-#include <algorithm>
-#include <iterator>
 #include <utility>
 #include <vector>
 
@@ -67,31 +65,29 @@ AppWindowsFeature::AppWindowsFeature(const FeatureServices& services)
                                      .preferences = std::make_shared<AppPreferences>(os.standardDefaults())});
   loadedRules_ = completeOnboardingForLoadedRules(*switching_, shell_);
 
-  // Every module fills in what it shows in another's panes before any pane
-  // is listed.
+  // Every module fills in what it shows in another's panes and windows
+  // before any pane is listed.
   const PaneParts parts = panePartsOf(services.features());
   PaneTable panes = panesOf(services.features(), parts);
   // First what the General and About panes reach, then the settings window
   // over the panes of every module and this one's.
   // The onboarding's set-up step is the input method's, which fills it in.
-  OnboardingWindowController::Dependencies onboarding{switching_, shell_, os.windowServer(), &os.notificationCenter(),
-                                                      mainQueue_};
-  parts.fill(onboarding);
-  onboardingWindow_ = OnboardingWindowController::create(std::move(onboarding));
+  onboardingWindow_ =
+      OnboardingWindowController::create({switching_, shell_, os.windowServer(), &os.notificationCenter(), mainQueue_,
+                                          parts.take(OnboardingWindowSlots::inputMethodSetup)().value_or(nullptr)});
   whatsNew_ = std::make_shared<WhatsNewController>(appVersion_, os.standardDefaults());
   whatsNewWindow_ = WhatsNewWindowController::create(os.windowServer());
-  std::ranges::move(this->panes(parts), std::back_inserter(panes));
-  SettingsWindowController::Dependencies settings{.windows = os.windowServer(),
-                                                  .notifications = &os.notificationCenter(),
-                                                  .mainQueue = mainQueue_,
-                                                  .workspace = workspace_,
-                                                  .openPanel = os.openPanel(),
-                                                  .panes = std::move(panes),
-                                                  .version = appVersion_,
-                                                  .observed = {shell_}};
-  settings.resources = os.resourcesFolder();
-  parts.fill(settings);
-  settingsWindow_ = SettingsWindowController::create(std::move(settings));
+  panes.add(this->panes(parts));
+  // Every part filled is shown somewhere by now.
+  parts.requireAllTaken();
+  settingsWindow_ = SettingsWindowController::create({.windows = os.windowServer(),
+                                                      .notifications = &os.notificationCenter(),
+                                                      .mainQueue = mainQueue_,
+                                                      .workspace = workspace_,
+                                                      .openPanel = os.openPanel(),
+                                                      .panes = std::move(panes),
+                                                      .version = appVersion_,
+                                                      .resources = os.resourcesFolder()});
 
   statusMenu_->add(menuPart(shell_, menuRows()));
   statusItem_ = StatusItemController::create({statusMenu_, os.statusBar(), &os.mainRunLoop(), mainQueue_, {}});
@@ -131,31 +127,33 @@ AppWindowsFeature::PaneActions AppWindowsFeature::paneActions() const {
 
 PaneTable AppWindowsFeature::panes(std::shared_ptr<SwitchingModel> switching, std::shared_ptr<ShellPreferences> shell,
                                    std::string version, const PaneParts& parts, PaneActions actions) {
-  return {
-      {generalPane,
-       [switching, shell, parts, run = actions.runOnboardingAgain](const SettingsServices&) {
-         GeneralPaneContent content{
-             .status = switching->statusLine(),
-             .launch = shell->launchStatus(),
-             .launchAtLogin = platform::settingBinding(shell, launchesAtLogin, &ShellPreferences::setLaunchAtLogin),
-             .showSourceLabel = platform::settingBinding(shell, &ShellPreferences::showSourceLabel,
-                                                         &ShellPreferences::setShowSourceLabel),
-             .privacyPanes = ShellPreferences::privacyPanes(shell),
-             .openLoginItems = action(shell, &ShellPreferences::openLoginItemsSettings),
-             .runOnboardingAgain = run};
-         parts.fill(content);
-         return GeneralPane(content);
-       }},
-      {aboutPane,
-       [version = std::move(version), parts, actions](const SettingsServices& services) {
-         AboutPaneContent content{.version = version,
-                                  .whatsNewAvailable = actions.whatsNewAvailable,
-                                  .showWhatsNew = actions.showWhatsNew,
-                                  .workspace = services.workspace};
-         parts.fill(content);
-         return platform::views::component<AboutPane>(std::move(content), services.appIcon);
-       }},
+  PaneRegistration general{.pane = generalPane, .observed = {switching, shell}};
+  general.make = [switching, shell, run = actions.runOnboardingAgain,
+                  banner = parts.take(GeneralPaneSlots::updateBanner, general),
+                  autoCheck = parts.take(GeneralPaneSlots::updateAutoCheck, general)](const SettingsServices&) {
+    return GeneralPane(
+        {.status = switching->statusLine(),
+         .launch = shell->launchStatus(),
+         .launchAtLogin = platform::settingBinding(shell, launchesAtLogin, &ShellPreferences::setLaunchAtLogin),
+         .showSourceLabel =
+             platform::settingBinding(shell, &ShellPreferences::showSourceLabel, &ShellPreferences::setShowSourceLabel),
+         .privacyPanes = ShellPreferences::privacyPanes(shell),
+         .openLoginItems = action(shell, &ShellPreferences::openLoginItemsSettings),
+         .runOnboardingAgain = run,
+         .updateBanner = banner(),
+         .updateAutoCheck = autoCheck()});
   };
+  PaneRegistration about{.pane = aboutPane};
+  about.make = [version = std::move(version), actions,
+                status = parts.take(AboutPaneSlots::updateStatus, about)](const SettingsServices& services) {
+    return platform::views::component<AboutPane>(AboutPaneContent{.version = version,
+                                                                  .updateStatus = status(),
+                                                                  .whatsNewAvailable = actions.whatsNewAvailable,
+                                                                  .showWhatsNew = actions.showWhatsNew,
+                                                                  .workspace = services.workspace},
+                                                 services.appIcon);
+  };
+  return {std::move(general), std::move(about)};
 }
 
 AppWindowsFeature::MenuRows AppWindowsFeature::menuRows() const {

@@ -4,7 +4,9 @@
 // menu's model, and the What's New window with its controller. Its share of
 // the status menu is launch at login, the permission pages, the source
 // label's switch and the rows that open the windows, the feedback page or
-// quit. Built last (the settings window lists every module's panes); its
+// quit. Made by addFeatures once every other module is built, and the last
+// module of the list (FeatureList.h): the settings window lists every
+// module's panes, and its panes and windows take every module's parts. Its
 // start is the launch's last step, after everything else has started: the
 // login item read, Input Monitoring asked when due, which window opens,
 // then What's New. It brings the General and About panes, whose "run setup
@@ -54,15 +56,16 @@ class AppWindowsFeature final : public AppFeature {
   static constexpr double whatsNewDelay = 1.0;
 
   // Over the app's services: the settings window lists the panes of every
-  // module built before this one, filled in by all of them
-  // (FeatureServices.h).
+  // module built before this one, with the parts they fill for each other
+  // (FeatureServices.h); a part that no pane or window takes, or a pane
+  // registered twice, throws std::logic_error naming it.
   static std::shared_ptr<AppWindowsFeature> create(const FeatureServices& services);
   ~AppWindowsFeature() override;
 
   std::string_view name() const override { return "windows"; }
   Steps steps() const override { return {.start = StartStep::windows}; }
-  // The General and About panes; the settings window lists them with the
-  // context's.
+  // The General and About panes, with the update check's rows of `parts`;
+  // the settings window lists them with the other modules'.
   PaneTable panes(const PaneParts& parts) const override;
   // The login item's status; Input Monitoring, asked once per launch and
   // only of someone who finished the onboarding (a first run asks from the
@@ -90,8 +93,8 @@ class AppWindowsFeature final : public AppFeature {
   };
   // This module's, over its windows.
   PaneActions paneActions() const;
-  // The General and About panes over `switching` and `shell`, filled in by
-  // `parts`; About shows `version`.
+  // The General and About panes over `switching` and `shell`, with what
+  // they take of `parts`; About shows `version`. General follows both.
   static PaneTable panes(std::shared_ptr<SwitchingModel> switching, std::shared_ptr<ShellPreferences> shell,
                          std::string version, const PaneParts& parts, PaneActions actions);
 

@@ -49,7 +49,9 @@ void addFeatures(FeatureServices& services) {
   addOne<DeviceProfilesFeature>(services);
   addOne<MouseButtonsFeature>(services);
   addOne<UpdatesFeature>(services);
-  addOne<AppWindowsFeature>(services);
+  // Not one of the list: the windows are made over every module above, and
+  // the services refuse a module after them.
+  services.addLast(AppWindowsFeature::create(services));
 }
 
 }  // namespace pommelbox

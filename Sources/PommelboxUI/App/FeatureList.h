@@ -6,8 +6,11 @@
 //
 // Each module is made by its create() over `services` and the modules
 // built before it (FeatureServices.h), and joins the services' list, the
-// one list of the app's modules, in the order of FeatureList.cpp; the
-// windows come last, as the settings window lists every module's panes.
+// one list of the app's modules, in the order of FeatureList.cpp. The
+// windows are not one of the list: addFeatures makes them once the list is
+// built, over every module's panes and parts, and adds them as the list's
+// last module (FeatureServices::addLast), after which the services refuse
+// another.
 //
 // Main thread only.
 

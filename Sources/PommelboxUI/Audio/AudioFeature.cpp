@@ -75,9 +75,9 @@ void AudioFeature::addPaneParts(PaneParts& parts, std::shared_ptr<AudioShortcutC
                                 std::shared_ptr<platform::EventMonitors> monitors,
                                 std::function<bool(const ShortcutKey&)> systemConflict) {
   if (!shortcut) return;
-  parts.add<KeyboardPaneContent>([shortcut = std::move(shortcut), monitors = std::move(monitors),
-                                  systemConflict = std::move(systemConflict)](KeyboardPaneContent& c) {
-    c.audioShortcutCard = AudioShortcutCard(
+  parts.fill(KeyboardPaneSlots::audioShortcutCard, [shortcut = std::move(shortcut), monitors = std::move(monitors),
+                                                    systemConflict = std::move(systemConflict)] {
+    return AudioShortcutCard(
         {.shortcut = shortcut,
          .store =
              [weak = std::weak_ptr<AudioShortcutController>(shortcut), systemConflict](const ShortcutKey& key) {

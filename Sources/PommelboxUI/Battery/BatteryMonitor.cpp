@@ -75,8 +75,8 @@ void BatteryMonitor::refresh() {
       [weak = weak_from_this(), source = deps_.source, healthSource = deps_.healthSource, mainQueue = deps_.mainQueue] {
         std::vector<BatteryReading> readings = source->read();
         std::optional<BatteryHealth> health = healthSource->read();
-        mainQueue->async([weak, readings = std::move(readings), health = std::move(health)]() mutable {
-          if (const auto monitor = weak.lock()) monitor->deliver(std::move(readings), std::move(health));
+        mainQueue->async([weak, readings = std::move(readings), health]() mutable {
+          if (const auto monitor = weak.lock()) monitor->deliver(std::move(readings), health);
         });
       });
 }

@@ -38,7 +38,8 @@ void ConnectionHistoryFeature::flush() {
 }
 
 void ConnectionHistoryFeature::addPaneParts(PaneParts& parts, std::shared_ptr<ConnectionHistoryRecorder> recorder) {
-  parts.add<DevicesPaneContent>([recorder = std::move(recorder)](DevicesPaneContent& c) { c.history = recorder; });
+  if (!recorder) return;
+  parts.fill(DevicesPaneSlots::history, [recorder = std::move(recorder)] { return recorder; });
 }
 
 }  // namespace pommelbox

@@ -44,12 +44,14 @@ std::shared_ptr<DeviceProfilesFeature> DeviceProfilesFeature::create(const Featu
 PaneRegistration DeviceProfilesFeature::pane(std::shared_ptr<ConnectedDeviceList> devices,
                                              std::shared_ptr<DeviceProfileController> profiles,
                                              const PaneParts& parts) {
-  return {devicesPane, [devices, profiles, parts](const SettingsServices&) {
-            DevicesPaneContent content{.list = devices, .profiles = profiles};
-            parts.fill(content);
-            if (!content.list || !content.profiles || !content.history) return platform::views::EmptyView();
-            return DevicesPane(std::move(content));
-          }};
+  PaneRegistration registration{.pane = devicesPane};
+  registration.make = [devices, profiles,
+                       history = parts.take(DevicesPaneSlots::history, registration)](const SettingsServices&) {
+    DevicesPaneContent content{.list = devices, .profiles = profiles, .history = history().value_or(nullptr)};
+    if (!content.list || !content.profiles || !content.history) return platform::views::EmptyView();
+    return DevicesPane(std::move(content));
+  };
+  return registration;
 }
 
 void DeviceProfilesFeature::start() { controller_->start(); }

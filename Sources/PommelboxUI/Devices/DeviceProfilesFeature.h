@@ -43,7 +43,8 @@ class DeviceProfilesFeature final : public AppFeature {
   const std::shared_ptr<DeviceProfileController>& controller() const { return controller_; }
   const std::shared_ptr<ConnectedDeviceList>& devices() const { return devices_; }
 
-  // The Devices pane over `devices` and `profiles`, filled in by `parts`.
+  // The Devices pane over `devices` and `profiles`, with the connection
+  // history of `parts`.
   static PaneRegistration pane(std::shared_ptr<ConnectedDeviceList> devices,
                                std::shared_ptr<DeviceProfileController> profiles, const PaneParts& parts);
 

@@ -9,6 +9,7 @@
 
 #include "Platform/Foundation/Calendar.h"
 #include "Platform/Views/View.h"
+#include "PommelboxUI/Features/PaneParts.h"
 
 namespace pommelbox {
 
@@ -22,6 +23,12 @@ struct DevicesPaneContent {
   std::shared_ptr<ConnectionHistoryRecorder> history;
   // The history's days and times.
   platform::Calendar calendar = platform::Calendar::current();
+};
+
+// What another module fills of the pane: the connection history's recorder,
+// whose card the pane makes.
+struct DevicesPaneSlots {
+  static constexpr PaneSlot<std::shared_ptr<ConnectionHistoryRecorder>> history{"devices.connectionHistory"};
 };
 
 platform::views::View DevicesPane(DevicesPaneContent content);

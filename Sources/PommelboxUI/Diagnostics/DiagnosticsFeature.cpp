@@ -11,7 +11,6 @@
 #include "PommelboxUI/Diagnostics/LiveReportDelivery.h"
 #include "PommelboxUI/Diagnostics/LiveRunningApps.h"
 #include "PommelboxUI/Features/FeatureServices.h"
-#include "PommelboxUI/Settings/SettingsWindowController.h"
 #include "PommelboxUI/Switching/EngineFeature.h"
 
 namespace pommelbox {
@@ -38,26 +37,21 @@ std::shared_ptr<DiagnosticsFeature> DiagnosticsFeature::create(const FeatureServ
 }
 
 PaneRegistration DiagnosticsFeature::pane(std::shared_ptr<DiagnosticsModel> model) {
-  return {SettingsPane::diagnostics, [model = std::move(model)](const SettingsServices&) {
-            return platform::views::component<DiagnosticsPane>(model);
-          }};
-}
-
-void DiagnosticsFeature::addPaneParts(PaneParts& parts, std::shared_ptr<DiagnosticsModel> model) {
-  parts.add<SettingsWindowController::Dependencies>([model](SettingsWindowController::Dependencies& window) {
-    const std::weak_ptr<DiagnosticsModel> weak = model;
-    window.observed.push_back(model);
-    window.onShow.push_back([weak](SettingsPane pane) {
-      const auto m = weak.lock();
-      if (m && pane == SettingsPane::diagnostics) m->setDiagnosticsVisible(true);
-    });
-    // Recording runs only while the diagnostics are on screen; the entries
-    // stay for a report made later.
-    window.onClose.push_back([weak] {
-      const auto m = weak.lock();
-      if (m && m->recorder()->isRecording()) m->recorder()->stopRecording();
-    });
-  });
+  const std::weak_ptr<DiagnosticsModel> weak = model;
+  return {.pane = SettingsPane::diagnostics,
+          .make = [model](const SettingsServices&) { return platform::views::component<DiagnosticsPane>(model); },
+          .observed = {model},
+          .shown =
+              [weak] {
+                if (const auto m = weak.lock()) m->setDiagnosticsVisible(true);
+              },
+          // Recording runs only while the diagnostics are on screen; the
+          // entries stay for a report made later.
+          .closing =
+              [weak] {
+                const auto m = weak.lock();
+                if (m && m->recorder()->isRecording()) m->recorder()->stopRecording();
+              }};
 }
 
 }  // namespace pommelbox

@@ -23,18 +23,16 @@ class DiagnosticsFeature final : public AppFeature {
   ~DiagnosticsFeature() override;
 
   std::string_view name() const override { return "diagnostics"; }
-  void addPaneParts(PaneParts& parts) const override { addPaneParts(parts, model_); }
   PaneTable panes(const PaneParts& /*parts*/) const override { return {pane(model_)}; }
 
   const std::shared_ptr<DiagnosticsModel>& model() const { return model_; }
 
-  // The Diagnostics pane over `model`.
+  // The Diagnostics pane over `model`, which the settings window follows;
+  // the window starts recording when shown at the pane and stops it as it
+  // closes.
   static PaneRegistration pane(std::shared_ptr<DiagnosticsModel> model);
 
  private:
-  // What the settings window asks of `model`: to follow it, to start
-  // recording when shown at the pane, and to stop recording as it closes.
-  static void addPaneParts(PaneParts& parts, std::shared_ptr<DiagnosticsModel> model);
   explicit DiagnosticsFeature(const FeatureServices& services);
 
   std::shared_ptr<DiagnosticsModel> model_;

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "Platform/AppKit/Window.h"
+#include "Platform/Events/KeyCodes.h"
 #include "Platform/Foundation/DispatchQueue.h"
 #include "Platform/Views/Views.h"
 #include "PommelboxCore/Drawer/DrawerGeometry.h"
@@ -14,17 +15,7 @@
 
 namespace pommelbox {
 
-namespace {
-
-constexpr std::uint16_t returnKey = 36;
-constexpr std::uint16_t enterKey = 76;
-constexpr std::uint16_t downKey = 125;
-constexpr std::uint16_t upKey = 126;
-constexpr std::uint16_t escapeKey = 53;
-constexpr std::uint64_t controlFlag = 0x40000;
-constexpr std::uint64_t commandFlag = 0x100000;
-
-}  // namespace
+namespace {}  // namespace
 
 std::shared_ptr<DrawerPanelController> DrawerPanelController::create(DrawerContent content, Dependencies dependencies) {
   return std::make_shared<DrawerPanelController>(platform::Passkey<DrawerPanelController>{}, std::move(content),
@@ -134,20 +125,22 @@ void DrawerPanelController::removeKeyMonitor() {
 std::optional<platform::AppEvent> DrawerPanelController::handleKey(const platform::AppEvent& event) {
   if (!panel_ || !panel_->isKeyWindow()) return event;
   const std::uint16_t key = event.keyCode;
-  const bool selectionKey = key == returnKey || key == enterKey || key == downKey || key == upKey;
+  const bool selectionKey = key == platform::keys::returnKey || key == platform::keys::enter ||
+                            key == platform::keys::downArrow || key == platform::keys::upArrow;
   // The input method is composing: Return and the arrows are its.
   if (selectionKey) {
     const auto responder = panel_->firstResponder();
     if (responder && responder->hasMarkedText) return event;
   }
   switch (key) {
-    case returnKey:
-    case enterKey:
-      if (content_.tabs->activateSelection((event.modifierFlags & commandFlag) != 0)) return std::nullopt;
+    case platform::keys::returnKey:
+    case platform::keys::enter:
+      if (content_.tabs->activateSelection((event.modifierFlags & platform::keys::commandFlag) != 0))
+        return std::nullopt;
       return event;
-    case upKey: return content_.tabs->moveSelection(-1) ? std::nullopt : std::optional(event);
-    case downKey: return content_.tabs->moveSelection(1) ? std::nullopt : std::optional(event);
-    case escapeKey:
+    case platform::keys::upArrow: return content_.tabs->moveSelection(-1) ? std::nullopt : std::optional(event);
+    case platform::keys::downArrow: return content_.tabs->moveSelection(1) ? std::nullopt : std::optional(event);
+    case platform::keys::escape:
       if (content_.search->isSearching()) {
         content_.search->clear();
       } else {
@@ -156,7 +149,7 @@ std::optional<platform::AppEvent> DrawerPanelController::handleKey(const platfor
       return std::nullopt;
     default:
       // Typing lands in the search field wherever the focus was.
-      if ((event.modifierFlags & (commandFlag | controlFlag)) == 0) focusTextInput();
+      if ((event.modifierFlags & (platform::keys::commandFlag | platform::keys::controlFlag)) == 0) focusTextInput();
       return event;
   }
 }

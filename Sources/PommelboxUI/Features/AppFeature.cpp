@@ -1,8 +1,6 @@
 #include "PommelboxUI/Features/AppFeature.h"
 
 #include <algorithm>
-#include <iterator>
-#include <vector>
 
 #include "Platform/Foundation/MainThread.h"
 
@@ -37,7 +35,7 @@ PaneParts panePartsOf(const AppFeatureList& features) {
 
 PaneTable panesOf(const AppFeatureList& features, const PaneParts& parts) {
   PaneTable table;
-  for (const auto& feature : features) std::ranges::move(feature->panes(parts), std::back_inserter(table));
+  for (const auto& feature : features) table.add(feature->panes(parts));
   return table;
 }
 

@@ -2,9 +2,10 @@
 // What the app runs: one module per feature, each owning that feature's
 // stores, controllers, view models, timers and subscriptions, which its
 // create() builds from the app's services (FeatureServices.h). addFeatures
-// (FeatureList.h) builds the modules in the launch's order, for the app and
-// for the render tool's previews alike; the app delegate keeps them in one
-// list, and the app's three phases are loops over it, each in its own order:
+// (FeatureList.h) builds the modules in the launch's order, the windows
+// last over all the others, for the app and for the render tool's previews
+// alike; the app delegate keeps them in one list, and the app's three
+// phases are loops over it, each in its own order:
 //
 //   start   at the end of the launch, everything built   StartStep
 //   retry   every 2 s, what waits for a permission       RetryStep
@@ -21,7 +22,9 @@
 //    public:
 //     std::string_view name() const override { return "backup"; }
 //     Steps steps() const override { return {.start = StartStep::anyOrder, .stop = QuitStep::anyOrder}; }
-//     PaneTable panes(const PaneParts&) const override { return {{backupPane, makePane(controller_)}}; }
+//     PaneTable panes(const PaneParts&) const override {
+//       return {{.pane = backupPane, .make = makePane(controller_), .observed = {controller_}}};
+//     }
 //     void start() override { controller_->start(); }
 //     void stop() override { controller_->stop(); }
 //    private:
@@ -30,11 +33,13 @@
 //
 // A module that brings settings panes registers them in panes(): each a
 // pane, named beside the module with what the sidebar shows of it (id,
-// title key, symbol, group, rank: SettingsPane.h), and a maker over the
-// module's own objects (PaneRegistration.h); the settings window lists the
-// panes of every module. What it shows in a pane another module owns, or asks
-// of the settings and onboarding windows, it adds in addPaneParts(), which
-// is asked first.
+// title key, symbol, group, rank: SettingsPane.h), a maker over the
+// module's own objects, and what the window follows and runs for it
+// (PaneRegistration.h); the settings window lists the panes of every
+// module, each id once. What it shows in a pane or window another module
+// owns it fills in addPaneParts(), which is asked first, in the slots that
+// module offers (PaneParts.h); a part that no pane or window takes fails
+// the assembly.
 //
 // Its share of the status menu (MenuPart.h) a module adds to the status
 // menu's model as its create() makes it (FeatureServices.h): a switch of
@@ -53,6 +58,7 @@
 #include <string_view>
 #include <vector>
 
+#include "PommelboxUI/Features/PaneParts.h"
 #include "PommelboxUI/Features/PaneRegistration.h"
 
 namespace pommelbox {
@@ -124,11 +130,10 @@ class AppFeature {
   virtual std::string_view name() const = 0;
   virtual Steps steps() const { return {}; }
 
-  // What it fills in of the panes other modules bring and of the settings
-  // and onboarding windows; asked once every module is built, before
-  // panes().
+  // What it fills of the slots the panes and windows of other modules
+  // offer; asked once every module is built, before panes().
   virtual void addPaneParts(PaneParts& /*parts*/) const {}
-  // The settings panes it brings, each filled in by `parts` when made.
+  // The settings panes it brings, with what they take of `parts`.
   virtual PaneTable panes(const PaneParts& /*parts*/) const { return {}; }
 
   virtual void start() {}
@@ -141,8 +146,9 @@ class AppFeature {
 
 using AppFeatureList = std::vector<std::shared_ptr<AppFeature>>;
 
-// What every module of `features` fills in of the others' panes, then the
-// panes they bring, each filled in by `parts`.
+// What every module of `features` fills of the others' slots, then the
+// panes they bring, with what they take of `parts`; a pane two of them
+// register throws std::logic_error naming it (PaneTable).
 PaneParts panePartsOf(const AppFeatureList& features);
 PaneTable panesOf(const AppFeatureList& features, const PaneParts& parts);
 

@@ -39,4 +39,10 @@ void FeatureServices::missing(const std::type_info& type) {
   throw std::logic_error(name + " is not built yet: a module is made only from those built before it");
 }
 
+void FeatureServices::refuseAfterLast(const AppFeature& feature) const {
+  throw std::logic_error("the module " + std::string(feature.name()) + " comes after " + std::string(last_->name()) +
+                         ", which ends the list: that one is built over the modules before it and would leave "
+                         "this one out");
+}
+
 }  // namespace pommelbox

@@ -97,10 +97,22 @@ class FeatureServices {
     }
     missing(typeid(Feature));
   }
-  // The module joins the list the others find it in; returns it.
+  // The module joins the list the others find it in; returns it. Once the
+  // list has its last module (addLast), a module added would be missing
+  // from what that one was built over, and the add throws std::logic_error
+  // naming both.
   template <class Feature>
   std::shared_ptr<Feature> add(std::shared_ptr<Feature> feature) {
+    if (last_) refuseAfterLast(*feature);
     features_.push_back(feature);
+    return feature;
+  }
+  // The same for the module that ends the list, built over every module
+  // before it: the windows, which show what all the others bring them.
+  template <class Feature>
+  std::shared_ptr<Feature> addLast(std::shared_ptr<Feature> feature) {
+    add(feature);
+    last_ = feature.get();
     return feature;
   }
   // In build order.
@@ -108,6 +120,7 @@ class FeatureServices {
 
  private:
   [[noreturn]] static void missing(const std::type_info& type);
+  [[noreturn]] void refuseAfterLast(const AppFeature& feature) const;
 
   platform::PlatformServices& platform_;
   const LaunchOptions& launch_;
@@ -118,6 +131,8 @@ class FeatureServices {
   std::shared_ptr<FocusedElementReader> focusedElement_;
   std::function<void()> openSettings_;
   AppFeatureList features_;
+  // The module that ends the list; none until it is added.
+  const AppFeature* last_ = nullptr;
 };
 
 }  // namespace pommelbox

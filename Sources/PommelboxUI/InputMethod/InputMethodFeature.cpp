@@ -18,7 +18,6 @@
 #include "PommelboxUI/InputMethod/InputMethodController.h"
 #include "PommelboxUI/InputMethod/InputMethodSection.h"
 #include "PommelboxUI/Onboarding/OnboardingWindowController.h"
-#include "PommelboxUI/Settings/SettingsWindowController.h"
 #include "PommelboxUI/StatusMenu/StatusBadge.h"
 #include "PommelboxUI/StatusMenu/StatusMenuModel.h"
 #include "PommelboxUI/Switching/EngineFeature.h"
@@ -122,13 +121,14 @@ void InputMethodFeature::retryIfPermitted() { controller_->refresh(false); }
 void InputMethodFeature::addPaneParts(PaneParts& parts) const { addPaneParts(parts, controller_); }
 
 void InputMethodFeature::addPaneParts(PaneParts& parts, std::shared_ptr<InputMethodControlling> controller) {
-  parts.add<SwitchingPaneContent>([controller](SwitchingPaneContent& c) {
-    if (controller) c.inputMethod = platform::views::component<InputMethodSection>(controller, c.privacyPanes);
-  });
-  parts.add<OnboardingWindowController::Dependencies>(
-      [controller](OnboardingWindowController::Dependencies& d) { d.inputMethod = controller; });
-  parts.add<SettingsWindowController::Dependencies>(
-      [controller](SettingsWindowController::Dependencies& window) { window.observed.push_back(controller); });
+  if (!controller) return;
+  parts.fill(SwitchingPaneSlots::inputMethod,
+             [controller](const PrivacyPanes& privacy) {
+               return platform::views::component<InputMethodSection>(controller, privacy);
+             },
+             {controller});
+  parts.fill(OnboardingWindowSlots::inputMethodSetup,
+             [controller]() -> std::shared_ptr<InputMethodSetupControlling> { return controller; });
 }
 
 }  // namespace pommelbox

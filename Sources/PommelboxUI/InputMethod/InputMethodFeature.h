@@ -39,8 +39,8 @@ class InputMethodFeature final : public AppFeature {
 
   const std::shared_ptr<InputMethodController>& controller() const { return controller_; }
 
-  // The Switching pane's input-method card and the onboarding's set-up
-  // step over `controller`, and the settings window's following of it.
+  // The Switching pane's input-method section over `controller`, which the
+  // pane follows, and the onboarding's set-up step over it.
   static void addPaneParts(PaneParts& parts, std::shared_ptr<InputMethodControlling> controller);
 
  private:

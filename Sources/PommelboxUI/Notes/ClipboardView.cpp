@@ -66,7 +66,7 @@ std::function<void()> onEntry(const std::weak_ptr<ClipboardViewModel>& weak, con
     const auto it = std::find_if(entries.begin(), entries.end(), [&](const ClipboardEntry& e) { return e.id == id; });
     if (it == entries.end()) return;
     // A copy: the action may change the lists it points into.
-    const ClipboardEntry entry = *it;
+    const ClipboardEntry entry = *it;  // NOLINT(performance-unnecessary-copy-initialization)
     action(*model, entry);
   };
 }

@@ -10,6 +10,7 @@
 
 #include "Platform/Foundation/Passkey.h"
 #include "Platform/Foundation/Subscription.h"
+#include "PommelboxUI/Features/PaneParts.h"
 
 namespace platform {
 class DispatchQueue;
@@ -23,6 +24,13 @@ namespace pommelbox {
 class InputMethodSetupControlling;
 class ShellPreferences;
 class SwitchingModel;
+
+// What another feature fills of the window: the app's input method, whose
+// set-up is the last step.
+struct OnboardingWindowSlots {
+  static constexpr PaneSlot<std::shared_ptr<InputMethodSetupControlling>> inputMethodSetup{
+      "onboarding.inputMethodSetup"};
+};
 
 class OnboardingWindowController final : public std::enable_shared_from_this<OnboardingWindowController> {
  public:

@@ -22,6 +22,7 @@
 #include "Platform/Foundation/Passkey.h"
 #include "Platform/Foundation/ProcessInfo.h"
 #include "Platform/Foundation/Subscription.h"
+#include "Platform/Views/Geometry.h"
 #include "PommelboxCore/Pro/FocusGeometry.h"
 #include "PommelboxUI/Pro/FocusOverlaying.h"
 
@@ -34,7 +35,6 @@ class WindowServer;
 class Workspace;
 namespace views {
 class GraphicsContext;
-struct Size;
 }  // namespace views
 }  // namespace platform
 

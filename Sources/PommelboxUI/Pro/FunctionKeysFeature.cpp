@@ -43,7 +43,8 @@ MenuPart FunctionKeysFeature::menuPart(std::shared_ptr<FunctionKeysControlling> 
 }
 
 void FunctionKeysFeature::addPaneParts(PaneParts& parts, std::shared_ptr<FunctionKeysSetting> setting) {
-  parts.add<KeyboardPaneContent>([setting = std::move(setting)](KeyboardPaneContent& c) { c.functionKeys = setting; });
+  if (!setting) return;
+  parts.fill(KeyboardPaneSlots::functionKeys, [setting = std::move(setting)] { return setting; });
 }
 
 }  // namespace pommelbox

@@ -2,8 +2,8 @@
 // The Keyboard pane of the settings window: the Windows-keys card, the
 // audio output's hot-key card when the app has one, the function-key card
 // and the shortcut-remap card, in that order. The other features' cards
-// are views their modules make (PaneParts) over what the pane's owner put
-// in first; the pane keeps nothing of its own.
+// are views their modules make in the pane's slots (PaneParts.h), some
+// over what the pane's owner hands them; the pane keeps nothing of its own.
 //
 // Main thread only.
 
@@ -13,6 +13,7 @@
 #include <string>
 
 #include "Platform/Views/View.h"
+#include "PommelboxUI/Features/PaneParts.h"
 #include "PommelboxUI/Style/Rows.h"
 
 namespace platform {
@@ -25,16 +26,6 @@ namespace pommelbox {
 class FunctionKeysSetting;
 
 struct KeyboardPaneContent {
-  // What the pane's owner hands the cards of the other features, first
-  // the app's local event monitors, which the recorders use.
-  std::shared_ptr<platform::EventMonitors> monitors;
-  // Where a missing permission is given.
-  PrivacyPanes privacyPanes;
-  // Asks the user for an application: its bundle identifier, none when
-  // cancelled.
-  std::function<std::optional<std::string>()> pickApp;
-  std::shared_ptr<platform::Workspace> workspace;
-
   // The cards, top to bottom; a card left out leaves the others their
   // places.
   std::optional<platform::views::View> windowsKeysCard;
@@ -42,6 +33,27 @@ struct KeyboardPaneContent {
   // None: the function-key card is left out.
   std::shared_ptr<FunctionKeysSetting> functionKeys;
   std::optional<platform::views::View> remapCard;
+};
+
+// What the pane's owner hands the cards of the other features.
+struct KeyboardCardServices {
+  // The app's local event monitors, which the recorders use.
+  std::shared_ptr<platform::EventMonitors> monitors;
+  // Where a missing permission is given.
+  PrivacyPanes privacyPanes;
+  // Asks the user for an application: its bundle identifier, none when
+  // cancelled.
+  std::function<std::optional<std::string>()> pickApp;
+  std::shared_ptr<platform::Workspace> workspace;
+};
+
+// The other features' cards, and the function keys' setting, whose card
+// the pane makes.
+struct KeyboardPaneSlots {
+  static constexpr PaneSlot<platform::views::View, KeyboardCardServices> windowsKeysCard{"keyboard.windowsKeys"};
+  static constexpr PaneSlot<platform::views::View> audioShortcutCard{"keyboard.audioShortcut"};
+  static constexpr PaneSlot<std::shared_ptr<FunctionKeysSetting>> functionKeys{"keyboard.functionKeys"};
+  static constexpr PaneSlot<platform::views::View, KeyboardCardServices> remapCard{"keyboard.shortcutRemap"};
 };
 
 platform::views::View KeyboardPane(KeyboardPaneContent content);

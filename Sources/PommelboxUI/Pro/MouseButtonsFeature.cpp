@@ -25,7 +25,8 @@ void MouseButtonsFeature::retryIfPermitted() {
 }
 
 void MouseButtonsFeature::addPaneParts(PaneParts& parts, std::shared_ptr<MouseButtonsSetting> setting) {
-  parts.add<PointerPaneContent>([setting = std::move(setting)](PointerPaneContent& c) { c.mouseButtons = setting; });
+  if (!setting) return;
+  parts.fill(PointerPaneSlots::mouseButtons, [setting = std::move(setting)] { return setting; });
 }
 
 }  // namespace pommelbox

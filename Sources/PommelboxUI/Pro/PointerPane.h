@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "Platform/Views/View.h"
+#include "PommelboxUI/Features/PaneParts.h"
 #include "PommelboxUI/Style/Rows.h"
 
 namespace pommelbox {
@@ -23,6 +24,12 @@ struct PointerPaneContent {
   std::shared_ptr<MouseButtonsSetting> mouseButtons;
   // Where a missing permission is given.
   PrivacyPanes privacyPanes;
+};
+
+// What another feature fills of the pane: the mouse buttons' setting, whose
+// card the pane makes.
+struct PointerPaneSlots {
+  static constexpr PaneSlot<std::shared_ptr<MouseButtonsSetting>> mouseButtons{"pointer.mouseButtons"};
 };
 
 platform::views::View PointerPane(PointerPaneContent content);

@@ -28,7 +28,6 @@
 #include "PommelboxUI/Pro/ProController.h"
 #include "PommelboxUI/Pro/SystemPane.h"
 #include "PommelboxUI/Pro/WindowsPane.h"
-#include "PommelboxUI/Settings/SettingsWindowController.h"
 #include "PommelboxUI/Shared/HotKeyCenter.h"
 #include "PommelboxUI/Shared/SystemSettingsOpening.h"
 #include "PommelboxUI/StatusMenu/StatusMenuModel.h"
@@ -147,11 +146,6 @@ MenuPart ToolFeatures::menuPart(std::shared_ptr<ProController> pro) {
       .observed = {pro}};
 }
 
-void ToolFeatures::addPaneParts(PaneParts& parts, std::shared_ptr<ProController> pro) {
-  parts.add<SettingsWindowController::Dependencies>(
-      [pro](SettingsWindowController::Dependencies& window) { window.observed.push_back(pro); });
-}
-
 std::shared_ptr<FinderRequestHandling> ToolFeatures::finderRequests() const { return controller_; }
 
 PaneTable ToolFeatures::panes(const PaneParts& parts) const {
@@ -160,31 +154,39 @@ PaneTable ToolFeatures::panes(const PaneParts& parts) const {
 
 PaneTable ToolFeatures::panes(std::shared_ptr<ProController> pro, std::shared_ptr<platform::EventMonitors> monitors,
                               PrivacyPanes privacy, const PaneParts& parts) {
+  PaneRegistration keyboard{.pane = keyboardPane};
+  keyboard.make = [monitors, privacy, windowsKeys = parts.take(KeyboardPaneSlots::windowsKeysCard, keyboard),
+                   audio = parts.take(KeyboardPaneSlots::audioShortcutCard, keyboard),
+                   functionKeys = parts.take(KeyboardPaneSlots::functionKeys, keyboard),
+                   remap = parts.take(KeyboardPaneSlots::remapCard, keyboard)](const SettingsServices& services) {
+    // The app comes forward before the panel asks the user.
+    auto pickApp = [panel = services.openPanel, windows = services.windows]() -> std::optional<std::string> {
+      if (!panel) return std::nullopt;
+      if (windows) windows->activate();
+      return AppBundlePicker::pick(*panel);
+    };
+    const KeyboardCardServices given{
+        .monitors = monitors, .privacyPanes = privacy, .pickApp = std::move(pickApp), .workspace = services.workspace};
+    return KeyboardPane({.windowsKeysCard = windowsKeys(given),
+                         .audioShortcutCard = audio(),
+                         .functionKeys = functionKeys().value_or(nullptr),
+                         .remapCard = remap(given)});
+  };
+  PaneRegistration pointer{.pane = pointerPane, .observed = {pro}};
+  pointer.make = [pro, privacy,
+                  mouseButtons = parts.take(PointerPaneSlots::mouseButtons, pointer)](const SettingsServices&) {
+    return PointerPane({.pro = pro, .mouseButtons = mouseButtons().value_or(nullptr), .privacyPanes = privacy});
+  };
   return {
-      {keyboardPane,
-       [monitors, privacy, parts](const SettingsServices& services) {
-         // The app comes forward before the panel asks the user.
-         auto pickApp = [panel = services.openPanel, windows = services.windows]() -> std::optional<std::string> {
-           if (!panel) return std::nullopt;
-           if (windows) windows->activate();
-           return AppBundlePicker::pick(*panel);
-         };
-         KeyboardPaneContent content{.monitors = monitors,
-                                     .privacyPanes = privacy,
-                                     .pickApp = std::move(pickApp),
-                                     .workspace = services.workspace};
-         parts.fill(content);
-         return KeyboardPane(std::move(content));
-       }},
-      {windowsPane, [pro, monitors](const SettingsServices&) { return WindowsPane(pro, monitors); }},
-      {pointerPane,
-       [pro, privacy, parts](const SettingsServices&) {
-         PointerPaneContent content{.pro = pro, .privacyPanes = privacy};
-         parts.fill(content);
-         return PointerPane(std::move(content));
-       }},
-      {finderPane, [pro](const SettingsServices& services) { return FinderPane(pro, services.workspace); }},
-      {systemPane, [pro](const SettingsServices&) { return SystemPane(pro); }},
+      std::move(keyboard),
+      {.pane = windowsPane,
+       .make = [pro, monitors](const SettingsServices&) { return WindowsPane(pro, monitors); },
+       .observed = {pro}},
+      std::move(pointer),
+      {.pane = finderPane,
+       .make = [pro](const SettingsServices& services) { return FinderPane(pro, services.workspace); },
+       .observed = {pro}},
+      {.pane = systemPane, .make = [pro](const SettingsServices&) { return SystemPane(pro); }, .observed = {pro}},
   };
 }
 

@@ -71,7 +71,6 @@ class ToolFeatures final : public AppFeature {
   Steps steps() const override {
     return {.start = StartStep::toolFeatures, .retry = RetryStep::anyOrder, .stop = QuitStep::toolFeatures};
   }
-  void addPaneParts(PaneParts& parts) const override { addPaneParts(parts, controller_); }
   PaneTable panes(const PaneParts& parts) const override;
   void start() override;
   void retryIfPermitted() override;
@@ -86,10 +85,9 @@ class ToolFeatures final : public AppFeature {
   // The status menu's tools section of `pro` and its rows, and the menu
   // bar's indicators; it observes `pro`.
   static MenuPart menuPart(std::shared_ptr<ProController> pro);
-  // The settings window's following of `pro`.
-  static void addPaneParts(PaneParts& parts, std::shared_ptr<ProController> pro);
   // The Keyboard, Windows, Pointer, Finder and System panes over `pro`,
-  // each filled in by `parts`; the shortcut recorders use `monitors`.
+  // with the other features' cards of `parts`; the shortcut recorders use
+  // `monitors`. Those that show `pro` follow it.
   static PaneTable panes(std::shared_ptr<ProController> pro, std::shared_ptr<platform::EventMonitors> monitors,
                          PrivacyPanes privacy, const PaneParts& parts);
   explicit ToolFeatures(const FeatureServices& services);

@@ -231,9 +231,10 @@ std::shared_ptr<OnboardingModel> onboarding(const Context& context, OnboardingSt
   const Models models = makeModels(context, std::move(arguments));
   // What the modules hand the onboarding window at the launch: the input
   // method, whose set-up is the last step.
-  OnboardingWindowController::Dependencies handed;
-  panePartsOf(models.modules).fill(handed);
-  auto onboarding = OnboardingModel::create({models.switching, models.shell, std::move(handed.inputMethod)}, step);
+  auto onboarding = OnboardingModel::create(
+      {models.switching, models.shell,
+       panePartsOf(models.modules).take(OnboardingWindowSlots::inputMethodSetup)().value_or(nullptr)},
+      step);
   onboarding->setTrigger(ModifierKey::rightCommand);
   return onboarding;
 }

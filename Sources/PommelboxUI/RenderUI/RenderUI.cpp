@@ -120,9 +120,8 @@ std::vector<Shot> Previews::shots() const {
     return Shot{std::move(name), size,
                 [services, models = std::move(models), at] {
                   const PreviewData::Models m = models();
-                  return views::component<SettingsView>(
-                      std::vector<std::shared_ptr<platform::ObservableObject>>{m.switching, m.diagnostics, m.shell},
-                      std::make_shared<SettingsNavigation>(at), services, PreviewData::panes(m));
+                  return views::component<SettingsView>(std::make_shared<SettingsNavigation>(at), services,
+                                                        PreviewData::panes(m));
                 },
                 SettingsView::minimumWidth};
   };

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "Platform/Views/Component.h"
+#include "PommelboxUI/Features/PaneParts.h"
 
 namespace platform {
 class Workspace;
@@ -23,8 +24,7 @@ namespace pommelbox {
 
 struct AboutPaneContent {
   std::string version;
-  // The update check's status row, with its Check button (PaneParts); none:
-  // left out.
+  // The update check's status row, with its Check button; none: left out.
   std::optional<platform::views::View> updateStatus;
   // Whether the running version has notes to show (asked at every rebuild),
   // and what shows them; either may be empty.
@@ -32,6 +32,11 @@ struct AboutPaneContent {
   std::function<void()> showWhatsNew;
   // Opens the feedback page; none: the feedback button does nothing.
   std::shared_ptr<platform::Workspace> workspace;
+};
+
+// What another feature shows in the pane.
+struct AboutPaneSlots {
+  static constexpr PaneSlot<platform::views::View> updateStatus{"about.updateStatus"};
 };
 
 class AboutPane final : public platform::views::Component {

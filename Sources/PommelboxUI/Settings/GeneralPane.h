@@ -13,6 +13,7 @@
 
 #include "Platform/Views/Binding.h"
 #include "Platform/Views/View.h"
+#include "PommelboxUI/Features/PaneParts.h"
 #include "PommelboxUI/Shared/LoginItemStatus.h"
 #include "PommelboxUI/StatusMenu/StatusLine.h"
 #include "PommelboxUI/Style/Rows.h"
@@ -30,10 +31,16 @@ struct GeneralPaneContent {
   PrivacyPanes privacyPanes;
   std::function<void()> openLoginItems;
   std::function<void()> runOnboardingAgain;
-  // The update check's (PaneParts): the banner above the status, and the
-  // automatic-check row below the switches; none: left out.
+  // The update check's: the banner above the status, and the automatic-check
+  // row below the switches; none: left out.
   std::optional<platform::views::View> updateBanner;
   std::optional<platform::views::View> updateAutoCheck;
+};
+
+// What another feature shows in the pane.
+struct GeneralPaneSlots {
+  static constexpr PaneSlot<platform::views::View> updateBanner{"general.updateBanner"};
+  static constexpr PaneSlot<platform::views::View> updateAutoCheck{"general.updateAutoCheck"};
 };
 
 platform::views::View GeneralPane(const GeneralPaneContent& content);

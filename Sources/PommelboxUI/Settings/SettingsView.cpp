@@ -1,5 +1,7 @@
 #include "PommelboxUI/Settings/SettingsView.h"
 
+#include <algorithm>
+
 #include "Platform/Views/Views.h"
 #include "PommelboxUI/Shared/PaneContainer.h"
 #include "PommelboxUI/Style/Design.h"
@@ -26,14 +28,17 @@ views::View SidebarRow(const SettingsPane& pane, bool isSelected, std::function<
   return Button(label, std::move(action)).buttonStyle(PlainButtonStyle{}).modifier(NoFocusRing{});
 }
 
-SettingsView::SettingsView(std::vector<std::shared_ptr<platform::ObservableObject>> observed,
-                           std::shared_ptr<SettingsNavigation> navigation, Services services, PaneTable panes)
-    : observed_(std::move(observed)),
-      navigation_(std::move(navigation)),
-      services_(std::move(services)),
-      panes_(std::move(panes)) {
-  for (const auto& object : observed_)
-    if (object) observe(*object);
+SettingsView::SettingsView(std::shared_ptr<SettingsNavigation> navigation, Services services, PaneTable panes)
+    : navigation_(std::move(navigation)), services_(std::move(services)), panes_(std::move(panes)) {
+  // Once each, however many panes show it.
+  std::vector<const platform::ObservableObject*> seen;
+  for (const PaneRegistration& registration : panes_) {
+    for (const auto& object : registration.observed) {
+      if (!object || std::ranges::find(seen, object.get()) != seen.end()) continue;
+      seen.push_back(object.get());
+      observe(*object);
+    }
+  }
   observe(*navigation_);
 }
 

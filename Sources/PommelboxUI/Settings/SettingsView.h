@@ -2,6 +2,7 @@
 // The settings window's content: a sidebar of the panes group by group, a
 // divider, and the selected pane beside it. The sidebar lists the panes of
 // its table (PaneRegistration.h), which the modules that bring them fill.
+// Whatever any registration observes rebuilds the pane on screen.
 
 #include <functional>
 #include <memory>
@@ -26,16 +27,14 @@ class SettingsView final : public platform::views::Component {
 
   using Services = SettingsServices;
 
-  // Over the panes of `panes`; redrawn whenever one of `observed` (what the
-  // panes show of the app) or the navigation changes.
-  SettingsView(std::vector<std::shared_ptr<platform::ObservableObject>> observed,
-               std::shared_ptr<SettingsNavigation> navigation, Services services, PaneTable panes);
+  // Over the panes of `panes`; redrawn whenever what one of them observes,
+  // or the navigation, changes.
+  SettingsView(std::shared_ptr<SettingsNavigation> navigation, Services services, PaneTable panes);
   platform::views::View body() override;
 
  private:
   platform::views::View sidebar() const;
 
-  std::vector<std::shared_ptr<platform::ObservableObject>> observed_;
   std::shared_ptr<SettingsNavigation> navigation_;
   Services services_;
   PaneTable panes_;

@@ -53,12 +53,12 @@ void SettingsWindowController::build() {
                                        .title = L10n::t(L10n::Key::appName)});
   // Read once for the window, which lives as long as the app: the About
   // pane is made anew each time it is shown.
-  window_->setContent([observed = deps_.observed, navigation = navigation_, panes = panes_,
+  window_->setContent([navigation = navigation_, panes = panes_,
                        services = SettingsView::Services{.workspace = deps_.workspace,
                                                          .appIcon = AppIcon::ofResources(deps_.resources),
                                                          .openPanel = deps_.openPanel,
                                                          .windows = deps_.windows}] {
-    return views::component<SettingsView>(observed, navigation, services, panes);
+    return views::component<SettingsView>(navigation, services, panes);
   });
   window_->setContentSize({contentWidth, contentHeight});
   window_->setContentMinSize({contentWidth, minimumContentHeight});
@@ -69,8 +69,9 @@ void SettingsWindowController::build() {
   if (deps_.notifications != nullptr && deps_.mainQueue != nullptr) {
     closeObserver_ =
         deps_.notifications->addObserver(platform::Window::willCloseNotification, window_.get(), *deps_.mainQueue,
-                                         [onClose = deps_.onClose](const platform::Notification&) {
-                                           for (const auto& closing : onClose) closing();
+                                         [panes = panes_](const platform::Notification&) {
+                                           for (const PaneRegistration& registration : panes)
+                                             if (registration.closing) registration.closing();
                                          });
   }
 }
@@ -79,7 +80,8 @@ void SettingsWindowController::show(std::optional<SettingsPane> pane) {
   if (pane) navigation_->setPane(*pane);
   if (!window_) build();
   window_->makeKeyAndOrderFront();
-  for (const auto& shown : deps_.onShow) shown(navigation_->pane());
+  if (const PaneRegistration* shown = registrationOf(panes_, navigation_->pane()); shown && shown->shown)
+    shown->shown();
   deps_.windows->activate();
 }
 

@@ -2,10 +2,10 @@
 // The one settings window of the app, built at its first show() and kept
 // for the life of the process: closing only orders it out, and the next
 // show() brings back the same window with the same selection and tree.
-// What the modules ask of it beyond their panes they add to its
-// dependencies: what to observe, what to do when it closes (cancel a
-// trigger-key capture, stop recording) and when it is shown (start
-// recording at the diagnostics pane).
+// What the modules ask of it beyond their panes travels with the panes'
+// registrations (PaneRegistration.h): what to observe, what to do when it
+// closes (cancel a trigger-key capture, stop recording) and when it is
+// shown at a pane (start recording at the diagnostics pane).
 
 #include <functional>
 #include <memory>
@@ -49,13 +49,6 @@ class SettingsWindowController final {
     PaneTable panes;
     // The app's version, in the title bar.
     std::string version;
-    // What the panes show of the app besides their own components: a change
-    // announced by any of these rebuilds the pane on screen.
-    std::vector<std::shared_ptr<platform::ObservableObject>> observed;
-    // Run in order as the window closes.
-    std::vector<std::function<void()>> onClose;
-    // Run in order each time the window is shown, with the pane it shows.
-    std::vector<std::function<void(SettingsPane)>> onShow;
     // The app's resources, whose icon the About pane shows; none: no icon.
     std::optional<std::string> resources;
   };
@@ -67,7 +60,8 @@ class SettingsWindowController final {
   SettingsWindowController& operator=(const SettingsWindowController&) = delete;
 
   // Selects `pane` when one is given (none keeps the selection), builds the
-  // window the first time, brings it front and activates the app.
+  // window the first time, brings it front, runs what the registration of
+  // the pane shown asks for then, and activates the app.
   void show(std::optional<SettingsPane> pane = std::nullopt);
 
   const std::shared_ptr<SettingsNavigation>& navigation() const { return navigation_; }

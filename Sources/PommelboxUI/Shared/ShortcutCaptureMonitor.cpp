@@ -1,5 +1,6 @@
 #include "PommelboxUI/Shared/ShortcutCaptureMonitor.h"
 
+#include "Platform/Events/KeyCodes.h"
 #include "PommelboxCore/Keys/ModifierKey.h"
 
 namespace pommelbox {
@@ -16,7 +17,7 @@ void ShortcutCaptureMonitor::start(Callback onCapture) {
       [onCapture = std::move(onCapture)](const platform::AppEvent& event) -> std::optional<platform::AppEvent> {
         if (event.isARepeat) return std::nullopt;
         const ModifierSet held = heldFromFlags(event.modifierFlags);
-        if (event.keyCode == escapeKeyCode && held.empty()) {
+        if (event.keyCode == platform::keys::escape && held.empty()) {
           onCapture(std::nullopt);
         } else {
           onCapture(ShortcutKey{event.keyCode, held});

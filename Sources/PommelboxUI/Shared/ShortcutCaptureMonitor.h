@@ -31,7 +31,6 @@ namespace pommelbox {
 class ShortcutCaptureMonitor final : public platform::ObservableObject {
  public:
   using Callback = std::function<void(std::optional<ShortcutKey>)>;
-  static constexpr std::uint16_t escapeKeyCode = 53;
 
   explicit ShortcutCaptureMonitor(std::shared_ptr<platform::EventMonitors> monitors);
   // Removes an installed monitor.

@@ -20,7 +20,6 @@
 #include "PommelboxCore/Taps/LiveGuestKeySender.h"
 #include "PommelboxUI/Features/FeatureServices.h"
 #include "PommelboxUI/Settings/AppPreferences.h"
-#include "PommelboxUI/Settings/SettingsWindowController.h"
 #include "PommelboxUI/Shared/FrontmostAppObserver.h"
 #include "PommelboxUI/Shared/SystemSettingsOpening.h"
 #include "PommelboxUI/StatusMenu/StatusMenuModel.h"
@@ -130,26 +129,23 @@ MenuPart EngineFeature::menuPart(std::shared_ptr<SwitchingModel> switching) {
           .observed = {switching}};
 }
 
-void EngineFeature::addPaneParts(PaneParts& parts, std::shared_ptr<SwitchingModel> switching) {
-  parts.add<SettingsWindowController::Dependencies>([switching](SettingsWindowController::Dependencies& window) {
-    window.observed.push_back(switching);
-    window.onClose.push_back([weak = std::weak_ptr<SwitchingModel>(switching)] {
-      if (const auto model = weak.lock()) model->cancelCapture();
-    });
-  });
-}
-
 PaneRegistration EngineFeature::pane(std::shared_ptr<SwitchingModel> switching, PrivacyPanes privacy,
                                      const PaneParts& parts) {
-  return {SettingsPane::switching,
-          [switching = std::move(switching), privacy = std::move(privacy), parts](const SettingsServices&) {
-            SwitchingPaneContent content{.switching = switching,
-                                         .sources = switching->sources(),
-                                         .currentSourceID = switching->currentSourceID(),
-                                         .privacyPanes = privacy};
-            parts.fill(content);
-            return SwitchingPane(content);
-          }};
+  PaneRegistration registration{.pane = SettingsPane::switching,
+                                .observed = {switching},
+                                .closing = [weak = std::weak_ptr<SwitchingModel>(switching)] {
+                                  if (const auto model = weak.lock()) model->cancelCapture();
+                                }};
+  registration.make = [switching = std::move(switching), privacy = std::move(privacy),
+                       typo = parts.take(SwitchingPaneSlots::typoCorrection, registration),
+                       ime = parts.take(SwitchingPaneSlots::inputMethod, registration)](const SettingsServices&) {
+    return SwitchingPane({.switching = switching,
+                          .sources = switching->sources(),
+                          .currentSourceID = switching->currentSourceID(),
+                          .typoCorrection = typo(privacy),
+                          .inputMethod = ime(privacy)});
+  };
+  return registration;
 }
 
 }  // namespace pommelbox

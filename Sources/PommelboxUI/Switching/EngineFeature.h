@@ -48,9 +48,6 @@ class EngineFeature final : public AppFeature {
   Steps steps() const override {
     return {.start = StartStep::switching, .retry = RetryStep::engine, .stop = QuitStep::engine};
   }
-  // The settings window follows the model and cancels a trigger capture as
-  // it closes.
-  void addPaneParts(PaneParts& parts) const override { addPaneParts(parts, switching_); }
   PaneTable panes(const PaneParts& parts) const override { return {pane(switching_, privacyPanes_, parts)}; }
   void start() override;
   void retryIfPermitted() override;
@@ -66,15 +63,15 @@ class EngineFeature final : public AppFeature {
   // else the rule store's default location in `applicationSupport`.
   static std::string configPath(const std::optional<std::string>& configOverride,
                                 const std::string& applicationSupport);
-  // The Switching pane over `switching`, filled in by `parts`.
+  // The Switching pane over `switching`, with the sections of `parts`; the
+  // settings window follows the model and cancels a trigger capture as it
+  // closes.
   static PaneRegistration pane(std::shared_ptr<SwitchingModel> switching, PrivacyPanes privacy, const PaneParts& parts);
 
  private:
   // The status menu's engine switch, status line, current input and rule
   // lines, and the menu bar's status and source, over `switching`.
   static MenuPart menuPart(std::shared_ptr<SwitchingModel> switching);
-  // What the settings window asks of `switching`.
-  static void addPaneParts(PaneParts& parts, std::shared_ptr<SwitchingModel> switching);
   // Builds the engine and the model, unstarted.
   explicit EngineFeature(const FeatureServices& services);
 

@@ -18,7 +18,6 @@
 #include "PommelboxCore/Typo/TypoCorrectionTap.h"
 #include "PommelboxCore/Typo/TypoCorrector.h"
 #include "PommelboxUI/Features/FeatureServices.h"
-#include "PommelboxUI/Settings/SettingsWindowController.h"
 #include "PommelboxUI/Shared/FrontmostAppObserver.h"
 #include "PommelboxUI/Shared/SystemSettingsOpening.h"
 #include "PommelboxUI/StatusMenu/StatusMenuModel.h"
@@ -68,7 +67,7 @@ TypoCorrectionFeature::TypoCorrectionFeature(const FeatureServices& services) {
     return c ? c->lastKeyAt() : 0.0;
   });
   auto listing = std::make_shared<CatalogSourceListing>(catalog);
-  const auto permissions = services.permissions();
+  const auto& permissions = services.permissions();
   const auto spellChecker = os.spellChecker();
   controller_ = TypoCorrectionController::create({
       .tap = std::make_shared<TypoCorrectionTap>(corrector, os.eventSystem(), os.accessibility()),
@@ -114,11 +113,12 @@ void TypoCorrectionFeature::stop() { controller_->shutdown(); }
 void TypoCorrectionFeature::addPaneParts(PaneParts& parts) const { addPaneParts(parts, controller_); }
 
 void TypoCorrectionFeature::addPaneParts(PaneParts& parts, std::shared_ptr<TypoCorrectionControlling> controller) {
-  parts.add<SwitchingPaneContent>([controller](SwitchingPaneContent& c) {
-    if (controller) c.typoCorrection = platform::views::component<TypoCorrectionSection>(controller, c.privacyPanes);
-  });
-  parts.add<SettingsWindowController::Dependencies>(
-      [controller](SettingsWindowController::Dependencies& window) { window.observed.push_back(controller); });
+  if (!controller) return;
+  parts.fill(SwitchingPaneSlots::typoCorrection,
+             [controller](const PrivacyPanes& privacy) {
+               return platform::views::component<TypoCorrectionSection>(controller, privacy);
+             },
+             {controller});
 }
 
 }  // namespace pommelbox

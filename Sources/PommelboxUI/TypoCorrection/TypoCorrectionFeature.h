@@ -38,8 +38,8 @@ class TypoCorrectionFeature final : public AppFeature {
 
   const std::shared_ptr<TypoCorrectionController>& controller() const { return controller_; }
 
-  // The Switching pane's typo-correction card over `controller`, and the
-  // settings window's following of it.
+  // The Switching pane's typo-correction section over `controller`, which
+  // the pane follows.
   static void addPaneParts(PaneParts& parts, std::shared_ptr<TypoCorrectionControlling> controller);
 
  private:

@@ -32,12 +32,11 @@ std::shared_ptr<UpdatesFeature> UpdatesFeature::create(const FeatureServices& se
 
 void UpdatesFeature::addPaneParts(PaneParts& parts, std::shared_ptr<UpdateController> controller) {
   if (!controller) return;
-  parts.add<GeneralPaneContent>([controller](GeneralPaneContent& c) {
-    c.updateBanner = platform::views::component<UpdateBanner>(controller);
-    c.updateAutoCheck = UpdateAutoCheck(controller);
-  });
-  parts.add<AboutPaneContent>(
-      [controller](AboutPaneContent& c) { c.updateStatus = platform::views::component<UpdateStatusRow>(controller); });
+  parts.fill(GeneralPaneSlots::updateBanner,
+             [controller] { return platform::views::component<UpdateBanner>(controller); });
+  parts.fill(GeneralPaneSlots::updateAutoCheck, [controller] { return UpdateAutoCheck(controller); });
+  parts.fill(AboutPaneSlots::updateStatus,
+             [controller] { return platform::views::component<UpdateStatusRow>(controller); });
 }
 
 void UpdatesFeature::start() {

@@ -11,7 +11,6 @@
 #include "PommelboxCore/WindowsKeys/WindowsKeysTap.h"
 #include "PommelboxUI/Features/FeatureServices.h"
 #include "PommelboxUI/Pro/KeyboardPane.h"
-#include "PommelboxUI/Settings/SettingsWindowController.h"
 #include "PommelboxUI/Shared/CutNoticeController.h"
 #include "PommelboxUI/Shared/FrontmostAppObserver.h"
 #include "PommelboxUI/Shared/SystemSettingsOpening.h"
@@ -89,15 +88,21 @@ void WindowsKeysFeature::retryIfPermitted() { controller_->retryIfNeeded(); }
 void WindowsKeysFeature::stop() { controller_->shutdown(); }
 
 void WindowsKeysFeature::addPaneParts(PaneParts& parts, std::shared_ptr<WindowsKeysController> controller) {
-  parts.add<KeyboardPaneContent>([controller](KeyboardPaneContent& c) {
-    if (!controller) return;
-    c.windowsKeysCard = WindowsKeysCard(
-        {.windowsKeys = controller, .privacyPanes = c.privacyPanes, .pickApp = c.pickApp, .workspace = c.workspace});
-    c.remapCard = platform::views::component<ShortcutRemapCard>(
-        controller, c.monitors ? c.monitors : std::make_shared<platform::EventMonitors>());
-  });
-  parts.add<SettingsWindowController::Dependencies>(
-      [controller](SettingsWindowController::Dependencies& window) { window.observed.push_back(controller); });
+  if (!controller) return;
+  parts.fill(KeyboardPaneSlots::windowsKeysCard,
+             [controller](const KeyboardCardServices& given) {
+               return WindowsKeysCard({.windowsKeys = controller,
+                                       .privacyPanes = given.privacyPanes,
+                                       .pickApp = given.pickApp,
+                                       .workspace = given.workspace});
+             },
+             {controller});
+  parts.fill(KeyboardPaneSlots::remapCard,
+             [controller](const KeyboardCardServices& given) {
+               return platform::views::component<ShortcutRemapCard>(
+                   controller, given.monitors ? given.monitors : std::make_shared<platform::EventMonitors>());
+             },
+             {controller});
 }
 
 }  // namespace pommelbox

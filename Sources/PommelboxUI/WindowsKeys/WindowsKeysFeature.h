@@ -44,8 +44,8 @@ class WindowsKeysFeature final : public AppFeature {
 
   const std::shared_ptr<WindowsKeysController>& controller() const { return controller_; }
 
-  // The Keyboard pane's Windows-keys and remap cards over `controller`, and
-  // the settings window's following of it.
+  // The Keyboard pane's Windows-keys and remap cards over `controller`,
+  // which the pane follows.
   static void addPaneParts(PaneParts& parts, std::shared_ptr<WindowsKeysController> controller);
 
  private:

@@ -538,7 +538,7 @@ TEST(Workspace, AppURLsAreHandedOverWithoutWaitingForTheApp) {
 
 TEST(Workspace, ATestsWorkspaceOnlyRecordsAppURLs) {
   testing_support::TempDir dir;
-  const std::string runtime = dir.path();
+  const std::string& runtime = dir.path();
   testing_support::ScopedEnvironment here{"XDG_RUNTIME_DIR", runtime.c_str()};
   ASSERT_EQ(mkdir(dir.file("pommelbox").c_str(), 0700), 0);
   ManualClock clock;

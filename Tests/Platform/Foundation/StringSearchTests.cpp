@@ -76,6 +76,8 @@ TEST(StringSearchTests, MatchesWholeCharactersUnderEachOption) {
 // Texts of the kind a clipboard history holds: scripts mixed, capitals,
 // full-width forms, Hangul as syllables and as conjoining jamo, accents
 // precomposed and combining, emoji sequences, line breaks, ill-formed bytes.
+// A literal split before a letter ends an escape: "\x9Fe" would be one byte.
+// NOLINTBEGIN(bugprone-suspicious-missing-comma)
 const std::vector<std::string> mixedTexts = {
     "Meeting moved to Room 42. Bring the BUDGET draft.",
     "Caf\xC3\xA9 na\xC3\xAFve R\xC3\xA9SUM\xC3\xA9 cafe\xCC\x81 Stra\xC3\x9F"
@@ -90,6 +92,7 @@ const std::vector<std::string> mixedTexts = {
     "\xE0\xA4\x95\xE0\xA5\x8D\xE0\xA4\xB7 \xD8\x80\xD9\xA1 \xE6\x9D\xB1\xE4\xBA\xAC \xE3\x81\x8B\xE3\x82\x99",
     "bad \xFF bytes \xE2\x82 here \xEF\xBF\xBD",
 };
+// NOLINTEND(bugprone-suspicious-missing-comma)
 
 constexpr u::SearchOptions everyOption[] = {literal, caseOnly, loose, {.diacriticInsensitive = true}};
 

@@ -6,11 +6,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <numbers>
 #include <optional>
 
+#include "Platform/Views/RenderedImage.h"
 #include "Platform/Views/Views.h"
 
 using namespace platform::views;
@@ -55,6 +58,11 @@ RenderedImage render(const Scene& scene, const std::shared_ptr<Kept>& kept) {
   return *renderOffscreen(canvas.frame(40, 30), {40, 30}, scene.scheme, scene.scale);
 }
 
+std::uint32_t pixelAt(const RenderedImage& image, int x, int y) {
+  const auto column = static_cast<std::size_t>(x), row = static_cast<std::size_t>(y);
+  return image.pixels[row * static_cast<std::size_t>(image.pixelWidth) + column];
+}
+
 // The largest difference of any channel, in steps of 1/255, of `a` against
 // `b` moved right by `dx` and down by `dy` pixels.
 int largestDifference(const RenderedImage& a, const RenderedImage& b, int dx = 0, int dy = 0) {
@@ -62,10 +70,8 @@ int largestDifference(const RenderedImage& a, const RenderedImage& b, int dx = 0
   for (int y = 0; y < a.pixelHeight; ++y)
     for (int x = 0; x < a.pixelWidth; ++x) {
       const int bx = x - dx, by = y - dy;
-      const std::uint32_t p = a.pixels[static_cast<std::size_t>(y * a.pixelWidth + x)];
-      const std::uint32_t q = bx >= 0 && by >= 0 && bx < b.pixelWidth && by < b.pixelHeight
-                                  ? b.pixels[static_cast<std::size_t>(by * b.pixelWidth + bx)]
-                                  : 0;
+      const std::uint32_t p = pixelAt(a, x, y);
+      const std::uint32_t q = bx >= 0 && by >= 0 && bx < b.pixelWidth && by < b.pixelHeight ? pixelAt(b, bx, by) : 0;
       for (int shift = 0; shift < 32; shift += 8)
         largest =
             std::max(largest, std::abs(static_cast<int>((p >> shift) & 0xff) - static_cast<int>((q >> shift) & 0xff)));

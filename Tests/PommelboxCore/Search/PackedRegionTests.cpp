@@ -17,6 +17,8 @@ namespace {
 // folders of several sizes so that parents form runs of different lengths.
 RegionStore sampleStore() {
   RegionStore store;
+  // A literal split in two ends an escape before a letter: "\xFFA" would be one byte.
+  // NOLINTBEGIN(bugprone-suspicious-missing-comma)
   const std::vector<std::string> stems = {"readme",
                                           "README.md",
                                           "Makefile",
@@ -29,6 +31,7 @@ RegionStore sampleStore() {
                                           "MiXeD.Tx",
                                           "\xED\x95\x9C",
                                           "ABCDEFGHIJKLMNOPQ"};
+  // NOLINTEND(bugprone-suspicious-missing-comma)
   store.append("root", entry_id::root(0), true);
   std::uint32_t parent = 0;
   for (int i = 0; i < 3 * static_cast<int>(PackedRegion::kMarkStride) + 5; ++i) {

@@ -21,7 +21,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing_support::TempDir;
-using testing_support::TempHome;
 
 struct Note {
   std::string title;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "Platform/AppKit/WorkspaceControl.h"
+#include "Platform/Events/KeyCodes.h"
 #include "PommelboxCore/Focus/FocusedElementReader.h"
 #include "PommelboxCore/Hangul/HangulComposer.h"
 #include "PommelboxCore/InputSources/EnabledSourceListing.h"
@@ -94,7 +95,7 @@ struct CorrectionWorld : TypoMachine {
       for (const auto& k : TypoKeyMapper::keys) {
         if (k.plain == c || k.shifted == c) {
           code = k.keyCode;
-          flags = k.plain == c ? 0 : TypoKeyMapper::shiftFlag;
+          flags = k.plain == c ? 0 : platform::keys::shiftFlag;
           break;
         }
       }

@@ -5,6 +5,7 @@
 #include <random>
 #include <set>
 
+#include "Platform/Events/KeyCodes.h"
 #include "Platform/Foundation/Clock.h"
 #include "PommelboxCore/Hangul/KoreanLayout.h"
 #include "PommelboxCore/Typo/TypoFixture.h"
@@ -49,7 +50,7 @@ struct CorrectorWorld {
       }
       for (const auto& k : TypoKeyMapper::keys) {
         if (k.plain == c || k.shifted == c) {
-          corrector->handle(k.keyCode, k.shifted == c ? TypoKeyMapper::shiftFlag : 0, std::string(1, c));
+          corrector->handle(k.keyCode, k.shifted == c ? platform::keys::shiftFlag : 0, std::string(1, c));
           break;
         }
       }
@@ -226,7 +227,7 @@ TEST_F(Corrector, KoreanSourcesUseTheirOwnSessionAndTheSpellingFix) {
   source = typo_test::dubeolsikID;
   // The keys of 할수있어 on 2-Set Korean; their characters are Hangul.
   const std::pair<std::uint16_t, std::uint64_t> keys[] = {
-      {5, 0}, {40, 0}, {3, 0}, {17, 0}, {45, 0}, {2, 0}, {37, 0}, {17, TypoKeyMapper::shiftFlag}, {2, 0}, {38, 0}};
+      {5, 0}, {40, 0}, {3, 0}, {17, 0}, {45, 0}, {2, 0}, {37, 0}, {17, platform::keys::shiftFlag}, {2, 0}, {38, 0}};
   const auto typeHalSuIsseo = [&] {
     for (const auto& [code, flags] : keys) corrector->handle(code, flags, "ㅎ");
     corrector->handle(49, 0, " ");
@@ -261,7 +262,7 @@ TEST_F(Corrector, RandomKeystrokesNeverBufferMoreThanAWord) {
   const std::optional<std::string> sources[] = {abc,          typo_test::dubeolsikID,   typo_test::russianID,
                                                 std::nullopt, "com.apple.keylayout.US", ownIME};
   const std::string texts[] = {"a", "Z", ";", "", "é", "abcdef", "\xEF\xBF\xBD", " ", "가", "\x7F"};
-  const std::uint64_t flags[] = {0, TypoKeyMapper::shiftFlag, 0x100000, 0x80000, 0x40000};
+  const std::uint64_t flags[] = {0, platform::keys::shiftFlag, 0x100000, 0x80000, 0x40000};
   screen = ScreenSnippet{"dkssud ", true};
   for (int i = 0; i < 20000; ++i) {
     if (rng() % 50 == 0) source = sources[rng() % std::size(sources)];
@@ -280,7 +281,7 @@ TEST_F(Corrector, RandomKeystrokesNeverBufferMoreThanAWord) {
 
 TEST(TypoKeyMapper, MapsKeysAsTheirSourceTypesThem) {
   using M = TypoKeyMapper::Key;
-  constexpr std::uint64_t shift = TypoKeyMapper::shiftFlag, command = 0x100000, option = 0x80000, control = 0x40000,
+  constexpr std::uint64_t shift = platform::keys::shiftFlag, command = 0x100000, option = 0x80000, control = 0x40000,
                           capsLock = 0x10000;
   struct Case {
     std::uint16_t keyCode;

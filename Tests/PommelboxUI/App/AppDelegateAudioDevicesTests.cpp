@@ -105,9 +105,7 @@ TEST_F(AppLaunchAudioDevicesTest, OtherHotKeysKeepClearOfTheOutputKeyOnlyWhileIt
   EXPECT_TRUE(holds(drawer.hotkeyConflicts(), key));
   PaneParts parts;
   feature<AudioFeature>(*delegate).addPaneParts(parts);
-  KeyboardPaneContent keyboard;
-  parts.fill(keyboard);
-  EXPECT_TRUE(keyboard.audioShortcutCard) << "the Keyboard pane's card";
+  EXPECT_TRUE(parts.take(KeyboardPaneSlots::audioShortcutCard)()) << "the Keyboard pane's card";
 
   shortcut->setEnabled(false);
   EXPECT_FALSE(holds(pro.reservedShortcuts(), key));

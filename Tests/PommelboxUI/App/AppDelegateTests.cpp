@@ -571,13 +571,10 @@ TEST_F(AppDelegateTest, TheKeyboardControllersAreBuiltStartedRetriedAndStopped) 
   relayed.cancel();
   PaneParts parts;
   feature<MouseButtonsFeature>(*delegate).addPaneParts(parts);
-  PointerPaneContent pointer;
-  parts.fill(pointer);
-  EXPECT_EQ(pointer.mouseButtons, mouseButtons) << "the Pointer pane's card";
+  EXPECT_EQ(parts.take(PointerPaneSlots::mouseButtons)().value_or(nullptr), mouseButtons) << "the Pointer pane's card";
   feature<InputMethodFeature>(*delegate).addPaneParts(parts);
-  OnboardingWindowController::Dependencies onboarding;
-  parts.fill(onboarding);
-  EXPECT_EQ(onboarding.inputMethod, inputMethod) << "the onboarding's set-up step";
+  EXPECT_EQ(parts.take(OnboardingWindowSlots::inputMethodSetup)().value_or(nullptr), inputMethod)
+      << "the onboarding's set-up step";
   EXPECT_EQ(switching().eventMonitors(), services.eventMonitors());
   // Started after the model: the Windows keys run, their notice clear.
   EXPECT_TRUE(windowsKeys->isEnabled());

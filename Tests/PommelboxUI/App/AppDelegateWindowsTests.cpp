@@ -31,6 +31,7 @@
 #include "PommelboxUI/Diagnostics/DiagnosticsFeature.h"
 #include "PommelboxUI/Diagnostics/DiagnosticsModel.h"
 #include "PommelboxUI/Drawer/DrawerFeature.h"
+#include "PommelboxUI/L10n/L10n.h"
 #include "PommelboxUI/L10n/L10nControl.h"
 #include "PommelboxUI/Onboarding/OnboardingWindowController.h"
 #include "PommelboxUI/Pro/ProController.h"
@@ -108,10 +109,9 @@ TEST_F(AppLaunchWindowsTest, TheLaunchChecksForUpdatesOnceThenEverySixHoursWhenD
   // The panes show the live controller: what it found.
   PaneParts parts;
   updates().addPaneParts(parts);
-  AboutPaneContent about;
-  parts.fill(about);
-  ASSERT_TRUE(about.updateStatus);
-  platform::views::ViewHost row({480, 120}, [&about] { return *about.updateStatus; });
+  const auto status = parts.take(AboutPaneSlots::updateStatus)();
+  ASSERT_TRUE(status);
+  platform::views::ViewHost row({480, 120}, [&status] { return *status; });
   EXPECT_TRUE(row.find(platform::views::By::text(L10n::t(L10n::Key::updAvailable, "9.0"))));
   ASSERT_TRUE(defaults().object(UpdateController::lastCheckKey));
 

@@ -163,23 +163,22 @@ class AppModelsTest : public ::testing::Test {
   // The URLs the machine was asked to open, in order.
   std::vector<std::string> openedURLs() const { return controlOf(*machine.workspace()).openedURLs(); }
 
-  // The settings window's dependencies as the modules fill them in, over
-  // `panes` and then every module's but those of `leftOut` (a pane
-  // registered twice shows its first registration); its server,
-  // notifications and queue are left to the window's fixture
-  // (Support/SettingsWindowFixture.h).
+  // The settings window's dependencies over `panes`, and every module's
+  // pane that `panes` does not register, as the modules register them, but
+  // those of `leftOut`; its server, notifications and queue are left to the
+  // window's fixture (Support/SettingsWindowFixture.h).
   SettingsWindowController::Dependencies settingsDependencies(PaneTable panes = {},
                                                               const std::vector<SettingsPane>& leftOut = {}) {
-    SettingsWindowController::Dependencies d{.workspace = std::make_shared<platform::Workspace>(),
-                                             .openPanel = nullptr,
-                                             .panes = std::move(panes),
-                                             .version = diagnostics->appVersion(),
-                                             .observed = {shell}};
-    const PaneParts parts = panePartsOf(modules->features());
-    for (PaneRegistration& registration : panesOf(modules->features(), parts))
-      if (std::ranges::find(leftOut, registration.pane) == leftOut.end()) d.panes.push_back(std::move(registration));
-    parts.fill(d);
-    return d;
+    const auto registered = [&panes](const SettingsPane& pane) {
+      return std::ranges::any_of(panes, [&pane](const PaneRegistration& r) { return r.pane == pane; });
+    };
+    for (const PaneRegistration& registration : panesOf(modules->features(), panePartsOf(modules->features())))
+      if (!registered(registration.pane) && std::ranges::find(leftOut, registration.pane) == leftOut.end())
+        panes.add(registration);
+    return {.workspace = std::make_shared<platform::Workspace>(),
+            .openPanel = nullptr,
+            .panes = std::move(panes),
+            .version = diagnostics->appVersion()};
   }
 
   // 2024-03-05T05:07:09Z.

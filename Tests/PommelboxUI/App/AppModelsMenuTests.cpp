@@ -10,6 +10,7 @@
 #include <variant>
 
 #include "Platform/Accessibility/AccessibilityControl.h"
+#include "Platform/AppKit/Application.h"
 #include "Platform/AppKit/Window.h"
 #include "Platform/AppKit/WorkspaceControl.h"
 #include "Platform/Audio/AudioHardwareControl.h"

@@ -76,7 +76,7 @@ class BatteryPaneTest : public ::testing::Test {
   // `readings` and `healthy`.
   void deliver(Readings readings, std::optional<BatteryHealth> healthy = std::nullopt) {
     source->next = std::move(readings);
-    health->next = std::move(healthy);
+    health->next = healthy;
     reads.runAll();
     loop.runPending();
   }

@@ -148,7 +148,7 @@ class CatTabTest : public AppModelsTest {
   void open(std::function<bool()> motionLimited = {}) {
     started();
     PaneTable panes;
-    panes.push_back(CatFeature::pane(
+    panes.add(CatFeature::pane(
         std::make_shared<CatCoordinator>(CatCoordinator::Dependencies{.cat = std::make_shared<NoCat>(),
                                                                       .settings = settings,
                                                                       .pro = module<ToolFeatures>().controller(),

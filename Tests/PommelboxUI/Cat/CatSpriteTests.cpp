@@ -256,7 +256,7 @@ TEST_F(CatSpriteTest, PicturesOfThePlansFromADrawnSpriteFolder) {
                      .frame(48, 48),
                  {48, 48});
   const auto library = spriteFolder(dir, clips, [&](const std::string& clip, int k, int x, int y) {
-    return frames[clip + std::to_string(k)].pixels[static_cast<std::size_t>(y * 48 + x)];
+    return frames[clip + std::to_string(k)].pixels[static_cast<std::size_t>(y) * 48 + static_cast<std::size_t>(x)];
   });
   ASSERT_TRUE(library);
   struct Plan {

@@ -24,7 +24,6 @@ namespace {
 
 using drawer_fixture::DrawerModels;
 using platform::views::By;
-using platform::views::Role;
 
 constexpr std::uint64_t command = 0x100000;
 constexpr std::uint64_t control = 0x40000;

@@ -1,6 +1,7 @@
 // What the modules are made from at the launch: a module finds the modules
 // built before it, and one made before a module it is made over fails
-// naming that module, rather than being handed nothing.
+// naming that module, rather than being handed nothing; nor does a module
+// come after the one that ends the list.
 
 #include "PommelboxUI/Features/FeatureServices.h"
 
@@ -10,6 +11,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "PommelboxUI/Cat/CatFeature.h"
@@ -31,6 +33,15 @@ class Idle final : public AppFeature {
 };
 
 namespace {
+
+class Named final : public AppFeature {
+ public:
+  explicit Named(std::string name) : name_(std::move(name)) {}
+  std::string_view name() const override { return name_; }
+
+ private:
+  std::string name_;
+};
 
 const std::string notBuilt = " is not built yet: a module is made only from those built before it";
 
@@ -81,6 +92,19 @@ TEST_F(FeatureServicesTest, AModuleMadeBeforeOneItNeedsNamesIt) {
   // Once the engine is there, what is made over it is made.
   services.add(EngineFeature::create(services));
   EXPECT_TRUE(TypoCorrectionFeature::create(services)->controller());
+}
+
+// The module that ends the list is built over every module before it: one
+// added after it, last or not, would be missing there, and is refused.
+TEST_F(FeatureServicesTest, NoModuleComesAfterTheOneThatEndsTheList) {
+  const auto idle = services.add(std::make_shared<Idle>());
+  const auto windows = services.addLast(std::make_shared<Named>("windows"));
+  const std::string refused =
+      " comes after windows, which ends the list: that one is built over the modules before it and would leave "
+      "this one out";
+  EXPECT_EQ(failure([&] { services.add(std::make_shared<Named>("late")); }), "the module late" + refused);
+  EXPECT_EQ(failure([&] { services.addLast(std::make_shared<Named>("later")); }), "the module later" + refused);
+  EXPECT_EQ(services.features(), (AppFeatureList{idle, windows}));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -92,8 +93,9 @@ TEST_F(RegisteredPanes, ATextNamesThePaneWhoseIdItIsExactly) {
   for (const char* other : {"Drawer", " drawer", "drawer ", "", "tabDrawer", "drawers"})
     EXPECT_EQ(paneFromRaw(panes, other), std::nullopt) << '"' << other << '"';
   // Only what is registered: a table without the drawer's module has none.
-  PaneTable without = panes;
-  std::erase_if(without, [](const PaneRegistration& r) { return r.pane.id == "drawer"; });
+  PaneTable without;
+  for (const PaneRegistration& registration : panes)
+    if (registration.pane.id != "drawer") without.add(registration);
   EXPECT_EQ(paneFromRaw(without, "drawer"), std::nullopt);
   EXPECT_EQ(paneFromRaw(without, "switching"), SettingsPane::switching);
 }
@@ -112,8 +114,7 @@ TEST_F(RegisteredPanes, SidebarSymbolsMatchEachOtherInSizeAndWeight) {
 }
 
 // The order comes from the panes' facts alone: group, then rank, then the
-// order given; a pane registered twice, or without a maker, is not listed
-// again.
+// order given; a pane without a maker is not listed.
 TEST(SettingsPane, TheSidebarOrdersByGroupThenRankThenRegistration) {
   using G = SettingsGroup;
   const SettingsPane late{.id = "late", .group = G::basic, .rank = 90};
@@ -131,10 +132,46 @@ TEST(SettingsPane, TheSidebarOrdersByGroupThenRankThenRegistration) {
   EXPECT_EQ(ids(sidebarOrder({tie, late})), (std::vector<std::string>{"tie", "late"}));
 
   const auto make = [](const SettingsServices&) { return platform::views::EmptyView(); };
-  const PaneTable table = {{help, make}, {late, nullptr}, {tool, make}, {SettingsPane{.id = "help", .rank = 3}, make}};
+  const PaneTable table = {{help, make}, {late, nullptr}, {tool, make}};
   EXPECT_EQ(ids(panesIn(table)), (std::vector<std::string>{"tool", "help"}));
-  EXPECT_EQ(registrationOf(table, help), &table[0]) << "the first registration";
+  EXPECT_EQ(registrationOf(table, help), &*table.begin());
   EXPECT_EQ(registrationOf(table, late), nullptr) << "no maker";
+}
+
+// A pane is one registration: a second of its id, whatever else it says of
+// the pane and however the table is made, is refused by name and leaves
+// the table as it was.
+TEST(PaneTable, APaneRegisteredTwiceIsRefusedNamingIt) {
+  const auto make = [](const SettingsServices&) { return platform::views::EmptyView(); };
+  const PaneRegistration help{SettingsPane{.id = "help", .group = SettingsGroup::support}, make};
+  const PaneRegistration again{SettingsPane{.id = "help", .title = Key::tabAbout, .rank = 3}, nullptr};
+  const PaneRegistration tool{SettingsPane{.id = "tool", .group = SettingsGroup::tools}, make};
+  const struct {
+    const char* how;
+    std::function<void(PaneTable&)> registerAgain;
+  } cases[] = {
+      {"one more", [&](PaneTable& table) { table.add(again); }},
+      {"in a table added",
+       [&](PaneTable& table) {
+         table.add(PaneTable{tool, again});
+       }},
+      {"in the list a table is made of",
+       [&](PaneTable&) {
+         (void)PaneTable{help, tool, again};
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.how);
+    PaneTable table{help};
+    try {
+      c.registerAgain(table);
+      ADD_FAILURE() << "not refused";
+    } catch (const std::logic_error& error) {
+      EXPECT_EQ(std::string(error.what()), "the settings pane help is registered twice");
+    }
+    EXPECT_EQ(panesIn(table), std::vector<SettingsPane>{help.pane});
+    EXPECT_EQ(registrationOf(table, help.pane)->pane.group, SettingsGroup::support);
+  }
 }
 
 TEST(SettingsPane, TitlesFallBackToEnglishThenToTheKey) {

@@ -193,6 +193,8 @@ TEST_F(ClipboardViewModelTest, FilterFindsWhatFoldingEachTextWholeFinds) {
 // whoever finished it; a tab closed before any filter leaves nothing
 // running.
 TEST_F(ClipboardViewModelTest, FilterOverALargeHistoryFindsWhatFoldingEachTextWholeFinds) {
+  // A literal split in two ends an escape before a letter: "\x9Fe" would be one byte.
+  // NOLINTBEGIN(bugprone-suspicious-missing-comma)
   const std::string pieces[] = {"Caf\xC3\xA9 ",
                                 "NA\xC3\x8FVE ",
                                 "\xED\x9A\x8C\xEC\x9D\x98\xEC\x8B\xA4 ",
@@ -204,6 +206,7 @@ TEST_F(ClipboardViewModelTest, FilterOverALargeHistoryFindsWhatFoldingEachTextWh
                                 "cafe\xCC\x81 ",
                                 "plain words ",
                                 "\n"};
+  // NOLINTEND(bugprone-suspicious-missing-comma)
   std::size_t copies = 0;
   const auto copyMore = [&](std::size_t count, std::size_t bytes) {
     Strings texts;

@@ -14,7 +14,7 @@
 #include "Platform/Views/Views.h"
 #include "PommelboxCore/Config/Rule.h"
 #include "PommelboxCore/WindowsKeys/WindowsKeysTap.h"
-#include "PommelboxUI/Features/PaneRegistration.h"
+#include "PommelboxUI/Features/PaneParts.h"
 #include "PommelboxUI/PaneShots.h"
 #include "PommelboxUI/Pro/ExternalKeyboardRemapper.h"
 #include "PommelboxUI/Pro/FunctionKeyMode.h"
@@ -77,20 +77,20 @@ class KeyboardPaneTest : public ProControllerTest {
   ~KeyboardPaneTest() override { host.reset(); }
 
   // As the tool features' pane makes it: the Windows keys' module fills in
-  // its cards.
+  // its cards, over what the pane hands them.
   KeyboardPaneContent content() {
-    KeyboardPaneContent content{
+    const KeyboardCardServices given{
         .monitors = monitors,
         .privacyPanes = {.openAccessibility = [this] { opened.push_back("accessibility"); },
                          .openInputMonitoring = [this] { opened.push_back("inputMonitoring"); }},
         .pickApp = [this] { return picked; },
-        .workspace = workspace,
-        .audioShortcutCard = audioCard,
-        .functionKeys = functionKeys};
+        .workspace = workspace};
     PaneParts parts;
     WindowsKeysFeature::addPaneParts(parts, keys);
-    parts.fill(content);
-    return content;
+    return {.windowsKeysCard = parts.take(KeyboardPaneSlots::windowsKeysCard)(given),
+            .audioShortcutCard = audioCard,
+            .functionKeys = functionKeys,
+            .remapCard = parts.take(KeyboardPaneSlots::remapCard)(given)};
   }
   void show() {
     host = std::make_unique<ViewHost>(platform::views::Size{720, 2600}, [this] {

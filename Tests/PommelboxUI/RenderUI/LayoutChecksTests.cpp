@@ -86,10 +86,7 @@ class LayoutChecksTest : public render_test::RenderFixture {
         services.workspace = services_->workspace();
         services.appIcon = icon();
         const PaneTable panes = PreviewData::panes(models);
-        const std::vector<std::shared_ptr<platform::ObservableObject>> observed{models.switching, models.diagnostics,
-                                                                                models.shell};
-        views::ViewHost host(smallest,
-                             [&] { return views::component<SettingsView>(observed, navigation, services, panes); });
+        views::ViewHost host(smallest, [&] { return views::component<SettingsView>(navigation, services, panes); });
         expectNone(check, host, std::string(toRaw(pane)) + " (" + std::string(toRaw(language)) + ")");
       }
     }
@@ -113,13 +110,16 @@ class LayoutChecksTest : public render_test::RenderFixture {
       const std::string in = " (" + std::string(toRaw(language)) + ")";
       PaneParts parts;
       UpdatesFeature::addPaneParts(parts, updates);
-      GeneralPaneContent general{.launchAtLogin = views::Binding<bool>::stored(true),
-                                 .showSourceLabel = views::Binding<bool>::stored(true)};
-      parts.fill(general);
+      const GeneralPaneContent general{.launchAtLogin = views::Binding<bool>::stored(true),
+                                       .showSourceLabel = views::Binding<bool>::stored(true),
+                                       .updateBanner = parts.take(GeneralPaneSlots::updateBanner)(),
+                                       .updateAutoCheck = parts.take(GeneralPaneSlots::updateAutoCheck)()};
       views::ViewHost generalHost(detail, [&general] { return GeneralPane(general); });
       expectNone(check, generalHost, "general with a release available" + in);
-      AboutPaneContent about{.version = "1.4.0", .whatsNewAvailable = [] { return true; }, .showWhatsNew = [] {}};
-      parts.fill(about);
+      const AboutPaneContent about{.version = "1.4.0",
+                                   .updateStatus = parts.take(AboutPaneSlots::updateStatus)(),
+                                   .whatsNewAvailable = [] { return true; },
+                                   .showWhatsNew = [] {}};
       views::ViewHost aboutHost(detail, [&about, this] { return views::component<AboutPane>(about, icon()); });
       expectNone(check, aboutHost, "about with a release available" + in);
     }

@@ -49,7 +49,7 @@ class AboutPaneTest : public ::testing::Test {
     // The update check's row, as its module fills it in.
     PaneParts parts;
     UpdatesFeature::addPaneParts(parts, updates);
-    parts.fill(content);
+    content.updateStatus = parts.take(AboutPaneSlots::updateStatus)();
     host = std::make_unique<ViewHost>(Size{720, 600}, [content, icon] { return component<AboutPane>(content, icon); });
     return *host;
   }

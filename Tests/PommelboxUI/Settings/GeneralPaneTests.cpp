@@ -55,7 +55,8 @@ class GeneralPaneTest : public ::testing::Test {
     // The update check's banner and row, as its module fills them in.
     PaneParts parts;
     UpdatesFeature::addPaneParts(parts, updates);
-    parts.fill(content);
+    content.updateBanner = parts.take(GeneralPaneSlots::updateBanner)();
+    content.updateAutoCheck = parts.take(GeneralPaneSlots::updateAutoCheck)();
     return content;
   }
   RGBA dotColour() {

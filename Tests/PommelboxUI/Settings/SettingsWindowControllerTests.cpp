@@ -1,8 +1,4 @@
 #include "PommelboxUI/App/AppWindowsFeature.h"
-#include "PommelboxUI/Audio/AudioFeature.h"
-#include "PommelboxUI/Battery/BatteryFeature.h"
-#include "PommelboxUI/Cat/CatFeature.h"
-#include "PommelboxUI/Devices/DeviceProfilesFeature.h"
 #include "PommelboxUI/Drawer/DrawerFeature.h"
 #include "PommelboxUI/Pro/ToolFeatures.h"
 #include "PommelboxUI/Settings/SettingsWindowController.h"
@@ -10,11 +6,15 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "Platform/AppKit/Window.h"
 #include "Platform/AppKit/WindowControl.h"
 #include "Platform/Services/PlatformServices.h"
 #include "Platform/Views/ViewHost.h"
+#include "Platform/Views/Views.h"
 #include "PommelboxCore/Engine/DiagnosticsRecorder.h"
 #include "PommelboxUI/App/AppModelsFixture.h"
 #include "PommelboxUI/PaneShots.h"
@@ -31,7 +31,7 @@ using platform::views::By;
 using platform::views::Role;
 
 // The settings window over every module's panes, as the launch builds
-// them; the window's own close handlers, besides the modules', counted.
+// them.
 class SettingsWindowTest : public AppModelsTest {
  protected:
   SettingsWindowTest() {
@@ -39,10 +39,15 @@ class SettingsWindowTest : public AppModelsTest {
     settingsWindow.open(dependencies());
   }
 
+  // Every module's panes, the diagnostics pane's closing hook counted.
   SettingsWindowController::Dependencies dependencies() {
-    auto d = settingsDependencies();
-    d.onClose.push_back([this] { ++closes; });
-    return d;
+    const PaneTable registered = panesOf(modules->features(), panePartsOf(modules->features()));
+    PaneRegistration diagnosticsPane = *registrationOf(registered, SettingsPane::diagnostics);
+    diagnosticsPane.closing = [this, closing = diagnosticsPane.closing] {
+      ++closes;
+      if (closing) closing();
+    };
+    return settingsDependencies({diagnosticsPane});
   }
   // The window anew, its icon read from `resources`.
   void reopen(const std::string& resources) {
@@ -97,16 +102,24 @@ TEST_F(SettingsWindowTest, TheVersionLabelGrowsWithItsText) {
   EXPECT_TRUE(text->isTextSelectable);
 }
 
-TEST_F(SettingsWindowTest, TheSidebarListsThePanesTheAppHasAndSelectsThem) {
-  EXPECT_EQ(
-      settingsWindow.controller->panes(),
-      (std::vector<SettingsPane>{AppWindowsFeature::generalPane, SettingsPane::switching, CatFeature::catPane,
-                                 BatteryFeature::batteryPane, DeviceProfilesFeature::devicesPane,
-                                 ToolFeatures::keyboardPane, ToolFeatures::windowsPane, ToolFeatures::pointerPane,
-                                 AudioFeature::audioPane, ToolFeatures::finderPane, DrawerFeature::drawerPane,
-                                 ToolFeatures::systemPane, SettingsPane::diagnostics, AppWindowsFeature::aboutPane}));
+// Which panes the app has, and where, the registered panes' table says
+// (SettingsPaneTests.cpp); the window shows those of the table it is given,
+// a row each, top to bottom in the sidebar's order.
+TEST_F(SettingsWindowTest, TheSidebarShowsThePanesOfItsTableAndSelectsThem) {
+  const std::vector<SettingsPane> listed = panesIn(settingsDependencies().panes);
+  ASSERT_FALSE(listed.empty());
+  EXPECT_EQ(settingsWindow.controller->panes(), listed);
   settingsWindow.controller->show();
   auto& host = settingsWindow.content();
+  std::optional<double> above;
+  for (const SettingsPane& pane : listed) {
+    const auto row = host.find(By::text(title(pane)).withRole(Role::button));
+    ASSERT_TRUE(row) << toRaw(pane);
+    if (above) {
+      EXPECT_GT(row->frame.y, *above) << toRaw(pane);
+    }
+    above = row->frame.y;
+  }
   for (const char* heading : {"Basics", "Tools", "Support"}) EXPECT_TRUE(host.find(By::text(heading))) << heading;
   const auto selected = host.find(By::text("Switching").withRole(Role::text));
   ASSERT_TRUE(selected);
@@ -236,6 +249,56 @@ TEST_F(SettingsWindowTest, PicturesOfTheWindowOnEachPane) {
     settingsWindow.controller->show(pane);
     settingsWindow.writePictures("Settings", "settings-" + std::string(toRaw(pane)));
   }
+}
+
+// What the window follows and runs travels with the panes' registrations:
+// a change announced by what a pane observes, or by what a part it took
+// from another module observes, rebuilds the pane on screen, and one by
+// nothing registered does not; a pane's shown hook runs when the window is
+// shown at it, and every pane's closing hook as the window closes.
+TEST(SettingsWindowRegistrations, TheWindowFollowsAndRunsWhatThePanesRegistered) {
+  testing_support::SettingsWindowFixture window;
+  constexpr PaneSlot<std::string> guestSlot{"host.guest"};
+  const auto own = std::make_shared<platform::ObservableObject>();
+  const auto guests = std::make_shared<platform::ObservableObject>();
+  const auto nobodys = std::make_shared<platform::ObservableObject>();
+  std::string ownText = "own 1";
+  std::string guestText = "guest 1";
+  std::vector<std::string> ran;
+  PaneParts parts;
+  parts.fill(guestSlot, [&guestText] { return guestText; }, {guests});
+  const auto noting = [&ran](std::string what) { return [&ran, what] { ran.push_back(what); }; };
+  PaneRegistration host{.pane = {.id = "host", .title = L10n::Key::tabGeneral, .symbol = "gearshape"},
+                        .observed = {own},
+                        .shown = noting("host shown"),
+                        .closing = noting("host closing")};
+  host.make = [&ownText, guest = parts.take(guestSlot, host)](const SettingsServices&) {
+    using namespace platform::views;
+    return VStack({Text(ownText), Text(guest().value_or("none"))});
+  };
+  const PaneRegistration other{.pane = {.id = "other", .title = L10n::Key::tabAbout, .symbol = "info.circle"},
+                               .make = [](const SettingsServices&) { return platform::views::EmptyView(); },
+                               .shown = noting("other shown"),
+                               .closing = noting("other closing")};
+  window.open({.panes = {host, other}}, host.pane);
+  EXPECT_EQ(ran, std::vector<std::string>{"host shown"});
+  const auto shows = [&window](const std::string& text) { return window.content().find(By::text(text)).has_value(); };
+  ASSERT_TRUE(shows("own 1") && shows("guest 1"));
+
+  ownText = "own 2";
+  guestText = "guest 2";
+  nobodys->objectWillChange().send();
+  EXPECT_TRUE(shows("own 1")) << "not rebuilt";
+  own->objectWillChange().send();
+  EXPECT_TRUE(shows("own 2") && shows("guest 2"));
+  guestText = "guest 3";
+  guests->objectWillChange().send();
+  EXPECT_TRUE(shows("guest 3"));
+
+  ran.clear();
+  window.controller->window()->close();
+  window.settle();
+  EXPECT_EQ(ran, (std::vector<std::string>{"host closing", "other closing"}));
 }
 
 }  // namespace

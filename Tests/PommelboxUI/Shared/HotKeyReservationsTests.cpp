@@ -68,7 +68,8 @@ TEST(HotKeyReservationsTest, AReleasedOrMovedHandleFreesItsKeysOnce) {
 
   auto moved = registry->hold([] { return Keys{kC}; });
   HotKeyReservations::Reservation target = std::move(moved);
-  moved.release();  // the moved-from handle holds nothing any more
+  // The moved-from handle holds nothing any more: releasing it frees nothing.
+  moved.release();  // NOLINT(bugprone-use-after-move)
   EXPECT_EQ(keeper.othersClaimed(), (Keys{kC}));
   target = registry->hold([] { return Keys{kB}; });
   EXPECT_EQ(keeper.othersClaimed(), (Keys{kB})) << "assigning releases what it held";

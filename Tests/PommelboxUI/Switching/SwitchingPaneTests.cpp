@@ -250,8 +250,7 @@ TEST_F(SwitchingViewTest, RowsFitTheirCardInTheNarrowestWindow) {
         TypoCorrectionFeature::addPaneParts(parts, typo);
         InputMethodFeature::addPaneParts(parts, inputMethod);
         return component<SettingsView>(
-            std::vector<std::shared_ptr<platform::ObservableObject>>{switching, typo}, navigation,
-            SettingsView::Services{},
+            navigation, SettingsView::Services{},
             PaneTable{EngineFeature::pane(switching, pommelbox::privacyPanes(settings), parts),
                       DiagnosticsFeature::pane(diagnostics)});
       },
@@ -665,8 +664,9 @@ TEST_F(SwitchingViewTest, AFeatureLeftOutOfTheBuildLeavesOutItsSection) {
     PaneParts parts;
     if (c.typo) TypoCorrectionFeature::addPaneParts(parts, typo);
     if (c.inputMethod) InputMethodFeature::addPaneParts(parts, inputMethod);
-    SwitchingPaneContent content{.switching = switching, .privacyPanes = privacyPanes()};
-    parts.fill(content);
+    const SwitchingPaneContent content{.switching = switching,
+                                       .typoCorrection = parts.take(SwitchingPaneSlots::typoCorrection)(privacyPanes()),
+                                       .inputMethod = parts.take(SwitchingPaneSlots::inputMethod)(privacyPanes())};
     auto host = hostOf([&content] { return SwitchingPane(content); }, {760, 900});
     EXPECT_EQ(shows(*host, text(Key::typoTitle)), c.typo);
     EXPECT_EQ(shows(*host, text(Key::imeTitle)), c.inputMethod);

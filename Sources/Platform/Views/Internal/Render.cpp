@@ -277,15 +277,21 @@ void fillPath(cairo_t* cr, double opacity) {
     cairo_fill(cr);
   }
 }
-}  // namespace
 
-void GraphicsContext::fill(const Path& path, const Fill& f) {
-  cairo_t* cr = painter_.cr;
+// Saves the state and lays `path` with `fill` as the source, a gradient
+// spread over the path's extents; the caller paints and restores.
+void layPath(cairo_t* cr, const Path& path, const Fill& fill, const Environment& env) {
   cairo_save(cr);
   appendPath(cr, path);
   double x1, y1, x2, y2;
   cairo_path_extents(cr, &x1, &y1, &x2, &y2);
-  setSource(cr, f, environment_, {x1, y1, x2 - x1, y2 - y1});
+  setSource(cr, fill, env, {x1, y1, x2 - x1, y2 - y1});
+}
+}  // namespace
+
+void GraphicsContext::fill(const Path& path, const Fill& f) {
+  cairo_t* cr = painter_.cr;
+  layPath(cr, path, f, environment_);
   fillPath(cr, opacity_);
   cairo_restore(cr);
 }
@@ -327,11 +333,7 @@ cairo_line_join_t cairoJoin(LineJoin join) {
 
 void GraphicsContext::stroke(const Path& path, const Fill& f, const StrokeStyle& style) {
   cairo_t* cr = painter_.cr;
-  cairo_save(cr);
-  appendPath(cr, path);
-  double x1, y1, x2, y2;
-  cairo_path_extents(cr, &x1, &y1, &x2, &y2);
-  setSource(cr, f, environment_, {x1, y1, x2 - x1, y2 - y1});
+  layPath(cr, path, f, environment_);
   cairo_set_line_width(cr, std::isfinite(style.lineWidth) && style.lineWidth >= 0 ? style.lineWidth : 1);
   cairo_set_line_cap(cr, cairoCap(style.lineCap));
   cairo_set_line_join(cr, cairoJoin(style.lineJoin));
