@@ -132,7 +132,9 @@ TEST_F(AppModelsMenuTest, TheMenuShowsTheStatusLineOfEachStateOfTheMachine) {
   for (const auto& c : cases) {
     SCOPED_TRACE(n);
     configPath = simulated.dir.file("config" + std::to_string(n++) + ".json");
-    if (c.storeProblem) ASSERT_TRUE(platform::files::writeAtomically(configPath, "not json", 0600));
+    if (c.storeProblem) {
+      ASSERT_TRUE(platform::files::writeAtomically(configPath, "not json", 0600));
+    }
     if (c.pressRule) writeRules({rule("r1", kRightCommand, kABC, kKorean)});
     started();
     play(c.enabled, c.state);
