@@ -271,8 +271,9 @@ TEST_F(PreviewOnDiskTest, TheSettingsEveryPictureFixesStayAsTheyAreWhateverTheUs
     if (const auto ime = std::dynamic_pointer_cast<InputMethodFeature>(module)) {
       EXPECT_TRUE(ime->controller()->selectOnToggle());
     }
-    if (const auto keys = std::dynamic_pointer_cast<FunctionKeysFeature>(module))
+    if (const auto keys = std::dynamic_pointer_cast<FunctionKeysFeature>(module)) {
       EXPECT_FALSE(keys->setting()->available()) << "a mode that cannot be read";
+    }
   }
   EXPECT_TRUE(machine().defaultsSuite(std::string(PommelIMEBridge::bundleID))->keys().empty())
       << "none of the input method's own settings";
