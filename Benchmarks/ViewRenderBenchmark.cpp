@@ -11,6 +11,7 @@
 #include "Platform/Views/Views.h"
 #include "PommelboxUI/Features/PaneParts.h"
 #include "PommelboxUI/L10n/L10n.h"
+#include "PommelboxUI/Pro/FunctionKeysCard.h"
 #include "PommelboxUI/Pro/FunctionKeysSetting.h"
 #include "PommelboxUI/Pro/KeyboardPane.h"
 #include "PommelboxUI/RenderUI/ViewRenderer.h"
@@ -127,8 +128,9 @@ void KeyboardPaneAllOpen(benchmark::State& state) {
   const auto windowsKeysCard = parts.take(KeyboardPaneSlots::windowsKeysCard);
   const auto remapCard = parts.take(KeyboardPaneSlots::remapCard);
   ViewHost host({720, 600}, [&] {
-    return KeyboardPane(
-        {.windowsKeysCard = windowsKeysCard({}), .functionKeys = functionKeys, .remapCard = remapCard({})});
+    return KeyboardPane({.windowsKeysCard = windowsKeysCard({}),
+                         .functionKeysCard = FunctionKeysCard(functionKeys),
+                         .remapCard = remapCard({})});
   });
   const std::string excluded =
       L10n::t(L10n::Key::wkExcludedCount, static_cast<std::int64_t>(windowsKeys->excludedBundleIDs().size()));

@@ -5,6 +5,7 @@
 #include "PommelboxUI/Features/FeatureServices.h"
 #include "PommelboxUI/Pro/ExternalKeyboardRemapper.h"
 #include "PommelboxUI/Pro/FunctionKeyMode.h"
+#include "PommelboxUI/Pro/FunctionKeysCard.h"
 #include "PommelboxUI/Pro/FunctionKeysSetting.h"
 #include "PommelboxUI/Pro/KeyboardPane.h"
 #include "PommelboxUI/StatusMenu/StatusMenuModel.h"
@@ -44,7 +45,7 @@ MenuPart FunctionKeysFeature::menuPart(std::shared_ptr<FunctionKeysControlling> 
 
 void FunctionKeysFeature::addPaneParts(PaneParts& parts, std::shared_ptr<FunctionKeysSetting> setting) {
   if (!setting) return;
-  parts.fill(KeyboardPaneSlots::functionKeys, [setting = std::move(setting)] { return setting; });
+  parts.fill(KeyboardPaneSlots::functionKeysCard, [setting = std::move(setting)] { return FunctionKeysCard(setting); });
 }
 
 }  // namespace pommelbox

@@ -23,15 +23,12 @@ class Workspace;
 
 namespace pommelbox {
 
-class FunctionKeysSetting;
-
 struct KeyboardPaneContent {
   // The cards, top to bottom; a card left out leaves the others their
   // places.
   std::optional<platform::views::View> windowsKeysCard;
   std::optional<platform::views::View> audioShortcutCard;
-  // None: the function-key card is left out.
-  std::shared_ptr<FunctionKeysSetting> functionKeys;
+  std::optional<platform::views::View> functionKeysCard;
   std::optional<platform::views::View> remapCard;
 };
 
@@ -47,18 +44,14 @@ struct KeyboardCardServices {
   std::shared_ptr<platform::Workspace> workspace;
 };
 
-// The other features' cards, and the function keys' setting, whose card
-// the pane makes.
+// The other features' cards.
 struct KeyboardPaneSlots {
   static constexpr PaneSlot<platform::views::View, KeyboardCardServices> windowsKeysCard{"keyboard.windowsKeys"};
   static constexpr PaneSlot<platform::views::View> audioShortcutCard{"keyboard.audioShortcut"};
-  static constexpr PaneSlot<std::shared_ptr<FunctionKeysSetting>> functionKeys{"keyboard.functionKeys"};
+  static constexpr PaneSlot<platform::views::View> functionKeysCard{"keyboard.functionKeys"};
   static constexpr PaneSlot<platform::views::View, KeyboardCardServices> remapCard{"keyboard.shortcutRemap"};
 };
 
 platform::views::View KeyboardPane(KeyboardPaneContent content);
-
-// The function-key card: reads the mode again each time it comes on screen.
-platform::views::View FunctionKeysCard(std::shared_ptr<FunctionKeysSetting> setting);
 
 }  // namespace pommelbox

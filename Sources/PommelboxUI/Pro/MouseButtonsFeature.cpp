@@ -3,6 +3,7 @@
 #include "Platform/Services/PlatformServices.h"
 #include "PommelboxCore/Pro/MouseButtonTap.h"
 #include "PommelboxUI/Features/FeatureServices.h"
+#include "PommelboxUI/Pro/MouseButtonsCard.h"
 #include "PommelboxUI/Pro/MouseButtonsSetting.h"
 #include "PommelboxUI/Pro/PointerPane.h"
 
@@ -26,7 +27,9 @@ void MouseButtonsFeature::retryIfPermitted() {
 
 void MouseButtonsFeature::addPaneParts(PaneParts& parts, std::shared_ptr<MouseButtonsSetting> setting) {
   if (!setting) return;
-  parts.fill(PointerPaneSlots::mouseButtons, [setting = std::move(setting)] { return setting; });
+  parts.fill(PointerPaneSlots::mouseButtonsCard, [setting = std::move(setting)](const PrivacyPanes& privacyPanes) {
+    return MouseButtonsCard(setting, privacyPanes);
+  });
 }
 
 }  // namespace pommelbox

@@ -5,7 +5,6 @@
 
 #include "Platform/Views/Views.h"
 #include "PommelboxUI/L10n/L10n.h"
-#include "PommelboxUI/Pro/MouseButtonsSetting.h"
 #include "PommelboxUI/Pro/ProController.h"
 #include "PommelboxUI/Shared/FeatureCard.h"
 #include "PommelboxUI/Shared/ToolPaneScaffold.h"
@@ -22,10 +21,7 @@ View pointerNotice(const std::string& text) { return Text(text).font(TextStyle::
 
 class PointerPaneView final : public Component {
  public:
-  explicit PointerPaneView(PointerPaneContent content) : content_(std::move(content)) {
-    observe(*content_.pro);
-    if (content_.mouseButtons) observe(*content_.mouseButtons);
-  }
+  explicit PointerPaneView(PointerPaneContent content) : content_(std::move(content)) { observe(*content_.pro); }
 
   View body() override {
     const auto& pro = *content_.pro;
@@ -35,7 +31,7 @@ class PointerPaneView final : public Component {
     std::vector<View> cards{FeatureCard("arrow.up.arrow.down"_symbol, L10n::t(Key::proFeatureScroll),
                                         L10n::t(Key::proFeatureScrollDesc),
                                         VStack(HAlign::leading, 6, std::move(scroll)))};
-    if (content_.mouseButtons) cards.push_back(mouseButtonsCard(content_.mouseButtons));
+    if (content_.mouseButtonsCard) cards.push_back(*content_.mouseButtonsCard);
     return ToolPaneScaffold(L10n::t(Key::tabPointer), std::nullopt, std::move(cards));
   }
 
@@ -60,19 +56,6 @@ class PointerPaneView final : public Component {
                           .labelsHidden()
                           .accessibilityIdentifier(device == ScrollDevice::mouse ? "scroll.mouse" : "scroll.trackpad"),
                   });
-  }
-
-  View mouseButtonsCard(const std::shared_ptr<MouseButtonsSetting>& setting) {
-    std::vector<View> controls{
-        Toggle(L10n::t(Key::mouseButtonsToggle),
-               Binding<bool>([setting] { return setting->enabled(); }, [setting](bool on) { setting->setEnabled(on); }))
-            .toggleStyle(ToggleStyle::checkbox)};
-    if (setting->needsAccessibility()) {
-      controls.push_back(pointerNotice(L10n::t(Key::mouseButtonsNeedsAccessibility)));
-      controls.push_back(HStack(VAlign::center, privacyPaneButtons(content_.privacyPanes)));
-    }
-    return FeatureCard("computermouse"_symbol, L10n::t(Key::mouseButtonsTitle), L10n::t(Key::mouseButtonsDesc),
-                       VStack(HAlign::leading, 8, std::move(controls)));
   }
 
   PointerPaneContent content_;

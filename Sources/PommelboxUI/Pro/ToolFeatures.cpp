@@ -157,7 +157,7 @@ PaneTable ToolFeatures::panes(std::shared_ptr<ProController> pro, std::shared_pt
   PaneRegistration keyboard{.pane = keyboardPane};
   keyboard.make = [monitors, privacy, windowsKeys = parts.take(KeyboardPaneSlots::windowsKeysCard, keyboard),
                    audio = parts.take(KeyboardPaneSlots::audioShortcutCard, keyboard),
-                   functionKeys = parts.take(KeyboardPaneSlots::functionKeys, keyboard),
+                   functionKeys = parts.take(KeyboardPaneSlots::functionKeysCard, keyboard),
                    remap = parts.take(KeyboardPaneSlots::remapCard, keyboard)](const SettingsServices& services) {
     // The app comes forward before the panel asks the user.
     auto pickApp = [panel = services.openPanel, windows = services.windows]() -> std::optional<std::string> {
@@ -169,13 +169,13 @@ PaneTable ToolFeatures::panes(std::shared_ptr<ProController> pro, std::shared_pt
         .monitors = monitors, .privacyPanes = privacy, .pickApp = std::move(pickApp), .workspace = services.workspace};
     return KeyboardPane({.windowsKeysCard = windowsKeys(given),
                          .audioShortcutCard = audio(),
-                         .functionKeys = functionKeys().value_or(nullptr),
+                         .functionKeysCard = functionKeys(),
                          .remapCard = remap(given)});
   };
   PaneRegistration pointer{.pane = pointerPane, .observed = {pro}};
   pointer.make = [pro, privacy,
-                  mouseButtons = parts.take(PointerPaneSlots::mouseButtons, pointer)](const SettingsServices&) {
-    return PointerPane({.pro = pro, .mouseButtons = mouseButtons().value_or(nullptr), .privacyPanes = privacy});
+                  mouseButtons = parts.take(PointerPaneSlots::mouseButtonsCard, pointer)](const SettingsServices&) {
+    return PointerPane({.pro = pro, .mouseButtonsCard = mouseButtons(privacy)});
   };
   return {
       std::move(keyboard),

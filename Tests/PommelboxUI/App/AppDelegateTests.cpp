@@ -571,7 +571,17 @@ TEST_F(AppDelegateTest, TheKeyboardControllersAreBuiltStartedRetriedAndStopped) 
   relayed.cancel();
   PaneParts parts;
   feature<MouseButtonsFeature>(*delegate).addPaneParts(parts);
-  EXPECT_EQ(parts.take(PointerPaneSlots::mouseButtons)().value_or(nullptr), mouseButtons) << "the Pointer pane's card";
+  const auto mouseButtonsCard = parts.take(PointerPaneSlots::mouseButtonsCard)(PrivacyPanes{});
+  ASSERT_TRUE(mouseButtonsCard) << "the Pointer pane's card";
+  {
+    // The card switches the module's own setting.
+    platform::views::ViewHost card({640, 300}, [&] { return *mouseButtonsCard; });
+    const auto toggle = platform::views::By::text(L10n::t(L10n::Key::mouseButtonsToggle));
+    ASSERT_TRUE(card.setOn(toggle, false));
+    EXPECT_FALSE(mouseButtons->enabled());
+    ASSERT_TRUE(card.setOn(toggle, true));
+    EXPECT_TRUE(mouseButtons->enabled());
+  }
   feature<InputMethodFeature>(*delegate).addPaneParts(parts);
   EXPECT_EQ(parts.take(OnboardingWindowSlots::inputMethodSetup)().value_or(nullptr), inputMethod)
       << "the onboarding's set-up step";

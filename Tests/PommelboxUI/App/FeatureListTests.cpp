@@ -19,7 +19,6 @@
 #include "PommelboxUI/App/AppWindowsFeature.h"
 #include "PommelboxUI/Drawer/DrawerFeature.h"
 #include "PommelboxUI/Features/FeatureMachine.h"
-#include "PommelboxUI/Pro/FunctionKeysSetting.h"
 #include "PommelboxUI/Pro/KeyboardPane.h"
 #include "PommelboxUI/Settings/SettingsWindowController.h"
 
@@ -110,7 +109,7 @@ TEST_F(FeatureListTest, EachBreachOfTheRulesFailsTheAssemblyNamingIt) {
       {"a part for a slot another module fills",
        [](Stray& s) {
          s.fill = [](PaneParts& parts) {
-           parts.fill(KeyboardPaneSlots::functionKeys, [] { return FunctionKeysSetting::ephemeral(); });
+           parts.fill(KeyboardPaneSlots::functionKeysCard, [] { return platform::views::EmptyView(); });
          };
        },
        "two modules fill the slot keyboard.functionKeys"},

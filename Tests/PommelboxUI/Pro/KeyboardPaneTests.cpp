@@ -18,6 +18,7 @@
 #include "PommelboxUI/PaneShots.h"
 #include "PommelboxUI/Pro/ExternalKeyboardRemapper.h"
 #include "PommelboxUI/Pro/FunctionKeyMode.h"
+#include "PommelboxUI/Pro/FunctionKeysCard.h"
 #include "PommelboxUI/Pro/FunctionKeysSetting.h"
 #include "PommelboxUI/Pro/ProControllerFixture.h"
 #include "PommelboxUI/Shared/CutNoticePresenting.h"
@@ -89,7 +90,7 @@ class KeyboardPaneTest : public ProControllerTest {
     WindowsKeysFeature::addPaneParts(parts, keys);
     return {.windowsKeysCard = parts.take(KeyboardPaneSlots::windowsKeysCard)(given),
             .audioShortcutCard = audioCard,
-            .functionKeys = functionKeys,
+            .functionKeysCard = FunctionKeysCard(functionKeys),
             .remapCard = parts.take(KeyboardPaneSlots::remapCard)(given)};
   }
   void show() {

@@ -8,6 +8,7 @@
 #include "Platform/Views/ViewHost.h"
 #include "PommelboxCore/Pro/MouseButtonTap.h"
 #include "PommelboxUI/PaneShots.h"
+#include "PommelboxUI/Pro/MouseButtonsCard.h"
 #include "PommelboxUI/Pro/MouseButtonsSetting.h"
 #include "PommelboxUI/Pro/ProControllerFixture.h"
 #include "PommelboxUI/StatusMenu/MenuBuilder.h"
@@ -41,13 +42,11 @@ class PointerPaneTest : public ProControllerTest {
   std::shared_ptr<PermittedButtonTap> tap = std::make_shared<PermittedButtonTap>();
   std::shared_ptr<MouseButtonsSetting> mouseButtons = std::make_shared<MouseButtonsSetting>(tap, defaults);
   std::vector<std::string> opened;
-  ViewHost host{
-      {640, 700}, [this] {
-        return PointerPane({.pro = pro,
-                            .mouseButtons = mouseButtons,
-                            .privacyPanes = {.openAccessibility = [this] { opened.push_back("accessibility"); },
-                                             .openInputMonitoring = [this] { opened.push_back("inputMonitoring"); }}});
-      }};
+  ViewHost host{{640, 700}, [this] {
+                  const PrivacyPanes privacy{.openAccessibility = [this] { opened.push_back("accessibility"); },
+                                             .openInputMonitoring = [this] { opened.push_back("inputMonitoring"); }};
+                  return PointerPane({.pro = pro, .mouseButtonsCard = MouseButtonsCard(mouseButtons, privacy)});
+                }};
 };
 
 TEST_F(PointerPaneTest, EachDevicesPickerSetsOnlyItsOwnDirection) {
