@@ -12,7 +12,7 @@
 #include "PommelboxUI/Audio/AudioShortcutController.h"
 #include "PommelboxUI/Audio/CoreAudioDeviceService.h"
 #include "PommelboxUI/Features/FeatureServices.h"
-#include "PommelboxUI/Pro/KeyboardPane.h"
+#include "PommelboxUI/Keyboard/KeyboardPane.h"
 #include "PommelboxUI/Shared/CutNoticeController.h"
 #include "PommelboxUI/Shared/HotKeyCenter.h"
 #include "PommelboxUI/StatusMenu/StatusMenuModel.h"

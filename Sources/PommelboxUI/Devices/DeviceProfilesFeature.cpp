@@ -9,7 +9,7 @@
 #include "PommelboxUI/Devices/InputDeviceWatcher.h"
 #include "PommelboxUI/Devices/LiveDeviceSettings.h"
 #include "PommelboxUI/Features/FeatureServices.h"
-#include "PommelboxUI/Pro/FunctionKeysFeature.h"
+#include "PommelboxUI/FunctionKeys/FunctionKeysFeature.h"
 #include "PommelboxUI/Pro/ToolFeatures.h"
 #include "PommelboxUI/Shared/CutNoticeController.h"
 #include "PommelboxUI/WindowsKeys/WindowsKeysController.h"

@@ -1,6 +1,6 @@
 #include "PommelboxUI/Devices/LiveDeviceSettings.h"
 
-#include "PommelboxUI/Pro/FunctionKeysSetting.h"
+#include "PommelboxUI/FunctionKeys/FunctionKeysSetting.h"
 #include "PommelboxUI/Pro/ProController.h"
 #include "PommelboxUI/WindowsKeys/WindowsKeysControlling.h"
 

@@ -10,7 +10,7 @@
 #include "PommelboxCore/WindowsKeys/WindowCloser.h"
 #include "PommelboxCore/WindowsKeys/WindowsKeysTap.h"
 #include "PommelboxUI/Features/FeatureServices.h"
-#include "PommelboxUI/Pro/KeyboardPane.h"
+#include "PommelboxUI/Keyboard/KeyboardPane.h"
 #include "PommelboxUI/Shared/CutNoticeController.h"
 #include "PommelboxUI/Shared/FrontmostAppObserver.h"
 #include "PommelboxUI/Shared/SystemSettingsOpening.h"

@@ -9,9 +9,9 @@
 #include "Platform/HID/HIDSystemControl.h"
 #include "PommelboxCore/Typo/IMEWordResolver.h"
 #include "PommelboxUI/App/AppModelsFixture.h"
+#include "PommelboxUI/FunctionKeys/FunctionKeysFeature.h"
 #include "PommelboxUI/IMEBundle.h"
 #include "PommelboxUI/InputMethod/InputMethodController.h"
-#include "PommelboxUI/Pro/FunctionKeysFeature.h"
 #include "PommelboxUI/WindowsKeys/WindowsKeysController.h"
 #include "PommelboxUI/WindowsKeys/WindowsKeysFeature.h"
 

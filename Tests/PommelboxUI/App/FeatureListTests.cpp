@@ -19,7 +19,7 @@
 #include "PommelboxUI/App/AppWindowsFeature.h"
 #include "PommelboxUI/Drawer/DrawerFeature.h"
 #include "PommelboxUI/Features/FeatureMachine.h"
-#include "PommelboxUI/Pro/KeyboardPane.h"
+#include "PommelboxUI/Keyboard/KeyboardPane.h"
 #include "PommelboxUI/Settings/SettingsWindowController.h"
 
 namespace pommelbox::feature_list_tests {

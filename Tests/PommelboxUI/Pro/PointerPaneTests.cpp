@@ -7,9 +7,9 @@
 
 #include "Platform/Views/ViewHost.h"
 #include "PommelboxCore/Pro/MouseButtonTap.h"
+#include "PommelboxUI/MouseButtons/MouseButtonsCard.h"
+#include "PommelboxUI/MouseButtons/MouseButtonsSetting.h"
 #include "PommelboxUI/PaneShots.h"
-#include "PommelboxUI/Pro/MouseButtonsCard.h"
-#include "PommelboxUI/Pro/MouseButtonsSetting.h"
 #include "PommelboxUI/Pro/ProControllerFixture.h"
 #include "PommelboxUI/StatusMenu/MenuBuilder.h"
 

@@ -3,7 +3,7 @@
 // refusing, the tool-features controller and a workspace with installed
 // apps.
 
-#include "PommelboxUI/Pro/KeyboardPane.h"
+#include "PommelboxUI/Keyboard/KeyboardPane.h"
 
 #include <gtest/gtest.h>
 
@@ -15,11 +15,11 @@
 #include "PommelboxCore/Config/Rule.h"
 #include "PommelboxCore/WindowsKeys/WindowsKeysTap.h"
 #include "PommelboxUI/Features/PaneParts.h"
+#include "PommelboxUI/FunctionKeys/ExternalKeyboardRemapper.h"
+#include "PommelboxUI/FunctionKeys/FunctionKeyMode.h"
+#include "PommelboxUI/FunctionKeys/FunctionKeysCard.h"
+#include "PommelboxUI/FunctionKeys/FunctionKeysSetting.h"
 #include "PommelboxUI/PaneShots.h"
-#include "PommelboxUI/Pro/ExternalKeyboardRemapper.h"
-#include "PommelboxUI/Pro/FunctionKeyMode.h"
-#include "PommelboxUI/Pro/FunctionKeysCard.h"
-#include "PommelboxUI/Pro/FunctionKeysSetting.h"
 #include "PommelboxUI/Pro/ProControllerFixture.h"
 #include "PommelboxUI/Shared/CutNoticePresenting.h"
 #include "PommelboxUI/WindowsKeys/WindowsKeysCard.h"

@@ -1,11 +1,11 @@
-#include "PommelboxUI/Pro/FunctionKeysCard.h"
+#include "PommelboxUI/FunctionKeys/FunctionKeysCard.h"
 
 #include <utility>
 #include <vector>
 
 #include "Platform/Views/Views.h"
+#include "PommelboxUI/FunctionKeys/FunctionKeysSetting.h"
 #include "PommelboxUI/L10n/L10n.h"
-#include "PommelboxUI/Pro/FunctionKeysSetting.h"
 #include "PommelboxUI/Shared/FeatureCard.h"
 
 namespace pommelbox {

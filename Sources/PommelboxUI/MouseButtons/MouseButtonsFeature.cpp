@@ -1,10 +1,10 @@
-#include "PommelboxUI/Pro/MouseButtonsFeature.h"
+#include "PommelboxUI/MouseButtons/MouseButtonsFeature.h"
 
 #include "Platform/Services/PlatformServices.h"
 #include "PommelboxCore/Pro/MouseButtonTap.h"
 #include "PommelboxUI/Features/FeatureServices.h"
-#include "PommelboxUI/Pro/MouseButtonsCard.h"
-#include "PommelboxUI/Pro/MouseButtonsSetting.h"
+#include "PommelboxUI/MouseButtons/MouseButtonsCard.h"
+#include "PommelboxUI/MouseButtons/MouseButtonsSetting.h"
 #include "PommelboxUI/Pro/PointerPane.h"
 
 namespace pommelbox {

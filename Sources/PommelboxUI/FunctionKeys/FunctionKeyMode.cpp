@@ -1,4 +1,4 @@
-#include "PommelboxUI/Pro/FunctionKeyMode.h"
+#include "PommelboxUI/FunctionKeys/FunctionKeyMode.h"
 
 #include <cstdint>
 

@@ -1,4 +1,4 @@
-#include "PommelboxUI/Pro/FunctionKeysSetting.h"
+#include "PommelboxUI/FunctionKeys/FunctionKeysSetting.h"
 
 #include <gtest/gtest.h>
 
@@ -11,8 +11,8 @@
 #include "Platform/HID/HIDSystemControl.h"
 #include "Platform/Services/PlatformServices.h"
 #include "PommelboxCore/Pro/HIDUtilRunner.h"
-#include "PommelboxUI/Pro/ExternalKeyboardRemapper.h"
-#include "PommelboxUI/Pro/FunctionKeyMode.h"
+#include "PommelboxUI/FunctionKeys/ExternalKeyboardRemapper.h"
+#include "PommelboxUI/FunctionKeys/FunctionKeyMode.h"
 
 namespace pommelbox {
 namespace {

@@ -1,4 +1,4 @@
-#include "PommelboxUI/Pro/MouseButtonsSetting.h"
+#include "PommelboxUI/MouseButtons/MouseButtonsSetting.h"
 
 #include "Platform/Foundation/Defaults.h"
 #include "Platform/Foundation/Uuid.h"

@@ -1,11 +1,11 @@
-#include "PommelboxUI/Pro/MouseButtonsCard.h"
+#include "PommelboxUI/MouseButtons/MouseButtonsCard.h"
 
 #include <utility>
 #include <vector>
 
 #include "Platform/Views/Views.h"
 #include "PommelboxUI/L10n/L10n.h"
-#include "PommelboxUI/Pro/MouseButtonsSetting.h"
+#include "PommelboxUI/MouseButtons/MouseButtonsSetting.h"
 #include "PommelboxUI/Shared/FeatureCard.h"
 
 namespace pommelbox {
@@ -23,15 +23,14 @@ class MouseButtonsCardView final : public Component {
   }
 
   View body() override {
-    std::vector<View> controls{Toggle(L10n::t(Key::mouseButtonsToggle),
-                                      Binding<bool>([s = setting_] { return s->enabled(); },
-                                                    [s = setting_](bool on) { s->setEnabled(on); }))
-                                   .toggleStyle(ToggleStyle::checkbox)};
+    std::vector<View> controls{
+        Toggle(L10n::t(Key::mouseButtonsToggle),
+               Binding<bool>([s = setting_] { return s->enabled(); }, [s = setting_](bool on) { s->setEnabled(on); }))
+            .toggleStyle(ToggleStyle::checkbox)};
     if (setting_->needsAccessibility()) {
       // Red, as the Pointer pane's own notices.
-      controls.push_back(Text(L10n::t(Key::mouseButtonsNeedsAccessibility))
-                             .font(TextStyle::callout)
-                             .foreground(Color::red));
+      controls.push_back(
+          Text(L10n::t(Key::mouseButtonsNeedsAccessibility)).font(TextStyle::callout).foreground(Color::red));
       controls.push_back(HStack(VAlign::center, privacyPaneButtons(privacyPanes_)));
     }
     return FeatureCard("computermouse"_symbol, L10n::t(Key::mouseButtonsTitle), L10n::t(Key::mouseButtonsDesc),

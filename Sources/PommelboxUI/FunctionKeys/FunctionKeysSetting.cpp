@@ -1,7 +1,7 @@
-#include "PommelboxUI/Pro/FunctionKeysSetting.h"
+#include "PommelboxUI/FunctionKeys/FunctionKeysSetting.h"
 
-#include "PommelboxUI/Pro/ExternalKeyboardRemapper.h"
-#include "PommelboxUI/Pro/FunctionKeyMode.h"
+#include "PommelboxUI/FunctionKeys/ExternalKeyboardRemapper.h"
+#include "PommelboxUI/FunctionKeys/FunctionKeyMode.h"
 
 namespace pommelbox {
 

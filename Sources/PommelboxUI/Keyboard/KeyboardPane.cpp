@@ -1,4 +1,4 @@
-#include "PommelboxUI/Pro/KeyboardPane.h"
+#include "PommelboxUI/Keyboard/KeyboardPane.h"
 
 #include <utility>
 #include <vector>

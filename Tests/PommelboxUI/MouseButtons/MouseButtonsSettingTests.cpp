@@ -1,4 +1,4 @@
-#include "PommelboxUI/Pro/MouseButtonsSetting.h"
+#include "PommelboxUI/MouseButtons/MouseButtonsSetting.h"
 
 #include <gtest/gtest.h>
 

@@ -16,7 +16,7 @@
 #include <memory>
 
 #include "Platform/Foundation/Published.h"
-#include "PommelboxUI/Pro/FunctionKeysControlling.h"
+#include "PommelboxUI/FunctionKeys/FunctionKeysControlling.h"
 
 namespace pommelbox {
 

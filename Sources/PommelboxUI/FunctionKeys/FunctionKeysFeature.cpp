@@ -1,13 +1,13 @@
-#include "PommelboxUI/Pro/FunctionKeysFeature.h"
+#include "PommelboxUI/FunctionKeys/FunctionKeysFeature.h"
 
 #include "Platform/Services/PlatformServices.h"
 #include "PommelboxCore/Pro/HIDUtilRunner.h"
 #include "PommelboxUI/Features/FeatureServices.h"
-#include "PommelboxUI/Pro/ExternalKeyboardRemapper.h"
-#include "PommelboxUI/Pro/FunctionKeyMode.h"
-#include "PommelboxUI/Pro/FunctionKeysCard.h"
-#include "PommelboxUI/Pro/FunctionKeysSetting.h"
-#include "PommelboxUI/Pro/KeyboardPane.h"
+#include "PommelboxUI/FunctionKeys/ExternalKeyboardRemapper.h"
+#include "PommelboxUI/FunctionKeys/FunctionKeyMode.h"
+#include "PommelboxUI/FunctionKeys/FunctionKeysCard.h"
+#include "PommelboxUI/FunctionKeys/FunctionKeysSetting.h"
+#include "PommelboxUI/Keyboard/KeyboardPane.h"
 #include "PommelboxUI/StatusMenu/StatusMenuModel.h"
 
 namespace pommelbox {

@@ -1,4 +1,4 @@
-#include "PommelboxUI/Pro/ExternalKeyboardRemapper.h"
+#include "PommelboxUI/FunctionKeys/ExternalKeyboardRemapper.h"
 
 #include <charconv>
 #include <limits>
