@@ -15,7 +15,7 @@
 #include "PommelboxUI/Features/FeatureServices.h"
 #include "PommelboxUI/L10n/L10n.h"
 #include "PommelboxUI/Pro/FinderRequestHandling.h"
-#include "PommelboxUI/Pro/ToolFeatures.h"
+#include "PommelboxUI/Pro/ProFeature.h"
 #include "PommelboxUI/Settings/SettingsWindowController.h"
 #include "PommelboxUI/StatusMenu/StatusItemController.h"
 #include "PommelboxUI/StatusMenu/StatusMenuModel.h"
@@ -90,7 +90,7 @@ void AppDelegate::applicationDidFinishLaunching() {
   addFeatures(services);
   features_ = services.features();
   // The tool features also carry out the Finder extension's requests.
-  finderRequests_ = services.feature<ToolFeatures>().finderRequests();
+  finderRequests_ = services.feature<ProFeature>().finderRequests();
   windows_ = services.shared<AppWindowsFeature>();
 
   // Everything starts in its step (AppFeature.h): what runs before the

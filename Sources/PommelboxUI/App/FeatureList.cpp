@@ -13,7 +13,7 @@
 #include "PommelboxUI/InputMethod/InputMethodFeature.h"
 #include "PommelboxUI/MouseButtons/MouseButtonsFeature.h"
 #include "PommelboxUI/Notes/NotesFeature.h"
-#include "PommelboxUI/Pro/ToolFeatures.h"
+#include "PommelboxUI/Pro/ProFeature.h"
 #include "PommelboxUI/Search/SearchFeature.h"
 #include "PommelboxUI/Switching/EngineFeature.h"
 #include "PommelboxUI/TypoCorrection/TypoCorrectionFeature.h"
@@ -34,7 +34,7 @@ void addOne(FeatureServices& services) {
 void addFeatures(FeatureServices& services) {
   addOne<EngineFeature>(services);
   addOne<DiagnosticsFeature>(services);
-  addOne<ToolFeatures>(services);
+  addOne<ProFeature>(services);
   addOne<CatFeature>(services);
   addOne<WindowsKeysFeature>(services);
   addOne<TypoCorrectionFeature>(services);

@@ -9,7 +9,7 @@
 #include "PommelboxUI/Cat/CatSettings.h"
 #include "PommelboxUI/Cat/CatSpriteLibrary.h"
 #include "PommelboxUI/Features/FeatureServices.h"
-#include "PommelboxUI/Pro/ToolFeatures.h"
+#include "PommelboxUI/Pro/ProFeature.h"
 #include "PommelboxUI/StatusMenu/StatusMenuModel.h"
 #include "PommelboxUI/Switching/EngineFeature.h"
 #include "PommelboxUI/Switching/SwitchingModel.h"
@@ -35,7 +35,7 @@ CatFeature::CatFeature(const FeatureServices& services) {
   coordinator_ = std::make_shared<CatCoordinator>(
       CatCoordinator::Dependencies{.cat = controller_,
                                    .settings = settings,
-                                   .pro = services.feature<ToolFeatures>().controller(),
+                                   .pro = services.feature<ProFeature>().controller(),
                                    .openSettings = services.openSettings(),
                                    .mainQueue = &os.mainQueue(),
                                    .motionLimited = weakCallback(controller_, &CatController::motionLimited)});

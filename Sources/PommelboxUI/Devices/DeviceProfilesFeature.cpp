@@ -10,7 +10,7 @@
 #include "PommelboxUI/Devices/LiveDeviceSettings.h"
 #include "PommelboxUI/Features/FeatureServices.h"
 #include "PommelboxUI/FunctionKeys/FunctionKeysFeature.h"
-#include "PommelboxUI/Pro/ToolFeatures.h"
+#include "PommelboxUI/Pro/ProFeature.h"
 #include "PommelboxUI/Shared/CutNoticeController.h"
 #include "PommelboxUI/WindowsKeys/WindowsKeysController.h"
 #include "PommelboxUI/WindowsKeys/WindowsKeysFeature.h"
@@ -23,7 +23,7 @@ DeviceProfilesFeature::DeviceProfilesFeature(const FeatureServices& services) {
   // launch's order.
   const auto functionKeys = services.feature<FunctionKeysFeature>().setting();
   const auto windowsKeys = services.feature<WindowsKeysFeature>().controller();
-  const auto pro = services.feature<ToolFeatures>().controller();
+  const auto pro = services.feature<ProFeature>().controller();
   controller_ = DeviceProfileController::create({
       .watcher = std::make_shared<LiveInputDeviceWatcher>(os.hid(), os.mainRunLoop()),
       .settings = std::make_shared<LiveDeviceSettings>(functionKeys, windowsKeys, pro),

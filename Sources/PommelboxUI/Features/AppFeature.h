@@ -73,7 +73,7 @@ enum class StartStep : std::uint8_t {
   updates,            // a check if one is due; whether one is due asked again every 6 hours
   switching,          // system events, the app in front and the input sources followed; the
                       // switching model loads the rule file and starts the engine when enabled
-  toolFeatures,       // the Finder menu file written and followed; the power watcher and the tools started
+  pro,                // the Finder menu file written and followed; the power watcher and the tools started
   search,             // refreshed; then follows its settings and saves its snapshot every 600 s
   notes,              // the clipboard watcher refreshed; then follows the notes settings
   // The keyboard's taps go in at the head of the session's taps, so a tap
@@ -103,7 +103,7 @@ enum class QuitStep : std::uint8_t {
   searchFileEvents,  // once nothing shows the search any more
   pendingSaves,      // memos waiting for their save; every store with changes not yet saved tries once more
   clipboard,         // the watcher stops, then the history store is flushed
-  toolFeatures,      // their teardowns, in the order they were registered
+  proTeardowns,      // the tool features' teardowns, in the order they were registered
   // The keyboard's taps go last, so that keys behave as set until the end.
   windowsKeysTap,     // the taps in the order they were made: the Windows keys',
   typoCorrectionTap,  // then typo correction's

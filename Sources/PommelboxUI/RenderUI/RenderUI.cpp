@@ -25,7 +25,7 @@
 #include "PommelboxUI/L10n/L10n.h"
 #include "PommelboxUI/Onboarding/Onboarding.h"
 #include "PommelboxUI/Onboarding/OnboardingView.h"
-#include "PommelboxUI/Pro/ToolFeatures.h"
+#include "PommelboxUI/Pro/ProFeature.h"
 #include "PommelboxUI/RenderUI/MenuBarPreview.h"
 #include "PommelboxUI/RenderUI/ViewRenderer.h"
 #include "PommelboxUI/Settings/SettingsView.h"
@@ -163,9 +163,9 @@ std::vector<Shot> Previews::shots() const {
       pane("diagnostics", {SettingsView::minimumWidth, 760}, diagnostics(true), SettingsPane::diagnostics),
       pane("diagnostics-empty", {SettingsView::minimumWidth, 620}, diagnostics(false), SettingsPane::diagnostics),
       settings("cat", CatFeature::catPane, true, running, false),
-      pane("keyboard-pro", {SettingsView::minimumWidth, 900}, pro, ToolFeatures::keyboardPane),
-      pane("windows-pro", {SettingsView::minimumWidth, 680}, pro, ToolFeatures::windowsPane),
-      pane("system-pro", {940, 600}, pro, ToolFeatures::systemPane),
+      pane("keyboard-pro", {SettingsView::minimumWidth, 900}, pro, ProFeature::keyboardPane),
+      pane("windows-pro", {SettingsView::minimumWidth, 680}, pro, ProFeature::windowsPane),
+      pane("system-pro", {940, 600}, pro, ProFeature::systemPane),
       Shot{"menubar-states", {520, 800}, [] { return MenuBarPreview::view(); }},
       settings("about", AppWindowsFeature::aboutPane, true, running, false),
       onboarding("onboarding-key", OnboardingStep::key, false),

@@ -36,7 +36,7 @@
 #include "PommelboxUI/L10n/L10n.h"
 #include "PommelboxUI/L10n/L10nControl.h"
 #include "PommelboxUI/Pro/ProController.h"
-#include "PommelboxUI/Pro/ToolFeatures.h"
+#include "PommelboxUI/Pro/ProFeature.h"
 #include "PommelboxUI/Settings/SettingsView.h"
 #include "PommelboxUI/Settings/SettingsWindowController.h"
 #include "PommelboxUI/Switching/EngineFeature.h"
@@ -93,7 +93,7 @@ class AppLaunchAudioDevicesTest : public testing_support::AppLaunchFixture {
 TEST_F(AppLaunchAudioDevicesTest, OtherHotKeysKeepClearOfTheOutputKeyOnlyWhileItIsOn) {
   launch();
   const auto& shortcut = feature<AudioFeature>(*delegate).shortcut();
-  const ProController& pro = *feature<ToolFeatures>(*delegate).controller();
+  const ProController& pro = *feature<ProFeature>(*delegate).controller();
   const DrawerCoordinator& drawer = *feature<DrawerFeature>(*delegate).coordinator();
   const ShortcutKey key = AudioShortcutController::defaultHotkey;
   ASSERT_FALSE(shortcut->enabled());
@@ -120,7 +120,7 @@ TEST_F(AppLaunchAudioDevicesTest, OtherHotKeysKeepClearOfTheOutputKeyOnlyWhileIt
 TEST_F(AppLaunchAudioDevicesTest, TheKeyboardPaneHoldsTheOutputHotKeyCard) {
   launch();
   const auto& settingsWindow = feature<AppWindowsFeature>(*delegate).settingsWindow();
-  settingsWindow->show(ToolFeatures::keyboardPane);
+  settingsWindow->show(ProFeature::keyboardPane);
   auto& host = platform::WindowServer::Control::of(*services.windowServer()).content(*settingsWindow->window());
   EXPECT_TRUE(host.find(platform::views::By::text(L10n::t(L10n::Key::audioShortcutToggle))));
 }

@@ -73,7 +73,7 @@
 #include "PommelboxUI/Pro/FocusOverlayController.h"
 #include "PommelboxUI/Pro/PointerPane.h"
 #include "PommelboxUI/Pro/ProController.h"
-#include "PommelboxUI/Pro/ToolFeatures.h"
+#include "PommelboxUI/Pro/ProFeature.h"
 #include "PommelboxUI/Search/SearchFeature.h"
 #include "PommelboxUI/Search/SearchService.h"
 #include "PommelboxUI/Search/SearchSettings.h"
@@ -163,27 +163,22 @@ TEST_F(AppDelegateTest, TheLaunchTheRetryAndTheQuitCallTheModulesInTheirOrder) {
     const char* call;
     std::vector<std::string> modules;
   };
-  const std::vector<std::string> buildOrder = {"engine",         "diagnostics",
-                                               "toolFeatures",   "cat",
-                                               "windowsKeys",    "typoCorrection",
-                                               "inputMethod",    "search",
-                                               "notes",          "drawer",
-                                               "functionKeys",   "battery",
-                                               "audio",          "connectionHistory",
-                                               "deviceProfiles", "mouseButtons",
-                                               "updates",        "windows"};
+  const std::vector<std::string> buildOrder = {
+      "engine",         "diagnostics",  "pro",     "cat",          "windowsKeys", "typoCorrection", "inputMethod",
+      "search",         "notes",        "drawer",  "functionKeys", "battery",     "audio",          "connectionHistory",
+      "deviceProfiles", "mouseButtons", "updates", "windows"};
   const std::vector<Calls> launchOrder = {
       {"start",
-       {"audio", "connectionHistory", "deviceProfiles", "updates", "engine", "toolFeatures", "search", "notes",
-        "windowsKeys", "typoCorrection", "inputMethod", "cat", "drawer", "battery", "windows"}},
+       {"audio", "connectionHistory", "deviceProfiles", "updates", "engine", "pro", "search", "notes", "windowsKeys",
+        "typoCorrection", "inputMethod", "cat", "drawer", "battery", "windows"}},
   };
   const std::vector<Calls> retryOrder = {
-      {"retry", {"search", "inputMethod", "engine", "toolFeatures", "windowsKeys", "typoCorrection", "mouseButtons"}},
+      {"retry", {"search", "inputMethod", "engine", "pro", "windowsKeys", "typoCorrection", "mouseButtons"}},
   };
   const std::vector<Calls> quitOrder = {
       {"stop", {"updates", "cat", "drawer", "search"}},
       {"flush", {"notes", "battery", "audio", "connectionHistory", "deviceProfiles"}},
-      {"stop", {"notes", "toolFeatures", "windowsKeys", "typoCorrection", "engine"}},
+      {"stop", {"notes", "pro", "windowsKeys", "typoCorrection", "engine"}},
   };
   const auto expected = [](const std::vector<Calls>& table) {
     std::vector<std::string> calls;
@@ -621,7 +616,7 @@ TEST_F(AppDelegateTest, TerminatingAfterAnEarlyExitStopsNothing) {
 // the Finder menu file and requests, the power source, the quit's teardowns.
 class AppDelegateToolsTest : public AppDelegateTest {
  protected:
-  ProController& pro() { return *feature<ToolFeatures>(*delegate).controller(); }
+  ProController& pro() { return *feature<ProFeature>(*delegate).controller(); }
   std::size_t toolHotKeys() {
     std::size_t count = 0;
     for (const auto& key : controlOf(*services.hotKeys()).registered())
@@ -646,7 +641,7 @@ TEST_F(AppDelegateToolsTest, NoHotKeyBeforeTheStartSixAfterAndTheTeardownsBefore
   addFeatures(built);
   const AppFeatureList modules = testing_support::standIns(
       built.features(), [&](const AppFeature& module, std::string_view call, const std::function<void()>& make) {
-        if (module.name() == "toolFeatures" && call == "start") keysAtStart = toolHotKeys();
+        if (module.name() == "pro" && call == "start") keysAtStart = toolHotKeys();
         if (module.name() == "windowsKeys" && call == "stop") {
           keysAtWindowsKeysStop = toolHotKeys();
           heldAtWindowsKeysStop = !controlOf(*services.power()).activeAssertions().empty();
@@ -657,14 +652,14 @@ TEST_F(AppDelegateToolsTest, NoHotKeyBeforeTheStartSixAfterAndTheTeardownsBefore
   EXPECT_EQ(keysAtStart, 0u) << "built and handed to the model without a hot key";
   EXPECT_EQ(toolHotKeys(), 6u) << "five window actions and the focus toggle";
 
-  ProController& tools = *built.feature<ToolFeatures>().controller();
+  ProController& tools = *built.feature<ProFeature>().controller();
   StatusMenuModel& menu = *built.statusMenu();
   tools.setKeepAwake(KeepAwakeMode::forever);
   tools.setFocus(true);
   EXPECT_TRUE(menu.menuState().pro->focusEnabled) << "the menu shows the module's controller";
   EXPECT_EQ(menu.statusItemAppearance().indicators, tools.statusIndicators());
   ASSERT_FALSE(controlOf(*services.power()).activeAssertions().empty());
-  const auto& overlay = built.feature<ToolFeatures>().focusOverlay();
+  const auto& overlay = built.feature<ProFeature>().focusOverlay();
   ASSERT_TRUE(overlay->isShowing());
   quitFeatures(modules);
   EXPECT_EQ(keysAtWindowsKeysStop, 0u);
@@ -695,7 +690,7 @@ TEST_F(AppDelegateToolsTest, TheFinderMenuFileIsWrittenAtLaunchAndAtEachNewSet) 
 TEST_F(AppDelegateToolsTest, TheFinderPaneSwitchesItemsIntoTheExtensionsFile) {
   launch();
   const auto& settingsWindow = feature<AppWindowsFeature>(*delegate).settingsWindow();
-  settingsWindow->show(ToolFeatures::finderPane);
+  settingsWindow->show(ProFeature::finderPane);
   auto& host = controlOf(*services.windowServer()).content(*settingsWindow->window());
   using platform::views::By;
   using platform::views::Role;
@@ -713,8 +708,8 @@ TEST_F(AppDelegateToolsTest, TheFinderPaneSwitchesItemsIntoTheExtensionsFile) {
 TEST_F(AppDelegateToolsTest, PicturesOfTheSettingsWindowOnTheToolPanes) {
   launch();
   const auto& settingsWindow = feature<AppWindowsFeature>(*delegate).settingsWindow();
-  for (const SettingsPane pane : {ToolFeatures::keyboardPane, ToolFeatures::windowsPane, ToolFeatures::pointerPane,
-                                  ToolFeatures::finderPane, ToolFeatures::systemPane}) {
+  for (const SettingsPane pane : {ProFeature::keyboardPane, ProFeature::windowsPane, ProFeature::pointerPane,
+                                  ProFeature::finderPane, ProFeature::systemPane}) {
     settingsWindow->show(pane);
     auto& host = controlOf(*services.windowServer()).content(*settingsWindow->window());
     EXPECT_EQ(host.size(), (platform::views::Size{940, 600}));
@@ -723,7 +718,7 @@ TEST_F(AppDelegateToolsTest, PicturesOfTheSettingsWindowOnTheToolPanes) {
   }
 }
 
-TEST_F(AppDelegateToolsTest, FinderURLsReachTheToolFeatures) {
+TEST_F(AppDelegateToolsTest, FinderURLsReachTheProFeature) {
   launch();
   const std::string folder = dir.file("target");
   ASSERT_TRUE(files::createDirectories(folder));

@@ -35,7 +35,7 @@
 #include "PommelboxUI/L10n/L10nControl.h"
 #include "PommelboxUI/Onboarding/OnboardingWindowController.h"
 #include "PommelboxUI/Pro/ProController.h"
-#include "PommelboxUI/Pro/ToolFeatures.h"
+#include "PommelboxUI/Pro/ProFeature.h"
 #include "PommelboxUI/Settings/AboutPane.h"
 #include "PommelboxUI/Settings/SettingsWindowController.h"
 #include "PommelboxUI/Settings/ShellPreferences.h"
@@ -256,7 +256,7 @@ TEST_F(AppLaunchWindowsTest, TheMenuReopenAndThePanesReachTheirWindows) {
 
   // The focus slider sets the tools' level as it is dragged.
   statusMenu().perform({MenuAction::SetFocusDim{0.3}});
-  EXPECT_DOUBLE_EQ(feature<ToolFeatures>(*delegate).controller()->focusDim(), 0.3);
+  EXPECT_DOUBLE_EQ(feature<ProFeature>(*delegate).controller()->focusDim(), 0.3);
   // The feedback page opens in the browser.
   statusMenu().perform({MenuAction::OpenFeedback{}});
   EXPECT_EQ(controlOf(*services.workspace()).openedURLs(), (std::vector<std::string>{std::string(FeedbackLink::url)}));
@@ -281,9 +281,9 @@ TEST_F(AppLaunchWindowsTest, ThePanesShowThePiecesEveryModuleBringsToThem) {
     SettingsPane pane;
     Key text;
   } pieces[] = {
-      {ToolFeatures::keyboardPane, Key::audioShortcutTitle},              // audio
-      {ToolFeatures::keyboardPane, Key::fnKeysTitle},                     // function keys
-      {ToolFeatures::pointerPane, Key::mouseButtonsTitle},                // mouse buttons
+      {ProFeature::keyboardPane, Key::audioShortcutTitle},                // audio
+      {ProFeature::keyboardPane, Key::fnKeysTitle},                       // function keys
+      {ProFeature::pointerPane, Key::mouseButtonsTitle},                  // mouse buttons
       {SettingsPane::switching, Key::typoTitle},                          // typo correction
       {SettingsPane::switching, Key::imeTitle},                           // input method
       {DrawerFeature::drawerPane, Key::searchCardTitle},                  // file search

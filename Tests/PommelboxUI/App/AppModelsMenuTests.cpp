@@ -30,7 +30,7 @@
 #include "PommelboxUI/L10n/L10n.h"
 #include "PommelboxUI/Pro/FocusOverlayController.h"
 #include "PommelboxUI/Pro/ProController.h"
-#include "PommelboxUI/Pro/ToolFeatures.h"
+#include "PommelboxUI/Pro/ProFeature.h"
 #include "PommelboxUI/Shared/FeedbackLink.h"
 #include "PommelboxUI/Shared/WorkspaceSettingsOpener.h"
 #include "PommelboxUI/StatusMenu/MenuBuilder.h"
@@ -94,7 +94,7 @@ class AppModelsMenuTest : public AppModelsTest {
     window->moveTo({100, 100});
     return window;
   }
-  ProController& pro() { return *module<ToolFeatures>().controller(); }
+  ProController& pro() { return *module<ProFeature>().controller(); }
   CatSettings& catSettings() { return *module<CatFeature>().coordinator()->settings(); }
   platform::AudioHardware::Control& audio() { return controlOf(*machine.audio()); }
   // The types of the power assertions held, in the order made.
@@ -387,7 +387,7 @@ TEST_F(AppModelsMenuTest, PerformEveryAction) {
        {},
        [&] {
          EXPECT_TRUE(pro().focusEnabled());
-         EXPECT_TRUE(module<ToolFeatures>().focusOverlay()->isShowing());
+         EXPECT_TRUE(module<ProFeature>().focusOverlay()->isShowing());
        }},
       {{A::SetFocusDim{0.3}}, {}, [&] { EXPECT_EQ(pro().focusDim(), 0.3); }},
       {{A::Arrange{WindowAction::fill}},

@@ -19,7 +19,7 @@
 #include "PommelboxUI/L10n/L10n.h"
 #include "PommelboxUI/L10n/L10nControl.h"
 #include "PommelboxUI/Pro/ProController.h"
-#include "PommelboxUI/Pro/ToolFeatures.h"
+#include "PommelboxUI/Pro/ProFeature.h"
 #include "PommelboxUI/Settings/SettingsView.h"
 #include "Support/SettingsWindowFixture.h"
 #include "Support/ViewGallery.h"
@@ -151,7 +151,7 @@ class CatTabTest : public AppModelsTest {
     panes.add(CatFeature::pane(
         std::make_shared<CatCoordinator>(CatCoordinator::Dependencies{.cat = std::make_shared<NoCat>(),
                                                                       .settings = settings,
-                                                                      .pro = module<ToolFeatures>().controller(),
+                                                                      .pro = module<ProFeature>().controller(),
                                                                       .mainQueue = &settingsWindow.mainQueue,
                                                                       .motionLimited = std::move(motionLimited)})));
     settingsWindow.open(settingsDependencies(std::move(panes)), CatFeature::catPane);

@@ -41,7 +41,7 @@
 #include "PommelboxUI/Notes/NotesFeature.h"
 #include "PommelboxUI/PaneShots.h"
 #include "PommelboxUI/Pro/ProController.h"
-#include "PommelboxUI/Pro/ToolFeatures.h"
+#include "PommelboxUI/Pro/ProFeature.h"
 #include "PommelboxUI/Search/SearchFeature.h"
 #include "PommelboxUI/Search/SearchService.h"
 #include "PommelboxUI/Search/SearchSettings.h"
@@ -227,9 +227,9 @@ TEST_F(DrawerLaunchTest, TheSettingsWindowOnTheDrawerPane) {
 
 // What the tool features' hot keys must keep clear of: the drawer's stored
 // key, else its default; nothing once the drawer is gone.
-TEST_F(DrawerLaunchTest, TheToolFeaturesReserveTheDrawersHotKey) {
+TEST_F(DrawerLaunchTest, TheProFeatureReservesTheDrawersHotKey) {
   launch();
-  const auto pro = feature<ToolFeatures>(*delegate).controller();
+  const auto pro = feature<ProFeature>(*delegate).controller();
   EXPECT_EQ(pro->reservedShortcuts(), std::vector<ShortcutKey>{DrawerSettings::defaultHotkey});
   const ShortcutKey stored{40, {ModifierKey::leftControl, ModifierKey::leftOption}};
   ASSERT_EQ(drawer().settings()->setHotkey(stored, {}, {}), ShortcutResult::saved);

@@ -77,7 +77,7 @@ TEST_F(FeatureServicesTest, AModuleMadeBeforeOneItNeedsNamesIt) {
     const char* missing;
   };
   const std::vector<Case> cases = {
-      {"cat", [&] { CatFeature::create(services); }, "pommelbox::ToolFeatures"},
+      {"cat", [&] { CatFeature::create(services); }, "pommelbox::ProFeature"},
       {"diagnostics", [&] { DiagnosticsFeature::create(services); }, "pommelbox::EngineFeature"},
       {"Windows keys", [&] { WindowsKeysFeature::create(services); }, "pommelbox::EngineFeature"},
       {"typo correction", [&] { TypoCorrectionFeature::create(services); }, "pommelbox::EngineFeature"},

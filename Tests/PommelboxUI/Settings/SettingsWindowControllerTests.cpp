@@ -1,6 +1,6 @@
 #include "PommelboxUI/App/AppWindowsFeature.h"
 #include "PommelboxUI/Drawer/DrawerFeature.h"
-#include "PommelboxUI/Pro/ToolFeatures.h"
+#include "PommelboxUI/Pro/ProFeature.h"
 #include "PommelboxUI/Settings/SettingsWindowController.h"
 
 #include <gtest/gtest.h>
@@ -233,8 +233,8 @@ TEST_F(SettingsWindowTest, TheToolPanesAreInTheToolsGroupInTheirOrder) {
   settingsWindow.controller->show();
   const double tools = settingsWindow.content().find(By::text(title(SettingsGroup::tools)))->frame.y;
   double above = tools;
-  for (const SettingsPane pane : {ToolFeatures::keyboardPane, ToolFeatures::windowsPane, ToolFeatures::pointerPane,
-                                  ToolFeatures::finderPane, DrawerFeature::drawerPane, ToolFeatures::systemPane}) {
+  for (const SettingsPane pane : {ProFeature::keyboardPane, ProFeature::windowsPane, ProFeature::pointerPane,
+                                  ProFeature::finderPane, DrawerFeature::drawerPane, ProFeature::systemPane}) {
     const auto row = settingsWindow.content().find(By::text(title(pane)).withRole(Role::button));
     ASSERT_TRUE(row) << toRaw(pane);
     EXPECT_GT(row->frame.y, above) << toRaw(pane);

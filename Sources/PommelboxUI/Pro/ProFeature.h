@@ -1,5 +1,5 @@
 #pragma once
-// The tool features: ProController over its system services (keep-awake's
+// The tool features' module: ProController over its system services (keep-awake's
 // power assertions, the window mover, a hot-key registrar of its own under
 // "PBOX", the focus overlay and the scroll tap), the folder access of its
 // Finder requests (sandboxed when the app runs in the sandbox), the file of
@@ -35,7 +35,7 @@ class PowerSourceWatcher;
 class ProController;
 class SystemSettingsOpening;
 
-class ToolFeatures final : public AppFeature {
+class ProFeature final : public AppFeature {
  public:
   // Its panes.
   static constexpr SettingsPane keyboardPane{.id = "keyboard",
@@ -64,12 +64,12 @@ class ToolFeatures final : public AppFeature {
   // Built over the app's services (FeatureServices.h); its share of the
   // status menu added there. In the sandbox (LaunchOptions::sandboxed) the
   // Finder requests write only where the user granted access.
-  static std::shared_ptr<ToolFeatures> create(const FeatureServices& services);
-  ~ToolFeatures() override;
+  static std::shared_ptr<ProFeature> create(const FeatureServices& services);
+  ~ProFeature() override;
 
-  std::string_view name() const override { return "toolFeatures"; }
+  std::string_view name() const override { return "pro"; }
   Steps steps() const override {
-    return {.start = StartStep::toolFeatures, .retry = RetryStep::anyOrder, .stop = QuitStep::toolFeatures};
+    return {.start = StartStep::pro, .retry = RetryStep::anyOrder, .stop = QuitStep::proTeardowns};
   }
   PaneTable panes(const PaneParts& parts) const override;
   void start() override;
@@ -90,7 +90,7 @@ class ToolFeatures final : public AppFeature {
   // `monitors`. Those that show `pro` follow it.
   static PaneTable panes(std::shared_ptr<ProController> pro, std::shared_ptr<platform::EventMonitors> monitors,
                          PrivacyPanes privacy, const PaneParts& parts);
-  explicit ToolFeatures(const FeatureServices& services);
+  explicit ProFeature(const FeatureServices& services);
 
   std::shared_ptr<FocusOverlayController> focusOverlay_;
   std::shared_ptr<ProController> controller_;

@@ -1,4 +1,4 @@
-#include "PommelboxUI/Pro/ToolFeatures.h"
+#include "PommelboxUI/Pro/ProFeature.h"
 
 #include <string>
 
@@ -64,7 +64,7 @@ ProMenuState proMenuState(const ProController& pro) {
 
 }  // namespace
 
-ToolFeatures::ToolFeatures(const FeatureServices& services)
+ProFeature::ProFeature(const FeatureServices& services)
     : permissions_(services.permissions()),
       monitors_(services.platform().eventMonitors()),
       finderMenuPath_(FinderMenuFile::url(services.platform().applicationSupportFolder())) {
@@ -116,15 +116,15 @@ ToolFeatures::ToolFeatures(const FeatureServices& services)
       power, os.mainRunLoop());
 }
 
-ToolFeatures::~ToolFeatures() = default;
+ProFeature::~ProFeature() = default;
 
-std::shared_ptr<ToolFeatures> ToolFeatures::create(const FeatureServices& services) {
-  auto feature = std::shared_ptr<ToolFeatures>(new ToolFeatures(services));
+std::shared_ptr<ProFeature> ProFeature::create(const FeatureServices& services) {
+  auto feature = std::shared_ptr<ProFeature>(new ProFeature(services));
   services.statusMenu()->add(menuPart(feature->controller_));
   return feature;
 }
 
-MenuPart ToolFeatures::menuPart(std::shared_ptr<ProController> pro) {
+MenuPart ProFeature::menuPart(std::shared_ptr<ProController> pro) {
   using A = MenuAction;
   return {
       .fill = [pro](MenuState& state) { state.pro = proMenuState(*pro); },
@@ -146,14 +146,14 @@ MenuPart ToolFeatures::menuPart(std::shared_ptr<ProController> pro) {
       .observed = {pro}};
 }
 
-std::shared_ptr<FinderRequestHandling> ToolFeatures::finderRequests() const { return controller_; }
+std::shared_ptr<FinderRequestHandling> ProFeature::finderRequests() const { return controller_; }
 
-PaneTable ToolFeatures::panes(const PaneParts& parts) const {
+PaneTable ProFeature::panes(const PaneParts& parts) const {
   return panes(controller_, monitors_, privacyPanes(permissions_), parts);
 }
 
-PaneTable ToolFeatures::panes(std::shared_ptr<ProController> pro, std::shared_ptr<platform::EventMonitors> monitors,
-                              PrivacyPanes privacy, const PaneParts& parts) {
+PaneTable ProFeature::panes(std::shared_ptr<ProController> pro, std::shared_ptr<platform::EventMonitors> monitors,
+                            PrivacyPanes privacy, const PaneParts& parts) {
   PaneRegistration keyboard{.pane = keyboardPane};
   keyboard.make = [monitors, privacy, windowsKeys = parts.take(KeyboardPaneSlots::windowsKeysCard, keyboard),
                    audio = parts.take(KeyboardPaneSlots::audioShortcutCard, keyboard),
@@ -190,7 +190,7 @@ PaneTable ToolFeatures::panes(std::shared_ptr<ProController> pro, std::shared_pt
   };
 }
 
-void ToolFeatures::start() {
+void ProFeature::start() {
   // Once before any change of the user's can write it; then at each change,
   // at once, and not again for the same set.
   const std::string path = finderMenuPath_;
@@ -202,8 +202,8 @@ void ToolFeatures::start() {
   controller_->start();
 }
 
-void ToolFeatures::retryIfPermitted() { controller_->retryIfNeeded(); }
+void ProFeature::retryIfPermitted() { controller_->retryIfNeeded(); }
 
-void ToolFeatures::stop() { controller_->shutdown(); }
+void ProFeature::stop() { controller_->shutdown(); }
 
 }  // namespace pommelbox
