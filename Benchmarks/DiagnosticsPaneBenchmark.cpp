@@ -20,7 +20,7 @@
 #include "PommelboxUI/Diagnostics/DiagnosticsFeature.h"
 #include "PommelboxUI/Diagnostics/DiagnosticsModel.h"
 #include "PommelboxUI/Diagnostics/DiagnosticsPane.h"
-#include "PommelboxUI/Switching/EngineFeature.h"
+#include "PommelboxUI/Switching/SwitchingFeature.h"
 #include "PommelboxUI/Switching/SwitchingModel.h"
 
 using namespace platform::views;
@@ -53,7 +53,7 @@ struct App {
     services.application().setDelegate(delegate);
     services.application().finishLaunching();
     for (const auto& feature : delegate->features()) {
-      if (const auto engine = std::dynamic_pointer_cast<EngineFeature>(feature)) switching = engine->switching();
+      if (const auto module = std::dynamic_pointer_cast<SwitchingFeature>(feature)) switching = module->switching();
       if (const auto diagnostics = std::dynamic_pointer_cast<DiagnosticsFeature>(feature)) model = diagnostics->model();
     }
     const auto sources = switching->selectableSources();

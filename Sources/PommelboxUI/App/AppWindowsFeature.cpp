@@ -20,7 +20,7 @@
 #include "PommelboxUI/Shared/FeedbackLink.h"
 #include "PommelboxUI/StatusMenu/StatusItemController.h"
 #include "PommelboxUI/StatusMenu/StatusMenuModel.h"
-#include "PommelboxUI/Switching/EngineFeature.h"
+#include "PommelboxUI/Switching/SwitchingFeature.h"
 #include "PommelboxUI/Switching/SwitchingModel.h"
 #include "PommelboxUI/Update/WhatsNew.h"
 #include "PommelboxUI/Update/WhatsNewWindow.h"
@@ -52,7 +52,7 @@ std::function<void()> orNothing(std::function<void()> row) {
 }  // namespace
 
 AppWindowsFeature::AppWindowsFeature(const FeatureServices& services)
-    : switching_(services.feature<EngineFeature>().switching()),
+    : switching_(services.feature<SwitchingFeature>().switching()),
       statusMenu_(services.statusMenu()),
       appVersion_(services.launch().appVersion),
       workspace_(services.platform().workspace()),

@@ -130,7 +130,7 @@ class AppWindowsFeature final : public AppFeature {
   // launch; recorded as seen unless the rule file could not be used.
   void showWhatsNewAtLaunch();
 
-  // The engine module's: the status line, the rule file's problem and the
+  // The switching module's: the status line, the rule file's problem and the
   // first rule, which the launch and the onboarding read.
   std::shared_ptr<SwitchingModel> switching_;
   // Where its share of the menu goes, and what the status item shows.

@@ -15,7 +15,7 @@
 #include "PommelboxUI/Notes/NotesFeature.h"
 #include "PommelboxUI/Pro/ProFeature.h"
 #include "PommelboxUI/Search/SearchFeature.h"
-#include "PommelboxUI/Switching/EngineFeature.h"
+#include "PommelboxUI/Switching/SwitchingFeature.h"
 #include "PommelboxUI/TypoCorrection/TypoCorrectionFeature.h"
 #include "PommelboxUI/Update/UpdatesFeature.h"
 #include "PommelboxUI/WindowsKeys/WindowsKeysFeature.h"
@@ -32,7 +32,7 @@ void addOne(FeatureServices& services) {
 }  // namespace
 
 void addFeatures(FeatureServices& services) {
-  addOne<EngineFeature>(services);
+  addOne<SwitchingFeature>(services);
   addOne<DiagnosticsFeature>(services);
   addOne<ProFeature>(services);
   addOne<CatFeature>(services);

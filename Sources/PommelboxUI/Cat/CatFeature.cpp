@@ -11,7 +11,7 @@
 #include "PommelboxUI/Features/FeatureServices.h"
 #include "PommelboxUI/Pro/ProFeature.h"
 #include "PommelboxUI/StatusMenu/StatusMenuModel.h"
-#include "PommelboxUI/Switching/EngineFeature.h"
+#include "PommelboxUI/Switching/SwitchingFeature.h"
 #include "PommelboxUI/Switching/SwitchingModel.h"
 
 namespace pommelbox {
@@ -46,7 +46,7 @@ CatFeature::~CatFeature() = default;
 std::shared_ptr<CatFeature> CatFeature::create(const FeatureServices& services) {
   auto feature = std::shared_ptr<CatFeature>(new CatFeature(services));
   services.statusMenu()->add(menuPart(feature->coordinator_));
-  feature->selectedLabel_ = services.feature<EngineFeature>().switching()->followSelectedLabel(
+  feature->selectedLabel_ = services.feature<SwitchingFeature>().switching()->followSelectedLabel(
       [cat = std::weak_ptr<CatCoordinator>(feature->coordinator_)](const std::optional<std::string>& label) {
         if (const auto c = cat.lock()) c->inputChanged(label);
       });

@@ -11,16 +11,16 @@
 #include "PommelboxUI/Diagnostics/LiveReportDelivery.h"
 #include "PommelboxUI/Diagnostics/LiveRunningApps.h"
 #include "PommelboxUI/Features/FeatureServices.h"
-#include "PommelboxUI/Switching/EngineFeature.h"
+#include "PommelboxUI/Switching/SwitchingFeature.h"
 
 namespace pommelbox {
 
 DiagnosticsFeature::DiagnosticsFeature(const FeatureServices& services) {
   platform::PlatformServices& os = services.platform();
-  const EngineFeature& engine = services.feature<EngineFeature>();
+  const SwitchingFeature& switchingFeature = services.feature<SwitchingFeature>();
   model_ = DiagnosticsModel::create({
-      .switching = engine.switching(),
-      .recorder = engine.recorder(),
+      .switching = switchingFeature.switching(),
+      .recorder = switchingFeature.recorder(),
       .runningApps = std::make_shared<LiveRunningApps>(os.workspace()),
       .reportDelivery = std::make_shared<LiveReportDelivery>(
           LiveReportDelivery::Dependencies{os.savePanel(), os.pasteboard(), os.workspace(), os.windowServer()}),

@@ -2,7 +2,7 @@
 // What the diagnostics pane shows and does: recording while the pane is on
 // screen, the trigger-key probe, the conflicts found in what was recorded,
 // the known input tools found running, and the report with its delivery.
-// The engine records into the recorder (the engine's module makes it and
+// The engine records into the recorder (the switching module makes it and
 // hands it the engine); this model reads it, and reads the rules and the
 // engine's state from the switching model, whose change announcements it
 // relays as its own, synchronously, so that whoever observes this model

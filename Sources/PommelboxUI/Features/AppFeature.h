@@ -90,7 +90,7 @@ enum class StartStep : std::uint8_t {
 enum class RetryStep : std::uint8_t {
   search,       // only while it waits for Full Disk Access
   inputMethod,  // its status, not deep
-  engine,       // the switching model's start of an enabled engine a permission held back
+  switching,    // the switching model's start of an enabled engine a permission held back
   anyOrder,     // what has no order of its own, after the engine's taps, in build order
 };
 

@@ -17,7 +17,7 @@
 // fault of the launch's order, and the ask throws std::logic_error naming
 // the type rather than handing out nothing:
 //
-//   .catalog = services.feature<EngineFeature>().catalog(),
+//   .catalog = services.feature<SwitchingFeature>().catalog(),
 //
 // It serves the making of the modules only, at the launch or for the
 // render tool's previews: a module takes what it needs and keeps no

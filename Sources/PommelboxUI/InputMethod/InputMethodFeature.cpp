@@ -20,24 +20,25 @@
 #include "PommelboxUI/Onboarding/OnboardingWindowController.h"
 #include "PommelboxUI/StatusMenu/StatusBadge.h"
 #include "PommelboxUI/StatusMenu/StatusMenuModel.h"
-#include "PommelboxUI/Switching/EngineFeature.h"
 #include "PommelboxUI/Switching/LiveInputSourceDirectory.h"
+#include "PommelboxUI/Switching/SwitchingFeature.h"
 #include "PommelboxUI/Switching/SwitchingPane.h"
 
 namespace pommelbox {
 
 InputMethodFeature::InputMethodFeature(const FeatureServices& services) : controller_(live(services)) {
-  const EngineFeature& engine = services.feature<EngineFeature>();
+  const SwitchingFeature& switchingFeature = services.feature<SwitchingFeature>();
   // The engine asks the input method before it switches between a rule's
   // two sources; a controller that is gone lets it switch as usual.
-  imeLanguageToggle_ =
-      engine.engine()->addIMELanguageToggle(weakCallback(controller_, &InputMethodController::toggleLanguage));
-  imeSelect_ = engine.engine()->addIMESelect(weakCallback(controller_, &InputMethodController::selectIMEIfPreferred));
+  imeLanguageToggle_ = switchingFeature.engine()->addIMELanguageToggle(
+      weakCallback(controller_, &InputMethodController::toggleLanguage));
+  imeSelect_ =
+      switchingFeature.engine()->addIMESelect(weakCallback(controller_, &InputMethodController::selectIMEIfPreferred));
 }
 
 std::shared_ptr<InputMethodController> InputMethodFeature::live(const FeatureServices& services) {
   platform::PlatformServices& os = services.platform();
-  const EngineFeature& engine = services.feature<EngineFeature>();
+  const SwitchingFeature& switchingFeature = services.feature<SwitchingFeature>();
   std::optional<std::string> carried;
   if (const auto resources = os.resourcesFolder()) {
     carried = platform::files::join(*resources, std::string(PommelIMEBridge::bundleFileName));
@@ -47,7 +48,7 @@ std::shared_ptr<InputMethodController> InputMethodFeature::live(const FeatureSer
                                                         PommelIMEInstaller::Dependencies{.workspace = workspace});
   platform::DistributedNotificationCenter* center = &os.distributedNotifications();
   platform::DispatchQueue* main = &os.mainQueue();
-  const std::shared_ptr<LiveInputSourceDirectory> directory = engine.directory();
+  const std::shared_ptr<LiveInputSourceDirectory> directory = switchingFeature.directory();
   return InputMethodController::create({
       .installer = installer,
       .enabledSources = [directory] { return directory->enabledSources(); },
@@ -65,7 +66,7 @@ std::shared_ptr<InputMethodController> InputMethodFeature::live(const FeatureSer
       // state is then not seeded and commands are not kept.
       .store = os.defaultsSuite(std::string(PommelIMEBridge::bundleID)),
       .currentSourceID = [directory] { return directory->currentID(); },
-      .selectSource = InputMethodController::selectingThrough(engine.catalog(), installer),
+      .selectSource = InputMethodController::selectingThrough(switchingFeature.catalog(), installer),
       .settings = os.standardDefaults(),
       .schedule = [main](double seconds,
                          std::function<void()> action) { main->asyncAfter(seconds, std::move(action)); },
@@ -79,7 +80,7 @@ std::shared_ptr<InputMethodFeature> InputMethodFeature::create(const FeatureServ
   auto feature = std::shared_ptr<InputMethodFeature>(new InputMethodFeature(services));
   services.statusMenu()->add(menuPart(feature->controller_));
   feature->sourceLabels_ =
-      services.feature<EngineFeature>().switching()->labelOwnSources(sourceLabels(feature->controller_));
+      services.feature<SwitchingFeature>().switching()->labelOwnSources(sourceLabels(feature->controller_));
   return feature;
 }
 

@@ -29,7 +29,7 @@
 #include "PommelboxUI/Settings/AppPreferences.h"
 #include "PommelboxUI/Settings/ShellPreferences.h"
 #include "PommelboxUI/StatusMenu/StatusMenuModel.h"
-#include "PommelboxUI/Switching/EngineFeature.h"
+#include "PommelboxUI/Switching/SwitchingFeature.h"
 #include "PommelboxUI/Switching/SwitchingModel.h"
 
 namespace pommelbox::PreviewData {
@@ -179,7 +179,7 @@ Models makeModels(const Context& context, ModelArguments arguments) {
   Models models;
   models.modules = services.features();
   models.statusMenu = services.statusMenu();
-  models.switching = services.feature<EngineFeature>().switching();
+  models.switching = services.feature<SwitchingFeature>().switching();
   models.diagnostics = services.feature<DiagnosticsFeature>().model();
   models.shell = services.feature<AppWindowsFeature>().shell();
   models.switching->start();

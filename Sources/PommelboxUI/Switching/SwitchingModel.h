@@ -6,7 +6,7 @@
 // launch goes through it, as do the trigger capture and the guest key's
 // rule; it forwards the system's events, the application in front and the
 // changes of the sources to the engine. The engine's module owns it
-// (EngineFeature), and the Switching pane, the add-rule sheet, the
+// (SwitchingFeature), and the Switching pane, the add-rule sheet, the
 // onboarding, the diagnostics and the status menu read it.
 //
 // Its published state changes only through its own operations, each of

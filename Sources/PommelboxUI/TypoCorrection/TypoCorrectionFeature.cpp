@@ -21,7 +21,7 @@
 #include "PommelboxUI/Shared/FrontmostAppObserver.h"
 #include "PommelboxUI/Shared/SystemSettingsOpening.h"
 #include "PommelboxUI/StatusMenu/StatusMenuModel.h"
-#include "PommelboxUI/Switching/EngineFeature.h"
+#include "PommelboxUI/Switching/SwitchingFeature.h"
 #include "PommelboxUI/Switching/SwitchingPane.h"
 #include "PommelboxUI/TypoCorrection/TypoCorrectionController.h"
 #include "PommelboxUI/TypoCorrection/TypoCorrectionSection.h"
@@ -32,7 +32,7 @@ TypoCorrectionFeature::TypoCorrectionFeature(const FeatureServices& services) {
   platform::PlatformServices& os = services.platform();
   platform::DispatchQueue& main = os.mainQueue();
   const platform::UptimeClock uptime = os.uptimeClock();
-  const std::shared_ptr<InputSourceCatalog> catalog = services.feature<EngineFeature>().catalog();
+  const std::shared_ptr<InputSourceCatalog> catalog = services.feature<SwitchingFeature>().catalog();
   auto box = std::make_shared<EnglishModelBox>();
   auto watcher = InputSourceWatcher::create([catalog] { return catalog->currentID(); }, uptime, 1.0,
                                             InputSourceWatcher::Changes{os.inputSources()->notificationCenter(), main});

@@ -15,7 +15,7 @@
 #include "PommelboxUI/Shared/FrontmostAppObserver.h"
 #include "PommelboxUI/Shared/SystemSettingsOpening.h"
 #include "PommelboxUI/StatusMenu/StatusMenuModel.h"
-#include "PommelboxUI/Switching/EngineFeature.h"
+#include "PommelboxUI/Switching/SwitchingFeature.h"
 #include "PommelboxUI/Switching/SwitchingModel.h"
 #include "PommelboxUI/WindowsKeys/ShortcutRemapCard.h"
 #include "PommelboxUI/WindowsKeys/WindowsKeysCard.h"
@@ -56,7 +56,7 @@ WindowsKeysFeature::~WindowsKeysFeature() = default;
 std::shared_ptr<WindowsKeysFeature> WindowsKeysFeature::create(const FeatureServices& services) {
   auto feature = std::shared_ptr<WindowsKeysFeature>(new WindowsKeysFeature(services));
   services.statusMenu()->add(menuPart(feature->controller_));
-  feature->rules_ = followRules(*services.feature<EngineFeature>().switching(), feature->controller_);
+  feature->rules_ = followRules(*services.feature<SwitchingFeature>().switching(), feature->controller_);
   return feature;
 }
 

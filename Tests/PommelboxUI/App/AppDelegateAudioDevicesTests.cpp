@@ -39,7 +39,7 @@
 #include "PommelboxUI/Pro/ProFeature.h"
 #include "PommelboxUI/Settings/SettingsView.h"
 #include "PommelboxUI/Settings/SettingsWindowController.h"
-#include "PommelboxUI/Switching/EngineFeature.h"
+#include "PommelboxUI/Switching/SwitchingFeature.h"
 #include "Support/AppFeatures.h"
 #include "Support/AppLaunchFixture.h"
 

@@ -81,7 +81,7 @@
 #include "PommelboxUI/Settings/ShellPreferences.h"
 #include "PommelboxUI/StatusMenu/StatusItemController.h"
 #include "PommelboxUI/StatusMenu/StatusMenuModel.h"
-#include "PommelboxUI/Switching/EngineFeature.h"
+#include "PommelboxUI/Switching/SwitchingFeature.h"
 #include "PommelboxUI/Switching/SwitchingModel.h"
 #include "PommelboxUI/TypoCorrection/TypoCorrectionController.h"
 #include "PommelboxUI/TypoCorrection/TypoCorrectionFeature.h"
@@ -106,8 +106,8 @@ class AppDelegateTest : public testing_support::AppLaunchFixture {
 
   platform::Application& app() { return services.application(); }
   platform::DefaultsDomain& defaults() { return *services.standardDefaults(); }
-  EngineFeature& engine() { return feature<EngineFeature>(*delegate); }
-  SwitchingModel& switching() { return *engine().switching(); }
+  SwitchingFeature& switchingFeature() { return feature<SwitchingFeature>(*delegate); }
+  SwitchingModel& switching() { return *switchingFeature().switching(); }
   DiagnosticsModel& diagnostics() { return *feature<DiagnosticsFeature>(*delegate).model(); }
   ShellPreferences& shell() { return *feature<AppWindowsFeature>(*delegate).shell(); }
   StatusMenuModel& statusMenu() { return *feature<AppWindowsFeature>(*delegate).statusMenu(); }
@@ -117,25 +117,25 @@ class AppDelegateTest : public testing_support::AppLaunchFixture {
 };
 
 TEST_F(AppDelegateTest, TheRuleFileIsNamedByTheEnvironmentOrTheDefault) {
-  EXPECT_EQ(EngineFeature::configPath(std::nullopt, services.applicationSupportFolder()),
+  EXPECT_EQ(SwitchingFeature::configPath(std::nullopt, services.applicationSupportFolder()),
             RuleStore::defaultFilePath(services.applicationSupportFolder()));
-  EXPECT_EQ(EngineFeature::configPath("", services.applicationSupportFolder()),
+  EXPECT_EQ(SwitchingFeature::configPath("", services.applicationSupportFolder()),
             RuleStore::defaultFilePath(services.applicationSupportFolder()))
       << "empty counts as absent";
-  EXPECT_EQ(EngineFeature::configPath("~/rules.json", "/support"), "~/rules.json") << "verbatim";
+  EXPECT_EQ(SwitchingFeature::configPath("~/rules.json", "/support"), "~/rules.json") << "verbatim";
 }
 
 TEST_F(AppDelegateTest, TheLaunchBuildsTheAppAndTheModelStartsTheEngine) {
   launch({.appVersion = "1.2.3"});
   ASSERT_TRUE(app().mainMenu());
   EXPECT_EQ(*app().mainMenu(), EditMenu::make());
-  ASSERT_TRUE(engine().switching());
+  ASSERT_TRUE(switchingFeature().switching());
   EXPECT_EQ(diagnostics().appVersion(), "1.2.3");
   // The engine records into the recorder the diagnostics read, and the
   // switching model started it.
-  EXPECT_EQ(engine().engine()->diagnostics(), engine().recorder());
-  EXPECT_EQ(diagnostics().recorder(), engine().recorder());
-  EXPECT_EQ(engine().engine()->state(), EngineState::running());
+  EXPECT_EQ(switchingFeature().engine()->diagnostics(), switchingFeature().recorder());
+  EXPECT_EQ(diagnostics().recorder(), switchingFeature().recorder());
+  EXPECT_EQ(switchingFeature().engine()->state(), EngineState::running());
   EXPECT_EQ(switching().engineState(), EngineState::running());
   EXPECT_EQ(switching().statusLine(), StatusLine::ok);
   EXPECT_EQ(controlOf(*services.statusBar()).items().size(), 1u);
@@ -164,21 +164,21 @@ TEST_F(AppDelegateTest, TheLaunchTheRetryAndTheQuitCallTheModulesInTheirOrder) {
     std::vector<std::string> modules;
   };
   const std::vector<std::string> buildOrder = {
-      "engine",         "diagnostics",  "pro",     "cat",          "windowsKeys", "typoCorrection", "inputMethod",
+      "switching",      "diagnostics",  "pro",     "cat",          "windowsKeys", "typoCorrection", "inputMethod",
       "search",         "notes",        "drawer",  "functionKeys", "battery",     "audio",          "connectionHistory",
       "deviceProfiles", "mouseButtons", "updates", "windows"};
   const std::vector<Calls> launchOrder = {
       {"start",
-       {"audio", "connectionHistory", "deviceProfiles", "updates", "engine", "pro", "search", "notes", "windowsKeys",
+       {"audio", "connectionHistory", "deviceProfiles", "updates", "switching", "pro", "search", "notes", "windowsKeys",
         "typoCorrection", "inputMethod", "cat", "drawer", "battery", "windows"}},
   };
   const std::vector<Calls> retryOrder = {
-      {"retry", {"search", "inputMethod", "engine", "pro", "windowsKeys", "typoCorrection", "mouseButtons"}},
+      {"retry", {"search", "inputMethod", "switching", "pro", "windowsKeys", "typoCorrection", "mouseButtons"}},
   };
   const std::vector<Calls> quitOrder = {
       {"stop", {"updates", "cat", "drawer", "search"}},
       {"flush", {"notes", "battery", "audio", "connectionHistory", "deviceProfiles"}},
-      {"stop", {"notes", "pro", "windowsKeys", "typoCorrection", "engine"}},
+      {"stop", {"notes", "pro", "windowsKeys", "typoCorrection", "switching"}},
   };
   const auto expected = [](const std::vector<Calls>& table) {
     std::vector<std::string> calls;
@@ -266,7 +266,7 @@ TEST_F(AppDelegateTest, EveryMenuActionHasExactlyOnePartThatCarriesItOut) {
 TEST_F(AppDelegateTest, OnlyTheModelStartsTheEngine) {
   ASSERT_TRUE(defaults().set("engineEnabled", platform::PlistValue(false)));
   launch();
-  EXPECT_EQ(engine().engine()->state(), EngineState::stopped());
+  EXPECT_EQ(switchingFeature().engine()->state(), EngineState::stopped());
   EXPECT_EQ(switching().statusLine(), StatusLine::paused);
 }
 
@@ -287,7 +287,7 @@ TEST_F(AppDelegateTest, NoCopyOfItsOwnIsNoOtherCopy) {
   controlOf(*services.workspace()).launch({.bundleIdentifier = "net.example.other", .localizedName = "Other"});
   launch({.bundleIdentifier = "net.pommelfield.pommelbox"});
   EXPECT_FALSE(app().isTerminated());
-  EXPECT_TRUE(engine().switching());
+  EXPECT_TRUE(switchingFeature().switching());
   EXPECT_TRUE(controlOf(*services.workspace()).activations().empty());
 }
 
@@ -307,7 +307,7 @@ TEST_F(AppDelegateTest, InputMonitoringIsAskedOnlyWhenMissingAndTheOnboardingIsD
     machine.application().finishLaunching();
     EXPECT_EQ(controlOf(*machine.eventSystem()).listenAccessRequests(), c.requests)
         << "granted " << c.granted << " onboarded " << c.onboarded;
-    EXPECT_EQ(feature<EngineFeature>(*appDelegate).switching()->statusLine() == StatusLine::permissionMissing,
+    EXPECT_EQ(feature<SwitchingFeature>(*appDelegate).switching()->statusLine() == StatusLine::permissionMissing,
               !c.granted);
     machine.application().terminate();
   }
@@ -452,11 +452,11 @@ TEST_F(AppDelegateTest, TheFrontAppsKindReachesTheEngine) {
   workspace.setFrontmostApplication(
       platform::RunningApplication{.bundleIdentifier = "com.parallels.desktop.console", .localizedName = "Parallels"});
   runFor(0.1);
-  EXPECT_EQ(engine().engine()->frontmostRemoteKind(), RemoteApps::Kind::guestOS);
+  EXPECT_EQ(switchingFeature().engine()->frontmostRemoteKind(), RemoteApps::Kind::guestOS);
   workspace.setFrontmostApplication(
       platform::RunningApplication{.bundleIdentifier = "com.apple.TextEdit", .localizedName = "TextEdit"});
   runFor(0.1);
-  EXPECT_EQ(engine().engine()->frontmostRemoteKind(), std::nullopt);
+  EXPECT_EQ(switchingFeature().engine()->frontmostRemoteKind(), std::nullopt);
 }
 
 // Each of the engine, the Windows keys and typo correction learns of the
@@ -479,7 +479,7 @@ TEST_F(AppDelegateTest, AFrontAppChangeReachesBothControllersAfterTheEngine) {
     SCOPED_TRACE(c.bundleID.value_or("no bundle id"));
     workspace.setFrontmostApplication(platform::RunningApplication{.bundleIdentifier = c.bundleID});
     runFor(0.1);
-    EXPECT_EQ(engine().engine()->frontmostRemoteKind(), c.kind);
+    EXPECT_EQ(switchingFeature().engine()->frontmostRemoteKind(), c.kind);
     EXPECT_EQ(windowsKeys.context().frontmostBundleID, c.bundleID);
     EXPECT_EQ(windowsKeys.context().remoteKind, c.kind);
     EXPECT_EQ(typo.context().frontmostBundleID, c.bundleID);
@@ -525,7 +525,7 @@ TEST_F(AppDelegateTest, QuitFromTheMenuWritesAWaitingMemoAndFlushesTheClipboard)
       PrivateJSONFile::defaultURL(ClipboardHistoryStore::fileName, services.applicationSupportFolder()));
   ASSERT_TRUE(history);
   EXPECT_NE(history->find("copied just now"), std::string::npos);
-  EXPECT_EQ(engine().engine()->state(), EngineState::stopped());
+  EXPECT_EQ(switchingFeature().engine()->state(), EngineState::stopped());
   EXPECT_FALSE(notes().watcher()->isRunning());
 }
 
@@ -599,7 +599,7 @@ TEST_F(AppDelegateTest, TheKeyboardControllersAreBuiltStartedRetriedAndStopped) 
   EXPECT_EQ(events.taps().size(), running);
 
   app().terminate();
-  EXPECT_EQ(engine().engine()->state(), EngineState::stopped());
+  EXPECT_EQ(switchingFeature().engine()->state(), EngineState::stopped());
   EXPECT_TRUE(windowsKeys->isEnabled()) << "stopping the tap is no switching off";
 }
 
@@ -806,7 +806,7 @@ TEST_F(AppDelegateTest, TheRuleFileFromTheEnvironment) {
     auto appDelegate = std::make_shared<AppDelegate>(machine, LaunchOptions{.configOverride = c.path});
     machine.application().setDelegate(appDelegate);
     machine.application().finishLaunching();
-    const SwitchingModel& m = *feature<EngineFeature>(*appDelegate).switching();
+    const SwitchingModel& m = *feature<SwitchingFeature>(*appDelegate).switching();
     EXPECT_EQ(m.storeProblem().has_value(), c.problem) << c.name;
     EXPECT_TRUE(m.rules().empty()) << c.name;
     EXPECT_EQ(m.canEditRules(), !c.problem) << c.name;

@@ -42,7 +42,7 @@
 #include "PommelboxUI/Shared/FeedbackLink.h"
 #include "PommelboxUI/StatusMenu/StatusItemController.h"
 #include "PommelboxUI/StatusMenu/StatusMenuModel.h"
-#include "PommelboxUI/Switching/EngineFeature.h"
+#include "PommelboxUI/Switching/SwitchingFeature.h"
 #include "PommelboxUI/Switching/SwitchingModel.h"
 #include "PommelboxUI/Update/UpdateController.h"
 #include "PommelboxUI/Update/UpdatesFeature.h"
@@ -74,7 +74,7 @@ class AppLaunchWindowsTest : public testing_support::AppLaunchFixture {
     launch.updateChecker = checker;
     AppLaunchFixture::launch(std::move(launch));
   }
-  SwitchingModel& switching() { return *feature<EngineFeature>(*delegate).switching(); }
+  SwitchingModel& switching() { return *feature<SwitchingFeature>(*delegate).switching(); }
   DiagnosticsModel& diagnostics() { return *feature<DiagnosticsFeature>(*delegate).model(); }
   ShellPreferences& shell() { return *windows().shell(); }
   StatusMenuModel& statusMenu() { return *windows().statusMenu(); }

@@ -52,7 +52,7 @@
 #include "PommelboxUI/Settings/SettingsWindowController.h"
 #include "PommelboxUI/Settings/ShellPreferences.h"
 #include "PommelboxUI/StatusMenu/StatusMenuModel.h"
-#include "PommelboxUI/Switching/EngineFeature.h"
+#include "PommelboxUI/Switching/SwitchingFeature.h"
 #include "PommelboxUI/Switching/SwitchingModel.h"
 #include "PommelboxUI/Switching/SwitchingModelFixture.h"
 #include "Support/SimulatedMachine.h"
@@ -87,12 +87,12 @@ class AppModelsTest : public ::testing::Test {
     modules = std::make_unique<FeatureServices>(machine, launchOptions, StatusMenuModel::create(), [] {});
     addFeatures(*modules);
     statusMenu = modules->statusMenu();
-    switching = module<EngineFeature>().switching();
+    switching = module<SwitchingFeature>().switching();
     diagnostics = module<DiagnosticsFeature>().model();
     shell = module<AppWindowsFeature>().shell();
     functionKeys = module<FunctionKeysFeature>().setting();
     imeController = module<InputMethodFeature>().controller();
-    module<EngineFeature>().start();
+    module<SwitchingFeature>().start();
     shell->readLaunchStatus();
   }
 
@@ -101,7 +101,7 @@ class AppModelsTest : public ::testing::Test {
   Feature& module() const {
     return modules->feature<Feature>();
   }
-  EngineCoordinator& engine() const { return *module<EngineFeature>().engine(); }
+  EngineCoordinator& engine() const { return *module<SwitchingFeature>().engine(); }
 
   // The rules written to the rule file, as another run of the app left it.
   void writeRules(const std::vector<Rule>& rules) const {

@@ -47,7 +47,7 @@
 #include "PommelboxUI/Search/SearchSettings.h"
 #include "PommelboxUI/Search/SearchViewModel.h"
 #include "PommelboxUI/Settings/SettingsWindowController.h"
-#include "PommelboxUI/Switching/EngineFeature.h"
+#include "PommelboxUI/Switching/SwitchingFeature.h"
 #include "Support/AppFeatures.h"
 #include "Support/AppLaunchFixture.h"
 #include "Support/Threads.h"

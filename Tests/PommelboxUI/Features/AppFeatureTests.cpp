@@ -36,7 +36,8 @@ TEST(AppFeature, EachPhaseGoesByItsOwnStepsThenByBuildOrder) {
   // In build order.
   const AppFeatureList features = {
       std::make_shared<NotingFeature>(
-          "engine", AppFeature::Steps{StartStep::switching, RetryStep::engine, std::nullopt, QuitStep::engine}, calls),
+          "switching", AppFeature::Steps{StartStep::switching, RetryStep::switching, std::nullopt, QuitStep::engine},
+          calls),
       std::make_shared<NotingFeature>("idle", AppFeature::Steps{}, calls),
       std::make_shared<NotingFeature>(
           "notes", AppFeature::Steps{StartStep::notes, std::nullopt, QuitStep::pendingSaves, QuitStep::clipboard},
@@ -54,10 +55,10 @@ TEST(AppFeature, EachPhaseGoesByItsOwnStepsThenByBuildOrder) {
     void (*phase)(const AppFeatureList&);
     std::vector<std::string> calls;
   } cases[] = {
-      {startFeatures, {"engine start", "search start", "notes start", "cat start"}},
-      {retryFeatures, {"search retry", "engine retry"}},
+      {startFeatures, {"switching start", "search start", "notes start", "cat start"}},
+      {retryFeatures, {"search retry", "switching retry"}},
       {quitFeatures,
-       {"cat flush", "cat stop", "search stop", "notes flush", "history flush", "notes stop", "engine stop"}},
+       {"cat flush", "cat stop", "search stop", "notes flush", "history flush", "notes stop", "switching stop"}},
   };
   for (const auto& c : cases) {
     calls.clear();

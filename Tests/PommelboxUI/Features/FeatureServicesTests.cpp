@@ -20,7 +20,7 @@
 #include "PommelboxUI/Drawer/DrawerFeature.h"
 #include "PommelboxUI/Features/FeatureMachine.h"
 #include "PommelboxUI/InputMethod/InputMethodFeature.h"
-#include "PommelboxUI/Switching/EngineFeature.h"
+#include "PommelboxUI/Switching/SwitchingFeature.h"
 #include "PommelboxUI/TypoCorrection/TypoCorrectionFeature.h"
 #include "PommelboxUI/WindowsKeys/WindowsKeysFeature.h"
 
@@ -78,10 +78,10 @@ TEST_F(FeatureServicesTest, AModuleMadeBeforeOneItNeedsNamesIt) {
   };
   const std::vector<Case> cases = {
       {"cat", [&] { CatFeature::create(services); }, "pommelbox::ProFeature"},
-      {"diagnostics", [&] { DiagnosticsFeature::create(services); }, "pommelbox::EngineFeature"},
-      {"Windows keys", [&] { WindowsKeysFeature::create(services); }, "pommelbox::EngineFeature"},
-      {"typo correction", [&] { TypoCorrectionFeature::create(services); }, "pommelbox::EngineFeature"},
-      {"input method", [&] { InputMethodFeature::create(services); }, "pommelbox::EngineFeature"},
+      {"diagnostics", [&] { DiagnosticsFeature::create(services); }, "pommelbox::SwitchingFeature"},
+      {"Windows keys", [&] { WindowsKeysFeature::create(services); }, "pommelbox::SwitchingFeature"},
+      {"typo correction", [&] { TypoCorrectionFeature::create(services); }, "pommelbox::SwitchingFeature"},
+      {"input method", [&] { InputMethodFeature::create(services); }, "pommelbox::SwitchingFeature"},
       {"drawer", [&] { DrawerFeature::create(services); }, "pommelbox::NotesFeature"},
       {"device profiles", [&] { DeviceProfilesFeature::create(services); }, "pommelbox::FunctionKeysFeature"},
   };
@@ -90,7 +90,7 @@ TEST_F(FeatureServicesTest, AModuleMadeBeforeOneItNeedsNamesIt) {
   }
 
   // Once the engine is there, what is made over it is made.
-  services.add(EngineFeature::create(services));
+  services.add(SwitchingFeature::create(services));
   EXPECT_TRUE(TypoCorrectionFeature::create(services)->controller());
 }
 

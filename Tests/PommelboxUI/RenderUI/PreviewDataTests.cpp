@@ -312,7 +312,7 @@ TEST_F(PreviewOnDiskTest, EveryModuleIsMadeAsAtTheLaunchAndSavesInTheServicesFol
   const auto models = PreviewData::makeModels(context(), {});
   std::vector<std::string_view> names;
   for (const auto& module : models.modules) names.push_back(module->name());
-  EXPECT_EQ(names, (std::vector<std::string_view>{"engine", "diagnostics", "pro", "cat", "windowsKeys",
+  EXPECT_EQ(names, (std::vector<std::string_view>{"switching", "diagnostics", "pro", "cat", "windowsKeys",
                                                   "typoCorrection", "inputMethod", "search", "notes", "drawer",
                                                   "functionKeys", "battery", "audio", "connectionHistory",
                                                   "deviceProfiles", "mouseButtons", "updates", "windows"}));

@@ -55,7 +55,7 @@ class SettingsWindowTest : public AppModelsTest {
     d.resources = resources;
     settingsWindow.open(std::move(d));
   }
-  DiagnosticsRecorder& recorder() { return *module<EngineFeature>().recorder(); }
+  DiagnosticsRecorder& recorder() { return *module<SwitchingFeature>().recorder(); }
 
   testing_support::SettingsWindowFixture settingsWindow;
   int closes = 0;

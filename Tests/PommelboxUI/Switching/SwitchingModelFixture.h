@@ -167,7 +167,7 @@ class SwitchingModelTest : public ::testing::Test {
             }};
   }
 
-  // The model as the engine's module builds it, started, with a follower of
+  // The model as the switching module builds it, started, with a follower of
   // its rules that notes "rules" in the call log; the log is cleared.
   SwitchingModel& started() {
     switching = SwitchingModel::create(switchingDependencies());

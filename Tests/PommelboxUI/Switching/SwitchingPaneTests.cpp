@@ -31,9 +31,9 @@
 #include "PommelboxUI/Settings/ShellModelsFixture.h"
 #include "PommelboxUI/StatusMenu/SourceLabel.h"
 #include "PommelboxUI/Switching/AddRuleView.h"
-#include "PommelboxUI/Switching/EngineFeature.h"
 #include "PommelboxUI/Switching/RulesPane.h"
 #include "PommelboxUI/Switching/SourcesPane.h"
+#include "PommelboxUI/Switching/SwitchingFeature.h"
 #include "PommelboxUI/Switching/SwitchingPane.h"
 #include "PommelboxUI/TypoCorrection/TypoCorrectionController.h"
 #include "PommelboxUI/TypoCorrection/TypoCorrectionFeature.h"
@@ -251,7 +251,7 @@ TEST_F(SwitchingViewTest, RowsFitTheirCardInTheNarrowestWindow) {
         InputMethodFeature::addPaneParts(parts, inputMethod);
         return component<SettingsView>(
             navigation, SettingsView::Services{},
-            PaneTable{EngineFeature::pane(switching, pommelbox::privacyPanes(settings), parts),
+            PaneTable{SwitchingFeature::pane(switching, pommelbox::privacyPanes(settings), parts),
                       DiagnosticsFeature::pane(diagnostics)});
       },
       {SettingsView::minimumWidth, SettingsWindowController::minimumContentHeight});
@@ -621,7 +621,7 @@ TEST_F(SwitchingViewTest, ThePaneStacksTheFourSectionsUnderItsTitle) {
         PaneParts parts;
         TypoCorrectionFeature::addPaneParts(parts, typo);
         InputMethodFeature::addPaneParts(parts, inputMethod);
-        return EngineFeature::pane(switching, pommelbox::privacyPanes(settings), parts).make({});
+        return SwitchingFeature::pane(switching, pommelbox::privacyPanes(settings), parts).make({});
       },
       {760, 900});
   EXPECT_TRUE(host->find(By::role(Role::scrollView)));

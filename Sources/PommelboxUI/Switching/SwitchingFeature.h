@@ -33,7 +33,7 @@ class LiveInputSourceDirectory;
 class SwitchingModel;
 class SystemEventObserver;
 
-class EngineFeature final : public AppFeature {
+class SwitchingFeature final : public AppFeature {
  public:
   // The longest modifier tap, in seconds.
   static constexpr double tapMaximum = 0.5;
@@ -41,12 +41,12 @@ class EngineFeature final : public AppFeature {
   // Built over the app's services (FeatureServices.h), the rule file
   // named by the launch or in their Application Support folder; its share
   // of the status menu added there.
-  static std::shared_ptr<EngineFeature> create(const FeatureServices& services);
-  ~EngineFeature() override;
+  static std::shared_ptr<SwitchingFeature> create(const FeatureServices& services);
+  ~SwitchingFeature() override;
 
-  std::string_view name() const override { return "engine"; }
+  std::string_view name() const override { return "switching"; }
   Steps steps() const override {
-    return {.start = StartStep::switching, .retry = RetryStep::engine, .stop = QuitStep::engine};
+    return {.start = StartStep::switching, .retry = RetryStep::switching, .stop = QuitStep::engine};
   }
   PaneTable panes(const PaneParts& parts) const override { return {pane(switching_, privacyPanes_, parts)}; }
   void start() override;
@@ -73,7 +73,7 @@ class EngineFeature final : public AppFeature {
   // lines, and the menu bar's status and source, over `switching`.
   static MenuPart menuPart(std::shared_ptr<SwitchingModel> switching);
   // Builds the engine and the model, unstarted.
-  explicit EngineFeature(const FeatureServices& services);
+  explicit SwitchingFeature(const FeatureServices& services);
 
   std::shared_ptr<InputSourceCatalog> catalog_;
   std::shared_ptr<DiagnosticsRecorder> recorder_;

@@ -1,4 +1,4 @@
-#include "PommelboxUI/Switching/EngineFeature.h"
+#include "PommelboxUI/Switching/SwitchingFeature.h"
 
 #include <functional>
 #include <utility>
@@ -29,7 +29,7 @@
 
 namespace pommelbox {
 
-EngineFeature::EngineFeature(const FeatureServices& services)
+SwitchingFeature::SwitchingFeature(const FeatureServices& services)
     : catalog_(std::make_shared<InputSourceCatalog>(services.platform().inputSources())),
       recorder_(std::make_shared<DiagnosticsRecorder>()),
       privacyPanes_(privacyPanes(services.permissions())) {
@@ -81,21 +81,21 @@ EngineFeature::EngineFeature(const FeatureServices& services)
   directory_->onSelectedChanged = weakCallback(switching_, &SwitchingModel::currentSourceChanged);
 }
 
-EngineFeature::~EngineFeature() = default;
+SwitchingFeature::~SwitchingFeature() = default;
 
-std::string EngineFeature::configPath(const std::optional<std::string>& configOverride,
-                                      const std::string& applicationSupport) {
+std::string SwitchingFeature::configPath(const std::optional<std::string>& configOverride,
+                                         const std::string& applicationSupport) {
   if (configOverride && !configOverride->empty()) return *configOverride;
   return RuleStore::defaultFilePath(applicationSupport);
 }
 
-std::shared_ptr<EngineFeature> EngineFeature::create(const FeatureServices& services) {
-  auto feature = std::shared_ptr<EngineFeature>(new EngineFeature(services));
+std::shared_ptr<SwitchingFeature> SwitchingFeature::create(const FeatureServices& services) {
+  auto feature = std::shared_ptr<SwitchingFeature>(new SwitchingFeature(services));
   services.statusMenu()->add(menuPart(feature->switching_));
   return feature;
 }
 
-void EngineFeature::start() {
+void SwitchingFeature::start() {
   // The application in front is reported at once, so that the engine knows
   // it before the first switch.
   systemObserver_->start();
@@ -104,11 +104,11 @@ void EngineFeature::start() {
   switching_->start();
 }
 
-void EngineFeature::retryIfPermitted() { switching_->retryPermissionIfNeeded(); }
+void SwitchingFeature::retryIfPermitted() { switching_->retryPermissionIfNeeded(); }
 
-void EngineFeature::stop() { engine_->stop(); }
+void SwitchingFeature::stop() { engine_->stop(); }
 
-MenuPart EngineFeature::menuPart(std::shared_ptr<SwitchingModel> switching) {
+MenuPart SwitchingFeature::menuPart(std::shared_ptr<SwitchingModel> switching) {
   return {.fill =
               [switching](MenuState& state) {
                 state.engineEnabled = switching->engineEnabled();
@@ -129,8 +129,8 @@ MenuPart EngineFeature::menuPart(std::shared_ptr<SwitchingModel> switching) {
           .observed = {switching}};
 }
 
-PaneRegistration EngineFeature::pane(std::shared_ptr<SwitchingModel> switching, PrivacyPanes privacy,
-                                     const PaneParts& parts) {
+PaneRegistration SwitchingFeature::pane(std::shared_ptr<SwitchingModel> switching, PrivacyPanes privacy,
+                                        const PaneParts& parts) {
   PaneRegistration registration{.pane = SettingsPane::switching,
                                 .observed = {switching},
                                 .closing = [weak = std::weak_ptr<SwitchingModel>(switching)] {
