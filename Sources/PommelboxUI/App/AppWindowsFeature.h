@@ -62,8 +62,8 @@ class AppWindowsFeature final : public AppFeature {
   static std::shared_ptr<AppWindowsFeature> create(const FeatureServices& services);
   ~AppWindowsFeature() override;
 
-  std::string_view name() const override { return "windows"; }
-  Steps steps() const override { return {.start = StartStep::windows}; }
+  std::string_view name() const override { return "appWindows"; }
+  Steps steps() const override { return {.start = StartStep::appWindows}; }
   // The General and About panes, with the update check's rows of `parts`;
   // the settings window lists them with the other modules'.
   PaneTable panes(const PaneParts& parts) const override;

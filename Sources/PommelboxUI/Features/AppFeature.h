@@ -82,7 +82,7 @@ enum class StartStep : std::uint8_t {
   typoCorrection,  // its tap, which sees a key before the Windows keys' tap
   inputMethod,     // after the taps: its first refresh may wait for the input method's answer
   anyOrder,        // what has no order of its own, once the rules are loaded, in build order
-  windows,         // the login item read; Input Monitoring asked when due; which window opens; What's New
+  appWindows,      // the login item read; Input Monitoring asked when due; which window opens; What's New
 };
 
 // The permission retry every 2 s, in this order, so that a permission

@@ -73,7 +73,7 @@ TEST_F(AppLaunchBatteryTest, TheMonitorIsBuiltStartedOnceAndReadsEveryFiveMinute
   EXPECT_EQ(std::count(calls.begin(), calls.end(), "battery start"), 1);
   ASSERT_GE(calls.size(), 2u);
   EXPECT_EQ(calls.end()[-2], "battery start") << "last of the launch's starts before the windows'";
-  EXPECT_EQ(calls.back(), "windows start");
+  EXPECT_EQ(calls.back(), "appWindows start");
   const auto panes = feature<AppWindowsFeature>(*delegate).settingsWindow()->panes();
   EXPECT_NE(std::find(panes.begin(), panes.end(), BatteryFeature::batteryPane), panes.end());
 

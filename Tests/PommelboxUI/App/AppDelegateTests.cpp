@@ -166,11 +166,11 @@ TEST_F(AppDelegateTest, TheLaunchTheRetryAndTheQuitCallTheModulesInTheirOrder) {
   const std::vector<std::string> buildOrder = {
       "switching",      "diagnostics",  "pro",     "cat",          "windowsKeys", "typoCorrection", "inputMethod",
       "search",         "notes",        "drawer",  "functionKeys", "battery",     "audio",          "connectionHistory",
-      "deviceProfiles", "mouseButtons", "updates", "windows"};
+      "deviceProfiles", "mouseButtons", "updates", "appWindows"};
   const std::vector<Calls> launchOrder = {
       {"start",
        {"audio", "connectionHistory", "deviceProfiles", "updates", "switching", "pro", "search", "notes", "windowsKeys",
-        "typoCorrection", "inputMethod", "cat", "drawer", "battery", "windows"}},
+        "typoCorrection", "inputMethod", "cat", "drawer", "battery", "appWindows"}},
   };
   const std::vector<Calls> retryOrder = {
       {"retry", {"search", "inputMethod", "switching", "pro", "windowsKeys", "typoCorrection", "mouseButtons"}},

@@ -86,7 +86,7 @@ TEST_F(FeatureListTest, AModuleAddedAfterTheWindowsIsRefused) {
   addFeatures(machine->services);
   const AppFeatureList built = machine->services.features();
   EXPECT_EQ(failure([this] { machine->services.add(std::make_shared<Stray>()); }),
-            "the module stray comes after windows, which ends the list: that one is built over the modules before "
+            "the module stray comes after appWindows, which ends the list: that one is built over the modules before "
             "it and would leave this one out");
   EXPECT_EQ(machine->services.features(), built);
 }

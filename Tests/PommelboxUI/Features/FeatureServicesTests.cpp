@@ -98,13 +98,13 @@ TEST_F(FeatureServicesTest, AModuleMadeBeforeOneItNeedsNamesIt) {
 // added after it, last or not, would be missing there, and is refused.
 TEST_F(FeatureServicesTest, NoModuleComesAfterTheOneThatEndsTheList) {
   const auto idle = services.add(std::make_shared<Idle>());
-  const auto windows = services.addLast(std::make_shared<Named>("windows"));
+  const auto appWindows = services.addLast(std::make_shared<Named>("appWindows"));
   const std::string refused =
-      " comes after windows, which ends the list: that one is built over the modules before it and would leave "
+      " comes after appWindows, which ends the list: that one is built over the modules before it and would leave "
       "this one out";
   EXPECT_EQ(failure([&] { services.add(std::make_shared<Named>("late")); }), "the module late" + refused);
   EXPECT_EQ(failure([&] { services.addLast(std::make_shared<Named>("later")); }), "the module later" + refused);
-  EXPECT_EQ(services.features(), (AppFeatureList{idle, windows}));
+  EXPECT_EQ(services.features(), (AppFeatureList{idle, appWindows}));
 }
 
 }  // namespace

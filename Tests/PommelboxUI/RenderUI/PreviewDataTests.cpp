@@ -315,7 +315,7 @@ TEST_F(PreviewOnDiskTest, EveryModuleIsMadeAsAtTheLaunchAndSavesInTheServicesFol
   EXPECT_EQ(names, (std::vector<std::string_view>{"switching", "diagnostics", "pro", "cat", "windowsKeys",
                                                   "typoCorrection", "inputMethod", "search", "notes", "drawer",
                                                   "functionKeys", "battery", "audio", "connectionHistory",
-                                                  "deviceProfiles", "mouseButtons", "updates", "windows"}));
+                                                  "deviceProfiles", "mouseButtons", "updates", "appWindows"}));
 
   std::shared_ptr<NotesFeature> notes;
   for (const auto& module : models.modules)
