@@ -43,7 +43,7 @@ class AudioFeature final : public AppFeature {
   ~AudioFeature() override;
 
   std::string_view name() const override { return "audio"; }
-  Steps steps() const override { return {.start = StartStep::audio, .flush = QuitStep::pendingSaves}; }
+  Steps steps() const override { return {.start = StartStep::beforeRules, .flush = QuitStep::pendingSaves}; }
   void addPaneParts(PaneParts& parts) const override;
   PaneTable panes(const PaneParts& /*parts*/) const override { return {pane(profiles_)}; }
   // The profiles follow the device list from now on.

@@ -21,7 +21,7 @@ class ConnectionHistoryFeature final : public AppFeature {
   ~ConnectionHistoryFeature() override;
 
   std::string_view name() const override { return "connectionHistory"; }
-  Steps steps() const override { return {.start = StartStep::connectionHistory, .flush = QuitStep::pendingSaves}; }
+  Steps steps() const override { return {.start = StartStep::beforeRules, .flush = QuitStep::pendingSaves}; }
   void addPaneParts(PaneParts& parts) const override { addPaneParts(parts, recorder_); }
   void start() override;
   void flush() override;

@@ -34,7 +34,7 @@ class DeviceProfilesFeature final : public AppFeature {
   ~DeviceProfilesFeature() override;
 
   std::string_view name() const override { return "deviceProfiles"; }
-  Steps steps() const override { return {.start = StartStep::deviceProfiles, .flush = QuitStep::pendingSaves}; }
+  Steps steps() const override { return {.start = StartStep::beforeRules, .flush = QuitStep::pendingSaves}; }
   PaneTable panes(const PaneParts& parts) const override { return {pane(devices_, controller_, parts)}; }
   // Starts the watcher and evaluates once.
   void start() override;

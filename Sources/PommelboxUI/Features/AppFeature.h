@@ -15,8 +15,9 @@
 // that names none sits the phase out. Calls at the same step go in build
 // order, and a module's flush() before its stop(). A phase orders its steps
 // by the enumeration below: a module with no order of its own in a phase
-// takes its anyOrder step, and one that needs a place of its own adds its
-// step there; the delegate's loops stay as they are.
+// takes its anyOrder step, and one that needs a place of its own takes the
+// step named for why it goes there, or adds one; the delegate's loops stay
+// as they are.
 //
 //   class BackupFeature final : public AppFeature {
 //    public:
@@ -63,26 +64,34 @@
 
 namespace pommelbox {
 
-// The launch's last steps, once every module is built, in this order:
-// first what runs before the rules are loaded, then the switching model,
-// then the rest, and the windows last.
+// The launch's last steps, once every module is built, in this order; each
+// module says in its header what it does at its start.
 enum class StartStep : std::uint8_t {
-  audio,              // the audio profiles follow the device list
-  connectionHistory,  // its sources start recording
-  deviceProfiles,     // the device watcher starts; the profiles are evaluated once
-  updates,            // a check if one is due; whether one is due asked again every 6 hours
-  switching,          // system events, the app in front and the input sources followed; the
-                      // switching model loads the rule file and starts the engine when enabled
-  pro,                // the Finder menu file written and followed; the power watcher and the tools started
-  search,             // refreshed; then follows its settings and saves its snapshot every 600 s
-  notes,              // the clipboard watcher refreshed; then follows the notes settings
-  // The keyboard's taps go in at the head of the session's taps, so a tap
-  // made later sees a key earlier.
-  windowsKeys,     // its tap, once the rules' trigger keys are reserved
-  typoCorrection,  // its tap, which sees a key before the Windows keys' tap
-  inputMethod,     // after the taps: its first refresh may wait for the input method's answer
-  anyOrder,        // what has no order of its own, once the rules are loaded, in build order
-  appWindows,      // the login item read; Input Monitoring asked when due; which window opens; What's New
+  // What needs no rules and runs before they are loaded: the audio
+  // profiles, the connection history, the device profiles and the update
+  // check.
+  beforeRules,
+  // The switching model: system events, the app in front and the input
+  // sources followed; then it loads the rule file and starts the engine
+  // when enabled. Everything after it finds the rules loaded.
+  switching,
+  // What starts once the rules are there and makes no tap of its own: the
+  // tools, the file search and the notes.
+  afterRules,
+  // The keyboard's taps, once the rules' trigger keys are reserved: the
+  // Windows keys' tap, then typo correction's, as they are built. They go
+  // in at the head of the session's taps, so a tap made later sees a key
+  // earlier: typo correction sees a key before the Windows keys do.
+  taps,
+  // After the taps, as its first refresh may wait for the input method's
+  // answer: the input method.
+  afterTaps,
+  // What has no order of its own, once the rules are loaded, in build
+  // order.
+  anyOrder,
+  // Last, once everything else runs: the app's windows (the login item
+  // read, Input Monitoring asked when due, which window opens, What's New).
+  appWindows,
 };
 
 // The permission retry every 2 s, in this order, so that a permission

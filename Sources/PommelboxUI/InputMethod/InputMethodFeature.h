@@ -5,8 +5,9 @@
 // the status menu's section, labels its own source in the menu bar through
 // the switching model, and hands the onboarding its set-up step. The engine
 // asks it before switching a rule's sources (language toggle, selection of
-// the input method). It starts after the switching model, and the
-// permission retry refreshes its status every 2 s.
+// the input method). It starts after the switching model and the
+// keyboard's taps, as its first refresh may wait for the input method's
+// answer, and the permission retry refreshes its status every 2 s.
 
 #include <memory>
 
@@ -32,7 +33,7 @@ class InputMethodFeature final : public AppFeature {
   ~InputMethodFeature() override;
 
   std::string_view name() const override { return "inputMethod"; }
-  Steps steps() const override { return {.start = StartStep::inputMethod, .retry = RetryStep::inputMethod}; }
+  Steps steps() const override { return {.start = StartStep::afterTaps, .retry = RetryStep::inputMethod}; }
   void addPaneParts(PaneParts& parts) const override;
   void start() override;
   void retryIfPermitted() override;

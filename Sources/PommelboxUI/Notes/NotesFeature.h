@@ -40,7 +40,7 @@ class NotesFeature final : public AppFeature {
 
   std::string_view name() const override { return "notes"; }
   Steps steps() const override {
-    return {.start = StartStep::notes, .flush = QuitStep::pendingSaves, .stop = QuitStep::clipboard};
+    return {.start = StartStep::afterRules, .flush = QuitStep::pendingSaves, .stop = QuitStep::clipboard};
   }
   void start() override;
   void flush() override;

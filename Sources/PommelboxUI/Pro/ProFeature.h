@@ -69,7 +69,7 @@ class ProFeature final : public AppFeature {
 
   std::string_view name() const override { return "pro"; }
   Steps steps() const override {
-    return {.start = StartStep::pro, .retry = RetryStep::anyOrder, .stop = QuitStep::proTeardowns};
+    return {.start = StartStep::afterRules, .retry = RetryStep::anyOrder, .stop = QuitStep::proTeardowns};
   }
   PaneTable panes(const PaneParts& parts) const override;
   void start() override;

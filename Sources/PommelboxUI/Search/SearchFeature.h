@@ -34,7 +34,7 @@ class SearchFeature final : public AppFeature {
 
   std::string_view name() const override { return "search"; }
   Steps steps() const override {
-    return {.start = StartStep::search, .retry = RetryStep::search, .stop = QuitStep::searchFileEvents};
+    return {.start = StartStep::afterRules, .retry = RetryStep::search, .stop = QuitStep::searchFileEvents};
   }
   void start() override;
   void retryIfPermitted() override;

@@ -3,7 +3,8 @@
 // source, the replacer, the corrector and its tap under one
 // TypoCorrectionController, which follows the application in front; the
 // status item and the settings window follow its changes. It starts after
-// the switching model, retries its tap every 2 s until both Accessibility
+// the switching model, its tap made after the Windows keys' so that it sees
+// a key before theirs, retries its tap every 2 s until both Accessibility
 // and Input Monitoring are granted, and its tap stops at quit.
 
 #include <memory>
@@ -27,7 +28,7 @@ class TypoCorrectionFeature final : public AppFeature {
 
   std::string_view name() const override { return "typoCorrection"; }
   Steps steps() const override {
-    return {.start = StartStep::typoCorrection, .retry = RetryStep::anyOrder, .stop = QuitStep::typoCorrectionTap};
+    return {.start = StartStep::taps, .retry = RetryStep::anyOrder, .stop = QuitStep::typoCorrectionTap};
   }
   void addPaneParts(PaneParts& parts) const override;
   // The application in front, reported at once, then the controller.

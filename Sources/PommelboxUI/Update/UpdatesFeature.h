@@ -29,7 +29,7 @@ class UpdatesFeature final : public AppFeature {
   ~UpdatesFeature() override;
 
   std::string_view name() const override { return "updates"; }
-  Steps steps() const override { return {.start = StartStep::updates, .stop = QuitStep::updateTimer}; }
+  Steps steps() const override { return {.start = StartStep::beforeRules, .stop = QuitStep::updateTimer}; }
   void addPaneParts(PaneParts& parts) const override { addPaneParts(parts, controller_); }
   void start() override;
   void stop() override;

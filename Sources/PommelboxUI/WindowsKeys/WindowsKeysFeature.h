@@ -6,7 +6,7 @@
 // status menu's row, and follows the switching model's rules from the
 // moment it is built, so that it holds them before it starts. It starts
 // after the switching model (the rules' trigger keys are reserved by
-// then), retries its tap every 2 s while Accessibility is missing, and its
+// then), its tap made before typo correction's, retries its tap every 2 s while Accessibility is missing, and its
 // tap stops at quit.
 
 #include <memory>
@@ -33,7 +33,7 @@ class WindowsKeysFeature final : public AppFeature {
 
   std::string_view name() const override { return "windowsKeys"; }
   Steps steps() const override {
-    return {.start = StartStep::windowsKeys, .retry = RetryStep::anyOrder, .stop = QuitStep::windowsKeysTap};
+    return {.start = StartStep::taps, .retry = RetryStep::anyOrder, .stop = QuitStep::windowsKeysTap};
   }
   void addPaneParts(PaneParts& parts) const override { addPaneParts(parts, controller_); }
   void retryIfPermitted() override;

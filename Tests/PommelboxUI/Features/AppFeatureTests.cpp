@@ -40,12 +40,13 @@ TEST(AppFeature, EachPhaseGoesByItsOwnStepsThenByBuildOrder) {
           calls),
       std::make_shared<NotingFeature>("idle", AppFeature::Steps{}, calls),
       std::make_shared<NotingFeature>(
-          "notes", AppFeature::Steps{StartStep::notes, std::nullopt, QuitStep::pendingSaves, QuitStep::clipboard},
+          "notes", AppFeature::Steps{StartStep::afterRules, std::nullopt, QuitStep::pendingSaves, QuitStep::clipboard},
           calls),
-      std::make_shared<NotingFeature>("history", AppFeature::Steps{.flush = QuitStep::pendingSaves}, calls),
       std::make_shared<NotingFeature>(
-          "search", AppFeature::Steps{StartStep::search, RetryStep::search, std::nullopt, QuitStep::searchFileEvents},
-          calls),
+          "history", AppFeature::Steps{.start = StartStep::beforeRules, .flush = QuitStep::pendingSaves}, calls),
+      std::make_shared<NotingFeature>(
+          "search",
+          AppFeature::Steps{StartStep::afterRules, RetryStep::search, std::nullopt, QuitStep::searchFileEvents}, calls),
       std::make_shared<NotingFeature>(
           "cat",
           AppFeature::Steps{.start = StartStep::anyOrder, .flush = QuitStep::anyOrder, .stop = QuitStep::anyOrder},
@@ -55,7 +56,7 @@ TEST(AppFeature, EachPhaseGoesByItsOwnStepsThenByBuildOrder) {
     void (*phase)(const AppFeatureList&);
     std::vector<std::string> calls;
   } cases[] = {
-      {startFeatures, {"switching start", "search start", "notes start", "cat start"}},
+      {startFeatures, {"history start", "switching start", "notes start", "search start", "cat start"}},
       {retryFeatures, {"search retry", "switching retry"}},
       {quitFeatures,
        {"cat flush", "cat stop", "search stop", "notes flush", "history flush", "notes stop", "switching stop"}},
