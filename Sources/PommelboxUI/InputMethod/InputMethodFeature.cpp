@@ -1,5 +1,6 @@
 #include "PommelboxUI/InputMethod/InputMethodFeature.h"
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -16,8 +17,10 @@
 #include "PommelboxCore/IMEBridge/PommelIMEInstaller.h"
 #include "PommelboxUI/Features/FeatureServices.h"
 #include "PommelboxUI/InputMethod/InputMethodController.h"
+#include "PommelboxUI/InputMethod/InputMethodControlling.h"
 #include "PommelboxUI/InputMethod/InputMethodSection.h"
 #include "PommelboxUI/Onboarding/OnboardingWindowController.h"
+#include "PommelboxUI/StatusMenu/MenuPart.h"
 #include "PommelboxUI/StatusMenu/StatusBadge.h"
 #include "PommelboxUI/StatusMenu/StatusMenuModel.h"
 #include "PommelboxUI/Switching/EngineFeature.h"
@@ -25,6 +28,28 @@
 #include "PommelboxUI/Switching/SwitchingPane.h"
 
 namespace pommelbox {
+
+namespace {
+
+// The status menu's section of `controller` and its rows; it observes it.
+MenuPart menuPart(std::shared_ptr<InputMethodControlling> controller) {
+  using A = MenuAction;
+  const auto& ime = controller;
+  return {.fill = [ime](MenuState& state) { state.ime = ime->menuState(); },
+          .actions = MenuActions()
+                         .on<A::SetIMEPrimary>(
+                             [ime](const A::SetIMEPrimary& primary) { ime->selectPrimary(primary.sourceId); })
+                         .on<A::ToggleIMEAutoConvert>([ime](const A::ToggleIMEAutoConvert&) {
+                           // A state not heard yet counts as on, the input method's default.
+                           const auto& state = ime->state();
+                           ime->setAutoConvert(state ? !state->autoConvert : false);
+                         })
+                         .on<A::SetUpIME>([ime](const A::SetUpIME&) { ime->setUp(); })
+                         .on<A::SelectIME>([ime](const A::SelectIME&) { ime->selectIME(); }),
+          .observed = {controller}};
+}
+
+}  // namespace
 
 InputMethodFeature::InputMethodFeature(const FeatureServices& services) : controller_(live(services)) {
   const EngineFeature& engine = services.feature<EngineFeature>();
@@ -81,23 +106,6 @@ std::shared_ptr<InputMethodFeature> InputMethodFeature::create(const FeatureServ
   feature->sourceLabels_ =
       services.feature<EngineFeature>().switching()->labelOwnSources(sourceLabels(feature->controller_));
   return feature;
-}
-
-MenuPart InputMethodFeature::menuPart(std::shared_ptr<InputMethodControlling> controller) {
-  using A = MenuAction;
-  const auto& ime = controller;
-  return {.fill = [ime](MenuState& state) { state.ime = ime->menuState(); },
-          .actions = MenuActions()
-                         .on<A::SetIMEPrimary>(
-                             [ime](const A::SetIMEPrimary& primary) { ime->selectPrimary(primary.sourceId); })
-                         .on<A::ToggleIMEAutoConvert>([ime](const A::ToggleIMEAutoConvert&) {
-                           // A state not heard yet counts as on, the input method's default.
-                           const auto& state = ime->state();
-                           ime->setAutoConvert(state ? !state->autoConvert : false);
-                         })
-                         .on<A::SetUpIME>([ime](const A::SetUpIME&) { ime->setUp(); })
-                         .on<A::SelectIME>([ime](const A::SelectIME&) { ime->selectIME(); }),
-          .observed = {controller}};
 }
 
 SwitchingModel::OwnSourceLabels InputMethodFeature::sourceLabels(std::shared_ptr<InputMethodControlling> controller) {

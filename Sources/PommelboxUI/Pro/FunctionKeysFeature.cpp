@@ -1,15 +1,34 @@
 #include "PommelboxUI/Pro/FunctionKeysFeature.h"
 
+#include <memory>
+
 #include "Platform/Services/PlatformServices.h"
 #include "PommelboxCore/Pro/HIDUtilRunner.h"
 #include "PommelboxUI/Features/FeatureServices.h"
 #include "PommelboxUI/Pro/ExternalKeyboardRemapper.h"
 #include "PommelboxUI/Pro/FunctionKeyMode.h"
+#include "PommelboxUI/Pro/FunctionKeysControlling.h"
 #include "PommelboxUI/Pro/FunctionKeysSetting.h"
 #include "PommelboxUI/Pro/KeyboardPane.h"
+#include "PommelboxUI/StatusMenu/MenuPart.h"
 #include "PommelboxUI/StatusMenu/StatusMenuModel.h"
 
 namespace pommelbox {
+
+namespace {
+
+// The status menu's row of `functionKeys`.
+MenuPart menuPart(std::shared_ptr<FunctionKeysControlling> functionKeys) {
+  // F1, F2 ... as standard function keys, or as special keys.
+  return {.toggles = {{.id = "functionKeys",
+                       .title = L10n::Key::menuFunctionKeysUse,
+                       .symbol = "fn",
+                       .rank = 30,
+                       .isOn = [functionKeys] { return functionKeys->standard(); },
+                       .toggle = [functionKeys] { functionKeys->set(!functionKeys->standard()); }}}};
+}
+
+}  // namespace
 
 FunctionKeysFeature::FunctionKeysFeature(const FeatureServices& services) {
   platform::PlatformServices& os = services.platform();
@@ -30,16 +49,6 @@ std::shared_ptr<FunctionKeysFeature> FunctionKeysFeature::create(const FeatureSe
   auto feature = std::shared_ptr<FunctionKeysFeature>(new FunctionKeysFeature(services));
   services.statusMenu()->add(menuPart(feature->setting_));
   return feature;
-}
-
-MenuPart FunctionKeysFeature::menuPart(std::shared_ptr<FunctionKeysControlling> functionKeys) {
-  // F1, F2 ... as standard function keys, or as special keys.
-  return {.toggles = {{.id = "functionKeys",
-                       .title = L10n::Key::menuFunctionKeysUse,
-                       .symbol = "fn",
-                       .rank = 30,
-                       .isOn = [functionKeys] { return functionKeys->standard(); },
-                       .toggle = [functionKeys] { functionKeys->set(!functionKeys->standard()); }}}};
 }
 
 void FunctionKeysFeature::addPaneParts(PaneParts& parts, std::shared_ptr<FunctionKeysSetting> setting) {

@@ -8,11 +8,9 @@
 #include <memory>
 
 #include "PommelboxUI/Features/AppFeature.h"
-#include "PommelboxUI/StatusMenu/MenuPart.h"
 
 namespace pommelbox {
 
-class FunctionKeysControlling;
 class FeatureServices;
 class FunctionKeysSetting;
 
@@ -29,8 +27,6 @@ class FunctionKeysFeature final : public AppFeature {
   const std::shared_ptr<FunctionKeysSetting>& setting() const { return setting_; }
 
  private:
-  // The status menu's row of `functionKeys`.
-  static MenuPart menuPart(std::shared_ptr<FunctionKeysControlling> functionKeys);
   // The Keyboard pane's function-key card, over `setting`.
   static void addPaneParts(PaneParts& parts, std::shared_ptr<FunctionKeysSetting> setting);
   explicit FunctionKeysFeature(const FeatureServices& services);

@@ -1,5 +1,6 @@
 #include "PommelboxUI/Pro/ToolFeatures.h"
 
+#include <memory>
 #include <string>
 
 #include "Platform/AppKit/EventMonitors.h"
@@ -30,6 +31,7 @@
 #include "PommelboxUI/Pro/WindowsPane.h"
 #include "PommelboxUI/Shared/HotKeyCenter.h"
 #include "PommelboxUI/Shared/SystemSettingsOpening.h"
+#include "PommelboxUI/StatusMenu/MenuPart.h"
 #include "PommelboxUI/StatusMenu/StatusMenuModel.h"
 
 namespace pommelbox {
@@ -60,6 +62,30 @@ ProMenuState proMenuState(const ProController& pro) {
   state.scrollMouse = pro.scrollMouse();
   state.scrollTrackpad = pro.scrollTrackpad();
   return state;
+}
+
+// The status menu's tools section of `pro` and its rows, and the menu
+// bar's indicators; it observes `pro`.
+MenuPart menuPart(std::shared_ptr<ProController> pro) {
+  using A = MenuAction;
+  return {
+      .fill = [pro](MenuState& state) { state.pro = proMenuState(*pro); },
+      .menuBar = [pro](MenuBarState& bar) { bar.indicators = pro->statusIndicators(); },
+      .actions = MenuActions()
+                     .on<A::SetKeepAwake>([pro](const A::SetKeepAwake& keepAwake) {
+                       // Choosing the mode that runs turns keep-awake off.
+                       pro->setKeepAwake(pro->keepAwakeMode() == keepAwake.mode ? KeepAwakeMode::off : keepAwake.mode);
+                     })
+                     .on<A::ToggleKeepAwakeDisplaySleep>([pro](const A::ToggleKeepAwakeDisplaySleep&) {
+                       pro->setKeepAwakeAllowsDisplaySleep(!pro->keepAwakeAllowsDisplaySleep());
+                     })
+                     .on<A::ToggleKeepAwakeLidSleep>([pro](const A::ToggleKeepAwakeLidSleep&) {
+                       pro->setKeepAwakeAllowsLidSleep(!pro->keepAwakeAllowsLidSleep());
+                     })
+                     .on<A::SetFocusDim>([pro](const A::SetFocusDim& dim) { pro->setFocusDim(dim.level); })
+                     .on<A::ToggleFocus>([pro](const A::ToggleFocus&) { pro->setFocus(!pro->focusEnabled()); })
+                     .on<A::Arrange>([pro](const A::Arrange& arrange) { pro->arrange(arrange.action); }),
+      .observed = {pro}};
 }
 
 }  // namespace
@@ -122,28 +148,6 @@ std::shared_ptr<ToolFeatures> ToolFeatures::create(const FeatureServices& servic
   auto feature = std::shared_ptr<ToolFeatures>(new ToolFeatures(services));
   services.statusMenu()->add(menuPart(feature->controller_));
   return feature;
-}
-
-MenuPart ToolFeatures::menuPart(std::shared_ptr<ProController> pro) {
-  using A = MenuAction;
-  return {
-      .fill = [pro](MenuState& state) { state.pro = proMenuState(*pro); },
-      .menuBar = [pro](MenuBarState& bar) { bar.indicators = pro->statusIndicators(); },
-      .actions = MenuActions()
-                     .on<A::SetKeepAwake>([pro](const A::SetKeepAwake& keepAwake) {
-                       // Choosing the mode that runs turns keep-awake off.
-                       pro->setKeepAwake(pro->keepAwakeMode() == keepAwake.mode ? KeepAwakeMode::off : keepAwake.mode);
-                     })
-                     .on<A::ToggleKeepAwakeDisplaySleep>([pro](const A::ToggleKeepAwakeDisplaySleep&) {
-                       pro->setKeepAwakeAllowsDisplaySleep(!pro->keepAwakeAllowsDisplaySleep());
-                     })
-                     .on<A::ToggleKeepAwakeLidSleep>([pro](const A::ToggleKeepAwakeLidSleep&) {
-                       pro->setKeepAwakeAllowsLidSleep(!pro->keepAwakeAllowsLidSleep());
-                     })
-                     .on<A::SetFocusDim>([pro](const A::SetFocusDim& dim) { pro->setFocusDim(dim.level); })
-                     .on<A::ToggleFocus>([pro](const A::ToggleFocus&) { pro->setFocus(!pro->focusEnabled()); })
-                     .on<A::Arrange>([pro](const A::Arrange& arrange) { pro->arrange(arrange.action); }),
-      .observed = {pro}};
 }
 
 std::shared_ptr<FinderRequestHandling> ToolFeatures::finderRequests() const { return controller_; }

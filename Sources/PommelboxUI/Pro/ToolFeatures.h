@@ -19,7 +19,6 @@
 
 #include "Platform/Foundation/Subscription.h"
 #include "PommelboxUI/Features/AppFeature.h"
-#include "PommelboxUI/StatusMenu/MenuPart.h"
 #include "PommelboxUI/Style/Rows.h"
 
 namespace platform {
@@ -82,9 +81,6 @@ class ToolFeatures final : public AppFeature {
   const std::shared_ptr<FocusOverlayController>& focusOverlay() const { return focusOverlay_; }
 
  private:
-  // The status menu's tools section of `pro` and its rows, and the menu
-  // bar's indicators; it observes `pro`.
-  static MenuPart menuPart(std::shared_ptr<ProController> pro);
   // The Keyboard, Windows, Pointer, Finder and System panes over `pro`,
   // with the other features' cards of `parts`; the shortcut recorders use
   // `monitors`. Those that show `pro` follow it.
