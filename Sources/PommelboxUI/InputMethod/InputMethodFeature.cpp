@@ -25,6 +25,7 @@
 #include "PommelboxUI/StatusMenu/StatusMenuModel.h"
 #include "PommelboxUI/Switching/EngineFeature.h"
 #include "PommelboxUI/Switching/LiveInputSourceDirectory.h"
+#include "PommelboxUI/Switching/SwitchingModel.h"
 #include "PommelboxUI/Switching/SwitchingPane.h"
 
 namespace pommelbox {
@@ -49,18 +50,9 @@ MenuPart menuPart(std::shared_ptr<InputMethodControlling> controller) {
           .observed = {controller}};
 }
 
-}  // namespace
-
-InputMethodFeature::InputMethodFeature(const FeatureServices& services) : controller_(live(services)) {
-  const EngineFeature& engine = services.feature<EngineFeature>();
-  // The engine asks the input method before it switches between a rule's
-  // two sources; a controller that is gone lets it switch as usual.
-  imeLanguageToggle_ =
-      engine.engine()->addIMELanguageToggle(weakCallback(controller_, &InputMethodController::toggleLanguage));
-  imeSelect_ = engine.engine()->addIMESelect(weakCallback(controller_, &InputMethodController::selectIMEIfPreferred));
-}
-
-std::shared_ptr<InputMethodController> InputMethodFeature::live(const FeatureServices& services) {
+// The controller over the carried copy, the user's Input Methods folder
+// and the distributed notifications.
+std::shared_ptr<InputMethodController> live(const FeatureServices& services) {
   platform::PlatformServices& os = services.platform();
   const EngineFeature& engine = services.feature<EngineFeature>();
   std::optional<std::string> carried;
@@ -98,17 +90,8 @@ std::shared_ptr<InputMethodController> InputMethodFeature::live(const FeatureSer
   });
 }
 
-InputMethodFeature::~InputMethodFeature() = default;
-
-std::shared_ptr<InputMethodFeature> InputMethodFeature::create(const FeatureServices& services) {
-  auto feature = std::shared_ptr<InputMethodFeature>(new InputMethodFeature(services));
-  services.statusMenu()->add(menuPart(feature->controller_));
-  feature->sourceLabels_ =
-      services.feature<EngineFeature>().switching()->labelOwnSources(sourceLabels(feature->controller_));
-  return feature;
-}
-
-SwitchingModel::OwnSourceLabels InputMethodFeature::sourceLabels(std::shared_ptr<InputMethodControlling> controller) {
+// The label and badge of its source, as `controller` gives them.
+SwitchingModel::OwnSourceLabels sourceLabels(std::shared_ptr<InputMethodControlling> controller) {
   const std::weak_ptr<InputMethodControlling> weak = controller;
   return {
       .label = [weak](const std::string& sourceID) -> std::optional<std::string> {
@@ -120,6 +103,27 @@ SwitchingModel::OwnSourceLabels InputMethodFeature::sourceLabels(std::shared_ptr
         return ime ? ime->sourceBadge(sourceID) : std::nullopt;
       },
   };
+}
+
+}  // namespace
+
+InputMethodFeature::InputMethodFeature(const FeatureServices& services) : controller_(live(services)) {
+  const EngineFeature& engine = services.feature<EngineFeature>();
+  // The engine asks the input method before it switches between a rule's
+  // two sources; a controller that is gone lets it switch as usual.
+  imeLanguageToggle_ =
+      engine.engine()->addIMELanguageToggle(weakCallback(controller_, &InputMethodController::toggleLanguage));
+  imeSelect_ = engine.engine()->addIMESelect(weakCallback(controller_, &InputMethodController::selectIMEIfPreferred));
+}
+
+InputMethodFeature::~InputMethodFeature() = default;
+
+std::shared_ptr<InputMethodFeature> InputMethodFeature::create(const FeatureServices& services) {
+  auto feature = std::shared_ptr<InputMethodFeature>(new InputMethodFeature(services));
+  services.statusMenu()->add(menuPart(feature->controller_));
+  feature->sourceLabels_ =
+      services.feature<EngineFeature>().switching()->labelOwnSources(sourceLabels(feature->controller_));
+  return feature;
 }
 
 void InputMethodFeature::start() { controller_->start(); }

@@ -28,6 +28,12 @@ MenuPart menuPart(std::shared_ptr<FunctionKeysControlling> functionKeys) {
                        .toggle = [functionKeys] { functionKeys->set(!functionKeys->standard()); }}}};
 }
 
+// The Keyboard pane's function-key card, over `setting`.
+void addFunctionKeysCard(PaneParts& parts, std::shared_ptr<FunctionKeysSetting> setting) {
+  if (!setting) return;
+  parts.fill(KeyboardPaneSlots::functionKeys, [setting = std::move(setting)] { return setting; });
+}
+
 }  // namespace
 
 FunctionKeysFeature::FunctionKeysFeature(const FeatureServices& services) {
@@ -51,9 +57,6 @@ std::shared_ptr<FunctionKeysFeature> FunctionKeysFeature::create(const FeatureSe
   return feature;
 }
 
-void FunctionKeysFeature::addPaneParts(PaneParts& parts, std::shared_ptr<FunctionKeysSetting> setting) {
-  if (!setting) return;
-  parts.fill(KeyboardPaneSlots::functionKeys, [setting = std::move(setting)] { return setting; });
-}
+void FunctionKeysFeature::addPaneParts(PaneParts& parts) const { addFunctionKeysCard(parts, setting_); }
 
 }  // namespace pommelbox

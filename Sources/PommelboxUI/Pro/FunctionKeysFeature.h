@@ -22,13 +22,11 @@ class FunctionKeysFeature final : public AppFeature {
   ~FunctionKeysFeature() override;
 
   std::string_view name() const override { return "functionKeys"; }
-  void addPaneParts(PaneParts& parts) const override { addPaneParts(parts, setting_); }
+  void addPaneParts(PaneParts& parts) const override;
 
   const std::shared_ptr<FunctionKeysSetting>& setting() const { return setting_; }
 
  private:
-  // The Keyboard pane's function-key card, over `setting`.
-  static void addPaneParts(PaneParts& parts, std::shared_ptr<FunctionKeysSetting> setting);
   explicit FunctionKeysFeature(const FeatureServices& services);
 
   std::shared_ptr<FunctionKeysSetting> setting_;

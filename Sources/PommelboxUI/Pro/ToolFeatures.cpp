@@ -33,6 +33,7 @@
 #include "PommelboxUI/Shared/SystemSettingsOpening.h"
 #include "PommelboxUI/StatusMenu/MenuPart.h"
 #include "PommelboxUI/StatusMenu/StatusMenuModel.h"
+#include "PommelboxUI/Style/Rows.h"
 
 namespace pommelbox {
 
@@ -153,11 +154,11 @@ std::shared_ptr<ToolFeatures> ToolFeatures::create(const FeatureServices& servic
 std::shared_ptr<FinderRequestHandling> ToolFeatures::finderRequests() const { return controller_; }
 
 PaneTable ToolFeatures::panes(const PaneParts& parts) const {
-  return panes(controller_, monitors_, privacyPanes(permissions_), parts);
-}
-
-PaneTable ToolFeatures::panes(std::shared_ptr<ProController> pro, std::shared_ptr<platform::EventMonitors> monitors,
-                              PrivacyPanes privacy, const PaneParts& parts) {
+  // Those that show the controller follow it; the shortcut recorders use
+  // the app's event monitors.
+  const std::shared_ptr<ProController>& pro = controller_;
+  const std::shared_ptr<platform::EventMonitors>& monitors = monitors_;
+  const PrivacyPanes privacy = privacyPanes(permissions_);
   PaneRegistration keyboard{.pane = keyboardPane};
   keyboard.make = [monitors, privacy, windowsKeys = parts.take(KeyboardPaneSlots::windowsKeysCard, keyboard),
                    audio = parts.take(KeyboardPaneSlots::audioShortcutCard, keyboard),

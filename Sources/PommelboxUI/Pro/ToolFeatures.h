@@ -19,7 +19,6 @@
 
 #include "Platform/Foundation/Subscription.h"
 #include "PommelboxUI/Features/AppFeature.h"
-#include "PommelboxUI/Style/Rows.h"
 
 namespace platform {
 class EventMonitors;
@@ -81,11 +80,6 @@ class ToolFeatures final : public AppFeature {
   const std::shared_ptr<FocusOverlayController>& focusOverlay() const { return focusOverlay_; }
 
  private:
-  // The Keyboard, Windows, Pointer, Finder and System panes over `pro`,
-  // with the other features' cards of `parts`; the shortcut recorders use
-  // `monitors`. Those that show `pro` follow it.
-  static PaneTable panes(std::shared_ptr<ProController> pro, std::shared_ptr<platform::EventMonitors> monitors,
-                         PrivacyPanes privacy, const PaneParts& parts);
   explicit ToolFeatures(const FeatureServices& services);
 
   std::shared_ptr<FocusOverlayController> focusOverlay_;

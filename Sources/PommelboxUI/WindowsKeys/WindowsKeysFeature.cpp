@@ -1,6 +1,7 @@
 #include "PommelboxUI/WindowsKeys/WindowsKeysFeature.h"
 
 #include <memory>
+#include <vector>
 
 #include "Platform/AppKit/EventMonitors.h"
 #include "Platform/Services/PlatformServices.h"
@@ -40,6 +41,15 @@ MenuPart menuPart(std::shared_ptr<WindowsKeysControlling> windowsKeys) {
           .observed = {windowsKeys}};
 }
 
+// `windowsKeys` told the rules of `switching` each time they are set,
+// synchronously, for as long as the token lives.
+platform::Subscription followRules(SwitchingModel& switching, std::shared_ptr<WindowsKeysControlling> windowsKeys) {
+  return switching.followRules(
+      [keys = std::weak_ptr<WindowsKeysControlling>(windowsKeys)](const std::vector<Rule>& rules) {
+        if (const auto k = keys.lock()) k->rulesChanged(rules);
+      });
+}
+
 }  // namespace
 
 WindowsKeysFeature::WindowsKeysFeature(const FeatureServices& services) {
@@ -77,14 +87,6 @@ std::shared_ptr<WindowsKeysFeature> WindowsKeysFeature::create(const FeatureServ
   services.statusMenu()->add(menuPart(feature->controller_));
   feature->rules_ = followRules(*services.feature<EngineFeature>().switching(), feature->controller_);
   return feature;
-}
-
-platform::Subscription WindowsKeysFeature::followRules(SwitchingModel& switching,
-                                                       std::shared_ptr<WindowsKeysControlling> windowsKeys) {
-  return switching.followRules(
-      [keys = std::weak_ptr<WindowsKeysControlling>(windowsKeys)](const std::vector<Rule>& rules) {
-        if (const auto k = keys.lock()) k->rulesChanged(rules);
-      });
 }
 
 void WindowsKeysFeature::start() {

@@ -18,9 +18,7 @@ namespace pommelbox {
 
 class FeatureServices;
 class FrontmostAppObserver;
-class SwitchingModel;
 class WindowsKeysController;
-class WindowsKeysControlling;
 
 class WindowsKeysFeature final : public AppFeature {
  public:
@@ -48,10 +46,6 @@ class WindowsKeysFeature final : public AppFeature {
   static void addPaneParts(PaneParts& parts, std::shared_ptr<WindowsKeysController> controller);
 
  private:
-  // `windowsKeys` told the rules of `switching` each time they are set,
-  // synchronously, for as long as the token lives.
-  static platform::Subscription followRules(SwitchingModel& switching,
-                                            std::shared_ptr<WindowsKeysControlling> windowsKeys);
   explicit WindowsKeysFeature(const FeatureServices& services);
 
   std::shared_ptr<WindowsKeysController> controller_;
