@@ -18,6 +18,7 @@
 
 #include "Platform/Foundation/Subscription.h"
 #include "PommelboxUI/Features/AppFeature.h"
+#include "PommelboxUI/Features/SettingsPane.h"
 
 namespace platform {
 class DispatchQueue;

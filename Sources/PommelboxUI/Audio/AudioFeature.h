@@ -11,6 +11,7 @@
 
 #include "PommelboxCore/Keys/ShortcutKey.h"
 #include "PommelboxUI/Features/AppFeature.h"
+#include "PommelboxUI/Features/SettingsPane.h"
 
 namespace platform {
 class EventMonitors;

@@ -19,6 +19,7 @@
 
 #include "Platform/Foundation/Subscription.h"
 #include "PommelboxUI/Features/AppFeature.h"
+#include "PommelboxUI/Features/SettingsPane.h"
 
 namespace platform {
 class EventMonitors;
