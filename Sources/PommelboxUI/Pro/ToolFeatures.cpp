@@ -109,6 +109,16 @@ ToolFeatures::ToolFeatures(const FeatureServices& services)
   });
   const auto power = os.power();
   const auto copier = std::make_shared<PasteboardTextCopier>(os.pasteboard());
+  const auto folderAccess = LiveFolderAccess::create(LiveFolderAccess::Dependencies{
+      .defaults = os.standardDefaults(),
+      .sandboxed = services.launch().sandboxed,
+      .bookmarks = os.bookmarks(),
+      .openPanel = os.openPanel(),
+      .activateApp =
+          [server = std::weak_ptr<platform::WindowServer>(os.windowServer())] {
+            if (const auto s = server.lock()) s->activate();
+          },
+  });
   controller_ = ProController::create({
       .keepAwake = LiveKeepAwake::create(power),
       .now = os.wallClock(),
@@ -123,19 +133,10 @@ ToolFeatures::ToolFeatures(const FeatureServices& services)
       .reveal = [workspace](const std::string& path) { workspace->activateFileViewerSelecting({path}); },
       .openTerminal = [workspace](const std::string& folder) { ProController::openInTerminal(*workspace, folder); },
       .copyText = [copier](const std::string& text) { copier->copy(text); },
+      .folderAccess = folderAccess,
       .mainLoop = &os.mainRunLoop(),
       .reservations = services.reservations(),
   });
-  controller_->setFolderAccess(LiveFolderAccess::create(LiveFolderAccess::Dependencies{
-      .defaults = os.standardDefaults(),
-      .sandboxed = services.launch().sandboxed,
-      .bookmarks = os.bookmarks(),
-      .openPanel = os.openPanel(),
-      .activateApp =
-          [server = std::weak_ptr<platform::WindowServer>(os.windowServer())] {
-            if (const auto s = server.lock()) s->activate();
-          },
-  }));
   powerWatcher_ = std::make_unique<PowerSourceWatcher>(
       [weak = std::weak_ptr<ProController>(controller_)] {
         if (const auto pro = weak.lock()) pro->refreshStatus();
