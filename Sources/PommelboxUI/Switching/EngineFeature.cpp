@@ -74,9 +74,9 @@ EngineFeature::EngineFeature(const FeatureServices& services)
       tapMaximum,
       os.uptimeClock(),
       [queue = &main](std::function<void()> work) { queue->async(std::move(work)); },
+      // The engine's own log, which the diagnostics read.
+      recorder_,
   });
-  // The engine's own log, which the diagnostics read.
-  engine_->setDiagnostics(recorder_);
   directory_ = std::make_shared<LiveInputSourceDirectory>(os.inputSources(), main);
   switching_ = SwitchingModel::create({
       .store = std::make_shared<RuleStore>(configPath(services.launch().configOverride, os.applicationSupportFolder())),
