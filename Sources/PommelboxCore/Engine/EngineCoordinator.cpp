@@ -38,6 +38,7 @@ EngineCoordinator::EngineCoordinator(PrivateTag, Dependencies d)
       tapMax_(d.tapMax),
       clock_(std::move(d.clock)),
       schedule_(std::move(d.schedule)),
+      diagnostics_(std::move(d.diagnostics)),
       machine_({}, d.tapMax),
       captureMachine_(allKeys(), d.tapMax) {
   if (!clock_) clock_ = platform::systemUptime;

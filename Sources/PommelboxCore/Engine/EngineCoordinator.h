@@ -55,6 +55,8 @@ class EngineCoordinator final : public EngineControlling, public std::enable_sha
     double tapMax = 0.5;
     Clock clock;         // empty: the system uptime
     Scheduler schedule;  // async on the main queue; required
+    // Where every event and outcome is recorded; may be null (setDiagnostics).
+    std::shared_ptr<DiagnosticsRecorder> diagnostics;
   };
 
   // Installs the engine's callbacks on the taps (each holding the engine

@@ -1,5 +1,7 @@
 #include "PommelboxUI/App/AppWindowsFeature.h"
 
+#include <functional>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -18,6 +20,7 @@
 #include "PommelboxUI/Settings/SettingsWindowController.h"
 #include "PommelboxUI/Settings/ShellPreferences.h"
 #include "PommelboxUI/Shared/FeedbackLink.h"
+#include "PommelboxUI/StatusMenu/MenuPart.h"
 #include "PommelboxUI/StatusMenu/StatusItemController.h"
 #include "PommelboxUI/StatusMenu/StatusMenuModel.h"
 #include "PommelboxUI/Switching/SwitchingFeature.h"
@@ -47,6 +50,73 @@ std::function<void()> orNothing(std::function<void()> row) {
   return [row = std::move(row)] {
     if (row) row();
   };
+}
+
+// What the status menu's rows that leave the menu do: the settings window
+// where it was, the settings window at the diagnostics, the feedback page
+// and quitting. A row left empty does nothing.
+struct MenuRows {
+  std::function<void()> openSettings;
+  std::function<void()> openBugReport;
+  std::function<void()> openFeedback;
+  std::function<void()> quit;
+};
+
+// The windows' rows: `settingsWindow` and `workspace` held weakly.
+MenuRows menuRows(const std::shared_ptr<SettingsWindowController>& settingsWindow,
+                  const std::shared_ptr<platform::Workspace>& workspace, std::function<void()> quit) {
+  const std::weak_ptr<SettingsWindowController> settings = settingsWindow;
+  return {.openSettings =
+              [settings] {
+                if (const auto window = settings.lock()) window->show();
+              },
+          .openBugReport =
+              [settings] {
+                if (const auto window = settings.lock()) window->show(SettingsPane::diagnostics);
+              },
+          .openFeedback =
+              [workspace = std::weak_ptr<platform::Workspace>(workspace)] {
+                if (const auto w = workspace.lock()) FeedbackLink::open(*w);
+              },
+          .quit = std::move(quit)};
+}
+
+// The status menu's launch-at-login and permission rows and the menu
+// bar's label switch, over `shell`, with `rows`.
+MenuPart menuPart(std::shared_ptr<ShellPreferences> shell, MenuRows rows) {
+  using A = MenuAction;
+  return {
+      .menuBar = [shell](MenuBarState& bar) { bar.showSourceLabel = shell->showSourceLabel(); },
+      .actions = MenuActions()
+                     .on<A::OpenPrivacySettings>(
+                         [shell](const A::OpenPrivacySettings&) { shell->openInputMonitoringSettings(); })
+                     .on<A::OpenAccessibilitySettings>(
+                         [shell](const A::OpenAccessibilitySettings&) { shell->openAccessibilitySettings(); })
+                     .on<A::OpenSettings>([row = orNothing(rows.openSettings)](const A::OpenSettings&) { row(); })
+                     .on<A::OpenBugReport>([row = orNothing(rows.openBugReport)](const A::OpenBugReport&) { row(); })
+                     .on<A::OpenFeedback>([row = orNothing(rows.openFeedback)](const A::OpenFeedback&) { row(); })
+                     .on<A::Quit>([row = orNothing(rows.quit)](const A::Quit&) { row(); }),
+      .toggles = {{.id = "launchAtLogin",
+                   .title = L10n::Key::menuLaunchAtLogin,
+                   .symbol = "power",
+                   .rank = 10,
+                   .isOn = [shell] { return shell->launchStatus() == LoginItemStatus::enabled; },
+                   // Approval pending and unavailable ask to enable as well.
+                   .toggle = [shell] { shell->setLaunchAtLogin(shell->launchStatus() != LoginItemStatus::enabled); }}},
+      .observed = {shell}};
+}
+
+// Someone who already has rules never sees the first-run onboarding: the
+// rules `switching` loads at its start mark it completed in `shell` as
+// they load; the rules made afterwards (the onboarding's own first rule)
+// do not. For as long as the token lives.
+platform::Subscription completeOnboardingForLoadedRules(SwitchingModel& switching,
+                                                        std::shared_ptr<ShellPreferences> shell) {
+  return switching.followRules(
+      [weak = std::weak_ptr<ShellPreferences>(shell), loaded = false](const std::vector<Rule>& rules) mutable {
+        if (std::exchange(loaded, true)) return;
+        if (const auto s = weak.lock(); s && !rules.empty()) s->markOnboardingCompleted();
+      });
 }
 
 }  // namespace
@@ -89,7 +159,7 @@ AppWindowsFeature::AppWindowsFeature(const FeatureServices& services)
                                                       .version = appVersion_,
                                                       .resources = os.resourcesFolder()});
 
-  statusMenu_->add(menuPart(shell_, menuRows()));
+  statusMenu_->add(menuPart(shell_, menuRows(settingsWindow_, workspace_, quit_)));
   statusItem_ = StatusItemController::create({statusMenu_, os.statusBar(), &os.mainRunLoop(), mainQueue_, {}});
 }
 
@@ -154,55 +224,6 @@ PaneTable AppWindowsFeature::panes(std::shared_ptr<SwitchingModel> switching, st
                                                  services.appIcon);
   };
   return {std::move(general), std::move(about)};
-}
-
-AppWindowsFeature::MenuRows AppWindowsFeature::menuRows() const {
-  const std::weak_ptr<SettingsWindowController> settings = settingsWindow_;
-  return {.openSettings =
-              [settings] {
-                if (const auto window = settings.lock()) window->show();
-              },
-          .openBugReport =
-              [settings] {
-                if (const auto window = settings.lock()) window->show(SettingsPane::diagnostics);
-              },
-          .openFeedback =
-              [workspace = std::weak_ptr<platform::Workspace>(workspace_)] {
-                if (const auto w = workspace.lock()) FeedbackLink::open(*w);
-              },
-          .quit = quit_};
-}
-
-MenuPart AppWindowsFeature::menuPart(std::shared_ptr<ShellPreferences> shell, MenuRows rows) {
-  using A = MenuAction;
-  return {
-      .menuBar = [shell](MenuBarState& bar) { bar.showSourceLabel = shell->showSourceLabel(); },
-      .actions = MenuActions()
-                     .on<A::OpenPrivacySettings>(
-                         [shell](const A::OpenPrivacySettings&) { shell->openInputMonitoringSettings(); })
-                     .on<A::OpenAccessibilitySettings>(
-                         [shell](const A::OpenAccessibilitySettings&) { shell->openAccessibilitySettings(); })
-                     .on<A::OpenSettings>([row = orNothing(rows.openSettings)](const A::OpenSettings&) { row(); })
-                     .on<A::OpenBugReport>([row = orNothing(rows.openBugReport)](const A::OpenBugReport&) { row(); })
-                     .on<A::OpenFeedback>([row = orNothing(rows.openFeedback)](const A::OpenFeedback&) { row(); })
-                     .on<A::Quit>([row = orNothing(rows.quit)](const A::Quit&) { row(); }),
-      .toggles = {{.id = "launchAtLogin",
-                   .title = L10n::Key::menuLaunchAtLogin,
-                   .symbol = "power",
-                   .rank = 10,
-                   .isOn = [shell] { return shell->launchStatus() == LoginItemStatus::enabled; },
-                   // Approval pending and unavailable ask to enable as well.
-                   .toggle = [shell] { shell->setLaunchAtLogin(shell->launchStatus() != LoginItemStatus::enabled); }}},
-      .observed = {shell}};
-}
-
-platform::Subscription AppWindowsFeature::completeOnboardingForLoadedRules(SwitchingModel& switching,
-                                                                           std::shared_ptr<ShellPreferences> shell) {
-  return switching.followRules(
-      [weak = std::weak_ptr<ShellPreferences>(shell), loaded = false](const std::vector<Rule>& rules) mutable {
-        if (std::exchange(loaded, true)) return;
-        if (const auto s = weak.lock(); s && !rules.empty()) s->markOnboardingCompleted();
-      });
 }
 
 void AppWindowsFeature::start() {

@@ -18,7 +18,7 @@
 
 #include "Platform/Foundation/Subscription.h"
 #include "PommelboxUI/Features/AppFeature.h"
-#include "PommelboxUI/StatusMenu/MenuPart.h"
+#include "PommelboxUI/Features/SettingsPane.h"
 
 namespace platform {
 class DispatchQueue;
@@ -99,26 +99,6 @@ class AppWindowsFeature final : public AppFeature {
                          std::string version, const PaneParts& parts, PaneActions actions);
 
  private:
-  // What the status menu's rows that leave the menu do: the settings window
-  // where it was, the settings window at the diagnostics, the feedback page
-  // and quitting. A row left empty does nothing.
-  struct MenuRows {
-    std::function<void()> openSettings;
-    std::function<void()> openBugReport;
-    std::function<void()> openFeedback;
-    std::function<void()> quit;
-  };
-  // This module's, over its windows.
-  MenuRows menuRows() const;
-  // The status menu's launch-at-login and permission rows and the menu
-  // bar's label switch, over `shell`, with `rows`.
-  static MenuPart menuPart(std::shared_ptr<ShellPreferences> shell, MenuRows rows);
-  // Someone who already has rules never sees the first-run onboarding: the
-  // rules `switching` loads at its start mark it completed in `shell` as
-  // they load; the rules made afterwards (the onboarding's own first rule)
-  // do not. For as long as the token lives.
-  static platform::Subscription completeOnboardingForLoadedRules(SwitchingModel& switching,
-                                                                 std::shared_ptr<ShellPreferences> shell);
   // The shell's preferences, the settings and onboarding window controllers
   // (no window yet), its share of the status menu, then the status item.
   explicit AppWindowsFeature(const FeatureServices& services);

@@ -1,5 +1,7 @@
 #include "PommelboxUI/Audio/AudioFeature.h"
 
+#include <memory>
+
 #include "Platform/AppKit/EventMonitors.h"
 #include "Platform/AppKit/GlobalHotKeys.h"
 #include "Platform/Services/PlatformServices.h"
@@ -15,9 +17,28 @@
 #include "PommelboxUI/Keyboard/KeyboardPane.h"
 #include "PommelboxUI/Shared/CutNoticeController.h"
 #include "PommelboxUI/Shared/HotKeyCenter.h"
+#include "PommelboxUI/StatusMenu/MenuPart.h"
 #include "PommelboxUI/StatusMenu/StatusMenuModel.h"
 
 namespace pommelbox {
+
+namespace {
+
+// The status menu's output and input rows over `devices`.
+MenuPart menuPart(std::shared_ptr<AudioDeviceService> devices) {
+  // A refused change needs no answer here: the menu has closed, and the
+  // next one ticks the device the system really uses.
+  return {.fill = [devices](MenuState& state) { state.audio = devices->state(); },
+          .actions = MenuActions()
+                         .on<MenuAction::SetAudioOutput>([devices](const MenuAction::SetAudioOutput& output) {
+                           (void)devices->setDefaultOutput(output.uid);
+                         })
+                         .on<MenuAction::SetAudioInput>([devices](const MenuAction::SetAudioInput& input) {
+                           (void)devices->setDefaultInput(input.uid);
+                         })};
+}
+
+}  // namespace
 
 AudioFeature::AudioFeature(const FeatureServices& services) : monitors_(services.platform().eventMonitors()) {
   platform::PlatformServices& os = services.platform();
@@ -49,19 +70,6 @@ std::shared_ptr<AudioFeature> AudioFeature::create(const FeatureServices& servic
 
 void AudioFeature::addPaneParts(PaneParts& parts) const {
   addPaneParts(parts, shortcut_, monitors_, SystemShortcutConflict::conflictsWithSystem);
-}
-
-MenuPart AudioFeature::menuPart(std::shared_ptr<AudioDeviceService> devices) {
-  // A refused change needs no answer here: the menu has closed, and the
-  // next one ticks the device the system really uses.
-  return {.fill = [devices](MenuState& state) { state.audio = devices->state(); },
-          .actions = MenuActions()
-                         .on<MenuAction::SetAudioOutput>([devices](const MenuAction::SetAudioOutput& output) {
-                           (void)devices->setDefaultOutput(output.uid);
-                         })
-                         .on<MenuAction::SetAudioInput>([devices](const MenuAction::SetAudioInput& input) {
-                           (void)devices->setDefaultInput(input.uid);
-                         })};
 }
 
 PaneRegistration AudioFeature::pane(std::shared_ptr<AudioProfileController> profiles) {

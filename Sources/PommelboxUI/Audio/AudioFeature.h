@@ -11,7 +11,7 @@
 
 #include "PommelboxCore/Keys/ShortcutKey.h"
 #include "PommelboxUI/Features/AppFeature.h"
-#include "PommelboxUI/StatusMenu/MenuPart.h"
+#include "PommelboxUI/Features/SettingsPane.h"
 
 namespace platform {
 class EventMonitors;
@@ -63,8 +63,6 @@ class AudioFeature final : public AppFeature {
                            std::function<bool(const ShortcutKey&)> systemConflict);
 
  private:
-  // The status menu's output and input rows over `devices`.
-  static MenuPart menuPart(std::shared_ptr<AudioDeviceService> devices);
   explicit AudioFeature(const FeatureServices& services);
 
   std::shared_ptr<AudioProfileController> profiles_;

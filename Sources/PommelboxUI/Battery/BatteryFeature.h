@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "PommelboxUI/Features/AppFeature.h"
+#include "PommelboxUI/Features/SettingsPane.h"
 
 namespace pommelbox {
 

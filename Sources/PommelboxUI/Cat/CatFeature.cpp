@@ -1,5 +1,7 @@
 #include "PommelboxUI/Cat/CatFeature.h"
 
+#include <memory>
+
 #include "Platform/Services/PlatformServices.h"
 #include "Platform/Views/Component.h"
 #include "PommelboxCore/Engine/WeakCallback.h"
@@ -10,11 +12,27 @@
 #include "PommelboxUI/Cat/CatSpriteLibrary.h"
 #include "PommelboxUI/Features/FeatureServices.h"
 #include "PommelboxUI/Pro/ProFeature.h"
+#include "PommelboxUI/StatusMenu/MenuPart.h"
 #include "PommelboxUI/StatusMenu/StatusMenuModel.h"
 #include "PommelboxUI/Switching/SwitchingFeature.h"
 #include "PommelboxUI/Switching/SwitchingModel.h"
 
 namespace pommelbox {
+
+namespace {
+
+// The menu's cat row: ticked while the cat is shown, and showing or
+// hiding it.
+MenuPart menuPart(std::shared_ptr<CatCoordinator> cat) {
+  return {.toggles = {{.id = "cat",
+                       .title = L10n::Key::menuCatUse,
+                       .symbol = "pawprint.fill",
+                       .rank = 40,
+                       .isOn = [cat] { return cat->settings()->enabled(); },
+                       .toggle = [cat] { cat->settings()->setEnabled(!cat->settings()->enabled()); }}}};
+}
+
+}  // namespace
 
 CatFeature::CatFeature(const FeatureServices& services) {
   platform::PlatformServices& os = services.platform();
@@ -51,15 +69,6 @@ std::shared_ptr<CatFeature> CatFeature::create(const FeatureServices& services) 
         if (const auto c = cat.lock()) c->inputChanged(label);
       });
   return feature;
-}
-
-MenuPart CatFeature::menuPart(std::shared_ptr<CatCoordinator> cat) {
-  return {.toggles = {{.id = "cat",
-                       .title = L10n::Key::menuCatUse,
-                       .symbol = "pawprint.fill",
-                       .rank = 40,
-                       .isOn = [cat] { return cat->settings()->enabled(); },
-                       .toggle = [cat] { cat->settings()->setEnabled(!cat->settings()->enabled()); }}}};
 }
 
 PaneRegistration CatFeature::pane(std::shared_ptr<CatCoordinator> cat) {

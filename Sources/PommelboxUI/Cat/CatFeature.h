@@ -10,7 +10,7 @@
 
 #include "Platform/Foundation/Subscription.h"
 #include "PommelboxUI/Features/AppFeature.h"
-#include "PommelboxUI/StatusMenu/MenuPart.h"
+#include "PommelboxUI/Features/SettingsPane.h"
 
 namespace pommelbox {
 
@@ -44,9 +44,6 @@ class CatFeature final : public AppFeature {
   static PaneRegistration pane(std::shared_ptr<CatCoordinator> cat);
 
  private:
-  // The menu's cat row: ticked while the cat is shown, and showing or
-  // hiding it.
-  static MenuPart menuPart(std::shared_ptr<CatCoordinator> cat);
   explicit CatFeature(const FeatureServices& services);
 
   std::shared_ptr<CatController> controller_;

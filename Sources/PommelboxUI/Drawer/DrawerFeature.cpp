@@ -60,9 +60,7 @@ DrawerFeature::DrawerFeature(const FeatureServices& services) : monitors_(servic
        .background = [queue = queryQueue_.get()](std::function<void()> job) { queue->async(std::move(job)); },
        .deliver = onMain,
        .mainQueue = &main});
-  tabs_ = DrawerTabsModel::create(os.standardDefaults(), search_);
-  tabs_->setClipboard(notes.clipboard());
-  tabs_->setMemos(notes.memos());
+  tabs_ = DrawerTabsModel::create(os.standardDefaults(), search_, notes.clipboard(), notes.memos());
 
   const auto screens = os.screens();
   panel_ = DrawerPanelController::create({files_, search_, tabs_, notes.clipboard(), notes.memos()},

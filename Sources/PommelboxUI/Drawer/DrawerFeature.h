@@ -13,6 +13,7 @@
 
 #include "PommelboxCore/Keys/ShortcutKey.h"
 #include "PommelboxUI/Features/AppFeature.h"
+#include "PommelboxUI/Features/SettingsPane.h"
 
 namespace platform {
 class DispatchQueue;

@@ -9,14 +9,22 @@
 namespace pommelbox {
 
 std::shared_ptr<DrawerTabsModel> DrawerTabsModel::create(const std::shared_ptr<platform::DefaultsDomain>& defaults,
-                                                         std::shared_ptr<SearchViewModel> search) {
-  return std::make_shared<DrawerTabsModel>(platform::Passkey<DrawerTabsModel>{}, defaults, std::move(search));
+                                                         std::shared_ptr<SearchViewModel> search,
+                                                         std::shared_ptr<ClipboardViewModel> clipboard,
+                                                         std::shared_ptr<MemosViewModel> memos) {
+  return std::make_shared<DrawerTabsModel>(platform::Passkey<DrawerTabsModel>{}, defaults, std::move(search),
+                                           std::move(clipboard), std::move(memos));
 }
 
 DrawerTabsModel::DrawerTabsModel(platform::Passkey<DrawerTabsModel>,
                                  const std::shared_ptr<platform::DefaultsDomain>& defaults,
-                                 std::shared_ptr<SearchViewModel> search)
-    : remembered_(nullptr, defaults), tab_(this, remembered_.lastTab.get()), search_(std::move(search)) {
+                                 std::shared_ptr<SearchViewModel> search, std::shared_ptr<ClipboardViewModel> clipboard,
+                                 std::shared_ptr<MemosViewModel> memos)
+    : remembered_(nullptr, defaults),
+      tab_(this, remembered_.lastTab.get()),
+      clipboard_(std::move(clipboard)),
+      memos_(std::move(memos)),
+      search_(std::move(search)) {
   search_->setActive(tab() == DrawerTab::files);
 }
 

@@ -24,11 +24,14 @@ class SearchViewModel;
 class DrawerTabsModel final : public platform::ObservableObject {
  public:
   // Opens on the tab remembered in `defaults`; the file search is active
-  // only there.
+  // only there. The clipboard and memos tabs show `clipboard` and `memos`.
   static std::shared_ptr<DrawerTabsModel> create(const std::shared_ptr<platform::DefaultsDomain>& defaults,
-                                                 std::shared_ptr<SearchViewModel> search);
+                                                 std::shared_ptr<SearchViewModel> search,
+                                                 std::shared_ptr<ClipboardViewModel> clipboard,
+                                                 std::shared_ptr<MemosViewModel> memos);
   DrawerTabsModel(platform::Passkey<DrawerTabsModel>, const std::shared_ptr<platform::DefaultsDomain>& defaults,
-                  std::shared_ptr<SearchViewModel> search);
+                  std::shared_ptr<SearchViewModel> search, std::shared_ptr<ClipboardViewModel> clipboard,
+                  std::shared_ptr<MemosViewModel> memos);
 
   DrawerTab tab() const { return tab_.get(); }
   // A real switch only: the tab shown already changes nothing at all.
@@ -39,11 +42,8 @@ class DrawerTabsModel final : public platform::ObservableObject {
   bool moveSelection(int delta);
   bool activateSelection(bool command);
 
-  // Attached by the app once it has built them.
   const std::shared_ptr<ClipboardViewModel>& clipboard() const { return clipboard_; }
-  void setClipboard(std::shared_ptr<ClipboardViewModel> clipboard) { clipboard_ = std::move(clipboard); }
   const std::shared_ptr<MemosViewModel>& memos() const { return memos_; }
-  void setMemos(std::shared_ptr<MemosViewModel> memos) { memos_ = std::move(memos); }
 
   const std::shared_ptr<SearchViewModel>& search() const { return search_; }
 

@@ -8,11 +8,9 @@
 #include <memory>
 
 #include "PommelboxUI/Features/AppFeature.h"
-#include "PommelboxUI/StatusMenu/MenuPart.h"
 
 namespace pommelbox {
 
-class FunctionKeysControlling;
 class FeatureServices;
 class FunctionKeysSetting;
 
@@ -24,15 +22,11 @@ class FunctionKeysFeature final : public AppFeature {
   ~FunctionKeysFeature() override;
 
   std::string_view name() const override { return "functionKeys"; }
-  void addPaneParts(PaneParts& parts) const override { addPaneParts(parts, setting_); }
+  void addPaneParts(PaneParts& parts) const override;
 
   const std::shared_ptr<FunctionKeysSetting>& setting() const { return setting_; }
 
  private:
-  // The status menu's row of `functionKeys`.
-  static MenuPart menuPart(std::shared_ptr<FunctionKeysControlling> functionKeys);
-  // The Keyboard pane's function-key card, over `setting`.
-  static void addPaneParts(PaneParts& parts, std::shared_ptr<FunctionKeysSetting> setting);
   explicit FunctionKeysFeature(const FeatureServices& services);
 
   std::shared_ptr<FunctionKeysSetting> setting_;

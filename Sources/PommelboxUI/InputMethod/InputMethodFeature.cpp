@@ -1,5 +1,6 @@
 #include "PommelboxUI/InputMethod/InputMethodFeature.h"
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -16,27 +17,42 @@
 #include "PommelboxCore/IMEBridge/PommelIMEInstaller.h"
 #include "PommelboxUI/Features/FeatureServices.h"
 #include "PommelboxUI/InputMethod/InputMethodController.h"
+#include "PommelboxUI/InputMethod/InputMethodControlling.h"
 #include "PommelboxUI/InputMethod/InputMethodSection.h"
 #include "PommelboxUI/Onboarding/OnboardingWindowController.h"
+#include "PommelboxUI/StatusMenu/MenuPart.h"
 #include "PommelboxUI/StatusMenu/StatusBadge.h"
 #include "PommelboxUI/StatusMenu/StatusMenuModel.h"
 #include "PommelboxUI/Switching/LiveInputSourceDirectory.h"
 #include "PommelboxUI/Switching/SwitchingFeature.h"
+#include "PommelboxUI/Switching/SwitchingModel.h"
 #include "PommelboxUI/Switching/SwitchingPane.h"
 
 namespace pommelbox {
 
-InputMethodFeature::InputMethodFeature(const FeatureServices& services) : controller_(live(services)) {
-  const SwitchingFeature& switchingFeature = services.feature<SwitchingFeature>();
-  // The engine asks the input method before it switches between a rule's
-  // two sources; a controller that is gone lets it switch as usual.
-  imeLanguageToggle_ = switchingFeature.engine()->addIMELanguageToggle(
-      weakCallback(controller_, &InputMethodController::toggleLanguage));
-  imeSelect_ =
-      switchingFeature.engine()->addIMESelect(weakCallback(controller_, &InputMethodController::selectIMEIfPreferred));
+namespace {
+
+// The status menu's section of `controller` and its rows; it observes it.
+MenuPart menuPart(std::shared_ptr<InputMethodControlling> controller) {
+  using A = MenuAction;
+  const auto& ime = controller;
+  return {.fill = [ime](MenuState& state) { state.ime = ime->menuState(); },
+          .actions = MenuActions()
+                         .on<A::SetIMEPrimary>(
+                             [ime](const A::SetIMEPrimary& primary) { ime->selectPrimary(primary.sourceId); })
+                         .on<A::ToggleIMEAutoConvert>([ime](const A::ToggleIMEAutoConvert&) {
+                           // A state not heard yet counts as on, the input method's default.
+                           const auto& state = ime->state();
+                           ime->setAutoConvert(state ? !state->autoConvert : false);
+                         })
+                         .on<A::SetUpIME>([ime](const A::SetUpIME&) { ime->setUp(); })
+                         .on<A::SelectIME>([ime](const A::SelectIME&) { ime->selectIME(); }),
+          .observed = {controller}};
 }
 
-std::shared_ptr<InputMethodController> InputMethodFeature::live(const FeatureServices& services) {
+// The controller over the carried copy, the user's Input Methods folder
+// and the distributed notifications.
+std::shared_ptr<InputMethodController> live(const FeatureServices& services) {
   platform::PlatformServices& os = services.platform();
   const SwitchingFeature& switchingFeature = services.feature<SwitchingFeature>();
   std::optional<std::string> carried;
@@ -74,34 +90,8 @@ std::shared_ptr<InputMethodController> InputMethodFeature::live(const FeatureSer
   });
 }
 
-InputMethodFeature::~InputMethodFeature() = default;
-
-std::shared_ptr<InputMethodFeature> InputMethodFeature::create(const FeatureServices& services) {
-  auto feature = std::shared_ptr<InputMethodFeature>(new InputMethodFeature(services));
-  services.statusMenu()->add(menuPart(feature->controller_));
-  feature->sourceLabels_ =
-      services.feature<SwitchingFeature>().switching()->labelOwnSources(sourceLabels(feature->controller_));
-  return feature;
-}
-
-MenuPart InputMethodFeature::menuPart(std::shared_ptr<InputMethodControlling> controller) {
-  using A = MenuAction;
-  const auto& ime = controller;
-  return {.fill = [ime](MenuState& state) { state.ime = ime->menuState(); },
-          .actions = MenuActions()
-                         .on<A::SetIMEPrimary>(
-                             [ime](const A::SetIMEPrimary& primary) { ime->selectPrimary(primary.sourceId); })
-                         .on<A::ToggleIMEAutoConvert>([ime](const A::ToggleIMEAutoConvert&) {
-                           // A state not heard yet counts as on, the input method's default.
-                           const auto& state = ime->state();
-                           ime->setAutoConvert(state ? !state->autoConvert : false);
-                         })
-                         .on<A::SetUpIME>([ime](const A::SetUpIME&) { ime->setUp(); })
-                         .on<A::SelectIME>([ime](const A::SelectIME&) { ime->selectIME(); }),
-          .observed = {controller}};
-}
-
-SwitchingModel::OwnSourceLabels InputMethodFeature::sourceLabels(std::shared_ptr<InputMethodControlling> controller) {
+// The label and badge of its source, as `controller` gives them.
+SwitchingModel::OwnSourceLabels sourceLabels(std::shared_ptr<InputMethodControlling> controller) {
   const std::weak_ptr<InputMethodControlling> weak = controller;
   return {
       .label = [weak](const std::string& sourceID) -> std::optional<std::string> {
@@ -113,6 +103,28 @@ SwitchingModel::OwnSourceLabels InputMethodFeature::sourceLabels(std::shared_ptr
         return ime ? ime->sourceBadge(sourceID) : std::nullopt;
       },
   };
+}
+
+}  // namespace
+
+InputMethodFeature::InputMethodFeature(const FeatureServices& services) : controller_(live(services)) {
+  const SwitchingFeature& switchingFeature = services.feature<SwitchingFeature>();
+  // The engine asks the input method before it switches between a rule's
+  // two sources; a controller that is gone lets it switch as usual.
+  imeLanguageToggle_ = switchingFeature.engine()->addIMELanguageToggle(
+      weakCallback(controller_, &InputMethodController::toggleLanguage));
+  imeSelect_ =
+      switchingFeature.engine()->addIMESelect(weakCallback(controller_, &InputMethodController::selectIMEIfPreferred));
+}
+
+InputMethodFeature::~InputMethodFeature() = default;
+
+std::shared_ptr<InputMethodFeature> InputMethodFeature::create(const FeatureServices& services) {
+  auto feature = std::shared_ptr<InputMethodFeature>(new InputMethodFeature(services));
+  services.statusMenu()->add(menuPart(feature->controller_));
+  feature->sourceLabels_ =
+      services.feature<SwitchingFeature>().switching()->labelOwnSources(sourceLabels(feature->controller_));
+  return feature;
 }
 
 void InputMethodFeature::start() { controller_->start(); }

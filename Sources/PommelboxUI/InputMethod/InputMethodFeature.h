@@ -13,8 +13,6 @@
 
 #include "Platform/Foundation/Subscription.h"
 #include "PommelboxUI/Features/AppFeature.h"
-#include "PommelboxUI/StatusMenu/MenuPart.h"
-#include "PommelboxUI/Switching/SwitchingModel.h"
 
 namespace pommelbox {
 
@@ -45,14 +43,7 @@ class InputMethodFeature final : public AppFeature {
   static void addPaneParts(PaneParts& parts, std::shared_ptr<InputMethodControlling> controller);
 
  private:
-  // The status menu's section of `controller` and its rows; it observes it.
-  static MenuPart menuPart(std::shared_ptr<InputMethodControlling> controller);
-  // The label and badge of its source, as `controller` gives them.
-  static SwitchingModel::OwnSourceLabels sourceLabels(std::shared_ptr<InputMethodControlling> controller);
   explicit InputMethodFeature(const FeatureServices& services);
-  // The controller over the carried copy, the user's Input Methods folder
-  // and the distributed notifications.
-  static std::shared_ptr<InputMethodController> live(const FeatureServices& services);
 
   std::shared_ptr<InputMethodController> controller_;
   // Where the engine asks the controller before it switches.

@@ -81,7 +81,7 @@ std::shared_ptr<ProController> ProController::ephemeral(const platform::Defaults
 ProController::ProController(platform::Passkey<ProController>, Dependencies dependencies)
     : deps_(std::move(dependencies)),
       shortcutStore_(deps_.settings),
-      folderAccess_(std::make_shared<NoFolderAccess>()),
+      folderAccess_(deps_.folderAccess ? deps_.folderAccess : std::make_shared<NoFolderAccess>()),
       settings_(this, deps_.settings) {}
 
 ProController::~ProController() {

@@ -114,6 +114,8 @@ class ProController final : public platform::ObservableObject,
     std::function<void(const std::string& text)> copyText;
     // What the Finder requests look at and create; empty: the real file system.
     std::shared_ptr<FinderFileSystem> fileSystem;
+    // Where the Finder requests may write; empty: anywhere (NoFolderAccess).
+    std::shared_ptr<FolderAccessing> folderAccess;
     // Runs the keep-awake timer.
     platform::RunLoop* mainLoop = nullptr;
     // Where the window actions' and focus dimming's keys are reserved, from
@@ -155,8 +157,8 @@ class ProController final : public platform::ObservableObject,
   // changed, so statusIndicators may have).
   void refreshStatus() { objectWillChange().send(); }
 
-  // Where Finder requests may write; every body runs until the app sets
-  // its own.
+  // Where Finder requests may write from now on, in place of the one it
+  // was made with; null changes nothing.
   void setFolderAccess(std::shared_ptr<FolderAccessing> access);
 
   // For the menu-bar pill and its tooltip: keep-awake while a session

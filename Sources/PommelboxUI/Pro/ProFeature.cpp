@@ -1,5 +1,6 @@
 #include "PommelboxUI/Pro/ProFeature.h"
 
+#include <memory>
 #include <string>
 
 #include "Platform/AppKit/EventMonitors.h"
@@ -30,7 +31,9 @@
 #include "PommelboxUI/Pro/WindowsPane.h"
 #include "PommelboxUI/Shared/HotKeyCenter.h"
 #include "PommelboxUI/Shared/SystemSettingsOpening.h"
+#include "PommelboxUI/StatusMenu/MenuPart.h"
 #include "PommelboxUI/StatusMenu/StatusMenuModel.h"
+#include "PommelboxUI/Style/Rows.h"
 
 namespace pommelbox {
 
@@ -62,69 +65,9 @@ ProMenuState proMenuState(const ProController& pro) {
   return state;
 }
 
-}  // namespace
-
-ProFeature::ProFeature(const FeatureServices& services)
-    : permissions_(services.permissions()),
-      monitors_(services.platform().eventMonitors()),
-      finderMenuPath_(FinderMenuFile::url(services.platform().applicationSupportFolder())) {
-  platform::PlatformServices& os = services.platform();
-  const auto workspace = os.workspace();
-  const auto windows = std::make_shared<AXWindows>(workspace, os.accessibility(), os.screens());
-  focusOverlay_ = FocusOverlayController::create({
-      .windowServer = os.windowServer(),
-      .screens = os.screens(),
-      .windows = windows,
-      .workspace = workspace,
-      .mainLoop = &os.mainRunLoop(),
-      .mainQueue = &os.mainQueue(),
-      .systemVersion = platform::operatingSystemVersion(platform::kernelRelease()),
-  });
-  const auto power = os.power();
-  const auto copier = std::make_shared<PasteboardTextCopier>(os.pasteboard());
-  controller_ = ProController::create({
-      .keepAwake = LiveKeepAwake::create(power),
-      .now = os.wallClock(),
-      .windows = std::make_shared<AXWindowMover>(windows),
-      .hotKeys = HotKeyCenter::create(*platform::fourCharCode(std::string_view("PBOX")), os.hotKeys()),
-      .accessibilityGranted = [permissions = permissions_] { return permissions->accessibilityGranted(); },
-      .requestAccessibility = [permissions = permissions_] { permissions->requestAccessibility(); },
-      .onACPower = [power] { return LivePower::isOnACPower(*power); },
-      .focus = focusOverlay_,
-      .scrollTap = std::make_shared<ScrollTap>(os.eventSystem(), os.accessibility(), os.globalDefaults()),
-      .settings = os.standardDefaults(),
-      .reveal = [workspace](const std::string& path) { workspace->activateFileViewerSelecting({path}); },
-      .openTerminal = [workspace](const std::string& folder) { ProController::openInTerminal(*workspace, folder); },
-      .copyText = [copier](const std::string& text) { copier->copy(text); },
-      .mainLoop = &os.mainRunLoop(),
-      .reservations = services.reservations(),
-  });
-  controller_->setFolderAccess(LiveFolderAccess::create(LiveFolderAccess::Dependencies{
-      .defaults = os.standardDefaults(),
-      .sandboxed = services.launch().sandboxed,
-      .bookmarks = os.bookmarks(),
-      .openPanel = os.openPanel(),
-      .activateApp =
-          [server = std::weak_ptr<platform::WindowServer>(os.windowServer())] {
-            if (const auto s = server.lock()) s->activate();
-          },
-  }));
-  powerWatcher_ = std::make_unique<PowerSourceWatcher>(
-      [weak = std::weak_ptr<ProController>(controller_)] {
-        if (const auto pro = weak.lock()) pro->refreshStatus();
-      },
-      power, os.mainRunLoop());
-}
-
-ProFeature::~ProFeature() = default;
-
-std::shared_ptr<ProFeature> ProFeature::create(const FeatureServices& services) {
-  auto feature = std::shared_ptr<ProFeature>(new ProFeature(services));
-  services.statusMenu()->add(menuPart(feature->controller_));
-  return feature;
-}
-
-MenuPart ProFeature::menuPart(std::shared_ptr<ProController> pro) {
+// The status menu's tools section of `pro` and its rows, and the menu
+// bar's indicators; it observes `pro`.
+MenuPart menuPart(std::shared_ptr<ProController> pro) {
   using A = MenuAction;
   return {
       .fill = [pro](MenuState& state) { state.pro = proMenuState(*pro); },
@@ -146,14 +89,77 @@ MenuPart ProFeature::menuPart(std::shared_ptr<ProController> pro) {
       .observed = {pro}};
 }
 
+}  // namespace
+
+ProFeature::ProFeature(const FeatureServices& services)
+    : permissions_(services.permissions()),
+      monitors_(services.platform().eventMonitors()),
+      finderMenuPath_(FinderMenuFile::url(services.platform().applicationSupportFolder())) {
+  platform::PlatformServices& os = services.platform();
+  const auto workspace = os.workspace();
+  const auto windows = std::make_shared<AXWindows>(workspace, os.accessibility(), os.screens());
+  focusOverlay_ = FocusOverlayController::create({
+      .windowServer = os.windowServer(),
+      .screens = os.screens(),
+      .windows = windows,
+      .workspace = workspace,
+      .mainLoop = &os.mainRunLoop(),
+      .mainQueue = &os.mainQueue(),
+      .systemVersion = platform::operatingSystemVersion(platform::kernelRelease()),
+  });
+  const auto power = os.power();
+  const auto copier = std::make_shared<PasteboardTextCopier>(os.pasteboard());
+  const auto folderAccess = LiveFolderAccess::create(LiveFolderAccess::Dependencies{
+      .defaults = os.standardDefaults(),
+      .sandboxed = services.launch().sandboxed,
+      .bookmarks = os.bookmarks(),
+      .openPanel = os.openPanel(),
+      .activateApp =
+          [server = std::weak_ptr<platform::WindowServer>(os.windowServer())] {
+            if (const auto s = server.lock()) s->activate();
+          },
+  });
+  controller_ = ProController::create({
+      .keepAwake = LiveKeepAwake::create(power),
+      .now = os.wallClock(),
+      .windows = std::make_shared<AXWindowMover>(windows),
+      .hotKeys = HotKeyCenter::create(*platform::fourCharCode(std::string_view("PBOX")), os.hotKeys()),
+      .accessibilityGranted = [permissions = permissions_] { return permissions->accessibilityGranted(); },
+      .requestAccessibility = [permissions = permissions_] { permissions->requestAccessibility(); },
+      .onACPower = [power] { return LivePower::isOnACPower(*power); },
+      .focus = focusOverlay_,
+      .scrollTap = std::make_shared<ScrollTap>(os.eventSystem(), os.accessibility(), os.globalDefaults()),
+      .settings = os.standardDefaults(),
+      .reveal = [workspace](const std::string& path) { workspace->activateFileViewerSelecting({path}); },
+      .openTerminal = [workspace](const std::string& folder) { ProController::openInTerminal(*workspace, folder); },
+      .copyText = [copier](const std::string& text) { copier->copy(text); },
+      .folderAccess = folderAccess,
+      .mainLoop = &os.mainRunLoop(),
+      .reservations = services.reservations(),
+  });
+  powerWatcher_ = std::make_unique<PowerSourceWatcher>(
+      [weak = std::weak_ptr<ProController>(controller_)] {
+        if (const auto pro = weak.lock()) pro->refreshStatus();
+      },
+      power, os.mainRunLoop());
+}
+
+ProFeature::~ProFeature() = default;
+
+std::shared_ptr<ProFeature> ProFeature::create(const FeatureServices& services) {
+  auto feature = std::shared_ptr<ProFeature>(new ProFeature(services));
+  services.statusMenu()->add(menuPart(feature->controller_));
+  return feature;
+}
+
 std::shared_ptr<FinderRequestHandling> ProFeature::finderRequests() const { return controller_; }
 
 PaneTable ProFeature::panes(const PaneParts& parts) const {
-  return panes(controller_, monitors_, privacyPanes(permissions_), parts);
-}
-
-PaneTable ProFeature::panes(std::shared_ptr<ProController> pro, std::shared_ptr<platform::EventMonitors> monitors,
-                            PrivacyPanes privacy, const PaneParts& parts) {
+  // Those that show the controller follow it; the shortcut recorders use
+  // the app's event monitors.
+  const std::shared_ptr<ProController>& pro = controller_;
+  const std::shared_ptr<platform::EventMonitors>& monitors = monitors_;
+  const PrivacyPanes privacy = privacyPanes(permissions_);
   PaneRegistration keyboard{.pane = keyboardPane};
   keyboard.make = [monitors, privacy, windowsKeys = parts.take(KeyboardPaneSlots::windowsKeysCard, keyboard),
                    audio = parts.take(KeyboardPaneSlots::audioShortcutCard, keyboard),

@@ -19,8 +19,7 @@
 
 #include "Platform/Foundation/Subscription.h"
 #include "PommelboxUI/Features/AppFeature.h"
-#include "PommelboxUI/StatusMenu/MenuPart.h"
-#include "PommelboxUI/Style/Rows.h"
+#include "PommelboxUI/Features/SettingsPane.h"
 
 namespace platform {
 class EventMonitors;
@@ -82,14 +81,6 @@ class ProFeature final : public AppFeature {
   const std::shared_ptr<FocusOverlayController>& focusOverlay() const { return focusOverlay_; }
 
  private:
-  // The status menu's tools section of `pro` and its rows, and the menu
-  // bar's indicators; it observes `pro`.
-  static MenuPart menuPart(std::shared_ptr<ProController> pro);
-  // The Keyboard, Windows, Pointer, Finder and System panes over `pro`,
-  // with the other features' cards of `parts`; the shortcut recorders use
-  // `monitors`. Those that show `pro` follow it.
-  static PaneTable panes(std::shared_ptr<ProController> pro, std::shared_ptr<platform::EventMonitors> monitors,
-                         PrivacyPanes privacy, const PaneParts& parts);
   explicit ProFeature(const FeatureServices& services);
 
   std::shared_ptr<FocusOverlayController> focusOverlay_;

@@ -1,6 +1,7 @@
 #include "PommelboxUI/Switching/SwitchingFeature.h"
 
 #include <functional>
+#include <memory>
 #include <utility>
 
 #include "Platform/Foundation/DispatchQueue.h"
@@ -22,12 +23,40 @@
 #include "PommelboxUI/Settings/AppPreferences.h"
 #include "PommelboxUI/Shared/FrontmostAppObserver.h"
 #include "PommelboxUI/Shared/SystemSettingsOpening.h"
+#include "PommelboxUI/StatusMenu/MenuPart.h"
 #include "PommelboxUI/StatusMenu/StatusMenuModel.h"
 #include "PommelboxUI/Switching/LiveInputSourceDirectory.h"
 #include "PommelboxUI/Switching/SwitchingModel.h"
 #include "PommelboxUI/Switching/SwitchingPane.h"
 
 namespace pommelbox {
+
+namespace {
+
+// The status menu's engine switch, status line, current input and rule
+// lines, and the menu bar's status and source, over `switching`.
+MenuPart menuPart(std::shared_ptr<SwitchingModel> switching) {
+  return {.fill =
+              [switching](MenuState& state) {
+                state.engineEnabled = switching->engineEnabled();
+                state.status = switching->statusLine();
+                state.currentInputName = switching->currentSourceName();
+                for (const Rule& rule : switching->rules()) state.ruleLines.push_back(switching->ruleLine(rule));
+              },
+          .menuBar =
+              [switching](MenuBarState& bar) {
+                bar.status = switching->statusLine();
+                bar.sourceName = switching->currentSourceName();
+                bar.sourceLabel = switching->currentSourceLabel();
+                bar.sourcePair = switching->currentSourcePair();
+              },
+          .actions = MenuActions().on<MenuAction::ToggleEngine>([switching](const MenuAction::ToggleEngine&) {
+            switching->setEngineEnabled(!switching->engineEnabled());
+          }),
+          .observed = {switching}};
+}
+
+}  // namespace
 
 SwitchingFeature::SwitchingFeature(const FeatureServices& services)
     : catalog_(std::make_shared<InputSourceCatalog>(services.platform().inputSources())),
@@ -45,9 +74,9 @@ SwitchingFeature::SwitchingFeature(const FeatureServices& services)
       tapMaximum,
       os.uptimeClock(),
       [queue = &main](std::function<void()> work) { queue->async(std::move(work)); },
+      // The engine's own log, which the diagnostics read.
+      recorder_,
   });
-  // The engine's own log, which the diagnostics read.
-  engine_->setDiagnostics(recorder_);
   directory_ = std::make_shared<LiveInputSourceDirectory>(os.inputSources(), main);
   switching_ = SwitchingModel::create({
       .store = std::make_shared<RuleStore>(configPath(services.launch().configOverride, os.applicationSupportFolder())),
@@ -107,27 +136,6 @@ void SwitchingFeature::start() {
 void SwitchingFeature::retryIfPermitted() { switching_->retryPermissionIfNeeded(); }
 
 void SwitchingFeature::stop() { engine_->stop(); }
-
-MenuPart SwitchingFeature::menuPart(std::shared_ptr<SwitchingModel> switching) {
-  return {.fill =
-              [switching](MenuState& state) {
-                state.engineEnabled = switching->engineEnabled();
-                state.status = switching->statusLine();
-                state.currentInputName = switching->currentSourceName();
-                for (const Rule& rule : switching->rules()) state.ruleLines.push_back(switching->ruleLine(rule));
-              },
-          .menuBar =
-              [switching](MenuBarState& bar) {
-                bar.status = switching->statusLine();
-                bar.sourceName = switching->currentSourceName();
-                bar.sourceLabel = switching->currentSourceLabel();
-                bar.sourcePair = switching->currentSourcePair();
-              },
-          .actions = MenuActions().on<MenuAction::ToggleEngine>([switching](const MenuAction::ToggleEngine&) {
-            switching->setEngineEnabled(!switching->engineEnabled());
-          }),
-          .observed = {switching}};
-}
 
 PaneRegistration SwitchingFeature::pane(std::shared_ptr<SwitchingModel> switching, PrivacyPanes privacy,
                                         const PaneParts& parts) {

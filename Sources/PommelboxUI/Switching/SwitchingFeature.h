@@ -19,7 +19,6 @@
 #include <string>
 
 #include "PommelboxUI/Features/AppFeature.h"
-#include "PommelboxUI/StatusMenu/MenuPart.h"
 #include "PommelboxUI/Style/Rows.h"
 
 namespace pommelbox {
@@ -69,9 +68,6 @@ class SwitchingFeature final : public AppFeature {
   static PaneRegistration pane(std::shared_ptr<SwitchingModel> switching, PrivacyPanes privacy, const PaneParts& parts);
 
  private:
-  // The status menu's engine switch, status line, current input and rule
-  // lines, and the menu bar's status and source, over `switching`.
-  static MenuPart menuPart(std::shared_ptr<SwitchingModel> switching);
   // Builds the engine and the model, unstarted.
   explicit SwitchingFeature(const FeatureServices& services);
 

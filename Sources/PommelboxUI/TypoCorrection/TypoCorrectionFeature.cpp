@@ -1,7 +1,9 @@
 #include "PommelboxUI/TypoCorrection/TypoCorrectionFeature.h"
 
+#include <memory>
 #include <optional>
 #include <string_view>
+#include <utility>
 
 #include "Platform/Foundation/Clock.h"
 #include "Platform/InputSources/InputSourceRegistry.h"
@@ -20,13 +22,25 @@
 #include "PommelboxUI/Features/FeatureServices.h"
 #include "PommelboxUI/Shared/FrontmostAppObserver.h"
 #include "PommelboxUI/Shared/SystemSettingsOpening.h"
+#include "PommelboxUI/StatusMenu/MenuPart.h"
 #include "PommelboxUI/StatusMenu/StatusMenuModel.h"
 #include "PommelboxUI/Switching/SwitchingFeature.h"
 #include "PommelboxUI/Switching/SwitchingPane.h"
 #include "PommelboxUI/TypoCorrection/TypoCorrectionController.h"
+#include "PommelboxUI/TypoCorrection/TypoCorrectionControlling.h"
 #include "PommelboxUI/TypoCorrection/TypoCorrectionSection.h"
 
 namespace pommelbox {
+
+namespace {
+
+// The status menu's share of `controller`: no row, but the status item
+// refreshes at its changes.
+MenuPart menuPart(std::shared_ptr<TypoCorrectionControlling> controller) {
+  return {.observed = {std::move(controller)}};
+}
+
+}  // namespace
 
 TypoCorrectionFeature::TypoCorrectionFeature(const FeatureServices& services) {
   platform::PlatformServices& os = services.platform();
@@ -95,10 +109,6 @@ std::shared_ptr<TypoCorrectionFeature> TypoCorrectionFeature::create(const Featu
   auto feature = std::shared_ptr<TypoCorrectionFeature>(new TypoCorrectionFeature(services));
   services.statusMenu()->add(menuPart(feature->controller_));
   return feature;
-}
-
-MenuPart TypoCorrectionFeature::menuPart(std::shared_ptr<TypoCorrectionControlling> controller) {
-  return {.observed = {std::move(controller)}};
 }
 
 void TypoCorrectionFeature::start() {

@@ -10,7 +10,6 @@
 #include <memory>
 
 #include "PommelboxUI/Features/AppFeature.h"
-#include "PommelboxUI/StatusMenu/MenuPart.h"
 
 namespace pommelbox {
 
@@ -44,9 +43,6 @@ class TypoCorrectionFeature final : public AppFeature {
   static void addPaneParts(PaneParts& parts, std::shared_ptr<TypoCorrectionControlling> controller);
 
  private:
-  // The status menu's share of `controller`: no row, but the status item
-  // refreshes at its changes.
-  static MenuPart menuPart(std::shared_ptr<TypoCorrectionControlling> controller);
   explicit TypoCorrectionFeature(const FeatureServices& services);
 
   std::shared_ptr<TypoCorrectionController> controller_;

@@ -1,5 +1,8 @@
 #include "PommelboxUI/WindowsKeys/WindowsKeysFeature.h"
 
+#include <memory>
+#include <vector>
+
 #include "Platform/AppKit/EventMonitors.h"
 #include "Platform/Services/PlatformServices.h"
 #include "PommelboxCore/Taps/LiveGuestKeySender.h"
@@ -14,14 +17,40 @@
 #include "PommelboxUI/Shared/CutNoticeController.h"
 #include "PommelboxUI/Shared/FrontmostAppObserver.h"
 #include "PommelboxUI/Shared/SystemSettingsOpening.h"
+#include "PommelboxUI/StatusMenu/MenuPart.h"
 #include "PommelboxUI/StatusMenu/StatusMenuModel.h"
 #include "PommelboxUI/Switching/SwitchingFeature.h"
 #include "PommelboxUI/Switching/SwitchingModel.h"
 #include "PommelboxUI/WindowsKeys/ShortcutRemapCard.h"
 #include "PommelboxUI/WindowsKeys/WindowsKeysCard.h"
 #include "PommelboxUI/WindowsKeys/WindowsKeysController.h"
+#include "PommelboxUI/WindowsKeys/WindowsKeysControlling.h"
 
 namespace pommelbox {
+
+namespace {
+
+// The status menu's row of `windowsKeys`, which observes it.
+MenuPart menuPart(std::shared_ptr<WindowsKeysControlling> windowsKeys) {
+  return {.toggles = {{.id = "windowsKeys",
+                       .title = L10n::Key::menuWindowsKeysUse,
+                       .symbol = "command",
+                       .rank = 20,
+                       .isOn = [windowsKeys] { return windowsKeys->isEnabled(); },
+                       .toggle = [windowsKeys] { windowsKeys->setEnabled(!windowsKeys->isEnabled()); }}},
+          .observed = {windowsKeys}};
+}
+
+// `windowsKeys` told the rules of `switching` each time they are set,
+// synchronously, for as long as the token lives.
+platform::Subscription followRules(SwitchingModel& switching, std::shared_ptr<WindowsKeysControlling> windowsKeys) {
+  return switching.followRules(
+      [keys = std::weak_ptr<WindowsKeysControlling>(windowsKeys)](const std::vector<Rule>& rules) {
+        if (const auto k = keys.lock()) k->rulesChanged(rules);
+      });
+}
+
+}  // namespace
 
 WindowsKeysFeature::WindowsKeysFeature(const FeatureServices& services) {
   platform::PlatformServices& os = services.platform();
@@ -58,24 +87,6 @@ std::shared_ptr<WindowsKeysFeature> WindowsKeysFeature::create(const FeatureServ
   services.statusMenu()->add(menuPart(feature->controller_));
   feature->rules_ = followRules(*services.feature<SwitchingFeature>().switching(), feature->controller_);
   return feature;
-}
-
-MenuPart WindowsKeysFeature::menuPart(std::shared_ptr<WindowsKeysControlling> windowsKeys) {
-  return {.toggles = {{.id = "windowsKeys",
-                       .title = L10n::Key::menuWindowsKeysUse,
-                       .symbol = "command",
-                       .rank = 20,
-                       .isOn = [windowsKeys] { return windowsKeys->isEnabled(); },
-                       .toggle = [windowsKeys] { windowsKeys->setEnabled(!windowsKeys->isEnabled()); }}},
-          .observed = {windowsKeys}};
-}
-
-platform::Subscription WindowsKeysFeature::followRules(SwitchingModel& switching,
-                                                       std::shared_ptr<WindowsKeysControlling> windowsKeys) {
-  return switching.followRules(
-      [keys = std::weak_ptr<WindowsKeysControlling>(windowsKeys)](const std::vector<Rule>& rules) {
-        if (const auto k = keys.lock()) k->rulesChanged(rules);
-      });
 }
 
 void WindowsKeysFeature::start() {

@@ -13,15 +13,12 @@
 
 #include "Platform/Foundation/Subscription.h"
 #include "PommelboxUI/Features/AppFeature.h"
-#include "PommelboxUI/StatusMenu/MenuPart.h"
 
 namespace pommelbox {
 
 class FeatureServices;
 class FrontmostAppObserver;
-class SwitchingModel;
 class WindowsKeysController;
-class WindowsKeysControlling;
 
 class WindowsKeysFeature final : public AppFeature {
  public:
@@ -49,12 +46,6 @@ class WindowsKeysFeature final : public AppFeature {
   static void addPaneParts(PaneParts& parts, std::shared_ptr<WindowsKeysController> controller);
 
  private:
-  // The status menu's row of `windowsKeys`, which observes it.
-  static MenuPart menuPart(std::shared_ptr<WindowsKeysControlling> windowsKeys);
-  // `windowsKeys` told the rules of `switching` each time they are set,
-  // synchronously, for as long as the token lives.
-  static platform::Subscription followRules(SwitchingModel& switching,
-                                            std::shared_ptr<WindowsKeysControlling> windowsKeys);
   explicit WindowsKeysFeature(const FeatureServices& services);
 
   std::shared_ptr<WindowsKeysController> controller_;

@@ -76,8 +76,7 @@ struct EngineWorld {
     controlOf(*registry).userSelect(abc);
     engine = EngineCoordinator::create({listenTap, activeTap, service, std::make_shared<SystemSecureInput>(events),
                                         guestKeys, 0.5, [this] { return clock.now(); },
-                                        [this](std::function<void()> work) { loop.post(std::move(work)); }});
-    engine->setDiagnostics(recorder);
+                                        [this](std::function<void()> work) { loop.post(std::move(work)); }, recorder});
     engine->setOnEvent([this](const EngineEvent& e) { received.push_back(e); });
   }
 

@@ -81,9 +81,7 @@ struct DrawerModels {
     memoStore = std::make_shared<MemoStore>(dir.file(MemoStore::fileName), now);
     memos = MemosViewModel::create(
         memoStore, [&main](double delay, std::shared_ptr<platform::WorkItem> item) { main.asyncAfter(delay, item); });
-    tabs = DrawerTabsModel::create(tabDefaults, this->search);
-    tabs->setClipboard(clipboard);
-    tabs->setMemos(memos);
+    tabs = DrawerTabsModel::create(tabDefaults, this->search, clipboard, memos);
   }
 
   DrawerContent content() const { return {files, search, tabs, clipboard, memos}; }

@@ -43,7 +43,7 @@ TEST_F(DrawerTabsModelTest, TheDrawerOpensOnTheRememberedTabWithTheSearchActiveO
       ASSERT_TRUE(defaults->set(DrawerTabSettings::lastTabKey, *c.stored));
     }
     models.search->setActive(true);
-    auto model = DrawerTabsModel::create(defaults, models.search);
+    auto model = DrawerTabsModel::create(defaults, models.search, models.clipboard, models.memos);
     EXPECT_EQ(model->tab(), c.tab) << stored;
     EXPECT_EQ(models.search->isActive(), c.tab == DrawerTab::files);
     if (c.stored) {
@@ -77,7 +77,8 @@ TEST_F(DrawerTabsModelTest, ASwitchWritesAWaitingMemoEmptiesTheFieldAndMovesTheS
   EXPECT_FALSE(models.search->isActive());
   EXPECT_TRUE(models.search->results().empty());
   EXPECT_EQ(remembered(), "clipboard");
-  EXPECT_EQ(DrawerTabsModel::create(models.tabDefaults, models.search)->tab(), DrawerTab::clipboard)
+  EXPECT_EQ(DrawerTabsModel::create(models.tabDefaults, models.search, models.clipboard, models.memos)->tab(),
+            DrawerTab::clipboard)
       << "the next drawer opens there";
 }
 

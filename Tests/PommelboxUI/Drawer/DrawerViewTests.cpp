@@ -74,9 +74,7 @@ class DrawerViewTest : public ::testing::Test {
   }
   DrawerContent contentWith(const std::shared_ptr<SearchViewModel>& search, DrawerTab tab) {
     EXPECT_TRUE(models.tabDefaults->set(DrawerTabSettings::lastTabKey, platform::PlistValue(toRaw(tab))));
-    auto tabs = DrawerTabsModel::create(models.tabDefaults, search);
-    tabs->setClipboard(models.clipboard);
-    tabs->setMemos(models.memos);
+    auto tabs = DrawerTabsModel::create(models.tabDefaults, search, models.clipboard, models.memos);
     return {models.files, search, tabs, models.clipboard, models.memos};
   }
   bool searchRowShown(ViewHost& h) { return h.find(By::identifier(DrawerView::searchFieldIdentifier)).has_value(); }

@@ -143,6 +143,21 @@ TEST_F(FinderRequestsTest, WithoutAGrantNothingIsCreated) {
   EXPECT_EQ(revealed.size(), 2u);
 }
 
+// The app gives the controller its folder access as it makes it: the
+// requests ask for a grant from the first one on.
+TEST_F(FinderRequestsTest, TheFolderAccessItIsMadeWithGuardsTheFirstRequest) {
+  auto panel = std::make_shared<platform::OpenPanel>();
+  auto given = dependencies();
+  given.folderAccess = LiveFolderAccess::create(LiveFolderAccess::Dependencies{
+      defaults, true, std::make_shared<platform::SecurityScopedBookmarks>(), panel, [] {}});
+  pro.reset();
+  pro = ProController::create(std::move(given));
+  controlOf(*panel).cancelNext();
+  pro->handleFinderURL(NewFile::url(folder, NewFileKind::text));
+  EXPECT_TRUE(nothingHappened());
+  EXPECT_EQ(controlOf(*panel).requests().size(), 1u) << "the grant was asked for";
+}
+
 // The terminal starts in the folder with a fixed argument list: nothing of
 // the folder's name is ever read as an argument or a command. A name with a
 // line break never gets that far through a request (the parser refuses
