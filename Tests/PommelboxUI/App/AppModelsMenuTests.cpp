@@ -14,6 +14,7 @@
 #include "Platform/AppKit/Window.h"
 #include "Platform/AppKit/WorkspaceControl.h"
 #include "Platform/Audio/AudioHardwareControl.h"
+#include "Platform/Events/EventSystemControl.h"
 #include "Platform/Foundation/Files.h"
 #include "Platform/HID/HIDSystemControl.h"
 #include "Platform/Power/PowerManagementControl.h"
