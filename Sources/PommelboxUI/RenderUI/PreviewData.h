@@ -65,6 +65,9 @@ struct Machine {
   LoginItemStatus login = LoginItemStatus::enabled;
   // Finder and two keyboard tools the diagnostics know run beside the app.
   bool keyboardToolsRunning = false;
+  // clang-tidy 14 reads the literal 0 of the defaulted comparison of the
+  // enumeration member as a null pointer.
+  // NOLINTNEXTLINE(modernize-use-nullptr)
   auto operator<=>(const Machine&) const = default;
 };
 
