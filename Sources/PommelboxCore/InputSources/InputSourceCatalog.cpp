@@ -38,6 +38,17 @@ InputSourceRegistry::Filter byID(const std::string& id) { return {std::nullopt, 
 
 }  // namespace
 
+platform::PlistValue::Dictionary InputSourceCatalog::registryEntry(const InputSourceInfo& source) {
+  platform::PlistValue::Array languages;
+  for (const std::string& language : source.languages) languages.emplace_back(language);
+  return {{InputSourceRegistry::propertyID, source.id},
+          {InputSourceRegistry::propertyLocalizedName, source.name},
+          {InputSourceRegistry::propertyType, source.type},
+          {InputSourceRegistry::propertyLanguages, std::move(languages)},
+          {InputSourceRegistry::propertySelectCapable, source.isSelectCapable},
+          {InputSourceRegistry::propertyCategory, InputSourceRegistry::categoryKeyboard}};
+}
+
 InputSourceCatalog::InputSourceCatalog(std::shared_ptr<InputSourceRegistry> registry)
     : registry_(std::move(registry)) {}
 

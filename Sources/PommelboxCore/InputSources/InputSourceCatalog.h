@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "Platform/Foundation/PropertyList.h"
 #include "PommelboxCore/InputSources/InputSourceInfo.h"
 
 namespace platform {
@@ -34,6 +35,11 @@ class InputSourceCatalog {
   [[nodiscard]] bool selectInstalled(const std::string& id) const;
 
   platform::InputSourceRegistry& registry() const { return *registry_; }
+
+  // The properties of a keyboard source as the registry keeps them, the
+  // ones enabledKeyboardSources() reads `source` back from: for a machine
+  // that starts with the source installed.
+  static platform::PlistValue::Dictionary registryEntry(const InputSourceInfo& source);
 
  private:
   std::optional<platform::InputSourceHandle> installedSource(const std::string& id) const;

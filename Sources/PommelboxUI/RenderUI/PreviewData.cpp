@@ -1,4 +1,5 @@
 #include "PommelboxUI/RenderUI/PreviewData.h"
+#include "PommelboxCore/InputSources/InputSourceCatalog.h"
 
 #include <algorithm>
 #include <iterator>
@@ -52,18 +53,6 @@ namespace {
 const ShortcutKey sampleShortcut{49, ModifierSet{ModifierKey::rightShift}};
 
 constexpr const char* appVersion = "0.1.0";
-
-platform::PlistValue::Dictionary properties(const InputSourceInfo& source) {
-  using platform::InputSourceRegistry;
-  platform::PlistValue::Array languages;
-  for (const std::string& language : source.languages) languages.emplace_back(language);
-  return {{InputSourceRegistry::propertyID, source.id},
-          {InputSourceRegistry::propertyLocalizedName, source.name},
-          {InputSourceRegistry::propertyType, source.type},
-          {InputSourceRegistry::propertyLanguages, std::move(languages)},
-          {InputSourceRegistry::propertySelectCapable, source.isSelectCapable},
-          {InputSourceRegistry::propertyCategory, InputSourceRegistry::categoryKeyboard}};
-}
 
 // Finder, which the diagnostics know nothing of, and two keyboard tools
 // they do know.
@@ -129,7 +118,7 @@ platform::PlatformServices& Machines::services(const Machine& machine) {
   std::unique_ptr<platform::PlatformServices>& made = made_[machine];
   if (made) return *made;
   std::vector<platform::PlistValue::Dictionary> sources;
-  for (const InputSourceInfo& source : sampleSources()) sources.push_back(properties(source));
+  for (const InputSourceInfo& source : sampleSources()) sources.push_back(InputSourceCatalog::registryEntry(source));
   made = std::make_unique<platform::PlatformServices>(platform::PlatformServices::Options{
       .ephemeralDefaults = true,
       .seedEphemeralDefaults = options_.seedDefaults,

@@ -25,6 +25,21 @@ TEST_F(Sources, ListingKeepsTheSystemOrderAndFallsBackForMissingProperties) {
   EXPECT_EQ(catalog->select("ko"), SelectResult::notFound());
 }
 
+// A source installed from its registry entry lists as itself, each of
+// its properties read back, unselectable ones and ones of many languages too.
+TEST_F(Sources, ARegistryEntryListsAsTheSourceItWasMadeFrom) {
+  const std::vector<InputSourceInfo> made{
+      {"com.example.inputmethod.Hangul", "Hangul", InputSourceRegistry::typeKeyboardInputMode, {"ko", "en"}, true},
+      {"com.example.keylayout.Mode", "Mode", "TISTypeKeyboardInputModeContainer", {}, false},
+  };
+  for (const InputSourceInfo& source : made)
+    controlOf(*registry).install(InputSourceCatalog::registryEntry(source), true);
+  const auto sources = catalog->enabledKeyboardSources();
+  ASSERT_EQ(sources.size(), 5u);
+  EXPECT_EQ(sources[3], made[0]);
+  EXPECT_EQ(sources[4], made[1]);
+}
+
 TEST_F(Sources, SelectEnableAndInstalledSources) {
   EXPECT_EQ(catalog->select("nope"), SelectResult::notFound());
   controlOf(*registry).refuseSelect("ru", -50);

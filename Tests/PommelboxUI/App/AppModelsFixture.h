@@ -38,6 +38,7 @@
 #include "PommelboxCore/Engine/EngineCoordinator.h"
 #include "PommelboxCore/IMEBridge/PommelIMEBridge.h"
 #include "PommelboxCore/IMEBridge/PommelIMEInstaller.h"
+#include "PommelboxCore/InputSources/InputSourceCatalog.h"
 #include "PommelboxUI/App/AppWindowsFeature.h"
 #include "PommelboxUI/App/FeatureList.h"
 #include "PommelboxUI/Diagnostics/DiagnosticsFeature.h"
@@ -58,19 +59,6 @@
 #include "Support/SimulatedMachine.h"
 
 namespace pommelbox::models_test {
-
-// A source as the machine's registry holds it.
-inline platform::PlistValue::Dictionary registered(const InputSourceInfo& source) {
-  using platform::InputSourceRegistry;
-  platform::PlistValue::Array languages;
-  for (const std::string& language : source.languages) languages.emplace_back(language);
-  return {{InputSourceRegistry::propertyID, source.id},
-          {InputSourceRegistry::propertyLocalizedName, source.name},
-          {InputSourceRegistry::propertyType, source.type},
-          {InputSourceRegistry::propertyLanguages, std::move(languages)},
-          {InputSourceRegistry::propertySelectCapable, source.isSelectCapable},
-          {InputSourceRegistry::propertyCategory, InputSourceRegistry::categoryKeyboard}};
-}
 
 class AppModelsTest : public ::testing::Test {
  protected:
@@ -121,7 +109,7 @@ class AppModelsTest : public ::testing::Test {
     if (listed && !listed->empty())
       sources().setEnabled(source.id, true);
     else
-      sources().install(registered(source), true);
+      sources().install(InputSourceCatalog::registryEntry(source), true);
   }
 
   // The input method as the app carries it in its resources, and as the
@@ -185,8 +173,10 @@ class AppModelsTest : public ::testing::Test {
   double date = 1709615229;
   testing_support::SimulatedMachine simulated{
       {.ownNotifications = true,
-       .services = {.wallClock = [this] { return date; },
-                    .inputSources = {registered(kABC), registered(kKorean), registered(kRussian)}}}};
+       .services = {
+           .wallClock = [this] { return date; },
+           .inputSources = {InputSourceCatalog::registryEntry(kABC), InputSourceCatalog::registryEntry(kKorean),
+                            InputSourceCatalog::registryEntry(kRussian)}}}};
   platform::PlatformServices& machine = simulated.services;
   std::string configPath = simulated.dir.file("config.json");
   LaunchOptions launchOptions{.appVersion = "1.4.0"};

@@ -11,7 +11,6 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -21,8 +20,11 @@
 #include "PommelboxUI/Features/FeatureMachine.h"
 #include "PommelboxUI/Keyboard/KeyboardPane.h"
 #include "PommelboxUI/Settings/SettingsWindowController.h"
+#include "Support/Thrown.h"
 
 namespace pommelbox::feature_list_tests {
+
+using testing_support::failure;
 namespace {
 
 // A module the list does not have, bringing what the test gives it.
@@ -47,16 +49,6 @@ constexpr PaneSlot<platform::views::View> nowhere{"test.nowhere"};
 
 class FeatureListTest : public ::testing::Test {
  protected:
-  // The message of what `make` threw; empty when it threw nothing.
-  static std::string failure(const std::function<void()>& make) {
-    try {
-      make();
-    } catch (const std::logic_error& error) {
-      return error.what();
-    }
-    return "";
-  }
-
   // The app's modules over a machine of their own, `stray` first of all.
   std::string assembledAfter(std::shared_ptr<Stray> stray) {
     machine.reset();

@@ -9,7 +9,6 @@
 
 #include <functional>
 #include <memory>
-#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -23,8 +22,11 @@
 #include "PommelboxUI/Switching/SwitchingFeature.h"
 #include "PommelboxUI/TypoCorrection/TypoCorrectionFeature.h"
 #include "PommelboxUI/WindowsKeys/WindowsKeysFeature.h"
+#include "Support/Thrown.h"
 
 namespace pommelbox::feature_services_tests {
+
+using testing_support::failure;
 
 // Outside the anonymous namespace, for a name the message can show whole.
 class Idle final : public AppFeature {
@@ -47,16 +49,6 @@ const std::string notBuilt = " is not built yet: a module is made only from thos
 
 class FeatureServicesTest : public ::testing::Test {
  protected:
-  // The message of what `make` threw; empty when it threw nothing.
-  static std::string failure(const std::function<void()>& make) {
-    try {
-      make();
-    } catch (const std::logic_error& error) {
-      return error.what();
-    }
-    return "";
-  }
-
   testing_support::FeatureMachine machine;
   FeatureServices& services = machine.services;
 };

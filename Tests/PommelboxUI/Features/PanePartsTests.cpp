@@ -5,33 +5,24 @@
 // by the slot's name.
 
 #include "PommelboxUI/Features/PaneParts.h"
+#include "Support/Thrown.h"
 
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <memory>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
 namespace pommelbox::pane_parts_tests {
+
+using testing_support::failure;
 namespace {
 
 using Observed = PaneParts::Observed;
 
 constexpr PaneSlot<std::string, int> label{"test.label"};
 constexpr PaneSlot<std::string> banner{"test.banner"};
-
-// The message of what `make` threw; empty when it threw nothing.
-std::string failure(const std::function<void()>& make) {
-  try {
-    make();
-  } catch (const std::logic_error& error) {
-    return error.what();
-  }
-  return "";
-}
 
 TEST(PaneParts, TheHostMakesTheGuestsPartFromWhatItHandsIt) {
   const auto hosts = std::make_shared<platform::ObservableObject>();

@@ -4,7 +4,6 @@
 
 #include <functional>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -20,6 +19,7 @@
 #include "PommelboxUI/L10n/L10nFixture.h"
 #include "PommelboxUI/Settings/SettingsView.h"
 #include "Support/SymbolInk.h"
+#include "Support/Thrown.h"
 
 namespace pommelbox::settings_pane_tests {
 namespace {
@@ -163,12 +163,7 @@ TEST(PaneTable, APaneRegisteredTwiceIsRefusedNamingIt) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.how);
     PaneTable table{help};
-    try {
-      c.registerAgain(table);
-      ADD_FAILURE() << "not refused";
-    } catch (const std::logic_error& error) {
-      EXPECT_EQ(std::string(error.what()), "the settings pane help is registered twice");
-    }
+    EXPECT_EQ(testing_support::failure([&] { c.registerAgain(table); }), "the settings pane help is registered twice");
     EXPECT_EQ(panesIn(table), std::vector<SettingsPane>{help.pane});
     EXPECT_EQ(registrationOf(table, help.pane)->pane.group, SettingsGroup::support);
   }
