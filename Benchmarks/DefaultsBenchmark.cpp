@@ -2,6 +2,7 @@
 // its settings at every key event, so a read of an unchanged domain must stay
 // a stat(2) away from a map lookup.
 #include "Platform/Foundation/Defaults.h"
+#include "Platform/Foundation/Paths.h"
 
 #include <benchmark/benchmark.h>
 
@@ -41,7 +42,7 @@ bool fill(platform::DefaultsDomain& domain) {
 
 void readBenchmark(benchmark::State& state, bool aged) {
   ScratchHome home;
-  auto domain = platform::DefaultsDomain::suite("bench.read");
+  auto domain = platform::DefaultsDomain::suite("bench.read", platform::paths::preferences());
   if (!fill(*domain) || !domain->set("imeAutoConvert", true)) return state.SkipWithError("cannot write the domain");
   // Within two seconds of a change a read also compares the file's bytes.
   if (aged) std::this_thread::sleep_for(std::chrono::milliseconds(2100));
@@ -67,7 +68,7 @@ BENCHMARK(BM_ReadEphemeralDomain);
 
 void BM_WriteDomain(benchmark::State& state) {
   ScratchHome home;
-  auto domain = platform::DefaultsDomain::suite("bench.write");
+  auto domain = platform::DefaultsDomain::suite("bench.write", platform::paths::preferences());
   if (!fill(*domain)) return state.SkipWithError("cannot write the domain");
   std::int64_t n = 0;
   for (auto _ : state) benchmark::DoNotOptimize(domain->set("counter", ++n));

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "Platform/Foundation/Defaults.h"
+#include "Platform/Foundation/Paths.h"
 #include "PommelboxCore/Config/LegacyMigration.h"
 #include "PommelboxCore/Config/RuleStore.h"
 
@@ -49,13 +50,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   write(migration::legacyConfigPath(support.string()), data, size);
 
   const auto ours = platform::DefaultsDomain::ephemeral();
-  migration::runAtLaunch(*ours, support.string());
+  const auto legacy = platform::DefaultsDomain::foreign(migration::legacyBundleID, platform::paths::preferences());
+  migration::runAtLaunch(*ours, legacy.get(), support.string());
 
   if (contents(pommelbox::RuleStore::defaultFilePath(support.string())) !=
       std::string(reinterpret_cast<const char*>(data), size)) {
     std::abort();
   }
-  const auto legacy = platform::DefaultsDomain::foreign(migration::legacyBundleID);
   const platform::PlistValue::Dictionary theirs = legacy->dictionaryRepresentation();
   for (const char* key : migration::defaultsKeys) {
     const auto it = theirs.find(key);

@@ -29,6 +29,7 @@
 #include "Platform/Foundation/Defaults.h"
 #include "Platform/Foundation/DistributedNotificationCenter.h"
 #include "Platform/Foundation/Files.h"
+#include "Platform/Foundation/Paths.h"
 #include "Platform/Foundation/PrivateFolder.h"
 #include "Platform/Foundation/Process.h"
 #include "Platform/Foundation/RunLoop.h"
@@ -158,7 +159,8 @@ class Program : public ::testing::Test {
       PommelIMEInstaller::defaultInstallDirectory(),
       {.workspace = services.workspace(), .clock = std::make_shared<platform::ManualWaitableClock>()}};
   // The input method's settings, as the app opens them.
-  std::shared_ptr<platform::DefaultsDomain> shared = platform::DefaultsDomain::suite(std::string(Bridge::bundleID));
+  std::shared_ptr<platform::DefaultsDomain> shared =
+      platform::DefaultsDomain::suite(std::string(Bridge::bundleID), platform::paths::preferences());
   std::vector<State> states;
   platform::Subscription stateToken;
   std::unique_ptr<platform::ChildProcess> inputMethod;

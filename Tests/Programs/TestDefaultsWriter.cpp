@@ -12,10 +12,11 @@
 #include <string>
 
 #include "Platform/Foundation/Defaults.h"
+#include "Platform/Foundation/Paths.h"
 
 int main(int argc, char** argv) {
   if (argc != 4) return 2;
-  const auto domain = platform::DefaultsDomain::suite(argv[1]);
+  const auto domain = platform::DefaultsDomain::suite(argv[1], platform::paths::preferences());
   const std::string prefix = argv[2];
   const long count = std::strtol(argv[3], nullptr, 10);
   if (!domain || count <= 0) return 2;

@@ -2,7 +2,8 @@
 # scripts/check-layering passes on this tree and fails on a tree where
 # product code includes a control face or anything of the tests' tree, or
 # names a test hook, or reads the process's home or resources folder
-# outside the platform layer, or where code outside the JSON module includes the
+# outside the platform layer, or a platform service other than the
+# services' defaults asks the process for its home or config home, or where code outside the JSON module includes the
 # JSON library, or where a file sits at the top level of one of the app's
 # libraries, or where a folder of those libraries includes one of a layer
 # above its own or folders include each other in a cycle, or where the
@@ -66,9 +67,18 @@ printf 'auto r = platform::bundle::resourcePath ();\n' >>"$dir/Sources/Pommelbox
 expect 1 "product code reading the resources folder" "$dir" "come from PlatformServices"
 
 dir=$(fake platformFolders)
-printf 'std::string h = paths::home();\nauto r = bundle::resourcePath();\n' >>"$dir/Sources/Platform/Events/EventSystem.h"
+mkdir -p "$dir/Sources/Platform/Services"
+printf 'std::string h = paths::home();\nauto c = paths::configHome();\n' >>"$dir/Sources/Platform/Services/PlatformServices.cpp"
+printf 'auto r = bundle::resourcePath();\n// Where paths::home() points.\n' >>"$dir/Sources/Platform/Events/EventSystem.h"
 printf 'std::string h = os.homeFolder();\n' >>"$dir/Sources/PommelboxUI/Notes/Watcher.cpp"
-expect 0 "the platform layer reading them, and product code asking the services" "$dir"
+expect 0 "the services' defaults reading them, and product code asking the services" "$dir"
+
+for planted in 'std::string h = paths::home();' 'auto t = platform::paths::trash ();' \
+    'const char* c = std::getenv("XDG_CONFIG_HOME");' 'auto h = getenv( "HOME");'; do
+  dir=$(fake platformService)
+  printf '%s\n' "$planted" >>"$dir/Sources/Platform/Events/EventSystem.h"
+  expect 1 "a platform service asking the process: $planted" "$dir" "takes its home and config home from PlatformServices"
+done
 
 dir=$(fake hook)
 printf 'void setPausedForTesting(bool);\n' >>"$dir/Sources/PommelboxUI/Notes/Watcher.h"

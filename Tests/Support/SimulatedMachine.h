@@ -2,7 +2,8 @@
 // The simulated machine the app's tests build its modules over: the
 // platform services on a manual clock, their defaults in memory, with the
 // folders of the test's own as their options: a temporary home (and the
-// Application Support and input methods folders in it) and an empty
+// Application Support and input methods folders, the config home with the
+// login item's entry, the trash and Downloads in it) and an empty
 // resources folder (no input method carried, no sprites, no icon). The
 // reporting tools find no program, so no test depends on what this machine
 // has installed. The texts are the source tree's English ones. Options add
@@ -15,10 +16,9 @@
 //   pommelbox::LaunchOptions launch;
 //   pommelbox::FeatureServices modules(machine.services, launch, pommelbox::StatusMenuModel::create(), [] {});
 //
-// The process's HOME points at the same home, and XDG_CONFIG_HOME is unset,
-// while the machine lives: the platform's real services follow the
-// process's environment (the login item's autostart entry, the defaults
-// files of a program that keeps them on disk).
+// The machine changes nothing of the process's environment: every service
+// takes its folders from the services' options. A test that starts a
+// program of its own gives it its environment itself.
 //
 // A fixture holds one, or is one (AppLaunchFixture.h). Only the UI's tests
 // include it: it sets the app's texts.
@@ -35,7 +35,6 @@
 #include "Platform/Services/PlatformServices.h"
 #include "PommelboxUI/L10n/L10nControl.h"
 #include "PommelboxUI/L10n/L10nFixture.h"
-#include "Support/ScopedEnvironment.h"
 #include "Support/TempDir.h"
 
 namespace testing_support {
@@ -73,8 +72,7 @@ class SimulatedMachine {
   void runFor(double seconds) { services.mainRunLoop().runUntil(clock.now() + seconds); }
   void settle() { services.mainRunLoop().runPending(); }
 
-  TempHome home;
-  ScopedEnvironment noConfigHome{"XDG_CONFIG_HOME", nullptr};
+  TempDir home;
   TempDir resources;
   // The test's own files.
   TempDir dir;
@@ -88,6 +86,7 @@ class SimulatedMachine {
     if (!o.clock) o.clock = &clock;
     o.ephemeralDefaults = true;
     if (o.homeFolder.empty()) o.homeFolder = home.path();
+    if (o.configHomeFolder.empty()) o.configHomeFolder = o.homeFolder + "/.config";
     if (o.resourcesFolder.empty()) o.resourcesFolder = resources.path();
     if (options.ownNotifications && o.notificationFolder.empty()) o.notificationFolder = dir.file("notifications");
     if (!o.tools) o.tools = std::make_shared<NoTools>();

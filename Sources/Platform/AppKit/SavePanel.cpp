@@ -1,12 +1,14 @@
 #include "Platform/AppKit/SavePanel.h"
 
 #include "Platform/AppKit/SavePanelControl.h"
+
+#include <utility>
 #include "Platform/Foundation/Files.h"
-#include "Platform/Foundation/Paths.h"
 
 namespace platform {
 
-SavePanel::SavePanel() : control_(std::make_unique<Control>(*this)) {}
+SavePanel::SavePanel(std::string homeFolder)
+    : homeFolder_(std::move(homeFolder)), control_(std::make_unique<Control>(*this)) {}
 
 SavePanel::~SavePanel() = default;
 
@@ -19,7 +21,7 @@ std::optional<std::string> SavePanel::runModal(const Request& request) {
   }
   const std::string& name = request.nameFieldValue;
   if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos) return std::nullopt;
-  return files::join(request.directory.value_or(paths::home()), name);
+  return files::join(request.directory.value_or(homeFolder_), name);
 }
 
 }  // namespace platform

@@ -5,10 +5,10 @@
 //
 // Nothing is shown on this system. The control face plays the user: each
 // run answers the next scripted choice; with none scripted, the user takes
-// the proposed name in the starting folder (the home folder when none is
-// given). A proposed name that is no single file name (empty, ".", "..",
-// or holding "/") cannot be taken as it stands, and the unscripted user
-// cancels. Main thread only; the run returns when the user has answered.
+// the proposed name in the starting folder (the home folder the panel was
+// made with when none is given). A proposed name that is no single file
+// name (empty, ".", "..", or holding "/") cannot be taken as it stands, and
+// the unscripted user cancels. Main thread only; the run returns when the user has answered.
 
 #include <deque>
 #include <memory>
@@ -32,7 +32,8 @@ class SavePanel {
     bool operator==(const Request&) const = default;
   };
 
-  SavePanel();
+  // `homeFolder`: where the panel starts when the request names no folder.
+  explicit SavePanel(std::string homeFolder);
   ~SavePanel();
   SavePanel(const SavePanel&) = delete;
   SavePanel& operator=(const SavePanel&) = delete;
@@ -42,6 +43,7 @@ class SavePanel {
   std::optional<std::string> runModal(const Request& request);
 
  private:
+  std::string homeFolder_;
   std::deque<std::optional<std::string>> scripted_;
   std::vector<Request> requests_;
   std::unique_ptr<Control> control_;

@@ -3,7 +3,6 @@
 #include "Platform/Foundation/AdvisoryLock.h"
 #include "Platform/Foundation/Files.h"
 #include "Platform/Foundation/Log.h"
-#include "Platform/Foundation/Paths.h"
 #include "Platform/Foundation/PreferencesWatch.h"
 
 #include <sys/stat.h>
@@ -38,7 +37,9 @@ Registry& registry() {
   return *instance;
 }
 
-std::string domainFile(const std::string& name) { return files::join(paths::preferences(), name + ".json"); }
+std::string domainFile(const std::string& name, const std::string& folder) {
+  return files::join(folder, name + ".json");
+}
 
 // Whether a value can be stored at a key of a domain file so that readers
 // get it back: no non-finite real and no date without a text form (JSON has
@@ -125,9 +126,9 @@ bool DefaultsDomain::isValidName(std::string_view name) {
          name.find("..") == std::string_view::npos && name.find('\0') == std::string_view::npos;
 }
 
-std::shared_ptr<DefaultsDomain> DefaultsDomain::shared(const std::string& name) {
+std::shared_ptr<DefaultsDomain> DefaultsDomain::shared(const std::string& name, const std::string& folder) {
   if (!isValidName(name)) return nullptr;
-  const std::string path = domainFile(name);
+  const std::string path = domainFile(name, folder);
   Registry& r = registry();
   std::lock_guard lock(r.mutex);
   std::weak_ptr<DefaultsDomain>& slot = r.domains[path];
@@ -139,7 +140,9 @@ std::shared_ptr<DefaultsDomain> DefaultsDomain::shared(const std::string& name) 
   return domain;
 }
 
-std::shared_ptr<DefaultsDomain> DefaultsDomain::suite(const std::string& name) { return shared(name); }
+std::shared_ptr<DefaultsDomain> DefaultsDomain::suite(const std::string& name, const std::string& folder) {
+  return shared(name, folder);
+}
 
 std::shared_ptr<DefaultsDomain> DefaultsDomain::ephemeral(const std::string& name) {
   return std::make_shared<DefaultsDomain>(Token{}, name, Storage::ephemeral, std::string());
@@ -154,9 +157,9 @@ std::shared_ptr<DefaultsDomain> DefaultsDomain::ephemeral(const DefaultsDomain& 
   return domain;
 }
 
-std::shared_ptr<DefaultsDomain> DefaultsDomain::foreign(const std::string& name) {
+std::shared_ptr<DefaultsDomain> DefaultsDomain::foreign(const std::string& name, const std::string& folder) {
   if (!isValidName(name)) return nullptr;
-  return std::make_shared<DefaultsDomain>(Token{}, name, Storage::foreign, domainFile(name));
+  return std::make_shared<DefaultsDomain>(Token{}, name, Storage::foreign, domainFile(name, folder));
 }
 
 DefaultsDomain::FileState DefaultsDomain::fileStateOf(const std::string& path) {

@@ -1,6 +1,8 @@
 #pragma once
 // Defaults domains: typed key/value settings, persisted per domain as a JSON
-// file under ~/Library/Preferences/<domain>.json (the PlistValue JSON form,
+// file "<domain>.json" in a preferences folder, the user's
+// ~/Library/Preferences as the platform services give it
+// (PlatformServices::preferencesFolder()) (the PlistValue JSON form,
 // owner-only 0600, written by temporary file + rename). Booleans, integers,
 // reals, texts, data, arrays and dictionaries stay distinct kinds.
 //
@@ -76,8 +78,9 @@ class DefaultsDomain {
   // mode): system-wide settings the product reads and, for some, writes.
   static constexpr const char* globalDomainName = "NSGlobalDomain";
 
-  // A named persistent domain; nullptr when the name is invalid.
-  static std::shared_ptr<DefaultsDomain> suite(const std::string& name);
+  // A named persistent domain, its file in `folder`; nullptr when the name
+  // is invalid.
+  static std::shared_ptr<DefaultsDomain> suite(const std::string& name, const std::string& folder);
   // A fresh in-memory domain: it never reads or writes a file, and what is
   // written to it reaches no other domain. The name only labels it.
   static std::shared_ptr<DefaultsDomain> ephemeral(const std::string& name = "ephemeral");
@@ -86,8 +89,9 @@ class DefaultsDomain {
   // Previews seed from the user's domain to show real settings and still
   // write nothing back.
   static std::shared_ptr<DefaultsDomain> ephemeral(const DefaultsDomain& seed, const std::string& name = "ephemeral");
-  // A read-only view of another domain's file; nullptr when the name is invalid.
-  static std::shared_ptr<DefaultsDomain> foreign(const std::string& name);
+  // A read-only view of another domain's file in `folder`; nullptr when the
+  // name is invalid.
+  static std::shared_ptr<DefaultsDomain> foreign(const std::string& name, const std::string& folder);
 
   // A domain name becomes a file name: not empty, at most 250 bytes, no "/",
   // no "..", no NUL, not starting with ".".
@@ -170,7 +174,7 @@ class DefaultsDomain {
   DefaultsDomain(Token, std::string name, Storage storage, std::string path);
 
  private:
-  static std::shared_ptr<DefaultsDomain> shared(const std::string& name);
+  static std::shared_ptr<DefaultsDomain> shared(const std::string& name, const std::string& folder);
   static FileState fileStateOf(const std::string& path);
   static bool isRacy(const FileState& state);
   // `folderLock`: the preferences folder's lock, when the caller holds it.

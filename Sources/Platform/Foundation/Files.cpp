@@ -1,7 +1,5 @@
 #include "Platform/Foundation/Files.h"
 
-#include "Platform/Foundation/Paths.h"
-
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -448,7 +446,7 @@ Result<> removeItem(const std::string& path) {
   return {};
 }
 
-Result<std::string> moveToTrash(const std::string& path) {
+Result<std::string> moveToTrash(const std::string& path, const std::string& trash) {
   struct stat st {};
   if (path.empty() || ::lstat(path.c_str(), &st) != 0) return fail("cannot move " + path + " to the Trash");
   // The item moves by the path as given (resolving ".." lexically could name
@@ -463,7 +461,7 @@ Result<std::string> moveToTrash(const std::string& path) {
   if (ec || name.empty() || name == "/" || name == "." || name == "..") {
     return fail("cannot move " + path + " to the Trash", EINVAL);
   }
-  const std::string trash = paths::trash();
+  if (trash.empty()) return fail("cannot move " + path + " to the Trash: no trash folder", EINVAL);
   const std::string filesDir = join(trash, "files");
   const std::string infoDir = join(trash, "info");
   for (const std::string& folder : {filesDir, infoDir}) {

@@ -83,11 +83,12 @@ Result<> replaceItem(const std::string& from, const std::string& to);
 // Removes a file, a link (never its target) or a folder tree; fails when
 // nothing is there.
 Result<> removeItem(const std::string& path);
-// Moves the item into the user's trash (~/.local/share/Trash/files with a
-// matching info/<name>.trashinfo holding its percent-encoded absolute path
-// and local deletion time), as "name 2.ext", "name 3.ext"… on collision.
-// Returns the path in the trash.
-Result<std::string> moveToTrash(const std::string& path);
+// Moves the item into the trash folder `trash` (the user's is
+// ~/.local/share/Trash, as PlatformServices::trashFolder() gives it): into
+// its files folder, with a matching info/<name>.trashinfo holding its
+// percent-encoded absolute path and local deletion time, as "name 2.ext",
+// "name 3.ext"… on collision. Returns the path in the trash.
+Result<std::string> moveToTrash(const std::string& path, const std::string& trash);
 
 // Copies the folder tree at `from` to `to`, which must not exist yet:
 // folders and regular files keep their permission bits, and symbolic links

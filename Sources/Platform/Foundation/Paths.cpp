@@ -59,6 +59,12 @@ std::string temporary() {
 
 std::string trash() { return files::join(home(), ".local/share/Trash"); }
 
+std::optional<std::string> configHome() {
+  std::string value = environment("XDG_CONFIG_HOME");
+  if (value.empty() || value.front() != '/') return std::nullopt;
+  return value;
+}
+
 std::string wordList() {
   if (std::string value = environment("POMMELBOX_WORD_LIST"); !value.empty()) return value;
   return "/usr/share/dict/words";

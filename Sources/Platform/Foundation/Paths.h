@@ -1,6 +1,10 @@
 #pragma once
-// The product's folders under the user's home. HOME decides, so tests run in
-// a temporary home by setting it.
+// The process's own answers: the user's home and the folders under it as
+// the environment names them. Only the platform services' defaults
+// (PlatformServices.cpp) and what answers for the process by design ask
+// here; every service is handed its folders by the services, so a test's
+// or a preview's machine keeps to folders of its own whatever the process's
+// environment says.
 
 #include <optional>
 #include <string>
@@ -14,6 +18,10 @@ std::string inputMethods();        // ~/Library/Input Methods
 std::string downloads();           // ~/Downloads
 std::string temporary();           // $TMPDIR or /tmp
 std::string trash();               // ~/.local/share/Trash
+// $XDG_CONFIG_HOME when it names an absolute path; none otherwise (a
+// relative one is invalid there and ignored, as the base-directory rules
+// ask), and the config home is then .config in the home folder.
+std::optional<std::string> configHome();
 
 // The home folder the user database records for this process's user, as it
 // stands there (which may be empty or relative), whatever HOME says; none

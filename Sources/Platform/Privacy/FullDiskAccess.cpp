@@ -6,8 +6,9 @@
 #include <cerrno>
 #include <cstring>
 #include <string_view>
+#include <utility>
 
-#include "Platform/Foundation/Paths.h"
+#include "Platform/Foundation/Files.h"
 
 namespace platform {
 
@@ -17,8 +18,7 @@ bool liesWithin(std::string_view path, std::string_view folder) {
   return path.starts_with(folder) && (path.size() == folder.size() || path[folder.size()] == '/');
 }
 
-bool isProtectedUserFile(std::string_view path) {
-  const std::string library = paths::home() + "/Library";
+bool isProtectedUserFile(std::string_view path, const std::string& library) {
   for (const char* folder : {"/Safari", "/Mail", "/Messages"}) {
     if (liesWithin(path, library + folder)) return true;
   }
@@ -27,7 +27,8 @@ bool isProtectedUserFile(std::string_view path) {
 
 }  // namespace
 
-FullDiskAccess::FullDiskAccess() : control_(std::make_unique<Control>(state_)) {}
+FullDiskAccess::FullDiskAccess(std::string homeFolder)
+    : library_(files::join(homeFolder, "Library")), control_(std::make_unique<Control>(state_)) {}
 FullDiskAccess::~FullDiskAccess() = default;
 
 Result<> FullDiskAccess::openForReading(const std::string& path) const {
@@ -47,7 +48,7 @@ Result<> FullDiskAccess::openForReading(const std::string& path) const {
     if (!granted) return refused(EPERM);
     return {};
   }
-  if (!granted && isProtectedUserFile(path)) return refused(EPERM);
+  if (!granted && isProtectedUserFile(path, library_)) return refused(EPERM);
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return refused(errno);
   ::close(fd);

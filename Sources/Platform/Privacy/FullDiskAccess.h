@@ -5,7 +5,8 @@
 //
 // Protected are the system's privacy database (which the simulated system
 // itself holds, so it "exists" unless the control face removes it) and the
-// user's Safari, Mail and Messages folders, which are real files under HOME.
+// user's Safari, Mail and Messages folders, which are real files under the
+// home folder the platform services give.
 // Opening a protected file without the permission is refused with EPERM, as
 // the system does; everything else opens as the file system says.
 
@@ -24,7 +25,8 @@ class FullDiskAccess {
 
   static constexpr const char* systemDatabasePath = "/Library/Application Support/com.apple.TCC/TCC.db";
 
-  FullDiskAccess();
+  // The user's protected folders are those of `homeFolder`.
+  explicit FullDiskAccess(std::string homeFolder);
   ~FullDiskAccess();
   FullDiskAccess(const FullDiskAccess&) = delete;
   FullDiskAccess& operator=(const FullDiskAccess&) = delete;
@@ -40,6 +42,7 @@ class FullDiskAccess {
     bool databasePresent = true;
     std::vector<std::string> attempts;
   };
+  std::string library_;
   mutable State state_;
   std::unique_ptr<Control> control_;
 };

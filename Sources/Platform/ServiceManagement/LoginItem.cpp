@@ -3,11 +3,9 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 
 #include "Platform/Foundation/Files.h"
-#include "Platform/Foundation/Paths.h"
 #include "Platform/ServiceManagement/LoginItemControl.h"
 
 namespace platform {
@@ -34,13 +32,6 @@ std::string escapedValue(std::string_view text) {
   return out;
 }
 
-std::string configHome() {
-  const char* configured = std::getenv("XDG_CONFIG_HOME");
-  // Relative paths are invalid there and ignored, as the base-directory rules ask.
-  if (configured != nullptr && configured[0] == '/') return configured;
-  return files::join(paths::home(), ".config");
-}
-
 }  // namespace
 
 std::string desktopEntryExec(std::string_view program) {
@@ -56,15 +47,14 @@ std::string desktopEntryExec(std::string_view program) {
   return escapedValue(argument);
 }
 
-LoginItem::LoginItem(std::string program, std::string name, std::optional<Status> reported)
+LoginItem::LoginItem(std::string program, std::string configHome, std::string name, std::optional<Status> starting)
     : program_(std::move(program)),
+      entryPath_(files::join(files::join(configHome, "autostart"), entryFileName)),
       name_(std::move(name)),
-      forcedStatus_(reported),
+      startingStatus_(starting),
       control_(std::make_unique<Control>(*this)) {}
 
 LoginItem::~LoginItem() = default;
-
-std::string LoginItem::entryPath() { return files::join(files::join(configHome(), "autostart"), entryFileName); }
 
 std::string LoginItem::entryText(std::string_view program, std::string_view name) {
   return "[Desktop Entry]\n"
@@ -80,25 +70,28 @@ std::string LoginItem::entryText(std::string_view program, std::string_view name
 
 LoginItem::Status LoginItem::status() const {
   if (forcedStatus_) return *forcedStatus_;
-  return files::isRegularFile(entryPath()) ? Status::enabled : Status::notRegistered;
+  if (startingStatus_) return *startingStatus_;
+  return files::isRegularFile(entryPath_) ? Status::enabled : Status::notRegistered;
 }
 
 void LoginItem::registerItem() {
   if (forcedFailure_) throw Error(*forcedFailure_);
-  const std::string path = entryPath();
+  const std::string& path = entryPath_;
   if (const Result<> made = files::createPrivateDirectories(files::parentPath(path)); !made)
     throw Error("cannot make the autostart folder: " + made.error().message);
   if (const Result<> written = files::writeAtomically(path, entryText(program_, name_), 0644); !written)
     throw Error("cannot write the autostart entry " + path + ": " + written.error().message);
+  startingStatus_.reset();
 }
 
 void LoginItem::unregister() {
   if (forcedFailure_) throw Error(*forcedFailure_);
-  const std::string path = entryPath();
+  const std::string& path = entryPath_;
   // unlink, not a removal of whatever is there: a folder of that name is
   // not our entry and is left alone.
   if (::unlink(path.c_str()) != 0 && errno != ENOENT && errno != ENOTDIR)
     throw Error("cannot remove the autostart entry " + path + ": " + std::strerror(errno));
+  startingStatus_.reset();
 }
 
 void LoginItem::openSystemSettingsLoginItems() { ++settingsRequests_; }

@@ -2,14 +2,15 @@
 // The app's own login item: whether the app starts when the user logs in.
 //
 // On this system the login item is the user's XDG autostart entry
-// "$XDG_CONFIG_HOME/autostart/net.pommelfield.pommelbox.desktop"
-// (~/.config when XDG_CONFIG_HOME is unset, empty or not absolute), which
-// the desktop session reads at login. The entry is real: registering writes
-// it, unregistering removes it, and the status is read from the file system
-// at every call, so a change made by hand or by another copy of the app
-// shows at once. An entry that is present means enabled; none means not
-// registered. The other states of the status exist on systems that ask the
-// user to approve login items; here only the control face plays them.
+// "<config home>/autostart/net.pommelfield.pommelbox.desktop", which the
+// desktop session reads at login; the config home is the one the platform
+// services give (PlatformServices::configHomeFolder()). The entry is real:
+// registering writes it, unregistering removes it, and the status is read
+// from the file system at every call, so a change made by hand or by
+// another copy of the app shows at once. An entry that is present means
+// enabled; none means not registered. The other states of the status exist
+// on systems that ask the user to approve login items; here a machine may
+// start in one (`starting`), and the control face plays them.
 //
 // Failures to write or remove the entry are thrown as LoginItem::Error,
 // and leave the entry as it was. Used on the main thread.
@@ -37,13 +38,14 @@ class LoginItem {
 
   static constexpr const char* entryFileName = "net.pommelfield.pommelbox.desktop";
 
-  // The entry starts `program` (an absolute path, run without arguments)
-  // and shows `name` in the session's list of startup programs. With
-  // `reported`, the system reports that status whatever the entry says (a
-  // login item waiting for the user's approval, which this system has no
-  // other way to show).
-  explicit LoginItem(std::string program, std::string name = "Pommelbox",
-                     std::optional<Status> reported = std::nullopt);
+  // The entry, in `configHome`'s autostart folder, starts `program` (an
+  // absolute path, run without arguments) and shows `name` in the session's
+  // list of startup programs. With `starting`, the system reports that
+  // status, whatever the entry says, until the item is registered or
+  // unregistered (a login item waiting for the user's approval, which this
+  // system has no other way to show); then the entry tells again.
+  LoginItem(std::string program, std::string configHome, std::string name = "Pommelbox",
+            std::optional<Status> starting = std::nullopt);
   ~LoginItem();
   LoginItem(const LoginItem&) = delete;
   LoginItem& operator=(const LoginItem&) = delete;
@@ -57,14 +59,16 @@ class LoginItem {
   // such page; the request is only counted, for the control face.
   void openSystemSettingsLoginItems();
 
-  // Where the entry is, by the environment as it is now.
-  static std::string entryPath();
+  // Where the entry is.
+  const std::string& entryPath() const { return entryPath_; }
   // The entry's text for `program` and `name`.
   static std::string entryText(std::string_view program, std::string_view name);
 
  private:
   std::string program_;
+  std::string entryPath_;
   std::string name_;
+  std::optional<Status> startingStatus_;
   std::optional<Status> forcedStatus_;
   std::optional<std::string> forcedFailure_;
   int settingsRequests_ = 0;

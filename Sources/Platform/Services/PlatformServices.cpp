@@ -90,6 +90,9 @@ struct PlatformServices::Impl {
       : options(std::move(o)),
         runtimeFolder(!lockFolder(options).empty() ? lockFolder(options)
                                                    : DistributedNotificationCenter::defaultFolder()),
+        home(!options.homeFolder.empty() ? options.homeFolder : paths::home()),
+        configHome(!options.configHomeFolder.empty() ? options.configHomeFolder
+                                                     : paths::configHome().value_or(files::join(home, ".config"))),
         loop(makeMainLoop(options.clock)),
         queue(std::make_unique<DispatchQueue>("com.apple.main-thread", *loop)),
         events(std::make_shared<EventSystem>(
@@ -109,16 +112,16 @@ struct PlatformServices::Impl {
             .parameterReadRefusal =
                 options.hidParametersUnreadable ? std::optional(hidReturn::notPermitted) : std::nullopt})),
         registry(std::make_unique<IORegistry>()),
-        fullDiskAccess(std::make_shared<FullDiskAccess>()),
+        fullDiskAccess(std::make_shared<FullDiskAccess>(home)),
         bookmarks(std::make_shared<SecurityScopedBookmarks>()),
         spellChecker(options.spellChecker ? options.spellChecker
                                           : std::make_shared<SpellChecker>(options.dictionaryFolder)),
         windowServer(std::make_shared<WindowServer>(*loop, &notifications, screens, monitors)),
-        savePanel(std::make_shared<SavePanel>()),
+        savePanel(std::make_shared<SavePanel>(home)),
         openPanel(std::make_shared<OpenPanel>()),
         loginItem(std::make_shared<LoginItem>(
-            !options.programPath.empty() ? options.programPath : bundle::executablePath().value_or(""), "Pommelbox",
-            options.loginItemStatus)),
+            !options.programPath.empty() ? options.programPath : bundle::executablePath().value_or(""), configHome,
+            "Pommelbox", options.loginItemStatus)),
         httpTransport(options.liveNetwork ? network::makeCurlTransport() : network::makeOfflineTransport()),
         tools(options.tools ? options.tools : std::make_shared<LiveToolRunner>()),
         statusBar(std::make_shared<StatusBar>(*loop)),
@@ -160,7 +163,7 @@ struct PlatformServices::Impl {
     if (!options.liveWorkspace && options.notificationFolder.empty())
       return std::make_shared<InputSourceRegistry>(*loop);
     distributed = std::make_unique<DistributedNotificationCenter>(
-        DistributedNotificationCenter::Options{options.notificationFolder, loop.get()});
+        DistributedNotificationCenter::Options{notificationFolder(), loop.get()});
     if (distributed->status() != DistributedNotificationCenter::Status::ready) {
       Logger{"net.pommelfield.pommelbox", "Services"}.error("input sources stay in this program: {}",
                                                             {pub(distributed->failureReason())});
@@ -172,14 +175,22 @@ struct PlatformServices::Impl {
                                             initialSources()});
   }
 
+  // Where distributed notifications travel; empty: the per-user default.
+  const std::string& notificationFolder() const {
+    return !options.notificationFolder.empty() ? options.notificationFolder : options.runtimeFolder;
+  }
+
+  std::string preferences() const { return files::join(home, "Library/Preferences"); }
+
   std::shared_ptr<DefaultsDomain> suite(const std::string& name) {
     if (!DefaultsDomain::isValidName(name)) return nullptr;
-    if (!options.ephemeralDefaults) return DefaultsDomain::suite(name);
+    if (!options.ephemeralDefaults) return DefaultsDomain::suite(name, preferences());
     // Kept for the root's life, as a file would keep them.
     std::lock_guard lock(mutex);
     auto& domain = ephemeralSuites[name];
     if (!domain) {
-      const auto file = options.seedEphemeralDefaults ? DefaultsDomain::foreign(name) : nullptr;
+      const auto file =
+          options.defaultsSeedFolder.empty() ? nullptr : DefaultsDomain::foreign(name, options.defaultsSeedFolder);
       domain = file ? DefaultsDomain::ephemeral(*file, name) : DefaultsDomain::ephemeral(name);
     }
     return domain;
@@ -190,6 +201,8 @@ struct PlatformServices::Impl {
   std::optional<MainThreadBinding> mainThread;
   Options options;
   std::string runtimeFolder;
+  std::string home;
+  std::string configHome;
   std::unique_ptr<RunLoop> loop;
   std::unique_ptr<DispatchQueue> queue;
   NotificationCenter notifications;
@@ -254,12 +267,13 @@ WallClock PlatformServices::wallClock() const {
 
 const std::string& PlatformServices::runtimeFolder() const { return impl_->runtimeFolder; }
 
-// Asked afresh without a folder of its own: tests point HOME at a temporary
-// home after the root is built.
-std::string PlatformServices::homeFolder() const {
-  const std::string& given = impl_->options.homeFolder;
-  return given.empty() ? paths::home() : given;
-}
+const std::string& PlatformServices::homeFolder() const { return impl_->home; }
+
+const std::string& PlatformServices::configHomeFolder() const { return impl_->configHome; }
+
+std::string PlatformServices::preferencesFolder() const { return impl_->preferences(); }
+
+std::string PlatformServices::trashFolder() const { return files::join(impl_->home, ".local/share/Trash"); }
 
 std::string PlatformServices::applicationSupportFolder() const {
   const std::string& given = impl_->options.applicationSupportFolder;
@@ -283,7 +297,7 @@ DistributedNotificationCenter& PlatformServices::distributedNotifications() cons
   std::lock_guard lock(impl_->mutex);
   if (!impl_->distributed) {
     impl_->distributed = std::make_unique<DistributedNotificationCenter>(
-        DistributedNotificationCenter::Options{impl_->options.notificationFolder, impl_->loop.get()});
+        DistributedNotificationCenter::Options{impl_->notificationFolder(), impl_->loop.get()});
   }
   return *impl_->distributed;
 }
@@ -324,7 +338,7 @@ std::shared_ptr<DefaultsDomain> PlatformServices::defaultsSuite(const std::strin
 }
 
 std::shared_ptr<DefaultsDomain> PlatformServices::foreignDefaults(const std::string& name) const {
-  if (!impl_->options.ephemeralDefaults) return DefaultsDomain::foreign(name);
+  if (!impl_->options.ephemeralDefaults) return DefaultsDomain::foreign(name, impl_->preferences());
   return impl_->suite(name);
 }
 

@@ -99,13 +99,14 @@ class PlatformServices {
     // outlive the root); null: the system's uptime.
     ManualClock* clock = nullptr;
     // Keeps every defaults domain of the root in memory: nothing is written
-    // to ~/Library/Preferences, nor read from it but for the seed below
-    // (tests, previews).
+    // to the preferences folder, nor read from it (tests, previews).
     bool ephemeralDefaults = false;
     // With ephemeralDefaults, each domain starts from a copy of what its
-    // file holds when first asked for, and the file is never written: the
-    // render tool shows the user's settings and changes none of them.
-    bool seedEphemeralDefaults = false;
+    // file in this preferences folder holds when first asked for, and the
+    // file is never written: the render tool shows the user's settings on
+    // machines of its own and changes none of them. Empty: every domain
+    // starts empty.
+    std::string defaultsSeedFolder;
     // The program's own defaults domain.
     std::string defaultsName = DefaultsDomain::defaultStandardName;
     // Seconds since 1970; empty: the system's wall clock.
@@ -116,15 +117,20 @@ class PlatformServices {
     // (to have a dictionary loaded while the rest starts); null: one over
     // `dictionaryFolder`.
     std::shared_ptr<SpellChecker> spellChecker;
-    // Where distributed notifications travel; empty: the per-user default.
+    // Where distributed notifications travel; empty: `runtimeFolder` when
+    // given, else the per-user default.
     std::string notificationFolder;
     // Where the product's programs hold their locks and the app listens on
     // its socket; empty: `notificationFolder` when given, else the per-user
     // default.
     std::string runtimeFolder;
     // The user's home folder; empty: as HOME (else the user database) says
-    // when asked (paths::home()).
+    // when the root is made (paths::home()).
     std::string homeFolder;
+    // The user's config home, where the login item's autostart entry is;
+    // empty: $XDG_CONFIG_HOME when it is absolute, else .config in the home
+    // folder (paths::configHome()).
+    std::string configHomeFolder;
     // The user's Application Support folder, where each of the product's
     // programs keeps its stores in a folder of its own name; empty:
     // Library/Application Support in the home folder above. The render
@@ -179,8 +185,9 @@ class PlatformServices {
     bool eventTapsRefused = false;
     // It refuses active taps alone (the shortcut tap is unavailable).
     bool activeEventTapsRefused = false;
-    // The status the system reports for the login item whatever its entry
-    // says (as one waiting for the user's approval); none: the entry's.
+    // The status the system reports for the login item, whatever its entry
+    // says, until the program registers or unregisters it (as one waiting
+    // for the user's approval); none: the entry's.
     std::optional<LoginItem::Status> loginItemStatus;
     // The HID system refuses to read its parameters: the function-key
     // mode cannot be read.
@@ -221,12 +228,22 @@ class PlatformServices {
   // in such a folder before it builds the root.
   const std::string& runtimeFolder() const;
   // The user's folders and the program's resources, each the option given,
-  // else as the process says when asked (a test may point HOME elsewhere
-  // after the root is built). Product code outside the platform layer
-  // takes them from here only (scripts/check-layering).
+  // else as the process says. The home and config home are fixed when the
+  // root is made, and every service the root makes keeps to them: the
+  // login item, the save panel, Full Disk Access and the defaults files
+  // ask nothing of the process. Product code outside the platform layer
+  // takes its folders from here only (scripts/check-layering).
   //
-  // Options::homeFolder, else paths::home().
-  std::string homeFolder() const;
+  // Options::homeFolder, else paths::home() as the root was made.
+  const std::string& homeFolder() const;
+  // Options::configHomeFolder, else paths::configHome(), else ".config" in
+  // homeFolder().
+  const std::string& configHomeFolder() const;
+  // "Library/Preferences" in homeFolder(): where the defaults domains keep
+  // their files.
+  std::string preferencesFolder() const;
+  // ".local/share/Trash" in homeFolder(): the user's trash.
+  std::string trashFolder() const;
   // Options::applicationSupportFolder, else "Library/Application Support"
   // in homeFolder().
   std::string applicationSupportFolder() const;
@@ -240,8 +257,10 @@ class PlatformServices {
   // The program's in-process notification centre.
   NotificationCenter& notificationCenter() const;
   // Notifications between this user's processes, delivered on the main
-  // loop. Made on first use, as it creates the per-user folder (at once
-  // when the input sources are shared, as they announce changes there).
+  // loop, in Options::notificationFolder, else Options::runtimeFolder, else
+  // the per-user default. Made on first use, as it creates that folder (at
+  // once when the input sources are shared, as they announce changes
+  // there).
   DistributedNotificationCenter& distributedNotifications() const;
 
   std::shared_ptr<EventSystem> eventSystem() const;
@@ -269,7 +288,8 @@ class PlatformServices {
   std::shared_ptr<WindowServer> windowServer() const;
   std::shared_ptr<SavePanel> savePanel() const;
   std::shared_ptr<OpenPanel> openPanel() const;
-  // The program's own login item (Options::programPath).
+  // The program's own login item (Options::programPath), its entry in
+  // configHomeFolder().
   std::shared_ptr<LoginItem> loginItem() const;
   // HTTP for the program's few requests (Options::liveNetwork).
   std::shared_ptr<network::HttpTransport> httpTransport() const;
@@ -279,7 +299,8 @@ class PlatformServices {
   Application& application() const;
   std::shared_ptr<StatusBar> statusBar() const;
 
-  // The program's own domain (Options::defaultsName).
+  // The program's own domain (Options::defaultsName), in
+  // preferencesFolder() unless the root keeps its defaults in memory.
   std::shared_ptr<DefaultsDomain> standardDefaults() const;
   // The preferences every application reads (DefaultsDomain::globalDomainName);
   // in memory for a root with ephemeral defaults, as every domain is.

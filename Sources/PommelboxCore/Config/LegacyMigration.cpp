@@ -42,11 +42,11 @@ void migrateDefaults(const platform::PlistValue::Dictionary& legacy, platform::D
   }
 }
 
-void runAtLaunch(platform::DefaultsDomain& defaults, const std::string& applicationSupport) {
+void runAtLaunch(platform::DefaultsDomain& defaults, platform::DefaultsDomain* legacy,
+                 const std::string& applicationSupport) {
   // Always the default location, also when the app reads another rule file.
   migrateConfig(legacyConfigPath(applicationSupport), RuleStore::defaultFilePath(applicationSupport));
 
-  const auto legacy = platform::DefaultsDomain::foreign(legacyBundleID);
   if (!legacy || !files::exists(legacy->filePath())) return;
   migrateDefaults(legacy->dictionaryRepresentation(), defaults,
                   std::vector<std::string>(defaultsKeys.begin(), defaultsKeys.end()));

@@ -21,8 +21,11 @@ inline constexpr std::array<const char*, 3> defaultsKeys{"showCurrentSourceLabel
 
 // Copies the earlier rule file of `applicationSupport` to the default
 // rule-file location there when there is none yet, then the listed
-// preference values the app has no value for.
-void runAtLaunch(platform::DefaultsDomain& defaults, const std::string& applicationSupport);
+// preference values the app has no value for from `legacy`, the earlier
+// product's domain (a read-only view of its file; none, or no file: nothing
+// to carry over).
+void runAtLaunch(platform::DefaultsDomain& defaults, platform::DefaultsDomain* legacy,
+                 const std::string& applicationSupport);
 
 // "<base>/PommelKey/config.json".
 std::string legacyConfigPath(const std::string& base);

@@ -81,7 +81,8 @@ void PommelIMEInstaller::install() const {
   }
   // An install that was interrupted left its staging folder behind.
   if (!files::isMissing(stagingURL())) {
-    if (const platform::Result<std::string> trashed = files::moveToTrash(stagingURL()); !trashed) {
+    if (const platform::Result<std::string> trashed = files::moveToTrash(stagingURL(), dependencies_.trashFolder);
+        !trashed) {
       copyFailed(trashed.error().message);
     }
   }

@@ -75,6 +75,10 @@ class PommelIMEInstaller {
     // What the command-line runs' time-outs are measured on; none: the
     // system's uptime.
     std::shared_ptr<platform::WaitableClock> clock;
+    // Where what an interrupted install left goes: the user's trash
+    // (PlatformServices::trashFolder()). Empty: such a leftover stops the
+    // install, as it is never simply deleted.
+    std::string trashFolder;
   };
 
   PommelIMEInstaller(std::optional<std::string> bundledURL, std::string installDirectory, Dependencies dependencies);

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "Platform/Foundation/Defaults.h"
+#include "Platform/Foundation/Paths.h"
 
 namespace pommelbox::SystemShortcutConflict {
 
@@ -109,7 +110,8 @@ bool conflictsWithSystemIn(const ShortcutKey& key, const platform::DefaultsDomai
 }
 
 bool conflictsWithSystem(const ShortcutKey& key) {
-  return conflictsWithSystemIn(key, platform::DefaultsDomain::foreign(domainName).get());
+  return conflictsWithSystemIn(key,
+                               platform::DefaultsDomain::foreign(domainName, platform::paths::preferences()).get());
 }
 
 }  // namespace pommelbox::SystemShortcutConflict

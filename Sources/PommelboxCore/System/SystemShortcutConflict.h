@@ -21,7 +21,9 @@ inline constexpr const char* domainName = "com.apple.symbolichotkeys";
 // Reads "AppleSymbolicHotKeys" of `symbolicHotKeys`, the domain above; an
 // unreadable domain (or none) or value counts as an empty dictionary.
 bool conflictsWithSystemIn(const ShortcutKey& key, const platform::DefaultsDomain* symbolicHotKeys);
-// The same over the domain's file.
+// The same over the domain's file in this process's own preferences folder
+// (paths::preferences()); the app asks its platform services for the
+// domain and uses the one above.
 bool conflictsWithSystem(const ShortcutKey& key);
 
 // The same check against a given symbolic hot-key dictionary. Modifiers are

@@ -79,7 +79,9 @@ void AppDelegate::applicationDidFinishLaunching() {
     fontPreload_ = std::make_unique<platform::views::FontPreload>(
         launchFonts(), L10n::language() == L10nLanguage::ko ? "Ag 한글" : "Ag");
   }
-  LegacyMigration::runAtLaunch(*services_.standardDefaults(), services_.applicationSupportFolder());
+  LegacyMigration::runAtLaunch(*services_.standardDefaults(),
+                               services_.foreignDefaults(LegacyMigration::legacyBundleID).get(),
+                               services_.applicationSupportFolder());
 
   // The modules in the launch's order, each over what the app shares and
   // the modules before it; the windows, over every module's panes and

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "Platform/Foundation/Files.h"
 #include "Platform/Services/PlatformServices.h"
 #include "Platform/Views/Component.h"
 #include "PommelboxCore/Engine/DiagnosticsRecorder.h"
@@ -23,7 +24,8 @@ DiagnosticsFeature::DiagnosticsFeature(const FeatureServices& services) {
       .recorder = switchingFeature.recorder(),
       .runningApps = std::make_shared<LiveRunningApps>(os.workspace()),
       .reportDelivery = std::make_shared<LiveReportDelivery>(
-          LiveReportDelivery::Dependencies{os.savePanel(), os.pasteboard(), os.workspace(), os.windowServer()}),
+          LiveReportDelivery::Dependencies{os.savePanel(), os.pasteboard(), os.workspace(), os.windowServer(),
+                                           platform::files::join(os.homeFolder(), "Downloads")}),
       .permissions = services.permissions(),
       .environment = DiagnosticsEnvironment::live(),
       .appVersion = services.launch().appVersion,

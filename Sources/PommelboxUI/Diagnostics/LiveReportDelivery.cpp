@@ -6,18 +6,19 @@
 #include "Platform/AppKit/SavePanel.h"
 #include "Platform/AppKit/Window.h"
 #include "Platform/AppKit/Workspace.h"
-#include "Platform/Foundation/Paths.h"
 
 namespace pommelbox {
 
 LiveReportDelivery::LiveReportDelivery(Dependencies dependencies) : dependencies_(std::move(dependencies)) {
-  if (!dependencies_.savePanel || !dependencies_.pasteboard || !dependencies_.workspace || !dependencies_.windows)
-    throw std::invalid_argument("LiveReportDelivery needs the save panel, pasteboard, workspace and windows");
+  if (!dependencies_.savePanel || !dependencies_.pasteboard || !dependencies_.workspace || !dependencies_.windows ||
+      dependencies_.downloadsFolder.empty())
+    throw std::invalid_argument(
+        "LiveReportDelivery needs the save panel, pasteboard, workspace, windows and Downloads folder");
 }
 
 SaveFileResult LiveReportDelivery::saveFile(const std::string& suggestedName, const std::string& contents) {
   const platform::SavePanel::Request request{.nameFieldValue = suggestedName,
-                                             .directory = platform::paths::downloads(),
+                                             .directory = dependencies_.downloadsFolder,
                                              .allowedContentTypes = {platform::SavePanel::plainTextType},
                                              .canCreateDirectories = true};
   dependencies_.windows->activate();

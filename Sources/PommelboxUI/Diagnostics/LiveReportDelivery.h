@@ -3,6 +3,7 @@
 // pasteboard and the workspace.
 
 #include <memory>
+#include <string>
 
 #include "PommelboxUI/Diagnostics/ReportDelivering.h"
 
@@ -22,6 +23,8 @@ class LiveReportDelivery final : public ReportDelivering {
     std::shared_ptr<platform::Pasteboard> pasteboard;
     std::shared_ptr<platform::Workspace> workspace;
     std::shared_ptr<platform::WindowServer> windows;  // to bring the app forward for the panel
+    // The user's Downloads folder, where the panel proposes the report.
+    std::string downloadsFolder;
   };
   explicit LiveReportDelivery(Dependencies dependencies);
 

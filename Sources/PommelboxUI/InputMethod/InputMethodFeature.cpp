@@ -60,8 +60,9 @@ std::shared_ptr<InputMethodController> live(const FeatureServices& services) {
     carried = platform::files::join(*resources, std::string(PommelIMEBridge::bundleFileName));
   }
   const auto workspace = os.workspace();
-  auto installer = std::make_shared<PommelIMEInstaller>(std::move(carried), os.inputMethodsFolder(),
-                                                        PommelIMEInstaller::Dependencies{.workspace = workspace});
+  auto installer = std::make_shared<PommelIMEInstaller>(
+      std::move(carried), os.inputMethodsFolder(),
+      PommelIMEInstaller::Dependencies{.workspace = workspace, .trashFolder = os.trashFolder()});
   platform::DistributedNotificationCenter* center = &os.distributedNotifications();
   platform::DispatchQueue* main = &os.mainQueue();
   const std::shared_ptr<LiveInputSourceDirectory> directory = switchingFeature.directory();

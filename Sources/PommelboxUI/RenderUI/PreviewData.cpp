@@ -121,7 +121,7 @@ platform::PlatformServices& Machines::services(const Machine& machine) {
   for (const InputSourceInfo& source : sampleSources()) sources.push_back(InputSourceCatalog::registryEntry(source));
   made = std::make_unique<platform::PlatformServices>(platform::PlatformServices::Options{
       .ephemeralDefaults = true,
-      .seedEphemeralDefaults = options_.seedDefaults,
+      .defaultsSeedFolder = options_.defaultsSeedFolder,
       .applicationSupportFolder = options_.folder,
       // Neither made nor read: the previews carry no input method (one
       // would be asked by running it) and find none installed.

@@ -80,10 +80,11 @@ class Machines {
     // Where the modules keep their stores (the machines' Application
     // Support folder).
     std::string folder;
-    // The defaults start as a copy of the user's files (the render tool
-    // shows the user's settings) but for those the pictures fix; otherwise
-    // empty.
-    bool seedDefaults = false;
+    // The user's preferences folder: the defaults start as a copy of the
+    // user's files there (the render tool shows the user's settings) but
+    // for those the pictures fix, and are never written back. Empty: they
+    // start empty.
+    std::string defaultsSeedFolder;
   };
   explicit Machines(Options options);
   ~Machines();

@@ -66,7 +66,8 @@ Previews::Previews(PreviewData::Context context, std::shared_ptr<platform::Works
 
 Previews::Previews(platform::PlatformServices& services)
     : Previews(PreviewData::Context{.machines = std::make_shared<PreviewData::Machines>(PreviewData::Machines::Options{
-                                        .folder = services.applicationSupportFolder(), .seedDefaults = true}),
+                                        .folder = services.applicationSupportFolder(),
+                                        .defaultsSeedFolder = services.preferencesFolder()}),
                                     .temporaryFolder = services.applicationSupportFolder(),
                                     .environment = DiagnosticsEnvironment::live(),
                                     .madeFolders = nullptr},
@@ -356,10 +357,8 @@ int run(const std::string& folder) {
       std::filesystem::remove_all(path, ignored);
     }
   } scratch;
-  platform::PlatformServices services({.ephemeralDefaults = true,
-                                       .seedEphemeralDefaults = true,
-                                       .applicationSupportFolder = scratch.path,
-                                       .applicationName = "Pommelbox"});
+  platform::PlatformServices services(
+      {.ephemeralDefaults = true, .applicationSupportFolder = scratch.path, .applicationName = "Pommelbox"});
   services.bindMainThread();
   (void)services.application();
   // The app's texts are those of its resources.

@@ -72,9 +72,9 @@ class Previews {
   Previews(PreviewData::Context context, std::shared_ptr<platform::Workspace> workspace,
            std::optional<std::string> resources = std::nullopt);
   // Over a program's services: machines whose defaults start from the
-  // user's (read only) and whose stores and preview folders are in the
-  // program's Application Support folder, its workspace and its resources;
-  // the system's uptime.
+  // user's (read only, from the services' preferences folder) and whose
+  // stores and preview folders are in the program's Application Support
+  // folder, its workspace and its resources; the system's uptime.
   explicit Previews(platform::PlatformServices& services);
   Previews(const Previews&) = delete;
   Previews& operator=(const Previews&) = delete;

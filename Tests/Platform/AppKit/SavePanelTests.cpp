@@ -9,7 +9,7 @@ namespace platform {
 namespace {
 
 TEST(SavePanel, AnswersTheScriptedChoicesInTurnThenTheProposedName) {
-  SavePanel panel;
+  SavePanel panel("/home/me");
   auto& control = SavePanel::Control::of(panel);
   const SavePanel::Request request{.nameFieldValue = "report.txt",
                                    .directory = "/home/me/Downloads",
@@ -24,9 +24,12 @@ TEST(SavePanel, AnswersTheScriptedChoicesInTurnThenTheProposedName) {
   EXPECT_EQ(control.requests().back(), request);
 }
 
+// With no folder asked for, the panel starts in the home folder it was
+// made with, whatever HOME says.
 TEST(SavePanel, UnscriptedTheUserTakesTheProposedNameOrCancelsWhenItIsNoFileName) {
-  testing_support::TempHome home;
-  SavePanel panel;
+  testing_support::TempDir home;
+  testing_support::TempHome processHome;
+  SavePanel panel(home.path());
   EXPECT_EQ(panel.runModal({.nameFieldValue = "a.txt"}), home.path() + "/a.txt");
   for (const char* name : {"", ".", "..", "../escape.txt", "sub/a.txt"})
     EXPECT_EQ(panel.runModal({.nameFieldValue = name, .directory = "/tmp"}), std::nullopt) << name;

@@ -133,11 +133,12 @@ TEST(DefaultsTests, ReadsKeepKindsDistinct) {
   };
   testing_support::TempHome home;
   for (const bool persisted : {false, true}) {
-    auto d = persisted ? DefaultsDomain::suite("test.kinds") : DefaultsDomain::ephemeral();
+    auto d =
+        persisted ? DefaultsDomain::suite("test.kinds", platform::paths::preferences()) : DefaultsDomain::ephemeral();
     ASSERT_TRUE(d);
     for (const Case& c : cases) ASSERT_TRUE(d->set(c.name, c.value)) << c.name;
     // A fresh view of the file reads back what a new process would.
-    auto reader = persisted ? DefaultsDomain::foreign("test.kinds") : d;
+    auto reader = persisted ? DefaultsDomain::foreign("test.kinds", platform::paths::preferences()) : d;
     for (const Case& c : cases) {
       SCOPED_TRACE(std::string(c.name) + (persisted ? " (from the file)" : ""));
       EXPECT_EQ(reader->object(c.name), c.value);
@@ -160,7 +161,7 @@ TEST(DefaultsTests, ReadsKeepKindsDistinct) {
 
 TEST(DefaultsTests, RegisteredDefaultsLieBelowStoredValuesAndAreNeverWritten) {
   testing_support::TempHome home;
-  auto d = DefaultsDomain::suite("test.registered");
+  auto d = DefaultsDomain::suite("test.registered", platform::paths::preferences());
   d->registerDefaults({{"engineEnabled", true}, {"count", 5}});
   d->registerDefaults({{"count", 6}});
   EXPECT_EQ(d->boolOnly("engineEnabled"), true);
@@ -183,8 +184,8 @@ TEST(DefaultsTests, RegisteredDefaultsLieBelowStoredValuesAndAreNeverWritten) {
 
 TEST(DefaultsTests, FileIsPrivateJsonAndSharedWithinTheProcess) {
   testing_support::TempHome home;
-  auto a = DefaultsDomain::suite("net.pommelfield.pommelbox.inputmethod.Korean");
-  auto b = DefaultsDomain::suite("net.pommelfield.pommelbox.inputmethod.Korean");
+  auto a = DefaultsDomain::suite("net.pommelfield.pommelbox.inputmethod.Korean", platform::paths::preferences());
+  auto b = DefaultsDomain::suite("net.pommelfield.pommelbox.inputmethod.Korean", platform::paths::preferences());
   EXPECT_EQ(a, b);
   ASSERT_TRUE(a->set("imeLanguage", "english"));
   EXPECT_EQ(a->filePath(), home.path() + "/Library/Preferences/net.pommelfield.pommelbox.inputmethod.Korean.json");
@@ -198,13 +199,13 @@ TEST(DefaultsTests, FileIsPrivateJsonAndSharedWithinTheProcess) {
   const std::string path = a->filePath();
   a.reset();
   b.reset();
-  auto again = DefaultsDomain::suite("net.pommelfield.pommelbox.inputmethod.Korean");
+  auto again = DefaultsDomain::suite("net.pommelfield.pommelbox.inputmethod.Korean", platform::paths::preferences());
   EXPECT_EQ(again->string("imeLanguage"), "english");
 }
 
 TEST(DefaultsTests, EphemeralDomainsNeverTouchAnyFile) {
   testing_support::TempHome home;
-  ASSERT_TRUE(DefaultsDomain::suite("test.real")->set("key", "stored"));
+  ASSERT_TRUE(DefaultsDomain::suite("test.real", platform::paths::preferences())->set("key", "stored"));
   const auto before = preferenceFiles();
 
   auto a = DefaultsDomain::ephemeral("test.real");
@@ -215,13 +216,13 @@ TEST(DefaultsTests, EphemeralDomainsNeverTouchAnyFile) {
   ASSERT_TRUE(a->set("key", "memory"));
   EXPECT_EQ(a->string("key"), "memory");
   EXPECT_EQ(b->object("key"), std::nullopt);
-  EXPECT_EQ(DefaultsDomain::suite("test.real")->string("key"), "stored");
+  EXPECT_EQ(DefaultsDomain::suite("test.real", platform::paths::preferences())->string("key"), "stored");
   EXPECT_EQ(preferenceFiles(), before);
 }
 
 TEST(DefaultsTests, ASeededEphemeralDomainCopiesItsSeedOnceAndWritesNoFile) {
   testing_support::TempHome home;
-  auto user = DefaultsDomain::suite("test.user");
+  auto user = DefaultsDomain::suite("test.user", platform::paths::preferences());
   ASSERT_TRUE(user->set("stored", 1));
   ASSERT_TRUE(user->set("shadowed", "stored"));
   user->registerDefaults({{"registered", PlistValue(true)}, {"shadowed", PlistValue("registered")}});
@@ -254,7 +255,7 @@ TEST(DefaultsTests, ASeededEphemeralDomainCopiesItsSeedOnceAndWritesNoFile) {
   EXPECT_EQ(preferenceFiles(), before);
 
   // A read-only view seeds just as well, and the copy may be written.
-  auto fromForeign = DefaultsDomain::ephemeral(*DefaultsDomain::foreign("test.user"));
+  auto fromForeign = DefaultsDomain::ephemeral(*DefaultsDomain::foreign("test.user", platform::paths::preferences()));
   EXPECT_EQ(fromForeign->integerOnly("stored"), 1);
   EXPECT_TRUE(fromForeign->set("stored", 5));
   EXPECT_EQ(user->integerOnly("stored"), 1);
@@ -268,7 +269,7 @@ TEST(DefaultsTests, ForeignDomainsReadAnotherDomainAndRefuseWrites) {
   const std::string content = R"({"AppleSymbolicHotKeys":{"60":{"enabled":true}}})";
   ASSERT_TRUE(files::writeAtomically(path, content, 0644));
 
-  auto hotkeys = DefaultsDomain::foreign("com.apple.symbolichotkeys");
+  auto hotkeys = DefaultsDomain::foreign("com.apple.symbolichotkeys", platform::paths::preferences());
   ASSERT_TRUE(hotkeys);
   EXPECT_EQ(hotkeys->storage(), DefaultsDomain::Storage::foreign);
   const auto table = hotkeys->object("AppleSymbolicHotKeys");
@@ -281,7 +282,7 @@ TEST(DefaultsTests, ForeignDomainsReadAnotherDomainAndRefuseWrites) {
   EXPECT_EQ(files::permissions(path), 0644u);
 
   // A missing domain reads as empty.
-  auto missing = DefaultsDomain::foreign("com.apple.screencapture");
+  auto missing = DefaultsDomain::foreign("com.apple.screencapture", platform::paths::preferences());
   EXPECT_EQ(missing->string("location"), std::nullopt);
   EXPECT_TRUE(missing->keys().empty());
 }
@@ -301,8 +302,8 @@ TEST(DefaultsTests, NamesThatCouldLeaveThePreferencesFolderAreRefused) {
   for (const std::string& name : names) {
     SCOPED_TRACE(name);
     EXPECT_FALSE(DefaultsDomain::isValidName(name));
-    EXPECT_EQ(DefaultsDomain::suite(name), nullptr);
-    EXPECT_EQ(DefaultsDomain::foreign(name), nullptr);
+    EXPECT_EQ(DefaultsDomain::suite(name, platform::paths::preferences()), nullptr);
+    EXPECT_EQ(DefaultsDomain::foreign(name, platform::paths::preferences()), nullptr);
   }
   for (const char* name : {"net.pommelfield.pommelbox", "com.apple.symbolichotkeys", "a", "with space"}) {
     EXPECT_TRUE(DefaultsDomain::isValidName(name)) << name;
@@ -312,12 +313,12 @@ TEST(DefaultsTests, NamesThatCouldLeaveThePreferencesFolderAreRefused) {
 
 TEST(DefaultsTests, NonFiniteRealsAreRefusedBecauseJsonCannotHoldThem) {
   testing_support::TempHome home;
-  auto d = DefaultsDomain::suite("test.finite");
+  auto d = DefaultsDomain::suite("test.finite", platform::paths::preferences());
   ASSERT_TRUE(d->set("ok", 1.5));
   EXPECT_FALSE(d->set("nan", std::nan("")));
   EXPECT_FALSE(d->set("nested", PlistValue::Array{PlistValue(std::numeric_limits<double>::infinity())}));
   EXPECT_EQ(d->keys(), std::vector<std::string>{"ok"});
-  EXPECT_EQ(DefaultsDomain::foreign("test.finite")->number("ok"), 1.5);
+  EXPECT_EQ(DefaultsDomain::foreign("test.finite", platform::paths::preferences())->number("ok"), 1.5);
 }
 
 // A date is its own kind in the file: a number or a text that looks like a
@@ -336,7 +337,7 @@ TEST(DefaultsTests, DatesKeepTheirOwnKindInTheFile) {
     "twoKeys": {"$date": "2026-06-09T10:13:20Z", "more": 1}
   })",
                                      0600));
-  const auto d = DefaultsDomain::foreign("test.dates");
+  const auto d = DefaultsDomain::foreign("test.dates", platform::paths::preferences());
   EXPECT_EQ(d->object("date")->dateValue(), platform::PlistDate{1781000000.25});
   EXPECT_EQ(d->object("offset")->dateValue(), platform::PlistDate{1781000000});
   for (const char* key : {"number", "text", "notADate", "twoKeys"}) {
@@ -346,7 +347,7 @@ TEST(DefaultsTests, DatesKeepTheirOwnKindInTheFile) {
   }
   EXPECT_EQ(*d->object("notADate")->member("$date")->text(), "yesterday");
 
-  const auto w = DefaultsDomain::suite("test.dates.written");
+  const auto w = DefaultsDomain::suite("test.dates.written", platform::paths::preferences());
   ASSERT_TRUE(w->set("when", platform::PlistDate{1781000000.5}));
   EXPECT_NE(files::readFile(w->filePath())->find(R"("$date": "2026-06-09T10:13:20.500Z")"), std::string::npos);
   // Moments with no text that reads back are refused like non-finite reals.
@@ -402,13 +403,13 @@ TEST(DefaultsTests, TheReaderTakesWhatIsWithinItsLimitsAndSetsTheRestAsideAtOnce
     ASSERT_TRUE(files::writeAtomically(path, c.content, 0600));
     OpenCounter opens(path);
 
-    const auto view = DefaultsDomain::foreign("test.limits");
+    const auto view = DefaultsDomain::foreign("test.limits", platform::paths::preferences());
     for (int i = 0; i < 3; ++i) EXPECT_EQ(view->object("k").has_value(), c.reads);
     EXPECT_EQ(opens.count(), c.opened ? 1 : 0);
     EXPECT_EQ(preferenceFiles(), std::vector<std::string>{"test.limits.json"});
     EXPECT_EQ(log.count("test.limits"), c.reads ? 0u : 1u) << log.text();
 
-    const auto domain = DefaultsDomain::suite("test.limits");
+    const auto domain = DefaultsDomain::suite("test.limits", platform::paths::preferences());
     domain->registerDefaults({{"fallback", 1}});
     for (int i = 0; i < 3; ++i) {
       EXPECT_EQ(domain->object("k").has_value(), c.reads);
@@ -433,14 +434,14 @@ TEST(DefaultsTests, TheReaderTakesWhatIsWithinItsLimitsAndSetsTheRestAsideAtOnce
     ASSERT_TRUE(domain->set("fresh", 2));
     EXPECT_EQ(preferenceFiles(), (std::vector<std::string>{"test.limits.json", names[0]}));
     EXPECT_TRUE(files::readFile(folder + "/" + names[0]) == c.content);
-    EXPECT_EQ(DefaultsDomain::foreign("test.limits")->integerOnly("fresh"), 2);
+    EXPECT_EQ(DefaultsDomain::foreign("test.limits", platform::paths::preferences())->integerOnly("fresh"), 2);
     EXPECT_EQ(log.count("test.limits"), 2u) << log.text();
   }
 }
 
 TEST(DefaultsTests, EveryDamagedFileIsKeptEvenWithinOneSecond) {
   testing_support::TempHome home;
-  auto d = DefaultsDomain::suite("test.damaged");
+  auto d = DefaultsDomain::suite("test.damaged", platform::paths::preferences());
   ASSERT_TRUE(files::createDirectories(platform::paths::preferences()));
   for (const std::string content : {"first damage", "second damage", "third damage"}) {
     ASSERT_TRUE(files::writeAtomically(d->filePath(), content, 0600));
@@ -457,8 +458,8 @@ TEST(DefaultsTests, EveryDamagedFileIsKeptEvenWithinOneSecond) {
 
 TEST(DefaultsTests, AReaderSeesChangesMadeThroughAnotherView) {
   testing_support::TempHome home;
-  auto writer = DefaultsDomain::suite("test.views");
-  auto reader = DefaultsDomain::foreign("test.views");
+  auto writer = DefaultsDomain::suite("test.views", platform::paths::preferences());
+  auto reader = DefaultsDomain::foreign("test.views", platform::paths::preferences());
   EXPECT_EQ(reader->object("k"), std::nullopt);
   // Same size, written back to back: the inode and times still tell them apart.
   for (int i = 0; i < 20; ++i) {
@@ -480,7 +481,7 @@ TEST(DefaultsTests, AReaderSeesChangesMadeThroughAnotherView) {
 // another writer did shows at the next access, with one read.
 TEST(DefaultsTests, AFileIsReadOnceAndAgainOnlyWhenAnotherWriterChangedIt) {
   testing_support::TempHome home;
-  auto domain = DefaultsDomain::suite("test.once");
+  auto domain = DefaultsDomain::suite("test.once", platform::paths::preferences());
   ASSERT_TRUE(domain->set("k", 1));
   const std::string path = domain->filePath();
   OpenCounter opens(path);
@@ -509,7 +510,7 @@ TEST(DefaultsTests, AFileIsReadOnceAndAgainOnlyWhenAnotherWriterChangedIt) {
   EXPECT_EQ(opens.count(), 3);
 
   // A second view in this process reads once, and sees the first's writes.
-  const auto view = DefaultsDomain::foreign("test.once");
+  const auto view = DefaultsDomain::foreign("test.once", platform::paths::preferences());
   for (int i = 7; i <= 9; ++i) {
     ASSERT_TRUE(domain->set("k", i));
     for (int j = 0; j < 10; ++j) EXPECT_EQ(view->integerOnly("k"), i);
@@ -519,11 +520,11 @@ TEST(DefaultsTests, AFileIsReadOnceAndAgainOnlyWhenAnotherWriterChangedIt) {
 
 TEST(DefaultsTests, DefaultsWrittenByOneProcessAreReadByAnother) {
   testing_support::TempHome home;
-  auto parent = DefaultsDomain::suite("test.processes");
+  auto parent = DefaultsDomain::suite("test.processes", platform::paths::preferences());
   ASSERT_TRUE(parent->set("fromParent", "hello"));
 
   EXPECT_EQ(inChild([] {
-              auto child = DefaultsDomain::suite("test.processes");
+              auto child = DefaultsDomain::suite("test.processes", platform::paths::preferences());
               return child->string("fromParent") == "hello" && child->set("fromChild", 42) &&
                      child->set("blob", PlistValue::Data{0, 255});
             }),
@@ -536,10 +537,10 @@ TEST(DefaultsTests, DefaultsWrittenByOneProcessAreReadByAnother) {
 TEST(DefaultsTests, ConcurrentWritersInTwoProcessesLoseNoKey) {
   testing_support::TempHome home;
   constexpr int kKeys = 60;
-  auto parent = DefaultsDomain::suite("test.race");
+  auto parent = DefaultsDomain::suite("test.race", platform::paths::preferences());
   const pid_t pid = ::fork();
   if (pid == 0) {
-    auto child = DefaultsDomain::suite("test.race");
+    auto child = DefaultsDomain::suite("test.race", platform::paths::preferences());
     bool ok = true;
     for (int i = 0; i < kKeys; ++i) ok = child->set("child" + std::to_string(i), i) && ok;
     ::_exit(ok ? 0 : 1);
@@ -550,7 +551,7 @@ TEST(DefaultsTests, ConcurrentWritersInTwoProcessesLoseNoKey) {
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);
 
-  const auto keys = DefaultsDomain::foreign("test.race")->keys();
+  const auto keys = DefaultsDomain::foreign("test.race", platform::paths::preferences())->keys();
   EXPECT_EQ(keys.size(), 2u * kKeys);
   EXPECT_EQ(parent->integerOnly("child" + std::to_string(kKeys - 1)), kKeys - 1);
 }
@@ -594,7 +595,7 @@ TEST(DefaultsTests, FourProcessesWritingOneDomainBesideABusyDiskAreEachServedInT
   writing = false;
   disk.join();
 
-  const auto domain = DefaultsDomain::foreign("test.turns");
+  const auto domain = DefaultsDomain::foreign("test.turns", platform::paths::preferences());
   EXPECT_EQ(domain->keys().size(), static_cast<std::size_t>(kWriters * kKeys));
   for (int w = 0; w < kWriters; ++w) {
     for (int i = 0; i < kKeys; ++i) {
@@ -606,11 +607,11 @@ TEST(DefaultsTests, FourProcessesWritingOneDomainBesideABusyDiskAreEachServedInT
 
 TEST(DefaultsTests, ThreadsShareADomainSafely) {
   testing_support::TempHome home;
-  auto d = DefaultsDomain::suite("test.threads");
+  auto d = DefaultsDomain::suite("test.threads", platform::paths::preferences());
   std::vector<std::thread> threads;
   for (int t = 0; t < 4; ++t) {
     threads.emplace_back([t] {
-      auto mine = DefaultsDomain::suite("test.threads");
+      auto mine = DefaultsDomain::suite("test.threads", platform::paths::preferences());
       for (int i = 0; i < 25; ++i) {
         EXPECT_TRUE(mine->set("t" + std::to_string(t), i));
         (void)mine->integer("t" + std::to_string((t + 1) % 4));
@@ -631,21 +632,22 @@ TEST(DefaultsTests, TheWriterRefusesWhatTheReaderCannotRead) {
     for (int i = 1; i < levels; ++i) value = PlistValue::Array{std::move(value)};
     return value;
   };
-  auto writer = DefaultsDomain::suite("test.deep");
+  auto writer = DefaultsDomain::suite("test.deep", platform::paths::preferences());
   for (const int levels : {1, 511, 512, 513, 600}) {
     SCOPED_TRACE(levels);
     // What a reader makes of a file holding such a value.
     const std::string probe = platform::paths::preferences() + "/test.probe.json";
     ASSERT_TRUE(files::writeAtomically(probe, PlistValue(PlistValue::Dictionary{{"k", nested(levels)}}).toJSON()));
-    const bool readable = DefaultsDomain::foreign("test.probe")->object("k").has_value();
+    const bool readable =
+        DefaultsDomain::foreign("test.probe", platform::paths::preferences())->object("k").has_value();
     EXPECT_EQ(writer->set("k", nested(levels)), readable);
     if (readable) {
-      EXPECT_EQ(DefaultsDomain::foreign("test.deep")->object("k"), nested(levels));
+      EXPECT_EQ(DefaultsDomain::foreign("test.deep", platform::paths::preferences())->object("k"), nested(levels));
     }
   }
   // The refused value left memory and file as they were.
   EXPECT_EQ(writer->object("k"), nested(511));
-  EXPECT_EQ(DefaultsDomain::foreign("test.deep")->object("k"), nested(511));
+  EXPECT_EQ(DefaultsDomain::foreign("test.deep", platform::paths::preferences())->object("k"), nested(511));
 
   // Nor does it write a file too large to be read.
   const std::string before = *files::readFile(writer->filePath());
@@ -653,7 +655,7 @@ TEST(DefaultsTests, TheWriterRefusesWhatTheReaderCannotRead) {
   EXPECT_EQ(files::readFile(writer->filePath()), before);
   EXPECT_EQ(writer->object("big"), std::nullopt);
   EXPECT_TRUE(writer->set("big", std::string(DefaultsDomain::maximumFileSize - before.size() - 20, 'x')));
-  EXPECT_TRUE(DefaultsDomain::foreign("test.deep")->object("big"));
+  EXPECT_TRUE(DefaultsDomain::foreign("test.deep", platform::paths::preferences())->object("big"));
 }
 
 // A read that fails says nothing of the content: the file is neither set
@@ -661,20 +663,20 @@ TEST(DefaultsTests, TheWriterRefusesWhatTheReaderCannotRead) {
 TEST(DefaultsTests, AFileThatCannotBeReadIsNeverReplaced) {
   testing_support::TempHome home;
   {
-    auto first = DefaultsDomain::suite("test.unreadable");
+    auto first = DefaultsDomain::suite("test.unreadable", platform::paths::preferences());
     for (int i = 0; i < 5; ++i) ASSERT_TRUE(first->set("k" + std::to_string(i), i));
   }
   const std::string path = platform::paths::preferences() + "/test.unreadable.json";
   const auto before = files::readFile(path);
   {
-    auto domain = DefaultsDomain::suite("test.unreadable");
+    auto domain = DefaultsDomain::suite("test.unreadable", platform::paths::preferences());
     testing_support::NoFreeDescriptors exhausted;
     exhausted.freeOne();  // the folder's lock gets it; the read finds none
     EXPECT_FALSE(domain->set("k5", 5));
   }
   EXPECT_EQ(preferenceFiles(), std::vector<std::string>{"test.unreadable.json"});
   EXPECT_EQ(files::readFile(path), before);
-  EXPECT_EQ(DefaultsDomain::suite("test.unreadable")->keys().size(), 5u);
+  EXPECT_EQ(DefaultsDomain::suite("test.unreadable", platform::paths::preferences())->keys().size(), 5u);
 
   // A FIFO in the file's place answers at once and stays.
   ASSERT_TRUE(files::removeItem(path));
@@ -682,7 +684,7 @@ TEST(DefaultsTests, AFileThatCannotBeReadIsNeverReplaced) {
   bool written = true;
   std::optional<PlistValue> read;
   const auto took = testing_support::timeToRun([&] {
-    auto domain = DefaultsDomain::suite("test.unreadable");
+    auto domain = DefaultsDomain::suite("test.unreadable", platform::paths::preferences());
     read = domain->object("k0");
     written = domain->set("k0", 1);
   });
@@ -700,7 +702,7 @@ TEST(DefaultsTests, AFileThatCannotBeReadIsNeverReplaced) {
 TEST(DefaultsTests, AStoppedLockHolderFailsTheWriteAfterTwoSeconds) {
   testing_support::TempHome home;
   testing_support::CapturedLog log("Defaults");
-  auto domain = DefaultsDomain::suite("test.stopped");
+  auto domain = DefaultsDomain::suite("test.stopped", platform::paths::preferences());
   ASSERT_TRUE(domain->set("k", 1));
   const pid_t holder = ::fork();
   ASSERT_GE(holder, 0);
@@ -723,6 +725,6 @@ TEST(DefaultsTests, AStoppedLockHolderFailsTheWriteAfterTwoSeconds) {
   EXPECT_GE(*took, std::chrono::milliseconds(1900)) << log.text();
   EXPECT_FALSE(written);
   EXPECT_EQ(domain->integerOnly("k"), 1);
-  EXPECT_EQ(DefaultsDomain::foreign("test.stopped")->integerOnly("k"), 1);
+  EXPECT_EQ(DefaultsDomain::foreign("test.stopped", platform::paths::preferences())->integerOnly("k"), 1);
   EXPECT_TRUE(domain->set("k", 3));  // the lock went with the holder
 }

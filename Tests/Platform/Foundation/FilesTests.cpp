@@ -333,14 +333,14 @@ TEST(FilesTests, RemoveTakesFilesAndTreesAndReportsAMissingItem) {
 }
 
 TEST(FilesTests, MoveToTrashUsesTheTrashLayoutWithInfoFiles) {
-  TempHome home;
+  TempDir home;
   TempDir dir;
   ASSERT_TRUE(files::createDirectories(dir.file("my folder")));
   put(dir.file("my folder/notes.txt"), "first");
 
-  const auto trashed = files::moveToTrash(dir.file("my folder/notes.txt"));
-  ASSERT_TRUE(succeeded(trashed));
   const std::string trash = home.path() + "/.local/share/Trash";
+  const auto trashed = files::moveToTrash(dir.file("my folder/notes.txt"), trash);
+  ASSERT_TRUE(succeeded(trashed));
   EXPECT_EQ(*trashed, trash + "/files/notes.txt");
   EXPECT_EQ(files::readFile(*trashed), "first");
   EXPECT_FALSE(files::exists(dir.file("my folder/notes.txt")));
@@ -359,14 +359,14 @@ TEST(FilesTests, MoveToTrashUsesTheTrashLayoutWithInfoFiles) {
 
   // The same name again gets a numbered name; the extension stays last.
   put(dir.file("my folder/notes.txt"), "second");
-  const auto again = files::moveToTrash(dir.file("my folder/notes.txt"));
+  const auto again = files::moveToTrash(dir.file("my folder/notes.txt"), trash);
   ASSERT_TRUE(again);
   EXPECT_EQ(*again, trash + "/files/notes 2.txt");
   EXPECT_EQ(files::readFile(*again), "second");
   EXPECT_TRUE(files::exists(trash + "/info/notes 2.txt.trashinfo"));
 
   // Folders go whole; a trailing slash names the folder itself.
-  const auto folder = files::moveToTrash(dir.file("my folder/"));
+  const auto folder = files::moveToTrash(dir.file("my folder/"), trash);
   ASSERT_TRUE(folder);
   EXPECT_EQ(*folder, trash + "/files/my folder");
   EXPECT_FALSE(files::exists(dir.file("my folder")));
@@ -377,13 +377,17 @@ TEST(FilesTests, MoveToTrashUsesTheTrashLayoutWithInfoFiles) {
   put(dir.file("real/target"), "through the link");
   put(dir.file("target"), "lexical twin");
   ASSERT_EQ(::symlink(dir.file("real/inner").c_str(), dir.file("link").c_str()), 0);
-  const auto linked = files::moveToTrash(dir.file("link/../target"));
+  const auto linked = files::moveToTrash(dir.file("link/../target"), trash);
   ASSERT_TRUE(linked);
   EXPECT_EQ(files::readFile(*linked), "through the link");
   EXPECT_EQ(files::readFile(dir.file("target")), "lexical twin");
 
-  EXPECT_EQ(failureCode(files::moveToTrash(dir.file("absent"))), ENOENT);
-  EXPECT_EQ(failureCode(files::moveToTrash("/")), EINVAL);
+  EXPECT_EQ(failureCode(files::moveToTrash(dir.file("absent"), trash)), ENOENT);
+  EXPECT_EQ(failureCode(files::moveToTrash("/", trash)), EINVAL);
+  // Without a trash folder nothing moves.
+  put(dir.file("kept"), "kept");
+  EXPECT_EQ(failureCode(files::moveToTrash(dir.file("kept"), "")), EINVAL);
+  EXPECT_EQ(files::readFile(dir.file("kept")), "kept");
 }
 
 TEST(FilesTests, PathHelpers) {

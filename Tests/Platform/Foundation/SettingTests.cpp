@@ -8,6 +8,7 @@
 #include "Platform/Foundation/Defaults.h"
 #include "Platform/Foundation/Files.h"
 #include "Platform/Foundation/Log.h"
+#include "Platform/Foundation/Paths.h"
 #include "Platform/Views/ViewHost.h"
 #include "Platform/Views/Views.h"
 #include "Support/TempDir.h"
@@ -198,10 +199,11 @@ TEST_F(SettingTest, RepeatsAreAnnouncedToTheOwnerWhenTheDefinitionAsks) {
 
 TEST_F(SettingTest, AFailedWriteIsLoggedAndKeepsWhatTheFileHolds) {
   testing_support::TempHome home;
-  ASSERT_TRUE(DefaultsDomain::suite("test.settings")->set("sample.level", 30));
-  const std::string fileBefore = files::readFile(DefaultsDomain::suite("test.settings")->filePath()).value_or("");
+  ASSERT_TRUE(DefaultsDomain::suite("test.settings", platform::paths::preferences())->set("sample.level", 30));
+  const std::string fileBefore =
+      files::readFile(DefaultsDomain::suite("test.settings", platform::paths::preferences())->filePath()).value_or("");
   // A read-only view of the file refuses every write.
-  auto readOnly = DefaultsDomain::foreign("test.settings");
+  auto readOnly = DefaultsDomain::foreign("test.settings", platform::paths::preferences());
   SampleSettings s(readOnly);
   ASSERT_EQ(s.level(), 30);
 
@@ -312,7 +314,7 @@ TEST_F(SettingTest, AnOptionalTextSetToNoneRemovesItsKey) {
 
 TEST(SettingEphemeralTest, SettingsOverASeededEphemeralDomainShowTheUsersValuesAndWriteNoFile) {
   testing_support::TempHome home;
-  auto user = DefaultsDomain::suite("test.user");
+  auto user = DefaultsDomain::suite("test.user", platform::paths::preferences());
   ASSERT_TRUE(user->set("sample.level", 30));
   const std::string fileBefore = files::readFile(user->filePath()).value_or("");
 

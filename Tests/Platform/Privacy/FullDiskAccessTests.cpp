@@ -13,8 +13,14 @@
 namespace platform {
 namespace {
 
+// The user's protected files are those of the home the service was given;
+// whatever HOME says, the same folders elsewhere are plain files.
 TEST(FullDiskAccessTests, GuardsOnlyProtectedFiles) {
-  testing_support::TempHome home;
+  testing_support::TempDir home;
+  testing_support::TempHome processHome;
+  std::filesystem::create_directories(processHome.path() + "/Library/Safari");
+  const std::string elsewhere = processHome.path() + "/Library/Safari/Bookmarks.plist";
+  std::ofstream(elsewhere) << "x";
   std::filesystem::create_directories(home.path() + "/Library/Safari");
   std::filesystem::create_directories(home.path() + "/Library/SafariTools");
   const std::string bookmarks = home.path() + "/Library/Safari/Bookmarks.plist";
@@ -22,7 +28,7 @@ TEST(FullDiskAccessTests, GuardsOnlyProtectedFiles) {
   const std::string plain = home.path() + "/plain.txt";
   for (const std::string& p : {bookmarks, lookalike, plain}) std::ofstream(p) << "x";
 
-  FullDiskAccess access;
+  FullDiskAccess access(home.path());
   EXPECT_EQ(testing_support::failureCode(access.openForReading(FullDiskAccess::systemDatabasePath)), 0);
   EXPECT_EQ(testing_support::failureCode(access.openForReading(bookmarks)), 0);
   EXPECT_EQ(testing_support::failureCode(access.openForReading(home.path() + "/missing")), ENOENT);
@@ -33,10 +39,11 @@ TEST(FullDiskAccessTests, GuardsOnlyProtectedFiles) {
   EXPECT_EQ(testing_support::failureCode(access.openForReading(bookmarks)), EPERM);
   EXPECT_EQ(testing_support::failureCode(access.openForReading(lookalike)), 0);
   EXPECT_EQ(testing_support::failureCode(access.openForReading(plain)), 0);
+  EXPECT_EQ(testing_support::failureCode(access.openForReading(elsewhere)), 0);
 
   controlOf(access).setSystemDatabasePresent(false);
   EXPECT_EQ(testing_support::failureCode(access.openForReading(FullDiskAccess::systemDatabasePath)), ENOENT);
-  EXPECT_EQ(controlOf(access).attempts().size(), 9u);
+  EXPECT_EQ(controlOf(access).attempts().size(), 10u);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 
 #include "Platform/Foundation/Files.h"
 #include "Platform/ServiceManagement/LoginItemControl.h"
@@ -20,15 +21,14 @@ using ScopedVariable = testing_support::ScopedEnvironment;
 
 class LoginItemTest : public ::testing::Test {
  protected:
-  testing_support::TempHome home;
-  ScopedVariable noConfigHome{"XDG_CONFIG_HOME", nullptr};
-  LoginItem item{"/opt/Pommelbox/bin/Pommelbox"};
-  std::string entry = home.path() + "/.config/autostart/net.pommelfield.pommelbox.desktop";
+  testing_support::TempDir config;
+  LoginItem item{"/opt/Pommelbox/bin/Pommelbox", config.path()};
+  std::string entry = config.path() + "/autostart/net.pommelfield.pommelbox.desktop";
 };
 
 TEST_F(LoginItemTest, RegisteringWritesTheAutostartEntryAndUnregisteringRemovesIt) {
   EXPECT_EQ(item.status(), Status::notRegistered);
-  ASSERT_EQ(LoginItem::entryPath(), entry);
+  ASSERT_EQ(item.entryPath(), entry);
 
   item.registerItem();
   EXPECT_EQ(item.status(), Status::enabled);
@@ -61,31 +61,65 @@ TEST_F(LoginItemTest, TheStatusFollowsTheEntryOnDiskAtEveryRead) {
   EXPECT_TRUE(files::isDirectory(entry));
 }
 
-TEST_F(LoginItemTest, TheConfigFolderComesFromAnAbsoluteXdgConfigHome) {
-  const testing_support::TempDir config;
+// The entry is in the config home the item was made with: the process's
+// environment, whatever it says, changes nothing.
+TEST_F(LoginItemTest, TheEntryIsInTheConfigHomeGivenWhateverTheEnvironmentSays) {
+  const testing_support::TempHome processHome;
+  const testing_support::TempDir processConfig;
+  ScopedVariable configHome("XDG_CONFIG_HOME", processConfig.path().c_str());
+  item.registerItem();
+  EXPECT_TRUE(files::isRegularFile(entry));
+  EXPECT_TRUE(std::filesystem::is_empty(processHome.path()));
+  EXPECT_TRUE(std::filesystem::is_empty(processConfig.path()));
+  EXPECT_EQ(item.status(), Status::enabled);
+  item.unregister();
+  EXPECT_EQ(item.status(), Status::notRegistered);
+}
+
+// A machine may start with the item in a state only the system's approval
+// brings about; the app's own request then decides, and the entry tells
+// again. A status the control face forces stays whatever is asked.
+TEST_F(LoginItemTest, AStartingStatusHoldsUntilTheItemIsRegisteredOrUnregistered) {
   struct Case {
-    const char* value;
-    std::string expected;
+    Status starting;
+    bool registers;
+    Status after;
   };
   const Case cases[] = {
-      {config.path().c_str(), config.path() + "/autostart/net.pommelfield.pommelbox.desktop"},
-      {"", entry},
-      {"relative/config", entry},
+      {Status::requiresApproval, true, Status::enabled}, {Status::requiresApproval, false, Status::notRegistered},
+      {Status::enabled, false, Status::notRegistered},   {Status::notRegistered, true, Status::enabled},
+      {Status::notFound, true, Status::enabled},         {static_cast<Status>(7), false, Status::notRegistered},
   };
-  for (const auto& c : cases) {
-    ScopedVariable configHome("XDG_CONFIG_HOME", c.value);
-    EXPECT_EQ(LoginItem::entryPath(), c.expected) << c.value;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.starting));
+    const testing_support::TempDir own;
+    LoginItem starting("/opt/Pommelbox/bin/Pommelbox", own.path(), "Pommelbox", c.starting);
+    EXPECT_EQ(starting.status(), c.starting);
+    EXPECT_FALSE(files::exists(starting.entryPath()));
+    if (c.registers)
+      starting.registerItem();
+    else
+      starting.unregister();
+    EXPECT_EQ(starting.status(), c.after);
+    EXPECT_EQ(files::isRegularFile(starting.entryPath()), c.registers);
   }
-  ScopedVariable configHome("XDG_CONFIG_HOME", config.path().c_str());
+
+  // A request that fails leaves the status the machine started with.
+  const testing_support::TempDir own;
+  LoginItem refused("/opt/Pommelbox/bin/Pommelbox", own.path(), "Pommelbox", Status::requiresApproval);
+  ASSERT_TRUE(files::writeAtomically(own.path() + "/autostart", "not a folder"));
+  EXPECT_THROW(refused.registerItem(), LoginItem::Error);
+  EXPECT_EQ(refused.status(), Status::requiresApproval);
+
+  auto& control = LoginItem::Control::of(item);
+  control.forceStatus(Status::requiresApproval);
   item.registerItem();
-  EXPECT_TRUE(files::isRegularFile(config.path() + "/autostart/net.pommelfield.pommelbox.desktop"));
-  EXPECT_FALSE(files::exists(entry));
+  EXPECT_EQ(item.status(), Status::requiresApproval);
 }
 
 TEST_F(LoginItemTest, AnAutostartFolderThatCannotBeMadeThrowsAndChangesNothing) {
   // A file where the folder should be.
-  ASSERT_TRUE(files::createDirectories(home.path() + "/.config"));
-  ASSERT_TRUE(files::writeAtomically(home.path() + "/.config/autostart", "not a folder"));
+  ASSERT_TRUE(files::writeAtomically(config.path() + "/autostart", "not a folder"));
   EXPECT_THROW(item.registerItem(), LoginItem::Error);
   EXPECT_EQ(item.status(), Status::notRegistered);
   EXPECT_NO_THROW(item.unregister());

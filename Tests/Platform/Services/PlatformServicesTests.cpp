@@ -16,6 +16,7 @@
 #include "Platform/AppKit/Pasteboard.h"
 #include "Platform/AppKit/PasteboardControl.h"
 #include "Platform/AppKit/ProcessLock.h"
+#include "Platform/AppKit/SavePanel.h"
 #include "Platform/AppKit/Screens.h"
 #include "Platform/AppKit/StatusBar.h"
 #include "Platform/AppKit/WindowControl.h"
@@ -34,6 +35,9 @@
 #include "Platform/Network/HttpTransport.h"
 #include "Platform/Power/PowerManagement.h"
 #include "Platform/Privacy/FullDiskAccess.h"
+#include "Platform/Privacy/FullDiskAccessControl.h"
+#include "Platform/ServiceManagement/LoginItem.h"
+#include "Support/ScopedEnvironment.h"
 #include "Support/TempDir.h"
 
 namespace platform {
@@ -167,6 +171,69 @@ TEST(PlatformServices, FoldersAreTheProcesssUnlessGiven) {
   EXPECT_EQ(each.inputMethodsFolder(), "/methods");
 }
 
+// Left unset, the home is HOME's and the config home $XDG_CONFIG_HOME's
+// when that is absolute, else .config in the home: where the login item's
+// entry and the defaults files have always been.
+TEST(PlatformServices, TheConfigHomeIsXdgConfigHomeWhenAbsoluteElseTheHomesConfig) {
+  testing_support::TempHome home;
+  const testing_support::TempDir config;
+  ManualClock clock;
+  const struct {
+    const char* variable;
+    std::string configHome;
+  } cases[] = {
+      {config.path().c_str(), config.path()},
+      {nullptr, home.path() + "/.config"},
+      {"", home.path() + "/.config"},
+      {"relative/config", home.path() + "/.config"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.variable ? c.variable : "(unset)");
+    const testing_support::ScopedEnvironment variable("XDG_CONFIG_HOME", c.variable);
+    PlatformServices process(inMemory(clock));
+    EXPECT_EQ(process.homeFolder(), home.path());
+    EXPECT_EQ(process.configHomeFolder(), c.configHome);
+    EXPECT_EQ(process.loginItem()->entryPath(), c.configHome + "/autostart/net.pommelfield.pommelbox.desktop");
+    EXPECT_EQ(process.preferencesFolder(), home.path() + "/Library/Preferences");
+    EXPECT_EQ(process.trashFolder(), home.path() + "/.local/share/Trash");
+  }
+}
+
+// Given a home and a config home, every service of the root keeps to them
+// whatever the process's environment names: the defaults files, the login
+// item's entry, the save panel's folder and the files Full Disk Access
+// guards. Nothing reaches the process's home or config home.
+TEST(PlatformServices, EveryServiceKeepsToTheFoldersOfItsRoot) {
+  const testing_support::TempHome processHome;
+  const testing_support::TempDir processConfig;
+  const testing_support::ScopedEnvironment variable("XDG_CONFIG_HOME", processConfig.path().c_str());
+  const testing_support::TempDir home;
+  const testing_support::TempDir config;
+  ManualClock clock;
+  PlatformServices services({.clock = &clock,
+                             .defaultsName = "net.pommelfield.pommelbox.folders",
+                             .homeFolder = home.path(),
+                             .configHomeFolder = config.path()});
+  services.bindMainThread();
+  EXPECT_EQ(services.homeFolder(), home.path());
+  EXPECT_EQ(services.configHomeFolder(), config.path());
+
+  ASSERT_TRUE(services.standardDefaults()->set("key", "stored"));
+  EXPECT_TRUE(std::filesystem::exists(home.path() + "/Library/Preferences/net.pommelfield.pommelbox.folders.json"));
+  EXPECT_EQ(services.foreignDefaults("net.pommelfield.pommelbox.folders")->string("key"), "stored");
+  services.loginItem()->registerItem();
+  EXPECT_TRUE(std::filesystem::exists(config.path() + "/autostart/net.pommelfield.pommelbox.desktop"));
+  EXPECT_EQ(services.loginItem()->status(), LoginItem::Status::enabled);
+  EXPECT_EQ(services.savePanel()->runModal({.nameFieldValue = "report.txt"}), home.path() + "/report.txt");
+  std::filesystem::create_directories(home.path() + "/Library/Mail");
+  std::ofstream(home.path() + "/Library/Mail/inbox") << "x";
+  controlOf(*services.fullDiskAccess()).revoke();
+  EXPECT_FALSE(services.fullDiskAccess()->openForReading(home.path() + "/Library/Mail/inbox"));
+
+  EXPECT_TRUE(std::filesystem::is_empty(processHome.path()));
+  EXPECT_TRUE(std::filesystem::is_empty(processConfig.path()));
+}
+
 // The system's tools run as child processes unless the program is handed
 // a runner of its own.
 TEST(PlatformServices, TheToolsAreChildProcessesUnlessGiven) {
@@ -245,7 +312,7 @@ TEST(PlatformServices, TheStandardDomainIsTheSuiteOfItsNameOnDisk) {
   EXPECT_EQ(standard->name(), "net.pommelfield.pommelbox.test");
   EXPECT_EQ(standard->storage(), DefaultsDomain::Storage::persistent);
   EXPECT_EQ(standard, services.defaultsSuite("net.pommelfield.pommelbox.test"));
-  EXPECT_EQ(standard, DefaultsDomain::suite("net.pommelfield.pommelbox.test"));
+  EXPECT_EQ(standard, DefaultsDomain::suite("net.pommelfield.pommelbox.test", platform::paths::preferences()));
   ASSERT_TRUE(standard->set("key", "stored"));
   EXPECT_TRUE(std::filesystem::exists(paths::preferences() + "/net.pommelfield.pommelbox.test.json"));
 }
@@ -275,7 +342,7 @@ TEST(PlatformServices, SeededInMemoryDefaultsShowTheFilesAndWriteNothingBack) {
   const std::string before = contents(file);
 
   PlatformServices seeded(
-      {.clock = &clock, .ephemeralDefaults = true, .seedEphemeralDefaults = true, .defaultsName = name});
+      {.clock = &clock, .ephemeralDefaults = true, .defaultsSeedFolder = paths::preferences(), .defaultsName = name});
   const auto standard = seeded.standardDefaults();
   EXPECT_EQ(standard->storage(), DefaultsDomain::Storage::ephemeral);
   EXPECT_EQ(standard->integerOnly("dimLevel"), 40);
@@ -283,7 +350,7 @@ TEST(PlatformServices, SeededInMemoryDefaultsShowTheFilesAndWriteNothingBack) {
   ASSERT_TRUE(standard->set("dimLevel", 70));
   EXPECT_EQ(standard->integerOnly("dimLevel"), 70);
   EXPECT_EQ(contents(file), before);
-  EXPECT_EQ(DefaultsDomain::foreign(name)->integerOnly("dimLevel"), 40);
+  EXPECT_EQ(DefaultsDomain::foreign(name, platform::paths::preferences())->integerOnly("dimLevel"), 40);
   // A domain without a file starts empty, and gets none.
   EXPECT_EQ(seeded.defaultsSuite("net.pommelfield.pommelbox.none")->object("dimLevel"), std::nullopt);
   EXPECT_FALSE(std::filesystem::exists(paths::preferences() + "/net.pommelfield.pommelbox.none.json"));
@@ -310,7 +377,9 @@ TEST(PlatformServices, TheGlobalDomainIsOneDomainOfTheRoot) {
 
   PlatformServices onDisk({.clock = &clock});
   ASSERT_TRUE(onDisk.globalDefaults()->set("com.apple.keyboard.fnState", true));
-  EXPECT_EQ(DefaultsDomain::foreign(DefaultsDomain::globalDomainName)->boolOnly("com.apple.keyboard.fnState"), true)
+  EXPECT_EQ(DefaultsDomain::foreign(DefaultsDomain::globalDomainName, platform::paths::preferences())
+                ->boolOnly("com.apple.keyboard.fnState"),
+            true)
       << "other programs read the same file";
 }
 
@@ -321,7 +390,7 @@ TEST(PlatformServices, AnotherProgramsDomainIsReadAsTheRootReadsItsOwn) {
   testing_support::TempHome home;
   ManualClock clock;
   const std::string name = "com.example.hotkeys";
-  ASSERT_TRUE(DefaultsDomain::suite(name)->set("AppleSymbolicHotKeys", "on disk"));
+  ASSERT_TRUE(DefaultsDomain::suite(name, platform::paths::preferences())->set("AppleSymbolicHotKeys", "on disk"));
   const std::string file = paths::preferences() + "/" + name + ".json";
   const std::string before = contents(file);
 
@@ -332,7 +401,7 @@ TEST(PlatformServices, AnotherProgramsDomainIsReadAsTheRootReadsItsOwn) {
   EXPECT_EQ(read->string("AppleSymbolicHotKeys"), "on disk");
   EXPECT_FALSE(read->set("AppleSymbolicHotKeys", "changed"));
 
-  PlatformServices seeded({.clock = &clock, .ephemeralDefaults = true, .seedEphemeralDefaults = true});
+  PlatformServices seeded({.clock = &clock, .ephemeralDefaults = true, .defaultsSeedFolder = paths::preferences()});
   const auto copy = seeded.foreignDefaults(name);
   EXPECT_EQ(copy->storage(), DefaultsDomain::Storage::ephemeral);
   EXPECT_EQ(copy->string("AppleSymbolicHotKeys"), "on disk");
@@ -450,14 +519,19 @@ TEST(PlatformServices, TwoRootsShareNothing) {
   EXPECT_EQ(jobsB, 1);
 }
 
-// The stores' folder is the one given, else the home's as it is when asked.
-TEST(PlatformServices, TheApplicationSupportFolderIsTheOneGivenElseTheHomesWhenAsked) {
+// The stores' folder is the one given, else the home's as the root was
+// made: HOME pointed elsewhere later moves none of the root's folders.
+TEST(PlatformServices, TheApplicationSupportFolderIsTheOneGivenElseTheHomesAsTheRootWasMade) {
   ManualClock clock;
+  testing_support::TempHome home;
+  const testing_support::ScopedEnvironment noConfigHome("XDG_CONFIG_HOME", nullptr);
   PlatformServices given({.clock = &clock, .ephemeralDefaults = true, .applicationSupportFolder = "/scratch/support"});
   PlatformServices user(inMemory(clock));
-  testing_support::TempHome home;
+  const testing_support::TempHome later;
   EXPECT_EQ(given.applicationSupportFolder(), "/scratch/support");
+  EXPECT_EQ(user.homeFolder(), home.path());
   EXPECT_EQ(user.applicationSupportFolder(), home.path() + "/Library/Application Support");
+  EXPECT_EQ(user.loginItem()->entryPath(), home.path() + "/.config/autostart/net.pommelfield.pommelbox.desktop");
 }
 
 // Two programs of the user's session share its input sources, as the app
@@ -487,6 +561,14 @@ TEST(PlatformServices, ProgramsOfOneSessionShareItsInputSources) {
   PlatformServices preview(inMemory(clock));
   EXPECT_EQ(controlOf(*preview.inputSources()).currentID(), "com.apple.keylayout.ABC");
   EXPECT_EQ(preview.runtimeFolder(), DistributedNotificationCenter::defaultFolder());
+
+  // Given a runtime folder of its own, its notifications travel there and
+  // reach none of the session's programs.
+  PlatformServices own({.clock = &clock, .ephemeralDefaults = true, .runtimeFolder = runtime.file("own")});
+  own.bindMainThread();
+  EXPECT_EQ(own.distributedNotifications().folder(), runtime.file("own"));
+  EXPECT_EQ(controlOf(*own.inputSources()).currentID(), "com.apple.keylayout.ABC");
+  EXPECT_FALSE(std::filesystem::exists(runtime.file("own") + "/input-sources.json"));
 }
 
 }  // namespace

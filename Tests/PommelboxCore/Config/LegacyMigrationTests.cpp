@@ -16,12 +16,17 @@ namespace {
 
 class LegacyMigrationTest : public testing::Test {
  protected:
-  testing_support::TempHome home;
+  testing_support::TempDir home;
   std::string support = home.path() + "/Library/Application Support";
   std::string legacyFile = support + "/PommelKey/config.json";
   std::string ourFile = support + "/Pommelbox/config.json";
   std::shared_ptr<DefaultsDomain> defaults = DefaultsDomain::ephemeral("app");
 
+  // As the app runs it, over the earlier product's domain in this home.
+  void migrate() {
+    const auto legacy = DefaultsDomain::foreign(LegacyMigration::legacyBundleID, home.path() + "/Library/Preferences");
+    LegacyMigration::runAtLaunch(*defaults, legacy.get(), support);
+  }
   void writeLegacyRules(const std::string& text) {
     ASSERT_TRUE(files::createDirectories(files::parentPath(legacyFile)));
     ASSERT_TRUE(files::writeAtomically(legacyFile, text));
@@ -38,25 +43,25 @@ class LegacyMigrationTest : public testing::Test {
 TEST_F(LegacyMigrationTest, CopiesTheEarlierRuleFileOnce) {
   EXPECT_EQ(LegacyMigration::legacyConfigPath(support), legacyFile);
   writeLegacyRules("legacy rules");
-  LegacyMigration::runAtLaunch(*defaults, support);
+  migrate();
   EXPECT_EQ(files::readFile(ourFile), "legacy rules");
   EXPECT_EQ(files::readFile(legacyFile), "legacy rules");
 
   writeLegacyRules("changed later");
   EXPECT_FALSE(LegacyMigration::migrateConfig(legacyFile, ourFile));
-  LegacyMigration::runAtLaunch(*defaults, support);
+  migrate();
   EXPECT_EQ(files::readFile(ourFile), "legacy rules");
 }
 
 TEST_F(LegacyMigrationTest, WithoutAnEarlierFileNothingIsCreated) {
-  LegacyMigration::runAtLaunch(*defaults, support);
+  migrate();
   EXPECT_FALSE(files::exists(support + "/Pommelbox"));
   EXPECT_TRUE(defaults->keys().empty());
 }
 
 TEST_F(LegacyMigrationTest, RuleFileIsImportedWithoutAnEarlierPreferencesDomain) {
   writeLegacyRules("legacy rules");
-  LegacyMigration::runAtLaunch(*defaults, support);
+  migrate();
   EXPECT_EQ(files::readFile(ourFile), "legacy rules");
   EXPECT_TRUE(defaults->keys().empty());
 }
@@ -96,7 +101,7 @@ TEST_F(LegacyMigrationTest, CopiesOnlyTheListedPreferencesTheAppLacks) {
                        {"showCurrentSourceLabel", std::int64_t{1}},
                        {"somethingElse", "x"}});
   ASSERT_TRUE(defaults->set("onboardingCompleted", false));
-  LegacyMigration::runAtLaunch(*defaults, support);
+  migrate();
   EXPECT_EQ(defaults->object("engineEnabled"), PlistValue(false));
   EXPECT_EQ(defaults->object("onboardingCompleted"), PlistValue(false));
   EXPECT_EQ(defaults->object("showCurrentSourceLabel"), PlistValue(std::int64_t{1}));  // kind kept
@@ -104,7 +109,7 @@ TEST_F(LegacyMigrationTest, CopiesOnlyTheListedPreferencesTheAppLacks) {
 
   // The app's own value wins at the next launch.
   writeLegacyDefaults({{"engineEnabled", true}});
-  LegacyMigration::runAtLaunch(*defaults, support);
+  migrate();
   EXPECT_EQ(defaults->object("engineEnabled"), PlistValue(false));
 }
 

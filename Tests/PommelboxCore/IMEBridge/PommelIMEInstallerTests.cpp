@@ -36,7 +36,7 @@ class PommelIMEInstallerTest : public ::testing::Test {
  protected:
   PommelIMEInstaller installer(std::optional<std::string> bundled) {
     return PommelIMEInstaller(std::move(bundled), home.path() + "/Library/Input Methods",
-                              {.workspace = workspace, .clock = clock});
+                              {.workspace = workspace, .clock = clock, .trashFolder = home.path() + "/Trash"});
   }
   // A carried bundle whose program runs `script`.
   std::string carried(const std::string& infoMembers = std::string(kCommandLineOn) + R"(, "CFBundleVersion": "12")",
@@ -99,7 +99,14 @@ TEST_F(PommelIMEInstallerTest, AnInterruptedInstallsStagingEndsInTheTrash) {
   i.install();
   EXPECT_TRUE(i.isInstalled());
   EXPECT_FALSE(fs::exists(i.stagingURL()));
-  EXPECT_TRUE(fs::exists(home.path() + "/.local/share/Trash/files/.PommelboxIME-installing/half-copied"));
+  EXPECT_TRUE(fs::exists(home.path() + "/Trash/files/.PommelboxIME-installing/half-copied"));
+  EXPECT_FALSE(fs::exists(home.path() + "/.local/share/Trash")) << "the trash given, not the process's";
+
+  // With no trash to take it, the leftover stops the install and stays.
+  const PommelIMEInstaller noTrash(carried(), i.installDirectory(), {.workspace = workspace, .clock = clock});
+  fs::create_directories(noTrash.stagingURL() + "/half-copied");
+  EXPECT_THROW(noTrash.install(), InstallError);
+  EXPECT_TRUE(fs::exists(noTrash.stagingURL() + "/half-copied"));
 }
 
 TEST_F(PommelIMEInstallerTest, InstallFailuresSayWhat) {

@@ -318,7 +318,7 @@ TEST_F(AppModelsMenuTest, PerformEveryAction) {
   started();
   const auto window = frontWindow();
   const auto asked = [this] {
-    return Asked{engine().state(), platform::files::exists(platform::LoginItem::entryPath()), openedURLs(),
+    return Asked{engine().state(), platform::files::exists(machine.loginItem()->entryPath()), openedURLs(),
                  imeStore().dictionaryRepresentation(), sources().currentID()};
   };
   using A = MenuAction;
@@ -537,7 +537,7 @@ TEST_F(AppModelsMenuTest, LaunchAtLoginRowAsksToEnableUnlessEnabled) {
     machine.loginItem()->unregister();
     started();
     statusMenu->perform({MenuAction::ToggleOption{"launchAtLogin"}});
-    EXPECT_TRUE(platform::files::exists(platform::LoginItem::entryPath())) << static_cast<int>(status);
+    EXPECT_TRUE(platform::files::exists(machine.loginItem()->entryPath())) << static_cast<int>(status);
   }
 }
 

@@ -5,7 +5,6 @@
 #include "Platform/Foundation/Files.h"
 #include "Platform/ServiceManagement/LoginItem.h"
 #include "Platform/ServiceManagement/LoginItemControl.h"
-#include "Support/ScopedEnvironment.h"
 #include "Support/TempDir.h"
 
 namespace pommelbox {
@@ -13,11 +12,11 @@ namespace {
 
 class SMAppLoginItemTest : public ::testing::Test {
  protected:
-  testing_support::TempHome home;
-  testing_support::ScopedEnvironment noConfigHome{"XDG_CONFIG_HOME", nullptr};
-  std::shared_ptr<platform::LoginItem> system = std::make_shared<platform::LoginItem>("/opt/Pommelbox/bin/Pommelbox");
+  testing_support::TempDir config;
+  std::shared_ptr<platform::LoginItem> system =
+      std::make_shared<platform::LoginItem>("/opt/Pommelbox/bin/Pommelbox", config.path());
   SMAppLoginItem item{system};
-  std::string entry = home.path() + "/.config/autostart/net.pommelfield.pommelbox.desktop";
+  std::string entry = config.path() + "/autostart/net.pommelfield.pommelbox.desktop";
 };
 
 TEST_F(SMAppLoginItemTest, SwitchesTheAutostartEntryAndReadsItBack) {

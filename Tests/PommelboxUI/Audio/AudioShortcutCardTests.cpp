@@ -10,6 +10,7 @@
 #include "Platform/AppKit/EventMonitors.h"
 #include "Platform/AppKit/EventMonitorsControl.h"
 #include "Platform/AppKit/GlobalHotKeysControl.h"
+#include "Platform/Foundation/Paths.h"
 #include "Platform/Views/ViewHost.h"
 #include "Platform/Views/Views.h"
 #include "PommelboxUI/Audio/AudioMachine.h"
@@ -133,7 +134,7 @@ TEST_F(AudioShortcutCardTest, EscapeAndLeavingTheCardEndTheRecordingWithoutAChan
 
 TEST_F(AudioShortcutCardTest, AKeyTheDefaultsRefuseIsReportedAndTheOldKeyStays) {
   // A domain whose file cannot be written: every store is refused.
-  defaults = platform::DefaultsDomain::foreign("pommelbox.test.readonly");
+  defaults = platform::DefaultsDomain::foreign("pommelbox.test.readonly", platform::paths::preferences());
   ASSERT_TRUE(defaults);
   const auto refusing = make();
   refusing->setEnabled(true);

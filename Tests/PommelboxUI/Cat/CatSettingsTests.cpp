@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "Platform/Foundation/Defaults.h"
+#include "Platform/Foundation/Paths.h"
 #include "Support/TempDir.h"
 
 namespace pommelbox {
@@ -138,11 +139,12 @@ TEST_F(CatSettingsTest, SaveOriginSkipsNonFinitePointsAndClearRemovesBoth) {
 
 TEST_F(CatSettingsTest, WhatCannotBeStoredIsNotKept) {
   testing_support::TempHome home;
-  auto user = platform::DefaultsDomain::suite("test.cat");
+  auto user = platform::DefaultsDomain::suite("test.cat", platform::paths::preferences());
   ASSERT_TRUE(user->set(CatSettings::sizeKey, rawValue(CatSize::small)));
   ASSERT_TRUE(user->set(CatSettings::xKey, 10.0));
   ASSERT_TRUE(user->set(CatSettings::yKey, 20.0));
-  CatSettings settings(platform::DefaultsDomain::foreign("test.cat"));  // refuses every write
+  CatSettings settings(
+      platform::DefaultsDomain::foreign("test.cat", platform::paths::preferences()));  // refuses every write
   const auto token = countChanges(settings);
 
   settings.setCatSize(CatSize::large);

@@ -25,13 +25,13 @@ class LiveReportDeliveryTest : public ::testing::Test {
   }
   std::vector<std::vector<std::string>> revealed() { return controlOf(*services.workspace()).revealed(); }
 
-  testing_support::TempHome home;
+  testing_support::TempDir home;
   std::string downloads = home.path() + "/Downloads";
   platform::ManualClock clock{100};
-  platform::PlatformServices services{{.clock = &clock, .ephemeralDefaults = true}};
+  platform::PlatformServices services{{.clock = &clock, .ephemeralDefaults = true, .homeFolder = home.path()}};
   platform::SavePanel::Control& user = controlOf(*services.savePanel());
   LiveReportDelivery delivery{
-      {services.savePanel(), services.pasteboard(), services.workspace(), services.windowServer()}};
+      {services.savePanel(), services.pasteboard(), services.workspace(), services.windowServer(), downloads}};
 };
 
 TEST_F(LiveReportDeliveryTest, OkSavesThePlainTextInDownloadsAndRevealsIt) {

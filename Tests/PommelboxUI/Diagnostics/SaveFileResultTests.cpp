@@ -17,7 +17,7 @@ using platform::SavePanel;
 class SaveTextFileTest : public ::testing::Test {
  protected:
   testing_support::TempDir folder;
-  SavePanel panel;
+  SavePanel panel{folder.path()};
   SavePanel::Control& user = SavePanel::Control::of(panel);
   SavePanel::Request request{.nameFieldValue = "report.txt", .directory = folder.path()};
 };

@@ -14,6 +14,7 @@
 #include "Platform/AppKit/GlobalHotKeysControl.h"
 #include "Platform/AppKit/OpenPanelControl.h"
 #include "Platform/AppKit/Window.h"
+#include "Platform/Foundation/Paths.h"
 #include "Platform/Views/ViewHost.h"
 #include "PommelboxCore/Keys/ModifierKey.h"
 #include "PommelboxUI/Drawer/DrawerCoordinator.h"
@@ -205,9 +206,10 @@ TEST_F(DrawerPaneTest, AKeyTakenElsewhereIsStoredButSaysItDoesNotWork) {
 
 TEST_F(DrawerPaneTest, AKeyTheSettingsCannotStoreSaysSoAndTheKeyInForceStays) {
   testing_support::TempHome home;
-  auto user = platform::DefaultsDomain::suite("test.drawer.pane");
+  auto user = platform::DefaultsDomain::suite("test.drawer.pane", platform::paths::preferences());
   ASSERT_TRUE(user->set("drawer.enabled", platform::PlistValue(true)));
-  start(std::make_shared<DrawerSettings>(platform::DefaultsDomain::foreign("test.drawer.pane")));
+  start(std::make_shared<DrawerSettings>(
+      platform::DefaultsDomain::foreign("test.drawer.pane", platform::paths::preferences())));
   record(40, {MK::leftControl, MK::leftOption});
   EXPECT_TRUE(hasText(L10n::t(Key::shortcutNotStored)));
   EXPECT_EQ(settings().hotkey(), DrawerSettings::defaultHotkey);

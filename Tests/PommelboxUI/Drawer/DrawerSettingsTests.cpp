@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "Platform/Foundation/Defaults.h"
+#include "Platform/Foundation/Paths.h"
 #include "Support/TempDir.h"
 
 namespace pommelbox {
@@ -164,9 +165,10 @@ TEST_F(DrawerSettingsTest, ResetRemovesTheStoredHotkeyAndAnnounces) {
 
 TEST_F(DrawerSettingsTest, WhatCannotBeStoredIsNotKeptOrAnnounced) {
   testing_support::TempHome home;
-  auto user = platform::DefaultsDomain::suite("test.drawer");
+  auto user = platform::DefaultsDomain::suite("test.drawer", platform::paths::preferences());
   ASSERT_TRUE(user->set(kHotkeyKey, "14:leftCommand"));
-  DrawerSettings settings(platform::DefaultsDomain::foreign("test.drawer"));  // refuses every write
+  DrawerSettings settings(
+      platform::DefaultsDomain::foreign("test.drawer", platform::paths::preferences()));  // refuses every write
   const auto token = countChanges(settings);
 
   settings.setTrigger(K::notch);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "Platform/Foundation/Defaults.h"
+#include "Platform/Foundation/Paths.h"
 #include "PommelboxCore/Notes/ClipboardPolicy.h"
 #include "PommelboxCore/Storage/ClipboardHistoryStore.h"
 #include "Support/TempDir.h"
@@ -130,8 +131,10 @@ TEST_F(NotesSettingsTest, BoundControlsWriteThroughAsTheSettersDo) {
 
 TEST_F(NotesSettingsTest, WhatCannotBeStoredIsNotKept) {
   testing_support::TempHome home;
-  ASSERT_TRUE(platform::DefaultsDomain::suite("test.notes")->set("notes.retentionDays", 30));
-  NotesSettings settings(platform::DefaultsDomain::foreign("test.notes"));  // refuses every write
+  ASSERT_TRUE(
+      platform::DefaultsDomain::suite("test.notes", platform::paths::preferences())->set("notes.retentionDays", 30));
+  NotesSettings settings(
+      platform::DefaultsDomain::foreign("test.notes", platform::paths::preferences()));  // refuses every write
   settings.setRetentionDays(1);
   settings.setClipboardEnabled(true);
   settings.addExcludedApp("com.example.new");

@@ -9,6 +9,7 @@
 #include "Platform/AppKit/GlobalHotKeysControl.h"
 #include "Platform/AppKit/ScreensControl.h"
 #include "Platform/AppKit/WorkspaceControl.h"
+#include "Platform/Foundation/Paths.h"
 #include "Platform/Services/PlatformServices.h"
 #include "PommelboxUI/Pro/AXWindowMover.h"
 #include "PommelboxUI/Pro/AXWindows.h"
@@ -73,7 +74,7 @@ TEST_F(WindowShortcutsTest, OnlyAKeyNoOtherFeatureHoldsIsSaved) {
 
 TEST_F(WindowShortcutsTest, AKeyTheSettingsRefuseIsNotSavedAndChangesNothing) {
   testing_support::TempHome home;
-  defaults = platform::DefaultsDomain::foreign("pommelbox.readonly");
+  defaults = platform::DefaultsDomain::foreign("pommelbox.readonly", platform::paths::preferences());
   make();
   pro->start();
   const auto registered = hotKeys->keys();

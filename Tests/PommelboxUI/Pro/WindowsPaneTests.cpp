@@ -10,6 +10,7 @@
 #include "Platform/AppKit/EventMonitorsControl.h"
 #include "Platform/AppKit/GlobalHotKeys.h"
 #include "Platform/AppKit/GlobalHotKeysControl.h"
+#include "Platform/Foundation/Paths.h"
 #include "Platform/Views/ViewHost.h"
 #include "PommelboxUI/PaneShots.h"
 #include "PommelboxUI/Pro/ProControllerFixture.h"
@@ -111,7 +112,7 @@ TEST_F(WindowsPaneTest, ChangingAnotherRowMovesTheRecording) {
 
 TEST_F(WindowsPaneTest, AKeyTheSettingsRefuseShowsInRedAndTheOldKeyStays) {
   testing_support::TempHome home;
-  defaults = platform::DefaultsDomain::foreign("pommelbox.readonly");
+  defaults = platform::DefaultsDomain::foreign("pommelbox.readonly", platform::paths::preferences());
   start();
   ASSERT_TRUE(change(WA::center));
   press(kG, controlOption);

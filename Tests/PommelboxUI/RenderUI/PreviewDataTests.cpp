@@ -8,6 +8,7 @@
 #include <regex>
 
 #include "Platform/Foundation/Defaults.h"
+#include "Platform/Foundation/Paths.h"
 #include "PommelboxCore/Diagnostics/ConflictAnalyzer.h"
 #include "PommelboxCore/Engine/DiagnosticsRecorder.h"
 #include "PommelboxCore/IMEBridge/PommelIMEBridge.h"
@@ -191,13 +192,15 @@ class PreviewOnDiskTest : public RenderFixture {
 
   // The user's settings as their file holds them.
   static std::shared_ptr<platform::DefaultsDomain> usersSettings() {
-    return platform::DefaultsDomain::foreign(platform::DefaultsDomain::defaultStandardName);
+    return platform::DefaultsDomain::foreign(platform::DefaultsDomain::defaultStandardName,
+                                             platform::paths::preferences());
   }
 };
 
 TEST_F(PreviewOnDiskTest, TheProFeatureShowsTheStoredLevelAndNothingReachesTheStoredSettings) {
-  ASSERT_TRUE(platform::DefaultsDomain::suite(platform::DefaultsDomain::defaultStandardName)
-                  ->set("proFocusDim", platform::PlistValue(0.95)));
+  ASSERT_TRUE(
+      platform::DefaultsDomain::suite(platform::DefaultsDomain::defaultStandardName, platform::paths::preferences())
+          ->set("proFocusDim", platform::PlistValue(0.95)));
   reseed();
   const auto models = PreviewData::proModels(context());
   EXPECT_DOUBLE_EQ(models.statusMenu->menuState().pro->focusDim, 0.8);
@@ -230,7 +233,7 @@ TEST_F(PreviewOnDiskTest, TheSettingsEveryPictureFixesStayAsTheyAreWhateverTheUs
 
   using platform::DefaultsDomain;
   using platform::PlistValue;
-  const auto user = DefaultsDomain::suite(DefaultsDomain::defaultStandardName);
+  const auto user = DefaultsDomain::suite(DefaultsDomain::defaultStandardName, platform::paths::preferences());
   for (const auto& [key, value] :
        std::vector<std::pair<std::string, PlistValue>>{{AppPreferences::engineEnabledKey, PlistValue(false)},
                                                        {AppPreferences::showCurrentSourceLabelKey, PlistValue(false)},
@@ -238,13 +241,13 @@ TEST_F(PreviewOnDiskTest, TheSettingsEveryPictureFixesStayAsTheyAreWhateverTheUs
                                                        {AppPreferences::guestPrimaryRuleIdKey, PlistValue("a-rule")},
                                                        {InputMethodSettings::selectOnToggleKey, PlistValue(false)}})
     ASSERT_TRUE(user->set(key, value)) << key;
-  ASSERT_TRUE(
-      DefaultsDomain::suite(DefaultsDomain::globalDomainName)->set(LiveFunctionKeyMode::preference, PlistValue(true)));
-  ASSERT_TRUE(DefaultsDomain::suite(std::string(PommelIMEBridge::bundleID))
+  ASSERT_TRUE(DefaultsDomain::suite(DefaultsDomain::globalDomainName, platform::paths::preferences())
+                  ->set(LiveFunctionKeyMode::preference, PlistValue(true)));
+  ASSERT_TRUE(DefaultsDomain::suite(std::string(PommelIMEBridge::bundleID), platform::paths::preferences())
                   ->set(std::string(PommelIMEBridge::autoConvertKey), PlistValue(false)));
   const ShortcutKey shiftSpace{49, ModifierSet{ModifierKey::leftShift}};
   ASSERT_TRUE(
-      DefaultsDomain::suite(SystemShortcutConflict::domainName)
+      DefaultsDomain::suite(SystemShortcutConflict::domainName, platform::paths::preferences())
           ->set("AppleSymbolicHotKeys",
                 PlistValue(PlistValue::Dictionary{
                     {"61", PlistValue::Dictionary{

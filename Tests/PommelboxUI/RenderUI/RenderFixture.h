@@ -20,9 +20,9 @@ namespace pommelbox::render_test {
 
 class RenderFixture : public ::testing::Test {
  protected:
-  // Seeded: the defaults are copied from the (temporary) home's files and
-  // kept in memory, as the render tool has them; otherwise in memory from
-  // empty.
+  // Seeded: the defaults are copied from the files of the (temporary)
+  // home HOME names, and kept in memory, as the render tool has them;
+  // otherwise in memory from empty.
   explicit RenderFixture(bool seeded = false) : seeded_(seeded) { reseed(); }
 
   // The services made again, their defaults seeded from the files as they
@@ -30,11 +30,12 @@ class RenderFixture : public ::testing::Test {
   void reseed() {
     machines_.reset();
     services_.reset();
+    const std::string seed = seeded_ ? home_.path() + "/Library/Preferences" : std::string();
     services_ = std::make_unique<platform::PlatformServices>(platform::PlatformServices::Options{
-        .ephemeralDefaults = true, .seedEphemeralDefaults = seeded_, .applicationSupportFolder = support()});
+        .ephemeralDefaults = true, .defaultsSeedFolder = seed, .applicationSupportFolder = support()});
     services_->bindMainThread();
     machines_ = std::make_shared<PreviewData::Machines>(
-        PreviewData::Machines::Options{.folder = support(), .seedDefaults = seeded_});
+        PreviewData::Machines::Options{.folder = support(), .defaultsSeedFolder = seed});
   }
 
   // The services of the machine the previews are drawn over by default.

@@ -11,6 +11,7 @@
 #include "Platform/AppKit/Workspace.h"
 #include "Platform/AppKit/WorkspaceControl.h"
 #include "Platform/Foundation/Defaults.h"
+#include "Platform/Foundation/Paths.h"
 #include "Platform/ServiceManagement/LoginItem.h"
 #include "Platform/Views/Bitmap.h"
 #include "Platform/Views/ViewHost.h"
@@ -294,7 +295,8 @@ class FullRunTest : public render_test::RenderFixture {
 };
 
 TEST_F(FullRunTest, WritesFortyPicturesAndTheMenusAndLeavesTheUsersSettingsAlone) {
-  const auto users = platform::DefaultsDomain::suite(platform::DefaultsDomain::defaultStandardName);
+  const auto users =
+      platform::DefaultsDomain::suite(platform::DefaultsDomain::defaultStandardName, platform::paths::preferences());
   ASSERT_TRUE(users->set("proFocusDim", platform::PlistValue(0.95)));
   reseed();
   const std::string defaultsFile = users->filePath();
@@ -354,9 +356,9 @@ TEST_F(FullRunTest, WritesFortyPicturesAndTheMenusAndLeavesTheUsersSettingsAlone
     EXPECT_TRUE(platform::controlOf(*services->workspace()).activations().empty());
     EXPECT_TRUE(platform::controlOf(*services->hotKeys()).registered().empty());
     EXPECT_EQ(services->pasteboard()->changeCount(), 0);
+    EXPECT_FALSE(std::filesystem::exists(services->loginItem()->entryPath())) << "no login item registered";
   }
   EXPECT_EQ(services_->loginItem()->status(), platform::LoginItem::Status::notRegistered);
-  EXPECT_FALSE(std::filesystem::exists(platform::LoginItem::entryPath())) << "no login item registered";
 }
 
 TEST_F(ShotsTest, OneWorkerAndThePoolWriteTheSameBytes) {

@@ -30,12 +30,12 @@ TEST(LiveFullDiskAccessTests, ProbesTheDatabaseThenTheBookmarks) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    testing_support::TempHome home;
+    testing_support::TempDir home;
     if (c.bookmarksPresent) {
       std::filesystem::create_directories(home.path() + "/Library/Safari");
       std::ofstream(home.path() + "/Library/Safari/Bookmarks.plist") << "x";
     }
-    auto system = std::make_shared<platform::FullDiskAccess>();
+    auto system = std::make_shared<platform::FullDiskAccess>(home.path());
     controlOf(*system).setSystemDatabasePresent(c.databasePresent);
     if (!c.permission) controlOf(*system).revoke();
 
@@ -51,7 +51,7 @@ TEST(LiveFullDiskAccessTests, ProbesTheDatabaseThenTheBookmarks) {
 }
 
 TEST(LiveFullDiskAccessTests, AsksAnewOnEveryRead) {
-  auto system = std::make_shared<platform::FullDiskAccess>();
+  auto system = std::make_shared<platform::FullDiskAccess>("/home/someone");
   LiveFullDiskAccess access(system, "/home/someone");
   controlOf(*system).revoke();
   EXPECT_FALSE(access.isGranted());

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "Platform/Foundation/Defaults.h"
+#include "Platform/Foundation/Paths.h"
 #include "Support/TempDir.h"
 
 namespace pommelbox {
@@ -38,14 +39,14 @@ TEST(AppPreferences, AFreshDomainReadsTheDefaultsAndStoresNothing) {
 TEST(AppPreferences, WrittenValuesSurviveARestartUnderTheirOwnNames) {
   testing_support::TempHome home;
   {
-    AppPreferences preferences(DefaultsDomain::suite("test.preferences"));
+    AppPreferences preferences(DefaultsDomain::suite("test.preferences", platform::paths::preferences()));
     preferences.showCurrentSourceLabel.set(false);
     preferences.engineEnabled.set(false);
     preferences.onboardingCompleted.set(true);
     preferences.guestPrimaryRuleId.set("9F1C-rule");
   }
   // A new domain object reads the file again, as the next launch does.
-  auto defaults = DefaultsDomain::suite("test.preferences");
+  auto defaults = DefaultsDomain::suite("test.preferences", platform::paths::preferences());
   EXPECT_EQ(defaults->keys(), (std::vector<std::string>{"engineEnabled", "guestPrimaryRuleId", "onboardingCompleted",
                                                         "showCurrentSourceLabel"}));
   EXPECT_EQ(defaults->boolOnly("engineEnabled"), false);
@@ -77,8 +78,9 @@ TEST(AppPreferences, EveryWriteGoesThroughAtOnce) {
 
 TEST(AppPreferences, AWriteTheDomainRefusesKeepsThePreviousValue) {
   testing_support::TempHome home;
-  ASSERT_TRUE(DefaultsDomain::suite("test.preferences")->set("engineEnabled", false));
-  AppPreferences preferences(DefaultsDomain::foreign("test.preferences"));  // refuses every write
+  ASSERT_TRUE(DefaultsDomain::suite("test.preferences", platform::paths::preferences())->set("engineEnabled", false));
+  AppPreferences preferences(
+      DefaultsDomain::foreign("test.preferences", platform::paths::preferences()));  // refuses every write
   EXPECT_FALSE(preferences.engineEnabled.set(true));
   EXPECT_FALSE(preferences.guestPrimaryRuleId.set("rule-3"));
   EXPECT_EQ(readAll(preferences), (Read{true, false, false, std::nullopt}));
