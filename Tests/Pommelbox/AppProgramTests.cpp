@@ -343,6 +343,31 @@ TEST_F(AppProgram, TheRenderToolRunsBesideARunningAppAndRefusesAFileForItsFolder
   EXPECT_EQ(first->waitForExit(), 0);
 }
 
+// Under a fresh home and runtime folder the tool leaves both as they were:
+// its previews' machines keep everything in the tool's own folder. Without
+// its text tables it says so, as the app does, and draws every shot all the
+// same; what its previews' machines refuse on purpose it does not log.
+TEST_F(AppProgram, TheRenderToolLeavesAFreshHomeAndRuntimeFolderAloneAndSaysWhatIsWrong) {
+  const testing_support::TempDir toolHome;
+  const testing_support::TempDir toolRuntime;
+  const testing_support::TempDir toolTemporary;
+  const testing_support::TempDir noResources;
+  auto tool = start({"--render-ui", dir.file("render")}, ChildProgram::Errors::withOutput, "off",
+                    {"HOME=" + toolHome.path(), "XDG_RUNTIME_DIR=" + toolRuntime.path(),
+                     "TMPDIR=" + toolTemporary.path(), "POMMELBOX_RESOURCES=" + noResources.path()});
+  EXPECT_EQ(tool->waitForExit(300.0), 0);
+  for (const std::string& folder : {toolHome.path(), toolRuntime.path(), toolTemporary.path()}) {
+    EXPECT_TRUE(fs::is_empty(folder)) << folder << " holds " << fs::directory_iterator(folder)->path();
+  }
+  EXPECT_EQ(count(tool->lines(),
+                  "<Error> [net.pommelfield.pommelbox:L10n] no en text table: no "
+                  "en.lproj/Localizable.strings in " +
+                      noResources.path()),
+            1u);
+  EXPECT_EQ(count(tool->lines(), ":ActiveTap]"), 0u) << "the taps the previews show refused";
+  EXPECT_EQ(count(tool->lines(), "done: 40 written, 0 failed, "), 1u);
+}
+
 // A signal sent while the app started used to end it (SIGUSR1: status 138).
 TEST_F(AppProgram, ASignalThatComesWhileItStartsIsTakenOnceItRuns) {
   for (const int early : {SIGUSR1, SIGTERM}) {

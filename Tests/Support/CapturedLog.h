@@ -1,5 +1,6 @@
 #pragma once
-// Collects the log records of one category while alive, from any thread.
+// Collects the log records of one category (or of every category, for an
+// empty one) while alive, from any thread.
 
 #include <mutex>
 #include <string>
@@ -13,7 +14,7 @@ class CapturedLog {
  public:
   explicit CapturedLog(std::string category) : category_(std::move(category)) {
     previous_ = platform::setLogSink([this](const platform::LogRecord& record) {
-      if (record.category != category_) return;
+      if (!category_.empty() && record.category != category_) return;
       std::lock_guard lock(mutex_);
       records_.push_back(record);
     });

@@ -86,19 +86,30 @@ void leaveTheFixedSettingsAtTheirDefaults(platform::PlatformServices& os) {
   }
 }
 
-// The machine refuses what a preview shows refused (the shortcut tap), and
-// the modules log each refusal as they would on the user's machine; a
-// preview says nothing of the user's machine, so what is logged while one
-// is built goes nowhere.
-class Unlogged {
+// The machine refuses the event taps a preview shows refused, and the tap
+// logs each refusal as it would on the user's machine; a preview says
+// nothing of the user's machine, so those lines go nowhere while the
+// preview is built. Everything else goes where it always goes: a text
+// table that cannot be read is as much the tool's error as the app's.
+class QuietRefusals {
  public:
-  Unlogged() : previous_(platform::setLogSink([](const platform::LogRecord&) {})) {}
-  ~Unlogged() { platform::setLogSink(std::move(previous_)); }
-  Unlogged(const Unlogged&) = delete;
-  Unlogged& operator=(const Unlogged&) = delete;
+  explicit QuietRefusals(const Machine& machine) {
+    if (!machine.permissionMissing && !machine.shortcutTapUnavailable) return;
+    // Taken before the filter goes in, so no record finds it unset; one
+    // logged in between goes to the standard sink.
+    previous_ = std::make_shared<const platform::LogSink>(platform::setLogSink(nullptr));
+    platform::setLogSink([previous = previous_](const platform::LogRecord& record) {
+      if (record.category != "ActiveTap") (*previous)(record);
+    });
+  }
+  ~QuietRefusals() {
+    if (previous_) platform::setLogSink(*previous_);
+  }
+  QuietRefusals(const QuietRefusals&) = delete;
+  QuietRefusals& operator=(const QuietRefusals&) = delete;
 
  private:
-  platform::LogSink previous_;
+  std::shared_ptr<const platform::LogSink> previous_;
 };
 
 // The registry's source of that id, enabled or not.
@@ -119,9 +130,16 @@ platform::PlatformServices& Machines::services(const Machine& machine) {
   if (made) return *made;
   std::vector<platform::PlistValue::Dictionary> sources;
   for (const InputSourceInfo& source : sampleSources()) sources.push_back(InputSourceCatalog::registryEntry(source));
+  // Folders of this machine's own, made by whatever first keeps something
+  // there: the login item's entry, a saved report, the notifications'
+  // sockets.
+  const std::string own = platform::files::join(options_.folder, "machine-" + std::to_string(made_.size()));
   made = std::make_unique<platform::PlatformServices>(platform::PlatformServices::Options{
       .ephemeralDefaults = true,
       .defaultsSeedFolder = options_.defaultsSeedFolder,
+      .runtimeFolder = platform::files::join(own, "runtime"),
+      .homeFolder = platform::files::join(own, "home"),
+      .configHomeFolder = platform::files::join(own, "config"),
       .applicationSupportFolder = options_.folder,
       // Neither made nor read: the previews carry no input method (one
       // would be asked by running it) and find none installed.
@@ -148,7 +166,7 @@ PaneTable panes(const Models& models) { return panesOf(models.modules, paneParts
 
 Models makeModels(const Context& context, ModelArguments arguments) {
   if (!context.machines) throw std::invalid_argument("PreviewData: the context lacks its machines");
-  const Unlogged unlogged;
+  const QuietRefusals quiet(arguments.machine);
   platform::PlatformServices& os = context.machines->services(arguments.machine);
   const std::string folder = context.temporaryFolder + "/pommelbox-preview-" + platform::newUuidString();
   if (context.madeFolders) context.madeFolders->push_back(folder);

@@ -14,10 +14,15 @@
 // source label shown, the onboarding not done, no guest rule, the input
 // method's settings at their defaults, no stored function-key mode and no
 // system shortcut for the input sources. The modules keep their stores in
-// the machines' folder (the render tool's own).
+// the machines' folder (the render tool's own), and each machine has its
+// own home, config home and runtime folder there: whatever a preview is
+// made to do (its login item set, a report saved, a notification posted)
+// reaches none of the user's files, nor the user's login item, nor the
+// programs the user runs.
 //
-// What the modules log while a preview is built goes nowhere: the machine
-// refuses on purpose what the preview shows refused.
+// While a preview is built, what its machine refuses on purpose (the event
+// taps the preview shows refused) is not logged: the log would speak of the
+// user's machine. Everything else is logged as ever.
 //
 // Every build writes its rules to "config.json" in a new folder
 // "pommelbox-preview-<UUID>" in the context's temporary folder (the render
@@ -78,7 +83,8 @@ class Machines {
  public:
   struct Options {
     // Where the modules keep their stores (the machines' Application
-    // Support folder).
+    // Support folder); each machine's home, config home and runtime folder
+    // are in "machine-<n>" there.
     std::string folder;
     // The user's preferences folder: the defaults start as a copy of the
     // user's files there (the render tool shows the user's settings) but

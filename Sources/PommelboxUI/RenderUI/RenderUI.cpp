@@ -343,30 +343,41 @@ std::optional<std::string> folderArgument(const std::vector<std::string>& argume
   return std::nullopt;
 }
 
+// The user's settings are read for what the panes show and never written:
+// the tool's own services have the user's home, to read them from, and
+// keep their defaults in memory; their config home and runtime folder are
+// the tool's. Nothing else of the machine is live. The modules' stores, the
+// previews' rule files and the previews' machines are in a folder of the
+// tool's own, removed once everything built over it is gone, so none of
+// the user's is read or written.
+Session::Session()
+    : removal_{platform::files::join(platform::paths::temporary(), "pommelbox-render-" + platform::newUuidString())},
+      services_(std::make_unique<platform::PlatformServices>(
+          platform::PlatformServices::Options{.ephemeralDefaults = true,
+                                              .runtimeFolder = platform::files::join(removal_.folder, "runtime"),
+                                              .configHomeFolder = platform::files::join(removal_.folder, "config"),
+                                              .applicationSupportFolder = removal_.folder,
+                                              .applicationName = "Pommelbox"})) {
+  services_->bindMainThread();
+  (void)services_->application();
+  previews_ = std::make_unique<Previews>(*services_);
+}
+
+Session::~Session() = default;
+
+Session::Removal::~Removal() {
+  std::error_code ignored;
+  std::filesystem::remove_all(folder, ignored);
+}
+
 int run(const std::string& folder) {
-  // The user's settings are read for what the panes show and never
-  // written; nothing else of the machine is live. The modules' stores and
-  // the previews' rule files are in a folder of the tool's own, removed
-  // once everything built over it is gone, so none of the user's is read
-  // or written.
-  struct Scratch {
-    std::string path =
-        platform::files::join(platform::paths::temporary(), "pommelbox-render-" + platform::newUuidString());
-    ~Scratch() {
-      std::error_code ignored;
-      std::filesystem::remove_all(path, ignored);
-    }
-  } scratch;
-  platform::PlatformServices services(
-      {.ephemeralDefaults = true, .applicationSupportFolder = scratch.path, .applicationName = "Pommelbox"});
-  services.bindMainThread();
-  (void)services.application();
+  const Session session;
+  platform::PlatformServices& services = session.services();
   // The app's texts are those of its resources.
   L10n::useResources(services.resourcesFolder());
-  const Previews previews(services);
   const auto& screens = services.screens()->screens();
-  return run(folder, {.shots = previews.shots(),
-                      .dumps = previews.menuDumps(),
+  return run(folder, {.shots = session.previews().shots(),
+                      .dumps = session.previews().menuDumps(),
                       .renderer = viewRenderer(),
                       .scale = screens.empty() ? 1.0 : screens.front().backingScaleFactor,
                       .inFlight = 0,

@@ -6,7 +6,10 @@
 // the app (no lock, socket, delegate or live service), so it runs beside a
 // running app, and writes nothing to the user's settings. The modules it
 // builds keep their stores in a temporary folder of its own, which it
-// removes at the end: none of the user's is read or written.
+// removes at the end: none of the user's is read or written. Each machine
+// its previews are drawn over has its own home, config home and runtime
+// folder there, so no preview reaches the user's files, login item or
+// runtime folder, nor the programs listening there.
 //
 // Per image, in table order and light before dark: the builder is called
 // afresh (new models each time), the view is prepared on the main thread
@@ -73,8 +76,8 @@ class Previews {
            std::optional<std::string> resources = std::nullopt);
   // Over a program's services: machines whose defaults start from the
   // user's (read only, from the services' preferences folder) and whose
-  // stores and preview folders are in the program's Application Support
-  // folder, its workspace and its resources; the system's uptime.
+  // stores, folders and preview folders are in the program's Application
+  // Support folder, its workspace and its resources; the system's uptime.
   explicit Previews(platform::PlatformServices& services);
   Previews(const Previews&) = delete;
   Previews& operator=(const Previews&) = delete;
@@ -94,6 +97,31 @@ class Previews {
   PreviewData::Context context_;
   std::shared_ptr<platform::Workspace> workspace_;
   std::optional<std::string> resources_;
+};
+
+// What one run of the tool is built over: a folder of its own in the
+// temporary folder, removed when the session goes; the tool's platform
+// services, bound to the thread that makes the session; and the previews
+// over them. Main thread only.
+class Session {
+ public:
+  Session();
+  ~Session();
+  Session(const Session&) = delete;
+  Session& operator=(const Session&) = delete;
+
+  platform::PlatformServices& services() const { return *services_; }
+  const Previews& previews() const { return *previews_; }
+
+ private:
+  struct Removal {
+    std::string folder;
+    ~Removal();
+  };
+  // Goes last, once nothing built over the folder is left.
+  Removal removal_;
+  std::unique_ptr<platform::PlatformServices> services_;
+  std::unique_ptr<Previews> previews_;
 };
 
 struct Run {

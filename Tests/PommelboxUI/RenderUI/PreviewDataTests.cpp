@@ -20,6 +20,8 @@
 #include "PommelboxUI/InputMethod/InputMethodController.h"
 #include "PommelboxUI/InputMethod/InputMethodFeature.h"
 #include "PommelboxUI/InputMethod/InputMethodSettings.h"
+#include "PommelboxUI/L10n/L10nControl.h"
+#include "PommelboxUI/L10n/LocalizationFiles.h"
 #include "PommelboxUI/Notes/MemosViewModel.h"
 #include "PommelboxUI/Notes/NotesFeature.h"
 #include "PommelboxUI/Onboarding/Onboarding.h"
@@ -128,6 +130,39 @@ TEST_F(PreviewDataTest, WhatTheMachineRefusesForAPreviewIsNotLogged) {
   EXPECT_TRUE(log.records().empty()) << log.text();
   platform::Logger{"net.pommelfield.pommelbox", "ActiveTap"}.error("after the preview");
   EXPECT_EQ(log.count("after the preview"), 1u);
+}
+
+// What a preview's machine refuses on purpose stays out of the log, and
+// nothing else does: text tables that cannot be read say so while a preview
+// is built, as they do when the app starts.
+TEST_F(PreviewDataTest, ARealErrorIsLoggedWhileAPreviewIsBuiltAndTheRefusalsAreNot) {
+  testing_support::TempDir damaged;
+  ASSERT_TRUE(fs::create_directories(damaged.file("en.lproj")));
+  std::ofstream(damaged.file("en.lproj/Localizable.strings")) << "\"unterminated = \"x\";\n";
+  const testing_support::TempDir empty;
+  const struct {
+    std::string folder;
+    std::string line;
+  } cases[] = {
+      {empty.path(), "no en text table: no en.lproj/Localizable.strings in " + empty.path()},
+      {damaged.path(), "no en text table: " + damaged.file("en.lproj/Localizable.strings") + ": "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.folder);
+    const L10n::Override tables(L10nLanguage::en,
+                                std::make_shared<LocalizationFiles>(std::vector<std::string>{c.folder}));
+    const testing_support::CapturedLog log("");
+    PreviewData::ModelArguments a;
+    a.withShortcutRule = true;
+    a.machine.shortcutTapUnavailable = true;
+    const auto models = PreviewData::makeModels(context(), a);
+    ASSERT_EQ(models.switching->shortcutStatus(), ShortcutStatus::unavailable);
+    std::vector<std::string> lines;
+    for (const platform::LogRecord& record : log.records())
+      lines.push_back((record.level == platform::LogLevel::error ? "error " : "other ") + record.category + " " +
+                      record.message.substr(0, c.line.size()));
+    EXPECT_EQ(lines, std::vector<std::string>{"error L10n " + c.line});
+  }
 }
 
 TEST_F(PreviewDataTest, EveryBuildHasItsOwnFolderAndAShortcutRuleMakesSchemaTwo) {
