@@ -82,6 +82,13 @@ inline std::vector<std::string> namesOf(const pommelbox::AppFeatureList& feature
   return names;
 }
 
+// The app's modules by name, in the order the launch builds them (and the
+// render tool's previews, as the launch does).
+inline const std::vector<std::string> appModules = {
+    "switching",      "diagnostics",  "pro",     "cat",          "windowsKeys", "typoCorrection", "inputMethod",
+    "search",         "notes",        "drawer",  "functionKeys", "battery",     "audio",          "connectionHistory",
+    "deviceProfiles", "mouseButtons", "updates", "appWindows"};
+
 // The module of that type in the delegate's list; null when the launch
 // built none.
 template <class Feature>

@@ -163,10 +163,6 @@ TEST_F(AppDelegateTest, TheLaunchTheRetryAndTheQuitCallTheModulesInTheirOrder) {
     const char* call;
     std::vector<std::string> modules;
   };
-  const std::vector<std::string> buildOrder = {
-      "switching",      "diagnostics",  "pro",     "cat",          "windowsKeys", "typoCorrection", "inputMethod",
-      "search",         "notes",        "drawer",  "functionKeys", "battery",     "audio",          "connectionHistory",
-      "deviceProfiles", "mouseButtons", "updates", "appWindows"};
   const std::vector<Calls> launchOrder = {
       {"start",
        {"audio", "connectionHistory", "deviceProfiles", "updates", "switching", "pro", "search", "notes", "windowsKeys",
@@ -190,7 +186,7 @@ TEST_F(AppDelegateTest, TheLaunchTheRetryAndTheQuitCallTheModulesInTheirOrder) {
   ASSERT_TRUE(defaults().set(WindowsKeysController::enabledKey, platform::PlistValue(true)));
   launch();
   const AppFeatureList& modules = delegate->features();
-  EXPECT_EQ(testing_support::namesOf(modules), buildOrder);
+  EXPECT_EQ(testing_support::namesOf(modules), testing_support::appModules);
   EXPECT_EQ(testing_support::phaseCalls(modules, startFeatures), expected(launchOrder));
   EXPECT_EQ(testing_support::phaseCalls(modules, retryFeatures), expected(retryOrder));
   EXPECT_EQ(testing_support::phaseCalls(modules, quitFeatures), expected(quitOrder));

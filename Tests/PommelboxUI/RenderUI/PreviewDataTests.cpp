@@ -33,6 +33,7 @@
 #include "PommelboxUI/StatusMenu/MenuState.h"
 #include "PommelboxUI/StatusMenu/StatusMenuModel.h"
 #include "PommelboxUI/Switching/SwitchingModel.h"
+#include "Support/AppFeatures.h"
 #include "Support/CapturedLog.h"
 
 namespace pommelbox {
@@ -348,12 +349,7 @@ TEST_F(PreviewOnDiskTest, TheMenuChangesThePreviewAndWritesNothingOfTheUsers) {
 // services it was made over, never to the home folder.
 TEST_F(PreviewOnDiskTest, EveryModuleIsMadeAsAtTheLaunchAndSavesInTheServicesFolder) {
   const auto models = PreviewData::makeModels(context(), {});
-  std::vector<std::string_view> names;
-  for (const auto& module : models.modules) names.push_back(module->name());
-  EXPECT_EQ(names, (std::vector<std::string_view>{"switching", "diagnostics", "pro", "cat", "windowsKeys",
-                                                  "typoCorrection", "inputMethod", "search", "notes", "drawer",
-                                                  "functionKeys", "battery", "audio", "connectionHistory",
-                                                  "deviceProfiles", "mouseButtons", "updates", "appWindows"}));
+  EXPECT_EQ(testing_support::namesOf(models.modules), testing_support::appModules);
 
   std::shared_ptr<NotesFeature> notes;
   for (const auto& module : models.modules)
