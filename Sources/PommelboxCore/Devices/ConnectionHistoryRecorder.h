@@ -64,7 +64,8 @@ class ConnectionHistoryRecorder final : public platform::ObservableObject,
   // gives an empty history (an undecodable one is set aside by the file).
   // Starts no source.
   static std::shared_ptr<ConnectionHistoryRecorder> create(Dependencies dependencies);
-  // No sources, no file, the current date: previews and the render tool.
+  // Keeps nothing: no sources, no file, the current date.
+  // For code that must touch nothing of the user's, such as a test.
   static std::shared_ptr<ConnectionHistoryRecorder> ephemeral();
 
   ConnectionHistoryRecorder(platform::Passkey<ConnectionHistoryRecorder>, Dependencies dependencies);

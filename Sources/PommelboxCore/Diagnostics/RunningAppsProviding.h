@@ -15,7 +15,8 @@ class RunningAppsProviding {
   virtual std::vector<std::string> runningBundleIDs() const = 0;
 };
 
-// Nothing runs: previews and the render tool.
+// Nothing runs: for code that must touch nothing of the
+// system, such as a test.
 class NoRunningApps final : public RunningAppsProviding {
  public:
   std::vector<std::string> runningBundleIDs() const override { return {}; }

@@ -2,8 +2,8 @@
 // The side mouse buttons as Back and Forward: an active session tap swallows
 // the presses and releases of the fourth and fifth buttons and, for each
 // press, posts Command+[ or Command+] to the frontmost application. The
-// mouse-buttons setting starts it while its switch is on; previews use
-// NoMouseButtonTap.
+// mouse-buttons setting starts it while its switch is on; NoMouseButtonTap
+// stands in where nothing may be tapped.
 
 #include <cstdint>
 #include <memory>

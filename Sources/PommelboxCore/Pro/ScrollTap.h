@@ -3,7 +3,8 @@
 // that flips the deltas of a mouse wheel or of a gesture device when the
 // direction the user wants for that kind of device differs from the
 // system's natural-scrolling setting. The tool features start it while one
-// of the two directions is not `system`; previews use NoScrollTap.
+// of the two directions is not `system`; NoScrollTap stands in where
+// nothing may be tapped.
 //
 // The system's setting is read from the global preferences domain at most
 // once a second, on the system's uptime, so a clock set back cannot keep

@@ -60,7 +60,7 @@ class TypoCorrectionTap final : public TypoCorrectionTapControlling {
   TapInstallation tap_;
 };
 
-// Stands in for the tap where no events may be read (previews).
+// Stands in for the tap where no events may be read, such as in a test.
 class NoTypoCorrectionTap final : public TypoCorrectionTapControlling {
  public:
   bool isRunning() const override { return false; }

@@ -56,7 +56,7 @@ ShortcutRemapStore::ShortcutRemapStore(std::shared_ptr<platform::DefaultsDomain>
     : customOutputs(this, defaults, customOutputsDefinition()), presets(this, defaults, presetsDefinition()) {}
 
 std::shared_ptr<ShortcutRemapStore> ShortcutRemapStore::ephemeral() {
-  // In memory, so a preview can never write into the user's real outputs.
+  // In memory, so it can never write into the user's real outputs.
   return std::make_shared<ShortcutRemapStore>(
       platform::DefaultsDomain::ephemeral("pommelbox.remaps.ephemeral." + platform::newUuidString()));
 }

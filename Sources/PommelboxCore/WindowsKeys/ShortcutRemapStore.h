@@ -29,7 +29,8 @@ class ShortcutRemapStore : public platform::ObservableObject {
   // Reads; writes nothing.
   explicit ShortcutRemapStore(std::shared_ptr<platform::DefaultsDomain> defaults);
 
-  // Over a throw-away in-memory domain, for previews.
+  // Keeps nothing: over a throw-away in-memory domain of its own.
+  // For code that must touch nothing of the user's, such as a test.
   static std::shared_ptr<ShortcutRemapStore> ephemeral();
 
   // Holds only remappable shortcuts with outputs that

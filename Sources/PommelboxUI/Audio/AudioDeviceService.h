@@ -32,7 +32,8 @@ class AudioDeviceService {
   virtual void observeDeviceChanges(std::function<void()> handler) { (void)handler; }
 };
 
-// For previews and the render tool: no devices, and every change refused.
+// No devices, and every change refused: for code that must touch nothing of
+// the system, such as a test.
 class NoAudioDeviceService final : public AudioDeviceService {
  public:
   AudioState state() const override { return AudioState::empty(); }

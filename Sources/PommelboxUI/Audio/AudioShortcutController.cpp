@@ -40,7 +40,7 @@ std::shared_ptr<AudioShortcutController> AudioShortcutController::create(Depende
 }
 
 std::shared_ptr<AudioShortcutController> AudioShortcutController::ephemeral() {
-  // In memory, so a preview can never write into the user's real settings.
+  // In memory, so it can never write into the user's real settings.
   return create({.service = std::make_shared<NoAudioDeviceService>(),
                  .hotKeys = std::make_shared<NoHotKeys>(),
                  .notice = nullptr,

@@ -53,8 +53,9 @@ class AudioShortcutController final : public platform::ObservableObject,
 
   // Reads the switch and registers the key when it is on.
   static std::shared_ptr<AudioShortcutController> create(Dependencies dependencies);
-  // Over a throw-away in-memory domain, no devices and a registrar that
-  // refuses every key: previews and the render tool.
+  // Keeps nothing: a throw-away in-memory domain, no devices, a registrar
+  // that refuses every key, no notices and a key registry of its own.
+  // For code that must touch nothing of the user's, such as a test.
   static std::shared_ptr<AudioShortcutController> ephemeral();
 
   bool enabled() const { return enabled_.get(); }

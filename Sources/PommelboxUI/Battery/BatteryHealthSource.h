@@ -27,7 +27,7 @@ class BatteryHealthSource {
   virtual std::optional<BatteryHealth> read() = 0;
 };
 
-// Previews and the throw-away monitor: no battery.
+// No battery: for code that must touch nothing of the system, such as a test.
 class NoBatteryHealthSource final : public BatteryHealthSource {
  public:
   std::optional<BatteryHealth> read() override { return std::nullopt; }

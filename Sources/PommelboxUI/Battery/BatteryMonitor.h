@@ -74,8 +74,9 @@ class BatteryMonitor final : public platform::ObservableObject, public std::enab
   // Reads nothing and starts no timer. Throws std::invalid_argument without
   // settings, sources or main queue.
   static std::shared_ptr<BatteryMonitor> create(Dependencies dependencies);
-  // For previews: settings over a throw-away in-memory domain, no batteries,
-  // no history, no notices; reads take no time.
+  // Keeps nothing: settings over a throw-away in-memory domain, no
+  // batteries, no history, no notices; reads run at once, on the caller.
+  // For code that must touch nothing of the user's, such as a test.
   static std::shared_ptr<BatteryMonitor> ephemeral(platform::DispatchQueue& mainQueue);
 
   BatteryMonitor(platform::Passkey<BatteryMonitor>, Dependencies dependencies,

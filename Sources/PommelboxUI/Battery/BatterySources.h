@@ -34,7 +34,8 @@ class BatterySource {
   virtual std::vector<BatteryReading> read() = 0;
 };
 
-// Previews and the throw-away monitor: no batteries.
+// No batteries: for code that must touch nothing of the
+// system, such as a test.
 class NoBatterySource final : public BatterySource {
  public:
   std::vector<BatteryReading> read() override { return {}; }

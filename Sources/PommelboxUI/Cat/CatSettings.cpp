@@ -90,7 +90,7 @@ CatSettings::CatSettings(std::shared_ptr<platform::DefaultsDomain> defaults)
       originY(nullptr, std::move(defaults), coordinateSetting(yKey)) {}
 
 std::shared_ptr<CatSettings> CatSettings::ephemeral() {
-  // In memory, so a sample model can never write into the user's settings.
+  // In memory, so it can never write into the user's settings.
   return std::make_shared<CatSettings>(
       platform::DefaultsDomain::ephemeral("pommelbox.cat.ephemeral." + platform::Uuid::random().string()));
 }

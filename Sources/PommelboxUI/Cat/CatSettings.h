@@ -44,8 +44,9 @@ class CatSettings : public platform::ObservableObject {
   // Reads; writes nothing.
   explicit CatSettings(std::shared_ptr<platform::DefaultsDomain> defaults);
 
-  // Over a throw-away in-memory domain of its own, for the render tool's
-  // sample models: every call starts from the defaults.
+  // Keeps nothing: over a throw-away in-memory domain of its own, so every
+  // call starts from the defaults.
+  // For code that must touch nothing of the user's, such as a test.
   static std::shared_ptr<CatSettings> ephemeral();
 
   platform::Setting<bool> enabled;

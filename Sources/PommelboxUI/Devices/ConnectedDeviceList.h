@@ -52,7 +52,8 @@ class LiveConnectedDeviceSource final : public ConnectedDeviceSource {
   std::shared_ptr<platform::ToolRunning> tools_;
 };
 
-// Nothing attached: previews and the render tool.
+// Nothing attached: for code that must touch nothing of the
+// system, such as a test.
 class NoConnectedDeviceSource final : public ConnectedDeviceSource {
  public:
   std::vector<ConnectedDevice> read() override { return {}; }
@@ -73,7 +74,8 @@ class ConnectedDeviceList final : public platform::ObservableObject,
 
   // Throws std::invalid_argument without a source or main queue.
   static std::shared_ptr<ConnectedDeviceList> create(Dependencies dependencies);
-  // Over no devices, reading at once.
+  // Keeps nothing: no devices; reads run at once, on the caller.
+  // For code that must touch nothing of the user's, such as a test.
   static std::shared_ptr<ConnectedDeviceList> ephemeral(platform::DispatchQueue& mainQueue);
 
   ConnectedDeviceList(platform::Passkey<ConnectedDeviceList>, Dependencies dependencies,

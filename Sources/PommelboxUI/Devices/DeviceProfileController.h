@@ -53,7 +53,8 @@ class DeviceProfileController final : public platform::ObservableObject,
 
   // Loads the file; starts nothing.
   static std::shared_ptr<DeviceProfileController> create(Dependencies dependencies);
-  // No devices, no settings, no file, no notice: previews.
+  // Keeps nothing: no devices, no settings applied, no file, no notice.
+  // For code that must touch nothing of the user's, such as a test.
   static std::shared_ptr<DeviceProfileController> ephemeral();
 
   DeviceProfileController(platform::Passkey<DeviceProfileController>, Dependencies dependencies);

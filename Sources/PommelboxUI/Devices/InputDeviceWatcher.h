@@ -53,7 +53,8 @@ class LiveInputDeviceWatcher final : public InputDeviceWatching {
   std::function<void()> onChange_;
 };
 
-// For previews and the render tool: no devices, and never a call back.
+// No devices, and never a call back: for code that must touch nothing of the
+// system, such as a test.
 class NoInputDeviceWatcher final : public InputDeviceWatching {
  public:
   std::vector<InputDeviceIdentity> connected() const override { return {}; }

@@ -20,8 +20,8 @@ class ReportDelivering {
   virtual void openMail(const std::string& url) = 0;
 };
 
-// Delivers nothing and shows nothing: previews and the render tool. A save
-// counts as cancelled.
+// Delivers nothing and shows nothing, a save counting as cancelled: for
+// code that must touch nothing of the system, such as a test.
 class NoReportDelivery final : public ReportDelivering {
  public:
   SaveFileResult saveFile(const std::string&, const std::string&) override { return {SaveFileResult::Cancelled{}}; }

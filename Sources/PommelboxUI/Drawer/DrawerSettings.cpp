@@ -25,7 +25,7 @@ DrawerSettings::DrawerSettings(std::shared_ptr<platform::DefaultsDomain> default
       shortcuts_(defaults_) {}
 
 std::shared_ptr<DrawerSettings> DrawerSettings::ephemeral() {
-  // In memory, so a preview can never write into the user's real settings.
+  // In memory, so it can never write into the user's real settings.
   return std::make_shared<DrawerSettings>(
       platform::DefaultsDomain::ephemeral("pommelbox.drawer.ephemeral." + platform::newUuidString()));
 }

@@ -34,7 +34,8 @@ class DrawerSettings : public platform::ObservableObject {
   // Reads; writes nothing, not even to repair an unreadable value.
   explicit DrawerSettings(std::shared_ptr<platform::DefaultsDomain> defaults);
 
-  // Over a throw-away in-memory domain, for previews and the render tool.
+  // Keeps nothing: over a throw-away in-memory domain of its own.
+  // For code that must touch nothing of the user's, such as a test.
   static std::shared_ptr<DrawerSettings> ephemeral();
 
   platform::Setting<bool> enabled;

@@ -43,7 +43,8 @@ class LiveFunctionKeyMode final : public FunctionKeyModeControlling {
   std::shared_ptr<platform::DefaultsDomain> globalDefaults_;
 };
 
-// Previews: the mode can never be read or changed.
+// The mode can never be read or changed: for code that must touch nothing of
+// the system, such as a test.
 class NoFunctionKeyMode final : public FunctionKeyModeControlling {
  public:
   std::optional<bool> standardFunctionKeys() const override { return std::nullopt; }

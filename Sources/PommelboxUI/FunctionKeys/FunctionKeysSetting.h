@@ -27,7 +27,8 @@ class FunctionKeysSetting final : public platform::ObservableObject, public Func
  public:
   FunctionKeysSetting(std::shared_ptr<FunctionKeyModeControlling> service,
                       std::shared_ptr<ExternalKeyboardRemapping> remapper);
-  // A mode that can never be read or set, for previews.
+  // Keeps nothing: a mode that can never be read or set, no keyboard remapped.
+  // For code that must touch nothing of the user's, such as a test.
   static std::shared_ptr<FunctionKeysSetting> ephemeral();
 
   // The top row sends F1, F2…

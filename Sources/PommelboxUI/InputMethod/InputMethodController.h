@@ -115,7 +115,9 @@ class InputMethodController final : public InputMethodControlling,
   // Stores the collaborators, reads "imeSelectOnToggle" and computes the
   // first status from no enabled sources (never `ready`). Sends nothing.
   static std::shared_ptr<InputMethodController> create(Dependencies dependencies);
-  // Nothing carried or installed, no sources, nothing sent, for previews.
+  // Keeps nothing: nothing carried or installed, no sources, nothing sent,
+  // selected or opened, settings in an in-memory domain of its own.
+  // For code that must touch nothing of the user's, such as a test.
   static std::shared_ptr<InputMethodController> ephemeral();
 
   ~InputMethodController() override;

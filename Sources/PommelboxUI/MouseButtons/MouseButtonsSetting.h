@@ -28,7 +28,8 @@ class MouseButtonsSetting final : public platform::ObservableObject {
   // Reads the choice and brings the tap in line with it.
   MouseButtonsSetting(std::shared_ptr<MouseButtonTapControlling> tap,
                       std::shared_ptr<platform::DefaultsDomain> defaults);
-  // Over a tap that never runs and an in-memory domain, for previews.
+  // Keeps nothing: a tap that never runs and an in-memory domain of its own.
+  // For code that must touch nothing of the user's, such as a test.
   static std::shared_ptr<MouseButtonsSetting> ephemeral();
 
   bool enabled() const { return enabled_(); }

@@ -25,7 +25,7 @@ NotesSettings::NotesSettings(std::shared_ptr<platform::DefaultsDomain> defaults)
       defaults_(std::move(defaults)) {}
 
 std::shared_ptr<NotesSettings> NotesSettings::ephemeral() {
-  // In memory, so a preview can never write into the user's real settings.
+  // In memory, so it can never write into the user's real settings.
   return std::make_shared<NotesSettings>(
       platform::DefaultsDomain::ephemeral("pommelbox.notes.ephemeral." + platform::newUuidString()));
 }

@@ -35,7 +35,8 @@ class NotesSettings : public platform::ObservableObject {
 
   explicit NotesSettings(std::shared_ptr<platform::DefaultsDomain> defaults);
 
-  // Over a throw-away in-memory domain, for previews and the render tool.
+  // Keeps nothing: over a throw-away in-memory domain of its own.
+  // For code that must touch nothing of the user's, such as a test.
   static std::shared_ptr<NotesSettings> ephemeral();
 
   platform::Setting<bool> clipboardEnabled;

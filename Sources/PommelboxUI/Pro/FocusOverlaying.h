@@ -15,7 +15,8 @@ class FocusOverlaying {
   virtual void hide() = 0;
 };
 
-// For previews and the render tool: shows nothing.
+// Shows nothing: for code that must touch nothing of the
+// system, such as a test.
 class NoFocusOverlay final : public FocusOverlaying {
  public:
   void show(double) override {}

@@ -26,7 +26,7 @@ class FolderAccessing {
   }
 };
 
-// Outside a sandbox, and for previews: every body runs.
+// Outside a sandbox: every body runs.
 class NoFolderAccess final : public FolderAccessing {
  public:
   [[nodiscard]] bool perform(const std::string&, const std::function<void()>& body) override {

@@ -16,7 +16,8 @@ class KeepAwakeControlling {
   virtual void release() = 0;
 };
 
-// For previews and the render tool: holds nothing.
+// Holds nothing: for code that must touch nothing of the
+// system, such as a test.
 class NoKeepAwake final : public KeepAwakeControlling {
  public:
   [[nodiscard]] bool hold(bool, bool) override { return false; }

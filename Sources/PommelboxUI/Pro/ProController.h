@@ -129,12 +129,13 @@ class ProController final : public platform::ObservableObject,
   static std::shared_ptr<ProController> create(Dependencies dependencies);
   // Over services that touch nothing of the system (nothing is held,
   // moved, registered, shown or tapped; Accessibility and mains power count
-  // as there; Finder requests do nothing) and over `settings`.
+  // as there; Finder requests reveal, open and copy nothing, though a new
+  // file or folder is still made on disk) and over `settings`.
   static Dependencies nullServices(std::shared_ptr<platform::DefaultsDomain> settings, platform::RunLoop& mainLoop);
-  // For previews and the render tool: over null services and an in-memory
-  // copy of `standard`, so that it shows the user's stored directions, dim
-  // level, Finder switches and hot keys, and nothing it is told to change
-  // reaches them.
+  // Over nullServices() and an in-memory copy of `standard`: it starts from
+  // the user's stored directions, dim level, Finder switches and hot keys,
+  // and nothing it is told to change reaches them. A Finder new-file
+  // request still makes its file or folder.
   static std::shared_ptr<ProController> ephemeral(const platform::DefaultsDomain& standard,
                                                   platform::RunLoop& mainLoop);
   // Stops the keep-awake timer; runs no teardown.

@@ -22,7 +22,8 @@ class WindowMoving {
   virtual WindowMoveResult perform(WindowAction action) = 0;
 };
 
-// For previews and the render tool: touches nothing.
+// Moves no window: for code that must touch nothing of the
+// system, such as a test.
 class NoWindowMover final : public WindowMoving {
  public:
   WindowMoveResult perform(WindowAction) override { return WindowMoveResult::noWindow; }

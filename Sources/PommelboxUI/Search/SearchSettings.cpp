@@ -67,7 +67,7 @@ platform::Subscription SearchSettings::mirror(platform::Setting<T>& setting, T V
 }
 
 std::shared_ptr<SearchSettings> SearchSettings::ephemeral() {
-  // In memory, so a preview can never write into the user's real settings.
+  // In memory, so it can never write into the user's real settings.
   return std::make_shared<SearchSettings>(
       platform::DefaultsDomain::ephemeral("pommelbox.search.ephemeral." + platform::newUuidString()));
 }

@@ -47,7 +47,8 @@ class SearchSettings : public platform::ObservableObject {
   // Reads; writes nothing.
   explicit SearchSettings(std::shared_ptr<platform::DefaultsDomain> defaults);
 
-  // Over a throw-away in-memory domain, for previews and the render tool.
+  // Keeps nothing: over a throw-away in-memory domain of its own.
+  // For code that must touch nothing of the user's, such as a test.
   static std::shared_ptr<SearchSettings> ephemeral();
 
   platform::Setting<bool> enabled;

@@ -40,7 +40,7 @@ AppPreferences::AppPreferences(std::shared_ptr<platform::DefaultsDomain> default
       guestPrimaryRuleId(this, std::move(defaults), {.key = guestPrimaryRuleIdKey}) {}
 
 std::shared_ptr<AppPreferences> AppPreferences::ephemeral() {
-  // In memory, so a preview can never write into the user's settings.
+  // In memory, so it can never write into the user's settings.
   return std::make_shared<AppPreferences>(
       platform::DefaultsDomain::ephemeral("pommelbox.preferences.ephemeral." + platform::newUuidString()));
 }

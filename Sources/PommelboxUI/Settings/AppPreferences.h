@@ -1,7 +1,7 @@
 #pragma once
 // The app-level preferences the switching model and the shell's
-// preferences read and write, kept in the app's standard domain (previews
-// use ephemeral()), one key per preference, named after it:
+// preferences read and write, kept in the app's standard domain (ephemeral()
+// keeps them in memory), one key per preference, named after it:
 //
 //   "showCurrentSourceLabel"  Boolean, default true: the status item shows the
 //                             current input source's label beside its symbol
@@ -43,7 +43,8 @@ class AppPreferences final : public platform::ObservableObject {
   // Reads; writes nothing.
   explicit AppPreferences(std::shared_ptr<platform::DefaultsDomain> defaults);
 
-  // Over a throw-away in-memory domain, for previews and the render tool.
+  // Keeps nothing: over a throw-away in-memory domain of its own.
+  // For code that must touch nothing of the user's, such as a test.
   static std::shared_ptr<AppPreferences> ephemeral();
 
   platform::Setting<bool> showCurrentSourceLabel;

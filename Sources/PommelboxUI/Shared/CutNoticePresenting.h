@@ -24,7 +24,8 @@ class BatteryNoticePresenting {
   virtual void show(const std::string& text, double seconds) = 0;
 };
 
-// Shows nothing: previews and the render tool.
+// Shows nothing: for code that must touch nothing of the
+// system, such as a test.
 class NoCutNotice final : public CutNoticePresenting {
  public:
   void show(const std::string&) override {}

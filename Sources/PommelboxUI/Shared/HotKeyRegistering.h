@@ -23,7 +23,8 @@ class HotKeyRegistering {
   virtual void unregisterAll() = 0;
 };
 
-// For previews and the render tool: registers nothing, so no handler ever runs.
+// Registers nothing, so no handler ever runs: for code that must touch
+// nothing of the system, such as a test.
 class NoHotKeys final : public HotKeyRegistering {
  public:
   [[nodiscard]] std::optional<int> registerHotKey(const ShortcutKey&, std::function<void()>) override {

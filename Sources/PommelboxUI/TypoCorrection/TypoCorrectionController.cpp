@@ -18,7 +18,7 @@ namespace pommelbox {
 
 namespace {
 
-// Previews never replace anything.
+// Replaces nothing: ephemeral()'s corrector never corrects.
 class NoTypoReplacer final : public TypoReplacing {
  public:
   bool apply(const TypoSession::Replacement&, ReplayFinished) override { return false; }

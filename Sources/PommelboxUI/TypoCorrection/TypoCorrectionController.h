@@ -102,8 +102,10 @@ class TypoCorrectionController final : public TypoCorrectionControlling,
   // Reads the settings and sets the tap's stop report; neither loads the
   // model, nor gives the corrector a context, nor starts the tap.
   static std::shared_ptr<TypoCorrectionController> create(Dependencies dependencies);
-  // Over an in-memory domain, a tap that never runs and a corrector that
-  // never corrects, for previews.
+  // Keeps nothing: an in-memory domain of its own, a tap that never runs, a
+  // corrector that never corrects, no typing languages and no model;
+  // permissions count as granted.
+  // For code that must touch nothing of the user's, such as a test.
   static std::shared_ptr<TypoCorrectionController> ephemeral(platform::DispatchQueue& mainQueue);
 
   ~TypoCorrectionController() override;

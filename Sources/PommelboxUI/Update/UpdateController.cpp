@@ -66,7 +66,7 @@ std::shared_ptr<UpdateController> UpdateController::create(Dependencies dependen
 }
 
 std::shared_ptr<UpdateController> UpdateController::ephemeral() {
-  // In memory, so a preview can never write into the user's real settings.
+  // In memory, so it can never write into the user's real settings.
   return create({.currentVersion = "0.0.0",
                  .checker = std::make_shared<NoUpdateChecker>(),
                  .defaults = platform::DefaultsDomain::ephemeral("pommelbox.update." + platform::newUuidString())});

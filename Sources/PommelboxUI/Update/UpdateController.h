@@ -76,7 +76,8 @@ class UpdateController final : public platform::ObservableObject,
     std::shared_ptr<UpdateChecking> checker;
     std::shared_ptr<platform::DefaultsDomain> defaults;
     // Where outcomes come back. None: the check runs on the calling thread
-    // and ends before check() returns (previews, whose checker never waits).
+    // and ends before check() returns (ephemeral(), whose checker never
+    // waits).
     platform::DispatchQueue* mainQueue = nullptr;
     // Opens the download; none: nothing opens.
     std::shared_ptr<platform::Workspace> workspace;
@@ -88,9 +89,9 @@ class UpdateController final : public platform::ObservableObject,
   };
 
   static std::shared_ptr<UpdateController> create(Dependencies dependencies);
-  // A throw-away controller for previews and the render tool: version
-  // "0.0.0", a checker that always fails, an in-memory defaults suite of its
-  // own, no workspace.
+  // Keeps nothing: version "0.0.0", a checker that always fails, an
+  // in-memory defaults suite of its own, no workspace; checks run at once.
+  // For code that must touch nothing of the user's, such as a test.
   static std::shared_ptr<UpdateController> ephemeral();
   // A check still running when the controller goes ends unheard, and is not
   // waited for: its own queue's thread ends once the check is over.

@@ -81,7 +81,7 @@ WhatsNewController::Notes WhatsNewController::bundledNotes() {
 }
 
 std::shared_ptr<WhatsNewController> WhatsNewController::ephemeral() {
-  // In memory, so a preview can never write into the user's real settings.
+  // In memory, so it can never write into the user's real settings.
   return std::make_shared<WhatsNewController>(
       "0.0.0", platform::DefaultsDomain::ephemeral("pommelbox.whatsnew." + platform::newUuidString()),
       [] { return Notes{}; });

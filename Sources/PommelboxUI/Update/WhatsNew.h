@@ -57,7 +57,9 @@ class WhatsNewController {
   // Every "relnotes." entry of the English table, then of the current
   // language's, which wins for a version both have.
   static Notes bundledNotes();
-  // Over an in-memory suite and no notes: never any entry.
+  // Keeps nothing: version "0.0.0", an in-memory suite of its own and no
+  // notes, so never any entry.
+  // For code that must touch nothing of the user's, such as a test.
   static std::shared_ptr<WhatsNewController> ephemeral();
 
   const std::string& currentVersion() const { return currentVersion_; }

@@ -101,8 +101,9 @@ class WindowsKeysController final : public WindowsKeysControlling,
   // Reads the settings and wires the tap's collaborators and callbacks;
   // neither starts nor updates the tap.
   static std::shared_ptr<WindowsKeysController> create(Dependencies dependencies);
-  // Over an in-memory domain, a tap that never runs and nothing else, for
-  // previews: nothing it shows can reach the user's settings.
+  // Keeps nothing: an in-memory domain of its own, a tap that never runs,
+  // Accessibility counted as granted, no notice and nothing else.
+  // For code that must touch nothing of the user's, such as a test.
   static std::shared_ptr<WindowsKeysController> ephemeral();
 
   ~WindowsKeysController() override;
