@@ -41,6 +41,7 @@
 #include <vector>
 
 #include "Platform/Accessibility/AccessibilityControl.h"
+#include "Platform/Events/KeyCodes.h"
 #include "Platform/Foundation/ChildProcess.h"
 #include "Platform/InputMethod/InputMethodProtocol.h"
 #include "Platform/InputMethod/InputMethodServerControl.h"
@@ -262,7 +263,7 @@ void BM_FirstWord(benchmark::State& state) {
       const bool upper = c >= 'A' && c <= 'Z';
       const std::uint16_t code = c == ' ' ? spaceKey : letterKeyCode(upper ? static_cast<char>(c - 'A' + 'a') : c);
       const auto start = Clock::now();
-      const auto consumed = ime.client->keyDown(code, upper ? 0x20000 : 0, std::string(1, c));
+      const auto consumed = ime.client->keyDown(code, upper ? platform::keys::shiftFlag : 0, std::string(1, c));
       const double took = microsecondsSince(start);
       if (!consumed) {
         state.SkipWithError("the input method did not answer a key");

@@ -14,6 +14,7 @@
 
 #include "Platform/Accessibility/Accessibility.h"
 #include "Platform/Events/EventSystem.h"
+#include "Platform/Events/KeyCodes.h"
 #include "Platform/Foundation/Clock.h"
 #include "Platform/Foundation/Defaults.h"
 #include "Platform/Foundation/DispatchQueue.h"
@@ -39,7 +40,7 @@ struct TrueFileViewProbe : FileViewFocusProbing {
   bool isFileViewFocused() override { return true; }
 };
 
-constexpr std::uint64_t lControl = 0x40001, fnKey = 0x800000;
+constexpr std::uint64_t lControl = 0x40001, fnKey = platform::keys::functionFlag;
 
 Event key(std::uint16_t keyCode, bool down, std::uint64_t flags, bool repeat = false) {
   Event e = Event::keyboard(keyCode, down, flags);
@@ -130,8 +131,10 @@ void BM_WindowsKeysRepeats(benchmark::State& state) {
 BENCHMARK(BM_WindowsKeysRepeats);
 
 void BM_WindowsKeysHomeInText(benchmark::State& state) {
-  std::vector<Event> stream = presses({115, 119, 115, 119}, fnKey);
-  const std::vector<Event> words = presses({123, 124, 115, 119}, lControl | fnKey);
+  namespace keys = platform::keys;
+  std::vector<Event> stream = presses({keys::home, keys::end, keys::home, keys::end}, fnKey);
+  const std::vector<Event> words =
+      presses({keys::leftArrow, keys::rightArrow, keys::home, keys::end}, lControl | fnKey);
   stream.insert(stream.end(), words.begin(), words.end());
   replay(state, editorContext(), stream);
 }

@@ -75,12 +75,10 @@ bool PommelboxInputController::handleEvent(const platform::Event* event, const C
     case platform::keys::returnKey:
     case platform::keys::tab:
     case platform::keys::escape:  // the word is committed, not cancelled
-    case 123:
-    case 124:
-    case 125:
-    case 126:  // arrows
-      commitBuffer(sender, language);
-      return false;
+    case platform::keys::leftArrow:
+    case platform::keys::rightArrow:
+    case platform::keys::downArrow:
+    case platform::keys::upArrow: commitBuffer(sender, language); return false;
     case platform::keys::deleteKey:
       if (!buffer_.deleteLast()) return false;
       show(sender, language);

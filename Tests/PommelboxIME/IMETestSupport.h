@@ -8,10 +8,12 @@
 #include <string>
 #include <string_view>
 
+#include "Platform/Events/KeyCodes.h"
+
 namespace ime_test {
 
-inline constexpr std::uint64_t shift = 0x20000;
-inline constexpr std::uint64_t commandFlag = 0x100000;
+inline constexpr std::uint64_t shift = platform::keys::shiftFlag;
+inline constexpr std::uint64_t commandFlag = platform::keys::commandFlag;
 inline constexpr std::uint16_t spaceKey = 49;
 inline constexpr std::uint16_t deleteKey = 51;
 inline constexpr std::uint16_t returnKey = 36;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "InputControllerFixture.h"
+#include "Platform/Events/KeyCodes.h"
 #include "Platform/Foundation/Log.h"
 #include "Support/HangulTyping.h"
 
@@ -78,13 +79,13 @@ TEST_F(Keys, WhatEndsAWordCommitsItAndPasses) {
       {"Return", returnKey, "\r", 0},
       {"Tab", 48, "\t", 0},
       {"Escape", 53, "\x1b", 0},
-      {"left", 123, "", 0},
-      {"right", 124, "", 0},
-      {"down", 125, "", 0},
-      {"up", 126, "", 0},
+      {"left", platform::keys::leftArrow, "", 0},
+      {"right", platform::keys::rightArrow, "", 0},
+      {"down", platform::keys::downArrow, "", 0},
+      {"up", platform::keys::upArrow, "", 0},
       {"Command+C", 8, "c", commandFlag},
-      {"Control+A", 0, "a", 0x40000},
-      {"Option+E", 14, "e", 0x80000},
+      {"Control+A", 0, "a", platform::keys::controlFlag},
+      {"Option+E", 14, "e", platform::keys::optionFlag},
       {"two characters", 0, "ab", 0},
   };
   for (const auto& c : cases) {

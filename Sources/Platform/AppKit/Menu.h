@@ -20,6 +20,7 @@
 #include <string_view>
 #include <vector>
 
+#include "Platform/Events/KeyCodes.h"
 #include "Platform/Foundation/PropertyList.h"
 #include "Platform/Views/Symbols.h"
 
@@ -60,10 +61,11 @@ struct MenuItem {
   // A number the builder tells items apart by (a size in points, …).
   std::int64_t tag = 0;
 
-  static constexpr std::uint32_t shiftKey = 1u << 17;
-  static constexpr std::uint32_t controlKey = 1u << 18;
-  static constexpr std::uint32_t optionKey = 1u << 19;
-  static constexpr std::uint32_t commandKey = 1u << 20;
+  // The flags word's bits, narrowed to the width menus keep.
+  static constexpr std::uint32_t shiftKey = static_cast<std::uint32_t>(keys::shiftFlag);
+  static constexpr std::uint32_t controlKey = static_cast<std::uint32_t>(keys::controlFlag);
+  static constexpr std::uint32_t optionKey = static_cast<std::uint32_t>(keys::optionFlag);
+  static constexpr std::uint32_t commandKey = static_cast<std::uint32_t>(keys::commandFlag);
 
   static MenuItem separator() { return MenuItem{.kind = Kind::separator, .enabled = false}; }
   bool isSeparator() const { return kind == Kind::separator; }

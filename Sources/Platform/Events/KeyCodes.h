@@ -8,6 +8,7 @@
 namespace platform::keys {
 
 // Virtual key codes.
+inline constexpr std::uint16_t a = 0;
 inline constexpr std::uint16_t z = 6;
 inline constexpr std::uint16_t x = 7;
 inline constexpr std::uint16_t c = 8;
@@ -26,6 +27,8 @@ inline constexpr std::uint16_t forwardDelete = 117;
 inline constexpr std::uint16_t f4 = 118;
 inline constexpr std::uint16_t end = 119;
 inline constexpr std::uint16_t f2 = 120;
+inline constexpr std::uint16_t leftArrow = 123;
+inline constexpr std::uint16_t rightArrow = 124;
 inline constexpr std::uint16_t downArrow = 125;
 inline constexpr std::uint16_t upArrow = 126;
 
@@ -36,5 +39,10 @@ inline constexpr std::uint64_t shiftFlag = 0x20000;
 inline constexpr std::uint64_t controlFlag = 0x40000;
 inline constexpr std::uint64_t optionFlag = 0x80000;
 inline constexpr std::uint64_t commandFlag = 0x100000;
+// The keypad bit, which the keypad's keys and the arrows carry, and the Fn
+// bit, which Fn sets and which the arrow, function and navigation keys carry
+// even without it.
+inline constexpr std::uint64_t numericPadFlag = 0x200000;
+inline constexpr std::uint64_t functionFlag = 0x800000;
 
 }  // namespace platform::keys

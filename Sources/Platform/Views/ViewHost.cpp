@@ -551,11 +551,11 @@ struct ViewHost::State {
   static bool edit(TextView& editor, const TextFieldData& data, std::uint16_t keyCode, std::uint64_t flags,
                    const std::string& characters) {
     if ((flags & keys::commandFlag) != 0) {
-      if (keyCode == 0) {
+      if (keyCode == keys::a) {
         editor.selectAll();
         return true;
       }
-      if (keyCode == 6) {
+      if (keyCode == keys::z) {
         if ((flags & keys::shiftFlag) != 0) {
           editor.redo();
         } else {
@@ -567,12 +567,12 @@ struct ViewHost::State {
     }
     if ((flags & keys::controlFlag) != 0) return false;
     switch (keyCode) {
-      case 51: editor.deleteBackward(); return true;
-      case 117: editor.deleteForward(); return true;
-      case 123: editor.moveLeft(); return true;
-      case 124: editor.moveRight(); return true;
-      case 36:
-      case 76:
+      case keys::deleteKey: editor.deleteBackward(); return true;
+      case keys::forwardDelete: editor.deleteForward(); return true;
+      case keys::leftArrow: editor.moveLeft(); return true;
+      case keys::rightArrow: editor.moveRight(); return true;
+      case keys::returnKey:
+      case keys::enter:
         if (data.multiline) {
           editor.insertText("\n");
         } else {
@@ -581,10 +581,10 @@ struct ViewHost::State {
           data.onSubmit();
         }
         return true;
-      case 48:
-      case 53:
-      case 125:
-      case 126: return false;
+      case keys::tab:
+      case keys::escape:
+      case keys::downArrow:
+      case keys::upArrow: return false;
       default: break;
     }
     const bool printable =

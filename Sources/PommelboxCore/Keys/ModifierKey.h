@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "Platform/Events/KeyCodes.h"
 #include "PommelboxCore/Text/RawValue.h"
 
 namespace pommelbox {
@@ -59,7 +60,8 @@ constexpr std::uint64_t deviceMask(ModifierKey key) {
 
 // The device-independent bit of the family in the event flags.
 constexpr std::uint64_t flagMask(ModifierFamily f) {
-  constexpr std::array<std::uint64_t, 4> masks{0x00100000, 0x00080000, 0x00020000, 0x00040000};
+  constexpr std::array<std::uint64_t, 4> masks{platform::keys::commandFlag, platform::keys::optionFlag,
+                                               platform::keys::shiftFlag, platform::keys::controlFlag};
   return masks[static_cast<std::size_t>(f)];
 }
 

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "Platform/Events/KeyCodes.h"
 #include "Platform/Foundation/Defaults.h"
 #include "Platform/Foundation/Paths.h"
 
@@ -13,12 +14,13 @@ using platform::PlistValue;
 
 namespace {
 
-PlistValue entry(bool enabled, std::int64_t keyCode, std::int64_t flags) {
+PlistValue entry(bool enabled, std::uint16_t keyCode, std::uint64_t flags) {
   return PlistValue::Dictionary{
       {"enabled", PlistValue(static_cast<std::int64_t>(enabled ? 1 : 0))},
       {"value",
        PlistValue::Dictionary{
-           {"parameters", PlistValue::Array{PlistValue(std::int64_t{32}), PlistValue(keyCode), PlistValue(flags)}},
+           {"parameters", PlistValue::Array{PlistValue(std::int64_t{32}), PlistValue(std::int64_t{keyCode}),
+                                            PlistValue(static_cast<std::int64_t>(flags))}},
            {"type", PlistValue("standard")},
        }},
   };
@@ -63,7 +65,8 @@ Families familiesOf(ModifierSet keys) {
 }
 
 Families familiesOf(std::uint64_t flags) {
-  return {(flags & 0x00100000) != 0, (flags & 0x00080000) != 0, (flags & 0x00020000) != 0, (flags & 0x00040000) != 0};
+  return {(flags & platform::keys::commandFlag) != 0, (flags & platform::keys::optionFlag) != 0,
+          (flags & platform::keys::shiftFlag) != 0, (flags & platform::keys::controlFlag) != 0};
 }
 
 bool entryConflicts(const PlistValue& entryValue, std::uint16_t keyCode, Families keyFamilies) {
@@ -85,8 +88,8 @@ bool entryConflicts(const PlistValue& entryValue, std::uint16_t keyCode, Familie
 
 const PlistValue::Dictionary& stockDefaults() {
   static const PlistValue::Dictionary defaults{
-      {"60", entry(true, 49, 262144)},
-      {"61", entry(true, 49, 786432)},
+      {"60", entry(true, platform::keys::space, platform::keys::controlFlag)},
+      {"61", entry(true, platform::keys::space, platform::keys::controlFlag | platform::keys::optionFlag)},
   };
   return defaults;
 }

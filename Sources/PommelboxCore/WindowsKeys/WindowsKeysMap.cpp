@@ -17,8 +17,6 @@ constexpr std::uint64_t leftCommand = commandFamily | leftCommandBit;
 constexpr std::uint64_t leftOption = optionFamily | leftOptionBit;
 constexpr std::uint64_t leftShift = shiftFamily | leftShiftBit;
 
-constexpr std::uint16_t keyLeft = 123, keyRight = 124, keyDown = 125, keyUp = 126;
-
 constexpr std::uint64_t replaced(std::uint64_t flags, std::uint64_t clear, std::uint64_t add) {
   return (flags & ~clear) | add;
 }
@@ -42,16 +40,21 @@ std::optional<ShortcutTranslation> translateTextNavigation(std::uint16_t keyCode
   if ((flags & controlFamily) != 0) {
     switch (keyCode) {
       case platform::keys::home:
-        return ShortcutTranslation{WindowsShortcut::documentStart, {keyUp, base | leftCommand}};
-      case platform::keys::end: return ShortcutTranslation{WindowsShortcut::documentEnd, {keyDown, base | leftCommand}};
-      case keyLeft: return ShortcutTranslation{WindowsShortcut::wordLeft, {keyLeft, base | leftOption}};
-      case keyRight: return ShortcutTranslation{WindowsShortcut::wordRight, {keyRight, base | leftOption}};
+        return ShortcutTranslation{WindowsShortcut::documentStart, {platform::keys::upArrow, base | leftCommand}};
+      case platform::keys::end:
+        return ShortcutTranslation{WindowsShortcut::documentEnd, {platform::keys::downArrow, base | leftCommand}};
+      case platform::keys::leftArrow:
+        return ShortcutTranslation{WindowsShortcut::wordLeft, {platform::keys::leftArrow, base | leftOption}};
+      case platform::keys::rightArrow:
+        return ShortcutTranslation{WindowsShortcut::wordRight, {platform::keys::rightArrow, base | leftOption}};
       default: return std::nullopt;
     }
   }
   switch (keyCode) {
-    case platform::keys::home: return ShortcutTranslation{WindowsShortcut::home, {keyLeft, base | leftCommand}};
-    case platform::keys::end: return ShortcutTranslation{WindowsShortcut::end, {keyRight, base | leftCommand}};
+    case platform::keys::home:
+      return ShortcutTranslation{WindowsShortcut::home, {platform::keys::leftArrow, base | leftCommand}};
+    case platform::keys::end:
+      return ShortcutTranslation{WindowsShortcut::end, {platform::keys::rightArrow, base | leftCommand}};
     default: return std::nullopt;
   }
 }

@@ -26,12 +26,12 @@ inline constexpr std::uint64_t controlFamily = platform::keys::controlFlag;
 inline constexpr std::uint64_t optionFamily = platform::keys::optionFlag;
 inline constexpr std::uint64_t commandFamily = platform::keys::commandFlag;
 inline constexpr std::uint64_t families = shiftFamily | controlFamily | optionFamily | commandFamily;
-inline constexpr std::uint64_t numericPad = 0x200000;
-inline constexpr std::uint64_t secondaryFn = 0x800000;
+inline constexpr std::uint64_t numericPad = platform::keys::numericPadFlag;
+inline constexpr std::uint64_t secondaryFn = platform::keys::functionFlag;
 // The four families and the device bits of all eight modifier keys.
-inline constexpr std::uint64_t allModifierBits = 0x1E207F;
+inline constexpr std::uint64_t allModifierBits = families | 0x207F;
 // Shift, Option and Command with the device bits of their six keys.
-inline constexpr std::uint64_t nonControlModifierBits = 0x1A007E;
+inline constexpr std::uint64_t nonControlModifierBits = shiftFamily | optionFamily | commandFamily | 0x7E;
 
 // What the event will carry.
 struct Translation {

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "Platform/AppKit/Workspace.h"
+#include "Platform/Events/KeyCodes.h"
 #include "PommelboxCore/Pro/FinderCopyPath.h"
 #include "PommelboxCore/Pro/FinderTerminal.h"
 #include "PommelboxCore/Pro/NewFile.h"
@@ -20,11 +21,11 @@ namespace pommelbox {
 ShortcutKey ProController::defaultWindowShortcut(WindowAction action) {
   constexpr ModifierSet controlOption{ModifierKey::leftControl, ModifierKey::leftOption};
   switch (action) {
-    case WindowAction::leftHalf: return {123, controlOption};
-    case WindowAction::rightHalf: return {124, controlOption};
-    case WindowAction::fill: return {36, controlOption};
-    case WindowAction::center: return {8, controlOption};
-    case WindowAction::nextScreen: return {45, controlOption};
+    case WindowAction::leftHalf: return {platform::keys::leftArrow, controlOption};
+    case WindowAction::rightHalf: return {platform::keys::rightArrow, controlOption};
+    case WindowAction::fill: return {platform::keys::returnKey, controlOption};
+    case WindowAction::center: return {platform::keys::c, controlOption};
+    case WindowAction::nextScreen: return {platform::keys::n, controlOption};
   }
   return {0, controlOption};
 }

@@ -5,6 +5,7 @@
 #include "Platform/AppKit/WorkspaceControl.h"
 #include "Platform/Events/Event.h"
 #include "Platform/Events/EventSystemControl.h"
+#include "Platform/Events/KeyCodes.h"
 #include "Platform/Foundation/Unicode.h"
 #include "Platform/InputSources/InputSourceRegistryControl.h"
 #include "Platform/Services/PlatformServices.h"
@@ -12,9 +13,9 @@
 namespace platform {
 namespace {
 
-constexpr std::uint64_t shift = 0x20000;
-constexpr std::uint64_t capsLock = 0x10000;
-constexpr std::uint64_t command = 0x100000;
+constexpr std::uint64_t shift = keys::shiftFlag;
+constexpr std::uint64_t capsLock = keys::capsLockFlag;
+constexpr std::uint64_t command = keys::commandFlag;
 constexpr std::uint16_t deleteKey = 51;
 
 Event keyDown(std::uint16_t keyCode, std::uint64_t flags = 0, std::u16string text = {}) {

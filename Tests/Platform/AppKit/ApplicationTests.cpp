@@ -140,7 +140,8 @@ TEST_F(ApplicationTest, ItKeepsItsMainMenuAndActivationPolicy) {
   EXPECT_EQ(app.activationPolicy(), ActivationPolicy::accessory);
   ASSERT_TRUE(app.mainMenu());
   ASSERT_EQ(app.mainMenu()->items.size(), 2u);
-  EXPECT_EQ(app.mainMenu()->items[1].submenu->items[0].keyEquivalentModifiers, (1u << 20) | (1u << 17));
+  EXPECT_EQ(app.mainMenu()->items[1].submenu->items[0].keyEquivalentModifiers,
+            MenuItem::commandKey | MenuItem::shiftKey);
 }
 
 // Runs the app in a program of its own making: signals reach it through the

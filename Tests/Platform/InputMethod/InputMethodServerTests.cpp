@@ -24,6 +24,7 @@
 #include <random>
 #include <thread>
 
+#include "Platform/Events/KeyCodes.h"
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/InputMethod/InputController.h"
 #include "Platform/InputMethod/InputMethodProtocol.h"
@@ -278,7 +279,7 @@ TEST_F(InputMethodServerTest, AClientTalksToItsOwnController) {
   // Questions asked in the middle of a key are answered before its answer.
   EXPECT_EQ(client->keyDown(1, 0, "s"), true);
   EXPECT_EQ(text->inserted, "0,1 7,0 12");
-  EXPECT_EQ(client->keyDown(2, 0x100000, "d"), false);
+  EXPECT_EQ(client->keyDown(2, keys::commandFlag, "d"), false);
   EXPECT_TRUE(client->commitComposition());
   EXPECT_TRUE(client->deactivate());
   EXPECT_EQ(journal.take(),

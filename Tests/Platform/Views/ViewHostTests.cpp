@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "Platform/AppKit/EventMonitors.h"
+#include "Platform/Events/KeyCodes.h"
 #include "Platform/Views/Views.h"
 
 using namespace platform::views;
@@ -635,8 +636,8 @@ TEST(ViewHost, ReturnAndEscapePressTheFrontDefaultAndCancelButtons) {
   EXPECT_EQ(host.find(By::text("OK").withRole(Role::button))->keyboardShortcut, KeyboardShortcut::defaultAction);
   EXPECT_TRUE(host.pressKey(36));
   EXPECT_TRUE(host.pressKey(53));
-  EXPECT_FALSE(host.pressKey(0));             // a letter presses nothing
-  EXPECT_FALSE(host.pressKey(36, 0x100000));  // nor Command+Return
+  EXPECT_FALSE(host.pressKey(0));                                // a letter presses nothing
+  EXPECT_FALSE(host.pressKey(36, platform::keys::commandFlag));  // nor Command+Return
   EXPECT_EQ(d.pressed, (std::vector<std::string>{"ok", "cancel"}));
 
   d.okEnabled = false;
@@ -706,9 +707,9 @@ struct SearchForm {
   }
 };
 
-constexpr std::uint64_t command = 0x100000;
-constexpr std::uint64_t control = 0x40000;
-constexpr std::uint64_t shift = 0x20000;
+constexpr std::uint64_t command = platform::keys::commandFlag;
+constexpr std::uint64_t control = platform::keys::controlFlag;
+constexpr std::uint64_t shift = platform::keys::shiftFlag;
 
 }  // namespace
 
@@ -797,11 +798,11 @@ TEST(ViewHost, UnswallowedKeysReachTheFieldWithTheirCharacters) {
   host.routeKeysThrough(monitors);
   monitors->addLocalMonitor(platform::maskBit(platform::EventType::keyDown),
                             [](const platform::AppEvent& e) -> std::optional<platform::AppEvent> {
-                              if (e.keyCode == 125) return std::nullopt;  // Down is the list's
+                              if (e.keyCode == platform::keys::downArrow) return std::nullopt;  // the list's
                               return e;
                             });
   ASSERT_TRUE(host.focus(By::text("Search")));
-  EXPECT_TRUE(host.pressKey(125));
+  EXPECT_TRUE(host.pressKey(platform::keys::downArrow));
   EXPECT_TRUE(host.pressKey(0, 0, "a"));
   EXPECT_EQ(f.query, "a");
 }

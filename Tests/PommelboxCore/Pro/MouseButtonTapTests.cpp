@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "Platform/Events/KeyCodes.h"
 #include "Platform/Foundation/DispatchQueue.h"
 #include "PommelboxCore/Pro/MouseButtonTap.h"
 #include "PommelboxCore/Taps/EventSessionFixture.h"
@@ -71,10 +72,10 @@ TEST_F(MouseButtonTapTest, SideButtonsBecomeOneCommandBracketPressEach) {
   run();
 
   EXPECT_EQ(buttons(), (std::vector<std::int64_t>{0, 0, 1, 1, 2, 2, 5, 5, 3}));
-  EXPECT_EQ(keys(), (std::vector<Key>{{EventType::keyDown, 33, 0x100000},
-                                      {EventType::keyUp, 33, 0x100000},
-                                      {EventType::keyDown, 30, 0x100000},
-                                      {EventType::keyUp, 30, 0x100000}}));
+  EXPECT_EQ(keys(), (std::vector<Key>{{EventType::keyDown, 33, platform::keys::commandFlag},
+                                      {EventType::keyUp, 33, platform::keys::commandFlag},
+                                      {EventType::keyDown, 30, platform::keys::commandFlag},
+                                      {EventType::keyUp, 30, platform::keys::commandFlag}}));
   const auto& posted = controlOf(*system).posted();
   ASSERT_EQ(posted.size(), 4u);
   for (const auto& p : posted) {
@@ -99,7 +100,7 @@ TEST_F(MouseButtonTapTest, AKeyEventThatCannotBeMadeIsSkipped) {
   controlOf(*system).failEventCreation(0);
   click(3);
   run();
-  EXPECT_EQ(keys(), (std::vector<Key>{{EventType::keyUp, 33, 0x100000}}));
+  EXPECT_EQ(keys(), (std::vector<Key>{{EventType::keyUp, 33, platform::keys::commandFlag}}));
 }
 
 TEST_F(MouseButtonTapTest, StartStopAndDisablement) {

@@ -262,7 +262,8 @@ TEST_F(Corrector, RandomKeystrokesNeverBufferMoreThanAWord) {
   const std::optional<std::string> sources[] = {abc,          typo_test::dubeolsikID,   typo_test::russianID,
                                                 std::nullopt, "com.apple.keylayout.US", ownIME};
   const std::string texts[] = {"a", "Z", ";", "", "é", "abcdef", "\xEF\xBF\xBD", " ", "가", "\x7F"};
-  const std::uint64_t flags[] = {0, platform::keys::shiftFlag, 0x100000, 0x80000, 0x40000};
+  const std::uint64_t flags[] = {0, platform::keys::shiftFlag, platform::keys::commandFlag, platform::keys::optionFlag,
+                                 platform::keys::controlFlag};
   screen = ScreenSnippet{"dkssud ", true};
   for (int i = 0; i < 20000; ++i) {
     if (rng() % 50 == 0) source = sources[rng() % std::size(sources)];
@@ -281,8 +282,9 @@ TEST_F(Corrector, RandomKeystrokesNeverBufferMoreThanAWord) {
 
 TEST(TypoKeyMapper, MapsKeysAsTheirSourceTypesThem) {
   using M = TypoKeyMapper::Key;
-  constexpr std::uint64_t shift = platform::keys::shiftFlag, command = 0x100000, option = 0x80000, control = 0x40000,
-                          capsLock = 0x10000;
+  constexpr std::uint64_t shift = platform::keys::shiftFlag, command = platform::keys::commandFlag,
+                          option = platform::keys::optionFlag, control = platform::keys::controlFlag,
+                          capsLock = platform::keys::capsLockFlag;
   struct Case {
     std::uint16_t keyCode;
     std::uint64_t flags;

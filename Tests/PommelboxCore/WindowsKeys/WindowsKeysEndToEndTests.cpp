@@ -2,7 +2,9 @@
 // wired as the app wires it: live focus probes over the Accessibility
 // tree, the live window closer and pasteboard, the live key sender.
 
+#include "Platform/Events/KeyCodes.h"
 #include "PommelboxCore/Taps/SyntheticEvents.h"
+#include "PommelboxCore/WindowsKeys/WindowsKeysMap.h"
 #include "WindowsKeysWorld.h"
 
 namespace pommelbox::windows_keys_end_to_end_tests {
@@ -13,9 +15,11 @@ using Keys = std::vector<Key>;
 using WindowsKeysEndToEnd = testing::WindowsKeysWorld;
 
 constexpr std::uint64_t lControl = 0x40001, lOption = 0x80020, lCommand = 0x100008, rCommand = 0x100010,
-                        lControlShift = 0x60003, fnKey = 0x800000;
+                        lControlShift = 0x60003;
+constexpr std::uint64_t fnKey = platform::keys::functionFlag;
 constexpr std::uint16_t keyC = 8, keyV = 9, keyX = 7, keyN = 45, keyO = 31, keyReturn = 36, keyDelete = 51,
-                        keyForwardDelete = 117, keyF2 = 120, keyF4 = 118, keyEscape = 53, keyHome = 115, keyLeft = 123;
+                        keyForwardDelete = 117, keyF2 = 120, keyF4 = 118, keyEscape = 53, keyHome = 115;
+constexpr std::uint16_t keyLeft = platform::keys::leftArrow;
 
 TEST_F(WindowsKeysEndToEnd, ControlCInTheEditorWithControlReleasedFirst) {
   down(keyC, lControl);
@@ -166,7 +170,7 @@ TEST_F(WindowsKeysEndToEnd, ARightCommandTapIsTheHanjaKey) {
     EXPECT_EQ(p.event.integerField(platform::EventField::eventSourceUserData), SyntheticEvents::marker());
     if (p.event.type() == platform::EventType::keyDown &&
         p.event.integerField(platform::EventField::keyboardKeycode) == keyReturn) {
-      optionReturn = (p.event.flags() & 0x1E0000) == 0x80000;
+      optionReturn = (p.event.flags() & WindowsKeysMap::families) == WindowsKeysMap::optionFamily;
     }
   }
   EXPECT_TRUE(optionReturn);

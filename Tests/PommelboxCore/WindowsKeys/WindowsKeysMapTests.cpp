@@ -3,6 +3,7 @@
 #include <set>
 #include <string>
 
+#include "Platform/Events/KeyCodes.h"
 #include "PommelboxCore/WindowsKeys/WindowsKeysMap.h"
 #include "PommelboxCore/WindowsKeys/WindowsShortcut.h"
 
@@ -18,7 +19,7 @@ namespace {
 // Flags as the keyboard reports them for keys held on the left side.
 constexpr std::uint64_t lControl = 0x40001, rControl = 0x42000, lShift = 0x20002, lOption = 0x80020,
                         lCommand = 0x100008;
-constexpr std::uint64_t capsLock = 0x10000;
+constexpr std::uint64_t capsLock = platform::keys::capsLockFlag;
 
 }  // namespace
 
@@ -196,7 +197,7 @@ TEST(WindowsKeysMap, CustomOutputs) {
   // Control of the pressed key goes; the output's own modifiers come in.
   const Translation t =
       translateCustom(lControl | rControl | capsLock, ShortcutKey{31, {MK::rightOption, MK::leftShift}});
-  EXPECT_EQ(t, (Translation{31, 0x80000 | 0x40 | 0x20000 | 0x2 | capsLock}));
+  EXPECT_EQ(t, (Translation{31, optionFamily | 0x40 | shiftFamily | 0x2 | capsLock}));
 
   EXPECT_EQ(translateCustom(lControl | numericPad | secondaryFn, ShortcutKey{8, {MK::leftCommand, MK::leftOption}}),
             (Translation{8, lCommand | lOption | numericPad | secondaryFn}));
@@ -234,9 +235,9 @@ TEST(WindowsKeysMap, ReleaseCarriesTheKeyDownsModifiers) {
 // the output asks for Control, and the release of any translation carries
 // exactly the translation's modifiers.
 TEST(WindowsKeysMap, InvariantsOverEveryModifierCombination) {
-  constexpr std::uint64_t modifierBits[] = {0x1,     0x2,      0x4,      0x8,        0x10,
-                                            0x20,    0x40,     0x2000,   0x20000,    0x40000,
-                                            0x80000, 0x100000, capsLock, numericPad, secondaryFn};
+  constexpr std::uint64_t modifierBits[] = {0x1,          0x2,           0x4,      0x8,         0x10,
+                                            0x20,         0x40,          0x2000,   shiftFamily, controlFamily,
+                                            optionFamily, commandFamily, capsLock, numericPad,  secondaryFn};
   constexpr std::uint64_t controlBits = 0x42001;
   for (std::uint32_t mask = 0; mask < (1u << 15); ++mask) {
     std::uint64_t flags = 0;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "KeyPlaying.h"
+#include "Platform/Events/KeyCodes.h"
 #include "Platform/Foundation/DispatchQueue.h"
 #include "PommelboxCore/Engine/TextEditingProbing.h"
 #include "PommelboxCore/Taps/EventSessionFixture.h"
@@ -27,10 +28,11 @@ using WS = WindowsShortcut;
 // Flags as the keyboard reports them.
 constexpr std::uint64_t lControl = 0x40001, lShift = 0x20002, lOption = 0x80020, lCommand = 0x100008,
                         rCommand = 0x100010, lControlShift = 0x60003;
-constexpr std::uint64_t fnKey = 0x800000;
+constexpr std::uint64_t fnKey = platform::keys::functionFlag;
 constexpr std::uint16_t keyA = 0, keyC = 8, keyV = 9, keyX = 7, keyY = 16, keyN = 45, keyZ = 6;
 constexpr std::uint16_t keyReturn = 36, keyEnter = 76, keyForwardDelete = 117, keyDelete = 51, keyF2 = 120;
-constexpr std::uint16_t keyHome = 115, keyLeft = 123, keyUp = 126, keyF4 = 118, keyEscape = 53, keyO = 31;
+constexpr std::uint16_t keyHome = 115, keyF4 = 118, keyEscape = 53, keyO = 31;
+constexpr std::uint16_t keyLeft = platform::keys::leftArrow, keyUp = platform::keys::upArrow;
 
 struct FakeTextProbe : TextEditingProbing {
   bool isTextEditingFocused() override {

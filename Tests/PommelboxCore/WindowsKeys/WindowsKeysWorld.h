@@ -31,6 +31,7 @@
 #include "PommelboxCore/WindowsKeys/ForceQuitOpener.h"
 #include "PommelboxCore/WindowsKeys/LivePasteboard.h"
 #include "PommelboxCore/WindowsKeys/WindowCloser.h"
+#include "PommelboxCore/WindowsKeys/WindowsKeysMap.h"
 #include "PommelboxCore/WindowsKeys/WindowsKeysTap.h"
 
 namespace pommelbox::testing {
@@ -76,7 +77,7 @@ class WindowsKeysWorld : public ::testing::Test, public KeyPlaying {
       const auto front = workspace->frontmostApplication();
       if (!front || front->processIdentifier != finder.running.processIdentifier) return;
       if (e.type() == platform::EventType::keyDown && e.integerField(platform::EventField::keyboardKeycode) == 8 &&
-          (e.flags() & 0x1E0000) == 0x100000) {
+          (e.flags() & WindowsKeysMap::families) == WindowsKeysMap::commandFamily) {
         pasteboard->clearContents();
         pasteboard->writeFileURLs({"/Users/me/Documents/report.pdf"});
       }

@@ -10,6 +10,7 @@
 #include "Platform/AppKit/EventMonitors.h"
 #include "Platform/AppKit/EventMonitorsControl.h"
 #include "Platform/AppKit/GlobalHotKeysControl.h"
+#include "Platform/Events/KeyCodes.h"
 #include "Platform/Foundation/Paths.h"
 #include "Platform/Views/ViewHost.h"
 #include "Platform/Views/Views.h"
@@ -28,7 +29,7 @@ using L10n::Key;
 using MK = ModifierKey;
 namespace mods = platform::hot_key_modifiers;
 
-constexpr std::uint16_t kA = 0, kS = 1, kD = 2, kSpace = 49, kEscape = 53, kLeftArrow = 123;
+constexpr std::uint16_t kA = 0, kS = 1, kD = 2, kSpace = 49, kEscape = 53, kLeftArrow = platform::keys::leftArrow;
 
 class AudioShortcutCardTest : public ::testing::Test, protected AudioMachine {
  protected:

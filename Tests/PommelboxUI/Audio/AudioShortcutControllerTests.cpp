@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "Platform/AppKit/GlobalHotKeysControl.h"
+#include "Platform/Events/KeyCodes.h"
 #include "PommelboxUI/Audio/AudioMachine.h"
 #include "PommelboxUI/Shared/HotKeyCenter.h"
 
@@ -17,7 +18,7 @@ using MK = ModifierKey;
 namespace mods = platform::hot_key_modifiers;
 using Notice = NoticeRecorder::Notice;
 
-constexpr std::uint16_t kS = 1, kLeftArrow = 123, kA = 0;
+constexpr std::uint16_t kS = 1, kLeftArrow = platform::keys::leftArrow, kA = 0;
 constexpr std::uint32_t kPAUD =
     (std::uint32_t{'P'} << 24) | (std::uint32_t{'A'} << 16) | (std::uint32_t{'U'} << 8) | 'D';
 

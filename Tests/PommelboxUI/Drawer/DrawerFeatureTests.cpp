@@ -21,6 +21,7 @@
 #include "Platform/AppKit/Window.h"
 #include "Platform/AppKit/WindowControl.h"
 #include "Platform/AppKit/WorkspaceControl.h"
+#include "Platform/Events/KeyCodes.h"
 #include "Platform/Foundation/Clock.h"
 #include "Platform/Foundation/Defaults.h"
 #include "Platform/Foundation/RunLoop.h"
@@ -57,7 +58,7 @@ namespace {
 
 using platform::views::By;
 using testing_support::feature;
-constexpr std::uint64_t command = 0x100000;
+constexpr std::uint64_t command = platform::keys::commandFlag;
 constexpr std::uint32_t carbonControlOption = 0x1800;
 
 // The search's notifications stay in a folder of the test's own.
@@ -146,7 +147,7 @@ TEST_F(DrawerLaunchTest, TheHotKeyOpensTheDrawerAndTheKeyboardWorksIt) {
   int quiet = 0;
   settleUntil([&] { return ++quiet == 100; });
   EXPECT_EQ(model.selection(), 0);
-  EXPECT_TRUE(press(125));
+  EXPECT_TRUE(press(platform::keys::downArrow));
   EXPECT_TRUE(press(36, 0, "\r"));
   EXPECT_TRUE(press(36, command, "\r"));
   const std::string second = model.results()[1].path;

@@ -14,6 +14,7 @@
 #include "Platform/AppKit/Window.h"
 #include "Platform/AppKit/WindowControl.h"
 #include "Platform/AppKit/WorkspaceControl.h"
+#include "Platform/Events/KeyCodes.h"
 #include "Platform/Views/ViewHost.h"
 #include "PommelboxUI/Drawer/DrawerFixture.h"
 #include "PommelboxUI/L10n/L10n.h"
@@ -25,8 +26,8 @@ namespace {
 using drawer_fixture::DrawerModels;
 using platform::views::By;
 
-constexpr std::uint64_t command = 0x100000;
-constexpr std::uint64_t control = 0x40000;
+constexpr std::uint64_t command = platform::keys::commandFlag;
+constexpr std::uint64_t control = platform::keys::controlFlag;
 const DrawerScreen kScreen{{0, 0, 1512, 982}, {0, 0, 1512, 949}, std::nullopt};
 
 class DrawerPanelTest : public ::testing::Test {
@@ -97,7 +98,7 @@ TEST_F(DrawerPanelTest, ShownByTheHotKeyThePanelIsKeyFadesInAndFocusesTheField) 
   EXPECT_EQ(field(), "report");
   ASSERT_EQ(models.search->results().size(), 2u);
   EXPECT_EQ(models.search->selection(), 0);
-  EXPECT_TRUE(press(125));
+  EXPECT_TRUE(press(platform::keys::downArrow));
   EXPECT_TRUE(press(36, 0, "\r"));
   EXPECT_TRUE(press(36, command, "\r"));
   const std::string second = models.search->results()[1].path;

@@ -9,6 +9,7 @@
 #include "Platform/AppKit/GlobalHotKeysControl.h"
 #include "Platform/AppKit/ScreensControl.h"
 #include "Platform/AppKit/WorkspaceControl.h"
+#include "Platform/Events/KeyCodes.h"
 #include "Platform/Foundation/Paths.h"
 #include "Platform/Services/PlatformServices.h"
 #include "PommelboxUI/Pro/AXWindowMover.h"
@@ -23,7 +24,7 @@ namespace {
 using MK = ModifierKey;
 using R = ShortcutResult;
 
-constexpr std::uint16_t kLeft = 123, kF = 3, kD = 2, kOne = 18, kA = 0;
+constexpr std::uint16_t kLeft = platform::keys::leftArrow, kF = 3, kD = 2, kOne = 18, kA = 0;
 const ShortcutKey kControlOptionLeft{kLeft, {MK::leftControl, MK::leftOption}};
 const ShortcutKey kDrawer{kD, {MK::leftControl, MK::leftOption}};
 const ShortcutKey kAudio{kOne, {MK::leftCommand, MK::leftShift}};

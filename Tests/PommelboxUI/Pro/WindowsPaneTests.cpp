@@ -10,6 +10,7 @@
 #include "Platform/AppKit/EventMonitorsControl.h"
 #include "Platform/AppKit/GlobalHotKeys.h"
 #include "Platform/AppKit/GlobalHotKeysControl.h"
+#include "Platform/Events/KeyCodes.h"
 #include "Platform/Foundation/Paths.h"
 #include "Platform/Views/ViewHost.h"
 #include "PommelboxUI/PaneShots.h"
@@ -28,7 +29,7 @@ using platform::views::ViewHost;
 using MK = ModifierKey;
 using WA = WindowAction;
 
-constexpr std::uint16_t kLeft = 123, kEscape = 53, kG = 5, kH = 4;
+constexpr std::uint16_t kLeft = platform::keys::leftArrow, kEscape = 53, kG = 5, kH = 4;
 const ModifierSet controlOption{MK::leftControl, MK::leftOption};
 
 class WindowsPaneTest : public ProControllerTest {

@@ -11,6 +11,7 @@
 #include <array>
 #include <string>
 
+#include "Platform/Events/KeyCodes.h"
 #include "Platform/Foundation/Clock.h"
 #include "Platform/Foundation/Defaults.h"
 #include "Platform/Foundation/DispatchQueue.h"
@@ -208,7 +209,7 @@ TEST_F(HotKeyFeaturesTest, EveryFeaturesKeyIsReservedWhateverTheStartOrder) {
 TEST_F(HotKeyFeaturesTest, AudioShortcutConflicts) {
   makePro();
   makeAudio();
-  const ShortcutKey left{123, {MK::leftControl, MK::leftOption}};
+  const ShortcutKey left{platform::keys::leftArrow, {MK::leftControl, MK::leftOption}};
   const ShortcutKey custom{0, {MK::leftCommand, MK::leftShift}};
   ASSERT_TRUE(pro->shortcutStore().set(custom, "rightHalf"));
 

@@ -3,14 +3,15 @@
 #include <gtest/gtest.h>
 
 #include "Platform/AppKit/EventMonitorsControl.h"
+#include "Platform/Events/KeyCodes.h"
 
 namespace pommelbox {
 namespace {
 
 using MK = ModifierKey;
 
-constexpr std::uint64_t capsLock = 0x10000;
-constexpr std::uint64_t functionKey = 0x800000;
+constexpr std::uint64_t capsLock = platform::keys::capsLockFlag;
+constexpr std::uint64_t functionKey = platform::keys::functionFlag;
 
 class ShortcutCaptureTest : public ::testing::Test {
  protected:
