@@ -69,7 +69,8 @@ expect 1 "product code reading the resources folder" "$dir" "come from PlatformS
 dir=$(fake platformFolders)
 mkdir -p "$dir/Sources/Platform/Services"
 printf 'std::string h = paths::home();\nauto c = paths::configHome();\n' >>"$dir/Sources/Platform/Services/PlatformServices.cpp"
-printf 'auto r = bundle::resourcePath();\n// Where paths::home() points.\n' >>"$dir/Sources/Platform/Events/EventSystem.h"
+printf 'auto r = bundle::resourcePath();\n// Where paths::home() points.\nauto p = paths::preferences(home);\n' \
+  >>"$dir/Sources/Platform/Events/EventSystem.h"
 printf 'std::string h = os.homeFolder();\n' >>"$dir/Sources/PommelboxUI/Notes/Watcher.cpp"
 expect 0 "the services' defaults reading them, and product code asking the services" "$dir"
 

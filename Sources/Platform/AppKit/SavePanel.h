@@ -8,7 +8,8 @@
 // the proposed name in the starting folder (the home folder the panel was
 // made with when none is given). A proposed name that is no single file
 // name (empty, ".", "..", or holding "/") cannot be taken as it stands, and
-// the unscripted user cancels. Main thread only; the run returns when the user has answered.
+// the unscripted user cancels. Main thread only; the run returns when the
+// user has answered.
 
 #include <deque>
 #include <memory>

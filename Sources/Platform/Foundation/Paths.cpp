@@ -47,17 +47,22 @@ std::optional<std::string> userDatabaseHome() {
   return std::nullopt;
 }
 
-std::string applicationSupport() { return files::join(home(), "Library/Application Support"); }
-std::string preferences() { return files::join(home(), "Library/Preferences"); }
-std::string inputMethods() { return files::join(home(), "Library/Input Methods"); }
-std::string downloads() { return files::join(home(), "Downloads"); }
+std::string applicationSupport() { return applicationSupport(home()); }
+std::string preferences() { return preferences(home()); }
+std::string inputMethods() { return inputMethods(home()); }
+std::string downloads() { return downloads(home()); }
+std::string trash() { return trash(home()); }
+
+std::string applicationSupport(const std::string& home) { return files::join(home, "Library/Application Support"); }
+std::string preferences(const std::string& home) { return files::join(home, "Library/Preferences"); }
+std::string inputMethods(const std::string& home) { return files::join(home, "Library/Input Methods"); }
+std::string downloads(const std::string& home) { return files::join(home, "Downloads"); }
+std::string trash(const std::string& home) { return files::join(home, ".local/share/Trash"); }
 
 std::string temporary() {
   if (std::string value = environment("TMPDIR"); !value.empty()) return withoutTrailingSlashes(std::move(value));
   return "/tmp";
 }
-
-std::string trash() { return files::join(home(), ".local/share/Trash"); }
 
 std::optional<std::string> configHome() {
   std::string value = environment("XDG_CONFIG_HOME");

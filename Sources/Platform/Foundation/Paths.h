@@ -4,7 +4,8 @@
 // (PlatformServices.cpp) and what answers for the process by design ask
 // here; every service is handed its folders by the services, so a test's
 // or a preview's machine keeps to folders of its own whatever the process's
-// environment says.
+// environment says. The folders under a home given are laid out here too,
+// once, for the services to place in the home they were given.
 
 #include <optional>
 #include <string>
@@ -18,6 +19,12 @@ std::string inputMethods();        // ~/Library/Input Methods
 std::string downloads();           // ~/Downloads
 std::string temporary();           // $TMPDIR or /tmp
 std::string trash();               // ~/.local/share/Trash
+// The same folders in `home`.
+std::string applicationSupport(const std::string& home);
+std::string preferences(const std::string& home);
+std::string inputMethods(const std::string& home);
+std::string downloads(const std::string& home);
+std::string trash(const std::string& home);
 // $XDG_CONFIG_HOME when it names an absolute path; none otherwise (a
 // relative one is invalid there and ignored, as the base-directory rules
 // ask), and the config home is then .config in the home folder.

@@ -180,7 +180,7 @@ struct PlatformServices::Impl {
     return !options.notificationFolder.empty() ? options.notificationFolder : options.runtimeFolder;
   }
 
-  std::string preferences() const { return files::join(home, "Library/Preferences"); }
+  std::string preferences() const { return paths::preferences(home); }
 
   std::shared_ptr<DefaultsDomain> suite(const std::string& name) {
     if (!DefaultsDomain::isValidName(name)) return nullptr;
@@ -273,11 +273,11 @@ const std::string& PlatformServices::configHomeFolder() const { return impl_->co
 
 std::string PlatformServices::preferencesFolder() const { return impl_->preferences(); }
 
-std::string PlatformServices::trashFolder() const { return files::join(impl_->home, ".local/share/Trash"); }
+std::string PlatformServices::trashFolder() const { return paths::trash(impl_->home); }
 
 std::string PlatformServices::applicationSupportFolder() const {
   const std::string& given = impl_->options.applicationSupportFolder;
-  return given.empty() ? files::join(homeFolder(), "Library/Application Support") : given;
+  return given.empty() ? paths::applicationSupport(impl_->home) : given;
 }
 
 std::optional<std::string> PlatformServices::resourcesFolder() const {
@@ -288,7 +288,7 @@ std::optional<std::string> PlatformServices::resourcesFolder() const {
 
 std::string PlatformServices::inputMethodsFolder() const {
   const std::string& given = impl_->options.inputMethodsFolder;
-  return given.empty() ? files::join(homeFolder(), "Library/Input Methods") : given;
+  return given.empty() ? paths::inputMethods(impl_->home) : given;
 }
 
 NotificationCenter& PlatformServices::notificationCenter() const { return impl_->notifications; }

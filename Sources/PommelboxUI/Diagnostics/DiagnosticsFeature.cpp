@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "Platform/Foundation/Files.h"
+#include "Platform/Foundation/Paths.h"
 #include "Platform/Services/PlatformServices.h"
 #include "Platform/Views/Component.h"
 #include "PommelboxCore/Engine/DiagnosticsRecorder.h"
@@ -25,7 +25,7 @@ DiagnosticsFeature::DiagnosticsFeature(const FeatureServices& services) {
       .runningApps = std::make_shared<LiveRunningApps>(os.workspace()),
       .reportDelivery = std::make_shared<LiveReportDelivery>(
           LiveReportDelivery::Dependencies{os.savePanel(), os.pasteboard(), os.workspace(), os.windowServer(),
-                                           platform::files::join(os.homeFolder(), "Downloads")}),
+                                           platform::paths::downloads(os.homeFolder())}),
       .permissions = services.permissions(),
       .environment = DiagnosticsEnvironment::live(),
       .appVersion = services.launch().appVersion,
