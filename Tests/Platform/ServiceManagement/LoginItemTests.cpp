@@ -88,7 +88,7 @@ TEST_F(LoginItemTest, AStartingStatusHoldsUntilTheItemIsRegisteredOrUnregistered
   const Case cases[] = {
       {Status::requiresApproval, true, Status::enabled}, {Status::requiresApproval, false, Status::notRegistered},
       {Status::enabled, false, Status::notRegistered},   {Status::notRegistered, true, Status::enabled},
-      {Status::notFound, true, Status::enabled},         {static_cast<Status>(7), false, Status::notRegistered},
+      {Status::notFound, true, Status::enabled},         {Status::notFound, false, Status::notRegistered},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.starting));
@@ -143,8 +143,8 @@ TEST_F(LoginItemTest, TheControlFaceForcesAStatusOrAFailure) {
   auto& control = LoginItem::Control::of(item);
   control.forceStatus(Status::requiresApproval);
   EXPECT_EQ(item.status(), Status::requiresApproval);
-  control.forceStatus(static_cast<Status>(7));
-  EXPECT_EQ(static_cast<int>(item.status()), 7);
+  control.forceStatus(Status::notFound);
+  EXPECT_EQ(item.status(), Status::notFound);
   control.forceStatus(std::nullopt);
   EXPECT_EQ(item.status(), Status::notRegistered);
 

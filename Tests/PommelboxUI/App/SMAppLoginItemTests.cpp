@@ -31,7 +31,7 @@ TEST_F(SMAppLoginItemTest, SwitchesTheAutostartEntryAndReadsItBack) {
   // The system's answer at every read, whatever this app did last.
   controlOf(*system).forceStatus(platform::LoginItem::Status::requiresApproval);
   EXPECT_EQ(item.status(), LoginItemStatus::requiresApproval);
-  controlOf(*system).forceStatus(static_cast<platform::LoginItem::Status>(7));
+  controlOf(*system).forceStatus(platform::LoginItem::Status::notFound);
   EXPECT_EQ(item.status(), LoginItemStatus::unavailable);
 }
 
