@@ -22,19 +22,14 @@ using namespace pommelbox;
 
 namespace {
 
+// The tool's own session, as the program makes it: its machines and
+// preview folders in a temporary folder of its own, removed with it.
 struct Setup {
   std::filesystem::path folder =
       std::filesystem::temp_directory_path() / ("render-bench-" + std::to_string(::getpid()));
-  platform::PlatformServices services{{.ephemeralDefaults = true}};
-  std::unique_ptr<RenderUI::Previews> previews;
-  Setup() {
-    services.bindMainThread();
-    previews = std::make_unique<RenderUI::Previews>(services);
-  }
-  ~Setup() {
-    previews->removeMadeFolders();
-    std::filesystem::remove_all(folder);
-  }
+  RenderUI::Session session;
+  const RenderUI::Previews& previews = session.previews();
+  ~Setup() { std::filesystem::remove_all(folder); }
 };
 
 double peakMegabytes() {
@@ -47,8 +42,8 @@ void fullRun(benchmark::State& state) {
   Setup setup;
   for (auto _ : state) {
     std::ostringstream out, err;
-    const int status = RenderUI::run(setup.folder.string(), {.shots = setup.previews->shots(),
-                                                             .dumps = setup.previews->menuDumps(),
+    const int status = RenderUI::run(setup.folder.string(), {.shots = setup.previews.shots(),
+                                                             .dumps = setup.previews.menuDumps(),
                                                              .renderer = RenderUI::viewRenderer(),
                                                              .scale = 2,
                                                              .inFlight = static_cast<std::size_t>(state.range(0)),
@@ -56,7 +51,6 @@ void fullRun(benchmark::State& state) {
                                                              .err = &err,
                                                              .finally = {}});
     if (status != 0) state.SkipWithError("the run failed");
-    setup.previews->removeMadeFolders();
   }
   state.counters["peak MB"] = peakMegabytes();
 }
@@ -68,7 +62,7 @@ BENCHMARK(fullRun)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime()
 void stages(benchmark::State& state) {
   using Clock = std::chrono::steady_clock;
   Setup setup;
-  const std::vector<RenderUI::Shot> shots = setup.previews->shots();
+  const std::vector<RenderUI::Shot> shots = setup.previews.shots();
   std::filesystem::create_directories(setup.folder);
   const auto stage = static_cast<std::size_t>(state.range(0));
   std::size_t n = 0;
@@ -78,9 +72,9 @@ void stages(benchmark::State& state) {
     ++n;
     std::array<Clock::time_point, 6> marks;
     marks[0] = Clock::now();
-    const auto view = shot.build();
+    const RenderUI::Picture picture = shot.build();
     marks[1] = Clock::now();
-    const auto scene = ViewRenderer::prepare(view, shot.size, dark);
+    const auto scene = ViewRenderer::prepare(picture.view, shot.size, dark);
     marks[2] = Clock::now();
     const auto image = ViewRenderer::draw(*scene, 2);
     marks[3] = Clock::now();
@@ -90,7 +84,6 @@ void stages(benchmark::State& state) {
         .write(reinterpret_cast<const char*>(png->data()), static_cast<std::streamsize>(png->size()));
     marks[5] = Clock::now();
     state.SetIterationTime(std::chrono::duration<double>(marks[stage + 1] - marks[stage]).count());
-    if (n % 8 == 0) setup.previews->removeMadeFolders();
   }
 }
 BENCHMARK(stages)

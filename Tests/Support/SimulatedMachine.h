@@ -86,7 +86,6 @@ class SimulatedMachine {
     if (!o.clock) o.clock = &clock;
     o.ephemeralDefaults = true;
     if (o.homeFolder.empty()) o.homeFolder = home.path();
-    if (o.configHomeFolder.empty()) o.configHomeFolder = o.homeFolder + "/.config";
     if (o.resourcesFolder.empty()) o.resourcesFolder = resources.path();
     if (options.ownNotifications && o.notificationFolder.empty()) o.notificationFolder = dir.file("notifications");
     if (!o.tools) o.tools = std::make_shared<NoTools>();

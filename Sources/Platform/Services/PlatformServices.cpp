@@ -19,6 +19,7 @@
 #include "Platform/Audio/AudioHardware.h"
 #include "Platform/Events/EventSystem.h"
 #include "Platform/Foundation/Bundle.h"
+#include "Platform/Foundation/DefaultsSeed.h"
 #include "Platform/Foundation/DispatchQueue.h"
 #include "Platform/Foundation/DistributedNotificationCenter.h"
 #include "Platform/Foundation/Files.h"
@@ -71,6 +72,14 @@ std::string finderExtensionHost(const PlatformServices::Options& o) {
   return files::join(files::parentPath(*executable), Application::finderExtensionHostName);
 }
 
+// A home given is the whole home: its config home is in it too, whatever
+// the process's environment says.
+std::string configHomeOf(const PlatformServices::Options& o, const std::string& home) {
+  if (!o.configHomeFolder.empty()) return o.configHomeFolder;
+  if (!o.homeFolder.empty()) return files::join(home, ".config");
+  return paths::configHome().value_or(files::join(home, ".config"));
+}
+
 // What a new session holds: one keyboard layout, enabled and current.
 PlistValue::Dictionary freshLayout() {
   return {{InputSourceRegistry::propertyID, "com.apple.keylayout.ABC"},
@@ -91,8 +100,7 @@ struct PlatformServices::Impl {
         runtimeFolder(!lockFolder(options).empty() ? lockFolder(options)
                                                    : DistributedNotificationCenter::defaultFolder()),
         home(!options.homeFolder.empty() ? options.homeFolder : paths::home()),
-        configHome(!options.configHomeFolder.empty() ? options.configHomeFolder
-                                                     : paths::configHome().value_or(files::join(home, ".config"))),
+        configHome(configHomeOf(options, home)),
         loop(makeMainLoop(options.clock)),
         queue(std::make_unique<DispatchQueue>("com.apple.main-thread", *loop)),
         events(std::make_shared<EventSystem>(
@@ -189,8 +197,7 @@ struct PlatformServices::Impl {
     std::lock_guard lock(mutex);
     auto& domain = ephemeralSuites[name];
     if (!domain) {
-      const auto file =
-          options.defaultsSeedFolder.empty() ? nullptr : DefaultsDomain::foreign(name, options.defaultsSeedFolder);
+      const auto file = options.defaultsSeed ? options.defaultsSeed->domain(name) : nullptr;
       domain = file ? DefaultsDomain::ephemeral(*file, name) : DefaultsDomain::ephemeral(name);
     }
     return domain;

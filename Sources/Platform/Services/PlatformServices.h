@@ -66,6 +66,7 @@ namespace platform {
 class Accessibility;
 class Application;
 class AudioHardware;
+class DefaultsSeed;
 class DispatchQueue;
 class DistributedNotificationCenter;
 class EventMonitors;
@@ -101,12 +102,12 @@ class PlatformServices {
     // Keeps every defaults domain of the root in memory: nothing is written
     // to the preferences folder, nor read from it (tests, previews).
     bool ephemeralDefaults = false;
-    // With ephemeralDefaults, each domain starts from a copy of what its
-    // file in this preferences folder holds when first asked for, and the
-    // file is never written: the render tool shows the user's settings on
-    // machines of its own and changes none of them. Empty: every domain
-    // starts empty.
-    std::string defaultsSeedFolder;
+    // With ephemeralDefaults, each domain starts from a copy of what the
+    // seed's domain of its name holds when first asked for, and no file is
+    // ever written: the render tool shows the user's settings on machines
+    // of its own and changes none of them. Roots that share a seed read
+    // each file once. Null: every domain starts empty.
+    std::shared_ptr<DefaultsSeed> defaultsSeed;
     // The program's own defaults domain.
     std::string defaultsName = DefaultsDomain::defaultStandardName;
     // Seconds since 1970; empty: the system's wall clock.
@@ -128,8 +129,10 @@ class PlatformServices {
     // when the root is made (paths::home()).
     std::string homeFolder;
     // The user's config home, where the login item's autostart entry is;
-    // empty: $XDG_CONFIG_HOME when it is absolute, else .config in the home
-    // folder (paths::configHome()).
+    // empty: .config in the home folder given, else (no home given)
+    // $XDG_CONFIG_HOME when it is absolute, else .config in the home folder
+    // (paths::configHome()). A home given is the whole home: nothing of it
+    // is taken from the process.
     std::string configHomeFolder;
     // The user's Application Support folder, where each of the product's
     // programs keeps its stores in a folder of its own name; empty:
@@ -236,8 +239,8 @@ class PlatformServices {
   //
   // Options::homeFolder, else paths::home() as the root was made.
   const std::string& homeFolder() const;
-  // Options::configHomeFolder, else paths::configHome(), else ".config" in
-  // homeFolder().
+  // Options::configHomeFolder, else ".config" in the home folder given,
+  // else paths::configHome(), else ".config" in homeFolder().
   const std::string& configHomeFolder() const;
   // "Library/Preferences" in homeFolder(): where the defaults domains keep
   // their files.

@@ -8,6 +8,7 @@
 
 #include "Platform/AppKit/Workspace.h"
 #include "Platform/Foundation/Defaults.h"
+#include "Platform/Foundation/DefaultsSeed.h"
 #include "Platform/Foundation/Files.h"
 #include "Platform/Foundation/Log.h"
 #include "Platform/Foundation/Uuid.h"
@@ -119,47 +120,75 @@ std::optional<platform::InputSourceHandle> handleOf(platform::InputSourceRegistr
   return found->front();
 }
 
+// What the machine's system reports of the login item until the preview
+// registers or unregisters it.
+platform::LoginItem::Status systemStatus(LoginItemStatus status) {
+  switch (status) {
+    case LoginItemStatus::enabled: return platform::LoginItem::Status::enabled;
+    case LoginItemStatus::disabled: return platform::LoginItem::Status::notRegistered;
+    case LoginItemStatus::requiresApproval: return platform::LoginItem::Status::requiresApproval;
+    case LoginItemStatus::unavailable: break;
+  }
+  return platform::LoginItem::Status::notFound;
+}
+
 }  // namespace
 
-Machines::Machines(Options options) : options_(std::move(options)) {}
+Machines::Machines(Options options)
+    : options_(std::move(options)),
+      seed_(options_.defaultsSeedFolder.empty()
+                ? nullptr
+                : std::make_shared<platform::DefaultsSeed>(options_.defaultsSeedFolder)) {}
 
 Machines::~Machines() = default;
 
-platform::PlatformServices& Machines::services(const Machine& machine) {
-  std::unique_ptr<platform::PlatformServices>& made = made_[machine];
-  if (made) return *made;
+std::shared_ptr<platform::PlatformServices> Machines::make(const Machine& machine) {
   std::vector<platform::PlistValue::Dictionary> sources;
   for (const InputSourceInfo& source : sampleSources()) sources.push_back(InputSourceCatalog::registryEntry(source));
-  // Folders of this machine's own, made by whatever first keeps something
-  // there: the login item's entry, a saved report, the notifications'
-  // sockets.
-  const std::string own = platform::files::join(options_.folder, "machine-" + std::to_string(made_.size()));
-  made = std::make_unique<platform::PlatformServices>(platform::PlatformServices::Options{
+  // A folder of this machine's own, under a name no machine took before;
+  // what is in it is made by whatever first keeps something there: the
+  // modules' stores, the login item's entry, a saved report, the
+  // notifications' sockets. Should it not be made, those fail as they would
+  // on a machine without room, and say so.
+  std::string own;
+  do {
+    own = platform::files::join(options_.folder, "m" + std::to_string(made_++));
+  } while (platform::files::exists(own));
+  (void)platform::files::createPrivateDirectories(own);
+  auto made = std::make_shared<platform::PlatformServices>(platform::PlatformServices::Options{
       .ephemeralDefaults = true,
-      .defaultsSeedFolder = options_.defaultsSeedFolder,
-      .runtimeFolder = platform::files::join(own, "runtime"),
+      .defaultsSeed = seed_,
+      .runtimeFolder = platform::files::join(own, "run"),
       .homeFolder = platform::files::join(own, "home"),
       .configHomeFolder = platform::files::join(own, "config"),
-      .applicationSupportFolder = options_.folder,
       // Neither made nor read: the previews carry no input method (one
       // would be asked by running it) and find none installed.
-      .resourcesFolder = platform::files::join(options_.folder, "No Resources"),
-      .inputMethodsFolder = platform::files::join(options_.folder, "No Input Methods"),
+      .resourcesFolder = platform::files::join(own, "No Resources"),
+      .inputMethodsFolder = platform::files::join(own, "No Input Methods"),
       .applicationName = "Pommelbox",
       .inputSources = std::move(sources),
       .eventTapsRefused = machine.permissionMissing,
       .activeEventTapsRefused = machine.shortcutTapUnavailable,
-      .loginItemStatus = machine.login == LoginItemStatus::requiresApproval
-                             ? platform::LoginItem::Status::requiresApproval
-                         : machine.login == LoginItemStatus::enabled ? platform::LoginItem::Status::enabled
-                                                                     : platform::LoginItem::Status::notRegistered,
+      .loginItemStatus = systemStatus(machine.login),
       .hidParametersUnreadable = true,
       .runningApplications =
           machine.keyboardToolsRunning ? keyboardTools() : std::vector<platform::RunningApplication>{},
   });
   made->bindMainThread();
   leaveTheFixedSettingsAtTheirDefaults(*made);
-  return *made;
+  return made;
+}
+
+Models& Models::operator=(Models other) noexcept {
+  std::swap(platform, other.platform);
+  std::swap(machine, other.machine);
+  std::swap(switching, other.switching);
+  std::swap(diagnostics, other.diagnostics);
+  std::swap(shell, other.shell);
+  std::swap(statusMenu, other.statusMenu);
+  std::swap(modules, other.modules);
+  std::swap(onboarding, other.onboarding);
+  return *this;
 }
 
 PaneTable panes(const Models& models) { return panesOf(models.modules, panePartsOf(models.modules)); }
@@ -167,15 +196,14 @@ PaneTable panes(const Models& models) { return panesOf(models.modules, paneParts
 Models makeModels(const Context& context, ModelArguments arguments) {
   if (!context.machines) throw std::invalid_argument("PreviewData: the context lacks its machines");
   const QuietRefusals quiet(arguments.machine);
-  platform::PlatformServices& os = context.machines->services(arguments.machine);
+  Models models;
+  models.platform = context.machines->make(arguments.machine);
+  models.machine = arguments.machine;
+  platform::PlatformServices& os = *models.platform;
   const std::string folder = context.temporaryFolder + "/pommelbox-preview-" + platform::newUuidString();
   if (context.madeFolders) context.madeFolders->push_back(folder);
 
-  // Every sample source enabled, as a build before may have left one
-  // disabled, and the current one selected.
   platform::InputSourceRegistry& registry = *os.inputSources();
-  for (const InputSourceInfo& source : sampleSources())
-    if (const auto handle = handleOf(registry, source.id)) (void)registry.enable(*handle);
   if (const auto handle = handleOf(registry, arguments.current)) (void)registry.select(*handle);
 
   // The rule file is scratch, removed after the run.
@@ -183,7 +211,6 @@ Models makeModels(const Context& context, ModelArguments arguments) {
   FeatureServices services(os, launch, StatusMenuModel::create(), [] {});
   addFeatures(services);
 
-  Models models;
   models.modules = services.features();
   models.statusMenu = services.statusMenu();
   models.switching = services.feature<SwitchingFeature>().switching();
@@ -231,19 +258,19 @@ Models diagnostics(const Context& context, bool withEvents) {
   return models;
 }
 
-std::shared_ptr<OnboardingModel> onboarding(const Context& context, OnboardingStep step, Machine machine) {
+Models onboarding(const Context& context, OnboardingStep step, Machine machine) {
   ModelArguments arguments;
   arguments.withRules = false;
   arguments.machine = machine;
-  const Models models = makeModels(context, std::move(arguments));
+  Models models = makeModels(context, std::move(arguments));
   // What the modules hand the onboarding window at the launch: the input
   // method, whose set-up is the last step.
-  auto onboarding = OnboardingModel::create(
+  models.onboarding = OnboardingModel::create(
       {models.switching, models.shell,
        panePartsOf(models.modules).take(OnboardingWindowSlots::inputMethodSetup)().value_or(nullptr)},
       step);
-  onboarding->setTrigger(ModifierKey::rightCommand);
-  return onboarding;
+  models.onboarding->setTrigger(ModifierKey::rightCommand);
+  return models;
 }
 
 Models proModels(const Context& context) { return makeModels(context, {}); }

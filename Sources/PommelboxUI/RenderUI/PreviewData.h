@@ -1,8 +1,8 @@
 #pragma once
 // The render tool's sample data and the models its pictures are drawn
 // over: the app's own feature modules (FeatureList.h), each built by its
-// own create() once per preview, as at the launch, over the platform
-// services of a simulated machine in the state the preview shows (Machine:
+// own create() once per preview, as at the launch, over a simulated machine
+// made for that preview alone, in the state the preview shows (Machine:
 // the engine's taps refused for a missing permission, the shortcut tap
 // unavailable, the login item waiting for approval, keyboard tools
 // running), so the pictures show the app's own views driven by its own
@@ -13,16 +13,23 @@
 // user's settings, but for those every picture fixes: switching on, the
 // source label shown, the onboarding not done, no guest rule, the input
 // method's settings at their defaults, no stored function-key mode and no
-// system shortcut for the input sources. The modules keep their stores in
-// the machines' folder (the render tool's own), and each machine has its
-// own home, config home and runtime folder there: whatever a preview is
-// made to do (its login item set, a report saved, a notification posted)
-// reaches none of the user's files, nor the user's login item, nor the
-// programs the user runs.
+// system shortcut for the input sources.
+//
+// A machine is the preview's alone, and the models built over it own it:
+// its home (with the modules' stores), config home and runtime folder are
+// a folder of its own in the machines' folder (the render tool's own), and
+// its settings, login item, sources and rules start afresh. Whatever a
+// preview is made to do (its login item set, switching turned off, a rule
+// added, a report saved, a notification posted) reaches none of the user's
+// files, login item or running programs, nor the next preview. Only the six
+// sample sources and the user's settings the machines start from are
+// common to all of them.
 //
 // While a preview is built, what its machine refuses on purpose (the event
 // taps the preview shows refused) is not logged: the log would speak of the
-// user's machine. Everything else is logged as ever.
+// user's machine. Everything else is logged as ever; the user's settings
+// are read once for all the machines of one Machines, so a damaged file is
+// named once.
 //
 // Every build writes its rules to "config.json" in a new folder
 // "pommelbox-preview-<UUID>" in the context's temporary folder (the render
@@ -32,7 +39,7 @@
 // Main thread only.
 
 #include <compare>
-#include <map>
+#include <cstddef>
 #include <memory>
 #include <optional>
 #include <string>
@@ -45,8 +52,9 @@
 #include "PommelboxUI/Shared/LoginItemStatus.h"
 
 namespace platform {
+class DefaultsSeed;
 class PlatformServices;
-}
+}  // namespace platform
 
 namespace pommelbox {
 
@@ -66,7 +74,7 @@ struct Machine {
   bool permissionMissing = false;
   // It refuses the shortcut tap: shortcut rules cannot run.
   bool shortcutTapUnavailable = false;
-  // What the system reports of the login item.
+  // What the system reports of the login item, until the preview sets it.
   LoginItemStatus login = LoginItemStatus::enabled;
   // Finder and two keyboard tools the diagnostics know run beside the app.
   bool keyboardToolsRunning = false;
@@ -76,15 +84,15 @@ struct Machine {
   auto operator<=>(const Machine&) const = default;
 };
 
-// The platform services of each machine the previews ask for, made when
-// first asked for and kept (with their defaults and stores) until this
-// object goes; their main run loops bound to the thread that made them.
+// Makes the machines the previews are drawn over: a new one at every ask,
+// in a folder of its own ("m<n>", with "home", "config" and "run") in the
+// machines' folder, its defaults starting from the user's settings as this
+// object first read them. Keeps none of them.
 class Machines {
  public:
   struct Options {
-    // Where the modules keep their stores (the machines' Application
-    // Support folder); each machine's home, config home and runtime folder
-    // are in "machine-<n>" there.
+    // Where each machine's folder goes. Short: a program of the app's
+    // listens in a machine's runtime folder, and a socket's path is short.
     std::string folder;
     // The user's preferences folder: the defaults start as a copy of the
     // user's files there (the render tool shows the user's settings) but
@@ -97,12 +105,15 @@ class Machines {
   Machines(const Machines&) = delete;
   Machines& operator=(const Machines&) = delete;
 
-  platform::PlatformServices& services(const Machine& machine);
+  // A new machine in that state, its main run loop bound to the calling
+  // thread.
+  std::shared_ptr<platform::PlatformServices> make(const Machine& machine);
   const Options& options() const { return options_; }
 
  private:
   Options options_;
-  std::map<Machine, std::unique_ptr<platform::PlatformServices>> made_;
+  std::shared_ptr<platform::DefaultsSeed> seed_;
+  std::size_t made_ = 0;
 };
 
 // What the previews are built over.
@@ -137,8 +148,23 @@ struct ModelArguments {
   bool withShortcutRule = false;
 };
 
-// The models of one preview, as the app's modules own them.
+// The models of one preview, as the app's modules own them, with the
+// machine they are built over.
 struct Models {
+  Models() = default;
+  Models(const Models&) = default;
+  Models(Models&&) noexcept = default;
+  // What this held goes as a Models goes, its machine last (an assignment
+  // member by member would let the machine go first).
+  Models& operator=(Models other) noexcept;
+  ~Models() = default;
+
+  // The preview's own machine. First, so it goes last: everything built
+  // over it (and whatever keeps a part of it, as a view drawn over these
+  // models) must be gone before the last copy of this goes.
+  std::shared_ptr<platform::PlatformServices> platform;
+  // The state that machine started in.
+  Machine machine;
   std::shared_ptr<SwitchingModel> switching;
   std::shared_ptr<DiagnosticsModel> diagnostics;
   std::shared_ptr<ShellPreferences> shell;
@@ -147,23 +173,25 @@ struct Models {
   // Those modules, which follow the switching model and label its sources
   // for as long as they live.
   AppFeatureList modules;
+  // The onboarding window's model, when the preview shows it.
+  std::shared_ptr<OnboardingModel> onboarding;
 };
 
 // The settings window's panes, as the app lists them: those of
 // `models.modules`.
 PaneTable panes(const Models& models);
-// The app's modules over the machine asked for, as the launch builds them,
-// with the sample sources enabled and the current one selected; then the
-// switching model started (its rule file in a new folder), the login item
-// read and the rules asked for added.
+// The app's modules over a new machine in the state asked for, as the
+// launch builds them, the current source selected; then the switching
+// model started (its rule file in a new folder), the login item read and
+// the rules asked for added.
 Models makeModels(const Context& context, ModelArguments arguments);
 // With the diagnostics shown; with events, keyboard tools running, a
 // started probe and a sample recording of seven entries that gives one
 // warning.
 Models diagnostics(const Context& context, bool withEvents);
-// The onboarding at `step` over models without rules on `machine`; right
-// Command chosen as the trigger.
-std::shared_ptr<OnboardingModel> onboarding(const Context& context, OnboardingStep step, Machine machine = {});
+// The onboarding at `step` (Models::onboarding) over models without rules
+// on `machine`; right Command chosen as the trigger.
+Models onboarding(const Context& context, OnboardingStep step, Machine machine = {});
 // The models of the tool panes: the sample rules, the tool features as the
 // standard defaults hold them.
 Models proModels(const Context& context);

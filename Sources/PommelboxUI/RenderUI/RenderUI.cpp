@@ -120,9 +120,10 @@ std::vector<Shot> Previews::shots() const {
   auto pane = [services](std::string name, Size size, std::function<PreviewData::Models()> models, SettingsPane at) {
     return Shot{std::move(name), size,
                 [services, models = std::move(models), at] {
-                  const PreviewData::Models m = models();
-                  return views::component<SettingsView>(std::make_shared<SettingsNavigation>(at), services,
-                                                        PreviewData::panes(m));
+                  auto m = std::make_shared<const PreviewData::Models>(models());
+                  View view = views::component<SettingsView>(std::make_shared<SettingsNavigation>(at), services,
+                                                             PreviewData::panes(*m));
+                  return Picture{std::move(m), std::move(view)};
                 },
                 SettingsView::minimumWidth};
   };
@@ -134,16 +135,19 @@ std::vector<Shot> Previews::shots() const {
   };
   auto onboarding = [context](std::string name, OnboardingStep step, bool permissionMissing) {
     return Shot{std::move(name), {560, 460}, [=] {
-                  return views::component<OnboardingView>(
-                      PreviewData::onboarding(context, step, {.permissionMissing = permissionMissing}), [] {});
+                  auto m = std::make_shared<const PreviewData::Models>(
+                      PreviewData::onboarding(context, step, {.permissionMissing = permissionMissing}));
+                  View view = views::component<OnboardingView>(m->onboarding, [] {});
+                  return Picture{std::move(m), std::move(view)};
                 }};
   };
   auto addRule = [context](std::string name, double height, std::optional<Trigger> trigger) {
     return Shot{std::move(name), {460, height}, [=] {
-                  const PreviewData::Models models =
-                      PreviewData::makeModels(context, settingsArguments(true, {}, false));
-                  return views::component<AddRuleView>(
-                      models.switching, [] {}, trigger);
+                  auto m = std::make_shared<const PreviewData::Models>(
+                      PreviewData::makeModels(context, settingsArguments(true, {}, false)));
+                  View view = views::component<AddRuleView>(
+                      m->switching, [] {}, trigger);
+                  return Picture{std::move(m), std::move(view)};
                 }};
   };
   const SettingsMachine running;
@@ -167,7 +171,11 @@ std::vector<Shot> Previews::shots() const {
       pane("keyboard-pro", {SettingsView::minimumWidth, 900}, pro, ProFeature::keyboardPane),
       pane("windows-pro", {SettingsView::minimumWidth, 680}, pro, ProFeature::windowsPane),
       pane("system-pro", {940, 600}, pro, ProFeature::systemPane),
-      Shot{"menubar-states", {520, 800}, [] { return MenuBarPreview::view(); }},
+      Shot{"menubar-states",
+           {520, 800},
+           [] {
+             return Picture{nullptr, MenuBarPreview::view()};
+           }},
       settings("about", AppWindowsFeature::aboutPane, true, running, false),
       onboarding("onboarding-key", OnboardingStep::key, false),
       onboarding("onboarding-sources", OnboardingStep::sources, false),
@@ -207,6 +215,8 @@ namespace {
 
 struct Image {
   std::string path;
+  // What the drawing was prepared over: goes after it.
+  std::shared_ptr<const PreviewData::Models> models;
   Drawing drawing;
   bool written = false;
 };
@@ -276,16 +286,19 @@ int run(const std::string& folder, Run run) {
       const Planned& p = plan[from + i];
       const std::string file = p.shot->name + (p.dark ? "-dark.png" : "-light.png");
       batch[i].path = (absolute / file).string();
-      // The model and view live until the drawing is prepared; the drawing
-      // keeps what the view captured and is let go in report(), on this
-      // thread.
-      batch[i].drawing = run.renderer(p.shot->build(), p.shot->size, p.dark, run.scale);
+      // The view lives until the drawing is prepared; the drawing keeps
+      // what the view captured and is let go in report(), on this thread,
+      // before the models it was drawn over.
+      Picture picture = p.shot->build();
+      batch[i].drawing = run.renderer(picture.view, p.shot->size, p.dark, run.scale);
+      batch[i].models = std::move(picture.models);
     }
     return batch;
   };
   auto report = [&](std::vector<Image>& batch) {
     for (Image& image : batch) {
       image.drawing = nullptr;
+      image.models = nullptr;
       if (image.written) {
         ++written;
         out << "wrote " << image.path << '\n';

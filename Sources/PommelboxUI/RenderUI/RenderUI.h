@@ -42,18 +42,27 @@ class Workspace;
 
 namespace pommelbox::RenderUI {
 
+// A view and the models of the preview it shows, with their machine: the
+// view, and whatever is made from it, goes first (the driver lets a drawing
+// go before its models), so nothing the view keeps outlives the machine.
+struct Picture {
+  // None for a view drawn over no models.
+  std::shared_ptr<const PreviewData::Models> models;
+  platform::views::View view;
+};
+
 struct Shot {
   std::string name;
   platform::views::Size size;
-  // A new view over new models at each call.
-  std::function<platform::views::View()> build;
+  // A new view over new models, on a new machine, at each call.
+  std::function<Picture()> build;
   // The narrowest the view can be laid out without cutting it; 0: any.
   double minimumWidth = 0;
 };
 
 struct MenuDump {
   std::string header;  // begins with a line feed
-  // The menu of new models, read at once.
+  // The menu of new models on a new machine, read at once.
   std::function<MenuState()> build;
 };
 
@@ -75,8 +84,8 @@ class Previews {
   Previews(PreviewData::Context context, std::shared_ptr<platform::Workspace> workspace,
            std::optional<std::string> resources = std::nullopt);
   // Over a program's services: machines whose defaults start from the
-  // user's (read only, from the services' preferences folder) and whose
-  // stores, folders and preview folders are in the program's Application
+  // user's (read only, from the services' preferences folder, once) and
+  // whose folders and preview folders are in the program's Application
   // Support folder, its workspace and its resources; the system's uptime.
   explicit Previews(platform::PlatformServices& services);
   Previews(const Previews&) = delete;

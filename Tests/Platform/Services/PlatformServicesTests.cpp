@@ -23,6 +23,7 @@
 #include "Platform/AppKit/Workspace.h"
 #include "Platform/Events/EventSystemControl.h"
 #include "Platform/Foundation/Bundle.h"
+#include "Platform/Foundation/DefaultsSeed.h"
 #include "Platform/Foundation/DispatchQueue.h"
 #include "Platform/Foundation/DistributedNotificationCenter.h"
 #include "Platform/Foundation/MainThread.h"
@@ -37,6 +38,7 @@
 #include "Platform/Privacy/FullDiskAccess.h"
 #include "Platform/Privacy/FullDiskAccessControl.h"
 #include "Platform/ServiceManagement/LoginItem.h"
+#include "Support/CapturedLog.h"
 #include "Support/ScopedEnvironment.h"
 #include "Support/TempDir.h"
 
@@ -199,6 +201,22 @@ TEST(PlatformServices, TheConfigHomeIsXdgConfigHomeWhenAbsoluteElseTheHomesConfi
   }
 }
 
+// A home given is the whole home: its config home is .config in it,
+// whatever the process's XDG_CONFIG_HOME says, and the login item's entry
+// goes there.
+TEST(PlatformServices, AHomeGivenAloneHoldsItsOwnConfigHome) {
+  const testing_support::TempDir processConfig;
+  const testing_support::ScopedEnvironment variable("XDG_CONFIG_HOME", processConfig.path().c_str());
+  const testing_support::TempDir home;
+  ManualClock clock;
+  PlatformServices services({.clock = &clock, .ephemeralDefaults = true, .homeFolder = home.path()});
+  services.bindMainThread();
+  EXPECT_EQ(services.configHomeFolder(), home.path() + "/.config");
+  services.loginItem()->registerItem();
+  EXPECT_TRUE(std::filesystem::exists(home.path() + "/.config/autostart/net.pommelfield.pommelbox.desktop"));
+  EXPECT_TRUE(std::filesystem::is_empty(processConfig.path()));
+}
+
 // Given a home and a config home, every service of the root keeps to them
 // whatever the process's environment names: the defaults files, the login
 // item's entry, the save panel's folder and the files Full Disk Access
@@ -341,8 +359,10 @@ TEST(PlatformServices, SeededInMemoryDefaultsShowTheFilesAndWriteNothingBack) {
   const std::string file = paths::preferences() + "/" + name + ".json";
   const std::string before = contents(file);
 
-  PlatformServices seeded(
-      {.clock = &clock, .ephemeralDefaults = true, .defaultsSeedFolder = paths::preferences(), .defaultsName = name});
+  PlatformServices seeded({.clock = &clock,
+                           .ephemeralDefaults = true,
+                           .defaultsSeed = std::make_shared<DefaultsSeed>(paths::preferences()),
+                           .defaultsName = name});
   const auto standard = seeded.standardDefaults();
   EXPECT_EQ(standard->storage(), DefaultsDomain::Storage::ephemeral);
   EXPECT_EQ(standard->integerOnly("dimLevel"), 40);
@@ -360,6 +380,22 @@ TEST(PlatformServices, SeededInMemoryDefaultsShowTheFilesAndWriteNothingBack) {
                 .standardDefaults()
                 ->object("dimLevel"),
             std::nullopt);
+}
+
+// Roots that share a seed read each file once: a damaged one is named once
+// however many roots start from it, and each of them reads it as empty.
+TEST(PlatformServices, RootsSharingASeedNameADamagedFileOnce) {
+  testing_support::TempHome home;
+  ManualClock clock;
+  ASSERT_TRUE(std::filesystem::create_directories(paths::preferences()));
+  std::ofstream(paths::preferences() + "/net.pommelfield.pommelbox.json") << "{\"a\": tru";
+  const testing_support::CapturedLog log("Defaults");
+  const auto seed = std::make_shared<DefaultsSeed>(paths::preferences());
+  for (int i = 0; i < 3; ++i) {
+    PlatformServices machine({.clock = &clock, .ephemeralDefaults = true, .defaultsSeed = seed});
+    EXPECT_TRUE(machine.standardDefaults()->dictionaryRepresentation().empty());
+  }
+  EXPECT_EQ(log.count("does not decode"), 1u) << log.text();
 }
 
 TEST(PlatformServices, TheGlobalDomainIsOneDomainOfTheRoot) {
@@ -401,7 +437,9 @@ TEST(PlatformServices, AnotherProgramsDomainIsReadAsTheRootReadsItsOwn) {
   EXPECT_EQ(read->string("AppleSymbolicHotKeys"), "on disk");
   EXPECT_FALSE(read->set("AppleSymbolicHotKeys", "changed"));
 
-  PlatformServices seeded({.clock = &clock, .ephemeralDefaults = true, .defaultsSeedFolder = paths::preferences()});
+  PlatformServices seeded({.clock = &clock,
+                           .ephemeralDefaults = true,
+                           .defaultsSeed = std::make_shared<DefaultsSeed>(paths::preferences())});
   const auto copy = seeded.foreignDefaults(name);
   EXPECT_EQ(copy->storage(), DefaultsDomain::Storage::ephemeral);
   EXPECT_EQ(copy->string("AppleSymbolicHotKeys"), "on disk");

@@ -53,7 +53,8 @@ class LayoutChecksTest : public render_test::RenderFixture {
       L10n::Override texts(language);
       RenderUI::Previews previews(context(), services_->workspace());
       for (const RenderUI::Shot& shot : previews.shots()) {
-        views::ViewHost host(shot.size, [view = shot.build()] { return view; });
+        const RenderUI::Picture picture = shot.build();
+        views::ViewHost host(shot.size, [view = picture.view] { return view; });
         expectNone(check, host, shot.name + " (" + std::string(toRaw(language)) + ")");
       }
       previews.removeMadeFolders();

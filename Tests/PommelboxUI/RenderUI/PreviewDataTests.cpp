@@ -9,6 +9,9 @@
 
 #include "Platform/Foundation/Defaults.h"
 #include "Platform/Foundation/Paths.h"
+#include "Platform/Foundation/RunLoop.h"
+#include "Platform/InputSources/InputSourceRegistry.h"
+#include "Platform/Services/PlatformServices.h"
 #include "PommelboxCore/Diagnostics/ConflictAnalyzer.h"
 #include "PommelboxCore/Engine/DiagnosticsRecorder.h"
 #include "PommelboxCore/IMEBridge/PommelIMEBridge.h"
@@ -118,6 +121,117 @@ TEST_F(PreviewDataTest, EachArgumentSetGivesItsRulesSourcesAndStatusAndKeepsTheE
   }
 }
 
+// Every preview is built over a machine of its own: whatever one preview
+// is made to change, the next one over the same machine state starts as
+// its picture asks.
+TEST_F(PreviewDataTest, NothingOnePreviewChangesReachesTheNext) {
+  using Read = std::function<std::string(const PreviewData::Models&)>;
+  using Change = std::function<void(const PreviewData::Models&)>;
+  const auto status = [](const PreviewData::Models& m) {
+    return std::to_string(static_cast<int>(m.shell->launchStatus()));
+  };
+  const auto menu = [](const PreviewData::Models& m) { return m.statusMenu->menuState(); };
+  struct Case {
+    const char* what;
+    PreviewData::Machine machine;
+    Change change;
+    Read read;
+  };
+  const Case cases[] = {
+      {"launch at login turned on",
+       {.login = LoginItemStatus::requiresApproval},
+       [](const auto& m) { m.shell->setLaunchAtLogin(true); },
+       status},
+      {"launch at login turned off",
+       {.login = LoginItemStatus::enabled},
+       [](const auto& m) { m.shell->setLaunchAtLogin(false); },
+       status},
+      {"switching turned off",
+       {},
+       [](const auto& m) { m.switching->setEngineEnabled(false); },
+       [](const auto& m) { return std::to_string(m.switching->engineEnabled()); }},
+      {"the onboarding completed",
+       {},
+       [](const auto& m) { m.shell->markOnboardingCompleted(); },
+       [](const auto& m) { return std::to_string(m.shell->onboardingCompleted()); }},
+      {"a rule added",
+       {.shortcutTapUnavailable = true},
+       [](const auto& m) {
+         (void)m.switching->addRule(ModifierKey::rightControl, PreviewData::dvorak, PreviewData::korean);
+       },
+       [](const auto& m) {
+         std::string out;
+         for (const std::string& t : triggers(m.switching->rules())) out += t + " ";
+         return out;
+       }},
+      {"a source disabled",
+       {.permissionMissing = true},
+       [](const auto& m) {
+         platform::InputSourceRegistry& registry = *m.platform->inputSources();
+         const auto found = registry.list({std::nullopt, PreviewData::hiragana.id}, true);
+         ASSERT_TRUE(found && !found->empty());
+         ASSERT_EQ(registry.disable(found->front()), 0);
+         m.switching->sourcesChanged();
+       },
+       [](const auto& m) {
+         std::string out;
+         for (const std::string& id : ids(m.switching->sources())) out += id + " ";
+         return out;
+       }},
+      {"the focus level set",
+       {.keyboardToolsRunning = true},
+       [](const auto& m) { m.statusMenu->perform({MenuAction::SetFocusDim{0.3}}); },
+       [menu](const auto& m) { return std::to_string(menu(m).pro->focusDim); }},
+      {"focus dimming turned on",
+       {},
+       [](const auto& m) { m.statusMenu->perform({MenuAction::ToggleFocus{}}); },
+       [menu](const auto& m) { return std::to_string(menu(m).pro->focusEnabled); }},
+      {"the cat turned on",
+       {},
+       [](const auto& m) { m.statusMenu->perform({MenuAction::ToggleOption{"cat"}}); },
+       [menu](const auto& m) { return std::to_string(menu(m).option("cat").value_or(false)); }},
+  };
+  PreviewData::Models models;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    PreviewData::ModelArguments arguments;
+    arguments.machine = c.machine;
+    // Each build replaces the one before: its models go before its machine.
+    models = PreviewData::makeModels(context(), arguments);
+    const std::string asked = c.read(models);
+    c.change(models);
+    models.platform->mainRunLoop().runPending();
+    ASSERT_NE(c.read(models), asked) << "the change shows in its own preview";
+    models = PreviewData::makeModels(context(), arguments);
+    EXPECT_EQ(c.read(models), asked);
+  }
+
+  // A login item the system cannot find shows as unavailable.
+  PreviewData::ModelArguments unavailable;
+  unavailable.machine.login = LoginItemStatus::unavailable;
+  models = PreviewData::makeModels(context(), unavailable);
+  EXPECT_EQ(models.shell->launchStatus(), LoginItemStatus::unavailable);
+}
+
+// The models of a preview own its machine: they outlive whatever made
+// them, and everything built over the machine goes before it.
+TEST_F(PreviewDataTest, TheModelsKeepTheirMachine) {
+  PreviewData::Models models;
+  {
+    const auto machines = std::make_shared<PreviewData::Machines>(PreviewData::Machines::Options{.folder = support()});
+    PreviewData::ModelArguments arguments;
+    arguments.withShortcutRule = true;
+    arguments.machine.shortcutTapUnavailable = true;
+    models = PreviewData::makeModels(
+        {.machines = machines, .temporaryFolder = tmp_.path(), .environment = DiagnosticsEnvironment::live()},
+        arguments);
+  }
+  EXPECT_EQ(models.switching->shortcutStatus(), ShortcutStatus::unavailable);
+  const PreviewData::Models copy = models;
+  models = {};
+  EXPECT_EQ(copy.switching->rules().size(), 5u);
+}
+
 // The shortcut tap a preview shows unavailable is refused by its machine on
 // purpose: nothing of it reaches the log, and the log is the program's
 // again once the preview is built.
@@ -209,12 +323,15 @@ TEST_F(PreviewDataTest, TheDiagnosticsPreviewShowsAReceivedProbeOneWarningAndTwo
 }
 
 TEST_F(PreviewDataTest, TheOnboardingStartsAtItsStepWithTheProposedSourcesAndNoRule) {
-  const auto key = PreviewData::onboarding(context(), OnboardingStep::key);
+  const PreviewData::Models keyModels = PreviewData::onboarding(context(), OnboardingStep::key);
+  const auto& key = keyModels.onboarding;
   EXPECT_EQ(key->trigger(), ModifierKey::rightCommand);
   EXPECT_EQ(key->sourceAID(), PreviewData::korean.id);
   EXPECT_EQ(key->sourceBID(), PreviewData::abc.id);
   EXPECT_EQ(key->steps().size(), 4u);
-  const auto permission = PreviewData::onboarding(context(), OnboardingStep::permission, {.permissionMissing = true});
+  const PreviewData::Models permissionModels =
+      PreviewData::onboarding(context(), OnboardingStep::permission, {.permissionMissing = true});
+  const auto& permission = permissionModels.onboarding;
   EXPECT_EQ(permission->stepNumber(), 3);
   EXPECT_FALSE(permission->permissionGranted());
   EXPECT_TRUE(permission->switching()->rules().empty());
@@ -314,7 +431,7 @@ TEST_F(PreviewOnDiskTest, TheSettingsEveryPictureFixesStayAsTheyAreWhateverTheUs
       EXPECT_FALSE(keys->setting()->available()) << "a mode that cannot be read";
     }
   }
-  EXPECT_TRUE(machine().defaultsSuite(std::string(PommelIMEBridge::bundleID))->keys().empty())
+  EXPECT_TRUE(after.platform->defaultsSuite(std::string(PommelIMEBridge::bundleID))->keys().empty())
       << "none of the input method's own settings";
   EXPECT_EQ(usersSettings()->boolOnly(AppPreferences::engineEnabledKey), false) << "the user's file as it was";
 }
@@ -337,7 +454,7 @@ TEST_F(PreviewOnDiskTest, TheMenuChangesThePreviewAndWritesNothingOfTheUsers) {
   for (const Case& c : cases) {
     const double before = c.read(models.statusMenu->menuState());
     models.statusMenu->perform(c.action);
-    machine().mainRunLoop().runPending();
+    models.platform->mainRunLoop().runPending();
     EXPECT_NE(c.read(models.statusMenu->menuState()), before) << c.name;
   }
   EXPECT_TRUE(usersSettings()->dictionaryRepresentation().empty());
@@ -346,8 +463,9 @@ TEST_F(PreviewOnDiskTest, TheMenuChangesThePreviewAndWritesNothingOfTheUsers) {
 
 // The previews' modules are the app's, each made by its own create() in the
 // launch's order: what one of them saves goes to the stores' folder of the
-// services it was made over, never to the home folder.
-TEST_F(PreviewOnDiskTest, EveryModuleIsMadeAsAtTheLaunchAndSavesInTheServicesFolder) {
+// machine it was made over, in the machines' folder, never to the user's
+// home folder.
+TEST_F(PreviewOnDiskTest, EveryModuleIsMadeAsAtTheLaunchAndSavesInItsMachinesFolder) {
   const auto models = PreviewData::makeModels(context(), {});
   EXPECT_EQ(testing_support::namesOf(models.modules), testing_support::appModules);
 
@@ -357,7 +475,9 @@ TEST_F(PreviewOnDiskTest, EveryModuleIsMadeAsAtTheLaunchAndSavesInTheServicesFol
   ASSERT_TRUE(notes);
   notes->memos()->edit("a memo of the preview's");
   notes->flush();
-  EXPECT_TRUE(fs::exists(support() + "/Pommelbox/memos.json"));
+  const std::string stores = models.platform->applicationSupportFolder();
+  EXPECT_EQ(stores.rfind(support() + "/", 0), 0u) << stores;
+  EXPECT_TRUE(fs::exists(stores + "/Pommelbox/memos.json"));
   EXPECT_TRUE(fs::is_empty(home_.path())) << fs::directory_iterator(home_.path())->path();
 }
 

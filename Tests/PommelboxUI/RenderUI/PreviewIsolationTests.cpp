@@ -138,6 +138,25 @@ void useEveryMenuRow(StatusMenuModel& menu) {
   for (const MenuAction& action : actions) menu.perform(action);
 }
 
+// The machine states the tool's shots are drawn over, each once, as the
+// shots themselves build them.
+std::vector<PreviewData::Machine> machinesOf(const RenderUI::Previews& previews) {
+  std::vector<PreviewData::Machine> machines;
+  for (const RenderUI::Shot& shot : previews.shots()) {
+    const RenderUI::Picture picture = shot.build();
+    if (picture.models && std::find(machines.begin(), machines.end(), picture.models->machine) == machines.end())
+      machines.push_back(picture.models->machine);
+  }
+  return machines;
+}
+
+std::string describe(const PreviewData::Machine& m) {
+  std::ostringstream out;
+  out << "permissionMissing " << m.permissionMissing << ", shortcutTapUnavailable " << m.shortcutTapUnavailable
+      << ", login " << static_cast<int>(m.login) << ", keyboardToolsRunning " << m.keyboardToolsRunning;
+  return out.str();
+}
+
 class PreviewIsolation : public ::testing::Test {
  protected:
   PreviewIsolation() {
@@ -145,21 +164,36 @@ class PreviewIsolation : public ::testing::Test {
     fs::create_directories(home.path() + "/Downloads");
     fs::create_directories(runtime);
     fs::permissions(runtime, fs::perms::owner_all, fs::perm_options::replace);
-    // A program of the user's listening where the user's programs post.
-    listener.bindMainThread();
-    heard = listener.distributedNotifications().addObserver(
-        "", std::nullopt, [this](const platform::DistributedNotification& n) { names.push_back(n.name); });
+    // A temporary folder of 40 characters and more: a preview's machine
+    // still listens in its runtime folder there.
+    fs::create_directories(temporaryFolder);
     homeBefore = treeOf(home.path());
     runtimeBefore = treeOf(runtime);
+    // A program of the user's listening where the user's programs post; what
+    // it makes there is its own.
+    listener = std::make_unique<platform::PlatformServices>(platform::PlatformServices::Options{
+        .ephemeralDefaults = true, .notificationFolder = platform::DistributedNotificationCenter::defaultFolder()});
+    listener->bindMainThread();
+    heard = listener->distributedNotifications().addObserver(
+        "", std::nullopt, [this](const platform::DistributedNotification& n) { names.push_back(n.name); });
+    for (const auto& entry : treeOf(runtime))
+      if (!runtimeBefore.contains(entry.first)) listenersOwn.push_back(entry.first);
+  }
+
+  // The runtime folder as it stands, but for what the listener made there.
+  std::map<std::string, std::string> runtimeOfOthers() const {
+    std::map<std::string, std::string> tree = treeOf(runtime);
+    for (const std::string& path : listenersOwn) tree.erase(path);
+    return tree;
   }
 
   // What the listener heard, once a last notification of its own came
   // after everything posted before it.
   std::vector<std::string> heardBeforeTheLast() {
-    EXPECT_TRUE(listener.distributedNotifications().post("last"));
+    EXPECT_TRUE(listener->distributedNotifications().post("last"));
     const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (std::find(names.begin(), names.end(), "last") == names.end() && std::chrono::steady_clock::now() < giveUp)
-      listener.mainRunLoop().runUntil(listener.mainRunLoop().now() + 0.01);
+      listener->mainRunLoop().runUntil(listener->mainRunLoop().now() + 0.01);
     std::vector<std::string> before = names;
     std::erase(before, "last");
     return before;
@@ -169,44 +203,53 @@ class PreviewIsolation : public ::testing::Test {
   TempDir home;
   std::string runtime = user.file("runtime");
   TempDir toolTemporary;
+  std::string temporaryFolder =
+      toolTemporary.path() + "/" +
+      std::string(toolTemporary.path().size() < 39 ? 39 - toolTemporary.path().size() : 1, 't');
   ScopedEnvironment homeVariable{"HOME", home.path().c_str()};
   ScopedEnvironment configHome{"XDG_CONFIG_HOME", nullptr};
   ScopedEnvironment runtimeVariable{"XDG_RUNTIME_DIR", runtime.c_str()};
-  ScopedEnvironment temporary{"TMPDIR", toolTemporary.path().c_str()};
+  ScopedEnvironment temporary{"TMPDIR", temporaryFolder.c_str()};
   L10n::Override english{L10nLanguage::en};
-  platform::PlatformServices listener{
-      {.ephemeralDefaults = true, .notificationFolder = platform::DistributedNotificationCenter::defaultFolder()}};
+  std::map<std::string, std::string> homeBefore;
+  // Before the listener came, and what it made there itself.
+  std::map<std::string, std::string> runtimeBefore;
+  std::vector<std::string> listenersOwn;
+  std::unique_ptr<platform::PlatformServices> listener;
   std::vector<std::string> names;
   platform::Subscription heard;
-  std::map<std::string, std::string> homeBefore;
-  std::map<std::string, std::string> runtimeBefore;
 };
 
 TEST_F(PreviewIsolation, NothingAPreviewIsMadeToDoReachesTheUsersFoldersOrPrograms) {
+  ASSERT_GE(temporaryFolder.size(), 40u);
   {
     // The tool's own session, as `Pommelbox --render-ui` makes it.
     RenderUI::Session session;
     const RenderUI::Previews& previews = session.previews();
+    const std::string toolFolder = session.services().applicationSupportFolder();
+    ASSERT_EQ(toolFolder.rfind(temporaryFolder + "/", 0), 0u) << toolFolder;
 
     // Every shot and every menu the tool draws, prepared as it prepares them.
     const RenderUI::Renderer prepare = RenderUI::viewRenderer();
     for (const RenderUI::Shot& shot : previews.shots()) {
       SCOPED_TRACE(shot.name);
-      EXPECT_TRUE(prepare(shot.build(), shot.size, false, 1));
+      const RenderUI::Picture picture = shot.build();
+      EXPECT_TRUE(prepare(picture.view, shot.size, false, 1));
     }
     for (const RenderUI::MenuDump& dump : previews.menuDumps()) (void)dump.build();
 
     // The models of every machine the shots are drawn over, driven.
-    const PreviewData::Machine machines[] = {
-        {},
-        {.permissionMissing = true, .login = LoginItemStatus::requiresApproval},
-        {.shortcutTapUnavailable = true, .login = LoginItemStatus::disabled},
-        {.keyboardToolsRunning = true},
-    };
+    const std::vector<PreviewData::Machine> machines = machinesOf(previews);
+    EXPECT_GE(machines.size(), 5u) << "the shots show five machines";
     for (const PreviewData::Machine& machine : machines) {
-      SCOPED_TRACE(static_cast<int>(machine.login));
+      SCOPED_TRACE(describe(machine));
       const PreviewData::Models models =
           PreviewData::makeModels(previews.context(), {.machine = machine, .withShortcutRule = true});
+      platform::PlatformServices& os = *models.platform;
+      // The machine's folders are its own, in the tool's.
+      for (const std::string& folder : {os.homeFolder(), os.configHomeFolder(), os.runtimeFolder()})
+        EXPECT_EQ(folder.rfind(toolFolder + "/", 0), 0u) << folder;
+
       // The login item starts as the picture asks and follows what is set.
       EXPECT_EQ(models.shell->launchStatus(), machine.login);
       models.shell->setLaunchAtLogin(true);
@@ -228,18 +271,31 @@ TEST_F(PreviewIsolation, NothingAPreviewIsMadeToDoReachesTheUsersFoldersOrProgra
 
       useEveryMenuRow(*models.statusMenu);
       useEveryControl(models);
-      // While the preview lives, none of it listens in the user's folder.
-      const auto runtimeNow = treeOf(runtime);
+
+      // A program of the app's on the preview's machine (as its input
+      // method) posts and listens there, and hears itself.
+      std::vector<std::string> ownHeard;
+      platform::DistributedNotificationCenter& center = os.distributedNotifications();
+      const platform::Subscription own = center.addObserver(
+          "", std::nullopt, [&ownHeard](const platform::DistributedNotification& n) { ownHeard.push_back(n.name); });
+      EXPECT_TRUE(center.post("from the preview"));
+      const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+      while (ownHeard.empty() && std::chrono::steady_clock::now() < giveUp)
+        os.mainRunLoop().runUntil(os.mainRunLoop().now() + 0.01);
+      EXPECT_EQ(ownHeard, std::vector<std::string>{"from the preview"}) << "in " << center.folder();
+
+      // While the preview lives, none of it is in the user's folder.
+      const auto runtimeNow = runtimeOfOthers();
       EXPECT_EQ(runtimeNow, runtimeBefore) << "the runtime folder now holds:\n" << listed(runtimeNow);
     }
   }
 
   const auto homeAfter = treeOf(home.path());
   EXPECT_EQ(homeAfter, homeBefore) << "the home folder now holds:\n" << listed(homeAfter);
-  const auto runtimeAfter = treeOf(runtime);
+  const auto runtimeAfter = runtimeOfOthers();
   EXPECT_EQ(runtimeAfter, runtimeBefore) << "the runtime folder now holds:\n" << listed(runtimeAfter);
   EXPECT_EQ(heardBeforeTheLast(), std::vector<std::string>{}) << "a program of the user's heard a preview";
-  EXPECT_TRUE(fs::is_empty(toolTemporary.path())) << "the tool's folder is removed with its session";
+  EXPECT_TRUE(fs::is_empty(temporaryFolder)) << "the tool's folder is removed with its session";
 }
 
 }  // namespace

@@ -1,14 +1,16 @@
 #pragma once
 // The render tool over a test's own services: English texts, a temporary
 // folder for the preview rule files, the services' clocks and defaults
-// (in memory, as the render tool's are) and a folder of the stores of
-// their own, as the render tool has.
+// (in memory, as the render tool's are) and a folder where the previews'
+// machines are made, each with its own home and stores, as the render tool
+// has.
 
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
 
+#include "Platform/Foundation/DefaultsSeed.h"
 #include "Platform/Services/PlatformServices.h"
 #include "PommelboxUI/L10n/L10nControl.h"
 #include "PommelboxUI/RenderUI/PreviewData.h"
@@ -32,16 +34,15 @@ class RenderFixture : public ::testing::Test {
     services_.reset();
     const std::string seed = seeded_ ? home_.path() + "/Library/Preferences" : std::string();
     services_ = std::make_unique<platform::PlatformServices>(platform::PlatformServices::Options{
-        .ephemeralDefaults = true, .defaultsSeedFolder = seed, .applicationSupportFolder = support()});
+        .ephemeralDefaults = true,
+        .defaultsSeed = seeded_ ? std::make_shared<platform::DefaultsSeed>(seed) : nullptr,
+        .applicationSupportFolder = support()});
     services_->bindMainThread();
     machines_ = std::make_shared<PreviewData::Machines>(
         PreviewData::Machines::Options{.folder = support(), .defaultsSeedFolder = seed});
   }
 
-  // The services of the machine the previews are drawn over by default.
-  platform::PlatformServices& machine(const PreviewData::Machine& state = {}) { return machines_->services(state); }
-
-  // Where the modules made for the previews keep their stores.
+  // Where the machines the previews are drawn over are made.
   std::string support() const { return tmp_.file("support"); }
 
   PreviewData::Context context(std::vector<std::string>* made = nullptr) {

@@ -21,7 +21,7 @@ using RenderUI::Shot;
 std::vector<Shot> fakeShots(int* builds = nullptr) {
   auto build = [builds] {
     if (builds) ++*builds;
-    return views::Text("x");
+    return RenderUI::Picture{nullptr, views::Text("x")};
   };
   return {Shot{"one", {10, 10}, build}, Shot{"two", {20, 10}, build}};
 }

@@ -66,6 +66,16 @@ std::vector<std::uint8_t> bytesOf(const fs::path& file) {
   return {std::istreambuf_iterator<char>(in), {}};
 }
 
+// Nothing the tool does reaches these services' desktop, hot keys,
+// pasteboard or login item.
+void expectUntouched(platform::PlatformServices& services) {
+  EXPECT_TRUE(platform::controlOf(*services.workspace()).openedURLs().empty());
+  EXPECT_TRUE(platform::controlOf(*services.workspace()).activations().empty());
+  EXPECT_TRUE(platform::controlOf(*services.hotKeys()).registered().empty());
+  EXPECT_EQ(services.pasteboard()->changeCount(), 0);
+  EXPECT_FALSE(std::filesystem::exists(services.loginItem()->entryPath())) << "no login item registered";
+}
+
 class ShotsTest : public render_test::RenderFixture {
  protected:
   RenderUI::Shot shot(const std::string& name) {
@@ -99,7 +109,8 @@ TEST_F(ShotsTest, TheAddRuleSheetsValidateTheirShortcuts) {
   for (const Case c : {Case{"add-rule-shortcut", true, false}, Case{"add-rule-shortcut-invalid", false, true},
                        Case{"add-rule", false, false}}) {
     const auto s = shot(c.name);
-    views::ViewHost host(s.size, [view = s.build()] { return view; });
+    const RenderUI::Picture picture = s.build();
+    views::ViewHost host(s.size, [view = picture.view] { return view; });
     const auto button = host.find(By::text(add).withRole(Role::button));
     ASSERT_TRUE(button) << c.name;
     EXPECT_EQ(button->isEnabled, c.addEnabled) << c.name;
@@ -155,7 +166,8 @@ TEST_F(ShotsTest, EachShotShowsTheStateItsModelWasBuiltFor) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const auto s = shot(c.name);
-    views::ViewHost host(s.size, [view = s.build()] { return view; });
+    const RenderUI::Picture picture = s.build();
+    views::ViewHost host(s.size, [view = picture.view] { return view; });
     const auto texts = host.texts();
     auto at = [&texts](const std::string& t, std::vector<std::string>::const_iterator from) {
       return std::find(from, texts.end(), t);
@@ -172,7 +184,8 @@ TEST_F(ShotsTest, EachShotShowsTheStateItsModelWasBuiltFor) {
 
 TEST_F(ShotsTest, FiveRulesWithTheShortcutRuleFirstAndItsAccessibilityWarning) {
   const auto s = shot("rules-shortcut");
-  views::ViewHost host(s.size, [view = s.build()] { return view; });
+  const RenderUI::Picture picture = s.build();
+  views::ViewHost host(s.size, [view = picture.view] { return view; });
   std::vector<views::Node> switches;
   for (auto& node : host.findAll(By::role(Role::toggle)))
     if (node.identifier.ends_with(".switch")) switches.push_back(node);
@@ -196,7 +209,8 @@ TEST_F(ShotsTest, TheAboutShotShowsTheBundlesIcon) {
     RenderUI::Shot s;
     for (auto& each : previews.shots())
       if (each.name == "about") s = each;
-    views::ViewHost host(s.size, [view = s.build()] { return view; });
+    const RenderUI::Picture picture = s.build();
+    views::ViewHost host(s.size, [view = picture.view] { return view; });
     std::size_t icons = 0;
     for (const views::Node& image : host.findAll(By::role(Role::image)))
       if (image.frame.width == 96 && image.frame.height == 96) ++icons;
@@ -216,16 +230,25 @@ TEST_F(ShotsTest, TheToolAndCatShotsShowTheirPanesCards) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const auto s = shot(c.name);
-    views::ViewHost host(s.size, [view = s.build()] { return view; });
+    const RenderUI::Picture picture = s.build();
+    views::ViewHost host(s.size, [view = picture.view] { return view; });
     for (const L10n::Key key : c.shows) EXPECT_TRUE(host.find(By::text(L10n::t(key)))) << L10n::t(key);
   }
 }
 
 // The user's stored dim level is read, clamped to what the slider offers.
 TEST_F(ShotsTest, TheWindowsPaneShowsTheStoredDimLevelClamped) {
-  ASSERT_TRUE(machine().standardDefaults()->set("proFocusDim", platform::PlistValue(0.95)));
-  const auto s = shot("windows-pro");
-  views::ViewHost host(s.size, [view = s.build()] { return view; });
+  ASSERT_TRUE(
+      platform::DefaultsDomain::suite(platform::DefaultsDomain::defaultStandardName, platform::paths::preferences())
+          ->set("proFocusDim", platform::PlistValue(0.95)));
+  seeded_ = true;
+  reseed();
+  const RenderUI::Previews previews(context(), services_->workspace());
+  RenderUI::Shot s;
+  for (auto& each : previews.shots())
+    if (each.name == "windows-pro") s = each;
+  const RenderUI::Picture picture = s.build();
+  views::ViewHost host(s.size, [view = picture.view] { return view; });
   const auto slider = host.find(By::role(Role::slider));
   ASSERT_TRUE(slider);
   ASSERT_TRUE(slider->value);
@@ -351,14 +374,21 @@ TEST_F(FullRunTest, WritesFortyPicturesAndTheMenusAndLeavesTheUsersSettingsAlone
   EXPECT_EQ(homeAfter, homeBefore);
   for (const auto& e : fs::directory_iterator(tmp_.path()))
     EXPECT_NE(e.path().filename().string().rfind("pommelbox-preview-", 0), 0u) << "left behind: " << e.path();
-  for (platform::PlatformServices* services : {services_.get(), &machine()}) {
-    EXPECT_TRUE(platform::controlOf(*services->workspace()).openedURLs().empty());
-    EXPECT_TRUE(platform::controlOf(*services->workspace()).activations().empty());
-    EXPECT_TRUE(platform::controlOf(*services->hotKeys()).registered().empty());
-    EXPECT_EQ(services->pasteboard()->changeCount(), 0);
-    EXPECT_FALSE(std::filesystem::exists(services->loginItem()->entryPath())) << "no login item registered";
-  }
+  expectUntouched(*services_);
   EXPECT_EQ(services_->loginItem()->status(), platform::LoginItem::Status::notRegistered);
+}
+
+// Drawing a shot, its appear actions run, opens nothing, activates nothing,
+// registers no hot key, leaves the pasteboard alone and registers no login
+// item on the machine the shot is drawn over.
+TEST_F(ShotsTest, DrawingAShotUsesNothingOfItsMachine) {
+  const RenderUI::Renderer prepare = RenderUI::viewRenderer();
+  for (const RenderUI::Shot& s : previews_.shots()) {
+    SCOPED_TRACE(s.name);
+    const RenderUI::Picture picture = s.build();
+    ASSERT_TRUE(prepare(picture.view, s.size, false, 1));
+    if (picture.models) expectUntouched(*picture.models->platform);
+  }
 }
 
 TEST_F(ShotsTest, OneWorkerAndThePoolWriteTheSameBytes) {

@@ -266,7 +266,8 @@ class WindowChecksTest : public render_test::RenderFixture {
   // ---- Onboarding, What's New, the notice, the focus overlay -------------
 
   void onboarding(const std::string& in, OnboardingStep step) {
-    const auto model = PreviewData::onboarding(context(), step);
+    const PreviewData::Models models = PreviewData::onboarding(context(), step);
+    const auto& model = models.onboarding;
     views::ViewHost host({OnboardingView::width, OnboardingView::height},
                          [model] { return views::component<OnboardingView>(model, [] {}); });
     Expected expected;
