@@ -344,19 +344,24 @@ TEST_F(AppProgram, TheRenderToolRunsBesideARunningAppAndRefusesAFileForItsFolder
 }
 
 // Under a fresh home and runtime folder the tool leaves both as they were:
-// its previews' machines keep everything in the tool's own folder. Without
-// its text tables it says so, as the app does, and draws every shot all the
-// same; what its previews' machines refuse on purpose it does not log.
+// its previews' machines keep everything in the tool's own folder, in a
+// temporary folder whose long path still leaves room for the sockets there.
+// Without its text tables it says so, as the app does, and draws every shot
+// all the same; what its previews' machines refuse on purpose it does not
+// log.
 TEST_F(AppProgram, TheRenderToolLeavesAFreshHomeAndRuntimeFolderAloneAndSaysWhatIsWrong) {
   const testing_support::TempDir toolHome;
   const testing_support::TempDir toolRuntime;
-  const testing_support::TempDir toolTemporary;
+  const testing_support::TempDir temporaryParent;
+  const std::string toolTemporary = temporaryParent.file("a-temporary-folder");
+  fs::create_directory(toolTemporary);
+  ASSERT_GE(toolTemporary.size(), 40u);
   const testing_support::TempDir noResources;
   auto tool = start({"--render-ui", dir.file("render")}, ChildProgram::Errors::withOutput, "off",
-                    {"HOME=" + toolHome.path(), "XDG_RUNTIME_DIR=" + toolRuntime.path(),
-                     "TMPDIR=" + toolTemporary.path(), "POMMELBOX_RESOURCES=" + noResources.path()});
+                    {"HOME=" + toolHome.path(), "XDG_RUNTIME_DIR=" + toolRuntime.path(), "TMPDIR=" + toolTemporary,
+                     "POMMELBOX_RESOURCES=" + noResources.path()});
   EXPECT_EQ(tool->waitForExit(300.0), 0);
-  for (const std::string& folder : {toolHome.path(), toolRuntime.path(), toolTemporary.path()}) {
+  for (const std::string& folder : {toolHome.path(), toolRuntime.path(), toolTemporary}) {
     EXPECT_TRUE(fs::is_empty(folder)) << folder << " holds " << fs::directory_iterator(folder)->path();
   }
   EXPECT_EQ(count(tool->lines(),
@@ -365,6 +370,24 @@ TEST_F(AppProgram, TheRenderToolLeavesAFreshHomeAndRuntimeFolderAloneAndSaysWhat
                       noResources.path()),
             1u);
   EXPECT_EQ(count(tool->lines(), ":ActiveTap]"), 0u) << "the taps the previews show refused";
+  EXPECT_EQ(count(tool->lines(), "done: 40 written, 0 failed, "), 1u);
+}
+
+// A TMPDIR that names no folder used to be made, with its parents, and
+// left behind. The tool says it is of no use and works in /tmp, as other
+// programs do.
+TEST_F(AppProgram, TheRenderToolMakesNoTemporaryFolderThatIsNotThere) {
+  const testing_support::TempDir parent;
+  const std::string missing = parent.file("missing/tmp");
+  auto tool =
+      start({"--render-ui", dir.file("render")}, ChildProgram::Errors::withOutput, "off", {"TMPDIR=" + missing});
+  EXPECT_EQ(tool->waitForExit(300.0), 0);
+  EXPECT_TRUE(fs::is_empty(parent.path()))
+      << parent.path() << " holds " << fs::directory_iterator(parent.path())->path();
+  EXPECT_EQ(count(tool->lines(), "TMPDIR \"" + missing +
+                                     "\" is not a folder this user can write to (No such file or directory); temporary "
+                                     "files go to /tmp"),
+            1u);
   EXPECT_EQ(count(tool->lines(), "done: 40 written, 0 failed, "), 1u);
 }
 

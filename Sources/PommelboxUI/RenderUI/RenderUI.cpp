@@ -15,8 +15,7 @@
 #include "Platform/Concurrency/ConcurrentPerform.h"
 #include "Platform/Foundation/Files.h"
 #include "Platform/Foundation/Format.h"
-#include "Platform/Foundation/Paths.h"
-#include "Platform/Foundation/Uuid.h"
+#include "Platform/Foundation/Log.h"
 #include "Platform/Services/PlatformServices.h"
 #include "Platform/Views/Views.h"
 #include "PommelboxUI/App/AppWindowsFeature.h"
@@ -343,20 +342,43 @@ std::optional<std::string> folderArgument(const std::vector<std::string>& argume
   return std::nullopt;
 }
 
+namespace {
+
+// Where the process keeps temporary files, as a root over the process's own
+// folders answers it. The tool's root cannot answer it: its runtime folder
+// and config home are inside the tool's folder, which has to be made in the
+// temporary folder before that root is built. This one is made for the one
+// question (about 0.05 ms), binds no thread and makes nothing on disk.
+std::string processTemporaryFolder() {
+  return platform::PlatformServices({.ephemeralDefaults = true}).temporaryFolder();
+}
+
+std::string makeToolFolder(const std::string& temporaryFolder) {
+  platform::Result<std::string> made = platform::files::createUniqueDirectory(temporaryFolder, "pommelbox-render-");
+  if (!made) throw Session::FolderError(made.error().message);
+  return std::move(*made);
+}
+
+}  // namespace
+
 // The user's settings are read for what the panes show and never written:
 // the tool's own services have the user's home, to read them from, and
 // keep their defaults in memory; their config home and runtime folder are
-// the tool's. Nothing else of the machine is live. The modules' stores, the
-// previews' rule files and the previews' machines are in a folder of the
-// tool's own, removed once everything built over it is gone, so none of
-// the user's is read or written.
-Session::Session()
-    : removal_{platform::files::join(platform::paths::temporary(), "pommelbox-render-" + platform::newUuidString())},
+// the tool's ("run", short, as socket paths inside it must be). Nothing
+// else of the machine is live. The modules' stores, the previews' rule
+// files and the previews' machines are in a folder of the tool's own,
+// removed once everything built over it is gone, so none of the user's is
+// read or written.
+Session::Session() : Session(processTemporaryFolder()) {}
+
+Session::Session(const std::string& temporaryFolder)
+    : removal_{makeToolFolder(temporaryFolder)},
       services_(std::make_unique<platform::PlatformServices>(
           platform::PlatformServices::Options{.ephemeralDefaults = true,
-                                              .runtimeFolder = platform::files::join(removal_.folder, "runtime"),
+                                              .runtimeFolder = platform::files::join(removal_.folder, "run"),
                                               .configHomeFolder = platform::files::join(removal_.folder, "config"),
                                               .applicationSupportFolder = removal_.folder,
+                                              .temporaryFolder = removal_.folder,
                                               .applicationName = "Pommelbox"})) {
   services_->bindMainThread();
   (void)services_->application();
@@ -366,18 +388,26 @@ Session::Session()
 Session::~Session() = default;
 
 Session::Removal::~Removal() {
-  std::error_code ignored;
-  std::filesystem::remove_all(folder, ignored);
+  if (const platform::Result<> removed = platform::files::removeItem(folder); !removed) {
+    platform::Logger{"net.pommelfield.pommelbox", "RenderUI"}.error("the render tool's folder was not removed: {}",
+                                                                    {platform::pub(removed.error().message)});
+  }
 }
 
 int run(const std::string& folder) {
-  const Session session;
-  platform::PlatformServices& services = session.services();
+  std::optional<Session> session;
+  try {
+    session.emplace();
+  } catch (const Session::FolderError& error) {
+    std::cerr << "the render tool cannot make its folder: " << error.what() << '\n' << std::flush;
+    return 1;
+  }
+  platform::PlatformServices& services = session->services();
   // The app's texts are those of its resources.
   L10n::useResources(services.resourcesFolder());
   const auto& screens = services.screens()->screens();
-  return run(folder, {.shots = session.previews().shots(),
-                      .dumps = session.previews().menuDumps(),
+  return run(folder, {.shots = session->previews().shots(),
+                      .dumps = session->previews().menuDumps(),
                       .renderer = viewRenderer(),
                       .scale = screens.empty() ? 1.0 : screens.front().backingScaleFactor,
                       .inFlight = 0,

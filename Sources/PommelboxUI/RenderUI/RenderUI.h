@@ -27,6 +27,7 @@
 #include <iosfwd>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -100,12 +101,23 @@ class Previews {
 };
 
 // What one run of the tool is built over: a folder of its own in the
-// temporary folder, removed when the session goes; the tool's platform
-// services, bound to the thread that makes the session; and the previews
-// over them. Main thread only.
+// temporary folder ("pommelbox-render-" and six random characters, 0700),
+// removed when the session goes; the tool's platform services, bound to the
+// thread that makes the session; and the previews over them. Main thread
+// only.
 class Session {
  public:
+  // The tool's folder could not be made; what() names where and why.
+  struct FolderError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+  };
+
+  // In the temporary folder of the process's platform services. Throws
+  // FolderError.
   Session();
+  // In `temporaryFolder`, which must exist (nothing above the tool's
+  // folder is made). Throws FolderError.
+  explicit Session(const std::string& temporaryFolder);
   ~Session();
   Session(const Session&) = delete;
   Session& operator=(const Session&) = delete;
@@ -114,6 +126,7 @@ class Session {
   const Previews& previews() const { return *previews_; }
 
  private:
+  // Removes the folder with everything in it, and logs what it could not.
   struct Removal {
     std::string folder;
     ~Removal();
@@ -146,7 +159,8 @@ struct Run {
 std::optional<std::string> folderArgument(const std::vector<std::string>& arguments);
 
 // The tool as the program runs it, with services of its own; `folder`
-// absolute or relative to the current folder.
+// absolute or relative to the current folder. Status 1, with one line on
+// standard error, when the tool's folder cannot be made.
 int run(const std::string& folder);
 int run(const std::string& folder, Run run);
 

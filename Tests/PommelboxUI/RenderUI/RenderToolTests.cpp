@@ -1,12 +1,20 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <regex>
 #include <sstream>
+#include <string>
+#include <thread>
 
+#include "Platform/Services/PlatformServices.h"
 #include "Platform/Views/Views.h"
 #include "PommelboxUI/RenderUI/RenderUI.h"
+#include "Support/CapturedLog.h"
+#include "Support/OtherUsers.h"
 #include "Support/TempDir.h"
 
 namespace pommelbox {
@@ -188,6 +196,60 @@ TEST(RenderTool, AFileThatCannotBeWrittenIsAFailedImage) {
   EXPECT_EQ(o.err, "렌더링 실패: " + dir.path() + "/two-light.png\n");
   EXPECT_NE(o.out.find("done: 3 written, 1 failed, "), std::string::npos);
   EXPECT_NE(o.out.find("--- menu (x) ---"), std::string::npos);
+}
+
+// The tool's folder is made with a random name, private, in the temporary
+// folder as it is: a TMPDIR that named no folder used to be made, with its
+// parents, and left behind.
+TEST(RenderTool, TheSessionsFolderIsAPrivateOneInTheTemporaryFolderAndGoesWithIt) {
+  testing_support::TempDir temporary;
+  {
+    const RenderUI::Session session(temporary.path());
+    const platform::PlatformServices& services = session.services();
+    const std::string folder = services.applicationSupportFolder();
+    EXPECT_EQ(fs::path(folder).parent_path(), temporary.path());
+    EXPECT_TRUE(std::regex_match(fs::path(folder).filename().string(), std::regex("pommelbox-render-[^/]{6}")))
+        << folder;
+    EXPECT_EQ(fs::status(folder).permissions(), fs::perms::owner_all);
+    EXPECT_EQ(services.runtimeFolder(), folder + "/run");
+    EXPECT_EQ(services.configHomeFolder(), folder + "/config");
+    EXPECT_EQ(services.temporaryFolder(), folder);
+  }
+  EXPECT_TRUE(fs::is_empty(temporary.path()));
+
+  const std::string missing = temporary.file("missing/tmp");
+  try {
+    const RenderUI::Session session(missing);
+    ADD_FAILURE() << "made in a folder that is not there";
+  } catch (const RenderUI::Session::FolderError& error) {
+    EXPECT_EQ(std::string(error.what()), "cannot create a folder in " + missing + ": No such file or directory");
+  }
+  EXPECT_TRUE(fs::is_empty(temporary.path())) << "nothing above it is made";
+}
+
+// A folder the tool could not remove used to stay without a word. The
+// session goes on a thread of its own that can no longer remove it: as
+// another user where permission bits do not bind (root; Linux keeps
+// credentials per thread and the raw system call changes the calling
+// thread's alone), else as this user with the temporary folder closed.
+TEST(RenderTool, AToolFolderThatCannotBeRemovedIsLogged) {
+  testing_support::TempDir temporary;
+  const testing_support::CapturedLog log("RenderUI");
+  std::string folder;
+  bool closed = false;
+  std::thread([&] {
+    const RenderUI::Session session(temporary.path());
+    folder = session.services().applicationSupportFolder();
+    if (testing_support::canPlayOtherUsers()) {
+      const auto other = static_cast<long>(testing_support::unusedUserID(0));
+      closed = ::syscall(SYS_setresgid, other, other, other) == 0 && ::syscall(SYS_setresuid, other, other, other) == 0;
+    } else {
+      closed = ::chmod(temporary.path().c_str(), 0500) == 0;
+    }
+  }).join();
+  ::chmod(temporary.path().c_str(), 0700);
+  ASSERT_TRUE(closed);
+  EXPECT_EQ(log.text(), "the render tool's folder was not removed: cannot remove " + folder + ": Permission denied\n");
 }
 
 }  // namespace
