@@ -391,6 +391,37 @@ TEST_F(AppProgram, TheRenderToolMakesNoTemporaryFolderThatIsNotThere) {
   EXPECT_EQ(count(tool->lines(), "done: 40 written, 0 failed, "), 1u);
 }
 
+// Ctrl-C used to wait for every picture. SIGINT and SIGTERM stop the tool
+// whenever they come once it has begun, its folder being made or its
+// pictures drawn: it says so, removes its folder and ends by that signal,
+// as a shell expects of a program it interrupted.
+TEST_F(AppProgram, SIGINTAndSIGTERMStopTheRenderToolWhichCleansUpAndEndsByThem) {
+  const struct {
+    int signal;
+    bool beforeAPicture;  // as soon as its folder is there; else once it wrote one
+  } cases[] = {{SIGINT, false}, {SIGTERM, false}, {SIGTERM, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << strsignal(c.signal) << (c.beforeAPicture ? " before a picture" : ""));
+    const testing_support::TempDir toolTemporary;
+    auto tool = start({"--render-ui", dir.file("render")}, ChildProgram::Errors::withOutput, "off",
+                      {"TMPDIR=" + toolTemporary.path()});
+    if (c.beforeAPicture) {
+      // The tool takes the signals before it makes its folder.
+      ASSERT_TRUE(eventually([&] { return !fs::is_empty(toolTemporary.path()); }));
+    } else {
+      ASSERT_TRUE(tool->waitForText("wrote "));
+    }
+    tool->signal(c.signal);
+    EXPECT_EQ(tool->waitForExit(), std::nullopt);
+    EXPECT_EQ(tool->endingSignal(), c.signal);
+    EXPECT_EQ(count(tool->lines(), std::string("interrupted by ") + (c.signal == SIGINT ? "SIGINT" : "SIGTERM") + ": "),
+              1u);
+    EXPECT_EQ(count(tool->lines(), "done: "), 0u);
+    EXPECT_TRUE(fs::is_empty(toolTemporary.path()))
+        << toolTemporary.path() << " holds " << fs::directory_iterator(toolTemporary.path())->path();
+  }
+}
+
 // A signal sent while the app started used to end it (SIGUSR1: status 138).
 TEST_F(AppProgram, ASignalThatComesWhileItStartsIsTakenOnceItRuns) {
   for (const int early : {SIGUSR1, SIGTERM}) {

@@ -21,6 +21,7 @@
 // dumps, a blank line and "done: <n> written, <m> failed, <s.ss> s".
 // Status 1 when any image failed or the folder cannot be made.
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -150,6 +151,13 @@ struct Run {
   std::ostream* err = nullptr;  // null: standard error
   // After the dumps (the preview folders' removal).
   std::function<void()> finally;
+  // Asks the run to stop, from any thread: the number of the signal that
+  // asked, 0 while none did; null, it runs to its end. It is looked at
+  // before each image is prepared and before each is drawn, and before the
+  // dumps; once asked, nothing more is prepared, drawn, written or dumped,
+  // `finally` is called and one line on `err` says which signal stopped it
+  // and how many images were written.
+  const std::atomic<int>* stop = nullptr;
 };
 
 // The folder after the first "--render-ui" (exact, case-sensitive); none
@@ -159,9 +167,15 @@ struct Run {
 std::optional<std::string> folderArgument(const std::vector<std::string>& arguments);
 
 // The tool as the program runs it, with services of its own; `folder`
-// absolute or relative to the current folder. Status 1, with one line on
-// standard error, when the tool's folder cannot be made.
+// absolute or relative to the current folder. SIGINT and SIGTERM, which the
+// program holds from its start, stop it (Run::stop) from before its session
+// is made until its summary is printed; once its folder is removed it then
+// ends the process by that signal (SignalRelay::endProcessBy) and does not
+// return. Status 1, with one line on standard error, when the tool's folder
+// cannot be made.
 int run(const std::string& folder);
+// Status 0 when every image was written; 1 when one failed or the folder
+// cannot be made; 128 + the signal when a stop was asked.
 int run(const std::string& folder, Run run);
 
 // One line per row, as the status item's text dump prints them.

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -196,6 +199,87 @@ TEST(RenderTool, AFileThatCannotBeWrittenIsAFailedImage) {
   EXPECT_EQ(o.err, "렌더링 실패: " + dir.path() + "/two-light.png\n");
   EXPECT_NE(o.out.find("done: 3 written, 1 failed, "), std::string::npos);
   EXPECT_NE(o.out.find("--- menu (x) ---"), std::string::npos);
+}
+
+// Ctrl-C used to wait for every image. A stop asked before the run, by a
+// drawing (on the pool, while the next are prepared) or by a builder ends
+// the run at the next image: nothing more is prepared, drawn or written,
+// the dumps are skipped, what comes last still runs and one line says so.
+TEST(RenderTool, AStopEndsTheRunAtTheNextImageAndSaysSo) {
+  enum class Asker { beforeTheRun, drawing, build };
+  const struct {
+    const char* name;
+    std::size_t inFlight;
+    Asker asker;
+    int at;  // the drawing or build that asks, from 1
+    int signal;
+    int builds;
+    int drawings;
+    std::vector<std::string> written;
+  } cases[] = {
+      {"before the run", 1, Asker::beforeTheRun, 0, SIGINT, 0, 0, {}},
+      {"before the run, on the pool", 3, Asker::beforeTheRun, 0, SIGTERM, 0, 0, {}},
+      {"by the first drawing", 1, Asker::drawing, 1, SIGINT, 1, 1, {"one-light.png"}},
+      {"by the third drawing", 1, Asker::drawing, 3, SIGTERM, 3, 3, {"one-light.png", "one-dark.png", "two-light.png"}},
+      {"by the last drawing",
+       1,
+       Asker::drawing,
+       4,
+       SIGINT,
+       4,
+       4,
+       {"one-light.png", "one-dark.png", "two-light.png", "two-dark.png"}},
+      {"by a build, on the pool", 3, Asker::build, 2, SIGINT, 2, 0, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing_support::TempDir dir;
+    std::atomic<int> stop{c.asker == Asker::beforeTheRun ? c.signal : 0};
+    int builds = 0;
+    std::atomic<int> drawings{0};
+    int finally = 0;
+    int dumps = 0;
+    auto build = [&] {
+      if (++builds == c.at && c.asker == Asker::build) stop = c.signal;
+      return views::Text("x");
+    };
+    RenderUI::Renderer renderer = [&](const views::View&, views::Size, bool, double) -> Drawing {
+      return [&]() -> std::optional<std::vector<std::uint8_t>> {
+        if (++drawings == c.at && c.asker == Asker::drawing) stop = c.signal;
+        return std::vector<std::uint8_t>{1};
+      };
+    };
+    std::ostringstream out, err;
+    const int status = RenderUI::run(dir.path(), {.shots = {Shot{"one", {10, 10}, build}, Shot{"two", {20, 10}, build}},
+                                                  .dumps = {{"\n--- menu (x) ---",
+                                                             [&dumps] {
+                                                               ++dumps;
+                                                               return MenuState{};
+                                                             }}},
+                                                  .renderer = renderer,
+                                                  .scale = 1,
+                                                  .inFlight = c.inFlight,
+                                                  .out = &out,
+                                                  .err = &err,
+                                                  .finally = [&finally] { ++finally; },
+                                                  .stop = &stop});
+    EXPECT_EQ(status, 128 + c.signal);
+    EXPECT_EQ(builds, c.builds) << "prepared";
+    EXPECT_EQ(drawings, c.drawings) << "drawn";
+    std::string wrote;
+    for (const std::string& file : c.written) wrote += "wrote " + dir.file(file) + "\n";
+    EXPECT_EQ(out.str(), wrote) << "no dump, no summary";
+    std::vector<std::string> files;
+    for (const auto& entry : fs::directory_iterator(dir.path())) files.push_back(entry.path().filename().string());
+    std::sort(files.begin(), files.end());
+    std::vector<std::string> expected = c.written;
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(files, expected);
+    EXPECT_EQ(dumps, 0);
+    EXPECT_EQ(finally, 1);
+    EXPECT_EQ(err.str(), std::string("interrupted by ") + (c.signal == SIGINT ? "SIGINT" : "SIGTERM") + ": " +
+                             std::to_string(c.written.size()) + " of 4 images written\n");
+  }
 }
 
 // The tool's folder is made with a random name, private, in the temporary
