@@ -344,19 +344,24 @@ TEST_F(AppProgram, TheRenderToolRunsBesideARunningAppAndRefusesAFileForItsFolder
 }
 
 // Under a fresh home and runtime folder the tool leaves both as they were:
-// its previews' machines keep everything in the tool's own folder. Without
-// its text tables it says so, as the app does, and draws every shot all the
-// same; what its previews' machines refuse on purpose it does not log.
+// its previews' machines keep everything in the tool's own folder, in a
+// temporary folder whose long path still leaves room for the sockets there.
+// Without its text tables it says so, as the app does, and draws every shot
+// all the same; what its previews' machines refuse on purpose it does not
+// log.
 TEST_F(AppProgram, TheRenderToolLeavesAFreshHomeAndRuntimeFolderAloneAndSaysWhatIsWrong) {
   const testing_support::TempDir toolHome;
   const testing_support::TempDir toolRuntime;
-  const testing_support::TempDir toolTemporary;
+  const testing_support::TempDir temporaryParent;
+  const std::string toolTemporary = temporaryParent.file("a-temporary-folder");
+  fs::create_directory(toolTemporary);
+  ASSERT_GE(toolTemporary.size(), 40u);
   const testing_support::TempDir noResources;
   auto tool = start({"--render-ui", dir.file("render")}, ChildProgram::Errors::withOutput, "off",
-                    {"HOME=" + toolHome.path(), "XDG_RUNTIME_DIR=" + toolRuntime.path(),
-                     "TMPDIR=" + toolTemporary.path(), "POMMELBOX_RESOURCES=" + noResources.path()});
+                    {"HOME=" + toolHome.path(), "XDG_RUNTIME_DIR=" + toolRuntime.path(), "TMPDIR=" + toolTemporary,
+                     "POMMELBOX_RESOURCES=" + noResources.path()});
   EXPECT_EQ(tool->waitForExit(300.0), 0);
-  for (const std::string& folder : {toolHome.path(), toolRuntime.path(), toolTemporary.path()}) {
+  for (const std::string& folder : {toolHome.path(), toolRuntime.path(), toolTemporary}) {
     EXPECT_TRUE(fs::is_empty(folder)) << folder << " holds " << fs::directory_iterator(folder)->path();
   }
   EXPECT_EQ(count(tool->lines(),
@@ -366,6 +371,55 @@ TEST_F(AppProgram, TheRenderToolLeavesAFreshHomeAndRuntimeFolderAloneAndSaysWhat
             1u);
   EXPECT_EQ(count(tool->lines(), ":ActiveTap]"), 0u) << "the taps the previews show refused";
   EXPECT_EQ(count(tool->lines(), "done: 40 written, 0 failed, "), 1u);
+}
+
+// A TMPDIR that names no folder used to be made, with its parents, and
+// left behind. The tool says it is of no use and works in /tmp, as other
+// programs do.
+TEST_F(AppProgram, TheRenderToolMakesNoTemporaryFolderThatIsNotThere) {
+  const testing_support::TempDir parent;
+  const std::string missing = parent.file("missing/tmp");
+  auto tool =
+      start({"--render-ui", dir.file("render")}, ChildProgram::Errors::withOutput, "off", {"TMPDIR=" + missing});
+  EXPECT_EQ(tool->waitForExit(300.0), 0);
+  EXPECT_TRUE(fs::is_empty(parent.path()))
+      << parent.path() << " holds " << fs::directory_iterator(parent.path())->path();
+  EXPECT_EQ(count(tool->lines(), "TMPDIR \"" + missing +
+                                     "\" is not a folder this user can write to (No such file or directory); temporary "
+                                     "files go to /tmp"),
+            1u);
+  EXPECT_EQ(count(tool->lines(), "done: 40 written, 0 failed, "), 1u);
+}
+
+// Ctrl-C used to wait for every picture. SIGINT and SIGTERM stop the tool
+// whenever they come once it has begun, its folder being made or its
+// pictures drawn: it says so, removes its folder and ends by that signal,
+// as a shell expects of a program it interrupted.
+TEST_F(AppProgram, SIGINTAndSIGTERMStopTheRenderToolWhichCleansUpAndEndsByThem) {
+  const struct {
+    int signal;
+    bool beforeAPicture;  // as soon as its folder is there; else once it wrote one
+  } cases[] = {{SIGINT, false}, {SIGTERM, false}, {SIGTERM, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << strsignal(c.signal) << (c.beforeAPicture ? " before a picture" : ""));
+    const testing_support::TempDir toolTemporary;
+    auto tool = start({"--render-ui", dir.file("render")}, ChildProgram::Errors::withOutput, "off",
+                      {"TMPDIR=" + toolTemporary.path()});
+    if (c.beforeAPicture) {
+      // The tool takes the signals before it makes its folder.
+      ASSERT_TRUE(eventually([&] { return !fs::is_empty(toolTemporary.path()); }));
+    } else {
+      ASSERT_TRUE(tool->waitForText("wrote "));
+    }
+    tool->signal(c.signal);
+    EXPECT_EQ(tool->waitForExit(), std::nullopt);
+    EXPECT_EQ(tool->endingSignal(), c.signal);
+    EXPECT_EQ(count(tool->lines(), std::string("interrupted by ") + (c.signal == SIGINT ? "SIGINT" : "SIGTERM") + ": "),
+              1u);
+    EXPECT_EQ(count(tool->lines(), "done: "), 0u);
+    EXPECT_TRUE(fs::is_empty(toolTemporary.path()))
+        << toolTemporary.path() << " holds " << fs::directory_iterator(toolTemporary.path())->path();
+  }
 }
 
 // A signal sent while the app started used to end it (SIGUSR1: status 138).

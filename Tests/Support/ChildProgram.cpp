@@ -220,6 +220,7 @@ std::optional<int> ChildProgram::waitForExit(double seconds) {
     if (done == pid_) {
       reaped_ = true;
       if (WIFEXITED(status)) return WEXITSTATUS(status);
+      endingSignal_ = WTERMSIG(status);
       // Told apart from a child that would not end, which answers none too
       // (a sanitizer's report ends the child with SIGABRT).
       std::fprintf(stderr, "-- program %d was ended by signal %d (%s)\n", static_cast<int>(pid_), WTERMSIG(status),

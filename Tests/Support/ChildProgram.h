@@ -69,6 +69,8 @@ class ChildProgram {
   // Reads the output to its end and reaps the child: its exit status, or
   // none when a signal ended it or the patience ran out.
   std::optional<int> waitForExit(double seconds = patience);
+  // The signal that ended the child, once waitForExit found it so.
+  std::optional<int> endingSignal() const { return endingSignal_; }
 
  private:
   struct Stream {
@@ -87,6 +89,7 @@ class ChildProgram {
   Stream output_;
   Stream errors_;
   bool reaped_ = false;
+  std::optional<int> endingSignal_;
 };
 
 }  // namespace testing_support

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
@@ -318,6 +319,19 @@ Result<> makeDirectories(const std::string& path, FolderMode kind) {
 Result<> createDirectories(const std::string& path) { return makeDirectories(path, FolderMode::usual); }
 
 Result<> createPrivateDirectories(const std::string& path) { return makeDirectories(path, FolderMode::privateToUser); }
+
+Result<std::string> createUniqueDirectory(const std::string& parent, std::string_view prefix) {
+  std::string path = join(parent, prefix) + "XXXXXX";
+  if (::mkdtemp(path.data()) == nullptr) return fail("cannot create a folder in " + parent);
+  // mkdtemp(3) takes the umask off 0700; the folder is never more open
+  // than that meanwhile.
+  if (::chmod(path.c_str(), 0700) != 0) {
+    const int code = errno;
+    ::rmdir(path.c_str());
+    return fail("cannot set the mode of " + path, code);
+  }
+  return path;
+}
 
 bool isMissing(const Error& error) { return error.code == ENOENT || error.code == ENOTDIR; }
 

@@ -30,6 +30,13 @@ Result<> createDirectories(const std::string& path);
 // of the product's files comes first. Folders that exist already are left as
 // they are.
 Result<> createPrivateDirectories(const std::string& path);
+// A new folder of the program's own in `parent`, as mkdtemp(3) makes it:
+// named `prefix` and six characters chosen at random, made exclusively
+// (never over anything already there, nor through a link) with mode 0700
+// exactly, whatever the umask. `parent` must exist: neither it nor any
+// folder above it is made. Returns the new folder's path. For scratch
+// folders in a temporary folder that other users share.
+Result<std::string> createUniqueDirectory(const std::string& parent, std::string_view prefix);
 
 // A failure because nothing is at the path: a component does not exist or
 // is no folder.

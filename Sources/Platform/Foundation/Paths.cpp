@@ -3,9 +3,11 @@
 #include "Platform/Foundation/Files.h"
 
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 namespace platform::paths {
@@ -59,9 +61,28 @@ std::string inputMethods(const std::string& home) { return files::join(home, "Li
 std::string downloads(const std::string& home) { return files::join(home, "Downloads"); }
 std::string trash(const std::string& home) { return files::join(home, ".local/share/Trash"); }
 
-std::string temporary() {
-  if (std::string value = environment("TMPDIR"); !value.empty()) return withoutTrailingSlashes(std::move(value));
-  return "/tmp";
+Result<std::string> temporary() {
+  const std::string given = environment("TMPDIR");
+  if (given.empty()) return std::string(systemTemporary);
+  const auto refused = [&given](const std::string& why, int code) {
+    return failure("TMPDIR \"" + given + "\" is not a folder this user can write to (" + why + ")", code);
+  };
+  if (given.front() != '/') return refused("not an absolute path", EINVAL);
+  std::string value = withoutTrailingSlashes(given);
+  struct stat status {};
+  if (::stat(value.c_str(), &status) != 0) {
+    const int code = errno;
+    return refused(std::strerror(code), code);
+  }
+  if (!S_ISDIR(status.st_mode)) return refused(std::strerror(ENOTDIR), ENOTDIR);
+  // access(2) asks with the real user's rights, as a program that creates
+  // its files there has them: root may write wherever the file system lets
+  // it, whatever the folder's mode says.
+  if (::access(value.c_str(), W_OK | X_OK) != 0) {
+    const int code = errno;
+    return refused(std::strerror(code), code);
+  }
+  return value;
 }
 
 std::optional<std::string> configHome() {

@@ -10,6 +10,8 @@
 #include <optional>
 #include <string>
 
+#include "Platform/Foundation/Result.h"
+
 namespace platform::paths {
 
 std::string home();                // $HOME, else the passwd entry
@@ -17,7 +19,6 @@ std::string applicationSupport();  // ~/Library/Application Support
 std::string preferences();         // ~/Library/Preferences
 std::string inputMethods();        // ~/Library/Input Methods
 std::string downloads();           // ~/Downloads
-std::string temporary();           // $TMPDIR or /tmp
 std::string trash();               // ~/.local/share/Trash
 // The same folders in `home`.
 std::string applicationSupport(const std::string& home);
@@ -29,6 +30,18 @@ std::string trash(const std::string& home);
 // relative one is invalid there and ignored, as the base-directory rules
 // ask), and the config home is then .config in the home folder.
 std::optional<std::string> configHome();
+
+// The system's temporary folder, where a program keeps its temporary files
+// when TMPDIR names none it can use.
+inline constexpr const char* systemTemporary = "/tmp";
+// The temporary folder the environment names: $TMPDIR (trailing slashes
+// dropped) when it is an absolute path naming a folder this user can write
+// into and enter; systemTemporary when TMPDIR is unset or empty. A TMPDIR
+// that names no such folder is a failure saying so, with the system's
+// reason ("TMPDIR \"/x\" is not a folder this user can write to (No such
+// file or directory)"), for the caller to report and go to systemTemporary.
+// The folder is looked at afresh on every call.
+Result<std::string> temporary();
 
 // The home folder the user database records for this process's user, as it
 // stands there (which may be empty or relative), whatever HOME says; none

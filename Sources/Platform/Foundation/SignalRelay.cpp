@@ -142,4 +142,18 @@ Subscription unblock(std::initializer_list<int> signals) {
   return Subscription([released] { pthread_sigmask(SIG_BLOCK, &released, nullptr); });
 }
 
+void endProcessBy(int signal) {
+  struct sigaction byDefault {};
+  byDefault.sa_handler = SIG_DFL;
+  sigemptyset(&byDefault.sa_mask);
+  sigaction(signal, &byDefault, nullptr);
+  sigset_t only;
+  sigemptyset(&only);
+  sigaddset(&only, signal);
+  pthread_sigmask(SIG_UNBLOCK, &only, nullptr);
+  // Delivered to this thread before raise() returns.
+  raise(signal);
+  _exit(128 + signal);
+}
+
 }  // namespace platform::SignalRelay

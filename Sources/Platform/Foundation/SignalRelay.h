@@ -54,4 +54,13 @@ void holdAtStart(std::initializer_list<int> signals);
 // thread, blocks again those that were blocked before.
 Subscription unblock(std::initializer_list<int> signals);
 
+// Ends the process as `signal` ends one that does not catch it, so that
+// whoever started it sees that signal (a shell: status 128 + its number),
+// as a program that stopped its work on a signal and cleaned up should:
+// the signal's default disposition is restored, it is unblocked in the
+// calling thread and raised there. When that does not end the process (a
+// signal whose default is to be ignored), it exits with 128 + `signal`.
+// Nothing is flushed or destroyed on the way.
+[[noreturn]] void endProcessBy(int signal);
+
 }  // namespace platform::SignalRelay

@@ -244,6 +244,8 @@ struct PlatformServices::Impl {
   mutable std::mutex mutex;
   std::map<std::string, std::shared_ptr<DefaultsDomain>> ephemeralSuites;
   std::shared_ptr<DefaultsDomain> standardDefaults;
+  std::once_flag temporaryAsked;
+  std::string temporaryFolder;
   // Holds the services above by reference: goes first.
   Subscription typing;
 };
@@ -296,6 +298,22 @@ std::optional<std::string> PlatformServices::resourcesFolder() const {
 std::string PlatformServices::inputMethodsFolder() const {
   const std::string& given = impl_->options.inputMethodsFolder;
   return given.empty() ? paths::inputMethods(impl_->home) : given;
+}
+
+const std::string& PlatformServices::temporaryFolder() const {
+  std::call_once(impl_->temporaryAsked, [this] {
+    if (!impl_->options.temporaryFolder.empty()) {
+      impl_->temporaryFolder = impl_->options.temporaryFolder;
+      return;
+    }
+    Result<std::string> named = paths::temporary();
+    if (!named) {
+      Logger{"net.pommelfield.pommelbox", "Services"}.error("{}; temporary files go to {}",
+                                                            {pub(named.error().message), pub(paths::systemTemporary)});
+    }
+    impl_->temporaryFolder = std::move(named).value_or(paths::systemTemporary);
+  });
+  return impl_->temporaryFolder;
 }
 
 NotificationCenter& PlatformServices::notificationCenter() const { return impl_->notifications; }

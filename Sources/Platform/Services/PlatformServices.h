@@ -147,6 +147,9 @@ class PlatformServices {
     // Where the user's input methods are installed; empty: Library/Input
     // Methods in the home folder above.
     std::string inputMethodsFolder;
+    // Where the program keeps its temporary files; empty: as TMPDIR says,
+    // when asked (temporaryFolder()).
+    std::string temporaryFolder;
     // The program the login item starts; empty: this process's executable.
     std::string programPath;
     // This program as the workspace lists it: its bundle identifier and
@@ -256,6 +259,11 @@ class PlatformServices {
   // Options::inputMethodsFolder, else "Library/Input Methods" in
   // homeFolder().
   std::string inputMethodsFolder() const;
+  // Options::temporaryFolder, else $TMPDIR when it is an absolute path
+  // naming a folder this user can write into, else the system's "/tmp", as
+  // other programs take it (paths::temporary()). Fixed at the first call,
+  // which logs a TMPDIR that is set but of no use, once for the root.
+  const std::string& temporaryFolder() const;
 
   // The program's in-process notification centre.
   NotificationCenter& notificationCenter() const;

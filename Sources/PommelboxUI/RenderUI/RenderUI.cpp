@@ -1,7 +1,9 @@
 #include "PommelboxUI/RenderUI/RenderUI.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -15,8 +17,8 @@
 #include "Platform/Concurrency/ConcurrentPerform.h"
 #include "Platform/Foundation/Files.h"
 #include "Platform/Foundation/Format.h"
-#include "Platform/Foundation/Paths.h"
-#include "Platform/Foundation/Uuid.h"
+#include "Platform/Foundation/Log.h"
+#include "Platform/Foundation/SignalRelay.h"
 #include "Platform/Services/PlatformServices.h"
 #include "Platform/Views/Views.h"
 #include "PommelboxUI/App/AppWindowsFeature.h"
@@ -219,7 +221,20 @@ struct Image {
   std::shared_ptr<const PreviewData::Models> models;
   Drawing drawing;
   bool written = false;
+  // A stop came before it was drawn: neither written nor failed.
+  bool skipped = false;
 };
+
+// The signal that asks a run to stop; 0 while none has.
+int stopAsked(const std::atomic<int>* stop) { return stop != nullptr ? stop->load() : 0; }
+
+std::string signalName(int signal) {
+  switch (signal) {
+    case SIGINT: return "SIGINT";
+    case SIGTERM: return "SIGTERM";
+    default: return "signal " + std::to_string(signal);
+  }
+}
 
 bool writePlainly(const std::string& path, const std::vector<std::uint8_t>& bytes) {
   std::ofstream file(path, std::ios::binary | std::ios::trunc);
@@ -243,7 +258,11 @@ std::filesystem::path absoluteFolder(const std::string& folder) {
   return result;
 }
 
-void drawAndWrite(Image& image) {
+void drawAndWrite(Image& image, const std::atomic<int>* stop) {
+  if (stopAsked(stop) != 0) {
+    image.skipped = true;
+    return;
+  }
   if (!image.drawing) return;
   const auto bytes = image.drawing();
   image.written = bytes && writePlainly(image.path, *bytes);
@@ -278,11 +297,16 @@ int run(const std::string& folder, Run run) {
   for (const Shot& shot : run.shots)
     for (const bool dark : {false, true}) plan.push_back({&shot, dark});
 
-  // Models, views and their preparation on this thread, in table order.
+  // Models, views and their preparation on this thread, in table order;
+  // none once a stop is asked.
   auto prepare = [&](std::size_t from) {
     const std::size_t count = from < plan.size() ? std::min(inFlight, plan.size() - from) : 0;
     std::vector<Image> batch(count);
     for (std::size_t i = 0; i < count; ++i) {
+      if (stopAsked(run.stop) != 0) {
+        batch.resize(i);
+        break;
+      }
       const Planned& p = plan[from + i];
       const std::string file = p.shot->name + (p.dark ? "-dark.png" : "-light.png");
       batch[i].path = (absolute / file).string();
@@ -299,6 +323,7 @@ int run(const std::string& folder, Run run) {
     for (Image& image : batch) {
       image.drawing = nullptr;
       image.models = nullptr;
+      if (image.skipped) continue;
       if (image.written) {
         ++written;
         out << "wrote " << image.path << '\n';
@@ -314,18 +339,20 @@ int run(const std::string& folder, Run run) {
   if (inFlight == 1) {
     for (std::size_t from = 0; from < plan.size(); ++from) {
       std::vector<Image> batch = prepare(from);
-      drawAndWrite(batch.front());
+      if (batch.empty()) break;
+      drawAndWrite(batch.front(), run.stop);
       report(batch);
     }
   } else {
     // The pool draws one batch while this thread prepares the next: two
     // batches at most are alive at a time.
     std::vector<Image> current = prepare(0);
-    for (std::size_t from = 0; from < plan.size(); from += inFlight) {
+    for (std::size_t from = 0; !current.empty(); from += inFlight) {
       std::vector<Image> next;
       {
-        std::jthread drawing([&current] {
-          platform::concurrentPerform(current.size(), [&current](std::size_t i) { drawAndWrite(current[i]); });
+        std::jthread drawing([&current, stop = run.stop] {
+          platform::concurrentPerform(current.size(),
+                                      [&current, stop](std::size_t i) { drawAndWrite(current[i], stop); });
         });
         next = prepare(from + inFlight);
       }
@@ -334,11 +361,20 @@ int run(const std::string& folder, Run run) {
     }
   }
 
+  int stoppedBy = stopAsked(run.stop);
   for (const MenuDump& dump : run.dumps) {
+    if (stoppedBy == 0) stoppedBy = stopAsked(run.stop);
+    if (stoppedBy != 0) break;
     out << dump.header << '\n';
     printMenu(dump.build(), out);
   }
   if (run.finally) run.finally();
+  if (stoppedBy != 0) {
+    out << std::flush;
+    err << "interrupted by " << signalName(stoppedBy) << ": " << written << " of " << plan.size() << " images written\n"
+        << std::flush;
+    return 128 + stoppedBy;
+  }
 
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   char summary[96];
@@ -356,20 +392,43 @@ std::optional<std::string> folderArgument(const std::vector<std::string>& argume
   return std::nullopt;
 }
 
+namespace {
+
+// Where the process keeps temporary files, as a root over the process's own
+// folders answers it. The tool's root cannot answer it: its runtime folder
+// and config home are inside the tool's folder, which has to be made in the
+// temporary folder before that root is built. This one is made for the one
+// question (about 0.05 ms), binds no thread and makes nothing on disk.
+std::string processTemporaryFolder() {
+  return platform::PlatformServices({.ephemeralDefaults = true}).temporaryFolder();
+}
+
+std::string makeToolFolder(const std::string& temporaryFolder) {
+  platform::Result<std::string> made = platform::files::createUniqueDirectory(temporaryFolder, "pommelbox-render-");
+  if (!made) throw Session::FolderError(made.error().message);
+  return std::move(*made);
+}
+
+}  // namespace
+
 // The user's settings are read for what the panes show and never written:
 // the tool's own services have the user's home, to read them from, and
 // keep their defaults in memory; their config home and runtime folder are
-// the tool's. Nothing else of the machine is live. The modules' stores, the
-// previews' rule files and the previews' machines are in a folder of the
-// tool's own, removed once everything built over it is gone, so none of
-// the user's is read or written.
-Session::Session()
-    : removal_{platform::files::join(platform::paths::temporary(), "pommelbox-render-" + platform::newUuidString())},
+// the tool's ("run", short, as socket paths inside it must be). Nothing
+// else of the machine is live. The modules' stores, the previews' rule
+// files and the previews' machines are in a folder of the tool's own,
+// removed once everything built over it is gone, so none of the user's is
+// read or written.
+Session::Session() : Session(processTemporaryFolder()) {}
+
+Session::Session(const std::string& temporaryFolder)
+    : removal_{makeToolFolder(temporaryFolder)},
       services_(std::make_unique<platform::PlatformServices>(
           platform::PlatformServices::Options{.ephemeralDefaults = true,
-                                              .runtimeFolder = platform::files::join(removal_.folder, "runtime"),
+                                              .runtimeFolder = platform::files::join(removal_.folder, "run"),
                                               .configHomeFolder = platform::files::join(removal_.folder, "config"),
                                               .applicationSupportFolder = removal_.folder,
+                                              .temporaryFolder = removal_.folder,
                                               .applicationName = "Pommelbox"})) {
   services_->bindMainThread();
   (void)services_->application();
@@ -379,24 +438,60 @@ Session::Session()
 Session::~Session() = default;
 
 Session::Removal::~Removal() {
-  std::error_code ignored;
-  std::filesystem::remove_all(folder, ignored);
+  if (const platform::Result<> removed = platform::files::removeItem(folder); !removed) {
+    platform::Logger{"net.pommelfield.pommelbox", "RenderUI"}.error("the render tool's folder was not removed: {}",
+                                                                    {platform::pub(removed.error().message)});
+  }
 }
 
-int run(const std::string& folder) {
-  const Session session;
-  platform::PlatformServices& services = session.services();
+namespace {
+
+int runInSession(const std::string& folder, const std::atomic<int>* stop) {
+  std::optional<Session> session;
+  try {
+    session.emplace();
+  } catch (const Session::FolderError& error) {
+    std::cerr << "the render tool cannot make its folder: " << error.what() << '\n' << std::flush;
+    return 1;
+  }
+  platform::PlatformServices& services = session->services();
   // The app's texts are those of its resources.
   L10n::useResources(services.resourcesFolder());
   const auto& screens = services.screens()->screens();
-  return run(folder, {.shots = session.previews().shots(),
-                      .dumps = session.previews().menuDumps(),
+  return run(folder, {.shots = session->previews().shots(),
+                      .dumps = session->previews().menuDumps(),
                       .renderer = viewRenderer(),
                       .scale = screens.empty() ? 1.0 : screens.front().backingScaleFactor,
                       .inFlight = 0,
                       .out = nullptr,
                       .err = nullptr,
-                      .finally = {}});
+                      .finally = {},
+                      .stop = stop});
+}
+
+}  // namespace
+
+int run(const std::string& folder) {
+  // The first signal that asks the tool to stop. Shared with the observers,
+  // which the relay's thread may still be calling as they go.
+  const auto stop = std::make_shared<std::atomic<int>>(0);
+  std::vector<platform::Subscription> observing;
+  for (const int ending : {SIGINT, SIGTERM}) {
+    observing.push_back(platform::SignalRelay::observe(ending, [stop, ending] {
+      int none = 0;
+      stop->compare_exchange_strong(none, ending);
+    }));
+  }
+  int status = 1;
+  {
+    // main holds them from its first line; taken while the tool works and
+    // until its folder is gone, so that a stop cleans up as the tool ends.
+    const platform::Subscription taking = platform::SignalRelay::unblock({SIGINT, SIGTERM});
+    status = runInSession(folder, stop.get());
+  }
+  observing.clear();
+  if (const int signal = stop->load(); signal != 0) platform::SignalRelay::endProcessBy(signal);
+  return status;
 }
 
 }  // namespace pommelbox::RenderUI

@@ -21,12 +21,14 @@
 // dumps, a blank line and "done: <n> written, <m> failed, <s.ss> s".
 // Status 1 when any image failed or the folder cannot be made.
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <iosfwd>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -109,12 +111,23 @@ class Previews {
 };
 
 // What one run of the tool is built over: a folder of its own in the
-// temporary folder, removed when the session goes; the tool's platform
-// services, bound to the thread that makes the session; and the previews
-// over them. Main thread only.
+// temporary folder ("pommelbox-render-" and six random characters, 0700),
+// removed when the session goes; the tool's platform services, bound to the
+// thread that makes the session; and the previews over them. Main thread
+// only.
 class Session {
  public:
+  // The tool's folder could not be made; what() names where and why.
+  struct FolderError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+  };
+
+  // In the temporary folder of the process's platform services. Throws
+  // FolderError.
   Session();
+  // In `temporaryFolder`, which must exist (nothing above the tool's
+  // folder is made). Throws FolderError.
+  explicit Session(const std::string& temporaryFolder);
   ~Session();
   Session(const Session&) = delete;
   Session& operator=(const Session&) = delete;
@@ -123,6 +136,7 @@ class Session {
   const Previews& previews() const { return *previews_; }
 
  private:
+  // Removes the folder with everything in it, and logs what it could not.
   struct Removal {
     std::string folder;
     ~Removal();
@@ -146,6 +160,13 @@ struct Run {
   std::ostream* err = nullptr;  // null: standard error
   // After the dumps (the preview folders' removal).
   std::function<void()> finally;
+  // Asks the run to stop, from any thread: the number of the signal that
+  // asked, 0 while none did; null, it runs to its end. It is looked at
+  // before each image is prepared and before each is drawn, and before the
+  // dumps; once asked, nothing more is prepared, drawn, written or dumped,
+  // `finally` is called and one line on `err` says which signal stopped it
+  // and how many images were written.
+  const std::atomic<int>* stop = nullptr;
 };
 
 // The folder after the first "--render-ui" (exact, case-sensitive); none
@@ -155,8 +176,15 @@ struct Run {
 std::optional<std::string> folderArgument(const std::vector<std::string>& arguments);
 
 // The tool as the program runs it, with services of its own; `folder`
-// absolute or relative to the current folder.
+// absolute or relative to the current folder. SIGINT and SIGTERM, which the
+// program holds from its start, stop it (Run::stop) from before its session
+// is made until its summary is printed; once its folder is removed it then
+// ends the process by that signal (SignalRelay::endProcessBy) and does not
+// return. Status 1, with one line on standard error, when the tool's folder
+// cannot be made.
 int run(const std::string& folder);
+// Status 0 when every image was written; 1 when one failed or the folder
+// cannot be made; 128 + the signal when a stop was asked.
 int run(const std::string& folder, Run run);
 
 // One line per row, as the status item's text dump prints them.

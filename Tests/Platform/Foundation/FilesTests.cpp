@@ -218,6 +218,45 @@ TEST(FilesTests, PrivateFoldersAre0700WhateverTheUmaskAndOrdinaryOnesFollowIt) {
   EXPECT_EQ(files::permissions(dir.file("shared/mine")), 0700u);
 }
 
+// The render tool's folder in a temporary folder others share: a new one at
+// each call, never one already there, 0700 whatever the umask, and made
+// only in a folder that exists.
+TEST(FilesTests, AUniqueFolderIsNewPrivateAndMadeOnlyInAFolderThatExists) {
+  TempDir dir;
+  std::vector<std::string> made;
+  for (const mode_t umask : {mode_t{0}, mode_t{022}, mode_t{0277}}) {
+    SCOPED_TRACE(umask);
+    const ScopedUmask mask(umask);
+    for (int i = 0; i < 8; ++i) {
+      const platform::Result<std::string> folder = files::createUniqueDirectory(dir.path(), "scratch-");
+      ASSERT_TRUE(succeeded(folder));
+      EXPECT_EQ(files::parentPath(*folder), dir.path());
+      const std::string name = files::lastComponent(*folder);
+      EXPECT_EQ(name.size(), std::string("scratch-XXXXXX").size()) << name;
+      EXPECT_EQ(name.rfind("scratch-", 0), 0u) << name;
+      EXPECT_EQ(files::permissions(*folder), 0700u) << name;
+      EXPECT_TRUE(std::filesystem::is_empty(*folder)) << name;
+      made.push_back(name);
+    }
+  }
+  std::sort(made.begin(), made.end());
+  EXPECT_EQ(std::adjacent_find(made.begin(), made.end()), made.end()) << "a folder handed out twice";
+  EXPECT_EQ(namesIn(dir.path()), made);
+
+  put(dir.file("file"), "x");
+  const struct {
+    std::string parent;
+    int code;
+  } refused[] = {{dir.file("missing"), ENOENT}, {dir.file("missing/below"), ENOENT}, {dir.file("file"), ENOTDIR}};
+  for (const auto& c : refused) {
+    const platform::Result<std::string> folder = files::createUniqueDirectory(c.parent, "scratch-");
+    EXPECT_EQ(failureCode(folder), c.code) << c.parent;
+    EXPECT_EQ(testing_support::failureMessage(folder).rfind("cannot create a folder in " + c.parent + ": ", 0), 0u)
+        << testing_support::failureMessage(folder);
+  }
+  EXPECT_EQ(namesIn(dir.path()).size(), made.size() + 1) << "no parent made";
+}
+
 TEST(FilesTests, ExistenceAndKindFollowSymlinks) {
   TempDir dir;
   put(dir.file("f"), "12345");

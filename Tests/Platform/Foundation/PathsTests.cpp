@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <optional>
 
@@ -34,12 +35,26 @@ TEST(PathsTests, HomeFallsBackToTheUserEntryWithoutHome) {
   EXPECT_EQ(paths::home().front(), '/');
 }
 
+// PlatformServicesTests go through every kind of TMPDIR; here, what the
+// answer is made of.
 TEST(PathsTests, TemporaryFolderComesFromTmpdir) {
+  testing_support::TempDir dir;
   {
-    ScopedEnvironment tmp{"TMPDIR", "/var/tmp/"};
-    EXPECT_EQ(paths::temporary(), "/var/tmp");
+    ScopedEnvironment tmp{"TMPDIR", (dir.path() + "//").c_str()};
+    EXPECT_EQ(paths::temporary(), dir.path()) << "without its trailing slashes";
+  }
+  {
+    ScopedEnvironment missing{"TMPDIR", (dir.path() + "/gone/").c_str()};
+    const platform::Result<std::string> refused = paths::temporary();
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error().code, ENOENT);
+    EXPECT_EQ(refused.error().message,
+              "TMPDIR \"" + dir.path() + "/gone/\" is not a folder this user can write to (No such file or directory)")
+        << "the value as the environment has it";
   }
   ScopedEnvironment none{"TMPDIR", nullptr};
+  EXPECT_EQ(paths::temporary(), "/tmp");
+  ScopedEnvironment empty{"TMPDIR", ""};
   EXPECT_EQ(paths::temporary(), "/tmp");
 }
 

@@ -5,7 +5,9 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <cstring>
 #include <mutex>
+#include <optional>
 #include <stdexcept>
 #include <thread>
 
@@ -72,6 +74,38 @@ TEST(SignalRelay, TheProcessGetsItsDispositionBackWhenTheLastObserverGoes) {
     // It throws, so there is no observation to keep.
     EXPECT_THROW((void)SignalRelay::observe(uncatchable, [] {}), std::invalid_argument) << uncatchable;
   }
+}
+
+// What a program may have done with a signal before it ends by it.
+enum class Taken { held, observed, ignored };
+
+[[noreturn]] void endAfter(Taken taken, int signal) {
+  std::optional<Subscription> observing;
+  switch (taken) {
+    case Taken::held: SignalRelay::holdAtStart({signal}); break;
+    case Taken::observed:
+      SignalRelay::holdAtStart({signal});
+      observing = SignalRelay::observe(signal, [] {});
+      break;
+    case Taken::ignored: ::signal(signal, SIG_IGN); break;
+  }
+  SignalRelay::endProcessBy(signal);
+}
+
+// The render tool, stopped by SIGINT or SIGTERM, cleans up and then ends as
+// the signal would have ended it, so that a shell sees 130 or 143 and stops
+// a script: whatever the program did with the signal meanwhile.
+TEST(SignalRelay, EndingTheProcessByASignalEndsItAsThatSignalWould) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  for (const Taken taken : {Taken::held, Taken::observed, Taken::ignored}) {
+    for (const int signal : {SIGINT, SIGTERM}) {
+      SCOPED_TRACE(::testing::Message() << "taken " << static_cast<int>(taken) << ", " << strsignal(signal));
+      EXPECT_EXIT(endAfter(taken, signal), ::testing::KilledBySignal(signal), "");
+    }
+  }
+  // One whose default leaves the process alone still ends it, with the
+  // status a shell would give that signal.
+  EXPECT_EXIT(SignalRelay::endProcessBy(SIGWINCH), ::testing::ExitedWithCode(128 + SIGWINCH), "");
 }
 
 }  // namespace

@@ -1,11 +1,14 @@
 #include "Platform/Services/PlatformServices.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -39,6 +42,7 @@
 #include "Platform/Privacy/FullDiskAccessControl.h"
 #include "Platform/ServiceManagement/LoginItem.h"
 #include "Support/CapturedLog.h"
+#include "Support/OtherUsers.h"
 #include "Support/ScopedEnvironment.h"
 #include "Support/TempDir.h"
 
@@ -607,6 +611,83 @@ TEST(PlatformServices, ProgramsOfOneSessionShareItsInputSources) {
   EXPECT_EQ(own.distributedNotifications().folder(), runtime.file("own"));
   EXPECT_EQ(controlOf(*own.inputSources()).currentID(), "com.apple.keylayout.ABC");
   EXPECT_FALSE(std::filesystem::exists(runtime.file("own") + "/input-sources.json"));
+}
+
+std::string refusal(const std::string& tmpdir, const std::string& why) {
+  return "TMPDIR \"" + tmpdir + "\" is not a folder this user can write to (" + why + "); temporary files go to /tmp";
+}
+
+// The option, else TMPDIR when it names a folder this user can write into,
+// else /tmp, as other programs take it. A TMPDIR of no use is said once
+// for each root, however often it is asked.
+TEST(PlatformServices, TheTemporaryFolderIsTheOptionElseAUsableTmpdirElseTmp) {
+  const testing_support::TempDir dir;
+  std::ofstream(dir.file("file")) << "x";
+  ManualClock clock;
+  const struct {
+    const char* name;
+    std::string option;
+    std::optional<std::string> tmpdir;  // none: unset
+    std::string folder;
+    std::string why;  // empty: nothing to say
+  } cases[] = {
+      {"given", "/given/tmp", "relative", "/given/tmp", ""},
+      {"unset", "", std::nullopt, "/tmp", ""},
+      {"empty", "", "", "/tmp", ""},
+      {"usable", "", dir.path() + "/", dir.path(), ""},
+      {"missing", "", dir.file("missing"), "/tmp", "No such file or directory"},
+      {"a file", "", dir.file("file"), "/tmp", "Not a directory"},
+      {"relative", "", "tmp", "/tmp", "not an absolute path"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const testing_support::ScopedEnvironment variable("TMPDIR", c.tmpdir ? c.tmpdir->c_str() : nullptr);
+    const testing_support::CapturedLog log("Services");
+    for (int root = 0; root < 2; ++root) {
+      PlatformServices services({.clock = &clock, .ephemeralDefaults = true, .temporaryFolder = c.option});
+      for (int asked = 0; asked < 3; ++asked) EXPECT_EQ(services.temporaryFolder(), c.folder);
+    }
+    const std::vector<LogRecord> records = log.records();
+    if (c.why.empty()) {
+      EXPECT_TRUE(records.empty()) << log.text();
+      continue;
+    }
+    ASSERT_EQ(records.size(), 2u) << "once for each root:\n" << log.text();
+    for (const LogRecord& record : records) {
+      EXPECT_EQ(record.level, LogLevel::error);
+      EXPECT_EQ(record.message, refusal(c.tmpdir.value_or(""), c.why));
+    }
+  }
+}
+
+// Permission bits do not bind root: there the folder is asked about as
+// another user, on a thread of its own. Linux keeps credentials per
+// thread, and the raw system call changes the calling thread's alone (the
+// C library's setresuid changes every thread's).
+TEST(PlatformServices, ATmpdirThisUserCannotWriteIntoIsNotTaken) {
+  const testing_support::TempDir dir;
+  const std::string closed = dir.file("closed");
+  ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
+  ASSERT_EQ(::mkdir(closed.c_str(), 0555), 0);
+  ASSERT_EQ(::chmod(closed.c_str(), 0555), 0);
+  const testing_support::ScopedEnvironment variable("TMPDIR", closed.c_str());
+  const testing_support::CapturedLog log("Services");
+  ManualClock clock;
+  PlatformServices services(inMemory(clock));
+  std::optional<std::string> folder;
+  if (testing_support::canPlayOtherUsers()) {
+    const auto other = static_cast<long>(testing_support::unusedUserID(0));
+    std::thread([&] {
+      if (::syscall(SYS_setresgid, other, other, other) != 0 || ::syscall(SYS_setresuid, other, other, other) != 0)
+        return;
+      folder = services.temporaryFolder();
+    }).join();
+    ASSERT_TRUE(folder) << "cannot become another user on a thread";
+  } else {
+    folder = services.temporaryFolder();
+  }
+  EXPECT_EQ(folder, "/tmp");
+  EXPECT_EQ(log.text(), refusal(closed, "Permission denied") + "\n");
 }
 
 }  // namespace

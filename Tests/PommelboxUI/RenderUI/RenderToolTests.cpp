@@ -1,12 +1,24 @@
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <regex>
 #include <sstream>
+#include <string>
+#include <thread>
 
+#include "Platform/Services/PlatformServices.h"
 #include "Platform/Views/Views.h"
+#include "PommelboxUI/RenderUI/PreviewData.h"
 #include "PommelboxUI/RenderUI/RenderUI.h"
+#include "Support/CapturedLog.h"
+#include "Support/OtherUsers.h"
 #include "Support/TempDir.h"
 
 namespace pommelbox {
@@ -188,6 +200,177 @@ TEST(RenderTool, AFileThatCannotBeWrittenIsAFailedImage) {
   EXPECT_EQ(o.err, "렌더링 실패: " + dir.path() + "/two-light.png\n");
   EXPECT_NE(o.out.find("done: 3 written, 1 failed, "), std::string::npos);
   EXPECT_NE(o.out.find("--- menu (x) ---"), std::string::npos);
+}
+
+// A drawing keeps what its view captured, built over the picture's models
+// and their machine: the driver lets it go first, then the models, one by
+// one or on the pool.
+TEST(RenderTool, ADrawingGoesBeforeTheModelsItWasDrawnOver) {
+  for (const std::size_t inFlight : {std::size_t{1}, std::size_t{0}}) {
+    SCOPED_TRACE(inFlight);
+    testing_support::TempDir dir;
+    std::vector<std::string> gone;
+    // Records when the last owner of `what` lets it go.
+    const auto recording = [&gone](const std::string& what) {
+      return std::shared_ptr<void>(nullptr, [&gone, what](void*) { gone.push_back(what); });
+    };
+    int built = 0;
+    const auto models = std::make_shared<const PreviewData::Models>();
+    auto build = [&] {
+      const std::string n = std::to_string(built++);
+      // The picture's models, as their last owner sees them.
+      std::shared_ptr<const PreviewData::Models> own(recording("models " + n), models.get());
+      return RenderUI::Picture{std::move(own), views::Text(n)};
+    };
+    RenderUI::Renderer renderer = [&](const views::View&, views::Size, bool, double) -> Drawing {
+      return [keep = recording("drawing " + std::to_string(built - 1))]() -> std::optional<std::vector<std::uint8_t>> {
+        return std::vector<std::uint8_t>{1};
+      };
+    };
+    std::ostringstream out;
+    EXPECT_EQ(RenderUI::run(dir.path(), {.shots = {Shot{"one", {10, 10}, build}},
+                                         .renderer = renderer,
+                                         .scale = 1,
+                                         .inFlight = inFlight,
+                                         .out = &out}),
+              0);
+    EXPECT_EQ(gone, (std::vector<std::string>{"drawing 0", "models 0", "drawing 1", "models 1"}));
+  }
+}
+
+// Ctrl-C used to wait for every image. A stop asked before the run, by a
+// drawing (on the pool, while the next are prepared) or by a builder ends
+// the run at the next image: nothing more is prepared, drawn or written,
+// the dumps are skipped, what comes last still runs and one line says so.
+TEST(RenderTool, AStopEndsTheRunAtTheNextImageAndSaysSo) {
+  enum class Asker { beforeTheRun, drawing, build };
+  const struct {
+    const char* name;
+    std::size_t inFlight;
+    Asker asker;
+    int at;  // the drawing or build that asks, from 1
+    int signal;
+    int builds;
+    int drawings;
+    std::vector<std::string> written;
+  } cases[] = {
+      {"before the run", 1, Asker::beforeTheRun, 0, SIGINT, 0, 0, {}},
+      {"before the run, on the pool", 3, Asker::beforeTheRun, 0, SIGTERM, 0, 0, {}},
+      {"by the first drawing", 1, Asker::drawing, 1, SIGINT, 1, 1, {"one-light.png"}},
+      {"by the third drawing", 1, Asker::drawing, 3, SIGTERM, 3, 3, {"one-light.png", "one-dark.png", "two-light.png"}},
+      {"by the last drawing",
+       1,
+       Asker::drawing,
+       4,
+       SIGINT,
+       4,
+       4,
+       {"one-light.png", "one-dark.png", "two-light.png", "two-dark.png"}},
+      {"by a build, on the pool", 3, Asker::build, 2, SIGINT, 2, 0, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing_support::TempDir dir;
+    std::atomic<int> stop{c.asker == Asker::beforeTheRun ? c.signal : 0};
+    int builds = 0;
+    std::atomic<int> drawings{0};
+    int finally = 0;
+    int dumps = 0;
+    auto build = [&] {
+      if (++builds == c.at && c.asker == Asker::build) stop = c.signal;
+      return RenderUI::Picture{nullptr, views::Text("x")};
+    };
+    RenderUI::Renderer renderer = [&](const views::View&, views::Size, bool, double) -> Drawing {
+      return [&]() -> std::optional<std::vector<std::uint8_t>> {
+        if (++drawings == c.at && c.asker == Asker::drawing) stop = c.signal;
+        return std::vector<std::uint8_t>{1};
+      };
+    };
+    std::ostringstream out, err;
+    const int status = RenderUI::run(dir.path(), {.shots = {Shot{"one", {10, 10}, build}, Shot{"two", {20, 10}, build}},
+                                                  .dumps = {{"\n--- menu (x) ---",
+                                                             [&dumps] {
+                                                               ++dumps;
+                                                               return MenuState{};
+                                                             }}},
+                                                  .renderer = renderer,
+                                                  .scale = 1,
+                                                  .inFlight = c.inFlight,
+                                                  .out = &out,
+                                                  .err = &err,
+                                                  .finally = [&finally] { ++finally; },
+                                                  .stop = &stop});
+    EXPECT_EQ(status, 128 + c.signal);
+    EXPECT_EQ(builds, c.builds) << "prepared";
+    EXPECT_EQ(drawings, c.drawings) << "drawn";
+    std::string wrote;
+    for (const std::string& file : c.written) wrote += "wrote " + dir.file(file) + "\n";
+    EXPECT_EQ(out.str(), wrote) << "no dump, no summary";
+    std::vector<std::string> files;
+    for (const auto& entry : fs::directory_iterator(dir.path())) files.push_back(entry.path().filename().string());
+    std::sort(files.begin(), files.end());
+    std::vector<std::string> expected = c.written;
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(files, expected);
+    EXPECT_EQ(dumps, 0);
+    EXPECT_EQ(finally, 1);
+    EXPECT_EQ(err.str(), std::string("interrupted by ") + (c.signal == SIGINT ? "SIGINT" : "SIGTERM") + ": " +
+                             std::to_string(c.written.size()) + " of 4 images written\n");
+  }
+}
+
+// The tool's folder is made with a random name, private, in the temporary
+// folder as it is: a TMPDIR that named no folder used to be made, with its
+// parents, and left behind.
+TEST(RenderTool, TheSessionsFolderIsAPrivateOneInTheTemporaryFolderAndGoesWithIt) {
+  testing_support::TempDir temporary;
+  {
+    const RenderUI::Session session(temporary.path());
+    const platform::PlatformServices& services = session.services();
+    const std::string folder = services.applicationSupportFolder();
+    EXPECT_EQ(fs::path(folder).parent_path(), temporary.path());
+    EXPECT_TRUE(std::regex_match(fs::path(folder).filename().string(), std::regex("pommelbox-render-[^/]{6}")))
+        << folder;
+    EXPECT_EQ(fs::status(folder).permissions(), fs::perms::owner_all);
+    EXPECT_EQ(services.runtimeFolder(), folder + "/run");
+    EXPECT_EQ(services.configHomeFolder(), folder + "/config");
+    EXPECT_EQ(services.temporaryFolder(), folder);
+  }
+  EXPECT_TRUE(fs::is_empty(temporary.path()));
+
+  const std::string missing = temporary.file("missing/tmp");
+  try {
+    const RenderUI::Session session(missing);
+    ADD_FAILURE() << "made in a folder that is not there";
+  } catch (const RenderUI::Session::FolderError& error) {
+    EXPECT_EQ(std::string(error.what()), "cannot create a folder in " + missing + ": No such file or directory");
+  }
+  EXPECT_TRUE(fs::is_empty(temporary.path())) << "nothing above it is made";
+}
+
+// A folder the tool could not remove used to stay without a word. The
+// session goes on a thread of its own that can no longer remove it: as
+// another user where permission bits do not bind (root; Linux keeps
+// credentials per thread and the raw system call changes the calling
+// thread's alone), else as this user with the temporary folder closed.
+TEST(RenderTool, AToolFolderThatCannotBeRemovedIsLogged) {
+  testing_support::TempDir temporary;
+  const testing_support::CapturedLog log("RenderUI");
+  std::string folder;
+  bool closed = false;
+  std::thread([&] {
+    const RenderUI::Session session(temporary.path());
+    folder = session.services().applicationSupportFolder();
+    if (testing_support::canPlayOtherUsers()) {
+      const auto other = static_cast<long>(testing_support::unusedUserID(0));
+      closed = ::syscall(SYS_setresgid, other, other, other) == 0 && ::syscall(SYS_setresuid, other, other, other) == 0;
+    } else {
+      closed = ::chmod(temporary.path().c_str(), 0500) == 0;
+    }
+  }).join();
+  ::chmod(temporary.path().c_str(), 0700);
+  ASSERT_TRUE(closed);
+  EXPECT_EQ(log.text(), "the render tool's folder was not removed: cannot remove " + folder + ": Permission denied\n");
 }
 
 }  // namespace
