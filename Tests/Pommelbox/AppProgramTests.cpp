@@ -348,9 +348,13 @@ TEST_F(AppProgram, TheRenderToolRunsBesideARunningAppAndRefusesAFileForItsFolder
 // temporary folder whose long path still leaves room for the sockets there.
 // Without its text tables it says so, as the app does, and draws every shot
 // all the same; what its previews' machines refuse on purpose it does not
-// log.
+// log. The user's settings file that does not decode is named once, not
+// once for each of the machines that start from it, and stays as it is.
 TEST_F(AppProgram, TheRenderToolLeavesAFreshHomeAndRuntimeFolderAloneAndSaysWhatIsWrong) {
   const testing_support::TempDir toolHome;
+  const std::string settings = toolHome.file("Library/Preferences/net.pommelfield.pommelbox.json");
+  fs::create_directories(fs::path(settings).parent_path());
+  std::ofstream(settings) << "{\"a\": tru";
   const testing_support::TempDir toolRuntime;
   const testing_support::TempDir temporaryParent;
   const std::string toolTemporary = temporaryParent.file("a-temporary-folder");
@@ -361,9 +365,18 @@ TEST_F(AppProgram, TheRenderToolLeavesAFreshHomeAndRuntimeFolderAloneAndSaysWhat
                     {"HOME=" + toolHome.path(), "XDG_RUNTIME_DIR=" + toolRuntime.path(), "TMPDIR=" + toolTemporary,
                      "POMMELBOX_RESOURCES=" + noResources.path()});
   EXPECT_EQ(tool->waitForExit(300.0), 0);
-  for (const std::string& folder : {toolHome.path(), toolRuntime.path(), toolTemporary}) {
+  for (const std::string& folder : {toolRuntime.path(), toolTemporary}) {
     EXPECT_TRUE(fs::is_empty(folder)) << folder << " holds " << fs::directory_iterator(folder)->path();
   }
+  std::vector<std::string> home;
+  for (const auto& entry : fs::recursive_directory_iterator(toolHome.path()))
+    home.push_back(fs::relative(entry.path(), toolHome.path()).string());
+  std::sort(home.begin(), home.end());
+  EXPECT_EQ(home, (std::vector<std::string>{"Library", "Library/Preferences",
+                                            "Library/Preferences/net.pommelfield.pommelbox.json"}));
+  std::ifstream kept(settings);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "{\"a\": tru");
+  EXPECT_EQ(count(tool->lines(), "the file of defaults domain net.pommelfield.pommelbox does not decode"), 1u);
   EXPECT_EQ(count(tool->lines(),
                   "<Error> [net.pommelfield.pommelbox:L10n] no en text table: no "
                   "en.lproj/Localizable.strings in " +
