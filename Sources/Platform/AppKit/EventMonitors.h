@@ -30,8 +30,8 @@
 #include <string>
 #include <vector>
 
-#include "Platform/AppKit/ScreenGeometry.h"
 #include "Platform/Events/Event.h"
+#include "Platform/Foundation/ScreenGeometry.h"
 
 namespace platform {
 
