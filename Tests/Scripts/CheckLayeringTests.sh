@@ -313,9 +313,9 @@ platform() {
   printf '#pragma once\n#include "Platform/Foundation/Published.h"\n' >"$dir/Sources/Platform/Foundation/Binding.h"
   printf '#pragma once\n' >"$dir/Sources/Platform/Foundation/Published.h"
   printf '#pragma once\n#include "Platform/Foundation/Binding.h"\n' >"$dir/Sources/Platform/Views/View.h"
-  printf '#include "Platform/AppKit/EventMonitors.h"\n' >"$dir/Sources/Platform/Views/ViewHost.cpp"
+  printf '#include "Platform/Events/EventMonitors.h"\n' >"$dir/Sources/Platform/Views/ViewHost.cpp"
   printf '#pragma once\n#include "Platform/Views/View.h"\n' >"$dir/Sources/Platform/AppKit/Window.h"
-  printf '#pragma once\n#include "Platform/Foundation/Published.h"\n' >"$dir/Sources/Platform/AppKit/EventMonitors.h"
+  printf '#pragma once\n#include "Platform/Foundation/Published.h"\n' >"$dir/Sources/Platform/Events/EventMonitors.h"
   printf '#pragma once\n#include "Platform/AppKit/Window.h"\n#include "Platform/Events/EventSystem.h"\n' \
     >"$dir/Sources/Platform/Accessibility/Accessibility.h"
   printf '#include "Platform/Accessibility/Accessibility.h"\n#include "Platform/AppKit/Window.h"\n' \
