@@ -304,18 +304,22 @@ done
 
 # Platform folders: Foundation includes only itself, and the services
 # build on it and on each other one way round (Accessibility on AppKit and
-# Events, AppKit on Views); the view host's include of the event monitors
-# is the one edge back.
+# Events, AppKit on Views and Events, Views on Events: the view host hands
+# keys to the event monitors, which place the pointer in Foundation's
+# screen space).
 platform() {
   local dir
   dir=$(fake "$1")
   mkdir -p "$dir"/Sources/Platform/{Foundation,Accessibility,AppKit,Views,Services}
   printf '#pragma once\n#include "Platform/Foundation/Published.h"\n' >"$dir/Sources/Platform/Foundation/Binding.h"
   printf '#pragma once\n' >"$dir/Sources/Platform/Foundation/Published.h"
+  printf '#pragma once\n' >"$dir/Sources/Platform/Foundation/ScreenGeometry.h"
   printf '#pragma once\n#include "Platform/Foundation/Binding.h"\n' >"$dir/Sources/Platform/Views/View.h"
   printf '#include "Platform/Events/EventMonitors.h"\n' >"$dir/Sources/Platform/Views/ViewHost.cpp"
   printf '#pragma once\n#include "Platform/Views/View.h"\n' >"$dir/Sources/Platform/AppKit/Window.h"
-  printf '#pragma once\n#include "Platform/Foundation/Published.h"\n' >"$dir/Sources/Platform/Events/EventMonitors.h"
+  printf '#include "Platform/AppKit/Window.h"\n#include "Platform/Events/EventMonitors.h"\n' \
+    >"$dir/Sources/Platform/AppKit/Window.cpp"
+  printf '#pragma once\n#include "Platform/Foundation/ScreenGeometry.h"\n' >"$dir/Sources/Platform/Events/EventMonitors.h"
   printf '#pragma once\n#include "Platform/AppKit/Window.h"\n#include "Platform/Events/EventSystem.h"\n' \
     >"$dir/Sources/Platform/Accessibility/Accessibility.h"
   printf '#include "Platform/Accessibility/Accessibility.h"\n#include "Platform/AppKit/Window.h"\n' \
@@ -324,18 +328,27 @@ platform() {
 }
 expect 0 "platform folders that include each other one way round" "$(platform platform-clean)"
 
+# One planted include each, with what the check must name: Foundation
+# including another service; a service including one that builds on it
+# (the events Accessibility, the views Accessibility through the windows);
+# the view host including the windows that show views, which no name lets
+# through; and the event monitors taking the screens' space from AppKit,
+# whose windows include the monitors.
 planted=(
-  "Sources/Platform/Foundation/Setting.h|#include \"Platform/Views/Binding.h\""
-  "Sources/Platform/Foundation/Defaults.cpp|  #  include <Platform/Services/PlatformServices.h>"
-  "Sources/Platform/Events/EventSystem.cpp|#include \"Platform/Accessibility/Accessibility.h\""
-  "Sources/Platform/Views/View.h|#include \"Platform/Accessibility/Accessibility.h\""
+  "Sources/Platform/Foundation/Setting.h|#include \"Platform/Views/Binding.h\"|Foundation/Setting.h:"
+  "Sources/Platform/Foundation/Defaults.cpp|  #  include <Platform/Services/PlatformServices.h>|Foundation/Defaults.cpp:"
+  "Sources/Platform/Events/EventSystem.cpp|#include \"Platform/Accessibility/Accessibility.h\"|cycle: Platform/Accessibility -> Platform/Events -> Platform/Accessibility"
+  "Sources/Platform/Views/View.h|#include \"Platform/Accessibility/Accessibility.h\"|cycle: Platform/Accessibility -> Platform/AppKit -> Platform/Views -> Platform/Accessibility"
+  "Sources/Platform/Views/ViewHost.cpp|#include \"Platform/AppKit/Window.h\"|cycle: Platform/AppKit -> Platform/Views -> Platform/AppKit"
+  "Sources/Platform/Events/EventMonitors.h|#include \"Platform/AppKit/ScreenGeometry.h\"|cycle: Platform/AppKit -> Platform/Events -> Platform/AppKit"
 )
 for entry in "${planted[@]}"; do
   n=$((n + 1))
   dir=$(platform "platform-$n")
   file=${entry%%|*}
-  printf '%s\n' "${entry#*|}" >>"$dir/$file"
-  expect 1 "Foundation's include of another platform folder, or a cycle: $file: ${entry#*|}" "$dir"
+  rest=${entry#*|}
+  printf '%s\n' "${rest%|*}" >>"$dir/$file"
+  expect 1 "Foundation's include of another platform folder, or a cycle: $file: ${rest%|*}" "$dir" "${rest##*|}"
 done
 
 echo "$passed passed, $failed failed"
