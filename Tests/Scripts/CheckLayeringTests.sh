@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
 # scripts/check-layering passes on this tree and fails on a tree where
 # product code includes a control face or anything of the tests' tree, or
-# names a test hook, or reads the process's home or resources folder
-# outside the platform layer, or a platform service other than the
-# services' defaults asks the process for its home or config home, or where code outside the JSON module includes the
+# names a test hook, or where code outside the platform layer and the
+# programs' entries asks the process for a user's folder (a paths::
+# function with no argument, getenv, the resources folder) but in the two
+# calls let through by name, or a platform service other than the
+# services' defaults asks the process for its home or config home, or
+# where code outside the JSON module includes the
 # JSON library, or where a file sits at the top level of one of the app's
 # libraries, or where a folder of those libraries includes one of a layer
 # above its own or folders include each other in a cycle, or where the
@@ -44,6 +47,12 @@ fake() {
   printf '#pragma once\n#include "PommelboxUI/Notes/Watcher.h"\n' >"$dir/Sources/PommelboxUI/Notes/WatcherControl.h"
   printf '#pragma once\n' >"$dir/Tests/Support/TempDir.h"
   printf '#pragma once\n' >"$dir/Tests/PommelboxUI/Notes/WatcherFixture.h"
+  # The two calls the check lets through by name.
+  mkdir -p "$dir/Sources/PommelboxCore/IMEBridge" "$dir/Sources/PommelboxCore/System"
+  printf 'std::string PommelIMEInstaller::defaultInstallDirectory() { return platform::paths::inputMethods(); }\n' \
+    >"$dir/Sources/PommelboxCore/IMEBridge/PommelIMEInstaller.cpp"
+  printf 'auto domain = platform::DefaultsDomain::foreign(domainName, platform::paths::preferences());\n' \
+    >"$dir/Sources/PommelboxCore/System/SystemShortcutConflict.cpp"
   echo "$dir"
 }
 
@@ -58,27 +67,93 @@ dir=$(fake spaced)
 printf '#  include <Platform/Events/EventSystemControl.h>\n' >>"$dir/Sources/PommelboxCore/Taps/Tap.cpp"
 expect 1 "a spaced, angled include of a control face" "$dir"
 
-dir=$(fake home)
-printf 'std::string h = platform::paths::home();\n' >>"$dir/Sources/PommelboxUI/Notes/Watcher.cpp"
-expect 1 "product code reading the home folder" "$dir" "come from PlatformServices"
+# The process's folders. Each source below, planted whole, is refused with
+# the call it makes and the line that call starts on: a paths:: function
+# with no argument whatever its name, getenv with or without std::, and the
+# resources folder, written on one line or spread over several (comments
+# between the parts as well); a call hidden from a reader that takes a
+# digit separator or an escaped quote for the end of a literal; the two
+# calls let through by name, in another file or a second time in theirs,
+# and another call in theirs; and the sources of a program that are not its
+# entry.
+planted=(
+  'Sources/PommelboxUI/Diagnostics/LiveReportDelivery.cpp|auto folder = platform::paths::downloads();|LiveReportDelivery.cpp:1: platform::paths::downloads()'
+  'Sources/PommelboxUI/Diagnostics/LiveReportDelivery.cpp|#include <string>\n\nauto trash = platform::paths::trash();|LiveReportDelivery.cpp:3: platform::paths::trash()'
+  'Sources/PommelboxUI/Diagnostics/LiveReportDelivery.cpp|const char* home = std::getenv("HOME");|LiveReportDelivery.cpp:1: std::getenv("HOME")'
+  'Sources/PommelboxCore/Config/RuleFolder.cpp|auto domain = DefaultsDomain::suite(name, platform::paths::preferences());|RuleFolder.cpp:1: platform::paths::preferences()'
+  'Sources/PommelboxUI/RenderUI/RenderUI.cpp|auto folder = files::join(platform::paths::temporary(), name);|RenderUI.cpp:1: platform::paths::temporary()'
+  "Sources/PommelboxUI/Notes/Folders.cpp|// the user's\nstd::string h = paths::\n    home();|Folders.cpp:2: paths::home()"
+  'Sources/PommelboxUI/Notes/Folders.cpp|auto h = platform::paths::home\n    ();|Folders.cpp:1: platform::paths::home()'
+  "Sources/PommelboxUI/Notes/Folders.cpp|auto h = platform\n  :: paths /* the user's */ ::\n  home (\n  // none\n  );|Folders.cpp:1: platform::paths::home()"
+  'Sources/PommelboxCore/Taps/Tap.cpp|auto r = platform::bundle::resourcePath ();|Tap.cpp:1: platform::bundle::resourcePath()'
+  'Sources/PommelboxCore/Taps/Tap.cpp|const char* t = ::getenv(\n    "TMPDIR");|Tap.cpp:1: ::getenv("TMPDIR")'
+  "Sources/PommelboxCore/Taps/Tap.cpp|int limit = 1'000; auto h = paths::home(); char c = 'x';|Tap.cpp:1: paths::home()"
+  "Sources/PommelboxCore/Taps/Tap.cpp|auto q = \"\\\"\"; char a = '\\''; auto h = paths::home(); auto e = \"\"; char b = '\\'';|Tap.cpp:1: paths::home()"
+  'Sources/PommelboxCore/IMEBridge/PommelIMEBridge.cpp|auto folder = platform::paths::inputMethods();|PommelIMEBridge.cpp:1: platform::paths::inputMethods()'
+  'Sources/PommelboxCore/System/SecureInput.cpp|auto domain = platform::paths::preferences();|SecureInput.cpp:1: platform::paths::preferences()'
+  'Sources/PommelboxCore/System/SystemShortcutConflict.cpp|auto a = platform::paths::preferences();\nauto b = platform::paths::preferences();|SystemShortcutConflict.cpp:2: platform::paths::preferences()'
+  'Sources/PommelboxCore/IMEBridge/PommelIMEInstaller.cpp|auto a = platform::paths::inputMethods();\nauto b = platform::paths::home();|PommelIMEInstaller.cpp:2: platform::paths::home()'
+  'Sources/PommelboxIME/PommelboxInputMethod.cpp|const char* words = std::getenv("POMMELBOX_WORD_LIST");|PommelboxInputMethod.cpp:1: std::getenv("POMMELBOX_WORD_LIST")'
+  'Sources/PommelboxUI/Settings/main.cpp|const char* home = getenv("HOME");|Settings/main.cpp:1: getenv("HOME")'
+)
+for entry in "${planted[@]}"; do
+  n=$((n + 1))
+  dir=$(fake "folders-$n")
+  file=${entry%%|*}
+  rest=${entry#*|}
+  mkdir -p "$dir/${file%/*}"
+  printf '%b\n' "${rest%|*}" >"$dir/$file"
+  expect 1 "product code asking the process for a folder: $file: ${rest%|*}" "$dir" "${rest##*|}"
+done
 
-dir=$(fake resources)
-printf 'auto r = platform::bundle::resourcePath ();\n' >>"$dir/Sources/PommelboxCore/Taps/Tap.cpp"
-expect 1 "product code reading the resources folder" "$dir" "come from PlatformServices"
+# What is no call, a call that asks nothing of the process, and the
+# programs' entries, which build the platform services from the process.
+dir=$(fake folders-clean)
+mkdir -p "$dir"/Sources/{Pommelbox,PommelboxIME,PommelboxUI/App,PommelboxUI/Diagnostics}
+cat >"$dir/Sources/PommelboxUI/Diagnostics/LiveReportDelivery.cpp" <<'EOF'
+// Reports go to paths::downloads() of the home the services give,
+/* never to std::getenv("HOME") or
+   platform::paths::trash() */
+auto folder = platform::paths::downloads(os.homeFolder());
+auto trash = platform::paths::trash(
+    home);
+const char* hint = "paths::home() or std::getenv(\"HOME\")";
+auto raw = R"(" bundle::resourcePath() ")";
+char open = '(';
+std::string h = os.homeFolder();
+EOF
+printf 'const char* feed = std::getenv("POMMELBOX_UPDATE_FEED");\n' >"$dir/Sources/Pommelbox/main.cpp"
+printf 'auto words = platform::paths::wordList();\nauto home = getenv("HOME");\n' >"$dir/Sources/PommelboxIME/main.cpp"
+printf 'const char* config = std::getenv("POMMELBOX_CONFIG");\n' >"$dir/Sources/PommelboxUI/App/AppMain.cpp"
+expect 0 "calls in comments and literals, with an argument, and in the programs' entries" "$dir"
 
+# An entry of the calls let through that matches no call is reported.
+dir=$(fake folders-stale)
+printf 'std::string PommelIMEInstaller::defaultInstallDirectory() { return installDirectory_; }\n' \
+  >"$dir/Sources/PommelboxCore/IMEBridge/PommelIMEInstaller.cpp"
+expect 1 "a call let through that is no longer made" "$dir" \
+  "no call Sources/PommelboxCore/IMEBridge/PommelIMEInstaller.cpp platform::paths::inputMethods() any more"
+
+# Within the platform layer, the services' defaults and Paths read the
+# process; the others ask the services, and may lay out a home given.
 dir=$(fake platformFolders)
-mkdir -p "$dir/Sources/Platform/Services"
+mkdir -p "$dir/Sources/Platform/Services" "$dir/Sources/Platform/Foundation"
 printf 'std::string h = paths::home();\nauto c = paths::configHome();\n' >>"$dir/Sources/Platform/Services/PlatformServices.cpp"
+printf 'const char* home = std::getenv("HOME");\n' >"$dir/Sources/Platform/Foundation/Paths.cpp"
 printf 'auto r = bundle::resourcePath();\n// Where paths::home() points.\nauto p = paths::preferences(home);\n' \
   >>"$dir/Sources/Platform/Events/EventSystem.h"
-printf 'std::string h = os.homeFolder();\n' >>"$dir/Sources/PommelboxUI/Notes/Watcher.cpp"
-expect 0 "the services' defaults reading them, and product code asking the services" "$dir"
+printf 'auto t = paths::temporary();\nauto s = "getenv(\\"HOME\\")";\n' >>"$dir/Sources/Platform/Events/EventSystem.h"
+expect 0 "the services' defaults reading them, and the other services asking them" "$dir"
 
-for planted in 'std::string h = paths::home();' 'auto t = platform::paths::trash ();' \
-    'const char* c = std::getenv("XDG_CONFIG_HOME");' 'auto h = getenv( "HOME");'; do
+for planted in 'std::string h = paths::home();|paths::home()' 'auto t = platform::paths::trash ();|platform::paths::trash()' \
+    'auto c = paths::\n    configHome();|paths::configHome()' \
+    'const char* c = std::getenv("XDG_CONFIG_HOME");|std::getenv("XDG_CONFIG_HOME")' \
+    'auto h = getenv(\n    "HOME");|getenv("HOME")'; do
   dir=$(fake platformService)
-  printf '%s\n' "$planted" >>"$dir/Sources/Platform/Events/EventSystem.h"
-  expect 1 "a platform service asking the process: $planted" "$dir" "takes its home and config home from PlatformServices"
+  printf '%b\n' "${planted%|*}" >>"$dir/Sources/Platform/Events/EventSystem.h"
+  expect 1 "a platform service asking the process: ${planted%|*}" "$dir" "EventSystem.h:2: ${planted#*|}"
+  expect 1 "a platform service asking the process: ${planted%|*}" "$dir" \
+    "takes its home and config home from PlatformServices"
 done
 
 dir=$(fake hook)
@@ -304,18 +379,22 @@ done
 
 # Platform folders: Foundation includes only itself, and the services
 # build on it and on each other one way round (Accessibility on AppKit and
-# Events, AppKit on Views); the view host's include of the event monitors
-# is the one edge back.
+# Events, AppKit on Views and Events, Views on Events: the view host hands
+# keys to the event monitors, which place the pointer in Foundation's
+# screen space).
 platform() {
   local dir
   dir=$(fake "$1")
   mkdir -p "$dir"/Sources/Platform/{Foundation,Accessibility,AppKit,Views,Services}
   printf '#pragma once\n#include "Platform/Foundation/Published.h"\n' >"$dir/Sources/Platform/Foundation/Binding.h"
   printf '#pragma once\n' >"$dir/Sources/Platform/Foundation/Published.h"
+  printf '#pragma once\n' >"$dir/Sources/Platform/Foundation/ScreenGeometry.h"
   printf '#pragma once\n#include "Platform/Foundation/Binding.h"\n' >"$dir/Sources/Platform/Views/View.h"
-  printf '#include "Platform/AppKit/EventMonitors.h"\n' >"$dir/Sources/Platform/Views/ViewHost.cpp"
+  printf '#include "Platform/Events/EventMonitors.h"\n' >"$dir/Sources/Platform/Views/ViewHost.cpp"
   printf '#pragma once\n#include "Platform/Views/View.h"\n' >"$dir/Sources/Platform/AppKit/Window.h"
-  printf '#pragma once\n#include "Platform/Foundation/Published.h"\n' >"$dir/Sources/Platform/AppKit/EventMonitors.h"
+  printf '#include "Platform/AppKit/Window.h"\n#include "Platform/Events/EventMonitors.h"\n' \
+    >"$dir/Sources/Platform/AppKit/Window.cpp"
+  printf '#pragma once\n#include "Platform/Foundation/ScreenGeometry.h"\n' >"$dir/Sources/Platform/Events/EventMonitors.h"
   printf '#pragma once\n#include "Platform/AppKit/Window.h"\n#include "Platform/Events/EventSystem.h"\n' \
     >"$dir/Sources/Platform/Accessibility/Accessibility.h"
   printf '#include "Platform/Accessibility/Accessibility.h"\n#include "Platform/AppKit/Window.h"\n' \
@@ -324,18 +403,27 @@ platform() {
 }
 expect 0 "platform folders that include each other one way round" "$(platform platform-clean)"
 
+# One planted include each, with what the check must name: Foundation
+# including another service; a service including one that builds on it
+# (the events Accessibility, the views Accessibility through the windows);
+# the view host including the windows that show views, which no name lets
+# through; and the event monitors taking the screens' space from AppKit,
+# whose windows include the monitors.
 planted=(
-  "Sources/Platform/Foundation/Setting.h|#include \"Platform/Views/Binding.h\""
-  "Sources/Platform/Foundation/Defaults.cpp|  #  include <Platform/Services/PlatformServices.h>"
-  "Sources/Platform/Events/EventSystem.cpp|#include \"Platform/Accessibility/Accessibility.h\""
-  "Sources/Platform/Views/View.h|#include \"Platform/Accessibility/Accessibility.h\""
+  "Sources/Platform/Foundation/Setting.h|#include \"Platform/Views/Binding.h\"|Foundation/Setting.h:"
+  "Sources/Platform/Foundation/Defaults.cpp|  #  include <Platform/Services/PlatformServices.h>|Foundation/Defaults.cpp:"
+  "Sources/Platform/Events/EventSystem.cpp|#include \"Platform/Accessibility/Accessibility.h\"|cycle: Platform/Accessibility -> Platform/Events -> Platform/Accessibility"
+  "Sources/Platform/Views/View.h|#include \"Platform/Accessibility/Accessibility.h\"|cycle: Platform/Accessibility -> Platform/AppKit -> Platform/Views -> Platform/Accessibility"
+  "Sources/Platform/Views/ViewHost.cpp|#include \"Platform/AppKit/Window.h\"|cycle: Platform/AppKit -> Platform/Views -> Platform/AppKit"
+  "Sources/Platform/Events/EventMonitors.h|#include \"Platform/AppKit/ScreenGeometry.h\"|cycle: Platform/AppKit -> Platform/Events -> Platform/AppKit"
 )
 for entry in "${planted[@]}"; do
   n=$((n + 1))
   dir=$(platform "platform-$n")
   file=${entry%%|*}
-  printf '%s\n' "${entry#*|}" >>"$dir/$file"
-  expect 1 "Foundation's include of another platform folder, or a cycle: $file: ${entry#*|}" "$dir"
+  rest=${entry#*|}
+  printf '%s\n' "${rest%|*}" >>"$dir/$file"
+  expect 1 "Foundation's include of another platform folder, or a cycle: $file: ${rest%|*}" "$dir" "${rest##*|}"
 done
 
 echo "$passed passed, $failed failed"

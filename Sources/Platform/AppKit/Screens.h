@@ -19,8 +19,8 @@
 #include <optional>
 #include <vector>
 
-#include "Platform/AppKit/ScreenGeometry.h"
 #include "Platform/Foundation/Published.h"
+#include "Platform/Foundation/ScreenGeometry.h"
 
 namespace platform {
 

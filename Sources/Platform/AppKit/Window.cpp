@@ -4,11 +4,11 @@
 #include <cmath>
 #include <vector>
 
-#include "Platform/AppKit/EventMonitors.h"
-#include "Platform/AppKit/EventMonitorsControl.h"
 #include "Platform/AppKit/Menu.h"
 #include "Platform/AppKit/Screens.h"
 #include "Platform/AppKit/WindowControl.h"
+#include "Platform/Events/EventMonitors.h"
+#include "Platform/Events/EventMonitorsControl.h"
 #include "Platform/Foundation/MainThread.h"
 #include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/Foundation/RunLoop.h"

@@ -54,7 +54,7 @@
 #include <string>
 #include <vector>
 
-#include "Platform/AppKit/ScreenGeometry.h"
+#include "Platform/Foundation/ScreenGeometry.h"
 #include "Platform/Views/Color.h"
 #include "Platform/Views/Geometry.h"
 #include "Platform/Views/Role.h"

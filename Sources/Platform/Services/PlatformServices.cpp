@@ -7,7 +7,6 @@
 
 #include "Platform/Accessibility/AccessibilityControl.h"
 #include "Platform/AppKit/Application.h"
-#include "Platform/AppKit/EventMonitors.h"
 #include "Platform/AppKit/GlobalHotKeys.h"
 #include "Platform/AppKit/OpenPanel.h"
 #include "Platform/AppKit/Pasteboard.h"
@@ -17,6 +16,7 @@
 #include "Platform/AppKit/Window.h"
 #include "Platform/AppKit/Workspace.h"
 #include "Platform/Audio/AudioHardware.h"
+#include "Platform/Events/EventMonitors.h"
 #include "Platform/Events/EventSystem.h"
 #include "Platform/Foundation/Bundle.h"
 #include "Platform/Foundation/DefaultsSeed.h"

@@ -9,8 +9,8 @@
 #include <set>
 #include <utility>
 
-#include "Platform/AppKit/EventMonitors.h"
-#include "Platform/AppKit/EventMonitorsControl.h"
+#include "Platform/Events/EventMonitors.h"
+#include "Platform/Events/EventMonitorsControl.h"
 #include "Platform/Foundation/Unicode.h"
 #include "Platform/Views/Internal/Resolve.h"
 #include "Platform/Views/Internal/Scene.h"

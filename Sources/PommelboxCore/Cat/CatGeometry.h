@@ -3,7 +3,7 @@
 // y growing upward. A rectangle's origin is its lower-left corner while both
 // sides are positive; a negative side reaches back from the origin.
 
-#include "Platform/AppKit/ScreenGeometry.h"
+#include "Platform/Foundation/ScreenGeometry.h"
 
 namespace pommelbox {
 

@@ -10,7 +10,7 @@
 #include <variant>
 #include <vector>
 
-#include "Platform/AppKit/ScreenGeometry.h"
+#include "Platform/Foundation/ScreenGeometry.h"
 #include "PommelboxCore/Text/RawValue.h"
 
 namespace pommelbox {

@@ -83,8 +83,9 @@ class PommelIMEInstaller {
 
   PommelIMEInstaller(std::optional<std::string> bundledURL, std::string installDirectory, Dependencies dependencies);
 
-  // The user's "~/Library/Input Methods" (HOME decides, as for every folder
-  // of the product).
+  // "Library/Input Methods" in this process's own home (HOME decides): it
+  // answers for the process, on purpose. The app installs into the folder
+  // its platform services give (PlatformServices::inputMethodsFolder()).
   static std::string defaultInstallDirectory();
 
   const std::optional<std::string>& bundledURL() const { return bundledURL_; }

@@ -6,7 +6,7 @@
 #include <optional>
 #include <vector>
 
-#include "Platform/AppKit/ScreenGeometry.h"
+#include "Platform/Foundation/ScreenGeometry.h"
 
 namespace pommelbox {
 

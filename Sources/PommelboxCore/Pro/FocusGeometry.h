@@ -5,7 +5,7 @@
 #include <optional>
 #include <variant>
 
-#include "Platform/AppKit/ScreenGeometry.h"
+#include "Platform/Foundation/ScreenGeometry.h"
 
 namespace pommelbox {
 

@@ -7,7 +7,7 @@
 #include <optional>
 #include <vector>
 
-#include "Platform/AppKit/ScreenGeometry.h"
+#include "Platform/Foundation/ScreenGeometry.h"
 #include "PommelboxCore/Pro/WindowAction.h"
 
 namespace pommelbox::WindowLayout {

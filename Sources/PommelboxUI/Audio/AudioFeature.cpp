@@ -2,8 +2,8 @@
 
 #include <memory>
 
-#include "Platform/AppKit/EventMonitors.h"
 #include "Platform/AppKit/GlobalHotKeys.h"
+#include "Platform/Events/EventMonitors.h"
 #include "Platform/Services/PlatformServices.h"
 #include "PommelboxCore/Storage/PrivateJSONFile.h"
 #include "PommelboxCore/System/SystemShortcutConflict.h"

@@ -4,9 +4,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "Platform/AppKit/EventMonitors.h"
 #include "Platform/AppKit/Menu.h"
 #include "Platform/AppKit/Screens.h"
+#include "Platform/Events/EventMonitors.h"
 #include "Platform/Events/EventSystem.h"
 #include "Platform/Foundation/Calendar.h"
 #include "Platform/Foundation/LocaleFormat.h"

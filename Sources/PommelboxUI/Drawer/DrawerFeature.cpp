@@ -5,10 +5,10 @@
 #include <string>
 #include <utility>
 
-#include "Platform/AppKit/EventMonitors.h"
 #include "Platform/AppKit/GlobalHotKeys.h"
 #include "Platform/AppKit/OpenPanel.h"
 #include "Platform/AppKit/Window.h"
+#include "Platform/Events/EventMonitors.h"
 #include "Platform/Foundation/Defaults.h"
 #include "Platform/Foundation/DispatchQueue.h"
 #include "Platform/Foundation/LocaleFormat.h"

@@ -3,7 +3,7 @@
 #include <utility>
 #include <vector>
 
-#include "Platform/AppKit/EventMonitors.h"
+#include "Platform/Events/EventMonitors.h"
 #include "Platform/Views/Views.h"
 #include "PommelboxUI/Drawer/DrawerCoordinator.h"
 #include "PommelboxUI/Drawer/DrawerSettings.h"

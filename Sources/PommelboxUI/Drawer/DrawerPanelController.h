@@ -17,7 +17,7 @@
 #include <memory>
 #include <optional>
 
-#include "Platform/AppKit/EventMonitors.h"
+#include "Platform/Events/EventMonitors.h"
 #include "Platform/Foundation/Passkey.h"
 #include "PommelboxUI/Drawer/DrawerPresenting.h"
 #include "PommelboxUI/Drawer/DrawerTabsModel.h"

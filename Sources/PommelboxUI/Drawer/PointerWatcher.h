@@ -8,8 +8,8 @@
 #include <memory>
 #include <vector>
 
-#include "Platform/AppKit/EventMonitors.h"
 #include "Platform/AppKit/Pasteboard.h"
+#include "Platform/Events/EventMonitors.h"
 #include "Platform/Foundation/Passkey.h"
 #include "PommelboxUI/Drawer/PointerWatching.h"
 

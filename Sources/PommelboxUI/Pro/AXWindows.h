@@ -23,8 +23,8 @@
 #include <vector>
 
 #include "Platform/Accessibility/AXUIElement.h"
-#include "Platform/AppKit/ScreenGeometry.h"
 #include "Platform/Foundation/PropertyList.h"
+#include "Platform/Foundation/ScreenGeometry.h"
 #include "PommelboxCore/Pro/ActiveWindowPicker.h"
 
 namespace platform {

@@ -17,10 +17,10 @@
 #include <optional>
 #include <vector>
 
-#include "Platform/AppKit/ScreenGeometry.h"
 #include "Platform/AppKit/Screens.h"
 #include "Platform/Foundation/Passkey.h"
 #include "Platform/Foundation/ProcessInfo.h"
+#include "Platform/Foundation/ScreenGeometry.h"
 #include "Platform/Foundation/Subscription.h"
 #include "Platform/Views/Geometry.h"
 #include "PommelboxCore/Pro/FocusGeometry.h"

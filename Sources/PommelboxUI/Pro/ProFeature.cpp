@@ -3,11 +3,11 @@
 #include <memory>
 #include <string>
 
-#include "Platform/AppKit/EventMonitors.h"
 #include "Platform/AppKit/GlobalHotKeys.h"
 #include "Platform/AppKit/OpenPanel.h"
 #include "Platform/AppKit/Window.h"
 #include "Platform/AppKit/Workspace.h"
+#include "Platform/Events/EventMonitors.h"
 #include "Platform/Foundation/Log.h"
 #include "Platform/Foundation/ProcessInfo.h"
 #include "Platform/Services/PlatformServices.h"

@@ -4,7 +4,7 @@
 #include <utility>
 #include <vector>
 
-#include "Platform/AppKit/EventMonitors.h"
+#include "Platform/Events/EventMonitors.h"
 #include "Platform/Views/Views.h"
 #include "PommelboxUI/L10n/L10n.h"
 #include "PommelboxUI/Pro/ProController.h"

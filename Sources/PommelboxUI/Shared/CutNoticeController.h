@@ -17,8 +17,8 @@
 #include <memory>
 #include <string>
 
-#include "Platform/AppKit/ScreenGeometry.h"
 #include "Platform/Foundation/Passkey.h"
+#include "Platform/Foundation/ScreenGeometry.h"
 #include "PommelboxUI/Shared/CutNoticePresenting.h"
 
 namespace platform {

@@ -22,7 +22,7 @@
 #include <memory>
 #include <optional>
 
-#include "Platform/AppKit/EventMonitors.h"
+#include "Platform/Events/EventMonitors.h"
 #include "Platform/Foundation/Published.h"
 #include "PommelboxCore/Keys/ShortcutKey.h"
 

@@ -6,7 +6,7 @@
 #include <stdexcept>
 #include <utility>
 
-#include "Platform/AppKit/EventMonitors.h"
+#include "Platform/Events/EventMonitors.h"
 #include "PommelboxCore/Config/RuleStore.h"
 #include "PommelboxCore/Engine/EngineControlling.h"
 #include "PommelboxCore/Focus/RemoteApps.h"

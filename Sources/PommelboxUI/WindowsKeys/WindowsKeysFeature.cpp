@@ -3,7 +3,7 @@
 #include <memory>
 #include <vector>
 
-#include "Platform/AppKit/EventMonitors.h"
+#include "Platform/Events/EventMonitors.h"
 #include "Platform/Services/PlatformServices.h"
 #include "PommelboxCore/Taps/LiveGuestKeySender.h"
 #include "PommelboxCore/WindowsKeys/FinderCutCoordinator.h"

@@ -4,11 +4,11 @@
 
 #include <cmath>
 
-#include "Platform/AppKit/EventMonitors.h"
 #include "Platform/AppKit/Menu.h"
 #include "Platform/AppKit/Screens.h"
 #include "Platform/AppKit/ScreensControl.h"
 #include "Platform/AppKit/WindowControl.h"
+#include "Platform/Events/EventMonitors.h"
 #include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/Foundation/Published.h"
 #include "Platform/Foundation/RunLoop.h"

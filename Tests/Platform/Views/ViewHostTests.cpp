@@ -6,7 +6,7 @@
 #include <functional>
 #include <optional>
 
-#include "Platform/AppKit/EventMonitors.h"
+#include "Platform/Events/EventMonitors.h"
 #include "Platform/Events/KeyCodes.h"
 #include "Platform/Views/Views.h"
 

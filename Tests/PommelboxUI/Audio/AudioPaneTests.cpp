@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "Platform/AppKit/EventMonitors.h"
+#include "Platform/Events/EventMonitors.h"
 #include "Platform/Views/ViewHost.h"
 #include "Platform/Views/Views.h"
 #include "PommelboxUI/Audio/AudioMachine.h"

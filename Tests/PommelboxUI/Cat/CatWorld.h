@@ -11,14 +11,14 @@
 #include <string>
 #include <vector>
 
-#include "Platform/AppKit/EventMonitors.h"
-#include "Platform/AppKit/EventMonitorsControl.h"
 #include "Platform/AppKit/Screens.h"
 #include "Platform/AppKit/ScreensControl.h"
 #include "Platform/AppKit/Window.h"
 #include "Platform/AppKit/WindowControl.h"
 #include "Platform/AppKit/Workspace.h"
 #include "Platform/AppKit/WorkspaceControl.h"
+#include "Platform/Events/EventMonitors.h"
+#include "Platform/Events/EventMonitorsControl.h"
 #include "Platform/Events/EventSystem.h"
 #include "Platform/Events/EventSystemControl.h"
 #include "Platform/Foundation/Calendar.h"

@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include "Platform/AppKit/EventMonitors.h"
-#include "Platform/AppKit/EventMonitorsControl.h"
 #include "Platform/AppKit/GlobalHotKeys.h"
 #include "Platform/AppKit/GlobalHotKeysControl.h"
+#include "Platform/Events/EventMonitors.h"
+#include "Platform/Events/EventMonitorsControl.h"
 #include "Platform/Foundation/Clock.h"
 #include "Platform/Foundation/Defaults.h"
 #include "Platform/Foundation/DispatchQueue.h"

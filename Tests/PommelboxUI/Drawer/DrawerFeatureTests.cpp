@@ -14,13 +14,13 @@
 #include <thread>
 
 #include "Platform/AppKit/Application.h"
-#include "Platform/AppKit/EventMonitorsControl.h"
 #include "Platform/AppKit/GlobalHotKeysControl.h"
 #include "Platform/AppKit/Screens.h"
 #include "Platform/AppKit/ScreensControl.h"
 #include "Platform/AppKit/Window.h"
 #include "Platform/AppKit/WindowControl.h"
 #include "Platform/AppKit/WorkspaceControl.h"
+#include "Platform/Events/EventMonitorsControl.h"
 #include "Platform/Events/KeyCodes.h"
 #include "Platform/Foundation/Clock.h"
 #include "Platform/Foundation/Defaults.h"

@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "Platform/AppKit/EventMonitors.h"
-#include "Platform/AppKit/EventMonitorsControl.h"
 #include "Platform/AppKit/Window.h"
 #include "Platform/AppKit/WindowControl.h"
 #include "Platform/AppKit/WorkspaceControl.h"
+#include "Platform/Events/EventMonitors.h"
+#include "Platform/Events/EventMonitorsControl.h"
 #include "Platform/Events/KeyCodes.h"
 #include "Platform/Views/ViewHost.h"
 #include "PommelboxUI/Drawer/DrawerFixture.h"

@@ -1,5 +1,5 @@
-#include "Platform/AppKit/EventMonitorsControl.h"
 #include "Platform/AppKit/PasteboardControl.h"
+#include "Platform/Events/EventMonitorsControl.h"
 #include "PommelboxUI/Drawer/PointerWatcher.h"
 
 #include <gtest/gtest.h>

@@ -7,9 +7,9 @@
 
 #include <gtest/gtest.h>
 
-#include "Platform/AppKit/EventMonitors.h"
 #include "Platform/AppKit/Workspace.h"
 #include "Platform/AppKit/WorkspaceControl.h"
+#include "Platform/Events/EventMonitors.h"
 #include "Platform/Views/ViewHost.h"
 #include "Platform/Views/Views.h"
 #include "PommelboxCore/Config/Rule.h"

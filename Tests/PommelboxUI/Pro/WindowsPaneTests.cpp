@@ -6,10 +6,10 @@
 
 #include <gtest/gtest.h>
 
-#include "Platform/AppKit/EventMonitors.h"
-#include "Platform/AppKit/EventMonitorsControl.h"
 #include "Platform/AppKit/GlobalHotKeys.h"
 #include "Platform/AppKit/GlobalHotKeysControl.h"
+#include "Platform/Events/EventMonitors.h"
+#include "Platform/Events/EventMonitorsControl.h"
 #include "Platform/Events/KeyCodes.h"
 #include "Platform/Foundation/Paths.h"
 #include "Platform/Views/ViewHost.h"

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "Platform/AppKit/EventMonitorsControl.h"
+#include "Platform/Events/EventMonitorsControl.h"
 #include "Platform/Events/KeyCodes.h"
 
 namespace pommelbox {

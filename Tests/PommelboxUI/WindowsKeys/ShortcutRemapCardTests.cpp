@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "Platform/AppKit/EventMonitors.h"
-#include "Platform/AppKit/EventMonitorsControl.h"
+#include "Platform/Events/EventMonitors.h"
+#include "Platform/Events/EventMonitorsControl.h"
 #include "Platform/Foundation/Defaults.h"
 #include "Platform/Views/ViewHost.h"
 #include "Platform/Views/Views.h"

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "Platform/AppKit/ScreenGeometry.h"
+#include "Platform/Foundation/ScreenGeometry.h"
 
 using platform::ScreenRect;
 

@@ -1,5 +1,5 @@
-#include "Platform/AppKit/EventMonitors.h"
-#include "Platform/AppKit/EventMonitorsControl.h"
+#include "Platform/Events/EventMonitors.h"
+#include "Platform/Events/EventMonitorsControl.h"
 
 #include <algorithm>
 

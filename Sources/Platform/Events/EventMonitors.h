@@ -1,5 +1,8 @@
 #pragma once
 // Event monitors of the application framework, and the pointer's state.
+// They sit with the events, below both the views and the windows that show
+// them: a key pressed in a window, or in a view host playing the key
+// window, reaches the local monitors first.
 //
 // A global monitor sees copies of the events the window server sends to
 // other applications; it cannot change them. A local monitor sees the events
@@ -30,8 +33,8 @@
 #include <string>
 #include <vector>
 
-#include "Platform/AppKit/ScreenGeometry.h"
 #include "Platform/Events/Event.h"
+#include "Platform/Foundation/ScreenGeometry.h"
 
 namespace platform {
 

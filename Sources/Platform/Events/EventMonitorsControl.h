@@ -3,7 +3,7 @@
 // around it. Included by tests and by the stand-in itself, never by
 // product code.
 
-#include "Platform/AppKit/EventMonitors.h"
+#include "Platform/Events/EventMonitors.h"
 
 namespace platform {
 
