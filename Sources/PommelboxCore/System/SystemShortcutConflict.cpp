@@ -112,6 +112,12 @@ bool conflictsWithSystemIn(const ShortcutKey& key, const platform::DefaultsDomai
   return conflicts(key, *hotKeys->dictionary());
 }
 
+std::function<bool(const ShortcutKey&)> conflictTestIn(std::shared_ptr<platform::DefaultsDomain> symbolicHotKeys) {
+  return [domain = std::move(symbolicHotKeys)](const ShortcutKey& key) {
+    return conflictsWithSystemIn(key, domain.get());
+  };
+}
+
 bool conflictsWithSystem(const ShortcutKey& key) {
   return conflictsWithSystemIn(key,
                                platform::DefaultsDomain::foreign(domainName, platform::paths::preferences()).get());

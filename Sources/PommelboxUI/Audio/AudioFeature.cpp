@@ -40,7 +40,10 @@ MenuPart menuPart(std::shared_ptr<AudioDeviceService> devices) {
 
 }  // namespace
 
-AudioFeature::AudioFeature(const FeatureServices& services) : monitors_(services.platform().eventMonitors()) {
+AudioFeature::AudioFeature(const FeatureServices& services)
+    : monitors_(services.platform().eventMonitors()),
+      systemConflict_(SystemShortcutConflict::conflictTestIn(
+          services.platform().foreignDefaults(SystemShortcutConflict::domainName))) {
   platform::PlatformServices& os = services.platform();
   const auto audio = os.audio();
   profiles_ = AudioProfileController::create({
@@ -68,9 +71,7 @@ std::shared_ptr<AudioFeature> AudioFeature::create(const FeatureServices& servic
   return feature;
 }
 
-void AudioFeature::addPaneParts(PaneParts& parts) const {
-  addPaneParts(parts, shortcut_, monitors_, SystemShortcutConflict::conflictsWithSystem);
-}
+void AudioFeature::addPaneParts(PaneParts& parts) const { addPaneParts(parts, shortcut_, monitors_, systemConflict_); }
 
 PaneRegistration AudioFeature::pane(std::shared_ptr<AudioProfileController> profiles) {
   return {audioPane, [profiles = std::move(profiles)](const SettingsServices&) {

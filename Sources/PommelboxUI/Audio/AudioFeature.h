@@ -70,6 +70,9 @@ class AudioFeature final : public AppFeature {
   std::shared_ptr<HotKeyCenter> hotKeys_;
   std::shared_ptr<AudioShortcutController> shortcut_;
   std::shared_ptr<platform::EventMonitors> monitors_;
+  // Whether the system uses a key, as the machine's services read its
+  // shortcuts.
+  std::function<bool(const ShortcutKey&)> systemConflict_;
 };
 
 }  // namespace pommelbox

@@ -34,7 +34,10 @@
 
 namespace pommelbox {
 
-DrawerFeature::DrawerFeature(const FeatureServices& services) : monitors_(services.platform().eventMonitors()) {
+DrawerFeature::DrawerFeature(const FeatureServices& services)
+    : monitors_(services.platform().eventMonitors()),
+      systemConflict_(SystemShortcutConflict::conflictTestIn(
+          services.platform().foreignDefaults(SystemShortcutConflict::domainName))) {
   platform::PlatformServices& os = services.platform();
   platform::DispatchQueue& main = os.mainQueue();
   const NotesFeature& notes = services.feature<NotesFeature>();
@@ -109,7 +112,7 @@ DrawerFeature::PaneCards DrawerFeature::PaneCards::of(const NotesFeature& notes,
 }
 
 PaneTable DrawerFeature::panes(const PaneParts&) const {
-  return {pane(coordinator_, cards_, monitors_, SystemShortcutConflict::conflictsWithSystem)};
+  return {pane(coordinator_, cards_, monitors_, systemConflict_)};
 }
 
 PaneRegistration DrawerFeature::pane(std::shared_ptr<DrawerCoordinator> drawer, PaneCards cards,

@@ -105,6 +105,9 @@ class DrawerFeature final : public AppFeature {
   std::unique_ptr<platform::DispatchQueue> recentQueue_;
   std::unique_ptr<platform::DispatchQueue> queryQueue_;
   std::shared_ptr<platform::EventMonitors> monitors_;
+  // Whether the system uses a key, as the machine's services read its
+  // shortcuts.
+  std::function<bool(const ShortcutKey&)> systemConflict_;
   // What its pane shows of the notes and file search.
   PaneCards cards_;
 };

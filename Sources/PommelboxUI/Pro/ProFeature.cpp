@@ -14,6 +14,7 @@
 #include "PommelboxCore/Pro/FinderMenuFile.h"
 #include "PommelboxCore/Pro/PasteboardTextCopier.h"
 #include "PommelboxCore/Pro/ScrollTap.h"
+#include "PommelboxCore/System/SystemShortcutConflict.h"
 #include "PommelboxUI/Features/FeatureServices.h"
 #include "PommelboxUI/Keyboard/KeyboardPane.h"
 #include "PommelboxUI/L10n/L10n.h"
@@ -126,6 +127,9 @@ ProFeature::ProFeature(const FeatureServices& services)
       .hotKeys = HotKeyCenter::create(*platform::fourCharCode(std::string_view("PBOX")), os.hotKeys()),
       .accessibilityGranted = [permissions = permissions_] { return permissions->accessibilityGranted(); },
       .requestAccessibility = [permissions = permissions_] { permissions->requestAccessibility(); },
+      // The system's shortcuts as the machine's services read them.
+      .systemShortcutConflict =
+          SystemShortcutConflict::conflictTestIn(os.foreignDefaults(SystemShortcutConflict::domainName)),
       .onACPower = [power] { return LivePower::isOnACPower(*power); },
       .focus = focusOverlay_,
       .scrollTap = std::make_shared<ScrollTap>(os.eventSystem(), os.accessibility(), os.globalDefaults()),

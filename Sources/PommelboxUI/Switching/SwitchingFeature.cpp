@@ -86,9 +86,7 @@ SwitchingFeature::SwitchingFeature(const FeatureServices& services)
       .preferences = std::make_shared<AppPreferences>(os.standardDefaults()),
       // The system's shortcuts as the machine's services read them.
       .systemShortcutConflict =
-          [hotKeys = os.foreignDefaults(SystemShortcutConflict::domainName)](const ShortcutKey& key) {
-            return SystemShortcutConflict::conflictsWithSystemIn(key, hotKeys.get());
-          },
+          SystemShortcutConflict::conflictTestIn(os.foreignDefaults(SystemShortcutConflict::domainName)),
       .eventMonitors = os.eventMonitors(),
       .schedule = [queue = &main](double seconds,
                                   std::function<void()> action) { queue->asyncAfter(seconds, std::move(action)); },

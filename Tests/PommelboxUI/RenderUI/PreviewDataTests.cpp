@@ -29,6 +29,7 @@
 #include "PommelboxUI/Notes/NotesFeature.h"
 #include "PommelboxUI/Onboarding/Onboarding.h"
 #include "PommelboxUI/Pro/ProController.h"
+#include "PommelboxUI/Pro/ProFeature.h"
 #include "PommelboxUI/RenderUI/RenderFixture.h"
 #include "PommelboxUI/Settings/AppPreferences.h"
 #include "PommelboxUI/Settings/ShellPreferences.h"
@@ -429,6 +430,11 @@ TEST_F(PreviewOnDiskTest, TheSettingsEveryPictureFixesStayAsTheyAreWhateverTheUs
     }
     if (const auto keys = std::dynamic_pointer_cast<FunctionKeysFeature>(module)) {
       EXPECT_FALSE(keys->setting()->available()) << "a mode that cannot be read";
+    }
+    // The tools ask the preview's machine, not the user's file, whether
+    // the system uses a key.
+    if (const auto pro = std::dynamic_pointer_cast<ProFeature>(module)) {
+      EXPECT_EQ(pro->controller()->setWindowShortcut(shiftSpace, WindowAction::center), ShortcutResult::saved);
     }
   }
   EXPECT_TRUE(after.platform->defaultsSuite(std::string(PommelIMEBridge::bundleID))->keys().empty())
