@@ -368,12 +368,12 @@ TEST_F(AppProgram, TheRenderToolLeavesAFreshHomeAndRuntimeFolderAloneAndSaysWhat
   for (const std::string& folder : {toolRuntime.path(), toolTemporary}) {
     EXPECT_TRUE(fs::is_empty(folder)) << folder << " holds " << fs::directory_iterator(folder)->path();
   }
-  std::vector<std::string> home;
+  std::vector<std::string> homeHolds;
   for (const auto& entry : fs::recursive_directory_iterator(toolHome.path()))
-    home.push_back(fs::relative(entry.path(), toolHome.path()).string());
-  std::sort(home.begin(), home.end());
-  EXPECT_EQ(home, (std::vector<std::string>{"Library", "Library/Preferences",
-                                            "Library/Preferences/net.pommelfield.pommelbox.json"}));
+    homeHolds.push_back(fs::relative(entry.path(), toolHome.path()).string());
+  std::sort(homeHolds.begin(), homeHolds.end());
+  EXPECT_EQ(homeHolds, (std::vector<std::string>{"Library", "Library/Preferences",
+                                                 "Library/Preferences/net.pommelfield.pommelbox.json"}));
   std::ifstream kept(settings);
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "{\"a\": tru");
   EXPECT_EQ(count(tool->lines(), "the file of defaults domain net.pommelfield.pommelbox does not decode"), 1u);
