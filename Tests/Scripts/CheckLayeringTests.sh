@@ -87,6 +87,7 @@ planted=(
   "Sources/PommelboxUI/Notes/Folders.cpp|auto h = platform\n  :: paths /* the user's */ ::\n  home (\n  // none\n  );|Folders.cpp:1: platform::paths::home()"
   'Sources/PommelboxCore/Taps/Tap.cpp|auto r = platform::bundle::resourcePath ();|Tap.cpp:1: platform::bundle::resourcePath()'
   'Sources/PommelboxCore/Taps/Tap.cpp|const char* t = ::getenv(\n    "TMPDIR");|Tap.cpp:1: ::getenv("TMPDIR")'
+  'Sources/PommelboxUI/InputMethod/Controller.cpp|auto t = std::filesystem::\n    temp_directory_path() / "x";|Controller.cpp:1: std::filesystem::temp_directory_path()'
   "Sources/PommelboxCore/Taps/Tap.cpp|int limit = 1'000; auto h = paths::home(); char c = 'x';|Tap.cpp:1: paths::home()"
   "Sources/PommelboxCore/Taps/Tap.cpp|auto q = \"\\\"\"; char a = '\\''; auto h = paths::home(); auto e = \"\"; char b = '\\'';|Tap.cpp:1: paths::home()"
   'Sources/PommelboxCore/IMEBridge/PommelIMEBridge.cpp|auto folder = platform::paths::inputMethods();|PommelIMEBridge.cpp:1: platform::paths::inputMethods()'

@@ -1,7 +1,6 @@
 #include "PommelboxUI/InputMethod/InputMethodController.h"
 
 #include <algorithm>
-#include <filesystem>
 
 #include "Platform/Foundation/Defaults.h"
 #include "Platform/Foundation/Uuid.h"
@@ -33,8 +32,10 @@ std::shared_ptr<InputMethodController> InputMethodController::create(Dependencie
 }
 
 std::shared_ptr<InputMethodController> InputMethodController::ephemeral() {
-  const std::string none =
-      (std::filesystem::temp_directory_path() / ("pommelime-none-" + platform::newUuidString())).string();
+  // A folder that is nowhere: /nonexistent is the system's name for a
+  // folder that never exists. Nothing is carried, so the installer never
+  // makes it, and nothing of the process (its TMPDIR) is asked.
+  const std::string none = "/nonexistent/pommelime-none-" + platform::newUuidString();
   return create({
       .installer = std::make_shared<PommelIMEInstaller>(std::nullopt, none, PommelIMEInstaller::Dependencies{}),
       .enabledSources = [] { return std::vector<InputSourceInfo>{}; },

@@ -17,6 +17,7 @@
 #include "PommelboxUI/IMEBundle.h"
 #include "PommelboxUI/L10n/L10n.h"
 #include "Support/FactoryOnly.h"
+#include "Support/ScopedEnvironment.h"
 #include "Support/TempDir.h"
 
 namespace pommelbox {
@@ -331,6 +332,20 @@ TEST_F(IMEControllerTest, SetUpWithNothingCarriedDoesNothing) {
   EXPECT_EQ(activations, 0);
   EXPECT_EQ(ime->menuState(), std::nullopt);
   EXPECT_FALSE(ime->isOffered());
+}
+
+// The factory for code that must touch nothing asks nothing of the
+// process: a TMPDIR that names no folder used to throw from it.
+TEST(IMEControllerEphemeral, AsksNothingOfTheProcessAndOffersNothing) {
+  const testing_support::TempDir parent;
+  const testing_support::ScopedEnvironment temporary("TMPDIR", (parent.path() + "/missing").c_str());
+  std::shared_ptr<InputMethodController> ime;
+  ASSERT_NO_THROW(ime = InputMethodController::ephemeral());
+  EXPECT_EQ(ime->status(), InputMethodController::Status::notBundled);
+  ime->setUp();
+  ime->install();
+  EXPECT_FALSE(ime->isOffered());
+  EXPECT_TRUE(fs::is_empty(parent.path()));
 }
 
 TEST_F(IMEControllerTest, InstallReportsDoneAndSeesTheUpdateGo) {
