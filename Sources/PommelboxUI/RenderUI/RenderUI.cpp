@@ -70,7 +70,7 @@ Previews::Previews(platform::PlatformServices& services)
     : Previews(PreviewData::Context{.machines = std::make_shared<PreviewData::Machines>(PreviewData::Machines::Options{
                                         .folder = services.applicationSupportFolder(),
                                         .defaultsSeedFolder = services.preferencesFolder()}),
-                                    .temporaryFolder = services.applicationSupportFolder(),
+                                    .temporaryFolder = services.temporaryFolder(),
                                     .environment = DiagnosticsEnvironment::live(),
                                     .madeFolders = nullptr},
                services.workspace(), services.resourcesFolder()) {}

@@ -87,8 +87,9 @@ class Previews {
            std::optional<std::string> resources = std::nullopt);
   // Over a program's services: machines whose defaults start from the
   // user's (read only, from the services' preferences folder, once) and
-  // whose folders and preview folders are in the program's Application
-  // Support folder, its workspace and its resources; the system's uptime.
+  // whose folders are in the program's Application Support folder, preview
+  // folders in its temporary folder, its workspace and its resources; the
+  // system's uptime.
   explicit Previews(platform::PlatformServices& services);
   Previews(const Previews&) = delete;
   Previews& operator=(const Previews&) = delete;
