@@ -22,7 +22,6 @@ class DefaultsSeed {
   DefaultsSeed& operator=(const DefaultsSeed&) = delete;
   ~DefaultsSeed();
 
-  const std::string& folder() const { return folder_; }
   // The read-only view of that domain's file in the folder, the same one
   // at every ask; null for a name that cannot name a file.
   std::shared_ptr<DefaultsDomain> domain(const std::string& name) const;

@@ -108,7 +108,6 @@ class Machines {
   // A new machine in that state, its main run loop bound to the calling
   // thread.
   std::shared_ptr<platform::PlatformServices> make(const Machine& machine);
-  const Options& options() const { return options_; }
 
  private:
   Options options_;

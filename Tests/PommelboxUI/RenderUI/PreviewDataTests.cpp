@@ -62,6 +62,12 @@ std::vector<std::string> triggers(const std::vector<Rule>& rules) {
   return out;
 }
 
+std::string joined(const std::vector<std::string>& words) {
+  std::string out;
+  for (const std::string& word : words) out += word + " ";
+  return out;
+}
+
 TEST_F(PreviewDataTest, EachArgumentSetGivesItsRulesSourcesAndStatusAndKeepsTheEngineAsGiven) {
   const std::vector<std::string> five = {PreviewData::abc.id, PreviewData::korean.id, PreviewData::koreanContainer.id,
                                          PreviewData::hiragana.id, PreviewData::dvorak.id};
@@ -160,11 +166,7 @@ TEST_F(PreviewDataTest, NothingOnePreviewChangesReachesTheNext) {
        [](const auto& m) {
          (void)m.switching->addRule(ModifierKey::rightControl, PreviewData::dvorak, PreviewData::korean);
        },
-       [](const auto& m) {
-         std::string out;
-         for (const std::string& t : triggers(m.switching->rules())) out += t + " ";
-         return out;
-       }},
+       [](const auto& m) { return joined(triggers(m.switching->rules())); }},
       {"a source disabled",
        {.permissionMissing = true},
        [](const auto& m) {
@@ -174,11 +176,7 @@ TEST_F(PreviewDataTest, NothingOnePreviewChangesReachesTheNext) {
          ASSERT_EQ(registry.disable(found->front()), 0);
          m.switching->sourcesChanged();
        },
-       [](const auto& m) {
-         std::string out;
-         for (const std::string& id : ids(m.switching->sources())) out += id + " ";
-         return out;
-       }},
+       [](const auto& m) { return joined(ids(m.switching->sources())); }},
       {"the focus level set",
        {.keyboardToolsRunning = true},
        [](const auto& m) { m.statusMenu->perform({MenuAction::SetFocusDim{0.3}}); },
