@@ -176,6 +176,8 @@ View View::alert(Binding<bool> isPresented, Alert a) const {
   return modified(*this, AlertMod{shown, std::move(isPresented), std::move(a)});
 }
 View View::contextMenu(std::vector<View> items) const { return modified(*this, ContextMenuMod{std::move(items)}); }
+View View::keeping(std::shared_ptr<const void> owner) const { return makeView(KeptData{std::move(owner), *this}); }
+
 View View::onAppear(std::function<void()> action) const { return modified(*this, LifecycleMod{std::move(action), {}}); }
 View View::onDisappear(std::function<void()> action) const {
   return modified(*this, LifecycleMod{{}, std::move(action)});

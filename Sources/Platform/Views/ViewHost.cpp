@@ -223,6 +223,9 @@ struct ShownPicture {
 struct ViewHost::State {
   Size size;
   std::function<View()> root;
+  // The tree last resolved. Before everything made from it, so that what
+  // it keeps (View::keeping) goes after all of that.
+  View tree;
   ColorScheme scheme;
   ComponentStore components;
   std::set<std::string> pressed;
@@ -263,7 +266,9 @@ struct ViewHost::State {
     flag->dirty = false;
     Environment env;
     env.colorScheme = scheme;
-    const View tree = root();
+    // The tree before goes once what was made from it has gone: after the
+    // new tree has taken the components' places.
+    const View previous = std::exchange(tree, root());
     // Lazy stacks build their rows from what the last layout found; when
     // this one shows rows they did not build (the first layout, a new size,
     // content moved above them), once more from what it found.
@@ -1047,6 +1052,9 @@ const RenderedImage& ViewHost::display(double scale, bool windowBackground) {
 }
 
 struct OffscreenScene::State {
+  // The view prepared. First, so that what it keeps (View::keeping) goes
+  // after everything made from it.
+  View view;
   Size size;
   ColorScheme scheme = ColorScheme::light;
   ComponentStore components;
@@ -1056,7 +1064,7 @@ struct OffscreenScene::State {
   std::set<std::string> appeared;
   std::map<std::string, ScrollMemory> scrolls;
 
-  void resolveOnce(const View& view) {
+  void resolveOnce() {
     flag->dirty = false;
     std::vector<Modal> modals;
     const auto previousScrolls = std::exchange(scrolls, {});
@@ -1091,6 +1099,7 @@ OffscreenScene::~OffscreenScene() = default;
 
 std::unique_ptr<OffscreenScene> OffscreenScene::prepare(const View& view, Size size, ColorScheme scheme) {
   auto state = std::make_unique<State>();
+  state->view = view;
   state->size = size;
   state->scheme = scheme;
   state->components.setInvalidator([weak = std::weak_ptr<InvalidationFlag>(state->flag)] {
@@ -1098,7 +1107,7 @@ std::unique_ptr<OffscreenScene> OffscreenScene::prepare(const View& view, Size s
   });
   // What the last pass's actions changed shows in the next.
   for (int pass = 0;; ++pass) {
-    state->resolveOnce(view);
+    state->resolveOnce();
     if (pass == 3) break;
     state->runAppearing();
     if (!state->flag->dirty) break;
@@ -1107,7 +1116,7 @@ std::unique_ptr<OffscreenScene> OffscreenScene::prepare(const View& view, Size s
   if (std::any_of(state->scrolls.begin(), state->scrolls.end(), [](const auto& s) { return s.second.rowsMissing; })) {
     // Lazy stacks built their rows before anything was laid out; once more
     // from what the layout found.
-    state->resolveOnce(view);
+    state->resolveOnce();
     layoutScene(state->scene, size);
   }
   return std::unique_ptr<OffscreenScene>(new OffscreenScene(std::move(state)));

@@ -8,6 +8,7 @@
 
 #include "Platform/Events/EventMonitors.h"
 #include "Platform/Events/KeyCodes.h"
+#include "Platform/Views/RenderedImage.h"
 #include "Platform/Views/Views.h"
 
 using namespace platform::views;
@@ -1171,4 +1172,61 @@ TEST(ViewHost, ADisplayDrawsAgainOnlyWhatChangedAndShowsWhatAFullDrawingShows) {
   host.rebuild(Rect{0, 0, 1, 1});
   EXPECT_EQ(host.display(2, true).pixelHeight, 160);
   EXPECT_TRUE(host.display(2, true).pixels == host.render(2, true).pixels);
+}
+
+namespace {
+
+// Says when it goes, as a component over a model does when it lets go of
+// what it holds (a tap on the model's run loop).
+class GoingComponent final : public Component {
+ public:
+  explicit GoingComponent(std::vector<std::string>* gone) : gone_(gone) {}
+  ~GoingComponent() override { gone_->push_back("component"); }
+  View body() override { return Text("shown"); }
+
+ private:
+  std::vector<std::string>* gone_;
+};
+
+}  // namespace
+
+// What a tree keeps (a preview's models with their machine) goes after
+// everything a host or a prepared scene made from the tree, whoever lets
+// go of it last: a component still uses it as it goes.
+TEST(ViewHost, WhatATreeKeepsGoesAfterEverythingMadeFromIt) {
+  struct Case {
+    const char* name;
+    // Makes something from `tree()` and lets it go.
+    std::function<void(const std::function<View()>& tree)> use;
+  };
+  const Case cases[] = {
+      {"a host",
+       [](const auto& tree) {
+         ViewHost host({100, 40}, tree);
+         EXPECT_TRUE(host.find(By::text("shown")));
+       }},
+      {"a host whose tree leaves it",
+       [](const auto& tree) {
+         bool shown = true;
+         ViewHost host({100, 40}, [&] { return shown ? tree() : EmptyView(); });
+         EXPECT_TRUE(host.find(By::text("shown")));
+         shown = false;
+         host.rebuild();
+       }},
+      {"a prepared scene",
+       [](const auto& tree) {
+         const auto scene = OffscreenScene::prepare(tree(), {100, 40}, ColorScheme::light);
+         EXPECT_TRUE(scene->draw(1));
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> gone;
+    // A new owner per tree, kept by nothing else.
+    c.use([&gone] {
+      const std::shared_ptr<const void> owner(nullptr, [&gone](const void*) { gone.push_back("owner"); });
+      return component<GoingComponent>(&gone).keeping(owner);
+    });
+    EXPECT_EQ(gone, (std::vector<std::string>{"component", "owner"}));
+  }
 }

@@ -438,6 +438,8 @@ void resolveInto(const View& view, const Environment& env, const std::string& pa
             resolveInto(d.children[i], env, path + "/" + std::to_string(i), axis, ctx, out);
         } else if constexpr (std::is_same_v<D, ModifiedData>) {
           resolveModified(d, env, path, axis, ctx, out);
+        } else if constexpr (std::is_same_v<D, KeptData>) {
+          resolveInto(d.content, env, path, axis, ctx, out);
         } else if constexpr (std::is_same_v<D, ComponentData>) {
           const std::string key = path + ":" + d.type.name();
           auto component = ctx.components.obtain(key, d.make);

@@ -234,6 +234,13 @@ using Modifier = std::variant<PaddingMod, FrameMod, FixedSizeMod, PriorityMod, O
                               FocusableMod, SheetMod, AlertMod, ContextMenuMod, LifecycleMod, FocusedMod, HitTestingMod,
                               ContentShapeMod, DragMod, RotationMod, AccessibilityMod, ChangeMod>;
 
+// A view with something its tree is drawn over and nothing else keeps:
+// the owner is declared first, so it goes after the content.
+struct KeptData {
+  std::shared_ptr<const void> owner;
+  View content;
+};
+
 struct ModifiedData {
   View content;
   Modifier modifier;
@@ -242,7 +249,7 @@ struct ModifiedData {
 using Payload = std::variant<EmptyData, TextData, SymbolData, BitmapData, StackData, ZStackData, GroupData, SpacerData,
                              DividerData, ShapeData, GridData, ScrollData, LazyStackData, ButtonData, ToggleData,
                              DisclosureData, PickerData, SliderData, StepperData, TextFieldData, ProgressData,
-                             CanvasData, ChartData, ComponentData, ModifiedData>;
+                             CanvasData, ChartData, ComponentData, ModifiedData, KeptData>;
 
 struct ViewNode {
   Payload payload;
