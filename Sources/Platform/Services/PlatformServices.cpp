@@ -306,14 +306,18 @@ const std::string& PlatformServices::temporaryFolder() const {
       impl_->temporaryFolder = impl_->options.temporaryFolder;
       return;
     }
-    Result<std::string> named = paths::temporary();
-    if (!named) {
-      Logger{"net.pommelfield.pommelbox", "Services"}.error("{}; temporary files go to {}",
-                                                            {pub(named.error().message), pub(paths::systemTemporary)});
-    }
-    impl_->temporaryFolder = std::move(named).value_or(paths::systemTemporary);
+    impl_->temporaryFolder = processTemporaryFolder();
   });
   return impl_->temporaryFolder;
+}
+
+std::string PlatformServices::processTemporaryFolder() {
+  Result<std::string> named = paths::temporary();
+  if (!named) {
+    Logger{"net.pommelfield.pommelbox", "Services"}.error("{}; temporary files go to {}",
+                                                          {pub(named.error().message), pub(paths::systemTemporary)});
+  }
+  return std::move(named).value_or(paths::systemTemporary);
 }
 
 NotificationCenter& PlatformServices::notificationCenter() const { return impl_->notifications; }

@@ -259,11 +259,16 @@ class PlatformServices {
   // Options::inputMethodsFolder, else "Library/Input Methods" in
   // homeFolder().
   std::string inputMethodsFolder() const;
-  // Options::temporaryFolder, else $TMPDIR when it is an absolute path
-  // naming a folder this user can write into, else the system's "/tmp", as
-  // other programs take it (paths::temporary()). Fixed at the first call,
-  // which logs a TMPDIR that is set but of no use, once for the root.
+  // Options::temporaryFolder, else processTemporaryFolder(). Fixed at the
+  // first call, so a TMPDIR of no use is logged once for the root.
   const std::string& temporaryFolder() const;
+  // The process's temporary folder: $TMPDIR when it is an absolute path
+  // naming a folder this user can write into, else the system's "/tmp", as
+  // other programs take it (paths::temporary()); a TMPDIR that is set but of
+  // no use is logged, at each call. For a program that makes a folder there
+  // before it can build its root (the render tool, whose root keeps its
+  // runtime folder in it).
+  static std::string processTemporaryFolder();
 
   // The program's in-process notification centre.
   NotificationCenter& notificationCenter() const;
