@@ -179,27 +179,49 @@ std::shared_ptr<platform::PlatformServices> Machines::make(const Machine& machin
   return made;
 }
 
-Models& Models::operator=(Models other) noexcept {
-  std::swap(platform, other.platform);
-  std::swap(machine, other.machine);
-  std::swap(switching, other.switching);
-  std::swap(diagnostics, other.diagnostics);
-  std::swap(shell, other.shell);
-  std::swap(statusMenu, other.statusMenu);
-  std::swap(modules, other.modules);
-  std::swap(onboarding, other.onboarding);
-  return *this;
-}
-
 PaneTable panes(const Models& models) { return panesOf(models.modules, panePartsOf(models.modules)); }
 
-Models makeModels(const Context& context, ModelArguments arguments) {
+namespace {
+
+// One preview as built. What Models hands out shares in all of it; the
+// last to go takes it down in this order: the onboarding, the modules and
+// models, the machine, then what the context's folders belong to.
+struct Built {
+  std::shared_ptr<const void> keep;
+  std::shared_ptr<platform::PlatformServices> platform;
+  std::shared_ptr<SwitchingModel> switching;
+  std::shared_ptr<DiagnosticsModel> diagnostics;
+  std::shared_ptr<ShellPreferences> shell;
+  std::shared_ptr<StatusMenuModel> statusMenu;
+  AppFeatureList modules;
+  std::shared_ptr<OnboardingModel> onboarding;
+};
+
+// Pointers to what `built` holds, each sharing in the whole of it. Nothing
+// of the preview may keep one: it would keep itself.
+Models handOut(const std::shared_ptr<Built>& built, const Machine& machine) {
+  const auto part = [&built]<class T>(const std::shared_ptr<T>& p) {
+    return p ? std::shared_ptr<T>(built, p.get()) : std::shared_ptr<T>();
+  };
+  Models models;
+  models.platform = part(built->platform);
+  models.machine = machine;
+  models.switching = part(built->switching);
+  models.diagnostics = part(built->diagnostics);
+  models.shell = part(built->shell);
+  models.statusMenu = part(built->statusMenu);
+  for (const auto& module : built->modules) models.modules.push_back(part(module));
+  models.onboarding = part(built->onboarding);
+  return models;
+}
+
+std::shared_ptr<Built> build(const Context& context, const ModelArguments& arguments) {
   if (!context.machines) throw std::invalid_argument("PreviewData: the context lacks its machines");
   const QuietRefusals quiet(arguments.machine);
-  Models models;
-  models.platform = context.machines->make(arguments.machine);
-  models.machine = arguments.machine;
-  platform::PlatformServices& os = *models.platform;
+  auto built = std::make_shared<Built>();
+  built->keep = context.keep;
+  built->platform = context.machines->make(arguments.machine);
+  platform::PlatformServices& os = *built->platform;
   const std::string folder = context.temporaryFolder + "/pommelbox-preview-" + platform::newUuidString();
   if (context.madeFolders) context.madeFolders->push_back(folder);
 
@@ -211,16 +233,16 @@ Models makeModels(const Context& context, ModelArguments arguments) {
   FeatureServices services(os, launch, StatusMenuModel::create(), [] {});
   addFeatures(services);
 
-  models.modules = services.features();
-  models.statusMenu = services.statusMenu();
-  models.switching = services.feature<SwitchingFeature>().switching();
-  models.diagnostics = services.feature<DiagnosticsFeature>().model();
-  models.shell = services.feature<AppWindowsFeature>().shell();
-  models.switching->start();
-  models.shell->readLaunchStatus();
+  built->modules = services.features();
+  built->statusMenu = services.statusMenu();
+  built->switching = services.feature<SwitchingFeature>().switching();
+  built->diagnostics = services.feature<DiagnosticsFeature>().model();
+  built->shell = services.feature<AppWindowsFeature>().shell();
+  built->switching->start();
+  built->shell->readLaunchStatus();
 
   // What a refused rule (an unwritable folder) leaves out is simply absent.
-  SwitchingModel& switching = *models.switching;
+  SwitchingModel& switching = *built->switching;
   if (arguments.withShortcutRule) (void)switching.addRule(Trigger::shortcut(sampleShortcut), korean, abc);
   if (arguments.withRules) {
     (void)switching.addRule(ModifierKey::rightCommand, korean, abc);
@@ -230,47 +252,54 @@ Models makeModels(const Context& context, ModelArguments arguments) {
     if (const auto handle = handleOf(registry, pinyin.id)) (void)registry.disable(*handle);
     switching.sourcesChanged();
   }
-  return models;
+  return built;
+}
+
+}  // namespace
+
+Models makeModels(const Context& context, ModelArguments arguments) {
+  return handOut(build(context, arguments), arguments.machine);
 }
 
 Models diagnostics(const Context& context, bool withEvents) {
   ModelArguments arguments;
   arguments.machine.keyboardToolsRunning = withEvents;
-  Models models = makeModels(context, std::move(arguments));
-  DiagnosticsModel& model = *models.diagnostics;
+  const std::shared_ptr<Built> built = build(context, arguments);
+  DiagnosticsModel& model = *built->diagnostics;
   model.setDiagnosticsVisible(true);
-  if (!withEvents) return models;
-
-  model.startProbe();
-  // On the probe's own clock, so the probe reads the press as received.
-  const double t = context.environment.uptime();
-  DiagnosticsRecorder& recorder = *model.recorder();
-  const ModifierKey command = ModifierKey::rightCommand;
-  recorder.record(DiagnosticKind::key(KeyEventKind::modifierDown(command), ModifierSet{command}, KeyVerdict::passed),
-                  t);
-  recorder.record(DiagnosticKind::key(KeyEventKind::modifierUp(command), ModifierSet{}, KeyVerdict::switchRequested),
-                  t + 0.1);
-  recorder.record(DiagnosticKind::engine({EngineEvent::Switched{"r", abc.id, korean.id, true, 4.0}}), t + 0.12);
-  recorder.record(DiagnosticKind::key(KeyEventKind::keyDown(), ModifierSet{ModifierKey::leftShift}, KeyVerdict::passed),
-                  t + 1.5);
-  for (const double at : {2.0, 3.0, 4.0})
-    recorder.record(DiagnosticKind::engine({EngineEvent::Reset{ResetReason::tapDisabled}}), t + at);
-  return models;
+  if (withEvents) {
+    model.startProbe();
+    // On the probe's own clock, so the probe reads the press as received.
+    const double t = context.environment.uptime();
+    DiagnosticsRecorder& recorder = *model.recorder();
+    const ModifierKey command = ModifierKey::rightCommand;
+    recorder.record(DiagnosticKind::key(KeyEventKind::modifierDown(command), ModifierSet{command}, KeyVerdict::passed),
+                    t);
+    recorder.record(DiagnosticKind::key(KeyEventKind::modifierUp(command), ModifierSet{}, KeyVerdict::switchRequested),
+                    t + 0.1);
+    recorder.record(DiagnosticKind::engine({EngineEvent::Switched{"r", abc.id, korean.id, true, 4.0}}), t + 0.12);
+    recorder.record(
+        DiagnosticKind::key(KeyEventKind::keyDown(), ModifierSet{ModifierKey::leftShift}, KeyVerdict::passed), t + 1.5);
+    for (const double at : {2.0, 3.0, 4.0})
+      recorder.record(DiagnosticKind::engine({EngineEvent::Reset{ResetReason::tapDisabled}}), t + at);
+  }
+  return handOut(built, arguments.machine);
 }
 
 Models onboarding(const Context& context, OnboardingStep step, Machine machine) {
   ModelArguments arguments;
   arguments.withRules = false;
   arguments.machine = machine;
-  Models models = makeModels(context, std::move(arguments));
+  const std::shared_ptr<Built> built = build(context, arguments);
   // What the modules hand the onboarding window at the launch: the input
-  // method, whose set-up is the last step.
-  models.onboarding = OnboardingModel::create(
-      {models.switching, models.shell,
-       panePartsOf(models.modules).take(OnboardingWindowSlots::inputMethodSetup)().value_or(nullptr)},
+  // method, whose set-up is the last step. Given the preview's own models,
+  // not shares in it, as it is part of the preview.
+  built->onboarding = OnboardingModel::create(
+      {built->switching, built->shell,
+       panePartsOf(built->modules).take(OnboardingWindowSlots::inputMethodSetup)().value_or(nullptr)},
       step);
-  models.onboarding->setTrigger(ModifierKey::rightCommand);
-  return models;
+  built->onboarding->setTrigger(ModifierKey::rightCommand);
+  return handOut(built, arguments.machine);
 }
 
 Models proModels(const Context& context) { return makeModels(context, {}); }

@@ -117,6 +117,11 @@ class Machines {
 
 // What the previews are built over.
 struct Context {
+  // What the folders and services below belong to, when they go once
+  // nothing built over them is left (the render tool's folder and
+  // services): every copy of the context keeps it, and every preview
+  // built keeps it past its machine. First, so a context lets it go last.
+  std::shared_ptr<const void> keep;
   // The machines the modules are made over.
   std::shared_ptr<Machines> machines;
   // Where each build's rule folder goes.
@@ -124,7 +129,7 @@ struct Context {
   // The diagnostics' clocks; the sample recording is timed by its uptime.
   DiagnosticsEnvironment environment;
   // Each build's rule folder is appended here, when given.
-  std::vector<std::string>* madeFolders = nullptr;
+  std::shared_ptr<std::vector<std::string>> madeFolders;
 };
 
 extern const InputSourceInfo abc;
@@ -148,19 +153,13 @@ struct ModelArguments {
 };
 
 // The models of one preview, as the app's modules own them, with the
-// machine they are built over.
+// machine they are built over. Each pointer here shares in the whole
+// preview: any one of them, or any copy, keeps the machine and every model
+// and module alive, and whichever goes last takes the models and modules
+// down before the machine, in whatever order they go. A view drawn over
+// them keeps them (View::keeping) where nothing else does.
 struct Models {
-  Models() = default;
-  Models(const Models&) = default;
-  Models(Models&&) noexcept = default;
-  // What this held goes as a Models goes, its machine last (an assignment
-  // member by member would let the machine go first).
-  Models& operator=(Models other) noexcept;
-  ~Models() = default;
-
-  // The preview's own machine. First, so it goes last: everything built
-  // over it (and whatever keeps a part of it, as a view drawn over these
-  // models) must be gone before the last copy of this goes.
+  // The preview's own machine.
   std::shared_ptr<platform::PlatformServices> platform;
   // The state that machine started in.
   Machine machine;

@@ -63,17 +63,8 @@ Previews::Previews(PreviewData::Context context, std::shared_ptr<platform::Works
       context_(std::move(context)),
       workspace_(std::move(workspace)),
       resources_(std::move(resources)) {
-  context_.madeFolders = madeFolders_.get();
+  context_.madeFolders = madeFolders_;
 }
-
-Previews::Previews(platform::PlatformServices& services)
-    : Previews(PreviewData::Context{.machines = std::make_shared<PreviewData::Machines>(PreviewData::Machines::Options{
-                                        .folder = services.applicationSupportFolder(),
-                                        .defaultsSeedFolder = services.preferencesFolder()}),
-                                    .temporaryFolder = services.temporaryFolder(),
-                                    .environment = DiagnosticsEnvironment::live(),
-                                    .madeFolders = nullptr},
-               services.workspace(), services.resourcesFolder()) {}
 
 void Previews::removeMadeFolders() {
   for (const std::string& folder : *madeFolders_) {
@@ -96,6 +87,14 @@ struct SettingsMachine {
   LoginItemStatus login = LoginItemStatus::enabled;
 };
 
+// What every shot and dump of one table builds over, shared by all of
+// them. The context, which keeps the tool's folder and services, goes after
+// the settings window's services, which are the tool's.
+struct Over {
+  PreviewData::Context context;
+  SettingsView::Services services;
+};
+
 PreviewData::ModelArguments settingsArguments(bool withRules, SettingsMachine machine, bool withShortcutRule) {
   PreviewData::ModelArguments a;
   a.withRules = withRules;
@@ -111,54 +110,62 @@ PreviewData::ModelArguments settingsArguments(bool withRules, SettingsMachine ma
 }  // namespace
 
 std::vector<Shot> Previews::shots() const {
-  const PreviewData::Context context = context_;
   SettingsView::Services services;
   services.workspace = workspace_;
   // The tool runs from the app's bundle: its About pane shows the icon the
   // settings window shows.
   services.appIcon = AppIcon::ofResources(resources_);
+  // Each builder keeps this and plain values, nothing else: whatever it
+  // goes with, the context goes last.
+  const auto over = std::make_shared<const Over>(Over{context_, std::move(services)});
+  using MakeModels = std::function<PreviewData::Models(const PreviewData::Context&)>;
 
   // The settings window at a pane over models of their own per image.
-  auto pane = [services](std::string name, Size size, std::function<PreviewData::Models()> models, SettingsPane at) {
+  auto pane = [over](std::string name, Size size, MakeModels models, SettingsPane at) {
     return Shot{std::move(name), size,
-                [services, models = std::move(models), at] {
-                  auto m = std::make_shared<const PreviewData::Models>(models());
-                  View view = views::component<SettingsView>(std::make_shared<SettingsNavigation>(at), services,
-                                                             PreviewData::panes(*m));
+                [over, models = std::move(models), at] {
+                  auto m = std::make_shared<const PreviewData::Models>(models(over->context));
+                  View view = views::component<SettingsView>(std::make_shared<SettingsNavigation>(at), over->services,
+                                                             PreviewData::panes(*m))
+                                  .keeping(m);
                   return Picture{std::move(m), std::move(view)};
                 },
                 SettingsView::minimumWidth};
   };
-  auto settings = [&pane, context](std::string name, SettingsPane at, bool withRules, SettingsMachine machine,
-                                   bool withShortcutRule) {
+  auto settings = [&pane](std::string name, SettingsPane at, bool withRules, SettingsMachine machine,
+                          bool withShortcutRule) {
     return pane(
         std::move(name), {940, 600},
-        [=] { return PreviewData::makeModels(context, settingsArguments(withRules, machine, withShortcutRule)); }, at);
+        [=](const PreviewData::Context& context) {
+          return PreviewData::makeModels(context, settingsArguments(withRules, machine, withShortcutRule));
+        },
+        at);
   };
-  auto onboarding = [context](std::string name, OnboardingStep step, bool permissionMissing) {
-    return Shot{std::move(name), {560, 460}, [=] {
+  auto onboarding = [over](std::string name, OnboardingStep step, bool permissionMissing) {
+    return Shot{std::move(name), {560, 460}, [over, step, permissionMissing] {
                   auto m = std::make_shared<const PreviewData::Models>(
-                      PreviewData::onboarding(context, step, {.permissionMissing = permissionMissing}));
-                  View view = views::component<OnboardingView>(m->onboarding, [] {});
+                      PreviewData::onboarding(over->context, step, {.permissionMissing = permissionMissing}));
+                  View view = views::component<OnboardingView>(m->onboarding, [] {}).keeping(m);
                   return Picture{std::move(m), std::move(view)};
                 }};
   };
-  auto addRule = [context](std::string name, double height, std::optional<Trigger> trigger) {
-    return Shot{std::move(name), {460, height}, [=] {
+  auto addRule = [over](std::string name, double height, std::optional<Trigger> trigger) {
+    return Shot{std::move(name), {460, height}, [over, trigger] {
                   auto m = std::make_shared<const PreviewData::Models>(
-                      PreviewData::makeModels(context, settingsArguments(true, {}, false)));
+                      PreviewData::makeModels(over->context, settingsArguments(true, {}, false)));
                   View view = views::component<AddRuleView>(
-                      m->switching, [] {}, trigger);
+                                  m->switching, [] {}, trigger)
+                                  .keeping(m);
                   return Picture{std::move(m), std::move(view)};
                 }};
   };
   const SettingsMachine running;
   const SettingsMachine noPermission{.permissionMissing = true, .login = LoginItemStatus::requiresApproval};
   const SettingsMachine noShortcutTap{.shortcutTapUnavailable = true};
-  auto diagnostics = [context](bool withEvents) {
-    return [=] { return PreviewData::diagnostics(context, withEvents); };
+  auto diagnostics = [](bool withEvents) {
+    return [withEvents](const PreviewData::Context& context) { return PreviewData::diagnostics(context, withEvents); };
   };
-  auto pro = [context] { return PreviewData::proModels(context); };
+  const auto pro = [](const PreviewData::Context& context) { return PreviewData::proModels(context); };
 
   // The settings window cannot be narrower than its minimum: every shot of
   // it is at least that wide.
@@ -191,10 +198,10 @@ std::vector<Shot> Previews::shots() const {
 }
 
 std::vector<MenuDump> Previews::menuDumps() const {
-  const PreviewData::Context context = context_;
+  const auto context = std::make_shared<const PreviewData::Context>(context_);
   auto dump = [context](std::string header, SettingsMachine machine, bool withRules, bool withShortcutRule) {
-    return MenuDump{std::move(header), [=] {
-                      return PreviewData::makeModels(context, settingsArguments(withRules, machine, withShortcutRule))
+    return MenuDump{std::move(header), [context, machine, withRules, withShortcutRule] {
+                      return PreviewData::makeModels(*context, settingsArguments(withRules, machine, withShortcutRule))
                           .statusMenu->menuState();
                     }};
   };
@@ -394,15 +401,6 @@ std::optional<std::string> folderArgument(const std::vector<std::string>& argume
 
 namespace {
 
-// Where the process keeps temporary files, as a root over the process's own
-// folders answers it. The tool's root cannot answer it: its runtime folder
-// and config home are inside the tool's folder, which has to be made in the
-// temporary folder before that root is built. This one is made for the one
-// question (about 0.05 ms), binds no thread and makes nothing on disk.
-std::string processTemporaryFolder() {
-  return platform::PlatformServices({.ephemeralDefaults = true}).temporaryFolder();
-}
-
 std::string makeToolFolder(const std::string& temporaryFolder) {
   platform::Result<std::string> made = platform::files::createUniqueDirectory(temporaryFolder, "pommelbox-render-");
   if (!made) throw Session::FolderError(made.error().message);
@@ -411,38 +409,68 @@ std::string makeToolFolder(const std::string& temporaryFolder) {
 
 }  // namespace
 
+// The tool's folder and its services. The folder is made first and goes
+// last, with everything in it, once nothing built over it is left.
+struct Session::Tool {
+  explicit Tool(const std::string& temporaryFolder);
+  ~Tool() = default;
+  Tool(const Tool&) = delete;
+  Tool& operator=(const Tool&) = delete;
+
+  // Removes the folder with everything in it, and logs what it could not.
+  struct Removal {
+    std::string folder;
+    ~Removal();
+  };
+  Removal removal;
+  std::unique_ptr<platform::PlatformServices> services;
+};
+
 // The user's settings are read for what the panes show and never written:
 // the tool's own services have the user's home, to read them from, and
 // keep their defaults in memory; their config home and runtime folder are
 // the tool's ("run", short, as socket paths inside it must be). Nothing
 // else of the machine is live. The modules' stores, the previews' rule
-// files and the previews' machines are in a folder of the tool's own,
-// removed once everything built over it is gone, so none of the user's is
-// read or written.
-Session::Session() : Session(processTemporaryFolder()) {}
-
-Session::Session(const std::string& temporaryFolder)
-    : removal_{makeToolFolder(temporaryFolder)},
-      services_(std::make_unique<platform::PlatformServices>(
+// files and the previews' machines are in the tool's folder, so none of the
+// user's is read or written.
+Session::Tool::Tool(const std::string& temporaryFolder)
+    : removal{makeToolFolder(temporaryFolder)},
+      services(std::make_unique<platform::PlatformServices>(
           platform::PlatformServices::Options{.ephemeralDefaults = true,
-                                              .runtimeFolder = platform::files::join(removal_.folder, "run"),
-                                              .configHomeFolder = platform::files::join(removal_.folder, "config"),
-                                              .applicationSupportFolder = removal_.folder,
-                                              .temporaryFolder = removal_.folder,
+                                              .runtimeFolder = platform::files::join(removal.folder, "run"),
+                                              .configHomeFolder = platform::files::join(removal.folder, "config"),
+                                              .applicationSupportFolder = removal.folder,
+                                              .temporaryFolder = removal.folder,
                                               .applicationName = "Pommelbox"})) {
-  services_->bindMainThread();
-  (void)services_->application();
-  previews_ = std::make_unique<Previews>(*services_);
+  services->bindMainThread();
+  (void)services->application();
 }
 
-Session::~Session() = default;
-
-Session::Removal::~Removal() {
+Session::Tool::Removal::~Removal() {
   if (const platform::Result<> removed = platform::files::removeItem(folder); !removed) {
     platform::Logger{"net.pommelfield.pommelbox", "RenderUI"}.error("the render tool's folder was not removed: {}",
                                                                     {platform::pub(removed.error().message)});
   }
 }
+
+Session::Session() : Session(platform::PlatformServices::processTemporaryFolder()) {}
+
+Session::Session(const std::string& temporaryFolder) : tool_(std::make_shared<Tool>(temporaryFolder)) {
+  platform::PlatformServices& os = *tool_->services;
+  const std::string& folder = tool_->removal.folder;
+  previews_ = std::make_unique<Previews>(
+      PreviewData::Context{.keep = tool_,
+                           .machines = std::make_shared<PreviewData::Machines>(PreviewData::Machines::Options{
+                               .folder = folder, .defaultsSeedFolder = os.preferencesFolder()}),
+                           .temporaryFolder = folder,
+                           .environment = DiagnosticsEnvironment::live(),
+                           .madeFolders = nullptr},
+      os.workspace(), os.resourcesFolder());
+}
+
+Session::~Session() = default;
+
+platform::PlatformServices& Session::services() const { return *tool_->services; }
 
 namespace {
 

@@ -44,9 +44,10 @@ class Workspace;
 
 namespace pommelbox::RenderUI {
 
-// A view and the models of the preview it shows, with their machine: the
-// view, and whatever is made from it, goes first (the driver lets a drawing
-// go before its models), so nothing the view keeps outlives the machine.
+// A view and the models of the preview it shows, with their machine. The
+// view keeps the models itself (View::keeping), and so does whatever is made
+// from it: either may be kept, used and let go without the other, in any
+// order.
 struct Picture {
   // None for a view drawn over no models.
   std::shared_ptr<const PreviewData::Models> models;
@@ -56,7 +57,9 @@ struct Picture {
 struct Shot {
   std::string name;
   platform::views::Size size;
-  // A new view over new models, on a new machine, at each call.
+  // A new view over new models, on a new machine, at each call. It keeps
+  // what it builds over (the tool's folder and services) for as long as it,
+  // or anything it built, lives.
   std::function<Picture()> build;
   // The narrowest the view can be laid out without cutting it; 0: any.
   double minimumWidth = 0;
@@ -64,7 +67,8 @@ struct Shot {
 
 struct MenuDump {
   std::string header;  // begins with a line feed
-  // The menu of new models on a new machine, read at once.
+  // The menu of new models on a new machine, read at once; keeps what it
+  // builds over, as a shot's builder does.
   std::function<MenuState()> build;
 };
 
@@ -79,18 +83,14 @@ Renderer viewRenderer();
 
 // What the shots and dumps are built over, for one run: the previews'
 // context, the workspace the settings window opens links with (a
-// recording one, never the desktop's) and the resources whose icon the
-// About pane shows. Remembers the preview folders its models make.
+// recording one, never the desktop's; it must live as long as the context
+// keeps, Context::keep) and the resources whose icon the About pane shows.
+// Remembers the preview folders its models make. The shots and dumps it
+// hands out own what they use: they may be kept and called after it went.
 class Previews {
  public:
   Previews(PreviewData::Context context, std::shared_ptr<platform::Workspace> workspace,
            std::optional<std::string> resources = std::nullopt);
-  // Over a program's services: machines whose defaults start from the
-  // user's (read only, from the services' preferences folder, once) and
-  // whose folders are in the program's Application Support folder, preview
-  // folders in its temporary folder, its workspace and its resources; the
-  // system's uptime.
-  explicit Previews(platform::PlatformServices& services);
   Previews(const Previews&) = delete;
   Previews& operator=(const Previews&) = delete;
 
@@ -112,9 +112,15 @@ class Previews {
 };
 
 // What one run of the tool is built over: a folder of its own in the
-// temporary folder ("pommelbox-render-" and six random characters, 0700),
-// removed when the session goes; the tool's platform services, bound to the
-// thread that makes the session; and the previews over them. Main thread
+// temporary folder ("pommelbox-render-" and six random characters, 0700);
+// the tool's platform services, bound to the thread that makes the session;
+// and the previews over them: machines whose defaults start from the
+// user's (read only, from the services' preferences folder, once), each in
+// a folder of its own in the tool's, and preview folders there too. The
+// folder is removed when the session goes, with everything in it, or, when
+// something the previews handed out outlives the session (a shot, a model,
+// a view), once the last of those goes: nothing is left in the temporary
+// folder, and nothing built over the folder finds it gone. Main thread
 // only.
 class Session {
  public:
@@ -123,8 +129,8 @@ class Session {
     using std::runtime_error::runtime_error;
   };
 
-  // In the temporary folder of the process's platform services. Throws
-  // FolderError.
+  // In the process's temporary folder
+  // (PlatformServices::processTemporaryFolder()). Throws FolderError.
   Session();
   // In `temporaryFolder`, which must exist (nothing above the tool's
   // folder is made). Throws FolderError.
@@ -133,18 +139,14 @@ class Session {
   Session(const Session&) = delete;
   Session& operator=(const Session&) = delete;
 
-  platform::PlatformServices& services() const { return *services_; }
+  platform::PlatformServices& services() const;
   const Previews& previews() const { return *previews_; }
 
  private:
-  // Removes the folder with everything in it, and logs what it could not.
-  struct Removal {
-    std::string folder;
-    ~Removal();
-  };
-  // Goes last, once nothing built over the folder is left.
-  Removal removal_;
-  std::unique_ptr<platform::PlatformServices> services_;
+  // The tool's folder and services, shared by the session and everything
+  // its previews hand out (Context::keep).
+  struct Tool;
+  std::shared_ptr<Tool> tool_;
   std::unique_ptr<Previews> previews_;
 };
 

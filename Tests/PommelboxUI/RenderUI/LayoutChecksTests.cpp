@@ -66,21 +66,20 @@ class LayoutChecksTest : public render_test::RenderFixture {
   // recording.
   void checkEveryPane(const Check& check) {
     const views::Size smallest{SettingsView::minimumWidth, SettingsWindowController::minimumContentHeight};
-    std::vector<std::string> made;
     // Every pane the modules register.
-    const std::vector<SettingsPane> every = panesIn(PreviewData::panes(PreviewData::makeModels(context(&made), {})));
+    const std::vector<SettingsPane> every = panesIn(PreviewData::panes(PreviewData::makeModels(context(), {})));
     ASSERT_FALSE(every.empty());
     for (const L10nLanguage language : allL10nLanguages) {
       L10n::Override texts(language);
       for (const SettingsPane& pane : every) {
         PreviewData::Models models;
         if (pane == SettingsPane::diagnostics) {
-          models = PreviewData::diagnostics(context(&made), true);
+          models = PreviewData::diagnostics(context(), true);
         } else {
           PreviewData::ModelArguments arguments;
           arguments.machine.shortcutTapUnavailable = true;
           arguments.withShortcutRule = true;
-          models = PreviewData::makeModels(context(&made), arguments);
+          models = PreviewData::makeModels(context(), arguments);
         }
         auto navigation = std::make_shared<SettingsNavigation>(pane);
         SettingsView::Services services;

@@ -280,21 +280,21 @@ TEST_F(PreviewDataTest, ARealErrorIsLoggedWhileAPreviewIsBuiltAndTheRefusalsAreN
 }
 
 TEST_F(PreviewDataTest, EveryBuildHasItsOwnFolderAndAShortcutRuleMakesSchemaTwo) {
-  std::vector<std::string> made;
+  const auto made = std::make_shared<std::vector<std::string>>();
   PreviewData::ModelArguments a;
   a.withShortcutRule = true;
-  const auto first = PreviewData::makeModels(context(&made), a);
+  const auto first = PreviewData::makeModels(context(made), a);
   a.withRules = false;
   a.withShortcutRule = false;
-  const auto second = PreviewData::makeModels(context(&made), a);
-  ASSERT_EQ(made.size(), 2u);
-  EXPECT_NE(made[0], made[1]);
-  EXPECT_EQ(fs::path(made[0]).parent_path(), fs::path(tmp_.path()));
-  EXPECT_EQ(fs::path(made[0]).filename().string().rfind("pommelbox-preview-", 0), 0u);
-  std::ifstream file(made[0] + "/config.json");
+  const auto second = PreviewData::makeModels(context(made), a);
+  ASSERT_EQ(made->size(), 2u);
+  EXPECT_NE((*made)[0], (*made)[1]);
+  EXPECT_EQ(fs::path((*made)[0]).parent_path(), fs::path(tmp_.path()));
+  EXPECT_EQ(fs::path((*made)[0]).filename().string().rfind("pommelbox-preview-", 0), 0u);
+  std::ifstream file((*made)[0] + "/config.json");
   const std::string json((std::istreambuf_iterator<char>(file)), {});
   EXPECT_TRUE(std::regex_search(json, std::regex("\"schemaVersion\" *: *2"))) << json;
-  EXPECT_FALSE(fs::exists(made[1])) << "no rule, no file";
+  EXPECT_FALSE(fs::exists((*made)[1])) << "no rule, no file";
   EXPECT_TRUE(second.switching->rules().empty());
 }
 

@@ -9,6 +9,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "Platform/Foundation/DefaultsSeed.h"
 #include "Platform/Services/PlatformServices.h"
@@ -45,11 +46,11 @@ class RenderFixture : public ::testing::Test {
   // Where the machines the previews are drawn over are made.
   std::string support() const { return tmp_.file("support"); }
 
-  PreviewData::Context context(std::vector<std::string>* made = nullptr) {
+  PreviewData::Context context(std::shared_ptr<std::vector<std::string>> made = nullptr) {
     return {.machines = machines_,
             .temporaryFolder = tmp_.path(),
             .environment = DiagnosticsEnvironment::live(),
-            .madeFolders = made};
+            .madeFolders = std::move(made)};
   }
 
   testing_support::TempHome home_;

@@ -8,15 +8,24 @@
 #include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <optional>
 #include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
 
 #include "Platform/Services/PlatformServices.h"
+#include "Platform/Views/ViewHost.h"
 #include "Platform/Views/Views.h"
+#include "PommelboxCore/Keys/ModifierKey.h"
+#include "PommelboxUI/L10n/L10nControl.h"
+#include "PommelboxUI/Onboarding/Onboarding.h"
 #include "PommelboxUI/RenderUI/PreviewData.h"
 #include "PommelboxUI/RenderUI/RenderUI.h"
+#include "PommelboxUI/RenderUI/ViewRenderer.h"
+#include "PommelboxUI/StatusMenu/StatusMenuModel.h"
+#include "PommelboxUI/Switching/SwitchingModel.h"
 #include "Support/CapturedLog.h"
 #include "Support/OtherUsers.h"
 #include "Support/TempDir.h"
@@ -371,6 +380,115 @@ TEST(RenderTool, AToolFolderThatCannotBeRemovedIsLogged) {
   ::chmod(temporary.path().c_str(), 0700);
   ASSERT_TRUE(closed);
   EXPECT_EQ(log.text(), "the render tool's folder was not removed: cannot remove " + folder + ": Permission denied\n");
+}
+
+// Whatever the previews hand out (a picture, its view, a model, the
+// modules, a shot's or a dump's builder) may be kept past everything that
+// made it, the session included, used, and let go in any order: it keeps
+// its machine and the tool's folder, which goes with the last of them, so
+// nothing is left in the temporary folder. A view kept alone, a picture
+// assigned over another or a model kept alone used to let its machine go
+// first (a use after free as a tap left its run loop), a builder called
+// after its session to use its folder list gone, and a model driven after
+// its session to make the tool's folder again and leave it.
+TEST(RenderTool, WhatThePreviewsHandOutOutlivesWhatMadeItInAnyOrder) {
+  const testing_support::TempHome home;
+  const L10n::Override english(L10nLanguage::en);
+  using Held = std::optional<RenderUI::Session>;
+  const auto shot = [](const Held& session, const std::string& name) {
+    for (const Shot& s : session->previews().shots())
+      if (s.name == name) return s;
+    ADD_FAILURE() << name;
+    return Shot{};
+  };
+  const auto models = [](const Held& session) { return PreviewData::makeModels(session->previews().context(), {}); };
+  const auto drawn = [](const views::View& view) { return ViewRenderer::png(view, {940, 600}, false).has_value(); };
+  const auto addsARule = [](SwitchingModel& switching) {
+    const auto added = switching.addRule(ModifierKey::rightControl, PreviewData::dvorak, PreviewData::korean);
+    return std::holds_alternative<SwitchingModel::EditResult::Added>(added.value);
+  };
+  struct Case {
+    const char* name;
+    // Keeps something, lets the session go, uses what it kept; what it
+    // kept goes as it returns.
+    std::function<void(Held& session)> play;
+  };
+  const Case cases[] = {
+      {"a view alone",
+       [&](Held& session) {
+         views::View view = shot(session, "rules").build().view;
+         session.reset();
+         EXPECT_TRUE(drawn(view));
+       }},
+      {"a picture's view let go first",
+       [&](Held& session) {
+         RenderUI::Picture picture = shot(session, "add-rule").build();
+         picture.view = {};
+         session.reset();
+         EXPECT_TRUE(addsARule(*picture.models->switching));
+       }},
+      {"a picture's models let go first",
+       [&](Held& session) {
+         RenderUI::Picture picture = shot(session, "onboarding-key").build();
+         picture.models = nullptr;
+         session.reset();
+         views::ViewHost host({560, 460}, [view = picture.view] { return view; });
+         EXPECT_FALSE(host.texts().empty());
+       }},
+      {"a picture assigned over another",
+       [&](Held& session) {
+         RenderUI::Picture picture = shot(session, "general").build();
+         picture = shot(session, "general").build();
+         session.reset();
+         EXPECT_TRUE(drawn(picture.view));
+         picture = {};
+       }},
+      {"the switching model",
+       [&](Held& session) {
+         const auto switching = models(session).switching;
+         session.reset();
+         EXPECT_TRUE(addsARule(*switching));
+       }},
+      {"the modules",
+       [&](Held& session) {
+         const AppFeatureList modules = models(session).modules;
+         session.reset();
+         EXPECT_GT(panesOf(modules, panePartsOf(modules)).size(), 0u);
+       }},
+      {"the status menu",
+       [&](Held& session) {
+         const auto menu = models(session).statusMenu;
+         session.reset();
+         EXPECT_EQ(menu->menuState().ruleLines.size(), 4u);
+       }},
+      {"the onboarding",
+       [&](Held& session) {
+         const auto onboarding = PreviewData::onboarding(session->previews().context(), OnboardingStep::key).onboarding;
+         session.reset();
+         onboarding->setTrigger(ModifierKey::leftOption);
+       }},
+      {"a shot's builder",
+       [&](Held& session) {
+         const Shot kept = shot(session, "diagnostics");
+         session.reset();
+         EXPECT_TRUE(drawn(kept.build().view));
+       }},
+      {"a dump's builder",
+       [&](Held& session) {
+         const RenderUI::MenuDump kept = session->previews().menuDumps().front();
+         session.reset();
+         EXPECT_EQ(kept.build().ruleLines.size(), 4u);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const testing_support::TempDir temporary;
+    {
+      Held session(std::in_place, temporary.path());
+      c.play(session);
+    }
+    EXPECT_TRUE(fs::is_empty(temporary.path())) << "the tool's folder is left";
+  }
 }
 
 }  // namespace

@@ -233,8 +233,7 @@ class WindowChecksTest : public render_test::RenderFixture {
   }
 
   void statusMenu(const std::string& name, MenuState state) {
-    std::vector<std::string> made;
-    const PreviewData::Models models = PreviewData::makeModels(context(&made), {});
+    const PreviewData::Models models = PreviewData::makeModels(context(), {});
     // The options section's rows are the ones the modules add, every one on.
     state.options = models.statusMenu->menuState().options;
     ASSERT_FALSE(state.options.empty());
