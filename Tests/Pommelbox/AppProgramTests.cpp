@@ -404,15 +404,18 @@ TEST_F(AppProgram, TheRenderToolMakesNoTemporaryFolderThatIsNotThere) {
   EXPECT_EQ(count(tool->lines(), "done: 40 written, 0 failed, "), 1u);
 }
 
-// Ctrl-C used to wait for every picture. SIGINT and SIGTERM stop the tool
-// whenever they come once it has begun, its folder being made or its
-// pictures drawn: it says so, removes its folder and ends by that signal,
-// as a shell expects of a program it interrupted.
-TEST_F(AppProgram, SIGINTAndSIGTERMStopTheRenderToolWhichCleansUpAndEndsByThem) {
+// Ctrl-C used to wait for every picture, and a closed terminal (SIGHUP)
+// still does. SIGINT, SIGTERM and SIGHUP stop the tool whenever they come
+// once it has begun, its folder being made or its pictures drawn: it says
+// so, removes its folder and ends by that signal, as a shell expects of a
+// program it interrupted.
+TEST_F(AppProgram, SIGINTSIGTERMAndSIGHUPStopTheRenderToolWhichCleansUpAndEndsByThem) {
   const struct {
     int signal;
+    const char* name;
     bool beforeAPicture;  // as soon as its folder is there; else once it wrote one
-  } cases[] = {{SIGINT, false}, {SIGTERM, false}, {SIGTERM, true}};
+  } cases[] = {
+      {SIGINT, "SIGINT", false}, {SIGTERM, "SIGTERM", false}, {SIGTERM, "SIGTERM", true}, {SIGHUP, "SIGHUP", false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::Message() << strsignal(c.signal) << (c.beforeAPicture ? " before a picture" : ""));
     const testing_support::TempDir toolTemporary;
@@ -427,8 +430,7 @@ TEST_F(AppProgram, SIGINTAndSIGTERMStopTheRenderToolWhichCleansUpAndEndsByThem) 
     tool->signal(c.signal);
     EXPECT_EQ(tool->waitForExit(), std::nullopt);
     EXPECT_EQ(tool->endingSignal(), c.signal);
-    EXPECT_EQ(count(tool->lines(), std::string("interrupted by ") + (c.signal == SIGINT ? "SIGINT" : "SIGTERM") + ": "),
-              1u);
+    EXPECT_EQ(count(tool->lines(), std::string("interrupted by ") + c.name + ": "), 1u);
     EXPECT_EQ(count(tool->lines(), "done: "), 0u);
     EXPECT_TRUE(fs::is_empty(toolTemporary.path()))
         << toolTemporary.path() << " holds " << fs::directory_iterator(toolTemporary.path())->path();

@@ -239,6 +239,7 @@ std::string signalName(int signal) {
   switch (signal) {
     case SIGINT: return "SIGINT";
     case SIGTERM: return "SIGTERM";
+    case SIGHUP: return "SIGHUP";
     default: return "signal " + std::to_string(signal);
   }
 }
@@ -504,7 +505,7 @@ int run(const std::string& folder) {
   // which the relay's thread may still be calling as they go.
   const auto stop = std::make_shared<std::atomic<int>>(0);
   std::vector<platform::Subscription> observing;
-  for (const int ending : {SIGINT, SIGTERM}) {
+  for (const int ending : {SIGINT, SIGTERM, SIGHUP}) {
     observing.push_back(platform::SignalRelay::observe(ending, [stop, ending] {
       int none = 0;
       stop->compare_exchange_strong(none, ending);
@@ -514,7 +515,7 @@ int run(const std::string& folder) {
   {
     // main holds them from its first line; taken while the tool works and
     // until its folder is gone, so that a stop cleans up as the tool ends.
-    const platform::Subscription taking = platform::SignalRelay::unblock({SIGINT, SIGTERM});
+    const platform::Subscription taking = platform::SignalRelay::unblock({SIGINT, SIGTERM, SIGHUP});
     status = runInSession(folder, stop.get());
   }
   observing.clear();

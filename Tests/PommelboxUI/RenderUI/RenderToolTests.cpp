@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <optional>
 #include <regex>
 #include <sstream>
@@ -275,8 +276,9 @@ TEST(RenderTool, AStopEndsTheRunAtTheNextImageAndSaysSo) {
        4,
        4,
        {"one-light.png", "one-dark.png", "two-light.png", "two-dark.png"}},
-      {"by a build, on the pool", 3, Asker::build, 2, SIGINT, 2, 0, {}},
+      {"by a build, on the pool", 3, Asker::build, 2, SIGHUP, 2, 0, {}},
   };
+  const std::map<int, std::string> names{{SIGINT, "SIGINT"}, {SIGTERM, "SIGTERM"}, {SIGHUP, "SIGHUP"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     testing_support::TempDir dir;
@@ -323,8 +325,8 @@ TEST(RenderTool, AStopEndsTheRunAtTheNextImageAndSaysSo) {
     EXPECT_EQ(files, expected);
     EXPECT_EQ(dumps, 0);
     EXPECT_EQ(finally, 1);
-    EXPECT_EQ(err.str(), std::string("interrupted by ") + (c.signal == SIGINT ? "SIGINT" : "SIGTERM") + ": " +
-                             std::to_string(c.written.size()) + " of 4 images written\n");
+    EXPECT_EQ(err.str(), "interrupted by " + names.at(c.signal) + ": " + std::to_string(c.written.size()) +
+                             " of 4 images written\n");
   }
 }
 
