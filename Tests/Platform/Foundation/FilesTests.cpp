@@ -24,7 +24,6 @@ namespace files = platform::files;
 using testing_support::failureCode;
 using testing_support::succeeded;
 using testing_support::TempDir;
-using testing_support::TempHome;
 
 namespace {
 

@@ -386,7 +386,9 @@ TEST_F(ShotsTest, DrawingAShotUsesNothingOfItsMachine) {
   for (const RenderUI::Shot& s : previews_.shots()) {
     SCOPED_TRACE(s.name);
     const RenderUI::Picture picture = s.build();
-    ASSERT_TRUE(prepare(picture.view, s.size, false, 1));
+    const RenderUI::Drawing drawing = prepare(picture.view, s.size, false, 1);
+    ASSERT_TRUE(drawing);
+    EXPECT_TRUE(drawing());
     if (picture.models) expectUntouched(*picture.models->platform);
   }
 }
