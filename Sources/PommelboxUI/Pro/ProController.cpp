@@ -36,11 +36,10 @@ const platform::Logger& toolsLog() {
 
 std::shared_ptr<ProController> ProController::create(Dependencies d) {
   if (!d.keepAwake || !d.now || !d.windows || !d.hotKeys || !d.accessibilityGranted || !d.requestAccessibility ||
-      !d.onACPower || !d.focus || !d.scrollTap || !d.settings || !d.reveal || !d.openTerminal || !d.copyText ||
-      d.mainLoop == nullptr) {
+      !d.systemShortcutConflict || !d.onACPower || !d.focus || !d.scrollTap || !d.settings || !d.reveal ||
+      !d.openTerminal || !d.copyText || d.mainLoop == nullptr) {
     throw std::invalid_argument("ProController needs every one of its services");
   }
-  if (!d.systemShortcutConflict) d.systemShortcutConflict = SystemShortcutConflict::conflictsWithSystem;
   if (!d.fileSystem) d.fileSystem = std::make_shared<LiveFinderFileSystem>();
   if (!d.reservations) d.reservations = HotKeyReservations::create();
   auto controller = std::make_shared<ProController>(platform::Passkey<ProController>{}, std::move(d));
@@ -61,6 +60,7 @@ ProController::Dependencies ProController::nullServices(std::shared_ptr<platform
       .hotKeys = std::make_shared<NoHotKeys>(),
       .accessibilityGranted = [] { return true; },
       .requestAccessibility = [] {},
+      .systemShortcutConflict = SystemShortcutConflict::conflictTestIn(nullptr),
       .onACPower = [] { return true; },
       .focus = std::make_shared<NoFocusOverlay>(),
       .scrollTap = std::make_shared<NoScrollTap>(),

@@ -97,8 +97,9 @@ class ProController final : public platform::ObservableObject,
     // prompt; and the prompt.
     std::function<bool()> accessibilityGranted;
     std::function<void()> requestAccessibility;
-    // Whether an enabled hot key of the system uses a combination; empty:
-    // the system's own (SystemShortcutConflict::conflictsWithSystem).
+    // Whether an enabled hot key of the system uses a combination, as the
+    // machine it runs on keeps them (SystemShortcutConflict::conflictTestIn
+    // over its services' domain).
     std::function<bool(const ShortcutKey&)> systemShortcutConflict;
     // Whether the Mac runs on mains power.
     std::function<bool()> onACPower;
@@ -129,7 +130,8 @@ class ProController final : public platform::ObservableObject,
   static std::shared_ptr<ProController> create(Dependencies dependencies);
   // Over services that touch nothing of the system (nothing is held,
   // moved, registered, shown or tapped; Accessibility and mains power count
-  // as there; Finder requests reveal, open and copy nothing, though a new
+  // as there; the system's shortcuts are its stock ones, read from no
+  // domain; Finder requests reveal, open and copy nothing, though a new
   // file or folder is still made on disk) and over `settings`.
   static Dependencies nullServices(std::shared_ptr<platform::DefaultsDomain> settings, platform::RunLoop& mainLoop);
   // Over nullServices() and an in-memory copy of `standard`: it starts from

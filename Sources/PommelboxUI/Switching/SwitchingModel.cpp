@@ -10,7 +10,6 @@
 #include "PommelboxCore/Config/RuleStore.h"
 #include "PommelboxCore/Engine/EngineControlling.h"
 #include "PommelboxCore/Focus/RemoteApps.h"
-#include "PommelboxCore/System/SystemShortcutConflict.h"
 #include "PommelboxUI/L10n/L10n.h"
 #include "PommelboxUI/Settings/AppPreferences.h"
 #include "PommelboxUI/Shared/SystemSettingsOpening.h"
@@ -21,8 +20,9 @@ namespace pommelbox {
 
 std::shared_ptr<SwitchingModel> SwitchingModel::create(Dependencies dependencies) {
   const Dependencies& d = dependencies;
-  if (!d.store || !d.engine || !d.directory || !d.permissions || !d.preferences)
-    throw std::invalid_argument("SwitchingModel needs its rule store, engine, directory, permissions and preferences");
+  if (!d.store || !d.engine || !d.directory || !d.permissions || !d.preferences || !d.systemShortcutConflict)
+    throw std::invalid_argument(
+        "SwitchingModel needs its rule store, engine, directory, permissions, preferences and system shortcut test");
   return std::make_shared<SwitchingModel>(platform::Passkey<SwitchingModel>{}, std::move(dependencies));
 }
 
@@ -32,9 +32,7 @@ SwitchingModel::SwitchingModel(platform::Passkey<SwitchingModel>, Dependencies d
       directory_(std::move(d.directory)),
       permissions_(std::move(d.permissions)),
       preferences_(std::move(d.preferences)),
-      systemShortcutConflict_(d.systemShortcutConflict
-                                  ? std::move(d.systemShortcutConflict)
-                                  : ShortcutConflictTest(SystemShortcutConflict::conflictsWithSystem)),
+      systemShortcutConflict_(std::move(d.systemShortcutConflict)),
       eventMonitors_(d.eventMonitors ? std::move(d.eventMonitors) : std::make_shared<platform::EventMonitors>()),
       schedule_(std::move(d.schedule)) {
   engineEnabled_.set(preferences_->engineEnabled());

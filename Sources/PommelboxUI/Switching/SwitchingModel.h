@@ -143,8 +143,9 @@ class SwitchingModel final : public platform::ObservableObject, public std::enab
     std::shared_ptr<SystemSettingsOpening> permissions;
     // The master switch and the guest key's rule.
     std::shared_ptr<AppPreferences> preferences;
-    // Whether the system already uses a combination; empty: the system's own
-    // symbolic hot keys (SystemShortcutConflict::conflictsWithSystem).
+    // Whether the system already uses a combination, as the machine the
+    // model runs on keeps its symbolic hot keys
+    // (SystemShortcutConflict::conflictTestIn over its services' domain).
     ShortcutConflictTest systemShortcutConflict;
     // What the add-rule sheet records shortcuts with: the app's local event
     // monitors (none: a set of its own that sees no keys), and where a

@@ -1,14 +1,19 @@
 // What the launch adds for audio and device profiles, on a simulated machine
 // and a manual clock: the output hot key kept clear of by the tool features
-// and the drawer only while it is on, and a keyboard whose profile was in
-// force when the app last quit, attached at launch, left as it is; the one
-// notice panel the features share.
+// and the drawer only while it is on, its card and the drawer's asking that
+// machine whether the system uses a key, and a keyboard whose profile was
+// in force when the app last quit, attached at launch, left as it is; the
+// one notice panel the features share.
 
 #include "PommelboxUI/App/AppDelegate.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -16,11 +21,16 @@
 #include "Platform/AppKit/WindowControl.h"
 #include "Platform/Audio/AudioHardwareControl.h"
 #include "Platform/Foundation/Clock.h"
+#include "Platform/Foundation/Defaults.h"
 #include "Platform/Foundation/Files.h"
+#include "Platform/Foundation/Paths.h"
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/HID/HIDSystemControl.h"
 #include "Platform/Services/PlatformServices.h"
+#include "Platform/Views/ViewHost.h"
+#include "PommelboxCore/Keys/ModifierKey.h"
 #include "PommelboxCore/Storage/PrivateJSONFile.h"
+#include "PommelboxCore/System/SystemShortcutConflict.h"
 #include "PommelboxUI/App/AppWindowsFeature.h"
 #include "PommelboxUI/Audio/AudioFeature.h"
 #include "PommelboxUI/Audio/AudioShortcutController.h"
@@ -29,6 +39,7 @@
 #include "PommelboxUI/Devices/InputDeviceWatcher.h"
 #include "PommelboxUI/Drawer/DrawerCoordinator.h"
 #include "PommelboxUI/Drawer/DrawerFeature.h"
+#include "PommelboxUI/Drawer/DrawerSettings.h"
 #include "PommelboxUI/FunctionKeys/FunctionKeyMode.h"
 #include "PommelboxUI/FunctionKeys/FunctionKeysFeature.h"
 #include "PommelboxUI/FunctionKeys/FunctionKeysSetting.h"
@@ -42,6 +53,8 @@
 #include "PommelboxUI/Switching/SwitchingFeature.h"
 #include "Support/AppFeatures.h"
 #include "Support/AppLaunchFixture.h"
+#include "Support/SymbolicHotKeys.h"
+#include "Support/TempDir.h"
 
 namespace pommelbox {
 namespace {
@@ -123,6 +136,78 @@ TEST_F(AppLaunchAudioDevicesTest, TheKeyboardPaneHoldsTheOutputHotKeyCard) {
   settingsWindow->show(ProFeature::keyboardPane);
   auto& host = platform::WindowServer::Control::of(*services.windowServer()).content(*settingsWindow->window());
   EXPECT_TRUE(host.find(platform::views::By::text(L10n::t(L10n::Key::audioShortcutToggle))));
+}
+
+// Each hot-key card asks the machine the app runs on whether the system
+// uses a key, never this process's own preferences: the two disagree here,
+// the process's file taking Control-Option-G and the machine's
+// Control-Option-H.
+TEST_F(AppLaunchAudioDevicesTest, TheHotKeyCardsAskTheirMachineWhetherTheSystemUsesAKey) {
+  using L10n::Key;
+  using platform::views::By;
+  using platform::views::Role;
+  const ShortcutKey processTakes{5, {ModifierKey::leftControl, ModifierKey::leftOption}};
+  const ShortcutKey machineTakes{4, {ModifierKey::leftControl, ModifierKey::leftOption}};
+  testing_support::TempHome processHome;
+  ASSERT_TRUE(platform::DefaultsDomain::suite(SystemShortcutConflict::domainName, platform::paths::preferences())
+                  ->set("AppleSymbolicHotKeys", testing_support::inputSourceHotKeys(processTakes, std::nullopt)));
+  ASSERT_TRUE(SystemShortcutConflict::conflictsWithSystem(processTakes));
+  ASSERT_FALSE(SystemShortcutConflict::conflictsWithSystem(machineTakes));
+  const auto machineHotKeys = services.foreignDefaults(SystemShortcutConflict::domainName);
+  ASSERT_TRUE(
+      machineHotKeys->set("AppleSymbolicHotKeys", testing_support::inputSourceHotKeys(machineTakes, std::nullopt)));
+  ASSERT_TRUE(services.standardDefaults()->set(DrawerSettings::enabledKey, true));
+  ASSERT_TRUE(services.standardDefaults()->set(AudioShortcutController::enabledKey, true));
+  launch();
+
+  // `identity`: the view identity the card is found under in its pane.
+  const struct {
+    const char* name;
+    SettingsPane pane;
+    const char* identity;
+    std::function<ShortcutKey()> inForce;
+  } cards[] = {
+      {"the drawer's", DrawerFeature::drawerPane, "drawer",
+       [&] { return feature<DrawerFeature>(*delegate).settings()->hotkey(); }},
+      {"the audio output's", ProFeature::keyboardPane, "audioShortcut",
+       [&] { return feature<AudioFeature>(*delegate).shortcut()->hotkey(); }},
+  };
+  const auto& settingsWindow = feature<AppWindowsFeature>(*delegate).settingsWindow();
+  auto& windows = platform::WindowServer::Control::of(*services.windowServer());
+  for (const auto& card : cards) {
+    SCOPED_TRACE(card.name);
+    settingsWindow->show(card.pane);
+    auto& host = windows.content(*settingsWindow->window());
+    // The places of the card's nodes that `query` finds; other cards of
+    // the pane have recorders of their own.
+    const auto inCard = [&](const By& query) {
+      std::vector<std::string> paths;
+      for (const auto& node : host.findAll(query))
+        if (node.path.find("/#" + std::string(card.identity)) != std::string::npos) paths.push_back(node.path);
+      return paths;
+    };
+    const auto tapInCard = [&](Key button) {
+      const auto paths = inCard(By::text(L10n::t(button)).withRole(Role::button));
+      return paths.size() == 1 && host.tap(By::path(paths.front()));
+    };
+    const auto refusedAsTheSystems = [&] { return !inCard(By::text(L10n::t(Key::shortcutSystemConflict))).empty(); };
+    const auto record = [&](const ShortcutKey& key) {
+      EXPECT_TRUE(tapInCard(Key::shortcutChange));
+      windows.pressKey(key.keyCode, flagsFor(key.modifiers));
+      settle();
+    };
+    const ShortcutKey before = card.inForce();
+
+    record(machineTakes);
+    EXPECT_TRUE(refusedAsTheSystems());
+    EXPECT_EQ(card.inForce(), before);
+    record(processTakes);
+    EXPECT_FALSE(refusedAsTheSystems());
+    EXPECT_EQ(card.inForce(), processTakes);
+    // Back to its default, leaving the key free for the next card.
+    EXPECT_TRUE(tapInCard(Key::shortcutReset));
+    EXPECT_EQ(card.inForce(), before);
+  }
 }
 
 TEST_F(AppLaunchAudioDevicesTest, AProfiledKeyboardAttachedAtLaunchIsLeftAsItIsAndAnnouncedOnce) {

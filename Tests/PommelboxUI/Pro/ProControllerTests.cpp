@@ -1,14 +1,23 @@
 // The tool-features controller as a whole: what it reads from the defaults,
-// its start, retry and teardowns, the indicators of the menu-bar pill, and
-// the throw-away controller of the previews.
+// the services it is refused without, its start, retry and teardowns, the
+// indicators of the menu-bar pill, and the throw-away controller of the
+// previews.
 
 #include "PommelboxUI/Pro/ProController.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <optional>
+#include <stdexcept>
 
+#include "Platform/Foundation/Defaults.h"
+#include "Platform/Foundation/Paths.h"
+#include "PommelboxCore/System/SystemShortcutConflict.h"
 #include "PommelboxUI/Pro/ProControllerFixture.h"
+#include "Support/SymbolicHotKeys.h"
+#include "Support/TempDir.h"
 
 namespace pommelbox {
 namespace {
@@ -108,7 +117,62 @@ TEST_F(ProControllerSettings, AnEphemeralControllerShowsTheUsersSettingsAndWrite
   EXPECT_EQ(preview->scrollNotice(), text(L10n::Key::scrollNoticeFailed));
 }
 
+// The previews' controller, as every one over the null services, asks no
+// one's preferences whether the system uses a key: the system's shortcuts
+// are its stock ones (Control-Space for the previous source), whatever this
+// process's own file says.
+TEST_F(ProControllerSettings, AnEphemeralControllerTakesTheSystemsStockShortcutsNotTheProcesss) {
+  testing_support::TempHome home;
+  const ShortcutKey controlSpace{49, {ModifierKey::leftControl}};
+  const ShortcutKey controlOptionG{5, {ModifierKey::leftControl, ModifierKey::leftOption}};
+  ASSERT_TRUE(platform::DefaultsDomain::suite(SystemShortcutConflict::domainName, platform::paths::preferences())
+                  ->set("AppleSymbolicHotKeys", testing_support::inputSourceHotKeys(controlOptionG, std::nullopt)));
+  ASSERT_TRUE(SystemShortcutConflict::conflictsWithSystem(controlOptionG)) << "the process's file takes it";
+  ASSERT_FALSE(SystemShortcutConflict::conflictsWithSystem(controlSpace)) << "and frees the stock key";
+
+  const auto preview = ProController::ephemeral(*defaults, loop);
+  EXPECT_EQ(preview->setWindowShortcut(controlSpace, WindowAction::center), ShortcutResult::systemConflict);
+  EXPECT_EQ(preview->setWindowShortcut(controlOptionG, WindowAction::center), ShortcutResult::saved);
+}
+
 class ProControllerLifecycle : public Fixture {};
+
+// What the controller cannot do without is refused when it is made, never
+// stood in for; only the file system, the folder access and the
+// reservations have one of their own.
+TEST_F(ProControllerLifecycle, CreateRefusesAMissingServiceAndFillsInOnlyTheOptionalOnes) {
+  using D = ProController::Dependencies;
+  const struct {
+    const char* name;
+    std::function<void(D&)> clear;
+  } missing[] = {
+      {"keepAwake", [](D& d) { d.keepAwake.reset(); }},
+      {"now", [](D& d) { d.now = nullptr; }},
+      {"windows", [](D& d) { d.windows.reset(); }},
+      {"hotKeys", [](D& d) { d.hotKeys.reset(); }},
+      {"accessibilityGranted", [](D& d) { d.accessibilityGranted = nullptr; }},
+      {"requestAccessibility", [](D& d) { d.requestAccessibility = nullptr; }},
+      {"systemShortcutConflict", [](D& d) { d.systemShortcutConflict = nullptr; }},
+      {"onACPower", [](D& d) { d.onACPower = nullptr; }},
+      {"focus", [](D& d) { d.focus.reset(); }},
+      {"scrollTap", [](D& d) { d.scrollTap.reset(); }},
+      {"settings", [](D& d) { d.settings.reset(); }},
+      {"reveal", [](D& d) { d.reveal = nullptr; }},
+      {"openTerminal", [](D& d) { d.openTerminal = nullptr; }},
+      {"copyText", [](D& d) { d.copyText = nullptr; }},
+      {"mainLoop", [](D& d) { d.mainLoop = nullptr; }},
+  };
+  for (const auto& m : missing) {
+    D d = dependencies();
+    m.clear(d);
+    EXPECT_THROW(ProController::create(std::move(d)), std::invalid_argument) << m.name;
+  }
+  D optional = dependencies();
+  optional.fileSystem.reset();
+  optional.folderAccess.reset();
+  optional.reservations.reset();
+  EXPECT_NO_THROW(ProController::create(std::move(optional)));
+}
 
 TEST_F(ProControllerLifecycle, TheStartRegistersTheHotKeysRefreshesTheTapAndRestoresDimmingOnlyWithTrust) {
   ASSERT_TRUE(defaults->set("proFocusEnabled", true));

@@ -42,6 +42,9 @@ TEST_F(SwitchingModelTest, CreateRefusesMissingServices) {
   d.permissions.reset();
   EXPECT_THROW(SwitchingModel::create(d), std::invalid_argument);
   d = switchingDependencies();
+  d.systemShortcutConflict = nullptr;
+  EXPECT_THROW(SwitchingModel::create(d), std::invalid_argument) << "no stand-in for the machine's shortcuts";
+  d = switchingDependencies();
   d.eventMonitors.reset();
   d.schedule = nullptr;
   EXPECT_NO_THROW(SwitchingModel::create(d)) << "no monitors or scheduler: its own, and none";
