@@ -183,35 +183,31 @@ PaneTable panes(const Models& models) { return panesOf(models.modules, paneParts
 
 namespace {
 
-// One preview as built. What Models hands out shares in all of it; the
-// last to go takes it down in this order: the onboarding, the modules and
-// models, the machine, then what the context's folders belong to.
+// One preview as built: its models as they own one another, and what the
+// context's folders belong to. What Models hands out shares in all of it;
+// the last to go takes it down in this order: the onboarding, the modules
+// and models, the machine (first in Models), then `keep`.
 struct Built {
   std::shared_ptr<const void> keep;
-  std::shared_ptr<platform::PlatformServices> platform;
-  std::shared_ptr<SwitchingModel> switching;
-  std::shared_ptr<DiagnosticsModel> diagnostics;
-  std::shared_ptr<ShellPreferences> shell;
-  std::shared_ptr<StatusMenuModel> statusMenu;
-  AppFeatureList modules;
-  std::shared_ptr<OnboardingModel> onboarding;
+  Models own;
 };
 
 // Pointers to what `built` holds, each sharing in the whole of it. Nothing
 // of the preview may keep one: it would keep itself.
-Models handOut(const std::shared_ptr<Built>& built, const Machine& machine) {
+Models handOut(const std::shared_ptr<Built>& built) {
   const auto part = [&built]<class T>(const std::shared_ptr<T>& p) {
     return p ? std::shared_ptr<T>(built, p.get()) : std::shared_ptr<T>();
   };
+  const Models& own = built->own;
   Models models;
-  models.platform = part(built->platform);
-  models.machine = machine;
-  models.switching = part(built->switching);
-  models.diagnostics = part(built->diagnostics);
-  models.shell = part(built->shell);
-  models.statusMenu = part(built->statusMenu);
-  for (const auto& module : built->modules) models.modules.push_back(part(module));
-  models.onboarding = part(built->onboarding);
+  models.platform = part(own.platform);
+  models.machine = own.machine;
+  models.switching = part(own.switching);
+  models.diagnostics = part(own.diagnostics);
+  models.shell = part(own.shell);
+  models.statusMenu = part(own.statusMenu);
+  for (const auto& module : own.modules) models.modules.push_back(part(module));
+  models.onboarding = part(own.onboarding);
   return models;
 }
 
@@ -220,8 +216,10 @@ std::shared_ptr<Built> build(const Context& context, const ModelArguments& argum
   const QuietRefusals quiet(arguments.machine);
   auto built = std::make_shared<Built>();
   built->keep = context.keep;
-  built->platform = context.machines->make(arguments.machine);
-  platform::PlatformServices& os = *built->platform;
+  Models& own = built->own;
+  own.platform = context.machines->make(arguments.machine);
+  own.machine = arguments.machine;
+  platform::PlatformServices& os = *own.platform;
   const std::string folder = context.temporaryFolder + "/pommelbox-preview-" + platform::newUuidString();
   if (context.madeFolders) context.madeFolders->push_back(folder);
 
@@ -233,16 +231,16 @@ std::shared_ptr<Built> build(const Context& context, const ModelArguments& argum
   FeatureServices services(os, launch, StatusMenuModel::create(), [] {});
   addFeatures(services);
 
-  built->modules = services.features();
-  built->statusMenu = services.statusMenu();
-  built->switching = services.feature<SwitchingFeature>().switching();
-  built->diagnostics = services.feature<DiagnosticsFeature>().model();
-  built->shell = services.feature<AppWindowsFeature>().shell();
-  built->switching->start();
-  built->shell->readLaunchStatus();
+  own.modules = services.features();
+  own.statusMenu = services.statusMenu();
+  own.switching = services.feature<SwitchingFeature>().switching();
+  own.diagnostics = services.feature<DiagnosticsFeature>().model();
+  own.shell = services.feature<AppWindowsFeature>().shell();
+  own.switching->start();
+  own.shell->readLaunchStatus();
 
   // What a refused rule (an unwritable folder) leaves out is simply absent.
-  SwitchingModel& switching = *built->switching;
+  SwitchingModel& switching = *own.switching;
   if (arguments.withShortcutRule) (void)switching.addRule(Trigger::shortcut(sampleShortcut), korean, abc);
   if (arguments.withRules) {
     (void)switching.addRule(ModifierKey::rightCommand, korean, abc);
@@ -257,15 +255,13 @@ std::shared_ptr<Built> build(const Context& context, const ModelArguments& argum
 
 }  // namespace
 
-Models makeModels(const Context& context, ModelArguments arguments) {
-  return handOut(build(context, arguments), arguments.machine);
-}
+Models makeModels(const Context& context, ModelArguments arguments) { return handOut(build(context, arguments)); }
 
 Models diagnostics(const Context& context, bool withEvents) {
   ModelArguments arguments;
   arguments.machine.keyboardToolsRunning = withEvents;
   const std::shared_ptr<Built> built = build(context, arguments);
-  DiagnosticsModel& model = *built->diagnostics;
+  DiagnosticsModel& model = *built->own.diagnostics;
   model.setDiagnosticsVisible(true);
   if (withEvents) {
     model.startProbe();
@@ -283,7 +279,7 @@ Models diagnostics(const Context& context, bool withEvents) {
     for (const double at : {2.0, 3.0, 4.0})
       recorder.record(DiagnosticKind::engine({EngineEvent::Reset{ResetReason::tapDisabled}}), t + at);
   }
-  return handOut(built, arguments.machine);
+  return handOut(built);
 }
 
 Models onboarding(const Context& context, OnboardingStep step, Machine machine) {
@@ -294,12 +290,13 @@ Models onboarding(const Context& context, OnboardingStep step, Machine machine) 
   // What the modules hand the onboarding window at the launch: the input
   // method, whose set-up is the last step. Given the preview's own models,
   // not shares in it, as it is part of the preview.
-  built->onboarding = OnboardingModel::create(
-      {built->switching, built->shell,
-       panePartsOf(built->modules).take(OnboardingWindowSlots::inputMethodSetup)().value_or(nullptr)},
+  Models& own = built->own;
+  own.onboarding = OnboardingModel::create(
+      {own.switching, own.shell,
+       panePartsOf(own.modules).take(OnboardingWindowSlots::inputMethodSetup)().value_or(nullptr)},
       step);
-  built->onboarding->setTrigger(ModifierKey::rightCommand);
-  return handOut(built, arguments.machine);
+  own.onboarding->setTrigger(ModifierKey::rightCommand);
+  return handOut(built);
 }
 
 Models proModels(const Context& context) { return makeModels(context, {}); }
