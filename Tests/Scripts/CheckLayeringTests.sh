@@ -3,11 +3,11 @@
 # product code includes a control face or anything of the tests' tree, or
 # names a test hook, or where code outside the platform layer and the
 # programs' entries asks the process for a user's folder (a paths::
-# function with no argument, getenv, the resources folder) but in the two
-# calls let through by name, or a platform service other than the
-# services' defaults asks the process for its home or config home, or
-# where code outside the JSON module includes the
-# JSON library, or where a file sits at the top level of one of the app's
+# function with no argument, getenv, secure_getenv, environ, the resources
+# folder) but in the two calls let through by name, or a platform service
+# other than the services' defaults asks the process for its home or
+# config home, or where code outside the JSON module includes the JSON
+# library, or where a file sits at the top level of one of the app's
 # libraries, or where a folder of those libraries includes one of a layer
 # above its own or folders include each other in a cycle, or where the
 # platform's Foundation includes another platform folder or platform
@@ -74,8 +74,10 @@ expect 1 "a spaced, angled include of a control face" "$dir"
 # between the parts as well); a call hidden from a reader that takes a
 # digit separator or an escaped quote for the end of a literal; the two
 # calls let through by name, in another file or a second time in theirs,
-# and another call in theirs; and the sources of a program that are not its
-# entry.
+# and another call in theirs; the sources of a program that are not its
+# entry; and the environment named otherwise: secure_getenv, environ,
+# getenv taken without a call, and the temporary folder asked with an
+# argument.
 planted=(
   'Sources/PommelboxUI/Diagnostics/LiveReportDelivery.cpp|auto folder = platform::paths::downloads();|LiveReportDelivery.cpp:1: platform::paths::downloads()'
   'Sources/PommelboxUI/Diagnostics/LiveReportDelivery.cpp|#include <string>\n\nauto trash = platform::paths::trash();|LiveReportDelivery.cpp:3: platform::paths::trash()'
@@ -96,6 +98,11 @@ planted=(
   'Sources/PommelboxCore/IMEBridge/PommelIMEInstaller.cpp|auto a = platform::paths::inputMethods();\nauto b = platform::paths::home();|PommelIMEInstaller.cpp:2: platform::paths::home()'
   'Sources/PommelboxIME/PommelboxInputMethod.cpp|const char* words = std::getenv("POMMELBOX_WORD_LIST");|PommelboxInputMethod.cpp:1: std::getenv("POMMELBOX_WORD_LIST")'
   'Sources/PommelboxUI/Settings/main.cpp|const char* home = getenv("HOME");|Settings/main.cpp:1: getenv("HOME")'
+  'Sources/PommelboxCore/Taps/Tap.cpp|const char* h = secure_getenv("HOME");|Tap.cpp:1: secure_getenv("HOME")'
+  'Sources/PommelboxCore/Taps/Tap.cpp|extern char** environ;|Tap.cpp:1: environ'
+  'Sources/PommelboxCore/Taps/Tap.cpp|for (char** e = ::environ; *e != nullptr; ++e) {}|Tap.cpp:1: ::environ'
+  'Sources/PommelboxCore/Taps/Tap.cpp|auto read = &std::getenv;|Tap.cpp:1: std::getenv'
+  'Sources/PommelboxUI/InputMethod/Controller.cpp|auto t = std::filesystem::temp_directory_path(error);|Controller.cpp:1: std::filesystem::temp_directory_path(error)'
 )
 for entry in "${planted[@]}"; do
   n=$((n + 1))
@@ -122,6 +129,11 @@ const char* hint = "paths::home() or std::getenv(\"HOME\")";
 auto raw = R"(" bundle::resourcePath() ")";
 char open = '(';
 std::string h = os.homeFolder();
+// Not secure_getenv() or environ.
+const char* note = "::environ";
+auto raw2 = R"x(secure_getenv("HOME"))x";
+auto environment = launch.environment;
+auto inherited = launch.environ;
 EOF
 printf 'const char* feed = std::getenv("POMMELBOX_UPDATE_FEED");\n' >"$dir/Sources/Pommelbox/main.cpp"
 printf 'auto words = platform::paths::wordList();\nauto home = getenv("HOME");\n' >"$dir/Sources/PommelboxIME/main.cpp"
@@ -144,12 +156,14 @@ printf 'const char* home = std::getenv("HOME");\n' >"$dir/Sources/Platform/Found
 printf 'auto r = bundle::resourcePath();\n// Where paths::home() points.\nauto p = paths::preferences(home);\n' \
   >>"$dir/Sources/Platform/Events/EventSystem.h"
 printf 'auto t = paths::temporary();\nauto s = "getenv(\\"HOME\\")";\n' >>"$dir/Sources/Platform/Events/EventSystem.h"
+printf 'auto r = secure_getenv("XDG_RUNTIME_DIR");\nextern char** environ;\n' >>"$dir/Sources/Platform/Events/EventSystem.h"
 expect 0 "the services' defaults reading them, and the other services asking them" "$dir"
 
 for planted in 'std::string h = paths::home();|paths::home()' 'auto t = platform::paths::trash ();|platform::paths::trash()' \
     'auto c = paths::\n    configHome();|paths::configHome()' \
     'const char* c = std::getenv("XDG_CONFIG_HOME");|std::getenv("XDG_CONFIG_HOME")' \
-    'auto h = getenv(\n    "HOME");|getenv("HOME")'; do
+    'auto h = getenv(\n    "HOME");|getenv("HOME")' \
+    'const char* h = secure_getenv("HOME");|secure_getenv("HOME")'; do
   dir=$(fake platformService)
   printf '%b\n' "${planted%|*}" >>"$dir/Sources/Platform/Events/EventSystem.h"
   expect 1 "a platform service asking the process: ${planted%|*}" "$dir" "EventSystem.h:2: ${planted#*|}"
