@@ -4,14 +4,15 @@
 # names a test hook, or where code outside the platform layer and the
 # programs' entries asks the process for a user's folder or its environment
 # (getenv, secure_getenv, environ, or a platform function that asks the
-# process, called with no argument) but in the calls let through by name,
-# or a platform service other than the services' defaults asks the process
-# for its home or config home, or where code outside the JSON module
-# includes the JSON library, or where a file sits at the top level of one
-# of the app's libraries, or where a folder of those libraries includes one
-# of a layer above its own or folders include each other in a cycle, or
-# where the platform's Foundation includes another platform folder or
-# platform folders include each other in a cycle.
+# process, called with no argument, under whatever name an alias or a
+# using-declaration gives it) but in the calls let through by name, or a
+# platform service other than the services' defaults asks the process for
+# its home or config home, or where code outside the JSON module includes
+# the JSON library, or where a file sits at the top level of one of the
+# app's libraries, or where a folder of those libraries includes one of a
+# layer above its own or folders include each other in a cycle, or where
+# the platform's Foundation includes another platform folder or platform
+# folders include each other in a cycle.
 set -uo pipefail
 check="$1/scripts/check-layering"
 tree="$1"
@@ -198,7 +199,10 @@ expect 1 "a spaced, angled include of a control face" "$dir"
 # another call in theirs; the sources of a program that are not its entry;
 # the platform's other functions that ask the process (the notifications'
 # folder, the app's socket in it, the executable, the languages and the
-# locale); and the environment named otherwise: secure_getenv, environ,
+# locale); those functions under the name a namespace alias (one of
+# another), a using-directive (in a function too), a using-declaration, a
+# type alias or a typedef gives them, written on one line or spread over
+# several; and the environment named otherwise: secure_getenv, environ,
 # getenv taken without a call, and the temporary folder asked with an
 # argument.
 planted=(
@@ -226,6 +230,15 @@ planted=(
   'Sources/PommelboxUI/Update/Relauncher.cpp|auto program = platform::bundle::executablePath();|Relauncher.cpp:1: platform::bundle::executablePath()'
   'Sources/PommelboxUI/L10n/Languages.cpp|auto preferred = platform::preferredLanguages();|Languages.cpp:1: platform::preferredLanguages()'
   'Sources/PommelboxUI/Drawer/DrawerDates.cpp|auto locale = platform::localeformat::currentLocale();|DrawerDates.cpp:1: platform::localeformat::currentLocale()'
+  'Sources/PommelboxUI/Notes/Folders.cpp|namespace pp = platform::paths;\nauto h = pp::home();|Folders.cpp:2: pp::home() (paths::home)'
+  'Sources/PommelboxUI/Notes/Folders.cpp|namespace p = platform;\nnamespace pb = p::bundle;\nauto r = pb::\n    resourcePath();|Folders.cpp:3: pb::resourcePath() (bundle::resourcePath)'
+  'Sources/PommelboxUI/Notes/Folders.cpp|using namespace platform::paths;\nauto d = downloads();|Folders.cpp:2: downloads() (paths::downloads)'
+  'Sources/PommelboxUI/Notes/Folders.cpp|void empty() {\n  using namespace platform::paths;\n  auto t =\n      trash /* none */\n      ();\n}|Folders.cpp:4: trash() (paths::trash)'
+  'Sources/PommelboxUI/Notes/Folders.cpp|using platform::paths::home;\nstd::string h = home();|Folders.cpp:2: home() (paths::home)'
+  'Sources/PommelboxUI/L10n/Languages.cpp|using namespace platform;\nauto preferred = preferredLanguages();|Languages.cpp:2: preferredLanguages() (platform::preferredLanguages)'
+  'Sources/PommelboxUI/Drawer/DrawerDates.cpp|using namespace platform::localeformat;\nauto locale = currentLocale();|DrawerDates.cpp:2: currentLocale() (localeformat::currentLocale)'
+  'Sources/PommelboxCore/Focus/Runtime.cpp|using Center = platform::DistributedNotificationCenter;\nauto f = Center::defaultFolder();|Runtime.cpp:2: Center::defaultFolder() (DistributedNotificationCenter::defaultFolder)'
+  'Sources/PommelboxCore/Focus/Runtime.cpp|typedef platform::DistributedNotificationCenter Center;\nauto f = Center::\n    defaultFolder();|Runtime.cpp:2: Center::defaultFolder() (DistributedNotificationCenter::defaultFolder)'
   'Sources/PommelboxCore/Taps/Tap.cpp|const char* h = secure_getenv("HOME");|Tap.cpp:1: secure_getenv("HOME")'
   'Sources/PommelboxCore/Taps/Tap.cpp|extern char** environ;|Tap.cpp:1: environ'
   'Sources/PommelboxCore/Taps/Tap.cpp|for (char** e = ::environ; *e != nullptr; ++e) {}|Tap.cpp:1: ::environ'
@@ -243,11 +256,12 @@ for entry in "${planted[@]}"; do
 done
 
 # What is no call, a call that asks nothing of the process (a folder in a
-# home given; a function of the same name in another scope or of an
-# object), and the programs' entries, which build the platform services
-# from the process.
+# home given, through an alias or a using-directive too; a function of the
+# same name in another scope or of an object, or one being declared), and
+# the programs' entries, which build the platform services from the
+# process.
 dir=$(fake folders-clean)
-mkdir -p "$dir"/Sources/{Pommelbox,PommelboxIME,PommelboxUI/App,PommelboxUI/Diagnostics}
+mkdir -p "$dir"/Sources/{Pommelbox,PommelboxIME,PommelboxUI/App,PommelboxUI/Diagnostics,PommelboxUI/Notes}
 cat >"$dir/Sources/PommelboxUI/Diagnostics/LiveReportDelivery.cpp" <<'EOF'
 // Reports go to paths::downloads() of the home the services give,
 /* never to std::getenv("HOME") or
@@ -260,7 +274,7 @@ auto raw = R"(" bundle::resourcePath() ")";
 char open = '(';
 std::string h = os.homeFolder();
 // Not DistributedNotificationCenter::defaultFolder(), secure_getenv() or environ.
-const char* note = "platform::paths::home(); ::environ";
+const char* note = "using namespace platform::paths; home(); ::environ";
 auto raw2 = R"x(platform::preferredLanguages())x";
 auto environment = launch.environment;
 auto inherited = launch.environ;
@@ -269,6 +283,17 @@ auto plist = platform::bundle::infoPlistPath(bundle);
 auto socket = platform::AppSocket::pathIn(os.notificationsFolder());
 auto named = model::home();
 auto runtime = pommelbox::defaultFolder();
+namespace pp = platform::paths;
+auto downloads = pp::downloads(home);
+EOF
+cat >"$dir/Sources/PommelboxUI/Notes/Folders.cpp" <<'EOF'
+using namespace platform::paths;
+auto d = downloads(os.homeFolder());
+auto h = notes.home();
+auto t = bin->trash();
+struct Shelf {
+  std::string trash() const;
+};
 EOF
 printf 'const char* feed = std::getenv("POMMELBOX_UPDATE_FEED");\nauto runtime = platform::DistributedNotificationCenter::defaultFolder();\n' \
   >"$dir/Sources/Pommelbox/main.cpp"
@@ -328,7 +353,9 @@ for planted in 'std::string h = paths::home();|paths::home()' 'auto t = platform
     'auto c = paths::\n    configHome();|paths::configHome()' \
     'const char* c = std::getenv("XDG_CONFIG_HOME");|std::getenv("XDG_CONFIG_HOME")' \
     'auto h = getenv(\n    "HOME");|getenv("HOME")' \
-    'const char* h = secure_getenv("HOME");|secure_getenv("HOME")'; do
+    'const char* h = secure_getenv("HOME");|secure_getenv("HOME")' \
+    'namespace pp = paths; auto h = pp::home();|pp::home() (paths::home)' \
+    'using namespace platform::paths; auto t = trash();|trash() (paths::trash)'; do
   dir=$(fake platformService)
   printf '%b\n' "${planted%|*}" >>"$dir/Sources/Platform/Events/EventSystem.h"
   expect 1 "a platform service asking the process: ${planted%|*}" "$dir" "EventSystem.h:2: ${planted#*|}"
