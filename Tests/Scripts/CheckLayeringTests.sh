@@ -611,13 +611,15 @@ platform() {
 expect 0 "platform folders that include each other one way round" "$(platform platform-clean)"
 
 # One planted include each, with what the check must name: Foundation
-# including another service; a service including one that builds on it
-# (the events Accessibility, the views Accessibility through the windows);
-# the view host including the windows that show views, which no name lets
-# through; and the event monitors taking the screens' space from AppKit,
-# whose windows include the monitors.
+# including another service, one that includes it back or one that closes no
+# cycle (the compression, which no folder here includes); a service
+# including one that builds on it (the events Accessibility, the views
+# Accessibility through the windows); the view host including the windows
+# that show views, which no name lets through; and the event monitors taking
+# the screens' space from AppKit, whose windows include the monitors.
 planted=(
   "Sources/Platform/Foundation/Setting.h|#include \"Platform/Views/Binding.h\"|Foundation/Setting.h:"
+  "Sources/Platform/Foundation/Archive.cpp|#include \"Platform/Compression/Compression.h\"|Foundation/Archive.cpp:1:"
   "Sources/Platform/Foundation/Defaults.cpp|  #  include <Platform/Services/PlatformServices.h>|Foundation/Defaults.cpp:"
   "Sources/Platform/Events/EventSystem.cpp|#include \"Platform/Accessibility/Accessibility.h\"|cycle: Platform/Accessibility -> Platform/Events -> Platform/Accessibility"
   "Sources/Platform/Views/View.h|#include \"Platform/Accessibility/Accessibility.h\"|cycle: Platform/Accessibility -> Platform/AppKit -> Platform/Views -> Platform/Accessibility"
