@@ -2,15 +2,16 @@
 # scripts/check-layering passes on this tree and fails on a tree where
 # product code includes a control face or anything of the tests' tree, or
 # names a test hook, or where code outside the platform layer and the
-# programs' entries asks the process for a user's folder (a paths::
-# function with no argument, getenv, the resources folder) but in the two
-# calls let through by name, or a platform service other than the
-# services' defaults asks the process for its home or config home, or
-# where code outside the JSON module includes the
-# JSON library, or where a file sits at the top level of one of the app's
-# libraries, or where a folder of those libraries includes one of a layer
-# above its own or folders include each other in a cycle, or where the
-# platform's Foundation includes another platform folder or platform
+# programs' entries asks the process for a user's folder or its environment
+# (getenv, secure_getenv, environ, or a platform function that asks the
+# process, called with no argument, under whatever name an alias or a
+# using-declaration gives it) but in the calls let through by name, or a
+# platform service other than the services' defaults asks the process for
+# its home or config home, or where code outside the JSON module includes
+# the JSON library, or where a file sits at the top level of one of the
+# app's libraries, or where a folder of those libraries includes one of a
+# layer above its own or folders include each other in a cycle, or where
+# the platform's Foundation includes another platform folder or platform
 # folders include each other in a cycle.
 set -uo pipefail
 check="$1/scripts/check-layering"
@@ -21,20 +22,28 @@ trap 'rm -rf "$work"' EXIT
 passed=0
 failed=0
 n=0
-expect() {  # expect <wanted exit status> <what> <tree> [<text the output must hold>]
-  local wanted=$1 what=$2 dir=$3 text=${4:-} got=0
+expect() {  # expect <wanted exit status> <what> <tree> [<text the output must hold>...]
+  local wanted=$1 what=$2 dir=$3 got=0 text missing=()
+  shift 3
   "$check" "$dir" >"$work/out" 2>&1 || got=$?
-  if [[ $got == "$wanted" ]] && { [[ -z $text ]] || grep -qF -- "$text" "$work/out"; }; then
+  for text in "$@"; do
+    grep -qF -- "$text" "$work/out" || missing+=("\"$text\"")
+  done
+  if [[ $got == "$wanted" ]] && ((${#missing[@]} == 0)); then
     passed=$((passed + 1))
   else
     failed=$((failed + 1))
-    echo "FAILED: $what: exit $got, wanted $wanted${text:+, with \"$text\"}"
+    echo "FAILED: $what: exit $got, wanted $wanted${missing[*]:+, with ${missing[*]}}"
     cat "$work/out"
   fi
 }
 
+# The calls the check lets through by name, as "<file> <call>".
+mapfile -t let_through < <(sed -n '/^allowed_calls=(/,/^)/s/^ *"\(.*\)"$/\1/p' "$check")
+
 # A small tree with a control face of the platform and one of a product
-# class, clean product code, and the tests' support folder.
+# class, clean product code, the tests' support folder, the platform's
+# functions that ask the process, and the calls let through by name.
 fake() {
   local dir="$work/$1"
   mkdir -p "$dir/Sources/Platform/Events" "$dir/Sources/PommelboxCore/Taps" "$dir/Sources/PommelboxUI/Notes" \
@@ -47,13 +56,126 @@ fake() {
   printf '#pragma once\n#include "PommelboxUI/Notes/Watcher.h"\n' >"$dir/Sources/PommelboxUI/Notes/WatcherControl.h"
   printf '#pragma once\n' >"$dir/Tests/Support/TempDir.h"
   printf '#pragma once\n' >"$dir/Tests/PommelboxUI/Notes/WatcherFixture.h"
-  # The two calls the check lets through by name.
-  mkdir -p "$dir/Sources/PommelboxCore/IMEBridge" "$dir/Sources/PommelboxCore/System"
-  printf 'std::string PommelIMEInstaller::defaultInstallDirectory() { return platform::paths::inputMethods(); }\n' \
-    >"$dir/Sources/PommelboxCore/IMEBridge/PommelIMEInstaller.cpp"
-  printf 'auto domain = platform::DefaultsDomain::foreign(domainName, platform::paths::preferences());\n' \
-    >"$dir/Sources/PommelboxCore/System/SystemShortcutConflict.cpp"
+  asking "$dir/Sources/Platform"
+  local entry
+  for entry in "${let_through[@]}"; do
+    mkdir -p "$dir/$(dirname "${entry%% *}")"
+    printf 'auto given = %s;\n' "${entry#* }" >>"$dir/${entry%% *}"
+  done
   echo "$dir"
+}
+
+# The platform's functions that ask the process, each its own way: through
+# a helper of its file or another function of it (the folders in the home),
+# through a lambda (the languages), itself (the locale), from the program's
+# executable, and through a function of another file (the app's socket);
+# beside those that do not: a folder in a home given, a bundle's property
+# list, the languages a reader given reads, a number written in a locale
+# given, a socket in a folder given.
+asking() {
+  local platform=$1
+  mkdir -p "$platform/Foundation" "$platform/AppKit"
+  cat >"$platform/Foundation/Paths.cpp" <<'SOURCE'
+#include "Platform/Foundation/Paths.h"
+
+namespace platform::paths {
+
+namespace {
+
+std::string environment(const char* name) {
+  const char* value = std::getenv(name);
+  return value != nullptr ? std::string(value) : std::string();
+}
+
+}  // namespace
+
+std::string home() { return environment("HOME"); }
+std::string downloads(const std::string& home) { return files::join(home, "Downloads"); }
+std::string downloads() { return downloads(home()); }
+std::string trash(const std::string& home) { return files::join(home, ".local/share/Trash"); }
+std::string trash() { return trash(home()); }
+std::string preferences(const std::string& home) { return files::join(home, "Library/Preferences"); }
+std::string preferences() { return preferences(home()); }
+std::string inputMethods(const std::string& home) { return files::join(home, "Library/Input Methods"); }
+std::string inputMethods() { return inputMethods(home()); }
+Result<std::string> temporary() { return environment("TMPDIR"); }
+std::optional<std::string> configHome() { return environment("XDG_CONFIG_HOME"); }
+
+}  // namespace platform::paths
+SOURCE
+  cat >"$platform/Foundation/Bundle.cpp" <<'SOURCE'
+namespace platform::bundle {
+
+std::optional<std::string> executablePath() {
+  std::string executable(4096, '\0');
+  const ssize_t length = ::readlink("/proc/self/exe", executable.data(), executable.size());
+  if (length <= 0) return std::nullopt;
+  executable.resize(static_cast<std::size_t>(length));
+  return executable;
+}
+
+std::optional<std::string> resourcePath() {
+  const auto executable = executablePath();
+  if (!executable) return std::nullopt;
+  return files::join(files::parentPath(*executable), "Resources");
+}
+
+std::string infoPlistPath(const std::string& bundlePath) { return files::join(bundlePath, "Contents/Info.plist"); }
+
+}  // namespace platform::bundle
+SOURCE
+  cat >"$platform/Foundation/DistributedNotificationCenter.cpp" <<'SOURCE'
+namespace platform {
+
+DistributedNotificationCenter::DistributedNotificationCenter(Options options)
+    : folder_(options.folder.empty() ? defaultFolder() : options.folder) {}
+
+std::string DistributedNotificationCenter::defaultFolder() {
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  if (runtime != nullptr && runtime[0] == '/') return std::string(runtime) + "/pommelbox/notifications";
+  return "/tmp/pommelbox-" + std::to_string(getuid()) + "/notifications";
+}
+
+const std::string& DistributedNotificationCenter::folder() const { return folder_; }
+
+}  // namespace platform
+SOURCE
+  cat >"$platform/Foundation/PreferredLanguages.cpp" <<'SOURCE'
+namespace platform {
+
+std::vector<std::string> preferredLanguages(const EnvironmentReader& environment) {
+  return {environment("LANG").value_or("en")};
+}
+
+std::vector<std::string> preferredLanguages() {
+  return preferredLanguages([](const std::string& name) -> std::optional<std::string> {
+    const char* value = std::getenv(name.c_str());
+    return value != nullptr ? std::optional<std::string>(value) : std::nullopt;
+  });
+}
+
+}  // namespace platform
+SOURCE
+  cat >"$platform/Foundation/LocaleFormat.cpp" <<'SOURCE'
+namespace platform::localeformat {
+
+std::string currentLocale() {
+  const char* value = std::getenv("LANG");
+  return value != nullptr ? value : "en_US_POSIX";
+}
+
+std::string groupedDecimal(long long value, std::string_view locale) { return format(value, locale); }
+
+}  // namespace platform::localeformat
+SOURCE
+  cat >"$platform/AppKit/AppSocket.cpp" <<'SOURCE'
+namespace platform {
+
+std::string AppSocket::defaultPath() { return files::join(DistributedNotificationCenter::defaultFolder(), "app"); }
+std::string AppSocket::pathIn(const std::string& folder) { return files::join(folder, "app"); }
+
+}  // namespace platform
+SOURCE
 }
 
 expect 0 "this tree" "$tree"
@@ -67,15 +189,22 @@ dir=$(fake spaced)
 printf '#  include <Platform/Events/EventSystemControl.h>\n' >>"$dir/Sources/PommelboxCore/Taps/Tap.cpp"
 expect 1 "a spaced, angled include of a control face" "$dir"
 
-# The process's folders. Each source below, planted whole, is refused with
-# the call it makes and the line that call starts on: a paths:: function
-# with no argument whatever its name, getenv with or without std::, and the
+# The process's folders and environment. Each source below, planted whole,
+# is refused with the call it makes and the line that call starts on: a
+# paths:: folder with no argument, getenv with or without std::, and the
 # resources folder, written on one line or spread over several (comments
 # between the parts as well); a call hidden from a reader that takes a
-# digit separator or an escaped quote for the end of a literal; the two
-# calls let through by name, in another file or a second time in theirs,
-# and another call in theirs; and the sources of a program that are not its
-# entry.
+# digit separator or an escaped quote for the end of a literal; the calls
+# let through by name, in another file or a second time in theirs, and
+# another call in theirs; the sources of a program that are not its entry;
+# the platform's other functions that ask the process (the notifications'
+# folder, the app's socket in it, the executable, the languages and the
+# locale); those functions under the name a namespace alias (one of
+# another), a using-directive (in a function too), a using-declaration, a
+# type alias or a typedef gives them, written on one line or spread over
+# several; and the environment named otherwise: secure_getenv, environ,
+# getenv taken without a call, and the temporary folder asked with an
+# argument.
 planted=(
   'Sources/PommelboxUI/Diagnostics/LiveReportDelivery.cpp|auto folder = platform::paths::downloads();|LiveReportDelivery.cpp:1: platform::paths::downloads()'
   'Sources/PommelboxUI/Diagnostics/LiveReportDelivery.cpp|#include <string>\n\nauto trash = platform::paths::trash();|LiveReportDelivery.cpp:3: platform::paths::trash()'
@@ -96,6 +225,25 @@ planted=(
   'Sources/PommelboxCore/IMEBridge/PommelIMEInstaller.cpp|auto a = platform::paths::inputMethods();\nauto b = platform::paths::home();|PommelIMEInstaller.cpp:2: platform::paths::home()'
   'Sources/PommelboxIME/PommelboxInputMethod.cpp|const char* words = std::getenv("POMMELBOX_WORD_LIST");|PommelboxInputMethod.cpp:1: std::getenv("POMMELBOX_WORD_LIST")'
   'Sources/PommelboxUI/Settings/main.cpp|const char* home = getenv("HOME");|Settings/main.cpp:1: getenv("HOME")'
+  'Sources/PommelboxUI/App/AppDelegate.cpp|auto runtime = platform::DistributedNotificationCenter::defaultFolder();|AppDelegate.cpp:1: platform::DistributedNotificationCenter::defaultFolder()'
+  'Sources/PommelboxUI/StatusMenu/Launcher.cpp|auto socket = platform::AppSocket::defaultPath();|Launcher.cpp:1: platform::AppSocket::defaultPath()'
+  'Sources/PommelboxUI/Update/Relauncher.cpp|auto program = platform::bundle::executablePath();|Relauncher.cpp:1: platform::bundle::executablePath()'
+  'Sources/PommelboxUI/L10n/Languages.cpp|auto preferred = platform::preferredLanguages();|Languages.cpp:1: platform::preferredLanguages()'
+  'Sources/PommelboxUI/Drawer/DrawerDates.cpp|auto locale = platform::localeformat::currentLocale();|DrawerDates.cpp:1: platform::localeformat::currentLocale()'
+  'Sources/PommelboxUI/Notes/Folders.cpp|namespace pp = platform::paths;\nauto h = pp::home();|Folders.cpp:2: pp::home() (paths::home)'
+  'Sources/PommelboxUI/Notes/Folders.cpp|namespace p = platform;\nnamespace pb = p::bundle;\nauto r = pb::\n    resourcePath();|Folders.cpp:3: pb::resourcePath() (bundle::resourcePath)'
+  'Sources/PommelboxUI/Notes/Folders.cpp|using namespace platform::paths;\nauto d = downloads();|Folders.cpp:2: downloads() (paths::downloads)'
+  'Sources/PommelboxUI/Notes/Folders.cpp|void empty() {\n  using namespace platform::paths;\n  auto t =\n      trash /* none */\n      ();\n}|Folders.cpp:4: trash() (paths::trash)'
+  'Sources/PommelboxUI/Notes/Folders.cpp|using platform::paths::home;\nstd::string h = home();|Folders.cpp:2: home() (paths::home)'
+  'Sources/PommelboxUI/L10n/Languages.cpp|using namespace platform;\nauto preferred = preferredLanguages();|Languages.cpp:2: preferredLanguages() (platform::preferredLanguages)'
+  'Sources/PommelboxUI/Drawer/DrawerDates.cpp|using namespace platform::localeformat;\nauto locale = currentLocale();|DrawerDates.cpp:2: currentLocale() (localeformat::currentLocale)'
+  'Sources/PommelboxCore/Focus/Runtime.cpp|using Center = platform::DistributedNotificationCenter;\nauto f = Center::defaultFolder();|Runtime.cpp:2: Center::defaultFolder() (DistributedNotificationCenter::defaultFolder)'
+  'Sources/PommelboxCore/Focus/Runtime.cpp|typedef platform::DistributedNotificationCenter Center;\nauto f = Center::\n    defaultFolder();|Runtime.cpp:2: Center::defaultFolder() (DistributedNotificationCenter::defaultFolder)'
+  'Sources/PommelboxCore/Taps/Tap.cpp|const char* h = secure_getenv("HOME");|Tap.cpp:1: secure_getenv("HOME")'
+  'Sources/PommelboxCore/Taps/Tap.cpp|extern char** environ;|Tap.cpp:1: environ'
+  'Sources/PommelboxCore/Taps/Tap.cpp|for (char** e = ::environ; *e != nullptr; ++e) {}|Tap.cpp:1: ::environ'
+  'Sources/PommelboxCore/Taps/Tap.cpp|auto read = &std::getenv;|Tap.cpp:1: std::getenv'
+  'Sources/PommelboxUI/InputMethod/Controller.cpp|auto t = std::filesystem::temp_directory_path(error);|Controller.cpp:1: std::filesystem::temp_directory_path(error)'
 )
 for entry in "${planted[@]}"; do
   n=$((n + 1))
@@ -107,10 +255,13 @@ for entry in "${planted[@]}"; do
   expect 1 "product code asking the process for a folder: $file: ${rest%|*}" "$dir" "${rest##*|}"
 done
 
-# What is no call, a call that asks nothing of the process, and the
-# programs' entries, which build the platform services from the process.
+# What is no call, a call that asks nothing of the process (a folder in a
+# home given, through an alias or a using-directive too; a function of the
+# same name in another scope or of an object, or one being declared), and
+# the programs' entries, which build the platform services from the
+# process.
 dir=$(fake folders-clean)
-mkdir -p "$dir"/Sources/{Pommelbox,PommelboxIME,PommelboxUI/App,PommelboxUI/Diagnostics}
+mkdir -p "$dir"/Sources/{Pommelbox,PommelboxIME,PommelboxUI/App,PommelboxUI/Diagnostics,PommelboxUI/Notes}
 cat >"$dir/Sources/PommelboxUI/Diagnostics/LiveReportDelivery.cpp" <<'EOF'
 // Reports go to paths::downloads() of the home the services give,
 /* never to std::getenv("HOME") or
@@ -122,11 +273,60 @@ const char* hint = "paths::home() or std::getenv(\"HOME\")";
 auto raw = R"(" bundle::resourcePath() ")";
 char open = '(';
 std::string h = os.homeFolder();
+// Not DistributedNotificationCenter::defaultFolder(), secure_getenv() or environ.
+const char* note = "using namespace platform::paths; home(); ::environ";
+auto raw2 = R"x(platform::preferredLanguages())x";
+auto environment = launch.environment;
+auto inherited = launch.environ;
+auto preferred = platform::preferredLanguages(reader);
+auto plist = platform::bundle::infoPlistPath(bundle);
+auto socket = platform::AppSocket::pathIn(os.notificationsFolder());
+auto named = model::home();
+auto runtime = pommelbox::defaultFolder();
+namespace pp = platform::paths;
+auto downloads = pp::downloads(home);
 EOF
-printf 'const char* feed = std::getenv("POMMELBOX_UPDATE_FEED");\n' >"$dir/Sources/Pommelbox/main.cpp"
+cat >"$dir/Sources/PommelboxUI/Notes/Folders.cpp" <<'EOF'
+using namespace platform::paths;
+auto d = downloads(os.homeFolder());
+auto h = notes.home();
+auto t = bin->trash();
+struct Shelf {
+  std::string trash() const;
+};
+EOF
+printf 'const char* feed = std::getenv("POMMELBOX_UPDATE_FEED");\nauto runtime = platform::DistributedNotificationCenter::defaultFolder();\n' \
+  >"$dir/Sources/Pommelbox/main.cpp"
 printf 'auto words = platform::paths::wordList();\nauto home = getenv("HOME");\n' >"$dir/Sources/PommelboxIME/main.cpp"
 printf 'const char* config = std::getenv("POMMELBOX_CONFIG");\n' >"$dir/Sources/PommelboxUI/App/AppMain.cpp"
 expect 0 "calls in comments and literals, with an argument, and in the programs' entries" "$dir"
+
+# The platform's functions that ask the process, as this tree's platform
+# layer defines them: each refused when product code calls it with no
+# argument, and let through with one, or when it asks nothing.
+dir=$(fake folders-real)
+cp -R "$tree/Sources/Platform/." "$dir/Sources/Platform/"
+mkdir -p "$dir/Sources/PommelboxUI/Diagnostics"
+asked=()
+line=0
+for call in platform::paths::{home,applicationSupport,preferences,inputMethods,downloads,trash} \
+    platform::paths::{configHome,temporary,userDatabaseHome,wordList} \
+    platform::bundle::{resourcePath,executablePath,mainBundlePath,mainInfoDictionary} \
+    platform::DistributedNotificationCenter::defaultFolder platform::preferredLanguages \
+    platform::localeformat::currentLocale; do
+  line=$((line + 1))
+  printf 'auto value%d = %s();\n' "$line" "$call" >>"$dir/Sources/PommelboxUI/Diagnostics/Folders.cpp"
+  asked+=("Folders.cpp:$line: $call()")
+done
+expect 1 "product code calling the platform's functions that ask the process" "$dir" "${asked[@]}"
+cat >"$dir/Sources/PommelboxUI/Diagnostics/Folders.cpp" <<'EOF'
+auto downloads = platform::paths::downloads(home);
+auto plist = platform::bundle::infoPlistPath(bundle);
+auto preferred = platform::preferredLanguages(reader);
+auto number = platform::localeformat::groupedDecimal(1000, locale);
+auto socket = platform::appSocketPath(folder);
+EOF
+expect 0 "product code calling the platform's functions with an argument, or what asks nothing" "$dir"
 
 # An entry of the calls let through that matches no call is reported.
 dir=$(fake folders-stale)
@@ -140,16 +340,22 @@ expect 1 "a call let through that is no longer made" "$dir" \
 dir=$(fake platformFolders)
 mkdir -p "$dir/Sources/Platform/Services" "$dir/Sources/Platform/Foundation"
 printf 'std::string h = paths::home();\nauto c = paths::configHome();\n' >>"$dir/Sources/Platform/Services/PlatformServices.cpp"
-printf 'const char* home = std::getenv("HOME");\n' >"$dir/Sources/Platform/Foundation/Paths.cpp"
+printf 'const char* home = std::getenv("HOME");\n' >>"$dir/Sources/Platform/Foundation/Paths.cpp"
 printf 'auto r = bundle::resourcePath();\n// Where paths::home() points.\nauto p = paths::preferences(home);\n' \
   >>"$dir/Sources/Platform/Events/EventSystem.h"
 printf 'auto t = paths::temporary();\nauto s = "getenv(\\"HOME\\")";\n' >>"$dir/Sources/Platform/Events/EventSystem.h"
+printf 'auto f = DistributedNotificationCenter::defaultFolder();\nauto r = secure_getenv("XDG_RUNTIME_DIR");\n' \
+  >>"$dir/Sources/Platform/Events/EventSystem.h"
+printf 'extern char** environ;\nauto l = preferredLanguages();\n' >>"$dir/Sources/Platform/Events/EventSystem.h"
 expect 0 "the services' defaults reading them, and the other services asking them" "$dir"
 
 for planted in 'std::string h = paths::home();|paths::home()' 'auto t = platform::paths::trash ();|platform::paths::trash()' \
     'auto c = paths::\n    configHome();|paths::configHome()' \
     'const char* c = std::getenv("XDG_CONFIG_HOME");|std::getenv("XDG_CONFIG_HOME")' \
-    'auto h = getenv(\n    "HOME");|getenv("HOME")'; do
+    'auto h = getenv(\n    "HOME");|getenv("HOME")' \
+    'const char* h = secure_getenv("HOME");|secure_getenv("HOME")' \
+    'namespace pp = paths; auto h = pp::home();|pp::home() (paths::home)' \
+    'using namespace platform::paths; auto t = trash();|trash() (paths::trash)'; do
   dir=$(fake platformService)
   printf '%b\n' "${planted%|*}" >>"$dir/Sources/Platform/Events/EventSystem.h"
   expect 1 "a platform service asking the process: ${planted%|*}" "$dir" "EventSystem.h:2: ${planted#*|}"
@@ -256,7 +462,7 @@ features() {
     >"$dir/Sources/PommelboxUI/Drawer/DrawerFeature.h"
   printf '#pragma once\n' >"$dir/Sources/PommelboxUI/Drawer/DrawerPane.h"
   printf '#include "PommelboxUI/Drawer/DrawerPane.h"\n#include "PommelboxUI/Search/SearchCard.h"\n' \
-    >"$dir/Sources/PommelboxUI/Drawer/DrawerFeature.cpp"
+    >>"$dir/Sources/PommelboxUI/Drawer/DrawerFeature.cpp"
   printf '#pragma once\n#include "PommelboxUI/Search/SearchCard.h"\n#include "PommelboxUI/Style/Design.h"\n' \
     >"$dir/Sources/PommelboxUI/Drawer/DrawerView.h"
   printf '#include "PommelboxUI/Drawer/DrawerView.h"\n#include "PommelboxUI/Notes/Watcher.h"\n' \
@@ -405,13 +611,15 @@ platform() {
 expect 0 "platform folders that include each other one way round" "$(platform platform-clean)"
 
 # One planted include each, with what the check must name: Foundation
-# including another service; a service including one that builds on it
-# (the events Accessibility, the views Accessibility through the windows);
-# the view host including the windows that show views, which no name lets
-# through; and the event monitors taking the screens' space from AppKit,
-# whose windows include the monitors.
+# including another service, one that includes it back or one that closes no
+# cycle (the compression, which no folder here includes); a service
+# including one that builds on it (the events Accessibility, the views
+# Accessibility through the windows); the view host including the windows
+# that show views, which no name lets through; and the event monitors taking
+# the screens' space from AppKit, whose windows include the monitors.
 planted=(
   "Sources/Platform/Foundation/Setting.h|#include \"Platform/Views/Binding.h\"|Foundation/Setting.h:"
+  "Sources/Platform/Foundation/Archive.cpp|#include \"Platform/Compression/Compression.h\"|Foundation/Archive.cpp:1:"
   "Sources/Platform/Foundation/Defaults.cpp|  #  include <Platform/Services/PlatformServices.h>|Foundation/Defaults.cpp:"
   "Sources/Platform/Events/EventSystem.cpp|#include \"Platform/Accessibility/Accessibility.h\"|cycle: Platform/Accessibility -> Platform/Events -> Platform/Accessibility"
   "Sources/Platform/Views/View.h|#include \"Platform/Accessibility/Accessibility.h\"|cycle: Platform/Accessibility -> Platform/AppKit -> Platform/Views -> Platform/Accessibility"
