@@ -68,7 +68,8 @@ fake() {
 # The platform's functions that ask the process, each its own way: through
 # a helper of its file or another function of it (the folders in the home),
 # through a lambda (the languages), itself (the locale), from the program's
-# executable, and through a function of another file (the app's socket);
+# executable, and through a function of another file (the app's socket,
+# the process's temporary folder of the services);
 # beside those that do not: a folder in a home given, a bundle's property
 # list, the languages a reader given reads, a number written in a locale
 # given, a socket in a folder given.
@@ -167,6 +168,19 @@ std::string currentLocale() {
 std::string groupedDecimal(long long value, std::string_view locale) { return format(value, locale); }
 
 }  // namespace platform::localeformat
+SOURCE
+  mkdir -p "$platform/Services"
+  cat >"$platform/Services/PlatformServices.cpp" <<'SOURCE'
+namespace platform {
+
+const std::string& PlatformServices::temporaryFolder() const {
+  if (impl_->temporaryFolder.empty()) impl_->temporaryFolder = processTemporaryFolder();
+  return impl_->temporaryFolder;
+}
+
+std::string PlatformServices::processTemporaryFolder() { return paths::temporary().value_or("/tmp"); }
+
+}  // namespace platform
 SOURCE
   cat >"$platform/AppKit/AppSocket.cpp" <<'SOURCE'
 namespace platform {
@@ -605,7 +619,7 @@ platform() {
   printf '#pragma once\n#include "Platform/AppKit/Window.h"\n#include "Platform/Events/EventSystem.h"\n' \
     >"$dir/Sources/Platform/Accessibility/Accessibility.h"
   printf '#include "Platform/Accessibility/Accessibility.h"\n#include "Platform/AppKit/Window.h"\n' \
-    >"$dir/Sources/Platform/Services/PlatformServices.cpp"
+    >>"$dir/Sources/Platform/Services/PlatformServices.cpp"
   echo "$dir"
 }
 expect 0 "platform folders that include each other one way round" "$(platform platform-clean)"
